@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("Orvetica %s\n", ORVETICA_VERSION);
+    return 0;
+}
