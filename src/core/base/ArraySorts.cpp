@@ -1,6 +1,7 @@
 #include "base/ArraySorts.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace ov {
@@ -39,9 +40,16 @@ template <typename Key, typename T> void InsertionSort(T* v, int32_t n)
     for (int32_t i = 1; i < n; ++i) {
         const T x = v[i];
         const auto key = Key::Of(x);
+        if (key < Key::Of(v[0])) {
+            // Smaller than everything before it: the whole prefix moves up.
+            std::memmove(v + 1, v, sizeof(T) * static_cast<size_t>(i));
+            v[0] = x;
+            continue;
+        }
+        // Now V[0] > key is false (it is the negation of the test above, NaN
+        // or not), so the scan stops at index 0 at the latest.
         int32_t j = i - 1;
-        // The index test stays: with NaN no element is a reliable sentinel.
-        while (j >= 0 && Key::Of(v[j]) > key) {
+        while (Key::Of(v[j]) > key) {
             v[j + 1] = v[j];
             --j;
         }
