@@ -26,7 +26,10 @@ bool GetPermitMT();
 // Flush-to-zero and all SSE exceptions masked on this thread; the same control
 // value is remembered for the worker threads the program starts later.
 void SetFastFPUMode();
-// The x87 unit is not used for arithmetic in a 64-bit build: nothing to set.
+// Linux already starts every thread with all x87 exceptions masked and
+// round-to-nearest, the state this call establishes on Windows. The x87
+// precision is left at 64 bits: the C library's long double routines rely on
+// it. Returns false.
 bool ResetFPUControl();
 // The SSE control value that newly started worker threads take over, or 0 when
 // SetFastFPUMode was never called.

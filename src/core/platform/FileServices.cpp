@@ -1,0 +1,23 @@
+#include "platform/FileServices.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace ov::platform {
+
+double DiskFreeGB(const std::string& path)
+{
+    struct statvfs vfs;
+    if (path.empty() || statvfs(path.c_str(), &vfs) != 0) return 0.0;
+    return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize) / 1.05e9;
+}
+
+int64_t FileSizeByName(const std::string& name)
+{
+    struct stat st;
+    if (name.empty() || stat(name.c_str(), &st) != 0) return -1;
+    // The Windows attributes of a folder carry no size.
+    return S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+}
+
+} // namespace ov::platform

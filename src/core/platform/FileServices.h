@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ov::platform {
+
+// Free space for this user on the volume that holds Path, in units of
+// 1.05e9 bytes; 0 when the volume cannot be queried (missing path).
+double DiskFreeGB(const std::string& path);
+
+// The size of the file Name in bytes; 0 for a folder; -1 when it cannot be
+// queried (no such file, no access).
+int64_t FileSizeByName(const std::string& name);
+
+} // namespace ov::platform

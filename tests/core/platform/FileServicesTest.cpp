@@ -1,0 +1,53 @@
+#include "platform/FileServices.h"
+
+#include "core/platform/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace ov::platform {
+namespace {
+
+using testing::TTempFolder;
+
+TEST(FileServices, FileSizeByName)
+{
+    TTempFolder folder;
+    const std::string big = folder / "big.fit";
+    // A sparse file: the size is recorded, no disk space is used.
+    const int fd = open(big.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 5000000000LL), 0);
+    close(fd);
+
+    EXPECT_EQ(FileSizeByName(big), 5000000000LL);
+    EXPECT_EQ(FileSizeByName(folder.Write("empty.txt")), 0);
+    EXPECT_EQ(FileSizeByName(folder.Write("three.txt", "abc")), 3);
+    EXPECT_EQ(FileSizeByName(folder / "missing.fit"), -1);
+    EXPECT_EQ(FileSizeByName(""), -1);
+    EXPECT_EQ(FileSizeByName(folder.Path()), 0); // a folder has no size
+}
+
+TEST(FileServices, DiskFreeGBCountsWhatTheUserMayUse)
+{
+    TTempFolder folder;
+    const std::filesystem::space_info space = std::filesystem::space(folder.Path());
+    const double expected = static_cast<double>(space.available) / 1.05e9;
+    // Other processes write meanwhile: within 50 MB.
+    EXPECT_NEAR(DiskFreeGB(folder.Path()), expected, 0.05);
+    EXPECT_NEAR(DiskFreeGB(folder.Path() + "/"), expected, 0.05);
+    EXPECT_NEAR(DiskFreeGB(folder.Write("file.txt", "x")), expected, 0.05);
+}
+
+TEST(FileServices, DiskFreeGBOfAMissingPathIsZero)
+{
+    TTempFolder folder;
+    EXPECT_EQ(DiskFreeGB(folder / "no/such/drive/"), 0.0);
+    EXPECT_EQ(DiskFreeGB(""), 0.0);
+}
+
+} // namespace
+} // namespace ov::platform
