@@ -1,0 +1,155 @@
+#include "base/TextHelpers.h"
+
+#include "base/Utf8.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ov {
+
+namespace {
+char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsFolded(std::string_view line, std::string_view text)
+{
+    const auto equal = [](char a, char b) { return FoldAscii(a) == FoldAscii(b); };
+    return std::search(line.begin(), line.end(), text.begin(), text.end(), equal) != line.end();
+}
+
+// Index of the last line that contains Mark, -1 when none does.
+int32_t LastLineContaining(const std::vector<std::string>& lines, std::string_view mark)
+{
+    if (mark.empty()) return -1;
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (lines[i].find(mark) != std::string::npos) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+} // namespace
+
+bool IsDigitChar(char32_t ch)
+{
+    return ch >= U'0' && ch <= U'9';
+}
+
+bool IsLetterChar(char32_t ch)
+{
+    return (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z');
+}
+
+bool TextIsBlank(std::string_view text)
+{
+    // Every byte of a multi-byte character is above 32, so bytes will do.
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+bool HasDigit(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return IsDigitChar(static_cast<unsigned char>(c)); });
+}
+
+void CapitalizeFirst(std::string& text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+}
+
+std::string StripAmpersands(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c != '&') result += c;
+    }
+    return result;
+}
+
+int32_t LastCharPos(char32_t ch, std::string_view text)
+{
+    int32_t found = 0;
+    int32_t position = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        ++position;
+        if (Utf8Next(text, pos) == ch) found = position;
+    }
+    return found;
+}
+
+int32_t CountChar(char32_t ch, std::string_view text)
+{
+    int32_t count = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        if (Utf8Next(text, pos) == ch) ++count;
+    }
+    return count;
+}
+
+char32_t FirstCharOr(std::string_view text, char32_t defaultChar)
+{
+    size_t pos = 0;
+    return text.empty() ? defaultChar : Utf8Next(text, pos);
+}
+
+void ReplaceCharInPlace(std::string& text, char32_t from, char32_t to)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t start = pos;
+        if (Utf8Next(text, pos) == from) {
+            Utf8Append(result, to);
+        } else {
+            // Copying the original bytes keeps stray non-UTF-8 bytes as they were.
+            result.append(text, start, pos - start);
+        }
+    }
+    text = std::move(result);
+}
+
+int32_t HashDJB2(std::string_view text)
+{
+    uint32_t h = 5381;
+    const auto add = [&h](uint32_t unit) { h = h * 33u + (unit & 0xFFu); };
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t ch = Utf8Next(text, pos);
+        if (ch >= 0x10000) {
+            add(0xD800u + ((ch - 0x10000u) >> 10));
+            add(0xDC00u + ((ch - 0x10000u) & 0x3FFu));
+        } else {
+            add(ch);
+        }
+    }
+    return static_cast<int32_t>(h & 0x7FFFFFFFu);
+}
+
+int32_t FindLineContaining(std::string_view text, const std::vector<std::string>& lines, int32_t start)
+{
+    if (text.empty()) return -1;
+    for (size_t i = static_cast<size_t>(std::max(start, 0)); i < lines.size(); ++i) {
+        if (ContainsFolded(lines[i], text)) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void DeleteMarkedLines(std::vector<std::string>& lines, std::string_view mark1, int32_t count1,
+                       std::string_view mark2, int32_t count2)
+{
+    const int32_t b = LastLineContaining(lines, mark1);
+    const int32_t c = LastLineContaining(lines, mark2);
+    if (b < 0 || c < 0) return;
+    const auto inBlock = [](size_t i, int32_t first, int32_t count) {
+        return static_cast<int64_t>(i) >= first && static_cast<int64_t>(i) < int64_t{first} + count;
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (inBlock(i, b, count1) || inBlock(i, c, count2)) continue;
+        if (kept != i) lines[kept] = std::move(lines[i]);
+        ++kept;
+    }
+    lines.resize(kept);
+}
+
+} // namespace ov

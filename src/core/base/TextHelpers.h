@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ov {
+
+// Small operations on texts and lists of lines. Texts are UTF-8; a character
+// is a code point and character positions count from 1, list indexes from 0.
+// Nothing here keeps state, so every function may be called from any thread.
+
+// "0" to "9".
+bool IsDigitChar(char32_t ch);
+// An ASCII letter, "A" to "Z" or "a" to "z".
+bool IsLetterChar(char32_t ch);
+// True for an empty text and for a text of characters with codes up to 32 only.
+bool TextIsBlank(std::string_view text);
+// The text holds at least one digit.
+bool HasDigit(std::string_view text);
+// The first character, when it is "a" to "z", becomes upper case.
+void CapitalizeFirst(std::string& text);
+// Every "&" removed (menu accelerator marks; "&&" disappears as well).
+std::string StripAmpersands(std::string_view text);
+// Position of the last occurrence of Ch, 0 when there is none.
+int32_t LastCharPos(char32_t ch, std::string_view text);
+// How often Ch occurs.
+int32_t CountChar(char32_t ch, std::string_view text);
+// The first character, Default for an empty text.
+char32_t FirstCharOr(std::string_view text, char32_t defaultChar);
+// Every From becomes To.
+void ReplaceCharInPlace(std::string& text, char32_t from, char32_t to);
+
+// h = 5381, then h = h * 33 + (low 8 bits of each UTF-16 code unit), wrapping
+// in 32 bits; the result is h with the sign bit cleared. Hashing UTF-16 units
+// keeps the values of texts with characters outside the BMP stable.
+int32_t HashDJB2(std::string_view text);
+
+// Index of the first line at or after Start that contains Text, ignoring the
+// case of ASCII letters; -1 when there is none. A negative Start searches from
+// the first line; an empty Text is found in no line.
+int32_t FindLineContaining(std::string_view text, const std::vector<std::string>& lines, int32_t start);
+
+// Deletes two blocks: Count1 lines from the last line that contains Mark1 and
+// Count2 lines from the last line that contains Mark2 (case-sensitive; an
+// empty mark is found nowhere). Nothing happens unless both marks are found.
+// Both blocks are taken from the list as it was before the call, so neither
+// their order in the list nor an overlap changes which lines go; lines past
+// the end of the list are ignored.
+void DeleteMarkedLines(std::vector<std::string>& lines, std::string_view mark1, int32_t count1,
+                       std::string_view mark2, int32_t count2);
+
+} // namespace ov

@@ -1,0 +1,89 @@
+#include "base/Utf8.h"
+
+#include <cstdint>
+
+namespace ov {
+
+namespace {
+bool IsContinuation(uint8_t b)
+{
+    return (b & 0xC0u) == 0x80u;
+}
+} // namespace
+
+char32_t Utf8Next(std::string_view text, size_t& pos)
+{
+    const auto byteAt = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byteAt(pos);
+    if (lead < 0x80u) {
+        ++pos;
+        return lead;
+    }
+    size_t extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((lead & 0xE0u) == 0xC0u) {
+        extra = 1;
+        cp = lead & 0x1Fu;
+        min = 0x80;
+    } else if ((lead & 0xF0u) == 0xE0u) {
+        extra = 2;
+        cp = lead & 0x0Fu;
+        min = 0x800;
+    } else if ((lead & 0xF8u) == 0xF0u) {
+        extra = 3;
+        cp = lead & 0x07u;
+        min = 0x10000;
+    }
+    bool valid = extra > 0 && pos + extra < text.size();
+    for (size_t i = 1; valid && i <= extra; ++i) {
+        valid = IsContinuation(byteAt(pos + i));
+        cp = (cp << 6) | (byteAt(pos + i) & 0x3Fu);
+    }
+    // Overlong forms, encoded surrogates and values past U+10FFFF are not
+    // characters: their lead byte falls back to Latin-1 like any stray byte.
+    if (!valid || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return lead;
+    }
+    pos += extra + 1;
+    return cp;
+}
+
+size_t Utf8Length(std::string_view text)
+{
+    size_t count = 0;
+    for (size_t pos = 0; pos < text.size(); ++count)
+        Utf8Next(text, pos);
+    return count;
+}
+
+size_t Utf8Offset(std::string_view text, size_t count)
+{
+    size_t pos = 0;
+    for (size_t i = 0; i < count && pos < text.size(); ++i)
+        Utf8Next(text, pos);
+    return pos;
+}
+
+void Utf8Append(std::string& out, char32_t ch)
+{
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+} // namespace ov

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+// Code-point access to the program's UTF-8 texts, for the helpers that count,
+// find or cut characters. A byte that does not begin a well-formed sequence
+// counts as one character whose code is the byte itself (Latin-1), the same
+// reading the text-file readers give such bytes; no text is ever rejected.
+
+// The code point that starts at byte Pos; Pos moves past it.
+char32_t Utf8Next(std::string_view text, size_t& pos);
+
+// The number of characters of Text.
+size_t Utf8Length(std::string_view text);
+
+// The byte offset of character number Count (0-based), or the text's size
+// when it has no more than Count characters.
+size_t Utf8Offset(std::string_view text, size_t count);
+
+// Appends Ch in UTF-8; a surrogate or a value beyond U+10FFFF appends U+FFFD.
+void Utf8Append(std::string& out, char32_t ch);
+
+} // namespace ov
