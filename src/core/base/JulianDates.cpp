@@ -1,0 +1,53 @@
+#include "base/JulianDates.h"
+
+#include <cmath>
+
+namespace ov {
+
+double JulianDate(int32_t year, int32_t month, double day)
+{
+    if (month == 1 || month == 2) {
+        year -= 1;
+        month += 12;
+    }
+    double b = 0.0;
+    if (year > 1582 || (year == 1582 && month * 100 + day > 1014)) {
+        const int32_t a = year / 100;
+        b = 2 - a + a / 4;
+    }
+    return day + b + std::trunc(30.6001 * (month + 1)) + std::trunc(365.25 * (year + 4716)) - 1524.5;
+}
+
+TCalendarDate JulianToCalendar(double jd)
+{
+    double j = jd;
+    if (j < -1e9) j = -1e9;
+    if (j > 1e12) j = 1e12;
+    int32_t yearShift = 0;
+    while (j < 0) {
+        j += 1461000.0;
+        yearShift -= 4000;
+    }
+    j += 0.5;
+    // Beyond about JD 5.3e8 the day number no longer fits the 32-bit
+    // arithmetic below; such dates are held at that limit.
+    if (j > 536870000.0) j = 536870000.0;
+    const int32_t z = static_cast<int32_t>(j);
+    const double f = j - z;
+    int32_t a = z;
+    if (z >= 2299161) {
+        const int32_t alpha = (4 * z - 7468865) / 146097;
+        a = z + 1 + alpha - alpha / 4;
+    }
+    const int32_t b = a + 1524;
+    const int32_t c = static_cast<int32_t>((b - 122.1) / 365.25);
+    const int32_t d = static_cast<int32_t>(365.25 * c);
+    const int32_t e = static_cast<int32_t>((b - d) / 30.6001);
+    TCalendarDate out;
+    out.Day = b - d - static_cast<int32_t>(30.6001 * e) + f;
+    out.Month = e < 14 ? e - 1 : e - 13;
+    out.Year = (out.Month > 2 ? c - 4716 : c - 4715) + yearShift;
+    return out;
+}
+
+} // namespace ov
