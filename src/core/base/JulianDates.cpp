@@ -6,21 +6,27 @@ namespace ov {
 
 double JulianDate(int32_t year, int32_t month, double day)
 {
-    if (month == 1 || month == 2) {
-        year -= 1;
-        month += 12;
+    // 64-bit so that no year or month a caller can pass overflows.
+    int64_t y = year;
+    int64_t m = month;
+    if (m == 1 || m == 2) {
+        y -= 1;
+        m += 12;
     }
     double b = 0.0;
-    if (year > 1582 || (year == 1582 && month * 100 + day > 1014)) {
-        const int32_t a = year / 100;
-        b = 2 - a + a / 4;
+    if (y > 1582 || (y == 1582 && static_cast<double>(m * 100) + day > 1014)) {
+        const int64_t a = y / 100;
+        b = static_cast<double>(2 - a + a / 4);
     }
-    return day + b + std::trunc(30.6001 * (month + 1)) + std::trunc(365.25 * (year + 4716)) - 1524.5;
+    return day + b + std::trunc(30.6001 * static_cast<double>(m + 1)) +
+           std::trunc(365.25 * static_cast<double>(y + 4716)) - 1524.5;
 }
 
 TCalendarDate JulianToCalendar(double jd)
 {
-    double j = jd;
+    // A NaN has no date; it is read as JD 0 rather than fed to the integer
+    // conversions below.
+    double j = std::isnan(jd) ? 0.0 : jd;
     if (j < -1e9) j = -1e9;
     if (j > 1e12) j = 1e12;
     int32_t yearShift = 0;

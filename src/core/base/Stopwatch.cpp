@@ -1,0 +1,51 @@
+#include "base/Stopwatch.h"
+
+#include "platform/Clock.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+
+namespace ov {
+
+namespace {
+
+std::atomic<int64_t> gTiming{0};
+
+constexpr uint32_t kSettleMs = 15;
+
+} // namespace
+
+void BeginTiming()
+{
+    // Linux timers already resolve single milliseconds, so there is no timer
+    // resolution to raise here (nor to restore in EndTiming). The short sleep
+    // stays so the measured work starts on a fresh scheduler slice.
+    platform::SleepMs(kSettleMs);
+    gTiming.store(static_cast<int64_t>(platform::MsClock()));
+}
+
+void EndTiming()
+{
+    // In 32 bits, so a wrap of the clock during the measurement does not turn
+    // the result negative.
+    const auto now = static_cast<uint32_t>(static_cast<int64_t>(platform::MsClock()));
+    const auto start = static_cast<uint32_t>(gTiming.load());
+    gTiming.store(now - start);
+}
+
+std::string TimingText()
+{
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, gTiming.load());
+    return std::string(buf, r.ptr);
+}
+
+void ReportTiming(const std::string& label)
+{
+    const std::string line = label + " " + TimingText() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace ov

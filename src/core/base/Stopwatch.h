@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace ov {
+
+// A process-wide stopwatch for diagnostics. It holds one value: the start
+// after BeginTiming, the elapsed milliseconds after EndTiming. Not meant to
+// nest or to be used from two threads at once.
+
+// Waits 15 ms, then takes the millisecond clock as the start.
+void BeginTiming();
+// Replaces the start by the milliseconds elapsed since it.
+void EndTiming();
+// The stored value as a decimal integer ("0" before any timing).
+std::string TimingText();
+// Writes Label, a space and TimingText as one line to the diagnostic output
+// (standard error).
+void ReportTiming(const std::string& label);
+
+} // namespace ov

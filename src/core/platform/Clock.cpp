@@ -1,0 +1,74 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace ov::platform {
+
+namespace {
+
+// The monotonic clock starts at boot on Linux, so its milliseconds cut to 32
+// bits count and wrap like the system's millisecond timer.
+class TSteadyClock final : public IClock
+{
+public:
+    double MsClock() const override { return static_cast<double>(Now()); }
+    uint32_t TickCount() const override { return Now(); }
+    void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+private:
+    static uint32_t Now()
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        return static_cast<uint32_t>(ms.count());
+    }
+};
+
+IClock& SteadyClock()
+{
+    static TSteadyClock clock;
+    return clock;
+}
+
+std::atomic<IClock*> gInstalled{nullptr};
+
+constexpr double kDeadlineSlackMs = 0.5;
+constexpr double kWrappedDeadlineMs = 1.5e9;
+
+} // namespace
+
+void SetClock(IClock* clock)
+{
+    gInstalled.store(clock);
+}
+
+IClock& Clock()
+{
+    IClock* clock = gInstalled.load();
+    return clock ? *clock : SteadyClock();
+}
+
+double MsClock()
+{
+    return Clock().MsClock();
+}
+
+uint32_t TickCount()
+{
+    return Clock().TickCount();
+}
+
+void SleepMs(uint32_t ms)
+{
+    Clock().SleepMs(ms);
+}
+
+bool DeadlineReached(double now, double deadline)
+{
+    // Written as the negation of "still waiting" so that a NaN ends the wait.
+    return !(now + kDeadlineSlackMs <= deadline && std::fabs(deadline - now) <= kWrappedDeadlineMs);
+}
+
+} // namespace ov::platform

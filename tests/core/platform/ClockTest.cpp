@@ -1,0 +1,100 @@
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace ov::platform {
+namespace {
+
+uint32_t SteadyMs32()
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint32_t>(ms.count());
+}
+
+TEST(Clock, TheRealClockIsTheMonotonicClockCutTo32Bits)
+{
+    SetClock(nullptr);
+    const uint32_t before = SteadyMs32();
+    const uint32_t tick = TickCount();
+    const double ms = MsClock();
+    const uint32_t after = SteadyMs32();
+    EXPECT_LE(tick - before, after - before);
+    EXPECT_LE(static_cast<uint32_t>(ms) - before, after - before);
+    EXPECT_EQ(ms, std::floor(ms));
+    EXPECT_LT(ms, 4294967296.0);
+}
+
+TEST(Clock, RealSleepWaitsAtLeastTheTime)
+{
+    SetClock(nullptr);
+    const uint32_t start = TickCount();
+    SleepMs(20);
+    EXPECT_GE(TickCount() - start, 20u);
+}
+
+TEST(Clock, ManualClockMovesOnlyWhenToldAndWraps)
+{
+    TManualClock clock(4294967290u);
+    EXPECT_EQ(clock.TickCount(), 4294967290u);
+    EXPECT_EQ(clock.MsClock(), 4294967290.0);
+    clock.AdvanceMs(5);
+    EXPECT_EQ(clock.Ms(), 4294967295u);
+    clock.SleepMs(11);
+    EXPECT_EQ(clock.TickCount(), 10u);
+    EXPECT_EQ(clock.MsClock(), 10.0);
+    clock.SetMs(1234);
+    EXPECT_EQ(clock.Ms(), 1234u);
+}
+
+TEST(Clock, AnInstalledClockServesTheFreeFunctionsUntilRemoved)
+{
+    TManualClock clock(42);
+    SetClock(&clock);
+    EXPECT_EQ(&Clock(), &clock);
+    EXPECT_EQ(MsClock(), 42.0);
+    EXPECT_EQ(TickCount(), 42u);
+    const auto realStart = std::chrono::steady_clock::now();
+    SleepMs(3600000);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
+    EXPECT_EQ(TickCount(), 3600042u);
+
+    SetClock(nullptr);
+    EXPECT_NE(&Clock(), &clock);
+    const uint32_t before = SteadyMs32();
+    const uint32_t tick = TickCount();
+    EXPECT_LE(tick - before, SteadyMs32() - before);
+}
+
+TEST(Clock, DeadlineReached)
+{
+    struct DeadlineCase
+    {
+        double now;
+        double deadline;
+        bool reached;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const DeadlineCase cases[] = {
+        {1000.0, 1000.4, true},  // half a millisecond of slack
+        {1000.0, 1000.5, false}, // exactly the slack is not yet reached
+        {1000.0, 1001.0, false},
+        {1000.0, 999.0, true},
+        {1000.0, 2e9, true}, // taken before a wrap of the clock
+        {1000.0, 1000.0 + 1.5e9, false},
+        {1000.0, 1001.0 + 1.5e9, true},
+        {200.0, 4294967500.0, true},         // taken just before the wrap, now after it
+        {4294967000.0, 4294967295.0, false}, // close to the top of the range
+        {nan, 1000.0, true},
+        {1000.0, nan, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeadlineReached(c.now, c.deadline), c.reached) << c.now << " / " << c.deadline;
+}
+
+} // namespace
+} // namespace ov::platform
