@@ -1,0 +1,60 @@
+#include "vcl/UiServices.h"
+
+#include <atomic>
+#include <iostream>
+
+namespace ov::vcl {
+
+std::vector<int32_t> MessageBoxButtonIds(uint32_t flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
+    }
+}
+
+THeadlessUiServices::THeadlessUiServices() : out_(std::cerr) {}
+
+THeadlessUiServices::THeadlessUiServices(std::ostream& out) : out_(out) {}
+
+int32_t THeadlessUiServices::MessageBox(const std::string& caption, const std::string& text, uint32_t flags)
+{
+    out_ << caption << ": " << text << '\n';
+    out_.flush();
+    return MessageBoxButtonIds(flags).front();
+}
+
+namespace {
+
+std::atomic<IUiServices*> gInstalled{nullptr};
+
+IUiServices& HeadlessDefault()
+{
+    static THeadlessUiServices services;
+    return services;
+}
+
+} // namespace
+
+IUiServices& UiServices()
+{
+    IUiServices* installed = gInstalled.load();
+    return installed ? *installed : HeadlessDefault();
+}
+
+void SetUiServices(IUiServices* services)
+{
+    gInstalled = services;
+}
+
+} // namespace ov::vcl

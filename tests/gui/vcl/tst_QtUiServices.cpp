@@ -1,0 +1,216 @@
+#include "vcl/Cursors.h"
+#include "vcl/KeyCodes.h"
+#include "vcl/MessageBoxes.h"
+#include "vcl/QtUiServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace ov::vcl;
+
+namespace {
+
+// What a shown box looked like when it was closed.
+struct TSeenBox
+{
+    bool Found = false;
+    QString Title, Text;
+    Qt::WindowModality Modality = Qt::NonModal;
+    bool OnTop = false;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+};
+
+// Waits (inside the box's own event loop) for the next modal message box,
+// notes what it shows and clicks Button. Gives up after about five seconds,
+// closing whatever modal window is open, so a missing button can never leave
+// the test waiting for a person.
+void CloseNextBoxWith(QMessageBox::StandardButton button, TSeenBox& seen, int attempts = 500)
+{
+    QTimer::singleShot(10, [button, &seen, attempts] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (attempts > 0) CloseNextBoxWith(button, seen, attempts - 1);
+            return;
+        }
+        seen.Found = true;
+        seen.Title = box->windowTitle();
+        seen.Text = box->text();
+        seen.Modality = box->windowModality();
+        seen.OnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.Icon = box->icon();
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+}
+
+std::vector<int32_t> ButtonIds(const QMessageBox& box)
+{
+    std::vector<int32_t> ids;
+    for (QAbstractButton* b : box.buttons())
+        ids.push_back(ButtonIdOf(box.standardButton(b)));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+class TestQtUiServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SetUiServices(nullptr); }
+
+    void createMessageBoxFollowsTheFlags_data()
+    {
+        QTest::addColumn<uint>("flags");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<bool>("onTop");
+
+        const auto icon = [](QMessageBox::Icon i) { return static_cast<int>(i); };
+        QTest::newRow("error box") << 0x42010u << icon(QMessageBox::Critical) << QList<int>{IDOK} << true;
+        QTest::newRow("info box") << 0x42040u << icon(QMessageBox::Information) << QList<int>{IDOK} << true;
+        QTest::newRow("warning box") << 0x42030u << icon(QMessageBox::Warning) << QList<int>{IDOK} << true;
+        QTest::newRow("ok-cancel question")
+            << 0x42021u << icon(QMessageBox::Question) << QList<int>{IDOK, IDCANCEL} << true;
+        QTest::newRow("plain yes-no-cancel")
+            << MB_YESNOCANCEL << icon(QMessageBox::NoIcon) << QList<int>{IDYES, IDNO, IDCANCEL} << false;
+        QTest::newRow("abort-retry-ignore")
+            << (MB_ABORTRETRYIGNORE | MB_ICONWARNING) << icon(QMessageBox::Warning)
+            << QList<int>{IDABORT, IDRETRY, IDIGNORE} << false;
+        QTest::newRow("task-modal, not top-most")
+            << (MB_TASKMODAL | MB_ICONINFORMATION) << icon(QMessageBox::Information) << QList<int>{IDOK}
+            << false;
+        QTest::newRow("retry-cancel top-most") << (MB_RETRYCANCEL | MB_TOPMOST) << icon(QMessageBox::NoIcon)
+                                               << QList<int>{IDRETRY, IDCANCEL} << true;
+    }
+
+    void createMessageBoxFollowsTheFlags()
+    {
+        QFETCH(uint, flags);
+        QFETCH(int, icon);
+        QFETCH(QList<int>, ids);
+        QFETCH(bool, onTop);
+
+        const auto box = CreateMessageBox("Caption ä", "Text <b>not bold</b>", flags);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Caption ä"));
+        QCOMPARE(box->text(), QStringLiteral("Text <b>not bold</b>"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(static_cast<int>(box->icon()), icon);
+        std::vector<int32_t> expected(ids.begin(), ids.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(ButtonIds(*box), expected);
+        QCOMPARE(ButtonIdOf(box->standardButton(box->defaultButton())), ids.front());
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    }
+
+    void errorBoxIsShownAndClosedByItsButton()
+    {
+        TQtUiServices services;
+        SetUiServices(&services);
+        TSeenBox seen;
+        CloseNextBoxWith(QMessageBox::Ok, seen);
+        ShowWriteErrorBox();
+        QVERIFY(seen.Found);
+        QCOMPARE(seen.Title, QStringLiteral("ERROR"));
+        QCOMPARE(seen.Text, QStringLiteral("Cannot write file to disk"));
+        QCOMPARE(seen.Modality, Qt::ApplicationModal);
+        QVERIFY(seen.OnTop);
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+    }
+
+    void pressedButtonIsReturnedAsItsWindowsId_data()
+    {
+        QTest::addColumn<uint>("flags");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("id");
+        QTest::newRow("ok-cancel, OK") << 0x42021u << int(QMessageBox::Ok) << 1;
+        QTest::newRow("ok-cancel, Cancel") << 0x42021u << int(QMessageBox::Cancel) << 2;
+        QTest::newRow("yes-no-cancel, No") << MB_YESNOCANCEL << int(QMessageBox::No) << IDNO;
+        QTest::newRow("yes-no, Yes") << MB_YESNO << int(QMessageBox::Yes) << IDYES;
+        QTest::newRow("retry-cancel, Retry") << MB_RETRYCANCEL << int(QMessageBox::Retry) << IDRETRY;
+    }
+
+    void pressedButtonIsReturnedAsItsWindowsId()
+    {
+        QFETCH(uint, flags);
+        QFETCH(int, button);
+        QFETCH(int, id);
+        TQtUiServices services;
+        SetUiServices(&services);
+        TSeenBox seen;
+        CloseNextBoxWith(static_cast<QMessageBox::StandardButton>(button), seen);
+        QCOMPARE(AppMessageBox("Question", "Go on?", flags), id);
+        QVERIFY(seen.Found);
+    }
+
+    void boxClosedWithoutAButtonAnswersCancel()
+    {
+        TQtUiServices services;
+        TSeenBox seen;
+        // Help is not on the box, so the helper rejects it.
+        CloseNextBoxWith(QMessageBox::Help, seen);
+        QCOMPARE(services.MessageBox("Question", "Go on?", MB_OKCANCEL), IDCANCEL);
+        QVERIFY(seen.Found);
+    }
+
+    void cursorsOverrideAndRestoreOnlyTheirOwn()
+    {
+        TQtUiServices services;
+        SetUiServices(&services);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        CursorWait();
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        CursorAppStart();
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        CursorDefault();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        CursorDefault();
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        // An override someone else set survives a CursorDefault.
+        QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+        CursorWait();
+        CursorDefault();
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+        QGuiApplication::restoreOverrideCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void destroyedServicesLeaveNoOverrideCursor()
+    {
+        {
+            TQtUiServices services;
+            services.SetCursor(TCursorKind::Wait);
+            QVERIFY(QGuiApplication::overrideCursor());
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void modifiersMapToVirtualKeys()
+    {
+        const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+        QVERIFY(ModifiersHoldKey(ctrlAlt, VK_CONTROL));
+        QVERIFY(ModifiersHoldKey(ctrlAlt, VK_MENU));
+        QVERIFY(!ModifiersHoldKey(ctrlAlt, VK_SHIFT));
+        QVERIFY(ModifiersHoldKey(Qt::ShiftModifier, VK_SHIFT));
+        QVERIFY(!ModifiersHoldKey(Qt::ShiftModifier | Qt::KeypadModifier, VK_CONTROL));
+        QVERIFY(!ModifiersHoldKey(Qt::MetaModifier, VK_CONTROL));
+        QVERIFY(!ModifiersHoldKey(ctrlAlt | Qt::ShiftModifier, 0x41));
+    }
+};
+
+QTEST_MAIN(TestQtUiServices)
+#include "tst_QtUiServices.moc"
