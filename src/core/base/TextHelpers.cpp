@@ -125,6 +125,12 @@ int32_t HashDJB2(std::string_view text)
     return static_cast<int32_t>(h & 0x7FFFFFFFu);
 }
 
+bool SameTextIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto equal = [](char x, char y) { return FoldAscii(x) == FoldAscii(y); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), equal);
+}
+
 int32_t FindLineContaining(std::string_view text, const std::vector<std::string>& lines, int32_t start)
 {
     if (text.empty()) return -1;

@@ -37,6 +37,9 @@ void ReplaceCharInPlace(std::string& text, char32_t from, char32_t to);
 // keeps the values of texts with characters outside the BMP stable.
 int32_t HashDJB2(std::string_view text);
 
+// A and B are equal when the case of ASCII letters is ignored.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 // Index of the first line at or after Start that contains Text, ignoring the
 // case of ASCII letters; -1 when there is none. A negative Start searches from
 // the first line; an empty Text is found in no line.

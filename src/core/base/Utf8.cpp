@@ -86,4 +86,42 @@ void Utf8Append(std::string& out, char32_t ch)
     }
 }
 
+std::string Utf8FromUtf8OrLatin1(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t pos = 0; pos < bytes.size();) {
+        // Utf8Next gives a stray byte as its own code, which is its Latin-1 reading.
+        Utf8Append(out, Utf8Next(bytes, pos));
+    }
+    return out;
+}
+
+std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian)
+{
+    const auto unitAt = [&](size_t i) {
+        const auto first = static_cast<uint8_t>(bytes[i]);
+        const auto second = static_cast<uint8_t>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                Utf8Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        // A surrogate that is left here has no partner: Utf8Append replaces it.
+        Utf8Append(out, unit);
+    }
+    if (i < bytes.size()) Utf8Append(out, 0xFFFD);
+    return out;
+}
+
 } // namespace ov

@@ -24,4 +24,13 @@ size_t Utf8Offset(std::string_view text, size_t count);
 // Appends Ch in UTF-8; a surrogate or a value beyond U+10FFFF appends U+FFFD.
 void Utf8Append(std::string& out, char32_t ch);
 
+// Bytes read as UTF-8 made into well-formed UTF-8: every byte that does not
+// belong to a well-formed sequence is taken as its Latin-1 character, so a
+// file written in an 8-bit code page still reads with its accents.
+std::string Utf8FromUtf8OrLatin1(std::string_view bytes);
+
+// UTF-16 bytes in UTF-8. A surrogate without its partner and a lone byte at
+// the end each become U+FFFD.
+std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian);
+
 } // namespace ov

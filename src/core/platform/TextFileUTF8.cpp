@@ -1,5 +1,7 @@
 #include "platform/TextFileUTF8.h"
 
+#include "base/Utf8.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,6 +15,8 @@ namespace ov::platform {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kBomUtf16LE = "\xFF\xFE";
+constexpr std::string_view kBomUtf16BE = "\xFE\xFF";
 
 class TFd
 {
@@ -78,6 +82,14 @@ std::vector<std::string> SplitLines(std::string_view text)
     return lines;
 }
 
+std::string DecodeText(std::string_view bytes)
+{
+    if (bytes.starts_with(kBom)) return Utf8FromUtf8OrLatin1(bytes.substr(kBom.size()));
+    if (bytes.starts_with(kBomUtf16LE)) return Utf8FromUtf16(bytes.substr(kBomUtf16LE.size()), false);
+    if (bytes.starts_with(kBomUtf16BE)) return Utf8FromUtf16(bytes.substr(kBomUtf16BE.size()), true);
+    return Utf8FromUtf8OrLatin1(bytes);
+}
+
 // A name beside Target that no other writer uses: the process id and a counter,
 // and O_EXCL in case a stale file carries the same name.
 std::string TemporaryName(const std::string& target)
@@ -99,9 +111,7 @@ std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& na
     try {
         std::string text;
         if (!ReadAll(fd.Get(), text)) return std::nullopt;
-        std::string_view view = text;
-        if (view.starts_with(kBom)) view.remove_prefix(kBom.size());
-        return SplitLines(view);
+        return SplitLines(DecodeText(text));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -6,9 +6,11 @@
 
 namespace ov::platform {
 
-// The lines of the text file Name, read as UTF-8: a leading byte-order mark is
-// skipped and lines end at CR, LF or CR LF (a line break at the very end adds
-// no empty line). Nothing when the file cannot be read.
+// The lines of the text file Name in UTF-8. A leading byte-order mark names
+// the encoding (UTF-8, or UTF-16 in either byte order) and is skipped; without
+// one the text is UTF-8, and a byte that is not part of a well-formed sequence
+// is taken as Latin-1. Lines end at CR, LF or CR LF (a line break at the very
+// end adds no empty line). Nothing when the file cannot be read.
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name);
 
 // Writes the byte-order mark and every line followed by CR LF, the last one

@@ -134,6 +134,27 @@ TEST(TextHelpers, HashDJB2MatchesTheHashOfUtf16Text)
     EXPECT_EQ(HashDJB2("\xE9"), HashDJB2("é"));
 }
 
+TEST(TextHelpers, SameTextIgnoringCaseFoldsOnlyAsciiLetters)
+{
+    struct Case
+    {
+        std::string a, b;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"[FileOptions]", "[fileoptions]", true},
+        {"", "", true},
+        {"abc", "abcd", false},
+        {"abc", "ab", false},
+        {" FileOptions", "FileOptions", false},
+        {"\xC3\xA9", "\xC3\x89", false}, // é and É: not ASCII
+        {"@[`{", "@[`{", true},
+        {"@", "`", false}, // 0x40 and 0x60 differ by the case bit but are no letters
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST(TextHelpers, FindLineContainingIgnoresCaseAndStartsAtStart)
 {
     const std::vector<std::string> lines = {"[Camera]", "Gain=100", "[Mount]", "gain=5"};

@@ -68,5 +68,54 @@ TEST(Utf8, AppendRoundTripsEveryEncodingLength)
     EXPECT_EQ(replaced, "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(Utf8, BytesThatAreNotUtf8ReadAsLatin1)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"plain", "plain"},
+        {"Citt\xC3\xA0 \xE2\x98\x85", "Citt\xC3\xA0 \xE2\x98\x85"}, // well-formed: unchanged
+        {"Citt\xE0", "Citt\xC3\xA0"},                               // Latin-1 à
+        {"\xB0", "\xC2\xB0"},                                       // the degree sign
+        {"\xC3", "\xC3\x83"},                                       // a lead byte at the end
+        {"\xC0\x80", "\xC3\x80\xC2\x80"},                           // an overlong NUL: two Latin-1 characters
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},               // an encoded surrogate
+        {"\xE2\x82", "\xC3\xA2\xC2\x82"},                           // a cut sequence
+        {"a\xFF\xC3\xA9", "a\xC3\xBF\xC3\xA9"},                     // a stray byte before a good character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8FromUtf8OrLatin1(c.bytes), c.text) << c.bytes;
+}
+
+TEST(Utf8, Utf16InBothByteOrders)
+{
+    // "aé€𝛼": U+0061, U+00E9, U+20AC, U+1D6FC (the surrogate pair D835 DEFC).
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x9B\xBC";
+    const std::string little("a\0\xE9\0\xAC\x20\x35\xD8\xFC\xDE", 10);
+    const std::string big("\0a\0\xE9\x20\xAC\xD8\x35\xDE\xFC", 10);
+    EXPECT_EQ(Utf8FromUtf16(little, false), text);
+    EXPECT_EQ(Utf8FromUtf16(big, true), text);
+
+    const std::string replacement = "\xEF\xBF\xBD";
+    // A high surrogate without its low one, a low one alone, and an odd last byte.
+    EXPECT_EQ(Utf8FromUtf16(std::string("\x35\xD8"
+                                        "a\0",
+                                        4),
+                            false),
+              replacement + "a");
+    EXPECT_EQ(Utf8FromUtf16(std::string("\x35\xD8", 2), false), replacement);
+    EXPECT_EQ(Utf8FromUtf16(std::string("\xFC\xDE"
+                                        "a\0",
+                                        4),
+                            false),
+              replacement + "a");
+    EXPECT_EQ(Utf8FromUtf16(std::string("a\0b", 3), false), "a" + replacement);
+    EXPECT_EQ(Utf8FromUtf16("", true), "");
+}
+
 } // namespace
 } // namespace ov

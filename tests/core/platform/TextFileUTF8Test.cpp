@@ -48,6 +48,30 @@ TEST(TextFileUTF8, LoadSplitsAtEveryKindOfLineBreak)
     }
 }
 
+TEST(TextFileUTF8, LoadTakesBytesThatAreNotUtf8AsLatin1)
+{
+    TTempFolder folder;
+    // A file saved in an 8-bit code page: à and the degree sign.
+    const std::string file = folder.Write("latin1.txt", "Citt\xE0\r\n12\xB0"
+                                                        "5\r\n");
+    EXPECT_EQ(LoadStringListUTF8(file), (Lines{"Citt\xC3\xA0", "12\xC2\xB0"
+                                                               "5"}));
+    // After a UTF-8 mark the same rule holds for a stray byte.
+    const std::string marked = folder.Write("marked.txt", "\xEF\xBB\xBF\xC3\xA0\xE0");
+    EXPECT_EQ(LoadStringListUTF8(marked), (Lines{"\xC3\xA0\xC3\xA0"}));
+}
+
+TEST(TextFileUTF8, LoadHonoursUtf16ByteOrderMarks)
+{
+    TTempFolder folder;
+    const std::string little = folder.Write("le.txt", std::string("\xFF\xFE"
+                                                                  "a\0\r\0\n\0\xE9\0\xAC\x20",
+                                                                  12));
+    EXPECT_EQ(LoadStringListUTF8(little), (Lines{"a", "\xC3\xA9\xE2\x82\xAC"}));
+    const std::string big = folder.Write("be.txt", std::string("\xFE\xFF\0a\0\n\0b", 8));
+    EXPECT_EQ(LoadStringListUTF8(big), (Lines{"a", "b"}));
+}
+
 TEST(TextFileUTF8, LoadFailsWithoutAReadableFile)
 {
     TTempFolder folder;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+// The folders the program keeps its files in. Every folder returned here ends
+// with "/" unless it is empty (unknown).
+//
+// Configuration: ORVETICA_CONFIG_DIR when set; else "Config/" beside the
+// program when that folder exists (a set-up that carries its settings with
+// it); else $XDG_CONFIG_HOME/<name>/ ($HOME/.config/<name>/ by default).
+// User files: ORVETICA_USER_DIR when set; else the documents folder
+// ($XDG_DOCUMENTS_DIR, by default $HOME/Documents) + <name>/.
+
+// The name of the program's own folder under the configuration and the
+// documents folders.
+constexpr std::string_view ProductFolderName = "Orvetica";
+
+// Path with a trailing "/" added when it is not empty and has none.
+std::string AddBackslash(std::string path);
+
+// The folder of the running program, from /proc/self/exe; empty when unknown.
+std::string ExecutableFolder();
+
+// $HOME, or the home folder of the user's account entry; empty when unknown.
+std::string HomeFolder();
+
+// $TMPDIR, or "/tmp/" when it is not set.
+std::string SystemTempFolder();
+
+// The folder that stands in for a fixed Windows folder named by an option
+// default: "C:\" (the drive root) is the user's home folder and "C:\Temp" the
+// system temporary folder, both with a trailing "/"; any other text is
+// returned unchanged. Defaults are resolved when an options object is made, so
+// the options file stores the resolved folder.
+std::string StandInFolder(std::string_view windowsFolder);
+
+// The configuration folder for Name, created with its missing parents unless
+// it is the "Config/" folder beside the program (ProgramFolder; empty: not
+// looked for).
+std::string ConfigFolder(std::string_view name, const std::string& programFolder);
+
+// The user-files folder for Name, created with its missing parents.
+std::string UserFilesFolder(std::string_view name);
+
+// Creates Folder and its missing parents; failures are ignored (the caller
+// goes on with the path all the same).
+void ForceFolder(const std::string& folder);
+
+} // namespace ov

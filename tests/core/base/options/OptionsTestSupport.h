@@ -1,0 +1,147 @@
+#pragma once
+
+#include "base/options/OptionsIni.h"
+#include "base/options/TOVOptions.h"
+#include "core/platform/TempFolder.h"
+#include "platform/Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ov::testing {
+
+using platform::testing::ReadBytes;
+using platform::testing::TTempFolder;
+using TLines = std::vector<std::string>;
+
+// Sets (or, with nullptr, removes) an environment variable for the life of
+// the object.
+class TScopedEnv
+{
+public:
+    TScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    TScopedEnv(const char* name, const std::string& value) : TScopedEnv(name, value.c_str()) {}
+    ~TScopedEnv()
+    {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// A test whose configuration and user folders are its own temporary folders,
+// whose home is the fixed "/home/observer" and whose temporary folder is "/tmp"
+// (the folders that option defaults name), with the processor switches that
+// loading options changes put back afterwards.
+class OptionsFolderTest : public ::testing::Test
+{
+protected:
+    std::string ConfigPath() const { return root_ / "config"; }
+    std::string UserPath() const { return root_ / "user"; }
+    std::string OptionsFilePath() const { return ConfigPath() + "/" + std::string(OptionsFileName); }
+    const TTempFolder& Root() const { return root_; }
+
+    ~OptionsFolderTest() override
+    {
+        platform::SetPermitSSE(permitSSE_);
+        platform::SetPermitMT(permitMT_);
+    }
+
+private:
+    TTempFolder root_;
+    TScopedEnv config_{"ORVETICA_CONFIG_DIR", ConfigPath()};
+    TScopedEnv user_{"ORVETICA_USER_DIR", UserPath()};
+    TScopedEnv home_{"HOME", "/home/observer"};
+    TScopedEnv temp_{"TMPDIR", nullptr};
+    TScopedEnv xdgConfig_{"XDG_CONFIG_HOME", nullptr};
+    TScopedEnv xdgDocuments_{"XDG_DOCUMENTS_DIR", nullptr};
+    bool permitSSE_ = platform::GetPermitSSE();
+    bool permitMT_ = platform::GetPermitMT();
+};
+
+// Every stored field of Options as "Name=value" lines under their section lines.
+inline TLines StoredFieldLines(const TOVOptions& options)
+{
+    TLines lines;
+    IniWriteObjectFields(lines, options.Files, 0);
+    IniWriteObjectFields(lines, options.Dslr, 0);
+    IniWriteObjectFields(lines, options.Raw, 0);
+    IniWriteObjectFields(lines, options.Image, 0);
+    IniWriteObjectFields(lines, options.Preprocessing, 0);
+    IniWriteObjectFields(lines, options.Misc, 0);
+    IniWriteObjectFields(lines, options.Fonts, 0);
+    return lines;
+}
+
+// Gives every field of Object a value unlike its default and unlike the
+// other fields of its kind: negative integers, doubles that need all 15
+// digits or an exponent, the other Boolean or enumeration value, and texts with
+// non-ASCII characters, "=" and "[".
+template <class T> void ChangeEveryField(T& object)
+{
+    static const char* const doubles[] = {"-0.000123456789012345", "1.5E20", "123456789.123456", "1E-7",
+                                          "-2.25"};
+    int32_t n = 0;
+    for (const TOptionsField<T>& field : T::Fields()) {
+        std::string text;
+        switch (field.Kind) {
+        case TOptionKind::Integer:
+            text = "-" + std::to_string(1000 + n);
+            break;
+        case TOptionKind::Double:
+            text = doubles[n % 5];
+            break;
+        case TOptionKind::Boolean:
+            text = field.Text(object) == "True" ? "False" : "True";
+            break;
+        case TOptionKind::Enumeration:
+            text = field.Text(object) == field.Names.back() ? field.Names.front() : field.Names.back();
+            break;
+        case TOptionKind::Text:
+            text = "Z\xC3\xBCrich \xE2\x98\x85 a=b [" + std::string(field.Name) + "]";
+            break;
+        }
+        ASSERT_TRUE(field.Read(object, text)) << field.Name << " = " << text;
+        ++n;
+    }
+}
+
+inline void ChangeEveryField(TOVOptions& options)
+{
+    ChangeEveryField(options.Files);
+    ChangeEveryField(options.Dslr);
+    ChangeEveryField(options.Raw);
+    ChangeEveryField(options.Image);
+    ChangeEveryField(options.Preprocessing);
+    ChangeEveryField(options.Misc);
+    ChangeEveryField(options.Fonts);
+}
+
+// Puts the modification time of File far in the past, so that a rewrite shows.
+inline void AgeFile(const std::string& file)
+{
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::hours(24 * 365));
+}
+
+} // namespace ov::testing
