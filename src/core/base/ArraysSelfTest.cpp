@@ -4,10 +4,9 @@
 #include "base/ArraySorts.h"
 #include "base/Random.h"
 #include "base/Rounding.h"
+#include "base/TimeUTC.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace ov {
@@ -17,18 +16,8 @@ namespace {
 constexpr int32_t kLargestSize = 5979;
 constexpr int32_t kDateSeedOffset = 264914081;
 
-// Today's local date as a date-time value: whole days since 1899-12-30.
-double LocalDateValue()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::chrono::sys_days day = std::chrono::year{local.tm_year + 1900} /
-                                      std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
-                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)};
-    constexpr int32_t kDaysFrom1899To1970 = 25569;
-    return static_cast<double>(day.time_since_epoch().count() + kDaysFrom1899To1970);
-}
+// Today's local date as a date-time value (whole days since 1899-12-30).
+double LocalDateValue() { return std::floor(NowUTC() + LocalUTCOffset()); }
 
 } // namespace
 
