@@ -42,7 +42,8 @@ void BM_RowSum(benchmark::State& state)
             for (int32_t y = counter.NextIndex(); y < kSide; y = counter.NextIndex()) {
                 const float* row = data + size_t(y) * kSide;
                 float s = 0.0f;
-                for (int32_t x = 0; x < kSide; ++x) s += row[x];
+                for (int32_t x = 0; x < kSide; ++x)
+                    s += row[x];
                 rowSums[y] = s;
             }
         });
@@ -77,8 +78,10 @@ void BM_BareThreadsStartJoin(benchmark::State& state)
     const int32_t n = ov::ThreadCount();
     for (auto _ : state) {
         std::vector<std::thread> threads;
-        for (int32_t i = 1; i < n; ++i) threads.emplace_back([] {});
-        for (std::thread& t : threads) t.join();
+        for (int32_t i = 1; i < n; ++i)
+            threads.emplace_back([] {});
+        for (std::thread& t : threads)
+            t.join();
     }
     state.counters["threads"] = n;
 }

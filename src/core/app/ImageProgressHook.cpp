@@ -20,9 +20,15 @@ void SetImageProgressHook(TImageProgressEvent hook)
     installedHook.store(std::make_shared<const TImageProgressEvent>(std::move(hook)));
 }
 
-void ClearImageProgressHook() { installedHook.store(nullptr); }
+void ClearImageProgressHook()
+{
+    installedHook.store(nullptr);
+}
 
-bool HasImageProgressHook() { return installedHook.load() != nullptr; }
+bool HasImageProgressHook()
+{
+    return installedHook.load() != nullptr;
+}
 
 bool ImageProgress(int32_t total, int32_t position, int32_t subIndex, int32_t subCount)
 {

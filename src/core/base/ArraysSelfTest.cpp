@@ -17,7 +17,10 @@ constexpr int32_t kLargestSize = 5979;
 constexpr int32_t kDateSeedOffset = 264914081;
 
 // Today's local date as a date-time value (whole days since 1899-12-30).
-double LocalDateValue() { return std::floor(NowUTC() + LocalUTCOffset()); }
+double LocalDateValue()
+{
+    return std::floor(NowUTC() + LocalUTCOffset());
+}
 
 } // namespace
 

@@ -61,7 +61,8 @@ bool StartWorker(std::vector<std::thread>& threads, const std::function<void()>&
 
 void JoinAll(std::vector<std::thread>& threads)
 {
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 } // namespace
@@ -75,9 +76,15 @@ bool TSyncCounter::StartAnother()
     return true;
 }
 
-void TSyncCounter::WorkerDone() { outstanding_.fetch_sub(1, std::memory_order_release); }
+void TSyncCounter::WorkerDone()
+{
+    outstanding_.fetch_sub(1, std::memory_order_release);
+}
 
-int32_t TSyncCounter::NextIndex() { return index_.fetch_add(1, std::memory_order_relaxed); }
+int32_t TSyncCounter::NextIndex()
+{
+    return index_.fetch_add(1, std::memory_order_relaxed);
+}
 
 void TSyncCounter::WaitAll()
 {
@@ -108,9 +115,15 @@ void TSyncRGB::ResetFlags()
     doneB_.store(false, std::memory_order_relaxed);
 }
 
-void TSyncRGB::SetDoneA() { doneA_.store(true, std::memory_order_release); }
+void TSyncRGB::SetDoneA()
+{
+    doneA_.store(true, std::memory_order_release);
+}
 
-void TSyncRGB::SetDoneB() { doneB_.store(true, std::memory_order_release); }
+void TSyncRGB::SetDoneB()
+{
+    doneB_.store(true, std::memory_order_release);
+}
 
 void TSyncRGB::WaitBoth()
 {
@@ -155,8 +168,14 @@ int32_t ProcessorCount()
     return n > 0 ? static_cast<int32_t>(n) : 1;
 }
 
-int32_t ThreadCount() { return platform::GetPermitMT() ? ProcessorCount() : 1; }
+int32_t ThreadCount()
+{
+    return platform::GetPermitMT() ? ProcessorCount() : 1;
+}
 
-bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+bool IsMainThread()
+{
+    return std::this_thread::get_id() == mainThreadId;
+}
 
 } // namespace ov

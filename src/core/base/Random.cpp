@@ -24,7 +24,10 @@ int32_t TRandom113::Next()
     return static_cast<int32_t>((z1 ^ z2 ^ z3 ^ z4) & 0x1FFFFFFFu);
 }
 
-double TRandom113::NextFloat() { return Next() / 536870911.5; }
+double TRandom113::NextFloat()
+{
+    return Next() / 536870911.5;
+}
 
 int32_t RandomLCG(int32_t n, int32_t& seed)
 {
@@ -45,7 +48,8 @@ float RandomGaussApprox(float sigma)
     double s = 0.0;
     {
         std::lock_guard guard(lock);
-        for (int i = 0; i < 7; ++i) s += uniform(engine);
+        for (int i = 0; i < 7; ++i)
+            s += uniform(engine);
     }
     return static_cast<float>((s - 3.5) * sigma * 1.316);
 }

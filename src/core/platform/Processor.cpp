@@ -14,7 +14,12 @@ namespace {
 
 // Three-state caches: 0 not yet tested, 1 yes, 2 no. Filling one twice from two
 // threads stores the same value, so relaxed order suffices.
-enum : int8_t { kUntested = 0, kYes = 1, kNo = 2 };
+enum : int8_t
+{
+    kUntested = 0,
+    kYes = 1,
+    kNo = 2
+};
 
 std::atomic<int8_t> sseState{kUntested};
 std::atomic<int8_t> avxState{kUntested};
@@ -96,21 +101,45 @@ bool CPUHasMMX()
 #endif
 }
 
-bool UseSSE() { return Cached(sseState, SSESupported) && permitSSE.load(std::memory_order_relaxed); }
+bool UseSSE()
+{
+    return Cached(sseState, SSESupported) && permitSSE.load(std::memory_order_relaxed);
+}
 
-bool UseAVX() { return Cached(avxState, CPUHasAVX) && permitSSE.load(std::memory_order_relaxed); }
+bool UseAVX()
+{
+    return Cached(avxState, CPUHasAVX) && permitSSE.load(std::memory_order_relaxed);
+}
 
-bool UseFastMove() { return Cached(fastMoveState, CPUHasERMS); }
+bool UseFastMove()
+{
+    return Cached(fastMoveState, CPUHasERMS);
+}
 
-void SetFastMove(bool on) { fastMoveState.store(on ? kYes : kNo, std::memory_order_relaxed); }
+void SetFastMove(bool on)
+{
+    fastMoveState.store(on ? kYes : kNo, std::memory_order_relaxed);
+}
 
-void SetPermitSSE(bool on) { permitSSE.store(on, std::memory_order_relaxed); }
+void SetPermitSSE(bool on)
+{
+    permitSSE.store(on, std::memory_order_relaxed);
+}
 
-bool GetPermitSSE() { return permitSSE.load(std::memory_order_relaxed); }
+bool GetPermitSSE()
+{
+    return permitSSE.load(std::memory_order_relaxed);
+}
 
-void SetPermitMT(bool on) { permitMT.store(on, std::memory_order_relaxed); }
+void SetPermitMT(bool on)
+{
+    permitMT.store(on, std::memory_order_relaxed);
+}
 
-bool GetPermitMT() { return permitMT.load(std::memory_order_relaxed); }
+bool GetPermitMT()
+{
+    return permitMT.load(std::memory_order_relaxed);
+}
 
 void SetFastFPUMode()
 {
@@ -124,9 +153,15 @@ void SetFastFPUMode()
 #endif
 }
 
-bool ResetFPUControl() { return false; }
+bool ResetFPUControl()
+{
+    return false;
+}
 
-uint32_t DefaultThreadMxcsr() { return threadMxcsr.load(std::memory_order_relaxed); }
+uint32_t DefaultThreadMxcsr()
+{
+    return threadMxcsr.load(std::memory_order_relaxed);
+}
 
 void ApplyDefaultFPUMode()
 {
@@ -147,8 +182,14 @@ void SpinPause()
     }
 }
 
-bool Is64BitBuild() { return sizeof(void*) == 8; }
+bool Is64BitBuild()
+{
+    return sizeof(void*) == 8;
+}
 
-bool LargeAddressSpace() { return false; }
+bool LargeAddressSpace()
+{
+    return false;
+}
 
 } // namespace ov::platform

@@ -30,7 +30,8 @@ std::vector<std::thread::id> RunLoop(int32_t n, int32_t items, int32_t& calls)
             owner[i] = std::this_thread::get_id();
         }
     });
-    for (int32_t i = 0; i < items; ++i) EXPECT_EQ(seen[i], 1) << "item " << i;
+    for (int32_t i = 0; i < items; ++i)
+        EXPECT_EQ(seen[i], 1) << "item " << i;
     calls = procCalls;
     return owner;
 }
@@ -51,7 +52,8 @@ TEST(ParallelFor, OneParticipantStartsNoThread)
     int32_t calls = 0;
     const std::vector<std::thread::id> owner = RunLoop(1, 5, calls);
     EXPECT_EQ(calls, 1);
-    for (const std::thread::id& id : owner) EXPECT_EQ(id, std::this_thread::get_id());
+    for (const std::thread::id& id : owner)
+        EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(ParallelFor, CounterStartsNMinusOneAndHandsOutInOrder)
@@ -79,7 +81,8 @@ TEST(ParallelFor, WorkerExceptionReachesCallerAfterAllFinished)
         const std::thread::id caller = std::this_thread::get_id();
         try {
             TSyncCounter::ParCall(counter, [&] {
-                for (int32_t i = counter.NextIndex(); i < 64; i = counter.NextIndex()) ++done;
+                for (int32_t i = counter.NextIndex(); i < 64; i = counter.NextIndex())
+                    ++done;
                 if (std::this_thread::get_id() != caller) throw std::runtime_error("row failed");
                 ++finished;
             });
@@ -112,7 +115,8 @@ TEST(ParallelFor, CallerExceptionStillWaitsForWorkers)
 
 TEST(ParallelFor, ParCall3RunsPlanesAsAsked)
 {
-    struct Case {
+    struct Case
+    {
         bool enabled, color;
         std::vector<int> order; // expected order on the calling thread
         int elsewhere;          // procedures expected on other threads
