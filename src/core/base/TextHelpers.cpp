@@ -8,6 +8,12 @@
 namespace ov {
 
 namespace {
+// Every byte of a multi-byte character is above 32, so bytes will do.
+bool IsBlankChar(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
 char FoldAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -42,14 +48,38 @@ bool IsLetterChar(char32_t ch)
 
 bool TextIsBlank(std::string_view text)
 {
-    // Every byte of a multi-byte character is above 32, so bytes will do.
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+    return std::all_of(text.begin(), text.end(), IsBlankChar);
 }
 
 bool HasDigit(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return IsDigitChar(static_cast<unsigned char>(c)); });
+}
+
+std::string_view TrimRightText(std::string_view text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsBlankChar(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+
+std::string_view TrimText(std::string_view text)
+{
+    text = TrimRightText(text);
+    size_t begin = 0;
+    while (begin < text.size() && IsBlankChar(text[begin]))
+        ++begin;
+    return text.substr(begin);
+}
+
+std::string UpperCaseAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return result;
 }
 
 void CapitalizeFirst(std::string& text)

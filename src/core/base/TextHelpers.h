@@ -19,6 +19,12 @@ bool IsLetterChar(char32_t ch);
 bool TextIsBlank(std::string_view text);
 // The text holds at least one digit.
 bool HasDigit(std::string_view text);
+// The text without the characters of codes up to 32 at both ends, or at its
+// end only.
+std::string_view TrimText(std::string_view text);
+std::string_view TrimRightText(std::string_view text);
+// "a" to "z" made upper case; every other character stays as it is.
+std::string UpperCaseAscii(std::string_view text);
 // The first character, when it is "a" to "z", becomes upper case.
 void CapitalizeFirst(std::string& text);
 // Every "&" removed (menu accelerator marks; "&&" disappears as well).

@@ -66,6 +66,13 @@ size_t Utf8Offset(std::string_view text, size_t count)
     return pos;
 }
 
+std::string_view Utf8Copy(std::string_view text, size_t start, size_t count)
+{
+    const size_t from = Utf8Offset(text, start > 0 ? start - 1 : 0);
+    const std::string_view rest = text.substr(from);
+    return rest.substr(0, Utf8Offset(rest, count));
+}
+
 void Utf8Append(std::string& out, char32_t ch)
 {
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;

@@ -21,6 +21,10 @@ size_t Utf8Length(std::string_view text);
 // when it has no more than Count characters.
 size_t Utf8Offset(std::string_view text, size_t count);
 
+// Up to Count characters from character Start (counted from 1; 0 counts as 1)
+// on: fewer at the end of the text, none when Start lies beyond it.
+std::string_view Utf8Copy(std::string_view text, size_t start, size_t count);
+
 // Appends Ch in UTF-8; a surrogate or a value beyond U+10FFFF appends U+FFFD.
 void Utf8Append(std::string& out, char32_t ch);
 

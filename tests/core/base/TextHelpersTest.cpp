@@ -35,6 +35,22 @@ TEST(TextHelpers, BlankTextsAndDigits)
     EXPECT_TRUE(HasDigit("M42"));
 }
 
+TEST(TextHelpers, TrimRemovesControlCharactersAndBlanks)
+{
+    EXPECT_EQ(TrimText(" \t a b \r\n"), "a b");
+    EXPECT_EQ(TrimRightText(" \t a b \r\n"), " \t a b");
+    EXPECT_EQ(TrimText(std::string("\0x\0", 3)), "x");
+    EXPECT_EQ(TrimText("   "), "");
+    EXPECT_EQ(TrimRightText(""), "");
+    EXPECT_EQ(TrimText("\xC2\xA0é\xC2\xA0"), "\xC2\xA0é\xC2\xA0");
+}
+
+TEST(TextHelpers, UpperCaseAsciiLeavesOtherCharacters)
+{
+    EXPECT_EQ(UpperCaseAscii("naxis1 = été"), "NAXIS1 = éTé");
+    EXPECT_EQ(UpperCaseAscii(""), "");
+}
+
 TEST(TextHelpers, CapitalizeFirstTouchesOnlyALeadingLowerCaseLetter)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

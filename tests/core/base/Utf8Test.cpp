@@ -52,6 +52,18 @@ TEST(Utf8, LengthAndOffsetCountCharacters)
     EXPECT_EQ(Utf8Offset(text, 9), text.size());
 }
 
+TEST(Utf8, CopyTakesWholeCharacters)
+{
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x9B\xBC";
+    EXPECT_EQ(Utf8Copy(text, 2, 2), "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(Utf8Copy(text, 0, 1), "a");
+    EXPECT_EQ(Utf8Copy(text, 1, 1), "a");
+    EXPECT_EQ(Utf8Copy(text, 4, 9), "\xF0\x9D\x9B\xBC");
+    EXPECT_EQ(Utf8Copy(text, 5, 1), "");
+    EXPECT_EQ(Utf8Copy(text, 2, 0), "");
+    EXPECT_EQ(Utf8Copy("", 1, 3), "");
+}
+
 TEST(Utf8, AppendRoundTripsEveryEncodingLength)
 {
     for (char32_t ch :
