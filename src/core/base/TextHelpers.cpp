@@ -142,16 +142,7 @@ void ReplaceCharInPlace(std::string& text, char32_t from, char32_t to)
 int32_t HashDJB2(std::string_view text)
 {
     uint32_t h = 5381;
-    const auto add = [&h](uint32_t unit) { h = h * 33u + (unit & 0xFFu); };
-    for (size_t pos = 0; pos < text.size();) {
-        const char32_t ch = Utf8Next(text, pos);
-        if (ch >= 0x10000) {
-            add(0xD800u + ((ch - 0x10000u) >> 10));
-            add(0xDC00u + ((ch - 0x10000u) & 0x3FFu));
-        } else {
-            add(ch);
-        }
-    }
+    ForEachUtf16Unit(text, [&h](char16_t unit) { h = h * 33u + (unit & 0xFFu); });
     return static_cast<int32_t>(h & 0x7FFFFFFFu);
 }
 

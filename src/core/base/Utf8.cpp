@@ -73,6 +73,26 @@ std::string_view Utf8Copy(std::string_view text, size_t start, size_t count)
     return rest.substr(0, Utf8Offset(rest, count));
 }
 
+size_t Utf16Length(std::string_view text)
+{
+    size_t count = 0;
+    ForEachUtf16Unit(text, [&count](char16_t) { ++count; });
+    return count;
+}
+
+size_t Utf8OffsetOfUtf16(std::string_view text, size_t units)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t next = pos;
+        const size_t width = Utf8Next(text, next) >= 0x10000 ? 2 : 1;
+        if (width > units) break;
+        units -= width;
+        pos = next;
+    }
+    return pos;
+}
+
 void Utf8Append(std::string& out, char32_t ch)
 {
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;

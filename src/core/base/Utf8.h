@@ -25,6 +25,31 @@ size_t Utf8Offset(std::string_view text, size_t count);
 // on: fewer at the end of the text, none when Start lies beyond it.
 std::string_view Utf8Copy(std::string_view text, size_t start, size_t count);
 
+// Calls Emit with each UTF-16 code unit of Text in order, for the rules that
+// count or hash texts the way the program's file formats define them: a
+// character beyond U+FFFF gives its two surrogates, a stray byte its Latin-1
+// code (as Utf8Next reads it).
+template <class F> void ForEachUtf16Unit(std::string_view text, F&& emit)
+{
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t ch = Utf8Next(text, pos);
+        if (ch >= 0x10000) {
+            emit(static_cast<char16_t>(0xD800u + ((ch - 0x10000u) >> 10)));
+            emit(static_cast<char16_t>(0xDC00u + ((ch - 0x10000u) & 0x3FFu)));
+        } else {
+            emit(static_cast<char16_t>(ch));
+        }
+    }
+}
+
+// The number of UTF-16 code units of Text.
+size_t Utf16Length(std::string_view text);
+
+// The byte offset where the longest start of Text with at most Units UTF-16
+// code units ends. Characters stay whole: one whose surrogate pair would
+// cross the limit is left out.
+size_t Utf8OffsetOfUtf16(std::string_view text, size_t units);
+
 // Appends Ch in UTF-8; a surrogate or a value beyond U+10FFFF appends U+FFFD.
 void Utf8Append(std::string& out, char32_t ch);
 

@@ -1,7 +1,9 @@
 #include "platform/FolderListing.h"
 
+#include "base/TextHelpers.h"
 #include "platform/FileMask.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -35,6 +37,22 @@ void ListFolderFiles(std::string folder, const std::string& mask, std::vector<st
         if (!MatchesFileMask(name, mask) || !IsRegularFile(dir.get(), entry)) continue;
         list.push_back(namesOnly ? std::string(name) : folder + entry->d_name);
     }
+}
+
+std::string FindFolderFile(const std::string& folder, std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/*?") != std::string_view::npos)
+        return {};
+    std::vector<std::string> names;
+    ListFolderFiles(folder, "*", names, true);
+    std::sort(names.begin(), names.end());
+    const auto exact = std::find(names.begin(), names.end(), name);
+    const auto found =
+        exact != names.end() ? exact : std::find_if(names.begin(), names.end(), [name](const std::string& n) {
+            return SameTextIgnoringCase(n, name);
+        });
+    if (found == names.end()) return {};
+    return folder + (folder.back() == '/' ? "" : "/") + *found;
 }
 
 } // namespace ov::platform

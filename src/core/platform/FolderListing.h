@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ov::platform {
@@ -12,5 +13,12 @@ namespace ov::platform {
 // cleared first and stays empty for an empty or unreadable Folder.
 void ListFolderFiles(std::string folder, const std::string& mask, std::vector<std::string>& list,
                      bool namesOnly);
+
+// The data file Name inside Folder, its name compared without regard to ASCII
+// case: Folder + "/" + the name as stored, the exact spelling first, else the
+// first other spelling in byte order. Empty when there is none, and for a Name
+// that could reach beyond Folder or match more than one name (empty, "." or
+// "..", with "/", "*" or "?").
+std::string FindFolderFile(const std::string& folder, std::string_view name);
 
 } // namespace ov::platform

@@ -13,9 +13,11 @@ namespace ov::platform {
 // end adds no empty line). Nothing when the file cannot be read.
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name);
 
-// Writes the byte-order mark and every line followed by CR LF, the last one
-// included. The text goes to a temporary file beside Name that then replaces
-// it, so a failed write leaves the old file as it was. False on failure.
-bool SaveStringListUTF8(const std::string& name, const std::vector<std::string>& list);
+// Writes the byte-order mark (unless WithBom is false: the files the program
+// writes in its "ANSI code page" are UTF-8 without one) and every line followed
+// by CR LF, the last one included. The text goes to a temporary file beside
+// Name that then replaces it, so a failed write leaves the old file as it was.
+// False on failure.
+bool SaveStringListUTF8(const std::string& name, const std::vector<std::string>& list, bool withBom = true);
 
 } // namespace ov::platform

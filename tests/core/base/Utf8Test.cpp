@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -62,6 +63,22 @@ TEST(Utf8, CopyTakesWholeCharacters)
     EXPECT_EQ(Utf8Copy(text, 5, 1), "");
     EXPECT_EQ(Utf8Copy(text, 2, 0), "");
     EXPECT_EQ(Utf8Copy("", 1, 3), "");
+}
+
+TEST(Utf8, Utf16CodeUnits)
+{
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x9B\xBC\xFF";
+    std::u16string units;
+    ForEachUtf16Unit(text, [&units](char16_t unit) { units += unit; });
+    EXPECT_EQ(units, (std::u16string{u'a', 0x00E9, 0x20AC, 0xD835, 0xDEFC, 0x00FF}));
+    EXPECT_EQ(Utf16Length(text), 6u);
+    EXPECT_EQ(Utf16Length(""), 0u);
+
+    // Offsets after at most N code units; the surrogate pair is never split.
+    const std::vector<std::pair<size_t, size_t>> offsets = {{0, 0}, {1, 1},  {2, 3},  {3, 6},
+                                                            {4, 6}, {5, 10}, {6, 11}, {9, 11}};
+    for (const auto& [count, offset] : offsets)
+        EXPECT_EQ(Utf8OffsetOfUtf16(text, count), offset) << count;
 }
 
 TEST(Utf8, AppendRoundTripsEveryEncodingLength)

@@ -65,5 +65,28 @@ TEST_F(FolderListingTest, EmptyOrMissingFolderGivesAnEmptyList)
     EXPECT_TRUE(list.empty());
 }
 
+TEST_F(FolderListingTest, FindFolderFileIgnoresCase)
+{
+    EXPECT_EQ(FindFolderFile(folder_.Path(), "b.fit"), folder_.Path() + "/B.FIT");
+    EXPECT_EQ(FindFolderFile(folder_.Path() + "/", "NOEXT"), folder_.Path() + "/noext");
+    EXPECT_EQ(FindFolderFile(folder_.Path(), "a.fit"), folder_.Path() + "/a.fit");
+    // The exact spelling wins over another one.
+    folder_.Write("A.fit", "y");
+    EXPECT_EQ(FindFolderFile(folder_.Path(), "A.fit"), folder_.Path() + "/A.fit");
+    EXPECT_EQ(FindFolderFile(folder_.Path(), "a.FIT"), folder_.Path() + "/A.fit");
+    // Folders are not files; no such name; an empty folder name.
+    EXPECT_EQ(FindFolderFile(folder_.Path(), "SUB.fit"), "");
+    EXPECT_EQ(FindFolderFile(folder_.Path(), "a.fi"), "");
+    EXPECT_EQ(FindFolderFile("", "a.fit"), "");
+}
+
+TEST_F(FolderListingTest, FindFolderFileStaysInsideTheFolder)
+{
+    std::filesystem::create_directory(folder_ / "sub.fit/inner");
+    folder_.Write("sub.fit/inner/deep.fit", "x");
+    for (const char* name : {"", ".", "..", "sub.fit/inner/deep.fit", "../a.fit", "*.fit", "?.fit", "a.*"})
+        EXPECT_EQ(FindFolderFile(folder_.Path(), name), "") << name;
+}
+
 } // namespace
 } // namespace ov::platform

@@ -89,6 +89,8 @@ TEST(TextFileUTF8, SaveWritesMarkAndCrLfAfterEveryLine)
                                "a\r\n\r\nCitt\xC3\xA0\r\n");
     ASSERT_TRUE(SaveStringListUTF8(file, {}));
     EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF");
+    ASSERT_TRUE(SaveStringListUTF8(file, {"a", "Citt\xC3\xA0"}, false));
+    EXPECT_EQ(ReadBytes(file), "a\r\nCitt\xC3\xA0\r\n");
 }
 
 TEST(TextFileUTF8, SavedLinesLoadBack)
