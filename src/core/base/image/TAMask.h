@@ -1,0 +1,233 @@
+#pragma once
+
+#include "base/image/TMaskRect.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace ov {
+
+// The selection of a document image: one 16-bit weight per pixel, 0 = not
+// selected, 65535 = fully selected, values in between for soft edges. The
+// values exist only while something is selected; a mask without values stands
+// for the whole image. Filters mix their result with the source by
+// value / 65535; counting, statistics and outlines take a pixel as selected
+// from 32768 on.
+//
+// Values lie row after row, row 0 first: pixel (x, y) is element
+// x + y * Width(). The block holds Count() * 2 + 64 bytes and Data() is its
+// start rounded up to 16 bytes, so at least 49 spare bytes follow the last
+// value (Fill writes into them).
+//
+// Reads outside the mask, and reads of a mask without values, give 0; writes
+// there do nothing. Operations that need values do nothing without them; a
+// source mask without values reads as all 0, and a copy of it has no values.
+//
+//   mask.SetSize(width, height);       // with its image, no values yet
+//   ...
+//   mask.SaveToUndo();                 // keep the old selection
+//   mask.Allocate();                   // all 0 when there were no values
+//   mask.Fill(0);
+//   ... paint the new shape ...
+//   mask.AddMask(MaskUndo());          // united with the old selection
+//   mask.UpdateBounds();
+class TAMask
+{
+public:
+    static constexpr uint16_t kFull = 65535;
+    // Values from here on count as selected (the top bit).
+    static constexpr uint16_t kSelected = 32768;
+
+    // No values, 0 x 0, the next serial of the process-wide mask counter.
+    TAMask();
+    // Clears the undo buffer when it holds this mask's state.
+    ~TAMask();
+    TAMask(const TAMask&) = delete;
+    TAMask& operator=(const TAMask&) = delete;
+
+    // Bounding rectangle of the non-zero values, meaningful while BoundsValid.
+    TMaskRect Bounds;
+    bool BoundsValid = false;
+    // Set with Redraw by MarkChanged; carried along by CopyDataTo.
+    bool Modified = false;
+    // The image window has to redraw the mask outline; see TakeRedraw.
+    bool Redraw = false;
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    int32_t Count() const { return count_; }
+    // The first value; null while the mask has no values.
+    uint16_t* Data() { return data_; }
+    const uint16_t* Data() const { return data_; }
+    // Identity for the undo buffer; the document image gives its mask its own
+    // serial. 0 never matches the buffer.
+    int32_t Serial() const { return serial_; }
+    void SetSerial(int32_t serial) { serial_ = serial; }
+
+    // --- Lifetime and storage ---
+
+    // Drops the values (this is how a selection is removed); BoundsValid false.
+    void FreeData();
+    // A new size drops the values; the same size changes nothing. Negative
+    // sides count as 0, and a size whose count does not fit 32 bits gives 0 x 0.
+    void SetSize(int32_t w, int32_t h);
+    // Creates the values, all 0, when there are none. Raises "Out of memory"
+    // when the block cannot be had (the mask then stays without values).
+    void Allocate();
+    // The mask has values ("active").
+    bool IsAllocated() const { return data_ != nullptr; }
+    void MarkChanged()
+    {
+        Modified = true;
+        Redraw = true;
+    }
+    void MarkRedraw() { Redraw = true; }
+    // Returns Redraw and clears it.
+    bool TakeRedraw()
+    {
+        const bool redraw = Redraw;
+        Redraw = false;
+        return redraw;
+    }
+    bool SameSize(const TAMask& other) const { return width_ == other.width_ && height_ == other.height_; }
+
+    // --- Value access (x = column, y = row) ---
+
+    // The value; 0 outside the mask or without values. Cheap enough for the
+    // per-pixel weight of masked plane writes.
+    uint16_t GetValue(int32_t x, int32_t y) const
+    {
+        if (data_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return data_[x + static_cast<int64_t>(y) * width_];
+    }
+    uint16_t GetValueSafe(int32_t x, int32_t y) const { return GetValue(x, y); }
+    // X and y clamped into the mask first.
+    uint16_t GetClamped(int32_t x, int32_t y) const;
+    // Reflected about the edge pixels (which are not repeated): -1 reads 1,
+    // Width() reads Width() - 2; what still lies outside reads index 0.
+    uint16_t GetMirrored(int32_t x, int32_t y) const;
+    // Address of the value; null outside or without values.
+    uint16_t* PixelPtr(int32_t x, int32_t y);
+    // Stores V inside the mask; leaves BoundsValid alone.
+    void SetValue(int32_t x, int32_t y, uint16_t v)
+    {
+        if (data_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        data_[x + static_cast<int64_t>(y) * width_] = v;
+    }
+    // Clamps both in place into 0..Width() - 1 and 0..Height() - 1.
+    void ClampPoint(int32_t& x, int32_t& y) const;
+    // Inside and the value's top bit set.
+    bool IsSelected(int32_t x, int32_t y) const { return GetValue(x, y) >= kSelected; }
+    // The value at a fractional position, bilinear in fixed point with 7
+    // fraction bits; the four neighbours are clamped into the mask at its
+    // border. 0 without values.
+    int32_t GetBilinear(float x, float y) const;
+
+    // --- Whole-mask operations (nothing without values; all but Shift clear BoundsValid) ---
+
+    void Fill(uint16_t v);
+    // Every value becomes 65535 - value.
+    void Invert();
+    void ReplaceValue(uint16_t oldValue, uint16_t newValue);
+    // Same size only: min(value + other, 65535).
+    void AddMask(const TAMask& other);
+    // Same size only: max(other - value, 0), the argument minus this mask.
+    void SubtractMask(const TAMask& other);
+    // Same size only: round(value * other / 65535) in 32-bit floating point.
+    void MultiplyMask(const TAMask& other);
+    void FlipHorizontal();
+    void FlipVertical();
+    // Content moves by whole pixels: new(x, y) = old(x - dx, y - dy), 0 where
+    // that lies outside. The bounding rectangle moves along, clamped into the
+    // mask; BoundsValid stays as it was.
+    void Shift(int32_t dx, int32_t dy);
+
+    // --- Bounds ---
+
+    // Index of the first non-zero value among all but the last; Count() - 1
+    // when none of them is set; 0 without values.
+    int32_t FirstSetIndex() const;
+    // Index of the last non-zero value, 0 when none; without values
+    // Count() - 1 (0 when negative).
+    int32_t LastSetIndex() const;
+    // Recomputes Bounds. Without values: the whole mask, BoundsValid false.
+    // With values but none set: Left = Width() div 2, Right = Width() - 1,
+    // Bottom = Height() - 1 and Top beyond Bottom (Count() - 1 or Height()).
+    void UpdateBounds();
+    // UpdateBounds unless BoundsValid.
+    void EnsureBounds()
+    {
+        if (!BoundsValid) UpdateBounds();
+    }
+
+    // --- Geometric copies (this mask is the target) ---
+
+    // Same size only: Target gets these values (allocated when needed; freed
+    // when this mask has none), Bounds, BoundsValid and Modified.
+    void CopyDataTo(TAMask& target) const;
+    // Target takes this size, then CopyDataTo.
+    void AssignTo(TAMask& target) const;
+    // This mask (which must have values) resampled from Other: a plain copy
+    // at the same size, else bilinear. BoundsValid false.
+    void ResizeFrom(const TAMask& other);
+    // This(i, j) = Other(X0 + i, Y0 + j), 0 where Other has no pixel; false
+    // when either mask has no values. BoundsValid false.
+    bool CopyRegionFrom(const TAMask& other, int32_t x0, int32_t y0);
+    // Other is this mask transposed in size. With Sense (rows counted upwards)
+    // a quarter turn counter-clockwise, without it clockwise. Bounds are left
+    // to the caller.
+    void Rotate90From(const TAMask& other, bool sense);
+    // This mask from Other turned by AngleDeg about (Cx, Cy) of Other;
+    // bilinear. Bounds are left to the caller.
+    void RotateFrom(const TAMask& other, float cx, float cy, float angleDeg);
+
+    // --- Undo buffer (the process-wide MaskUndo) ---
+
+    // The buffer holds this mask's state: Serial() is not 0 and equals the buffer's.
+    bool InUndoBuffer() const;
+    // With values: the buffer becomes a copy of this mask under this serial;
+    // without values the buffer keeps what it held.
+    void SaveToUndo() const;
+    // Takes the buffer's values back when it holds this mask's state at this size.
+    void RestoreFromUndo();
+    // Exchanges values, Bounds and BoundsValid with the buffer when it holds
+    // this mask's state and both have values of this size.
+    void SwapWithUndo();
+
+    // --- Edge queries for outlines and spot tools ---
+
+    // Not on the outer frame, value below 32768 and at least 3 of the 8
+    // neighbours selected.
+    bool IsEdgePixel(int32_t x, int32_t y) const;
+    // The edge pixels of Bounds grown by one pixel, in row order, into Xs and
+    // Ys, which both hold N entries. The count stops at N - 1 and later finds
+    // overwrite the last slot; N < 1 stores nothing and gives 0.
+    int32_t CollectEdgePixels(int32_t* xs, int32_t* ys, int32_t n) const;
+    // 0 for a value of 0; else 1 (left neighbour 0) + 2 (right) + 8 (row
+    // y - 1) + 4 (row y + 1). Neighbours outside count as 0.
+    int32_t BorderFlags(int32_t x, int32_t y) const;
+
+private:
+    friend TAMask& MaskUndo();
+    struct NoSerial
+    {
+    };
+    // The undo buffer's own mask: serial 0 and no counter use.
+    explicit TAMask(NoSerial) {}
+
+    // Requests the block for Count() values, contents undefined.
+    void AllocateBlock();
+    // Every value (and the spare pairs Fill promises) = V; flags untouched.
+    void FillValues(uint16_t v);
+    // new(x, y) = old(x - dx, y - dy) in place, 0 where outside.
+    void MoveValues(int64_t dx, int64_t dy);
+
+    std::unique_ptr<uint8_t[]> block_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t count_ = 0;
+    int32_t serial_ = 0;
+    uint16_t* data_ = nullptr;
+};
+
+} // namespace ov
