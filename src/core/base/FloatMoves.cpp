@@ -42,6 +42,26 @@ void CopyFloats(float* dest, const float* source, int64_t count)
         MoveBytes(dest, source, count * static_cast<int64_t>(sizeof(float)));
 }
 
+void FillFloats(float* dest, float value, int64_t count)
+{
+    int64_t i = 0;
+#if defined(__SSE2__)
+    // The compiler leaves a plain fill loop scalar at -O2, a third of the
+    // store bandwidth of plane-sized fills.
+    const __m128 v = _mm_set1_ps(value);
+    for (; i + 16 <= count; i += 16) {
+        _mm_storeu_ps(dest + i, v);
+        _mm_storeu_ps(dest + i + 4, v);
+        _mm_storeu_ps(dest + i + 8, v);
+        _mm_storeu_ps(dest + i + 12, v);
+    }
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(dest + i, v);
+#endif
+    for (; i < count; ++i)
+        dest[i] = value;
+}
+
 void LerpFloats(float* dest, const float* a, const float* b, float t, int64_t count)
 {
     const double td = t;

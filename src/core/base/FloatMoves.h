@@ -18,6 +18,9 @@ void MoveFloats(float* dest, const float* source, int64_t count);
 // string move when it has fast string moves, else MoveBytes.
 void CopyFloats(float* dest, const float* source, int64_t count);
 
+// Sets Count floats to Value, four at a time.
+void FillFloats(float* dest, float value, int64_t count);
+
 // Dest[i] = (A[i] - B[i]) * T + B[i], computed in double.
 void LerpFloats(float* dest, const float* a, const float* b, float t, int64_t count);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -68,6 +69,20 @@ TEST(FloatMoves, MoveFloatsForwardIntoALowerOverlappingRange)
 
     MoveFloats(buf.data(), buf.data() + 1, -5);
     EXPECT_EQ(buf[0], 3.0f);
+}
+
+TEST(FloatMoves, FillFloatsSetsExactlyCountFloats)
+{
+    for (int64_t count : {0, 1, 3, 4, 15, 16, 17, 35, 1000}) {
+        std::vector<float> buf(count + 2, kCanary);
+        FillFloats(buf.data() + 1, 2.5f, count);
+        EXPECT_EQ(buf.front(), kCanary) << count;
+        EXPECT_EQ(buf.back(), kCanary) << count;
+        EXPECT_EQ(std::count(buf.begin() + 1, buf.end() - 1, 2.5f), count) << count;
+    }
+    std::vector<float> buf(4, kCanary);
+    FillFloats(buf.data(), 1.0f, -3);
+    EXPECT_EQ(buf, std::vector<float>(4, kCanary));
 }
 
 TEST(FloatMoves, MoveBytesHandlesOverlapBothWays)

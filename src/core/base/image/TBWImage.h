@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace ov {
+
+class TAMask;
+
+// One plane of 32-bit float pixels, row after row with no gap: pixel (x, y)
+// is element x + y * Width, row 0 first (the bottom row as displayed).
+//
+// Storage contract with the vector kernels and filters:
+// - Data is 64-byte aligned, with at least 16 floats of the block before it.
+// - After every size change the Width + Height + 1088 floats after the last
+//   pixel (the tail) are 1.0.
+// - The first kGuardFloats of the tail are the vector guard: a caller that
+//   runs a block kernel over the whole plane fills them first (FillGuard for
+//   sums, FillGuardWithLast for kernels that write or take extremes) so the
+//   kernel may read whole vector blocks past the end.
+//
+// A plane never raises: when its storage cannot be had it becomes 0 x 0 with
+// Data null, and callers test IsAllocated. Planes have no lock; threads that
+// share one write disjoint rows.
+class TBWImage
+{
+public:
+    // Floats of the tail beyond Width + Height that are set to 1.0.
+    static constexpr int32_t kTailFloats = 1088;
+    // Floats a block holds beyond Count + Width + Height: the alignment slack,
+    // the front guard and the tail.
+    static constexpr int32_t kBlockExtraFloats = 1152;
+    // Floats after the last pixel that FillGuard and FillGuardWithLast set.
+    static constexpr int32_t kGuardFloats = 41;
+    // A block keeps serving a shrinking plane for at most this many fewer pixels.
+    static constexpr int32_t kShrinkKeep = 50000;
+
+    // The block holding the pixels, owned; null when the plane has no storage.
+    void* Block = nullptr;
+    // The selection mask of the image the plane belongs to; not owned.
+    TAMask* Mask = nullptr;
+    // Overlap rows above and below the own rows of a band image, else 0.
+    int32_t BandMargin = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Count = 0;
+    int32_t Serial = 0;
+    // Returned by checked reads outside the plane.
+    float OutValue = 0.0f;
+    // The first pixel.
+    float* Data = nullptr;
+    // 0 mono or free-standing; in a colour image 1 main (green), 2 red, 3 blue.
+    uint8_t Kind = 0;
+    // Interpolated reads near the border use the pixels that exist.
+    bool EdgeExtend = true;
+    // Result flag of the background estimate; travels with copied pixels.
+    bool SymmetricNoise = false;
+
+    // A 16 x 16 plane with the next serial number.
+    TBWImage();
+    ~TBWImage();
+    TBWImage(const TBWImage&) = delete;
+    TBWImage& operator=(const TBWImage&) = delete;
+
+    // Frees the block: 0 x 0, Data null.
+    void FreeData();
+    // Sides below 1 become 1. The same size changes nothing. Otherwise the
+    // block is kept when the pixel count stays or shrinks by at most
+    // kShrinkKeep and the block is big enough for the new layout; then the
+    // old values remain under the new row layout. A replaced block does not
+    // keep the pixels. A failed allocation leaves a 0 x 0 plane.
+    void SetSize(int32_t w, int32_t h);
+    bool IsAllocated() const { return Block != nullptr; }
+    bool SameSize(const TBWImage& other) const { return Width == other.Width && Height == other.Height; }
+    // Cuts Left and Right columns and Top and Bottom rows in place, the block
+    // kept; Top counts from row 0, Bottom from the last row. Nothing happens
+    // when no margin is set, a margin is negative, Left + Right exceeds
+    // Width div 2 or Top + Bottom exceeds Height div 2.
+    void CropMargins(int32_t left, int32_t right, int32_t top, int32_t bottom);
+
+    // (Width + Height) div 2.
+    int32_t MeanSide() const;
+    // Round(sqrt(Width^2 + Height^2)).
+    int32_t Diagonal() const;
+    int32_t MinSide() const { return Width < Height ? Width : Height; }
+    double CenterX() const { return (Width - 1) / 2.0; }
+    double CenterY() const { return (Height - 1) / 2.0; }
+    // Big enough to be worth splitting over the parallel-for.
+    bool IsLargeForThreads() const { return Width > 20 && Height > 20 && Count >= 76800; }
+    // Clamps X into -MX .. Width - 1 + MX and Y into -MY .. Height - 1 + MY.
+    void ClampToMargin(int32_t& x, int32_t& y, int32_t mx, int32_t my) const;
+    // X and Y both lie in the ranges of ClampToMargin.
+    bool InsideMargin(int32_t x, int32_t y, int32_t mx, int32_t my) const;
+
+    // The plane's share of a three-plane job's progress.
+    struct TChannelIndex
+    {
+        int32_t Index;
+        int32_t Count;
+    };
+    // Kind 1 -> (0, 3), 2 -> (1, 3), 3 -> (2, 3), otherwise (0, 1).
+    TChannelIndex ChannelIndex() const;
+
+    // Address of pixel (X, Y); no check.
+    float* PixelPtr(int32_t x, int32_t y) const { return Data + (static_cast<ptrdiff_t>(y) * Width + x); }
+    // Pixel (X, Y); no check.
+    float GetPixelFast(int32_t x, int32_t y) const { return *PixelPtr(x, y); }
+    // The pixel inside the plane, OutValue outside.
+    float GetPixel(int32_t x, int32_t y) const { return Inside(x, y) ? GetPixelFast(x, y) : OutValue; }
+    // X and Y clamped into the plane first; OutValue on a plane without pixels.
+    float GetPixelClamped(int32_t x, int32_t y) const
+    {
+        if (Data == nullptr) return OutValue;
+        return GetPixelFast(ClampCoord(x, Width), ClampCoord(y, Height));
+    }
+    // Reflection about the edge pixel, which is not repeated: -1 reads 1 and
+    // Width reads Width - 2; an index that reflects below 0 reads 0. OutValue
+    // on a plane without pixels.
+    float GetPixelMirrored(int32_t x, int32_t y) const
+    {
+        if (Data == nullptr) return OutValue;
+        return GetPixelFast(MirrorCoord(x, Width), MirrorCoord(y, Height));
+    }
+
+    // Stores V inside the plane; nothing outside.
+    void SetPixel(int32_t x, int32_t y, float v)
+    {
+        if (Inside(x, y)) *PixelPtr(x, y) = v;
+    }
+    // Stores V inside the plane when it is greater than the pixel.
+    void SetPixelMax(int32_t x, int32_t y, float v)
+    {
+        if (!Inside(x, y)) return;
+        float* p = PixelPtr(x, y);
+        if (v > *p) *p = v;
+    }
+    // Adds V inside the plane.
+    void AddToPixel(int32_t x, int32_t y, float v)
+    {
+        if (Inside(x, y)) *PixelPtr(x, y) += v;
+    }
+    // Copies pixel (X, Y) from a plane of the same size; nothing outside or
+    // when the sizes differ.
+    void CopyPixelFrom(const TBWImage& other, int32_t x, int32_t y);
+
+    // Copies the pixels and SymmetricNoise into a plane of the same size with
+    // storage; nothing for another size, a plane without storage or itself.
+    void CopyDataTo(TBWImage& target) const;
+    // Gives Target this size, then CopyDataTo.
+    void AssignTo(TBWImage& target) const;
+    // A new plane (fields as created) of the same size with the same pixels;
+    // null when its storage could not be had. A plane without storage gives
+    // one without storage.
+    std::unique_ptr<TBWImage> Clone() const;
+    // Copies row Y into a plane of the same size; nothing otherwise.
+    void CopyRowTo(TBWImage& target, int32_t y) const;
+    // Fills all of Target with GetPixel(X0 + i, Y0 + j): the parts outside this
+    // plane get OutValue. Nothing when Target is this plane.
+    void CopyRegionTo(TBWImage& target, int32_t x0, int32_t y0) const;
+
+    // Sets the kGuardFloats after the last pixel to 0 (before sums).
+    void FillGuard();
+    // Sets them to the last pixel (before kernels that write or take extremes).
+    void FillGuardWithLast();
+
+    // Floats the current block holds; 0 without a block.
+    int64_t Capacity() const { return capacity_; }
+
+private:
+    bool Inside(int32_t x, int32_t y) const
+    {
+        return static_cast<uint32_t>(x) < static_cast<uint32_t>(Width) &&
+               static_cast<uint32_t>(y) < static_cast<uint32_t>(Height);
+    }
+    static int32_t ClampCoord(int32_t i, int32_t n)
+    {
+        if (i >= n) return n - 1;
+        return i < 0 ? 0 : i;
+    }
+    static int32_t MirrorCoord(int32_t i, int32_t n)
+    {
+        int64_t m = i < 0 ? -static_cast<int64_t>(i) : i;
+        if (m >= n) {
+            m = 2 * static_cast<int64_t>(n) - m - 2;
+            if (m < 0) m = 0;
+        }
+        return static_cast<int32_t>(m);
+    }
+    static int32_t NextSerial();
+    bool Allocate(int64_t floats);
+    void FillTail(int64_t from, int64_t to);
+
+    int64_t capacity_ = 0;
+};
+
+// Reflects index I into 0 .. N - 1 about the end elements: -I below 0,
+// 2N - 2 - I from N on, then clamped.
+inline int32_t MirrorIndex(int32_t i, int32_t n)
+{
+    const int64_t hi = static_cast<int64_t>(n) - 1;
+    int64_t m = i;
+    if (m < 0)
+        m = -m;
+    else if (m > hi)
+        m = 2 * hi - m;
+    if (m > hi) return static_cast<int32_t>(hi);
+    if (m < 0) return 0;
+    return static_cast<int32_t>(m);
+}
+
+} // namespace ov
