@@ -2,6 +2,7 @@
 
 #include "base/FloatMoves.h"
 #include "base/Rounding.h"
+#include "base/image/TAMask.h"
 #include "platform/Processor.h"
 
 #include <algorithm>
@@ -157,6 +158,20 @@ TBWImage::TChannelIndex TBWImage::ChannelIndex() const
     default:
         return {0, 1};
     }
+}
+
+void TBWImage::SetPixelMasked(int32_t x, int32_t y, float v, bool useMask)
+{
+    if (!Inside(x, y)) return;
+    float* p = PixelPtr(x, y);
+    if (!useMask || Mask == nullptr || Mask->Data() == nullptr) {
+        *p = v;
+        return;
+    }
+    const uint16_t weight = Mask->GetValue(x, y);
+    if (weight == 0) return;
+    const float m = weight / 65535.0f;
+    *p = *p * (1.0f - m) + v * m;
 }
 
 void TBWImage::CopyPixelFrom(const TBWImage& other, int32_t x, int32_t y)

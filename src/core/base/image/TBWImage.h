@@ -140,6 +140,10 @@ public:
     {
         if (Inside(x, y)) *PixelPtr(x, y) += v;
     }
+    // Stores V inside the plane, mixed with the pixel by the mask weight at
+    // (X, Y) when UseMask: nothing changes where the weight is 0. A plane
+    // without a mask, or a mask that holds no selection, takes V unmixed.
+    void SetPixelMasked(int32_t x, int32_t y, float v, bool useMask);
     // Copies pixel (X, Y) from a plane of the same size; nothing outside or
     // when the sizes differ.
     void CopyPixelFrom(const TBWImage& other, int32_t x, int32_t y);

@@ -1,4 +1,5 @@
 #include "base/image/TBWImage.h"
+#include "base/image/TAMask.h"
 
 #include <gtest/gtest.h>
 
@@ -711,6 +712,42 @@ TEST(TBWImage, GuardFillsCoverTheFirst41FloatsAfterTheLastPixel)
 
     p.SetSize(5, 2);
     ExpectStorageContract(p);
+}
+
+} // namespace
+} // namespace ov
+
+namespace ov {
+namespace {
+
+TEST(TBWImageMasked, MixesByTheMaskWeight)
+{
+    TBWImage plane;
+    plane.SetSize(4, 3);
+    TAMask mask;
+    mask.SetSize(4, 3);
+    plane.Mask = &mask;
+    plane.SetPixel(1, 1, 100.0f);
+    plane.SetPixelMasked(1, 1, 200.0f, true); // no selection yet: the whole image counts
+    EXPECT_FLOAT_EQ(plane.GetPixel(1, 1), 200.0f);
+
+    mask.Allocate();
+    struct Case
+    {
+        uint16_t weight;
+        float expected;
+    };
+    for (const Case& c : {Case{0, 100.0f}, Case{65535, 200.0f},
+                          Case{32768, 100.0f * (1 - 32768 / 65535.0f) + 200.0f * (32768 / 65535.0f)}}) {
+        plane.SetPixel(2, 1, 100.0f);
+        mask.SetValue(2, 1, c.weight);
+        plane.SetPixelMasked(2, 1, 200.0f, true);
+        EXPECT_FLOAT_EQ(plane.GetPixel(2, 1), c.expected) << c.weight;
+    }
+    plane.SetPixel(3, 2, 5.0f);
+    plane.SetPixelMasked(3, 2, 9.0f, false); // weight 0 there, but the mask is not asked
+    EXPECT_FLOAT_EQ(plane.GetPixel(3, 2), 9.0f);
+    plane.SetPixelMasked(4, 2, 9.0f, true); // outside: nothing, no crash
 }
 
 } // namespace
