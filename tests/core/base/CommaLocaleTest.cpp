@@ -5,6 +5,8 @@
 #include "base/LineCodings.h"
 #include "base/NumberTexts.h"
 #include "base/TextParsers.h"
+#include "base/fits/ObservationKeys.h"
+#include "base/fits/TFitsStrings.h"
 #include "vcl/Format.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +110,21 @@ TEST_F(CommaLocale, EveryTextAndReaderKeepsTheDot)
 
     EXPECT_EQ(DecodeLineBreaks(EncodeLineBreaks("1.5\r\n")), "1.5\r\n");
     EXPECT_EQ(UnescapeText(EscapeText("1.5 %")), "1.5 %");
+}
+
+TEST_F(CommaLocale, ObservationKeywordsKeepTheDot)
+{
+    EXPECT_EQ(FormatSexagesimalDeg(-0.5), "-00 30 00.000");
+    EXPECT_EQ(FormatRaHMS(187.5), "12 30 00.0");
+    EXPECT_EQ(FormatRaColons(12.5), "12:30:00.0");
+    TFitsStrings h;
+    h.SetMinimal();
+    h.SetHorizontalInfo(123.4567, -0.25, 1.5, "");
+    h.SetCombineInfo(2, 2.0 * 2459000.75, true, "Sum", 3630.6);
+    EXPECT_EQ(h.Get(5), "OBJCTAZ = '123.457' ");
+    EXPECT_EQ(h.Get(6), "OBJCTALT= '-0.250' ");
+    EXPECT_EQ(h.Get(7), "AIRMASS =                  1.5");
+    EXPECT_EQ(h.Get(9), "DATE-OBS= '2020-05-31T06:00:00.000' / UT, averaged");
+    EXPECT_EQ(h.Get(10), "JD      =           2459000.75");
+    EXPECT_EQ(h.Get(14), "TCOMBINE=               3630.6 / total exposure 1h 1'");
 }

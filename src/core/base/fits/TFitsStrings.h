@@ -32,6 +32,8 @@ namespace ov {
 //   bool found;
 //   double t = h.GetFloat("exptime", found); // 30.0, found
 
+struct TExposureInfo;
+
 // The keyword padded with blanks, or cut, to eight characters.
 std::string FitsKeyword8(std::string_view keyword);
 
@@ -213,6 +215,34 @@ public:
     void DeleteSipKeys();
     // Removes PPOLY0 and PPOLY1.
     void DeletePhotometryPoly();
+
+    // --- Observation keywords (texts in ObservationKeys.h) ---
+
+    // SITELONG and SITELAT as signed degrees, minutes and seconds.
+    void SetSite(double longitude, double latitude, bool overwrite);
+    // RA (hours, from degrees) and DEC as sexagesimal texts with blanks.
+    void SetRaDec(double raDegrees, double decDegrees, bool overwrite);
+    // The cards of a captured frame, in this order and each only when its
+    // value is given: EXPTIME, TEMPERAT, AMBTEMP, GAIN and OFFSET, DATE-OBS,
+    // JD and DATE-LOC (start + shutter delay), OBJECT, FILTER, FOCUSPOS,
+    // XPIXSZ and YPIXSZ (binned), a COMMENT, RA, DEC, OBJCTRA and OBJCTDEC,
+    // SITELONG and SITELAT.
+    void SetExposureInfo(const TExposureInfo& info);
+    // DATE-OBS and JD from the camera's own clock (a reduced Julian date,
+    // JD - 2400000) and DATE-LOC from the computer's clock plus the shutter
+    // delay (seconds).
+    void SetCameraClockDates(double cameraDate, double localStart, double shutterDelay);
+    // OBJCTAZ and OBJCTALT ("%4.3f" degrees), AIRMASS and ST.
+    void SetHorizontalInfo(double azimuth, double altitude, double airmass,
+                           std::string_view siderealTimeText);
+    // Multiplies XPIXSZ and YPIXSZ by the factor when both exist.
+    void ScalePixelSize(double factor);
+    // NCOMBINE, MCOMBINE and TCOMBINE (when TotalExposure > 0) of a stack of
+    // Count frames; when Averaged, DATE-OBS and JD become the mean of the
+    // frames' Julian dates and DATE-LOC and TIME-OBS go. Nothing for a Count
+    // of 1 or less.
+    void SetCombineInfo(int32_t count, double julianDateSum, bool averaged, std::string_view method,
+                        double totalExposure);
 
     // --- Observation values and texts for display ---
 

@@ -8,6 +8,7 @@
 
 #ifdef ORVETICA_TEST_CFITSIO
 
+#include "core/base/fits/FitsTestFile.h"
 #include "core/platform/TempFolder.h"
 
 #include <fitsio.h>
@@ -20,24 +21,6 @@ namespace ov {
 namespace {
 
 using platform::testing::TTempFolder;
-
-constexpr size_t kBlock = 2880;
-
-// The header as a FITS file: 80-column cards, blank-filled to a whole block,
-// then the zero-filled data unit.
-std::string FitsFileOf(const TFitsStrings& h, size_t dataBytes)
-{
-    std::string bytes;
-    for (const std::string& card : h.Lines()) {
-        EXPECT_LE(card.size(), 80u) << card;
-        bytes += card;
-        bytes.append(80 - std::min<size_t>(card.size(), 80), ' ');
-    }
-    bytes.append((kBlock - bytes.size() % kBlock) % kBlock, ' ');
-    const size_t dataBlocks = (dataBytes + kBlock - 1) / kBlock;
-    bytes.append(dataBlocks * kBlock, '\0');
-    return bytes;
-}
 
 class FitsCfitsioPeer : public ::testing::Test
 {
