@@ -143,13 +143,15 @@ bool TAMatrix::InvertAugmented()
     // dependent columns: dividing by it would give zero divided by zero, or
     // noise blown up to the size of the result. Measuring against the largest
     // magnitude of the column before elimination makes the test independent
-    // of the units of each parameter.
+    // of the units of each parameter. The normal matrices of the fits are sums
+    // over thousands of observations, whose rounding reaches about 1e-13 of the
+    // column's magnitude: a pivot must stand clear of that.
     std::vector<double> columnScale(n, 0.0);
     for (int32_t r = 0; r < n; ++r) {
         for (int32_t c = 0; c < n; ++c)
             columnScale[c] = std::max(columnScale[c], std::fabs(Row(r)[c]));
     }
-    const double tolerance = n * std::numeric_limits<double>::epsilon();
+    const double tolerance = std::max(1e-12, n * std::numeric_limits<double>::epsilon());
     for (int32_t i = 0; i < n; ++i) {
         SwapRows(PivotRow(i), i);
         const double pivot = Row(i)[i];

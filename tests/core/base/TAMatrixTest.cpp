@@ -369,3 +369,34 @@ TEST(TAMatrix, LeastSquaresRaisesOnShapesThatDoNotFit)
 
 } // namespace
 } // namespace ov
+
+namespace ov {
+namespace {
+
+// Observations on a straight line leave the constant and the two linear terms
+// dependent. Summed over a thousand observations, rounding leaves a pivot a
+// few times the machine precision instead of zero: that is still a failure.
+TEST(TAMatrixSingular, CollinearObservationsOverManyPointsFail)
+{
+    const int32_t n = 1000;
+    TAMatrix design;
+    design.SetSize(10, n);
+    TAMatrix rhs;
+    rhs.SetSize(n, 1);
+    for (int32_t k = 0; k < n; ++k) {
+        const double u = (-1000.0 + 2000.0 * k / (n - 1)) / 1000.0;
+        const double v = (0.5 * u * 1000.0 + 10.0) / 1000.0;
+        const double terms[10] = {1.0, u, v, u * v, u * u, v * v, u * u * v, u * v * v, u * u * u, v * v * v};
+        for (int32_t i = 0; i < 10; ++i)
+            design.Put(i, k, terms[i]);
+        rhs.Put(k, 0, 0.1 * u + 0.2);
+    }
+    for (const bool ridge : {false, true}) {
+        TAMatrix copy = rhs;
+        EXPECT_FALSE(design.SolveLeastSquares(copy, ridge)) << ridge;
+        EXPECT_EQ(copy.Rows(), n);
+    }
+}
+
+} // namespace
+} // namespace ov
