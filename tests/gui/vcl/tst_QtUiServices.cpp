@@ -1,3 +1,4 @@
+#include "gui/support/GuiTestMain.h"
 #include "vcl/Cursors.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
@@ -212,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQtUiServices)
+ORVETICA_GUI_TEST_MAIN(TestQtUiServices)
 #include "tst_QtUiServices.moc"
