@@ -25,7 +25,7 @@ class TFormKeyPreview : public QObject
 public:
     static void InstallOnce()
     {
-        static TFormKeyPreview* installed = nullptr;
+        static QPointer<TFormKeyPreview> installed;
         if (installed || !QCoreApplication::instance()) return;
         installed = new TFormKeyPreview(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(installed);
