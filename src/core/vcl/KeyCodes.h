@@ -7,13 +7,57 @@ namespace ov::vcl {
 
 // Windows virtual-key numbers: keys of events and of the key-state query keep
 // them on every platform.
+inline constexpr int32_t VK_BACK = 0x08;
+inline constexpr int32_t VK_TAB = 0x09;
+inline constexpr int32_t VK_RETURN = 0x0D;
 inline constexpr int32_t VK_SHIFT = 0x10;
 inline constexpr int32_t VK_CONTROL = 0x11;
 inline constexpr int32_t VK_MENU = 0x12; // Alt
-inline constexpr int32_t VK_0 = 0x30;    // top-row digits 0..9: $30..$39
+inline constexpr int32_t VK_PAUSE = 0x13;
+inline constexpr int32_t VK_CAPITAL = 0x14;
+inline constexpr int32_t VK_ESCAPE = 0x1B;
+inline constexpr int32_t VK_SPACE = 0x20;
+inline constexpr int32_t VK_PRIOR = 0x21; // Page Up
+inline constexpr int32_t VK_NEXT = 0x22;  // Page Down
+inline constexpr int32_t VK_END = 0x23;
+inline constexpr int32_t VK_HOME = 0x24;
+inline constexpr int32_t VK_LEFT = 0x25;
+inline constexpr int32_t VK_UP = 0x26;
+inline constexpr int32_t VK_RIGHT = 0x27;
+inline constexpr int32_t VK_DOWN = 0x28;
+inline constexpr int32_t VK_SNAPSHOT = 0x2C;
+inline constexpr int32_t VK_INSERT = 0x2D;
+inline constexpr int32_t VK_DELETE = 0x2E;
+inline constexpr int32_t VK_0 = 0x30; // top-row digits 0..9: $30..$39
 inline constexpr int32_t VK_9 = 0x39;
+// Letters A..Z are their upper-case character codes $41..$5A.
+inline constexpr int32_t VK_A = 0x41;
+inline constexpr int32_t VK_Z = 0x5A;
+inline constexpr int32_t VK_APPS = 0x5D;    // context-menu key
 inline constexpr int32_t VK_NUMPAD0 = 0x60; // numeric pad 0..9: $60..$69
 inline constexpr int32_t VK_NUMPAD9 = 0x69;
+inline constexpr int32_t VK_MULTIPLY = 0x6A; // numeric pad operators
+inline constexpr int32_t VK_ADD = 0x6B;
+inline constexpr int32_t VK_SEPARATOR = 0x6C;
+inline constexpr int32_t VK_SUBTRACT = 0x6D;
+inline constexpr int32_t VK_DECIMAL = 0x6E;
+inline constexpr int32_t VK_DIVIDE = 0x6F;
+inline constexpr int32_t VK_F1 = 0x70; // function keys F1..F24: $70..$87
+inline constexpr int32_t VK_F24 = 0x87;
+inline constexpr int32_t VK_NUMLOCK = 0x90;
+inline constexpr int32_t VK_SCROLL = 0x91;
+// Punctuation keys, named after the US layout.
+inline constexpr int32_t VK_OEM_1 = 0xBA;      // ;:
+inline constexpr int32_t VK_OEM_PLUS = 0xBB;   // =+
+inline constexpr int32_t VK_OEM_COMMA = 0xBC;  // ,<
+inline constexpr int32_t VK_OEM_MINUS = 0xBD;  // -_
+inline constexpr int32_t VK_OEM_PERIOD = 0xBE; // .>
+inline constexpr int32_t VK_OEM_2 = 0xBF;      // /?
+inline constexpr int32_t VK_OEM_3 = 0xC0;      // `~
+inline constexpr int32_t VK_OEM_4 = 0xDB;      // [{
+inline constexpr int32_t VK_OEM_5 = 0xDC;      // \|
+inline constexpr int32_t VK_OEM_6 = 0xDD;      // ]}
+inline constexpr int32_t VK_OEM_7 = 0xDE;      // '"
 
 // 0..9 for the top-row digit and numeric-pad keys, -1 for any other key.
 int32_t KeyToDigit(int32_t key);

@@ -40,4 +40,9 @@ void ShowWriteErrorBox()
     ShowErrorBox("ERROR", "Cannot write file to disk");
 }
 
+void Beep()
+{
+    UiServices().Beep();
+}
+
 } // namespace ov::vcl

@@ -22,5 +22,7 @@ void ShowWarningBox(const std::string& caption, const std::string& text);
 int32_t AskOkCancel(const std::string& caption, const std::string& text);
 // The error box for a file that could not be written.
 void ShowWriteErrorBox();
+// The default beep that goes with rejected input.
+void Beep();
 
 } // namespace ov::vcl

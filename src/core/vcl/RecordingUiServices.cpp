@@ -11,6 +11,66 @@ int32_t TRecordingUiServices::MessageBox(const std::string& caption, const std::
     return answer;
 }
 
+namespace {
+
+// Takes the front answer of Answers and, unless it is std::nullopt (Cancel)
+// or refused by Apply, applies it; false when there is no answer left.
+template <class T, class ApplyFn> bool TakeAnswer(std::deque<std::optional<T>>& answers, ApplyFn apply)
+{
+    if (answers.empty()) return false;
+    const bool confirmed = answers.front().has_value() && apply(*answers.front());
+    answers.pop_front();
+    return confirmed;
+}
+
+} // namespace
+
+bool TRecordingUiServices::FileDialog(bool save, TFileDialogParams& params)
+{
+    FileDialogs.push_back({save, params});
+    return TakeAnswer(FileAnswers, [&params](const TFileAnswer& answer) {
+        if (answer.Files.empty()) return false;
+        params.Files = answer.Files;
+        params.FileName = answer.Files.front();
+        if (answer.FilterIndex > 0) params.FilterIndex = answer.FilterIndex;
+        return true;
+    });
+}
+
+bool TRecordingUiServices::OpenFileDialog(TFileDialogParams& params)
+{
+    return FileDialog(false, params);
+}
+
+bool TRecordingUiServices::SaveFileDialog(TFileDialogParams& params)
+{
+    return FileDialog(true, params);
+}
+
+bool TRecordingUiServices::FolderDialog(const std::string& title, std::string& folder)
+{
+    FolderDialogs.push_back({title, folder});
+    return TakeAnswer(FolderAnswers, [&folder](const std::string& answer) {
+        folder = answer;
+        return true;
+    });
+}
+
+bool TRecordingUiServices::ColorDialog(TColor& color)
+{
+    ColorDialogs.push_back(color);
+    return TakeAnswer(ColorAnswers, [&color](TColor answer) {
+        color = answer;
+        return true;
+    });
+}
+
+bool TRecordingUiServices::OpenUrl(const std::string& url)
+{
+    OpenedUrls.push_back(url);
+    return UrlsOpen;
+}
+
 void TRecordingUiServices::SetKeyDown(int32_t virtualKey, bool down)
 {
     if (down)

@@ -3,18 +3,21 @@
 #include "vcl/UiServices.h"
 
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace ov::vcl {
 
-// The services for tests: every call is recorded, box answers are scripted,
-// key states are set by the test.
+// The services for tests: every call is recorded, box and dialog answers are
+// scripted, key states, clipboard and screen resolution are set by the test.
+// A dialog without a scripted answer is cancelled.
 //
 //   TRecordingUiServices ui;
 //   SetUiServices(&ui);
 //   ui.Answers.push_back(IDCANCEL);
+//   ui.FileAnswers.push_back(TRecordingUiServices::TFileAnswer{{"/data/m31.fit"}});
 //   ... code under test ...
 //   EXPECT_EQ(ui.Boxes.at(0).Caption, "ERROR");
 //   SetUiServices(nullptr);
@@ -29,10 +32,37 @@ public:
         bool operator==(const TBoxCall&) const = default;
     };
 
+    struct TFileDialogCall
+    {
+        bool Save = false;
+        TFileDialogParams Params; // as the dialog was asked, before the answer
+    };
+
+    // The files a file dialog answers with; a FilterIndex of 0 keeps the asked one.
+    struct TFileAnswer
+    {
+        std::vector<std::string> Files;
+        int32_t FilterIndex = 0;
+    };
+
+    struct TFolderDialogCall
+    {
+        std::string Title;
+        std::string Folder;
+    };
+
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
     void SetCursor(TCursorKind kind) override { Cursors.push_back(kind); }
     bool IsKeyDown(int32_t virtualKey) override { return KeysDown.count(virtualKey) != 0; }
     void Beep() override { ++Beeps; }
+    bool OpenFileDialog(TFileDialogParams& params) override;
+    bool SaveFileDialog(TFileDialogParams& params) override;
+    bool FolderDialog(const std::string& title, std::string& folder) override;
+    bool ColorDialog(TColor& color) override;
+    std::string ClipboardText() override { return Clipboard; }
+    void SetClipboardText(const std::string& text) override { Clipboard = text; }
+    bool OpenUrl(const std::string& url) override;
+    int32_t PixelsPerInch() override { return ScreenPpi; }
 
     // Marks a key as down or up for IsKeyDown.
     void SetKeyDown(int32_t virtualKey, bool down);
@@ -46,6 +76,25 @@ public:
     std::vector<TCursorKind> Cursors;
     std::set<int32_t> KeysDown;
     int32_t Beeps = 0;
+
+    // Every file dialog shown, in order, and the answers of the next ones
+    // (std::nullopt: Cancel), taken from the front.
+    std::vector<TFileDialogCall> FileDialogs;
+    std::deque<std::optional<TFileAnswer>> FileAnswers;
+    std::vector<TFolderDialogCall> FolderDialogs;
+    std::deque<std::optional<std::string>> FolderAnswers;
+    // The colours the colour dialogs started at, and the colours chosen.
+    std::vector<TColor> ColorDialogs;
+    std::deque<std::optional<TColor>> ColorAnswers;
+
+    std::string Clipboard;
+    // Every address asked to open; OpenUrl answers UrlsOpen.
+    std::vector<std::string> OpenedUrls;
+    bool UrlsOpen = true;
+    int32_t ScreenPpi = 96;
+
+private:
+    bool FileDialog(bool save, TFileDialogParams& params);
 };
 
 } // namespace ov::vcl

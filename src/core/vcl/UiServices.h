@@ -1,5 +1,8 @@
 #pragma once
 
+#include "vcl/FileDialogParams.h"
+#include "vcl/SystemColors.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -48,11 +51,12 @@ enum class TCursorKind
 };
 
 // What the program asks of the person in front of it and of the window system:
-// boxes, the cursor, the keyboard and the bell. The Qt implementation is
-// installed by the program; tests install a TRecordingUiServices; anything
-// else gets the headless one. Each later area (file and colour dialogs,
-// clipboard, help) adds its calls here with an answer in all three.
-// All calls are made on the GUI thread.
+// boxes, file, folder and colour dialogs, the cursor, the keyboard, the bell,
+// the clipboard, the desktop's browser and the screen's resolution. The Qt
+// implementation is installed by the program; tests install a
+// TRecordingUiServices; anything else gets the headless one. A later area adds
+// its calls here with an answer in all three. All calls are made on the GUI
+// thread.
 class IUiServices
 {
 public:
@@ -69,11 +73,36 @@ public:
     virtual bool IsKeyDown(int32_t virtualKey) = 0;
 
     virtual void Beep() = 0;
+
+    // The open-file dialog for Params; true when the user confirmed, and then
+    // FileName, Files and FilterIndex hold the choice (see TFileDialogParams).
+    virtual bool OpenFileDialog(TFileDialogParams& params) = 0;
+    // The save-file dialog; the same contract with one chosen file.
+    virtual bool SaveFileDialog(TFileDialogParams& params) = 0;
+    // A dialog choosing a folder, starting at Folder; true and the chosen
+    // folder in Folder when the user confirmed.
+    virtual bool FolderDialog(const std::string& title, std::string& folder) = 0;
+    // The colour dialog starting at Color ($00BBGGRR or a system colour);
+    // true and the chosen plain colour in Color when the user confirmed.
+    virtual bool ColorDialog(TColor& color) = 0;
+
+    // The clipboard's text, empty when it holds none.
+    virtual std::string ClipboardText() = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+
+    // Opens a web address or a local page (the help) with the desktop's
+    // program for it; false when nothing could open it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+
+    // The screen's logical pixels per inch (96 at 100 % scale).
+    virtual int32_t PixelsPerInch() = 0;
 };
 
 // The services without a person or a window system: boxes are written to a
 // stream (standard error unless told otherwise) and answered with their
-// first button, keys are up, the cursor is only remembered, the bell is silent.
+// first button, keys are up, the cursor is only remembered, the bell is silent,
+// every dialog is cancelled, the clipboard lives in the process, nothing opens
+// a web address and the screen has 96 pixels per inch.
 class THeadlessUiServices : public IUiServices
 {
 public:
@@ -84,12 +113,21 @@ public:
     void SetCursor(TCursorKind kind) override { cursor_ = kind; }
     bool IsKeyDown(int32_t) override { return false; }
     void Beep() override {}
+    bool OpenFileDialog(TFileDialogParams&) override { return false; }
+    bool SaveFileDialog(TFileDialogParams&) override { return false; }
+    bool FolderDialog(const std::string&, std::string&) override { return false; }
+    bool ColorDialog(TColor&) override { return false; }
+    std::string ClipboardText() override { return clipboard_; }
+    void SetClipboardText(const std::string& text) override { clipboard_ = text; }
+    bool OpenUrl(const std::string&) override { return false; }
+    int32_t PixelsPerInch() override { return 96; }
 
     TCursorKind Cursor() const { return cursor_; }
 
 private:
     std::ostream& out_;
     TCursorKind cursor_ = TCursorKind::Default;
+    std::string clipboard_;
 };
 
 // The installed services; the headless ones until something else is installed.

@@ -1,10 +1,17 @@
 #include "vcl/QtUiServices.h"
 
+#include "base/Rounding.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/QtColors.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <iterator>
@@ -131,6 +138,126 @@ bool TQtUiServices::IsKeyDown(int32_t virtualKey)
 void TQtUiServices::Beep()
 {
     QApplication::beep();
+}
+
+QStringList QtNameFilters(const std::string& filter)
+{
+    QStringList filters;
+    for (const TDialogFilterItem& item : ParseDialogFilter(filter)) {
+        QStringList patterns;
+        for (const std::string& pattern : item.Patterns)
+            patterns << (pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern));
+        const QString description = QString::fromStdString(item.Description).trimmed();
+        const QString own = QString::fromStdString(item.Patterns.front());
+        // "FITS files (*.fit;*.fits)": the description names its patterns already.
+        const bool named = description.endsWith(QLatin1Char(')')) &&
+                           description.contains(QLatin1Char('(') + own, Qt::CaseInsensitive);
+        filters << (named ? description.left(description.lastIndexOf(QLatin1Char('('))).trimmed()
+                          : description) +
+                       QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+std::unique_ptr<QFileDialog> CreateFileDialog(const TFileDialogParams& params, bool save)
+{
+    auto dialog = std::make_unique<QFileDialog>();
+    if (!params.Title.empty()) dialog->setWindowTitle(QString::fromStdString(params.Title));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        dialog->setFileMode(QFileDialog::AnyFile);
+    else
+        dialog->setFileMode(params.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !params.OverwritePrompt);
+    const QStringList filters = QtNameFilters(params.Filter);
+    if (!filters.isEmpty()) {
+        dialog->setNameFilters(filters);
+        const int index = std::clamp(params.FilterIndex, 1, static_cast<int32_t>(filters.size())) - 1;
+        dialog->selectNameFilter(filters.at(index));
+    }
+    if (!params.InitialDir.empty()) dialog->setDirectory(QString::fromStdString(params.InitialDir));
+    if (!params.FileName.empty()) dialog->selectFile(QString::fromStdString(params.FileName));
+    dialog->setDefaultSuffix(QString::fromStdString(params.DefaultExt));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+void TakeFileDialogChoice(const QFileDialog& dialog, TFileDialogParams& params)
+{
+    params.Files.clear();
+    for (const QString& file : dialog.selectedFiles())
+        params.Files.push_back(file.toStdString());
+    params.FileName = params.Files.empty() ? std::string() : params.Files.front();
+    const int index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+    if (index >= 0) params.FilterIndex = index + 1;
+}
+
+QUrl UrlOf(const std::string& url)
+{
+    const QString text = QString::fromStdString(url);
+    const QUrl parsed(text);
+    if (parsed.isValid() && parsed.scheme().size() > 1) return parsed;
+    return QUrl::fromLocalFile(QDir::cleanPath(text));
+}
+
+namespace {
+
+bool RunFileDialog(TFileDialogParams& params, bool save)
+{
+    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(params, save);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    TakeFileDialogChoice(*dialog, params);
+    return true;
+}
+
+} // namespace
+
+bool TQtUiServices::OpenFileDialog(TFileDialogParams& params)
+{
+    return RunFileDialog(params, false);
+}
+
+bool TQtUiServices::SaveFileDialog(TFileDialogParams& params)
+{
+    return RunFileDialog(params, true);
+}
+
+bool TQtUiServices::FolderDialog(const std::string& title, std::string& folder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title),
+                                                             QString::fromStdString(folder));
+    if (chosen.isEmpty()) return false;
+    folder = chosen.toStdString();
+    return true;
+}
+
+bool TQtUiServices::ColorDialog(TColor& color)
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(color));
+    if (!chosen.isValid()) return false;
+    color = FromQColor(chosen);
+    return true;
+}
+
+std::string TQtUiServices::ClipboardText()
+{
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void TQtUiServices::SetClipboardText(const std::string& text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+bool TQtUiServices::OpenUrl(const std::string& url)
+{
+    return QDesktopServices::openUrl(UrlOf(url));
+}
+
+int32_t TQtUiServices::PixelsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? RoundClamped(screen->logicalDotsPerInch()) : 96;
 }
 
 } // namespace ov::vcl

@@ -2,7 +2,10 @@
 
 #include "vcl/UiServices.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -23,6 +26,24 @@ int32_t ButtonIdOf(QMessageBox::StandardButton button);
 // VK_CONTROL, VK_MENU); false for every other key.
 bool ModifiersHoldKey(Qt::KeyboardModifiers modifiers, int32_t virtualKey);
 
+// The name filters of a filter text "Description|*.a;*.b|…" in Qt's form
+// "Description (*.a *.b)"; a description that already ends with its patterns
+// in parentheses is kept as it is. "*.*" becomes "*", which on Linux also
+// matches names without a dot, as "*.*" does on Windows.
+QStringList QtNameFilters(const std::string& filter);
+
+// The open (Save false) or save dialog TQtUiServices shows for Params,
+// configured but not yet shown.
+std::unique_ptr<QFileDialog> CreateFileDialog(const TFileDialogParams& params, bool save);
+
+// Copies the choice of a confirmed dialog into Params: Files, FileName (the
+// first file) and FilterIndex (counted from 1).
+void TakeFileDialogChoice(const QFileDialog& dialog, TFileDialogParams& params);
+
+// The address OpenUrl opens: web addresses as they are, a local path as a
+// file address.
+QUrl UrlOf(const std::string& url);
+
 // The services on Qt Widgets; needs a QApplication.
 class TQtUiServices : public IUiServices
 {
@@ -38,6 +59,15 @@ public:
     void SetCursor(TCursorKind kind) override;
     bool IsKeyDown(int32_t virtualKey) override;
     void Beep() override;
+    bool OpenFileDialog(TFileDialogParams& params) override;
+    bool SaveFileDialog(TFileDialogParams& params) override;
+    bool FolderDialog(const std::string& title, std::string& folder) override;
+    bool ColorDialog(TColor& color) override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
+    bool OpenUrl(const std::string& url) override;
+    // The primary screen's logical resolution, rounded; 96 without a screen.
+    int32_t PixelsPerInch() override;
 
 private:
     bool overriding_ = false;

@@ -1,5 +1,7 @@
 #include "vcl/UiServices.h"
+#include "vcl/MessageBoxes.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,104 @@ TEST(RecordingUiServices, RecordsCallsAndPlaysScriptedAnswers)
     ui.Beep();
     ui.Beep();
     EXPECT_EQ(ui.Beeps, 2);
+}
+
+TEST(HeadlessUiServices, DialogsAreCancelledAndTheClipboardStaysInTheProcess)
+{
+    std::ostringstream out;
+    THeadlessUiServices ui(out);
+    TFileDialogParams params;
+    params.FileName = "m31.fit";
+    const TFileDialogParams asked = params;
+    EXPECT_FALSE(ui.OpenFileDialog(params));
+    EXPECT_FALSE(ui.SaveFileDialog(params));
+    EXPECT_EQ(params, asked);
+    std::string folder = "/data";
+    EXPECT_FALSE(ui.FolderDialog("Folder", folder));
+    EXPECT_EQ(folder, "/data");
+    TColor color = 0x123456;
+    EXPECT_FALSE(ui.ColorDialog(color));
+    EXPECT_EQ(color, 0x123456u);
+    EXPECT_EQ(ui.ClipboardText(), "");
+    ui.SetClipboardText("#Files\n/data/a.fit");
+    EXPECT_EQ(ui.ClipboardText(), "#Files\n/data/a.fit");
+    EXPECT_FALSE(ui.OpenUrl("https://example.org"));
+    EXPECT_EQ(ui.PixelsPerInch(), 96);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(RecordingUiServices, FileDialogsRecordTheRequestAndPlayTheirAnswers)
+{
+    TRecordingUiServices ui;
+    using Answer = TRecordingUiServices::TFileAnswer;
+    ui.FileAnswers = {Answer{{"/data/a.fit", "/data/b.fit"}, 2}, std::nullopt, Answer{{}, 0},
+                      Answer{{"/out/c.fit"}, 0}};
+    TFileDialogParams params;
+    params.Filter = "FITS|*.fit|All|*";
+    params.MultiSelect = true;
+    ASSERT_TRUE(ui.OpenFileDialog(params));
+    EXPECT_EQ(params.Files, (std::vector<std::string>{"/data/a.fit", "/data/b.fit"}));
+    EXPECT_EQ(params.FileName, "/data/a.fit");
+    EXPECT_EQ(params.FilterIndex, 2);
+
+    // Cancel, and an answer without files, leave the parameters alone.
+    const TFileDialogParams before = params;
+    EXPECT_FALSE(ui.OpenFileDialog(params));
+    EXPECT_FALSE(ui.SaveFileDialog(params));
+    EXPECT_EQ(params, before);
+
+    // A filter index of 0 keeps the asked one.
+    ASSERT_TRUE(ui.SaveFileDialog(params));
+    EXPECT_EQ(params.FileName, "/out/c.fit");
+    EXPECT_EQ(params.FilterIndex, 2);
+    // Answers used up: Cancel.
+    EXPECT_FALSE(ui.SaveFileDialog(params));
+
+    ASSERT_EQ(ui.FileDialogs.size(), 5u);
+    EXPECT_FALSE(ui.FileDialogs[0].Save);
+    EXPECT_EQ(ui.FileDialogs[0].Params.Filter, "FITS|*.fit|All|*");
+    EXPECT_TRUE(ui.FileDialogs[0].Params.Files.empty());
+    EXPECT_TRUE(ui.FileDialogs[2].Save);
+    EXPECT_EQ(ui.FileDialogs[3].Params.FileName, "/data/a.fit");
+}
+
+TEST(RecordingUiServices, FolderColourClipboardUrlAndScreen)
+{
+    TRecordingUiServices ui;
+    ui.FolderAnswers = {"/data/darks", std::nullopt};
+    std::string folder = "/data";
+    EXPECT_TRUE(ui.FolderDialog("Darks", folder));
+    EXPECT_EQ(folder, "/data/darks");
+    EXPECT_FALSE(ui.FolderDialog("Flats", folder));
+    EXPECT_EQ(folder, "/data/darks");
+    ASSERT_EQ(ui.FolderDialogs.size(), 2u);
+    EXPECT_EQ(ui.FolderDialogs[1].Title, "Flats");
+    EXPECT_EQ(ui.FolderDialogs[1].Folder, "/data/darks");
+
+    ui.ColorAnswers = {0x00FF00};
+    TColor color = clBtnFace;
+    EXPECT_TRUE(ui.ColorDialog(color));
+    EXPECT_EQ(color, 0x00FF00u);
+    EXPECT_FALSE(ui.ColorDialog(color));
+    EXPECT_EQ(ui.ColorDialogs, (std::vector<TColor>{clBtnFace, 0x00FF00}));
+
+    ui.SetClipboardText("12.5");
+    EXPECT_EQ(ui.Clipboard, "12.5");
+    EXPECT_EQ(ui.ClipboardText(), "12.5");
+
+    EXPECT_TRUE(ui.OpenUrl("help/index.html"));
+    ui.UrlsOpen = false;
+    EXPECT_FALSE(ui.OpenUrl("https://example.org"));
+    EXPECT_EQ(ui.OpenedUrls, (std::vector<std::string>{"help/index.html", "https://example.org"}));
+
+    SetUiServices(&ui);
+    EXPECT_EQ(ScreenPixelsPerInch(), 96);
+    ui.ScreenPpi = 144;
+    EXPECT_EQ(ScreenPixelsPerInch(), 144);
+    Beep();
+    EXPECT_EQ(ui.Beeps, 1);
+    SetUiServices(nullptr);
+    EXPECT_EQ(ScreenPixelsPerInch(), 96);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "gui/support/GuiTestMain.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QtTest>
@@ -23,5 +25,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOffscreen)
+ORVETICA_GUI_TEST_MAIN(TestOffscreen)
 #include "tst_offscreen.moc"

@@ -1,3 +1,4 @@
+#include "gui/support/GuiTestMain.h"
 #include "vcl/Cursors.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
@@ -5,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -199,6 +202,96 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    void filtersTakeQtsForm_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two entries") << "FITS files|*.fit;*.fits;*.fts|All files|*.*"
+                                     << QStringList{"FITS files (*.fit *.fits *.fts)", "All files (*)"};
+        QTest::newRow("description with its patterns")
+            << "Palettes (*.pal)|*.pal" << QStringList{"Palettes (*.pal)"};
+        QTest::newRow("description with other parentheses")
+            << "Images (8 bit)|*.bmp; *.png" << QStringList{"Images (8 bit) (*.bmp *.png)"};
+        QTest::newRow("no patterns") << "Anything|" << QStringList{"Anything (*)"};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+
+    void filtersTakeQtsForm()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        QCOMPARE(QtNameFilters(filter.toStdString()), expected);
+    }
+
+    void fileDialogsAreConfiguredFromTheParameters()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TFileDialogParams params;
+        params.Title = "Open image";
+        params.Filter = "FITS|*.fit|JPEG|*.jpg";
+        params.FilterIndex = 2;
+        params.InitialDir = dir.path().toStdString();
+        params.MultiSelect = true;
+        auto open = CreateFileDialog(params, false);
+        QCOMPARE(open->windowTitle(), QStringLiteral("Open image"));
+        QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(open->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(open->nameFilters(), (QStringList{"FITS (*.fit)", "JPEG (*.jpg)"}));
+        QCOMPARE(open->selectedNameFilter(), QStringLiteral("JPEG (*.jpg)"));
+        QCOMPARE(QDir(open->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+        QCOMPARE(open->windowModality(), Qt::ApplicationModal);
+
+        params.MultiSelect = false;
+        params.FilterIndex = 7; // out of range: the last filter
+        params.DefaultExt = "fit";
+        auto save = CreateFileDialog(params, true);
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(save->fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(save->defaultSuffix(), QStringLiteral("fit"));
+        QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(save->selectedNameFilter(), QStringLiteral("JPEG (*.jpg)"));
+        params.OverwritePrompt = true;
+        QVERIFY(!CreateFileDialog(params, true)->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(CreateFileDialog(params, false)->fileMode(), QFileDialog::ExistingFile);
+    }
+
+    void aConfirmedChoiceIsCopiedIntoTheParameters()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("m31.fit")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        TFileDialogParams params;
+        params.Filter = "FITS|*.fit|All|*";
+        params.InitialDir = dir.path().toStdString();
+        params.FileName = "m31.fit";
+        auto dialog = CreateFileDialog(params, false);
+        dialog->selectNameFilter(QStringLiteral("All (*)"));
+        TakeFileDialogChoice(*dialog, params);
+        QCOMPARE(params.Files.size(), size_t{1});
+        QCOMPARE(QFileInfo(QString::fromStdString(params.FileName)).fileName(), QStringLiteral("m31.fit"));
+        QCOMPARE(params.Files.front(), params.FileName);
+        QCOMPARE(params.FilterIndex, 2);
+    }
+
+    void urlsAndLocalPathsOpenAsAddresses()
+    {
+        QCOMPARE(UrlOf("https://example.org/help/index.html#stack"),
+                 QUrl("https://example.org/help/index.html#stack"));
+        QCOMPARE(UrlOf("/opt/orvetica/help/index.html"), QUrl("file:///opt/orvetica/help/index.html"));
+        QCOMPARE(UrlOf("/opt/orvetica/help/../doc/a b.html"),
+                 QUrl::fromLocalFile("/opt/orvetica/doc/a b.html"));
+    }
+
+    void clipboardTextRoundTripsAndTheScreenHasItsResolution()
+    {
+        TQtUiServices services;
+        services.SetClipboardText("Orvetica ä");
+        QCOMPARE(services.ClipboardText(), std::string("Orvetica ä"));
+        QCOMPARE(services.PixelsPerInch(), 96);
+    }
+
     void modifiersMapToVirtualKeys()
     {
         const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
@@ -212,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQtUiServices)
+ORVETICA_GUI_TEST_MAIN(TestQtUiServices)
 #include "tst_QtUiServices.moc"

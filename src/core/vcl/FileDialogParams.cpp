@@ -1,0 +1,49 @@
+#include "vcl/FileDialogParams.h"
+
+#include <string_view>
+
+namespace ov::vcl {
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+std::vector<TDialogFilterItem> ParseDialogFilter(const std::string& filter)
+{
+    std::vector<TDialogFilterItem> items;
+    if (filter.empty()) return items;
+    const std::vector<std::string_view> parts = Split(filter, '|');
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        TDialogFilterItem item{std::string(parts[i]), {}};
+        for (std::string_view pattern : Split(parts[i + 1], ';')) {
+            pattern = TrimBlanks(pattern);
+            if (!pattern.empty()) item.Patterns.emplace_back(pattern);
+        }
+        if (item.Patterns.empty()) item.Patterns.emplace_back("*");
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+} // namespace ov::vcl

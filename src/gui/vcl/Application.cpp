@@ -1,0 +1,12 @@
+#include "vcl/Application.h"
+
+#include <QCoreApplication>
+
+namespace ov::vcl {
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace ov::vcl

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "base/TRect.h"
+#include "vcl/SystemColors.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+namespace ov::vcl {
+
+// How the pen combines with the pixels under it.
+enum TPenMode : uint8_t
+{
+    pmCopy,  // the pen colour
+    pmXor,   // pixel XOR pen colour: drawing twice restores the pixels
+    pmNotXor // NOT (pixel XOR pen colour)
+};
+
+enum TBrushStyle : uint8_t
+{
+    bsSolid,
+    bsClear // no fill: shapes are outlines, text has no background
+};
+
+struct TPen
+{
+    TColor Color = 0x000000;
+    TPenMode Mode = pmCopy;
+};
+
+struct TBrush
+{
+    TColor Color = 0xFFFFFF;
+    TBrushStyle Style = bsSolid;
+};
+
+struct TFont
+{
+    QString Name;     // empty: the application font's family
+    int32_t Size = 0; // points at the screen's pixels per inch; 0: the application font's size
+    TColor Color = clWindowText;
+    bool Bold = false;
+    bool Italic = false;
+
+    // The Qt font, sized in pixels: Size × ScreenPixelsPerInch / 72, rounded.
+    QFont ToQFont() const;
+};
+
+// The pixel value GetPixel gives outside the image.
+inline constexpr TColor CLR_INVALID = 0xFFFFFFFFu;
+
+// Drawing on an image with the rules of the Windows canvas the program's
+// drawing code was written for: a line from MoveTo to LineTo leaves out its
+// end point; rectangles (FillRect, FrameRect, Rectangle, Ellipse) cover Left
+// to Right - 1 and Top to Bottom - 1; colours are $00BBGGRR or system colours.
+// Everything is clipped to the image. Shapes are drawn without antialiasing;
+// text is drawn as Qt renders the font.
+//
+// The image must stay alive while the canvas is used; an image that is not 32
+// bits per pixel is converted to Format_RGB32 by the constructor.
+class TCanvas
+{
+public:
+    explicit TCanvas(QImage& image);
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    QImage& Image() { return image_; }
+
+    TPoint PenPos() const { return penPos_; }
+    void MoveTo(int32_t x, int32_t y) { penPos_ = {x, y}; }
+    // A line in the pen's colour and mode from the pen position to (x, y),
+    // without (x, y) itself, which becomes the pen position.
+    void LineTo(int32_t x, int32_t y);
+
+    // Fills the rectangle with the brush colour (the pen mode does not apply).
+    void FillRect(const TRect& rect);
+    // A one-pixel frame just inside the rectangle in the brush colour.
+    void FrameRect(const TRect& rect);
+    // Outline in the pen, inside filled with the brush (unless bsClear), both
+    // in the pen mode.
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void Rectangle(const TRect& rect) { Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom); }
+    // The ellipse inside the rectangle: outline in the pen, inside in the brush.
+    void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    // Text in the font, its cell's top-left corner at (x, y); the cell
+    // (TextWidth × TextHeight) is filled with the brush colour first unless
+    // the brush is bsClear.
+    void TextOut(int32_t x, int32_t y, const QString& text);
+    int32_t TextWidth(const QString& text) const;
+    int32_t TextHeight(const QString& text) const;
+
+    // Draws Graphic with its top-left corner at (x, y); transparent pixels of
+    // the graphic leave the canvas as it was.
+    void Draw(int32_t x, int32_t y, const QImage& graphic);
+
+    // The pixel at (x, y) as $00BBGGRR; CLR_INVALID outside the image.
+    TColor Pixel(int32_t x, int32_t y) const;
+    // Sets one pixel (nothing outside the image).
+    void SetPixel(int32_t x, int32_t y, TColor color);
+
+private:
+    // One pixel combined with Color in Mode; nothing outside the image.
+    void Plot(int32_t x, int32_t y, QRgb color, TPenMode mode);
+    // The rectangle clipped to the image, every pixel combined in Mode.
+    void Fill(const TRect& rect, QRgb color, TPenMode mode);
+
+    QImage& image_;
+    TPoint penPos_;
+};
+
+} // namespace ov::vcl
