@@ -144,6 +144,12 @@ TEST_F(TranslateTest, LookupsAreSafeWhileTheLanguageChanges)
     for (std::thread& reader : readers)
         reader.join();
     EXPECT_EQ(wrong, 0);
+    // Which languages the readers happened to meet is up to the scheduler;
+    // whatever they recorded is the one missing text, once.
+    const TLines recorded = GlobalMissingTexts.Texts();
+    EXPECT_TRUE(recorded.empty() || recorded == TLines{"Other"});
+    SetLanguage(french);
+    Translate("Other");
     EXPECT_EQ(GlobalMissingTexts.Texts(), TLines{"Other"});
 }
 
