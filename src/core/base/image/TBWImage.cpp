@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -30,6 +31,8 @@ int32_t ClampToRange(int32_t value, int64_t lo, int64_t hi)
     return static_cast<int32_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
+
+std::atomic<TBWImage::TAllocationGate> gAllocationGate{nullptr};
 
 } // namespace
 
@@ -64,6 +67,8 @@ void TBWImage::FreeData()
 bool TBWImage::Allocate(int64_t floats)
 {
     if (!platform::Is64BitBuild() && floats >= kMaxFloats32) return false;
+    const TAllocationGate gate = gAllocationGate.load(std::memory_order_relaxed);
+    if (gate != nullptr && !gate(floats)) return false;
     Block = std::malloc(static_cast<size_t>(floats) * sizeof(float));
     if (Block == nullptr) return false;
     capacity_ = floats;
@@ -231,6 +236,23 @@ void TBWImage::CopyRegionTo(TBWImage& target, int32_t x0, int32_t y0) const
         CopyFloats(row + first, Data + sy * Width + x0 + first, last - first);
         FillFloats(row + last, OutValue, tw - last);
     }
+}
+
+bool TBWImage::SameContent(const TBWImage& q) const
+{
+    if (!SameSize(q)) return false;
+    if (Count == 0 || Data == q.Data) return true;
+    return std::memcmp(Data, q.Data, static_cast<size_t>(Count) * sizeof(float)) == 0;
+}
+
+bool TBWImage::HasActiveMask() const
+{
+    return Mask != nullptr && Mask->Width() == Width && Mask->Height() == Height && Mask->IsAllocated();
+}
+
+void TBWImage::SetAllocationGate(TAllocationGate gate)
+{
+    gAllocationGate.store(gate, std::memory_order_relaxed);
 }
 
 void TBWImage::FillGuard()

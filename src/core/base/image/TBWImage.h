@@ -171,6 +171,18 @@ public:
     // Floats the current block holds; 0 without a block.
     int64_t Capacity() const { return capacity_; }
 
+    // Same size and every element bit-identical (0.0 and -0.0 differ).
+    bool SameContent(const TBWImage& q) const;
+    // The mask reference is set, has this plane's size and holds values; an
+    // inactive mask stands for the whole plane.
+    bool HasActiveMask() const;
+
+    // Decides whether a block request of Floats floats may go to the system.
+    using TAllocationGate = bool (*)(int64_t floats);
+    // Test hook: while a gate is set, every block request it refuses fails as
+    // a refused system request would. Null removes the gate.
+    static void SetAllocationGate(TAllocationGate gate);
+
 private:
     bool Inside(int32_t x, int32_t y) const
     {

@@ -750,5 +750,64 @@ TEST(TBWImageMasked, MixesByTheMaskWeight)
     plane.SetPixelMasked(4, 2, 9.0f, true); // outside: nothing, no crash
 }
 
+TEST(TBWImage, SameContentComparesSizeAndBits)
+{
+    TBWImage a;
+    TBWImage b;
+    FillPattern(a);
+    FillPattern(b);
+    EXPECT_TRUE(a.SameContent(b));
+    EXPECT_TRUE(a.SameContent(a));
+    *b.PixelPtr(15, 15) = -*b.PixelPtr(15, 15);
+    EXPECT_FALSE(a.SameContent(b));
+    // Equal numbers with other bits.
+    *a.PixelPtr(0, 0) = 0.0f;
+    *b.PixelPtr(0, 0) = -0.0f;
+    *b.PixelPtr(15, 15) = *a.PixelPtr(15, 15);
+    EXPECT_FALSE(a.SameContent(b));
+    b.SetSize(16, 15);
+    EXPECT_FALSE(a.SameContent(b));
+
+    TBWImage empty1;
+    TBWImage empty2;
+    empty1.FreeData();
+    empty2.FreeData();
+    EXPECT_TRUE(empty1.SameContent(empty2));
+}
+
+TEST(TBWImage, ActiveMaskNeedsReferenceSizeAndValues)
+{
+    TBWImage p;
+    TAMask m;
+    EXPECT_FALSE(p.HasActiveMask());
+    p.Mask = &m;
+    m.SetSize(16, 16);
+    EXPECT_FALSE(p.HasActiveMask());
+    m.Allocate();
+    EXPECT_TRUE(p.HasActiveMask());
+    p.SetSize(16, 17);
+    EXPECT_FALSE(p.HasActiveMask());
+}
+
+bool RefuseBigBlocks(int64_t floats)
+{
+    return floats < 100000;
+}
+
+TEST(TBWImage, AllocationGateRefusesRequests)
+{
+    TBWImage p;
+    TBWImage::SetAllocationGate(&RefuseBigBlocks);
+    p.SetSize(400, 400);
+    const bool refused = !p.IsAllocated() && p.Width == 0 && p.Data == nullptr;
+    p.SetSize(100, 100);
+    const bool small = p.IsAllocated();
+    TBWImage::SetAllocationGate(nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(small);
+    p.SetSize(400, 400);
+    EXPECT_TRUE(p.IsAllocated());
+}
+
 } // namespace
 } // namespace ov

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "base/TSelRect.h"
+#include "base/fits/TFitsStrings.h"
+#include "base/history/THistoryList.h"
+#include "base/image/TAMask.h"
+#include "base/image/TBWImage.h"
+#include "base/wcs/TWcsSolution.h"
+#include "documents/TAVisu.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ov {
+
+// The document image: what every command, filter, reader, writer and script
+// works on. A mono image is one plane, Main; a colour image has Main as its
+// green plane and Red and Blue, which exist together. Every plane refers to
+// the one Mask, which always has the planes' size. With the pixels travel the
+// FITS header, the processing history, the display state, the world
+// coordinates and the photometric calibration, and cached statistics.
+//
+// Size changes clamp each side into 1..kMaxSide. SetSizeRaw never raises: a
+// plane it cannot allocate sets OutOfMemory, which is never cleared, so every
+// later Resize of the image (and every CopyTo into it) raises "Out of memory".
+//
+// An image has no lock: one thread works on it at a time, apart from the
+// parallel-for inside one operation.
+class TAImage
+{
+public:
+    static constexpr int32_t kMaxSide = 30000;
+    // The side of the image an allocation failure leaves.
+    static constexpr int32_t kFallbackSide = 16;
+    // Colour weights wherever a colour image is reduced to one value.
+    static constexpr double kGrayWeightMain = 0.59;
+    static constexpr double kGrayWeightRed = 0.3;
+    static constexpr double kGrayWeightBlue = 0.11;
+    // Pixels from which three-plane jobs give the colour planes threads of
+    // their own, and from which the colour rendering takes two threads.
+    static constexpr int32_t kColorThreadPixels = 640000;
+    static constexpr int32_t kLargeColorPixels = 2000000;
+
+    // The selection; declared first so that the planes referring to it go
+    // before it.
+    TAMask Mask;
+    // The rectangle whose pixels BackupValues keeps; empty (all -1) at first.
+    TSelRect BackupRectangle;
+    // Kept pixels of BackupRectangle: per pixel main, then red and blue for colour.
+    std::vector<float> BackupValues;
+    // A kept copy of the display state, made on first use.
+    std::unique_ptr<TAVisu> SavedVisu;
+    // From the process-wide image counter (101 on); the mask carries it too.
+    int32_t Serial;
+    // Bits set by the image readers; 128 loaded, 256 not loaded.
+    int32_t LoadStatus = 0;
+    float Minimum = 0.0f;
+    float Maximum = 1.0f;
+    float Background = 0.0f;
+    // The mono plane, or the green plane of a colour image.
+    std::unique_ptr<TBWImage> Main;
+    std::unique_ptr<TBWImage> Red;
+    std::unique_ptr<TBWImage> Blue;
+    bool HasWcs = false;
+    // PPoly0 and PPoly1 hold a valid calibration.
+    bool HasPhotometry = false;
+    // Pixel values are real numbers, not whole counts.
+    bool FloatData = false;
+    // Changes not saved; kept by the document layer.
+    bool Modified = false;
+    // A size change could not allocate its planes; never cleared.
+    bool OutOfMemory = false;
+    // A working copy made by CreateLike, freed by the operation that made it.
+    bool IsTemporary = false;
+    // Result of the last background estimate.
+    bool SymmetricNoise = false;
+    TFitsStrings Header;
+    TAVisu Visu;
+    THistoryList History;
+    // magnitude = PPoly0 + PPoly1 * ln(flux).
+    double PPoly0 = 0.0;
+    double PPoly1 = 0.0;
+    TWcsSolution Wcs;
+
+    // A 16 x 16 mono image with the next image serial, levels 0..255 with the
+    // linear curve, Maximum 1, the placeholder solution of a 384 x 288 image.
+    // Sets the process-wide decimal separator to ".".
+    TAImage();
+    ~TAImage();
+    TAImage(const TAImage&) = delete;
+    TAImage& operator=(const TAImage&) = delete;
+
+    // --- Size and colour ---
+
+    // Sides clamped into 1..kMaxSide; Main and the colour planes resized or
+    // created (Color) or dropped; the mask loses its values and takes the new
+    // size. Never raises. When Main cannot be allocated, or a colour image's
+    // colour planes cannot be resized, OutOfMemory is set and the image falls
+    // back to a 16 x 16 mono image; when new colour planes cannot be made,
+    // OutOfMemory is set and the image stays mono at the new size. Pixel
+    // values afterwards are undefined.
+    void SetSizeRaw(int32_t w, int32_t h, bool color);
+    // SetSizeRaw, then raises "Out of memory" when OutOfMemory is set.
+    void Resize(int32_t w, int32_t h, bool color);
+    // To colour: Red and Blue copies of Main. To mono: every main pixel becomes
+    // the grey value. False when the image already had the asked state, or
+    // when the colour planes could not be allocated (then OutOfMemory is set
+    // and the image stays mono).
+    bool SetColor(bool color);
+    // Colour only (false for mono): Channel 2 copies Red into Main, 3 Blue,
+    // any other value keeps the green Main; then the colour planes are dropped.
+    bool KeepChannel(int32_t channel);
+    // Frees Red and Blue; Main becomes a mono plane.
+    void DropColorPlanes();
+    // TBWImage::CropMargins on every plane; the mask is left as it is.
+    void CropMargins(int32_t left, int32_t right, int32_t top, int32_t bottom);
+
+    // --- Queries ---
+
+    bool IsColor() const { return Red != nullptr && Blue != nullptr; }
+    int32_t Width() const { return Main->Width; }
+    int32_t Height() const { return Main->Height; }
+    int32_t PixelCount() const { return Main->Count; }
+    // Pixels times 3 for colour.
+    int64_t SampleCount() const { return static_cast<int64_t>(PixelCount()) * (IsColor() ? 3 : 1); }
+    bool HasSize(int32_t w, int32_t h) const { return Width() == w && Height() == h; }
+    // Same sides and, with CheckColor, the same colour state.
+    bool SameSize(const TAImage& other, bool checkColor) const;
+    // Same sides and colour, every plane bit-identical.
+    bool SameContent(const TAImage& other) const;
+    // Other exists and agrees in colour, FloatData, HasWcs and HasPhotometry,
+    // and, with a solution, in having SIP terms.
+    bool SameFormat(const TAImage* other) const;
+    int32_t MeanSide() const { return Main->MeanSide(); }
+    int32_t Diagonal() const { return Main->Diagonal(); }
+    double CenterX() const { return Main->CenterX(); }
+    double CenterY() const { return Main->CenterY(); }
+    void ClampToMargin(int32_t& x, int32_t& y, int32_t mx, int32_t my) const
+    {
+        Main->ClampToMargin(x, y, mx, my);
+    }
+    bool InsideMargin(int32_t x, int32_t y, int32_t mx, int32_t my) const
+    {
+        return Main->InsideMargin(x, y, mx, my);
+    }
+    // Red (Blue), or Main for a mono image: per-plane code treats both alike.
+    TBWImage& RedPlane() const { return Red ? *Red : *Main; }
+    TBWImage& BluePlane() const { return Blue ? *Blue : *Main; }
+    float OutOfRangeValue() const { return Main->OutValue; }
+    // OutValue of every plane.
+    void SetOutOfRangeValue(float v);
+    // EdgeExtend of every plane.
+    void SetEdgeExtension(bool on);
+    bool HasActiveMask() const { return Main->HasActiveMask(); }
+    // When this mask has values: copies them into Other's mask of the same size.
+    void CopyMaskTo(TAImage& other) const;
+    void AddLoadStatus(int32_t bits) { LoadStatus |= bits; }
+    bool PaletteIsKind1() const { return Visu.Palette.GetKind() == 1; }
+
+    // --- Thresholds for parallel work ---
+
+    // Main is worth splitting over the parallel-for.
+    bool IsLargeForThreads() const { return Main->IsLargeForThreads(); }
+    // Colour, both sides above 20 and at least kColorThreadPixels pixels.
+    bool IsColorForThreads() const;
+    // Colour, both sides above 20 and at least kLargeColorPixels pixels.
+    bool IsLargeColor() const;
+    // The multithreading switch is on and IsColorForThreads: the Enabled value
+    // of TSyncRGB for three-plane jobs.
+    bool UseColorThreads() const;
+
+    // --- Pixels, levels and header cards used by the copies ---
+
+    // 0.59 main + 0.3 red + 0.11 blue for colour, the main value for mono;
+    // Main's OutValue outside.
+    float GetPixelGray(int32_t x, int32_t y) const;
+    // Black lowered to White when above it; both rounded unless FloatData;
+    // then the display tables are rebuilt for them and Curve.
+    void SetLevels(float black, float white, int32_t curve);
+    // The format cards for 32-bit data of this size and colour.
+    void SetHeaderFormat32();
+
+    // --- Copying ---
+
+    // Main into Other's Main; the colour planes only when both are colour.
+    // Planes of another size are left as they are.
+    void CopyPixelsTo(TAImage& other) const;
+    // Other's history becomes a copy of this one.
+    void CopyHistoryTo(TAImage& other) const;
+    // FloatData, Minimum, Maximum, Background, the out-of-range value,
+    // SymmetricNoise and the display state without the palette. WithHeader:
+    // the header, whose format cards are rewritten for 32-bit data when the
+    // images differ in size or colour. WithWcs: HasWcs, HasPhotometry, Wcs,
+    // PPoly0, PPoly1. WithPalette: the palette. Nothing when Other is this.
+    void CopyInfoTo(TAImage& other, bool withHeader, bool withWcs, bool withPalette) const;
+    // The display state and the palette.
+    void CopyDisplayTo(TAImage& other) const;
+    // A full copy: size and colour (raises "Out of memory"), info with header,
+    // solution and palette, history, Modified, pixels and an active mask.
+    // Nothing when Other is this.
+    void CopyTo(TAImage& other) const;
+    // A new image of this size and colour with IsTemporary set (raises
+    // "Out of memory"): FullCopy gives CopyTo; else WithPixels copies the
+    // pixels and the info without header, solution and palette; else the
+    // planes are fresh.
+    std::unique_ptr<TAImage> CreateLike(bool withPixels, bool fullCopy) const;
+    // Pixel (X, Y) into pixel (OX, OY) of Other; each position is checked only
+    // as an element index of its image. A colour Other gets main, red and blue
+    // (a mono source gives its value to all three); a mono Other from a colour
+    // image gets the grey value.
+    void CopyPixelTo(TAImage& other, int32_t x, int32_t y, int32_t ox, int32_t oy) const;
+
+private:
+    static int32_t NextSerial();
+    std::unique_ptr<TBWImage> NewColorPlane(uint8_t kind);
+    // Red and Blue made at Main's size; on failure OutOfMemory and mono again.
+    bool AddColorPlanes();
+    // OutOfMemory, mono, Main and the mask 16 x 16.
+    void FallBackToSmallMono();
+    void ResizeMask(int32_t w, int32_t h);
+    // The grey value of element I of a colour image.
+    float GrayAt(int64_t i) const;
+};
+
+} // namespace ov
