@@ -163,6 +163,13 @@ public:
     // plane get OutValue. Nothing when Target is this plane.
     void CopyRegionTo(TBWImage& target, int32_t x0, int32_t y0) const;
 
+    // The centroid (CX, CY) of the signal above Background near (X, Y): over
+    // the pixels whose centre lies within Radius + 1 of (X, Y), read mirrored
+    // at the edges, each weighted 1 up to distance Radius and falling linearly
+    // to 0 over the next pixel; pixels below Background count nothing. (X, Y)
+    // itself when there is no signal (or no pixels).
+    void SignalCentroid(double x, double y, double radius, double background, double& cx, double& cy) const;
+
     // Sets the kGuardFloats after the last pixel to 0 (before sums).
     void FillGuard();
     // Sets them to the last pixel (before kernels that write or take extremes).
