@@ -2,6 +2,7 @@
 
 #include "base/PlaneGeometry.h"
 
+#include <cmath>
 #include <cstddef>
 #include <numbers>
 
@@ -64,6 +65,16 @@ void TWcsSolution::GetRefPixel(double& x, double& y) const
 {
     x = CRPIX1;
     y = CRPIX2;
+}
+
+bool TWcsSolution::HasInvertibleCD() const
+{
+    const double det = CD11 * CD22 - CD12 * CD21;
+    if (det == 0.0 || !std::isfinite(det)) return false;
+    // A determinant near the smallest doubles still overflows the inverse.
+    for (double term : {CD11, CD12, CD21, CD22})
+        if (!std::isfinite(term / det)) return false;
+    return true;
 }
 
 void TWcsSolution::ScaleCD(double f)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -195,6 +196,31 @@ TEST(TSipPoly, KeySuffixesFollowTheTermOrder)
         EXPECT_EQ(kSipKeySuffixes[k], expected) << k;
         // The order-4 flag governs exactly the slots of total degree 4.
         EXPECT_EQ(powers[k][0] + powers[k][1] == 4, k >= 10) << k;
+    }
+}
+
+TEST(TWcsSolution, HasInvertibleCD)
+{
+    struct Case
+    {
+        std::string name;
+        double cd11, cd12, cd21, cd22;
+        bool invertible;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c :
+         {Case{"camera", -1e-5, 2e-7, 2e-7, 1e-5, true}, Case{"quarter turn", 0.0, 1e-5, 1e-5, 0.0, true},
+          Case{"zero row", 1e-5, 2e-5, 0.0, 0.0, false}, Case{"all zero", 0.0, 0.0, 0.0, 0.0, false},
+          Case{"determinant below the doubles", 1.0, 0.0, 0.0, 1e-320, false},
+          Case{"infinite term", inf, 0.0, 0.0, 1e-5, false},
+          Case{"NaN term", std::nan(""), 0.0, 0.0, 1e-5, false}}) {
+        TWcsSolution w;
+        w.InitDefault(10, 10);
+        w.CD11 = c.cd11;
+        w.CD12 = c.cd12;
+        w.CD21 = c.cd21;
+        w.CD22 = c.cd22;
+        EXPECT_EQ(w.HasInvertibleCD(), c.invertible) << c.name;
     }
 }
 
