@@ -18,9 +18,10 @@ bool IsDialogKey(int key)
 
 } // namespace
 
-TCustomControl::TCustomControl(QWidget* parent)
-    : QWidget(parent), TControl(*this, ParentForm(parent)), buffer_(1, 1, QImage::Format_RGB32),
-      canvas_(buffer_)
+TCustomControl::TCustomControl(QWidget* parent) : TCustomControl(parent, ParentForm(parent)) {}
+
+TCustomControl::TCustomControl(QWidget* parent, TForm* owner)
+    : QWidget(parent), TControl(*this, owner), buffer_(1, 1, QImage::Format_RGB32), canvas_(buffer_)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);

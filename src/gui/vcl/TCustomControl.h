@@ -21,10 +21,16 @@ namespace ov::vcl {
 // events. Keys a control leaves alone go no further, except Enter and Esc,
 // which go on to the form's Default and Cancel buttons. The control takes the
 // focus only when it asks for it (setFocus), unless a focus policy is set.
+//
+// A control that is a part of another (the spin pair inside a number edit)
+// is made with the owner given: nullptr keeps it out of the form's
+// components, so the translation walk and the control-state store see only
+// the control it belongs to.
 class TCustomControl : public QWidget, public TControl
 {
 public:
     explicit TCustomControl(QWidget* parent = nullptr);
+    TCustomControl(QWidget* parent, TForm* owner);
 
     TCanvas& Canvas() { return canvas_; }
     const QImage& Buffer() const { return buffer_; }
