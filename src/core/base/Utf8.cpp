@@ -124,6 +124,15 @@ std::string Utf8FromUtf8OrLatin1(std::string_view bytes)
     return out;
 }
 
+std::string Utf8FromLatin1(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes)
+        Utf8Append(out, static_cast<unsigned char>(c));
+    return out;
+}
+
 std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian)
 {
     const auto unitAt = [&](size_t i) {

@@ -58,6 +58,10 @@ void Utf8Append(std::string& out, char32_t ch);
 // file written in an 8-bit code page still reads with its accents.
 std::string Utf8FromUtf8OrLatin1(std::string_view bytes);
 
+// Latin-1 bytes in UTF-8: every byte is the character of the same code, so
+// an 8-bit text (a FITS card) reads the same whatever its bytes hold.
+std::string Utf8FromLatin1(std::string_view bytes);
+
 // UTF-16 bytes in UTF-8. A surrogate without its partner and a lone byte at
 // the end each become U+FFFD.
 std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian);

@@ -120,6 +120,15 @@ TEST(Utf8, BytesThatAreNotUtf8ReadAsLatin1)
         EXPECT_EQ(Utf8FromUtf8OrLatin1(c.bytes), c.text) << c.bytes;
 }
 
+TEST(Utf8, Latin1BytesBecomeTheirCharacters)
+{
+    // A byte pair that would be well-formed UTF-8 is still two Latin-1 characters.
+    EXPECT_EQ(Utf8FromLatin1("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(Utf8FromLatin1("\xC3\xA9"), "\xC3\x83\xC2\xA9");
+    EXPECT_EQ(Utf8FromLatin1(std::string("a\0\x7F\xFF", 4)), std::string("a\0\x7F\xC3\xBF", 5));
+    EXPECT_EQ(Utf8FromLatin1(""), "");
+}
+
 TEST(Utf8, Utf16InBothByteOrders)
 {
     // "aé€𝛼": U+0061, U+00E9, U+20AC, U+1D6FC (the surrogate pair D835 DEFC).

@@ -3,6 +3,7 @@
 #include "base/TextHelpers.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,6 +196,54 @@ public:
     // The header stored in a PNG text chunk: the image format, then the
     // chunk's lines (split at line feeds) except the structural ones, and END.
     void ImportText(std::string_view text, int32_t width, int32_t height, int32_t bitpix, bool colour);
+
+    // --- Reading the header out of a FITS file ---
+
+    // Fills the list from the FITS file File, open for reading at its start,
+    // and tells where the data begin: at BlockCount x 2880 bytes. Cards are
+    // read as Latin-1 with their trailing blanks removed; in a header with
+    // data a run of blank cards becomes one empty line. An OVIM_CNT card of
+    // the file is dropped. When the primary header declares no data (NAXIS
+    // or NAXIS1 written as a fixed-format 0 among the first ten cards of a
+    // block), image extension number ImageIndex (0 and 1 both mean the
+    // first; extensions declaring no data are passed over) is taken and
+    // merged with the primary header (MakePrimaryHeader); Compressed then
+    // tells whether it is a tile-compressed image, whose image keywords
+    // replace the table's (DeleteCompressionKeys). A file whose primary
+    // header declares no data and holds no such extension gives its primary
+    // header (without its blank cards past the first block).
+    // False, with an empty list and BlockCount 1, when the file holds no
+    // complete header: it ends before the END card, or a header runs past
+    // 200 blocks. The file is left just after the last block looked at,
+    // which is at BlockCount x 2880 unless a primary header was given for
+    // want of an image. A read error of the file raises EOrvetica.
+    //
+    //   std::FILE* f = std::fopen(name, "rb");
+    //   int64_t blocks; bool compressed;
+    //   if (f && header.LoadFromFitsFile(f, 0, blocks, compressed)) ... // read the data from here
+    bool LoadFromFitsFile(std::FILE* file, int32_t imageIndex, int64_t& blockCount, bool& compressed);
+    // Turns a primary header without data followed by an image extension's
+    // header into one primary header: "SIMPLE = T", the extension's cards
+    // without XTENSION, EXTEND, PCOUNT and GCOUNT, the primary's other cards,
+    // one END; then OVIM_CNT (the file's image-extension count, counted
+    // through File, for the first image of a file with several) and OVIM_IDX
+    // (ImageIndex, at least 1). Nothing unless there is an XTENSION card and
+    // the first NAXIS reads 0 or NAXIS1 reads 0 or less.
+    void MakePrimaryHeader(std::FILE* file, int32_t imageIndex);
+    // Removes the table and compression cards of a tile-compressed image and
+    // OVIM_IDX, gives NAXIS, NAXIS1-3 and BITPIX the values of ZNAXIS,
+    // ZNAXIS1-3 and ZBITPIX, and keeps ZCMPTYPE as ORIG_CMP.
+    void DeleteCompressionKeys();
+    // Bytes of the data unit the cards describe: NAXIS1 x |BITPIX|/8, times
+    // NAXIS2 when above 0, times NAXIS3 when above 0 and not ignored, plus
+    // PCOUNT (the heap) when there is a ZIMAGE card. 0 when NAXIS1 or
+    // |BITPIX|/8 is not above 0; -1 without a NAXIS card, for a negative
+    // PCOUNT, and when a value or the size does not fit in 64 bits.
+    int64_t DataUnitSize(bool ignoreThirdAxis) const;
+    // ROWORDER is 'TOP-DOWN', in any case: the first row stored is the top.
+    bool IsTopDown() const;
+    // OVIM_CNT rounded, 1 without it: the images of a multi-image file.
+    int32_t ImageCount() const;
 
     // --- Display, astrometry and photometry key groups ---
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ov {
+
+// A FITS file is a run of 2880-byte blocks; a header block holds 36 cards of
+// 80 bytes.
+inline constexpr size_t kFitsBlockSize = 2880;
+inline constexpr size_t kFitsCardSize = 80;
+inline constexpr size_t kFitsCardsPerBlock = kFitsBlockSize / kFitsCardSize;
+
+using TFitsBlock = std::span<const char, kFitsBlockSize>;
+
+// Reads a FITS file block by block from where it stands, many blocks per
+// read of the file: searching a large file passes over millions of blocks.
+//
+//   TFitsBlockReader reader(file);
+//   while (const std::optional<TFitsBlock> block = reader.Next()) ...;
+//   reader.SeekAfterLastBlock();
+class TFitsBlockReader
+{
+public:
+    explicit TFitsBlockReader(std::FILE* file);
+
+    // The next whole block, valid until the next call; nothing at the end of
+    // the file, a block cut short by the end counting as none. A NUL byte ends the text of a block: it
+    // and every byte after it read as blanks, so the cards after it read as
+    // blank. A read error of the file raises EOrvetica("File read error").
+    std::optional<TFitsBlock> Next();
+    // Puts the file just after the last block Next gave (or where it stood
+    // at the start), undoing the reading ahead; Next goes on from there.
+    // Nothing for a file that cannot seek.
+    void SeekAfterLastBlock();
+
+private:
+    std::FILE* file_;
+    long long start_;
+    int64_t blocksGiven_ = 0;
+    std::vector<char> buffer_;
+    size_t next_ = 0;
+    size_t filled_ = 0;
+    bool atEnd_ = false;
+};
+
+// The block starts an image extension: "XTEN" at bytes 0-3, "=" at byte 8,
+// and either the letters "IMA" at bytes 11-13 (XTENSION= 'IMAGE'), or
+// "ZIMAGE  =", in any case, beginning anywhere from byte 20 to byte 2791 (a
+// tile-compressed image in a binary table; Compressed is then set). The text
+// of the block ends at its first NUL byte. Compressed is reset first.
+bool FitsIsImageExtensionBlock(TFitsBlock block, bool& compressed);
+
+// The number of whole blocks of the file that start an image extension,
+// FitsIsImageExtensionBlock being the test. The file is read from its start
+// to its end and left at its end. A read error raises EOrvetica.
+int32_t FitsCountImageHDUs(std::FILE* file);
+
+} // namespace ov

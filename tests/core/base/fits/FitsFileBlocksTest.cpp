@@ -1,0 +1,171 @@
+#include "base/fits/FitsFileBlocks.h"
+
+#include "base/EOrvetica.h"
+#include "core/base/fits/FitsTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace ov {
+namespace {
+
+using namespace fitstest;
+
+using TBlockBytes = std::array<char, kFitsBlockSize>;
+
+TBlockBytes BlockOf(const std::string& text)
+{
+    TBlockBytes block;
+    block.fill(' ');
+    std::copy_n(text.data(), std::min(text.size(), block.size()), block.data());
+    return block;
+}
+
+// A binary-table header block with Mark written from byte At on.
+TBlockBytes TableBlockWith(const std::string& mark, size_t at)
+{
+    TBlockBytes block = BlockOf("XTENSION= 'BINTABLE'");
+    std::copy(mark.begin(), mark.end(), block.begin() + at);
+    return block;
+}
+
+TEST(FitsFileBlocks, ImageExtensionTest)
+{
+    struct Case
+    {
+        TBlockBytes block;
+        bool image;
+        bool compressed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {BlockOf("XTENSION= 'IMAGE   '           / IMAGE extension"), true, false, "image"},
+        {BlockOf("XTENSION= 'IMAGE"), true, false, "only the start of the value counts"},
+        {BlockOf("XTENxxxx= 'IMA"), true, false, "bytes 4-7 are not looked at"},
+        {BlockOf("XTENSION= 'image   '"), false, false, "the letters IMA are upper case"},
+        {BlockOf("XTENSION = 'IMAGE   '"), false, false, "\"=\" not at byte 8"},
+        {BlockOf("XTENSION=  'IMAGE  '"), false, false, "IMA not at bytes 11-13"},
+        {BlockOf("xtension= 'IMAGE   '"), false, false, "XTEN is upper case"},
+        {BlockOf("SIMPLE  =                    T"), false, false, "primary header"},
+        {BlockOf("XTENSION= 'BINTABLE'"), false, false, "plain table"},
+        {TableBlockWith("ZIMAGE  =                    T", 800), true, true, "compressed image"},
+        {TableBlockWith("zImage  =                    T", 800), true, true, "the mark in any case"},
+        {TableBlockWith("ZIMAGE  =", 20), true, true, "mark at its first byte"},
+        {TableBlockWith("ZIMAGE  =", 19), false, false, "mark one byte too early"},
+        {TableBlockWith("ZIMAGE  =", 2791), true, true, "mark ending at byte 2799"},
+        {TableBlockWith("ZIMAGE  =", 2792), false, false, "mark ending past byte 2799"},
+        {TableBlockWith("ZIMAGE =", 800), false, false, "one blank in the mark"},
+        {TableBlockWith(std::string("\0ZIMAGE  =", 10), 799), false, false, "mark after a NUL"},
+        {BlockOf("SIMPLE  =                    T ZIMAGE  ="), false, false, "mark outside an extension"},
+        {BlockOf(std::string(kBlock, '\0')), false, false, "NUL bytes"},
+    };
+    for (const Case& c : cases) {
+        bool compressed = !c.compressed;
+        EXPECT_EQ(FitsIsImageExtensionBlock(c.block, compressed), c.image) << c.what;
+        EXPECT_EQ(compressed, c.compressed) << c.what;
+    }
+}
+
+TEST(FitsFileBlocks, ReadingBlocks)
+{
+    std::string bytes = HeaderBytes({"SIMPLE  =                    T", "END"});
+    bytes[100] = '\0';
+    for (char c = 'a'; c <= 'z'; ++c)
+        bytes += std::string(kBlock, c);
+    bytes += "short";
+    TMemoryFile f = FileOf(bytes);
+    TFitsBlockReader reader(f.get());
+    std::optional<TFitsBlock> block = reader.Next();
+    ASSERT_TRUE(block);
+    // Everything from the NUL on reads as blanks, END included.
+    EXPECT_EQ(std::string(block->data(), 100), bytes.substr(0, 100));
+    EXPECT_EQ(std::string(block->data() + 100, kBlock - 100), std::string(kBlock - 100, ' '));
+    for (char c = 'a'; c <= 'z'; ++c) {
+        block = reader.Next();
+        ASSERT_TRUE(block);
+        EXPECT_EQ(std::string(block->data(), kBlock), std::string(kBlock, c));
+        if (c == 'c') {
+            // The reading ahead is undone.
+            reader.SeekAfterLastBlock();
+            EXPECT_EQ(std::ftell(f.get()), static_cast<long>(4 * kBlock));
+        }
+    }
+    EXPECT_FALSE(reader.Next());
+    EXPECT_FALSE(reader.Next());
+    reader.SeekAfterLastBlock();
+    EXPECT_EQ(std::ftell(f.get()), static_cast<long>(27 * kBlock));
+}
+
+TEST(FitsFileBlocks, ReadingStartsWhereTheFileStands)
+{
+    TMemoryFile f = FileOf(std::string(kBlock, 'a') + std::string(kBlock, 'b') + "cc");
+    std::fseek(f.get(), 2, SEEK_SET);
+    TFitsBlockReader reader(f.get());
+    const std::optional<TFitsBlock> block = reader.Next();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(std::string(block->data(), kBlock), std::string(kBlock - 2, 'a') + "bb");
+    EXPECT_TRUE(reader.Next());
+    EXPECT_FALSE(reader.Next());
+    reader.SeekAfterLastBlock();
+    EXPECT_EQ(std::ftell(f.get()), static_cast<long>(2 * kBlock + 2));
+}
+
+TEST(FitsFileBlocks, ReadErrorsRaise)
+{
+    // A stream open for writing only fails to read.
+    TFilePtr writeOnly(std::fopen("/dev/null", "wb"));
+    ASSERT_NE(writeOnly, nullptr);
+    TFitsBlockReader reader(writeOnly.get());
+    EXPECT_THROW(reader.Next(), EOrvetica);
+    EXPECT_THROW(FitsCountImageHDUs(writeOnly.get()), EOrvetica);
+}
+
+TEST(FitsFileBlocks, CountingImageExtensions)
+{
+    const std::string image = HeaderBytes({"XTENSION= 'IMAGE   '", "END"});
+    const std::string table = HeaderBytes({"XTENSION= 'BINTABLE'", "END"});
+    const std::string compressed =
+        HeaderBytes({"XTENSION= 'BINTABLE'", "ZIMAGE  =                    T", "END"});
+    const std::string primary = HeaderBytes({"SIMPLE  =                    T", "END"});
+    struct Case
+    {
+        std::string bytes;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {primary, 0},
+        {primary + image + DataBytes(5000) + table + compressed + image, 3},
+        // Every block is tested, data blocks too.
+        {primary + table + image.substr(0, 1000) + std::string(kBlock - 1000, '\0'), 1},
+        // A block cut short by the end of the file is not counted.
+        {primary + image + image.substr(0, kBlock - 1), 1},
+    };
+    for (const Case& c : cases) {
+        TMemoryFile f = FileOf(c.bytes);
+        // Wherever the file stands, it is counted from its start.
+        std::fseek(f.get(), static_cast<long>(c.bytes.size() / 2), SEEK_SET);
+        EXPECT_EQ(FitsCountImageHDUs(f.get()), c.count) << c.bytes.size();
+        EXPECT_EQ(std::ftell(f.get()), static_cast<long>(c.bytes.size()));
+    }
+}
+
+TEST(FitsFileBlocks, CountInPublishedFiles)
+{
+    // test0.fits: four IMAGE extensions; o4sp040b0_raw.fits: six, four of
+    // them without data; compressed_image.fits: one compressed image;
+    // zerowidth.fits: binary tables only.
+    const std::pair<const char*, int32_t> files[] = {
+        {"test0.fits", 4}, {"o4sp040b0_raw.fits", 6}, {"compressed_image.fits", 1}, {"zerowidth.fits", 0}};
+    for (const auto& [name, count] : files) {
+        TFilePtr f = OpenTestFile(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FitsCountImageHDUs(f.get()), count) << name;
+    }
+}
+
+} // namespace
+} // namespace ov
