@@ -17,6 +17,7 @@ namespace ov::vcl {
 
 class TButton;
 class TFormKeyPreview;
+class TMainMenu;
 
 // What closing a form does, as FormClose leaves it: nothing (the form stays),
 // hide it, free it (deleted from the event loop) or minimise it.
@@ -83,6 +84,10 @@ public:
 
     // The form sees its controls' keys first (see the hooks above).
     bool KeyPreview = false;
+
+    // The form's menu bar: the first TMainMenu made with the form as owner,
+    // unless the form chooses another; nullptr when it has none.
+    TMainMenu* Menu = nullptr;
 
     // Shows the form modeless and brings it to the front.
     void Show();

@@ -6,8 +6,11 @@
 #include "vcl/TEdit.h"
 #include "vcl/TForm.h"
 #include "vcl/TLabel.h"
+#include "vcl/TListBox.h"
+#include "vcl/TRadioGroup.h"
 
 #include <QAbstractItemView>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <string>
@@ -161,6 +164,48 @@ private slots:
         form.SetCaption(QStringLiteral("Gaussian blur"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Gaussian blur"));
         QCOMPARE(form.Text(), QStringLiteral("Gaussian blur"));
+    }
+
+    void listBoxItemsAndSelection()
+    {
+        TForm form;
+        TListBox list(&form);
+        QCOMPARE(form.Components(), std::vector<TComponent*>{&list});
+        for (const char* item : {"Mean", "Median"})
+            list.AddItem(QString::fromLatin1(item));
+        QCOMPARE(list.ItemIndex(), -1);
+        list.SetItemIndex(1);
+        list.SetItem(1, QStringLiteral("Sum"));
+        list.SetItem(5, QStringLiteral("ignored"));
+        QCOMPARE(list.ItemCount(), 2);
+        QCOMPARE(list.Item(1), QStringLiteral("Sum"));
+        QCOMPARE(list.Item(5), QString());
+        QCOMPARE(list.ItemIndex(), 1);
+        QCOMPARE(list.Text(), QString());
+    }
+
+    void radioGroupChecksAtMostOneItem()
+    {
+        TForm form;
+        TRadioGroup group(&form);
+        group.SetText(QStringLiteral("Mode"));
+        QCOMPARE(group.title(), QStringLiteral("Mode"));
+        for (const char* item : {"Fast", "Exact", "Slow"})
+            group.AddItem(QString::fromLatin1(item));
+        QCOMPARE(group.ItemIndex(), -1);
+        group.SetItemIndex(2);
+        group.SetItemIndex(0);
+        QCOMPARE(group.ItemIndex(), 0);
+        group.SetItem(0, QStringLiteral("Quick"));
+        QCOMPARE(group.Item(0), QStringLiteral("Quick"));
+        QCOMPARE(group.ItemIndex(), 0);
+        // None checked, although Qt keeps one of an exclusive set checked.
+        group.SetItemIndex(-1);
+        QCOMPARE(group.ItemIndex(), -1);
+        // The items remain exclusive for the user.
+        group.SetItemIndex(1);
+        group.findChildren<QRadioButton*>().at(2)->click();
+        QCOMPARE(group.ItemIndex(), 2);
     }
 };
 

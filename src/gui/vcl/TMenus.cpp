@@ -1,0 +1,100 @@
+#include "vcl/TMenus.h"
+
+#include "vcl/TForm.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace ov::vcl {
+
+TMenuItem::TMenuItem(TForm* owner) : TComponent(owner)
+{
+    QObject::connect(&action_, &QAction::triggered, [this] {
+        if (OnClick) OnClick(this);
+    });
+}
+
+TMenuItem::~TMenuItem()
+{
+    if (parent_) parent_->Remove(this);
+    for (TMenuItem* item : items_)
+        item->parent_ = nullptr;
+    if (subMenu_) action_.setMenu(static_cast<QMenu*>(nullptr));
+}
+
+void TMenuItem::SetCaption(const QString& caption)
+{
+    action_.setText(caption);
+    action_.setSeparator(caption == QLatin1String("-"));
+}
+
+void TMenuItem::Add(TMenuItem* item)
+{
+    if (item->parent_) item->parent_->Remove(item);
+    items_.push_back(item);
+    item->parent_ = this;
+    ItemsWidget().addAction(&item->action_);
+}
+
+void TMenuItem::Remove(TMenuItem* item)
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+    item->parent_ = nullptr;
+    if (itemsWidget_) itemsWidget_->removeAction(&item->action_);
+}
+
+void TMenuItem::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+QWidget& TMenuItem::ItemsWidget()
+{
+    if (!itemsWidget_) {
+        subMenu_ = std::make_unique<QMenu>();
+        action_.setMenu(subMenu_.get());
+        itemsWidget_ = subMenu_.get();
+    }
+    return *itemsWidget_;
+}
+
+TMenu::TMenu(TForm* owner, QWidget& itemsWidget) : TComponent(owner)
+{
+    items_.itemsWidget_ = &itemsWidget;
+}
+
+TMainMenu::TMainMenu(TForm* owner) : TMainMenu(owner, new QMenuBar(owner)) {}
+
+TMainMenu::TMainMenu(TForm* owner, QMenuBar* bar) : TMenu(owner, *bar), bar_(bar)
+{
+    if (owner && !owner->Menu) owner->Menu = this;
+}
+
+TMainMenu::~TMainMenu()
+{
+    if (Owner() && Owner()->Menu == this) Owner()->Menu = nullptr;
+    delete bar_.data();
+}
+
+QMenuBar* TMainMenu::Bar() const
+{
+    return bar_.data();
+}
+
+TPopupMenu::TPopupMenu(TForm* owner) : TPopupMenu(owner, std::make_unique<QMenu>()) {}
+
+TPopupMenu::TPopupMenu(TForm* owner, std::unique_ptr<QMenu> menu)
+    : TMenu(owner, *menu), menu_(std::move(menu))
+{
+}
+
+TPopupMenu::~TPopupMenu() = default;
+
+void TPopupMenu::Popup(int32_t x, int32_t y)
+{
+    menu_->popup(QPoint(x, y));
+}
+
+} // namespace ov::vcl
