@@ -211,6 +211,89 @@ public:
     // image gets the grey value.
     void CopyPixelTo(TAImage& other, int32_t x, int32_t y, int32_t ox, int32_t oy) const;
 
+    // --- Header values: data scaling, solution, calibration, format and date ---
+    // (ImageHeaderValues.cpp; the solution's updates and the sky questions in
+    // ImageSolution.cpp)
+
+    // Every pixel of every plane becomes pixel * A + B, as FITS readers apply
+    // BSCALE and BZERO. With A = 1 only B is added; adding 0 does nothing.
+    void MultiplyAdd(double a, double b);
+    // HasWcs and Wcs from the header's solution (Wcs is left as it was when
+    // the header has none, or one whose CD matrix is singular); PPoly0 and
+    // PPoly1 from PPOLY0 and PPOLY1, HasPhotometry when both cards exist.
+    // Readers call it once the header is complete.
+    void ReadAstrometry();
+    // The solution's cards when HasWcs, PPOLY0 and PPOLY1 when HasPhotometry,
+    // each replacing cards of the same keyword. Writers call it before saving.
+    void WriteAstrometry();
+    // With Wcs: the world-coordinate and SIP cards removed and HasWcs cleared;
+    // with Photometry: PPOLY0 and PPOLY1 removed and HasPhotometry cleared.
+    void DeleteAstrometry(bool wcs, bool photometry);
+
+    // The solution updates for geometric changes of the pixels, at the
+    // image's (new) size. Each does nothing without HasWcs and clears HasWcs
+    // when the updated CD matrix is no longer invertible.
+    // After a left-right (Vertical false) or top-bottom mirror.
+    void FlipWcs(bool vertical);
+    // After the grid became x' = (x - OffsetX) ScaleX, y' = (y - OffsetY)
+    // ScaleY; nothing when ScaleX * ScaleY is 0. A shift by (DX, DY) passes
+    // (1, 1, -DX, -DY); a crop at (X0, Y0) passes (1, 1, X0, Y0).
+    void RescaleWcs(double scaleX, double scaleY, double offsetX, double offsetY);
+    // After resampling through the map from new to old pixel positions
+    // [cos A, sin A, TX; -sin A, cos A, TY], Angle in radians; a quarter turn
+    // passes (0, width - 1). Raises "Inverse align matrix" for a degenerate map.
+    void RotateWcs(double angle, double tx, double ty);
+    // The same with the sine and cosine given.
+    void TransformWcs(double tx, double ty, double sinA, double cosA);
+
+    // Sky questions through the solution; without HasWcs the results are 0
+    // and the flags false.
+    // RA and Dec in radians of the 0-based pixel (X, Y).
+    void PixelToSky(double x, double y, double& ra, double& dec) const;
+    // The same in degrees.
+    void PixelToSkyDeg(double x, double y, double& ra, double& dec) const;
+    // The pixel of RA and Dec in radians; the solution's success flag.
+    bool SkyToPixel(double ra, double dec, double& x, double& y) const;
+    // RA and Dec in degrees; X and Y rounded to multiples of 0.01.
+    bool SkyToPixelDeg(double ra, double dec, double& x, double& y) const;
+    // The sky position in degrees of the central pixel; without a solution
+    // and with UseHeader the pointing of the header's RA and DEC cards;
+    // otherwise (-1, -1) and false.
+    bool CenterCoordinates(bool useHeader, double& ra, double& dec) const;
+    // The angle in degrees from the image's up direction (+Y) to north at the
+    // centre, positive towards -X: 0 with north up.
+    double NorthAngle() const;
+    // The pixel offset (DX, DY) from the centre of a step of Length
+    // arcseconds along position angle Angle (degrees, north through east).
+    bool SkyDirectionOffset(double angle, double length, double& dx, double& dy) const;
+    // The sky width (radians) across the middle row, scaled by
+    // (width + 1) / width.
+    double FieldWidth() const;
+    // The same along the middle column.
+    double FieldHeight() const;
+    // The mean of FieldWidth and FieldHeight.
+    double FieldSize() const;
+    // Arcseconds per pixel, the mean of both axes.
+    double PixelScaleArcsec() const;
+
+    // PPoly0 + PPoly1 ln(Flux) rounded to 0.001; 99 without a calibration or
+    // for a flux below 1.
+    double FluxToMagnitude(double flux) const;
+    // The flux of a magnitude by the calibration (HasPhotometry is not asked),
+    // within 0..1e20, rounded to a whole number unless FloatData; 0 when
+    // |PPoly1| is below 1e-6.
+    double MagnitudeToFlux(double mag) const;
+
+    // The format cards with the BITPIX the cached Minimum, Maximum and
+    // FloatData call for: 32 for negative or real data, else 8 up to 255, 16
+    // up to 65535 and 32 above. Callers bring Minimum and Maximum up to date.
+    void SetHeaderFormat();
+    // The Julian date of DATE-OBS with TIME-OBS (or UT), else of the numeric
+    // JD card; false (JD 0) when neither gives one.
+    bool ObservationJD(double& jd) const;
+    // The Julian date of the DATE-LOC card; false when it gives none.
+    bool LocalObservationDate(double& jd) const;
+
 private:
     static int32_t NextSerial();
     std::unique_ptr<TBWImage> NewColorPlane(uint8_t kind);
