@@ -7,6 +7,7 @@
 namespace ov {
 
 class TAMask;
+struct Bilinear4;
 
 // One plane of 32-bit float pixels, row after row with no gap: pixel (x, y)
 // is element x + y * Width, row 0 first (the bottom row as displayed).
@@ -183,6 +184,73 @@ public:
     // The mask reference is set, has this plane's size and holds values; an
     // inactive mask stands for the whole plane.
     bool HasActiveMask() const;
+
+    // --- Sampling and interpolation (PlaneSampling.cpp) ---
+    // Block sums move the block inside the plane instead of cutting it; on a
+    // plane smaller than the block the edge pixels stand in for the missing
+    // ones.
+
+    // Sum of the 2 x 2 block whose first pixel is (X, Y).
+    float Sum2x2(int32_t x, int32_t y) const;
+    // Sum of the corners (X - 1, Y - 1) .. (X + 2, Y + 2) of a 4 x 4 block.
+    float SumSparse2x2(int32_t x, int32_t y) const;
+    // Sum of the N x N block whose first pixel is (X, Y); 0 for N < 1.
+    float SumBlock(int32_t x, int32_t y, int32_t n) const;
+    // Sum of the 3 x 3 block centred on (X, Y); no check.
+    float Sum3x3(int32_t x, int32_t y) const;
+    // Sum3x3 with the centre moved inside the plane first.
+    float Sum3x3Clamped(int32_t x, int32_t y) const;
+    // Mean of a neighbourhood about N pixels wide (N the reduction factor of
+    // a reduced view): the pixel for N <= 1, the 3 x 3 mean for N <= 3, else
+    // the mean of four 2 x 2 blocks, spread out for N > 9.
+    float GetPixelAveraged(int32_t x, int32_t y, int32_t n) const;
+    // Kernel3x3At on pixel (X, Y); mirrored reads where the kernel leaves the
+    // plane. Kernel: 9 floats, rows Y - 1, Y, Y + 1, each column X - 1 .. X + 1.
+    float Convolve3x3At(int32_t x, int32_t y, const float* kernel) const;
+    // Bilinear value at (X, Y), pixel centres at whole coordinates; OutValue
+    // beyond the border ring, and on it too unless EdgeExtend.
+    float GetBilinear(float x, float y) const;
+    // GetBilinear with X and Y clamped into the plane.
+    float GetBilinearClamped(float x, float y) const;
+    // W0 p(X, Y) + W1 p(X + 1, Y) + W2 p(X, Y + 1) + W3 p(X + 1, Y + 1);
+    // outside pixels read OutValue; OutValue when no pixel of the block lies
+    // in the plane's border ring or inside.
+    float Interpolate2x2(int32_t x, int32_t y, const float (&w)[4]) const;
+    // Advances the sampler and writes the bilinear values at its four lane
+    // positions, each less one pixel in X and Y.
+    void GetBilinear4(Bilinear4& sampler, float (&out)[4]) const;
+
+    struct TTentSample
+    {
+        float Value;
+        float Weight;
+    };
+    // Tent-weighted read of the pixel nearest (X, Y) for drizzle: weight
+    // (0.5 - |dx|)(0.5 - |dy|), value 16 * pixel * weight. Outside: value 0,
+    // weight DefaultWeight.
+    TTentSample GetPixelTent(float x, float y, float defaultWeight) const;
+    // Adds V to the four pixels around (X, Y) with bilinear weights; the
+    // parts falling outside are dropped.
+    void SplatBilinear(float x, float y, float v);
+    // Mean of 16 grid points (X + SX c, Y + SY r), SX = Width div 4N and
+    // SY = Height div 4N, each the mirrored 2 x 2 mean limited to Ceiling.
+    float GridSampleMean(int32_t x, int32_t y, float ceiling, int32_t n) const;
+
+    // --- Band images (BandImages.cpp) ---
+    // A band image holds the rows of band N of a plane and BandMargin overlap
+    // rows above and below (see TBWStripe).
+
+    // Height - 2 BandMargin: the band's own rows.
+    int32_t BandInnerHeight() const { return Height - 2 * BandMargin; }
+    // Fills Band, row by row, with the plane rows of band N and its overlap,
+    // reflected at the plane's first and last rows. Nothing when Band has
+    // another width or either has no storage.
+    void FillBand(TBWImage& band, int32_t n) const;
+    // Writes the own rows of band image Band back to the rows of band N.
+    void StoreBand(const TBWImage& band, int32_t n);
+    // StoreBand with each value o + (b - o) T, o from Other at the same place
+    // (T = 1 the band, T = 0 Other). Nothing when Other has another size.
+    void StoreBandMixed(const TBWImage& band, int32_t n, const TBWImage& other, float t);
 
     // Decides whether a block request of Floats floats may go to the system.
     using TAllocationGate = bool (*)(int64_t floats);
