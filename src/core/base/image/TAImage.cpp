@@ -110,6 +110,14 @@ float TAImage::GetPixelGray(int32_t x, int32_t y) const
     return IsColor() ? GrayAt(i) : Main->Data[i];
 }
 
+float TAImage::GetPixelGrayMirrored(int32_t x, int32_t y) const
+{
+    if (!IsColor()) return Main->GetPixelMirrored(x, y);
+    return static_cast<float>(kGrayWeightMain * Main->GetPixelMirrored(x, y) +
+                              kGrayWeightRed * Red->GetPixelMirrored(x, y) +
+                              kGrayWeightBlue * Blue->GetPixelMirrored(x, y));
+}
+
 void TAImage::SetLevels(float black, float white, int32_t curve)
 {
     if (black > white) black = white;

@@ -175,6 +175,9 @@ public:
     // 0.59 main + 0.3 red + 0.11 blue for colour, the main value for mono;
     // Main's OutValue outside.
     float GetPixelGray(int32_t x, int32_t y) const;
+    // The grey value at coordinates reflected into the image about its edge
+    // pixels (TBWImage::GetPixelMirrored).
+    float GetPixelGrayMirrored(int32_t x, int32_t y) const;
     // Black lowered to White when above it; both rounded unless FloatData;
     // then the display tables are rebuilt for them and Curve.
     void SetLevels(float black, float white, int32_t curve);
@@ -293,6 +296,30 @@ public:
     bool ObservationJD(double& jd) const;
     // The Julian date of the DATE-LOC card; false when it gives none.
     bool LocalObservationDate(double& jd) const;
+
+    // --- Statistics ---
+
+    // The background of Main; for colour 0.59 main + 0.3 red + 0.11 blue of
+    // the planes' estimates. SymmetricNoise becomes Main's flag (colour: all
+    // three planes'). Rounded to a whole number unless FloatData.
+    float EstimateBackground();
+    // Background = EstimateBackground.
+    void UpdateBackground();
+    // Minimum and Maximum over all planes (TBWImage::GetMinMax with the vector
+    // kernel when UseSSE); unusable pixels become 0 on the way.
+    void UpdateMinMax();
+    // UpdateMinMax for FloatData; otherwise the same with the pixels rounded
+    // to whole numbers in place.
+    void UpdateMinMaxRounded();
+    // Main's sum and standard deviation; for colour the grey combinations of
+    // the three planes' figures.
+    TBWImage::TSumStdDev SumAndStdDev();
+    // Ten times the median magnitude of 1111 evenly spaced (grey) pixels,
+    // each rounded unless FloatData: a display range for data around zero.
+    float SampleAbsLevel() const;
+    // The sky around (X, Y): the mean of the middle third of the grey values
+    // in the 31 x 31 box without its central 7 x 7 box, mirrored at the edges.
+    float LocalBackground(int32_t x, int32_t y) const;
 
 private:
     static int32_t NextSerial();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/TRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace ov {
 
@@ -257,6 +260,106 @@ public:
     // Test hook: while a gate is set, every block request it refuses fails as
     // a refused system request would. Null removes the gate.
     static void SetAllocationGate(TAllocationGate gate);
+
+    // ---- Statistics: sums, extremes, background and noise, samples,
+    // histograms, centroids and the colour-filter score ----
+    //
+    // Whole-plane passes split the plane into fixed runs of pixels, so their
+    // results do not depend on the number of threads. Pseudo-random samples
+    // start from a seed fixed by the plane's size on every call: the same
+    // pixels always give the same numbers.
+
+    struct TMinMax
+    {
+        float Min;
+        float Max;
+    };
+    struct TSumStdDev
+    {
+        double Sum;
+        double StdDev;
+    };
+    struct TBackgroundNoise
+    {
+        double Background;
+        // The spread of sums of 2 x 2 pixels.
+        double Noise;
+    };
+    struct TPercentiles
+    {
+        float A;
+        float B;
+        float C;
+    };
+    struct TCentroid
+    {
+        double X;
+        double Y;
+    };
+
+    // Sum of all pixels in double; 0 for an empty plane.
+    double Sum();
+    // Sum / Count; 0 for an empty plane.
+    double Mean();
+    // The sum and the population standard deviation; (0, 0) for an empty plane.
+    TSumStdDev SumAndStdDev();
+    // Extremes over the plane; unusable values (infinities, NaN, |v| >= 2^63)
+    // are set to 0 on the way. (1e25, -1e25) for an empty plane.
+    TMinMax GetMinMax(bool vector);
+    // As GetMinMax, rounding every pixel up to 2^23 in magnitude to a whole
+    // number in place; the extremes are rounded unless beyond 1e9.
+    TMinMax GetMinMaxRounded(bool vector);
+    // The largest pixel when the data are not negative; 0 when no pixel is
+    // positive.
+    float MaxValue() const;
+    // Every pixel below 2^23 in magnitude rounded to a whole number.
+    void RoundValues();
+    // A cheap fingerprint of the rounded pixels that changes with the content;
+    // 0 without storage.
+    uint32_t ContentSignature() const;
+
+    // The sky level: a mode estimate near the median of 2 x 2 means at up to
+    // 10000 places. Sets SymmetricNoise when the data straddle zero evenly.
+    float EstimateBackground();
+    // The background (per pixel) and the noise (of 2 x 2 sums) from the
+    // middle of up to 19999 sorted 2 x 2 sums; the noise is at least 1e-9.
+    TBackgroundNoise BackgroundAndNoise();
+
+    // Up to Dest.size() pixels taken evenly over the plane with a small random
+    // offset, sorted ascending when Sort; returns how many were stored.
+    int32_t SampleValues(std::span<float> dest, bool sort) const;
+    // The values at fractions A, B and C (0 <= f < 1) of the distinct values
+    // among about 5000 sampled pixels; all 0 below two samples.
+    TPercentiles SamplePercentiles(double a, double b, double c) const;
+    // True when the largest of 5000 sampled pixels is positive and X reaches it.
+    bool ReachesSampledMax(float x) const;
+
+    // Counts up to Samples evenly spaced pixels into the first N bins, which
+    // span Lo .. Hi; pixels outside are clamped into the end bins when
+    // ClampOutside, else left out. Returns the number counted; 0 (and nothing
+    // touched) when N <= 1, N > Bins.size() or Hi <= Lo.
+    int32_t SampledHistogram(std::span<uint32_t> bins, int32_t n, int32_t samples, double lo, double hi,
+                             bool clampOutside) const;
+    // Counts every pixel into the first N bins spanning Lo .. Hi, values
+    // outside into the end bins. Integer data over a range with fewer whole
+    // numbers than bins fill the bins no whole number reaches from their
+    // neighbours (unless FloatMode). Nothing unless Bins holds N + 2 counters;
+    // the first N are cleared and nothing is counted when N < 2 or a bound is
+    // not finite. Crossed bounds count every pixel into bin 0.
+    void Histogram(std::span<uint32_t> bins, int32_t n, float lo, float hi, bool floatMode, bool vector);
+
+    // Centre of the pixel values above Threshold, weighted by their excess;
+    // the plane centre when no pixel reaches it.
+    TCentroid Centroid(double threshold) const;
+    // The same inside the inclusive rectangle (rows Top .. Bottom), clamped
+    // into the plane; the rectangle's centre when no pixel reaches Threshold.
+    TCentroid CentroidInRect(const TRect& rect, double threshold) const;
+
+    // 0..1: above 0.5 the pixels (x, y) and (x + 1, y + 1) of the 2 x 2 cells
+    // at even positions are mostly the brighter pair, below 0.5 the other
+    // pair; 0.5 when undecided or too small. BrightOnly looks at 20000 cells
+    // and only at those of at least average brightness, else at 5000.
+    float BayerLevelScore(bool brightOnly) const;
 
 private:
     bool Inside(int32_t x, int32_t y) const

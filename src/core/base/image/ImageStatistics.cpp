@@ -1,0 +1,125 @@
+#include "base/image/TAImage.h"
+
+#include "base/ArrayMedians.h"
+#include "base/ArraySorts.h"
+#include "base/Rounding.h"
+#include "platform/Processor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kAbsLevelSamples = 1111;
+// The box of the local background and the hole in its middle (half sides).
+constexpr int32_t kLocalOuter = 15;
+constexpr int32_t kLocalInner = 3;
+constexpr int32_t kLocalSamples =
+    (2 * kLocalOuter + 1) * (2 * kLocalOuter + 1) - (2 * kLocalInner + 1) * (2 * kLocalInner + 1);
+
+double GrayCombination(double main, double red, double blue)
+{
+    return TAImage::kGrayWeightMain * main + TAImage::kGrayWeightRed * red + TAImage::kGrayWeightBlue * blue;
+}
+
+} // namespace
+
+float TAImage::EstimateBackground()
+{
+    float background = Main->EstimateBackground();
+    bool symmetric = Main->SymmetricNoise;
+    if (IsColor()) {
+        const float red = Red->EstimateBackground();
+        const float blue = Blue->EstimateBackground();
+        background = static_cast<float>(GrayCombination(background, red, blue));
+        symmetric = symmetric && Red->SymmetricNoise && Blue->SymmetricNoise;
+    }
+    SymmetricNoise = symmetric;
+    return FloatData ? background : RoundSingleSafe(background);
+}
+
+void TAImage::UpdateBackground()
+{
+    Background = EstimateBackground();
+}
+
+void TAImage::UpdateMinMax()
+{
+    const bool vector = platform::UseSSE();
+    TBWImage::TMinMax m = Main->GetMinMax(vector);
+    if (IsColor()) {
+        for (TBWImage* p : {Red.get(), Blue.get()}) {
+            const TBWImage::TMinMax q = p->GetMinMax(vector);
+            m.Min = std::min(m.Min, q.Min);
+            m.Max = std::max(m.Max, q.Max);
+        }
+    }
+    Minimum = m.Min;
+    Maximum = m.Max;
+}
+
+void TAImage::UpdateMinMaxRounded()
+{
+    if (FloatData) {
+        UpdateMinMax();
+        return;
+    }
+    const bool vector = platform::UseSSE();
+    TBWImage::TMinMax m = Main->GetMinMaxRounded(vector);
+    if (IsColor()) {
+        for (TBWImage* p : {Red.get(), Blue.get()}) {
+            const TBWImage::TMinMax q = p->GetMinMaxRounded(vector);
+            m.Min = std::min(m.Min, q.Min);
+            m.Max = std::max(m.Max, q.Max);
+        }
+    }
+    Minimum = m.Min;
+    Maximum = m.Max;
+}
+
+TBWImage::TSumStdDev TAImage::SumAndStdDev()
+{
+    const TBWImage::TSumStdDev g = Main->SumAndStdDev();
+    if (!IsColor()) return g;
+    const TBWImage::TSumStdDev r = Red->SumAndStdDev();
+    const TBWImage::TSumStdDev b = Blue->SumAndStdDev();
+    return {GrayCombination(g.Sum, r.Sum, b.Sum), GrayCombination(g.StdDev, r.StdDev, b.StdDev)};
+}
+
+float TAImage::SampleAbsLevel() const
+{
+    std::array<float, kAbsLevelSamples> v;
+    const double step = (PixelCount() - 1) / static_cast<double>(kAbsLevelSamples);
+    for (int32_t i = 0; i < kAbsLevelSamples; ++i) {
+        const int32_t k = RoundClamped(step * i);
+        float a = std::fabs(Main->Data[k]);
+        if (IsColor())
+            a = static_cast<float>(GrayCombination(a, std::fabs(Red->Data[k]), std::fabs(Blue->Data[k])));
+        v[i] = FloatData ? a : RoundSingleSafe(a);
+    }
+    return 10.0f * QuickSelectMedian(v.data(), kAbsLevelSamples);
+}
+
+float TAImage::LocalBackground(int32_t x, int32_t y) const
+{
+    std::array<float, kLocalSamples> v;
+    int32_t n = 0;
+    for (int32_t dy = -kLocalOuter; dy <= kLocalOuter; ++dy) {
+        for (int32_t dx = -kLocalOuter; dx <= kLocalOuter; ++dx) {
+            if (std::abs(dx) <= kLocalInner && std::abs(dy) <= kLocalInner) continue;
+            v[n++] = GetPixelGrayMirrored(x + dx, y + dy);
+        }
+    }
+    SortSingles(v.data(), n);
+    // The middle third: clear of the stars above and the defects below.
+    const int32_t c = (n + 1) / 3;
+    double s = 0.0;
+    for (int32_t i = c; i <= 2 * c; ++i)
+        s += v[i];
+    return static_cast<float>(s / (c + 1));
+}
+
+} // namespace ov
