@@ -144,7 +144,7 @@ int32_t ValueSeed(const TBWImage& p)
 }
 
 // Sum of the 2 x 2 sample at element K: K, K + 1, K + Width, K + Width + 1.
-double Sum2x2(const TBWImage& p, int64_t k)
+double CellSum2x2(const TBWImage& p, int64_t k)
 {
     const float* a = p.Data + k;
     return static_cast<double>(a[0]) + a[1] + a[p.Width] + a[p.Width + 1];
@@ -318,7 +318,7 @@ float TBWImage::EstimateBackground()
     for (int32_t i = 0; i < n; ++i) {
         const int32_t k = RoundClamped(step * (random.NextFloat() + i));
         if (k > lastStart) break;
-        v.push_back(static_cast<float>(Sum2x2(*this, k) * 0.25));
+        v.push_back(static_cast<float>(CellSum2x2(*this, k) * 0.25));
     }
     if (v.empty()) return static_cast<float>(Mean());
     SortSingles(v.data(), static_cast<int32_t>(v.size()));
@@ -368,7 +368,7 @@ TBWImage::TBackgroundNoise TBWImage::BackgroundAndNoise()
         const int64_t k = static_cast<int64_t>(RoundClamped(step * i)) + RandomLCG(spread, seed);
         if (k < first) continue;
         if (k > lastStart) break;
-        v.push_back(static_cast<float>(Sum2x2(*this, k)));
+        v.push_back(static_cast<float>(CellSum2x2(*this, k)));
     }
     if (v.empty()) return wholePlane();
     SortSingles(v.data(), static_cast<int32_t>(v.size()));
