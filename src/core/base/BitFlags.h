@@ -12,6 +12,22 @@ inline uint32_t ByteSwap32(uint32_t x)
     return __builtin_bswap32(x);
 }
 
+// The raw-sample readers' names for the swaps of one word.
+inline uint32_t SwapBytes32(uint32_t x)
+{
+    return ByteSwap32(x);
+}
+
+inline uint16_t SwapBytes16(uint16_t x)
+{
+    return __builtin_bswap16(x);
+}
+
+inline int16_t SwapBytes16Signed(int16_t x)
+{
+    return static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(x)));
+}
+
 // Reverses the eight bytes of X in place (a big-endian double or int64 of a
 // file, for instance).
 template <typename T> void ByteSwap64(T& x)

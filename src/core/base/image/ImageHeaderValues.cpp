@@ -15,29 +15,14 @@ constexpr double kMaxFlux = 1e20;
 // Below this slope the calibration cannot be inverted.
 constexpr double kMinSlope = 1e-6;
 
-// P = P * A + B over the plane, in double; adding 0 leaves the pixels alone.
-void ScalePlane(TBWImage& plane, double a, double b)
-{
-    float* p = plane.Data;
-    const int64_t n = plane.Count;
-    if (a == 1.0) {
-        if (b == 0.0) return;
-        for (int64_t i = 0; i < n; ++i)
-            p[i] = static_cast<float>(p[i] + b);
-        return;
-    }
-    for (int64_t i = 0; i < n; ++i)
-        p[i] = static_cast<float>(p[i] * a + b);
-}
-
 } // namespace
 
 void TAImage::MultiplyAdd(double a, double b)
 {
-    ScalePlane(*Main, a, b);
+    Main->MultiplyAdd(a, b);
     if (IsColor()) {
-        ScalePlane(*Red, a, b);
-        ScalePlane(*Blue, a, b);
+        Red->MultiplyAdd(a, b);
+        Blue->MultiplyAdd(a, b);
     }
 }
 

@@ -321,6 +321,24 @@ public:
     // in the 31 x 31 box without its central 7 x 7 box, mirrored at the edges.
     float LocalBackground(int32_t x, int32_t y) const;
 
+    // --- Mask-limited work and mask blending ---
+
+    // TBWImage::MaskBlendRows of Main against Unfiltered's Main and, for
+    // colour, of Red and Blue against Unfiltered's RedPlane and BluePlane (a
+    // mono Unfiltered serves all three).
+    void MaskBlendRows(const TAImage& unfiltered, int32_t marginRows, bool copyOutside);
+    // The same with TBWImage::MaskBlend: every pixel.
+    void MaskBlend(const TAImage& unfiltered);
+    // When M has this image's size and values: every Main pixel becomes the
+    // mask value (0..65535).
+    void MaskToPlane(const TAMask& m);
+    // When Source has this size (colour not compared) and this mask has
+    // values: every mask value becomes round(clamp(Source's Main * scale, 0,
+    // 65535)) with scale 1 when Source's maximum exceeds 255, else 257 (so
+    // 8-bit data fill the 16-bit range). The mask's bounds are recomputed on
+    // next use.
+    void PlaneToMask(const TAImage& source);
+
 private:
     static int32_t NextSerial();
     std::unique_ptr<TBWImage> NewColorPlane(uint8_t kind);

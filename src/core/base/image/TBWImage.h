@@ -2,6 +2,8 @@
 
 #include "base/TRect.h"
 
+#include "base/image/TMaskRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -254,6 +256,162 @@ public:
     // StoreBand with each value o + (b - o) T, o from Other at the same place
     // (T = 1 the band, T = 0 Other). Nothing when Other has another size.
     void StoreBandMixed(const TBWImage& band, int32_t n, const TBWImage& other, float t);
+
+    // --- Arithmetic ---
+    // Constant operations run over all Count pixels; their shortcuts are part
+    // of the behaviour. Operations with a second plane work element by element
+    // and do nothing when the sizes differ, unless stated. Terms with double
+    // constants are computed in double and stored as float. Large planes are
+    // split over the parallel-for.
+
+    void Fill(float v);
+    // p + V; nothing when V is 0.
+    void AddConstant(double v);
+    // (p + V) modulo 65536, 0 <= r < 65536 (16-bit counters that wrap);
+    // nothing when V is 0.
+    void AddConstantWrap16(double v);
+    // p * K; nothing when K is 1.
+    void MultiplyConstant(double k);
+    // p * A + B; A = 1 is AddConstant(B).
+    void MultiplyAdd(double a, double b);
+    // (p - A) * B + C; B = 1 is AddConstant(C - A), A = 0 and C = 0 is
+    // MultiplyConstant(B).
+    void ScaleOffset(double a, double b, double c);
+    // 0 where p < 1, else K * ln p.
+    void LogScale(double k);
+    // Lo below Lo, Hi above Hi; with crossed bounds Hi wins above Hi.
+    void ClampValues(float lo, float hi);
+    // V where p < T.
+    void ReplaceBelow(float t, float v);
+    // V where p > T.
+    void ReplaceAbove(float t, float v);
+    // M - p with M the largest pixel; nothing unless M > 0.
+    void InvertFromMax();
+    // |p|: the sign bit of every element cleared.
+    void ClearSignBits();
+
+    // p + q; a plane of another size is added over the common area.
+    void AddImage(const TBWImage& q);
+    // p + q over the rows below both heights and the columns below both
+    // widths, each plane with its own row length.
+    void AddOverlap(const TBWImage& q);
+    // p - q.
+    void SubtractImage(const TBWImage& q);
+    // p + q + r; both of this size.
+    void AddTwoImages(const TBWImage& q, const TBWImage& r);
+    // p - q, negative results 0.
+    void SubtractClipZero(const TBWImage& q);
+    // p * q / Norm limited to -1e25 .. 1e25. Norm 0 means Q's mean; when that
+    // is 0 too, nothing.
+    void MultiplyImage(TBWImage& q, double norm);
+    // p * Norm / f where the flat's f > 1e-6, other pixels unchanged. Norm 0
+    // means the flat's mean.
+    void DivideImage(TBWImage& flat, double norm);
+    // min(p, q).
+    void MinImage(const TBWImage& q);
+    // max(p, q).
+    void MaxImage(const TBWImage& q);
+    // |p - q|.
+    void AbsDifference(const TBWImage& q);
+    // p * A + q * B; A = 1 and B = 0 nothing, A = 1 and B = 1 AddImage(Q).
+    void MixImage(const TBWImage& q, double a, double b);
+    // This plane written from Q: (q - B) * A + C.
+    void ScaleOffsetFrom(const TBWImage& q, double a, double b, double c);
+    // Q's values mapped from [Min, Max] onto 0..1 through the transfer curve
+    // (RowStretchRange); Q's guard is set to its last pixel first.
+    void StretchRangeFrom(TBWImage& q, double min, double max);
+    // Q's 0..1 values mapped back onto [A, B] (RowUnstretchRange); this
+    // plane's guard is set to its last pixel first.
+    void UnstretchRangeFrom(const TBWImage& q, double a, double b);
+
+    // --- Flips, shifts and line repair (in place) ---
+
+    // Mirrors every row left-right.
+    void FlipHorizontal();
+    // Swaps row i with row Height - 1 - i.
+    void FlipVertical();
+    // Swaps rows 2i and 2i + 1 (interlaced video fields); with an odd height
+    // the last row stays.
+    void SwapRowPairs();
+    // The content moves by (DX, DY): new(x, y) = old GetPixel(x - DX, y - DY),
+    // uncovered pixels get OutValue.
+    void ShiftInteger(int32_t dx, int32_t dy);
+    // The content moves by (DX, DY), bilinear for fractional shifts; Whole
+    // rounds both first, and shifts within 1e-6 of whole numbers go to
+    // ShiftInteger. Nothing when both are below 1e-6 or either is not finite.
+    void Shift(double dx, double dy, bool whole);
+    // Row Y becomes the mean of rows Y - 1 and Y + 1 (GetPixel: OutValue
+    // beyond the edge); nothing for a row outside the plane.
+    void InterpolateRow(int32_t y);
+    // The same for column X.
+    void InterpolateColumn(int32_t x);
+
+    // --- Raw samples ---
+    // A reader copies a file's samples to the start of Data (the storage holds
+    // at least 4 bytes per pixel) and converts them in place. Samples are in
+    // the machine's order unless BigEndian says they need swapping.
+
+    // Fills the plane row by row from Width * Height 16-bit samples at
+    // Source; with Align4 each row starts at the next address that is a
+    // multiple of 4 (bitmap rows).
+    void LoadFromInt16(const void* source, bool isSigned, bool align4);
+    // Fills the plane from Count 32-bit samples at Source.
+    void LoadFromInt32(const void* source, bool isSigned);
+    // Count signed 32-bit samples at the start of the storage become floats.
+    void ConvertInt32(bool bigEndian);
+    void ConvertUInt32(bool bigEndian);
+    // Count signed 16-bit samples packed at the start of the storage become
+    // floats, last element first so that no sample is covered before it is read.
+    void ConvertInt16(bool bigEndian);
+    void ConvertUInt16(bool bigEndian);
+    // Count bytes packed at the start, last element first.
+    void ConvertUInt8();
+    // Reverses the bytes of every 32-bit element (big-endian float samples).
+    void SwapBytesInPlace();
+
+    // --- Mask-limited work and mask blending ---
+    // A filter computes its result only on the rows the mask touches, widened
+    // by its kernel radius, then blends it with an unfiltered copy by the mask
+    // weight (value * (1 / 65535) in float). An inactive mask stands for the
+    // whole plane.
+    //
+    //   const auto before = plane.Clone();
+    //   const TBWImage::TRowRange rows = plane.MaskRowRange();
+    //   FilterRows(plane, rows.First - radius, rows.Last + radius);  // clamped by the filter
+    //   plane.MaskBlendRows(*before, radius, false);
+
+    struct TRowRange
+    {
+        int32_t First;
+        int32_t Last;
+    };
+    // Element indices; 64 bits because an empty selection reports a first row
+    // far beyond the plane.
+    struct TElementRange
+    {
+        int64_t First;
+        int64_t Last;
+    };
+
+    void SetMask(TAMask* mask) { Mask = mask; }
+    // The mask when active, else null.
+    TAMask* ActiveMask() const;
+    // Active: the mask's bounding rectangle, brought up to date first;
+    // inactive: the whole plane. An empty selection has Top beyond Bottom.
+    TMaskRect MaskBounds() const;
+    // The rows of MaskBounds: Top and Bottom.
+    TRowRange MaskRowRange() const;
+    // Those rows as whole-row element indices: Top * Width to
+    // Bottom * Width + Width - 1; inactive 0 to Count - 1.
+    TElementRange MaskPixelRange() const;
+    // This plane holds a filter's result. Over MaskPixelRange widened by
+    // MarginRows rows (clamped into the plane): result * m + unfiltered *
+    // (1 - m). CopyOutside copies the elements outside from Unfiltered.
+    // Nothing unless the mask is active and Unfiltered has this size.
+    void MaskBlendRows(const TBWImage& unfiltered, int32_t marginRows, bool copyOutside);
+    // MaskBlendRows with a margin of kMaskBlendAllRows: every pixel.
+    void MaskBlend(const TBWImage& unfiltered);
+    static constexpr int32_t kMaskBlendAllRows = 30000;
 
     // Decides whether a block request of Floats floats may go to the system.
     using TAllocationGate = bool (*)(int64_t floats);
