@@ -151,12 +151,8 @@ TEST(PlaneArithmetic, OperationsWithASecondPlaneWorkElementByElement)
         {"MixImage", [](TBWImage& p, TBWImage& q) { p.MixImage(q, 2, 3); }, {11, 5, 2.5f, 2}},
         {"MixImageAdds", [](TBWImage& p, TBWImage& q) { p.MixImage(q, 1, 1); }, {5, 1, 1, 4}},
         // (q - B) * A + C: the second argument scales, the third is taken off first.
-        {"ScaleOffsetFrom",
-         [](TBWImage& p, TBWImage& q) { p.ScaleOffsetFrom(q, 2, 1, 3); },
-         {3, 7, 2, -11}},
-        {"MultiplyImage",
-         [](TBWImage& p, TBWImage& q) { p.MultiplyImage(q, 2); },
-         {2, -3, 0.125f, -30}},
+        {"ScaleOffsetFrom", [](TBWImage& p, TBWImage& q) { p.ScaleOffsetFrom(q, 2, 1, 3); }, {3, 7, 2, -11}},
+        {"MultiplyImage", [](TBWImage& p, TBWImage& q) { p.MultiplyImage(q, 2); }, {2, -3, 0.125f, -30}},
         // Norm 0: the mean of Q, (1 + 3 + 0.5 - 6) / 4 = -0.375.
         {"MultiplyImageByMean",
          [](TBWImage& p, TBWImage& q) { p.MultiplyImage(q, 0); },
@@ -186,9 +182,7 @@ TEST(PlaneArithmetic, OperationsWithAPlaneOfAnotherSizeDoNothing)
         {"MultiplyImage", [](TBWImage& p, TBWImage& q) { p.MultiplyImage(q, 2); }, {}},
         {"DivideImage", [](TBWImage& p, TBWImage& q) { p.DivideImage(q, 2); }, {}},
         {"AddTwoImages", [](TBWImage& p, TBWImage& q) { p.AddTwoImages(q, q); }, {}},
-        {"StretchRangeFrom",
-         [](TBWImage& p, TBWImage& q) { p.StretchRangeFrom(q, 0, 10); },
-         {}},
+        {"StretchRangeFrom", [](TBWImage& p, TBWImage& q) { p.StretchRangeFrom(q, 0, 10); }, {}},
         {"UnstretchRangeFrom", [](TBWImage& p, TBWImage& q) { p.UnstretchRangeFrom(q, 0, 10); }, {}},
     };
     for (const TPairCase& c : cases) {
