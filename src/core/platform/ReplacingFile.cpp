@@ -62,6 +62,20 @@ bool TReplacingFile::Open()
     return !failed_;
 }
 
+bool TReplacingFile::OpenForNamedWriter()
+{
+    if (fd_ >= 0 || !folder_.empty()) return false;
+    if (target_.empty() || target_.back() == '/') return false;
+    struct stat old;
+    replacing_ = stat(target_.c_str(), &old) == 0;
+    if (replacing_ && !S_ISREG(old.st_mode)) return false;
+    std::string pattern = TemporaryNameFor(target_) + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    folder_ = pattern;
+    temporary_ = folder_ + "/file";
+    return true;
+}
+
 bool TReplacingFile::Write(std::string_view bytes)
 {
     if (fd_ < 0 || failed_) return false;
@@ -79,6 +93,17 @@ bool TReplacingFile::Write(std::string_view bytes)
 
 bool TReplacingFile::Commit(bool syncAlways)
 {
+    if (!folder_.empty()) {
+        // The writer closed its file: it is opened again for the flush and
+        // for the permissions of the file it replaces.
+        fd_ = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            Discard();
+            return false;
+        }
+        struct stat old;
+        if (replacing_ && stat(target_.c_str(), &old) == 0) failed_ = fchmod(fd_, old.st_mode & 07777) != 0;
+    }
     if (fd_ < 0) return false;
     bool ok = !failed_;
     if (ok && (syncAlways || replacing_)) ok = fsync(fd_) == 0;
@@ -87,17 +112,24 @@ bool TReplacingFile::Commit(bool syncAlways)
     fd_ = -1;
     ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
     if (!ok) unlink(temporary_.c_str());
-    temporary_.clear();
+    RemoveFolder();
     return ok;
 }
 
 void TReplacingFile::Discard()
 {
-    if (fd_ < 0) return;
-    close(fd_);
+    if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    unlink(temporary_.c_str());
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    RemoveFolder();
+}
+
+void TReplacingFile::RemoveFolder()
+{
     temporary_.clear();
+    if (folder_.empty()) return;
+    rmdir(folder_.c_str());
+    folder_.clear();
 }
 
 } // namespace ov::platform

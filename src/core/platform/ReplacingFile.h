@@ -25,6 +25,11 @@ public:
     // Creates the temporary file; false when the folder refuses it or the
     // target names a folder.
     bool Open();
+    // For a writer that creates the file itself from a name (a library):
+    // makes a private folder beside the target; TemporaryName then names a
+    // file in it that does not exist yet, which the writer creates and
+    // closes before Commit. Write is not used in this form.
+    bool OpenForNamedWriter();
     // Appends the bytes; false on any write error (a full disk, for one),
     // after which Commit fails.
     bool Write(std::string_view bytes);
@@ -40,8 +45,12 @@ public:
     const std::string& TemporaryName() const { return temporary_; }
 
 private:
+    void RemoveFolder();
+
     std::string target_;
     std::string temporary_;
+    // The private folder of OpenForNamedWriter.
+    std::string folder_;
     int fd_ = -1;
     bool failed_ = false;
     bool replacing_ = false;

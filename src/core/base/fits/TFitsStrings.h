@@ -226,7 +226,8 @@ public:
     bool LoadFromFitsFile(std::FILE* file, int32_t imageIndex, int64_t& blockCount, bool& compressed);
     // Turns a primary header without data followed by an image extension's
     // header into one primary header: "SIMPLE = T", the extension's cards
-    // without XTENSION, EXTEND, PCOUNT and GCOUNT, the primary's other cards,
+    // without XTENSION, EXTEND, PCOUNT and GCOUNT, the primary's other cards
+    // (without its BZERO, BSCALE and BLANK, which belong to its own data),
     // one END; then OVIM_CNT (the file's image-extension count, counted
     // through File, for the first image of a file with several) and OVIM_IDX
     // (ImageIndex, at least 1). Nothing unless there is an XTENSION card and
