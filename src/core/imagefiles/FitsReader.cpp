@@ -7,6 +7,7 @@
 #include "base/TextParsers.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
+#include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsPlaneReader.h"
 
@@ -139,6 +140,12 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     const int64_t dataStart = blocks * kBlockBytes + (cubeIndex > 0 ? planeBytes * (cubeIndex - 1) : 0);
     if (!compressed && FileSize(file.get()) < dataStart + planeBytes * (colour ? 3 : 1)) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
+
+    // Without the library a compressed image is not sized for nothing.
+    if (compressed && !CFitsioLoad()) {
+        image.AddLoadStatus(kFitsStatusNoLibrary);
         return;
     }
 

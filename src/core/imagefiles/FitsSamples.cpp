@@ -97,6 +97,73 @@ void DecodeTyped(const uint8_t* source, float* target, int64_t n, bool bigEndian
         DecodeScaled<T, false>(source, target, n, scale);
 }
 
+#if defined(__SSE2__)
+
+__m128i Swap16x8(__m128i v)
+{
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+__m128i Swap32x4(__m128i v)
+{
+    const __m128i halves = _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
+    return Swap16x8(halves);
+}
+
+// An offset that 8- and 16-bit samples can take in 32-bit integers: the
+// sum is then exact, and its one rounding to float is the one that the
+// double sum of MultiplyAdd makes.
+bool IsSmallWholeOffset(const TSampleScale& scale)
+{
+    return scale.A == 1.0 && scale.B == std::trunc(scale.B) && std::fabs(scale.B) <= 1073741824.0;
+}
+
+// The common big-endian layouts of FITS files, 16 samples at a time; the
+// number of samples done, the rest being left to the general code.
+int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+                     const TSampleScale& scale)
+{
+    if (!bigEndian) return 0;
+    const auto* in = reinterpret_cast<const __m128i*>(source);
+    int64_t i = 0;
+    if ((sampleType == kSampleInt16 || sampleType == kSampleUInt16) && IsSmallWholeOffset(scale)) {
+        const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(scale.B));
+        const bool isSigned = sampleType == kSampleInt16;
+        for (; i + kBlock <= n; i += kBlock) {
+            for (int half = 0; half < 2; ++half) {
+                const __m128i v = Swap16x8(_mm_loadu_si128(in + i / 8 + half));
+                // Widened to 32 bits: signed by shifting the sample down from
+                // the top half, unsigned by zeros above it.
+                const __m128i lo = isSigned ? _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)
+                                            : _mm_unpacklo_epi16(v, _mm_setzero_si128());
+                const __m128i hi = isSigned ? _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)
+                                            : _mm_unpackhi_epi16(v, _mm_setzero_si128());
+                _mm_storeu_ps(target + i + 8 * half, _mm_cvtepi32_ps(_mm_add_epi32(lo, offset)));
+                _mm_storeu_ps(target + i + 8 * half + 4, _mm_cvtepi32_ps(_mm_add_epi32(hi, offset)));
+            }
+        }
+    } else if ((sampleType == kSampleFloat32 || sampleType == kSampleInt32) && scale.A == 1.0 &&
+               scale.B == 0.0) {
+        const bool isFloat = sampleType == kSampleFloat32;
+        for (; i + kBlock <= n; i += kBlock) {
+            for (int q = 0; q < 4; ++q) {
+                const __m128i v = Swap32x4(_mm_loadu_si128(in + i / 4 + q));
+                _mm_storeu_ps(target + i + 4 * q, isFloat ? _mm_castsi128_ps(v) : _mm_cvtepi32_ps(v));
+            }
+        }
+    }
+    return i;
+}
+
+#else
+
+int64_t DecodeVector(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&)
+{
+    return 0;
+}
+
+#endif
+
 // --- Encoding ---
 
 // The pixel rounded (halves to even) and clamped into Lo..Hi; NaN gives 0.
@@ -158,17 +225,6 @@ __m128i RoundedInto4(__m128 v, __m128 lo, __m128 hi)
 {
     v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
     return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(v, lo), hi));
-}
-
-__m128i Swap16x8(__m128i v)
-{
-    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-}
-
-__m128i Swap32x4(__m128i v)
-{
-    const __m128i halves = _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
-    return Swap16x8(halves);
 }
 
 // Eight pixels as 16-bit samples: Lo..Hi less Offset, which then fit int16.
@@ -278,6 +334,10 @@ int32_t SampleTypeBytes(int32_t sampleType)
 void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
                    const TSampleScale& scale)
 {
+    const int64_t done = DecodeVector(source, target, n, sampleType, bigEndian, scale);
+    source += done * SampleTypeBytes(sampleType);
+    target += done;
+    n -= done;
     switch (sampleType) {
     case kSampleUInt8:
         DecodeTyped<uint8_t>(source, target, n, bigEndian, scale);

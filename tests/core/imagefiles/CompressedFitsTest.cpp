@@ -51,6 +51,8 @@ TEST(CompressedFits, WithoutTheLibraryTheStatusSays4096)
         TAImage image;
         FitsLoadImage(image, TestDataPath("comp.fits"), 0, false);
         EXPECT_EQ(image.LoadStatus, 4096);
+        // Not sized for pixels it cannot get.
+        EXPECT_TRUE(image.HasSize(16, 16));
     }
     EXPECT_EQ(CFitsioLibrary().Attempts(), 1);
     // Plain files are read all the same.

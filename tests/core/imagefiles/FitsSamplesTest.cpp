@@ -80,13 +80,18 @@ TEST(FitsSamples, ScalingDuringTheReadEqualsMultiplyAddAfterIt)
     const std::string bytes = BigEndian<int16_t>(samples);
     for (const TSampleScale scale :
          {TSampleScale{1.0, 32768.0}, TSampleScale{0.045777764213996, 1500.0}, TSampleScale{3.0, 0.0},
-          TSampleScale{1.0, 0.0}, TSampleScale{-0.1, 1e-3}}) {
-        TBWImage plane;
-        plane.SetSize(1000, 1);
-        const Floats raw = Decode(bytes, kSampleInt16, true);
-        std::copy(raw.begin(), raw.end(), plane.Data);
-        plane.MultiplyAdd(scale.A, scale.B);
-        EXPECT_TRUE(SameBits(Decode(bytes, kSampleInt16, true, scale), PlaneValues(plane))) << scale.A;
+          TSampleScale{1.0, 0.0}, TSampleScale{-0.1, 1e-3}, TSampleScale{1.0, 0.5},
+          TSampleScale{1.0, -70000.0}, TSampleScale{1.0, 3e9}, TSampleScale{1.0, 16777217.0}}) {
+        for (const int32_t type : {kSampleInt16, kSampleUInt16, kSampleUInt8, kSampleInt32, kSampleFloat32}) {
+            const std::string typed = bytes.substr(0, bytes.size() / 4 * 4);
+            const Floats raw = Decode(typed, type, true);
+            TBWImage plane;
+            plane.SetSize(static_cast<int32_t>(raw.size()), 1);
+            std::copy(raw.begin(), raw.end(), plane.Data);
+            plane.MultiplyAdd(scale.A, scale.B);
+            EXPECT_TRUE(SameBits(Decode(typed, type, true, scale), PlaneValues(plane)))
+                << scale.A << " " << scale.B;
+        }
     }
 }
 
