@@ -149,17 +149,19 @@ int DataTypeOf(int32_t code)
     }
 }
 
-bool WriteCards(const TCFitsioLibrary& fits, TFile* file, const TFitsStrings& header)
+// The header's cards; a card the library refuses (a keyword in lower case or
+// with a blank inside) is left out rather than costing the whole file: the
+// library checks a card before it stores anything.
+void WriteCards(const TCFitsioLibrary& fits, TFile* file, const TFitsStrings& header)
 {
-    int status = 0;
     for (const std::string& line : header.Lines()) {
         if (FitsIsEndCard(line)) break;
         const std::string card = FitsAsciiCard(line);
         const std::string_view key = TrimRightText(std::string_view(card).substr(0, 8));
         if (key.empty() || IsReservedKeyword(key)) continue;
-        if (fits.ffprec(file, std::string(TrimRightText(card)).c_str(), &status) != 0) return false;
+        int status = 0;
+        fits.ffprec(file, std::string(TrimRightText(card)).c_str(), &status);
     }
-    return true;
 }
 
 // The samples of one plane, a run of rows at a time, encoded by our own rules
@@ -238,8 +240,8 @@ bool WriteCompressedFits(const TAImage& image, int32_t code, const std::string& 
                   file.Get(), isFloat ? TCFitsioLibrary::kGzip2 : TCFitsioLibrary::kRice1, &status) == 0 &&
               // The library quantises floats unless told not to, which loses data.
               (!isFloat || fits.fits_set_quantize_level(file.Get(), 0.0f, &status) == 0) &&
-              fits.ffcrim(file.Get(), ImageTypeOf(code), image.IsColor() ? 3 : 2, axes, &status) == 0 &&
-              WriteCards(fits, file.Get(), image.Header);
+              fits.ffcrim(file.Get(), ImageTypeOf(code), image.IsColor() ? 3 : 2, axes, &status) == 0;
+    if (ok) WriteCards(fits, file.Get(), image.Header);
     if (image.IsColor()) {
         ok = ok && WritePlane(fits, file.Get(), *image.Red, 1, code) &&
              WritePlane(fits, file.Get(), *image.Main, 2, code) &&

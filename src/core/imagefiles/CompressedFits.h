@@ -28,7 +28,8 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
 
 // Writes the image as a tile-compressed FITS file: an empty primary HDU and
 // the image in a compressed extension, tiles of one row, every header card
-// that is not a structural, table or compression keyword. Save code (see
+// that is not a structural, table or compression keyword (and that the
+// library takes: it refuses keywords that break the FITS rules). Save code (see
 // FitsSamples.h) 33 is compressed with GZIP without quantisation, the others
 // with Rice; both are lossless. The file replaces FileName only when it was
 // written completely; false otherwise (also without the library).

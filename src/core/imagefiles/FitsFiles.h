@@ -44,7 +44,8 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 //
 // - A name not ending in ".fits", ".fit", ".fts" or ".fz" (any case), a file
 //   that cannot be opened or holds no complete header, and a width or height
-//   of 0 leave the status as it is: the file is not this reader's.
+//   of 0 leave the status and the image as they are: the file is not this
+//   reader's. Otherwise the image's header becomes the file's.
 // - An axis count other than 2 or 3, or a BITPIX other than 8, 16, 32, 64,
 //   -32 and -64: status 1280. A side above 30,000 pixels: status 768 and the
 //   image keeps its size.

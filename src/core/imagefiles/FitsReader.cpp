@@ -113,12 +113,15 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     if (!file) return;
     int64_t blocks = 0;
     bool compressed = false;
-    if (!ReadHeader(file.get(), image.Header, imageIndex, blocks, compressed)) return;
+    TFitsStrings header;
+    if (!ReadHeader(file.get(), header, imageIndex, blocks, compressed)) return;
 
     int32_t code = 0, naxis = 0, width = 0, height = 0;
     double bzero = 0.0, bscale = 1.0;
-    image.Header.GetImageFormat(code, naxis, width, height, bzero, bscale);
+    header.GetImageFormat(code, naxis, width, height, bzero, bscale);
+    // A file that is not this reader's leaves the image as it was.
     if (width <= 0 || height <= 0) return;
+    image.Header = std::move(header);
     const bool colour = naxis == 3 && cubeIndex == 0;
     // With BZERO the 16-bit samples are signed and BZERO shifts them.
     const int32_t sampleType = SampleTypeOf(code, allowUnsigned && !image.Header.HasKey("BZERO"));

@@ -161,16 +161,37 @@ TEST_F(CompressedFitsFiles, NamesOutsideAsciiAndOfTheLibrarysOwnSyntax)
     }
 }
 
-TEST_F(CompressedFitsFiles, DamagedTilesDoNotLoad)
+TEST_F(CompressedFitsFiles, CutOrLyingTablesDoNotLoad)
 {
-    std::string bytes = ReadTestFile("comp.fits");
-    // The heap of compressed tiles follows the table's rows in the last
-    // blocks: garble a stretch of it.
-    for (size_t i = bytes.size() - 30000; i < bytes.size() - 20000; ++i)
-        bytes[i] = static_cast<char>(i * 7);
-    TLoad load;
-    Load(load, folder_.Write("damaged.fits", bytes));
-    EXPECT_EQ(load.Status(), 256);
+    // comp.fits: the primary's block and four blocks of the table's header,
+    // then 300 rows of two 32-bit descriptors (length, heap offset) and the
+    // heap.
+    const std::string whole = ReadTestFile("comp.fits");
+    const size_t rows = 5 * kBlock;
+    ASSERT_EQ(whole.substr(kBlock, 8), "XTENSION");
+    ASSERT_EQ(whole.substr(rows + 299 * 8, 8), BigEndian<int32_t>({214, 66682}));
+
+    std::string lying = whole;
+    // The last tile said to start far beyond the heap.
+    lying.replace(rows + 299 * 8 + 4, 4, BigEndian<int32_t>({50000000}));
+    struct Case
+    {
+        std::string what;
+        std::string bytes;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"cut in the heap", whole.substr(0, whole.size() - 20000), 256},
+        {"a tile beyond the heap", lying, 256},
+        {"cut in the rows", whole.substr(0, rows + 1000), 256},
+        // No complete header: not this reader's file.
+        {"cut in the table's header", whole.substr(0, 3 * kBlock + 1000), 0},
+    };
+    for (const Case& c : cases) {
+        TLoad load;
+        Load(load, folder_.Write("damaged.fits", c.bytes));
+        EXPECT_EQ(load.Status(), c.status) << c.what;
+    }
 }
 
 #endif

@@ -192,8 +192,12 @@ TEST_F(FitsReader, FileNamesAndFilesThatAreNotThisReaders)
     };
     for (const Case& c : cases) {
         TLoad load;
+        load.image.Header.SetMinimal();
+        load.image.Header.SetString("OBJECT", "before", true);
         Load(load, folder_.Write(c.name, c.bytes));
         EXPECT_EQ(load.Status(), c.status) << c.name;
+        // A declined file leaves the header as it was.
+        EXPECT_EQ(load.image.Header.HasKey("OBJECT"), c.status == 0) << c.name;
     }
     // Neither a missing file nor a folder named like a FITS file.
     std::filesystem::create_directory(folder_ / "folder.fits");

@@ -235,6 +235,23 @@ TEST_F(FitsWriterFiles, PublishedFilesSavedAgain)
     }
 }
 
+TEST_F(FitsWriterFiles, CardsTheLibraryRefusesAreLeftOutOfACompressedFile)
+{
+    auto image = ImageOf(4, 4, {1, 2});
+    image->Header.SetMinimal();
+    for (const char* card : {"lower   = 1", "BAD KEY = 2", "GOOD    = 3"})
+        image->Header.AddCard(card);
+    const std::string path = folder_ / "cards.fz";
+    ASSERT_TRUE(image->SaveToFits(path, true));
+    TFitsStrings header;
+    ASSERT_TRUE(FitsReadHeaderFile(header, path, 0));
+    EXPECT_EQ(header.GetInteger("GOOD"), 3);
+    EXPECT_FALSE(header.HasKey("BAD KEY"));
+#ifdef ORVETICA_TEST_FITSVERIFY
+    ExpectVerified(path);
+#endif
+}
+
 TEST_F(FitsWriterFiles, IntegerFormatsRoundHalvesToEven)
 {
     auto image = ImageOf(3, 3, {0.5f, 1.5f, 2.5f, 3.5f, 200.4f, 254.6f, 0.0f, 1.0f, 2.0f});

@@ -18,8 +18,9 @@ namespace ov {
 // card is found only when its "=" stands in column 9; the first match wins.
 // Writers put the keyword in columns 1-8, "=" in column 9, a blank in column
 // 10 and the value from column 11. Cards are not padded to 80 columns here,
-// and only the typed writers below keep them within 80. Columns and characters count code points from 1
-// (cards are ASCII, but comments may not be).
+// and only the typed writers below keep them within 80. Columns and
+// characters count code points from 1 (cards are ASCII, but comments may not
+// be).
 //
 // No operation raises for missing or malformed cards: getters report "not
 // found" and give 0, 0.0, an empty text or "?"; every writer leaves an empty
