@@ -1,5 +1,6 @@
 #include "imagefiles/FitsFiles.h"
 #include "base/image/TAImage.h"
+#include "platform/Processor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,9 @@
 // Bytes processed count the bytes a pass has to move: the samples read plus
 // the floats written (or the floats read plus the samples written), and for
 // memcpy the bytes read plus the bytes written, so the rates compare
-// directly. Argument 0: the 16-bit frame, 1: the float frame.
+// directly. Argument 0: the 16-bit frame, 1: the float frame; a second
+// argument of the program's own reads and writes: multithreading on (1) or
+// off (0).
 //
 // The open dispatcher is not part of this unit: "load and finish" adds the
 // statistics it runs after a loader (UpdateMinMax, UpdateBackground).
@@ -97,6 +100,19 @@ int64_t SampleBytes(int64_t arg)
     return arg == 0 ? 2 : 4;
 }
 
+// Sets the multithreading switch for one benchmark and restores it.
+class TThreadSwitch
+{
+public:
+    explicit TThreadSwitch(bool on) : old_(ov::platform::GetPermitMT()) { ov::platform::SetPermitMT(on); }
+    ~TThreadSwitch() { ov::platform::SetPermitMT(old_); }
+    TThreadSwitch(const TThreadSwitch&) = delete;
+    TThreadSwitch& operator=(const TThreadSwitch&) = delete;
+
+private:
+    bool old_;
+};
+
 void CountBytes(benchmark::State& state, int64_t bytesPerPixel)
 {
     state.SetBytesProcessed(state.iterations() * kPixels * bytesPerPixel);
@@ -104,6 +120,7 @@ void CountBytes(benchmark::State& state, int64_t bytesPerPixel)
 
 void BM_FitsLoadImage(benchmark::State& state)
 {
+    const TThreadSwitch threads(state.range(1) != 0);
     const std::string& file = FileOf(state.range(0));
     ov::TAImage image;
     ov::FitsLoadImage(image, file, 0, false);
@@ -115,10 +132,11 @@ void BM_FitsLoadImage(benchmark::State& state)
     }
     CountBytes(state, SampleBytes(state.range(0)) + 4);
 }
-BENCHMARK(BM_FitsLoadImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitsLoadImage)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitsLoadAndFinish(benchmark::State& state)
 {
+    const TThreadSwitch threads(state.range(1) != 0);
     const std::string& file = FileOf(state.range(0));
     ov::TAImage image;
     ov::FitsLoadImage(image, file, 0, false);
@@ -131,7 +149,7 @@ void BM_FitsLoadAndFinish(benchmark::State& state)
     }
     CountBytes(state, SampleBytes(state.range(0)) + 4);
 }
-BENCHMARK(BM_FitsLoadAndFinish)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitsLoadAndFinish)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitsLoadRice(benchmark::State& state)
 {
@@ -148,6 +166,7 @@ BENCHMARK(BM_FitsLoadRice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveToFits(benchmark::State& state)
 {
+    const TThreadSwitch threads(state.range(1) != 0);
     TFrames& f = Frames();
     ov::TAImage& image = state.range(0) == 0 ? *f.image16 : *f.imageFloat;
     const std::string out = f.folder + "/saved.fits";
@@ -159,7 +178,7 @@ void BM_SaveToFits(benchmark::State& state)
     }
     CountBytes(state, SampleBytes(state.range(0)) + 4);
 }
-BENCHMARK(BM_SaveToFits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveToFits)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Memcpy(benchmark::State& state)
 {
