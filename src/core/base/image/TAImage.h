@@ -216,7 +216,8 @@ public:
 
     // --- Header values: data scaling, solution, calibration, format and date ---
     // (ImageHeaderValues.cpp; the solution's updates and the sky questions in
-    // ImageSolution.cpp)
+    // ImageSolution.cpp; MultiplyAdd with the other plane operations in
+    // ImagePlaneOperations.cpp)
 
     // Every pixel of every plane becomes pixel * A + B, as FITS readers apply
     // BSCALE and BZERO. With A = 1 only B is added; adding 0 does nothing.
@@ -339,6 +340,125 @@ public:
     // next use.
     void PlaneToMask(const TAImage& source);
 
+    // --- Operations on every plane, pixel reads, geometry, searches and the
+    // kept rectangle ---
+    // (ImagePlaneOperations.cpp, ImagePixelReads.cpp, ImageGeometry.cpp,
+    // ImagePeakSearch.cpp, ImageRectBackup.cpp)
+
+    // The plane operation on Main and, for colour, on Red and Blue. Between
+    // two images, this Main goes with Q's Main, this Red and Blue with Q's
+    // RedPlane and BluePlane (so a mono Q serves all three planes); planes of
+    // another size are left as the plane operation leaves them.
+
+    // Every plane V; Minimum, Maximum and Background become V too.
+    void Fill(float v);
+    void AddConstant(double v);
+    // A to Main, B to Red, C to Blue.
+    void AddConstantRGB(double a, double b, double c);
+    void AddConstantWrap16(double v);
+    void MultiplyConstant(double k);
+    void ScaleOffset(double a, double b, double c);
+    void LogScale(double k);
+    void ClampValues(float lo, float hi);
+    void ReplaceAbove(float t, float v);
+    void ReplaceBelow(float t, float v);
+    // Each plane from its own maximum.
+    void InvertFromMax();
+    // Bad-line repair from the neighbouring rows (columns).
+    void InterpolateRow(int32_t y);
+    void InterpolateColumn(int32_t x);
+    void SwapRowPairs();
+    // Nothing for FloatData.
+    void RoundValues();
+    // The planes' signatures combined by exclusive or.
+    uint32_t ContentSignature() const;
+    void MixImage(const TAImage& q, double a, double b);
+    void AddImage(const TAImage& q);
+    void SubtractImage(const TAImage& q);
+    void SubtractClipZero(const TAImage& q);
+    void AbsDifference(const TAImage& q);
+    void MaxImage(const TAImage& q);
+    void MinImage(const TAImage& q);
+    // One norm per plane; 0 takes the flat plane's mean.
+    void DivideImage(TAImage& flat, double normMain, double normRed, double normBlue);
+    // One norm per plane; 0 takes Q's plane mean.
+    void MultiplyImage(TAImage& q, double normMain, double normRed, double normBlue);
+
+    // Red, green (main) and blue values of one pixel.
+    struct TRgb
+    {
+        float R;
+        float G;
+        float B;
+    };
+
+    // Main's pixel; its OutValue outside.
+    float GetPixel(int32_t x, int32_t y) const { return Main->GetPixel(x, y); }
+    // The grey value inside, Default outside.
+    float GetPixelGrayOr(int32_t x, int32_t y, float defaultValue) const;
+    // The planes' bilinear values (TBWImage::GetBilinear) combined as a grey value.
+    float GetBilinearGray(float x, float y) const;
+    // The 3 x 3 sum around (X, Y), for colour the grey combination of the
+    // planes' sums; 0 unless the whole block lies in the image.
+    float Sum3x3Gray(int32_t x, int32_t y) const;
+    // G the main value, R and B from the colour planes or the main value for
+    // mono; (0, 0, 0) outside.
+    TRgb GetRGB(int32_t x, int32_t y) const;
+    // V into every plane; nothing outside.
+    void SetPixelAll(int32_t x, int32_t y, float v);
+
+    // Mirror every plane left-right (top-bottom). WithMask and an active
+    // mask: the mask follows and its bounds are recomputed. WithWcs: the
+    // solution follows.
+    void FlipHorizontal(bool withWcs, bool withMask);
+    void FlipVertical(bool withWcs, bool withMask);
+    // TBWImage::Shift of every plane; with a solution and WithWcs the
+    // solution follows the shift the pixels made (whole pixels with Whole).
+    // The mask stays where it is.
+    void Shift(double dx, double dy, bool whole, bool withWcs);
+    // Shift by (+0.5, +0.5) or (-0.5, -0.5); the solution stays.
+    void ShiftHalfPixel(bool positive);
+    // Target (which keeps its size, the size of the region, and takes this
+    // image's colour state, raising "Out of memory" when it cannot) gets the
+    // region whose first pixel is (X0, Y0); outside this image OutValue. An
+    // active mask: the target's mask gets the same region and its bounds.
+    // With a solution and WithWcs: the solution and calibration (and what
+    // CopyInfoTo copies without header and palette), moved to the region.
+    void CopyRegionTo(TAImage& target, int32_t x0, int32_t y0, bool withWcs) const;
+
+    // Searches over rows i and columns j from -R to R, each in increasing
+    // order; a later position wins only when strictly greater, so of equal
+    // values the first met (lower row, then lower column) stays. The
+    // circular area holds the offsets with j^2 + i^2 <= R (R + 1). Positions
+    // outside the image are left out.
+
+    // The position of the largest grey value near (X, Y), starting from
+    // (X, Y) itself; the whole square unless Circular.
+    TPoint FindPeakNear(int32_t x, int32_t y, int32_t r, bool circular) const;
+    // The same over the circular area with Sum3x3Gray as the value.
+    TPoint FindPeakNearSmoothed(int32_t x, int32_t y, int32_t r) const;
+    // The centre of the grey values above Level in the circular area,
+    // weighted by their excess; (X, Y) when none is above.
+    TBWImage::TCentroid CentroidNear(int32_t x, int32_t y, int32_t r, float level) const;
+
+    // Local undo for tools that paint or repair a small area:
+    //
+    //   image.BackupRect(x1, y1, x2, y2, brush);  // before the edit
+    //   ... edit ...
+    //   image.RestoreRect();                      // undo; again: redo
+    //   image.ClearRectBackup();                  // when the tool closes
+    //
+    // Keeps the pixels (main, then red and blue for colour) of the rectangle
+    // with each pair ordered and widened by Margin on every side; the
+    // widened rectangle goes to BackupRectangle unclipped, but only its
+    // pixels inside the image are kept.
+    void BackupRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t margin);
+    // Exchanges the kept pixels with those now in the image. Nothing when
+    // nothing is kept, or when the image changed its colour state since.
+    void RestoreRect();
+    // Drops the kept pixels; BackupRectangle becomes empty.
+    void ClearRectBackup();
+
 private:
     static int32_t NextSerial();
     std::unique_ptr<TBWImage> NewColorPlane(uint8_t kind);
@@ -349,6 +469,11 @@ private:
     void ResizeMask(int32_t w, int32_t h);
     // The grey value of element I of a colour image.
     float GrayAt(int64_t i) const;
+
+    // The part of BackupRectangle inside the image whose pixels BackupValues
+    // holds, and the planes kept per pixel; empty when nothing is kept.
+    TSelRect keptArea_{-1, -1, -1, -1};
+    int32_t keptPlanes_ = 0;
 };
 
 } // namespace ov
