@@ -6,13 +6,20 @@
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 #include "base/wcs/TWcsSolution.h"
+#include "documents/DisplayLevels.h"
 #include "documents/TAVisu.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace ov {
+
+namespace vcl {
+class TBitmap;
+}
 
 // The document image: what every command, filter, reader, writer and script
 // works on. A mono image is one plane, Main; a colour image has Main as its
@@ -321,6 +328,100 @@ public:
     // The sky around (X, Y): the mean of the middle third of the grey values
     // in the 31 x 31 box without its central 7 x 7 box, mirrored at the edges.
     float LocalBackground(int32_t x, int32_t y) const;
+
+    // --- Display levels (TAImageDisplay.cpp) ---
+    // The display state Visu maps pixel values onto display bytes: 0 at or
+    // below the black level, 255 at or above the white level, the curve's
+    // table in between. Levels of integer data are whole numbers.
+
+    float BlackLevel() const { return Visu.Black; }
+    float WhiteLevel() const { return Visu.White; }
+    int32_t CurveKind() const { return Visu.CurveKind; }
+    // One value, the tables not rebuilt.
+    void SetBlackLevel(float v) { Visu.Black = v; }
+    void SetWhiteLevel(float v) { Visu.White = v; }
+    void SetCurveKind(int32_t kind) { Visu.CurveKind = kind; }
+    // The custom curve's 24-digit text when Force is set or the curve kind is
+    // the custom one (1002); else Text.
+    std::string CurveText(bool force, const std::string& text) const;
+    // Levels from the percentiles Lo and Hi (0..100) of Main; with Mode not 0
+    // from the median plus Lo and Hi times the spread. In Mode 0 a Lo of 0 or
+    // less takes Minimum and a Hi of 100 or more Maximum. Rounded unless
+    // FloatData; the tables rebuilt for Curve.
+    void SetLevelsByPercentile(double lo, double hi, int32_t curve, int32_t mode);
+    // Automatic levels and a curve suggestion from all planes.
+    TDisplayLevels AutoLevelsValues() const;
+    // AutoLevelsValues, then SetLevels.
+    void AutoLevels();
+    // Quick levels of Main (Curve 0), widened more when Kind is not 0.
+    TDisplayLevels PercentileLevels(int32_t kind) const;
+    // SetLevels on Other with these levels and this curve.
+    void CopyLevelsTo(TAImage& other) const;
+    // Levels -A .. +A, A = SampleAbsLevel, linear: for data centred on zero.
+    void SetSymmetricLevels();
+    // StepLevelsOnce |N| times, downward when N >= 0.
+    void StepLevels(int32_t n, bool moveBlack, bool fine);
+    // Moves one level a step so that the range grows or shrinks by a
+    // 25th (Fine: 100th) when the black level moves, a 5th (20th) when the
+    // white one does; Down moves it down. On a narrow range the level moves
+    // at least 1.1 for integer data (so it survives rounding), for FloatData a
+    // thousandth of the quartile distance (1e-6 .. 1). Keeps the curve.
+    void StepLevelsOnce(bool down, bool moveBlack, bool fine);
+    // Contrast steps move the white level by a quarter of the range, inward
+    // when positive; brightness steps move the black level by a 20th of it,
+    // down when positive. A range narrower than 20 only widens by 1 (black
+    // down for positive Brightness, white up for negative Contrast).
+    void StepBrightnessContrast(int32_t brightness, int32_t contrast);
+    // Keeps a copy of the display state with its palette in SavedVisu.
+    void SaveDisplay();
+    // The kept copy back, when there is one.
+    void RestoreDisplay();
+    // A built-in palette (TAPalette::SetKind).
+    void SetPaletteKind(int32_t kind, int32_t bands);
+    // A palette file (TAPalette::LoadFromFile).
+    bool LoadPaletteFile(const std::string& fileName);
+
+    // --- Display values of single pixels (TAImageDisplay.cpp) ---
+
+    // -1 outside; else the display byte of the main pixel with the scale S.
+    int32_t DisplayByteAt(int32_t x, int32_t y, float s) const;
+    // The 32-bit colour 0x00RRGGBB shown for a pixel, with Smooth of the
+    // grid mean of each plane (GridSampleMean up to the white level) instead
+    // of the pixel: mono through the palette, colour as red, main and blue
+    // bytes, inverted for palette kind 1. S = 4095 / (white - black), 0 when
+    // white does not exceed black by more than 1e-12.
+    uint32_t DisplayColorAt(int32_t x, int32_t y, bool smooth) const;
+    // The same unsmoothed, with the levels, tables and palette of Visu.
+    uint32_t DisplayColorWithLevels(int32_t x, int32_t y, const TAVisu& visu) const;
+    // The display level 0..255 of V: the float table read between entries.
+    float DisplayLevelOf(float v) const;
+    // "FP " for FloatData, then "min : max     B = background     V = black :
+    // white" (without "V = " when Short), numbers by FloatToTextSI, then the
+    // curve: " Lin", " Log" (arcs), " Exp" (powers), " Equ", " Gau", " Crv".
+    std::string InfoLine(bool shortForm) const;
+    // "min : max   Bkg background".
+    std::string MinMaxText() const;
+
+    // --- Rendering (TAImageRender.cpp) ---
+
+    // Renders the image into Bitmap through the display state: row y of the
+    // image into Bitmap.RowFromBottom(y). Nothing unless Bitmap is 32-bit and
+    // of the image's size. Large images take the vector kernels when UseSSE;
+    // large colour images two threads when the multithreading switch is on.
+    void DrawBitmap32(vcl::TBitmap& bitmap) const;
+    // Colour with levels and a table per channel (colour balance previews):
+    // Tables holds three 4096-byte tables, green, red, blue. Nothing unless
+    // Dest is 32-bit of the image's size and Tables holds all three. A mono
+    // image renders its one plane in all three channels.
+    void RenderColorRows(vcl::TBitmap& dest, std::span<const uint8_t> tables, float blackR, float whiteR,
+                         float blackG, float whiteG, float blackB, float whiteB) const;
+    // Takes the pixels of a bitmap of the image's size: image row y from
+    // Bitmap.RowFromBottom(y), red, green and blue by SetPixelRGB (mono gets
+    // green). An 8-bit bitmap is first converted to 24-bit when Convert is
+    // set, else nothing is taken. Returns the rows taken (0 or the height).
+    int32_t LoadFromBitmap(vcl::TBitmap& bitmap, bool convert);
+    // Checked stores: G into Main, R into Red and B into Blue when they exist.
+    void SetPixelRGB(int32_t x, int32_t y, float r, float g, float b);
 
     // --- Mask-limited work and mask blending ---
 
