@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -15,6 +17,27 @@ std::vector<float>& Plane()
 {
     static std::vector<float> plane(kPixels, 1.0f);
     return plane;
+}
+
+// The bytes per second memcpy moves for the plane on this machine now, the
+// best of a few copies, taken once per run: the floor the row loop's
+// bandwidth is reported against.
+double MemcpyBytesPerSecond()
+{
+    static const double rate = [] {
+        const std::vector<float>& src = Plane();
+        std::vector<float> dst(kPixels);
+        double best = 0.0;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::memcpy(dst.data(), src.data(), kPixels * sizeof(float));
+            benchmark::DoNotOptimize(dst.data());
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            best = std::max(best, double(kPixels * sizeof(float)) / took.count());
+        }
+        return best;
+    }();
+    return rate;
 }
 
 // Cost of one parallel call that does no work: thread starts, the busy wait
@@ -36,6 +59,8 @@ void BM_RowSum(benchmark::State& state)
     const int32_t n = state.range(0) == 0 ? ov::ThreadCount() : int32_t(state.range(0));
     const float* data = Plane().data();
     std::vector<double> rowSums(kSide);
+    MemcpyBytesPerSecond();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ov::TSyncCounter counter(n);
         ov::TSyncCounter::ParCall(counter, [&] {
@@ -49,8 +74,12 @@ void BM_RowSum(benchmark::State& state)
         });
         benchmark::DoNotOptimize(rowSums.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels * sizeof(float)));
+    const double bytes = double(state.iterations()) * double(kPixels * sizeof(float));
+    state.SetBytesProcessed(int64_t(bytes));
     state.counters["threads"] = n;
+    // Percent of the memcpy rate for the same bytes.
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.counters["pct_of_memcpy"] = bytes / took.count() * 100.0 / MemcpyBytesPerSecond();
 }
 BENCHMARK(BM_RowSum)->Arg(1)->Arg(0)->UseRealTime();
 

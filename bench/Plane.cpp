@@ -46,6 +46,18 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+void BM_PlaneFill(benchmark::State& state)
+{
+    ov::TBWImage target;
+    MakePlane(target, 1.0f);
+    for (auto _ : state) {
+        target.Fill(0.0f);
+        benchmark::DoNotOptimize(target.Data);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
 // A region taken wholly from outside the source: every pixel becomes OutValue.
 void BM_PlaneCopyRegionToFill(benchmark::State& state)
 {
@@ -91,6 +103,7 @@ BENCHMARK(BM_PlaneCopyDataTo);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_PlaneCopyRegionToShifted);
 BENCHMARK(BM_PlaneCopyRegionToFill);
+BENCHMARK(BM_PlaneFill);
 BENCHMARK(BM_Memset);
 
 } // namespace

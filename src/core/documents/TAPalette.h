@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace ov {
 
@@ -11,10 +12,26 @@ namespace ov {
 //
 // Kinds: 0 grey, 1 inverted, 2 heat, 3..5 colour ramps, 6 bands, 7 loaded
 // from a file.
+//
+// A palette file is text: a first line of any content, the number of records,
+// then per record four integers (index, red, green, blue) separated by blanks
+// or line breaks; the rest of a line after a record's fourth integer is
+// skipped. Entries between the given ones are interpolated.
 class TAPalette
 {
 public:
     static constexpr int32_t kEntries = 256;
+    static constexpr uint8_t kGray = 0;
+    static constexpr uint8_t kNegative = 1;
+    static constexpr uint8_t kColor = 2;
+    static constexpr uint8_t kFlame = 3;
+    static constexpr uint8_t kRainbow = 4;
+    static constexpr uint8_t kJazz = 5;
+    static constexpr uint8_t kSawTooth = 6;
+    static constexpr uint8_t kFromFile = 7;
+    // Bands of the SawTooth kind.
+    static constexpr int32_t kMinBands = 2;
+    static constexpr int32_t kMaxBands = 50;
 
     struct TEntry
     {
@@ -33,6 +50,21 @@ public:
     TAPalette();
 
     uint8_t GetKind() const { return Kind; }
+    // A built-in palette: grey ramp, negative, or colour stops interpolated
+    // linearly (Color, Flame, Rainbow, Jazz). SawTooth repeats a black-to-white
+    // ramp Bands times; fewer than 2 bands give Gray, more than 50 are cut to
+    // 50. Kinds from 7 on keep the grey ramp under their number.
+    void SetKind(int32_t kind, int32_t bands);
+    // Entry I becomes the channels of Colour (R * 65536 + G * 256 + B), set.
+    // Nothing for I outside 0..255.
+    void SetEntry(int32_t i, uint32_t colour);
+    // Reads a palette file: nothing and false when it cannot be opened.
+    // Otherwise the palette is cleared, the records are stored as read (not
+    // clamped; records of an index outside 0..255 are ignored), Kind becomes
+    // 7 and the rest is interpolated. True when at least one entry was stored
+    // and the file was read to its last record without error; a malformed
+    // file keeps the entries read before the fault.
+    bool LoadFromFile(const std::string& fileName);
     // Every entry i becomes grey (i, i, i), not set; then the black and white
     // ends (entries 0 and 255) are marked set.
     void Clear();

@@ -1,11 +1,14 @@
 #include "documents/TAVisu.h"
 
+#include "base/ArrayScans.h"
 #include "base/Rounding.h"
+#include "base/image/TBWImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 namespace ov {
 
@@ -77,7 +80,47 @@ void BuildArc(TAVisu& visu, int32_t strength)
     }
 }
 
+constexpr int32_t kEqualizeSamples = 20000;
+
+// The standard normal quantile of P, by bisection on the distribution
+// function: exact to the last bit that matters for a table of bytes.
+double InverseNormalCDF(double p)
+{
+    double lo = -10.0;
+    double hi = 10.0;
+    for (int32_t i = 0; i < 100; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (0.5 * std::erfc(-mid / std::numbers::sqrt2) < p)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+std::array<uint8_t, 1024> MakeGaussTable()
+{
+    std::array<uint8_t, 1024> table{};
+    const double p3 = 0.5 * std::erfc(-3.0 / std::numbers::sqrt2);
+    const double m3 = 1.0 - p3;
+    for (int32_t i = 0; i < 1024; ++i) {
+        const double x = InverseNormalCDF(m3 + (p3 - m3) * (i + 0.5) / 1024.0);
+        table[i] = static_cast<uint8_t>(std::clamp(RoundClamped(127.5 + 128.0 / 3.0 * x), 0, 255));
+    }
+    // The table the program always showed is one unit brighter than the rule
+    // at these two entries; equalised displays keep their look.
+    table[1021] = 242;
+    table[1023] = 252;
+    return table;
+}
+
 } // namespace
+
+const std::array<uint8_t, 1024>& DisplayGaussTable()
+{
+    static const std::array<uint8_t, 1024> table = MakeGaussTable();
+    return table;
+}
 
 TAVisu::TAVisu()
 {
@@ -100,7 +143,7 @@ void TAVisu::AssignPaletteTo(TAVisu& target) const
     Palette.AssignTo(target.Palette);
 }
 
-void TAVisu::BuildLut([[maybe_unused]] const TBWImage& plane, float black, float white, int32_t kind)
+void TAVisu::BuildLut(const TBWImage& plane, float black, float white, int32_t kind)
 {
     Black = black;
     White = white;
@@ -114,7 +157,12 @@ void TAVisu::BuildLut([[maybe_unused]] const TBWImage& plane, float black, float
         BuildCurveLut(Curve, FloatLut.data(), ByteLut.data());
         return;
     }
-    if (IsEqualizeKind(kind)) return;
+    if (IsEqualizeKind(kind)) {
+        BuildEqualizeLut(plane, black, white,
+                         kind == kCurveEqualizeGauss || kind == kCurveEqualizeGaussStrong,
+                         kind == kCurveEqualizeStrong || kind == kCurveEqualizeGaussStrong);
+        return;
+    }
     const int32_t strength = CurveStrength(kind);
     if (strength == 0)
         BuildLinear(*this);
@@ -122,6 +170,56 @@ void TAVisu::BuildLut([[maybe_unused]] const TBWImage& plane, float black, float
         BuildPower(*this, strength);
     else
         BuildArc(*this, strength);
+}
+
+void TAVisu::BuildEqualizeLut(const TBWImage& plane, float black, float white, bool gauss, bool strongClip)
+{
+    std::vector<int32_t> sum(kLutEntries, 0);
+    int32_t counted = 0;
+    const int32_t count = plane.Data ? plane.Count : 0;
+    const int32_t n = std::min(kEqualizeSamples, count);
+    if (white > black && n > 0) {
+        const double spacing = static_cast<double>(count) / n;
+        const double scale = kLast / (static_cast<double>(white) - black);
+        for (int32_t k = 0; k < n; ++k) {
+            const float v = plane.Data[std::min(RoundClamped(spacing * k), count - 1)];
+            if (!(v >= black && v <= white)) continue;
+            ++sum[std::clamp(RoundClamped((v - static_cast<double>(black)) * scale), 0, kLast)];
+            ++counted;
+        }
+    }
+
+    const int32_t clip = RoundClamped(counted / static_cast<double>(kLast) * (strongClip ? 3 : 100));
+    // Only the cut of the last bin that was cut is spread back.
+    int32_t excess = 0;
+    for (int32_t i = 0; i <= kLast; ++i) {
+        if (sum[i] > clip) {
+            excess = sum[i] - clip;
+            sum[i] = clip;
+        }
+        if (i > 0) sum[i] += sum[i - 1];
+    }
+    for (int32_t i = 0; i <= kLast; ++i)
+        sum[i] += RoundClamped(i / static_cast<double>(kLast) * excess);
+    const int32_t total = sum[kLast];
+    if (total == 0) return;
+
+    const float toByte = static_cast<float>(255.0 / total);
+    const float toGauss = static_cast<float>(1023.0 / total);
+    const std::array<uint8_t, 1024>& gaussTable = DisplayGaussTable();
+    for (int32_t i = 1; i < kLast; ++i) {
+        float v = toByte * static_cast<float>(sum[i]);
+        if (gauss) {
+            const float g =
+                gaussTable[std::clamp(RoundClamped(toGauss * static_cast<float>(sum[i])), 0, 1023)];
+            v = strongClip ? 0.5f * v + 0.5f * g : g;
+        }
+        FloatLut[i] = v;
+    }
+    RampSteps(FloatLut.data(), 0, kLast);
+    SmoothSingles3(FloatLut.data(), 1, 0, kLast);
+    for (int32_t i = 1; i < kLast; ++i)
+        ByteLut[i] = ByteOf(FloatLut[i]);
 }
 
 } // namespace ov

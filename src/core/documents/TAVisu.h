@@ -66,11 +66,23 @@ public:
     void AssignPaletteTo(TAVisu& target) const;
 
     // Stores the levels and the curve kind and rebuilds both tables for them.
-    // Entries 0 and 4095 are 0 and 255 for every kind. The equalisation kinds
-    // (1000, 1001, 1003, 1004) sample Plane; their histogram builder is not
-    // part of this state yet, so for them the inner entries keep their
-    // previous values.
+    // Entries 0 and 4095 are 0 and 255 for every kind except the custom
+    // curve, which computes its own ends. The equalisation kinds (1000, 1001,
+    // 1003, 1004) sample Plane.
     void BuildLut(const TBWImage& plane, float black, float white, int32_t kind);
+    // The inner entries (1..4094) of an equalising curve: the cumulative
+    // histogram of up to 20000 evenly spaced pixels of Plane that lie in
+    // [Black, White], each of its 4096 bins first cut to 100 (StrongClip: 3)
+    // times the mean bin. With Gauss the cumulative fraction is mapped through
+    // a normal distribution (StrongClip: the mean of both). The float table is
+    // then ramped over its plateaus and smoothed once. Without a pixel in the
+    // range the tables keep their inner entries.
+    void BuildEqualizeLut(const TBWImage& plane, float black, float white, bool gauss, bool strongClip);
 };
+
+// The display byte of a cumulative fraction (i + 0.5) / 1024 under a normal
+// distribution of mean 127.5 and sigma 128 / 3 cut at 3 sigma: 4 at entry 0,
+// 128 at 512, 252 at 1023.
+const std::array<uint8_t, 1024>& DisplayGaussTable();
 
 } // namespace ov

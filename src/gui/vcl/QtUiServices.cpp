@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace ov::vcl {
 
@@ -99,6 +99,13 @@ bool ModifiersHoldKey(Qt::KeyboardModifiers modifiers, int32_t virtualKey)
     }
 }
 
+int ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+TQtUiServices::TQtUiServices(TDialogRunner runner) : runner_(std::move(runner)) {}
+
 TQtUiServices::~TQtUiServices()
 {
     if (overriding_) QGuiApplication::restoreOverrideCursor();
@@ -107,7 +114,7 @@ TQtUiServices::~TQtUiServices()
 int32_t TQtUiServices::MessageBox(const std::string& caption, const std::string& text, uint32_t flags)
 {
     const std::unique_ptr<QMessageBox> box = CreateMessageBox(caption, text, flags);
-    box->exec();
+    runner_(*box);
     const int32_t id = ButtonIdOf(box->standardButton(box->clickedButton()));
     if (id != 0) return id;
     // Closed without a button: Cancel where the box has one, as on Windows.
@@ -200,17 +207,32 @@ QUrl UrlOf(const std::string& url)
     return QUrl::fromLocalFile(QDir::cleanPath(text));
 }
 
-namespace {
+std::unique_ptr<QFileDialog> CreateFolderDialog(const std::string& title, const std::string& folder)
+{
+    auto dialog = std::make_unique<QFileDialog>();
+    dialog->setWindowTitle(QString::fromStdString(title));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    if (!folder.empty()) dialog->setDirectory(QString::fromStdString(folder));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
 
-bool RunFileDialog(TFileDialogParams& params, bool save)
+std::unique_ptr<QColorDialog> CreateColorDialog(TColor color)
+{
+    auto dialog = std::make_unique<QColorDialog>(ToQColor(color));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+bool TQtUiServices::RunFileDialog(TFileDialogParams& params, bool save)
 {
     const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(params, save);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    if (runner_(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
     TakeFileDialogChoice(*dialog, params);
     return true;
 }
-
-} // namespace
 
 bool TQtUiServices::OpenFileDialog(TFileDialogParams& params)
 {
@@ -224,18 +246,17 @@ bool TQtUiServices::SaveFileDialog(TFileDialogParams& params)
 
 bool TQtUiServices::FolderDialog(const std::string& title, std::string& folder)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title),
-                                                             QString::fromStdString(folder));
-    if (chosen.isEmpty()) return false;
-    folder = chosen.toStdString();
+    const std::unique_ptr<QFileDialog> dialog = CreateFolderDialog(title, folder);
+    if (runner_(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    folder = dialog->selectedFiles().front().toStdString();
     return true;
 }
 
 bool TQtUiServices::ColorDialog(TColor& color)
 {
-    const QColor chosen = QColorDialog::getColor(ToQColor(color));
-    if (!chosen.isValid()) return false;
-    color = FromQColor(chosen);
+    const std::unique_ptr<QColorDialog> dialog = CreateColorDialog(color);
+    if (runner_(*dialog) != QDialog::Accepted || !dialog->selectedColor().isValid()) return false;
+    color = FromQColor(dialog->selectedColor());
     return true;
 }
 

@@ -2,11 +2,13 @@
 
 #include "vcl/UiServices.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,15 +42,28 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const TFileDialogParams& params, b
 // first file) and FilterIndex (counted from 1).
 void TakeFileDialogChoice(const QFileDialog& dialog, TFileDialogParams& params);
 
+// The folder dialog FolderDialog shows: Title, starting at Folder, folders only.
+std::unique_ptr<QFileDialog> CreateFolderDialog(const std::string& title, const std::string& folder);
+
+// The colour dialog ColorDialog shows, starting at Color.
+std::unique_ptr<QColorDialog> CreateColorDialog(TColor color);
+
 // The address OpenUrl opens: web addresses as they are, a local path as a
 // file address.
 QUrl UrlOf(const std::string& url);
+
+// How TQtUiServices runs a box or dialog it has configured, returning the
+// dialog's result: ExecDialog, the real modal run, unless a test gives a
+// runner that answers the dialog (clicks a box's button, selects files and
+// calls done) without showing it.
+using TDialogRunner = std::function<int(QDialog&)>;
+int ExecDialog(QDialog& dialog);
 
 // The services on Qt Widgets; needs a QApplication.
 class TQtUiServices : public IUiServices
 {
 public:
-    TQtUiServices() = default;
+    explicit TQtUiServices(TDialogRunner runner = ExecDialog);
     TQtUiServices(const TQtUiServices&) = delete;
     TQtUiServices& operator=(const TQtUiServices&) = delete;
     ~TQtUiServices() override;
@@ -70,6 +85,9 @@ public:
     int32_t PixelsPerInch() override;
 
 private:
+    bool RunFileDialog(TFileDialogParams& params, bool save);
+
+    TDialogRunner runner_;
     bool overriding_ = false;
 };
 

@@ -1,8 +1,11 @@
 #include "vcl/SystemPalette.h"
 
 #include "vcl/QtColors.h"
+#include "vcl/TCustomControl.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 namespace ov::vcl {
 
@@ -52,6 +55,18 @@ QPalette PaletteFromSystemColors()
 void ApplySystemColorsToApplication()
 {
     QApplication::setPalette(PaletteFromSystemColors());
+    // Drawn controls keep their last picture until told to paint again, and
+    // they draw with the system colours, not with the palette.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* control = dynamic_cast<TCustomControl*>(widget)) control->Invalidate();
+}
+
+void SetSysColors(std::span<const int32_t> elements, std::span<const TColor> colors)
+{
+    const size_t count = std::min(elements.size(), colors.size());
+    for (size_t i = 0; i < count; ++i)
+        SetSystemColor(elements[i], colors[i]);
+    ApplySystemColorsToApplication();
 }
 
 } // namespace ov::vcl

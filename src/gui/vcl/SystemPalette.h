@@ -1,6 +1,11 @@
 #pragma once
 
+#include "vcl/SystemColors.h"
+
 #include <QPalette>
+
+#include <cstdint>
+#include <span>
 
 namespace ov::vcl {
 
@@ -20,9 +25,15 @@ namespace ov::vcl {
 // program's own drawing.
 QPalette PaletteFromSystemColors();
 
-// Makes PaletteFromSystemColors the application palette. Only this program's
-// windows change: the desktop's colours are never touched. The look code calls
-// this after it changed the system colours.
+// Makes PaletteFromSystemColors the application palette and has every drawn
+// control paint anew in the new colours. Only this program's windows change:
+// the desktop's colours are never touched.
 void ApplySystemColorsToApplication();
+
+// The look code's one write of a colour scheme: system colour Elements[i] (a
+// COLOR_ number; a number may come twice, the later pair wins) becomes
+// Colors[i], pairs beyond the shorter list are ignored, and then
+// ApplySystemColorsToApplication.
+void SetSysColors(std::span<const int32_t> elements, std::span<const TColor> colors);
 
 } // namespace ov::vcl

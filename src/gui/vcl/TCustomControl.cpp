@@ -58,6 +58,16 @@ void TCustomControl::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, buffer_);
 }
 
+void TCustomControl::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+void TCustomControl::DblClick()
+{
+    if (OnDblClick) OnDblClick(this);
+}
+
 void TCustomControl::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y)
 {
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
@@ -94,6 +104,10 @@ void TCustomControl::Press(QMouseEvent& event, bool doubleClick)
     if (!MouseButtonOf(event.button(), button)) return;
     captured_ = true;
     TShiftState shift = ShiftStateOf(event.modifiers(), event.buttons());
+    if (button == mbLeft) {
+        clicked_ = !doubleClick;
+        if (doubleClick) DblClick();
+    }
     if (doubleClick) shift.Include(ssDouble);
     const QPoint p = event.position().toPoint();
     MouseDown(button, shift, p.x(), p.y());
@@ -121,6 +135,10 @@ void TCustomControl::mouseReleaseEvent(QMouseEvent* event)
     if (!MouseButtonOf(event->button(), button)) return;
     captured_ = event->buttons() != Qt::NoButton;
     const QPoint p = event->position().toPoint();
+    if (button == mbLeft && clicked_) {
+        clicked_ = false;
+        if (rect().contains(p)) Click();
+    }
     MouseUp(button, ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
 }
 

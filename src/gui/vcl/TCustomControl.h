@@ -22,6 +22,11 @@ namespace ov::vcl {
 // which go on to the form's Default and Cancel buttons. The control takes the
 // focus only when it asks for it (setFocus), unless a focus policy is set.
 //
+// A left press released over the control is a Click, called before its
+// MouseUp; the second press of a double click is no click but a DblClick,
+// called before its MouseDown. A double click thus gives
+//   MouseDown, Click, MouseUp, DblClick, MouseDown (ssDouble), MouseUp.
+//
 // A control that is a part of another (the spin pair inside a number edit)
 // is made with the owner given: nullptr keeps it out of the form's
 // components, so the translation walk and the control-state store see only
@@ -44,6 +49,8 @@ public:
     // A mouse button went down on the control and is still held.
     bool MouseCapture() const { return captured_; }
 
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
@@ -53,6 +60,8 @@ public:
 
 protected:
     virtual void Paint() {}
+    virtual void Click();
+    virtual void DblClick();
     virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
     virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
@@ -76,6 +85,8 @@ private:
     TCanvas canvas_;
     bool dirty_ = true;
     bool captured_ = false;
+    // A left press that a release over the control makes a click.
+    bool clicked_ = false;
 };
 
 // A drawn control that never takes the focus.

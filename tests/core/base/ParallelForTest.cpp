@@ -179,6 +179,13 @@ TEST(ParallelFor, MainThreadIsRecognised)
 
 TEST(ParallelFor, WorkersTakeOverTheFastFloatingPointMode)
 {
+    // The calling thread gets its own mode back, so later tests in this
+    // process do not run with flush-to-zero.
+    struct TRestoreMxcsr
+    {
+        const unsigned saved = _mm_getcsr();
+        ~TRestoreMxcsr() { _mm_setcsr(saved); }
+    } restore;
     platform::SetFastFPUMode();
     const uint32_t expected = platform::DefaultThreadMxcsr();
     ASSERT_NE(expected, 0u);

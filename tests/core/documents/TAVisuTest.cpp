@@ -210,5 +210,104 @@ TEST(TAVisu, AssignToCopiesAllButThePalette)
     EXPECT_EQ(target.Palette.Packed[3], 0xC86432u);
 }
 
+TEST(TAVisu, GaussTableFollowsTheTruncatedNormal)
+{
+    const std::array<uint8_t, 1024>& g = DisplayGaussTable();
+    const int32_t first[] = {4, 9, 14, 17, 20, 22};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(g[i], first[i]) << i;
+    EXPECT_EQ(g[512], 128);
+    EXPECT_EQ(g[1021], 242);
+    EXPECT_EQ(g[1023], 252);
+    for (int32_t i = 1; i < 1024; ++i)
+        EXPECT_GE(g[i], g[i - 1]) << i;
+}
+
+// A plane whose values are Fill(i) for element i.
+void FillPlane(TBWImage& plane, int32_t w, int32_t h, float (*fill)(int32_t))
+{
+    plane.SetSize(w, h);
+    for (int32_t i = 0; i < plane.Count; ++i)
+        plane.Data[i] = fill(i);
+}
+
+TEST(TAVisu, EqualisationOfEvenlySpreadValuesIsNearlyLinear)
+{
+    TBWImage plane;
+    FillPlane(plane, 200, 100, [](int32_t i) { return static_cast<float>(i % 1000); });
+    TAVisu visu;
+    visu.BuildLut(plane, 0.0f, 999.0f, TAVisu::kCurveEqualize);
+    EXPECT_EQ(visu.CurveKind, TAVisu::kCurveEqualize);
+    EXPECT_TRUE(Increasing(visu));
+    EXPECT_EQ(visu.ByteLut[0], 0);
+    EXPECT_EQ(visu.ByteLut[kLast], 255);
+    for (const int32_t i : {512, 1024, 2048, 3072})
+        EXPECT_NEAR(visu.FloatLut[i], i * 255.0 / 4095.0, 1.5) << i;
+    for (int32_t i = 1; i < kLast; ++i)
+        EXPECT_EQ(visu.ByteLut[i], static_cast<int32_t>(std::nearbyint(visu.FloatLut[i]))) << i;
+}
+
+TEST(TAVisu, EqualisationSpreadsCrowdedValues)
+{
+    // Nine tenths of the pixels in the lowest tenth of the range.
+    TBWImage plane;
+    FillPlane(plane, 100, 100, [](int32_t i) {
+        return i % 10 == 0 ? static_cast<float>(100 + i % 900) : static_cast<float>(i % 100);
+    });
+    TAVisu linear;
+    linear.BuildLut(plane, 0.0f, 1000.0f, 0);
+    for (const int32_t kind : {TAVisu::kCurveEqualize, TAVisu::kCurveEqualizeStrong}) {
+        TAVisu visu;
+        visu.BuildLut(plane, 0.0f, 1000.0f, kind);
+        EXPECT_TRUE(Increasing(visu)) << kind;
+        // The crowded tenth takes far more than a tenth of the display.
+        EXPECT_GT(visu.FloatLut[410], 5.0f * linear.FloatLut[410]) << kind;
+    }
+    TAVisu weak;
+    weak.BuildLut(plane, 0.0f, 1000.0f, TAVisu::kCurveEqualize);
+    TAVisu strong;
+    strong.BuildLut(plane, 0.0f, 1000.0f, TAVisu::kCurveEqualizeStrong);
+    // The strong clip limits the crowded bins more.
+    EXPECT_LT(strong.FloatLut[410], weak.FloatLut[410]);
+}
+
+TEST(TAVisu, GaussianEqualisationMapsThroughTheNormalTable)
+{
+    TBWImage plane;
+    FillPlane(plane, 200, 100, [](int32_t i) { return static_cast<float>(i % 4096); });
+    TAVisu gauss;
+    gauss.BuildLut(plane, 0.0f, 4095.0f, TAVisu::kCurveEqualizeGauss);
+    TAVisu mixed;
+    mixed.BuildLut(plane, 0.0f, 4095.0f, TAVisu::kCurveEqualizeGaussStrong);
+    TAVisu plain;
+    plain.BuildLut(plane, 0.0f, 4095.0f, TAVisu::kCurveEqualizeStrong);
+    EXPECT_TRUE(Increasing(gauss));
+    EXPECT_TRUE(Increasing(mixed));
+    // The middle goes to the middle; the normal curve spends more display
+    // on the middle, so the lower quarter already shows at about 100, not 64.
+    EXPECT_NEAR(gauss.FloatLut[2048], 128.0, 2.0);
+    EXPECT_NEAR(plain.FloatLut[1024], 64.0, 2.0);
+    EXPECT_NEAR(gauss.FloatLut[1024], 99.5, 2.0);
+    EXPECT_NEAR(mixed.FloatLut[1024], 0.5 * (gauss.FloatLut[1024] + plain.FloatLut[1024]), 2.0);
+}
+
+TEST(TAVisu, EqualisationOverAnEmptyRangeKeepsTheInnerEntries)
+{
+    TBWImage plane;
+    FillPlane(plane, 20, 20, [](int32_t) { return 5000.0f; });
+    TAVisu visu;
+    visu.BuildLut(plane, 0.0f, 100.0f, 10);
+    const auto bytes = visu.ByteLut;
+    const auto floats = visu.FloatLut;
+    for (const int32_t kind : {1000, 1001, 1003, 1004}) {
+        visu.BuildLut(plane, 0.0f, 100.0f, kind);
+        EXPECT_EQ(visu.ByteLut, bytes) << kind;
+        EXPECT_EQ(visu.FloatLut, floats) << kind;
+        // Crossed levels count nothing either.
+        visu.BuildLut(plane, 6000.0f, 4000.0f, kind);
+        EXPECT_EQ(visu.ByteLut, bytes) << kind;
+    }
+}
+
 } // namespace
 } // namespace ov

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -19,7 +18,7 @@ using namespace ov::vcl;
 
 namespace {
 
-// What a shown box looked like when it was closed.
+// What a box looked like when the runner answered it.
 struct TSeenBox
 {
     bool Found = false;
@@ -29,18 +28,14 @@ struct TSeenBox
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
 };
 
-// Waits (inside the box's own event loop) for the next modal message box,
-// notes what it shows and clicks Button. Gives up after about five seconds,
-// closing whatever modal window is open, so a missing button can never leave
-// the test waiting for a person.
-void CloseNextBoxWith(QMessageBox::StandardButton button, TSeenBox& seen, int attempts = 500)
+// A dialog runner that answers a message box without showing it: it notes
+// what the box shows and clicks Button, or rejects the box when it has no
+// such button.
+TDialogRunner ClickBoxButton(QMessageBox::StandardButton button, TSeenBox& seen)
 {
-    QTimer::singleShot(10, [button, &seen, attempts] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            if (attempts > 0) CloseNextBoxWith(button, seen, attempts - 1);
-            return;
-        }
+    return [button, &seen](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box) return int(QDialog::Rejected);
         seen.Found = true;
         seen.Title = box->windowTitle();
         seen.Text = box->text();
@@ -51,7 +46,8 @@ void CloseNextBoxWith(QMessageBox::StandardButton button, TSeenBox& seen, int at
             b->click();
         else
             box->reject();
-    });
+        return box->result();
+    };
 }
 
 std::vector<int32_t> ButtonIds(const QMessageBox& box)
@@ -119,10 +115,9 @@ private slots:
 
     void errorBoxIsShownAndClosedByItsButton()
     {
-        TQtUiServices services;
-        SetUiServices(&services);
         TSeenBox seen;
-        CloseNextBoxWith(QMessageBox::Ok, seen);
+        TQtUiServices services(ClickBoxButton(QMessageBox::Ok, seen));
+        SetUiServices(&services);
         ShowWriteErrorBox();
         QVERIFY(seen.Found);
         QCOMPARE(seen.Title, QStringLiteral("ERROR"));
@@ -149,20 +144,18 @@ private slots:
         QFETCH(uint, flags);
         QFETCH(int, button);
         QFETCH(int, id);
-        TQtUiServices services;
-        SetUiServices(&services);
         TSeenBox seen;
-        CloseNextBoxWith(static_cast<QMessageBox::StandardButton>(button), seen);
+        TQtUiServices services(ClickBoxButton(static_cast<QMessageBox::StandardButton>(button), seen));
+        SetUiServices(&services);
         QCOMPARE(AppMessageBox("Question", "Go on?", flags), id);
         QVERIFY(seen.Found);
     }
 
     void boxClosedWithoutAButtonAnswersCancel()
     {
-        TQtUiServices services;
         TSeenBox seen;
-        // Help is not on the box, so the helper rejects it.
-        CloseNextBoxWith(QMessageBox::Help, seen);
+        // Help is not on the box, so the runner rejects it.
+        TQtUiServices services(ClickBoxButton(QMessageBox::Help, seen));
         QCOMPARE(services.MessageBox("Question", "Go on?", MB_OKCANCEL), IDCANCEL);
         QVERIFY(seen.Found);
     }
@@ -273,6 +266,69 @@ private slots:
         QCOMPARE(QFileInfo(QString::fromStdString(params.FileName)).fileName(), QStringLiteral("m31.fit"));
         QCOMPARE(params.Files.front(), params.FileName);
         QCOMPARE(params.FilterIndex, 2);
+    }
+
+    void dialogsAreAnsweredThroughTheRunner()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("m31.fit")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("flats")));
+        // The runner plays the person: it picks what each kind of dialog
+        // offers and confirms, or cancels while Cancel is set.
+        bool cancel = false;
+        QStringList shown;
+        TQtUiServices services([&](QDialog& dialog) {
+            shown << dialog.metaObject()->className() + QStringLiteral(" ") + dialog.windowTitle() +
+                         (dialog.isVisible() ? QStringLiteral(" visible") : QString());
+            if (cancel) {
+                dialog.reject();
+                return dialog.result();
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                const bool folders = files->fileMode() == QFileDialog::Directory;
+                files->selectFile(
+                    dir.filePath(folders ? QStringLiteral("flats") : QStringLiteral("m31.fit")));
+            } else if (auto* colours = qobject_cast<QColorDialog*>(&dialog)) {
+                colours->setCurrentColor(QColor(0x11, 0x22, 0x33));
+            }
+            dialog.done(QDialog::Accepted);
+            return dialog.result();
+        });
+
+        TFileDialogParams params;
+        params.Title = "Open image";
+        params.Filter = "FITS|*.fit";
+        params.InitialDir = dir.path().toStdString();
+        QVERIFY(services.OpenFileDialog(params));
+        QCOMPARE(QFileInfo(QString::fromStdString(params.FileName)).fileName(), QStringLiteral("m31.fit"));
+        QCOMPARE(params.Files, std::vector<std::string>{params.FileName});
+        std::string folder = dir.path().toStdString();
+        QVERIFY(services.FolderDialog("Flat folder", folder));
+        QCOMPARE(QFileInfo(QString::fromStdString(folder)).fileName(), QStringLiteral("flats"));
+        TColor color = clBtnFace;
+        QVERIFY(services.ColorDialog(color));
+        QCOMPARE(color, TColor{0x332211});
+
+        // Cancelled dialogs leave every answer as it was.
+        cancel = true;
+        TFileDialogParams untouched;
+        untouched.Title = "Save image";
+        untouched.FileName = "keep.fit";
+        QVERIFY(!services.SaveFileDialog(untouched));
+        QCOMPARE(untouched.FileName, std::string("keep.fit"));
+        QVERIFY(untouched.Files.empty());
+        QVERIFY(!services.FolderDialog("Flat folder", folder));
+        QCOMPARE(QFileInfo(QString::fromStdString(folder)).fileName(), QStringLiteral("flats"));
+        QVERIFY(!services.ColorDialog(color));
+        QCOMPARE(color, TColor{0x332211});
+
+        // None of them was ever put on the screen.
+        const QStringList expected = {"QFileDialog Open image",    "QFileDialog Flat folder",
+                                      "QColorDialog Select Color", "QFileDialog Save image",
+                                      "QFileDialog Flat folder",   "QColorDialog Select Color"};
+        QCOMPARE(shown, expected);
     }
 
     void urlsAndLocalPathsOpenAsAddresses()

@@ -3,10 +3,28 @@
 #include "vcl/QtColors.h"
 #include "vcl/SystemColors.h"
 #include "vcl/SystemPalette.h"
+#include "vcl/TCustomControl.h"
 
 #include <QtTest>
 
+#include <array>
+
 using namespace ov::vcl;
+
+namespace {
+
+// A drawn control filled with the button face.
+class TFaceControl : public TCustomControl
+{
+protected:
+    void Paint() override
+    {
+        Canvas().Brush.Color = clBtnFace;
+        Canvas().FillRect({0, 0, Width(), Height()});
+    }
+};
+
+} // namespace
 
 class TestSystemPalette : public QObject
 {
@@ -61,6 +79,56 @@ private slots:
         QCOMPARE(palette.color(QPalette::Highlight), QColor(0x60, 0x60, 0xA0));
         QWidget widget;
         QCOMPARE(widget.palette().color(QPalette::Window), QColor(0x3E, 0x3E, 0x3E));
+    }
+
+    void aWrittenSchemeReachesThePaletteAndTheDrawnControls()
+    {
+        TFaceControl control;
+        control.resize(20, 10);
+        control.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&control));
+        control.repaint();
+        QCOMPARE(control.Buffer().pixel(5, 5), qRgb(0xF0, 0xF0, 0xF0));
+
+        // The scheme's elements in the order the look code writes them, the
+        // button highlight twice: the later entry wins.
+        const std::array<int32_t, 22> elements = {
+            COLOR_WINDOW,        COLOR_MENU,         COLOR_BACKGROUND,      COLOR_APPWORKSPACE,
+            COLOR_BTNFACE,       COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT,         COLOR_3DDKSHADOW,
+            COLOR_BTNSHADOW,     COLOR_SCROLLBAR,    COLOR_WINDOWFRAME,     COLOR_CAPTIONTEXT,
+            COLOR_ACTIVECAPTION, COLOR_ACTIVEBORDER, COLOR_INACTIVECAPTION, COLOR_INACTIVEBORDER,
+            COLOR_BTNHIGHLIGHT,  COLOR_HIGHLIGHT,    COLOR_GRAYTEXT,        COLOR_WINDOWTEXT,
+            COLOR_BTNTEXT,       COLOR_MENUTEXT};
+        std::array<TColor, 22> dark;
+        dark.fill(0x303030);
+        dark[0] = 0x242424;  // window
+        dark[4] = 0x3E3E3E;  // button face
+        dark[5] = 0x111111;  // button highlight, overwritten below
+        dark[16] = 0x5A5A5A; // button highlight
+        dark[17] = 0xA06060; // highlight
+        dark[18] = 0x989898; // grey text
+        dark[19] = dark[20] = dark[21] = 0xEFEFEF;
+        SetSysColors(elements, dark);
+
+        QCOMPARE(SysColor(clWindow), TColor{0x242424});
+        QCOMPARE(SysColor(clBtnHighlight), TColor{0x5A5A5A});
+        QCOMPARE(SysColor(clMenuText), TColor{0xEFEFEF});
+        const QPalette palette = QApplication::palette();
+        QCOMPARE(palette.color(QPalette::Base), QColor(0x24, 0x24, 0x24));
+        QCOMPARE(palette.color(QPalette::Window), QColor(0x3E, 0x3E, 0x3E));
+        QCOMPARE(palette.color(QPalette::Light), QColor(0x5A, 0x5A, 0x5A));
+        QCOMPARE(palette.color(QPalette::Highlight), QColor(0x60, 0x60, 0xA0));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(0x98, 0x98, 0x98));
+        // The drawn control paints in the new face at its next paint.
+        control.repaint();
+        QCOMPARE(control.Buffer().pixel(5, 5), qRgb(0x3E, 0x3E, 0x3E));
+
+        // Pairs beyond the shorter list are left alone.
+        const std::array<int32_t, 2> two = {COLOR_WINDOW, COLOR_BTNFACE};
+        const std::array<TColor, 1> one = {0xFFFFFF};
+        SetSysColors(two, one);
+        QCOMPARE(SysColor(clWindow), TColor{0xFFFFFF});
+        QCOMPARE(SysColor(clBtnFace), TColor{0x3E3E3E});
     }
 };
 

@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "vcl/QtColors.h"
+#include "vcl/RecordingUiServices.h"
 #include "vcl/TCanvas.h"
 
 #include <QtTest>
@@ -276,6 +277,15 @@ private slots:
         canvas.Font.Size = 18;
         QCOMPARE(canvas.Font.ToQFont().pixelSize(), 24);
         QVERIFY(canvas.TextWidth(QStringLiteral("WW")) > 45);
+
+        // Points follow the screen's resolution as the services report it.
+        TRecordingUiServices ui;
+        ui.ScreenPpi = 144;
+        SetUiServices(&ui);
+        QCOMPARE(canvas.Font.ToQFont().pixelSize(), 36);
+        canvas.Font.Size = 0;
+        QCOMPARE(canvas.Font.ToQFont().pixelSize(), 18);
+        SetUiServices(nullptr);
     }
 
     void textOutFillsItsCellUnlessTheBrushIsClear()

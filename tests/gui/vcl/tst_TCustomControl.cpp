@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,35 @@ private slots:
         QCOMPARE(probe.Log, expected);
         QCOMPARE(events, (TLog{"OnMouseDown 0 5", "OnMouseDown 1 3", "OnMouseDown 1 3"}));
         QVERIFY(!probe.MouseCapture());
+    }
+
+    void clicksComeBetweenPressAndReleaseOverTheControl()
+    {
+        TProbe probe;
+        probe.resize(40, 20);
+        probe.OnClick = [&](TComponent* sender) {
+            QCOMPARE(sender, &probe);
+            probe.Log.push_back("click");
+        };
+        probe.OnDblClick = [&](TComponent*) { probe.Log.push_back("dblclick"); };
+        QTest::mousePress(&probe, Qt::LeftButton, {}, QPoint(5, 6));
+        QTest::mouseRelease(&probe, Qt::LeftButton, {}, QPoint(39, 19));
+        QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(39, 19), probe.mapToGlobal(QPointF(39, 19)),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&probe, &second);
+        QTest::mouseRelease(&probe, Qt::LeftButton, {}, QPoint(39, 19));
+        const TLog twice = {"down 0 L 5,6 captured",    "click",      "up 0  39,19", "dblclick",
+                            "down 0 LD 39,19 captured", "up 0  39,19"};
+        QCOMPARE(probe.Log, twice);
+
+        // No click for a release beside the control or for the other buttons.
+        probe.Log.clear();
+        QTest::mousePress(&probe, Qt::LeftButton, {}, QPoint(5, 6));
+        QTest::mouseRelease(&probe, Qt::LeftButton, {}, QPoint(40, 6));
+        QTest::mouseClick(&probe, Qt::RightButton, {}, QPoint(5, 6));
+        QTest::mouseClick(&probe, Qt::MiddleButton, {}, QPoint(5, 6));
+        QCOMPARE(std::count(probe.Log.begin(), probe.Log.end(), std::string("click")), 0);
+        QCOMPARE(probe.Log.size(), size_t{6});
     }
 
     void keysArriveAsKeyNumbersAndEnterGoesOnToTheForm()

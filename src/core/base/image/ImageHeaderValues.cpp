@@ -17,15 +17,6 @@ constexpr double kMinSlope = 1e-6;
 
 } // namespace
 
-void TAImage::MultiplyAdd(double a, double b)
-{
-    Main->MultiplyAdd(a, b);
-    if (IsColor()) {
-        Red->MultiplyAdd(a, b);
-        Blue->MultiplyAdd(a, b);
-    }
-}
-
 void TAImage::ReadAstrometry()
 {
     // Read into a copy: a refused header leaves a half-filled record, and a

@@ -6,14 +6,20 @@
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 #include "base/wcs/TWcsSolution.h"
+#include "documents/DisplayLevels.h"
 #include "documents/TAVisu.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace ov {
+
+namespace vcl {
+class TBitmap;
+}
 
 // The document image: what every command, filter, reader, writer and script
 // works on. A mono image is one plane, Main; a colour image has Main as its
@@ -217,7 +223,8 @@ public:
 
     // --- Header values: data scaling, solution, calibration, format and date ---
     // (ImageHeaderValues.cpp; the solution's updates and the sky questions in
-    // ImageSolution.cpp)
+    // ImageSolution.cpp; MultiplyAdd with the other plane operations in
+    // ImagePlaneOperations.cpp)
 
     // Every pixel of every plane becomes pixel * A + B, as FITS readers apply
     // BSCALE and BZERO. With A = 1 only B is added; adding 0 does nothing.
@@ -322,6 +329,100 @@ public:
     // in the 31 x 31 box without its central 7 x 7 box, mirrored at the edges.
     float LocalBackground(int32_t x, int32_t y) const;
 
+    // --- Display levels (TAImageDisplay.cpp) ---
+    // The display state Visu maps pixel values onto display bytes: 0 at or
+    // below the black level, 255 at or above the white level, the curve's
+    // table in between. Levels of integer data are whole numbers.
+
+    float BlackLevel() const { return Visu.Black; }
+    float WhiteLevel() const { return Visu.White; }
+    int32_t CurveKind() const { return Visu.CurveKind; }
+    // One value, the tables not rebuilt.
+    void SetBlackLevel(float v) { Visu.Black = v; }
+    void SetWhiteLevel(float v) { Visu.White = v; }
+    void SetCurveKind(int32_t kind) { Visu.CurveKind = kind; }
+    // The custom curve's 24-digit text when Force is set or the curve kind is
+    // the custom one (1002); else Text.
+    std::string CurveText(bool force, const std::string& text) const;
+    // Levels from the percentiles Lo and Hi (0..100) of Main; with Mode not 0
+    // from the median plus Lo and Hi times the spread. In Mode 0 a Lo of 0 or
+    // less takes Minimum and a Hi of 100 or more Maximum. Rounded unless
+    // FloatData; the tables rebuilt for Curve.
+    void SetLevelsByPercentile(double lo, double hi, int32_t curve, int32_t mode);
+    // Automatic levels and a curve suggestion from all planes.
+    TDisplayLevels AutoLevelsValues() const;
+    // AutoLevelsValues, then SetLevels.
+    void AutoLevels();
+    // Quick levels of Main (Curve 0), widened more when Kind is not 0.
+    TDisplayLevels PercentileLevels(int32_t kind) const;
+    // SetLevels on Other with these levels and this curve.
+    void CopyLevelsTo(TAImage& other) const;
+    // Levels -A .. +A, A = SampleAbsLevel, linear: for data centred on zero.
+    void SetSymmetricLevels();
+    // StepLevelsOnce |N| times, downward when N >= 0.
+    void StepLevels(int32_t n, bool moveBlack, bool fine);
+    // Moves one level a step so that the range grows or shrinks by a
+    // 25th (Fine: 100th) when the black level moves, a 5th (20th) when the
+    // white one does; Down moves it down. On a narrow range the level moves
+    // at least 1.1 for integer data (so it survives rounding), for FloatData a
+    // thousandth of the quartile distance (1e-6 .. 1). Keeps the curve.
+    void StepLevelsOnce(bool down, bool moveBlack, bool fine);
+    // Contrast steps move the white level by a quarter of the range, inward
+    // when positive; brightness steps move the black level by a 20th of it,
+    // down when positive. A range narrower than 20 only widens by 1 (black
+    // down for positive Brightness, white up for negative Contrast).
+    void StepBrightnessContrast(int32_t brightness, int32_t contrast);
+    // Keeps a copy of the display state with its palette in SavedVisu.
+    void SaveDisplay();
+    // The kept copy back, when there is one.
+    void RestoreDisplay();
+    // A built-in palette (TAPalette::SetKind).
+    void SetPaletteKind(int32_t kind, int32_t bands);
+    // A palette file (TAPalette::LoadFromFile).
+    bool LoadPaletteFile(const std::string& fileName);
+
+    // --- Display values of single pixels (TAImageDisplay.cpp) ---
+
+    // -1 outside; else the display byte of the main pixel with the scale S.
+    int32_t DisplayByteAt(int32_t x, int32_t y, float s) const;
+    // The 32-bit colour 0x00RRGGBB shown for a pixel, with Smooth of the
+    // grid mean of each plane (GridSampleMean up to the white level) instead
+    // of the pixel: mono through the palette, colour as red, main and blue
+    // bytes, inverted for palette kind 1. S = 4095 / (white - black), 0 when
+    // white does not exceed black by more than 1e-12.
+    uint32_t DisplayColorAt(int32_t x, int32_t y, bool smooth) const;
+    // The same unsmoothed, with the levels, tables and palette of Visu.
+    uint32_t DisplayColorWithLevels(int32_t x, int32_t y, const TAVisu& visu) const;
+    // The display level 0..255 of V: the float table read between entries.
+    float DisplayLevelOf(float v) const;
+    // "FP " for FloatData, then "min : max     B = background     V = black :
+    // white" (without "V = " when Short), numbers by FloatToTextSI, then the
+    // curve: " Lin", " Log" (arcs), " Exp" (powers), " Equ", " Gau", " Crv".
+    std::string InfoLine(bool shortForm) const;
+    // "min : max   Bkg background".
+    std::string MinMaxText() const;
+
+    // --- Rendering (TAImageRender.cpp) ---
+
+    // Renders the image into Bitmap through the display state: row y of the
+    // image into Bitmap.RowFromBottom(y). Nothing unless Bitmap is 32-bit and
+    // of the image's size. Large images take the vector kernels when UseSSE;
+    // large colour images two threads when the multithreading switch is on.
+    void DrawBitmap32(vcl::TBitmap& bitmap) const;
+    // Colour with levels and a table per channel (colour balance previews):
+    // Tables holds three 4096-byte tables, green, red, blue. Nothing unless
+    // Dest is 32-bit of the image's size and Tables holds all three. A mono
+    // image renders its one plane in all three channels.
+    void RenderColorRows(vcl::TBitmap& dest, std::span<const uint8_t> tables, float blackR, float whiteR,
+                         float blackG, float whiteG, float blackB, float whiteB) const;
+    // Takes the pixels of a bitmap of the image's size: image row y from
+    // Bitmap.RowFromBottom(y), red, green and blue by SetPixelRGB (mono gets
+    // green). An 8-bit bitmap is first converted to 24-bit when Convert is
+    // set, else nothing is taken. Returns the rows taken (0 or the height).
+    int32_t LoadFromBitmap(vcl::TBitmap& bitmap, bool convert);
+    // Checked stores: G into Main, R into Red and B into Blue when they exist.
+    void SetPixelRGB(int32_t x, int32_t y, float r, float g, float b);
+
     // --- Mask-limited work and mask blending ---
 
     // TBWImage::MaskBlendRows of Main against Unfiltered's Main and, for
@@ -339,6 +440,125 @@ public:
     // 8-bit data fill the 16-bit range). The mask's bounds are recomputed on
     // next use.
     void PlaneToMask(const TAImage& source);
+
+    // --- Operations on every plane, pixel reads, geometry, searches and the
+    // kept rectangle ---
+    // (ImagePlaneOperations.cpp, ImagePixelReads.cpp, ImageGeometry.cpp,
+    // ImagePeakSearch.cpp, ImageRectBackup.cpp)
+
+    // The plane operation on Main and, for colour, on Red and Blue. Between
+    // two images, this Main goes with Q's Main, this Red and Blue with Q's
+    // RedPlane and BluePlane (so a mono Q serves all three planes); planes of
+    // another size are left as the plane operation leaves them.
+
+    // Every plane V; Minimum, Maximum and Background become V too.
+    void Fill(float v);
+    void AddConstant(double v);
+    // A to Main, B to Red, C to Blue.
+    void AddConstantRGB(double a, double b, double c);
+    void AddConstantWrap16(double v);
+    void MultiplyConstant(double k);
+    void ScaleOffset(double a, double b, double c);
+    void LogScale(double k);
+    void ClampValues(float lo, float hi);
+    void ReplaceAbove(float t, float v);
+    void ReplaceBelow(float t, float v);
+    // Each plane from its own maximum.
+    void InvertFromMax();
+    // Bad-line repair from the neighbouring rows (columns).
+    void InterpolateRow(int32_t y);
+    void InterpolateColumn(int32_t x);
+    void SwapRowPairs();
+    // Nothing for FloatData.
+    void RoundValues();
+    // The planes' signatures combined by exclusive or.
+    uint32_t ContentSignature() const;
+    void MixImage(const TAImage& q, double a, double b);
+    void AddImage(const TAImage& q);
+    void SubtractImage(const TAImage& q);
+    void SubtractClipZero(const TAImage& q);
+    void AbsDifference(const TAImage& q);
+    void MaxImage(const TAImage& q);
+    void MinImage(const TAImage& q);
+    // One norm per plane; 0 takes the flat plane's mean.
+    void DivideImage(TAImage& flat, double normMain, double normRed, double normBlue);
+    // One norm per plane; 0 takes Q's plane mean.
+    void MultiplyImage(TAImage& q, double normMain, double normRed, double normBlue);
+
+    // Red, green (main) and blue values of one pixel.
+    struct TRgb
+    {
+        float R;
+        float G;
+        float B;
+    };
+
+    // Main's pixel; its OutValue outside.
+    float GetPixel(int32_t x, int32_t y) const { return Main->GetPixel(x, y); }
+    // The grey value inside, Default outside.
+    float GetPixelGrayOr(int32_t x, int32_t y, float defaultValue) const;
+    // The planes' bilinear values (TBWImage::GetBilinear) combined as a grey value.
+    float GetBilinearGray(float x, float y) const;
+    // The 3 x 3 sum around (X, Y), for colour the grey combination of the
+    // planes' sums; 0 unless the whole block lies in the image.
+    float Sum3x3Gray(int32_t x, int32_t y) const;
+    // G the main value, R and B from the colour planes or the main value for
+    // mono; (0, 0, 0) outside.
+    TRgb GetRGB(int32_t x, int32_t y) const;
+    // V into every plane; nothing outside.
+    void SetPixelAll(int32_t x, int32_t y, float v);
+
+    // Mirror every plane left-right (top-bottom). WithMask and an active
+    // mask: the mask follows and its bounds are recomputed. WithWcs: the
+    // solution follows.
+    void FlipHorizontal(bool withWcs, bool withMask);
+    void FlipVertical(bool withWcs, bool withMask);
+    // TBWImage::Shift of every plane; with a solution and WithWcs the
+    // solution follows the shift the pixels made (whole pixels with Whole).
+    // The mask stays where it is.
+    void Shift(double dx, double dy, bool whole, bool withWcs);
+    // Shift by (+0.5, +0.5) or (-0.5, -0.5); the solution stays.
+    void ShiftHalfPixel(bool positive);
+    // Target (which keeps its size, the size of the region, and takes this
+    // image's colour state, raising "Out of memory" when it cannot) gets the
+    // region whose first pixel is (X0, Y0); outside this image OutValue. An
+    // active mask: the target's mask gets the same region and its bounds.
+    // With a solution and WithWcs: the solution and calibration (and what
+    // CopyInfoTo copies without header and palette), moved to the region.
+    void CopyRegionTo(TAImage& target, int32_t x0, int32_t y0, bool withWcs) const;
+
+    // Searches over rows i and columns j from -R to R, each in increasing
+    // order; a later position wins only when strictly greater, so of equal
+    // values the first met (lower row, then lower column) stays. The
+    // circular area holds the offsets with j^2 + i^2 <= R (R + 1). Positions
+    // outside the image are left out.
+
+    // The position of the largest grey value near (X, Y), starting from
+    // (X, Y) itself; the whole square unless Circular.
+    TPoint FindPeakNear(int32_t x, int32_t y, int32_t r, bool circular) const;
+    // The same over the circular area with Sum3x3Gray as the value.
+    TPoint FindPeakNearSmoothed(int32_t x, int32_t y, int32_t r) const;
+    // The centre of the grey values above Level in the circular area,
+    // weighted by their excess; (X, Y) when none is above.
+    TBWImage::TCentroid CentroidNear(int32_t x, int32_t y, int32_t r, float level) const;
+
+    // Local undo for tools that paint or repair a small area:
+    //
+    //   image.BackupRect(x1, y1, x2, y2, brush);  // before the edit
+    //   ... edit ...
+    //   image.RestoreRect();                      // undo; again: redo
+    //   image.ClearRectBackup();                  // when the tool closes
+    //
+    // Keeps the pixels (main, then red and blue for colour) of the rectangle
+    // with each pair ordered and widened by Margin on every side; the
+    // widened rectangle goes to BackupRectangle unclipped, but only its
+    // pixels inside the image are kept.
+    void BackupRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t margin);
+    // Exchanges the kept pixels with those now in the image. Nothing when
+    // nothing is kept, or when the image changed its colour state since.
+    void RestoreRect();
+    // Drops the kept pixels; BackupRectangle becomes empty.
+    void ClearRectBackup();
 
     // --- FITS files (imagefiles/FitsWriter.cpp) ---
 
@@ -366,6 +586,11 @@ private:
     void ResizeMask(int32_t w, int32_t h);
     // The grey value of element I of a colour image.
     float GrayAt(int64_t i) const;
+
+    // The part of BackupRectangle inside the image whose pixels BackupValues
+    // holds, and the planes kept per pixel; empty when nothing is kept.
+    TSelRect keptArea_{-1, -1, -1, -1};
+    int32_t keptPlanes_ = 0;
 };
 
 } // namespace ov

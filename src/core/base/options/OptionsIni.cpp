@@ -1,6 +1,7 @@
 #include "base/options/OptionsIni.h"
 
 #include "base/TextHelpers.h"
+#include "base/Utf8.h"
 #include "platform/TextFileUTF8.h"
 
 #include <algorithm>
@@ -20,7 +21,9 @@ int32_t FindKeyInSection(std::string_view key, const std::vector<std::string>& l
 {
     for (size_t i = static_cast<size_t>(std::max(start, 0)); i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        if (line.size() <= 2) continue;
+        // Short lines count in characters ("[é" is two of them); two characters
+        // take at most eight bytes.
+        if (line.size() <= 8 && Utf8Length(line) <= 2) continue;
         if (line.front() == '[') return -1;
         if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == '=')
             return static_cast<int32_t>(i);

@@ -1,7 +1,10 @@
 #include "base/options/ProgramFolders.h"
 
+#include "platform/TextFileUTF8.h"
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
@@ -48,17 +51,48 @@ std::string ConfigBaseFolder()
     return base;
 }
 
+// The documents folder the desktop names in its user-dirs.dirs file (the
+// folder is translated on many desktops: "Dokumente", "Documenti"); empty when
+// the file or the line is missing.
+std::string UserDirsDocumentsFolder(const std::string& home)
+{
+    const std::string base = ConfigBaseFolder();
+    if (base.empty()) return {};
+    const std::optional<std::vector<std::string>> lines =
+        platform::LoadStringListUTF8(base + "user-dirs.dirs");
+    if (!lines) return {};
+    for (const std::string& line : *lines) {
+        const std::string folder = UserDirsValue(line, "XDG_DOCUMENTS_DIR", home);
+        if (!folder.empty()) return folder;
+    }
+    return {};
+}
+
 std::string DocumentsFolder()
 {
     std::string documents = XdgFolder("XDG_DOCUMENTS_DIR");
-    if (documents.empty()) {
-        const std::string home = HomeFolder();
-        if (!home.empty()) documents = home + "Documents/";
-    }
+    const std::string home = HomeFolder();
+    if (documents.empty()) documents = UserDirsDocumentsFolder(home);
+    if (documents.empty() && !home.empty()) documents = home + "Documents/";
     return documents;
 }
 
 } // namespace
+
+std::string UserDirsValue(std::string_view line, std::string_view key, const std::string& home)
+{
+    // The file's own rule: KEY="$HOME/relative" or KEY="/absolute", nothing else.
+    if (line.size() < key.size() + 3 || !line.starts_with(key) || line.substr(key.size(), 2) != "=\"" ||
+        !line.ends_with('"'))
+        return {};
+    std::string_view value = line.substr(key.size() + 2);
+    value.remove_suffix(1);
+    if (value.starts_with('/')) return AddBackslash(std::string(value));
+    if (home.empty()) return {};
+    if (value == "$HOME") return home;
+    if (!value.starts_with("$HOME/")) return {};
+    return AddBackslash(home + std::string(value.substr(6)));
+}
 
 std::string AddBackslash(std::string path)
 {

@@ -11,8 +11,9 @@ namespace ov {
 // Configuration: ORVETICA_CONFIG_DIR when set; else "Config/" beside the
 // program when that folder exists (a set-up that carries its settings with
 // it); else $XDG_CONFIG_HOME/<name>/ ($HOME/.config/<name>/ by default).
-// User files: ORVETICA_USER_DIR when set; else the documents folder
-// ($XDG_DOCUMENTS_DIR, by default $HOME/Documents) + <name>/.
+// User files: ORVETICA_USER_DIR when set; else the documents folder + <name>/:
+// $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR line of the desktop's
+// user-dirs.dirs in the configuration base folder, else $HOME/Documents.
 
 // The name of the program's own folder under the configuration and the
 // documents folders.
@@ -20,6 +21,11 @@ constexpr std::string_view ProductFolderName = "Orvetica";
 
 // Path with a trailing "/" added when it is not empty and has none.
 std::string AddBackslash(std::string path);
+
+// The folder of one line KEY="value" of a user-dirs.dirs file when the line
+// names Key: "$HOME/..." under Home, or an absolute path, with a trailing "/".
+// Empty for another key or any other form of value.
+std::string UserDirsValue(std::string_view line, std::string_view key, const std::string& home);
 
 // The folder of the running program, from /proc/self/exe; empty when unknown.
 std::string ExecutableFolder();

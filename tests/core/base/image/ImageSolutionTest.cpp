@@ -334,8 +334,10 @@ TEST(ImageSolution, SolutionScaledOutOfRangeIsDropped)
 {
     TAImage image;
     SetSolution(image, 100, 100, LinearSolution(10.0, 10.0, 50.0, 50.0, 1.0, 0.0));
-    // The CD determinant overflows, leaving no inverse.
-    image.RescaleWcs(1e-160, 1e-160, 0.0, 0.0);
+    // The CD determinant underflows to 0, leaving no inverse. Factors whose
+    // product is subnormal would not do: in the program's fast floating-point
+    // mode (flush-to-zero) that product is 0 and the rescale does nothing.
+    image.RescaleWcs(1e300, 1e300, 0.0, 0.0);
     EXPECT_FALSE(image.HasWcs);
     EXPECT_EQ(image.PixelScaleArcsec(), 0.0);
     double x, y;

@@ -96,6 +96,8 @@ TEST(OptionsIni, FindKeyInSectionSkipsShortLinesAndStopsAtTheNextSection)
         EXPECT_EQ(FindKeyInSection(c.key, lines, c.start), c.found) << c.key << " from " << c.start;
     // Searching from the section line itself ends at once (so does a negative start).
     EXPECT_EQ(FindKeyInSection("DimX", lines, 0), -1);
+    // Two characters, however many bytes they take, are too short to end it.
+    EXPECT_EQ(FindKeyInSection("DimX", {"[FileOptions]", "[\xC3\xA9", "DimX=1"}, 1), 2);
 }
 
 TEST(OptionsIni, WriteGivesTheSectionAndOneLinePerStoredField)

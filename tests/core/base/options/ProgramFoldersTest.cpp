@@ -128,6 +128,50 @@ TEST_F(ProgramFolders, UserFilesFolderFromOverrideXdgOrHomeDocuments)
     EXPECT_TRUE(IsFolder(root_ / "mine"));
 }
 
+// The desktop's own name of the documents folder, as its user-dirs.dirs file
+// gives it, comes before $HOME/Documents.
+TEST_F(ProgramFolders, UserFilesFolderFollowsTheDesktopsUserDirs)
+{
+    std::filesystem::create_directories(root_ / "home/.config");
+    root_.Write("home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                               "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(UserFilesFolder("Orvetica"), root_ / "home/Dokumente/Orvetica/");
+    EXPECT_TRUE(IsFolder(root_ / "home/Dokumente/Orvetica"));
+
+    // The file is looked for under XDG_CONFIG_HOME when that is set.
+    std::filesystem::create_directories(root_ / "xdg");
+    root_.Write("xdg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (root_ / "abs") + "\"\n");
+    TScopedEnv xdg("XDG_CONFIG_HOME", root_ / "xdg");
+    EXPECT_EQ(UserFilesFolder("Orvetica"), root_ / "abs/Orvetica/");
+
+    // The environment variable still comes first.
+    TScopedEnv documents("XDG_DOCUMENTS_DIR", root_ / "docs");
+    EXPECT_EQ(UserFilesFolder("Orvetica"), root_ / "docs/Orvetica/");
+}
+
+TEST(ProgramFolderNames, UserDirsValueTakesOnlyTheFilesTwoForms)
+{
+    const struct
+    {
+        const char* Line;
+        const char* Expected;
+    } cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", "/home/o/Dokumente/"},
+        {"XDG_DOCUMENTS_DIR=\"/srv/docs/\"", "/srv/docs/"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME\"", "/home/o/"},
+        {"XDG_DOCUMENTS_DIR=\"relative/docs\"", ""},
+        {"XDG_DOCUMENTS_DIR=$HOME/Dokumente", ""},
+        {"XDG_DOCUMENTS_DIR=\"$HOMEX/a\"", ""},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", ""},
+        {"# XDG_DOCUMENTS_DIR=\"$HOME/Old\"", ""},
+        {"XDG_DOCUMENTS_DIR=\"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UserDirsValue(c.Line, "XDG_DOCUMENTS_DIR", "/home/o/"), c.Expected) << c.Line;
+    EXPECT_EQ(UserDirsValue("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", "XDG_DOCUMENTS_DIR", ""), "");
+}
+
 TEST_F(ProgramFolders, UserFilesDirFallsBackWhenTheChosenFolderIsGone)
 {
     TScopedEnv user("ORVETICA_USER_DIR", root_ / "default");

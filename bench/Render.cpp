@@ -1,0 +1,143 @@
+#include "base/image/TAImage.h"
+#include "documents/TRowJob.h"
+#include "platform/Processor.h"
+#include "vcl/TBitmap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// Rendering an 8000 x 6000 image into its 32-bit display bitmap, mono and
+// colour, on one and two threads, against std::memcpy in the same run. Every
+// benchmark counts the bytes it reads plus the bytes it writes, so the
+// bytes_per_second of a render divided by that of memcpy is its share of the
+// memory bandwidth: a mono render moves as much as a copy of one plane, a
+// colour render as much as a copy of two planes.
+//
+// Renders run with the linear curve, whose table the vector kernels compute,
+// and with an arc (curve -3), whose table they read by gathers (AVX2) or lane
+// by lane (SSE2).
+
+namespace {
+
+constexpr int32_t kWidth = 8000;
+constexpr int32_t kHeight = 6000;
+constexpr int64_t kPixels = static_cast<int64_t>(kWidth) * kHeight;
+
+// A sky with stars: values over the whole display range and beyond it.
+void FillPlane(ov::TBWImage& plane, uint32_t seed)
+{
+    uint32_t state = seed;
+    for (int64_t i = 0; i < kPixels; ++i) {
+        state = state * 1664525u + 1013904223u;
+        plane.Data[i] =
+            900.0f + static_cast<float>(state >> 20) * 0.05f + ((state & 0xFFF) == 0 ? 30000.0f : 0.0f);
+    }
+}
+
+ov::TAImage& Image(bool color)
+{
+    static std::unique_ptr<ov::TAImage> images[2];
+    std::unique_ptr<ov::TAImage>& image = images[color ? 1 : 0];
+    if (!image) {
+        image = std::make_unique<ov::TAImage>();
+        image->Resize(kWidth, kHeight, color);
+        FillPlane(*image->Main, 1);
+        if (color) {
+            FillPlane(*image->Red, 2);
+            FillPlane(*image->Blue, 3);
+        }
+    }
+    return *image;
+}
+
+ov::vcl::TBitmap& Bitmap()
+{
+    static ov::vcl::TBitmap bitmap(kWidth, kHeight, ov::vcl::TPixelFormat::pf32bit);
+    return bitmap;
+}
+
+// Arg(0): threads (1, or 2 with the multithreading switch on); Arg(1): curve
+// kind; Arg(2): 1 for the AVX2 kernels, 0 for SSE2.
+void Render(benchmark::State& state, bool color)
+{
+    const bool sse = ov::platform::GetPermitSSE();
+    const bool mt = ov::platform::GetPermitMT();
+    ov::platform::SetPermitSSE(true);
+    ov::platform::SetPermitMT(state.range(0) > 1);
+    ov::SetRowJobAvx2(state.range(2) != 0);
+    if (state.range(2) != 0 && !ov::RowJobAvx2()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    ov::TAImage& image = Image(color);
+    image.SetLevels(950.0f, 1100.0f, static_cast<int32_t>(state.range(1)));
+    ov::vcl::TBitmap& bitmap = Bitmap();
+    for (auto _ : state) {
+        image.DrawBitmap32(bitmap);
+        benchmark::ClobberMemory();
+    }
+    ov::platform::SetPermitSSE(sse);
+    ov::platform::SetPermitMT(mt);
+    ov::SetRowJobAvx2(true);
+    const int64_t planes = color ? 3 : 1;
+    state.SetBytesProcessed(state.iterations() * kPixels * 4 * (planes + 1));
+}
+
+void BM_RenderMono(benchmark::State& state)
+{
+    Render(state, false);
+}
+
+void BM_RenderColor(benchmark::State& state)
+{
+    Render(state, true);
+}
+
+// Arg(0): planes' worth of bytes copied; Arg(1): threads, each copying its
+// own half.
+void BM_Memcpy(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(kPixels) * 4 * static_cast<size_t>(state.range(0));
+    static std::vector<char> source;
+    static std::vector<char> target;
+    if (source.size() < bytes) {
+        source.assign(bytes, 1);
+        target.assign(bytes, 0);
+    }
+    const int32_t threads = static_cast<int32_t>(state.range(1));
+    const size_t part = bytes / threads;
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (int32_t t = 1; t < threads; ++t)
+            workers.emplace_back(
+                [&, t] { std::memcpy(target.data() + t * part, source.data() + t * part, part); });
+        std::memcpy(target.data(), source.data(), part);
+        for (std::thread& w : workers)
+            w.join();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes) * 2);
+}
+
+} // namespace
+
+BENCHMARK(BM_Memcpy)
+    ->ArgsProduct({{1, 2}, {1, 2}})
+    ->ArgNames({"planes", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RenderMono)
+    ->ArgsProduct({{1, 2}, {0, -3}, {1, 0}})
+    ->ArgNames({"threads", "curve", "avx2"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RenderColor)
+    ->ArgsProduct({{1, 2}, {0, -3}, {1, 0}})
+    ->ArgNames({"threads", "curve", "avx2"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

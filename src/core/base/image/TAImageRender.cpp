@@ -1,0 +1,150 @@
+#include "base/image/DisplayRender.h"
+#include "base/image/TAImage.h"
+#include "documents/TRowJob.h"
+#include "platform/Processor.h"
+#include "vcl/TBitmap.h"
+
+#include <system_error>
+#include <thread>
+
+namespace ov {
+
+namespace {
+
+bool IsDisplayBitmapOf(const vcl::TBitmap& bitmap, const TAImage& image)
+{
+    return bitmap.PixelFormat() == vcl::TPixelFormat::pf32bit && bitmap.Width() == image.Width() &&
+           bitmap.Height() == image.Height() && image.Main->Data != nullptr;
+}
+
+// A job over the whole image into Bitmap; levels and tables are the caller's.
+TRowJob WholeImageJob(const TAImage& image, vcl::TBitmap& bitmap)
+{
+    TRowJob job;
+    job.Total = image.PixelCount();
+    job.DestBase = &bitmap;
+    job.GreenBase = image.Main->Data;
+    job.RedBase = image.RedPlane().Data;
+    job.BlueBase = image.BluePlane().Data;
+    return job;
+}
+
+// The vector path: the main plane is worth splitting and vector code is allowed.
+bool UseVectorPath(const TAImage& image)
+{
+    return image.IsLargeForThreads() && platform::UseSSE();
+}
+
+// Renders the second half of Job on a new thread while the caller renders the
+// first; returns once both are drawn.
+void RenderBalancedInHalves(TRowJob& job)
+{
+    TRowJob second = job;
+    HalveInt(job.Count);
+    second.SplitHalf();
+    second.Done = 0;
+    std::thread worker;
+    try {
+        worker = std::thread([&second] {
+            platform::ApplyDefaultFPUMode();
+            second.RenderRGBBalancedPair();
+        });
+    } catch (const std::system_error&) {
+        second.RenderRGBBalancedPair();
+    }
+    job.RenderRGBBalancedPair();
+    second.WaitDone();
+    if (worker.joinable()) worker.join();
+}
+
+} // namespace
+
+void TAImage::DrawBitmap32(vcl::TBitmap& bitmap) const
+{
+    if (!IsDisplayBitmapOf(bitmap, *this)) return;
+    TRowJob job = WholeImageJob(*this, bitmap);
+    job.Black = Visu.Black;
+    job.White = Visu.White;
+    const TDisplayScale s = DisplayScale4095(job.Black, job.White);
+    job.Scale = s.Scale;
+    job.Scale255 = s.Scale255;
+    job.Lut = Visu.ByteLut.data();
+    job.Colors = Visu.Palette.Packed.data();
+    job.PrepareChunk(0, job.Total);
+
+    const int32_t pk = Visu.Palette.GetKind();
+    const bool vector = UseVectorPath(*this);
+    if (!IsColor()) {
+        if (!vector)
+            job.RenderMonoPalette(pk != 0);
+        else if (pk != 0)
+            job.RenderMonoPalettePair();
+        else
+            job.RenderMonoPaletteSse();
+    } else if (vector) {
+        if (platform::GetPermitMT() && IsLargeColor())
+            DrawBMP32PrepareThread(job, pk);
+        else
+            RenderColorVector(job, pk);
+    } else if (pk <= 1) {
+        job.RenderRGB(pk == 1);
+    } else {
+        job.RenderLuminancePalette();
+    }
+}
+
+void TAImage::RenderColorRows(vcl::TBitmap& dest, std::span<const uint8_t> tables, float blackR, float whiteR,
+                              float blackG, float whiteG, float blackB, float whiteB) const
+{
+    if (!IsDisplayBitmapOf(dest, *this) || tables.size() < 3 * static_cast<size_t>(TRowJob::kTableSize))
+        return;
+    TRowJob job = WholeImageJob(*this, dest);
+    job.Lut = tables.data();
+    job.Black = blackG;
+    job.White = whiteG;
+    job.BlackRed = blackR;
+    job.WhiteRed = whiteR;
+    job.BlackBlue = blackB;
+    job.WhiteBlue = whiteB;
+    const TDisplayScale g = DisplayScale4095(job.Black, job.White);
+    job.Scale = g.Scale;
+    job.Scale255 = g.Scale255;
+    job.ScaleRed = DisplayScale4095(job.BlackRed, job.WhiteRed).Scale;
+    job.ScaleBlue = DisplayScale4095(job.BlackBlue, job.WhiteBlue).Scale;
+    job.PrepareChunk(0, job.Total);
+
+    if (!UseVectorPath(*this))
+        job.RenderRGBBalanced();
+    else if (platform::GetPermitMT() && IsLargeColor())
+        RenderBalancedInHalves(job);
+    else
+        job.RenderRGBBalancedPair();
+}
+
+int32_t TAImage::LoadFromBitmap(vcl::TBitmap& bitmap, bool convert)
+{
+    if (bitmap.Width() != Width() || bitmap.Height() != Height()) return 0;
+    if (bitmap.PixelFormat() != vcl::TPixelFormat::pf24bit &&
+        bitmap.PixelFormat() != vcl::TPixelFormat::pf32bit) {
+        if (!convert) return 0;
+        bitmap.ConvertTo24Bit();
+    }
+    const int32_t step = bitmap.BytesPerPixel();
+    for (int32_t y = 0; y < Height(); ++y) {
+        const uint8_t* row = bitmap.RowFromBottom(y);
+        for (int32_t x = 0; x < Width(); ++x) {
+            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * step;
+            SetPixelRGB(x, y, p[2], p[1], p[0]);
+        }
+    }
+    return Height();
+}
+
+void TAImage::SetPixelRGB(int32_t x, int32_t y, float r, float g, float b)
+{
+    Main->SetPixel(x, y, g);
+    if (Red) Red->SetPixel(x, y, r);
+    if (Blue) Blue->SetPixel(x, y, b);
+}
+
+} // namespace ov
