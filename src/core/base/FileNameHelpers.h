@@ -25,6 +25,11 @@ std::string MakeValidFileName(std::string_view name);
 // ".FIT", then ".fits" (M42.fits.fz becomes M42). Other spellings stay.
 void StripFitsExt(std::string& name);
 
+// The extension of the file name, lower-cased (ASCII letters): the text from
+// the last "." on, dot included, when that dot lies in the name's last part
+// ("/data/M42.FITS" gives ".fits"); empty without one ("/data.d/M42").
+std::string LowerCaseFileExt(std::string_view fileName);
+
 // A date stamp is a group of 6 or 8 digits after "_" or "-" and before "-",
 // "." or "_". Returns the position of its last six digits (a century is not
 // part of it), -1 when the name has none: M42_20240105_001.fit gives 7.

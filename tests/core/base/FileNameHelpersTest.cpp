@@ -35,6 +35,23 @@ TEST(FileNameHelpers, StripFitsExtRemovesTheFitsEndingsInTurn)
     }
 }
 
+TEST(FileNameHelpers, LowerCaseFileExtTakesTheTextFromTheLastDot)
+{
+    const TextCases cases = {
+        {"/data/M42.FITS", ".fits"},
+        {"M42.fits.fz", ".fz"},
+        {"image.FIT", ".fit"},
+        {"/data.d/M42", ""},
+        {"M42", ""},
+        {"M42.", "."},
+        {".hidden", ".hidden"},
+        {"Ω.ÄBC", ".Äbc"},
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(LowerCaseFileExt(name), expected) << name;
+}
+
 TEST(FileNameHelpers, FindDateStampInNameGivesThePositionOfTheLastSixDigits)
 {
     const std::vector<std::pair<std::string, int32_t>> cases = {

@@ -1,8 +1,10 @@
 #include "base/fits/FitsFileBlocks.h"
 
 #include "base/EOrvetica.h"
+#include "base/fits/TFitsStrings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -37,6 +39,100 @@ bool MarkAt(std::string_view text, size_t at)
 {
     throw EOrvetica("File read error");
 }
+
+// No real header comes near this many blocks.
+constexpr int64_t kMaxHeaderBlocks = 200;
+constexpr int64_t kFitsBlockBytes = static_cast<int64_t>(kFitsBlockSize);
+// Axes a FITS header may give.
+constexpr int64_t kMaxAxes = 999;
+
+// The cards of one header that size its data unit.
+class THduSizeCards
+{
+public:
+    // Reads the block's cards; true once the END card was seen.
+    bool Take(TFitsBlock block)
+    {
+        for (size_t i = 0; i < kFitsCardsPerBlock && !end_; ++i)
+            TakeCard(std::string_view(block.data() + i * kFitsCardSize, kFitsCardSize));
+        return end_;
+    }
+    bool EndSeen() const { return end_; }
+    // |BITPIX| / 8 x GCOUNT x (PCOUNT + NAXIS1 x ... x NAXISn), the product
+    // taken as 0 without axes and starting at NAXIS2 for random groups; false
+    // for missing or impossible cards and sizes beyond 64 bits.
+    bool DataBytes(bool primary, int64_t& bytes) const
+    {
+        if (!bitpix_ || !naxis_ || *naxis_ < 0 || *naxis_ > kMaxAxes || pcount_ < 0 || gcount_ < 0)
+            return false;
+        const int64_t sampleBytes = (*bitpix_ < 0 ? -*bitpix_ : *bitpix_) / 8;
+        int64_t samples = 0;
+        if (*naxis_ > 0) {
+            if (static_cast<int64_t>(axes_.size()) < *naxis_) return false;
+            samples = 1;
+            const int64_t first = primary && groups_ && axes_[0] == 0 ? 1 : 0;
+            for (int64_t n = first; n < *naxis_; ++n) {
+                if (axes_[n] < 0 || __builtin_mul_overflow(samples, axes_[n], &samples)) return false;
+            }
+        }
+        return !__builtin_add_overflow(samples, pcount_, &samples) &&
+               !__builtin_mul_overflow(samples, gcount_, &samples) &&
+               !__builtin_mul_overflow(samples, sampleBytes, &bytes);
+    }
+
+private:
+    void TakeCard(std::string_view card)
+    {
+        if (card.starts_with("END ")) {
+            end_ = true;
+            return;
+        }
+        if (card[8] != '=') return;
+        const std::string_view key = card.substr(0, 8);
+        if (key == "GROUPS  ") {
+            groups_ = card.find('T', 10) != std::string_view::npos;
+            return;
+        }
+        int64_t value = 0;
+        if (key == "BITPIX  ") {
+            if (ReadInteger(card, value)) bitpix_ = value;
+        } else if (key == "NAXIS   ") {
+            if (ReadInteger(card, value)) naxis_ = value;
+        } else if (key == "PCOUNT  ") {
+            if (!ReadInteger(card, pcount_)) pcount_ = -1;
+        } else if (key == "GCOUNT  ") {
+            if (!ReadInteger(card, gcount_)) gcount_ = -1;
+        } else if (key.starts_with("NAXIS")) {
+            int64_t n = 0;
+            for (const char c : key.substr(5)) {
+                if (c == ' ') break;
+                if (c < '0' || c > '9') return;
+                n = n * 10 + (c - '0');
+            }
+            if (n < 1 || n > kMaxAxes) return;
+            if (axes_.size() < static_cast<size_t>(n)) axes_.resize(static_cast<size_t>(n), -1);
+            if (!ReadInteger(card, axes_[n - 1])) axes_[n - 1] = -1;
+        }
+    }
+
+    // A whole number within the int64 range from column 10 on.
+    static bool ReadInteger(std::string_view card, int64_t& value)
+    {
+        double x = 0.0;
+        if (!FitsParseNumber(card, x, 10) || x != std::floor(x) || std::fabs(x) >= 9223372036854775808.0)
+            return false;
+        value = static_cast<int64_t>(x);
+        return true;
+    }
+
+    std::optional<int64_t> bitpix_;
+    std::optional<int64_t> naxis_;
+    std::vector<int64_t> axes_;
+    int64_t pcount_ = 0;
+    int64_t gcount_ = 1;
+    bool groups_ = false;
+    bool end_ = false;
+};
 
 } // namespace
 
@@ -95,14 +191,36 @@ bool FitsIsImageExtensionBlock(TFitsBlock block, bool& compressed)
 
 int32_t FitsCountImageHDUs(std::FILE* file)
 {
-    if (fseeko(file, 0, SEEK_SET) != 0) ThrowReadError();
-    TFitsBlockReader reader(file);
     int64_t count = 0;
-    while (const std::optional<TFitsBlock> block = reader.Next()) {
-        bool compressed = false;
-        if (FitsIsImageExtensionBlock(*block, compressed)) ++count;
+    int64_t start = 0;
+    for (bool primary = true;; primary = false) {
+        // A unit said to run past the end of the file ends the walk; some
+        // streams cannot even seek there.
+        if (fseeko(file, start, SEEK_SET) != 0) {
+            if (primary) ThrowReadError();
+            break;
+        }
+        TFitsBlockReader reader(file);
+        std::optional<TFitsBlock> block = reader.Next();
+        if (!block) break;
+        if (!primary) {
+            // Whatever follows the last unit is no HDU.
+            const std::string_view text(block->data(), kFitsBlockSize);
+            if (!text.starts_with("XTEN") || text[8] != '=') break;
+            bool compressed = false;
+            if (FitsIsImageExtensionBlock(*block, compressed)) ++count;
+        }
+        THduSizeCards cards;
+        int64_t headerBlocks = 1;
+        while (!cards.Take(*block)) {
+            if (++headerBlocks > kMaxHeaderBlocks || !(block = reader.Next())) break;
+        }
+        int64_t dataBytes = 0;
+        if (!cards.EndSeen() || !cards.DataBytes(primary, dataBytes)) break;
+        const int64_t dataBlocks = dataBytes / kFitsBlockBytes + (dataBytes % kFitsBlockBytes != 0);
+        if (__builtin_add_overflow(start, (headerBlocks + dataBlocks) * kFitsBlockBytes, &start)) break;
     }
-    // What a partial block at the end held is read, but it is no block.
+    fseeko(file, 0, SEEK_END);
     return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
 }
 

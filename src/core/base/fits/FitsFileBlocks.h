@@ -56,9 +56,14 @@ private:
 // of the block ends at its first NUL byte. Compressed is reset first.
 bool FitsIsImageExtensionBlock(TFitsBlock block, bool& compressed);
 
-// The number of whole blocks of the file that start an image extension,
-// FitsIsImageExtensionBlock being the test. The file is read from its start
-// to its end and left at its end. A read error raises EOrvetica.
+// The number of image extensions of the file (FitsIsImageExtensionBlock
+// being the test), those without data included. The file is walked HDU by
+// HDU from its start: each header is read to its END card and its data unit
+// passed over by the size its cards give (BITPIX, NAXISn, PCOUNT, GCOUNT), so
+// data that happen to look like a header are never counted and the data are
+// never read. The walk ends at the end of the file, at anything that is not an
+// extension header, and at a header without END or with impossible sizes. The
+// file is left at its end. A read error raises EOrvetica.
 int32_t FitsCountImageHDUs(std::FILE* file);
 
 } // namespace ov

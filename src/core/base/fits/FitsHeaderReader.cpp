@@ -217,6 +217,12 @@ void TFitsStrings::MakePrimaryHeader(std::FILE* file, int32_t imageIndex)
     if (bitpix >= 0 && bitpix <= 4 && bitpix < x) Delete(bitpix);
     const int32_t naxis = FindKey("NAXIS");
     if (naxis >= 0 && naxis < FindKey("XTENSION")) Delete(naxis);
+    // The primary's scaling describes its own (absent) data: kept, it would
+    // scale the extension's pixels where the extension gives none.
+    for (const char* key : {"BZERO", "BSCALE", "BLANK"}) {
+        const int32_t i = FindKey(key);
+        if (i >= 0 && i < FindKey("XTENSION")) Delete(i);
+    }
     x = FindKey("XTENSION");
     std::rotate(lines_.begin(), lines_.begin() + x, lines_.end());
     for (const char* key : {"XTENSION", "EXTEND", "GCOUNT", "PCOUNT", "SIMPLE"})

@@ -71,6 +71,33 @@ bool ReadLeadingNumber(std::string_view s, double& value)
     return true;
 }
 
+// A string value as a card holds it from column 12: every apostrophe doubled,
+// and cut (never inside a doubled pair) so that the closing apostrophe still
+// stands within column 80.
+std::string QuotedValue(std::string_view value)
+{
+    constexpr size_t kValueColumns = kCardColumns - 12;
+    std::string quoted;
+    size_t columns = 0;
+    for (size_t pos = 0; pos < value.size();) {
+        const size_t start = pos;
+        const char32_t ch = Utf8Next(value, pos);
+        const size_t width = ch == U'\'' ? 2 : 1;
+        if (columns + width > kValueColumns) break;
+        quoted.append(value.substr(start, pos - start));
+        if (ch == U'\'') quoted += '\'';
+        columns += width;
+    }
+    return quoted;
+}
+
+// The card cut to 80 columns: a comment that does not fit loses its end.
+std::string CutToCard(std::string card)
+{
+    card.resize(Utf8Offset(card, kCardColumns));
+    return card;
+}
+
 } // namespace
 
 std::string FitsKeyword8(std::string_view keyword)
@@ -215,8 +242,16 @@ std::string TFitsStrings::GetString(std::string_view keyword, bool& found) const
     const int32_t i = FindKey(keyword);
     found = i >= 0;
     if (!found) return {};
-    std::string_view value = Utf8Copy(lines_[i], 12, kCardColumns - 11);
-    value = value.substr(0, value.find('\''));
+    // A doubled apostrophe stands for one; a single one closes the text.
+    const std::string_view text = Utf8Copy(lines_[i], 12, kCardColumns - 11);
+    std::string value;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\'') {
+            if (at + 1 >= text.size() || text[at + 1] != '\'') break;
+            ++at;
+        }
+        value += text[at];
+    }
     return std::string(TrimRightText(value));
 }
 
@@ -259,10 +294,8 @@ void TFitsStrings::StoreCard(int32_t index, std::string card, bool overwrite)
 
 void TFitsStrings::SetString(std::string_view keyword, std::string_view value, bool overwrite)
 {
-    std::string card = FitsKeyword8(keyword) + "= '";
-    card.append(value);
-    card += "' ";
-    StoreCard(FindKey(keyword), std::move(card), overwrite);
+    std::string card = FitsKeyword8(keyword) + "= '" + QuotedValue(value) + "' ";
+    StoreCard(FindKey(keyword), CutToCard(std::move(card)), overwrite);
 }
 
 void TFitsStrings::SetStringIfAny(std::string_view keyword, std::string_view value)
@@ -274,16 +307,14 @@ void TFitsStrings::SetStringIfAny(std::string_view keyword, std::string_view val
 void TFitsStrings::SetStringComment(std::string_view keyword, std::string_view value,
                                     std::string_view comment)
 {
-    std::string card = FitsKeyword8(keyword) + "= '";
-    card.append(value);
-    card += '\'';
+    std::string card = FitsKeyword8(keyword) + "= '" + QuotedValue(value) + '\'';
     if (!comment.empty()) {
         const size_t length = Utf8Length(card);
         if (length < 30) card.append(30 - length, ' ');
         card += " / ";
         card.append(comment);
     }
-    StoreCard(FindKey(keyword), std::move(card), true);
+    StoreCard(FindKey(keyword), CutToCard(std::move(card)), true);
 }
 
 void TFitsStrings::SetInteger(std::string_view keyword, int32_t value, bool overwrite)
@@ -298,7 +329,7 @@ void TFitsStrings::SetIntegerComment(std::string_view keyword, int32_t value, st
         card += " / ";
         card.append(comment);
     }
-    StoreCard(FindKey(keyword), std::move(card), true);
+    StoreCard(FindKey(keyword), CutToCard(std::move(card)), true);
 }
 
 void TFitsStrings::SetFloat(std::string_view keyword, double value, bool overwrite)
@@ -315,7 +346,7 @@ void TFitsStrings::SetFloatComment(std::string_view keyword, double value, std::
         card += " / ";
         card.append(comment);
     }
-    StoreCard(FindKey(keyword), std::move(card), true);
+    StoreCard(FindKey(keyword), CutToCard(std::move(card)), true);
 }
 
 void TFitsStrings::SetDateComment(std::string_view keyword, double dateTime, std::string_view comment)

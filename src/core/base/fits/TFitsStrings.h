@@ -17,9 +17,9 @@ namespace ov {
 // Keywords are looked up in their 8-column form, case-insensitively, so a
 // card is found only when its "=" stands in column 9; the first match wins.
 // Writers put the keyword in columns 1-8, "=" in column 9, a blank in column
-// 10 and the value from column 11. Cards are not padded or cut to 80 columns
-// here. Columns and characters count code points from 1 (cards are ASCII,
-// but comments may not be).
+// 10 and the value from column 11. Cards are not padded to 80 columns here,
+// and only the typed writers below keep them within 80. Columns and characters count code points from 1
+// (cards are ASCII, but comments may not be).
 //
 // No operation raises for missing or malformed cards: getters report "not
 // found" and give 0, 0.0, an empty text or "?"; every writer leaves an empty
@@ -105,8 +105,8 @@ public:
     double GetFloat(std::string_view keyword, bool& found) const;
     // GetFloat rounded, halves to even; 0 when missing.
     int32_t GetInteger(std::string_view keyword) const;
-    // Column 12 up to the next apostrophe (or to column 80), trailing blanks
-    // removed; empty when missing.
+    // Column 12 up to the closing apostrophe (or to column 80), a doubled
+    // apostrophe read as one, trailing blanks removed; empty when missing.
     std::string GetString(std::string_view keyword, bool& found) const;
     // Columns 11 to 80 with apostrophes made blanks, trimmed; an inline
     // comment stays part of it.
@@ -121,8 +121,10 @@ public:
     // --- Writing cards ---
     // A card that exists is replaced in place (with Overwrite, always for
     // the ...Comment forms); a new one is added just before END (AddCard).
-    // String values are written as given: not filled to eight characters and
-    // apostrophes not doubled.
+    // String values are not filled to eight characters; their apostrophes
+    // are doubled, and a value too long for one card is cut so that its
+    // closing apostrophe stands within column 80. A comment that does not fit
+    // loses its end: these writers never make a card longer than 80 columns.
 
     // KEYWORD = 'value' with one blank after the closing apostrophe.
     void SetString(std::string_view keyword, std::string_view value, bool overwrite);
@@ -224,7 +226,8 @@ public:
     bool LoadFromFitsFile(std::FILE* file, int32_t imageIndex, int64_t& blockCount, bool& compressed);
     // Turns a primary header without data followed by an image extension's
     // header into one primary header: "SIMPLE = T", the extension's cards
-    // without XTENSION, EXTEND, PCOUNT and GCOUNT, the primary's other cards,
+    // without XTENSION, EXTEND, PCOUNT and GCOUNT, the primary's other cards
+    // (without its BZERO, BSCALE and BLANK, which belong to its own data),
     // one END; then OVIM_CNT (the file's image-extension count, counted
     // through File, for the first image of a file with several) and OVIM_IDX
     // (ImageIndex, at least 1). Nothing unless there is an XTENSION card and

@@ -599,6 +599,22 @@ public:
     // Drops the kept pixels; BackupRectangle becomes empty.
     void ClearRectBackup();
 
+    // --- FITS files (imagefiles/FitsWriter.cpp) ---
+
+    // The save code the pixels call for: 33 (BITPIX -32) for FloatData, else
+    // by the planes' ranges (TBWImage::SampleRangeKind, OR-ed over the planes
+    // of a colour image): 8, 16, 17 (16-bit samples holding unsigned values,
+    // BZERO 32768), 32 (or 17 when signed and unsigned 16-bit ranges meet
+    // without a negative value), 33 for anything wider. Unusable pixels
+    // become 0 on the way, as GetMinMax makes them.
+    int32_t FitsBitpixCode();
+    // Writes the image as a FITS file; Compress writes it tile-compressed
+    // (CompressedFits.h). The header's structural cards are rewritten in
+    // place first (SetImageFormat, SetBZero) and stay so; the other cards
+    // are written as the caller left them, up to the first END. The file
+    // replaces FileName only once written completely; false on failure.
+    bool SaveToFits(const std::string& fileName, bool compress);
+
 private:
     static int32_t NextSerial();
     std::unique_ptr<TBWImage> NewColorPlane(uint8_t kind);

@@ -467,6 +467,16 @@ public:
     // As GetMinMax, rounding every pixel up to 2^23 in magnitude to a whole
     // number in place; the extremes are rounded unless beyond 1e9.
     TMinMax GetMinMaxRounded(bool vector);
+    // How wide an integer the plane's values need (imagefiles/FitsWriter.cpp),
+    // from GetMinMax with the vector switch: Kind 1 for 0..255, else 2 for
+    // -32768..32767, else 4 for 0..65535, else 8 for the int32 range, else
+    // 16; Negative when the minimum is below 0.
+    struct TSampleRange
+    {
+        int32_t Kind;
+        bool Negative;
+    };
+    TSampleRange SampleRangeKind();
     // The largest pixel when the data are not negative; 0 when no pixel is
     // positive.
     float MaxValue() const;

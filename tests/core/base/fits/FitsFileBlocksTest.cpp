@@ -123,33 +123,68 @@ TEST(FitsFileBlocks, ReadErrorsRaise)
     EXPECT_THROW(FitsCountImageHDUs(writeOnly.get()), EOrvetica);
 }
 
-TEST(FitsFileBlocks, CountingImageExtensions)
+TEST(FitsFileBlocks, CountingWalksFromHeaderToHeader)
 {
-    const std::string image = HeaderBytes({"XTENSION= 'IMAGE   '", "END"});
-    const std::string table = HeaderBytes({"XTENSION= 'BINTABLE'", "END"});
+    // An image extension of 100 x 30 16-bit samples: 6000 bytes, three blocks.
+    const std::string image = HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
+                                           IntCard("NAXIS1", 100), IntCard("NAXIS2", 30),
+                                           IntCard("PCOUNT", 0), IntCard("GCOUNT", 1), "END"}) +
+                              DataBytes(6000);
+    const std::string emptyImage =
+        HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 16), IntCard("NAXIS", 0), "END"});
+    // A table of 10 rows of 8 bytes with a heap of 3000 bytes: two blocks.
+    const std::string table =
+        HeaderBytes({"XTENSION= 'BINTABLE'", IntCard("BITPIX", 8), IntCard("NAXIS", 2), IntCard("NAXIS1", 8),
+                     IntCard("NAXIS2", 10), IntCard("PCOUNT", 3000), IntCard("GCOUNT", 1), "END"}) +
+        DataBytes(3080);
     const std::string compressed =
-        HeaderBytes({"XTENSION= 'BINTABLE'", "ZIMAGE  =                    T", "END"});
-    const std::string primary = HeaderBytes({"SIMPLE  =                    T", "END"});
+        HeaderBytes({"XTENSION= 'BINTABLE'", IntCard("BITPIX", 8), IntCard("NAXIS", 2), IntCard("NAXIS1", 8),
+                     IntCard("NAXIS2", 1), IntCard("PCOUNT", 10), "ZIMAGE  =                    T", "END"}) +
+        DataBytes(18);
+    const std::string primary =
+        HeaderBytes({"SIMPLE  =                    T", IntCard("BITPIX", 8), IntCard("NAXIS", 0), "END"});
+    // A primary of 2 x 3000 bytes whose second data block reads like an
+    // image extension header.
+    const std::string primaryWithData = HeaderBytes({"SIMPLE  =                    T", IntCard("BITPIX", 8),
+                                                     IntCard("NAXIS", 1), IntCard("NAXIS1", 3000), "END"}) +
+                                        std::string(kBlock, '\0') +
+                                        HeaderBytes({"XTENSION= 'IMAGE   '", "END"});
+    const std::string noEnd = std::string(kBlock, ' ').replace(0, 20, "XTENSION= 'IMAGE   '");
     struct Case
     {
+        std::string what;
         std::string bytes;
         int32_t count;
     };
     const Case cases[] = {
-        {"", 0},
-        {primary, 0},
-        {primary + image + DataBytes(5000) + table + compressed + image, 3},
-        // Every block is tested, data blocks too.
-        {primary + table + image.substr(0, 1000) + std::string(kBlock - 1000, '\0'), 1},
-        // A block cut short by the end of the file is not counted.
-        {primary + image + image.substr(0, kBlock - 1), 1},
+        {"empty file", "", 0},
+        {"primary only", primary, 0},
+        {"images, empty ones included, tables passed over",
+         primary + image + emptyImage + table + compressed + image, 4},
+        {"data blocks are not headers", primaryWithData + image, 1},
+        {"a cut data unit ends nothing early", primary + image + image.substr(0, kBlock + 5), 2},
+        {"a header without END ends the walk", primary + image + noEnd + image, 2},
+        {"garbage after the last unit", primary + image + std::string(kBlock, 'x') + image, 1},
+        {"a random-groups primary",
+         HeaderBytes({"SIMPLE  =                    T", IntCard("BITPIX", 8), IntCard("NAXIS", 2),
+                      IntCard("NAXIS1", 0), IntCard("NAXIS2", 4000), "GROUPS  =                    T",
+                      IntCard("GCOUNT", 1), "END"}) +
+             DataBytes(4000) + image,
+         1},
+        {"impossible sizes",
+         primary +
+             HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
+                          IntCard("NAXIS1", 4000000000), IntCard("NAXIS2", 4000000000),
+                          IntCard("NAXIS3", 4000000000), "END"}) +
+             image,
+         1},
     };
     for (const Case& c : cases) {
         TMemoryFile f = FileOf(c.bytes);
         // Wherever the file stands, it is counted from its start.
         std::fseek(f.get(), static_cast<long>(c.bytes.size() / 2), SEEK_SET);
-        EXPECT_EQ(FitsCountImageHDUs(f.get()), c.count) << c.bytes.size();
-        EXPECT_EQ(std::ftell(f.get()), static_cast<long>(c.bytes.size()));
+        EXPECT_EQ(FitsCountImageHDUs(f.get()), c.count) << c.what;
+        EXPECT_EQ(std::ftell(f.get()), static_cast<long>(c.bytes.size())) << c.what;
     }
 }
 

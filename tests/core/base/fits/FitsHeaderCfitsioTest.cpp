@@ -213,7 +213,12 @@ TEST_P(FitsHeaderCfitsio, HeadersAgree)
         EXPECT_EQ(ours.compressed, taken->compressed) << what;
         ExpectImageFormat(ours, *taken, what);
         Lines expected = Kept(taken->records);
-        const Lines fromPrimary = Kept(primary.records);
+        // The primary's scaling belongs to its own data and does not travel.
+        Lines fromPrimary = Kept(primary.records);
+        std::erase_if(fromPrimary, [](const std::string& card) {
+            return card.starts_with("BZERO   =") || card.starts_with("BSCALE  =") ||
+                   card.starts_with("BLANK   =");
+        });
         expected.insert(expected.end(), fromPrimary.begin(), fromPrimary.end());
         EXPECT_EQ(Kept(ours.header.Lines()), expected) << what;
         EXPECT_EQ(ours.header[0], "SIMPLE  =                    T") << what;

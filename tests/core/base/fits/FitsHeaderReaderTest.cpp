@@ -367,6 +367,22 @@ TEST(FitsHeaderReader, MakePrimaryHeaderKeepsTheExtensionsStructuralCards)
                      IntCard("BITPIX", 8), IntCard("NAXIS1", 0), IntCard("OVIM_IDX", 2), "END"}));
 }
 
+TEST(FitsHeaderReader, ThePrimarysScalingStaysBehind)
+{
+    // The primary's BZERO must not shift an extension's pixels; the
+    // extension's own scaling stays.
+    TMemoryFile f = FileOf("");
+    TFitsStrings h = HeaderOf({"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 0),
+                               "BZERO   =              32768.0", "BSCALE  =                  1.0",
+                               IntCard("BLANK", -1), "OBJECT  = 'M31'", "END", "XTENSION= 'IMAGE   '",
+                               IntCard("BITPIX", 16), IntCard("NAXIS", 2), IntCard("NAXIS1", 7),
+                               IntCard("NAXIS2", 3), "BSCALE  =                  2.0", "END"});
+    h.MakePrimaryHeader(f.get(), 2);
+    EXPECT_EQ(h.Lines(), (Lines{"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
+                                IntCard("NAXIS1", 7), IntCard("NAXIS2", 3), "BSCALE  =                  2.0",
+                                "OBJECT  = 'M31'", IntCard("OVIM_IDX", 2), "END"}));
+}
+
 TEST(FitsHeaderReader, DeleteCompressionKeys)
 {
     TFitsStrings h =

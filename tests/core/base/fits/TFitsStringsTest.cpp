@@ -2,6 +2,7 @@
 
 #include "base/EOrvetica.h"
 #include "base/JulianDates.h"
+#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,8 @@ TEST(TFitsStrings, StringValues)
     bool found = false;
     EXPECT_EQ(h.GetString("OBJECT", found), "M31");
     EXPECT_TRUE(found);
-    // A doubled apostrophe ends the text at its first half.
-    EXPECT_EQ(h.GetString("OBSERVER", found), "O");
+    // A doubled apostrophe stands for one.
+    EXPECT_EQ(h.GetString("OBSERVER", found), "O'Neil");
     // A numeric card gives its value text with the leading blanks.
     EXPECT_EQ(h.GetString("EXPTIME", found), "               30.0");
     // Without a closing apostrophe the text ends with column 80.
@@ -207,7 +208,7 @@ TEST(TFitsStrings, CardTextsOfTheWriters)
     h.SetDateComment("DATE", 45000.25, "");
     const std::vector<std::string> expected = {
         "OBJECT  = 'M31' ",
-        "QUOTED  = 'O'Neil' ",
+        "QUOTED  = 'O''Neil' ",
         "OBSERVER= 'Ann' ",
         "FILTER  = 'Red'                / filter name",
         "PLAIN   = 'x'",
@@ -233,6 +234,39 @@ TEST(TFitsStrings, CardTextsOfTheWriters)
     EXPECT_EQ(h[8], "FILTER  = 'Red'                / filter name");
     EXPECT_EQ(h[12], "OFFSET  =                   10");
     EXPECT_EQ(h.Count(), static_cast<int32_t>(expected.size()) + 5);
+}
+
+TEST(TFitsStrings, StringCardsStayWithinEightyColumns)
+{
+    struct Case
+    {
+        std::string value;
+        // What GetString gives back.
+        std::string read;
+    };
+    const std::string x68(68, 'x');
+    const Case cases[] = {
+        {"O'Neil", "O'Neil"},
+        {"''", "''"},
+        {x68, x68},
+        {x68 + "yz", x68},
+        // A doubled apostrophe that would not fit goes whole.
+        {std::string(67, 'x') + "'z", std::string(67, 'x')},
+        {std::string(66, 'x') + "'z", std::string(66, 'x') + "'"},
+        {std::string(66, 'x') + "ΩΩΩ", std::string(66, 'x') + "ΩΩ"},
+    };
+    for (const Case& c : cases) {
+        TFitsStrings h = Minimal();
+        h.SetString("NOTE", c.value, true);
+        h.SetStringComment("NOTEC", c.value, std::string(90, 'c'));
+        h.SetIntegerComment("COUNT", 5, std::string(90, 'c'));
+        h.SetFloatComment("LEVEL", 0.5, std::string(90, 'c'));
+        for (const std::string& card : h.Lines())
+            EXPECT_LE(Utf8Length(card), 80u) << card;
+        bool found = false;
+        EXPECT_EQ(h.GetString("NOTE", found), c.read) << c.value;
+        EXPECT_EQ(h.GetString("NOTEC", found), c.read) << c.value;
+    }
 }
 
 TEST(TFitsStrings, FloatWritersRefuseNonFiniteValues)
@@ -463,11 +497,11 @@ TEST(TFitsStrings, SetFromAssignment)
     h.SetFromAssignment("EXPTIME = 30");
     EXPECT_EQ(h[7], "EXPTIME =                 30.0");
 
-    // Values are taken up to 99 characters, quotes counted.
+    // A long value is cut so that the card closes within 80 columns.
     h.SetFromAssignment("LONG = '" + std::string(120, 'v') + "'");
     bool found = false;
-    EXPECT_EQ(h.GetString("LONG", found), std::string(69, 'v'));
-    EXPECT_EQ(h[h.Count() - 2], "LONG    = '" + std::string(96, 'v') + "' ");
+    EXPECT_EQ(h.GetString("LONG", found), std::string(68, 'v'));
+    EXPECT_EQ(h[h.Count() - 2], "LONG    = '" + std::string(68, 'v') + "'");
 }
 
 TEST(TFitsStrings, AddFromTextReplacesOrAppendsCards)

@@ -1,0 +1,78 @@
+// The FITS image reader on any bytes, for libFuzzer: header and data through
+// FitsLoadImage from a file. Besides what the sanitizers catch, a broken
+// promise stops the run: a loaded image has the header's size and lies
+// within the file, and a refused one keeps its size.
+//
+// CFITSIO is not fuzzed here: the binding is pointed at a library that does
+// not exist, so tile-compressed inputs end with their status 4096.
+
+#include "base/image/TAImage.h"
+#include "imagefiles/CFitsioLibrary.h"
+#include "imagefiles/FitsFiles.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Check(bool promise)
+{
+    if (!promise) std::abort();
+}
+
+// Bytes per sample of a BITPIX code (33 and 65 for -32 and -64).
+int64_t SampleBytes(int32_t code)
+{
+    return code == 33 ? 4 : code == 65 ? 8 : code / 8;
+}
+
+const std::string& InputPath()
+{
+    static const std::string path = [] {
+        ov::CFitsioReplaceLibrary("libcfitsio-absent-for-fuzzing.so");
+        char folder[] = "/tmp/fitsloadfuzzXXXXXX";
+        if (mkdtemp(folder) == nullptr) std::abort();
+        return std::string(folder) + "/input.fits";
+    }();
+    return path;
+}
+
+void LoadOnce(const uint8_t* data, size_t size, int32_t pendingIndex, int32_t imageIndex, bool allowUnsigned)
+{
+    ov::PendingFitsImageIndex = pendingIndex;
+    ov::TAImage image;
+    image.Resize(3, 2, false);
+    ov::FitsLoadImage(image, InputPath(), imageIndex, allowUnsigned);
+    Check(ov::PendingFitsImageIndex == 0);
+    const int32_t status = image.LoadStatus;
+    Check(status == 0 || status == 130 || status == 256 || status == 768 || status == 1280 || status == 4096);
+    if (status == 130) {
+        int32_t code = 0, naxis = 0, width = 0, height = 0;
+        double bzero = 0, bscale = 1;
+        image.Header.GetImageFormat(code, naxis, width, height, bzero, bscale);
+        Check(image.HasSize(width, height));
+        const int64_t planes = image.IsColor() ? 3 : 1;
+        Check(static_cast<int64_t>(width) * height * planes * SampleBytes(code) <=
+              static_cast<int64_t>(size));
+    } else {
+        Check(image.HasSize(3, 2) && !image.IsColor());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
+    if (file == nullptr) return 0;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    std::fclose(file);
+    if (!written) return 0;
+    LoadOnce(data, size, 0, 0, false);
+    // An image out of a cube, an extension further on, unsigned samples.
+    LoadOnce(data, size, 2, 2, true);
+    return 0;
+}

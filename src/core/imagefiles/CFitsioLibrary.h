@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace ov {
+
+// CFITSIO, which decodes and encodes tile-compressed FITS images, loaded by
+// name at run time the first time it is needed. When it is missing every
+// other format still works; only compressed FITS files fail, with their own
+// message. A failed load is never retried while the program runs.
+//
+// Only the entry points the program uses are bound, all by CFITSIO's short
+// names, and every one must be there for the library to count as loaded.
+// The library's long is 64 bits wide on this platform, as the axis arrays
+// below assume.
+//
+//   if (CFitsioLoad()) {
+//       const TCFitsioLibrary& fits = CFitsioLibrary();
+//       int status = 0;
+//       fits.ffdkopn(&file, name.c_str(), TCFitsioLibrary::kReadOnly, &status);
+//   }
+class TCFitsioLibrary
+{
+public:
+    // The library's own file handle; only ever passed back to it.
+    using TFile = void;
+
+    // The file looked for on the system's library search path.
+    static constexpr const char* kLibraryFile = "libcfitsio.so.10";
+
+    // Values of the library's interface.
+    static constexpr int kReadOnly = 0;
+    static constexpr int kImageHdu = 0;
+    static constexpr int kByte = 11;
+    static constexpr int kUShort = 20;
+    static constexpr int kShort = 21;
+    static constexpr int kInt = 31;
+    static constexpr int kFloat = 42;
+    static constexpr int kByteImage = 8;
+    static constexpr int kShortImage = 16;
+    static constexpr int kLongImage = 32;
+    static constexpr int kFloatImage = -32;
+    // BITPIX 16 with BZERO 32768, written by the library.
+    static constexpr int kUShortImage = 20;
+    static constexpr int kRice1 = 11;
+    static constexpr int kGzip2 = 22;
+
+    explicit TCFitsioLibrary(std::string fileName);
+    ~TCFitsioLibrary();
+    TCFitsioLibrary(const TCFitsioLibrary&) = delete;
+    TCFitsioLibrary& operator=(const TCFitsioLibrary&) = delete;
+
+    // True when the library is loaded and bound. Only the first call looks
+    // for it; later calls give the first answer.
+    bool Load();
+    // How often the library was looked for: 0 or 1.
+    int32_t Attempts() const;
+
+    float (*ffvers)(float* version) = nullptr;
+    // fits_open_diskfile: the name is taken as it stands, without the
+    // library's extended file-name syntax.
+    int (*ffdkopn)(TFile** file, const char* name, int mode, int* status) = nullptr;
+    // fits_create_diskfile: the same for a new file, which must not exist.
+    int (*ffdkinit)(TFile** file, const char* name, int* status) = nullptr;
+    int (*ffclos)(TFile* file, int* status) = nullptr;
+    int (*ffghdt)(TFile* file, int* hduType, int* status) = nullptr;
+    int (*ffmrhd)(TFile* file, int move, int* hduType, int* status) = nullptr;
+    int (*ffgidm)(TFile* file, int* naxis, int* status) = nullptr;
+    int (*ffgisz)(TFile* file, int axes, long* sizes, int* status) = nullptr;
+    int (*ffgpxv)(TFile* file, int type, long* firstPixel, long long count, void* nullValue, void* pixels,
+                  int* anyNull, int* status) = nullptr;
+    int (*ffcrim)(TFile* file, int bitpix, int axes, long* sizes, int* status) = nullptr;
+    int (*ffppx)(TFile* file, int type, long* firstPixel, long long count, void* pixels,
+                 int* status) = nullptr;
+    int (*ffprec)(TFile* file, const char* card, int* status) = nullptr;
+    int (*fits_set_compression_type)(TFile* file, int type, int* status) = nullptr;
+    int (*fits_set_quantize_level)(TFile* file, float level, int* status) = nullptr;
+
+private:
+    bool Bind();
+
+    std::string fileName_;
+    mutable std::mutex mutex_;
+    void* handle_ = nullptr;
+    bool loaded_ = false;
+    int32_t attempts_ = 0;
+};
+
+// The process-wide binding.
+TCFitsioLibrary& CFitsioLibrary();
+// CFitsioLibrary().Load().
+bool CFitsioLoad();
+// Test hook: the process-wide binding becomes a fresh one, not yet loaded,
+// that looks for FileName. Nothing may use the old binding any more.
+void CFitsioReplaceLibrary(std::string fileName);
+
+} // namespace ov

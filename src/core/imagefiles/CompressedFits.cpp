@@ -1,0 +1,254 @@
+#include "imagefiles/CompressedFits.h"
+
+#include "base/fits/TFitsStrings.h"
+#include "base/image/TAImage.h"
+#include "imagefiles/CFitsioLibrary.h"
+#include "imagefiles/FitsFiles.h"
+#include "imagefiles/FitsSamples.h"
+#include "platform/ReplacingFile.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace ov {
+
+namespace {
+
+using TFile = TCFitsioLibrary::TFile;
+
+// HDUs looked at for the image asked for; a real file has far fewer.
+constexpr int32_t kMaxHdus = 100000;
+// Pixels handed to the library per call when writing.
+constexpr int64_t kWriteChunkPixels = 1 << 20;
+
+// The library's file, closed (with a status of its own) when it goes.
+class TOpenFits
+{
+public:
+    explicit TOpenFits(const TCFitsioLibrary& fits) : fits_(fits) {}
+    ~TOpenFits() { Close(); }
+    TOpenFits(const TOpenFits&) = delete;
+    TOpenFits& operator=(const TOpenFits&) = delete;
+
+    TFile** Out() { return &file_; }
+    TFile* Get() const { return file_; }
+    // False when the library reports an error while closing (flushing the
+    // last tiles, for a file being written).
+    bool Close()
+    {
+        if (file_ == nullptr) return true;
+        int status = 0;
+        fits_.ffclos(file_, &status);
+        file_ = nullptr;
+        return status == 0;
+    }
+
+private:
+    const TCFitsioLibrary& fits_;
+    TFile* file_ = nullptr;
+};
+
+// The axes of the current HDU: up to three sizes (1 beyond NAXIS) and NAXIS;
+// false on a library error.
+struct TImageSize
+{
+    std::array<long, 3> Sizes = {0, 0, 1};
+    int Naxis = 0;
+
+    bool Read(const TCFitsioLibrary& fits, TFile* file, int& status)
+    {
+        Sizes = {0, 0, 1};
+        Naxis = 0;
+        return fits.ffgidm(file, &Naxis, &status) == 0 && fits.ffgisz(file, 3, Sizes.data(), &status) == 0;
+    }
+    bool HoldsImage() const { return Naxis >= 2 && Sizes[0] > 0 && Sizes[1] > 0; }
+};
+
+// Moves to the ImageIndex-th HDU holding an image; false when there is none
+// or the library fails.
+bool FindImage(const TCFitsioLibrary& fits, TFile* file, int32_t imageIndex, int hduType, TImageSize& size)
+{
+    int status = 0;
+    int32_t remaining = std::max(imageIndex, 1);
+    for (int32_t hdu = 0; hdu < kMaxHdus; ++hdu) {
+        if (hduType == TCFitsioLibrary::kImageHdu) {
+            if (!size.Read(fits, file, status)) return false;
+            if (size.HoldsImage() && --remaining == 0) return true;
+        }
+        if (fits.ffmrhd(file, 1, &hduType, &status) != 0) return false;
+    }
+    return false;
+}
+
+bool ReadPlane(const TCFitsioLibrary& fits, TFile* file, int naxis, long plane, TBWImage& target)
+{
+    // The first pixel needs one coordinate per axis.
+    std::vector<long> first(static_cast<size_t>(std::max(naxis, 3)), 1);
+    first[2] = plane;
+    int anyNull = 0;
+    int status = 0;
+    fits.ffgpxv(file, TCFitsioLibrary::kFloat, first.data(), target.Count, nullptr, target.Data, &anyNull,
+                &status);
+    return status == 0;
+}
+
+// Keywords the library writes itself, or that would break the table that
+// holds the compressed image.
+bool IsReservedKeyword(std::string_view key)
+{
+    static constexpr std::string_view kExact[] = {
+        "SIMPLE",   "BITPIX",   "NAXIS",    "EXTEND",   "BZERO",    "BSCALE",  "BLANK",
+        "END",      "XTENSION", "PCOUNT",   "GCOUNT",   "TFIELDS",  "THEAP",   "CHECKSUM",
+        "DATASUM",  "ZIMAGE",   "ZSIMPLE",  "ZTENSION", "ZBITPIX",  "ZNAXIS",  "ZCMPTYPE",
+        "ZMASKCMP", "ZQUANTIZ", "ZDITHER0", "ZEXTEND",  "ZBLOCKED", "ZPCOUNT", "ZGCOUNT",
+        "ZHECKSUM", "ZDATASUM", "ZBLANK",   "ZSCALE",   "ZZERO",    "ZTHEAP"};
+    // Followed by a number: NAXIS1, TFORM1, ZTILE2, ...
+    static constexpr std::string_view kNumbered[] = {"NAXIS",  "TTYPE", "TFORM", "TUNIT", "TNULL",
+                                                     "TSCAL",  "TZERO", "TDISP", "TDIM",  "TBCOL",
+                                                     "ZNAXIS", "ZTILE", "ZNAME", "ZVAL"};
+    if (std::find(std::begin(kExact), std::end(kExact), key) != std::end(kExact)) return true;
+    for (const std::string_view prefix : kNumbered) {
+        if (key.size() <= prefix.size() || !key.starts_with(prefix)) continue;
+        if (key.find_first_not_of("0123456789", prefix.size()) == std::string_view::npos) return true;
+    }
+    return false;
+}
+
+int ImageTypeOf(int32_t code)
+{
+    switch (code) {
+    case kSaveCode8:
+        return TCFitsioLibrary::kByteImage;
+    case kSaveCode16:
+        return TCFitsioLibrary::kShortImage;
+    case kSaveCode17:
+        return TCFitsioLibrary::kUShortImage;
+    case kSaveCode32:
+        return TCFitsioLibrary::kLongImage;
+    default:
+        return TCFitsioLibrary::kFloatImage;
+    }
+}
+
+int DataTypeOf(int32_t code)
+{
+    switch (code) {
+    case kSaveCode8:
+        return TCFitsioLibrary::kByte;
+    case kSaveCode16:
+        return TCFitsioLibrary::kShort;
+    case kSaveCode17:
+        return TCFitsioLibrary::kUShort;
+    case kSaveCode32:
+        return TCFitsioLibrary::kInt;
+    default:
+        return TCFitsioLibrary::kFloat;
+    }
+}
+
+bool WriteCards(const TCFitsioLibrary& fits, TFile* file, const TFitsStrings& header)
+{
+    int status = 0;
+    for (const std::string& line : header.Lines()) {
+        if (FitsIsEndCard(line)) break;
+        const std::string card = FitsAsciiCard(line);
+        const std::string_view key = TrimRightText(std::string_view(card).substr(0, 8));
+        if (key.empty() || IsReservedKeyword(key)) continue;
+        if (fits.ffprec(file, std::string(TrimRightText(card)).c_str(), &status) != 0) return false;
+    }
+    return true;
+}
+
+// The samples of one plane, a run of rows at a time, encoded by our own rules
+// (the library would round halves away from zero and refuse values out of
+// range) into a buffer of ours (the library may swap the bytes it is given in
+// place).
+bool WritePlane(const TCFitsioLibrary& fits, TFile* file, const TBWImage& plane, long planeNumber,
+                int32_t code)
+{
+    const int64_t rowsPerChunk = std::max<int64_t>(1, kWriteChunkPixels / plane.Width);
+    const int64_t chunkPixels = rowsPerChunk * plane.Width;
+    const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(chunkPixels * SaveCodeBytes(code)));
+    int status = 0;
+    for (int64_t row = 0; row < plane.Height; row += rowsPerChunk) {
+        const int64_t n = std::min<int64_t>(rowsPerChunk, plane.Height - row) * plane.Width;
+        EncodeSamples(plane.Data + row * plane.Width, buffer.get(), n, code, TSampleLayout::Native);
+        long first[3] = {1, static_cast<long>(row + 1), planeNumber};
+        if (fits.ffppx(file, DataTypeOf(code), first, n, buffer.get(), &status) != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex)
+{
+    if (!CFitsioLoad()) {
+        image.AddLoadStatus(kFitsStatusNoLibrary);
+        return;
+    }
+    const TCFitsioLibrary& fits = CFitsioLibrary();
+    TOpenFits file(fits);
+    int status = 0;
+    int hduType = -1;
+    if (fits.ffdkopn(file.Out(), fileName.c_str(), TCFitsioLibrary::kReadOnly, &status) != 0 ||
+        file.Get() == nullptr || fits.ffghdt(file.Get(), &hduType, &status) != 0 ||
+        hduType != TCFitsioLibrary::kImageHdu)
+        return;
+
+    TImageSize size;
+    bool ok = FindImage(fits, file.Get(), imageIndex, hduType, size) && size.Sizes[0] == image.Width() &&
+              size.Sizes[1] == image.Height();
+    const long depth = size.Naxis >= 3 ? size.Sizes[2] : 1;
+    if (ok && image.IsColor()) {
+        ok = depth >= 3 && ReadPlane(fits, file.Get(), size.Naxis, 1, *image.Red) &&
+             ReadPlane(fits, file.Get(), size.Naxis, 2, *image.Main) &&
+             ReadPlane(fits, file.Get(), size.Naxis, 3, *image.Blue);
+    } else if (ok) {
+        const long plane = std::max<long>(cubeIndex, 1);
+        ok = plane <= depth && ReadPlane(fits, file.Get(), size.Naxis, plane, *image.Main);
+    }
+    ok = file.Close() && ok;
+    if (!ok) {
+        image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
+    image.ReadAstrometry();
+    image.AddLoadStatus(kFitsStatusLoaded);
+}
+
+bool WriteCompressedFits(const TAImage& image, int32_t code, const std::string& fileName)
+{
+    if (SaveCodeBytes(code) == 0 || !CFitsioLoad()) return false;
+    const TCFitsioLibrary& fits = CFitsioLibrary();
+    platform::TReplacingFile out(fileName);
+    if (!out.OpenForNamedWriter()) return false;
+
+    TOpenFits file(fits);
+    int status = 0;
+    long axes[3] = {image.Width(), image.Height(), 3};
+    const bool isFloat = code == kSaveCodeFloat;
+    // Each step only once the one before succeeded: not every entry point of
+    // the library passes over a failed status (or a missing file) by itself.
+    bool ok = fits.ffdkinit(file.Out(), out.TemporaryName().c_str(), &status) == 0 && file.Get() != nullptr &&
+              fits.fits_set_compression_type(
+                  file.Get(), isFloat ? TCFitsioLibrary::kGzip2 : TCFitsioLibrary::kRice1, &status) == 0 &&
+              // The library quantises floats unless told not to, which loses data.
+              (!isFloat || fits.fits_set_quantize_level(file.Get(), 0.0f, &status) == 0) &&
+              fits.ffcrim(file.Get(), ImageTypeOf(code), image.IsColor() ? 3 : 2, axes, &status) == 0 &&
+              WriteCards(fits, file.Get(), image.Header);
+    if (image.IsColor()) {
+        ok = ok && WritePlane(fits, file.Get(), *image.Red, 1, code) &&
+             WritePlane(fits, file.Get(), *image.Main, 2, code) &&
+             WritePlane(fits, file.Get(), *image.Blue, 3, code);
+    } else {
+        ok = ok && WritePlane(fits, file.Get(), *image.Main, 1, code);
+    }
+    ok = file.Close() && ok;
+    return ok && out.Commit(false);
+}
+
+} // namespace ov

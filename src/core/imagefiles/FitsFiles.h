@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+class TAImage;
+class TFitsStrings;
+
+// FITS files, the program's main image format: reading an image (plain or
+// tile-compressed) into a TAImage, reading only the header, the date of the
+// observation, and writing an image (TAImage::SaveToFits, FitsWriter.cpp).
+//
+// Rows are not turned: the first row of a data unit is row 0 of a plane (the
+// open dispatcher turns images whose header says ROWORDER TOP-DOWN). A colour
+// image is a data unit with NAXIS3 of 3 or more: its first three planes are
+// red, green (Main) and blue.
+//
+//   TAImage image;
+//   FitsLoadImage(image, "/data/M42.fits", 0, GlobalOptions.Files.AllowUnsignedFITS);
+//   if (image.LoadStatus & 128) ...
+
+// Load-status bits the FITS readers set (their meaning belongs to the open
+// dispatcher).
+inline constexpr int32_t kFitsStatusLoaded = 130;     // loaded, header from the file
+inline constexpr int32_t kFitsStatusNotLoaded = 256;  // a FITS file that cannot be read
+inline constexpr int32_t kFitsStatusTooLarge = 768;   // a side above 30,000 pixels
+inline constexpr int32_t kFitsStatusBadFormat = 1280; // an axis count or BITPIX not read
+inline constexpr int32_t kFitsStatusNoLibrary = 4096; // no library for compressed FITS
+
+// The image to take out of a data cube at the next FITS read (1 the first; 0
+// none). A caller that opens an image file with an image number sets it just
+// before; the next FITS read, of whatever file, takes it and sets it back to 0
+// before anything else.
+extern std::atomic<int32_t> PendingFitsImageIndex;
+
+// Reads the file into Image, which the caller created, and reports through
+// Image's load status. ImageIndex picks the image extension of a multi-image
+// file (0 and 1 the first); AllowUnsigned reads 16-bit samples without a
+// BZERO card as unsigned (option AllowUnsignedFITS).
+//
+// - A name not ending in ".fits", ".fit", ".fts" or ".fz" (any case), a file
+//   that cannot be opened or holds no complete header, and a width or height
+//   of 0 leave the status as it is: the file is not this reader's.
+// - An axis count other than 2 or 3, or a BITPIX other than 8, 16, 32, 64,
+//   -32 and -64: status 1280. A side above 30,000 pixels: status 768 and the
+//   image keeps its size.
+// - A data unit that the file does not hold completely (a cut file), and a
+//   cube image past the last one: status 256, without sizing the image.
+// - Tile-compressed images are read through CFITSIO (ReadCompressedFits);
+//   without the library: status 4096.
+// - Otherwise the planes are read, BSCALE and BZERO applied, the solution
+//   and calibration taken from the header, and the status is 130. FloatData
+//   is set for BITPIX -32 and -64.
+// Running out of memory for the planes raises "Out of memory"; a read error
+// of the data raises "File read error".
+void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageIndex, bool allowUnsigned);
+
+// Fills Header with the header of the file's image (ImageIndex as above),
+// without the data; false for a name without a FITS ending or when no header
+// could be read.
+bool FitsReadHeaderFile(TFitsStrings& header, const std::string& fileName, int32_t imageIndex);
+
+// The Julian date of the observation from the header's DATE-OBS and TIME-OBS
+// (or UT); 0 when the header cannot be read or the date does not parse.
+double FitsFileJD(const std::string& fileName);
+
+// One header line as the 80 ASCII bytes of a card: cut to 80 characters or
+// blank-filled, every character outside printable ASCII written as "?".
+std::string FitsAsciiCard(std::string_view line);
+
+// The header as the bytes of a FITS file: every card up to and including the
+// first END (an END card added when there is none), each as FitsAsciiCard,
+// except those a primary header must not hold: XTENSION, PCOUNT and GCOUNT,
+// and a second card of SIMPLE, BITPIX, NAXIS, NAXISn, BZERO or BSCALE. The
+// last block is blank-filled to 2880 bytes.
+std::string FitsHeaderBytes(const TFitsStrings& header);
+
+} // namespace ov

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "imagefiles/FitsSamples.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace ov {
+
+class TBWImage;
+
+// The plane reader of the binary image formats: one plane of the plane's
+// current size, row 0 first, as samples of one type (FitsSamples.h), turned
+// into float pixels.
+//
+// The samples go through small buffers of each thread straight into the
+// plane, a run of rows at a time and spread over the parallel-for for a large
+// plane: the plane needs no second buffer of its size, and no sample type
+// needs a pass of its own.
+
+// Reads the plane from the file's current position and leaves the file just
+// after its samples. A file that ends before the plane does, or fails to
+// read, raises EOrvetica("File read error"); the plane is then partly
+// filled.
+void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian);
+
+// The same from byte Offset of the open file descriptor Fd (its position is
+// not used or changed), with Scale applied to every sample.
+void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
+                     const TSampleScale& scale);
+
+} // namespace ov

@@ -1,0 +1,187 @@
+// Reading FITS images and headers from files.
+
+#include "imagefiles/FitsFiles.h"
+
+#include "base/EOrvetica.h"
+#include "base/FileNameHelpers.h"
+#include "base/TextParsers.h"
+#include "base/fits/TFitsStrings.h"
+#include "base/image/TAImage.h"
+#include "imagefiles/CFitsioLibrary.h"
+#include "imagefiles/CompressedFits.h"
+#include "imagefiles/FitsPlaneReader.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ov {
+
+std::atomic<int32_t> PendingFitsImageIndex{0};
+
+namespace {
+
+constexpr int32_t kMaxCubeIndex = 100000;
+constexpr int64_t kBlockBytes = 2880;
+
+struct TFileCloser
+{
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+
+bool HasFitsExtension(const std::string& fileName)
+{
+    const std::string ext = LowerCaseFileExt(fileName);
+    return ext == ".fits" || ext == ".fit" || ext == ".fts" || ext == ".fz";
+}
+
+// A regular file open for reading; null for anything else, so that a folder
+// or a pipe named like a FITS file neither fails oddly nor blocks.
+TFilePtr OpenRegularFile(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return TFilePtr(file);
+}
+
+// The header of the file's image; false, silently, when there is none.
+bool ReadHeader(std::FILE* file, TFitsStrings& header, int32_t imageIndex, int64_t& blocks, bool& compressed)
+{
+    try {
+        return header.LoadFromFitsFile(file, imageIndex, blocks, compressed);
+    } catch (const EOrvetica&) {
+        return false;
+    }
+}
+
+// The plane reader's sample type for a BITPIX code; -1 for codes no FITS
+// file may have.
+int32_t SampleTypeOf(int32_t code, bool unsigned16)
+{
+    switch (code) {
+    case 8:
+        return kSampleUInt8;
+    case 16:
+        return unsigned16 ? kSampleUInt16 : kSampleInt16;
+    case 32:
+        return kSampleInt32;
+    case 33:
+        return kSampleFloat32;
+    case 64:
+        return kSampleInt64;
+    case 65:
+        return kSampleFloat64;
+    default:
+        return -1;
+    }
+}
+
+// The images a data unit holds one after the other: NAXIS3 when there is a
+// third axis, else 1.
+int64_t CubeDepth(const TFitsStrings& header)
+{
+    bool found = false;
+    if (header.GetFloat("NAXIS", found) < 3) return 1;
+    const double depth = header.GetFloat("NAXIS3", found);
+    return found && depth >= 1 ? static_cast<int64_t>(std::fmin(depth, 1e15)) : 1;
+}
+
+int64_t FileSize(std::FILE* file)
+{
+    struct stat st;
+    return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+} // namespace
+
+void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageIndex, bool allowUnsigned)
+{
+    int32_t cubeIndex = PendingFitsImageIndex.exchange(0);
+    if (cubeIndex < 0 || cubeIndex > kMaxCubeIndex) cubeIndex = 0;
+    if (!HasFitsExtension(fileName)) return;
+    const TFilePtr file = OpenRegularFile(fileName);
+    if (!file) return;
+    int64_t blocks = 0;
+    bool compressed = false;
+    if (!ReadHeader(file.get(), image.Header, imageIndex, blocks, compressed)) return;
+
+    int32_t code = 0, naxis = 0, width = 0, height = 0;
+    double bzero = 0.0, bscale = 1.0;
+    image.Header.GetImageFormat(code, naxis, width, height, bzero, bscale);
+    if (width <= 0 || height <= 0) return;
+    const bool colour = naxis == 3 && cubeIndex == 0;
+    // With BZERO the 16-bit samples are signed and BZERO shifts them.
+    const int32_t sampleType = SampleTypeOf(code, allowUnsigned && !image.Header.HasKey("BZERO"));
+    if ((naxis != 2 && naxis != 3) || sampleType < 0) {
+        image.AddLoadStatus(kFitsStatusBadFormat);
+        return;
+    }
+    if (width > TAImage::kMaxSide || height > TAImage::kMaxSide) {
+        image.AddLoadStatus(kFitsStatusTooLarge);
+        return;
+    }
+    // Checked before the planes are sized: a cut or lying file must neither
+    // load as success nor make the program allocate for data it lacks.
+    if (cubeIndex > CubeDepth(image.Header)) {
+        image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
+    const int64_t planeBytes = static_cast<int64_t>(width) * height * SampleTypeBytes(sampleType);
+    const int64_t dataStart = blocks * kBlockBytes + (cubeIndex > 0 ? planeBytes * (cubeIndex - 1) : 0);
+    if (!compressed && FileSize(file.get()) < dataStart + planeBytes * (colour ? 3 : 1)) {
+        image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
+
+    // Without the library a compressed image is not sized for nothing.
+    if (compressed && !CFitsioLoad()) {
+        image.AddLoadStatus(kFitsStatusNoLibrary);
+        return;
+    }
+
+    image.Resize(width, height, colour);
+    image.FloatData = code == 33 || code == 65;
+    if (compressed) {
+        ReadCompressedFits(image, fileName, imageIndex, cubeIndex);
+        return;
+    }
+    const TSampleScale scale{bscale, bzero};
+    TBWImage* const planes[3] = {colour ? image.Red.get() : image.Main.get(), image.Main.get(),
+                                 image.Blue.get()};
+    const int fd = fileno(file.get());
+    for (int32_t i = 0; i < (colour ? 3 : 1); ++i)
+        FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale);
+    image.ReadAstrometry();
+    image.AddLoadStatus(kFitsStatusLoaded);
+}
+
+bool FitsReadHeaderFile(TFitsStrings& header, const std::string& fileName, int32_t imageIndex)
+{
+    if (!HasFitsExtension(fileName)) return false;
+    const TFilePtr file = OpenRegularFile(fileName);
+    int64_t blocks = 0;
+    bool compressed = false;
+    return file && ReadHeader(file.get(), header, imageIndex, blocks, compressed);
+}
+
+double FitsFileJD(const std::string& fileName)
+{
+    TFitsStrings header;
+    if (!FitsReadHeaderFile(header, fileName, 0)) return 0.0;
+    std::string date, time;
+    header.GetDateTimeText(date, time);
+    double jd = 0.0;
+    return ParseDateTimeToJulian(date, time, jd) ? jd : 0.0;
+}
+
+} // namespace ov

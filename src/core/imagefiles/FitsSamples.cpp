@@ -1,0 +1,406 @@
+#include "imagefiles/FitsSamples.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ov {
+
+static_assert(std::endian::native == std::endian::little, "samples are swapped for a little-endian machine");
+
+namespace {
+
+// Samples are taken this many at a time into local arrays, so that the
+// compiler can turn the inner loops into vector code.
+constexpr int kBlock = 16;
+
+template <typename T> T Swapped(T v)
+{
+    if constexpr (sizeof(T) == 1) {
+        return v;
+    } else if constexpr (sizeof(T) == 2) {
+        return std::bit_cast<T>(__builtin_bswap16(std::bit_cast<uint16_t>(v)));
+    } else if constexpr (sizeof(T) == 4) {
+        return std::bit_cast<T>(__builtin_bswap32(std::bit_cast<uint32_t>(v)));
+    } else {
+        return std::bit_cast<T>(__builtin_bswap64(std::bit_cast<uint64_t>(v)));
+    }
+}
+
+// How the scale is applied: not at all, B added, or x A + B.
+enum class TScaleMode
+{
+    None,
+    Add,
+    MultiplyAdd,
+};
+
+template <TScaleMode Mode> float Scaled(float v, double a, double b)
+{
+    if constexpr (Mode == TScaleMode::Add) {
+        return static_cast<float>(v + b);
+    } else if constexpr (Mode == TScaleMode::MultiplyAdd) {
+        return static_cast<float>(v * a + b);
+    } else {
+        (void)a;
+        (void)b;
+        return v;
+    }
+}
+
+template <typename T, bool Swap, TScaleMode Mode> float DecodeOne(T sample, double a, double b)
+{
+    if constexpr (Swap) sample = Swapped(sample);
+    return Scaled<Mode>(static_cast<float>(sample), a, b);
+}
+
+template <typename T, bool Swap, TScaleMode Mode>
+void DecodeRun(const uint8_t* source, float* target, int64_t n, double a, double b)
+{
+    int64_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        T samples[kBlock];
+        std::memcpy(samples, source + i * static_cast<int64_t>(sizeof(T)), sizeof samples);
+        float values[kBlock];
+        for (int j = 0; j < kBlock; ++j)
+            values[j] = DecodeOne<T, Swap, Mode>(samples[j], a, b);
+        std::memcpy(target + i, values, sizeof values);
+    }
+    for (; i < n; ++i) {
+        T sample;
+        std::memcpy(&sample, source + i * static_cast<int64_t>(sizeof(T)), sizeof sample);
+        target[i] = DecodeOne<T, Swap, Mode>(sample, a, b);
+    }
+}
+
+template <typename T, bool Swap>
+void DecodeScaled(const uint8_t* source, float* target, int64_t n, const TSampleScale& scale)
+{
+    if (scale.A != 1.0)
+        DecodeRun<T, Swap, TScaleMode::MultiplyAdd>(source, target, n, scale.A, scale.B);
+    else if (scale.B != 0.0)
+        DecodeRun<T, Swap, TScaleMode::Add>(source, target, n, scale.A, scale.B);
+    else
+        DecodeRun<T, Swap, TScaleMode::None>(source, target, n, scale.A, scale.B);
+}
+
+template <typename T>
+void DecodeTyped(const uint8_t* source, float* target, int64_t n, bool bigEndian, const TSampleScale& scale)
+{
+    if (bigEndian && sizeof(T) > 1)
+        DecodeScaled<T, true>(source, target, n, scale);
+    else
+        DecodeScaled<T, false>(source, target, n, scale);
+}
+
+#if defined(__SSE2__)
+
+__m128i Swap16x8(__m128i v)
+{
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+__m128i Swap32x4(__m128i v)
+{
+    const __m128i halves = _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16));
+    return Swap16x8(halves);
+}
+
+// An offset that 8- and 16-bit samples can take in 32-bit integers: the
+// sum is then exact, and its one rounding to float is the one that the
+// double sum of MultiplyAdd makes.
+bool IsSmallWholeOffset(const TSampleScale& scale)
+{
+    return scale.A == 1.0 && scale.B == std::trunc(scale.B) && std::fabs(scale.B) <= 1073741824.0;
+}
+
+// The common big-endian layouts of FITS files, 16 samples at a time; the
+// number of samples done, the rest being left to the general code.
+int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+                     const TSampleScale& scale)
+{
+    if (!bigEndian) return 0;
+    const auto* in = reinterpret_cast<const __m128i*>(source);
+    int64_t i = 0;
+    if ((sampleType == kSampleInt16 || sampleType == kSampleUInt16) && IsSmallWholeOffset(scale)) {
+        const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(scale.B));
+        const bool isSigned = sampleType == kSampleInt16;
+        for (; i + kBlock <= n; i += kBlock) {
+            for (int half = 0; half < 2; ++half) {
+                const __m128i v = Swap16x8(_mm_loadu_si128(in + i / 8 + half));
+                // Widened to 32 bits: signed by shifting the sample down from
+                // the top half, unsigned by zeros above it.
+                const __m128i lo = isSigned ? _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)
+                                            : _mm_unpacklo_epi16(v, _mm_setzero_si128());
+                const __m128i hi = isSigned ? _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)
+                                            : _mm_unpackhi_epi16(v, _mm_setzero_si128());
+                _mm_storeu_ps(target + i + 8 * half, _mm_cvtepi32_ps(_mm_add_epi32(lo, offset)));
+                _mm_storeu_ps(target + i + 8 * half + 4, _mm_cvtepi32_ps(_mm_add_epi32(hi, offset)));
+            }
+        }
+    } else if ((sampleType == kSampleFloat32 || sampleType == kSampleInt32) && scale.A == 1.0 &&
+               scale.B == 0.0) {
+        const bool isFloat = sampleType == kSampleFloat32;
+        for (; i + kBlock <= n; i += kBlock) {
+            for (int q = 0; q < 4; ++q) {
+                const __m128i v = Swap32x4(_mm_loadu_si128(in + i / 4 + q));
+                _mm_storeu_ps(target + i + 4 * q, isFloat ? _mm_castsi128_ps(v) : _mm_cvtepi32_ps(v));
+            }
+        }
+    }
+    return i;
+}
+
+#else
+
+int64_t DecodeVector(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&)
+{
+    return 0;
+}
+
+#endif
+
+// --- Encoding ---
+
+// The pixel rounded (halves to even) and clamped into Lo..Hi; NaN gives 0.
+int32_t RoundedInto(float v, float lo, float hi)
+{
+    if (!(v == v)) return 0;
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    return static_cast<int32_t>(std::nearbyint(v));
+}
+
+// The int32 range: floats from 2^31 on give the largest int32.
+int32_t RoundedInt32(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return 2147483647;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int32_t>(std::nearbyint(v));
+}
+
+template <typename T> void Store(uint8_t* target, int64_t i, T v, bool swap)
+{
+    if (swap) v = Swapped(v);
+    std::memcpy(target + i * static_cast<int64_t>(sizeof(T)), &v, sizeof v);
+}
+
+void EncodeOne(float v, uint8_t* target, int64_t i, int32_t code, bool file)
+{
+    switch (code) {
+    case kSaveCode8:
+        target[i] = static_cast<uint8_t>(RoundedInto(v, 0.0f, 255.0f));
+        break;
+    case kSaveCode16:
+        Store(target, i, static_cast<int16_t>(RoundedInto(v, -32768.0f, 32767.0f)), file);
+        break;
+    case kSaveCode17: {
+        const int32_t u = RoundedInto(v, 0.0f, 65535.0f);
+        if (file)
+            Store(target, i, static_cast<int16_t>(u - 32768), true);
+        else
+            Store(target, i, static_cast<uint16_t>(u), false);
+        break;
+    }
+    case kSaveCode32:
+        Store(target, i, RoundedInt32(v), file);
+        break;
+    case kSaveCodeFloat:
+        Store(target, i, v, file);
+        break;
+    default:
+        break;
+    }
+}
+
+#if defined(__SSE2__)
+
+// Four pixels rounded and clamped as RoundedInto does it.
+__m128i RoundedInto4(__m128 v, __m128 lo, __m128 hi)
+{
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(v, lo), hi));
+}
+
+// Eight pixels as 16-bit samples: Lo..Hi less Offset, which then fit int16.
+__m128i Encode16x8(const float* s, __m128 lo, __m128 hi, __m128i offset)
+{
+    const __m128i a = _mm_sub_epi32(RoundedInto4(_mm_loadu_ps(s), lo, hi), offset);
+    const __m128i b = _mm_sub_epi32(RoundedInto4(_mm_loadu_ps(s + 4), lo, hi), offset);
+    return _mm_packs_epi32(a, b);
+}
+
+// The whole blocks of 16 pixels; the caller does the rest one by one.
+int64_t EncodeVector(const float* source, uint8_t* target, int64_t n, int32_t code, bool file)
+{
+    int64_t i = 0;
+    auto* out = reinterpret_cast<__m128i*>(target);
+    switch (code) {
+    case kSaveCode8: {
+        const __m128 lo = _mm_set1_ps(0.0f), hi = _mm_set1_ps(255.0f);
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + kBlock <= n; i += kBlock) {
+            const __m128i a = Encode16x8(source + i, lo, hi, zero);
+            const __m128i b = Encode16x8(source + i + 8, lo, hi, zero);
+            _mm_storeu_si128(out + i / 16, _mm_packus_epi16(a, b));
+        }
+        break;
+    }
+    case kSaveCode16:
+    case kSaveCode17: {
+        const bool unsignedValues = code == kSaveCode17;
+        const __m128 lo = _mm_set1_ps(unsignedValues ? 0.0f : -32768.0f);
+        const __m128 hi = _mm_set1_ps(unsignedValues ? 65535.0f : 32767.0f);
+        const __m128i offset = _mm_set1_epi32(unsignedValues ? 32768 : 0);
+        // Native unsigned values are the offset ones with the top bit turned.
+        const __m128i flip = _mm_set1_epi16(unsignedValues && !file ? static_cast<int16_t>(0x8000) : 0);
+        for (; i + kBlock <= n; i += kBlock) {
+            for (int half = 0; half < 2; ++half) {
+                __m128i v = _mm_xor_si128(Encode16x8(source + i + 8 * half, lo, hi, offset), flip);
+                if (file) v = Swap16x8(v);
+                _mm_storeu_si128(out + i / 8 + half, v);
+            }
+        }
+        break;
+    }
+    case kSaveCode32: {
+        const __m128 lo = _mm_set1_ps(-2147483648.0f);
+        const __m128 top = _mm_set1_ps(2147483648.0f);
+        const __m128i largest = _mm_set1_epi32(2147483647);
+        for (; i + kBlock <= n; i += kBlock) {
+            for (int q = 0; q < 4; ++q) {
+                __m128 v = _mm_loadu_ps(source + i + 4 * q);
+                v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+                const __m128i over = _mm_castps_si128(_mm_cmpge_ps(v, top));
+                __m128i r = _mm_cvtps_epi32(_mm_max_ps(v, lo));
+                r = _mm_or_si128(_mm_andnot_si128(over, r), _mm_and_si128(over, largest));
+                if (file) r = Swap32x4(r);
+                _mm_storeu_si128(out + i / 4 + q, r);
+            }
+        }
+        break;
+    }
+    case kSaveCodeFloat:
+        for (; i + kBlock <= n; i += kBlock) {
+            for (int q = 0; q < 4; ++q) {
+                __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 4 * q));
+                if (file) r = Swap32x4(r);
+                _mm_storeu_si128(out + i / 4 + q, r);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return i;
+}
+
+#else
+
+int64_t EncodeVector(const float*, uint8_t*, int64_t, int32_t, bool)
+{
+    return 0;
+}
+
+#endif
+
+} // namespace
+
+int32_t SampleTypeBytes(int32_t sampleType)
+{
+    switch (sampleType) {
+    case kSampleUInt8:
+        return 1;
+    case kSampleInt16:
+    case kSampleUInt16:
+        return 2;
+    case kSampleInt32:
+    case kSampleUInt32:
+    case kSampleFloat32:
+        return 4;
+    case kSampleInt64:
+    case kSampleFloat64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+                   const TSampleScale& scale)
+{
+    const int64_t done = DecodeVector(source, target, n, sampleType, bigEndian, scale);
+    source += done * SampleTypeBytes(sampleType);
+    target += done;
+    n -= done;
+    switch (sampleType) {
+    case kSampleUInt8:
+        DecodeTyped<uint8_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleInt16:
+        DecodeTyped<int16_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleUInt16:
+        DecodeTyped<uint16_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleInt32:
+        DecodeTyped<int32_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleUInt32:
+        DecodeTyped<uint32_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleFloat32:
+        DecodeTyped<float>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleInt64:
+        DecodeTyped<int64_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleFloat64:
+        DecodeTyped<double>(source, target, n, bigEndian, scale);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t SaveCodeBytes(int32_t code)
+{
+    switch (code) {
+    case kSaveCode8:
+        return 1;
+    case kSaveCode16:
+    case kSaveCode17:
+        return 2;
+    case kSaveCode32:
+    case kSaveCodeFloat:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int32_t SaveCodeBitpix(int32_t code)
+{
+    switch (code) {
+    case kSaveCode17:
+        return 16;
+    case kSaveCodeFloat:
+        return -32;
+    default:
+        return code;
+    }
+}
+
+void EncodeSamples(const float* source, uint8_t* target, int64_t n, int32_t code, TSampleLayout layout)
+{
+    const bool file = layout == TSampleLayout::FitsFile;
+    for (int64_t i = EncodeVector(source, target, n, code, file); i < n; ++i)
+        EncodeOne(source[i], target, i, code, file);
+}
+
+} // namespace ov

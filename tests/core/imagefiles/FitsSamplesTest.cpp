@@ -1,0 +1,179 @@
+#include "imagefiles/FitsSamples.h"
+
+#include "base/image/TBWImage.h"
+#include "core/imagefiles/FitsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace ov {
+namespace {
+
+using namespace fitstest;
+
+Floats Decode(const std::string& bytes, int32_t type, bool bigEndian, TSampleScale scale = {})
+{
+    const int64_t n = static_cast<int64_t>(bytes.size()) / SampleTypeBytes(type);
+    Floats out(static_cast<size_t>(n), -99.0f);
+    DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()), out.data(), n, type, bigEndian, scale);
+    return out;
+}
+
+// Little-endian bytes: the big-endian ones reversed sample by sample.
+std::string Reversed(const std::string& big, size_t sampleBytes)
+{
+    std::string little = big;
+    for (size_t i = 0; i < little.size(); i += sampleBytes)
+        std::reverse(little.begin() + static_cast<ptrdiff_t>(i),
+                     little.begin() + static_cast<ptrdiff_t>(i + sampleBytes));
+    return little;
+}
+
+TEST(FitsSamples, EveryTypeInBothByteOrders)
+{
+    struct Case
+    {
+        int32_t type;
+        std::string big;
+        Floats expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {kSampleUInt8, BigEndian<uint8_t>({0, 1, 200, 255}), {0, 1, 200, 255}},
+        {kSampleInt16, BigEndian<int16_t>({-32768, -1, 0, 32767}), {-32768, -1, 0, 32767}},
+        {kSampleUInt16, BigEndian<uint16_t>({0, 1, 40000, 65535}), {0, 1, 40000, 65535}},
+        {kSampleInt32,
+         BigEndian<int32_t>({-2147483648.0, -7, 16777217, 2147483647}),
+         {-2147483648.0f, -7, 16777216, 2147483648.0f}},
+        {kSampleUInt32, BigEndian<uint32_t>({0, 4294967295.0}), {0, 4294967296.0f}},
+        {kSampleFloat32, BigEndian<float>({1.5, -0.25, 1e-40, nan}), {1.5f, -0.25f, 1e-40f, NAN}},
+        {kSampleInt64, BigEndian<int64_t>({-5, 9007199254740993.0}), {-5, 9007199254740992.0f}},
+        {kSampleFloat64, BigEndian<double>({0.1, -1e300, 3.0}), {0.1f, -INFINITY, 3.0f}},
+    };
+    for (const Case& c : cases) {
+        // Lengths around the block size exercise the whole blocks and the rest.
+        for (const int repeat : {1, 5, 9}) {
+            std::string big;
+            Floats expected;
+            for (int r = 0; r < repeat; ++r) {
+                big += c.big;
+                expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+            }
+            const size_t bytes = static_cast<size_t>(SampleTypeBytes(c.type));
+            EXPECT_TRUE(SameBits(Decode(big, c.type, true), expected)) << c.type;
+            EXPECT_TRUE(SameBits(Decode(Reversed(big, bytes), c.type, false), expected)) << c.type;
+        }
+    }
+    EXPECT_EQ(SampleTypeBytes(8), 0);
+}
+
+TEST(FitsSamples, ScalingDuringTheReadEqualsMultiplyAddAfterIt)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    std::vector<double> samples(1000);
+    for (double& s : samples)
+        s = value(random);
+    const std::string bytes = BigEndian<int16_t>(samples);
+    for (const TSampleScale scale :
+         {TSampleScale{1.0, 32768.0}, TSampleScale{0.045777764213996, 1500.0}, TSampleScale{3.0, 0.0},
+          TSampleScale{1.0, 0.0}, TSampleScale{-0.1, 1e-3}, TSampleScale{1.0, 0.5},
+          TSampleScale{1.0, -70000.0}, TSampleScale{1.0, 3e9}, TSampleScale{1.0, 16777217.0}}) {
+        for (const int32_t type : {kSampleInt16, kSampleUInt16, kSampleUInt8, kSampleInt32, kSampleFloat32}) {
+            const std::string typed = bytes.substr(0, bytes.size() / 4 * 4);
+            const Floats raw = Decode(typed, type, true);
+            TBWImage plane;
+            plane.SetSize(static_cast<int32_t>(raw.size()), 1);
+            std::copy(raw.begin(), raw.end(), plane.Data);
+            plane.MultiplyAdd(scale.A, scale.B);
+            EXPECT_TRUE(SameBits(Decode(typed, type, true, scale), PlaneValues(plane)))
+                << scale.A << " " << scale.B;
+        }
+    }
+}
+
+std::string Encode(const Floats& values, int32_t code, TSampleLayout layout)
+{
+    std::string out(values.size() * static_cast<size_t>(SaveCodeBytes(code)), '\x5a');
+    EncodeSamples(values.data(), reinterpret_cast<uint8_t*>(out.data()), static_cast<int64_t>(values.size()),
+                  code, layout);
+    return out;
+}
+
+TEST(FitsSamples, EncodingRoundsHalvesToEvenAndClamps)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Floats values = {0.5f,           1.5f, 2.5f, -0.5f, -1.5f,    254.5f,   255.5f,   300.0f,
+                           -3.0f,          nan,  inf,  -inf,  32767.5f, 40000.2f, 65535.7f, 2147483648.0f,
+                           -2147483648.0f, 1e30f};
+    struct Case
+    {
+        int32_t code;
+        std::string file;
+    };
+    const Case cases[] = {
+        {kSaveCode8,
+         BigEndian<uint8_t>({0, 2, 2, 0, 0, 254, 255, 255, 0, 0, 255, 0, 255, 255, 255, 255, 0, 255})},
+        {kSaveCode16, BigEndian<int16_t>({0, 2, 2, 0, -2, 254, 256, 300, -3, 0, 32767, -32768, 32767, 32767,
+                                          32767, 32767, -32768, 32767})},
+        {kSaveCode17, BigEndian<int16_t>({-32768, -32766, -32766, -32768, -32768, 254 - 32768, 256 - 32768,
+                                          300 - 32768, -32768, -32768, 32767, -32768, 32768 - 32768,
+                                          40000 - 32768, 32767, 32767, -32768, 32767})},
+        {kSaveCode32, BigEndian<int32_t>({0, 2, 2, 0, -2, 254, 256, 300, -3, 0, 2147483647, -2147483648.0,
+                                          32768, 40000, 65536, 2147483647, -2147483648.0, 2147483647})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Encode(values, c.code, TSampleLayout::FitsFile), c.file) << c.code;
+        // The machine's order; code 17 then holds the unsigned values.
+        std::string native = Reversed(c.file, static_cast<size_t>(SaveCodeBytes(c.code)));
+        if (c.code == kSaveCode17)
+            for (size_t i = 1; i < native.size(); i += 2)
+                native[i] = static_cast<char>(native[i] ^ 0x80);
+        EXPECT_EQ(Encode(values, c.code, TSampleLayout::Native), native) << c.code;
+    }
+    // Floats keep every bit.
+    EXPECT_EQ(Encode(values, kSaveCodeFloat, TSampleLayout::FitsFile),
+              BigEndian<float>(std::vector<double>(values.begin(), values.end())));
+}
+
+TEST(FitsSamples, RunsOfAnyLengthEncodeAlike)
+{
+    // The whole blocks go through vector code, the rest one by one: both
+    // must give the same bytes for every length and value.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-70000.0f, 70000.0f);
+    Floats values(77);
+    for (float& v : values)
+        v = std::nearbyint(value(random)) + (random() % 4) * 0.25f;
+    values[3] = std::numeric_limits<float>::quiet_NaN();
+    for (const int32_t code : {kSaveCode8, kSaveCode16, kSaveCode17, kSaveCode32, kSaveCodeFloat}) {
+        for (const TSampleLayout layout : {TSampleLayout::FitsFile, TSampleLayout::Native}) {
+            for (size_t n = 0; n <= values.size(); n += 7) {
+                const Floats head(values.begin(), values.begin() + static_cast<ptrdiff_t>(n));
+                std::string single;
+                for (const float v : head)
+                    single += Encode({v}, code, layout);
+                EXPECT_EQ(Encode(head, code, layout), single) << code << " " << n;
+            }
+        }
+    }
+}
+
+TEST(FitsSamples, SaveCodes)
+{
+    EXPECT_EQ(SaveCodeBitpix(kSaveCode8), 8);
+    EXPECT_EQ(SaveCodeBitpix(kSaveCode16), 16);
+    EXPECT_EQ(SaveCodeBitpix(kSaveCode17), 16);
+    EXPECT_EQ(SaveCodeBitpix(kSaveCode32), 32);
+    EXPECT_EQ(SaveCodeBitpix(kSaveCodeFloat), -32);
+    EXPECT_EQ(SaveCodeBytes(kSaveCode17), 2);
+    EXPECT_EQ(SaveCodeBytes(kSaveCodeFloat), 4);
+    EXPECT_EQ(SaveCodeBytes(64), 0);
+}
+
+} // namespace
+} // namespace ov
