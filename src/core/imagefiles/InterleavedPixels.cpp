@@ -1,50 +1,34 @@
 #include "imagefiles/InterleavedPixels.h"
 
 #include "base/image/TAImage.h"
+#include "imagefiles/FitsSamples.h"
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace ov {
 
 namespace {
 
-// Bytes of a sample of the plane reader's types 0 to 5; 0 for another type.
-int32_t InterleavedSampleBytes(int32_t sampleType)
-{
-    switch (sampleType) {
-    case 0:
-        return 1;
-    case 1:
-    case 2:
-        return 2;
-    case 3:
-    case 4:
-    case 5:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // The raw samples packed at the start of the plane's storage become floats.
 void ConvertRawPlane(TBWImage& plane, int32_t sampleType, bool bigEndian)
 {
     switch (sampleType) {
-    case 0:
+    case kSampleUInt8:
         plane.ConvertUInt8();
         break;
-    case 1:
+    case kSampleInt16:
         plane.ConvertInt16(bigEndian);
         break;
-    case 2:
+    case kSampleUInt16:
         plane.ConvertUInt16(bigEndian);
         break;
-    case 3:
+    case kSampleInt32:
         plane.ConvertInt32(bigEndian);
         break;
-    case 4:
+    case kSampleUInt32:
         plane.ConvertUInt32(bigEndian);
         break;
     default:
@@ -67,8 +51,9 @@ bool ReadInterleavedRGB(std::FILE* file, TAImage& image, int32_t sampleType, int
                         bool bgrOrder)
 {
     if (!image.IsColor()) return false;
-    const int32_t size = InterleavedSampleBytes(sampleType);
-    if (size == 0) return false;
+    // The types with a float at least as wide as the sample, converted in place.
+    if (sampleType < kSampleUInt8 || sampleType > kSampleFloat32) return false;
+    const int32_t size = SampleTypeBytes(sampleType);
 
     const int32_t width = image.Width();
     const int32_t height = image.Height();
