@@ -423,6 +423,45 @@ public:
     // Checked stores: G into Main, R into Red and B into Blue when they exist.
     void SetPixelRGB(int32_t x, int32_t y, float r, float g, float b);
 
+    // --- Interleaved pixels, thumbnails and icons (imagefiles/InterleavedPixels.cpp,
+    // imagefiles/Thumbnails.cpp) ---
+    // Pixel data handed in are image row 0 first; the callers pass bottom-up
+    // data or turn rows themselves. The buffers must hold Width() * Height()
+    // pixels of the given size (with the row padding said below).
+
+    // 24 or 32 bits per pixel (other values do nothing): bytes blue, green,
+    // red (and alpha). Blue goes to BluePlane, red to RedPlane, then green to
+    // Main, so a mono image ends with the green byte. A 24-bit row is padded
+    // to a multiple of 4 bytes. With 32 bits and UseAlpha the mask gets
+    // values (raises "Out of memory" when it cannot) of 257 * alpha.
+    void FromRGBA8(const uint8_t* pixels, int32_t bitsPerPixel, bool useAlpha);
+    // Colour images only, 48 or 64 bits per pixel: 16-bit words red, green,
+    // blue (and alpha, which goes unchanged into the mask with UseAlpha). A
+    // 48-bit row is padded to a multiple of 4 bytes.
+    void FromRGBA16(const uint16_t* pixels, int32_t bitsPerPixel, bool useAlpha);
+    // Colour images only, 96 or 128 bits per pixel: floats red, green, blue
+    // (a fourth is skipped), copied bit for bit; no row padding.
+    void FromRGB32(const float* pixels, int32_t bitsPerPixel);
+    // Shrinks the 32-bit Bitmap (nothing for another format or an empty one)
+    // to the image's aspect ratio, then draws the image reduced into it through
+    // the display state: each bitmap pixel shows the block mean of the image
+    // pixel it falls on (TBWImage::GetPixelAveraged).
+    void DrawThumbnail(vcl::TBitmap& bitmap) const;
+    // The 16 x 16 icon of the image window: a grid of display colours centred
+    // on the image, brightened, with a raised border around the part that
+    // covers the image and the background colour 0x8C9C8C around it. Nothing
+    // unless Bitmap is 32-bit and 16 x 16, nor for images whose larger side is
+    // at most 32 pixels.
+    void DrawIcon16(vcl::TBitmap& bitmap) const;
+
+    // --- Observatory keywords of imported pictures (imagefiles/ImportKeys.cpp) ---
+
+    // With option AddObsKeysOnImport: ORIGIN, OBSERVER, SITELONG and SITELAT
+    // from the observatory options; with AddInsKeysOnImport: TELESCOP,
+    // DIAMETER, FOCALLEN and INSTRUME. An existing card is replaced unless
+    // option DontOverwriteKeys is set.
+    void AddObservatoryKeys();
+
     // --- Mask-limited work and mask blending ---
 
     // TBWImage::MaskBlendRows of Main against Unfiltered's Main and, for

@@ -50,6 +50,7 @@ template <auto Member, int32_t Index> constexpr TStoredSection Stored()
 // AlignOptions; each options class takes its place here once it exists.
 // clang-format off
 constexpr TStoredSection kStoredSections[] = {
+    Stored<&TOVOptions::Observatory, 0>(),
     Stored<&TOVOptions::Files, 0>(),
     Stored<&TOVOptions::Dslr, 0>(),
     Stored<&TOVOptions::Raw, 0>(),

@@ -5,6 +5,7 @@
 #include "base/options/TFontOptions.h"
 #include "base/options/TImageOptions.h"
 #include "base/options/TMiscOptions.h"
+#include "base/options/TObservatoryOptions.h"
 #include "base/options/TPreprocessingOptions.h"
 #include "base/options/TRawOptions.h"
 
@@ -29,6 +30,7 @@ public:
     std::string ConfigFolderCache; // ConfigDir once computed; empty before
     std::string LanguageFolder;    // ProgramFolder + "Language/"
 
+    TObservatoryOptions Observatory;
     TFileOptions Files;
     TDslrOptions Dslr;
     TRawOptions Raw;

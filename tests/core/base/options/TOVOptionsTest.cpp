@@ -125,7 +125,7 @@ TEST_F(OptionsFile, FileHasMarkCrLfAndStartsWithAnEmptyLine)
     TOVOptions options;
     ASSERT_TRUE(options.SaveToIni());
     const std::string bytes = ReadBytes(OptionsFilePath());
-    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF\r\n[FileOptions]\r\nJpegCompress=10\r\n"));
+    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF\r\n[ObservatoryOptions]\r\nOrigin=\r\n"));
     EXPECT_TRUE(bytes.ends_with("\r\nHeaderSizeDelta=0\r\n"));
     size_t bareLineFeeds = 0;
     for (size_t i = 0; i < bytes.size(); ++i)

@@ -1,0 +1,236 @@
+// FITS files opened through the open dispatcher: the right pixels (against
+// CFITSIO), header, status, levels and messages.
+
+#include "imagefiles/OpenImageFile.h"
+
+#include "base/image/TAImage.h"
+#include "base/options/TOVOptions.h"
+#include "documents/TCurvePoints.h"
+#include "imagefiles/FitsFiles.h"
+#include "imagefiles/ImaFiles.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TBitmap.h"
+
+#include "core/imagefiles/FitsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ov {
+namespace {
+
+using namespace fitstest;
+
+class OpenFitsFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobalOptions();
+        PendingFitsImageIndex = 0;
+        vcl::SetUiServices(&ui_);
+    }
+    void TearDown() override
+    {
+        vcl::SetUiServices(nullptr);
+        PendingFitsImageIndex = 0;
+        ResetGlobalOptions();
+    }
+    bool HasCommentWith(const TAImage& image, const std::string& text)
+    {
+        const auto& lines = image.Header.Lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with("COMMENT") && line.find(text) != std::string::npos;
+        });
+    }
+
+    vcl::TRecordingUiServices ui_;
+    TTempFolder folder_;
+};
+
+// A 16-bit frame of W x H whose stored row r, column x holds 10 r + x.
+std::string RowNumberedFrame(int32_t w, int32_t h, std::vector<std::string> extraCards)
+{
+    std::vector<std::string> cards = ImageCards(16, {w, h});
+    cards.insert(cards.end(), extraCards.begin(), extraCards.end());
+    std::vector<double> values;
+    for (int32_t r = 0; r < h; ++r) {
+        for (int32_t x = 0; x < w; ++x)
+            values.push_back(10 * r + x);
+    }
+    return FitsBytes(cards, BigEndian<int16_t>(values));
+}
+
+#ifdef ORVETICA_TEST_CFITSIO
+TEST_F(OpenFitsFiles, PublishedFilesOpenWithTheirPixelsHeaderStatusAndLevels)
+{
+    struct Case
+    {
+        const char* file;
+        int32_t imageIndex;
+        int hdu;
+        bool colour;
+    };
+    const Case cases[] = {
+        {"scale.fits", 0, 1, false}, {"fixed-1890.fits", 0, 1, false},       {"arange.fits", 0, 1, true},
+        {"test0.fits", 2, 3, false}, {"compressed_image.fits", 0, 2, false}, {"comp.fits", 0, 2, false},
+    };
+    // Files with a header of their own get neither site keys nor a name card.
+    GlobalOptions.Files.AddObsKeysOnImport = true;
+    GlobalOptions.Files.AddInsKeysOnImport = true;
+    for (const Case& c : cases) {
+        const std::string path = TestDataPath(c.file);
+        SCOPED_TRACE(c.file);
+        const auto image = OpenImage(path, c.imageIndex, true);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->LoadStatus, 130);
+        EXPECT_EQ(image->IsColor(), c.colour);
+
+        const TCfitsioImage peer = CfitsioRead(path, c.hdu);
+        ASSERT_EQ(peer.status, 0);
+        ASSERT_TRUE(image->HasSize(static_cast<int32_t>(peer.axes[0]), static_cast<int32_t>(peer.axes[1])));
+        const Floats main = PlaneValues(*image->Main);
+        EXPECT_TRUE(SameBits(main, peer.Plane(c.colour ? 2 : 1)));
+        Floats all = main;
+        if (c.colour) {
+            EXPECT_TRUE(SameBits(PlaneValues(*image->Red), peer.Plane(1)));
+            EXPECT_TRUE(SameBits(PlaneValues(*image->Blue), peer.Plane(3)));
+            all = peer.pixels;
+            all.resize(3 * main.size());
+        }
+        EXPECT_EQ(image->Minimum, *std::min_element(all.begin(), all.end()));
+        EXPECT_EQ(image->Maximum, *std::max_element(all.begin(), all.end()));
+        EXPECT_EQ(image->Header.GetInteger("NAXIS1"), peer.axes[0]);
+
+        // No stored levels: the automatic ones of the plain reader's image.
+        TAImage reference;
+        FitsLoadImage(reference, path, c.imageIndex, false);
+        reference.UpdateMinMax();
+        reference.AutoLevels();
+        EXPECT_EQ(image->BlackLevel(), reference.BlackLevel());
+        EXPECT_EQ(image->WhiteLevel(), reference.WhiteLevel());
+
+        EXPECT_FALSE(HasCommentWith(*image, c.file));
+        EXPECT_FALSE(image->Header.HasKey("SITELAT"));
+        EXPECT_FALSE(image->Header.HasKey("DIAMETER"));
+    }
+    EXPECT_TRUE(ui_.Boxes.empty());
+}
+
+TEST_F(OpenFitsFiles, AnImageOfACubeAndThenTheColourImageAgain)
+{
+    const std::string path = TestDataPath("arange.fits");
+    const TCfitsioImage peer = CfitsioRead(path, 1);
+    PendingFitsImageIndex = 3;
+    const auto plane = OpenImage(path, 0, false);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_FALSE(plane->IsColor());
+    EXPECT_TRUE(SameBits(PlaneValues(*plane->Main), peer.Plane(3)));
+    const auto colour = OpenImage(path, 0, false);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_TRUE(colour->IsColor());
+}
+
+TEST_F(OpenFitsFiles, AThumbnailOfAFitsFileIsDrawnFromTheLoadedImage)
+{
+    vcl::TBitmap thumbnail(100, 100, vcl::TPixelFormat::pf32bit);
+    TAImage image;
+    EXPECT_EQ(OpenImageFile(TestDataPath("scale.fits"), 0, &thumbnail, image), 130);
+    // 20 x 21 pixels: the bitmap keeps its height.
+    EXPECT_EQ(thumbnail.Width(), 95);
+    EXPECT_EQ(thumbnail.Height(), 100);
+    vcl::TBitmap again(100, 100, vcl::TPixelFormat::pf32bit);
+    image.DrawThumbnail(again);
+    ASSERT_EQ(again.Width(), 95);
+    for (int32_t y = 0; y < 100; y += 9)
+        EXPECT_TRUE(std::equal(again.Pixels32FromBottom(y), again.Pixels32FromBottom(y) + 95,
+                               thumbnail.Pixels32FromBottom(y)));
+}
+#endif
+
+TEST_F(OpenFitsFiles, StoredLevelsAndCurveAreKept)
+{
+    const std::string path = folder_.Write(
+        "levels.fits",
+        RowNumberedFrame(4, 3,
+                         {"AVISUMIN=                    3", "AVISUMAX=                   17",
+                          "AVISUTYP=                 1002", "AVISUCRV= '100900500500000000000000'"}));
+    const auto image = OpenImage(path, 0, true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->BlackLevel(), 3.0f);
+    EXPECT_EQ(image->WhiteLevel(), 17.0f);
+    EXPECT_EQ(image->CurveKind(), 1002);
+    EXPECT_EQ(CurveToText(image->Visu.Curve), "100900500500000000000000");
+    EXPECT_EQ(image->Minimum, 0.0f);
+    EXPECT_EQ(image->Maximum, 23.0f);
+}
+
+TEST_F(OpenFitsFiles, RowsStoredTopDownAreTurnedWithTheirSolution)
+{
+    const std::vector<std::string> cards = {
+        "ROWORDER= 'TOP-DOWN'",           "CTYPE1  = 'RA---TAN'",           "CTYPE2  = 'DEC--TAN'",
+        "CRPIX1  =                  2.0", "CRPIX2  =                  1.0", "CRVAL1  =                 10.0",
+        "CRVAL2  =                 20.0", "CD1_1   =            -0.001",    "CD1_2   =                0.0",
+        "CD2_1   =                  0.0", "CD2_2   =             0.001",
+    };
+    const std::string path = folder_.Write("topdown.fits", RowNumberedFrame(4, 3, cards));
+
+    const auto turned = OpenImage(path, 0, false);
+    GlobalOptions.Files.RowOrderFITS = false;
+    const auto stored = OpenImage(path, 0, false);
+    ASSERT_NE(turned, nullptr);
+    ASSERT_NE(stored, nullptr);
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(stored->GetPixel(x, y), 10 * y + x);
+            EXPECT_EQ(turned->GetPixel(x, y), 10 * (2 - y) + x);
+        }
+    }
+    // A pixel keeps its place on the sky.
+    ASSERT_TRUE(turned->HasWcs);
+    ASSERT_TRUE(stored->HasWcs);
+    double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;
+    turned->PixelToSkyDeg(1.0, 0.0, ra1, dec1);
+    stored->PixelToSkyDeg(1.0, 2.0, ra2, dec2);
+    EXPECT_NEAR(ra1, ra2, 1e-9);
+    EXPECT_NEAR(dec1, dec2, 1e-9);
+}
+
+TEST_F(OpenFitsFiles, FilesThatDoNotOpenSayWhy)
+{
+    struct Case
+    {
+        std::string path;
+        int32_t status;
+        const char* text;
+    };
+    const std::string frame = RowNumberedFrame(100, 10, {});
+    const Case cases[] = {
+        // Not FITS at all, under a FITS name and under another.
+        {folder_.Write("notes.fits", std::string(4000, 'x')), 256, "Incompatible file format"},
+        {folder_.Write("notes.txt", "SIMPLE  =                    T"), 256, "Incompatible file format"},
+        // One column too many.
+        {folder_.Write("wide.fits", FitsBytes(ImageCards(8, {30001, 1}), "")), 768,
+         "Max size is : 30000 x 30000"},
+        // A real frame cut in its data unit.
+        {folder_.Write("cut.fits", ReadTestFile("fixed-1890.fits").substr(0, 2 * kBlock + 100)), 256,
+         "Incompatible file format"},
+        // NAXIS1 777777701 and NAXIS2 0: declined without allocating.
+        {TestDataPath("zerowidth.fits"), 256, "Incompatible file format"},
+    };
+    for (const Case& c : cases) {
+        ui_.Boxes.clear();
+        TAImage image;
+        EXPECT_EQ(OpenImageFile(c.path, 0, nullptr, image), c.status) << c.path;
+        EXPECT_EQ(OpenImage(c.path, 0, true), nullptr);
+        ASSERT_EQ(ui_.Boxes.size(), 1u) << c.path;
+        EXPECT_EQ(ui_.Boxes[0].Caption, "Open");
+        EXPECT_EQ(ui_.Boxes[0].Text, std::string(c.text) + "\r" + c.path);
+    }
+}
+
+} // namespace
+} // namespace ov
