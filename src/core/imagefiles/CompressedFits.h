@@ -18,7 +18,8 @@ class TAImage;
 // reader counts them; with CubeIndex above 0 plane CubeIndex of it goes to
 // the mono image, else a colour image gets planes 1, 2 and 3 as red, green
 // and blue. Status:
-// - 4096 when the library cannot be loaded;
+// - 4096 + 256 when the library cannot be loaded (no later loader may take
+//   the file for another format);
 // - unchanged when the library cannot open the file or its first HDU is no
 //   image;
 // - 256 when the image is missing, of another size than the header said, or

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "imagefiles/LoadStatus.h"
+
 namespace ov {
 
 class TAImage;
@@ -23,13 +25,16 @@ class TFitsStrings;
 //   FitsLoadImage(image, "/data/M42.fits", 0, GlobalOptions.Files.AllowUnsignedFITS);
 //   if (image.LoadStatus & 128) ...
 
-// Load-status bits the FITS readers set (their meaning belongs to the open
-// dispatcher).
-inline constexpr int32_t kFitsStatusLoaded = 130;     // loaded, header from the file
-inline constexpr int32_t kFitsStatusNotLoaded = 256;  // a FITS file that cannot be read
-inline constexpr int32_t kFitsStatusTooLarge = 768;   // a side above 30,000 pixels
-inline constexpr int32_t kFitsStatusBadFormat = 1280; // an axis count or BITPIX not read
-inline constexpr int32_t kFitsStatusNoLibrary = 4096; // no library for compressed FITS
+// The load statuses the FITS readers set.
+inline constexpr int32_t kFitsStatusLoaded = kStatusLoaded | kStatusHeaderFromFile;
+// A FITS file that cannot be read.
+inline constexpr int32_t kFitsStatusNotLoaded = kStatusNotLoaded;
+inline constexpr int32_t kFitsStatusTooLarge = kStatusNotLoaded | kStatusTooLarge;
+// An axis count or BITPIX that cannot be read.
+inline constexpr int32_t kFitsStatusBadFormat = kStatusNotLoaded | kStatusFailed;
+// A compressed image without its library: not loaded either, so that no later
+// loader takes the file for something else.
+inline constexpr int32_t kFitsStatusNoLibrary = kStatusNotLoaded | kStatusNoFitsLibrary;
 
 // The image to take out of a data cube at the next FITS read (1 the first; 0
 // none). A caller that opens an image file with an image number sets it just
@@ -52,7 +57,7 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 // - A data unit that the file does not hold completely (a cut file), and a
 //   cube image past the last one: status 256, without sizing the image.
 // - Tile-compressed images are read through CFITSIO (ReadCompressedFits);
-//   without the library: status 4096.
+//   without the library: status 4096 + 256.
 // - Otherwise the planes are read, BSCALE and BZERO applied, the solution
 //   and calibration taken from the header, and the status is 130. FloatData
 //   is set for BITPIX -32 and -64.

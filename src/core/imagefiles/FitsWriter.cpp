@@ -23,6 +23,7 @@ namespace {
 
 constexpr size_t kBlockBytes = 2880;
 constexpr size_t kCardColumns = 80;
+constexpr size_t kKeywordColumns = 8;
 // Pixels encoded (over the parallel-for) between two writes of the file.
 constexpr int64_t kWriteChunkPixels = 1 << 21;
 
@@ -70,6 +71,10 @@ std::string FitsAsciiCard(std::string_view line)
         card += ch >= 32 && ch <= 126 ? static_cast<char>(ch) : '?';
     }
     card.resize(kCardColumns, ' ');
+    // Keywords are upper case in a FITS file; the program finds them in any
+    // case, so a card typed in lower case is written as other readers expect.
+    for (size_t i = 0; i < kKeywordColumns; ++i)
+        if (card[i] >= 'a' && card[i] <= 'z') card[i] = static_cast<char>(card[i] - 'a' + 'A');
     return card;
 }
 

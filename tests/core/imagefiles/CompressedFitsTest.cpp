@@ -44,13 +44,13 @@ TEST(CFitsioLibrary, LoadsOnceAndNeverRetries)
     EXPECT_FALSE(other.Load());
 }
 
-TEST(CompressedFits, WithoutTheLibraryTheStatusSays4096)
+TEST(CompressedFits, WithoutTheLibraryTheFileIsRefusedWith4096)
 {
     TMissingLibrary missing;
     for (int attempt = 0; attempt < 2; ++attempt) {
         TAImage image;
         FitsLoadImage(image, TestDataPath("comp.fits"), 0, false);
-        EXPECT_EQ(image.LoadStatus, 4096);
+        EXPECT_EQ(image.LoadStatus, 4096 | 256);
         // Not sized for pixels it cannot get.
         EXPECT_TRUE(image.HasSize(16, 16));
     }

@@ -113,6 +113,16 @@ TEST(FitsWriter, AHeaderIsCardsOfEightyAsciiBytesInWholeBlocks)
     EXPECT_EQ(cards, (std::vector<std::string>{mixed[0], mixed[1], mixed[2], mixed[3], mixed[4], mixed[11],
                                                mixed[12], "END"}));
 
+    // Keywords typed in lower case are written upper case; values and
+    // comment texts keep their case.
+    TFitsStrings lower;
+    lower.Add("SIMPLE  =                    T");
+    lower.Add("object  = 'm31 core'");
+    lower.Add("comment made by hand");
+    const std::string upper = FitsHeaderBytes(lower);
+    EXPECT_EQ(upper.substr(80, 80), "OBJECT  = 'm31 core'" + std::string(60, ' '));
+    EXPECT_EQ(upper.substr(160, 80), "COMMENT made by hand" + std::string(60, ' '));
+
     // Without END one is added.
     TFitsStrings open;
     open.Add("SIMPLE  =                    T");

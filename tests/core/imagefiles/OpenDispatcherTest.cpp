@@ -4,6 +4,7 @@
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/TCurvePoints.h"
+#include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/ImaFiles.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TBitmap.h"
@@ -206,6 +207,21 @@ TEST_F(OpenDispatcher, ALoaderErrorEndsTheWalk)
         // Slot 0 ran each time, slot 2 never.
         EXPECT_EQ(Fake.Calls, std::vector<std::string>(2, "decline " + file_));
     }
+}
+
+TEST_F(OpenDispatcher, ACompressedFileWithoutItsLibraryEndsTheWalk)
+{
+    // Without this the file would go on to the later loaders, one of which
+    // could take it for headerless data of a matching size.
+    CFitsioReplaceLibrary("libcfitsio-missing.so.0");
+    UseLoaders(LoadFITS);
+    const std::string compressed = std::string(ORVETICA_TEST_DATA) + "/fits/comp.fits";
+    TAImage image;
+    const std::string text = OpenImageInto(compressed, image);
+    CFitsioReplaceLibrary(TCFitsioLibrary::kLibraryFile);
+    EXPECT_EQ(text, "Cannot load the plugin for compressed FITS");
+    EXPECT_EQ(image.LoadStatus, 4096 | 256);
+    EXPECT_EQ(Fake.Calls, std::vector<std::string>{"decline " + compressed});
 }
 
 TEST_F(OpenDispatcher, APictureGetsStatisticsLevelsItsNameAndTheSiteKeys)
