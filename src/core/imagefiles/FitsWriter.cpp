@@ -4,7 +4,6 @@
 
 #include "base/Utf8.h"
 #include "base/fits/TFitsStrings.h"
-#include "base/image/PlaneRuns.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsSamples.h"
@@ -24,7 +23,10 @@ namespace {
 constexpr size_t kBlockBytes = 2880;
 constexpr size_t kCardColumns = 80;
 constexpr size_t kKeywordColumns = 8;
-// Pixels encoded (over the parallel-for) between two writes of the file.
+// Pixels encoded between two writes of the file. The encoding runs on the
+// calling thread: it goes at memory speed, the write that follows costs as
+// much again, and a parallel-for per chunk starts fresh workers each time,
+// which cost more than they saved.
 constexpr int64_t kWriteChunkPixels = 1 << 21;
 
 bool WritePlane(platform::TReplacingFile& out, const TBWImage& plane, int32_t code, uint8_t* buffer)
@@ -32,11 +34,7 @@ bool WritePlane(platform::TReplacingFile& out, const TBWImage& plane, int32_t co
     const int32_t sampleBytes = SaveCodeBytes(code);
     for (int64_t first = 0; first < plane.Count; first += kWriteChunkPixels) {
         const int64_t n = std::min<int64_t>(kWriteChunkPixels, plane.Count - first);
-        const float* source = plane.Data + first;
-        ForEachRun(n, plane.IsLargeForThreads(), [&](int64_t runFirst, int64_t runLength) {
-            EncodeSamples(source + runFirst, buffer + runFirst * sampleBytes, runLength, code,
-                          TSampleLayout::FitsFile);
-        });
+        EncodeSamples(plane.Data + first, buffer, n, code, TSampleLayout::FitsFile);
         if (!out.Write(std::string_view(reinterpret_cast<const char*>(buffer), n * sampleBytes)))
             return false;
     }
