@@ -1,5 +1,6 @@
 #include "imagefiles/FitsFiles.h"
 #include "base/image/TAImage.h"
+#include "imagefiles/OpenImageFile.h"
 #include "platform/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -30,8 +31,10 @@
 // argument of the program's own reads and writes: multithreading on (1) or
 // off (0).
 //
-// The open dispatcher is not part of this unit: "load and finish" adds the
-// statistics it runs after a loader (UpdateMinMax, UpdateBackground).
+// Opening the frames through the open dispatcher (OpenImageFile) is measured
+// beside the bare reader; "load and finish" adds only the statistics the
+// dispatcher runs after a loader (UpdateMinMax, UpdateBackground), and the
+// automatic levels are measured alone.
 //
 // Every destination is touched once before the timing: the first touch of a
 // fresh 192 MB plane costs the operating system far more than any pass over
@@ -150,6 +153,33 @@ void BM_FitsLoadAndFinish(benchmark::State& state)
     CountBytes(state, SampleBytes(state.range(0)) + 4);
 }
 BENCHMARK(BM_FitsLoadAndFinish)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenImageFile(benchmark::State& state)
+{
+    const TThreadSwitch threads(state.range(1) != 0);
+    const std::string& file = FileOf(state.range(0));
+    ov::TAImage image;
+    ov::OpenImageFile(file, 0, nullptr, image);
+    for (auto _ : state) {
+        image.LoadStatus = 0;
+        if (ov::OpenImageFile(file, 0, nullptr, image) != 130) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(image.Main->Data[kPixels - 1]);
+    }
+    CountBytes(state, SampleBytes(state.range(0)) + 4);
+}
+BENCHMARK(BM_OpenImageFile)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AutoLevels(benchmark::State& state)
+{
+    ov::TAImage image;
+    ov::FitsLoadImage(image, FileOf(state.range(0)), 0, false);
+    image.UpdateMinMax();
+    for (auto _ : state) {
+        image.AutoLevels();
+        benchmark::DoNotOptimize(image.Visu.White);
+    }
+}
+BENCHMARK(BM_AutoLevels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitsLoadRice(benchmark::State& state)
 {
