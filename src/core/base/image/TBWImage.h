@@ -406,8 +406,10 @@ public:
     TElementRange MaskPixelRange() const;
     // This plane holds a filter's result. Over MaskPixelRange widened by
     // MarginRows rows (clamped into the plane): result * m + unfiltered *
-    // (1 - m). CopyOutside copies the elements outside from Unfiltered.
-    // Nothing unless the mask is active and Unfiltered has this size.
+    // (1 - m); a margin of at least Height rows covers the whole plane, even
+    // for an empty selection. CopyOutside copies the elements outside from
+    // Unfiltered. Nothing unless the mask is active and Unfiltered has this
+    // size.
     void MaskBlendRows(const TBWImage& unfiltered, int32_t marginRows, bool copyOutside);
     // MaskBlendRows with a margin of kMaskBlendAllRows: every pixel.
     void MaskBlend(const TBWImage& unfiltered);
