@@ -76,8 +76,12 @@ void TBWImage::MaskBlendRows(const TBWImage& unfiltered, int32_t marginRows, boo
     const TElementRange range = MaskPixelRange();
     const int64_t margin = static_cast<int64_t>(marginRows) * Width;
     const int64_t end = static_cast<int64_t>(Count) - 1;
-    const int64_t first = std::clamp<int64_t>(range.First - margin, 0, end);
-    const int64_t last = std::clamp<int64_t>(range.Last + margin, 0, end);
+    // A margin of every row blends the whole plane, also for an empty
+    // selection, whose first row lies so far beyond the plane that no margin
+    // would reach back to it: nothing selected, nothing filtered.
+    const bool wholePlane = marginRows >= Height;
+    const int64_t first = wholePlane ? 0 : std::clamp<int64_t>(range.First - margin, 0, end);
+    const int64_t last = wholePlane ? end : std::clamp<int64_t>(range.Last + margin, 0, end);
     float* result = Data + first;
     const float* source = unfiltered.Data + first;
     const uint16_t* weights = mask->Data() + first;

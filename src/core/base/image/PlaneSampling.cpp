@@ -81,6 +81,13 @@ float Blend(float a, float b, float c, float d, double fx, double fy)
     return static_cast<float>(gx * gy * a + fx * gy * b + gx * fy * c + fx * fy * d);
 }
 
+// The nearest pixel index of V, halves to even. NaN goes far outside, so a
+// lost coordinate reads and touches no pixel.
+int32_t NearestIndex(double v)
+{
+    return v != v ? -2000000000 : RoundClamped(v);
+}
+
 } // namespace
 
 int32_t FloatToPixelIndex(float v)
@@ -288,8 +295,8 @@ void TBWImage::GetBilinear4(Bilinear4& sampler, float (&out)[4]) const
 
 TBWImage::TTentSample TBWImage::GetPixelTent(float x, float y, float defaultWeight) const
 {
-    const int32_t i = RoundClamped(x);
-    const int32_t j = RoundClamped(y);
+    const int32_t i = NearestIndex(x);
+    const int32_t j = NearestIndex(y);
     if (!Inside(i, j)) return {0.0f, defaultWeight};
     const double a = 0.5 - std::fabs(static_cast<double>(x) - i);
     const double b = 0.5 - std::fabs(static_cast<double>(y) - j);
@@ -299,8 +306,8 @@ TBWImage::TTentSample TBWImage::GetPixelTent(float x, float y, float defaultWeig
 
 void TBWImage::SplatBilinear(float x, float y, float v)
 {
-    const int32_t i = RoundClamped(static_cast<double>(x) - 0.5);
-    const int32_t j = RoundClamped(static_cast<double>(y) - 0.5);
+    const int32_t i = NearestIndex(static_cast<double>(x) - 0.5);
+    const int32_t j = NearestIndex(static_cast<double>(y) - 0.5);
     const double fx = static_cast<double>(x) - i;
     const double fy = static_cast<double>(y) - j;
     AddToPixel(i, j, static_cast<float>((1.0 - fx) * (1.0 - fy) * v));

@@ -257,7 +257,7 @@ TBWImage::TMinMax TBWImage::GetMinMax(bool vector)
 TBWImage::TMinMax TBWImage::GetMinMaxRounded(bool vector)
 {
     const TMinMax m = MinMaxPass(*this, vector ? RowMinMaxRoundedVec : RowMinMaxRoundedInt, vector);
-    return {RoundSingleSafe(m.Min), RoundSingleSafe(m.Max)};
+    return {RoundUnlessHuge(m.Min), RoundUnlessHuge(m.Max)};
 }
 
 float TBWImage::MaxValue() const

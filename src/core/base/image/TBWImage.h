@@ -231,11 +231,11 @@ public:
         float Weight;
     };
     // Tent-weighted read of the pixel nearest (X, Y) for drizzle: weight
-    // (0.5 - |dx|)(0.5 - |dy|), value 16 * pixel * weight. Outside: value 0,
-    // weight DefaultWeight.
+    // (0.5 - |dx|)(0.5 - |dy|), value 16 * pixel * weight. Outside (and for a
+    // NaN coordinate): value 0, weight DefaultWeight.
     TTentSample GetPixelTent(float x, float y, float defaultWeight) const;
     // Adds V to the four pixels around (X, Y) with bilinear weights; the
-    // parts falling outside are dropped.
+    // parts falling outside are dropped, all of them for a NaN coordinate.
     void SplatBilinear(float x, float y, float v);
     // Mean of 16 grid points (X + SX c, Y + SY r), SX = Width div 4N and
     // SY = Height div 4N, each the mirrored 2 x 2 mean limited to Ceiling.
@@ -406,8 +406,10 @@ public:
     TElementRange MaskPixelRange() const;
     // This plane holds a filter's result. Over MaskPixelRange widened by
     // MarginRows rows (clamped into the plane): result * m + unfiltered *
-    // (1 - m). CopyOutside copies the elements outside from Unfiltered.
-    // Nothing unless the mask is active and Unfiltered has this size.
+    // (1 - m); a margin of at least Height rows covers the whole plane, even
+    // for an empty selection. CopyOutside copies the elements outside from
+    // Unfiltered. Nothing unless the mask is active and Unfiltered has this
+    // size.
     void MaskBlendRows(const TBWImage& unfiltered, int32_t marginRows, bool copyOutside);
     // MaskBlendRows with a margin of kMaskBlendAllRows: every pixel.
     void MaskBlend(const TBWImage& unfiltered);

@@ -202,6 +202,11 @@ TEST(MaskLimitedWork, AnEmptySelectionLeavesTheUnfilteredPlane)
     EXPECT_GE(s.Result.MaskPixelRange().First, s.Result.Count);
     s.Result.MaskBlendRows(s.Unfiltered, 5, true);
     EXPECT_EQ(Pixels(s.Result), Pixels(s.Unfiltered));
+    // The blend of every pixel weighs every one by 0 and so takes the
+    // unfiltered plane too, however far beyond the plane the empty rows lie.
+    FillPlane(s.Result, kFiltered);
+    s.Result.MaskBlend(s.Unfiltered);
+    EXPECT_EQ(Pixels(s.Result), Pixels(s.Unfiltered));
 }
 
 TEST(MaskLimitedWork, BlendAgainstAnUnfilteredPlaneOfAnotherSizeDoesNothing)

@@ -396,6 +396,9 @@ TEST(PlaneSampling, GetPixelTentWeighsByDistanceFromTheNearestCentre)
         {-0.6f, 0.0f, 0.0f, 7.0f},
         {5.6f, 1.0f, 0.0f, 7.0f},
         {1.0f, 4.6f, 0.0f, 7.0f},
+        // A lost coordinate reads nothing rather than the first pixel.
+        {NAN, 2.0f, 0.0f, 7.0f},
+        {3.0f, NAN, 0.0f, 7.0f},
     };
     for (const auto& c : cases) {
         const TBWImage::TTentSample s = p.GetPixelTent(c.x, c.y, 7.0f);
@@ -430,6 +433,11 @@ TEST(PlaneSampling, SplatBilinearSharesTheValueAmongFourPixels)
     EXPECT_EQ(p.GetPixel(0, 1), 0.5f);
     EXPECT_EQ(PlaneSum(p), 0.5);
     p.SplatBilinear(-3.0f, 100.0f, 1.0f);
+    EXPECT_EQ(PlaneSum(p), 0.5);
+    // A lost coordinate adds nothing anywhere, not even at the first pixel.
+    p.SplatBilinear(NAN, 1.0f, 1.0f);
+    p.SplatBilinear(1.0f, NAN, 1.0f);
+    EXPECT_EQ(p.GetPixel(0, 0), 0.0f);
     EXPECT_EQ(PlaneSum(p), 0.5);
 }
 

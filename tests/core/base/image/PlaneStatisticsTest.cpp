@@ -133,9 +133,13 @@ TEST(PlaneStatistics, RealFrameBackgroundLiesInTheMiddleBandOfCellMeans)
     ASSERT_TRUE(p);
     const float b = p->EstimateBackground();
     // numpy: the 2 x 2 means inside the frame have P40 514.70 and P60 523.86.
-    EXPECT_GE(b, CellMeanPercentile(*p, 0.38));
-    EXPECT_LE(b, CellMeanPercentile(*p, 0.62));
+    const double p40 = CellMeanPercentile(*p, 0.40), p60 = CellMeanPercentile(*p, 0.60);
+    EXPECT_GE(b, p40);
+    EXPECT_LE(b, p60);
     EXPECT_EQ(p->EstimateBackground(), b);
+    const TBWImage::TBackgroundNoise bn = p->BackgroundAndNoise();
+    EXPECT_GE(bn.Background, p40);
+    EXPECT_LE(bn.Background, p60);
 }
 
 // ---- Whole-plane passes
