@@ -207,9 +207,9 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args)
             i = percent + 2;
             continue;
         }
-        Specifier spec(pattern, percent + 1, args, argIndex);
-        out += spec.Run();
-        i = spec.End();
+        Specifier specifier(pattern, percent + 1, args, argIndex);
+        out += specifier.Run();
+        i = specifier.End();
     }
     return out;
 }
