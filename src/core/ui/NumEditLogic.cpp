@@ -2,6 +2,7 @@
 
 #include "base/NumberTexts.h"
 #include "base/Rounding.h"
+#include "base/TextHelpers.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -19,25 +20,6 @@ constexpr double kMaxInt = 2147483647.0;
 constexpr int32_t kDragPixelsPerStep = 18;
 // The factor of a step with Ctrl held.
 constexpr double kCtrlStepFactor = 5.0;
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The text with every "," and decimal separator as ".", and "0" in front of a
 // leading one.
@@ -68,7 +50,7 @@ bool ReadShape(const std::string& s, TNumberShape& shape)
     shape.MantissaStart = i;
     size_t digits = 0;
     for (; i < s.size(); ++i) {
-        if (IsDigit(s[i])) {
+        if (IsDigitChar(s[i])) {
             if (s[i] != '0' && shape.FirstNonZero == std::string::npos) shape.FirstNonZero = i;
             ++digits;
         } else if (s[i] == '.' && shape.Point == std::string::npos) {
@@ -85,7 +67,7 @@ bool ReadShape(const std::string& s, TNumberShape& shape)
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     if (i == s.size()) return false;
     for (; i < s.size(); ++i) {
-        if (!IsDigit(s[i])) return false;
+        if (!IsDigitChar(s[i])) return false;
         shape.Exponent = std::min<int64_t>(shape.Exponent * 10 + (s[i] - '0'), 1000000);
     }
     if (negative) shape.Exponent = -shape.Exponent;
@@ -108,7 +90,7 @@ int64_t LeadingExponent(const std::string& s, const TNumberShape& shape)
 
 bool ReadNumEditText(std::string_view text, double& value)
 {
-    const std::string s = WithDots(Trimmed(text));
+    const std::string s = WithDots(TrimText(text));
     TNumberShape shape;
     if (!ReadShape(s, shape)) return false;
     const bool negative = s.front() == '-';
