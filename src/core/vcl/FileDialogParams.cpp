@@ -1,5 +1,7 @@
 #include "vcl/FileDialogParams.h"
 
+#include "base/TextHelpers.h"
+
 #include <string_view>
 
 namespace ov::vcl {
@@ -18,15 +20,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
     }
 }
 
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 } // namespace
 
 std::vector<TDialogFilterItem> ParseDialogFilter(const std::string& filter)
@@ -37,7 +30,7 @@ std::vector<TDialogFilterItem> ParseDialogFilter(const std::string& filter)
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         TDialogFilterItem item{std::string(parts[i]), {}};
         for (std::string_view pattern : Split(parts[i + 1], ';')) {
-            pattern = TrimBlanks(pattern);
+            pattern = TrimText(pattern);
             if (!pattern.empty()) item.Patterns.emplace_back(pattern);
         }
         if (item.Patterns.empty()) item.Patterns.emplace_back("*");
