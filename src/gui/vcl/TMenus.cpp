@@ -11,9 +11,7 @@ namespace ov::vcl {
 
 TMenuItem::TMenuItem(TForm* owner) : TComponent(owner)
 {
-    QObject::connect(&action_, &QAction::triggered, [this] {
-        if (OnClick) OnClick(this);
-    });
+    QObject::connect(&action_, &QAction::triggered, [this] { Click(); });
 }
 
 TMenuItem::~TMenuItem()
