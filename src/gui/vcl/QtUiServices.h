@@ -30,8 +30,9 @@ bool ModifiersHoldKey(Qt::KeyboardModifiers modifiers, int32_t virtualKey);
 
 // The name filters of a filter text "Description|*.a;*.b|…" in Qt's form
 // "Description (*.a *.b)"; a description that already ends with its patterns
-// in parentheses is kept as it is. "*.*" becomes "*", which on Linux also
-// matches names without a dot, as "*.*" does on Windows.
+// in parentheses ("Palettes (*.pal)") has them replaced, so they are not shown
+// twice. "*.*" becomes "*", which on Linux also matches names without a dot,
+// as "*.*" does on Windows.
 QStringList QtNameFilters(const std::string& filter);
 
 // The open (Save false) or save dialog TQtUiServices shows for Params,
