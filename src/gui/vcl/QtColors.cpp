@@ -1,12 +1,14 @@
 #include "vcl/QtColors.h"
 
+#include "base/Colors.h"
+
 namespace ov::vcl {
+
+// Qt's colours hold the bytes the other way round ($AARRGGBB).
 
 QRgb ToQRgb(TColor color)
 {
-    const TColor c = SysColor(color);
-    return qRgb(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
-                static_cast<int>((c >> 16) & 0xFFu));
+    return 0xFF000000u | SwapRB(SysColor(color));
 }
 
 QColor ToQColor(TColor color)
@@ -16,8 +18,7 @@ QColor ToQColor(TColor color)
 
 TColor FromQRgb(QRgb rgb)
 {
-    return static_cast<TColor>(qRed(rgb)) | (static_cast<TColor>(qGreen(rgb)) << 8) |
-           (static_cast<TColor>(qBlue(rgb)) << 16);
+    return SwapRB(rgb);
 }
 
 TColor FromQColor(const QColor& color)
