@@ -4,7 +4,7 @@
 // within the file, and a refused one keeps its size.
 //
 // CFITSIO is not fuzzed here: the binding is pointed at a library that does
-// not exist, so tile-compressed inputs end with their status 4096.
+// not exist, so tile-compressed inputs end with their status 4096 + 256.
 
 #include "base/image/TAImage.h"
 #include "imagefiles/CFitsioLibrary.h"
@@ -48,8 +48,10 @@ void LoadOnce(const uint8_t* data, size_t size, int32_t pendingIndex, int32_t im
     ov::FitsLoadImage(image, InputPath(), imageIndex, allowUnsigned);
     Check(ov::PendingFitsImageIndex == 0);
     const int32_t status = image.LoadStatus;
-    Check(status == 0 || status == 130 || status == 256 || status == 768 || status == 1280 || status == 4096);
-    if (status == 130) {
+    Check(status == 0 || status == ov::kFitsStatusLoaded || status == ov::kFitsStatusNotLoaded ||
+          status == ov::kFitsStatusTooLarge || status == ov::kFitsStatusBadFormat ||
+          status == ov::kFitsStatusNoLibrary);
+    if (status == ov::kFitsStatusLoaded) {
         int32_t code = 0, naxis = 0, width = 0, height = 0;
         double bzero = 0, bscale = 1;
         image.Header.GetImageFormat(code, naxis, width, height, bzero, bscale);

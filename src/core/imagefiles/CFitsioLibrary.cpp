@@ -39,7 +39,7 @@ TCFitsioLibrary::~TCFitsioLibrary() = default;
 bool TCFitsioLibrary::Load()
 {
     std::lock_guard lock(mutex_);
-    if (loaded_ || attempts_ > 0) return loaded_;
+    if (attempts_ > 0) return loaded_;
     ++attempts_;
     handle_ = dlopen(fileName_.c_str(), RTLD_NOW | RTLD_LOCAL);
     loaded_ = handle_ != nullptr && Bind();

@@ -38,16 +38,6 @@ bool ReadFully(int fd, uint8_t* buffer, int64_t bytes, int64_t offset)
     return true;
 }
 
-struct TPlaneRuns
-{
-    int64_t Count;
-    int64_t Items;
-    int32_t SampleBytes;
-
-    int64_t First(int64_t item) const { return item * kRunSamples; }
-    int64_t Length(int64_t item) const { return std::min(kRunSamples, Count - First(item)); }
-};
-
 } // namespace
 
 void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
@@ -55,15 +45,16 @@ void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType
 {
     const int32_t sampleBytes = SampleTypeBytes(sampleType);
     if (sampleBytes == 0 || plane.Data == nullptr || plane.Count <= 0) return;
-    const TPlaneRuns runs{plane.Count, (plane.Count + kRunSamples - 1) / kRunSamples, sampleBytes};
+    const int64_t count = plane.Count;
+    const int64_t items = (count + kRunSamples - 1) / kRunSamples;
     float* const pixels = plane.Data;
     std::atomic<bool> failed{false};
     auto readRuns = [&](auto nextItem) {
         const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(kRunSamples * sampleBytes));
-        for (int64_t item = nextItem(); item < runs.Items && !failed.load(std::memory_order_relaxed);
+        for (int64_t item = nextItem(); item < items && !failed.load(std::memory_order_relaxed);
              item = nextItem()) {
-            const int64_t first = runs.First(item);
-            const int64_t n = runs.Length(item);
+            const int64_t first = item * kRunSamples;
+            const int64_t n = std::min(kRunSamples, count - first);
             if (!ReadFully(fd, buffer.get(), n * sampleBytes, offset + first * sampleBytes)) {
                 failed.store(true, std::memory_order_relaxed);
                 return;
@@ -72,8 +63,8 @@ void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType
         }
     };
 
-    const int32_t threads = plane.IsLargeForThreads() && runs.Items > 1
-                                ? static_cast<int32_t>(std::min<int64_t>(ThreadCount(), runs.Items))
+    const int32_t threads = plane.IsLargeForThreads() && items > 1
+                                ? static_cast<int32_t>(std::min<int64_t>(ThreadCount(), items))
                                 : 1;
     if (threads < 2) {
         int64_t next = 0;

@@ -2,6 +2,7 @@
 
 #include "imagefiles/FitsFiles.h"
 
+#include "base/TextHelpers.h"
 #include "base/Utf8.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
@@ -71,8 +72,7 @@ std::string FitsAsciiCard(std::string_view line)
     card.resize(kCardColumns, ' ');
     // Keywords are upper case in a FITS file; the program finds them in any
     // case, so a card typed in lower case is written as other readers expect.
-    for (size_t i = 0; i < kKeywordColumns; ++i)
-        if (card[i] >= 'a' && card[i] <= 'z') card[i] = static_cast<char>(card[i] - 'a' + 'A');
+    card.replace(0, kKeywordColumns, UpperCaseAscii(std::string_view(card).substr(0, kKeywordColumns)));
     return card;
 }
 

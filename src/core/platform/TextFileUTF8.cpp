@@ -89,7 +89,6 @@ std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& na
 
 bool SaveStringListUTF8(const std::string& name, const std::vector<std::string>& list, bool withBom)
 {
-    if (name.empty() || name.back() == '/') return false;
     std::string text(withBom ? kBom : std::string_view());
     for (const std::string& line : list) {
         text += line;

@@ -208,11 +208,11 @@ TEST_F(FitsReader, FileNamesAndFilesThatAreNotThisReaders)
     }
 }
 
-// Refuses every allocation of image storage above a size, and counts them.
-struct TAllocationLimit
+// Lets every allocation of image storage through and keeps the largest one.
+struct TAllocationWatch
 {
     static inline int64_t Largest = 0;
-    explicit TAllocationLimit()
+    TAllocationWatch()
     {
         Largest = 0;
         TBWImage::SetAllocationGate([](int64_t floats) {
@@ -220,7 +220,7 @@ struct TAllocationLimit
             return true;
         });
     }
-    ~TAllocationLimit() { TBWImage::SetAllocationGate(nullptr); }
+    ~TAllocationWatch() { TBWImage::SetAllocationGate(nullptr); }
 };
 
 TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
@@ -256,14 +256,14 @@ TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
          256},
     };
     for (const Case& c : cases) {
-        TAllocationLimit limit;
+        TAllocationWatch watch;
         TLoad load;
         load.image.Resize(5, 7, false);
         Load(load, Write("h.fits", c.cards, c.data));
         EXPECT_EQ(load.Status(), c.status) << c.what;
         // Nothing was sized for the refused file: the image keeps its size.
         EXPECT_TRUE(load.image.HasSize(5, 7)) << c.what;
-        EXPECT_LT(TAllocationLimit::Largest, 10000) << c.what;
+        EXPECT_LT(TAllocationWatch::Largest, 10000) << c.what;
     }
 }
 
