@@ -218,7 +218,11 @@ int32_t FitsCountImageHDUs(std::FILE* file)
         int64_t dataBytes = 0;
         if (!cards.EndSeen() || !cards.DataBytes(primary, dataBytes)) break;
         const int64_t dataBlocks = dataBytes / kFitsBlockBytes + (dataBytes % kFitsBlockBytes != 0);
-        if (__builtin_add_overflow(start, (headerBlocks + dataBlocks) * kFitsBlockBytes, &start)) break;
+        // Whole blocks of a data unit near 2^63 bytes pass the 64-bit range.
+        int64_t unitBytes = 0;
+        if (__builtin_mul_overflow(headerBlocks + dataBlocks, kFitsBlockBytes, &unitBytes) ||
+            __builtin_add_overflow(start, unitBytes, &start))
+            break;
     }
     fseeko(file, 0, SEEK_END);
     return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
