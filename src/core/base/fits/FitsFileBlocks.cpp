@@ -40,8 +40,6 @@ bool MarkAt(std::string_view text, size_t at)
     throw EOrvetica("File read error");
 }
 
-// No real header comes near this many blocks.
-constexpr int64_t kMaxHeaderBlocks = 200;
 constexpr int64_t kFitsBlockBytes = static_cast<int64_t>(kFitsBlockSize);
 // Axes a FITS header may give.
 constexpr int64_t kMaxAxes = 999;
@@ -213,7 +211,7 @@ int32_t FitsCountImageHDUs(std::FILE* file)
         THduSizeCards cards;
         int64_t headerBlocks = 1;
         while (!cards.Take(*block)) {
-            if (++headerBlocks > kMaxHeaderBlocks || !(block = reader.Next())) break;
+            if (++headerBlocks > kFitsMaxHeaderBlocks || !(block = reader.Next())) break;
         }
         int64_t dataBytes = 0;
         if (!cards.EndSeen() || !cards.DataBytes(primary, dataBytes)) break;
