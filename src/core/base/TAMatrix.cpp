@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace ov {
@@ -145,17 +144,18 @@ bool TAMatrix::InvertAugmented()
     // magnitude of the column before elimination makes the test independent
     // of the units of each parameter. The normal matrices of the fits are sums
     // over thousands of observations, whose rounding reaches about 1e-13 of the
-    // column's magnitude: a pivot must stand clear of that.
+    // column's magnitude: a pivot must stand clear of that by a tenfold
+    // margin.
     std::vector<double> columnScale(n, 0.0);
     for (int32_t r = 0; r < n; ++r) {
         for (int32_t c = 0; c < n; ++c)
             columnScale[c] = std::max(columnScale[c], std::fabs(Row(r)[c]));
     }
-    const double tolerance = std::max(1e-12, n * std::numeric_limits<double>::epsilon());
+    constexpr double kRelativePivot = 1e-12;
     for (int32_t i = 0; i < n; ++i) {
         SwapRows(PivotRow(i), i);
         const double pivot = Row(i)[i];
-        if (!(std::fabs(pivot) > tolerance * columnScale[i])) return false;
+        if (!(std::fabs(pivot) > kRelativePivot * columnScale[i])) return false;
         const double* rowI = Row(i);
         for (int32_t j = 0; j < n; ++j) {
             double* rowJ = Row(j);

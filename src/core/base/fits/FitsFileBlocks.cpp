@@ -40,8 +40,6 @@ bool MarkAt(std::string_view text, size_t at)
     throw EOrvetica("File read error");
 }
 
-// No real header comes near this many blocks.
-constexpr int64_t kMaxHeaderBlocks = 200;
 constexpr int64_t kFitsBlockBytes = static_cast<int64_t>(kFitsBlockSize);
 // Axes a FITS header may give.
 constexpr int64_t kMaxAxes = 999;
@@ -213,12 +211,16 @@ int32_t FitsCountImageHDUs(std::FILE* file)
         THduSizeCards cards;
         int64_t headerBlocks = 1;
         while (!cards.Take(*block)) {
-            if (++headerBlocks > kMaxHeaderBlocks || !(block = reader.Next())) break;
+            if (++headerBlocks > kFitsMaxHeaderBlocks || !(block = reader.Next())) break;
         }
         int64_t dataBytes = 0;
         if (!cards.EndSeen() || !cards.DataBytes(primary, dataBytes)) break;
         const int64_t dataBlocks = dataBytes / kFitsBlockBytes + (dataBytes % kFitsBlockBytes != 0);
-        if (__builtin_add_overflow(start, (headerBlocks + dataBlocks) * kFitsBlockBytes, &start)) break;
+        // Whole blocks of a data unit near 2^63 bytes pass the 64-bit range.
+        int64_t unitBytes = 0;
+        if (__builtin_mul_overflow(headerBlocks + dataBlocks, kFitsBlockBytes, &unitBytes) ||
+            __builtin_add_overflow(start, unitBytes, &start))
+            break;
     }
     fseeko(file, 0, SEEK_END);
     return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));

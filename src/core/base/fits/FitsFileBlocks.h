@@ -15,6 +15,9 @@ namespace ov {
 inline constexpr size_t kFitsBlockSize = 2880;
 inline constexpr size_t kFitsCardSize = 80;
 inline constexpr size_t kFitsCardsPerBlock = kFitsBlockSize / kFitsCardSize;
+// No real header comes near this many blocks; a longer one is taken for
+// garbage, which also bounds the memory and the reading a hostile file costs.
+inline constexpr int64_t kFitsMaxHeaderBlocks = 200;
 
 using TFitsBlock = std::span<const char, kFitsBlockSize>;
 

@@ -15,10 +15,6 @@ namespace ov {
 
 namespace {
 
-// No real header comes near this; a longer one is taken for garbage, which
-// also bounds the memory a hostile file can make the list take.
-constexpr int64_t kMaxHeaderBlocks = 200;
-
 // Only the fixed-format zero marks a header without data.
 constexpr std::string_view kNaxisZero = "NAXIS   =                    0";
 constexpr std::string_view kNaxis1Zero = "NAXIS1  =                    0";
@@ -75,13 +71,13 @@ bool THeaderScan::Take(TFitsBlock block, int64_t blockNumber, bool& compressed, 
         if (FitsIsImageExtensionBlock(block, compressed)) {
             if (--remaining_ <= 0) TakeExtension(blockNumber);
         } else if (!endSeen_) {
-            if (blockNumber > kMaxHeaderBlocks) return true;
+            if (blockNumber > kFitsMaxHeaderBlocks) return true;
             ReadContinuation(block, blockNumber);
         }
         if (searching_) return false;
     }
     const int64_t headerBlocks = usingExtension_ ? blockNumber - extensionBlock_ + 1 : blockNumber;
-    if (headerBlocks > kMaxHeaderBlocks) return true;
+    if (headerBlocks > kFitsMaxHeaderBlocks) return true;
     ok = ReadHeaderBlock(block, blockNumber);
     return ok;
 }

@@ -1,9 +1,9 @@
 #include "base/geometry/StandardCoordinates.h"
 
 #include "base/PlaneGeometry.h"
+#include "base/wcs/TWcsSolution.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace ov {
 
@@ -21,16 +21,11 @@ void EquatorialToStandard(double ra, double dec, double ra0, double dec0, double
 
 void StandardToEquatorial(double xi, double eta, double ra0, double dec0, double& ra, double& dec)
 {
-    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    // The world-coordinate solution's inverse projection, about a tangent
+    // point given by its declination rather than the sine and cosine of it.
     double sinDec0 = 0.0, cosDec0 = 0.0;
     SinCosSafe(dec0, sinDec0, cosDec0);
-    const double h = cosDec0 - eta * sinDec0;
-    ra = ra0 + std::atan2(xi, h);
-    if (ra < 0.0)
-        ra += kTwoPi;
-    else if (ra > kTwoPi)
-        ra -= kTwoPi;
-    dec = std::atan((sinDec0 + eta * cosDec0) / std::sqrt(xi * xi + h * h));
+    TanDeproject(xi, eta, ra0, sinDec0, cosDec0, ra, dec);
 }
 
 } // namespace ov

@@ -24,10 +24,10 @@ void TVectorGrid::Build(double a, double b, double width, double offset, double 
     SinCosSafe(a, sinA, cosA);
     SinCosSafe(b, sinB, cosB);
     for (int32_t j = 0; j < kRows; ++j) {
-        const double h = std::tan(width / 15.0 * (j - 7.5)) + offset;
+        TD3Vector rowStart{-1.0, 0.0, std::tan(width / 15.0 * (j - 7.5)) + offset};
+        rowStart.Normalize();
         for (int32_t k = 0; k < kColumns; ++k) {
-            TD3Vector v{-1.0, 0.0, h};
-            v.Normalize();
+            TD3Vector v = rowStart;
             v.RotateZ(sinLon[k], cosLon[k]);
             v.RotateY(sinB, cosB);
             v.RotateZ(sinA, cosA);

@@ -178,6 +178,12 @@ TEST(FitsFileBlocks, CountingWalksFromHeaderToHeader)
                           IntCard("NAXIS3", 4000000000), "END"}) +
              image,
          1},
+        {"a data unit just below 2^63 bytes",
+         primary +
+             HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 8), IntCard("NAXIS", 1),
+                          IntCard("NAXIS1", 9223372036854774784LL), "END"}) +
+             image,
+         1},
     };
     for (const Case& c : cases) {
         TMemoryFile f = FileOf(c.bytes);
