@@ -20,11 +20,6 @@ constexpr int32_t kLocalInner = 3;
 constexpr int32_t kLocalSamples =
     (2 * kLocalOuter + 1) * (2 * kLocalOuter + 1) - (2 * kLocalInner + 1) * (2 * kLocalInner + 1);
 
-double GrayCombination(double main, double red, double blue)
-{
-    return TAImage::kGrayWeightMain * main + TAImage::kGrayWeightRed * red + TAImage::kGrayWeightBlue * blue;
-}
-
 } // namespace
 
 float TAImage::EstimateBackground()
@@ -34,7 +29,7 @@ float TAImage::EstimateBackground()
     if (IsColor()) {
         const float red = Red->EstimateBackground();
         const float blue = Blue->EstimateBackground();
-        background = static_cast<float>(GrayCombination(background, red, blue));
+        background = static_cast<float>(GrayOf(background, red, blue));
         symmetric = symmetric && Red->SymmetricNoise && Blue->SymmetricNoise;
     }
     SymmetricNoise = symmetric;
@@ -86,7 +81,7 @@ TBWImage::TSumStdDev TAImage::SumAndStdDev()
     if (!IsColor()) return g;
     const TBWImage::TSumStdDev r = Red->SumAndStdDev();
     const TBWImage::TSumStdDev b = Blue->SumAndStdDev();
-    return {GrayCombination(g.Sum, r.Sum, b.Sum), GrayCombination(g.StdDev, r.StdDev, b.StdDev)};
+    return {GrayOf(g.Sum, r.Sum, b.Sum), GrayOf(g.StdDev, r.StdDev, b.StdDev)};
 }
 
 float TAImage::SampleAbsLevel() const
@@ -96,8 +91,7 @@ float TAImage::SampleAbsLevel() const
     for (int32_t i = 0; i < kAbsLevelSamples; ++i) {
         const int32_t k = RoundClamped(step * i);
         float a = std::fabs(Main->Data[k]);
-        if (IsColor())
-            a = static_cast<float>(GrayCombination(a, std::fabs(Red->Data[k]), std::fabs(Blue->Data[k])));
+        if (IsColor()) a = static_cast<float>(GrayOf(a, std::fabs(Red->Data[k]), std::fabs(Blue->Data[k])));
         v[i] = FloatData ? a : RoundSingleSafe(a);
     }
     return 10.0f * QuickSelectMedian(v.data(), kAbsLevelSamples);
