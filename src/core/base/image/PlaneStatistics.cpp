@@ -257,7 +257,7 @@ TBWImage::TMinMax TBWImage::GetMinMax(bool vector)
 TBWImage::TMinMax TBWImage::GetMinMaxRounded(bool vector)
 {
     const TMinMax m = MinMaxPass(*this, vector ? RowMinMaxRoundedVec : RowMinMaxRoundedInt, vector);
-    return {RoundUnlessHuge(m.Min), RoundUnlessHuge(m.Max)};
+    return {RoundSingleSafe(m.Min), RoundSingleSafe(m.Max)};
 }
 
 float TBWImage::MaxValue() const
