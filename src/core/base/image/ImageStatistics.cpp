@@ -20,6 +20,25 @@ constexpr int32_t kLocalInner = 3;
 constexpr int32_t kLocalSamples =
     (2 * kLocalOuter + 1) * (2 * kLocalOuter + 1) - (2 * kLocalInner + 1) * (2 * kLocalInner + 1);
 
+using TMinMaxPass = TBWImage::TMinMax (TBWImage::*)(bool vector);
+
+// Minimum and Maximum of Image over all its planes, each plane's extremes
+// taken by Pass (with the vector kernel when UseSSE).
+void StoreMinMax(TAImage& image, TMinMaxPass pass)
+{
+    const bool vector = platform::UseSSE();
+    TBWImage::TMinMax m = (image.Main.get()->*pass)(vector);
+    if (image.IsColor()) {
+        for (TBWImage* p : {image.Red.get(), image.Blue.get()}) {
+            const TBWImage::TMinMax q = (p->*pass)(vector);
+            m.Min = std::min(m.Min, q.Min);
+            m.Max = std::max(m.Max, q.Max);
+        }
+    }
+    image.Minimum = m.Min;
+    image.Maximum = m.Max;
+}
+
 } // namespace
 
 float TAImage::EstimateBackground()
@@ -43,36 +62,12 @@ void TAImage::UpdateBackground()
 
 void TAImage::UpdateMinMax()
 {
-    const bool vector = platform::UseSSE();
-    TBWImage::TMinMax m = Main->GetMinMax(vector);
-    if (IsColor()) {
-        for (TBWImage* p : {Red.get(), Blue.get()}) {
-            const TBWImage::TMinMax q = p->GetMinMax(vector);
-            m.Min = std::min(m.Min, q.Min);
-            m.Max = std::max(m.Max, q.Max);
-        }
-    }
-    Minimum = m.Min;
-    Maximum = m.Max;
+    StoreMinMax(*this, &TBWImage::GetMinMax);
 }
 
 void TAImage::UpdateMinMaxRounded()
 {
-    if (FloatData) {
-        UpdateMinMax();
-        return;
-    }
-    const bool vector = platform::UseSSE();
-    TBWImage::TMinMax m = Main->GetMinMaxRounded(vector);
-    if (IsColor()) {
-        for (TBWImage* p : {Red.get(), Blue.get()}) {
-            const TBWImage::TMinMax q = p->GetMinMaxRounded(vector);
-            m.Min = std::min(m.Min, q.Min);
-            m.Max = std::max(m.Max, q.Max);
-        }
-    }
-    Minimum = m.Min;
-    Maximum = m.Max;
+    StoreMinMax(*this, FloatData ? &TBWImage::GetMinMax : &TBWImage::GetMinMaxRounded);
 }
 
 TBWImage::TSumStdDev TAImage::SumAndStdDev()
