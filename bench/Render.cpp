@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-// Rendering an 8000 x 6000 image into its 32-bit display bitmap, mono and
-// colour, on one and two threads, against std::memcpy in the same run. Every
+// Rendering an 8000 x 6000 image into its 32-bit display bitmap, mono on one
+// thread and colour on one and two, against std::memcpy in the same run. Every
 // benchmark counts the bytes it reads plus the bytes it writes, so the
 // bytes_per_second of a render divided by that of memcpy is its share of the
 // memory bandwidth: a mono render moves as much as a copy of one plane, a
@@ -131,8 +131,9 @@ BENCHMARK(BM_Memcpy)
     ->ArgNames({"planes", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Mono images are always drawn on the calling thread alone.
 BENCHMARK(BM_RenderMono)
-    ->ArgsProduct({{1, 2}, {0, -3}, {1, 0}})
+    ->ArgsProduct({{1}, {0, -3}, {1, 0}})
     ->ArgNames({"threads", "curve", "avx2"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

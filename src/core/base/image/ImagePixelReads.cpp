@@ -2,16 +2,6 @@
 
 namespace ov {
 
-namespace {
-
-float Gray(double main, double red, double blue)
-{
-    return static_cast<float>(TAImage::kGrayWeightMain * main + TAImage::kGrayWeightRed * red +
-                              TAImage::kGrayWeightBlue * blue);
-}
-
-} // namespace
-
 float TAImage::GetPixelGrayOr(int32_t x, int32_t y, float defaultValue) const
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return defaultValue;
@@ -22,7 +12,7 @@ float TAImage::GetBilinearGray(float x, float y) const
 {
     const float main = Main->GetBilinear(x, y);
     if (!IsColor()) return main;
-    return Gray(main, Red->GetBilinear(x, y), Blue->GetBilinear(x, y));
+    return static_cast<float>(GrayOf(main, Red->GetBilinear(x, y), Blue->GetBilinear(x, y)));
 }
 
 float TAImage::Sum3x3Gray(int32_t x, int32_t y) const
@@ -30,7 +20,7 @@ float TAImage::Sum3x3Gray(int32_t x, int32_t y) const
     if (x < 1 || y < 1 || x > Width() - 2 || y > Height() - 2) return 0.0f;
     const float main = Main->Sum3x3(x, y);
     if (!IsColor()) return main;
-    return Gray(main, Red->Sum3x3(x, y), Blue->Sum3x3(x, y));
+    return static_cast<float>(GrayOf(main, Red->Sum3x3(x, y), Blue->Sum3x3(x, y)));
 }
 
 TAImage::TRgb TAImage::GetRGB(int32_t x, int32_t y) const

@@ -20,9 +20,23 @@ constexpr int32_t kLocalInner = 3;
 constexpr int32_t kLocalSamples =
     (2 * kLocalOuter + 1) * (2 * kLocalOuter + 1) - (2 * kLocalInner + 1) * (2 * kLocalInner + 1);
 
-double GrayCombination(double main, double red, double blue)
+using TMinMaxPass = TBWImage::TMinMax (TBWImage::*)(bool vector);
+
+// Minimum and Maximum of Image over all its planes, each plane's extremes
+// taken by Pass (with the vector kernel when UseSSE).
+void StoreMinMax(TAImage& image, TMinMaxPass pass)
 {
-    return TAImage::kGrayWeightMain * main + TAImage::kGrayWeightRed * red + TAImage::kGrayWeightBlue * blue;
+    const bool vector = platform::UseSSE();
+    TBWImage::TMinMax m = (image.Main.get()->*pass)(vector);
+    if (image.IsColor()) {
+        for (TBWImage* p : {image.Red.get(), image.Blue.get()}) {
+            const TBWImage::TMinMax q = (p->*pass)(vector);
+            m.Min = std::min(m.Min, q.Min);
+            m.Max = std::max(m.Max, q.Max);
+        }
+    }
+    image.Minimum = m.Min;
+    image.Maximum = m.Max;
 }
 
 } // namespace
@@ -34,7 +48,7 @@ float TAImage::EstimateBackground()
     if (IsColor()) {
         const float red = Red->EstimateBackground();
         const float blue = Blue->EstimateBackground();
-        background = static_cast<float>(GrayCombination(background, red, blue));
+        background = static_cast<float>(GrayOf(background, red, blue));
         symmetric = symmetric && Red->SymmetricNoise && Blue->SymmetricNoise;
     }
     SymmetricNoise = symmetric;
@@ -48,36 +62,12 @@ void TAImage::UpdateBackground()
 
 void TAImage::UpdateMinMax()
 {
-    const bool vector = platform::UseSSE();
-    TBWImage::TMinMax m = Main->GetMinMax(vector);
-    if (IsColor()) {
-        for (TBWImage* p : {Red.get(), Blue.get()}) {
-            const TBWImage::TMinMax q = p->GetMinMax(vector);
-            m.Min = std::min(m.Min, q.Min);
-            m.Max = std::max(m.Max, q.Max);
-        }
-    }
-    Minimum = m.Min;
-    Maximum = m.Max;
+    StoreMinMax(*this, &TBWImage::GetMinMax);
 }
 
 void TAImage::UpdateMinMaxRounded()
 {
-    if (FloatData) {
-        UpdateMinMax();
-        return;
-    }
-    const bool vector = platform::UseSSE();
-    TBWImage::TMinMax m = Main->GetMinMaxRounded(vector);
-    if (IsColor()) {
-        for (TBWImage* p : {Red.get(), Blue.get()}) {
-            const TBWImage::TMinMax q = p->GetMinMaxRounded(vector);
-            m.Min = std::min(m.Min, q.Min);
-            m.Max = std::max(m.Max, q.Max);
-        }
-    }
-    Minimum = m.Min;
-    Maximum = m.Max;
+    StoreMinMax(*this, FloatData ? &TBWImage::GetMinMax : &TBWImage::GetMinMaxRounded);
 }
 
 TBWImage::TSumStdDev TAImage::SumAndStdDev()
@@ -86,7 +76,7 @@ TBWImage::TSumStdDev TAImage::SumAndStdDev()
     if (!IsColor()) return g;
     const TBWImage::TSumStdDev r = Red->SumAndStdDev();
     const TBWImage::TSumStdDev b = Blue->SumAndStdDev();
-    return {GrayCombination(g.Sum, r.Sum, b.Sum), GrayCombination(g.StdDev, r.StdDev, b.StdDev)};
+    return {GrayOf(g.Sum, r.Sum, b.Sum), GrayOf(g.StdDev, r.StdDev, b.StdDev)};
 }
 
 float TAImage::SampleAbsLevel() const
@@ -96,8 +86,7 @@ float TAImage::SampleAbsLevel() const
     for (int32_t i = 0; i < kAbsLevelSamples; ++i) {
         const int32_t k = RoundClamped(step * i);
         float a = std::fabs(Main->Data[k]);
-        if (IsColor())
-            a = static_cast<float>(GrayCombination(a, std::fabs(Red->Data[k]), std::fabs(Blue->Data[k])));
+        if (IsColor()) a = static_cast<float>(GrayOf(a, std::fabs(Red->Data[k]), std::fabs(Blue->Data[k])));
         v[i] = FloatData ? a : RoundSingleSafe(a);
     }
     return 10.0f * QuickSelectMedian(v.data(), kAbsLevelSamples);

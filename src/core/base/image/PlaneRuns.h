@@ -30,6 +30,22 @@ inline float SelectBits(bool cond, float a, float b)
     return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
 }
 
+// Work(I) for every item I in 0 .. Items - 1: over the parallel-for with
+// Threads participants when that is more than one, else in order.
+template <typename F> void ForEachItem(int32_t items, int32_t threads, F&& work)
+{
+    if (threads <= 1) {
+        for (int32_t i = 0; i < items; ++i)
+            work(i);
+        return;
+    }
+    TSyncCounter counter(threads);
+    TSyncCounter::ParCall(counter, [&] {
+        for (int32_t i = counter.NextIndex(); i < items; i = counter.NextIndex())
+            work(i);
+    });
+}
+
 // Calls Run(first, n) on runs covering elements 0 .. Count - 1: over the
 // parallel-for when Parallel and there are several runs, else once.
 template <typename R> void ForEachRun(int64_t count, bool parallel, R run)
@@ -40,13 +56,11 @@ template <typename R> void ForEachRun(int64_t count, bool parallel, R run)
         if (count > 0) run(int64_t{0}, count);
         return;
     }
-    TSyncCounter counter(static_cast<int32_t>(std::min<int64_t>(threads, items)));
-    TSyncCounter::ParCall(counter, [&] {
-        for (int64_t k = counter.NextIndex(); k < items; k = counter.NextIndex()) {
-            const int64_t first = k * kRunLength;
-            run(first, std::min(kRunLength, count - first));
-        }
-    });
+    ForEachItem(static_cast<int32_t>(items), static_cast<int32_t>(std::min<int64_t>(threads, items)),
+                [&](int32_t k) {
+                    const int64_t first = k * kRunLength;
+                    run(first, std::min(kRunLength, count - first));
+                });
 }
 
 // P[i] = F(P[i]) for I in 0 .. N - 1.

@@ -5,6 +5,7 @@
 #include "base/ParallelFor.h"
 #include "base/Random.h"
 #include "base/Rounding.h"
+#include "base/image/PlaneRuns.h"
 #include "base/image/RowKernels.h"
 #include "platform/Processor.h"
 
@@ -22,7 +23,7 @@ namespace {
 // Whole-plane passes work on runs of kRun consecutive pixels (the last run
 // shorter). The split depends on the plane alone and partial results are
 // combined in run order, so a sum is the same for any number of threads.
-constexpr int32_t kRun = 1 << 16;
+constexpr int32_t kRun = static_cast<int32_t>(kRunLength);
 
 // The sum and rounding block kernels cover between N + 10 and N + 25 values.
 // Asked for kRun - 10 values they cover exactly kRun, a whole number of their
@@ -80,24 +81,8 @@ int32_t PassThreads(const TBWImage& p, int32_t items, int32_t cap)
     return std::min({ThreadCount(), items, cap});
 }
 
-// Work(Index, Item) for every item 0 .. Items - 1, over the parallel-for with
-// Threads participants when there are several.
-template <class F> void ForEachItem(int32_t items, int32_t threads, F&& work)
-{
-    if (threads <= 1) {
-        for (int32_t i = 0; i < items; ++i)
-            work(i);
-        return;
-    }
-    TSyncCounter counter(threads);
-    TSyncCounter::ParCall(counter, [&] {
-        for (int32_t i = counter.NextIndex(); i < items; i = counter.NextIndex())
-            work(i);
-    });
-}
-
 // Work(Index, Run) for every run of the plane, on at most Cap threads.
-template <class F> void ForEachRun(const TBWImage& p, int32_t cap, F&& work)
+template <class F> void ForEachPlaneRun(const TBWImage& p, int32_t cap, F&& work)
 {
     const int32_t runs = RunCount(p.Count);
     ForEachItem(runs, PassThreads(p, runs, cap), [&](int32_t i) { work(i, RunAt(p, i, runs)); });
@@ -194,8 +179,8 @@ TBWImage::TMinMax MinMaxPass(TBWImage& p, TMinMaxKernel kernel, bool vector)
     if (p.Data == nullptr || p.Count <= 0) return m;
     p.FillGuardWithLast();
     std::vector<TBWImage::TMinMax> parts(RunCount(p.Count));
-    ForEachRun(p, vector ? kBandwidthThreads : kAnyThreads,
-               [&](int32_t i, const TRun& r) { kernel(r.Data, r.Length, parts[i].Min, parts[i].Max); });
+    ForEachPlaneRun(p, vector ? kBandwidthThreads : kAnyThreads,
+                    [&](int32_t i, const TRun& r) { kernel(r.Data, r.Length, parts[i].Min, parts[i].Max); });
     for (const TBWImage::TMinMax& part : parts) {
         m.Min = std::min(m.Min, part.Min);
         m.Max = std::max(m.Max, part.Max);
@@ -211,12 +196,12 @@ double TBWImage::Sum()
     std::vector<double> parts(RunCount(Count));
     if (platform::UseAVX()) {
         FillGuard();
-        ForEachRun(*this, kBandwidthThreads,
-                   [&](int32_t i, const TRun& r) { parts[i] = RowSumVec(r.Data, BlockRequest(r)); });
+        ForEachPlaneRun(*this, kBandwidthThreads,
+                        [&](int32_t i, const TRun& r) { parts[i] = RowSumVec(r.Data, BlockRequest(r)); });
         FillGuardWithLast();
     } else {
-        ForEachRun(*this, kAnyThreads,
-                   [&](int32_t i, const TRun& r) { parts[i] = PlainSum(r.Data, r.Length); });
+        ForEachPlaneRun(*this, kAnyThreads,
+                        [&](int32_t i, const TRun& r) { parts[i] = PlainSum(r.Data, r.Length); });
     }
     return SumInOrder(parts);
 }
@@ -234,13 +219,14 @@ TBWImage::TSumStdDev TBWImage::SumAndStdDev()
     std::vector<double> sums(runs), squares(runs);
     if (platform::UseAVX()) {
         FillGuard();
-        ForEachRun(*this, kBandwidthThreads, [&](int32_t i, const TRun& r) {
+        ForEachPlaneRun(*this, kBandwidthThreads, [&](int32_t i, const TRun& r) {
             RowSumSquaresVec(r.Data, BlockRequest(r), sums[i], squares[i]);
         });
         FillGuardWithLast();
     } else {
-        ForEachRun(*this, kAnyThreads,
-                   [&](int32_t i, const TRun& r) { PlainSumSquares(r.Data, r.Length, sums[i], squares[i]); });
+        ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
+            PlainSumSquares(r.Data, r.Length, sums[i], squares[i]);
+        });
     }
     const double n = Count;
     const double sum = SumInOrder(sums);
@@ -257,7 +243,7 @@ TBWImage::TMinMax TBWImage::GetMinMax(bool vector)
 TBWImage::TMinMax TBWImage::GetMinMaxRounded(bool vector)
 {
     const TMinMax m = MinMaxPass(*this, vector ? RowMinMaxRoundedVec : RowMinMaxRoundedInt, vector);
-    return {RoundUnlessHuge(m.Min), RoundUnlessHuge(m.Max)};
+    return {RoundSingleSafe(m.Min), RoundSingleSafe(m.Max)};
 }
 
 float TBWImage::MaxValue() const
@@ -266,7 +252,7 @@ float TBWImage::MaxValue() const
     // Non-negative floats order like their bit patterns; every negative
     // pattern is below the start value 0.
     std::vector<int32_t> parts(RunCount(Count));
-    ForEachRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
+    ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
         int32_t best = 0;
         for (int32_t k = 0; k < r.Length; ++k)
             best = std::max(best, std::bit_cast<int32_t>(r.Data[k]));
@@ -280,17 +266,17 @@ void TBWImage::RoundValues()
     if (Data == nullptr || Count <= 0) return;
     FillGuardWithLast();
     if (platform::UseAVX())
-        ForEachRun(*this, kBandwidthThreads,
-                   [](int32_t, const TRun& r) { RowRoundVec(r.Data, BlockRequest(r)); });
+        ForEachPlaneRun(*this, kBandwidthThreads,
+                        [](int32_t, const TRun& r) { RowRoundVec(r.Data, BlockRequest(r)); });
     else
-        ForEachRun(*this, kAnyThreads, [](int32_t, const TRun& r) { RowRound(r.Data, r.Length); });
+        ForEachPlaneRun(*this, kAnyThreads, [](int32_t, const TRun& r) { RowRound(r.Data, r.Length); });
 }
 
 uint32_t TBWImage::ContentSignature() const
 {
     if (Data == nullptr || Count <= 0) return 0;
     std::vector<uint32_t> parts(RunCount(Count));
-    ForEachRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
+    ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
         uint32_t s = 0;
         for (int32_t k = 0; k < r.Length; ++k)
             s += static_cast<uint32_t>(RoundClamped(r.Data[k]));

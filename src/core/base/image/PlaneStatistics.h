@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
 
 namespace ov {
@@ -13,13 +12,6 @@ struct TValueRange
     float Lo;
     float Hi;
 };
-
-// X rounded to a whole number (halves to even) unless |X| > 1e9; NaN stays.
-// The limit of RoundSingleSafe: a float of magnitude 1e9 is whole already.
-inline float RoundUnlessHuge(float x)
-{
-    return RoundSingleSafe(x);
-}
 
 // The sampled values at the fractions Lo and Hi of the plane's distinct
 // values (TBWImage::SamplePercentiles).

@@ -99,8 +99,7 @@ bool TAImage::UseColorThreads() const
 
 float TAImage::GrayAt(int64_t i) const
 {
-    return static_cast<float>(kGrayWeightMain * Main->Data[i] + kGrayWeightRed * Red->Data[i] +
-                              kGrayWeightBlue * Blue->Data[i]);
+    return static_cast<float>(GrayOf(Main->Data[i], Red->Data[i], Blue->Data[i]));
 }
 
 float TAImage::GetPixelGray(int32_t x, int32_t y) const
@@ -113,9 +112,8 @@ float TAImage::GetPixelGray(int32_t x, int32_t y) const
 float TAImage::GetPixelGrayMirrored(int32_t x, int32_t y) const
 {
     if (!IsColor()) return Main->GetPixelMirrored(x, y);
-    return static_cast<float>(kGrayWeightMain * Main->GetPixelMirrored(x, y) +
-                              kGrayWeightRed * Red->GetPixelMirrored(x, y) +
-                              kGrayWeightBlue * Blue->GetPixelMirrored(x, y));
+    return static_cast<float>(
+        GrayOf(Main->GetPixelMirrored(x, y), Red->GetPixelMirrored(x, y), Blue->GetPixelMirrored(x, y)));
 }
 
 void TAImage::SetLevels(float black, float white, int32_t curve)

@@ -44,6 +44,11 @@ public:
     static constexpr double kGrayWeightMain = 0.59;
     static constexpr double kGrayWeightRed = 0.3;
     static constexpr double kGrayWeightBlue = 0.11;
+    // The grey value of a colour pixel (or of per-plane figures) by those weights.
+    static constexpr double GrayOf(double main, double red, double blue)
+    {
+        return kGrayWeightMain * main + kGrayWeightRed * red + kGrayWeightBlue * blue;
+    }
     // Pixels from which three-plane jobs give the colour planes threads of
     // their own, and from which the colour rendering takes two threads.
     static constexpr int32_t kColorThreadPixels = 640000;

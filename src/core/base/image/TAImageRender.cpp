@@ -1,11 +1,9 @@
+#include "base/ParallelFor.h"
 #include "base/image/DisplayRender.h"
 #include "base/image/TAImage.h"
 #include "documents/TRowJob.h"
 #include "platform/Processor.h"
 #include "vcl/TBitmap.h"
-
-#include <system_error>
-#include <thread>
 
 namespace ov {
 
@@ -35,26 +33,18 @@ bool UseVectorPath(const TAImage& image)
     return image.IsLargeForThreads() && platform::UseSSE();
 }
 
-// Renders the second half of Job on a new thread while the caller renders the
-// first; returns once both are drawn.
-void RenderBalancedInHalves(TRowJob& job)
+// Renders Job in two halves on two threads of the parallel-for; returns once
+// both are drawn.
+void RenderBalancedInHalves(const TRowJob& job)
 {
-    TRowJob second = job;
-    HalveInt(job.Count);
-    second.SplitHalf();
-    second.Done = 0;
-    std::thread worker;
-    try {
-        worker = std::thread([&second] {
-            platform::ApplyDefaultFPUMode();
-            second.RenderRGBBalancedPair();
-        });
-    } catch (const std::system_error&) {
-        second.RenderRGBBalancedPair();
-    }
-    job.RenderRGBBalancedPair();
-    second.WaitDone();
-    if (worker.joinable()) worker.join();
+    TRowJob halves[2] = {job, job};
+    HalveInt(halves[0].Count);
+    halves[1].SplitHalf();
+    TSyncCounter counter(2);
+    TSyncCounter::ParCall(counter, [&] {
+        for (int32_t k = counter.NextIndex(); k < 2; k = counter.NextIndex())
+            halves[k].RenderRGBBalancedPair();
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/FloatMoves.h"
 #include "base/Rounding.h"
+#include "base/image/RowKernels.h"
 #include "base/image/TAMask.h"
 #include "platform/Processor.h"
 
@@ -14,6 +15,10 @@
 #include <new>
 
 namespace ov {
+
+// The block kernels read and write this far past a run's end; the guard is
+// what lets them do so at a plane's last pixel.
+static_assert(TBWImage::kGuardFloats == kRowGuardFloats);
 
 namespace {
 
