@@ -40,7 +40,7 @@ const std::string& InputPath()
     return path;
 }
 
-void LoadOnce(const uint8_t* data, size_t size, int32_t pendingIndex, int32_t imageIndex, bool allowUnsigned)
+void LoadOnce(size_t size, int32_t pendingIndex, int32_t imageIndex, bool allowUnsigned)
 {
     ov::PendingFitsImageIndex = pendingIndex;
     ov::TAImage image;
@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool written = std::fwrite(data, 1, size, file) == size;
     std::fclose(file);
     if (!written) return 0;
-    LoadOnce(data, size, 0, 0, false);
+    LoadOnce(size, 0, 0, false);
     // An image out of a cube, an extension further on, unsigned samples.
-    LoadOnce(data, size, 2, 2, true);
+    LoadOnce(size, 2, 2, true);
     return 0;
 }
