@@ -10,9 +10,9 @@
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsPlaneReader.h"
+#include "platform/FileServices.h"
 
 #include <cmath>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,17 +38,11 @@ bool HasFitsExtension(const std::string& fileName)
     return ext == ".fits" || ext == ".fit" || ext == ".fts" || ext == ".fz";
 }
 
-// A regular file open for reading; null for anything else, so that a folder
-// or a pipe named like a FITS file neither fails oddly nor blocks.
+// A regular file open for reading; null for anything else.
 TFilePtr OpenRegularFile(const std::string& name)
 {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = platform::OpenRegularFileForReading(name);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) close(fd);
     return TFilePtr(file);

@@ -4,11 +4,11 @@
 #include "base/options/TOVOptions.h"
 #include "documents/TCurvePoints.h"
 #include "imagefiles/ImaFiles.h"
+#include "platform/FileServices.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <unistd.h>
@@ -139,8 +139,7 @@ std::string OpenErrorText(int32_t status)
 
 bool FileIsReadable(const std::string& fileName)
 {
-    // Not blocking, so that a pipe named like an image is refused at once.
-    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = platform::OpenRegularFileForReading(fileName);
     if (fd < 0) return false;
     char bytes[4];
     size_t got = 0;

@@ -1,7 +1,9 @@
 #include "platform/FileServices.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace ov::platform {
 
@@ -18,6 +20,18 @@ int64_t FileSizeByName(const std::string& name)
     if (name.empty() || stat(name.c_str(), &st) != 0) return -1;
     // The Windows attributes of a folder carry no size.
     return S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+}
+
+int OpenRegularFileForReading(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace ov::platform

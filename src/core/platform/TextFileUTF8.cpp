@@ -1,14 +1,13 @@
 #include "platform/TextFileUTF8.h"
 
+#include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
 
 #include "base/Utf8.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <new>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ov::platform {
@@ -75,9 +74,8 @@ std::string DecodeText(std::string_view bytes)
 
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name)
 {
-    TFd fd(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st;
-    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    TFd fd(OpenRegularFileForReading(name));
+    if (fd.Get() < 0) return std::nullopt;
     try {
         std::string text;
         if (!ReadAll(fd.Get(), text)) return std::nullopt;

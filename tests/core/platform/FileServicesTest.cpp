@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -47,6 +48,23 @@ TEST(FileServices, DiskFreeGBOfAMissingPathIsZero)
     TTempFolder folder;
     EXPECT_EQ(DiskFreeGB(folder / "no/such/drive/"), 0.0);
     EXPECT_EQ(DiskFreeGB(""), 0.0);
+}
+
+TEST(FileServices, OnlyRegularFilesAreOpenedForReading)
+{
+    TTempFolder folder;
+    const int fd = OpenRegularFileForReading(folder.Write("frame.fits", "SIMPLE"));
+    ASSERT_GE(fd, 0);
+    char bytes[6];
+    EXPECT_EQ(read(fd, bytes, sizeof bytes), 6);
+    close(fd);
+
+    // A pipe without a writer would block a plain open for ever.
+    const std::string pipe = folder / "pipe.fits";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(OpenRegularFileForReading(pipe), -1);
+    EXPECT_EQ(OpenRegularFileForReading(folder.Path()), -1);
+    EXPECT_EQ(OpenRegularFileForReading(folder / "missing.fits"), -1);
 }
 
 } // namespace
