@@ -1,15 +1,13 @@
 #include "base/geometry/PlateFits.h"
 
 #include "astrometry/TStarList.h"
+#include "base/geometry/AngleUnits.h"
 #include "base/geometry/StandardCoordinates.h"
-
-#include <numbers>
 
 namespace ov {
 
 namespace {
 
-constexpr double kRadians = std::numbers::pi / 180.0;
 constexpr int32_t kRounds = 3;
 
 } // namespace
@@ -22,8 +20,8 @@ void PlateFitNormals(double ra0, double dec0, const TStarList& stars, TGaussMatr
         const TStarItem& star = *stars.GetItem(i);
         if (star.AstroRef == 0) continue;
         double xi = 0.0, eta = 0.0;
-        EquatorialToStandard(star.RA * kRadians, star.Dec * kRadians, ra0 * kRadians, dec0 * kRadians, xi,
-                             eta);
+        EquatorialToStandard(star.RA * kRadPerDeg, star.Dec * kRadPerDeg, ra0 * kRadPerDeg, dec0 * kRadPerDeg,
+                             xi, eta);
         const double x = star.X;
         const double y = star.Y;
         n += 1.0;
@@ -61,8 +59,8 @@ bool FitPlateConstants(double cx, double cy, const TStarList& stars, TPlateConst
         TGaussRhs4 rhs{};
         PlateFitNormals(ra0, dec0, stars, matrix, rhs);
         if (!GaussJordan4(matrix, rhs)) return false;
-        constants.RA0 = ra0 * kRadians;
-        constants.Dec0 = dec0 * kRadians;
+        constants.RA0 = ra0 * kRadPerDeg;
+        constants.Dec0 = dec0 * kRadPerDeg;
         constants.a = rhs[0][0];
         constants.b = rhs[1][0];
         constants.c = rhs[3][0];

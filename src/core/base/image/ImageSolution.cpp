@@ -1,16 +1,14 @@
 #include "base/Rounding.h"
+#include "base/geometry/AngleUnits.h"
 #include "base/geometry/AngularDistance.h"
 #include "base/image/TAImage.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace ov {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 // The sky step that NorthAngle and SkyDirectionOffset follow: 20 arcseconds,
 // long enough for the 0.01-pixel rounding of SkyToPixelDeg to matter little.
 constexpr double kProbeArcsec = 20.0;
@@ -96,7 +94,7 @@ double TAImage::NorthAngle() const
     double ra, dec, x2, y2;
     PixelToSkyDeg(px, py, ra, dec);
     SkyToPixelDeg(ra, dec + kProbeDeg, x2, y2);
-    return -std::atan2(x2 - px, y2 - py) * kRadToDeg;
+    return -std::atan2(x2 - px, y2 - py) * kDegPerRad;
 }
 
 bool TAImage::SkyDirectionOffset(double angle, double length, double& dx, double& dy) const
@@ -108,8 +106,8 @@ bool TAImage::SkyDirectionOffset(double angle, double length, double& dx, double
     const double py = Height() / 2.0;
     double ra, dec, x2, y2;
     PixelToSkyDeg(px, py, ra, dec);
-    const double a = angle * kDegToRad;
-    const bool ok = SkyToPixelDeg(ra + kProbeDeg * std::sin(a) / std::cos(dec * kDegToRad),
+    const double a = angle * kRadPerDeg;
+    const bool ok = SkyToPixelDeg(ra + kProbeDeg * std::sin(a) / std::cos(dec * kRadPerDeg),
                                   dec + kProbeDeg * std::cos(a), x2, y2);
     dx = (x2 - px) * length / kProbeArcsec;
     dy = (y2 - py) * length / kProbeArcsec;
@@ -145,7 +143,7 @@ double TAImage::FieldSize() const
 
 double TAImage::PixelScaleArcsec() const
 {
-    return (FieldWidth() * kRadToDeg / Width() + FieldHeight() * kRadToDeg / Height()) * 1800.0;
+    return (FieldWidth() * kDegPerRad / Width() + FieldHeight() * kDegPerRad / Height()) * 1800.0;
 }
 
 } // namespace ov

@@ -1,16 +1,14 @@
 #include "base/wcs/TWcsSolution.h"
 
 #include "base/PlaneGeometry.h"
+#include "base/geometry/AngleUnits.h"
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 namespace ov {
 
 namespace {
-
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 // The solution's parameters in the order the astrometry windows number them.
 constexpr std::array<double TWcsSolution::*, 8> kWcsFields = {

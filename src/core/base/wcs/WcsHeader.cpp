@@ -1,6 +1,7 @@
 // Reading the world-coordinate solution from FITS keywords and writing it back.
 
 #include "base/fits/TFitsStrings.h"
+#include "base/geometry/AngleUnits.h"
 #include "base/wcs/TWcsSolution.h"
 
 #include <array>
@@ -12,9 +13,6 @@
 namespace ov {
 
 namespace {
-
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 
 // A 2 x 2 matrix in degrees per pixel, row by row: 11, 12, 21, 22.
 using TMatrix2 = std::array<double, 4>;

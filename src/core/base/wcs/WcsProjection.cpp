@@ -2,6 +2,8 @@
 
 #include "base/wcs/TWcsSolution.h"
 
+#include "base/geometry/AngleUnits.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -9,7 +11,6 @@ namespace ov {
 
 namespace {
 
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Below this cosine of the distance from the reference point (about 82.8 deg)
