@@ -1,6 +1,8 @@
 #include "base/image/TBWImage.h"
 #include "platform/Processor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -89,21 +91,6 @@ const std::vector<uint16_t>& Samples()
 }
 
 // Sets the multithreading switch from the benchmark's argument for its run.
-class TThreadSwitch
-{
-public:
-    explicit TThreadSwitch(const benchmark::State& state) : old_(ov::platform::GetPermitMT())
-    {
-        ov::platform::SetPermitMT(state.range(0) != 0);
-    }
-    ~TThreadSwitch() { ov::platform::SetPermitMT(old_); }
-    TThreadSwitch(const TThreadSwitch&) = delete;
-    TThreadSwitch& operator=(const TThreadSwitch&) = delete;
-
-private:
-    bool old_;
-};
-
 void CountBytes(benchmark::State& state)
 {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kCount) * sizeof(float));
@@ -123,7 +110,7 @@ void BM_Memcpy(benchmark::State& state)
 
 void BM_AddImage(benchmark::State& state)
 {
-    const TThreadSwitch threads(state);
+    const TThreadSwitch threads(state.range(0) != 0);
     ov::TBWImage& p = Plane();
     const ov::TBWImage& q = Flat();
     for (auto _ : state) {
@@ -135,7 +122,7 @@ void BM_AddImage(benchmark::State& state)
 
 void BM_DivideImage(benchmark::State& state)
 {
-    const TThreadSwitch threads(state);
+    const TThreadSwitch threads(state.range(0) != 0);
     ov::TBWImage& p = Plane();
     ov::TBWImage* flats[2] = {&Flat(), &InverseFlat()};
     int64_t k = 0;
@@ -148,7 +135,7 @@ void BM_DivideImage(benchmark::State& state)
 
 void BM_MultiplyAdd(benchmark::State& state)
 {
-    const TThreadSwitch threads(state);
+    const TThreadSwitch threads(state.range(0) != 0);
     ov::TBWImage& p = Plane();
     for (auto _ : state) {
         p.MultiplyAdd(0.5, 16384.0);

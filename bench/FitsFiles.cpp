@@ -3,6 +3,8 @@
 #include "imagefiles/OpenImageFile.h"
 #include "platform/Processor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -102,19 +104,6 @@ int64_t SampleBytes(int64_t arg)
 {
     return arg == 0 ? 2 : 4;
 }
-
-// Sets the multithreading switch for one benchmark and restores it.
-class TThreadSwitch
-{
-public:
-    explicit TThreadSwitch(bool on) : old_(ov::platform::GetPermitMT()) { ov::platform::SetPermitMT(on); }
-    ~TThreadSwitch() { ov::platform::SetPermitMT(old_); }
-    TThreadSwitch(const TThreadSwitch&) = delete;
-    TThreadSwitch& operator=(const TThreadSwitch&) = delete;
-
-private:
-    bool old_;
-};
 
 void CountBytes(benchmark::State& state, int64_t bytesPerPixel)
 {

@@ -1,5 +1,7 @@
 #include "base/image/TBWImage.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,14 +38,7 @@ void BM_PlaneCopyDataTo(benchmark::State& state)
 
 void BM_Memcpy(benchmark::State& state)
 {
-    std::vector<float> source(static_cast<size_t>(kSide) * kSide, 1.0f);
-    std::vector<float> target(source.size());
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), kBytes);
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kBytes);
+    MemcpyFloats(state, static_cast<int64_t>(kSide) * kSide);
 }
 
 void BM_PlaneFill(benchmark::State& state)

@@ -2,6 +2,8 @@
 #include "base/image/TBWImage.h"
 #include "platform/Processor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -58,19 +60,6 @@ std::vector<ov::TBWImage*> Planes(int64_t count)
     if (count == 1) return {f.Main.get()};
     return {f.Main.get(), f.Red.get(), f.Blue.get()};
 }
-
-// Sets the multithreading switch for one benchmark and restores it.
-class TThreadSwitch
-{
-public:
-    explicit TThreadSwitch(bool on) : old_(ov::platform::GetPermitMT()) { ov::platform::SetPermitMT(on); }
-    ~TThreadSwitch() { ov::platform::SetPermitMT(old_); }
-    TThreadSwitch(const TThreadSwitch&) = delete;
-    TThreadSwitch& operator=(const TThreadSwitch&) = delete;
-
-private:
-    bool old_;
-};
 
 void CountBytes(benchmark::State& state)
 {
