@@ -12,15 +12,6 @@ namespace ov {
 
 namespace {
 
-// The blend weight of a mask value, taken in float as the mask tools take it.
-constexpr float kWeightPerValue = 1.0f / 65535.0f;
-
-float Blend(float result, float unfiltered, uint16_t value)
-{
-    const float m = static_cast<float>(value) * kWeightPerValue;
-    return result * m + unfiltered * (1.0f - m);
-}
-
 // Result[i] = result[i] * m + unfiltered[i] * (1 - m) for N elements.
 void BlendRun(float* result, const float* unfiltered, const uint16_t* mask, int64_t n)
 {
@@ -32,11 +23,11 @@ void BlendRun(float* result, const float* unfiltered, const uint16_t* mask, int6
         std::memcpy(u, unfiltered + i, sizeof u);
         std::memcpy(m, mask + i, sizeof m);
         for (int j = 0; j < kRunBlock; ++j)
-            r[j] = Blend(r[j], u[j], m[j]);
+            r[j] = MaskMix(r[j], u[j], m[j]);
         std::memcpy(result + i, r, sizeof r);
     }
     for (; i < n; ++i)
-        result[i] = Blend(result[i], unfiltered[i], mask[i]);
+        result[i] = MaskMix(result[i], unfiltered[i], mask[i]);
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#include "imaging/GaussLanes.h"
+
+#include <cstdint>
+
+namespace ov::gauss {
+
+namespace {
+
+// Floats rounded up to whole 64-byte lines, so that every part of a block
+// starts aligned.
+int64_t Lines(int64_t floats)
+{
+    return (floats + 15) & ~int64_t{15};
+}
+
+} // namespace
+
+TFloatBlock::TFloatBlock(int64_t floats) : block_(new float[static_cast<size_t>(floats + 16)])
+{
+    const auto address = reinterpret_cast<uintptr_t>(block_.get());
+    data_ = reinterpret_cast<float*>((address + 63) & ~static_cast<uintptr_t>(63));
+}
+
+namespace {
+
+struct TLineLayout
+{
+    int64_t Line, Out, Half, Coarse, Fine;
+    int64_t Total() const { return Line + Out + Half + Coarse + Fine; }
+};
+
+TLineLayout LineLayout(int32_t length, int32_t lanes)
+{
+    const int64_t half = length / 2;
+    return {Lines((length + 2 * int64_t{kLineMargin}) * lanes), Lines(int64_t{length} * lanes),
+            Lines((half + 1 + 2 * int64_t{kHalfMargin}) * lanes), Lines((half + 1) * lanes),
+            Lines((int64_t{length} + 2) * lanes)};
+}
+
+} // namespace
+
+TLineScratch::TLineScratch(int32_t length, int32_t lanes) : block_(LineLayout(length, lanes).Total())
+{
+    const TLineLayout layout = LineLayout(length, lanes);
+    float* p = block_.Data();
+    line_ = p + int64_t{kLineMargin} * lanes;
+    p += layout.Line;
+    out_ = p;
+    p += layout.Out;
+    half_ = p + int64_t{kHalfMargin} * lanes;
+    p += layout.Half;
+    coarse_ = p;
+    p += layout.Coarse;
+    fine_ = p + lanes;
+}
+
+namespace {
+
+// Phase elements 0 .. reduced width + 1 in whole blocks of four.
+int32_t PhaseStride(int32_t width)
+{
+    const int32_t reducedWidth = width / 4 + 1;
+    return static_cast<int32_t>(Lines(4 * int64_t{(reducedWidth + 2 + 3) / 4}));
+}
+
+} // namespace
+
+TReduceScratch::TReduceScratch(int32_t width)
+    : stride_(PhaseStride(width)), block_(Lines(4 * int64_t{stride_} + 16) + 28 * int64_t{stride_})
+{
+    line_ = block_.Data() + 16;
+    phases_ = block_.Data() + Lines(4 * int64_t{stride_} + 16);
+}
+
+TEnlargeScratch::TEnlargeScratch(int32_t reducedWidth)
+    : stride_(static_cast<int32_t>(Lines(4 * int64_t{reducedWidth} + 32))),
+      block_(Lines(int64_t{reducedWidth} + 32) + 3 * int64_t{stride_})
+{
+    coarse_ = block_.Data();
+    rows_ = block_.Data() + Lines(int64_t{reducedWidth} + 32);
+}
+
+} // namespace ov::gauss

@@ -1,0 +1,369 @@
+#pragma once
+
+#include "base/image/TBWImage.h"
+#include "imaging/GaussLanes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The passes of the Gaussian blur written once over a lane type V, for the
+// three builds of GaussLanes.h. Each build includes this after its target
+// switch, with its own V:
+//
+//   T            the register type, N lanes of float
+//   Load, Store  one sample (N floats) at an address aligned to N floats
+//   LoadU, StoreU  the same at any address
+//   Set, Add, Mul  broadcast, sum, product
+//   Transpose(r)   the N x N block of N registers transposed
+//   Interleave4(e0, e1, e2, e3, out)  out[4a + m] = e_m[a], 4 N floats
+//   Deinterleave16(in, q)  q[k][m] = in[4m + k] for 16 floats of In
+//
+// Everything here has internal linkage: a build's code is never shared with
+// another's. The sums of every value run in the same order whatever V is.
+
+namespace ov::gauss {
+namespace {
+
+template <class V> struct TGaussLines
+{
+    using T = typename V::T;
+    static constexpr int N = V::N;
+
+    static const float* At(const float* p, ptrdiff_t sample) { return p + sample * N; }
+    static float* At(float* p, ptrdiff_t sample) { return p + sample * N; }
+
+    // ---- Line filters over interleaved samples ----
+
+    // O(i) = k0 B(i) + sum over j = 1 .. Taps of kj (B(i - j) + B(i + j)) for
+    // i = 0 .. Len - 1; four outputs at a time for independent additions.
+    template <int Taps> static void DirectT(const float* b, float* o, int32_t len, const float* k)
+    {
+        const T k0 = V::Set(k[0]);
+        int32_t i = 0;
+        for (; i + 4 <= len; i += 4) {
+            const float* p = At(b, i);
+            T a0 = V::Mul(k0, V::Load(At(p, 0)));
+            T a1 = V::Mul(k0, V::Load(At(p, 1)));
+            T a2 = V::Mul(k0, V::Load(At(p, 2)));
+            T a3 = V::Mul(k0, V::Load(At(p, 3)));
+            for (int j = 1; j <= Taps; ++j) {
+                const T kj = V::Set(k[j]);
+                a0 = V::Add(a0, V::Mul(kj, V::Add(V::Load(At(p, -j)), V::Load(At(p, j)))));
+                a1 = V::Add(a1, V::Mul(kj, V::Add(V::Load(At(p, 1 - j)), V::Load(At(p, 1 + j)))));
+                a2 = V::Add(a2, V::Mul(kj, V::Add(V::Load(At(p, 2 - j)), V::Load(At(p, 2 + j)))));
+                a3 = V::Add(a3, V::Mul(kj, V::Add(V::Load(At(p, 3 - j)), V::Load(At(p, 3 + j)))));
+            }
+            V::Store(At(o, i), a0);
+            V::Store(At(o, i + 1), a1);
+            V::Store(At(o, i + 2), a2);
+            V::Store(At(o, i + 3), a3);
+        }
+        for (; i < len; ++i) {
+            const float* p = At(b, i);
+            T a = V::Mul(k0, V::Load(p));
+            for (int j = 1; j <= Taps; ++j)
+                a = V::Add(a, V::Mul(V::Set(k[j]), V::Add(V::Load(At(p, -j)), V::Load(At(p, j)))));
+            V::Store(At(o, i), a);
+        }
+    }
+
+    static void Direct(const float* b, float* o, int32_t len, const float* k, int32_t taps)
+    {
+        switch (taps) {
+        case 10:
+            DirectT<10>(b, o, len, k);
+            break;
+        case 20:
+            DirectT<20>(b, o, len, k);
+            break;
+        default: // 40, the only other count
+            DirectT<40>(b, o, len, k);
+            break;
+        }
+    }
+
+    // The line S (margins filled) blurred at half resolution into Out.
+    static void HalfResolution(const float* s, int32_t len, const TLineSpec& spec,
+                               const TLineScratch& scratch)
+    {
+        const int32_t half = len / 2;
+        const T halfV = V::Set(0.5f);
+        float* h = scratch.Half();
+        for (int32_t i = -kHalfMargin; i <= half + kHalfMargin; ++i) {
+            const T side = V::Add(V::Load(At(s, 2 * i - 1)), V::Load(At(s, 2 * i + 1)));
+            V::Store(At(h, i), V::Add(V::Load(At(s, 2 * i)), V::Mul(side, halfV)));
+        }
+        float* g = scratch.Coarse();
+        Direct(h, g, half + 1, spec.K, spec.Taps);
+        float* u = scratch.Fine();
+        for (int32_t i = 0; i <= half; ++i)
+            V::Store(At(u, 2 * i), V::Load(At(g, i)));
+        for (int32_t i = 0; i < half; ++i)
+            V::Store(At(u, 2 * i + 1), V::Mul(V::Add(V::Load(At(g, i)), V::Load(At(g, i + 1))), halfV));
+        V::Store(At(u, -1), V::Load(At(u, 0)));
+        V::Store(At(u, len), V::Load(At(u, len - 1)));
+        float* o = scratch.Out();
+        for (int32_t x = 0; x < len; ++x) {
+            const T mid = V::Load(At(u, x));
+            V::Store(At(o, x),
+                     V::Add(V::Add(V::Load(At(u, x - 1)), V::Add(mid, mid)), V::Load(At(u, x + 1))));
+        }
+    }
+
+    static int32_t Margin(const TLineSpec& spec) { return spec.HalfResolution ? kLineMargin : spec.Taps; }
+
+    // The gathered line of Len samples (margins filled) into Out.
+    static void Filter(int32_t len, const TLineSpec& spec, const TLineScratch& scratch)
+    {
+        if (spec.HalfResolution)
+            HalfResolution(scratch.Line(), len, spec, scratch);
+        else
+            Direct(scratch.Line(), scratch.Out(), len, spec.K, spec.Taps);
+    }
+
+    // ---- The passes ----
+
+    static void Rows(const TBWImage& source, TBWImage& dest, int32_t y, const TLineSpec& spec,
+                     TLineScratch& scratch)
+    {
+        const int32_t w = source.Width;
+        float* b = scratch.Line();
+        const float* from[N];
+        for (int l = 0; l < N; ++l)
+            from[l] = source.PixelPtr(0, y + l);
+        int32_t x = 0;
+        for (; x + N <= w; x += N) {
+            T r[N];
+            for (int l = 0; l < N; ++l)
+                r[l] = V::LoadU(from[l] + x);
+            V::Transpose(r);
+            for (int l = 0; l < N; ++l)
+                V::Store(At(b, x + l), r[l]);
+        }
+        for (; x < w; ++x) {
+            for (int l = 0; l < N; ++l)
+                At(b, x)[l] = from[l][x];
+        }
+        const int32_t margin = Margin(spec);
+        for (int32_t p = 1; p <= margin; ++p) {
+            V::Store(At(b, -p), V::Load(At(b, TBWImage::MirrorCoord(-p, w))));
+            V::Store(At(b, w - 1 + p), V::Load(At(b, TBWImage::MirrorCoord(w - 1 + p, w))));
+        }
+        Filter(w, spec, scratch);
+        const float* o = scratch.Out();
+        float* to[N];
+        for (int l = 0; l < N; ++l)
+            to[l] = dest.PixelPtr(0, y + l);
+        for (x = 0; x + N <= w; x += N) {
+            T r[N];
+            for (int l = 0; l < N; ++l)
+                r[l] = V::Load(At(o, x + l));
+            V::Transpose(r);
+            for (int l = 0; l < N; ++l)
+                V::StoreU(to[l] + x, r[l]);
+        }
+        for (; x < w; ++x) {
+            for (int l = 0; l < N; ++l)
+                to[l][x] = At(o, x)[l];
+        }
+    }
+
+    static void Columns(TBWImage& plane, int32_t x, const TLineSpec& spec, TLineScratch& scratch)
+    {
+        const int32_t h = plane.Height;
+        const int32_t margin = Margin(spec);
+        float* b = scratch.Line();
+        for (int32_t p = -margin; p < h + margin; ++p)
+            V::Store(At(b, p), V::LoadU(plane.PixelPtr(x, TBWImage::MirrorCoord(p, h))));
+        Filter(h, spec, scratch);
+        const float* o = scratch.Out();
+        for (int32_t y = 0; y < h; ++y)
+            V::StoreU(plane.PixelPtr(x, y), V::Load(At(o, y)));
+    }
+
+    // ---- 4x reduction ----
+
+    // The tent (1, 2, 3, 4, 3, 2, 1) / 16 and the products of two of its taps.
+    struct TTent
+    {
+        float W[7][7];
+        constexpr TTent() : W{}
+        {
+            constexpr float t[7] = {1 / 16.0f, 2 / 16.0f, 3 / 16.0f, 4 / 16.0f,
+                                    3 / 16.0f, 2 / 16.0f, 1 / 16.0f};
+            for (int r = 0; r < 7; ++r) {
+                for (int c = 0; c < 7; ++c)
+                    W[r][c] = t[r] * t[c];
+            }
+        }
+    };
+    static constexpr TTent kTent{};
+
+    // Column offset C (0 .. 6, dx = C - 3) reads phase (C + 1) mod 4 at
+    // element j + (C + 1) div 4.
+    static const float* Tap(const TReduceScratch& s, int32_t r, int32_t c, int32_t j)
+    {
+        return s.Phase(r, (c + 1) & 3) + j + ((c + 1) >> 2);
+    }
+
+    // Accumulators for K blocks of N reduced pixels from J on: row by row of
+    // the tent, each row from left to right.
+    template <int K> static void ReduceBlocks(const TReduceScratch& s, float* out, int32_t j)
+    {
+        T acc[K];
+        for (int a = 0; a < K; ++a)
+            acc[a] = V::Mul(V::Set(kTent.W[0][0]), V::LoadU(Tap(s, 0, 0, j + a * N)));
+        for (int r = 0; r < 7; ++r) {
+            for (int c = r == 0 ? 1 : 0; c < 7; ++c) {
+                const T w = V::Set(kTent.W[r][c]);
+                for (int a = 0; a < K; ++a)
+                    acc[a] = V::Add(acc[a], V::Mul(w, V::LoadU(Tap(s, r, c, j + a * N))));
+            }
+        }
+        for (int a = 0; a < K; ++a)
+            V::StoreU(out + j + a * N, acc[a]);
+    }
+
+    static void ReduceRow(const TBWImage& source, TBWImage& reduced, int32_t i, TReduceScratch& scratch)
+    {
+        const int32_t w = source.Width;
+        const int32_t wr = reduced.Width;
+        float* line = scratch.Line();
+        // Phase elements 0 .. wr + 1 in whole blocks of four.
+        const int32_t blocks = (wr + 2 + 3) / 4;
+        const int32_t lineEnd = 16 * blocks - 4;
+        for (int32_t r = 0; r < 7; ++r) {
+            const float* row = source.PixelPtr(0, TBWImage::MirrorCoord(4 * i + r - 3, source.Height));
+            std::memcpy(line, row, sizeof(float) * static_cast<size_t>(w));
+            for (int32_t p = -4; p < 0; ++p)
+                line[p] = row[TBWImage::MirrorCoord(p, w)];
+            for (int32_t p = w; p < lineEnd; ++p)
+                line[p] = row[TBWImage::MirrorCoord(p, w)];
+            float* q[4] = {scratch.Phase(r, 0), scratch.Phase(r, 1), scratch.Phase(r, 2),
+                           scratch.Phase(r, 3)};
+            for (int32_t m = 0; m < 4 * blocks; m += 4) {
+                float* qm[4] = {q[0] + m, q[1] + m, q[2] + m, q[3] + m};
+                V::Deinterleave16(line + 4 * (m - 1), qm);
+            }
+        }
+        float* out = reduced.PixelPtr(0, i);
+        int32_t j = 0;
+        for (; j + 4 * N <= wr; j += 4 * N)
+            ReduceBlocks<4>(scratch, out, j);
+        for (; j + N <= wr; j += N)
+            ReduceBlocks<1>(scratch, out, j);
+        for (; j < wr; ++j) {
+            float a = kTent.W[0][0] * *Tap(scratch, 0, 0, j);
+            for (int r = 0; r < 7; ++r) {
+                for (int c = r == 0 ? 1 : 0; c < 7; ++c)
+                    a = a + kTent.W[r][c] * *Tap(scratch, r, c, j);
+            }
+            out[j] = a;
+        }
+    }
+
+    // ---- 4x enlargement and 3 x 3 smoothing ----
+
+    // Destination row Y as enlarged from Reduced, Width + a block of samples
+    // into E.
+    static void EnlargeRow(const TBWImage& reduced, int32_t y, float* g, float* e)
+    {
+        const int32_t wr = reduced.Width;
+        const float f = static_cast<float>(y & 3) * 0.25f;
+        const float f1 = 1.0f - f;
+        const float* a = reduced.PixelPtr(0, y >> 2);
+        const float* c = reduced.PixelPtr(0, TBWImage::MirrorCoord((y >> 2) + 1, reduced.Height));
+        const T fv = V::Set(f), f1v = V::Set(f1);
+        int32_t j = 0;
+        for (; j + N <= wr; j += N)
+            V::StoreU(g + j, V::Add(V::Mul(V::LoadU(a + j), f1v), V::Mul(V::LoadU(c + j), fv)));
+        for (; j < wr; ++j)
+            g[j] = a[j] * f1 + c[j] * f;
+        // The column after the last reads the mirrored one, as l of the
+        // last reduced column does.
+        g[wr] = g[TBWImage::MirrorCoord(wr, wr)];
+        const T q1 = V::Set(0.25f), half = V::Set(0.5f), q3 = V::Set(0.75f);
+        for (j = 0; j + N <= wr; j += N) {
+            const T ga = V::LoadU(g + j);
+            const T gb = V::LoadU(g + j + 1);
+            V::Interleave4(ga, V::Add(V::Mul(q3, ga), V::Mul(q1, gb)),
+                           V::Add(V::Mul(half, ga), V::Mul(half, gb)), V::Add(V::Mul(q1, ga), V::Mul(q3, gb)),
+                           e + 4 * j);
+        }
+        for (; j < wr; ++j) {
+            const float ga = g[j], gb = g[j + 1];
+            e[4 * j] = ga;
+            e[4 * j + 1] = 0.75f * ga + 0.25f * gb;
+            e[4 * j + 2] = 0.5f * ga + 0.5f * gb;
+            e[4 * j + 3] = 0.25f * ga + 0.75f * gb;
+        }
+    }
+
+    // Row D of the destination: the interior the 3 x 3 mean of rows P, C
+    // and Q, row by row and each from left to right; the two end pixels C's.
+    static void SmoothRow(const float* p, const float* c, const float* q, float* d, int32_t w)
+    {
+        const float ninth = 0.11111111f;
+        const T ninthV = V::Set(ninth);
+        d[0] = c[0];
+        int32_t x = 1;
+        for (; x + N <= w - 1; x += N) {
+            T s = V::Add(V::LoadU(p + x - 1), V::LoadU(p + x));
+            s = V::Add(s, V::LoadU(p + x + 1));
+            s = V::Add(s, V::LoadU(c + x - 1));
+            s = V::Add(s, V::LoadU(c + x));
+            s = V::Add(s, V::LoadU(c + x + 1));
+            s = V::Add(s, V::LoadU(q + x - 1));
+            s = V::Add(s, V::LoadU(q + x));
+            s = V::Add(s, V::LoadU(q + x + 1));
+            V::StoreU(d + x, V::Mul(s, ninthV));
+        }
+        for (; x < w - 1; ++x) {
+            float s = p[x - 1] + p[x];
+            s = s + p[x + 1];
+            s = s + c[x - 1];
+            s = s + c[x];
+            s = s + c[x + 1];
+            s = s + q[x - 1];
+            s = s + q[x];
+            s = s + q[x + 1];
+            d[x] = s * ninth;
+        }
+        d[w - 1] = c[w - 1];
+    }
+
+    static void EnlargeRows(const TBWImage& reduced, TBWImage& dest, int32_t y0, int32_t y1,
+                            TEnlargeScratch& scratch)
+    {
+        const int32_t w = dest.Width, h = dest.Height;
+        const size_t rowBytes = sizeof(float) * static_cast<size_t>(w);
+        if (w < 4 || h < 4) {
+            for (int32_t y = y0; y <= y1; ++y) {
+                EnlargeRow(reduced, y, scratch.Coarse(), scratch.Row(0));
+                std::memcpy(dest.PixelPtr(0, y), scratch.Row(0), rowBytes);
+            }
+            return;
+        }
+        // Rows y - 1, y and y + 1 of the enlarged plane in a ring of three.
+        const auto ring = [&](int32_t yy) { return scratch.Row(yy % 3); };
+        if (y0 > 0) EnlargeRow(reduced, y0 - 1, scratch.Coarse(), ring(y0 - 1));
+        EnlargeRow(reduced, y0, scratch.Coarse(), ring(y0));
+        for (int32_t y = y0; y <= y1; ++y) {
+            if (y + 1 < h) EnlargeRow(reduced, y + 1, scratch.Coarse(), ring(y + 1));
+            if (y == 0 || y == h - 1)
+                std::memcpy(dest.PixelPtr(0, y), ring(y), rowBytes);
+            else
+                SmoothRow(ring(y - 1), ring(y), ring(y + 1), dest.PixelPtr(0, y), w);
+        }
+    }
+
+    static const TLaneKernels& Kernels()
+    {
+        static const TLaneKernels kernels{N, &Rows, &Columns, &ReduceRow, &EnlargeRows};
+        return kernels;
+    }
+};
+
+} // namespace
+} // namespace ov::gauss
