@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace ov {
 
@@ -83,6 +84,39 @@ void RunLinePasses(const TBWImage& source, TBWImage& dest, const gauss::TLineSpe
                            });
 }
 
+// The direct method in bands of rows, one band per participant. A band reads
+// the source rows it writes and rows of its neighbours: a source that is the
+// destination is copied first when there are several bands.
+void RunDirectBands(const TBWImage& source, TBWImage& dest, const gauss::TLineSpec& spec,
+                    const gauss::TLaneKernels& lanes, int32_t threads)
+{
+    const int32_t w = dest.Width, h = dest.Height;
+    // Each band filters 2 taps of rows beyond its own along the rows too.
+    int32_t bands = std::clamp(h / std::max(gauss::kBandGroup, 4 * spec.Taps), 1, std::max(threads, 1));
+    std::unique_ptr<TBWImage> copy;
+    const TBWImage* from = &source;
+    if (bands > 1 && &source == &dest) {
+        copy = source.Clone();
+        if (copy)
+            from = copy.get();
+        else
+            bands = 1;
+    }
+    if (bands == 1) {
+        gauss::TBandScratch scratch(w, spec.Taps, from == &dest);
+        lanes.DirectBand(*from, dest, 0, h - 1, spec, scratch);
+        return;
+    }
+    const int32_t bandRows = (h + bands - 1) / bands;
+    ForEachItemWithScratch(
+        bands, bands, [&] { return gauss::TBandScratch(w, spec.Taps, false); },
+        [&](gauss::TBandScratch& scratch, int32_t band) {
+            const int32_t y0 = band * bandRows;
+            const int32_t y1 = std::min(h, y0 + bandRows) - 1;
+            if (y0 <= y1) lanes.DirectBand(*from, dest, y0, y1, spec, scratch);
+        });
+}
+
 void ReduceBlurEnlarge(const TBWImage& source, TBWImage& dest, double sigma, bool fourLane, int32_t threads,
                        const gauss::TLaneKernels& lanes)
 {
@@ -152,7 +186,10 @@ void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fo
         spec.HalfResolution = true;
         Trace(TGaussMethod::HalfResolution, sc, spec.Taps, dest.Width, dest.Height);
     }
-    RunLinePasses(from, dest, spec, lanes, threads);
+    if (spec.HalfResolution)
+        RunLinePasses(from, dest, spec, lanes, threads);
+    else
+        RunDirectBands(from, dest, spec, lanes, threads);
 }
 
 void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, double sourceWeight)
@@ -160,8 +197,8 @@ void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, 
     const double weight = ClampReal(sourceWeight, 0.0, 1.0);
     const bool mix = &dest != &source && weight > 0.0;
     const bool fourLane = UseFourLanes(dest);
-    RunPlanesAtOnce(dest, source, [&](TBWImage& to, const TBWImage& from, int32_t threads) {
-        GaussFilterBW(to, &from, sigma, fourLane, threads);
+    RunPlanesAtOnce(dest, source, [&](TBWImage& to, const TBWImage& from, const TPlaneRun& run) {
+        GaussFilterBW(to, &from, sigma, fourLane, run.Threads);
         if (mix) to.MixImage(from, 1.0 - weight, weight);
     });
 }
@@ -170,7 +207,7 @@ void GaussFilter(TAImage& image, const TAImage* source, double sigma, double sou
 {
     const TRunSource from(image, source);
     GaussFilterWithoutMask(image, from.Image(), sigma, sourceWeight);
-    if (&from.Image() != &image) image.MaskBlend(from.Image());
+    image.MaskBlend(from.Image());
 }
 
 void SetGaussTrace(TGaussTrace trace)

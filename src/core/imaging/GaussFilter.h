@@ -47,10 +47,10 @@ void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fo
 // colour.
 void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, double sourceWeight);
 
-// The Gauss command: GaussFilterWithoutMask from Source, or without one from a
-// duplicate of the image, then the mask blend against that source: outside
-// the selection the image is the source. The dialog passes SourceWeight =
-// 1 - Opacity / 100.
+// The Gauss command: GaussFilterWithoutMask from Source, or without one (or
+// given the image itself) from a duplicate of the image, then the mask blend
+// against that source: outside the selection the image is the source. The
+// dialog passes SourceWeight = 1 - Opacity / 100.
 void GaussFilter(TAImage& image, const TAImage* source, double sigma, double sourceWeight);
 
 // ---- Test and benchmark seams ----

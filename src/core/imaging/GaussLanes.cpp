@@ -56,6 +56,29 @@ TLineScratch::TLineScratch(int32_t length, int32_t lanes) : block_(LineLayout(le
 
 namespace {
 
+// The band's source line: its margin, then the row and the margin after it.
+int64_t BandLineFloats(int32_t width, int32_t taps)
+{
+    return Lines(taps) + Lines(int64_t{width} + taps);
+}
+
+} // namespace
+
+TBandScratch::TBandScratch(int32_t width, int32_t taps, bool inPlace)
+    // One cache line more than the row needs: the column filter reads the
+    // same place of a hundred lines at once, which at a stride of a power of
+    // two would all compete for one set of the first-level cache.
+    : stride_(static_cast<int32_t>(Lines(width) + 16)), ringRows_(2 * taps + kBandGroup),
+      block_(BandLineFloats(width, taps) + (2 * ringRows_ + (inPlace ? taps + 1 : 0)) * int64_t{stride_})
+{
+    // Sample 0 of the line on a 64-byte boundary.
+    line_ = block_.Data() + Lines(taps);
+    ring_ = block_.Data() + BandLineFloats(width, taps);
+    below_ = inPlace ? ring_ + 2 * ringRows_ * int64_t{stride_} : nullptr;
+}
+
+namespace {
+
 // Phase elements 0 .. reduced width + 1 in whole blocks of four.
 int32_t PhaseStride(int32_t width)
 {

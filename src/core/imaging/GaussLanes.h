@@ -109,6 +109,40 @@ private:
     float* rows_;
 };
 
+// Output rows the direct method completes per step: its row-filtered lines
+// are kept for 2 taps + this many rows.
+inline constexpr int32_t kBandGroup = 32;
+
+// The buffers of one participant of the direct method over a band of rows of
+// a plane Width wide: one source row with mirrored margins, the ring of
+// row-filtered lines the columns are filtered from (twice, so that any
+// RingRows consecutive lines follow each other), and for an in-place run the
+// row-filtered lines below the plane (reflections of rows the band will have
+// overwritten by the time it needs them).
+class TBandScratch
+{
+public:
+    TBandScratch(int32_t width, int32_t taps, bool inPlace);
+    // The source row at its sample 0; Taps samples before and after.
+    float* Line() const { return line_; }
+    // Line slot K of the ring (0 .. 2 RingRows() - 1: two copies of the ring
+    // one after the other).
+    float* Ring(int32_t k) const { return ring_ + static_cast<int64_t>(k) * stride_; }
+    int32_t RingRows() const { return ringRows_; }
+    // Floats from one line slot to the next.
+    int32_t Stride() const { return stride_; }
+    // Line of the row Plane height + K (0 .. Taps).
+    float* Below(int32_t k) const { return below_ + static_cast<int64_t>(k) * stride_; }
+
+private:
+    int32_t stride_;
+    int32_t ringRows_;
+    TFloatBlock block_;
+    float* line_;
+    float* ring_;
+    float* below_;
+};
+
 struct TLaneKernels
 {
     // Lines per call of Rows and Columns.
@@ -117,6 +151,11 @@ struct TLaneKernels
     // (Source may be Dest).
     void (*Rows)(const TBWImage& source, TBWImage& dest, int32_t y, const TLineSpec& spec,
                  TLineScratch& scratch);
+    // Rows Y0 .. Y1 of Dest from Source (which may be Dest when Y0 .. Y1 are
+    // all rows) by the direct method: each source line filtered along its row,
+    // then along the columns, all in vectors along the rows.
+    void (*DirectBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1, const TLineSpec& spec,
+                       TBandScratch& scratch);
     // Columns X .. X + Lanes - 1 of Plane filtered in place.
     void (*Columns)(TBWImage& plane, int32_t x, const TLineSpec& spec, TLineScratch& scratch);
     // Row I of Reduced: the 7 x 7 tent of Source around every fourth pixel.

@@ -3,6 +3,7 @@
 #include "base/image/TBWImage.h"
 #include "imaging/GaussLanes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -120,6 +121,165 @@ template <class V> struct TGaussLines
             HalfResolution(scratch.Line(), len, spec, scratch);
         else
             Direct(scratch.Line(), scratch.Out(), len, spec.K, spec.Taps);
+    }
+
+    // ---- The direct method in vectors along the rows ----
+
+    // Out(x) for x = 0 .. W - 1 from Line (Taps samples of margin on either
+    // side): the sums of DirectT, the vectors holding neighbouring samples.
+    template <int Taps> static void AlongRow(const float* line, float* out, int32_t w, const float* k)
+    {
+        const T k0 = V::Set(k[0]);
+        int32_t x = 0;
+        for (; x + 4 * N <= w; x += 4 * N) {
+            const float* p = line + x;
+            T a0 = V::Mul(k0, V::LoadU(p));
+            T a1 = V::Mul(k0, V::LoadU(p + N));
+            T a2 = V::Mul(k0, V::LoadU(p + 2 * N));
+            T a3 = V::Mul(k0, V::LoadU(p + 3 * N));
+            for (int j = 1; j <= Taps; ++j) {
+                const T kj = V::Set(k[j]);
+                a0 = V::Add(a0, V::Mul(kj, V::Add(V::LoadU(p - j), V::LoadU(p + j))));
+                a1 = V::Add(a1, V::Mul(kj, V::Add(V::LoadU(p + N - j), V::LoadU(p + N + j))));
+                a2 = V::Add(a2, V::Mul(kj, V::Add(V::LoadU(p + 2 * N - j), V::LoadU(p + 2 * N + j))));
+                a3 = V::Add(a3, V::Mul(kj, V::Add(V::LoadU(p + 3 * N - j), V::LoadU(p + 3 * N + j))));
+            }
+            V::StoreU(out + x, a0);
+            V::StoreU(out + x + N, a1);
+            V::StoreU(out + x + 2 * N, a2);
+            V::StoreU(out + x + 3 * N, a3);
+        }
+        for (; x < w; ++x) {
+            const float* p = line + x;
+            float a = k[0] * p[0];
+            for (int j = 1; j <= Taps; ++j)
+                a = a + k[j] * (p[-j] + p[j]);
+            out[x] = a;
+        }
+    }
+
+    // Output rows Out[0 .. G - 1] from the row-filtered lines that start at
+    // First (Taps rows above the first output row) and follow each other at
+    // Stride floats: each output x-block of all G rows before the next, so the
+    // lines' block stays in the first-level cache.
+    template <int Taps>
+    static void AcrossRows(const float* first, ptrdiff_t stride, float* const* out, int32_t g, int32_t w,
+                           const float* k)
+    {
+        const T k0 = V::Set(k[0]);
+        int32_t x = 0;
+        for (; x + N <= w; x += N) {
+            int32_t m = 0;
+            for (; m + 4 <= g; m += 4) {
+                const float* c = first + (Taps + m) * stride + x;
+                T a0 = V::Mul(k0, V::LoadU(c));
+                T a1 = V::Mul(k0, V::LoadU(c + stride));
+                T a2 = V::Mul(k0, V::LoadU(c + 2 * stride));
+                T a3 = V::Mul(k0, V::LoadU(c + 3 * stride));
+                const float* up = c;
+                const float* down = c;
+                for (int j = 1; j <= Taps; ++j) {
+                    up -= stride;
+                    down += stride;
+                    const T kj = V::Set(k[j]);
+                    a0 = V::Add(a0, V::Mul(kj, V::Add(V::LoadU(up), V::LoadU(down))));
+                    a1 = V::Add(a1, V::Mul(kj, V::Add(V::LoadU(up + stride), V::LoadU(down + stride))));
+                    a2 = V::Add(a2,
+                                V::Mul(kj, V::Add(V::LoadU(up + 2 * stride), V::LoadU(down + 2 * stride))));
+                    a3 = V::Add(a3,
+                                V::Mul(kj, V::Add(V::LoadU(up + 3 * stride), V::LoadU(down + 3 * stride))));
+                }
+                V::StoreU(out[m] + x, a0);
+                V::StoreU(out[m + 1] + x, a1);
+                V::StoreU(out[m + 2] + x, a2);
+                V::StoreU(out[m + 3] + x, a3);
+            }
+            for (; m < g; ++m) {
+                const float* c = first + (Taps + m) * stride + x;
+                T a = V::Mul(k0, V::LoadU(c));
+                for (int j = 1; j <= Taps; ++j)
+                    a = V::Add(
+                        a, V::Mul(V::Set(k[j]), V::Add(V::LoadU(c - j * stride), V::LoadU(c + j * stride))));
+                V::StoreU(out[m] + x, a);
+            }
+        }
+        for (; x < w; ++x) {
+            for (int32_t m = 0; m < g; ++m) {
+                const float* c = first + (Taps + m) * stride + x;
+                float a = k[0] * c[0];
+                for (int j = 1; j <= Taps; ++j)
+                    a = a + k[j] * (c[-j * stride] + c[j * stride]);
+                out[m][x] = a;
+            }
+        }
+    }
+
+    template <int Taps>
+    static void DirectBandT(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1, const float* k,
+                            TBandScratch& scratch)
+    {
+        const int32_t w = source.Width, h = source.Height;
+        const int32_t ringRows = scratch.RingRows();
+        const ptrdiff_t stride = scratch.Stride();
+        const bool inPlace = &source == &dest;
+        float* line = scratch.Line();
+        // Line R is filtered from source row R (reflected into the plane).
+        const auto filterRow = [&](int32_t r, float* to) {
+            const float* from = source.PixelPtr(0, TBWImage::MirrorCoord(r, h));
+            std::memcpy(line, from, sizeof(float) * static_cast<size_t>(w));
+            for (int32_t p = 1; p <= Taps; ++p) {
+                line[-p] = from[TBWImage::MirrorCoord(-p, w)];
+                line[w - 1 + p] = from[TBWImage::MirrorCoord(w - 1 + p, w)];
+            }
+            AlongRow<Taps>(line, to, w, k);
+        };
+        // Every line goes to slot R mod RingRows and to the same slot of the
+        // ring's second copy, so any RingRows consecutive lines lie one after
+        // the other. In place, the lines below the plane reflect rows written
+        // before those lines are needed: they are made first and copied into
+        // the ring when their turn comes.
+        if (inPlace) {
+            for (int32_t r = h; r <= y1 + Taps; ++r)
+                filterRow(r, scratch.Below(r - h));
+        }
+        const size_t lineBytes = sizeof(float) * static_cast<size_t>(w);
+        const auto fill = [&](int32_t from, int32_t to) {
+            for (int32_t r = from; r <= to; ++r) {
+                const int32_t slot = (r + ringRows) % ringRows;
+                float* first = scratch.Ring(slot);
+                if (inPlace && r >= h)
+                    std::memcpy(first, scratch.Below(r - h), lineBytes);
+                else
+                    filterRow(r, first);
+                std::memcpy(scratch.Ring(slot + ringRows), first, lineBytes);
+            }
+        };
+        fill(y0 - Taps, std::min(y0 + kBandGroup - 1, y1) + Taps);
+        float* out[kBandGroup];
+        for (int32_t y = y0; y <= y1; y += kBandGroup) {
+            const int32_t g = std::min(kBandGroup, y1 - y + 1);
+            for (int32_t m = 0; m < g; ++m)
+                out[m] = dest.PixelPtr(0, y + m);
+            AcrossRows<Taps>(scratch.Ring((y - Taps + ringRows) % ringRows), stride, out, g, w, k);
+            const int32_t next = y + kBandGroup;
+            if (next <= y1) fill(next + Taps, std::min(next + kBandGroup - 1, y1) + Taps);
+        }
+    }
+
+    static void DirectBand(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
+                           const TLineSpec& spec, TBandScratch& scratch)
+    {
+        switch (spec.Taps) {
+        case 10:
+            DirectBandT<10>(source, dest, y0, y1, spec.K, scratch);
+            break;
+        case 20:
+            DirectBandT<20>(source, dest, y0, y1, spec.K, scratch);
+            break;
+        default: // 40, the only other count
+            DirectBandT<40>(source, dest, y0, y1, spec.K, scratch);
+            break;
+        }
     }
 
     // ---- The passes ----
@@ -360,7 +520,7 @@ template <class V> struct TGaussLines
 
     static const TLaneKernels& Kernels()
     {
-        static const TLaneKernels kernels{N, &Rows, &Columns, &ReduceRow, &EnlargeRows};
+        static const TLaneKernels kernels{N, &Rows, &DirectBand, &Columns, &ReduceRow, &EnlargeRows};
         return kernels;
     }
 };

@@ -31,7 +31,7 @@ bool UseFourLanes(const TAImage& image)
 
 TRunSource::TRunSource(const TAImage& dest, const TAImage* source)
 {
-    if (source == nullptr) {
+    if (source == nullptr || source == &dest) {
         copy_ = dest.CreateLike(true, false);
         image_ = copy_.get();
     } else {

@@ -209,25 +209,46 @@ int32_t PlaneThreads(const TAImage& source);
 // (IsLargeForThreads) and the options' vector switch (UseSSE).
 bool UseFourLanes(const TAImage& image);
 
-// The three planes at once: Plane(dest plane, source plane, threads) for
+// What a plane procedure of RunPlanesAtOnce is told besides its two planes.
+struct TPlaneRun
+{
+    // kPlaneMain, kPlaneRed or kPlaneBlue: PlaneOfCode finds the matching
+    // plane of a work image.
+    int32_t Plane;
+    // Participants the procedure's own parallel work may use (PlaneThreads).
+    int32_t Threads;
+};
+
+// The three planes at once: Plane(dest plane, source plane, TPlaneRun) for
 // main, red and blue. For a colour source with UseColorThreads the red and
-// blue planes run on two new threads while main runs on the caller, and
-// Threads is PlaneThreads; for colour without the switch red, blue, then main
-// run on the caller; for mono only main. Nothing unless both images have the
-// same size and colour state.
+// blue planes run on two new threads while main runs on the caller; for colour
+// without the switch red, blue, then main run on the caller; for mono only
+// main. Dest's mask rectangle is brought up to date first, so the procedures
+// may read it (MaskPixelRange, MaskBlend) at the same time. Nothing unless both
+// images have the same size and colour state.
 template <class PlaneFn> void RunPlanesAtOnce(TAImage& dest, const TAImage& source, PlaneFn&& plane)
 {
     if (!dest.SameSize(source, true)) return;
+    dest.Main->MaskBounds();
     const int32_t threads = PlaneThreads(source);
     TSyncRGB sync(source.UseColorThreads());
     TSyncRGB::ParCall3(
-        sync, source.IsColor(), [&] { plane(*dest.Main, *source.Main, threads); },
-        [&] { plane(*dest.Red, *source.Red, threads); }, [&] { plane(*dest.Blue, *source.Blue, threads); });
+        sync, source.IsColor(),
+        [&] {
+            plane(*dest.Main, *source.Main, TPlaneRun{kPlaneMain, threads});
+        },
+        [&] {
+            plane(*dest.Red, *source.Red, TPlaneRun{kPlaneRed, threads});
+        },
+        [&] {
+            plane(*dest.Blue, *source.Blue, TPlaneRun{kPlaneBlue, threads});
+        });
 }
 
 // The source of a run that reads another image: the given one, or, without
-// one, a duplicate of the destination's pixels (CreateLike with pixels; raises
-// "Out of memory") that lives as long as this object.
+// one (or given the destination itself), a duplicate of the destination's
+// pixels (CreateLike with pixels; raises "Out of memory") that lives as long
+// as this object.
 class TRunSource
 {
 public:

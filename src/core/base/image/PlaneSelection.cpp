@@ -5,11 +5,9 @@
 
 namespace ov {
 
-namespace {
-
-const TBWImage* PlaneOfKind(const TAImage& image, int32_t kind)
+TBWImage* PlaneOfCode(const TAImage& image, int32_t code)
 {
-    switch (kind) {
+    switch (code) {
     case kPlaneMain:
         return image.Main.get();
     case kPlaneRed:
@@ -21,17 +19,15 @@ const TBWImage* PlaneOfKind(const TAImage& image, int32_t kind)
     }
 }
 
-} // namespace
-
 const TBWImage& SelectPlane(const TAImage& self, const TAImage* source, TBWImage* scratch, int32_t kind)
 {
     if ((source == nullptr) == (scratch == nullptr)) throw EOrvetica("NonNullImage");
     if (source != nullptr) {
-        const TBWImage* plane = PlaneOfKind(*source, kind);
+        const TBWImage* plane = PlaneOfCode(*source, kind);
         if (plane == nullptr) throw EOrvetica("NonNullImage");
         return *plane;
     }
-    const TBWImage* plane = PlaneOfKind(self, kind);
+    const TBWImage* plane = PlaneOfCode(self, kind);
     if (plane == nullptr) throw EOrvetica("NonNullImagePlane");
     plane->CopyDataTo(*scratch);
     return *scratch;

@@ -27,6 +27,10 @@ inline constexpr int32_t kPlaneMain = 0;
 inline constexpr int32_t kPlaneRed = 2;
 inline constexpr int32_t kPlaneBlue = 3;
 
+// Image's plane of Code: Main, RedPlane or BluePlane (the main plane of a mono
+// image); null for another code.
+TBWImage* PlaneOfCode(const TAImage& image, int32_t code);
+
 // Exactly one of Source and Scratch is given. With Source: Source's plane of
 // Kind (RedPlane and BluePlane, so a mono source serves all three), not copied.
 // With Scratch: This image's plane of Kind copied into Scratch, which is
