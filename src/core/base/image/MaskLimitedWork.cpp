@@ -71,6 +71,10 @@ void TBWImage::MaskBlendRows(const TBWImage& unfiltered, int32_t marginRows, boo
     // selection, whose first row lies so far beyond the plane that no margin
     // would reach back to it: nothing selected, nothing filtered.
     const bool wholePlane = marginRows >= Height;
+    if (!wholePlane && range.First - margin > range.Last + margin) {
+        if (copyOutside) CopyFloats(Data, unfiltered.Data, Count);
+        return;
+    }
     const int64_t first = wholePlane ? 0 : std::clamp<int64_t>(range.First - margin, 0, end);
     const int64_t last = wholePlane ? end : std::clamp<int64_t>(range.Last + margin, 0, end);
     float* result = Data + first;
