@@ -26,10 +26,6 @@ constexpr double kDirectUpTo = 10.0;
 // Corrections of sigma for the approximations of the two coarse methods.
 constexpr double kHalfCorrection = 0.088;
 constexpr double kReduceCorrection = 0.042;
-// Columns of one work item of the column pass: whole cache lines, so that no
-// two threads write the same line (of a row that starts on a line).
-constexpr int32_t kColumnItem = 64;
-
 std::atomic<TGaussTrace> traceHook{nullptr};
 std::atomic<bool> avx2Switch{true};
 
@@ -52,47 +48,16 @@ int32_t DirectTaps(double sigma)
     return sigma <= 5.0 ? 20 : 40;
 }
 
-// Rows of Source into Dest, then Dest's columns in place: whole groups of
-// lines in the lanes of Lanes, the rest one at a time.
-void RunLinePasses(const TBWImage& source, TBWImage& dest, const gauss::TLineSpec& spec,
-                   const gauss::TLaneKernels& lanes, int32_t threads)
+// The band method Run(source, dest, y0, y1, scratch) over bands of rows, one
+// band per participant, each with its own Scratch = MakeScratch(in place). A
+// band reads the source rows it writes and rows of its neighbours: a source
+// that is the destination is copied first when there are several bands.
+template <class MakeScratch, class Run>
+void RunBands(const TBWImage& source, TBWImage& dest, int32_t threads, int32_t minRows,
+              MakeScratch makeScratch, Run run)
 {
-    const gauss::TLaneKernels& single = gauss::ScalarLaneKernels();
-    const int32_t n = lanes.Lanes;
-    const int32_t w = dest.Width, h = dest.Height;
-
-    const int32_t rowGroups = h / n;
-    ForEachItemWithScratch(
-        rowGroups + h % n, threads, [&] { return gauss::TLineScratch(w, n); },
-        [&](gauss::TLineScratch& scratch, int32_t item) {
-            if (item < rowGroups)
-                lanes.Rows(source, dest, item * n, spec, scratch);
-            else
-                single.Rows(source, dest, rowGroups * n + item - rowGroups, spec, scratch);
-        });
-
-    ForEachItemWithScratch((w + kColumnItem - 1) / kColumnItem, threads,
-                           [&] { return gauss::TLineScratch(h, n); },
-                           [&](gauss::TLineScratch& scratch, int32_t item) {
-                               const int32_t first = item * kColumnItem;
-                               const int32_t end = std::min(w, first + kColumnItem);
-                               int32_t x = first;
-                               for (; x + n <= end; x += n)
-                                   lanes.Columns(dest, x, spec, scratch);
-                               for (; x < end; ++x)
-                                   single.Columns(dest, x, spec, scratch);
-                           });
-}
-
-// The direct method in bands of rows, one band per participant. A band reads
-// the source rows it writes and rows of its neighbours: a source that is the
-// destination is copied first when there are several bands.
-void RunDirectBands(const TBWImage& source, TBWImage& dest, const gauss::TLineSpec& spec,
-                    const gauss::TLaneKernels& lanes, int32_t threads)
-{
-    const int32_t w = dest.Width, h = dest.Height;
-    // Each band filters 2 taps of rows beyond its own along the rows too.
-    int32_t bands = std::clamp(h / std::max(gauss::kBandGroup, 4 * spec.Taps), 1, std::max(threads, 1));
+    const int32_t h = dest.Height;
+    int32_t bands = std::clamp(h / minRows, 1, std::max(threads, 1));
     std::unique_ptr<TBWImage> copy;
     const TBWImage* from = &source;
     if (bands > 1 && &source == &dest) {
@@ -103,17 +68,17 @@ void RunDirectBands(const TBWImage& source, TBWImage& dest, const gauss::TLineSp
             bands = 1;
     }
     if (bands == 1) {
-        gauss::TBandScratch scratch(w, spec.Taps, from == &dest);
-        lanes.DirectBand(*from, dest, 0, h - 1, spec, scratch);
+        auto scratch = makeScratch(from == &dest);
+        run(*from, dest, 0, h - 1, scratch);
         return;
     }
     const int32_t bandRows = (h + bands - 1) / bands;
     ForEachItemWithScratch(
-        bands, bands, [&] { return gauss::TBandScratch(w, spec.Taps, false); },
-        [&](gauss::TBandScratch& scratch, int32_t band) {
+        bands, bands, [&] { return makeScratch(false); },
+        [&](auto& scratch, int32_t band) {
             const int32_t y0 = band * bandRows;
             const int32_t y1 = std::min(h, y0 + bandRows) - 1;
-            if (y0 <= y1) lanes.DirectBand(*from, dest, y0, y1, spec, scratch);
+            if (y0 <= y1) run(*from, dest, y0, y1, scratch);
         });
 }
 
@@ -186,10 +151,24 @@ void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fo
         spec.HalfResolution = true;
         Trace(TGaussMethod::HalfResolution, sc, spec.Taps, dest.Width, dest.Height);
     }
-    if (spec.HalfResolution)
-        RunLinePasses(from, dest, spec, lanes, threads);
-    else
-        RunDirectBands(from, dest, spec, lanes, threads);
+    const int32_t w = dest.Width;
+    // Each band filters about 2 taps of rows beyond its own along the rows
+    // too (4 taps at half resolution): bands are a few times that high.
+    if (spec.HalfResolution) {
+        RunBands(
+            from, dest, threads, std::max(gauss::kBandGroup, 8 * spec.Taps),
+            [&](bool inPlace) { return gauss::THalfBandScratch(w, lanes.Lanes, spec.Taps, inPlace); },
+            [&](const TBWImage& s, TBWImage& d, int32_t y0, int32_t y1, gauss::THalfBandScratch& scratch) {
+                lanes.HalfBand(s, d, y0, y1, spec, scratch);
+            });
+    } else {
+        RunBands(
+            from, dest, threads, std::max(gauss::kBandGroup, 4 * spec.Taps),
+            [&](bool inPlace) { return gauss::TBandScratch(w, spec.Taps, inPlace); },
+            [&](const TBWImage& s, TBWImage& d, int32_t y0, int32_t y1, gauss::TBandScratch& scratch) {
+                lanes.DirectBand(s, d, y0, y1, spec, scratch);
+            });
+    }
 }
 
 void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, double sourceWeight)

@@ -37,6 +37,14 @@ TLineLayout LineLayout(int32_t length, int32_t lanes)
             Lines((int64_t{length} + 2) * lanes)};
 }
 
+// One cache line more than a row needs: the column kernels read the same
+// place of a hundred rows at once, which at a stride of a power of two would
+// all compete for one set of the first-level cache.
+int32_t RowStride(int32_t width)
+{
+    return static_cast<int32_t>(Lines(width) + 16);
+}
+
 } // namespace
 
 TLineScratch::TLineScratch(int32_t length, int32_t lanes) : block_(LineLayout(length, lanes).Total())
@@ -65,16 +73,26 @@ int64_t BandLineFloats(int32_t width, int32_t taps)
 } // namespace
 
 TBandScratch::TBandScratch(int32_t width, int32_t taps, bool inPlace)
-    // One cache line more than the row needs: the column filter reads the
-    // same place of a hundred lines at once, which at a stride of a power of
-    // two would all compete for one set of the first-level cache.
-    : stride_(static_cast<int32_t>(Lines(width) + 16)), ringRows_(2 * taps + kBandGroup),
+    : stride_(RowStride(width)), ringRows_(2 * taps + kBandGroup),
       block_(BandLineFloats(width, taps) + (2 * ringRows_ + (inPlace ? taps + 1 : 0)) * int64_t{stride_})
 {
     // Sample 0 of the line on a 64-byte boundary.
     line_ = block_.Data() + Lines(taps);
     ring_ = block_.Data() + BandLineFloats(width, taps);
     below_ = inPlace ? ring_ + 2 * ringRows_ * int64_t{stride_} : nullptr;
+}
+
+THalfBandScratch::THalfBandScratch(int32_t width, int32_t lanes, int32_t taps, bool inPlace)
+    : row_(width, lanes), stride_(RowStride(width)), lineSlots_(lanes + 4),
+      halfRows_(2 * taps + kBandGroup / 2 + 4),
+      block_(int64_t{stride_} *
+             (lineSlots_ + 2 * halfRows_ + (inPlace ? taps + 1 : 0) + kBandGroup / 2 + 2 + kBandGroup + 2))
+{
+    lines_ = block_.Data();
+    halves_ = lines_ + int64_t{stride_} * lineSlots_;
+    coarse_ = halves_ + int64_t{stride_} * 2 * halfRows_;
+    fine_ = coarse_ + int64_t{stride_} * (kBandGroup / 2 + 2);
+    below_ = inPlace ? fine_ + int64_t{stride_} * (kBandGroup + 2) : nullptr;
 }
 
 namespace {

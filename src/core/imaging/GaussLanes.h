@@ -8,15 +8,20 @@ namespace ov {
 class TBWImage;
 
 // The inner passes of the Gaussian blur (GaussFilter.cpp), in three builds
-// with the same arithmetic: one line at a time (GaussLanesScalar.cpp), four
-// lines in the lanes of SSE registers (GaussLanesSse.cpp) and eight in AVX2
-// registers (GaussLanesAvx2.cpp). Every value is computed by the same float
-// operations in the same order in all three, so they give bit-identical
-// planes and the lane count only changes the speed.
+// with the same arithmetic: one value at a time (GaussLanesScalar.cpp), four
+// in the lanes of SSE registers (GaussLanesSse.cpp) and eight in AVX2
+// registers (GaussLanesAvx2.cpp). The lanes hold neighbouring pixels of a row,
+// or, where a row is filtered at half resolution, the same pixel of
+// neighbouring rows. Every value is computed by the same float operations in
+// the same order in all three, so they give bit-identical planes and the lane
+// count only changes the speed.
+//
+// The direct and half-resolution methods work on bands of rows: source rows
+// are filtered along the row into a ring of lines as the band moves down, and
+// the column kernel runs over the ring in vectors along the rows, so the
+// plane is read once and written once, and never walked down a column.
 namespace gauss {
 
-// Kernel weights k0 .. k40 (offset -i uses ki).
-inline constexpr int32_t kKernelSize = 41;
 // Samples of a gathered line before its first and after its last sample:
 // the half-resolution line reads up to 89 beyond either end.
 inline constexpr int32_t kLineMargin = 90;
@@ -25,8 +30,9 @@ inline constexpr int32_t kHalfMargin = 44;
 // Rows of the destination per work item of the enlargement.
 inline constexpr int32_t kEnlargeBand = 32;
 
-// How one line is filtered: directly with Taps weights per side, or at half
-// resolution (the weights then already divided by 8).
+// The kernel of a run: K holds k0 .. k40 (offset -i uses ki), Taps of them
+// applied per side, directly or at half resolution (the weights then already
+// divided by 8).
 struct TLineSpec
 {
     const float* K;
@@ -46,7 +52,7 @@ private:
     float* data_;
 };
 
-// The buffers of one participant for lines of up to Length samples in up to
+// The buffers of one participant for one line of up to Length samples in up to
 // Lanes interleaved lanes: sample s of lane l is element s * Lanes + l.
 class TLineScratch
 {
@@ -143,21 +149,58 @@ private:
     float* below_;
 };
 
+// The buffers of one participant of the half-resolution method over a band of
+// rows of a plane Width wide: the line buffers of the row filter, a ring of
+// row-filtered lines, the doubled ring of half-resolution rows the column
+// kernel runs over, for an in-place run the half-resolution rows that reflect
+// lines past the plane, and the blurred and full-resolution rows of one group
+// of output rows.
+class THalfBandScratch
+{
+public:
+    THalfBandScratch(int32_t width, int32_t lanes, int32_t taps, bool inPlace);
+    const TLineScratch& Row() const { return row_; }
+    // Row-filtered line slot K (0 .. LineSlots() - 1).
+    float* Line(int32_t k) const { return lines_ + static_cast<int64_t>(k) * stride_; }
+    int32_t LineSlots() const { return lineSlots_; }
+    // Half-resolution row slot K (0 .. 2 HalfRows() - 1: the ring twice).
+    float* Half(int32_t k) const { return halves_ + static_cast<int64_t>(k) * stride_; }
+    int32_t HalfRows() const { return halfRows_; }
+    // Half-resolution row L / 2 + K (0 .. Taps) of a plane L high.
+    float* Below(int32_t k) const { return below_ + static_cast<int64_t>(k) * stride_; }
+    // Blurred half-resolution row K of a group (0 .. kBandGroup / 2 + 1).
+    float* Coarse(int32_t k) const { return coarse_ + static_cast<int64_t>(k) * stride_; }
+    // Full-resolution row K of a group (0 .. kBandGroup + 1).
+    float* Fine(int32_t k) const { return fine_ + static_cast<int64_t>(k) * stride_; }
+    int32_t Stride() const { return stride_; }
+
+private:
+    TLineScratch row_;
+    int32_t stride_;
+    int32_t lineSlots_;
+    int32_t halfRows_;
+    TFloatBlock block_;
+    float* lines_;
+    float* halves_;
+    float* below_;
+    float* coarse_;
+    float* fine_;
+};
+
 struct TLaneKernels
 {
-    // Lines per call of Rows and Columns.
+    // Rows filtered along the row at once by the half-resolution method.
     int32_t Lanes;
-    // Rows Y .. Y + Lanes - 1 of Source filtered into the same rows of Dest
-    // (Source may be Dest).
-    void (*Rows)(const TBWImage& source, TBWImage& dest, int32_t y, const TLineSpec& spec,
-                 TLineScratch& scratch);
     // Rows Y0 .. Y1 of Dest from Source (which may be Dest when Y0 .. Y1 are
     // all rows) by the direct method: each source line filtered along its row,
     // then along the columns, all in vectors along the rows.
     void (*DirectBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1, const TLineSpec& spec,
                        TBandScratch& scratch);
-    // Columns X .. X + Lanes - 1 of Plane filtered in place.
-    void (*Columns)(TBWImage& plane, int32_t x, const TLineSpec& spec, TLineScratch& scratch);
+    // The same by the half-resolution method: Lanes source rows at a time
+    // filtered along the row in the lanes of one line, the column steps in
+    // vectors along the rows.
+    void (*HalfBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1, const TLineSpec& spec,
+                     THalfBandScratch& scratch);
     // Row I of Reduced: the 7 x 7 tent of Source around every fourth pixel.
     void (*ReduceRow)(const TBWImage& source, TBWImage& reduced, int32_t i, TReduceScratch& scratch);
     // Rows Y0 .. Y1 of Dest: Reduced enlarged 4 times and smoothed 3 x 3.

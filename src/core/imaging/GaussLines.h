@@ -84,8 +84,8 @@ template <class V> struct TGaussLines
         }
     }
 
-    // The line S (margins filled) blurred at half resolution into Out.
-    static void HalfResolution(const float* s, int32_t len, const TLineSpec& spec,
+    // The line S (margins filled) blurred at half resolution into O.
+    static void HalfResolution(const float* s, float* o, int32_t len, const TLineSpec& spec,
                                const TLineScratch& scratch)
     {
         const int32_t half = len / 2;
@@ -104,7 +104,6 @@ template <class V> struct TGaussLines
             V::Store(At(u, 2 * i + 1), V::Mul(V::Add(V::Load(At(g, i)), V::Load(At(g, i + 1))), halfV));
         V::Store(At(u, -1), V::Load(At(u, 0)));
         V::Store(At(u, len), V::Load(At(u, len - 1)));
-        float* o = scratch.Out();
         for (int32_t x = 0; x < len; ++x) {
             const T mid = V::Load(At(u, x));
             V::Store(At(o, x),
@@ -112,48 +111,38 @@ template <class V> struct TGaussLines
         }
     }
 
-    static int32_t Margin(const TLineSpec& spec) { return spec.HalfResolution ? kLineMargin : spec.Taps; }
-
-    // The gathered line of Len samples (margins filled) into Out.
-    static void Filter(int32_t len, const TLineSpec& spec, const TLineScratch& scratch)
-    {
-        if (spec.HalfResolution)
-            HalfResolution(scratch.Line(), len, spec, scratch);
-        else
-            Direct(scratch.Line(), scratch.Out(), len, spec.K, spec.Taps);
-    }
-
     // ---- The direct method in vectors along the rows ----
 
-    // Out(x) for x = 0 .. W - 1 from Line (Taps samples of margin on either
-    // side): the sums of DirectT, the vectors holding neighbouring samples.
-    template <int Taps> static void AlongRow(const float* line, float* out, int32_t w, const float* k)
+    // Out(x) for x = X0 .. X1 - 1 from the samples P(x - Taps) .. P(x + Taps):
+    // the sums of DirectT, the vectors holding neighbouring samples.
+    template <int Taps>
+    static void AlongRow(const float* p, float* out, int32_t x0, int32_t x1, const float* k)
     {
         const T k0 = V::Set(k[0]);
-        int32_t x = 0;
-        for (; x + 4 * N <= w; x += 4 * N) {
-            const float* p = line + x;
-            T a0 = V::Mul(k0, V::LoadU(p));
-            T a1 = V::Mul(k0, V::LoadU(p + N));
-            T a2 = V::Mul(k0, V::LoadU(p + 2 * N));
-            T a3 = V::Mul(k0, V::LoadU(p + 3 * N));
+        int32_t x = x0;
+        for (; x + 4 * N <= x1; x += 4 * N) {
+            const float* c = p + x;
+            T a0 = V::Mul(k0, V::LoadU(c));
+            T a1 = V::Mul(k0, V::LoadU(c + N));
+            T a2 = V::Mul(k0, V::LoadU(c + 2 * N));
+            T a3 = V::Mul(k0, V::LoadU(c + 3 * N));
             for (int j = 1; j <= Taps; ++j) {
                 const T kj = V::Set(k[j]);
-                a0 = V::Add(a0, V::Mul(kj, V::Add(V::LoadU(p - j), V::LoadU(p + j))));
-                a1 = V::Add(a1, V::Mul(kj, V::Add(V::LoadU(p + N - j), V::LoadU(p + N + j))));
-                a2 = V::Add(a2, V::Mul(kj, V::Add(V::LoadU(p + 2 * N - j), V::LoadU(p + 2 * N + j))));
-                a3 = V::Add(a3, V::Mul(kj, V::Add(V::LoadU(p + 3 * N - j), V::LoadU(p + 3 * N + j))));
+                a0 = V::Add(a0, V::Mul(kj, V::Add(V::LoadU(c - j), V::LoadU(c + j))));
+                a1 = V::Add(a1, V::Mul(kj, V::Add(V::LoadU(c + N - j), V::LoadU(c + N + j))));
+                a2 = V::Add(a2, V::Mul(kj, V::Add(V::LoadU(c + 2 * N - j), V::LoadU(c + 2 * N + j))));
+                a3 = V::Add(a3, V::Mul(kj, V::Add(V::LoadU(c + 3 * N - j), V::LoadU(c + 3 * N + j))));
             }
             V::StoreU(out + x, a0);
             V::StoreU(out + x + N, a1);
             V::StoreU(out + x + 2 * N, a2);
             V::StoreU(out + x + 3 * N, a3);
         }
-        for (; x < w; ++x) {
-            const float* p = line + x;
-            float a = k[0] * p[0];
+        for (; x < x1; ++x) {
+            const float* c = p + x;
+            float a = k[0] * c[0];
             for (int j = 1; j <= Taps; ++j)
-                a = a + k[j] * (p[-j] + p[j]);
+                a = a + k[j] * (c[-j] + c[j]);
             out[x] = a;
         }
     }
@@ -223,15 +212,25 @@ template <class V> struct TGaussLines
         const ptrdiff_t stride = scratch.Stride();
         const bool inPlace = &source == &dest;
         float* line = scratch.Line();
-        // Line R is filtered from source row R (reflected into the plane).
+        // Line samples P0 .. P1 - 1 of a row, reflected into it.
+        const auto reflect = [&](const float* from, int32_t p0, int32_t p1) {
+            for (int32_t p = p0; p < p1; ++p)
+                line[p] = from[TBWImage::MirrorCoord(p, w)];
+        };
+        // Line R is filtered from source row R (reflected into the plane):
+        // its interior straight from the row, the ends from reflected copies.
         const auto filterRow = [&](int32_t r, float* to) {
             const float* from = source.PixelPtr(0, TBWImage::MirrorCoord(r, h));
-            std::memcpy(line, from, sizeof(float) * static_cast<size_t>(w));
-            for (int32_t p = 1; p <= Taps; ++p) {
-                line[-p] = from[TBWImage::MirrorCoord(-p, w)];
-                line[w - 1 + p] = from[TBWImage::MirrorCoord(w - 1 + p, w)];
+            if (w < 4 * Taps) {
+                reflect(from, -Taps, w + Taps);
+                AlongRow<Taps>(line, to, 0, w, k);
+                return;
             }
-            AlongRow<Taps>(line, to, w, k);
+            reflect(from, -Taps, 2 * Taps);
+            AlongRow<Taps>(line, to, 0, Taps, k);
+            AlongRow<Taps>(from, to, Taps, w - Taps, k);
+            reflect(from, w - 2 * Taps, w + Taps);
+            AlongRow<Taps>(line, to, w - Taps, w, k);
         };
         // Every line goes to slot R mod RingRows and to the same slot of the
         // ring's second copy, so any RingRows consecutive lines lie one after
@@ -282,16 +281,14 @@ template <class V> struct TGaussLines
         }
     }
 
-    // ---- The passes ----
+    // ---- The half-resolution method ----
 
-    static void Rows(const TBWImage& source, TBWImage& dest, int32_t y, const TLineSpec& spec,
-                     TLineScratch& scratch)
+    // Rows From[0 .. N - 1] filtered along the row at half resolution into
+    // To[0 .. N - 1], the N rows in the lanes of one line.
+    static void HalfAlongRows(const float* const* from, float* const* to, int32_t w, const TLineSpec& spec,
+                              const TLineScratch& scratch)
     {
-        const int32_t w = source.Width;
         float* b = scratch.Line();
-        const float* from[N];
-        for (int l = 0; l < N; ++l)
-            from[l] = source.PixelPtr(0, y + l);
         int32_t x = 0;
         for (; x + N <= w; x += N) {
             T r[N];
@@ -305,16 +302,12 @@ template <class V> struct TGaussLines
             for (int l = 0; l < N; ++l)
                 At(b, x)[l] = from[l][x];
         }
-        const int32_t margin = Margin(spec);
-        for (int32_t p = 1; p <= margin; ++p) {
+        for (int32_t p = 1; p <= kLineMargin; ++p) {
             V::Store(At(b, -p), V::Load(At(b, TBWImage::MirrorCoord(-p, w))));
             V::Store(At(b, w - 1 + p), V::Load(At(b, TBWImage::MirrorCoord(w - 1 + p, w))));
         }
-        Filter(w, spec, scratch);
         const float* o = scratch.Out();
-        float* to[N];
-        for (int l = 0; l < N; ++l)
-            to[l] = dest.PixelPtr(0, y + l);
+        HalfResolution(b, scratch.Out(), w, spec, scratch);
         for (x = 0; x + N <= w; x += N) {
             T r[N];
             for (int l = 0; l < N; ++l)
@@ -329,17 +322,137 @@ template <class V> struct TGaussLines
         }
     }
 
-    static void Columns(TBWImage& plane, int32_t x, const TLineSpec& spec, TLineScratch& scratch)
+    // H = S0 + (Sm + Sp) * 0.5: a half-resolution sample of every column.
+    static void HalfSampleRow(const float* sm, const float* s0, const float* sp, float* h, int32_t w)
     {
-        const int32_t h = plane.Height;
-        const int32_t margin = Margin(spec);
-        float* b = scratch.Line();
-        for (int32_t p = -margin; p < h + margin; ++p)
-            V::Store(At(b, p), V::LoadU(plane.PixelPtr(x, TBWImage::MirrorCoord(p, h))));
-        Filter(h, spec, scratch);
-        const float* o = scratch.Out();
-        for (int32_t y = 0; y < h; ++y)
-            V::StoreU(plane.PixelPtr(x, y), V::Load(At(o, y)));
+        const T halfV = V::Set(0.5f);
+        int32_t x = 0;
+        for (; x + N <= w; x += N)
+            V::StoreU(h + x,
+                      V::Add(V::LoadU(s0 + x), V::Mul(V::Add(V::LoadU(sm + x), V::LoadU(sp + x)), halfV)));
+        for (; x < w; ++x)
+            h[x] = s0[x] + (sm[x] + sp[x]) * 0.5f;
+    }
+
+    // U = (Ga + Gb) * 0.5: a full-resolution row between two blurred ones.
+    static void MidRow(const float* ga, const float* gb, float* u, int32_t w)
+    {
+        const T halfV = V::Set(0.5f);
+        int32_t x = 0;
+        for (; x + N <= w; x += N)
+            V::StoreU(u + x, V::Mul(V::Add(V::LoadU(ga + x), V::LoadU(gb + x)), halfV));
+        for (; x < w; ++x)
+            u[x] = (ga[x] + gb[x]) * 0.5f;
+    }
+
+    // D = (Um + 2 Uc) + Up.
+    static void OutputRow(const float* um, const float* uc, const float* up, float* d, int32_t w)
+    {
+        int32_t x = 0;
+        for (; x + N <= w; x += N) {
+            const T c = V::LoadU(uc + x);
+            V::StoreU(d + x, V::Add(V::Add(V::LoadU(um + x), V::Add(c, c)), V::LoadU(up + x)));
+        }
+        for (; x < w; ++x)
+            d[x] = (um[x] + (uc[x] + uc[x])) + up[x];
+    }
+
+    // Rows Y0 .. Y1 of Dest by the half-resolution method, the columns' steps
+    // in vectors along the rows. Along a column of length L with s the
+    // row-filtered lines (reflected into the plane): h(i) = s(2i) + (s(2i - 1)
+    // + s(2i + 1)) / 2, g(i) the kernel over h for i = 0 .. L / 2, u(2i) =
+    // g(i), u(2i + 1) = (g(i) + g(i + 1)) / 2, u(-1) = u(0), u(L) = u(L - 1),
+    // out(y) = u(y - 1) + 2 u(y) + u(y + 1). The lines s are made N at a time
+    // in positions of increasing order, h kept in a doubled ring like the
+    // direct method's lines, g and u per group of output rows.
+    template <int Taps>
+    static void HalfBandT(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
+                          const TLineSpec& spec, THalfBandScratch& scratch)
+    {
+        const int32_t w = source.Width, len = source.Height, half = len / 2;
+        const bool inPlace = &source == &dest;
+        const int32_t sSlots = scratch.LineSlots(), hRows = scratch.HalfRows();
+        const ptrdiff_t stride = scratch.Stride();
+        const size_t rowBytes = sizeof(float) * static_cast<size_t>(w);
+        const auto sLine = [&](int32_t p) { return scratch.Line((p % sSlots + sSlots) % sSlots); };
+        // Makes the lines of positions P .. P + N - 1. In place, positions
+        // past the plane would reflect rows already written: they take the
+        // last row instead, and the h rows that need them come from Below.
+        const auto makeLines = [&](int32_t p, bool pastPlaneUsed) {
+            const float* from[N];
+            float* to[N];
+            for (int l = 0; l < N; ++l) {
+                const int32_t q = p + l;
+                const int32_t row = !pastPlaneUsed && q >= len ? len - 1 : TBWImage::MirrorCoord(q, len);
+                from[l] = source.PixelPtr(0, row);
+                to[l] = sLine(q);
+            }
+            HalfAlongRows(from, to, w, spec, scratch.Row());
+        };
+        const auto makeHalf = [&](int32_t i, float* to) {
+            HalfSampleRow(sLine(2 * i - 1), sLine(2 * i), sLine(2 * i + 1), to, w);
+        };
+        // In place, the h rows from i = L / 2 on need lines past the plane:
+        // they are made first, before any row is written.
+        if (inPlace) {
+            for (int32_t i = half; i <= half + Taps; ++i) {
+                makeLines(2 * i - 1, true);
+                if (N < 3) makeLines(2 * i - 1 + N, true);
+                if (N < 2) makeLines(2 * i + 1, true);
+                makeHalf(i, scratch.Below(i - half));
+            }
+        }
+        const int32_t gFirst = std::max(y0 - 1, 0) / 2;
+        int32_t nextLine = 2 * (gFirst - Taps) - 1;
+        int32_t nextHalf = gFirst - Taps;
+        const auto makeHalvesTo = [&](int32_t last) {
+            for (; nextHalf <= last; ++nextHalf) {
+                const int32_t slot = (nextHalf % hRows + hRows) % hRows;
+                float* to = scratch.Half(slot);
+                if (inPlace && nextHalf >= half) {
+                    std::memcpy(to, scratch.Below(nextHalf - half), rowBytes);
+                } else {
+                    for (; nextLine <= 2 * nextHalf + 1; nextLine += N)
+                        makeLines(nextLine, !inPlace);
+                    makeHalf(nextHalf, to);
+                }
+                std::memcpy(scratch.Half(slot + hRows), to, rowBytes);
+            }
+        };
+        float* gRows[kBandGroup / 2 + 2];
+        float* uRows[kBandGroup + 2];
+        for (int32_t y = y0; y <= y1; y += kBandGroup) {
+            const int32_t g = std::min(kBandGroup, y1 - y + 1);
+            const int32_t jFirst = std::max(y - 1, 0), jLast = std::min(y + g, len - 1);
+            const int32_t gLo = jFirst / 2, gHi = (jLast + 1) / 2;
+            makeHalvesTo(gHi + Taps);
+            for (int32_t i = gLo; i <= gHi; ++i)
+                gRows[i - gLo] = scratch.Coarse(i - gLo);
+            const int32_t first = ((gLo - Taps) % hRows + hRows) % hRows;
+            AcrossRows<Taps>(scratch.Half(first), stride, gRows, gHi - gLo + 1, w, spec.K);
+            // u(j) for j = y - 1 .. y + g, ends reflected.
+            for (int32_t j = y - 1; j <= y + g; ++j) {
+                const int32_t jj = std::clamp(j, 0, len - 1);
+                float* u = scratch.Fine(j - (y - 1));
+                if ((jj & 1) == 0)
+                    uRows[j - (y - 1)] = gRows[jj / 2 - gLo];
+                else {
+                    MidRow(gRows[jj / 2 - gLo], gRows[jj / 2 + 1 - gLo], u, w);
+                    uRows[j - (y - 1)] = u;
+                }
+            }
+            for (int32_t m = 0; m < g; ++m)
+                OutputRow(uRows[m], uRows[m + 1], uRows[m + 2], dest.PixelPtr(0, y + m), w);
+        }
+    }
+
+    static void HalfBand(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
+                         const TLineSpec& spec, THalfBandScratch& scratch)
+    {
+        if (spec.Taps == 20)
+            HalfBandT<20>(source, dest, y0, y1, spec, scratch);
+        else // 40, the only other count
+            HalfBandT<40>(source, dest, y0, y1, spec, scratch);
     }
 
     // ---- 4x reduction ----
@@ -520,7 +633,7 @@ template <class V> struct TGaussLines
 
     static const TLaneKernels& Kernels()
     {
-        static const TLaneKernels kernels{N, &Rows, &DirectBand, &Columns, &ReduceRow, &EnlargeRows};
+        static const TLaneKernels kernels{N, &DirectBand, &HalfBand, &ReduceRow, &EnlargeRows};
         return kernels;
     }
 };

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(ORVETICA_TEST_OPENCV)
+#include <opencv2/imgproc.hpp>
+#endif
+
 namespace ov {
 namespace {
 
@@ -226,6 +230,36 @@ TEST(GaussFilterBW, DirectMethodMatchesADoublePrecisionConvolutionOfARealImage)
     }
 }
 
+#if defined(ORVETICA_TEST_OPENCV)
+// OpenCV's GaussianBlur with the same taps and the same reflection at the
+// edges: the same sums up to float rounding and the order of additions.
+TEST(GaussFilterBW, DirectMethodMatchesOpenCV)
+{
+    TAImage image;
+    test::LoadSkyImage(image);
+    TBWImage& sky = *image.Main;
+    const float range = MaxAbs(sky);
+    struct TCase
+    {
+        double Sigma;
+        int Size;
+    };
+    for (const TCase c : {TCase{2.0, 21}, TCase{4.0, 41}, TCase{10.0, 81}}) {
+        TBWImage blurred;
+        blurred.SetSize(sky.Width, sky.Height);
+        GaussFilterBW(blurred, &sky, c.Sigma, true);
+        const cv::Mat from(sky.Height, sky.Width, CV_32F, sky.Data);
+        cv::Mat peer;
+        cv::GaussianBlur(from, peer, cv::Size(c.Size, c.Size), c.Sigma, c.Sigma, cv::BORDER_REFLECT_101);
+        for (int32_t y = 0; y < sky.Height; ++y) {
+            for (int32_t x = 0; x < sky.Width; ++x)
+                ASSERT_NEAR(blurred.GetPixelFast(x, y), peer.at<float>(y, x), 2e-6f * range)
+                    << c.Sigma << " at " << x << ", " << y;
+        }
+    }
+}
+#endif
+
 // The two coarse methods approximate the Gaussian; on a smooth scene (wide
 // stars over a sky gradient) they stay within a small share of its range.
 TEST(GaussFilterBW, CoarseMethodsApproximateTheGaussian)
@@ -293,6 +327,25 @@ TEST(GaussFilterBW, EveryFormGivesTheSamePlane)
             check(true, true, 8, true);
             check(true, false, 3, true);
             check(false, false, 5, false);
+        }
+    }
+}
+
+// In place the lines below the plane reflect rows the band has written by the
+// time it needs them; every height, odd and even, against a separate source.
+TEST(GaussFilterBW, InPlaceOnEveryHeight)
+{
+    for (int32_t h = 1; h <= 70; ++h) {
+        for (const double sigma : {1.5, 7.0, 12.0}) {
+            TBWImage source, apart, inPlace;
+            source.SetSize(37, h);
+            FillRandom(source, 12);
+            apart.SetSize(37, h);
+            inPlace.SetSize(37, h);
+            source.CopyDataTo(inPlace);
+            GaussFilterBW(apart, &source, sigma, true);
+            GaussFilterBW(inPlace, nullptr, sigma, true);
+            ASSERT_TRUE(SamePixels(inPlace, apart)) << "height " << h << " sigma " << sigma;
         }
     }
 }
