@@ -1,24 +1,18 @@
 #include "imaging/GaussLanes.h"
 
 #include "base/image/TBWImage.h"
+#include "platform/Avx2Target.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 
-// Eight lines at a time in AVX registers, only called on processors that have
-// AVX2. Everything after the target switch is compiled for it, so it comes
-// after the includes: no inline function of a header may be compiled here with
-// AVX2 and then shared with code that runs anywhere. The passes themselves
-// (GaussLines.h) have internal linkage.
+// Eight values at a time in AVX registers, only called on processors that
+// have AVX2. The passes themselves (GaussLines.h) have internal linkage.
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+OV_AVX2_BEGIN
 
 namespace ov::gauss {
 
@@ -72,16 +66,6 @@ struct TLanes8
         _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(u0, u1, 0x31));
         _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(u2, u3, 0x31));
     }
-    static void Deinterleave16(const float* in, float* const* q)
-    {
-        __m128 r0 = _mm_loadu_ps(in), r1 = _mm_loadu_ps(in + 4), r2 = _mm_loadu_ps(in + 8),
-               r3 = _mm_loadu_ps(in + 12);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        _mm_storeu_ps(q[0], r0);
-        _mm_storeu_ps(q[1], r1);
-        _mm_storeu_ps(q[2], r2);
-        _mm_storeu_ps(q[3], r3);
-    }
 };
 
 } // namespace
@@ -99,8 +83,4 @@ const TLaneKernels& Avx2LaneKernels()
 
 } // namespace ov::gauss
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+OV_AVX2_END

@@ -26,13 +26,6 @@ struct TLanes1
         out[2] = e2;
         out[3] = e3;
     }
-    static void Deinterleave16(const float* in, float* const* q)
-    {
-        for (int m = 0; m < 4; ++m) {
-            for (int k = 0; k < 4; ++k)
-                q[k][m] = in[4 * m + k];
-        }
-    }
 };
 
 } // namespace

@@ -29,16 +29,6 @@ struct TLanes4
         _mm_storeu_ps(out + 8, e2);
         _mm_storeu_ps(out + 12, e3);
     }
-    static void Deinterleave16(const float* in, float* const* q)
-    {
-        T r0 = _mm_loadu_ps(in), r1 = _mm_loadu_ps(in + 4), r2 = _mm_loadu_ps(in + 8),
-          r3 = _mm_loadu_ps(in + 12);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        _mm_storeu_ps(q[0], r0);
-        _mm_storeu_ps(q[1], r1);
-        _mm_storeu_ps(q[2], r2);
-        _mm_storeu_ps(q[3], r3);
-    }
 };
 
 } // namespace

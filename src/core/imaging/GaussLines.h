@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 // The passes of the Gaussian blur written once over a lane type V, for the
 // three builds of GaussLanes.h. Each build includes this after its target
@@ -18,7 +19,6 @@
 //   Set, Add, Mul  broadcast, sum, product
 //   Transpose(r)   the N x N block of N registers transposed
 //   Interleave4(e0, e1, e2, e3, out)  out[4a + m] = e_m[a], 4 N floats
-//   Deinterleave16(in, q)  q[k][m] = in[4m + k] for 16 floats of In
 //
 // Everything here has internal linkage: a build's code is never shared with
 // another's. The sums of every value run in the same order whatever V is.
@@ -473,6 +473,25 @@ template <class V> struct TGaussLines
     };
     static constexpr TTent kTent{};
 
+    // Q[k][m] = In[4m + k] for the 16 floats of In: four samples of each phase.
+    static void Deinterleave16(const float* in, float* const* q)
+    {
+        if constexpr (N == 1) {
+            for (int m = 0; m < 4; ++m) {
+                for (int k = 0; k < 4; ++k)
+                    q[k][m] = in[4 * m + k];
+            }
+        } else {
+            __m128 r0 = _mm_loadu_ps(in), r1 = _mm_loadu_ps(in + 4), r2 = _mm_loadu_ps(in + 8),
+                   r3 = _mm_loadu_ps(in + 12);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(q[0], r0);
+            _mm_storeu_ps(q[1], r1);
+            _mm_storeu_ps(q[2], r2);
+            _mm_storeu_ps(q[3], r3);
+        }
+    }
+
     // Column offset C (0 .. 6, dx = C - 3) reads phase (C + 1) mod 4 at
     // element j + (C + 1) div 4.
     static const float* Tap(const TReduceScratch& s, int32_t r, int32_t c, int32_t j)
@@ -503,21 +522,24 @@ template <class V> struct TGaussLines
         const int32_t w = source.Width;
         const int32_t wr = reduced.Width;
         float* line = scratch.Line();
-        // Phase elements 0 .. wr + 1 in whole blocks of four.
+        // Phase elements 0 .. wr + 1 in whole blocks of four, each block from
+        // 16 samples of the row; the blocks that reach past either end of the
+        // row take reflected copies of their samples from the line.
         const int32_t blocks = (wr + 2 + 3) / 4;
-        const int32_t lineEnd = 16 * blocks - 4;
         for (int32_t r = 0; r < 7; ++r) {
             const float* row = source.PixelPtr(0, TBWImage::MirrorCoord(4 * i + r - 3, source.Height));
-            std::memcpy(line, row, sizeof(float) * static_cast<size_t>(w));
-            for (int32_t p = -4; p < 0; ++p)
-                line[p] = row[TBWImage::MirrorCoord(p, w)];
-            for (int32_t p = w; p < lineEnd; ++p)
-                line[p] = row[TBWImage::MirrorCoord(p, w)];
             float* q[4] = {scratch.Phase(r, 0), scratch.Phase(r, 1), scratch.Phase(r, 2),
                            scratch.Phase(r, 3)};
             for (int32_t m = 0; m < 4 * blocks; m += 4) {
+                const int32_t first = 4 * (m - 1);
+                const float* samples = row + first;
+                if (first < 0 || first + 16 > w) {
+                    for (int32_t p = first; p < first + 16; ++p)
+                        line[p] = row[TBWImage::MirrorCoord(p, w)];
+                    samples = line + first;
+                }
                 float* qm[4] = {q[0] + m, q[1] + m, q[2] + m, q[3] + m};
-                V::Deinterleave16(line + 4 * (m - 1), qm);
+                Deinterleave16(samples, qm);
             }
         }
         float* out = reduced.PixelPtr(0, i);
