@@ -26,6 +26,7 @@ constexpr double kDirectUpTo = 10.0;
 // Corrections of sigma for the approximations of the two coarse methods.
 constexpr double kHalfCorrection = 0.088;
 constexpr double kReduceCorrection = 0.042;
+
 std::atomic<TGaussTrace> traceHook{nullptr};
 std::atomic<bool> avx2Switch{true};
 

@@ -18,14 +18,18 @@ namespace ov {
 // 1. A row worker computes one destination row at a time, taking the rows from
 //    a counter shared by all participants of the run (RowWorkerLoop).
 // 2. A plane driver, named after the operation with the ending BW
-//    (GaussFilterBW, MedianFilterBW), runs the worker on the calling thread
+//    (MedianFilterBW, FormulaFilterBW), runs the worker on the calling thread
 //    and ThreadCount() - 1 new ones, then mixes the result with the source
 //    through the selection mask and reports the end to the wait window
 //    (RunPlaneDriver).
 // 3. A colour wrapper on TAImage applies the driver to the main plane (mono,
 //    or green) and, for colour, to the red and blue planes: one after the other
 //    (RunPlanesInTurn), or, where a plane's run is cheap to start, all three at
-//    once (RunPlanesAtOnce).
+//    once (RunPlanesAtOnce, with TRunSource for the source image and
+//    PlaneThreads for the threads a plane may use itself).
+//
+// Work that is not split by rows (bands, strips, tiles) takes its items from
+// ForEachItemWithScratch, each participant with its own buffers.
 //
 // A typical operation (a 3-pixel horizontal mean):
 //
@@ -67,8 +71,9 @@ namespace ov {
 //   closes the wait window.
 // - Threads come only from TSyncCounter::ParCall and TSyncRGB::ParCall3; each
 //   worker takes the program's floating-point mode. A worker's exception
-//   reaches the caller once every participant has finished; the wrappers then
-//   still free their scratch plane or duplicate and close the wait window.
+//   reaches the caller once every participant has finished; the wrappers still
+//   free their scratch plane or duplicate, and the sequential one closes the
+//   wait window.
 // - Results never depend on the number of threads: each row is computed alone.
 
 // ---- 1. Row worker ----
