@@ -16,14 +16,6 @@ std::u16string NumberName(std::u16string_view prefix, int32_t n)
 
 } // namespace
 
-std::u16string AsciiLowerCase(std::u16string_view name)
-{
-    std::u16string lower(name);
-    for (char16_t& c : lower)
-        c = AsciiLower(c);
-    return lower;
-}
-
 bool SameTextAscii(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size()) return false;

@@ -12,7 +12,6 @@ inline char16_t AsciiLower(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
-std::u16string AsciiLowerCase(std::u16string_view name);
 bool SameTextAscii(std::u16string_view a, std::u16string_view b);
 
 // The names of hidden heap slots. No script can write them: a name in a

@@ -708,32 +708,32 @@ int32_t TBasicCompiler::CompileArgumentList()
     }
 }
 
-// call := [ "(" args ")" ]   after the function value
-void TBasicCompiler::CompileNativeCall(bool statement)
+// callargs := [ "(" args ")" ]
+void TBasicCompiler::CompileCallArguments()
 {
     TBasicTokenizer& t = Tokens();
-    if (t.NextKind() == tkLeftParen) {
-        t.Next();
-        CompileArgumentList();
-        if (t.NextKind() != tkRightParen) Expected(")");
-        t.Next();
-    }
+    if (t.NextKind() != tkLeftParen) return;
+    t.Next();
+    CompileArgumentList();
+    if (t.NextKind() != tkRightParen) Expected(")");
+    t.Next();
+}
+
+// call := callargs   after the function value
+void TBasicCompiler::CompileNativeCall(bool statement)
+{
+    CompileCallArguments();
     Emit(opCALLNATIVE);
     if (statement) Emit(opPOP);
 }
 
-// usercall := [ "(" args ")" ]   after the subroutine marker
+// usercall := callargs   after the subroutine marker
 void TBasicCompiler::CompileUserCall(std::u16string_view name, bool statement)
 {
-    TBasicTokenizer& t = Tokens();
-    if (t.State.InSub && SameTextAscii(name, t.State.SubName))
+    const TBTState& state = Tokens().State;
+    if (state.InSub && SameTextAscii(name, state.SubName))
         Error("Recursive subroutine: " + Utf8FromUtf16(name));
-    if (t.NextKind() == tkLeftParen) {
-        t.Next();
-        CompileArgumentList();
-        if (t.NextKind() != tkRightParen) Expected(")");
-        t.Next();
-    }
+    CompileCallArguments();
     Emit(opGOSUBLABEL, labels_.IndexOf(u"@" + std::u16string(name)));
     // The marker under the arguments goes; an expression takes the result.
     Emit(opPOP);

@@ -101,6 +101,7 @@ private:
     void CompileFactor();
     void CompileIndex();
     int32_t CompileArgumentList();
+    void CompileCallArguments();
     void CompileNativeCall(bool statement);
     void CompileUserCall(std::u16string_view name, bool statement);
     bool AtStatementEnd() const;

@@ -3,6 +3,7 @@
 #include "base/EOrvetica.h"
 #include "platform/Clock.h"
 #include "script/TBasicCompiler.h"
+#include "script/TIBasicArray.h"
 
 #include <string>
 
@@ -26,10 +27,21 @@ bool TBasicScript::Compile(std::string_view source, IScriptOutput* output)
         compiler.Compile(Program, Heap, text);
     } catch (const EOrvetica& e) {
         SetError(e.what(), compiler.CurrentLine());
+        CollectBasicArrayCycles();
         return false;
     }
+    // The last run's values are gone with the heap, its cycles of arrays too.
+    Executer.Stack.Clear();
+    CollectBasicArrayCycles();
     Executer.Start(Program, Heap, output);
     return true;
+}
+
+TBasicScript::~TBasicScript()
+{
+    Heap.Reset();
+    Executer.Stack.Clear();
+    CollectBasicArrayCycles();
 }
 
 bool TBasicScript::RunSlice()

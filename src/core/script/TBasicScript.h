@@ -24,6 +24,11 @@ namespace ov {
 class TBasicScript
 {
 public:
+    TBasicScript() = default;
+    ~TBasicScript();
+    TBasicScript(const TBasicScript&) = delete;
+    TBasicScript& operator=(const TBasicScript&) = delete;
+
     TVariableHeap Heap;
     TVMProgram Program;
     TVMExecuter Executer;

@@ -19,6 +19,10 @@ inline constexpr int32_t kMaxArrayElements = 1000000;
 class TIBasicArray
 {
 public:
+    ~TIBasicArray();
+    TIBasicArray(const TIBasicArray&) = delete;
+    TIBasicArray& operator=(const TIBasicArray&) = delete;
+
     size_t Refs = 0;
     std::vector<TVariable> Elements;
     int32_t Owner = -1;
@@ -37,9 +41,30 @@ public:
     std::u16string AsText() const;
     // Copies the length and every element of Source.
     void Assign(const TIBasicArray& source);
+
+private:
+    // Arrays live only behind counted references (NewBasicArray).
+    TIBasicArray();
+    friend IBasicArray NewBasicArray();
+    friend void CollectBasicArrayCycles();
+    // Every live array of this thread is in one list, for the cycle collector.
+    TIBasicArray* prevLive_ = nullptr;
+    TIBasicArray* nextLive_ = nullptr;
+    size_t gcRefs_ = 0;
+    bool reachable_ = false;
 };
 
 // A new empty array (Owner -1).
 IBasicArray NewBasicArray();
+
+// An array can come to hold itself ("a(1) = a"), and counted references never
+// free such a cycle. The collector frees every array that only arrays refer
+// to: whatever a value (a heap slot, a stack entry, a call's record) holds is
+// kept. It runs when a script is compiled and when its facade goes, and
+// during a run whenever the live arrays have doubled since the last pass.
+void CollectBasicArrayCycles();
+void CollectBasicArrayCyclesIfGrown();
+// The arrays alive on this thread.
+size_t LiveBasicArrays();
 
 } // namespace ov

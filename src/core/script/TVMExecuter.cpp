@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -91,6 +92,75 @@ bool CompareOther(TOpcode opcode, const TVariable& left, const TVariable& right)
     Fail("Wrong types for comparison");
 }
 
+// A binary operator on anything but two numbers (and CHAR, AGET, AND, OR and
+// LINE on anything): Left takes the result.
+[[gnu::noinline]] void BinaryOperation(TOpcode opcode, TVariable& left, TVariable& right)
+{
+    const bool texts = left.Tag == vtString && right.Tag == vtString;
+    switch (opcode) {
+    case opADD:
+        if (!texts) Fail("Wrong types for addition");
+        left.Str.Append(right.Str.View());
+        return;
+    case opSUBTRACT: {
+        if (left.Tag != vtString || right.Tag != vtNumber) Fail("Wrong types for subtraction");
+        // The last n units go; more than the text holds leaves it.
+        const int32_t n = std::clamp(RoundClamped(right.Value), 0, kMaxStringDrop);
+        if (static_cast<uint32_t>(n) <= left.Str.Length())
+            left.Str.Truncate(left.Str.Length() - static_cast<uint32_t>(n));
+        return;
+    }
+    case opMUL:
+        Fail("Wrong types for multiplication");
+    case opDIV:
+        if (!texts) Fail("Wrong types for division");
+        CheckScriptTextLength(size_t{left.Str.Length()} + 2 + right.Str.Length());
+        left.Str.Append(u"\r\n");
+        left.Str.Append(right.Str.View());
+        return;
+    case opMOD:
+        Fail("Wrong types for modulo");
+    case opPOW:
+        Fail("Wrong types for power");
+    case opLINE:
+        if (left.Tag != vtString || right.Tag != vtNumber) Fail("Invalid type for {}");
+        left.Str = TScriptText(ScriptTextLine(left.Str.View(), TruncSafe(right.Value)));
+        return;
+    case opCHAR: {
+        if (right.Tag != vtNumber) Fail("Numeric index expected");
+        if (left.Tag != vtString) Fail("String variable expected");
+        // Indexes wrap around the text: the 4th of "abc" is "a".
+        const int64_t n = TruncSafe(right.Value);
+        const std::u16string_view text = left.Str.View();
+        left.Str = n >= 1 && !text.empty()
+                       ? TScriptText(
+                             text.substr(static_cast<size_t>((n - 1) % static_cast<int64_t>(text.size())), 1))
+                       : TScriptText();
+        return;
+    }
+    case opAGET: {
+        if (right.Tag != vtNumber) Fail("Numeric index required");
+        if (left.Tag != vtArray) Fail("Function or Array not found");
+        // Left may hold the last reference to the array: the element is
+        // copied out before Left is overwritten.
+        TVariable element;
+        CopyValue(element, *left.Arr->Item(TruncSafe(right.Value) - 1));
+        MoveValue(left, element);
+        return;
+    }
+    case opAND:
+    case opOR:
+        if (left.Tag != vtBoolean || right.Tag != vtBoolean) Fail("Boolean value expected");
+        left.Value =
+            (opcode == opAND ? left.IsTrue() && right.IsTrue() : left.IsTrue() || right.IsTrue()) ? 1.0 : 0.0;
+        return;
+    default:
+        // A comparison of two values that are not both numbers.
+        left.SetBoolean(CompareOther(opcode, left, right));
+        return;
+    }
+}
+
 // The characters a number text may be framed by in an answer.
 std::u16string_view TrimBlanks(std::u16string_view text)
 {
@@ -130,11 +200,21 @@ void TVMExecuter::Start(const TVMProgram& program, TVariableHeap& heap, IScriptO
     State = ssRunning;
     CachedDocument = nullptr;
     PrintCount = 0;
+    ++Generation;
 }
 
 int32_t TVMExecuter::CurrentLine() const
 {
     return Program ? Program->GetLine(PC > 0 ? PC - 1 : 0) : 0;
+}
+
+void TVMExecuter::SaveSlice(uint32_t generation, int32_t pc, int32_t sp)
+{
+    // A run started meanwhile (a built-in's dialog let the window stop the
+    // script and start another) owns the machine now.
+    if (generation != Generation) return;
+    PC = pc;
+    Stack.Count = sp;
 }
 
 void TVMExecuter::FailUndefined(int32_t slot) const
@@ -147,6 +227,7 @@ void TVMExecuter::RunSlice()
 {
     CachedDocument = nullptr;
     if (State != ssRunning || !Program || !Heap) return;
+    CollectBasicArrayCyclesIfGrown();
     // The loop works on locals: the program counter, the stack top and the
     // bases of the code, the heap and the stack. They go back to the members
     // when the slice ends, also by an error, so the error knows its line.
@@ -157,6 +238,7 @@ void TVMExecuter::RunSlice()
     TVariable* const stack = Stack.Items.data();
     int32_t pc = PC;
     int32_t sp = Stack.Count;
+    const uint32_t generation = Generation;
     const auto slot = [heap, heapCount](int32_t index) -> TVariable& {
         return heap[static_cast<uint32_t>(index) < heapCount ? static_cast<uint32_t>(index) : 0];
     };
@@ -226,6 +308,7 @@ void TVMExecuter::RunSlice()
                 break;
             case opCALLNATIVE:
                 if (!ExecCallNative(sp)) goto sliceEnd;
+                if (Generation != generation) return;
                 break;
             case opENTERSUB:
                 ExecEnterSubroutine(a, sp, pc);
@@ -238,6 +321,7 @@ void TVMExecuter::RunSlice()
                 goto sliceEnd;
             case opINPUT:
                 ExecInput(a, pc);
+                if (Generation != generation) return;
                 goto sliceEnd;
             case opDIM:
                 ExecDim(a, sp);
@@ -269,138 +353,44 @@ void TVMExecuter::RunSlice()
                 if (stack[sp].Tag != vtBoolean) Fail("Boolean value expected");
                 stack[sp].Value = stack[sp].Value == 0.0 ? 1.0 : 0.0;
                 break;
-            case opADD:
-            case opSUBTRACT:
-            case opMUL:
-            case opDIV:
-            case opMOD:
-            case opPOW:
-            case opLINE:
-            case opCHAR:
-            case opAGET:
-            case opEQ:
-            case opNE:
-            case opGT:
-            case opGE:
-            case opLT:
-            case opLE:
-            case opAND:
-            case opOR: {
-                // The right operand is removed; the left entry takes the result.
+                // The binary operators remove the right operand and leave the
+                // result in the left one's entry. Two numbers take the inline
+                // path; everything else (texts, arrays, booleans, errors) goes
+                // to BinaryOperation.
+#define OV_BINARY_CASE(opcode, numbers)                                                                      \
+    case opcode: {                                                                                           \
+        if (sp < 2) ThrowStackUnderflow();                                                                   \
+        TVariable& right = stack[sp--];                                                                      \
+        TVariable& left = stack[sp];                                                                         \
+        if (left.Tag == vtNumber && right.Tag == vtNumber) [[likely]] {                                      \
+            numbers;                                                                                         \
+        } else {                                                                                             \
+            BinaryOperation(opcode, left, right);                                                            \
+        }                                                                                                    \
+        break;                                                                                               \
+    }
+                OV_BINARY_CASE(opADD, left.Value += right.Value)
+                OV_BINARY_CASE(opSUBTRACT, left.Value -= right.Value)
+                OV_BINARY_CASE(opMUL, left.Value *= right.Value)
+                OV_BINARY_CASE(opDIV, left.Value /= right.Value)
+                OV_BINARY_CASE(opMOD, left.Value = ScriptModulo(left.Value, right.Value))
+                OV_BINARY_CASE(opPOW, left.Value = ScriptPower(left.Value, right.Value))
+                OV_BINARY_CASE(opEQ, left.SetBoolean(left.Value == right.Value))
+                OV_BINARY_CASE(opNE, left.SetBoolean(left.Value != right.Value))
+                OV_BINARY_CASE(opGT, left.SetBoolean(left.Value > right.Value))
+                OV_BINARY_CASE(opGE, left.SetBoolean(left.Value >= right.Value))
+                OV_BINARY_CASE(opLT, left.SetBoolean(left.Value < right.Value))
+                OV_BINARY_CASE(opLE, left.SetBoolean(left.Value <= right.Value))
+                OV_BINARY_CASE(opCHAR, BinaryOperation(opCHAR, left, right))
+                OV_BINARY_CASE(opAGET, BinaryOperation(opAGET, left, right))
+                OV_BINARY_CASE(opAND, BinaryOperation(opAND, left, right))
+                OV_BINARY_CASE(opOR, BinaryOperation(opOR, left, right))
+#undef OV_BINARY_CASE
+            case opLINE: {
                 if (sp < 2) ThrowStackUnderflow();
                 TVariable& right = stack[sp--];
-                TVariable& left = stack[sp];
-                const bool numbers = left.Tag == vtNumber && right.Tag == vtNumber;
-                switch (OpcodeOf(word)) {
-                case opADD:
-                    if (numbers)
-                        left.Value += right.Value;
-                    else if (left.Tag == vtString && right.Tag == vtString)
-                        left.Str.Append(right.Str.View());
-                    else
-                        Fail("Wrong types for addition");
-                    break;
-                case opSUBTRACT:
-                    if (numbers) {
-                        left.Value -= right.Value;
-                    } else if (left.Tag == vtString && right.Tag == vtNumber) {
-                        // The last n units go; more than the text holds leaves it.
-                        const int32_t n = std::clamp(RoundClamped(right.Value), 0, kMaxStringDrop);
-                        if (static_cast<uint32_t>(n) <= left.Str.Length())
-                            left.Str.Truncate(left.Str.Length() - static_cast<uint32_t>(n));
-                    } else {
-                        Fail("Wrong types for subtraction");
-                    }
-                    break;
-                case opMUL:
-                    if (!numbers) Fail("Wrong types for multiplication");
-                    left.Value *= right.Value;
-                    break;
-                case opDIV:
-                    if (numbers) {
-                        left.Value /= right.Value;
-                    } else if (left.Tag == vtString && right.Tag == vtString) {
-                        CheckScriptTextLength(size_t{left.Str.Length()} + 2 + right.Str.Length());
-                        left.Str.Append(u"\r\n");
-                        left.Str.Append(right.Str.View());
-                    } else {
-                        Fail("Wrong types for division");
-                    }
-                    break;
-                case opMOD:
-                    if (!numbers) Fail("Wrong types for modulo");
-                    left.Value = ScriptModulo(left.Value, right.Value);
-                    break;
-                case opPOW:
-                    if (!numbers) Fail("Wrong types for power");
-                    left.Value = ScriptPower(left.Value, right.Value);
-                    break;
-                case opLINE:
-                    if (left.Tag != vtString || right.Tag != vtNumber) Fail("Invalid type for {}");
-                    left.Str = TScriptText(ScriptTextLine(left.Str.View(), TruncSafe(right.Value)));
-                    goto sliceEnd;
-                case opCHAR: {
-                    if (right.Tag != vtNumber) Fail("Numeric index expected");
-                    if (left.Tag != vtString) Fail("String variable expected");
-                    // Indexes wrap around the text: the 4th of "abc" is "a".
-                    const int64_t n = TruncSafe(right.Value);
-                    const std::u16string_view text = left.Str.View();
-                    left.Str =
-                        n >= 1 && !text.empty()
-                            ? TScriptText(text.substr(static_cast<size_t>((n - 1) % int64_t(text.size())), 1))
-                            : TScriptText();
-                    break;
-                }
-                case opAGET: {
-                    if (right.Tag != vtNumber) Fail("Numeric index required");
-                    if (left.Tag != vtArray) Fail("Function or Array not found");
-                    // Left may hold the last reference to the array: the
-                    // element is copied out before Left is overwritten.
-                    TVariable element;
-                    CopyValue(element, *left.Arr->Item(TruncSafe(right.Value) - 1));
-                    MoveValue(left, element);
-                    break;
-                }
-                case opAND:
-                case opOR:
-                    if (left.Tag != vtBoolean || right.Tag != vtBoolean) Fail("Boolean value expected");
-                    left.Value = (OpcodeOf(word) == opAND ? left.IsTrue() && right.IsTrue()
-                                                          : left.IsTrue() || right.IsTrue())
-                                     ? 1.0
-                                     : 0.0;
-                    break;
-                default: {
-                    // A comparison; with a NaN only NE is true.
-                    bool result;
-                    if (numbers) {
-                        switch (OpcodeOf(word)) {
-                        case opEQ:
-                            result = left.Value == right.Value;
-                            break;
-                        case opNE:
-                            result = left.Value != right.Value;
-                            break;
-                        case opGT:
-                            result = left.Value > right.Value;
-                            break;
-                        case opGE:
-                            result = left.Value >= right.Value;
-                            break;
-                        case opLT:
-                            result = left.Value < right.Value;
-                            break;
-                        default:
-                            result = left.Value <= right.Value;
-                            break;
-                        }
-                    } else {
-                        result = CompareOther(OpcodeOf(word), left, right);
-                    }
-                    left.SetBoolean(result);
-                    break;
-                }
-                }
-                break;
+                BinaryOperation(opLINE, stack[sp], right);
+                goto sliceEnd;
             }
             case opGOTOLABEL:
             case opGOSUBLABEL:
@@ -415,13 +405,16 @@ void TVMExecuter::RunSlice()
             }
         }
     sliceEnd:;
+    } catch (const std::bad_alloc&) {
+        // A script that asks for more memory than there is stops like any
+        // other failing script, instead of taking the program down.
+        SaveSlice(generation, pc, sp);
+        throw EOrvetica("Out of memory");
     } catch (...) {
-        PC = pc;
-        Stack.Count = sp;
+        SaveSlice(generation, pc, sp);
         throw;
     }
-    PC = pc;
-    Stack.Count = sp;
+    SaveSlice(generation, pc, sp);
 }
 
 bool TVMExecuter::ExecCallNative(int32_t& sp)
@@ -457,7 +450,9 @@ bool TVMExecuter::ExecCallNative(int32_t& sp)
         Fail("EXEC: function address is null");
 
     const uint8_t stateBefore = State;
+    const uint32_t generation = Generation;
     function->Routine->Call(params);
+    if (Generation != generation) return false;
     const TVariable& result = *Heap->ResultSlot1();
     if (result.Tag == vtNone)
         throw EOrvetica(params.ErrorText.empty() ? std::string("Wrong function parameters")
@@ -547,9 +542,13 @@ void TVMExecuter::ExecInput(int32_t operand, int32_t& pc)
         ++pc;
         target = OperandOf(next);
     }
-    const std::u16string& name = Heap->Name(target);
+    const std::u16string name = Heap->Name(target);
     if (!prompted) prompt = Utf8FromUtf16(name) + " ?";
+    const uint32_t generation = Generation;
     const std::optional<std::string> answer = vcl::UiServices().InputBox("INPUT", prompt, "");
+    // The box lets the window work: a script stopped or restarted meanwhile
+    // takes no answer.
+    if (Generation != generation || State != ssRunning) return;
     const std::u16string text = Utf16FromUtf8(answer.value_or(std::string()));
     TVariable& variable = Heap->GetItem(target);
     double value = 0;

@@ -50,6 +50,10 @@ public:
     double Deadline = 0;
     // PRINT lines written since the start.
     int32_t PrintCount = 0;
+    // Counts the starts. A built-in that shows a dialog lets the window
+    // process messages, which may stop this run and start another; the slice
+    // that called it then leaves the machine to the new run.
+    uint32_t Generation = 0;
 
     uint8_t GetState() const { return State; }
     void SetState(uint8_t state) { State = state; }
@@ -75,6 +79,9 @@ private:
     void ExecTuple(int32_t count, int32_t& sp);
     bool ExecArraySet(int32_t slot, int32_t& sp);
     [[noreturn]] void FailUndefined(int32_t slot) const;
+    // Stores the slice's program counter and stack top, unless another run
+    // has started since the slice began.
+    void SaveSlice(uint32_t generation, int32_t pc, int32_t sp);
 };
 
 // Left ^ Right as the language computes it: an exponent of 0 gives 1, a base

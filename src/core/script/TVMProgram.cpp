@@ -57,26 +57,25 @@ void TVMProgram::ResolveLabels(const TLabelMapper& labels)
     }
 }
 
-void TVMProgram::PatchIfJumps(int32_t from, int32_t target)
+void TVMProgram::PatchPlaceholders(int32_t from, TOpcode jump, TOpcode jumpFalse, int32_t target)
 {
     for (int32_t i = from < 0 ? 0 : from; i < Count; ++i) {
         const TOpcode opcode = OpcodeOf(Words[static_cast<size_t>(i)]);
-        if (opcode == opELSEJUMP)
+        if (opcode == jump)
             Patch(i, opJUMP, target);
-        else if (opcode == opIFJUMP)
+        else if (opcode == jumpFalse)
             Patch(i, opJUMPFALSE, target);
     }
 }
 
+void TVMProgram::PatchIfJumps(int32_t from, int32_t target)
+{
+    PatchPlaceholders(from, opELSEJUMP, opIFJUMP, target);
+}
+
 void TVMProgram::PatchLoopJumps(int32_t from, int32_t target)
 {
-    for (int32_t i = from < 0 ? 0 : from; i < Count; ++i) {
-        const TOpcode opcode = OpcodeOf(Words[static_cast<size_t>(i)]);
-        if (opcode == opBREAKJUMP)
-            Patch(i, opJUMP, target);
-        else if (opcode == opLOOPEXIT)
-            Patch(i, opJUMPFALSE, target);
-    }
+    PatchPlaceholders(from, opBREAKJUMP, opLOOPEXIT, target);
 }
 
 void TVMProgram::PatchSubroutineSkip()

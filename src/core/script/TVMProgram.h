@@ -172,6 +172,8 @@ public:
 
 private:
     void Patch(int32_t index, TOpcode opcode, int32_t operand);
+    // From index From on: Jump becomes JUMP Target, JumpFalse JUMPFALSE Target.
+    void PatchPlaceholders(int32_t from, TOpcode jump, TOpcode jumpFalse, int32_t target);
 };
 
 // The program as text, one instruction a line: its index, mnemonic and

@@ -7,8 +7,6 @@
 #include "script/TIBasicArray.h"
 #include "vcl/Format.h"
 
-#include <algorithm>
-
 namespace ov {
 
 namespace {
@@ -21,6 +19,7 @@ void TVariableHeap::Reset()
     Items.resize(kInitialSlots);
     names_.clear();
     byName_.clear();
+    nextSameName_.clear();
     Count = 0;
     Append(kNullSlotName, vtNone);
     Append(FunctionResultName(1), vtUndefined);
@@ -37,26 +36,32 @@ const std::u16string& TVariableHeap::Name(int32_t index) const
     return names_[static_cast<size_t>(index >= 1 && index < Count ? index : 0)];
 }
 
+std::u16string_view TVariableHeap::Lowered(std::u16string_view name) const
+{
+    lowered_.assign(name);
+    for (char16_t& c : lowered_)
+        c = AsciiLower(c);
+    return lowered_;
+}
+
 int32_t TVariableHeap::IndexOf(std::u16string_view name) const
 {
-    const auto it = byName_.find(AsciiLowerCase(name));
+    const auto it = byName_.find(Lowered(name));
     if (it == byName_.end()) return 0;
-    for (const int32_t index : it->second)
+    for (int32_t index = it->second.First; index >= 0; index = nextSameName_[static_cast<size_t>(index)])
         if (names_[static_cast<size_t>(index)] == name) return index;
-    return it->second.back();
+    return it->second.Last;
 }
 
 bool TVariableHeap::Exists(std::u16string_view name) const
 {
-    const auto it = byName_.find(AsciiLowerCase(name));
-    return it != byName_.end() && std::any_of(it->second.begin(), it->second.end(), [&](int32_t index) {
-               return names_[static_cast<size_t>(index)] == name;
-           });
+    const int32_t index = IndexOf(name);
+    return index != 0 && names_[static_cast<size_t>(index)] == name;
 }
 
 bool TVariableHeap::ExistsText(std::u16string_view name) const
 {
-    return byName_.count(AsciiLowerCase(name)) != 0;
+    return byName_.find(Lowered(name)) != byName_.end();
 }
 
 void TVariableHeap::Grow()
@@ -73,19 +78,60 @@ TVariable& TVariableHeap::Append(std::u16string_view name, TVarTag tag)
     ClearVariable(slot);
     slot.Tag = tag;
     names_.emplace_back(name);
-    byName_[AsciiLowerCase(name)].push_back(index);
+    nextSameName_.push_back(-1);
+    Link(index);
     return slot;
+}
+
+void TVariableHeap::Link(int32_t index)
+{
+    const auto [it, first] = byName_.try_emplace(std::u16string(Lowered(names_[static_cast<size_t>(index)])),
+                                                 TNameChain{index, index});
+    if (first) return;
+    TNameChain& chain = it->second;
+    // Slots are mostly linked in order, at the end; a renamed one finds its place.
+    if (index > chain.Last) {
+        nextSameName_[static_cast<size_t>(chain.Last)] = index;
+        chain.Last = index;
+        return;
+    }
+    if (index < chain.First) {
+        nextSameName_[static_cast<size_t>(index)] = chain.First;
+        chain.First = index;
+        return;
+    }
+    int32_t before = chain.First;
+    while (nextSameName_[static_cast<size_t>(before)] < index)
+        before = nextSameName_[static_cast<size_t>(before)];
+    nextSameName_[static_cast<size_t>(index)] = nextSameName_[static_cast<size_t>(before)];
+    nextSameName_[static_cast<size_t>(before)] = index;
+}
+
+void TVariableHeap::Unlink(int32_t index)
+{
+    const auto it = byName_.find(Lowered(names_[static_cast<size_t>(index)]));
+    TNameChain& chain = it->second;
+    const int32_t after = nextSameName_[static_cast<size_t>(index)];
+    nextSameName_[static_cast<size_t>(index)] = -1;
+    if (chain.First == index) {
+        if (after < 0)
+            byName_.erase(it);
+        else
+            chain.First = after;
+        return;
+    }
+    int32_t before = chain.First;
+    while (nextSameName_[static_cast<size_t>(before)] != index)
+        before = nextSameName_[static_cast<size_t>(before)];
+    nextSameName_[static_cast<size_t>(before)] = after;
+    if (chain.Last == index) chain.Last = before;
 }
 
 void TVariableHeap::Rename(int32_t index, std::u16string_view name)
 {
-    std::u16string& old = names_[static_cast<size_t>(index)];
-    const auto it = byName_.find(AsciiLowerCase(old));
-    std::erase(it->second, index);
-    if (it->second.empty()) byName_.erase(it);
-    old = name;
-    std::vector<int32_t>& slots = byName_[AsciiLowerCase(name)];
-    slots.insert(std::lower_bound(slots.begin(), slots.end(), index), index);
+    Unlink(index);
+    names_[static_cast<size_t>(index)] = name;
+    Link(index);
 }
 
 void TVariableHeap::AddNumber(std::u16string_view name, double value)

@@ -3,6 +3,7 @@
 #include "script/TVariable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,10 +77,28 @@ private:
     // Appends a slot named Name and returns it.
     TVariable& Append(std::u16string_view name, TVarTag tag);
     void Rename(int32_t index, std::u16string_view name);
+    // Adds the slot to, or takes it from, the chain of its name.
+    void Link(int32_t index);
+    void Unlink(int32_t index);
+
+    // The lower-case form of Name in a buffer kept for it.
+    std::u16string_view Lowered(std::u16string_view name) const;
+
+    struct TNameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+    };
+    struct TNameChain
+    {
+        int32_t First; // the slots of one lower-case name, in slot order,
+        int32_t Last;  // linked through nextSameName_
+    };
 
     std::vector<std::u16string> names_;
-    // Slot indexes by lower-case name, in slot order.
-    std::unordered_map<std::u16string, std::vector<int32_t>> byName_;
+    std::unordered_map<std::u16string, TNameChain, TNameHash, std::equal_to<>> byName_;
+    std::vector<int32_t> nextSameName_; // per slot; -1 ends a chain
+    mutable std::u16string lowered_;
 };
 
 // The text of a variable for a query from outside (the remote link): a number

@@ -2,26 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace ov::test {
 namespace {
-
-struct TRun
-{
-    const char* Source;
-    const char* Output;
-    const char* Error;
-};
-
-void ExpectRuns(std::initializer_list<TRun> runs)
-{
-    for (const TRun& r : runs) {
-        TScriptRunner runner;
-        EXPECT_EQ(runner.Run(r.Source), r.Output) << r.Source;
-        EXPECT_EQ(runner.Error, r.Error) << r.Source;
-    }
-}
 
 TEST(ScriptLanguage, Branches)
 {
@@ -155,6 +141,74 @@ TEST(ScriptLanguage, InputAsksAndStoresTheAnswer)
     runner.Ui.InputAnswers = {std::nullopt, std::string("42")};
     EXPECT_EQ(runner.Run("input s\ns2 = \"a\"\ninput s2\nprint \"[\" + s + \"]\"; s2 + \"!\""), "[] 42!");
     EXPECT_EQ(runner.Error, "");
+}
+
+// A built-in with a dialog lets the window process messages: a Stop there
+// stays, and a run started there owns the machine when the call returns.
+TEST(ScriptLanguage, TheWindowMayStopOrRestartTheScriptWhileABuiltInShowsADialog)
+{
+    TScriptRunner runner;
+    gPumpMessages = [&] { runner.Script.Stop(); };
+    EXPECT_EQ(runner.Run("print 1\ntest.pump\nprint 2"), "1");
+    EXPECT_EQ(runner.Script.GetState(), ssStopped);
+
+    gPumpMessages = [&] {
+        runner.Script.Stop();
+        runner.Output.Lines.push_back("restarted");
+        ASSERT_TRUE(runner.Script.Compile("print 9\nprint 10", &runner.Output));
+    };
+    EXPECT_EQ(runner.Run("x = 1\nx = 2\nx = 3\ntest.pump\nprint 2"), "restarted\n9\n10");
+    EXPECT_EQ(runner.Error, "");
+    gPumpMessages = nullptr;
+}
+
+// The same for the input box: a script stopped while it asks takes no answer.
+class TStoppingUi : public vcl::TRecordingUiServices
+{
+public:
+    std::function<void()> DuringInput;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultText) override
+    {
+        if (DuringInput) DuringInput();
+        return TRecordingUiServices::InputBox(caption, prompt, defaultText);
+    }
+};
+
+TEST(ScriptLanguage, AScriptStoppedDuringInputTakesNoAnswer)
+{
+    TScriptRunner runner;
+    TStoppingUi ui;
+    vcl::SetUiServices(&ui);
+    ui.InputAnswers = {std::string("5")};
+    ui.DuringInput = [&] { runner.Script.Stop(); };
+    runner.Run("x = 1\ninput x\nprint x");
+    bool found = false;
+    EXPECT_EQ(runner.Script.GetVariableText("x", found), "1.000000");
+    EXPECT_EQ(runner.Script.GetState(), ssStopped);
+    vcl::SetUiServices(&runner.Ui);
+}
+
+std::string ReadSample(const char* name)
+{
+    std::ifstream in(std::string(ORVETICA_TEST_DATA) + "/script/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ScriptLanguage, SampleScriptsRun)
+{
+    TScriptRunner runner;
+    EXPECT_EQ(runner.Run(ReadSample("control.bas")), "13               4\nvalue 12");
+    EXPECT_EQ(runner.Error, "");
+    runner.Ui.InputAnswers = {std::string("30"), std::string("Vega")};
+    runner.Run(ReadSample("values.bas"));
+    EXPECT_EQ(runner.Error, "");
+    EXPECT_EQ(runner.Ui.InputBoxes.size(), 2u);
+    EXPECT_EQ(runner.Script.Executer.PrintCount, 3);
+    bool found = false;
+    EXPECT_EQ(runner.Script.GetVariableText("copy", found), "{ 4 0.0005 {} }");
+    EXPECT_EQ(runner.Script.GetVariableText("cat", found), "{ 255 0.0005 {} }");
+    EXPECT_EQ(runner.Script.GetVariableText("name$", found), "Vega");
 }
 
 } // namespace

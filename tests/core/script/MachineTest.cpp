@@ -9,16 +9,9 @@
 namespace ov::test {
 namespace {
 
-struct TRun
-{
-    const char* Source;
-    const char* Output;
-    const char* Error;
-};
-
 TEST(ScriptArrays, CopyOnWriteByOwner)
 {
-    const TRun runs[] = {
+    ExpectRuns({
         {"dim a(3)\na(1) = 5\nprint a(1); a", "5 { 5 ? ? }", ""},
         // Writing through another holder copies; the owner writes in place.
         {"dim a(2)\na(1) = 1\nb = a\nb(1) = 9\nprint a(1); b(1)", "1 9", ""},
@@ -43,12 +36,7 @@ TEST(ScriptArrays, CopyOnWriteByOwner)
         {"dim a(2)\na(\"x\") = 1", "", "Numeric index required - Line 2"},
         {"x = 5\nprint x(1)", "", "Function or Array not found - Line 2"},
         {"x = 5\nx(1) = 2", "", "Function or Array not found - Line 2"},
-    };
-    for (const TRun& r : runs) {
-        TScriptRunner runner;
-        EXPECT_EQ(runner.Run(r.Source), r.Output) << r.Source;
-        EXPECT_EQ(runner.Error, r.Error) << r.Source;
-    }
+    });
 }
 
 TEST(ScriptArrays, ALongChainOfNestedArraysIsFreedWithoutDeepRecursion)
@@ -57,6 +45,26 @@ TEST(ScriptArrays, ALongChainOfNestedArraysIsFreedWithoutDeepRecursion)
     EXPECT_EQ(runner.Run("a = {1}\nfor i = 1 to 300000\na = {a}\nnext\nprint i", 1000000), "300001");
     // Compiling again resets the heap and frees the chain.
     EXPECT_TRUE(runner.Script.Compile("print 1", nullptr));
+}
+
+TEST(ScriptArrays, ArraysHoldingThemselvesAreFreed)
+{
+    TScriptRunner runner;
+    const size_t before = LiveBasicArrays();
+    EXPECT_EQ(runner.Run("a = {0}\na(1) = a\nb = {a}\na(1) = b\nprint a(1)"), "{ {} }");
+    EXPECT_GT(LiveBasicArrays(), before);
+    ASSERT_TRUE(runner.Script.Compile("print 1", nullptr));
+    EXPECT_EQ(LiveBasicArrays(), before);
+
+    // A run that makes cycles in a loop keeps them bounded, and what its
+    // variables still hold survives the collections. (The first write copies
+    // the tuple; the owner's second one closes the cycle.)
+    EXPECT_EQ(
+        runner.Run("k = {0}\nk(1) = k\nk(1) = k\nfor i = 1 to 20000\nc = {0}\nc(1) = c\nc(1) = c\nnext\n"
+                   "print k(1)",
+                   1000000),
+        "{ {} }");
+    EXPECT_LT(LiveBasicArrays(), before + 4000);
 }
 
 TEST(ScriptStrings, AppendingInALoopSharesNoTextWithEarlierValues)

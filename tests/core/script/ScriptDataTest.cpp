@@ -68,6 +68,21 @@ TEST(ScriptHeap, ASubroutineTakesTheNameFromAnEarlierVariable)
     EXPECT_EQ(heap.Items[4].Tag, vtSubroutine);
     EXPECT_EQ(heap.Items[4].Value, 2);
     EXPECT_EQ(heap.IndexOf(u".DELETED."), 3);
+
+    // Renamed slots keep their order among the slots of their new name.
+    heap.AddVariable(u"a");
+    heap.AddVariable(u"b");
+    heap.AddSubroutine(u"b", 0);
+    heap.AddSubroutine(u"A", 1);
+    EXPECT_EQ(heap.Name(5), u".DELETED.");
+    EXPECT_EQ(heap.Name(6), u".DELETED.");
+    EXPECT_EQ(heap.IndexOf(u".deleted."), 6);
+    EXPECT_EQ(heap.IndexOf(u"a"), 8);
+    EXPECT_EQ(heap.IndexOf(u"B"), 7);
+    heap.AddSubroutine(u"count", 0);
+    EXPECT_EQ(heap.Name(4), u".DELETED.");
+    EXPECT_EQ(heap.IndexOf(u"count"), 9);
+    EXPECT_EQ(heap.IndexOf(u".deleted."), 6);
 }
 
 TEST(ScriptHeap, HoldsAtMostAMillionSlots)
@@ -138,7 +153,8 @@ TEST(ScriptStack, HoldsTwoHundredValues)
 
 TEST(ScriptArray, SizeItemsAndText)
 {
-    TIBasicArray array;
+    const IBasicArray held = NewBasicArray();
+    TIBasicArray& array = *held;
     array.SetSize(3, 7);
     EXPECT_EQ(array.Owner, 7);
     array.Item(0)->SetNumber(1);

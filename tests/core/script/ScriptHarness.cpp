@@ -6,11 +6,14 @@
 #include "script/TIBasicArray.h"
 #include "script/TVMProgram.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 namespace ov::test {
 
 bool gTestDeviceConnected = false;
+std::function<void()> gPumpMessages;
 
 namespace {
 
@@ -95,6 +98,12 @@ void FnDevice(TFuncParams& p)
     p.Result->SetNumber(1);
 }
 
+void FnPump(TFuncParams& p)
+{
+    if (gPumpMessages) gPumpMessages();
+    p.Result->SetNoValue();
+}
+
 void FnJd(TFuncParams& p)
 {
     p.Result->SetNumber(2451545);
@@ -119,6 +128,7 @@ const TBuiltinRow kGenericRows[] = {
     {"test.refuse", FnRefuse, ""},
     {"test.throw", FnThrow, ""},
     {"test.device", FnDevice, "", RequireTestDevice, bcDevice},
+    {"test.pump", FnPump, "", nullptr, bcDialog},
 };
 const TBuiltinRow kGeneralRows[] = {{"jd", FnJd, ""}};
 const TBuiltinRow kListRows[] = {{"telescope.list.count", FnListCount, ""}};
@@ -189,6 +199,15 @@ std::string TScriptRunner::Continue(int32_t maxSlices)
     for (const std::string& line : Output.Lines)
         text += (text.empty() ? "" : "\n") + line;
     return text;
+}
+
+void ExpectRuns(std::initializer_list<TRunCase> cases)
+{
+    for (const TRunCase& c : cases) {
+        TScriptRunner runner;
+        EXPECT_EQ(runner.Run(c.Source), c.Output) << c.Source;
+        EXPECT_EQ(runner.Error, c.Error) << c.Source;
+    }
 }
 
 std::vector<std::string> Listing(const TBasicScript& script)

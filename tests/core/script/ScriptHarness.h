@@ -6,6 +6,8 @@
 #include "script/TBasicScript.h"
 #include "vcl/RecordingUiServices.h"
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,10 @@ public:
 // call with "Camera is not connected" while false.
 extern bool gTestDeviceConnected;
 
+// What "test.pump" runs while the script stands in it, as the window's
+// message processing would during a modal dialog.
+extern std::function<void()> gPumpMessages;
+
 // The built-ins of the tests, one family per scope:
 //   "_sumanddiff"(a, b)      a + b, and a - b as the second result (keeps running)
 //   "test.sig"(...)          Signature, and ArgCount as the second result
@@ -40,6 +46,7 @@ extern bool gTestDeviceConnected;
 //   "test.refuse"()          fails without a text
 //   "test.throw"()           raises "Atlas not opened" itself
 //   "test.device"()          1 behind the device guard
+//   "test.pump"()            runs gPumpMessages; no value
 //   "jd"()                   2451545 (a general name)
 //   "telescope.list.count"() 7 (a prefixed family, also "targetlist.count")
 TBuiltinRegistry& TestBuiltins();
@@ -68,6 +75,17 @@ public:
     std::string Error;
     int32_t Slices = 0;
 };
+
+// A script with its exact output (lines joined by "\n") and error.
+struct TRunCase
+{
+    std::string Source;
+    std::string Output;
+    std::string Error;
+};
+
+// Runs each case in a fresh runner and checks output and error.
+void ExpectRuns(std::initializer_list<TRunCase> cases);
 
 // The listing of a compiled program (see ProgramListing), without the lines.
 std::vector<std::string> Listing(const TBasicScript& script);
