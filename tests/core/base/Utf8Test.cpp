@@ -165,8 +165,12 @@ TEST(Utf8, Utf16CodeUnitsBothWays)
     EXPECT_EQ(Utf8FromUtf16(units), text);
     // A stray byte reads as its Latin-1 character; lone surrogates become U+FFFD.
     EXPECT_EQ(Utf16FromUtf8("caf\xE9"), u"caf\u00E9");
-    EXPECT_EQ(Utf8FromUtf16(std::u16string_view(u"\xD835" u"a" u"\xDEFC", 3)), "\xEF\xBF\xBD"
-                                                                       "a\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8FromUtf16(std::u16string_view(u"\xD835"
+                                                u"a"
+                                                u"\xDEFC",
+                                                3)),
+              "\xEF\xBF\xBD"
+              "a\xEF\xBF\xBD");
     EXPECT_EQ(Utf8FromUtf16(std::u16string_view(u"\0", 1)), std::string(1, '\0'));
 }
 

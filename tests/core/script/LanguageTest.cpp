@@ -60,6 +60,8 @@ TEST(ScriptLanguage, Subroutines)
         {"sub f\nfor i = 1 to 3\nnext\nendsub\nfor i = 1 to 2\nf\nprint i\nnext", "1\n2", ""},
         {"sub inner(n)\nprint n\nendsub\nsub outer(n)\ninner(n + 1)\nendsub\nouter(1)", "2", ""},
         {"sub f\nprint \"f\"\nendsub\nprint \"main\"", "main", ""},
+        // DIM with "=" gives a subroutine a local of its own.
+        {"x = 1\nsub f\ndim x = 5\nprint x\nendsub\nf\nprint x", "5\n1", ""},
     });
 }
 
