@@ -126,7 +126,7 @@ TEST_F(OptionsFile, FileHasMarkCrLfAndStartsWithAnEmptyLine)
     ASSERT_TRUE(options.SaveToIni());
     const std::string bytes = ReadBytes(OptionsFilePath());
     EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF\r\n[ObservatoryOptions]\r\nOrigin=\r\n"));
-    EXPECT_TRUE(bytes.ends_with("\r\nHeaderSizeDelta=0\r\n"));
+    EXPECT_TRUE(bytes.ends_with("\r\nLogFile=False\r\nDistortions=False\r\n"));
     size_t bareLineFeeds = 0;
     for (size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ++bareLineFeeds;
@@ -220,6 +220,101 @@ TEST_F(OptionsFile, LoadingHandsTheProcessorSwitchesOver)
     options.LoadFromIni();
     EXPECT_FALSE(platform::GetPermitSSE()); // the field kept its value
     EXPECT_TRUE(platform::GetPermitMT());
+}
+
+TEST_F(OptionsFile, SurveyAndDebugStartEveryRunFromTheirDefaults)
+{
+    TOVOptions run;
+    ChangeEveryField(run);
+    ASSERT_NE(testing::UnstoredFieldLines(run), testing::UnstoredFieldLines(TOVOptions()));
+    ASSERT_TRUE(run.SaveToIni());
+    const std::string written = ReadBytes(OptionsFilePath());
+    EXPECT_EQ(written.find("[SurveyOptions]"), std::string::npos);
+    EXPECT_EQ(written.find("[DebugOptions]"), std::string::npos);
+
+    TOVOptions next;
+    next.LoadFromIni();
+    EXPECT_EQ(StoredFieldLines(next), StoredFieldLines(run));
+    EXPECT_EQ(testing::UnstoredFieldLines(next), testing::UnstoredFieldLines(TOVOptions()));
+}
+
+TEST_F(OptionsFile, StarsTakeGainAndNoiseFromTheObservatoryWhenAsked)
+{
+    std::filesystem::create_directories(ConfigPath());
+    const std::string observatory =
+        "\r\n[ObservatoryOptions]\r\nSNGain=1.25\r\nSNReadout=7.5\r\nSNDarkCurrent=0.02\r\n";
+    Root().Write("config/" + std::string(OptionsFileName),
+                 observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nSNReadout=3\r\nSNDarkCurrent=4\r\n");
+    TOVOptions own;
+    own.LoadFromIni();
+    EXPECT_EQ(own.Stars.SNGain, 2.0);
+    EXPECT_EQ(own.Stars.SNReadout, 3.0);
+    EXPECT_EQ(own.Stars.SNDarkCurrent, 4.0);
+
+    Root().Write("config/" + std::string(OptionsFileName),
+                 observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nStarSNFromObservatory=True\r\n");
+    TOVOptions taken;
+    taken.LoadFromIni();
+    EXPECT_EQ(taken.Stars.SNGain, 1.25);
+    EXPECT_EQ(taken.Stars.SNReadout, 7.5);
+    EXPECT_EQ(taken.Stars.SNDarkCurrent, 0.02);
+}
+
+TEST_F(OptionsFile, OlderBinningSettingsAreConvertedOnFirstUse)
+{
+    std::filesystem::create_directories(ConfigPath());
+    Root().Write("config/" + std::string(OptionsFileName),
+                 "\r\n[CameraImageOptions]\r\nBinningIndex=0\r\nBinning2x2=True\r\nBinning3x3=True\r\n");
+    TOVOptions options;
+    options.LoadFromIni();
+    EXPECT_FALSE(options.CameraImage.BinningSet);
+    EXPECT_EQ(options.CameraImage.BinningFactor(), 3);
+    EXPECT_TRUE(options.CameraImage.BinningSet);
+    options.CameraImage.Binning2x2 = false;
+    options.CameraImage.Binning3x3 = false;
+    EXPECT_EQ(options.CameraImage.BinningFactor(), 3);
+    ASSERT_TRUE(options.SaveToIni());
+    EXPECT_NE(ReadBytes(OptionsFilePath()).find("\r\nBinningIndex=2\r\n"), std::string::npos);
+}
+
+TEST_F(OptionsFile, SectionsWithAnIndexAreTheirOwn)
+{
+    std::filesystem::create_directories(ConfigPath());
+    Root().Write("config/" + std::string(OptionsFileName),
+                 "\r\n[FocuserOptions]\r\nStep1=11\r\n\r\n[FocuserOptions2]\r\nStep1=22\r\n"
+                 "\r\n[CatalogOptions2]\r\nMaxMag=12.5\r\n\r\n[PlateSolveOptions]\r\nFieldX=99\r\n");
+    TOVOptions options;
+    options.LoadFromIni();
+    EXPECT_EQ(options.Focuser.Step1, 11);
+    EXPECT_EQ(options.Focuser2.Step1, 22);
+    EXPECT_EQ(options.Catalog1.MaxMag, 16.0);
+    EXPECT_EQ(options.Catalog2.MaxMag, 12.5);
+    // The plate-solving section is "PlateSolveOptions1".
+    EXPECT_EQ(options.PlateSolve.FieldX, 15.0);
+}
+
+TEST_F(OptionsFile, StarDatabaseFileLivesInItsFolderUnlessGivenOne)
+{
+    TOVOptions options;
+    EXPECT_EQ(options.StarDatabaseFile(), UserPath() + "/StarDatabase/StarDatabase.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(UserPath() + "/StarDatabase"));
+    options.Stars.Database = "";
+    EXPECT_EQ(options.StarDatabaseFile(), UserPath() + "/StarDatabase/StarDatabase.txt");
+    options.Stars.Database = "Bright.txt";
+    EXPECT_EQ(options.StarDatabaseFile(), UserPath() + "/StarDatabase/Bright.txt");
+    options.Stars.Database = "/data/stars/Bright.txt";
+    EXPECT_EQ(options.StarDatabaseFile(), "/data/stars/Bright.txt");
+}
+
+TEST(TOVOptions, CatalogLayersGetTheirOwnLimits)
+{
+    const TOVOptions options;
+    EXPECT_EQ(options.Catalog1.FormatID, 3);
+    EXPECT_EQ(options.Catalog1.MaxMag, 16.0);
+    EXPECT_EQ(options.Catalog1.MinMag, 0.0);
+    EXPECT_EQ(options.Catalog2.FormatID, 0);
+    EXPECT_EQ(options.Catalog2.MinMag, 6.0);
+    EXPECT_EQ(options.Catalog2.MaxMag, 22.0);
 }
 
 TEST(TOVOptions, ResetGlobalOptionsGivesBackTheDefaultsInPlace)
