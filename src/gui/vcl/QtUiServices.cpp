@@ -1,6 +1,7 @@
 #include "vcl/QtUiServices.h"
 
 #include "base/Rounding.h"
+#include "platform/SoundPlayer.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
 
@@ -105,7 +106,10 @@ int ExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-TQtUiServices::TQtUiServices(TDialogRunner runner) : runner_(std::move(runner)) {}
+TQtUiServices::TQtUiServices(TDialogRunner runner)
+    : runner_(std::move(runner)), sound_(std::make_unique<platform::TSoundPlayer>())
+{
+}
 
 TQtUiServices::~TQtUiServices()
 {
@@ -150,7 +154,7 @@ void TQtUiServices::Beep()
 
 void TQtUiServices::PlaySoundFile(const std::string& path)
 {
-    sound_.Play(path);
+    sound_->Play(path);
 }
 
 QStringList QtNameFilters(const std::string& filter)

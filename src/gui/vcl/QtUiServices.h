@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/SoundPlayer.h"
 #include "vcl/UiServices.h"
 
 #include <QColorDialog>
@@ -12,6 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace ov::platform {
+class TSoundPlayer;
+}
 
 namespace ov::vcl {
 
@@ -96,7 +99,7 @@ private:
 
     TDialogRunner runner_;
     bool overriding_ = false;
-    platform::TSoundPlayer sound_;
+    std::unique_ptr<platform::TSoundPlayer> sound_;
 };
 
 } // namespace ov::vcl
