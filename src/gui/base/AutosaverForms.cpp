@@ -28,8 +28,7 @@ std::optional<std::string> ValueOf(vcl::TComponent& component)
 {
     if (auto* edit = dynamic_cast<vcl::TEdit*>(&component)) return edit->text().toStdString();
     if (auto* box = dynamic_cast<vcl::TCheckBox*>(&component)) return box->Checked() ? "1" : "0";
-    if (auto* box = dynamic_cast<TMyChkBox*>(&component)) return box->Checked() ? "1" : "0";
-    if (auto* button = dynamic_cast<TMyRadButton*>(&component)) return button->Checked() ? "1" : "0";
+    if (auto* toggle = dynamic_cast<TMyToggleControl*>(&component)) return toggle->Checked() ? "1" : "0";
     if (auto* list = dynamic_cast<vcl::TListBox*>(&component)) return OptionValueText(list->ItemIndex());
     if (auto* combo = dynamic_cast<vcl::TComboBox*>(&component)) return OptionValueText(combo->ItemIndex());
     if (auto* group = dynamic_cast<vcl::TRadioGroup*>(&component)) return OptionValueText(group->ItemIndex());

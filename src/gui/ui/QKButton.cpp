@@ -2,21 +2,12 @@
 
 namespace ov {
 
-namespace {
-
-void MakeFocusable(QWidget& control)
+TMyToggleControl::TMyToggleControl(QWidget* parent) : vcl::TCustomControl(parent)
 {
-    control.setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
-} // namespace
-
-TMyChkBox::TMyChkBox(QWidget* parent) : vcl::TCustomControl(parent)
-{
-    MakeFocusable(*this);
-}
-
-void TMyChkBox::SetText(const QString& text)
+void TMyToggleControl::SetText(const QString& text)
 {
     caption_ = text;
     Invalidate();
@@ -38,29 +29,10 @@ void TMyChkBox::Click()
     vcl::TCustomControl::Click();
 }
 
-void TMyChkBox::DblClick()
-{
-    Click();
-}
-
 void TMyChkBox::KeyPress(char16_t& key)
 {
     vcl::TCustomControl::KeyPress(key);
-    if (key != u' ') return;
-    checked_ = !checked_;
-    Repaint();
-    if (OnClick) OnClick(this);
-}
-
-TMyRadButton::TMyRadButton(QWidget* parent) : vcl::TCustomControl(parent)
-{
-    MakeFocusable(*this);
-}
-
-void TMyRadButton::SetText(const QString& text)
-{
-    caption_ = text;
-    Invalidate();
+    if (key == u' ') SetChecked(!checked_);
 }
 
 void TMyRadButton::SetChecked(bool checked)
@@ -96,11 +68,6 @@ void TMyRadButton::CheckByUser(bool takeFocus)
 void TMyRadButton::Click()
 {
     CheckByUser(true);
-}
-
-void TMyRadButton::DblClick()
-{
-    Click();
 }
 
 void TMyRadButton::KeyPress(char16_t& key)

@@ -10,60 +10,62 @@ namespace ov {
 // controls, setting Checked from code calls OnClick (the radio button only
 // when it becomes checked), so a form's handler runs whether the user or the
 // code changed the state; forms rely on this while they fill their controls.
-// Both take the focus by Tab and by a click, and a double click counts as two
-// clicks.
 
-// A check box: a click or Space toggles it and calls OnClick.
-class TMyChkBox : public vcl::TCustomControl
+// What both share: the caption, the one Checked flag, the focus by Tab and
+// by a click, and a double click that counts as two clicks.
+class TMyToggleControl : public vcl::TCustomControl
 {
 public:
-    explicit TMyChkBox(QWidget* parent = nullptr);
-
     QString Text() const override { return caption_; }
     void SetText(const QString& text) override;
 
     bool Checked() const { return checked_; }
+
+protected:
+    explicit TMyToggleControl(QWidget* parent);
+
+    void DblClick() override { Click(); }
+
+    bool checked_ = false;
+
+private:
+    QString caption_;
+};
+
+// A check box: a click or Space toggles it and calls OnClick.
+class TMyChkBox : public TMyToggleControl
+{
+public:
+    explicit TMyChkBox(QWidget* parent = nullptr) : TMyToggleControl(parent) {}
+
     // Nothing when unchanged; otherwise stores, repaints and calls OnClick.
     void SetChecked(bool checked);
 
 protected:
     void Click() override;
-    void DblClick() override;
     void KeyPress(char16_t& key) override;
-
-private:
-    QString caption_;
-    bool checked_ = false;
 };
 
 // A radio button. The TMyRadButton children of one parent form a group: the
 // one that becomes checked unchecks the others, which call no OnClick for it.
 // A click or Space on the checked button calls no OnClick either.
-class TMyRadButton : public vcl::TCustomControl
+class TMyRadButton : public TMyToggleControl
 {
 public:
-    explicit TMyRadButton(QWidget* parent = nullptr);
+    explicit TMyRadButton(QWidget* parent = nullptr) : TMyToggleControl(parent) {}
 
-    QString Text() const override { return caption_; }
-    void SetText(const QString& text) override;
-
-    bool Checked() const { return checked_; }
     // Nothing when unchanged; otherwise stores and repaints, and when it
     // became checked unchecks the siblings and calls OnClick.
     void SetChecked(bool checked);
 
 protected:
     void Click() override;
-    void DblClick() override;
     void KeyPress(char16_t& key) override;
 
 private:
     void UncheckSiblings();
     // The user checks the button (click or Space).
     void CheckByUser(bool takeFocus);
-
-    QString caption_;
-    bool checked_ = false;
 };
 
 } // namespace ov

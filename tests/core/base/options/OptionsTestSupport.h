@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 namespace ov::testing {
@@ -60,6 +63,12 @@ protected:
     std::string UserPath() const { return root_ / "user"; }
     std::string OptionsFilePath() const { return ConfigPath() + "/" + std::string(OptionsFileName); }
     const TTempFolder& Root() const { return root_; }
+    // Writes Text as the file Name of the configuration folder, which it creates.
+    void WriteConfigFile(std::string_view name, const std::string& text) const
+    {
+        std::filesystem::create_directories(ConfigPath());
+        root_.Write("config/" + std::string(name), text);
+    }
 
     ~OptionsFolderTest() override
     {
@@ -182,6 +191,22 @@ inline void ChangeEveryField(TOVOptions& options)
     ForEachStoredObject(options, [](auto& object, int32_t) { ChangeEveryField(object); });
     ChangeEveryField(options.Survey);
     ChangeEveryField(options.Debug);
+}
+
+// Runs Fn while the process may write files of at most 1 KiB, as on a full
+// disk, and returns its result.
+template <class Fn> auto WithSmallFileLimit(Fn fn)
+{
+    rlimit saved{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = fn();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
 }
 
 // Puts the modification time of File far in the past, so that a rewrite shows.

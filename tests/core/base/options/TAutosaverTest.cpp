@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace ov {
@@ -143,23 +141,17 @@ TEST_F(AutosaverFile, AnUnchangedStoreIsNotRewritten)
 
 TEST_F(AutosaverFile, AFailedWriteKeepsTheStoredStates)
 {
-    std::filesystem::create_directories(ConfigPath());
     const std::string previous = "\xEF\xBB\xBF"
                                  "A%1\r\n";
-    Root().Write("config/" + std::string(AutosaverFileName), previous);
+    WriteConfigFile(AutosaverFileName, previous);
     TAutosaver store;
     store.Lines.assign(200, std::string(40, 'X') + "%1");
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool toConfig = store.SaveToConfig(ProductFolderName, AutosaverFileName);
-    const bool toFile = store.SaveToFile(StorePath());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const auto written = testing::WithSmallFileLimit([&] {
+        return std::make_pair(store.SaveToConfig(ProductFolderName, AutosaverFileName),
+                              store.SaveToFile(StorePath()));
+    });
+    const auto [toConfig, toFile] = written;
 
     EXPECT_FALSE(toConfig);
     EXPECT_FALSE(toFile);

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <csignal>
 #include <filesystem>
 #include <locale>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace ov {
@@ -136,9 +134,8 @@ TEST_F(OptionsFile, FileHasMarkCrLfAndStartsWithAnEmptyLine)
 TEST_F(OptionsFile, FallbackFileIsReadAndNeverWritten)
 {
     const std::string fallback = ConfigPath() + "/" + std::string(OptionsFallbackFileName);
-    std::filesystem::create_directories(ConfigPath());
     const std::string text = "\xEF\xBB\xBF\r\n[FileOptions]\r\nJpegCompress=55\r\n";
-    Root().Write("config/" + std::string(OptionsFallbackFileName), text);
+    WriteConfigFile(OptionsFallbackFileName, text);
     AgeFile(fallback);
     const struct stat before = StatOf(fallback);
 
@@ -166,22 +163,13 @@ TEST_F(OptionsFile, MissingFilesLeaveTheDefaults)
 
 TEST_F(OptionsFile, FailedWriteKeepsThePreviousFile)
 {
-    std::filesystem::create_directories(ConfigPath());
     const std::string previous = "\xEF\xBB\xBF\r\n[FileOptions]\r\nJpegCompress=3\r\n";
-    Root().Write("config/" + std::string(OptionsFileName), previous);
+    WriteConfigFile(OptionsFileName, previous);
 
     // The file system refuses to grow a file past 1 KiB, as a full disk would:
     // the new text (several KiB) cannot be written whole.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     TOVOptions options;
-    const bool saved_ok = options.SaveToIni();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const bool saved_ok = testing::WithSmallFileLimit([&options] { return options.SaveToIni(); });
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadBytes(OptionsFilePath()), previous);
@@ -206,9 +194,7 @@ TEST_F(OptionsFile, SaveFailsWhereNoFileCanBe)
 
 TEST_F(OptionsFile, LoadingHandsTheProcessorSwitchesOver)
 {
-    std::filesystem::create_directories(ConfigPath());
-    Root().Write("config/" + std::string(OptionsFileName),
-                 "\r\n[MiscOptions]\r\nPermitSSE=False\r\nPermitMT=False\r\n");
+    WriteConfigFile(OptionsFileName, "\r\n[MiscOptions]\r\nPermitSSE=False\r\nPermitMT=False\r\n");
     platform::SetPermitSSE(true);
     platform::SetPermitMT(true);
     TOVOptions options;
@@ -216,7 +202,7 @@ TEST_F(OptionsFile, LoadingHandsTheProcessorSwitchesOver)
     EXPECT_FALSE(platform::GetPermitSSE());
     EXPECT_FALSE(platform::GetPermitMT());
 
-    Root().Write("config/" + std::string(OptionsFileName), "\r\n[MiscOptions]\r\nPermitMT=True\r\n");
+    WriteConfigFile(OptionsFileName, "\r\n[MiscOptions]\r\nPermitMT=True\r\n");
     options.LoadFromIni();
     EXPECT_FALSE(platform::GetPermitSSE()); // the field kept its value
     EXPECT_TRUE(platform::GetPermitMT());
@@ -240,19 +226,18 @@ TEST_F(OptionsFile, SurveyAndDebugStartEveryRunFromTheirDefaults)
 
 TEST_F(OptionsFile, StarsTakeGainAndNoiseFromTheObservatoryWhenAsked)
 {
-    std::filesystem::create_directories(ConfigPath());
     const std::string observatory =
         "\r\n[ObservatoryOptions]\r\nSNGain=1.25\r\nSNReadout=7.5\r\nSNDarkCurrent=0.02\r\n";
-    Root().Write("config/" + std::string(OptionsFileName),
-                 observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nSNReadout=3\r\nSNDarkCurrent=4\r\n");
+    WriteConfigFile(OptionsFileName,
+                    observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nSNReadout=3\r\nSNDarkCurrent=4\r\n");
     TOVOptions own;
     own.LoadFromIni();
     EXPECT_EQ(own.Stars.SNGain, 2.0);
     EXPECT_EQ(own.Stars.SNReadout, 3.0);
     EXPECT_EQ(own.Stars.SNDarkCurrent, 4.0);
 
-    Root().Write("config/" + std::string(OptionsFileName),
-                 observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nStarSNFromObservatory=True\r\n");
+    WriteConfigFile(OptionsFileName,
+                    observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nStarSNFromObservatory=True\r\n");
     TOVOptions taken;
     taken.LoadFromIni();
     EXPECT_EQ(taken.Stars.SNGain, 1.25);
@@ -262,9 +247,8 @@ TEST_F(OptionsFile, StarsTakeGainAndNoiseFromTheObservatoryWhenAsked)
 
 TEST_F(OptionsFile, OlderBinningSettingsAreConvertedOnFirstUse)
 {
-    std::filesystem::create_directories(ConfigPath());
-    Root().Write("config/" + std::string(OptionsFileName),
-                 "\r\n[CameraImageOptions]\r\nBinningIndex=0\r\nBinning2x2=True\r\nBinning3x3=True\r\n");
+    WriteConfigFile(OptionsFileName,
+                    "\r\n[CameraImageOptions]\r\nBinningIndex=0\r\nBinning2x2=True\r\nBinning3x3=True\r\n");
     TOVOptions options;
     options.LoadFromIni();
     EXPECT_FALSE(options.CameraImage.BinningSet);
@@ -279,10 +263,9 @@ TEST_F(OptionsFile, OlderBinningSettingsAreConvertedOnFirstUse)
 
 TEST_F(OptionsFile, SectionsWithAnIndexAreTheirOwn)
 {
-    std::filesystem::create_directories(ConfigPath());
-    Root().Write("config/" + std::string(OptionsFileName),
-                 "\r\n[FocuserOptions]\r\nStep1=11\r\n\r\n[FocuserOptions2]\r\nStep1=22\r\n"
-                 "\r\n[CatalogOptions2]\r\nMaxMag=12.5\r\n\r\n[PlateSolveOptions]\r\nFieldX=99\r\n");
+    WriteConfigFile(OptionsFileName,
+                    "\r\n[FocuserOptions]\r\nStep1=11\r\n\r\n[FocuserOptions2]\r\nStep1=22\r\n"
+                    "\r\n[CatalogOptions2]\r\nMaxMag=12.5\r\n\r\n[PlateSolveOptions]\r\nFieldX=99\r\n");
     TOVOptions options;
     options.LoadFromIni();
     EXPECT_EQ(options.Focuser.Step1, 11);
