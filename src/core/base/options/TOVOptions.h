@@ -220,7 +220,7 @@ public:
     // Rect becomes the newest of RecentRects; the oldest is dropped.
     void PushRecentRect(const TRect& rect);
 
-    // Whether a wheel turn with Shift held zooms. In the wheel-zoom mode:
+    // Whether a wheel turn with the keys of Shift held zooms. In the wheel-zoom mode:
     // exactly when neither Shift nor Ctrl is held. Otherwise only with Ctrl:
     // alone when Misc.ZoomWithCTRL is on, with Alt when it is off.
     bool WheelZooms(vcl::TShiftState shift) const;
