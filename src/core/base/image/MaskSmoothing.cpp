@@ -140,6 +140,11 @@ void LayOutLarge(const uint16_t* in, int64_t inStride, int32_t n, int32_t lanes,
         return in[static_cast<int64_t>(std::clamp(i, 0, n - 1)) * inStride + l];
     };
     std::fill(pairSums, pairSums + lanes, 0);
+    // A line of one value has no pair; its value stands for the pair sum,
+    // or a one-pixel-wide selection would be wiped out.
+    if (n == 1)
+        for (int32_t l = 0; l < lanes; ++l)
+            pairSums[l] = value(0, l);
     for (int32_t k = 0; k < half; ++k) {
         float* dst = buf + static_cast<int64_t>(kLargePad + k) * lanes;
         for (int32_t l = 0; l < lanes; ++l) {
