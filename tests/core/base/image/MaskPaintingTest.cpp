@@ -3,6 +3,8 @@
 #include "base/image/TBWImage.h"
 #include "vcl/TBitmap.h"
 
+#include "core/base/image/MaskTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,25 +18,9 @@
 namespace ov {
 namespace {
 
-void MakeMask(TAMask& m, int32_t w, int32_t h, uint16_t v = 0)
-{
-    m.SetSize(w, h);
-    m.Allocate();
-    m.Fill(v);
-}
-
-int32_t CountValue(const TAMask& m, uint16_t v)
-{
-    int32_t n = 0;
-    for (int32_t i = 0; i < m.Count(); ++i)
-        n += m.Data()[i] == v;
-    return n;
-}
-
-std::vector<uint16_t> Values(const TAMask& m)
-{
-    return std::vector<uint16_t>(m.Data(), m.Data() + m.Count());
-}
+using testing::CountValue;
+using testing::MakeMask;
+using testing::Values;
 
 TEST(MaskShapes, OnePixelEllipseAndReversedCorners)
 {

@@ -3,6 +3,8 @@
 #include "base/EOrvetica.h"
 #include "base/image/TAMask.h"
 
+#include "core/base/image/MaskTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,26 +20,9 @@
 namespace ov {
 namespace {
 
-void MakeMask(TAMask& m, int32_t w, int32_t h, uint16_t v = 0)
-{
-    m.SetSize(w, h);
-    m.Allocate();
-    m.Fill(v);
-}
-
-std::vector<uint16_t> Values(const TAMask& m)
-{
-    return std::vector<uint16_t>(m.Data(), m.Data() + m.Count());
-}
-
-// A selection as users draw them: a hard rectangle, an ellipse and a soft disc.
-void PaintShapes(TAMask& m)
-{
-    const int32_t w = m.Width(), h = m.Height();
-    m.FillEllipse(w / 10, h / 8, w / 2, h / 2, 65535, false);
-    m.FillEllipse(w / 3, h / 3, w - w / 6, h - h / 5, 65535, true);
-    m.FillCircleSoft(w * 0.8, h * 0.25, std::min(w, h) / 6.0, std::min(w, h) / 12.0);
-}
+using testing::MakeMask;
+using testing::PaintShapes;
+using testing::Values;
 
 uint16_t Round16(float v)
 {
