@@ -5,7 +5,6 @@
 #include "imagefiles/FitsFiles.h"
 
 #include "base/image/TAImage.h"
-#include "core/base/image/AllocationGate.h"
 #include "core/imagefiles/FitsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,23 +55,6 @@ std::string PrimaryImage(const Cards& axisCards)
     cards.insert(cards.end(), axisCards.begin(), axisCards.end());
     return Header(cards) + DataBytes(0) + std::string(kBlock, '\x09');
 }
-
-// Lets every allocation of image storage through and keeps the largest.
-struct TAllocationWatch
-{
-    static inline int64_t Largest = 0;
-    TAllocationWatch()
-    {
-        Largest = 0;
-        TBWImage::SetAllocationGate([](int64_t floats) {
-            Largest = std::max(Largest, floats);
-            return true;
-        });
-    }
-    ~TAllocationWatch() { TBWImage::SetAllocationGate(nullptr); }
-    TAllocationWatch(const TAllocationWatch&) = delete;
-    TAllocationWatch& operator=(const TAllocationWatch&) = delete;
-};
 
 class FitsUnusualFiles : public ::testing::Test
 {
