@@ -8,7 +8,9 @@
 // ORVETICA_FUZZ_CFITSIO=1 in the environment the library is used where it is
 // installed, and compressed inputs go down the whole compressed path; a
 // loaded compressed image (whose header keeps ORIG_CMP) may of course hold
-// more pixels than the file has bytes.
+// more pixels than the file has bytes. CFITSIO 4.2's Rice decoder
+// (fits_rdecomp_short) reads past the bytes of a corrupt tile; that run stops
+// there within a minute, inside the library.
 
 #include "base/image/TAImage.h"
 #include "imagefiles/CFitsioLibrary.h"
