@@ -126,6 +126,13 @@ public:
     bool KeepChannel(int32_t channel);
     // Frees Red and Blue; Main becomes a mono plane.
     void DropColorPlanes();
+    // Takes planes the caller made and filled as the image's own, in place of
+    // the old ones, which are freed: Main alone for a mono image, or Red, Main
+    // and Blue of one size. They get the image's mask, their kinds and the
+    // old main plane's out-of-range value and edge rule; the mask takes their
+    // size without values. So an image is sized only once its pixels exist.
+    void AdoptPlanes(std::unique_ptr<TBWImage> main, std::unique_ptr<TBWImage> red,
+                     std::unique_ptr<TBWImage> blue);
     // TBWImage::CropMargins on every plane; the mask is left as it is.
     void CropMargins(int32_t left, int32_t right, int32_t top, int32_t bottom);
 
