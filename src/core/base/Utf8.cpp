@@ -1,5 +1,6 @@
 #include "base/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ov {
@@ -126,6 +127,9 @@ std::string Utf8FromUtf8OrLatin1(std::string_view bytes)
 
 std::string Utf8FromLatin1(std::string_view bytes)
 {
+    // ASCII, as nearly every text is, stays as it is.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (const char c : bytes)

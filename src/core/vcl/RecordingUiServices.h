@@ -65,6 +65,7 @@ public:
     void SetCursor(TCursorKind kind) override { Cursors.push_back(kind); }
     bool IsKeyDown(int32_t virtualKey) override { return KeysDown.count(virtualKey) != 0; }
     void Beep() override { ++Beeps; }
+    void PlaySoundFile(const std::string& path) override { PlayedSounds.push_back(path); }
     bool OpenFileDialog(TFileDialogParams& params) override;
     bool SaveFileDialog(TFileDialogParams& params) override;
     bool FolderDialog(const std::string& title, std::string& folder) override;
@@ -73,6 +74,7 @@ public:
     void SetClipboardText(const std::string& text) override { Clipboard = text; }
     bool OpenUrl(const std::string& url) override;
     int32_t PixelsPerInch() override { return ScreenPpi; }
+    std::vector<std::string> FontFamilies() override { return Fonts; }
 
     // Marks a key as down or up for IsKeyDown.
     void SetKeyDown(int32_t virtualKey, bool down);
@@ -91,6 +93,8 @@ public:
     std::vector<TCursorKind> Cursors;
     std::set<int32_t> KeysDown;
     int32_t Beeps = 0;
+    // Every sound file played, in order.
+    std::vector<std::string> PlayedSounds;
 
     // Every file dialog shown, in order, and the answers of the next ones
     // (std::nullopt: Cancel), taken from the front.
@@ -107,6 +111,8 @@ public:
     std::vector<std::string> OpenedUrls;
     bool UrlsOpen = true;
     int32_t ScreenPpi = 96;
+    // The font families the system is said to have.
+    std::vector<std::string> Fonts;
 
 private:
     bool FileDialog(bool save, TFileDialogParams& params);

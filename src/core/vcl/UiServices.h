@@ -80,6 +80,9 @@ public:
     virtual bool IsKeyDown(int32_t virtualKey) = 0;
 
     virtual void Beep() = 0;
+    // Plays the WAV file Path in the background; a sound still playing is
+    // stopped first. Nothing is reported when it cannot be played.
+    virtual void PlaySoundFile(const std::string& path) = 0;
 
     // The open-file dialog for Params; true when the user confirmed, and then
     // FileName, Files and FilterIndex hold the choice (see TFileDialogParams).
@@ -103,13 +106,17 @@ public:
 
     // The screen's logical pixels per inch (96 at 100 % scale).
     virtual int32_t PixelsPerInch() = 0;
+
+    // The families of the fonts installed on the system ("DejaVu Sans").
+    virtual std::vector<std::string> FontFamilies() = 0;
 };
 
 // The services without a person or a window system: boxes are written to a
 // stream (standard error unless told otherwise) and answered with their
-// first button, input boxes are cancelled, keys are up, the cursor is only remembered, the bell is silent,
-// every dialog is cancelled, the clipboard lives in the process, nothing opens
-// a web address and the screen has 96 pixels per inch.
+// first button, input boxes are cancelled, keys are up, the cursor is only
+// remembered, the bell and the sounds are silent, every dialog is cancelled,
+// the clipboard lives in the process, nothing opens a web address, the screen
+// has 96 pixels per inch and no font is known.
 class THeadlessUiServices : public IUiServices
 {
 public:
@@ -124,6 +131,7 @@ public:
     void SetCursor(TCursorKind kind) override { cursor_ = kind; }
     bool IsKeyDown(int32_t) override { return false; }
     void Beep() override {}
+    void PlaySoundFile(const std::string&) override {}
     bool OpenFileDialog(TFileDialogParams&) override { return false; }
     bool SaveFileDialog(TFileDialogParams&) override { return false; }
     bool FolderDialog(const std::string&, std::string&) override { return false; }
@@ -132,6 +140,7 @@ public:
     void SetClipboardText(const std::string& text) override { clipboard_ = text; }
     bool OpenUrl(const std::string&) override { return false; }
     int32_t PixelsPerInch() override { return 96; }
+    std::vector<std::string> FontFamilies() override { return {}; }
 
     TCursorKind Cursor() const { return cursor_; }
 

@@ -1,6 +1,7 @@
 #include "vcl/QtUiServices.h"
 
 #include "base/Rounding.h"
+#include "platform/SoundPlayer.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
 
@@ -9,6 +10,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -120,7 +122,10 @@ int ExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-TQtUiServices::TQtUiServices(TDialogRunner runner) : runner_(std::move(runner)) {}
+TQtUiServices::TQtUiServices(TDialogRunner runner)
+    : runner_(std::move(runner)), sound_(std::make_unique<platform::TSoundPlayer>())
+{
+}
 
 TQtUiServices::~TQtUiServices()
 {
@@ -171,13 +176,26 @@ void TQtUiServices::Beep()
     QApplication::beep();
 }
 
+void TQtUiServices::PlaySoundFile(const std::string& path)
+{
+    sound_->Play(path);
+}
+
 QStringList QtNameFilters(const std::string& filter)
 {
     QStringList filters;
     for (const TDialogFilterItem& item : ParseDialogFilter(filter)) {
         QStringList patterns;
-        for (const std::string& pattern : item.Patterns)
-            patterns << (pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern));
+        for (const std::string& pattern : item.Patterns) {
+            if (pattern == "*.*") {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            const QString text = QString::fromStdString(pattern);
+            patterns << text.toLower();
+            if (text.toUpper() != text.toLower()) patterns << text.toUpper();
+        }
+        patterns.removeDuplicates();
         const QString description = QString::fromStdString(item.Description).trimmed();
         const QString own = QString::fromStdString(item.Patterns.front());
         // "FITS files (*.fit;*.fits)": the description names its patterns already.
@@ -303,6 +321,14 @@ int32_t TQtUiServices::PixelsPerInch()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? RoundClamped(screen->logicalDotsPerInch()) : 96;
+}
+
+std::vector<std::string> TQtUiServices::FontFamilies()
+{
+    std::vector<std::string> families;
+    for (const QString& family : QFontDatabase::families())
+        families.push_back(family.toStdString());
+    return families;
 }
 
 } // namespace ov::vcl

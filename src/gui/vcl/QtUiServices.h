@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 
+namespace ov::platform {
+class TSoundPlayer;
+}
+
 namespace ov::vcl {
 
 // The box TQtUiServices::MessageBox shows, configured but not yet shown:
@@ -36,10 +40,12 @@ int32_t ButtonIdOf(QMessageBox::StandardButton button);
 bool ModifiersHoldKey(Qt::KeyboardModifiers modifiers, int32_t virtualKey);
 
 // The name filters of a filter text "Description|*.a;*.b|…" in Qt's form
-// "Description (*.a *.b)"; a description that already ends with its patterns
-// in parentheses ("Palettes (*.pal)") has them replaced, so they are not shown
-// twice. "*.*" becomes "*", which on Linux also matches names without a dot,
-// as "*.*" does on Windows.
+// "Description (*.a *.A *.b *.B)": every pattern in lower and in upper case,
+// since names on Linux are case-sensitive and cameras write "IMG_0001.CR2".
+// A description that already ends with its patterns in parentheses
+// ("Palettes (*.pal)") has them replaced, so they are not shown twice. "*.*"
+// becomes "*", which on Linux also matches names without a dot, as "*.*" does
+// on Windows.
 QStringList QtNameFilters(const std::string& filter);
 
 // The open (Save false) or save dialog TQtUiServices shows for Params,
@@ -84,6 +90,8 @@ public:
     void SetCursor(TCursorKind kind) override;
     bool IsKeyDown(int32_t virtualKey) override;
     void Beep() override;
+    // Through the first sound player installed (see SoundPlayerCommand).
+    void PlaySoundFile(const std::string& path) override;
     bool OpenFileDialog(TFileDialogParams& params) override;
     bool SaveFileDialog(TFileDialogParams& params) override;
     bool FolderDialog(const std::string& title, std::string& folder) override;
@@ -93,12 +101,14 @@ public:
     bool OpenUrl(const std::string& url) override;
     // The primary screen's logical resolution, rounded; 96 without a screen.
     int32_t PixelsPerInch() override;
+    std::vector<std::string> FontFamilies() override;
 
 private:
     bool RunFileDialog(TFileDialogParams& params, bool save);
 
     TDialogRunner runner_;
     bool overriding_ = false;
+    std::unique_ptr<platform::TSoundPlayer> sound_;
 };
 
 } // namespace ov::vcl
