@@ -32,6 +32,14 @@ public:
         bool operator==(const TBoxCall&) const = default;
     };
 
+    struct TInputBoxCall
+    {
+        std::string Caption;
+        std::string Prompt;
+        std::string DefaultText;
+        bool operator==(const TInputBoxCall&) const = default;
+    };
+
     struct TFileDialogCall
     {
         bool Save = false;
@@ -52,9 +60,12 @@ public:
     };
 
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultText) override;
     void SetCursor(TCursorKind kind) override { Cursors.push_back(kind); }
     bool IsKeyDown(int32_t virtualKey) override { return KeysDown.count(virtualKey) != 0; }
     void Beep() override { ++Beeps; }
+    void PlaySoundFile(const std::string& path) override { PlayedSounds.push_back(path); }
     bool OpenFileDialog(TFileDialogParams& params) override;
     bool SaveFileDialog(TFileDialogParams& params) override;
     bool FolderDialog(const std::string& title, std::string& folder) override;
@@ -63,6 +74,7 @@ public:
     void SetClipboardText(const std::string& text) override { Clipboard = text; }
     bool OpenUrl(const std::string& url) override;
     int32_t PixelsPerInch() override { return ScreenPpi; }
+    std::vector<std::string> FontFamilies() override { return Fonts; }
 
     // Marks a key as down or up for IsKeyDown.
     void SetKeyDown(int32_t virtualKey, bool down);
@@ -72,10 +84,17 @@ public:
     // The answers of the next boxes, taken from the front; once used up a box
     // is answered with its first button.
     std::deque<int32_t> Answers;
+    // Every input box shown, in order, and the answers of the next ones
+    // (std::nullopt: Cancel), taken from the front; with none left the box is
+    // cancelled.
+    std::vector<TInputBoxCall> InputBoxes;
+    std::deque<std::optional<std::string>> InputAnswers;
     // Every cursor set, in order.
     std::vector<TCursorKind> Cursors;
     std::set<int32_t> KeysDown;
     int32_t Beeps = 0;
+    // Every sound file played, in order.
+    std::vector<std::string> PlayedSounds;
 
     // Every file dialog shown, in order, and the answers of the next ones
     // (std::nullopt: Cancel), taken from the front.
@@ -92,6 +111,8 @@ public:
     std::vector<std::string> OpenedUrls;
     bool UrlsOpen = true;
     int32_t ScreenPpi = 96;
+    // The font families the system is said to have.
+    std::vector<std::string> Fonts;
 
 private:
     bool FileDialog(bool save, TFileDialogParams& params);

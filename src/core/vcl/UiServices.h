@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     // behaviour from the MB_ Flags; returns the id of the pressed button.
     virtual int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) = 0;
 
+    // A modal box titled Caption asking for one line of text under Prompt,
+    // its field starting with DefaultText; the text when the user confirmed,
+    // std::nullopt when cancelled.
+    virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                                const std::string& defaultText) = 0;
+
     virtual void SetCursor(TCursorKind kind) = 0;
 
     // Whether the key with the virtual-key number is down (VK_SHIFT,
@@ -73,6 +80,9 @@ public:
     virtual bool IsKeyDown(int32_t virtualKey) = 0;
 
     virtual void Beep() = 0;
+    // Plays the WAV file Path in the background; a sound still playing is
+    // stopped first. Nothing is reported when it cannot be played.
+    virtual void PlaySoundFile(const std::string& path) = 0;
 
     // The open-file dialog for Params; true when the user confirmed, and then
     // FileName, Files and FilterIndex hold the choice (see TFileDialogParams).
@@ -96,13 +106,17 @@ public:
 
     // The screen's logical pixels per inch (96 at 100 % scale).
     virtual int32_t PixelsPerInch() = 0;
+
+    // The families of the fonts installed on the system ("DejaVu Sans").
+    virtual std::vector<std::string> FontFamilies() = 0;
 };
 
 // The services without a person or a window system: boxes are written to a
 // stream (standard error unless told otherwise) and answered with their
-// first button, keys are up, the cursor is only remembered, the bell is silent,
-// every dialog is cancelled, the clipboard lives in the process, nothing opens
-// a web address and the screen has 96 pixels per inch.
+// first button, input boxes are cancelled, keys are up, the cursor is only
+// remembered, the bell and the sounds are silent, every dialog is cancelled,
+// the clipboard lives in the process, nothing opens a web address, the screen
+// has 96 pixels per inch and no font is known.
 class THeadlessUiServices : public IUiServices
 {
 public:
@@ -110,9 +124,14 @@ public:
     explicit THeadlessUiServices(std::ostream& out);
 
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
     void SetCursor(TCursorKind kind) override { cursor_ = kind; }
     bool IsKeyDown(int32_t) override { return false; }
     void Beep() override {}
+    void PlaySoundFile(const std::string&) override {}
     bool OpenFileDialog(TFileDialogParams&) override { return false; }
     bool SaveFileDialog(TFileDialogParams&) override { return false; }
     bool FolderDialog(const std::string&, std::string&) override { return false; }
@@ -121,6 +140,7 @@ public:
     void SetClipboardText(const std::string& text) override { clipboard_ = text; }
     bool OpenUrl(const std::string&) override { return false; }
     int32_t PixelsPerInch() override { return 96; }
+    std::vector<std::string> FontFamilies() override { return {}; }
 
     TCursorKind Cursor() const { return cursor_; }
 

@@ -1,6 +1,7 @@
 #include "vcl/QtUiServices.h"
 
 #include "base/Rounding.h"
+#include "platform/SoundPlayer.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
 
@@ -9,7 +10,9 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -78,6 +81,21 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const std::string& caption, const 
     return box;
 }
 
+std::unique_ptr<QInputDialog> CreateInputDialog(const std::string& caption, const std::string& prompt,
+                                                const std::string& defaultText)
+{
+    auto dialog = std::make_unique<QInputDialog>();
+    dialog->setWindowTitle(QString::fromStdString(caption));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(QString::fromStdString(prompt));
+    // Prompts come from scripts: never read them as markup.
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    dialog->setTextValue(QString::fromStdString(defaultText));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
 int32_t ButtonIdOf(QMessageBox::StandardButton button)
 {
     const auto* it = std::find_if(std::begin(kButtons), std::end(kButtons),
@@ -104,7 +122,10 @@ int ExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-TQtUiServices::TQtUiServices(TDialogRunner runner) : runner_(std::move(runner)) {}
+TQtUiServices::TQtUiServices(TDialogRunner runner)
+    : runner_(std::move(runner)), sound_(std::make_unique<platform::TSoundPlayer>())
+{
+}
 
 TQtUiServices::~TQtUiServices()
 {
@@ -120,6 +141,14 @@ int32_t TQtUiServices::MessageBox(const std::string& caption, const std::string&
     // Closed without a button: Cancel where the box has one, as on Windows.
     const std::vector<int32_t> ids = MessageBoxButtonIds(flags);
     return std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end() ? IDCANCEL : ids.front();
+}
+
+std::optional<std::string> TQtUiServices::InputBox(const std::string& caption, const std::string& prompt,
+                                                   const std::string& defaultText)
+{
+    const std::unique_ptr<QInputDialog> dialog = CreateInputDialog(caption, prompt, defaultText);
+    if (runner_(*dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog->textValue().toStdString();
 }
 
 void TQtUiServices::SetCursor(TCursorKind kind)
@@ -147,13 +176,26 @@ void TQtUiServices::Beep()
     QApplication::beep();
 }
 
+void TQtUiServices::PlaySoundFile(const std::string& path)
+{
+    sound_->Play(path);
+}
+
 QStringList QtNameFilters(const std::string& filter)
 {
     QStringList filters;
     for (const TDialogFilterItem& item : ParseDialogFilter(filter)) {
         QStringList patterns;
-        for (const std::string& pattern : item.Patterns)
-            patterns << (pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern));
+        for (const std::string& pattern : item.Patterns) {
+            if (pattern == "*.*") {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            const QString text = QString::fromStdString(pattern);
+            patterns << text.toLower();
+            if (text.toUpper() != text.toLower()) patterns << text.toUpper();
+        }
+        patterns.removeDuplicates();
         const QString description = QString::fromStdString(item.Description).trimmed();
         const QString own = QString::fromStdString(item.Patterns.front());
         // "FITS files (*.fit;*.fits)": the description names its patterns already.
@@ -279,6 +321,14 @@ int32_t TQtUiServices::PixelsPerInch()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? RoundClamped(screen->logicalDotsPerInch()) : 96;
+}
+
+std::vector<std::string> TQtUiServices::FontFamilies()
+{
+    std::vector<std::string> families;
+    for (const QString& family : QFontDatabase::families())
+        families.push_back(family.toStdString());
+    return families;
 }
 
 } // namespace ov::vcl

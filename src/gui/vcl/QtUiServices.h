@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
@@ -11,6 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace ov::platform {
+class TSoundPlayer;
+}
 
 namespace ov::vcl {
 
@@ -21,6 +26,12 @@ namespace ov::vcl {
 std::unique_ptr<QMessageBox> CreateMessageBox(const std::string& caption, const std::string& text,
                                               uint32_t flags);
 
+// The input box TQtUiServices::InputBox shows: Caption as window title,
+// Prompt as plain-text label, a one-line field holding DefaultText,
+// application-modal.
+std::unique_ptr<QInputDialog> CreateInputDialog(const std::string& caption, const std::string& prompt,
+                                                const std::string& defaultText);
+
 // The Windows button id of a standard button; 0 for buttons without one.
 int32_t ButtonIdOf(QMessageBox::StandardButton button);
 
@@ -29,10 +40,12 @@ int32_t ButtonIdOf(QMessageBox::StandardButton button);
 bool ModifiersHoldKey(Qt::KeyboardModifiers modifiers, int32_t virtualKey);
 
 // The name filters of a filter text "Description|*.a;*.b|…" in Qt's form
-// "Description (*.a *.b)"; a description that already ends with its patterns
-// in parentheses ("Palettes (*.pal)") has them replaced, so they are not shown
-// twice. "*.*" becomes "*", which on Linux also matches names without a dot,
-// as "*.*" does on Windows.
+// "Description (*.a *.A *.b *.B)": every pattern in lower and in upper case,
+// since names on Linux are case-sensitive and cameras write "IMG_0001.CR2".
+// A description that already ends with its patterns in parentheses
+// ("Palettes (*.pal)") has them replaced, so they are not shown twice. "*.*"
+// becomes "*", which on Linux also matches names without a dot, as "*.*" does
+// on Windows.
 QStringList QtNameFilters(const std::string& filter);
 
 // The open (Save false) or save dialog TQtUiServices shows for Params,
@@ -70,11 +83,15 @@ public:
     ~TQtUiServices() override;
 
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultText) override;
     // Wait and AppStart put an application override cursor in place; Default
     // removes it, so every widget shows its own cursor again.
     void SetCursor(TCursorKind kind) override;
     bool IsKeyDown(int32_t virtualKey) override;
     void Beep() override;
+    // Through the first sound player installed (see SoundPlayerCommand).
+    void PlaySoundFile(const std::string& path) override;
     bool OpenFileDialog(TFileDialogParams& params) override;
     bool SaveFileDialog(TFileDialogParams& params) override;
     bool FolderDialog(const std::string& title, std::string& folder) override;
@@ -84,12 +101,14 @@ public:
     bool OpenUrl(const std::string& url) override;
     // The primary screen's logical resolution, rounded; 96 without a screen.
     int32_t PixelsPerInch() override;
+    std::vector<std::string> FontFamilies() override;
 
 private:
     bool RunFileDialog(TFileDialogParams& params, bool save);
 
     TDialogRunner runner_;
     bool overriding_ = false;
+    std::unique_ptr<platform::TSoundPlayer> sound_;
 };
 
 } // namespace ov::vcl

@@ -1,4 +1,6 @@
 #include "gui/support/GuiTestMain.h"
+
+#include "base/options/TOVOptions.h"
 #include "vcl/Cursors.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
@@ -7,7 +9,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -160,6 +165,35 @@ private slots:
         QVERIFY(seen.Found);
     }
 
+    void inputBoxShowsItsTextsAndAnswersOrCancels()
+    {
+        QString title, label, startText;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool plain = true;
+        bool accept = true;
+        TQtUiServices services([&](QDialog& dialog) {
+            auto* input = qobject_cast<QInputDialog*>(&dialog);
+            if (!input) return int(QDialog::Rejected);
+            title = input->windowTitle();
+            label = input->labelText();
+            startText = input->textValue();
+            modality = input->windowModality();
+            for (QLabel* l : input->findChildren<QLabel*>())
+                plain = plain && l->textFormat() == Qt::PlainText;
+            if (!accept) return int(QDialog::Rejected);
+            input->setTextValue(QStringLiteral("M 42 ä"));
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(services.InputBox("INPUT", "Target <b>?</b>", "M 31"), std::optional<std::string>("M 42 ä"));
+        QCOMPARE(title, QStringLiteral("INPUT"));
+        QCOMPARE(label, QStringLiteral("Target <b>?</b>"));
+        QCOMPARE(startText, QStringLiteral("M 31"));
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QVERIFY(plain);
+        accept = false;
+        QCOMPARE(services.InputBox("INPUT", "x ?", ""), std::nullopt);
+    }
+
     void cursorsOverrideAndRestoreOnlyTheirOwn()
     {
         TQtUiServices services;
@@ -200,11 +234,14 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("two entries") << "FITS files|*.fit;*.fits;*.fts|All files|*.*"
-                                     << QStringList{"FITS files (*.fit *.fits *.fts)", "All files (*)"};
+                                     << QStringList{"FITS files (*.fit *.FIT *.fits *.FITS *.fts *.FTS)",
+                                                    "All files (*)"};
         QTest::newRow("description with its patterns")
-            << "Palettes (*.pal)|*.pal" << QStringList{"Palettes (*.pal)"};
+            << "Palettes (*.pal)|*.pal" << QStringList{"Palettes (*.pal *.PAL)"};
         QTest::newRow("description with other parentheses")
-            << "Images (8 bit)|*.bmp; *.png" << QStringList{"Images (8 bit) (*.bmp *.png)"};
+            << "Images (8 bit)|*.bmp; *.png" << QStringList{"Images (8 bit) (*.bmp *.BMP *.png *.PNG)"};
+        QTest::newRow("mixed case and no letters")
+            << "Raw|*.Cr2;*.255;*.CR2" << QStringList{"Raw (*.cr2 *.CR2 *.255)"};
         QTest::newRow("no patterns") << "Anything|" << QStringList{"Anything (*)"};
         QTest::newRow("empty") << "" << QStringList{};
     }
@@ -214,6 +251,42 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QStringList, expected);
         QCOMPARE(QtNameFilters(filter.toStdString()), expected);
+    }
+
+    // The image filter of the open dialogs finds camera files named in upper
+    // case on a case-sensitive file system, as Qt's dialogs match patterns.
+    void imageFilterFindsUpperCaseNames()
+    {
+        ov::TOVOptions options;
+        const QStringList filters = QtNameFilters(options.ImageFileFilter(true));
+        QCOMPARE(filters.size(), 21);
+        QCOMPARE(filters.front(),
+                 QStringLiteral("FITS  *.fit;*.fts;*.fits;*.fz (*.fit* *.FIT* *.fts *.FTS *.fz *.FZ)"));
+        QCOMPARE(filters.back(), QStringLiteral("All files,  *.*|*.* (*)").remove(QStringLiteral("|*.*")));
+        const auto matches = [&filters](int index, const QString& name) {
+            const QString patterns = filters.at(index).section(QLatin1Char('('), -1).chopped(1);
+            for (const QString& pattern : patterns.split(QLatin1Char(' ')))
+                if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                        .match(name)
+                        .hasMatch())
+                    return true;
+            return false;
+        };
+        QVERIFY(matches(0, QStringLiteral("M31.FITS")));
+        QVERIFY(matches(0, QStringLiteral("m31.fits")));
+        QVERIFY(matches(3, QStringLiteral("IMG_0001.CR2")));
+        QVERIFY(matches(3, QStringLiteral("img_0001.cr2")));
+        QVERIFY(!matches(3, QStringLiteral("IMG_0001.Cr2")));
+        QVERIFY(matches(9, QStringLiteral("DARK.PBM")));
+    }
+
+    void servicesKnowTheSystemFonts()
+    {
+        QFontDatabase::addApplicationFont(QStringLiteral(ORVETICA_TEST_FONT));
+        TQtUiServices services;
+        const std::vector<std::string> fonts = services.FontFamilies();
+        QVERIFY(std::find(fonts.begin(), fonts.end(), ov::test::TestFontFamily().toStdString()) !=
+                fonts.end());
     }
 
     void fileDialogsAreConfiguredFromTheParameters()
@@ -230,8 +303,8 @@ private slots:
         QCOMPARE(open->windowTitle(), QStringLiteral("Open image"));
         QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(open->fileMode(), QFileDialog::ExistingFiles);
-        QCOMPARE(open->nameFilters(), (QStringList{"FITS (*.fit)", "JPEG (*.jpg)"}));
-        QCOMPARE(open->selectedNameFilter(), QStringLiteral("JPEG (*.jpg)"));
+        QCOMPARE(open->nameFilters(), (QStringList{"FITS (*.fit *.FIT)", "JPEG (*.jpg *.JPG)"}));
+        QCOMPARE(open->selectedNameFilter(), QStringLiteral("JPEG (*.jpg *.JPG)"));
         QCOMPARE(QDir(open->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
         QCOMPARE(open->windowModality(), Qt::ApplicationModal);
 
@@ -243,7 +316,7 @@ private slots:
         QCOMPARE(save->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(save->defaultSuffix(), QStringLiteral("fit"));
         QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
-        QCOMPARE(save->selectedNameFilter(), QStringLiteral("JPEG (*.jpg)"));
+        QCOMPARE(save->selectedNameFilter(), QStringLiteral("JPEG (*.jpg *.JPG)"));
         params.OverwritePrompt = true;
         QVERIFY(!CreateFileDialog(params, true)->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(CreateFileDialog(params, false)->fileMode(), QFileDialog::ExistingFile);

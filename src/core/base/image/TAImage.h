@@ -5,6 +5,7 @@
 #include "base/history/THistoryList.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
+#include "base/image/TImageStats.h"
 #include "base/wcs/TWcsSolution.h"
 #include "documents/DisplayLevels.h"
 #include "documents/TAVisu.h"
@@ -125,6 +126,13 @@ public:
     bool KeepChannel(int32_t channel);
     // Frees Red and Blue; Main becomes a mono plane.
     void DropColorPlanes();
+    // Takes planes the caller made and filled as the image's own, in place of
+    // the old ones, which are freed: Main alone for a mono image, or Red, Main
+    // and Blue of one size. They get the image's mask, their kinds and the
+    // old main plane's out-of-range value and edge rule; the mask takes their
+    // size without values. So an image is sized only once its pixels exist.
+    void AdoptPlanes(std::unique_ptr<TBWImage> main, std::unique_ptr<TBWImage> red,
+                     std::unique_ptr<TBWImage> blue);
     // TBWImage::CropMargins on every plane; the mask is left as it is.
     void CropMargins(int32_t left, int32_t right, int32_t top, int32_t bottom);
 
@@ -333,6 +341,39 @@ public:
     // The sky around (X, Y): the mean of the middle third of the grey values
     // in the 31 x 31 box without its central 7 x 7 box, mirrored at the edges.
     float LocalBackground(int32_t x, int32_t y) const;
+
+    // The record of the statistics window (TImageStats.cpp). Sums in double,
+    // extremes by strict comparison from 1e25 and -1e25.
+    // Whole Main plane; returns Sigma.
+    double StatsMono(TImageStats& out) const;
+    // Whole colour image by luminance, MinAll and MaxAll over the channels.
+    double StatsRGB(TImageStats& out) const;
+    // Mono statistics of the rectangle between the corners (in any order,
+    // clamped into the image) or, with an active mask, of the selected
+    // pixels of the mask's bounds instead. Count is at least 1; returns Sigma.
+    double RegionStats(int32_t x0, int32_t y0, int32_t x1, int32_t y1, TImageStats& out);
+    // The same by luminance, MinAll and MaxAll over the channels.
+    void RegionStatsColor(int32_t x0, int32_t y0, int32_t x1, int32_t y1, TImageStats& out);
+
+    // The brightest grey pixel (LocalMeasures.cpp); ties go to the first in
+    // row order and the outputs stay as they were when nothing beats -1e35.
+    void FindMaxPixel(int32_t& x, int32_t& y) const;
+    // The first pixel of the brightest 2 x 2 block (GetBilinearGray at the
+    // block's centre).
+    void FindMax2x2(int32_t& x, int32_t& y) const;
+
+    // Sky marks (SkyMarks.cpp); without a solution the angles are 0.
+    // The directions of north and east (radians, counter-clockwise from +x
+    // with rows counted downwards from the centre), snapped to right angles
+    // within 4 degrees.
+    void NorthEastAngles(double& north, double& east) const;
+    // The direction from the centre towards the Sun at JD (radians, from +x
+    // towards +y).
+    double AngleOfSkyDirection(double jd) const;
+    // The box (XMin0..XMax0, YMin0..YMax0) widened to hold this image's
+    // border as seen in Other's pixel grid.
+    void MapCorners(const TAImage& other, double xMin0, double xMax0, double yMin0, double yMax0,
+                    double& xMin, double& xMax, double& yMin, double& yMax) const;
 
     // --- Display levels (TAImageDisplay.cpp) ---
     // The display state Visu maps pixel values onto display bytes: 0 at or

@@ -564,6 +564,50 @@ public:
     // and only at those of at least average brightness, else at 5000.
     float BayerLevelScore(bool brightOnly) const;
 
+    // ---- Local measures and diffraction spikes (LocalMeasures.cpp,
+    // DiffractionSpikes.cpp) ----
+    // Brightest pixels: the first in row order wins ties, and the outputs are
+    // left as they were when nothing beats the start value.
+
+    // The largest pixel.
+    void FindMaxPixel(int32_t& x, int32_t& y) const;
+    // The brightest pixel of the 2 x 2 block with the largest sum (the block
+    // at the origin on a plane narrower or lower than 2, read with OutValue).
+    void FindMax2x2(int32_t& x, int32_t& y) const;
+    // N values of row Y from column X0 into Out, rows and columns reflected
+    // at the edges (GetPixelMirrored).
+    void ReadRowMirrored(int32_t x0, int32_t y, int32_t n, float* out) const;
+    // The robust mean (RobustMeanTercile) of the bilinear values on the
+    // ellipse with radii Rx, Ry about (Cx, Cy), leaving out values below 1e-6
+    // and so everything outside the plane. OutValue is 0 meanwhile.
+    float MeanOnEllipse(double cx, double cy, int32_t rx, int32_t ry);
+    // Sum of GetBilinear at (X +- 0.5, Y +- 0.5).
+    float Sum2x2At(float x, float y) const;
+    // Min(Last + 1, round(4 pi R)) samples of Sum2x2At around the circle of
+    // radius R about (Cx, Cy), from angle 0 upwards; returns their number.
+    int32_t SampleCircle(double cx, double cy, double r, float* values, int32_t last) const;
+    // The six brightest directions on the circle of radius R, each refined by
+    // SignalCentroid, into Xs[0..5] and Ys[0..5].
+    void FindSixSpikes(double cx, double cy, double r, double* xs, double* ys);
+    // The focus figure 0..1 of a Bahtinov mask pattern around the plane's
+    // star (1 in focus, 0 when six spikes in two groups of three are not
+    // found) and the six spike points in Xs, Ys, which are also marked into
+    // the plane (3000 for the first down to 500 for the last).
+    double AnalyzeDiffractionSpikes(double frac, double* xs, double* ys);
+
+    // ---- Data bounds (DataBounds.cpp) ----
+
+    // The first column below Limit of row Row whose bits are not all zero
+    // (-0.0 counts as data); -1 when none.
+    int32_t FirstNonZero(int32_t row, int32_t limit) const;
+    // The last column above Width - Limit - 1 with data; -1 when none.
+    int32_t LastNonZero(int32_t row, int32_t limit) const;
+    // The largest rectangle whose edge rows start and end with data within
+    // the outer 0.3 of the smaller side: Out = (left, last row, right, first
+    // row) in Left, Top, Right, Bottom. False (and the whole plane) when no
+    // rectangle beats the starting area.
+    bool FindDataBounds(TRect& out) const;
+
 private:
     bool Inside(int32_t x, int32_t y) const
     {

@@ -1,5 +1,6 @@
 #include "base/options/OptionsField.h"
 
+#include "base/LineCodings.h"
 #include "base/TextHelpers.h"
 #include "vcl/Format.h"
 
@@ -62,6 +63,18 @@ bool ParseOptionValue(std::string_view text, std::string& value)
 {
     value = text;
     return true;
+}
+
+std::string EncodedLines(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    bool first = true;
+    for (std::string_view line : lines) {
+        if (!first) text += "\r\n";
+        text += line;
+        first = false;
+    }
+    return EncodeLineBreaks(text);
 }
 
 int32_t FindOptionName(std::span<const std::string_view> names, std::string_view text)

@@ -3,6 +3,7 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,6 +99,11 @@ bool ParseOptionValue(std::string_view text, int32_t& value);
 bool ParseOptionValue(std::string_view text, double& value);
 bool ParseOptionValue(std::string_view text, bool& value);
 bool ParseOptionValue(std::string_view text, std::string& value);
+
+// The one-line form in which an option holds a text of several lines: the
+// lines joined with CR LF (none after the last) and passed through
+// EncodeLineBreaks.
+std::string EncodedLines(std::initializer_list<std::string_view> lines);
 
 // The index of Text among Names, compared without regard to ASCII case; -1
 // when it is none of them.

@@ -124,7 +124,7 @@ std::string SystemTempFolder()
 std::string StandInFolder(std::string_view windowsFolder)
 {
     if (windowsFolder == "C:\\") return HomeFolder();
-    if (windowsFolder == "C:\\Temp") return SystemTempFolder();
+    if (windowsFolder == "C:\\Temp" || windowsFolder == "C:\\Temp\\") return SystemTempFolder();
     return std::string(windowsFolder);
 }
 

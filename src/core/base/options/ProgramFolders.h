@@ -37,8 +37,8 @@ std::string HomeFolder();
 std::string SystemTempFolder();
 
 // The folder that stands in for a fixed Windows folder named by an option
-// default: "C:\" (the drive root) is the user's home folder and "C:\Temp" the
-// system temporary folder, both with a trailing "/"; any other text is
+// default: "C:\" (the drive root) is the user's home folder and "C:\Temp" (or
+// "C:\Temp\") the system temporary folder, both with a trailing "/"; any other text is
 // returned unchanged. Defaults are resolved when an options object is made, so
 // the options file stores the resolved folder.
 std::string StandInFolder(std::string_view windowsFolder);

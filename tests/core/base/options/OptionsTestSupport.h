@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 namespace ov::testing {
@@ -60,6 +63,12 @@ protected:
     std::string UserPath() const { return root_ / "user"; }
     std::string OptionsFilePath() const { return ConfigPath() + "/" + std::string(OptionsFileName); }
     const TTempFolder& Root() const { return root_; }
+    // Writes Text as the file Name of the configuration folder, which it creates.
+    void WriteConfigFile(std::string_view name, const std::string& text) const
+    {
+        std::filesystem::create_directories(ConfigPath());
+        root_.Write("config/" + std::string(name), text);
+    }
 
     ~OptionsFolderTest() override
     {
@@ -79,17 +88,67 @@ private:
     bool permitMT_ = platform::GetPermitMT();
 };
 
+// Calls Fn(object, index) for each options object of Options that the
+// options file stores, with the index of its section, in file order.
+template <class Options, class Fn> void ForEachStoredObject(Options& options, Fn fn)
+{
+    fn(options.Observatory, 0);
+    fn(options.PlateSolve, 1);
+    fn(options.Files, 0);
+    fn(options.Dslr, 0);
+    fn(options.Raw, 0);
+    fn(options.Stars, 0);
+    fn(options.Annotation, 0);
+    fn(options.Image, 0);
+    fn(options.Preprocessing, 0);
+    fn(options.Formula, 0);
+    fn(options.MaskFormula, 0);
+    fn(options.Atlas, 0);
+    fn(options.Catalog1, 1);
+    fn(options.Catalog2, 2);
+    fn(options.Misc, 0);
+    fn(options.Fonts, 0);
+    fn(options.Filters, 0);
+    fn(options.Camera, 0);
+    fn(options.Telescope, 0);
+    fn(options.FilterWheel, 0);
+    fn(options.Focuser, 0);
+    fn(options.Focuser2, 2);
+    fn(options.Rotator, 0);
+    fn(options.Switch, 0);
+    fn(options.Switch2, 2);
+    fn(options.Cover, 0);
+    fn(options.SafetyMonitor, 0);
+    fn(options.Weather, 0);
+    fn(options.Dome, 0);
+    fn(options.Autofocus, 0);
+    fn(options.Autocenter, 0);
+    fn(options.Sequencer, 0);
+    fn(options.Guide, 0);
+    fn(options.GuideFF, 0);
+    fn(options.Sound, 0);
+    fn(options.CameraImage, 0);
+    fn(options.Demosaic, 0);
+    fn(options.Trichromy, 0);
+    fn(options.Align, 0);
+}
+
 // Every stored field of Options as "Name=value" lines under their section lines.
 inline TLines StoredFieldLines(const TOVOptions& options)
 {
     TLines lines;
-    IniWriteObjectFields(lines, options.Files, 0);
-    IniWriteObjectFields(lines, options.Dslr, 0);
-    IniWriteObjectFields(lines, options.Raw, 0);
-    IniWriteObjectFields(lines, options.Image, 0);
-    IniWriteObjectFields(lines, options.Preprocessing, 0);
-    IniWriteObjectFields(lines, options.Misc, 0);
-    IniWriteObjectFields(lines, options.Fonts, 0);
+    ForEachStoredObject(
+        options, [&lines](const auto& object, int32_t index) { IniWriteObjectFields(lines, object, index); });
+    return lines;
+}
+
+// The fields of the two objects that are never stored, as StoredFieldLines
+// gives them.
+inline TLines UnstoredFieldLines(const TOVOptions& options)
+{
+    TLines lines;
+    IniWriteObjectFields(lines, options.Survey, 0);
+    IniWriteObjectFields(lines, options.Debug, 0);
     return lines;
 }
 
@@ -126,15 +185,28 @@ template <class T> void ChangeEveryField(T& object)
     }
 }
 
+// Changes every field of every options object, the unstored ones included.
 inline void ChangeEveryField(TOVOptions& options)
 {
-    ChangeEveryField(options.Files);
-    ChangeEveryField(options.Dslr);
-    ChangeEveryField(options.Raw);
-    ChangeEveryField(options.Image);
-    ChangeEveryField(options.Preprocessing);
-    ChangeEveryField(options.Misc);
-    ChangeEveryField(options.Fonts);
+    ForEachStoredObject(options, [](auto& object, int32_t) { ChangeEveryField(object); });
+    ChangeEveryField(options.Survey);
+    ChangeEveryField(options.Debug);
+}
+
+// Runs Fn while the process may write files of at most 1 KiB, as on a full
+// disk, and returns its result.
+template <class Fn> auto WithSmallFileLimit(Fn fn)
+{
+    rlimit saved{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = fn();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
 }
 
 // Puts the modification time of File far in the past, so that a rewrite shows.

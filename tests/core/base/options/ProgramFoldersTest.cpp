@@ -244,7 +244,9 @@ TEST_F(ProgramFolders, WindowsFoldersOfDefaultsStandForHomeAndTemp)
     TScopedEnv temp("TMPDIR", root_ / "temp");
     EXPECT_EQ(StandInFolder("C:\\"), root_ / "home/");
     EXPECT_EQ(StandInFolder("C:\\Temp"), root_ / "temp/");
+    EXPECT_EQ(StandInFolder("C:\\Temp\\"), root_ / "temp/");
     EXPECT_EQ(StandInFolder("D:\\Data"), "D:\\Data");
+    EXPECT_EQ(StandInFolder("C:\\Temp\\Guide"), "C:\\Temp\\Guide");
 
     TFileOptions files;
     EXPECT_EQ(files.PreprocDir, root_ / "home/");

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <csignal>
 #include <filesystem>
 #include <locale>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace ov {
@@ -126,7 +124,7 @@ TEST_F(OptionsFile, FileHasMarkCrLfAndStartsWithAnEmptyLine)
     ASSERT_TRUE(options.SaveToIni());
     const std::string bytes = ReadBytes(OptionsFilePath());
     EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF\r\n[ObservatoryOptions]\r\nOrigin=\r\n"));
-    EXPECT_TRUE(bytes.ends_with("\r\nHeaderSizeDelta=0\r\n"));
+    EXPECT_TRUE(bytes.ends_with("\r\nLogFile=False\r\nDistortions=False\r\n"));
     size_t bareLineFeeds = 0;
     for (size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ++bareLineFeeds;
@@ -136,9 +134,8 @@ TEST_F(OptionsFile, FileHasMarkCrLfAndStartsWithAnEmptyLine)
 TEST_F(OptionsFile, FallbackFileIsReadAndNeverWritten)
 {
     const std::string fallback = ConfigPath() + "/" + std::string(OptionsFallbackFileName);
-    std::filesystem::create_directories(ConfigPath());
     const std::string text = "\xEF\xBB\xBF\r\n[FileOptions]\r\nJpegCompress=55\r\n";
-    Root().Write("config/" + std::string(OptionsFallbackFileName), text);
+    WriteConfigFile(OptionsFallbackFileName, text);
     AgeFile(fallback);
     const struct stat before = StatOf(fallback);
 
@@ -166,22 +163,13 @@ TEST_F(OptionsFile, MissingFilesLeaveTheDefaults)
 
 TEST_F(OptionsFile, FailedWriteKeepsThePreviousFile)
 {
-    std::filesystem::create_directories(ConfigPath());
     const std::string previous = "\xEF\xBB\xBF\r\n[FileOptions]\r\nJpegCompress=3\r\n";
-    Root().Write("config/" + std::string(OptionsFileName), previous);
+    WriteConfigFile(OptionsFileName, previous);
 
     // The file system refuses to grow a file past 1 KiB, as a full disk would:
     // the new text (several KiB) cannot be written whole.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     TOVOptions options;
-    const bool saved_ok = options.SaveToIni();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const bool saved_ok = testing::WithSmallFileLimit([&options] { return options.SaveToIni(); });
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadBytes(OptionsFilePath()), previous);
@@ -206,9 +194,7 @@ TEST_F(OptionsFile, SaveFailsWhereNoFileCanBe)
 
 TEST_F(OptionsFile, LoadingHandsTheProcessorSwitchesOver)
 {
-    std::filesystem::create_directories(ConfigPath());
-    Root().Write("config/" + std::string(OptionsFileName),
-                 "\r\n[MiscOptions]\r\nPermitSSE=False\r\nPermitMT=False\r\n");
+    WriteConfigFile(OptionsFileName, "\r\n[MiscOptions]\r\nPermitSSE=False\r\nPermitMT=False\r\n");
     platform::SetPermitSSE(true);
     platform::SetPermitMT(true);
     TOVOptions options;
@@ -216,10 +202,102 @@ TEST_F(OptionsFile, LoadingHandsTheProcessorSwitchesOver)
     EXPECT_FALSE(platform::GetPermitSSE());
     EXPECT_FALSE(platform::GetPermitMT());
 
-    Root().Write("config/" + std::string(OptionsFileName), "\r\n[MiscOptions]\r\nPermitMT=True\r\n");
+    WriteConfigFile(OptionsFileName, "\r\n[MiscOptions]\r\nPermitMT=True\r\n");
     options.LoadFromIni();
     EXPECT_FALSE(platform::GetPermitSSE()); // the field kept its value
     EXPECT_TRUE(platform::GetPermitMT());
+}
+
+TEST_F(OptionsFile, SurveyAndDebugStartEveryRunFromTheirDefaults)
+{
+    TOVOptions run;
+    ChangeEveryField(run);
+    ASSERT_NE(testing::UnstoredFieldLines(run), testing::UnstoredFieldLines(TOVOptions()));
+    ASSERT_TRUE(run.SaveToIni());
+    const std::string written = ReadBytes(OptionsFilePath());
+    EXPECT_EQ(written.find("[SurveyOptions]"), std::string::npos);
+    EXPECT_EQ(written.find("[DebugOptions]"), std::string::npos);
+
+    TOVOptions next;
+    next.LoadFromIni();
+    EXPECT_EQ(StoredFieldLines(next), StoredFieldLines(run));
+    EXPECT_EQ(testing::UnstoredFieldLines(next), testing::UnstoredFieldLines(TOVOptions()));
+}
+
+TEST_F(OptionsFile, StarsTakeGainAndNoiseFromTheObservatoryWhenAsked)
+{
+    const std::string observatory =
+        "\r\n[ObservatoryOptions]\r\nSNGain=1.25\r\nSNReadout=7.5\r\nSNDarkCurrent=0.02\r\n";
+    WriteConfigFile(OptionsFileName,
+                    observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nSNReadout=3\r\nSNDarkCurrent=4\r\n");
+    TOVOptions own;
+    own.LoadFromIni();
+    EXPECT_EQ(own.Stars.SNGain, 2.0);
+    EXPECT_EQ(own.Stars.SNReadout, 3.0);
+    EXPECT_EQ(own.Stars.SNDarkCurrent, 4.0);
+
+    WriteConfigFile(OptionsFileName,
+                    observatory + "\r\n[StarOptions]\r\nSNGain=2\r\nStarSNFromObservatory=True\r\n");
+    TOVOptions taken;
+    taken.LoadFromIni();
+    EXPECT_EQ(taken.Stars.SNGain, 1.25);
+    EXPECT_EQ(taken.Stars.SNReadout, 7.5);
+    EXPECT_EQ(taken.Stars.SNDarkCurrent, 0.02);
+}
+
+TEST_F(OptionsFile, OlderBinningSettingsAreConvertedOnFirstUse)
+{
+    WriteConfigFile(OptionsFileName,
+                    "\r\n[CameraImageOptions]\r\nBinningIndex=0\r\nBinning2x2=True\r\nBinning3x3=True\r\n");
+    TOVOptions options;
+    options.LoadFromIni();
+    EXPECT_FALSE(options.CameraImage.BinningSet);
+    EXPECT_EQ(options.CameraImage.BinningFactor(), 3);
+    EXPECT_TRUE(options.CameraImage.BinningSet);
+    options.CameraImage.Binning2x2 = false;
+    options.CameraImage.Binning3x3 = false;
+    EXPECT_EQ(options.CameraImage.BinningFactor(), 3);
+    ASSERT_TRUE(options.SaveToIni());
+    EXPECT_NE(ReadBytes(OptionsFilePath()).find("\r\nBinningIndex=2\r\n"), std::string::npos);
+}
+
+TEST_F(OptionsFile, SectionsWithAnIndexAreTheirOwn)
+{
+    WriteConfigFile(OptionsFileName,
+                    "\r\n[FocuserOptions]\r\nStep1=11\r\n\r\n[FocuserOptions2]\r\nStep1=22\r\n"
+                    "\r\n[CatalogOptions2]\r\nMaxMag=12.5\r\n\r\n[PlateSolveOptions]\r\nFieldX=99\r\n");
+    TOVOptions options;
+    options.LoadFromIni();
+    EXPECT_EQ(options.Focuser.Step1, 11);
+    EXPECT_EQ(options.Focuser2.Step1, 22);
+    EXPECT_EQ(options.Catalog1.MaxMag, 16.0);
+    EXPECT_EQ(options.Catalog2.MaxMag, 12.5);
+    // The plate-solving section is "PlateSolveOptions1".
+    EXPECT_EQ(options.PlateSolve.FieldX, 15.0);
+}
+
+TEST_F(OptionsFile, StarDatabaseFileLivesInItsFolderUnlessGivenOne)
+{
+    TOVOptions options;
+    EXPECT_EQ(options.StarDatabaseFile(), UserPath() + "/StarDatabase/StarDatabase.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(UserPath() + "/StarDatabase"));
+    options.Stars.Database = "";
+    EXPECT_EQ(options.StarDatabaseFile(), UserPath() + "/StarDatabase/StarDatabase.txt");
+    options.Stars.Database = "Bright.txt";
+    EXPECT_EQ(options.StarDatabaseFile(), UserPath() + "/StarDatabase/Bright.txt");
+    options.Stars.Database = "/data/stars/Bright.txt";
+    EXPECT_EQ(options.StarDatabaseFile(), "/data/stars/Bright.txt");
+}
+
+TEST(TOVOptions, CatalogLayersGetTheirOwnLimits)
+{
+    const TOVOptions options;
+    EXPECT_EQ(options.Catalog1.FormatID, 3);
+    EXPECT_EQ(options.Catalog1.MaxMag, 16.0);
+    EXPECT_EQ(options.Catalog1.MinMag, 0.0);
+    EXPECT_EQ(options.Catalog2.FormatID, 0);
+    EXPECT_EQ(options.Catalog2.MinMag, 6.0);
+    EXPECT_EQ(options.Catalog2.MaxMag, 22.0);
 }
 
 TEST(TOVOptions, ResetGlobalOptionsGivesBackTheDefaultsInPlace)

@@ -1,0 +1,7 @@
+#include "base/options/TCatalogOptions.h"
+
+namespace ov {
+
+OV_DEFINE_OPTIONS_FIELDS(TCatalogOptions, OV_CATALOG_OPTIONS_FIELDS)
+
+} // namespace ov

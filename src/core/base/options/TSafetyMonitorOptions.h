@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/options/OptionsField.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+// Section SafetyMonitorOptions of the options file, one row per field in key order.
+#define OV_SAFETY_MONITOR_OPTIONS_FIELDS(FIELD)                                                              \
+    FIELD(std::string, AscomName, "")                                                                        \
+    FIELD(int32_t, Protocol, 0)                                                                              \
+    FIELD(int32_t, WindowX, 0)                                                                               \
+    FIELD(int32_t, WindowY, 0)                                                                               \
+    FIELD(double, ReadEvery, 3.0)                                                                            \
+    FIELD(bool, AscomChooser, true)                                                                          \
+    FIELD(bool, NotSafeBeep, false)                                                                          \
+    FIELD(bool, NotSafePopup, false)
+
+// The safety monitor: driver, polling and how an unsafe state is reported.
+class TSafetyMonitorOptions
+{
+public:
+    static constexpr std::string_view ClassName = "TSafetyMonitorOptions";
+    OV_SAFETY_MONITOR_OPTIONS_FIELDS(OV_OPTIONS_MEMBER)
+
+    static std::span<const TOptionsField<TSafetyMonitorOptions>> Fields();
+};
+
+} // namespace ov
