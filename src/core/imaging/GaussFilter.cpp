@@ -136,11 +136,11 @@ void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fo
         return;
     }
     float k[41];
-    gauss::TLineSpec spec{k, 0, false};
+    gauss::TGaussKernel kernel{k, 0, false};
     if (sigma <= kDirectUpTo) {
         BuildGaussKernel(sigma, k);
-        spec.Taps = DirectTaps(sigma);
-        Trace(TGaussMethod::Direct, sigma, spec.Taps, dest.Width, dest.Height);
+        kernel.Taps = DirectTaps(sigma);
+        Trace(TGaussMethod::Direct, sigma, kernel.Taps, dest.Width, dest.Height);
     } else {
         const double sc = sigma - kHalfCorrection;
         BuildGaussKernel(sc / 2, k);
@@ -148,26 +148,26 @@ void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fo
         // brings the blur back to gain 1.
         for (float& w : k)
             w *= 0.125f;
-        spec.Taps = sc <= kDirectUpTo ? 20 : 40;
-        spec.HalfResolution = true;
-        Trace(TGaussMethod::HalfResolution, sc, spec.Taps, dest.Width, dest.Height);
+        kernel.Taps = sc <= kDirectUpTo ? 20 : 40;
+        kernel.HalfResolution = true;
+        Trace(TGaussMethod::HalfResolution, sc, kernel.Taps, dest.Width, dest.Height);
     }
     const int32_t w = dest.Width;
     // Each band filters about 2 taps of rows beyond its own along the rows
     // too (4 taps at half resolution): bands are a few times that high.
-    if (spec.HalfResolution) {
+    if (kernel.HalfResolution) {
         RunBands(
-            from, dest, threads, std::max(gauss::kBandGroup, 8 * spec.Taps),
-            [&](bool inPlace) { return gauss::THalfBandScratch(w, lanes.Lanes, spec.Taps, inPlace); },
+            from, dest, threads, std::max(gauss::kBandGroup, 8 * kernel.Taps),
+            [&](bool inPlace) { return gauss::THalfBandScratch(w, lanes.Lanes, kernel.Taps, inPlace); },
             [&](const TBWImage& s, TBWImage& d, int32_t y0, int32_t y1, gauss::THalfBandScratch& scratch) {
-                lanes.HalfBand(s, d, y0, y1, spec, scratch);
+                lanes.HalfBand(s, d, y0, y1, kernel, scratch);
             });
     } else {
         RunBands(
-            from, dest, threads, std::max(gauss::kBandGroup, 4 * spec.Taps),
-            [&](bool inPlace) { return gauss::TBandScratch(w, spec.Taps, inPlace); },
+            from, dest, threads, std::max(gauss::kBandGroup, 4 * kernel.Taps),
+            [&](bool inPlace) { return gauss::TBandScratch(w, kernel.Taps, inPlace); },
             [&](const TBWImage& s, TBWImage& d, int32_t y0, int32_t y1, gauss::TBandScratch& scratch) {
-                lanes.DirectBand(s, d, y0, y1, spec, scratch);
+                lanes.DirectBand(s, d, y0, y1, kernel, scratch);
             });
     }
 }

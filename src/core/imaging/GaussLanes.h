@@ -33,7 +33,7 @@ inline constexpr int32_t kEnlargeBand = 32;
 // The kernel of a run: K holds k0 .. k40 (offset -i uses ki), Taps of them
 // applied per side, directly or at half resolution (the weights then already
 // divided by 8).
-struct TLineSpec
+struct TGaussKernel
 {
     const float* K;
     int32_t Taps;
@@ -194,13 +194,13 @@ struct TLaneKernels
     // Rows Y0 .. Y1 of Dest from Source (which may be Dest when Y0 .. Y1 are
     // all rows) by the direct method: each source line filtered along its row,
     // then along the columns, all in vectors along the rows.
-    void (*DirectBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1, const TLineSpec& spec,
-                       TBandScratch& scratch);
+    void (*DirectBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
+                       const TGaussKernel& kernel, TBandScratch& scratch);
     // The same by the half-resolution method: Lanes source rows at a time
     // filtered along the row in the lanes of one line, the column steps in
     // vectors along the rows.
-    void (*HalfBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1, const TLineSpec& spec,
-                     THalfBandScratch& scratch);
+    void (*HalfBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
+                     const TGaussKernel& kernel, THalfBandScratch& scratch);
     // Row I of Reduced: the 7 x 7 tent of Source around every fourth pixel.
     void (*ReduceRow)(const TBWImage& source, TBWImage& reduced, int32_t i, TReduceScratch& scratch);
     // Rows Y0 .. Y1 of Dest: Reduced enlarged 4 times and smoothed 3 x 3.

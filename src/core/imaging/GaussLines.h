@@ -85,7 +85,7 @@ template <class V> struct TGaussLines
     }
 
     // The line S (margins filled) blurred at half resolution into O.
-    static void HalfResolution(const float* s, float* o, int32_t len, const TLineSpec& spec,
+    static void HalfResolution(const float* s, float* o, int32_t len, const TGaussKernel& kernel,
                                const TLineScratch& scratch)
     {
         const int32_t half = len / 2;
@@ -96,7 +96,7 @@ template <class V> struct TGaussLines
             V::Store(At(h, i), V::Add(V::Load(At(s, 2 * i)), V::Mul(side, halfV)));
         }
         float* g = scratch.Coarse();
-        Direct(h, g, half + 1, spec.K, spec.Taps);
+        Direct(h, g, half + 1, kernel.K, kernel.Taps);
         float* u = scratch.Fine();
         for (int32_t i = 0; i <= half; ++i)
             V::Store(At(u, 2 * i), V::Load(At(g, i)));
@@ -266,17 +266,17 @@ template <class V> struct TGaussLines
     }
 
     static void DirectBand(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                           const TLineSpec& spec, TBandScratch& scratch)
+                           const TGaussKernel& kernel, TBandScratch& scratch)
     {
-        switch (spec.Taps) {
+        switch (kernel.Taps) {
         case 10:
-            DirectBandT<10>(source, dest, y0, y1, spec.K, scratch);
+            DirectBandT<10>(source, dest, y0, y1, kernel.K, scratch);
             break;
         case 20:
-            DirectBandT<20>(source, dest, y0, y1, spec.K, scratch);
+            DirectBandT<20>(source, dest, y0, y1, kernel.K, scratch);
             break;
         default: // 40, the only other count
-            DirectBandT<40>(source, dest, y0, y1, spec.K, scratch);
+            DirectBandT<40>(source, dest, y0, y1, kernel.K, scratch);
             break;
         }
     }
@@ -285,8 +285,8 @@ template <class V> struct TGaussLines
 
     // Rows From[0 .. N - 1] filtered along the row at half resolution into
     // To[0 .. N - 1], the N rows in the lanes of one line.
-    static void HalfAlongRows(const float* const* from, float* const* to, int32_t w, const TLineSpec& spec,
-                              const TLineScratch& scratch)
+    static void HalfAlongRows(const float* const* from, float* const* to, int32_t w,
+                              const TGaussKernel& kernel, const TLineScratch& scratch)
     {
         float* b = scratch.Line();
         int32_t x = 0;
@@ -307,7 +307,7 @@ template <class V> struct TGaussLines
             V::Store(At(b, w - 1 + p), V::Load(At(b, TBWImage::MirrorCoord(w - 1 + p, w))));
         }
         const float* o = scratch.Out();
-        HalfResolution(b, scratch.Out(), w, spec, scratch);
+        HalfResolution(b, scratch.Out(), w, kernel, scratch);
         for (x = 0; x + N <= w; x += N) {
             T r[N];
             for (int l = 0; l < N; ++l)
@@ -367,7 +367,7 @@ template <class V> struct TGaussLines
     // direct method's lines, g and u per group of output rows.
     template <int Taps>
     static void HalfBandT(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                          const TLineSpec& spec, THalfBandScratch& scratch)
+                          const TGaussKernel& kernel, THalfBandScratch& scratch)
     {
         const int32_t w = source.Width, len = source.Height, half = len / 2;
         const bool inPlace = &source == &dest;
@@ -387,7 +387,7 @@ template <class V> struct TGaussLines
                 from[l] = source.PixelPtr(0, row);
                 to[l] = sLine(q);
             }
-            HalfAlongRows(from, to, w, spec, scratch.Row());
+            HalfAlongRows(from, to, w, kernel, scratch.Row());
         };
         const auto makeHalf = [&](int32_t i, float* to) {
             HalfSampleRow(sLine(2 * i - 1), sLine(2 * i), sLine(2 * i + 1), to, w);
@@ -429,7 +429,7 @@ template <class V> struct TGaussLines
             for (int32_t i = gLo; i <= gHi; ++i)
                 gRows[i - gLo] = scratch.Coarse(i - gLo);
             const int32_t first = ((gLo - Taps) % hRows + hRows) % hRows;
-            AcrossRows<Taps>(scratch.Half(first), stride, gRows, gHi - gLo + 1, w, spec.K);
+            AcrossRows<Taps>(scratch.Half(first), stride, gRows, gHi - gLo + 1, w, kernel.K);
             // u(j) for j = y - 1 .. y + g, ends reflected.
             for (int32_t j = y - 1; j <= y + g; ++j) {
                 const int32_t jj = std::clamp(j, 0, len - 1);
@@ -447,12 +447,12 @@ template <class V> struct TGaussLines
     }
 
     static void HalfBand(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                         const TLineSpec& spec, THalfBandScratch& scratch)
+                         const TGaussKernel& kernel, THalfBandScratch& scratch)
     {
-        if (spec.Taps == 20)
-            HalfBandT<20>(source, dest, y0, y1, spec, scratch);
+        if (kernel.Taps == 20)
+            HalfBandT<20>(source, dest, y0, y1, kernel, scratch);
         else // 40, the only other count
-            HalfBandT<40>(source, dest, y0, y1, spec, scratch);
+            HalfBandT<40>(source, dest, y0, y1, kernel, scratch);
     }
 
     // ---- 4x reduction ----
