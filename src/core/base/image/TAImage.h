@@ -508,6 +508,24 @@ public:
     // option DontOverwriteKeys is set.
     void AddObservatoryKeys();
 
+    // --- Plane selection (PlaneSelection.cpp) ---
+
+    // Null when Source is given; otherwise a new plane of this image's size:
+    // the scratch plane of SelectPlane. Raises "Out of memory" when its
+    // storage cannot be had.
+    std::unique_ptr<TBWImage> NewPlane(const TAImage* source) const;
+
+    // --- Pyramid levels and masked value operations (imaging/TMultiScaleImage.cpp,
+    // imaging/MaskedValueOperations.cpp) ---
+    // The plane operations on Main and, for colour, on Red and Blue, Fine's or
+    // Coarse's RedPlane and BluePlane going with them.
+
+    void HalveMean(const TAImage& fine);
+    void RescaleBlocks(const TAImage& coarse);
+    // With this image's mask, its rectangle brought up to date first.
+    void ScaleOffsetInMask(double a, double b);
+    void ReplaceInMask(float t, float r, bool below);
+
     // --- Mask-limited work and mask blending ---
 
     // TBWImage::MaskBlendRows of Main against Unfiltered's Main and, for

@@ -129,6 +129,19 @@ public:
         return GetPixelFast(MirrorCoord(x, Width), MirrorCoord(y, Height));
     }
 
+    // The coordinate GetPixelMirrored reads for I on a side of N: |I|, then
+    // 2N - 2 - that from N on, then 0 when still negative. Line filters fill
+    // their margins with it.
+    static int32_t MirrorCoord(int32_t i, int32_t n)
+    {
+        int64_t m = i < 0 ? -static_cast<int64_t>(i) : i;
+        if (m >= n) {
+            m = 2 * static_cast<int64_t>(n) - m - 2;
+            if (m < 0) m = 0;
+        }
+        return static_cast<int32_t>(m);
+    }
+
     // Stores V inside the plane; nothing outside.
     void SetPixel(int32_t x, int32_t y, float v)
     {
@@ -415,6 +428,26 @@ public:
     void MaskBlend(const TBWImage& unfiltered);
     static constexpr int32_t kMaskBlendAllRows = 30000;
 
+    // --- Pyramid levels and masked value operations (imaging/TMultiScaleImage.cpp,
+    // imaging/MaskedValueOperations.cpp) ---
+
+    // This (coarse) plane from Fine: every pixel the mean of the 2 x 2 block
+    // (2x, 2y) .. (2x + 1, 2y + 1) of Fine, read with clamped coordinates, so
+    // an odd last column or row is averaged with itself.
+    void HalveMean(const TBWImage& fine);
+    // This (fine) plane follows Coarse: every 2 x 2 block at (2x, 2y), its
+    // negative values taken as 0, is scaled by |C(x, y)| / (|block mean| +
+    // 1e-6), so its mean becomes the magnitude of the coarse value and its
+    // proportions stay. Reads clamped; writes outside this plane skipped.
+    void RescaleBlocks(const TBWImage& coarse);
+    // Over Mask's bounding rectangle (brought up to date first), with w the
+    // mask weight (MaskWeight): p = (p + A) B w + p (1 - w), in double. Nothing
+    // unless Mask has values and this plane's size.
+    void ScaleOffsetInMask(TAMask& mask, double a, double b);
+    // Over the same rectangle, every pixel above T (below T with Below; strict)
+    // becomes R mixed with it by its mask weight; weight 0 keeps the pixel.
+    void ReplaceInMask(TAMask& mask, float t, float r, bool below);
+
     // Decides whether a block request of Floats floats may go to the system.
     using TAllocationGate = bool (*)(int64_t floats);
     // Test hook: while a gate is set, every block request it refuses fails as
@@ -585,15 +618,6 @@ private:
     {
         if (i >= n) return n - 1;
         return i < 0 ? 0 : i;
-    }
-    static int32_t MirrorCoord(int32_t i, int32_t n)
-    {
-        int64_t m = i < 0 ? -static_cast<int64_t>(i) : i;
-        if (m >= n) {
-            m = 2 * static_cast<int64_t>(n) - m - 2;
-            if (m < 0) m = 0;
-        }
-        return static_cast<int32_t>(m);
     }
     static int32_t NextSerial();
     bool Allocate(int64_t floats);
