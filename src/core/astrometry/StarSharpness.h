@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ov {
+
+class TAImage;
+class TStarList;
+
+// Sharpness and orientation of stars for focusing, guiding, image selection
+// and scripts. With the scores and sub-pixel widths of TAImage and the
+// position angles of TBWImage (StarSharpness.cpp).
+
+// The mean absolute deviation of the middle 80 % of the grey values within
+// 24 pixels (clamped to 1 .. size - 3) farther than Inner from the pixel;
+// at least 0.001.
+double RingMeanDeviation(const TAImage& image, int32_t column, int32_t row, int32_t inner);
+
+// The median sharpness (TAImage::StarQuality of Kind, flag set) of the stars
+// of FindMeasuredStars(10); 0 and false with fewer than 3 or more than 50
+// stars. The stars go into Stars when it is given. True when Score is above 0.
+bool MeanStarQuality(const TAImage& image, TStarList* stars, int32_t kind, double& score);
+
+} // namespace ov
