@@ -230,19 +230,16 @@ double TBWImage::StarPositionAngle(double x, double y, double fwhm) const
     return bestAngle;
 }
 
-double TBWImage::MeanStarPositionAngle(const TStarList& list, bool vote) const
+double MeanPositionAngle(std::span<const double> angles, bool vote)
 {
-    const int32_t n = list.Count();
+    const int32_t n = static_cast<int32_t>(angles.size());
     if (n == 0) return 0.0;
-    std::vector<double> angles(n);
     int32_t steep = 0;
     double sum = 0.0, sumAbs = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const TStarItem& s = *list.GetItem(i);
-        angles[i] = StarPositionAngle(s.Xc, s.Yc, s.FWHM);
-        if (std::fabs(angles[i]) > 45.0) ++steep;
-        sum += angles[i];
-        sumAbs += std::fabs(angles[i]);
+    for (const double a : angles) {
+        if (std::fabs(a) > 45.0) ++steep;
+        sum += a;
+        sumAbs += std::fabs(a);
     }
     if (steep <= n / 2) return sum / n;
     // Near +-90 a plain mean of 88 and -88 would say 0: average the sizes and
@@ -254,6 +251,15 @@ double TBWImage::MeanStarPositionAngle(const TStarList& list, bool vote) const
     for (int32_t i = 0; i < voters; ++i)
         total += AngleDiffDeg(angles[i], d) < AngleDiffDeg(angles[i], -d) ? 1 : -1;
     return total < 0 ? -d : d;
+}
+
+double TBWImage::MeanStarPositionAngle(const TStarList& list, bool vote) const
+{
+    std::vector<double> angles;
+    angles.reserve(list.Count());
+    for (const TStarItem& s : list.Items())
+        angles.push_back(StarPositionAngle(s.Xc, s.Yc, s.FWHM));
+    return MeanPositionAngle(angles, vote);
 }
 
 } // namespace ov
