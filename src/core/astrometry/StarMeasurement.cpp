@@ -2,7 +2,6 @@
 
 #include "astrometry/TStarItem.h"
 #include "base/ArrayMedians.h"
-#include "base/ArraySorts.h"
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/SliderScales.h"
@@ -68,6 +67,20 @@ double CoreLimit(const TAImage& image, int32_t column, int32_t row, double backg
     return background + 0.9 * (p - background) - 2.0 * noise;
 }
 
+// Sorted order for partial selection, with NaN after every number so that
+// the ordering stays strict and weak whatever the pixels hold.
+struct TBefore
+{
+    bool operator()(float a, float b) const { return a < b || (b != b && a == a); }
+};
+
+// Moves the K-th smallest of V[From..To) into place K, the smaller ones
+// before it and the larger ones after it.
+void SelectAt(float* v, int32_t from, int32_t k, int32_t to)
+{
+    std::nth_element(v + from, v + k, v + to, TBefore{});
+}
+
 } // namespace
 
 double HalfLevelFraction(double previous, double current, double half)
@@ -121,13 +134,27 @@ void LocalBackgroundAndNoise(const TAImage& image, int32_t column, int32_t row, 
     const int32_t step = meanSide <= 100.0 ? 1 : ClampInt(TruncSafe(meanSide / 1500.0) * 2 + 3, 3, 15);
     std::array<float, 420> v;
     int32_t n = 0;
-    for (int32_t i = -10; i <= 10; ++i)
-        for (int32_t k = -10; k <= 10; ++k)
-            if (k * k + i * i > 5) v[n++] = image.GetPixelGrayMirrored(column + step * k, row + step * i);
-    SortSingles(v.data(), n);
-    background = v[RoundClamped(n / 2.0)];
-    const double spread =
-        (static_cast<double>(v[RoundClamped(0.667 * n)]) - v[RoundClamped(0.333 * n)]) * 0.5;
+    const int32_t reach = 10 * step;
+    if (!image.IsColor() && column - reach >= 0 && row - reach >= 0 && column + reach < image.Width() &&
+        row + reach < image.Height()) {
+        const TBWImage& p = *image.Main;
+        for (int32_t i = -10; i <= 10; ++i)
+            for (int32_t k = -10; k <= 10; ++k)
+                if (k * k + i * i > 5) v[n++] = p.GetPixelFast(column + step * k, row + step * i);
+    } else {
+        for (int32_t i = -10; i <= 10; ++i)
+            for (int32_t k = -10; k <= 10; ++k)
+                if (k * k + i * i > 5) v[n++] = image.GetPixelGrayMirrored(column + step * k, row + step * i);
+    }
+    // The three order statistics of the sorted samples, selected in place.
+    const int32_t low = RoundClamped(0.333 * n);
+    const int32_t middle = RoundClamped(n / 2.0);
+    const int32_t high = RoundClamped(0.667 * n);
+    SelectAt(v.data(), 0, middle, n);
+    SelectAt(v.data(), 0, low, middle);
+    SelectAt(v.data(), middle + 1, high, n);
+    background = v[middle];
+    const double spread = (static_cast<double>(v[high]) - v[low]) * 0.5;
     // Normalised float data would drown in a noise floor of one unit.
     const bool normalised = image.FloatData && background <= 1.0 && spread <= 1.0;
     noise = spread + (normalised ? 0.00001 : 1.0);
@@ -168,9 +195,11 @@ double RingNoise(const TAImage& image, int32_t column, int32_t row, int32_t inne
         }
     }
     if (n < 2) return 0.001;
-    SortSingles(v.data(), n);
+    // The middle third of the sorted values, selected in place.
     const int32_t first = RoundClamped(0.333 * n);
     const int32_t last = std::min(RoundClamped(0.666 * n), n - 1);
+    SelectAt(v.data(), 0, first, n);
+    if (last > first) SelectAt(v.data(), first + 1, last, n);
     double sum = 0.0;
     for (int32_t i = first; i <= last; ++i)
         sum += v[i];
@@ -189,12 +218,18 @@ void RingBackground(const TAImage& image, int32_t column, int32_t row, int32_t a
     const int32_t rowStep = outer > kRingFullRowsRadius ? 2 : 1;
     std::vector<float> v;
     v.reserve(std::min<int64_t>(kRingBackgroundMaxSamples, 4 * out2 + 4 * outer + 1));
+    // Mono rings inside the image read the plane directly.
+    const TBWImage* direct = !image.IsColor() && column - outer >= 0 && row - outer >= 0 &&
+                                     column + outer < image.Width() && row + outer < image.Height()
+                                 ? image.Main.get()
+                                 : nullptr;
     for (int32_t i = -outer; i <= outer && static_cast<int32_t>(v.size()) < kRingBackgroundMaxSamples; ++i) {
         if (i % rowStep != 0) continue;
         for (int32_t k = -outer; k <= outer; ++k) {
             const int64_t d2 = static_cast<int64_t>(k) * k + static_cast<int64_t>(i) * i;
             if (d2 <= in2 || d2 > out2) continue;
-            v.push_back(image.GetPixelGrayMirrored(column + k, row + i));
+            v.push_back(direct ? direct->GetPixelFast(column + k, row + i)
+                               : image.GetPixelGrayMirrored(column + k, row + i));
             if (static_cast<int32_t>(v.size()) == kRingBackgroundMaxSamples) break;
         }
     }
