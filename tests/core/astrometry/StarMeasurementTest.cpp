@@ -13,6 +13,7 @@
 namespace ov {
 namespace {
 
+using test::QuietSky;
 using test::TSkySpec;
 using test::TTrueStar;
 
@@ -22,14 +23,6 @@ void Flat(TAImage& image, int32_t w, int32_t h, float v, bool floatData = false)
     image.Resize(w, h, false);
     image.Main->Fill(v);
     image.FloatData = floatData;
-}
-
-TSkySpec QuietSky(double sky = 100.0)
-{
-    TSkySpec spec;
-    spec.Sky = sky;
-    spec.Round = false;
-    return spec;
 }
 
 TEST(HalfLevelFraction, Table)

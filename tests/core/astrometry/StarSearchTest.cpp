@@ -21,12 +21,7 @@ using test::TTrueStar;
 
 TSkySpec NoisySky(uint32_t seed = 5)
 {
-    TSkySpec spec;
-    spec.Sky = 400.0;
-    spec.ReadNoise = 8.0;
-    spec.PhotonNoise = true;
-    spec.Seed = seed;
-    return spec;
+    return test::NoisySky(400.0, 8.0, seed);
 }
 
 // Stars of differing brightness on a grid, far enough apart not to blend.

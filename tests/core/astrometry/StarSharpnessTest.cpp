@@ -12,16 +12,9 @@
 namespace ov {
 namespace {
 
+using test::QuietSky;
 using test::TSkySpec;
 using test::TTrueStar;
-
-TSkySpec QuietSky(double sky = 100.0)
-{
-    TSkySpec spec;
-    spec.Sky = sky;
-    spec.Round = false;
-    return spec;
-}
 
 TEST(StarWidthsSubPixel, BorderGivesTheDefaults)
 {

@@ -35,6 +35,26 @@ struct TSkySpec
     uint32_t Seed = 1;
 };
 
+// A smooth float sky without noise.
+inline TSkySpec QuietSky(double sky = 100.0)
+{
+    TSkySpec spec;
+    spec.Sky = sky;
+    spec.Round = false;
+    return spec;
+}
+
+// A sky of whole ADU with photon noise (gain 1) and read noise.
+inline TSkySpec NoisySky(double sky, double readNoise, uint32_t seed)
+{
+    TSkySpec spec;
+    spec.Sky = sky;
+    spec.ReadNoise = readNoise;
+    spec.PhotonNoise = true;
+    spec.Seed = seed;
+    return spec;
+}
+
 // Fraction of a unit Gaussian's mass between A and B.
 inline double GaussMass(double a, double b)
 {

@@ -17,12 +17,7 @@ using test::TTrueStar;
 
 TSkySpec NoisySky(uint32_t seed = 7)
 {
-    TSkySpec spec;
-    spec.Sky = 500.0;
-    spec.ReadNoise = 10.0;
-    spec.PhotonNoise = true;
-    spec.Seed = seed;
-    return spec;
+    return test::NoisySky(500.0, 10.0, seed);
 }
 
 std::vector<TStarFinderCandidate> Find(const TAImage& image, int32_t n, int32_t k, int32_t threads = 1)
