@@ -46,4 +46,24 @@ protected:
     vcl::TRecordingUiServices Ui;
 };
 
+// Documents in windows of their own, with a main window; the windows own
+// the documents and free them at the end of the test.
+class ShownDocumentTest : public DocumentTest
+{
+protected:
+    // A document of that size in a new window (zoom 2, not shown), named
+    // /data/M31.fit; the call log starts empty afterwards.
+    TAstroDocument* Shown(int32_t w, int32_t h)
+    {
+        auto doc = MakeDocument(w, h);
+        doc->FilePath = "/data/M31.fit";
+        EXPECT_TRUE(doc->CreateView(2, false));
+        CallLog().clear();
+        return doc.release();
+    }
+
+    TFakeWindowFactory windows;
+    TFakeMainForm mainForm;
+};
+
 } // namespace ov::test

@@ -12,20 +12,10 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-class SelectionsTest : public DocumentTest
+class SelectionsTest : public ShownDocumentTest
 {
 protected:
-    // A document of 300 x 200 in its own window.
-    TAstroDocument* Shown(int32_t w = 300, int32_t h = 200)
-    {
-        auto doc = MakeDocument(w, h);
-        EXPECT_TRUE(doc->CreateView(0, false));
-        CallLog().clear();
-        return doc.release();
-    }
-
-    TFakeWindowFactory windows;
-    TFakeMainForm mainForm;
+    TAstroDocument* Shown(int32_t w = 300, int32_t h = 200) { return ShownDocumentTest::Shown(w, h); }
 };
 
 TEST_F(SelectionsTest, RectangleIsOrderedStoredAndShown)

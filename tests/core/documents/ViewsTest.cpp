@@ -13,21 +13,10 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-class ViewsTest : public DocumentTest
+class ViewsTest : public ShownDocumentTest
 {
 protected:
-    // A document in a window of its own, named M31.fit; the window owns it.
-    TAstroDocument* Shown(int32_t w = 8, int32_t h = 6)
-    {
-        auto doc = MakeDocument(w, h);
-        doc->FilePath = "/data/M31.fit";
-        EXPECT_TRUE(doc->CreateView(2, false));
-        CallLog().clear();
-        return doc.release();
-    }
-
-    TFakeWindowFactory windows;
-    TFakeMainForm mainForm;
+    TAstroDocument* Shown(int32_t w = 8, int32_t h = 6) { return ShownDocumentTest::Shown(w, h); }
 };
 
 TEST_F(ViewsTest, CreateViewGivesTheWindowTheDocument)
