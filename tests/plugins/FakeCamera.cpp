@@ -6,9 +6,11 @@
 // tests can steer it through the plug-in host as well.
 
 #include "FakeCall.h"
+#include "devices/CameraPluginAbi.h"
 
 #include <csignal>
 #include <cstdint>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -343,3 +345,35 @@ FAKE_EXPORT int32_t ccd_setoffset(int32_t value)
     Record("setoffset(%d)", value);
     return 1;
 }
+
+// The fake is written against the interface the program binds.
+#define FAKE_SIGNATURE(function, type) static_assert(std::is_same_v<decltype(&function), type>, #function)
+FAKE_SIGNATURE(ccd_initialize, CcdInitializeFn);
+FAKE_SIGNATURE(ccd_showdialog, CcdShowDialogFn);
+FAKE_SIGNATURE(ccd_finalize, CcdNoArgFn);
+FAKE_SIGNATURE(ccd_windowmode, CcdWindowModeFn);
+FAKE_SIGNATURE(ccd_guidewindowmode, CcdWindowModeFn);
+FAKE_SIGNATURE(ccd_getfocusmodes, CcdNoArgFn);
+FAKE_SIGNATURE(ccd_gethint, CcdHintFn);
+FAKE_SIGNATURE(ccd_gettitle, CcdTextFn);
+FAKE_SIGNATURE(ccd_getstatistics, CcdTextFn);
+FAKE_SIGNATURE(ccd_gettemperature, CcdNoArgFn);
+FAKE_SIGNATURE(ccd_getwidth, CcdSlotSizeFn);
+FAKE_SIGNATURE(ccd_getok, CcdNoArgFn);
+FAKE_SIGNATURE(ccd_startdownload, CcdNoArgFn);
+FAKE_SIGNATURE(ccd_enddownload, CcdBufferFn);
+FAKE_SIGNATURE(ccd_readimage, CcdBufferFn);
+FAKE_SIGNATURE(ccd_startexposure, CcdStartExposureFn);
+FAKE_SIGNATURE(ccd_exposing, CcdNoArgFn);
+FAKE_SIGNATURE(ccd_modifywindow, CcdModifyWindowFn);
+FAKE_SIGNATURE(ccd_getmodes, CcdGetModesFn);
+FAKE_SIGNATURE(ccd_telescope, CcdRelayFn);
+FAKE_SIGNATURE(ccd_filterwheel, CcdRelayFn);
+FAKE_SIGNATURE(ccd_fastexposure, CcdBufferExposureFn);
+FAKE_SIGNATURE(ccd_autoguideexposure, CcdBufferExposureFn);
+FAKE_SIGNATURE(ccd_guiversion, CcdIntFn);
+FAKE_SIGNATURE(ccd_extcommand, CcdTwoIntFn);
+FAKE_SIGNATURE(ccd_laststartjdmod, CcdJulianFn);
+FAKE_SIGNATURE(ccd_settemperature, CcdTwoIntFn);
+FAKE_SIGNATURE(ccd_secondary, CcdIntFn);
+FAKE_SIGNATURE(ccd_setgain, CcdIntFn);

@@ -57,7 +57,8 @@ uint32_t RemoteTimeoutMs(TRemoteCommand command);
 
 // The setup dialog (command 4 with argument 0) lets the GUI handle its
 // messages while it waits, and gives up once the camera window closes. The
-// camera window installs both; empty functions do nothing and never close.
+// camera window installs both on the GUI thread, which is the one thread that
+// asks for the dialog; empty functions do nothing and never close.
 void SetRemoteDialogHooks(std::function<void()> pumpMessages, std::function<bool()> windowClosing);
 
 // One exchange: clears the status, command, result and reply, posts Command

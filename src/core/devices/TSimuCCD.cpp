@@ -380,8 +380,7 @@ int32_t SimSyncExposure(TSimuCCD& sim, int32_t ms, int32_t light, std::span<uint
     }
     platform::SleepMs(static_cast<uint32_t>(std::max(ms, 0)) + kExposureOverheadMs);
     std::lock_guard lock(sim.Mutex);
-    Render(sim, buffer);
-    return sim.DebugOptions().CameraErrorDownload ? 0 : 1;
+    return Render(sim, buffer);
 }
 
 int32_t SimTemperature(TSimuCCD& sim)

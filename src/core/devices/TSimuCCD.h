@@ -99,7 +99,8 @@ int32_t SimStopExposure(TSimuCCD& sim);
 // when the debug options fail downloads, or when Buffer is smaller than the
 // window (as its stamp tells, or its size).
 int32_t SimReadImage(TSimuCCD& sim, std::span<uint16_t> buffer);
-// Starts, waits the exposure time and 100 ms, renders.
+// Starts, waits the exposure time and 100 ms, renders; 0 when the start or
+// the rendering failed.
 int32_t SimSyncExposure(TSimuCCD& sim, int32_t ms, int32_t light, std::span<uint16_t> buffer);
 // The cooler: the camera's moves 700 towards its setpoint while 750 or more
 // away, else lands on it; the guider's is where it was set.

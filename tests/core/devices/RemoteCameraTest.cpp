@@ -328,7 +328,8 @@ TEST_F(Mailbox, SetupDialogPumpsMessagesUntilTheWindowCloses)
 
 // The mailbox served by TRemoteHost on a thread of this process, with the full
 // fake plug-in behind it: each command reaches its driver call and its answer
-// comes back.
+// comes back. Both sides use one mapping, so that a thread checker sees the
+// status hand the block over.
 class ServedMailbox : public ::testing::Test
 {
 protected:
@@ -337,9 +338,8 @@ protected:
         path_ = InstallFile(folder_, ORVETICA_TEST_FAKE_CAMERA_FULL, "d_full.so");
         ASSERT_TRUE(driver_.LoadPlugin(folder_.Path(), "d_full.so"));
         ASSERT_TRUE(mem_.Create(UniqueBlockName()));
-        ASSERT_TRUE(hostMem_.OpenExisting(mem_.Name()));
         host_ = std::thread([this] {
-            TRemoteHost host(hostMem_, driver_);
+            TRemoteHost host(mem_, driver_);
             while (!stop_.load() && !host.Finished())
                 if (!host.ServeOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
@@ -355,7 +355,6 @@ protected:
     std::string path_;
     TCameraInterface driver_;
     TRemoteMem mem_;
-    TRemoteMem hostMem_;
     std::atomic<bool> stop_{false};
     std::thread host_;
 };

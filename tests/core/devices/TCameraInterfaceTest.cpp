@@ -43,6 +43,22 @@ protected:
     }
     std::string Calls() { return TakeFakeCalls(path_); }
 
+    // One operation on the driver, with its own checks, and the calls it
+    // makes of the plug-in.
+    struct TOperationCase
+    {
+        const char* what;
+        std::function<void(TCameraInterface&)> call;
+        const char* calls;
+    };
+    template <size_t N> void RunOperations(const TOperationCase (&cases)[N])
+    {
+        for (const TOperationCase& c : cases) {
+            c.call(driver_);
+            EXPECT_EQ(Calls(), c.calls) << c.what;
+        }
+    }
+
     TTempFolder folder_;
     TCameraInterface driver_;
     std::string path_;
@@ -93,13 +109,7 @@ TEST_F(CameraInterface, NamesOutsideTheFolderAreRefused)
 TEST_F(CameraInterface, EachOperationCallsItsEntryPoint)
 {
     LoadFull();
-    struct Case
-    {
-        const char* what;
-        std::function<void(TCameraInterface&)> call;
-        const char* calls;
-    };
-    const Case cases[] = {
+    const TOperationCase cases[] = {
         {"initialize", [](TCameraInterface& d) { EXPECT_TRUE(d.Initialize(77, 906, true)); },
          "secondary(1) initialize(77) guiversion(906)"},
         {"dialog", [](TCameraInterface& d) { EXPECT_EQ(d.ShowDialog(1), 11); }, "showdialog(1)"},
@@ -146,10 +156,7 @@ TEST_F(CameraInterface, EachOperationCallsItsEntryPoint)
         {"set gain", [](TCameraInterface& d) { d.SetGain(1.5); }, "setgain(1500)"},
         {"set offset", [](TCameraInterface& d) { d.SetOffset(2.0); }, "setoffset(2000)"},
     };
-    for (const Case& c : cases) {
-        c.call(driver_);
-        EXPECT_EQ(Calls(), c.calls) << c.what;
-    }
+    RunOperations(cases);
     driver_.Finalize();
     EXPECT_FALSE(IsLoaded(path_));
 }
@@ -157,13 +164,7 @@ TEST_F(CameraInterface, EachOperationCallsItsEntryPoint)
 TEST_F(CameraInterface, OlderPluginFillsTheSameOperations)
 {
     LoadOld();
-    struct Case
-    {
-        const char* what;
-        std::function<void(TCameraInterface&)> call;
-        const char* calls;
-    };
-    const Case cases[] = {
+    const TOperationCase cases[] = {
         {"initialize", [](TCameraInterface& d) { EXPECT_TRUE(d.Initialize(5, 906, false)); },
          "CameraMode(0) Initialize(5)"},
         {"dialog", [](TCameraInterface& d) { d.ShowDialog(0); }, "SetupCCD(0)"},
@@ -187,10 +188,7 @@ TEST_F(CameraInterface, OlderPluginFillsTheSameOperations)
         {"no gain", [](TCameraInterface& d) { EXPECT_EQ(d.GetGain(), 0.0); }, ""},
         {"no start time", [](TCameraInterface& d) { EXPECT_EQ(d.LastStartJD(), 0.0); }, ""},
     };
-    for (const Case& c : cases) {
-        c.call(driver_);
-        EXPECT_EQ(Calls(), c.calls) << c.what;
-    }
+    RunOperations(cases);
 }
 
 TEST_F(CameraInterface, ModesOfTheCurrentInterface)
