@@ -205,19 +205,29 @@ bool WaitForMailbox(TRemoteMem& mem, const std::string& blockName, uint32_t time
 
 int RunCameraHost(const std::string& folder, std::string_view mailboxName, std::string_view fileName)
 {
+    // A parent that ends hands its children to another process. Taken before
+    // anything slow, so that a program that dies at once is noticed too; a
+    // host adopted by init already has lost its program.
+    const pid_t parent = getppid();
     if (!IsMailboxName(mailboxName)) return HostBadMailboxName;
+    const std::string blockName = RemoteBlockName(std::string(mailboxName));
+    const auto orphaned = [parent] { return parent == 1 || getppid() != parent; };
+    if (orphaned()) {
+        TRemoteMem::RemoveName(blockName);
+        return HostOrphaned;
+    }
     TCameraInterface driver;
     if (!driver.LoadPlugin(folder, fileName)) return HostPluginRefused;
-    // A parent that ends hands its children to another process.
-    const pid_t parent = getppid();
-    const auto orphaned = [parent] { return getppid() != parent; };
     TRemoteMem mem;
-    if (!WaitForMailbox(mem, RemoteBlockName(std::string(mailboxName)), kMailboxWaitMs, orphaned))
-        return HostNoMailbox;
+    if (!WaitForMailbox(mem, blockName, kMailboxWaitMs, orphaned)) {
+        if (!orphaned()) return HostNoMailbox;
+        TRemoteMem::RemoveName(blockName);
+        return HostOrphaned;
+    }
     TRemoteHost host(mem, driver);
     while (!host.Finished()) {
         if (orphaned()) {
-            mem.UnlinkName();
+            TRemoteMem::RemoveName(blockName);
             return HostOrphaned;
         }
         if (!host.ServeOnce()) platform::SleepMs(kCommandPollMs);

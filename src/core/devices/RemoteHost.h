@@ -49,7 +49,7 @@ bool WaitForMailbox(TRemoteMem& mem, const std::string& blockName, uint32_t time
 // waits for the mailbox of MailboxName and serves it until the driver is
 // finalised (exit code 0) or the program that started it has gone (the block
 // is then removed, so a crashed program leaves no memory behind). Codes 2 to
-// 4: a bad mailbox name, a plug-in that does not load, no mailbox.
+// 5: a bad mailbox name, a plug-in that does not load, no mailbox, no program.
 int RunCameraHost(const std::string& folder, std::string_view mailboxName, std::string_view fileName);
 
 } // namespace ov

@@ -101,9 +101,9 @@ void TRemoteMem::CloseMapping()
     name_ = "ND";
 }
 
-void TRemoteMem::UnlinkName()
+void TRemoteMem::RemoveName(const std::string& name)
 {
-    if (IsOpen()) shm_unlink(ShmPath(name_).c_str());
+    if (PlainName(name)) shm_unlink(ShmPath(name).c_str());
 }
 
 std::atomic_ref<int32_t> TRemoteMem::Status() const
@@ -138,7 +138,7 @@ void TRemoteMem::WriteText(size_t offset, std::string_view text)
         while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
             --length;
     base_[offset] = static_cast<uint8_t>(length);
-    std::memcpy(base_ + offset + 1, text.data(), length);
+    if (length > 0) std::memcpy(base_ + offset + 1, text.data(), length);
 }
 
 std::span<uint16_t> TRemoteMem::PixelArea() const

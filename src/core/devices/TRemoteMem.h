@@ -81,9 +81,9 @@ public:
     bool OpenExisting(const std::string& name);
     // Unmaps the block; the one that created it also removes its name.
     void CloseMapping();
-    // Removes the block's name (the host does so when the program that made
-    // it has gone); the mapping stays.
-    void UnlinkName();
+    // Removes the name of a block (the host does so when the program that
+    // made it has gone); mappings of it stay.
+    static void RemoveName(const std::string& name);
 
     bool IsOpen() const { return base_ != nullptr; }
     // The block's name; "ND" while none is open.

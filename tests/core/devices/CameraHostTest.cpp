@@ -3,12 +3,15 @@
 #include "core/devices/PluginTestSupport.h"
 #include "devices/CameraBuffers.h"
 #include "devices/RemoteHost.h"
+#include "platform/ChildProcess.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace ov {
@@ -184,6 +187,39 @@ TEST_F(CameraHost, MissingOrUnsafeHostProgramIsNotStarted)
     EXPECT_FALSE(driver_.Initialize(0, 906, false));
     platform::SetClock(nullptr);
     EXPECT_GT(clock.Ms(), 6000u);
+}
+
+// True once the process Pid has ended (a zombie nobody reaps counts as ended).
+bool ProcessEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+TEST_F(CameraHost, HostWhoseProgramHasGoneRemovesTheMailbox)
+{
+    // The block of a program that died, and a host whose starter ends at once.
+    const std::string mailbox = "OV" + std::string(32, 'e');
+    TRemoteMem block;
+    ASSERT_TRUE(block.Create(RemoteBlockName(mailbox)));
+    const std::string pidFile = folder_ / "host.pid";
+    std::unique_ptr<platform::TChildProcess> starter = platform::TChildProcess::Start(
+        {"sh", "-c", "\"$0\" \"$1\" \"$2\" & echo $! > \"$3\"", folder_ / std::string(CameraHostProgram),
+         mailbox, "d_full.so", pidFile});
+    ASSERT_NE(starter, nullptr);
+    ASSERT_TRUE(starter->WaitFor(std::chrono::seconds(10)));
+    pid_t host = 0;
+    std::ifstream(pidFile) >> host;
+    ASSERT_GT(host, 0);
+    const Clock::time_point start = Clock::now();
+    while (!ProcessEnded(host) && MsSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ProcessEnded(host));
+    TRemoteMem other;
+    EXPECT_FALSE(other.OpenExisting(RemoteBlockName(mailbox)));
 }
 
 } // namespace
