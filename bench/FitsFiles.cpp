@@ -7,14 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #ifdef ORVETICA_BENCH_CFITSIO
 #include <fitsio.h>
@@ -41,6 +46,16 @@
 // Every destination is touched once before the timing: the first touch of a
 // fresh 192 MB plane costs the operating system far more than any pass over
 // it (seconds on some virtual machines), and is the same for every reader.
+// Every reader, ours and CFITSIO alike, reads its file once before the timing,
+// and the counter "cached" gives the share of the file's pages the page cache
+// held when the timing began: a peer that must read its file from the disk
+// (a 192 MB frame costs a third of a second cold) is no comparison. The frames
+// are kept as files only, and loaded by the benchmarks that need them as
+// images, so the process holds as little memory as the page cache may want.
+//
+// Opening the image after a table of 2.2 GB (a sparse file: an empty primary,
+// the table, a 10 x 10 image) is measured beside CFITSIO's fits_open_file and
+// fits_movabs_hdu to the same image and fits_read_pix of its pixels.
 
 namespace {
 
@@ -54,8 +69,7 @@ struct TFrames
     std::string u16;
     std::string f32;
     std::string rice;
-    std::unique_ptr<ov::TAImage> image16;
-    std::unique_ptr<ov::TAImage> imageFloat;
+    std::string largeTable;
 };
 
 // A sky of noise around 1000 with a star every few hundred pixels.
@@ -69,6 +83,43 @@ void FillSky(ov::TBWImage& plane, bool whole)
     }
 }
 
+// The header cards of one HDU as whole blocks.
+std::string HeaderBlocks(const std::vector<std::string>& cards)
+{
+    std::string bytes;
+    for (const std::string& card : cards)
+        bytes += card + std::string(80 - card.size(), ' ');
+    bytes += "END" + std::string(77, ' ');
+    bytes.append((2880 - bytes.size() % 2880) % 2880, ' ');
+    return bytes;
+}
+
+// An empty primary, a table of 750000 rows of 2880 bytes, never written, and
+// a 10 x 10 image of 8-bit samples after it.
+void WriteLargeTableFile(const std::string& path)
+{
+    constexpr long long kRows = 750000;
+    const std::string head =
+        HeaderBlocks({"SIMPLE  =                    T", "BITPIX  =                    8",
+                      "NAXIS   =                    0", "EXTEND  =                    T"}) +
+        HeaderBlocks({"XTENSION= 'BINTABLE'", "BITPIX  =                    8",
+                      "NAXIS   =                    2", "NAXIS1  =                 2880",
+                      "NAXIS2  =               750000", "PCOUNT  =                    0",
+                      "GCOUNT  =                    1", "TFIELDS =                    1",
+                      "TFORM1  = '2880A   '"});
+    const std::string image =
+        HeaderBlocks({"XTENSION= 'IMAGE   '", "BITPIX  =                    8",
+                      "NAXIS   =                    2", "NAXIS1  =                   10",
+                      "NAXIS2  =                   10", "PCOUNT  =                    0",
+                      "GCOUNT  =                    1"}) +
+        std::string(100, '\x2a') + std::string(2780, '\0');
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || std::fwrite(head.data(), 1, head.size(), f) != head.size() ||
+        fseeko(f, static_cast<off_t>(head.size()) + kRows * 2880, SEEK_SET) != 0 ||
+        std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0)
+        std::abort();
+}
+
 TFrames& Frames()
 {
     static TFrames frames = [] {
@@ -79,16 +130,18 @@ TFrames& Frames()
         f.u16 = f.folder + "/u16.fits";
         f.f32 = f.folder + "/f32.fits";
         f.rice = f.folder + "/u16.fz";
-        f.image16 = std::make_unique<ov::TAImage>();
-        f.image16->Resize(kWidth, kHeight, false);
-        FillSky(*f.image16->Main, true);
-        f.imageFloat = std::make_unique<ov::TAImage>();
-        f.imageFloat->Resize(kWidth, kHeight, false);
-        FillSky(*f.imageFloat->Main, false);
-        f.imageFloat->FloatData = true;
-        if (!f.image16->SaveToFits(f.u16, false) || !f.imageFloat->SaveToFits(f.f32, false) ||
-            !f.image16->SaveToFits(f.rice, true))
+        f.largeTable = f.folder + "/large-table.fits";
+        ov::TAImage image16;
+        image16.Resize(kWidth, kHeight, false);
+        FillSky(*image16.Main, true);
+        ov::TAImage imageFloat;
+        imageFloat.Resize(kWidth, kHeight, false);
+        FillSky(*imageFloat.Main, false);
+        imageFloat.FloatData = true;
+        if (!image16.SaveToFits(f.u16, false) || !imageFloat.SaveToFits(f.f32, false) ||
+            !image16.SaveToFits(f.rice, true))
             std::abort();
+        WriteLargeTableFile(f.largeTable);
         std::atexit([] { std::filesystem::remove_all(Frames().folder); });
         return f;
     }();
@@ -110,12 +163,52 @@ void CountBytes(benchmark::State& state, int64_t bytesPerPixel)
     state.SetBytesProcessed(state.iterations() * kPixels * bytesPerPixel);
 }
 
+// The share of the file's pages in the page cache.
+double CachedShare(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) {
+        if (fd >= 0) close(fd);
+        return 0.0;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return 0.0;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    double share = 0.0;
+    if (mincore(map, size, resident.data()) == 0)
+        share = static_cast<double>(std::count_if(resident.begin(), resident.end(),
+                                                  [](unsigned char r) { return (r & 1) != 0; })) /
+                static_cast<double>(resident.size());
+    munmap(map, size);
+    return share;
+}
+
+void CountCached(benchmark::State& state, const std::string& path)
+{
+    state.counters["cached"] = CachedShare(path);
+}
+
+// The frame of the argument as an image.
+std::unique_ptr<ov::TAImage> LoadFrame(int64_t arg)
+{
+    auto image = std::make_unique<ov::TAImage>();
+    ov::FitsLoadImage(*image, FileOf(arg), 0, false);
+    if (image->LoadStatus != 130) std::abort();
+    image->FloatData = arg != 0;
+    return image;
+}
+
 void BM_FitsLoadImage(benchmark::State& state)
 {
     const TThreadSwitch threads(state.range(1) != 0);
     const std::string& file = FileOf(state.range(0));
     ov::TAImage image;
     ov::FitsLoadImage(image, file, 0, false);
+    CountCached(state, file);
     for (auto _ : state) {
         image.LoadStatus = 0;
         ov::FitsLoadImage(image, file, 0, false);
@@ -186,32 +279,45 @@ BENCHMARK(BM_FitsLoadRice)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SaveToFits(benchmark::State& state)
 {
     const TThreadSwitch threads(state.range(1) != 0);
-    TFrames& f = Frames();
-    ov::TAImage& image = state.range(0) == 0 ? *f.image16 : *f.imageFloat;
-    const std::string out = f.folder + "/saved.fits";
+    const std::unique_ptr<ov::TAImage> image = LoadFrame(state.range(0));
+    const std::string out = Frames().folder + "/saved.fits";
     for (auto _ : state) {
         state.PauseTiming();
         std::remove(out.c_str());
         state.ResumeTiming();
-        if (!image.SaveToFits(out, false)) state.SkipWithError("not saved");
+        if (!image->SaveToFits(out, false)) state.SkipWithError("not saved");
     }
+    std::remove(out.c_str());
     CountBytes(state, SampleBytes(state.range(0)) + 4);
 }
 BENCHMARK(BM_SaveToFits)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const ov::TAImage& source = *Frames().imageFloat;
+    const std::unique_ptr<ov::TAImage> source = LoadFrame(1);
     ov::TAImage target;
     target.Resize(kWidth, kHeight, false);
     target.Main->Fill(0.0f);
     for (auto _ : state) {
-        std::memcpy(target.Main->Data, source.Main->Data, kPixels * sizeof(float));
+        std::memcpy(target.Main->Data, source->Main->Data, kPixels * sizeof(float));
         benchmark::DoNotOptimize(target.Main->Data[kPixels - 1]);
     }
     CountBytes(state, 2 * 4);
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FitsLoadAfterLargeTable(benchmark::State& state)
+{
+    const std::string& file = Frames().largeTable;
+    ov::TAImage image;
+    for (auto _ : state) {
+        image.LoadStatus = 0;
+        ov::FitsLoadImage(image, file, 0, false);
+        if (image.LoadStatus != 130) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(image.Main->Data[99]);
+    }
+}
+BENCHMARK(BM_FitsLoadAfterLargeTable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 #ifdef ORVETICA_BENCH_CFITSIO
 
@@ -228,24 +334,45 @@ std::unique_ptr<float, TAlignedFree> AlignedPlane()
     return plane;
 }
 
+// Opens the file, moves to the HDU and reads Count pixels as floats; false
+// when the library reports an error.
+bool CfitsioReadPixels(const std::string& file, int hdu, float* pixels, int64_t count)
+{
+    int status = 0;
+    fitsfile* f = nullptr;
+    fits_open_diskfile(&f, file.c_str(), READONLY, &status);
+    int type = 0;
+    fits_movabs_hdu(f, hdu, &type, &status);
+    long first[2] = {1, 1};
+    int anyNull = 0;
+    fits_read_pix(f, TFLOAT, first, count, nullptr, pixels, &anyNull, &status);
+    int closeStatus = 0;
+    if (f != nullptr) fits_close_file(f, &closeStatus);
+    return status == 0;
+}
+
 void CfitsioRead(benchmark::State& state, const std::string& file, int hdu, int64_t bytesPerPixel)
 {
     const auto pixels = AlignedPlane();
+    if (!CfitsioReadPixels(file, hdu, pixels.get(), kPixels)) state.SkipWithError("CFITSIO failed");
+    CountCached(state, file);
     for (auto _ : state) {
-        int status = 0;
-        fitsfile* f = nullptr;
-        fits_open_diskfile(&f, file.c_str(), READONLY, &status);
-        int type = 0;
-        fits_movabs_hdu(f, hdu, &type, &status);
-        long first[2] = {1, 1};
-        int anyNull = 0;
-        fits_read_pix(f, TFLOAT, first, kPixels, nullptr, pixels.get(), &anyNull, &status);
-        fits_close_file(f, &status);
-        if (status != 0) state.SkipWithError("CFITSIO failed");
+        if (!CfitsioReadPixels(file, hdu, pixels.get(), kPixels)) state.SkipWithError("CFITSIO failed");
         benchmark::DoNotOptimize(pixels.get()[kPixels - 1]);
     }
     CountBytes(state, bytesPerPixel);
 }
+
+void BM_CfitsioReadAfterLargeTable(benchmark::State& state)
+{
+    const std::string& file = Frames().largeTable;
+    float pixels[100] = {};
+    for (auto _ : state) {
+        if (!CfitsioReadPixels(file, 3, pixels, 100)) state.SkipWithError("CFITSIO failed");
+        benchmark::DoNotOptimize(pixels[99]);
+    }
+}
+BENCHMARK(BM_CfitsioReadAfterLargeTable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CfitsioReadPix(benchmark::State& state)
 {
@@ -264,8 +391,7 @@ void BM_CfitsioWritePix(benchmark::State& state)
     TFrames& frames = Frames();
     const bool unsigned16 = state.range(0) == 0;
     const auto pixels = AlignedPlane();
-    const ov::TAImage& image = unsigned16 ? *frames.image16 : *frames.imageFloat;
-    std::memcpy(pixels.get(), image.Main->Data, kPixels * sizeof(float));
+    std::memcpy(pixels.get(), LoadFrame(state.range(0))->Main->Data, kPixels * sizeof(float));
     const std::string out = frames.folder + "/cfitsio.fits";
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,10 +1,16 @@
 // The FITS image reader on any bytes, for libFuzzer: header and data through
 // FitsLoadImage from a file. Besides what the sanitizers catch, a broken
 // promise stops the run: a loaded image has the header's size and lies
-// within the file, and a refused one keeps its size.
+// within the file, and a refused one keeps its size (a compressed one too).
 //
-// CFITSIO is not fuzzed here: the binding is pointed at a library that does
-// not exist, so tile-compressed inputs end with their status 4096 + 256.
+// By default the binding of CFITSIO is pointed at a library that does not
+// exist, so tile-compressed inputs end with their status 4096 + 256. With
+// ORVETICA_FUZZ_CFITSIO=1 in the environment the library is used where it is
+// installed, and compressed inputs go down the whole compressed path; a
+// loaded compressed image (whose header keeps ORIG_CMP) may of course hold
+// more pixels than the file has bytes. CFITSIO 4.2's Rice decoder
+// (fits_rdecomp_short) reads past the bytes of a corrupt tile; that run stops
+// there within a minute, inside the library.
 
 #include "base/image/TAImage.h"
 #include "imagefiles/CFitsioLibrary.h"
@@ -32,7 +38,8 @@ int64_t SampleBytes(int32_t code)
 const std::string& InputPath()
 {
     static const std::string path = [] {
-        ov::CFitsioReplaceLibrary("libcfitsio-absent-for-fuzzing.so");
+        if (std::getenv("ORVETICA_FUZZ_CFITSIO") == nullptr)
+            ov::CFitsioReplaceLibrary("libcfitsio-absent-for-fuzzing.so");
         char folder[] = "/tmp/fitsloadfuzzXXXXXX";
         if (mkdtemp(folder) == nullptr) std::abort();
         return std::string(folder) + "/input.fits";
@@ -57,8 +64,8 @@ void LoadOnce(size_t size, int32_t pendingIndex, int32_t imageIndex, bool allowU
         image.Header.GetImageFormat(code, naxis, width, height, bzero, bscale);
         Check(image.HasSize(width, height));
         const int64_t planes = image.IsColor() ? 3 : 1;
-        Check(static_cast<int64_t>(width) * height * planes * SampleBytes(code) <=
-              static_cast<int64_t>(size));
+        Check(image.Header.HasKey("ORIG_CMP") ||
+              static_cast<int64_t>(width) * height * planes * SampleBytes(code) <= static_cast<int64_t>(size));
     } else {
         Check(image.HasSize(3, 2) && !image.IsColor());
     }

@@ -45,6 +45,11 @@ void ReplaceCharInPlace(std::string& text, char32_t from, char32_t to);
 // keeps the values of texts with characters outside the BMP stable.
 int32_t HashDJB2(std::string_view text);
 
+// Every byte except the unreserved ASCII letters, digits, "-", ".", "_" and
+// "~" written as "%" and two upper-case hexadecimal digits, so the text
+// stays one value inside a query address ("a b&c" -> "a%20b%26c").
+std::string PercentEncode(std::string_view text);
+
 // A and B are equal when the case of ASCII letters is ignored.
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 

@@ -58,8 +58,9 @@ bool TCFitsioLibrary::Bind()
            BindSymbol(handle_, "ffdkinit", ffdkinit) && BindSymbol(handle_, "ffclos", ffclos) &&
            BindSymbol(handle_, "ffghdt", ffghdt) && BindSymbol(handle_, "ffmrhd", ffmrhd) &&
            BindSymbol(handle_, "ffgidm", ffgidm) && BindSymbol(handle_, "ffgisz", ffgisz) &&
-           BindSymbol(handle_, "ffgpxv", ffgpxv) && BindSymbol(handle_, "ffcrim", ffcrim) &&
-           BindSymbol(handle_, "ffppx", ffppx) && BindSymbol(handle_, "ffprec", ffprec) &&
+           BindSymbol(handle_, "ffgkyjj", ffgkyjj) && BindSymbol(handle_, "ffgpxv", ffgpxv) &&
+           BindSymbol(handle_, "ffcrim", ffcrim) && BindSymbol(handle_, "ffppx", ffppx) &&
+           BindSymbol(handle_, "ffprec", ffprec) &&
            BindSymbol(handle_, "fits_set_compression_type", fits_set_compression_type) &&
            BindSymbol(handle_, "fits_set_quantize_level", fits_set_quantize_level);
 }

@@ -33,6 +33,9 @@ public:
 
     // Values of the library's interface.
     static constexpr int kReadOnly = 0;
+    static constexpr int kKeyNotFound = 202;
+    // Bytes a card's comment may take, its terminating zero included.
+    static constexpr size_t kCommentBytes = 73;
     static constexpr int kImageHdu = 0;
     static constexpr int kByte = 11;
     static constexpr int kUShort = 20;
@@ -70,6 +73,9 @@ public:
     int (*ffmrhd)(TFile* file, int move, int* hduType, int* status) = nullptr;
     int (*ffgidm)(TFile* file, int* naxis, int* status) = nullptr;
     int (*ffgisz)(TFile* file, int axes, long* sizes, int* status) = nullptr;
+    // fits_read_key_lnglng: a keyword of the current HDU's header as it
+    // stands (for a compressed image, the table's own cards).
+    int (*ffgkyjj)(TFile* file, const char* keyword, long long* value, char* comment, int* status) = nullptr;
     int (*ffgpxv)(TFile* file, int type, long* firstPixel, long long count, void* nullValue, void* pixels,
                   int* anyNull, int* status) = nullptr;
     int (*ffcrim)(TFile* file, int bitpix, int axes, long* sizes, int* status) = nullptr;

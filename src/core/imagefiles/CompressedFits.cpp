@@ -1,5 +1,6 @@
 #include "imagefiles/CompressedFits.h"
 
+#include "base/EOrvetica.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/CFitsioLibrary.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +95,58 @@ bool ReadPlane(const TCFitsioLibrary& fits, TFile* file, int naxis, long plane, 
     fits.ffgpxv(file, TCFitsioLibrary::kFloat, first.data(), target.Count, nullptr, target.Data, &anyNull,
                 &status);
     return status == 0;
+}
+
+// An integer card of the current HDU; Fallback when the card is missing, false
+// for any other failure.
+bool ReadKey(const TCFitsioLibrary& fits, TFile* file, const std::string& keyword, long long fallback,
+             long long& value)
+{
+    char comment[TCFitsioLibrary::kCommentBytes] = {};
+    int status = 0;
+    if (fits.ffgkyjj(file, keyword.c_str(), &value, comment, &status) == 0) return true;
+    value = fallback;
+    return status == TCFitsioLibrary::kKeyNotFound;
+}
+
+// The table that holds a compressed image has one row per tile, the tiles
+// being what ZNAXISn and ZTILEn imply (rows of the image when ZTILEn are
+// missing), and the table lies within the file. A header whose sizes were
+// changed afterwards is refused here, before the image it announces is
+// allocated, rather than by the library after that.
+bool TableFitsImage(const TCFitsioLibrary& fits, TFile* file, int64_t fileBytes)
+{
+    long long axes = 0;
+    long long rowBytes = 0;
+    long long rows = 0;
+    long long heap = 0;
+    long long tableBytes = 0;
+    if (!ReadKey(fits, file, "ZNAXIS", 0, axes) || !ReadKey(fits, file, "NAXIS1", -1, rowBytes) ||
+        !ReadKey(fits, file, "NAXIS2", -1, rows) || !ReadKey(fits, file, "PCOUNT", 0, heap) || axes < 1 ||
+        axes > 999 || rowBytes < 0 || rows < 0 || heap < 0 ||
+        __builtin_mul_overflow(rowBytes, rows, &tableBytes) ||
+        __builtin_add_overflow(tableBytes, heap, &tableBytes) || tableBytes > fileBytes)
+        return false;
+    long long tiles = 1;
+    for (long long n = 1; n <= axes; ++n) {
+        long long length = 0;
+        long long tile = 0;
+        if (!ReadKey(fits, file, "ZNAXIS" + std::to_string(n), 0, length) || length < 1 ||
+            !ReadKey(fits, file, "ZTILE" + std::to_string(n), n == 1 ? length : 1, tile) || tile < 1 ||
+            __builtin_mul_overflow(tiles, length / tile + (length % tile != 0), &tiles))
+            return false;
+    }
+    return tiles == rows;
+}
+
+// Free-standing planes of the image's size, refused as the image's own would
+// be when there is no memory for them.
+std::unique_ptr<TBWImage> NewPlane(const TFitsImageShape& shape)
+{
+    auto plane = std::make_unique<TBWImage>();
+    plane->SetSize(shape.Width, shape.Height);
+    if (!plane->IsAllocated()) throw EOrvetica("Out of memory");
+    return plane;
 }
 
 // Keywords the library writes itself, or that would break the table that
@@ -186,7 +240,8 @@ bool WritePlane(const TCFitsioLibrary& fits, TFile* file, const TBWImage& plane,
 
 } // namespace
 
-void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex)
+void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex,
+                        const TFitsImageShape& shape, int64_t fileBytes)
 {
     if (!CFitsioLoad()) {
         image.AddLoadStatus(kFitsStatusNoLibrary);
@@ -202,22 +257,35 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
         return;
 
     TImageSize size;
-    bool ok = FindImage(fits, file.Get(), imageIndex, hduType, size) && size.Sizes[0] == image.Width() &&
-              size.Sizes[1] == image.Height();
+    const bool found = FindImage(fits, file.Get(), imageIndex, hduType, size) &&
+                       size.Sizes[0] == shape.Width && size.Sizes[1] == shape.Height &&
+                       TableFitsImage(fits, file.Get(), fileBytes);
     const long depth = size.Naxis >= 3 ? size.Sizes[2] : 1;
-    if (ok && image.IsColor()) {
-        ok = depth >= 3 && ReadPlane(fits, file.Get(), size.Naxis, 1, *image.Red) &&
-             ReadPlane(fits, file.Get(), size.Naxis, 2, *image.Main) &&
-             ReadPlane(fits, file.Get(), size.Naxis, 3, *image.Blue);
-    } else if (ok) {
-        const long plane = std::max<long>(cubeIndex, 1);
-        ok = plane <= depth && ReadPlane(fits, file.Get(), size.Naxis, plane, *image.Main);
+    const long plane = std::max<long>(cubeIndex, 1);
+    if (!found || (shape.Colour ? depth < 3 : plane > depth)) {
+        image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
+    std::unique_ptr<TBWImage> main = NewPlane(shape);
+    std::unique_ptr<TBWImage> red;
+    std::unique_ptr<TBWImage> blue;
+    bool ok = false;
+    if (shape.Colour) {
+        red = NewPlane(shape);
+        blue = NewPlane(shape);
+        ok = ReadPlane(fits, file.Get(), size.Naxis, 1, *red) &&
+             ReadPlane(fits, file.Get(), size.Naxis, 2, *main) &&
+             ReadPlane(fits, file.Get(), size.Naxis, 3, *blue);
+    } else {
+        ok = ReadPlane(fits, file.Get(), size.Naxis, plane, *main);
     }
     ok = file.Close() && ok;
     if (!ok) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;
     }
+    image.AdoptPlanes(std::move(main), std::move(red), std::move(blue));
+    image.FloatData = shape.FloatData;
     image.ReadAstrometry();
     image.AddLoadStatus(kFitsStatusLoaded);
 }

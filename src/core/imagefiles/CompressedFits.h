@@ -11,21 +11,38 @@ class TAImage;
 // compressed binary-table extension), decoded and encoded by CFITSIO
 // (CFitsioLibrary.h).
 
-// Fills the planes of Image, which FitsLoadImage has sized from the header
-// it read, from the compressed file; the library applies BZERO and BSCALE
-// itself. The image taken is the ImageIndex-th HDU (0 and 1 the first) that
-// holds an image, counted from the first that is not empty, as the header
-// reader counts them; with CubeIndex above 0 plane CubeIndex of it goes to
-// the mono image, else a colour image gets planes 1, 2 and 3 as red, green
-// and blue. Status:
+// The image a compressed file's header announces, as the FITS reader
+// understood it.
+struct TFitsImageShape
+{
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool Colour = false;
+    bool FloatData = false;
+};
+
+// Reads the image that the header reader found in a compressed file into
+// Image; the library applies BZERO and BSCALE itself. The image taken is the
+// ImageIndex-th HDU (0 and 1 the first) that holds an image, counted from the
+// first that is not empty, as the header reader counts them; with CubeIndex
+// above 0 plane CubeIndex of it goes to the mono image, else a colour image
+// gets planes 1, 2 and 3 as red, green and blue. Before anything is allocated
+// the file (of FileBytes bytes) must hold an image of Shape's size whose tile
+// table lies within the file and has one row per tile (the tiles that ZNAXISn
+// and ZTILEn imply); the pixels are decoded into
+// planes of their own, which Image takes only once they are complete, so a
+// refused read leaves Image's size and pixels as they were. Status:
 // - 4096 + 256 when the library cannot be loaded (no later loader may take
 //   the file for another format);
 // - unchanged when the library cannot open the file or its first HDU is no
 //   image;
-// - 256 when the image is missing, of another size than the header said, or
-//   the library reports any error while reading;
-// - else 130, with the solution and calibration taken from the header.
-void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex);
+// - 256 when the image is missing, of another size than Shape, its table
+//   lies about its tiles, or the library reports any error while reading;
+// - else 130: Image has Shape's size, colour and FloatData, the solution and
+//   calibration taken from the header.
+// Running out of memory for the planes raises "Out of memory".
+void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t imageIndex, int32_t cubeIndex,
+                        const TFitsImageShape& shape, int64_t fileBytes);
 
 // Writes the image as a tile-compressed FITS file: an empty primary HDU and
 // the image in a compressed extension, tiles of one row, every header card

@@ -51,13 +51,16 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 //   that cannot be opened or holds no complete header, and a width or height
 //   of 0 leave the status and the image as they are: the file is not this
 //   reader's. Otherwise the image's header becomes the file's.
-// - An axis count other than 2 or 3, or a BITPIX other than 8, 16, 32, 64,
-//   -32 and -64: status 1280. A side above 30,000 pixels: status 768 and the
-//   image keeps its size.
+// - An axis count other than 2 or 3 (further axes of length 1 aside), an
+//   axis that NAXIS announces without its NAXISn card, a third or further
+//   axis of length 0 (no pixels at all), or a BITPIX other than 8, 16, 32,
+//   64, -32 and -64: status 1280. A side above 30,000 pixels: status 768.
+//   The image keeps its size.
 // - A data unit that the file does not hold completely (a cut file), and a
 //   cube image past the last one: status 256, without sizing the image.
-// - Tile-compressed images are read through CFITSIO (ReadCompressedFits);
-//   without the library: status 4096 + 256.
+// - Tile-compressed images are read through CFITSIO (ReadCompressedFits),
+//   which sizes the image only once the pixels are decoded; without the
+//   library: status 4096 + 256.
 // - Otherwise the planes are read, BSCALE and BZERO applied, the solution
 //   and calibration taken from the header, and the status is 130. FloatData
 //   is set for BITPIX -32 and -64.

@@ -7,13 +7,13 @@
 #include "base/TextParsers.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
-#include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "platform/FileServices.h"
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +25,8 @@ namespace {
 
 constexpr int32_t kMaxCubeIndex = 100000;
 constexpr int64_t kBlockBytes = 2880;
+// The most axes a FITS header may give.
+constexpr int32_t kMaxAxes = 999;
 
 struct TFileCloser
 {
@@ -90,6 +92,23 @@ int64_t CubeDepth(const TFitsStrings& header)
     return found && depth >= 1 ? static_cast<int64_t>(std::fmin(depth, 1e15)) : 1;
 }
 
+// Every axis that NAXIS announces has its card; from the third on none is
+// empty (an axis of length 0 leaves no pixels at all), and from the fourth on
+// each has length 1, so that the data are one image or one cube. The axes of
+// a compressed image beyond the third keep their ZNAXISn cards.
+bool HasUsableAxes(const TFitsStrings& header, bool compressed)
+{
+    bool found = false;
+    const double axes = header.GetFloat("NAXIS", found);
+    if (!found || axes != std::floor(axes) || axes < 2 || axes > kMaxAxes) return false;
+    for (int32_t n = 1; n <= static_cast<int32_t>(axes); ++n) {
+        const std::string key = (compressed && n > 3 ? "ZNAXIS" : "NAXIS") + std::to_string(n);
+        const double length = header.GetFloat(key, found);
+        if (!found || (n >= 3 && length < 1) || (n >= 4 && length != 1)) return false;
+    }
+    return true;
+}
+
 int64_t FileSize(std::FILE* file)
 {
     struct stat st;
@@ -119,7 +138,7 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     const bool colour = naxis == 3 && cubeIndex == 0;
     // With BZERO the 16-bit samples are signed and BZERO shifts them.
     const int32_t sampleType = SampleTypeOf(code, allowUnsigned && !image.Header.HasKey("BZERO"));
-    if ((naxis != 2 && naxis != 3) || sampleType < 0) {
+    if ((naxis != 2 && naxis != 3) || sampleType < 0 || !HasUsableAxes(image.Header, compressed)) {
         image.AddLoadStatus(kFitsStatusBadFormat);
         return;
     }
@@ -140,18 +159,15 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
         return;
     }
 
-    // Without the library a compressed image is not sized for nothing.
-    if (compressed && !CFitsioLoad()) {
-        image.AddLoadStatus(kFitsStatusNoLibrary);
+    const bool floatData = code == 33 || code == 65;
+    if (compressed) {
+        ReadCompressedFits(image, fileName, imageIndex, cubeIndex, {width, height, colour, floatData},
+                           FileSize(file.get()));
         return;
     }
 
     image.Resize(width, height, colour);
-    image.FloatData = code == 33 || code == 65;
-    if (compressed) {
-        ReadCompressedFits(image, fileName, imageIndex, cubeIndex);
-        return;
-    }
+    image.FloatData = floatData;
     const TSampleScale scale{bscale, bzero};
     TBWImage* const planes[3] = {colour ? image.Red.get() : image.Main.get(), image.Main.get(),
                                  image.Blue.get()};

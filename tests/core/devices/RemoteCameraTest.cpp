@@ -213,6 +213,7 @@ class THostPacedClock final : public platform::IClock
 public:
     double MsClock() const override { return static_cast<double>(now_.load()); }
     uint32_t TickCount() const override { return now_.load(); }
+    uint64_t TickCount64() const override { return now_.load(); }
     void SleepMs(uint32_t ms) override
     {
         while (!Claimed.load())

@@ -208,21 +208,6 @@ TEST_F(FitsReader, FileNamesAndFilesThatAreNotThisReaders)
     }
 }
 
-// Lets every allocation of image storage through and keeps the largest one.
-struct TAllocationWatch
-{
-    static inline int64_t Largest = 0;
-    TAllocationWatch()
-    {
-        Largest = 0;
-        TBWImage::SetAllocationGate([](int64_t floats) {
-            Largest = std::max(Largest, floats);
-            return true;
-        });
-    }
-    ~TAllocationWatch() { TBWImage::SetAllocationGate(nullptr); }
-};
-
 TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
 {
     const std::string data = BigEndian<uint8_t>({1, 2, 3, 4});

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,24 @@ inline void Load(TLoad& load, const std::string& path, int32_t imageIndex = 0, b
 {
     FitsLoadImage(load.image, path, imageIndex, allowUnsigned);
 }
+
+// Lets every allocation of image storage through while it lives and keeps
+// the largest, in floats.
+struct TAllocationWatch
+{
+    static inline int64_t Largest = 0;
+    TAllocationWatch()
+    {
+        Largest = 0;
+        TBWImage::SetAllocationGate([](int64_t floats) {
+            Largest = std::max(Largest, floats);
+            return true;
+        });
+    }
+    ~TAllocationWatch() { TBWImage::SetAllocationGate(nullptr); }
+    TAllocationWatch(const TAllocationWatch&) = delete;
+    TAllocationWatch& operator=(const TAllocationWatch&) = delete;
+};
 
 // Runs a command line; its exit code (-1 when it could not run).
 inline int RunCommand(const std::string& command)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace ov {
@@ -33,10 +34,10 @@ public:
     {
     }
 
-    // Takes the block with this number (from 1). True when reading stops:
-    // Ok then tells whether a complete header was taken, false meaning that
-    // a header ran past the limit.
-    bool Take(TFitsBlock block, int64_t blockNumber, bool& compressed, bool& ok);
+    // Takes the block with this number (from 1), StartsImage when it begins
+    // an image extension's header. True when reading stops, Ok then telling
+    // whether a complete header was taken.
+    bool Take(TFitsBlock block, int64_t blockNumber, bool startsImage, bool& ok);
     // The file ended before the header was complete; true when the primary
     // header, without data, is what the file gives.
     bool EndOfFile(int64_t& blockCount);
@@ -47,7 +48,7 @@ private:
     void ReadContinuation(TFitsBlock block, int64_t blockNumber);
     // True when the block held the END card of a header with data.
     bool ReadHeaderBlock(TFitsBlock block, int64_t blockNumber);
-    void TakeExtension(int64_t blockNumber);
+    void TakeExtension();
 
     std::vector<std::string>& lines_;
     int64_t remaining_;
@@ -59,30 +60,26 @@ private:
     bool primaryComplete_ = false;
     size_t primaryLines_ = 0;
     int64_t primaryBlocks_ = 0;
-    // Where the extension being read began.
+    // Where the lines of the extension being read begin.
     size_t extensionLine_ = 0;
-    int64_t extensionBlock_ = 0;
 };
 
-bool THeaderScan::Take(TFitsBlock block, int64_t blockNumber, bool& compressed, bool& ok)
+bool THeaderScan::Take(TFitsBlock block, int64_t blockNumber, bool startsImage, bool& ok)
 {
     ok = false;
     if (searching_) {
-        if (FitsIsImageExtensionBlock(block, compressed)) {
-            if (--remaining_ <= 0) TakeExtension(blockNumber);
+        if (startsImage) {
+            if (--remaining_ <= 0) TakeExtension();
         } else if (!endSeen_) {
-            if (blockNumber > kFitsMaxHeaderBlocks) return true;
             ReadContinuation(block, blockNumber);
         }
         if (searching_) return false;
     }
-    const int64_t headerBlocks = usingExtension_ ? blockNumber - extensionBlock_ + 1 : blockNumber;
-    if (headerBlocks > kFitsMaxHeaderBlocks) return true;
     ok = ReadHeaderBlock(block, blockNumber);
     return ok;
 }
 
-void THeaderScan::TakeExtension(int64_t blockNumber)
+void THeaderScan::TakeExtension()
 {
     // An extension taken before and found to hold no data would otherwise
     // leave its cards ahead of the image's own.
@@ -91,7 +88,6 @@ void THeaderScan::TakeExtension(int64_t blockNumber)
     usingExtension_ = true;
     lastBlank_ = false;
     extensionLine_ = lines_.size();
-    extensionBlock_ = blockNumber;
 }
 
 void THeaderScan::ReadContinuation(TFitsBlock block, int64_t blockNumber)
@@ -149,6 +145,11 @@ bool THeaderScan::EndOfFile(int64_t& blockCount)
     return true;
 }
 
+int32_t ClampedCount(int64_t count)
+{
+    return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
 bool ReadCount(const TFitsStrings& header, std::string_view keyword, int64_t& value)
 {
     bool found = false;
@@ -168,18 +169,26 @@ bool TFitsStrings::LoadFromFitsFile(std::FILE* file, int32_t imageIndex, int64_t
     blockCount = 0;
     compressed = false;
     THeaderScan scan(lines_, imageIndex);
-    TFitsBlockReader reader(file);
+    TFitsHduWalker walker(file);
     bool ok = false;
     bool imageFound = true;
+    int64_t imagesSeen = 0;
     for (;;) {
-        ++blockCount;
-        const std::optional<TFitsBlock> block = reader.Next();
+        const std::optional<TFitsBlock> block = walker.Next();
         if (!block) {
             ok = scan.EndOfFile(blockCount);
             imageFound = false;
             break;
         }
-        if (scan.Take(*block, blockCount, compressed, ok)) break;
+        blockCount = walker.BlockNumber();
+        // Only a header can start an extension: the walk passes over the
+        // data units, whatever their bytes look like.
+        bool image = false;
+        if (walker.AtHeaderStart() && !walker.InPrimary()) {
+            image = FitsIsImageExtensionBlock(*block, compressed);
+            imagesSeen += image;
+        }
+        if (scan.Take(*block, blockCount, image, ok)) break;
     }
     if (!ok) {
         Clear();
@@ -191,22 +200,33 @@ bool TFitsStrings::LoadFromFitsFile(std::FILE* file, int32_t imageIndex, int64_t
         if (!imageFound) {
             compressed = false;
         } else if (scan.UsingExtension()) {
-            MakePrimaryHeader(file, imageIndex);
+            // The images are counted on from the one taken, as the image
+            // count of MakePrimaryHeader would count them from the start.
+            if (MergeExtensionHeader()) {
+                TFitsHduWalker rest = walker;
+                SetImageKeys(imageIndex <= 1 ? ClampedCount(imagesSeen + FitsCountImageHDUs(rest)) : 0,
+                             imageIndex);
+            }
             if (compressed) DeleteCompressionKeys();
         }
     }
-    reader.SeekAfterLastBlock();
+    walker.SeekAfterLastBlock();
     return ok;
 }
 
 void TFitsStrings::MakePrimaryHeader(std::FILE* file, int32_t imageIndex)
 {
+    if (MergeExtensionHeader()) SetImageKeys(imageIndex <= 1 ? FitsCountImageHDUs(file) : 0, imageIndex);
+}
+
+bool TFitsStrings::MergeExtensionHeader()
+{
     int32_t x = FindKey("XTENSION");
-    if (x < 0) return;
+    if (x < 0) return false;
     bool found = false;
     const bool noAxes = GetFloat("NAXIS", found) == 0.0;
     const double width = GetFloat("NAXIS1", found);
-    if (!noAxes && !(found && width <= 0.0)) return;
+    if (!noAxes && !(found && width <= 0.0)) return false;
 
     // Only the primary's structural cards stand before XTENSION.
     const int32_t bitpix = FindKey("BITPIX");
@@ -226,11 +246,12 @@ void TFitsStrings::MakePrimaryHeader(std::FILE* file, int32_t imageIndex)
     Insert(0, "SIMPLE  =                    T");
     DeleteEmptyLines();
     CloseWithEnd();
+    return true;
+}
 
-    if (imageIndex <= 1) {
-        const int32_t count = FitsCountImageHDUs(file);
-        if (count > 1) SetInteger("OVIM_CNT", count, true);
-    }
+void TFitsStrings::SetImageKeys(int32_t imageCount, int32_t imageIndex)
+{
+    if (imageIndex <= 1 && imageCount > 1) SetInteger("OVIM_CNT", imageCount, true);
     SetInteger("OVIM_IDX", std::max(imageIndex, 1), true);
 }
 

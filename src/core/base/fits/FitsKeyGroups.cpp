@@ -8,10 +8,11 @@ namespace ov {
 namespace {
 
 constexpr const char* kWcsKeys[] = {
-    "APOLY0",   "APOLY1",   "APOLY2",   "APOLY3",   "APOLY4", "APOLY5", "APOLY6", "APOLY7", "CDELT1",
-    "CDELT2",   "CRVAL1",   "CRVAL2",   "CRPIX1",   "CRPIX2", "CROTA1", "CROTA2", "CTYPE1", "CTYPE2",
-    "CD001001", "CD001002", "CD002001", "CD002002", "CD1_1",  "CD1_2",  "CD2_1",  "CD2_2",  "PC001001",
-    "PC001002", "PC002001", "PC002002", "PC1_1",    "PC1_2",  "PC2_1",  "PC2_2"};
+    "APOLY0", "APOLY1", "APOLY2",   "APOLY3",   "APOLY4",   "APOLY5",   "APOLY6", "APOLY7",
+    "CDELT1", "CDELT2", "CRVAL1",   "CRVAL2",   "CRPIX1",   "CRPIX2",   "CROTA1", "CROTA2",
+    "CTYPE1", "CTYPE2", "CD001001", "CD001002", "CD002001", "CD002002", "CD1_1",  "CD1_2",
+    "CD2_1",  "CD2_2",  "PC001001", "PC001002", "PC002001", "PC002002", "PC1_1",  "PC1_2",
+    "PC2_1",  "PC2_2",  "CUNIT1",   "CUNIT2",   "LONPOLE",  "LATPOLE"};
 
 bool IsDigit(char c)
 {

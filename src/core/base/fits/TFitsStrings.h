@@ -338,6 +338,12 @@ public:
     std::string ExpandPercentMacros(std::string_view text) const;
 
 private:
+    // MakePrimaryHeader up to the closing END; false, changing nothing, when
+    // the header is no primary without data and an extension's.
+    bool MergeExtensionHeader();
+    // The rest of MakePrimaryHeader: OVIM_CNT (ImageCount, for the first
+    // image of a file with several) and OVIM_IDX.
+    void SetImageKeys(int32_t imageCount, int32_t imageIndex);
     int32_t FindKey(std::string_view keyword) const;
     // Replaces the card at Index when Index >= 0 and Overwrite, else adds it.
     void StoreCard(int32_t index, std::string card, bool overwrite);

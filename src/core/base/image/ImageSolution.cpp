@@ -122,7 +122,7 @@ double TAImage::FieldWidth() const
     double ra1, dec1, ra2, dec2;
     PixelToSky(0.0, h / 2.0, ra1, dec1);
     PixelToSky(w - 1.0, h / 2.0, ra2, dec2);
-    return AngularDistance(ra1, ra2, dec1, dec2) * (w + 1.0) / w;
+    return AngularDistanceRad(ra1, ra2, dec1, dec2) * (w + 1.0) / w;
 }
 
 double TAImage::FieldHeight() const
@@ -133,7 +133,7 @@ double TAImage::FieldHeight() const
     double ra1, dec1, ra2, dec2;
     PixelToSky(w / 2.0, 0.0, ra1, dec1);
     PixelToSky(w / 2.0, h - 1.0, ra2, dec2);
-    return AngularDistance(ra1, ra2, dec1, dec2) * (h + 1.0) / h;
+    return AngularDistanceRad(ra1, ra2, dec1, dec2) * (h + 1.0) / h;
 }
 
 double TAImage::FieldSize() const

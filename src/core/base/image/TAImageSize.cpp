@@ -67,6 +67,27 @@ void TAImage::SetSizeRaw(int32_t w, int32_t h, bool color)
     if (IsColor()) DropColorPlanes();
 }
 
+void TAImage::AdoptPlanes(std::unique_ptr<TBWImage> main, std::unique_ptr<TBWImage> red,
+                          std::unique_ptr<TBWImage> blue)
+{
+    const bool color = red != nullptr && blue != nullptr;
+    for (TBWImage* plane : {main.get(), red.get(), blue.get()}) {
+        if (plane == nullptr) continue;
+        plane->Mask = &Mask;
+        plane->OutValue = Main->OutValue;
+        plane->EdgeExtend = Main->EdgeExtend;
+    }
+    main->Kind = color ? 1 : 0;
+    if (color) {
+        red->Kind = 2;
+        blue->Kind = 3;
+    }
+    Main = std::move(main);
+    Red = color ? std::move(red) : nullptr;
+    Blue = color ? std::move(blue) : nullptr;
+    ResizeMask(Main->Width, Main->Height);
+}
+
 void TAImage::Resize(int32_t w, int32_t h, bool color)
 {
     SetSizeRaw(w, h, color);

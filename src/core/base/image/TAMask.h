@@ -1,11 +1,17 @@
 #pragma once
 
+#include "base/TRect.h"
 #include "base/image/TMaskRect.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace ov {
+
+namespace vcl {
+class TBitmap;
+}
+class TBWImage;
 
 // The selection of a document image: one 16-bit weight per pixel, 0 = not
 // selected, 65535 = fully selected, values in between for soft edges. The
@@ -207,6 +213,63 @@ public:
     // y - 1) + 4 (row y + 1). Neighbours outside count as 0.
     int32_t BorderFlags(int32_t x, int32_t y) const;
 
+    // --- Painting and selection by value (MaskPainting.cpp) ---
+    // Shapes are written through single values: nothing is allocated, and
+    // whatever falls outside the mask (or a mask without values) is left out.
+
+    // The rectangle (X1, Y1)..(X2, Y2), corners in either order, or with
+    // Ellipse the ellipse inscribed in it, filled with V. Clears BoundsValid.
+    void FillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t v, bool ellipse);
+    // A one-pixel Bresenham line with V.
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t v);
+    // Lines between consecutive points; for N > 2 also back to the first.
+    void DrawPolyline(const TPoint* points, int32_t n, uint16_t v);
+    // The outline always, then for N >= 3 the inside by the even-odd rule.
+    void FillPolygon(const TPoint* points, int32_t n, uint16_t v);
+    // The 4-connected region of values equal to the one at (X, Y) becomes V.
+    void FloodFill(int32_t x, int32_t y, uint16_t v);
+    // A disc of radius R about (Cx, Cy) whose weight falls linearly to 0 over
+    // its outer W pixels; its values replace the old ones. Clears BoundsValid.
+    void FillCircleSoft(double cx, double cy, double r, double w);
+    // Every value: Mark where |Value - pixel| <= Tol, else 0. Nothing unless
+    // the mask has values and the plane's size.
+    void SelectByValue(const TBWImage& plane, float value, float tol, uint16_t mark);
+    // Mark where each channel lies within Tol of (R0, G0, B0), else 0.
+    void SelectByColor(const TBWImage& red, const TBWImage& green, const TBWImage& blue, float r0, float g0,
+                       float b0, float tol, uint16_t mark);
+
+    // Display bitmaps: 32-bit, the mask's size, mask row r on
+    // Bitmap.RowFromBottom(r); anything else (or no values) draws nothing.
+
+    // Shades what lies outside the selection: an 8-pixel grey checkerboard
+    // with Checker, else a dark red tint of the picture, mixed in by the
+    // weight; fully selected pixels (from 65280) are left alone.
+    void DrawOverBitmap(vcl::TBitmap& bitmap, bool checker) const;
+    // Source where the mask is 0, Bitmap where it is full, mixed in between.
+    void DrawOverBitmap2(vcl::TBitmap& bitmap, const vcl::TBitmap& source) const;
+    // The mask as grey (red raised by the pixel's top byte); false when
+    // nothing was drawn.
+    bool DrawGreyToBitmap(vcl::TBitmap& bitmap) const;
+    // V wherever the bitmap pixel's top byte is 204.
+    void SetFromBitmapMarks(const vcl::TBitmap& bitmap, uint16_t v);
+
+    // --- Smoothing, threshold and erosion/dilation (MaskSmoothing.cpp) ---
+
+    // This mask Gauss-smoothed into Target (which may be this mask): direct
+    // up to Sigma 6, on half-resolution lines above. Rows and columns that
+    // are all 0 stay 0. Raises "Mask Gauss Size" when Target has another
+    // size; nothing unless both have values.
+    void GaussSmooth(TAMask& target, double sigma) const;
+    void GaussSmall(TAMask& target, double sigma) const;
+    void GaussLarge(TAMask& target, double sigma) const;
+    // L = round(Level * 65535): when 0 < L < 65535 every value up to L
+    // becomes 0.
+    void Threshold(double level);
+    // The minimum (Erode) or maximum of this mask over the disc of
+    // Size div 2 about (X, Y); pixels of the disc outside the mask are left
+    // out. Sizes outside 2..99 give the value itself.
+    uint16_t ErodeDilatePixel(int32_t x, int32_t y, int32_t size, bool erode) const;
+
 private:
     friend TAMask& MaskUndo();
     struct NoSerial
@@ -229,5 +292,20 @@ private:
     int32_t serial_ = 0;
     uint16_t* data_ = nullptr;
 };
+
+// The blend weight of a mask value: Value * (1 / 65535), the constant and the
+// product in float, as filters and the mask tools take it.
+inline float MaskWeight(uint16_t value)
+{
+    return static_cast<float>(value) * (1.0f / 65535.0f);
+}
+
+// Result mixed with Unfiltered by the weight of mask value Value:
+// result * w + unfiltered * (1 - w). 0 gives Unfiltered, 65535 Result.
+inline float MaskMix(float result, float unfiltered, uint16_t value)
+{
+    const float w = MaskWeight(value);
+    return result * w + unfiltered * (1.0f - w);
+}
 
 } // namespace ov

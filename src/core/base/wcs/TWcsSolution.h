@@ -150,9 +150,16 @@ struct TWcsSolution
     //   PCi_j of the identity);
     //   CDELT1 and CDELT2 with the rotation CROTA2 (0 when missing);
     //   any of CD1_1 ... CD2_2 (the missing ones 0).
+    // CRVALi and row i of the matrix are in the unit of CUNITi: degrees when
+    // it is missing or blank, "deg", "arcmin", "arcsec", "mas" or "rad" (in
+    // any case). A LONPOLE other than the TAN default (180 deg, or 0 at a
+    // reference point on the pole) turns the matrix about the reference
+    // point, as the FITS standard places the celestial pole.
     // False, leaving a partly filled solution, when CRPIX1, CRPIX2, CRVAL1 or
-    // CRVAL2 is missing, when no group is present or when the matrix is not
-    // invertible.
+    // CRVAL2 is missing, when no group is present, when the matrix is not
+    // invertible, when a unit is none of those, or when CTYPE1 or CTYPE2 is
+    // there but not "RA---TAN" or "DEC--TAN" (each with or without "-SIP"):
+    // other sky axes and projections hold no solution here.
     bool ReadLinear(const TFitsStrings& header);
     // The A and B coefficients (A_p_q and B_p_q, a missing card is 0) when the
     // header passes its SIP test; a polynomial is of order 4 when it has any
@@ -161,10 +168,12 @@ struct TWcsSolution
     // EQUINOX, CTYPE1/2 (with "-SIP" when the SIP flag is set), CRVAL1/2 and
     // CD1_1 ... CD2_2 in degrees, CRPIX1/2 1-based; then the SIP cards, or
     // without SIP CDELT1, CDELT2, CROTA1 = 0 and CROTA2. Every card replaces
-    // one of the same keyword. The PC matrix cards and all earlier SIP cards
-    // (A, B, AP, BP) are removed first, since they would contradict the
-    // solution written; other cards, such as an old CDELT1 beside SIP terms,
-    // stay.
+    // one of the same keyword. The PC matrix cards, CUNIT1, CUNIT2, LONPOLE,
+    // LATPOLE and all earlier SIP cards (A, B, AP, BP) are removed first,
+    // since they would contradict the solution written (in degrees, with the
+    // default pole: LONPOLE = 180 is written only where a reference point on
+    // the pole would make other readers take 0); other cards, such as an old
+    // CDELT1 beside SIP terms, stay.
     void WriteToHeader(TFitsStrings& header) const;
     // A_ORDER (4 or 3), the ten coefficients A_0_0 ... A_0_3 and with the
     // order-4 flag the five of order 4; then the same for B.

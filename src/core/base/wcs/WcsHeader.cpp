@@ -1,5 +1,6 @@
 // Reading the world-coordinate solution from FITS keywords and writing it back.
 
+#include "base/TextHelpers.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/wcs/TWcsSolution.h"
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 namespace ov {
 
@@ -92,6 +94,80 @@ bool ReadCDMatrix(const TFitsStrings& header, TMatrix2& cd)
     return false;
 }
 
+// The sky axes a solution is read for. A header that names other axes
+// (galactic, ecliptic, helioprojective) or another projection (SIN, ZEA, ...)
+// holds no solution of ours, rather than one that puts the image elsewhere on
+// the sky; an axis the header does not name is taken as RA or Dec in TAN.
+bool HasTanSkyAxes(const TFitsStrings& header)
+{
+    bool found1 = false;
+    bool found2 = false;
+    const std::string ctype1 = header.GetString("CTYPE1", found1);
+    const std::string ctype2 = header.GetString("CTYPE2", found2);
+    return (!found1 || ctype1 == "RA---TAN" || ctype1 == "RA---TAN-SIP") &&
+           (!found2 || ctype2 == "DEC--TAN" || ctype2 == "DEC--TAN-SIP");
+}
+
+// Degrees per unit of the axis's CUNITi card: 1 when the card is missing or
+// blank; false for a unit that is no angle this reader knows.
+bool ReadAxisUnit(const TFitsStrings& header, const char* keyword, double& degrees)
+{
+    struct TUnit
+    {
+        std::string_view name;
+        double degrees;
+    };
+    static constexpr TUnit kUnits[] = {{"deg", 1.0},           {"degree", 1.0},          {"degrees", 1.0},
+                                       {"arcmin", 1.0 / 60.0}, {"arcsec", 1.0 / 3600.0}, {"mas", 1.0 / 3.6e6},
+                                       {"rad", kDegPerRad}};
+    bool found = false;
+    const std::string text(TrimText(header.GetString(keyword, found)));
+    degrees = 1.0;
+    if (text.empty()) return true;
+    for (const TUnit& unit : kUnits) {
+        if (SameTextIgnoringCase(text, unit.name)) {
+            degrees = unit.degrees;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Cosine and sine of an angle in degrees, exact for multiples of 90 deg.
+void CosSinDeg(double degrees, double& c, double& s)
+{
+    const double a = std::remainder(degrees, 360.0);
+    if (a == 0.0 || a == 90.0 || a == -90.0 || a == 180.0 || a == -180.0) {
+        c = a == 0.0 ? 1.0 : (a == 180.0 || a == -180.0) ? -1.0 : 0.0;
+        s = a == 90.0 ? 1.0 : a == -90.0 ? -1.0 : 0.0;
+        return;
+    }
+    c = std::cos(a * kRadPerDeg);
+    s = std::sin(a * kRadPerDeg);
+}
+
+// The FITS world-coordinate standard turns the native sphere of the
+// projection so that the celestial pole stands at native longitude LONPOLE,
+// 180 deg by default for a zenithal projection such as TAN, or 0 when the
+// reference point is the pole itself (Dec0 = 90 deg). Only the default is what
+// the projection of TWcsSolution computes; any other is a turn of the tangent
+// plane about the reference point by LONPOLE - 180 deg, which is folded into
+// the CD matrix: the standard coordinates become R (LONPOLE - 180) CD (u, v)
+// with R (a) = [cos a, sin a; -sin a, cos a]. LATPOLE cannot change a TAN
+// solution: the native pole is the reference point, so the celestial pole
+// lies at latitude Dec0 there.
+TMatrix2 TurnedForPole(const TFitsStrings& header, double crval2Degrees, const TMatrix2& cd)
+{
+    bool found = false;
+    double lonpole = header.GetFloat("LONPOLE", found);
+    if (!found) lonpole = crval2Degrees >= 90.0 ? 0.0 : 180.0;
+    if (lonpole == 180.0) return cd;
+    double c = 1.0;
+    double s = 0.0;
+    CosSinDeg(lonpole - 180.0, c, s);
+    return {c * cd[0] + s * cd[2], c * cd[1] + s * cd[3], c * cd[2] - s * cd[0], c * cd[3] - s * cd[1]};
+}
+
 void ReadPoly(const TFitsStrings& header, const std::string& prefix, TSipPoly& p)
 {
     constexpr int32_t kFirstOrder4Slot = 10;
@@ -126,6 +202,11 @@ bool TWcsSolution::ReadFromHeader(const TFitsStrings& header)
 bool TWcsSolution::ReadLinear(const TFitsStrings& header)
 {
     ClearSip();
+    double unit1 = 1.0;
+    double unit2 = 1.0;
+    if (!HasTanSkyAxes(header) || !ReadAxisUnit(header, "CUNIT1", unit1) ||
+        !ReadAxisUnit(header, "CUNIT2", unit2))
+        return false;
     bool found1 = false;
     bool found2 = false;
     const double crpix1 = header.GetFloat("CRPIX1", found1);
@@ -133,11 +214,15 @@ bool TWcsSolution::ReadLinear(const TFitsStrings& header)
     if (!found1 || !found2) return false;
     CRPIX1 = crpix1 - 1.0;
     CRPIX2 = crpix2 - 1.0;
-    CRVAL1 = header.GetFloat("CRVAL1", found1) * kRadPerDeg;
-    CRVAL2 = header.GetFloat("CRVAL2", found2) * kRadPerDeg;
+    const double crval1 = header.GetFloat("CRVAL1", found1) * unit1;
+    const double crval2 = header.GetFloat("CRVAL2", found2) * unit2;
+    CRVAL1 = crval1 * kRadPerDeg;
+    CRVAL2 = crval2 * kRadPerDeg;
     if (!found1 || !found2) return false;
     TMatrix2 cd{};
     if (!ReadCDMatrix(header, cd)) return false;
+    // CUNITi is the unit of world axis i: of CRVALi and of row i of the matrix.
+    cd = TurnedForPole(header, crval2, ScaledRows(cd, unit1, unit2));
     CD11 = cd[0];
     CD12 = cd[1];
     CD21 = cd[2];
@@ -164,8 +249,9 @@ void TWcsSolution::WriteToHeader(TFitsStrings& header) const
     // polynomial now of order 3, the terms of a solution now without SIP, the
     // inverse polynomials of a solution since flipped) would come back when
     // the header is read again.
-    for (const char* key :
-         {"PC1_1", "PC1_2", "PC2_1", "PC2_2", "PC001001", "PC001002", "PC002001", "PC002002"})
+    // Units and a pole of their own would apply to the degrees written here.
+    for (const char* key : {"PC1_1", "PC1_2", "PC2_1", "PC2_2", "PC001001", "PC001002", "PC002001",
+                            "PC002002", "CUNIT1", "CUNIT2", "LONPOLE", "LATPOLE"})
         header.DeleteKey(key);
     header.DeleteSipKeys();
     header.SetFloat("EQUINOX", 2000.0, true);
@@ -176,6 +262,9 @@ void TWcsSolution::WriteToHeader(TFitsStrings& header) const
     header.SetFloat("CRVAL2", CRVAL2 * kDegPerRad, true);
     header.SetFloat("CRPIX1", CRPIX1 + 1.0, true);
     header.SetFloat("CRPIX2", CRPIX2 + 1.0, true);
+    // At the pole itself other readers would take a pole of 0 deg by default.
+    bool found = false;
+    if (header.GetFloat("CRVAL2", found) >= 90.0) header.SetFloat("LONPOLE", 180.0, true);
     const TMatrix2 cd = {CD11 * kDegPerRad, CD12 * kDegPerRad, CD21 * kDegPerRad, CD22 * kDegPerRad};
     header.SetFloat("CD1_1", cd[0], true);
     header.SetFloat("CD1_2", cd[1], true);

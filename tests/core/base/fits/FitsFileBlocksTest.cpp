@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -69,48 +70,127 @@ TEST(FitsFileBlocks, ImageExtensionTest)
     }
 }
 
-TEST(FitsFileBlocks, ReadingBlocks)
+// The blocks the walker gives: (number, first of a header, primary).
+struct TWalkStep
 {
-    std::string bytes = HeaderBytes({"SIMPLE  =                    T", "END"});
-    bytes[100] = '\0';
-    for (char c = 'a'; c <= 'z'; ++c)
-        bytes += std::string(kBlock, c);
-    bytes += "short";
-    TMemoryFile f = FileOf(bytes);
-    TFitsBlockReader reader(f.get());
-    std::optional<TFitsBlock> block = reader.Next();
-    ASSERT_TRUE(block);
-    // Everything from the NUL on reads as blanks, END included.
-    EXPECT_EQ(std::string(block->data(), 100), bytes.substr(0, 100));
-    EXPECT_EQ(std::string(block->data() + 100, kBlock - 100), std::string(kBlock - 100, ' '));
-    for (char c = 'a'; c <= 'z'; ++c) {
-        block = reader.Next();
-        ASSERT_TRUE(block);
-        EXPECT_EQ(std::string(block->data(), kBlock), std::string(kBlock, c));
-        if (c == 'c') {
-            // The reading ahead is undone.
-            reader.SeekAfterLastBlock();
-            EXPECT_EQ(std::ftell(f.get()), static_cast<long>(4 * kBlock));
-        }
-    }
-    EXPECT_FALSE(reader.Next());
-    EXPECT_FALSE(reader.Next());
-    reader.SeekAfterLastBlock();
-    EXPECT_EQ(std::ftell(f.get()), static_cast<long>(27 * kBlock));
+    int64_t number;
+    bool headerStart;
+    bool primary;
+    char firstByte;
+    bool operator==(const TWalkStep&) const = default;
+};
+
+std::vector<TWalkStep> Walk(std::FILE* f)
+{
+    std::vector<TWalkStep> steps;
+    TFitsHduWalker walker(f);
+    while (const std::optional<TFitsBlock> block = walker.Next())
+        steps.push_back({walker.BlockNumber(), walker.AtHeaderStart(), walker.InPrimary(), (*block)[0]});
+    return steps;
 }
 
-TEST(FitsFileBlocks, ReadingStartsWhereTheFileStands)
+TEST(FitsFileBlocks, WalkingFromHeaderToHeader)
 {
-    TMemoryFile f = FileOf(std::string(kBlock, 'a') + std::string(kBlock, 'b') + "cc");
-    std::fseek(f.get(), 2, SEEK_SET);
-    TFitsBlockReader reader(f.get());
-    const std::optional<TFitsBlock> block = reader.Next();
+    // A primary of two blocks with 3000 bytes of data (two blocks), an image
+    // extension without data, a table of 10 bytes and garbage.
+    std::vector<std::string> primaryCards = {"SIMPLE  =                    T", IntCard("BITPIX", 8),
+                                             IntCard("NAXIS", 1), IntCard("NAXIS1", 3000)};
+    while (primaryCards.size() < 40)
+        primaryCards.push_back("COMMENT more");
+    primaryCards.push_back("END");
+    const std::string bytes =
+        HeaderBytes(primaryCards) + std::string(kBlock, 'd') + HeaderBytes({"XTENSION= 'IMAGE   '", "END"}) +
+        HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 8), IntCard("NAXIS", 0), "END"}) +
+        HeaderBytes({"XTENSION= 'BINTABLE'", IntCard("BITPIX", 8), IntCard("NAXIS", 2), IntCard("NAXIS1", 5),
+                     IntCard("NAXIS2", 2), "END"}) +
+        std::string(kBlock, 't') + std::string(kBlock, 'x');
+    TMemoryFile f = FileOf(bytes);
+    // The data blocks, one of them reading like a header, are never given.
+    EXPECT_EQ(
+        Walk(f.get()),
+        (std::vector<TWalkStep>{
+            {1, true, true, 'S'}, {2, false, true, 'C'}, {5, true, false, 'X'}, {6, true, false, 'X'}}));
+}
+
+TEST(FitsFileBlocks, WalkingBlocks)
+{
+    // A NUL ends the text of a block; a long header is given block by block;
+    // a block cut short is none.
+    std::vector<std::string> cards = {"SIMPLE  =                    T", IntCard("BITPIX", 8),
+                                      IntCard("NAXIS", 0)};
+    while (cards.size() < 100)
+        cards.push_back("COMMENT " + std::to_string(cards.size()));
+    cards.push_back("END");
+    std::string bytes = HeaderBytes(cards);
+    bytes[100] = '\0';
+    bytes += "XTENSION= 'IMA";
+    TMemoryFile f = FileOf(bytes);
+    TFitsHduWalker walker(f.get());
+    std::optional<TFitsBlock> block = walker.Next();
     ASSERT_TRUE(block);
-    EXPECT_EQ(std::string(block->data(), kBlock), std::string(kBlock - 2, 'a') + "bb");
-    EXPECT_TRUE(reader.Next());
-    EXPECT_FALSE(reader.Next());
-    reader.SeekAfterLastBlock();
-    EXPECT_EQ(std::ftell(f.get()), static_cast<long>(2 * kBlock + 2));
+    EXPECT_EQ(std::string(block->data(), 100), bytes.substr(0, 100));
+    EXPECT_EQ(std::string(block->data() + 100, kBlock - 100), std::string(kBlock - 100, ' '));
+    for (int64_t n = 2; n <= 3; ++n) {
+        block = walker.Next();
+        ASSERT_TRUE(block);
+        EXPECT_EQ(walker.BlockNumber(), n);
+        EXPECT_FALSE(walker.AtHeaderStart());
+    }
+    EXPECT_FALSE(walker.Next());
+    EXPECT_FALSE(walker.Next());
+    walker.SeekAfterLastBlock();
+    EXPECT_EQ(std::ftell(f.get()), static_cast<long>(3 * kBlock));
+}
+
+TEST(FitsFileBlocks, WalkingStartsWhereTheFileStands)
+{
+    const std::string header = HeaderBytes({"SIMPLE  =                    T", IntCard("BITPIX", 8),
+                                            IntCard("NAXIS", 1), IntCard("NAXIS1", 10), "END"});
+    const std::string bytes = "ab" + header + DataBytes(10) + HeaderBytes({"XTENSION= 'IMAGE   '", "END"});
+    TMemoryFile f = FileOf(bytes);
+    std::fseek(f.get(), 2, SEEK_SET);
+    TFitsHduWalker walker(f.get());
+    ASSERT_TRUE(walker.Next());
+    const std::optional<TFitsBlock> extension = walker.Next();
+    ASSERT_TRUE(extension);
+    EXPECT_EQ(std::string(extension->data(), 8), "XTENSION");
+    EXPECT_EQ(walker.BlockNumber(), 3);
+    EXPECT_FALSE(walker.Next());
+    std::fseek(f.get(), 0, SEEK_SET);
+    walker.SeekAfterLastBlock();
+    EXPECT_EQ(std::ftell(f.get()), static_cast<long>(3 * kBlock + 2));
+}
+
+TEST(FitsFileBlocks, WalksEnd)
+{
+    const std::string primary =
+        HeaderBytes({"SIMPLE  =                    T", IntCard("BITPIX", 8), IntCard("NAXIS", 0), "END"});
+    std::vector<std::string> longCards = {"XTENSION= 'IMAGE   '"};
+    while (longCards.size() < 36 * 201)
+        longCards.push_back("COMMENT long");
+    longCards.push_back("END");
+    struct Case
+    {
+        std::string what;
+        std::string bytes;
+        size_t blocks;
+    };
+    const Case cases[] = {
+        {"data past the end of the file",
+         primary +
+             HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 8), IntCard("NAXIS", 1),
+                          IntCard("NAXIS1", 5761), "END"}) +
+             std::string(2 * kBlock, '\0') + primary,
+         2},
+        {"a data unit without its size",
+         primary + HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("NAXIS", 0), "END"}) + primary, 2},
+        {"a header of more than 200 blocks", primary + HeaderBytes(longCards) + primary, 201},
+        {"no extension after the primary", primary + primary, 1},
+    };
+    for (const Case& c : cases) {
+        TMemoryFile f = FileOf(c.bytes);
+        EXPECT_EQ(Walk(f.get()).size(), c.blocks) << c.what;
+    }
 }
 
 TEST(FitsFileBlocks, ReadErrorsRaise)
@@ -118,8 +198,8 @@ TEST(FitsFileBlocks, ReadErrorsRaise)
     // A stream open for writing only fails to read.
     TFilePtr writeOnly(std::fopen("/dev/null", "wb"));
     ASSERT_NE(writeOnly, nullptr);
-    TFitsBlockReader reader(writeOnly.get());
-    EXPECT_THROW(reader.Next(), EOrvetica);
+    TFitsHduWalker walker(writeOnly.get());
+    EXPECT_THROW(walker.Next(), EOrvetica);
     EXPECT_THROW(FitsCountImageHDUs(writeOnly.get()), EOrvetica);
 }
 

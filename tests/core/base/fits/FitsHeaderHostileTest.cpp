@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ov {
@@ -150,12 +151,12 @@ TEST(FitsHeaderHostile, HeadersOfAtMost200Blocks)
     EXPECT_EQ(longest.blocks, 200);
     EXPECT_EQ(longest.lines.size(), 200u * 36);
 
-    // One block more, or no END at all: reading stops after block 201.
+    // One block more, or no END at all: reading stops after block 200.
     for (const std::string& bytes : {LongHeader(kImageCards, 201, true), LongHeader(kImageCards, 300, false),
                                      std::string(250 * kBlock, ' ')}) {
         const TResult r = LoadBytes(bytes);
         ExpectNoHeader(r, "long header");
-        EXPECT_EQ(r.position, 201 * static_cast<long long>(kBlock));
+        EXPECT_EQ(r.position, 200 * static_cast<long long>(kBlock));
     }
 
     // A primary without data is read on as its continuation, and an
@@ -165,9 +166,9 @@ TEST(FitsHeaderHostile, HeadersOfAtMost200Blocks)
     Lines extension = kImageCards;
     extension[0] = "XTENSION= 'IMAGE   '";
     const std::pair<std::string, long long> files[] = {
-        {LongHeader(kEmptyPrimaryCards, 300, false), 201},
-        {emptyPrimary + LongHeader(extension, 300, false), 202},
-        {emptyPrimary + LongHeader(extension, 201, true), 202},
+        {LongHeader(kEmptyPrimaryCards, 300, false), 200},
+        {emptyPrimary + LongHeader(extension, 300, false), 201},
+        {emptyPrimary + LongHeader(extension, 201, true), 201},
     };
     for (const auto& [bytes, blocksRead] : files) {
         const TResult r = LoadBytes(bytes);
@@ -345,35 +346,85 @@ TEST(FitsHeaderHostile, HeaderBeyondFourGigabytes)
     EXPECT_EQ(r.position, headerAt + 2 * static_cast<long long>(kBlock));
 }
 
-// An image whose header begins beyond 4 GB, found by the search through a
-// 4.3 GB table. The file is sparse, but it is read through twice (the search
-// and the image count), which takes from one to tens of seconds: run it with
-// --gtest_also_run_disabled_tests.
-TEST(FitsHeaderHostile, DISABLED_SearchBeyondFourGigabytes)
+// A table of 4.3 GB in a sparse file, followed by an image whose header
+// begins beyond 4 GB, or by nothing. The walk passes over the table's data by
+// its declared size: the image is found, or the file refused, after reading a
+// few kilobytes for each header it looks at (three headers, and three more
+// when the image count walks the file again).
+TEST(FitsHeaderHostile, SearchPastAFourGigabyteTable)
 {
-    TFilePtr f(std::tmpfile());
-    ASSERT_NE(f, nullptr);
     const long long tableRows = 1500000;
     const std::string head =
         HeaderBytes({kEmptyPrimaryCards[0], kEmptyPrimaryCards[1], kEmptyPrimaryCards[2], "END"}) +
         HeaderBytes({"XTENSION= 'BINTABLE'", IntCard("BITPIX", 8), IntCard("NAXIS", 2),
-                     IntCard("NAXIS1", 2880), IntCard("NAXIS2", tableRows), "END"});
+                     IntCard("NAXIS1", 2880), IntCard("NAXIS2", tableRows), IntCard("PCOUNT", 0),
+                     IntCard("GCOUNT", 1), "END"});
     const std::string image = HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
                                            IntCard("NAXIS1", 4), IntCard("NAXIS2", 3), "END"}) +
                               DataBytes(24);
-    ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), f.get()), head.size());
     const long long imageAt = static_cast<long long>(head.size()) + tableRows * 2880;
     ASSERT_GT(imageAt, 1LL << 32);
-    ASSERT_EQ(fseeko(f.get(), imageAt, SEEK_SET), 0);
-    ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f.get()), image.size());
-    std::rewind(f.get());
+    for (const bool withImage : {true, false}) {
+        TFilePtr f(std::tmpfile());
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), f.get()), head.size());
+        // The table's last byte, or the image after it.
+        const std::string tail = withImage ? image : std::string(1, '\0');
+        ASSERT_EQ(fseeko(f.get(), withImage ? imageAt : imageAt - 1, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), f.get()), tail.size());
+        ASSERT_EQ(std::fflush(f.get()), 0);
+        struct stat st;
+        ASSERT_EQ(fstat(fileno(f.get()), &st), 0);
+        if (st.st_blocks * 512LL > (64LL << 20)) GTEST_SKIP() << "the temporary folder holds no sparse files";
+        std::rewind(f.get());
 
-    const TResult r = Load(f.get(), 1);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.blocks * static_cast<long long>(kBlock), imageAt + static_cast<long long>(kBlock));
-    EXPECT_EQ(r.position, imageAt + static_cast<long long>(kBlock));
-    EXPECT_EQ(r.lines, (Lines{"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
-                              IntCard("NAXIS1", 4), IntCard("NAXIS2", 3), IntCard("OVIM_IDX", 1), "END"}));
+        const long long before = ProcessBytesRead();
+        const TResult r = Load(f.get(), 1);
+        const long long read = ProcessBytesRead() - before;
+        if (before >= 0) {
+            EXPECT_LE(read, 6 * BytesReadPerBlock(st)) << withImage;
+        }
+        ASSERT_TRUE(r.ok);
+        if (withImage) {
+            EXPECT_EQ(r.blocks * static_cast<long long>(kBlock), imageAt + static_cast<long long>(kBlock));
+            EXPECT_EQ(r.position, imageAt + static_cast<long long>(kBlock));
+            EXPECT_EQ(r.lines,
+                      (Lines{"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
+                             IntCard("NAXIS1", 4), IntCard("NAXIS2", 3), IntCard("OVIM_IDX", 1), "END"}));
+        } else {
+            // The primary header alone, which holds no data.
+            EXPECT_EQ(r.blocks, 1);
+            EXPECT_EQ(r.lines.size(), 4u);
+        }
+    }
+}
+
+// A table whose data hold a block that reads like an image extension's
+// header: only headers are looked at, so the image after the table is found.
+TEST(FitsHeaderHostile, DataThatLookLikeAHeaderAreData)
+{
+    const std::string fake = HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 8), IntCard("NAXIS", 2),
+                                          IntCard("NAXIS1", 10), IntCard("NAXIS2", 10), "END"});
+    const std::string bytes =
+        HeaderBytes({kEmptyPrimaryCards[0], kEmptyPrimaryCards[1], kEmptyPrimaryCards[2], "END"}) +
+        HeaderBytes({"XTENSION= 'BINTABLE'", IntCard("BITPIX", 8), IntCard("NAXIS", 2),
+                     IntCard("NAXIS1", 2880), IntCard("NAXIS2", 2), "END"}) +
+        fake + std::string(kBlock, '\7') +
+        HeaderBytes({"XTENSION= 'IMAGE   '", IntCard("BITPIX", 8), IntCard("NAXIS", 2), IntCard("NAXIS1", 6),
+                     IntCard("NAXIS2", 5), "END"}) +
+        DataBytes(30);
+    for (const int32_t imageIndex : {0, 1}) {
+        const TResult r = LoadBytes(bytes, imageIndex);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.blocks, 5);
+        EXPECT_EQ(r.lines,
+                  (Lines{"SIMPLE  =                    T", IntCard("BITPIX", 8), IntCard("NAXIS", 2),
+                         IntCard("NAXIS1", 6), IntCard("NAXIS2", 5), IntCard("OVIM_IDX", 1), "END"}));
+    }
+    // There is no second image.
+    const TResult second = LoadBytes(bytes, 2);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.blocks, 1);
 }
 
 } // namespace

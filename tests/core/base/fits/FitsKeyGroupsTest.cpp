@@ -127,10 +127,11 @@ TEST(FitsKeyGroups, DeleteSipKeysKeepsLookAlikes)
 TEST(FitsKeyGroups, DeleteWcsKeysTakesTheFirstOfEach)
 {
     std::vector<std::string> cards;
-    for (const char* key : {"APOLY0",   "APOLY7",   "CDELT1",   "CDELT2", "CRVAL1", "CRVAL2",   "CRPIX1",
-                            "CRPIX2",   "CROTA1",   "CROTA2",   "CTYPE1", "CTYPE2", "CD001001", "CD001002",
-                            "CD002001", "CD002002", "CD1_1",    "CD1_2",  "CD2_1",  "CD2_2",    "PC001001",
-                            "PC001002", "PC002001", "PC002002", "PC1_1",  "PC1_2",  "PC2_1",    "PC2_2"})
+    for (const char* key :
+         {"APOLY0", "APOLY7", "CDELT1", "CDELT2", "CRVAL1",   "CRVAL2",   "CRPIX1",   "CRPIX2",
+          "CROTA1", "CROTA2", "CTYPE1", "CTYPE2", "CD001001", "CD001002", "CD002001", "CD002002",
+          "CD1_1",  "CD1_2",  "CD2_1",  "CD2_2",  "PC001001", "PC001002", "PC002001", "PC002002",
+          "PC1_1",  "PC1_2",  "PC2_1",  "PC2_2",  "CUNIT1",   "CUNIT2",   "LONPOLE",  "LATPOLE"})
         cards.push_back(FitsKeyword8(key) + "=                  1.0");
     cards.push_back("CRVAL1  =                  2.0");
     cards.push_back("A_ORDER =                    2");

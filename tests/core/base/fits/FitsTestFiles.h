@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +77,25 @@ inline std::string IntCard(const std::string& keyword, long long value)
     const std::string text = std::to_string(value);
     card.append(20 - std::min<size_t>(text.size(), 20), ' ');
     return card + text;
+}
+
+// The bytes this process has read from files so far ("rchar" of
+// /proc/self/io); -1 where the system does not tell.
+inline long long ProcessBytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// The most a stream over a file with Stat reads to give one block from
+// anywhere: its buffer, which may hold the block only in part, twice over.
+inline long long BytesReadPerBlock(const struct stat& st)
+{
+    return 2 * std::max<long long>(st.st_blksize, 4096) + static_cast<long long>(kBlock);
 }
 
 inline std::string TestDataPath(const std::string& name)

@@ -13,10 +13,10 @@ constexpr double kRad = kPi / 180.0;
 
 TEST(AngularDistance, HaversineIsHalfTheVersine)
 {
-    EXPECT_DOUBLE_EQ(Haversine(0.0), 0.0);
-    EXPECT_DOUBLE_EQ(Haversine(kPi / 2), 0.5);
-    EXPECT_DOUBLE_EQ(Haversine(kPi), 1.0);
-    EXPECT_DOUBLE_EQ(Haversine(-kPi / 3), 0.25);
+    EXPECT_DOUBLE_EQ(HaversineRad(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(HaversineRad(kPi / 2), 0.5);
+    EXPECT_DOUBLE_EQ(HaversineRad(kPi), 1.0);
+    EXPECT_DOUBLE_EQ(HaversineRad(-kPi / 3), 0.25);
 }
 
 TEST(AngularDistance, GreatCircleDistances)
@@ -37,18 +37,18 @@ TEST(AngularDistance, GreatCircleDistances)
         {40.0, 41.0, 60.0, 60.0, 0.008726563188067154 / kRad},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(AngularDistance(c.ra1 * kRad, c.ra2 * kRad, c.dec1 * kRad, c.dec2 * kRad),
+        EXPECT_NEAR(AngularDistanceRad(c.ra1 * kRad, c.ra2 * kRad, c.dec1 * kRad, c.dec2 * kRad),
                     c.expected * kRad, 1e-12)
             << c.ra1 << " " << c.dec1 << " / " << c.ra2 << " " << c.dec2;
     // One arcminute keeps six digits despite the cosines.
-    EXPECT_NEAR(AngularDistance(0.0, 0.0, 0.0, kRad / 60.0) / (kRad / 60.0), 1.0, 1e-6);
+    EXPECT_NEAR(AngularDistanceRad(0.0, 0.0, 0.0, kRad / 60.0) / (kRad / 60.0), 1.0, 1e-6);
 }
 
 TEST(AngularDistance, AntipodesGivePiNotNaN)
 {
     // For these declinations the haversine sum rounds past 1.
     for (double dec : {0.00146, 0.1533, 0.18761}) {
-        const double d = AngularDistance(0.0, kPi, dec, -dec);
+        const double d = AngularDistanceRad(0.0, kPi, dec, -dec);
         EXPECT_FALSE(std::isnan(d)) << dec;
         EXPECT_NEAR(d, kPi, 1e-7) << dec;
     }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/TRect.h"
+
+#include <cstdint>
+
+namespace ov {
+
+// The helpers of mask painting that are not mask methods (the painting
+// itself is in TAMask.h).
+
+// Even-odd test of (X, Y) against the polygon Points[0..N-1]; false for N < 3.
+// An edge counts when exactly one end lies left of X and it passes above the
+// point at column X.
+bool PointInPolygon(int32_t x, int32_t y, const TPoint* points, int32_t n);
+
+// Each of the four bytes of A and B mixed as (a (256 - W) + b W) >> 8, for
+// W in 0..255.
+uint32_t BlendPixel8(uint32_t a, uint32_t b, uint32_t w);
+
+} // namespace ov
