@@ -1,6 +1,7 @@
 #include "imaging/MathMachine.h"
 
 #include "base/Random.h"
+#include "base/TextHelpers.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 
@@ -635,9 +636,7 @@ static_assert(std::size(kSteps) == 82);
 TStepRoutine FindStep(std::string_view signature)
 {
     if (signature.size() < 2) return nullptr;
-    std::string key(signature);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string key = LowerCaseAscii(signature);
     for (const TStepEntry& e : kSteps)
         if (e.Signature == key) return e.Routine;
     return nullptr;

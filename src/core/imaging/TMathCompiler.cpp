@@ -1,5 +1,7 @@
 #include "imaging/TMathCompiler.h"
 
+#include "base/TextHelpers.h"
+
 #include <algorithm>
 
 namespace ov {
@@ -15,14 +17,6 @@ struct TCompileError
 [[noreturn]] void Fail(std::string text)
 {
     throw TCompileError{std::move(text)};
-}
-
-std::string LowerCase(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
 }
 
 // The arguments a step takes: the "n"s after the "@".
@@ -214,7 +208,7 @@ void TMathCompiler::Primary()
         Call();
         return;
     case TMthToken::Name:
-        Emit(LowerCase(parser_.Text()) + "@");
+        Emit(LowerCaseAscii(parser_.Text()) + "@");
         return;
     case TMthToken::Minus:
         Enter();
@@ -239,7 +233,7 @@ void TMathCompiler::Primary()
 // call: name( [ expression { , expression } ] )
 void TMathCompiler::Call()
 {
-    std::string signature = LowerCase(parser_.Text()) + "@";
+    std::string signature = LowerCaseAscii(parser_.Text()) + "@";
     parser_.Next();
     if (parser_.Kind() != TMthToken::Close) {
         for (;;) {

@@ -1,5 +1,7 @@
 #include "imaging/TMthParser.h"
 
+#include "base/TextHelpers.h"
+
 #include <charconv>
 
 namespace ov {
@@ -11,36 +13,15 @@ bool IsBlank(unsigned char c)
     return (c >= 1 && c <= 9) || (c >= 14 && c <= 32);
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool IsNameChar(unsigned char c)
 {
-    return IsLetter(c) || IsDigit(c) || c == '_' || c == '.';
+    return IsLetterChar(c) || IsDigitChar(c) || c == '_' || c == '.';
 }
 
 // Tab, space and backspace: what may stand between a name and its "(".
 bool IsCallBlank(unsigned char c)
 {
     return c == 9 || c == 32 || c == 8;
-}
-
-bool SameLetters(std::string_view a, std::string_view upper)
-{
-    if (a.size() != upper.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -65,9 +46,9 @@ void TMthParser::Next()
         return;
     }
     const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-    if (IsDigit(c) || c == '.')
+    if (IsDigitChar(c) || c == '.')
         ReadNumber();
-    else if (IsLetter(c) || c == '_')
+    else if (IsLetterChar(c) || c == '_')
         ReadName();
     else
         ReadSymbol();
@@ -78,7 +59,7 @@ void TMthParser::ReadNumber()
     const size_t start = pos_;
     while (pos_ < text_.size()) {
         const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-        if (IsDigit(c) || c == '.') {
+        if (IsDigitChar(c) || c == '.') {
             ++pos_;
         } else if (c == 'E' || c == 'e') {
             ++pos_;
@@ -103,15 +84,15 @@ void TMthParser::ReadName()
     token_.assign(text_, start, pos_ - start);
     while (pos_ < text_.size() && IsCallBlank(static_cast<unsigned char>(text_[pos_])))
         ++pos_;
-    if (SameLetters(token_, "OR"))
+    if (SameTextIgnoringCase(token_, "OR"))
         kind_ = TMthToken::Or;
-    else if (SameLetters(token_, "AND"))
+    else if (SameTextIgnoringCase(token_, "AND"))
         kind_ = TMthToken::And;
-    else if (SameLetters(token_, "NOT"))
+    else if (SameTextIgnoringCase(token_, "NOT"))
         kind_ = TMthToken::Not;
-    else if (SameLetters(token_, "MOD"))
+    else if (SameTextIgnoringCase(token_, "MOD"))
         kind_ = TMthToken::Modulo;
-    else if (SameLetters(token_, "REM"))
+    else if (SameTextIgnoringCase(token_, "REM"))
         kind_ = TMthToken::Comment;
     else if (pos_ < text_.size() && text_[pos_] == '(') {
         ++pos_;
