@@ -15,6 +15,10 @@
 #include <memory>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ov {
 
 namespace {
@@ -36,12 +40,61 @@ struct TWorkTable
         T[kTableEntries] = T[kTableEntries - 1];
     }
 
-    // The table read between its entries at E in 0 .. 4095.
-    float At(double e) const
+    // The table read between its entries at E in 0 .. 4095 (NaN gives NaN).
+    float At(float e) const
     {
-        const int32_t i = std::clamp(RoundClamped(e - 0.5), 0, kTableEntries - 1);
-        const double f = e - i;
-        return static_cast<float>(T[i] * (1.0 - f) + T[i + 1] * f);
+        int64_t i = RoundInt64(static_cast<double>(e) - 0.5);
+        // Only a NaN converts to a value outside the table.
+        if (i < 0 || i > kTableEntries - 1) i = 0;
+        const float f = e - static_cast<float>(i);
+        return T[i] * (1.0f - f) + T[i + 1] * f;
+    }
+};
+
+// MapRangeClamped(A, B, v, 0, Out) in single precision for whole rows: the
+// linear stretch is bound by memory, not by arithmetic, only when it runs in
+// four-float vectors without a division.
+struct TLinearMap
+{
+    float Lo;
+    float Hi;
+    float Scale;
+    float Out;
+
+    TLinearMap(double a, double b, double out)
+        : Lo(static_cast<float>(std::min(a, b))), Hi(static_cast<float>(std::max(a, b))),
+          Scale(static_cast<float>(out / (static_cast<double>(Hi) - Lo))), Out(static_cast<float>(out))
+    {
+    }
+
+    // Levels that coincide make a step at them.
+    bool IsStep() const { return !(Hi > Lo); }
+
+    void MapRow(float* p, int32_t n) const
+    {
+        if (IsStep()) {
+            for (int32_t i = 0; i < n; ++i)
+                p[i] = Lo >= p[i] ? 0.0f : Out;
+            return;
+        }
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // The operand order of max and min keeps a NaN pixel NaN, as in the
+        // scalar form below.
+        const __m128 lo = _mm_set1_ps(Lo), hi = _mm_set1_ps(Hi), scale = _mm_set1_ps(Scale),
+                     out = _mm_set1_ps(Out);
+        for (; i + 4 <= n; i += 4) {
+            const __m128 x = _mm_min_ps(hi, _mm_max_ps(lo, _mm_loadu_ps(p + i)));
+            _mm_storeu_ps(p + i, _mm_min_ps(out, _mm_mul_ps(_mm_sub_ps(x, lo), scale)));
+        }
+#endif
+        for (; i < n; ++i) {
+            float x = p[i];
+            if (x < Lo) x = Lo;
+            if (x > Hi) x = Hi;
+            const float r = (x - Lo) * Scale;
+            p[i] = r > Out ? Out : r;
+        }
     }
 };
 
@@ -62,6 +115,17 @@ template <class PixelFn> void MapPixels(TBWImage& plane, PixelFn&& f)
     ForEachRow(plane, [&](float* p, int32_t n) {
         for (int32_t i = 0; i < n; ++i)
             p[i] = static_cast<float>(f(static_cast<double>(p[i])));
+    });
+}
+
+// Low .. High onto the table's 0 .. 4095, read between its entries.
+void MapThroughTable(TBWImage& plane, double low, double high, const TWorkTable& table)
+{
+    const TLinearMap map(low, high, kTableEntries - 1);
+    ForEachRow(plane, [&](float* p, int32_t n) {
+        map.MapRow(p, n);
+        for (int32_t i = 0; i < n; ++i)
+            p[i] = table.At(p[i]);
     });
 }
 
@@ -133,10 +197,10 @@ void ScaleTrFuncBW(TBWImage& plane, const TAVisu& visu, double range)
     const int32_t kind = visu.CurveKind;
     const double r = std::max(range, 1.0);
     if (kind == TAVisu::kCurveLinear) {
-        MapPixels(plane, [=](double v) { return MapRangeClampedInline(b, w, v, 0.0, r); });
+        const TLinearMap map(b, w, r);
+        ForEachRow(plane, [&](float* p, int32_t n) { map.MapRow(p, n); });
     } else if (IsTableCurve(kind)) {
-        const TWorkTable table(visu.FloatLut.data(), r);
-        MapPixels(plane, [&](double v) { return table.At(MapRangeClampedInline(b, w, v, 0.0, 4095.0)); });
+        MapThroughTable(plane, b, w, TWorkTable(visu.FloatLut.data(), r));
     } else if (IsArcCurve(kind)) {
         // Along the unit circle from 135 + d to 135 - d degrees: the dark end
         // rises steeply, more so for larger d.
@@ -148,11 +212,16 @@ void ScaleTrFuncBW(TBWImage& plane, const TAVisu& visu, double range)
             return MapRangeClampedInline(s0, s1, std::sqrt(1.0 - e * e), 0.0, r);
         });
     } else if (IsPowerCurve(kind)) {
-        const double g = std::exp2(kind / 10.0);
-        const double lnR = std::log(r);
-        MapPixels(plane, [=](double v) {
-            const double e = std::max(MapRangeClampedInline(b, w, v, 0.0, r), 1.0);
-            return r * std::exp(g * (std::log(e) - lnR));
+        // R (e / R)^g in single precision: pow of the ratio loses less than
+        // the difference of two logarithms would.
+        const float g = static_cast<float>(std::exp2(kind / 10.0));
+        const float rf = static_cast<float>(r);
+        const float invR = static_cast<float>(1.0 / r);
+        const TLinearMap map(b, w, r);
+        ForEachRow(plane, [&](float* p, int32_t n) {
+            map.MapRow(p, n);
+            for (int32_t i = 0; i < n; ++i)
+                p[i] = rf * std::pow(std::max(p[i], 1.0f) * invR, g);
         });
     }
 }
@@ -184,8 +253,7 @@ void ScaleTrFuncCustomCurveBW(TBWImage& plane, double low, double high, const TC
     std::array<float, kTableEntries + 1> floats{};
     std::array<uint8_t, kTableEntries + 1> bytes{};
     BuildCurveLut(curve, floats.data(), bytes.data());
-    const TWorkTable table(floats.data(), range);
-    MapPixels(plane, [&](double v) { return table.At(MapRangeClampedInline(low, high, v, 0.0, 4095.0)); });
+    MapThroughTable(plane, low, high, TWorkTable(floats.data(), range));
 }
 
 void ScaleTrFuncCustomCurve(TAImage& image, double range, const TCustomCurves& curves)
