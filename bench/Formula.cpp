@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/core.hpp>
@@ -26,25 +25,14 @@ namespace {
 constexpr int32_t kSide = 4096;
 constexpr int64_t kCount = int64_t{kSide} * kSide;
 
-void FillRandom(ov::TBWImage& p, uint32_t seed)
+// Source, destination and the second image of v2.
+struct TImages : TImagePair
 {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> values(0.0f, 65535.0f);
-    for (int64_t i = 0; i < kCount; ++i)
-        p.Data[i] = values(gen);
-}
-
-struct TImages
-{
-    ov::TAImage Source;
     ov::TAImage Second;
-    ov::TAImage Dest;
-    TImages()
+    TImages() : TImagePair(kSide, false)
     {
-        for (ov::TAImage* image : {&Source, &Second, &Dest})
-            image->Resize(kSide, kSide, false);
-        FillRandom(*Source.Main, 1);
-        FillRandom(*Second.Main, 2);
+        Second.Resize(kSide, kSide, false);
+        FillRandom(*Second.Main, 4);
     }
 };
 

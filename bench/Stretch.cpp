@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/core.hpp>
@@ -28,29 +27,13 @@ namespace {
 constexpr int32_t kSide = 4096;
 constexpr int64_t kCount = int64_t{kSide} * kSide;
 
-void FillRandom(ov::TBWImage& p, uint32_t seed)
+// Levels 1000 .. 60000 on the source; the destination is the working copy.
+struct TImages : TImagePair
 {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> values(0.0f, 65535.0f);
-    for (int64_t i = 0; i < kCount; ++i)
-        p.Data[i] = values(gen);
-}
-
-struct TImages
-{
-    ov::TAImage Source;
-    ov::TAImage Work;
-    explicit TImages(bool color)
+    explicit TImages(bool color) : TImagePair(kSide, color)
     {
-        Source.Resize(kSide, kSide, color);
-        Work.Resize(kSide, kSide, color);
-        FillRandom(*Source.Main, 1);
-        if (color) {
-            FillRandom(*Source.Red, 2);
-            FillRandom(*Source.Blue, 3);
-        }
         Source.SetLevels(1000.0f, 60000.0f, 0);
-        Source.CopyPixelsTo(Work);
+        Source.CopyPixelsTo(Dest);
     }
 };
 
@@ -79,9 +62,9 @@ void Stretch(benchmark::State& state, int32_t kind)
     visu.BuildLut(*images.Source.Main, 1000.0f, 60000.0f, kind);
     for (auto _ : state) {
         state.PauseTiming();
-        images.Source.Main->CopyDataTo(*images.Work.Main);
+        images.Source.Main->CopyDataTo(*images.Dest.Main);
         state.ResumeTiming();
-        ov::ScaleTrFuncBW(*images.Work.Main, visu, 65535.0);
+        ov::ScaleTrFuncBW(*images.Dest.Main, visu, 65535.0);
         benchmark::ClobberMemory();
     }
     CountPlanes(state, 1);
@@ -107,7 +90,7 @@ void Develop(benchmark::State& state, bool color)
     const TThreadSwitch threads(state.range(0) != 0);
     TImages& images = Images(color);
     for (auto _ : state) {
-        ov::DDPFilter(images.Work, &images.Source, ov::TDDPParams{});
+        ov::DDPFilter(images.Dest, &images.Source, ov::TDDPParams{});
         benchmark::ClobberMemory();
     }
     CountPlanes(state, color ? 3 : 1);
@@ -136,10 +119,10 @@ template <class OpFn> void OpenCvInPlace(benchmark::State& state, OpFn op)
 {
     const TOpenCvThreads threads(state.range(0) != 0);
     TImages& images = Images(false);
-    cv::Mat work = WrapPlane(*images.Work.Main);
+    cv::Mat work = WrapPlane(*images.Dest.Main);
     for (auto _ : state) {
         state.PauseTiming();
-        images.Source.Main->CopyDataTo(*images.Work.Main);
+        images.Source.Main->CopyDataTo(*images.Dest.Main);
         state.ResumeTiming();
         op(work);
         benchmark::ClobberMemory();

@@ -30,8 +30,8 @@ struct TPlaneScale
 
     TPlaneScale(const TDDPRecord& main, const TDDPRecord& own)
     {
-        Black = MapRangeClamped(0.0, 100.0, main.WhiteBalance, main.Black, own.Black);
-        const double white = MapRangeClamped(0.0, 100.0, main.WhiteBalance, main.White, own.White);
+        Black = MapRangeClamped(0.0, 100.0, main.Params.WhiteBalance, main.Black, own.Black);
+        const double white = MapRangeClamped(0.0, 100.0, main.Params.WhiteBalance, main.White, own.White);
         K = 1.0 / std::clamp(white - Black, 1e-6, 1e15);
     }
 
@@ -73,16 +73,16 @@ void StoreLevels(TAImage& image, float largest)
 
 void DDPLevels(TBWImage& source, TDDPRecord& record)
 {
-    const TBWImage::TPercentiles p = source.SamplePercentiles(0.1, 0.5, 0.997);
+    const TBWImage::TPercentiles q = source.SamplePercentiles(0.1, 0.5, 0.997);
     const double background = source.EstimateBackground();
-    const double p10 = p.A, p50 = p.B, p997 = p.C;
+    const double p10 = q.A, p50 = q.B, p997 = q.C;
     const double s1 = p50 - p10 + 0.001;
     const double s2 = p997 - p10 + 0.001;
-    record.Black = background - s1 * record.Background / 100.0 * 4.5;
-    const double reach = record.WhitePoint <= 50.0 ? s2 : 1.5 * s1;
-    record.White =
-        std::max(p997 + reach * (0.5 - record.WhitePoint / 100.0) * 40.0, record.Black + 0.01 * s1);
-    const double g = 1.0 - record.Gamma / 100.0;
+    const TDDPParams& p = record.Params;
+    record.Black = background - s1 * p.Background / 100.0 * 4.5;
+    const double reach = p.WhitePoint <= 50.0 ? s2 : 1.5 * s1;
+    record.White = std::max(p997 + reach * (0.5 - p.WhitePoint / 100.0) * 40.0, record.Black + 0.01 * s1);
+    const double g = 1.0 - p.Gamma / 100.0;
     record.A = std::clamp((g + 3.0 * g * g) * 0.125, 0.001, 0.999);
 }
 
@@ -92,7 +92,7 @@ float DDPPlane(TBWImage& dest, TBWImage& source, const TDDPRecord& record, int32
     const TPlaneScale scale(record, LevelsOf(source, record));
     const double a = record.A;
     const double f = (a + 1.0) * kSpan;
-    const bool highPass = record.HighPass;
+    const bool highPass = record.Params.HighPass;
     const int32_t width = dest.Width;
     return LargestOverRows(dest.Height, threads, [&](int32_t y) {
         const float* s = source.PixelPtr(0, y);
@@ -120,8 +120,8 @@ void DDPFilterColor(TAImage& image, const TAImage& source, const TDDPRecord& rec
     const TPlaneScale blue(record, LevelsOf(*source.Blue, record));
     const double a = record.A;
     const double f = (a + 1.0) * kSpan;
-    const double c = record.ColorStretch;
-    const bool highPass = record.HighPass;
+    const double c = record.Params.ColorStretch / 100.0;
+    const bool highPass = record.Params.HighPass;
     const int32_t width = image.Width();
     const float largest = LargestOverRows(image.Height(), ThreadCount(), [&](int32_t y) {
         const float* sg = source.Main->PixelPtr(0, y);
@@ -168,19 +168,15 @@ void DDPFilter(TAImage& image, const TAImage* source, const TDDPParams& params)
     const TAImage& s = from.Image();
 
     TDDPRecord record;
-    record.Gamma = params.Gamma;
-    record.Background = params.Background;
-    record.WhitePoint = params.WhitePoint;
-    record.WhiteBalance = params.WhiteBalance;
-    record.ColorStretch = params.ColorStretch / 100.0;
-    record.HighPass = params.HighPass && params.Strength >= 0.01 && params.Sigma >= 0.5;
+    record.Params = params;
+    record.Params.HighPass = params.HighPass && params.Strength >= 0.01 && params.Sigma >= 0.5;
     DDPLevels(*s.Main, record);
 
     // The image becomes blur * strength % + source * (100 - strength) %: the
     // blurred copy the planes divide by.
-    if (record.HighPass) GaussFilterWithoutMask(image, s, params.Sigma, 1.0 - params.Strength / 100.0);
+    if (record.Params.HighPass) GaussFilterWithoutMask(image, s, params.Sigma, 1.0 - params.Strength / 100.0);
 
-    if (image.IsColor() && record.ColorStretch > 0.0) {
+    if (image.IsColor() && params.ColorStretch > 0.0) {
         DDPFilterColor(image, s, record);
         return;
     }

@@ -35,16 +35,11 @@ struct TDDPParams
     double Strength = 0.0;
 };
 
-// What the planes of one run share: the parameters (ColorStretch as a
-// fraction) and the levels of a plane (DDPLevels).
+// What the planes of one run share: the parameters (the high pass switched
+// off when too weak) and the levels of a plane (DDPLevels).
 struct TDDPRecord
 {
-    double Gamma = 80.0;
-    double Background = 20.0;
-    double WhitePoint = 30.0;
-    double WhiteBalance = 0.0;
-    double ColorStretch = 0.0;
-    bool HighPass = false;
+    TDDPParams Params;
     // The softening a (0.001 .. 0.999) and the black and white levels.
     double A = 0.0;
     double Black = 0.0;
@@ -54,10 +49,10 @@ struct TDDPRecord
 // The levels of a plane from the 10, 50 and 99.7 % points of its sampled
 // values and its background estimate (which Source records):
 //   s1 = p50 - p10 + 0.001, s2 = p99.7 - p10 + 0.001
-//   Black = background - s1 * Background / 100 * 4.5
+//   Black = background - s1 * Params.Background / 100 * 4.5
 //   White = p99.7 + (WhitePoint <= 50 ? s2 : 1.5 s1) (0.5 - WhitePoint / 100) 40,
 //           at least Black + 0.01 s1
-//   A = (g + 3 g^2) / 8 with g = 1 - Gamma / 100, limited to 0.001 .. 0.999
+//   A = (g + 3 g^2) / 8 with g = 1 - Params.Gamma / 100, limited to 0.001 .. 0.999
 void DDPLevels(TBWImage& source, TDDPRecord& record);
 
 // Dest from Source with Record's softening and the levels mixed from Record's
@@ -69,7 +64,7 @@ float DDPPlane(TBWImage& dest, TBWImage& source, const TDDPRecord& record, int32
 
 // The colour-preserving form on a colour image: each channel mixes its own
 // curve with the curve of the channels' mean applied to its ratio to that
-// mean, by ColorStretch (1: the channels keep their ratios). Sets the image's
+// mean, by ColorStretch percent (100: the channels keep their ratios). Sets the image's
 // stored minimum (1000), maximum and background. Nothing unless both images
 // are colour of one size.
 void DDPFilterColor(TAImage& image, const TAImage& source, const TDDPRecord& record);

@@ -39,13 +39,13 @@ TEST(DDPFilter, DefaultSofteningIs004)
     TDDPRecord record;
     DDPLevels(plane, record);
     EXPECT_NEAR(record.A, 0.04, 1e-15);
-    record.Gamma = 0.0;
+    record.Params.Gamma = 0.0;
     DDPLevels(plane, record);
     EXPECT_EQ(record.A, 0.5);
-    record.Gamma = 100.0;
+    record.Params.Gamma = 100.0;
     DDPLevels(plane, record);
     EXPECT_EQ(record.A, 0.001);
-    record.Gamma = -200.0;
+    record.Params.Gamma = -200.0;
     DDPLevels(plane, record);
     EXPECT_EQ(record.A, 0.999);
 }
@@ -60,8 +60,8 @@ TEST(DDPFilter, LevelsFromPercentilesAndBackground)
     const double s1 = p.B - p.A + 0.001, s2 = p.C - p.A + 0.001;
     for (double whitePoint : {30.0, 50.0, 80.0}) {
         TDDPRecord record;
-        record.Background = 20.0;
-        record.WhitePoint = whitePoint;
+        record.Params.Background = 20.0;
+        record.Params.WhitePoint = whitePoint;
         DDPLevels(plane, record);
         EXPECT_DOUBLE_EQ(record.Black, bkg - s1 * 0.2 * 4.5);
         const double reach = whitePoint <= 50 ? s2 : 1.5 * s1;
@@ -105,7 +105,7 @@ TEST(DDPFilter, WhiteBalanceMixesTheLevels)
     ASSERT_GT(std::fabs(own.Black - main.Black), 10.0);
     for (double wb : {0.0, 50.0, 100.0}) {
         TDDPRecord record = main;
-        record.WhiteBalance = wb;
+        record.Params.WhiteBalance = wb;
         TBWImage dest;
         dest.SetSize(source.Width, source.Height);
         DDPPlane(dest, source, record);
@@ -124,9 +124,9 @@ TEST(DDPFilter, PlaneAgainstDoubleReference)
     TAImage image;
     LoadFits(image, "a8280271.fits");
     TDDPRecord record;
-    record.Gamma = 65.0;
-    record.Background = 10.0;
-    record.WhitePoint = 60.0;
+    record.Params.Gamma = 65.0;
+    record.Params.Background = 10.0;
+    record.Params.WhitePoint = 60.0;
     DDPLevels(*image.Main, record);
     TBWImage one, many;
     one.SetSize(image.Width(), image.Height());
@@ -230,7 +230,7 @@ TEST(DDPFilter, ColourPlanesWithWhiteBalance)
     params.WhiteBalance = 50.0;
     DDPFilter(image, &source, params);
     TDDPRecord record;
-    record.WhiteBalance = 50.0;
+    record.Params.WhiteBalance = 50.0;
     DDPLevels(*source.Main, record);
     TBWImage red;
     red.SetSize(image.Width(), image.Height());
