@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/imgproc.hpp>
@@ -26,35 +25,13 @@ namespace {
 constexpr int32_t kSide = 4096;
 constexpr int64_t kCount = int64_t{kSide} * kSide;
 
-void FillRandom(ov::TBWImage& p, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> values(0.0f, 65535.0f);
-    for (int64_t i = 0; i < kCount; ++i)
-        p.Data[i] = values(gen);
-}
-
 // The source and destination images, made once per colour state.
-struct TImages
-{
-    ov::TAImage Source;
-    ov::TAImage Dest;
-    explicit TImages(bool color)
-    {
-        Source.Resize(kSide, kSide, color);
-        Dest.Resize(kSide, kSide, color);
-        FillRandom(*Source.Main, 1);
-        if (color) {
-            FillRandom(*Source.Red, 2);
-            FillRandom(*Source.Blue, 3);
-        }
-    }
-};
+using TImages = TImagePair;
 
 TImages& Images(bool color)
 {
-    static TImages mono(false);
-    static TImages colour(true);
+    static TImages mono(kSide, false);
+    static TImages colour(kSide, true);
     return color ? colour : mono;
 }
 
