@@ -6,9 +6,11 @@
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "imaging/FloatLanes.h"
 #include "imaging/OperationFrame.h"
 #include "platform/Processor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <immintrin.h>
@@ -54,43 +56,25 @@ float CutCoefficient(float d, const TLevelCut& cut)
     return (d > 0.0f ? d - cut.T : d + cut.T) * cut.G;
 }
 
-// One value per step, or four in an SSE register: the same float operations
-// in the same order, so both give the same bits.
-struct TOneLane
-{
-    using T = float;
-    static constexpr int32_t N = 1;
-    static T Load(const float* p) { return *p; }
-    static void Store(float* p, T v) { *p = v; }
-    static T Set(float v) { return v; }
-    static T Add(T a, T b) { return a + b; }
-    static T Sub(T a, T b) { return a - b; }
-    static T Mul(T a, T b) { return a * b; }
-    static T Cut(T d, const TLevelCut& cut, T, T) { return CutCoefficient(d, cut); }
-};
+using lanes::TFourLanes;
+using lanes::TOneLane;
 
-struct TFourLanes
+float CutLanes(float d, const TLevelCut& cut, float, float)
 {
-    using T = __m128;
-    static constexpr int32_t N = 4;
-    static T Load(const float* p) { return _mm_loadu_ps(p); }
-    static void Store(float* p, T v) { _mm_storeu_ps(p, v); }
-    static T Set(float v) { return _mm_set1_ps(v); }
-    static T Add(T a, T b) { return _mm_add_ps(a, b); }
-    static T Sub(T a, T b) { return _mm_sub_ps(a, b); }
-    static T Mul(T a, T b) { return _mm_mul_ps(a, b); }
-    // CutCoefficient without branches: both signs computed, one kept; NaN
-    // passes the "not below T" test as it does in the scalar form.
-    static T Cut(T d, const TLevelCut&, T t, T g)
-    {
-        const T absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        const T keep = _mm_cmpnlt_ps(_mm_and_ps(d, absMask), t);
-        const T positive = _mm_cmpgt_ps(d, _mm_setzero_ps());
-        const T shrunk =
-            _mm_or_ps(_mm_and_ps(positive, _mm_sub_ps(d, t)), _mm_andnot_ps(positive, _mm_add_ps(d, t)));
-        return _mm_and_ps(keep, _mm_mul_ps(shrunk, g));
-    }
-};
+    return CutCoefficient(d, cut);
+}
+
+// CutCoefficient without branches: both signs computed, one kept; NaN passes
+// the "not below T" test as it does in the scalar form.
+__m128 CutLanes(__m128 d, const TLevelCut&, __m128 t, __m128 g)
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 keep = _mm_cmpnlt_ps(_mm_and_ps(d, absMask), t);
+    const __m128 positive = _mm_cmpgt_ps(d, _mm_setzero_ps());
+    const __m128 shrunk =
+        _mm_or_ps(_mm_and_ps(positive, _mm_sub_ps(d, t)), _mm_andnot_ps(positive, _mm_add_ps(d, t)));
+    return _mm_and_ps(keep, _mm_mul_ps(shrunk, g));
+}
 
 // 0.375 c + 0.25 (a1 + b1) + 0.0625 (a2 + b2).
 template <class L>
@@ -159,7 +143,7 @@ template <class L> struct TLevelPasses
         const typename L::T g = L::Set(cut.G);
         int32_t x = 0;
         for (; x + L::N <= w; x += L::N)
-            L::Store(d + x, L::Cut(L::Sub(L::Load(d + x), L::Load(smooth + x)), cut, t, g));
+            L::Store(d + x, CutLanes(L::Sub(L::Load(d + x), L::Load(smooth + x)), cut, t, g));
         for (; x < w; ++x)
             d[x] = CutCoefficient(d[x] - smooth[x], cut);
     }
