@@ -20,18 +20,7 @@ namespace {
 
 using test::FillRandom;
 using test::SamePixels;
-
-class TSseGuard
-{
-public:
-    explicit TSseGuard(bool on) : old_(platform::GetPermitSSE()) { platform::SetPermitSSE(on); }
-    ~TSseGuard() { platform::SetPermitSSE(old_); }
-    TSseGuard(const TSseGuard&) = delete;
-    TSseGuard& operator=(const TSseGuard&) = delete;
-
-private:
-    bool old_;
-};
+using test::TSseGuard;
 
 enum class TOperator
 {

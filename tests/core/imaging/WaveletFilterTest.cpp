@@ -17,19 +17,7 @@ namespace {
 
 using test::FillRandom;
 using test::SamePixels;
-
-// Sets the vector switch for one scope.
-class TSseGuard
-{
-public:
-    explicit TSseGuard(bool on) : old_(platform::GetPermitSSE()) { platform::SetPermitSSE(on); }
-    ~TSseGuard() { platform::SetPermitSSE(old_); }
-    TSseGuard(const TSseGuard&) = delete;
-    TSseGuard& operator=(const TSseGuard&) = delete;
-
-private:
-    bool old_;
-};
+using test::TSseGuard;
 
 TWaveletSettings Settings(std::vector<double> t, std::vector<double> g, double o)
 {
