@@ -35,8 +35,8 @@ void SobelFilterBW(TBWImage& dest, TBWImage& work, const TBWImage& source, bool 
 void FreemanFilterBW(TBWImage& dest, TBWImage& work, const TBWImage& source, bool freeman, double width);
 
 // The Laplacian -1 -2 -1 / -2 12 -2 / -1 -2 -1 of every pixel of Source into
-// Dest: no mask, no blend. FourLane takes the vector form, which gives the
-// same values. Nothing when the planes differ in size.
+// Dest: no mask, no blend. The values do not depend on FourLane, the callers'
+// vector switch. Nothing when the planes differ in size.
 void LaplacianFilterBW(TBWImage& dest, const TBWImage& source, bool fourLane);
 
 } // namespace ov

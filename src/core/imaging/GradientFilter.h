@@ -25,8 +25,9 @@ void GradientFilter(TAImage& image, const TAImage* source, double sigma, double 
 // shifted pixel, any other the bilinear value there (TBWImage::GetBilinear);
 // where the pixel, or any of the four pixels of the bilinear value, lies
 // outside the plane the result is 0. A shift of (0, 0) gives 0 everywhere.
-// Source is only read. FourLane takes the vector form on large planes, which
-// gives the same values. Nothing when the planes differ in size.
+// Source is only read (its outside value and edge rule play no part). The
+// values do not depend on FourLane, the callers' vector switch. Nothing when
+// the planes differ in size.
 void GradientFilterBW(TBWImage& dest, const TBWImage& source, double dx, double dy, bool fourLane);
 
 } // namespace ov
