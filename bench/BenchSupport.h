@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "platform/Processor.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #if defined(ORVETICA_BENCH_OPENCV)
@@ -14,8 +16,9 @@
 #endif
 
 // What the benchmark programs share: the multithreading switch for one
-// benchmark, the memcpy of a plane's bytes that every rate is set beside, and
-// the thread count and plane view of OpenCV where it is the peer.
+// benchmark, the memcpy of a plane's bytes that every rate is set beside, the
+// 4096 x 4096 test images, and the thread count and plane view of OpenCV where
+// it is the peer.
 
 // Sets the multithreading switch for one benchmark and restores it.
 class TThreadSwitch
@@ -43,6 +46,45 @@ inline void MemcpyFloats(benchmark::State& state, int64_t count)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+
+// The side of the large test images, and their pixels per plane.
+inline constexpr int32_t kBenchSide = 4096;
+inline constexpr int64_t kBenchCount = int64_t{kBenchSide} * kBenchSide;
+
+// Values uniform in 0 .. 65535 from Seed.
+inline void FillUniform(ov::TBWImage& p, uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> values(0.0f, 65535.0f);
+    for (int64_t i = 0; i < p.Count; ++i)
+        p.Data[i] = values(gen);
+}
+
+// A kBenchSide square source image of uniform values and a destination of
+// its size.
+struct TBenchImages
+{
+    ov::TAImage Source;
+    ov::TAImage Dest;
+    explicit TBenchImages(bool color)
+    {
+        Source.Resize(kBenchSide, kBenchSide, color);
+        Dest.Resize(kBenchSide, kBenchSide, color);
+        FillUniform(*Source.Main, 1);
+        if (color) {
+            FillUniform(*Source.Red, 2);
+            FillUniform(*Source.Blue, 3);
+        }
+    }
+};
+
+// The images of each colour state, made on first use.
+inline TBenchImages& BenchImages(bool color)
+{
+    static TBenchImages mono(false);
+    static TBenchImages colour(true);
+    return color ? colour : mono;
 }
 
 #if defined(ORVETICA_BENCH_OPENCV)

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/imgproc.hpp>
@@ -23,26 +22,17 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
+constexpr int64_t kCount = kBenchCount;
 constexpr double kShiftX = 2.3;
 constexpr double kShiftY = -1.6;
 
 struct TPlanes
 {
-    ov::TAImage Source;
-    ov::TAImage Dest;
+    TBenchImages& Images = BenchImages(false);
+    ov::TAImage& Source = Images.Source;
+    ov::TAImage& Dest = Images.Dest;
     ov::TBWImage Work;
-    TPlanes()
-    {
-        Source.Resize(kSide, kSide, false);
-        Dest.Resize(kSide, kSide, false);
-        Work.SetSize(kSide, kSide);
-        std::mt19937 gen(1);
-        std::uniform_real_distribution<float> values(0.0f, 65535.0f);
-        for (int64_t i = 0; i < kCount; ++i)
-            Source.Main->Data[i] = values(gen);
-    }
+    TPlanes() { Work.SetSize(kBenchSide, kBenchSide); }
 };
 
 TPlanes& Planes()

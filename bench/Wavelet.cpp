@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/imgproc.hpp>
@@ -22,39 +21,7 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
-
-void FillSky(ov::TBWImage& p, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::normal_distribution<float> noise(1000.0f, 30.0f);
-    for (int64_t i = 0; i < kCount; ++i)
-        p.Data[i] = noise(gen);
-}
-
-struct TImages
-{
-    ov::TAImage Source;
-    ov::TAImage Dest;
-    explicit TImages(bool color)
-    {
-        Source.Resize(kSide, kSide, color);
-        Dest.Resize(kSide, kSide, color);
-        FillSky(*Source.Main, 1);
-        if (color) {
-            FillSky(*Source.Red, 2);
-            FillSky(*Source.Blue, 3);
-        }
-    }
-};
-
-TImages& Images(bool color)
-{
-    static TImages mono(false);
-    static TImages colour(true);
-    return color ? colour : mono;
-}
+constexpr int64_t kCount = kBenchCount;
 
 void CountPlanes(benchmark::State& state, int64_t planes)
 {
@@ -64,7 +31,7 @@ void CountPlanes(benchmark::State& state, int64_t planes)
 void Wavelet(benchmark::State& state, bool color)
 {
     const TThreadSwitch threads(false);
-    TImages& images = Images(color);
+    TBenchImages& images = BenchImages(color);
     const double deep = state.range(0) == 4 ? 20.0 : 0.0;
     for (auto _ : state) {
         ov::WaveletFilter(images.Dest, images.Source, 30, 20, deep, deep, 40, 30, deep, deep, 100);
@@ -112,7 +79,7 @@ cv::Mat SplineKernel(int s)
 void OpenCvLevels(benchmark::State& state, bool color)
 {
     const TOpenCvThreads threads(false);
-    TImages& images = Images(color);
+    TBenchImages& images = BenchImages(color);
     const int planes = color ? 3 : 1;
     const int levels = static_cast<int>(state.range(0));
     ov::TBWImage* sources[3] = {images.Source.Main.get(), &images.Source.RedPlane(),

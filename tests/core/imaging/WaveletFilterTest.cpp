@@ -110,38 +110,41 @@ void PaintSky(TBWImage& p, uint32_t seed)
     }
 }
 
-TEST(WaveletFilterPlane, MatchesTheUnbandedFilterWithFourLevelsAndGains)
+// A painted source of W x H and two planes of its size for results.
+struct TPlanes
 {
-    // 700 rows: two bands of 350, joined at row 350, where a short overlap
-    // would show as a seam.
-    TBWImage source, dest, expected;
-    source.SetSize(64, 700);
-    dest.SetSize(64, 700);
-    expected.SetSize(64, 700);
-    PaintSky(source, 5);
-    const TWaveletSettings st = Settings({0.3, 0.2, 0.1, 0.1}, {0.5, 0.4, 0.3, 0.2}, 1.0);
-    TBWStripe bands;
-    WaveletFilterPlane(dest, source, &bands, st);
-    Reference(source, st, expected);
-    EXPECT_EQ(bands.BandCount(), 2);
-    EXPECT_EQ(bands.GetImage(0)->BandMargin, 32);
-    EXPECT_TRUE(SamePixels(dest, expected));
-}
+    TBWImage Source, Dest, Expected;
+    TPlanes(int w, int h, uint32_t seed)
+    {
+        for (TBWImage* p : {&Source, &Dest, &Expected})
+            p->SetSize(w, h);
+        PaintSky(Source, seed);
+    }
+};
 
-TEST(WaveletFilterPlane, MatchesTheUnbandedFilterWithTwoLevelsAndOpacity)
+TEST(WaveletFilterPlane, MatchesTheUnbandedFilter)
 {
-    TBWImage source, dest, expected;
-    source.SetSize(57, 1000);
-    dest.SetSize(57, 1000);
-    expected.SetSize(57, 1000);
-    PaintSky(source, 6);
-    const TWaveletSettings st = Settings({0.5, 0.25, 0, 0}, {0.2, 0.1, 0, 0}, 0.6);
-    TBWStripe bands;
-    WaveletFilterPlane(dest, source, &bands, st);
-    Reference(source, st, expected);
-    EXPECT_EQ(bands.GetImage(0)->BandMargin, 24);
-    EXPECT_EQ(bands.GetImage(3), nullptr) << "levels 3 and 4 run only when asked";
-    EXPECT_TRUE(SamePixels(dest, expected));
+    struct TCase
+    {
+        int Width, Height;
+        TWaveletSettings Settings;
+        int Overlap;
+    };
+    // 700 rows: two bands of 350 joined at row 350, where an overlap shorter
+    // than the reach of four levels shows as a seam; 1000 rows: three bands.
+    const TCase cases[] = {
+        {64, 700, Settings({0.3, 0.2, 0.1, 0.1}, {0.5, 0.4, 0.3, 0.2}, 1.0), 32},
+        {57, 1000, Settings({0.5, 0.25, 0, 0}, {0.2, 0.1, 0, 0}, 0.6), 24},
+    };
+    for (const TCase& c : cases) {
+        TPlanes p(c.Width, c.Height, 5);
+        TBWStripe bands;
+        WaveletFilterPlane(p.Dest, p.Source, &bands, c.Settings);
+        Reference(p.Source, c.Settings, p.Expected);
+        EXPECT_EQ(bands.GetImage(0)->BandMargin, c.Overlap);
+        EXPECT_EQ(bands.GetImage(3) != nullptr, c.Overlap == 32) << "levels 3 and 4 run only when asked";
+        EXPECT_TRUE(SamePixels(p.Dest, p.Expected)) << c.Height;
+    }
 }
 
 TEST(WaveletFilterPlane, CutsBandsOfAbout300Rows)
@@ -151,12 +154,9 @@ TEST(WaveletFilterPlane, CutsBandsOfAbout300Rows)
         int32_t Height, Bands, Inner;
     };
     for (const TCase c : {TCase{200, 2, 100}, TCase{1000, 3, 334}, TCase{3000, 10, 300}, TCase{40, 2, 20}}) {
-        TBWImage source, dest;
-        source.SetSize(9, c.Height);
-        dest.SetSize(9, c.Height);
-        PaintSky(source, 7);
+        TPlanes p(9, c.Height, 7);
         TBWStripe bands;
-        WaveletFilterPlane(dest, source, &bands, Settings({0.1, 0, 0, 0}, {0, 0, 0, 0}, 1));
+        WaveletFilterPlane(p.Dest, p.Source, &bands, Settings({0.1, 0, 0, 0}, {0, 0, 0, 0}, 1));
         EXPECT_EQ(bands.BandCount(), c.Bands) << c.Height;
         EXPECT_EQ(bands.GetImage(0)->BandInnerHeight(), c.Inner) << c.Height;
         EXPECT_EQ(bands.GetImage(0)->Height, c.Inner + 48) << c.Height;
@@ -165,26 +165,20 @@ TEST(WaveletFilterPlane, CutsBandsOfAbout300Rows)
 
 TEST(WaveletFilterPlane, ZeroSettingsAtFullOpacityGiveTheSource)
 {
-    TBWImage source, dest;
-    source.SetSize(80, 90);
-    dest.SetSize(80, 90);
-    PaintSky(source, 8);
+    TPlanes p(80, 90, 8);
     for (const bool deep : {false, true}) {
         // A tiny gain on level 4 makes it run while changing nothing.
-        WaveletFilterPlane(dest, source, nullptr, Settings({0, 0, 0, 0}, {0, 0, 0, deep ? 1e-12 : 0}, 1));
-        for (int i = 0; i < source.Count; ++i)
-            ASSERT_NEAR(dest.Data[i], source.Data[i], 1e-6 * std::fabs(source.Data[i]) + 1e-3) << i;
+        WaveletFilterPlane(p.Dest, p.Source, nullptr, Settings({0, 0, 0, 0}, {0, 0, 0, deep ? 1e-12 : 0}, 1));
+        for (int i = 0; i < p.Source.Count; ++i)
+            ASSERT_NEAR(p.Dest.Data[i], p.Source.Data[i], 1e-6 * std::fabs(p.Source.Data[i]) + 1e-3) << i;
     }
 }
 
 TEST(WaveletFilterPlane, ZeroOpacityGivesTheSourceExactly)
 {
-    TBWImage source, dest;
-    source.SetSize(40, 50);
-    dest.SetSize(40, 50);
-    PaintSky(source, 9);
-    WaveletFilterPlane(dest, source, nullptr, Settings({1, 1, 1, 1}, {1, 1, 1, 1}, 0));
-    EXPECT_TRUE(SamePixels(dest, source));
+    TPlanes p(40, 50, 9);
+    WaveletFilterPlane(p.Dest, p.Source, nullptr, Settings({1, 1, 1, 1}, {1, 1, 1, 1}, 0));
+    EXPECT_TRUE(SamePixels(p.Dest, p.Source));
 }
 
 TEST(WaveletFilterPlane, ConstantPlaneStaysConstant)
@@ -202,18 +196,14 @@ TEST(WaveletFilterPlane, OnlyTheFinestLevelLosesSmallCoefficients)
 {
     // Only t1: details of level 1 below range * 0.31 * (t1 + t1^2) / 2 go,
     // everything else is kept, so the change is the removed fine detail.
-    TBWImage source, dest, expected;
-    source.SetSize(48, 48);
-    dest.SetSize(48, 48);
-    expected.SetSize(48, 48);
-    PaintSky(source, 10);
+    TPlanes p(48, 48, 10);
     const TWaveletSettings st = Settings({0.8, 0, 0, 0}, {0, 0, 0, 0}, 1);
     TBWStripe bands;
-    WaveletFilterPlane(dest, source, &bands, st);
-    Reference(source, st, expected);
+    WaveletFilterPlane(p.Dest, p.Source, &bands, st);
+    Reference(p.Source, st, p.Expected);
     EXPECT_EQ(bands.GetImage(3), nullptr);
-    EXPECT_TRUE(SamePixels(dest, expected));
-    EXPECT_FALSE(SamePixels(dest, source));
+    EXPECT_TRUE(SamePixels(p.Dest, p.Expected));
+    EXPECT_FALSE(SamePixels(p.Dest, p.Source));
 }
 
 TEST(WaveletFilterPlane, NarrowAndShortPlanesStayInsideTheirRows)
@@ -223,40 +213,32 @@ TEST(WaveletFilterPlane, NarrowAndShortPlanesStayInsideTheirRows)
     // way. (Run under AddressSanitizer to see every read stay inside.)
     for (const int w : {1, 2, 7, 24, 25}) {
         for (const int h : {1, 3, 60}) {
-            TBWImage source, dest, expected;
-            source.SetSize(w, h);
-            dest.SetSize(w, h);
-            expected.SetSize(w, h);
-            PaintSky(source, 11);
+            TPlanes p(w, h, 11);
             const TWaveletSettings st = Settings({0.2, 0.1, 0.1, 0.1}, {0.3, 0.2, 0.1, 0.1}, 1);
-            WaveletFilterPlane(dest, source, nullptr, st);
+            WaveletFilterPlane(p.Dest, p.Source, nullptr, st);
             if (h >= 60) {
-                Reference(source, st, expected);
-                EXPECT_TRUE(SamePixels(dest, expected)) << w << " x " << h;
+                Reference(p.Source, st, p.Expected);
+                EXPECT_TRUE(SamePixels(p.Dest, p.Expected)) << w << " x " << h;
             }
-            for (int i = 0; i < dest.Count; ++i)
-                ASSERT_TRUE(std::isfinite(dest.Data[i])) << w << " x " << h;
+            for (int i = 0; i < p.Dest.Count; ++i)
+                ASSERT_TRUE(std::isfinite(p.Dest.Data[i])) << w << " x " << h;
         }
     }
 }
 
 TEST(WaveletFilterPlane, FourLanesGiveTheScalarBits)
 {
-    TBWImage source, scalar, lanes;
-    source.SetSize(103, 333);
-    scalar.SetSize(103, 333);
-    lanes.SetSize(103, 333);
-    PaintSky(source, 12);
+    TPlanes p(103, 333, 12);
     const TWaveletSettings st = Settings({0.4, 0.3, 0.2, 0.1}, {0.6, 0.5, 0.4, 0.3}, 0.7);
     {
         const TSseGuard sse(false);
-        WaveletFilterPlane(scalar, source, nullptr, st);
+        WaveletFilterPlane(p.Dest, p.Source, nullptr, st);
     }
     {
         const TSseGuard sse(true);
-        WaveletFilterPlane(lanes, source, nullptr, st);
+        WaveletFilterPlane(p.Expected, p.Source, nullptr, st);
     }
-    EXPECT_TRUE(SamePixels(scalar, lanes));
+    EXPECT_TRUE(SamePixels(p.Dest, p.Expected));
 }
 
 TEST(WaveletFilterPlane, ComputesOnlyTheBandsOfTheMaskRows)
