@@ -72,7 +72,7 @@ TEST(EdgeFilters, ConstantImageGivesZeroEverywhere)
         ASSERT_EQ(dest.Data[i], 0.0f);
 }
 
-// The compass response of the Part's definition: nine weights, summed.
+// The compass response by its definition: nine weights times nine values, summed.
 float CompassReference(const TBWImage& p, int x, int y, bool freeman, double g)
 {
     const float b = static_cast<float>(g * 0.34525);

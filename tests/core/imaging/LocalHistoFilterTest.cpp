@@ -31,7 +31,7 @@ void LoadFrame(TAImage& image)
     image.SetWhiteLevel(v[v.size() * 19 / 20]);
 }
 
-// The equalised value of pixel (X, Y) as the method reads: a histogram of
+// The equalised value of pixel (X, Y) written out plainly: a histogram of
 // 4097 entries from 1 with 1000 per sample read mirrored at the disc offsets,
 // cut to the clip limit, summed up, and the value mapped through it.
 float Reference(const TBWImage& p, int x, int y, float lo, float hi, int radius, double s, double o)
