@@ -18,7 +18,8 @@ class TBWStripe;
 // spread by s = 2^(k - 1) along columns, then rows; its detail is the
 // difference of the two. A plane is worked in bands of about 300 rows with
 // overlap rows above and below (TBWStripe), so the five level images stay
-// small whatever the image height.
+// small whatever the image height: 24 overlap rows for two levels, 32 when
+// levels 3 and 4 run (they reach 30 rows), so the bands join without seams.
 
 // The settings as fractions (the dialog's percentages times 0.01).
 struct TWaveletSettings
