@@ -16,9 +16,9 @@
 #endif
 
 // What the benchmark programs share: the multithreading switch for one
-// benchmark, the memcpy of a plane's bytes that every rate is set beside, and
-// the thread count and plane view of OpenCV where it is the peer, and the
-// test images of the image operations.
+// benchmark, the memcpy of a plane's bytes that every rate is set beside, the
+// 4096 x 4096 test images of the image operations, and the thread count and
+// plane view of OpenCV where it is the peer.
 
 // Sets the multithreading switch for one benchmark and restores it.
 class TThreadSwitch
@@ -48,6 +48,10 @@ inline void MemcpyFloats(benchmark::State& state, int64_t count)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
 
+// The side of the large test images, and their pixels per plane.
+inline constexpr int32_t kBenchSide = 4096;
+inline constexpr int64_t kBenchCount = int64_t{kBenchSide} * kBenchSide;
+
 // Every pixel uniform in 0 .. 65535 from a fixed seed.
 inline void FillRandom(ov::TBWImage& p, uint32_t seed)
 {
@@ -74,6 +78,14 @@ struct TImagePair
         }
     }
 };
+
+// The kBenchSide square images of each colour state, made on first use.
+inline TImagePair& BenchImages(bool color)
+{
+    static TImagePair mono(kBenchSide, false);
+    static TImagePair colour(kBenchSide, true);
+    return color ? colour : mono;
+}
 
 #if defined(ORVETICA_BENCH_OPENCV)
 

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
+constexpr int32_t kSide = kBenchSide;
+constexpr int64_t kCount = kBenchCount;
 
 // Source, destination and the second image of v2.
 struct TImages : TImagePair

@@ -22,18 +22,7 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
-
-// The source and destination images, made once per colour state.
-using TImages = TImagePair;
-
-TImages& Images(bool color)
-{
-    static TImages mono(kSide, false);
-    static TImages colour(kSide, true);
-    return color ? colour : mono;
-}
+constexpr int64_t kCount = kBenchCount;
 
 double Sigma(const benchmark::State& state)
 {
@@ -53,7 +42,7 @@ void BM_Memcpy(benchmark::State& state)
 void Gauss(benchmark::State& state, bool color)
 {
     const TThreadSwitch threads(state.range(1) != 0);
-    TImages& images = Images(color);
+    TImagePair& images = BenchImages(color);
     for (auto _ : state) {
         ov::GaussFilterWithoutMask(images.Dest, images.Source, Sigma(state), 0.0);
         benchmark::ClobberMemory();
@@ -74,7 +63,7 @@ void BM_GaussColor(benchmark::State& state)
 void BM_UnsharpMono(benchmark::State& state)
 {
     const TThreadSwitch threads(state.range(1) != 0);
-    TImages& images = Images(false);
+    TImagePair& images = BenchImages(false);
     for (auto _ : state) {
         ov::UnsharpMaskFilter(images.Dest, &images.Source, Sigma(state), 1.5, 0.0);
         benchmark::ClobberMemory();
@@ -111,7 +100,7 @@ void OpenCvGauss(const cv::Mat& source, cv::Mat& dest, double sigma)
 void OpenCvGaussPlanes(benchmark::State& state, bool color)
 {
     const TOpenCvThreads threads(state.range(1) != 0);
-    TImages& images = Images(color);
+    TImagePair& images = BenchImages(color);
     const cv::Mat sources[3] = {WrapPlane(*images.Source.Main), WrapPlane(images.Source.RedPlane()),
                                 WrapPlane(images.Source.BluePlane())};
     cv::Mat dests[3] = {WrapPlane(*images.Dest.Main), WrapPlane(images.Dest.RedPlane()),
@@ -139,7 +128,7 @@ void BM_OpenCvGaussColor(benchmark::State& state)
 void BM_OpenCvUnsharpMono(benchmark::State& state)
 {
     const TOpenCvThreads threads(state.range(1) != 0);
-    TImages& images = Images(false);
+    TImagePair& images = BenchImages(false);
     const cv::Mat source = WrapPlane(*images.Source.Main);
     cv::Mat dest = WrapPlane(*images.Dest.Main);
     for (auto _ : state) {

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
+constexpr int32_t kSide = kBenchSide;
+constexpr int64_t kCount = kBenchCount;
 
 // Levels 1000 .. 60000 on the source; the destination is the working copy.
 struct TImages : TImagePair
