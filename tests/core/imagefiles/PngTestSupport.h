@@ -212,9 +212,10 @@ inline std::string FfmpegFrames(const std::string& file, const std::string& form
 {
     const std::string raw = folder / "frames.raw";
     const std::string input = (format.empty() ? "" : "-f " + format + " ") + "-i " + Quoted(file);
-    const TToolRun run = RunTool(std::string(ORVETICA_TEST_FFMPEG) + " -nostdin -v error -y " + input +
-                                     " -f rawvideo -pix_fmt " + pixelFormat + " " + Quoted(raw),
-                                 folder);
+    const TToolRun run =
+        RunTool(std::string(ORVETICA_TEST_FFMPEG) + " -nostdin -v error -y " + input +
+                    " -fps_mode passthrough -f rawvideo -pix_fmt " + pixelFormat + " " + Quoted(raw),
+                folder);
     if (log != nullptr) *log = run.Output;
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     std::string bytes = ReadBytes(raw);
