@@ -180,6 +180,27 @@ TEST(MpegEncoder, TwentyFourBitRowsSkipTheirPadding)
     EXPECT_EQ(out32.Bytes, out24.Bytes);
 }
 
+TEST(MpegEncoder, PixelsLeftOfAndAboveThePictureLeaveItsChromaAlone)
+{
+    // A grey bitmap one column wider and one row taller than the picture,
+    // whose first column and top row are red; the picture starts at bitmap
+    // column 1 and below the top row.
+    vcl::TBitmap bitmap = FlatBitmap(17, 17, 0x808080, vcl::TPixelFormat::pf32bit);
+    for (int32_t i = 0; i < 17; ++i) {
+        bitmap.ScanLine(0)[4 * i + 2] = 255;
+        bitmap.ScanLine(i)[2] = 255;
+    }
+    TMemoryOutput out;
+    TMpeg mpeg;
+    mpeg.Start(16, 16, 8, 2000, 2, out);
+    mpeg.AddFrame(bitmap, -1, -1);
+    for (const TImageBW* plane : {&mpeg.Frame.Cb, &mpeg.Frame.Cr})
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                EXPECT_EQ(plane->Data[static_cast<size_t>(y * plane->Stride + x)], 128) << x << ", " << y;
+    EXPECT_EQ(mpeg.Frame.Y.Data[0], 126);
+}
+
 TEST(MpegEncoder, ArgumentsAreChecked)
 {
     struct TCase
