@@ -3,6 +3,7 @@
 #include "imagefiles/ImageWriters.h"
 
 #include "base/EOrvetica.h"
+#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/TMpeg.h"
 #include "imagefiles/TPNGManager.h"
@@ -11,7 +12,6 @@
 #include "vcl/TBitmap.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 
 namespace ov {
@@ -108,7 +108,7 @@ bool SaveMPEG(std::span<const vcl::TBitmap* const> frames, const TRect& rect, co
     }
     // At 25 pictures a second a frame stays about DelayMs on screen; at the
     // faster rates each frame is one picture.
-    const int32_t repeats = static_cast<int32_t>(std::lrint(delayMs * kPicturesPerMs)) - 1;
+    const int32_t repeats = RoundClamped(delayMs * kPicturesPerMs) - 1;
     for (const vcl::TBitmap* bitmap : frames) {
         mpeg.AddFrame(*bitmap, -rect.Left, rect.Top + 1 - bitmap->Height());
         mpeg.RepeatFrame(repeats);

@@ -7,6 +7,11 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ov {
 
@@ -174,6 +179,92 @@ constexpr int32_t kIntraMatrix[64] = {8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22
 // cos(k pi / 16) in units of 1/4096, k = 1..7.
 constexpr int32_t c1 = 4017, c2 = 3784, c3 = 3406, c4 = 2896, c5 = 2276, c6 = 1567, c7 = 799;
 
+#if defined(__SSE2__)
+// The transform runs on four rows at once, each vector holding one sample
+// position of four rows. Every product is of a value within 16 bits and a
+// constant, so pairs of them are summed in 32 bits by one multiply-add, the
+// same numbers the scalar arithmetic gives.
+
+// A * Ca + B * Cb per lane, A and B within 16 bits.
+__m128i MulAdd(__m128i a, __m128i b, int32_t ca, int32_t cb)
+{
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(a, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(b, 16));
+    return _mm_madd_epi16(
+        pairs, _mm_set1_epi32((ca & 0xFFFF) | static_cast<int32_t>(static_cast<uint32_t>(cb) << 16)));
+}
+
+// X / 2^N truncated toward zero.
+template <int N> __m128i DivPow2(__m128i x)
+{
+    const __m128i bias = _mm_and_si128(_mm_srai_epi32(x, 31), _mm_set1_epi32((1 << N) - 1));
+    return _mm_srai_epi32(_mm_add_epi32(x, bias), N);
+}
+
+// The 8-point transform of four rows: In[k] holds sample k of each row, Out[u]
+// receives coefficient u of each.
+void Fdct8x4(const __m128i in[8], __m128i out[8])
+{
+    const __m128i s07 = _mm_add_epi32(in[0], in[7]), s16 = _mm_add_epi32(in[1], in[6]);
+    const __m128i s25 = _mm_add_epi32(in[2], in[5]), s34 = _mm_add_epi32(in[3], in[4]);
+    const __m128i d07 = _mm_sub_epi32(in[0], in[7]), d16 = _mm_sub_epi32(in[1], in[6]);
+    const __m128i d25 = _mm_sub_epi32(in[2], in[5]), d34 = _mm_sub_epi32(in[3], in[4]);
+    const __m128i g = _mm_add_epi32(s07, s34), h = _mm_add_epi32(s16, s25);
+    const __m128i r = _mm_sub_epi32(s07, s34), t = _mm_sub_epi32(s16, s25);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = DivPow2<12>(MulAdd(_mm_add_epi32(d16, d25), zero, c4, 0));
+    const __m128i v = DivPow2<12>(MulAdd(_mm_sub_epi32(d16, d25), zero, c4, 0));
+    out[0] = DivPow2<13>(MulAdd(_mm_add_epi32(g, h), zero, c4, 0));
+    out[4] = DivPow2<13>(MulAdd(_mm_sub_epi32(g, h), zero, c4, 0));
+    out[2] = DivPow2<13>(MulAdd(r, t, c2, c6));
+    out[6] = DivPow2<13>(MulAdd(r, t, c6, -c2));
+    const __m128i a = _mm_add_epi32(d07, w), b = _mm_add_epi32(d34, v);
+    out[1] = DivPow2<13>(MulAdd(a, b, c1, c7));
+    out[7] = DivPow2<13>(MulAdd(a, b, c7, -c1));
+    const __m128i e = _mm_sub_epi32(d07, w), f = _mm_sub_epi32(d34, v);
+    out[5] = DivPow2<13>(MulAdd(e, f, c5, c3));
+    out[3] = DivPow2<13>(MulAdd(e, f, c3, -c5));
+}
+
+void Transpose4x4(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
+{
+    const __m128i ab0 = _mm_unpacklo_epi32(a, b), ab1 = _mm_unpackhi_epi32(a, b);
+    const __m128i cd0 = _mm_unpacklo_epi32(c, d), cd1 = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(ab0, cd0);
+    b = _mm_unpackhi_epi64(ab0, cd0);
+    c = _mm_unpacklo_epi64(ab1, cd1);
+    d = _mm_unpackhi_epi64(ab1, cd1);
+}
+
+// An 8 x 8 block as the left (Lo) and right (Hi) four values of each row.
+struct TBlockVectors
+{
+    __m128i Lo[8], Hi[8];
+};
+
+TBlockVectors Transposed(const TBlockVectors& m)
+{
+    TBlockVectors t = m;
+    Transpose4x4(t.Lo[0], t.Lo[1], t.Lo[2], t.Lo[3]);
+    Transpose4x4(t.Hi[4], t.Hi[5], t.Hi[6], t.Hi[7]);
+    Transpose4x4(t.Hi[0], t.Hi[1], t.Hi[2], t.Hi[3]);
+    Transpose4x4(t.Lo[4], t.Lo[5], t.Lo[6], t.Lo[7]);
+    // The off-diagonal quarters change places.
+    for (int32_t i = 0; i < 4; ++i)
+        std::swap(t.Hi[i], t.Lo[i + 4]);
+    return t;
+}
+
+// One pass over the rows of M, its results written transposed: row u of the
+// result holds coefficient u of every row of M.
+TBlockVectors FdctPass(const TBlockVectors& m)
+{
+    const TBlockVectors columns = Transposed(m);
+    TBlockVectors result;
+    Fdct8x4(columns.Lo, result.Lo); // rows 0..3 of M
+    Fdct8x4(columns.Hi, result.Hi); // rows 4..7
+    return result;
+}
+#else
 // The 8-point transform of In, results written Stride apart.
 void Fdct8(const int32_t* in, int32_t* out, int32_t stride)
 {
@@ -190,6 +281,7 @@ void Fdct8(const int32_t* in, int32_t* out, int32_t stride)
     out[5 * stride] = ((d07 - w) * c5 + (d34 - v) * c3) / 8192;
     out[3 * stride] = ((d07 - w) * c3 - (d34 - v) * c5) / 8192;
 }
+#endif
 
 void AddCode(TMpegCodedBlock& coded, TMpegCode code)
 {
@@ -227,35 +319,98 @@ int32_t BitLength(int32_t value)
 
 void MpegFdct8x8(int32_t block[64])
 {
+#if defined(__SSE2__)
+    TBlockVectors m;
+    for (int32_t r = 0; r < 8; ++r) {
+        m.Lo[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+        m.Hi[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r + 4));
+    }
+    // Two passes of transposed results give the coefficients in place.
+    m = FdctPass(FdctPass(m));
+    for (int32_t r = 0; r < 8; ++r) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), m.Lo[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r + 4), m.Hi[r]);
+    }
+#else
     int32_t transposed[64];
     for (int32_t row = 0; row < 8; ++row)
         Fdct8(block + 8 * row, transposed + row, 8);
     for (int32_t row = 0; row < 8; ++row)
         Fdct8(transposed + 8 * row, block + row, 8);
+#endif
 }
+
+namespace {
+
+// The divisors of every quantiser (0 unused) as floats, and their halves.
+// Numerators stay below 2^15 and divisors below 2^12, so a float quotient,
+// correctly rounded, is never pushed over the next whole number: truncating
+// it divides exactly.
+struct TDivisors
+{
+    float Divisor[32][64];
+    int32_t Half[32][64];
+    TDivisors()
+    {
+        for (int32_t q = 1; q < 32; ++q)
+            for (int32_t k = 0; k < 64; ++k) {
+                const int32_t d = k == 0 ? 8 * kIntraMatrix[0] : q * kIntraMatrix[k];
+                Divisor[q][k] = static_cast<float>(d);
+                Half[q][k] = d / 2;
+            }
+    }
+};
+
+const TDivisors& Divisors()
+{
+    static const TDivisors table;
+    return table;
+}
+
+} // namespace
 
 void MpegQuantizeBlock(int32_t quantiser, int32_t block[64], TMpegCodedBlock& coded)
 {
     MpegFdct8x8(block);
-    int32_t levels[64];
-    for (int32_t k = 0; k < 64; ++k) {
-        const int32_t divisor = k == 0 ? 8 * kIntraMatrix[0] : quantiser * kIntraMatrix[k];
-        int32_t q = 8 * block[k];
-        if (block[k] > 0) q += divisor / 2;
-        if (q < 0) q -= divisor / 2;
-        levels[k] = std::clamp(q / divisor, -255, 255);
+    // Each level is 8 F moved away from 0 by half the divisor, divided
+    // truncating and limited to 255.
+    const float* divisor = Divisors().Divisor[quantiser];
+    const int32_t* half = Divisors().Half[quantiser];
+    int32_t* levels = coded.Levels;
+#if defined(__SSE2__)
+    const __m128i largest = _mm_set1_epi32(255);
+    for (int32_t k = 0; k < 64; k += 4) {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+        const __m128i sign = _mm_srai_epi32(f, 31);
+        const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(f, sign), sign);
+        const __m128i nonZero = _mm_andnot_si128(_mm_cmpeq_epi32(magnitude, _mm_setzero_si128()),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(half + k)));
+        const __m128i numerator = _mm_add_epi32(_mm_slli_epi32(magnitude, 3), nonZero);
+        __m128i level = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(numerator), _mm_loadu_ps(divisor + k)));
+        const __m128i over = _mm_cmpgt_epi32(level, largest);
+        level = _mm_or_si128(_mm_andnot_si128(over, level), _mm_and_si128(over, largest));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k),
+                         _mm_sub_epi32(_mm_xor_si128(level, sign), sign));
     }
+#else
+    for (int32_t k = 0; k < 64; ++k) {
+        const int32_t f = block[k];
+        const int32_t magnitude = f < 0 ? -f : f;
+        const int32_t numerator = 8 * magnitude + (magnitude != 0 ? half[k] : 0);
+        const int32_t level = std::min(static_cast<int32_t>(static_cast<float>(numerator) / divisor[k]), 255);
+        levels[k] = f < 0 ? -level : level;
+    }
+#endif
     coded.Dc = levels[0];
     coded.CodeCount = 0;
-    int32_t run = 0;
-    for (int32_t n = 1; n < 64; ++n) {
-        const int32_t level = levels[kZigZag[n]];
-        if (level == 0) {
-            ++run;
-            continue;
-        }
-        AddCode(coded, PairCode(run, level));
-        run = 0;
+    // The AC levels that are not 0, by zig-zag position.
+    uint64_t nonZero = 0;
+    for (int32_t n = 1; n < 64; ++n)
+        nonZero |= static_cast<uint64_t>(levels[kZigZag[n]] != 0) << n;
+    for (int32_t previous = 0; nonZero != 0; nonZero &= nonZero - 1) {
+        const int32_t n = __builtin_ctzll(nonZero);
+        AddCode(coded, PairCode(n - previous - 1, levels[kZigZag[n]]));
+        previous = n;
     }
     AddCode(coded, kEndOfBlockCode);
 }

@@ -25,10 +25,11 @@ struct TMpegCode
     int32_t Length = 0;
 };
 
-// A block after quantisation: its DC level and the codes of its AC levels,
-// the end-of-block code last.
+// A block after quantisation: its levels (raster order, DC first), and the
+// codes of its AC levels, the end-of-block code last.
 struct TMpegCodedBlock
 {
+    int32_t Levels[64];
     int32_t Dc = 0;
     int32_t CodeCount = 0;
     TMpegCode Codes[64];

@@ -1,5 +1,6 @@
 // The selection mask and the document image as PNG files.
 
+#include "base/Rounding.h"
 #include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
@@ -79,7 +80,7 @@ bool TAImage::SaveToPNG(const std::string& fileName)
     const double scale = white > black ? kLargest16 / (white - black) : 0.0;
     const auto sample = [&](float v) -> int32_t {
         const double scaled = exact ? v : std::clamp((v - black) * scale, 0.0, kLargest16);
-        return std::isnan(scaled) ? 0 : static_cast<int32_t>(std::lrint(scaled));
+        return RoundClamped(scaled);
     };
     for (int32_t r = 0; r < png.Height; ++r) {
         const int32_t y = png.Height - 1 - r;

@@ -1,19 +1,22 @@
 #include "imagefiles/TMpegImage.h"
 
+#include "base/Rounding.h"
 #include "imagefiles/MpegBlocks.h"
 #include "imagefiles/TMpegStream.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace ov {
 
 namespace {
 
-// The luma weights times each 8-bit value, summed in the same order for every
-// pixel: red, then green, then blue.
+// Y = round(0.2578125 R + 0.50703125 G + 0.09453125 B) + 16, halves to even,
+// the sum taken in doubles in that order. The weights are 330, 649 and 121
+// 1280ths: the whole-number sum decides the rounding, which the doubles
+// cannot get wrong by a 1280th; only where it ends in exactly a half do the
+// doubles decide, as computed.
 struct TLumaTables
 {
     std::array<double, 256> Red, Green, Blue;
@@ -33,27 +36,25 @@ const TLumaTables& LumaTables()
     return tables;
 }
 
+uint8_t Luma(int32_t r, int32_t g, int32_t b)
+{
+    const int32_t sum = 330 * r + 649 * g + 121 * b;
+    // sum / 1280 as (sum / 256) / 5, the division by 5 by multiplying.
+    const int32_t whole = ((sum >> 8) * 52429) >> 18;
+    const int32_t rest = sum - whole * 1280;
+    int32_t y = whole + static_cast<int32_t>(rest > 640);
+    if (rest == 640) [[unlikely]] {
+        const TLumaTables& t = LumaTables();
+        y = detail::RoundInRange(t.Red[static_cast<size_t>(r)] + t.Green[static_cast<size_t>(g)] +
+                                 t.Blue[static_cast<size_t>(b)]);
+    }
+    return static_cast<uint8_t>(y + 16);
+}
+
 struct TRgb
 {
     int32_t R = 0, G = 0, B = 0;
 };
-
-// The sample on the chroma planes for the mean of two pixels.
-void StoreChroma(TMpegImage& frame, TRgb kept, TRgb current, int32_t x, int32_t y, bool store)
-{
-    const int32_t r = (kept.R + current.R) >> 1;
-    const int32_t g = (kept.G + current.G) >> 1;
-    const int32_t b = (kept.B + current.B) >> 1;
-    const auto cb = static_cast<uint8_t>((63 * b - 21 * r - 42 * g) / 128 + 128);
-    const auto cr = static_cast<uint8_t>((63 * r - 53 * g - 10 * b) / 128 + 128);
-    if (store) {
-        frame.Cb.SetPixel(x, y, cb);
-        frame.Cr.SetPixel(x, y, cr);
-    } else {
-        frame.Cb.AveragePixel(x, y, cb);
-        frame.Cr.AveragePixel(x, y, cr);
-    }
-}
 
 } // namespace
 
@@ -71,37 +72,59 @@ void TMpegImage::SetSize(int32_t width, int32_t height)
 
 void TMpegImage::FromBitmap(const vcl::TBitmap& bitmap, int32_t offsetX, int32_t offsetY)
 {
-    const TLumaTables& luma = LumaTables();
     const int32_t bytesPerPixel = bitmap.BytesPerPixel();
     const int32_t width = bitmap.Width();
     const int32_t height = bitmap.Height();
+    // The columns of a row that fall on the picture.
+    const int32_t firstInside = std::clamp(-offsetX, 0, width);
+    const int32_t endInside = std::clamp(Y.Stride - offsetX, firstInside, width);
     // The pixel kept for the chroma of the next odd column; not reset
     // between rows.
     TRgb kept;
+    const auto pixelAt = [bytesPerPixel](const uint8_t* row, int32_t j) {
+        const uint8_t* p = row + static_cast<ptrdiff_t>(bytesPerPixel) * j;
+        return TRgb{p[2], p[1], p[0]};
+    };
+    // Keeps the last pixel of columns [From, To) with an even picture column
+    // that is not the row's last pixel, as walking them would.
+    const auto keepLastEven = [&](const uint8_t* row, int32_t from, int32_t to) {
+        to = std::min(to, width - 1);
+        if (to <= from) return;
+        const int32_t last = (offsetX + to - 1) % 2 == 0 ? to - 1 : to - 2;
+        if (last >= from) kept = pixelAt(row, last);
+    };
     for (int32_t i = 0; i < height; ++i) {
         const int32_t f = height + offsetY - i - 1;
-        const bool rowInside = f >= 0 && f < Y.PaddedHeight;
-        const bool storeChroma = f % 2 != 0 || i == 0;
         const uint8_t* row = bitmap.RowFromBottom(i);
-        for (int32_t j = 0; j < width; ++j) {
+        if (f < 0 || f >= Y.PaddedHeight) {
+            // Outside the picture only the kept pixel follows the row.
+            keepLastEven(row, 0, width);
+            continue;
+        }
+        keepLastEven(row, 0, firstInside);
+        uint8_t* yRow = Y.Data.data() + static_cast<size_t>(f) * static_cast<size_t>(Y.Stride);
+        const bool storeChroma = f % 2 != 0 || i == 0;
+        uint8_t* cbRow = Cb.Data.data() + static_cast<size_t>(f / 2) * static_cast<size_t>(Cb.Stride);
+        uint8_t* crRow = Cr.Data.data() + static_cast<size_t>(f / 2) * static_cast<size_t>(Cr.Stride);
+        for (int32_t j = firstInside; j < endInside; ++j) {
             const int32_t c = offsetX + j;
-            const bool last = j == width - 1;
-            const bool even = c % 2 == 0;
-            if (!rowInside || c < 0 || c >= Y.Stride) {
-                // Outside the picture only the kept pixel follows the row.
-                if (even && !last)
-                    kept = {row[bytesPerPixel * j + 2], row[bytesPerPixel * j + 1], row[bytesPerPixel * j]};
+            const TRgb current = pixelAt(row, j);
+            yRow[c] = Luma(current.R, current.G, current.B);
+            if (c % 2 == 0 && j != width - 1) {
+                kept = current;
                 continue;
             }
-            const uint8_t* p = row + static_cast<ptrdiff_t>(bytesPerPixel) * j;
-            const TRgb current{p[2], p[1], p[0]};
-            const double y = luma.Red[p[2]] + luma.Green[p[1]] + luma.Blue[p[0]];
-            Y.SetPixel(c, f, static_cast<uint8_t>(std::lrint(y) + 16));
-            if (even && !last)
-                kept = current;
-            else
-                StoreChroma(*this, kept, current, c / 2, f / 2, storeChroma);
+            const int32_t r = (kept.R + current.R) >> 1;
+            const int32_t g = (kept.G + current.G) >> 1;
+            const int32_t b = (kept.B + current.B) >> 1;
+            const auto cb = static_cast<uint8_t>((63 * b - 21 * r - 42 * g) / 128 + 128);
+            const auto cr = static_cast<uint8_t>((63 * r - 53 * g - 10 * b) / 128 + 128);
+            uint8_t& storedCb = cbRow[c / 2];
+            uint8_t& storedCr = crRow[c / 2];
+            storedCb = storeChroma ? cb : static_cast<uint8_t>((storedCb + cb) >> 1);
+            storedCr = storeChroma ? cr : static_cast<uint8_t>((storedCr + cr) >> 1);
         }
+        keepLastEven(row, endInside, width);
     }
     Y.PadEdges();
     Cb.PadEdges();

@@ -180,6 +180,26 @@ TEST(MpegEncoder, TwentyFourBitRowsSkipTheirPadding)
     EXPECT_EQ(out32.Bytes, out24.Bytes);
 }
 
+TEST(MpegEncoder, LumaOfEveryColourRoundsTheWeightedSum)
+{
+    TMpegImage frame;
+    frame.SetSize(256, 256);
+    vcl::TBitmap bitmap(256, 256, vcl::TPixelFormat::pf32bit);
+    for (uint32_t red = 0; red < 256; ++red) {
+        for (int32_t row = 0; row < 256; ++row)
+            for (int32_t x = 0; x < 256; ++x)
+                reinterpret_cast<uint32_t*>(bitmap.ScanLine(row))[x] =
+                    red << 16 | static_cast<uint32_t>(row) << 8 | x;
+        frame.FromBitmap(bitmap, 0, 0);
+        for (int32_t g = 0; g < 256; ++g)
+            for (int32_t b = 0; b < 256; ++b) {
+                const double y = 0.2578125 * red + 0.50703125 * g + 0.09453125 * b;
+                ASSERT_EQ(frame.Y.Data[static_cast<size_t>(g * 256 + b)], std::nearbyint(y) + 16)
+                    << red << " " << g << " " << b;
+            }
+    }
+}
+
 TEST(MpegEncoder, PixelsLeftOfAndAboveThePictureLeaveItsChromaAlone)
 {
     // A grey bitmap one column wider and one row taller than the picture,
@@ -323,6 +343,77 @@ TEST(MpegBlocks, LevelsBeyondTheTableAreEscaped)
     TMpegStream stream;
     stream.Bind(out);
     EXPECT_THROW(MpegEncodeBlock(stream, block, 8, 3), EOrvetica);
+}
+
+// The transform as written out: one 8-point pass over the rows writing its
+// results transposed, then the same over the result, every division
+// truncating.
+void ReferenceFdct8(const int32_t* in, int32_t* out, int32_t stride)
+{
+    const int32_t c1 = 4017, c2 = 3784, c3 = 3406, c4 = 2896, c5 = 2276, c6 = 1567, c7 = 799;
+    const int32_t s07 = in[0] + in[7], s16 = in[1] + in[6], s25 = in[2] + in[5], s34 = in[3] + in[4];
+    const int32_t d07 = in[0] - in[7], d16 = in[1] - in[6], d25 = in[2] - in[5], d34 = in[3] - in[4];
+    const int32_t g = s07 + s34, h = s16 + s25, r = s07 - s34, t = s16 - s25;
+    const int32_t w = (d16 + d25) * c4 / 4096, v = (d16 - d25) * c4 / 4096;
+    out[0] = (g + h) * c4 / 8192;
+    out[4 * stride] = (g - h) * c4 / 8192;
+    out[2 * stride] = (r * c2 + t * c6) / 8192;
+    out[6 * stride] = (r * c6 - t * c2) / 8192;
+    out[1 * stride] = ((d07 + w) * c1 + (d34 + v) * c7) / 8192;
+    out[7 * stride] = ((d07 + w) * c7 - (d34 + v) * c1) / 8192;
+    out[5 * stride] = ((d07 - w) * c5 + (d34 - v) * c3) / 8192;
+    out[3 * stride] = ((d07 - w) * c3 - (d34 - v) * c5) / 8192;
+}
+
+TEST(MpegBlocks, ForwardTransformIsTheIntegerArithmeticExactly)
+{
+    std::mt19937 random(17);
+    for (int32_t trial = 0; trial < 3000; ++trial) {
+        int32_t block[64], expected[64], transposed[64];
+        for (int32_t i = 0; i < 64; ++i) {
+            // Noise, extremes and edges, where the largest values arise.
+            const uint32_t kind = static_cast<uint32_t>(trial) % 3;
+            block[i] = kind == 0   ? static_cast<int32_t>(random() % 256)
+                       : kind == 1 ? (random() % 2 == 0 ? 0 : 255)
+                                   : ((i / 8 + i % 8 + trial) % 2 == 0 ? 255 : 0);
+        }
+        for (int32_t row = 0; row < 8; ++row)
+            ReferenceFdct8(block + 8 * row, transposed + row, 8);
+        for (int32_t row = 0; row < 8; ++row)
+            ReferenceFdct8(transposed + 8 * row, expected + row, 8);
+        MpegFdct8x8(block);
+        ASSERT_TRUE(std::equal(block, block + 64, expected)) << "trial " << trial;
+    }
+}
+
+TEST(MpegBlocks, QuantisationDividesExactly)
+{
+    const int32_t matrix[64] = {8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37,
+                                19, 22, 26, 27, 29, 34, 34, 38, 22, 22, 26, 27, 29, 34, 37, 40,
+                                22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32, 35, 40, 48, 58,
+                                26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
+    std::mt19937 random(23);
+    for (int32_t quantiser = 1; quantiser <= 31; ++quantiser)
+        for (int32_t trial = 0; trial < 200; ++trial) {
+            int32_t block[64];
+            for (int32_t i = 0; i < 64; ++i)
+                block[i] =
+                    trial % 2 == 0 ? static_cast<int32_t>(random() % 256) : (random() % 2 == 0 ? 0 : 255);
+            int32_t coefficients[64];
+            std::copy(block, block + 64, coefficients);
+            MpegFdct8x8(coefficients);
+            TMpegCodedBlock coded;
+            MpegQuantizeBlock(quantiser, block, coded);
+            for (int32_t k = 0; k < 64; ++k) {
+                const int32_t divisor = k == 0 ? 64 : quantiser * matrix[k];
+                int32_t q = 8 * coefficients[k];
+                if (coefficients[k] > 0) q += divisor / 2;
+                if (q < 0) q -= divisor / 2;
+                ASSERT_EQ(coded.Levels[k], std::clamp(q / divisor, -255, 255))
+                    << "quantiser " << quantiser << ", coefficient " << k << " = " << coefficients[k];
+            }
+            EXPECT_EQ(coded.Dc, coded.Levels[0]);
+        }
 }
 
 TEST(MpegBlocks, ForwardTransformOfAFlatBlock)
