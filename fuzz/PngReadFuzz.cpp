@@ -5,29 +5,21 @@
 // at least 1 and a buffer of its rows, its samples lie within its depth, and
 // its text is empty or the program's own.
 
+#include "FuzzSupport.h"
+
 #include "base/fits/TFitsStrings.h"
 #include "imagefiles/TPNGManager.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-void Check(bool promise)
-{
-    if (!promise) std::abort();
-}
+using ov::fuzz::Check;
 
 const std::string& InputPath()
 {
-    static const std::string path = [] {
-        char folder[] = "/tmp/pngreadfuzzXXXXXX";
-        if (mkdtemp(folder) == nullptr) std::abort();
-        return std::string(folder) + "/input.png";
-    }();
+    static const std::string path = ov::fuzz::FreshInputPath("input.png");
     return path;
 }
 
@@ -44,11 +36,7 @@ void CheckText(const ov::TPNGManager& png)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (file == nullptr) return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    if (!written) return 0;
+    if (!ov::fuzz::WriteInput(InputPath(), data, size)) return 0;
 
     ov::TPNGManager png;
     if (png.ReadInfoFile(InputPath())) {

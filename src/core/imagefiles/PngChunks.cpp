@@ -1,5 +1,6 @@
 #include "imagefiles/PngChunks.h"
 
+#include "platform/FilePtr.h"
 #include "platform/ReplacingFile.h"
 
 #include <zlib.h>
@@ -151,11 +152,8 @@ int64_t PngFindChunkFile(std::FILE* file, std::string_view type, int64_t& positi
 
 int64_t FileSizeOf(const std::string& fileName)
 {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) return -1;
-    const int64_t size = OpenFileSize(file);
-    std::fclose(file);
-    return size;
+    const platform::TFilePtr file(std::fopen(fileName.c_str(), "rb"));
+    return file != nullptr ? OpenFileSize(file.get()) : -1;
 }
 
 } // namespace ov

@@ -4,6 +4,7 @@
 #include "imagefiles/TPNGManager.h"
 
 #include "imagefiles/ZlibUncompress.h"
+#include "platform/FilePtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,11 +26,7 @@ constexpr size_t kFirstChunk = 8;
 constexpr size_t kLargestInflateRatio = 1032;
 constexpr size_t kInflateSlack = 1024;
 
-struct TFileClose
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileClose>;
+using platform::TFilePtr;
 
 // The depths the PNG standard allows with each colour type.
 bool IsValidFormat(int32_t colorType, int32_t bitDepth)
