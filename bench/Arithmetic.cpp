@@ -168,30 +168,9 @@ BENCHMARK(BM_ConvertUInt16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if defined(ORVETICA_BENCH_OPENCV)
 
-// OpenCV's own thread count from the benchmark's argument: 1 thread (0) or its default (1).
-class TOpenCvThreads
-{
-public:
-    explicit TOpenCvThreads(const benchmark::State& state) : old_(cv::getNumThreads())
-    {
-        cv::setNumThreads(state.range(0) != 0 ? -1 : 1);
-    }
-    ~TOpenCvThreads() { cv::setNumThreads(old_); }
-    TOpenCvThreads(const TOpenCvThreads&) = delete;
-    TOpenCvThreads& operator=(const TOpenCvThreads&) = delete;
-
-private:
-    int old_;
-};
-
-cv::Mat WrapPlane(ov::TBWImage& p)
-{
-    return cv::Mat(p.Height, p.Width, CV_32F, p.Data);
-}
-
 void BM_OpenCvAdd(benchmark::State& state)
 {
-    const TOpenCvThreads threads(state);
+    const TOpenCvThreads threads(state.range(0) != 0);
     cv::Mat p = WrapPlane(Plane());
     const cv::Mat q = WrapPlane(Flat());
     for (auto _ : state) {
@@ -203,7 +182,7 @@ void BM_OpenCvAdd(benchmark::State& state)
 
 void BM_OpenCvDivide(benchmark::State& state)
 {
-    const TOpenCvThreads threads(state);
+    const TOpenCvThreads threads(state.range(0) != 0);
     cv::Mat p = WrapPlane(Plane());
     const cv::Mat flats[2] = {WrapPlane(Flat()), WrapPlane(InverseFlat())};
     int64_t k = 0;
@@ -216,7 +195,7 @@ void BM_OpenCvDivide(benchmark::State& state)
 
 void BM_OpenCvScaleAdd(benchmark::State& state)
 {
-    const TOpenCvThreads threads(state);
+    const TOpenCvThreads threads(state.range(0) != 0);
     cv::Mat p = WrapPlane(Plane());
     for (auto _ : state) {
         p.convertTo(p, CV_32F, 0.5, 16384.0);
@@ -228,7 +207,7 @@ void BM_OpenCvScaleAdd(benchmark::State& state)
 // Out of place, as OpenCV has no in-place widening conversion.
 void BM_OpenCvConvertUInt16(benchmark::State& state)
 {
-    const TOpenCvThreads threads(state);
+    const TOpenCvThreads threads(state.range(0) != 0);
     const cv::Mat samples(kSide, kSide, CV_16U, const_cast<uint16_t*>(Samples().data()));
     cv::Mat target = WrapPlane(Plane());
     for (auto _ : state) {

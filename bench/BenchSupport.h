@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/image/TBWImage.h"
 #include "platform/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -8,8 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(ORVETICA_BENCH_OPENCV)
+#include <opencv2/core.hpp>
+#endif
+
 // What the benchmark programs share: the multithreading switch for one
-// benchmark, and the memcpy of a plane's bytes that every rate is set beside.
+// benchmark, the memcpy of a plane's bytes that every rate is set beside, and
+// the thread count and plane view of OpenCV where it is the peer.
 
 // Sets the multithreading switch for one benchmark and restores it.
 class TThreadSwitch
@@ -38,3 +44,26 @@ inline void MemcpyFloats(benchmark::State& state, int64_t count)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
+
+#if defined(ORVETICA_BENCH_OPENCV)
+
+// OpenCV's own thread count for one benchmark: 1, or its default with All.
+class TOpenCvThreads
+{
+public:
+    explicit TOpenCvThreads(bool all) : old_(cv::getNumThreads()) { cv::setNumThreads(all ? -1 : 1); }
+    ~TOpenCvThreads() { cv::setNumThreads(old_); }
+    TOpenCvThreads(const TOpenCvThreads&) = delete;
+    TOpenCvThreads& operator=(const TOpenCvThreads&) = delete;
+
+private:
+    int old_;
+};
+
+// The plane's pixels as an OpenCV matrix, not copied.
+inline cv::Mat WrapPlane(ov::TBWImage& p)
+{
+    return cv::Mat(p.Height, p.Width, CV_32F, p.Data);
+}
+
+#endif

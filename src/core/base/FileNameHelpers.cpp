@@ -105,10 +105,7 @@ std::string LowerCaseFileExt(std::string_view fileName)
     const size_t dot = fileName.rfind('.');
     const size_t slash = fileName.rfind('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) return {};
-    std::string ext(fileName.substr(dot));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
+    return LowerCaseAscii(fileName.substr(dot));
 }
 
 int32_t FindDateStampInName(std::string_view name)

@@ -137,30 +137,53 @@ std::string Utf8FromLatin1(std::string_view bytes)
     return out;
 }
 
-std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian)
+namespace {
+
+// Count code units, each read by UnitAt(i), in UTF-8: a high surrogate takes
+// the low one after it; a surrogate left without its partner becomes U+FFFD.
+template <class UnitAtFn> std::string Utf8FromUnits(size_t count, UnitAtFn unitAt)
 {
-    const auto unitAt = [&](size_t i) {
-        const auto first = static_cast<uint8_t>(bytes[i]);
-        const auto second = static_cast<uint8_t>(bytes[i + 1]);
-        return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-    };
     std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
         const char32_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            const char32_t low = unitAt(i + 2);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
+            const char32_t low = unitAt(i + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 Utf8Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
+                ++i;
                 continue;
             }
         }
-        // A surrogate that is left here has no partner: Utf8Append replaces it.
         Utf8Append(out, unit);
     }
-    if (i < bytes.size()) Utf8Append(out, 0xFFFD);
+    return out;
+}
+
+} // namespace
+
+std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian)
+{
+    const auto unitAt = [&](size_t i) {
+        const auto first = static_cast<uint8_t>(bytes[2 * i]);
+        const auto second = static_cast<uint8_t>(bytes[2 * i + 1]);
+        return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    };
+    std::string out = Utf8FromUnits(bytes.size() / 2, unitAt);
+    if (bytes.size() % 2 != 0) Utf8Append(out, 0xFFFD);
+    return out;
+}
+
+std::string Utf8FromUtf16(std::u16string_view units)
+{
+    return Utf8FromUnits(units.size(), [&](size_t i) { return static_cast<char32_t>(units[i]); });
+}
+
+std::u16string Utf16FromUtf8(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    ForEachUtf16Unit(text, [&out](char16_t unit) { out += unit; });
     return out;
 }
 

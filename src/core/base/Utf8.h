@@ -66,4 +66,10 @@ std::string Utf8FromLatin1(std::string_view bytes);
 // the end each become U+FFFD.
 std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian);
 
+// UTF-16 code units in UTF-8; a surrogate without its partner becomes U+FFFD.
+std::string Utf8FromUtf16(std::u16string_view units);
+
+// Text in UTF-16 code units, read as ForEachUtf16Unit reads it.
+std::u16string Utf16FromUtf8(std::string_view text);
+
 } // namespace ov

@@ -14,12 +14,6 @@ namespace {
 
 std::atomic<bool> avx2Switch{true};
 
-bool CPUHasAVX2()
-{
-    static const bool has = platform::CPUHasAVX() && __builtin_cpu_supports("avx2");
-    return has;
-}
-
 } // namespace
 
 void SetRowJobAvx2(bool on)
@@ -29,7 +23,7 @@ void SetRowJobAvx2(bool on)
 
 bool RowJobAvx2()
 {
-    return CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed);
+    return platform::CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed);
 }
 
 bool TRowJob::PrepareChunk(int32_t start, int32_t size)

@@ -1,5 +1,6 @@
 #include "documents/RowRuns.h"
 #include "documents/TRowJob.h"
+#include "platform/Avx2Target.h"
 
 #include <immintrin.h>
 
@@ -13,14 +14,7 @@
 // and the same rounding; it then picks the wide table's index 4096 (black) or
 // 4097 (white) for the end cases instead of a table entry.
 
-// clang ignores the GCC target pragma; it takes the target as an attribute of
-// every function that follows.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+OV_AVX2_BEGIN
 
 namespace ov::rowruns {
 
@@ -209,8 +203,4 @@ void RGBBalancedAvx2(TRowJob& job)
 
 } // namespace ov::rowruns
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+OV_AVX2_END

@@ -13,17 +13,15 @@ namespace {
 class TSteadyClock final : public IClock
 {
 public:
-    double MsClock() const override { return static_cast<double>(Now()); }
-    uint32_t TickCount() const override { return Now(); }
-    void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-private:
-    static uint32_t Now()
+    double MsClock() const override { return static_cast<double>(TickCount()); }
+    uint32_t TickCount() const override { return static_cast<uint32_t>(TickCount64()); }
+    uint64_t TickCount64() const override
     {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
-        return static_cast<uint32_t>(ms.count());
+        return static_cast<uint64_t>(ms.count());
     }
+    void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 IClock& SteadyClock()
@@ -58,6 +56,11 @@ double MsClock()
 uint32_t TickCount()
 {
     return Clock().TickCount();
+}
+
+uint64_t TickCount64()
+{
+    return Clock().TickCount64();
 }
 
 void SleepMs(uint32_t ms)

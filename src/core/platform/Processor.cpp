@@ -75,6 +75,16 @@ bool CPUHasAVX()
 #endif
 }
 
+bool CPUHasAVX2()
+{
+#if OV_X86
+    static const bool has = CPUHasAVX() && __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
 bool SSESupported()
 {
 #if defined(__x86_64__)

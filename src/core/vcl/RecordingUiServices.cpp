@@ -25,6 +25,19 @@ template <class T, class ApplyFn> bool TakeAnswer(std::deque<std::optional<T>>& 
 
 } // namespace
 
+std::optional<std::string> TRecordingUiServices::InputBox(const std::string& caption,
+                                                          const std::string& prompt,
+                                                          const std::string& defaultText)
+{
+    InputBoxes.push_back({caption, prompt, defaultText});
+    std::optional<std::string> answer;
+    TakeAnswer(InputAnswers, [&answer](const std::string& text) {
+        answer = text;
+        return true;
+    });
+    return answer;
+}
+
 bool TRecordingUiServices::FileDialog(bool save, TFileDialogParams& params)
 {
     FileDialogs.push_back({save, params});

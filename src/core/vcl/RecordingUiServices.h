@@ -32,6 +32,14 @@ public:
         bool operator==(const TBoxCall&) const = default;
     };
 
+    struct TInputBoxCall
+    {
+        std::string Caption;
+        std::string Prompt;
+        std::string DefaultText;
+        bool operator==(const TInputBoxCall&) const = default;
+    };
+
     struct TFileDialogCall
     {
         bool Save = false;
@@ -52,6 +60,8 @@ public:
     };
 
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultText) override;
     void SetCursor(TCursorKind kind) override { Cursors.push_back(kind); }
     bool IsKeyDown(int32_t virtualKey) override { return KeysDown.count(virtualKey) != 0; }
     void Beep() override { ++Beeps; }
@@ -74,6 +84,11 @@ public:
     // The answers of the next boxes, taken from the front; once used up a box
     // is answered with its first button.
     std::deque<int32_t> Answers;
+    // Every input box shown, in order, and the answers of the next ones
+    // (std::nullopt: Cancel), taken from the front; with none left the box is
+    // cancelled.
+    std::vector<TInputBoxCall> InputBoxes;
+    std::deque<std::optional<std::string>> InputAnswers;
     // Every cursor set, in order.
     std::vector<TCursorKind> Cursors;
     std::set<int32_t> KeysDown;

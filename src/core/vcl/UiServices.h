@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     // behaviour from the MB_ Flags; returns the id of the pressed button.
     virtual int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) = 0;
 
+    // A modal box titled Caption asking for one line of text under Prompt,
+    // its field starting with DefaultText; the text when the user confirmed,
+    // std::nullopt when cancelled.
+    virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                                const std::string& defaultText) = 0;
+
     virtual void SetCursor(TCursorKind kind) = 0;
 
     // Whether the key with the virtual-key number is down (VK_SHIFT,
@@ -106,10 +113,10 @@ public:
 
 // The services without a person or a window system: boxes are written to a
 // stream (standard error unless told otherwise) and answered with their
-// first button, keys are up, the cursor is only remembered, the bell and the
-// sounds are silent, every dialog is cancelled, the clipboard lives in the
-// process, nothing opens a web address, the screen has 96 pixels per inch and
-// no font is known.
+// first button, input boxes are cancelled, keys are up, the cursor is only
+// remembered, the bell and the sounds are silent, every dialog is cancelled,
+// the clipboard lives in the process, nothing opens a web address, the screen
+// has 96 pixels per inch and no font is known.
 class THeadlessUiServices : public IUiServices
 {
 public:
@@ -117,6 +124,10 @@ public:
     explicit THeadlessUiServices(std::ostream& out);
 
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
     void SetCursor(TCursorKind kind) override { cursor_ = kind; }
     bool IsKeyDown(int32_t) override { return false; }
     void Beep() override {}

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -80,6 +81,21 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const std::string& caption, const 
     return box;
 }
 
+std::unique_ptr<QInputDialog> CreateInputDialog(const std::string& caption, const std::string& prompt,
+                                                const std::string& defaultText)
+{
+    auto dialog = std::make_unique<QInputDialog>();
+    dialog->setWindowTitle(QString::fromStdString(caption));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(QString::fromStdString(prompt));
+    // Prompts come from scripts: never read them as markup.
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    dialog->setTextValue(QString::fromStdString(defaultText));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
 int32_t ButtonIdOf(QMessageBox::StandardButton button)
 {
     const auto* it = std::find_if(std::begin(kButtons), std::end(kButtons),
@@ -125,6 +141,14 @@ int32_t TQtUiServices::MessageBox(const std::string& caption, const std::string&
     // Closed without a button: Cancel where the box has one, as on Windows.
     const std::vector<int32_t> ids = MessageBoxButtonIds(flags);
     return std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end() ? IDCANCEL : ids.front();
+}
+
+std::optional<std::string> TQtUiServices::InputBox(const std::string& caption, const std::string& prompt,
+                                                   const std::string& defaultText)
+{
+    const std::unique_ptr<QInputDialog> dialog = CreateInputDialog(caption, prompt, defaultText);
+    if (runner_(*dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog->textValue().toStdString();
 }
 
 void TQtUiServices::SetCursor(TCursorKind kind)

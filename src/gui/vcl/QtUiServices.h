@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
@@ -24,6 +25,12 @@ namespace ov::vcl {
 // windows for MB_TOPMOST.
 std::unique_ptr<QMessageBox> CreateMessageBox(const std::string& caption, const std::string& text,
                                               uint32_t flags);
+
+// The input box TQtUiServices::InputBox shows: Caption as window title,
+// Prompt as plain-text label, a one-line field holding DefaultText,
+// application-modal.
+std::unique_ptr<QInputDialog> CreateInputDialog(const std::string& caption, const std::string& prompt,
+                                                const std::string& defaultText);
 
 // The Windows button id of a standard button; 0 for buttons without one.
 int32_t ButtonIdOf(QMessageBox::StandardButton button);
@@ -76,6 +83,8 @@ public:
     ~TQtUiServices() override;
 
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultText) override;
     // Wait and AppStart put an application override cursor in place; Default
     // removes it, so every widget shows its own cursor again.
     void SetCursor(TCursorKind kind) override;

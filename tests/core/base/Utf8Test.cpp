@@ -155,5 +155,24 @@ TEST(Utf8, Utf16InBothByteOrders)
     EXPECT_EQ(Utf8FromUtf16("", true), "");
 }
 
+TEST(Utf8, Utf16CodeUnitsBothWays)
+{
+    // "aé€𝛼" again: four characters, five code units.
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x9B\xBC";
+    const std::u16string units = u"a\u00E9\u20AC\U0001D6FC";
+    EXPECT_EQ(units.size(), 5u);
+    EXPECT_EQ(Utf16FromUtf8(text), units);
+    EXPECT_EQ(Utf8FromUtf16(units), text);
+    // A stray byte reads as its Latin-1 character; lone surrogates become U+FFFD.
+    EXPECT_EQ(Utf16FromUtf8("caf\xE9"), u"caf\u00E9");
+    EXPECT_EQ(Utf8FromUtf16(std::u16string_view(u"\xD835"
+                                                u"a"
+                                                u"\xDEFC",
+                                                3)),
+              "\xEF\xBF\xBD"
+              "a\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8FromUtf16(std::u16string_view(u"\0", 1)), std::string(1, '\0'));
+}
+
 } // namespace
 } // namespace ov

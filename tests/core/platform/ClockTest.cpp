@@ -29,6 +29,15 @@ TEST(Clock, TheRealClockIsTheMonotonicClockCutTo32Bits)
     EXPECT_LT(ms, 4294967296.0);
 }
 
+TEST(Clock, TheReal64BitReadingIsTheSameClockWithoutTheWrap)
+{
+    SetClock(nullptr);
+    const uint64_t wide = TickCount64();
+    const uint32_t narrow = TickCount();
+    EXPECT_LE(static_cast<uint32_t>(narrow - static_cast<uint32_t>(wide)), 1000u);
+    EXPECT_LE(wide, TickCount64());
+}
+
 TEST(Clock, RealSleepWaitsAtLeastTheTime)
 {
     SetClock(nullptr);
@@ -47,6 +56,8 @@ TEST(Clock, ManualClockMovesOnlyWhenToldAndWraps)
     clock.SleepMs(11);
     EXPECT_EQ(clock.TickCount(), 10u);
     EXPECT_EQ(clock.MsClock(), 10.0);
+    // The 64-bit reading goes on past the wrap.
+    EXPECT_EQ(clock.TickCount64(), 4294967306u);
     clock.SetMs(1234);
     EXPECT_EQ(clock.Ms(), 1234u);
 }
@@ -62,6 +73,7 @@ TEST(Clock, AnInstalledClockServesTheFreeFunctionsUntilRemoved)
     SleepMs(3600000);
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
     EXPECT_EQ(TickCount(), 3600042u);
+    EXPECT_EQ(TickCount64(), 3600042u);
 
     SetClock(nullptr);
     EXPECT_NE(&Clock(), &clock);

@@ -118,6 +118,28 @@ TEST(HeadlessUiServices, DialogsAreCancelledAndTheClipboardStaysInTheProcess)
     EXPECT_EQ(out.str(), "");
 }
 
+TEST(RecordingUiServices, InputBoxesRecordTheRequestAndPlayTheirAnswersThenCancel)
+{
+    TRecordingUiServices ui;
+    ui.InputAnswers = {std::string("12.5"), std::nullopt, std::string()};
+    EXPECT_EQ(ui.InputBox("INPUT", "x ?", ""), std::optional<std::string>("12.5"));
+    EXPECT_EQ(ui.InputBox("INPUT", "Name", "M 31"), std::nullopt);
+    EXPECT_EQ(ui.InputBox("INPUT", "Empty", ""), std::optional<std::string>(""));
+    EXPECT_EQ(ui.InputBox("INPUT", "No answer left", "d"), std::nullopt);
+    using Call = TRecordingUiServices::TInputBoxCall;
+    EXPECT_EQ(ui.InputBoxes, (std::vector<Call>{{"INPUT", "x ?", ""},
+                                                {"INPUT", "Name", "M 31"},
+                                                {"INPUT", "Empty", ""},
+                                                {"INPUT", "No answer left", "d"}}));
+}
+
+TEST(HeadlessUiServices, InputBoxesAreCancelled)
+{
+    std::ostringstream out;
+    THeadlessUiServices ui(out);
+    EXPECT_EQ(ui.InputBox("INPUT", "x ?", "default"), std::nullopt);
+}
+
 TEST(RecordingUiServices, FileDialogsRecordTheRequestAndPlayTheirAnswers)
 {
     TRecordingUiServices ui;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -162,6 +163,35 @@ private slots:
         TQtUiServices services(ClickBoxButton(QMessageBox::Help, seen));
         QCOMPARE(services.MessageBox("Question", "Go on?", MB_OKCANCEL), IDCANCEL);
         QVERIFY(seen.Found);
+    }
+
+    void inputBoxShowsItsTextsAndAnswersOrCancels()
+    {
+        QString title, label, startText;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool plain = true;
+        bool accept = true;
+        TQtUiServices services([&](QDialog& dialog) {
+            auto* input = qobject_cast<QInputDialog*>(&dialog);
+            if (!input) return int(QDialog::Rejected);
+            title = input->windowTitle();
+            label = input->labelText();
+            startText = input->textValue();
+            modality = input->windowModality();
+            for (QLabel* l : input->findChildren<QLabel*>())
+                plain = plain && l->textFormat() == Qt::PlainText;
+            if (!accept) return int(QDialog::Rejected);
+            input->setTextValue(QStringLiteral("M 42 ä"));
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(services.InputBox("INPUT", "Target <b>?</b>", "M 31"), std::optional<std::string>("M 42 ä"));
+        QCOMPARE(title, QStringLiteral("INPUT"));
+        QCOMPARE(label, QStringLiteral("Target <b>?</b>"));
+        QCOMPARE(startText, QStringLiteral("M 31"));
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QVERIFY(plain);
+        accept = false;
+        QCOMPARE(services.InputBox("INPUT", "x ?", ""), std::nullopt);
     }
 
     void cursorsOverrideAndRestoreOnlyTheirOwn()

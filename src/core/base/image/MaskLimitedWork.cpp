@@ -12,15 +12,6 @@ namespace ov {
 
 namespace {
 
-// The blend weight of a mask value, taken in float as the mask tools take it.
-constexpr float kWeightPerValue = 1.0f / 65535.0f;
-
-float Blend(float result, float unfiltered, uint16_t value)
-{
-    const float m = static_cast<float>(value) * kWeightPerValue;
-    return result * m + unfiltered * (1.0f - m);
-}
-
 // Result[i] = result[i] * m + unfiltered[i] * (1 - m) for N elements.
 void BlendRun(float* result, const float* unfiltered, const uint16_t* mask, int64_t n)
 {
@@ -32,11 +23,11 @@ void BlendRun(float* result, const float* unfiltered, const uint16_t* mask, int6
         std::memcpy(u, unfiltered + i, sizeof u);
         std::memcpy(m, mask + i, sizeof m);
         for (int j = 0; j < kRunBlock; ++j)
-            r[j] = Blend(r[j], u[j], m[j]);
+            r[j] = MaskMix(r[j], u[j], m[j]);
         std::memcpy(result + i, r, sizeof r);
     }
     for (; i < n; ++i)
-        result[i] = Blend(result[i], unfiltered[i], mask[i]);
+        result[i] = MaskMix(result[i], unfiltered[i], mask[i]);
 }
 
 } // namespace
@@ -80,6 +71,10 @@ void TBWImage::MaskBlendRows(const TBWImage& unfiltered, int32_t marginRows, boo
     // selection, whose first row lies so far beyond the plane that no margin
     // would reach back to it: nothing selected, nothing filtered.
     const bool wholePlane = marginRows >= Height;
+    if (!wholePlane && range.First - margin > range.Last + margin) {
+        if (copyOutside) CopyFloats(Data, unfiltered.Data, Count);
+        return;
+    }
     const int64_t first = wholePlane ? 0 : std::clamp<int64_t>(range.First - margin, 0, end);
     const int64_t last = wholePlane ? end : std::clamp<int64_t>(range.Last + margin, 0, end);
     float* result = Data + first;

@@ -46,13 +46,13 @@ template <typename F> void ForEachItem(int32_t items, int32_t threads, F&& work)
     });
 }
 
-// Calls Run(first, n) on runs covering elements 0 .. Count - 1: over the
-// parallel-for when Parallel and there are several runs, else once.
-template <typename R> void ForEachRun(int64_t count, bool parallel, R run)
+// Calls Run(first, n) on runs covering elements 0 .. Count - 1 over Threads
+// participants when that is more than one and there are several runs, else
+// once.
+template <typename R> void ForEachRunWith(int64_t count, int32_t threads, R run)
 {
     const int64_t items = (count + kRunLength - 1) / kRunLength;
-    const int32_t threads = parallel && items > 1 ? ThreadCount() : 1;
-    if (threads < 2) {
+    if (threads < 2 || items < 2) {
         if (count > 0) run(int64_t{0}, count);
         return;
     }
@@ -61,6 +61,12 @@ template <typename R> void ForEachRun(int64_t count, bool parallel, R run)
                     const int64_t first = k * kRunLength;
                     run(first, std::min(kRunLength, count - first));
                 });
+}
+
+// The same over the parallel-for's ThreadCount() participants when Parallel.
+template <typename R> void ForEachRun(int64_t count, bool parallel, R run)
+{
+    ForEachRunWith(count, parallel ? ThreadCount() : 1, run);
 }
 
 // P[i] = F(P[i]) for I in 0 .. N - 1.

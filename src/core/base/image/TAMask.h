@@ -302,4 +302,19 @@ private:
     uint16_t* data_ = nullptr;
 };
 
+// The blend weight of a mask value: Value * (1 / 65535), the constant and the
+// product in float, as filters and the mask tools take it.
+inline float MaskWeight(uint16_t value)
+{
+    return static_cast<float>(value) * (1.0f / 65535.0f);
+}
+
+// Result mixed with Unfiltered by the weight of mask value Value:
+// result * w + unfiltered * (1 - w). 0 gives Unfiltered, 65535 Result.
+inline float MaskMix(float result, float unfiltered, uint16_t value)
+{
+    const float w = MaskWeight(value);
+    return result * w + unfiltered * (1.0f - w);
+}
+
 } // namespace ov

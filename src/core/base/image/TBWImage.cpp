@@ -180,8 +180,7 @@ void TBWImage::SetPixelMasked(int32_t x, int32_t y, float v, bool useMask)
     }
     const uint16_t weight = Mask->GetValue(x, y);
     if (weight == 0) return;
-    const float m = weight / 65535.0f;
-    *p = *p * (1.0f - m) + v * m;
+    *p = MaskMix(v, *p, weight);
 }
 
 void TBWImage::CopyPixelFrom(const TBWImage& other, int32_t x, int32_t y)

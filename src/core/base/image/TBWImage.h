@@ -12,6 +12,7 @@
 namespace ov {
 
 class TAMask;
+class TStarList;
 struct Bilinear4;
 
 // One plane of 32-bit float pixels, row after row with no gap: pixel (x, y)
@@ -129,6 +130,19 @@ public:
         return GetPixelFast(MirrorCoord(x, Width), MirrorCoord(y, Height));
     }
 
+    // The coordinate GetPixelMirrored reads for I on a side of N: |I|, then
+    // 2N - 2 - that from N on, then 0 when still negative. Line filters fill
+    // their margins with it.
+    static int32_t MirrorCoord(int32_t i, int32_t n)
+    {
+        int64_t m = i < 0 ? -static_cast<int64_t>(i) : i;
+        if (m >= n) {
+            m = 2 * static_cast<int64_t>(n) - m - 2;
+            if (m < 0) m = 0;
+        }
+        return static_cast<int32_t>(m);
+    }
+
     // Stores V inside the plane; nothing outside.
     void SetPixel(int32_t x, int32_t y, float v)
     {
@@ -170,11 +184,29 @@ public:
     void CopyRegionTo(TBWImage& target, int32_t x0, int32_t y0) const;
 
     // The centroid (CX, CY) of the signal above Background near (X, Y): over
-    // the pixels whose centre lies within Radius + 1 of (X, Y), read mirrored
-    // at the edges, each weighted 1 up to distance Radius and falling linearly
-    // to 0 over the next pixel; pixels below Background count nothing. (X, Y)
-    // itself when there is no signal (or no pixels).
+    // the pixels of the square Round(X -+ (Radius + 0.499)), Round(Y -+
+    // (Radius + 0.499)) whose centre lies within Radius + 1 of (X, Y), read
+    // mirrored at the edges, each weighted 1 up to distance Radius and
+    // falling linearly to 0 over the next pixel; pixels below Background
+    // count nothing. (X, Y) itself when there is no signal (or no pixels).
     void SignalCentroid(double x, double y, double radius, double background, double& cx, double& cy) const;
+
+    // ---- Stars on one plane (astrometry/StarSearch.cpp, StarSharpness.cpp) ----
+
+    // Deletes, last first, the stars of List with at least two of the nine
+    // mirrored pixels around the rounded centroid at Level; nothing for a
+    // Level not above 0.
+    void DeleteSaturatedStars(TStarList& list, double level) const;
+    // The brightest pixel of the mirrored 5 x 5 square, starting from the
+    // centre; only a strictly higher value moves it.
+    TPoint PeakIn5x5(int32_t column, int32_t row) const;
+    // The direction of a star's elongation: of the angles -85, -80 .. 90
+    // degrees, the one whose two bilinear samples at distance
+    // (FWHM / 2 + 0.5) x 1.1 on either side sum highest (the first on ties).
+    double StarPositionAngle(double x, double y, double fwhm) const;
+    // The mean elongation of List's stars; angles near +-90 are averaged by
+    // size, their sign decided by a vote when Vote. 0 for an empty list.
+    double MeanStarPositionAngle(const TStarList& list, bool vote) const;
 
     // Sets the kGuardFloats after the last pixel to 0 (before sums).
     void FillGuard();
@@ -415,6 +447,26 @@ public:
     void MaskBlend(const TBWImage& unfiltered);
     static constexpr int32_t kMaskBlendAllRows = 30000;
 
+    // --- Pyramid levels and masked value operations (imaging/TMultiScaleImage.cpp,
+    // imaging/MaskedValueOperations.cpp) ---
+
+    // This (coarse) plane from Fine: every pixel the mean of the 2 x 2 block
+    // (2x, 2y) .. (2x + 1, 2y + 1) of Fine, read with clamped coordinates, so
+    // an odd last column or row is averaged with itself.
+    void HalveMean(const TBWImage& fine);
+    // This (fine) plane follows Coarse: every 2 x 2 block at (2x, 2y), its
+    // negative values taken as 0, is scaled by |C(x, y)| / (|block mean| +
+    // 1e-6), so its mean becomes the magnitude of the coarse value and its
+    // proportions stay. Reads clamped; writes outside this plane skipped.
+    void RescaleBlocks(const TBWImage& coarse);
+    // Over Mask's bounding rectangle (brought up to date first), with w the
+    // mask weight (MaskWeight): p = (p + A) B w + p (1 - w), in double. Nothing
+    // unless Mask has values and this plane's size.
+    void ScaleOffsetInMask(TAMask& mask, double a, double b);
+    // Over the same rectangle, every pixel above T (below T with Below; strict)
+    // becomes R mixed with it by its mask weight; weight 0 keeps the pixel.
+    void ReplaceInMask(TAMask& mask, float t, float r, bool below);
+
     // Decides whether a block request of Floats floats may go to the system.
     using TAllocationGate = bool (*)(int64_t floats);
     // Test hook: while a gate is set, every block request it refuses fails as
@@ -585,15 +637,6 @@ private:
     {
         if (i >= n) return n - 1;
         return i < 0 ? 0 : i;
-    }
-    static int32_t MirrorCoord(int32_t i, int32_t n)
-    {
-        int64_t m = i < 0 ? -static_cast<int64_t>(i) : i;
-        if (m >= n) {
-            m = 2 * static_cast<int64_t>(n) - m - 2;
-            if (m < 0) m = 0;
-        }
-        return static_cast<int32_t>(m);
     }
     static int32_t NextSerial();
     bool Allocate(int64_t floats);

@@ -202,6 +202,10 @@ TEST(MaskLimitedWork, AnEmptySelectionLeavesTheUnfilteredPlane)
     EXPECT_GE(s.Result.MaskPixelRange().First, s.Result.Count);
     s.Result.MaskBlendRows(s.Unfiltered, 5, true);
     EXPECT_EQ(Pixels(s.Result), Pixels(s.Unfiltered));
+    // Without the copy nothing is blended, not even the last pixel.
+    FillPlane(s.Result, kFiltered);
+    s.Result.MaskBlendRows(s.Unfiltered, 5, false);
+    EXPECT_EQ(Pixels(s.Result), std::vector<float>(static_cast<size_t>(s.Result.Count), kFiltered));
     // The blend of every pixel weighs every one by 0 and so takes the
     // unfiltered plane too, however far beyond the plane the empty rows lie.
     FillPlane(s.Result, kFiltered);

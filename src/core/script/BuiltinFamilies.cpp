@@ -1,0 +1,14 @@
+#include "script/BuiltinRegistry.h"
+
+namespace ov {
+
+// Each family of built-in functions is a table in its own file (see
+// TBuiltinFamily); its definition is declared and listed here, once, in the
+// order of the families: the generic functions, the general application
+// names, then the prefixed families.
+std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
+{
+    return {};
+}
+
+} // namespace ov

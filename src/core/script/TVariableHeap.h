@@ -1,0 +1,110 @@
+#pragma once
+
+#include "script/TVariable.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ov {
+
+class TBasicTokenizer;
+
+// Finds the built-in function of a script name (see ResolveBasicFunction).
+using TFunctionResolver = const TBuiltinFunction* (*)(std::u16string_view name);
+
+// Every named value of a compiled script, addressed by index: variables,
+// literals, the built-in functions and subroutines the script names, the FOR
+// temporaries and the two result slots. Slot 0 is the null slot handed out
+// for bad indexes, slots 1 and 2 are the results of the last function call.
+class TVariableHeap
+{
+public:
+    static constexpr int32_t kMaxSlots = 1000000;
+    static constexpr int32_t kResultSlot1 = 1;
+    static constexpr int32_t kResultSlot2 = 2;
+
+    TVariableHeap() { Reset(); }
+
+    // Slots in use.
+    int32_t Count = 0;
+    // The slots; room beyond Count is kept for growth.
+    std::vector<TVariable> Items;
+
+    // Three slots: ".LE. NULL" and the two undefined result slots.
+    void Reset();
+
+    // The slot, or slot 0 for an index not in 1 to Count - 1.
+    TVariable& GetItem(int32_t index);
+    // The slot's name (a local shows as name@subroutine).
+    const std::u16string& Name(int32_t index) const;
+
+    // The first slot named exactly Name; else the last one whose name equals
+    // it ignoring letter case; else 0.
+    int32_t IndexOf(std::u16string_view name) const;
+    bool Exists(std::u16string_view name) const;     // exactly
+    bool ExistsText(std::u16string_view name) const; // ignoring letter case
+
+    // New slots; nothing happens when the name is there in any letter case
+    // (AddString: exactly, so literals differing in case are distinct).
+    void AddNumber(std::u16string_view name, double value);
+    void AddBoolean(std::u16string_view name, bool flag);
+    void AddVariable(std::u16string_view name);
+    void AddString(std::u16string_view name, std::u16string_view text);
+    // Always appends a subroutine slot (Value = ParameterCount); a slot found
+    // by IndexOf(Name) before is renamed ".DELETED." so that the name leads
+    // to the subroutine only.
+    void AddSubroutine(std::u16string_view name, int32_t parameterCount);
+
+    static bool IsResultSlot(int32_t index) { return index == kResultSlot1 || index == kResultSlot2; }
+    // Tags of slots 1 and 2 set to 0 (none).
+    void ClearResults();
+    TVariable* ResultSlot1() { return &Items[kResultSlot1]; }
+    TVariable* ResultSlot2() { return &Items[kResultSlot2]; }
+
+    // The variable pre-pass of the compiler over the whole text.
+    void CollectVariables(TBasicTokenizer& tokenizer);
+    // Every slot still undefined is offered to Resolver by its name; a name
+    // that resolves makes the slot that built-in function.
+    void ResolveFunctions(TFunctionResolver resolver);
+
+private:
+    // Makes room for one more slot; "Too many variables" at kMaxSlots.
+    void Grow();
+    // Appends a slot named Name and returns it.
+    TVariable& Append(std::u16string_view name, TVarTag tag);
+    void Rename(int32_t index, std::u16string_view name);
+    // Adds the slot to, or takes it from, the chain of its name.
+    void Link(int32_t index);
+    void Unlink(int32_t index);
+
+    // The lower-case form of Name in a buffer kept for it.
+    std::u16string_view Lowered(std::u16string_view name) const;
+
+    struct TNameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+    };
+    struct TNameChain
+    {
+        int32_t First; // the slots of one lower-case name, in slot order,
+        int32_t Last;  // linked through nextSameName_
+    };
+
+    std::vector<std::u16string> names_;
+    std::unordered_map<std::u16string, TNameChain, TNameHash, std::equal_to<>> byName_;
+    std::vector<int32_t> nextSameName_; // per slot; -1 ends a chain
+    mutable std::u16string lowered_;
+};
+
+// The text of a variable for a query from outside (the remote link): a number
+// with six decimals ("0.000000"), True/False, a string's text, an array's
+// AsText; other tags an empty text. Found is false (and the text empty) when
+// no slot has the name.
+std::string VariableValueText(const TVariableHeap& heap, std::string_view name, bool& found);
+
+} // namespace ov
