@@ -1,6 +1,7 @@
 #include "devices/TACamera.h"
 
 #include "base/NumberTexts.h"
+#include "base/TimeUTC.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraPluginNames.h"
@@ -173,6 +174,9 @@ bool TACamera::StartExposure(double seconds, int32_t light)
     uint8_t idle = ExpIdle;
     exposureState_.compare_exchange_strong(idle, ExpStarting);
     exposureTime_ = seconds;
+    // The zone is read here: the worker keeps out of the C library's time
+    // zone state, which the GUI thread uses.
+    localOffset_ = LocalUTCOffset();
     darkFrame_ = light == 0;
     AutoDark = false;
     TCInstruction instruction;

@@ -267,6 +267,7 @@ private:
     std::atomic<double> exposureTime_{0.0};
     std::atomic<double> startUTC_{0.0};
     std::atomic<double> startLocal_{0.0};
+    std::atomic<double> localOffset_{0.0}; // days
     std::atomic<int32_t> frameWidth_{0};
     std::atomic<int32_t> frameHeight_{0};
     std::atomic<bool> moveResult_{false};

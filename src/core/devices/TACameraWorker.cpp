@@ -239,8 +239,9 @@ void TACamera::BeginExposure(const TCInstruction& instruction)
     exposureState_ = ExpStarting;
     ApplyWindowSlot(0);
     const double t0 = platform::MsClock();
-    startUTC_ = NowUTC();
-    startLocal_ = NowLocal();
+    const double utc = NowUTC();
+    startUTC_ = utc;
+    startLocal_ = utc + localOffset_;
     const bool accepted = driver_.StartExposure(instruction.Seconds, instruction.Light);
     double start = platform::MsClock();
     // Drivers that report a short exposure only a little later have begun
