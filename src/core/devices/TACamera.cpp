@@ -227,26 +227,23 @@ std::unique_ptr<TAImage> TACamera::TakeImage()
 bool TACamera::StartFastExposure(double seconds, int32_t light, int32_t overrideBusy,
                                  TCameraFrameBuffer buffer)
 {
-    if (overrideBusy == 0 && IsExposureBusy()) return false;
-    uint8_t idle = FastIdle;
-    fastState_.compare_exchange_strong(idle, FastQueued);
-    TCInstruction instruction;
-    instruction.Opcode = OpFastExposure;
-    instruction.Seconds = seconds;
-    instruction.Light = light;
-    instruction.SlotOrOverride = overrideBusy;
-    instruction.Buffer = std::move(buffer);
-    return Enqueue(instruction, false);
+    return QueueBufferExposure(OpFastExposure, seconds, light, overrideBusy, std::move(buffer));
 }
 
 bool TACamera::StartGuideExposure(double seconds, int32_t light, int32_t overrideBusy,
                                   TCameraFrameBuffer buffer)
 {
+    return QueueBufferExposure(OpGuideExposure, seconds, light, overrideBusy, std::move(buffer));
+}
+
+bool TACamera::QueueBufferExposure(uint8_t opcode, double seconds, int32_t light, int32_t overrideBusy,
+                                   TCameraFrameBuffer buffer)
+{
     if (overrideBusy == 0 && IsExposureBusy()) return false;
     uint8_t idle = FastIdle;
     fastState_.compare_exchange_strong(idle, FastQueued);
     TCInstruction instruction;
-    instruction.Opcode = OpGuideExposure;
+    instruction.Opcode = opcode;
     instruction.Seconds = seconds;
     instruction.Light = light;
     instruction.SlotOrOverride = overrideBusy;
@@ -278,15 +275,7 @@ void TACamera::FinishFastExposure()
 
 double TACamera::GetTemperature(bool wait)
 {
-    TCInstruction instruction;
-    instruction.Opcode = OpGetTemperature;
-    Enqueue(instruction, false);
-    if (wait) WaitQueue();
-    double celsius = 0.0;
-    {
-        std::lock_guard lock(valuesMutex_);
-        celsius = temperature_;
-    }
+    const double celsius = RefreshedValue(OpGetTemperature, wait, &TACamera::temperature_);
     TCameraShared& shared = *shared_;
     if (!GuideRole && LogEnabled() &&
         (!shared.TemperatureLogged || shared.TemperatureLog.Expired(kTemperatureLogMs))) {
@@ -299,22 +288,22 @@ double TACamera::GetTemperature(bool wait)
 
 double TACamera::GetGain(bool wait)
 {
-    TCInstruction instruction;
-    instruction.Opcode = OpGetGain;
-    Enqueue(instruction, false);
-    if (wait) WaitQueue();
-    std::lock_guard lock(valuesMutex_);
-    return gain_;
+    return RefreshedValue(OpGetGain, wait, &TACamera::gain_);
 }
 
 double TACamera::GetOffset(bool wait)
 {
+    return RefreshedValue(OpGetOffset, wait, &TACamera::offset_);
+}
+
+double TACamera::RefreshedValue(uint8_t opcode, bool wait, double TACamera::*cached)
+{
     TCInstruction instruction;
-    instruction.Opcode = OpGetOffset;
+    instruction.Opcode = opcode;
     Enqueue(instruction, false);
     if (wait) WaitQueue();
     std::lock_guard lock(valuesMutex_);
-    return offset_;
+    return this->*cached;
 }
 
 std::string TACamera::GetStatistics()
@@ -375,26 +364,28 @@ bool TACamera::SetOffset(double value)
 
 TRelayReply TACamera::TelescopeRelay(int32_t code, int32_t argument, bool wait)
 {
-    TCInstruction instruction;
-    instruction.Opcode = OpTelescopeRelay;
-    instruction.TelescopeCode = static_cast<uint8_t>(code);
-    instruction.RelayArgument = argument;
-    Enqueue(instruction, true);
-    if (wait) WaitQueue();
-    std::lock_guard lock(valuesMutex_);
-    return telescopeReply_;
+    return Relay(OpTelescopeRelay, code, argument, wait);
 }
 
 TRelayReply TACamera::FilterWheelRelay(int32_t code, int32_t argument, bool wait)
 {
+    return Relay(OpWheelRelay, code, argument, wait);
+}
+
+TRelayReply TACamera::Relay(uint8_t opcode, int32_t code, int32_t argument, bool wait)
+{
     TCInstruction instruction;
-    instruction.Opcode = OpWheelRelay;
-    instruction.WheelCode = static_cast<uint8_t>(code);
+    instruction.Opcode = opcode;
+    const uint8_t relayCode = static_cast<uint8_t>(code);
+    if (opcode == OpTelescopeRelay)
+        instruction.TelescopeCode = relayCode;
+    else
+        instruction.WheelCode = relayCode;
     instruction.RelayArgument = argument;
     Enqueue(instruction, true);
     if (wait) WaitQueue();
     std::lock_guard lock(valuesMutex_);
-    return wheelReply_;
+    return opcode == OpTelescopeRelay ? telescopeReply_ : wheelReply_;
 }
 
 std::string TACamera::RelayName(int32_t number)

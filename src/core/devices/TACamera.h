@@ -233,6 +233,11 @@ private:
     void ThreadLoop();
     void JoinWorker();
     bool Enqueue(const TCInstruction& instruction, bool forced);
+    bool QueueBufferExposure(uint8_t opcode, double seconds, int32_t light, int32_t overrideBusy,
+                             TCameraFrameBuffer buffer);
+    // Queues the refresh of Cached and returns it, refreshed with Wait.
+    double RefreshedValue(uint8_t opcode, bool wait, double TACamera::*cached);
+    TRelayReply Relay(uint8_t opcode, int32_t code, int32_t argument, bool wait);
     void CheckExposureEnd();
     void Execute(const TCInstruction& instruction);
     void BeginExposure(const TCInstruction& instruction);
