@@ -21,27 +21,21 @@ constexpr float kLanczosUnitF = 0.0001f;
 // The Gauss 5 x 5 sampler weighs exp(-kGaussFalloff d^2).
 constexpr float kGaussFalloff = 1.5f;
 
-// Where a resize sampler centres its window: (X + 0.5, Y + 0.5) limited to
-// the plane, the nearest pixel of the window and the offset -0.5 .. 0.5 of
-// the position from it.
-struct TWindowCentre
-{
-    int32_t CX;
-    int32_t CY;
-    float FX;
-    float FY;
-};
+} // namespace
 
-TWindowCentre WindowCentre(const TBWImage& p, float x, float y)
+TWindowCentre WindowCentreOnAxis(float v, int32_t side)
 {
-    const float px = ClampSingle(x + 0.5f, 0.0f, static_cast<float>(p.Width));
-    const float py = ClampSingle(y + 0.5f, 0.0f, static_cast<float>(p.Height));
-    const int32_t cx = RoundClamped(px - 0.5f);
-    const int32_t cy = RoundClamped(py - 0.5f);
-    return {cx, cy, px - static_cast<float>(cx) - 0.5f, py - static_cast<float>(cy) - 0.5f};
+    const float p = ClampSingle(v + 0.5f, 0.0f, static_cast<float>(side));
+    const int32_t c = RoundClamped(p - 0.5f);
+    return {c, p - static_cast<float>(c) - 0.5f};
 }
 
-} // namespace
+int32_t LanczosReach(int32_t a, float& scale)
+{
+    if (scale > 1.0f) return RoundClamped(static_cast<float>(a) * scale + 0.5f);
+    scale = 1.0f;
+    return a;
+}
 
 double LanczosKernel(int32_t a, double x)
 {
@@ -67,15 +61,16 @@ float LanczosLookup(const int16_t* table, float x)
 
 float TBWImage::GaussSample5x5(float x, float y) const
 {
-    const TWindowCentre w = WindowCentre(*this, x, y);
+    const TWindowCentre wx = WindowCentreOnAxis(x, Width);
+    const TWindowCentre wy = WindowCentreOnAxis(y, Height);
     float sum = 0.0f;
     float total = 0.0f;
     for (int32_t i = -2; i <= 2; ++i) {
-        const float dy = w.FY - static_cast<float>(i);
+        const float dy = wy.F - static_cast<float>(i);
         for (int32_t j = -2; j <= 2; ++j) {
-            const float dx = w.FX - static_cast<float>(j);
+            const float dx = wx.F - static_cast<float>(j);
             const float weight = std::exp(-kGaussFalloff * (dx * dx + dy * dy));
-            sum += weight * GetPixelMirrored(w.CX + j, w.CY + i);
+            sum += weight * GetPixelMirrored(wx.C + j, wy.C + i);
             total += weight;
         }
     }
@@ -119,19 +114,16 @@ float TBWImage::Average5x5At(float x, float y, float e) const
 float TBWImage::LanczosSample(float x, float y, float scale, int32_t a, float clampValue,
                               const int16_t* table) const
 {
-    const TWindowCentre w = WindowCentre(*this, x, y);
-    int32_t n = a;
-    if (scale > 1.0f)
-        n = RoundClamped(static_cast<float>(a) * scale + 0.5f);
-    else
-        scale = 1.0f;
+    const TWindowCentre cx = WindowCentreOnAxis(x, Width);
+    const TWindowCentre cy = WindowCentreOnAxis(y, Height);
+    const int32_t n = LanczosReach(a, scale);
     float sum = 0.0f;
     float total = 0.0f;
     for (int32_t i = -n; i <= n; ++i) {
-        const float wy = LanczosLookup(table, (w.FY - static_cast<float>(i)) / scale);
+        const float wy = LanczosLookup(table, (cy.F - static_cast<float>(i)) / scale);
         for (int32_t j = -n; j <= n; ++j) {
-            const float weight = wy * LanczosLookup(table, (w.FX - static_cast<float>(j)) / scale);
-            const float p = std::min(GetPixelMirrored(w.CX + j, w.CY + i), clampValue);
+            const float weight = wy * LanczosLookup(table, (cx.F - static_cast<float>(j)) / scale);
+            const float p = std::min(GetPixelMirrored(cx.C + j, cy.C + i), clampValue);
             sum += weight * p;
             total += weight;
         }

@@ -14,6 +14,20 @@ inline constexpr int32_t kLanczosSteps = 2000;
 // The largest order; wider arguments read the last entry.
 inline constexpr int32_t kLanczosMaxOrder = 6;
 
+// Where the Gauss and Lanczos samplers centre their window on an axis of
+// Side pixels: P = V + 0.5 limited to 0 .. Side, C = the nearest pixel to
+// P - 0.5 and F = P - C - 0.5, the position's offset from it (-0.5 .. 0.5).
+struct TWindowCentre
+{
+    int32_t C;
+    float F;
+};
+TWindowCentre WindowCentreOnAxis(float v, int32_t side);
+
+// The half-width n of the Lanczos window of order A at Scale: A for a scale
+// up to 1 (Scale then becomes 1), else nearest(A Scale + 0.5).
+int32_t LanczosReach(int32_t a, float& scale);
+
 // The Lanczos kernel of order A: 1 for |X| < 1e-6, 0 beyond A, else
 // A sin(pi X) sin(pi X / A) / (pi X)^2.
 double LanczosKernel(int32_t a, double x);

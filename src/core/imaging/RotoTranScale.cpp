@@ -4,15 +4,20 @@
 #include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/TAlignMatrix.h"
-#include "base/image/PlaneSampling.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
+#include "imaging/BilinearRuns.h"
 #include "imaging/ImageShift.h"
 #include "imaging/OperationFrame.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace ov {
 
@@ -41,16 +46,36 @@ private:
     bool old_;
 };
 
-void RotoTranScaleRow(TBWImage& dest, const TBWImage& source, int32_t y, float tx, float ty, float s, float c)
+// The source positions of one destination row, then their bilinear reads.
+struct TRowPositions
+{
+    std::vector<float> X;
+    std::vector<float> Y;
+};
+
+void RotoTranScaleRow(TBWImage& dest, const TBWImage& source, int32_t y, float tx, float ty, float s, float c,
+                      TRowPositions& at)
 {
     const float row = static_cast<float>(y);
     const float x0 = s * row + tx;
     const float y0 = c * row + ty;
-    float* out = dest.PixelPtr(0, y);
-    for (int32_t x = 0; x < dest.Width; ++x) {
-        const float col = static_cast<float>(x);
-        out[x] = BilinearAt(source, x0 + c * col, y0 - s * col);
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // The same float operations four columns at a time (column numbers are
+    // exact in float).
+    __m128 col = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (; x + 4 <= dest.Width; x += 4) {
+        _mm_storeu_ps(&at.X[x], _mm_add_ps(_mm_set1_ps(x0), _mm_mul_ps(_mm_set1_ps(c), col)));
+        _mm_storeu_ps(&at.Y[x], _mm_sub_ps(_mm_set1_ps(y0), _mm_mul_ps(_mm_set1_ps(s), col)));
+        col = _mm_add_ps(col, _mm_set1_ps(4.0f));
     }
+#endif
+    for (; x < dest.Width; ++x) {
+        const float col = static_cast<float>(x);
+        at.X[x] = x0 + c * col;
+        at.Y[x] = y0 - s * col;
+    }
+    BilinearRun(source, at.X.data(), at.Y.data(), dest.PixelPtr(0, y), dest.Width);
 }
 
 // Plane Kind of a run's source: Source's own, or this image's copied into
@@ -67,9 +92,13 @@ void RotoTranScaleBW(TBWImage& dest, TBWImage& source, float tx, float ty, float
 {
     if (&dest == &source || !dest.IsAllocated()) return;
     const TEdgeRuleScope rule(source, edge);
+    const int32_t w = dest.Width;
     ForEachItemWithScratch(
-        dest.Height, ThreadCount(), [] { return 0; },
-        [&](int, int32_t y) { RotoTranScaleRow(dest, source, y, tx, ty, s, c); });
+        dest.Height, ThreadCount(),
+        [w] {
+            return TRowPositions{std::vector<float>(w), std::vector<float>(w)};
+        },
+        [&](TRowPositions& at, int32_t y) { RotoTranScaleRow(dest, source, y, tx, ty, s, c, at); });
 }
 
 void RotatedBoundingSize(int32_t w, int32_t h, double angleDeg, int32_t& newWidth, int32_t& newHeight)

@@ -38,15 +38,21 @@ std::unique_ptr<TAImage> Resized(const TAImage& source, int32_t w, int32_t h, in
     return dest;
 }
 
-// Every pixel (x, y) of Dest is Sample(x rx, y ry).
-template <class Sample> void ExpectSampled(const TBWImage& dest, const TBWImage& source, Sample sample)
+// Every pixel (x, y) of Dest is Sample(x rx, y ry), bit for bit, or within
+// Tolerance where only the order of the additions may differ.
+template <class Sample>
+void ExpectSampled(const TBWImage& dest, const TBWImage& source, Sample sample, float tolerance = 0.0f)
 {
     const double rx = static_cast<double>(source.Width) / dest.Width;
     const double ry = static_cast<double>(source.Height) / dest.Height;
     for (int32_t y = 0; y < dest.Height; ++y)
-        for (int32_t x = 0; x < dest.Width; ++x)
-            ASSERT_EQ(dest.GetPixel(x, y), sample(static_cast<float>(x * rx), static_cast<float>(y * ry)))
-                << x << ", " << y;
+        for (int32_t x = 0; x < dest.Width; ++x) {
+            const float expected = sample(static_cast<float>(x * rx), static_cast<float>(y * ry));
+            if (tolerance == 0.0f)
+                ASSERT_EQ(dest.GetPixel(x, y), expected) << x << ", " << y;
+            else
+                ASSERT_NEAR(dest.GetPixel(x, y), expected, tolerance) << x << ", " << y;
+        }
 }
 
 TEST(ResizeInto, EnlargingBilinearReadsTheSourceAtTheScaledPosition)
@@ -239,9 +245,17 @@ TEST(ResizeInto, LanczosOrdersAreLimitedToTwoThroughSix)
     LanczosFillTable(table.data(), 4);
     const auto dest = Resized(source, 13, 11, kResizeLanczos, 4);
     const float scale = std::min(30.0f / 13, 25.0f / 11);
-    ExpectSampled(*dest->Main, *source.Main, [&](float x, float y) {
-        return source.Main->LanczosSample(x, y, scale, 4, 1e15f, table.data());
-    });
+    // The window's rows are filtered once and shared: the same weights,
+    // summed in another order.
+    ExpectSampled(
+        *dest->Main, *source.Main,
+        [&](float x, float y) { return source.Main->LanczosSample(x, y, scale, 4, 1e15f, table.data()); },
+        2e-3f);
+    const auto large = Resized(source, 51, 43, kResizeLanczos, 4);
+    ExpectSampled(
+        *large->Main, *source.Main,
+        [&](float x, float y) { return source.Main->LanczosSample(x, y, 1.0f, 4, 1e15f, table.data()); },
+        2e-3f);
 }
 
 TEST(ResizeInto, ClampMaximumReadsBrightValuesAsTheWhiteLevel)
