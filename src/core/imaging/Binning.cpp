@@ -100,7 +100,7 @@ void BinnedSize(const TAImage& image, int32_t factor, int32_t& width, int32_t& h
 
 void TAImage::BinInto(const TAImage& source, int32_t factor, bool mean)
 {
-    if (!IsBinningFactor(factor)) return;
+    if (!IsBinningFactor(factor) || &source == this) return;
     BinPlane(*Main, *source.Main, factor, mean);
     if (source.IsColor() && IsColor()) {
         BinPlane(*Red, *source.Red, factor, mean);

@@ -84,6 +84,7 @@ void DrizzleWeights(double dx, double dy, float (&accumulators)[4])
 
 void TBWImage::UpsampleSparse(const TBWImage& source)
 {
+    if (&source == this) return;
     for (int32_t y = 0; y < Height; ++y) {
         float* out = PixelPtr(0, y);
         for (int32_t x = 0; x < Width; ++x)
@@ -136,6 +137,7 @@ void TAImage::Drizzle(const TAImage& source, TBWImage* weights, float dx, float 
 
 void TAImage::Upsample2x(const TAImage& source, double dx, double dy)
 {
+    if (&source == this) return;
     Main->UpsampleSparseFast(*source.Main);
     if (IsColor()) {
         Red->UpsampleSparseFast(source.RedPlane());

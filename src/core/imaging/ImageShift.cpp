@@ -17,18 +17,7 @@ namespace ov {
 
 namespace {
 
-// Shifts closer than this to no shift, or to whole pixels, are taken as such.
-constexpr double kShiftTolerance = 1e-6;
-
-// The fraction of D is within the tolerance of a whole number.
-bool IsWholeShift(double d)
-{
-    const double f = std::fabs(d - std::trunc(d));
-    return f < kShiftTolerance || f > 1.0 - kShiftTolerance;
-}
-
-// The read offset -D of a shift by D as a cell and a fraction in (0, 1]:
-// -D = Cell + Fraction, a whole -D giving the cell below with fraction 1.
+// The read offset -D of a shift by D as a cell and a fraction in (0, 1].
 struct TShiftSplit
 {
     int32_t Cell;
@@ -37,22 +26,12 @@ struct TShiftSplit
 
 TShiftSplit SplitShift(double d)
 {
-    // Cells far outside any plane read nothing either way.
-    constexpr double kFar = 2e9;
-    double cell;
+    int64_t cell;
     double fraction;
-    if (-d > 0.0) {
-        cell = std::trunc(-d);
-        fraction = -d - cell;
-        if (fraction == 0.0) {
-            cell -= 1.0;
-            fraction = 1.0;
-        }
-    } else {
-        cell = -std::trunc(d) - 1.0;
-        fraction = 1.0 - (d - std::trunc(d));
-    }
-    return {static_cast<int32_t>(std::clamp(cell, -kFar, kFar)), static_cast<float>(fraction)};
+    TBWImage::SplitCell(-d, cell, fraction);
+    // Cells far outside any plane read nothing either way.
+    return {static_cast<int32_t>(std::clamp<int64_t>(cell, -2000000000, 2000000000)),
+            static_cast<float>(fraction)};
 }
 
 // W0 a[i] + W1 a[i + 1] + W2 b[i] + W3 b[i + 1] for i in 0 .. N - 1: the
@@ -133,8 +112,9 @@ void ShiftSelf(TAImage& image, double dx, double dy, bool whole, bool withWcs)
 
 void TAImage::ShiftInto(const TAImage* source, double dx, double dy, bool whole, bool withWcs)
 {
-    if (std::fabs(dx) < kShiftTolerance && std::fabs(dy) < kShiftTolerance) return;
-    if ((IsWholeShift(dx) && IsWholeShift(dy)) || whole || source == nullptr || source == this) {
+    if (std::fabs(dx) < TBWImage::kShiftTolerance && std::fabs(dy) < TBWImage::kShiftTolerance) return;
+    if ((TBWImage::IsWholeShift(dx) && TBWImage::IsWholeShift(dy)) || whole || source == nullptr ||
+        source == this) {
         ShiftSelf(*this, dx, dy, whole, withWcs);
         return;
     }

@@ -38,7 +38,7 @@ constexpr float kAverage9CornersOnly = 0.5f;
 constexpr float kSmoothReach = 1.05f;
 constexpr float kSmoothTiny = 1e-12f;
 // Destination rows per work item: a participant's rows share source lines.
-constexpr int32_t kBandRows = 16;
+constexpr int32_t kBandRows = 32;
 
 enum class TSampler
 {
@@ -373,12 +373,20 @@ struct TTaps
         Index.push_back(index);
         Weight.push_back(weight);
     }
+    // The first index of a window whose indexes follow one another, else -1.
+    std::vector<int32_t> Run;
+
     void Close()
     {
+        const size_t first = static_cast<size_t>(Offset.back());
         float total = 0.0f;
-        for (size_t i = static_cast<size_t>(Offset.back()); i < Weight.size(); ++i)
+        bool run = true;
+        for (size_t i = first; i < Weight.size(); ++i) {
             total += Weight[i];
+            run = run && Index[i] == Index[first] + static_cast<int32_t>(i - first);
+        }
         Total.push_back(total);
+        Run.push_back(run && first < Index.size() ? Index[first] : -1);
         Offset.push_back(static_cast<int32_t>(Index.size()));
     }
     int32_t Count(int32_t k) const { return Offset[k + 1] - Offset[k]; }
@@ -431,6 +439,26 @@ TTaps SmoothTaps(int32_t destN, int32_t sourceN, float r)
     return taps;
 }
 
+// Sum of W[k] * min(P[k], Ceiling) over k = 0 .. N - 1, in four partial sums;
+// a NaN pixel stays NaN, as std::min leaves it.
+float WindowSum(const float* p, const float* w, int32_t n, float ceiling)
+{
+    int32_t k = 0;
+    float sum = 0.0f;
+#if defined(__SSE2__)
+    const __m128 top = _mm_set1_ps(ceiling);
+    __m128 acc = _mm_setzero_ps();
+    for (; k + 4 <= n; k += 4)
+        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(w + k), _mm_min_ps(top, _mm_loadu_ps(p + k))));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, acc);
+    sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#endif
+    for (; k < n; ++k)
+        sum += w[k] * std::min(p[k], ceiling);
+    return sum;
+}
+
 struct TWindowPlan
 {
     TTaps Columns;
@@ -469,8 +497,13 @@ private:
         const TTaps& cols = plan_.Columns;
         const float ceiling = plan_.Ceiling;
         for (int32_t x = 0; x < width_; ++x) {
+            const int32_t first = cols.Offset[x];
+            if (cols.Run[x] >= 0) {
+                line[x] = WindowSum(row + cols.Run[x], cols.Weight.data() + first, cols.Count(x), ceiling);
+                continue;
+            }
             float sum = 0.0f;
-            for (int32_t t = cols.Offset[x]; t < cols.Offset[x + 1]; ++t)
+            for (int32_t t = first; t < cols.Offset[x + 1]; ++t)
                 sum += cols.Weight[t] * std::min(row[cols.Index[t]], ceiling);
             line[x] = sum;
         }

@@ -135,6 +135,7 @@ void TBWImage::RotateAbout(TBWImage& source, double cx, double cy, double angleD
 void TAImage::RotoTranScale(const TAImage* source, float tx, float ty, float s, float c, bool withWcs,
                             bool edge)
 {
+    if (source == this) source = nullptr;
     const std::unique_ptr<TBWImage> scratch = NewPlane(source);
     RotoTranScaleBW(*Main, SourcePlane(*this, source, scratch.get(), kPlaneMain), tx, ty, s, c, edge);
     if (IsColor()) {

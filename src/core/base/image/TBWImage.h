@@ -353,6 +353,14 @@ public:
     // rounds both first, and shifts within 1e-6 of whole numbers go to
     // ShiftInteger. Nothing when both are below 1e-6 or either is not finite.
     void Shift(double dx, double dy, bool whole);
+    // Shifts closer than this to no shift, or to whole pixels, are taken as such.
+    static constexpr double kShiftTolerance = 1e-6;
+    // D's fraction lies within kShiftTolerance of a whole number.
+    static bool IsWholeShift(double d);
+    // V as a cell and a fraction in (0, 1]: V = Cell + Fraction, a whole V
+    // giving the cell below with fraction 1. Cells far outside any plane are
+    // clamped; they read nothing either way.
+    static void SplitCell(double v, int64_t& cell, double& fraction);
     // Row Y becomes the mean of rows Y - 1 and Y + 1 (GetPixel: OutValue
     // beyond the edge); nothing for a row outside the plane.
     void InterpolateRow(int32_t y);
