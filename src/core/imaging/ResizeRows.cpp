@@ -108,39 +108,40 @@ template <class MakeEngine> void RunBands(TBWImage& dest, MakeEngine&& makeEngin
 }
 
 // Source lines prepared for destination rows, the most recently used kept:
-// Get(row, fill) gives the line of source row Row, filling a free or the
-// oldest slot with Fill(row, line) when it is not kept. A row asks for at
-// most as many lines as there are slots, so none it holds is replaced.
+// Get(row, fill) gives the line of source row Row (0 .. Rows - 1), filling a
+// free or the least recently used slot with Fill(row, line) when it is not
+// kept. A row asks for at most as many lines as there are slots, so none it
+// holds is replaced.
 class TLineCache
 {
 public:
-    TLineCache(int32_t slots, int32_t length)
-        : data_(static_cast<size_t>(slots) * length), rows_(slots, -1), used_(slots, 0), length_(length)
+    TLineCache(int32_t slots, int32_t length, int32_t rows)
+        : data_(static_cast<size_t>(slots) * length), rowOfSlot_(slots, -1), used_(slots, 0),
+          slotOfRow_(rows, -1), length_(length)
     {
     }
 
     template <class Fill> const float* Get(int32_t row, Fill&& fill)
     {
-        size_t oldest = 0;
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i] == row) {
-                used_[i] = ++clock_;
-                return Line(i);
-            }
-            if (used_[i] < used_[oldest]) oldest = i;
+        int32_t slot = slotOfRow_[row];
+        if (slot < 0) {
+            slot = static_cast<int32_t>(std::min_element(used_.begin(), used_.end()) - used_.begin());
+            if (rowOfSlot_[slot] >= 0) slotOfRow_[rowOfSlot_[slot]] = -1;
+            rowOfSlot_[slot] = row;
+            slotOfRow_[row] = slot;
+            fill(row, Line(slot));
         }
-        rows_[oldest] = row;
-        used_[oldest] = ++clock_;
-        fill(row, Line(oldest));
-        return Line(oldest);
+        used_[slot] = ++clock_;
+        return Line(slot);
     }
 
 private:
-    float* Line(size_t i) { return data_.data() + i * static_cast<size_t>(length_); }
+    float* Line(int32_t slot) { return data_.data() + static_cast<size_t>(slot) * length_; }
 
     std::vector<float> data_;
-    std::vector<int32_t> rows_;
+    std::vector<int32_t> rowOfSlot_;
     std::vector<uint64_t> used_;
+    std::vector<int32_t> slotOfRow_;
     int32_t length_;
     uint64_t clock_ = 0;
 };
@@ -289,7 +290,7 @@ public:
     static constexpr int32_t kSlots = 8;
 
     TBicubicRows(const TCubicColumns& columns, const TBWImage& source, int32_t width, double ry)
-        : columns_(columns), source_(source), width_(width), ry_(ry), lines_(kSlots, width)
+        : columns_(columns), source_(source), width_(width), ry_(ry), lines_(kSlots, width, source.Height)
     {
     }
 
@@ -473,7 +474,7 @@ class TWindowRows
 {
 public:
     TWindowRows(const TWindowPlan& plan, const TBWImage& source, int32_t width, int32_t slots)
-        : plan_(plan), source_(source), width_(width), lines_(slots, width), sum_(width)
+        : plan_(plan), source_(source), width_(width), lines_(slots, width, source.Height), sum_(width)
     {
     }
 
