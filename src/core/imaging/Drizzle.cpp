@@ -3,7 +3,7 @@
 #include "base/ParallelFor.h"
 #include "base/image/TAImage.h"
 #include "imaging/ImageShift.h"
-#include "imaging/OperationFrame.h"
+#include "imaging/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +66,8 @@ void DrizzleNewBW(TBWImage& dest, const TBWImage& source, TBWImage* weights, flo
     const float cs = c * r;
     const float sn = s * r;
     const float outsideWeight = outside ? 0.0f : kOutsideWeight;
-    ForEachItemWithScratch(
-        dest.Height, ThreadCount(), [] { return 0; },
+    ForEachRowInBands(
+        dest.Height, kGeometryBandRows, [] { return 0; },
         [&](int, int32_t y) { DrizzleRow(dest, source, weights, y, dx, dy, sn, cs, outsideWeight); });
 }
 

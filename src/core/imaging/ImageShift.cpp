@@ -3,7 +3,7 @@
 #include "base/ParallelFor.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
-#include "imaging/OperationFrame.h"
+#include "imaging/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +89,8 @@ void ShiftFast2BW(TBWImage& dest, const TBWImage& source, double dx, double dy)
     const float fx = sx.Fraction;
     const float fy = sy.Fraction;
     const float w[4] = {(1.0f - fx) * (1.0f - fy), fx * (1.0f - fy), (1.0f - fx) * fy, fx * fy};
-    ForEachItemWithScratch(
-        dest.Height, ThreadCount(), [] { return 0; },
+    ForEachRowInBands(
+        dest.Height, kGeometryBandRows, [] { return 0; },
         [&](int, int32_t y) { ShiftBilinearRow(dest, source, y, sx, sy, w); });
 }
 

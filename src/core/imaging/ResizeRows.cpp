@@ -8,6 +8,7 @@
 #include "imaging/OperationFrame.h"
 #include "imaging/Resize.h"
 #include "imaging/ResizeSamplers.h"
+#include "imaging/RowBands.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,28 +83,22 @@ float Position(int32_t k, double r)
 // ---- The band runner ----
 
 // Every row of Dest from a row engine per participant (MakeEngine() gives
-// one; Engine.Row(y, out) computes row y), bands of rows as work items.
+// one; Engine.Row(y, out) computes row y), each participant reporting its
+// start and every row it finished, all stopping after a cancel.
 template <class MakeEngine> void RunBands(TBWImage& dest, MakeEngine&& makeEngine)
 {
     const TRowProgress progress(dest, true);
     std::atomic<bool> stop{false};
-    const int32_t bands = (dest.Height + kBandRows - 1) / kBandRows;
-    ForEachItemWithScratch(
-        bands, ThreadCount(),
+    ForEachRowInBands(
+        dest.Height, kBandRows,
         [&] {
             progress.Start();
             return makeEngine();
         },
-        [&](auto& engine, int32_t band) {
-            const int32_t last = std::min(dest.Height, (band + 1) * kBandRows);
-            for (int32_t y = band * kBandRows; y < last; ++y) {
-                if (stop.load(std::memory_order_relaxed)) return;
-                engine->Row(y, dest.PixelPtr(0, y));
-                if (!progress.RowDone(y)) {
-                    stop.store(true, std::memory_order_relaxed);
-                    return;
-                }
-            }
+        [&](auto& engine, int32_t y) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            engine->Row(y, dest.PixelPtr(0, y));
+            if (!progress.RowDone(y)) stop.store(true, std::memory_order_relaxed);
         });
 }
 

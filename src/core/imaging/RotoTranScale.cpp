@@ -8,7 +8,7 @@
 #include "base/image/TAImage.h"
 #include "imaging/BilinearRuns.h"
 #include "imaging/ImageShift.h"
-#include "imaging/OperationFrame.h"
+#include "imaging/RowBands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -93,8 +93,8 @@ void RotoTranScaleBW(TBWImage& dest, TBWImage& source, float tx, float ty, float
     if (&dest == &source || !dest.IsAllocated()) return;
     const TEdgeRuleScope rule(source, edge);
     const int32_t w = dest.Width;
-    ForEachItemWithScratch(
-        dest.Height, ThreadCount(),
+    ForEachRowInBands(
+        dest.Height, kGeometryBandRows,
         [w] {
             return TRowPositions{std::vector<float>(w), std::vector<float>(w)};
         },
