@@ -154,6 +154,19 @@ void AddScaledLine(float* acc, const float* line, float w, int32_t n)
         acc[i] += w * line[i];
 }
 
+// Out[i] = Line[i] * F.
+void ScaleLine(float* out, const float* line, float f, int32_t n)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 fv = _mm_set1_ps(f);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(line + i), fv));
+#endif
+    for (; i < n; ++i)
+        out[i] = line[i] * f;
+}
+
 // ---- Bilinear reads and their averages ----
 
 // The bilinear samples of a destination pixel, added in this order: each
@@ -236,11 +249,10 @@ public:
                 continue;
             }
             if (k == 0) std::fill(sum_.begin(), sum_.end(), 0.0f);
-            for (int32_t x = 0; x < width_; ++x)
-                sum_[x] += sample_[x];
+            // Times 1 leaves every value as it is: a plain sum.
+            AddScaledLine(sum_.data(), sample_.data(), 1.0f, width_);
         }
-        for (int32_t x = 0; x < width_; ++x)
-            out[x] = sum_[x] * plan_.Factor;
+        ScaleLine(out, sum_.data(), plan_.Factor, width_);
     }
 
 private:
