@@ -1,0 +1,404 @@
+#pragma once
+
+#include "imaging/RankLanes.h"
+#include "imaging/RankNetworks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+// The row loops of RankLanes.h written once over a lane type V, for its three
+// builds. Each build includes this after its target switch, with its own V:
+//
+//   T, M           the register type (N floats) and its comparison mask
+//   LoadU, StoreU  N floats at any address
+//   Set            broadcast
+//   Min(a, b)      a < b ? a : b, lane by lane (the x86 minimum)
+//   Max(a, b)      a > b ? a : b
+//   Add, Sub, Mul, Div, Abs (the sign bit cleared)
+//   Greater, LessEqual, And   comparisons and their conjunction
+//   Select(m, a, b)   m ? a : b;  Keep(m, v)   m ? v : 0
+//   GreaterScaled(a, b, f)   double(a) > double(b) * double(f), exactly
+//
+// Rows are processed in whole vectors; the pixels left over at the end of a
+// row go through the same code one at a time (TScalarLane). Everything here
+// has internal linkage: a build's code is never shared with another's.
+
+namespace ov::rank {
+namespace {
+
+struct TScalarLane
+{
+    using T = float;
+    using M = bool;
+    static constexpr int N = 1;
+    static T LoadU(const float* p) { return *p; }
+    static void StoreU(float* p, T v) { *p = v; }
+    static T Set(float v) { return v; }
+    static T Min(T a, T b) { return a < b ? a : b; }
+    static T Max(T a, T b) { return a > b ? a : b; }
+    static T Add(T a, T b) { return a + b; }
+    static T Sub(T a, T b) { return a - b; }
+    static T Mul(T a, T b) { return a * b; }
+    static T Div(T a, T b) { return a / b; }
+    static T Abs(T a) { return std::fabs(a); }
+    static M Greater(T a, T b) { return a > b; }
+    static M LessEqual(T a, T b) { return a <= b; }
+    static M And(M a, M b) { return a && b; }
+    static T Select(M m, T a, T b) { return m ? a : b; }
+    static T Keep(M m, T v) { return m ? v : 0.0f; }
+    static M GreaterScaled(T a, T b, float f)
+    {
+        return static_cast<double>(a) > static_cast<double>(b) * static_cast<double>(f);
+    }
+};
+
+// Body(lane, j) for j = 0, N, 2N, ... over whole vectors of V, then for each
+// remaining j with a scalar lane.
+template <class V, class Body> inline void ForLanes(int32_t count, Body&& body)
+{
+    int32_t j = 0;
+    if constexpr (V::N > 1) {
+        for (; j + V::N <= count; j += V::N)
+            body(V{}, j);
+    }
+    for (; j < count; ++j)
+        body(TScalarLane{}, j);
+}
+
+// One step: the smaller value to wire A, the larger to wire B. The minimum
+// takes B first so that equal values and NaN stay where a swap on A > B
+// leaves them.
+template <class L, TNetStep S> inline void Exchange(typename L::T* w)
+{
+    const typename L::T a = w[S.A];
+    const typename L::T b = w[S.B];
+    if constexpr (S.Lo) w[S.A] = L::Min(b, a);
+    if constexpr (S.Hi) w[S.B] = L::Max(a, b);
+}
+
+template <class L, const TNetwork& Net, size_t... I>
+inline void RunSteps(typename L::T* w, std::index_sequence<I...>)
+{
+    (Exchange<L, Net.Steps[I]>(w), ...);
+}
+
+template <class L, const TNetwork& Net> inline void Run(typename L::T* w)
+{
+    RunSteps<L, Net>(w, std::make_index_sequence<Net.Count>{});
+}
+
+template <class L> inline typename L::T Median3Of(typename L::T a, typename L::T b, typename L::T c)
+{
+    return L::Max(L::Min(a, b), L::Min(L::Max(a, b), c));
+}
+
+// ---- Medians ----
+
+// Per chunk of columns: each column of the window sorted once, then the
+// median of every pixel from the three sorted columns around it: the largest
+// of the lows, the median of the middles and the smallest of the highs have
+// the window's median as their median.
+template <class V> void Median3Row(const float* const* rows, float* out, int32_t count, float* scratch)
+{
+    constexpr int32_t stride = kMedianChunk + 8;
+    float* lo = scratch;
+    float* mid = lo + stride;
+    float* hi = mid + stride;
+    for (int32_t c0 = 0; c0 < count; c0 += kMedianChunk) {
+        const int32_t n = std::min(kMedianChunk, count - c0);
+        ForLanes<V>(n + 2, [&](auto lane, int32_t i) {
+            using L = decltype(lane);
+            const int32_t col = c0 - 1 + i;
+            typename L::T w[3] = {L::LoadU(rows[0] + col), L::LoadU(rows[1] + col), L::LoadU(rows[2] + col)};
+            Run<L, kSort3>(w);
+            L::StoreU(lo + i, w[0]);
+            L::StoreU(mid + i, w[1]);
+            L::StoreU(hi + i, w[2]);
+        });
+        ForLanes<V>(n, [&](auto lane, int32_t j) {
+            using L = decltype(lane);
+            const auto a = L::Max(L::Max(L::LoadU(lo + j), L::LoadU(lo + j + 1)), L::LoadU(lo + j + 2));
+            const auto b = Median3Of<L>(L::LoadU(mid + j), L::LoadU(mid + j + 1), L::LoadU(mid + j + 2));
+            const auto c = L::Min(L::Min(L::LoadU(hi + j), L::LoadU(hi + j + 1)), L::LoadU(hi + j + 2));
+            L::StoreU(out + c0 + j, Median3Of<L>(a, b, c));
+        });
+    }
+}
+
+// Per chunk of columns: the five-row columns (and for the disc the middle
+// three rows) sorted once, then a merging network of the presorted columns
+// around each pixel.
+template <class V>
+void Median5Row(const float* const* rows, float* out, int32_t count, bool disc, float* scratch)
+{
+    constexpr int32_t stride = kMedianChunk + 8;
+    float* s5[5];
+    float* s3[3];
+    for (int32_t r = 0; r < 5; ++r)
+        s5[r] = scratch + r * stride;
+    for (int32_t r = 0; r < 3; ++r)
+        s3[r] = scratch + (5 + r) * stride;
+    for (int32_t c0 = 0; c0 < count; c0 += kMedianChunk) {
+        const int32_t n = std::min(kMedianChunk, count - c0);
+        ForLanes<V>(n + 4, [&](auto lane, int32_t i) {
+            using L = decltype(lane);
+            const int32_t col = c0 - 2 + i;
+            typename L::T w[5];
+            for (int32_t r = 0; r < 5; ++r)
+                w[r] = L::LoadU(rows[r] + col);
+            if (disc) {
+                typename L::T m[3] = {w[1], w[2], w[3]};
+                Run<L, kSort3>(m);
+                for (int32_t r = 0; r < 3; ++r)
+                    L::StoreU(s3[r] + i, m[r]);
+            }
+            Run<L, kSort5>(w);
+            for (int32_t r = 0; r < 5; ++r)
+                L::StoreU(s5[r] + i, w[r]);
+        });
+        if (disc) {
+            ForLanes<V>(n, [&](auto lane, int32_t j) {
+                using L = decltype(lane);
+                typename L::T w[21];
+                for (int32_t r = 0; r < 3; ++r) {
+                    w[r] = L::LoadU(s3[r] + j);
+                    w[18 + r] = L::LoadU(s3[r] + j + 4);
+                }
+                for (int32_t c = 1; c <= 3; ++c) {
+                    for (int32_t r = 0; r < 5; ++r)
+                        w[3 + (c - 1) * 5 + r] = L::LoadU(s5[r] + j + c);
+                }
+                Run<L, kDisc5Median>(w);
+                L::StoreU(out + c0 + j, w[kDisc5Median.Output]);
+            });
+        } else {
+            ForLanes<V>(n, [&](auto lane, int32_t j) {
+                using L = decltype(lane);
+                typename L::T w[25];
+                for (int32_t c = 0; c < 5; ++c) {
+                    for (int32_t r = 0; r < 5; ++r)
+                        w[c * 5 + r] = L::LoadU(s5[r] + j + c);
+                }
+                Run<L, kSquare5Median>(w);
+                L::StoreU(out + c0 + j, w[kSquare5Median.Output]);
+            });
+        }
+    }
+}
+
+// ---- Repairs of single pixels ----
+
+template <class V> void AdaptiveMedianRow(const float* const* rows, float* out, int32_t count, float factor)
+{
+    ForLanes<V>(count, [&](auto lane, int32_t j) {
+        using L = decltype(lane);
+        typename L::T w[9];
+        for (int32_t r = 0; r < 3; ++r) {
+            for (int32_t d = 0; d < 3; ++d)
+                w[3 * r + d] = L::LoadU(rows[r] + j + d - 1);
+        }
+        const auto c = w[4];
+        Run<L, kAdaptive9>(w);
+        const auto replace = L::GreaterScaled(L::Abs(L::Sub(w[4], c)), L::Sub(w[7], w[1]), factor);
+        L::StoreU(out + j, L::Select(replace, w[4], c));
+    });
+}
+
+template <class V>
+void HotPixelPlainRow(const float* const* rows, float* out, int32_t count, float factor, float top)
+{
+    ForLanes<V>(count, [&](auto lane, int32_t j) {
+        using L = decltype(lane);
+        const float* r0 = rows[0] + j;
+        const float* r1 = rows[1] + j;
+        const float* r2 = rows[2] + j;
+        typename L::T q[8] = {L::LoadU(r0 - 1), L::LoadU(r0),     L::LoadU(r0 + 1), L::LoadU(r1 - 1),
+                              L::LoadU(r1 + 1), L::LoadU(r2 - 1), L::LoadU(r2),     L::LoadU(r2 + 1)};
+        const auto p = L::LoadU(r1);
+        if constexpr (L::N == 1) {
+            // Almost every pixel is no brighter than its brightest neighbour:
+            // seven steps decide it.
+            Run<L, kMax8>(q);
+            if (!(p > q[7])) {
+                L::StoreU(out + j, p);
+                return;
+            }
+            Run<L, kSortBelowMax8>(q);
+        } else {
+            Run<L, kHotPixel8>(q);
+        }
+        const auto r = L::Add(L::Mul(q[7], L::Set(1.0f - top)), L::Mul(q[6], L::Set(top)));
+        const auto hot =
+            L::And(L::Greater(p, q[7]), L::GreaterScaled(L::Sub(p, q[4]), L::Sub(r, q[1]), factor));
+        L::StoreU(out + j, L::Select(hot, r, p));
+    });
+}
+
+template <class V>
+void HotPixelBayerRow(const float* const* rows, float* out, int32_t count, float factor, bool top, float t)
+{
+    ForLanes<V>(count, [&](auto lane, int32_t j) {
+        using L = decltype(lane);
+        const float* centre = rows[2] + j;
+        const auto p = L::LoadU(centre);
+        typename L::T a[4] = {L::LoadU(centre - 2), L::LoadU(centre + 2), L::LoadU(rows[0] + j),
+                              L::LoadU(rows[4] + j)};
+        const auto d =
+            L::Max(L::Max(L::Max(L::LoadU(centre - 1), L::LoadU(centre + 1)), L::LoadU(rows[1] + j)),
+                   L::LoadU(rows[3] + j));
+        Run<L, kSort4>(a);
+        if (top) {
+            const auto tv = L::Set(t);
+            const auto rest = L::Set(1.0f - t);
+            a[3] = L::Add(L::Mul(a[2], tv), L::Mul(a[3], rest));
+            a[1] = L::Add(L::Mul(a[0], tv), L::Mul(a[1], rest));
+        }
+        const auto lowered =
+            L::Select(L::GreaterScaled(L::Sub(p, a[1]), L::Sub(a[3], a[1]), factor), a[3], p);
+        const auto raised = L::Select(L::Greater(d, lowered), d, lowered);
+        L::StoreU(out + j, L::Select(L::And(L::Greater(p, a[3]), L::Greater(p, d)), raised, p));
+    });
+}
+
+// ---- Selective mean ----
+
+template <class V>
+void DenoiseRow(const float* const* rows, const int32_t* halfWidths, int32_t r, float* out, int32_t count,
+                float threshold, float opacity)
+{
+    const bool mix = opacity < 1.0f;
+    const float o = std::clamp(opacity, 0.0f, 1.0f);
+    ForLanes<V>(count, [&](auto lane, int32_t j) {
+        using L = decltype(lane);
+        const auto c = L::LoadU(rows[r] + j);
+        const auto t = L::Set(threshold);
+        const auto one = L::Set(1.0f);
+        auto sum = L::Set(0.0f);
+        auto n = L::Set(0.0f);
+        for (int32_t k = 0; k <= 2 * r; ++k) {
+            const float* row = rows[k] + j;
+            const int32_t g = halfWidths[k];
+            for (int32_t dx = -g; dx <= g; ++dx) {
+                const auto v = L::LoadU(row + dx);
+                const auto near = L::LessEqual(L::Abs(L::Sub(v, c)), t);
+                sum = L::Add(sum, L::Keep(near, v));
+                n = L::Add(n, L::Keep(near, one));
+            }
+        }
+        auto e = L::Div(sum, n);
+        if (mix) e = L::Add(L::Mul(e, L::Set(o)), L::Mul(c, L::Set(1.0f - o)));
+        L::StoreU(out + j, e);
+    });
+}
+
+// ---- Running extremes ----
+
+template <bool Minimum, class L> inline typename L::T Extreme(typename L::T a, typename L::T b)
+{
+    if constexpr (Minimum)
+        return L::Min(a, b);
+    else
+        return L::Max(a, b);
+}
+
+// Windows up to this half-width are scanned directly; wider ones by the
+// block prefix and suffix extremes (van Herk / Gil-Werman): three
+// comparisons a pixel whatever the width.
+inline constexpr int32_t kDirectExtremeUpTo = 4;
+
+template <class V, bool Minimum>
+void RowExtremeT(const float* row, float* out, int32_t count, int32_t g, float* work)
+{
+    if (g <= kDirectExtremeUpTo) {
+        ForLanes<V>(count, [&](auto lane, int32_t j) {
+            using L = decltype(lane);
+            auto acc = L::LoadU(row + j - g);
+            for (int32_t k = -g + 1; k <= g; ++k)
+                acc = Extreme<Minimum, L>(acc, L::LoadU(row + j + k));
+            L::StoreU(out + j, acc);
+        });
+        return;
+    }
+    const int32_t len = count + 2 * g;
+    const int32_t w = 2 * g + 1;
+    const float* a = row - g;
+    float* prefix = work;
+    float* suffix = work + len;
+    for (int32_t b = 0; b < len; b += w) {
+        const int32_t e = std::min(len, b + w) - 1;
+        prefix[b] = a[b];
+        for (int32_t i = b + 1; i <= e; ++i)
+            prefix[i] = Extreme<Minimum, TScalarLane>(prefix[i - 1], a[i]);
+        suffix[e] = a[e];
+        for (int32_t i = e - 1; i >= b; --i)
+            suffix[i] = Extreme<Minimum, TScalarLane>(suffix[i + 1], a[i]);
+    }
+    ForLanes<V>(count, [&](auto lane, int32_t j) {
+        using L = decltype(lane);
+        L::StoreU(out + j, Extreme<Minimum, L>(L::LoadU(suffix + j), L::LoadU(prefix + j + 2 * g)));
+    });
+}
+
+template <class V>
+void RowExtremeRow(const float* row, float* out, int32_t count, int32_t g, bool minimum, float* work)
+{
+    if (minimum)
+        RowExtremeT<V, true>(row, out, count, g, work);
+    else
+        RowExtremeT<V, false>(row, out, count, g, work);
+}
+
+template <class V, bool Minimum>
+void ColumnExtremeT(const float* const* rows, int32_t n, float* out, int32_t count)
+{
+    int32_t j = 0;
+    // Four vectors at a time keep four independent chains in flight.
+    if constexpr (V::N > 1) {
+        for (; j + 4 * V::N <= count; j += 4 * V::N) {
+            auto a0 = V::LoadU(rows[0] + j);
+            auto a1 = V::LoadU(rows[0] + j + V::N);
+            auto a2 = V::LoadU(rows[0] + j + 2 * V::N);
+            auto a3 = V::LoadU(rows[0] + j + 3 * V::N);
+            for (int32_t k = 1; k < n; ++k) {
+                const float* p = rows[k] + j;
+                a0 = Extreme<Minimum, V>(a0, V::LoadU(p));
+                a1 = Extreme<Minimum, V>(a1, V::LoadU(p + V::N));
+                a2 = Extreme<Minimum, V>(a2, V::LoadU(p + 2 * V::N));
+                a3 = Extreme<Minimum, V>(a3, V::LoadU(p + 3 * V::N));
+            }
+            V::StoreU(out + j, a0);
+            V::StoreU(out + j + V::N, a1);
+            V::StoreU(out + j + 2 * V::N, a2);
+            V::StoreU(out + j + 3 * V::N, a3);
+        }
+    }
+    ForLanes<V>(count - j, [&](auto lane, int32_t i) {
+        using L = decltype(lane);
+        auto acc = L::LoadU(rows[0] + j + i);
+        for (int32_t k = 1; k < n; ++k)
+            acc = Extreme<Minimum, L>(acc, L::LoadU(rows[k] + j + i));
+        L::StoreU(out + j + i, acc);
+    });
+}
+
+template <class V>
+void ColumnExtremeRow(const float* const* rows, int32_t n, float* out, int32_t count, bool minimum)
+{
+    if (minimum)
+        ColumnExtremeT<V, true>(rows, n, out, count);
+    else
+        ColumnExtremeT<V, false>(rows, n, out, count);
+}
+
+template <class V> const TRankKernels& KernelsOf()
+{
+    static const TRankKernels kernels{&Median3Row<V>,       &Median5Row<V>,       &AdaptiveMedianRow<V>,
+                                      &HotPixelPlainRow<V>, &HotPixelBayerRow<V>, &DenoiseRow<V>,
+                                      &RowExtremeRow<V>,    &ColumnExtremeRow<V>};
+    return kernels;
+}
+
+} // namespace
+} // namespace ov::rank
