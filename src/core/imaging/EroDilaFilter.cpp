@@ -1,6 +1,5 @@
 #include "imaging/EroDilaFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
@@ -15,9 +14,6 @@ namespace ov {
 
 namespace {
 
-// Columns of a destination row the disc handles per pass.
-constexpr int32_t kDiscChunk = 512;
-
 // Values outside the plane that never win: +inf for the minimum, -inf for
 // the maximum.
 float Neutral(bool erosion)
@@ -25,100 +21,83 @@ float Neutral(bool erosion)
     return erosion ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }
 
-// A row segment X0 - G .. X0 + N - 1 + G of Row into Line, Neutral outside
-// the plane; returns the address of column X0 in Line.
-float* FillLine(const float* row, int32_t width, int32_t x0, int32_t n, int32_t g, float neutral, float* line)
+// The window as rectangles whose union it is: for each width a half-height,
+// narrowest last. The square is one rectangle; a disc row dy of half-width g
+// lies in the rectangle of g whose half-height reaches |dy|.
+struct TRectangle
 {
-    for (int32_t i = 0; i < n + 2 * g; ++i) {
-        const int32_t x = x0 - g + i;
-        line[i] = (x >= 0 && x < width) ? row[x] : neutral;
-    }
-    return line + g;
-}
-
-struct TLineScratch
-{
-    TLineScratch(int32_t length, int32_t g)
-        : Line(static_cast<size_t>(length) + 2 * g), Work(2 * (static_cast<size_t>(length) + 2 * g))
-    {
-    }
-    std::vector<float> Line;
-    std::vector<float> Work;
+    int32_t HalfWidth;
+    int32_t HalfHeight;
 };
 
-// Along the rows the window of the mask rectangle reaches, then down the
-// columns within each destination row.
-bool SquareExtreme(TBWImage& dest, const TBWImage& source, int32_t h, bool erosion,
-                   const rank::TRankKernels& kernels)
-{
-    const int32_t w = source.Width;
-    const int32_t height = source.Height;
-    const TMaskRect bounds = dest.MaskBounds();
-    TBWImage across;
-    if (bounds.Top <= bounds.Bottom) {
-        across.SetSize(w, height);
-        if (!across.IsAllocated()) throw EOrvetica("Out of memory");
-        const int32_t y0 = std::max(0, bounds.Top - h);
-        const int32_t y1 = std::min(height - 1, bounds.Bottom + h);
-        const float neutral = Neutral(erosion);
-        ForEachItemWithScratch(
-            y1 - y0 + 1, ThreadCount(), [&] { return TLineScratch(w, h); },
-            [&](TLineScratch& s, int32_t i) {
-                const int32_t y = y0 + i;
-                const float* line = FillLine(source.PixelPtr(0, y), w, 0, w, h, neutral, s.Line.data());
-                kernels.RowExtreme(line, across.PixelPtr(0, y), w, h, erosion, s.Work.data());
-            });
-    }
-    return RunPlaneDriverWithScratch(
-        dest, source, true, [h] { return std::vector<const float*>(2 * h + 1); },
-        [&](std::vector<const float*>& rows, int32_t y, int32_t left, int32_t right) {
-            const int32_t lo = std::max(0, y - h);
-            const int32_t hi = std::min(height - 1, y + h);
-            for (int32_t r = lo; r <= hi; ++r)
-                rows[r - lo] = across.PixelPtr(left, r);
-            kernels.ColumnExtreme(rows.data(), hi - lo + 1, dest.PixelPtr(left, y), right - left + 1,
-                                  erosion);
-        });
-}
-
-struct TDiscScratch
-{
-    explicit TDiscScratch(int32_t h)
-        : Line(kDiscChunk, h), Rows(2 * h + 1), Across(static_cast<size_t>(2 * h + 1) * kDiscChunk)
-    {
-    }
-    TLineScratch Line;
-    std::vector<const float*> Rows;
-    std::vector<float> Across;
-};
-
-// Each window row's extreme over its own width, then the extreme of those.
-bool DiscExtreme(TBWImage& dest, const TBWImage& source, int32_t n, bool erosion,
-                 const rank::TRankKernels& kernels)
+std::vector<TRectangle> WindowRectangles(int32_t n, bool disc)
 {
     const int32_t h = n / 2;
+    if (!disc) return {TRectangle{h, h}};
     const std::vector<int32_t> widths = ErosionDiscHalfWidths(n);
-    const float neutral = Neutral(erosion);
+    std::vector<TRectangle> rects;
+    for (int32_t d = 0; d <= h; ++d) {
+        if (d == h || widths[h + d + 1] < widths[h + d]) rects.push_back(TRectangle{widths[h + d], d});
+    }
+    return rects;
+}
+
+// One participant's lines: the column extreme of the rows reached so far
+// (with neutral margins) and its row extreme.
+struct TExtremeScratch
+{
+    TExtremeScratch(int32_t width, int32_t h)
+        : Down(static_cast<size_t>(width) + 2 * h), Across(width),
+          Work(2 * (static_cast<size_t>(width) + 2 * h)), Rows(2 * h + 2)
+    {
+    }
+    std::vector<float> Down;
+    std::vector<float> Across;
+    std::vector<float> Work;
+    std::vector<const float*> Rows;
+};
+
+// Row Y of the extreme over the union of the rectangles: the rows of each
+// rectangle taken down the columns (growing from one rectangle to the next),
+// then along the row.
+void ExtremeRow(TBWImage& dest, const TBWImage& source, int32_t y, int32_t left, int32_t right,
+                const std::vector<TRectangle>& rects, int32_t h, bool erosion,
+                const rank::TRankKernels& kernels, TExtremeScratch& s)
+{
     const int32_t w = source.Width;
-    return RunPlaneDriverWithScratch(
-        dest, source, true, [h] { return TDiscScratch(h); },
-        [&](TDiscScratch& s, int32_t y, int32_t left, int32_t right) {
-            for (int32_t x0 = left; x0 <= right; x0 += kDiscChunk) {
-                const int32_t count = std::min(kDiscChunk, right - x0 + 1);
-                int32_t rows = 0;
-                for (int32_t dy = -h; dy <= h; ++dy) {
-                    const int32_t yy = y + dy;
-                    if (yy < 0 || yy >= source.Height) continue;
-                    const int32_t g = widths[dy + h];
-                    const float* line =
-                        FillLine(source.PixelPtr(0, yy), w, x0, count, g, neutral, s.Line.Line.data());
-                    float* out = s.Across.data() + static_cast<size_t>(rows) * kDiscChunk;
-                    kernels.RowExtreme(line, out, count, g, erosion, s.Line.Work.data());
-                    s.Rows[rows++] = out;
-                }
-                kernels.ColumnExtreme(s.Rows.data(), rows, dest.PixelPtr(x0, y), count, erosion);
-            }
-        });
+    const int32_t x0 = std::max(0, left - h);
+    const int32_t x1 = std::min(w - 1, right + h);
+    const int32_t count = right - left + 1;
+    float* result = dest.PixelPtr(left, y);
+    // Column left - h at index 0.
+    float* line = s.Down.data();
+    float* down = line + (x0 - left + h);
+    const float neutral = Neutral(erosion);
+    std::fill(line, down, neutral);
+    std::fill(down + (x1 - x0 + 1), line + count + 2 * h, neutral);
+    int32_t reached = -1;
+    for (size_t k = 0; k < rects.size(); ++k) {
+        const TRectangle& r = rects[k];
+        int32_t n = 0;
+        if (reached < 0) {
+            s.Rows[n++] = source.PixelPtr(x0, y);
+            reached = 0;
+        } else {
+            s.Rows[n++] = down;
+        }
+        for (int32_t d = reached + 1; d <= r.HalfHeight; ++d) {
+            if (y - d >= 0) s.Rows[n++] = source.PixelPtr(x0, y - d);
+            if (y + d < source.Height) s.Rows[n++] = source.PixelPtr(x0, y + d);
+        }
+        reached = r.HalfHeight;
+        kernels.ColumnExtreme(s.Rows.data(), n, down, x1 - x0 + 1, erosion);
+        float* out = k == 0 ? result : s.Across.data();
+        kernels.RowExtreme(line + h, out, count, r.HalfWidth, erosion, s.Work.data());
+        if (k > 0) {
+            const float* pair[2] = {result, s.Across.data()};
+            kernels.ColumnExtreme(pair, 2, result, count, erosion);
+        }
+    }
 }
 
 float RingErosionAt(const TBWImage& s, int32_t x, int32_t y, bool inside)
@@ -159,8 +138,14 @@ bool EroDilaFilterBW(TBWImage& dest, const TBWImage& source, int32_t n, bool ero
         });
     }
     const rank::TRankKernels& kernels = rank::RankKernels(platform::UseSSE());
-    if (disc) return DiscExtreme(dest, source, n, erosion, kernels);
-    return SquareExtreme(dest, source, n / 2, erosion, kernels);
+    const std::vector<TRectangle> rects = WindowRectangles(n, disc);
+    const int32_t h = n / 2;
+    const int32_t w = source.Width;
+    return RunPlaneDriverWithScratch(
+        dest, source, true, [w, h] { return TExtremeScratch(w, h); },
+        [&](TExtremeScratch& s, int32_t y, int32_t left, int32_t right) {
+            ExtremeRow(dest, source, y, left, right, rects, h, erosion, kernels, s);
+        });
 }
 
 bool EroDilaFilter(TAImage& image, const TAImage& source, int32_t n, bool erosion, bool disc)

@@ -13,9 +13,9 @@ class TBWImage;
 // plane's edges: nothing is mirrored, so near an edge only the pixels inside
 // count (what a filter with replicated edges computes, too).
 //
-// The square is computed separably, along the rows and then down the columns,
-// and wide windows by running block extremes, so the cost per pixel hardly
-// grows with the size; the results are those of the plain window scan.
+// The square is computed separably, down the columns and then along the row,
+// wide rows by running block extremes; the disc as the union of a few such
+// rectangles. The results are those of the plain window scan.
 
 // Half-widths of the rows of the erosion disc of side N (an even N acts as
 // N + 1), h = N div 2: the offsets (dx, dy) with |dx|, |dy| <= h and
@@ -25,8 +25,7 @@ std::vector<int32_t> ErosionDiscHalfWidths(int32_t n);
 // Dest becomes the extreme of Source over the window of side N (Erosion: the
 // minimum, else the maximum; Disc: the disc, else the square). N <= 1 or
 // N >= 100 copies. Progress is reported; true unless cancelled (false without
-// a run when the planes differ in size). Raises "Out of memory" (Dest
-// unchanged) when the row pass's plane cannot be had.
+// a run when the planes differ in size).
 bool EroDilaFilterBW(TBWImage& dest, const TBWImage& source, int32_t n, bool erosion, bool disc);
 
 // EroDilaFilterBW on main, then, while completed, red and blue, each against

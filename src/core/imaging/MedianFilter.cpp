@@ -43,7 +43,7 @@ bool NetworkMedian(TBWImage& dest, const TBWImage& source, int32_t size, bool di
             s.Window.ForSpans(source, y, left, right, [&](const float* const* rows, int32_t x0, int32_t n) {
                 float* out = dest.PixelPtr(x0, y);
                 if (half == 1)
-                    kernels.Median3(rows, out, n, s.Work.data());
+                    kernels.Median3(rows, out, n);
                 else
                     kernels.Median5(rows, out, n, disc, s.Work.data());
             });

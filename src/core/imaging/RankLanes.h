@@ -17,15 +17,15 @@
 // Index j of a row and of Out is the same column.
 namespace ov::rank {
 
-// Columns a median loop handles per pass of its column sort; Scratch holds
-// kMedianScratchFloats floats.
+// Columns the 5 x 5 median handles per pass of its column sort; its Scratch
+// holds kMedianScratchFloats floats.
 inline constexpr int32_t kMedianChunk = 256;
 inline constexpr int32_t kMedianScratchFloats = 8 * (kMedianChunk + 8);
 
 struct TRankKernels
 {
     // 3 x 3 median (HX = 1, three rows).
-    void (*Median3)(const float* const* rows, float* out, int32_t count, float* scratch);
+    void (*Median3)(const float* const* rows, float* out, int32_t count);
     // 5 x 5 median, or the median of the 21-pixel disc with Disc (HX = 2,
     // five rows).
     void (*Median5)(const float* const* rows, float* out, int32_t count, bool disc, float* scratch);
@@ -48,7 +48,8 @@ struct TRankKernels
     // readable from -G to Count - 1 + G); the minimum with Minimum, else the
     // maximum. Work holds 2 (Count + 2 G) floats.
     void (*RowExtreme)(const float* row, float* out, int32_t count, int32_t g, bool minimum, float* work);
-    // Out[j] = the extreme of Rows[0][j] .. Rows[N - 1][j] for j = 0 .. Count - 1.
+    // Out[j] = the extreme of Rows[0][j] .. Rows[N - 1][j] for j = 0 .. Count - 1;
+    // Out may be Rows[0].
     void (*ColumnExtreme)(const float* const* rows, int32_t n, float* out, int32_t count, bool minimum);
 };
 

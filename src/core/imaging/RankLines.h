@@ -67,6 +67,17 @@ template <class V, class Body> inline void ForLanes(int32_t count, Body&& body)
         body(TScalarLane{}, j);
 }
 
+// F(integral_constant<I>) for I = 0 .. N - 1, unrolled: the values of a
+// window stay in registers.
+template <int N, class F> inline void Repeat(F&& f)
+{
+    [&]<int... I>(std::integer_sequence<int, I...>)
+    {
+        (f(std::integral_constant<int, I>{}), ...);
+    }
+    (std::make_integer_sequence<int, N>{});
+}
+
 // One step: the smaller value to wire A, the larger to wire B. The minimum
 // takes B first so that equal values and NaN stay where a swap on A > B
 // leaves them.
@@ -96,35 +107,30 @@ template <class L> inline typename L::T Median3Of(typename L::T a, typename L::T
 
 // ---- Medians ----
 
-// Per chunk of columns: each column of the window sorted once, then the
-// median of every pixel from the three sorted columns around it: the largest
-// of the lows, the median of the middles and the smallest of the highs have
-// the window's median as their median.
-template <class V> void Median3Row(const float* const* rows, float* out, int32_t count, float* scratch)
+// The three columns of each window sorted, then the largest of the lows,
+// the median of the middles and the smallest of the highs: their median is
+// the window's median.
+template <class V> void Median3Row(const float* const* rows, float* out, int32_t count)
 {
-    constexpr int32_t stride = kMedianChunk + 8;
-    float* lo = scratch;
-    float* mid = lo + stride;
-    float* hi = mid + stride;
-    for (int32_t c0 = 0; c0 < count; c0 += kMedianChunk) {
-        const int32_t n = std::min(kMedianChunk, count - c0);
-        ForLanes<V>(n + 2, [&](auto lane, int32_t i) {
-            using L = decltype(lane);
-            const int32_t col = c0 - 1 + i;
-            typename L::T w[3] = {L::LoadU(rows[0] + col), L::LoadU(rows[1] + col), L::LoadU(rows[2] + col)};
+    const float* r0 = rows[0];
+    const float* r1 = rows[1];
+    const float* r2 = rows[2];
+    ForLanes<V>(count, [&](auto lane, int32_t j) {
+        using L = decltype(lane);
+        typename L::T lo[3], mid[3], hi[3];
+        Repeat<3>([&](auto d) {
+            typename L::T w[3] = {L::LoadU(r0 + j + d - 1), L::LoadU(r1 + j + d - 1),
+                                  L::LoadU(r2 + j + d - 1)};
             Run<L, kSort3>(w);
-            L::StoreU(lo + i, w[0]);
-            L::StoreU(mid + i, w[1]);
-            L::StoreU(hi + i, w[2]);
+            lo[d] = w[0];
+            mid[d] = w[1];
+            hi[d] = w[2];
         });
-        ForLanes<V>(n, [&](auto lane, int32_t j) {
-            using L = decltype(lane);
-            const auto a = L::Max(L::Max(L::LoadU(lo + j), L::LoadU(lo + j + 1)), L::LoadU(lo + j + 2));
-            const auto b = Median3Of<L>(L::LoadU(mid + j), L::LoadU(mid + j + 1), L::LoadU(mid + j + 2));
-            const auto c = L::Min(L::Min(L::LoadU(hi + j), L::LoadU(hi + j + 1)), L::LoadU(hi + j + 2));
-            L::StoreU(out + c0 + j, Median3Of<L>(a, b, c));
-        });
-    }
+        const auto a = L::Max(L::Max(lo[0], lo[1]), lo[2]);
+        const auto b = Median3Of<L>(mid[0], mid[1], mid[2]);
+        const auto c = L::Min(L::Min(hi[0], hi[1]), hi[2]);
+        L::StoreU(out + j, Median3Of<L>(a, b, c));
+    });
 }
 
 // Per chunk of columns: the five-row columns (and for the disc the middle
@@ -146,30 +152,24 @@ void Median5Row(const float* const* rows, float* out, int32_t count, bool disc, 
             using L = decltype(lane);
             const int32_t col = c0 - 2 + i;
             typename L::T w[5];
-            for (int32_t r = 0; r < 5; ++r)
-                w[r] = L::LoadU(rows[r] + col);
+            Repeat<5>([&](auto r) { w[r] = L::LoadU(rows[r] + col); });
             if (disc) {
                 typename L::T m[3] = {w[1], w[2], w[3]};
                 Run<L, kSort3>(m);
-                for (int32_t r = 0; r < 3; ++r)
-                    L::StoreU(s3[r] + i, m[r]);
+                Repeat<3>([&](auto r) { L::StoreU(s3[r] + i, m[r]); });
             }
             Run<L, kSort5>(w);
-            for (int32_t r = 0; r < 5; ++r)
-                L::StoreU(s5[r] + i, w[r]);
+            Repeat<5>([&](auto r) { L::StoreU(s5[r] + i, w[r]); });
         });
         if (disc) {
             ForLanes<V>(n, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
                 typename L::T w[21];
-                for (int32_t r = 0; r < 3; ++r) {
+                Repeat<3>([&](auto r) {
                     w[r] = L::LoadU(s3[r] + j);
                     w[18 + r] = L::LoadU(s3[r] + j + 4);
-                }
-                for (int32_t c = 1; c <= 3; ++c) {
-                    for (int32_t r = 0; r < 5; ++r)
-                        w[3 + (c - 1) * 5 + r] = L::LoadU(s5[r] + j + c);
-                }
+                });
+                Repeat<15>([&](auto k) { w[3 + k] = L::LoadU(s5[k % 5] + j + 1 + k / 5); });
                 Run<L, kDisc5Median>(w);
                 L::StoreU(out + c0 + j, w[kDisc5Median.Output]);
             });
@@ -177,10 +177,7 @@ void Median5Row(const float* const* rows, float* out, int32_t count, bool disc, 
             ForLanes<V>(n, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
                 typename L::T w[25];
-                for (int32_t c = 0; c < 5; ++c) {
-                    for (int32_t r = 0; r < 5; ++r)
-                        w[c * 5 + r] = L::LoadU(s5[r] + j + c);
-                }
+                Repeat<25>([&](auto k) { w[k] = L::LoadU(s5[k % 5] + j + k / 5); });
                 Run<L, kSquare5Median>(w);
                 L::StoreU(out + c0 + j, w[kSquare5Median.Output]);
             });
@@ -195,10 +192,7 @@ template <class V> void AdaptiveMedianRow(const float* const* rows, float* out, 
     ForLanes<V>(count, [&](auto lane, int32_t j) {
         using L = decltype(lane);
         typename L::T w[9];
-        for (int32_t r = 0; r < 3; ++r) {
-            for (int32_t d = 0; d < 3; ++d)
-                w[3 * r + d] = L::LoadU(rows[r] + j + d - 1);
-        }
+        Repeat<9>([&](auto k) { w[k] = L::LoadU(rows[k / 3] + j + k % 3 - 1); });
         const auto c = w[4];
         Run<L, kAdaptive9>(w);
         const auto replace = L::GreaterScaled(L::Abs(L::Sub(w[4], c)), L::Sub(w[7], w[1]), factor);
@@ -350,37 +344,49 @@ void RowExtremeRow(const float* row, float* out, int32_t count, int32_t g, bool 
         RowExtremeT<V, false>(row, out, count, g, work);
 }
 
+// Columns per pass: each row is then read as one short sequential run, which
+// the processor prefetches, while the extremes stay in the first-level cache.
+inline constexpr int32_t kColumnChunk = 1024;
+
 template <class V, bool Minimum>
 void ColumnExtremeT(const float* const* rows, int32_t n, float* out, int32_t count)
 {
-    int32_t j = 0;
-    // Four vectors at a time keep four independent chains in flight.
-    if constexpr (V::N > 1) {
-        for (; j + 4 * V::N <= count; j += 4 * V::N) {
-            auto a0 = V::LoadU(rows[0] + j);
-            auto a1 = V::LoadU(rows[0] + j + V::N);
-            auto a2 = V::LoadU(rows[0] + j + 2 * V::N);
-            auto a3 = V::LoadU(rows[0] + j + 3 * V::N);
-            for (int32_t k = 1; k < n; ++k) {
-                const float* p = rows[k] + j;
-                a0 = Extreme<Minimum, V>(a0, V::LoadU(p));
-                a1 = Extreme<Minimum, V>(a1, V::LoadU(p + V::N));
-                a2 = Extreme<Minimum, V>(a2, V::LoadU(p + 2 * V::N));
-                a3 = Extreme<Minimum, V>(a3, V::LoadU(p + 3 * V::N));
-            }
-            V::StoreU(out + j, a0);
-            V::StoreU(out + j + V::N, a1);
-            V::StoreU(out + j + 2 * V::N, a2);
-            V::StoreU(out + j + 3 * V::N, a3);
+    for (int32_t c0 = 0; c0 < count; c0 += kColumnChunk) {
+        const int32_t len = std::min(kColumnChunk, count - c0);
+        float* o = out + c0;
+        const float* first = rows[0] + c0;
+        int32_t k = 1;
+        if (n == 1) {
+            ForLanes<V>(len, [&](auto lane, int32_t j) {
+                using L = decltype(lane);
+                L::StoreU(o + j, L::LoadU(first + j));
+            });
+        } else {
+            const float* second = rows[1] + c0;
+            ForLanes<V>(len, [&](auto lane, int32_t j) {
+                using L = decltype(lane);
+                L::StoreU(o + j, Extreme<Minimum, L>(L::LoadU(first + j), L::LoadU(second + j)));
+            });
+            k = 2;
+        }
+        // Two rows a pass halve the passes over the extremes.
+        for (; k + 1 < n; k += 2) {
+            const float* a = rows[k] + c0;
+            const float* b = rows[k + 1] + c0;
+            ForLanes<V>(len, [&](auto lane, int32_t j) {
+                using L = decltype(lane);
+                const auto ab = Extreme<Minimum, L>(L::LoadU(a + j), L::LoadU(b + j));
+                L::StoreU(o + j, Extreme<Minimum, L>(L::LoadU(o + j), ab));
+            });
+        }
+        if (k < n) {
+            const float* a = rows[k] + c0;
+            ForLanes<V>(len, [&](auto lane, int32_t j) {
+                using L = decltype(lane);
+                L::StoreU(o + j, Extreme<Minimum, L>(L::LoadU(o + j), L::LoadU(a + j)));
+            });
         }
     }
-    ForLanes<V>(count - j, [&](auto lane, int32_t i) {
-        using L = decltype(lane);
-        auto acc = L::LoadU(rows[0] + j + i);
-        for (int32_t k = 1; k < n; ++k)
-            acc = Extreme<Minimum, L>(acc, L::LoadU(rows[k] + j + i));
-        L::StoreU(out + j + i, acc);
-    });
 }
 
 template <class V>

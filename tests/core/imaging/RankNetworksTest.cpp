@@ -147,7 +147,7 @@ TEST(RankLanes, EveryBuildGivesTheSameRows)
 {
     std::vector<float> work(kMedianScratchFloats);
     ExpectSameInEveryBuild(3, 1, [&](const TRankKernels& k, const float* const* rows, float* out, int32_t n) {
-        k.Median3(rows, out, n, work.data());
+        k.Median3(rows, out, n);
     });
     for (const bool disc : {false, true}) {
         ExpectSameInEveryBuild(5, 2,
