@@ -1,8 +1,6 @@
 #include "imaging/HotPixelFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
-#include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "core/imaging/RankTestSupport.h"
 #include "imaging/MirrorGhostFilter.h"
@@ -155,17 +153,6 @@ TEST(HotPixelBayerFilterBW, ZeroStrengthOrAnotherSizeChangesNothing)
     HotPixelBayerFilterBW(other, source, 80.0f, true);
     for (int32_t i = 0; i < other.Count; ++i)
         ASSERT_EQ(other.Data[i], 7.0f);
-}
-
-TEST(HotPixelBayerFilter, WithoutMemoryForTheWorkCopyRaisesAndChangesNothing)
-{
-    TAImage image, before;
-    test::MakeBlank(image, 16, 16, true);
-    FillRandom(image, 33);
-    image.CopyTo(before);
-    const test::AllocationGate gate(0, 0);
-    EXPECT_THROW(HotPixelBayerFilter(image, image, 50.0f), EOrvetica);
-    EXPECT_TRUE(SamePixels(image, before));
 }
 
 // ---- Quick filter ----

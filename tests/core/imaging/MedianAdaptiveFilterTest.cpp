@@ -6,6 +6,7 @@
 #include "core/imaging/ImagingTestSupport.h"
 #include "core/imaging/RankTestSupport.h"
 #include "imaging/ChrominanceFilter.h"
+#include "imaging/HotPixelFilter.h"
 #include "imaging/MedianFilter.h"
 #include "imaging/RepairDrivers.h"
 
@@ -115,20 +116,24 @@ TEST(MedianAdaptiveFilter, InPlaceEqualsTheFilteredCopyAndZeroStrengthCopies)
     EXPECT_TRUE(SamePixels(copy, source));
 }
 
-TEST(MedianAdaptiveFilter, WithoutMemoryForTheWorkCopyRaisesAndChangesNothing)
+// The wrapper shared with the hot-pixel filters.
+TEST(RepairPlanes, WithoutMemoryForTheWorkCopyRaisesAndChangesNothing)
 {
-    TAImage image, before;
-    test::MakeBlank(image, 30, 30, false);
-    FillRandom(image, 5);
-    image.CopyTo(before);
-    const test::AllocationGate gate(0, 0);
-    try {
-        MedianAdaptiveFilter(image, image, 50.0f);
-        ADD_FAILURE() << "no exception";
-    } catch (const EOrvetica& e) {
-        EXPECT_STREQ(e.what(), "Out of memory");
+    using TWrapper = void (*)(TAImage&, const TAImage&, float);
+    for (const TWrapper wrapper : {&MedianAdaptiveFilter, &HotPixelPlainFilter, &HotPixelBayerFilter}) {
+        TAImage image, before;
+        test::MakeBlank(image, 30, 30, true);
+        FillRandom(image, 5);
+        image.CopyTo(before);
+        const test::AllocationGate gate(0, 0);
+        try {
+            wrapper(image, image, 50.0f);
+            ADD_FAILURE() << "no exception";
+        } catch (const EOrvetica& e) {
+            EXPECT_STREQ(e.what(), "Out of memory");
+        }
+        EXPECT_TRUE(SamePixels(image, before));
     }
-    EXPECT_TRUE(SamePixels(image, before));
 }
 
 // ---- Colour fringes ----
