@@ -3,8 +3,8 @@
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/RankLanes.h"
-#include "imaging/RankNetworks.h"
 #include "imaging/RepairDrivers.h"
+#include "platform/Processor.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,56 +13,30 @@ namespace ov {
 
 namespace {
 
-// The quick filter's answer for (X, Y) from the 3 x 3 window read with
-// GetPixel (the out-of-range value beyond the plane).
-float QuickResult(const TBWImage& p, int32_t x, int32_t y, float factor)
-{
-    float v[9];
-    if (x >= 1 && y >= 1 && x < p.Width - 1 && y < p.Height - 1) {
-        for (int32_t r = 0; r < 3; ++r) {
-            const float* row = p.PixelPtr(x - 1, y - 1 + r);
-            v[3 * r] = row[0];
-            v[3 * r + 1] = row[1];
-            v[3 * r + 2] = row[2];
-        }
-    } else {
-        for (int32_t r = 0; r < 3; ++r) {
-            for (int32_t c = 0; c < 3; ++c)
-                v[3 * r + c] = p.GetPixel(x - 1 + c, y - 1 + r);
-        }
-    }
-    const float centre = v[4];
-    float q[8] = {v[0], v[1], v[2], v[3], v[5], v[6], v[7], v[8]};
-    rank::ApplySwaps(rank::kMax8, q);
-    if (!(centre > q[7])) return centre;
-    rank::ApplySwaps(rank::kSortBelowMax8, q);
-    const bool hot = static_cast<double>(centre - q[4]) > static_cast<double>(q[7] - q[1]) * factor;
-    return hot ? q[7] : centre;
-}
-
-// In place: each result is held back a row and a column, until no later
-// pixel's window reads the pixel any more, so every pixel is judged on the
-// values from before the run. The pass runs one row and one column past the
-// plane to flush the held results.
+// In place with three line buffers: row y is filtered from copies of rows
+// y - 1, y and y + 1 taken before any of them was written, so every pixel is
+// judged on the values from before the run. The rule is the plain filter's
+// without the top blend; the lines are padded with the background estimate,
+// which stands for everything beyond the plane.
 void QuickFilterPlane(TBWImage& p, float factor)
 {
     if (!p.IsAllocated()) return;
     const float savedOut = p.OutValue;
     p.OutValue = p.EstimateBackground();
     const int32_t w = p.Width;
-    const int32_t h = p.Height;
-    std::vector<float> held(static_cast<size_t>(w) + 1, 0.0f);
-    for (int32_t y = 0; y <= h; ++y) {
-        float previous = 0.0f;
-        for (int32_t x = 0; x <= w; ++x) {
-            const float result = (x < w && y < h) ? QuickResult(p, x, y, factor) : 0.0f;
-            if (x > 0) {
-                p.SetPixel(x - 1, y - 1, held[x - 1]);
-                held[x - 1] = previous;
-            }
-            previous = result;
-        }
-        held[w] = previous;
+    const size_t len = static_cast<size_t>(w) + 2;
+    std::vector<float> above(len, p.OutValue), here(len, p.OutValue), below(len, p.OutValue);
+    std::copy(p.Data, p.Data + w, here.begin() + 1);
+    const rank::TRankKernels& kernels = rank::RankKernels(platform::UseSSE());
+    for (int32_t y = 0; y < p.Height; ++y) {
+        if (y + 1 < p.Height)
+            std::copy(p.PixelPtr(0, y + 1), p.PixelPtr(0, y + 1) + w, below.begin() + 1);
+        else
+            std::fill(below.begin(), below.end(), p.OutValue);
+        const float* rows[3] = {above.data() + 1, here.data() + 1, below.data() + 1};
+        kernels.HotPixelPlain(rows, p.PixelPtr(0, y), w, factor, 0.0f);
+        std::swap(above, here);
+        std::swap(here, below);
     }
     p.OutValue = savedOut;
 }
