@@ -26,23 +26,21 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
-
-// A sky-like frame: a noisy background with a few hot pixels.
+// A sky-like frame, not the shared uniform one: the repairs and the denoise
+// act on a noisy background with a few hot pixels.
 struct TImages
 {
     ov::TAImage Source;
     ov::TAImage Dest;
     TImages()
     {
-        Source.Resize(kSide, kSide, false);
-        Dest.Resize(kSide, kSide, false);
+        Source.Resize(kBenchSide, kBenchSide, false);
+        Dest.Resize(kBenchSide, kBenchSide, false);
         std::mt19937 gen(1);
         std::normal_distribution<float> noise(1000.0f, 30.0f);
-        for (int64_t i = 0; i < kCount; ++i)
+        for (int64_t i = 0; i < kBenchCount; ++i)
             Source.Main->Data[i] = noise(gen);
-        for (int64_t i = 0; i < kCount; i += 997)
+        for (int64_t i = 0; i < kBenchCount; i += 997)
             Source.Main->Data[i] = 20000.0f;
     }
 };
@@ -55,12 +53,12 @@ TImages& Images()
 
 void CountPlane(benchmark::State& state)
 {
-    state.SetBytesProcessed(state.iterations() * kCount * static_cast<int64_t>(sizeof(float)));
+    state.SetBytesProcessed(state.iterations() * kBenchCount * static_cast<int64_t>(sizeof(float)));
 }
 
 void BM_Memcpy(benchmark::State& state)
 {
-    MemcpyFloats(state, kCount);
+    MemcpyFloats(state, kBenchCount);
 }
 
 void BM_Median(benchmark::State& state)

@@ -1,11 +1,21 @@
 #include "imaging/RankLanes.h"
 
+#include "imaging/FloatLanes.h"
+#include "imaging/RankNetworks.h"
 #include "platform/Avx2Target.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <immintrin.h>
+#include <utility>
 
 // Eight pixels at a time in AVX registers, only called on processors that
-// have AVX2. The loops themselves (RankLines.h) have internal linkage.
+// have AVX2. The loops themselves (RankLines.h) have internal linkage; every
+// header they use comes in before the target switch, so no shared inline
+// function is compiled for AVX2.
 
 OV_AVX2_BEGIN
 
@@ -18,8 +28,8 @@ struct TLanes8
     using T = __m256;
     using M = __m256;
     static constexpr int N = 8;
-    static T LoadU(const float* p) { return _mm256_loadu_ps(p); }
-    static void StoreU(float* p, T v) { _mm256_storeu_ps(p, v); }
+    static T Load(const float* p) { return _mm256_loadu_ps(p); }
+    static void Store(float* p, T v) { _mm256_storeu_ps(p, v); }
     static T Set(float v) { return _mm256_set1_ps(v); }
     static T Min(T a, T b) { return _mm256_min_ps(a, b); }
     static T Max(T a, T b) { return _mm256_max_ps(a, b); }

@@ -6,7 +6,7 @@ namespace ov::rank {
 
 const TRankKernels& ScalarRankKernels()
 {
-    return KernelsOf<TScalarLane>();
+    return KernelsOf<lanes::TOneLane>();
 }
 
 } // namespace ov::rank

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/FloatLanes.h"
 #include "imaging/RankLanes.h"
 #include "imaging/RankNetworks.h"
 
@@ -9,50 +10,18 @@
 #include <utility>
 
 // The row loops of RankLanes.h written once over a lane type V, for its three
-// builds. Each build includes this after its target switch, with its own V:
-//
-//   T, M           the register type (N floats) and its comparison mask
-//   LoadU, StoreU  N floats at any address
-//   Set            broadcast
-//   Min(a, b)      a < b ? a : b, lane by lane (the x86 minimum)
-//   Max(a, b)      a > b ? a : b
-//   Add, Sub, Mul, Div, Abs (the sign bit cleared)
-//   Greater, LessEqual, And   comparisons and their conjunction
-//   Select(m, a, b)   m ? a : b;  Keep(m, v)   m ? v : 0
-//   GreaterScaled(a, b, f)   double(a) > double(b) * double(f), exactly
-//
-// Rows are processed in whole vectors; the pixels left over at the end of a
-// row go through the same code one at a time (TScalarLane). Everything here
-// has internal linkage: a build's code is never shared with another's.
+// builds: lanes::TOneLane, lanes::TFourLanes (FloatLanes.h) and the eight
+// AVX2 lanes, which has the same members. Each build includes this after its
+// target switch. Rows are processed in whole vectors; the pixels left over at
+// the end of a row go through the same code one at a time (TOneLane).
+// Everything here has internal linkage: a build's code is never shared with
+// another's. Min and Max are the x86 minimum and maximum (a < b ? a : b,
+// a > b ? a : b), which the networks rely on.
 
 namespace ov::rank {
 namespace {
 
-struct TScalarLane
-{
-    using T = float;
-    using M = bool;
-    static constexpr int N = 1;
-    static T LoadU(const float* p) { return *p; }
-    static void StoreU(float* p, T v) { *p = v; }
-    static T Set(float v) { return v; }
-    static T Min(T a, T b) { return a < b ? a : b; }
-    static T Max(T a, T b) { return a > b ? a : b; }
-    static T Add(T a, T b) { return a + b; }
-    static T Sub(T a, T b) { return a - b; }
-    static T Mul(T a, T b) { return a * b; }
-    static T Div(T a, T b) { return a / b; }
-    static T Abs(T a) { return std::fabs(a); }
-    static M Greater(T a, T b) { return a > b; }
-    static M LessEqual(T a, T b) { return a <= b; }
-    static M And(M a, M b) { return a && b; }
-    static T Select(M m, T a, T b) { return m ? a : b; }
-    static T Keep(M m, T v) { return m ? v : 0.0f; }
-    static M GreaterScaled(T a, T b, float f)
-    {
-        return static_cast<double>(a) > static_cast<double>(b) * static_cast<double>(f);
-    }
-};
+using lanes::TOneLane;
 
 // Body(lane, j) for j = 0, N, 2N, ... over whole vectors of V, then for each
 // remaining j with a scalar lane.
@@ -64,7 +33,7 @@ template <class V, class Body> inline void ForLanes(int32_t count, Body&& body)
             body(V{}, j);
     }
     for (; j < count; ++j)
-        body(TScalarLane{}, j);
+        body(TOneLane{}, j);
 }
 
 // F(integral_constant<I>) for I = 0 .. N - 1, unrolled: the values of a
@@ -119,8 +88,7 @@ template <class V> void Median3Row(const float* const* rows, float* out, int32_t
         using L = decltype(lane);
         typename L::T lo[3], mid[3], hi[3];
         Repeat<3>([&](auto d) {
-            typename L::T w[3] = {L::LoadU(r0 + j + d - 1), L::LoadU(r1 + j + d - 1),
-                                  L::LoadU(r2 + j + d - 1)};
+            typename L::T w[3] = {L::Load(r0 + j + d - 1), L::Load(r1 + j + d - 1), L::Load(r2 + j + d - 1)};
             Run<L, kSort3>(w);
             lo[d] = w[0];
             mid[d] = w[1];
@@ -129,7 +97,7 @@ template <class V> void Median3Row(const float* const* rows, float* out, int32_t
         const auto a = L::Max(L::Max(lo[0], lo[1]), lo[2]);
         const auto b = Median3Of<L>(mid[0], mid[1], mid[2]);
         const auto c = L::Min(L::Min(hi[0], hi[1]), hi[2]);
-        L::StoreU(out + j, Median3Of<L>(a, b, c));
+        L::Store(out + j, Median3Of<L>(a, b, c));
     });
 }
 
@@ -152,34 +120,34 @@ void Median5Row(const float* const* rows, float* out, int32_t count, bool disc, 
             using L = decltype(lane);
             const int32_t col = c0 - 2 + i;
             typename L::T w[5];
-            Repeat<5>([&](auto r) { w[r] = L::LoadU(rows[r] + col); });
+            Repeat<5>([&](auto r) { w[r] = L::Load(rows[r] + col); });
             if (disc) {
                 typename L::T m[3] = {w[1], w[2], w[3]};
                 Run<L, kSort3>(m);
-                Repeat<3>([&](auto r) { L::StoreU(s3[r] + i, m[r]); });
+                Repeat<3>([&](auto r) { L::Store(s3[r] + i, m[r]); });
             }
             Run<L, kSort5>(w);
-            Repeat<5>([&](auto r) { L::StoreU(s5[r] + i, w[r]); });
+            Repeat<5>([&](auto r) { L::Store(s5[r] + i, w[r]); });
         });
         if (disc) {
             ForLanes<V>(n, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
                 typename L::T w[21];
                 Repeat<3>([&](auto r) {
-                    w[r] = L::LoadU(s3[r] + j);
-                    w[18 + r] = L::LoadU(s3[r] + j + 4);
+                    w[r] = L::Load(s3[r] + j);
+                    w[18 + r] = L::Load(s3[r] + j + 4);
                 });
-                Repeat<15>([&](auto k) { w[3 + k] = L::LoadU(s5[k % 5] + j + 1 + k / 5); });
+                Repeat<15>([&](auto k) { w[3 + k] = L::Load(s5[k % 5] + j + 1 + k / 5); });
                 Run<L, kDisc5Median>(w);
-                L::StoreU(out + c0 + j, w[kDisc5Median.Output]);
+                L::Store(out + c0 + j, w[kDisc5Median.Output]);
             });
         } else {
             ForLanes<V>(n, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
                 typename L::T w[25];
-                Repeat<25>([&](auto k) { w[k] = L::LoadU(s5[k % 5] + j + k / 5); });
+                Repeat<25>([&](auto k) { w[k] = L::Load(s5[k % 5] + j + k / 5); });
                 Run<L, kSquare5Median>(w);
-                L::StoreU(out + c0 + j, w[kSquare5Median.Output]);
+                L::Store(out + c0 + j, w[kSquare5Median.Output]);
             });
         }
     }
@@ -192,11 +160,11 @@ template <class V> void AdaptiveMedianRow(const float* const* rows, float* out, 
     ForLanes<V>(count, [&](auto lane, int32_t j) {
         using L = decltype(lane);
         typename L::T w[9];
-        Repeat<9>([&](auto k) { w[k] = L::LoadU(rows[k / 3] + j + k % 3 - 1); });
+        Repeat<9>([&](auto k) { w[k] = L::Load(rows[k / 3] + j + k % 3 - 1); });
         const auto c = w[4];
         Run<L, kAdaptive9>(w);
         const auto replace = L::GreaterScaled(L::Abs(L::Sub(w[4], c)), L::Sub(w[7], w[1]), factor);
-        L::StoreU(out + j, L::Select(replace, w[4], c));
+        L::Store(out + j, L::Select(replace, w[4], c));
     });
 }
 
@@ -208,15 +176,15 @@ void HotPixelPlainRow(const float* const* rows, float* out, int32_t count, float
         const float* r0 = rows[0] + j;
         const float* r1 = rows[1] + j;
         const float* r2 = rows[2] + j;
-        typename L::T q[8] = {L::LoadU(r0 - 1), L::LoadU(r0),     L::LoadU(r0 + 1), L::LoadU(r1 - 1),
-                              L::LoadU(r1 + 1), L::LoadU(r2 - 1), L::LoadU(r2),     L::LoadU(r2 + 1)};
-        const auto p = L::LoadU(r1);
+        typename L::T q[8] = {L::Load(r0 - 1), L::Load(r0),     L::Load(r0 + 1), L::Load(r1 - 1),
+                              L::Load(r1 + 1), L::Load(r2 - 1), L::Load(r2),     L::Load(r2 + 1)};
+        const auto p = L::Load(r1);
         if constexpr (L::N == 1) {
             // Almost every pixel is no brighter than its brightest neighbour:
             // seven steps decide it.
             Run<L, kMax8>(q);
             if (!(p > q[7])) {
-                L::StoreU(out + j, p);
+                L::Store(out + j, p);
                 return;
             }
             Run<L, kSortBelowMax8>(q);
@@ -226,7 +194,7 @@ void HotPixelPlainRow(const float* const* rows, float* out, int32_t count, float
         const auto r = L::Add(L::Mul(q[7], L::Set(1.0f - top)), L::Mul(q[6], L::Set(top)));
         const auto hot =
             L::And(L::Greater(p, q[7]), L::GreaterScaled(L::Sub(p, q[4]), L::Sub(r, q[1]), factor));
-        L::StoreU(out + j, L::Select(hot, r, p));
+        L::Store(out + j, L::Select(hot, r, p));
     });
 }
 
@@ -236,12 +204,11 @@ void HotPixelBayerRow(const float* const* rows, float* out, int32_t count, float
     ForLanes<V>(count, [&](auto lane, int32_t j) {
         using L = decltype(lane);
         const float* centre = rows[2] + j;
-        const auto p = L::LoadU(centre);
-        typename L::T a[4] = {L::LoadU(centre - 2), L::LoadU(centre + 2), L::LoadU(rows[0] + j),
-                              L::LoadU(rows[4] + j)};
-        const auto d =
-            L::Max(L::Max(L::Max(L::LoadU(centre - 1), L::LoadU(centre + 1)), L::LoadU(rows[1] + j)),
-                   L::LoadU(rows[3] + j));
+        const auto p = L::Load(centre);
+        typename L::T a[4] = {L::Load(centre - 2), L::Load(centre + 2), L::Load(rows[0] + j),
+                              L::Load(rows[4] + j)};
+        const auto d = L::Max(L::Max(L::Max(L::Load(centre - 1), L::Load(centre + 1)), L::Load(rows[1] + j)),
+                              L::Load(rows[3] + j));
         Run<L, kSort4>(a);
         if (top) {
             const auto tv = L::Set(t);
@@ -252,7 +219,7 @@ void HotPixelBayerRow(const float* const* rows, float* out, int32_t count, float
         const auto lowered =
             L::Select(L::GreaterScaled(L::Sub(p, a[1]), L::Sub(a[3], a[1]), factor), a[3], p);
         const auto raised = L::Select(L::Greater(d, lowered), d, lowered);
-        L::StoreU(out + j, L::Select(L::And(L::Greater(p, a[3]), L::Greater(p, d)), raised, p));
+        L::Store(out + j, L::Select(L::And(L::Greater(p, a[3]), L::Greater(p, d)), raised, p));
     });
 }
 
@@ -266,7 +233,7 @@ void DenoiseRow(const float* const* rows, const int32_t* halfWidths, int32_t r, 
     const float o = std::clamp(opacity, 0.0f, 1.0f);
     ForLanes<V>(count, [&](auto lane, int32_t j) {
         using L = decltype(lane);
-        const auto c = L::LoadU(rows[r] + j);
+        const auto c = L::Load(rows[r] + j);
         const auto t = L::Set(threshold);
         const auto one = L::Set(1.0f);
         auto sum = L::Set(0.0f);
@@ -275,7 +242,7 @@ void DenoiseRow(const float* const* rows, const int32_t* halfWidths, int32_t r, 
             const float* row = rows[k] + j;
             const int32_t g = halfWidths[k];
             for (int32_t dx = -g; dx <= g; ++dx) {
-                const auto v = L::LoadU(row + dx);
+                const auto v = L::Load(row + dx);
                 const auto near = L::LessEqual(L::Abs(L::Sub(v, c)), t);
                 sum = L::Add(sum, L::Keep(near, v));
                 n = L::Add(n, L::Keep(near, one));
@@ -283,7 +250,7 @@ void DenoiseRow(const float* const* rows, const int32_t* halfWidths, int32_t r, 
         }
         auto e = L::Div(sum, n);
         if (mix) e = L::Add(L::Mul(e, L::Set(o)), L::Mul(c, L::Set(1.0f - o)));
-        L::StoreU(out + j, e);
+        L::Store(out + j, e);
     });
 }
 
@@ -308,10 +275,10 @@ void RowExtremeT(const float* row, float* out, int32_t count, int32_t g, float* 
     if (g <= kDirectExtremeUpTo) {
         ForLanes<V>(count, [&](auto lane, int32_t j) {
             using L = decltype(lane);
-            auto acc = L::LoadU(row + j - g);
+            auto acc = L::Load(row + j - g);
             for (int32_t k = -g + 1; k <= g; ++k)
-                acc = Extreme<Minimum, L>(acc, L::LoadU(row + j + k));
-            L::StoreU(out + j, acc);
+                acc = Extreme<Minimum, L>(acc, L::Load(row + j + k));
+            L::Store(out + j, acc);
         });
         return;
     }
@@ -324,14 +291,14 @@ void RowExtremeT(const float* row, float* out, int32_t count, int32_t g, float* 
         const int32_t e = std::min(len, b + w) - 1;
         prefix[b] = a[b];
         for (int32_t i = b + 1; i <= e; ++i)
-            prefix[i] = Extreme<Minimum, TScalarLane>(prefix[i - 1], a[i]);
+            prefix[i] = Extreme<Minimum, TOneLane>(prefix[i - 1], a[i]);
         suffix[e] = a[e];
         for (int32_t i = e - 1; i >= b; --i)
-            suffix[i] = Extreme<Minimum, TScalarLane>(suffix[i + 1], a[i]);
+            suffix[i] = Extreme<Minimum, TOneLane>(suffix[i + 1], a[i]);
     }
     ForLanes<V>(count, [&](auto lane, int32_t j) {
         using L = decltype(lane);
-        L::StoreU(out + j, Extreme<Minimum, L>(L::LoadU(suffix + j), L::LoadU(prefix + j + 2 * g)));
+        L::Store(out + j, Extreme<Minimum, L>(L::Load(suffix + j), L::Load(prefix + j + 2 * g)));
     });
 }
 
@@ -359,13 +326,13 @@ void ColumnExtremeT(const float* const* rows, int32_t n, float* out, int32_t cou
         if (n == 1) {
             ForLanes<V>(len, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
-                L::StoreU(o + j, L::LoadU(first + j));
+                L::Store(o + j, L::Load(first + j));
             });
         } else {
             const float* second = rows[1] + c0;
             ForLanes<V>(len, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
-                L::StoreU(o + j, Extreme<Minimum, L>(L::LoadU(first + j), L::LoadU(second + j)));
+                L::Store(o + j, Extreme<Minimum, L>(L::Load(first + j), L::Load(second + j)));
             });
             k = 2;
         }
@@ -375,15 +342,15 @@ void ColumnExtremeT(const float* const* rows, int32_t n, float* out, int32_t cou
             const float* b = rows[k + 1] + c0;
             ForLanes<V>(len, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
-                const auto ab = Extreme<Minimum, L>(L::LoadU(a + j), L::LoadU(b + j));
-                L::StoreU(o + j, Extreme<Minimum, L>(L::LoadU(o + j), ab));
+                const auto ab = Extreme<Minimum, L>(L::Load(a + j), L::Load(b + j));
+                L::Store(o + j, Extreme<Minimum, L>(L::Load(o + j), ab));
             });
         }
         if (k < n) {
             const float* a = rows[k] + c0;
             ForLanes<V>(len, [&](auto lane, int32_t j) {
                 using L = decltype(lane);
-                L::StoreU(o + j, Extreme<Minimum, L>(L::LoadU(o + j), L::LoadU(a + j)));
+                L::Store(o + j, Extreme<Minimum, L>(L::Load(o + j), L::Load(a + j)));
             });
         }
     }
