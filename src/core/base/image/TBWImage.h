@@ -516,6 +516,13 @@ public:
     // for positions outside the plane). Stores go through SetPixelMasked.
     void BinLines(int32_t s, int32_t e, int32_t direction, bool median);
 
+    // --- Defect maps (imaging/DefectMap.cpp) ---
+
+    // How likely the plane holds a raw Bayer mosaic, 0 .. 1: the median, over
+    // 4999 2 x 2 cells drawn with a fixed seed, of the ratio of the cell's two
+    // diagonal differences (1 from a median ratio of 1.2 on, 0 up to 1.1).
+    float BayerLikelihood() const;
+
     // Decides whether a block request of Floats floats may go to the system.
     using TAllocationGate = bool (*)(int64_t floats);
     // Test hook: while a gate is set, every block request it refuses fails as
