@@ -1,0 +1,137 @@
+#include "imaging/Conv15Filter.h"
+
+#include "base/image/TAImage.h"
+#include "imaging/Conv15Lanes.h"
+#include "imaging/OperationFrame.h"
+#include "platform/Processor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kHalf = kGridSide / 2;
+constexpr double kNegligible = 1e-18;
+
+conv15::TGridRows GridRows(const TConvGrid& grid)
+{
+    conv15::TGridRows rows{};
+    rows.Weights = grid.data();
+    double sum = 0.0;
+    bool outer = false;
+    for (int32_t j = 0; j < kGridSide; ++j) {
+        bool used = false;
+        for (int32_t k = 0; k < kGridSide; ++k) {
+            const float w = grid[j * kGridSide + k];
+            sum += w;
+            if (std::fabs(w) > kNegligible) {
+                used = true;
+                if (k < 3 || k > 11) outer = true;
+            }
+        }
+        if (used) rows.Rows[rows.RowCount++] = j;
+    }
+    rows.FirstColumn = outer ? 0 : 3;
+    rows.LastColumn = outer ? kGridSide - 1 : 11;
+    rows.InvSum = 1.0 / (sum == 0.0 ? 1.0 : sum);
+    return rows;
+}
+
+// One interior pixel whose window starts at Window.
+float InteriorPixel(const float* window, int64_t stride, const conv15::TGridRows& g)
+{
+    double acc = 0.0;
+    for (int32_t r = 0; r < g.RowCount; ++r) {
+        const int32_t j = g.Rows[r];
+        const float* w = g.Weights + j * kGridSide;
+        const float* p = window + j * stride;
+        float s = 0.0f;
+        for (int32_t k = g.FirstColumn; k <= g.LastColumn; ++k)
+            s += w[k] * p[k];
+        acc += s;
+    }
+    return static_cast<float>(acc * g.InvSum);
+}
+
+// Four interior pixels at a time, the same operations in each lane.
+int32_t InteriorRowSse(const float* window, int64_t stride, int32_t count, const conv15::TGridRows& g, float* out)
+{
+    const __m128d inv = _mm_set1_pd(g.InvSum);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+        for (int32_t r = 0; r < g.RowCount; ++r) {
+            const int32_t j = g.Rows[r];
+            const float* w = g.Weights + j * kGridSide;
+            const float* p = window + j * stride + i;
+            __m128 s = _mm_setzero_ps();
+            for (int32_t k = g.FirstColumn; k <= g.LastColumn; ++k)
+                s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + k)));
+            lo = _mm_add_pd(lo, _mm_cvtps_pd(s));
+            hi = _mm_add_pd(hi, _mm_cvtps_pd(_mm_movehl_ps(s, s)));
+        }
+        const __m128 a = _mm_cvtpd_ps(_mm_mul_pd(lo, inv));
+        const __m128 b = _mm_cvtpd_ps(_mm_mul_pd(hi, inv));
+        _mm_storeu_ps(out + i, _mm_movelh_ps(a, b));
+    }
+    return i;
+}
+
+// A pixel within 7 of the border: mirrored reads, all 15 columns, in double.
+float BorderPixel(const TBWImage& source, int32_t x, int32_t y, const conv15::TGridRows& g)
+{
+    double acc = 0.0;
+    for (int32_t r = 0; r < g.RowCount; ++r) {
+        const int32_t j = g.Rows[r];
+        const float* w = g.Weights + j * kGridSide;
+        for (int32_t k = 0; k < kGridSide; ++k)
+            acc += static_cast<double>(w[k]) * source.GetPixelMirrored(x + k - kHalf, y + j - kHalf);
+    }
+    return static_cast<float>(acc * g.InvSum);
+}
+
+} // namespace
+
+bool Conv15FilterBW(TBWImage& dest, const TBWImage& source, const TConvGrid& grid)
+{
+    if (&dest == &source || !dest.SameSize(source) || source.Data == nullptr) return false;
+    const TConvGrid weights = grid;
+    const conv15::TGridRows g = GridRows(weights);
+    const bool avx2 = platform::CPUHasAVX2() && platform::UseSSE();
+    const int64_t stride = source.Width;
+    RunRowWorkers(
+        dest, true, [] { return 0; },
+        [&](int, int32_t y, int32_t left, int32_t right) {
+            float* out = dest.PixelPtr(0, y);
+            const bool interiorRow = y >= kHalf && y <= source.Height - 1 - kHalf;
+            const int32_t from = interiorRow ? std::max(left, kHalf) : right + 1;
+            const int32_t to = interiorRow ? std::min(right, source.Width - 1 - kHalf) : right;
+            for (int32_t x = left; x < std::min(from, right + 1); ++x)
+                out[x] = BorderPixel(source, x, y, g);
+            if (from <= to) {
+                const float* window = source.PixelPtr(from - kHalf, y - kHalf);
+                const int32_t count = to - from + 1;
+                int32_t done = avx2 ? conv15::InteriorRowAvx2(window, stride, count, g, out + from) : 0;
+                done += InteriorRowSse(window + done, stride, count - done, g, out + from + done);
+                for (int32_t i = done; i < count; ++i)
+                    out[from + i] = InteriorPixel(window + i, stride, g);
+            }
+            for (int32_t x = std::max(to + 1, from); x <= right; ++x)
+                out[x] = BorderPixel(source, x, y, g);
+        });
+    const bool done = ProgressHookFull();
+    if (done) dest.MaskBlend(source);
+    return done;
+}
+
+bool Conv15Filter(TAImage& dest, const TAImage* source, const TConvGrid& grid)
+{
+    const TRunSource from(dest, source);
+    return RunPlanesInTurn(dest, &from.Image(),
+                           [&](TBWImage& d, const TBWImage& s) { return Conv15FilterBW(d, s, grid); });
+}
+
+} // namespace ov
