@@ -100,7 +100,8 @@ void AverageRow(const TBWImage& source, float* out, int32_t y, int32_t left, int
         const int64_t stride = source.Width;
         const __m128 a4 = _mm_set1_ps(area);
         for (; x + 3 <= to; x += 4)
-            _mm_storeu_ps(out + x, _mm_div_ps(WindowSum4<kSquare>(source.PixelPtr(x - b, y - b), stride, n, k), a4));
+            _mm_storeu_ps(out + x,
+                          _mm_div_ps(WindowSum4<kSquare>(source.PixelPtr(x - b, y - b), stride, n, k), a4));
         for (; x <= to; ++x)
             out[x] = WindowSum<kSquare>(source.PixelPtr(x - b, y - b), stride, n, k) / area;
     }

@@ -57,7 +57,8 @@ float InteriorPixel(const float* window, int64_t stride, const conv15::TGridRows
 }
 
 // Four interior pixels at a time, the same operations in each lane.
-int32_t InteriorRowSse(const float* window, int64_t stride, int32_t count, const conv15::TGridRows& g, float* out)
+int32_t InteriorRowSse(const float* window, int64_t stride, int32_t count, const conv15::TGridRows& g,
+                       float* out)
 {
     const __m128d inv = _mm_set1_pd(g.InvSum);
     int32_t i = 0;

@@ -27,6 +27,7 @@ struct TGridRows
 // the sum of weight x pixel in float, over the rows in double, times InvSum.
 // Returns how many it computed (a multiple of its lane count); the caller
 // computes the rest alone.
-int32_t InteriorRowAvx2(const float* window, int64_t stride, int32_t count, const TGridRows& grid, float* out);
+int32_t InteriorRowAvx2(const float* window, int64_t stride, int32_t count, const TGridRows& grid,
+                        float* out);
 
 } // namespace ov::conv15

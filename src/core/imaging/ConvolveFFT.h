@@ -56,7 +56,7 @@ void ConvolveFFT64BW(TBWImage& dest, const TBWImage& source, const TBWImage& ker
 // the red, blue and main planes; from Source, or without one in place from a
 // copy of each plane. The four-lane tile forms serve large images when the
 // vector switch is on. Raises "Out of memory" when the copy cannot be had.
-void ConvolveFFT64(TAImage& dest, const TAImage* source, TBWImage& kernel, int32_t adaptive, int32_t transparency,
-                   bool highpass);
+void ConvolveFFT64(TAImage& dest, const TAImage* source, TBWImage& kernel, int32_t adaptive,
+                   int32_t transparency, bool highpass);
 
 } // namespace ov

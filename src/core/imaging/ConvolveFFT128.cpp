@@ -108,8 +108,7 @@ TFilter MakeFilter(TBWImage& kernel, bool wiener, TTileWork& work)
 // mirrored about the edge pixels.
 void ReadBlock(const TBWImage& source, int32_t x0, int32_t y0, double* t)
 {
-    const bool inside =
-        x0 >= 0 && y0 >= 0 && x0 + kBlock <= source.Width && y0 + kBlock <= source.Height;
+    const bool inside = x0 >= 0 && y0 >= 0 && x0 + kBlock <= source.Width && y0 + kBlock <= source.Height;
     if (inside) {
         for (int32_t j = 0; j < kBlock; ++j) {
             const float* row = source.PixelPtr(x0, y0 + j);
@@ -145,7 +144,8 @@ bool ConvolveFFT128BW(TBWImage& dest, const TBWImage& source, TBWImage& kernel, 
     std::atomic<bool> cancelled{false};
     auto work = [&](TTileWork& w, int32_t tr) {
         const int32_t top = tr * step - m;
-        if (cancelled.load(std::memory_order_relaxed) || top + kBlock < bounds.Top || top > bounds.Bottom) return;
+        if (cancelled.load(std::memory_order_relaxed) || top + kBlock < bounds.Top || top > bounds.Bottom)
+            return;
         const int32_t keptRows = std::min(step, dest.Height - tr * step);
         for (int32_t tc = 0; tc < columns; ++tc) {
             double* t = w.Tile.data();

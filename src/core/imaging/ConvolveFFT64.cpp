@@ -72,7 +72,8 @@ private:
             for (int32_t x = lo_; x <= hi_; ++x) {
                 // The last two are vertical differences in the neighbouring
                 // columns, not diagonals.
-                g_[y * kTileSide + x] = std::fabs(at(x, y - 2) - at(x, y + 2)) + std::fabs(at(x - 2, y) - at(x + 2, y)) +
+                g_[y * kTileSide + x] = std::fabs(at(x, y - 2) - at(x, y + 2)) +
+                                        std::fabs(at(x - 2, y) - at(x + 2, y)) +
                                         std::fabs(at(x + 1, y - 1) - at(x + 1, y + 1)) +
                                         std::fabs(at(x - 1, y + 1) - at(x - 1, y - 1));
             }
@@ -182,7 +183,8 @@ void ConvolveFFT64BW(TBWImage& dest, const TBWImage& source, const TBWImage& ker
                         for (int32_t x = k + r; x <= xEnd; ++x) {
                             float weight = 0.0f;
                             if (mix.Adaptive)
-                                weight = std::min(mix.Vx * w.Structure->Around(x - k, y - g), mix.Vy) + mix.Vz;
+                                weight =
+                                    std::min(mix.Vx * w.Structure->Around(x - k, y - g), mix.Vy) + mix.Vz;
                             to[x] = Mixed(mix, src[x], res[x - k], weight);
                         }
                     }
@@ -192,8 +194,8 @@ void ConvolveFFT64BW(TBWImage& dest, const TBWImage& source, const TBWImage& ker
     dest.MaskBlendRows(source, kTileSide, true);
 }
 
-void ConvolveFFT64(TAImage& dest, const TAImage* source, TBWImage& kernel, int32_t adaptive, int32_t transparency,
-                   bool highpass)
+void ConvolveFFT64(TAImage& dest, const TAImage* source, TBWImage& kernel, int32_t adaptive,
+                   int32_t transparency, bool highpass)
 {
     if (source == &dest) source = nullptr;
     const bool lanes = UseFourLanes(dest);

@@ -36,7 +36,8 @@ int32_t SharedPlanes(const TAImage& a, const TAImage& b)
 template <class F> void PairPass(TBWImage& p, const TBWImage& q, F f)
 {
     if (!p.SameSize(q) || p.Data == nullptr || q.Data == nullptr) return;
-    ForEachRun(p.Count, true, [&](int64_t first, int64_t n) { MapRunPairs(p.Data + first, q.Data + first, n, f); });
+    ForEachRun(p.Count, true,
+               [&](int64_t first, int64_t n) { MapRunPairs(p.Data + first, q.Data + first, n, f); });
 }
 
 // The three plane jobs of the ME steps: at once on large colour images.
@@ -90,8 +91,8 @@ void DeconvSubtractBackground(TAImage& image, double bM, double bR, double bB)
     }
 }
 
-void DeconvDampLowLevels(TAImage& correction, const TAImage& reference, double lowM, double highM, double lowR,
-                         double highR, double lowB, double highB)
+void DeconvDampLowLevels(TAImage& correction, const TAImage& reference, double lowM, double highM,
+                         double lowR, double highR, double lowB, double highB)
 {
     LowLevelPass(correction, reference, {lowM, lowR, lowB}, {highM, highR, highB},
                  [](float q, float r, float low, float high) {

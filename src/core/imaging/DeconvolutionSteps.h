@@ -30,8 +30,8 @@ void DeconvSubtractBackground(TAImage& image, double bM, double bR, double bB);
 // Where the reference r is below High the correction is pulled towards 1:
 // fully below Low, else Q = c Q - c + 1 with c = (r - low) / (high - low). Off
 // for a plane whose High - Low is below 1e-9.
-void DeconvDampLowLevels(TAImage& correction, const TAImage& reference, double lowM, double highM, double lowR,
-                         double highR, double lowB, double highB);
+void DeconvDampLowLevels(TAImage& correction, const TAImage& reference, double lowM, double highM,
+                         double lowR, double highR, double lowB, double highB);
 // Where the reference r is below High the result is pulled towards r: r
 // below Low, else X = t X + (1 - t) r with t = (r - low) / (high - low). Off
 // for a plane whose High - Low is below 1e-9.

@@ -124,7 +124,8 @@ float KernelItemsPixel(const TBWImage& source, int32_t x, int32_t y, const Kerne
     return MirroredPixel(source, x, y, list);
 }
 
-void KernelItemsRow(const TBWImage& source, int32_t y, int32_t x0, int32_t x1, const KernelItems& list, float* out)
+void KernelItemsRow(const TBWImage& source, int32_t y, int32_t x0, int32_t x1, const KernelItems& list,
+                    float* out)
 {
     const TInterior in(source, list);
     const bool interiorRow = y >= in.Lo && y <= in.HiY;

@@ -51,7 +51,8 @@ float KernelItemsMaxWeight(const KernelItems& list);
 float KernelItemsPixel(const TBWImage& source, int32_t x, int32_t y, const KernelItems& list);
 // Out[x - X0] = KernelItemsPixel(source, x, Y, list) for x = X0 .. X1, the
 // interior in vector lanes with the same result.
-void KernelItemsRow(const TBWImage& source, int32_t y, int32_t x0, int32_t x1, const KernelItems& list, float* out);
+void KernelItemsRow(const TBWImage& source, int32_t y, int32_t x0, int32_t x1, const KernelItems& list,
+                    float* out);
 
 // KernelItemsPixel divided by the sum of the weights (1 when that is 0), over
 // the rows of the mask rectangle with progress (height, row); a cancel stops

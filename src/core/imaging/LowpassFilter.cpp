@@ -81,8 +81,8 @@ void HighpassFilter(TAImage& dest, const TAImage* source, TBWImage& kernel, int3
     ConvolveFFT64(dest, source, kernel, adaptive, transparency, true);
 }
 
-void MultiscaleLowpassFilter(TAImage& dest, const TAImage* source, TMultiScaleImage* pyramid, TBWImage& kernel,
-                             int32_t s0, int32_t s1, int32_t s2, int32_t transparency)
+void MultiscaleLowpassFilter(TAImage& dest, const TAImage* source, TMultiScaleImage* pyramid,
+                             TBWImage& kernel, int32_t s0, int32_t s1, int32_t s2, int32_t transparency)
 {
     std::unique_ptr<TMultiScaleImage> own;
     if (pyramid == nullptr) {

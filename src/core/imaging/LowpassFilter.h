@@ -37,7 +37,7 @@ void HighpassFilter(TAImage& dest, const TAImage* source, TBWImage& kernel, int3
 // and 71, the image with S0 and 100. Pyramid: the dialog's, kept between
 // previews (allocated here for Dest when it does not hold three levels of
 // Dest's size), or null for one of this call.
-void MultiscaleLowpassFilter(TAImage& dest, const TAImage* source, TMultiScaleImage* pyramid, TBWImage& kernel,
-                             int32_t s0, int32_t s1, int32_t s2, int32_t transparency);
+void MultiscaleLowpassFilter(TAImage& dest, const TAImage* source, TMultiScaleImage* pyramid,
+                             TBWImage& kernel, int32_t s0, int32_t s1, int32_t s2, int32_t transparency);
 
 } // namespace ov

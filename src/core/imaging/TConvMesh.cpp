@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ov {
@@ -36,19 +37,25 @@ void TConvMesh::Build(int32_t width, int32_t height, double spread, double lengt
     const double cy = (height - 1) / 2.0;
     const double radius = std::sqrt(cx * cx + cy * cy);
     const double fading = ClampReal(0.9 * fade, 0.0, 0.9);
-    TBWImage scratch;
-    scratch.SetSize(kScratchSide, kScratchSide);
-    for (int32_t i = 0; i < kCells; ++i) {
-        for (int32_t j = 0; j < kCells; ++j) {
-            const double xc = (j + 0.5) * cellW;
-            const double yc = (i + 0.5) * cellH;
-            const double angle = std::atan2(yc - cy, xc - cx) * 57.29577951308232;
-            // A single-pixel image has no half diagonal: every cell is its centre.
-            const double rho = radius > 0.0 ? std::hypot(xc - cx, yc - cy) / radius : 0.0;
-            DrawComaKernel(scratch, angle, spread, lengthFactor * rho * rho * rho - 0.5, fading);
-            KernelItemsFromPlane(Cells[i * kCells + j], width, scratch);
-        }
-    }
+    // Cell rows are drawn in parallel, each participant on its own plane.
+    ForEachItemWithScratch(
+        kCells, ThreadCount(),
+        [] {
+            auto scratch = std::make_unique<TBWImage>();
+            scratch->SetSize(kScratchSide, kScratchSide);
+            return scratch;
+        },
+        [&](std::unique_ptr<TBWImage>& scratch, int32_t i) {
+            for (int32_t j = 0; j < kCells; ++j) {
+                const double xc = (j + 0.5) * cellW;
+                const double yc = (i + 0.5) * cellH;
+                const double angle = std::atan2(yc - cy, xc - cx) * 57.29577951308232;
+                // A single-pixel image has no half diagonal: every cell is its centre.
+                const double rho = radius > 0.0 ? std::hypot(xc - cx, yc - cy) / radius : 0.0;
+                DrawComaKernel(*scratch, angle, spread, lengthFactor * rho * rho * rho - 0.5, fading);
+                KernelItemsFromPlane(Cells[i * kCells + j], width, *scratch);
+            }
+        });
     KernelItemsIdentity(Cells[kCentreCell * kCells + kCentreCell]);
 }
 
