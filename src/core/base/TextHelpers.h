@@ -25,6 +25,8 @@ std::string_view TrimText(std::string_view text);
 std::string_view TrimRightText(std::string_view text);
 // "a" to "z" made upper case; every other character stays as it is.
 std::string UpperCaseAscii(std::string_view text);
+// "A" to "Z" made lower case; every other character stays as it is.
+std::string LowerCaseAscii(std::string_view text);
 // The first character, when it is "a" to "z", becomes upper case.
 void CapitalizeFirst(std::string& text);
 // Every "&" removed (menu accelerator marks; "&&" disappears as well).

@@ -25,6 +25,22 @@ double NowUTC()
            static_cast<double>(msOfDay) / kMsPerDay;
 }
 
+double NowLocal()
+{
+    using namespace std::chrono;
+    const auto now = floor<milliseconds>(system_clock::now());
+    const std::time_t seconds = system_clock::to_time_t(now);
+    tzset();
+    std::tm local{};
+    const double offset = localtime_r(&seconds, &local) ? static_cast<double>(local.tm_gmtoff) : 0.0;
+    // The offset belongs to the same reading, so the day never changes a
+    // millisecond early or late around midnight.
+    const auto day = floor<days>(now);
+    const auto msOfDay = (now - day).count();
+    return static_cast<double>(day.time_since_epoch().count()) + kDaysFrom1899To1970 +
+           (static_cast<double>(msOfDay) / 1000.0 + offset) / kSecondsPerDay;
+}
+
 double NowUTCJulian()
 {
     return DateTimeToJulian(NowUTC());

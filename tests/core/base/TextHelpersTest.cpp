@@ -49,6 +49,8 @@ TEST(TextHelpers, UpperCaseAsciiLeavesOtherCharacters)
 {
     EXPECT_EQ(UpperCaseAscii("naxis1 = été"), "NAXIS1 = éTé");
     EXPECT_EQ(UpperCaseAscii(""), "");
+    EXPECT_EQ(LowerCaseAscii("D64_SXVH.SO ÉTÉ"), "d64_sxvh.so ÉtÉ");
+    EXPECT_EQ(LowerCaseAscii(""), "");
 }
 
 TEST(TextHelpers, CapitalizeFirstTouchesOnlyALeadingLowerCaseLetter)

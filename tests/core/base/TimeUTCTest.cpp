@@ -81,5 +81,18 @@ TEST(TimeUTC, LocalUTCOffsetFollowsTheTimeZone)
     }
 }
 
+TEST(TimeUTC, NowLocalIsNowUTCShiftedByTheZone)
+{
+    for (const char* zone : {"UTC0", "YYY-5:30", "EST5"}) {
+        ScopedTimeZone scoped(zone);
+        const double before = NowUTC();
+        const double local = NowLocal();
+        const double after = NowUTC();
+        const double offset = LocalUTCOffset();
+        EXPECT_GE(local - offset, before - 1e-9) << zone;
+        EXPECT_LE(local - offset, after + 1e-9) << zone;
+    }
+}
+
 } // namespace
 } // namespace ov

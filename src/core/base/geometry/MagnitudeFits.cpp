@@ -16,7 +16,7 @@ const double kStandardSlope = -2.5 / std::numbers::ln10;
 
 bool IsMeasuredReference(const TStarItem& star)
 {
-    return star.PhotoRef != 0 && star.Flux > 0.0;
+    return star.PhotoRef && star.Flux > 0.0;
 }
 
 } // namespace
@@ -30,13 +30,13 @@ int32_t StarListMagFitSums(const TStarList& stars, TGaussMatrix2& matrix, TGauss
         const TStarItem& star = *stars.GetItem(i);
         if (!IsMeasuredReference(star)) continue;
         x.push_back(std::log(star.Flux));
-        y.push_back(star.CatMag);
+        y.push_back(star.Mag);
         last = &star;
     }
     if (x.size() == 1) {
         // One magnitude brighter is 100^0.2 times the flux.
         x.push_back(std::log(last->Flux * std::pow(100.0, 0.2)));
-        y.push_back(last->CatMag - 1.0);
+        y.push_back(last->Mag - 1.0);
     }
     const int32_t n = static_cast<int32_t>(x.size());
     LineFitSums(x.data(), y.data(), n, matrix, rhs);
@@ -65,7 +65,7 @@ bool FitMagnitudeZeroPoint(const TStarList& stars, double& zeroPoint, double& sl
     for (int32_t i = 0; i < stars.Count(); ++i) {
         const TStarItem& star = *stars.GetItem(i);
         if (!IsMeasuredReference(star)) continue;
-        sum += star.CatMag + 2.5 * std::log10(star.Flux);
+        sum += star.Mag + 2.5 * std::log10(star.Flux);
         ++n;
     }
     if (n == 0) return false;

@@ -18,12 +18,12 @@ void PlateFitNormals(double ra0, double dec0, const TStarList& stars, TGaussMatr
     double sxi = 0.0, seta = 0.0, sxxi = 0.0, sxeta = 0.0, syxi = 0.0, syeta = 0.0;
     for (int32_t i = 0; i < stars.Count(); ++i) {
         const TStarItem& star = *stars.GetItem(i);
-        if (star.AstroRef == 0) continue;
+        if (!star.AstroRef) continue;
         double xi = 0.0, eta = 0.0;
         EquatorialToStandard(star.RA * kRadPerDeg, star.Dec * kRadPerDeg, ra0 * kRadPerDeg, dec0 * kRadPerDeg,
                              xi, eta);
-        const double x = star.X;
-        const double y = star.Y;
+        const double x = star.Xc;
+        const double y = star.Yc;
         n += 1.0;
         sx += x;
         sy += y;
@@ -49,7 +49,7 @@ bool FitPlateConstants(double cx, double cy, const TStarList& stars, TPlateConst
     double dec0 = 0.0;
     for (int32_t i = 0; i < stars.Count(); ++i) {
         const TStarItem& star = *stars.GetItem(i);
-        if (star.AstroRef == 0) continue;
+        if (!star.AstroRef) continue;
         ra0 = star.RA;
         dec0 = star.Dec;
         break;

@@ -13,12 +13,13 @@ void TBWImage::SignalCentroid(double x, double y, double radius, double backgrou
     cy = y;
     if (!IsAllocated()) return;
     const double reach = radius + 1.0;
+    const double half = radius + 0.499;
     // The clamped bounds keep a NaN or far-off position from looping long:
     // such a position meets no pixel centre within reach.
-    const int32_t x0 = TruncSafe(std::floor(x - reach));
-    const int32_t x1 = TruncSafe(std::ceil(x + reach));
-    const int32_t y0 = TruncSafe(std::floor(y - reach));
-    const int32_t y1 = TruncSafe(std::ceil(y + reach));
+    const int32_t x0 = RoundClamped(x - half);
+    const int32_t x1 = RoundClamped(x + half);
+    const int32_t y0 = RoundClamped(y - half);
+    const int32_t y1 = RoundClamped(y + half);
     double total = 0.0;
     double sumX = 0.0;
     double sumY = 0.0;

@@ -22,6 +22,9 @@ namespace vcl {
 class TBitmap;
 }
 
+struct TStarItem;
+class TStarList;
+
 // The document image: what every command, filter, reader, writer and script
 // works on. A mono image is one plane, Main; a colour image has Main as its
 // green plane and Red and Blue, which exist together. Every plane refers to
@@ -678,6 +681,106 @@ public:
     // are written as the caller left them, up to the first END. The file
     // replaces FileName only once written completely; false on failure.
     bool SaveToFits(const std::string& fileName, bool compress);
+
+    // --- Stars (astrometry/StarMeasurement.cpp, StarSearch.cpp,
+    // StarStatistics.cpp, StarSharpness.cpp) ---
+    // Positions are (column, row) with pixel centres at whole numbers; values
+    // are grey values. Nothing here changes the image; several threads may
+    // measure different records on one image at once.
+
+    // Widths at half height above Level along the row and the column through
+    // the pixel; 0.5 and 0.5 on the outermost pixel ring.
+    void StarWidthsHV(int32_t column, int32_t row, double level, double& horizontal, double& vertical) const;
+    // The pixel is the brightest of its 7 x 7 square, stands K local noise
+    // units above the local sky with a neighbour above that in both axes,
+    // and both half-height widths lie within MinWidth..MaxWidth at an axis
+    // ratio within 1:4.
+    bool IsStarPeak(int32_t column, int32_t row, double minWidth, double maxWidth, double k) const;
+    // Moves the position towards the star centre along the longer diagonal
+    // arm, at most 3 passes; stays inside the image.
+    TPoint RecentrePeak(int32_t column, int32_t row, double background, double noise) const;
+    // Centroid of the 3 x 3 (5 x 5 from aperture 5) mirrored square above its
+    // own mean; the position itself when flat.
+    TBWImage::TCentroid WindowCentroid(int32_t column, int32_t row, int32_t aperture) const;
+    // Centroid of the values above Threshold within Radius, weighted by their
+    // excess; Signal is the summed excess.
+    TBWImage::TCentroid CircleCentroid(int32_t column, int32_t row, double radius, double threshold,
+                                       double& signal) const;
+    // Sum over the disc of Radius (at least 1) with fractional edge pixels,
+    // Background standing in for pixels outside; Area is pi r^2 within the
+    // two sampled areas.
+    void ApertureSum(double x, double y, double radius, double background, double& area, double& sum) const;
+    // Sum - Background x Area within Area .. 1e12, per pixel when asked.
+    double ApertureSignal(double x, double y, double radius, double background, bool perPixel) const;
+    // Measures Star in place from its X, Y, Aperture, Gap and Ring (and its
+    // Background when not measured here): centroid, background, flux, S/N,
+    // PSNR, FWHM, roundness, RA/Dec and magnitude. Raises "Calcstar -
+    // Undefined background value" when asked to keep a background never
+    // measured.
+    void CalcStar(TStarItem& star, bool measureBackground, bool iterative, bool recentre, bool growAperture,
+                  double noiseVariance, double gain) const;
+
+    // New lists that the caller owns, sorted by Flux. N stars spread over
+    // the image, with the given ADU maximum and FWHM range (kStarNotGiven:
+    // the defaults); SkipTop leaves out the first 22 % of the rows.
+    std::unique_ptr<TStarList> FindStars(int32_t n, double aduMax, double fwhmMin, double fwhmMax,
+                                         bool skipTop) const;
+    std::unique_ptr<TStarList> FindStarsDefault(int32_t n, bool skipTop) const;
+    // CentreOnly keeps the middle half of both axes; Spread spreads them.
+    std::unique_ptr<TStarList> FindStarsInCentre(int32_t n, bool centreOnly, bool spread) const;
+    // Measured twice by CalcStar (variance 0, gain 3.5); S/N at least 1.5.
+    std::unique_ptr<TStarList> FindMeasuredStars(int32_t n, bool growAperture) const;
+    // With the star options' apertures, gain and noise; S/N within the limits.
+    std::unique_ptr<TStarList> FindStarsWithOptions(int32_t n, double fwhmMin, double fwhmMax, double snMin,
+                                                    double snMax, double aduMax, double roundnessLimit) const;
+    // Flux is the peak value; stars whose peak is not above Level are left out.
+    std::unique_ptr<TStarList> FindStarsAbovePeak(int32_t n, double level) const;
+    // The rounded centroid of the brightest star away from the edges and,
+    // for the first, without two pixels at Saturation; (-1, -1) when none.
+    TPoint FindBrightestUnsaturatedStar(double snFactor, double saturation) const;
+    // Without a star, the pixel that stands out most from its surroundings,
+    // or the image centre.
+    TPoint FindBrightestStar(double snFactor) const;
+    // Stars of a PSNR of at least 25 (SN and PSNR both hold it) into List
+    // (cleared first); true when there are any.
+    bool FindStarsByPSNR(TStarList& list) const;
+
+    struct TStarStatistics
+    {
+        double FWHM = 0.0;
+        double PSNR = 0.0;
+        double Roundness = 0.0;
+        double Angle = 0.0;
+        // The stars measured; 0 when the figures are not usable.
+        int32_t Count = 0;
+    };
+    // Figures of star K (below 1: the middle one) of FindMeasuredStars(50)
+    // after sorting by each; with the mean position angle when asked.
+    TStarStatistics MeasureStarStatistics(int32_t k, bool withAngle) const;
+    // The AIRMASS card, else from the centre's altitude at JD at the
+    // observatory; 0 when unknown.
+    double GetAirmass(double jd) const;
+    // Arcseconds: the pixel scale times 0.23 at PSNR 35 falling to 0.04 at 60.
+    double PositionUncertainty(const TStarItem& star) const;
+
+    // Mean of the four bilinear grey values at (X +- 0.25, Y +- 0.25).
+    float SuperSample(double x, double y) const;
+    // Half-height widths above Level at a sub-pixel position: along the row
+    // and the column, or with Eight the mean of the middle two of four axes
+    // in both. 0.5 and 0.5 within a pixel of the border.
+    void StarWidthsSubPixel(double x, double y, double level, bool eight, double& width1,
+                            double& width2) const;
+    // Twice the signal-weighted mean distance from (X, Y) within Radius; 20
+    // when there is no signal.
+    double StarMeanDiameter(double x, double y, double background, double radius) const;
+    // Sharpness from 0 (poor) to 1: by width, by mean radius, by light
+    // concentration. Raw leaves out the noise correction.
+    double StarQualityByWidth(double x, double y, double background, bool raw) const;
+    double StarQualityByRadius(double x, double y, double background, bool raw) const;
+    double StarQualityByConcentration(double x, double y, double background, bool wide, bool lowNoise) const;
+    // Kind 0 by width, 1 by radius, 2 by wide concentration, 3 by
+    // concentration; Flag is Raw (0, 1) or LowNoise (2, 3). 0 for other kinds.
+    double StarQuality(double x, double y, double background, int32_t kind, bool flag) const;
 
 private:
     static int32_t NextSerial();

@@ -12,6 +12,7 @@
 namespace ov {
 
 class TAMask;
+class TStarList;
 struct Bilinear4;
 
 // One plane of 32-bit float pixels, row after row with no gap: pixel (x, y)
@@ -183,11 +184,29 @@ public:
     void CopyRegionTo(TBWImage& target, int32_t x0, int32_t y0) const;
 
     // The centroid (CX, CY) of the signal above Background near (X, Y): over
-    // the pixels whose centre lies within Radius + 1 of (X, Y), read mirrored
-    // at the edges, each weighted 1 up to distance Radius and falling linearly
-    // to 0 over the next pixel; pixels below Background count nothing. (X, Y)
-    // itself when there is no signal (or no pixels).
+    // the pixels of the square Round(X -+ (Radius + 0.499)), Round(Y -+
+    // (Radius + 0.499)) whose centre lies within Radius + 1 of (X, Y), read
+    // mirrored at the edges, each weighted 1 up to distance Radius and
+    // falling linearly to 0 over the next pixel; pixels below Background
+    // count nothing. (X, Y) itself when there is no signal (or no pixels).
     void SignalCentroid(double x, double y, double radius, double background, double& cx, double& cy) const;
+
+    // ---- Stars on one plane (astrometry/StarSearch.cpp, StarSharpness.cpp) ----
+
+    // Deletes, last first, the stars of List with at least two of the nine
+    // mirrored pixels around the rounded centroid at Level; nothing for a
+    // Level not above 0.
+    void DeleteSaturatedStars(TStarList& list, double level) const;
+    // The brightest pixel of the mirrored 5 x 5 square, starting from the
+    // centre; only a strictly higher value moves it.
+    TPoint PeakIn5x5(int32_t column, int32_t row) const;
+    // The direction of a star's elongation: of the angles -85, -80 .. 90
+    // degrees, the one whose two bilinear samples at distance
+    // (FWHM / 2 + 0.5) x 1.1 on either side sum highest (the first on ties).
+    double StarPositionAngle(double x, double y, double fwhm) const;
+    // The mean elongation of List's stars; angles near +-90 are averaged by
+    // size, their sign decided by a vote when Vote. 0 for an empty list.
+    double MeanStarPositionAngle(const TStarList& list, bool vote) const;
 
     // Sets the kGuardFloats after the last pixel to 0 (before sums).
     void FillGuard();

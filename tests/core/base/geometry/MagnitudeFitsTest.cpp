@@ -17,15 +17,15 @@ TStarItem Reference(double flux, double mag)
 {
     TStarItem s;
     s.Flux = flux;
-    s.CatMag = mag;
-    s.PhotoRef = 1;
+    s.Mag = mag;
+    s.PhotoRef = true;
     return s;
 }
 
 TStarItem Unflagged(double flux, double mag)
 {
     TStarItem s = Reference(flux, mag);
-    s.PhotoRef = 0;
+    s.PhotoRef = false;
     return s;
 }
 

@@ -40,10 +40,10 @@ TPlateConstants MakePlate(double ra0, double dec0, double cx, double cy, double 
 TStarItem StarAt(const TPlateConstants& plate, float x, float y, bool astrometric = true)
 {
     TStarItem s;
-    s.X = x;
-    s.Y = y;
+    s.Xc = x;
+    s.Yc = y;
     plate.PixelToSky(x, y, s.RA, s.Dec);
-    s.AstroRef = astrometric ? 1 : 0;
+    s.AstroRef = astrometric;
     return s;
 }
 
@@ -90,21 +90,21 @@ TEST(PlateFitNormals, SumsOverTheAstrometricReferences)
     // point itself (xi = eta = 0) and two stars on the axes.
     TStarList stars;
     TStarItem s;
-    s.AstroRef = 1;
-    s.X = 2.0f;
-    s.Y = 3.0f;
+    s.AstroRef = true;
+    s.Xc = 2.0f;
+    s.Yc = 3.0f;
     stars.Add(s);
-    s.X = 5.0f;
-    s.Y = -1.0f;
+    s.Xc = 5.0f;
+    s.Yc = -1.0f;
     s.RA = 1.0; // xi = tan 1 deg, eta = 0
     stars.Add(s);
-    s.X = -4.0f;
-    s.Y = 0.5f;
+    s.Xc = -4.0f;
+    s.Yc = 0.5f;
     s.RA = 0.0;
     s.Dec = 2.0; // xi = 0, eta = tan 2 deg
     stars.Add(s);
-    s.AstroRef = 0;
-    s.X = 1000.0f;
+    s.AstroRef = false;
+    s.Xc = 1000.0f;
     stars.Add(s);
     TGaussMatrix4 m{};
     TGaussRhs4 rhs{};
@@ -168,7 +168,7 @@ TEST(FitPlateConstants, RecoversASyntheticField)
         for (int32_t i = 0; i < stars.Count(); ++i) {
             const TStarItem& s = *stars.GetItem(i);
             double ra = 0.0, dec = 0.0;
-            fit.PixelToSky(s.X, s.Y, ra, dec);
+            fit.PixelToSky(s.Xc, s.Yc, ra, dec);
             worst = std::max(worst, Separation(ra * kRad, dec * kRad, s.RA * kRad, s.Dec * kRad));
         }
         EXPECT_LT(worst, c.tolerance) << c.name;
@@ -195,7 +195,7 @@ TEST(FitPlateConstants, LaterRoundsRunAboutTheSkyPositionOfTheGivenPixel)
     // right, but they still place the stars within a fraction of a pixel.
     for (int32_t i = 0; i < stars.Count(); ++i) {
         const TStarItem& s = *stars.GetItem(i);
-        fit.PixelToSky(s.X, s.Y, ra, dec);
+        fit.PixelToSky(s.Xc, s.Yc, ra, dec);
         EXPECT_LT(Separation(ra * kRad, dec * kRad, s.RA * kRad, s.Dec * kRad), 0.1 * 1e-5) << i;
     }
 }
@@ -263,7 +263,7 @@ TEST(FitPlateConstants, AFailedLaterRoundKeepsTheLastGoodConstants)
     for (int32_t i = 0; i < stars.Count(); ++i) {
         const TStarItem& s = *stars.GetItem(i);
         double ra = 0.0, dec = 0.0;
-        fit.PixelToSky(s.X, s.Y, ra, dec);
+        fit.PixelToSky(s.Xc, s.Yc, ra, dec);
         EXPECT_LT(Separation(ra * kRad, dec * kRad, s.RA * kRad, s.Dec * kRad), 0.1 * 1e-5) << i;
     }
 }
