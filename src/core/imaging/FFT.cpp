@@ -167,47 +167,41 @@ TRoots BlockRoots(const double* w, int32_t k, double sign)
             _mm_set1_pd(sign * w2i), _mm_set1_pd(w3r),        _mm_set1_pd(sign * w3i)};
 }
 
-// Count blocks of 4L values from A, block indices KFirst on: the forward
-// radix-4 butterflies.
-void ForwardStep(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w)
+struct TQuad
 {
-    for (int32_t b = 0; b < count; ++b) {
-        const int32_t k = kFirst + b;
-        double* p0 = a + 8 * static_cast<int64_t>(l) * b;
-        double* p1 = p0 + 2 * l;
-        double* p2 = p1 + 2 * l;
-        double* p3 = p2 + 2 * l;
-        if (k == 0) {
-            for (int32_t j = 0; j < 2 * l; j += 2) {
-                const V a0 = _mm_loadu_pd(p0 + j), a1 = _mm_loadu_pd(p1 + j);
-                const V a2 = _mm_loadu_pd(p2 + j), a3 = _mm_loadu_pd(p3 + j);
-                const V s02 = _mm_add_pd(a0, a2), d02 = _mm_sub_pd(a0, a2);
-                const V s13 = _mm_add_pd(a1, a3), d13 = MulI(_mm_sub_pd(a1, a3));
-                _mm_storeu_pd(p0 + j, _mm_add_pd(s02, s13));
-                _mm_storeu_pd(p1 + j, _mm_sub_pd(s02, s13));
-                _mm_storeu_pd(p2 + j, _mm_add_pd(d02, d13));
-                _mm_storeu_pd(p3 + j, _mm_sub_pd(d02, d13));
-            }
-            continue;
-        }
-        const TRoots r = BlockRoots(w, k, 1.0);
-        for (int32_t j = 0; j < 2 * l; j += 2) {
-            const V a0 = _mm_loadu_pd(p0 + j);
-            const V q1 = CMul(_mm_loadu_pd(p1 + j), r.W1r, r.W1i);
-            const V q2 = CMul(_mm_loadu_pd(p2 + j), r.W2r, r.W2i);
-            const V q3 = CMul(_mm_loadu_pd(p3 + j), r.W3r, r.W3i);
-            const V s02 = _mm_add_pd(a0, q2), d02 = _mm_sub_pd(a0, q2);
-            const V s13 = _mm_add_pd(q1, q3), d13 = MulI(_mm_sub_pd(q1, q3));
-            _mm_storeu_pd(p0 + j, _mm_add_pd(s02, s13));
-            _mm_storeu_pd(p1 + j, _mm_sub_pd(s02, s13));
-            _mm_storeu_pd(p2 + j, _mm_add_pd(d02, d13));
-            _mm_storeu_pd(p3 + j, _mm_sub_pd(d02, d13));
-        }
-    }
+    V A0, A1, A2, A3;
+};
+
+// The forward radix-4 butterfly on values already multiplied by their roots.
+inline TQuad Forward(V a0, V a1, V a2, V a3)
+{
+    const V s02 = _mm_add_pd(a0, a2), d02 = _mm_sub_pd(a0, a2);
+    const V s13 = _mm_add_pd(a1, a3), d13 = MulI(_mm_sub_pd(a1, a3));
+    return {_mm_add_pd(s02, s13), _mm_sub_pd(s02, s13), _mm_add_pd(d02, d13), _mm_sub_pd(d02, d13)};
 }
 
-// The conjugate transpose of ForwardStep.
-void InverseStep(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w)
+inline TQuad ForwardTwisted(V a0, V a1, V a2, V a3, const TRoots& r)
+{
+    return Forward(a0, CMul(a1, r.W1r, r.W1i), CMul(a2, r.W2r, r.W2i), CMul(a3, r.W3r, r.W3i));
+}
+
+// Its conjugate transpose, before the roots.
+inline TQuad Inverse(V c0, V c1, V c2, V c3)
+{
+    const V s01 = _mm_add_pd(c0, c1), d01 = _mm_sub_pd(c0, c1);
+    const V s23 = _mm_add_pd(c2, c3), d23 = MulI(_mm_sub_pd(c2, c3));
+    return {_mm_add_pd(s01, s23), _mm_sub_pd(d01, d23), _mm_sub_pd(s01, s23), _mm_add_pd(d01, d23)};
+}
+
+inline TQuad InverseTwisted(V c0, V c1, V c2, V c3, const TRoots& r)
+{
+    const TQuad q = Inverse(c0, c1, c2, c3);
+    return {q.A0, CMul(q.A1, r.W1r, r.W1i), CMul(q.A2, r.W2r, r.W2i), CMul(q.A3, r.W3r, r.W3i)};
+}
+
+// Count blocks of 4L values from A, block indices KFirst on: the forward
+// radix-4 butterflies, or their conjugate transposes. Block 0's roots are 1.
+template <bool kForward> void Step(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w)
 {
     for (int32_t b = 0; b < count; ++b) {
         const int32_t k = kFirst + b;
@@ -215,29 +209,19 @@ void InverseStep(double* a, int32_t l, int32_t kFirst, int32_t count, const doub
         double* p1 = p0 + 2 * l;
         double* p2 = p1 + 2 * l;
         double* p3 = p2 + 2 * l;
-        if (k == 0) {
-            for (int32_t j = 0; j < 2 * l; j += 2) {
-                const V c0 = _mm_loadu_pd(p0 + j), c1 = _mm_loadu_pd(p1 + j);
-                const V c2 = _mm_loadu_pd(p2 + j), c3 = _mm_loadu_pd(p3 + j);
-                const V s01 = _mm_add_pd(c0, c1), d01 = _mm_sub_pd(c0, c1);
-                const V s23 = _mm_add_pd(c2, c3), d23 = MulI(_mm_sub_pd(c2, c3));
-                _mm_storeu_pd(p0 + j, _mm_add_pd(s01, s23));
-                _mm_storeu_pd(p1 + j, _mm_sub_pd(d01, d23));
-                _mm_storeu_pd(p2 + j, _mm_sub_pd(s01, s23));
-                _mm_storeu_pd(p3 + j, _mm_add_pd(d01, d23));
-            }
-            continue;
-        }
-        const TRoots r = BlockRoots(w, k, -1.0);
+        const TRoots r = BlockRoots(w, k, kForward ? 1.0 : -1.0);
         for (int32_t j = 0; j < 2 * l; j += 2) {
-            const V c0 = _mm_loadu_pd(p0 + j), c1 = _mm_loadu_pd(p1 + j);
-            const V c2 = _mm_loadu_pd(p2 + j), c3 = _mm_loadu_pd(p3 + j);
-            const V s01 = _mm_add_pd(c0, c1), d01 = _mm_sub_pd(c0, c1);
-            const V s23 = _mm_add_pd(c2, c3), d23 = MulI(_mm_sub_pd(c2, c3));
-            _mm_storeu_pd(p0 + j, _mm_add_pd(s01, s23));
-            _mm_storeu_pd(p1 + j, CMul(_mm_sub_pd(d01, d23), r.W1r, r.W1i));
-            _mm_storeu_pd(p2 + j, CMul(_mm_sub_pd(s01, s23), r.W2r, r.W2i));
-            _mm_storeu_pd(p3 + j, CMul(_mm_add_pd(d01, d23), r.W3r, r.W3i));
+            const V x0 = _mm_loadu_pd(p0 + j), x1 = _mm_loadu_pd(p1 + j);
+            const V x2 = _mm_loadu_pd(p2 + j), x3 = _mm_loadu_pd(p3 + j);
+            TQuad q;
+            if (kForward)
+                q = k == 0 ? Forward(x0, x1, x2, x3) : ForwardTwisted(x0, x1, x2, x3, r);
+            else
+                q = k == 0 ? Inverse(x0, x1, x2, x3) : InverseTwisted(x0, x1, x2, x3, r);
+            _mm_storeu_pd(p0 + j, q.A0);
+            _mm_storeu_pd(p1 + j, q.A1);
+            _mm_storeu_pd(p2 + j, q.A2);
+            _mm_storeu_pd(p3 + j, q.A3);
         }
     }
 }
@@ -249,36 +233,27 @@ struct TSteps
 {
     bool Avx2;
 
-    void Forward(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w) const
+    template <bool kForward>
+    void Run(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w) const
     {
-        if (!Avx2) return ForwardStep(a, l, kFirst, count, w);
-        if (l >= 2) return fft::ForwardStepAvx2(a, l, kFirst, count, w);
+        if (!Avx2) return Step<kForward>(a, l, kFirst, count, w);
+        if (l >= 2)
+            return kForward ? fft::ForwardStepAvx2(a, l, kFirst, count, w)
+                            : fft::InverseStepAvx2(a, l, kFirst, count, w);
         // Blocks of four go two at a time; block 0 (no roots) and an odd
         // last one take the one-block step.
         int32_t b = 0;
         if (kFirst == 0) {
-            ForwardStep(a, 1, 0, 1, w);
+            Step<kForward>(a, 1, 0, 1, w);
             b = 1;
         }
         const int32_t pairs = (count - b) / 2;
-        fft::ForwardPairsAvx2(a + 8 * b, kFirst + b, pairs, w);
+        if (kForward)
+            fft::ForwardPairsAvx2(a + 8 * b, kFirst + b, pairs, w);
+        else
+            fft::InversePairsAvx2(a + 8 * b, kFirst + b, pairs, w);
         b += 2 * pairs;
-        if (b < count) ForwardStep(a + 8 * b, 1, kFirst + b, count - b, w);
-    }
-
-    void Inverse(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w) const
-    {
-        if (!Avx2) return InverseStep(a, l, kFirst, count, w);
-        if (l >= 2) return fft::InverseStepAvx2(a, l, kFirst, count, w);
-        int32_t b = 0;
-        if (kFirst == 0) {
-            InverseStep(a, 1, 0, 1, w);
-            b = 1;
-        }
-        const int32_t pairs = (count - b) / 2;
-        fft::InversePairsAvx2(a + 8 * b, kFirst + b, pairs, w);
-        b += 2 * pairs;
-        if (b < count) InverseStep(a + 8 * b, 1, kFirst + b, count - b, w);
+        if (b < count) Step<kForward>(a + 8 * b, 1, kFirst + b, count - b, w);
     }
 };
 
@@ -318,13 +293,13 @@ void ForwardStages(double* a, int32_t m, const double* w)
     const int32_t local = FirstLocalBlocks(m);
     if (odd) HalvesStep(a, m);
     for (int32_t blocks = odd ? 2 : 1; blocks < local; blocks *= 4)
-        steps.Forward(a, m / (4 * blocks), 0, blocks, w);
+        steps.Run<true>(a, m / (4 * blocks), 0, blocks, w);
     if (local >= m) return;
     const int32_t size = m / local;
     for (int32_t k = 0; k < local; ++k) {
         double* base = a + 2 * static_cast<int64_t>(size) * k;
         for (int32_t sub = 1; sub < size; sub *= 4)
-            steps.Forward(base, size / (4 * sub), k * sub, sub, w);
+            steps.Run<true>(base, size / (4 * sub), k * sub, sub, w);
     }
 }
 
@@ -338,11 +313,11 @@ void InverseStages(double* a, int32_t m, const double* w)
         for (int32_t k = 0; k < local; ++k) {
             double* base = a + 2 * static_cast<int64_t>(size) * k;
             for (int32_t sub = size / 4; sub >= 1; sub /= 4)
-                steps.Inverse(base, size / (4 * sub), k * sub, sub, w);
+                steps.Run<false>(base, size / (4 * sub), k * sub, sub, w);
         }
     }
     for (int32_t blocks = local / 4; blocks >= (odd ? 2 : 1); blocks /= 4)
-        steps.Inverse(a, m / (4 * blocks), 0, blocks, w);
+        steps.Run<false>(a, m / (4 * blocks), 0, blocks, w);
     if (odd) HalvesStep(a, m);
 }
 

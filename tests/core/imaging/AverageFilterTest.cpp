@@ -113,26 +113,20 @@ TEST(AverageFilter, ThreadsDoNotChangeTheResultAndColourPlanesFollow)
 // A cancel stops the rows but the blend still runs.
 TEST(AverageFilter, CancelStillBlends)
 {
-    TAImage source, dest;
-    test::MakeBlank(source, 30, 60, true);
-    FillRandom(source, 4);
-    test::MakeBlank(dest, 30, 60, true);
-    dest.Main->Fill(-1.0f);
-    dest.Red->Fill(-2.0f);
-    dest.Mask.Allocate();
-    dest.Mask.Fill(65535);
-    dest.Mask.SetValue(5, 50, 0);
+    test::TMaskedScene scene(30, 60, 4, 5, 50, false);
     bool done = true;
     {
         const test::TThreadsGuard threads(false);
         const test::TCancelAfter cancel(3);
-        done = AverageFilter(dest, &source, 3, false);
+        done = AverageFilter(scene.Dest, &scene.Source, 3, false);
     }
     EXPECT_FALSE(done);
-    EXPECT_EQ(dest.Main->GetPixel(5, 50), source.Main->GetPixel(5, 50));
-    EXPECT_EQ(dest.Main->GetPixel(6, 50), -1.0f);
-    EXPECT_NEAR(dest.Main->GetPixel(6, 1), WindowMean(*source.Main, 6, 1, 3), 1e-3);
-    EXPECT_EQ(dest.Red->GetPixel(6, 1), -2.0f);
+    const TBWImage& source = *scene.Source.Main;
+    const TBWImage& dest = *scene.Dest.Main;
+    EXPECT_EQ(dest.GetPixel(5, 50), source.GetPixel(5, 50));
+    EXPECT_EQ(dest.GetPixel(6, 50), -1.0f);
+    EXPECT_NEAR(dest.GetPixel(6, 1), WindowMean(source, 6, 1, 3), 1e-3);
+    EXPECT_EQ(scene.Dest.Red->GetPixel(6, 1), -2.0f);
 }
 
 TEST(Average5, IsTheFiveByFiveMean)

@@ -129,29 +129,21 @@ TEST(Conv15FilterBW, LanesAndThreadsGiveTheSameResult)
 // plane.
 TEST(Conv15Filter, CancelSkipsTheBlendAndTheColourPlanes)
 {
-    TAImage source, dest;
-    test::MakeBlank(source, 40, 60, true);
-    FillRandom(source, 6);
-    test::MakeBlank(dest, 40, 60, true);
-    dest.Main->Fill(-1.0f);
-    dest.Red->Fill(-2.0f);
-    dest.Mask.Allocate();
-    dest.Mask.Fill(65535);
-    dest.Mask.SetValue(3, 2, 0);
+    test::TMaskedScene scene(40, 60, 6, 3, 2, false);
     TConvGrid g{};
     g[kCentre + 1] = 1.0f;
     bool done = true;
     {
         const test::TThreadsGuard threads(false);
         const test::TCancelAfter cancel(5);
-        done = Conv15Filter(dest, &source, g);
+        done = Conv15Filter(scene.Dest, &scene.Source, g);
     }
     EXPECT_FALSE(done);
     // Rows 0 .. 5 were computed and not blended: the unselected pixel holds
     // the result, not the source.
-    EXPECT_EQ(dest.Main->GetPixel(3, 2), source.Main->GetPixel(4, 2));
-    EXPECT_EQ(dest.Main->GetPixel(3, 50), -1.0f);
-    EXPECT_EQ(dest.Red->GetPixel(3, 2), -2.0f);
+    EXPECT_EQ(scene.Dest.Main->GetPixel(3, 2), scene.Source.Main->GetPixel(4, 2));
+    EXPECT_EQ(scene.Dest.Main->GetPixel(3, 50), -1.0f);
+    EXPECT_EQ(scene.Dest.Red->GetPixel(3, 2), -2.0f);
 }
 
 TEST(Conv15Filter, InPlaceAndColour)

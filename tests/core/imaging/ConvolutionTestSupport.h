@@ -5,7 +5,9 @@
 // comparisons with a tolerance.
 
 #include "app/ImageProgressHook.h"
+#include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "core/imaging/ImagingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,27 @@ inline std::vector<double> PixelsOf(const TBWImage& p)
 {
     return std::vector<double>(p.Data, p.Data + p.Count);
 }
+
+// A colour source of random values and a destination of its size whose main
+// plane is -1, red -2 and blue -3, so that untouched planes show. The
+// destination's mask selects only (X, Y) (Only), or everything but (X, Y).
+struct TMaskedScene
+{
+    TAImage Source;
+    TAImage Dest;
+    TMaskedScene(int32_t w, int32_t h, uint32_t seed, int32_t x, int32_t y, bool only)
+    {
+        MakeBlank(Source, w, h, true);
+        FillRandom(Source, seed);
+        MakeBlank(Dest, w, h, true);
+        Dest.Main->Fill(-1.0f);
+        Dest.Red->Fill(-2.0f);
+        Dest.Blue->Fill(-3.0f);
+        Dest.Mask.Allocate();
+        Dest.Mask.Fill(only ? 0 : 65535);
+        Dest.Mask.SetValue(x, y, only ? 65535 : 0);
+    }
+};
 
 // While it lives, the progress hook answers "cancel" from the report with a
 // position above 0 numbered Allowed + 1 on (reports at position 0, which

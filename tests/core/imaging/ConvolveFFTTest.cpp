@@ -212,52 +212,37 @@ TEST(ConvolveFFT128BW, OneThreadGivesTheSameAsMany)
 // the blend range unselected pixels take the source.
 TEST(ConvolveFFT128BW, SelectionLimitsTheWork)
 {
-    TAImage source, dest;
-    test::MakeBlank(source, 200, 600, false);
-    FillRandom(*source.Main, 8);
-    test::MakeBlank(dest, 200, 600, false);
-    dest.Main->Fill(-1.0f);
-    dest.Mask.Allocate();
-    dest.Mask.Fill(0);
-    for (int32_t x = 50; x < 150; ++x)
-        dest.Mask.SetValue(x, 300, 65535);
+    test::TMaskedScene scene(200, 600, 8, 100, 300, true);
+    const TBWImage& source = *scene.Source.Main;
+    TBWImage& dest = *scene.Dest.Main;
     TBWImage kernel;
     MakeKernelPlane(kernel, RandomKernel(5, 5, 9));
-    ASSERT_TRUE(ConvolveFFT128BW(*dest.Main, *source.Main, kernel, true, false));
-    EXPECT_EQ(dest.Main->GetPixel(10, 0), -1.0f);
-    EXPECT_EQ(dest.Main->GetPixel(10, 599), -1.0f);
-    EXPECT_EQ(dest.Main->GetPixel(10, 300), source.Main->GetPixel(10, 300));
-    EXPECT_EQ(dest.Main->GetPixel(100, 250), source.Main->GetPixel(100, 250));
-    EXPECT_NE(dest.Main->GetPixel(100, 300), source.Main->GetPixel(100, 300));
+    ASSERT_TRUE(ConvolveFFT128BW(dest, source, kernel, true, false));
+    EXPECT_EQ(dest.GetPixel(10, 0), -1.0f);
+    EXPECT_EQ(dest.GetPixel(10, 599), -1.0f);
+    EXPECT_EQ(dest.GetPixel(10, 300), source.GetPixel(10, 300));
+    EXPECT_EQ(dest.GetPixel(100, 250), source.GetPixel(100, 250));
+    EXPECT_NE(dest.GetPixel(100, 300), source.GetPixel(100, 300));
 }
 
 TEST(ConvolveFFT128, CancelStopsAfterTheMainPlaneAndStillBlends)
 {
-    TAImage source, dest;
-    test::MakeBlank(source, 400, 300, true);
-    FillRandom(source, 10);
-    test::MakeBlank(dest, 400, 300, true);
-    dest.Red->Fill(-2.0f);
-    dest.Blue->Fill(-3.0f);
-    dest.Main->Fill(-1.0f);
-    dest.Mask.Allocate();
-    dest.Mask.Fill(0);
-    dest.Mask.SetValue(200, 150, 65535);
+    test::TMaskedScene scene(400, 300, 10, 200, 150, true);
     TBWImage kernel;
     MakeKernelPlane(kernel, RandomKernel(5, 5, 11));
     bool done = true;
     {
         const test::TThreadsGuard threads(false);
         const test::TCancelAfter cancel(2);
-        done = ConvolveFFT128(dest, &source, kernel, true, false);
+        done = ConvolveFFT128(scene.Dest, &scene.Source, kernel, true, false);
     }
     EXPECT_FALSE(done);
     // The blend returned the unselected pixels of the rows around the
     // selection to the source, finished or not.
-    EXPECT_EQ(dest.Main->GetPixel(5, 150), source.Main->GetPixel(5, 150));
-    EXPECT_EQ(dest.Main->GetPixel(395, 150), source.Main->GetPixel(395, 150));
-    EXPECT_EQ(dest.Red->GetPixel(5, 150), -2.0f);
-    EXPECT_EQ(dest.Blue->GetPixel(5, 150), -3.0f);
+    EXPECT_EQ(scene.Dest.Main->GetPixel(5, 150), scene.Source.Main->GetPixel(5, 150));
+    EXPECT_EQ(scene.Dest.Main->GetPixel(395, 150), scene.Source.Main->GetPixel(395, 150));
+    EXPECT_EQ(scene.Dest.Red->GetPixel(5, 150), -2.0f);
+    EXPECT_EQ(scene.Dest.Blue->GetPixel(5, 150), -3.0f);
 }
 
 TEST(ConvolveFFT128, InPlaceWorksFromACopy)
@@ -418,24 +403,19 @@ TEST(ConvolveFFT64BW, LanesAndThreadsGiveTheSameResult)
 // source.
 TEST(ConvolveFFT64BW, SourceIsCopiedOutsideTheSelection)
 {
-    TAImage source, dest;
-    test::MakeBlank(source, 100, 400, false);
-    FillRandom(*source.Main, 33);
-    test::MakeBlank(dest, 100, 400, false);
-    dest.Main->Fill(-1.0f);
-    dest.Mask.Allocate();
-    dest.Mask.Fill(0);
-    dest.Mask.SetValue(50, 200, 65535);
+    test::TMaskedScene scene(100, 400, 33, 50, 200, true);
+    const TBWImage& source = *scene.Source.Main;
+    TBWImage& dest = *scene.Dest.Main;
     TBWImage kernel;
     PrepareKernel64(kernel, RandomKernel(7, 7, 34));
-    ConvolveFFT64BW(*dest.Main, *source.Main, kernel, 0, 0, false, false);
+    ConvolveFFT64BW(dest, source, kernel, 0, 0, false, false);
     for (int32_t y = 0; y < 400; ++y) {
         for (int32_t x = 0; x < 100; ++x) {
             if (x == 50 && y == 200) continue;
-            ASSERT_EQ(dest.Main->GetPixel(x, y), source.Main->GetPixel(x, y)) << x << " " << y;
+            ASSERT_EQ(dest.GetPixel(x, y), source.GetPixel(x, y)) << x << " " << y;
         }
     }
-    EXPECT_NE(dest.Main->GetPixel(50, 200), source.Main->GetPixel(50, 200));
+    EXPECT_NE(dest.GetPixel(50, 200), source.GetPixel(50, 200));
 }
 
 // The wrapper scales the caller's kernel and filters every colour plane, in
