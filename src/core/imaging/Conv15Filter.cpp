@@ -5,9 +5,11 @@
 #include "imaging/OperationFrame.h"
 #include "platform/Processor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
+#include <vector>
 
 namespace ov {
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int32_t kHalf = kGridSide / 2;
 constexpr double kNegligible = 1e-18;
+// Interior pixels per run of the vector forms.
+constexpr int32_t kRun = 1024;
 
 conv15::TGridRows GridRows(const TConvGrid& grid)
 {
@@ -56,40 +60,58 @@ float InteriorPixel(const float* window, int64_t stride, const conv15::TGridRows
     return static_cast<float>(acc * g.InvSum);
 }
 
-// Four interior pixels at a time, the same operations in each lane.
+// Four interior pixels at a time, the same operations in each lane, in the
+// order of InteriorRowAvx2.
 int32_t InteriorRowSse(const float* window, int64_t stride, int32_t count, const conv15::TGridRows& g,
-                       float* out)
+                       double* acc, float* out)
 {
-    const __m128d inv = _mm_set1_pd(g.InvSum);
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
-        for (int32_t r = 0; r < g.RowCount; ++r) {
-            const int32_t j = g.Rows[r];
-            const float* w = g.Weights + j * kGridSide;
-            const float* p = window + j * stride + i;
-            __m128 s = _mm_setzero_ps();
-            for (int32_t k = g.FirstColumn; k <= g.LastColumn; ++k)
-                s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + k)));
-            lo = _mm_add_pd(lo, _mm_cvtps_pd(s));
-            hi = _mm_add_pd(hi, _mm_cvtps_pd(_mm_movehl_ps(s, s)));
-        }
-        const __m128 a = _mm_cvtpd_ps(_mm_mul_pd(lo, inv));
-        const __m128 b = _mm_cvtpd_ps(_mm_mul_pd(hi, inv));
-        _mm_storeu_ps(out + i, _mm_movelh_ps(a, b));
-    }
-    return i;
-}
-
-// A pixel within 7 of the border: mirrored reads, all 15 columns, in double.
-float BorderPixel(const TBWImage& source, int32_t x, int32_t y, const conv15::TGridRows& g)
-{
-    double acc = 0.0;
+    const int32_t n = count / 4 * 4;
+    std::fill(acc, acc + n, 0.0);
     for (int32_t r = 0; r < g.RowCount; ++r) {
         const int32_t j = g.Rows[r];
         const float* w = g.Weights + j * kGridSide;
+        const float* p = window + j * stride;
+        for (int32_t i = 0; i < n; i += 4) {
+            __m128 s = _mm_setzero_ps();
+            for (int32_t k = g.FirstColumn; k <= g.LastColumn; ++k)
+                s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + i + k)));
+            _mm_storeu_pd(acc + i, _mm_add_pd(_mm_loadu_pd(acc + i), _mm_cvtps_pd(s)));
+            _mm_storeu_pd(acc + i + 2,
+                          _mm_add_pd(_mm_loadu_pd(acc + i + 2), _mm_cvtps_pd(_mm_movehl_ps(s, s))));
+        }
+    }
+    const __m128d inv = _mm_set1_pd(g.InvSum);
+    for (int32_t i = 0; i < n; i += 4) {
+        const __m128 a = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(acc + i), inv));
+        const __m128 b = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(acc + i + 2), inv));
+        _mm_storeu_ps(out + i, _mm_movelh_ps(a, b));
+    }
+    return n;
+}
+
+// The rows a border row's windows read (mirrored), for the used grid rows.
+struct TBorderRows
+{
+    const float* Row[kGridSide];
+    TBorderRows(const TBWImage& source, int32_t y, const conv15::TGridRows& g)
+    {
+        for (int32_t r = 0; r < g.RowCount; ++r)
+            Row[r] = source.PixelPtr(0, TBWImage::MirrorCoord(y + g.Rows[r] - kHalf, source.Height));
+    }
+};
+
+// A pixel within 7 of the border: mirrored reads, all 15 columns, in double.
+float BorderPixel(const TBWImage& source, const TBorderRows& rows, int32_t x, const conv15::TGridRows& g)
+{
+    int32_t columns[kGridSide];
+    for (int32_t k = 0; k < kGridSide; ++k)
+        columns[k] = TBWImage::MirrorCoord(x + k - kHalf, source.Width);
+    double acc = 0.0;
+    for (int32_t r = 0; r < g.RowCount; ++r) {
+        const float* w = g.Weights + g.Rows[r] * kGridSide;
+        const float* row = rows.Row[r];
         for (int32_t k = 0; k < kGridSide; ++k)
-            acc += static_cast<double>(w[k]) * source.GetPixelMirrored(x + k - kHalf, y + j - kHalf);
+            acc += static_cast<double>(w[k]) * row[columns[k]];
     }
     return static_cast<float>(acc * g.InvSum);
 }
@@ -104,24 +126,31 @@ bool Conv15FilterBW(TBWImage& dest, const TBWImage& source, const TConvGrid& gri
     const bool avx2 = platform::CPUHasAVX2() && platform::UseSSE();
     const int64_t stride = source.Width;
     RunRowWorkers(
-        dest, true, [] { return 0; },
-        [&](int, int32_t y, int32_t left, int32_t right) {
+        dest, true, [] { return std::vector<double>(kRun); },
+        [&](std::vector<double>& acc, int32_t y, int32_t left, int32_t right) {
             float* out = dest.PixelPtr(0, y);
+            const TBorderRows rows(source, y, g);
             const bool interiorRow = y >= kHalf && y <= source.Height - 1 - kHalf;
             const int32_t from = interiorRow ? std::max(left, kHalf) : right + 1;
             const int32_t to = interiorRow ? std::min(right, source.Width - 1 - kHalf) : right;
             for (int32_t x = left; x < std::min(from, right + 1); ++x)
-                out[x] = BorderPixel(source, x, y, g);
+                out[x] = BorderPixel(source, rows, x, g);
             if (from <= to) {
-                const float* window = source.PixelPtr(from - kHalf, y - kHalf);
-                const int32_t count = to - from + 1;
-                int32_t done = avx2 ? conv15::InteriorRowAvx2(window, stride, count, g, out + from) : 0;
-                done += InteriorRowSse(window + done, stride, count - done, g, out + from + done);
-                for (int32_t i = done; i < count; ++i)
-                    out[from + i] = InteriorPixel(window + i, stride, g);
+                // Runs short enough for the row sums to stay in the first-level
+                // cache.
+                for (int32_t x0 = from; x0 <= to; x0 += kRun) {
+                    const float* window = source.PixelPtr(x0 - kHalf, y - kHalf);
+                    const int32_t count = std::min(kRun, to - x0 + 1);
+                    int32_t done =
+                        avx2 ? conv15::InteriorRowAvx2(window, stride, count, g, acc.data(), out + x0) : 0;
+                    done +=
+                        InteriorRowSse(window + done, stride, count - done, g, acc.data(), out + x0 + done);
+                    for (int32_t i = done; i < count; ++i)
+                        out[x0 + i] = InteriorPixel(window + i, stride, g);
+                }
             }
             for (int32_t x = std::max(to + 1, from); x <= right; ++x)
-                out[x] = BorderPixel(source, x, y, g);
+                out[x] = BorderPixel(source, rows, x, g);
         });
     const bool done = ProgressHookFull();
     if (done) dest.MaskBlend(source);

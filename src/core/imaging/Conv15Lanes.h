@@ -25,9 +25,12 @@ struct TGridRows
 // Out[i] for Count output pixels whose window's first pixel (grid row 0,
 // column 0) is at Window + i in a plane of row length Stride: per grid row
 // the sum of weight x pixel in float, over the rows in double, times InvSum.
-// Returns how many it computed (a multiple of its lane count); the caller
-// computes the rest alone.
+// The grid rows are taken one after the other over the whole run, each
+// source row read once from left to right (the rows of a window lie a plane
+// row apart and would fight over the same cache sets), the row sums gathered
+// in Acc (Count doubles). Returns how many it computed (a multiple of its lane
+// count); the caller computes the rest alone.
 int32_t InteriorRowAvx2(const float* window, int64_t stride, int32_t count, const TGridRows& grid,
-                        float* out);
+                        double* acc, float* out);
 
 } // namespace ov::conv15

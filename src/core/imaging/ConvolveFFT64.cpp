@@ -115,12 +115,25 @@ struct TTiles
     }
 };
 
-// The destination value from the source, the filtered value and, in
-// adaptive mode, the weight.
-float Mixed(const TMix& mix, float src, float res, float w)
+// Count destination pixels of a row from the source and the filtered
+// values and, in adaptive mode, the structure of the tile (these pixels at
+// its row Ty from column Tx on).
+void MixRow(const TMix& mix, const float* src, const float* res, float* to, int32_t count,
+            const TStructure* structure, int32_t tx, int32_t ty)
 {
-    if (mix.Adaptive) return mix.Highpass ? src + w * (res - src) : res + w * (src - res);
-    return mix.C > 0.0f ? res + mix.C * (src - res) : res;
+    if (!mix.Adaptive) {
+        if (mix.C > 0.0f) {
+            for (int32_t i = 0; i < count; ++i)
+                to[i] = res[i] + mix.C * (src[i] - res[i]);
+        } else {
+            std::copy(res, res + count, to);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const float w = std::min(mix.Vx * structure->Around(tx + i, ty), mix.Vy) + mix.Vz;
+        to[i] = mix.Highpass ? src[i] + w * (res[i] - src[i]) : res[i] + w * (src[i] - res[i]);
+    }
 }
 
 } // namespace
@@ -177,16 +190,8 @@ void ConvolveFFT64BW(TBWImage& dest, const TBWImage& source, const TBWImage& ker
                     const int32_t yEnd = std::min(g + kTileSide - 1 - r, dest.Height - 1);
                     const int32_t xEnd = std::min(k + kTileSide - 1 - r, dest.Width - 1);
                     for (int32_t y = g + r; y <= yEnd; ++y) {
-                        const float* res = t + (y - g) * kTileSide;
-                        const float* src = source.PixelPtr(0, y);
-                        float* to = dest.PixelPtr(0, y);
-                        for (int32_t x = k + r; x <= xEnd; ++x) {
-                            float weight = 0.0f;
-                            if (mix.Adaptive)
-                                weight =
-                                    std::min(mix.Vx * w.Structure->Around(x - k, y - g), mix.Vy) + mix.Vz;
-                            to[x] = Mixed(mix, src[x], res[x - k], weight);
-                        }
+                        MixRow(mix, source.PixelPtr(k + r, y), t + (y - g) * kTileSide + r,
+                               dest.PixelPtr(k + r, y), xEnd - k - r + 1, w.Structure.get(), r, y - g);
                     }
                 }
             });
