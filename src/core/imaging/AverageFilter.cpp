@@ -3,12 +3,14 @@
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/image/TAImage.h"
+#include "imaging/ConvolutionLanes.h"
+#include "imaging/ConvolutionLines.h"
 #include "imaging/OperationFrame.h"
+#include "platform/Processor.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace ov {
 
@@ -45,28 +47,15 @@ std::vector<float> DiscWeights(int32_t n)
     return k;
 }
 
-// The weighted sum of the window whose first pixel is P (rows Stride apart),
-// row by row in float; WindowSum4 for four neighbouring windows at once.
-template <bool kSquare> float WindowSum(const float* p, int64_t stride, int32_t n, const float* k)
+// The sum of the window whose first pixel is P (rows Stride apart), row by
+// row in float, weighted by K (row-major) or all 1 when K is null.
+float WindowSum(const float* p, int64_t stride, int32_t n, const float* k)
 {
     float s = 0.0f;
     for (int32_t j = 0; j < n; ++j) {
         const float* row = p + j * stride;
         for (int32_t i = 0; i < n; ++i)
-            s += kSquare ? row[i] : k[j * n + i] * row[i];
-    }
-    return s;
-}
-
-template <bool kSquare> __m128 WindowSum4(const float* p, int64_t stride, int32_t n, const float* k)
-{
-    __m128 s = _mm_setzero_ps();
-    for (int32_t j = 0; j < n; ++j) {
-        const float* row = p + j * stride;
-        for (int32_t i = 0; i < n; ++i) {
-            const __m128 v = _mm_loadu_ps(row + i);
-            s = _mm_add_ps(s, kSquare ? v : _mm_mul_ps(_mm_set1_ps(k[j * n + i]), v));
-        }
+            s += k == nullptr ? row[i] : k[j * n + i] * row[i];
     }
     return s;
 }
@@ -84,28 +73,37 @@ float MirroredSum(const TBWImage& source, int32_t x, int32_t y, int32_t n, const
     return s;
 }
 
-template <bool kSquare>
-void AverageRow(const TBWImage& source, float* out, int32_t y, int32_t left, int32_t right, int32_t n,
-                const float* k)
+// The buffers of one participant: the weights (empty for the square) and
+// the running sums of a run.
+struct TMeanScratch
 {
+    std::vector<float> Kernel;
+    std::vector<float> Sums = std::vector<float>(convlanes::kRun);
+};
+
+void AverageRow(const TBWImage& source, float* out, int32_t y, int32_t left, int32_t right, int32_t n,
+                TMeanScratch& scratch, bool avx2)
+{
+    const float* k = scratch.Kernel.empty() ? nullptr : scratch.Kernel.data();
     const int32_t b = n / 2;
     const float area = static_cast<float>(n * n);
     const bool rowInside = y - b >= 0 && y + b < source.Height;
     const int32_t from = rowInside ? std::max(left, b) : right + 1;
     const int32_t to = rowInside ? std::min(right, source.Width - 1 - b) : right;
-    int32_t x = left;
-    for (; x < std::min(from, right + 1); ++x)
+    for (int32_t x = left; x < std::min(from, right + 1); ++x)
         out[x] = MirroredSum(source, x, y, n, k) / area;
-    if (from <= to) {
-        const int64_t stride = source.Width;
-        const __m128 a4 = _mm_set1_ps(area);
-        for (; x + 3 <= to; x += 4)
-            _mm_storeu_ps(out + x,
-                          _mm_div_ps(WindowSum4<kSquare>(source.PixelPtr(x - b, y - b), stride, n, k), a4));
-        for (; x <= to; ++x)
-            out[x] = WindowSum<kSquare>(source.PixelPtr(x - b, y - b), stride, n, k) / area;
+    const int64_t stride = source.Width;
+    for (int32_t x0 = from; x0 <= to; x0 += convlanes::kRun) {
+        const float* window = source.PixelPtr(x0 - b, y - b);
+        const int32_t count = std::min(convlanes::kRun, to - x0 + 1);
+        float* sums = scratch.Sums.data();
+        int32_t done = avx2 ? convlanes::MeanRunAvx2(window, stride, count, n, k, sums, out + x0) : 0;
+        done += convlanes::MeanRun<convlanes::TLanes4>(window + done, stride, count - done, n, k, sums,
+                                                       out + x0 + done);
+        for (int32_t i = done; i < count; ++i)
+            out[x0 + i] = WindowSum(window + i, stride, n, k) / area;
     }
-    for (; x <= right; ++x)
+    for (int32_t x = std::max(to + 1, from); x <= right; ++x)
         out[x] = MirroredSum(source, x, y, n, k) / area;
 }
 
@@ -115,17 +113,21 @@ bool AverageFilterBW(TBWImage& dest, const TBWImage& source, int32_t size, bool 
 {
     if (&dest == &source || source.Data == nullptr) return false;
     const int32_t n = WindowSide(size);
+    const bool avx2 = platform::CPUHasAVX2() && platform::UseSSE();
     return RunPlaneDriverWithScratch(
-        dest, source, true, [&] { return disc ? DiscWeights(n) : std::vector<float>(); },
-        [&](const std::vector<float>& k, int32_t y, int32_t left, int32_t right) {
+        dest, source, true,
+        [&] {
+            TMeanScratch scratch;
+            if (disc) scratch.Kernel = DiscWeights(n);
+            return scratch;
+        },
+        [&](TMeanScratch& scratch, int32_t y, int32_t left, int32_t right) {
             float* out = dest.PixelPtr(0, y);
             if (n <= 1) {
                 for (int32_t x = left; x <= right; ++x)
                     out[x] = source.GetPixel(x, y);
-            } else if (disc) {
-                AverageRow<false>(source, out, y, left, right, n, k.data());
             } else {
-                AverageRow<true>(source, out, y, left, right, n, nullptr);
+                AverageRow(source, out, y, left, right, n, scratch, avx2);
             }
         });
 }

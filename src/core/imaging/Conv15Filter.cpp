@@ -1,7 +1,8 @@
 #include "imaging/Conv15Filter.h"
 
 #include "base/image/TAImage.h"
-#include "imaging/Conv15Lanes.h"
+#include "imaging/ConvolutionLanes.h"
+#include "imaging/ConvolutionLines.h"
 #include "imaging/OperationFrame.h"
 #include "platform/Processor.h"
 
@@ -17,12 +18,11 @@ namespace {
 
 constexpr int32_t kHalf = kGridSide / 2;
 constexpr double kNegligible = 1e-18;
-// Interior pixels per run of the vector forms.
-constexpr int32_t kRun = 1024;
+using convlanes::kRun;
 
-conv15::TGridRows GridRows(const TConvGrid& grid)
+convlanes::TGridRows GridRows(const TConvGrid& grid)
 {
-    conv15::TGridRows rows{};
+    convlanes::TGridRows rows{};
     rows.Weights = grid.data();
     double sum = 0.0;
     bool outer = false;
@@ -45,7 +45,7 @@ conv15::TGridRows GridRows(const TConvGrid& grid)
 }
 
 // One interior pixel whose window starts at Window.
-float InteriorPixel(const float* window, int64_t stride, const conv15::TGridRows& g)
+float InteriorPixel(const float* window, int64_t stride, const convlanes::TGridRows& g)
 {
     double acc = 0.0;
     for (int32_t r = 0; r < g.RowCount; ++r) {
@@ -60,40 +60,11 @@ float InteriorPixel(const float* window, int64_t stride, const conv15::TGridRows
     return static_cast<float>(acc * g.InvSum);
 }
 
-// Four interior pixels at a time, the same operations in each lane, in the
-// order of InteriorRowAvx2.
-int32_t InteriorRowSse(const float* window, int64_t stride, int32_t count, const conv15::TGridRows& g,
-                       double* acc, float* out)
-{
-    const int32_t n = count / 4 * 4;
-    std::fill(acc, acc + n, 0.0);
-    for (int32_t r = 0; r < g.RowCount; ++r) {
-        const int32_t j = g.Rows[r];
-        const float* w = g.Weights + j * kGridSide;
-        const float* p = window + j * stride;
-        for (int32_t i = 0; i < n; i += 4) {
-            __m128 s = _mm_setzero_ps();
-            for (int32_t k = g.FirstColumn; k <= g.LastColumn; ++k)
-                s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + i + k)));
-            _mm_storeu_pd(acc + i, _mm_add_pd(_mm_loadu_pd(acc + i), _mm_cvtps_pd(s)));
-            _mm_storeu_pd(acc + i + 2,
-                          _mm_add_pd(_mm_loadu_pd(acc + i + 2), _mm_cvtps_pd(_mm_movehl_ps(s, s))));
-        }
-    }
-    const __m128d inv = _mm_set1_pd(g.InvSum);
-    for (int32_t i = 0; i < n; i += 4) {
-        const __m128 a = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(acc + i), inv));
-        const __m128 b = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(acc + i + 2), inv));
-        _mm_storeu_ps(out + i, _mm_movelh_ps(a, b));
-    }
-    return n;
-}
-
 // The rows a border row's windows read (mirrored), for the used grid rows.
 struct TBorderRows
 {
     const float* Row[kGridSide];
-    TBorderRows(const TBWImage& source, int32_t y, const conv15::TGridRows& g)
+    TBorderRows(const TBWImage& source, int32_t y, const convlanes::TGridRows& g)
     {
         for (int32_t r = 0; r < g.RowCount; ++r)
             Row[r] = source.PixelPtr(0, TBWImage::MirrorCoord(y + g.Rows[r] - kHalf, source.Height));
@@ -101,7 +72,7 @@ struct TBorderRows
 };
 
 // A pixel within 7 of the border: mirrored reads, all 15 columns, in double.
-float BorderPixel(const TBWImage& source, const TBorderRows& rows, int32_t x, const conv15::TGridRows& g)
+float BorderPixel(const TBWImage& source, const TBorderRows& rows, int32_t x, const convlanes::TGridRows& g)
 {
     int32_t columns[kGridSide];
     for (int32_t k = 0; k < kGridSide; ++k)
@@ -122,7 +93,7 @@ bool Conv15FilterBW(TBWImage& dest, const TBWImage& source, const TConvGrid& gri
 {
     if (&dest == &source || !dest.SameSize(source) || source.Data == nullptr) return false;
     const TConvGrid weights = grid;
-    const conv15::TGridRows g = GridRows(weights);
+    const convlanes::TGridRows g = GridRows(weights);
     const bool avx2 = platform::CPUHasAVX2() && platform::UseSSE();
     const int64_t stride = source.Width;
     RunRowWorkers(
@@ -142,9 +113,9 @@ bool Conv15FilterBW(TBWImage& dest, const TBWImage& source, const TConvGrid& gri
                     const float* window = source.PixelPtr(x0 - kHalf, y - kHalf);
                     const int32_t count = std::min(kRun, to - x0 + 1);
                     int32_t done =
-                        avx2 ? conv15::InteriorRowAvx2(window, stride, count, g, acc.data(), out + x0) : 0;
-                    done +=
-                        InteriorRowSse(window + done, stride, count - done, g, acc.data(), out + x0 + done);
+                        avx2 ? convlanes::GridRunAvx2(window, stride, count, g, acc.data(), out + x0) : 0;
+                    done += convlanes::GridRun<convlanes::TLanes4>(window + done, stride, count - done, g,
+                                                                   acc.data(), out + x0 + done);
                     for (int32_t i = done; i < count; ++i)
                         out[x0 + i] = InteriorPixel(window + i, stride, g);
                 }
