@@ -259,7 +259,7 @@ struct TSteps
 
 TSteps CurrentSteps()
 {
-    return {platform::CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed)};
+    return {fft::Avx2Enabled()};
 }
 
 // The radix-2 step of odd powers of two over the whole sequence (its root is 1).
@@ -368,6 +368,11 @@ void SplitRealSpectrum(int32_t n, bool forward, double* __restrict d, int32_t* i
 }
 
 } // namespace
+
+bool fft::Avx2Enabled()
+{
+    return platform::CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed);
+}
 
 void SetFFTAvx2(bool on)
 {

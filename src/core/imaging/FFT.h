@@ -62,8 +62,8 @@ void SpectrumMultiplyConj(int32_t n, double scale, double* a, const double* b);
 // else unchanged; bin n/2 c / (c^2 + b).
 void SpectrumRegularisedInverse(int32_t n, double level, double* a);
 
-// The steps of the double engine take AVX2 registers on processors that have
-// it unless this switch is off (a test seam: both give the same values).
+// Both engines take AVX2 registers on processors that have it unless this
+// switch is off (a test seam: the forms give the same values).
 void SetFFTAvx2(bool on);
 
 // ---- The 64-point tile engine ----

@@ -8,6 +8,10 @@
 // FFT.cpp, so both give bit-identical transforms.
 namespace ov::fft {
 
+// Both engines take their AVX2 forms: the processor has AVX2 and the switch
+// of SetFFTAvx2 is on.
+bool Avx2Enabled();
+
 // Count blocks of 4L values from A (L >= 2), block indices KFirst on.
 void ForwardStepAvx2(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w);
 void InverseStepAvx2(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w);

@@ -30,6 +30,16 @@ struct TTables
     TTables() { MakeTwiddleTable(8192, Ip, W.data()); }
 };
 
+// Sets the engines' AVX2 switch for one scope.
+class TAvx2Switch
+{
+public:
+    explicit TAvx2Switch(bool on) { SetFFTAvx2(on); }
+    ~TAvx2Switch() { SetFFTAvx2(true); }
+    TAvx2Switch(const TAvx2Switch&) = delete;
+    TAvx2Switch& operator=(const TAvx2Switch&) = delete;
+};
+
 std::vector<double> RandomValues(int32_t n, uint32_t seed)
 {
     std::mt19937 gen(seed);
@@ -156,7 +166,7 @@ TEST(RealFFT, VectorWidthDoesNotChangeTheResult)
         const std::vector<double> x = RandomValues(n, 40u + static_cast<uint32_t>(n));
         std::vector<double> results[2];
         for (const bool avx2 : {false, true}) {
-            SetFFTAvx2(avx2);
+            const TAvx2Switch vectors(avx2);
             std::vector<double> d = x;
             RealFFT(n, 1, d.data(), t.Ip, t.W.data());
             d[3] += 1.0;
@@ -165,7 +175,6 @@ TEST(RealFFT, VectorWidthDoesNotChangeTheResult)
             ComplexFFT(n / 2, -1, d.data(), t.Ip, t.W.data());
             results[avx2] = d;
         }
-        SetFFTAvx2(true);
         EXPECT_EQ(results[0], results[1]) << n;
     }
 }
@@ -299,6 +308,15 @@ void TileInverse(TBWImage& plane, bool lanes)
     TileColumnsInverse(plane, lanes);
 }
 
+// The forms of the tile engine: one sequence at a time, four lanes (SSE2) and
+// eight (AVX2, where the processor has it).
+struct TTileForm
+{
+    bool Lanes;
+    bool Avx2;
+};
+constexpr TTileForm kTileForms[] = {{false, false}, {true, false}, {true, true}};
+
 TEST(ComplexFFT64, IsTheUnscaledDftOfBothSigns)
 {
     std::mt19937 gen(5);
@@ -322,7 +340,9 @@ TEST(ComplexFFT64, IsTheUnscaledDftOfBothSigns)
 
 TEST(TileTransform, ConstantAndImpulse)
 {
-    for (const bool lanes : {false, true}) {
+    for (const TTileForm form : kTileForms) {
+        const TAvx2Switch avx2(form.Avx2);
+        const bool lanes = form.Lanes;
         TBWImage plane;
         plane.SetSize(kTileSide, kTileRows);
         plane.Fill(0.0f);
@@ -360,7 +380,7 @@ TEST(TileTransform, LeavesOtherPlanesAlone)
 }
 
 // Forward, product and inverse give 16384 x the circular convolution; the
-// four-lane forms agree with the others.
+// lane forms agree with the others.
 TEST(TileTransform, ProductIsTheCircularConvolution)
 {
     TBWImage tile, kernel;
@@ -389,19 +409,23 @@ TEST(TileTransform, ProductIsTheCircularConvolution)
         }
     }
     TileForward(kernel, false);
-    std::vector<float> results[2];
-    for (const bool lanes : {false, true}) {
+    std::vector<float> results[3];
+    for (int32_t f = 0; f < 3; ++f) {
+        const TTileForm form = kTileForms[f];
+        const TAvx2Switch avx2(form.Avx2);
         TBWImage t;
         tile.AssignTo(t);
-        TileForward(t, lanes);
-        TileSpectrumMultiply(t, kernel, lanes);
-        TileInverse(t, lanes);
-        results[lanes] = std::vector<float>(t.Data, t.Data + kTileSide * kTileSide);
+        TileForward(t, form.Lanes);
+        TileSpectrumMultiply(t, kernel, form.Lanes);
+        TileInverse(t, form.Lanes);
+        results[f] = std::vector<float>(t.Data, t.Data + kTileSide * kTileSide);
         for (int32_t i = 0; i < kTileSide * kTileSide; ++i)
-            ASSERT_NEAR(t.Data[i], expected[i], 16384.0 * 2e-5) << lanes << " " << i;
+            ASSERT_NEAR(t.Data[i], expected[i], 16384.0 * 2e-5) << f << " " << i;
     }
-    for (int32_t i = 0; i < kTileSide * kTileSide; ++i)
-        ASSERT_NEAR(results[0][i], results[1][i], 16384.0 * 1e-6) << i;
+    for (int32_t f = 1; f < 3; ++f) {
+        for (int32_t i = 0; i < kTileSide * kTileSide; ++i)
+            ASSERT_NEAR(results[0][i], results[f][i], 16384.0 * 1e-6) << f << " " << i;
+    }
 }
 
 #if defined(ORVETICA_TEST_FFTW)
@@ -425,10 +449,11 @@ TEST(TileTransform, AgreesWithFftwTwoDimensionalRealToComplex)
     float norm = 0.0f;
     for (const fftwf_complex& c : out)
         norm = std::max(norm, 2.0f * std::hypot(c[0], c[1]));
-    for (const bool lanes : {false, true}) {
+    for (const TTileForm form : kTileForms) {
+        const TAvx2Switch avx2(form.Avx2);
         TBWImage t;
         plane.AssignTo(t);
-        TileForward(t, lanes);
+        TileForward(t, form.Lanes);
         for (int32_t v = 0; v <= 32; ++v) {
             for (int32_t u = 0; u < kTileSide; ++u) {
                 const fftwf_complex& c = out[u * 33 + v];
