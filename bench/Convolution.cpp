@@ -22,8 +22,8 @@
 // same kernel and the same reflection at the edges (BORDER_REFLECT_101):
 // filter2D for the tile and grid convolutions, blur for the square mean. The
 // last argument is 0 for one thread, 1 for all (the multithreading switch and
-// OpenCV's own thread count). The mesh filter is given in nanoseconds per
-// pixel and kernel item beside memcpy of the plane. Times are wall-clock.
+// OpenCV's own thread count). The mesh filter counts pixel x kernel item
+// products as its items, beside memcpy of the plane. Times are wall-clock.
 
 namespace {
 
@@ -178,10 +178,8 @@ void BM_ConvMeshFilterBW(benchmark::State& state)
     items *= 64.0;
     for (auto _ : state)
         ov::ConvMeshFilterBW(*p.Dest.Main, *p.Source.Main, mesh);
-    CountPlane(state);
-    state.counters["ns_per_pixel_item"] =
-        benchmark::Counter(items * static_cast<double>(state.iterations()) * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Items processed: pixel x kernel item products (1e9 / rate = ns each).
+    state.SetItemsProcessed(static_cast<int64_t>(items) * state.iterations());
     state.counters["items_per_pixel"] = items / static_cast<double>(kCount);
 }
 BENCHMARK(BM_ConvMeshFilterBW)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
