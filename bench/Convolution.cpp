@@ -56,6 +56,17 @@ void CountPlane(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kCount * static_cast<int64_t>(sizeof(float)));
 }
 
+// Run(planes) once per iteration with the multithreading switch of
+// Threads, bytes counted as one plane.
+template <class F> void TimePlanes(benchmark::State& state, int64_t threads, F run)
+{
+    const TThreadSwitch on(threads != 0);
+    TPlanes& p = Planes();
+    for (auto _ : state)
+        run(p);
+    CountPlane(state);
+}
+
 // A kernel plane of N x N positive weights falling off from the centre.
 void MakeKernel(ov::TBWImage& k, int32_t n)
 {
@@ -87,13 +98,11 @@ BENCHMARK(BM_Memcpy)->UseRealTime();
 // Arguments: kernel side, threads.
 void BM_ConvolveFFT128BW(benchmark::State& state)
 {
-    const TThreadSwitch threads(state.range(1) != 0);
-    TPlanes& p = Planes();
     ov::TBWImage kernel;
     MakeKernel(kernel, static_cast<int32_t>(state.range(0)));
-    for (auto _ : state)
+    TimePlanes(state, state.range(1), [&](TPlanes& p) {
         benchmark::DoNotOptimize(ov::ConvolveFFT128BW(*p.Dest.Main, *p.Source.Main, kernel, true, false));
-    CountPlane(state);
+    });
 }
 BENCHMARK(BM_ConvolveFFT128BW)
     ->Args({15, 0})
@@ -106,35 +115,27 @@ BENCHMARK(BM_ConvolveFFT128BW)
 // Strength 100 (a 31 x 31 kernel) and 150 (the 7 x 7 high-pass).
 void BM_LowpassFilter(benchmark::State& state)
 {
-    const TThreadSwitch threads(state.range(0) != 0);
-    TPlanes& p = Planes();
     ov::TBWImage kernel;
-    for (auto _ : state)
-        ov::LowpassFilter(p.Dest, &p.Source, kernel, 100, 0, 0);
-    CountPlane(state);
+    TimePlanes(state, state.range(0),
+               [&](TPlanes& p) { ov::LowpassFilter(p.Dest, &p.Source, kernel, 100, 0, 0); });
 }
 BENCHMARK(BM_LowpassFilter)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_HighpassFilter(benchmark::State& state)
 {
-    const TThreadSwitch threads(state.range(0) != 0);
-    TPlanes& p = Planes();
     ov::TBWImage kernel;
-    for (auto _ : state)
-        ov::HighpassFilter(p.Dest, &p.Source, kernel, 150, 0, 0);
-    CountPlane(state);
+    TimePlanes(state, state.range(0),
+               [&](TPlanes& p) { ov::HighpassFilter(p.Dest, &p.Source, kernel, 150, 0, 0); });
 }
 BENCHMARK(BM_HighpassFilter)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Arguments: grid side (9: the narrow path), threads.
 void BM_Conv15FilterBW(benchmark::State& state)
 {
-    const TThreadSwitch threads(state.range(1) != 0);
-    TPlanes& p = Planes();
     const ov::TConvGrid grid = MakeGrid(static_cast<int32_t>(state.range(0)));
-    for (auto _ : state)
+    TimePlanes(state, state.range(1), [&](TPlanes& p) {
         benchmark::DoNotOptimize(ov::Conv15FilterBW(*p.Dest.Main, *p.Source.Main, grid));
-    CountPlane(state);
+    });
 }
 BENCHMARK(BM_Conv15FilterBW)
     ->Args({9, 0})
@@ -147,12 +148,10 @@ BENCHMARK(BM_Conv15FilterBW)
 // Arguments: side, threads.
 void BM_AverageFilterBW(benchmark::State& state)
 {
-    const TThreadSwitch threads(state.range(1) != 0);
-    TPlanes& p = Planes();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            ov::AverageFilterBW(*p.Dest.Main, *p.Source.Main, static_cast<int32_t>(state.range(0)), false));
-    CountPlane(state);
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    TimePlanes(state, state.range(1), [&](TPlanes& p) {
+        benchmark::DoNotOptimize(ov::AverageFilterBW(*p.Dest.Main, *p.Source.Main, n, false));
+    });
 }
 BENCHMARK(BM_AverageFilterBW)
     ->Args({5, 0})
@@ -165,8 +164,6 @@ BENCHMARK(BM_AverageFilterBW)
 // Argument: threads.
 void BM_ConvMeshFilterBW(benchmark::State& state)
 {
-    const TThreadSwitch threads(state.range(0) != 0);
-    TPlanes& p = Planes();
     static ov::TConvMesh mesh;
     if (mesh.Width != kSide) mesh.Build(kSide, kSide, 40.0, 12.0, 0.5);
     // Items read over the plane: the cell of every pixel counted.
@@ -176,8 +173,8 @@ void BM_ConvMeshFilterBW(benchmark::State& state)
             items += mesh.CellFor(x, y).Count;
     }
     items *= 64.0;
-    for (auto _ : state)
-        ov::ConvMeshFilterBW(*p.Dest.Main, *p.Source.Main, mesh);
+    TimePlanes(state, state.range(0),
+               [&](TPlanes& p) { ov::ConvMeshFilterBW(*p.Dest.Main, *p.Source.Main, mesh); });
     // Items processed: pixel x kernel item products (1e9 / rate = ns each).
     state.SetItemsProcessed(static_cast<int64_t>(items) * state.iterations());
     state.counters["items_per_pixel"] = items / static_cast<double>(kCount);
@@ -186,16 +183,25 @@ BENCHMARK(BM_ConvMeshFilterBW)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::k
 
 #if defined(ORVETICA_BENCH_OPENCV)
 
-void Filter2D(benchmark::State& state, const cv::Mat& kernel, int32_t threads)
+// Run(source, dest) once per iteration with OpenCV's threads (all with
+// Threads, else one).
+template <class F> void TimeOpenCv(benchmark::State& state, int64_t threads, F run)
 {
     const TOpenCvThreads cv(threads != 0);
     TPlanes& p = Planes();
     const cv::Mat src = WrapPlane(*p.Source.Main);
     cv::Mat dst = WrapPlane(*p.Dest.Main);
-    const cv::Point anchor((kernel.cols - 1) / 2, (kernel.rows - 1) / 2);
     for (auto _ : state)
-        cv::filter2D(src, dst, CV_32F, kernel, anchor, 0.0, cv::BORDER_REFLECT_101);
+        run(src, dst);
     CountPlane(state);
+}
+
+void Filter2D(benchmark::State& state, const cv::Mat& kernel, int32_t threads)
+{
+    const cv::Point anchor((kernel.cols - 1) / 2, (kernel.rows - 1) / 2);
+    TimeOpenCv(state, threads, [&](const cv::Mat& src, cv::Mat& dst) {
+        cv::filter2D(src, dst, CV_32F, kernel, anchor, 0.0, cv::BORDER_REFLECT_101);
+    });
 }
 
 // Arguments: kernel side, threads.
@@ -223,14 +229,10 @@ BENCHMARK(BM_OpenCvFilter2D)
 // Arguments: side, threads.
 void BM_OpenCvBlur(benchmark::State& state)
 {
-    const TOpenCvThreads cv(state.range(1) != 0);
-    TPlanes& p = Planes();
-    const cv::Mat src = WrapPlane(*p.Source.Main);
-    cv::Mat dst = WrapPlane(*p.Dest.Main);
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state)
+    TimeOpenCv(state, state.range(1), [n](const cv::Mat& src, cv::Mat& dst) {
         cv::blur(src, dst, cv::Size(n, n), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
-    CountPlane(state);
+    });
 }
 BENCHMARK(BM_OpenCvBlur)
     ->Args({5, 0})

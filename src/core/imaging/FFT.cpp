@@ -1,6 +1,7 @@
 #include "imaging/FFT.h"
 
 #include "base/EOrvetica.h"
+#include "imaging/FFTLines.h"
 #include "imaging/FFTSteps.h"
 #include "platform/Processor.h"
 
@@ -27,6 +28,7 @@ namespace ov {
 namespace {
 
 using V = __m128d;
+using fft::TComplex1;
 
 bool IsPowerOfTwo(int32_t n)
 {
@@ -128,104 +130,6 @@ void BitReversePairs(int32_t count, double* a, int32_t* scratch)
     }
 }
 
-// ---- Complex arithmetic on one value per register ----
-
-inline V NegLow()
-{
-    return _mm_set_pd(0.0, -0.0);
-}
-
-// A x (Wr + i Wi), the parts given in both lanes.
-inline V CMul(V a, V wr, V wi)
-{
-    const V t1 = _mm_mul_pd(a, wr);
-    const V t2 = _mm_mul_pd(_mm_shuffle_pd(a, a, 1), wi);
-    return _mm_add_pd(t1, _mm_xor_pd(t2, NegLow()));
-}
-
-// i x A.
-inline V MulI(V a)
-{
-    return _mm_xor_pd(_mm_shuffle_pd(a, a, 1), NegLow());
-}
-
-struct TRoots
-{
-    V W1r, W1i, W2r, W2i, W3r, W3i;
-};
-
-// The roots of block K; Sign -1 conjugates them.
-TRoots BlockRoots(const double* w, int32_t k, double sign)
-{
-    const double w1r = w[2 * k];
-    const double w1i = w[2 * k + 1];
-    const double w2r = w1r * w1r - w1i * w1i;
-    const double w2i = w1r * w1i + w1i * w1r;
-    const double w3r = w1r * w2r - w1i * w2i;
-    const double w3i = w1r * w2i + w1i * w2r;
-    return {_mm_set1_pd(w1r),        _mm_set1_pd(sign * w1i), _mm_set1_pd(w2r),
-            _mm_set1_pd(sign * w2i), _mm_set1_pd(w3r),        _mm_set1_pd(sign * w3i)};
-}
-
-struct TQuad
-{
-    V A0, A1, A2, A3;
-};
-
-// The forward radix-4 butterfly on values already multiplied by their roots.
-inline TQuad Forward(V a0, V a1, V a2, V a3)
-{
-    const V s02 = _mm_add_pd(a0, a2), d02 = _mm_sub_pd(a0, a2);
-    const V s13 = _mm_add_pd(a1, a3), d13 = MulI(_mm_sub_pd(a1, a3));
-    return {_mm_add_pd(s02, s13), _mm_sub_pd(s02, s13), _mm_add_pd(d02, d13), _mm_sub_pd(d02, d13)};
-}
-
-inline TQuad ForwardTwisted(V a0, V a1, V a2, V a3, const TRoots& r)
-{
-    return Forward(a0, CMul(a1, r.W1r, r.W1i), CMul(a2, r.W2r, r.W2i), CMul(a3, r.W3r, r.W3i));
-}
-
-// Its conjugate transpose, before the roots.
-inline TQuad Inverse(V c0, V c1, V c2, V c3)
-{
-    const V s01 = _mm_add_pd(c0, c1), d01 = _mm_sub_pd(c0, c1);
-    const V s23 = _mm_add_pd(c2, c3), d23 = MulI(_mm_sub_pd(c2, c3));
-    return {_mm_add_pd(s01, s23), _mm_sub_pd(d01, d23), _mm_sub_pd(s01, s23), _mm_add_pd(d01, d23)};
-}
-
-inline TQuad InverseTwisted(V c0, V c1, V c2, V c3, const TRoots& r)
-{
-    const TQuad q = Inverse(c0, c1, c2, c3);
-    return {q.A0, CMul(q.A1, r.W1r, r.W1i), CMul(q.A2, r.W2r, r.W2i), CMul(q.A3, r.W3r, r.W3i)};
-}
-
-// Count blocks of 4L values from A, block indices KFirst on: the forward
-// radix-4 butterflies, or their conjugate transposes. Block 0's roots are 1.
-template <bool kForward> void Step(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w)
-{
-    for (int32_t b = 0; b < count; ++b) {
-        const int32_t k = kFirst + b;
-        double* p0 = a + 8 * static_cast<int64_t>(l) * b;
-        double* p1 = p0 + 2 * l;
-        double* p2 = p1 + 2 * l;
-        double* p3 = p2 + 2 * l;
-        const TRoots r = BlockRoots(w, k, kForward ? 1.0 : -1.0);
-        for (int32_t j = 0; j < 2 * l; j += 2) {
-            const V x0 = _mm_loadu_pd(p0 + j), x1 = _mm_loadu_pd(p1 + j);
-            const V x2 = _mm_loadu_pd(p2 + j), x3 = _mm_loadu_pd(p3 + j);
-            TQuad q;
-            if (kForward)
-                q = k == 0 ? Forward(x0, x1, x2, x3) : ForwardTwisted(x0, x1, x2, x3, r);
-            else
-                q = k == 0 ? Inverse(x0, x1, x2, x3) : InverseTwisted(x0, x1, x2, x3, r);
-            _mm_storeu_pd(p0 + j, q.A0);
-            _mm_storeu_pd(p1 + j, q.A1);
-            _mm_storeu_pd(p2 + j, q.A2);
-            _mm_storeu_pd(p3 + j, q.A3);
-        }
-    }
-}
-
 std::atomic<bool> avx2Switch{true};
 
 // The steps of one transform: SSE2, or AVX2 where the processor has it.
@@ -236,7 +140,7 @@ struct TSteps
     template <bool kForward>
     void Run(double* a, int32_t l, int32_t kFirst, int32_t count, const double* w) const
     {
-        if (!Avx2) return Step<kForward>(a, l, kFirst, count, w);
+        if (!Avx2) return fft::Step<TComplex1, kForward>(a, l, kFirst, count, w);
         if (l >= 2)
             return kForward ? fft::ForwardStepAvx2(a, l, kFirst, count, w)
                             : fft::InverseStepAvx2(a, l, kFirst, count, w);
@@ -244,7 +148,7 @@ struct TSteps
         // last one take the one-block step.
         int32_t b = 0;
         if (kFirst == 0) {
-            Step<kForward>(a, 1, 0, 1, w);
+            fft::Step<TComplex1, kForward>(a, 1, 0, 1, w);
             b = 1;
         }
         const int32_t pairs = (count - b) / 2;
@@ -253,7 +157,7 @@ struct TSteps
         else
             fft::InversePairsAvx2(a + 8 * b, kFirst + b, pairs, w);
         b += 2 * pairs;
-        if (b < count) Step<kForward>(a + 8 * b, 1, kFirst + b, count - b, w);
+        if (b < count) fft::Step<TComplex1, kForward>(a + 8 * b, 1, kFirst + b, count - b, w);
     }
 };
 
@@ -327,11 +231,6 @@ void CheckTable(const int32_t* ip, int32_t pairs)
     if (ip[0] < 2 * pairs) throw EOrvetica("FFT table");
 }
 
-inline V NegHigh()
-{
-    return _mm_set_pd(-0.0, 0.0);
-}
-
 // The split of the complex transform of N/2 values into the spectrum of N real
 // values (Forward) or back (see FFTSteps.h).
 void SplitRealSpectrum(int32_t n, bool forward, double* __restrict d, int32_t* ip, const double* __restrict w)
@@ -345,24 +244,11 @@ void SplitRealSpectrum(int32_t n, bool forward, double* __restrict d, int32_t* i
         fft::SplitRealSpectrumAvx2(n, forward, d, w, rev.Table, rev.Lo, rev.Hi);
         return;
     }
-    const V half = _mm_set1_pd(0.5);
-    const V rootSign = forward ? _mm_setzero_pd() : _mm_set1_pd(-0.0);
-    const V turn = forward ? NegHigh() : NegLow();
     for (int32_t h = 0; h < (1 << rev.Hi); ++h) {
         const int32_t revHigh = rev.High(h);
         for (int32_t l = h == 0 ? 1 : 0; l < (1 << rev.Lo); ++l) {
-            const int32_t k = (h << rev.Lo) | l;
-            const V root = _mm_loadu_pd(w + 2 * ((rev.Table[l] << rev.Hi) | revHigh));
-            const V wr = _mm_unpacklo_pd(root, root);
-            const V wi = _mm_xor_pd(_mm_unpackhi_pd(root, root), rootSign);
-            const V a = _mm_loadu_pd(d + 2 * k);
-            const V cb = _mm_xor_pd(_mm_loadu_pd(d + n - 2 * k), NegHigh());
-            const V h1 = _mm_mul_pd(half, _mm_add_pd(a, cb));
-            const V diff = _mm_sub_pd(a, cb);
-            const V h2 = _mm_mul_pd(half, _mm_xor_pd(_mm_shuffle_pd(diff, diff, 1), turn));
-            const V t = CMul(h2, wr, wi);
-            _mm_storeu_pd(d + 2 * k, _mm_add_pd(h1, t));
-            _mm_storeu_pd(d + n - 2 * k, _mm_xor_pd(_mm_sub_pd(h1, t), NegHigh()));
+            const int32_t q = (rev.Table[l] << rev.Hi) | revHigh;
+            fft::SplitBins<TComplex1>(d, n, (h << rev.Lo) | l, w, &q, forward);
         }
     }
 }
