@@ -143,8 +143,6 @@ void ConvolveFFT64BW(TBWImage& dest, const TBWImage& source, const TBWImage& ker
 {
     if (&dest == &source || !dest.SameSize(source) || source.Data == nullptr) return;
     if (kernel.Width == kernel.Height && kernel.Data != nullptr) {
-        const TValueRange range = SamplePercentileRange(source, 0.2, 0.8);
-        const float e = ClampSingle(range.Hi - range.Lo, 1.0f, 1e25f);
         const int32_t r = (ClampInt(kernel.Width, 1, kMaxKernel) - 1) / 2;
         TBWImage kp;
         KernelSpectrum(kernel, r, lanes, kp);
@@ -155,7 +153,14 @@ void ConvolveFFT64BW(TBWImage& dest, const TBWImage& source, const TBWImage& ker
         mix.C = ClampSingle(mix.D, 0.0f, 1.0f);
         mix.Vy = 1.0f - mix.D;
         mix.Vz = mix.Adaptive && highpass ? 0.0f : mix.D;
-        mix.Vx = 1.0f / ((e / 1.1f) * static_cast<float>(adaptive));
+        mix.Vx = 0.0f;
+        if (mix.Adaptive) {
+            // The spread of the source's middle values sets the scale of the
+            // structure.
+            const TValueRange range = SamplePercentileRange(source, 0.2, 0.8);
+            const float e = ClampSingle(range.Hi - range.Lo, 1.0f, 1e25f);
+            mix.Vx = 1.0f / ((e / 1.1f) * static_cast<float>(adaptive));
+        }
         const int32_t step = kTileSide - 2 * r;
         const int32_t rows = (dest.Height - 1) / step + 1;
         const int32_t columns = (dest.Width - 1) / step + 1;
