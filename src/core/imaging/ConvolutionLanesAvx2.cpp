@@ -1,4 +1,5 @@
 #include "imaging/ConvolutionLanes.h"
+#include "imaging/FloatLanes.h"
 #include "platform/Avx2Target.h"
 
 #include <cstdint>
@@ -22,8 +23,8 @@ struct TLanes8
     static constexpr int N = 8;
     static T Zero() { return _mm256_setzero_ps(); }
     static T Set(float v) { return _mm256_set1_ps(v); }
-    static T LoadU(const float* p) { return _mm256_loadu_ps(p); }
-    static void StoreU(float* p, T v) { _mm256_storeu_ps(p, v); }
+    static T Load(const float* p) { return _mm256_loadu_ps(p); }
+    static void Store(float* p, T v) { _mm256_storeu_ps(p, v); }
     static T Add(T a, T b) { return _mm256_add_ps(a, b); }
     static T Mul(T a, T b) { return _mm256_mul_ps(a, b); }
     static T Div(T a, T b) { return _mm256_div_ps(a, b); }

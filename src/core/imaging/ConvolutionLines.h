@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/ConvolutionLanes.h"
+#include "imaging/FloatLanes.h"
 
 #include <cstdint>
 #include <emmintrin.h>
@@ -9,7 +10,8 @@
 // The runs of ConvolutionLanes.h written once over a lane type L (four SSE2
 // or eight AVX2 lanes; see Conv15Filter.cpp and ConvolutionLanesAvx2.cpp):
 //
-//   L::T, L::N, Zero(), Set(f), LoadU(p), StoreU(p, v), Add, Mul, Div,
+//   L::T, L::N, Set(f), Load(p), Store(p, v), Add, Mul (as in FloatLanes.h),
+//   Zero(), Div,
 //   AddToDoubles(a, v): a[0 .. N-1] += v in double,
 //   FromDoubles(a, s): the floats of a[0 .. N-1] x s.
 //
@@ -33,7 +35,7 @@ inline void GridRowSums(std::integer_sequence<int, kB...>, const float* p, const
     ((s[kB] = L::Zero()), ...);
     for (int32_t k = k0; k <= k1; ++k) {
         const typename L::T wk = L::Set(w[k]);
-        ((s[kB] = L::Add(s[kB], L::Mul(wk, L::LoadU(p + L::N * kB + k)))), ...);
+        ((s[kB] = L::Add(s[kB], L::Mul(wk, L::Load(p + L::N * kB + k)))), ...);
     }
     (L::AddToDoubles(acc + L::N * kB, s[kB]), ...);
 }
@@ -58,7 +60,7 @@ int32_t GridRun(const float* window, int64_t stride, int32_t count, const TGridR
                            acc + i);
     }
     for (int32_t i = 0; i < n; i += L::N)
-        L::StoreU(out + i, L::FromDoubles(acc + i, g.InvSum));
+        L::Store(out + i, L::FromDoubles(acc + i, g.InvSum));
     return n;
 }
 
@@ -68,16 +70,16 @@ inline void MeanRowSums(std::integer_sequence<int, kB...>, const float* p, const
                         float* acc)
 {
     typename L::T s[sizeof...(kB)];
-    ((s[kB] = L::LoadU(acc + L::N * kB)), ...);
+    ((s[kB] = L::Load(acc + L::N * kB)), ...);
     for (int32_t i = 0; i < n; ++i) {
         if (kSquare) {
-            ((s[kB] = L::Add(s[kB], L::LoadU(p + L::N * kB + i))), ...);
+            ((s[kB] = L::Add(s[kB], L::Load(p + L::N * kB + i))), ...);
         } else {
             const typename L::T wi = L::Set(k[i]);
-            ((s[kB] = L::Add(s[kB], L::Mul(wi, L::LoadU(p + L::N * kB + i)))), ...);
+            ((s[kB] = L::Add(s[kB], L::Mul(wi, L::Load(p + L::N * kB + i)))), ...);
         }
     }
-    (L::StoreU(acc + L::N * kB, s[kB]), ...);
+    (L::Store(acc + L::N * kB, s[kB]), ...);
 }
 
 template <class L, bool kSquare>
@@ -98,7 +100,7 @@ int32_t MeanRunOf(const float* window, int64_t stride, int32_t count, int32_t n,
     }
     const typename L::T area = L::Set(static_cast<float>(n * n));
     for (int32_t i = 0; i < m; i += L::N)
-        L::StoreU(out + i, L::Div(L::LoadU(acc + i), area));
+        L::Store(out + i, L::Div(L::Load(acc + i), area));
     return m;
 }
 
@@ -112,16 +114,9 @@ int32_t MeanRun(const float* window, int64_t stride, int32_t count, int32_t n, c
 
 // Four values at a time in SSE2 registers: the lane type of the builds that
 // run anywhere (Conv15Filter.cpp, AverageFilter.cpp).
-struct TLanes4
+struct TLanes4 : lanes::TFourLanes
 {
-    using T = __m128;
-    static constexpr int N = 4;
     static T Zero() { return _mm_setzero_ps(); }
-    static T Set(float v) { return _mm_set1_ps(v); }
-    static T LoadU(const float* p) { return _mm_loadu_ps(p); }
-    static void StoreU(float* p, T v) { _mm_storeu_ps(p, v); }
-    static T Add(T a, T b) { return _mm_add_ps(a, b); }
-    static T Mul(T a, T b) { return _mm_mul_ps(a, b); }
     static T Div(T a, T b) { return _mm_div_ps(a, b); }
     static void AddToDoubles(double* a, T v)
     {

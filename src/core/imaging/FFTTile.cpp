@@ -3,6 +3,7 @@
 #include "imaging/FFTSteps.h"
 #include "imaging/FFTTileLanes.h"
 #include "imaging/FFTTileLines.h"
+#include "imaging/FloatLanes.h"
 
 #include <cstdint>
 #include <xmmintrin.h>
@@ -22,16 +23,9 @@ using tiles::kFreqRows;
 using tiles::kN;
 using tiles::kReverse;
 
-struct TOne
+// The pixel lanes of FloatLanes.h with the moves of the tile transforms.
+struct TOne : lanes::TOneLane
 {
-    using T = float;
-    static constexpr int32_t N = 1;
-    static T Set(float v) { return v; }
-    static T Add(T a, T b) { return a + b; }
-    static T Sub(T a, T b) { return a - b; }
-    static T Mul(T a, T b) { return a * b; }
-    static T LoadU(const float* p) { return *p; }
-    static void StoreU(float* p, T v) { *p = v; }
     static void Split(const float* p, T& even, T& odd)
     {
         even = p[0];
@@ -45,16 +39,8 @@ struct TOne
     static void Transpose(T (&)[1]) {}
 };
 
-struct TLanes4
+struct TLanes4 : lanes::TFourLanes
 {
-    using T = __m128;
-    static constexpr int32_t N = 4;
-    static T Set(float v) { return _mm_set1_ps(v); }
-    static T Add(T a, T b) { return _mm_add_ps(a, b); }
-    static T Sub(T a, T b) { return _mm_sub_ps(a, b); }
-    static T Mul(T a, T b) { return _mm_mul_ps(a, b); }
-    static T LoadU(const float* p) { return _mm_loadu_ps(p); }
-    static void StoreU(float* p, T v) { _mm_storeu_ps(p, v); }
     static void Split(const float* p, T& even, T& odd)
     {
         const T a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);

@@ -24,8 +24,8 @@ struct TLanes8
     static T Add(T a, T b) { return _mm256_add_ps(a, b); }
     static T Sub(T a, T b) { return _mm256_sub_ps(a, b); }
     static T Mul(T a, T b) { return _mm256_mul_ps(a, b); }
-    static T LoadU(const float* p) { return _mm256_loadu_ps(p); }
-    static void StoreU(float* p, T v) { _mm256_storeu_ps(p, v); }
+    static T Load(const float* p) { return _mm256_loadu_ps(p); }
+    static void Store(float* p, T v) { _mm256_storeu_ps(p, v); }
     // Lanes 0 .. 7 take the column pairs 0, 1, 4, 5, 2, 3, 6, 7 of the 16
     // floats (the shuffles work within each half); Join puts them back.
     static void Split(const float* p, T& even, T& odd)

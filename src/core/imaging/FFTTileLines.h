@@ -8,8 +8,7 @@
 // SSE2 build (FFTTile.cpp) and the eight-lane AVX2 build (FFTTileAvx2.cpp):
 //
 //   L::T, L::N       the register type and its lanes
-//   Set, Add, Sub, Mul
-//   LoadU, StoreU
+//   Set, Add, Sub, Mul, Load, Store (as in FloatLanes.h)
 //   Split(p, even, odd)  2N floats at P into the lanes of their even and odd
 //                        elements (lane l of both holds the pair of one
 //                        column pair)
@@ -205,7 +204,7 @@ template <class L> void Rows(float* p, int32_t v0, bool forward)
         T* lanes = part == 0 ? z.Re : z.Im;
         for (int32_t u = 0; u < kN; u += L::N) {
             for (int32_t i = 0; i < L::N; ++i)
-                block[i] = L::LoadU(p + (2 * (v0 + i) + part) * kN + u);
+                block[i] = L::Load(p + (2 * (v0 + i) + part) * kN + u);
             L::Transpose(block);
             for (int32_t i = 0; i < L::N; ++i)
                 lanes[kReverse.Index[u + i]] = block[i];
@@ -219,7 +218,7 @@ template <class L> void Rows(float* p, int32_t v0, bool forward)
                 block[i] = lanes[u + i];
             L::Transpose(block);
             for (int32_t i = 0; i < L::N; ++i)
-                L::StoreU(p + (2 * (v0 + i) + part) * kN + u, block[i]);
+                L::Store(p + (2 * (v0 + i) + part) * kN + u, block[i]);
         }
     }
 }
@@ -233,10 +232,10 @@ template <class L> void Multiply(float* p, const float* k)
         const float* kre = k + 2 * v * kN;
         const float* kim = kre + kN;
         for (int32_t u = 0; u < kN; u += L::N) {
-            const typename L::T a = L::LoadU(re + u), b = L::LoadU(im + u);
-            const typename L::T c = L::LoadU(kre + u), d = L::LoadU(kim + u);
-            L::StoreU(re + u, L::Sub(L::Mul(a, c), L::Mul(b, d)));
-            L::StoreU(im + u, L::Add(L::Mul(a, d), L::Mul(b, c)));
+            const typename L::T a = L::Load(re + u), b = L::Load(im + u);
+            const typename L::T c = L::Load(kre + u), d = L::Load(kim + u);
+            L::Store(re + u, L::Sub(L::Mul(a, c), L::Mul(b, d)));
+            L::Store(im + u, L::Add(L::Mul(a, d), L::Mul(b, c)));
         }
     }
 }
