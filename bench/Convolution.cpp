@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #if defined(ORVETICA_BENCH_OPENCV)
@@ -27,28 +26,15 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
+constexpr int32_t kSide = kBenchSide;
+constexpr int64_t kCount = kBenchCount;
 
-struct TPlanes
-{
-    ov::TAImage Source;
-    ov::TAImage Dest;
-    TPlanes()
-    {
-        Source.Resize(kSide, kSide, false);
-        Dest.Resize(kSide, kSide, false);
-        std::mt19937 gen(1);
-        std::uniform_real_distribution<float> values(0.0f, 65535.0f);
-        for (int64_t i = 0; i < kCount; ++i)
-            Source.Main->Data[i] = values(gen);
-    }
-};
+using TPlanes = TImagePair;
 
+// The mono pair of the shared test images.
 TPlanes& Planes()
 {
-    static TPlanes planes;
-    return planes;
+    return BenchImages(false);
 }
 
 void CountPlane(benchmark::State& state)
