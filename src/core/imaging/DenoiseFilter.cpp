@@ -62,8 +62,8 @@ bool DenoiseFilterBW(TBWImage& dest, const TBWImage& source, float sigma, float 
     const int32_t r = static_cast<int32_t>(window.size()) / 2;
     const float t = DenoiseThreshold(source, sigma, floatData);
     const rank::TRankKernels& kernels = rank::RankKernels(platform::UseSSE() && source.IsLargeForThreads());
-    RunPlaneRows(
-        dest, source, progress, [r] { return TWindowRows(r, r); },
+    RunRowWorkers(
+        dest, progress, [r] { return TWindowRows(r, r); },
         [&](TWindowRows& rows, int32_t y, int32_t, int32_t) {
             rows.ForSpans(source, y, 0, source.Width - 1,
                           [&](const float* const* lines, int32_t x0, int32_t n) {

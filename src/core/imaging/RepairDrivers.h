@@ -28,9 +28,10 @@ float RepairStrengthFactor(float s);
 template <class RowFn>
 void RunRepairRows(TBWImage& dest, const TBWImage& source, int32_t half, bool run, RowFn&& row)
 {
+    if (!dest.SameSize(source)) return;
     if (run) {
-        RunPlaneRows(
-            dest, source, false, [half] { return TWindowRows(half, half); },
+        RunRowWorkers(
+            dest, false, [half] { return TWindowRows(half, half); },
             [&](TWindowRows& window, int32_t y, int32_t, int32_t) {
                 window.ForSpans(source, y, 0, source.Width - 1,
                                 [&](const float* const* rows, int32_t x0, int32_t n) {
