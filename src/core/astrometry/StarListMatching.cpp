@@ -9,17 +9,12 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace ov {
 
 namespace {
-
-// The determinant of the rows (a, b, 1), (c, d, 1), (e, f, 1).
-double Det3(double a, double b, double c, double d, double e, double f)
-{
-    return a * (d - f) - b * (c - e) + (c * f - e * d);
-}
 
 // Below this twice the triangle's area in square pixels, three points count
 // as collinear.
@@ -40,28 +35,29 @@ void TakeCatalogData(TStarItem& star, const TStarItem& catalogue)
 
 // The two shape ratios of an affine transform and whether it could map one
 // star field onto another: a moderate scale, axes of similar length and at
-// right angles (in either handedness).
+// right angles (in either handedness). The limits are compared on squares;
+// the ratios themselves are only taken for a transform that is kept.
 struct TTripleShape
 {
-    double Axis;
-    double Diagonal;
+    double Axis2 = 1.0;     // squared axis ratio
+    double Diagonal2 = 1.0; // squared diagonal ratio
 
     bool Plausible(const double (&m)[6], double lo, double hi)
     {
         const double a = m[0], b = m[1], d = m[3], e = m[4];
         const double meanDiag = (std::fabs(a) + std::fabs(e)) / 2.0;
         const double meanOff = (std::fabs(b) + std::fabs(d)) / 2.0;
-        const double scale = std::sqrt(meanDiag * meanDiag + meanOff * meanOff);
-        if (!(scale >= 0.125 && scale <= 8.0)) return false;
+        const double scale2 = meanDiag * meanDiag + meanOff * meanOff;
+        if (!(scale2 >= 0.125 * 0.125 && scale2 <= 8.0 * 8.0)) return false;
         if (std::fabs(e * d) > 0.1) {
             const double r = -a * b / (e * d);
             if (!(r >= 0.8 && r <= 1.25)) return false;
         }
-        Axis = std::sqrt(a * a + d * d) / std::sqrt(b * b + e * e + 1e-15);
-        if (!(Axis >= lo && Axis <= hi)) return false;
-        Diagonal = std::sqrt((a + b) * (a + b) + (d + e) * (d + e)) /
-                   std::sqrt((a - b) * (a - b) + (d - e) * (d - e) + 1e-15);
-        if (!(Diagonal >= lo && Diagonal <= hi)) return false;
+        const double lo2 = lo * lo, hi2 = hi * hi;
+        Axis2 = (a * a + d * d) / (b * b + e * e + 1e-15);
+        if (!(Axis2 >= lo2 && Axis2 <= hi2)) return false;
+        Diagonal2 = ((a + b) * (a + b) + (d + e) * (d + e)) / ((a - b) * (a - b) + (d - e) * (d - e) + 1e-15);
+        if (!(Diagonal2 >= lo2 && Diagonal2 <= hi2)) return false;
         constexpr double kTwoPi = 2.0 * std::numbers::pi;
         double angle = std::fmod(std::atan2(d, a) - std::atan2(e, b), kTwoPi);
         if (angle < 0.0) angle += kTwoPi;
@@ -72,31 +68,119 @@ struct TTripleShape
     // At most 1: each ratio inverted when above 1, the smaller kept.
     double Quality() const
     {
-        const double axis = Axis > 1.0 ? 1.0 / Axis : Axis;
-        const double diagonal = Diagonal > 1.0 ? 1.0 / Diagonal : Diagonal;
+        const double axis = std::sqrt(Axis2 > 1.0 ? 1.0 / Axis2 : Axis2);
+        const double diagonal = std::sqrt(Diagonal2 > 1.0 ? 1.0 / Diagonal2 : Diagonal2);
         return std::min(axis, diagonal);
     }
 };
 
+// TStarList::FindNearest over a fixed set of stars and radius, answered
+// from a grid of cells at least the radius wide: the same star (the nearest
+// strictly within the radius, the first of equals) from the 3 x 3 cells
+// about the position instead of from every star.
+class TNearestGrid
+{
+public:
+    TNearestGrid(std::span<const TStarItem> stars, double radius) : stars_(stars), radius2_(radius * radius)
+    {
+        if (stars.empty() || !(radius > 0.0)) return;
+        float minX = stars[0].Xc, maxX = minX, minY = stars[0].Yc, maxY = minY;
+        for (const TStarItem& s : stars) {
+            minX = std::min(minX, s.Xc), maxX = std::max(maxX, s.Xc);
+            minY = std::min(minY, s.Yc), maxY = std::max(maxY, s.Yc);
+        }
+        constexpr double kMaxCells = 256.0;
+        const double cell = std::max({radius, (maxX - minX) / kMaxCells, (maxY - minY) / kMaxCells});
+        x0_ = minX;
+        y0_ = minY;
+        inverseCell_ = 1.0 / cell;
+        nx_ = static_cast<int32_t>((maxX - minX) * inverseCell_) + 1;
+        ny_ = static_cast<int32_t>((maxY - minY) * inverseCell_) + 1;
+        first_.assign(static_cast<size_t>(nx_) * ny_ + 1, 0);
+        for (const TStarItem& s : stars)
+            ++first_[CellOf(s.Xc, s.Yc) + 1];
+        for (size_t c = 1; c < first_.size(); ++c)
+            first_[c] += first_[c - 1];
+        members_.resize(stars.size());
+        std::vector<int32_t> fill(first_.begin(), first_.end() - 1);
+        // In list order within each cell.
+        for (int32_t i = 0; i < static_cast<int32_t>(stars.size()); ++i)
+            members_[fill[CellOf(stars[i].Xc, stars[i].Yc)]++] = i;
+    }
+
+    int32_t FindNearest(double x, double y) const
+    {
+        if (members_.empty()) return -1;
+        const double fx = (x - x0_) * inverseCell_;
+        const double fy = (y - y0_) * inverseCell_;
+        if (!(fx > -1.0 && fy > -1.0 && fx < nx_ + 1.0 && fy < ny_ + 1.0)) return -1;
+        const int32_t cx = static_cast<int32_t>(std::floor(fx));
+        const int32_t cy = static_cast<int32_t>(std::floor(fy));
+        double best = radius2_;
+        int32_t found = -1;
+        for (int32_t j = std::max(cy - 1, 0); j <= std::min(cy + 1, ny_ - 1); ++j)
+            for (int32_t i = std::max(cx - 1, 0); i <= std::min(cx + 1, nx_ - 1); ++i) {
+                const int32_t cell = j * nx_ + i;
+                for (int32_t m = first_[cell]; m < first_[cell + 1]; ++m) {
+                    const int32_t k = members_[m];
+                    const double d = SqrFloat(stars_[k].Xc - x) + SqrFloat(stars_[k].Yc - y);
+                    if (d < best || (d == best && found >= 0 && k < found)) {
+                        best = d;
+                        found = k;
+                    }
+                }
+            }
+        return found;
+    }
+
+private:
+    int32_t CellOf(float x, float y) const
+    {
+        const int32_t i = std::min(static_cast<int32_t>((x - x0_) * inverseCell_), nx_ - 1);
+        const int32_t j = std::min(static_cast<int32_t>((y - y0_) * inverseCell_), ny_ - 1);
+        return j * nx_ + i;
+    }
+
+    std::span<const TStarItem> stars_;
+    double radius2_;
+    double x0_ = 0.0, y0_ = 0.0, inverseCell_ = 0.0;
+    int32_t nx_ = 0, ny_ = 0;
+    // Members of cell c: members_[first_[c] .. first_[c + 1] - 1].
+    std::vector<int32_t> first_;
+    std::vector<int32_t> members_;
+};
+
 } // namespace
+
+bool TThreePointAffine::SetSource(const double (&sx)[3], const double (&sy)[3])
+{
+    if (sy[1] == sy[2]) return false;
+    const double det = sx[0] * (sy[1] - sy[2]) + sx[1] * (sy[2] - sy[0]) + sx[2] * (sy[0] - sy[1]);
+    if (!(std::fabs(det) >= kCollinearDet)) return false;
+    // The adjugate of the rows (x, y, 1) over the determinant.
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t j = (i + 1) % 3, k = (i + 2) % 3;
+        inverse_[0][i] = (sy[j] - sy[k]) / det;
+        inverse_[1][i] = (sx[k] - sx[j]) / det;
+        inverse_[2][i] = (sx[j] * sy[k] - sx[k] * sy[j]) / det;
+    }
+    return true;
+}
+
+void TThreePointAffine::Solve(const double (&dx)[3], const double (&dy)[3], double (&m)[6]) const
+{
+    for (int32_t r = 0; r < 3; ++r) {
+        m[r] = inverse_[r][0] * dx[0] + inverse_[r][1] * dx[1] + inverse_[r][2] * dx[2];
+        m[3 + r] = inverse_[r][0] * dy[0] + inverse_[r][1] * dy[1] + inverse_[r][2] * dy[2];
+    }
+}
 
 bool AffineFromThreePairs(const double (&sx)[3], const double (&sy)[3], const double (&dx)[3],
                           const double (&dy)[3], double (&m)[6])
 {
-    if (sy[1] == sy[2]) return false;
-    const double det = Det3(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
-    if (!(std::fabs(det) >= kCollinearDet)) return false;
-    // Cramer's rule for each row: the column of x, of y or of 1 replaced by
-    // the destination values.
-    const double* targets[2] = {dx, dy};
-    for (int32_t row = 0; row < 2; ++row) {
-        const double* u = targets[row];
-        m[3 * row] = Det3(u[0], sy[0], u[1], sy[1], u[2], sy[2]) / det;
-        m[3 * row + 1] = Det3(sx[0], u[0], sx[1], u[1], sx[2], u[2]) / det;
-        m[3 * row + 2] = (sx[0] * (sy[1] * u[2] - sy[2] * u[1]) - sy[0] * (sx[1] * u[2] - sx[2] * u[1]) +
-                          u[0] * (sx[1] * sy[2] - sx[2] * sy[1])) /
-                         det;
-    }
+    TThreePointAffine solver;
+    if (!solver.SetSource(sx, sy)) return false;
+    solver.Solve(dx, dy, m);
     return true;
 }
 
@@ -147,24 +231,28 @@ bool TStarList::MatchCatalogByTriples(const TStarList& catalogue, const TStarLis
     const int32_t tested = std::min(count, 200);
     const int32_t catalogueStars = std::min(3 * tripleStars, catalogue.Count());
     const std::span<const TStarItem> cat = catalogue.Items();
+    const TNearestGrid nearest(cat.first(std::min(2 * tested, catalogue.Count())), tolerance);
     bool found = false;
 
     for (int32_t s = 0; s + 2 < tripleStars && catalogueStars >= 3; ++s) {
         const double sx[3] = {items_[s].Xc, items_[s + 1].Xc, items_[s + 2].Xc};
         const double sy[3] = {items_[s].Yc, items_[s + 1].Yc, items_[s + 2].Yc};
+        TThreePointAffine solver;
+        if (!solver.SetSource(sx, sy)) continue;
         int32_t i = 0, j = 1, k = 2;
         do {
             const double dx[3] = {cat[i].Xc, cat[j].Xc, cat[k].Xc};
             const double dy[3] = {cat[i].Yc, cat[j].Yc, cat[k].Yc};
             double m[6];
+            solver.Solve(dx, dy, m);
             TTripleShape shape;
-            if (AffineFromThreePairs(sx, sy, dx, dy, m) && shape.Plausible(m, lo, hi)) {
+            if (shape.Plausible(m, lo, hi)) {
                 int32_t matches = 0;
                 double penalty = 0.0;
                 for (int32_t idx = 0; idx < tested; ++idx) {
                     const double x = m[0] * items_[idx].Xc + m[1] * items_[idx].Yc + m[2];
                     const double y = m[3] * items_[idx].Xc + m[4] * items_[idx].Yc + m[5];
-                    const int32_t near = catalogue.FindNearest(x, y, tolerance, 2 * tested);
+                    const int32_t near = nearest.FindNearest(x, y);
                     if (near >= 0) {
                         ++matches;
                         const double d = std::hypot(cat[near].Xc - x, cat[near].Yc - y);

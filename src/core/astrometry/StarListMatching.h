@@ -15,6 +15,22 @@ namespace ov {
 bool AffineFromThreePairs(const double (&sx)[3], const double (&sy)[3], const double (&dx)[3],
                           const double (&dy)[3], double (&m)[6]);
 
+// The same for many destination triples of one source triple: the inverse
+// of the source points' matrix is taken once, and each transform is then a
+// product with the destination points.
+class TThreePointAffine
+{
+public:
+    // False when the source points are collinear or the second and the
+    // third have the same y; Solve must not be called then.
+    bool SetSource(const double (&sx)[3], const double (&sy)[3]);
+    void Solve(const double (&dx)[3], const double (&dy)[3], double (&m)[6]) const;
+
+private:
+    // Rows for the x coefficient, the y coefficient and the constant.
+    double inverse_[3][3] = {};
+};
+
 // Advances (I, J, K) to the next ordered triple of distinct indexes below N:
 // the six orders of one combination, then the next combination in
 // lexicographic order. From (0, 1, 2): (0, 2, 1), (1, 0, 2), (1, 2, 0),

@@ -42,6 +42,7 @@ struct TFieldSpec
     double ShiftY = 0.0;
     double Outliers = 0.0; // fraction of each list's stars that the other lacks
     double Noise = 0.0;    // sigma of B's positions, pixels
+    int32_t ExtraB = 0;    // further stars of B only (a catalogue deeper than the image)
 };
 
 struct TField
@@ -123,8 +124,10 @@ inline void MakePatternField(const TFieldSpec& spec, TField& field)
         double x, y;
         randomPoint(x, y);
         a.push_back({x, y, -1});
+    }
+    for (int32_t i = 0; i < outliers + spec.ExtraB; ++i) {
+        double x, y, u, v;
         randomPoint(x, y);
-        double u, v;
         field.Truth.Apply(x, y, u, v);
         b.push_back({u, v, -1});
     }
