@@ -1,11 +1,95 @@
 #include "astrometry/StarPatterns.h"
 
+#include "astrometry/StarAccelerators.h"
+#include "base/EOrvetica.h"
+#include "base/Rounding.h"
 #include "base/geometry/TPointPairList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace ov {
+
+void TPatternFinder::AddStarA(float x, float y, int32_t id)
+{
+    if (CountA >= kMaxStarsA) return;
+    StarsA[CountA++] = {x, y, id};
+}
+
+void TPatternFinder::AddStarB(float x, float y, int32_t id)
+{
+    if (CountB >= kMaxStarsB) return;
+    StarsB[CountB++] = {x, y, id};
+}
+
+void TPatternFinder::ClearSets()
+{
+    CountA = 0;
+    CountB = 0;
+    Score = 0.0f;
+}
+
+void TPatternFinder::StartSearch(float scaleMin, float scaleMax)
+{
+    Score = 0.0f;
+    Pairs.Clear();
+    TX = TY = E = H = 0.0f;
+    if (!(scaleMin >= 0.01f && scaleMin <= 0.999f)) throw EOrvetica("Find scale min");
+    if (!(scaleMax >= 1.001f && scaleMax <= 100.0f)) throw EOrvetica("Find scale max");
+}
+
+void TPatternFinder::EnterStarsB(TStarAccelerator& accelerator, double tolerance)
+{
+    MinX = MinY = 1e30f;
+    MaxX = MaxY = -1e30f;
+    accelerator.Clear();
+    for (int32_t i = 0; i < CountB; ++i) {
+        const TPatternStar& s = StarsB[i];
+        MinX = std::min(MinX, s.X);
+        MaxX = std::max(MaxX, s.X);
+        MinY = std::min(MinY, s.Y);
+        MaxY = std::max(MaxY, s.Y);
+        accelerator.AddStar(RoundClamped(s.X), RoundClamped(s.Y), i, tolerance);
+    }
+}
+
+int32_t TPatternFinder::LandingStar(const TStarAccelerator& accelerator, double x, double y, double tolerance,
+                                    double& u) const
+{
+    if (x < MinX - tolerance || x > MaxX + tolerance || y < MinY - tolerance || y > MaxY + tolerance)
+        return -1;
+    int32_t block;
+    const int32_t count = accelerator.GetBlock(RoundClamped(x), RoundClamped(y), block);
+    for (int32_t c = 0; c < count; ++c) {
+        const int32_t b = accelerator.BlockStars[block][c];
+        const double dx = StarsB[b].X - x;
+        const double dy = StarsB[b].Y - y;
+        if (!(std::fabs(dy) <= tolerance && std::fabs(dx) <= tolerance)) continue;
+        u = std::sqrt(dx * dx + dy * dy);
+        if (u <= tolerance) return b;
+    }
+    return -1;
+}
+
+bool TPatternFinder::RefinePairs()
+{
+    std::array<TPointPair, TStarPairs::kCapacity> pairs;
+    for (int32_t i = 0; i < Pairs.Count; ++i) {
+        const TPatternStar& a = StarsA[Pairs.A[i]];
+        const TPatternStar& b = StarsB[Pairs.B[i]];
+        pairs[i] = {a.X, a.Y, b.X, b.Y};
+    }
+    const double spread = (std::fabs(MinX) + std::fabs(MaxX) + std::fabs(MinY) + std::fabs(MaxY)) / 2.0;
+    TSimilarity t = Transform();
+    const bool moved =
+        RefineSimilarity({pairs.data(), static_cast<size_t>(Pairs.Count)}, spread, t, kRefineSteps);
+    TX = t.TX;
+    TY = t.TY;
+    E = t.E;
+    H = t.H;
+    return moved;
+}
 
 double FastArcTan2Seg(double y, double x)
 {

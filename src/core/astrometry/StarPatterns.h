@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
 namespace ov {
 
+class TStarAccelerator;
 struct TPointPair;
 
 // What the segment and the triangle finder share: the star records of a
@@ -56,6 +58,62 @@ struct TSimilarity
         xOut = E * x + H * y + TX;
         yOut = -H * x + E * y + TY;
     }
+};
+
+// What the segment and the triangle finder hold alike: the two star sets,
+// the result of the last search and the B stars' bounding box, with the
+// steps both take. A finder belongs to one thread.
+class TPatternFinder
+{
+public:
+    static constexpr int32_t kMaxStarsA = 100;
+    static constexpr int32_t kMaxStarsB = 250;
+    // Stars of each set that form segments or triangles.
+    static constexpr int32_t kMaxSetStars = 40;
+    static constexpr int32_t kRefineSteps = 50;
+
+    // Of the best match of the last search; 0 when none.
+    float Score = 0.0f;
+    // The best transform.
+    float TX = 0.0f;
+    float TY = 0.0f;
+    float H = 0.0f;
+    float E = 0.0f;
+    // The matched stars of the best match, the defining ones first.
+    TStarPairs Pairs;
+    int32_t CountA = 0;
+    int32_t CountB = 0;
+    // The bounding box of the B stars.
+    float MinY = 0.0f;
+    float MaxY = 0.0f;
+    float MinX = 0.0f;
+    float MaxX = 0.0f;
+    std::array<TPatternStar, kMaxStarsA> StarsA{};
+    std::array<TPatternStar, kMaxStarsB> StarsB{};
+
+    // Appends a star; ignored beyond 100 (A) and 250 (B).
+    void AddStarA(float x, float y, int32_t id);
+    void AddStarB(float x, float y, int32_t id);
+    TSimilarity Transform() const { return {TX, TY, E, H}; }
+
+protected:
+    // Counts and Score to 0.
+    void ClearSets();
+    // Score 0, no pairs, the transform zero; raises "Find scale min" for
+    // ScaleMin outside 0.01..0.999 and "Find scale max" for ScaleMax outside
+    // 1.001..100.
+    void StartSearch(float scaleMin, float scaleMax);
+    // The bounding box of the B stars, and each entered into Accelerator
+    // at its rounded position with Tolerance.
+    void EnterStarsB(TStarAccelerator& accelerator, double tolerance);
+    // The first B star the accelerator offers for (X, Y) that lies within
+    // Tolerance in both axes and in distance (U); -1 when none, or when the
+    // position lies outside the B box widened by Tolerance.
+    int32_t LandingStar(const TStarAccelerator& accelerator, double x, double y, double tolerance,
+                        double& u) const;
+    // RefineSimilarity of the transform over Pairs; true when the last step
+    // still moved.
+    bool RefinePairs();
 };
 
 // A direction in radians (-pi..pi) within about 0.007 radian, without a

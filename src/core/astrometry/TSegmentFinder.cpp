@@ -4,7 +4,6 @@
 #include "base/PlaneGeometry.h"
 #include "base/Rounding.h"
 #include "base/Stopwatch.h"
-#include "base/geometry/TPointPairList.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,23 +80,9 @@ TSegmentFinder::TSegmentFinder()
 
 void TSegmentFinder::Clear()
 {
-    CountA = 0;
-    CountB = 0;
+    ClearSets();
     SegmentCountA = 0;
     SegmentCountB = 0;
-    Score = 0.0f;
-}
-
-void TSegmentFinder::AddStarA(float x, float y, int32_t id)
-{
-    if (CountA >= kMaxStarsA) return;
-    Stars[CountA++] = {x, y, id};
-}
-
-void TSegmentFinder::AddStarB(float x, float y, int32_t id)
-{
-    if (CountB >= kMaxStarsB) return;
-    Stars[kFirstB + CountB++] = {x, y, id};
 }
 
 int16_t TSegmentFinder::SegmentAngle(double dx, double dy) const
@@ -111,8 +96,8 @@ void TSegmentFinder::MakeSegmentsA(int32_t n, double minLength)
     SegmentCountA = 0;
     for (int32_t j = 0; j < n; ++j)
         for (int32_t k = j + 1; k < n; ++k) {
-            const double dx = static_cast<double>(Stars[k].X) - Stars[j].X;
-            const double dy = static_cast<double>(Stars[k].Y) - Stars[j].Y;
+            const double dx = static_cast<double>(StarsA[k].X) - StarsA[j].X;
+            const double dy = static_cast<double>(StarsA[k].Y) - StarsA[j].Y;
             const double length = std::sqrt(dx * dx + dy * dy);
             // Two stars on one spot define no transform.
             if (length < minLength || length <= 0.0) continue;
@@ -130,8 +115,8 @@ void TSegmentFinder::MakeSegmentsB(int32_t n, double minLength, double maxLength
     const double max2 = maxLength * maxLength;
     for (int32_t j = 0; j < n; ++j)
         for (int32_t k = j + 1; k < n; ++k) {
-            const TPatternStar& a = StarB(j);
-            const TPatternStar& b = StarB(k);
+            const TPatternStar& a = StarsB[j];
+            const TPatternStar& b = StarsB[k];
             const double dx = static_cast<double>(b.X) - a.X;
             const double dy = static_cast<double>(b.Y) - a.Y;
             const double length2 = dx * dx + dy * dy;
@@ -158,19 +143,9 @@ void TSegmentFinder::Prepare(int32_t na, float minLenA, int32_t nb, float minLen
 
     MaxRotation = maxRotation;
     Tolerance = std::min(tolerance, kMaxTolerance);
-    Accelerator->Clear();
-    MinX = MinY = 1e30f;
-    MaxX = MaxY = -1e30f;
-    for (int32_t i = 0; i < CountB; ++i) {
-        const TPatternStar& s = StarB(i);
-        MinX = std::min(MinX, s.X);
-        MaxX = std::max(MaxX, s.X);
-        MinY = std::min(MinY, s.Y);
-        MaxY = std::max(MaxY, s.Y);
-        // The grid takes the tolerance as given: its radius stops at 15
-        // pixels anyway.
-        Accelerator->AddStar(RoundClamped(s.X), RoundClamped(s.Y), i, tolerance);
-    }
+    // The grid takes the tolerance as given: its radius stops at 15 pixels
+    // anyway.
+    EnterStarsB(*Accelerator, tolerance);
 
     if (nb <= 0) nb = CountB;
     nb = std::min({nb, CountB, kMaxSetStars});
@@ -184,7 +159,7 @@ void TSegmentFinder::CopyTempStars(int32_t star1, int32_t star2)
     tempCount_ = 0;
     for (int32_t i = 0; i < CountA; ++i) {
         if (i == star1 || i == star2) continue;
-        tempStars_[tempCount_++] = {Stars[i].X, Stars[i].Y, i};
+        tempStars_[tempCount_++] = {StarsA[i].X, StarsA[i].Y, i};
     }
     if (tempCount_ != CountA - 2) throw EOrvetica("CopyTempStars");
 }
@@ -196,35 +171,20 @@ float TSegmentFinder::ScoreTransform(const TSimilarity& t, TStarPairs& trial) co
     double score = 2.0;
     for (int32_t i = 0; i < tempCount_; ++i) {
         const TTempStar& a = tempStars_[i];
-        double x, y;
+        double x, y, u;
         t.Apply(a.X, a.Y, x, y);
-        if (x < MinX - tol || x > MaxX + tol || y < MinY - tol || y > MaxY + tol) continue;
-        int32_t block;
-        const int32_t count = Accelerator->GetBlock(RoundClamped(x), RoundClamped(y), block);
-        for (int32_t c = 0; c < count; ++c) {
-            const int32_t b = Accelerator->BlockStars[block][c];
-            const TPatternStar& s = StarB(b);
-            const double dx = s.X - x;
-            const double dy = s.Y - y;
-            if (!(std::fabs(dy) <= tol && std::fabs(dx) <= tol)) continue;
-            const double u = std::sqrt(dx * dx + dy * dy);
-            if (!(u <= tol)) continue;
-            trial.Add(a.Number, b);
-            score += 1.0 - (u + 0.1 * u * u) * weight;
-            break;
-        }
+        const int32_t b = LandingStar(*Accelerator, x, y, tol, u);
+        if (b < 0) continue;
+        trial.Add(a.Number, b);
+        score += 1.0 - (u + 0.1 * u * u) * weight;
     }
     return static_cast<float>(score);
 }
 
 void TSegmentFinder::Find(float scaleMin, float scaleMax, bool allowFlip)
 {
-    Score = 0.0f;
-    Pairs.Clear();
-    TX = TY = E = H = 0.0f;
+    StartSearch(scaleMin, scaleMax);
     const int32_t maxTurn = RoundClamped(MaxRotation);
-    if (!(scaleMin >= 0.01f && scaleMin <= 0.999f)) throw EOrvetica("Find scale min");
-    if (!(scaleMax >= 1.001f && scaleMax <= 100.0f)) throw EOrvetica("Find scale max");
     const bool foldFlip = maxTurn < 46 && allowFlip;
 
     TStarPairs trial;
@@ -232,8 +192,8 @@ void TSegmentFinder::Find(float scaleMin, float scaleMax, bool allowFlip)
     for (int32_t ia = 0; ia < SegmentCountA; ++ia) {
         const TPatSegment& sa = SegmentsA[ia];
         CopyTempStars(sa.Star1, sa.Star2);
-        const TPatternStar& p1 = StarA(sa.Star1);
-        const TPatternStar& p2 = StarA(sa.Star2);
+        const TPatternStar& p1 = StarsA[sa.Star1];
+        const TPatternStar& p2 = StarsA[sa.Star2];
         const int32_t lo = RoundClamped(sa.Length * static_cast<double>(scaleMin));
         const int32_t hi = RoundClamped(sa.Length * static_cast<double>(scaleMax));
         for (int32_t ib = start; ib < SegmentCountB; ++ib) {
@@ -250,8 +210,8 @@ void TSegmentFinder::Find(float scaleMin, float scaleMax, bool allowFlip)
             if (foldFlip && turn > 90) turn = 180 - turn;
             if (turn > maxTurn) continue;
 
-            const TPatternStar& q1 = StarB(sb.Star1);
-            const TPatternStar& q2 = StarB(sb.Star2);
+            const TPatternStar& q1 = StarsB[sb.Star1];
+            const TPatternStar& q2 = StarsB[sb.Star2];
             TSimilarity t;
             SimilarityFromTwoPairs(p1.X, p1.Y, q1.X, q1.Y, p2.X, p2.Y, q2.X, q2.Y, t.E, t.H, t.TX, t.TY);
             trial.Clear();
@@ -275,19 +235,7 @@ void TSegmentFinder::Find(float scaleMin, float scaleMax, bool allowFlip)
 void TSegmentFinder::Refine()
 {
     const auto start = std::chrono::steady_clock::now();
-    std::array<TPointPair, TStarPairs::kCapacity> pairs;
-    for (int32_t i = 0; i < Pairs.Count; ++i) {
-        const TPatternStar& a = StarA(Pairs.A[i]);
-        const TPatternStar& b = StarB(Pairs.B[i]);
-        pairs[i] = {a.X, a.Y, b.X, b.Y};
-    }
-    const double spread = (std::fabs(MinX) + std::fabs(MaxX) + std::fabs(MinY) + std::fabs(MaxY)) / 2.0;
-    TSimilarity t = Transform();
-    RefineSimilarity({pairs.data(), static_cast<size_t>(Pairs.Count)}, spread, t, kRefineSteps);
-    TX = t.TX;
-    TY = t.TY;
-    E = t.E;
-    H = t.H;
+    RefinePairs();
     // Timed on its own clock: the process-wide stopwatch would sleep first
     // and is not for several threads, and alignment runs this per frame.
     const auto elapsed =

@@ -33,55 +33,29 @@ struct TPatSegment
 //   f.Prepare(30, minLength, 30, minLength, 1e6, 5, tolerance);
 //   f.Find(1 / 1.02, 1.02, false);
 //   if (f.Score > 3.5) f.Refine();   // then f.TX, f.TY, f.E, f.H and f.Pairs
-class TSegmentFinder
+class TSegmentFinder : public TPatternFinder
 {
 public:
-    static constexpr int32_t kMaxStarsA = 100;
-    static constexpr int32_t kMaxStarsB = 250;
-    // Stars of each set that form segments.
-    static constexpr int32_t kMaxSetStars = 40;
     static constexpr int32_t kMaxSegmentsA = 1560;
     static constexpr int32_t kMaxSegmentsB = 3120;
     static constexpr float kMaxTolerance = 14.4f;
-    static constexpr int32_t kRefineSteps = 50;
-    // The first B star's entry in Stars.
-    static constexpr int32_t kFirstB = kMaxStarsA;
 
-    // Of the best match of the last Find; 0 when none: 2 for the segment
-    // pair and up to 1 for every further A star that lands on a B star.
-    float Score = 0.0f;
-    float TX = 0.0f;
-    float TY = 0.0f;
-    float H = 0.0f;
-    float E = 0.0f;
+    // Score: 2 for the segment pair and up to 1 for every further A star
+    // that lands on a B star.
     TPatSegment BestSegmentA;
     TPatSegment BestSegmentB;
-    // The two stars of the segment pair come first.
-    TStarPairs Pairs;
-    int32_t CountA = 0;
-    int32_t CountB = 0;
     int32_t SegmentCountA = 0;
     int32_t SegmentCountB = 0;
-    // The bounding box of the B stars.
-    float MinY = 0.0f;
-    float MaxY = 0.0f;
-    float MinX = 0.0f;
-    float MaxX = 0.0f;
     float MaxRotation = 0.0f; // degrees
     float Tolerance = 0.0f;   // pixels, at most kMaxTolerance
     std::unique_ptr<TStarAccelerator> Accelerator;
     std::vector<TPatSegment> SegmentsA;
     std::vector<TPatSegment> SegmentsB;
-    // A stars in entries 0..99, B stars from kFirstB on.
-    std::array<TPatternStar, kMaxStarsA + kMaxStarsB> Stars{};
 
     TSegmentFinder();
 
     // Counts and Score to 0.
     void Clear();
-    // Appends a star; ignored beyond 100 (A) and 250 (B).
-    void AddStarA(float x, float y, int32_t id);
-    void AddStarB(float x, float y, int32_t id);
     // Builds the segments of the first NA A stars (all for NA <= 0; at most
     // 40) of at least MinLenA, those of the first NB B stars between MinLenB
     // and MaxLenB, and the accelerator of all B stars. Four or fewer stars in
@@ -99,10 +73,6 @@ public:
     // Polishes the best transform over Pairs (at most 50 steps); the time it
     // took is reported under "_opt_".
     void Refine();
-
-    TSimilarity Transform() const { return {TX, TY, E, H}; }
-    const TPatternStar& StarA(int32_t i) const { return Stars[i]; }
-    const TPatternStar& StarB(int32_t i) const { return Stars[kFirstB + i]; }
 
 private:
     struct TTempStar

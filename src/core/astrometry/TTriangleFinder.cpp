@@ -4,7 +4,6 @@
 #include "base/EOrvetica.h"
 #include "base/PlaneGeometry.h"
 #include "base/Rounding.h"
-#include "base/geometry/TPointPairList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,24 +36,10 @@ TTriangleFinder::TTriangleFinder()
 
 void TTriangleFinder::Clear()
 {
-    CountA = 0;
-    CountB = 0;
+    ClearSets();
     TriangleCountA = 0;
     TriangleCountB = 0;
-    Score = 0.0f;
     TriangleAccelerator->Clear();
-}
-
-void TTriangleFinder::AddStarA(float x, float y, int32_t id)
-{
-    if (CountA >= kMaxStarsA) return;
-    StarsA[CountA++] = {x, y, id};
-}
-
-void TTriangleFinder::AddStarB(float x, float y, int32_t id)
-{
-    if (CountB >= kMaxStarsB) return;
-    StarsB[CountB++] = {x, y, id};
 }
 
 void TTriangleFinder::CompleteSmallSet(TPatternStar* stars, int32_t& count, int32_t capacity) const
@@ -176,17 +161,7 @@ void TTriangleFinder::Prepare(int32_t na, float minLenA, int32_t nb, float minLe
     if (nb <= 5) minLenB *= 0.01f;
     TriangleCountB = TriangulateSet(StarsB.data(), nb, minLenB, maxLenB, TrianglesB);
 
-    MinX = MinY = 1e30f;
-    MaxX = MaxY = -1e30f;
-    StarAccelerator->Clear();
-    for (int32_t i = 0; i < CountB; ++i) {
-        const TPatternStar& s = StarsB[i];
-        MinX = std::min(MinX, s.X);
-        MaxX = std::max(MaxX, s.X);
-        MinY = std::min(MinY, s.Y);
-        MaxY = std::max(MaxY, s.Y);
-        StarAccelerator->AddStar(RoundClamped(s.X), RoundClamped(s.Y), i, tolerance);
-    }
+    EnterStarsB(*StarAccelerator, tolerance);
     TriangleAccelerator->Clear();
     for (int32_t i = 0; i < TriangleCountB; ++i)
         TriangleAccelerator->AddTriangle(TrianglesB[i].Ratio1, TrianglesB[i].Ratio2, i);
@@ -200,24 +175,13 @@ double TTriangleFinder::ScoreProjection(const double (&m)[6], int32_t skip1, int
     for (int32_t i = 0; i < CountA; ++i) {
         if (i == skip1 || i == skip2 || i == skip3) continue;
         const TPatternStar& a = StarsA[i];
-        const double x = m[0] * a.X + m[1] * a.Y + m[2];
-        const double y = m[3] * a.X + m[4] * a.Y + m[5];
-        if (x < MinX - tolerance || x > MaxX + tolerance || y < MinY - tolerance || y > MaxY + tolerance)
-            continue;
-        int32_t block;
-        const int32_t count = StarAccelerator->GetBlock(RoundClamped(x), RoundClamped(y), block);
-        for (int32_t c = 0; c < count; ++c) {
-            const int32_t b = StarAccelerator->BlockStars[block][c];
-            const double dx = StarsB[b].X - x;
-            const double dy = StarsB[b].Y - y;
-            if (!(std::fabs(dy) <= tolerance && std::fabs(dx) <= tolerance)) continue;
-            const double u = std::sqrt(dx * dx + dy * dy);
-            if (!(u <= tolerance)) continue;
-            trial.Add(i, b);
-            const double r = u / tolerance;
-            score += 1.0 - r * r * weight;
-            break;
-        }
+        double u;
+        const int32_t b = LandingStar(*StarAccelerator, m[0] * a.X + m[1] * a.Y + m[2],
+                                      m[3] * a.X + m[4] * a.Y + m[5], tolerance, u);
+        if (b < 0) continue;
+        trial.Add(i, b);
+        const double r = u / tolerance;
+        score += 1.0 - r * r * weight;
     }
     return score;
 }
@@ -277,14 +241,10 @@ void TTriangleFinder::Find(float scaleMin, float scaleMax, float maxRotation, fl
                            bool useScan, bool lightPenalty)
 {
     PenaltyWeight = lightPenalty ? 1.0f / 12.0f : 1.0f / 8.0f;
-    Score = 0.0f;
-    Pairs.Clear();
-    TX = TY = E = H = 0.0f;
     BestTriangleA = TrianglesA[0];
     BestTriangleB = TrianglesB[0];
     BestIsAffine = false;
-    if (!(scaleMin >= 0.01f && scaleMin <= 0.999f)) throw EOrvetica("Find scale min");
-    if (!(scaleMax >= 1.001f && scaleMax <= 100.0f)) throw EOrvetica("Find scale max");
+    StartSearch(scaleMin, scaleMax);
     const double tol = std::min(tolerance, kMaxTolerance);
     const int32_t maxTurn = RoundClamped(maxRotation * 10.0);
     const bool foldFlip = maxTurn <= 450 && allowFlip;
@@ -313,21 +273,7 @@ void TTriangleFinder::Find(float scaleMin, float scaleMax, float maxRotation, fl
 
 bool TTriangleFinder::Refine()
 {
-    std::array<TPointPair, TStarPairs::kCapacity> pairs;
-    for (int32_t i = 0; i < Pairs.Count; ++i) {
-        const TPatternStar& a = StarsA[Pairs.A[i]];
-        const TPatternStar& b = StarsB[Pairs.B[i]];
-        pairs[i] = {a.X, a.Y, b.X, b.Y};
-    }
-    const double spread = (std::fabs(MinX) + std::fabs(MaxX) + std::fabs(MinY) + std::fabs(MaxY)) / 2.0;
-    TSimilarity t = Transform();
-    const bool moved =
-        RefineSimilarity({pairs.data(), static_cast<size_t>(Pairs.Count)}, spread, t, kRefineSteps);
-    TX = t.TX;
-    TY = t.TY;
-    E = t.E;
-    H = t.H;
-    return moved;
+    return RefinePairs();
 }
 
 void TTriangleFinder::GetStarPair(int32_t a, int32_t b, float& xa, float& ya, float& xb, float& yb) const

@@ -44,52 +44,34 @@ struct TPatTriangle
 //   ... AddStarA, AddStarB ...
 //   f.Prepare(30, minA, 30, minB, 1e6, 180, tolerance);
 //   f.Find(0.9, 1.1, 180, tolerance, false, false, false);
-class TTriangleFinder
+class TTriangleFinder : public TPatternFinder
 {
 public:
-    static constexpr int32_t kMaxStarsA = 100;
-    static constexpr int32_t kMaxStarsB = 250;
-    static constexpr int32_t kMaxSetStars = 40;
     static constexpr int32_t kMaxTriangles = 9880;
     static constexpr float kMaxTolerance = 11.9f;
     static constexpr int32_t kRatioReach = 60;
-    static constexpr int32_t kRefineSteps = 50;
 
-    float Score = 0.0f;
-    float TX = 0.0f;
-    float TY = 0.0f;
-    float H = 0.0f;
-    float E = 0.0f;
+    // Score: 2 for the triangle pair (3 for an affine one) and up to 1 for
+    // every further A star that lands on a B star; the best is kept 0.00001
+    // above its trial score.
     TPatTriangle BestTriangleA;
     TPatTriangle BestTriangleB;
-    TStarPairs Pairs;
     bool BestIsAffine = false;
     // Set by the caller before Prepare.
     bool Mirror = false;
     std::unique_ptr<TStarAccelerator> StarAccelerator;
     std::unique_ptr<TTriangleAccelerator> TriangleAccelerator;
-    int32_t CountA = 0;
-    int32_t CountB = 0;
     int32_t TriangleCountA = 0;
     int32_t TriangleCountB = 0;
-    float MinY = 0.0f;
-    float MaxY = 0.0f;
-    float MinX = 0.0f;
-    float MaxX = 0.0f;
     // 1/8, or 1/12 with a light penalty; set by Find.
     float PenaltyWeight = 0.125f;
     std::vector<TPatTriangle> TrianglesA;
     std::vector<TPatTriangle> TrianglesB;
-    std::array<TPatternStar, kMaxStarsA> StarsA{};
-    std::array<TPatternStar, kMaxStarsB> StarsB{};
 
     TTriangleFinder();
 
     // Counts and Score to 0, the triangle table emptied.
     void Clear();
-    // Ignored beyond 100 (A) and 250 (B).
-    void AddStarA(float x, float y, int32_t id);
-    void AddStarB(float x, float y, int32_t id);
     // Completes sets of 2 and (without Mirror) 3 stars; triangulates the
     // first NA A stars (all for NA <= 0; at most 40) with sides of at least
     // MinLenA and the first NB B stars with sides MinLenB..MaxLenB (five or
@@ -111,8 +93,6 @@ public:
     // The positions of A star A and B star B; raises "GetStarPair" when
     // either number is outside its set.
     void GetStarPair(int32_t a, int32_t b, float& xa, float& ya, float& xb, float& yb) const;
-
-    TSimilarity Transform() const { return {TX, TY, E, H}; }
 
 private:
     // The distances and directions of all star pairs of the set being

@@ -194,8 +194,8 @@ TEST(TSegmentFinder, StarsBeyondTheSetsAreIgnored)
         f.AddStarB(static_cast<float>(i), 1.0f, i);
     EXPECT_EQ(f.CountA, 100);
     EXPECT_EQ(f.CountB, 250);
-    EXPECT_EQ(f.StarA(99).Id, 99);
-    EXPECT_EQ(f.StarB(249).Id, 249);
+    EXPECT_EQ(f.StarsA[99].Id, 99);
+    EXPECT_EQ(f.StarsB[249].Id, 249);
     f.Clear();
     EXPECT_EQ(f.CountA, 0);
     EXPECT_EQ(f.CountB, 0);
