@@ -49,20 +49,29 @@ struct TTripleShape
         const double meanOff = (std::fabs(b) + std::fabs(d)) / 2.0;
         const double scale2 = meanDiag * meanDiag + meanOff * meanOff;
         if (!(scale2 >= 0.125 * 0.125 && scale2 <= 8.0 * 8.0)) return false;
-        if (std::fabs(e * d) > 0.1) {
-            const double r = -a * b / (e * d);
-            if (!(r >= 0.8 && r <= 1.25)) return false;
+        // -A B / (E D) within 0.8 .. 1.25, by products: this runs millions
+        // of times per search.
+        const double ed = e * d;
+        if (std::fabs(ed) > 0.1) {
+            const double ab = -a * b;
+            const bool inside =
+                ed > 0.0 ? ab >= 0.8 * ed && ab <= 1.25 * ed : ab <= 0.8 * ed && ab >= 1.25 * ed;
+            if (!inside) return false;
         }
         const double lo2 = lo * lo, hi2 = hi * hi;
-        Axis2 = (a * a + d * d) / (b * b + e * e + 1e-15);
-        if (!(Axis2 >= lo2 && Axis2 <= hi2)) return false;
-        Diagonal2 = ((a + b) * (a + b) + (d + e) * (d + e)) / ((a - b) * (a - b) + (d - e) * (d - e) + 1e-15);
-        if (!(Diagonal2 >= lo2 && Diagonal2 <= hi2)) return false;
+        const double axisNum = a * a + d * d, axisDen = b * b + e * e + 1e-15;
+        if (!(axisNum >= lo2 * axisDen && axisNum <= hi2 * axisDen)) return false;
+        const double diagNum = (a + b) * (a + b) + (d + e) * (d + e);
+        const double diagDen = (a - b) * (a - b) + (d - e) * (d - e) + 1e-15;
+        if (!(diagNum >= lo2 * diagDen && diagNum <= hi2 * diagDen)) return false;
         constexpr double kTwoPi = 2.0 * std::numbers::pi;
         double angle = std::fmod(std::atan2(d, a) - std::atan2(e, b), kTwoPi);
         if (angle < 0.0) angle += kTwoPi;
         if (angle > std::numbers::pi) angle = kTwoPi - angle;
-        return std::sin(angle) >= 0.98;
+        if (!(std::sin(angle) >= 0.98)) return false;
+        Axis2 = axisNum / axisDen;
+        Diagonal2 = diagNum / diagDen;
+        return true;
     }
 
     // At most 1: each ratio inverted when above 1, the smaller kept.
@@ -73,6 +82,18 @@ struct TTripleShape
         return std::min(axis, diagonal);
     }
 };
+
+// How much the three side ratios of a triangle pair (catalogue side over
+// image side) can differ under a transform that passes TTripleShape: at
+// most the ratio of its singular values K, for which K + 1/K = (r + 1/r) /
+// sin(angle) with r the axis ratio (at a limit) and sin(angle) >= 0.98. A
+// pair outside it cannot pass, so it is refused before the transform is
+// solved; a little margin keeps rounding from refusing a pair that would.
+double SideRatioSpread(double lo, double hi)
+{
+    const double g = std::max(lo + 1.0 / lo, hi + 1.0 / hi) / 0.98;
+    return (g + std::sqrt(g * g - 4.0)) / 2.0 * 1.001;
+}
 
 // TStarList::FindNearest over a fixed set of stars and radius, answered
 // from a grid of cells at least the radius wide: the same star (the nearest
@@ -232,6 +253,12 @@ bool TStarList::MatchCatalogByTriples(const TStarList& catalogue, const TStarLis
     const int32_t catalogueStars = std::min(3 * tripleStars, catalogue.Count());
     const std::span<const TStarItem> cat = catalogue.Items();
     const TNearestGrid nearest(cat.first(std::min(2 * tested, catalogue.Count())), tolerance);
+    const double spread = SideRatioSpread(lo, hi);
+    // The sides of the catalogue triangles, each pair once.
+    std::vector<double> side(static_cast<size_t>(catalogueStars) * catalogueStars);
+    for (int32_t i = 0; i < catalogueStars; ++i)
+        for (int32_t j = 0; j < catalogueStars; ++j)
+            side[i * catalogueStars + j] = std::hypot(cat[i].Xc - cat[j].Xc, cat[i].Yc - cat[j].Yc);
     bool found = false;
 
     for (int32_t s = 0; s + 2 < tripleStars && catalogueStars >= 3; ++s) {
@@ -239,8 +266,19 @@ bool TStarList::MatchCatalogByTriples(const TStarList& catalogue, const TStarLis
         const double sy[3] = {items_[s].Yc, items_[s + 1].Yc, items_[s + 2].Yc};
         TThreePointAffine solver;
         if (!solver.SetSource(sx, sy)) continue;
+        // A triple that passes SetSource has three sides above 0.
+        const double inv01 = 1.0 / std::hypot(sx[0] - sx[1], sy[0] - sy[1]);
+        const double inv02 = 1.0 / std::hypot(sx[0] - sx[2], sy[0] - sy[2]);
+        const double inv12 = 1.0 / std::hypot(sx[1] - sx[2], sy[1] - sy[2]);
         int32_t i = 0, j = 1, k = 2;
         do {
+            const double r01 = side[i * catalogueStars + j] * inv01;
+            const double r02 = side[i * catalogueStars + k] * inv02;
+            const double r12 = side[j * catalogueStars + k] * inv12;
+            if (std::max({r01, r02, r12}) > spread * std::min({r01, r02, r12})) {
+                NextStarTriple(catalogueStars, i, j, k);
+                continue;
+            }
             const double dx[3] = {cat[i].Xc, cat[j].Xc, cat[k].Xc};
             const double dy[3] = {cat[i].Yc, cat[j].Yc, cat[k].Yc};
             double m[6];

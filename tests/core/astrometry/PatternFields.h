@@ -42,7 +42,7 @@ struct TFieldSpec
     double ShiftY = 0.0;
     double Outliers = 0.0; // fraction of each list's stars that the other lacks
     double Noise = 0.0;    // sigma of B's positions, pixels
-    int32_t ExtraB = 0;    // further stars of B only (a catalogue deeper than the image)
+    int32_t ExtraB = 0;    // fainter stars of B only, after the others (a catalogue deeper than the image)
 };
 
 struct TField
@@ -125,7 +125,7 @@ inline void MakePatternField(const TFieldSpec& spec, TField& field)
         randomPoint(x, y);
         a.push_back({x, y, -1});
     }
-    for (int32_t i = 0; i < outliers + spec.ExtraB; ++i) {
+    for (int32_t i = 0; i < outliers; ++i) {
         double x, y, u, v;
         randomPoint(x, y);
         field.Truth.Apply(x, y, u, v);
@@ -133,6 +133,12 @@ inline void MakePatternField(const TFieldSpec& spec, TField& field)
     }
     std::shuffle(a.begin(), a.end(), rng);
     std::shuffle(b.begin(), b.end(), rng);
+    for (int32_t i = 0; i < spec.ExtraB; ++i) {
+        double x, y, u, v;
+        randomPoint(x, y);
+        field.Truth.Apply(x, y, u, v);
+        b.push_back({u, v, -1});
+    }
 
     field.A.Clear();
     field.B.Clear();
