@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "platform/Processor.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #if defined(ORVETICA_BENCH_OPENCV)
@@ -14,8 +16,9 @@
 #endif
 
 // What the benchmark programs share: the multithreading switch for one
-// benchmark, the memcpy of a plane's bytes that every rate is set beside, and
-// the thread count and plane view of OpenCV where it is the peer.
+// benchmark, the memcpy of a plane's bytes that every rate is set beside, the
+// 4096 x 4096 test images of the image operations, and the thread count and
+// plane view of OpenCV where it is the peer.
 
 // Sets the multithreading switch for one benchmark and restores it.
 class TThreadSwitch
@@ -43,6 +46,45 @@ inline void MemcpyFloats(benchmark::State& state, int64_t count)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+
+// The side of the large test images, and their pixels per plane.
+inline constexpr int32_t kBenchSide = 4096;
+inline constexpr int64_t kBenchCount = int64_t{kBenchSide} * kBenchSide;
+
+// Every pixel uniform in 0 .. 65535 from a fixed seed.
+inline void FillRandom(ov::TBWImage& p, uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> values(0.0f, 65535.0f);
+    for (int64_t i = 0; i < p.Count; ++i)
+        p.Data[i] = values(gen);
+}
+
+// A source image of Side x Side random pixels (planes seeded 1, 2, 3) and a
+// destination of the same size and colour state.
+struct TImagePair
+{
+    ov::TAImage Source;
+    ov::TAImage Dest;
+    TImagePair(int32_t side, bool color)
+    {
+        Source.Resize(side, side, color);
+        Dest.Resize(side, side, color);
+        FillRandom(*Source.Main, 1);
+        if (color) {
+            FillRandom(*Source.Red, 2);
+            FillRandom(*Source.Blue, 3);
+        }
+    }
+};
+
+// The kBenchSide square images of each colour state, made on first use.
+inline TImagePair& BenchImages(bool color)
+{
+    static TImagePair mono(kBenchSide, false);
+    static TImagePair colour(kBenchSide, true);
+    return color ? colour : mono;
 }
 
 #if defined(ORVETICA_BENCH_OPENCV)

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/imgproc.hpp>
@@ -23,40 +22,7 @@
 
 namespace {
 
-constexpr int32_t kSide = 4096;
-constexpr int64_t kCount = int64_t{kSide} * kSide;
-
-void FillRandom(ov::TBWImage& p, uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> values(0.0f, 65535.0f);
-    for (int64_t i = 0; i < kCount; ++i)
-        p.Data[i] = values(gen);
-}
-
-// The source and destination images, made once per colour state.
-struct TImages
-{
-    ov::TAImage Source;
-    ov::TAImage Dest;
-    explicit TImages(bool color)
-    {
-        Source.Resize(kSide, kSide, color);
-        Dest.Resize(kSide, kSide, color);
-        FillRandom(*Source.Main, 1);
-        if (color) {
-            FillRandom(*Source.Red, 2);
-            FillRandom(*Source.Blue, 3);
-        }
-    }
-};
-
-TImages& Images(bool color)
-{
-    static TImages mono(false);
-    static TImages colour(true);
-    return color ? colour : mono;
-}
+constexpr int64_t kCount = kBenchCount;
 
 double Sigma(const benchmark::State& state)
 {
@@ -76,7 +42,7 @@ void BM_Memcpy(benchmark::State& state)
 void Gauss(benchmark::State& state, bool color)
 {
     const TThreadSwitch threads(state.range(1) != 0);
-    TImages& images = Images(color);
+    TImagePair& images = BenchImages(color);
     for (auto _ : state) {
         ov::GaussFilterWithoutMask(images.Dest, images.Source, Sigma(state), 0.0);
         benchmark::ClobberMemory();
@@ -97,7 +63,7 @@ void BM_GaussColor(benchmark::State& state)
 void BM_UnsharpMono(benchmark::State& state)
 {
     const TThreadSwitch threads(state.range(1) != 0);
-    TImages& images = Images(false);
+    TImagePair& images = BenchImages(false);
     for (auto _ : state) {
         ov::UnsharpMaskFilter(images.Dest, &images.Source, Sigma(state), 1.5, 0.0);
         benchmark::ClobberMemory();
@@ -134,7 +100,7 @@ void OpenCvGauss(const cv::Mat& source, cv::Mat& dest, double sigma)
 void OpenCvGaussPlanes(benchmark::State& state, bool color)
 {
     const TOpenCvThreads threads(state.range(1) != 0);
-    TImages& images = Images(color);
+    TImagePair& images = BenchImages(color);
     const cv::Mat sources[3] = {WrapPlane(*images.Source.Main), WrapPlane(images.Source.RedPlane()),
                                 WrapPlane(images.Source.BluePlane())};
     cv::Mat dests[3] = {WrapPlane(*images.Dest.Main), WrapPlane(images.Dest.RedPlane()),
@@ -162,7 +128,7 @@ void BM_OpenCvGaussColor(benchmark::State& state)
 void BM_OpenCvUnsharpMono(benchmark::State& state)
 {
     const TOpenCvThreads threads(state.range(1) != 0);
-    TImages& images = Images(false);
+    TImagePair& images = BenchImages(false);
     const cv::Mat source = WrapPlane(*images.Source.Main);
     cv::Mat dest = WrapPlane(*images.Dest.Main);
     for (auto _ : state) {

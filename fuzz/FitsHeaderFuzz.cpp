@@ -3,19 +3,17 @@
 // taken ends with END and lies within the file, and a file without one gives
 // an empty list and a block count of 1.
 
+#include "FuzzSupport.h"
+
 #include "base/fits/FitsFileBlocks.h"
 #include "base/fits/TFitsStrings.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void Check(bool promise)
-{
-    if (!promise) std::abort();
-}
+using ov::fuzz::Check;
 
 void ReadHeader(const uint8_t* data, size_t size, int32_t imageIndex)
 {

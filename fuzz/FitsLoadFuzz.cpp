@@ -12,22 +12,19 @@
 // (fits_rdecomp_short) reads past the bytes of a corrupt tile; that run stops
 // there within a minute, inside the library.
 
+#include "FuzzSupport.h"
+
 #include "base/image/TAImage.h"
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/FitsFiles.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-void Check(bool promise)
-{
-    if (!promise) std::abort();
-}
+using ov::fuzz::Check;
 
 // Bytes per sample of a BITPIX code (33 and 65 for -32 and -64).
 int64_t SampleBytes(int32_t code)
@@ -40,9 +37,7 @@ const std::string& InputPath()
     static const std::string path = [] {
         if (std::getenv("ORVETICA_FUZZ_CFITSIO") == nullptr)
             ov::CFitsioReplaceLibrary("libcfitsio-absent-for-fuzzing.so");
-        char folder[] = "/tmp/fitsloadfuzzXXXXXX";
-        if (mkdtemp(folder) == nullptr) std::abort();
-        return std::string(folder) + "/input.fits";
+        return ov::fuzz::FreshInputPath("input.fits");
     }();
     return path;
 }
@@ -65,7 +60,8 @@ void LoadOnce(size_t size, int32_t pendingIndex, int32_t imageIndex, bool allowU
         Check(image.HasSize(width, height));
         const int64_t planes = image.IsColor() ? 3 : 1;
         Check(image.Header.HasKey("ORIG_CMP") ||
-              static_cast<int64_t>(width) * height * planes * SampleBytes(code) <= static_cast<int64_t>(size));
+              static_cast<int64_t>(width) * height * planes * SampleBytes(code) <=
+                  static_cast<int64_t>(size));
     } else {
         Check(image.HasSize(3, 2) && !image.IsColor());
     }
@@ -75,11 +71,7 @@ void LoadOnce(size_t size, int32_t pendingIndex, int32_t imageIndex, bool allowU
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (file == nullptr) return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    if (!written) return 0;
+    if (!ov::fuzz::WriteInput(InputPath(), data, size)) return 0;
     LoadOnce(size, 0, 0, false);
     // An image out of a cube, an extension further on, unsigned samples.
     LoadOnce(size, 2, 2, true);

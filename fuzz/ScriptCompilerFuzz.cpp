@@ -7,6 +7,8 @@
 // Scripts may use much memory on purpose (a text doubled 27 times); run with
 // -rss_limit_mb=4096 so that is not taken for a leak.
 
+#include "FuzzSupport.h"
+
 #include "platform/Clock.h"
 #include "platform/Processor.h"
 #include "script/ScriptOutput.h"
@@ -14,7 +16,6 @@
 #include "vcl/UiServices.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,10 +24,7 @@ namespace {
 
 constexpr int kSlices = 4;
 
-void Check(bool promise)
-{
-    if (!promise) std::abort();
-}
+using ov::fuzz::Check;
 
 class TDiscardOutput : public ov::IScriptOutput
 {

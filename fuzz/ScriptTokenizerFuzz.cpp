@@ -4,20 +4,18 @@
 // what the sanitizers catch, a broken promise stops the run: the scan ends,
 // every token moves on, and lines never go back.
 
+#include "FuzzSupport.h"
+
 #include "base/Utf8.h"
 #include "script/TBasicTokenizer.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-void Check(bool promise)
-{
-    if (!promise) std::abort();
-}
+using ov::fuzz::Check;
 
 std::u16string Units(const uint8_t* data, size_t size)
 {

@@ -108,6 +108,28 @@ std::string LowerCaseFileExt(std::string_view fileName)
     return LowerCaseAscii(fileName.substr(dot));
 }
 
+std::string_view ExtractFileName(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view ExtractFilePath(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    const bool hasExt = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    std::string result(hasExt ? path.substr(0, dot) : path);
+    result += ext;
+    return result;
+}
+
 int32_t FindDateStampInName(std::string_view name)
 {
     const size_t offset = DateStampOffset(name);

@@ -30,6 +30,15 @@ void StripFitsExt(std::string& name);
 // ("/data/M42.FITS" gives ".fits"); empty without one ("/data.d/M42").
 std::string LowerCaseFileExt(std::string_view fileName);
 
+// The file name of a path: the text after its last "/" (all of it without one).
+std::string_view ExtractFileName(std::string_view path);
+// The folder of a path with its trailing "/": the text up to and including
+// its last "/" (empty without one).
+std::string_view ExtractFilePath(std::string_view path);
+// Path with the extension of its file name (from the name's last ".")
+// replaced by Ext, which brings its own "."; added when there is none.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+
 // A date stamp is a group of 6 or 8 digits after "_" or "-" and before "-",
 // "." or "_". Returns the position of its last six digits (a century is not
 // part of it), -1 when the name has none: M42_20240105_001.fit gives 7.

@@ -39,18 +39,27 @@ int32_t RandomLCG(int32_t n, int32_t& seed)
     return 0;
 }
 
-float RandomGaussApprox(float sigma)
+void RandomUniforms(double* out, int32_t n)
 {
     // Shared by every caller; the values only need to be uniform, not repeatable.
     static std::mutex lock;
     static std::mt19937 engine(20240105u);
     static std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    double s = 0.0;
-    {
-        std::lock_guard guard(lock);
-        for (int i = 0; i < 7; ++i)
-            s += uniform(engine);
+    std::lock_guard guard(lock);
+    for (int32_t i = 0; i < n; ++i) {
+        // Some library versions can round a draw up to 1.0 itself.
+        const double u = uniform(engine);
+        out[i] = u < 1.0 ? u : 0x1.fffffffffffffp-1;
     }
+}
+
+float RandomGaussApprox(float sigma)
+{
+    double u[7];
+    RandomUniforms(u, 7);
+    double s = 0.0;
+    for (double v : u)
+        s += v;
     return static_cast<float>((s - 3.5) * sigma * 1.316);
 }
 

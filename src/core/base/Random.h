@@ -27,4 +27,9 @@ int32_t RandomLCG(int32_t n, int32_t& seed);
 // drawn from the process-wide uniform generator.
 float RandomGaussApprox(float sigma);
 
+// Fills Out[0 .. N - 1] with values in [0, 1) from the same process-wide
+// generator, taking its lock once. Any thread may call it; the sequence seen by
+// one caller depends on what the others draw.
+void RandomUniforms(double* out, int32_t n);
+
 } // namespace ov

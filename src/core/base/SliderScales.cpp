@@ -1,30 +1,17 @@
 #include "base/SliderScales.h"
 
 #include <cmath>
-#include <utility>
 
 namespace ov {
 
-namespace {
-template <typename T> T MapRange(T a, T b, T x, T outA, T outB)
-{
-    if (a == b) return a >= x ? outA : outB;
-    if (a > b) std::swap(a, b);
-    if (x < a) x = a;
-    if (x > b) x = b;
-    const T t = (x - a) / (b - a);
-    return t * outB + (T(1) - t) * outA;
-}
-} // namespace
-
 double MapRangeClamped(double a, double b, double x, double outA, double outB)
 {
-    return MapRange(a, b, x, outA, outB);
+    return MapRangeClampedInline(a, b, x, outA, outB);
 }
 
 float MapRangeClampedSingle(float a, float b, float x, float outA, float outB)
 {
-    return MapRange(a, b, x, outA, outB);
+    return MapRangeClampedInline(a, b, x, outA, outB);
 }
 
 double SliderToValueExp(double lo, double hi, double pos, double outLo, double outHi, double curve)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 namespace ov {
 
 // The scales that link the track bars of the processing dialogs to their
@@ -12,6 +14,17 @@ namespace ov {
 // belongs to the smaller end).
 double MapRangeClamped(double a, double b, double x, double outA, double outB);
 float MapRangeClampedSingle(float a, float b, float x, float outA, float outB);
+
+// The same inline, for per-pixel loops.
+template <typename T> T MapRangeClampedInline(T a, T b, T x, T outA, T outB)
+{
+    if (a == b) return a >= x ? outA : outB;
+    if (a > b) std::swap(a, b);
+    if (x < a) x = a;
+    if (x > b) x = b;
+    const T t = (x - a) / (b - a);
+    return t * outB + (T(1) - t) * outA;
+}
 
 double SliderToValueExp(double lo, double hi, double pos, double outLo, double outHi, double curve);
 double ValueToSliderLog(double lo, double hi, double value, double outLo, double outHi, double curve);

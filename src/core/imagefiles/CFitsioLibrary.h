@@ -1,19 +1,21 @@
 #pragma once
 
+#include "platform/LoadedLibrary.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
+#include <utility>
 
 namespace ov {
 
 // CFITSIO, which decodes and encodes tile-compressed FITS images, loaded by
-// name at run time the first time it is needed. When it is missing every
-// other format still works; only compressed FITS files fail, with their own
-// message. A failed load is never retried while the program runs.
+// name at run time the first time it is needed (platform::TLoadedLibrary).
+// When it is missing every other format still works; only compressed FITS
+// files fail, with their own message.
 //
 // Only the entry points the program uses are bound, all by CFITSIO's short
-// names, and every one must be there for the library to count as loaded.
+// names.
 // The library's long is 64 bits wide on this platform, as the axis arrays
 // below assume.
 //
@@ -22,7 +24,7 @@ namespace ov {
 //       int status = 0;
 //       fits.ffdkopn(&file, name.c_str(), TCFitsioLibrary::kReadOnly, &status);
 //   }
-class TCFitsioLibrary
+class TCFitsioLibrary : public platform::TLoadedLibrary
 {
 public:
     // The library's own file handle; only ever passed back to it.
@@ -51,16 +53,7 @@ public:
     static constexpr int kRice1 = 11;
     static constexpr int kGzip2 = 22;
 
-    explicit TCFitsioLibrary(std::string fileName);
-    ~TCFitsioLibrary();
-    TCFitsioLibrary(const TCFitsioLibrary&) = delete;
-    TCFitsioLibrary& operator=(const TCFitsioLibrary&) = delete;
-
-    // True when the library is loaded and bound. Only the first call looks
-    // for it; later calls give the first answer.
-    bool Load();
-    // How often the library was looked for: 0 or 1.
-    int32_t Attempts() const;
+    explicit TCFitsioLibrary(std::string fileName) : TLoadedLibrary(std::move(fileName)) {}
 
     float (*ffvers)(float* version) = nullptr;
     // fits_open_diskfile: the name is taken as it stands, without the
@@ -86,13 +79,7 @@ public:
     int (*fits_set_quantize_level)(TFile* file, float level, int* status) = nullptr;
 
 private:
-    bool Bind();
-
-    std::string fileName_;
-    mutable std::mutex mutex_;
-    void* handle_ = nullptr;
-    bool loaded_ = false;
-    int32_t attempts_ = 0;
+    bool Bind() override;
 };
 
 // The process-wide binding.

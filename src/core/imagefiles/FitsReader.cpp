@@ -9,6 +9,7 @@
 #include "base/image/TAImage.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsPlaneReader.h"
+#include "platform/FilePtr.h"
 #include "platform/FileServices.h"
 
 #include <cmath>
@@ -28,11 +29,7 @@ constexpr int64_t kBlockBytes = 2880;
 // The most axes a FITS header may give.
 constexpr int32_t kMaxAxes = 999;
 
-struct TFileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+using platform::TFilePtr;
 
 bool HasFitsExtension(const std::string& fileName)
 {

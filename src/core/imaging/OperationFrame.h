@@ -103,9 +103,10 @@ private:
 // ComputeRow(y, Bounds.Left, Bounds.Right) for the others; stops after a row
 // whose report answered false. Bounds come from the driver (one call of
 // MaskBounds before the run: workers must not update the mask's rectangle).
-template <class RowFn>
-void RowWorkerLoop(const TMaskRect& bounds, TSyncCounter& counter, const TRowProgress& progress,
-                   RowFn&& computeRow)
+// Progress: a TRowProgress, or an object with the same Start and RowDone for
+// an operation that reports its own way.
+template <class Progress, class RowFn>
+void RowWorkerLoop(const TMaskRect& bounds, TSyncCounter& counter, const Progress& progress, RowFn&& computeRow)
 {
     progress.Start();
     for (;;) {

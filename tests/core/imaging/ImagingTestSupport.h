@@ -1,8 +1,10 @@
 #pragma once
 
 // What the image-processing tests share: switch guards, planes of pseudo-random
-// values, bit-exact plane comparison and the published test image.
+// values, bit-exact plane comparison, the published test image and a recorder
+// of the image-progress hook.
 
+#include "app/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/ImageOpsTestSupport.h"
 #include "imagefiles/OpenImageFile.h"
@@ -12,8 +14,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ov::test {
 
@@ -25,6 +31,19 @@ public:
     ~TThreadsGuard() { platform::SetPermitMT(old_); }
     TThreadsGuard(const TThreadsGuard&) = delete;
     TThreadsGuard& operator=(const TThreadsGuard&) = delete;
+
+private:
+    bool old_;
+};
+
+// Sets the vector switch for one scope.
+class TSseGuard
+{
+public:
+    explicit TSseGuard(bool on) : old_(platform::GetPermitSSE()) { platform::SetPermitSSE(on); }
+    ~TSseGuard() { platform::SetPermitSSE(old_); }
+    TSseGuard(const TSseGuard&) = delete;
+    TSseGuard& operator=(const TSseGuard&) = delete;
 
 private:
     bool old_;
@@ -77,5 +96,38 @@ inline void LoadSkyImage(TAImage& image)
 {
     ASSERT_EQ(OpenImageInto(std::string(ORVETICA_TEST_DATA) + "/fits/fixed-1890.fits", image), "");
 }
+
+// Records every call of the image-progress hook and answers by Answer.
+class TProgressRecorder
+{
+public:
+    struct TCall
+    {
+        int32_t Total, Done, Index, Count;
+        bool operator==(const TCall&) const = default;
+    };
+    using TAnswer = std::function<bool(const TCall&)>;
+
+    explicit TProgressRecorder(TAnswer answer = {}) : answer_(std::move(answer))
+    {
+        SetImageProgressHook([this](int32_t total, int32_t done, int32_t index, int32_t count) {
+            const TCall call{total, done, index, count};
+            std::lock_guard lock(mutex_);
+            calls_.push_back(call);
+            return !answer_ || answer_(call);
+        });
+    }
+    ~TProgressRecorder() { ClearImageProgressHook(); }
+    std::vector<TCall> Calls()
+    {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<TCall> calls_;
+    TAnswer answer_;
+};
 
 } // namespace ov::test

@@ -20,6 +20,7 @@ namespace {
 
 using test::FillRandom;
 using test::SamePixels;
+using test::TProgressRecorder;
 
 // ---- A small operation built on the frame: the mean of three pixels along
 // the row, reflected at the edges ----
@@ -52,39 +53,6 @@ bool MeanFilter(TAImage& image, const TAImage* source, bool progress)
         return MeanFilterBW(dest, from, progress);
     });
 }
-
-// Records every call of the image-progress hook and answers by Answer.
-class TProgressRecorder
-{
-public:
-    struct TCall
-    {
-        int32_t Total, Done, Index, Count;
-        bool operator==(const TCall&) const = default;
-    };
-    using TAnswer = std::function<bool(const TCall&)>;
-
-    explicit TProgressRecorder(TAnswer answer = {}) : answer_(std::move(answer))
-    {
-        SetImageProgressHook([this](int32_t total, int32_t done, int32_t index, int32_t count) {
-            const TCall call{total, done, index, count};
-            std::lock_guard lock(mutex_);
-            calls_.push_back(call);
-            return !answer_ || answer_(call);
-        });
-    }
-    ~TProgressRecorder() { ClearImageProgressHook(); }
-    std::vector<TCall> Calls()
-    {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<TCall> calls_;
-    TAnswer answer_;
-};
 
 // ---- Plane selection and the scratch plane ----
 

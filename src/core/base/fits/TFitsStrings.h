@@ -269,6 +269,45 @@ public:
     // Removes PPOLY0 and PPOLY1.
     void DeletePhotometryPoly();
 
+    // --- History and annotation cards (HistoryCards.cpp) ---
+    // The processing history and the annotations travel as HISTORY and
+    // COMMENT cards that other FITS software shows as plain text, with marks
+    // of the program's own that put long texts back together. An item card
+    // is "HISTORY " + 68 characters of a history line + its code "Annn",
+    // exactly 80 characters; the rest of a longer line follows in
+    // continuation cards "HISTORY   {_" + up to 68 characters. An annotation
+    // is cut into cards "COMMENT {ANNOTATE " + up to 61 characters, blank
+    // filled to column 79, with "_" in column 80 when the text goes on and
+    // "}" on its last card.
+    //
+    //   std::vector<std::string> lines;
+    //   image.History.SaveToStrings(lines);
+    //   image.Header.DeleteHistoryItems();
+    //   image.Header.StoreHistoryItems(lines);      // when saving
+    //   if (header.HasHistoryItems()) {
+    //       header.ExtractHistoryItems(lines);      // when opening
+    //       history.LoadFromStrings(lines);
+    //   }
+
+    // Some line is an item card (FitsIsHistoryItemCard).
+    bool HasHistoryItems() const;
+    // Removes every item card and every continuation card.
+    void DeleteHistoryItems();
+    // Cuts every item card to 76 characters, without its code, for display.
+    void TrimHistoryItemCards();
+    // Appends the cards of each history line (AddCard). Lines of 71
+    // characters or fewer, and lines whose fourth character from the end is
+    // not "A" (the two header lines of a history text), are skipped; of a
+    // long line at most 20 pieces of 68 characters (1360) are kept.
+    void StoreHistoryItems(const std::vector<std::string>& lines);
+    // The history lines the cards hold, one per item card in header order,
+    // its continuations put back; continuation cards that follow no item card
+    // are dropped.
+    void ExtractHistoryItems(std::vector<std::string>& lines) const;
+    // Removes every annotation card; then, when Annotations is given, adds
+    // the cards of each annotation text.
+    void StoreAnnotations(const std::vector<std::string>* annotations);
+
     // --- Observation keywords (texts in ObservationKeys.h) ---
 
     // SITELONG and SITELAT as signed degrees, minutes and seconds.

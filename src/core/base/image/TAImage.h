@@ -845,6 +845,21 @@ public:
     // concentration; Flag is Raw (0, 1) or LowNoise (2, 3). 0 for other kinds.
     double StarQuality(double x, double y, double background, int32_t kind, bool flag) const;
 
+    // --- PNG files (imagefiles/PngImageFiles.cpp) ---
+
+    // Writes the image as a PNG file with its header in the "FITS_HEADER"
+    // text chunk (structural cards for the PNG's depth), grey or RGB:
+    // - whole numbers (FloatData not set) within 0..255 as 8 bits and within
+    //   0..65535 as 16 bits, exactly;
+    // - any other data as 16 bits scaled from the display levels, the black
+    //   level 0 and the white level 65535 (the image's minimum and maximum
+    //   when the levels are equal), clamped; display-level cards of the
+    //   header then say 0 and 65535.
+    // Compressed fast with option FastSavePNG. The file replaces FileName
+    // only once written completely; false on failure (libdeflate missing,
+    // memory, the disk).
+    bool SaveToPNG(const std::string& fileName);
+
 private:
     static int32_t NextSerial();
     std::unique_ptr<TBWImage> NewColorPlane(uint8_t kind);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ov {
 
@@ -269,6 +270,14 @@ public:
     // Size div 2 about (X, Y); pixels of the disc outside the mask are left
     // out. Sizes outside 2..99 give the value itself.
     uint16_t ErodeDilatePixel(int32_t x, int32_t y, int32_t size, bool erode) const;
+
+    // --- PNG file (imagefiles/PngImageFiles.cpp) ---
+
+    // The mask as a grey PNG of depth 8 (values / 256) or 16, without a text
+    // chunk; the PNG's top row is the mask's last row. Compressed fast with
+    // option FastSavePNG. False for another depth, without memory, without
+    // libdeflate or when the file cannot be written (an older file then stays).
+    bool SavePNG(const std::string& fileName, int32_t depth) const;
 
 private:
     friend TAMask& MaskUndo();

@@ -1,5 +1,7 @@
 #include "base/options/TMiscOptions.h"
 
+#include <algorithm>
+
 namespace ov {
 
 OV_DEFINE_OPTIONS_FIELDS(TMiscOptions, OV_MISC_OPTIONS_FIELDS)
@@ -11,7 +13,9 @@ void TMiscOptions::ApplyTaskbarStyle(vcl::TCreateParams& params) const
 
 int32_t TMiscOptions::UndoLevels() const
 {
-    return platform::Is64BitBuild() ? UndoLevels64 : UndoLevels32;
+    // Only an edited options file holds a value outside what the options
+    // dialog admits; below 1 no operation could prepare its undo level.
+    return std::clamp(platform::Is64BitBuild() ? UndoLevels64 : UndoLevels32, kMinUndoLevels, kMaxUndoLevels);
 }
 
 } // namespace ov

@@ -59,8 +59,11 @@ public:
     // MinimizeOnTaskbar is on; otherwise leaves Params as they are.
     void ApplyTaskbarStyle(vcl::TCreateParams& params) const;
 
+    static constexpr int32_t kMinUndoLevels = 1;
+    static constexpr int32_t kMaxUndoLevels = 10;
+
     // The undo depth of documents: UndoLevels64 in the 64-bit build,
-    // UndoLevels32 in the 32-bit build.
+    // UndoLevels32 in the 32-bit build, within 1..10.
     int32_t UndoLevels() const;
 };
 

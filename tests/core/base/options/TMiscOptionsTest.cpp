@@ -10,9 +10,14 @@ TEST(TMiscOptions, UndoLevelsFollowTheBuild)
     ASSERT_TRUE(platform::Is64BitBuild());
     TMiscOptions misc;
     EXPECT_EQ(misc.UndoLevels(), 5);
-    misc.UndoLevels64 = 12;
+    misc.UndoLevels64 = 7;
     misc.UndoLevels32 = 3;
-    EXPECT_EQ(misc.UndoLevels(), 12);
+    EXPECT_EQ(misc.UndoLevels(), 7);
+    // Only an edited options file holds more than the dialog admits, or none.
+    misc.UndoLevels64 = 12;
+    EXPECT_EQ(misc.UndoLevels(), 10);
+    misc.UndoLevels64 = 0;
+    EXPECT_EQ(misc.UndoLevels(), 1);
 }
 
 TEST(TMiscOptions, ApplyTaskbarStyleAddsTheAppWindowStyleOnlyWhenOn)

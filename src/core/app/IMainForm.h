@@ -1,0 +1,53 @@
+#pragma once
+
+#include "vcl/WindowFamily.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ov {
+
+class IMainChild;
+class TAstroDocument;
+
+// The main window as the documents reach it: its Window menu, display and
+// palette bars, menus, status bar and MDI drawing. The GUI's main window
+// implements it and registers itself with SetApplicationMainForm.
+class IMainForm
+{
+public:
+    virtual ~IMainForm() = default;
+
+    // Lists Window in the Window menu.
+    virtual void AddWindowMenuItem(IMainChild& window) = 0;
+    // Loads the display bar from the active document.
+    virtual void UpdateDisplayBar() = 0;
+    // Copies the active document's palette into the palette bar.
+    virtual void UpdatePaletteBar() = 0;
+    // Enables the image menus for Document.
+    virtual void UpdateImageMenus(TAstroDocument* document) = 0;
+    // The one way to show a short message in the status bar: Kind 1 the
+    // status panel, 2 the hint panel; Hold keeps it; shown for Ms milliseconds.
+    virtual void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) = 0;
+    // The main window is shown.
+    virtual bool IsVisible() const = 0;
+    // The active MDI child is maximised.
+    virtual bool ActiveChildMaximized() const = 0;
+    // Suspend and resume the drawing of the MDI client (calls nest in pairs).
+    virtual void BeginMDIUpdate() = 0;
+    virtual void EndMDIUpdate() = 0;
+    // Gives the focus back to the main window; failures are ignored.
+    virtual void SafeSetFocus() = 0;
+};
+
+// The main window, null while there is none (tests, start-up).
+inline IMainForm* ApplicationMainForm()
+{
+    return vcl::WindowSlot<IMainForm>();
+}
+inline void SetApplicationMainForm(IMainForm* form)
+{
+    vcl::WindowSlot<IMainForm>() = form;
+}
+
+} // namespace ov

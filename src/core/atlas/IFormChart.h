@@ -1,0 +1,34 @@
+#pragma once
+
+#include "vcl/WindowFamily.h"
+
+namespace ov {
+
+class TAstroDocument;
+
+// The star atlas window as the documents reach it. It exists once the user
+// has set the atlas up; it registers itself with SetFormChart while it lives.
+class IFormChart
+{
+public:
+    virtual ~IFormChart() = default;
+
+    // Takes Document's image as the chart's overlay without rebuilding and
+    // posts a redraw of the chart.
+    virtual void PostOverlayImage(TAstroDocument* document) = 0;
+    // Forgets every reference to Document or its stars and redraws the
+    // chart when one was dropped.
+    virtual void DocumentClosing(TAstroDocument* document) = 0;
+};
+
+// The atlas window, null while there is none.
+inline IFormChart* FormChart()
+{
+    return vcl::WindowSlot<IFormChart>();
+}
+inline void SetFormChart(IFormChart* window)
+{
+    vcl::WindowSlot<IFormChart>() = window;
+}
+
+} // namespace ov

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ov {
+
+// One annotation of an image: a figure or a text laid over it. An annotation
+// is stored as one line of text (the form the FITS header's annotation cards
+// and ".ann" files carry); this class keeps that line and the selection state
+// the image window and the annotation editor share.
+class TAnnotation
+{
+public:
+    // The annotation's one-line text form.
+    std::string TextForm;
+    bool Selected = false;
+    // Stamp of the last time the annotation was selected (SetSelected).
+    int32_t SelectOrder = 0;
+
+    // Copies the text form and the selection state into Target.
+    void AssignTo(TAnnotation& target) const;
+    std::unique_ptr<TAnnotation> Clone() const;
+    // Takes Line as the annotation's text form; false for an empty line.
+    bool FromText(std::string_view line);
+    // Selected := Flag; selecting takes the next stamp of the process-wide
+    // selection counter (the first stamp is 1).
+    void SetSelected(bool flag);
+};
+
+// The text form of Annotation.
+std::string AnnotationToText(const TAnnotation& annotation);
+
+// The annotations of one document, drawn first to last (later ones lie on
+// top). The list owns its annotations.
+class TAnnotationList
+{
+public:
+    // Changed since it was loaded or saved.
+    bool Modified = false;
+    std::vector<std::unique_ptr<TAnnotation>> Items;
+
+    int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+    bool IsEmpty() const { return Items.empty(); }
+    // The last annotation, null when the list is empty.
+    TAnnotation* Last() const;
+    // Appends Annotation and takes it; Modified.
+    void Add(std::unique_ptr<TAnnotation> annotation);
+    // Frees every annotation; Modified when there were any.
+    void Clear();
+};
+
+// Target cleared, then a clone of each annotation of Source appended in order.
+void CopyAnnotationList(const TAnnotationList& source, TAnnotationList& target);
+
+// The selected annotation with the highest stamp (the later one on equal
+// stamps); null when none is selected.
+TAnnotation* LastSelectedAnnotation(const TAnnotationList& list);
+
+} // namespace ov
