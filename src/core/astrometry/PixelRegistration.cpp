@@ -1,6 +1,9 @@
+#include "astrometry/PixelRegistration.h"
+
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "imaging/AverageFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +82,48 @@ template <typename Fill> void ForPlanePairs(TAImage& image, const TAImage& other
     }
 }
 
+// The light centroid of the rectangle above the rectangle's own background,
+// relative to its first pixel.
+TBWImage::TCentroid RegionCentroid(const TBWImage& plane, int32_t x1, int32_t y1, int32_t w, int32_t h)
+{
+    TBWImage region;
+    region.SetSize(w, h);
+    plane.CopyRegionTo(region, x1, y1);
+    return region.Centroid(region.EstimateBackground());
+}
+
+// The column of the darkest feature of a 7-row strip of the plane whose
+// first pixel lies at (X1, Y0): the strip inverted, each column averaged,
+// smoothed, and the centroid above the strip's mean about its peak.
+double StripFeatureX(const TBWImage& plane, int32_t x1, double y0, int32_t w)
+{
+    constexpr int32_t kRows = 7;
+    TBWImage strip;
+    strip.SetSize(w, kRows);
+    strip.ShiftBilinearFrom(plane, x1, y0);
+    for (int32_t i = 0; i < strip.Count; ++i)
+        strip.Data[i] = 65535.0f - strip.Data[i];
+    strip.BinLines(0, kRows - 1, 1, false);
+    Average5(strip);
+    int32_t c = 0, row = 0;
+    strip.FindMaxPixel(c, row);
+    const TRect window{c - 2, 1, c + 2, 5};
+    return strip.CentroidInRect(window, strip.Mean()).X;
+}
+
 } // namespace
+
+bool PlaneRegionOffset(const TBWImage& reference, const TBWImage& other, int32_t x1, int32_t y1, int32_t x2,
+                       int32_t y2, double& dx, double& dy)
+{
+    const int32_t w = x2 - x1 + 1;
+    const int32_t h = y2 - y1 + 1;
+    const TBWImage::TCentroid r = RegionCentroid(reference, x1, y1, w, h);
+    const TBWImage::TCentroid o = RegionCentroid(other, x1, y1, w, h);
+    dy = o.Y - r.Y;
+    dx = StripFeatureX(other, x1, y1 + o.Y - 3.0, w) - StripFeatureX(reference, x1, y1 + r.Y - 3.0, w);
+    return std::fabs(dy) < 0.4 * std::abs(y2 - y1) && std::fabs(dx) < 0.45 * std::abs(x2 - x1);
+}
 
 bool TBWImage::CorrelateBoxes(const TBWImage& other, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                               int32_t& dx, int32_t& dy) const

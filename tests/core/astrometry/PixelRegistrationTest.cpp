@@ -1,3 +1,4 @@
+#include "astrometry/PixelRegistration.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 
@@ -26,6 +27,40 @@ bool TailIntact(const TBWImage& plane)
     for (int32_t i = 0; i < plane.Width + plane.Height; ++i)
         if (plane.Data[plane.Count + i] != 1.0f) return false;
     return true;
+}
+
+// A bright belt across the rows near Y = 70 and a dark lane down the
+// columns near X = 100, both moved by (Dx, Dy).
+void BeltAndLane(TBWImage& plane, double dx, double dy)
+{
+    FillBy(plane, 200, 150, [&](int32_t x, int32_t y) {
+        const double u = x - 100.0 - dx, v = y - 70.0 - dy;
+        return static_cast<float>(10000.0 + 5000.0 * std::exp(-v * v / 32.0) -
+                                  4000.0 * std::exp(-u * u / 8.0));
+    });
+}
+
+TEST(PlaneRegionOffset, FindsTheFeatureAndRefusesLargeOffsets)
+{
+    TBWImage reference, other;
+    BeltAndLane(reference, 0.0, 0.0);
+    struct TCase
+    {
+        double Dx, Dy;
+        bool Plausible;
+    };
+    // The rectangle spans 80 columns and 120 rows: 40 % of them are 48,
+    // 45 % of the width 36. The feature's column comes from a 5-column
+    // centroid of a smoothed strip, good to about a third of a pixel.
+    for (const TCase c : {TCase{3.4, -2.6, true}, TCase{-6.0, 5.5, true}, TCase{0.0, 45.0, true},
+                          TCase{0.0, -50.0, false}, TCase{37.0, 0.0, false}}) {
+        BeltAndLane(other, c.Dx, c.Dy);
+        double dx = 0.0, dy = 0.0;
+        EXPECT_EQ(PlaneRegionOffset(reference, other, 60, 10, 140, 130, dx, dy), c.Plausible)
+            << c.Dx << " " << c.Dy;
+        EXPECT_NEAR(dx, c.Dx, 0.35) << c.Dx;
+        EXPECT_NEAR(dy, c.Dy, 0.35) << c.Dy;
+    }
 }
 
 TEST(CorrelateBoxes, FindsTheWholePixelOffset)
