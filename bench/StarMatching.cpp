@@ -30,7 +30,7 @@ using ov::test::TFieldSpec;
 struct TCase
 {
     const char* Name;
-    TFieldSpec Spec;
+    TFieldSpec FieldSpec;
 };
 
 const std::vector<TCase>& Cases()
@@ -64,7 +64,7 @@ const TField& FieldOf(const std::string& name)
     static const std::map<std::string, TField> fields = [] {
         std::map<std::string, TField> m;
         for (const TCase& c : Cases())
-            MakePatternField(c.Spec, m[c.Name]);
+            MakePatternField(c.FieldSpec, m[c.Name]);
         return m;
     }();
     return fields.at(name);

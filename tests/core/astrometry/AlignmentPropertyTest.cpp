@@ -33,9 +33,9 @@ using test::TFieldSpec;
 
 namespace ov::test {
 // The case's name where a failure names the field.
-void PrintTo(const TFieldSpec& spec, std::ostream* out)
+void PrintTo(const TFieldSpec& fieldSpec, std::ostream* out)
 {
-    *out << spec.Name;
+    *out << fieldSpec.Name;
 }
 } // namespace ov::test
 
@@ -46,13 +46,13 @@ std::vector<TFieldSpec> PropertyCases()
 {
     std::vector<TFieldSpec> cases;
     const auto add = [&](const char* name, auto change) {
-        TFieldSpec spec;
-        spec.Name = name;
-        spec.Seed = 100 + static_cast<uint32_t>(cases.size());
-        spec.ShiftX = 37.5;
-        spec.ShiftY = -21.25;
-        change(spec);
-        cases.push_back(spec);
+        TFieldSpec fieldSpec;
+        fieldSpec.Name = name;
+        fieldSpec.Seed = 100 + static_cast<uint32_t>(cases.size());
+        fieldSpec.ShiftX = 37.5;
+        fieldSpec.ShiftY = -21.25;
+        change(fieldSpec);
+        cases.push_back(fieldSpec);
     };
     add("shift", [](TFieldSpec&) {});
     add("turn37", [](TFieldSpec& s) { s.AngleDeg = 37.0; });
@@ -128,9 +128,9 @@ test::TAffine PolyMap(const TPoly2D& p, const TPoly2D& q)
     return {a11, a12, tx, a21, a22, ty};
 }
 
-TOutcome BySegments(const TField& field, const TFieldSpec& spec)
+TOutcome BySegments(const TField& field, const TFieldSpec& fieldSpec)
 {
-    const int32_t size = static_cast<int32_t>(spec.Size);
+    const int32_t size = static_cast<int32_t>(fieldSpec.Size);
     float tx, ty, e, h;
     TOutcome o;
     o.Ok = field.A.MatchSegments(field.B, size, size, 30, 180.0f, 0, 3, tx, ty, e, h);
@@ -138,9 +138,9 @@ TOutcome BySegments(const TField& field, const TFieldSpec& spec)
     return o;
 }
 
-TOutcome ByTriangles(const TField& field, const TFieldSpec& spec)
+TOutcome ByTriangles(const TField& field, const TFieldSpec& fieldSpec)
 {
-    const int32_t size = static_cast<int32_t>(spec.Size);
+    const int32_t size = static_cast<int32_t>(fieldSpec.Size);
     TPoly2D p, q;
     TOutcome o;
     o.Ok = field.A.MatchTriangles(field.B, size, size, 30, 180.0f, 3, 1, p, q) > 0.0;
@@ -148,7 +148,7 @@ TOutcome ByTriangles(const TField& field, const TFieldSpec& spec)
     return o;
 }
 
-TOutcome ByMirrorTriangles(const TField& field, const TFieldSpec& spec)
+TOutcome ByMirrorTriangles(const TField& field, const TFieldSpec& fieldSpec)
 {
     auto f = std::make_unique<TTriangleFinder>();
     f->Mirror = true;
@@ -156,13 +156,13 @@ TOutcome ByMirrorTriangles(const TField& field, const TFieldSpec& spec)
         f->AddStarA(s.Xc, s.Yc, 0);
     for (const TStarItem& s : field.B.Items())
         f->AddStarB(s.Xc, s.Yc, 0);
-    const float length = static_cast<float>(0.4 * spec.Size);
-    const float tolerance = static_cast<float>(spec.Size / 1000.0 + 1.0);
+    const float length = static_cast<float>(0.4 * fieldSpec.Size);
+    const float tolerance = static_cast<float>(fieldSpec.Size / 1000.0 + 1.0);
     f->Prepare(30, length, 30, length, 1e6f, 180.0f, tolerance);
     f->Find(1.0f / 1.03f, 1.03f, 180.0f, tolerance, false, false, true);
     TOutcome o;
     TPoly2D p, q;
-    o.Ok = f->Score > 4.5f && FitPairs(*f, static_cast<int32_t>(spec.Size), p, q);
+    o.Ok = f->Score > 4.5f && FitPairs(*f, static_cast<int32_t>(fieldSpec.Size), p, q);
     if (o.Ok) o.Map = PolyMap(p, q);
     return o;
 }
@@ -176,11 +176,11 @@ struct TBestFits
     test::TAffine Similarity;
 };
 
-TBestFits BestFits(const TField& field, const TFieldSpec& spec)
+TBestFits BestFits(const TField& field, const TFieldSpec& fieldSpec)
 {
     TPoly2D p, q;
-    p.Init(static_cast<int32_t>(spec.Size), false);
-    q.Init(static_cast<int32_t>(spec.Size), false);
+    p.Init(static_cast<int32_t>(fieldSpec.Size), false);
+    q.Init(static_cast<int32_t>(fieldSpec.Size), false);
     auto pairs = std::make_unique<TPointPairList>();
     double n = 0, mx = 0, my = 0, mu = 0, mv = 0;
     for (int32_t i = 0; i < field.A.Count(); ++i) {
@@ -216,25 +216,25 @@ class AlignmentProperty : public ::testing::TestWithParam<TFieldSpec>
 
 TEST_P(AlignmentProperty, TransformsLieWithinATenthOfAPixelAtTheCorners)
 {
-    const TFieldSpec spec = GetParam();
+    const TFieldSpec fieldSpec = GetParam();
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     // With noisy positions the truth itself is out of reach; each transform
     // is held to the least-squares fit of the true pairs in its own model.
-    const TBestFits best = BestFits(field, spec);
-    const double reach = spec.Noise > 0.0 ? 0.4 : 1e-3;
+    const TBestFits best = BestFits(field, fieldSpec);
+    const double reach = fieldSpec.Noise > 0.0 ? 0.4 : 1e-3;
     EXPECT_LT(CornerDistance(field, best.Affine, field.Truth), reach);
 
-    const TOutcome mirror = ByMirrorTriangles(field, spec);
+    const TOutcome mirror = ByMirrorTriangles(field, fieldSpec);
     EXPECT_TRUE(mirror.Ok);
     EXPECT_LT(CornerDistance(field, mirror.Map, best.Affine), 0.1) << "mirror-mode triangles";
     // A similarity cannot lay a mirrored field on its original.
-    if (spec.Mirror) return;
+    if (fieldSpec.Mirror) return;
     EXPECT_LT(CornerDistance(field, best.Similarity, field.Truth), reach);
-    const TOutcome segments = BySegments(field, spec);
+    const TOutcome segments = BySegments(field, fieldSpec);
     EXPECT_TRUE(segments.Ok);
     EXPECT_LT(CornerDistance(field, segments.Map, best.Similarity), 0.1) << "segments";
-    const TOutcome triangles = ByTriangles(field, spec);
+    const TOutcome triangles = ByTriangles(field, fieldSpec);
     EXPECT_TRUE(triangles.Ok);
     EXPECT_LT(CornerDistance(field, triangles.Map, best.Affine), 0.1) << "triangles";
 }
@@ -259,17 +259,18 @@ TEST(AstroalignPeer, SucceedsAtLeastAsOftenAndAgreesWhereBothSucceed)
     ASSERT_EQ(peer.size(), specs.size());
     int32_t ours = 0, theirs = 0;
     for (size_t i = 0; i < specs.size(); ++i) {
-        const TFieldSpec& spec = specs[i];
+        const TFieldSpec& fieldSpec = specs[i];
         const TField& field = fields[i];
         // The program's answer for the field: a similarity where one fits,
         // the mirror-mode triangles otherwise.
-        const TOutcome o = spec.Mirror ? ByMirrorTriangles(field, spec) : BySegments(field, spec);
-        const test::TPeerResult& r = peer.at(spec.Name);
+        const TOutcome o =
+            fieldSpec.Mirror ? ByMirrorTriangles(field, fieldSpec) : BySegments(field, fieldSpec);
+        const test::TPeerResult& r = peer.at(fieldSpec.Name);
         ours += o.Ok;
         theirs += r.Ok;
         if (!o.Ok || !r.Ok) continue;
         const test::TAffine a{r.M[0], r.M[1], r.M[2], r.M[3], r.M[4], r.M[5]};
-        EXPECT_LT(CornerDistance(field, o.Map, a), 0.1) << spec.Name;
+        EXPECT_LT(CornerDistance(field, o.Map, a), 0.1) << fieldSpec.Name;
     }
     EXPECT_GE(ours, theirs);
     EXPECT_EQ(ours, static_cast<int32_t>(specs.size()));

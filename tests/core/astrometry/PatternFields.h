@@ -57,18 +57,18 @@ struct TField
     double Corners[4][2];
 };
 
-inline TAffine TruthOf(const TFieldSpec& spec)
+inline TAffine TruthOf(const TFieldSpec& fieldSpec)
 {
-    const double t = spec.AngleDeg * std::numbers::pi / 180.0;
-    const double m = spec.Mirror ? -1.0 : 1.0;
+    const double t = fieldSpec.AngleDeg * std::numbers::pi / 180.0;
+    const double m = fieldSpec.Mirror ? -1.0 : 1.0;
     TAffine a;
-    a.A = spec.Scale * std::cos(t) * m;
-    a.B = spec.Scale * -std::sin(t);
-    a.D = spec.Scale * std::sin(t) * m;
-    a.E = spec.Scale * std::cos(t);
-    const double c = spec.Origin + spec.Size / 2.0;
-    a.C = c - (a.A * c + a.B * c) + spec.ShiftX;
-    a.F = c - (a.D * c + a.E * c) + spec.ShiftY;
+    a.A = fieldSpec.Scale * std::cos(t) * m;
+    a.B = fieldSpec.Scale * -std::sin(t);
+    a.D = fieldSpec.Scale * std::sin(t) * m;
+    a.E = fieldSpec.Scale * std::cos(t);
+    const double c = fieldSpec.Origin + fieldSpec.Size / 2.0;
+    a.C = c - (a.A * c + a.B * c) + fieldSpec.ShiftX;
+    a.F = c - (a.D * c + a.E * c) + fieldSpec.ShiftY;
     return a;
 }
 
@@ -85,20 +85,20 @@ inline void AddPoint(TStarList& list, double x, double y, double flux)
 
 // Stars at least 8 pixels apart; the outliers of each list are spread among
 // the common stars, as in lists sorted by brightness.
-inline void MakePatternField(const TFieldSpec& spec, TField& field)
+inline void MakePatternField(const TFieldSpec& fieldSpec, TField& field)
 {
-    std::mt19937 rng(spec.Seed);
+    std::mt19937 rng(fieldSpec.Seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::normal_distribution<double> noise(0.0, 1.0);
-    field.Truth = TruthOf(spec);
-    const int32_t outliers = static_cast<int32_t>(std::lround(spec.Stars * spec.Outliers));
-    const int32_t common = spec.Stars - outliers;
+    field.Truth = TruthOf(fieldSpec);
+    const int32_t outliers = static_cast<int32_t>(std::lround(fieldSpec.Stars * fieldSpec.Outliers));
+    const int32_t common = fieldSpec.Stars - outliers;
 
     std::vector<std::pair<double, double>> placed;
     const auto randomPoint = [&](double& x, double& y) {
         for (;;) {
-            x = spec.Origin + unit(rng) * spec.Size;
-            y = spec.Origin + unit(rng) * spec.Size;
+            x = fieldSpec.Origin + unit(rng) * fieldSpec.Size;
+            y = fieldSpec.Origin + unit(rng) * fieldSpec.Size;
             bool apart = true;
             for (const auto& p : placed)
                 apart = apart && std::hypot(p.first - x, p.second - y) >= 8.0;
@@ -118,7 +118,7 @@ inline void MakePatternField(const TFieldSpec& spec, TField& field)
         a.push_back({x, y, i});
         double u, v;
         field.Truth.Apply(x, y, u, v);
-        b.push_back({u + spec.Noise * noise(rng), v + spec.Noise * noise(rng), i});
+        b.push_back({u + fieldSpec.Noise * noise(rng), v + fieldSpec.Noise * noise(rng), i});
     }
     for (int32_t i = 0; i < outliers; ++i) {
         double x, y;
@@ -133,7 +133,7 @@ inline void MakePatternField(const TFieldSpec& spec, TField& field)
     }
     std::shuffle(a.begin(), a.end(), rng);
     std::shuffle(b.begin(), b.end(), rng);
-    for (int32_t i = 0; i < spec.ExtraB; ++i) {
+    for (int32_t i = 0; i < fieldSpec.ExtraB; ++i) {
         double x, y, u, v;
         randomPoint(x, y);
         field.Truth.Apply(x, y, u, v);
@@ -152,7 +152,7 @@ inline void MakePatternField(const TFieldSpec& spec, TField& field)
     for (size_t j = 0; j < b.size(); ++j)
         AddPoint(field.B, b[j].X, b[j].Y, 1000.0 - j);
 
-    const double lo = spec.Origin, hi = spec.Origin + spec.Size;
+    const double lo = fieldSpec.Origin, hi = fieldSpec.Origin + fieldSpec.Size;
     const double corners[4][2] = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
     std::copy(&corners[0][0], &corners[0][0] + 8, &field.Corners[0][0]);
 }

@@ -17,14 +17,14 @@ using test::TFieldSpec;
 
 TField ShiftedField(int32_t stars, double dx, double dy, double angleDeg = 0.0, uint32_t seed = 31)
 {
-    TFieldSpec spec;
-    spec.Stars = stars;
-    spec.Seed = seed;
-    spec.ShiftX = dx;
-    spec.ShiftY = dy;
-    spec.AngleDeg = angleDeg;
+    TFieldSpec fieldSpec;
+    fieldSpec.Stars = stars;
+    fieldSpec.Seed = seed;
+    fieldSpec.ShiftX = dx;
+    fieldSpec.ShiftY = dy;
+    fieldSpec.AngleDeg = angleDeg;
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     return field;
 }
 
@@ -169,14 +169,14 @@ TEST(MatchTriangles, NoMatchLeavesThePolynomialsAlone)
 
 TEST(MatchToCatalog, CopiesTheDataOfATurnedAndScaledCatalogue)
 {
-    TFieldSpec spec;
-    spec.Stars = 25;
-    spec.Seed = 70;
-    spec.AngleDeg = 160.0;
-    spec.Scale = 1.3;
-    spec.ShiftX = 40.0;
+    TFieldSpec fieldSpec;
+    fieldSpec.Stars = 25;
+    fieldSpec.Seed = 70;
+    fieldSpec.AngleDeg = 160.0;
+    fieldSpec.Scale = 1.3;
+    fieldSpec.ShiftX = 40.0;
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     for (int32_t i = 0; i < field.B.Count(); ++i) {
         field.B.Items()[i].SetName("S" + std::to_string(i));
         field.B.Items()[i].RA = i;
@@ -188,8 +188,8 @@ TEST(MatchToCatalog, CopiesTheDataOfATurnedAndScaledCatalogue)
         EXPECT_EQ(s.GetName(), "S" + std::to_string(field.Counterpart[i]));
     }
     // Beyond 1.5 in scale nothing is found, and the flags stay cleared.
-    spec.Scale = 1.6;
-    MakePatternField(spec, field);
+    fieldSpec.Scale = 1.6;
+    MakePatternField(fieldSpec, field);
     EXPECT_FALSE(field.A.MatchToCatalog(field.B, 2.0));
     EXPECT_EQ(field.A.CountAstrometricRefs(), 0);
 }

@@ -101,11 +101,11 @@ void CatalogueOf(const TStarList& image, const test::TAffine& t, TStarList& cata
 
 TStarList ImageList(int32_t n, uint32_t seed)
 {
-    TFieldSpec spec;
-    spec.Stars = n;
-    spec.Seed = seed;
+    TFieldSpec fieldSpec;
+    fieldSpec.Stars = n;
+    fieldSpec.Seed = seed;
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     TStarList list;
     field.A.CopyTo(list);
     return list;

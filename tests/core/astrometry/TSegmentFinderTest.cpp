@@ -30,13 +30,13 @@ std::unique_ptr<TSegmentFinder> LoadedFinder(const TStarList& a, const TStarList
 // alignment uses), and its copy turned by AngleDeg.
 TField TurnedField(double angleDeg, int32_t stars = 20)
 {
-    TFieldSpec spec;
-    spec.Stars = stars;
-    spec.Origin = -500.0;
-    spec.AngleDeg = angleDeg;
-    spec.Seed = 11;
+    TFieldSpec fieldSpec;
+    fieldSpec.Stars = stars;
+    fieldSpec.Origin = -500.0;
+    fieldSpec.AngleDeg = angleDeg;
+    fieldSpec.Seed = 11;
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     return field;
 }
 
@@ -216,15 +216,15 @@ TEST(TSegmentFinder, NoSegmentPairLeavesScoreZero)
 TEST(TSegmentFinder, RefineMovesANudgedTransformBack)
 {
     // The truth: a turn of 3 degrees, scale 1.01 and a shift.
-    TFieldSpec spec;
-    spec.Stars = 25;
-    spec.Origin = -500.0;
-    spec.AngleDeg = 3.0;
-    spec.Scale = 1.01;
-    spec.ShiftX = 12.3;
-    spec.ShiftY = -4.6;
+    TFieldSpec fieldSpec;
+    fieldSpec.Stars = 25;
+    fieldSpec.Origin = -500.0;
+    fieldSpec.AngleDeg = 3.0;
+    fieldSpec.Scale = 1.01;
+    fieldSpec.ShiftX = 12.3;
+    fieldSpec.ShiftY = -4.6;
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     auto f = LoadedFinder(field.A, field.B);
     f->Prepare(0, 400.0f, 0, 400.0f, 1e6f, 10.0f, 2.0f);
     f->Find(0.95f, 1.05f, false);

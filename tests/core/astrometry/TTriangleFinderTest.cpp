@@ -29,14 +29,14 @@ std::unique_ptr<TTriangleFinder> LoadedFinder(const TStarList& a, const TStarLis
 
 TField Field(double angleDeg, bool mirror = false, int32_t stars = 20)
 {
-    TFieldSpec spec;
-    spec.Stars = stars;
-    spec.Origin = -500.0;
-    spec.AngleDeg = angleDeg;
-    spec.Mirror = mirror;
-    spec.Seed = 5;
+    TFieldSpec fieldSpec;
+    fieldSpec.Stars = stars;
+    fieldSpec.Origin = -500.0;
+    fieldSpec.AngleDeg = angleDeg;
+    fieldSpec.Mirror = mirror;
+    fieldSpec.Seed = 5;
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     return field;
 }
 
@@ -174,14 +174,14 @@ TEST(TTriangleFinder, TurnedFieldMatchesWithFlipWithinALimit)
 
 TEST(TTriangleFinder, ScanFindsWhatTheShapeTableFinds)
 {
-    TFieldSpec spec;
-    spec.Stars = 25;
-    spec.AngleDeg = 63.0;
-    spec.Scale = 0.985;
-    spec.Outliers = 0.3;
-    spec.Seed = 21;
+    TFieldSpec fieldSpec;
+    fieldSpec.Stars = 25;
+    fieldSpec.AngleDeg = 63.0;
+    fieldSpec.Scale = 0.985;
+    fieldSpec.Outliers = 0.3;
+    fieldSpec.Seed = 21;
     TField field;
-    MakePatternField(spec, field);
+    MakePatternField(fieldSpec, field);
     float scores[2], tx[2];
     for (const bool scan : {false, true}) {
         auto f = LoadedFinder(field.A, field.B);
