@@ -9,8 +9,8 @@
 // rounding (halves to even) and the same clamp of the index; it then picks
 // the wide table's index 4096 (black) or 4097 (white) for the end cases
 // instead of a table entry. The table of the linear curve is computed instead
-// of read. SSE2 has no gather, so the other tables are read lane by lane. The
-// last pixels of a run that do not fill a step take the scalar form, so no
+// of read. The direct linear kernel (RenderRGBSse2) reads no table at all. SSE2 has no gather, so the other
+// tables are read lane by lane. The last pixels of a run that do not fill a step take the scalar form, so no
 // kernel reads or writes past its run.
 
 namespace ov {
@@ -132,6 +132,59 @@ template <bool Linear> void RGB(TRowJob& job, const TChannel& g, const TChannel4
         });
 }
 
+// The levels and the scale of the direct linear kernel.
+struct TDirect4
+{
+    explicit TDirect4(const TRowJob& job)
+        : Black(_mm_set1_ps(job.Black)), White(_mm_set1_ps(job.White)), Scale(_mm_set1_ps(job.Scale255))
+    {
+    }
+    __m128 Black;
+    __m128 White;
+    __m128 Scale;
+};
+
+constexpr float kTopByte = 255.0f;
+
+// The display byte of the direct linear kernel: the value clamped into the
+// levels, scaled to 0..255 and rounded half to even. Each clamp is written as
+// the vector max and min compute it (the second operand when either is NaN),
+// and the scaled value is kept inside 0..255, so that both forms agree on
+// every input, levels that are not finite included.
+uint32_t DirectByte(float v, float black, float white, float scale255)
+{
+    float c = v > black ? v : black;
+    c = c < white ? c : white;
+    float t = (c - black) * scale255;
+    t = t > 0.0f ? t : 0.0f;
+    t = t < kTopByte ? t : kTopByte;
+    return static_cast<uint32_t>(_mm_cvtss_si32(_mm_set_ss(t)));
+}
+
+__m128i Direct4(__m128 v, const TDirect4& d)
+{
+    const __m128 c = _mm_min_ps(_mm_max_ps(v, d.Black), d.White);
+    const __m128 t = _mm_mul_ps(_mm_sub_ps(c, d.Black), d.Scale);
+    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(kTopByte)));
+}
+
+void RGBDirect(TRowJob& job)
+{
+    const TDirect4 d(job);
+    const float black = job.Black, white = job.White, scale = job.Scale255;
+    Runs4(
+        job,
+        [&](const TRun& r, int32_t i) {
+            return Pack4(Direct4(Load4(r.Red + i), d), Direct4(Load4(r.Green + i), d),
+                         Direct4(Load4(r.Blue + i), d));
+        },
+        [&](const TRun& r, int32_t i) {
+            return PackRGB(DirectByte(r.Red[i], black, white, scale),
+                           DirectByte(r.Green[i], black, white, scale),
+                           DirectByte(r.Blue[i], black, white, scale));
+        });
+}
+
 template <bool Linear> void LuminancePalette(TRowJob& job, const TChannel& g, const TChannel4& g4)
 {
     const uint32_t* colors = job.Colors;
@@ -202,6 +255,11 @@ void RenderRGBVector(TRowJob& job, uint32_t flip)
 void TRowJob::RenderRGBSse()
 {
     RenderRGBVector(*this, 0u);
+}
+
+void TRowJob::RenderRGBSse2()
+{
+    RGBDirect(*this);
 }
 
 void TRowJob::RenderRGBPair()
