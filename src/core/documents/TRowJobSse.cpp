@@ -132,18 +132,6 @@ template <bool Linear> void RGB(TRowJob& job, const TChannel& g, const TChannel4
         });
 }
 
-// The levels and the scale of the direct linear kernel.
-struct TDirect4
-{
-    explicit TDirect4(const TRowJob& job)
-        : Black(_mm_set1_ps(job.Black)), White(_mm_set1_ps(job.White)), Scale(_mm_set1_ps(job.Scale255))
-    {
-    }
-    __m128 Black;
-    __m128 White;
-    __m128 Scale;
-};
-
 constexpr float kTopByte = 255.0f;
 
 // The display byte of the direct linear kernel: the value clamped into the
@@ -161,28 +149,34 @@ uint32_t DirectByte(float v, float black, float white, float scale255)
     return static_cast<uint32_t>(_mm_cvtss_si32(_mm_set_ss(t)));
 }
 
-__m128i Direct4(__m128 v, const TDirect4& d)
-{
-    const __m128 c = _mm_min_ps(_mm_max_ps(v, d.Black), d.White);
-    const __m128 t = _mm_mul_ps(_mm_sub_ps(c, d.Black), d.Scale);
-    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(kTopByte)));
-}
-
+// The direct linear kernel. Its constants are locals of the loop, so that the
+// stores, which may alias anything, do not force them back to memory.
 void RGBDirect(TRowJob& job)
 {
-    const TDirect4 d(job);
     const float black = job.Black, white = job.White, scale = job.Scale255;
-    Runs4(
-        job,
-        [&](const TRun& r, int32_t i) {
-            return Pack4(Direct4(Load4(r.Red + i), d), Direct4(Load4(r.Green + i), d),
-                         Direct4(Load4(r.Blue + i), d));
-        },
-        [&](const TRun& r, int32_t i) {
-            return PackRGB(DirectByte(r.Red[i], black, white, scale),
-                           DirectByte(r.Green[i], black, white, scale),
-                           DirectByte(r.Blue[i], black, white, scale));
-        });
+    ForEachRun(job, [=](const TRun& run) {
+        const __m128 black4 = _mm_set1_ps(black), white4 = _mm_set1_ps(white), scale4 = _mm_set1_ps(scale);
+        const __m128 zero4 = _mm_setzero_ps(), top4 = _mm_set1_ps(kTopByte);
+        const auto bytes4 = [&](const float* p) {
+            const __m128 c = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), black4), white4);
+            const __m128 t = _mm_mul_ps(_mm_sub_ps(c, black4), scale4);
+            return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(t, zero4), top4));
+        };
+        const float* red = run.Red;
+        const float* green = run.Green;
+        const float* blue = run.Blue;
+        uint32_t* dest = run.Dest;
+        const int32_t n = run.N;
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
+                             Pack4(bytes4(red + i), bytes4(green + i), bytes4(blue + i)));
+        for (; i < n; ++i)
+            dest[i] =
+                PackRGB(DirectByte(red[i], black, white, scale), DirectByte(green[i], black, white, scale),
+                        DirectByte(blue[i], black, white, scale));
+    });
+    job.SetDone();
 }
 
 template <bool Linear> void LuminancePalette(TRowJob& job, const TChannel& g, const TChannel4& g4)

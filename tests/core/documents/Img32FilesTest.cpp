@@ -99,22 +99,23 @@ TEST(Img32Files, BmpFilesByteForByte)
 TEST(Img32Files, FreeImageReadsTheBmpFilesBack)
 {
     TTempFolder folder;
+    // Nine columns: two groups of four pixels and one alone.
     TImg32 surface(true);
-    surface.SetSize(5, 3);
+    surface.SetSize(9, 3);
     for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 5; ++x)
+        for (int32_t x = 0; x < 9; ++x)
             surface.SetPixel(
-                x, y, static_cast<uint32_t>(0x9A000000 | (x * 50) << 16 | (y * 80) << 8 | (x + y) * 30));
+                x, y, static_cast<uint32_t>(0x9A000000 | (x * 28) << 16 | (y * 80) << 8 | (x + y) * 23));
     for (const bool grey : {false, true}) {
         const std::string file = folder / (grey ? "grey.bmp" : "colour.bmp");
         ASSERT_TRUE(surface.SaveBmp(file, grey));
         const TFreeImagePtr read(FreeImage_Load(FIF_BMP, file.c_str(), 0));
         ASSERT_NE(read, nullptr);
-        ASSERT_EQ(FreeImage_GetWidth(read.get()), 5u);
+        ASSERT_EQ(FreeImage_GetWidth(read.get()), 9u);
         ASSERT_EQ(FreeImage_GetHeight(read.get()), 3u);
         ASSERT_EQ(FreeImage_GetBPP(read.get()), grey ? 8u : 24u);
         for (int32_t y = 0; y < 3; ++y)
-            for (int32_t x = 0; x < 5; ++x) {
+            for (int32_t x = 0; x < 9; ++x) {
                 const uint32_t c = surface.GetPixel(x, y);
                 const uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
                 if (grey) {

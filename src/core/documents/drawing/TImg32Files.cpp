@@ -4,7 +4,10 @@
 #include "platform/ReplacingFile.h"
 
 #include <FreeImage.h>
+#include <emmintrin.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,47 @@ void Put32(std::string& out, uint32_t v)
 {
     Put16(out, static_cast<uint16_t>(v & 0xFFFF));
     Put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+// Bytes handed to the file at a time.
+constexpr size_t kWriteBytes = size_t{1} << 22;
+
+// One row of the grey file; the padding after it stays as it is (zero).
+void GreyRow(const uint32_t* pixels, int32_t n, uint8_t* out)
+{
+    for (int32_t x = 0; x < n; ++x) {
+        const uint32_t c = pixels[x];
+        out[x] = static_cast<uint8_t>((77 * (c >> 16 & 0xFF) + 151 * (c >> 8 & 0xFF) + 28 * (c & 0xFF)) >> 8);
+    }
+}
+
+// One row of the colour file: blue, green, red per pixel. Four pixels at a
+// time lose their transparency bytes inside one register: each 64-bit half
+// closes up its two pixels into six bytes, then the upper six bytes move down
+// beside the lower ones.
+void ColourRow(const uint32_t* pixels, int32_t n, uint8_t* out)
+{
+    const __m128i lowPixel = _mm_set1_epi64x(0x0000000000FFFFFF);
+    const __m128i highPixel = _mm_set1_epi64x(0x0000FFFFFF000000);
+    const __m128i firstSix = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
+    const __m128i secondSix = _mm_set_epi32(0, -1, static_cast<int32_t>(0xFFFF0000u), 0);
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4, out += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i pairs =
+            _mm_or_si128(_mm_and_si128(v, lowPixel), _mm_and_si128(_mm_srli_epi64(v, 8), highPixel));
+        const __m128i twelve =
+            _mm_or_si128(_mm_and_si128(pairs, firstSix), _mm_and_si128(_mm_srli_si128(pairs, 2), secondSix));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), twelve);
+        const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(twelve, 8)));
+        std::memcpy(out + 8, &last, sizeof last);
+    }
+    for (; x < n; ++x, out += 3) {
+        const uint32_t c = pixels[x];
+        out[0] = static_cast<uint8_t>(c);
+        out[1] = static_cast<uint8_t>(c >> 8);
+        out[2] = static_cast<uint8_t>(c >> 16);
+    }
 }
 
 } // namespace
@@ -107,22 +151,22 @@ bool TImg32::SaveBmp(const std::string& fileName, bool grey) const
 
     platform::TReplacingFile file(fileName);
     if (!file.Open() || !file.Write(head)) return false;
-    std::vector<char> row(stride, '\0');
+    // Rows are converted into a buffer of about four megabytes, written whenever
+    // it is full and after the last row.
+    const size_t rowsPerWrite = std::max<size_t>(1, kWriteBytes / std::max<size_t>(stride, 1));
+    std::vector<char> buffer(stride * std::min(rowsPerWrite, static_cast<size_t>(std::max(Height, 1))), '\0');
+    size_t used = 0;
     for (int32_t y = 0; y < Height; ++y) {
-        const uint32_t* pixels = PixelPtr(0, y);
-        for (int32_t x = 0; x < Width; ++x) {
-            const uint32_t c = pixels[x];
-            const uint32_t red = c >> 16 & 0xFF, green = c >> 8 & 0xFF, blue = c & 0xFF;
-            if (grey) {
-                row[static_cast<size_t>(x)] = static_cast<char>((77 * red + 151 * green + 28 * blue) >> 8);
-            } else {
-                char* p = row.data() + 3 * static_cast<size_t>(x);
-                p[0] = static_cast<char>(blue);
-                p[1] = static_cast<char>(green);
-                p[2] = static_cast<char>(red);
-            }
+        uint8_t* row = reinterpret_cast<uint8_t*>(buffer.data() + used);
+        if (grey)
+            GreyRow(PixelPtr(0, y), Width, row);
+        else
+            ColourRow(PixelPtr(0, y), Width, row);
+        used += stride;
+        if (used == buffer.size() || y == Height - 1) {
+            if (!file.Write(std::string_view(buffer.data(), used))) return false;
+            used = 0;
         }
-        if (!file.Write(std::string_view(row.data(), row.size()))) return false;
     }
     return file.Commit(false);
 }
