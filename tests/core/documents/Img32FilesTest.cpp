@@ -2,6 +2,7 @@
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg32Files.h"
 
+#include "core/documents/SurfaceTestSupport.h"
 #include "core/platform/TempFolder.h"
 
 #include <FreeImage.h>
@@ -18,21 +19,14 @@
 namespace ov {
 namespace {
 
+using testing::Dump;
+
 using platform::testing::ReadBytes;
 using platform::testing::TTempFolder;
 
 std::string TestFile(const std::string& relative)
 {
     return std::string(ORVETICA_TEST_DATA) + "/" + relative;
-}
-
-std::vector<uint32_t> Dump(const TImg32& s)
-{
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < s.Height; ++y)
-        for (int32_t x = 0; x < s.Width; ++x)
-            out.push_back(s.GetPixel(x, y));
-    return out;
 }
 
 std::string Le32(uint32_t v)

@@ -1,6 +1,7 @@
 #include "documents/drawing/TImg32.h"
 
 #include "base/EOrvetica.h"
+#include "core/documents/SurfaceTestSupport.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
 
@@ -15,6 +16,8 @@
 
 namespace ov {
 namespace {
+
+using testing::Dump;
 
 using vcl::TBitmap;
 using vcl::TPixelFormat;
@@ -59,16 +62,6 @@ void FillNumbered(TImg32& s)
     for (int32_t y = 0; y < s.Height; ++y)
         for (int32_t x = 0; x < s.Width; ++x)
             s.SetPixel(x, y, Numbered(x, y));
-}
-
-// Every pixel, rows from the bottom.
-std::vector<uint32_t> Dump(const TImg32& s)
-{
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < s.Height; ++y)
-        for (int32_t x = 0; x < s.Width; ++x)
-            out.push_back(s.GetPixel(x, y));
-    return out;
 }
 
 // The pixels of a W x H surface, rows from the bottom, each given by Pixel.
