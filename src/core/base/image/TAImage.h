@@ -21,6 +21,7 @@ namespace ov {
 namespace vcl {
 class TBitmap;
 }
+struct TAlignMatrix;
 
 struct TStarItem;
 class TStarList;
@@ -528,6 +529,78 @@ public:
     // With this image's mask, its rectangle brought up to date first.
     void ScaleOffsetInMask(double a, double b);
     void ReplaceInMask(float t, float r, bool below);
+
+    // --- Geometry: rotation, shift, binning, quarter turns, crop, resize and
+    // drizzle (imaging/RotoTranScale.cpp, ImageShift.cpp, Binning.cpp,
+    // Rotate90.cpp, ImageCrop.cpp, Resize.cpp, Drizzle.cpp) ---
+    // This image is the destination. Destination pixel (x, y) is computed
+    // from a source position; pixels brought in from outside the source take
+    // its out-of-range value. A source image, when given, is another image;
+    // without one the image is resampled from a copy of itself. The WithWcs
+    // flags keep the world-coordinate solution on the sky with the pixels.
+
+    // Every plane: pixel (x, y) = bilinear Source at (TX + C x + S y,
+    // TY - S x + C y) (S, C: sine and cosine times the scale), with the
+    // source's edge rule switched to Edge for the run. The image may be of
+    // another size than Source. Raises "Out of memory" when the copy of its
+    // own plane cannot be had.
+    void RotoTranScale(const TAImage* source, float tx, float ty, float s, float c, bool withWcs, bool edge);
+    // Applies M (inverted first with Invert; raises "Inverse align matrix")
+    // as its nearest similarity: when it moves no corner by 0.1 pixel
+    // through rotation and scale, the image itself is shifted by (-TX, -TY)
+    // and Source is not read; otherwise RotoTranScale from Source.
+    void ApplyAlignMatrix(const TAImage* source, const TAlignMatrix& m, bool invert);
+    // Source turned by AngleDeg about its point (CX, CY), which lands on the
+    // same point of this image (same size) or on its centre; (-1, -1) stands
+    // for this image's centre. An active source mask is turned along.
+    void RotateAbout(const TAImage* source, double cx, double cy, double angleDeg, bool withWcs);
+    // RotateAbout about Source's centre (this image's without a source).
+    void RotateAboutCenter(const TAImage* source, double angleDeg, bool withWcs);
+    // This image, a copy of Source, becomes Source shifted by (DX, DY):
+    // pixel (x, y) shows Source at (x - DX, y - DY). Whole-pixel shifts (or
+    // Whole, or no Source) are made in place (ShiftSelf); others resample
+    // Source bilinearly (ShiftFast2BW).
+    void ShiftInto(const TAImage* source, double dx, double dy, bool whole, bool withWcs);
+    // This image, sized by BinnedSize, from Source binned by Factor (2..8, or
+    // 1 for a 2/3 reduction), as the mean or the sum of the binned pixels;
+    // the mask, the display and the solution follow. Nothing for another
+    // factor.
+    void BinInto(const TAImage& source, int32_t factor, bool mean);
+    // The display levels times d^2 (d = Factor, 1.5 for Factor 1): the look
+    // of a sum binning. Nothing for a factor outside 1..8.
+    void ScaleLevelsForBinning(int32_t factor);
+    // This image (Source's sides exchanged) from Source turned by a quarter:
+    // with Direction pixel (W - 1 - y, x) gets Source (x, y), else (y, H - 1 -
+    // x), W and H this image's. The mask follows. Nothing for another size.
+    void Rotate90Into(const TAImage& source, bool direction, bool withWcs);
+    // Image replaced by a new image without the margins (Top: the side of row
+    // 0); a negative margin adds out-of-range pixels on its side. Image stays
+    // when no margin is positive. Header, solution, history and mask go
+    // along. Raises "Out of memory", Image unchanged, when the new image
+    // cannot be had.
+    static void CropNew(std::unique_ptr<TAImage>& image, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom);
+    // This image (already of the new size and Source's colour state) from
+    // Source resampled with Method: 0 bilinear, 1 Gauss, 2 bicubic, 3 nearest,
+    // 4 Lanczos of order A (2..6), ClampMax limiting the values read to
+    // Source's white level; Gamma 1..3 resamples in the range of ResizeRange
+    // stretched by the transfer curve. Grids meet at pixel 0: pixel (x, y)
+    // reads Source at (x rx, y ry), rx = source width / width. False when the
+    // user cancelled. Raises "Out of memory" when the gamma plane cannot be had.
+    bool ResizeInto(const TAImage& source, int32_t method, int32_t a, bool clampMax, int32_t gamma);
+    // The value range of a gamma mode: 1 0..255, 2 0..65535, otherwise the
+    // display levels.
+    void ResizeRange(int32_t gamma, double& lo, double& hi) const;
+    // Drops Source onto this finer grid (DrizzleNewBW) with shift (DX, DY)
+    // and rotation (S, C); the main plane adds its drop weights to Weights
+    // (this image's size, or null).
+    void Drizzle(const TAImage& source, TBWImage* weights, float dx, float dy, float s, float c,
+                 bool outside);
+    // Each Source pixel four times onto the even places of this (twice as
+    // large) image, then the whole shifted by (2 DX, 2 DY).
+    void Upsample2x(const TAImage& source, double dx, double dy);
+    // TBWImage::BalanceQuadrants of every plane.
+    void BalanceQuadrants(const float (&a)[4]);
 
     // --- Mask-limited work and mask blending ---
 
