@@ -73,28 +73,28 @@ TEST_F(Viewport, ALargeImageGetsBothBarsAndAViewOfWholePixels)
 {
     const TViewport v = Make(1000, 1000, 506, 506, 0);
     EXPECT_EQ(v.BarSize, 16);
-    EXPECT_TRUE(v.HBar.Visible);
-    EXPECT_TRUE(v.VBar.Visible);
+    EXPECT_TRUE(v.HBarState.Visible);
+    EXPECT_TRUE(v.VBarState.Visible);
     EXPECT_EQ(v.PBoxWidth, 484);
     EXPECT_EQ(v.PBoxHeight, 484);
-    EXPECT_EQ(v.HBar.Max, 516);
-    EXPECT_EQ(v.VBar.Max, 516);
-    EXPECT_FLOAT_EQ(v.HBar.PageFraction, 0.484f);
+    EXPECT_EQ(v.HBarState.Max, 516);
+    EXPECT_EQ(v.VBarState.Max, 516);
+    EXPECT_FLOAT_EQ(v.HBarState.PageFraction, 0.484f);
     // A bar that appears starts centred.
     EXPECT_EQ(v.OffsetX, 258);
-    EXPECT_EQ(v.HBar.Position, 258);
+    EXPECT_EQ(v.HBarState.Position, 258);
     EXPECT_EQ(v.PBoxLeft, 3);
     EXPECT_EQ(v.PBoxTop, 3);
-    EXPECT_EQ(v.HBar.Top, 506 - 16 - 2);
-    EXPECT_EQ(v.HBar.Width, 506 - 2 - 16 - 2);
-    EXPECT_EQ(v.VBar.Left, 506 - 16 - 2);
+    EXPECT_EQ(v.HBarState.Top, 506 - 16 - 2);
+    EXPECT_EQ(v.HBarState.Width, 506 - 2 - 16 - 2);
+    EXPECT_EQ(v.VBarState.Left, 506 - 16 - 2);
 }
 
 TEST_F(Viewport, ASmallImageIsCentredWithoutBars)
 {
     const TViewport v = Make(100, 60, 406, 306, 1);
-    EXPECT_FALSE(v.HBar.Visible);
-    EXPECT_FALSE(v.VBar.Visible);
+    EXPECT_FALSE(v.HBarState.Visible);
+    EXPECT_FALSE(v.VBarState.Visible);
     EXPECT_EQ(v.PBoxWidth, 200);
     EXPECT_EQ(v.PBoxHeight, 120);
     // (400 - 200) div 2 + 3; the remainder of 400 mod 2 is 0.
@@ -194,7 +194,7 @@ TEST_F(Viewport, ZoomInFollowsItsSteps)
 {
     // With bars shown the nearly-filling rule stays out of the way.
     TViewport v = Make(20000, 20000, 806, 606, -480);
-    ASSERT_TRUE(v.HBar.Visible);
+    ASSERT_TRUE(v.HBarState.Visible);
     EXPECT_TRUE(v.ZoomIn(false));
     EXPECT_EQ(v.ZoomIndex, -355); // 63 %
 
@@ -225,7 +225,7 @@ TEST_F(Viewport, ZoomInFitsAnImageThatNearlyFillsTheWindow)
 {
     // 800 x 500 at 90 %: 720 x 450 in a client of 806 x 506.
     TViewport v = Make(800, 500, 806, 506, ScaleToZoomIndex(864));
-    ASSERT_FALSE(v.HBar.Visible);
+    ASSERT_FALSE(v.HBarState.Visible);
     EXPECT_TRUE(v.ZoomIn(false));
     EXPECT_EQ(v.ZoomIndex, ScaleToZoomIndex(v.FitScale(806, 506, false)));
     EXPECT_TRUE(v.FitMode);
@@ -268,7 +268,7 @@ TEST_F(Viewport, CoarseStepsJumpTenIndexesWhileZoomedOut)
     EXPECT_EQ(v.ZoomIndex, 1);
     EXPECT_TRUE(v.ZoomIn(true));
     EXPECT_EQ(v.ZoomIndex, 2);
-    EXPECT_EQ(v.HBar.Step, 2880 / 960);
+    EXPECT_EQ(v.HBarState.Step, 2880 / 960);
 }
 
 class TCountingView : public IViewportView
@@ -371,8 +371,8 @@ TEST_F(Viewport, ScrollingMovesTheBarsAndTheOffsets)
     // Without bars OnlyWithBars scrolls nothing; without it an axis that
     // shows the whole image keeps it in place.
     TViewport small = Make(100, 1000, 506, 506, 0);
-    ASSERT_FALSE(small.HBar.Visible);
-    ASSERT_TRUE(small.VBar.Visible);
+    ASSERT_FALSE(small.HBarState.Visible);
+    ASSERT_TRUE(small.VBarState.Visible);
     small.ScrollToImagePos(50, 50, false, false);
     EXPECT_EQ(small.OffsetX, 0);
     EXPECT_EQ(small.OffsetY, 50);

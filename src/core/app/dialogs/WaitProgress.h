@@ -1,10 +1,33 @@
 #pragma once
 
+#include "vcl/WindowFamily.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace ov {
+
+// The main window as the progress window reaches it: disabled while the
+// progress shows, so that no second command starts meanwhile, and enabled
+// and focused again when it closes. The main window registers itself with
+// SetWaitMainWindow; while none is registered nothing is disabled.
+class IWaitMainWindow
+{
+public:
+    virtual ~IWaitMainWindow() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SafeSetFocus() = 0;
+};
+
+inline IWaitMainWindow* WaitMainWindow()
+{
+    return vcl::WindowSlot<IWaitMainWindow>();
+}
+inline void SetWaitMainWindow(IWaitMainWindow* window)
+{
+    vcl::WindowSlot<IWaitMainWindow>() = window;
+}
 
 // The progress window as the progress decision drives it.
 class IWaitWindow

@@ -34,8 +34,8 @@ void TViewportBar::SetPosition(int32_t position)
 
 TViewport::TViewport(int32_t pixelsPerInch) : BarSize(pixelsPerInch * 8 / 96 + 8)
 {
-    HBar.Left = kBarInset;
-    VBar.Top = kBarInset;
+    HBarState.Left = kBarInset;
+    VBarState.Top = kBarInset;
 }
 
 int32_t TViewport::Scale() const
@@ -85,8 +85,8 @@ void TViewport::SetZoom(int32_t index)
     PrevZoomIndex = ZoomIndex;
     ZoomIndex = index;
     const int32_t step = std::max(1, Scale() / kZoomUnit);
-    HBar.Step = step;
-    VBar.Step = step;
+    HBarState.Step = step;
+    VBarState.Step = step;
     UpdateLayout();
     NotifyInvalidate();
 }
@@ -110,7 +110,7 @@ bool TViewport::ZoomIn(bool indexSteps)
         ZoomInStep(indexSteps);
         return true;
     }
-    if (!HBar.Visible && !VBar.Visible) {
+    if (!HBarState.Visible && !VBarState.Visible) {
         // An image that nearly fills the window grows to fill it.
         const double d = static_cast<double>(ClientWidth) / (std::abs(PBoxWidth) + 1);
         const double e = static_cast<double>(ClientHeight) / (std::abs(PBoxHeight) + 1);
@@ -170,7 +170,7 @@ void TViewport::ZoomToFitSize(int32_t w, int32_t h, bool fill)
 
 bool TViewport::ZoomFitOrActual()
 {
-    if (ZoomIndex == 0 || HBar.Visible || VBar.Visible || (PBoxLeft > 6 && PBoxTop > 6)) {
+    if (ZoomIndex == 0 || HBarState.Visible || VBarState.Visible || (PBoxLeft > 6 && PBoxTop > 6)) {
         ZoomToFit();
         return true;
     }
@@ -220,44 +220,44 @@ void TViewport::UpdateLayout()
     int32_t vh = e * (ch / e);
     const int32_t rx = cw % e;
     const int32_t ry = ch % e;
-    HBar.PageFraction = zw > 0 ? std::min(0.99f, static_cast<float>(vw) / zw) : 0.99f;
-    VBar.PageFraction = zh > 0 ? std::min(0.99f, static_cast<float>(vh) / zh) : 0.99f;
-    HBar.Max = std::max(1, zw - vw);
-    VBar.Max = std::max(1, zh - vh);
+    HBarState.PageFraction = zw > 0 ? std::min(0.99f, static_cast<float>(vw) / zw) : 0.99f;
+    VBarState.PageFraction = zh > 0 ? std::min(0.99f, static_cast<float>(vh) / zh) : 0.99f;
+    HBarState.Max = std::max(1, zw - vw);
+    VBarState.Max = std::max(1, zh - vh);
 
     // A bar already shown keeps the view centre across a zoom change; a bar
     // that appears starts centred.
     const int32_t prevScale = ZoomIndexToScale(PrevZoomIndex);
     if (hBar) {
-        if (HBar.Visible) {
+        if (HBarState.Visible) {
             OffsetX = MulDivTrunc(PBoxWidth / 2, kZoomUnit, prevScale) + OffsetX -
                       MulDivTrunc(vw / 2, kZoomUnit, s);
             OffsetX = std::min(std::max(OffsetX, 0), ImageWidth - MulDivTrunc(vw, kZoomUnit, s));
         } else {
-            OffsetX = MulDivTrunc(HBar.Max / 2, kZoomUnit, s);
+            OffsetX = MulDivTrunc(HBarState.Max / 2, kZoomUnit, s);
         }
     }
     if (vBar) {
-        if (VBar.Visible) {
+        if (VBarState.Visible) {
             OffsetY = MulDivTrunc(PBoxHeight / 2, kZoomUnit, prevScale) + OffsetY -
                       MulDivTrunc(vh / 2, kZoomUnit, s);
             OffsetY = std::min(std::max(OffsetY, 0), ImageHeight - MulDivTrunc(vh, kZoomUnit, s));
         } else {
-            OffsetY = MulDivTrunc(VBar.Max / 2, kZoomUnit, s);
+            OffsetY = MulDivTrunc(VBarState.Max / 2, kZoomUnit, s);
         }
     }
     PrevZoomIndex = ZoomIndex;
-    HBar.Position = MulDivTrunc(s, OffsetX, kZoomUnit);
-    VBar.Position = MulDivTrunc(s, OffsetY, kZoomUnit);
+    HBarState.Position = MulDivTrunc(s, OffsetX, kZoomUnit);
+    VBarState.Position = MulDivTrunc(s, OffsetY, kZoomUnit);
 
-    HBar.Top = ClientHeight - c - 2;
-    HBar.Width = ClientWidth - HBar.Left - c - 2;
-    HBar.Height = c;
-    VBar.Left = ClientWidth - c - 2;
-    VBar.Height = ClientHeight - VBar.Top - c - 2;
-    VBar.Width = c;
-    HBar.Visible = hBar && ShowBars;
-    VBar.Visible = vBar && ShowBars;
+    HBarState.Top = ClientHeight - c - 2;
+    HBarState.Width = ClientWidth - HBarState.Left - c - 2;
+    HBarState.Height = c;
+    VBarState.Left = ClientWidth - c - 2;
+    VBarState.Height = ClientHeight - VBarState.Top - c - 2;
+    VBarState.Width = c;
+    HBarState.Visible = hBar && ShowBars;
+    VBarState.Visible = vBar && ShowBars;
 
     // An axis without scrolling centres the whole image.
     int32_t u = kMargin;
@@ -284,20 +284,20 @@ void TViewport::UpdateLayout()
 
 void TViewport::ScrollToImagePos(int32_t x, int32_t y, bool onlyWithBars, bool addBias)
 {
-    if (onlyWithBars && !HBar.Visible && !VBar.Visible) return;
+    if (onlyWithBars && !HBarState.Visible && !VBarState.Visible) return;
     if (addBias) {
         x += BiasX;
         y += BiasY;
     }
     const int32_t s = Scale();
     InLayout = true;
-    if (!onlyWithBars || HBar.Visible) HBar.SetPosition(MulDivTrunc(s, x, kZoomUnit));
-    if (!onlyWithBars || VBar.Visible) VBar.SetPosition(MulDivTrunc(s, y, kZoomUnit));
+    if (!onlyWithBars || HBarState.Visible) HBarState.SetPosition(MulDivTrunc(s, x, kZoomUnit));
+    if (!onlyWithBars || VBarState.Visible) VBarState.SetPosition(MulDivTrunc(s, y, kZoomUnit));
     InLayout = false;
     // An axis that does not scroll shows the whole image: its bar's position
     // means nothing and must not shift it.
-    OffsetX = scrollX_ ? MulDivTrunc(HBar.Position, kZoomUnit, s) : 0;
-    OffsetY = scrollY_ ? MulDivTrunc(VBar.Position, kZoomUnit, s) : 0;
+    OffsetX = scrollX_ ? MulDivTrunc(HBarState.Position, kZoomUnit, s) : 0;
+    OffsetY = scrollY_ ? MulDivTrunc(VBarState.Position, kZoomUnit, s) : 0;
     NotifyLayout();
     NotifyPaint();
 }
@@ -320,7 +320,7 @@ void TViewport::CenterOn(int32_t x, int32_t y, int32_t /*imageWidth*/, int32_t i
 
 void TViewport::HBarMoved(int32_t position)
 {
-    HBar.Position = position;
+    HBarState.Position = position;
     if (InLayout) return;
     OffsetX = scrollX_ ? MulDivTrunc(position, kZoomUnit, Scale()) : 0;
     NotifyPaint();
@@ -328,7 +328,7 @@ void TViewport::HBarMoved(int32_t position)
 
 void TViewport::VBarMoved(int32_t position)
 {
-    VBar.Position = position;
+    VBarState.Position = position;
     if (InLayout) return;
     OffsetY = scrollY_ ? MulDivTrunc(position, kZoomUnit, Scale()) : 0;
     NotifyPaint();

@@ -91,8 +91,8 @@ public:
     int32_t PBoxTop = 0;
     int32_t PBoxWidth = 50;
     int32_t PBoxHeight = 50;
-    TViewportBar HBar;
-    TViewportBar VBar;
+    TViewportBar HBarState;
+    TViewportBar VBarState;
 
     // The window that shows the viewport; none: nothing is placed or painted.
     IViewportView* View = nullptr;
@@ -147,6 +147,8 @@ public:
     // OnlyWithBars while no bar is shown.
     void ScrollToImagePos(int32_t x, int32_t y, bool onlyWithBars, bool addBias);
     void SetOffsetBias(int32_t x, int32_t y);
+    // Takes effect at the next layout.
+    void SetShowBars(bool show) { ShowBars = show; }
     // Scrolls image pixel (X, Y) to the middle of the view; with
     // OnlyNearEdge only when it lies within a tenth of the paint box's
     // width + height of an edge.
