@@ -277,6 +277,13 @@ public:
     void ApplyLayout() override { ++Layouts; }
     void InvalidatePaintBox() override { ++Invalidates; }
     void PaintPaintBox() override { ++Paints; }
+    void GetClientSize(int32_t& width, int32_t& height) const override
+    {
+        width = Width;
+        height = Height;
+    }
+    int32_t Width = 0;
+    int32_t Height = 0;
     int Layouts = 0;
     int Invalidates = 0;
     int Paints = 0;
@@ -286,6 +293,8 @@ TEST_F(Viewport, SetZoomBeyondTheLimitAtTheLimitDoesNothing)
 {
     TViewport v = Make(500, 500, 300, 300, 10);
     TCountingView view;
+    view.Width = v.ClientWidth;
+    view.Height = v.ClientHeight;
     v.View = &view;
     v.SetZoom(11);
     EXPECT_EQ(view.Layouts, 0);
@@ -355,6 +364,8 @@ TEST_F(Viewport, ScrollingMovesTheBarsAndTheOffsets)
 {
     TViewport v = Make(1000, 1000, 506, 506, 0);
     TCountingView view;
+    view.Width = v.ClientWidth;
+    view.Height = v.ClientHeight;
     v.View = &view;
     v.ScrollToImagePos(100, 2000, false, false);
     EXPECT_EQ(v.OffsetX, 100);

@@ -110,6 +110,7 @@ bool TViewport::ZoomIn(bool indexSteps)
         ZoomInStep(indexSteps);
         return true;
     }
+    SyncClientSize();
     if (!HBarState.Visible && !VBarState.Visible) {
         // An image that nearly fills the window grows to fill it.
         const double d = static_cast<double>(ClientWidth) / (std::abs(PBoxWidth) + 1);
@@ -139,6 +140,7 @@ bool TViewport::ZoomOut(bool indexSteps)
         ZoomOutStep(indexSteps);
         return true;
     }
+    SyncClientSize();
     const double percent = ZoomPercent();
     const double p = percent / 1.26;
     int32_t target = PercentToZoomIndex(p);
@@ -168,6 +170,18 @@ void TViewport::ZoomToFitSize(int32_t w, int32_t h, bool fill)
     FitTime = platform::TickCount();
 }
 
+void TViewport::ZoomToFit()
+{
+    SyncClientSize();
+    ZoomToFitSize(ClientWidth, ClientHeight, false);
+}
+
+void TViewport::ZoomToFill()
+{
+    SyncClientSize();
+    ZoomToFitSize(ClientWidth, ClientHeight, true);
+}
+
 bool TViewport::ZoomFitOrActual()
 {
     if (ZoomIndex == 0 || HBarState.Visible || VBarState.Visible || (PBoxLeft > 6 && PBoxTop > 6)) {
@@ -194,6 +208,7 @@ int32_t TViewport::ZoomAdjustedSize(int32_t n) const
 void TViewport::UpdateLayout()
 {
     if (platform::TickCount() - FitTime > kFitModeMs) FitMode = false;
+    SyncClientSize();
     InLayout = true;
     const int32_t s = Scale();
     const int32_t e = std::max(1, s / kZoomUnit);
@@ -376,6 +391,11 @@ TRect TViewport::ImageRectToScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y
     const int32_t k = ZoomIndex <= 0 || ZoomIndex == 2 ? 1 : 0;
     return {std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h + k,
             std::max(a.y, b.y) + h + k};
+}
+
+void TViewport::SyncClientSize()
+{
+    if (View) View->GetClientSize(ClientWidth, ClientHeight);
 }
 
 void TViewport::NotifyLayout()

@@ -39,6 +39,8 @@ public:
     // Paint the paint box now (the owner's paint handler) and repaint the
     // visible bars.
     virtual void PaintPaintBox() = 0;
+    // The client area's size now.
+    virtual void GetClientSize(int32_t& width, int32_t& height) const = 0;
 };
 
 // The arithmetic of the zooming, scrolling image viewport: the zoom, the
@@ -83,7 +85,8 @@ public:
     int32_t OffsetX = 0;
     int32_t OffsetY = 0;
 
-    // The window's client area, kept up to date by the window.
+    // The window's client area; read from the view, when there is one,
+    // before every layout and fit.
     int32_t ClientWidth = 50;
     int32_t ClientHeight = 50;
     // The paint box's bounds inside the client area.
@@ -128,8 +131,8 @@ public:
     // (Fill: fills it in one direction, half a bar more margin).
     int32_t FitScale(int32_t w, int32_t h, bool fill) const;
     void ZoomToFitSize(int32_t w, int32_t h, bool fill);
-    void ZoomToFit() { ZoomToFitSize(ClientWidth, ClientHeight, false); }
-    void ZoomToFill() { ZoomToFitSize(ClientWidth, ClientHeight, true); }
+    void ZoomToFit();
+    void ZoomToFill();
     // Fits at 1:1, with a bar shown or with the paint box more than 6 pixels
     // inside on the left and the top; else 1:1. True when it fitted.
     bool ZoomFitOrActual();
@@ -173,6 +176,7 @@ public:
     TRect ImageRectToScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
 
 private:
+    void SyncClientSize();
     void NotifyLayout();
     void NotifyInvalidate();
     void NotifyPaint();

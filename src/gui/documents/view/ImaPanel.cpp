@@ -91,8 +91,6 @@ TImaPanel::TImaPanel(QWidget* parent)
     VBar->SetVisible(false);
     HBar->OnMove = [this](vcl::TComponent*) { HBarMoved(HBar->Position); };
     VBar->OnMove = [this](vcl::TComponent*) { VBarMoved(VBar->Position); };
-    ClientWidth = width();
-    ClientHeight = height();
 }
 
 TImaPanel::~TImaPanel()
@@ -103,9 +101,13 @@ TImaPanel::~TImaPanel()
 void TImaPanel::resizeEvent(QResizeEvent* event)
 {
     TCustomControl::resizeEvent(event);
-    ClientWidth = width();
-    ClientHeight = height();
     UpdateLayout();
+}
+
+void TImaPanel::GetClientSize(int32_t& width, int32_t& height) const
+{
+    width = this->width();
+    height = this->height();
 }
 
 void TImaPanel::ApplyLayout()

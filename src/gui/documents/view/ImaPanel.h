@@ -112,6 +112,7 @@ private:
     void ApplyLayout() override;
     void InvalidatePaintBox() override;
     void PaintPaintBox() override;
+    void GetClientSize(int32_t& width, int32_t& height) const override;
 
     // Draws on the paint box's buffer and shows it.
     vcl::TCanvas& PBoxCanvas();
