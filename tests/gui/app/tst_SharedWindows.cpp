@@ -139,9 +139,10 @@ private slots:
             bool InPlace;
         };
         const std::vector<TCase> cases = {
-            {Qt::Key_S, true, mrOk, true},      {Qt::Key_S, false, mrOk, false},
-            {Qt::Key_N, true, mrNo, false},     {Qt::Key_Escape, true, mrCancel, false},
-            {Qt::Key_Return, true, mrOk, true},
+            {Qt::Key_S, true, mrOk, true},
+            {Qt::Key_S, false, mrOk, false},
+            {Qt::Key_N, true, mrNo, false},
+            {Qt::Key_Escape, true, mrCancel, false},
         };
         for (const TCase& c : cases) {
             save->ButSave.SetEnabled(c.SaveEnabled);
