@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/ModalTestSupport.h"
 
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
@@ -18,25 +19,7 @@
 
 using namespace ov;
 using namespace ov::vcl;
-
-namespace {
-
-// Shows Form modally; Act answers it from the modal hook, with the form
-// active so that focus moves as a person's would.
-TModalResult RunModal(TForm& form, const std::function<void()>& act)
-{
-    SetModalHook([&](TForm& shown) {
-        if (&shown != &form) return;
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        act();
-    });
-    const TModalResult result = form.ShowModal();
-    SetModalHook(nullptr);
-    return result;
-}
-
-} // namespace
+using ov::test::RunModal;
 
 class TestAskDialogs : public QObject
 {

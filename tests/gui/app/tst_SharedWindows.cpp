@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/ModalTestSupport.h"
 
 #include "app/ImageProgressHook.h"
 #include "app/dialogs/fPrinter.h"
@@ -21,27 +22,10 @@
 
 using namespace ov;
 using namespace ov::vcl;
+using ov::test::KeyTarget;
+using ov::test::RunModal;
 
 namespace {
-
-TModalResult RunModal(TForm& form, const std::function<void()>& act)
-{
-    SetModalHook([&](TForm& shown) {
-        if (&shown != &form) return;
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        act();
-    });
-    const TModalResult result = form.ShowModal();
-    SetModalHook(nullptr);
-    return result;
-}
-
-// The widget a person's key goes to: the form's focused control.
-QWidget* KeyTarget(TForm& form)
-{
-    return form.focusWidget() ? form.focusWidget() : &form;
-}
 
 class TFakeMainWindow : public IWaitMainWindow
 {

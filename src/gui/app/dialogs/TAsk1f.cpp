@@ -30,11 +30,7 @@ TAsk1f::TAsk1f(QWidget* parent) : TAskPrompt(parent)
     ButOK.setGeometry(12, 52, 80, 26);
     ButCa.setGeometry(100, 52, 80, 26);
     ButHelp.setGeometry(188, 52, 26, 26);
-    ButOK.SetText("OK");
-    ButOK.SetDefault(true);
-    ButCa.SetText("Cancel");
-    ButCa.ModalResult = vcl::mrCancel;
-    ButCa.Cancel = true;
+    SetUpOkCancel(ButOK, ButCa);
     ButHelp.setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton));
     ButOK.OnClick = [this](vcl::TComponent*) { ButOKClick(); };
     ButHelp.OnClick = [this](vcl::TComponent*) { ShowHelpContext(helpContext_); };

@@ -33,11 +33,7 @@ TAsk2f::TAsk2f(QWidget* parent) : TAskPrompt(parent)
     ButOk.setGeometry(12, 52, 80, 26);
     ButCa.setGeometry(100, 52, 80, 26);
     ButHelp.setGeometry(236, 52, 26, 26);
-    ButOk.SetText("OK");
-    ButOk.SetDefault(true);
-    ButCa.SetText("Cancel");
-    ButCa.ModalResult = vcl::mrCancel;
-    ButCa.Cancel = true;
+    SetUpOkCancel(ButOk, ButCa);
     ButHelp.setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton));
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
     ButHelp.OnClick = [this](vcl::TComponent*) { ShowHelpContext(helpContext_); };

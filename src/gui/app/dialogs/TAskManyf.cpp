@@ -43,11 +43,7 @@ TAskManyf::TAskManyf(QWidget* parent) : TAskPrompt(parent), edits_{&Ed1, &Ed2, &
     PanelButtons.resize(176, 40);
     ButOk.setGeometry(4, 6, 80, 26);
     ButCa.setGeometry(92, 6, 80, 26);
-    ButOk.SetText("OK");
-    ButOk.SetDefault(true);
-    ButCa.SetText("Cancel");
-    ButCa.ModalResult = vcl::mrCancel;
-    ButCa.Cancel = true;
+    SetUpOkCancel(ButOk, ButCa);
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
     setFixedHeight(110);
     SetFieldCount(3);

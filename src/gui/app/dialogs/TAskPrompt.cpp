@@ -17,6 +17,15 @@ void TAskPrompt::FormCreate()
     PrepareLook();
 }
 
+void TAskPrompt::SetUpOkCancel(vcl::TButton& ok, vcl::TButton& cancel)
+{
+    ok.SetText("OK");
+    ok.SetDefault(true);
+    cancel.SetText("Cancel");
+    cancel.ModalResult = vcl::mrCancel;
+    cancel.Cancel = true;
+}
+
 void TAskPrompt::BindNumberKeys(TNumEdit& edit, vcl::TButton& ok, vcl::TButton& cancel)
 {
     edit.OnKeyUp = [&ok](vcl::TComponent*, int32_t& key, vcl::TShiftState) {

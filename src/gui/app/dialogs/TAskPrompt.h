@@ -24,6 +24,9 @@ public:
 protected:
     void FormCreate() override;
 
+    // "OK" the default button (its handler sets the result), "Cancel" the
+    // cancel button with the result Cancel.
+    static void SetUpOkCancel(vcl::TButton& ok, vcl::TButton& cancel);
     // In a number edit Enter (when released) focuses and clicks OK, so that
     // leaving the edit checks its value first; Esc focuses and clicks Cancel.
     static void BindNumberKeys(TNumEdit& edit, vcl::TButton& ok, vcl::TButton& cancel);

@@ -31,10 +31,7 @@ TAskStr::TAskStr(QWidget* parent) : TAskPrompt(parent)
     Ed1.setGeometry(12, 14, 300, 24);
     ButOK.setGeometry(144, 52, 80, 26);
     ButCa.setGeometry(232, 52, 80, 26);
-    ButOK.SetText("OK");
-    ButCa.SetText("Cancel");
-    ButCa.ModalResult = vcl::mrCancel;
-    ButCa.Cancel = true;
+    SetUpOkCancel(ButOK, ButCa);
     ButOK.OnClick = [this](vcl::TComponent*) { ButOKClick(); };
     Ed1.OnChange = [this](vcl::TComponent*) { CheckCoordinates(); };
     setFixedSize(324, 90);

@@ -44,10 +44,7 @@ TAskText::TAskText(QWidget* parent) : TAskPrompt(parent)
     ButCa.setGeometry(252, 224, 80, 26);
     ButTemplate.SetText("Template");
     ButTemplate.SetVisible(false);
-    ButOK.SetText("OK");
-    ButCa.SetText("Cancel");
-    ButCa.ModalResult = vcl::mrCancel;
-    ButCa.Cancel = true;
+    SetUpOkCancel(ButOK, ButCa);
     Memo1.OnChange = [this](vcl::TComponent*) { Memo1Change(); };
     ButTemplate.OnClick = [this](vcl::TComponent*) { ButTemplateClick(); };
     ButOK.OnClick = [this](vcl::TComponent*) { ButOKClick(); };

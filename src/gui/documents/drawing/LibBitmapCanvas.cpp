@@ -28,12 +28,6 @@ constexpr int32_t kMarkerLimit = 29999;
 // window coordinates.
 constexpr int64_t kFarOff = int64_t{1} << 30;
 
-void Line(vcl::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    canvas.MoveTo(x1, y1);
-    canvas.LineTo(x2, y2);
-}
-
 uint32_t Channel(vcl::TColor c, int shift)
 {
     return c >> shift & 0xFFu;
@@ -83,9 +77,9 @@ void FitTextInRect(vcl::TCanvas& canvas, const QString& text, int32_t mx, int32_
 void CanvasSmallDisk(vcl::TCanvas& canvas, int32_t x, int32_t y)
 {
     for (int32_t c = x - 1; c <= x + 1; ++c)
-        Line(canvas, c, y - 2, c, y + 3);
-    Line(canvas, x - 2, y - 1, x - 2, y + 2);
-    Line(canvas, x + 2, y - 1, x + 2, y + 2);
+        canvas.Polyline({{c, y - 2}, {c, y + 3}});
+    canvas.Polyline({{x - 2, y - 1}, {x - 2, y + 2}});
+    canvas.Polyline({{x + 2, y - 1}, {x + 2, y + 2}});
 }
 
 void CanvasXMarker(vcl::TCanvas& canvas, int32_t x, int32_t y, int32_t size)
@@ -97,7 +91,7 @@ void CanvasXMarker(vcl::TCanvas& canvas, int32_t x, int32_t y, int32_t size)
     canvas.Brush.Color = kXorGaps;
     for (const int32_t sx : {-1, 1})
         for (const int32_t sy : {-1, 1})
-            Line(canvas, x + sx * size, y + sy * size, x + sx * 2 * size, y + sy * 2 * size);
+            canvas.Polyline({{x + sx * size, y + sy * size}, {x + sx * 2 * size, y + sy * 2 * size}});
     canvas.Pen.Style = vcl::psSolid;
     canvas.Pen.Mode = vcl::pmCopy;
 }
@@ -145,9 +139,9 @@ void CanvasGreenTick(vcl::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, i
 
 void CanvasDotRing(vcl::TCanvas& canvas, int32_t x, int32_t y)
 {
-    Line(canvas, x, y - 1, x + 1, y - 1);
-    Line(canvas, x - 1, y, x + 2, y);
-    Line(canvas, x, y + 1, x + 1, y + 1);
+    canvas.Polyline({{x, y - 1}, {x + 1, y - 1}});
+    canvas.Polyline({{x - 1, y}, {x + 2, y}});
+    canvas.Polyline({{x, y + 1}, {x + 1, y + 1}});
 }
 
 void CanvasEllipsisDots(vcl::TCanvas& canvas, int32_t x, int32_t y)

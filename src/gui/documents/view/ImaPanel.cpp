@@ -51,12 +51,6 @@ void SetBar(TFastBar& bar, const TViewportBar& state)
     if (state.Visible) bar.Invalidate();
 }
 
-void Line(vcl::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    canvas.MoveTo(x1, y1);
-    canvas.LineTo(x2, y2);
-}
-
 } // namespace
 
 TImaPanel::TImaPanel(QWidget* parent)
@@ -201,9 +195,7 @@ void TImaPanel::DrawDottedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, b
         canvas.Pen.Mode = vcl::pmCopy;
         canvas.Brush.Color = kDotGaps;
     }
-    const TPoint a = ImageToScreen(x1, y1);
-    const TPoint b = ImageToScreen(x2, y2);
-    Line(canvas, a.x, a.y, b.x, b.y);
+    canvas.Polyline({ImageToScreen(x1, y1), ImageToScreen(x2, y2)});
     canvas.Pen.Style = vcl::psSolid;
     canvas.Pen.Mode = vcl::pmCopy;
     ShowPBox();
@@ -216,9 +208,7 @@ void TImaPanel::DrawDottedLineP(int64_t p1, int64_t p2, bool highlight)
 
 void TImaPanel::DrawImageLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    const TPoint a = ImageToScreen(x1, y1);
-    const TPoint b = ImageToScreen(x2, y2);
-    Line(PBoxCanvas(), a.x, a.y, b.x, b.y);
+    PBoxCanvas().Polyline({ImageToScreen(x1, y1), ImageToScreen(x2, y2)});
     ShowPBox();
 }
 
@@ -241,10 +231,10 @@ void TImaPanel::DrawSelection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bo
         // The edges stay on the paint box when the rectangle reaches past it.
         if (r.Right >= PBoxWidth) --r.Right;
         if (r.Bottom >= PBoxHeight) --r.Bottom;
-        Line(canvas, r.Left, r.Top, r.Left, r.Bottom + 1);
-        Line(canvas, r.Right, r.Top, r.Right, r.Bottom + 1);
-        Line(canvas, r.Left + 1, r.Top, r.Right, r.Top);
-        Line(canvas, r.Left + 1, r.Bottom, r.Right, r.Bottom);
+        canvas.Polyline({{r.Left, r.Top}, {r.Left, r.Bottom + 1}});
+        canvas.Polyline({{r.Right, r.Top}, {r.Right, r.Bottom + 1}});
+        canvas.Polyline({{r.Left + 1, r.Top}, {r.Right, r.Top}});
+        canvas.Polyline({{r.Left + 1, r.Bottom}, {r.Right, r.Bottom}});
         if (SelectionCross) DrawRectCross(x1, y1, x2, y2);
     }
     canvas.Pen.Style = vcl::psSolid;
@@ -270,10 +260,10 @@ void TImaPanel::DrawRectCross(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     canvas.Brush.Style = vcl::bsClear;
     const int32_t cx = (r.Left + r.Right) / 2;
     const int32_t cy = (r.Top + r.Bottom) / 2;
-    Line(canvas, cx - 2, cy, (r.Left + cx) / 2, cy);
-    Line(canvas, cx + 2, cy, (cx + r.Right) / 2, cy);
-    Line(canvas, cx, cy - 2, cx, (r.Top + cy) / 2);
-    Line(canvas, cx, cy + 2, cx, (cy + r.Bottom) / 2);
+    canvas.Polyline({{cx - 2, cy}, {(r.Left + cx) / 2, cy}});
+    canvas.Polyline({{cx + 2, cy}, {(cx + r.Right) / 2, cy}});
+    canvas.Polyline({{cx, cy - 2}, {cx, (r.Top + cy) / 2}});
+    canvas.Polyline({{cx, cy + 2}, {cx, (cy + r.Bottom) / 2}});
     canvas.Pen.Style = vcl::psSolid;
     canvas.Pen.Mode = vcl::pmCopy;
     canvas.Brush.Style = vcl::bsSolid;
