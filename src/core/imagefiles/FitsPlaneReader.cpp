@@ -1,8 +1,8 @@
 #include "imagefiles/FitsPlaneReader.h"
 
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "base/image/TBWImage.h"
+#include "imagefiles/BinaryReads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,11 +18,6 @@ namespace {
 // Samples per work item: the item's bytes stay in the thread's cache between
 // the read and the conversion.
 constexpr int64_t kRunSamples = 65536;
-
-[[noreturn]] void ThrowReadError()
-{
-    throw EOrvetica("File read error");
-}
 
 // Exactly Bytes from Offset; false when the file ends first or fails.
 bool ReadFully(int fd, uint8_t* buffer, int64_t bytes, int64_t offset)
@@ -74,7 +69,7 @@ void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType
         TSyncCounter::ParCall(counter,
                               [&] { readRuns([&counter] { return int64_t{counter.NextIndex()}; }); });
     }
-    if (failed) ThrowReadError();
+    if (failed) ThrowFileReadError();
 }
 
 void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian)
@@ -89,9 +84,9 @@ void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, boo
         // The stream's position counts what it has buffered; the plane is
         // read past the buffer, which the final seek then drops.
         const off_t start = ftello(file);
-        if (start < 0) ThrowReadError();
+        if (start < 0) ThrowFileReadError();
         FitsReadPlaneAt(fd, start, plane, sampleType, bigEndian, TSampleScale{});
-        if (fseeko(file, start + bytes, SEEK_SET) != 0) ThrowReadError();
+        if (fseeko(file, start + bytes, SEEK_SET) != 0) ThrowFileReadError();
         return;
     }
 
@@ -101,7 +96,7 @@ void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, boo
         const int64_t n = std::min<int64_t>(kRunSamples, plane.Count - first);
         if (std::fread(buffer.get(), static_cast<size_t>(sampleBytes), static_cast<size_t>(n), file) !=
             static_cast<size_t>(n))
-            ThrowReadError();
+            ThrowFileReadError();
         DecodeSamples(buffer.get(), plane.Data + first, n, sampleType, bigEndian, TSampleScale{});
     }
 }

@@ -3,6 +3,7 @@
 
 #include "imagefiles/ImageWriters.h"
 
+#include "imagefiles/FreeImageLoaders.h"
 #include "platform/ReplacingFile.h"
 #include "vcl/BitmapDraw.h"
 #include "vcl/TBitmap.h"
@@ -49,12 +50,6 @@ bool ExactPalette(const vcl::TBitmap& frame, TIndexedFrame& out)
         }
     return true;
 }
-
-struct TFreeImageUnload
-{
-    void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
-};
-using TFreeImagePtr = std::unique_ptr<FIBITMAP, TFreeImageUnload>;
 
 // 256 colours chosen by FreeImage's quantiser (Wu's method).
 bool QuantizedPalette(const vcl::TBitmap& frame, TIndexedFrame& out)
