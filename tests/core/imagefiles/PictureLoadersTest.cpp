@@ -185,7 +185,7 @@ TEST_F(PictureLoaders, GreyJpegIsMonoWithColourFormatCards)
     const std::string ppm = folder_ / "astronaut.ppm";
     const std::string jpeg = folder_ / "GREY.JPG";
     const std::string pgm = folder_ / "grey.pgm";
-    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm)), 0);
+    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) + " 2>/dev/null"), 0);
     ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_CJPEG) + " -grayscale -outfile " + Quoted(jpeg) + " " + Quoted(ppm)),
               0);
     const TOpened opened = Open(jpeg);
@@ -204,7 +204,7 @@ TEST_F(PictureLoaders, GreyJpegIsMonoWithColourFormatCards)
 TEST_F(PictureLoaders, BmpFilesDecodeAsTheirPpm)
 {
     const std::string ppm = folder_ / "astronaut.ppm";
-    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm)), 0);
+    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) + " 2>/dev/null"), 0);
     const TPixels expected = ReadPnm(ppm);
     for (const std::string options : {"-bpp=24", "-windows -bpp=24"}) {
         const std::string bmp = folder_ / "astronaut.bmp";
