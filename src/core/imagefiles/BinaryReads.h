@@ -28,12 +28,13 @@ inline uint16_t GetLittleEndian16(const uint8_t* p)
 }
 inline uint32_t GetLittleEndian32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 inline uint64_t GetLittleEndian64(const uint8_t* p)
 {
-    return static_cast<uint64_t>(GetLittleEndian32(p)) | static_cast<uint64_t>(GetLittleEndian32(p + 4)) << 32;
+    return static_cast<uint64_t>(GetLittleEndian32(p)) | static_cast<uint64_t>(GetLittleEndian32(p + 4))
+                                                             << 32;
 }
 inline uint16_t GetBigEndian16(const uint8_t* p)
 {

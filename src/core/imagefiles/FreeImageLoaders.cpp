@@ -31,9 +31,9 @@ struct TTypeRule
 };
 
 constexpr TTypeRule kTypeRules[] = {
-    {FIT_BITMAP, true, 8, false},  {FIT_UINT16, false, 16, false}, {FIT_INT16, false, 16, false},
-    {FIT_UINT32, false, 32, false}, {FIT_INT32, false, 32, false}, {FIT_FLOAT, false, 32, true},
-    {FIT_RGB16, true, 16, false},  {FIT_RGBA16, true, 16, false},  {FIT_RGBF, true, 32, true},
+    {FIT_BITMAP, true, 8, false},   {FIT_UINT16, false, 16, false}, {FIT_INT16, false, 16, false},
+    {FIT_UINT32, false, 32, false}, {FIT_INT32, false, 32, false},  {FIT_FLOAT, false, 32, true},
+    {FIT_RGB16, true, 16, false},   {FIT_RGBA16, true, 16, false},  {FIT_RGBF, true, 32, true},
     {FIT_RGBAF, true, 32, true},
 };
 
@@ -107,7 +107,8 @@ std::unique_ptr<vcl::TBitmap> BitmapOfFreeImage(FIBITMAP* dib)
     const auto height = static_cast<int32_t>(FreeImage_GetHeight(rgb.get()));
     auto bitmap = std::make_unique<vcl::TBitmap>(width, height, vcl::TPixelFormat::pf24bit);
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(bitmap->RowFromBottom(y), FreeImage_GetScanLine(rgb.get(), y), static_cast<size_t>(width) * 3);
+        std::memcpy(bitmap->RowFromBottom(y), FreeImage_GetScanLine(rgb.get(), y),
+                    static_cast<size_t>(width) * 3);
     return bitmap;
 }
 
@@ -144,7 +145,8 @@ void FreeImageLoadBitmap(const std::string& fileName, int32_t, vcl::TBitmap*, TA
     image.Resize(static_cast<int32_t>(width), static_cast<int32_t>(height), color);
     TakePixels(pixels, *rule, image);
     if (rule->FloatData) image.FloatData = true;
-    image.Header.SetImageFormat(static_cast<int32_t>(width), static_cast<int32_t>(height), rule->Bitpix, color);
+    image.Header.SetImageFormat(static_cast<int32_t>(width), static_cast<int32_t>(height), rule->Bitpix,
+                                color);
     image.AddLoadStatus(rule->Type == FIT_BITMAP ? kStatusPictureValues | kStatus8Bit | kStatusLoaded
                                                  : kStatusLoaded);
 }

@@ -117,9 +117,9 @@ bool RunDecoder(TJpegDecoder& decoder, std::FILE* file, int32_t denominator, boo
     if (info.output_width > static_cast<JDIMENSION>(TAImage::kMaxSide) ||
         info.output_height > static_cast<JDIMENSION>(TAImage::kMaxSide))
         return false;
-    decoder.Bitmap = std::make_unique<vcl::TBitmap>(static_cast<int32_t>(info.output_width),
-                                                    static_cast<int32_t>(info.output_height),
-                                                    vcl::TPixelFormat::pf24bit);
+    decoder.Bitmap =
+        std::make_unique<vcl::TBitmap>(static_cast<int32_t>(info.output_width),
+                                       static_cast<int32_t>(info.output_height), vcl::TPixelFormat::pf24bit);
     if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(info.output_width) * 4);
 
     jpeg_start_decompress(&info);

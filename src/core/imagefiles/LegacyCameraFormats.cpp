@@ -101,7 +101,8 @@ bool ReadImgHeaderB(std::FILE* file, int32_t& width, int32_t& height)
 {
     uint8_t b[64];
     auto skip = [&](long n) { return fseeko(file, n, SEEK_CUR) == 0; };
-    if (!ReadExact(file, b, 2) || (GetLittleEndian16(b) > 10 && !skip(6)) || !skip(8) || !ReadExact(file, b, 4))
+    if (!ReadExact(file, b, 2) || (GetLittleEndian16(b) > 10 && !skip(6)) || !skip(8) ||
+        !ReadExact(file, b, 4))
         return false;
     width = GetLittleEndian16(b);
     height = GetLittleEndian16(b + 2);
@@ -122,10 +123,10 @@ void LoadImgLayoutA(std::FILE* file, int64_t size, TAImage& image)
     const double exposure = GetLittleEndian16(head + 4) * GetLittleEndian16(head + 6) / 1000.0;
     const double temperature = static_cast<int16_t>(GetLittleEndian16(head + 14)) / 10.0;
     const uint8_t* d = tail + 2;
-    image.Header.AddComment(vcl::Format("%3.3fs %3.1f\u00b0 %d/%d/%d %d:%d:%d.%d ",
-                                        {exposure, temperature, GetLittleEndian16(tail), d[1], d[0], d[3],
-                                         d[2], d[5], d[4]}) +
-                            Utf8FromUtf8OrLatin1(TextUpToNul(tail + 8, 20)));
+    image.Header.AddComment(
+        vcl::Format("%3.3fs %3.1f\u00b0 %d/%d/%d %d:%d:%d.%d ",
+                    {exposure, temperature, GetLittleEndian16(tail), d[1], d[0], d[3], d[2], d[5], d[4]}) +
+        Utf8FromUtf8OrLatin1(TextUpToNul(tail + 8, 20)));
     if (wide) {
         const TRawPart parts[] = {{file, kImgPixels, 61236}, {file, 64528, 61236}, {file, 128528, 60480}};
         ReadRawParts(parts, image);
@@ -193,8 +194,8 @@ void LoadPIX(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
     } else if (ext == ".p1" || ext == ".pa") {
         const bool three = ext == ".p1";
         MakeMono(image, three ? 378 : 252, 242, 16);
-        const std::array<int64_t, 3> sizes = three ? std::array<int64_t, 3>{61236, 61236, 60480}
-                                                   : std::array<int64_t, 3>{63000, 58968, 0};
+        const std::array<int64_t, 3> sizes =
+            three ? std::array<int64_t, 3>{61236, 61236, 60480} : std::array<int64_t, 3>{63000, 58968, 0};
         const char* letters = three ? "123" : "ab";
         platform::TFilePtr files[3];
         TRawPart parts[3];

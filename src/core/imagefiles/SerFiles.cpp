@@ -46,8 +46,8 @@ void SerFrameTime(TSerHeader& header, std::FILE* file, int32_t n)
 {
     header.JD = 0.0;
     uint8_t bytes[8];
-    if (n < 0 || !ReadExactAt(file, SerFrameOffset(header, header.FrameCount()) + 8 * static_cast<int64_t>(n), bytes,
-                              sizeof bytes))
+    if (n < 0 || !ReadExactAt(file, SerFrameOffset(header, header.FrameCount()) + 8 * static_cast<int64_t>(n),
+                              bytes, sizeof bytes))
         return;
     const double jd = static_cast<double>(GetLittleEndian64(bytes)) / kTicksPerDay + kSerEpochJD;
     if (jd >= 2e6 && jd <= 4e6) header.JD = jd;

@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t Fcc(const char (&s)[5])
 {
-    return static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 | static_cast<uint32_t>(s[2]) << 16 |
-           static_cast<uint32_t>(s[3]) << 24;
+    return static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 |
+           static_cast<uint32_t>(s[2]) << 16 | static_cast<uint32_t>(s[3]) << 24;
 }
 
 constexpr uint32_t kRiff = Fcc("RIFF");
@@ -81,9 +81,11 @@ struct TDibFormat
     uint32_t ColorsUsed;
 
     explicit TDibFormat(const std::vector<uint8_t>& f)
-        : HeaderBytes(GetLittleEndian32(f.data())), Width(static_cast<int32_t>(GetLittleEndian32(f.data() + 4))),
-          Height(static_cast<int32_t>(GetLittleEndian32(f.data() + 8))), Bits(GetLittleEndian16(f.data() + 14)),
-          Compression(GetLittleEndian32(f.data() + 16)), ColorsUsed(GetLittleEndian32(f.data() + 32))
+        : HeaderBytes(GetLittleEndian32(f.data())),
+          Width(static_cast<int32_t>(GetLittleEndian32(f.data() + 4))),
+          Height(static_cast<int32_t>(GetLittleEndian32(f.data() + 8))),
+          Bits(GetLittleEndian16(f.data() + 14)), Compression(GetLittleEndian32(f.data() + 16)),
+          ColorsUsed(GetLittleEndian32(f.data() + 32))
     {
     }
     int64_t AbsWidth() const { return std::abs(static_cast<int64_t>(Width)); }
@@ -140,7 +142,8 @@ bool TAvi::ReadRiff(int64_t start, int64_t end, bool first)
 {
     uint8_t head[12];
     if (start + 12 > end || !ReadExactAt(file_.get(), start, head, sizeof head)) return false;
-    if (GetLittleEndian32(head) != kRiff || GetLittleEndian32(head + 8) != (first ? kAvi : kAvix)) return false;
+    if (GetLittleEndian32(head) != kRiff || GetLittleEndian32(head + 8) != (first ? kAvi : kAvix))
+        return false;
     // A recording cut off while it was written ends with the file.
     const int64_t riffEnd = std::min<int64_t>(start + 8 + GetLittleEndian32(head + 4), end);
     ReadList(start + 12, riffEnd, first ? kAvi : kAvix, 0);
@@ -202,7 +205,8 @@ void TAvi::ReadStreamList(int64_t start, int64_t end)
             if (!ReadExactAt(file_.get(), pos + 8, strh, sizeof strh)) return;
             video = GetLittleEndian32(strh) == kVids;
             streamStart = static_cast<int32_t>(GetLittleEndian32(strh + 28));
-        } else if (id == kStrf && video && videoStream_ < 0 && size >= kInfoHeaderBytes && size <= kMaxFormatBytes) {
+        } else if (id == kStrf && video && videoStream_ < 0 && size >= kInfoHeaderBytes &&
+                   size <= kMaxFormatBytes) {
             format_.resize(size);
             if (!ReadExactAt(file_.get(), pos + 8, format_.data(), size)) {
                 format_.clear();
@@ -219,8 +223,8 @@ bool TAvi::CanDecode() const
 {
     if (format_.size() < static_cast<size_t>(kInfoHeaderBytes)) return false;
     const TDibFormat f(format_);
-    if (f.HeaderBytes < static_cast<uint32_t>(kInfoHeaderBytes) || f.HeaderBytes > format_.size() || f.Width == 0 ||
-        f.Height == 0)
+    if (f.HeaderBytes < static_cast<uint32_t>(kInfoHeaderBytes) || f.HeaderBytes > format_.size() ||
+        f.Width == 0 || f.Height == 0)
         return false;
     if (f.Compression == kBiRgb) return f.Bits == 8 || f.Bits == 16 || f.Bits == 24 || f.Bits == 32;
     // The three channel masks follow the header's first 40 bytes.
@@ -291,7 +295,8 @@ bool TAvi::DecodeInto(const uint8_t* pixels, size_t available)
                 std::copy_n(src + step * x, 3, dst + 3 * x);
         } else {
             for (int32_t x = 0; x < columns; ++x) {
-                const uint32_t v = f.Bits == 16 ? GetLittleEndian16(src + 2 * x) : GetLittleEndian32(src + 4 * x);
+                const uint32_t v =
+                    f.Bits == 16 ? GetLittleEndian16(src + 2 * x) : GetLittleEndian32(src + 4 * x);
                 dst[3 * x] = ExpandChannel(v, masks[2]);
                 dst[3 * x + 1] = ExpandChannel(v, masks[1]);
                 dst[3 * x + 2] = ExpandChannel(v, masks[0]);

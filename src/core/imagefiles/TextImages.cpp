@@ -2,6 +2,7 @@
 // then one pixel per line) and binary frames laid out as the user raw options
 // describe.
 
+#include "imagefiles/TextImages.h"
 #include "base/FileNameHelpers.h"
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
@@ -11,7 +12,6 @@
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/InterleavedPixels.h"
-#include "imagefiles/TextImages.h"
 #include "platform/FileServices.h"
 
 #include <charconv>

@@ -33,7 +33,10 @@ struct TTgaHeader
     bool TopFirst;
 
     // The pixels follow the image ID and the colour map.
-    int64_t DataOffset() const { return kHeaderBytes + IdLength + static_cast<int64_t>(MapLength) * ((MapEntryBits + 7) / 8); }
+    int64_t DataOffset() const
+    {
+        return kHeaderBytes + IdLength + static_cast<int64_t>(MapLength) * ((MapEntryBits + 7) / 8);
+    }
 };
 
 TTgaHeader HeaderOf(const uint8_t* b)

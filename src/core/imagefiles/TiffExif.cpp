@@ -152,8 +152,8 @@ bool TExifWalk::TakeEntry(TEntry entry, uint32_t& exifPointer)
 {
     switch (entry.Tag) {
     case kTagWidth:
-        info_.Width = static_cast<int32_t>(std::min<uint32_t>(TiffReadValue(entry.Field, entry.Type, bigEndian_),
-                                                              INT32_MAX));
+        info_.Width = static_cast<int32_t>(
+            std::min<uint32_t>(TiffReadValue(entry.Field, entry.Type, bigEndian_), INT32_MAX));
         break;
     case kTagHeight:
         info_.Height = static_cast<int32_t>(
@@ -173,7 +173,8 @@ bool TExifWalk::TakeEntry(TEntry entry, uint32_t& exifPointer)
     case kTagImageDescription:
         if (entry.Type == kTypeAscii && entry.Count > 9) {
             std::string text(std::clamp<uint32_t>(entry.Count, 1, kMaxDescription), '\0');
-            if (!ReadAt(TiffReadValue(entry.Field, entry.Type, bigEndian_), text.data(), text.size())) return false;
+            if (!ReadAt(TiffReadValue(entry.Field, entry.Type, bigEndian_), text.data(), text.size()))
+                return false;
             if (text.compare(2, 3, "MPL") == 0 && text[8] == '=')
                 info_.FitsText = Utf8FromUtf8OrLatin1(text.substr(0, text.find('\0')));
         }
@@ -316,8 +317,8 @@ std::string TCrwWalk::Line(uint16_t tag, int64_t data, uint32_t size) const
 {
     if (tag == kCrwDateTime) {
         constexpr double kUnixEpoch = 25569.0;
-        return "DATE-OBS= '" + vcl::FormatDateTime("yyyy-mm-dd'T'hh:nn:ss", Long(data) / 86400.0 + kUnixEpoch) +
-               "'";
+        return "DATE-OBS= '" +
+               vcl::FormatDateTime("yyyy-mm-dd'T'hh:nn:ss", Long(data) / 86400.0 + kUnixEpoch) + "'";
     }
     if (tag != kCrwMakeModel && tag != kCrwText) return {};
     uint8_t bytes[kCrwTextBytes] = {};
@@ -345,7 +346,8 @@ void TCrwWalk::ReadHeap(int64_t start, int64_t length, int32_t depth)
     if (count > kMaxCrwCount) count = 0;
     for (uint32_t i = 0; i < count && Entries < kMaxCrwEntries; ++i, ++Entries) {
         uint8_t raw[10];
-        if (!ReadExactAt(File, table + 2 + 10 * static_cast<int64_t>(i), raw, sizeof raw)) ThrowFileReadError();
+        if (!ReadExactAt(File, table + 2 + 10 * static_cast<int64_t>(i), raw, sizeof raw))
+            ThrowFileReadError();
         const uint16_t tag = GetLittleEndian16(raw);
         const uint32_t size = GetLittleEndian32(raw + 2);
         const int64_t data = start + GetLittleEndian32(raw + 6);
@@ -393,7 +395,8 @@ uint32_t TiffReadValue(const uint8_t field[4], int32_t type, bool bigEndian)
 int64_t ExifFindInJpeg(std::FILE* file)
 {
     uint8_t head[16];
-    if (ReadExactAt(file, 0, head, sizeof head) && std::memcmp(head + 6, "Exif", 4) == 0 && IsTiffHeader(head + 12))
+    if (ReadExactAt(file, 0, head, sizeof head) && std::memcmp(head + 6, "Exif", 4) == 0 &&
+        IsTiffHeader(head + 12))
         return 12;
     constexpr uint8_t kLittle[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
     constexpr uint8_t kBig[8] = {'M', 'M', 0, 42, 0, 0, 0, 8};
@@ -402,7 +405,8 @@ int64_t ExifFindInJpeg(std::FILE* file)
         uint8_t block[256];
         if (!ReadExactAt(file, start, block, sizeof block)) break;
         for (int32_t p = 0; p <= 248; ++p)
-            if (std::memcmp(block + p, kLittle, 8) == 0 || std::memcmp(block + p, kBig, 8) == 0) return start + p;
+            if (std::memcmp(block + p, kLittle, 8) == 0 || std::memcmp(block + p, kBig, 8) == 0)
+                return start + p;
     }
     return -1;
 }

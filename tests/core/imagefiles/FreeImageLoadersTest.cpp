@@ -76,7 +76,8 @@ TEST_F(FreeImageLoaders, AnimatedGifGivesItsFirstFrame)
 TEST_F(FreeImageLoaders, RadianceFileIsFloatColour)
 {
     // Values a shared exponent holds exactly.
-    const float values[4][3] = {{0.5f, 1.0f, 0.25f}, {2.0f, 4.0f, 1.0f}, {8.0f, 0.0f, 0.0f}, {1.5f, 1.0f, 0.5f}};
+    const float values[4][3] = {
+        {0.5f, 1.0f, 0.25f}, {2.0f, 4.0f, 1.0f}, {8.0f, 0.0f, 0.0f}, {1.5f, 1.0f, 0.5f}};
     FIBITMAP* dib = FreeImage_AllocateT(FIT_RGBF, 2, 2);
     ASSERT_NE(dib, nullptr);
     for (int y = 0; y < 2; ++y) {

@@ -55,9 +55,18 @@ TEST_F(LegacyFormats, HeaderNumbers)
         int32_t start;
         double value;
     } cases[] = {
-        {"width = 512\r\n", 6, 512.0}, {"x = -3.5e2 ", 1, -350.0}, {"abc", 1, -1.0},    {"a 5-3", 1, -1.0},
-        {"a +7 b", 1, 7.0},            {"n = 1e", 1, -1.0},        {"12 34", 3, 34.0},  {"12", 5, -1.0},
-        {"", 1, -1.0},                 {"v=.5", 1, 5.0},          {"v=-.5", 1, -0.5}, {"v=+-5", 1, -1.0},
+        {"width = 512\r\n", 6, 512.0},
+        {"x = -3.5e2 ", 1, -350.0},
+        {"abc", 1, -1.0},
+        {"a 5-3", 1, -1.0},
+        {"a +7 b", 1, 7.0},
+        {"n = 1e", 1, -1.0},
+        {"12 34", 3, 34.0},
+        {"12", 5, -1.0},
+        {"", 1, -1.0},
+        {"v=.5", 1, 5.0},
+        {"v=-.5", 1, -0.5},
+        {"v=+-5", 1, -1.0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HeaderReadNumber(c.text, c.start, -1.0), c.value) << c.text;
@@ -123,7 +132,8 @@ std::string SbigFile(int32_t w, int32_t h, const std::string& firstLines, bool c
 TEST_F(LegacyFormats, SbigPlainAndCompressedGiveTheSameImage)
 {
     const TOpened plain = Open(folder_.Write("m51.st7", SbigFile(30, 20, "ST-7 Image\r\n", false)));
-    const TOpened packed = Open(folder_.Write("m51.any", SbigFile(30, 20, "ST-7 Compressed Image\r\n", true)));
+    const TOpened packed =
+        Open(folder_.Write("m51.any", SbigFile(30, 20, "ST-7 Compressed Image\r\n", true)));
     ASSERT_EQ(plain.Status, kStatusLoaded);
     ASSERT_EQ(packed.Status, kStatusLoaded);
     EXPECT_EQ(ImagePixels(*plain.Image), ScenePixels(30, 20));
@@ -179,7 +189,8 @@ TEST_F(LegacyFormats, PicFiles)
     TPixels rows = ScenePixels(12, 5);
     TPixels turned{12, 5, 1, {}};
     for (int32_t r = 4; r >= 0; --r)
-        turned.Values.insert(turned.Values.end(), rows.Values.begin() + 12 * r, rows.Values.begin() + 12 * r + 12);
+        turned.Values.insert(turned.Values.end(), rows.Values.begin() + 12 * r,
+                             rows.Values.begin() + 12 * r + 12);
     EXPECT_EQ(ImagePixels(*opened.Image), turned);
     EXPECT_GE(FindCard(*opened.Image, "COMMENT Jupiter"), 0);
     EXPECT_GE(FindCard(*opened.Image, "COMMENT 0"), 0);
@@ -198,7 +209,7 @@ TEST_F(LegacyFormats, St4Files)
     const TOpened bare = Open(folder_.Write("a.st4", pixels));
     ASSERT_EQ(bare.Status, kStatusLoaded);
     EXPECT_EQ(bare.Image->Header.GetInteger("BITPIX"), 8);
-    EXPECT_EQ(FindCard(*bare.Image, "COMMENT") , bare.Image->Header.Count() - 2);
+    EXPECT_EQ(FindCard(*bare.Image, "COMMENT"), bare.Image->Header.Count() - 2);
     TPixels expected = ScenePixels(192, 165);
     for (uint16_t& v : expected.Values)
         v &= 0xFF;
@@ -289,8 +300,8 @@ TEST_F(LegacyFormats, ImgFilesOfBothLayouts)
               "COMMENT 5.000s -12.5\u00b0 1998/2/1 4:3:6.5 Saturn");
 
     // Layout B: a header read field after field.
-    std::string b = Le16(11) + std::string(6 + 8, '\0') + Le16(5) + Le16(4) + std::string(14, '\0') + Le16(2) +
-                    std::string(4 + 62, '\0') + '\x01' + std::string(8 + 29, '\0');
+    std::string b = Le16(11) + std::string(6 + 8, '\0') + Le16(5) + Le16(4) + std::string(14, '\0') +
+                    Le16(2) + std::string(4 + 62, '\0') + '\x01' + std::string(8 + 29, '\0');
     const TOpened second = Open(folder_.Write("b.IMG", b + SceneBytes16(5, 4)));
     ASSERT_EQ(second.Status, kStatusLoaded);
     EXPECT_EQ(ImagePixels(*second.Image), ScenePixels(5, 4));

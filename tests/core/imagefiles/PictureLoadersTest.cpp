@@ -108,8 +108,8 @@ TEST_F(PictureLoaders, JpegThumbnailScale)
         int32_t width;
         int32_t height;
         int32_t denominator;
-    } cases[] = {{800, 600, 1},  {1000, 700, 2}, {700, 801, 2},   {1600, 10, 2},
-                 {1601, 10, 4},  {10, 3200, 4},  {4000, 3000, 8}, {3201, 1, 8}};
+    } cases[] = {{800, 600, 1}, {1000, 700, 2}, {700, 801, 2},   {1600, 10, 2},
+                 {1601, 10, 4}, {10, 3200, 4},  {4000, 3000, 8}, {3201, 1, 8}};
     for (const auto& c : cases)
         EXPECT_EQ(JpegThumbnailDenominator(c.width, c.height), c.denominator) << c.width << "x" << c.height;
 }
@@ -133,7 +133,9 @@ TEST_F(PictureLoaders, HubbleJpegWithItsExifLines)
     EXPECT_GT(FindCard(image, "COMMENT " + path.substr(0, 20)), date);
 #ifdef ORVETICA_TEST_DJPEG
     const std::string ppm = folder_ / "hubble.ppm";
-    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(ppm) + " " + Quoted(path)), 0);
+    ASSERT_EQ(
+        RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(ppm) + " " + Quoted(path)),
+        0);
     EXPECT_EQ(ImagePixels(image), ReadPnm(ppm));
 #endif
 }
@@ -150,8 +152,8 @@ TEST_F(PictureLoaders, JpegThumbnailIsDecodedFastAtHalfSize)
     EXPECT_EQ(opened.Image->Width(), 16);
 #ifdef ORVETICA_TEST_DJPEG
     const std::string ppm = folder_ / "half.ppm";
-    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -fast -scale 1/2 -ppm -outfile " + Quoted(ppm) + " " +
-                         Quoted(path)),
+    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -fast -scale 1/2 -ppm -outfile " + Quoted(ppm) +
+                         " " + Quoted(path)),
               0);
     const TPixels half = ReadPnm(ppm);
     ASSERT_EQ(half.Width, 500);
@@ -185,8 +187,11 @@ TEST_F(PictureLoaders, GreyJpegIsMonoWithColourFormatCards)
     const std::string ppm = folder_ / "astronaut.ppm";
     const std::string jpeg = folder_ / "GREY.JPG";
     const std::string pgm = folder_ / "grey.pgm";
-    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) + " 2>/dev/null"), 0);
-    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_CJPEG) + " -grayscale -outfile " + Quoted(jpeg) + " " + Quoted(ppm)),
+    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) +
+                         " 2>/dev/null"),
+              0);
+    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_CJPEG) + " -grayscale -outfile " + Quoted(jpeg) + " " +
+                         Quoted(ppm)),
               0);
     const TOpened opened = Open(jpeg);
     ASSERT_EQ(opened.Status, kPicture);
@@ -194,7 +199,9 @@ TEST_F(PictureLoaders, GreyJpegIsMonoWithColourFormatCards)
     EXPECT_EQ(opened.Image->Header.GetInteger("NAXIS"), 3);
     EXPECT_EQ(opened.Image->Header.GetInteger("NAXIS3"), 3);
 #ifdef ORVETICA_TEST_DJPEG
-    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -pnm -outfile " + Quoted(pgm) + " " + Quoted(jpeg)), 0);
+    ASSERT_EQ(
+        RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -pnm -outfile " + Quoted(pgm) + " " + Quoted(jpeg)),
+        0);
     EXPECT_EQ(ImagePixels(*opened.Image), ReadPnm(pgm));
 #endif
 }
@@ -204,7 +211,9 @@ TEST_F(PictureLoaders, GreyJpegIsMonoWithColourFormatCards)
 TEST_F(PictureLoaders, BmpFilesDecodeAsTheirPpm)
 {
     const std::string ppm = folder_ / "astronaut.ppm";
-    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) + " 2>/dev/null"), 0);
+    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) +
+                         " 2>/dev/null"),
+              0);
     const TPixels expected = ReadPnm(ppm);
     for (const std::string options : {"-bpp=24", "-windows -bpp=24"}) {
         const std::string bmp = folder_ / "astronaut.bmp";
@@ -222,8 +231,8 @@ TEST_F(PictureLoaders, BmpFilesDecodeAsTheirPpm)
     const std::string pgm = folder_ / "grey.pgm";
     const std::string bmp = folder_ / "grey.dib";
     ASSERT_EQ(RunCommand("ppmtopgm " + Quoted(ppm) + " > " + Quoted(pgm)), 0);
-    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_PPMTOBMP) + " -bpp=8 " + Quoted(pgm) + " > " + Quoted(bmp) +
-                         " 2>/dev/null"),
+    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_PPMTOBMP) + " -bpp=8 " + Quoted(pgm) + " > " +
+                         Quoted(bmp) + " 2>/dev/null"),
               0);
     const TOpened grey = Open(bmp);
     ASSERT_EQ(grey.Status, kPicture);
@@ -234,8 +243,8 @@ TEST_F(PictureLoaders, BmpFilesDecodeAsTheirPpm)
 
 TEST_F(PictureLoaders, BmpSizeProbe)
 {
-    std::string header = "BM" + std::string(16, '\0') + Le32(static_cast<uint32_t>(-640)) +
-                         Le32(static_cast<uint32_t>(-480));
+    std::string header =
+        "BM" + std::string(16, '\0') + Le32(static_cast<uint32_t>(-640)) + Le32(static_cast<uint32_t>(-480));
     EXPECT_EQ(BmpReadSize(folder_.Write("a.bmp", header)).Width, 640);
     EXPECT_EQ(BmpReadSize(folder_.Write("a.bmp", header)).Height, 480);
     header[0] = 'X';
@@ -295,8 +304,8 @@ TEST_F(PictureLoaders, ClipboardPicture)
     TOpened none = Open(std::string(ClipboardFileName));
     EXPECT_EQ(none.Status, kStatusNotLoaded);
 
-    ui_.ClipboardBitmap = std::make_unique<vcl::TBitmap>(
-        MakeBitmap(7, 5, [](int32_t x, int32_t row) { return static_cast<uint32_t>(x * 30 + row * 0x1100); }));
+    ui_.ClipboardBitmap = std::make_unique<vcl::TBitmap>(MakeBitmap(
+        7, 5, [](int32_t x, int32_t row) { return static_cast<uint32_t>(x * 30 + row * 0x1100); }));
     const TOpened opened = Open(std::string(ClipboardFileName));
     ASSERT_EQ(opened.Status, kPicture);
     EXPECT_EQ(ImagePixels(*opened.Image), BitmapPixels(*ui_.ClipboardBitmap));

@@ -25,8 +25,8 @@ using pngtest::Quoted;
 using pngtest::ReadBytes;
 using pngtest::RunCommand;
 using pngtest::RunTool;
-using pngtest::TToolRun;
 using pngtest::TTempFolder;
+using pngtest::TToolRun;
 
 inline std::string DataFile(const std::string& relative)
 {
@@ -59,7 +59,8 @@ inline TPixels ReadPnm(const std::string& path)
     const int kind = bytes[1] - '0';
     size_t at = 2;
     auto number = [&]() {
-        while (at < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+        while (at < bytes.size() &&
+               (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
             if (bytes[at] == '#')
                 while (at < bytes.size() && bytes[at] != '\n')
                     ++at;

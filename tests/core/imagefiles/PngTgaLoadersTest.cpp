@@ -42,7 +42,8 @@ TPixels ColourOf(const pngtest::TSamples& s, bool alpha)
 std::vector<uint16_t> AlphaOf(const pngtest::TSamples& s)
 {
     std::vector<uint16_t> alpha;
-    for (size_t i = static_cast<size_t>(s.Channels) - 1; i < s.Values.size(); i += static_cast<size_t>(s.Channels))
+    for (size_t i = static_cast<size_t>(s.Channels) - 1; i < s.Values.size();
+         i += static_cast<size_t>(s.Channels))
         alpha.push_back(s.Values[i]);
     return alpha;
 }
@@ -165,7 +166,8 @@ TEST_F(PngLoader, SixteenBitPngKeepsItsHeaderAndLevels)
 TEST_F(PngLoader, BrokenPngGivesTheTooLargeStatus)
 {
     // A file without a readable header has sides 0.
-    EXPECT_EQ(Open(folder_.Write("broken.png", "not a png at all")).Status, kStatusNotLoaded | kStatusTooLarge);
+    EXPECT_EQ(Open(folder_.Write("broken.png", "not a png at all")).Status,
+              kStatusNotLoaded | kStatusTooLarge);
     const std::string wide = pngtest::kSignature +
                              pngtest::ChunkBytes("IHDR", pngtest::IhdrData(30001, 1, 8, 0)) +
                              pngtest::ChunkBytes("IEND", "");
@@ -188,8 +190,8 @@ protected:
     {
         const std::string tga = folder_ / "picture.tga";
 #ifdef ORVETICA_TEST_PPMTOTGA
-        EXPECT_EQ(RunCommand(std::string(ORVETICA_TEST_PPMTOTGA) + " " + options + " " + Quoted(input) + " > " +
-                             Quoted(tga) + " 2>/dev/null"),
+        EXPECT_EQ(RunCommand(std::string(ORVETICA_TEST_PPMTOTGA) + " " + options + " " + Quoted(input) +
+                             " > " + Quoted(tga) + " 2>/dev/null"),
                   0);
 #endif
         return ReadBytes(tga);

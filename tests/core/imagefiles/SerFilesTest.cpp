@@ -86,8 +86,8 @@ TEST_F(SerFiles, FramesEqualFfmpegs)
         int32_t flag;
         const char* pixelFormat;
     } cases[] = {
-        {0, 8, 0, "gray"},       {0, 16, 0, "gray16le"},  {0, 16, 1, "gray16le"}, {0, 12, 1, "gray16le"},
-        {100, 8, 0, "rgb24"},    {101, 8, 0, "rgb24"},    {100, 16, 0, "rgb48le"}, {101, 16, 1, "rgb48le"},
+        {0, 8, 0, "gray"},    {0, 16, 0, "gray16le"}, {0, 16, 1, "gray16le"},  {0, 12, 1, "gray16le"},
+        {100, 8, 0, "rgb24"}, {101, 8, 0, "rgb24"},   {100, 16, 0, "rgb48le"}, {101, 16, 1, "rgb48le"},
     };
     for (const auto& c : cases) {
         TSerSpec spec;
@@ -112,8 +112,8 @@ TEST_F(SerFiles, FramesEqualFfmpegs)
             ASSERT_EQ(opened.Status, kStatusLoaded) << name;
             EXPECT_EQ(opened.Image->IsColor(), channels == 3);
             EXPECT_EQ(opened.Image->Header.GetInteger("BITPIX"), 8 * bytes);
-            EXPECT_EQ(ImagePixels(*opened.Image),
-                      RawPixels(frames.substr(f * frameBytes, frameBytes), spec.Width, spec.Height, channels, bytes))
+            EXPECT_EQ(ImagePixels(*opened.Image), RawPixels(frames.substr(f * frameBytes, frameBytes),
+                                                            spec.Width, spec.Height, channels, bytes))
                 << name << " frame " << f;
         }
     }

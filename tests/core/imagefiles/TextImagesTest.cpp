@@ -27,7 +27,8 @@ protected:
 
 TEST_F(TextImages, MonoAndColourFiles)
 {
-    const TOpened mono = Open(folder_.Write("kernel.cnv", " 3 \r\n2\r\nmono\r\n1\r\n2.5\r\n-3\r\n4\r\n5e1\r\n6\r\n"));
+    const TOpened mono =
+        Open(folder_.Write("kernel.cnv", " 3 \r\n2\r\nmono\r\n1\r\n2.5\r\n-3\r\n4\r\n5e1\r\n6\r\n"));
     ASSERT_EQ(mono.Status, kStatusLoaded);
     EXPECT_EQ(mono.Image->Header.GetInteger("BITPIX"), 32);
     // Row 0, the bottom row, comes first.
@@ -71,7 +72,8 @@ TEST_F(TextImages, FilesThatAreNoTextImages)
         LoadTextImage(folder_.Write("other.txt", text), 0, nullptr, image);
         EXPECT_EQ(image.LoadStatus, 0) << text;
     }
-    EXPECT_EQ(OpenErrorText(Open(folder_.Write("other.txt", "3\n2\nRGB\n")).Status), "Incompatible file format");
+    EXPECT_EQ(OpenErrorText(Open(folder_.Write("other.txt", "3\n2\nRGB\n")).Status),
+              "Incompatible file format");
     EXPECT_EQ(Open(folder_.Write("huge.txt", "30001\n2\n")).Status, kStatusNotLoaded | kStatusTooLarge);
     TAImage wrongName;
     LoadTextImage(folder_.Write("a.dat", "1\n1\n\n1\n"), 0, nullptr, wrongName);
@@ -159,12 +161,8 @@ TEST_F(UserRaw, ColourLayouts)
         int32_t kind;
         std::vector<uint16_t> rgb;
     } cases[] = {
-        {1, {1, 2, 3, 4, 5, 6}},
-        {2, {3, 2, 1, 6, 5, 4}},
-        {3, {1, 2, 3, 5, 6, 99}},
-        {5, {1, 3, 5, 2, 4, 6}},
-        {6, {5, 3, 1, 6, 4, 2}},
-        {7, {0, 0, 0, 0, 0, 0}},
+        {1, {1, 2, 3, 4, 5, 6}}, {2, {3, 2, 1, 6, 5, 4}}, {3, {1, 2, 3, 5, 6, 99}},
+        {5, {1, 3, 5, 2, 4, 6}}, {6, {5, 3, 1, 6, 4, 2}}, {7, {0, 0, 0, 0, 0, 0}},
     };
     std::string six;
     for (const uint32_t v : {1u, 2u, 3u, 4u, 5u, 6u, 99u, 99u})

@@ -39,16 +39,21 @@ public:
     }
     TEntry Short(uint16_t tag, uint32_t v) const { return {tag, 3, 1, U16(v) + U16(0)}; }
     TEntry Long(uint16_t tag, uint32_t v) const { return {tag, 4, 1, U32(v)}; }
-    TEntry Rational(uint16_t tag, uint32_t num, uint32_t den) const { return {tag, 5, 1, U32(num) + U32(den)}; }
+    TEntry Rational(uint16_t tag, uint32_t num, uint32_t den) const
+    {
+        return {tag, 5, 1, U32(num) + U32(den)};
+    }
 
     // The header, the first directory (its EXIF pointer set when Exif is
     // not empty; ExifOffset overrides where it points), the EXIF directory
     // (its next link NextExif), then the values. Base is where the header
     // will stand in the file.
-    std::string Build(std::vector<TEntry> first, const std::vector<TEntry>& exif, int64_t exifOffset = -1) const
+    std::string Build(std::vector<TEntry> first, const std::vector<TEntry>& exif,
+                      int64_t exifOffset = -1) const
     {
         const uint32_t firstAt = 8;
-        const uint32_t exifAt = firstAt + 6 + 12 * static_cast<uint32_t>(first.size() + (exif.empty() ? 0 : 1));
+        const uint32_t exifAt =
+            firstAt + 6 + 12 * static_cast<uint32_t>(first.size() + (exif.empty() ? 0 : 1));
         if (!exif.empty())
             first.push_back(Long(34665, exifOffset >= 0 ? static_cast<uint32_t>(exifOffset) : exifAt));
         uint32_t dataAt = exifAt + (exif.empty() ? 0 : 6 + 12 * static_cast<uint32_t>(exif.size()));
@@ -125,12 +130,9 @@ TEST_F(TiffExif, ExposureTimes)
         uint32_t den;
         const char* line;
     } cases[] = {
-        {1, 250, "EXPOSURE=                0.004"},
-        {30, 1, "EXPOSURE=               30.000"},
-        {1, 8000, "EXPOSURE=                0.001"},
-        {0, 1, "EXPOSURE=                0.001"},
-        {12, 0, "EXPOSURE=               12.000"},
-        {123456, 1, "EXPOSURE=           123456.000"},
+        {1, 250, "EXPOSURE=                0.004"},  {30, 1, "EXPOSURE=               30.000"},
+        {1, 8000, "EXPOSURE=                0.001"}, {0, 1, "EXPOSURE=                0.001"},
+        {12, 0, "EXPOSURE=               12.000"},   {123456, 1, "EXPOSURE=           123456.000"},
     };
     for (const auto& c : cases) {
         const TTiffBuilder b(true);
@@ -145,10 +147,17 @@ TEST_F(TiffExif, GeometryFieldsAndTheFitsDescription)
     const TTiffBuilder b(false);
     const std::string fits = "SIMPLE  =                    T\r\nOBJECT  = 'M 42'\r\nEND";
     const std::string bits = b.U16(16) + b.U16(16) + b.U16(16);
-    const std::string bytes =
-        b.Build({b.Long(256, 3), b.Long(257, 2), {258, 3, 3, bits}, b.Short(259, 1), b.Ascii(270, fits),
-                 b.Long(273, 1000), b.Short(277, 3), b.Long(279, 36), b.Short(284, 2), b.Short(339, 3)},
-                {});
+    const std::string bytes = b.Build({b.Long(256, 3),
+                                       b.Long(257, 2),
+                                       {258, 3, 3, bits},
+                                       b.Short(259, 1),
+                                       b.Ascii(270, fits),
+                                       b.Long(273, 1000),
+                                       b.Short(277, 3),
+                                       b.Long(279, 36),
+                                       b.Short(284, 2),
+                                       b.Short(339, 3)},
+                                      {});
     const TTiffInfo info = TiffReadExif(folder_.Write("rgb.tif", bytes));
     EXPECT_EQ(info.Bits, 48);
     EXPECT_EQ(info.DataOffset, 1000);
@@ -178,8 +187,8 @@ TEST_F(TiffExif, StripsThatDoNotFollowEachOther)
             c += b.U16(v);
         const auto n = static_cast<uint32_t>(offsets.size());
         const auto m = static_cast<uint32_t>(counts.size());
-        return TiffReadExif(
-                   folder_.Write("strips.tif", b.Build({{273, 4, n, o}, {279, 3, m, c}}, {}) + std::string(64, 'x')))
+        return TiffReadExif(folder_.Write("strips.tif", b.Build({{273, 4, n, o}, {279, 3, m, c}}, {}) +
+                                                            std::string(64, 'x')))
             .ContiguousBytes;
     };
     EXPECT_EQ(layout({100, 110, 120}, {10, 10, 5}), 25);
@@ -237,8 +246,8 @@ TEST_F(TiffExif, CutFilesKeepTheLinesFoundSoFar)
 TEST_F(TiffExif, ExifBlockOfJpegFiles)
 {
     const std::string tiff = CameraBlock(true);
-    const std::string app1 = std::string("\xFF\xD8\xFF\xE1", 4) + Be16(static_cast<uint32_t>(8 + tiff.size())) +
-                             std::string("Exif\0\0", 6) + tiff;
+    const std::string app1 = std::string("\xFF\xD8\xFF\xE1", 4) +
+                             Be16(static_cast<uint32_t>(8 + tiff.size())) + std::string("Exif\0\0", 6) + tiff;
     const std::string fast = folder_.Write("fast.jpg", app1);
     std::FILE* file = std::fopen(fast.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -249,8 +258,8 @@ TEST_F(TiffExif, ExifBlockOfJpegFiles)
     // Further in: found by the search up to byte 4,072 (in blocks the file
     // holds whole).
     for (const size_t at : {30u, 255u, 4072u, 4073u}) {
-        const std::string bytes = std::string("\xFF\xD8", 2) + std::string(at - 2, '\x11') + tiff +
-                                  std::string(4096, '\0');
+        const std::string bytes =
+            std::string("\xFF\xD8", 2) + std::string(at - 2, '\x11') + tiff + std::string(4096, '\0');
         const std::string path = folder_.Write("search.jpg", bytes);
         file = std::fopen(path.c_str(), "rb");
         EXPECT_EQ(ExifFindInJpeg(file), at <= 4072 ? static_cast<int64_t>(at) : -1) << at;
@@ -268,19 +277,22 @@ TEST_F(TiffExif, CanonHeapFile)
             table += r;
         return data + table + Le32(static_cast<uint32_t>(data.size()));
     };
-    auto record = [](uint32_t tag, uint32_t size, uint32_t offset) { return Le16(tag) + Le32(size) + Le32(offset); };
+    auto record = [](uint32_t tag, uint32_t size, uint32_t offset) {
+        return Le16(tag) + Le32(size) + Le32(offset);
+    };
 
     const std::string names = std::string("Canon\0Canon EOS D30\0", 20);
     const std::string owner = std::string("  Ann Smith \0", 13);
     const std::string sub = heap({record(0x0815, 13, 0)}, owner);
     // 2001-02-03 04:05:06 UTC.
     const std::string data = Le32(981173106) + names + sub;
-    const std::string root = heap({record(0x180E, 4, 0), record(0x080A, 20, 4),
-                                   record(0x300A, static_cast<uint32_t>(sub.size()), 24)},
-                                  data);
+    const std::string root = heap(
+        {record(0x180E, 4, 0), record(0x080A, 20, 4), record(0x300A, static_cast<uint32_t>(sub.size()), 24)},
+        data);
     const std::string file = std::string("II", 2) + Le32(26) + "HEAPCCDR" + std::string(12, '\0') + root;
-    EXPECT_EQ(CrwReadInfo(folder_.Write("canon.crw", file)),
-              "DATE-OBS= '2001-02-03T04:05:06'\r\nCOMMENT Canon\r\nCOMMENT Canon EOS D30\r\nCOMMENT Ann Smith");
+    EXPECT_EQ(
+        CrwReadInfo(folder_.Write("canon.crw", file)),
+        "DATE-OBS= '2001-02-03T04:05:06'\r\nCOMMENT Canon\r\nCOMMENT Canon EOS D30\r\nCOMMENT Ann Smith");
 
     // A sub-heap that is the heap itself is not read again.
     const std::string loop = heap({record(0x080A, 20, 0), record(0x300A, 0, 0)}, names);

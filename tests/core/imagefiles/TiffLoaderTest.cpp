@@ -249,7 +249,8 @@ TEST_F(TiffLoader, CopiesOfAColourTiffLoadAlike)
 {
     const std::string ppm = folder_ / "astronaut.ppm";
     const std::string tif = folder_ / "astronaut.tif";
-    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) + " 2>/dev/null"),
+    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/astronaut.png")) + " > " + Quoted(ppm) +
+                         " 2>/dev/null"),
               0);
     ASSERT_EQ(RunCommand("pnmtotiff -none " + Quoted(ppm) + " > " + Quoted(tif) + " 2>/dev/null"), 0);
     const TPixels expected = ReadPnm(ppm);
@@ -257,7 +258,8 @@ TEST_F(TiffLoader, CopiesOfAColourTiffLoadAlike)
     ASSERT_EQ(original.Status, kPicture);
     EXPECT_EQ(ImagePixels(*original.Image), expected);
 
-    for (const std::string options : {"-p separate", "-r 3", "-c lzw", "-c zip -p separate", "-t -w 64 -l 64"}) {
+    for (const std::string options :
+         {"-p separate", "-r 3", "-c lzw", "-c zip -p separate", "-t -w 64 -l 64"}) {
         const std::string copy = folder_ / "copy.tif";
         ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_TIFFCP) + " " + options + " " + Quoted(tif) + " " +
                              Quoted(copy)),
