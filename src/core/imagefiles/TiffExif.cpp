@@ -45,6 +45,17 @@ constexpr uint32_t kMaxStrips = 1u << 20;
 constexpr uint8_t kTiffLittle[4] = {'I', 'I', 42, 0};
 constexpr uint8_t kTiffBig[4] = {'M', 'M', 0, 42};
 
+// A text of a file made one header line: its control characters, line
+// breaks among them, become blanks, so that no text of a file can start a
+// line (a keyword card) of its own.
+std::string OneLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return Utf8FromUtf8OrLatin1(TrimText(line));
+}
+
 bool IsTiffHeader(const uint8_t* p)
 {
     return std::memcmp(p, kTiffLittle, 4) == 0 || std::memcmp(p, kTiffBig, 4) == 0;
@@ -164,7 +175,9 @@ bool TExifWalk::TakeEntry(TEntry entry, uint32_t& exifPointer)
         if (entry.Count > 2) entry.Type = kTypeLong;
         uint32_t value = TiffReadValue(entry.Field, entry.Type, bigEndian_);
         if (entry.Count >= 3 && !ReadWordAt(value, value)) return false;
-        (entry.Tag == kTagBitsPerSample ? bitsPerSample_ : info_.SampleFormat) = static_cast<int32_t>(value);
+        // Both are 16-bit fields; a LONG value says nothing more.
+        (entry.Tag == kTagBitsPerSample ? bitsPerSample_ : info_.SampleFormat) =
+            static_cast<int32_t>(std::min<uint32_t>(value, 0xFFFF));
         break;
     }
     case kTagCompression:
@@ -227,7 +240,7 @@ bool TExifWalk::TakeText(const TEntry& entry, uint32_t offset)
     std::string text(std::min<uint32_t>(entry.Count, kMaxTextLine), '\0');
     if (!ReadAt(offset, text.data(), text.size())) return false;
     if (text[0] == '\0' || entry.Tag == kTagDateTimeDigitized) return true;
-    text = Utf8FromUtf8OrLatin1(TrimText(text.substr(0, text.find('\0'))));
+    text = OneLine(text.substr(0, text.find('\0')));
     if (text.empty()) return true;
     if ((entry.Tag == kTagDateTime || entry.Tag == kTagDateTimeOriginal) && text.size() >= 11) {
         text[4] = '-';
@@ -325,13 +338,13 @@ std::string TCrwWalk::Line(uint16_t tag, int64_t data, uint32_t size) const
     const size_t n = std::min<uint32_t>(size, kCrwTextBytes);
     if (!ReadExactAt(File, data, bytes, n)) ThrowFileReadError();
     const std::string first = TextUpToNul(bytes, n);
-    const std::string_view trimmed = TrimText(first);
-    if (trimmed.empty()) return {};
-    std::string line = "COMMENT " + Utf8FromUtf8OrLatin1(trimmed);
+    const std::string text = OneLine(first);
+    if (text.empty()) return {};
+    std::string line = "COMMENT " + text;
     // The maker's name is followed by the model's.
     if (tag == kCrwMakeModel && first.size() + 1 < n) {
-        const std::string second = TextUpToNul(bytes + first.size() + 1, n - first.size() - 1);
-        if (!TrimText(second).empty()) line += "\r\nCOMMENT " + Utf8FromUtf8OrLatin1(TrimText(second));
+        const std::string second = OneLine(TextUpToNul(bytes + first.size() + 1, n - first.size() - 1));
+        if (!second.empty()) line += "\r\nCOMMENT " + second;
     }
     return line;
 }

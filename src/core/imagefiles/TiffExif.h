@@ -72,8 +72,8 @@ int64_t ExifFindInJpeg(std::FILE* file);
 // 0.001 s, "####0.000" right-aligned in 20 columns), DATE-OBS from DateTime
 // and DateTimeOriginal (made ISO: "2023-05-17T21:30:00"; DateTimeDigitized
 // gives none), and a COMMENT for every other text of more than 4 bytes (up to
-// 79 characters). A read error ends the directory it happens in; what was
-// found stays.
+// 79 characters; control characters in a text become blanks). A read error
+// ends the directory it happens in; what was found stays.
 TTiffInfo TiffReadExif(const std::string& fileName);
 
 // The header lines of an old Canon raw file (".crw"): DATE-OBS from the

@@ -122,6 +122,15 @@ TEST_F(TiffExif, BothByteOrdersGiveTheSameLines)
     EXPECT_EQ(header.GetFloat("EXPOSURE", found), 0.001);
 }
 
+TEST_F(TiffExif, TextsCannotStartLinesOfTheirOwn)
+{
+    const TTiffBuilder b(false);
+    const TTiffInfo info = TiffReadExif(folder_.Write(
+        "inject.tif",
+        b.Build({b.Ascii(305, "Cam\r\nBITPIX  = 64"), b.Ascii(306, "2023:05:17\n21:30:00")}, {})));
+    EXPECT_EQ(info.InfoText, "COMMENT Cam  BITPIX  = 64\r\nDATE-OBS= '2023-05-17T21:30:00'");
+}
+
 TEST_F(TiffExif, ExposureTimes)
 {
     const struct
