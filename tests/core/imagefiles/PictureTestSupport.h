@@ -33,22 +33,9 @@ inline std::string DataFile(const std::string& relative)
     return std::string(ORVETICA_TEST_DATA) + "/" + relative;
 }
 
-// Samples of a picture, the top row first, channel after channel of a pixel.
-struct TPixels
-{
-    int Width = 0;
-    int Height = 0;
-    int Channels = 0;
-    std::vector<uint16_t> Values;
-    bool operator==(const TPixels&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const TPixels& p)
-{
-    os << p.Width << "x" << p.Height << "x" << p.Channels;
-    if (!p.Values.empty()) os << " first " << p.Values.front() << " last " << p.Values.back();
-    return os;
-}
+// Samples of a picture, the top row first, channel after channel of a pixel
+// (16-bit samples kept), as libpng's decoding gives them.
+using TPixels = pngtest::TSamples;
 
 // A PNM file (P1 to P6; maxval up to 65535) as the test reads it.
 inline TPixels ReadPnm(const std::string& path)
