@@ -2,8 +2,10 @@
 // width/1000 x height/1000 pixels; whole-image reads write 1 + 100 row +
 // column, line reads 1 + 100 line + column, fast exposures 7 + 100 row +
 // column and guide exposures 9 + 100 row + column, each sized by the stamp
-// the caller wrote. Extension commands 90 to 95 steer it (below), so that the
-// tests can steer it through the plug-in host as well.
+// the caller wrote. Extension commands 90 to 98 steer it (below), so that the
+// tests can steer it through the plug-in host as well. Built with
+// FAKE_PRIMARY it lacks "ccd_secondary", so that its colour planes are
+// selected through the wheel relay.
 
 #include "FakeCall.h"
 #include "devices/CameraPluginAbi.h"
@@ -21,6 +23,9 @@ int32_t gExposing = 0;
 int32_t gBlockMode = 1;
 int32_t gFamily = 4;
 int32_t gFastResult = 1;
+int32_t gStartResult = 1;
+int32_t gStopResult = 1;
+int32_t gWidthOverride = 0;
 int32_t gLine = 0;
 
 // The size the caller's stamp gives, else the main window's.
@@ -47,7 +52,7 @@ void Fill(uint16_t* buffer, int32_t base)
 
 int32_t Window(int32_t slot, int32_t width, int32_t height)
 {
-    gWidth[slot] = width / 1000;
+    gWidth[slot] = gWidthOverride > 0 ? gWidthOverride : width / 1000;
     gHeight[slot] = height / 1000;
     return 1;
 }
@@ -159,13 +164,13 @@ FAKE_EXPORT int32_t ccd_readimage(uint16_t* buffer)
 FAKE_EXPORT int32_t ccd_startexposure(int32_t ms, int32_t light)
 {
     Record("startexposure(%d,%d)", ms, light);
-    return 1;
+    return gStartResult;
 }
 
 FAKE_EXPORT int32_t ccd_stopexposure()
 {
     Record("stopexposure");
-    return 1;
+    return gStopResult;
 }
 
 FAKE_EXPORT int32_t ccd_exposing()
@@ -275,7 +280,9 @@ FAKE_EXPORT int32_t ccd_guiversion(int32_t version)
 }
 
 // 90 sleeps Argument ms, 91 kills the process, 92 sets the exposing
-// answer, 93 the block mode, 94 the family, 95 the fast-exposure result.
+// answer, 93 the block mode, 94 the family, 95 the fast-exposure result,
+// 96 the start answer, 97 the stop answer, 98 the width of the windows set
+// from then on (0: from the window).
 FAKE_EXPORT int32_t ccd_extcommand(int32_t code, int32_t argument)
 {
     switch (code) {
@@ -297,6 +304,15 @@ FAKE_EXPORT int32_t ccd_extcommand(int32_t code, int32_t argument)
     case 95:
         gFastResult = argument;
         return 1;
+    case 96:
+        gStartResult = argument;
+        return 1;
+    case 97:
+        gStopResult = argument;
+        return 1;
+    case 98:
+        gWidthOverride = argument;
+        return 1;
     default:
         Record("extcommand(%d,%d)", code, argument);
         return code + argument;
@@ -316,11 +332,13 @@ FAKE_EXPORT int32_t ccd_settemperature(int32_t setpoint, int32_t power)
     return 1;
 }
 
+#ifndef FAKE_PRIMARY
 FAKE_EXPORT int32_t ccd_secondary(int32_t guide)
 {
     Record("secondary(%d)", guide);
     return 1;
 }
+#endif
 
 FAKE_EXPORT int32_t ccd_getgain()
 {
@@ -375,5 +393,7 @@ FAKE_SIGNATURE(ccd_guiversion, CcdIntFn);
 FAKE_SIGNATURE(ccd_extcommand, CcdTwoIntFn);
 FAKE_SIGNATURE(ccd_laststartjdmod, CcdJulianFn);
 FAKE_SIGNATURE(ccd_settemperature, CcdTwoIntFn);
+#ifndef FAKE_PRIMARY
 FAKE_SIGNATURE(ccd_secondary, CcdIntFn);
+#endif
 FAKE_SIGNATURE(ccd_setgain, CcdIntFn);

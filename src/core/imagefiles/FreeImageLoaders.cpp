@@ -15,11 +15,6 @@ namespace ov {
 // blue, green, red (and alpha), the order FreeImage keeps on this platform.
 static_assert(FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2 && FI_RGBA_ALPHA == 3);
 
-void TFreeImageUnload::operator()(FIBITMAP* dib) const
-{
-    FreeImage_Unload(dib);
-}
-
 namespace {
 
 struct TTypeRule
@@ -93,10 +88,7 @@ void TakePixels(FIBITMAP* dib, const TTypeRule& rule, TAImage& image)
 
 TFreeImagePtr FreeImageLoadFile(const std::string& fileName)
 {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(fileName.c_str(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(fileName.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
-    return TFreeImagePtr(FreeImage_Load(format, fileName.c_str(), 0));
+    return TFreeImagePtr(LoadFreeImageBitmap(fileName, 0));
 }
 
 std::unique_ptr<vcl::TBitmap> BitmapOfFreeImage(FIBITMAP* dib)

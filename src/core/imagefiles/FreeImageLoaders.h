@@ -1,11 +1,10 @@
 #pragma once
 
+#include "documents/drawing/TImg32Files.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-// FreeImage's bitmap handle, as FreeImage.h declares it.
-struct FIBITMAP;
 
 namespace ov {
 
@@ -20,17 +19,10 @@ class TBitmap;
 // own readers leave. FreeImage keeps its scan lines bottom-up, so its rows
 // are the image's rows as they stand.
 
-// Unloads a FreeImage bitmap when its owner goes, whatever path the work
-// takes.
-struct TFreeImageUnload
-{
-    void operator()(FIBITMAP* dib) const;
-};
-using TFreeImagePtr = std::unique_ptr<FIBITMAP, TFreeImageUnload>;
-
 // The file as a FreeImage bitmap, or null: the format is taken from the
-// content, else from the name; a format FreeImage cannot read gives null.
-// Names are UTF-8, as the file system takes them.
+// content, else from the name; a format FreeImage cannot read gives null
+// (LoadFreeImageBitmap with no flags). Names are UTF-8, as the file system
+// takes them.
 TFreeImagePtr FreeImageLoadFile(const std::string& fileName);
 
 // The picture as a 24-bit bitmap (FreeImage_ConvertTo24Bits: palette, grey,

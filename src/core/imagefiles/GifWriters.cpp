@@ -3,7 +3,7 @@
 
 #include "imagefiles/ImageWriters.h"
 
-#include "imagefiles/FreeImageLoaders.h"
+#include "documents/drawing/TImg32Files.h"
 #include "platform/ReplacingFile.h"
 #include "vcl/BitmapDraw.h"
 #include "vcl/TBitmap.h"
@@ -12,7 +12,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>

@@ -10,7 +10,8 @@ namespace ov::lanes {
 // time, or four in an SSE register. A loop is written once as a template on
 // the width; both instantiations perform the same float operations in the same
 // order, so they give the same bits and the vector switch (UseSSE) only
-// changes the speed. Loads and stores need no alignment.
+// changes the speed. Loads and stores need no alignment. M is the result of a
+// comparison, lane by lane.
 
 struct TOneLane
 {
@@ -26,6 +27,23 @@ struct TOneLane
     static T Max(T a, T b) { return a > b ? a : b; }
     static T Min(T a, T b) { return a < b ? a : b; }
     static T Sqrt(T a) { return std::sqrt(a); }
+    static T Div(T a, T b) { return a / b; }
+    // The sign bit cleared.
+    static T Abs(T a) { return std::fabs(a); }
+
+    using M = bool;
+    static M Greater(T a, T b) { return a > b; }
+    static M LessEqual(T a, T b) { return a <= b; }
+    static M And(M a, M b) { return a && b; }
+    // M ? A : B.
+    static T Select(M m, T a, T b) { return m ? a : b; }
+    // M ? V : 0.
+    static T Keep(M m, T v) { return m ? v : 0.0f; }
+    // double(A) > double(B) * double(F), exactly.
+    static M GreaterScaled(T a, T b, float f)
+    {
+        return static_cast<double>(a) > static_cast<double>(b) * static_cast<double>(f);
+    }
 };
 
 struct TFourLanes
@@ -41,6 +59,23 @@ struct TFourLanes
     static T Max(T a, T b) { return _mm_max_ps(a, b); }
     static T Min(T a, T b) { return _mm_min_ps(a, b); }
     static T Sqrt(T a) { return _mm_sqrt_ps(a); }
+    static T Div(T a, T b) { return _mm_div_ps(a, b); }
+    static T Abs(T a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+
+    using M = __m128;
+    static M Greater(T a, T b) { return _mm_cmpgt_ps(a, b); }
+    static M LessEqual(T a, T b) { return _mm_cmple_ps(a, b); }
+    static M And(M a, M b) { return _mm_and_ps(a, b); }
+    static T Select(M m, T a, T b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+    static T Keep(M m, T v) { return _mm_and_ps(m, v); }
+    static M GreaterScaled(T a, T b, float f)
+    {
+        const __m128d fd = _mm_set1_pd(f);
+        const __m128d lo = _mm_cmpgt_pd(_mm_cvtps_pd(a), _mm_mul_pd(_mm_cvtps_pd(b), fd));
+        const __m128d hi = _mm_cmpgt_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)),
+                                        _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)), fd));
+        return _mm_shuffle_ps(_mm_castpd_ps(lo), _mm_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+    }
 };
 
 } // namespace ov::lanes

@@ -14,6 +14,8 @@
 
 OV_AVX2_BEGIN
 
+#include "imaging/Avx2Transpose8.h"
+
 namespace ov::gauss {
 
 namespace {
@@ -29,29 +31,7 @@ struct TLanes8
     static T Set(float v) { return _mm256_set1_ps(v); }
     static T Add(T a, T b) { return _mm256_add_ps(a, b); }
     static T Mul(T a, T b) { return _mm256_mul_ps(a, b); }
-    static void Transpose(T (&r)[8])
-    {
-        const T t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-        const T t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-        const T t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-        const T t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-        const T s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-        const T s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-        const T s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-        const T s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-        const T s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
-        const T s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
-        const T s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
-        const T s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
-        r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-        r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-        r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-        r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-        r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-        r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-        r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-        r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
-    }
+    static void Transpose(T (&r)[8]) { Transpose8x8(r); }
     static void Interleave4(T e0, T e1, T e2, T e3, float* out)
     {
         const T t0 = _mm256_unpacklo_ps(e0, e1), t1 = _mm256_unpackhi_ps(e0, e1);

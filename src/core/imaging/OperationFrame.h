@@ -144,16 +144,15 @@ void ForEachItemWithScratch(int32_t items, int32_t threads, MakeScratch&& makeSc
 
 // ---- 2. Plane driver ----
 
-// Runs ComputeRow(scratch, y, left, right) over the rows of Dest's mask
-// rectangle on Threads participants, each with its own Scratch = MakeScratch()
-// (line buffers, sample arrays), then Dest.MaskBlendRows(Source, 0, false).
-// Answers ProgressHookFull() with Progress, else true; false without a run
-// when the planes differ in size.
+// The run of a plane driver without its blend: ComputeRow(scratch, y, left,
+// right) over the rows of Dest's mask rectangle on Threads participants, each
+// with its own Scratch = MakeScratch() (line buffers, sample arrays). For
+// drivers whose blend differs from RunPlaneDriverWithScratch's (every row, or
+// only after a completed run).
 template <class MakeScratch, class RowFn>
-bool RunPlaneDriverWithScratch(TBWImage& dest, const TBWImage& source, bool progress,
-                               MakeScratch&& makeScratch, RowFn&& computeRow, int32_t threads = ThreadCount())
+void RunRowWorkers(const TBWImage& dest, bool progress, MakeScratch&& makeScratch, RowFn&& computeRow,
+                   int32_t threads = ThreadCount())
 {
-    if (!dest.SameSize(source)) return false;
     const TMaskRect bounds = dest.MaskBounds();
     const TRowProgress report(dest, progress);
     TSyncCounter counter(std::max(threads, 1));
@@ -162,6 +161,17 @@ bool RunPlaneDriverWithScratch(TBWImage& dest, const TBWImage& source, bool prog
         RowWorkerLoop(bounds, counter, report,
                       [&](int32_t y, int32_t left, int32_t right) { computeRow(scratch, y, left, right); });
     });
+}
+
+// RunRowWorkers, then Dest.MaskBlendRows(Source, 0, false). Answers
+// ProgressHookFull() with Progress, else true; false without a run when the
+// planes differ in size.
+template <class MakeScratch, class RowFn>
+bool RunPlaneDriverWithScratch(TBWImage& dest, const TBWImage& source, bool progress,
+                               MakeScratch&& makeScratch, RowFn&& computeRow, int32_t threads = ThreadCount())
+{
+    if (!dest.SameSize(source)) return false;
+    RunRowWorkers(dest, progress, makeScratch, computeRow, threads);
     if (&dest != &source) dest.MaskBlendRows(source, 0, false);
     return !progress || ProgressHookFull();
 }

@@ -48,6 +48,16 @@ bool ReadAll(int fd, std::string& out)
     }
 }
 
+std::string DecodeText(std::string_view bytes)
+{
+    if (bytes.starts_with(kBom)) return Utf8FromUtf8OrLatin1(bytes.substr(kBom.size()));
+    if (bytes.starts_with(kBomUtf16LE)) return Utf8FromUtf16(bytes.substr(kBomUtf16LE.size()), false);
+    if (bytes.starts_with(kBomUtf16BE)) return Utf8FromUtf16(bytes.substr(kBomUtf16BE.size()), true);
+    return Utf8FromUtf8OrLatin1(bytes);
+}
+
+} // namespace
+
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
@@ -61,16 +71,6 @@ std::vector<std::string> SplitLines(std::string_view text)
     if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
 }
-
-std::string DecodeText(std::string_view bytes)
-{
-    if (bytes.starts_with(kBom)) return Utf8FromUtf8OrLatin1(bytes.substr(kBom.size()));
-    if (bytes.starts_with(kBomUtf16LE)) return Utf8FromUtf16(bytes.substr(kBomUtf16LE.size()), false);
-    if (bytes.starts_with(kBomUtf16BE)) return Utf8FromUtf16(bytes.substr(kBomUtf16BE.size()), true);
-    return Utf8FromUtf8OrLatin1(bytes);
-}
-
-} // namespace
 
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name)
 {

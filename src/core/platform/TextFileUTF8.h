@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ov::platform {
@@ -12,6 +13,9 @@ namespace ov::platform {
 // is taken as Latin-1. Lines end at CR, LF or CR LF (a line break at the very
 // end adds no empty line). Nothing when the file cannot be read.
 std::optional<std::vector<std::string>> LoadStringListUTF8(const std::string& name);
+
+// The lines of Text, split as LoadStringListUTF8 splits a file's.
+std::vector<std::string> SplitLines(std::string_view text);
 
 // Writes the byte-order mark (unless WithBom is false: the files the program
 // writes in its "ANSI code page" are UTF-8 without one) and every line followed

@@ -10,25 +10,6 @@ namespace ov {
 
 namespace {
 
-// Shifts closer than this to whole numbers are whole shifts.
-constexpr double kWholeTolerance = 1e-6;
-
-bool IsNearlyWhole(double v)
-{
-    const double f = std::fabs(v - std::trunc(v));
-    return f < kWholeTolerance || f > 1.0 - kWholeTolerance;
-}
-
-// V split into a cell and a fraction in (0, 1]: a whole V gives the cell below
-// with fraction 1. Cells far outside any plane are clamped; they read nothing.
-void SplitCell(double v, int64_t& cell, double& fraction)
-{
-    constexpr double kFar = 4e9;
-    const double c = std::ceil(v) - 1.0;
-    fraction = v - c;
-    cell = static_cast<int64_t>(std::clamp(c, -kFar, kFar));
-}
-
 // A block index as a pixel coordinate; indexes beyond the int32 range are far
 // outside every plane either way.
 int32_t ToPixelIndex(int64_t v)
@@ -37,6 +18,20 @@ int32_t ToPixelIndex(int64_t v)
 }
 
 } // namespace
+
+bool TBWImage::IsWholeShift(double d)
+{
+    const double f = std::fabs(d - std::trunc(d));
+    return f < kShiftTolerance || f > 1.0 - kShiftTolerance;
+}
+
+void TBWImage::SplitCell(double v, int64_t& cell, double& fraction)
+{
+    constexpr double kFar = 4e9;
+    const double c = std::ceil(v) - 1.0;
+    fraction = v - c;
+    cell = static_cast<int64_t>(std::clamp(c, -kFar, kFar));
+}
 
 void TBWImage::FlipHorizontal()
 {
@@ -91,8 +86,8 @@ void TBWImage::Shift(double dx, double dy, bool whole)
         dx = RoundFloatSafe(dx);
         dy = RoundFloatSafe(dy);
     }
-    if (std::fabs(dx) < kWholeTolerance && std::fabs(dy) < kWholeTolerance) return;
-    if (IsNearlyWhole(dx) && IsNearlyWhole(dy)) {
+    if (std::fabs(dx) < kShiftTolerance && std::fabs(dy) < kShiftTolerance) return;
+    if (IsWholeShift(dx) && IsWholeShift(dy)) {
         ShiftInteger(RoundClamped(dx), RoundClamped(dy));
         return;
     }

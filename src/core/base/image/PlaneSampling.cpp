@@ -72,15 +72,6 @@ int32_t FloorClamped(double x)
 }
 #endif
 
-// (1 - fx)(1 - fy) a + fx (1 - fy) b + (1 - fx) fy c + fx fy d: a and b on the
-// lower row, b and d in the higher column.
-float Blend(float a, float b, float c, float d, double fx, double fy)
-{
-    const double gx = 1.0 - fx;
-    const double gy = 1.0 - fy;
-    return static_cast<float>(gx * gy * a + fx * gy * b + gx * fy * c + fx * fy * d);
-}
-
 // The nearest pixel index of V, halves to even. NaN goes far outside, so a
 // lost coordinate reads and touches no pixel.
 int32_t NearestIndex(double v)
@@ -187,10 +178,11 @@ float TBWImage::GetBilinear(float x, float y) const
     const double fy = static_cast<double>(y) + 1.0 - r;
     if (c > 0 && c < Width && r > 0 && r < Height) {
         const float* p = PixelPtr(c - 1, r - 1);
-        return Blend(p[0], p[1], p[Width], p[Width + 1], fx, fy);
+        return BilinearBlend(p[0], p[1], p[Width], p[Width + 1], fx, fy);
     }
     if (!EdgeExtend) return OutValue;
-    return Blend(GetPixel(c - 1, r - 1), GetPixel(c, r - 1), GetPixel(c - 1, r), GetPixel(c, r), fx, fy);
+    return BilinearBlend(GetPixel(c - 1, r - 1), GetPixel(c, r - 1), GetPixel(c - 1, r), GetPixel(c, r), fx,
+                         fy);
 }
 
 float TBWImage::GetBilinearClamped(float x, float y) const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/NumericHelpers.h"
+#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +19,41 @@ namespace ov {
 // halves to even. A whole V maps to V or V + 1, and either cell gives the pixel
 // exactly. Beyond +-2e9 the index is clamped; NaN gives -2e9.
 int32_t FloatToPixelIndex(float v);
+
+// (1 - fx)(1 - fy) a + fx (1 - fy) b + (1 - fx) fy c + fx fy d in double: a and
+// b on the lower row, b and d in the higher column.
+inline float BilinearBlend(float a, float b, float c, float d, double fx, double fy)
+{
+    const double gx = 1.0 - fx;
+    const double gy = 1.0 - fy;
+    return static_cast<float>(gx * gy * a + fx * gy * b + gx * fy * c + fx * fy * d);
+}
+
+// P.GetBilinear(X, Y) with the case of the four pixels inside the plane
+// inline, for the per-pixel loops of the geometric operations: the same
+// value, bit for bit.
+inline float BilinearAt(const TBWImage& p, float x, float y)
+{
+    const double px = static_cast<double>(x);
+    const double py = static_cast<double>(y);
+    // Far or lost coordinates (NaN fails the test) go to the checked form.
+    if (std::fabs(px) < 1e9 && std::fabs(py) < 1e9) {
+        const int32_t c = detail::RoundInRange(px + 0.5);
+        const int32_t r = detail::RoundInRange(py + 0.5);
+        if (c > 0 && c < p.Width && r > 0 && r < p.Height) {
+            const float* q = p.PixelPtr(c - 1, r - 1);
+            return BilinearBlend(q[0], q[1], q[p.Width], q[p.Width + 1], px + 1.0 - c, py + 1.0 - r);
+        }
+    }
+    return p.GetBilinear(x, y);
+}
+
+// P.GetBilinearClamped(X, Y), likewise inline.
+inline float BilinearClampedAt(const TBWImage& p, float x, float y)
+{
+    return BilinearAt(p, ClampSingle(x, 0.0f, static_cast<float>(p.Width - 1)),
+                      ClampSingle(y, 0.0f, static_cast<float>(p.Height - 1)));
+}
 
 // Sum of Kernel[3r + c] * P[(r - 1) Stride + (c - 1)], r, c = 0..2: the 3 x 3
 // neighbourhood of *P in a plane whose rows are Stride floats apart.

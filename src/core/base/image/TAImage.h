@@ -21,7 +21,10 @@ namespace ov {
 namespace vcl {
 class TBitmap;
 }
+struct TAlignMatrix;
 
+struct TAlignMatrix;
+struct TPoly2D;
 struct TStarItem;
 class TStarList;
 
@@ -529,6 +532,78 @@ public:
     void ScaleOffsetInMask(double a, double b);
     void ReplaceInMask(float t, float r, bool below);
 
+    // --- Geometry: rotation, shift, binning, quarter turns, crop, resize and
+    // drizzle (imaging/RotoTranScale.cpp, ImageShift.cpp, Binning.cpp,
+    // Rotate90.cpp, ImageCrop.cpp, Resize.cpp, Drizzle.cpp) ---
+    // This image is the destination. Destination pixel (x, y) is computed
+    // from a source position; pixels brought in from outside the source take
+    // its out-of-range value. A source image, when given, is another image;
+    // without one the image is resampled from a copy of itself. The WithWcs
+    // flags keep the world-coordinate solution on the sky with the pixels.
+
+    // Every plane: pixel (x, y) = bilinear Source at (TX + C x + S y,
+    // TY - S x + C y) (S, C: sine and cosine times the scale), with the
+    // source's edge rule switched to Edge for the run. The image may be of
+    // another size than Source. Raises "Out of memory" when the copy of its
+    // own plane cannot be had.
+    void RotoTranScale(const TAImage* source, float tx, float ty, float s, float c, bool withWcs, bool edge);
+    // Applies M (inverted first with Invert; raises "Inverse align matrix")
+    // as its nearest similarity: when it moves no corner by 0.1 pixel
+    // through rotation and scale, the image itself is shifted by (-TX, -TY)
+    // and Source is not read; otherwise RotoTranScale from Source.
+    void ApplyAlignMatrix(const TAImage* source, const TAlignMatrix& m, bool invert);
+    // Source turned by AngleDeg about its point (CX, CY), which lands on the
+    // same point of this image (same size) or on its centre; (-1, -1) stands
+    // for this image's centre. An active source mask is turned along.
+    void RotateAbout(const TAImage* source, double cx, double cy, double angleDeg, bool withWcs);
+    // RotateAbout about Source's centre (this image's without a source).
+    void RotateAboutCenter(const TAImage* source, double angleDeg, bool withWcs);
+    // This image, a copy of Source, becomes Source shifted by (DX, DY):
+    // pixel (x, y) shows Source at (x - DX, y - DY). Whole-pixel shifts (or
+    // Whole, or no Source) are made in place (ShiftSelf); others resample
+    // Source bilinearly (ShiftFast2BW).
+    void ShiftInto(const TAImage* source, double dx, double dy, bool whole, bool withWcs);
+    // This image, sized by BinnedSize, from Source binned by Factor (2..8, or
+    // 1 for a 2/3 reduction), as the mean or the sum of the binned pixels;
+    // the mask, the display and the solution follow. Nothing for another
+    // factor.
+    void BinInto(const TAImage& source, int32_t factor, bool mean);
+    // The display levels times d^2 (d = Factor, 1.5 for Factor 1): the look
+    // of a sum binning. Nothing for a factor outside 1..8.
+    void ScaleLevelsForBinning(int32_t factor);
+    // This image (Source's sides exchanged) from Source turned by a quarter:
+    // with Direction pixel (W - 1 - y, x) gets Source (x, y), else (y, H - 1 -
+    // x), W and H this image's. The mask follows. Nothing for another size.
+    void Rotate90Into(const TAImage& source, bool direction, bool withWcs);
+    // Image replaced by a new image without the margins (Top: the side of row
+    // 0); a negative margin adds out-of-range pixels on its side. Image stays
+    // when no margin is positive. Header, solution, history and mask go
+    // along. Raises "Out of memory", Image unchanged, when the new image
+    // cannot be had.
+    static void CropNew(std::unique_ptr<TAImage>& image, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom);
+    // This image (already of the new size and Source's colour state) from
+    // Source resampled with Method: 0 bilinear, 1 Gauss, 2 bicubic, 3 nearest,
+    // 4 Lanczos of order A (2..6), ClampMax limiting the values read to
+    // Source's white level; Gamma 1..3 resamples in the range of ResizeRange
+    // stretched by the transfer curve. Grids meet at pixel 0: pixel (x, y)
+    // reads Source at (x rx, y ry), rx = source width / width. False when the
+    // user cancelled. Raises "Out of memory" when the gamma plane cannot be had.
+    bool ResizeInto(const TAImage& source, int32_t method, int32_t a, bool clampMax, int32_t gamma);
+    // The value range of a gamma mode: 1 0..255, 2 0..65535, otherwise the
+    // display levels.
+    void ResizeRange(int32_t gamma, double& lo, double& hi) const;
+    // Drops Source onto this finer grid (DrizzleNewBW) with shift (DX, DY)
+    // and rotation (S, C); the main plane adds its drop weights to Weights
+    // (this image's size, or null).
+    void Drizzle(const TAImage& source, TBWImage* weights, float dx, float dy, float s, float c,
+                 bool outside);
+    // Each Source pixel four times onto the even places of this (twice as
+    // large) image, then the whole shifted by (2 DX, 2 DY).
+    void Upsample2x(const TAImage& source, double dx, double dy);
+    // TBWImage::BalanceQuadrants of every plane.
+    void BalanceQuadrants(const float (&a)[4]);
+
     // --- Mask-limited work and mask blending ---
 
     // TBWImage::MaskBlendRows of Main against Unfiltered's Main and, for
@@ -762,6 +837,67 @@ public:
     double GetAirmass(double jd) const;
     // Arcseconds: the pixel scale times 0.23 at PSNR 35 falling to 0.04 at 60.
     double PositionUncertainty(const TStarItem& star) const;
+
+    // --- Alignment by stars (astrometry/ImageStarAlignment.cpp) ---
+    // This image is the reference: the results carry Other's positions onto
+    // this image's. The stars are each image's 30 default stars
+    // (FindStarsDefault) unless stated.
+
+    // The centroid (CX, CY) of the star near (X, Y): the brightest 3 x 3 sum
+    // within Radius, with Check only when it passes the star test (1.2 noise
+    // units, half-height widths up to 20 pixels), then the centroid above the
+    // local sky within MeanSide div 2000 + 2 pixels of it.
+    bool MeasureStarNear(int32_t x, int32_t y, int32_t radius, bool check, double& cx, double& cy) const;
+    // The star near (X, Y) measured here, then its offset in Other
+    // (StarOffsetNear).
+    bool StarOffsetFrom(const TAImage& other, int32_t x, int32_t y, int32_t radius, bool check, double& dx,
+                        double& dy) const;
+    // Other's light centroid minus this image's (each over the main plane
+    // above its background) by CentroidShiftCheck.
+    bool ShiftByCentroid(TAImage& other, double& dx, double& dy);
+    // The shift of Other against this image: the segment match of the stars
+    // within 5 degrees and 2 %, about the centre; with fewer than 4 stars here
+    // the light centroids. 0, 0 and false when neither works.
+    bool FindShiftByStars(TAImage& other, float& dx, float& dy);
+    // The same within MaxRotation degrees, about ((W - 1) / 2, (H - 1) / 2),
+    // with the turn in radians (0 from the centroids).
+    bool FindShiftRotationByStars(TAImage& other, float maxRotation, float& dx, float& dy, float& angle);
+    // The similarity from Other's pixels to this image's (any rotation, a
+    // scale within ScalePercent), else the identity. With fewer than 4 stars
+    // here: AllowCentroid translates by the centroids, otherwise the identity
+    // counts as found.
+    bool FindAlignMatrix(TAImage& other, int32_t scalePercent, bool allowCentroid, TAlignMatrix& m);
+    // The similarities that lay the red and the blue plane's N stars onto the
+    // green plane's (within 5 degrees and 2 %); identity for a plane that
+    // fails; true when either matched.
+    bool AlignChannelsBySegments(int32_t n, TAlignMatrix& red, TAlignMatrix& blue) const;
+    // Polynomials (order 3 when Cubic, else 1) from the green plane's N stars
+    // to the red (P1, Q1) and the blue plane's (P2, Q2); true when either
+    // matched.
+    bool AlignChannelsByPolynomial(int32_t n, bool cubic, TPoly2D& p1, TPoly2D& q1, TPoly2D& p2,
+                                   TPoly2D& q2) const;
+    // MatchTrianglesRetry of Other onto this image, order 3 when Cubic, else
+    // 1: 2 when matched, else 0.
+    int32_t FindAlignTriangles(const TAImage& other, int32_t n, bool cubic, TPoly2D& p, TPoly2D& q) const;
+    // Every pixel becomes pixel x A + Other's pixel laid onto it x B, in
+    // every plane; Other is laid on by the segment match of the stars
+    // (within 25 degrees and 2 %), and pixels it does not cover keep their
+    // values. Without a match the plain mix of the pixels at the same place
+    // (MixImage), and the result is false.
+    bool AddAligned(const TAImage& other, double a, double b);
+
+    // --- Pixel-level registration (astrometry/PixelRegistration.cpp) ---
+
+    // TBWImage::FillShiftBorders of the main plane and, when both images are
+    // in colour, of the red and blue planes; nothing without Other or for a
+    // shift beyond half the width or height.
+    void FillShiftBorders(const TAImage* other, double dx, double dy, double c);
+    // TBWImage::FillZeroRowEnds of the same planes; nothing without Other.
+    void FillZeroRowEnds(const TAImage* other, double c);
+    // How strongly the rows and columns through (X, Y) change from one row
+    // to the next, against the squared mean level along them: a sharpness
+    // measure of the main plane for a cross of lines.
+    float CrossGradientEnergy(int32_t x, int32_t y) const;
 
     // Mean of the four bilinear grey values at (X +- 0.25, Y +- 0.25).
     float SuperSample(double x, double y) const;

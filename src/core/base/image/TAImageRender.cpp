@@ -73,9 +73,9 @@ void TAImage::DrawBitmap32(vcl::TBitmap& bitmap) const
             job.RenderMonoPaletteSse();
     } else if (vector) {
         if (platform::GetPermitMT() && IsLargeColor())
-            DrawBMP32PrepareThread(job, pk);
+            DrawBMP32PrepareThread(job, pk, Visu.CurveKind);
         else
-            RenderColorVector(job, pk);
+            RenderColorVector(job, pk, Visu.CurveKind);
     } else if (pk <= 1) {
         job.RenderRGB(pk == 1);
     } else {

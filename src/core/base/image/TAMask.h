@@ -12,6 +12,7 @@ namespace ov {
 namespace vcl {
 class TBitmap;
 }
+class TAImage;
 class TBWImage;
 
 // The selection of a document image: one 16-bit weight per pixel, 0 = not
@@ -187,6 +188,10 @@ public:
     // This mask from Other turned by AngleDeg about (Cx, Cy) of Other;
     // bilinear. Bounds are left to the caller.
     void RotateFrom(const TAMask& other, float cx, float cy, float angleDeg);
+    // This mask, at its own size, from Image's main plane: the pixel values
+    // (bilinear when the sizes differ) rounded into 0..65535 (imaging/Resize.cpp).
+    // Nothing without values.
+    void ResampleFrom(const TAImage& image);
 
     // --- Undo buffer (the process-wide MaskUndo) ---
 

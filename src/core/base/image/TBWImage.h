@@ -208,6 +208,35 @@ public:
     // size, their sign decided by a vote when Vote. 0 for an empty list.
     double MeanStarPositionAngle(const TStarList& list, bool vote) const;
 
+    // ---- Pixel-level registration (astrometry/PixelRegistration.cpp) ----
+
+    // The whole-pixel offset (DX, DY) of Other against this reference plane
+    // from the 13 x 13 boxes about two stars (X1, Y1) and (X2, Y2): of the
+    // offsets up to a fifth of the width and height that keep both boxes
+    // inside Other, the one whose difference boxes have the smallest sum of
+    // standard deviations (plus a millionth of the squared offset, so the
+    // nearer of equal fits wins). Always true; DX and DY stay as they were
+    // when no offset keeps the boxes inside.
+    bool CorrelateBoxes(const TBWImage& other, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& dx,
+                        int32_t& dy) const;
+    // Every pixel (x, y) becomes Other's bilinear value at (x + OX, y + OY).
+    void ShiftBilinearFrom(const TBWImage& other, double ox, double oy);
+    // The pixels of the inclusive rectangle (clamped into both planes)
+    // become Other's times Factor.
+    void CopyScaledRegion(const TBWImage& other, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                          double factor);
+    // The strips a shift by (DX, DY) left without data take Other's pixels
+    // divided by C (C = 0 counts as 1): for DX > 0 the columns from
+    // Round(W - 1 - DX - 0.499999) to the last, for DX < 0 from the first to
+    // Round(-DX + 0.499999); rows alike. Ranges are clamped to the plane.
+    void FillShiftBorders(const TBWImage& other, double dx, double dy, double c);
+    // In every row the runs of 0 at either end take Other's pixels divided
+    // by C (C = 0 counts as 1).
+    void FillZeroRowEnds(const TBWImage& other, double c);
+    // The weighted sum of the 5 x 5 window about (X, Y), read mirrored at
+    // the edges; Weights holds 5 rows of 5, the top row (Y + 2) first.
+    double Weighted5x5(int32_t x, int32_t y, const float (&weights)[25]) const;
+
     // Sets the kGuardFloats after the last pixel to 0 (before sums).
     void FillGuard();
     // Sets them to the last pixel (before kernels that write or take extremes).
@@ -372,6 +401,14 @@ public:
     // rounds both first, and shifts within 1e-6 of whole numbers go to
     // ShiftInteger. Nothing when both are below 1e-6 or either is not finite.
     void Shift(double dx, double dy, bool whole);
+    // Shifts closer than this to no shift, or to whole pixels, are taken as such.
+    static constexpr double kShiftTolerance = 1e-6;
+    // D's fraction lies within kShiftTolerance of a whole number.
+    static bool IsWholeShift(double d);
+    // V as a cell and a fraction in (0, 1]: V = Cell + Fraction, a whole V
+    // giving the cell below with fraction 1. Cells far outside any plane are
+    // clamped; they read nothing either way.
+    static void SplitCell(double v, int64_t& cell, double& fraction);
     // Row Y becomes the mean of rows Y - 1 and Y + 1 (GetPixel: OutValue
     // beyond the edge); nothing for a row outside the plane.
     void InterpolateRow(int32_t y);
@@ -466,6 +503,54 @@ public:
     // Over the same rectangle, every pixel above T (below T with Below; strict)
     // becomes R mixed with it by its mask weight; weight 0 keeps the pixel.
     void ReplaceInMask(TAMask& mask, float t, float r, bool below);
+
+    // --- Geometry: rotation, resize samplers, drizzle and line binning
+    // (imaging/RotoTranScale.cpp, imaging/ResizeSamplers.cpp, imaging/Drizzle.cpp,
+    // imaging/LineBinning.cpp) ---
+    // Positions are source coordinates with pixel centres at whole numbers.
+
+    // This plane from Source (another plane) turned by AngleDeg about
+    // (CX, CY) of Source: that point lands on (CX, CY) of this plane when both
+    // have the same size, else on this plane's centre. Bilinear, with
+    // Source's own edge rule.
+    void RotateAbout(TBWImage& source, double cx, double cy, double angleDeg);
+
+    // Samplers of the resize. The mean of 5 x 5 pixels about (X, Y) weighted
+    // by exp(-1.5 d^2), reads mirrored at the edges.
+    float GaussSample5x5(float x, float y) const;
+    // The cubic spline through 4 x 4 pixels (CubicInterpolate), clamped reads.
+    float BicubicSample(float x, float y) const;
+    // The mean of GetBilinearClamped at (X, Y) and at the corners (and, for
+    // E > 0.5, the edge midpoints) of the square of half-side E about it.
+    float Average9At(float x, float y, float e) const;
+    // The mean of GetBilinearClamped on the 5 x 5 grid of step E about (X, Y).
+    float Average5x5At(float x, float y, float e) const;
+    // The Lanczos window about (X, Y) (LanczosFillTable's Table for A), wider
+    // by Scale for a reduction (Scale > 1); values above ClampValue read as
+    // ClampValue; reads mirrored at the edges.
+    float LanczosSample(float x, float y, float scale, int32_t a, float clampValue,
+                        const int16_t* table) const;
+
+    // This plane (twice Source's size) gets 4 * Source(x div 2, y div 2) at
+    // even (x, y) and 0 elsewhere; UpsampleSparse reads every pixel checked,
+    // UpsampleSparseFast takes it when the sizes are not exactly 2:1.
+    void UpsampleSparse(const TBWImage& source);
+    void UpsampleSparseFast(const TBWImage& source);
+    // Each pixel times the factor of its place in the 2 x 2 cell, index
+    // (y mod 2) * 2 + (x mod 2): m / A[k] with m the mean of A, and m / 10
+    // standing in for an A[k] <= 0. Nothing when m <= 0.
+    void BalanceQuadrants(const float (&a)[4]);
+    // Every row (Direction 0) or column (1) becomes 0 but for the band S..E
+    // (inclusive), which takes the band's mean or median (out-of-range reads
+    // for positions outside the plane). Stores go through SetPixelMasked.
+    void BinLines(int32_t s, int32_t e, int32_t direction, bool median);
+
+    // --- Defect maps (imaging/DefectMap.cpp) ---
+
+    // How likely the plane holds a raw Bayer mosaic, 0 .. 1: the median, over
+    // 4999 2 x 2 cells drawn with a fixed seed, of the ratio of the cell's two
+    // diagonal differences (1 from a median ratio of 1.2 on, 0 up to 1.1).
+    float BayerLikelihood() const;
 
     // Decides whether a block request of Floats floats may go to the system.
     using TAllocationGate = bool (*)(int64_t floats);

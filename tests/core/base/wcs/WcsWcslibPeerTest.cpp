@@ -7,13 +7,11 @@
 
 #include "core/base/wcs/WcsTestHeaders.h"
 #include "core/base/wcs/WcsTestSolutions.h"
+#include "core/base/wcs/WcslibSolution.h"
 
 #include <gtest/gtest.h>
 
 #ifdef ORVETICA_TEST_WCSLIB
-
-#include <wcs.h>
-#include <wcshdr.h>
 
 #include <cmath>
 #include <string>
@@ -30,50 +28,7 @@ using testing::HeaderWith;
 using testing::LinearSolution;
 using testing::NumberCard;
 using testing::SkyDistanceDeg;
-
-// The primary world-coordinate description of a header, parsed by wcslib.
-class TWcslibSolution
-{
-public:
-    explicit TWcslibSolution(const std::string& cards)
-    {
-        std::string text = cards;
-        int rejected = 0;
-        const int status =
-            wcspih(text.data(), static_cast<int>(text.size() / 80), WCSHDR_all, 0, &rejected, &count_, &all_);
-        EXPECT_EQ(status, 0);
-        for (int i = 0; i < count_; ++i)
-            if (all_[i].alt[0] == ' ') wcs_ = &all_[i];
-        if (wcs_ == nullptr) {
-            ADD_FAILURE() << "wcslib found no primary description";
-            return;
-        }
-        EXPECT_EQ(wcsset(wcs_), 0);
-    }
-
-    ~TWcslibSolution() { wcsvfree(&count_, &all_); }
-
-    TWcslibSolution(const TWcslibSolution&) = delete;
-    TWcslibSolution& operator=(const TWcslibSolution&) = delete;
-
-    bool Valid() const { return wcs_ != nullptr; }
-
-    // RA and Dec in degrees of the 0-based pixel.
-    void PixelToSky(double x, double y, double& ra, double& dec)
-    {
-        const double pixel[2] = {x + 1.0, y + 1.0};
-        double image[2], phi = 0.0, theta = 0.0, world[2];
-        int stat = 0;
-        EXPECT_EQ(wcsp2s(wcs_, 1, 2, pixel, image, &phi, &theta, world, &stat), 0);
-        ra = world[0];
-        dec = world[1];
-    }
-
-private:
-    int count_ = 0;
-    wcsprm* all_ = nullptr;
-    wcsprm* wcs_ = nullptr;
-};
+using testing::TWcslibSolution;
 
 // Compares the two on a Steps x Steps grid over a Width x Height image: sky
 // positions within 1e-8 deg, and our SkyToPixel of wcslib's sky positions
