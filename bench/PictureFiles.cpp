@@ -112,7 +112,7 @@ void BM_JpegLoader(benchmark::State& state)
     for (auto _ : state) {
         ov::TAImage image;
         ov::LoadJPEG(name, 0, nullptr, image);
-        if (image.LoadStatus != 135) state.SkipWithError("not loaded");
+        if (image.LoadStatus != 133) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(image.Main->Data);
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kJpegWidth} * kJpegHeight * 3);
@@ -125,7 +125,7 @@ void BM_JpegLoaderThumbnail(benchmark::State& state)
         ov::TAImage image;
         ov::vcl::TBitmap thumbnail(256, 256, ov::vcl::TPixelFormat::pf32bit);
         ov::LoadJPEG(name, 0, &thumbnail, image);
-        if (image.LoadStatus != 143) state.SkipWithError("not drawn");
+        if (image.LoadStatus != 141) state.SkipWithError("not drawn");
         benchmark::DoNotOptimize(thumbnail.ScanLine(0));
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kJpegWidth} * kJpegHeight * 3);
@@ -311,7 +311,8 @@ void BM_Libtiff(benchmark::State& state)
     std::vector<uint8_t> pixels(static_cast<size_t>(kTiffBytes));
     TIFFSetWarningHandler(nullptr);
     for (auto _ : state) {
-        TIFF* tif = TIFFOpen(name.c_str(), "r");
+        // "c": the strip whole, not chopped into pieces of 8 MB.
+        TIFF* tif = TIFFOpen(name.c_str(), "rc");
         if (TIFFReadEncodedStrip(tif, 0, pixels.data(), kTiffBytes) != kTiffBytes)
             state.SkipWithError("short");
         TIFFClose(tif);

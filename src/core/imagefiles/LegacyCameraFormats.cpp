@@ -33,10 +33,11 @@ void MakeMono(TAImage& image, int32_t width, int32_t height, int32_t bitpix)
     image.Header.SetImageFormat(width, height, bitpix, false);
 }
 
-void ReadPlaneAt(std::FILE* file, int64_t offset, TAImage& image, int32_t sampleType)
+// The frame from Offset, stored top row first as these cameras do.
+void ReadTopDownAt(std::FILE* file, int64_t offset, TAImage& image, int32_t sampleType)
 {
     if (!SeekTo(file, offset)) ThrowFileReadError();
-    FitsReadPlaneFile(file, *image.Main, sampleType, false);
+    FitsReadPlaneTopDown(file, *image.Main, sampleType, false);
 }
 
 void AddTextComment(const uint8_t* bytes, size_t n, TAImage& image)
@@ -44,9 +45,10 @@ void AddTextComment(const uint8_t* bytes, size_t n, TAImage& image)
     image.Header.AddComment(Utf8FromUtf8OrLatin1(TextUpToNul(bytes, n)));
 }
 
-// Raw 16-bit pixels read in parts into the storage of Main, then turned into
-// floats; a part is {file, offset in that file, bytes}. The storage holds 4
-// bytes a pixel and starts as zeros (Fill(0)), so a part not read stays 0.
+// Raw 16-bit pixels (top row first) read in parts into the storage of Main,
+// then turned into floats and the right way up; a part is {file, offset in
+// that file, bytes}. The storage holds 4 bytes a pixel and starts as zeros
+// (Fill(0)), so a part not read stays 0.
 struct TRawPart
 {
     std::FILE* File;
@@ -66,6 +68,7 @@ void ReadRawParts(std::span<const TRawPart> parts, TAImage& image)
         place += part.Bytes;
     }
     image.Main->ConvertUInt16(false);
+    image.FlipVertical(false, false);
 }
 
 // The name with its last character replaced by Ch, in the case the name had.
@@ -170,7 +173,7 @@ void LoadST4(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
     const int64_t size = FileSizeOf(file.get());
     if (size != 31680 && size != 31872) return;
     MakeMono(image, kSmallWidth, kSmallHeight, 8);
-    ReadPlaneAt(file.get(), 0, image, kSampleUInt8);
+    ReadTopDownAt(file.get(), 0, image, kSampleUInt8);
     if (size == 31872) {
         for (const int64_t at : {31681, 31764}) {
             uint8_t text[80];
@@ -179,7 +182,6 @@ void LoadST4(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
             if (!TrimText(comment).empty()) image.Header.AddComment(Utf8FromUtf8OrLatin1(comment));
         }
     }
-    image.FlipVertical(false, false);
     image.AddLoadStatus(kStatusLoaded);
 }
 
@@ -190,7 +192,7 @@ void LoadPIX(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
         const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
         if (file == nullptr) return;
         MakeMono(image, kSmallWidth, kSmallHeight, 16);
-        ReadPlaneAt(file.get(), 7, image, kSampleUInt16);
+        ReadTopDownAt(file.get(), 7, image, kSampleUInt16);
     } else if (ext == ".p1" || ext == ".pa") {
         const bool three = ext == ".p1";
         MakeMono(image, three ? 378 : 252, 242, 16);
@@ -208,7 +210,6 @@ void LoadPIX(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
     } else {
         return;
     }
-    image.FlipVertical(false, false);
     image.AddLoadStatus(kStatusLoaded);
 }
 
@@ -249,9 +250,8 @@ void LoadIMG(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
             height > 9999)
             return;
         MakeMono(image, width, height, 16);
-        FitsReadPlaneFile(file.get(), *image.Main, kSampleUInt16, false);
+        FitsReadPlaneTopDown(file.get(), *image.Main, kSampleUInt16, false);
     }
-    image.FlipVertical(false, false);
     image.AddLoadStatus(kStatusLoaded);
 }
 
@@ -263,8 +263,7 @@ void LoadRaw16BySize(const std::string& fileName, int32_t, vcl::TBitmap*, TAImag
         const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
         if (file == nullptr) return;
         MakeMono(image, rule.Width, rule.Height, 16);
-        ReadPlaneAt(file.get(), 0, image, kSampleUInt16);
-        image.FlipVertical(false, false);
+        ReadTopDownAt(file.get(), 0, image, kSampleUInt16);
         image.AddLoadStatus(kStatusLoaded);
         return;
     }

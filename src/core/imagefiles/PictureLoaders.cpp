@@ -22,6 +22,13 @@
 
 namespace ov {
 
+void MarkPictureLoaded(int32_t width, int32_t height, std::string_view infoText, TAImage& image)
+{
+    image.Header.SetImageFormat(width, height, 8, true);
+    if (!infoText.empty()) image.Header.AddFromText(infoText);
+    image.AddLoadStatus(kStatusPictureValues | kStatus8Bit | kStatusLoaded);
+}
+
 void HandOverBitmap(vcl::TBitmap& bitmap, int32_t width, int32_t height, std::string_view infoText,
                     vcl::TBitmap* thumbnail, TAImage& image)
 {
@@ -33,9 +40,7 @@ void HandOverBitmap(vcl::TBitmap& bitmap, int32_t width, int32_t height, std::st
         image.AddLoadStatus(kStatusNotLoaded);
         return;
     }
-    image.Header.SetImageFormat(width, height, 8, true);
-    if (!infoText.empty()) image.Header.AddFromText(infoText);
-    image.AddLoadStatus(kStatusPictureValues | kStatus8Bit | kStatusLoaded);
+    MarkPictureLoaded(width, height, infoText, image);
     if (thumbnail != nullptr) {
         image.AddLoadStatus(kStatusThumbnailOnly);
         FitInto(*thumbnail, bitmap.Width(), bitmap.Height());

@@ -24,10 +24,13 @@ struct TPictureSize
     int32_t Height = 0;
 };
 
+// The header and status of an 8-bit picture of Width x Height pixels: format
+// cards that say colour (BITPIX 8, NAXIS3 = 3) even for a grey picture, then
+// InfoText (header lines, TFitsStrings::AddFromText); status 1, 4 and 128.
+void MarkPictureLoaded(int32_t width, int32_t height, std::string_view infoText, TAImage& image);
+
 // Hands a decoded 24- or 32-bit bitmap of Width x Height pixels over to the
-// image. The header's format cards say colour (BITPIX 8, NAXIS3 = 3) even for
-// a grey picture, then InfoText (header lines, TFitsStrings::AddFromText)
-// follows; status 1, 4 and 128.
+// image with MarkPictureLoaded.
 // - With a thumbnail: status 8; the thumbnail takes the picture's aspect
 //   (FitInto) and the bitmap is stretched onto it; the image gets no pixels.
 // - Without: the image becomes mono or colour by IsColorBitmap and takes the

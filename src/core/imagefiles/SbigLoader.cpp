@@ -134,8 +134,7 @@ void LoadSBIG(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& imag
     if (compressed) {
         ReadCompressedRows(file.get(), image);
     } else {
-        FitsReadPlaneFile(file.get(), *image.Main, kSampleUInt16, false);
-        image.FlipVertical(false, false);
+        FitsReadPlaneTopDown(file.get(), *image.Main, kSampleUInt16, false);
     }
     image.AddLoadStatus(kStatusLoaded);
 }

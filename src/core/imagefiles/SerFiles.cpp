@@ -115,10 +115,14 @@ void LoadSER(const std::string& fileName, int32_t frameIndex, vcl::TBitmap*, TAI
     image.Resize(width, height, color);
     image.Header.SetImageFormat(width, height, 8 * SerBytesPerSample(header), color);
     if (!SeekTo(file.get(), offset)) ThrowFileReadError();
-    if (!color)
-        FitsReadPlaneFile(file.get(), *image.Main, sampleType, bigEndian);
-    else if (!ReadInterleavedRGB(file.get(), image, sampleType, 3, bigEndian, SerIsBGR(header)))
-        ThrowFileReadError();
+    // SER stores the top row first.
+    if (!color) {
+        FitsReadPlaneTopDown(file.get(), *image.Main, sampleType, bigEndian);
+    } else {
+        if (!ReadInterleavedRGB(file.get(), image, sampleType, 3, bigEndian, SerIsBGR(header)))
+            ThrowFileReadError();
+        image.FlipVertical(false, false);
+    }
     image.AddLoadStatus(kStatusLoaded);
 
     SerFrameTime(header, file.get(), index);
@@ -129,7 +133,6 @@ void LoadSER(const std::string& fileName, int32_t frameIndex, vcl::TBitmap*, TAI
     image.Header.SetStringIfAny("OBSERVER", header.Observer());
     image.Header.SetStringIfAny("INSTRUME", header.Instrument());
     image.Header.SetStringIfAny("TELESCOP", header.Telescope());
-    image.FlipVertical(false, false);
 }
 
 } // namespace ov

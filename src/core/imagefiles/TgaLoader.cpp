@@ -77,11 +77,16 @@ void LoadTGA(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
     const bool color = h.ImageType == kTrueColor;
     image.Resize(h.Width, h.Height, color);
     if (!SeekTo(file.get(), h.DataOffset())) ThrowFileReadError();
-    if (!color)
-        FitsReadPlaneFile(file.get(), *image.Main, kSampleUInt8, false);
-    else if (!ReadInterleavedRGB(file.get(), image, kSampleUInt8, h.PixelBits == 32 ? 4 : 3, false, true))
-        ThrowFileReadError();
-    if (h.TopFirst) image.FlipVertical(false, false);
+    if (!color) {
+        if (h.TopFirst)
+            FitsReadPlaneTopDown(file.get(), *image.Main, kSampleUInt8, false);
+        else
+            FitsReadPlaneFile(file.get(), *image.Main, kSampleUInt8, false);
+    } else {
+        if (!ReadInterleavedRGB(file.get(), image, kSampleUInt8, h.PixelBits == 32 ? 4 : 3, false, true))
+            ThrowFileReadError();
+        if (h.TopFirst) image.FlipVertical(false, false);
+    }
     image.Header.SetImageFormat(h.Width, h.Height, 8, color);
     image.AddLoadStatus(kStatusPictureValues | kStatus8Bit | kStatusLoaded);
 }

@@ -67,10 +67,13 @@ void ReadPixels(std::FILE* file, const TTiffInfo& info, TAImage& image)
 {
     const int32_t type = SampleTypeOf(info);
     if (!SeekTo(file, info.DataOffset)) ThrowFileReadError();
-    if (!image.IsColor())
-        FitsReadPlaneFile(file, *image.Main, type, info.BigEndian);
-    else if (!ReadInterleavedRGB(file, image, type, 3, info.BigEndian, false))
-        ThrowFileReadError();
+    // TIFF stores the top row first.
+    if (!image.IsColor()) {
+        FitsReadPlaneTopDown(file, *image.Main, type, info.BigEndian);
+    } else {
+        if (!ReadInterleavedRGB(file, image, type, 3, info.BigEndian, false)) ThrowFileReadError();
+        image.FlipVertical(false, false);
+    }
 }
 
 void AddTexts(const TTiffInfo& info, TAImage& image)
@@ -112,7 +115,6 @@ void LoadTIFF(const std::string& fileName, int32_t frameIndex, vcl::TBitmap* thu
     AddTexts(info, image);
     if (bits == 8) image.AddLoadStatus(kStatusPictureValues | kStatus8Bit);
     image.AddLoadStatus(kStatusLoaded);
-    image.FlipVertical(false, false);
 }
 
 } // namespace ov

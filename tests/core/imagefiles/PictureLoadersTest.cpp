@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <jpeglib.h>
+
 namespace ov {
 namespace {
 
@@ -206,6 +210,74 @@ TEST_F(PictureLoaders, GreyJpegIsMonoWithColourFormatCards)
 #endif
 }
 #endif
+
+#ifdef ORVETICA_TEST_CJPEG
+TEST_F(PictureLoaders, ColourJpegOfAGreySceneIsMono)
+{
+    const std::string ppm = folder_ / "grey.ppm";
+    const std::string jpeg = folder_ / "grey.jpg";
+    ASSERT_EQ(RunCommand("pngtopnm " + Quoted(DataFile("png/camera.png")) +
+                         " 2>/dev/null | pgmtoppm white > " + Quoted(ppm)),
+              0);
+    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_CJPEG) + " -quality 95 -outfile " + Quoted(jpeg) + " " +
+                         Quoted(ppm)),
+              0);
+    const TOpened opened = Open(jpeg);
+    ASSERT_EQ(opened.Status, kPicture);
+    EXPECT_FALSE(opened.Image->IsColor());
+    EXPECT_EQ(opened.Image->Header.GetInteger("NAXIS3"), 3);
+#ifdef ORVETICA_TEST_DJPEG
+    const std::string decoded = folder_ / "decoded.ppm";
+    ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -ppm -outfile " + Quoted(decoded) + " " +
+                         Quoted(jpeg)),
+              0);
+    EXPECT_EQ(AsRgb(ImagePixels(*opened.Image)), ReadPnm(decoded));
+#endif
+}
+#endif
+
+TEST_F(PictureLoaders, CmykJpegInAdobeInvertedInks)
+{
+    // Four flat 8 x 8 blocks: inks as Adobe stores them (255 is no ink).
+    const uint8_t inks[4][4] = {
+        {255, 255, 255, 255}, {255, 128, 0, 255}, {0, 255, 255, 255}, {255, 255, 255, 64}};
+    const std::string path = folder_ / "cmyk.jpg";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = 32;
+    info.image_height = 8;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(32 * 4);
+    for (int x = 0; x < 32; ++x)
+        std::copy_n(inks[x / 8], 4, row.data() + 4 * x);
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+
+    const TOpened opened = Open(path);
+    ASSERT_EQ(opened.Status, kPicture);
+    ASSERT_TRUE(opened.Image->IsColor());
+    const int expected[4][3] = {{255, 255, 255}, {255, 128, 0}, {0, 255, 255}, {64, 64, 64}};
+    for (int block = 0; block < 4; ++block) {
+        const TAImage::TRgb c = opened.Image->GetRGB(8 * block + 3, 4);
+        EXPECT_NEAR(c.R, expected[block][0], 2) << block;
+        EXPECT_NEAR(c.G, expected[block][1], 2) << block;
+        EXPECT_NEAR(c.B, expected[block][2], 2) << block;
+    }
+}
 
 #ifdef ORVETICA_TEST_PPMTOBMP
 TEST_F(PictureLoaders, BmpFilesDecodeAsTheirPpm)
