@@ -223,8 +223,10 @@ bool TAvi::CanDecode() const
 {
     if (format_.size() < static_cast<size_t>(kInfoHeaderBytes)) return false;
     const TDibFormat f(format_);
+    // Frames larger than an image may be are never shown.
     if (f.HeaderBytes < static_cast<uint32_t>(kInfoHeaderBytes) || f.HeaderBytes > format_.size() ||
-        f.Width == 0 || f.Height == 0)
+        f.AbsWidth() < 1 || f.AbsHeight() < 1 || f.AbsWidth() > TAImage::kMaxSide ||
+        f.AbsHeight() > TAImage::kMaxSide)
         return false;
     if (f.Compression == kBiRgb) return f.Bits == 8 || f.Bits == 16 || f.Bits == 24 || f.Bits == 32;
     // The three channel masks follow the header's first 40 bytes.
