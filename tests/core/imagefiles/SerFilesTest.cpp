@@ -90,30 +90,31 @@ TEST_F(SerFiles, FramesEqualFfmpegs)
         {100, 8, 0, "rgb24"}, {101, 8, 0, "rgb24"},   {100, 16, 0, "rgb48le"}, {101, 16, 1, "rgb48le"},
     };
     for (const auto& c : cases) {
-        TSerSpec spec;
-        spec.ColorId = c.colorId;
-        spec.Bits = c.bits;
-        spec.EndianFlag = c.flag;
+        TSerSpec serSettings;
+        serSettings.ColorId = c.colorId;
+        serSettings.Bits = c.bits;
+        serSettings.EndianFlag = c.flag;
         const std::string name = "video-" + std::to_string(c.colorId) + "-" + std::to_string(c.bits) + "-" +
                                  std::to_string(c.flag);
-        const std::string path = folder_.Write(name + ".ser", SerFile(spec));
+        const std::string path = folder_.Write(name + ".ser", SerFile(serSettings));
         // ffmpeg takes flag 1 for little-endian samples, the reverse of the
         // program: it reads a copy whose flag says the same byte order.
-        TSerSpec peer = spec;
-        peer.EndianFlag = spec.Bits > 8 ? 1 - spec.EndianFlag : spec.EndianFlag;
+        TSerSpec peer = serSettings;
+        peer.EndianFlag = serSettings.Bits > 8 ? 1 - serSettings.EndianFlag : serSettings.EndianFlag;
         const std::string peerPath = folder_.Write(name + "-peer.ser", SerFile(peer));
         const int32_t channels = c.colorId >= 100 ? 3 : 1;
         const int32_t bytes = c.bits > 8 ? 2 : 1;
         const std::string frames = pngtest::FfmpegFrames(peerPath, "", c.pixelFormat, folder_);
-        const size_t frameBytes = static_cast<size_t>(SamplesPerFrame(spec) * bytes);
+        const size_t frameBytes = static_cast<size_t>(SamplesPerFrame(serSettings) * bytes);
         ASSERT_EQ(frames.size(), 3 * frameBytes) << name;
         for (const int32_t f : {0, 2}) {
             const TOpened opened = Open(path, f);
             ASSERT_EQ(opened.Status, kStatusLoaded) << name;
             EXPECT_EQ(opened.Image->IsColor(), channels == 3);
             EXPECT_EQ(opened.Image->Header.GetInteger("BITPIX"), 8 * bytes);
-            EXPECT_EQ(ImagePixels(*opened.Image), RawPixels(frames.substr(f * frameBytes, frameBytes),
-                                                            spec.Width, spec.Height, channels, bytes))
+            EXPECT_EQ(ImagePixels(*opened.Image),
+                      RawPixels(frames.substr(f * frameBytes, frameBytes), serSettings.Width,
+                                serSettings.Height, channels, bytes))
                 << name << " frame " << f;
         }
     }
@@ -122,18 +123,18 @@ TEST_F(SerFiles, FramesEqualFfmpegs)
 
 TEST_F(SerFiles, ByteOrderFlagAndBayerIds)
 {
-    TSerSpec spec;
-    spec.Bits = 16;
-    spec.Width = 1;
-    spec.Height = 1;
-    spec.Frames = 1;
-    std::string bytes = SerHeaderBytes(spec) + std::string("\x12\x34", 2);
+    TSerSpec serSettings;
+    serSettings.Bits = 16;
+    serSettings.Width = 1;
+    serSettings.Height = 1;
+    serSettings.Frames = 1;
+    std::string bytes = SerHeaderBytes(serSettings) + std::string("\x12\x34", 2);
     EXPECT_EQ(Open(folder_.Write("le.ser", bytes)).Image->Main->GetPixel(0, 0), 0x3412);
-    spec.EndianFlag = 1;
-    bytes = SerHeaderBytes(spec) + std::string("\x12\x34", 2);
+    serSettings.EndianFlag = 1;
+    bytes = SerHeaderBytes(serSettings) + std::string("\x12\x34", 2);
     EXPECT_EQ(Open(folder_.Write("be.ser", bytes)).Image->Main->GetPixel(0, 0), 0x1234);
     // A Bayer mosaic (RGGB, 8) stays one mono plane.
-    spec.ColorId = 8;
+    serSettings.ColorId = 8;
     EXPECT_FALSE(Open(folder_.Write("bayer.ser", bytes)).Image->IsColor());
 }
 
@@ -141,8 +142,8 @@ TEST_F(SerFiles, TimeStampsAndNames)
 {
     // 2023-05-17 21:30:00.250 UTC in 100 ns units since 0001-01-01.
     const uint64_t ticks = 638199558002500000ull;
-    TSerSpec spec;
-    const std::string path = folder_.Write("timed.ser", SerFile(spec, {0, ticks, 5}));
+    TSerSpec serSettings;
+    const std::string path = folder_.Write("timed.ser", SerFile(serSettings, {0, ticks, 5}));
     const TOpened second = Open(path, 1);
     ASSERT_EQ(second.Status, kStatusLoaded);
     const TAImage& image = *second.Image;
@@ -160,7 +161,7 @@ TEST_F(SerFiles, TimeStampsAndNames)
         EXPECT_FALSE(opened.Image->Header.HasKey("DATE-OBS")) << f;
         EXPECT_FALSE(opened.Image->Header.HasKey("JD")) << f;
     }
-    EXPECT_FALSE(Open(folder_.Write("plain.ser", SerFile(spec)), 1).Image->Header.HasKey("DATE-OBS"));
+    EXPECT_FALSE(Open(folder_.Write("plain.ser", SerFile(serSettings)), 1).Image->Header.HasKey("DATE-OBS"));
 
     TSerHeader header;
     ASSERT_TRUE(SerReadHeader(header, path));
@@ -174,8 +175,8 @@ TEST_F(SerFiles, TimeStampsAndNames)
 
 TEST_F(SerFiles, FramesOutsideTheFileAreRefused)
 {
-    TSerSpec spec;
-    const std::string bytes = SerFile(spec, {1, 2, 3});
+    TSerSpec serSettings;
+    const std::string bytes = SerFile(serSettings, {1, 2, 3});
     const std::string path = folder_.Write("three.ser", bytes);
     // Past the last frame: not the trailer's bytes.
     EXPECT_EQ(Open(path, 3).Status, kStatusNotLoaded);
@@ -190,43 +191,44 @@ TEST_F(SerFiles, FramesOutsideTheFileAreRefused)
 
 TEST_F(SerFiles, HeadersThatAreRefused)
 {
-    TSerSpec spec;
+    TSerSpec serSettings;
     auto status = [&](const TSerSpec& s, const std::string& id = "LU") {
         std::string bytes = SerFile(s);
         bytes.replace(0, 2, id);
         return Open(folder_.Write("check.ser", bytes)).Status;
     };
-    EXPECT_EQ(status(spec), kStatusLoaded);
-    EXPECT_EQ(status(spec, "XU"), kStatusNotLoaded);
-    TSerSpec s = spec;
+    EXPECT_EQ(status(serSettings), kStatusLoaded);
+    EXPECT_EQ(status(serSettings, "XU"), kStatusNotLoaded);
+    TSerSpec s = serSettings;
     s.ColorId = 102;
     EXPECT_EQ(status(s), kStatusNotLoaded);
-    s = spec;
+    s = serSettings;
     s.Bits = 17;
     EXPECT_EQ(status(s), kStatusNotLoaded);
-    s = spec;
+    s = serSettings;
     s.Frames = 0;
     EXPECT_EQ(status(s), kStatusNotLoaded);
-    s = spec;
+    s = serSettings;
     s.Width = 64000;
     EXPECT_EQ(Open(folder_.Write("w.ser", SerHeaderBytes(s))).Status, kStatusNotLoaded);
     s.Width = 30001;
     EXPECT_EQ(Open(folder_.Write("w.ser", SerHeaderBytes(s))).Status, kStatusNotLoaded | kStatusTooLarge);
     s.Width = 0;
     EXPECT_EQ(Open(folder_.Write("w.ser", SerHeaderBytes(s))).Status, kStatusNotLoaded | kStatusTooLarge);
-    EXPECT_EQ(Open(folder_.Write("short.ser", SerHeaderBytes(spec).substr(0, 177))).Status, kStatusNotLoaded);
+    EXPECT_EQ(Open(folder_.Write("short.ser", SerHeaderBytes(serSettings).substr(0, 177))).Status,
+              kStatusNotLoaded);
 }
 
 TEST_F(SerFiles, FramesBeyondFourGibibytesInASparseFile)
 {
-    TSerSpec spec;
-    spec.Width = 1000;
-    spec.Height = 1000;
-    spec.Frames = 5400;
+    TSerSpec serSettings;
+    serSettings.Width = 1000;
+    serSettings.Height = 1000;
+    serSettings.Frames = 5400;
     const std::string path = folder_ / "long.ser";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    const std::string header = SerHeaderBytes(spec);
+    const std::string header = SerHeaderBytes(serSettings);
     std::fwrite(header.data(), 1, header.size(), file);
     const int64_t last = 178 + int64_t{5399} * 1000000;
     ASSERT_EQ(ftruncate(fileno(file), last + 1000000), 0);

@@ -164,9 +164,9 @@ TEST_F(TiffLoader, FitsHeaderInTheDescription)
                                "AVISUMIN=                   10\r\nAVISUMAX=                  200\r\nEND";
     const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
     const std::string path = folder_ / "header.tif";
-    TTiffSpec spec{3, 2, 1, 8};
-    spec.Description = header;
-    WriteTiff(path, spec, pixels);
+    TTiffSpec serSettings{3, 2, 1, 8};
+    serSettings.Description = header;
+    WriteTiff(path, serSettings, pixels);
     GlobalOptions.Files.AddObsKeysOnImport = true;
     const TOpened opened = Open(path);
     ASSERT_EQ(opened.Status, kPicture | kStatusHeaderFromFile);
@@ -192,9 +192,9 @@ TEST_F(TiffLoader, WhatTheOwnReaderLeavesLoadsThroughFreeImage)
     // Strips stored out of order.
     const uint8_t grey[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const std::string strips = folder_ / "strips.tif";
-    TTiffSpec spec{3, 4, 1, 8};
-    spec.RowsPerStrip = 2;
-    WriteTiff(strips, spec, grey);
+    TTiffSpec serSettings{3, 4, 1, 8};
+    serSettings.RowsPerStrip = 2;
+    WriteTiff(strips, serSettings, grey);
     TIFF* tif = TIFFOpen(strips.c_str(), "r");
     ASSERT_NE(tif, nullptr);
     uint64_t* offsets = nullptr;
