@@ -155,18 +155,40 @@ TEST(Bitmap32View, SeesRowsFromTheBottomAndOnlyThirtyTwoBits)
     EXPECT_EQ(view.Bitmap, &bitmap);
 }
 
-TEST(GlyphRoutines, ColourTestAndConversion)
+TEST(IsColorBitmap, OnePixelWithUnequalChannelsMakesColour)
 {
-    vcl::TBitmap grey(3, 2, vcl::TPixelFormat::pf24bit);
-    vcl::SetBitmapColor(grey, 1, 1, 0x404040);
-    EXPECT_FALSE(IsColorBitmap(grey, false));
-    vcl::SetBitmapColor(grey, 2, 0, 0x404041);
-    EXPECT_TRUE(IsColorBitmap(grey, false));
+    for (const vcl::TPixelFormat format : {vcl::TPixelFormat::pf24bit, vcl::TPixelFormat::pf32bit}) {
+        vcl::TBitmap bitmap(5, 4, format);
+        const int32_t step = bitmap.BytesPerPixel();
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t x = 0; x < 5; ++x)
+                for (int32_t c = 0; c < 3; ++c)
+                    bitmap.ScanLine(row)[step * x + c] = static_cast<uint8_t>(10 * x + row);
+        // The fourth byte of 32-bit pixels is no colour.
+        if (step == 4) bitmap.ScanLine(2)[4 * 3 + 3] = 99;
+        EXPECT_FALSE(IsColorBitmap(bitmap, false));
+        bitmap.ScanLine(3)[step * 4 + 1] = 7;
+        EXPECT_TRUE(IsColorBitmap(bitmap, false));
+    }
+}
 
-    vcl::TBitmap indexed(2, 2, vcl::TPixelFormat::pf8bit);
-    EXPECT_TRUE(IsColorBitmap(indexed, false));
-    EXPECT_FALSE(IsColorBitmap(indexed, true));
-    EXPECT_EQ(indexed.PixelFormat(), vcl::TPixelFormat::pf24bit);
+TEST(IsColorBitmap, OtherFormatsAreColourUnlessConverted)
+{
+    vcl::TBitmap grey(3, 2, vcl::TPixelFormat::pf8bit);
+    grey.ScanLine(0)[1] = 200;
+    EXPECT_TRUE(IsColorBitmap(grey, false));
+    EXPECT_EQ(grey.PixelFormat(), vcl::TPixelFormat::pf8bit);
+    EXPECT_FALSE(IsColorBitmap(grey, true));
+    EXPECT_EQ(grey.PixelFormat(), vcl::TPixelFormat::pf24bit);
+    EXPECT_EQ(grey.ScanLine(0)[3 + 2], 200);
+
+    vcl::TBitmap indexed(3, 2, vcl::TPixelFormat::pf8bit);
+    indexed.ColorTable[5] = 0x0000FF;
+    indexed.ScanLine(1)[2] = 5;
+    EXPECT_TRUE(IsColorBitmap(indexed, true));
+
+    vcl::TBitmap empty;
+    EXPECT_FALSE(IsColorBitmap(empty, true));
 }
 
 TEST(GlyphRoutines, OnlySmallBitmapsAreDoubled)

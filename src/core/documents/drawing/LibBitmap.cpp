@@ -33,16 +33,6 @@ uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
     return r << 16 | g << 8 | b;
 }
 
-bool HasColor(const vcl::TBitmap& bitmap)
-{
-    for (int32_t row = 0; row < bitmap.Height(); ++row)
-        for (int32_t x = 0; x < bitmap.Width(); ++x) {
-            const uint32_t c = vcl::GetBitmapColor(bitmap, x, row);
-            if (Red(c) != Green(c) || Green(c) != Blue(c)) return true;
-        }
-    return false;
-}
-
 // Calls F(colour) -> colour for every pixel of a 24- or 32-bit bitmap, or for
 // every colour-table entry of an 8-bit one.
 template <class F> void RecolorPixels(vcl::TBitmap& bitmap, F f)
@@ -97,7 +87,13 @@ bool IsColorBitmap(vcl::TBitmap& bitmap, bool convert)
         if (!convert) return true;
         bitmap.ConvertTo24Bit();
     }
-    return HasColor(bitmap);
+    const int32_t step = bitmap.BytesPerPixel();
+    for (int32_t row = 0; row < bitmap.Height(); ++row) {
+        const uint8_t* p = bitmap.ScanLine(row);
+        for (int32_t x = 0; x < bitmap.Width(); ++x, p += step)
+            if (p[0] != p[1] || p[1] != p[2]) return true;
+    }
+    return false;
 }
 
 void MakeDisabledGlyph(const vcl::TBitmap& source, vcl::TBitmap& target, vcl::TColor transparent, bool grey)

@@ -37,9 +37,10 @@ uint32_t Bitmap32GetPixel(const TBitmap32View& view, int32_t x, int32_t y);
 // Nothing outside the bitmap.
 void Bitmap32SetPixel(const TBitmap32View& view, int32_t x, int32_t y, uint32_t color);
 
-// True when some pixel of a 24- or 32-bit bitmap has channels that are not
-// all equal. An 8-bit bitmap counts as coloured unless Convert, which makes
-// it 24-bit and tests that.
+// Whether the picture has colour: for a 24- or 32-bit bitmap, true when some
+// pixel's blue, green and red bytes are not all equal, false when every pixel
+// is grey. Another pixel format gives true without Convert; with Convert the
+// bitmap itself becomes 24-bit (TBitmap::ConvertTo24Bit) and is then tested.
 bool IsColorBitmap(vcl::TBitmap& bitmap, bool convert);
 
 // The disabled (Grey: the grey (red + 5 green + 2 blue) shr 3 kept at weight
