@@ -81,22 +81,39 @@ TEST(WhiteBalanceTest, IdenticalChannelsKeepTheirScales)
     }
 }
 
-TEST(WhiteBalanceTest, WhitePointOfARedTwiceAsBright)
+// A red channel F times as bright as green (same black point) gets the
+// scale 1 / F from every estimate; the adaptive one's weighted pass finds
+// every index equally grey once balanced, so its first estimate stands.
+TEST(WhiteBalanceTest, TintedRedIsBalanced)
 {
-    TAImage image;
-    MakeGreyImage(image, 300, 200);
-    image.Red->MultiplyConstant(2.0);
-    TWhiteBalance wb;
-    image.WhiteBalance(nullptr, kWhiteBalanceWhitePoint, kBiasNone, wb);
-    EXPECT_FLOAT_EQ(wb.ScaleR, 0.5f);
-    EXPECT_FLOAT_EQ(wb.ScaleB, 1.0f);
-    EXPECT_EQ(image.Red->GetPixelFast(7, 9), image.Main->GetPixelFast(7, 9));
+    for (const int32_t mode : {kWhiteBalanceAverage, kWhiteBalanceAdaptive, kWhiteBalanceHistogram,
+                               kWhiteBalanceWhitePoint}) {
+        for (const float factor : {2.0f, 1.25f}) {
+            TAImage image;
+            MakeGreyImage(image, 300, 200);
+            image.Red->MultiplyConstant(factor);
+            TWhiteBalance wb;
+            image.WhiteBalance(nullptr, mode, kBiasNone, wb);
+            EXPECT_FLOAT_EQ(wb.ScaleR, 1.0f / factor) << mode << " " << factor;
+            EXPECT_FLOAT_EQ(wb.ScaleB, 1.0f) << mode << " " << factor;
+            EXPECT_EQ(image.Red->GetPixelFast(7, 9), image.Main->GetPixelFast(7, 9)) << mode << " " << factor;
+        }
+    }
+}
 
-    // A reference gives the balance, the destination takes it from there.
+// A reference gives the balance, the destination takes its planes from there.
+TEST(WhiteBalanceTest, FromAReference)
+{
+    TAImage reference;
+    MakeGreyImage(reference, 300, 200);
+    reference.Red->MultiplyConstant(2.0);
     TAImage dest;
     dest.Resize(300, 200, true);
-    dest.WhiteBalance(&image, kWhiteBalanceWhitePoint, kBiasNone, wb);
-    EXPECT_TRUE(SamePixels(dest, image));
+    TWhiteBalance wb;
+    dest.WhiteBalance(&reference, kWhiteBalanceWhitePoint, kBiasNone, wb);
+    EXPECT_FLOAT_EQ(wb.ScaleR, 0.5f);
+    EXPECT_TRUE(SamePixels(*dest.Red, *reference.Main));
+    EXPECT_TRUE(SamePixels(*dest.Main, *reference.Main));
 }
 
 TEST(WhiteBalanceTest, BiasModes)
@@ -175,19 +192,6 @@ TEST(WhiteBalanceTest, TooFewSamples)
     EXPECT_EQ(SampleLowLevel(r4, 4), 0.0f);
     WhiteBalanceScale({r4, g4, b4, 4}, kWhiteBalanceNone, wb);
     EXPECT_EQ(wb.ScaleR, 1.0f);
-}
-
-// The weighted pass of a tinted grey image: every index equally grey once
-// balanced, so the first estimate stands.
-TEST(WhiteBalanceTest, AdaptiveOfATintedGrey)
-{
-    TAImage tinted;
-    MakeGreyImage(tinted, 200, 100);
-    tinted.Red->MultiplyConstant(1.25);
-    TWhiteBalance wb;
-    tinted.WhiteBalance(nullptr, kWhiteBalanceAdaptive, kBiasNone, wb);
-    EXPECT_FLOAT_EQ(wb.ScaleR, 0.8f);
-    EXPECT_FLOAT_EQ(wb.ScaleB, 1.0f);
 }
 
 TEST(WhiteBalanceTest, MonoImagesAreLeftAlone)
