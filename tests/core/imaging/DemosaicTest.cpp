@@ -226,6 +226,26 @@ TEST_F(DemosaicTest, FlatFramesStayFlat)
     }
 }
 
+// Patterns 0 and 1 (and 2 and 3) exchange the places of red and blue.
+TEST_F(DemosaicTest, PairedPatternsExchangeRedAndBlue)
+{
+    TBWImage frame;
+    frame.SetSize(37, 29);
+    FillRandom(frame, 13, 0.0f, 60000.0f);
+    for (int32_t code = 0; code <= 3; ++code) {
+        for (const int32_t first : {0, 2}) {
+            TAImage a, b;
+            a.SetDemosaicSize(frame.Width, frame.Height, code);
+            b.SetDemosaicSize(frame.Width, frame.Height, code);
+            a.Demosaic(frame, first, code, false);
+            b.Demosaic(frame, first + 1, code, false);
+            EXPECT_TRUE(SamePixels(*a.Main, *b.Main)) << code << " " << first;
+            EXPECT_TRUE(SamePixels(*a.Red, *b.Blue)) << code << " " << first;
+            EXPECT_TRUE(SamePixels(*a.Blue, *b.Red)) << code << " " << first;
+        }
+    }
+}
+
 // Bit for bit the same with and without threads and SSE lanes.
 TEST_F(DemosaicTest, ResultsDoNotDependOnThePath)
 {
