@@ -8,6 +8,8 @@
 
 namespace ov {
 
+struct TPoly2D;
+
 // The star list passed between detection, measurement, the star window,
 // star files, matching and photometry. It owns its records, stored
 // contiguously and moved whole; each added record takes the next serial
@@ -167,10 +169,85 @@ public:
     // Means of FWHM, Roundness, SN and PSNR; all 0 for an empty list.
     void AverageShape(double& fwhm, double& roundness, double& sn, double& psnr) const;
 
+    // --- Matching with a catalogue or another list (StarListMatching.cpp) ---
+    // This list holds image stars; a catalogue list holds catalogue stars
+    // projected onto the image (Xc, Yc) with RA, Dec, Mag, BV and Name,
+    // sorted by brightness (Flux).
+
+    // Identifies the stars with the catalogue by an affine transform from
+    // triples of the brightest stars of both; the shape limits are 0.48..2.1
+    // when Wide, else 0.75..1.333. On success Transform and MatchQuality hold
+    // the transform from this list to the catalogue, the matched stars get
+    // the data of Full (CopyCatalogDataByTransform), and the result is true.
+    // Fewer than 5 stars: false, the stars untouched; otherwise AstroRef and
+    // PhotoRef are cleared first.
+    bool MatchCatalogByTriples(const TStarList& catalogue, const TStarList& full, double tolerance,
+                               bool wide);
+    // Each star mapped through x' = A x + B y + C, y' = D x + E y + F takes
+    // RA, Dec, Mag, BV and Name of the nearest catalogue star within
+    // Tolerance, with HasRADec, HasMag, AstroRef and PhotoRef set.
+    void CopyCatalogDataByTransform(const TStarList& catalogue, double a, double b, double c, double d,
+                                    double e, double f, double tolerance);
+    // The star nearest to (RA, Dec) by the flat-sky distance (degrees),
+    // strictly within Radius, among those within 0.001 degree in Dec; the
+    // first on ties; -1 when none.
+    int32_t FindNearestRaDec(double ra, double dec, double radius) const;
+    // Each star takes the data of the catalogue star FindNearestRaDec finds
+    // for its RA and Dec; true when one did.
+    bool CopyCatalogDataByRaDec(const TStarList& catalogue, double radius);
+    // The smallest distance of (X, Y) from a star's Xc, Yc; 1e12 when empty.
+    double MinDistanceTo(double x, double y) const;
+    // The shift (Dx, Dy) that lays Other's stars onto this list's: of the
+    // shifts from a star of Other to a star of this list up to MaxDistance
+    // long, the one under which most of Other's stars come within a pixel of
+    // a star of this list, then the one of the brighter pair (SN) and the
+    // shorter shift. Score counts those stars plus (SN + SN - 2 d + 50) /
+    // 1000; 0, with the shift (0, 0), when no shift brings a star onto
+    // another. IndexThis and IndexOther name the pair that defines it (the
+    // last stars when none).
+    void FindBestShift(const TStarList& other, double maxDistance, double& dx, double& dy, double& score,
+                       int32_t& indexThis, int32_t& indexOther) const;
+    // The median EPos of the astrometric references; 1 under two of them.
+    double MedianRefValue() const;
+    // The EPos of the astrometric references interpolated at (X, Y) by
+    // inverse squared distance; 0 without references.
+    double InterpolateRefValue(double x, double y) const;
+
+    // --- Alignment of two lists (StarListAlignment.cpp) ---
+    // This list is set A, Other set B; the transform maps A onto B.
+
+    // The segment finder over the first N (at most 35) stars of both, their
+    // positions taken from the origin of OriginMode (0: (0, 0); 1: (W div 2,
+    // H div 2); 2: ((W - 1) / 2, (H - 1) / 2)), with a scale within
+    // ScalePercent and a turn within MaxRotation degrees. True, with the
+    // refined transform X' = E x + H y + TX, Y' = -H x + E y + TY about the
+    // origin, when the score exceeds 3.5 (count - 0.5 for lists of 1 to 3
+    // stars each).
+    bool MatchSegments(const TStarList& other, int32_t w, int32_t h, int32_t n, float maxRotation,
+                       int32_t originMode, int32_t scalePercent, float& tx, float& ty, float& e,
+                       float& hOut) const;
+    // The triangle finder over the first N (at most 100; 35 for triangles)
+    // stars of both at their positions; W or H <= 0 takes the sizes from the
+    // lists' extents. A score above 4.5 is returned with P and Q (new x, new
+    // y) set: order 0 the refined similarity in pixel units, 1..3 a fit of
+    // the matched pairs in P's normalised units of order 1 for a score below
+    // 7.5, at most 2 below 11.5, else Order. Otherwise 0, P and Q untouched.
+    double MatchTriangles(const TStarList& other, int32_t w, int32_t h, int32_t n, float maxRotation,
+                          int32_t scalePercent, int32_t order, TPoly2D& p, TPoly2D& q) const;
+    // Identifies the stars with a catalogue list by the segment finder (any
+    // rotation, a scale within 1.5, a turned field allowed) and copies the
+    // catalogue data within MaxDistance pixels; false under 5 stars in
+    // either list or without a match. AstroRef and PhotoRef are cleared
+    // first (with 5 stars or more).
+    bool MatchToCatalog(const TStarList& catalogue, double maxDistance);
+
     // Checks deleting and packing; raises "Test list 1" .. "Test list 4".
     static void SelfTest();
 
 private:
+    // AstroRef and PhotoRef of every star off, before a catalogue match.
+    void ClearReferenceFlags();
+
     std::vector<TStarItem> items_;
     int32_t capacity_ = kInitialCapacity;
 

@@ -15,6 +15,13 @@ std::atomic<int64_t> gTiming{0};
 
 constexpr uint32_t kSettleMs = 15;
 
+std::string MsText(int64_t ms)
+{
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, ms);
+    return std::string(buf, r.ptr);
+}
+
 } // namespace
 
 void BeginTiming()
@@ -37,14 +44,17 @@ void EndTiming()
 
 std::string TimingText()
 {
-    char buf[24];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, gTiming.load());
-    return std::string(buf, r.ptr);
+    return MsText(gTiming.load());
 }
 
 void ReportTiming(const std::string& label)
 {
-    const std::string line = label + " " + TimingText() + "\n";
+    ReportTimingValue(label, gTiming.load());
+}
+
+void ReportTimingValue(const std::string& label, int64_t ms)
+{
+    const std::string line = label + " " + MsText(ms) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ov {
@@ -17,5 +18,8 @@ std::string TimingText();
 // Writes Label, a space and TimingText as one line to the diagnostic output
 // (standard error).
 void ReportTiming(const std::string& label);
+// The same for milliseconds measured by the caller on its own clock (code
+// that runs on several threads, or too often to sleep first).
+void ReportTimingValue(const std::string& label, int64_t ms);
 
 } // namespace ov

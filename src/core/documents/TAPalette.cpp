@@ -142,7 +142,10 @@ bool TAPalette::LoadFromFile(const std::string& fileName)
         if (!ok) break;
         reader.SkipLine();
         if (v[0] < 0 || v[0] >= kEntries) continue;
-        Entries[v[0]] = TEntry{v[1], v[2], v[3], true};
+        // A channel outside 0..255 would spill into its neighbours and the
+        // transparency byte once packed.
+        Entries[v[0]] =
+            TEntry{std::clamp(v[1], 0, 255), std::clamp(v[2], 0, 255), std::clamp(v[3], 0, 255), true};
         ++stored;
     }
     Kind = kFromFile;
@@ -197,7 +200,6 @@ void TAPalette::Interpolate()
 
 void TAPalette::Pack()
 {
-    // Channels of a loaded file are not clamped: they combine as they are.
     for (int32_t i = 0; i < kEntries; ++i) {
         const TEntry& e = Entries[i];
         Packed[i] = static_cast<uint32_t>(e.R) * 65536u + static_cast<uint32_t>(e.G) * 256u +

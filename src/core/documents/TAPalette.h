@@ -59,9 +59,9 @@ public:
     // Nothing for I outside 0..255.
     void SetEntry(int32_t i, uint32_t colour);
     // Reads a palette file: nothing and false when it cannot be opened.
-    // Otherwise the palette is cleared, the records are stored as read (not
-    // clamped; records of an index outside 0..255 are ignored), Kind becomes
-    // 7 and the rest is interpolated. True when at least one entry was stored
+    // Otherwise the palette is cleared, the records are stored with each
+    // channel clamped to 0..255 (records of an index outside 0..255 are
+    // ignored), Kind becomes 7 and the rest is interpolated. True when at least one entry was stored
     // and the file was read to its last record without error; a malformed
     // file keeps the entries read before the fault.
     bool LoadFromFile(const std::string& fileName);

@@ -15,6 +15,15 @@ namespace {
 constexpr int32_t kSteps = 4096;
 constexpr int32_t kLast = kSteps - 1;
 constexpr int32_t kKernelRadius = 150;
+constexpr float kLeastCoordinate = 0.001f;
+constexpr float kGreatestCoordinate = 0.999f;
+
+// The points of CurveFromGammaKind for kinds 20, 15, 10, ..., -20; entry 4 is
+// the straight line of kind 0.
+constexpr float kGammaX[] = {0.682f, 0.564f, 0.421f, 0.499f, 0.5f, 0.437f, 0.375f, 0.235f, 0.111f};
+constexpr float kGammaY[] = {0.033f, 0.053f, 0.079f, 0.32f, 0.5f, 0.585f, 0.657f, 0.708f, 0.708f};
+constexpr int32_t kGammaLast = 8;
+constexpr int32_t kStrongestGamma = 20;
 
 // Three ASCII digits as a number; -1 otherwise.
 int32_t ThreeDigits(std::string_view text)
@@ -151,6 +160,71 @@ void CurveFromText(TCurvePoints& curve, std::string_view text)
         curve.Y[i] = static_cast<float>(y) / 999.0f;
         curve.Count = i + 1;
     }
+}
+
+void CurveFromGammaKind(TCurvePoints& curve, int32_t k)
+{
+    ResetCurve(curve);
+    if (k >= kStrongestGamma) {
+        curve.X[0] = kGammaX[0];
+        curve.Y[0] = kGammaY[0];
+    } else if (k <= -kStrongestGamma) {
+        curve.X[0] = kGammaX[kGammaLast];
+        curve.Y[0] = kGammaY[kGammaLast];
+    } else {
+        const float t = static_cast<float>((kStrongestGamma - k) / 40.0 * kGammaLast);
+        const auto a = static_cast<int32_t>(t);
+        const float f = t - static_cast<float>(a);
+        curve.X[0] = kGammaX[a] + (kGammaX[a + 1] - kGammaX[a]) * f;
+        curve.Y[0] = kGammaY[a] + (kGammaY[a + 1] - kGammaY[a]) * f;
+    }
+    RoundCurve(curve);
+}
+
+void CurveAddPoint(TCurvePoints& curve)
+{
+    if (curve.Count >= TCurvePoints::kMaxPoints) return;
+    if (curve.Count <= 0) {
+        ResetCurve(curve);
+        return;
+    }
+    const int32_t last = curve.Count - 1;
+    const int32_t added = curve.Count++;
+    if (curve.X[added] <= 0.0f || curve.Y[added] <= 0.0f) {
+        curve.X[added] = (curve.X[last] + 1.0f) / 2.0f;
+        curve.Y[added] = (curve.Y[last] + 1.0f) / 2.0f;
+    }
+    RoundCurve(curve);
+}
+
+void CurveRemovePoint(TCurvePoints& curve)
+{
+    if (curve.Count > 1) --curve.Count;
+}
+
+void CurveSetPoint(TCurvePoints& curve, int32_t i, float x, float y)
+{
+    if (i < 0 || i >= TCurvePoints::kMaxPoints) return;
+    // Written so that a NaN from a caller becomes the least coordinate.
+    x = x > kLeastCoordinate ? std::min(x, kGreatestCoordinate) : kLeastCoordinate;
+    y = y > kLeastCoordinate ? std::min(y, kGreatestCoordinate) : kLeastCoordinate;
+    curve.X[i] = x;
+    curve.Y[i] = y;
+    for (int32_t j = i + 1; j < TCurvePoints::kMaxPoints; ++j)
+        curve.X[j] = std::max(curve.X[j], x);
+    for (int32_t j = 0; j < i; ++j)
+        curve.X[j] = std::min(curve.X[j], x);
+    RoundCurve(curve);
+}
+
+float CurvePointX(const TCurvePoints& curve, int32_t i)
+{
+    return i >= 0 && i < TCurvePoints::kMaxPoints ? curve.X[i] : -1.0f;
+}
+
+float CurvePointY(const TCurvePoints& curve, int32_t i)
+{
+    return i >= 0 && i < TCurvePoints::kMaxPoints ? curve.Y[i] : 0.0f;
 }
 
 void BuildCurveLut(const TCurvePoints& curve, float* floatTable, uint8_t* byteTable)

@@ -42,6 +42,31 @@ std::string CurveToText(const TCurvePoints& curve);
 // default curve. Never raises.
 void CurveFromText(TCurvePoints& curve, std::string_view text);
 
+// A one-point curve that looks like the power or arc curve kind K (see
+// TAVisu): K = 0 gives the straight line through (0.5, 0.5), K >= 20 the
+// strongest darkening, K <= -20 the strongest brightening; kinds between take
+// the blend of the two nearest of nine stored points.
+void CurveFromGammaKind(TCurvePoints& curve, int32_t k);
+
+// One more point: nothing with four points, a reset with none. The new point
+// keeps coordinates it still holds from before (a removed point comes back),
+// unless either is not positive: then it goes halfway between the last point
+// and (1, 1).
+void CurveAddPoint(TCurvePoints& curve);
+
+// One point fewer; the last point is never removed. The removed point keeps
+// its coordinates for CurveAddPoint.
+void CurveRemovePoint(TCurvePoints& curve);
+
+// Point I (0..3, else nothing) becomes (X, Y), each clamped to 0.001..0.999.
+// Points after it that lie left of X and points before it that lie right of X
+// are moved to X, so the points stay in order.
+void CurveSetPoint(TCurvePoints& curve, int32_t i, float x, float y);
+
+// The coordinates of point I; -1 and 0 (a point not in use) for I outside 0..3.
+float CurvePointX(const TCurvePoints& curve, int32_t i);
+float CurvePointY(const TCurvePoints& curve, int32_t i);
+
 // Both tables of the custom curve: straight segments through (0, 0), the
 // points in use and (1, 1), smoothed, scaled to 0..255. FloatTable is written
 // for 0..4095 and may receive entry 4096; ByteTable for 0..4095. Both must hold

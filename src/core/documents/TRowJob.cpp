@@ -13,6 +13,7 @@ using namespace rowruns;
 namespace {
 
 std::atomic<bool> avx2Switch{true};
+std::atomic<bool> directSwitch{false};
 
 } // namespace
 
@@ -24,6 +25,16 @@ void SetRowJobAvx2(bool on)
 bool RowJobAvx2()
 {
     return platform::CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed);
+}
+
+void SetRowJobDirect(bool on)
+{
+    directSwitch.store(on, std::memory_order_relaxed);
+}
+
+bool RowJobDirect()
+{
+    return directSwitch.load(std::memory_order_relaxed);
 }
 
 bool TRowJob::PrepareChunk(int32_t start, int32_t size)

@@ -92,6 +92,9 @@ struct TRowJob
     void RenderRGB(bool invert);
     // Colour, plain, 4 pixels per step.
     void RenderRGBSse();
+    // Colour, plain, linear, without the table: each channel
+    // rint((clamp(v, Black, White) - Black) * Scale255), 4 pixels per step.
+    void RenderRGBSse2();
     // Colour, inverted, vector form.
     void RenderRGBPair();
     // Colour through Colors by the luminance 0.5 green + 0.375 red + 0.125
@@ -130,6 +133,12 @@ inline uint32_t DisplayByteOf(float v, float black, float white, float scale, co
 void SetRowJobAvx2(bool on);
 // The processor has AVX2 and the switch is on.
 bool RowJobAvx2();
+
+// The direct switch: a colour image with the grey palette and the linear
+// curve (kind 0) renders through RenderRGBSse2 on the vector path instead of
+// the table. Off by default; only the diagnostics set it.
+void SetRowJobDirect(bool on);
+bool RowJobDirect();
 
 // N div 2: the first copy of a job keeps the first half of its pixels.
 inline void HalveInt(int32_t& n)

@@ -9,8 +9,8 @@
 // rounding (halves to even) and the same clamp of the index; it then picks
 // the wide table's index 4096 (black) or 4097 (white) for the end cases
 // instead of a table entry. The table of the linear curve is computed instead
-// of read. SSE2 has no gather, so the other tables are read lane by lane. The
-// last pixels of a run that do not fill a step take the scalar form, so no
+// of read. The direct linear kernel (RenderRGBSse2) reads no table at all. SSE2 has no gather, so the other
+// tables are read lane by lane. The last pixels of a run that do not fill a step take the scalar form, so no
 // kernel reads or writes past its run.
 
 namespace ov {
@@ -132,6 +132,53 @@ template <bool Linear> void RGB(TRowJob& job, const TChannel& g, const TChannel4
         });
 }
 
+constexpr float kTopByte = 255.0f;
+
+// The display byte of the direct linear kernel: the value clamped into the
+// levels, scaled to 0..255 and rounded half to even. Each clamp is written as
+// the vector max and min compute it (the second operand when either is NaN),
+// and the scaled value is kept inside 0..255, so that both forms agree on
+// every input, levels that are not finite included.
+uint32_t DirectByte(float v, float black, float white, float scale255)
+{
+    float c = v > black ? v : black;
+    c = c < white ? c : white;
+    float t = (c - black) * scale255;
+    t = t > 0.0f ? t : 0.0f;
+    t = t < kTopByte ? t : kTopByte;
+    return static_cast<uint32_t>(_mm_cvtss_si32(_mm_set_ss(t)));
+}
+
+// The direct linear kernel. Its constants are locals of the loop, so that the
+// stores, which may alias anything, do not force them back to memory.
+void RGBDirect(TRowJob& job)
+{
+    const float black = job.Black, white = job.White, scale = job.Scale255;
+    ForEachRun(job, [=](const TRun& run) {
+        const __m128 black4 = _mm_set1_ps(black), white4 = _mm_set1_ps(white), scale4 = _mm_set1_ps(scale);
+        const __m128 zero4 = _mm_setzero_ps(), top4 = _mm_set1_ps(kTopByte);
+        const auto bytes4 = [&](const float* p) {
+            const __m128 c = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), black4), white4);
+            const __m128 t = _mm_mul_ps(_mm_sub_ps(c, black4), scale4);
+            return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(t, zero4), top4));
+        };
+        const float* red = run.Red;
+        const float* green = run.Green;
+        const float* blue = run.Blue;
+        uint32_t* dest = run.Dest;
+        const int32_t n = run.N;
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
+                             Pack4(bytes4(red + i), bytes4(green + i), bytes4(blue + i)));
+        for (; i < n; ++i)
+            dest[i] =
+                PackRGB(DirectByte(red[i], black, white, scale), DirectByte(green[i], black, white, scale),
+                        DirectByte(blue[i], black, white, scale));
+    });
+    job.SetDone();
+}
+
 template <bool Linear> void LuminancePalette(TRowJob& job, const TChannel& g, const TChannel4& g4)
 {
     const uint32_t* colors = job.Colors;
@@ -202,6 +249,11 @@ void RenderRGBVector(TRowJob& job, uint32_t flip)
 void TRowJob::RenderRGBSse()
 {
     RenderRGBVector(*this, 0u);
+}
+
+void TRowJob::RenderRGBSse2()
+{
+    RGBDirect(*this);
 }
 
 void TRowJob::RenderRGBPair()

@@ -3,6 +3,7 @@
 
 #include "imagefiles/ImageWriters.h"
 
+#include "documents/drawing/TImg32Files.h"
 #include "platform/ReplacingFile.h"
 #include "vcl/BitmapDraw.h"
 #include "vcl/TBitmap.h"
@@ -11,7 +12,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -49,12 +49,6 @@ bool ExactPalette(const vcl::TBitmap& frame, TIndexedFrame& out)
         }
     return true;
 }
-
-struct TFreeImageUnload
-{
-    void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
-};
-using TFreeImagePtr = std::unique_ptr<FIBITMAP, TFreeImageUnload>;
 
 // 256 colours chosen by FreeImage's quantiser (Wu's method).
 bool QuantizedPalette(const vcl::TBitmap& frame, TIndexedFrame& out)

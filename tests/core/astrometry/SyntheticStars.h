@@ -154,7 +154,7 @@ inline void AddSkyAndNoise(TBWImage& plane, const TSkySpec& skySpec)
     }
 }
 
-// A mono image of W x H holding Stars on the sky of Spec.
+// A mono image of W x H holding Stars on the sky of FieldSpec.
 inline void MakeField(TAImage& image, int32_t w, int32_t h, const std::vector<TTrueStar>& stars,
                       const TSkySpec& skySpec)
 {

@@ -194,14 +194,17 @@ TEST(TAPalette, LoadFromFile)
     }
 }
 
-TEST(TAPalette, LoadFromFileKeepsValuesAsRead)
+TEST(TAPalette, LoadFromFileClampsChannels)
 {
+    // Unclamped, 300 would carry into the next channel and -5 would set every
+    // bit up to the transparency byte.
     const platform::testing::TTempFolder folder;
     TAPalette p;
-    EXPECT_TRUE(p.LoadFromFile(folder.Write("p.txt", "h\n1\n5 300 -1 2\n")));
-    EXPECT_EQ(p.Entries[5].R, 300);
-    EXPECT_EQ(p.Entries[5].G, -1);
-    EXPECT_EQ(p.Packed[5], 300u * 65536u - 256u + 2u);
+    EXPECT_TRUE(p.LoadFromFile(folder.Write("p.txt", "h\n2\n5 300 -5 2\n6 -5 7 300\n")));
+    ExpectColour(p, 5, {255, 0, 2});
+    ExpectColour(p, 6, {0, 7, 255});
+    EXPECT_EQ(p.Packed[5], 0x00FF0002u);
+    EXPECT_EQ(p.Packed[6], 0x000007FFu);
 }
 
 TEST(TAPalette, MissingFileLeavesThePalette)

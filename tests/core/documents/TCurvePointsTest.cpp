@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ov {
@@ -101,6 +102,73 @@ TEST(TCurvePoints, CurveFromText)
     EXPECT_EQ(curve.X[1], 500.0f / 999.0f);
     EXPECT_EQ(curve.Y[1], 600.0f / 999.0f);
     EXPECT_EQ(curve.X[2], -1.0f);
+}
+
+TEST(TCurvePoints, EditingTheCurve)
+{
+    struct Case
+    {
+        const char* what;
+        std::string start; // CurveFromText, then Count as given
+        int32_t count;
+        std::function<void(TCurvePoints&)> edit;
+        int32_t countAfter;
+        std::string after; // CurveToText of the result
+    };
+    const auto gamma = [](int32_t k) { return [k](TCurvePoints& c) { CurveFromGammaKind(c, k); }; };
+    const Case cases[] = {
+        {"set moves an earlier point to the new X", "300600500700000000000000", 2,
+         [](TCurvePoints& c) { CurveSetPoint(c, 1, 0.2f, 0.5f); }, 2, "200600200500000000000000"},
+        {"set moves a later point to the new X", "100200300400500600000000", 3,
+         [](TCurvePoints& c) { CurveSetPoint(c, 0, 0.45f, 0.3f); }, 3, "450300450400500600000000"},
+        {"set clamps into 0.001..0.999", "300649000000000000000000", 1,
+         [](TCurvePoints& c) { CurveSetPoint(c, 0, -1.0f, 2.0f); }, 1, "001998000000000000000000"},
+        {"set ignores points outside 0..3", "300649000000000000000000", 1,
+         [](TCurvePoints& c) { CurveSetPoint(c, 4, 0.5f, 0.5f); }, 1, "300649000000000000000000"},
+        // Halfway between (300, 649) and (999, 999): 649.5, rounded half to even.
+        {"add to the default curve", "300649000000000000000000", 1, CurveAddPoint, 2,
+         "300649650824000000000000"},
+        {"add at four points", "100200300400500600700800", 4, CurveAddPoint, 4, "100200300400500600700800"},
+        {"add with no point resets", "100200300400000000000000", 0, CurveAddPoint, 1,
+         "300649000000000000000000"},
+        {"remove", "100200500600900950000000", 3, CurveRemovePoint, 2, "100200500600000000000000"},
+        {"remove keeps the last point", "100200000000000000000000", 1, CurveRemovePoint, 1,
+         "100200000000000000000000"},
+        {"a removed point comes back", "100200500600900950000000", 3,
+         [](TCurvePoints& c) {
+             CurveRemovePoint(c);
+             CurveAddPoint(c);
+         },
+         3, "100200500600900950000000"},
+        {"gamma 0 is the straight line", "100200300400000000000000", 2, gamma(0), 1,
+         "500500000000000000000000"},
+        {"gamma 20", "300649000000000000000000", 1, gamma(20), 1, "681033000000000000000000"},
+        {"gamma 25 acts as 20", "300649000000000000000000", 1, gamma(25), 1, "681033000000000000000000"},
+        {"gamma -25 acts as -20", "300649000000000000000000", 1, gamma(-25), 1, "111707000000000000000000"},
+        // t = 3.4: entries 3 and 4 blended by 0.4.
+        {"gamma 3", "300649000000000000000000", 1, gamma(3), 1, "499392000000000000000000"},
+        // t = 7.6: entries 7 and 8.
+        {"gamma -18", "300649000000000000000000", 1, gamma(-18), 1, "160707000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        TCurvePoints curve;
+        CurveFromText(curve, c.start);
+        curve.Count = c.count;
+        c.edit(curve);
+        EXPECT_EQ(curve.Count, c.countAfter) << c.what;
+        EXPECT_EQ(CurveToText(curve), c.after) << c.what;
+    }
+}
+
+TEST(TCurvePoints, PointCoordinates)
+{
+    TCurvePoints curve;
+    CurveFromText(curve, "100200500600000000000000");
+    EXPECT_EQ(CurvePointX(curve, 1), 500.0f / 999.0f);
+    EXPECT_EQ(CurvePointY(curve, 1), 600.0f / 999.0f);
+    EXPECT_EQ(CurvePointX(curve, 3), -1.0f);
+    EXPECT_EQ(CurvePointX(curve, -1), -1.0f);
+    EXPECT_EQ(CurvePointY(curve, 4), 0.0f);
 }
 
 } // namespace

@@ -62,7 +62,9 @@ struct TFixture
         job.Colors = Palette.Packed.data();
         job.Black = black;
         job.White = white;
-        job.Scale = DisplayScale4095(job.Black, job.White).Scale;
+        const TDisplayScale scale = DisplayScale4095(job.Black, job.White);
+        job.Scale = scale.Scale;
+        job.Scale255 = scale.Scale255;
         job.BlackRed = black - 50.0f;
         job.WhiteRed = white + 100.0f;
         job.ScaleRed = DisplayScale4095(job.BlackRed, job.WhiteRed).Scale;
@@ -351,6 +353,132 @@ TEST(TRowJob, BalancedKernelsTakeEachChannelsOwnTable)
     job.PrepareChunk(0, 1);
     job.RenderRGBBalanced();
     EXPECT_EQ(f.Pixels()[0], 33u + 256u * 11u + 65536u * 22u);
+}
+
+// What the direct linear kernel must give for one channel value.
+uint32_t DirectReference(float v, const TRowJob& job)
+{
+    return static_cast<uint32_t>(
+        std::nearbyint((std::clamp(v, job.Black, job.White) - job.Black) * job.Scale255));
+}
+
+uint32_t DirectReferencePixel(const TFixture& f, int32_t i, const TRowJob& job)
+{
+    return DirectReference(f.Blue[i], job) + 256u * DirectReference(f.Green[i], job) +
+           65536u * DirectReference(f.Red[i], job);
+}
+
+// Probes of FillProbes with the values that are not finite put at black.
+void FillFiniteProbes(TFixture& f, float black, float white)
+{
+    FillProbes(f.Red, black, white, 11);
+    FillProbes(f.Green, black, white, 12);
+    FillProbes(f.Blue, black, white, 13);
+    for (std::vector<float>* plane : {&f.Red, &f.Green, &f.Blue})
+        for (float& v : *plane)
+            if (!std::isfinite(v)) v = black;
+}
+
+TEST(TRowJob, DirectLinearKernelEqualsItsFormula)
+{
+    struct Levels
+    {
+        float black;
+        float white;
+    };
+    // Equal levels are separated by the scale, as for every kernel.
+    const Levels levels[] = {{-3.0f, 517.0f}, {0.0f, 65535.0f}, {100.0f, 100.0f}, {-1e-3f, 2e-3f}};
+    for (const Levels& l : levels) {
+        // Rows of 13 pixels; chunks of 1..16 pixels leave tails of every length.
+        TFixture f(13, 11);
+        FillFiniteProbes(f, l.black, l.white == l.black ? l.black + 1.0f : l.white);
+        for (int32_t chunk = 1; chunk <= 16; ++chunk) {
+            for (int32_t start = 0; start < 143; start += chunk) {
+                TRowJob job = f.Job(l.black, l.white);
+                ASSERT_TRUE(job.PrepareChunk(start, chunk));
+                f.ClearBitmap();
+                job.RenderRGBSse2();
+                EXPECT_EQ(job.Done, 1);
+                const std::vector<uint32_t> pixels = f.Pixels();
+                for (int32_t i = 0; i < 143; ++i) {
+                    const bool inside = i >= start && i < start + job.Count;
+                    ASSERT_EQ(pixels[i], inside ? DirectReferencePixel(f, i, job) : kUntouched)
+                        << "levels " << l.black << " " << l.white << " chunk " << chunk << " start " << start
+                        << " pixel " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(TRowJob, DirectLinearKernelAtTheLevels)
+{
+    TFixture f(3, 1);
+    f.Red = {0.0f, 1000.0f, -5.0f};
+    f.Green = {1000.0f, 0.0f, 2000.0f};
+    f.Blue = {500.0f, 1000.0f, 0.0f};
+    TRowJob job = f.Job(0.0f, 1000.0f);
+    job.PrepareChunk(0, 3);
+    job.RenderRGBSse2();
+    // Black and white levels give 0 and 255 however far beyond; 500 of
+    // 0..1000 scales to 127.5, which rounds to the even 128.
+    EXPECT_EQ(f.Pixels(), (std::vector<uint32_t>{0x00FF80u, 0xFF00FFu, 0x00FF00u}));
+}
+
+// The colour kernel that RenderColorVector picks, told apart by a value whose
+// linear table entry (15 div 16 = 0) differs from its direct byte
+// (rint(15 * 255 / 4095) = 1).
+TEST(TRowJob, ColourKernelChoice)
+{
+    TFixture f(4, 1);
+    for (int32_t i = 0; i < TRowJob::kTableSize; ++i)
+        f.Tables[i] = static_cast<uint8_t>(i >> 4);
+    f.Palette.SetKind(TAPalette::kRainbow, 0);
+    std::fill(f.Red.begin(), f.Red.end(), 15.0f);
+    std::fill(f.Green.begin(), f.Green.end(), 15.0f);
+    std::fill(f.Blue.begin(), f.Blue.end(), 15.0f);
+    const uint32_t table = 0x000000u;
+    const uint32_t direct = 0x010101u;
+    const uint32_t inverted = 0xFFFFFFu;
+    const uint32_t luminance = f.Palette.Packed[0];
+    struct Case
+    {
+        bool directSwitch;
+        int32_t curveKind;
+        int32_t paletteKind;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {false, 0, 0, table},   {true, 0, 0, direct},    {true, -3, 0, table},    {true, 1002, 0, table},
+        {true, 0, 1, inverted}, {true, 0, 4, luminance}, {false, 0, 1, inverted}, {false, 0, 4, luminance},
+    };
+    for (const Case& c : cases) {
+        SetRowJobDirect(c.directSwitch);
+        TRowJob job = f.Job(0.0f, 4095.0f);
+        ASSERT_EQ(job.Scale, 1.0f);
+        job.PrepareChunk(0, 4);
+        RenderColorVector(job, c.paletteKind, c.curveKind);
+        EXPECT_EQ(f.Pixels()[3], c.expected)
+            << "switch " << c.directSwitch << " curve " << c.curveKind << " palette " << c.paletteKind;
+    }
+    SetRowJobDirect(false);
+}
+
+TEST(TRowJob, DirectLinearKernelInTheBlocksOfALargeImage)
+{
+    // 2048 x 1024 renders in 8 blocks of 262144 pixels on two threads.
+    TFixture f(2048, 1024);
+    FillFiniteProbes(f, 10.0f, 20.0f);
+    TRowJob job = f.Job(10.0f, 20.0f);
+    job.PrepareChunk(0, job.Total);
+    SetRowJobDirect(true);
+    DrawBMP32PrepareThread(job, 0, 0);
+    SetRowJobDirect(false);
+    const std::vector<uint32_t> pixels = f.Pixels();
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < job.Total; ++i)
+        wrong += pixels[i] != DirectReferencePixel(f, i, job);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(TRowJob, PrepareChunkCutsBlocksFromTheBase)

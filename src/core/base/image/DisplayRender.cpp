@@ -32,24 +32,26 @@ TDisplayScale DisplayScale4095(float black, float& white)
     return s;
 }
 
-void RenderColorVector(TRowJob& job, int32_t paletteKind)
+void RenderColorVector(TRowJob& job, int32_t paletteKind, int32_t curveKind)
 {
     if (paletteKind == 1)
         job.RenderRGBPair();
     else if (paletteKind >= 2)
         job.RenderLuminancePalettePair();
+    else if (curveKind == 0 && RowJobDirect())
+        job.RenderRGBSse2();
     else
         job.RenderRGBSse();
 }
 
-void DrawBMP32PrepareThread(const TRowJob& job, int32_t paletteKind)
+void DrawBMP32PrepareThread(const TRowJob& job, int32_t paletteKind, int32_t curveKind)
 {
     TSyncCounter counter(std::min(ThreadCount(), 2));
     TSyncCounter::ParCall(counter, [&] {
         for (int64_t k = counter.NextIndex(); k * kRenderBlockPixels < job.Total; k = counter.NextIndex()) {
             TRowJob block = job;
             block.PrepareChunk(static_cast<int32_t>(k * kRenderBlockPixels), kRenderBlockPixels);
-            RenderColorVector(block, paletteKind);
+            RenderColorVector(block, paletteKind, curveKind);
         }
     });
 }

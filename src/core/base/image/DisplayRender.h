@@ -29,13 +29,15 @@ TDisplayScale DisplayScale4095(float black, float& white);
 inline constexpr int32_t kRenderBlockPixels = 262144;
 
 // The vector kernel of a colour image by palette kind: plain, inverted (1) or
-// luminance through the palette (2 and above).
-void RenderColorVector(TRowJob& job, int32_t paletteKind);
+// luminance through the palette (2 and above); the plain one of the linear
+// curve (kind 0) goes without the table when the direct switch is on
+// (RowJobDirect).
+void RenderColorVector(TRowJob& job, int32_t paletteKind, int32_t curveKind);
 
 // The colour rendering on at most two threads (the caller and one worker):
 // each takes blocks of kRenderBlockPixels pixels by number, prepares a copy of
 // Job for the block and renders it with RenderColorVector. Returns when every
 // block is drawn.
-void DrawBMP32PrepareThread(const TRowJob& job, int32_t paletteKind);
+void DrawBMP32PrepareThread(const TRowJob& job, int32_t paletteKind, int32_t curveKind);
 
 } // namespace ov

@@ -26,6 +26,8 @@ struct TColorMatrix;
 struct TWhiteBalance;
 class TSyncCounter;
 
+struct TAlignMatrix;
+struct TPoly2D;
 struct TStarItem;
 class TStarList;
 
@@ -838,6 +840,67 @@ public:
     double GetAirmass(double jd) const;
     // Arcseconds: the pixel scale times 0.23 at PSNR 35 falling to 0.04 at 60.
     double PositionUncertainty(const TStarItem& star) const;
+
+    // --- Alignment by stars (astrometry/ImageStarAlignment.cpp) ---
+    // This image is the reference: the results carry Other's positions onto
+    // this image's. The stars are each image's 30 default stars
+    // (FindStarsDefault) unless stated.
+
+    // The centroid (CX, CY) of the star near (X, Y): the brightest 3 x 3 sum
+    // within Radius, with Check only when it passes the star test (1.2 noise
+    // units, half-height widths up to 20 pixels), then the centroid above the
+    // local sky within MeanSide div 2000 + 2 pixels of it.
+    bool MeasureStarNear(int32_t x, int32_t y, int32_t radius, bool check, double& cx, double& cy) const;
+    // The star near (X, Y) measured here, then its offset in Other
+    // (StarOffsetNear).
+    bool StarOffsetFrom(const TAImage& other, int32_t x, int32_t y, int32_t radius, bool check, double& dx,
+                        double& dy) const;
+    // Other's light centroid minus this image's (each over the main plane
+    // above its background) by CentroidShiftCheck.
+    bool ShiftByCentroid(TAImage& other, double& dx, double& dy);
+    // The shift of Other against this image: the segment match of the stars
+    // within 5 degrees and 2 %, about the centre; with fewer than 4 stars here
+    // the light centroids. 0, 0 and false when neither works.
+    bool FindShiftByStars(TAImage& other, float& dx, float& dy);
+    // The same within MaxRotation degrees, about ((W - 1) / 2, (H - 1) / 2),
+    // with the turn in radians (0 from the centroids).
+    bool FindShiftRotationByStars(TAImage& other, float maxRotation, float& dx, float& dy, float& angle);
+    // The similarity from Other's pixels to this image's (any rotation, a
+    // scale within ScalePercent), else the identity. With fewer than 4 stars
+    // here: AllowCentroid translates by the centroids, otherwise the identity
+    // counts as found.
+    bool FindAlignMatrix(TAImage& other, int32_t scalePercent, bool allowCentroid, TAlignMatrix& m);
+    // The similarities that lay the red and the blue plane's N stars onto the
+    // green plane's (within 5 degrees and 2 %); identity for a plane that
+    // fails; true when either matched.
+    bool AlignChannelsBySegments(int32_t n, TAlignMatrix& red, TAlignMatrix& blue) const;
+    // Polynomials (order 3 when Cubic, else 1) from the green plane's N stars
+    // to the red (P1, Q1) and the blue plane's (P2, Q2); true when either
+    // matched.
+    bool AlignChannelsByPolynomial(int32_t n, bool cubic, TPoly2D& p1, TPoly2D& q1, TPoly2D& p2,
+                                   TPoly2D& q2) const;
+    // MatchTrianglesRetry of Other onto this image, order 3 when Cubic, else
+    // 1: 2 when matched, else 0.
+    int32_t FindAlignTriangles(const TAImage& other, int32_t n, bool cubic, TPoly2D& p, TPoly2D& q) const;
+    // Every pixel becomes pixel x A + Other's pixel laid onto it x B, in
+    // every plane; Other is laid on by the segment match of the stars
+    // (within 25 degrees and 2 %), and pixels it does not cover keep their
+    // values. Without a match the plain mix of the pixels at the same place
+    // (MixImage), and the result is false.
+    bool AddAligned(const TAImage& other, double a, double b);
+
+    // --- Pixel-level registration (astrometry/PixelRegistration.cpp) ---
+
+    // TBWImage::FillShiftBorders of the main plane and, when both images are
+    // in colour, of the red and blue planes; nothing without Other or for a
+    // shift beyond half the width or height.
+    void FillShiftBorders(const TAImage* other, double dx, double dy, double c);
+    // TBWImage::FillZeroRowEnds of the same planes; nothing without Other.
+    void FillZeroRowEnds(const TAImage* other, double c);
+    // How strongly the rows and columns through (X, Y) change from one row
+    // to the next, against the squared mean level along them: a sharpness
+    // measure of the main plane for a cross of lines.
+    float CrossGradientEnergy(int32_t x, int32_t y) const;
 
     // Mean of the four bilinear grey values at (X +- 0.25, Y +- 0.25).
     float SuperSample(double x, double y) const;

@@ -211,6 +211,35 @@ public:
     // size, their sign decided by a vote when Vote. 0 for an empty list.
     double MeanStarPositionAngle(const TStarList& list, bool vote) const;
 
+    // ---- Pixel-level registration (astrometry/PixelRegistration.cpp) ----
+
+    // The whole-pixel offset (DX, DY) of Other against this reference plane
+    // from the 13 x 13 boxes about two stars (X1, Y1) and (X2, Y2): of the
+    // offsets up to a fifth of the width and height that keep both boxes
+    // inside Other, the one whose difference boxes have the smallest sum of
+    // standard deviations (plus a millionth of the squared offset, so the
+    // nearer of equal fits wins). Always true; DX and DY stay as they were
+    // when no offset keeps the boxes inside.
+    bool CorrelateBoxes(const TBWImage& other, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& dx,
+                        int32_t& dy) const;
+    // Every pixel (x, y) becomes Other's bilinear value at (x + OX, y + OY).
+    void ShiftBilinearFrom(const TBWImage& other, double ox, double oy);
+    // The pixels of the inclusive rectangle (clamped into both planes)
+    // become Other's times Factor.
+    void CopyScaledRegion(const TBWImage& other, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                          double factor);
+    // The strips a shift by (DX, DY) left without data take Other's pixels
+    // divided by C (C = 0 counts as 1): for DX > 0 the columns from
+    // Round(W - 1 - DX - 0.499999) to the last, for DX < 0 from the first to
+    // Round(-DX + 0.499999); rows alike. Ranges are clamped to the plane.
+    void FillShiftBorders(const TBWImage& other, double dx, double dy, double c);
+    // In every row the runs of 0 at either end take Other's pixels divided
+    // by C (C = 0 counts as 1).
+    void FillZeroRowEnds(const TBWImage& other, double c);
+    // The weighted sum of the 5 x 5 window about (X, Y), read mirrored at
+    // the edges; Weights holds 5 rows of 5, the top row (Y + 2) first.
+    double Weighted5x5(int32_t x, int32_t y, const float (&weights)[25]) const;
+
     // Sets the kGuardFloats after the last pixel to 0 (before sums).
     void FillGuard();
     // Sets them to the last pixel (before kernels that write or take extremes).

@@ -1,5 +1,6 @@
 #include "base/image/TAImage.h"
 
+#include "base/image/DisplayRender.h"
 #include "documents/TRowJob.h"
 #include "platform/Processor.h"
 #include "vcl/TBitmap.h"
@@ -21,7 +22,8 @@ namespace {
 using vcl::TBitmap;
 using vcl::TPixelFormat;
 
-// Puts the vector-code, AVX2 and multithreading switches back when a test ends.
+// Puts the vector-code, AVX2, direct and multithreading switches back when a
+// test ends.
 class TSwitchGuard
 {
 public:
@@ -31,6 +33,7 @@ public:
         platform::SetPermitSSE(sse_);
         platform::SetPermitMT(mt_);
         SetRowJobAvx2(true);
+        SetRowJobDirect(false);
     }
     TSwitchGuard(const TSwitchGuard&) = delete;
     TSwitchGuard& operator=(const TSwitchGuard&) = delete;
@@ -251,6 +254,55 @@ TEST(TAImageRender, AllPathsDrawTheSamePixelsAroundTheThresholds)
                 EXPECT_TRUE(SamePixels(p.Scalar, p.Threads)) << what;
             }
         }
+    }
+}
+
+TEST(TAImageRender, DirectSwitchDrawsTheLinearCurveWithoutTheTable)
+{
+    // 320 x 240 takes the vector path on the calling thread, 2000 x 1000 the
+    // two-thread blocks.
+    for (const auto& [w, h] : std::vector<std::pair<int32_t, int32_t>>{{320, 240}, {2000, 1000}}) {
+        TAImage image;
+        MakeImage(image, w, h, true);
+        image.SetLevels(0.0f, 1000.0f, 0);
+        float white = image.Visu.White;
+        const float scale255 = DisplayScale4095(image.Visu.Black, white).Scale255;
+        const auto direct = [&](const TBWImage& plane, int32_t i) {
+            return static_cast<uint32_t>(std::nearbyint(std::clamp(plane.Data[i], 0.0f, white) * scale255));
+        };
+
+        TSwitchGuard guard;
+        platform::SetPermitSSE(true);
+        platform::SetPermitMT(true);
+        const std::vector<uint32_t> table = Draw(image);
+        SetRowJobDirect(true);
+        const std::vector<uint32_t> p = Draw(image);
+        int32_t wrong = 0;
+        int32_t differ = 0;
+        for (int32_t i = 0; i < image.PixelCount(); ++i) {
+            wrong += p[i] !=
+                     direct(*image.Blue, i) + 256u * direct(*image.Main, i) + 65536u * direct(*image.Red, i);
+            differ += p[i] != table[i];
+        }
+        EXPECT_EQ(wrong, 0) << w;
+        // The table floors the index by 16 where the direct form rounds.
+        EXPECT_GT(differ, 0) << w;
+
+        // Another curve, another palette or the scalar path keep the table.
+        image.SetLevels(0.0f, 1000.0f, -3);
+        const std::vector<uint32_t> arc = Draw(image);
+        SetRowJobDirect(false);
+        EXPECT_EQ(arc, Draw(image)) << w;
+        image.SetLevels(0.0f, 1000.0f, 0);
+        SetRowJobDirect(true);
+        image.SetPaletteKind(TAPalette::kNegative, 0);
+        const std::vector<uint32_t> negative = Draw(image);
+        SetRowJobDirect(false);
+        EXPECT_EQ(negative, Draw(image)) << w;
+        image.SetPaletteKind(TAPalette::kGray, 0);
+        platform::SetPermitSSE(false);
+        SetRowJobDirect(true);
+        EXPECT_EQ(Draw(image), table) << w;
     }
 }
 
