@@ -1,4 +1,5 @@
 #include "base/EOrvetica.h"
+#include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/image/ColorFilterPattern.h"
 #include "base/image/TAImage.h"
@@ -39,12 +40,6 @@ constexpr float kMissing = -0.001f;
 constexpr int32_t kMaxXTransThreads = 4;
 constexpr float kTintDown = 0.7f;
 constexpr float kTintUp = 1.4f;
-
-int32_t FloorMod(int32_t a, int32_t n)
-{
-    const int32_t m = a % n;
-    return m < 0 ? m + n : m;
-}
 
 bool IsSample(float v)
 {
