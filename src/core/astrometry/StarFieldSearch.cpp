@@ -8,7 +8,6 @@
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
-#include "base/PlaneGeometry.h"
 #include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/PlateFits.h"
@@ -49,6 +48,13 @@ constexpr double kTriangleMinSizeError = 0.045;
 int32_t ImageStarCount(double fieldX)
 {
     return 10 + ClampInt(RoundClamped(fieldX + 0.1 * fieldX * fieldX), 0, 10);
+}
+
+// The difference of two RAs folded into 0..180, however many turns apart.
+double RADifference(double a, double b)
+{
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180.0 ? 360.0 - d : d;
 }
 
 // RA folded into 0..360.
@@ -190,7 +196,7 @@ void SearchRow(TSearchJob& job, TWorkerState& state, int32_t row, double dr, boo
         if (job.Aborted) return;
         const double offset = step * (v / 2);
         const double ra = v % 2 == 1 ? s.RA + offset : s.RA - offset;
-        const double c = AngleDiffDeg(ra, s.RA);
+        const double c = RADifference(ra, s.RA);
         if (c > s.SizeRA / 2.0 || c < previous) return;
         previous = c - 0.05 * step;
         PlateSolveMatchField(-1, NormalizeRA(ra), dr, s.FieldX, job.FieldY, job.Image.Width(),

@@ -10,13 +10,17 @@
 #include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "core/documents/FakeWindows.h"
 #include "core/platform/TempFolder.h"
+#include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -166,6 +170,231 @@ INSTANTIATE_TEST_SUITE_P(Frames, StarFieldSolves, ::testing::ValuesIn(SolveCases
                                     (c.Flipped ? "Flipped" : "") + "Error" +
                                     std::to_string(static_cast<int>(c.Error));
                          });
+
+TEST_F(StarFieldSearch, AMirroredFrameNeedsTheFlip)
+{
+    TFrameTruth truth;
+    truth.RA = kEquatorRA + 0.3;
+    truth.Dec = kEquatorDec - 0.2;
+    truth.Rotation = 30.0;
+    truth.Flipped = true;
+    TAImage image;
+    Render(image, truth);
+    float score = 1.0f;
+    EXPECT_FALSE(FindStarField(image, nullptr, SearchFrom(truth, 0.5, 0), score));
+    EXPECT_EQ(score, 0.0f);
+    EXPECT_FALSE(image.HasWcs);
+    for (const int32_t mode : {1, 2}) {
+        TAImage solved;
+        Render(solved, truth);
+        EXPECT_TRUE(FindStarField(solved, nullptr, SearchFrom(truth, 0.5, mode), score)) << mode;
+        EXPECT_LT(WorstPixelError(solved, truth), 1.0) << mode;
+    }
+}
+
+TEST_F(StarFieldSearch, TooFewStarsAreRefusedBeforeAnyField)
+{
+    TAImage image;
+    test::MakeField(
+        image, 400, 300,
+        {{50, 50, 50000, 1.4}, {300, 80, 40000, 1.4}, {120, 220, 30000, 1.4}, {330, 250, 20000, 1.4}},
+        test::NoisySky(1000.0, 5.0, 3));
+    int32_t trials = 0;
+    SetImageProgressHook([&trials](int32_t, int32_t, int32_t, int32_t subCount) {
+        trials += subCount == 1;
+        return true;
+    });
+    TStarFieldSettings s;
+    s.FieldX = 1.0f;
+    s.RA = static_cast<float>(kEquatorRA);
+    s.Dec = static_cast<float>(kEquatorDec);
+    s.MinStars = 5.0f;
+    s.ShowProgress = true;
+    float score = 0.0f;
+    EXPECT_FALSE(FindStarField(image, nullptr, s, score));
+    EXPECT_EQ(score, 4.5f);
+    EXPECT_EQ(GlobalOptions.Debug.LastStarsPlateSolve, 4);
+    EXPECT_EQ(trials, 0);
+}
+
+TEST_F(StarFieldSearch, AZeroRegionTriesOneFieldAndTheHookCanStop)
+{
+    TFrameTruth truth;
+    truth.RA = kNorthRA;
+    truth.Dec = kNorthDec;
+    TAImage image;
+    Render(image, truth);
+    GlobalOptions.PlateSolve.CPUCores = 1;
+    int32_t trials = 0, ends = 0;
+    bool answer = true;
+    SetImageProgressHook([&](int32_t, int32_t, int32_t, int32_t subCount) {
+        trials += subCount == 1;
+        ends += subCount == 0;
+        return answer;
+    });
+    TStarFieldSettings s = SearchFrom(truth, 0.0, 0);
+    s.SizeRA = s.SizeDec = 0.0f;
+    s.ShowProgress = true;
+    float score = 0.0f;
+    EXPECT_TRUE(FindStarField(image, nullptr, s, score));
+    EXPECT_EQ(trials, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(GlobalOptions.Debug.LastStarsPlateSolve, 11);
+
+    // A stop through the hook ends the search without a field.
+    answer = false;
+    TAImage again;
+    Render(again, truth);
+    s = SearchFrom(truth, 1.0, 0);
+    s.ShowProgress = true;
+    EXPECT_FALSE(FindStarField(again, nullptr, s, score));
+    EXPECT_EQ(score, 0.0f);
+    EXPECT_FALSE(again.HasWcs);
+}
+
+TEST_F(StarFieldSearch, AWholeCircleRowNextToThePoleEnds)
+{
+    TFrameTruth truth;
+    truth.RA = 30.0;
+    truth.Dec = 89.98;
+    // One trial steps 716 degrees of RA here: the trials never meet on the
+    // far side.
+    truth.FieldX = 0.5;
+    TAImage image;
+    Render(image, truth);
+    GlobalOptions.PlateSolve.CPUCores = 1;
+    std::atomic<int32_t> trials{0};
+    SetImageProgressHook([&trials](int32_t, int32_t, int32_t, int32_t subCount) {
+        trials += subCount == 1;
+        return true;
+    });
+    TStarFieldSettings s = SearchFrom(truth, 0.0, 0);
+    s.RA = 150.0f;
+    s.SizeRA = 360.0f;
+    s.SizeDec = 0.0f;
+    s.ShowProgress = true;
+    auto search = std::async(std::launch::async, [&] {
+        float score = 0.0f;
+        return FindStarField(image, nullptr, s, score);
+    });
+    if (search.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        // A search that never ends would hold the test program forever.
+        std::fprintf(stderr, "The search of a row next to the pole did not end\n");
+        std::_Exit(1);
+    }
+    EXPECT_TRUE(search.get()) << GlobalOptions.Debug.LastStarsPlateSolve;
+    EXPECT_LT(WorstPixelError(image, truth), 1.0);
+    EXPECT_EQ(trials.load(), 3);
+}
+
+TEST_F(StarFieldSearch, AWorkersExceptionArrivesOnceAllHaveEnded)
+{
+    TFrameTruth truth;
+    truth.RA = kNorthRA;
+    truth.Dec = kNorthDec;
+    TAImage image;
+    Render(image, truth);
+    TStarFieldSettings s = SearchFrom(truth, 1.0, 0);
+    s.SizeErrorRel = 0.0005f;
+    float score = 0.0f;
+    for (const int32_t mode : {0, 2}) {
+        s.FlippedMode = mode;
+        try {
+            FindStarField(image, nullptr, s, score);
+            ADD_FAILURE() << "no exception";
+        } catch (const EOrvetica& e) {
+            EXPECT_STREQ(e.what(), "Find scale min");
+        }
+    }
+    s.SizeErrorRel = 1.5f;
+    try {
+        FindStarField(image, nullptr, s, score);
+        ADD_FAILURE() << "no exception";
+    } catch (const EOrvetica& e) {
+        EXPECT_STREQ(e.what(), "sizeErrorRel");
+    }
+    EXPECT_FALSE(image.HasWcs);
+}
+
+TEST_F(StarFieldSearch, AMissingStarFileFindsNothing)
+{
+    TTempFolder empty;
+    ResetSharedPlateSolveFile(empty.Path());
+    TFrameTruth truth;
+    truth.RA = kNorthRA;
+    truth.Dec = kNorthDec;
+    TAImage image;
+    Render(image, truth);
+    float score = 1.0f;
+    EXPECT_FALSE(FindStarField(image, nullptr, SearchFrom(truth, 0.5, 0), score));
+    EXPECT_EQ(score, 0.0f);
+    EXPECT_TRUE(SharedPlateSolveFile().Unavailable);
+}
+
+// A Stars window that notes how many found stars its document had at most.
+class TCountingStarsWindow : public test::TFakeStars
+{
+public:
+    using TFakeStars::TFakeStars;
+    void SetDocument(TAstroDocument* document, bool force) override
+    {
+        TFakeStars::SetDocument(document, force);
+        if (document != nullptr) MostStars = std::max(MostStars, document->Stars.Count());
+    }
+    int32_t MostStars = 0;
+};
+
+TEST_F(StarFieldSearch, DocumentsAndImagesSolveWithTheOptions)
+{
+    TFrameTruth truth;
+    truth.RA = kEquatorRA - 1.1;
+    truth.Dec = kEquatorDec + 1.3;
+    truth.FieldX = 0.5;
+    truth.Rotation = 120.0;
+    auto image = std::make_unique<TAImage>();
+    Render(*image, truth);
+    auto document = TAstroDocument::CreateFromImage(std::move(image));
+    ASSERT_TRUE(document);
+    document->SetAstrometryAllowed(false);
+    TCountingStarsWindow window("Stars", document.get());
+    GlobalOptions.PlateSolve.FieldX = 99.0;
+    EXPECT_TRUE(document->PlateSolve(truth.RA + 0.5, truth.Dec - 0.5, 2.0, 2.0, 6.0, truth.FieldX * 60.0));
+    EXPECT_TRUE(document->HasAstrometry());
+    EXPECT_TRUE(document->AstrometryAllowed);
+    EXPECT_LT(WorstPixelError(*document->Image, truth), 1.0);
+    // The catalogue stars of the best field were shown while the search
+    // ran; the found stars are cleared at the end.
+    EXPECT_GT(window.MostStars, 5);
+    EXPECT_LE(window.MostStars, 15);
+    EXPECT_EQ(document->Stars.Count(), 0);
+
+    // The image alone with the options' field; the wrong field finds nothing.
+    TAImage alone;
+    Render(alone, truth);
+    EXPECT_FALSE(alone.PlateSolve(truth.RA, truth.Dec, 1.0, 1.0, 6.0));
+    GlobalOptions.PlateSolve.FieldX = truth.FieldX * 60.0;
+    EXPECT_TRUE(alone.PlateSolve(truth.RA, truth.Dec, 1.0, 1.0, 6.0));
+    EXPECT_LT(WorstPixelError(alone, truth), 1.0);
+}
+
+TEST_F(StarFieldSearch, TheDocumentsFoundStarsCanServe)
+{
+    TFrameTruth truth;
+    truth.RA = kNorthRA - 2.0;
+    truth.Dec = kNorthDec + 1.0;
+    truth.FieldX = 1.0;
+    auto image = std::make_unique<TAImage>();
+    Render(*image, truth);
+    auto document = TAstroDocument::CreateFromImage(std::move(image));
+    ASSERT_TRUE(document);
+    document->Image->FindMeasuredStars(60, false)->CopyTo(document->Stars);
+    TStarFieldSettings s = SearchFrom(truth, 1.0, 0);
+    s.UseDocumentStars = true;
+    float score = 0.0f;
+    EXPECT_TRUE(FindStarField(*document->Image, document.get(), s, score));
+    EXPECT_EQ(GlobalOptions.Debug.LastStarsPlateSolve, 50);
+    EXPECT_LT(WorstPixelError(*document->Image, truth), 1.0);
+}
 
 } // namespace
 } // namespace ov
