@@ -110,6 +110,36 @@ struct TWorkerState
     TStarList Matched;
 };
 
+// What a finder is prepared and searched with for one trial field.
+struct TFinderLimits
+{
+    float ScaleMin;
+    float ScaleMax;
+    // Segments and triangle sides from 0.4 of the image's shorter side ...
+    float MinLength;
+    // ... up to the extent of the image stars at the largest scale.
+    float MaxLengthB;
+    float Tolerance;
+};
+
+// Loads the image stars about the image centre as set A and the field's
+// catalogue stars as set B.
+TFinderLimits LoadFinder(TPatternFinder& finder, const TStarList& imageStars, const TStarList& field,
+                         int32_t w, int32_t h, int32_t n, double sizeErrorRel)
+{
+    for (int32_t i = 0; i < imageStars.Count(); ++i) {
+        const TStarItem& s = *imageStars.GetItem(i);
+        finder.AddStarA(static_cast<float>(s.Xc - w / 2.0), static_cast<float>(s.Yc - h / 2.0), i);
+    }
+    for (int32_t i = 0; i < field.Count(); ++i)
+        finder.AddStarB(field.GetItem(i)->Xc, field.GetItem(i)->Yc, i);
+    const double scaleMax = std::min(sizeErrorRel + 1.0, 5.0);
+    return {static_cast<float>(std::max(1.0 - sizeErrorRel, 0.2)), static_cast<float>(scaleMax),
+            static_cast<float>(0.4 * std::min(w, h)),
+            static_cast<float>(imageStars.Extent(n) * scaleMax + 9.9),
+            static_cast<float>((w + h) / 1200.0 + 1.0)};
+}
+
 // The image stars of the finder's pairs with the RA and Dec of their
 // catalogue stars; pairs of the stars a finder adds to small sets are left out.
 void MatchedPairs(const TPatternFinder& finder, const TStarList& imageStars, const TStarList& field,
@@ -303,17 +333,11 @@ void PlateSolveMatchField(int32_t maxStars, double ra, double dr, double fx, dou
         if (std::fabs(xi) > fx / 2.0 || std::fabs(eta) > fy / 2.0) continue;
         const double x = xi * sx;
         const double y = flipped ? -eta * sy : eta * sy;
-        TStarItem star;
-        star.Init(RoundClamped(x), RoundClamped(y), 0, 0, 0, 0.0);
-        star.Xc = static_cast<float>(x);
-        star.Yc = static_cast<float>(y);
-        star.RA = a;
-        star.Dec = d;
+        TStarItem& star = *list.GetItem(list.AddStarRaDec(x, y, a, d));
         star.HasRADec = true;
         star.Mag = m;
         star.HasMag = true;
         star.Flux = 1000.0 - m;
-        list.Add(star);
     }
 }
 
@@ -321,18 +345,10 @@ double TStarList::SegmentScore(TSegmentFinder& finder, const TStarList& field, i
                                int32_t n, double maxRotation, double sizeErrorRel, bool allowFlip) const
 {
     finder.Clear();
-    for (int32_t i = 0; i < Count(); ++i)
-        finder.AddStarA(static_cast<float>(items_[i].Xc - w / 2.0),
-                        static_cast<float>(items_[i].Yc - h / 2.0), i);
-    for (int32_t i = 0; i < field.Count(); ++i)
-        finder.AddStarB(field.items_[i].Xc, field.items_[i].Yc, i);
-    const double scaleMax = std::min(sizeErrorRel + 1.0, 5.0);
-    const double scaleMin = std::max(1.0 - sizeErrorRel, 0.2);
-    const float minLength = static_cast<float>(0.4 * std::min(w, h));
-    finder.Prepare(n, minLength, std::max(3 * n, 25), minLength,
-                   static_cast<float>(Extent(n) * scaleMax + 9.9), static_cast<float>(maxRotation),
-                   static_cast<float>((w + h) / 1200.0 + 1.0));
-    finder.Find(static_cast<float>(scaleMin), static_cast<float>(scaleMax), allowFlip);
+    const TFinderLimits l = LoadFinder(finder, *this, field, w, h, n, sizeErrorRel);
+    finder.Prepare(n, l.MinLength, std::max(3 * n, 25), l.MinLength, l.MaxLengthB,
+                   static_cast<float>(maxRotation), l.Tolerance);
+    finder.Find(l.ScaleMin, l.ScaleMax, allowFlip);
     return finder.Score;
 }
 
@@ -342,20 +358,10 @@ double TStarList::TriangleScore(TTriangleFinder& finder, TStarList& field, int32
     field.SortByFlux();
     finder.Clear();
     finder.Mirror = mirror;
-    for (int32_t i = 0; i < Count(); ++i)
-        finder.AddStarA(static_cast<float>(items_[i].Xc - w / 2.0),
-                        static_cast<float>(items_[i].Yc - h / 2.0), i);
-    for (int32_t i = 0; i < field.Count(); ++i)
-        finder.AddStarB(field.items_[i].Xc, field.items_[i].Yc, i);
-    const double scaleMax = std::min(sizeErrorRel + 1.0, 5.0);
-    const double scaleMin = std::max(1.0 - sizeErrorRel, 0.2);
-    const float minLength = static_cast<float>(0.4 * std::min(w, h));
-    const float tolerance = static_cast<float>((w + h) / 1200.0 + 1.0);
-    finder.Prepare(n, minLength, std::max(3 * n, 25), minLength,
-                   static_cast<float>(Extent(n) * scaleMax + 9.9), static_cast<float>(maxRotation),
-                   tolerance);
-    finder.Find(static_cast<float>(scaleMin), static_cast<float>(scaleMax), static_cast<float>(maxRotation),
-                tolerance, allowFlip, false, true);
+    const TFinderLimits l = LoadFinder(finder, *this, field, w, h, n, sizeErrorRel);
+    finder.Prepare(n, l.MinLength, std::max(3 * n, 25), l.MinLength, l.MaxLengthB,
+                   static_cast<float>(maxRotation), l.Tolerance);
+    finder.Find(l.ScaleMin, l.ScaleMax, static_cast<float>(maxRotation), l.Tolerance, allowFlip, false, true);
     return finder.Score;
 }
 

@@ -156,9 +156,14 @@ std::string TakeDatabaseName(std::string& line)
 
 } // namespace
 
+int32_t StarLineAdu(const TStarItem& star)
+{
+    return TruncSafe(ClampReal(star.Flux, 0.0, kMaxFileAdu));
+}
+
 std::string StarFileLine(const TStarItem& star)
 {
-    const int32_t adu = TruncSafe(ClampReal(star.Flux, 0.0, kMaxFileAdu));
+    const int32_t adu = StarLineAdu(star);
     std::string line = vcl::Format("%-7.2f %-7.2f %.8d %-10.6f %-10.6f %-6.3f ",
                                    {double{star.Xc}, double{star.Yc}, adu, star.HasRADec ? star.RA : kNoRA,
                                     star.HasRADec ? star.Dec : kNoDec, star.HasMag ? star.Mag : kNoMag});

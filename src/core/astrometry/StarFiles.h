@@ -32,6 +32,8 @@ inline constexpr const char* kOldStarFileHeader = "Xc      Yc      ADU      Ra \
                                                   "Mag    E_pos   E_mag FwhmX FwhmY S/N     A P   X     "
                                                   "Y     R1 R2 R3   Ra            Dec";
 
+// The flux as star lines write it: clamped to 0..99,999,999 and truncated.
+int32_t StarLineAdu(const TStarItem& star);
 // The line of Star in the current layout: the measurements, the rounded
 // centroid and apertures, PSNR and B-V, then with coordinates their texts
 // (26 characters), then with a name three blanks and the name in double

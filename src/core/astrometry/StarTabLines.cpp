@@ -1,6 +1,6 @@
 #include "astrometry/StarTabLines.h"
 
-#include "base/NumericHelpers.h"
+#include "astrometry/StarFiles.h"
 #include "documents/uAstroDoc.h"
 #include "platform/UserLocale.h"
 #include "vcl/Format.h"
@@ -12,7 +12,6 @@ namespace ov {
 
 namespace {
 
-constexpr double kMaxAdu = 99999999.0;
 constexpr double kNoCoordinate = 999.0;
 constexpr double kNoValue = 99.0;
 
@@ -20,7 +19,7 @@ constexpr double kNoValue = 99.0;
 
 std::string StarTabLine(const TStarItem& star, char decimalSeparator)
 {
-    const int32_t adu = TruncSafe(ClampReal(star.Flux, 0.0, kMaxAdu));
+    const int32_t adu = StarLineAdu(star);
     std::string line =
         vcl::Format("%-7.2f\t%-7.2f\t%9d\t%-10.6f\t%-10.6f\t%-6.3f\t",
                     {double{star.Xc}, double{star.Yc}, adu, star.HasRADec ? star.RA : kNoCoordinate,

@@ -30,6 +30,7 @@ namespace {
 
 using platform::testing::TTempFolder;
 using test::TFrameTruth;
+using test::WorstPixelError;
 
 // The centres of the catalogue's caps: on the celestial equator's side of
 // Orion, at 45 degrees north, and at the north pole.
@@ -76,22 +77,6 @@ protected:
         test::RenderFrame(image, truth, *catalogue_, kCatalogMaxMag, seed);
     }
 
-    // The largest distance, in pixels, between where the solution and the
-    // truth put the sky at a 5 x 5 grid over the frame.
-    static double WorstPixelError(const TAImage& image, const TFrameTruth& truth)
-    {
-        double worst = 0.0;
-        for (int32_t i = 0; i <= 4; ++i)
-            for (int32_t j = 0; j <= 4; ++j) {
-                const double x = (truth.Width - 1) * i / 4.0, y = (truth.Height - 1) * j / 4.0;
-                double ra, dec, tx, ty;
-                image.PixelToSkyDeg(x, y, ra, dec);
-                if (!truth.SkyToPixel(ra, dec, tx, ty)) return 1e9;
-                worst = std::max(worst, std::hypot(tx - x, ty - y));
-            }
-        return worst;
-    }
-
     // Settings for a search of the frame from a hint Error degrees off
     // (0.6 of it in RA, 0.8 in Dec), with a region that holds the truth.
     static TStarFieldSettings SearchFrom(const TFrameTruth& truth, double error, int32_t flippedMode)
@@ -110,6 +95,30 @@ protected:
         return s;
     }
 
+    // A frame of a degree at the northern cap's centre.
+    static TFrameTruth NorthFrame()
+    {
+        TFrameTruth truth;
+        truth.RA = kNorthRA;
+        truth.Dec = kNorthDec;
+        return truth;
+    }
+
+    // Installs a progress hook that counts the trials the calling thread
+    // reports (sub count 1) and the end of the search (sub count 0), and
+    // answers Answer.
+    void CountProgress()
+    {
+        SetImageProgressHook([this](int32_t, int32_t, int32_t, int32_t subCount) {
+            trials_ += subCount == 1;
+            ends_ += subCount == 0;
+            return answer_.load();
+        });
+    }
+
+    std::atomic<int32_t> trials_{0};
+    std::atomic<int32_t> ends_{0};
+    std::atomic<bool> answer_{true};
     static TTempFolder* folder_;
     static std::vector<TCatalogStar>* catalogue_;
 };
@@ -199,11 +208,7 @@ TEST_F(StarFieldSearch, TooFewStarsAreRefusedBeforeAnyField)
         image, 400, 300,
         {{50, 50, 50000, 1.4}, {300, 80, 40000, 1.4}, {120, 220, 30000, 1.4}, {330, 250, 20000, 1.4}},
         test::NoisySky(1000.0, 5.0, 3));
-    int32_t trials = 0;
-    SetImageProgressHook([&trials](int32_t, int32_t, int32_t, int32_t subCount) {
-        trials += subCount == 1;
-        return true;
-    });
+    CountProgress();
     TStarFieldSettings s;
     s.FieldX = 1.0f;
     s.RA = static_cast<float>(kEquatorRA);
@@ -214,35 +219,27 @@ TEST_F(StarFieldSearch, TooFewStarsAreRefusedBeforeAnyField)
     EXPECT_FALSE(FindStarField(image, nullptr, s, score));
     EXPECT_EQ(score, 4.5f);
     EXPECT_EQ(GlobalOptions.Debug.LastStarsPlateSolve, 4);
-    EXPECT_EQ(trials, 0);
+    EXPECT_EQ(trials_, 0);
 }
 
 TEST_F(StarFieldSearch, AZeroRegionTriesOneFieldAndTheHookCanStop)
 {
-    TFrameTruth truth;
-    truth.RA = kNorthRA;
-    truth.Dec = kNorthDec;
+    const TFrameTruth truth = NorthFrame();
     TAImage image;
     Render(image, truth);
     GlobalOptions.PlateSolve.CPUCores = 1;
-    int32_t trials = 0, ends = 0;
-    bool answer = true;
-    SetImageProgressHook([&](int32_t, int32_t, int32_t, int32_t subCount) {
-        trials += subCount == 1;
-        ends += subCount == 0;
-        return answer;
-    });
+    CountProgress();
     TStarFieldSettings s = SearchFrom(truth, 0.0, 0);
     s.SizeRA = s.SizeDec = 0.0f;
     s.ShowProgress = true;
     float score = 0.0f;
     EXPECT_TRUE(FindStarField(image, nullptr, s, score));
-    EXPECT_EQ(trials, 1);
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(trials_, 1);
+    EXPECT_EQ(ends_, 1);
     EXPECT_EQ(GlobalOptions.Debug.LastStarsPlateSolve, 11);
 
     // A stop through the hook ends the search without a field.
-    answer = false;
+    answer_ = false;
     TAImage again;
     Render(again, truth);
     s = SearchFrom(truth, 1.0, 0);
@@ -263,11 +260,7 @@ TEST_F(StarFieldSearch, AWholeCircleRowNextToThePoleEnds)
     TAImage image;
     Render(image, truth);
     GlobalOptions.PlateSolve.CPUCores = 1;
-    std::atomic<int32_t> trials{0};
-    SetImageProgressHook([&trials](int32_t, int32_t, int32_t, int32_t subCount) {
-        trials += subCount == 1;
-        return true;
-    });
+    CountProgress();
     TStarFieldSettings s = SearchFrom(truth, 0.0, 0);
     s.RA = 150.0f;
     s.SizeRA = 360.0f;
@@ -284,14 +277,12 @@ TEST_F(StarFieldSearch, AWholeCircleRowNextToThePoleEnds)
     }
     EXPECT_TRUE(search.get()) << GlobalOptions.Debug.LastStarsPlateSolve;
     EXPECT_LT(WorstPixelError(image, truth), 1.0);
-    EXPECT_EQ(trials.load(), 3);
+    EXPECT_EQ(trials_, 3);
 }
 
 TEST_F(StarFieldSearch, AWorkersExceptionArrivesOnceAllHaveEnded)
 {
-    TFrameTruth truth;
-    truth.RA = kNorthRA;
-    truth.Dec = kNorthDec;
+    const TFrameTruth truth = NorthFrame();
     TAImage image;
     Render(image, truth);
     TStarFieldSettings s = SearchFrom(truth, 1.0, 0);
@@ -320,9 +311,7 @@ TEST_F(StarFieldSearch, AMissingStarFileFindsNothing)
 {
     TTempFolder empty;
     ResetSharedPlateSolveFile(empty.Path());
-    TFrameTruth truth;
-    truth.RA = kNorthRA;
-    truth.Dec = kNorthDec;
+    const TFrameTruth truth = NorthFrame();
     TAImage image;
     Render(image, truth);
     float score = 1.0f;

@@ -90,16 +90,7 @@ TEST_P(StarFieldTycho, FramesSolveWithinOnePixel)
     s.MinStars = 6.0f;
     float score = 0.0f;
     ASSERT_TRUE(FindStarField(image, nullptr, s, score));
-    double worst = 0.0;
-    for (int32_t i = 0; i <= 4; ++i)
-        for (int32_t j = 0; j <= 4; ++j) {
-            const double x = (truth.Width - 1) * i / 4.0, y = (truth.Height - 1) * j / 4.0;
-            double ra, dec, tx, ty;
-            image.PixelToSkyDeg(x, y, ra, dec);
-            ASSERT_TRUE(truth.SkyToPixel(ra, dec, tx, ty));
-            worst = std::max(worst, std::hypot(tx - x, ty - y));
-        }
-    EXPECT_LT(worst, 1.0);
+    EXPECT_LT(test::WorstPixelError(image, truth), 1.0);
 }
 
 const TTychoCase kTychoCases[] = {

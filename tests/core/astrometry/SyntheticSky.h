@@ -108,4 +108,21 @@ inline void RenderFrame(TAImage& image, const TFrameTruth& truth, const std::vec
     MakeField(image, truth.Width, truth.Height, stars, NoisySky(1000.0, 5.0, seed));
 }
 
+// The largest distance, in pixels, between where Image's solution and the
+// truth put the sky at a 5 x 5 grid over the frame; 1e9 when a point falls
+// behind the truth's tangent plane.
+inline double WorstPixelError(const TAImage& image, const TFrameTruth& truth)
+{
+    double worst = 0.0;
+    for (int32_t i = 0; i <= 4; ++i)
+        for (int32_t j = 0; j <= 4; ++j) {
+            const double x = (truth.Width - 1) * i / 4.0, y = (truth.Height - 1) * j / 4.0;
+            double ra, dec, tx, ty;
+            image.PixelToSkyDeg(x, y, ra, dec);
+            if (!truth.SkyToPixel(ra, dec, tx, ty)) return 1e9;
+            worst = std::max(worst, std::hypot(tx - x, ty - y));
+        }
+    return worst;
+}
+
 } // namespace ov::test
