@@ -1,8 +1,8 @@
 #include "imagefiles/FitsPlaneReader.h"
 
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "base/image/TBWImage.h"
+#include "imagefiles/BinaryReads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,11 +19,6 @@ namespace {
 // the read and the conversion.
 constexpr int64_t kRunSamples = 65536;
 
-[[noreturn]] void ThrowReadError()
-{
-    throw EOrvetica("File read error");
-}
-
 // Exactly Bytes from Offset; false when the file ends first or fails.
 bool ReadFully(int fd, uint8_t* buffer, int64_t bytes, int64_t offset)
 {
@@ -38,28 +33,55 @@ bool ReadFully(int fd, uint8_t* buffer, int64_t bytes, int64_t offset)
     return true;
 }
 
-} // namespace
-
-void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
-                     const TSampleScale& scale)
+// Where the samples of a run go: the plane's storage in order, or, for a
+// picture stored top row first, each file row into the plane's row from the
+// top (runs are then whole rows).
+struct TRunTarget
 {
+    TBWImage& Plane;
+    bool TopRowFirst;
+
+    int64_t RunSamples() const
+    {
+        return TopRowFirst ? std::max<int64_t>(1, kRunSamples / Plane.Width) * Plane.Width : kRunSamples;
+    }
+    void Decode(const uint8_t* samples, int64_t first, int64_t n, int32_t sampleType, bool bigEndian,
+                const TSampleScale& scale, int32_t sampleBytes) const
+    {
+        if (!TopRowFirst) {
+            DecodeSamples(samples, Plane.Data + first, n, sampleType, bigEndian, scale);
+            return;
+        }
+        const int64_t w = Plane.Width;
+        for (int64_t i = 0; i < n; i += w) {
+            const auto fileRow = static_cast<int32_t>((first + i) / w);
+            DecodeSamples(samples + i * sampleBytes, Plane.PixelPtr(0, Plane.Height - 1 - fileRow), w,
+                          sampleType, bigEndian, scale);
+        }
+    }
+};
+
+void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampleType, bool bigEndian,
+                 const TSampleScale& scale)
+{
+    TBWImage& plane = target.Plane;
     const int32_t sampleBytes = SampleTypeBytes(sampleType);
     if (sampleBytes == 0 || plane.Data == nullptr || plane.Count <= 0) return;
     const int64_t count = plane.Count;
-    const int64_t items = (count + kRunSamples - 1) / kRunSamples;
-    float* const pixels = plane.Data;
+    const int64_t runSamples = target.RunSamples();
+    const int64_t items = (count + runSamples - 1) / runSamples;
     std::atomic<bool> failed{false};
     auto readRuns = [&](auto nextItem) {
-        const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(kRunSamples * sampleBytes));
+        const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(runSamples * sampleBytes));
         for (int64_t item = nextItem(); item < items && !failed.load(std::memory_order_relaxed);
              item = nextItem()) {
-            const int64_t first = item * kRunSamples;
-            const int64_t n = std::min(kRunSamples, count - first);
+            const int64_t first = item * runSamples;
+            const int64_t n = std::min(runSamples, count - first);
             if (!ReadFully(fd, buffer.get(), n * sampleBytes, offset + first * sampleBytes)) {
                 failed.store(true, std::memory_order_relaxed);
                 return;
             }
-            DecodeSamples(buffer.get(), pixels + first, n, sampleType, bigEndian, scale);
+            target.Decode(buffer.get(), first, n, sampleType, bigEndian, scale, sampleBytes);
         }
     };
 
@@ -74,11 +96,12 @@ void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType
         TSyncCounter::ParCall(counter,
                               [&] { readRuns([&counter] { return int64_t{counter.NextIndex()}; }); });
     }
-    if (failed) ThrowReadError();
+    if (failed) ThrowFileReadError();
 }
 
-void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian)
+void ReadPlaneFile(std::FILE* file, const TRunTarget& target, int32_t sampleType, bool bigEndian)
 {
+    TBWImage& plane = target.Plane;
     const int32_t sampleBytes = SampleTypeBytes(sampleType);
     if (sampleBytes == 0 || plane.Data == nullptr || plane.Count <= 0) return;
     const int64_t bytes = static_cast<int64_t>(plane.Count) * sampleBytes;
@@ -89,21 +112,40 @@ void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, boo
         // The stream's position counts what it has buffered; the plane is
         // read past the buffer, which the final seek then drops.
         const off_t start = ftello(file);
-        if (start < 0) ThrowReadError();
-        FitsReadPlaneAt(fd, start, plane, sampleType, bigEndian, TSampleScale{});
-        if (fseeko(file, start + bytes, SEEK_SET) != 0) ThrowReadError();
+        if (start < 0) ThrowFileReadError();
+        ReadPlaneAt(fd, start, target, sampleType, bigEndian, TSampleScale{});
+        if (fseeko(file, start + bytes, SEEK_SET) != 0) ThrowFileReadError();
         return;
     }
 
     // A stream without a file of its own is read in order.
-    const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(kRunSamples * sampleBytes));
-    for (int64_t first = 0; first < plane.Count; first += kRunSamples) {
-        const int64_t n = std::min<int64_t>(kRunSamples, plane.Count - first);
+    const int64_t runSamples = target.RunSamples();
+    const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(runSamples * sampleBytes));
+    for (int64_t first = 0; first < plane.Count; first += runSamples) {
+        const int64_t n = std::min<int64_t>(runSamples, plane.Count - first);
         if (std::fread(buffer.get(), static_cast<size_t>(sampleBytes), static_cast<size_t>(n), file) !=
             static_cast<size_t>(n))
-            ThrowReadError();
-        DecodeSamples(buffer.get(), plane.Data + first, n, sampleType, bigEndian, TSampleScale{});
+            ThrowFileReadError();
+        target.Decode(buffer.get(), first, n, sampleType, bigEndian, TSampleScale{}, sampleBytes);
     }
+}
+
+} // namespace
+
+void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
+                     const TSampleScale& scale)
+{
+    ReadPlaneAt(fd, offset, TRunTarget{plane, false}, sampleType, bigEndian, scale);
+}
+
+void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian)
+{
+    ReadPlaneFile(file, TRunTarget{plane, false}, sampleType, bigEndian);
+}
+
+void FitsReadPlaneTopDown(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian)
+{
+    ReadPlaneFile(file, TRunTarget{plane, true}, sampleType, bigEndian);
 }
 
 } // namespace ov

@@ -24,8 +24,14 @@ class TBWImage;
 // filled.
 void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian);
 
-// The same from byte Offset of the open file descriptor Fd (its position is
-// not used or changed), with Scale applied to every sample.
+// The same for a picture stored top row first: the file's first row becomes
+// the plane's last (row 0 is the bottom row), so the picture needs no turning
+// afterwards.
+void FitsReadPlaneTopDown(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian);
+
+// The same as FitsReadPlaneFile from byte Offset of the open file
+// descriptor Fd (its position is not used or changed), with Scale applied to
+// every sample.
 void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
                      const TSampleScale& scale);
 

@@ -37,16 +37,6 @@ bool HasFitsExtension(const std::string& fileName)
     return ext == ".fits" || ext == ".fit" || ext == ".fts" || ext == ".fz";
 }
 
-// A regular file open for reading; null for anything else.
-TFilePtr OpenRegularFile(const std::string& name)
-{
-    const int fd = platform::OpenRegularFileForReading(name);
-    if (fd < 0) return nullptr;
-    std::FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) close(fd);
-    return TFilePtr(file);
-}
-
 // The header of the file's image; false, silently, when there is none.
 bool ReadHeader(std::FILE* file, TFitsStrings& header, int32_t imageIndex, int64_t& blocks, bool& compressed)
 {
@@ -119,7 +109,7 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     int32_t cubeIndex = PendingFitsImageIndex.exchange(0);
     if (cubeIndex < 0 || cubeIndex > kMaxCubeIndex) cubeIndex = 0;
     if (!HasFitsExtension(fileName)) return;
-    const TFilePtr file = OpenRegularFile(fileName);
+    const TFilePtr file = platform::OpenRegularFileStream(fileName);
     if (!file) return;
     int64_t blocks = 0;
     bool compressed = false;
@@ -178,7 +168,7 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
 bool FitsReadHeaderFile(TFitsStrings& header, const std::string& fileName, int32_t imageIndex)
 {
     if (!HasFitsExtension(fileName)) return false;
-    const TFilePtr file = OpenRegularFile(fileName);
+    const TFilePtr file = platform::OpenRegularFileStream(fileName);
     int64_t blocks = 0;
     bool compressed = false;
     return file && ReadHeader(file.get(), header, imageIndex, blocks, compressed);

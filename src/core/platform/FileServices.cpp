@@ -34,4 +34,13 @@ int OpenRegularFileForReading(const std::string& name)
     return fd;
 }
 
+TFilePtr OpenRegularFileStream(const std::string& name)
+{
+    const int fd = OpenRegularFileForReading(name);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return TFilePtr(file);
+}
+
 } // namespace ov::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FilePtr.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,5 +19,9 @@ int64_t FileSizeByName(const std::string& name);
 // anything else: a folder or a pipe named like a data file neither fails oddly
 // nor blocks the reader. The caller closes it.
 int OpenRegularFileForReading(const std::string& name);
+
+// The same as a C stream for binary reading; null for anything but a
+// regular file that can be read.
+TFilePtr OpenRegularFileStream(const std::string& name);
 
 } // namespace ov::platform

@@ -78,6 +78,12 @@ bool TRecordingUiServices::ColorDialog(TColor& color)
     });
 }
 
+std::unique_ptr<TBitmap> TRecordingUiServices::ClipboardPicture()
+{
+    if (ClipboardBitmap == nullptr) return nullptr;
+    return std::make_unique<TBitmap>(*ClipboardBitmap);
+}
+
 bool TRecordingUiServices::OpenUrl(const std::string& url)
 {
     OpenedUrls.push_back(url);

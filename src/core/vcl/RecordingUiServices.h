@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/TBitmap.h"
 #include "vcl/UiServices.h"
 
 #include <deque>
@@ -72,6 +73,8 @@ public:
     bool ColorDialog(TColor& color) override;
     std::string ClipboardText() override { return Clipboard; }
     void SetClipboardText(const std::string& text) override { Clipboard = text; }
+    // A copy of ClipboardBitmap, as often as asked.
+    std::unique_ptr<TBitmap> ClipboardPicture() override;
     bool OpenUrl(const std::string& url) override;
     int32_t PixelsPerInch() override { return ScreenPpi; }
     std::vector<std::string> FontFamilies() override { return Fonts; }
@@ -107,6 +110,8 @@ public:
     std::deque<std::optional<TColor>> ColorAnswers;
 
     std::string Clipboard;
+    // The clipboard's picture; none when null.
+    std::unique_ptr<TBitmap> ClipboardBitmap;
     // Every address asked to open; OpenUrl answers UrlsOpen.
     std::vector<std::string> OpenedUrls;
     bool UrlsOpen = true;

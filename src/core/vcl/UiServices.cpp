@@ -1,5 +1,7 @@
 #include "vcl/UiServices.h"
 
+#include "vcl/TBitmap.h"
+
 #include <atomic>
 #include <iostream>
 
@@ -32,6 +34,11 @@ int32_t THeadlessUiServices::MessageBox(const std::string& caption, const std::s
     out_ << caption << ": " << text << '\n';
     out_.flush();
     return MessageBoxButtonIds(flags).front();
+}
+
+std::unique_ptr<TBitmap> THeadlessUiServices::ClipboardPicture()
+{
+    return nullptr;
 }
 
 namespace {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ov::vcl {
+
+class TBitmap;
 
 // Message-box flags and results, with the values of the Windows API.
 // Buttons (bits 0-3):
@@ -99,6 +102,9 @@ public:
     // The clipboard's text, empty when it holds none.
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
+    // A copy of the clipboard's picture as a 32-bit bitmap (opaque pixels:
+    // fourth byte 0); null when the clipboard holds none.
+    virtual std::unique_ptr<TBitmap> ClipboardPicture() = 0;
 
     // Opens a web address or a local page (the help) with the desktop's
     // program for it; false when nothing could open it.
@@ -115,7 +121,7 @@ public:
 // stream (standard error unless told otherwise) and answered with their
 // first button, input boxes are cancelled, keys are up, the cursor is only
 // remembered, the bell and the sounds are silent, every dialog is cancelled,
-// the clipboard lives in the process, nothing opens a web address, the screen
+// the clipboard lives in the process and never holds a picture, nothing opens a web address, the screen
 // has 96 pixels per inch and no font is known.
 class THeadlessUiServices : public IUiServices
 {
@@ -138,6 +144,7 @@ public:
     bool ColorDialog(TColor&) override { return false; }
     std::string ClipboardText() override { return clipboard_; }
     void SetClipboardText(const std::string& text) override { clipboard_ = text; }
+    std::unique_ptr<TBitmap> ClipboardPicture() override;
     bool OpenUrl(const std::string&) override { return false; }
     int32_t PixelsPerInch() override { return 96; }
     std::vector<std::string> FontFamilies() override { return {}; }

@@ -4,6 +4,7 @@
 #include "platform/SoundPlayer.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
+#include "vcl/TBitmap.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -115,6 +116,23 @@ bool ModifiersHoldKey(Qt::KeyboardModifiers modifiers, int32_t virtualKey)
     default:
         return false;
     }
+}
+
+std::unique_ptr<TBitmap> BitmapOfImage(const QImage& image)
+{
+    if (image.isNull()) return nullptr;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    auto bitmap = std::make_unique<TBitmap>(rgb.width(), rgb.height(), TPixelFormat::pf32bit);
+    for (int32_t row = 0; row < rgb.height(); ++row) {
+        const auto* source = reinterpret_cast<const QRgb*>(rgb.constScanLine(row));
+        uint8_t* target = bitmap->ScanLine(row);
+        for (int32_t x = 0; x < rgb.width(); ++x) {
+            target[4 * x] = static_cast<uint8_t>(qBlue(source[x]));
+            target[4 * x + 1] = static_cast<uint8_t>(qGreen(source[x]));
+            target[4 * x + 2] = static_cast<uint8_t>(qRed(source[x]));
+        }
+    }
+    return bitmap;
 }
 
 int ExecDialog(QDialog& dialog)
@@ -310,6 +328,11 @@ std::string TQtUiServices::ClipboardText()
 void TQtUiServices::SetClipboardText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::unique_ptr<TBitmap> TQtUiServices::ClipboardPicture()
+{
+    return BitmapOfImage(QGuiApplication::clipboard()->image());
 }
 
 bool TQtUiServices::OpenUrl(const std::string& url)

@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -66,6 +67,10 @@ std::unique_ptr<QColorDialog> CreateColorDialog(TColor color);
 // file address.
 QUrl UrlOf(const std::string& url);
 
+// The picture as a 32-bit bitmap with the same rows (opaque pixels, fourth
+// byte 0; transparency is dropped); null for a null picture.
+std::unique_ptr<TBitmap> BitmapOfImage(const QImage& image);
+
 // How TQtUiServices runs a box or dialog it has configured, returning the
 // dialog's result: ExecDialog, the real modal run, unless a test gives a
 // runner that answers the dialog (clicks a box's button, selects files and
@@ -98,6 +103,7 @@ public:
     bool ColorDialog(TColor& color) override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
+    std::unique_ptr<TBitmap> ClipboardPicture() override;
     bool OpenUrl(const std::string& url) override;
     // The primary screen's logical resolution, rounded; 96 without a screen.
     int32_t PixelsPerInch() override;

@@ -87,6 +87,31 @@ TEST(FitsPlaneReader, LargePlanesAreReadInParallelRunsAtAnOffset)
     close(fd);
 }
 
+TEST(FitsPlaneReader, PicturesStoredTopRowFirstAreTurned)
+{
+    // A small plane from a file and from a stream in memory, and a large one
+    // read in parallel runs of whole rows.
+    TTempFolder folder;
+    for (const auto& [width, height] : {std::pair{4, 3}, std::pair{1001, 700}}) {
+        const std::string bytes = "head" + Ramp16(width * height);
+        const std::string path = folder.Write("turned.raw", bytes);
+        TFilePtr file(std::fopen(path.c_str(), "rb"));
+        TMemoryFile memory(bytes);
+        const Floats ramp = RampValues(width * height);
+        Floats expected;
+        for (int row = height - 1; row >= 0; --row)
+            expected.insert(expected.end(), ramp.begin() + row * width, ramp.begin() + (row + 1) * width);
+        for (std::FILE* f : {file.get(), memory.get()}) {
+            ASSERT_EQ(std::fseek(f, 4, SEEK_SET), 0);
+            TBWImage plane;
+            plane.SetSize(width, height);
+            FitsReadPlaneTopDown(f, plane, kSampleInt16, true);
+            EXPECT_EQ(PlaneValues(plane), expected) << width;
+            EXPECT_EQ(std::ftell(f), static_cast<long>(bytes.size()));
+        }
+    }
+}
+
 TEST(FitsPlaneReader, AnUnknownTypeReadsNothing)
 {
     TMemoryFile memory(Ramp16(12));

@@ -2,6 +2,7 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/Screen.h"
+#include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,7 @@ TEST(HeadlessUiServices, DialogsAreCancelledAndTheClipboardStaysInTheProcess)
     EXPECT_EQ(ui.ClipboardText(), "");
     ui.SetClipboardText("#Files\n/data/a.fit");
     EXPECT_EQ(ui.ClipboardText(), "#Files\n/data/a.fit");
+    EXPECT_EQ(ui.ClipboardPicture(), nullptr);
     EXPECT_FALSE(ui.OpenUrl("https://example.org"));
     EXPECT_EQ(ui.PixelsPerInch(), 96);
     EXPECT_EQ(out.str(), "");
@@ -198,6 +200,17 @@ TEST(RecordingUiServices, FolderColourClipboardUrlAndScreen)
     ui.SetClipboardText("12.5");
     EXPECT_EQ(ui.Clipboard, "12.5");
     EXPECT_EQ(ui.ClipboardText(), "12.5");
+    EXPECT_EQ(ui.ClipboardPicture(), nullptr);
+    ui.ClipboardBitmap = std::make_unique<TBitmap>(3, 2, TPixelFormat::pf24bit);
+    ui.ClipboardBitmap->ScanLine(1)[2] = 200;
+    // Each read is a copy of its own; the clipboard keeps its picture.
+    for (int32_t i = 0; i < 2; ++i) {
+        const std::unique_ptr<TBitmap> picture = ui.ClipboardPicture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 3);
+        EXPECT_EQ(picture->ScanLine(1)[2], 200);
+        picture->ScanLine(1)[2] = 1;
+    }
 
     EXPECT_TRUE(ui.OpenUrl("help/index.html"));
     ui.UrlsOpen = false;

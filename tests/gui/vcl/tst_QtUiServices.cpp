@@ -5,9 +5,11 @@
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/TBitmap.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
@@ -419,6 +421,34 @@ private slots:
         services.SetClipboardText("Orvetica ä");
         QCOMPARE(services.ClipboardText(), std::string("Orvetica ä"));
         QCOMPARE(services.PixelsPerInch(), 96);
+    }
+
+    void clipboardPictureIsAnOpaqueBitmapWithTheSameRows()
+    {
+        QImage image(3, 2, QImage::Format_ARGB32);
+        image.fill(qRgba(10, 20, 30, 255));
+        image.setPixel(2, 0, qRgba(200, 100, 50, 255));
+        image.setPixel(0, 1, qRgba(0, 0, 0, 0));
+        const std::unique_ptr<TBitmap> bitmap = BitmapOfImage(image);
+        QVERIFY(bitmap != nullptr);
+        QCOMPARE(bitmap->Width(), 3);
+        QCOMPARE(bitmap->PixelFormat(), TPixelFormat::pf32bit);
+        const uint8_t* top = bitmap->ScanLine(0);
+        QCOMPARE(top[8], uint8_t(50));
+        QCOMPARE(top[9], uint8_t(100));
+        QCOMPARE(top[10], uint8_t(200));
+        QCOMPARE(top[11], uint8_t(0));
+        QCOMPARE(bitmap->ScanLine(1)[4], uint8_t(30));
+        QVERIFY(BitmapOfImage(QImage()) == nullptr);
+
+        TQtUiServices services;
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(services.ClipboardPicture() == nullptr);
+        QGuiApplication::clipboard()->setImage(image);
+        const std::unique_ptr<TBitmap> pasted = services.ClipboardPicture();
+        QVERIFY(pasted != nullptr);
+        QCOMPARE(pasted->Height(), 2);
+        QCOMPARE(pasted->ScanLine(0)[10], uint8_t(200));
     }
 
     void modifiersMapToVirtualKeys()

@@ -119,14 +119,33 @@ int32_t TAImage::LoadFromBitmap(vcl::TBitmap& bitmap, bool convert)
         if (!convert) return 0;
         bitmap.ConvertTo24Bit();
     }
+    // Row by row through plain pointers (a picture opened is large and this
+    // is all its pixels), large images over the parallel-for.
     const int32_t step = bitmap.BytesPerPixel();
-    for (int32_t y = 0; y < Height(); ++y) {
-        const uint8_t* row = bitmap.RowFromBottom(y);
-        for (int32_t x = 0; x < Width(); ++x) {
-            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * step;
-            SetPixelRGB(x, y, p[2], p[1], p[0]);
+    const bool color = IsColor();
+    auto takeRow = [&](int32_t y) {
+        const uint8_t* p = bitmap.RowFromBottom(y);
+        float* green = Main->PixelPtr(0, y);
+        float* red = color ? Red->PixelPtr(0, y) : nullptr;
+        float* blue = color ? Blue->PixelPtr(0, y) : nullptr;
+        for (int32_t x = 0; x < Width(); ++x, p += step) {
+            green[x] = p[1];
+            if (color) {
+                red[x] = p[2];
+                blue[x] = p[0];
+            }
         }
+    };
+    if (!IsLargeForThreads()) {
+        for (int32_t y = 0; y < Height(); ++y)
+            takeRow(y);
+        return Height();
     }
+    TSyncCounter counter(ThreadCount());
+    TSyncCounter::ParCall(counter, [&] {
+        for (int32_t y = counter.NextIndex(); y < Height(); y = counter.NextIndex())
+            takeRow(y);
+    });
     return Height();
 }
 

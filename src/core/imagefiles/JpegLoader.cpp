@@ -1,0 +1,303 @@
+// JPEG files through libjpeg-turbo: the frame size from the markers, the
+// EXIF lines from TiffReadExif, and the picture decoded into a 24-bit bitmap
+// for the bitmap hand-over when a thumbnail is asked (reduced and decoded
+// fast), else straight into the image's planes with the same result.
+
+#include "imagefiles/PictureLoaders.h"
+
+#include "base/FileNameHelpers.h"
+#include "base/ParallelFor.h"
+#include "base/image/TAImage.h"
+#include "imagefiles/BinaryReads.h"
+#include "imagefiles/ImaFiles.h"
+#include "imagefiles/TiffExif.h"
+#include "platform/FileServices.h"
+#include "vcl/TBitmap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <memory>
+#include <vector>
+
+namespace ov {
+
+namespace {
+
+constexpr uint16_t kStartOfImage = 0xFFD8;
+
+bool IsStartOfFrame(uint16_t marker)
+{
+    return marker == 0xFFC0 || marker == 0xFFC1 || marker == 0xFFC2 || marker == 0xFFC9 || marker == 0xFFCA;
+}
+
+bool ReadBigEndian16(std::FILE* file, uint16_t& value)
+{
+    uint8_t bytes[2];
+    if (!ReadExact(file, bytes, 2)) return false;
+    value = GetBigEndian16(bytes);
+    return true;
+}
+
+// libjpeg reports errors through a jump back into the decoding frame; no C++
+// object lives between that frame and the library.
+struct TJpegErrors
+{
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+[[noreturn]] void JumpOut(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<TJpegErrors*>(info->err)->Jump, 1);
+}
+
+// Warnings (level -1) are corrupt data, a truncated file among them: the
+// picture is refused rather than shown with made-up rows.
+void EmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0) JumpOut(info);
+}
+
+void OutputNothing(j_common_ptr) {}
+
+// Everything one decoding owns, kept outside the frame that may be jumped to.
+struct TJpegDecoder
+{
+    jpeg_decompress_struct Info{};
+    TJpegErrors Errors{};
+    bool Created = false;
+    // A band of decoded rows, and one row of inks.
+    std::vector<uint8_t> Band;
+    std::vector<uint8_t> CmykRow;
+    // The target: a bitmap for a preview, else the image's planes, whose
+    // size the frame must have.
+    std::unique_ptr<vcl::TBitmap> Bitmap;
+    TAImage* Image = nullptr;
+    // Some pixel of a colour frame is not grey.
+    bool AnyColor = false;
+
+    TJpegDecoder() = default;
+    TJpegDecoder(const TJpegDecoder&) = delete;
+    TJpegDecoder& operator=(const TJpegDecoder&) = delete;
+    ~TJpegDecoder()
+    {
+        if (Created) jpeg_destroy_decompress(&Info);
+    }
+};
+
+// Four-channel rows (Adobe files store the inks inverted) to blue, green, red.
+void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted)
+{
+    for (uint32_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const uint32_t k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int32_t c = 0; c < 3; ++c) {
+            const uint32_t ink = inverted ? cmyk[c] : 255u - cmyk[c];
+            bgr[2 - c] = static_cast<uint8_t>(ink * k / 255u);
+        }
+    }
+}
+
+// Row Y of the image from blue, green, red bytes; true when a pixel is not
+// grey.
+bool TakeBgrRow(const uint8_t* bgr, int32_t y, TAImage& image)
+{
+    float* green = image.Main->PixelPtr(0, y);
+    float* red = image.Red->PixelPtr(0, y);
+    float* blue = image.Blue->PixelPtr(0, y);
+    bool color = false;
+    for (int32_t x = 0; x < image.Width(); ++x, bgr += 3) {
+        blue[x] = bgr[0];
+        green[x] = bgr[1];
+        red[x] = bgr[2];
+        color = color || bgr[0] != bgr[1] || bgr[1] != bgr[2];
+    }
+    return color;
+}
+
+void TakeGreyRow(const uint8_t* grey, int32_t y, TAImage& image)
+{
+    float* main = image.Main->PixelPtr(0, y);
+    for (int32_t x = 0; x < image.Width(); ++x)
+        main[x] = grey[x];
+}
+
+// Rows decoded before they go into the planes together.
+constexpr int32_t kBandRows = 64;
+
+// The band's Rows rows (the first of them file row First) into the planes,
+// large images over the parallel-for, which also spreads the first touch of
+// fresh planes over the threads.
+void TakeBand(TJpegDecoder& decoder, int32_t first, int32_t rows, bool grey)
+{
+    TAImage& image = *decoder.Image;
+    const size_t rowBytes = static_cast<size_t>(image.Width()) * (grey ? 1 : 3);
+    std::atomic<bool> color{false};
+    auto takeRow = [&](int32_t i) {
+        const uint8_t* row = decoder.Band.data() + rowBytes * static_cast<size_t>(i);
+        const int32_t y = image.Height() - 1 - (first + i);
+        if (grey)
+            TakeGreyRow(row, y, image);
+        else if (TakeBgrRow(row, y, image))
+            color.store(true, std::memory_order_relaxed);
+    };
+    if (!image.IsLargeForThreads()) {
+        for (int32_t i = 0; i < rows; ++i)
+            takeRow(i);
+    } else {
+        TSyncCounter counter(std::min(ThreadCount(), rows));
+        TSyncCounter::ParCall(counter, [&] {
+            for (int32_t i = counter.NextIndex(); i < rows; i = counter.NextIndex())
+                takeRow(i);
+        });
+    }
+    if (color.load()) decoder.AnyColor = true;
+}
+
+// The decoded rows straight into the planes, without a bitmap between: a
+// grey file gives a mono image, a colour file a colour one that drops its
+// colour planes when every pixel turns out grey (as IsColorBitmap decides).
+bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
+{
+    jpeg_decompress_struct& info = decoder.Info;
+    TAImage& image = *decoder.Image;
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    if (grey) info.out_color_space = JCS_GRAYSCALE;
+    jpeg_calc_output_dimensions(&info);
+    if (info.output_width != static_cast<JDIMENSION>(image.Width()) ||
+        info.output_height != static_cast<JDIMENSION>(image.Height()))
+        return false;
+    image.Resize(image.Width(), image.Height(), !grey);
+    const size_t rowBytes = static_cast<size_t>(info.output_width) * (grey ? 1 : 3);
+    decoder.Band.resize(rowBytes * kBandRows);
+    if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(info.output_width) * 4);
+
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        const auto first = static_cast<int32_t>(info.output_scanline);
+        int32_t rows = 0;
+        while (rows < kBandRows && info.output_scanline < info.output_height) {
+            uint8_t* target = decoder.Band.data() + rowBytes * static_cast<size_t>(rows);
+            JSAMPROW row = cmyk ? decoder.CmykRow.data() : target;
+            if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+            if (cmyk) CmykToBgr(row, target, info.output_width, info.saw_Adobe_marker != 0);
+            ++rows;
+        }
+        TakeBand(decoder, first, rows, grey);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// Decodes the file into Decoder.Bitmap, or into Decoder.Image when it is
+// set; false on any decoder error or warning. Denominator 2, 4 or 8 reduces
+// the picture; Fast trades quality for speed.
+bool RunDecoder(TJpegDecoder& decoder, std::FILE* file, int32_t denominator, bool fast)
+{
+    jpeg_decompress_struct& info = decoder.Info;
+    info.err = jpeg_std_error(&decoder.Errors.Manager);
+    decoder.Errors.Manager.error_exit = JumpOut;
+    decoder.Errors.Manager.emit_message = EmitMessage;
+    decoder.Errors.Manager.output_message = OutputNothing;
+    if (setjmp(decoder.Errors.Jump) != 0) return false;
+
+    jpeg_create_decompress(&info);
+    decoder.Created = true;
+    jpeg_stdio_src(&info, file);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(denominator);
+    if (fast) {
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    if (decoder.Image != nullptr) return DecodeIntoImage(decoder, cmyk);
+    jpeg_calc_output_dimensions(&info);
+    if (info.output_width > static_cast<JDIMENSION>(TAImage::kMaxSide) ||
+        info.output_height > static_cast<JDIMENSION>(TAImage::kMaxSide))
+        return false;
+    decoder.Bitmap =
+        std::make_unique<vcl::TBitmap>(static_cast<int32_t>(info.output_width),
+                                       static_cast<int32_t>(info.output_height), vcl::TPixelFormat::pf24bit);
+    if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(info.output_width) * 4);
+
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        uint8_t* target = decoder.Bitmap->ScanLine(static_cast<int32_t>(info.output_scanline));
+        JSAMPROW row = cmyk ? decoder.CmykRow.data() : target;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+        if (cmyk) CmykToBgr(row, target, info.output_width, info.saw_Adobe_marker != 0);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+TPictureSize JpegReadSize(const std::string& fileName)
+{
+    const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
+    uint16_t value = 0;
+    if (file == nullptr || !ReadBigEndian16(file.get(), value) || value != kStartOfImage) return {};
+    for (;;) {
+        uint16_t marker = 0;
+        if (!ReadBigEndian16(file.get(), marker) || marker < 0xFF00) return {};
+        if (IsStartOfFrame(marker)) {
+            uint8_t frame[7];
+            if (!ReadExact(file.get(), frame, sizeof frame)) return {};
+            return {GetBigEndian16(frame + 5), GetBigEndian16(frame + 3)};
+        }
+        uint16_t length = 0;
+        if (!ReadBigEndian16(file.get(), length)) return {};
+        if (length > 2 && fseeko(file.get(), length - 2, SEEK_CUR) != 0) return {};
+    }
+}
+
+int32_t JpegThumbnailDenominator(int32_t width, int32_t height)
+{
+    const int32_t side = std::max(width, height);
+    if (side > 3200) return 8;
+    if (side > 1600) return 4;
+    if (side > 800) return 2;
+    return 1;
+}
+
+void LoadJPEG(const std::string& fileName, int32_t, vcl::TBitmap* thumbnail, TAImage& image)
+{
+    const std::string ext = LowerCaseFileExt(fileName);
+    if (ext != ".jpg" && ext != ".jpeg") return;
+    const TPictureSize size = JpegReadSize(fileName);
+    if (size.Width < 1 || size.Height < 1) return;
+    if (size.Width > TAImage::kMaxSide || size.Height > TAImage::kMaxSide) {
+        image.AddLoadStatus(kStatusNotLoaded | kStatusTooLarge);
+        return;
+    }
+    const std::string infoText = TiffReadExif(fileName).InfoText;
+
+    const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
+    TJpegDecoder decoder;
+    const bool preview = thumbnail != nullptr;
+    if (!preview) {
+        // The planes take the frame's size before the rows arrive.
+        image.Resize(size.Width, size.Height, false);
+        decoder.Image = &image;
+    }
+    if (file == nullptr ||
+        !RunDecoder(decoder, file.get(), preview ? JpegThumbnailDenominator(size.Width, size.Height) : 1,
+                    preview)) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
+    if (preview) {
+        HandOverBitmap(*decoder.Bitmap, size.Width, size.Height, infoText, thumbnail, image);
+        return;
+    }
+    if (image.IsColor() && !decoder.AnyColor) image.DropColorPlanes();
+    MarkPictureLoaded(size.Width, size.Height, infoText, image);
+}
+
+} // namespace ov

@@ -1,0 +1,333 @@
+#include "imagefiles/TAvi.h"
+
+#include "base/FileNameHelpers.h"
+#include "base/image/TAImage.h"
+#include "imagefiles/BinaryReads.h"
+#include "imagefiles/ImaFiles.h"
+#include "imagefiles/PictureLoaders.h"
+#include "platform/FileServices.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+namespace ov {
+
+namespace {
+
+constexpr uint32_t Fcc(const char (&s)[5])
+{
+    return static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 |
+           static_cast<uint32_t>(s[2]) << 16 | static_cast<uint32_t>(s[3]) << 24;
+}
+
+constexpr uint32_t kRiff = Fcc("RIFF");
+constexpr uint32_t kList = Fcc("LIST");
+constexpr uint32_t kAvi = Fcc("AVI ");
+constexpr uint32_t kAvix = Fcc("AVIX");
+constexpr uint32_t kHdrl = Fcc("hdrl");
+constexpr uint32_t kStrl = Fcc("strl");
+constexpr uint32_t kMovi = Fcc("movi");
+constexpr uint32_t kRec = Fcc("rec ");
+constexpr uint32_t kAvih = Fcc("avih");
+constexpr uint32_t kStrh = Fcc("strh");
+constexpr uint32_t kStrf = Fcc("strf");
+constexpr uint32_t kVids = Fcc("vids");
+
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiBitfields = 3;
+constexpr int32_t kInfoHeaderBytes = 40;
+// A video format larger than this is no bitmap header with a colour table.
+constexpr uint32_t kMaxFormatBytes = 65536;
+// Lists nest no deeper than 'RIFF' > 'movi' > 'rec '.
+constexpr int32_t kMaxListDepth = 4;
+// Frames of one video: four million are more than a day at 30 frames a second.
+constexpr size_t kMaxFrames = size_t{1} << 22;
+// The colour table some decompressors put before true-colour pixels.
+constexpr int32_t kGreyRampBytes = 1024;
+
+bool IsGreyRamp(const uint8_t* p)
+{
+    for (uint32_t i = 0; i < 256; ++i)
+        if (GetLittleEndian32(p + 4 * i) != i * 0x10101u) return false;
+    return true;
+}
+
+// Channel bits under Mask widened to 8 bits by repeating them, as 5-bit
+// channels become (v << 3) | (v >> 2).
+uint8_t ExpandChannel(uint32_t value, uint32_t mask)
+{
+    if (mask == 0) return 0;
+    const int32_t bits = std::popcount(mask);
+    const uint32_t v = (value & mask) >> std::countr_zero(mask);
+    if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+    uint32_t wide = 0;
+    int32_t filled = 0;
+    while (filled < 8) {
+        wide = wide << bits | v;
+        filled += bits;
+    }
+    return static_cast<uint8_t>(wide >> (filled - 8));
+}
+
+// The fields of the video format's BITMAPINFOHEADER.
+struct TDibFormat
+{
+    uint32_t HeaderBytes;
+    int32_t Width;
+    int32_t Height;
+    int32_t Bits;
+    uint32_t Compression;
+    uint32_t ColorsUsed;
+
+    explicit TDibFormat(const std::vector<uint8_t>& f)
+        : HeaderBytes(GetLittleEndian32(f.data())),
+          Width(static_cast<int32_t>(GetLittleEndian32(f.data() + 4))),
+          Height(static_cast<int32_t>(GetLittleEndian32(f.data() + 8))),
+          Bits(GetLittleEndian16(f.data() + 14)), Compression(GetLittleEndian32(f.data() + 16)),
+          ColorsUsed(GetLittleEndian32(f.data() + 32))
+    {
+    }
+    int64_t AbsWidth() const { return std::abs(static_cast<int64_t>(Width)); }
+    int64_t AbsHeight() const { return std::abs(static_cast<int64_t>(Height)); }
+    int64_t Stride() const { return (AbsWidth() * Bits + 31) / 32 * 4; }
+    int64_t TightStride() const { return (AbsWidth() * Bits + 7) / 8; }
+};
+
+} // namespace
+
+int8_t TAvi::Open(const std::string& fileName)
+{
+    Close();
+    FrameCount = 0;
+    FileName = fileName;
+    format_.clear();
+    videoStream_ = -1;
+    streams_ = 0;
+    mainHeader_ = false;
+    file_ = platform::OpenRegularFileStream(fileName);
+    if (file_ == nullptr) return -1;
+    fileSize_ = FileSizeOf(file_.get());
+
+    // The file's RIFF 'AVI ' part, then the OpenDML 'AVIX' parts that follow
+    // it, each with frames of its own.
+    int64_t pos = 0;
+    for (bool first = true;; first = false) {
+        if (!ReadRiff(pos, fileSize_, first)) {
+            if (!first) break;
+            Close();
+            return -1;
+        }
+        uint8_t head[8];
+        if (!ReadExactAt(file_.get(), pos, head, sizeof head)) break;
+        const uint32_t size = GetLittleEndian32(head + 4);
+        pos += 8 + static_cast<int64_t>(size) + (size & 1);
+    }
+    if (!mainHeader_ || videoStream_ < 0) {
+        Close();
+        return -1;
+    }
+    if (!CanDecode()) {
+        Close();
+        return -2;
+    }
+    if (Width >= 1 && Height >= 1 && Width <= TAImage::kMaxSide && Height <= TAImage::kMaxSide)
+        Bitmap.SetSize(Width, Height);
+    FrameCount = static_cast<int32_t>(frames_.size());
+    IsOpen = true;
+    return 0;
+}
+
+bool TAvi::ReadRiff(int64_t start, int64_t end, bool first)
+{
+    uint8_t head[12];
+    if (start + 12 > end || !ReadExactAt(file_.get(), start, head, sizeof head)) return false;
+    if (GetLittleEndian32(head) != kRiff || GetLittleEndian32(head + 8) != (first ? kAvi : kAvix))
+        return false;
+    // A recording cut off while it was written ends with the file.
+    const int64_t riffEnd = std::min<int64_t>(start + 8 + GetLittleEndian32(head + 4), end);
+    ReadList(start + 12, riffEnd, first ? kAvi : kAvix, 0);
+    return true;
+}
+
+void TAvi::ReadList(int64_t start, int64_t end, uint32_t listType, int32_t depth)
+{
+    for (int64_t pos = start; pos + 8 <= end;) {
+        uint8_t head[12];
+        if (!ReadExactAt(file_.get(), pos, head, 8)) return;
+        const uint32_t id = GetLittleEndian32(head);
+        const uint32_t size = GetLittleEndian32(head + 4);
+        const int64_t data = pos + 8;
+        const int64_t dataEnd = data + size;
+        if (id == kList) {
+            if (size < 4 || !ReadExactAt(file_.get(), data, head + 8, 4)) return;
+            const uint32_t type = GetLittleEndian32(head + 8);
+            const int64_t listEnd = std::min(dataEnd, end);
+            if (depth < kMaxListDepth) {
+                if (type == kHdrl || type == kMovi || (type == kRec && listType == kMovi))
+                    ReadList(data + 4, listEnd, type == kRec ? kMovi : type, depth + 1);
+                else if (type == kStrl && listType == kHdrl)
+                    ReadStreamList(data + 4, listEnd);
+            }
+        } else {
+            if (dataEnd > end) return;
+            if (listType == kHdrl && id == kAvih && size >= 40) {
+                uint8_t avih[40];
+                if (!ReadExactAt(file_.get(), data, avih, sizeof avih)) return;
+                Width = static_cast<int32_t>(GetLittleEndian32(avih + 32));
+                Height = static_cast<int32_t>(GetLittleEndian32(avih + 36));
+                mainHeader_ = true;
+            } else if (listType == kMovi && videoStream_ >= 0 && frames_.size() < kMaxFrames) {
+                const char* c = reinterpret_cast<const char*>(head);
+                const bool digits = c[0] >= '0' && c[0] <= '9' && c[1] >= '0' && c[1] <= '9';
+                if (digits && (c[0] - '0') * 10 + (c[1] - '0') == videoStream_ && c[2] == 'd' &&
+                    (c[3] == 'b' || c[3] == 'c'))
+                    frames_.push_back({data, size});
+            }
+        }
+        pos = dataEnd + (size & 1);
+    }
+}
+
+void TAvi::ReadStreamList(int64_t start, int64_t end)
+{
+    const int32_t stream = streams_++;
+    bool video = false;
+    int32_t streamStart = 0;
+    for (int64_t pos = start; pos + 8 <= end;) {
+        uint8_t head[8];
+        if (!ReadExactAt(file_.get(), pos, head, sizeof head)) return;
+        const uint32_t id = GetLittleEndian32(head);
+        const uint32_t size = GetLittleEndian32(head + 4);
+        if (pos + 8 + static_cast<int64_t>(size) > end) return;
+        if (id == kStrh && size >= 36) {
+            uint8_t strh[36];
+            if (!ReadExactAt(file_.get(), pos + 8, strh, sizeof strh)) return;
+            video = GetLittleEndian32(strh) == kVids;
+            streamStart = static_cast<int32_t>(GetLittleEndian32(strh + 28));
+        } else if (id == kStrf && video && videoStream_ < 0 && size >= kInfoHeaderBytes &&
+                   size <= kMaxFormatBytes) {
+            format_.resize(size);
+            if (!ReadExactAt(file_.get(), pos + 8, format_.data(), size)) {
+                format_.clear();
+                return;
+            }
+            videoStream_ = stream;
+            FirstFrame = streamStart;
+        }
+        pos += 8 + static_cast<int64_t>(size) + (size & 1);
+    }
+}
+
+bool TAvi::CanDecode() const
+{
+    if (format_.size() < static_cast<size_t>(kInfoHeaderBytes)) return false;
+    const TDibFormat f(format_);
+    // Frames larger than an image may be are never shown.
+    if (f.HeaderBytes < static_cast<uint32_t>(kInfoHeaderBytes) || f.HeaderBytes > format_.size() ||
+        f.AbsWidth() < 1 || f.AbsHeight() < 1 || f.AbsWidth() > TAImage::kMaxSide ||
+        f.AbsHeight() > TAImage::kMaxSide)
+        return false;
+    if (f.Compression == kBiRgb) return f.Bits == 8 || f.Bits == 16 || f.Bits == 24 || f.Bits == 32;
+    // The three channel masks follow the header's first 40 bytes.
+    return f.Compression == kBiBitfields && (f.Bits == 16 || f.Bits == 32) &&
+           format_.size() >= static_cast<size_t>(kInfoHeaderBytes) + 12;
+}
+
+void TAvi::Close()
+{
+    file_.reset();
+    frames_.clear();
+    IsOpen = false;
+}
+
+bool TAvi::GetFrame(int32_t n)
+{
+    if (!IsOpen || n < 0 || n >= FrameCount) return false;
+    int32_t k = n;
+    while (k >= 0 && frames_[static_cast<size_t>(k)].Size == 0)
+        --k;
+    if (k < 0) return false;
+    const TFrameChunk& frame = frames_[static_cast<size_t>(k)];
+    const TDibFormat f(format_);
+    const int64_t frameBytes = f.Stride() * f.AbsHeight();
+    const auto want = static_cast<size_t>(std::min<int64_t>(frame.Size, frameBytes + kGreyRampBytes));
+    chunk_.resize(want);
+    if (!ReadExactAt(file_.get(), frame.Offset, chunk_.data(), want)) return false;
+    size_t start = 0;
+    if (f.Bits >= 16 && f.AbsWidth() * f.AbsHeight() >= 1024 &&
+        static_cast<int64_t>(want) >= frameBytes + kGreyRampBytes && IsGreyRamp(chunk_.data()))
+        start = kGreyRampBytes;
+    return DecodeInto(chunk_.data() + start, want - start);
+}
+
+bool TAvi::DecodeInto(const uint8_t* pixels, size_t available)
+{
+    const TDibFormat f(format_);
+    int64_t stride = f.Stride();
+    if (static_cast<int64_t>(available) < stride * f.AbsHeight()) {
+        // Some writers leave the rows unpadded.
+        stride = f.TightStride();
+        if (static_cast<int64_t>(available) < stride * f.AbsHeight()) return false;
+    }
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (f.Compression == kBiBitfields)
+        for (int32_t i = 0; i < 3; ++i)
+            masks[i] = GetLittleEndian32(format_.data() + kInfoHeaderBytes + 4 * i);
+    uint8_t table[256][3] = {};
+    if (f.Bits == 8) {
+        const size_t colors = std::min<size_t>(f.ColorsUsed == 0 ? 256 : f.ColorsUsed, 256);
+        for (size_t i = 0; i < colors && f.HeaderBytes + 4 * i + 3 <= format_.size(); ++i)
+            std::copy_n(format_.data() + f.HeaderBytes + 4 * i, 3, table[i]);
+    }
+
+    const bool topDown = f.Height < 0;
+    const bool plainBytes = f.Bits == 24 || (f.Bits == 32 && f.Compression == kBiRgb);
+    const auto rows = static_cast<int32_t>(std::min<int64_t>(f.AbsHeight(), Bitmap.Height()));
+    const auto columns = static_cast<int32_t>(std::min<int64_t>(f.AbsWidth(), Bitmap.Width()));
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* src = pixels + r * stride;
+        uint8_t* dst = topDown ? Bitmap.ScanLine(r) : Bitmap.RowFromBottom(r);
+        if (f.Bits == 8) {
+            for (int32_t x = 0; x < columns; ++x)
+                std::copy_n(table[src[x]], 3, dst + 3 * x);
+        } else if (plainBytes) {
+            const int32_t step = f.Bits / 8;
+            for (int32_t x = 0; x < columns; ++x)
+                std::copy_n(src + step * x, 3, dst + 3 * x);
+        } else {
+            for (int32_t x = 0; x < columns; ++x) {
+                const uint32_t v =
+                    f.Bits == 16 ? GetLittleEndian16(src + 2 * x) : GetLittleEndian32(src + 4 * x);
+                dst[3 * x] = ExpandChannel(v, masks[2]);
+                dst[3 * x + 1] = ExpandChannel(v, masks[1]);
+                dst[3 * x + 2] = ExpandChannel(v, masks[0]);
+            }
+        }
+    }
+    return true;
+}
+
+void LoadAVIFrame(const std::string& fileName, int32_t, vcl::TBitmap* thumbnail, TAImage& image)
+{
+    if (LowerCaseFileExt(fileName) != ".avi") return;
+    TAvi avi;
+    const int8_t opened = avi.Open(fileName);
+    if (opened != 0) {
+        image.AddLoadStatus(opened == -2 ? kStatusNotLoaded | kStatusFailed : kStatusNotLoaded);
+        return;
+    }
+    if (avi.Width <= 0 || avi.Height <= 0) return;
+    if (avi.Width > TAImage::kMaxSide || avi.Height > TAImage::kMaxSide) {
+        image.AddLoadStatus(kStatusNotLoaded | kStatusTooLarge);
+        return;
+    }
+    if (!avi.GetFrame(0)) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
+    HandOverBitmap(avi.Bitmap, avi.Width, avi.Height, {}, thumbnail, image);
+    avi.Close();
+}
+
+} // namespace ov

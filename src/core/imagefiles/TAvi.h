@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/FilePtr.h"
+#include "vcl/TBitmap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ov {
+
+// One open AVI video, read by our own RIFF reader: the frames of its first
+// video stream, found in the 'movi' lists of the file and of its OpenDML
+// 'AVIX' parts, decoded into a 24-bit bitmap. Uncompressed device-independent
+// frames are decoded: 8 bits with the stream's colour table, 16 bits (5-5-5,
+// or the bit fields the format gives), 24 and 32 bits, stored bottom-up or
+// top-down. Compressed streams (MJPEG, DV, codecs) cannot be decoded.
+//
+// Every chunk must lie within its parent and the file; a recording cut off
+// while it was written keeps the frames it holds whole.
+//
+//   TAvi avi;
+//   if (avi.Open(name) == 0 && avi.GetFrame(0)) show(avi.Bitmap);
+//   avi.Close();
+class TAvi
+{
+public:
+    // Where a frame's bytes lie in the file.
+    struct TFrameChunk
+    {
+        int64_t Offset = 0;
+        uint32_t Size = 0;
+    };
+
+    // The frame size of the file's main header.
+    int32_t Width = 0;
+    int32_t Height = 0;
+    // Frames of the video stream; 0 until a file is open.
+    int32_t FrameCount = 0;
+    // The last decoded frame: 16 x 16 at first, the frame size once a file
+    // of a usable size (1..30,000 a side) is open.
+    vcl::TBitmap Bitmap{16, 16, vcl::TPixelFormat::pf24bit};
+    // The open file; at first a text that names no file.
+    std::string FileName = "\\/";
+    bool IsOpen = false;
+    // The stream's first frame number (its start).
+    int32_t FirstFrame = 0;
+
+    // 0 when opened; -1 when the file, its main header or a video stream
+    // cannot be had; -2 when the stream's frames cannot be decoded.
+    int8_t Open(const std::string& fileName);
+    // Closes an open file.
+    void Close();
+    // Decodes frame N (from 0) into Bitmap; false when there is no such
+    // frame or its bytes do not make a frame. An empty chunk (a dropped frame)
+    // repeats the frame before it.
+    bool GetFrame(int32_t n);
+
+private:
+    bool ReadRiff(int64_t start, int64_t end, bool first);
+    void ReadList(int64_t start, int64_t end, uint32_t listType, int32_t depth);
+    void ReadStreamList(int64_t start, int64_t end);
+    bool CanDecode() const;
+    bool DecodeInto(const uint8_t* pixels, size_t available);
+
+    platform::TFilePtr file_;
+    int64_t fileSize_ = 0;
+    std::vector<TFrameChunk> frames_;
+    // The video stream's format: its BITMAPINFOHEADER and what follows it.
+    std::vector<uint8_t> format_;
+    // Chunk ids of the video stream ("00db", "00dc"); -1 until one is found.
+    int32_t videoStream_ = -1;
+    int32_t streams_ = 0;
+    bool mainHeader_ = false;
+    std::vector<uint8_t> chunk_;
+};
+
+} // namespace ov

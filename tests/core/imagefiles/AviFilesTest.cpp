@@ -1,0 +1,224 @@
+// AVI videos: uncompressed frames written by ffmpeg and read back against
+// ffmpeg, and files built here for what ffmpeg does not write (bottom-up and
+// bit-field frames, colour tables before the pixels, OpenDML parts, cut
+// recordings).
+
+#include "core/imagefiles/PictureTestSupport.h"
+
+#include "base/options/TOVOptions.h"
+#include "imagefiles/ImaFiles.h"
+#include "imagefiles/TAvi.h"
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace picturetest;
+
+constexpr int32_t kPicture = kStatusPictureValues | kStatus8Bit | kStatusLoaded;
+
+std::string Chunk(const std::string& id, const std::string& data)
+{
+    return id + Le32(static_cast<uint32_t>(data.size())) + data +
+           (data.size() % 2 != 0 ? std::string(1, '\0') : "");
+}
+
+std::string List(const std::string& type, const std::string& content)
+{
+    return Chunk("LIST", type + content);
+}
+
+// A BITMAPINFOHEADER and what follows it in the stream format.
+std::string InfoHeader(int32_t w, int32_t h, int32_t bits, uint32_t compression,
+                       const std::string& extra = {})
+{
+    return Le32(40) + Le32(static_cast<uint32_t>(w)) + Le32(static_cast<uint32_t>(h)) + Le16(1) +
+           Le16(static_cast<uint32_t>(bits)) + Le32(compression) + std::string(20, '\0') + extra;
+}
+
+// An AVI of one video stream with the frames in its 'movi' list, and an
+// OpenDML part with further frames when given.
+std::string AviFile(int32_t w, int32_t h, const std::string& format, const std::vector<std::string>& frames,
+                    const std::vector<std::string>& laterFrames = {})
+{
+    std::string avih(56, '\0');
+    avih.replace(32, 8, Le32(static_cast<uint32_t>(w)) + Le32(static_cast<uint32_t>(h)));
+    std::string strh = "vidsDIB " + std::string(48, '\0');
+    const std::string hdrl =
+        List("hdrl", Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", format)));
+    auto movi = [](const std::vector<std::string>& list) {
+        std::string chunks;
+        for (const std::string& f : list)
+            chunks += Chunk("00db", f);
+        return List("movi", chunks);
+    };
+    std::string file = Chunk("RIFF", "AVI " + hdrl + movi(frames));
+    if (!laterFrames.empty()) file += Chunk("RIFF", "AVIX" + movi(laterFrames));
+    return file;
+}
+
+// The bitmap's pixels, top row first, as red, green, blue.
+TPixels BitmapRgb(const vcl::TBitmap& bitmap)
+{
+    TPixels p{bitmap.Width(), bitmap.Height(), 3, {}};
+    for (int32_t row = 0; row < bitmap.Height(); ++row)
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            const uint8_t* q = bitmap.ScanLine(row) + 3 * x;
+            p.Values.insert(p.Values.end(), {q[2], q[1], q[0]});
+        }
+    return p;
+}
+
+class AviFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetGlobalOptions(); }
+    TTempFolder folder_;
+};
+
+#ifdef ORVETICA_TEST_FFMPEG
+TEST_F(AviFiles, UncompressedFramesEqualFfmpegs)
+{
+    // Rows of 33 pixels are not padded to 4 bytes by ffmpeg; 64 need none.
+    const std::pair<std::string, std::string> cases[] = {
+        {"pal8", "33x20"}, {"rgb555le", "33x20"}, {"bgr24", "33x20"}, {"bgr24", "64x48"}, {"bgra", "33x20"}};
+    for (const auto& [pixelFormat, size] : cases) {
+        const std::string path = folder_ / ("video-" + pixelFormat + ".avi");
+        const TToolRun run = RunTool(
+            std::string(ORVETICA_TEST_FFMPEG) + " -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
+                ":rate=5 -frames:v 3 -c:v rawvideo -pix_fmt " + pixelFormat + " " + Quoted(path),
+            folder_);
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        const int32_t w = std::stoi(size);
+        const int32_t h = std::stoi(size.substr(size.find('x') + 1));
+        const std::string frames = pngtest::FfmpegFrames(path, "", "rgb24", folder_);
+        const TPixels first = RawPixels(frames.substr(0, static_cast<size_t>(3 * w * h)), w, h, 3, 1);
+
+        TAvi avi;
+        ASSERT_EQ(avi.Open(path), 0) << pixelFormat;
+        EXPECT_EQ(avi.Width, w);
+        EXPECT_EQ(avi.Height, h);
+        EXPECT_EQ(avi.FrameCount, 3);
+        ASSERT_TRUE(avi.GetFrame(2));
+        EXPECT_EQ(BitmapRgb(avi.Bitmap), RawPixels(frames.substr(static_cast<size_t>(6 * w * h)), w, h, 3, 1))
+            << pixelFormat << " " << size;
+        EXPECT_FALSE(avi.GetFrame(3));
+        avi.Close();
+        EXPECT_FALSE(avi.IsOpen);
+
+        // The dispatcher shows frame 0, whatever frame is asked.
+        const TOpened opened = Open(path, 2);
+        ASSERT_EQ(opened.Status, kPicture) << pixelFormat;
+        EXPECT_EQ(ImagePixels(*opened.Image, 3), first) << pixelFormat << " " << size;
+    }
+}
+
+TEST_F(AviFiles, CompressedVideoHasNoDecoder)
+{
+    const std::string path = folder_ / "mjpeg.avi";
+    const TToolRun run =
+        RunTool(std::string(ORVETICA_TEST_FFMPEG) +
+                    " -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -frames:v 2 "
+                    "-c:v mjpeg " +
+                    Quoted(path),
+                folder_);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    TAvi avi;
+    EXPECT_EQ(avi.Open(path), -2);
+    EXPECT_FALSE(avi.IsOpen);
+    EXPECT_EQ(Open(path).Status, kStatusNotLoaded | kStatusFailed);
+}
+#endif
+
+TEST_F(AviFiles, BottomUpAndBitFieldFrames)
+{
+    // 2 x 2, rows bottom first, 5-6-5 bit fields.
+    const std::string masks = Le32(0xF800) + Le32(0x07E0) + Le32(0x001F);
+    const std::string bottom = Le16(0xF800) + Le16(0x07E0);
+    const std::string top = Le16(0x001F) + Le16(0x8410);
+    const std::string path =
+        folder_.Write("fields.avi", AviFile(2, 2, InfoHeader(2, 2, 16, 3, masks), {bottom + top}));
+    TAvi avi;
+    ASSERT_EQ(avi.Open(path), 0);
+    ASSERT_TRUE(avi.GetFrame(0));
+    EXPECT_EQ(BitmapRgb(avi.Bitmap), (TPixels{2, 2, 3, {0, 0, 255, 132, 130, 132, 255, 0, 0, 0, 255, 0}}));
+}
+
+TEST_F(AviFiles, ColourTableBeforeTrueColourPixels)
+{
+    // 32 x 32 pixels of 24 bits, a grey-ramp table before them in the chunk.
+    std::string ramp;
+    for (uint32_t i = 0; i < 256; ++i)
+        ramp += Le32(i * 0x10101u);
+    std::string pixels;
+    for (int32_t i = 0; i < 32 * 32; ++i)
+        pixels += std::string{static_cast<char>(i), static_cast<char>(i >> 2), static_cast<char>(7)};
+    const std::string format = InfoHeader(32, -32, 24, 0);
+    TAvi avi;
+    ASSERT_EQ(avi.Open(folder_.Write("ramp.avi", AviFile(32, 32, format, {ramp + pixels, pixels}))), 0);
+    ASSERT_TRUE(avi.GetFrame(0));
+    const TPixels withTable = BitmapRgb(avi.Bitmap);
+    ASSERT_TRUE(avi.GetFrame(1));
+    EXPECT_EQ(withTable, BitmapRgb(avi.Bitmap));
+    EXPECT_EQ(withTable.Values[0], 7);
+    EXPECT_EQ(withTable.Values[3 * 33 + 2], 33);
+}
+
+TEST_F(AviFiles, OpenDmlPartsDroppedFramesAndCutRecordings)
+{
+    const std::string format = InfoHeader(2, 1, 24, 0);
+    const std::string a = "\x01\x02\x03\x04\x05\x06";
+    const std::string b = "\x11\x12\x13\x14\x15\x16";
+    const std::string c = "\x21\x22\x23\x24\x25\x26";
+    const std::string path = folder_.Write("parts.avi", AviFile(2, 1, format, {a, ""}, {b, c}));
+    TAvi avi;
+    ASSERT_EQ(avi.Open(path), 0);
+    EXPECT_EQ(avi.FrameCount, 4);
+    ASSERT_TRUE(avi.GetFrame(3));
+    EXPECT_EQ(BitmapRgb(avi.Bitmap), (TPixels{2, 1, 3, {0x23, 0x22, 0x21, 0x26, 0x25, 0x24}}));
+    // The empty chunk repeats the frame before it.
+    ASSERT_TRUE(avi.GetFrame(1));
+    EXPECT_EQ(BitmapRgb(avi.Bitmap), (TPixels{2, 1, 3, {3, 2, 1, 6, 5, 4}}));
+
+    // Cut in the middle of the last frame: the frames held whole remain.
+    const std::string whole = ReadBytes(path);
+    TAvi cut;
+    ASSERT_EQ(cut.Open(folder_.Write("cut.avi", whole.substr(0, whole.size() - 4))), 0);
+    EXPECT_EQ(cut.FrameCount, 3);
+    EXPECT_TRUE(cut.GetFrame(2));
+}
+
+TEST_F(AviFiles, FilesThatAreNoVideos)
+{
+    TAvi avi;
+    EXPECT_EQ(avi.FileName, "\\/");
+    EXPECT_EQ(avi.Bitmap.Width(), 16);
+    EXPECT_EQ(avi.Open(folder_.Write("text.avi", "RIFF but nothing more")), -1);
+    EXPECT_EQ(avi.Open(folder_ / "missing.avi"), -1);
+    // A wave file: RIFF, but no AVI.
+    EXPECT_EQ(
+        avi.Open(folder_.Write("sound.avi", Chunk("RIFF", "WAVE" + Chunk("fmt ", std::string(16, '\0'))))),
+        -1);
+    // No video stream.
+    std::string noVideo = AviFile(2, 1, InfoHeader(2, 1, 24, 0), {"123456"});
+    noVideo.replace(noVideo.find("vids"), 4, "auds");
+    EXPECT_EQ(avi.Open(folder_.Write("audio.avi", noVideo)), -1);
+    EXPECT_EQ(Open(folder_ / "audio.avi").Status, kStatusNotLoaded);
+    // A chunk larger than its list.
+    std::string bad = AviFile(2, 1, InfoHeader(2, 1, 24, 0), {"123456"});
+    bad.replace(bad.find("strf") + 4, 4, Le32(100000));
+    EXPECT_EQ(avi.Open(folder_.Write("bad.avi", bad)), -1);
+    // A frame too short for its format.
+    ASSERT_EQ(avi.Open(folder_.Write("short.avi", AviFile(2, 1, InfoHeader(2, 1, 24, 0), {"1234"}))), 0);
+    EXPECT_FALSE(avi.GetFrame(0));
+    EXPECT_EQ(Open(folder_ / "short.avi").Status, kStatusNotLoaded);
+    // A frame size of 0 is declined; one above 30,000 is too large.
+    EXPECT_EQ(Open(folder_.Write("zero.avi", AviFile(0, 1, InfoHeader(2, 1, 24, 0), {"123456"}))).Status,
+              kStatusNotLoaded);
+    EXPECT_EQ(Open(folder_.Write("huge.avi", AviFile(30001, 1, InfoHeader(2, 1, 24, 0), {"123456"}))).Status,
+              kStatusNotLoaded | kStatusTooLarge);
+}
+
+} // namespace
+} // namespace ov
