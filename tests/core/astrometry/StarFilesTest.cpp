@@ -50,7 +50,7 @@ TStarItem FullStar()
 
 const std::string kMeasures = "0.12    -1.00 3.21  0.95  123.40  1 0   00123 00079 06 01 10  043  0.650    ";
 
-TEST(StarFileLine, WritesThePiecesOfTheCurrentLayout)
+TEST(StarFileLine, WritesTheFieldsOfTheCurrentLayout)
 {
     const TStarItem s = FullStar();
     EXPECT_EQ(StarFileLine(s), "123.46  78.90   00012345 83.822100  -5.391100  10.500 " + kMeasures +
