@@ -23,12 +23,19 @@ TMDIChildForm::TMDIChildForm(QMdiArea& area)
 
 void TMDIChildForm::Show()
 {
+    // The VCL's order: the form hears it is shown before it is activated,
+    // which the area does as the frame appears.
+    if (!SubWindow().isVisible()) {
+        ShowHooks();
+        showHooksRun_ = true;
+    }
     const QMdiSubWindow* current = area_ ? area_->currentSubWindow() : nullptr;
     if (current != nullptr && current != subWindow_ && current->isMaximized())
         subWindow_->showMaximized();
     else
         subWindow_->show();
     QWidget::show();
+    showHooksRun_ = false;
     BringToFront();
 }
 
@@ -104,7 +111,7 @@ QWidget& TMDIChildForm::FrameWindow()
 
 void TMDIChildForm::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) ShowHooks();
+    if (!event->spontaneous() && !showHooksRun_) ShowHooks();
     QWidget::showEvent(event);
 }
 
@@ -131,11 +138,18 @@ void TMDIChildForm::AreaActivated(QMdiSubWindow* window)
 {
     const bool nowActive = window == subWindow_;
     if (nowActive == active_) return;
-    active_ = nowActive;
-    if (nowActive)
-        FormActivate();
-    else
+    if (!nowActive) {
+        active_ = false;
         FormDeactivate();
+        return;
+    }
+    // The window that loses the activation hears it first, whichever form
+    // the area told first.
+    if (area_)
+        for (TMDIChildForm* other : MDIChildForms(*area_))
+            if (other != this && other->active_) other->AreaActivated(window);
+    active_ = true;
+    FormActivate();
 }
 
 std::vector<TMDIChildForm*> MDIChildForms(const QMdiArea& area)

@@ -68,6 +68,7 @@ private:
     QPointer<QMdiArea> area_;
     QMdiSubWindow* subWindow_;
     bool active_ = false;
+    bool showHooksRun_ = false;
 };
 
 // The forms of the area's MDI children, from the least recently activated
