@@ -11,6 +11,8 @@
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"
+#include "imagefiles/OpenImageFile.h"
+#include "ui/ScreenScale.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"
 #include "vcl/TPaintBox.h"
@@ -214,6 +216,53 @@ private slots:
                             QCOMPARE(PanelPixel(*child, p.x - s / 2 + dx, p.y - s / 2 + dy), expected);
                 }
         }
+    }
+
+    void fitsFileShowsInItsWindow()
+    {
+        std::unique_ptr<TAImage> image = OpenImage(ORVETICA_TEST_DATA "/fits/scale.fits", 0, false);
+        QVERIFY(image != nullptr);
+        std::unique_ptr<TAstroDocument> opened = TAstroDocument::CreateFromImage(std::move(image));
+        QVERIFY(opened->CreateView(0, true));
+        TAstroDocument* document = opened.release();
+        document->FilePath = ORVETICA_TEST_DATA "/fits/scale.fits";
+        document->AutoDisplayRange();
+        document->ComputeRangeAndShow();
+        TMainChild* child = ChildOf(document);
+        QVERIFY(child->SubWindow().isVisible());
+        QCOMPARE(child->ZoomLevel(), 0);
+        vcl::TBitmap expected(20, 21, vcl::TPixelFormat::pf32bit);
+        document->Image->DrawBitmap32(expected);
+        int32_t distinct = 0;
+        for (int32_t y = 0; y < 21; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const QRgb pixel = expected.Pixels32FromBottom(y)[x] & 0xFFFFFFu;
+                QCOMPARE(child->DisplayBitmap_.Pixels32FromBottom(y)[x] & 0xFFFFFFu, pixel);
+                const TPoint p = child->ImPanel->ImageToScreen(x, y);
+                QCOMPARE(PanelPixel(*child, p.x, p.y), pixel);
+                if (pixel != (expected.Pixels32FromBottom(0)[0] & 0xFFFFFFu)) ++distinct;
+            }
+        QVERIFY(distinct > 100);
+        QVERIFY(child->windowTitle().endsWith("scale.fits"));
+    }
+
+    void maximisedWindowShowsTheTabStripInItsTallerStrip()
+    {
+        TAstroDocument* document = Open(300, 200);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        QCOMPARE(child->BotPanel->height(), ScaleByDpi(16));
+        QVERIFY(child->LabStat->isVisible());
+        QCOMPARE(child->LabStat->width() % 4, 0);
+        QCOMPARE(child->LabStat->width(), (child->BotPanel->width() - 5) / 4 * 4);
+        QVERIFY(child->LabStat->text().startsWith("0 : "));
+        child->SetWindowState(vcl::TWindowState::wsMaximized);
+        QCOMPARE(child->BotPanel->height(), ScaleByDpi(25));
+        QVERIFY(child->PBoxTabs->isVisible());
+        QVERIFY(!child->LabStat->isVisible());
+        child->SetWindowState(vcl::TWindowState::wsNormal);
+        QCOMPARE(child->BotPanel->height(), ScaleByDpi(16));
+        QVERIFY(!child->PBoxTabs->isVisible());
     }
 
     void sizesWithinTheRoomAndTheMinimum()
