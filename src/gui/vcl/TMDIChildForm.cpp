@@ -7,8 +7,9 @@
 
 namespace ov::vcl {
 
-TMDIChildForm::TMDIChildForm(QMdiArea& area)
-    : QWidget(nullptr), TCustomForm(static_cast<QWidget&>(*this)), area_(&area), subWindow_(new QMdiSubWindow)
+TMDIChildForm::TMDIChildForm(QMdiArea& area, QMdiSubWindow* frame)
+    : QWidget(nullptr), TCustomForm(static_cast<QWidget&>(*this)), area_(&area),
+      subWindow_(frame != nullptr ? frame : new QMdiSubWindow)
 {
     // The frame is freed by Release (caFree), never by a plain close, so
     // that a form whose FormClose leaves caHide stays alive.

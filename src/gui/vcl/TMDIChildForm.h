@@ -24,7 +24,9 @@ namespace ov::vcl {
 class TMDIChildForm : public QWidget, public TCustomForm
 {
 public:
-    explicit TMDIChildForm(QMdiArea& area);
+    // Frame: the sub-window to live in (one that draws its own caption, say);
+    // null makes a plain one. The form takes it.
+    explicit TMDIChildForm(QMdiArea& area, QMdiSubWindow* frame = nullptr);
 
     QMdiSubWindow& SubWindow() const { return *subWindow_; }
     QMdiArea* Area() const { return area_; }

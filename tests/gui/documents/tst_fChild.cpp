@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -313,6 +314,31 @@ private slots:
         QCOMPARE(child->ImPanel->FrameColor, vcl::TColor(0x70FFFF));
         child->SetSelectedState(false);
         QCOMPARE(child->windowTitle(), name + "  [100%]");
+    }
+
+    void captionButtonsOfTheFrame()
+    {
+        TAstroDocument* document = Open(300, 200);
+        document->ShowView();
+        QPointer<TMainChild> child = ChildOf(document);
+        QMdiSubWindow& frame = child->SubWindow();
+        const int32_t frameWidth =
+            frame.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
+        const int32_t y = 5;
+        const auto buttonX = [&](int32_t button) {
+            return frame.width() - frameWidth - 96 + (button - 1) * 32 + 10;
+        };
+        QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(buttonX(2), y));
+        QCOMPARE(child->WindowState(), vcl::TWindowState::wsMaximized);
+        child->SetWindowState(vcl::TWindowState::wsNormal);
+        // A press on one button and a release on another does nothing.
+        QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(buttonX(1), y));
+        QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(buttonX(3), y));
+        QCOMPARE(child->WindowState(), vcl::TWindowState::wsNormal);
+        QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(buttonX(3), y));
+        QVERIFY(child->Closing);
+        FreeReleased();
+        QVERIFY(!child);
     }
 
     void statusLineNamesSizeMemoryAndZoom()
