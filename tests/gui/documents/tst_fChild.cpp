@@ -69,6 +69,7 @@ public:
         Status.emplace_back(kind, text);
     }
     bool StatusPanelTooNarrow() const override { return false; }
+    void AddRecentFile(const std::string&, vcl::TBitmap*) override {}
     void GetMDIClientSize(int32_t& width, int32_t& height) const override
     {
         width = ClientWidth;
