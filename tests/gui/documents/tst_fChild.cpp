@@ -1,22 +1,27 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "core/documents/FakeWindows.h"
+
 #include "app/IMDIFrame.h"
 #include "app/IMainForm.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/fSave.h"
+#include "base/Colors.h"
 #include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"
 #include "imagefiles/OpenImageFile.h"
+#include "platform/Clock.h"
 #include "ui/ScreenScale.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"
 #include "vcl/TPaintBox.h"
 
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -448,16 +453,74 @@ private slots:
         QCOMPARE(LastMaskDocument(), static_cast<TAstroDocument*>(nullptr));
     }
 
-    void activationNotifiesAndArmsTheGuard()
+    void activationNotifiesTheFamiliesOnlyForAnotherWindow()
     {
+        test::TFakeHistory history("History");
+        test::TFakeChart chart;
+        TAstroDocument* a = Open(8, 6);
+        TAstroDocument* b = Open(8, 6);
+        test::CallLog().clear();
+        a->ShowView();
+        QCOMPARE(test::CallLog(),
+                 (std::vector<std::string>{"Chart.PostOverlayImage", "History.SetDocument"}));
+        QCOMPARE(LastActiveChild(), ChildOf(a));
+        QVERIFY(!ChildOf(a)->JustCreated);
+        b->ShowView();
+        QCOMPARE(LastActiveChild(), ChildOf(b));
+        test::CallLog().clear();
+        a->BringToFront();
+        QCOMPARE(test::CallLog(),
+                 (std::vector<std::string>{"Chart.PostOverlayImage", "History.SetDocument"}));
+        QCOMPARE(LastActiveChild(), ChildOf(a));
+        // The same window activated again: only the annotation editor and
+        // the atlas hear of it.
+        area_->setActiveSubWindow(nullptr);
+        test::CallLog().clear();
+        a->BringToFront();
+        QCOMPARE(test::CallLog(), (std::vector<std::string>{"Chart.PostOverlayImage"}));
+        // The guard is off after the same window came back.
+        QVERIFY(!IsActivationClick(QCursor::pos().x(), QCursor::pos().y()));
+        // A closing window tells nobody.
+        ChildOf(b)->Closing = true;
+        test::CallLog().clear();
+        b->BringToFront();
+        QVERIFY(test::CallLog().empty());
+        ChildOf(b)->Closing = false;
+    }
+
+    void clickThatActivatedAWindowIsRecognised()
+    {
+        platform::TManualClock clock(10000);
+        platform::SetClock(&clock);
         TAstroDocument* a = Open(8, 6);
         a->ShowView();
         TAstroDocument* b = Open(8, 6);
         b->ShowView();
-        QCOMPARE(LastActiveChild(), ChildOf(b));
-        QVERIFY(!ChildOf(b)->JustCreated);
+        const QPoint at = QCursor::pos();
         a->BringToFront();
-        QCOMPARE(LastActiveChild(), ChildOf(a));
+        QVERIFY(IsActivationClick(at.x() + 5, at.y() - 5));
+        QVERIFY(!IsActivationClick(at.x() + 6, at.y()));
+        clock.AdvanceMs(699);
+        QVERIFY(IsActivationClick(at.x(), at.y()));
+        clock.AdvanceMs(1);
+        QVERIFY(!IsActivationClick(at.x(), at.y()));
+        platform::SetClock(nullptr);
+    }
+
+    void brightnessBlendsTheButtonFaceTowardBlack()
+    {
+        TAstroDocument* document = Open(8, 6);
+        TMainChild* child = ChildOf(document);
+        const vcl::TColor face = vcl::SysColor(vcl::clBtnFace);
+        child->ApplyWindowBrightness(100);
+        QCOMPARE(child->ImPanel->Color, face);
+        child->ApplyWindowBrightness(0);
+        QCOMPARE(child->ImPanel->Color, vcl::TColor(0));
+        child->ApplyWindowBrightness(50);
+        QCOMPARE(child->ImPanel->Color, ColorBlend(face, 0, 128));
+        GlobalOptions.Misc.WindowBrightness = 100;
+        child->ApplyWindowBrightness(-1);
+        QCOMPARE(child->ImPanel->Color, face);
     }
 
     void throwingCommandShowsOneErrorBoxAndKeepsTheImage()

@@ -33,6 +33,7 @@
 #include <QStyleOptionTitleBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 namespace ov {
@@ -168,6 +169,14 @@ TMainChild* LastActiveChild()
 TAstroDocument* LastMaskDocument()
 {
     return Unit().LastMaskDocument;
+}
+
+bool IsActivationClick(int32_t screenX, int32_t screenY)
+{
+    const TChildUnit& unit = Unit();
+    if (unit.GuardX == kGuardOff) return false;
+    return std::abs(screenX - unit.GuardX) <= 5 && std::abs(screenY - unit.GuardY) <= 5 &&
+           platform::Clock().TickCount() - unit.GuardTick < 700;
 }
 
 TMainChild::TMainChild(QMdiArea& area)

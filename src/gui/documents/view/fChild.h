@@ -209,6 +209,11 @@ TMainChild* LastActiveChild();
 // none (or when that window closed).
 TAstroDocument* LastMaskDocument();
 
+// A left press at the screen point (X, Y) in an image is the click that
+// activated its window: within 5 pixels of where the pointer was then and
+// less than 700 ms later. Such a press does nothing more.
+bool IsActivationClick(int32_t screenX, int32_t screenY);
+
 // Documents make their windows in Area from now on.
 void InstallMainChildFactory(QMdiArea& area);
 
