@@ -473,6 +473,8 @@ void TMainChild::ShowOtherBitmap(IMainChild* window, int32_t x, int32_t y)
         auto* other = dynamic_cast<TMainChild*>(window);
         if (other != nullptr) LabStat->SetText(other->windowTitle());
         LabStat->repaint();
+        if (WindowState() == vcl::TWindowState::wsMaximized)
+            if (IMainForm* main = ApplicationMainForm()) main->ShowStatusMessage("", 1, false, 4000);
     }
     vcl::TBitmap* bitmap = window->DisplayBitmap();
     if (bitmap != nullptr) ImPanel->BlitBitmap(*bitmap, x, y, ImPanel->ZoomIndex < 0, 0);
