@@ -22,6 +22,15 @@ inline int32_t ClampInt(int32_t value, int32_t lo, int32_t hi)
     return value;
 }
 
+// A modulo N (N > 0) in 0 .. N - 1 for any A, negative ones included: a
+// phase or offset that may be negative indexes a table with it, never
+// before its start.
+inline int32_t FloorMod(int32_t a, int32_t n)
+{
+    const int32_t m = a % n;
+    return m < 0 ? m + n : m;
+}
+
 inline float ClampSingle(float value, float lo, float hi)
 {
     if (value > hi) return hi;

@@ -30,11 +30,18 @@ struct TOneLane
     static T Div(T a, T b) { return a / b; }
     // The sign bit cleared.
     static T Abs(T a) { return std::fabs(a); }
+    // To the nearest whole number in the current rounding mode (halves to
+    // even by default), as the SSE conversion.
+    static T RoundHalfEven(T a) { return std::nearbyint(a); }
 
     using M = bool;
     static M Greater(T a, T b) { return a > b; }
     static M LessEqual(T a, T b) { return a <= b; }
+    static M Less(T a, T b) { return a < b; }
+    static M GreaterEqual(T a, T b) { return a >= b; }
+    static M Equal(T a, T b) { return a == b; }
     static M And(M a, M b) { return a && b; }
+    static M Or(M a, M b) { return a || b; }
     // M ? A : B.
     static T Select(M m, T a, T b) { return m ? a : b; }
     // M ? V : 0.
@@ -61,11 +68,17 @@ struct TFourLanes
     static T Sqrt(T a) { return _mm_sqrt_ps(a); }
     static T Div(T a, T b) { return _mm_div_ps(a, b); }
     static T Abs(T a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+    // Lanes beyond the int32 range are not rounded alike: callers keep them inside.
+    static T RoundHalfEven(T a) { return _mm_cvtepi32_ps(_mm_cvtps_epi32(a)); }
 
     using M = __m128;
     static M Greater(T a, T b) { return _mm_cmpgt_ps(a, b); }
     static M LessEqual(T a, T b) { return _mm_cmple_ps(a, b); }
+    static M Less(T a, T b) { return _mm_cmplt_ps(a, b); }
+    static M GreaterEqual(T a, T b) { return _mm_cmpge_ps(a, b); }
+    static M Equal(T a, T b) { return _mm_cmpeq_ps(a, b); }
     static M And(M a, M b) { return _mm_and_ps(a, b); }
+    static M Or(M a, M b) { return _mm_or_ps(a, b); }
     static T Select(M m, T a, T b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
     static T Keep(M m, T v) { return _mm_and_ps(m, v); }
     static M GreaterScaled(T a, T b, float f)

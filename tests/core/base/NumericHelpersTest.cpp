@@ -58,6 +58,16 @@ TEST(Clamps, WithOrderedBoundsClampRoundAgreesWithClampInt)
         EXPECT_EQ(ClampRound(v, -7, 11), ClampInt(v, -7, 11)) << v;
 }
 
+TEST(NumericHelpers, FloorModNeverGoesNegative)
+{
+    const struct
+    {
+        int32_t A, N, R;
+    } cases[] = {{7, 6, 1}, {6, 6, 0}, {-1, 6, 5}, {-6, 6, 0}, {-7, 6, 5}, {0, 3, 0}, {-2147483647 - 1, 6, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FloorMod(c.A, c.N), c.R) << c.A << " mod " << c.N;
+}
+
 TEST(NumericHelpers, InRangeIncludesBothEnds)
 {
     EXPECT_TRUE(InRangeFloat(1.0, 1.0, 2.0));

@@ -22,6 +22,9 @@ namespace vcl {
 class TBitmap;
 }
 struct TAlignMatrix;
+struct TColorMatrix;
+struct TWhiteBalance;
+class TSyncCounter;
 
 struct TAlignMatrix;
 struct TPoly2D;
@@ -932,6 +935,77 @@ public:
     // only once written completely; false on failure (libdeflate missing,
     // memory, the disk).
     bool SaveToPNG(const std::string& fileName);
+
+    // --- Colour: white balance, channel balance, demosaicing and trichromy
+    // (imaging/WhiteBalance.cpp, ColorBalance.cpp, Demosaic.cpp,
+    // BayerDemosaic.cpp, XTransDemosaic.cpp, Trichromy.cpp) ---
+    // Colour operations leave a mono image as it is unless said otherwise.
+
+    // Estimates the balance of Reference (this image without one) by the
+    // modes of WhiteBalance.h, applies it to this image's planes from
+    // Reference's and leaves the values used in Wb (the user-defined modes
+    // read theirs from it).
+    void WhiteBalance(TAImage* reference, int32_t wbMode, int32_t biasMode, TWhiteBalance& wb);
+    // Adds to each plane the difference between a target sky background and
+    // its own: Reference 1 red's, 2 blue's, a negative one the brightest of
+    // the three, any other green's.
+    void EqualizeBackground(int32_t reference);
+    // The noise of Main for mono; for colour the largest of the planes'
+    // noises and 1.5 times the spread of their backgrounds.
+    double ChannelNoiseLevel();
+    // The flagged planes (red and blue only between colour images) from the
+    // same planes of Source by TBWImage::BalanceChannel, with Source's
+    // ChannelNoiseLevel.
+    void BalanceChannels(TAImage& source, bool red, bool green, bool blue, double brightness,
+                         double contrast);
+    // Red, then green, then blue, each with its own brightness and contrast.
+    void BalanceAllChannels(TAImage& source, double brightnessR, double brightnessG, double brightnessB,
+                            double contrastR, double contrastG, double contrastB);
+
+    // The output size of a demosaic of a FrameWidth x FrameHeight frame by
+    // algorithm Code (Demosaic.h): half the sides (integer division) when
+    // binned, colour unless a single-channel code. Raises "Out of memory".
+    void SetDemosaicSize(int32_t frameWidth, int32_t frameHeight, int32_t code);
+    // Demosaics Frame (only read) into this image, sized by SetDemosaicSize:
+    // X-Trans by DemosaicXTrans; codes 1..3 by GRGBSynth1x1 when this image
+    // has the frame's size, else as code 0; the others by Demosaic2x2.
+    void Demosaic(const TBWImage& frame, int32_t pattern, int32_t code, bool xtrans);
+    // The half-size codes, on the calling thread: each output pixel from its
+    // 2 x 2 cell of the frame; nothing unless the frame is at least twice
+    // this image's size. The single-channel codes tint the red and blue
+    // planes of a colour output (green 0.7 G each, red R / 0.7, blue B / 0.7).
+    void Demosaic2x2(const TBWImage& frame, int32_t pattern, int32_t code);
+    // The row workers of GRGBSynth1x1: rows from Counter until they pass the
+    // height.
+    void DemosaicBilinearRows(const TBWImage& frame, int32_t pattern, TSyncCounter& counter);
+    void DemosaicGradientRows(const TBWImage& frame, int32_t pattern, int32_t code, TSyncCounter& counter);
+    // X-Trans: the phase from the frame (FindXTransOffsets, stored into the
+    // options) or the options, ox moved by 3 for an odd Pattern (red and blue
+    // exchanged). At the frame's size full resolution; otherwise half size by
+    // Code from a full-size working plane (raises "Out of memory"), or every
+    // plane 0 when the frame is wider than twice this image plus 2.
+    void DemosaicXTrans(const TBWImage& frame, int32_t pattern, int32_t code);
+
+    // This colour image from three mono exposures (Trichromy.h): Green's main
+    // plane copied (0 without one; raises "Trichromy green channel wrong
+    // size", nothing changed, for another size), Red and Blue registered by
+    // TBWImage::AlignChannelFrom; then CMY to RGB, or the colour matrix
+    // (a diagonal one as three scalings).
+    void Trichromy(TAImage* red, const TAImage* green, TAImage* blue, const TColorMatrix& colors,
+                   const TAlignMatrix& redMatrix, const TAlignMatrix& blueMatrix, bool cmy);
+    // Main copied from Source's, red and blue resampled by RotateAndShiftBW
+    // (raises "Inverse align matrix"); colour images of one size only.
+    void AlignChannels(const TAImage& source, const TAlignMatrix& redMatrix, const TAlignMatrix& blueMatrix);
+    // Cyan, magenta and yellow exposures in the red, green and blue planes
+    // become red = max(0, g + b - r), green = max(0, b + r - g), blue =
+    // max(0, r + g - b): twice the red, green and blue signal.
+    void CmyPlanesToRgb();
+    // (R, G, B) = Colors x (R, G, B) per pixel.
+    void ApplyColorMatrix(const TColorMatrix& colors);
+    // Clamps Dest into the range of this and the other two source images
+    // (null ones left out): from the smallest minimum (0 when positive) to
+    // the largest maximum raised to the next 2^n - 1 above it.
+    void ClampToChannelRange(TAImage* second, TAImage* third, TAImage& dest);
 
 private:
     static int32_t NextSerial();

@@ -11,9 +11,12 @@
 
 namespace ov {
 
+class TAImage;
 class TAMask;
+class TAstroDocument;
 class TStarList;
 struct Bilinear4;
+struct TAlignMatrix;
 
 // One plane of 32-bit float pixels, row after row with no gap: pixel (x, y)
 // is element x + y * Width, row 0 first (the bottom row as displayed).
@@ -544,6 +547,34 @@ public:
     // (inclusive), which takes the band's mean or median (out-of-range reads
     // for positions outside the plane). Stores go through SetPixelMasked.
     void BinLines(int32_t s, int32_t e, int32_t direction, bool median);
+
+    // --- Colour channels and demosaicing (imaging/ColorBalance.cpp,
+    // Demosaic.cpp, XTransDemosaic.cpp, Trichromy.cpp) ---
+
+    // This plane from Source: contrast C turns it about Source's background
+    // (slope 1 at 0), brightness B moves it by (B + 3 B^3) / 4 x Noise; then
+    // the mask blend against Source.
+    void BalanceChannel(TBWImage& source, double noise, double brightness, double contrast);
+    // A new blank document for demosaicing this frame by algorithm Code
+    // (TAImage::SetDemosaicSize); null, without a message, when it cannot be had.
+    std::unique_ptr<TAstroDocument> NewDemosaicDocument(int32_t code) const;
+    // An X-Trans red (blue) working plane of the frame's size: every pixel
+    // the missing-sample marker -0.001, then the frame's red (blue) samples
+    // at their places of the cell whose origin is (OX, OY).
+    void XTransRedInit(const TBWImage& frame, int32_t ox, int32_t oy);
+    void XTransBlueInit(const TBWImage& frame, int32_t ox, int32_t oy);
+    // The border pixels, first rows then columns, each become minus the mean
+    // of the samples (sign bit clear) of the clipped 5 x 5 window around it,
+    // or 0 without any; then every value its magnitude (ClearSignBits).
+    void XTransFillBorder();
+    // This (half-size) plane: every pixel the mean of its 2 x 2 block of Full,
+    // read with clamped coordinates.
+    void HalfSizeBayerChannel(const TBWImage& full);
+    // This plane from Source's main plane registered by Matrix (Trichromy.h),
+    // reads outside giving Source's sky background: copied (its region at
+    // (0, 0) for another size) for an identity matrix, else RotateAndShiftBW
+    // (raises "Inverse align matrix"). 0 without Source.
+    void AlignChannelFrom(TAImage* source, const TAlignMatrix& matrix);
 
     // --- Defect maps (imaging/DefectMap.cpp) ---
 

@@ -2,6 +2,7 @@
 
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
+#include "base/NumericHelpers.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
 
@@ -38,13 +39,6 @@ uint32_t WithChannel(uint32_t pixel, int32_t shift, uint32_t value)
 constexpr int32_t kBlue = 0;
 constexpr int32_t kGreen = 8;
 constexpr int32_t kRed = 16;
-
-// Floor modulo, so that -1 is the last pixel of a row or column.
-int32_t Wrap(int32_t v, int32_t n)
-{
-    const int32_t m = v % n;
-    return m < 0 ? m + n : m;
-}
 
 } // namespace
 
@@ -135,7 +129,8 @@ uint32_t TImg32::GetPixelClamped(int32_t x, int32_t y) const
 uint32_t TImg32::GetPixelWrapped(int32_t x, int32_t y) const
 {
     if (Pixels == nullptr) return 0;
-    return *PixelPtr(Wrap(x, Width), Wrap(y, Height));
+    // -1 is the last pixel of a row or column.
+    return *PixelPtr(FloorMod(x, Width), FloorMod(y, Height));
 }
 
 void TImg32::ClampPoint(int32_t& x, int32_t& y) const

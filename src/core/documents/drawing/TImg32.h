@@ -53,6 +53,14 @@ public:
     TImg32(const TImg32&) = delete;
     TImg32& operator=(const TImg32&) = delete;
 
+    // ---- Sampling at fractional positions (Img32Frac.cpp) ----
+
+    // The bilinear blend of the 2 x 2 block at (X, Y), weights in 1/256 pixel
+    // (integer positions give the pixel itself). Blocks reaching beyond the
+    // surface read GetPixelClamped with ClampOutside, else GetPixel (0
+    // outside). Sse blends with BilinearPixelSse, else BilinearPixel128.
+    uint32_t SampleBilinear(float x, float y, bool clampOutside, bool sse) const;
+
     // Frees the memory and an own bitmap (an attached one is only let go);
     // the surface becomes 0 x 0. UseBitmap and Attached keep their values.
     void Clear();
