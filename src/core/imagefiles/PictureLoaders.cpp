@@ -7,7 +7,7 @@
 
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
-#include "documents/LibBitmap.h"
+#include "documents/drawing/LibBitmap.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FreeImageLoaders.h"
 #include "imagefiles/ImaFiles.h"

@@ -89,16 +89,6 @@ TRect TFastBar::Span(int32_t from, int32_t to) const
     return vertical_ ? TRect{0, from, Width(), to} : TRect{from, 0, to, Height()};
 }
 
-void TFastBar::Polyline(std::initializer_list<TPoint> points)
-{
-    vcl::TCanvas& canvas = Canvas();
-    bool first = true;
-    for (const TPoint& p : points) {
-        first ? canvas.MoveTo(p.x, p.y) : canvas.LineTo(p.x, p.y);
-        first = false;
-    }
-}
-
 void TFastBar::Paint()
 {
     const int32_t length = Length();

@@ -6,7 +6,6 @@
 #include "vcl/TTimer.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace ov {
 
@@ -67,8 +66,6 @@ protected:
 
     // The black arrows on both buttons.
     virtual void PaintArrows() = 0;
-    // Lines through Points in the pen.
-    void Polyline(std::initializer_list<TPoint> points);
 
     void Paint() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;

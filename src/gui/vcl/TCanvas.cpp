@@ -94,33 +94,100 @@ void TCanvas::Fill(const TRect& rect, QRgb color, TPenMode mode)
     }
 }
 
+namespace {
+
+// A dotted pen draws runs of this many pixels, then leaves as many out.
+constexpr int64_t kDotRun = 3;
+
+// A / B rounded up, for B > 0.
+__int128 CeilDiv(__int128 a, __int128 b)
+{
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// The steps K of [0, N) whose coordinate Start + Sign x K lies in [0, Size).
+void ClipSteps(int64_t start, int64_t sign, int64_t size, int64_t& lo, int64_t& hi)
+{
+    if (sign > 0) {
+        lo = std::max(lo, -start);
+        hi = std::min(hi, size - start);
+    } else {
+        lo = std::max(lo, start - size + 1);
+        hi = std::min(hi, start + 1);
+    }
+}
+
+} // namespace
+
 void TCanvas::LineTo(int32_t x, int32_t y)
 {
     const TPoint from = penPos_;
     penPos_ = {x, y};
-    // A line wholly beside the image draws nothing; skip its steps.
-    if ((from.x < 0 && x < 0) || (from.y < 0 && y < 0) || (from.x >= image_.width() && x >= image_.width()) ||
-        (from.y >= image_.height() && y >= image_.height()))
-        return;
-    const QRgb color = ToQRgb(Pen.Color);
-    int64_t px = from.x, py = from.y;
-    const int64_t dx = std::llabs(int64_t{x} - px);
-    const int64_t dy = -std::llabs(int64_t{y} - py);
-    const int64_t sx = px < x ? 1 : -1;
-    const int64_t sy = py < y ? 1 : -1;
-    int64_t err = dx + dy;
-    while (px != x || py != y) {
-        Plot(static_cast<int32_t>(px), static_cast<int32_t>(py), color, Pen.Mode);
-        const int64_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            px += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            py += sy;
+    // The line steps along its major axis one pixel at a time; the minor
+    // coordinate of step k is (2 d k + D) div 2D pixels on (d, D the minor and
+    // major extents): the pixels of the error-term walk from the start, so a
+    // line clipped to the image draws the same pixels as the whole line would.
+    const int64_t dx = int64_t{x} - from.x;
+    const int64_t dy = int64_t{y} - from.y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t major = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const int64_t minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+    const int64_t majorStart = xMajor ? from.x : from.y;
+    const int64_t minorStart = xMajor ? from.y : from.x;
+    const int64_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int64_t minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const int64_t majorSize = xMajor ? image_.width() : image_.height();
+    const int64_t minorSize = xMajor ? image_.height() : image_.width();
+    const int64_t phase = dotPhase_;
+    dotPhase_ += major;
+    if (major == 0) return;
+
+    int64_t lo = 0;
+    int64_t hi = major;
+    ClipSteps(majorStart, majorSign, majorSize, lo, hi);
+    // The minor offsets q that stay inside, then the steps that have them.
+    int64_t qLo = 0;
+    int64_t qHi = minor + 1;
+    ClipSteps(minorStart, minorSign, minorSize, qLo, qHi);
+    if (qLo >= qHi || lo >= hi) return;
+    if (minor > 0) {
+        const __int128 twoMajor = __int128{2} * major;
+        lo = std::max<int64_t>(lo, static_cast<int64_t>(CeilDiv(twoMajor * qLo - major, 2 * minor)));
+        hi = std::min<int64_t>(hi, static_cast<int64_t>(CeilDiv(twoMajor * qHi - major, 2 * minor)));
+    }
+    if (lo >= hi) return;
+
+    const QRgb pen = ToQRgb(Pen.Color);
+    const QRgb gap = ToQRgb(Brush.Color);
+    const bool dotted = Pen.Style == psDot;
+    const bool gaps = dotted && Brush.Style == bsSolid;
+    const int64_t twoMajor = 2 * major;
+    const __int128 numerator = __int128{2} * minor * lo + major;
+    int64_t q = static_cast<int64_t>(numerator / twoMajor);
+    int64_t r = static_cast<int64_t>(numerator % twoMajor);
+    for (int64_t k = lo; k < hi; ++k) {
+        const int64_t a = majorStart + majorSign * k;
+        const int64_t b = minorStart + minorSign * q;
+        const auto px = static_cast<int32_t>(xMajor ? a : b);
+        const auto py = static_cast<int32_t>(xMajor ? b : a);
+        if (!dotted || (phase + k) / kDotRun % 2 == 0)
+            Plot(px, py, pen, Pen.Mode);
+        else if (gaps)
+            Plot(px, py, gap, Pen.Mode);
+        r += 2 * minor;
+        if (r >= twoMajor) {
+            r -= twoMajor;
+            ++q;
         }
     }
+}
+
+void TCanvas::Polyline(const TPoint* points, int32_t count)
+{
+    if (count <= 0) return;
+    MoveTo(points[0].x, points[0].y);
+    for (int32_t i = 1; i < count; ++i)
+        LineTo(points[i].x, points[i].y);
 }
 
 void TCanvas::FillRect(const TRect& rect)
@@ -165,9 +232,28 @@ void TCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(CompositionOf(Pen.Mode));
-    painter.setPen(QPen(ToQColor(Pen.Color), 0));
+    QPen pen(ToQColor(Pen.Color), 0);
+    if (Pen.Style == psDot) pen.setDashPattern({static_cast<qreal>(kDotRun), static_cast<qreal>(kDotRun)});
+    painter.setPen(pen);
     painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
     painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void TCanvas::DrawFocusRect(const TRect& rect)
+{
+    const int32_t l = rect.Left, t = rect.Top, r = rect.Right, b = rect.Bottom;
+    if (r <= l || b <= t) return;
+    const auto invert = [this](int32_t x, int32_t y) {
+        if (((x + y) & 1) == 0) Plot(x, y, 0xFFFFFF, pmXor);
+    };
+    for (int32_t x = std::max(l, 0); x < std::min(r, image_.width()); ++x) {
+        invert(x, t);
+        if (b - 1 > t) invert(x, b - 1);
+    }
+    for (int32_t y = std::max(t + 1, 0); y < std::min(b - 1, image_.height()); ++y) {
+        invert(l, y);
+        if (r - 1 > l) invert(r - 1, y);
+    }
 }
 
 void TCanvas::TextOut(int32_t x, int32_t y, const QString& text)

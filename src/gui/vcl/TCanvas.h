@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace ov::vcl {
 
@@ -17,6 +18,14 @@ enum TPenMode : uint8_t
     pmCopy,  // the pen colour
     pmXor,   // pixel XOR pen colour: drawing twice restores the pixels
     pmNotXor // NOT (pixel XOR pen colour)
+};
+
+// Lines of the pen: solid, or dotted in runs of 3 pixels, the gaps in the
+// brush colour unless the brush is bsClear.
+enum TPenStyle : uint8_t
+{
+    psSolid,
+    psDot
 };
 
 enum TBrushStyle : uint8_t
@@ -29,6 +38,7 @@ struct TPen
 {
     TColor Color = 0x000000;
     TPenMode Mode = pmCopy;
+    TPenStyle Style = psSolid;
 };
 
 struct TBrush
@@ -56,8 +66,10 @@ inline constexpr TColor CLR_INVALID = 0xFFFFFFFFu;
 // drawing code was written for: a line from MoveTo to LineTo leaves out its
 // end point; rectangles (FillRect, FrameRect, Rectangle, Ellipse) cover Left
 // to Right - 1 and Top to Bottom - 1; colours are $00BBGGRR or system colours.
-// Everything is clipped to the image. Shapes are drawn without antialiasing;
-// text is drawn as Qt renders the font.
+// Everything is clipped to the image: a line reaching far outside costs only
+// its pixels inside. Shapes are drawn without antialiasing; text is drawn as
+// Qt renders the font. A dotted pen's pattern starts at each MoveTo and runs
+// on through the lines that follow.
 //
 // The image must stay alive while the canvas is used; an image that is not 32
 // bits per pixel is converted to Format_RGB32 by the constructor.
@@ -73,10 +85,20 @@ public:
     QImage& Image() { return image_; }
 
     TPoint PenPos() const { return penPos_; }
-    void MoveTo(int32_t x, int32_t y) { penPos_ = {x, y}; }
-    // A line in the pen's colour and mode from the pen position to (x, y),
-    // without (x, y) itself, which becomes the pen position.
+    void MoveTo(int32_t x, int32_t y)
+    {
+        penPos_ = {x, y};
+        dotPhase_ = 0;
+    }
+    // A line in the pen's colour, mode and style from the pen position to
+    // (x, y), without (x, y) itself, which becomes the pen position.
     void LineTo(int32_t x, int32_t y);
+    // MoveTo the first point, LineTo each of the others.
+    void Polyline(const TPoint* points, int32_t count);
+    void Polyline(std::initializer_list<TPoint> points)
+    {
+        Polyline(points.begin(), static_cast<int32_t>(points.size()));
+    }
 
     // Fills the rectangle with the brush colour (the pen mode does not apply).
     void FillRect(const TRect& rect);
@@ -88,6 +110,9 @@ public:
     void Rectangle(const TRect& rect) { Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom); }
     // The ellipse inside the rectangle: outline in the pen, inside in the brush.
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The focus frame: every other pixel of the rectangle's border inverted,
+    // so drawing it twice restores the pixels.
+    void DrawFocusRect(const TRect& rect);
 
     // Text in the font, its cell's top-left corner at (x, y); the cell
     // (TextWidth × TextHeight) is filled with the brush colour first unless
@@ -113,6 +138,8 @@ private:
 
     QImage& image_;
     TPoint penPos_;
+    // Pixels of the dotted pattern drawn since the last MoveTo.
+    int64_t dotPhase_ = 0;
 };
 
 } // namespace ov::vcl

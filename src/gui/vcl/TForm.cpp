@@ -1,6 +1,8 @@
 #include "vcl/TForm.h"
 
 #include "base/EOrvetica.h"
+#include "ui/ScreenScale.h"
+#include "vcl/Application.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/QtInput.h"
 #include "vcl/TButton.h"
@@ -10,6 +12,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -80,6 +83,22 @@ template <class Pred> TButton* FirstUsableButton(const std::vector<TComponent*>&
 void SetModalHook(TModalHook hook)
 {
     ModalHook() = std::move(hook);
+}
+
+namespace {
+bool formsDarkTitleBar = false;
+// From this screen scale on the pictures of buttons are doubled.
+constexpr int32_t kDoubleGlyphsPercent = 175;
+} // namespace
+
+void SetFormsDarkTitleBar(bool dark)
+{
+    formsDarkTitleBar = dark;
+}
+
+bool FormsDarkTitleBar()
+{
+    return formsDarkTitleBar;
 }
 
 TForm::TForm(QWidget* parent) : QDialog(parent), TControl(*this, nullptr)
@@ -190,10 +209,27 @@ bool TForm::CloseModal()
     return true;
 }
 
+void TForm::ApplyPosition()
+{
+    if (Position == poDesigned) return;
+    QWidget* main = Position == poMainFormCenter ? ApplicationMainWindow() : nullptr;
+    QRect area;
+    if (main && main != this && main->isVisible())
+        area = main->frameGeometry();
+    else if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    else
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+}
+
 void TForm::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         RunCreate();
+        ApplyPosition();
         FormShow();
     }
     QDialog::showEvent(event);
@@ -241,6 +277,15 @@ void TForm::keyPressEvent(QKeyEvent* event)
     if (!button) return;
     event->accept();
     button->Click();
+}
+
+void TForm::PrepareLook()
+{
+    darkTitleBar_ = formsDarkTitleBar;
+    if (ScreenScalePercent() < kDoubleGlyphsPercent) return;
+    for (TComponent* c : components_)
+        if (auto* button = dynamic_cast<TButton*>(c); button && !button->icon().isNull())
+            button->setIconSize(button->iconSize() * 2);
 }
 
 TButton* TForm::DefaultButton() const

@@ -19,6 +19,16 @@ class TButton;
 class TFormKeyPreview;
 class TMainMenu;
 
+// Where a form goes when it is shown: where it was put, at the centre of the
+// screen, or at the centre of the main window (of the screen while there is
+// none).
+enum TPosition : uint8_t
+{
+    poDesigned,
+    poScreenCenter,
+    poMainFormCenter
+};
+
 // What closing a form does, as FormClose leaves it: nothing (the form stays),
 // hide it, free it (deleted from the event loop) or minimise it.
 enum TCloseAction : uint8_t
@@ -84,6 +94,8 @@ public:
 
     // The form sees its controls' keys first (see the hooks above).
     bool KeyPreview = false;
+    // Applied at every show, before FormShow.
+    TPosition Position = poDesigned;
 
     // The form's menu bar: the first TMainMenu made with the form as owner,
     // unless the form chooses another; nullptr when it has none.
@@ -114,6 +126,14 @@ public:
     TButton* DefaultButton() const;
     TButton* CancelButton() const;
 
+    // The look every form of the program takes when it is made (its
+    // FormCreate calls this): the title bar of the dark or light look chosen
+    // for all forms, and at a screen scale of 175 % or more the pictures of
+    // its buttons drawn twice as large.
+    void PrepareLook();
+    // The window system draws the title bar; the form keeps its look.
+    bool DarkTitleBar() const { return darkTitleBar_; }
+
 protected:
     virtual void FormCreate() {}
     virtual void FormShow() {}
@@ -123,6 +143,9 @@ protected:
     virtual void FormKeyDown(int32_t& /*key*/, TShiftState /*shift*/) {}
     virtual void FormKeyPress(char16_t& /*key*/) {}
     virtual void FormKeyUp(int32_t& /*key*/, TShiftState /*shift*/) {}
+
+    // Moves the form as Position says.
+    void ApplyPosition();
 
     // The calls CreateForm makes; each runs its hook once.
     void RunCreate();
@@ -152,7 +175,12 @@ private:
     bool inModal_ = false;
     bool created_ = false;
     bool destroyed_ = false;
+    bool darkTitleBar_ = false;
 };
+
+// The title-bar look that forms take in PrepareLook; light at start.
+void SetFormsDarkTitleBar(bool dark);
+bool FormsDarkTitleBar();
 
 namespace detail {
 

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -35,6 +37,30 @@ TPixels Changed(const TCanvas& canvas, const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             if (canvas.Pixel(x, y) != kBack) changed.insert({x, y});
     return changed;
+}
+
+// The pixels of a line as the error-term walk steps from its start, every
+// one of them, kept where they fall on a W x H image.
+TPixels WalkedLine(QPoint from, QPoint to, int w, int h)
+{
+    TPixels pixels;
+    long long x = from.x(), y = from.y();
+    const long long dx = std::llabs(to.x() - x), dy = -std::llabs(to.y() - y);
+    const long long sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
+    long long err = dx + dy;
+    while (x != to.x() || y != to.y()) {
+        if (x >= 0 && y >= 0 && x < w && y < h) pixels.insert({static_cast<int>(x), static_cast<int>(y)});
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return pixels;
 }
 
 TPixels RectPixels(int l, int t, int r, int b)
@@ -315,6 +341,84 @@ private slots:
             QVERIFY(y >= 5 && y < 5 + h);
         }
         QVERIFY(inked.size() < RectPixels(10, 5, 10 + w, 5 + h).size());
+    }
+
+    void clippedLinesDrawTheWholeLinesPixels()
+    {
+        // Lines from far outside: the clipped line must be the very pixels
+        // of the whole line that fall on the image.
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> near(-30, 50);
+        std::uniform_int_distribution<int> far(-4000, 4000);
+        for (int i = 0; i < 400; ++i) {
+            const bool farOut = i % 2 == 0;
+            const QPoint from(farOut ? far(random) : near(random), farOut ? far(random) : near(random));
+            const QPoint to(near(random), farOut ? far(random) : near(random));
+            QImage image = Blank();
+            TCanvas canvas(image);
+            canvas.Pen.Color = kRed;
+            canvas.MoveTo(from.x(), from.y());
+            canvas.LineTo(to.x(), to.y());
+            QCOMPARE(Changed(canvas, image), WalkedLine(from, to, image.width(), image.height()));
+        }
+    }
+
+    void dottedPensDrawRunsOfThreeAcrossTheirLines()
+    {
+        QImage image = Blank(30, 4);
+        TCanvas canvas(image);
+        canvas.Pen.Color = kRed;
+        canvas.Pen.Style = psDot;
+        canvas.Brush.Color = kBlue;
+        canvas.MoveTo(0, 1);
+        canvas.LineTo(4, 1);
+        canvas.LineTo(12, 1); // the pattern runs on
+        for (int x = 0; x < 12; ++x)
+            QCOMPARE(canvas.Pixel(x, 1), (x / 3) % 2 == 0 ? kRed : kBlue);
+        QCOMPARE(canvas.Pixel(12, 1), kBack);
+        // A MoveTo starts it anew; a clear brush leaves the gaps alone.
+        canvas.Brush.Style = bsClear;
+        canvas.MoveTo(20, 2);
+        canvas.LineTo(27, 2);
+        const TColor expected[] = {kRed, kRed, kRed, kBack, kBack, kBack, kRed};
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(canvas.Pixel(20 + i, 2), expected[i]);
+        // Clipped at the left, the pattern keeps its place on the line.
+        canvas.Brush.Style = bsSolid;
+        canvas.MoveTo(-4, 3);
+        canvas.LineTo(5, 3);
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(canvas.Pixel(x, 3), ((x + 4) / 3) % 2 == 0 ? kRed : kBlue);
+    }
+
+    void focusFramesInvertEveryOtherBorderPixel()
+    {
+        QImage image = Blank();
+        TCanvas canvas(image);
+        const QImage before = image.copy();
+        canvas.DrawFocusRect({2, 3, 9, 8});
+        TPixels expected;
+        for (int y = 3; y < 8; ++y)
+            for (int x = 2; x < 9; ++x)
+                if ((x == 2 || x == 8 || y == 3 || y == 7) && (x + y) % 2 == 0) expected.insert({x, y});
+        QCOMPARE(Changed(canvas, image), expected);
+        QCOMPARE(canvas.Pixel(2, 4), kBack ^ 0xFFFFFFu);
+        canvas.DrawFocusRect({2, 3, 9, 8});
+        QCOMPARE(image, before);
+        canvas.DrawFocusRect({-1000000, -1000000, 1000000, 1000000});
+        canvas.DrawFocusRect({-1000000, -1000000, 1000000, 1000000});
+        QCOMPARE(image, before);
+    }
+
+    void polylinesJoinTheirPoints()
+    {
+        QImage image = Blank();
+        TCanvas canvas(image);
+        canvas.Pen.Color = kRed;
+        canvas.Polyline({{1, 1}, {4, 1}, {4, 3}});
+        QCOMPARE(Changed(canvas, image), (TPixels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}}));
+        QCOMPARE(canvas.PenPos().x, 4);
+        QCOMPARE(canvas.PenPos().y, 3);
     }
 
     void drawKeepsTheCanvasUnderTransparentPixels()

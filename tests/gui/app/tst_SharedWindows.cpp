@@ -1,0 +1,220 @@
+#include "gui/support/GuiTestMain.h"
+#include "gui/support/ModalTestSupport.h"
+
+#include "app/ImageProgressHook.h"
+#include "app/dialogs/fPrinter.h"
+#include "app/dialogs/fSave.h"
+#include "app/dialogs/fShutdown.h"
+#include "app/dialogs/fWait.h"
+#include "base/Colors.h"
+#include "platform/Clock.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+#include "vcl/UiServices.h"
+
+#include <QPrintDialog>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ov;
+using namespace ov::vcl;
+using ov::test::KeyTarget;
+using ov::test::RunModal;
+
+namespace {
+
+class TFakeMainWindow : public IWaitMainWindow
+{
+public:
+    void SetEnabled(bool enabled) override { Calls.push_back(enabled ? "enable" : "disable"); }
+    void SafeSetFocus() override { Calls.push_back("focus"); }
+    std::vector<std::string> Calls;
+};
+
+} // namespace
+
+class TestSharedWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TRecordingUiServices> ui_;
+    platform::TManualClock clock_{100000};
+
+private slots:
+    void init()
+    {
+        ui_ = std::make_unique<TRecordingUiServices>();
+        SetUiServices(ui_.get());
+        platform::SetClock(&clock_);
+        ResetSystemColors();
+    }
+    void cleanup()
+    {
+        SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        SetUiServices(nullptr);
+        SetWaitMainWindow(nullptr);
+        ClearImageProgressHook();
+    }
+
+    void theProgressWindowShowsForLongOperationsAndDisablesTheMainWindow()
+    {
+        std::unique_ptr<TFormWait> wait(CreateForm<TFormWait>(nullptr));
+        TFakeMainWindow main;
+        SetWaitMainWindow(&main);
+        SetImageProgressHook([w = wait.get()](int32_t total, int32_t done, int32_t step, int32_t steps) {
+            return w->Progress(total, done, step, steps);
+        });
+        QVERIFY(ImageProgress(1000, 0, 0, 0));
+        clock_.AdvanceMs(50);
+        QVERIFY(ImageProgress(1000, 10, 0, 0));
+        QVERIFY(!wait->isVisible());
+        clock_.AdvanceMs(50);
+        QVERIFY(ImageProgress(1000, 100, 0, 0));
+        QVERIFY(wait->isVisible());
+        QCOMPARE(main.Calls, (std::vector<std::string>{"disable"}));
+        QCOMPARE(wait->GaProg.Progress(), 100);
+        QCOMPARE(wait->GaProg.MaxValue(), 1000);
+        QCOMPARE(wait->GaProg.ForeColor(), TColor{0x28D008});
+        QCOMPARE(wait->GaProg.BackColor(), ColorSub(SysColor(clBtnFace), 0x242424));
+        QCOMPARE(wait->Caption(), QStringLiteral("Press ESC to cancel"));
+        clock_.AdvanceMs(10);
+        QVERIFY(ImageProgress(1000, 300, 0, 0));
+        QCOMPARE(wait->LabPerc.Text(), QStringLiteral("10 %"));
+
+        // Escape anywhere in the window stops the operation at its next call.
+        wait->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(wait.get()));
+        QTest::keyClick(KeyTarget(*wait), Qt::Key_Escape);
+        QVERIFY(wait->Cancelled());
+        QVERIFY(!ImageProgress(1000, 400, 0, 0));
+        QVERIFY(!ImageProgress(1000, 1000, 0, 0));
+        QVERIFY(!wait->isVisible());
+        QCOMPARE(main.Calls, (std::vector<std::string>{"disable", "enable", "focus"}));
+        // The next operation starts afresh.
+        QVERIFY(ImageProgress(1000, 0, 0, 0));
+    }
+
+    void theCancelButtonCancelsToo()
+    {
+        std::unique_ptr<TFormWait> wait(CreateForm<TFormWait>(nullptr));
+        QVERIFY(wait->Progress(100, 0, 0, 0));
+        clock_.AdvanceMs(200);
+        QVERIFY(wait->Progress(100, 5, 0, 0));
+        QVERIFY(wait->isVisible());
+        QTest::mouseClick(&wait->ButCa, Qt::LeftButton);
+        QVERIFY(!wait->Progress(100, 6, 0, 0));
+        QVERIFY(!wait->Progress(100, 100, 0, 0));
+        QVERIFY(!wait->isVisible());
+    }
+
+    void theSaveQuestionAnswersByKey()
+    {
+        std::unique_ptr<TFormSave> save(CreateForm<TFormSave>(nullptr));
+        struct TCase
+        {
+            Qt::Key Key;
+            bool SaveEnabled;
+            TModalResult Result;
+            bool InPlace;
+        };
+        const std::vector<TCase> cases = {
+            {Qt::Key_S, true, mrOk, true},
+            {Qt::Key_S, false, mrOk, false},
+            {Qt::Key_N, true, mrNo, false},
+            {Qt::Key_Escape, true, mrCancel, false},
+        };
+        for (const TCase& c : cases) {
+            save->ButSave.SetEnabled(c.SaveEnabled);
+            save->SaveInPlace = true; // each showing starts without
+            const TModalResult result = RunModal(*save, [&] { QTest::keyClick(KeyTarget(*save), c.Key); });
+            QVERIFY2(result == c.Result, QTest::toString(c.Key));
+            QVERIFY2(save->SaveInPlace == c.InPlace, QTest::toString(c.Key));
+        }
+        // The lower-case letters too, and the buttons.
+        save->ButSave.SetEnabled(true);
+        QCOMPARE(RunModal(*save, [&] { QTest::keyClicks(KeyTarget(*save), "s"); }), mrOk);
+        QVERIFY(save->SaveInPlace);
+        QCOMPARE(RunModal(*save, [&] { QTest::keyClicks(KeyTarget(*save), "n"); }), mrNo);
+        QCOMPARE(RunModal(*save, [&] { QTest::mouseClick(&save->ButSaveAs, Qt::LeftButton); }), mrOk);
+        QVERIFY(!save->SaveInPlace);
+        QCOMPARE(save->LabMsg.Text(), QStringLiteral("Save changes to disk ?"));
+        QCOMPARE(FormSave(), save.get());
+    }
+
+    void thePrintConfirmationOpensThePrinterSetup()
+    {
+        TFormPrinter& printer = EnsureFormPrinter();
+        std::unique_ptr<TFormPrinter> owned(&printer);
+        QCOMPARE(&EnsureFormPrinter(), &printer);
+        QCOMPARE(printer.Caption(), QStringLiteral("Print"));
+        int setups = 0;
+        printer.PRDlg.Runner = [&](QDialog& dialog) {
+            ++setups;
+            return qobject_cast<QPrintDialog*>(&dialog) ? QDialog::Accepted : QDialog::Rejected;
+        };
+        bool okFocused = false;
+        const TModalResult result = RunModal(printer, [&] {
+            okFocused = printer.ButOk.hasFocus();
+            printer.ButPrn.Click();
+            QTest::keyClick(&printer.ButOk, Qt::Key_Return);
+        });
+        QCOMPARE(result, mrOk);
+        QVERIFY(okFocused);
+        QCOMPARE(setups, 1);
+        QVERIFY(printer.PRDlg.Execute());
+        QCOMPARE(RunModal(printer, [&] { QTest::keyClick(KeyTarget(printer), Qt::Key_Escape); }), mrCancel);
+    }
+
+    void theShutdownCountdownRunsOutAfterTwelveTicks()
+    {
+        SetManualTimers(&clock_);
+        std::vector<QString> texts;
+        std::vector<TColor> colours;
+        SetModalHook([&](TForm& form) {
+            auto& shutdown = dynamic_cast<TFormShutdown&>(form);
+            for (int tick = 0; tick < 12; ++tick) {
+                AdvanceTimers(1000);
+                if (shutdown.Counter() < 0) break;
+                texts.push_back(shutdown.LabShut.Text());
+                colours.push_back(shutdown.Color);
+            }
+        });
+        QVERIFY(ConfirmSystemShutdown());
+        SetModalHook(nullptr);
+        QCOMPARE(texts.size(), size_t{11});
+        QCOMPARE(texts.front(), QStringLiteral("System shutdown : 10"));
+        QCOMPARE(texts.back(), QStringLiteral("System shutdown : 0"));
+        QCOMPARE(colours[0], TColor{0x2020FF});
+        QCOMPARE(colours[1], TColor{0x1010A0});
+        QCOMPARE(ui_->Beeps, 11);
+        QVERIFY(ShutdownConfirmed);
+    }
+
+    void aCancelledCountdownAnswersNo()
+    {
+        SetManualTimers(&clock_);
+        for (const int ticks : {0, 5, 11}) {
+            SetModalHook([&](TForm& form) {
+                auto& shutdown = dynamic_cast<TFormShutdown&>(form);
+                AdvanceTimers(static_cast<uint32_t>(1000 * ticks));
+                shutdown.ButCancel.Click();
+            });
+            QVERIFY(!ConfirmSystemShutdown());
+            SetModalHook(nullptr);
+        }
+        // Esc too; and the timer stops with the window.
+        std::unique_ptr<TFormShutdown> form(CreateForm<TFormShutdown>(nullptr));
+        QVERIFY(form->Timer1.Enabled());
+        QCOMPARE(RunModal(*form, [&] { QTest::keyClick(KeyTarget(*form), Qt::Key_Escape); }), mrCancel);
+        QVERIFY(!form->Timer1.Enabled());
+        QVERIFY(!ShutdownConfirmed);
+    }
+};
+
+ORVETICA_GUI_TEST_MAIN(TestSharedWindows)
+#include "tst_SharedWindows.moc"
