@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace ov {
 
@@ -9,58 +10,70 @@ namespace {
 
 constexpr int32_t kMaxValues = 2001;
 
-double Median(int32_t* values, int32_t n)
+// Whole-number frames keep the integer arithmetic of the centre and the
+// even median; real-valued frames take the exact halves.
+template <typename T> double Half(T a, T b)
+{
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<double>((static_cast<int64_t>(a) + b) / 2);
+    else
+        return (static_cast<double>(a) + b) * 0.5;
+}
+
+template <typename T> double Median(T* values, int32_t n)
 {
     const int32_t half = n / 2;
     std::nth_element(values, values + half, values + n);
     if (n % 2 == 1) return values[half];
-    const int64_t below = *std::max_element(values, values + half);
-    return static_cast<double>((below + values[half]) / 2);
+    return Half(*std::max_element(values, values + half), values[half]);
 }
 
-double ClippedOfThree(int32_t* values, double kappa, TCombineCounters& counters)
+template <typename T> double ClippedOfThree(T* values, double kappa, TCombineCounters& counters)
 {
     std::sort(values, values + 3);
-    const int64_t a = values[0];
-    const int64_t b = values[1];
-    const int64_t c = values[2];
-    const double g1 = static_cast<double>(b - a + 1);
-    const double g2 = static_cast<double>(c - b + 1);
+    const double a = values[0];
+    const double b = values[1];
+    const double c = values[2];
+    const double g1 = b - a + 1.0;
+    const double g2 = c - b + 1.0;
     counters.Seen.fetch_add(3, std::memory_order_relaxed);
-    if (g2 * 2.0 * kappa > g1 && g1 * 2.0 * kappa > g2) return static_cast<double>(a + b + c);
+    if (g2 * 2.0 * kappa > g1 && g1 * 2.0 * kappa > g2) return a + b + c;
     counters.Rejected.fetch_add(2, std::memory_order_relaxed);
-    return static_cast<double>(3 * b);
+    return 3.0 * b;
 }
 
-double ClippedWeighted(const int32_t* values, const float* weights, int32_t n, double kappa,
+template <typename T>
+double ClippedWeighted(const T* values, const float* weights, int32_t n, double kappa,
                        TCombineCounters& counters)
 {
-    // Value and frame in one key, so that sorting keeps each value's weight
-    // at hand without a second array to move.
-    uint64_t keys[kMaxValues];
-    for (int32_t i = 0; i < n; ++i) {
-        const auto biased = static_cast<uint32_t>(static_cast<int64_t>(values[i]) + 0x80000000LL);
-        keys[i] = (static_cast<uint64_t>(biased) << 32) | static_cast<uint32_t>(i);
-    }
-    std::sort(keys, keys + n);
-    const auto valueOf = [&keys](int32_t k) { return static_cast<int64_t>(keys[k] >> 32) - 0x80000000LL; };
-    const int64_t q1 = valueOf(static_cast<int32_t>(std::nearbyint((n - 1) / 3.0)));
-    const int64_t q2 = valueOf(static_cast<int32_t>(std::nearbyint(2.0 * (n - 1) / 3.0)));
-    const int64_t centre = (q1 + q2) / 2;
-    const double half = std::nearbyint(static_cast<double>(q2 - q1 + 2) * kappa);
+    struct TPair
+    {
+        T Value;
+        float Weight;
+    };
+    TPair pairs[kMaxValues];
+    for (int32_t i = 0; i < n; ++i)
+        pairs[i] = {values[i], weights[i]};
+    // Equal values keep the order of their frames, so that the sums below
+    // never depend on how the sort went.
+    std::stable_sort(pairs, pairs + n, [](const TPair& x, const TPair& y) { return x.Value < y.Value; });
+    const T q1 = pairs[static_cast<int32_t>(std::nearbyint((n - 1) / 3.0))].Value;
+    const T q2 = pairs[static_cast<int32_t>(std::nearbyint(2.0 * (n - 1) / 3.0))].Value;
+    const double centre = Half(q1, q2);
+    double half = (static_cast<double>(q2) - static_cast<double>(q1) + 2.0) * kappa;
+    if constexpr (std::is_integral_v<T>) half = std::nearbyint(half);
     double sum = 0.0;
     double weightSum = 0.0;
     int64_t rejected = 0;
     for (int32_t k = 0; k < n; ++k) {
-        const int64_t v = valueOf(k);
-        const auto d = static_cast<double>(v - centre);
-        if (d < -half || d > half) {
-            sum += static_cast<double>(centre);
+        const double v = pairs[k].Value;
+        if (v < centre - half || v > centre + half) {
+            sum += centre;
             weightSum += 1.0;
             ++rejected;
         } else {
-            const double w = weights[keys[k] & 0xFFFFFFFFu];
-            sum += static_cast<double>(v) * w;
+            const double w = pairs[k].Weight;
+            sum += v * w;
             weightSum += w;
         }
     }
@@ -69,10 +82,9 @@ double ClippedWeighted(const int32_t* values, const float* weights, int32_t n, d
     return weightSum == 0.0 ? 0.0 : sum * n / weightSum;
 }
 
-} // namespace
-
-double CombinePixelValues(int32_t* values, const float* weights, int32_t n, int32_t method, double kappa,
-                          TCombineCounters& counters)
+template <typename T>
+double Combine(T* values, const float* weights, int32_t n, int32_t method, double kappa,
+               TCombineCounters& counters)
 {
     if (n <= 0) return 0.0;
     n = std::min(n, kMaxValues);
@@ -84,6 +96,20 @@ double CombinePixelValues(int32_t* values, const float* weights, int32_t n, int3
     if (method == kCombineMedian) return Median(values, n);
     if (n == 3) return ClippedOfThree(values, kappa, counters);
     return ClippedWeighted(values, weights, n, kappa, counters);
+}
+
+} // namespace
+
+double CombinePixelValues(int32_t* values, const float* weights, int32_t n, int32_t method, double kappa,
+                          TCombineCounters& counters)
+{
+    return Combine(values, weights, n, method, kappa, counters);
+}
+
+double CombinePixelValues(float* values, const float* weights, int32_t n, int32_t method, double kappa,
+                          TCombineCounters& counters)
+{
+    return Combine(values, weights, n, method, kappa, counters);
 }
 
 } // namespace ov

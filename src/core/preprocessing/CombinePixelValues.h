@@ -34,5 +34,9 @@ struct TCombineCounters
 // The caller scales the clipped mean by 1 / N.
 double CombinePixelValues(int32_t* values, const float* weights, int32_t n, int32_t method, double kappa,
                           TCombineCounters& counters);
+// The same for real-valued frames: the centre and the even median are the
+// exact halves, and the half-width is not rounded.
+double CombinePixelValues(float* values, const float* weights, int32_t n, int32_t method, double kappa,
+                          TCombineCounters& counters);
 
 } // namespace ov
