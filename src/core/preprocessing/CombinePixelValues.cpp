@@ -1,6 +1,7 @@
 #include "preprocessing/CombinePixelValues.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -42,23 +43,32 @@ template <typename T> double ClippedOfThree(T* values, double kappa, TCombineCou
     return 3.0 * b;
 }
 
+// A key that sorts like the value: the value's bits made unsigned and
+// ordered, above the frame's position, so that equal values keep the order
+// of their frames and each value finds its weight again.
+uint64_t SortKey(int32_t v, int32_t frame)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u) << 32 | static_cast<uint32_t>(frame);
+}
+
+uint64_t SortKey(float v, int32_t frame)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(v);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return static_cast<uint64_t>(bits) << 32 | static_cast<uint32_t>(frame);
+}
+
 template <typename T>
 double ClippedWeighted(const T* values, const float* weights, int32_t n, double kappa,
                        TCombineCounters& counters)
 {
-    struct TPair
-    {
-        T Value;
-        float Weight;
-    };
-    TPair pairs[kMaxValues];
+    uint64_t keys[kMaxValues];
     for (int32_t i = 0; i < n; ++i)
-        pairs[i] = {values[i], weights[i]};
-    // Equal values keep the order of their frames, so that the sums below
-    // never depend on how the sort went.
-    std::stable_sort(pairs, pairs + n, [](const TPair& x, const TPair& y) { return x.Value < y.Value; });
-    const T q1 = pairs[static_cast<int32_t>(std::nearbyint((n - 1) / 3.0))].Value;
-    const T q2 = pairs[static_cast<int32_t>(std::nearbyint(2.0 * (n - 1) / 3.0))].Value;
+        keys[i] = SortKey(values[i], i);
+    std::sort(keys, keys + n);
+    const auto valueAt = [&](int32_t k) { return static_cast<double>(values[keys[k] & 0xFFFFFFFFu]); };
+    const T q1 = values[keys[static_cast<int32_t>(std::nearbyint((n - 1) / 3.0))] & 0xFFFFFFFFu];
+    const T q2 = values[keys[static_cast<int32_t>(std::nearbyint(2.0 * (n - 1) / 3.0))] & 0xFFFFFFFFu];
     const double centre = Half(q1, q2);
     double half = (static_cast<double>(q2) - static_cast<double>(q1) + 2.0) * kappa;
     if constexpr (std::is_integral_v<T>) half = std::nearbyint(half);
@@ -66,13 +76,13 @@ double ClippedWeighted(const T* values, const float* weights, int32_t n, double 
     double weightSum = 0.0;
     int64_t rejected = 0;
     for (int32_t k = 0; k < n; ++k) {
-        const double v = pairs[k].Value;
+        const double v = valueAt(k);
         if (v < centre - half || v > centre + half) {
             sum += centre;
             weightSum += 1.0;
             ++rejected;
         } else {
-            const double w = pairs[k].Weight;
+            const double w = weights[keys[k] & 0xFFFFFFFFu];
             sum += v * w;
             weightSum += w;
         }

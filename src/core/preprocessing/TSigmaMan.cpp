@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <thread>
@@ -31,20 +32,7 @@ uint16_t ToWord(float v)
 {
     if (!(v > 0.0f)) return 0; // negative values and NaN
     if (v >= 65535.0f) return 65535;
-    return static_cast<uint16_t>(std::nearbyint(v));
-}
-
-// The largest value of any plane, so that no plane of a colour frame is cut
-// to 16 bits because the main plane happens to fit.
-float LargestValue(const TAImage& image)
-{
-    float largest = -1.0f;
-    for (const TBWImage* plane : {image.Main.get(), image.Red.get(), image.Blue.get()}) {
-        if (plane == nullptr || plane->Data == nullptr) continue;
-        for (int32_t i = 0; i < plane->Count; ++i)
-            largest = std::max(largest, plane->Data[i]);
-    }
-    return largest;
+    return static_cast<uint16_t>(RoundClamped(v));
 }
 
 // The planes of an image in the order of a frame's values.
@@ -52,6 +40,40 @@ std::vector<const TBWImage*> PlanesOf(const TAImage& image)
 {
     if (image.IsColor()) return {image.Main.get(), image.Red.get(), image.Blue.get()};
     return {image.Main.get()};
+}
+
+// Runs Proc(plane, first, end) over runs of 65536 values of the planes,
+// on all processors once there are enough of them.
+template <class F> void ForValueRuns(const std::vector<const TBWImage*>& planes, int64_t planeValues, F proc)
+{
+    constexpr int64_t kRun = 65536;
+    constexpr int64_t kRunsForThreads = 16;
+    const int64_t perPlane = (planeValues + kRun - 1) / kRun;
+    const int64_t total = perPlane * static_cast<int64_t>(planes.size());
+    TSyncCounter counter(total >= kRunsForThreads ? ThreadCount() : 1);
+    TSyncCounter::ParCall(counter, [&] {
+        for (int64_t r = counter.NextIndex(); r < total; r = counter.NextIndex()) {
+            const int64_t first = (r % perPlane) * kRun;
+            proc(static_cast<size_t>(r / perPlane), first, std::min(first + kRun, planeValues));
+        }
+    });
+}
+
+// The largest value of any plane, so that no plane of a colour frame is cut
+// to 16 bits because the main plane happens to fit.
+float LargestValue(const std::vector<const TBWImage*>& planes, int64_t planeValues)
+{
+    std::mutex lock;
+    float largest = -1.0f;
+    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+        const float* p = planes[k]->Data;
+        float m = -1.0f;
+        for (int64_t i = first; i < end; ++i)
+            m = std::max(m, p[i]);
+        std::lock_guard guard(lock);
+        largest = std::max(largest, m);
+    });
+    return largest;
 }
 
 bool WriteAll(int fd, const uint8_t* data, int64_t size)
@@ -122,12 +144,12 @@ std::string TSigmaMan::FileNameOf(int32_t i) const
 int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
 {
     if (count_ >= kMaxFrames || image.Main == nullptr) return kNoResources;
-    // Real values would lose their fractions as integers.
-    const bool real = image.FloatData;
-    const bool words = !real && LargestValue(image) < 65536.0f;
-    const int64_t bytesPerValue = words ? 2 : 4;
     const std::vector<const TBWImage*> planes = PlanesOf(image);
     const int64_t planeValues = image.PixelCount();
+    // Real values would lose their fractions as integers.
+    const bool real = image.FloatData;
+    const bool words = !real && LargestValue(planes, planeValues) < 65536.0f;
+    const int64_t bytesPerValue = words ? 2 : 4;
     const int64_t values = planeValues * static_cast<int64_t>(planes.size());
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareBytes]);
     if (!buffer) return kNoResources;
@@ -138,22 +160,23 @@ int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
     frame.State = real ? kStateMemoryReal : words ? kStateMemory16 : kStateMemory32;
     frame.Values = values;
     frame.Weight = weight;
-    int64_t at = 0;
-    for (const TBWImage* plane : planes) {
-        const float* p = plane->Data;
+    uint8_t* data = buffer.get();
+    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+        const float* p = planes[k]->Data;
+        const int64_t at = static_cast<int64_t>(k) * planeValues;
         if (real) {
-            std::memcpy(reinterpret_cast<float*>(buffer.get()) + at, p, static_cast<size_t>(planeValues) * 4);
+            std::memcpy(reinterpret_cast<float*>(data) + at + first, p + first,
+                        static_cast<size_t>(end - first) * 4);
         } else if (words) {
-            auto* out = reinterpret_cast<uint16_t*>(buffer.get()) + at;
-            for (int64_t k = 0; k < planeValues; ++k)
-                out[k] = ToWord(p[k]);
+            uint16_t* out = reinterpret_cast<uint16_t*>(data) + at;
+            for (int64_t i = first; i < end; ++i)
+                out[i] = ToWord(p[i]);
         } else {
-            auto* out = reinterpret_cast<int32_t*>(buffer.get()) + at;
-            for (int64_t k = 0; k < planeValues; ++k)
-                out[k] = RoundClamped(p[k]);
+            int32_t* out = reinterpret_cast<int32_t*>(data) + at;
+            for (int64_t i = first; i < end; ++i)
+                out[i] = RoundClamped(p[i]);
         }
-        at += planeValues;
-    }
+    });
     frame.Buffer = std::move(buffer);
     ++count_;
 
@@ -228,48 +251,52 @@ struct TLiveFrame
 {
     const uint8_t* Data;
     int32_t State;
-    bool InFile;
-    float Weight;
-
-    // The value at Index of the frame; spilled frames hold the block that
-    // starts at First.
-    int32_t IntAt(int64_t index, int64_t first) const
-    {
-        const int64_t at = InFile ? index - first : index;
-        if (TSigmaMan::IsWordState(State)) return reinterpret_cast<const uint16_t*>(Data)[at];
-        return reinterpret_cast<const int32_t*>(Data)[at];
-    }
-    float RealAt(int64_t index, int64_t first) const
-    {
-        if (!TSigmaMan::IsRealState(State)) return static_cast<float>(IntAt(index, first));
-        return reinterpret_cast<const float*>(Data)[InFile ? index - first : index];
-    }
 };
 
-// One participant's arrays for the values of a pixel, kept for the whole
-// combine.
-struct TCombineScratch
+// The values of one pixel lie side by side in a tile, one column a frame:
+// each frame is read once per chunk in order, and the combine finds a
+// pixel's values together.
+template <typename Out, typename In> void FillColumn(const In* in, int32_t len, Out* column, int32_t n)
 {
-    std::vector<int32_t> Values = std::vector<int32_t>(TSigmaMan::kMaxFrames + 1);
-    std::vector<float> Reals = std::vector<float>(TSigmaMan::kMaxFrames + 1);
-    std::vector<float> Weights = std::vector<float>(TSigmaMan::kMaxFrames + 1);
+    for (int32_t i = 0; i < len; ++i, column += n)
+        *column = static_cast<Out>(in[i]);
+}
 
-    void Prepare(const std::vector<TLiveFrame>& live)
-    {
-        for (size_t k = 0; k < live.size(); ++k)
-            Weights[k] = live[k].Weight;
+// Values At .. At + Len - 1 of every live frame into Tile; spilled frames
+// hold the block that starts at BlockStart.
+template <typename Out>
+void FillTile(const std::vector<TLiveFrame>& live, int64_t at, int64_t blockStart, int32_t len, Out* tile)
+{
+    const auto n = static_cast<int32_t>(live.size());
+    for (int32_t k = 0; k < n; ++k) {
+        const TLiveFrame& f = live[static_cast<size_t>(k)];
+        const int64_t pos = TSigmaMan::InFile(f.State) ? at - blockStart : at;
+        if (TSigmaMan::IsWordState(f.State))
+            FillColumn(reinterpret_cast<const uint16_t*>(f.Data) + pos, len, tile + k, n);
+        else if (TSigmaMan::IsRealState(f.State))
+            FillColumn(reinterpret_cast<const float*>(f.Data) + pos, len, tile + k, n);
+        else
+            FillColumn(reinterpret_cast<const int32_t*>(f.Data) + pos, len, tile + k, n);
     }
-};
+}
 
-// Blocks are handed out to the participants in chunks of this many values:
-// enough chunks for every processor, few enough to keep the hand-off rare.
-constexpr int32_t kChunkValues = 2048;
-constexpr int32_t kChunksPerBlock = TSigmaMan::kBlockValues / kChunkValues;
+// Values a participant combines at a time: a power of two that divides a
+// block, so that a tile of all frames stays near 256 KB.
+int32_t ChunkLength(int32_t frames)
+{
+    int32_t len = 2048;
+    while (len > 16 && static_cast<int64_t>(len) * frames > TSigmaMan::kBlockValues)
+        len /= 2;
+    return len;
+}
+
 // The ticket of the last block: no chunk is left, the workers end.
 constexpr uint64_t kNoMoreBlocks = ~uint64_t{0} >> 1;
 // Spins between yields of a waiting participant; the reader may take a
 // while to read a block of spilled frames.
 constexpr int32_t kSpinsBeforeYield = 16;
+// Progress is reported before every sixteenth block.
+constexpr int64_t kProgressBlocks = 16;
 
 void WaitPause(int32_t& spins)
 {
@@ -290,115 +317,141 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
     std::vector<TBWImage*> planes = {target.Main.get()};
     if (target.IsColor()) planes = {target.Main.get(), target.Red.get(), target.Blue.get()};
     int64_t valuesPerFrame = planeSize * static_cast<int64_t>(planes.size());
-    for (int32_t i = 0; i < count_; ++i)
-        valuesPerFrame = std::min(valuesPerFrame, frames_[static_cast<size_t>(i)].Values);
-    const int64_t blocks = (valuesPerFrame + kBlockValues - 1) / kBlockValues;
-
-    // The frames that still give values, rebuilt by the reader before each
-    // block is handed out.
-    std::vector<TLiveFrame> live;
-    const auto collectLive = [&] {
-        live.clear();
-        for (int32_t i = 0; i < count_; ++i) {
-            const TFrame& frame = frames_[static_cast<size_t>(i)];
-            if (frame.State != kStateFailed)
-                live.push_back({frame.Buffer.get(), frame.State, InFile(frame.State), frame.Weight});
-        }
-    };
+    bool spilled = false;
     // One real-valued frame makes the whole combine real-valued.
     bool real = false;
-    for (int32_t i = 0; i < count_; ++i)
-        real = real || IsRealState(frames_[static_cast<size_t>(i)].State);
+    for (int32_t i = 0; i < count_; ++i) {
+        const TFrame& frame = frames_[static_cast<size_t>(i)];
+        valuesPerFrame = std::min(valuesPerFrame, frame.Values);
+        spilled = spilled || InFile(frame.State);
+        real = real || IsRealState(frame.State);
+    }
+    const int64_t blocks = (valuesPerFrame + kBlockValues - 1) / kBlockValues;
+    const int32_t len = ChunkLength(count_);
+    const int64_t chunksPerBlock = kBlockValues / len;
 
-    // Ticket = block << 32 | next chunk; published by the reader once the
-    // block is read, taken chunk by chunk by every participant.
-    std::atomic<uint64_t> ticket{kChunksPerBlock};
-    std::atomic<int32_t> chunksDone{0};
-    const std::thread::id readerThread = std::this_thread::get_id();
+    // The frames that still give values; the reader rebuilds the list before
+    // it hands out a block, when a block file may have failed.
+    std::vector<TLiveFrame> live;
+    std::vector<float> weights;
+    const auto collectLive = [&] {
+        live.clear();
+        weights.clear();
+        for (int32_t i = 0; i < count_; ++i) {
+            const TFrame& frame = frames_[static_cast<size_t>(i)];
+            if (frame.State == kStateFailed) continue;
+            live.push_back({frame.Buffer.get(), frame.State});
+            weights.push_back(frame.Weight);
+        }
+    };
+    collectLive();
 
-    const auto combineChunk = [&](int64_t block, int32_t chunk, TCombineScratch& scratch,
-                                  TCombineCounters& counts) {
-        const int64_t first = block * kBlockValues;
-        const int64_t from = first + static_cast<int64_t>(chunk) * kChunkValues;
-        const int64_t to = std::min(from + kChunkValues, valuesPerFrame);
+    int64_t progressBlock = kProgressBlocks - 1;
+    // Progress of every sixteenth block up to Block, in order.
+    const auto reportUpTo = [&](int64_t block) {
+        for (; progressBlock <= block && progressBlock < blocks; progressBlock += kProgressBlocks)
+            if (OnProgress)
+                OnProgress(
+                    static_cast<int32_t>((progressBlock * kBlockValues + 1) / (valuesPerFrame / 1000 + 1)));
+    };
+
+    // Combines the values From .. From + Len - 1 (fewer at the end).
+    const auto combineChunk = [&](int64_t from, int64_t blockStart, std::vector<int32_t>& ints,
+                                  std::vector<float>& reals, TCombineCounters& counts) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(len, valuesPerFrame - from));
+        if (count <= 0) return;
         const auto n = static_cast<int32_t>(live.size());
         const double scale = method == kCombineSigmaMean && n > 0 ? 1.0 / n : 1.0;
-        for (int64_t index = from; index < to; ++index) {
-            double v = 0.0;
-            if (real) {
-                for (int32_t k = 0; k < n; ++k)
-                    scratch.Reals[static_cast<size_t>(k)] = live[static_cast<size_t>(k)].RealAt(index, first);
-                v = CombinePixelValues(scratch.Reals.data(), scratch.Weights.data(), n, method, kappa,
-                                       counts);
-            } else {
-                for (int32_t k = 0; k < n; ++k)
-                    scratch.Values[static_cast<size_t>(k)] = live[static_cast<size_t>(k)].IntAt(index, first);
-                v = CombinePixelValues(scratch.Values.data(), scratch.Weights.data(), n, method, kappa,
-                                       counts);
+        if (real)
+            FillTile(live, from, blockStart, count, reals.data());
+        else
+            FillTile(live, from, blockStart, count, ints.data());
+        int64_t p = from / planeSize;
+        int64_t at = from % planeSize;
+        for (int32_t i = 0; i < count; ++i) {
+            const double v = real ? CombinePixelValues(reals.data() + static_cast<size_t>(i) * n,
+                                                       weights.data(), n, method, kappa, counts)
+                                  : CombinePixelValues(ints.data() + static_cast<size_t>(i) * n,
+                                                       weights.data(), n, method, kappa, counts);
+            planes[static_cast<size_t>(p)]->Data[at] = static_cast<float>(v * scale);
+            if (++at == planeSize) {
+                at = 0;
+                ++p;
             }
-            planes[static_cast<size_t>(index / planeSize)]->Data[index % planeSize] =
-                static_cast<float>(v * scale);
         }
     };
 
+    // Without block files every chunk can be combined at any time: the
+    // participants take them in turn. With them, the calling thread reads
+    // each block and hands it out by a ticket (block << 32 | next chunk),
+    // reading the next once every chunk of this one is done.
+    const int64_t totalChunks = (valuesPerFrame + len - 1) / len;
+    std::atomic<int64_t> nextChunk{0};
+    std::atomic<int64_t> chunksDone{0};
+    std::atomic<uint64_t> ticket{static_cast<uint64_t>(chunksPerBlock)};
+    const std::thread::id callerThread = std::this_thread::get_id();
+
+    const size_t tileSize = static_cast<size_t>(len) * static_cast<size_t>(count_);
     TSyncCounter participants(Workers > 0 ? Workers : std::max(1, ThreadCount()));
     TSyncCounter::ParCall(participants, [&] {
-        const bool reader = std::this_thread::get_id() == readerThread;
-        TCombineScratch scratch;
+        const bool caller = std::this_thread::get_id() == callerThread;
+        std::vector<int32_t> ints(real ? 0 : tileSize);
+        std::vector<float> reals(real ? tileSize : 0);
         TCombineCounters counts;
-        int64_t block = -1;
-        int32_t spins = 0;
-        // Combines chunks while the block in hand has some; false once the
-        // reader said there are no more blocks.
-        const auto takeChunks = [&] {
-            uint64_t t = ticket.load(std::memory_order_acquire);
-            for (;;) {
-                const auto b = static_cast<int64_t>(t >> 32);
-                const auto chunk = static_cast<int32_t>(t & 0xFFFFFFFFu);
-                if (t == kNoMoreBlocks) return false;
-                if (chunk >= kChunksPerBlock) return true;
-                if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel,
-                                                  std::memory_order_acquire))
-                    continue;
-                if (b != block) {
-                    scratch.Prepare(live);
-                    block = b;
-                }
-                combineChunk(b, chunk, scratch, counts);
-                chunksDone.fetch_add(1, std::memory_order_release);
-                t = ticket.load(std::memory_order_acquire);
+        if (!spilled) {
+            for (int64_t c = nextChunk.fetch_add(1); c < totalChunks; c = nextChunk.fetch_add(1)) {
+                combineChunk(c * len, 0, ints, reals, counts);
+                const int64_t done = chunksDone.fetch_add(1, std::memory_order_acq_rel) + 1;
+                if (caller) reportUpTo(done * len / kBlockValues);
             }
-        };
-        if (reader) {
-            try {
-                for (int64_t b = 0; b < blocks; ++b) {
-                    if (b > 0)
-                        while (chunksDone.load(std::memory_order_acquire) < kChunksPerBlock)
-                            WaitPause(spins);
-                    ReadBlock(b);
-                    if (OnProgress && b % 16 == 15)
-                        OnProgress(
-                            static_cast<int32_t>((b * kBlockValues + 1) / (valuesPerFrame / 1000 + 1)));
-                    collectLive();
-                    chunksDone.store(0, std::memory_order_relaxed);
-                    ticket.store(static_cast<uint64_t>(b) << 32, std::memory_order_release);
-                    takeChunks();
-                }
-                while (chunksDone.load(std::memory_order_acquire) < kChunksPerBlock)
-                    WaitPause(spins);
-            } catch (...) {
-                ticket.store(kNoMoreBlocks, std::memory_order_release);
-                throw;
-            }
-            ticket.store(kNoMoreBlocks, std::memory_order_release);
         } else {
-            while (takeChunks())
-                WaitPause(spins);
+            int32_t spins = 0;
+            // Combines chunks while the block in hand has some; false once
+            // the reader said there are no more blocks.
+            const auto takeChunks = [&] {
+                uint64_t t = ticket.load(std::memory_order_acquire);
+                for (;;) {
+                    if (t == kNoMoreBlocks) return false;
+                    const auto block = static_cast<int64_t>(t >> 32);
+                    const auto chunk = static_cast<int64_t>(t & 0xFFFFFFFFu);
+                    if (chunk >= chunksPerBlock) return true;
+                    if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel,
+                                                      std::memory_order_acquire))
+                        continue;
+                    const int64_t blockStart = block * kBlockValues;
+                    combineChunk(blockStart + chunk * len, blockStart, ints, reals, counts);
+                    chunksDone.fetch_add(1, std::memory_order_release);
+                    t = ticket.load(std::memory_order_acquire);
+                }
+            };
+            if (caller) {
+                try {
+                    for (int64_t b = 0; b < blocks; ++b) {
+                        while (chunksDone.load(std::memory_order_acquire) < b * chunksPerBlock)
+                            WaitPause(spins);
+                        ReadBlock(b);
+                        reportUpTo(b);
+                        collectLive();
+                        ticket.store(static_cast<uint64_t>(b) << 32, std::memory_order_release);
+                        takeChunks();
+                    }
+                    while (chunksDone.load(std::memory_order_acquire) < blocks * chunksPerBlock)
+                        WaitPause(spins);
+                } catch (...) {
+                    ticket.store(kNoMoreBlocks, std::memory_order_release);
+                    throw;
+                }
+                ticket.store(kNoMoreBlocks, std::memory_order_release);
+            } else {
+                while (takeChunks())
+                    WaitPause(spins);
+            }
         }
         counters_.Seen.fetch_add(counts.Seen.load(std::memory_order_relaxed), std::memory_order_relaxed);
         counters_.Rejected.fetch_add(counts.Rejected.load(std::memory_order_relaxed),
                                      std::memory_order_relaxed);
     });
+    reportUpTo(blocks);
     return 1;
 }
 
