@@ -253,30 +253,30 @@ struct TLiveFrame
     int32_t State;
 };
 
-// The values of one pixel lie side by side in a tile, one column a frame:
-// each frame is read once per chunk in order, and the combine finds a
-// pixel's values together.
-template <typename Out, typename In> void FillColumn(const In* in, int32_t len, Out* column, int32_t n)
+// A tile holds a chunk of values of every live frame, one row a frame, as
+// CombinePixelRun takes them.
+template <typename Out, typename In> void FillRow(const In* in, int32_t len, Out* row)
 {
-    for (int32_t i = 0; i < len; ++i, column += n)
-        *column = static_cast<Out>(in[i]);
+    for (int32_t i = 0; i < len; ++i)
+        row[i] = static_cast<Out>(in[i]);
 }
 
-// Values At .. At + Len - 1 of every live frame into Tile; spilled frames
-// hold the block that starts at BlockStart.
+// Values At .. At + Len - 1 of every live frame into the rows of Tile, Stride
+// apart; spilled frames hold the block that starts at BlockStart.
 template <typename Out>
-void FillTile(const std::vector<TLiveFrame>& live, int64_t at, int64_t blockStart, int32_t len, Out* tile)
+void FillTile(const std::vector<TLiveFrame>& live, int64_t at, int64_t blockStart, int32_t len,
+              int32_t stride, Out* tile)
 {
-    const auto n = static_cast<int32_t>(live.size());
-    for (int32_t k = 0; k < n; ++k) {
-        const TLiveFrame& f = live[static_cast<size_t>(k)];
+    for (size_t k = 0; k < live.size(); ++k) {
+        const TLiveFrame& f = live[k];
         const int64_t pos = TSigmaMan::InFile(f.State) ? at - blockStart : at;
+        Out* row = tile + k * static_cast<size_t>(stride);
         if (TSigmaMan::IsWordState(f.State))
-            FillColumn(reinterpret_cast<const uint16_t*>(f.Data) + pos, len, tile + k, n);
+            FillRow(reinterpret_cast<const uint16_t*>(f.Data) + pos, len, row);
         else if (TSigmaMan::IsRealState(f.State))
-            FillColumn(reinterpret_cast<const float*>(f.Data) + pos, len, tile + k, n);
+            FillRow(reinterpret_cast<const float*>(f.Data) + pos, len, row);
         else
-            FillColumn(reinterpret_cast<const int32_t*>(f.Data) + pos, len, tile + k, n);
+            FillRow(reinterpret_cast<const int32_t*>(f.Data) + pos, len, row);
     }
 }
 
@@ -357,23 +357,24 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
 
     // Combines the values From .. From + Len - 1 (fewer at the end).
     const auto combineChunk = [&](int64_t from, int64_t blockStart, std::vector<int32_t>& ints,
-                                  std::vector<float>& reals, TCombineCounters& counts) {
+                                  std::vector<float>& reals, std::vector<double>& out,
+                                  TCombineCounters& counts) {
         const auto count = static_cast<int32_t>(std::min<int64_t>(len, valuesPerFrame - from));
         if (count <= 0) return;
         const auto n = static_cast<int32_t>(live.size());
         const double scale = method == kCombineSigmaMean && n > 0 ? 1.0 / n : 1.0;
-        if (real)
-            FillTile(live, from, blockStart, count, reals.data());
-        else
-            FillTile(live, from, blockStart, count, ints.data());
+        if (real) {
+            FillTile(live, from, blockStart, count, len, reals.data());
+            CombinePixelRun(reals.data(), len, count, weights.data(), n, method, kappa, counts, out.data());
+        } else {
+            FillTile(live, from, blockStart, count, len, ints.data());
+            CombinePixelRun(ints.data(), len, count, weights.data(), n, method, kappa, counts, out.data());
+        }
         int64_t p = from / planeSize;
         int64_t at = from % planeSize;
         for (int32_t i = 0; i < count; ++i) {
-            const double v = real ? CombinePixelValues(reals.data() + static_cast<size_t>(i) * n,
-                                                       weights.data(), n, method, kappa, counts)
-                                  : CombinePixelValues(ints.data() + static_cast<size_t>(i) * n,
-                                                       weights.data(), n, method, kappa, counts);
-            planes[static_cast<size_t>(p)]->Data[at] = static_cast<float>(v * scale);
+            planes[static_cast<size_t>(p)]->Data[at] =
+                static_cast<float>(out[static_cast<size_t>(i)] * scale);
             if (++at == planeSize) {
                 at = 0;
                 ++p;
@@ -397,10 +398,11 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
         const bool caller = std::this_thread::get_id() == callerThread;
         std::vector<int32_t> ints(real ? 0 : tileSize);
         std::vector<float> reals(real ? tileSize : 0);
+        std::vector<double> out(static_cast<size_t>(len));
         TCombineCounters counts;
         if (!spilled) {
             for (int64_t c = nextChunk.fetch_add(1); c < totalChunks; c = nextChunk.fetch_add(1)) {
-                combineChunk(c * len, 0, ints, reals, counts);
+                combineChunk(c * len, 0, ints, reals, out, counts);
                 const int64_t done = chunksDone.fetch_add(1, std::memory_order_acq_rel) + 1;
                 if (caller) reportUpTo(done * len / kBlockValues);
             }
@@ -419,7 +421,7 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
                                                       std::memory_order_acquire))
                         continue;
                     const int64_t blockStart = block * kBlockValues;
-                    combineChunk(blockStart + chunk * len, blockStart, ints, reals, counts);
+                    combineChunk(blockStart + chunk * len, blockStart, ints, reals, out, counts);
                     chunksDone.fetch_add(1, std::memory_order_release);
                     t = ticket.load(std::memory_order_acquire);
                 }
