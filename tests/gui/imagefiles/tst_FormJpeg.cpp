@@ -1,14 +1,17 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
+#include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/PictureLoaders.h"
 #include "imagefiles/fJpeg.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace ov;
@@ -168,6 +171,27 @@ private slots:
         form_->SetBitmap(&large);
         Show([] {}, form_->ButCancel);
         QCOMPARE(ui_->Cursors, (std::vector<TCursorKind>{TCursorKind::Wait, TCursorKind::Default}));
+    }
+
+    void keysZoomAndTheViewportTakesTheDarkenedShadowColour()
+    {
+        const TBitmap picture = Picture(400, 300, 6);
+        form_->SetBitmap(&picture);
+        Show(
+            [&] {
+                const int32_t weight =
+                    static_cast<int32_t>(std::nearbyint(GlobalOptions.Misc.WindowBrightness * 2.56));
+                QCOMPARE(form_->ImPanel->Color, ColorBlend(SysColor(clBtnShadow), 0, weight));
+                QCOMPARE(form_->ImPanel->GetZoom(), 0);
+                QTest::keyClick(test::KeyTarget(*form_), Qt::Key_Plus);
+                QVERIFY(form_->ImPanel->GetZoom() > 0);
+                QCOMPARE(form_->STZoom.text(),
+                         QStringLiteral("Zoom %1 %").arg(form_->ImPanel->GetZoomPercent()));
+                QTest::keyClick(test::KeyTarget(*form_), Qt::Key_R);
+                QCOMPARE(form_->ImPanel->GetZoom(), 0);
+                QCOMPARE(form_->STZoom.text(), QStringLiteral("Zoom 100 %"));
+            },
+            form_->ButCancel);
     }
 
     void escapeCancels()
