@@ -248,6 +248,11 @@ public:
     void RemoveWindowMenuItem(IMainChild&) override { Record("Main", "RemoveWindowMenuItem"); }
     void UpdateUndoMenus(TAstroDocument*) override { Record("Main", "UpdateUndoMenus"); }
     void UpdateClipboardMenus() override { Record("Main", "UpdateClipboardMenus"); }
+    void AddRecentFile(const std::string& fileName, vcl::TBitmap*) override
+    {
+        RecentFiles.push_back(fileName);
+    }
+    std::vector<std::string> RecentFiles;
     void UpdateToolModeButtons() override { Record("Main", "UpdateToolModeButtons"); }
     bool StatusPanelTooNarrow() const override { return TooNarrow; }
     void GetMDIClientSize(int32_t& width, int32_t& height) const override
