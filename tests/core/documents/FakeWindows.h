@@ -206,6 +206,7 @@ public:
             window->FailSizing = FailNextSizing;
             FailNextSizing = false;
             Windows.push_back(std::move(window));
+            if (Made) Made(Windows.back().get());
             return Windows.back().get();
         });
     }
@@ -222,6 +223,8 @@ public:
 
     std::vector<std::unique_ptr<TFakeMainChild>> Windows;
     bool FailNextSizing = false;
+    // Called with every new window (a test's MDI frame takes them in).
+    std::function<void(TFakeMainChild*)> Made;
 };
 
 class TFakeMainForm : public IMainForm
