@@ -65,7 +65,7 @@ bool WriteView(TAstroDocument& document, const std::string& fileName, bool view1
     if (tiff) return SaveBitmapTIFF(*bitmap, fileName);
     if (ext == ".png") return SaveBitmapPNG(*bitmap, fileName);
     if (ext == ".bmp") return SaveBitmap(*bitmap, fileName, true);
-    return false;
+    return SaveBitmapJPEG(*bitmap, fileName, GlobalOptions.Files.JpegCompress);
 }
 
 // The view file holds the image's data unchanged: an 8-bit picture shown
