@@ -7,6 +7,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "ui/Translate.h"
+#include "vcl/FormFactory.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
@@ -36,6 +37,12 @@ QString Q(const std::string& text)
 TFormSelect* FormSelect()
 {
     return vcl::FindForm<TFormSelect>();
+}
+
+void InstallFormSelect()
+{
+    vcl::TFormFactory<IFormSelect>::Install(
+        [] { return std::unique_ptr<IFormSelect>(vcl::CreateForm<TFormSelect>(nullptr)); });
 }
 
 TSelectGrid::TSelectGrid(TFormSelect& form, QWidget* parent) : TCustomControl(parent), form_(form)

@@ -86,5 +86,7 @@ private:
 
 // The selector made at start; null before.
 TFormSelect* FormSelect();
+// Has the commands make the selector on first use (at start).
+void InstallFormSelect();
 
 } // namespace ov
