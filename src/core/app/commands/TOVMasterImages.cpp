@@ -361,35 +361,36 @@ void TOVMasterImages::AlignAllImages(TAstroDocument* reference)
     const TDocumentWatch referenceWatch(reference);
     Reset();
     std::vector<TDocumentWatch> watches(Documents.begin(), Documents.end());
-    vcl::CursorWait();
-    for (const TDocumentWatch& watch : watches) {
-        TAstroDocument* document = watch.Document();
-        if (document == reference || !watch.StillOpen()) continue;
-        document->SetOutsideValue();
-        PumpMessages();
-        platform::SleepMs(kAlignPauseMs);
-        if (!watch.StillOpen() || !referenceWatch.StillOpen()) continue;
-        form->SetPair(document, reference);
-        document->BringToFront();
-        const std::string name = document->GetDisplayName();
-        if (!form->AlignDocumentPair()) {
-            if (withLog) log.push_back(name + "  Error");
-            continue;
+    {
+        const vcl::THourglass hourglass;
+        for (const TDocumentWatch& watch : watches) {
+            TAstroDocument* document = watch.Document();
+            if (document == reference || !watch.StillOpen()) continue;
+            document->SetOutsideValue();
+            PumpMessages();
+            platform::SleepMs(kAlignPauseMs);
+            if (!watch.StillOpen() || !referenceWatch.StillOpen()) continue;
+            form->SetPair(document, reference);
+            document->BringToFront();
+            const std::string name = document->GetDisplayName();
+            if (!form->AlignDocumentPair()) {
+                if (withLog) log.push_back(name + "  Error");
+                continue;
+            }
+            document->PrepareUndo();
+            document->SetOutsideValue();
+            form->ApplyAlignment(*document);
+            document->ImageChanged();
+            std::array<double, 9> values{};
+            values[0] = form->Method();
+            const std::array<double, 8> parameters = form->Parameters();
+            std::copy(parameters.begin(), parameters.end(), values.begin() + 1);
+            document->History().AddFilterTextParams(kAlignCode, document->Image->HasActiveMask(),
+                                                    reference->GetFileName(), values, 8);
+            document->NotifyHistoryWindows();
+            if (withLog) log.push_back(name + "  " + form->ResultText(document->Width(), document->Height()));
         }
-        document->PrepareUndo();
-        document->SetOutsideValue();
-        form->ApplyAlignment(*document);
-        document->ImageChanged();
-        std::array<double, 9> values{};
-        values[0] = form->Method();
-        const std::array<double, 8> parameters = form->Parameters();
-        std::copy(parameters.begin(), parameters.end(), values.begin() + 1);
-        document->History().AddFilterTextParams(kAlignCode, document->Image->HasActiveMask(),
-                                                reference->GetFileName(), values, 8);
-        document->NotifyHistoryWindows();
-        if (withLog) log.push_back(name + "  " + form->ResultText(document->Width(), document->Height()));
     }
-    vcl::CursorDefault();
     PumpMessages();
     platform::SleepMs(kAlignEndPauseMs);
     if (referenceWatch.StillOpen()) reference->BringToFront();
