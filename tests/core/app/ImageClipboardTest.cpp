@@ -4,8 +4,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "base/image/StoredImage.h"
-#include "core/app/FakeFrame.h"
-#include "core/documents/DocumentTestSupport.h"
+#include "core/app/CommandTestSupport.h"
 #include "dialogs/LiveDialogs.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +12,9 @@
 namespace ov::test {
 namespace {
 
-class ImageClipboard : public ShownDocumentTest
+class ImageClipboard : public CommandTest
 {
 protected:
-    void SetUp() override
-    {
-        ShownDocumentTest::SetUp();
-        InitializeCommands();
-        ClearStoredImage();
-        windows.Made = [this](TFakeMainChild* window) { frame.Add(window); };
-    }
-    void TearDown() override
-    {
-        ClearStoredImage();
-        FinalizeCommands();
-        ShownDocumentTest::TearDown();
-    }
-
     // A document whose pixel (x, y) is x + 1000 y.
     TAstroDocument* Ramp(int32_t w, int32_t h)
     {
@@ -52,7 +37,6 @@ protected:
     }
 
     TOVMasterImage& Commands() { return *OVMasterImage; }
-    TFakeMDIFrame frame;
 };
 
 TEST_F(ImageClipboard, OwnCopyPastesItsDataAndAForeignPictureReplacesIt)

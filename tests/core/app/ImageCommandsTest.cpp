@@ -6,8 +6,7 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/RunScriptFile.h"
 #include "app/mainwindow/SaveDialogs.h"
-#include "core/app/FakeFrame.h"
-#include "core/documents/DocumentTestSupport.h"
+#include "core/app/CommandTestSupport.h"
 #include "core/imagefiles/FitsTestSupport.h"
 #include "dialogs/IFormUndo.h"
 #include "imagefiles/OpenImageFile.h"
@@ -27,35 +26,24 @@ std::string DataFile(const std::string& relative)
     return std::string(ORVETICA_TEST_DATA) + "/" + relative;
 }
 
-class ImageCommands : public ShownDocumentTest
+class ImageCommands : public CommandTest
 {
 protected:
     void SetUp() override
     {
-        ShownDocumentTest::SetUp();
-        InitializeCommands();
+        CommandTest::SetUp();
         ResetUndoLevelsInfo();
-        windows.Made = [this](TFakeMainChild* window) { frame.Add(window); };
     }
     void TearDown() override
     {
         SetScriptFileRunner(nullptr);
         vcl::TFormFactory<IFormUndo>::Release();
         vcl::TFormFactory<IFormUndo>::Install(nullptr);
-        FinalizeCommands();
-        ShownDocumentTest::TearDown();
-    }
-
-    TAstroDocument* Open(int32_t w = 8, int32_t h = 6, float value = 1.0f)
-    {
-        TAstroDocument* document = Shown(w, h);
-        document->Image->Fill(value);
-        return document;
+        CommandTest::TearDown();
     }
 
     TOVMasterImage& Commands() { return *OVMasterImage; }
 
-    TFakeMDIFrame frame;
     TTempFolder folder;
 };
 

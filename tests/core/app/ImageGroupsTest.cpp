@@ -9,8 +9,7 @@
 #include "app/dialogs/IFormSelect.h"
 #include "app/filters/TIPFilter.h"
 #include "base/EOrvetica.h"
-#include "core/app/FakeFrame.h"
-#include "core/documents/DocumentTestSupport.h"
+#include "core/app/CommandTestSupport.h"
 #include "dialogs/IFormAlign.h"
 #include "vcl/FormFactory.h"
 
@@ -77,14 +76,12 @@ public:
     bool Batch = false;
 };
 
-class ImageGroups : public ShownDocumentTest
+class ImageGroups : public CommandTest
 {
 protected:
     void SetUp() override
     {
-        ShownDocumentTest::SetUp();
-        InitializeCommands();
-        windows.Made = [this](TFakeMainChild* window) { frame.Add(window); };
+        CommandTest::SetUp();
         TFakeSelect::Shown = 0;
         TFakeSelect::Answer = nullptr;
         TFakeFilter::CancelAsking = TFakeFilter::CancelApplying = false;
@@ -98,8 +95,7 @@ protected:
         SetIPFilterFactory(nullptr);
         vcl::TFormFactory<IFormSelect>::Release();
         vcl::TFormFactory<IFormSelect>::Install(nullptr);
-        FinalizeCommands();
-        ShownDocumentTest::TearDown();
+        CommandTest::TearDown();
     }
 
     // A document of that name and value in a window of the frame, active.
@@ -113,7 +109,6 @@ protected:
 
     TOVMasterImages& Images() { return *OVMasterImages; }
     TOVMasterImage& Image() { return *OVMasterImage; }
-    TFakeMDIFrame frame;
 };
 
 TEST_F(ImageGroups, FindRGBSetPairsNamesThatDifferInTheChannelLetter)

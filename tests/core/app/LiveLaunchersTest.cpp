@@ -5,8 +5,7 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/dialogs/IFormSelect.h"
 #include "base/image/StoredImage.h"
-#include "core/app/FakeFrame.h"
-#include "core/documents/DocumentTestSupport.h"
+#include "core/app/CommandTestSupport.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +27,12 @@ public:
     static inline int Shown = 0;
 };
 
-class LiveLaunchers : public ShownDocumentTest
+class LiveLaunchers : public CommandTest
 {
 protected:
     void SetUp() override
     {
-        ShownDocumentTest::SetUp();
-        InitializeCommands();
-        ClearStoredImage();
-        windows.Made = [this](TFakeMainChild* window) { frame.Add(window); };
+        CommandTest::SetUp();
         for (TLiveDialog kind : AllLiveDialogs())
             SetLiveDialogFactory(kind,
                                  [this, kind]() -> ILiveDialog* { return &dialogs.emplace_back(kind); });
@@ -50,21 +46,11 @@ protected:
             SetLiveDialogFactory(kind, nullptr);
         vcl::TFormFactory<IFormSelect>::Release();
         vcl::TFormFactory<IFormSelect>::Install(nullptr);
-        ClearStoredImage();
-        FinalizeCommands();
-        ShownDocumentTest::TearDown();
-    }
-
-    TAstroDocument* Open(int32_t w = 8, int32_t h = 6, float value = 1.0f)
-    {
-        TAstroDocument* document = Shown(w, h);
-        document->Image->Fill(value);
-        return document;
+        CommandTest::TearDown();
     }
 
     TOVMasterLiveFilter& Live() { return *OVMasterLiveFilter; }
     std::list<TFakeLiveDialog> dialogs;
-    TFakeMDIFrame frame;
 };
 
 TEST_F(LiveLaunchers, OneDialogAtATime)
