@@ -289,6 +289,15 @@ TEST_F(ImageCommands, UndoListInformsOnceAndRedoShowsTheStep)
     EXPECT_NE(mainForm.StatusTexts.back().find("Paste into"), std::string::npos);
 }
 
+TEST_F(ImageCommands, RefocusNeedsAnActiveImage)
+{
+    Commands().RefocusImageLater();
+    EXPECT_TRUE(CallLog().empty());
+    Open();
+    Commands().RefocusImageLater();
+    EXPECT_EQ(CallLog(), std::vector<std::string>{"Main.EnableLostFocusTimer"});
+}
+
 TEST_F(ImageCommands, RenameAndNewDocuments)
 {
     TAstroDocument* document = Open();

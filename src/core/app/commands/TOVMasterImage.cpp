@@ -210,6 +210,13 @@ bool TOVMasterImage::CheckNewSize(int32_t width, int32_t height)
     return false;
 }
 
+void TOVMasterImage::RefocusImageLater()
+{
+    const TAstroDocument* document = ActiveDocument();
+    if (document == nullptr || !document->HasView()) return;
+    if (IMainForm* main = ApplicationMainForm()) main->EnableLostFocusTimer();
+}
+
 void TOVMasterImage::Undo(TAstroDocument* document)
 {
     if (!ResolveDocument(document) || TOVMasterLiveFilter::IsBusy() || !document->CanUndo()) return;

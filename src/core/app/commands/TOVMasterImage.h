@@ -41,6 +41,9 @@ public:
     void PresentNewDocument(TAstroDocument* document);
     // 1 <= width, height <= 30000; otherwise the "Resize" box.
     bool CheckNewSize(int32_t width, int32_t height);
+    // When a camera, atlas or script window was activated: the focus goes
+    // back to the active image window a moment later.
+    void RefocusImageLater();
 
     // --- Save (ImageSaving.cpp) ---
 
