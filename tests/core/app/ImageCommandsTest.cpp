@@ -2,6 +2,7 @@
 // command line, save, undo, rename and the finishing of new documents.
 
 #include "app/commands/CommandPath.h"
+#include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/RunScriptFile.h"
@@ -205,6 +206,23 @@ TEST_F(ImageCommands, FailedSaveReportsAndKeepsPathAndFlags)
     }
     EXPECT_TRUE(mainForm.RecentFiles.empty());
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST_F(ImageCommands, TheCloseQuestionSavesThroughTheCommands)
+{
+    IDocumentSaving* saving = DocumentSaving();
+    ASSERT_NE(saving, nullptr);
+    TAstroDocument* document = Open();
+    document->SetModified(true);
+    document->FilePath = folder / "missing/M31.fit";
+    EXPECT_EQ(saving->SaveDocument(*document), TSaveResult::Failed);
+    EXPECT_TRUE(document->IsModified());
+    document->FilePath = folder / "M31.fit";
+    EXPECT_EQ(saving->SaveDocument(*document), TSaveResult::Saved);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(saving->SaveAsDialog(*document), TSaveResult::Cancelled);
+    Ui.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{folder / "missing/a.fit"}, 1});
+    EXPECT_EQ(saving->SaveAsDialog(*document), TSaveResult::Failed);
 }
 
 TEST_F(ImageCommands, ViewSaveClearsTheFlagsOnlyWhenTheFileHoldsTheData)

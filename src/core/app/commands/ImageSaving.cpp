@@ -4,6 +4,7 @@
 #include "app/IMainForm.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentResolution.h"
+#include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/SaveDialogs.h"
 #include "base/FileNameHelpers.h"
@@ -71,7 +72,40 @@ bool ViewHoldsTheData(const TAstroDocument& document, const std::string& fileNam
            document.PaletteKind() == 0;
 }
 
+// The saves of the image window's close question.
+class TCloseSaving : public IDocumentSaving
+{
+public:
+    explicit TCloseSaving(TOVMasterImage& commands) : commands_(commands) {}
+
+    TSaveResult SaveDocument(TAstroDocument& document) override
+    {
+        const int32_t result = commands_.SaveDocument(document.FilePath, true, false, true,
+                                                      GlobalOptions.Files.FitsCompress, &document);
+        return result == TOVMasterImage::kSaveFailed ? TSaveResult::Failed : TSaveResult::Saved;
+    }
+    TSaveResult SaveAsDialog(TAstroDocument& document) override
+    {
+        const int32_t result = commands_.SaveAsDialog(true, &document);
+        if (result == TOVMasterImage::kSaveFailed) return TSaveResult::Failed;
+        return result == 0 ? TSaveResult::Cancelled : TSaveResult::Saved;
+    }
+
+private:
+    TOVMasterImage& commands_;
+};
+
 } // namespace
+
+TOVMasterImage::TOVMasterImage() : saving_(std::make_unique<TCloseSaving>(*this))
+{
+    SetDocumentSaving(saving_.get());
+}
+
+TOVMasterImage::~TOVMasterImage()
+{
+    if (DocumentSaving() == saving_.get()) SetDocumentSaving(nullptr);
+}
 
 int32_t TOVMasterImage::SaveAsDialog(bool data, TAstroDocument* document)
 {

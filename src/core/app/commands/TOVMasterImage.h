@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ov {
 
+class IDocumentSaving;
 class TAstroDocument;
 
 // The commands on one image document: open, command line, new, rename,
@@ -15,6 +17,12 @@ class TAstroDocument;
 class TOVMasterImage
 {
 public:
+    // Registers the save commands the image window's close question calls.
+    TOVMasterImage();
+    ~TOVMasterImage();
+    TOVMasterImage(const TOVMasterImage&) = delete;
+    TOVMasterImage& operator=(const TOVMasterImage&) = delete;
+
     // The marker of the program's last copy to the clipboard; a paste
     // compares it with the clipboard's marker to tell its own copy from a
     // foreign picture. Empty: none yet.
@@ -81,6 +89,9 @@ public:
     void PasteIntoSelection(TAstroDocument* document);
     // The clipboard holds a picture that is not the program's last copy.
     bool ClipboardHoldsForeignPicture();
+
+private:
+    std::unique_ptr<IDocumentSaving> saving_;
 };
 
 // The undo-levels information may show again (tests).
