@@ -49,6 +49,9 @@ public:
     // Adds a saved or opened file to the recent-files list with its icon
     // (may be null).
     virtual void AddRecentFile(const std::string& fileName, vcl::TBitmap* icon) = 0;
+    // Starts the one-shot timer that gives the focus back to the active
+    // image window.
+    virtual void EnableLostFocusTimer() = 0;
     // The main window is shown.
     virtual bool IsVisible() const = 0;
     // The active MDI child is maximised.

@@ -256,6 +256,7 @@ public:
         RecentFiles.push_back(fileName);
     }
     std::vector<std::string> RecentFiles;
+    void EnableLostFocusTimer() override { Record("Main", "EnableLostFocusTimer"); }
     void UpdateToolModeButtons() override { Record("Main", "UpdateToolModeButtons"); }
     bool StatusPanelTooNarrow() const override { return TooNarrow; }
     void GetMDIClientSize(int32_t& width, int32_t& height) const override

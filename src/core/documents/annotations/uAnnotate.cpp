@@ -108,6 +108,24 @@ void TAnnotationList::Clear()
     Items.clear();
 }
 
+void TAnnotationList::LoadFromStrings(const std::vector<std::string>& lines)
+{
+    Items.clear();
+    for (const std::string& line : lines) {
+        auto annotation = std::make_unique<TAnnotation>();
+        if (annotation->FromText(line)) Items.push_back(std::move(annotation));
+    }
+}
+
+std::vector<std::string> AnnotationListToStrings(const TAnnotationList& list)
+{
+    std::vector<std::string> lines;
+    lines.reserve(list.Items.size());
+    for (const auto& item : list.Items)
+        lines.push_back(AnnotationToText(*item));
+    return lines;
+}
+
 void TAnnotationList::AddCircleMark(int32_t x, int32_t y, int32_t r, uint32_t colour, int32_t width)
 {
     TAnnRect rect;

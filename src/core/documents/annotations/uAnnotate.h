@@ -72,6 +72,9 @@ public:
     void Add(std::unique_ptr<TAnnotation> annotation);
     // Frees every annotation; Modified when there were any.
     void Clear();
+    // The annotations of the text forms in Lines (empty lines skipped) in
+    // place of the list's; Modified is left as it was.
+    void LoadFromStrings(const std::vector<std::string>& lines);
     // Appends a circle (kind 1, no text) of radius R about (X, Y): the
     // rectangle X -+ (R + 3), Y -+ R, in Colour ($00RRGGBB) with the line
     // Width; Modified.
@@ -80,6 +83,9 @@ public:
     // when one was freed.
     void DeleteNear(double x, double y, double d);
 };
+
+// The text form of every annotation of List, in order.
+std::vector<std::string> AnnotationListToStrings(const TAnnotationList& list);
 
 // Target cleared, then a clone of each annotation of Source appended in order.
 void CopyAnnotationList(const TAnnotationList& source, TAnnotationList& target);
