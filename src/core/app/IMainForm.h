@@ -20,15 +20,29 @@ public:
 
     // Lists Window in the Window menu.
     virtual void AddWindowMenuItem(IMainChild& window) = 0;
+    // Window's item takes Caption; the item leaves the menu.
+    virtual void UpdateWindowMenuItem(IMainChild& window, const std::string& caption) = 0;
+    virtual void RemoveWindowMenuItem(IMainChild& window) = 0;
     // Loads the display bar from the active document.
     virtual void UpdateDisplayBar() = 0;
     // Copies the active document's palette into the palette bar.
     virtual void UpdatePaletteBar() = 0;
     // Enables the image menus for Document.
     virtual void UpdateImageMenus(TAstroDocument* document) = 0;
+    // The undo and redo items for Document.
+    virtual void UpdateUndoMenus(TAstroDocument* document) = 0;
+    // The copy and paste items.
+    virtual void UpdateClipboardMenus() = 0;
+    // The mask, annotation and profile mode buttons follow the edit mode.
+    virtual void UpdateToolModeButtons() = 0;
     // The one way to show a short message in the status bar: Kind 1 the
     // status panel, 2 the hint panel; Hold keeps it; shown for Ms milliseconds.
     virtual void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) = 0;
+    // The status panel is too narrow for the selection text beside the main
+    // text.
+    virtual bool StatusPanelTooNarrow() const = 0;
+    // The client size of the MDI area, in pixels.
+    virtual void GetMDIClientSize(int32_t& width, int32_t& height) const = 0;
     // The main window is shown.
     virtual bool IsVisible() const = 0;
     // The active MDI child is maximised.

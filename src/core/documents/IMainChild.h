@@ -29,6 +29,10 @@ public:
     // The document shown and owned; null gives it up (a window that failed
     // to be set up must not free the document).
     virtual void SetDocument(TAstroDocument* document) = 0;
+    virtual TAstroDocument* GetDocument() const = 0;
+    // The window began to close; it is freed once control returns to the
+    // event loop. Code that pumped messages tests this before it goes on.
+    virtual bool IsClosing() const = 0;
     // Sizes the bitmaps and the window for the image at Zoom; Apply shows
     // that zoom at once. Raises when the bitmaps cannot be made.
     virtual void SetZoomAndResize(int32_t zoom, bool apply) = 0;

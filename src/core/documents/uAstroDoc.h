@@ -481,6 +481,23 @@ public:
     bool GetObservationTime(double& jd) const;
     // That date, 0 without one.
     double ObservationDate() const;
+
+    // --- Header keywords, history and annotations (AstroDocHeader.cpp) ---
+
+    // Before a FITS save: the observatory, instrument, solution, display,
+    // row-order and creator keywords and the annotation cards the file
+    // options ask for.
+    void AddSaveKeywords();
+    // The annotations of the header's annotation cards in place of the
+    // list's (not marked modified).
+    void LoadAnnotationsFromHeader();
+    // When the header holds history item cards: the image's history rebuilt
+    // from them.
+    void LoadHistoryFromHeader();
+    void DeleteHeaderHistory();
+    // The header's history item cards rewritten from Lines, or without them
+    // from the history's text form (nothing when the history is empty).
+    void WriteHistoryToHeader(const std::vector<std::string>* lines = nullptr);
     // DATE-LOC plus the offset, 0 without one.
     double LocalObservationDate() const;
 

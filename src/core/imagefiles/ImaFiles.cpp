@@ -1,6 +1,7 @@
 #include "imagefiles/ImaFiles.h"
 
-#include <dlfcn.h>
+#include "imagefiles/LibRawLibrary.h"
+#include "imagefiles/RawDecoderLibRaw.h"
 
 namespace ov {
 
@@ -29,10 +30,9 @@ const TImaFilesUnit unit;
 
 void ImaFilesInit()
 {
-    // The raw-decoding library stays unbound: no build of it exists for this
-    // platform, so the DSLR loader finds InitializeW null and leaves raw files
-    // to the later slots.
+    // LibRaw itself is looked for only when the first raw file is opened.
     ImaFilesDone();
+    BindRawDecoderToLibRaw(RawDecoder);
     LoaderTable.fill(nullptr);
     for (size_t i = 0; i < kLoaders.size(); ++i)
         LoaderTable[i] = kLoaders[i];
@@ -40,8 +40,9 @@ void ImaFilesInit()
 
 void ImaFilesDone()
 {
-    if (RawDecoder.Module != nullptr) dlclose(RawDecoder.Module);
+    RawDecoderRelease();
     RawDecoder = TRawDecoderLibrary{};
+    LibRawFree();
 }
 
 } // namespace ov

@@ -51,12 +51,11 @@ inline constexpr std::string_view PendingPictureFileName = "GTestBMP_.bmp";
 // never frees it, the bitmap stays its maker's.
 extern std::atomic<vcl::TBitmap*> PendingPictureBitmap;
 
-// The raw-decoding library of the DSLR loader: its module and the four
-// functions bound at unit start. A null InitializeW tells the
-// loader that this decoder is not available.
+// The raw-decoding library of the DSLR loader: the four functions bound at
+// unit start (RawDecoderLibRaw.h serves them through LibRaw). A null
+// InitializeW tells the loader that this decoder is not available.
 struct TRawDecoderLibrary
 {
-    void* Module = nullptr;
     // di_initializew (8-bit name, mode, UTF-16 name): not 0 when decoded.
     int32_t (*InitializeW)(const char* name, int32_t mode, const char16_t* wideName) = nullptr;
     // di_finalize (red or mono, green or null, blue or null): the pixels.
@@ -71,7 +70,8 @@ extern TRawDecoderLibrary RawDecoder;
 // Unit start: binds the raw-decoding library and fills the loader table.
 // Runs when the program starts; calling it again starts afresh.
 void ImaFilesInit();
-// Unit end: releases the raw-decoding library when one is bound.
+// Unit end: drops a picture the raw decoder still holds, unbinds it and
+// closes LibRaw's processing handle (LibRawFree).
 void ImaFilesDone();
 
 // The loaders of the table, in slot order. Slot 6 (FITS) reads the file and,

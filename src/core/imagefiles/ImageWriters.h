@@ -11,6 +11,7 @@ namespace ov {
 namespace vcl {
 class TBitmap;
 }
+class TAImage;
 
 // Writers of what the program shows: a bitmap as a BMP file, and sequences
 // of display bitmaps (the blink tools' frames) as animated GIF, animated PNG
@@ -28,6 +29,32 @@ class TBitmap;
 //
 //   std::vector<const vcl::TBitmap*> frames = {&a, &b};
 //   SaveAnimatedPNG(frames, {left, top, right, bottom}, name, 500, 256, false);
+
+// The data writers: the document image with its header (the caller
+// prepared it), for the data save of the formats without a writer of
+// their own.
+// A TIFF file of samples as TAImage::SaveToPNG chooses them (8 or 16 bits,
+// grey or RGB), the header in its ImageDescription as the TIFF reader takes
+// it back.
+bool SaveImageTIFF(const TAImage& image, const std::string& fileName);
+// A text image as the text reader takes it: the width, the height and
+// "MONO" or "COLOR" on a line each, then one pixel a line from the bottom
+// row up, red, green and blue separated by a blank; each value the shortest
+// text that reads back as the same 32-bit value.
+bool SaveImageText(const TAImage& image, const std::string& fileName);
+// 32-bit little-endian IEEE floats without a header, the bottom row first;
+// a colour image as its red, green and blue planes one after the other (the
+// user raw options' three-plane kind reads it back).
+bool SaveImageRaw(const TAImage& image, const std::string& fileName);
+
+// The view writers: what the image window shows. A 32-bit bitmap as an
+// 8-bit TIFF or PNG file, grey when every pixel is grey, else RGB; false for
+// another bitmap.
+bool SaveBitmapTIFF(vcl::TBitmap& bitmap, const std::string& fileName);
+bool SaveBitmapPNG(vcl::TBitmap& bitmap, const std::string& fileName);
+// The image through its display levels and curve at 16 bits (the palette
+// and the overlays are not drawn): TIFF, else PNG.
+bool SaveView16(const TAImage& image, const std::string& fileName, bool tiff);
 
 // A 32-bit bitmap as a BMP file (TImg32::SaveBmp): 24-bit colour, or 8-bit
 // grey with a grey palette when Colour is false. Raises "BMP not 32 bit" for

@@ -2,6 +2,8 @@
 
 #include "vcl/WindowFamily.h"
 
+#include <functional>
+
 namespace ov {
 
 class TAnnotation;
@@ -19,6 +21,10 @@ public:
     virtual void Refresh(TAnnotation* annotation) = 0;
     // Document is closing: the editor forgets it.
     virtual void DocumentClosed(TAstroDocument* document) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void Show() = 0;
+    // Closes the editor; it stays made, hidden.
+    virtual void Close() = 0;
 };
 
 // The annotation editor, null while it is not open.
@@ -30,5 +36,16 @@ inline void SetFormAnnotate(IFormAnnotate* window)
 {
     vcl::WindowSlot<IFormAnnotate>() = window;
 }
+
+// Makes the editor (the GUI installs it); null when it cannot be made.
+using TAnnotationEditorFactory = std::function<IFormAnnotate*()>;
+void SetAnnotationEditorFactory(TAnnotationEditorFactory factory);
+
+// The editor, made when it does not exist; null when it cannot be made.
+IFormAnnotate* CreateAnnotationEditor();
+// The editor exists and is shown.
+bool IsAnnotationEditorVisible();
+// Makes the editor once, refreshes it for the active document and shows it.
+void ShowAnnotationEditor();
 
 } // namespace ov

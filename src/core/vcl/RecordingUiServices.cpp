@@ -84,6 +84,22 @@ std::unique_ptr<TBitmap> TRecordingUiServices::ClipboardPicture()
     return std::make_unique<TBitmap>(*ClipboardBitmap);
 }
 
+std::string TRecordingUiServices::SetClipboardPicture(const TBitmap& bitmap)
+{
+    Clipboard.clear();
+    ClipboardBitmap = std::make_unique<TBitmap>(bitmap);
+    ClipboardMarker = NewClipboardMarker();
+    return ClipboardMarker;
+}
+
+void TRecordingUiServices::ClearClipboard()
+{
+    ++ClipboardClears;
+    Clipboard.clear();
+    ClipboardBitmap.reset();
+    ClipboardMarker.clear();
+}
+
 bool TRecordingUiServices::OpenUrl(const std::string& url)
 {
     OpenedUrls.push_back(url);

@@ -75,6 +75,15 @@ public:
     void SetClipboardText(const std::string& text) override { Clipboard = text; }
     // A copy of ClipboardBitmap, as often as asked.
     std::unique_ptr<TBitmap> ClipboardPicture() override;
+    bool ClipboardHasPicture() override { return ClipboardBitmap != nullptr; }
+    // A copy into ClipboardBitmap with a new ClipboardMarker; Clipboard is
+    // emptied.
+    std::string SetClipboardPicture(const TBitmap& bitmap) override;
+    std::string ClipboardPictureMarker() override
+    {
+        return ClipboardBitmap ? ClipboardMarker : std::string();
+    }
+    void ClearClipboard() override;
     bool OpenUrl(const std::string& url) override;
     int32_t PixelsPerInch() override { return ScreenPpi; }
     std::vector<std::string> FontFamilies() override { return Fonts; }
@@ -110,8 +119,11 @@ public:
     std::deque<std::optional<TColor>> ColorAnswers;
 
     std::string Clipboard;
-    // The clipboard's picture; none when null.
+    // The clipboard's picture; none when null. A test puts a foreign
+    // picture there with an empty ClipboardMarker.
     std::unique_ptr<TBitmap> ClipboardBitmap;
+    std::string ClipboardMarker;
+    int32_t ClipboardClears = 0;
     // Every address asked to open; OpenUrl answers UrlsOpen.
     std::vector<std::string> OpenedUrls;
     bool UrlsOpen = true;

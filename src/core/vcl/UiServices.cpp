@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <iostream>
+#include <string>
+#include <unistd.h>
 
 namespace ov::vcl {
 
@@ -29,6 +31,14 @@ THeadlessUiServices::THeadlessUiServices() : out_(std::cerr) {}
 
 THeadlessUiServices::THeadlessUiServices(std::ostream& out) : out_(out) {}
 
+THeadlessUiServices::~THeadlessUiServices() = default;
+
+void THeadlessUiServices::SetClipboardText(const std::string& text)
+{
+    ClearClipboard();
+    clipboard_ = text;
+}
+
 int32_t THeadlessUiServices::MessageBox(const std::string& caption, const std::string& text, uint32_t flags)
 {
     out_ << caption << ": " << text << '\n';
@@ -38,7 +48,28 @@ int32_t THeadlessUiServices::MessageBox(const std::string& caption, const std::s
 
 std::unique_ptr<TBitmap> THeadlessUiServices::ClipboardPicture()
 {
-    return nullptr;
+    return picture_ ? std::make_unique<TBitmap>(*picture_) : nullptr;
+}
+
+std::string THeadlessUiServices::SetClipboardPicture(const TBitmap& bitmap)
+{
+    clipboard_.clear();
+    picture_ = std::make_unique<TBitmap>(bitmap);
+    marker_ = NewClipboardMarker();
+    return marker_;
+}
+
+void THeadlessUiServices::ClearClipboard()
+{
+    clipboard_.clear();
+    picture_.reset();
+    marker_.clear();
+}
+
+std::string NewClipboardMarker()
+{
+    static std::atomic<uint64_t> counter{0};
+    return std::to_string(getpid()) + ":" + std::to_string(++counter);
 }
 
 namespace {

@@ -105,6 +105,19 @@ public:
     // A copy of the clipboard's picture as a 32-bit bitmap (opaque pixels:
     // fourth byte 0); null when the clipboard holds none.
     virtual std::unique_ptr<TBitmap> ClipboardPicture() = 0;
+    // Whether the clipboard holds a picture.
+    virtual bool ClipboardHasPicture() = 0;
+    // Replaces the clipboard's content by the picture of a 32-bit Bitmap,
+    // with a marker of this copy (the process and a running number) that
+    // other programs ignore; returns that marker.
+    virtual std::string SetClipboardPicture(const TBitmap& bitmap) = 0;
+    // The marker that came with the clipboard's picture: empty for a picture
+    // another program (or another run of this one) put there, or none.
+    // Comparing it with the marker a copy returned tells the program's own
+    // copy from a foreign one.
+    virtual std::string ClipboardPictureMarker() = 0;
+    // Empties the clipboard.
+    virtual void ClearClipboard() = 0;
 
     // Opens a web address or a local page (the help) with the desktop's
     // program for it; false when nothing could open it.
@@ -121,13 +134,14 @@ public:
 // stream (standard error unless told otherwise) and answered with their
 // first button, input boxes are cancelled, keys are up, the cursor is only
 // remembered, the bell and the sounds are silent, every dialog is cancelled,
-// the clipboard lives in the process and never holds a picture, nothing opens a web address, the screen
-// has 96 pixels per inch and no font is known.
+// the clipboard lives in the process, nothing opens a web address, the
+// screen has 96 pixels per inch and no font is known.
 class THeadlessUiServices : public IUiServices
 {
 public:
     THeadlessUiServices();
     explicit THeadlessUiServices(std::ostream& out);
+    ~THeadlessUiServices() override;
 
     int32_t MessageBox(const std::string& caption, const std::string& text, uint32_t flags) override;
     std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override
@@ -143,8 +157,12 @@ public:
     bool FolderDialog(const std::string&, std::string&) override { return false; }
     bool ColorDialog(TColor&) override { return false; }
     std::string ClipboardText() override { return clipboard_; }
-    void SetClipboardText(const std::string& text) override { clipboard_ = text; }
+    void SetClipboardText(const std::string& text) override;
     std::unique_ptr<TBitmap> ClipboardPicture() override;
+    bool ClipboardHasPicture() override { return picture_ != nullptr; }
+    std::string SetClipboardPicture(const TBitmap& bitmap) override;
+    std::string ClipboardPictureMarker() override { return picture_ ? marker_ : std::string(); }
+    void ClearClipboard() override;
     bool OpenUrl(const std::string&) override { return false; }
     int32_t PixelsPerInch() override { return 96; }
     std::vector<std::string> FontFamilies() override { return {}; }
@@ -155,7 +173,13 @@ private:
     std::ostream& out_;
     TCursorKind cursor_ = TCursorKind::Default;
     std::string clipboard_;
+    std::unique_ptr<TBitmap> picture_;
+    std::string marker_;
 };
+
+// A new marker of a clipboard copy of this process: its id and a running
+// number.
+std::string NewClipboardMarker();
 
 // The installed services; the headless ones until something else is installed.
 IUiServices& UiServices();

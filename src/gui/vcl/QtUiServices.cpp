@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 
 #include <algorithm>
@@ -23,6 +24,9 @@
 namespace ov::vcl {
 
 namespace {
+
+// The format under which a copy carries its marker.
+const QString kClipboardMarkerFormat = QStringLiteral("application/x-orvetica-copy");
 
 struct TButtonPair
 {
@@ -133,6 +137,18 @@ std::unique_ptr<TBitmap> BitmapOfImage(const QImage& image)
         }
     }
     return bitmap;
+}
+
+QImage ImageOfBitmap(const TBitmap& bitmap)
+{
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+    for (int32_t row = 0; row < bitmap.Height(); ++row) {
+        const uint8_t* source = bitmap.ScanLine(row);
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int32_t x = 0; x < bitmap.Width(); ++x)
+            target[x] = qRgb(source[4 * x + 2], source[4 * x + 1], source[4 * x]);
+    }
+    return image;
 }
 
 int ExecDialog(QDialog& dialog)
@@ -333,6 +349,34 @@ void TQtUiServices::SetClipboardText(const std::string& text)
 std::unique_ptr<TBitmap> TQtUiServices::ClipboardPicture()
 {
     return BitmapOfImage(QGuiApplication::clipboard()->image());
+}
+
+bool TQtUiServices::ClipboardHasPicture()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasImage();
+}
+
+std::string TQtUiServices::SetClipboardPicture(const TBitmap& bitmap)
+{
+    const std::string marker = NewClipboardMarker();
+    auto* data = new QMimeData;
+    data->setImageData(ImageOfBitmap(bitmap));
+    data->setData(kClipboardMarkerFormat, QByteArray::fromStdString(marker));
+    QGuiApplication::clipboard()->setMimeData(data);
+    return marker;
+}
+
+std::string TQtUiServices::ClipboardPictureMarker()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasImage()) return {};
+    return data->data(kClipboardMarkerFormat).toStdString();
+}
+
+void TQtUiServices::ClearClipboard()
+{
+    QGuiApplication::clipboard()->clear();
 }
 
 bool TQtUiServices::OpenUrl(const std::string& url)

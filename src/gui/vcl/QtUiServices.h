@@ -70,6 +70,8 @@ QUrl UrlOf(const std::string& url);
 // The picture as a 32-bit bitmap with the same rows (opaque pixels, fourth
 // byte 0; transparency is dropped); null for a null picture.
 std::unique_ptr<TBitmap> BitmapOfImage(const QImage& image);
+// A 32-bit bitmap as an opaque image.
+QImage ImageOfBitmap(const TBitmap& bitmap);
 
 // How TQtUiServices runs a box or dialog it has configured, returning the
 // dialog's result: ExecDialog, the real modal run, unless a test gives a
@@ -104,6 +106,12 @@ public:
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
     std::unique_ptr<TBitmap> ClipboardPicture() override;
+    bool ClipboardHasPicture() override;
+    // The picture as an image, and the marker under a format of the
+    // program's own that other programs do not offer.
+    std::string SetClipboardPicture(const TBitmap& bitmap) override;
+    std::string ClipboardPictureMarker() override;
+    void ClearClipboard() override;
     bool OpenUrl(const std::string& url) override;
     // The primary screen's logical resolution, rounded; 96 without a screen.
     int32_t PixelsPerInch() override;

@@ -77,6 +77,8 @@ public:
         Record(name_, document != nullptr ? "SetDocument" : "SetDocument(null)");
         Document = document;
     }
+    TAstroDocument* GetDocument() const override { return Document; }
+    bool IsClosing() const override { return Closed; }
     void SetZoomAndResize(int32_t zoom, bool apply) override
     {
         Record(name_, "SetZoomAndResize(" + std::to_string(zoom) + "," + Flag(apply) + ")");
@@ -232,7 +234,27 @@ public:
     bool Maximized = false;
     std::vector<std::string> StatusTexts;
 
+    int32_t ClientWidth = 1200;
+    int32_t ClientHeight = 800;
+    bool TooNarrow = false;
+    std::vector<std::string> MenuCaptions;
+
     void AddWindowMenuItem(IMainChild&) override { Record("Main", "AddWindowMenuItem"); }
+    void UpdateWindowMenuItem(IMainChild&, const std::string& caption) override
+    {
+        Record("Main", "UpdateWindowMenuItem");
+        MenuCaptions.push_back(caption);
+    }
+    void RemoveWindowMenuItem(IMainChild&) override { Record("Main", "RemoveWindowMenuItem"); }
+    void UpdateUndoMenus(TAstroDocument*) override { Record("Main", "UpdateUndoMenus"); }
+    void UpdateClipboardMenus() override { Record("Main", "UpdateClipboardMenus"); }
+    void UpdateToolModeButtons() override { Record("Main", "UpdateToolModeButtons"); }
+    bool StatusPanelTooNarrow() const override { return TooNarrow; }
+    void GetMDIClientSize(int32_t& width, int32_t& height) const override
+    {
+        width = ClientWidth;
+        height = ClientHeight;
+    }
     void UpdateDisplayBar() override { Record("Main", "UpdateDisplayBar"); }
     void UpdatePaletteBar() override { Record("Main", "UpdatePaletteBar"); }
     void UpdateImageMenus(TAstroDocument*) override { Record("Main", "UpdateImageMenus"); }
@@ -504,6 +526,18 @@ public:
         Last = annotation;
     }
     void DocumentClosed(TAstroDocument*) override { Record("Annotate", "DocumentClosed"); }
+    bool Visible = false;
+    bool IsVisible() const override { return Visible; }
+    void Show() override
+    {
+        Record("Annotate", "Show");
+        Visible = true;
+    }
+    void Close() override
+    {
+        Record("Annotate", "Close");
+        Visible = false;
+    }
 };
 
 class TFakeCamera : public IFormGUIMain

@@ -6,6 +6,7 @@
 #include "documents/TCurvePoints.h"
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/ImaFiles.h"
+#include "imagefiles/RawDecoderLibRaw.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TBitmap.h"
 
@@ -118,9 +119,9 @@ TEST_F(OpenDispatcher, TheTableHoldsTheLoadersInTheirOrder)
     };
     for (int32_t i = 0; i < kLoaderSlots; ++i)
         EXPECT_EQ(LoaderTable[i], i < kLoadersInUse ? expected[i] : nullptr) << i;
-    // Without a raw-decoding library the DSLR loader has nothing to call.
-    EXPECT_EQ(RawDecoder.InitializeW, nullptr);
-    EXPECT_EQ(RawDecoder.Module, nullptr);
+    // The DSLR loader's decoder is LibRaw's.
+    EXPECT_EQ(RawDecoder.InitializeW, RawDecoderInitializeW);
+    EXPECT_EQ(RawDecoder.Finalize, RawDecoderFinalize);
 }
 
 TEST_F(OpenDispatcher, ErrorTexts)

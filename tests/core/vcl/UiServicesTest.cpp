@@ -120,6 +120,31 @@ TEST(HeadlessUiServices, DialogsAreCancelledAndTheClipboardStaysInTheProcess)
     EXPECT_EQ(out.str(), "");
 }
 
+TEST(HeadlessUiServices, ClipboardPicturesCarryTheMarkerOfTheirCopy)
+{
+    THeadlessUiServices headless;
+    TRecordingUiServices recording;
+    for (IUiServices* ui : std::initializer_list<IUiServices*>{&headless, &recording}) {
+        TBitmap bitmap(2, 2, TPixelFormat::pf32bit);
+        bitmap.ScanLine(1)[0] = 9;
+        ui->SetClipboardText("text");
+        const std::string first = ui->SetClipboardPicture(bitmap);
+        const std::string second = ui->SetClipboardPicture(bitmap);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(ui->ClipboardPictureMarker(), second);
+        EXPECT_TRUE(ui->ClipboardHasPicture());
+        EXPECT_EQ(ui->ClipboardText(), "");
+        EXPECT_EQ(ui->ClipboardPicture()->ScanLine(1)[0], 9);
+        ui->ClearClipboard();
+        EXPECT_FALSE(ui->ClipboardHasPicture());
+        EXPECT_EQ(ui->ClipboardPictureMarker(), "");
+    }
+    // A test puts another program's picture there.
+    recording.ClipboardBitmap = std::make_unique<TBitmap>(1, 1, TPixelFormat::pf32bit);
+    EXPECT_EQ(recording.ClipboardPictureMarker(), "");
+    EXPECT_EQ(recording.ClipboardClears, 1);
+}
+
 TEST(RecordingUiServices, InputBoxesRecordTheRequestAndPlayTheirAnswersThenCancel)
 {
     TRecordingUiServices ui;

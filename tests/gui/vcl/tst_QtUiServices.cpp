@@ -451,6 +451,31 @@ private slots:
         QCOMPARE(pasted->ScanLine(0)[10], uint8_t(200));
     }
 
+    void ownCopiesAreToldFromForeignPicturesByTheirMarker()
+    {
+        TQtUiServices services;
+        TBitmap bitmap(2, 1, TPixelFormat::pf32bit);
+        bitmap.ScanLine(0)[2] = 77; // red of the first pixel
+        const std::string marker = services.SetClipboardPicture(bitmap);
+        QVERIFY(!marker.empty());
+        QVERIFY(services.ClipboardHasPicture());
+        QCOMPARE(services.ClipboardPictureMarker(), marker);
+        QCOMPARE(services.ClipboardPicture()->ScanLine(0)[2], uint8_t(77));
+        // A second copy has a marker of its own.
+        QVERIFY(services.SetClipboardPicture(bitmap) != marker);
+
+        // Another program's picture has none.
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(qRgb(1, 2, 3));
+        QGuiApplication::clipboard()->setImage(image);
+        QVERIFY(services.ClipboardHasPicture());
+        QCOMPARE(services.ClipboardPictureMarker(), std::string());
+
+        services.ClearClipboard();
+        QVERIFY(!services.ClipboardHasPicture());
+        QCOMPARE(services.ClipboardPictureMarker(), std::string());
+    }
+
     void modifiersMapToVirtualKeys()
     {
         const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;

@@ -524,6 +524,28 @@ public:
     // storage cannot be had.
     std::unique_ptr<TBWImage> NewPlane(const TAImage* source) const;
 
+    // --- Paste, blend and merge (PasteAndMerge.cpp) ---
+    // The plane forms (PasteAndMerge.h, TBWImage) on Main and, for colour, on
+    // Red and Blue with the partners' RedPlane and BluePlane.
+
+    // PastePlaneRegion from Src, Before being this image as it was.
+    void PasteRegion(const TAImage& before, const TAImage& src, int32_t ox, int32_t oy, int32_t x0, int32_t y0,
+                     int32_t x1, int32_t y1);
+    // TBWImage::PasteWithMode through Src's mask when it is active.
+    void PasteWithMode(const TAImage& background, const TAImage& src, int32_t ox, int32_t oy, double opacity,
+                       double offset, int32_t mode);
+    // A F + B (1 - F); nothing unless this image has A's size and colour.
+    // With UseMask the result is then mixed with A by this image's mask.
+    void BlendImages(const TAImage& a, const TAImage& b, double f, bool useMask);
+    // The merge of A and B by Op (kMerge...); each (kind, value) step turns
+    // into a constant to add (kinds add and subtract, the latter with
+    // -value) or to multiply by (kinds multiply and divide, the latter with
+    // InverseOrOne(value)). Nothing unless this image has A's size and
+    // colour; with UseMask the result is then mixed with A by the mask.
+    void MergeFilter(const TAImage& a, const TAImage& b, int32_t op, int32_t kindA1, int32_t kindA2,
+                     int32_t kindB1, int32_t kindB2, double valA1, double valA2, double valB1, double valB2,
+                     bool useMask);
+
     // --- Pyramid levels and masked value operations (imaging/TMultiScaleImage.cpp,
     // imaging/MaskedValueOperations.cpp) ---
     // The plane operations on Main and, for colour, on Red and Blue, Fine's or

@@ -487,6 +487,24 @@ public:
     void MaskBlend(const TBWImage& unfiltered);
     static constexpr int32_t kMaskBlendAllRows = 30000;
 
+    // --- Paste and blend (PasteAndMerge.cpp) ---
+
+    // Writes every pixel of this plane, which has Background's size (else
+    // nothing happens): Background outside the rectangle Src covers with its
+    // first pixel at (Ox, Oy); inside, g = Src + Offset combined with the
+    // background value b by Mode (PasteAndMerge.h: g, g + b, b - g, the
+    // smaller, the larger; another mode replaces), then mixed with b by the
+    // weight of Mask (Src's size, or null) at the Src pixel, then by Opacity
+    // when it is below 1. This plane may be Background itself.
+    void PasteWithMode(const TBWImage& background, const TBWImage& src, const TAMask* mask, int32_t ox,
+                       int32_t oy, double opacity, double offset, int32_t mode);
+    // This = A F + B (1 - F) over the smaller width and height of A and B
+    // (and of this plane).
+    void BlendPlanes(const TBWImage& a, const TBWImage& b, double f);
+    // The mean over all pixels of s = p + C1 (AddFirst) or p C1, then s + C2
+    // (AddSecond) or s C2; 1 when that mean is 0 (or the plane is empty).
+    double SumAfterOp(bool addFirst, bool addSecond, double c1, double c2) const;
+
     // --- Pyramid levels and masked value operations (imaging/TMultiScaleImage.cpp,
     // imaging/MaskedValueOperations.cpp) ---
 

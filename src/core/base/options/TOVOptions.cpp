@@ -130,6 +130,8 @@ void TOVOptions::InitRuntime()
     HideDetectionMarks = false;
     FileDialogUsed = false;
     WheelZoomMode = false;
+    TestSwitch1 = false;
+    TestSwitch2 = false;
     CascadeIndex = 0;
     LastRect = TRect{};
     LastLine = {};

@@ -158,6 +158,10 @@ public:
     bool FileDialogUsed = false;
     // The wheel zooms without a modifier key.
     bool WheelZoomMode = false;
+    // Test switches: nothing sets them in a normal run; either one opens the
+    // features kept for testing (the half-size display bitmap among them).
+    bool TestSwitch1 = false;
+    bool TestSwitch2 = false;
 
     // Fills ProgramFolder and LanguageFolder, forgets ConfigDir, looks for the
     // fonts and sets the run's state to its initial values.
@@ -209,6 +213,7 @@ public:
     std::string TempDir();
     std::string LanguageDir() const;
 
+    bool ExtraMarksOn() const { return TestSwitch1 || TestSwitch2; }
     bool InAnnotateMode() const { return EditMode == 2; }
     bool InMaskMode() const { return EditMode == 3; }
     bool InToolMode1() const { return EditMode == 1; }

@@ -56,6 +56,24 @@ void TAnnotationList::Clear()
     Items.clear();
 }
 
+void TAnnotationList::LoadFromStrings(const std::vector<std::string>& lines)
+{
+    Items.clear();
+    for (const std::string& line : lines) {
+        auto annotation = std::make_unique<TAnnotation>();
+        if (annotation->FromText(line)) Items.push_back(std::move(annotation));
+    }
+}
+
+std::vector<std::string> AnnotationListToStrings(const TAnnotationList& list)
+{
+    std::vector<std::string> lines;
+    lines.reserve(list.Items.size());
+    for (const auto& item : list.Items)
+        lines.push_back(AnnotationToText(*item));
+    return lines;
+}
+
 void CopyAnnotationList(const TAnnotationList& source, TAnnotationList& target)
 {
     target.Clear();

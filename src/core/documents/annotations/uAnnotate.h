@@ -51,7 +51,13 @@ public:
     void Add(std::unique_ptr<TAnnotation> annotation);
     // Frees every annotation; Modified when there were any.
     void Clear();
+    // The annotations of the text forms in Lines (empty lines skipped) in
+    // place of the list's; Modified is left as it was.
+    void LoadFromStrings(const std::vector<std::string>& lines);
 };
+
+// The text form of every annotation of List, in order.
+std::vector<std::string> AnnotationListToStrings(const TAnnotationList& list);
 
 // Target cleared, then a clone of each annotation of Source appended in order.
 void CopyAnnotationList(const TAnnotationList& source, TAnnotationList& target);

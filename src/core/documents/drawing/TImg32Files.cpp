@@ -1,6 +1,7 @@
 #include "documents/drawing/TImg32Files.h"
 
 #include "documents/drawing/TImg32.h"
+#include "imagefiles/BinaryWrites.h"
 #include "platform/ReplacingFile.h"
 
 #include <FreeImage.h>
@@ -19,18 +20,6 @@ namespace {
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
 constexpr size_t kGreyPaletteBytes = 1024;
-
-void Put16(std::string& out, uint16_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
-void Put32(std::string& out, uint32_t v)
-{
-    Put16(out, static_cast<uint16_t>(v & 0xFFFF));
-    Put16(out, static_cast<uint16_t>(v >> 16));
-}
 
 // Bytes handed to the file at a time.
 constexpr size_t kWriteBytes = size_t{1} << 22;

@@ -1,0 +1,91 @@
+#include "documents/uAstroDoc.h"
+
+#include "base/TextHelpers.h"
+#include "base/fits/HistoryCards.h"
+#include "base/options/TOVOptions.h"
+#include "documents/TCurvePoints.h"
+
+namespace ov {
+
+namespace {
+
+constexpr std::string_view kCreator = "Orvetica 9.0";
+
+} // namespace
+
+void TAstroDocument::AddSaveKeywords()
+{
+    const TFileOptions& files = GlobalOptions.Files;
+    const TObservatoryOptions& site = GlobalOptions.Observatory;
+    TFitsStrings& header = Image->Header;
+    const bool overwrite = !files.DontOverwriteKeys;
+    if (files.AddObsKeysOnSave) {
+        header.SetString("ORIGIN", site.Origin, overwrite);
+        header.SetString("OBSERVER", site.Observer, overwrite);
+        header.SetSite(site.Lon, site.Lat, overwrite);
+    }
+    if (files.AddInsKeysOnSave) {
+        header.SetString("TELESCOP", site.Telescope, overwrite);
+        header.SetFloat("DIAMETER", site.Diameter, overwrite);
+        header.SetFloat("FOCALLEN", site.Focal, overwrite);
+        header.SetString("INSTRUME", site.Camera, overwrite);
+    }
+    if (files.AddPolyKeys) Image->WriteAstrometry();
+    if (files.AddVisuKeys) {
+        header.SetDisplayLevels(Image->BlackLevel(), Image->WhiteLevel(),
+                                static_cast<float>(Image->CurveKind()));
+        // A card of an earlier custom curve stays when another kind is
+        // saved: switching back to the custom curve finds it again.
+        if (Image->CurveKind() == TAVisu::kCurveCustom)
+            header.SetString("AVISUCRV", CurveToText(Image->Visu.Curve), true);
+    } else {
+        header.DeleteDisplayLevels();
+    }
+    if (files.RowOrderFITS) header.SetString("ROWORDER", "BOTTOM-UP", true);
+    if (files.AddCreatorKey) header.SetString("CREATOR", kCreator, false);
+    if (!Annotations->IsEmpty()) {
+        const std::vector<std::string> lines = AnnotationListToStrings(*Annotations);
+        header.StoreAnnotations(&lines);
+    } else if (Annotations->Modified) {
+        header.StoreAnnotations(nullptr);
+    }
+}
+
+void TAstroDocument::LoadAnnotationsFromHeader()
+{
+    std::vector<std::string> lines;
+    FitsLoadAnnotations(Image->Header.Lines(), lines);
+    // The cards fill the last piece of a text with blanks.
+    for (std::string& line : lines)
+        line = std::string(TrimRightText(line));
+    const bool modified = Annotations->Modified;
+    Annotations->LoadFromStrings(lines);
+    Annotations->Modified = modified;
+}
+
+void TAstroDocument::LoadHistoryFromHeader()
+{
+    if (!Image->Header.HasHistoryItems()) return;
+    std::vector<std::string> lines;
+    Image->Header.ExtractHistoryItems(lines);
+    History().LoadFromStrings(lines);
+}
+
+void TAstroDocument::DeleteHeaderHistory()
+{
+    Image->Header.DeleteHistoryItems();
+}
+
+void TAstroDocument::WriteHistoryToHeader(const std::vector<std::string>* lines)
+{
+    std::vector<std::string> own;
+    if (lines == nullptr) {
+        if (History().Count() == 0) return;
+        History().SaveToStrings(own);
+        lines = &own;
+    }
+    Image->Header.DeleteHistoryItems();
+    Image->Header.StoreHistoryItems(*lines);
+}
+
+} // namespace ov

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "vcl/WindowFamily.h"
+
+namespace ov {
+
+class TAstroDocument;
+
+// The preprocessing window as the command layer reaches it; it stores itself
+// with SetFormPreproc while it lives.
+class IFormPreproc
+{
+public:
+    virtual ~IFormPreproc() = default;
+
+    // Document is closing: its entry ("[ " + display name + " ]") leaves each
+    // of the six file lists and the list captions follow.
+    virtual void DocumentClosing(TAstroDocument* document) = 0;
+};
+
+inline IFormPreproc* FormPreproc()
+{
+    return vcl::WindowSlot<IFormPreproc>();
+}
+inline void SetFormPreproc(IFormPreproc* window)
+{
+    vcl::WindowSlot<IFormPreproc>() = window;
+}
+
+} // namespace ov

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "preprocessing/CombinePixelValues.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ov {
+
+class TAImage;
+
+// The combine engine: frames of one size are added one after the other and
+// then combined pixel by pixel by median or kappa-sigma clipping into a
+// target image.
+//
+//   TSigmaMan engine(PreprocMemoryBudgetMono(), tempFolder);
+//   for (...) if (engine.AddImage(frame, 1.0f) != 0) ...;   // 1 memory, 2 disk
+//   engine.Calculate(kCombineMedian, 0.0, result);
+//
+// Frames are kept as whole numbers: 16 bits when the frame allows, else 32.
+// While their total stays within the memory budget they stay in memory;
+// beyond it each further frame goes to a block file of its own, read back in
+// blocks of kBlockValues while combining. The block files live in a private
+// folder (mode 0700) made inside the temporary folder on the first spill,
+// created exclusively, and the folder goes with them when the engine ends,
+// whatever happened before.
+class TSigmaMan
+{
+public:
+    static constexpr int32_t kMaxFrames = 2000;
+    static constexpr int32_t kBlockValues = 65536;
+
+    // The results of AddImage.
+    static constexpr int32_t kAdded = 0;
+    static constexpr int32_t kNoResources = 1;
+    static constexpr int32_t kDiskProblem = 2;
+
+    // The storage states of a frame.
+    static constexpr int32_t kStateFailed = 0;
+    static constexpr int32_t kStateMemory16 = 1;
+    static constexpr int32_t kStateMemory32 = 2;
+    static constexpr int32_t kStateFile16 = 5;
+    static constexpr int32_t kStateFile32 = 6;
+
+    // BudgetMB megabytes of frames stay in memory; TempFolder receives the
+    // private folder of the block files.
+    TSigmaMan(int32_t budgetMB, std::string tempFolder);
+    ~TSigmaMan();
+    TSigmaMan(const TSigmaMan&) = delete;
+    TSigmaMan& operator=(const TSigmaMan&) = delete;
+
+    // Stores the image's pixels (main plane, then red and blue) with the
+    // weight. kAdded; kNoResources (no memory, or kMaxFrames frames held: the
+    // frame is not added); kDiskProblem (its block file could not be
+    // written, or the temporary disk is nearly full: the frame stays added).
+    int32_t AddImage(const TAImage& image, float weight);
+
+    // Combines the frames into Target's planes (the frames' size and
+    // colour): kCombineMedian, kCombineSigmaMean (weighted clipped mean) or
+    // kCombineSigmaSum (clipped sum scaled to all frames). 0 with Target
+    // unchanged when no frame was added, else 1. A frame whose block file
+    // cannot be read back is left out.
+    int32_t Calculate(int32_t method, double kappa, TAImage& target);
+
+    int32_t FrameCount() const { return count_; }
+    int32_t FrameState(int32_t i) const { return frames_[static_cast<size_t>(i)].State; }
+    // Values looked at and replaced by the clipped methods.
+    const TCombineCounters& Counters() const { return counters_; }
+    // The private folder of the block files; empty until the first spill.
+    const std::string& SpillFolder() const { return folder_; }
+
+    // Progress in thousandths, every 16 blocks of a combine.
+    std::function<void(int32_t)> OnProgress;
+
+private:
+    struct TFrame
+    {
+        std::unique_ptr<uint8_t[]> Buffer;
+        int64_t Values = 0;
+        int32_t State = kStateFailed;
+        float Weight = 1.0f;
+        int Fd = -1;
+        bool HasFile = false;
+    };
+
+    static bool Is16(int32_t state) { return state == kStateMemory16 || state == kStateFile16; }
+    static bool InFile(int32_t state) { return state == kStateFile16 || state == kStateFile32; }
+    std::string FileNameOf(int32_t i) const;
+    bool SpillToFile(int32_t i);
+    bool ReadBlock(int64_t block);
+
+    int32_t count_ = 0;
+    int64_t memoryUsed_ = 0;
+    int64_t budget_ = 0;
+    std::string tempFolder_;
+    std::string folder_;
+    std::array<TFrame, kMaxFrames> frames_;
+    TCombineCounters counters_;
+};
+
+// The temporary file name of frame I (from 0): "PreProc%.4d.tmp".
+std::string PreprocTempFileName(int32_t i);
+
+// The memory budgets of a combine in megabytes (MemoryBudgetMB).
+int32_t PreprocMemoryBudgetColour();
+int32_t PreprocMemoryBudgetMono();
+
+} // namespace ov
