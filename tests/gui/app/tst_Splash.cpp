@@ -69,7 +69,8 @@ private slots:
     {
         TFakeHost host;
         host.Maximized = true;
-        QPointer<TFormSplash> splash = CreateForm<TFormSplash>(host, std::vector<std::string>{"M", "31.fit"});
+        QPointer<TFormSplash> splash = CreateForm<TFormSplash>(std::vector<std::string>{"M", "31.fit"});
+        splash->Host = &host;
         splash->Show();
         // The main window's first show starts the timer.
         splash->HasParameters = true;
@@ -93,7 +94,8 @@ private slots:
     void WithoutParametersTheCommandLineIsNotTouched()
     {
         TFakeHost host;
-        QPointer<TFormSplash> splash = CreateForm<TFormSplash>(host, std::vector<std::string>{});
+        QPointer<TFormSplash> splash = CreateForm<TFormSplash>(std::vector<std::string>{});
+        splash->Host = &host;
         splash->Show();
         splash->TimerSplash.SetEnabled(true);
         AdvanceTimers(2000);

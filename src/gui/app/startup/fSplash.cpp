@@ -39,8 +39,8 @@ TFormSplash* FormSplash()
     return vcl::FindForm<TFormSplash>();
 }
 
-TFormSplash::TFormSplash(ISplashHost& host, std::vector<std::string> parameters, QWidget* parent)
-    : TForm(parent), host_(host), parameters_(std::move(parameters))
+TFormSplash::TFormSplash(std::vector<std::string> parameters, QWidget* parent)
+    : TForm(parent), parameters_(std::move(parameters))
 {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     Label2.SetText("Astronomical imaging and observatory control");
@@ -160,18 +160,20 @@ void TFormSplash::TimerSplashTimer()
 void TFormSplash::ButWinOKClick()
 {
     TimerSplash.SetEnabled(false);
-    host_.EnableMainWindow();
-    if (HasParameters) host_.OpenCommandLine(parameters_);
+    if (Host != nullptr) {
+        Host->EnableMainWindow();
+        if (HasParameters) Host->OpenCommandLine(parameters_);
+    }
     Close();
 }
 
 void TFormSplash::FormClose(vcl::TCloseAction& action)
 {
     InstanceMutex.Release();
-    if (host_.MainWindowMaximized()) {
+    if (Host != nullptr && Host->MainWindowMaximized()) {
         const QScreen* primary = QGuiApplication::primaryScreen();
         if (primary != nullptr)
-            host_.SetRestoreRect(
+            Host->SetRestoreRect(
                 MaximizedRestoreRect(primary->geometry().width(), primary->geometry().height()));
     }
     action = vcl::caFree;

@@ -38,7 +38,10 @@ public:
 class TFormSplash : public vcl::TForm
 {
 public:
-    TFormSplash(ISplashHost& host, std::vector<std::string> parameters, QWidget* parent = nullptr);
+    explicit TFormSplash(std::vector<std::string> parameters, QWidget* parent = nullptr);
+
+    // The main window, made after the splash; none: nothing to hand over.
+    ISplashHost* Host = nullptr;
 
     vcl::TPaintBox PBImage{this};
     vcl::TLabel Label2{this};
@@ -69,7 +72,6 @@ private:
     void CenterOnCursorMonitor();
     void CenterOnSavedBounds();
 
-    ISplashHost& host_;
     std::vector<std::string> parameters_;
 };
 
