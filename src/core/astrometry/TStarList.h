@@ -9,6 +9,8 @@
 namespace ov {
 
 struct TPoly2D;
+class TSegmentFinder;
+class TTriangleFinder;
 
 // The star list passed between detection, measurement, the star window,
 // star files, matching and photometry. It owns its records, stored
@@ -240,6 +242,21 @@ public:
     // either list or without a match. AstroRef and PhotoRef are cleared
     // first (with 5 stars or more).
     bool MatchToCatalog(const TStarList& catalogue, double maxDistance);
+
+    // --- Scores of a star-field search (StarFieldSearch.cpp) ---
+    // This list holds the image stars of an image of W x H pixels, Field the
+    // catalogue stars of one trial field in pixels about its centre. The
+    // finder is loaded with this list's stars about the image centre and
+    // Field's, searches scales within SizeErrorRel and turns within
+    // MaxRotation over the first N image stars, and its score is returned
+    // (its pairs then name this list's and Field's stars).
+
+    double SegmentScore(TSegmentFinder& finder, const TStarList& field, int32_t w, int32_t h, int32_t n,
+                        double maxRotation, double sizeErrorRel, bool allowFlip) const;
+    // The same by triangles; Field is sorted by Flux first. Mirror matches a
+    // mirrored field too.
+    double TriangleScore(TTriangleFinder& finder, TStarList& field, int32_t w, int32_t h, int32_t n,
+                         double maxRotation, double sizeErrorRel, bool mirror, bool allowFlip) const;
 
     // Checks deleting and packing; raises "Test list 1" .. "Test list 4".
     static void SelfTest();

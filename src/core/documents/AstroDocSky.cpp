@@ -1,5 +1,6 @@
 #include "documents/uAstroDoc.h"
 
+#include "astrometry/StarFieldSearch.h"
 #include "base/options/TOVOptions.h"
 
 namespace ov {
@@ -13,6 +14,15 @@ double TimeOffsetDays()
 }
 
 } // namespace
+
+bool TAstroDocument::PlateSolve(double ra, double dec, double sizeRA, double sizeDec, double minStars,
+                                double field)
+{
+    const double arcmin = field > 0.0 ? field : GlobalOptions.PlateSolve.FieldX;
+    float score;
+    return FindStarField(*Image, this, PlateSolveSettings(arcmin / 60.0, ra, dec, sizeRA, sizeDec, minStars),
+                         score);
+}
 
 bool TAstroDocument::GetObservationTime(double& jd) const
 {

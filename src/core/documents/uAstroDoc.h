@@ -476,6 +476,12 @@ public:
     bool UsePhotometry() const { return Image->HasPhotometry && PhotometryAllowed; }
     void SetAstrometryAllowed(bool flag) { AstrometryAllowed = flag; }
     void SetPhotometryAllowed(bool flag) { PhotometryAllowed = flag; }
+    // Plate solving of the image (FindStarField) near RA, Dec within SizeRA x
+    // SizeDec degrees, with the tolerances of TPlateSolveOptions and the
+    // field in arcminutes (not above 0: the options' field); true when a
+    // field above MinStars - 0.5 was found.
+    bool PlateSolve(double ra, double dec, double sizeRA, double sizeDec, double minStars,
+                    double field = 0.0);
     // The Julian date of DATE-OBS and TIME-OBS plus the file options' time
     // offset (added also when there is no date); whether the date exists.
     bool GetObservationTime(double& jd) const;

@@ -64,9 +64,9 @@ bool SetValueOf(vcl::TComponent& component, std::string_view value)
 
 } // namespace
 
-void StoreForm(TAutosaver& store, const vcl::TForm& form)
+void StoreForm(TAutosaver& store, const vcl::TCustomForm& form)
 {
-    const std::string formName = UpperCaseAscii(NameOf(form));
+    const std::string formName = UpperCaseAscii(NameOf(form.Widget()));
     for (vcl::TComponent* component : form.Components()) {
         auto* control = dynamic_cast<vcl::TControl*>(component);
         if (!control || component->Tag != AutosaveTag) continue;
@@ -76,9 +76,9 @@ void StoreForm(TAutosaver& store, const vcl::TForm& form)
     }
 }
 
-void RestoreForm(const TAutosaver& store, vcl::TForm& form)
+void RestoreForm(const TAutosaver& store, vcl::TCustomForm& form)
 {
-    const std::string formName = UpperCaseAscii(NameOf(form));
+    const std::string formName = UpperCaseAscii(NameOf(form.Widget()));
     // A control's handler may record values while the form is restored: the
     // lines are read by position, each one copied first.
     for (size_t i = 0; i < store.Lines.size(); ++i) {
@@ -97,7 +97,7 @@ void RestoreForm(const TAutosaver& store, vcl::TForm& form)
     }
 }
 
-void ApplyValue(vcl::TForm& form, std::string_view controlName, std::string_view value)
+void ApplyValue(vcl::TCustomForm& form, std::string_view controlName, std::string_view value)
 {
     for (vcl::TComponent* component : form.Components()) {
         auto* control = dynamic_cast<vcl::TControl*>(component);

@@ -7,7 +7,7 @@
 namespace ov {
 
 namespace vcl {
-class TForm;
+class TCustomForm;
 }
 
 // The windows' half of the control-state store: the controls of a form whose
@@ -23,17 +23,17 @@ class TForm;
 // Records every tagged control of Form, in creation order. A control name
 // that cannot be an identifier raises EOrvetica("EncodeIden") at that
 // control; the controls before it stay recorded.
-void StoreForm(TAutosaver& store, const vcl::TForm& form);
+void StoreForm(TAutosaver& store, const vcl::TCustomForm& form);
 
 // Applies every recorded line of Form to its controls. Lines of other forms
 // or of another shape are passed over, and so is a line whose control fails
 // to take its value.
-void RestoreForm(const TAutosaver& store, vcl::TForm& form);
+void RestoreForm(const TAutosaver& store, vcl::TCustomForm& form);
 
 // Sets the first tagged control of Form called ControlName (upper case) that
 // can hold a value. An edit takes Value as its text; for the others an empty
 // Value changes nothing, any other is read as an integer (0 when it is none).
 // Check states are set through SetChecked, so OnClick fires as for a click.
-void ApplyValue(vcl::TForm& form, std::string_view controlName, std::string_view value);
+void ApplyValue(vcl::TCustomForm& form, std::string_view controlName, std::string_view value);
 
 } // namespace ov

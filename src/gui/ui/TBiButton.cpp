@@ -78,7 +78,7 @@ void SetSpinModernStyle(bool on)
 
 TBiButton::TBiButton(QWidget* parent) : TBiButton(parent, vcl::ParentForm(parent)) {}
 
-TBiButton::TBiButton(QWidget* parent, vcl::TForm* owner) : TCustomControl(parent, owner)
+TBiButton::TBiButton(QWidget* parent, vcl::TCustomForm* owner) : TCustomControl(parent, owner)
 {
     resize(24, 16);
 }

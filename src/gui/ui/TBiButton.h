@@ -35,7 +35,7 @@ public:
     // On a form: listed among the form's components.
     explicit TBiButton(QWidget* parent = nullptr);
     // As a part of another control: listed by Owner (nullptr: by no form).
-    TBiButton(QWidget* parent, vcl::TForm* owner);
+    TBiButton(QWidget* parent, vcl::TCustomForm* owner);
     ~TBiButton() override;
 
     // The step multiplier set by dragging; 1 at each press and after the

@@ -71,7 +71,7 @@ void TranslateMenuItems(vcl::TMenu& menu)
 
 } // namespace
 
-TQKLang::TQKLang(vcl::TForm* owner) : TComponent(owner) {}
+TQKLang::TQKLang(vcl::TCustomForm* owner) : TComponent(owner) {}
 
 bool TQKLang::LoadLanguageFile(const std::string& fileName)
 {
@@ -83,7 +83,7 @@ void TQKLang::TranslateOwner()
     if (Owner() && FormsNeedTranslation()) TranslateForm(*Owner());
 }
 
-void TQKLang::TranslateForm(vcl::TForm& form)
+void TQKLang::TranslateForm(vcl::TCustomForm& form)
 {
     form.SetText(TranslateQ(form.Text()));
     if (form.Menu) TranslateMenuItems(*form.Menu);

@@ -22,7 +22,7 @@ namespace ov {
 class TQKLang : public vcl::TComponent
 {
 public:
-    explicit TQKLang(vcl::TForm* owner);
+    explicit TQKLang(vcl::TCustomForm* owner);
 
     // Makes the language file FileName the one in use; a file that cannot be
     // read leaves the language as it was (false then).
@@ -37,7 +37,7 @@ public:
     // of a popup menu; the hint, the text and the list items of a control.
     // Every component that is no control (popup menus included) goes to
     // OnUnknownComponent.
-    void TranslateForm(vcl::TForm& form);
+    void TranslateForm(vcl::TCustomForm& form);
 
     // Called by TranslateForm with each owned component that is no control,
     // so that a form translates what only it knows (its toolbar items).

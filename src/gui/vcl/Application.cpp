@@ -1,8 +1,12 @@
 #include "vcl/Application.h"
 
+#include "vcl/MessageBoxes.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
+
+#include <exception>
 
 namespace ov::vcl {
 
@@ -14,6 +18,18 @@ QPointer<QWidget>& MainWindow()
     return window;
 }
 } // namespace
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowErrorBox("ERROR", error.what());
+    } catch (...) {
+        ShowErrorBox("ERROR", "Unknown error");
+    }
+    return false;
+}
 
 void ProcessMessages()
 {

@@ -1,8 +1,21 @@
 #pragma once
 
+#include <QApplication>
+
 class QWidget;
 
 namespace ov::vcl {
+
+// The program's application object: an exception that leaves an event
+// handler, a timer or a menu action is caught before it reaches the event
+// loop and shown in the "ERROR" box; the program goes on.
+class TApplication : public QApplication
+{
+public:
+    TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 // Handles the events waiting in the GUI thread's queue and returns. Code that
 // pumps must not rely on a document or window it holds staying alive across

@@ -7,29 +7,29 @@ namespace ov::vcl {
 namespace {
 
 // GUI thread only, like the forms themselves.
-std::vector<TForm*>& Forms()
+std::vector<TCustomForm*>& Forms()
 {
-    static std::vector<TForm*> forms;
+    static std::vector<TCustomForm*> forms;
     return forms;
 }
 
 } // namespace
 
-std::vector<TForm*> LiveForms()
+std::vector<TCustomForm*> LiveForms()
 {
     return Forms();
 }
 
 namespace detail {
 
-void RegisterForm(TForm* form)
+void RegisterForm(TCustomForm* form)
 {
     Forms().push_back(form);
 }
 
-void UnregisterForm(TForm* form)
+void UnregisterForm(TCustomForm* form)
 {
-    std::vector<TForm*>& forms = Forms();
+    std::vector<TCustomForm*>& forms = Forms();
     forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
 }
 

@@ -17,7 +17,7 @@ void TButton::SetDefault(bool isDefault)
 
 void TButton::Click()
 {
-    if (TForm* form = ParentForm(this)) form->SetModalResult(ModalResult);
+    if (auto* form = dynamic_cast<TForm*>(ParentForm(this))) form->SetModalResult(ModalResult);
     if (OnClick) OnClick(this);
 }
 

@@ -1,10 +1,10 @@
 #include "vcl/TComponent.h"
 
-#include "vcl/TForm.h"
+#include "vcl/TCustomForm.h"
 
 namespace ov::vcl {
 
-TComponent::TComponent(TForm* owner) : owner_(owner)
+TComponent::TComponent(TCustomForm* owner) : owner_(owner)
 {
     if (owner_) owner_->AddComponent(this);
 }
@@ -14,10 +14,10 @@ TComponent::~TComponent()
     if (owner_) owner_->RemoveComponent(this);
 }
 
-TForm* ParentForm(const QWidget* widget)
+TCustomForm* ParentForm(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* form = dynamic_cast<const TForm*>(w)) return const_cast<TForm*>(form);
+        if (auto* form = dynamic_cast<const TCustomForm*>(w)) return const_cast<TCustomForm*>(form);
     return nullptr;
 }
 

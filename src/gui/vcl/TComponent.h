@@ -6,7 +6,7 @@ class QWidget;
 
 namespace ov::vcl {
 
-class TForm;
+class TCustomForm;
 
 // What every component of ours shares: a Tag that handlers read (the
 // control-state store records the controls tagged 12345; 999 keeps the
@@ -25,20 +25,20 @@ public:
     int32_t Tag = 0;
 
     // The form that lists this component; nullptr when no form does.
-    TForm* Owner() const { return owner_; }
+    TCustomForm* Owner() const { return owner_; }
 
 protected:
     // Owner may be nullptr: a component of the application, or a part of
     // another component.
-    explicit TComponent(TForm* owner);
+    explicit TComponent(TCustomForm* owner);
 
 private:
-    friend class TForm;
-    TForm* owner_;
+    friend class TCustomForm;
+    TCustomForm* owner_;
 };
 
 // The nearest form among Widget and its parents; nullptr when there is none.
 // A control made with a parent is owned by ParentForm(parent).
-TForm* ParentForm(const QWidget* widget);
+TCustomForm* ParentForm(const QWidget* widget);
 
 } // namespace ov::vcl

@@ -55,7 +55,7 @@ public:
 protected:
     // Self is the widget that is this control, still under construction: only
     // its address is kept.
-    TControl(QWidget& self, TForm* owner) : TComponent(owner), widget_(self) {}
+    TControl(QWidget& self, TCustomForm* owner) : TComponent(owner), widget_(self) {}
 
 private:
     QWidget& widget_;

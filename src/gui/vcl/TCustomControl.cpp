@@ -20,7 +20,7 @@ bool IsDialogKey(int key)
 
 TCustomControl::TCustomControl(QWidget* parent) : TCustomControl(parent, ParentForm(parent)) {}
 
-TCustomControl::TCustomControl(QWidget* parent, TForm* owner)
+TCustomControl::TCustomControl(QWidget* parent, TCustomForm* owner)
     : QWidget(parent), TControl(*this, owner), buffer_(1, 1, QImage::Format_RGB32), canvas_(buffer_)
 {
     setMouseTracking(true);

@@ -35,7 +35,7 @@ class TCustomControl : public QWidget, public TControl
 {
 public:
     explicit TCustomControl(QWidget* parent = nullptr);
-    TCustomControl(QWidget* parent, TForm* owner);
+    TCustomControl(QWidget* parent, TCustomForm* owner);
 
     TCanvas& Canvas() { return canvas_; }
     const QImage& Buffer() const { return buffer_; }

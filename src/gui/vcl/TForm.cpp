@@ -1,10 +1,7 @@
 #include "vcl/TForm.h"
 
 #include "base/EOrvetica.h"
-#include "ui/ScreenScale.h"
 #include "vcl/Application.h"
-#include "vcl/FormRegistry.h"
-#include "vcl/QtInput.h"
 #include "vcl/TButton.h"
 
 #include <QApplication>
@@ -17,44 +14,6 @@
 #include <algorithm>
 
 namespace ov::vcl {
-
-// Gives each form with KeyPreview the keys of its controls before them. An
-// application event filter sees a key event once for every widget it is
-// offered to on its way up the parents; the form previews it only at the
-// first, the focus widget of its window (or the window itself when nothing in
-// it has the focus).
-class TFormKeyPreview : public QObject
-{
-public:
-    static void InstallOnce()
-    {
-        static QPointer<TFormKeyPreview> installed;
-        if (installed || !QCoreApplication::instance()) return;
-        installed = new TFormKeyPreview(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(installed);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !IsFirstReceiver(*widget)) return false;
-        TForm* form = ParentForm(widget);
-        if (!form || !form->KeyPreview) return false;
-        return form->PreviewKey(*static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    using QObject::QObject;
-
-    static bool IsFirstReceiver(const QWidget& widget)
-    {
-        const QWidget* window = widget.window();
-        const QWidget* first = window->focusWidget();
-        return &widget == (first ? first : window);
-    }
-};
 
 namespace {
 
@@ -85,55 +44,7 @@ void SetModalHook(TModalHook hook)
     ModalHook() = std::move(hook);
 }
 
-namespace {
-bool formsDarkTitleBar = false;
-// From this screen scale on the pictures of buttons are doubled.
-constexpr int32_t kDoubleGlyphsPercent = 175;
-} // namespace
-
-void SetFormsDarkTitleBar(bool dark)
-{
-    formsDarkTitleBar = dark;
-}
-
-bool FormsDarkTitleBar()
-{
-    return formsDarkTitleBar;
-}
-
-TForm::TForm(QWidget* parent) : QDialog(parent), TControl(*this, nullptr)
-{
-    detail::RegisterForm(this);
-    TFormKeyPreview::InstallOnce();
-}
-
-TForm::~TForm()
-{
-    // Components that outlive this part of the form (Qt children deleted by
-    // the base classes) must not reach back into it.
-    for (TComponent* c : components_)
-        c->owner_ = nullptr;
-    detail::UnregisterForm(this);
-}
-
-void TForm::RemoveComponent(TComponent* component)
-{
-    components_.erase(std::remove(components_.begin(), components_.end(), component), components_.end());
-}
-
-void TForm::RunCreate()
-{
-    if (created_) return;
-    created_ = true;
-    FormCreate();
-}
-
-void TForm::RunDestroy()
-{
-    if (destroyed_) return;
-    destroyed_ = true;
-    FormDestroy();
-}
+TForm::TForm(QWidget* parent) : QDialog(parent), TCustomForm(static_cast<QWidget&>(*this)) {}
 
 void TForm::Show()
 {
@@ -145,11 +56,6 @@ void TForm::Show()
 void TForm::Close()
 {
     close();
-}
-
-void TForm::Release()
-{
-    deleteLater();
 }
 
 void TForm::SetModalResult(TModalResult result)
@@ -230,37 +136,19 @@ void TForm::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         RunCreate();
         ApplyPosition();
-        FormShow();
+        ShowHooks();
     }
     QDialog::showEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event)
 {
-    event->ignore();
     if (inModal_) {
+        event->ignore();
         SetModalResult(mrCancel);
         return;
     }
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    if (!canClose) return;
-    TCloseAction action = caHide;
-    FormClose(action);
-    switch (action) {
-    case caNone:
-        return;
-    case caHide:
-        event->accept();
-        return;
-    case caFree:
-        event->accept();
-        Release();
-        return;
-    case caMinimize:
-        showMinimized();
-        return;
-    }
+    CloseHooks(*event);
 }
 
 void TForm::keyPressEvent(QKeyEvent* event)
@@ -279,23 +167,14 @@ void TForm::keyPressEvent(QKeyEvent* event)
     button->Click();
 }
 
-void TForm::PrepareLook()
-{
-    darkTitleBar_ = formsDarkTitleBar;
-    if (ScreenScalePercent() < kDoubleGlyphsPercent) return;
-    for (TComponent* c : components_)
-        if (auto* button = dynamic_cast<TButton*>(c); button && !button->icon().isNull())
-            button->setIconSize(button->iconSize() * 2);
-}
-
 TButton* TForm::DefaultButton() const
 {
-    return FirstUsableButton(components_, [](const TButton& b) { return b.Default(); });
+    return FirstUsableButton(Components(), [](const TButton& b) { return b.Default(); });
 }
 
 TButton* TForm::CancelButton() const
 {
-    return FirstUsableButton(components_, [](const TButton& b) { return b.Cancel; });
+    return FirstUsableButton(Components(), [](const TButton& b) { return b.Cancel; });
 }
 
 bool TForm::ButtonTakesKey(char16_t key) const
@@ -304,25 +183,6 @@ bool TForm::ButtonTakesKey(char16_t key) const
         return DefaultButton() || qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr;
     if (key == u'\x1b') return CancelButton() != nullptr;
     return false;
-}
-
-bool TForm::PreviewKey(QKeyEvent& event)
-{
-    const TShiftState shift = ShiftStateOf(event.modifiers());
-    int32_t key = VirtualKeyOf(event);
-    if (event.type() == QEvent::KeyRelease) {
-        if (event.isAutoRepeat() || key == 0) return false;
-        FormKeyUp(key, shift);
-        return key == 0;
-    }
-    if (key != 0) {
-        FormKeyDown(key, shift);
-        if (key == 0) return true;
-    }
-    char16_t ch = KeyCharOf(event);
-    if (ch == 0 || (NoShiftCtrlAlt(event) && ButtonTakesKey(ch))) return false;
-    FormKeyPress(ch);
-    return ch == 0;
 }
 
 } // namespace ov::vcl

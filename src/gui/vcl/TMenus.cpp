@@ -9,7 +9,7 @@
 
 namespace ov::vcl {
 
-TMenuItem::TMenuItem(TForm* owner) : TComponent(owner)
+TMenuItem::TMenuItem(TCustomForm* owner) : TComponent(owner)
 {
     QObject::connect(&action_, &QAction::triggered, [this] { Click(); });
 }
@@ -58,14 +58,16 @@ QWidget& TMenuItem::ItemsWidget()
     return *itemsWidget_;
 }
 
-TMenu::TMenu(TForm* owner, QWidget& itemsWidget) : TComponent(owner)
+TMenu::TMenu(TCustomForm* owner, QWidget& itemsWidget) : TComponent(owner)
 {
     items_.itemsWidget_ = &itemsWidget;
 }
 
-TMainMenu::TMainMenu(TForm* owner) : TMainMenu(owner, new QMenuBar(owner)) {}
+TMainMenu::TMainMenu(TCustomForm* owner) : TMainMenu(owner, new QMenuBar(owner ? &owner->Widget() : nullptr))
+{
+}
 
-TMainMenu::TMainMenu(TForm* owner, QMenuBar* bar) : TMenu(owner, *bar), bar_(bar)
+TMainMenu::TMainMenu(TCustomForm* owner, QMenuBar* bar) : TMenu(owner, *bar), bar_(bar)
 {
     if (owner && !owner->Menu) owner->Menu = this;
 }
@@ -81,9 +83,9 @@ QMenuBar* TMainMenu::Bar() const
     return bar_.data();
 }
 
-TPopupMenu::TPopupMenu(TForm* owner) : TPopupMenu(owner, std::make_unique<QMenu>()) {}
+TPopupMenu::TPopupMenu(TCustomForm* owner) : TPopupMenu(owner, std::make_unique<QMenu>()) {}
 
-TPopupMenu::TPopupMenu(TForm* owner, std::unique_ptr<QMenu> menu)
+TPopupMenu::TPopupMenu(TCustomForm* owner, std::unique_ptr<QMenu> menu)
     : TMenu(owner, *menu), menu_(std::move(menu))
 {
 }

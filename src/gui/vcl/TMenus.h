@@ -31,7 +31,7 @@ namespace ov::vcl {
 class TMenuItem : public TComponent
 {
 public:
-    explicit TMenuItem(TForm* owner = nullptr);
+    explicit TMenuItem(TCustomForm* owner = nullptr);
     ~TMenuItem() override;
 
     // The text; "-" makes the item a separator line. "&" marks the access key.
@@ -79,7 +79,7 @@ public:
 
 protected:
     // ItemsWidget shows the top-level items; the derived class owns it.
-    TMenu(TForm* owner, QWidget& itemsWidget);
+    TMenu(TCustomForm* owner, QWidget& itemsWidget);
 
 private:
     TMenuItem items_;
@@ -92,13 +92,13 @@ class TMainMenu : public TMenu
 {
 public:
     // Becomes Owner's Menu when the form has none yet.
-    explicit TMainMenu(TForm* owner = nullptr);
+    explicit TMainMenu(TCustomForm* owner = nullptr);
     ~TMainMenu() override;
 
     QMenuBar* Bar() const;
 
 private:
-    explicit TMainMenu(TForm* owner, QMenuBar* bar);
+    explicit TMainMenu(TCustomForm* owner, QMenuBar* bar);
 
     QPointer<QMenuBar> bar_;
 };
@@ -107,14 +107,14 @@ private:
 class TPopupMenu : public TMenu
 {
 public:
-    explicit TPopupMenu(TForm* owner = nullptr);
+    explicit TPopupMenu(TCustomForm* owner = nullptr);
     ~TPopupMenu() override;
 
     // Shows the menu with its top-left corner at the screen position (x, y).
     void Popup(int32_t x, int32_t y);
 
 private:
-    explicit TPopupMenu(TForm* owner, std::unique_ptr<QMenu> menu);
+    explicit TPopupMenu(TCustomForm* owner, std::unique_ptr<QMenu> menu);
 
     std::unique_ptr<QMenu> menu_;
 };

@@ -19,7 +19,7 @@ QPrinter& Printer();
 class TPrinterSetupDialog : public TComponent
 {
 public:
-    explicit TPrinterSetupDialog(TForm* owner) : TComponent(owner) {}
+    explicit TPrinterSetupDialog(TCustomForm* owner) : TComponent(owner) {}
 
     // Shows the setup for Printer(); true when the user confirmed.
     bool Execute();

@@ -24,7 +24,7 @@ TTimerRegistry& Registry()
 
 } // namespace
 
-TTimer::TTimer(TForm* owner) : TComponent(owner)
+TTimer::TTimer(TCustomForm* owner) : TComponent(owner)
 {
     Registry().Timers.push_back(this);
     QObject::connect(&qtTimer_, &QTimer::timeout, [this] { Fire(); });

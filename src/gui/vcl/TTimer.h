@@ -19,7 +19,7 @@ namespace ov::vcl {
 class TTimer : public TComponent
 {
 public:
-    explicit TTimer(TForm* owner = nullptr);
+    explicit TTimer(TCustomForm* owner = nullptr);
     ~TTimer() override;
 
     uint32_t Interval() const { return interval_; }

@@ -7,6 +7,7 @@
 //   ORVETICA_GUI_TEST_MAIN(TestCanvas)
 //   #include "tst_TCanvas.moc"
 
+#include "vcl/Application.h"
 #include "vcl/SystemColors.h"
 #include "vcl/SystemPalette.h"
 
@@ -61,7 +62,7 @@ inline void SetUpGuiTestApplication()
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
         ov::test::PrepareGuiTestEnvironment();                                                               \
-        QApplication app(argc, argv);                                                                        \
+        ov::vcl::TApplication app(argc, argv);                                                               \
         ov::test::SetUpGuiTestApplication();                                                                 \
         TestClass tc;                                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \

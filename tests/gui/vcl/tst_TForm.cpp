@@ -418,7 +418,7 @@ private slots:
         auto* first = CreateForm<TLogForm>(log);
         auto* other = CreateForm<TOtherForm>();
         auto* second = CreateForm<TLogForm>(log, other);
-        QCOMPARE(LiveForms(), (std::vector<TForm*>{first, other, second}));
+        QCOMPARE(LiveForms(), (std::vector<TCustomForm*>{first, other, second}));
         QCOMPARE(FindForm<TLogForm>(), first);
         QCOMPARE(FindForm<TOtherForm>(), other);
         QCOMPARE(FindForm<TForm>(), static_cast<TForm*>(first));

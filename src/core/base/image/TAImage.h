@@ -860,6 +860,11 @@ public:
     // The AIRMASS card, else from the centre's altitude at JD at the
     // observatory; 0 when unknown.
     double GetAirmass(double jd) const;
+    // Plate solving of this image alone (no document) with the field and the
+    // tolerances of TPlateSolveOptions (FindStarField, StarFieldSearch.cpp):
+    // the region of SizeRA x SizeDec degrees about RA, Dec; true when a field
+    // above MinStars - 0.5 was found and the solution set.
+    bool PlateSolve(double ra, double dec, double sizeRA, double sizeDec, double minStars);
     // Arcseconds: the pixel scale times 0.23 at PSNR 35 falling to 0.04 at 60.
     double PositionUncertainty(const TStarItem& star) const;
 

@@ -4,7 +4,6 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/dialogs/fWait.h"
-#include "app/mainwindow/RunScriptFile.h"
 #include "app/startup/MainWindowBounds.h"
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
@@ -117,7 +116,6 @@ void TMainForm::FormCreate()
     vcl::SetApplicationMainWindow(this);
     SetText(QString::fromStdString(MainCaption()));
     QKLang1.TranslateOwner();
-    SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
     ApplyStartBounds();
     GlobalOptions.SetFormPos(y() + (height() - 290) / 2, x() + (width() - 390) / 2);
     LoadToolbarLayout();
@@ -237,7 +235,6 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
 void TMainForm::FormDestroy()
 {
     SaveToolbarLayout();
-    SetScriptFileRunner(nullptr);
     SetImageProgressHook(nullptr);
     if (WaitMainWindow() == this) SetWaitMainWindow(nullptr);
     if (ApplicationMainForm() == this) SetApplicationMainForm(nullptr);

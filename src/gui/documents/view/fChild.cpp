@@ -1,0 +1,642 @@
+#include "documents/view/fChild.h"
+
+#include "app/IMainForm.h"
+#include "app/commands/DocumentSaving.h"
+#include "app/dialogs/fSave.h"
+#include "base/Colors.h"
+#include "base/EOrvetica.h"
+#include "base/NumberTexts.h"
+#include "base/Rounding.h"
+#include "base/TextHelpers.h"
+#include "base/options/TOVOptions.h"
+#include "documents/drawing/LibBitmap.h"
+#include "documents/uAstroDoc.h"
+#include "documents/view/ChildGeometry.h"
+#include "documents/view/ImaPanel.h"
+#include "documents/view/ZoomTable.h"
+#include "platform/Clock.h"
+#include "ui/ScreenScale.h"
+#include "ui/Translate.h"
+#include "vcl/Format.h"
+#include "vcl/KeyState.h"
+#include "vcl/QtColors.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+namespace ov {
+
+namespace {
+
+// The window's minimum frame.
+constexpr int32_t kMinFrameWidth = 170;
+constexpr int32_t kMinFrameHeight = 140;
+// Where ImPanel's background starts before ApplyWindowBrightness.
+constexpr vcl::TColor kPanelStartColor = 0xC8C8C8;
+// The frame colour of a window chosen for a two-image operation.
+constexpr vcl::TColor kSelectedFrameColor = 0x70FFFF;
+// The guard that ignores the click which activated a window.
+constexpr int32_t kGuardOff = -99999;
+
+// Process-wide state of the image windows. GUI thread only.
+struct TChildUnit
+{
+    QPointer<TMainChild> LastActive;
+    TAstroDocument* LastMaskDocument = nullptr;
+    int32_t GuardX = kGuardOff;
+    int32_t GuardY = 0;
+    uint32_t GuardTick = 0;
+};
+
+TChildUnit& Unit()
+{
+    static TChildUnit unit;
+    return unit;
+}
+
+TSelRect NoHighlight()
+{
+    return {-1, -1, -1, -1};
+}
+
+std::string ZoomPercentText(int32_t percent)
+{
+    return std::to_string(percent);
+}
+
+} // namespace
+
+TMainChild* LastActiveChild()
+{
+    return Unit().LastActive.data();
+}
+
+TAstroDocument* LastMaskDocument()
+{
+    return Unit().LastMaskDocument;
+}
+
+TMainChild::TMainChild(QMdiArea& area)
+    : TMDIChildForm(area), ImPanel(new TImaPanel(this)), BotPanel(new QWidget(this)),
+      LabStat(new vcl::TLabel(BotPanel)), PBoxTabs(new vcl::TPaintBox(BotPanel)),
+      PanThumb(new THandlePanel(ImPanel)), PanViews(new THandlePanel(ImPanel))
+{
+    setMinimumSize(0, 0);
+    SetMinFrameSize(kMinFrameWidth, kMinFrameHeight);
+    ImPanel->Color = kPanelStartColor;
+    ImPanel->OnPBoxPaint = [this](vcl::TComponent*) { ImPanelPBoxPaint(); };
+    BotPanel->setMouseTracking(true);
+    LabStat->setMouseTracking(true);
+    BotPanel->installEventFilter(this);
+    LabStat->installEventFilter(this);
+    PBoxTabs->setVisible(false);
+    TimerScroll.SetInterval(50);
+    TimerScroll.SetEnabled(false);
+    TimerMask.SetInterval(300);
+    TimerMask.SetEnabled(false);
+    TimerDeleteCrossHair.SetInterval(1000);
+    TimerDeleteCrossHair.SetEnabled(false);
+    resize(kMinFrameWidth, kMinFrameHeight);
+}
+
+// --- Creation ---
+
+void TMainChild::FormCreate()
+{
+    QKLang1.TranslateOwner();
+    PrepareLook();
+    CaptionActive = true;
+    StarMarksOn_ = true;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, vcl::ToQColor(vcl::clBtnFace));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    PanThumb->setVisible(false);
+    PanViews->setVisible(false);
+    ApplyWindowBrightness(-1);
+    HighlightRect = NoHighlight();
+    HighlightLine = NoHighlight();
+    SetInfoFontSize(!GlobalOptions.HasCalibri || GlobalOptions.Misc.BigFonts);
+    Unit().LastActive = this;
+    JustCreated = true;
+    LastWindowState = WindowState();
+    LayOut();
+}
+
+void TMainChild::SetDocument(TAstroDocument* document)
+{
+    Document = document;
+}
+
+void TMainChild::ApplyWindowBrightness(int32_t percent)
+{
+    if (percent < 0) percent = RoundClamped(GlobalOptions.Misc.WindowBrightness);
+    if (IsDarkSkin()) percent = 0;
+    const vcl::TColor face = vcl::SysColor(vcl::clBtnFace);
+    ImPanel->Color = ColorBlend(face, 0x000000, RoundClamped(percent * 2.56));
+    ImPanel->UpdateColors();
+}
+
+void TMainChild::SetInfoFontSize(bool large)
+{
+    QFont font = this->font();
+    if (!large) font.setPointSizeF(std::max(1.0, font.pointSizeF() - 1.0));
+    LabStat->setFont(font);
+    LabStat->setGeometry(LabStat->x(), LabStat->y(), LabStat->width(), BotPanel->height() - LabStat->y());
+}
+
+// --- Activation ---
+
+void TMainChild::FormActivate()
+{
+    BorderPressed = false;
+    BorderDragging = false;
+    SelectionClearedOnPress = false;
+    UpdateStatusLine();
+    if (MarkShown_) {
+        RedrawPanel();
+        ActivationTick = platform::Clock().TickCount();
+    }
+    if (!Closing && Document != nullptr) {
+        Document->NotifyAnnotationWindow();
+        Document->NotifyChartWindow();
+        if (LastActiveChild() != this || JustCreated) {
+            Document->NotifyHistoryWindows();
+            Document->NotifyHeaderWindows(false);
+            Document->NotifyStarWindows(false);
+            Document->NotifyZoomWindows(false, true);
+            Document->NotifyStatisticsWindows();
+        }
+    }
+    JustCreated = false;
+    TChildUnit& unit = Unit();
+    if (unit.LastActive == this) {
+        unit.GuardX = kGuardOff;
+    } else {
+        unit.LastActive = this;
+        const QPoint pointer = QCursor::pos();
+        unit.GuardX = pointer.x();
+        unit.GuardY = pointer.y();
+        unit.GuardTick = platform::Clock().TickCount();
+    }
+    GlobalOptions.BlinkPartner = nullptr;
+}
+
+void TMainChild::FormDeactivate()
+{
+    if (Document != nullptr && Document->Image->HasActiveMask()) Unit().LastMaskDocument = Document;
+}
+
+// --- Sizing and zoom ---
+
+void TMainChild::CascadePosition()
+{
+    if (WindowState() == vcl::TWindowState::wsMaximized) return;
+    const int32_t a = CascadeOffset(GlobalOptions.CascadeIndex);
+    SetFramePos(a, a);
+    GlobalOptions.CascadeIndex = NextCascadeCounter(GlobalOptions.CascadeIndex);
+}
+
+int32_t TMainChild::BotPanelHeight() const
+{
+    return BotPanel->height();
+}
+
+void TMainChild::SetZoomAndResize(int32_t zoom, bool apply)
+{
+    if (Document == nullptr) throw EOrvetica("ADocument is null");
+    const int32_t w = Document->Width();
+    const int32_t h = Document->Height();
+    DisplayBitmap_.SetSize(w, h);
+    if (GlobalOptions.ExtraMarksOn() && w >= 16 && h >= 16) {
+        if (!HalfBitmap) HalfBitmap = std::make_unique<vcl::TBitmap>(1, 1, vcl::TPixelFormat::pf32bit);
+        HalfBitmap->SetSize(w / 2, h / 2);
+    } else {
+        HalfBitmap.reset();
+    }
+    if (apply)
+        ImPanel->SetImageSizeAndZoom(w, h, zoom);
+    else
+        ImPanel->SetImageSize(w, h, zoom);
+    int32_t mdiWidth = 0;
+    int32_t mdiHeight = 0;
+    if (IMainForm* main = ApplicationMainForm()) main->GetMDIClientSize(mdiWidth, mdiHeight);
+    if (WindowState() == vcl::TWindowState::wsMaximized) {
+        ImPanel->UpdateLayout();
+        return;
+    }
+    const TClientSize room = ClientRoom(mdiWidth, mdiHeight, GlobalOptions.CascadeIndex);
+    const double factor = ZoomIndexToScale(ImPanel->ZoomIndex) / static_cast<double>(kZoomUnit);
+    const TClientSize size =
+        WantedClientSize(w, h, factor, BotPanelHeight(), room, MinFrameWidth(), MinFrameHeight());
+    SetClientSize(size.Width, size.Height);
+}
+
+void TMainChild::ZoomToFitClient()
+{
+    if (Document == nullptr) throw EOrvetica("ADocument is null");
+    int32_t mdiWidth = 0;
+    int32_t mdiHeight = 0;
+    if (IMainForm* main = ApplicationMainForm()) main->GetMDIClientSize(mdiWidth, mdiHeight);
+    const TClientSize room = ClientRoom(mdiWidth, mdiHeight, 0);
+    const int32_t zoom = FitZoomOutIndex(Document->Width(), Document->Height(), room.Width, room.Height, 8,
+                                         BotPanelHeight() + 8);
+    SetZoomAndResize(zoom, false);
+}
+
+void TMainChild::FitWindowToImage()
+{
+    if (WindowState() == vcl::TWindowState::wsMaximized || Document == nullptr) return;
+    int32_t mdiWidth = 0;
+    int32_t mdiHeight = 0;
+    if (IMainForm* main = ApplicationMainForm()) main->GetMDIClientSize(mdiWidth, mdiHeight);
+    const int32_t w = std::max(mdiWidth - (SubWindow().x() + 30), 50);
+    const int32_t h = std::max(mdiHeight - (SubWindow().y() + 50), 70);
+    const double factor = ZoomFactor();
+    SetClientSize(std::min(RoundClamped(Document->Width() * factor) + 8, w),
+                  std::min(RoundClamped(Document->Height() * factor) + BotPanelHeight() + 8, h));
+}
+
+void TMainChild::FitWindowIfOption()
+{
+    if (GlobalOptions.Image.ZoomFitToImage && WindowState() == vcl::TWindowState::wsNormal)
+        FitWindowToImage();
+}
+
+void TMainChild::ShrinkWindowIfOption()
+{
+    if (!GlobalOptions.Image.ZoomFitToImage || ZoomLevel() > 0 || Document == nullptr) return;
+    const double factor = ZoomFactor();
+    if (ClientWidth() > Document->Width() * factor + 8 &&
+        ClientHeight() > Document->Height() * factor + BotPanelHeight() + 8 &&
+        WindowState() == vcl::TWindowState::wsNormal)
+        FitWindowToImage();
+}
+
+int32_t TMainChild::ZoomLevel() const
+{
+    return ImPanel->GetZoom();
+}
+
+double TMainChild::ZoomFactor() const
+{
+    return ImPanel->GetScale();
+}
+
+void TMainChild::SetPanelZoom(int32_t index)
+{
+    index = ClampZoomIndex(index);
+    if (index == ZoomLevel()) return;
+    ImPanel->SetZoom(index);
+    ShowZoomStatus();
+}
+
+void TMainChild::ZoomIn()
+{
+    if (ImPanel->ZoomIn(vcl::ShiftPressed())) ShowZoomStatus();
+}
+
+void TMainChild::ZoomOut()
+{
+    if (ImPanel->ZoomOut(vcl::ShiftPressed())) ShowZoomStatus();
+}
+
+void TMainChild::ZoomReset()
+{
+    ImPanel->ZoomToFit();
+    ShowZoomStatus();
+}
+
+TPoint TMainChild::GetViewCenter() const
+{
+    return ImPanel->GetViewCenter();
+}
+
+void TMainChild::ScrollTo(int32_t x, int32_t y, bool edgeOnly)
+{
+    if (Document != nullptr) ImPanel->CenterOn(x, y, Document->Width(), Document->Height(), edgeOnly);
+}
+
+// --- Rendering and painting ---
+
+void TMainChild::RenderImage()
+{
+    if (Document == nullptr) return;
+    TAImage& image = *Document->Image;
+    image.DrawBitmap32(DisplayBitmap_);
+    if (GlobalOptions.AnnotationsVisible) DrawAnnotations();
+    if (image.Mask.IsAllocated() && GlobalOptions.MaskLayerView != 0)
+        image.Mask.DrawOverBitmap(DisplayBitmap_, GlobalOptions.MaskLayerView == 2);
+    if (HalfBitmap) HalveBitmap32(*HalfBitmap, DisplayBitmap_);
+    HighlightRect = NoHighlight();
+    HighlightLine = NoHighlight();
+    Document->JpegPreviewShown = false;
+    RedrawPanel();
+    UpdateInfoLine();
+    image.DrawIcon16(IconBitmap_);
+    UpdateThumbnail();
+}
+
+void TMainChild::RedrawPanel()
+{
+    ImPanel->PBox->Repaint();
+}
+
+void TMainChild::ImPanelPBoxPaint()
+{
+    ClearSkyCursor();
+    ImPanel->PaintBitmap(DisplayBitmap_, HalfBitmap.get(), 0);
+    MarkShown_ = false;
+    if (Document != nullptr && Document->HasRectSelection()) MaskOutlineShown = false;
+    DrawMaskOutline(true);
+    DrawSelectionOverlay();
+    DrawStarMarks();
+    if (Document != nullptr && !Document->JpegPreviewShown) DrawMarksOnPanel();
+    if (BrushCursorOn && BrushOutlineDrawn) DrawBrushOutline();
+    if (ThumbnailShown()) UpdateThumbnail();
+    if (TimerDeleteCrossHair.Enabled()) TimerDeleteCrossHair.SetEnabled(false);
+}
+
+void TMainChild::ShowOtherBitmap(IMainChild* window, int32_t x, int32_t y)
+{
+    if (window == nullptr) return;
+    if (window == this) {
+        UpdateInfoLine();
+    } else {
+        auto* other = dynamic_cast<TMainChild*>(window);
+        if (other != nullptr) LabStat->SetText(other->windowTitle());
+        LabStat->repaint();
+    }
+    vcl::TBitmap* bitmap = window->DisplayBitmap();
+    if (bitmap != nullptr) ImPanel->BlitBitmap(*bitmap, x, y, ImPanel->ZoomIndex < 0, 0);
+}
+
+void TMainChild::SetHighlightRect(const TRect& rect)
+{
+    SelRectFromRect(HighlightRect, rect);
+    RedrawPanel();
+}
+
+void TMainChild::SetSecondHighlightRect(const TRect& rect)
+{
+    SelRectFromRect(HighlightLine, rect);
+    RedrawPanel();
+}
+
+// --- Captions ---
+
+std::string TMainChild::CaptionText(bool zoomStatus) const
+{
+    const std::string name = Document != nullptr ? Document->GetDisplayName() : std::string();
+    const int32_t index = ZoomLevel();
+    if (index == 0) return name;
+    int32_t percent = ImPanel->GetZoomPercent();
+    if (zoomStatus && percent == 100) percent = 99;
+    return name + "  [" + ZoomPercentText(percent) + "%]";
+}
+
+void TMainChild::UpdateCaption()
+{
+    const std::string caption = CaptionText(false);
+    setWindowTitle(QString::fromStdString(caption));
+    if (IMainForm* main = ApplicationMainForm()) main->UpdateWindowMenuItem(*this, caption);
+    UpdateInfoLine();
+    ResetTabWidths();
+    if (WindowState() == vcl::TWindowState::wsMaximized) PBoxTabs->Repaint();
+}
+
+void TMainChild::ShowZoomStatus()
+{
+    if (!SubWindow().isVisible()) return;
+    setWindowTitle(QString::fromStdString(CaptionText(true)));
+    if (IMainForm* main = ApplicationMainForm())
+        main->ShowStatusMessage(Translate("Zoom") + " " + ZoomPercentText(ImPanel->GetZoomPercent()) + "%", 2,
+                                false, 4000);
+}
+
+void TMainChild::SetSelectedState(bool selected)
+{
+    if (selected) {
+        const std::string name = Document != nullptr ? Document->GetDisplayName() : std::string();
+        setWindowTitle(QString::fromStdString("<< " + Translate("Selected") + " >>  " + name));
+        ImPanel->SetFrameColor(kSelectedFrameColor);
+    } else {
+        setWindowTitle(QString::fromStdString(CaptionText(false)));
+        ImPanel->SetFrameColor(ImPanel->Color);
+    }
+    UpdateInfoLine();
+}
+
+// --- Status texts ---
+
+void TMainChild::UpdateInfoLine()
+{
+    if (Document == nullptr || Closing) return;
+    const bool shortForm = Document->IsRealValued() && PBoxTabs->isVisible();
+    LabStat->SetText(QString::fromStdString(Document->Image->InfoLine(shortForm)));
+    LabStat->repaint();
+    if (WindowState() == vcl::TWindowState::wsMaximized)
+        if (IMainForm* main = ApplicationMainForm()) main->ShowStatusMessage("", 1, false, 4000);
+}
+
+void TMainChild::UpdateStatusLine()
+{
+    if (Document == nullptr) return;
+    std::string main = vcl::Format("%d x %d    RAM = %d Mb",
+                                   {Document->Width(), Document->Height(), Document->MemoryMB(false)});
+    if (Document->UseAstrometry()) {
+        constexpr double kArcminutes = 57.29577951308232 * 60.0;
+        const double fieldWidth = Document->Image->FieldWidth() * kArcminutes;
+        const double fieldHeight = Document->Image->FieldHeight() * kArcminutes;
+        if (fieldWidth > 600.0 || fieldHeight > 600.0)
+            main += "    " + Translate("Field") +
+                    vcl::Format(" = %3.1f\u00b0 x %3.1f\u00b0", {fieldWidth / 60.0, fieldHeight / 60.0});
+        else
+            main +=
+                "    " + Translate("Field") + vcl::Format(" = %3.1f' x %3.1f'", {fieldWidth, fieldHeight});
+    }
+    const int32_t percent = ImPanel->GetZoomPercent();
+    if (percent != 100) main += "    " + Translate("Zoom") + vcl::Format(" = %d%%", {percent});
+    IMainForm* form = ApplicationMainForm();
+    if (form == nullptr) return;
+    std::string first = Document->SelectionText();
+    if (first.empty() && form->StatusPanelTooNarrow()) {
+        first = main;
+        main.clear();
+    }
+    form->ShowStatusMessage(first, 1, false, 4000);
+    form->ShowStatusMessage(main, 2, false, 4000);
+}
+
+void TMainChild::BotPanelMouseMove()
+{
+    UpdateStatusLine();
+    if (IMainForm* main = ApplicationMainForm()) main->UpdateClipboardMenus();
+}
+
+// --- Resizing ---
+
+void TMainChild::FormResize()
+{
+    const vcl::TWindowState state = WindowState();
+    if (state != LastWindowState) {
+        if (state == vcl::TWindowState::wsMaximized) {
+            BotPanel->setFixedHeight(ScaleByDpi(25));
+            PBoxTabs->setVisible(true);
+            LabStat->setVisible(false);
+        } else {
+            BotPanel->setFixedHeight(ScaleByDpi(16));
+            PBoxTabs->setVisible(false);
+            LabStat->setVisible(true);
+        }
+        UpdateInfoLine();
+        LastWindowState = state;
+    }
+    LayOut();
+}
+
+void TMainChild::LayOut()
+{
+    if (BotPanel->height() != BotPanel->minimumHeight() || BotPanel->minimumHeight() == 0)
+        BotPanel->setFixedHeight(ScaleByDpi(LastWindowState == vcl::TWindowState::wsMaximized ? 25 : 16));
+    const int32_t bottom = BotPanel->height();
+    BotPanel->setGeometry(0, std::max(height() - bottom, 0), width(), bottom);
+    ImPanel->setGeometry(0, 0, width(), std::max(height() - bottom, 0));
+    PBoxTabs->setGeometry(0, 0, BotPanel->width(), bottom);
+    BotPanelResize();
+}
+
+void TMainChild::BotPanelResize()
+{
+    const int32_t width = std::clamp(BotPanel->width() - 5, 0, 1000) / 4 * 4;
+    LabStat->setGeometry(LabStat->x(), 0, width, BotPanel->height() - LabStat->y());
+}
+
+bool TMainChild::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == BotPanel || watched == LabStat) && event->type() == QEvent::MouseMove)
+        BotPanelMouseMove();
+    return TMDIChildForm::eventFilter(watched, event);
+}
+
+// --- Closing ---
+
+void TMainChild::FormCloseQuery(bool& canClose)
+{
+    canClose = true;
+    if (Document == nullptr || !Document->NeedsSaving()) return;
+    Document->BringToFront();
+    TFormSave* dialog = FormSave();
+    if (dialog == nullptr) dialog = vcl::CreateForm<TFormSave>();
+    dialog->SetCaption(QString::fromStdString(Document->GetDisplayName()));
+    dialog->ButSave.SetEnabled(Document->CanSaveInPlace());
+    const vcl::TModalResult answer = dialog->ShowModal();
+    if (answer == vcl::mrCancel) {
+        canClose = false;
+        return;
+    }
+    if (answer != vcl::mrOk) return;
+    // The work is kept unless it was saved: a failed write or a cancelled
+    // save dialog leaves the window open.
+    Document->BringToFront();
+    IDocumentSaving* saving = DocumentSaving();
+    TSaveResult result = TSaveResult::Failed;
+    if (saving != nullptr)
+        result = dialog->SaveInPlace ? saving->SaveDocument(*Document) : saving->SaveAsDialog(*Document);
+    canClose = result == TSaveResult::Saved;
+}
+
+void TMainChild::FormClose(vcl::TCloseAction& action)
+{
+    Closing = true;
+    if (Document != nullptr) {
+        Document->View = nullptr;
+        Document->Close();
+        if (Unit().LastMaskDocument == Document) Unit().LastMaskDocument = nullptr;
+    }
+    RemoveFromTabs();
+    action = vcl::caFree;
+}
+
+void TMainChild::FormDestroy()
+{
+    Closing = true;
+    RemoveFromTabs();
+    ForceDotDecimal();
+    if (IMainForm* main = ApplicationMainForm()) main->RemoveWindowMenuItem(*this);
+    if (Unit().LastMaskDocument == Document) Unit().LastMaskDocument = nullptr;
+    TAstroDocument* document = Document;
+    Document = nullptr;
+    if (document != nullptr && document->View == this) document->View = nullptr;
+    delete document;
+    HalfBitmap.reset();
+    CaptionStrip.reset();
+}
+
+// --- Parts of the window that hook in here ---
+
+void TMainChild::DrawAnnotations() {}
+void TMainChild::DrawMaskOutline(bool) {}
+void TMainChild::DrawSelectionOverlay() {}
+void TMainChild::DrawMarksOnPanel() {}
+void TMainChild::DrawBrushOutline() {}
+void TMainChild::ResetTabWidths() {}
+void TMainChild::RemoveFromTabs() {}
+void TMainChild::AddToTabs() {}
+void TMainChild::ShowCursorInfo(int32_t, int32_t, bool, int32_t) {}
+void TMainChild::DrawStarMarks() {}
+void TMainChild::DrawMark(int32_t, int32_t, bool, bool) {}
+void TMainChild::ShowSkyCursor(double, double) {}
+void TMainChild::DrawMarks(vcl::TBitmap&, double) {}
+void TMainChild::UpdateThumbnail() {}
+void TMainChild::FormKeyDown(int32_t&, vcl::TShiftState) {}
+
+void TMainChild::ClearSkyCursor()
+{
+    SkyCursorX = 0;
+}
+
+bool TMainChild::ThumbnailShown() const
+{
+    return PanThumb->isVisible();
+}
+
+void TMainChild::ShowThumbnail()
+{
+    PanThumb->setVisible(true);
+}
+
+void TMainChild::ShowModeLabel(const std::string& text)
+{
+    ModeLabelText = text;
+    PanViews->setVisible(true);
+}
+
+void TMainChild::HideModeLabel()
+{
+    ModeLabelText.clear();
+    PanViews->setVisible(false);
+}
+
+// --- Factory ---
+
+void InstallMainChildFactory(QMdiArea& area)
+{
+    QPointer<QMdiArea> guarded(&area);
+    SetMainChildFactory([guarded]() -> IMainChild* {
+        if (!guarded) return nullptr;
+        try {
+            return vcl::CreateForm<TMainChild>(*guarded);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    });
+}
+
+} // namespace ov

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "base/TSelRect.h"
+#include "documents/IMainChild.h"
+#include "ui/TQKLang.h"
+#include "vcl/TBitmap.h"
+#include "vcl/TLabel.h"
+#include "vcl/TMDIChildForm.h"
+#include "vcl/TMenus.h"
+#include "vcl/TPaintBox.h"
+#include "vcl/TTimer.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QMdiArea;
+
+namespace ov {
+
+class TImaPanel;
+class THandlePanel;
+class TMainChild;
+
+// The MDI image window of one document. It owns the document and frees it
+// when it is destroyed; it renders the image once per change into its display
+// bitmap through the display stretch, blits that bitmap at the zoom through
+// its viewport (ImPanel) and paints the overlays over it; it sizes and
+// places itself, keeps its caption, the information line of the bottom strip
+// and the status texts of the main window, and asks "Save changes to disk ?"
+// before it closes a document with unsaved changes.
+//
+// Made hidden by the document (TAstroDocument::CreateView through the
+// factory InstallMainChildFactory installs), shown by ShowView. The mouse,
+// keys, overlays, thumbnail, tab strip, mask outline and context menu are
+// separate parts of the window; their members here are where they hook in.
+class TMainChild : public vcl::TMDIChildForm, public IMainChild
+{
+public:
+    explicit TMainChild(QMdiArea& area);
+
+    // --- Controls ---
+
+    TImaPanel* ImPanel;
+    QWidget* BotPanel;
+    vcl::TLabel* LabStat;
+    vcl::TPaintBox* PBoxTabs;
+    THandlePanel* PanThumb;
+    THandlePanel* PanViews;
+    vcl::TPopupMenu PopupChild{this};
+    vcl::TPopupMenu PopupTabs{this};
+    vcl::TPopupMenu PopupThumb{this};
+    vcl::TTimer TimerScroll{this};
+    vcl::TTimer TimerMask{this};
+    vcl::TTimer TimerDeleteCrossHair{this};
+    TQKLang QKLang1{this};
+
+    // --- Fields ---
+
+    // The last image pixel under the mouse, clamped into the image.
+    int32_t HoverX = 0;
+    int32_t HoverY = 0;
+    // The caption's button strip, made at the first caption paint.
+    std::unique_ptr<vcl::TBitmap> CaptionStrip;
+    // Tick of the last activation that repainted a temporary mark.
+    uint32_t ActivationTick = 0;
+    int32_t ZoomFollowX = 0;
+    int32_t ZoomFollowY = 0;
+    // A rectangle and a line drawn instead of the document's selections
+    // until the next rendering; all -1 when not set.
+    TSelRect HighlightRect;
+    TSelRect HighlightLine;
+    std::string ModeLabelText;
+    vcl::TWindowState LastWindowState = vcl::TWindowState::wsNormal;
+    bool JustCreated = false;
+    bool CaptionActive = false;
+    bool BorderPressed = false;
+    bool BorderDragging = false;
+    bool SelectionClearedOnPress = false;
+    bool MaskOutlineShown = false;
+    bool BrushCursorOn = false;
+    bool BrushOutlineDrawn = false;
+    // The document, owned.
+    TAstroDocument* Document = nullptr;
+    // Panel position of the atlas cursor; SkyCursorX 0 while none is drawn.
+    int32_t SkyCursorX = 0;
+    int32_t SkyCursorY = 0;
+    // The image rendered at 1:1 (64 x 4 until the first sizing).
+    vcl::TBitmap DisplayBitmap_{64, 4, vcl::TPixelFormat::pf32bit};
+    // The display bitmap averaged 2 x 2; only with the test switches.
+    std::unique_ptr<vcl::TBitmap> HalfBitmap;
+    vcl::TBitmap IconBitmap_{16, 16, vcl::TPixelFormat::pf32bit};
+    bool MarkShown_ = false;
+    // Set by close and destroy, never cleared: late notifications stop.
+    bool Closing = false;
+    bool StarMarksOn_ = false;
+
+    // --- Operations ---
+
+    void ApplyWindowBrightness(int32_t percent);
+    // The caption with the zoom percent, and the percent in the status bar.
+    void ShowZoomStatus();
+    void UpdateInfoLine();
+    void FitWindowToImage();
+    void ScrollTo(int32_t x, int32_t y, bool edgeOnly);
+    // The caption text: the display name with the zoom percent.
+    std::string CaptionText(bool zoomStatus) const;
+
+    // IMainChild
+    void SetDocument(TAstroDocument* document) override;
+    TAstroDocument* GetDocument() const override { return Document; }
+    bool IsClosing() const override { return Closing; }
+    void SetZoomAndResize(int32_t zoom, bool apply) override;
+    void ZoomToFitClient() override;
+    void Release() override { TMDIChildForm::Release(); }
+    void Close() override { TMDIChildForm::Close(); }
+    void SetThumbSize(int32_t size) override { ThumbSize = size; }
+    void AddToTabs() override;
+    void CascadePosition() override;
+    void Show() override { TMDIChildForm::Show(); }
+    void BringToFront() override { TMDIChildForm::BringToFront(); }
+    void SetWindowState(vcl::TWindowState state) override { TMDIChildForm::SetWindowState(state); }
+    void UpdateCaption() override;
+    void SetSelectedState(bool selected) override;
+    void SetInfoFontSize(bool large) override;
+    void UpdateStatusLine() override;
+    void ShowCursorInfo(int32_t x, int32_t y, bool starFound, int32_t tolerance) override;
+    void ShowModeLabel(const std::string& text) override;
+    void HideModeLabel() override;
+    void RenderImage() override;
+    void RedrawPanel() override;
+    void UpdateThumbnail() override;
+    bool ThumbnailShown() const override;
+    void ShowThumbnail() override;
+    void SetHighlightRect(const TRect& rect) override;
+    void SetSecondHighlightRect(const TRect& rect) override;
+    void ShowOtherBitmap(IMainChild* window, int32_t x, int32_t y) override;
+    bool StarMarksOn() const override { return StarMarksOn_; }
+    void SetStarMarksOn(bool on) override { StarMarksOn_ = on; }
+    void DrawStarMarks() override;
+    bool MarkShown() const override { return MarkShown_; }
+    void SetMarkShown(bool shown) override { MarkShown_ = shown; }
+    void DrawMark(int32_t x, int32_t y, bool centred, bool edgeOnly) override;
+    void ShowSkyCursor(double ra, double dec) override;
+    void ClearSkyCursor() override;
+    void DrawMarks(vcl::TBitmap& bitmap, double zoomPercent) override;
+    vcl::TBitmap* IconBitmap() override { return &IconBitmap_; }
+    vcl::TBitmap* DisplayBitmap() override { return &DisplayBitmap_; }
+    vcl::TBitmap* HalfSizeBitmap() override { return HalfBitmap.get(); }
+    int32_t ZoomLevel() const override;
+    double ZoomFactor() const override;
+    void SetPanelZoom(int32_t index) override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void ZoomReset() override;
+    void FitWindowIfOption() override;
+    void ShrinkWindowIfOption() override;
+    TPoint GetViewCenter() const override;
+    void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
+
+protected:
+    void FormCreate() override;
+    void FormActivate() override;
+    void FormDeactivate() override;
+    void FormResize() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose(vcl::TCloseAction& action) override;
+    void FormDestroy() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The steps of the render and paint pipeline that the overlays, the
+    // annotations, the mask outline and the tab strip of the window supply;
+    // each draws nothing until its part is in.
+    void DrawAnnotations();
+    void DrawMaskOutline(bool showHint);
+    void DrawSelectionOverlay();
+    void DrawMarksOnPanel();
+    void DrawBrushOutline();
+    void ResetTabWidths();
+    void RemoveFromTabs();
+
+    void ImPanelPBoxPaint();
+    void BotPanelResize();
+    void BotPanelMouseMove();
+    // ImPanel above the bottom strip.
+    void LayOut();
+    int32_t BotPanelHeight() const;
+    // Side of the thumbnail (100, 150 or 200 pixels).
+    int32_t ThumbSize = 150;
+};
+
+// The image window that was activated last; null when there is none.
+TMainChild* LastActiveChild();
+// The last document with a mask whose window was deactivated; null when
+// none (or when that window closed).
+TAstroDocument* LastMaskDocument();
+
+// Documents make their windows in Area from now on.
+void InstallMainChildFactory(QMdiArea& area);
+
+} // namespace ov

@@ -1,0 +1,155 @@
+#include "vcl/TMDIChildForm.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+
+namespace ov::vcl {
+
+TMDIChildForm::TMDIChildForm(QMdiArea& area)
+    : QWidget(nullptr), TCustomForm(static_cast<QWidget&>(*this)), area_(&area), subWindow_(new QMdiSubWindow)
+{
+    // The frame is freed by Release (caFree), never by a plain close, so
+    // that a form whose FormClose leaves caHide stays alive.
+    subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+    subWindow_->setWidget(this);
+    subWindow_->installEventFilter(this);
+    area.addSubWindow(subWindow_);
+    subWindow_->hide();
+    QObject::connect(&area, &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow* window) { AreaActivated(window); });
+}
+
+void TMDIChildForm::Show()
+{
+    const QMdiSubWindow* current = area_ ? area_->currentSubWindow() : nullptr;
+    if (current != nullptr && current != subWindow_ && current->isMaximized())
+        subWindow_->showMaximized();
+    else
+        subWindow_->show();
+    QWidget::show();
+    BringToFront();
+}
+
+void TMDIChildForm::Close()
+{
+    subWindow_->close();
+}
+
+void TMDIChildForm::BringToFront()
+{
+    subWindow_->raise();
+    if (area_) area_->setActiveSubWindow(subWindow_);
+}
+
+void TMDIChildForm::Release()
+{
+    subWindow_->deleteLater();
+}
+
+TWindowState TMDIChildForm::WindowState() const
+{
+    if (subWindow_->isMinimized()) return TWindowState::wsMinimized;
+    if (subWindow_->isMaximized()) return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+}
+
+void TMDIChildForm::SetWindowState(TWindowState state)
+{
+    switch (state) {
+    case TWindowState::wsNormal:
+        subWindow_->showNormal();
+        break;
+    case TWindowState::wsMinimized:
+        subWindow_->showMinimized();
+        break;
+    case TWindowState::wsMaximized:
+        subWindow_->showMaximized();
+        break;
+    }
+}
+
+void TMDIChildForm::SetClientSize(int32_t width, int32_t height)
+{
+    const QSize frame = subWindow_->size() - size();
+    subWindow_->resize(frame.width() + width, frame.height() + height);
+    resize(width, height);
+}
+
+void TMDIChildForm::SetFramePos(int32_t left, int32_t top)
+{
+    subWindow_->move(left, top);
+}
+
+void TMDIChildForm::SetMinFrameSize(int32_t width, int32_t height)
+{
+    subWindow_->setMinimumSize(width, height);
+}
+
+int32_t TMDIChildForm::MinFrameWidth() const
+{
+    return subWindow_->minimumWidth();
+}
+
+int32_t TMDIChildForm::MinFrameHeight() const
+{
+    return subWindow_->minimumHeight();
+}
+
+QWidget& TMDIChildForm::FrameWindow()
+{
+    return *subWindow_;
+}
+
+void TMDIChildForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) ShowHooks();
+    QWidget::showEvent(event);
+}
+
+void TMDIChildForm::closeEvent(QCloseEvent* event)
+{
+    CloseHooks(*event);
+}
+
+void TMDIChildForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TMDIChildForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A change of the frame's state (maximised, minimised) resizes the form
+    // or not; the form hears of it either way.
+    if (watched == subWindow_ && event->type() == QEvent::WindowStateChange) FormResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMDIChildForm::AreaActivated(QMdiSubWindow* window)
+{
+    const bool nowActive = window == subWindow_;
+    if (nowActive == active_) return;
+    active_ = nowActive;
+    if (nowActive)
+        FormActivate();
+    else
+        FormDeactivate();
+}
+
+std::vector<TMDIChildForm*> MDIChildForms(const QMdiArea& area)
+{
+    std::vector<TMDIChildForm*> forms;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::ActivationHistoryOrder))
+        if (auto* form = dynamic_cast<TMDIChildForm*>(window->widget())) forms.push_back(form);
+    return forms;
+}
+
+TMDIChildForm* ActiveMDIChildForm(const QMdiArea& area)
+{
+    QMdiSubWindow* window = area.currentSubWindow();
+    return window != nullptr ? dynamic_cast<TMDIChildForm*>(window->widget()) : nullptr;
+}
+
+} // namespace ov::vcl

@@ -1,0 +1,128 @@
+#pragma once
+
+// A synthetic star catalogue and frames rendered from it with a known plate
+// solution, for the plate-solving tests and benchmarks. The catalogue holds
+// random stars in caps around chosen centres with the star counts of a
+// mid-latitude sky; a frame is the gnomonic projection of the catalogue
+// about a true centre at a pixel scale, turned and optionally mirrored,
+// rendered as Gaussian stars on a noisy sky. Everything is seeded.
+
+#include "SyntheticStars.h"
+#include "astrometry/PlateSolveFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace ov::test {
+
+inline constexpr double kSkyRad = std::numbers::pi / 180.0;
+
+// Stars brighter than magnitude M per square degree: 150 x 10^(0.35 (M - 13.3)).
+inline double StarsPerSquareDegree(double mag)
+{
+    return 150.0 * std::pow(10.0, 0.35 * (mag - 13.3));
+}
+
+// Appends the stars of a cap of Radius degrees about (RA, Dec) down to
+// MaxMag, uniformly spread over the sphere.
+inline void AddCatalogCap(std::vector<TCatalogStar>& stars, double ra, double dec, double radius,
+                          double maxMag, uint32_t seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double cosR = std::cos(radius * kSkyRad);
+    const double areaDeg2 = 2.0 * std::numbers::pi * (1.0 - cosR) / (kSkyRad * kSkyRad);
+    const auto count = static_cast<int64_t>(areaDeg2 * StarsPerSquareDegree(maxMag));
+    // A point of the cap about the pole, turned onto the centre.
+    const double sa = std::sin(ra * kSkyRad), ca = std::cos(ra * kSkyRad);
+    const double sd = std::sin(dec * kSkyRad), cd = std::cos(dec * kSkyRad);
+    for (int64_t i = 0; i < count; ++i) {
+        const double z = cosR + (1.0 - cosR) * unit(rng);
+        const double phi = 2.0 * std::numbers::pi * unit(rng);
+        const double r = std::sqrt(std::max(0.0, 1.0 - z * z));
+        const double px = r * std::cos(phi), py = r * std::sin(phi), pz = z;
+        // Pole (0, 0, 1) onto the centre: turn about y by (90 - dec), then about z by ra.
+        const double x1 = px * sd + pz * cd, z1 = -px * cd + pz * sd;
+        const double x = x1 * ca - py * sa, y = x1 * sa + py * ca;
+        double a = std::atan2(y, x) / kSkyRad;
+        if (a < 0.0) a += 360.0;
+        const double d = std::asin(std::clamp(z1, -1.0, 1.0)) / kSkyRad;
+        const double mag = maxMag + std::log10(std::max(unit(rng), 1e-12)) / 0.35;
+        stars.push_back({a, d, mag});
+    }
+}
+
+// The true plate solution of a frame: tangent point, pixel scale, turn and
+// mirror, with the tangent point at pixel (W / 2, H / 2).
+struct TFrameTruth
+{
+    double RA = 0.0;
+    double Dec = 0.0;
+    int32_t Width = 1000;
+    int32_t Height = 750;
+    double FieldX = 1.0;   // degrees across
+    double Rotation = 0.0; // degrees
+    bool Flipped = false;
+
+    double Scale() const { return FieldX / Width; } // degrees per pixel
+
+    // The pixel of a sky position; false behind the tangent plane.
+    bool SkyToPixel(double ra, double dec, double& x, double& y) const
+    {
+        const double da = (ra - RA) * kSkyRad;
+        const double d = dec * kSkyRad, d0 = Dec * kSkyRad;
+        const double den = std::sin(d) * std::sin(d0) + std::cos(d) * std::cos(d0) * std::cos(da);
+        if (den <= 0.0) return false;
+        const double xi = std::cos(d) * std::sin(da) / den / kSkyRad;
+        const double eta =
+            (std::sin(d) * std::cos(d0) - std::cos(d) * std::sin(d0) * std::cos(da)) / den / kSkyRad;
+        // East is to the left of a frame that is not mirrored.
+        const double u = (Flipped ? xi : -xi) / Scale();
+        const double v = eta / Scale();
+        const double c = std::cos(Rotation * kSkyRad), s = std::sin(Rotation * kSkyRad);
+        x = Width / 2.0 + c * u - s * v;
+        y = Height / 2.0 + s * u + c * v;
+        return true;
+    }
+};
+
+// Renders the catalogue stars of the frame down to MaxMag: magnitude 8 gives
+// 200,000 ADU, the stars have a sigma of 1.4 pixels, the sky 1000 ADU with
+// photon and read noise.
+inline void RenderFrame(TAImage& image, const TFrameTruth& truth, const std::vector<TCatalogStar>& catalogue,
+                        double maxMag, uint32_t seed)
+{
+    std::vector<TTrueStar> stars;
+    const double reach = truth.FieldX * 0.8;
+    for (const TCatalogStar& s : catalogue) {
+        if (s.Mag > maxMag || std::fabs(s.Dec - truth.Dec) > reach) continue;
+        double x, y;
+        if (!truth.SkyToPixel(s.RA, s.Dec, x, y)) continue;
+        if (x < -10 || y < -10 || x > truth.Width + 10 || y > truth.Height + 10) continue;
+        stars.push_back({x, y, 200000.0 * std::pow(10.0, -0.4 * (s.Mag - 8.0)), 1.4});
+    }
+    MakeField(image, truth.Width, truth.Height, stars, NoisySky(1000.0, 5.0, seed));
+}
+
+// The largest distance, in pixels, between where Image's solution and the
+// truth put the sky at a 5 x 5 grid over the frame; 1e9 when a point falls
+// behind the truth's tangent plane.
+inline double WorstPixelError(const TAImage& image, const TFrameTruth& truth)
+{
+    double worst = 0.0;
+    for (int32_t i = 0; i <= 4; ++i)
+        for (int32_t j = 0; j <= 4; ++j) {
+            const double x = (truth.Width - 1) * i / 4.0, y = (truth.Height - 1) * j / 4.0;
+            double ra, dec, tx, ty;
+            image.PixelToSkyDeg(x, y, ra, dec);
+            if (!truth.SkyToPixel(ra, dec, tx, ty)) return 1e9;
+            worst = std::max(worst, std::hypot(tx - x, ty - y));
+        }
+    return worst;
+}
+
+} // namespace ov::test

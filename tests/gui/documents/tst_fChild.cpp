@@ -1,0 +1,408 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "app/IMDIFrame.h"
+#include "app/IMainForm.h"
+#include "app/commands/CommandPath.h"
+#include "app/commands/DocumentSaving.h"
+#include "app/commands/TOVMaster.h"
+#include "app/dialogs/fSave.h"
+#include "base/EOrvetica.h"
+#include "base/options/TOVOptions.h"
+#include "documents/uAstroDoc.h"
+#include "documents/view/ImaPanel.h"
+#include "documents/view/fChild.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TForm.h"
+#include "vcl/TPaintBox.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ov;
+
+namespace {
+
+// The main window's part the image windows use, over a real MDI area.
+class TTestFrame : public IMainForm, public IMDIFrame
+{
+public:
+    explicit TTestFrame(QMdiArea& area) : area_(area)
+    {
+        SetApplicationMainForm(this);
+        SetApplicationMDIFrame(this);
+    }
+    ~TTestFrame() override
+    {
+        SetApplicationMainForm(nullptr);
+        SetApplicationMDIFrame(nullptr);
+    }
+
+    std::vector<std::pair<int32_t, std::string>> Status;
+    std::vector<std::string> MenuCaptions;
+    int32_t ClientWidth = 1200;
+    int32_t ClientHeight = 800;
+
+    void AddWindowMenuItem(IMainChild&) override {}
+    void UpdateWindowMenuItem(IMainChild&, const std::string& caption) override
+    {
+        MenuCaptions.push_back(caption);
+    }
+    void RemoveWindowMenuItem(IMainChild&) override {}
+    void UpdateDisplayBar() override {}
+    void UpdatePaletteBar() override {}
+    void UpdateImageMenus(TAstroDocument*) override {}
+    void UpdateUndoMenus(TAstroDocument*) override {}
+    void UpdateClipboardMenus() override {}
+    void UpdateToolModeButtons() override {}
+    void ShowStatusMessage(const std::string& text, int32_t kind, bool, int32_t) override
+    {
+        Status.emplace_back(kind, text);
+    }
+    bool StatusPanelTooNarrow() const override { return false; }
+    void GetMDIClientSize(int32_t& width, int32_t& height) const override
+    {
+        width = ClientWidth;
+        height = ClientHeight;
+    }
+    bool IsVisible() const override { return true; }
+    bool ActiveChildMaximized() const override { return false; }
+    void BeginMDIUpdate() override {}
+    void EndMDIUpdate() override {}
+    void SafeSetFocus() override {}
+
+    IMainChild* ActiveMDIChild() const override
+    {
+        return dynamic_cast<TMainChild*>(vcl::ActiveMDIChildForm(area_));
+    }
+    int32_t MDIChildCount() const override { return static_cast<int32_t>(Children().size()); }
+    IMainChild* MDIChild(int32_t index) const override
+    {
+        const std::vector<vcl::TMDIChildForm*> children = Children();
+        return dynamic_cast<TMainChild*>(children[children.size() - 1 - static_cast<size_t>(index)]);
+    }
+
+private:
+    std::vector<vcl::TMDIChildForm*> Children() const { return vcl::MDIChildForms(area_); }
+    QMdiArea& area_;
+};
+
+// The save commands with an outcome chosen by the test.
+class TTestSaving : public IDocumentSaving
+{
+public:
+    TTestSaving() { SetDocumentSaving(this); }
+    ~TTestSaving() override { SetDocumentSaving(nullptr); }
+    TSaveResult Outcome = TSaveResult::Saved;
+    std::vector<std::string> Calls;
+    TSaveResult SaveDocument(TAstroDocument& document) override
+    {
+        Calls.push_back("Save");
+        if (Outcome == TSaveResult::Saved) document.ClearModified();
+        return Outcome;
+    }
+    TSaveResult SaveAsDialog(TAstroDocument& document) override
+    {
+        Calls.push_back("SaveAs");
+        if (Outcome == TSaveResult::Saved) document.ClearModified();
+        return Outcome;
+    }
+};
+
+TMainChild* ChildOf(TAstroDocument* document)
+{
+    return dynamic_cast<TMainChild*>(document->View);
+}
+
+QRgb PanelPixel(TMainChild& child, int32_t x, int32_t y)
+{
+    return child.ImPanel->PBox->Buffer().pixel(x, y) & 0xFFFFFFu;
+}
+
+void FreeReleased()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestChild : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QMdiArea> area_;
+    std::unique_ptr<TTestFrame> frame_;
+    vcl::TRecordingUiServices ui_;
+
+    // A document of W x H in a new window: pixel (x, y) = 1000 where x + y is
+    // odd, else 0, shown black to white.
+    TAstroDocument* Open(int32_t w, int32_t h, const std::string& path = "/data/M31.fit", int32_t zoom = 0)
+    {
+        std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(w, h, false, true);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                document->Image->Main->SetPixel(x, y, (x + y) % 2 == 1 ? 1000.0f : 0.0f);
+        document->FilePath = path;
+        if (!document->CreateView(zoom, false)) return nullptr;
+        TAstroDocument* shown = document.release();
+        shown->ComputeImageRange();
+        shown->SetDisplayRange(0.0f, 1000.0f, 0);
+        return shown;
+    }
+
+    void CloseAll()
+    {
+        for (vcl::TMDIChildForm* form : vcl::MDIChildForms(*area_))
+            if (auto* child = dynamic_cast<TMainChild*>(form); child && child->Document)
+                child->Document->ClearModified();
+        area_->closeAllSubWindows();
+        FreeReleased();
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        ResetAstroDocUnit();
+        vcl::SetUiServices(&ui_);
+        ui_.Boxes.clear();
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1200, 800);
+        area_->show();
+        frame_ = std::make_unique<TTestFrame>(*area_);
+        InstallMainChildFactory(*area_);
+        InitializeCommands();
+    }
+    void cleanup()
+    {
+        CloseAll();
+        FinalizeCommands();
+        SetMainChildFactory(nullptr);
+        frame_.reset();
+        area_.reset();
+        FreeReleased();
+        vcl::SetUiServices(nullptr);
+    }
+
+    void hiddenUntilShownThenPaintsTheDisplayBytes()
+    {
+        TAstroDocument* document = Open(4, 3);
+        QVERIFY(document != nullptr);
+        TMainChild* child = ChildOf(document);
+        QVERIFY(child != nullptr);
+        QVERIFY(!child->SubWindow().isVisible());
+        document->ShowView();
+        QVERIFY(child->SubWindow().isVisible());
+        QCOMPARE(child->DisplayBitmap_.Width(), 4);
+        for (int32_t zoom : {0, 1}) {
+            child->SetPanelZoom(zoom);
+            child->RedrawPanel();
+            const int32_t s = zoom == 0 ? 1 : 2;
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < 4; ++x) {
+                    const QRgb expected = (x + y) % 2 == 1 ? 0xFFFFFFu : 0x000000u;
+                    QCOMPARE(child->DisplayBitmap_.Pixels32FromBottom(y)[x] & 0xFFFFFFu, expected);
+                    const TPoint p = child->ImPanel->ImageToScreen(x, y);
+                    for (int32_t dy = 0; dy < s; ++dy)
+                        for (int32_t dx = 0; dx < s; ++dx)
+                            QCOMPARE(PanelPixel(*child, p.x - s / 2 + dx, p.y - s / 2 + dy), expected);
+                }
+        }
+    }
+
+    void sizesWithinTheRoomAndTheMinimum()
+    {
+        GlobalOptions.CascadeIndex = 3;
+        TAstroDocument* large = Open(2000, 1500);
+        QCOMPARE(ChildOf(large)->ClientWidth(), 1066);
+        QCOMPARE(ChildOf(large)->ClientHeight(), 730);
+        TAstroDocument* small = Open(20, 20);
+        QCOMPARE(ChildOf(small)->ClientWidth(), 166);
+        // Without a document the window cannot be sized.
+        QPointer<TMainChild> bare = vcl::CreateForm<TMainChild>(*area_);
+        QVERIFY_THROWS_EXCEPTION(EOrvetica, bare->SetZoomAndResize(0, true));
+        QVERIFY_THROWS_EXCEPTION(EOrvetica, bare->ZoomToFitClient());
+        bare->Release();
+    }
+
+    void eighthWindowCascadesBackToTheStart()
+    {
+        std::vector<QPoint> places;
+        for (int32_t i = 0; i < 8; ++i) {
+            TAstroDocument* document = Open(30, 20);
+            document->ShowView();
+            places.push_back(ChildOf(document)->SubWindow().pos());
+        }
+        QCOMPARE(places[0], QPoint(10, 10));
+        QCOMPARE(places[1], QPoint(40, 40));
+        QCOMPARE(places[6], QPoint(190, 190));
+        QCOMPARE(places[7], QPoint(10, 10));
+    }
+
+    void captionShowsTheZoom()
+    {
+        TAstroDocument* document = Open(40, 30);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        const QString name = QString::fromStdString(document->GetDisplayName());
+        child->UpdateCaption();
+        QCOMPARE(child->windowTitle(), name);
+        child->SetPanelZoom(-1);
+        QCOMPARE(child->windowTitle(), name + "  [99%]");
+        QCOMPARE(frame_->Status.back(), (std::pair<int32_t, std::string>(2, "Zoom 100%")));
+        child->UpdateCaption();
+        QCOMPARE(child->windowTitle(), name + "  [100%]");
+        QCOMPARE(frame_->MenuCaptions.back(), (name + "  [100%]").toStdString());
+        child->SetSelectedState(true);
+        QCOMPARE(child->windowTitle(), "<< Selected >>  " + name);
+        QCOMPARE(child->ImPanel->FrameColor, vcl::TColor(0x70FFFF));
+        child->SetSelectedState(false);
+        QCOMPARE(child->windowTitle(), name + "  [100%]");
+    }
+
+    void statusLineNamesSizeMemoryAndZoom()
+    {
+        TAstroDocument* document = Open(40, 30);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        child->SetPanelZoom(1);
+        frame_->Status.clear();
+        child->UpdateStatusLine();
+        QCOMPARE(frame_->Status.size(), size_t(2));
+        QCOMPARE(frame_->Status[0], (std::pair<int32_t, std::string>(1, "")));
+        QCOMPARE(frame_->Status[1].first, 2);
+        QVERIFY(frame_->Status[1].second.starts_with("40 x 30    RAM = "));
+        QVERIFY(frame_->Status[1].second.ends_with("    Zoom = 200%"));
+    }
+
+    void closeAsksAndKeepsTheWorkUnlessSaved_data()
+    {
+        QTest::addColumn<int>("change"); // 0 none, 1 image, 2 annotations only
+        QTest::addColumn<int>("answer"); // 0 Save, 1 Save as, 2 Cancel, 3 Don't save
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saveEnabled");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("open");
+        const auto ok = static_cast<int>(TSaveResult::Saved);
+        const auto fails = static_cast<int>(TSaveResult::Failed);
+        const auto cancelled = static_cast<int>(TSaveResult::Cancelled);
+        QTest::newRow("unchanged") << 0 << 0 << ok << "/data/M31.fit" << false << false << "" << false;
+        QTest::newRow("save ok") << 1 << 0 << ok << "/data/M31.fit" << true << true << "Save" << false;
+        QTest::newRow("save fails") << 1 << 0 << fails << "/data/M31.fit" << true << true << "Save" << true;
+        QTest::newRow("save as ok") << 1 << 1 << ok << "/data/M31.fit" << true << true << "SaveAs" << false;
+        QTest::newRow("save as cancelled")
+            << 1 << 1 << cancelled << "/data/M31.fit" << true << true << "SaveAs" << true;
+        QTest::newRow("save as fails")
+            << 1 << 1 << fails << "/data/M31.fit" << true << true << "SaveAs" << true;
+        QTest::newRow("cancel") << 1 << 2 << ok << "/data/M31.fit" << true << true << "" << true;
+        QTest::newRow("don't save") << 1 << 3 << ok << "/data/M31.fit" << true << true << "" << false;
+        QTest::newRow("annotations only") << 2 << 3 << ok << "/data/M31.fit" << true << true << "" << false;
+        QTest::newRow("no folder") << 1 << 2 << ok << "NoName01.fit" << true << false << "" << true;
+        QTest::newRow("not fits") << 1 << 1 << ok << "/data/m31.png" << true << false << "SaveAs" << false;
+    }
+
+    void closeAsksAndKeepsTheWorkUnlessSaved()
+    {
+        QFETCH(int, change);
+        QFETCH(int, answer);
+        QFETCH(int, outcome);
+        QFETCH(QString, path);
+        QFETCH(bool, asked);
+        QFETCH(bool, saveEnabled);
+        QFETCH(QString, call);
+        QFETCH(bool, open);
+        TTestSaving saving;
+        saving.Outcome = static_cast<TSaveResult>(outcome);
+        TAstroDocument* document = Open(8, 6, path.toStdString());
+        document->ShowView();
+        if (change == 1) document->SetModified(true);
+        if (change == 2) document->SetAnnotationsModified(true);
+        QPointer<TMainChild> child = ChildOf(document);
+        bool shown = false;
+        bool enabled = false;
+        QString caption;
+        vcl::SetModalHook([&](vcl::TForm& form) {
+            auto* dialog = dynamic_cast<TFormSave*>(&form);
+            if (dialog == nullptr) return;
+            shown = true;
+            enabled = dialog->ButSave.isEnabled();
+            caption = dialog->windowTitle();
+            vcl::TButton* buttons[] = {&dialog->ButSave, &dialog->ButSaveAs, &dialog->ButCancel,
+                                       &dialog->ButDontSave};
+            buttons[answer]->Click();
+        });
+        child->Close();
+        vcl::SetModalHook(nullptr);
+        QCOMPARE(shown, asked);
+        if (asked) {
+            QCOMPARE(enabled, saveEnabled);
+            QCOMPARE(caption, QString::fromStdString(document->GetDisplayName()));
+        }
+        QCOMPARE(saving.Calls.empty() ? QString() : QString::fromStdString(saving.Calls[0]), call);
+        QVERIFY(child);
+        QCOMPARE(!child->Closing, open);
+        FreeReleased();
+        QCOMPARE(static_cast<bool>(child), open);
+        if (open) {
+            QCOMPARE(child->Document, document);
+            QCOMPARE(document->View, static_cast<IMainChild*>(child.data()));
+        }
+    }
+
+    void closingClearsTheLastMaskDocument()
+    {
+        TAstroDocument* first = Open(8, 6);
+        first->ShowView();
+        TAstroDocument* second = Open(8, 6);
+        second->ShowView();
+        first->BringToFront();
+        first->Image->Mask.Allocate();
+        QVERIFY(first->Image->HasActiveMask());
+        second->BringToFront();
+        QCOMPARE(LastMaskDocument(), first);
+        ChildOf(first)->Close();
+        QCOMPARE(LastMaskDocument(), static_cast<TAstroDocument*>(nullptr));
+    }
+
+    void activationNotifiesAndArmsTheGuard()
+    {
+        TAstroDocument* a = Open(8, 6);
+        a->ShowView();
+        TAstroDocument* b = Open(8, 6);
+        b->ShowView();
+        QCOMPARE(LastActiveChild(), ChildOf(b));
+        QVERIFY(!ChildOf(b)->JustCreated);
+        a->BringToFront();
+        QCOMPARE(LastActiveChild(), ChildOf(a));
+    }
+
+    void throwingCommandShowsOneErrorBoxAndKeepsTheImage()
+    {
+        TAstroDocument* document = Open(8, 6);
+        document->ShowView();
+        const float before = document->Image->Main->GetPixel(1, 0);
+        TInPlaceCommand failing;
+        failing.Apply = [](TAstroDocument& doc) {
+            doc.Image->Fill(7.0f);
+            throw EOrvetica("Out of memory");
+        };
+        QTimer::singleShot(0, [&] { RunInPlaceCommand(document, failing); });
+        QTRY_COMPARE(ui_.Boxes.size(), size_t(1));
+        QCOMPARE(ui_.Boxes[0].Caption, std::string("ERROR"));
+        QCOMPARE(ui_.Boxes[0].Text, std::string("Out of memory"));
+        QCOMPARE(document->Image->Main->GetPixel(1, 0), before);
+        QCOMPARE(document->History().Count(), 0);
+        QVERIFY(!document->IsModified());
+    }
+};
+
+ORVETICA_GUI_TEST_MAIN(TestChild)
+#include "tst_fChild.moc"
