@@ -7,6 +7,9 @@
 
 namespace ov {
 
+namespace vcl {
+class TBitmap;
+}
 class IMainChild;
 class TAstroDocument;
 
@@ -43,6 +46,9 @@ public:
     virtual bool StatusPanelTooNarrow() const = 0;
     // The client size of the MDI area, in pixels.
     virtual void GetMDIClientSize(int32_t& width, int32_t& height) const = 0;
+    // Adds a saved or opened file to the recent-files list with its icon
+    // (may be null).
+    virtual void AddRecentFile(const std::string& fileName, vcl::TBitmap* icon) = 0;
     // The main window is shown.
     virtual bool IsVisible() const = 0;
     // The active MDI child is maximised.

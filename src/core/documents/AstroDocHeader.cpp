@@ -4,6 +4,7 @@
 #include "base/fits/HistoryCards.h"
 #include "base/options/TOVOptions.h"
 #include "documents/TCurvePoints.h"
+#include "tools/IFormAnnotate.h"
 
 namespace ov {
 
@@ -86,6 +87,20 @@ void TAstroDocument::WriteHistoryToHeader(const std::vector<std::string>* lines)
     }
     Image->Header.DeleteHistoryItems();
     Image->Header.StoreHistoryItems(*lines);
+}
+
+void TAstroDocument::DeselectAnnotations()
+{
+    if (!IsAnnotationEditorVisible()) return;
+    bool selected = false;
+    for (const auto& annotation : Annotations->Items)
+        if (annotation->Selected) {
+            annotation->Selected = false;
+            selected = true;
+        }
+    if (!selected) return;
+    UpdateDisplay();
+    NotifyAnnotationWindow();
 }
 
 } // namespace ov

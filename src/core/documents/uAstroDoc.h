@@ -504,6 +504,8 @@ public:
     // The header's history item cards rewritten from Lines, or without them
     // from the history's text form (nothing when the history is empty).
     void WriteHistoryToHeader(const std::vector<std::string>* lines = nullptr);
+    // While the annotation editor is open: no annotation stays selected.
+    void DeselectAnnotations();
     // DATE-LOC plus the offset, 0 without one.
     double LocalObservationDate() const;
 

@@ -257,6 +257,15 @@ TPictureSize JpegReadSize(const std::string& fileName)
     }
 }
 
+std::unique_ptr<vcl::TBitmap> JpegDecodeBitmap(const std::string& bytes)
+{
+    if (bytes.empty()) return nullptr;
+    const platform::TFilePtr file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+    TJpegDecoder decoder;
+    if (file == nullptr || !RunDecoder(decoder, file.get(), 1, false)) return nullptr;
+    return std::move(decoder.Bitmap);
+}
+
 int32_t JpegThumbnailDenominator(int32_t width, int32_t height)
 {
     const int32_t side = std::max(width, height);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ void HandOverBitmap(vcl::TBitmap& bitmap, int32_t width, int32_t height, std::st
 // SOF1, SOF2, SOF9 or SOF10); 0 x 0 when the file does not start with
 // 0xFFD8, another marker breaks the chain, or the file ends first.
 TPictureSize JpegReadSize(const std::string& fileName);
+
+// A JPEG file held in memory decoded into a new 24-bit bitmap; null when
+// the bytes are no JPEG picture, are damaged or give a side above 30,000.
+std::unique_ptr<vcl::TBitmap> JpegDecodeBitmap(const std::string& bytes);
 
 // The sides of a BMP file from its header (the absolute values of the signed
 // width and height); 0 x 0 unless the file starts with "BM".

@@ -37,7 +37,9 @@ double NormalizeToLevels(TAImage& image, int32_t mode, const TNormalizationLevel
         image.MultiplyConstant(factor);
         return factor;
     }
-    const double factor = reference.Spread / own.Spread;
+    // A flat frame (no spread) cannot be stretched to another.
+    const double factor = own.Spread != 0.0 ? reference.Spread / own.Spread : 0.0;
+    if (!std::isfinite(factor) || factor <= 0.0) return 1.0;
     image.ScaleOffset(own.Background, factor, reference.Background);
     return factor;
 }

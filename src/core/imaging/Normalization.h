@@ -31,8 +31,9 @@ struct TNormalizationLevels
 TNormalizationLevels GetNormalizationLevels(TAImage& image, int32_t mode);
 
 // Brings the image to the reference levels and returns the factor applied
-// (1 for mode 1). In mode 2 an own background of 0, or a ratio that is not a
-// finite positive number, leaves the image as it is (factor 1).
+// (1 for mode 1). In mode 2 an own background of 0, in mode 3 an own spread
+// of 0, or a ratio that is not a finite positive number, leaves the image as
+// it is (factor 1).
 double NormalizeToLevels(TAImage& image, int32_t mode, const TNormalizationLevels& reference);
 
 // NormalizeToLevels with the levels of Reference.

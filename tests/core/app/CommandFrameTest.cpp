@@ -67,7 +67,7 @@ TEST_F(CommandFrameTest, SingletonsLiveBetweenInitializeAndTheLastFinalize)
 {
     EXPECT_NE(OVMaster, nullptr);
     EXPECT_NE(OVMasterImage, nullptr);
-    EXPECT_EQ(OVMasterImage->ClipboardOwner, -1);
+    EXPECT_EQ(OVMasterImage->ClipboardOwner, "");
     EXPECT_NE(OVMasterImages, nullptr);
     EXPECT_NE(OVMasterTool, nullptr);
     InitializeCommands();

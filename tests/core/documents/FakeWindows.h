@@ -206,6 +206,7 @@ public:
             window->FailSizing = FailNextSizing;
             FailNextSizing = false;
             Windows.push_back(std::move(window));
+            if (Made) Made(Windows.back().get());
             return Windows.back().get();
         });
     }
@@ -222,6 +223,8 @@ public:
 
     std::vector<std::unique_ptr<TFakeMainChild>> Windows;
     bool FailNextSizing = false;
+    // Called with every new window (a test's MDI frame takes them in).
+    std::function<void(TFakeMainChild*)> Made;
 };
 
 class TFakeMainForm : public IMainForm
@@ -248,6 +251,11 @@ public:
     void RemoveWindowMenuItem(IMainChild&) override { Record("Main", "RemoveWindowMenuItem"); }
     void UpdateUndoMenus(TAstroDocument*) override { Record("Main", "UpdateUndoMenus"); }
     void UpdateClipboardMenus() override { Record("Main", "UpdateClipboardMenus"); }
+    void AddRecentFile(const std::string& fileName, vcl::TBitmap*) override
+    {
+        RecentFiles.push_back(fileName);
+    }
+    std::vector<std::string> RecentFiles;
     void UpdateToolModeButtons() override { Record("Main", "UpdateToolModeButtons"); }
     bool StatusPanelTooNarrow() const override { return TooNarrow; }
     void GetMDIClientSize(int32_t& width, int32_t& height) const override

@@ -329,5 +329,17 @@ TEST_F(Normalization, ScaleWithoutSkyLeavesTheImage)
     EXPECT_TRUE(SamePixels(frame_, frameBefore));
 }
 
+TEST_F(Normalization, StretchWithoutASpreadLeavesTheImage)
+{
+    TAImage before;
+    frame_.CopyTo(before);
+    for (const double spread : {0.0, std::nan("")}) {
+        TNormalizationLevels reference = GetNormalizationLevels(reference_, 3);
+        reference.Spread = spread;
+        EXPECT_EQ(NormalizeToLevels(frame_, 3, reference), 1.0);
+        EXPECT_TRUE(SamePixels(frame_, before));
+    }
+}
+
 } // namespace
 } // namespace ov

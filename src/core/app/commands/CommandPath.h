@@ -61,6 +61,8 @@ class TDocumentWatch
 public:
     explicit TDocumentWatch(TAstroDocument* document);
     bool StillOpen() const;
+    // The document watched; use it only while StillOpen.
+    TAstroDocument* Document() const { return document_; }
 
 private:
     TAstroDocument* document_;

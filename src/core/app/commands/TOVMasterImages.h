@@ -1,13 +1,77 @@
 #pragma once
 
 #include "app/commands/TOVMasterGroup.h"
+#include "vcl/WindowState.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ov {
 
-// The commands on all open image documents: finding, choosing, applying to
-// all, closing and arranging.
+class TAstroDocument;
+
+// The commands on all open image documents: counting, finding and choosing
+// documents, applying display settings and zoom to all, closing them and
+// aligning all on one. Every operation restarts the group walk; operations
+// must not be nested.
 class TOVMasterImages : public TOVMasterGroup
 {
+public:
+    // --- Finding and choosing ---
+
+    int32_t Count() const;
+    bool Contains(const TAstroDocument* document);
+    // Every entry is an open document; false for an empty list.
+    bool ContainsAll(const std::vector<TAstroDocument*>& documents);
+    // The last document whose display name is Text.
+    TAstroDocument* FindByDisplayName(const std::string& text);
+    // The first document whose file name (or, with AlsoScriptName, first
+    // its script-given name) is Text, ignoring case.
+    TAstroDocument* FindByFileName(const std::string& text, bool alsoScriptName);
+    // The N-th document (from 1) by image serial. Raises "FindFromIndex"
+    // when the walk and the window count disagree.
+    TAstroDocument* FindByIndex(int32_t n);
+    // Among grey documents, the one whose name holds Letter most often;
+    // null with fewer than three documents open.
+    TAstroDocument* FindByChannelLetter(char letter);
+    // The trichromy set of Document's name (M42_R.fit, M42_G.fit, M42_B.fit).
+    bool FindRGBSet(TAstroDocument* document, TAstroDocument*& red, TAstroDocument*& green,
+                    TAstroDocument*& blue);
+    // The last document that is neither First (null: the active one) nor
+    // Second.
+    TAstroDocument* OtherDocument(TAstroDocument* first, TAstroDocument* second);
+    // The other document whose image has the highest serial.
+    TAstroDocument* NewestOtherDocument(TAstroDocument* document);
+    // Two documents with an observation time and exactly one point each.
+    bool FindTwoTimedDocuments(TAstroDocument*& first, TAstroDocument*& second);
+    // A second image for Document: the other one of two, else the "Select an
+    // image" dialog; null when refused or cancelled. With Caption and one
+    // image the "Two images" message.
+    TAstroDocument* ChooseImage(TAstroDocument* document, const std::string& caption,
+                                const std::string& dialogCaption, int32_t mode);
+    TAstroDocument* ChooseAnyImage();
+    // Every display name with a carriage return after it.
+    std::string DisplayNameList();
+    // "[ " + display name + " ]" of every document appended.
+    void AddDocumentEntries(std::vector<std::string>& list);
+
+    // --- Acting on all documents ---
+
+    void ApplyDisplayToAll(TAstroDocument* document);
+    void ApplyDisplayRangeToAll(TAstroDocument* document, double low, double high, bool sigmaMode);
+    void ZoomAll(int32_t zoom, TAstroDocument* document, bool sameSizeOnly);
+    void UpdateAll();
+    void UpdateDisplayAll();
+    void RedrawAll();
+    void StoreDisplayAll();
+    void RestoreDisplayAll();
+    void SetInfoFontAll(bool large);
+    void ClearSelectionsAll();
+    // With Discard the windows close without asking to save. Messages are
+    // handled between documents; a window that closed meanwhile is skipped.
+    void CloseAll(bool discard);
+    void SetWindowStateAll(vcl::TWindowState state);
 };
 
 } // namespace ov

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <vector>
 
 namespace ov {
@@ -53,31 +54,110 @@ double PasteModeValue(int32_t mode, double g, double b)
     }
 }
 
-// One row of the merge with the operator Op; the steps and the operator in
-// double precision.
-template <typename Op>
-void MergeRow(const float* a, const float* b, float* dest, int32_t n, TStep a1, TStep a2, TStep b1, TStep b2,
-              Op op)
+// The operators, each in a scalar and a two-lane SSE2 form that give the
+// same bits: the same double operations in the same order.
+struct TOpAdd
 {
-    for (int32_t x = 0; x < n; ++x) {
-        const double t = (static_cast<double>(a[x]) * a1.Scale + a1.Shift) * a2.Scale + a2.Shift;
-        const double u = (static_cast<double>(b[x]) * b1.Scale + b1.Shift) * b2.Scale + b2.Shift;
-        dest[x] = static_cast<float>(op(t, u));
+    static double S(double t, double u, double) { return t + u; }
+    static __m128d V(__m128d t, __m128d u, __m128d) { return _mm_add_pd(t, u); }
+};
+struct TOpSubtract
+{
+    static double S(double t, double u, double) { return t - u; }
+    static __m128d V(__m128d t, __m128d u, __m128d) { return _mm_sub_pd(t, u); }
+};
+struct TOpMultiply
+{
+    static double S(double t, double u, double norm) { return t * u / norm; }
+    static __m128d V(__m128d t, __m128d u, __m128d norm) { return _mm_div_pd(_mm_mul_pd(t, u), norm); }
+};
+// t Norm / u, or t Norm where u = 0: dividing by 1 there is exact.
+struct TOpDivide
+{
+    static double S(double t, double u, double norm) { return t * norm / (u == 0.0 ? 1.0 : u); }
+    static __m128d V(__m128d t, __m128d u, __m128d norm)
+    {
+        const __m128d zero = _mm_cmpeq_pd(u, _mm_setzero_pd());
+        const __m128d divisor = _mm_or_pd(_mm_andnot_pd(zero, u), _mm_and_pd(zero, _mm_set1_pd(1.0)));
+        return _mm_div_pd(_mm_mul_pd(t, norm), divisor);
+    }
+};
+// std::min (t, u) keeps t unless u < t, as minpd (u, t) does.
+struct TOpMinimum
+{
+    static double S(double t, double u, double) { return std::min(t, u); }
+    static __m128d V(__m128d t, __m128d u, __m128d) { return _mm_min_pd(u, t); }
+};
+struct TOpMaximum
+{
+    static double S(double t, double u, double) { return std::max(t, u); }
+    static __m128d V(__m128d t, __m128d u, __m128d) { return _mm_max_pd(u, t); }
+};
+struct TOpDistance
+{
+    static double S(double t, double u, double) { return std::fabs(t - u); }
+    static __m128d V(__m128d t, __m128d u, __m128d)
+    {
+        return _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(t, u));
+    }
+};
+struct TOpAverage
+{
+    static double S(double t, double u, double) { return (t + u) * 0.5; }
+    static __m128d V(__m128d t, __m128d u, __m128d) { return _mm_mul_pd(_mm_add_pd(t, u), _mm_set1_pd(0.5)); }
+};
+
+double ApplyStep(double v, TStep step)
+{
+    return v * step.Scale + step.Shift;
+}
+
+__m128d ApplyStep(__m128d v, __m128d scale, __m128d shift)
+{
+    return _mm_add_pd(_mm_mul_pd(v, scale), shift);
+}
+
+// The steps of both operands.
+struct TSteps
+{
+    TStep A1, A2, B1, B2;
+};
+
+// One row of the merge with the operator Op; the steps and the operator in
+// double precision, two pixels at a time.
+template <typename Op>
+void MergeRow(const float* a, const float* b, float* dest, int32_t n, const TSteps& steps, double norm)
+{
+    const __m128d sa1 = _mm_set1_pd(steps.A1.Scale), ha1 = _mm_set1_pd(steps.A1.Shift);
+    const __m128d sa2 = _mm_set1_pd(steps.A2.Scale), ha2 = _mm_set1_pd(steps.A2.Shift);
+    const __m128d sb1 = _mm_set1_pd(steps.B1.Scale), hb1 = _mm_set1_pd(steps.B1.Shift);
+    const __m128d sb2 = _mm_set1_pd(steps.B2.Scale), hb2 = _mm_set1_pd(steps.B2.Shift);
+    const __m128d vnorm = _mm_set1_pd(norm);
+    int32_t x = 0;
+    for (; x + 2 <= n; x += 2) {
+        const __m128d ta = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a + x))));
+        const __m128d ub = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b + x))));
+        const __m128d t = ApplyStep(ApplyStep(ta, sa1, ha1), sa2, ha2);
+        const __m128d u = ApplyStep(ApplyStep(ub, sb1, hb1), sb2, hb2);
+        _mm_store_sd(reinterpret_cast<double*>(dest + x), _mm_castps_pd(_mm_cvtpd_ps(Op::V(t, u, vnorm))));
+    }
+    for (; x < n; ++x) {
+        const double t = ApplyStep(ApplyStep(a[x], steps.A1), steps.A2);
+        const double u = ApplyStep(ApplyStep(b[x], steps.B1), steps.B2);
+        dest[x] = static_cast<float>(Op::S(t, u, norm));
     }
 }
 
-template <typename Op> void MergeRows(const TMergeJob& job, Op op)
+template <typename Op> void MergeRows(const TMergeJob& job)
 {
     const int32_t width = std::min({job.A->Width, job.B->Width, job.Dest->Width});
     const int32_t height = std::min({job.A->Height, job.B->Height, job.Dest->Height});
-    const TStep a1 = MakeStep(job.AddA1, job.CA1);
-    const TStep a2 = MakeStep(job.AddA2, job.CA2);
-    const TStep b1 = MakeStep(job.AddB1, job.CB1);
-    const TStep b2 = MakeStep(job.AddB2, job.CB2);
+    const TSteps steps{MakeStep(job.AddA1, job.CA1), MakeStep(job.AddA2, job.CA2),
+                       MakeStep(job.AddB1, job.CB1), MakeStep(job.AddB2, job.CB2)};
     for (int32_t y = job.Counter->NextIndex(); y < height; y = job.Counter->NextIndex()) {
         if (y < 0) continue;
-        MergeRow(job.A->PixelPtr(0, y), job.B->PixelPtr(0, y), job.Dest->PixelPtr(0, y), width, a1, a2, b1,
-                 b2, op);
+        MergeRow<Op>(job.A->PixelPtr(0, y), job.B->PixelPtr(0, y), job.Dest->PixelPtr(0, y), width, steps,
+                     job.Norm);
     }
 }
 
@@ -186,31 +266,30 @@ double TBWImage::SumAfterOp(bool addFirst, bool addSecond, double c1, double c2)
 
 void MergeFilterRows(const TMergeJob& job)
 {
-    const double norm = job.Norm;
     switch (job.Op) {
     case kMergeAdd:
-        MergeRows(job, [](double t, double u) { return t + u; });
+        MergeRows<TOpAdd>(job);
         break;
     case kMergeSubtract:
-        MergeRows(job, [](double t, double u) { return t - u; });
+        MergeRows<TOpSubtract>(job);
         break;
     case kMergeMultiply:
-        MergeRows(job, [norm](double t, double u) { return t * u / norm; });
+        MergeRows<TOpMultiply>(job);
         break;
     case kMergeDivide:
-        MergeRows(job, [norm](double t, double u) { return u == 0.0 ? t * norm : t * norm / u; });
+        MergeRows<TOpDivide>(job);
         break;
     case kMergeMinimum:
-        MergeRows(job, [](double t, double u) { return std::min(t, u); });
+        MergeRows<TOpMinimum>(job);
         break;
     case kMergeMaximum:
-        MergeRows(job, [](double t, double u) { return std::max(t, u); });
+        MergeRows<TOpMaximum>(job);
         break;
     case kMergeDistance:
-        MergeRows(job, [](double t, double u) { return std::fabs(t - u); });
+        MergeRows<TOpDistance>(job);
         break;
     case kMergeAverage:
-        MergeRows(job, [](double t, double u) { return (t + u) * 0.5; });
+        MergeRows<TOpAverage>(job);
         break;
     default:
         break;

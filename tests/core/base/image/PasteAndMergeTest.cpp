@@ -29,6 +29,21 @@ void MakeRamp(TAImage& image, int32_t w, int32_t h)
     PaintPlane(*image.Main, [](int32_t x, int32_t y) { return 10 * x + y + 1; });
 }
 
+// Three blank images of one size: the destination of a two-image
+// operation and its operands A and B (B mono unless ColorB).
+struct TThree
+{
+    TAImage Dest;
+    TAImage A;
+    TAImage B;
+    TThree(int32_t w, int32_t h, bool color, bool colorB = false)
+    {
+        MakeBlank(Dest, w, h, color);
+        MakeBlank(A, w, h, color);
+        MakeBlank(B, w, h, colorB);
+    }
+};
+
 // --- Merge ---
 
 struct TMergeCase
@@ -46,12 +61,10 @@ class MergeOperators : public ::testing::TestWithParam<TMergeCase>
 TEST_P(MergeOperators, GiveTheOperatorOfTheTwoValues)
 {
     const TMergeCase c = GetParam();
-    TAImage dest;
-    TAImage a;
-    TAImage b;
-    MakeBlank(dest, 5, 4, false);
-    MakeBlank(a, 5, 4, false);
-    MakeBlank(b, 5, 4, false);
+    TThree t(5, 4, false);
+    TAImage& dest = t.Dest;
+    TAImage& a = t.A;
+    TAImage& b = t.B;
     FillPlaneWith(*a.Main, c.T);
     FillPlaneWith(*b.Main, c.U);
     dest.MergeFilter(a, b, c.Op, kStepAdd, kStepAdd, kStepAdd, kStepAdd, 0, 0, 0, 0, false);
@@ -71,12 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Merge, NormIsTheMeanOfBAfterItsSteps)
 {
-    TAImage dest;
-    TAImage a;
-    TAImage b;
-    MakeBlank(dest, 2, 1, false);
-    MakeBlank(a, 2, 1, false);
-    MakeBlank(b, 2, 1, false);
+    TThree t(2, 1, false);
+    TAImage& dest = t.Dest;
+    TAImage& a = t.A;
+    TAImage& b = t.B;
     FillPlaneWith(*a.Main, 12.0f);
     *b.Main->PixelPtr(0, 0) = 1.0f;
     *b.Main->PixelPtr(1, 0) = 3.0f;
@@ -110,12 +121,10 @@ TEST(Merge, StepsOfEachKindActOnTheirOperandInOrder)
 
 TEST(Merge, ColourImageTakesTheMainPlaneOfAMonoB)
 {
-    TAImage dest;
-    TAImage a;
-    TAImage b;
-    MakeBlank(dest, 4, 3, true);
-    MakeBlank(a, 4, 3, true);
-    MakeBlank(b, 4, 3, false);
+    TThree t(4, 3, true);
+    TAImage& dest = t.Dest;
+    TAImage& a = t.A;
+    TAImage& b = t.B;
     FillPlaneWith(*a.Red, 1.0f);
     FillPlaneWith(*a.Main, 2.0f);
     FillPlaneWith(*a.Blue, 3.0f);
@@ -162,12 +171,10 @@ TEST(Merge, LargePlaneOverAllThreadsWritesEveryRow)
 
 TEST(Merge, UseMaskKeepsAOutsideTheSelection)
 {
-    TAImage dest;
-    TAImage a;
-    TAImage b;
-    MakeBlank(dest, 4, 2, false);
-    MakeBlank(a, 4, 2, false);
-    MakeBlank(b, 4, 2, false);
+    TThree t(4, 2, false);
+    TAImage& dest = t.Dest;
+    TAImage& a = t.A;
+    TAImage& b = t.B;
     FillPlaneWith(*a.Main, 1.0f);
     FillPlaneWith(*b.Main, 2.0f);
     dest.Mask.Allocate();

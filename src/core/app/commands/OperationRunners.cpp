@@ -1,0 +1,154 @@
+// The two runners of the menu: a recorded operation of the filter manager
+// on the active document, and a two-image operation.
+
+#include "app/IMainForm.h"
+#include "app/PreconditionBoxes.h"
+#include "app/commands/CommandPath.h"
+#include "app/commands/DocumentResolution.h"
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
+#include "app/commands/TOVMasterImages.h"
+#include "app/commands/TOVMasterLiveFilter.h"
+#include "app/filters/TIPFilter.h"
+#include "base/EOrvetica.h"
+#include "base/history/HistoryCodes.h"
+#include "base/options/TOVOptions.h"
+#include "documents/uAstroDoc.h"
+#include "ui/Translate.h"
+#include "vcl/Cursors.h"
+#include "vcl/MessageBoxes.h"
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kCodeDistance = 67;
+constexpr int32_t kCodeNormalizationAdd = 70;
+constexpr int32_t kCodeNormalizationMultiply = 87;
+constexpr int32_t kCodeNormalizationScale = 88;
+constexpr int32_t kCodeFlipHorizontal = 31;
+constexpr int32_t kCodeFlipVertical = 32;
+constexpr int32_t kCodeRotateAroundPoint = 56;
+constexpr int32_t kCodeFlip = 106;
+constexpr int32_t kCodeCorrectDistortions = 105;
+constexpr int32_t kWarningMs = 4000;
+
+class THourglass
+{
+public:
+    THourglass() { vcl::CursorWait(); }
+    ~THourglass() { vcl::CursorDefault(); }
+    THourglass(const THourglass&) = delete;
+    THourglass& operator=(const THourglass&) = delete;
+};
+
+bool MovesTheMask(const TIPFilter& filter)
+{
+    const int32_t code = filter.Code;
+    return code == kCodeFlipHorizontal || code == kCodeFlipVertical || code == kCodeRotateAroundPoint ||
+           (code == kCodeFlip && filter.Params[3] > 0.5);
+}
+
+bool CopiesTheSecondDisplay(int32_t code)
+{
+    return code == kCodeNormalizationAdd || code == kCodeNormalizationMultiply ||
+           code == kCodeNormalizationScale;
+}
+
+} // namespace
+
+void TOVMasterImage::RunFilter(int32_t code)
+{
+    TAstroDocument* document = ActiveDocument();
+    if (document == nullptr || TOVMasterLiveFilter::IsBusy()) return;
+    document->SetOutsideValue();
+    std::unique_ptr<TIPFilter> filter = CreateIPFilter(code);
+    if (!filter->AskParams(*document->Image)) return;
+    if (GlobalOptions.Image.DuplicateOneOps) {
+        document = document->Duplicate();
+        if (document == nullptr) return;
+    }
+    const TDocumentWatch watch(document);
+    PumpMessages();
+    if (!watch.StillOpen() || TOVMasterLiveFilter::IsBusy()) return;
+    const THourglass hourglass;
+    document->PrepareUndo();
+    bool applied = false;
+    try {
+        applied = filter->Apply(*document);
+    } catch (...) {
+        document->RestoreUndoAndFree();
+        throw;
+    }
+    if (!applied) {
+        document->RestoreUndoAndFree();
+        return;
+    }
+    TAImage& image = *document->Image;
+    if (FilterKindIsEdgeOperator(code) && !image.HasActiveMask()) image.SetBlackLevel(0.0f);
+    if (MovesTheMask(*filter)) image.Mask.MarkChanged();
+    if (!filter->NoHistory)
+        if (THistoryItem* item =
+                document->History().AddFilter(static_cast<uint8_t>(code), image.HasActiveMask()))
+            filter->ToHistoryItem(*item);
+    filter.reset();
+    document->ImageChanged();
+    document->NotifyHistoryWindows();
+    if (IMainForm* main = ApplicationMainForm()) {
+        if (code == kCodeCorrectDistortions) main->UpdateImageMenus(document);
+        main->UpdateUndoMenus(document);
+    }
+}
+
+void TOVMasterImage::DualFilter(int32_t code, const std::string& caption)
+{
+    if (TOVMasterLiveFilter::IsBusy()) return;
+    TOVMasterImages& images = *OVMasterImages;
+    const int32_t windows = images.Count();
+    if (windows < 2 && code != kCodeDistance) {
+        NeedTwoImages(caption);
+        return;
+    }
+    if (!FilterKindIsImageOperation(code)) throw EOrvetica("Dual filter expected");
+    TAstroDocument* first = ActiveDocument();
+    if (first == nullptr) return;
+    TAstroDocument* second = nullptr;
+    if (windows < 3) {
+        second = images.OtherDocument(first, nullptr);
+        if (second == nullptr) second = first;
+    } else {
+        second = images.ChooseImage(first, "", "", 1);
+        if (second == nullptr) return;
+    }
+    if (!FilterKindAllowsOtherSize(code) && !first->HasSize(second->Width(), second->Height())) {
+        const std::string text = Translate("Images are not the same size");
+        if (IMainForm* main = ApplicationMainForm()) {
+            main->ShowStatusMessage("", 1, false, 0);
+            main->ShowStatusMessage(Translate("Warning") + ": " + text, 2, true, kWarningMs);
+        }
+        vcl::ShowWarningBox(caption, text);
+        return;
+    }
+    second->SetOutsideValue();
+    if (GlobalOptions.Image.DuplicateTwoOps) {
+        first = first->Duplicate();
+        if (first == nullptr) return;
+    }
+    first->BringToFront();
+    first->PrepareUndo();
+    const THourglass hourglass;
+    try {
+        ApplyDualOperation(*first->Image, *second->Image, code);
+    } catch (...) {
+        first->RestoreUndoAndFree();
+        throw;
+    }
+    if (CopiesTheSecondDisplay(code)) second->Image->CopyDisplayTo(*first->Image);
+    first->History().AddFilterText(static_cast<uint8_t>(code), first->Image->HasActiveMask(),
+                                   second->GetFileName());
+    first->ImageChanged();
+    first->NotifyHistoryWindows();
+    if (IMainForm* main = ApplicationMainForm()) main->UpdateUndoMenus(first);
+}
+
+} // namespace ov

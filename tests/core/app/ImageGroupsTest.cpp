@@ -1,0 +1,269 @@
+// The image-group commands and the two runners of the menu, with a fake
+// filter, a fake selector and the windows of a fake MDI frame.
+
+#include "app/commands/CommandPath.h"
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
+#include "app/commands/TOVMasterImages.h"
+#include "app/dialogs/IFormSelect.h"
+#include "app/filters/TIPFilter.h"
+#include "base/EOrvetica.h"
+#include "core/app/FakeFrame.h"
+#include "core/documents/DocumentTestSupport.h"
+#include "vcl/FormFactory.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::test {
+namespace {
+
+class TFakeSelect : public IFormSelect
+{
+public:
+    vcl::TModalResult Execute(TAstroDocument* reference, const std::string& caption, bool) override
+    {
+        ++Shown;
+        Reference = reference;
+        Caption = caption;
+        return Answer == nullptr ? vcl::mrCancel : vcl::mrOk;
+    }
+    TAstroDocument* Chosen() const override { return Answer; }
+
+    static inline int Shown = 0;
+    static inline TAstroDocument* Reference = nullptr;
+    static inline TAstroDocument* Answer = nullptr;
+    static inline std::string Caption;
+};
+
+// Asks (or is cancelled), then adds its first parameter to every pixel (or
+// is cancelled while applying).
+class TFakeFilter : public TIPFilter
+{
+public:
+    using TIPFilter::TIPFilter;
+    bool AskParams(TAImage&) override
+    {
+        Params[0] = 5.0;
+        Params[3] = FourthParam;
+        return !CancelAsking;
+    }
+    bool Apply(TAstroDocument& document) override
+    {
+        document.Image->AddConstant(Params[0]);
+        return !CancelApplying;
+    }
+    static inline bool CancelAsking = false;
+    static inline bool CancelApplying = false;
+    static inline double FourthParam = 0.0;
+};
+
+class ImageGroups : public ShownDocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        ShownDocumentTest::SetUp();
+        InitializeCommands();
+        windows.Made = [this](TFakeMainChild* window) { frame.Add(window); };
+        TFakeSelect::Shown = 0;
+        TFakeSelect::Answer = nullptr;
+        TFakeFilter::CancelAsking = TFakeFilter::CancelApplying = false;
+        TFakeFilter::FourthParam = 0.0;
+        vcl::TFormFactory<IFormSelect>::Install([] { return std::make_unique<TFakeSelect>(); });
+        SetIPFilterFactory([](int32_t code) { return std::make_unique<TFakeFilter>(code); });
+    }
+    void TearDown() override
+    {
+        SetMessagePump(nullptr);
+        SetIPFilterFactory(nullptr);
+        vcl::TFormFactory<IFormSelect>::Release();
+        vcl::TFormFactory<IFormSelect>::Install(nullptr);
+        FinalizeCommands();
+        ShownDocumentTest::TearDown();
+    }
+
+    // A document of that name and value in a window of the frame, active.
+    TAstroDocument* Open(const std::string& name, int32_t w = 8, int32_t h = 6, float value = 1.0f)
+    {
+        TAstroDocument* document = Shown(w, h);
+        document->SetFileName(name);
+        document->Image->Fill(value);
+        return document;
+    }
+
+    TOVMasterImages& Images() { return *OVMasterImages; }
+    TOVMasterImage& Image() { return *OVMasterImage; }
+    TFakeMDIFrame frame;
+};
+
+TEST_F(ImageGroups, FindRGBSetPairsNamesThatDifferInTheChannelLetter)
+{
+    struct TCase
+    {
+        std::vector<std::string> Others;
+        bool Found;
+    };
+    const TCase cases[] = {
+        {{"M42_G.fit", "M42_B.fit"}, true},
+        {{"m42_g.FIT", "M42_b.fit"}, true},
+        {{"M42_G.fit"}, false},
+        {{"M42_G.fit", "M42_B.fit", "M43_B.fit"}, true},
+        {{"M42_G.fit", "M42_X.fit"}, false},
+        {{"M42_GG.fit", "M42_B.fit"}, false},
+    };
+    for (const TCase& c : cases) {
+        for (IMainChild* child : frame.Children)
+            child->Close();
+        frame.Children.clear();
+        TAstroDocument* red = Open("M42_R.fit");
+        for (const std::string& name : c.Others)
+            Open(name);
+        TAstroDocument *r = nullptr, *g = nullptr, *b = nullptr;
+        EXPECT_EQ(Images().FindRGBSet(red, r, g, b), c.Found) << c.Others.size();
+        if (!c.Found) continue;
+        EXPECT_EQ(r, red);
+        EXPECT_EQ(UpperCaseAscii(g->GetFileName()), "M42_G.FIT");
+        EXPECT_EQ(UpperCaseAscii(b->GetFileName()), "M42_B.FIT");
+    }
+}
+
+TEST_F(ImageGroups, FindersByIndexLetterAndName)
+{
+    TAstroDocument* a = Open("M42_R.fit");
+    TAstroDocument* b = Open("M42_G.fit");
+    EXPECT_EQ(Images().FindByChannelLetter('R'), nullptr);
+    TAstroDocument* c = Open("RRR.fit");
+    EXPECT_EQ(Images().FindByChannelLetter('r'), c);
+    EXPECT_EQ(Images().FindByChannelLetter('G'), b);
+    // By image serial, whatever the window order.
+    frame.Activate(a->View);
+    EXPECT_EQ(Images().FindByIndex(1), a);
+    EXPECT_EQ(Images().FindByIndex(3), c);
+    EXPECT_EQ(Images().FindByIndex(4), nullptr);
+    EXPECT_EQ(Images().FindByFileName("m42_g.FIT", false), b);
+    EXPECT_EQ(Images().FindByDisplayName(b->GetDisplayName()), b);
+    EXPECT_EQ(Images().OtherDocument(nullptr, c), b);
+    // From the least recently activated window to the active one.
+    EXPECT_EQ(Images().DisplayNameList(),
+              b->GetDisplayName() + "\r" + c->GetDisplayName() + "\r" + a->GetDisplayName() + "\r");
+    // A window whose document is gone still counts as an image window.
+    c->View->Close();
+    EXPECT_THROW(Images().FindByIndex(1), EOrvetica);
+}
+
+TEST_F(ImageGroups, ChooseImageWithOneTwoAndThreeWindows)
+{
+    TAstroDocument* a = Open("a.fit");
+    EXPECT_EQ(Images().ChooseImage(a, "Merge", "", 1), nullptr);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Caption, "Merge");
+    EXPECT_EQ(Ui.Boxes[0].Text, "Two images are required for this operation");
+
+    TAstroDocument* b = Open("b.fit");
+    frame.Activate(a->View);
+    EXPECT_EQ(Images().ChooseImage(a, "Merge", "", 1), b);
+    EXPECT_EQ(TFakeSelect::Shown, 0);
+    // Two windows and no document: the dialog.
+    TFakeSelect::Answer = b;
+    EXPECT_EQ(Images().ChooseImage(nullptr, "Merge", "", 1), b);
+    EXPECT_EQ(TFakeSelect::Shown, 1);
+
+    Open("c.fit");
+    TFakeSelect::Answer = nullptr;
+    EXPECT_EQ(Images().ChooseImage(a, "Merge", "Pick one", 1), nullptr);
+    EXPECT_EQ(TFakeSelect::Reference, a);
+    EXPECT_EQ(TFakeSelect::Caption, "Pick one");
+}
+
+TEST_F(ImageGroups, CloseAllSkipsAWindowThatClosedDuringThePump)
+{
+    TAstroDocument* a = Open("a.fit");
+    TAstroDocument* b = Open("b.fit");
+    Open("c.fit");
+    a->SetModified(true);
+    bool closedB = false;
+    SetMessagePump([&] {
+        if (closedB) return;
+        closedB = true;
+        b->Close();
+    });
+    Images().CloseAll(true);
+    for (const auto& window : windows.Windows) {
+        EXPECT_TRUE(window->Closed);
+        EXPECT_EQ(window->Document, nullptr);
+    }
+    EXPECT_TRUE(closedB);
+}
+
+TEST_F(ImageGroups, RunFilterCancelsWithoutTraces)
+{
+    GlobalOptions.Image.DuplicateOneOps = true;
+    TAstroDocument* document = Open("a.fit", 8, 6, 1.0f);
+    TFakeFilter::CancelAsking = true;
+    Image().RunFilter(18);
+    EXPECT_EQ(frame.Children.size(), 1u);
+    EXPECT_EQ(document->History().Count(), 0);
+
+    GlobalOptions.Image.DuplicateOneOps = false;
+    TFakeFilter::CancelAsking = false;
+    TFakeFilter::CancelApplying = true;
+    Image().RunFilter(18);
+    EXPECT_EQ(document->Image->GetPixel(0, 0), 1.0f);
+    EXPECT_FALSE(document->CanUndo());
+    EXPECT_EQ(document->History().Count(), 0);
+
+    TFakeFilter::CancelApplying = false;
+    Image().RunFilter(18);
+    EXPECT_EQ(document->Image->GetPixel(0, 0), 6.0f);
+    ASSERT_EQ(document->History().Count(), 1);
+    EXPECT_EQ(document->History().GetItem(0)->FilterKind, 18);
+    EXPECT_EQ(document->History().GetItem(0)->Params[0], 5.0);
+    EXPECT_TRUE(document->CanUndo());
+}
+
+TEST_F(ImageGroups, RunFilterMarksTheMaskAndTheBlackLevel)
+{
+    TAstroDocument* document = Open("a.fit");
+    document->SetDisplayRange(3.0f, 100.0f, 0);
+    Image().RunFilter(34);
+    EXPECT_EQ(document->DisplayLow(), 0.0f);
+    document->Image->Mask.Modified = false;
+    TFakeFilter::FourthParam = 0.4;
+    Image().RunFilter(106);
+    EXPECT_FALSE(document->Image->Mask.Modified);
+    TFakeFilter::FourthParam = 0.6;
+    Image().RunFilter(106);
+    EXPECT_TRUE(document->Image->Mask.Modified);
+}
+
+TEST_F(ImageGroups, DualFilterTextsAndResult)
+{
+    TAstroDocument* first = Open("a.fit", 8, 6, 1.0f);
+    Image().DualFilter(61, "Add");
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "Two images are required for this operation");
+
+    TAstroDocument* small = Open("small.fit", 4, 4, 2.0f);
+    frame.Activate(first->View);
+    EXPECT_THROW(Image().DualFilter(50, "Blur"), EOrvetica);
+    Image().DualFilter(62, "Subtract");
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes[1].Caption, "Subtract");
+    EXPECT_EQ(Ui.Boxes[1].Text, "Images are not the same size");
+    EXPECT_EQ(mainForm.StatusTexts.back(), "Warning: Images are not the same size");
+    EXPECT_FALSE(first->CanUndo());
+
+    IMainChild* smallWindow = small->View;
+    small->Close();
+    frame.Remove(smallWindow);
+    TAstroDocument* second = Open("second.fit", 8, 6, 2.0f);
+    frame.Activate(first->View);
+    Image().DualFilter(61, "Add");
+    EXPECT_EQ(first->Image->GetPixel(3, 3), 3.0f);
+    ASSERT_EQ(first->History().Count(), 1);
+    EXPECT_EQ(first->History().GetItem(0)->Text, second->GetFileName());
+    EXPECT_TRUE(first->CanUndo());
+}
+
+} // namespace
+} // namespace ov::test
