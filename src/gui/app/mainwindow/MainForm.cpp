@@ -4,6 +4,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/dialogs/fWait.h"
+#include "app/mainwindow/RunScriptFile.h"
 #include "app/startup/MainWindowBounds.h"
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
@@ -15,6 +16,7 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/fChild.h"
 #include "imagefiles/FileInfo.h"
 #include "platform/Clock.h"
 #include "platform/Processor.h"
@@ -112,10 +114,13 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate()
 {
     SetApplicationMainForm(this);
+    SetApplicationMDIFrame(this);
+    InstallMainChildFactory(MdiArea);
     SetWaitMainWindow(this);
     vcl::SetApplicationMainWindow(this);
     SetText(QString::fromStdString(MainCaption()));
     QKLang1.TranslateOwner();
+    SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
     ApplyStartBounds();
     GlobalOptions.SetFormPos(y() + (height() - 290) / 2, x() + (width() - 390) / 2);
     LoadToolbarLayout();
@@ -192,8 +197,8 @@ void TMainForm::FormCloseQuery(bool& canClose)
 {
     // Every image window asks about its unsaved changes first; one refusal
     // keeps the program running.
-    for (QMdiSubWindow* sub : MdiArea.subWindowList()) {
-        if (!sub->close()) {
+    for (vcl::TMDIChildForm* child : vcl::MDIChildForms(MdiArea)) {
+        if (!child->CloseQuery()) {
             canClose = false;
             return;
         }
@@ -235,9 +240,11 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
 void TMainForm::FormDestroy()
 {
     SaveToolbarLayout();
+    SetScriptFileRunner(nullptr);
     SetImageProgressHook(nullptr);
     if (WaitMainWindow() == this) SetWaitMainWindow(nullptr);
     if (ApplicationMainForm() == this) SetApplicationMainForm(nullptr);
+    if (ApplicationMDIFrame() == this) SetApplicationMDIFrame(nullptr);
     if (vcl::ApplicationMainWindow() == this) vcl::SetApplicationMainWindow(nullptr);
 }
 
@@ -353,7 +360,11 @@ void TMainForm::RemoveWindowMenuItem(IMainChild& window)
 
 void TMainForm::ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms)
 {
-    const auto shown = statusMessages_.Decide(text, kind, hold, ms, std::nullopt);
+    std::optional<std::string> maximizedStatus;
+    if (const auto* child = dynamic_cast<TMainChild*>(vcl::ActiveMDIChildForm(MdiArea));
+        child != nullptr && child->SubWindow().isMaximized())
+        maximizedStatus = child->LabStat->Text().toStdString();
+    const auto shown = statusMessages_.Decide(text, kind, hold, ms, maximizedStatus);
     if (!shown) return;
     vcl::TLabel& label = shown->Kind == 1 ? LabInfo1 : LabInfo2;
     label.SetText(QString::fromStdString(shown->Text));
@@ -373,8 +384,8 @@ void TMainForm::GetMDIClientSize(int32_t& width, int32_t& height) const
 
 bool TMainForm::ActiveChildMaximized() const
 {
-    const QMdiSubWindow* active = MdiArea.activeSubWindow();
-    return active != nullptr && active->isMaximized();
+    const vcl::TMDIChildForm* active = vcl::ActiveMDIChildForm(MdiArea);
+    return active != nullptr && active->SubWindow().isMaximized();
 }
 
 void TMainForm::BeginMDIUpdate()
@@ -387,6 +398,23 @@ void TMainForm::EndMDIUpdate()
     if (mdiUpdates_ == 0 || --mdiUpdates_ > 0) return;
     MdiArea.setUpdatesEnabled(true);
     MdiArea.update();
+}
+
+IMainChild* TMainForm::ActiveMDIChild() const
+{
+    return dynamic_cast<TMainChild*>(vcl::ActiveMDIChildForm(MdiArea));
+}
+
+int32_t TMainForm::MDIChildCount() const
+{
+    return static_cast<int32_t>(vcl::MDIChildForms(MdiArea).size());
+}
+
+IMainChild* TMainForm::MDIChild(int32_t index) const
+{
+    const std::vector<vcl::TMDIChildForm*> children = vcl::MDIChildForms(MdiArea);
+    if (index < 0 || index >= static_cast<int32_t>(children.size())) return nullptr;
+    return dynamic_cast<TMainChild*>(children[children.size() - 1 - static_cast<size_t>(index)]);
 }
 
 void TMainForm::SafeSetFocus()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/IMDIFrame.h"
 #include "app/IMainForm.h"
 #include "app/dialogs/RecentMenu.h"
 #include "app/dialogs/WaitProgress.h"
@@ -29,7 +30,11 @@ namespace ov {
 // control states) at the end, takes files dropped on it or forwarded by
 // another instance, and is the status bar every part of the program writes
 // to. It is made disabled; the splash enables it.
-class TMainForm : public vcl::TMainWindowForm, public IMainForm, public ISplashHost, public IWaitMainWindow
+class TMainForm : public vcl::TMainWindowForm,
+                  public IMainForm,
+                  public IMDIFrame,
+                  public ISplashHost,
+                  public IWaitMainWindow
 {
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -85,6 +90,10 @@ public:
     void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) override;
     bool StatusPanelTooNarrow() const override;
     void GetMDIClientSize(int32_t& width, int32_t& height) const override;
+    void AddRecentFile(const std::string& fileName, vcl::TBitmap* icon) override
+    {
+        RecentMng.AddFile(fileName, {}, icon);
+    }
     bool IsVisible() const override { return isVisible(); }
     bool ActiveChildMaximized() const override;
     void BeginMDIUpdate() override;
@@ -93,6 +102,11 @@ public:
 
     // IWaitMainWindow
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
+
+    // IMDIFrame
+    IMainChild* ActiveMDIChild() const override;
+    int32_t MDIChildCount() const override;
+    IMainChild* MDIChild(int32_t index) const override;
 
     // ISplashHost
     void EnableMainWindow() override { setEnabled(true); }
