@@ -139,7 +139,8 @@ void TMainForm::ApplyStartBounds()
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
-    if (InstanceMode == InstanceSecond) move(x() + SecondInstanceShift, y() + SecondInstanceShift);
+    if (InstanceMode == InstanceSecond)
+        setGeometry(geometry().translated(SecondInstanceShift, SecondInstanceShift));
 }
 
 void TMainForm::LoadToolbarLayout()
