@@ -1,4 +1,5 @@
 #include "platform/InstanceChannel.h"
+#include "platform/FileDescriptor.h"
 
 #include "base/options/ProgramFolders.h"
 #include "platform/ReplacingFile.h"
@@ -36,22 +37,6 @@ TPeerUidReader& PeerUidReader()
     static TPeerUidReader reader;
     return reader;
 }
-
-class TFd
-{
-public:
-    explicit TFd(int fd = -1) : fd_(fd) {}
-    ~TFd()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 int32_t MsLeft(TSteady::time_point deadline)
 {

@@ -28,6 +28,7 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
 #include "vcl/Screen.h"
+#include "vcl/ScreenAreas.h"
 #include "vcl/SystemColors.h"
 
 #include <QDragEnterEvent>
@@ -51,11 +52,6 @@ constexpr std::string_view ToolbarsKey = "Layout";
 constexpr int32_t FirstExecutionAgainTag = 98765;
 // The first dropped image waits this long, so the drop's source is done.
 constexpr uint32_t FirstDropWaitMs = 300;
-
-TRect RectOf(const QRect& r)
-{
-    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-}
 
 } // namespace
 
@@ -130,9 +126,7 @@ void TMainForm::ApplyStartBounds()
 {
     TRegyData data;
     data.Load();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const TRect desktop = primary != nullptr ? RectOf(primary->virtualGeometry()) : TRect{0, 0, 1024, 768};
-    const TStartBounds bounds = MainWindowStartBounds(data, desktop);
+    const TStartBounds bounds = MainWindowStartBounds(data, vcl::DesktopRect());
     if (bounds.HasBounds) setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
     startMaximized_ = bounds.Maximized;
     if (startMaximized_) {

@@ -12,6 +12,7 @@
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyState.h"
 #include "vcl/QtColors.h"
+#include "vcl/ScreenAreas.h"
 #include "vcl/SystemColors.h"
 
 #include <QCursor>
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int32_t SplashWidth = 439;
 constexpr int32_t SplashHeight = 330;
-
-TRect RectOf(const QRect& r)
-{
-    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-}
 
 } // namespace
 
@@ -115,19 +111,16 @@ void TFormSplash::CenterOnCursorMonitor()
     const QScreen* monitor = QGuiApplication::screenAt(QCursor::pos());
     if (monitor == nullptr) monitor = screen();
     if (monitor == nullptr) return;
-    const TPoint at =
-        SplashOnMonitor(RectOf(monitor->geometry()), RectOf(monitor->availableGeometry()), width(), height());
+    const TPoint at = SplashOnMonitor(vcl::WindowRect(monitor->geometry()),
+                                      vcl::WindowRect(monitor->availableGeometry()), width(), height());
     move(at.x, at.y);
 }
 
 void TFormSplash::CenterOnSavedBounds()
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary == nullptr) return;
     TRegyData data;
     data.Load();
-    const TPoint at =
-        SplashOnSavedBounds(data, RectOf(primary->virtualGeometry()), width(), height(), TPoint{x(), y()});
+    const TPoint at = SplashOnSavedBounds(data, vcl::DesktopRect(), width(), height(), TPoint{x(), y()});
     move(at.x, at.y);
 }
 
