@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(main_->LabInfo2.Text(), QString("hint"));
     }
 
+    void HintsShowInTheStatusBarWithTheHelpHint()
+    {
+        MakeMainForm();
+        clock_.AdvanceMs(2500);
+        QStatusTipEvent tip("Opens an image");
+        QApplication::sendEvent(main_.get(), &tip);
+        QCOMPARE(main_->LabInfo1.Text(), QString("Opens an image"));
+        QCOMPARE(main_->LabInfo2.Text(), QString("Press F1 for help"));
+    }
+
+    void TheHintTextGoesWhenTheStatusBarIsTooNarrow()
+    {
+        MakeMainForm();
+        main_->resize(1000, 500);
+        QApplication::processEvents();
+        QVERIFY(main_->LabInfo2.isVisibleTo(main_.get()));
+        main_->StatPanel.resize(330, 22);
+        main_->StatPanelResize();
+        QVERIFY(!main_->LabInfo2.isVisibleTo(main_.get()));
+    }
+
     void TheRecentListIsLoadedAtTheFirstShowAndReportsMissingFiles()
     {
         std::ofstream(Config("OVRecentU.ini")) << "File=/nowhere/a.fit\nFile=/nowhere/b.fit\n";

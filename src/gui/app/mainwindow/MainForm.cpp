@@ -22,6 +22,7 @@
 #include "platform/Processor.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
+#include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
 #include "vcl/FormRegistry.h"
@@ -37,8 +38,10 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QUrl>
 
 #include <cmath>
@@ -89,12 +92,12 @@ TMainForm::TMainForm(QWidget* parent)
 
     LabInfo1.setParent(&StatPanel);
     LabInfo1.SetText("Orvetica 9.0 SP6");
-    LabInfo1.setGeometry(6, 2, 400, 18);
+    LabInfo1.setGeometry(6, 2, 316, 18);
     BevelSP->setFrameShape(QFrame::VLine);
-    BevelSP->setGeometry(410, 2, 2, 18);
+    BevelSP->setGeometry(324, 2, 2, 18);
     LabInfo2.setParent(&StatPanel);
     LabInfo2.SetText("Press F1 for help");
-    LabInfo2.setGeometry(416, 2, 300, 18);
+    LabInfo2.setGeometry(330, 2, 300, 18);
     StatPanel.setMinimumHeight(22);
     statusBar()->addWidget(&StatPanel, 1);
 
@@ -241,6 +244,39 @@ void TMainForm::FormDestroy()
     if (ApplicationMainForm() == this) SetApplicationMainForm(nullptr);
     if (ApplicationMDIFrame() == this) SetApplicationMDIFrame(nullptr);
     if (vcl::ApplicationMainWindow() == this) vcl::SetApplicationMainWindow(nullptr);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // Menu and control hints go through the status rules instead of
+    // replacing the status bar's panel.
+    if (event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
+        return true;
+    }
+    return TMainWindowForm::event(event);
+}
+
+void TMainForm::ShowHint(const std::string& hint)
+{
+    if (hint.empty()) return;
+    ShowStatusMessage(hint, 1, false, 4000);
+    ShowStatusMessage(Translate("Press F1 for help"), 2, false, 4000);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    TMainWindowForm::resizeEvent(event);
+    StatPanelResize();
+}
+
+void TMainForm::StatPanelResize()
+{
+    const int32_t room = ScaleByDpi(6) + StatPanel.width() - LabInfo2.x();
+    const bool fits = room >= ScaleByDpi(13);
+    LabInfo2.setVisible(fits);
+    BevelSP->setVisible(fits);
+    if (fits) LabInfo2.resize(room - ScaleByDpi(11), LabInfo2.height());
 }
 
 void TMainForm::changeEvent(QEvent* event)

@@ -73,6 +73,10 @@ public:
     void RunScriptFile(const std::string& name);
     void ShowCameraControl();
     void ScriptEnded();
+    // The help text of what the pointer is on: status text, and the F1 hint.
+    void ShowHint(const std::string& hint);
+    // Hides the hint text when the status bar has no room for it.
+    void StatPanelResize();
 
     // IMainForm
     void AddWindowMenuItem(IMainChild& window) override;
@@ -123,7 +127,9 @@ protected:
     void FormClose(vcl::TCloseAction& action) override;
     void FormDestroy() override;
 
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
