@@ -347,6 +347,9 @@ TEST_F(StarFieldSearch, DocumentsAndImagesSolveWithTheOptions)
     document->SetAstrometryAllowed(false);
     TCountingStarsWindow window("Stars", document.get());
     GlobalOptions.PlateSolve.FieldX = 99.0;
+    // Only the calling thread draws the interim result; with other workers
+    // one of them may take the best field after the caller has finished.
+    GlobalOptions.PlateSolve.CPUCores = 1;
     EXPECT_TRUE(document->PlateSolve(truth.RA + 0.5, truth.Dec - 0.5, 2.0, 2.0, 6.0, truth.FieldX * 60.0));
     EXPECT_TRUE(document->HasAstrometry());
     EXPECT_TRUE(document->AstrometryAllowed);
