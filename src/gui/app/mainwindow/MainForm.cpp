@@ -121,7 +121,7 @@ void TMainForm::FormCreate()
     QKLang1.TranslateOwner();
     SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
     ApplyStartBounds();
-    GlobalOptions.SetFormPos(y() + (height() - 290) / 2, x() + (width() - 390) / 2);
+    GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
     LoadToolbarLayout();
 }
 

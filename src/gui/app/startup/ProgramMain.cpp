@@ -127,13 +127,18 @@ int ProgramMain(int argc, char** argv)
         QObject::connect(main.get(), &QWidget::windowTitleChanged, main.get(),
                          [&endpoint](const QString& title) { endpoint.SetCaption(title.toStdString()); });
         requests = std::make_unique<QSocketNotifier>(endpoint.Descriptor(), QSocketNotifier::Read);
-        QObject::connect(requests.get(), &QSocketNotifier::activated, main.get(), [&endpoint, &main] {
-            endpoint.ServePending([&main](const platform::TCopyDataRequest& request) {
-                if (const auto path = TextOfCopyData(request.Data); path && !path->empty())
-                    main->CopyDataOpenFile(*path);
-                return 0;
-            });
-        });
+        QObject::connect(requests.get(), &QSocketNotifier::activated, main.get(),
+                         [&endpoint, &main, &requests] {
+                             // Opening a file pumps the event loop; the next requests wait
+                             // until this one is answered, as the sender does.
+                             requests->setEnabled(false);
+                             endpoint.ServePending([&main](const platform::TCopyDataRequest& request) {
+                                 if (const auto path = TextOfCopyData(request.Data); path && !path->empty())
+                                     main->CopyDataOpenFile(*path);
+                                 return 0;
+                             });
+                             requests->setEnabled(true);
+                         });
     }
     const std::unique_ptr<QSocketNotifier> terminate = CloseOnTerminate(*main);
     ReportImageWindows(*main);
