@@ -218,7 +218,6 @@ private slots:
         QApplication::processEvents();
         QVERIFY(main_->LabInfo2.isVisibleTo(main_.get()));
         main_->StatPanel.resize(330, 22);
-        main_->StatPanelResize();
         QVERIFY(!main_->LabInfo2.isVisibleTo(main_.get()));
     }
 

@@ -38,7 +38,6 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -100,6 +99,7 @@ TMainForm::TMainForm(QWidget* parent)
     LabInfo2.setGeometry(330, 2, 300, 18);
     StatPanel.setMinimumHeight(22);
     statusBar()->addWidget(&StatPanel, 1);
+    StatPanel.installEventFilter(this);
 
     recentMenu_ = std::make_unique<TRecentMenu>(RecentMng, Reopen1);
     recentMenu_->OnItemClick = [this](const std::string& path) {
@@ -264,10 +264,10 @@ void TMainForm::ShowHint(const std::string& hint)
     ShowStatusMessage(Translate("Press F1 for help"), 2, false, 4000);
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event)
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    TMainWindowForm::resizeEvent(event);
-    StatPanelResize();
+    if (watched == &StatPanel && event->type() == QEvent::Resize) StatPanelResize();
+    return TMainWindowForm::eventFilter(watched, event);
 }
 
 void TMainForm::StatPanelResize()

@@ -144,6 +144,9 @@ int ProgramMain(int argc, char** argv)
     ReportImageWindows(*main);
 
     main->Show();
+    // The splash stays on top; without a window manager only raising it
+    // after the main window keeps it there.
+    if (splash) splash->raise();
     const int result = QApplication::exec();
 
     requests.reset();
