@@ -91,9 +91,18 @@ int ProgramMain(int argc, char** argv)
     ProgramParameters() = parameters;
     // Decided before anything of Qt exists: a process that only hands a file
     // over needs no display.
-    const std::string other = CheckSingleInstance(parameters);
-    if (InstanceMode == InstanceForward)
-        return ForwardCommandLine(other, parameters, WorkingFolder()) ? 0 : 1;
+    std::string other = CheckSingleInstance(parameters);
+    if (InstanceMode == InstanceForward) {
+        if (ForwardCommandLine(other, parameters, WorkingFolder())) return 0;
+        // The instance went away before it took the file: decide again, so
+        // that the file is opened here rather than lost.
+        other = CheckSingleInstance(parameters);
+        if (InstanceMode == InstanceForward) {
+            if (ForwardCommandLine(other, parameters, WorkingFolder())) return 0;
+            std::fprintf(stderr, "The running Orvetica did not take the file.\n");
+            return 1;
+        }
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Orvetica 9.0");
