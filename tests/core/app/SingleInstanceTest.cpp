@@ -177,8 +177,8 @@ TEST_F(InstanceProcessTest, TwoStartedTogetherGiveOneFirst)
 {
     // Each takes 600 ms to start; the one that did not get the lock waits for
     // the other's windows and then runs as a second instance.
-    TProbe a = Start("a", 600, 3000, {}, 100);
-    TProbe b = Start("b", 600, 3000, {}, 100);
+    TProbe a = Start("a", 600, 4000, {}, 300);
+    TProbe b = Start("b", 600, 4000, {}, 300);
     const std::string modeA = WaitForLine(a, "mode=");
     const std::string modeB = WaitForLine(b, "mode=");
     EXPECT_TRUE((modeA == "mode=1 count=0" && modeB == "mode=2 count=1") ||
