@@ -261,6 +261,33 @@ bool TAvi::GetFrame(int32_t n)
     return DecodeInto(chunk_.data() + start, want - start);
 }
 
+bool TAvi::FramesAreColor() const
+{
+    if (format_.size() < static_cast<size_t>(kInfoHeaderBytes)) return true;
+    const TDibFormat f(format_);
+    if (f.Bits != 8) return true;
+    const size_t colors = std::min<size_t>(f.ColorsUsed == 0 ? 256 : f.ColorsUsed, 256);
+    for (size_t i = 0; i < colors && f.HeaderBytes + 4 * i + 3 <= format_.size(); ++i) {
+        const uint8_t* entry = format_.data() + f.HeaderBytes + 4 * i;
+        if (entry[0] != entry[1] || entry[1] != entry[2]) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<TAImage> TAvi::FrameImage(int32_t n)
+{
+    if (Width < 1 || Height < 1 || Width > TAImage::kMaxSide || Height > TAImage::kMaxSide || !GetFrame(n))
+        return nullptr;
+    auto image = std::make_unique<TAImage>();
+    image->SetSizeRaw(Width, Height, FramesAreColor());
+    if (image->OutOfMemory || !image->HasSize(Width, Height)) return nullptr;
+    image->LoadFromBitmap(Bitmap, true);
+    image->UpdateMinMax();
+    image->UpdateBackground();
+    image->SetLevels(0.0f, 255.0f, image->CurveKind());
+    return image;
+}
+
 bool TAvi::DecodeInto(const uint8_t* pixels, size_t available)
 {
     const TDibFormat f(format_);

@@ -4,10 +4,13 @@
 #include "vcl/TBitmap.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ov {
+
+class TAImage;
 
 // One open AVI video, read by our own RIFF reader: the frames of its first
 // video stream, found in the 'movi' lists of the file and of its OpenDML
@@ -55,6 +58,15 @@ public:
     // frame or its bytes do not make a frame. An empty chunk (a dropped frame)
     // repeats the frame before it.
     bool GetFrame(int32_t n);
+    // Frame N as a new image of the video's size, colour unless the video's
+    // frames are grey (FramesAreColor), with its minimum, maximum and
+    // background and the display range 0..255. Null when the frame cannot be
+    // decoded or the image cannot be allocated.
+    std::unique_ptr<TAImage> FrameImage(int32_t n);
+    // The stream's frames have colour: all but 8-bit frames whose colour
+    // table is grey. Decided by the format, so that every frame of a video
+    // comes out alike.
+    bool FramesAreColor() const;
 
 private:
     bool ReadRiff(int64_t start, int64_t end, bool first);

@@ -34,5 +34,18 @@ struct TCombineCounters
 // The caller scales the clipped mean by 1 / N.
 double CombinePixelValues(int32_t* values, const float* weights, int32_t n, int32_t method, double kappa,
                           TCombineCounters& counters);
+// The same for real-valued frames: the centre and the even median are the
+// exact halves, and the half-width is not rounded.
+double CombinePixelValues(float* values, const float* weights, int32_t n, int32_t method, double kappa,
+                          TCombineCounters& counters);
+
+// CombinePixelValues of Count pixels at once, into Out[0 .. Count - 1]:
+// pixel i's value of frame k is Tile[k * Stride + i]. Up to 64 frames the
+// pixels are sorted eight at a time by a branch-free network; the results
+// are those of CombinePixelValues, bit for bit.
+void CombinePixelRun(const int32_t* tile, int32_t stride, int32_t count, const float* weights, int32_t n,
+                     int32_t method, double kappa, TCombineCounters& counters, double* out);
+void CombinePixelRun(const float* tile, int32_t stride, int32_t count, const float* weights, int32_t n,
+                     int32_t method, double kappa, TCombineCounters& counters, double* out);
 
 } // namespace ov

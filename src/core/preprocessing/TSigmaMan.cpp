@@ -1,18 +1,23 @@
 #include "preprocessing/TSigmaMan.h"
 
+#include "base/ParallelFor.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "platform/FileServices.h"
+#include "platform/Processor.h"
 #include "platform/SystemMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,20 +32,7 @@ uint16_t ToWord(float v)
 {
     if (!(v > 0.0f)) return 0; // negative values and NaN
     if (v >= 65535.0f) return 65535;
-    return static_cast<uint16_t>(std::nearbyint(v));
-}
-
-// The largest value of any plane, so that no plane of a colour frame is cut
-// to 16 bits because the main plane happens to fit.
-float LargestValue(const TAImage& image)
-{
-    float largest = -1.0f;
-    for (const TBWImage* plane : {image.Main.get(), image.Red.get(), image.Blue.get()}) {
-        if (plane == nullptr || plane->Data == nullptr) continue;
-        for (int32_t i = 0; i < plane->Count; ++i)
-            largest = std::max(largest, plane->Data[i]);
-    }
-    return largest;
+    return static_cast<uint16_t>(RoundClamped(v));
 }
 
 // The planes of an image in the order of a frame's values.
@@ -48,6 +40,40 @@ std::vector<const TBWImage*> PlanesOf(const TAImage& image)
 {
     if (image.IsColor()) return {image.Main.get(), image.Red.get(), image.Blue.get()};
     return {image.Main.get()};
+}
+
+// Runs Proc(plane, first, end) over runs of 65536 values of the planes,
+// on all processors once there are enough of them.
+template <class F> void ForValueRuns(const std::vector<const TBWImage*>& planes, int64_t planeValues, F proc)
+{
+    constexpr int64_t kRun = 65536;
+    constexpr int64_t kRunsForThreads = 16;
+    const int64_t perPlane = (planeValues + kRun - 1) / kRun;
+    const int64_t total = perPlane * static_cast<int64_t>(planes.size());
+    TSyncCounter counter(total >= kRunsForThreads ? ThreadCount() : 1);
+    TSyncCounter::ParCall(counter, [&] {
+        for (int64_t r = counter.NextIndex(); r < total; r = counter.NextIndex()) {
+            const int64_t first = (r % perPlane) * kRun;
+            proc(static_cast<size_t>(r / perPlane), first, std::min(first + kRun, planeValues));
+        }
+    });
+}
+
+// The largest value of any plane, so that no plane of a colour frame is cut
+// to 16 bits because the main plane happens to fit.
+float LargestValue(const std::vector<const TBWImage*>& planes, int64_t planeValues)
+{
+    std::mutex lock;
+    float largest = -1.0f;
+    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+        const float* p = planes[k]->Data;
+        float m = -1.0f;
+        for (int64_t i = first; i < end; ++i)
+            m = std::max(m, p[i]);
+        std::lock_guard guard(lock);
+        largest = std::max(largest, m);
+    });
+    return largest;
 }
 
 bool WriteAll(int fd, const uint8_t* data, int64_t size)
@@ -118,10 +144,12 @@ std::string TSigmaMan::FileNameOf(int32_t i) const
 int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
 {
     if (count_ >= kMaxFrames || image.Main == nullptr) return kNoResources;
-    const bool words = LargestValue(image) < 65536.0f;
-    const int64_t bytesPerValue = words ? 2 : 4;
     const std::vector<const TBWImage*> planes = PlanesOf(image);
     const int64_t planeValues = image.PixelCount();
+    // Real values would lose their fractions as integers.
+    const bool real = image.FloatData;
+    const bool words = !real && LargestValue(planes, planeValues) < 65536.0f;
+    const int64_t bytesPerValue = words ? 2 : 4;
     const int64_t values = planeValues * static_cast<int64_t>(planes.size());
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareBytes]);
     if (!buffer) return kNoResources;
@@ -129,23 +157,26 @@ int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
 
     const int32_t i = count_;
     TFrame& frame = frames_[static_cast<size_t>(i)];
-    frame.State = words ? kStateMemory16 : kStateMemory32;
+    frame.State = real ? kStateMemoryReal : words ? kStateMemory16 : kStateMemory32;
     frame.Values = values;
     frame.Weight = weight;
-    int64_t at = 0;
-    for (const TBWImage* plane : planes) {
-        const float* p = plane->Data;
-        if (words) {
-            auto* out = reinterpret_cast<uint16_t*>(buffer.get()) + at;
-            for (int64_t k = 0; k < planeValues; ++k)
-                out[k] = ToWord(p[k]);
+    uint8_t* data = buffer.get();
+    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+        const float* p = planes[k]->Data;
+        const int64_t at = static_cast<int64_t>(k) * planeValues;
+        if (real) {
+            std::memcpy(reinterpret_cast<float*>(data) + at + first, p + first,
+                        static_cast<size_t>(end - first) * 4);
+        } else if (words) {
+            uint16_t* out = reinterpret_cast<uint16_t*>(data) + at;
+            for (int64_t i = first; i < end; ++i)
+                out[i] = ToWord(p[i]);
         } else {
-            auto* out = reinterpret_cast<int32_t*>(buffer.get()) + at;
-            for (int64_t k = 0; k < planeValues; ++k)
-                out[k] = RoundClamped(p[k]);
+            int32_t* out = reinterpret_cast<int32_t*>(data) + at;
+            for (int64_t i = first; i < end; ++i)
+                out[i] = RoundClamped(p[i]);
         }
-        at += planeValues;
-    }
+    });
     frame.Buffer = std::move(buffer);
     ++count_;
 
@@ -170,7 +201,7 @@ bool TSigmaMan::SpillToFile(int32_t i)
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     frame.HasFile = true;
-    const int64_t bytes = frame.Values * (Is16(frame.State) ? 2 : 4);
+    const int64_t bytes = frame.Values * BytesPerValue(frame.State);
     const bool written = WriteAll(fd, frame.Buffer.get(), bytes);
     if (close(fd) != 0 || !written) {
         // The frame keeps its values in memory.
@@ -181,7 +212,8 @@ bool TSigmaMan::SpillToFile(int32_t i)
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockValues * 4 + kSpareBytes]);
     if (!block) return false;
     frame.Buffer = std::move(block);
-    frame.State = frame.State == kStateMemory16 ? kStateFile16 : kStateFile32;
+    // Each memory state has its file state four above it.
+    frame.State += kStateFile16 - kStateMemory16;
     return true;
 }
 
@@ -203,7 +235,7 @@ bool TSigmaMan::ReadBlock(int64_t block)
         const int64_t first = block * kBlockValues;
         const int64_t n = std::min<int64_t>(kBlockValues, frame.Values - first);
         if (n <= 0) continue;
-        const int64_t bytesPerValue = Is16(frame.State) ? 2 : 4;
+        const int64_t bytesPerValue = BytesPerValue(frame.State);
         if (!ReadAll(frame.Fd, frame.Buffer.get(), n * bytesPerValue)) {
             frame.State = kStateFailed;
             ok = false;
@@ -212,6 +244,72 @@ bool TSigmaMan::ReadBlock(int64_t block)
     return ok;
 }
 
+namespace {
+
+// A frame as the participants of a combine read it.
+struct TLiveFrame
+{
+    const uint8_t* Data;
+    int32_t State;
+};
+
+// A tile holds a chunk of values of every live frame, one row a frame, as
+// CombinePixelRun takes them.
+template <typename Out, typename In> void FillRow(const In* in, int32_t len, Out* row)
+{
+    for (int32_t i = 0; i < len; ++i)
+        row[i] = static_cast<Out>(in[i]);
+}
+
+// Values At .. At + Len - 1 of every live frame into the rows of Tile, Stride
+// apart; spilled frames hold the block that starts at BlockStart.
+template <typename Out>
+void FillTile(const std::vector<TLiveFrame>& live, int64_t at, int64_t blockStart, int32_t len,
+              int32_t stride, Out* tile)
+{
+    for (size_t k = 0; k < live.size(); ++k) {
+        const TLiveFrame& f = live[k];
+        const int64_t pos = TSigmaMan::InFile(f.State) ? at - blockStart : at;
+        Out* row = tile + k * static_cast<size_t>(stride);
+        if (TSigmaMan::IsWordState(f.State))
+            FillRow(reinterpret_cast<const uint16_t*>(f.Data) + pos, len, row);
+        else if (TSigmaMan::IsRealState(f.State))
+            FillRow(reinterpret_cast<const float*>(f.Data) + pos, len, row);
+        else
+            FillRow(reinterpret_cast<const int32_t*>(f.Data) + pos, len, row);
+    }
+}
+
+// Values a participant combines at a time: a power of two that divides a
+// block, so that a tile of all frames stays near 256 KB.
+int32_t ChunkLength(int32_t frames)
+{
+    int32_t len = 2048;
+    while (len > 16 && static_cast<int64_t>(len) * frames > TSigmaMan::kBlockValues)
+        len /= 2;
+    return len;
+}
+
+// The ticket of the last block: no chunk is left, the workers end.
+constexpr uint64_t kNoMoreBlocks = ~uint64_t{0} >> 1;
+// Spins between yields of a waiting participant; the reader may take a
+// while to read a block of spilled frames.
+constexpr int32_t kSpinsBeforeYield = 16;
+// Progress is reported before every sixteenth block.
+constexpr int64_t kProgressBlocks = 16;
+
+void WaitPause(int32_t& spins)
+{
+    if (++spins < kSpinsBeforeYield) {
+        platform::SpinPause();
+    } else {
+        std::this_thread::yield();
+        spins = 0;
+    }
+}
+
+} // namespace
+
 int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
 {
     if (count_ == 0) return 0;
@@ -219,35 +317,143 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
     std::vector<TBWImage*> planes = {target.Main.get()};
     if (target.IsColor()) planes = {target.Main.get(), target.Red.get(), target.Blue.get()};
     int64_t valuesPerFrame = planeSize * static_cast<int64_t>(planes.size());
-    for (int32_t i = 0; i < count_; ++i)
-        valuesPerFrame = std::min(valuesPerFrame, frames_[static_cast<size_t>(i)].Values);
-
-    std::vector<int32_t> values(static_cast<size_t>(count_) + 1);
-    std::vector<float> weights(static_cast<size_t>(count_) + 1);
-    for (int64_t block = 0; block * kBlockValues < valuesPerFrame; ++block) {
-        ReadBlock(block);
-        if (OnProgress && block % 16 == 15)
-            OnProgress(static_cast<int32_t>((block * kBlockValues + 1) / (valuesPerFrame / 1000 + 1)));
-        const int64_t first = block * kBlockValues;
-        const int64_t end = std::min<int64_t>(first + kBlockValues, valuesPerFrame);
-        for (int64_t index = first; index < end; ++index) {
-            int32_t n = 0;
-            for (int32_t i = 0; i < count_; ++i) {
-                const TFrame& frame = frames_[static_cast<size_t>(i)];
-                if (frame.State == kStateFailed) continue;
-                const int64_t at = InFile(frame.State) ? index - first : index;
-                values[static_cast<size_t>(n)] =
-                    Is16(frame.State) ? reinterpret_cast<const uint16_t*>(frame.Buffer.get())[at]
-                                      : reinterpret_cast<const int32_t*>(frame.Buffer.get())[at];
-                weights[static_cast<size_t>(n)] = frame.Weight;
-                ++n;
-            }
-            double v = CombinePixelValues(values.data(), weights.data(), n, method, kappa, counters_);
-            if (method == kCombineSigmaMean && n > 0) v *= 1.0 / n;
-            TBWImage* plane = planes[static_cast<size_t>(index / planeSize)];
-            plane->Data[index % planeSize] = static_cast<float>(v);
-        }
+    bool spilled = false;
+    // One real-valued frame makes the whole combine real-valued.
+    bool real = false;
+    for (int32_t i = 0; i < count_; ++i) {
+        const TFrame& frame = frames_[static_cast<size_t>(i)];
+        valuesPerFrame = std::min(valuesPerFrame, frame.Values);
+        spilled = spilled || InFile(frame.State);
+        real = real || IsRealState(frame.State);
     }
+    const int64_t blocks = (valuesPerFrame + kBlockValues - 1) / kBlockValues;
+    const int32_t len = ChunkLength(count_);
+    const int64_t chunksPerBlock = kBlockValues / len;
+
+    // The frames that still give values; the reader rebuilds the list before
+    // it hands out a block, when a block file may have failed.
+    std::vector<TLiveFrame> live;
+    std::vector<float> weights;
+    const auto collectLive = [&] {
+        live.clear();
+        weights.clear();
+        for (int32_t i = 0; i < count_; ++i) {
+            const TFrame& frame = frames_[static_cast<size_t>(i)];
+            if (frame.State == kStateFailed) continue;
+            live.push_back({frame.Buffer.get(), frame.State});
+            weights.push_back(frame.Weight);
+        }
+    };
+    collectLive();
+
+    int64_t progressBlock = kProgressBlocks - 1;
+    // Progress of every sixteenth block up to Block, in order.
+    const auto reportUpTo = [&](int64_t block) {
+        for (; progressBlock <= block && progressBlock < blocks; progressBlock += kProgressBlocks)
+            if (OnProgress)
+                OnProgress(
+                    static_cast<int32_t>((progressBlock * kBlockValues + 1) / (valuesPerFrame / 1000 + 1)));
+    };
+
+    // Combines the values From .. From + Len - 1 (fewer at the end).
+    const auto combineChunk = [&](int64_t from, int64_t blockStart, std::vector<int32_t>& ints,
+                                  std::vector<float>& reals, std::vector<double>& out,
+                                  TCombineCounters& counts) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(len, valuesPerFrame - from));
+        if (count <= 0) return;
+        const auto n = static_cast<int32_t>(live.size());
+        const double scale = method == kCombineSigmaMean && n > 0 ? 1.0 / n : 1.0;
+        if (real) {
+            FillTile(live, from, blockStart, count, len, reals.data());
+            CombinePixelRun(reals.data(), len, count, weights.data(), n, method, kappa, counts, out.data());
+        } else {
+            FillTile(live, from, blockStart, count, len, ints.data());
+            CombinePixelRun(ints.data(), len, count, weights.data(), n, method, kappa, counts, out.data());
+        }
+        int64_t p = from / planeSize;
+        int64_t at = from % planeSize;
+        for (int32_t i = 0; i < count; ++i) {
+            planes[static_cast<size_t>(p)]->Data[at] =
+                static_cast<float>(out[static_cast<size_t>(i)] * scale);
+            if (++at == planeSize) {
+                at = 0;
+                ++p;
+            }
+        }
+    };
+
+    // Without block files every chunk can be combined at any time: the
+    // participants take them in turn. With them, the calling thread reads
+    // each block and hands it out by a ticket (block << 32 | next chunk),
+    // reading the next once every chunk of this one is done.
+    const int64_t totalChunks = (valuesPerFrame + len - 1) / len;
+    std::atomic<int64_t> nextChunk{0};
+    std::atomic<int64_t> chunksDone{0};
+    std::atomic<uint64_t> ticket{static_cast<uint64_t>(chunksPerBlock)};
+    const std::thread::id callerThread = std::this_thread::get_id();
+
+    const size_t tileSize = static_cast<size_t>(len) * static_cast<size_t>(count_);
+    TSyncCounter participants(Workers > 0 ? Workers : std::max(1, ThreadCount()));
+    TSyncCounter::ParCall(participants, [&] {
+        const bool caller = std::this_thread::get_id() == callerThread;
+        std::vector<int32_t> ints(real ? 0 : tileSize);
+        std::vector<float> reals(real ? tileSize : 0);
+        std::vector<double> out(static_cast<size_t>(len));
+        TCombineCounters counts;
+        if (!spilled) {
+            for (int64_t c = nextChunk.fetch_add(1); c < totalChunks; c = nextChunk.fetch_add(1)) {
+                combineChunk(c * len, 0, ints, reals, out, counts);
+                const int64_t done = chunksDone.fetch_add(1, std::memory_order_acq_rel) + 1;
+                if (caller) reportUpTo(done * len / kBlockValues);
+            }
+        } else {
+            int32_t spins = 0;
+            // Combines chunks while the block in hand has some; false once
+            // the reader said there are no more blocks.
+            const auto takeChunks = [&] {
+                uint64_t t = ticket.load(std::memory_order_acquire);
+                for (;;) {
+                    if (t == kNoMoreBlocks) return false;
+                    const auto block = static_cast<int64_t>(t >> 32);
+                    const auto chunk = static_cast<int64_t>(t & 0xFFFFFFFFu);
+                    if (chunk >= chunksPerBlock) return true;
+                    if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel,
+                                                      std::memory_order_acquire))
+                        continue;
+                    const int64_t blockStart = block * kBlockValues;
+                    combineChunk(blockStart + chunk * len, blockStart, ints, reals, out, counts);
+                    chunksDone.fetch_add(1, std::memory_order_release);
+                    t = ticket.load(std::memory_order_acquire);
+                }
+            };
+            if (caller) {
+                try {
+                    for (int64_t b = 0; b < blocks; ++b) {
+                        while (chunksDone.load(std::memory_order_acquire) < b * chunksPerBlock)
+                            WaitPause(spins);
+                        ReadBlock(b);
+                        reportUpTo(b);
+                        collectLive();
+                        ticket.store(static_cast<uint64_t>(b) << 32, std::memory_order_release);
+                        takeChunks();
+                    }
+                    while (chunksDone.load(std::memory_order_acquire) < blocks * chunksPerBlock)
+                        WaitPause(spins);
+                } catch (...) {
+                    ticket.store(kNoMoreBlocks, std::memory_order_release);
+                    throw;
+                }
+                ticket.store(kNoMoreBlocks, std::memory_order_release);
+            } else {
+                while (takeChunks())
+                    WaitPause(spins);
+            }
+        }
+        counters_.Seen.fetch_add(counts.Seen.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        counters_.Rejected.fetch_add(counts.Rejected.load(std::memory_order_relaxed),
+                                     std::memory_order_relaxed);
+    });
+    reportUpTo(blocks);
     return 1;
 }
 

@@ -20,13 +20,18 @@ class TAImage;
 //   for (...) if (engine.AddImage(frame, 1.0f) != 0) ...;   // 1 memory, 2 disk
 //   engine.Calculate(kCombineMedian, 0.0, result);
 //
-// Frames are kept as whole numbers: 16 bits when the frame allows, else 32.
+// Frames are kept as whole numbers: 16 bits when the frame allows, else 32;
+// real-valued frames (TAImage::FloatData) as 32-bit floats.
 // While their total stays within the memory budget they stay in memory;
 // beyond it each further frame goes to a block file of its own, read back in
 // blocks of kBlockValues while combining. The block files live in a private
 // folder (mode 0700) made inside the temporary folder on the first spill,
 // created exclusively, and the folder goes with them when the engine ends,
 // whatever happened before.
+//
+// Calculate reads the block files on the calling thread and combines each
+// block on all participants of the parallel-for; the result does not depend
+// on how many there are.
 class TSigmaMan
 {
 public:
@@ -42,8 +47,14 @@ public:
     static constexpr int32_t kStateFailed = 0;
     static constexpr int32_t kStateMemory16 = 1;
     static constexpr int32_t kStateMemory32 = 2;
+    static constexpr int32_t kStateMemoryReal = 3;
     static constexpr int32_t kStateFile16 = 5;
     static constexpr int32_t kStateFile32 = 6;
+    static constexpr int32_t kStateFileReal = 7;
+
+    static bool IsWordState(int32_t state) { return state == kStateMemory16 || state == kStateFile16; }
+    static bool IsRealState(int32_t state) { return state == kStateMemoryReal || state == kStateFileReal; }
+    static bool InFile(int32_t state) { return state >= kStateFile16 && state <= kStateFileReal; }
 
     // BudgetMB megabytes of frames stay in memory; TempFolder receives the
     // private folder of the block files.
@@ -74,6 +85,8 @@ public:
 
     // Progress in thousandths, every 16 blocks of a combine.
     std::function<void(int32_t)> OnProgress;
+    // Participants of Calculate; 0 for ThreadCount().
+    int32_t Workers = 0;
 
 private:
     struct TFrame
@@ -86,8 +99,7 @@ private:
         bool HasFile = false;
     };
 
-    static bool Is16(int32_t state) { return state == kStateMemory16 || state == kStateFile16; }
-    static bool InFile(int32_t state) { return state == kStateFile16 || state == kStateFile32; }
+    static int64_t BytesPerValue(int32_t state) { return IsWordState(state) ? 2 : 4; }
     std::string FileNameOf(int32_t i) const;
     bool SpillToFile(int32_t i);
     bool ReadBlock(int64_t block);

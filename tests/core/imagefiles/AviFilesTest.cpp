@@ -220,5 +220,39 @@ TEST_F(AviFiles, FilesThatAreNoVideos)
               kStatusNotLoaded | kStatusTooLarge);
 }
 
+TEST_F(AviFiles, FrameImagesOfGreyAndColourVideos)
+{
+    std::string greyTable;
+    for (uint32_t i = 0; i < 256; ++i)
+        greyTable += Le32(i * 0x10101u);
+    TAvi avi;
+    ASSERT_EQ(avi.Open(folder_.Write(
+                  "grey.avi", AviFile(2, 1, InfoHeader(2, 1, 8, 0, greyTable),
+                                      {std::string("\x0a\x14\0\0", 4), std::string("\x1e\xff\0\0", 4)}))),
+              0);
+    EXPECT_FALSE(avi.FramesAreColor());
+    const auto second = avi.FrameImage(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->IsColor());
+    EXPECT_EQ(second->Main->GetPixel(0, 0), 30.0f);
+    EXPECT_EQ(second->Main->GetPixel(1, 0), 255.0f);
+    EXPECT_EQ(second->Minimum, 30.0f);
+    EXPECT_EQ(second->Maximum, 255.0f);
+    EXPECT_EQ(second->BlackLevel(), 0.0f);
+    EXPECT_EQ(second->WhiteLevel(), 255.0f);
+    EXPECT_EQ(avi.FrameImage(2), nullptr);
+
+    ASSERT_EQ(avi.Open(folder_.Write("colour.avi",
+                                     AviFile(2, 1, InfoHeader(2, 1, 24, 0), {"\x01\x02\x03\x04\x05\x06"}))),
+              0);
+    EXPECT_TRUE(avi.FramesAreColor());
+    const auto frame = avi.FrameImage(0);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->IsColor());
+    EXPECT_EQ(frame->Red->GetPixel(0, 0), 3.0f);
+    EXPECT_EQ(frame->Main->GetPixel(0, 0), 2.0f);
+    EXPECT_EQ(frame->Blue->GetPixel(1, 0), 4.0f);
+}
+
 } // namespace
 } // namespace ov

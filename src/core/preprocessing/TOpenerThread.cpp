@@ -1,0 +1,96 @@
+#include "preprocessing/TOpenerThread.h"
+
+#include "base/image/TAImage.h"
+#include "imagefiles/LoadStatus.h"
+#include "imagefiles/OpenImageFile.h"
+#include "preprocessing/PreprocFileNames.h"
+#include "ui/ListHelpers.h"
+
+#include <chrono>
+#include <climits>
+
+namespace ov {
+
+namespace {
+
+constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+// No entry was asked for yet: every real index differs.
+constexpr int32_t kNoEntry = INT32_MIN;
+
+} // namespace
+
+TOpenerThread::TOpenerThread(TLoader loader) : loader_(std::move(loader)), lastIndex_(kNoEntry)
+{
+    if (!loader_)
+        loader_ = [](const std::string& name, TAImage& image) {
+            return OpenImageFile(name, 0, nullptr, image);
+        };
+    thread_ = std::thread([this] { Execute(); });
+}
+
+TOpenerThread::~TOpenerThread()
+{
+    {
+        std::lock_guard lock(mutex_);
+        terminated_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void TOpenerThread::Execute()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait_for(lock, kPollPeriod,
+                       [this] { return terminated_ || busy_.load(std::memory_order_acquire); });
+        if (terminated_) return;
+        if (!busy_.load(std::memory_order_acquire)) continue;
+        const std::string name = fileName_;
+        lock.unlock();
+        auto image = std::make_unique<TAImage>();
+        try {
+            image->LoadStatus = loader_(name, *image);
+        } catch (...) {
+            image->LoadStatus = kStatusNotLoaded | kStatusFailed;
+        }
+        reads_.fetch_add(1, std::memory_order_relaxed);
+        lock.lock();
+        image_ = std::move(image);
+        busy_.store(false, std::memory_order_release);
+    }
+}
+
+bool TOpenerThread::Request(int32_t index, const std::string& fileName)
+{
+    if (index == lastIndex_ || fileName.empty() || IsCommentLine(fileName) || IsListSeparator(fileName))
+        return false;
+    Drain();
+    {
+        std::lock_guard lock(mutex_);
+        fileName_ = fileName;
+        lastIndex_ = index;
+        busy_.store(true, std::memory_order_release);
+    }
+    wake_.notify_one();
+    return true;
+}
+
+std::unique_ptr<TAImage> TOpenerThread::WaitForImage()
+{
+    do
+        std::this_thread::sleep_for(kPollPeriod);
+    while (busy_.load(std::memory_order_acquire));
+    std::lock_guard lock(mutex_);
+    return std::move(image_);
+}
+
+void TOpenerThread::Drain()
+{
+    while (busy_.load(std::memory_order_acquire))
+        std::this_thread::sleep_for(kPollPeriod);
+    std::lock_guard lock(mutex_);
+    image_.reset();
+}
+
+} // namespace ov
