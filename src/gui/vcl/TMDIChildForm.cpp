@@ -7,8 +7,9 @@
 
 namespace ov::vcl {
 
-TMDIChildForm::TMDIChildForm(QMdiArea& area)
-    : QWidget(nullptr), TCustomForm(static_cast<QWidget&>(*this)), area_(&area), subWindow_(new QMdiSubWindow)
+TMDIChildForm::TMDIChildForm(QMdiArea& area, QMdiSubWindow* frame)
+    : QWidget(nullptr), TCustomForm(static_cast<QWidget&>(*this)), area_(&area),
+      subWindow_(frame != nullptr ? frame : new QMdiSubWindow)
 {
     // The frame is freed by Release (caFree), never by a plain close, so
     // that a form whose FormClose leaves caHide stays alive.
@@ -23,12 +24,19 @@ TMDIChildForm::TMDIChildForm(QMdiArea& area)
 
 void TMDIChildForm::Show()
 {
+    // The VCL's order: the form hears it is shown before it is activated,
+    // which the area does as the frame appears.
+    if (!SubWindow().isVisible()) {
+        ShowHooks();
+        showHooksRun_ = true;
+    }
     const QMdiSubWindow* current = area_ ? area_->currentSubWindow() : nullptr;
     if (current != nullptr && current != subWindow_ && current->isMaximized())
         subWindow_->showMaximized();
     else
         subWindow_->show();
     QWidget::show();
+    showHooksRun_ = false;
     BringToFront();
 }
 
@@ -104,7 +112,7 @@ QWidget& TMDIChildForm::FrameWindow()
 
 void TMDIChildForm::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) ShowHooks();
+    if (!event->spontaneous() && !showHooksRun_) ShowHooks();
     QWidget::showEvent(event);
 }
 
@@ -131,11 +139,18 @@ void TMDIChildForm::AreaActivated(QMdiSubWindow* window)
 {
     const bool nowActive = window == subWindow_;
     if (nowActive == active_) return;
-    active_ = nowActive;
-    if (nowActive)
-        FormActivate();
-    else
+    if (!nowActive) {
+        active_ = false;
         FormDeactivate();
+        return;
+    }
+    // The window that loses the activation hears it first, whichever form
+    // the area told first.
+    if (area_)
+        for (TMDIChildForm* other : MDIChildForms(*area_))
+            if (other != this && other->active_) other->AreaActivated(window);
+    active_ = true;
+    FormActivate();
 }
 
 std::vector<TMDIChildForm*> MDIChildForms(const QMdiArea& area)

@@ -24,7 +24,9 @@ namespace ov::vcl {
 class TMDIChildForm : public QWidget, public TCustomForm
 {
 public:
-    explicit TMDIChildForm(QMdiArea& area);
+    // Frame: the sub-window to live in (one that draws its own caption, say);
+    // null makes a plain one. The form takes it.
+    explicit TMDIChildForm(QMdiArea& area, QMdiSubWindow* frame = nullptr);
 
     QMdiSubWindow& SubWindow() const { return *subWindow_; }
     QMdiArea* Area() const { return area_; }
@@ -68,6 +70,7 @@ private:
     QPointer<QMdiArea> area_;
     QMdiSubWindow* subWindow_;
     bool active_ = false;
+    bool showHooksRun_ = false;
 };
 
 // The forms of the area's MDI children, from the least recently activated

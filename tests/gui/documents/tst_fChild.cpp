@@ -1,23 +1,31 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "core/documents/FakeWindows.h"
+
 #include "app/IMDIFrame.h"
 #include "app/IMainForm.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/fSave.h"
+#include "base/Colors.h"
 #include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"
+#include "imagefiles/OpenImageFile.h"
+#include "platform/Clock.h"
+#include "ui/ScreenScale.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"
 #include "vcl/TPaintBox.h"
 
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -66,6 +74,7 @@ public:
         Status.emplace_back(kind, text);
     }
     bool StatusPanelTooNarrow() const override { return false; }
+    void AddRecentFile(const std::string&, vcl::TBitmap*) override {}
     void GetMDIClientSize(int32_t& width, int32_t& height) const override
     {
         width = ClientWidth;
@@ -217,6 +226,53 @@ private slots:
         }
     }
 
+    void fitsFileShowsInItsWindow()
+    {
+        std::unique_ptr<TAImage> image = OpenImage(ORVETICA_TEST_DATA "/fits/scale.fits", 0, false);
+        QVERIFY(image != nullptr);
+        std::unique_ptr<TAstroDocument> opened = TAstroDocument::CreateFromImage(std::move(image));
+        QVERIFY(opened->CreateView(0, true));
+        TAstroDocument* document = opened.release();
+        document->FilePath = ORVETICA_TEST_DATA "/fits/scale.fits";
+        document->AutoDisplayRange();
+        document->ComputeRangeAndShow();
+        TMainChild* child = ChildOf(document);
+        QVERIFY(child->SubWindow().isVisible());
+        QCOMPARE(child->ZoomLevel(), 0);
+        vcl::TBitmap expected(20, 21, vcl::TPixelFormat::pf32bit);
+        document->Image->DrawBitmap32(expected);
+        int32_t distinct = 0;
+        for (int32_t y = 0; y < 21; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const QRgb pixel = expected.Pixels32FromBottom(y)[x] & 0xFFFFFFu;
+                QCOMPARE(child->DisplayBitmap_.Pixels32FromBottom(y)[x] & 0xFFFFFFu, pixel);
+                const TPoint p = child->ImPanel->ImageToScreen(x, y);
+                QCOMPARE(PanelPixel(*child, p.x, p.y), pixel);
+                if (pixel != (expected.Pixels32FromBottom(0)[0] & 0xFFFFFFu)) ++distinct;
+            }
+        QVERIFY(distinct > 100);
+        QVERIFY(child->windowTitle().endsWith("scale.fits"));
+    }
+
+    void maximisedWindowShowsTheTabStripInItsTallerStrip()
+    {
+        TAstroDocument* document = Open(300, 200);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        QCOMPARE(child->BotPanel->height(), ScaleByDpi(16));
+        QVERIFY(child->LabStat->isVisible());
+        QCOMPARE(child->LabStat->width() % 4, 0);
+        QCOMPARE(child->LabStat->width(), (child->BotPanel->width() - 5) / 4 * 4);
+        QVERIFY(child->LabStat->text().startsWith("0 : "));
+        child->SetWindowState(vcl::TWindowState::wsMaximized);
+        QCOMPARE(child->BotPanel->height(), ScaleByDpi(25));
+        QVERIFY(child->PBoxTabs->isVisible());
+        QVERIFY(!child->LabStat->isVisible());
+        child->SetWindowState(vcl::TWindowState::wsNormal);
+        QCOMPARE(child->BotPanel->height(), ScaleByDpi(16));
+        QVERIFY(!child->PBoxTabs->isVisible());
+    }
+
     void sizesWithinTheRoomAndTheMinimum()
     {
         GlobalOptions.CascadeIndex = 3;
@@ -265,6 +321,31 @@ private slots:
         QCOMPARE(child->ImPanel->FrameColor, vcl::TColor(0x70FFFF));
         child->SetSelectedState(false);
         QCOMPARE(child->windowTitle(), name + "  [100%]");
+    }
+
+    void captionButtonsOfTheFrame()
+    {
+        TAstroDocument* document = Open(300, 200);
+        document->ShowView();
+        QPointer<TMainChild> child = ChildOf(document);
+        QMdiSubWindow& frame = child->SubWindow();
+        const int32_t frameWidth =
+            frame.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
+        const int32_t y = 5;
+        const auto buttonX = [&](int32_t button) {
+            return frame.width() - frameWidth - 96 + (button - 1) * 32 + 10;
+        };
+        QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(buttonX(2), y));
+        QCOMPARE(child->WindowState(), vcl::TWindowState::wsMaximized);
+        child->SetWindowState(vcl::TWindowState::wsNormal);
+        // A press on one button and a release on another does nothing.
+        QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(buttonX(1), y));
+        QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(buttonX(3), y));
+        QCOMPARE(child->WindowState(), vcl::TWindowState::wsNormal);
+        QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(buttonX(3), y));
+        QVERIFY(child->Closing);
+        FreeReleased();
+        QVERIFY(!child);
     }
 
     void statusLineNamesSizeMemoryAndZoom()
@@ -373,16 +454,74 @@ private slots:
         QCOMPARE(LastMaskDocument(), static_cast<TAstroDocument*>(nullptr));
     }
 
-    void activationNotifiesAndArmsTheGuard()
+    void activationNotifiesTheFamiliesOnlyForAnotherWindow()
     {
+        test::TFakeHistory history("History");
+        test::TFakeChart chart;
+        TAstroDocument* a = Open(8, 6);
+        TAstroDocument* b = Open(8, 6);
+        test::CallLog().clear();
+        a->ShowView();
+        QCOMPARE(test::CallLog(),
+                 (std::vector<std::string>{"Chart.PostOverlayImage", "History.SetDocument"}));
+        QCOMPARE(LastActiveChild(), ChildOf(a));
+        QVERIFY(!ChildOf(a)->JustCreated);
+        b->ShowView();
+        QCOMPARE(LastActiveChild(), ChildOf(b));
+        test::CallLog().clear();
+        a->BringToFront();
+        QCOMPARE(test::CallLog(),
+                 (std::vector<std::string>{"Chart.PostOverlayImage", "History.SetDocument"}));
+        QCOMPARE(LastActiveChild(), ChildOf(a));
+        // The same window activated again: only the annotation editor and
+        // the atlas hear of it.
+        area_->setActiveSubWindow(nullptr);
+        test::CallLog().clear();
+        a->BringToFront();
+        QCOMPARE(test::CallLog(), (std::vector<std::string>{"Chart.PostOverlayImage"}));
+        // The guard is off after the same window came back.
+        QVERIFY(!IsActivationClick(QCursor::pos().x(), QCursor::pos().y()));
+        // A closing window tells nobody.
+        ChildOf(b)->Closing = true;
+        test::CallLog().clear();
+        b->BringToFront();
+        QVERIFY(test::CallLog().empty());
+        ChildOf(b)->Closing = false;
+    }
+
+    void clickThatActivatedAWindowIsRecognised()
+    {
+        platform::TManualClock clock(10000);
+        platform::SetClock(&clock);
         TAstroDocument* a = Open(8, 6);
         a->ShowView();
         TAstroDocument* b = Open(8, 6);
         b->ShowView();
-        QCOMPARE(LastActiveChild(), ChildOf(b));
-        QVERIFY(!ChildOf(b)->JustCreated);
+        const QPoint at = QCursor::pos();
         a->BringToFront();
-        QCOMPARE(LastActiveChild(), ChildOf(a));
+        QVERIFY(IsActivationClick(at.x() + 5, at.y() - 5));
+        QVERIFY(!IsActivationClick(at.x() + 6, at.y()));
+        clock.AdvanceMs(699);
+        QVERIFY(IsActivationClick(at.x(), at.y()));
+        clock.AdvanceMs(1);
+        QVERIFY(!IsActivationClick(at.x(), at.y()));
+        platform::SetClock(nullptr);
+    }
+
+    void brightnessBlendsTheButtonFaceTowardBlack()
+    {
+        TAstroDocument* document = Open(8, 6);
+        TMainChild* child = ChildOf(document);
+        const vcl::TColor face = vcl::SysColor(vcl::clBtnFace);
+        child->ApplyWindowBrightness(100);
+        QCOMPARE(child->ImPanel->Color, face);
+        child->ApplyWindowBrightness(0);
+        QCOMPARE(child->ImPanel->Color, vcl::TColor(0));
+        child->ApplyWindowBrightness(50);
+        QCOMPARE(child->ImPanel->Color, ColorBlend(face, 0, 128));
+        GlobalOptions.Misc.WindowBrightness = 100;
+        child->ApplyWindowBrightness(-1);
+        QCOMPARE(child->ImPanel->Color, face);
     }
 
     void throwingCommandShowsOneErrorBoxAndKeepsTheImage()

@@ -15,6 +15,7 @@
 #include "documents/view/ImaPanel.h"
 #include "documents/view/ZoomTable.h"
 #include "platform/Clock.h"
+#include "ui/PaintImageCaption.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
@@ -25,9 +26,14 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 namespace ov {
@@ -70,6 +76,89 @@ std::string ZoomPercentText(int32_t percent)
     return std::to_string(percent);
 }
 
+// The frame of an image window: the window system's sub-window with the
+// window's own caption bar painted over its title bar, and that caption's
+// three buttons.
+class TChildCaptionFrame : public QMdiSubWindow
+{
+public:
+    TChildCaptionFrame() { setMouseTracking(true); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMdiSubWindow::paintEvent(event);
+        TMainChild* child = Child();
+        if (child == nullptr || isMaximized()) return;
+        const TCaptionFrame frame = Frame();
+        const int32_t width = frame.WindowWidth - 2 * frame.FrameWidth;
+        if (width <= 0 || frame.CaptionHeight <= 0) return;
+        QImage bar(width, frame.CaptionHeight, QImage::Format_RGB32);
+        vcl::TCanvas canvas(bar);
+        canvas.Font.Name = font().family();
+        child->DrawCaption(canvas, width, frame.CaptionHeight, hotButton_ != 0, hotButton_);
+        QPainter(this).drawImage(frame.FrameWidth, frame.FrameHeight, bar);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QPoint p = event->position().toPoint();
+        const int32_t button = CaptionButtonAt(Frame(), p.x(), p.y());
+        if (event->button() == Qt::LeftButton && button != 0 && !isMaximized()) {
+            pressed_ = button;
+            event->accept();
+            return;
+        }
+        QMdiSubWindow::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QPoint p = event->position().toPoint();
+        const int32_t pressed = pressed_;
+        pressed_ = 0;
+        if (event->button() == Qt::LeftButton && pressed != 0) {
+            event->accept();
+            if (CaptionButtonAt(Frame(), p.x(), p.y()) == pressed)
+                if (TMainChild* child = Child()) child->CaptionButtonClick(pressed);
+            return;
+        }
+        QMdiSubWindow::mouseReleaseEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const QPoint p = event->position().toPoint();
+        SetHotButton(CaptionButtonAt(Frame(), p.x(), p.y()));
+        QMdiSubWindow::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        SetHotButton(0);
+        QMdiSubWindow::leaveEvent(event);
+    }
+
+private:
+    TMainChild* Child() const { return dynamic_cast<TMainChild*>(widget()); }
+    TCaptionFrame Frame() const
+    {
+        QStyleOptionTitleBar option;
+        option.initFrom(this);
+        TCaptionFrame frame;
+        frame.WindowWidth = width();
+        frame.FrameWidth = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        frame.FrameHeight = 0;
+        frame.CaptionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this);
+        return frame;
+    }
+    void SetHotButton(int32_t button)
+    {
+        if (button == hotButton_) return;
+        hotButton_ = button;
+        update();
+    }
+
+    int32_t hotButton_ = 0;
+    int32_t pressed_ = 0;
+};
+
 } // namespace
 
 TMainChild* LastActiveChild()
@@ -82,8 +171,16 @@ TAstroDocument* LastMaskDocument()
     return Unit().LastMaskDocument;
 }
 
+bool IsActivationClick(int32_t screenX, int32_t screenY)
+{
+    const TChildUnit& unit = Unit();
+    if (unit.GuardX == kGuardOff) return false;
+    return std::abs(screenX - unit.GuardX) <= 5 && std::abs(screenY - unit.GuardY) <= 5 &&
+           platform::Clock().TickCount() - unit.GuardTick < 700;
+}
+
 TMainChild::TMainChild(QMdiArea& area)
-    : TMDIChildForm(area), ImPanel(new TImaPanel(this)), BotPanel(new QWidget(this)),
+    : TMDIChildForm(area, new TChildCaptionFrame), ImPanel(new TImaPanel(this)), BotPanel(new QWidget(this)),
       LabStat(new vcl::TLabel(BotPanel)), PBoxTabs(new vcl::TPaintBox(BotPanel)),
       PanThumb(new THandlePanel(ImPanel)), PanViews(new THandlePanel(ImPanel))
 {
@@ -158,6 +255,8 @@ void TMainChild::FormActivate()
     BorderPressed = false;
     BorderDragging = false;
     SelectionClearedOnPress = false;
+    CaptionActive = true;
+    SubWindow().update();
     UpdateStatusLine();
     if (MarkShown_) {
         RedrawPanel();
@@ -190,6 +289,8 @@ void TMainChild::FormActivate()
 
 void TMainChild::FormDeactivate()
 {
+    CaptionActive = false;
+    SubWindow().update();
     if (Document != nullptr && Document->Image->HasActiveMask()) Unit().LastMaskDocument = Document;
 }
 
@@ -431,6 +532,32 @@ void TMainChild::SetSelectedState(bool selected)
         ImPanel->SetFrameColor(ImPanel->Color);
     }
     UpdateInfoLine();
+}
+
+void TMainChild::DrawCaption(vcl::TCanvas& canvas, int32_t width, int32_t height, bool hot, int32_t hotButton)
+{
+    if (!CaptionStrip) CaptionStrip = std::make_unique<QImage>();
+    PaintImageCaption(canvas, width, height, *CaptionStrip, windowTitle(), hotButton,
+                      WindowState() == vcl::TWindowState::wsMinimized, CaptionActive, hot);
+}
+
+void TMainChild::CaptionButtonClick(int32_t button)
+{
+    if (IMainForm* main = ApplicationMainForm()) main->SafeSetFocus();
+    switch (button) {
+    case 1:
+        SetWindowState(WindowState() == vcl::TWindowState::wsMinimized ? vcl::TWindowState::wsNormal
+                                                                       : vcl::TWindowState::wsMinimized);
+        return;
+    case 2:
+        SetWindowState(vcl::TWindowState::wsMaximized);
+        return;
+    case 3:
+        Close();
+        return;
+    default:
+        return;
+    }
 }
 
 // --- Status texts ---

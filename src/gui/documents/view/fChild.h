@@ -10,6 +10,7 @@
 #include "vcl/TPaintBox.h"
 #include "vcl/TTimer.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +22,9 @@ class QMdiArea;
 
 namespace ov {
 
+namespace vcl {
+class TCanvas;
+}
 class TImaPanel;
 class THandlePanel;
 class TMainChild;
@@ -64,7 +68,7 @@ public:
     int32_t HoverX = 0;
     int32_t HoverY = 0;
     // The caption's button strip, made at the first caption paint.
-    std::unique_ptr<vcl::TBitmap> CaptionStrip;
+    std::unique_ptr<QImage> CaptionStrip;
     // Tick of the last activation that repainted a temporary mark.
     uint32_t ActivationTick = 0;
     int32_t ZoomFollowX = 0;
@@ -108,6 +112,12 @@ public:
     void ScrollTo(int32_t x, int32_t y, bool edgeOnly);
     // The caption text: the display name with the zoom percent.
     std::string CaptionText(bool zoomStatus) const;
+    // Paints the caption bar on Canvas (Width x Height) with button
+    // HotButton (1..3, 0 none) highlighted when Hot.
+    void DrawCaption(vcl::TCanvas& canvas, int32_t width, int32_t height, bool hot, int32_t hotButton);
+    // A left click on caption button 1 (minimise or restore), 2 (maximise)
+    // or 3 (close).
+    void CaptionButtonClick(int32_t button);
 
     // IMainChild
     void SetDocument(TAstroDocument* document) override;
@@ -198,6 +208,11 @@ TMainChild* LastActiveChild();
 // The last document with a mask whose window was deactivated; null when
 // none (or when that window closed).
 TAstroDocument* LastMaskDocument();
+
+// A left press at the screen point (X, Y) in an image is the click that
+// activated its window: within 5 pixels of where the pointer was then and
+// less than 700 ms later. Such a press does nothing more.
+bool IsActivationClick(int32_t screenX, int32_t screenY);
 
 // Documents make their windows in Area from now on.
 void InstallMainChildFactory(QMdiArea& area);
