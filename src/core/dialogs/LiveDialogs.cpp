@@ -1,5 +1,7 @@
 #include "dialogs/LiveDialogs.h"
 
+#include <utility>
+
 namespace ov {
 
 namespace {
@@ -47,6 +49,27 @@ std::string_view LiveDialogClassName(TLiveDialog kind)
 const std::array<TLiveDialog, kLiveDialogCount>& AllLiveDialogs()
 {
     return kAll;
+}
+
+namespace {
+
+std::array<TLiveDialogFactory, kLiveDialogCount>& Factories()
+{
+    static std::array<TLiveDialogFactory, kLiveDialogCount> factories;
+    return factories;
+}
+
+} // namespace
+
+void SetLiveDialogFactory(TLiveDialog kind, TLiveDialogFactory factory)
+{
+    Factories()[static_cast<size_t>(kind)] = std::move(factory);
+}
+
+ILiveDialog* CreateLiveDialog(TLiveDialog kind)
+{
+    const TLiveDialogFactory& factory = Factories()[static_cast<size_t>(kind)];
+    return factory ? factory() : nullptr;
 }
 
 } // namespace ov

@@ -17,20 +17,8 @@ constexpr std::string_view kCreator = "Orvetica 9.0";
 void TAstroDocument::AddSaveKeywords()
 {
     const TFileOptions& files = GlobalOptions.Files;
-    const TObservatoryOptions& site = GlobalOptions.Observatory;
     TFitsStrings& header = Image->Header;
-    const bool overwrite = !files.DontOverwriteKeys;
-    if (files.AddObsKeysOnSave) {
-        header.SetString("ORIGIN", site.Origin, overwrite);
-        header.SetString("OBSERVER", site.Observer, overwrite);
-        header.SetSite(site.Lon, site.Lat, overwrite);
-    }
-    if (files.AddInsKeysOnSave) {
-        header.SetString("TELESCOP", site.Telescope, overwrite);
-        header.SetFloat("DIAMETER", site.Diameter, overwrite);
-        header.SetFloat("FOCALLEN", site.Focal, overwrite);
-        header.SetString("INSTRUME", site.Camera, overwrite);
-    }
+    Image->AddSiteKeys(files.AddObsKeysOnSave, files.AddInsKeysOnSave);
     if (files.AddPolyKeys) Image->WriteAstrometry();
     if (files.AddVisuKeys) {
         header.SetDisplayLevels(Image->BlackLevel(), Image->WhiteLevel(),

@@ -1,11 +1,12 @@
 // The document image written as TIFF, text and raw files, and the view
-// (what the image window shows) as TIFF and PNG pictures.
+// (what the image window shows) as TIFF, PNG and JPEG pictures.
 
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/LibBitmap.h"
 #include "imagefiles/ImageWriters.h"
+#include "imagefiles/JpegEncoder.h"
 #include "imagefiles/PictureSamples.h"
 #include "imagefiles/TPNGManager.h"
 #include "imagefiles/TiffWriter.h"
@@ -169,6 +170,14 @@ bool SaveBitmapPNG(vcl::TBitmap& bitmap, const std::string& fileName)
         }
     }
     return png.SaveToFile(fileName);
+}
+
+bool SaveBitmapJPEG(const vcl::TBitmap& bitmap, const std::string& fileName, int32_t compression)
+{
+    std::string bytes;
+    if (!JpegEncodeBitmap(bitmap, 101 - compression, bytes)) return false;
+    platform::TReplacingFile file(fileName);
+    return file.Open() && file.Write(bytes) && file.Commit(false);
 }
 
 bool SaveView16(const TAImage& image, const std::string& fileName, bool tiff)

@@ -52,6 +52,9 @@ bool SaveImageRaw(const TAImage& image, const std::string& fileName);
 // another bitmap.
 bool SaveBitmapTIFF(vcl::TBitmap& bitmap, const std::string& fileName);
 bool SaveBitmapPNG(vcl::TBitmap& bitmap, const std::string& fileName);
+// A 32-bit bitmap as a JPEG file at the compression of the JPEG options
+// (1 .. 100; the quality is 101 minus it).
+bool SaveBitmapJPEG(const vcl::TBitmap& bitmap, const std::string& fileName, int32_t compression);
 // The image through its display levels and curve at 16 bits (the palette
 // and the overlays are not drawn): TIFF, else PNG.
 bool SaveView16(const TAImage& image, const std::string& fileName, bool tiff);

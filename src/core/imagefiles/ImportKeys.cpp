@@ -5,15 +5,19 @@ namespace ov {
 
 void TAImage::AddObservatoryKeys()
 {
-    const TFileOptions& files = GlobalOptions.Files;
+    AddSiteKeys(GlobalOptions.Files.AddObsKeysOnImport, GlobalOptions.Files.AddInsKeysOnImport);
+}
+
+void TAImage::AddSiteKeys(bool observatory, bool instrument)
+{
     const TObservatoryOptions& site = GlobalOptions.Observatory;
-    const bool overwrite = !files.DontOverwriteKeys;
-    if (files.AddObsKeysOnImport) {
+    const bool overwrite = !GlobalOptions.Files.DontOverwriteKeys;
+    if (observatory) {
         Header.SetString("ORIGIN", site.Origin, overwrite);
         Header.SetString("OBSERVER", site.Observer, overwrite);
         Header.SetSite(site.Lon, site.Lat, overwrite);
     }
-    if (files.AddInsKeysOnImport) {
+    if (instrument) {
         Header.SetString("TELESCOP", site.Telescope, overwrite);
         Header.SetFloat("DIAMETER", site.Diameter, overwrite);
         Header.SetFloat("FOCALLEN", site.Focal, overwrite);

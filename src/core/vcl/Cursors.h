@@ -11,4 +11,15 @@ void CursorWait();
 // The arrow with a small hourglass while work goes on in the background.
 void CursorAppStart();
 
+// The hourglass while the object lives: the normal cursor comes back however
+// the work ends.
+class THourglass
+{
+public:
+    THourglass() { CursorWait(); }
+    ~THourglass() { CursorDefault(); }
+    THourglass(const THourglass&) = delete;
+    THourglass& operator=(const THourglass&) = delete;
+};
+
 } // namespace ov::vcl

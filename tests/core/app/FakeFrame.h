@@ -64,6 +64,14 @@ public:
         Record(std::string(LiveDialogClassName(kind_)), "DocumentClosing");
         if (document == Document) LiveDialog(kind_) = nullptr;
     }
+    void SetDocument(const TLiveLaunch& launch) override
+    {
+        Record(std::string(LiveDialogClassName(kind_)), "SetDocument");
+        Launch = launch;
+        Document = launch.Document;
+    }
+    void Show() override { Record(std::string(LiveDialogClassName(kind_)), "Show"); }
+    TLiveLaunch Launch;
 
 private:
     TLiveDialog kind_;

@@ -234,12 +234,17 @@ TEST_F(ImageCommands, ViewSaveClearsTheFlagsOnlyWhenTheFileHoldsTheData)
     document->SetModified(true);
     ASSERT_EQ(Commands().SaveDocument(folder / "stretched.png", false, false, false, false, document), 0);
     EXPECT_TRUE(document->IsModified());
-    // A data save to a JPEG name is a view save.
+    // A data save to a BMP or JPEG name is a view save.
     document->SetDisplayRange(0.0f, 255.0f, 0);
     EXPECT_NE(Commands().SaveDocument(folder / "v.bmp", true, false, false, false, document),
               TOVMasterImage::kSaveFailed);
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(document->GetFileName(), "v.bmp");
+    // JPEG loses data: the edits stay unsaved.
+    document->SetModified(true);
+    EXPECT_EQ(Commands().SaveDocument(folder / "v.jpg", true, false, false, false, document), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "v.jpg"));
+    EXPECT_TRUE(document->IsModified());
 }
 
 TEST_F(ImageCommands, SaveAsDialogUsesTheFilterOfTheChoice)

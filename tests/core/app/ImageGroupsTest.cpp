@@ -5,11 +5,13 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/IFormSelect.h"
 #include "app/filters/TIPFilter.h"
 #include "base/EOrvetica.h"
 #include "core/app/FakeFrame.h"
 #include "core/documents/DocumentTestSupport.h"
+#include "dialogs/IFormAlign.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,24 @@ public:
     static inline bool CancelAsking = false;
     static inline bool CancelApplying = false;
     static inline double FourthParam = 0.0;
+};
+
+// Aligns every pair except one named "bad.fit" (which it cannot).
+class TFakeAlign : public IFormAlign
+{
+public:
+    void ForgetDocuments() override { Pair = nullptr; }
+    void SetBatchMode(bool on, const std::string&) override { Batch = on; }
+    vcl::TModalResult ShowModal() override { return vcl::mrOk; }
+    bool CreateLogFile() const override { return true; }
+    void SetPair(TAstroDocument* document, TAstroDocument*) override { Pair = document; }
+    bool AlignDocumentPair() override { return Pair->GetFileName() != "bad.fit"; }
+    void ApplyAlignment(TAstroDocument& document) override { document.Image->AddConstant(1.0); }
+    int32_t Method() const override { return 3; }
+    std::array<double, 8> Parameters() const override { return {1, 2, 3, 4, 5, 6, 7, 8}; }
+    std::string ResultText(int32_t, int32_t) const override { return "dx=1"; }
+    TAstroDocument* Pair = nullptr;
+    bool Batch = false;
 };
 
 class ImageGroups : public ShownDocumentTest
@@ -193,6 +213,41 @@ TEST_F(ImageGroups, CloseAllSkipsAWindowThatClosedDuringThePump)
         EXPECT_EQ(window->Document, nullptr);
     }
     EXPECT_TRUE(closedB);
+}
+
+TEST_F(ImageGroups, AlignAllLogsFailuresAndUndoesOnlyTheAligned)
+{
+    vcl::TFormFactory<IFormAlign>::Install([] { return std::make_unique<TFakeAlign>(); });
+    std::vector<std::string> log;
+    TOVMasterModalCommand::SetTextEditor(
+        [&](const std::string& caption, const std::vector<std::string>& lines) {
+            EXPECT_EQ(caption, "Align");
+            log = lines;
+        });
+    TAstroDocument* reference = Open("ref.fit");
+    Images().AlignAllImages(reference);
+    EXPECT_EQ(Ui.Boxes.at(0).Caption, "Align all images");
+    TAstroDocument* good = Open("good.fit");
+    TAstroDocument* bad = Open("bad.fit");
+    Images().AlignAllImages(reference);
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0], "Align all images (3)");
+    EXPECT_EQ(log[2], reference->GetDisplayName());
+    EXPECT_EQ(log[3], good->GetDisplayName() + "  dx=1");
+    EXPECT_EQ(log[4], bad->GetDisplayName() + "  Error");
+    EXPECT_TRUE(good->CanUndo());
+    EXPECT_FALSE(bad->CanUndo());
+    EXPECT_FALSE(reference->CanUndo());
+    ASSERT_EQ(good->History().Count(), 1);
+    const THistoryItem& item = *good->History().GetItem(0);
+    EXPECT_EQ(item.FilterKind, 69);
+    EXPECT_EQ(item.Text, "ref.fit");
+    EXPECT_EQ(item.Params[0], 3.0);
+    EXPECT_EQ(item.Params[8], 8.0);
+    EXPECT_EQ(good->Image->GetPixel(0, 0), 2.0f);
+    TOVMasterModalCommand::SetTextEditor(nullptr);
+    vcl::TFormFactory<IFormAlign>::Release();
+    vcl::TFormFactory<IFormAlign>::Install(nullptr);
 }
 
 TEST_F(ImageGroups, RunFilterCancelsWithoutTraces)

@@ -187,6 +187,22 @@ TEST_F(DataWriters, ViewBitmapsAreGreyOrColour)
     EXPECT_EQ(colour.Image->Blue->GetPixel(0, 1), 48.0f);
 }
 
+TEST_F(DataWriters, JpegViewIsReadBackCloseToTheBitmap)
+{
+    vcl::TBitmap bitmap(16, 8, vcl::TPixelFormat::pf32bit);
+    for (int32_t r = 0; r < 8; ++r)
+        for (int32_t x = 0; x < 16; ++x)
+            reinterpret_cast<uint32_t*>(bitmap.ScanLine(r))[x] = 0x00604020u;
+    const std::string path = folder_ / "view.jpg";
+    ASSERT_TRUE(SaveBitmapJPEG(bitmap, path, 5));
+    const TOpened back = Open(path);
+    ASSERT_NE(back.Status & kStatusLoaded, 0);
+    ASSERT_TRUE(back.Image->IsColor());
+    EXPECT_NEAR(back.Image->Red->GetPixel(3, 3), 0x60, 3);
+    EXPECT_NEAR(back.Image->Blue->GetPixel(3, 3), 0x20, 3);
+    EXPECT_FALSE(SaveBitmapJPEG(bitmap, folder_ / "missing/view.jpg", 5));
+}
+
 TEST_F(DataWriters, SixteenBitViewFollowsTheDisplayLevels)
 {
     auto image = MakeImage(3, 1, false, [](int32_t x, int32_t, int) { return 1000.0f + 500.0f * x; });

@@ -21,16 +21,6 @@ std::function<void()>& MessagePump()
     return pump;
 }
 
-// The normal cursor comes back however the command ends.
-class THourglass
-{
-public:
-    THourglass() { vcl::CursorWait(); }
-    ~THourglass() { vcl::CursorDefault(); }
-    THourglass(const THourglass&) = delete;
-    THourglass& operator=(const THourglass&) = delete;
-};
-
 // The algorithm on a document whose undo level is prepared; a failure puts
 // the image back as it was before the error leaves.
 void ApplyUndoable(TAstroDocument& document, const std::function<void(TAstroDocument&)>& apply)
@@ -64,7 +54,7 @@ TAstroDocument* RunInPlaceCommand(TAstroDocument* document, const TInPlaceComman
     }
     if (command.ReadsOutside) document->SetOutsideValue();
     {
-        const THourglass hourglass;
+        const vcl::THourglass hourglass;
         document->PrepareUndo();
         if (command.Apply) ApplyUndoable(*document, command.Apply);
         if (command.AddHistory) command.AddHistory(*document);

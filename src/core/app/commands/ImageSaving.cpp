@@ -20,16 +20,6 @@ namespace ov {
 
 namespace {
 
-// The normal cursor comes back however the save ends.
-class THourglass
-{
-public:
-    THourglass() { vcl::CursorWait(); }
-    ~THourglass() { vcl::CursorDefault(); }
-    THourglass(const THourglass&) = delete;
-    THourglass& operator=(const THourglass&) = delete;
-};
-
 bool IsOneOf(const std::string& ext, std::initializer_list<std::string_view> list)
 {
     for (std::string_view e : list)
@@ -65,7 +55,7 @@ bool WriteView(TAstroDocument& document, const std::string& fileName, bool view1
     if (tiff) return SaveBitmapTIFF(*bitmap, fileName);
     if (ext == ".png") return SaveBitmapPNG(*bitmap, fileName);
     if (ext == ".bmp") return SaveBitmap(*bitmap, fileName, true);
-    return false;
+    return SaveBitmapJPEG(*bitmap, fileName, GlobalOptions.Files.JpegCompress);
 }
 
 // The view file holds the image's data unchanged: an 8-bit picture shown
@@ -104,7 +94,7 @@ int32_t TOVMasterImage::SaveAsDialog(bool data, TAstroDocument* document)
     const std::string ext = SaveDialogExtension(data, dialog.FilterIndex);
     if (!ext.empty()) name = ChangeFileExt(name, ext);
     const bool compress = SaveDialogCompression(data, dialog.FilterIndex, GlobalOptions.Files.FitsCompress);
-    const THourglass hourglass;
+    const vcl::THourglass hourglass;
     const int32_t saved = SaveDocument(name, data, view16, true, compress, document);
     return saved == kSaveFailed ? kSaveFailed : 1;
 }
@@ -123,7 +113,7 @@ int32_t TOVMasterImage::SaveDocument(const std::string& fileName, bool data, boo
 int32_t TOVMasterImage::SaveFits(const std::string& fileName, bool compress, TAstroDocument* document)
 {
     if (!ResolveDocument(document)) return 0;
-    const THourglass hourglass;
+    const vcl::THourglass hourglass;
     const bool history = GlobalOptions.Files.SaveHistory;
     if (history) document->WriteHistoryToHeader();
     document->CommitHeaderWindow();
@@ -143,7 +133,7 @@ int32_t TOVMasterImage::SaveFits(const std::string& fileName, bool compress, TAs
 int32_t TOVMasterImage::SavePicture(const std::string& fileName, bool view16, TAstroDocument* document)
 {
     if (!ResolveDocument(document)) return 0;
-    const THourglass hourglass;
+    const vcl::THourglass hourglass;
     const bool withMarks = GlobalOptions.Image.GridMarker && GlobalOptions.Files.SaveMarks;
     if (document->HasAnnotations() || withMarks) {
         if (!WriteView(*document, fileName, view16)) {

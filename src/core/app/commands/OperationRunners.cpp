@@ -33,15 +33,6 @@ constexpr int32_t kCodeFlip = 106;
 constexpr int32_t kCodeCorrectDistortions = 105;
 constexpr int32_t kWarningMs = 4000;
 
-class THourglass
-{
-public:
-    THourglass() { vcl::CursorWait(); }
-    ~THourglass() { vcl::CursorDefault(); }
-    THourglass(const THourglass&) = delete;
-    THourglass& operator=(const THourglass&) = delete;
-};
-
 bool MovesTheMask(const TIPFilter& filter)
 {
     const int32_t code = filter.Code;
@@ -71,7 +62,7 @@ void TOVMasterImage::RunFilter(int32_t code)
     const TDocumentWatch watch(document);
     PumpMessages();
     if (!watch.StillOpen() || TOVMasterLiveFilter::IsBusy()) return;
-    const THourglass hourglass;
+    const vcl::THourglass hourglass;
     document->PrepareUndo();
     bool applied = false;
     try {
@@ -136,7 +127,7 @@ void TOVMasterImage::DualFilter(int32_t code, const std::string& caption)
     }
     first->BringToFront();
     first->PrepareUndo();
-    const THourglass hourglass;
+    const vcl::THourglass hourglass;
     try {
         ApplyDualOperation(*first->Image, *second->Image, code);
     } catch (...) {

@@ -3,18 +3,29 @@
 #include "app/PreconditionBoxes.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentResolution.h"
+#include "app/commands/TOVMasterLiveFilter.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/IFormSelect.h"
 #include "base/EOrvetica.h"
 #include "base/TextHelpers.h"
+#include "dialogs/IFormAlign.h"
 #include "documents/uAstroDoc.h"
+#include "platform/Clock.h"
 #include "ui/Translate.h"
+#include "vcl/Cursors.h"
 #include "vcl/FormFactory.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ov {
 
 namespace {
+
+constexpr const char* kAlignAllCaption = "Align all images";
+constexpr uint8_t kAlignCode = 69;
+constexpr uint32_t kAlignPauseMs = 30;
+constexpr uint32_t kAlignEndPauseMs = 50;
 
 // The channel a grey document's upper-cased name gives against Name: both
 // of one length, differing in exactly one place where both hold R, G or B;
@@ -323,6 +334,67 @@ void TOVMasterImages::SetWindowStateAll(vcl::TWindowState state)
     Reset();
     for (TAstroDocument* document : Documents)
         document->SetWindowState(state);
+}
+
+void TOVMasterImages::AlignAllImages(TAstroDocument* reference)
+{
+    if (TOVMasterLiveFilter::IsBusy()) return;
+    const int32_t windows = Count();
+    if (windows < 2) {
+        NeedTwoImages(Translate(kAlignAllCaption));
+        return;
+    }
+    if (!ResolveDocument(reference)) return;
+    IFormAlign* form = vcl::TFormFactory<IFormAlign>::Ensure();
+    if (form == nullptr) return;
+    form->ForgetDocuments();
+    form->SetBatchMode(true, Translate(kAlignAllCaption));
+    const vcl::TModalResult result = form->ShowModal();
+    form->SetBatchMode(false, "");
+    if (result != vcl::mrOk) return;
+
+    const bool withLog = form->CreateLogFile();
+    std::vector<std::string> log;
+    if (withLog)
+        log = {Translate(kAlignAllCaption) + " (" + std::to_string(windows) + ")", "",
+               reference->GetDisplayName()};
+    const TDocumentWatch referenceWatch(reference);
+    Reset();
+    std::vector<TDocumentWatch> watches(Documents.begin(), Documents.end());
+    {
+        const vcl::THourglass hourglass;
+        for (const TDocumentWatch& watch : watches) {
+            TAstroDocument* document = watch.Document();
+            if (document == reference || !watch.StillOpen()) continue;
+            document->SetOutsideValue();
+            PumpMessages();
+            platform::SleepMs(kAlignPauseMs);
+            if (!watch.StillOpen() || !referenceWatch.StillOpen()) continue;
+            form->SetPair(document, reference);
+            document->BringToFront();
+            const std::string name = document->GetDisplayName();
+            if (!form->AlignDocumentPair()) {
+                if (withLog) log.push_back(name + "  Error");
+                continue;
+            }
+            document->PrepareUndo();
+            document->SetOutsideValue();
+            form->ApplyAlignment(*document);
+            document->ImageChanged();
+            std::array<double, 9> values{};
+            values[0] = form->Method();
+            const std::array<double, 8> parameters = form->Parameters();
+            std::copy(parameters.begin(), parameters.end(), values.begin() + 1);
+            document->History().AddFilterTextParams(kAlignCode, document->Image->HasActiveMask(),
+                                                    reference->GetFileName(), values, 8);
+            document->NotifyHistoryWindows();
+            if (withLog) log.push_back(name + "  " + form->ResultText(document->Width(), document->Height()));
+        }
+    }
+    PumpMessages();
+    platform::SleepMs(kAlignEndPauseMs);
+    if (referenceWatch.StillOpen()) reference->BringToFront();
+    if (withLog) TOVMasterModalCommand::TextEditor("Align", log);
 }
 
 } // namespace ov

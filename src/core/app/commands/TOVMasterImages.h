@@ -72,6 +72,10 @@ public:
     // handled between documents; a window that closed meanwhile is skipped.
     void CloseAll(bool discard);
     void SetWindowStateAll(vcl::TWindowState state);
+    // Every other document aligned on Reference through the alignment
+    // dialog, each with an undo level and history item of its own; with the
+    // dialog's log box a log in the text editor.
+    void AlignAllImages(TAstroDocument* reference);
 };
 
 } // namespace ov

@@ -516,6 +516,10 @@ public:
     // DIAMETER, FOCALLEN and INSTRUME. An existing card is replaced unless
     // option DontOverwriteKeys is set.
     void AddObservatoryKeys();
+    // With Observatory: ORIGIN, OBSERVER, SITELONG and SITELAT; with
+    // Instrument: TELESCOP, DIAMETER, FOCALLEN and INSTRUME; from the
+    // observatory options, replacing cards unless DontOverwriteKeys.
+    void AddSiteKeys(bool observatory, bool instrument);
 
     // --- Plane selection (PlaneSelection.cpp) ---
 
