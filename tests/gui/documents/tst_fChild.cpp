@@ -80,7 +80,6 @@ public:
         width = ClientWidth;
         height = ClientHeight;
     }
-    void AddRecentFile(const std::string&, vcl::TBitmap*) override {}
     bool IsVisible() const override { return true; }
     bool ActiveChildMaximized() const override { return false; }
     void BeginMDIUpdate() override {}
