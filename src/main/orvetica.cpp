@@ -1,7 +1,6 @@
-#include <cstdio>
+#include "app/startup/ProgramMain.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("Orvetica %s\n", ORVETICA_VERSION);
-    return 0;
+    return ov::ProgramMain(argc, argv);
 }

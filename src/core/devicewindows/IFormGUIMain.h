@@ -2,6 +2,9 @@
 
 #include "vcl/WindowFamily.h"
 
+#include <functional>
+#include <string>
+
 namespace ov {
 
 class TAstroDocument;
@@ -19,6 +22,20 @@ public:
     // Document is closing: when it is the window's automatic dark or flat
     // frame, that automatic calibration is switched off.
     virtual void ForgetCalibrationImage(TAstroDocument* document) = 0;
+
+    // The main camera is connected.
+    virtual bool CameraConnected() const = 0;
+    // At the program's close: the window stores its sequence and camera
+    // settings, its binnings and the device windows' positions in the
+    // options object, and is then released.
+    virtual void SaveOptions() = 0;
+    virtual void SaveBinnings() = 0;
+    virtual void SaveWindowPositions() = 0;
+    virtual void Release() = 0;
+    // Shows Text in the window's status line.
+    virtual void SetStatus(const std::string& text, bool highlight) = 0;
+    // Presses the button that opens the script window.
+    virtual void ClickScripts() = 0;
 };
 
 // The camera window, null while it does not exist.
@@ -29,6 +46,14 @@ inline IFormGUIMain* FormGUIMain()
 inline void SetFormGUIMain(IFormGUIMain* window)
 {
     vcl::WindowSlot<IFormGUIMain>() = window;
+}
+
+// Makes the camera window on first use; the camera window's unit installs
+// it. Without one the window cannot be made.
+inline std::function<void()>& FormGUIMainMaker()
+{
+    static std::function<void()> maker;
+    return maker;
 }
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #include "platform/TextFileUTF8.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
 
@@ -17,22 +18,6 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kBomUtf16LE = "\xFF\xFE";
 constexpr std::string_view kBomUtf16BE = "\xFE\xFF";
-
-class TFd
-{
-public:
-    explicit TFd(int fd) : fd_(fd) {}
-    ~TFd()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool ReadAll(int fd, std::string& out)
 {

@@ -114,6 +114,13 @@ void TCustomForm::Release()
     Widget().deleteLater();
 }
 
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    return canClose;
+}
+
 void TCustomForm::ShowHooks()
 {
     RunCreate();

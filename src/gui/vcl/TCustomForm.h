@@ -85,6 +85,10 @@ public:
     // Frees the form from the event loop once the current event is done.
     virtual void Release();
 
+    // Asks the form whether it may close (FormCloseQuery) without closing
+    // it: an MDI frame asks all its children before any of them goes.
+    bool CloseQuery();
+
     // The look every form of the program takes when it is made (its
     // FormCreate calls this): the title bar of the dark or light look chosen
     // for all forms, and at a screen scale of 175 % or more the pictures of

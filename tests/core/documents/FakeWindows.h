@@ -556,6 +556,13 @@ public:
     ~TFakeCamera() override { SetFormGUIMain(nullptr); }
     void EnableFocusOnSelected() override { Record("Camera", "EnableFocusOnSelected"); }
     void ForgetCalibrationImage(TAstroDocument*) override { Record("Camera", "ForgetCalibrationImage"); }
+    bool CameraConnected() const override { return false; }
+    void SaveOptions() override { Record("Camera", "SaveOptions"); }
+    void SaveBinnings() override { Record("Camera", "SaveBinnings"); }
+    void SaveWindowPositions() override { Record("Camera", "SaveWindowPositions"); }
+    void Release() override { Record("Camera", "Release"); }
+    void SetStatus(const std::string& text, bool) override { Record("Camera", "SetStatus " + text); }
+    void ClickScripts() override { Record("Camera", "ClickScripts"); }
 };
 
 // The Find stars dialog with settings and an answer chosen by the test.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vcl/WindowFamily.h"
+
+#include <string>
+
+namespace ov {
+
+// The script window as the main window reaches it. It registers itself with
+// SetFormScript while it lives.
+class IFormScript
+{
+public:
+    virtual ~IFormScript() = default;
+
+    // Resolves Name (a library script 1-8, else a file, in the scripts folder
+    // when it has no folder), loads it and runs it.
+    virtual void RunScriptByName(const std::string& name) = 0;
+    // The program is ending: the window must not ask or wait any more.
+    virtual void SetClosing() = 0;
+};
+
+// The script window, null while it does not exist.
+inline IFormScript* FormScript()
+{
+    return vcl::WindowSlot<IFormScript>();
+}
+inline void SetFormScript(IFormScript* window)
+{
+    vcl::WindowSlot<IFormScript>() = window;
+}
+
+} // namespace ov

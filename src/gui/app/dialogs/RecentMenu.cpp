@@ -1,0 +1,69 @@
+#include "app/dialogs/RecentMenu.h"
+
+#include "platform/FileServices.h"
+#include "ui/Translate.h"
+#include "vcl/BitmapDraw.h"
+#include "vcl/MessageBoxes.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+namespace ov {
+
+namespace {
+
+QIcon GlyphIcon(const vcl::TBitmap& glyph)
+{
+    QImage image(glyph.Width(), glyph.Height(), QImage::Format_RGB32);
+    for (int32_t y = 0; y < glyph.Height(); ++y)
+        for (int32_t x = 0; x < glyph.Width(); ++x)
+            image.setPixel(x, y, 0xFF000000u | vcl::GetBitmapColor(glyph, x, y));
+    return QIcon(QPixmap::fromImage(image));
+}
+
+bool IsEmptyGlyph(const vcl::TBitmap& glyph)
+{
+    for (int32_t y = 0; y < glyph.Height(); ++y)
+        for (int32_t x = 0; x < glyph.Width(); ++x)
+            if (vcl::GetBitmapColor(glyph, x, y) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+TRecentMenu::TRecentMenu(TRecentFilesManager& manager, vcl::TMenuItem& menu) : manager_(manager), menu_(menu)
+{
+    manager_.OnChanged = [this] { Rebuild(); };
+    Rebuild();
+}
+
+void TRecentMenu::Rebuild()
+{
+    items_.clear();
+    for (const TRecentFilesManager::TEntry& entry : manager_.Entries()) {
+        auto item = std::make_unique<vcl::TMenuItem>();
+        const std::string path = entry.Caption;
+        // A name is shown as it is: "&" in it is no access key.
+        item->SetCaption(QString::fromStdString(path).replace('&', "&&"));
+        // A picture that is all black is the transparent picture of a mask entry.
+        if (!IsEmptyGlyph(entry.Glyph)) item->Action().setIcon(GlyphIcon(entry.Glyph));
+        item->OnClick = [this, path](vcl::TComponent*) {
+            if (OnItemClick) OnItemClick(path);
+        };
+        menu_.Add(item.get());
+        items_.push_back(std::move(item));
+    }
+    menu_.Action().setEnabled(manager_.Enabled);
+}
+
+void OpenRecentEntry(const std::string& path, const std::function<void(const std::string&)>& open)
+{
+    if (platform::FileSizeByName(path) >= 0) {
+        open(path);
+        return;
+    }
+    vcl::ShowErrorBox(Translate("Error"), Translate("Cannot find file") + ":\r\n" + path);
+}
+
+} // namespace ov

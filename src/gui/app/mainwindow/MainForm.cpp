@@ -1,0 +1,456 @@
+#include "app/mainwindow/MainForm.h"
+
+#include "app/ImageProgressHook.h"
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
+#include "app/dialogs/fWait.h"
+#include "app/mainwindow/RunScriptFile.h"
+#include "app/startup/MainWindowBounds.h"
+#include "app/startup/ProgramParameters.h"
+#include "app/startup/SingleInstance.h"
+#include "app/startup/TRegyData.h"
+#include "base/options/ProgramFolders.h"
+#include "base/options/TAutosaver.h"
+#include "base/options/TOVOptions.h"
+#include "devices/DeviceLog.h"
+#include "devicewindows/IFormGUIMain.h"
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
+#include "documents/view/fChild.h"
+#include "imagefiles/FileInfo.h"
+#include "platform/Clock.h"
+#include "platform/Processor.h"
+#include "platform/RegIniFile.h"
+#include "script/IFormScript.h"
+#include "ui/ScreenScale.h"
+#include "ui/Translate.h"
+#include "vcl/Application.h"
+#include "vcl/FormRegistry.h"
+#include "vcl/MessageBoxes.h"
+#include "vcl/QtColors.h"
+#include "vcl/Screen.h"
+#include "vcl/ScreenAreas.h"
+#include "vcl/SystemColors.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QUrl>
+
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+constexpr std::string_view ToolbarsSection = "Toolbars90";
+constexpr std::string_view ToolbarsKey = "Layout";
+constexpr int32_t FirstExecutionAgainTag = 98765;
+// The first dropped image waits this long, so the drop's source is done.
+constexpr uint32_t FirstDropWaitMs = 300;
+
+} // namespace
+
+TMainForm* MainForm()
+{
+    return vcl::FindForm<TMainForm>();
+}
+
+TMainForm::TMainForm(QWidget* parent)
+    : TMainWindowForm(parent), BevelSP(new QFrame(&StatPanel)), statusMessages_(platform::Clock())
+{
+    setEnabled(false);
+    setMinimumSize(460, 300);
+    resize(820, 600);
+    MdiArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MdiArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MdiArea.setFrameShape(QFrame::NoFrame);
+    MdiArea.setBackground(vcl::ToQColor(vcl::clAppWorkSpace));
+    setCentralWidget(&MdiArea);
+
+    setMenuBar(MainMenu1.Bar());
+    File1.SetCaption("&File");
+    Reopen1.SetCaption("Reopen");
+    Exit1.SetCaption("Exit");
+    Exit1.OnClick = [this](vcl::TComponent*) { Close(); };
+    Mask1.SetCaption("&Mask");
+    MaskReopen1.SetCaption("Reopen");
+    Window1.SetCaption("&Window");
+    MainMenu1.Items().Add(&File1);
+    File1.Add(&Reopen1);
+    File1.Add(&Exit1);
+    MainMenu1.Items().Add(&Mask1);
+    Mask1.Add(&MaskReopen1);
+    MainMenu1.Items().Add(&Window1);
+
+    LabInfo1.setParent(&StatPanel);
+    LabInfo1.SetText("Orvetica 9.0 SP6");
+    LabInfo1.setGeometry(6, 2, 316, 18);
+    BevelSP->setFrameShape(QFrame::VLine);
+    BevelSP->setGeometry(324, 2, 2, 18);
+    LabInfo2.setParent(&StatPanel);
+    LabInfo2.SetText("Press F1 for help");
+    LabInfo2.setGeometry(330, 2, 300, 18);
+    StatPanel.setMinimumHeight(22);
+    statusBar()->addWidget(&StatPanel, 1);
+    StatPanel.installEventFilter(this);
+
+    recentMenu_ = std::make_unique<TRecentMenu>(RecentMng, Reopen1);
+    recentMenu_->OnItemClick = [this](const std::string& path) {
+        OpenRecentEntry(path, [this](const std::string& file) { OpenImageFile(file); });
+    };
+    recentMasksMenu_ = std::make_unique<TRecentMenu>(RecentMasks, MaskReopen1);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate()
+{
+    SetApplicationMainForm(this);
+    SetApplicationMDIFrame(this);
+    InstallMainChildFactory(MdiArea);
+    SetWaitMainWindow(this);
+    vcl::SetApplicationMainWindow(this);
+    SetText(QString::fromStdString(MainCaption()));
+    QKLang1.TranslateOwner();
+    SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
+    ApplyStartBounds();
+    GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
+    LoadToolbarLayout();
+}
+
+void TMainForm::ApplyStartBounds()
+{
+    TRegyData data;
+    data.Load();
+    const TStartBounds bounds = MainWindowStartBounds(data, vcl::DesktopRect());
+    if (bounds.HasBounds) setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+    startMaximized_ = bounds.Maximized;
+    if (startMaximized_) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    if (InstanceMode == InstanceSecond)
+        setGeometry(geometry().translated(SecondInstanceShift, SecondInstanceShift));
+}
+
+void TMainForm::LoadToolbarLayout()
+{
+    const platform::TRegIniFile registry(RegistryFilePath());
+    const std::string layout = registry.ReadString(ToolbarsSection, ToolbarsKey, "");
+    if (!layout.empty()) restoreState(QByteArray::fromBase64(QByteArray::fromStdString(layout)));
+}
+
+void TMainForm::SaveToolbarLayout()
+{
+    platform::TRegIniFile registry(RegistryFilePath());
+    registry.WriteString(ToolbarsSection, ToolbarsKey, saveState().toBase64().toStdString());
+    registry.UpdateFile();
+}
+
+void TMainForm::FormShow()
+{
+    if (shown_) return;
+    shown_ = true;
+    if (TFormSplash* splash = FormSplash()) {
+        splash->HasParameters = !ProgramParameters().empty();
+        splash->TimerSplash.SetEnabled(true);
+    }
+    SetImageProgressHook([](int32_t total, int32_t done, int32_t step, int32_t steps) {
+        TFormWait* wait = FormWait();
+        return wait == nullptr || wait->Progress(total, done, step, steps);
+    });
+    if (InstanceMode == InstanceSecond)
+        SetText(Text() + QString::fromStdString(" - [" + std::to_string(InstanceCount + 1) + "]"));
+    setAcceptDrops(true);
+    RecentMng.LoadFromFile(GlobalOptions.ConfigDir(), RecentFilesFileName);
+    RecentMasks.LoadFromFile(GlobalOptions.ConfigDir(), RecentMasksFileName);
+    ShowStartupWarnings();
+    if (GlobalOptions.Misc.FirstExecution && vcl::ScreenPixelsPerInch() == 96)
+        ShowStatusMessage(Translate("Hint: see Edit/Options for icon's size and Windows scaling"), 1, true,
+                          4000);
+    LogSetup(GlobalOptions.LogDir(), GlobalOptions.Camera.WriteLog);
+}
+
+void TMainForm::ShowStartupWarnings()
+{
+    if (platform::SSESupported() && !GlobalOptions.Misc.PermitSSE) {
+        ShowStatusMessage(Translate("Warning: SSE/AVX is disabled in Options"), 2, false, 4000);
+        statusMessages_.HintLock = true;
+        return;
+    }
+    if (!GlobalOptions.Misc.PermitMT) {
+        ShowStatusMessage(Translate("Warning: Multithreading is disabled in Options"), 2, false, 4000);
+        statusMessages_.HintLock = true;
+    }
+}
+
+void TMainForm::FormCloseQuery(bool& canClose)
+{
+    // Every image window asks about its unsaved changes first; one refusal
+    // keeps the program running.
+    for (vcl::TMDIChildForm* child : vcl::MDIChildForms(MdiArea)) {
+        if (!child->CloseQuery()) {
+            canClose = false;
+            return;
+        }
+    }
+    IFormGUIMain* camera = FormGUIMain();
+    if (camera != nullptr && camera->CameraConnected() && GlobalOptions.Camera.ConfirmClosingOV &&
+        vcl::AskOkCancel(Translate("Plugin"),
+                         Translate("Camera is connected.\r\rDisconnect and close Orvetica ?")) != 1) {
+        canClose = false;
+    }
+}
+
+void TMainForm::FormClose(vcl::TCloseAction& action)
+{
+    GlobalOptions.Misc.LastTheme = 0;
+    if (IFormGUIMain* camera = FormGUIMain()) {
+        camera->SaveOptions();
+        camera->SaveBinnings();
+        camera->SaveWindowPositions();
+        camera->Release();
+    }
+    TRegyData data;
+    data.Load();
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
+    const QRect bounds = isMaximized() ? normalGeometry() : geometry();
+    StoreMainWindowBounds(data, bounds.x(), bounds.y(), bounds.width(), bounds.height(), isMaximized(),
+                          screenSize.width(), screenSize.height());
+    RecentMng.SaveToFile(GlobalOptions.ConfigDir(), RecentFilesFileName);
+    RecentMasks.SaveToFile(GlobalOptions.ConfigDir(), RecentMasksFileName);
+    if (Tag != FirstExecutionAgainTag) GlobalOptions.Misc.FirstExecution = false;
+    GlobalOptions.SaveToIni();
+    GlobalAutosaver.SaveToConfig(ProductFolderName, AutosaverFileName);
+    data.Save(GlobalOptions.ProgramFolder);
+    if (IFormScript* script = FormScript()) script->SetClosing();
+    action = vcl::caHide;
+}
+
+void TMainForm::FormDestroy()
+{
+    SaveToolbarLayout();
+    SetScriptFileRunner(nullptr);
+    SetImageProgressHook(nullptr);
+    if (WaitMainWindow() == this) SetWaitMainWindow(nullptr);
+    if (ApplicationMainForm() == this) SetApplicationMainForm(nullptr);
+    if (ApplicationMDIFrame() == this) SetApplicationMDIFrame(nullptr);
+    if (vcl::ApplicationMainWindow() == this) vcl::SetApplicationMainWindow(nullptr);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    // Menu and control hints go through the status rules instead of
+    // replacing the status bar's panel.
+    if (event->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
+        return true;
+    }
+    return TMainWindowForm::event(event);
+}
+
+void TMainForm::ShowHint(const std::string& hint)
+{
+    if (hint.empty()) return;
+    ShowStatusMessage(hint, 1, false, 4000);
+    ShowStatusMessage(Translate("Press F1 for help"), 2, false, 4000);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &StatPanel && event->type() == QEvent::Resize) StatPanelResize();
+    return TMainWindowForm::eventFilter(watched, event);
+}
+
+void TMainForm::StatPanelResize()
+{
+    const int32_t room = ScaleByDpi(6) + StatPanel.width() - LabInfo2.x();
+    const bool fits = room >= ScaleByDpi(13);
+    LabInfo2.setVisible(fits);
+    BevelSP->setVisible(fits);
+    if (fits) LabInfo2.resize(room - ScaleByDpi(11), LabInfo2.height());
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    TMainWindowForm::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMaximized() || !restoreRect_) return;
+    const TRect rect = *restoreRect_;
+    restoreRect_.reset();
+    setGeometry(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    DropFiles(files);
+}
+
+void TMainForm::DropFiles(const std::vector<std::string>& files)
+{
+    OpenCancelled = false;
+    bool waited = false;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        if (IsStarListFile(file)) {
+            // A star list belongs on the active image's Stars window, which
+            // comes with the star windows; until then it is passed over,
+            // like a list dropped with no image open.
+        } else if (OVMasterImage != nullptr) {
+            if (!waited) {
+                platform::SleepMs(FirstDropWaitMs);
+                waited = true;
+            }
+            TAstroDocument* document = OVMasterImage->OpenFile(file, 0, false);
+            if (document != nullptr) {
+                if (i == 0) RecentMng.AddFile(file, {}, document->IconBitmap());
+                OVMasterImage->OpenOtherFrames(document, file);
+            }
+        }
+        if (OpenCancelled) break;
+    }
+}
+
+void TMainForm::OpenImageFile(const std::string& path)
+{
+    if (OVMasterImage == nullptr) return;
+    TAstroDocument* document = OVMasterImage->OpenFile(path, 0, false);
+    if (document != nullptr) RecentMng.AddFile(path, {}, document->IconBitmap());
+}
+
+void TMainForm::CopyDataOpenFile(const std::string& path)
+{
+    if (OVMasterImage != nullptr) OVMasterImage->OpenFile(path, 0, false);
+}
+
+void TMainForm::OpenCommandLine(const std::vector<std::string>& parameters)
+{
+    if (OVMasterImage != nullptr) OVMasterImage->OpenCommandLine(parameters);
+}
+
+void TMainForm::ShowCameraControl()
+{
+    if (FormGUIMain() == nullptr && FormGUIMainMaker()) {
+        FormGUIMainMaker()();
+        vcl::ProcessMessages();
+    }
+    if (FormScript() == nullptr && FormGUIMain() != nullptr) {
+        FormGUIMain()->ClickScripts();
+        vcl::ProcessMessages();
+    }
+}
+
+void TMainForm::RunScriptFile(const std::string& name)
+{
+    ShowCameraControl();
+    if (IFormScript* script = FormScript()) script->RunScriptByName(name);
+}
+
+void TMainForm::ScriptEnded()
+{
+    ShowStatusMessage(Translate("Script ended"), 2, false, 4000);
+    if (IFormGUIMain* camera = FormGUIMain()) camera->SetStatus("Script ended", false);
+}
+
+void TMainForm::AddWindowMenuItem(IMainChild& window)
+{
+    auto item = std::make_unique<vcl::TMenuItem>();
+    IMainChild* target = &window;
+    item->OnClick = [target](vcl::TComponent*) { target->BringToFront(); };
+    Window1.Add(item.get());
+    windowItems_[target] = std::move(item);
+}
+
+void TMainForm::UpdateWindowMenuItem(IMainChild& window, const std::string& caption)
+{
+    const auto found = windowItems_.find(&window);
+    if (found != windowItems_.end())
+        found->second->SetCaption(QString::fromStdString(caption).replace('&', "&&"));
+}
+
+void TMainForm::RemoveWindowMenuItem(IMainChild& window)
+{
+    windowItems_.erase(&window);
+}
+
+void TMainForm::ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms)
+{
+    std::optional<std::string> maximizedStatus;
+    if (const auto* child = dynamic_cast<TMainChild*>(vcl::ActiveMDIChildForm(MdiArea));
+        child != nullptr && child->SubWindow().isMaximized())
+        maximizedStatus = child->LabStat->Text().toStdString();
+    const auto shown = statusMessages_.Decide(text, kind, hold, ms, maximizedStatus);
+    if (!shown) return;
+    vcl::TLabel& label = shown->Kind == 1 ? LabInfo1 : LabInfo2;
+    label.SetText(QString::fromStdString(shown->Text));
+    label.repaint();
+}
+
+bool TMainForm::StatusPanelTooNarrow() const
+{
+    return StatPanel.width() < std::lrint(1.42 * LabInfo2.x());
+}
+
+void TMainForm::GetMDIClientSize(int32_t& width, int32_t& height) const
+{
+    width = MdiArea.viewport()->width();
+    height = MdiArea.viewport()->height();
+}
+
+bool TMainForm::ActiveChildMaximized() const
+{
+    const vcl::TMDIChildForm* active = vcl::ActiveMDIChildForm(MdiArea);
+    return active != nullptr && active->SubWindow().isMaximized();
+}
+
+void TMainForm::BeginMDIUpdate()
+{
+    if (mdiUpdates_++ == 0) MdiArea.setUpdatesEnabled(false);
+}
+
+void TMainForm::EndMDIUpdate()
+{
+    if (mdiUpdates_ == 0 || --mdiUpdates_ > 0) return;
+    MdiArea.setUpdatesEnabled(true);
+    MdiArea.update();
+}
+
+IMainChild* TMainForm::ActiveMDIChild() const
+{
+    return dynamic_cast<TMainChild*>(vcl::ActiveMDIChildForm(MdiArea));
+}
+
+int32_t TMainForm::MDIChildCount() const
+{
+    return static_cast<int32_t>(vcl::MDIChildForms(MdiArea).size());
+}
+
+IMainChild* TMainForm::MDIChild(int32_t index) const
+{
+    const std::vector<vcl::TMDIChildForm*> children = vcl::MDIChildForms(MdiArea);
+    if (index < 0 || index >= static_cast<int32_t>(children.size())) return nullptr;
+    return dynamic_cast<TMainChild*>(children[children.size() - 1 - static_cast<size_t>(index)]);
+}
+
+void TMainForm::SafeSetFocus()
+{
+    if (isVisible()) setFocus();
+}
+
+} // namespace ov

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "app/IMDIFrame.h"
+#include "app/IMainForm.h"
+#include "app/dialogs/RecentMenu.h"
+#include "app/dialogs/WaitProgress.h"
+#include "app/dialogs/uRecent.h"
+#include "app/mainwindow/StatusMessages.h"
+#include "app/startup/fSplash.h"
+#include "ui/TQKLang.h"
+#include "vcl/TLabel.h"
+#include "vcl/TMainWindowForm.h"
+#include "vcl/TMenus.h"
+
+#include <QMdiArea>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFrame;
+
+namespace ov {
+
+// The program's main window: the MDI frame of the image windows, with the
+// menu bar and the status bar. It restores the user's window bounds, recent
+// lists and toolbar layout at start, saves them (with the options and the
+// control states) at the end, takes files dropped on it or forwarded by
+// another instance, and is the status bar every part of the program writes
+// to. It is made disabled; the splash enables it.
+class TMainForm : public vcl::TMainWindowForm,
+                  public IMainForm,
+                  public IMDIFrame,
+                  public ISplashHost,
+                  public IWaitMainWindow
+{
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    QMdiArea MdiArea;
+
+    vcl::TMainMenu MainMenu1{this};
+    vcl::TMenuItem File1{this};
+    vcl::TMenuItem Reopen1{this};
+    vcl::TMenuItem Exit1{this};
+    vcl::TMenuItem Mask1{this};
+    vcl::TMenuItem MaskReopen1{this};
+    vcl::TMenuItem Window1{this};
+
+    QWidget StatPanel;
+    vcl::TLabel LabInfo1;
+    QFrame* BevelSP;
+    vcl::TLabel LabInfo2;
+
+    TQKLang QKLang1{this};
+
+    TRecentFilesManager RecentMng;
+    TRecentFilesManager RecentMasks;
+
+    // Set by Escape in an image window: the files still to open are left.
+    bool OpenCancelled = false;
+    // 98765: the next start is a first execution again.
+    int32_t Tag = 0;
+
+    // The files of a drop, in their order.
+    void DropFiles(const std::vector<std::string>& files);
+    // An open-file request of another instance: the file as a new image.
+    void CopyDataOpenFile(const std::string& path);
+    // Runs Name in the script window, opening the camera window first.
+    void RunScriptFile(const std::string& name);
+    void ShowCameraControl();
+    void ScriptEnded();
+    // The help text of what the pointer is on: status text, and the F1 hint.
+    void ShowHint(const std::string& hint);
+    // Hides the hint text when the status bar has no room for it.
+    void StatPanelResize();
+
+    // IMainForm
+    void AddWindowMenuItem(IMainChild& window) override;
+    void UpdateWindowMenuItem(IMainChild& window, const std::string& caption) override;
+    void RemoveWindowMenuItem(IMainChild& window) override;
+    // The display bar, the image, undo and clipboard menus and the tool
+    // buttons come with their own windows and menus; until then there is
+    // nothing to update.
+    void UpdateDisplayBar() override {}
+    void UpdatePaletteBar() override {}
+    void UpdateImageMenus(TAstroDocument*) override {}
+    void UpdateUndoMenus(TAstroDocument*) override {}
+    void UpdateClipboardMenus() override {}
+    void UpdateToolModeButtons() override {}
+    void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) override;
+    bool StatusPanelTooNarrow() const override;
+    void GetMDIClientSize(int32_t& width, int32_t& height) const override;
+    void AddRecentFile(const std::string& fileName, vcl::TBitmap* icon) override
+    {
+        RecentMng.AddFile(fileName, {}, icon);
+    }
+    bool IsVisible() const override { return isVisible(); }
+    bool ActiveChildMaximized() const override;
+    void BeginMDIUpdate() override;
+    void EndMDIUpdate() override;
+    void SafeSetFocus() override;
+
+    // IWaitMainWindow
+    void SetEnabled(bool enabled) override { setEnabled(enabled); }
+
+    // IMDIFrame
+    IMainChild* ActiveMDIChild() const override;
+    int32_t MDIChildCount() const override;
+    IMainChild* MDIChild(int32_t index) const override;
+
+    // ISplashHost
+    void EnableMainWindow() override { setEnabled(true); }
+    bool MainWindowMaximized() const override { return isMaximized(); }
+    void SetRestoreRect(const TRect& rect) override { restoreRect_ = rect; }
+    void OpenCommandLine(const std::vector<std::string>& parameters) override;
+
+    TStatusMessages& StatusMessages() { return statusMessages_; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose(vcl::TCloseAction& action) override;
+    void FormDestroy() override;
+
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ApplyStartBounds();
+    void LoadToolbarLayout();
+    void SaveToolbarLayout();
+    void ShowStartupWarnings();
+    void OpenImageFile(const std::string& path);
+
+    TStatusMessages statusMessages_;
+    std::unique_ptr<TRecentMenu> recentMenu_;
+    std::unique_ptr<TRecentMenu> recentMasksMenu_;
+    std::map<IMainChild*, std::unique_ptr<vcl::TMenuItem>> windowItems_;
+    std::optional<TRect> restoreRect_;
+    bool startMaximized_ = false;
+    bool shown_ = false;
+    int32_t mdiUpdates_ = 0;
+};
+
+// The main window while it exists; null before and after.
+TMainForm* MainForm();
+
+} // namespace ov

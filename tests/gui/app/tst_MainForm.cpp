@@ -1,0 +1,260 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "app/commands/TOVMaster.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/startup/SingleInstance.h"
+#include "app/startup/TRegyData.h"
+#include "base/options/ProgramFolders.h"
+#include "base/options/TOVOptions.h"
+#include "devicewindows/IFormGUIMain.h"
+#include "platform/Clock.h"
+#include "platform/RegIniFile.h"
+#include "script/IFormScript.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+#include "vcl/UiServices.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ov;
+using namespace ov::vcl;
+
+namespace {
+
+std::vector<std::string> calls;
+
+class TFakeCamera : public IFormGUIMain
+{
+public:
+    TFakeCamera() { SetFormGUIMain(this); }
+    ~TFakeCamera() override { SetFormGUIMain(nullptr); }
+    bool Connected = true;
+    void EnableFocusOnSelected() override {}
+    void ForgetCalibrationImage(TAstroDocument*) override {}
+    bool CameraConnected() const override { return Connected; }
+    void SaveOptions() override { calls.push_back("camera SaveOptions"); }
+    void SaveBinnings() override { calls.push_back("camera SaveBinnings"); }
+    void SaveWindowPositions() override { calls.push_back("camera SaveWindowPositions"); }
+    void Release() override { calls.push_back("camera Release"); }
+    void SetStatus(const std::string& text, bool) override { calls.push_back("camera status " + text); }
+    void ClickScripts() override { calls.push_back("camera ClickScripts"); }
+};
+
+class TFakeScript : public IFormScript
+{
+public:
+    TFakeScript() { SetFormScript(this); }
+    ~TFakeScript() override { SetFormScript(nullptr); }
+    void RunScriptByName(const std::string& name) override { calls.push_back("script run " + name); }
+    void SetClosing() override { calls.push_back("script closing"); }
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TRecordingUiServices> ui_;
+    std::unique_ptr<QTemporaryDir> config_;
+    platform::TManualClock clock_{100000};
+    std::unique_ptr<TMainForm> main_;
+
+    std::string Config(const std::string& name) const { return GlobalOptions.ConfigDir() + name; }
+
+    void MakeMainForm()
+    {
+        main_.reset(CreateForm<TMainForm>());
+        main_->Show();
+        QApplication::processEvents();
+    }
+
+private slots:
+    void init()
+    {
+        calls.clear();
+        config_ = std::make_unique<QTemporaryDir>();
+        qputenv("ORVETICA_CONFIG_DIR", config_->path().toUtf8());
+        ResetGlobalOptions();
+        GlobalOptions.InitRuntime();
+        ui_ = std::make_unique<TRecordingUiServices>();
+        SetUiServices(ui_.get());
+        platform::SetClock(&clock_);
+        SetManualTimers(&clock_);
+        InitializeCommands();
+        InstanceMode = InstanceFirst;
+    }
+    void cleanup()
+    {
+        main_.reset();
+        FinalizeCommands();
+        SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        SetUiServices(nullptr);
+    }
+
+    void IsMadeDisabledWithTheProgramsTitle()
+    {
+        MakeMainForm();
+        QVERIFY(!main_->isEnabled());
+        QCOMPARE(main_->windowTitle(), QString("Orvetica 9.0 - 64 bit"));
+        QVERIFY(ApplicationMainForm() == main_.get());
+        QCOMPARE(main_->MdiArea.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(!main_->Reopen1.Action().isEnabled());
+    }
+
+    void ASecondInstanceNumbersItsTitleAndMovesAside()
+    {
+        {
+            platform::TRegIniFile registry(RegistryFilePath());
+            TRegyData{100, 80, 700, 500, "EN"}.Save(registry, "/");
+            registry.UpdateFile();
+        }
+        InstanceMode = InstanceSecond;
+        InstanceCount = 1;
+        MakeMainForm();
+        QCOMPARE(main_->windowTitle(), QString("Orvetica 9.0 - 64 bit - [2]"));
+        QCOMPARE(main_->geometry(), QRect(136, 116, 700, 500));
+    }
+
+    void TheCameraQuestionCanKeepTheProgramRunning()
+    {
+        TFakeCamera camera;
+        GlobalOptions.Camera.ConfirmClosingOV = true;
+        MakeMainForm();
+        ui_->Answers.push_back(2); // Cancel
+        QVERIFY(!main_->close());
+        QVERIFY(main_->isVisible());
+        QCOMPARE(ui_->Boxes.size(), size_t(1));
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("Plugin"));
+        QCOMPARE(ui_->Boxes[0].Text, std::string("Camera is connected.\r\rDisconnect and close Orvetica ?"));
+        QVERIFY(calls.empty());
+
+        ui_->Answers.push_back(1); // OK
+        QVERIFY(main_->close());
+    }
+
+    void ClosingStoresEverythingInItsOrder()
+    {
+        TFakeCamera camera;
+        camera.Connected = false;
+        TFakeScript script;
+        GlobalOptions.Misc.FirstExecution = true;
+        MakeMainForm();
+        main_->setGeometry(40, 30, 700, 450);
+        main_->RecentMng.AddFile("/data/m31.fit", {}, nullptr);
+        QVERIFY(main_->close());
+        QVERIFY(ui_->Boxes.empty());
+        QCOMPARE(calls, (std::vector<std::string>{"camera SaveOptions", "camera SaveBinnings",
+                                                  "camera SaveWindowPositions", "camera Release",
+                                                  "script closing"}));
+        QVERIFY(!GlobalOptions.Misc.FirstExecution);
+        const std::string registry = ReadFile(RegistryFilePath());
+        QVERIFY(registry.find("WindowX=40\r\nWindowY=30\r\nWindowW=700\r\nWindowH=450\r\n") !=
+                std::string::npos);
+        QVERIFY(ReadFile(Config("OVRecentU.ini"))
+                    .starts_with("\xEF\xBB\xBF"
+                                 "File=/data/m31.fit*"));
+        QVERIFY(!ReadFile(Config("Orvetica90CfgU.ini")).empty());
+        // The toolbar layout goes last, when the window is destroyed.
+        QVERIFY(registry.find("[Toolbars90]") == std::string::npos);
+        main_.reset();
+        QVERIFY(ReadFile(RegistryFilePath()).find("[Toolbars90]\r\nLayout=") != std::string::npos);
+    }
+
+    void AMaximisedWindowIsStoredAsNineByNineAndOpensMaximised()
+    {
+        MakeMainForm();
+        main_->showMaximized();
+        QApplication::processEvents();
+        QVERIFY(main_->close());
+        TRegyData data;
+        data.Load();
+        QCOMPARE(data.WindowW, 9);
+        QCOMPARE(data.WindowH, 9);
+        main_.reset();
+        MakeMainForm();
+        QVERIFY(main_->isMaximized());
+    }
+
+    void StatusAndHintTexts()
+    {
+        MakeMainForm();
+        main_->ShowStatusMessage("too early", 1, false, 4000);
+        QCOMPARE(main_->LabInfo1.Text(), QString("Orvetica 9.0 SP6"));
+        clock_.AdvanceMs(2500);
+        main_->ShowStatusMessage("status", 1, false, 4000);
+        main_->ShowStatusMessage("hint", 2, false, 4000);
+        QCOMPARE(main_->LabInfo1.Text(), QString("status"));
+        QCOMPARE(main_->LabInfo2.Text(), QString("hint"));
+    }
+
+    void HintsShowInTheStatusBarWithTheHelpHint()
+    {
+        MakeMainForm();
+        clock_.AdvanceMs(2500);
+        QStatusTipEvent tip("Opens an image");
+        QApplication::sendEvent(main_.get(), &tip);
+        QCOMPARE(main_->LabInfo1.Text(), QString("Opens an image"));
+        QCOMPARE(main_->LabInfo2.Text(), QString("Press F1 for help"));
+    }
+
+    void TheHintTextGoesWhenTheStatusBarIsTooNarrow()
+    {
+        MakeMainForm();
+        main_->resize(1000, 500);
+        QApplication::processEvents();
+        QVERIFY(main_->LabInfo2.isVisibleTo(main_.get()));
+        main_->StatPanel.resize(330, 22);
+        QVERIFY(!main_->LabInfo2.isVisibleTo(main_.get()));
+    }
+
+    void TheRecentListIsLoadedAtTheFirstShowAndReportsMissingFiles()
+    {
+        std::ofstream(Config("OVRecentU.ini")) << "File=/nowhere/a.fit\nFile=/nowhere/b.fit\n";
+        MakeMainForm();
+        QVERIFY(main_->Reopen1.Action().isEnabled());
+        QCOMPARE(main_->Reopen1.Count(), 2);
+        QCOMPARE(main_->Reopen1.Items(0)->Caption(), QString("/nowhere/a.fit"));
+        main_->Reopen1.Items(1)->Click();
+        QCOMPARE(ui_->Boxes.size(), size_t(1));
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("Error"));
+        QCOMPARE(ui_->Boxes[0].Text, std::string("Cannot find file:\r\n/nowhere/b.fit"));
+        QCOMPARE(main_->Reopen1.Count(), 2);
+    }
+
+    void DroppedImagesOpenAndTheFirstGoesToTheRecentList()
+    {
+        MakeMainForm();
+        const std::string fits = std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits";
+        const std::string stars = (config_->path() + "/list.sta").toStdString();
+        std::ofstream(stars) << "Orvetica 9 star file\n";
+        main_->DropFiles({fits, stars, "/nowhere/missing.fit", fits});
+        QCOMPARE(main_->MDIChildCount(), 2);
+        QCOMPARE(main_->RecentMng.Entries().size(), size_t(1));
+        QCOMPARE(main_->RecentMng.Entries()[0].Caption, fits);
+    }
+
+    void AForwardedFileOpensWithoutARecentEntry()
+    {
+        MakeMainForm();
+        main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
+        QCOMPARE(main_->MDIChildCount(), 1);
+        QVERIFY(main_->RecentMng.Entries().empty());
+    }
+};
+
+ORVETICA_GUI_TEST_MAIN(TestMainForm)
+#include "tst_MainForm.moc"
