@@ -14,6 +14,7 @@
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -245,6 +246,34 @@ private slots:
         QCOMPARE(main_->MDIChildCount(), 2);
         QCOMPARE(main_->RecentMng.Entries().size(), size_t(1));
         QCOMPARE(main_->RecentMng.Entries()[0].Caption, fits);
+    }
+
+    void AMinimisedToolWindowGivesTheFocusBackToTheImageWindow()
+    {
+        MakeMainForm();
+        main_->setEnabled(true);
+        main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
+        QWidget* image = main_->MdiArea.activeSubWindow()->widget();
+        QWidget tool;
+        tool.setFocusPolicy(Qt::StrongFocus);
+        tool.show();
+        QApplication::setActiveWindow(&tool);
+        tool.setFocus();
+
+        // The tool window is still open: the timer ends without moving the focus.
+        main_->EnableLostFocusTimer();
+        QVERIFY(main_->TimerLostFocus.Enabled());
+        AdvanceTimers(300);
+        QVERIFY(!main_->TimerLostFocus.Enabled());
+        QVERIFY(!image->hasFocus() && image->focusWidget() != image);
+
+        tool.showMinimized();
+        main_->EnableLostFocusTimer();
+        AdvanceTimers(299);
+        QVERIFY(main_->TimerLostFocus.Enabled());
+        AdvanceTimers(1);
+        QVERIFY(!main_->TimerLostFocus.Enabled());
+        QCOMPARE(main_->focusWidget(), image);
     }
 
     void AForwardedFileOpensWithoutARecentEntry()

@@ -32,6 +32,7 @@
 #include "vcl/ScreenAreas.h"
 #include "vcl/SystemColors.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -73,6 +74,9 @@ TMainForm::TMainForm(QWidget* parent)
     MdiArea.setFrameShape(QFrame::NoFrame);
     MdiArea.setBackground(vcl::ToQColor(vcl::clAppWorkSpace));
     setCentralWidget(&MdiArea);
+    TimerLostFocus.SetEnabled(false);
+    TimerLostFocus.SetInterval(300);
+    TimerLostFocus.OnTimer = [this](vcl::TComponent*) { TimerLostFocusEvent(); };
 
     setMenuBar(MainMenu1.Bar());
     File1.SetCaption("&File");
@@ -451,6 +455,24 @@ IMainChild* TMainForm::MDIChild(int32_t index) const
 void TMainForm::SafeSetFocus()
 {
     if (isVisible()) setFocus();
+}
+
+void TMainForm::EnableLostFocusTimer()
+{
+    TimerLostFocus.SetEnabled(true);
+}
+
+// The atlas, script and camera windows are the program's only top-level
+// windows besides this one that ask for the focus back; a minimised one
+// leaves the keyboard with nobody until the image window takes it.
+void TMainForm::TimerLostFocusEvent()
+{
+    TimerLostFocus.SetEnabled(false);
+    if (!isVisible()) return;
+    const QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || active == this || !active->isMinimized()) return;
+    if (QMdiSubWindow* child = MdiArea.activeSubWindow(); child != nullptr && child->widget() != nullptr)
+        child->widget()->setFocus();
 }
 
 } // namespace ov

@@ -11,6 +11,7 @@
 #include "vcl/TLabel.h"
 #include "vcl/TMainWindowForm.h"
 #include "vcl/TMenus.h"
+#include "vcl/TTimer.h"
 
 #include <QMdiArea>
 
@@ -56,6 +57,9 @@ public:
     vcl::TLabel LabInfo2;
 
     TQKLang QKLang1{this};
+    // Gives the focus back to the image window after a tool window was
+    // minimised; enabled through EnableLostFocusTimer.
+    vcl::TTimer TimerLostFocus{this};
 
     TRecentFilesManager RecentMng;
     TRecentFilesManager RecentMasks;
@@ -77,6 +81,7 @@ public:
     void ShowHint(const std::string& hint);
     // Hides the hint text when the status bar has no room for it.
     void StatPanelResize();
+    void TimerLostFocusEvent();
 
     // IMainForm
     void AddWindowMenuItem(IMainChild& window) override;
@@ -103,6 +108,7 @@ public:
     void BeginMDIUpdate() override;
     void EndMDIUpdate() override;
     void SafeSetFocus() override;
+    void EnableLostFocusTimer() override;
 
     // IWaitMainWindow
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
