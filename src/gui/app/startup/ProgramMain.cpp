@@ -1,11 +1,13 @@
 #include "app/startup/ProgramMain.h"
 
+#include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
 #include "app/dialogs/TAskManyf.h"
 #include "app/dialogs/TAskStr.h"
 #include "app/dialogs/fSave.h"
+#include "app/dialogs/fSelect.h"
 #include "app/dialogs/fWait.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/ProgramParameters.h"
@@ -13,6 +15,7 @@
 #include "app/startup/fSplash.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
+#include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/SystemPalette.h"
 #include "vcl/UiServices.h"
@@ -104,13 +107,15 @@ int ProgramMain(int argc, char** argv)
         }
     }
 
-    QApplication application(argc, argv);
+    vcl::TApplication application(argc, argv);
     QApplication::setApplicationName("Orvetica 9.0");
     QApplication::setFont(QFont("Segoe UI", 9));
     vcl::TQtUiServices services;
     vcl::SetUiServices(&services);
     vcl::ApplySystemColorsToApplication();
     InitializeCommands();
+    SetMessagePump(vcl::ProcessMessages);
+    InstallFormSelect();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
