@@ -166,6 +166,52 @@ TEST_F(ImageGroups, FindersByIndexLetterAndName)
     EXPECT_THROW(Images().FindByIndex(1), EOrvetica);
 }
 
+std::pair<int32_t, int32_t> XY(TPoint p)
+{
+    return {p.x, p.y};
+}
+
+TEST_F(ImageGroups, ScrollingTogetherKeepsTheAlignedOffsets)
+{
+    TAstroDocument* a = Open("a.fit", 100, 80);
+    TAstroDocument* b = Open("b.fit", 100, 80);
+    TAstroDocument* c = Open("c.fit", 60, 80);
+    const auto window = [](TAstroDocument* d) { return dynamic_cast<TFakeMainChild*>(d->View); };
+    window(a)->Offset = {10, 20};
+    window(b)->Offset = {25, 5};
+    window(c)->Offset = {0, 0};
+    Images().AlignScrollToDocument(a);
+    EXPECT_EQ(XY(window(a)->Bias), XY({0, 0}));
+    EXPECT_EQ(XY(window(b)->Bias), XY({15, -15}));
+    EXPECT_EQ(XY(window(c)->Bias), XY({-10, -20}));
+
+    // Without force only windows of A's size follow; the document itself never.
+    CallLog().clear();
+    Images().ScrollAll(30, 40, a, false);
+    EXPECT_EQ(CallLog(), std::vector<std::string>{"Child2.ScrollToImagePos(30,40)"});
+    EXPECT_EQ(XY(window(b)->Offset), XY({45, 25}));
+    EXPECT_EQ(XY(window(c)->Offset), XY({0, 0}));
+    EXPECT_EQ(XY(window(a)->Offset), XY({10, 20}));
+    Images().ScrollAll(30, 40, a, true);
+    EXPECT_EQ(XY(window(c)->Offset), XY({20, 20}));
+
+    // Null is the active document (C).
+    CallLog().clear();
+    Images().ScrollAll(1, 2, nullptr, false);
+    EXPECT_TRUE(CallLog().empty());
+}
+
+TEST_F(ImageGroups, TabStyleRestylesAndRepaintsEveryImageWindow)
+{
+    Open("a.fit");
+    Open("b.fit");
+    CallLog().clear();
+    Images().SetTabStyleAll(-1);
+    EXPECT_EQ(CallLog(),
+              (std::vector<std::string>{"Child1.ApplyWindowBrightness(-1)", "Child1.RedrawPanel",
+                                        "Child2.ApplyWindowBrightness(-1)", "Child2.RedrawPanel"}));
+}
+
 TEST_F(ImageGroups, ChooseImageWithOneTwoAndThreeWindows)
 {
     TAstroDocument* a = Open("a.fit");

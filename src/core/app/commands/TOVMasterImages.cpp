@@ -9,6 +9,7 @@
 #include "base/EOrvetica.h"
 #include "base/TextHelpers.h"
 #include "dialogs/IFormAlign.h"
+#include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "ui/Translate.h"
@@ -259,6 +260,30 @@ void TOVMasterImages::ZoomAll(int32_t zoom, TAstroDocument* document, bool sameS
     }
 }
 
+void TOVMasterImages::ScrollAll(int32_t x, int32_t y, TAstroDocument* document, bool force)
+{
+    ResolveDocument(document);
+    Reset();
+    while (Next()) {
+        if (Current == document || Current->View == nullptr) continue;
+        if (!force && document != nullptr && !Current->HasSize(document->Width(), document->Height()))
+            continue;
+        Current->View->ScrollToImagePos(x, y);
+    }
+}
+
+void TOVMasterImages::AlignScrollToDocument(TAstroDocument* document)
+{
+    if (!ResolveDocument(document) || document->View == nullptr) return;
+    const TPoint origin = document->View->ScrollOffset();
+    Reset();
+    while (Next()) {
+        if (Current == document || Current->View == nullptr) continue;
+        const TPoint offset = Current->View->ScrollOffset();
+        Current->View->SetOffsetBias(offset.x - origin.x, offset.y - origin.y);
+    }
+}
+
 void TOVMasterImages::UpdateAll()
 {
     Reset();
@@ -334,6 +359,16 @@ void TOVMasterImages::SetWindowStateAll(vcl::TWindowState state)
     Reset();
     for (TAstroDocument* document : Documents)
         document->SetWindowState(state);
+}
+
+void TOVMasterImages::SetTabStyleAll(int32_t value)
+{
+    Reset();
+    while (Next()) {
+        if (Current->View == nullptr) continue;
+        Current->View->ApplyWindowBrightness(value);
+        Current->RedrawView();
+    }
 }
 
 void TOVMasterImages::AlignAllImages(TAstroDocument* reference)
