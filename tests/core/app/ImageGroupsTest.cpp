@@ -11,6 +11,7 @@
 #include "base/EOrvetica.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/IFormAlign.h"
+#include "tools/IFormEqualize.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ protected:
         SetIPFilterFactory(nullptr);
         vcl::TFormFactory<IFormSelect>::Release();
         vcl::TFormFactory<IFormSelect>::Install(nullptr);
+        vcl::TFormFactory<IFormEqualize>::Release();
+        vcl::TFormFactory<IFormEqualize>::Install(nullptr);
         CommandTest::TearDown();
     }
 
@@ -199,6 +202,53 @@ TEST_F(ImageGroups, ScrollingTogetherKeepsTheAlignedOffsets)
     CallLog().clear();
     Images().ScrollAll(1, 2, nullptr, false);
     EXPECT_TRUE(CallLog().empty());
+}
+
+// Records how it was asked and answers OK.
+class TFakeEqualize : public IFormEqualize
+{
+public:
+    vcl::TModalResult AskVisualizationRange(TAstroDocument* document, bool equalize, TAImage& image,
+                                            const std::function<void()>& callback, bool selectAdu) override
+    {
+        Calls.push_back({document, equalize, &image, static_cast<bool>(callback), selectAdu});
+        return vcl::mrOk;
+    }
+    struct TCall
+    {
+        TAstroDocument* Document;
+        bool Equalize;
+        TAImage* Image;
+        bool HasCallback;
+        bool SelectAdu;
+    };
+    static inline std::vector<TCall> Calls;
+};
+
+TEST_F(ImageGroups, EqualizeNeedsTwoImagesThenAsksInEqualizeMode)
+{
+    TFakeEqualize::Calls.clear();
+    vcl::TFormFactory<IFormEqualize>::Install([] { return std::make_unique<TFakeEqualize>(); });
+    TAstroDocument* a = Open("a.fit");
+    Images().EqualizeDisplay(a);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Caption, "Equalize visualization");
+    EXPECT_EQ(Ui.Boxes[0].Text, "Two images are required for this operation");
+    EXPECT_TRUE(TFakeEqualize::Calls.empty());
+
+    TAstroDocument* b = Open("b.fit");
+    Images().EqualizeDisplay(nullptr);
+    Images().EqualizeDisplay(a);
+    ASSERT_EQ(TFakeEqualize::Calls.size(), 2u);
+    EXPECT_EQ(TFakeEqualize::Calls[0].Document, b);
+    EXPECT_EQ(TFakeEqualize::Calls[0].Image, b->Image.get());
+    EXPECT_EQ(TFakeEqualize::Calls[1].Document, a);
+    for (const TFakeEqualize::TCall& call : TFakeEqualize::Calls) {
+        EXPECT_TRUE(call.Equalize);
+        EXPECT_FALSE(call.HasCallback);
+        EXPECT_FALSE(call.SelectAdu);
+    }
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
 }
 
 TEST_F(ImageGroups, TabStyleRestylesAndRepaintsEveryImageWindow)

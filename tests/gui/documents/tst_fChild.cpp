@@ -379,7 +379,7 @@ private slots:
         QCOMPARE(document->FilePath, std::string("/data/Orion_ wide_.fit"));
     }
 
-    void windowsScrollTogetherAndTakeTheBrightness()
+    void windowsScrollTogetherAndTakeTheBrightnessAndFont()
     {
         TAstroDocument* a = Open(2000, 1600, "/data/a.fit");
         TAstroDocument* b = Open(2000, 1600, "/data/b.fit");
@@ -404,6 +404,15 @@ private slots:
         QCOMPARE(panelA->Color, half);
         QCOMPARE(panelB->Color, half);
         QCOMPARE(panelB->FrameColor, half);
+
+        for (bool large : {false, true}) {
+            OVMasterImages->SetInfoFontAll(large);
+            for (TAstroDocument* document : {a, b}) {
+                TMainChild* child = ChildOf(document);
+                QCOMPARE(child->LabStat->font().pointSizeF(),
+                         child->font().pointSizeF() - (large ? 0.0 : 1.0));
+            }
+        }
     }
 
     void statusLineNamesSizeMemoryAndZoom()

@@ -12,6 +12,7 @@
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "tools/IFormEqualize.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
 #include "vcl/FormFactory.h"
@@ -24,6 +25,7 @@ namespace ov {
 namespace {
 
 constexpr const char* kAlignAllCaption = "Align all images";
+constexpr const char* kEqualizeCaption = "Equalize visualization";
 constexpr uint8_t kAlignCode = 69;
 constexpr uint32_t kAlignPauseMs = 30;
 constexpr uint32_t kAlignEndPauseMs = 50;
@@ -222,6 +224,16 @@ void TOVMasterImages::AddDocumentEntries(std::vector<std::string>& list)
     Reset();
     while (Next())
         list.push_back(Current->MakeDocumentEntry());
+}
+
+void TOVMasterImages::EqualizeDisplay(TAstroDocument* document)
+{
+    if (Count() < 2) {
+        NeedTwoImages(Translate(kEqualizeCaption));
+        return;
+    }
+    if (!ResolveDocument(document)) return;
+    AskVisualizationRange(document, true, *document->Image, nullptr, false);
 }
 
 void TOVMasterImages::ApplyDisplayToAll(TAstroDocument* document)

@@ -58,6 +58,9 @@ public:
 
     // --- Acting on all documents ---
 
+    // The visualization range dialog in its equalize mode for Document: the
+    // levels chosen for it go to every other image. Needs two images.
+    void EqualizeDisplay(TAstroDocument* document);
     void ApplyDisplayToAll(TAstroDocument* document);
     void ApplyDisplayRangeToAll(TAstroDocument* document, double low, double high, bool sigmaMode);
     void ZoomAll(int32_t zoom, TAstroDocument* document, bool sameSizeOnly);
