@@ -121,6 +121,21 @@ public:
     virtual void ShrinkWindowIfOption() = 0;
     // Image coordinates of the centre of the visible area.
     virtual TPoint GetViewCenter() const = 0;
+
+    // --- Scrolling and look ---
+
+    // The image column and top-down image row at the top-left corner of the
+    // visible area.
+    virtual TPoint ScrollOffset() const = 0;
+    // Scrolls the top-down image position (X, Y), moved by the offset bias,
+    // to the top-left corner of the visible area.
+    virtual void ScrollToImagePos(int32_t x, int32_t y) = 0;
+    // The shift every later ScrollToImagePos adds, so that windows scrolled
+    // together keep their relative offsets.
+    virtual void SetOffsetBias(int32_t x, int32_t y) = 0;
+    // The background round the image at Percent brightness (negative: the
+    // window-brightness option).
+    virtual void ApplyWindowBrightness(int32_t percent) = 0;
     // The window's key handler; it may clear Key.
     virtual void FormKeyDown(int32_t& key, vcl::TShiftState shift) = 0;
 };

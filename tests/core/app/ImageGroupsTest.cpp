@@ -11,6 +11,7 @@
 #include "base/EOrvetica.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/IFormAlign.h"
+#include "tools/IFormEqualize.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ protected:
         SetIPFilterFactory(nullptr);
         vcl::TFormFactory<IFormSelect>::Release();
         vcl::TFormFactory<IFormSelect>::Install(nullptr);
+        vcl::TFormFactory<IFormEqualize>::Release();
+        vcl::TFormFactory<IFormEqualize>::Install(nullptr);
         CommandTest::TearDown();
     }
 
@@ -164,6 +167,99 @@ TEST_F(ImageGroups, FindersByIndexLetterAndName)
     // A window whose document is gone still counts as an image window.
     c->View->Close();
     EXPECT_THROW(Images().FindByIndex(1), EOrvetica);
+}
+
+std::pair<int32_t, int32_t> XY(TPoint p)
+{
+    return {p.x, p.y};
+}
+
+TEST_F(ImageGroups, ScrollingTogetherKeepsTheAlignedOffsets)
+{
+    TAstroDocument* a = Open("a.fit", 100, 80);
+    TAstroDocument* b = Open("b.fit", 100, 80);
+    TAstroDocument* c = Open("c.fit", 60, 80);
+    const auto window = [](TAstroDocument* d) { return dynamic_cast<TFakeMainChild*>(d->View); };
+    window(a)->Offset = {10, 20};
+    window(b)->Offset = {25, 5};
+    window(c)->Offset = {0, 0};
+    Images().AlignScrollToDocument(a);
+    EXPECT_EQ(XY(window(a)->Bias), XY({0, 0}));
+    EXPECT_EQ(XY(window(b)->Bias), XY({15, -15}));
+    EXPECT_EQ(XY(window(c)->Bias), XY({-10, -20}));
+
+    // Without force only windows of A's size follow; the document itself never.
+    CallLog().clear();
+    Images().ScrollAll(30, 40, a, false);
+    EXPECT_EQ(CallLog(), std::vector<std::string>{"Child2.ScrollToImagePos(30,40)"});
+    EXPECT_EQ(XY(window(b)->Offset), XY({45, 25}));
+    EXPECT_EQ(XY(window(c)->Offset), XY({0, 0}));
+    EXPECT_EQ(XY(window(a)->Offset), XY({10, 20}));
+    Images().ScrollAll(30, 40, a, true);
+    EXPECT_EQ(XY(window(c)->Offset), XY({20, 20}));
+
+    // Null is the active document (C).
+    CallLog().clear();
+    Images().ScrollAll(1, 2, nullptr, false);
+    EXPECT_TRUE(CallLog().empty());
+}
+
+// Records how it was asked and answers OK.
+class TFakeEqualize : public IFormEqualize
+{
+public:
+    vcl::TModalResult AskVisualizationRange(TAstroDocument* document, bool equalize, TAImage& image,
+                                            const std::function<void()>& callback, bool selectAdu) override
+    {
+        Calls.push_back({document, equalize, &image, static_cast<bool>(callback), selectAdu});
+        return vcl::mrOk;
+    }
+    struct TCall
+    {
+        TAstroDocument* Document;
+        bool Equalize;
+        TAImage* Image;
+        bool HasCallback;
+        bool SelectAdu;
+    };
+    static inline std::vector<TCall> Calls;
+};
+
+TEST_F(ImageGroups, EqualizeNeedsTwoImagesThenAsksInEqualizeMode)
+{
+    TFakeEqualize::Calls.clear();
+    vcl::TFormFactory<IFormEqualize>::Install([] { return std::make_unique<TFakeEqualize>(); });
+    TAstroDocument* a = Open("a.fit");
+    Images().EqualizeDisplay(a);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Caption, "Equalize visualization");
+    EXPECT_EQ(Ui.Boxes[0].Text, "Two images are required for this operation");
+    EXPECT_TRUE(TFakeEqualize::Calls.empty());
+
+    TAstroDocument* b = Open("b.fit");
+    Images().EqualizeDisplay(nullptr);
+    Images().EqualizeDisplay(a);
+    ASSERT_EQ(TFakeEqualize::Calls.size(), 2u);
+    EXPECT_EQ(TFakeEqualize::Calls[0].Document, b);
+    EXPECT_EQ(TFakeEqualize::Calls[0].Image, b->Image.get());
+    EXPECT_EQ(TFakeEqualize::Calls[1].Document, a);
+    for (const TFakeEqualize::TCall& call : TFakeEqualize::Calls) {
+        EXPECT_TRUE(call.Equalize);
+        EXPECT_FALSE(call.HasCallback);
+        EXPECT_FALSE(call.SelectAdu);
+    }
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
+}
+
+TEST_F(ImageGroups, TabStyleRestylesAndRepaintsEveryImageWindow)
+{
+    Open("a.fit");
+    Open("b.fit");
+    CallLog().clear();
+    Images().SetTabStyleAll(-1);
+    EXPECT_EQ(CallLog(),
+              (std::vector<std::string>{"Child1.ApplyWindowBrightness(-1)", "Child1.RedrawPanel",
+                                        "Child2.ApplyWindowBrightness(-1)", "Child2.RedrawPanel"}));
 }
 
 TEST_F(ImageGroups, ChooseImageWithOneTwoAndThreeWindows)

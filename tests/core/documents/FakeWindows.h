@@ -70,6 +70,9 @@ public:
     bool Mark = false;
     int32_t Zoom = 0;
     TPoint Center{0, 0};
+    // The scroll offset and the bias later scrolls add.
+    TPoint Offset{0, 0};
+    TPoint Bias{0, 0};
     vcl::TBitmap Display{4, 4, vcl::TPixelFormat::pf32bit};
 
     void SetDocument(TAstroDocument* document) override
@@ -185,6 +188,17 @@ public:
     void FitWindowIfOption() override { Record(name_, "FitWindowIfOption"); }
     void ShrinkWindowIfOption() override { Record(name_, "ShrinkWindowIfOption"); }
     TPoint GetViewCenter() const override { return Center; }
+    TPoint ScrollOffset() const override { return Offset; }
+    void ScrollToImagePos(int32_t x, int32_t y) override
+    {
+        Offset = {x + Bias.x, y + Bias.y};
+        Record(name_, "ScrollToImagePos(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    }
+    void SetOffsetBias(int32_t x, int32_t y) override { Bias = {x, y}; }
+    void ApplyWindowBrightness(int32_t percent) override
+    {
+        Record(name_, "ApplyWindowBrightness(" + std::to_string(percent) + ")");
+    }
     void FormKeyDown(int32_t& key, vcl::TShiftState) override
     {
         Record(name_, "FormKeyDown(" + std::to_string(key) + ")");

@@ -7,6 +7,7 @@
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImages.h"
 #include "app/dialogs/fSave.h"
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
@@ -346,6 +347,72 @@ private slots:
         QVERIFY(child->Closing);
         FreeReleased();
         QVERIFY(!child);
+    }
+
+    void rightPressOnTheCaptionTextRenames()
+    {
+        TAstroDocument* document = Open(300, 200);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        QMdiSubWindow& frame = child->SubWindow();
+        const int32_t frameWidth =
+            frame.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
+        // Beside the button strip, on the frame and on the left button
+        // nothing is asked.
+        QTest::mousePress(&frame, Qt::RightButton, {}, QPoint(frame.width() - 96 - 15, 5));
+        QTest::mousePress(&frame, Qt::RightButton, {}, QPoint(frameWidth, 5));
+        QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(frameWidth + 20, 5));
+        QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(frameWidth + 20, 5));
+        QVERIFY(ui_.InputBoxes.empty());
+
+        ui_.InputAnswers.push_back(std::optional<std::string>("Orion: wide?"));
+        QTest::mousePress(&frame, Qt::RightButton, {}, QPoint(frameWidth + 20, 5));
+        QCOMPARE(ui_.InputBoxes.size(), size_t(1));
+        QCOMPARE(ui_.InputBoxes[0].Caption, std::string("Rename"));
+        QCOMPARE(ui_.InputBoxes[0].DefaultText, std::string("M31.fit"));
+        QCOMPARE(document->FilePath, std::string("/data/Orion_ wide_.fit"));
+        QVERIFY(child->windowTitle().contains("Orion_ wide_.fit"));
+
+        // Cancelled: the name stays.
+        QTest::mousePress(&frame, Qt::RightButton, {}, QPoint(frame.width() / 2, 5));
+        QCOMPARE(ui_.InputBoxes.size(), size_t(2));
+        QCOMPARE(document->FilePath, std::string("/data/Orion_ wide_.fit"));
+    }
+
+    void windowsScrollTogetherAndTakeTheBrightnessAndFont()
+    {
+        TAstroDocument* a = Open(2000, 1600, "/data/a.fit");
+        TAstroDocument* b = Open(2000, 1600, "/data/b.fit");
+        a->ShowView();
+        b->ShowView();
+        TImaPanel* panelA = ChildOf(a)->ImPanel;
+        TImaPanel* panelB = ChildOf(b)->ImPanel;
+        QVERIFY(panelB->HBarState.Visible && panelB->VBarState.Visible);
+        panelA->ScrollToImagePos(100, 200, false, false);
+        panelB->ScrollToImagePos(150, 180, false, false);
+        OVMasterImages->AlignScrollToDocument(a);
+        QCOMPARE(panelB->BiasX, 50);
+        QCOMPARE(panelB->BiasY, -20);
+        QCOMPARE(panelA->BiasX, 0);
+        OVMasterImages->ScrollAll(300, 400, a, false);
+        QCOMPARE(panelB->OffsetX, 350);
+        QCOMPARE(panelB->OffsetY, 380);
+        QCOMPARE(panelA->OffsetX, 100);
+
+        OVMasterImages->SetTabStyleAll(50);
+        const vcl::TColor half = ColorBlend(vcl::SysColor(vcl::clBtnFace), 0x000000, 128);
+        QCOMPARE(panelA->Color, half);
+        QCOMPARE(panelB->Color, half);
+        QCOMPARE(panelB->FrameColor, half);
+
+        for (bool large : {false, true}) {
+            OVMasterImages->SetInfoFontAll(large);
+            for (TAstroDocument* document : {a, b}) {
+                TMainChild* child = ChildOf(document);
+                QCOMPARE(child->LabStat->font().pointSizeF(),
+                         child->font().pointSizeF() - (large ? 0.0 : 1.0));
+            }
+        }
     }
 
     void statusLineNamesSizeMemoryAndZoom()

@@ -9,8 +9,10 @@
 #include "base/EOrvetica.h"
 #include "base/TextHelpers.h"
 #include "dialogs/IFormAlign.h"
+#include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "tools/IFormEqualize.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
 #include "vcl/FormFactory.h"
@@ -23,6 +25,7 @@ namespace ov {
 namespace {
 
 constexpr const char* kAlignAllCaption = "Align all images";
+constexpr const char* kEqualizeCaption = "Equalize visualization";
 constexpr uint8_t kAlignCode = 69;
 constexpr uint32_t kAlignPauseMs = 30;
 constexpr uint32_t kAlignEndPauseMs = 50;
@@ -223,6 +226,16 @@ void TOVMasterImages::AddDocumentEntries(std::vector<std::string>& list)
         list.push_back(Current->MakeDocumentEntry());
 }
 
+void TOVMasterImages::EqualizeDisplay(TAstroDocument* document)
+{
+    if (Count() < 2) {
+        NeedTwoImages(Translate(kEqualizeCaption));
+        return;
+    }
+    if (!ResolveDocument(document)) return;
+    AskVisualizationRange(document, true, *document->Image, nullptr, false);
+}
+
 void TOVMasterImages::ApplyDisplayToAll(TAstroDocument* document)
 {
     if (!ResolveDocument(document)) return;
@@ -256,6 +269,30 @@ void TOVMasterImages::ZoomAll(int32_t zoom, TAstroDocument* document, bool sameS
         if (sameSizeOnly && document != nullptr && !Current->HasSize(document->Width(), document->Height()))
             continue;
         Current->SetZoom(zoom);
+    }
+}
+
+void TOVMasterImages::ScrollAll(int32_t x, int32_t y, TAstroDocument* document, bool force)
+{
+    ResolveDocument(document);
+    Reset();
+    while (Next()) {
+        if (Current == document || Current->View == nullptr) continue;
+        if (!force && document != nullptr && !Current->HasSize(document->Width(), document->Height()))
+            continue;
+        Current->View->ScrollToImagePos(x, y);
+    }
+}
+
+void TOVMasterImages::AlignScrollToDocument(TAstroDocument* document)
+{
+    if (!ResolveDocument(document) || document->View == nullptr) return;
+    const TPoint origin = document->View->ScrollOffset();
+    Reset();
+    while (Next()) {
+        if (Current == document || Current->View == nullptr) continue;
+        const TPoint offset = Current->View->ScrollOffset();
+        Current->View->SetOffsetBias(offset.x - origin.x, offset.y - origin.y);
     }
 }
 
@@ -334,6 +371,16 @@ void TOVMasterImages::SetWindowStateAll(vcl::TWindowState state)
     Reset();
     for (TAstroDocument* document : Documents)
         document->SetWindowState(state);
+}
+
+void TOVMasterImages::SetTabStyleAll(int32_t value)
+{
+    Reset();
+    while (Next()) {
+        if (Current->View == nullptr) continue;
+        Current->View->ApplyWindowBrightness(value);
+        Current->RedrawView();
+    }
 }
 
 void TOVMasterImages::AlignAllImages(TAstroDocument* reference)

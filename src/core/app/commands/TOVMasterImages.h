@@ -58,9 +58,18 @@ public:
 
     // --- Acting on all documents ---
 
+    // The visualization range dialog in its equalize mode for Document: the
+    // levels chosen for it go to every other image. Needs two images.
+    void EqualizeDisplay(TAstroDocument* document);
     void ApplyDisplayToAll(TAstroDocument* document);
     void ApplyDisplayRangeToAll(TAstroDocument* document, double low, double high, bool sigmaMode);
     void ZoomAll(int32_t zoom, TAstroDocument* document, bool sameSizeOnly);
+    // Every other window scrolled to the top-down image position (X, Y) plus
+    // its offset bias; without Force only windows of Document's image size.
+    void ScrollAll(int32_t x, int32_t y, TAstroDocument* document, bool force);
+    // Every other window keeps its present offset from Document's view in
+    // later ScrollAll calls.
+    void AlignScrollToDocument(TAstroDocument* document);
     void UpdateAll();
     void UpdateDisplayAll();
     void RedrawAll();
@@ -72,6 +81,9 @@ public:
     // handled between documents; a window that closed meanwhile is skipped.
     void CloseAll(bool discard);
     void SetWindowStateAll(vcl::TWindowState state);
+    // Every image window restyled at Value percent brightness (negative: the
+    // option) and repainted.
+    void SetTabStyleAll(int32_t value);
     // Every other document aligned on Reference through the alignment
     // dialog, each with an undo level and history item of its own; with the
     // dialog's log box a log in the text editor.

@@ -2,6 +2,8 @@
 
 #include "app/IMainForm.h"
 #include "app/commands/DocumentSaving.h"
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
 #include "app/dialogs/fSave.h"
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
@@ -106,6 +108,13 @@ protected:
         if (event->button() == Qt::LeftButton && button != 0 && !isMaximized()) {
             pressed_ = button;
             event->accept();
+            return;
+        }
+        if (event->button() == Qt::RightButton && !isMaximized() && CaptionTextAt(Frame(), p.x(), p.y())) {
+            event->accept();
+            if (TMainChild* child = Child();
+                child != nullptr && child->Document != nullptr && OVMasterImage != nullptr)
+                OVMasterImage->Rename(child->Document);
             return;
         }
         QMdiSubWindow::mousePressEvent(event);
@@ -417,6 +426,21 @@ void TMainChild::ZoomReset()
 TPoint TMainChild::GetViewCenter() const
 {
     return ImPanel->GetViewCenter();
+}
+
+TPoint TMainChild::ScrollOffset() const
+{
+    return {ImPanel->OffsetX, ImPanel->OffsetY};
+}
+
+void TMainChild::ScrollToImagePos(int32_t x, int32_t y)
+{
+    ImPanel->ScrollToImagePos(x, y, false, true);
+}
+
+void TMainChild::SetOffsetBias(int32_t x, int32_t y)
+{
+    ImPanel->SetOffsetBias(x, y);
 }
 
 void TMainChild::ScrollTo(int32_t x, int32_t y, bool edgeOnly)

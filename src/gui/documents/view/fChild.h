@@ -104,7 +104,6 @@ public:
 
     // --- Operations ---
 
-    void ApplyWindowBrightness(int32_t percent);
     // The caption with the zoom percent, and the percent in the status bar.
     void ShowZoomStatus();
     void UpdateInfoLine();
@@ -169,6 +168,10 @@ public:
     void FitWindowIfOption() override;
     void ShrinkWindowIfOption() override;
     TPoint GetViewCenter() const override;
+    TPoint ScrollOffset() const override;
+    void ScrollToImagePos(int32_t x, int32_t y) override;
+    void SetOffsetBias(int32_t x, int32_t y) override;
+    void ApplyWindowBrightness(int32_t percent) override;
     void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
 
 protected:
