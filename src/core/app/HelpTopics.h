@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ov {
@@ -13,5 +14,22 @@ namespace ov {
 std::string HelpContextAddress(int32_t context);
 // Opens the page of Context; false when nothing could open it.
 bool ShowHelpContext(int32_t context);
+// The help's table of contents ("Help/index.html") and its keyword index
+// ("Help/keywords.html").
+bool ShowHelpContents();
+bool ShowHelpIndex();
+
+// The application's help requests: the keyword index, or the page of a help
+// context.
+inline constexpr uint16_t HelpCommandContext = 1;
+inline constexpr int64_t HelpDataIndex = 2;
+
+// What the main window does with a help request: Data 2 opens the index;
+// the context command opens the page of context Data, where 0 (the "Help
+// topics" key) first asks ContextUnderMouse. A context that is still not a
+// page (0, or -1 for nothing known under the mouse) opens the table of
+// contents, so F1 over an empty place still leads somewhere. Other commands
+// are left alone. True when a page was asked for.
+bool HelpHandler(uint16_t command, int64_t data, const std::function<int32_t()>& contextUnderMouse);
 
 } // namespace ov

@@ -19,6 +19,11 @@ public:
     // Forgets every reference to Document or its stars and redraws the
     // chart when one was dropped.
     virtual void DocumentClosing(TAstroDocument* document) = 0;
+    // Erases the position mark drawn on the chart, if any.
+    virtual void HideMark() = 0;
+    // After a pending request, identifies the object at the chart's centre
+    // (or shows the coordinates there); nothing without one.
+    virtual void IdentifyCentreObject() = 0;
 };
 
 // The atlas window, null while there is none.

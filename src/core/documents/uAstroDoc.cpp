@@ -374,6 +374,12 @@ void TAstroDocument::AutoDisplayRange()
     SetDisplayRange(levels.Black, levels.White, levels.Curve);
 }
 
+void TAstroDocument::AutoDisplayRangeCurrentMode()
+{
+    const TDisplayLevels levels = Image->AutoLevelsValues();
+    SetDisplayRange(levels.Black, levels.White, DisplayMode());
+}
+
 void TAstroDocument::DisplayPresetRange(int32_t preset)
 {
     const TDisplayLevels levels = Image->PercentileLevels(preset);

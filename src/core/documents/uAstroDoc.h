@@ -249,6 +249,9 @@ public:
     void SetDisplayRangeCurrentMode(double a, double b, bool sigmaMode);
     void DisplayFullRange();
     void AutoDisplayRange();
+    // The automatic levels with the current curve kind (the image window's
+    // "Auto ->Auto").
+    void AutoDisplayRangeCurrentMode();
     void DisplayPresetRange(int32_t preset);
     // Page Down (34) or Page Up (33): one step of the levels (Shift the
     // black level, Ctrl a fine step), then UpdateDisplay.

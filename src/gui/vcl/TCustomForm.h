@@ -78,6 +78,9 @@ public:
     // The form sees its controls' keys first (see the hooks above).
     bool KeyPreview = false;
 
+    // The page of the help that tells about this form; 0 for none.
+    int32_t HelpContext = 0;
+
     // The form's menu bar: the first TMainMenu made with the form as owner,
     // unless the form chooses another; nullptr when it has none.
     TMainMenu* Menu = nullptr;

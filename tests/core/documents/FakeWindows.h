@@ -535,6 +535,8 @@ public:
     ~TFakeChart() override { SetFormChart(nullptr); }
     void PostOverlayImage(TAstroDocument*) override { Record("Chart", "PostOverlayImage"); }
     void DocumentClosing(TAstroDocument*) override { Record("Chart", "DocumentClosing"); }
+    void HideMark() override { Record("Chart", "HideMark"); }
+    void IdentifyCentreObject() override { Record("Chart", "IdentifyCentreObject"); }
 };
 
 class TFakeAnnotate : public IFormAnnotate

@@ -382,6 +382,20 @@ TEST_F(ViewsTest, DisplayRangeSettings)
     EXPECT_EQ(inverse->DisplayMode(), 3);
 }
 
+TEST_F(ViewsTest, AutoLevelsWithTheCurrentCurveKind)
+{
+    auto doc = MakeDocument(4, 4);
+    doc->SetDisplayRange(-5.0f, 3.0f, 15);
+    const TDisplayLevels levels = doc->Image->AutoLevelsValues();
+    doc->AutoDisplayRangeCurrentMode();
+    EXPECT_EQ(doc->DisplayLow(), levels.Black);
+    EXPECT_EQ(doc->DisplayHigh(), levels.White);
+    EXPECT_EQ(doc->DisplayMode(), 15);
+    // The full automatic display takes the suggested curve as well.
+    doc->AutoDisplayRange();
+    EXPECT_EQ(doc->DisplayMode(), levels.Curve);
+}
+
 TEST_F(ViewsTest, DisplayStepsByKeyAndWheel)
 {
     TAstroDocument* doc = Shown();

@@ -1,5 +1,7 @@
+#include "core/documents/FakeWindows.h"
 #include "gui/support/GuiTestMain.h"
 
+#include "app/HelpTopics.h"
 #include "app/commands/TOVMaster.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/SingleInstance.h"
@@ -7,10 +9,13 @@
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TForm.h"
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
@@ -274,6 +279,71 @@ private slots:
         AdvanceTimers(1);
         QVERIFY(!main_->TimerLostFocus.Enabled());
         QCOMPARE(main_->focusWidget(), image);
+    }
+
+    void AClickOnTheStatusTextSetsAutomaticLevelsOfAMaximisedImage()
+    {
+        MakeMainForm();
+        main_->setEnabled(true);
+        main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
+        TAstroDocument* document = main_->ActiveMDIChild()->GetDocument();
+        document->SetDisplayRange(1.0f, 2.0f, 15);
+        QTest::mouseClick(&main_->LabInfo1, Qt::LeftButton);
+        QCOMPARE(document->DisplayHigh(), 2.0f);
+
+        main_->MdiArea.activeSubWindow()->showMaximized();
+        QApplication::processEvents();
+        const TDisplayLevels levels = document->Image->AutoLevelsValues();
+        QTest::mouseClick(&main_->LabInfo1, Qt::LeftButton);
+        QCOMPARE(document->DisplayLow(), levels.Black);
+        QCOMPARE(document->DisplayHigh(), levels.White);
+        QCOMPARE(document->DisplayMode(), 15);
+    }
+
+    void HelpGoesToThePageOfWhatIsUnderTheMouse()
+    {
+        MakeMainForm();
+        main_->setEnabled(true);
+        main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
+        QCOMPARE(main_->HelpContextOf(&main_->StatPanel), 2044);
+        QCOMPARE(main_->HelpContextOf(&main_->LabInfo2), 2044);
+        QCOMPARE(main_->HelpContextOf(main_->MdiArea.activeSubWindow()->widget()), 2042);
+        QCOMPARE(main_->HelpContextOf(main_->MdiArea.viewport()), -1);
+        QCOMPARE(main_->HelpContextOf(nullptr), -1);
+        std::unique_ptr<TForm> stars(CreateForm<TForm>());
+        QLabel onStars(stars.get());
+        QCOMPARE(main_->HelpContextOf(&onStars), -1);
+        stars->HelpContext = 308;
+        QCOMPARE(main_->HelpContextOf(&onStars), 308);
+
+        const std::string help = GlobalOptions.ProgramFolder + "Help/";
+        main_->Keyw1.Click();
+        QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{help + "keywords.html"});
+        QCOMPARE(main_->Guide1.Action().shortcut(), QKeySequence(Qt::Key_F1));
+    }
+
+    void MouseMovesOverTheFrameRefreshTheStatusAtMostEvery200Ms()
+    {
+        test::TFakeChart chart;
+        MakeMainForm();
+        main_->setEnabled(true);
+        clock_.AdvanceMs(2500);
+        main_->ShowStatusMessage("status", 1, false, 4000);
+        main_->ShowStatusMessage("hint", 2, false, 4000);
+        test::CallLog().clear();
+        QTest::mouseMove(main_->MdiArea.viewport(), QPoint(20, 20));
+        QCOMPARE(test::CallLog(), (std::vector<std::string>{"Chart.HideMark", "Chart.IdentifyCentreObject"}));
+        // No active image window: both texts are cleared.
+        QCOMPARE(main_->LabInfo1.Text(), QString());
+        QCOMPARE(main_->LabInfo2.Text(), QString());
+
+        test::CallLog().clear();
+        clock_.AdvanceMs(199);
+        main_->FormMouseMove();
+        QVERIFY(test::CallLog().empty());
+        clock_.AdvanceMs(1);
+        main_->FormMouseMove();
+        QCOMPARE(test::CallLog().size(), size_t(2));
     }
 
     void AForwardedFileOpensWithoutARecentEntry()

@@ -1,5 +1,6 @@
 #include "app/mainwindow/MainForm.h"
 
+#include "app/HelpTopics.h"
 #include "app/ImageProgressHook.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
@@ -9,6 +10,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
+#include "atlas/IFormChart.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
@@ -33,12 +35,14 @@
 #include "vcl/SystemColors.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -55,6 +59,10 @@ constexpr std::string_view ToolbarsKey = "Layout";
 constexpr int32_t FirstExecutionAgainTag = 98765;
 // The first dropped image waits this long, so the drop's source is done.
 constexpr uint32_t FirstDropWaitMs = 300;
+// The frame's mouse moves refresh menus and status no more often than this.
+constexpr uint64_t MouseMoveIntervalMs = 200;
+constexpr int32_t StatusBarHelpContext = 2044;
+constexpr int32_t ImageWindowHelpContext = 2042;
 
 } // namespace
 
@@ -92,6 +100,16 @@ TMainForm::TMainForm(QWidget* parent)
     MainMenu1.Items().Add(&Mask1);
     Mask1.Add(&MaskReopen1);
     MainMenu1.Items().Add(&Window1);
+    Help1.SetCaption("&Help");
+    Guide1.SetCaption("Help topics");
+    Guide1.Action().setShortcut(QKeySequence(Qt::Key_F1));
+    Guide1.Action().setShortcutContext(Qt::ApplicationShortcut);
+    Guide1.OnClick = [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, 0); };
+    Keyw1.SetCaption("Keyword search");
+    Keyw1.OnClick = [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, HelpDataIndex); };
+    MainMenu1.Items().Add(&Help1);
+    Help1.Add(&Guide1);
+    Help1.Add(&Keyw1);
 
     LabInfo1.setParent(&StatPanel);
     LabInfo1.SetText("Orvetica 9.0 SP6");
@@ -104,6 +122,11 @@ TMainForm::TMainForm(QWidget* parent)
     StatPanel.setMinimumHeight(22);
     statusBar()->addWidget(&StatPanel, 1);
     StatPanel.installEventFilter(this);
+    LabInfo1.installEventFilter(this);
+    setMouseTracking(true);
+    StatPanel.setMouseTracking(true);
+    MdiArea.viewport()->setMouseTracking(true);
+    MdiArea.viewport()->installEventFilter(this);
 
     recentMenu_ = std::make_unique<TRecentMenu>(RecentMng, Reopen1);
     recentMenu_->OnItemClick = [this](const std::string& path) {
@@ -271,7 +294,72 @@ void TMainForm::ShowHint(const std::string& hint)
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &StatPanel && event->type() == QEvent::Resize) StatPanelResize();
+    if (event->type() == QEvent::MouseMove && (watched == &StatPanel || watched == MdiArea.viewport()))
+        FormMouseMove();
+    if (watched == &LabInfo1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        LabInfo1Click();
     return TMainWindowForm::eventFilter(watched, event);
+}
+
+void TMainForm::mouseMoveEvent(QMouseEvent* event)
+{
+    FormMouseMove();
+    TMainWindowForm::mouseMoveEvent(event);
+}
+
+void TMainForm::FormMouseMove()
+{
+    const uint64_t now = platform::TickCount64();
+    if (lastMouseMove_ && now - *lastMouseMove_ < MouseMoveIntervalMs) return;
+    lastMouseMove_ = now;
+    UpdateClipboardMenus();
+    if (IFormChart* chart = FormChart()) {
+        chart->HideMark();
+        chart->IdentifyCentreObject();
+    }
+    // The image window is the active form only while the frame is active;
+    // any other window leaves the status bar with nothing to describe.
+    IMainChild* child = QApplication::activeWindow() == this ? ActiveMDIChild() : nullptr;
+    if (child != nullptr) {
+        child->UpdateStatusLine();
+        child->ClearSkyCursor();
+    } else {
+        ShowStatusMessage("", 1, false, 4000);
+        ShowStatusMessage("", 2, false, 4000);
+    }
+}
+
+void TMainForm::LabInfo1Click()
+{
+    if (!ActiveChildMaximized()) return;
+    TAstroDocument* document = ActiveMDIChild()->GetDocument();
+    if (document == nullptr) return;
+    document->AutoDisplayRangeCurrentMode();
+    document->UpdateDisplay();
+    document->UpdateCaption();
+}
+
+bool TMainForm::HelpHandler(uint16_t command, int64_t data)
+{
+    return ov::HelpHandler(command, data, [this] { return HelpContextUnderMouse(); });
+}
+
+int32_t TMainForm::HelpContextUnderMouse() const
+{
+    return HelpContextOf(QApplication::widgetAt(QCursor::pos()));
+}
+
+int32_t TMainForm::HelpContextOf(const QWidget* widget) const
+{
+    if (widget == nullptr) return -1;
+    if (widget == &StatPanel || StatPanel.isAncestorOf(widget)) return StatusBarHelpContext;
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (dynamic_cast<const TMainChild*>(w) != nullptr) return ImageWindowHelpContext;
+        if (const auto* form = dynamic_cast<const vcl::TCustomForm*>(w))
+            return form == this || form->HelpContext == 0 ? -1 : form->HelpContext;
+    }
+    return -1;
 }
 
 void TMainForm::StatPanelResize()

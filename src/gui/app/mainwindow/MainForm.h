@@ -50,6 +50,9 @@ public:
     vcl::TMenuItem Mask1{this};
     vcl::TMenuItem MaskReopen1{this};
     vcl::TMenuItem Window1{this};
+    vcl::TMenuItem Help1{this};
+    vcl::TMenuItem Guide1{this};
+    vcl::TMenuItem Keyw1{this};
 
     QWidget StatPanel;
     vcl::TLabel LabInfo1;
@@ -82,6 +85,18 @@ public:
     // Hides the hint text when the status bar has no room for it.
     void StatPanelResize();
     void TimerLostFocusEvent();
+    // A click on the status text: the automatic levels of a maximised image
+    // window, as a click on its own information line.
+    void LabInfo1Click();
+    // The pointer moved over the frame, off the image windows.
+    void FormMouseMove();
+    // The application's help requests (HelpTopics' HelpHandler): F1 asks
+    // for context 0, which becomes the help context under the mouse.
+    bool HelpHandler(uint16_t command, int64_t data);
+    int32_t HelpContextUnderMouse() const;
+    // The help context of Widget: the status bar, an image window or the
+    // form it lies on; -1 for none.
+    int32_t HelpContextOf(const QWidget* widget) const;
 
     // IMainForm
     void AddWindowMenuItem(IMainChild& window) override;
@@ -134,6 +149,7 @@ protected:
     void FormDestroy() override;
 
     bool event(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -154,6 +170,7 @@ private:
     bool startMaximized_ = false;
     bool shown_ = false;
     int32_t mdiUpdates_ = 0;
+    std::optional<uint64_t> lastMouseMove_;
 };
 
 // The main window while it exists; null before and after.

@@ -10,6 +10,8 @@
 #include "app/dialogs/fSelect.h"
 #include "app/dialogs/fWait.h"
 #include "app/mainwindow/MainForm.h"
+#include "app/startup/DisplayScale.h"
+#include "app/startup/DpiAwareness.h"
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
@@ -112,6 +114,9 @@ int ProgramMain(int argc, char** argv)
     QApplication::setFont(QFont("Segoe UI", 9));
     vcl::TQtUiServices services;
     vcl::SetUiServices(&services);
+    // The screen and the keyboard are known only once the application
+    // exists; no window does yet.
+    InitDpiAwareness(GetDisplayScalePercent());
     vcl::ApplySystemColorsToApplication();
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);

@@ -1,5 +1,6 @@
 #include "app/startup/fSplash.h"
 
+#include "app/startup/DpiAwareness.h"
 #include "app/startup/MainWindowBounds.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
@@ -10,7 +11,6 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/FormRegistry.h"
-#include "vcl/KeyState.h"
 #include "vcl/QtColors.h"
 #include "vcl/ScreenAreas.h"
 #include "vcl/SystemColors.h"
@@ -65,7 +65,7 @@ void TFormSplash::FormCreate()
     GlobalOptions.LoadFromIni();
 
     int32_t scale = ScreenScalePercent();
-    if (vcl::CtrlPressed() && vcl::ShiftPressed()) scale = SplashTrialScale(platform::TickCount());
+    if (CtrlShiftHeld()) scale = SplashTrialScale(platform::TickCount());
     const TSplashPicture picture = SplashPictureFor(scale);
     const auto scaled = [&](int32_t v) { return v * picture.ScaleNum / picture.ScaleDen; };
     setFixedSize(scaled(SplashWidth), scaled(SplashHeight));
