@@ -1,7 +1,6 @@
 #include "platform/InstanceChannel.h"
 #include "platform/FileDescriptor.h"
 
-#include "base/options/ProgramFolders.h"
 #include "platform/ReplacingFile.h"
 
 #include <algorithm>
@@ -192,14 +191,14 @@ bool PrepareInstanceFolder(const std::string& folder)
     return true;
 }
 
-std::string InstanceFolder()
+std::string InstanceFolder(const std::string& tempFolder)
 {
     std::string folder;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/')
         folder = JoinPath(runtime, "orvetica");
     else
-        folder = SystemTempFolder() + "orvetica-" + std::to_string(geteuid());
+        folder = tempFolder + "orvetica-" + std::to_string(geteuid());
     return PrepareInstanceFolder(folder) ? folder : std::string();
 }
 

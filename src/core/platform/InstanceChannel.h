@@ -30,9 +30,9 @@ namespace ov::platform {
 constexpr uint32_t MaxCopyDataBytes = 65536;
 
 // The instances' folder: $XDG_RUNTIME_DIR/orvetica, else "orvetica-<uid>"
-// in the system temporary folder. Created with mode 0700 and checked
+// in TempFolder (ending with a separator). Created with mode 0700 and checked
 // (PrepareInstanceFolder); empty when it is not safe to use.
-std::string InstanceFolder();
+std::string InstanceFolder(const std::string& tempFolder);
 
 // Creates Folder with mode 0700 when missing and accepts it only when it is a
 // real folder (no link) owned by this user that no one else may enter.

@@ -1,4 +1,5 @@
 #include "app/startup/SingleInstance.h"
+#include "base/options/ProgramFolders.h"
 
 #include "base/Utf8.h"
 #include "platform/Clock.h"
@@ -87,8 +88,8 @@ TInstanceCheck CheckSingleInstance(const std::string& folder, const std::vector<
 
 std::string CheckSingleInstance(const std::vector<std::string>& parameters)
 {
-    const TInstanceCheck check =
-        CheckSingleInstance(platform::InstanceFolder(), parameters, InstanceMutex, platform::Clock());
+    const TInstanceCheck check = CheckSingleInstance(platform::InstanceFolder(SystemTempFolder()), parameters,
+                                                     InstanceMutex, platform::Clock());
     InstanceMode = check.Mode;
     InstanceCount = check.Count;
     return check.OtherSocket;

@@ -1,4 +1,5 @@
 #include "app/startup/ProgramMain.h"
+#include "base/options/ProgramFolders.h"
 
 #include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
@@ -140,7 +141,7 @@ int ProgramMain(int argc, char** argv)
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;
     std::unique_ptr<QSocketNotifier> requests;
-    if (const std::string folder = platform::InstanceFolder();
+    if (const std::string folder = platform::InstanceFolder(SystemTempFolder());
         !folder.empty() && endpoint.Open(folder, {CopyDataOpenFile})) {
         endpoint.SetCaption(main->windowTitle().toStdString());
         QObject::connect(main.get(), &QWidget::windowTitleChanged, main.get(),
