@@ -153,7 +153,9 @@ TOpenPaletteDialog::TOpenPaletteDialog()
     vcl::TPanel& panel = *picturePanel_;
     panel.setFixedWidth(52);
     panel.setMinimumHeight(200);
+    // The panels' own borders and bevels are their margins.
     auto* column = new QVBoxLayout(&panel);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     pictureLabel_ = new vcl::TLabel(&panel);
     pictureLabel_->setObjectName(QStringLiteral("PictureLabel"));
@@ -167,6 +169,7 @@ TOpenPaletteDialog::TOpenPaletteDialog()
     paintPanel_->SetBevelInner(vcl::bvRaised);
     column->addWidget(paintPanel_, 1);
     auto* fill = new QVBoxLayout(paintPanel_);
+    fill->setContentsMargins(0, 0, 0, 0);
     fill->setSpacing(0);
     paintBox_ = new vcl::TPaintBox(paintPanel_);
     paintBox_->setObjectName(QStringLiteral("PaintBox"));
