@@ -203,17 +203,26 @@ TFaceColors FaceColorsOf(TFaceLook look, vcl::TColor face, const TFaceState& sta
     return c;
 }
 
-vcl::TColor FaceRowColor(TFaceLook look, const TFaceColors& colors, const TFaceState& state, int32_t top,
-                         int32_t bottom, int32_t y)
+int32_t FaceRowDepth(const TFaceColors& colors, int32_t top, int32_t bottom, int32_t y)
+{
+    return RoundClamped(RampValue(top + 2, bottom - 3, y, 0.0, colors.Depth));
+}
+
+vcl::TColor FaceShadeColor(TFaceLook look, const TFaceColors& colors, const TFaceState& state, int32_t depth)
 {
     const TFaceStyle& s = FaceStyleOf(look);
-    const int32_t depth = RoundClamped(RampValue(top + 2, bottom - 3, y, 0.0, colors.Depth));
     vcl::TColor row = ColorShadeAdd(ColorShadeSub(colors.Base, depth), colors.Lift);
     if (colors.Shift) {
         row = ApplyShade(s.ShiftFocus, row);
         if (state.Pressed) row = ApplyShade(s.ShiftPressed, row);
     }
     return row;
+}
+
+vcl::TColor FaceRowColor(TFaceLook look, const TFaceColors& colors, const TFaceState& state, int32_t top,
+                         int32_t bottom, int32_t y)
+{
+    return FaceShadeColor(look, colors, state, FaceRowDepth(colors, top, bottom, y));
 }
 
 } // namespace ov

@@ -115,8 +115,14 @@ struct TFaceColors
 TFaceColors FaceColorsOf(TFaceLook look, vcl::TColor face, const TFaceState& state);
 
 // The colour of row Y of a face from Top to Bottom (exclusive): the ramp
-// lighter at the top and darker at the bottom, with the pressed shift.
+// lighter at the top and darker at the bottom, with the pressed shift. It is
+// FaceShadeColor of FaceRowDepth; a painter keeps the few shades of a face.
 vcl::TColor FaceRowColor(TFaceLook look, const TFaceColors& colors, const TFaceState& state, int32_t top,
                          int32_t bottom, int32_t y);
+// How much darker than the base row Y is: round(ramp from 0 at Top + 2 to
+// Depth at Bottom - 3), 0 .. Depth.
+int32_t FaceRowDepth(const TFaceColors& colors, int32_t top, int32_t bottom, int32_t y);
+// The colour of a row Depth darker than the base, lifted and shifted.
+vcl::TColor FaceShadeColor(TFaceLook look, const TFaceColors& colors, const TFaceState& state, int32_t depth);
 
 } // namespace ov

@@ -16,11 +16,28 @@ void FillSpan(vcl::TCanvas& canvas, int32_t left, int32_t top, int32_t right, in
     canvas.FillRect({left, top, right, bottom});
 }
 
-// The colour of row Y between the border rows before any split.
-vcl::TColor InnerRowColor(TFaceLook look, const TFaceStyle& style, const TFaceColors& colors,
-                          const TFaceState& state, const TRect& r, int32_t y)
+// The shades of a face's rows by how much darker they are than the base:
+// a face of any height has at most Depth + 1 of them.
+class TRowShades
 {
-    const vcl::TColor row = FaceRowColor(look, colors, state, r.Top, r.Bottom, y);
+public:
+    TRowShades(TFaceLook look, const TFaceColors& colors, const TFaceState& state)
+    {
+        for (int32_t d = 0; d <= colors.Depth && d < kMaxShades; ++d)
+            shades_[d] = FaceShadeColor(look, colors, state, d);
+    }
+    vcl::TColor operator[](int32_t depth) const { return shades_[std::clamp(depth, 0, kMaxShades - 1)]; }
+
+private:
+    static constexpr int32_t kMaxShades = 16;
+    vcl::TColor shades_[kMaxShades] = {};
+};
+
+// The colour of row Y between the border rows before any split.
+vcl::TColor InnerRowColor(const TFaceStyle& style, const TFaceColors& colors, const TRowShades& shades,
+                          const TRect& r, int32_t y)
+{
+    const vcl::TColor row = shades[FaceRowDepth(colors, r.Top, r.Bottom, y)];
     switch (style.Inner) {
     case TInnerLines::Highlight:
         if (y == r.Top + 1) return colors.Inner;
@@ -46,6 +63,7 @@ void PaintButtonFace(TFaceLook look, vcl::TCanvas& canvas, const TRect& r, vcl::
         return;
     }
     const TFaceColors c = FaceColorsOf(look, face, state);
+    const TRowShades shades(look, c, state);
 
     // Rows, the pressed half of a split face in its own colour.
     const bool allRows = style.Inner == TInnerLines::Highlight;
@@ -55,7 +73,7 @@ void PaintButtonFace(TFaceLook look, vcl::TCanvas& canvas, const TRect& r, vcl::
     const bool rightPressed = state.SplitPress > 0;
     FillSpan(canvas, r.Left + 1, r.Top, r.Right - 1, r.Top + 1, c.Border);
     for (int32_t y = r.Top + 1; y < r.Bottom - 1; ++y) {
-        const vcl::TColor row = InnerRowColor(look, style, c, state, r, y);
+        const vcl::TColor row = InnerRowColor(style, c, shades, r, y);
         if (!c.HalfHighlight || y < halfTop || y > halfBottom) {
             FillSpan(canvas, r.Left + 1, y, r.Right - 1, y + 1, row);
             continue;
