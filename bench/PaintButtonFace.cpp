@@ -87,24 +87,29 @@ void BM_PaintButtonFaceD(benchmark::State& state)
     PaintButtonFaceLook(state, ov::TFaceLook::Dark);
 }
 
-void BM_PaintButtonFace_FusionPushButton(benchmark::State& state)
+// Fusion drawing Element with Option into an image of the option's size.
+void DrawFusion(benchmark::State& state, QStyle::ControlElement element, QStyleOption& option)
 {
     QStyle& style = *App().fusion;
-    const int w = static_cast<int>(state.range(0));
-    const int h = static_cast<int>(state.range(1));
-    QImage image(w, h, QImage::Format_RGB32);
-    QStyleOptionButton option;
-    option.rect = QRect(0, 0, w, h);
-    option.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_MouseOver;
+    QImage image(option.rect.size(), QImage::Format_RGB32);
     option.palette = QApplication::palette();
     for (auto _ : state) {
         QPainter painter(&image);
-        style.drawControl(QStyle::CE_PushButton, &option, &painter);
+        style.drawControl(element, &option, &painter);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }
-    SetPixelsProcessed(state, w, h);
+    SetPixelsProcessed(state, image.width(), image.height());
+}
+
+void BM_PaintButtonFace_FusionPushButton(benchmark::State& state)
+{
+    App();
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    option.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_MouseOver;
+    DrawFusion(state, QStyle::CE_PushButton, option);
 }
 
 void BM_PaintButtonFace_Gauge(benchmark::State& state)
@@ -123,8 +128,7 @@ void BM_PaintButtonFace_Gauge(benchmark::State& state)
 
 void BM_PaintButtonFace_FusionProgressBar(benchmark::State& state)
 {
-    QStyle& style = *App().fusion;
-    QImage image(200, 20, QImage::Format_RGB32);
+    App();
     QStyleOptionProgressBar option;
     option.rect = QRect(0, 0, 200, 20);
     option.state = QStyle::State_Enabled | QStyle::State_Horizontal;
@@ -133,15 +137,7 @@ void BM_PaintButtonFace_FusionProgressBar(benchmark::State& state)
     option.progress = 620;
     option.textVisible = true;
     option.text = QStringLiteral("62%");
-    option.palette = QApplication::palette();
-    for (auto _ : state) {
-        QPainter painter(&image);
-        style.drawControl(QStyle::CE_ProgressBar, &option, &painter);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-        benchmark::ClobberMemory();
-    }
-    SetPixelsProcessed(state, 200, 20);
+    DrawFusion(state, QStyle::CE_ProgressBar, option);
 }
 
 // The memory floor: copying the pixels of a face of the same size.

@@ -87,12 +87,20 @@ TDMFile::TDMFile()
     vcl::TBitmap hand = Picture("hand");
     hand.ConvertTo24Bit();
     BMPHand.SetBitmap(hand);
-    BMPTitleLockOpen.SetBitmap(Picture("title_lockopen"));
-    BMPTitleLockClosed.SetBitmap(Picture("title_lockclosed"));
-    BMPTitleMinimize.SetBitmap(Picture("title_minimize"));
-    BMPTitleMaximize.SetBitmap(Picture("title_maximize"));
-    BMPTitleClose.SetBitmap(Picture("title_close"));
-    BMPTitleRestore.SetBitmap(Picture("title_restore"));
+    const std::pair<TBMPDat*, const char*> pictures[] = {{&BMPTitleLockOpen, "title_lockopen"},
+                                                         {&BMPTitleLockClosed, "title_lockclosed"},
+                                                         {&BMPTitleMinimize, "title_minimize"},
+                                                         {&BMPTitleMaximize, "title_maximize"},
+                                                         {&BMPTitleClose, "title_close"},
+                                                         {&BMPTitleRestore, "title_restore"},
+                                                         {&BMPGen16, "gen16"},
+                                                         {&BMPGenDark16, "gendark16"},
+                                                         {&BMPGen24, "gen24"},
+                                                         {&BMPGenDark24, "gendark24"},
+                                                         {&BMPGen32, "gen32"},
+                                                         {&BMPGenDark32, "gendark32"}};
+    for (const auto& [holder, name] : pictures)
+        holder->SetBitmap(Picture(name));
     const std::pair<TBMPDat*, TBMPDat*> icons[] = {{&BMPIcon20, &BMPIconDark20},
                                                    {&BMPIcon24, &BMPIconDark24},
                                                    {&BMPIcon28, &BMPIconDark28},
@@ -102,12 +110,6 @@ TDMFile::TDMFile()
         icons[i].first->SetBitmap(BlankStrip(iconSides[i], kLightStripKey));
         icons[i].second->SetBitmap(BlankStrip(iconSides[i], kDarkStripKey));
     }
-    BMPGen16.SetBitmap(Picture("gen16"));
-    BMPGenDark16.SetBitmap(Picture("gendark16"));
-    BMPGen24.SetBitmap(Picture("gen24"));
-    BMPGenDark24.SetBitmap(Picture("gendark24"));
-    BMPGen32.SetBitmap(Picture("gen32"));
-    BMPGenDark32.SetBitmap(Picture("gendark32"));
 
     grip_ = QImage(16, 16, QImage::Format_RGB32);
     DrawGripBitmap();
