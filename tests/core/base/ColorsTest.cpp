@@ -89,7 +89,7 @@ TEST(ColorArithmetic, ShadeStepsClampTheGreyAndSaturate)
     // The grey is taken as 0..255: larger steps saturate, negative ones do nothing.
     EXPECT_EQ(ColorShadeAdd(0x010203, 300), 0xFFFFFFu);
     EXPECT_EQ(ColorShadeSub(0x808080, -40), 0x808080u);
-    EXPECT_EQ(ColorShadeAdd(0xFF123456, 1), 0x133457u);
+    EXPECT_EQ(ColorShadeAdd(0xFF123456, 1), 0x133557u);
 }
 
 TEST(ColorArithmetic, SwapRBAndSplitColor)
