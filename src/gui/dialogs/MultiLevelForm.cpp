@@ -1,0 +1,63 @@
+#include "dialogs/MultiLevelForm.h"
+
+#include "ui/QKButton.h"
+#include "ui/TMXTrack.h"
+#include "ui/TNumEdit.h"
+#include "ui/Translate.h"
+#include "vcl/LookControl.h"
+#include "vcl/TLabel.h"
+
+namespace ov {
+
+void TMultiLevelForm::BindLevel(int32_t level, TMyChkBox& box, TMXTrack& track, TNumEdit& edit)
+{
+    BindParameter(level, edit, track);
+    if (static_cast<int32_t>(levels_.size()) <= level) levels_.resize(static_cast<size_t>(level) + 1);
+    levels_[static_cast<size_t>(level)] = {&box, &track, &edit};
+    box.SetChecked(true);
+    track.OnChange = [this](vcl::TComponent* sender) { LevelTrackChange(sender); };
+    edit.OnChange = [this](vcl::TComponent* sender) { LevelEditChange(sender); };
+    box.OnClick = [this](vcl::TComponent* sender) { LevelBoxClick(sender); };
+    PlaceRow(level + 1, nullptr, track, edit, &box);
+}
+
+void TMultiLevelForm::ShowLevelsCaption(vcl::TLabel& label)
+{
+    label.SetText(QString::fromStdString(Translate("Frequency") + " (" + Translate("High, Mid, Low") + ")"));
+}
+
+int32_t TMultiLevelForm::LevelOf(const vcl::TComponent* sender) const
+{
+    for (size_t i = 0; i < levels_.size(); ++i) {
+        const TLevel& l = levels_[i];
+        if (sender == l.Box || sender == l.Track || sender == l.Edit) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void TMultiLevelForm::LevelTrackChange(vcl::TComponent* sender)
+{
+    if (const int32_t level = LevelOf(sender); level >= 0) TrackChange(level);
+}
+
+void TMultiLevelForm::LevelEditChange(vcl::TComponent* sender)
+{
+    if (const int32_t level = LevelOf(sender); level >= 0) EditChange(level, sender);
+}
+
+void TMultiLevelForm::LevelBoxClick(vcl::TComponent* sender)
+{
+    const int32_t level = LevelOf(sender);
+    if (level < 0) return;
+    const TLevel& l = levels_[static_cast<size_t>(level)];
+    vcl::SetControlsEnabledLook({l.Edit, l.Track}, l.Box->Checked());
+    if (l.Box->hasFocus()) LevelEditChange(l.Edit);
+}
+
+bool TMultiLevelForm::BoxChecked(int32_t index)
+{
+    return index >= 0 && index < static_cast<int32_t>(levels_.size()) &&
+           levels_[static_cast<size_t>(index)].Box->Checked();
+}
+
+} // namespace ov
