@@ -13,12 +13,7 @@ const std::array<TLiveParameter, 2> TGaussEngine::kParameters{{
      .Scale = TTrackScale::Exp(0, 1000, 0.0, 400.0, 5.0),
      .Marks = 10,
      .TrackIncrement = 10},
-    {.EditMin = 0.0,
-     .EditMax = 100.0,
-     .Increment = 2.0,
-     .Scale = TTrackScale::Times(0, 1000, 10),
-     .Marks = 10,
-     .TrackIncrement = 10},
+    kOpacityPercent,
 }};
 
 TGaussEngine::TGaussEngine(const ILiveDialog* owner, ILiveFilterWindow& window)

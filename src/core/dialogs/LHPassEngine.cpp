@@ -30,12 +30,7 @@ const std::array<TLiveParameter, 3> TLowPassEngine::kParameters{{
      .Scale = TTrackScale::OneToOne(0, 100),
      .Marks = 10,
      .TrackIncrement = 1},
-    {.EditMin = 0.0,
-     .EditMax = 100.0,
-     .Increment = 2.0,
-     .Scale = TTrackScale::Times(0, 1000, 10),
-     .Marks = 10,
-     .TrackIncrement = 10},
+    kOpacityPercent,
 }};
 
 TLowPassEngine::TLowPassEngine(const ILiveDialog* owner, ILiveFilterWindow& window)

@@ -45,4 +45,12 @@ struct TLiveParameter
     TTrackGuard Guard = TTrackGuard::Sender;
 };
 
+// Opacity in percent, read in whole percents from a bar of 1000 positions.
+inline constexpr TLiveParameter kOpacityPercent{.EditMin = 0.0,
+                                                .EditMax = 100.0,
+                                                .Increment = 2.0,
+                                                .Scale = TTrackScale::Times(0, 1000, 10),
+                                                .Marks = 10,
+                                                .TrackIncrement = 10};
+
 } // namespace ov

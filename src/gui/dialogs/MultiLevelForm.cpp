@@ -1,13 +1,17 @@
 #include "dialogs/MultiLevelForm.h"
 
-#include "ui/QKButton.h"
-#include "ui/TMXTrack.h"
-#include "ui/TNumEdit.h"
 #include "ui/Translate.h"
 #include "vcl/LookControl.h"
-#include "vcl/TLabel.h"
 
 namespace ov {
+
+void TMultiLevelForm::BindFirstLevels()
+{
+    LabFreq.setGeometry(10, 18, 300, 18);
+    BindLevel(0, CBH1, TbC1, EdCoeff1);
+    BindLevel(1, CBH2, TbC2, EdCoeff2);
+    BindLevel(2, CBH3, TbC3, EdCoeff3);
+}
 
 void TMultiLevelForm::BindLevel(int32_t level, TMyChkBox& box, TMXTrack& track, TNumEdit& edit)
 {
@@ -15,15 +19,17 @@ void TMultiLevelForm::BindLevel(int32_t level, TMyChkBox& box, TMXTrack& track, 
     if (static_cast<int32_t>(levels_.size()) <= level) levels_.resize(static_cast<size_t>(level) + 1);
     levels_[static_cast<size_t>(level)] = {&box, &track, &edit};
     box.SetChecked(true);
-    track.OnChange = [this](vcl::TComponent* sender) { LevelTrackChange(sender); };
-    edit.OnChange = [this](vcl::TComponent* sender) { LevelEditChange(sender); };
-    box.OnClick = [this](vcl::TComponent* sender) { LevelBoxClick(sender); };
+    track.OnChange = [this](vcl::TComponent* sender) { TbCChange(sender); };
+    edit.OnChange = [this](vcl::TComponent* sender) { EdCoeffChange(sender); };
+    box.OnClick = [this](vcl::TComponent* sender) { CBHClick(sender); };
     PlaceRow(level + 1, nullptr, track, edit, &box);
 }
 
-void TMultiLevelForm::ShowLevelsCaption(vcl::TLabel& label)
+void TMultiLevelForm::FormCreate()
 {
-    label.SetText(QString::fromStdString(Translate("Frequency") + " (" + Translate("High, Mid, Low") + ")"));
+    TLiveFilterForm::FormCreate();
+    LabFreq.SetText(
+        QString::fromStdString(Translate("Frequency") + " (" + Translate("High, Mid, Low") + ")"));
 }
 
 int32_t TMultiLevelForm::LevelOf(const vcl::TComponent* sender) const
@@ -35,23 +41,23 @@ int32_t TMultiLevelForm::LevelOf(const vcl::TComponent* sender) const
     return -1;
 }
 
-void TMultiLevelForm::LevelTrackChange(vcl::TComponent* sender)
+void TMultiLevelForm::TbCChange(vcl::TComponent* sender)
 {
     if (const int32_t level = LevelOf(sender); level >= 0) TrackChange(level);
 }
 
-void TMultiLevelForm::LevelEditChange(vcl::TComponent* sender)
+void TMultiLevelForm::EdCoeffChange(vcl::TComponent* sender)
 {
     if (const int32_t level = LevelOf(sender); level >= 0) EditChange(level, sender);
 }
 
-void TMultiLevelForm::LevelBoxClick(vcl::TComponent* sender)
+void TMultiLevelForm::CBHClick(vcl::TComponent* sender)
 {
     const int32_t level = LevelOf(sender);
     if (level < 0) return;
     const TLevel& l = levels_[static_cast<size_t>(level)];
     vcl::SetControlsEnabledLook({l.Edit, l.Track}, l.Box->Checked());
-    if (l.Box->hasFocus()) LevelEditChange(l.Edit);
+    if (l.Box->hasFocus()) EdCoeffChange(l.Edit);
 }
 
 bool TMultiLevelForm::BoxChecked(int32_t index)
