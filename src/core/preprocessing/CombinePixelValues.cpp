@@ -125,7 +125,7 @@ double Combine(T* values, const float* weights, int32_t n, int32_t method, doubl
 }
 
 // Eight pixels side by side: one wire holds one frame's values of them.
-constexpr int32_t kLanes = 8;
+constexpr int32_t kCombineLanes = 8;
 // Runs of up to this many frames are sorted by a network.
 constexpr int32_t kMaxNetworkWires = 64;
 
@@ -157,7 +157,7 @@ const std::vector<std::pair<int8_t, int8_t>>& NetworkFor(int32_t wires)
 #if defined(__SSE2__)
 inline void Exchange(int32_t* a, int32_t* b)
 {
-    for (int32_t h = 0; h < kLanes; h += 4) {
+    for (int32_t h = 0; h < kCombineLanes; h += 4) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + h));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + h));
         const __m128i greater = _mm_cmpgt_epi32(x, y);
@@ -169,7 +169,7 @@ inline void Exchange(int32_t* a, int32_t* b)
 
 inline void Exchange(float* a, float* b)
 {
-    for (int32_t h = 0; h < kLanes; h += 4) {
+    for (int32_t h = 0; h < kCombineLanes; h += 4) {
         const __m128 x = _mm_loadu_ps(a + h);
         const __m128 y = _mm_loadu_ps(b + h);
         _mm_storeu_ps(a + h, _mm_min_ps(x, y));
@@ -179,7 +179,7 @@ inline void Exchange(float* a, float* b)
 #else
 template <typename T> void Exchange(T* a, T* b)
 {
-    for (int32_t h = 0; h < kLanes; ++h) {
+    for (int32_t h = 0; h < kCombineLanes; ++h) {
         const T x = a[h];
         const T y = b[h];
         a[h] = std::min(x, y);
@@ -216,17 +216,17 @@ void CombineRun(const T* tile, int32_t stride, int32_t count, const float* weigh
                                                        : std::numeric_limits<T>::max();
     const int32_t i1 = TertileLow(n);
     const int32_t i2 = TertileHigh(n);
-    alignas(16) T w[kMaxNetworkWires][kLanes];
-    for (int32_t g = 0; g < count; g += kLanes) {
-        const int32_t lanes = std::min(kLanes, count - g);
+    alignas(16) T w[kMaxNetworkWires][kCombineLanes];
+    for (int32_t g = 0; g < count; g += kCombineLanes) {
+        const int32_t lanes = std::min(kCombineLanes, count - g);
         for (int32_t k = 0; k < n; ++k) {
             const T* row = tile + static_cast<int64_t>(k) * stride + g;
-            for (int32_t l = 0; l < kLanes; ++l)
+            for (int32_t l = 0; l < kCombineLanes; ++l)
                 w[k][l] = l < lanes ? row[l] : top;
         }
         // The wires above the frames hold the largest value and stay on top.
         for (int32_t k = n; k < wires; ++k)
-            std::fill_n(w[k], kLanes, top);
+            std::fill_n(w[k], kCombineLanes, top);
         for (const auto& [a, b] : steps)
             Exchange(w[a], w[b]);
         for (int32_t l = 0; l < lanes; ++l) {

@@ -26,7 +26,7 @@ namespace ov {
 namespace {
 
 // Spare bytes after every value buffer.
-constexpr int64_t kSpareBytes = 16;
+constexpr int64_t kSpareReadBytes = 16;
 
 uint16_t ToWord(float v)
 {
@@ -151,7 +151,7 @@ int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
     const bool words = !real && LargestValue(planes, planeValues) < 65536.0f;
     const int64_t bytesPerValue = words ? 2 : 4;
     const int64_t values = planeValues * static_cast<int64_t>(planes.size());
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareBytes]);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareReadBytes]);
     if (!buffer) return kNoResources;
     memoryUsed_ += values * bytesPerValue / 1000;
 
@@ -209,7 +209,7 @@ bool TSigmaMan::SpillToFile(int32_t i)
         frame.HasFile = false;
         return false;
     }
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockValues * 4 + kSpareBytes]);
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockValues * 4 + kSpareReadBytes]);
     if (!block) return false;
     frame.Buffer = std::move(block);
     // Each memory state has its file state four above it.

@@ -58,11 +58,6 @@ bool formsDarkTitleBar = false;
 // From this screen scale on the pictures of buttons are doubled.
 constexpr int32_t kDoubleGlyphsPercent = 175;
 
-bool NoShiftCtrlAlt(const QKeyEvent& event)
-{
-    return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-}
-
 } // namespace
 
 void SetFormsDarkTitleBar(bool dark)

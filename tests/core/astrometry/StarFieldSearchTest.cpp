@@ -28,7 +28,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 using test::TFrameTruth;
 using test::WorstPixelError;
 

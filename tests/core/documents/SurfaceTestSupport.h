@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ov::testing {
+namespace ov::test {
 
 // Every pixel of a drawing surface, rows from the bottom.
 inline std::vector<uint32_t> Dump(const TImg32& s)
@@ -17,4 +17,4 @@ inline std::vector<uint32_t> Dump(const TImg32& s)
     return out;
 }
 
-} // namespace ov::testing
+} // namespace ov::test

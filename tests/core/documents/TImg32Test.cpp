@@ -17,7 +17,7 @@
 namespace ov {
 namespace {
 
-using testing::Dump;
+using test::Dump;
 
 using vcl::TBitmap;
 using vcl::TPixelFormat;

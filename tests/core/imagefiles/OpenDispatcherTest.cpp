@@ -26,7 +26,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 // What the fake loaders of a test saw and do.
 struct TFakeLoads

@@ -12,7 +12,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 using test::FillPlaneWith;
 using test::PaintPlane;
 

@@ -20,7 +20,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 // Frames of a sky of 1000 with noise, hot pixels, and in frame 3 a trail.
 std::vector<std::unique_ptr<TAImage>> NoisyFrames(int32_t count, int32_t w, int32_t h, bool color)
