@@ -16,20 +16,12 @@ namespace ov {
 namespace img32_faces_test {
 
 using testing::Dump;
+using testing::ExpectPixels;
+using TPlain = testing::TFilledSurface;
 using testing::kAllStorages;
 using testing::NameOf;
 using testing::TStorage;
 using testing::TSurface;
-
-struct TPlain
-{
-    TPlain(int32_t w, int32_t h, uint32_t color) : Surface(false)
-    {
-        Surface.SetSize(w, h);
-        Surface.Fill(color);
-    }
-    TImg32 Surface;
-};
 
 TEST(Img32FacesTest, CompassLettersAsTheyLook)
 {
@@ -168,52 +160,49 @@ TEST(Img32FacesTest, BevelsButtonsStripesAndTiles)
 {
     TPlain s(10, 10, 0);
     s.Surface.BevelRect(1, 1, 5, 4, 0x202020, 0xE0E0E0);
-    EXPECT_EQ(s.Surface.GetPixel(1, 1), ColorBlend(0x202020, 0xE0E0E0, 128));
-    EXPECT_EQ(s.Surface.GetPixel(5, 4), ColorBlend(0x202020, 0xE0E0E0, 128));
-    EXPECT_EQ(s.Surface.GetPixel(3, 1), 0x202020u);
-    EXPECT_EQ(s.Surface.GetPixel(5, 1), 0x202020u);
-    EXPECT_EQ(s.Surface.GetPixel(5, 2), 0x202020u);
-    EXPECT_EQ(s.Surface.GetPixel(3, 4), 0xE0E0E0u);
-    EXPECT_EQ(s.Surface.GetPixel(1, 4), 0xE0E0E0u);
-    EXPECT_EQ(s.Surface.GetPixel(3, 2), 0u);
+    const uint32_t mean = ColorBlend(0x202020, 0xE0E0E0, 128);
+    ExpectPixels(s.Surface, {{1, 1, mean},
+                             {5, 4, mean},
+                             {3, 1, 0x202020},
+                             {5, 1, 0x202020},
+                             {5, 2, 0x202020},
+                             {3, 4, 0xE0E0E0},
+                             {1, 4, 0xE0E0E0},
+                             {3, 2, 0}});
 
     const uint32_t c = 0x808080;
     TPlain plain(40, 20, 0), right(40, 20, 0), left(40, 20, 0);
     plain.Surface.DrawButtonFace(10, 5, 20, 11, c, 2);
     right.Surface.DrawButtonFace(10, 5, 20, 11, c, 0);
     left.Surface.DrawButtonFace(10, 5, 20, 11, c, 1);
-    EXPECT_EQ(plain.Surface.GetPixel(15, 8), c);
-    EXPECT_EQ(plain.Surface.GetPixel(10, 5), ColorBlend(ColorSub(c, 0x3C3C3C), ColorSub(c, 0x242424), 128));
-    EXPECT_EQ(plain.Surface.GetPixel(11, 6), ColorBlend(ColorSub(c, 0x181818), ColorAdd(c, 0x141414), 128));
-    EXPECT_EQ(plain.Surface.GetPixel(30, 10), 0u);
+    ExpectPixels(plain.Surface, {{15, 8, c},
+                                 {10, 5, ColorBlend(ColorSub(c, 0x3C3C3C), ColorSub(c, 0x242424), 128)},
+                                 {11, 6, ColorBlend(ColorSub(c, 0x181818), ColorAdd(c, 0x141414), 128)},
+                                 {30, 10, 0}});
     // ym = 5 + (11 - 5) div 2 = 8: the arrows reach beyond the button.
-    EXPECT_EQ(right.Surface.GetPixel(30, 10), c);
-    EXPECT_EQ(right.Surface.GetPixel(31, 9), ColorSub(c, 0x424242));
-    EXPECT_EQ(right.Surface.GetPixel(29, 10), c);
-    EXPECT_EQ(right.Surface.GetPixel(29, 8), ColorSub(c, 0x141414));
-    EXPECT_EQ(left.Surface.GetPixel(9, 10), c);
-    EXPECT_EQ(left.Surface.GetPixel(7, 10), ColorSub(c, 0x343434));
-    EXPECT_EQ(left.Surface.GetPixel(8, 10), ColorAdd(c, 0x0A0A0A));
+    ExpectPixels(right.Surface,
+                 {{30, 10, c}, {31, 9, ColorSub(c, 0x424242)}, {29, 10, c}, {29, 8, ColorSub(c, 0x141414)}});
+    ExpectPixels(left.Surface, {{9, 10, c}, {7, 10, ColorSub(c, 0x343434)}, {8, 10, ColorAdd(c, 0x0A0A0A)}});
 
     TPlain st(50, 25, 0);
     st.Surface.DrawStripes(c);
-    EXPECT_EQ(st.Surface.GetPixel(20, 5), ColorSub(c, 0x0C0C0C));
-    EXPECT_EQ(st.Surface.GetPixel(20, 20), ColorSub(c, 0x0C0C0C));
-    EXPECT_EQ(st.Surface.GetPixel(20, 7), c);
-    EXPECT_EQ(st.Surface.GetPixel(20, 0), 0xA0A0A0u);
-    EXPECT_EQ(st.Surface.GetPixel(20, 24), 0x606060u);
-    EXPECT_EQ(st.Surface.GetPixel(20, 1), ColorSub(c, 0x060606));
+    ExpectPixels(st.Surface, {{20, 5, ColorSub(c, 0x0C0C0C)},
+                              {20, 20, ColorSub(c, 0x0C0C0C)},
+                              {20, 7, c},
+                              {20, 0, 0xA0A0A0},
+                              {20, 24, 0x606060},
+                              {20, 1, ColorSub(c, 0x060606)}});
 
     // Tiles of 8 pixels darkening away from the central tile (4, 3), each
     // bevelled; the rings leave the central tile's middle alone.
     TPlain t(64, 48, 0);
     t.Surface.DrawTileBackground(2, 2, 1, 8);
-    EXPECT_EQ(t.Surface.GetPixel(36, 28), 0xEBEBEBu);
-    EXPECT_EQ(t.Surface.GetPixel(3, 3), 0xD7D7D7u);
-    EXPECT_EQ(t.Surface.GetPixel(0, 0), 0xD7D7D7u - 0x121212u);
-    EXPECT_EQ(t.Surface.GetPixel(7, 3), 0xD7D7D7u + 0x090909u);
-    EXPECT_EQ(t.Surface.GetPixel(1, 3), 0xD7D7D7u - 0x040404u);
-    EXPECT_EQ(t.Surface.GetPixel(6, 3), 0xD7D7D7u + 0x040404u);
+    ExpectPixels(t.Surface, {{36, 28, 0xEBEBEB},
+                             {3, 3, 0xD7D7D7},
+                             {0, 0, 0xD7D7D7 - 0x121212},
+                             {7, 3, 0xD7D7D7 + 0x090909},
+                             {1, 3, 0xD7D7D7 - 0x040404},
+                             {6, 3, 0xD7D7D7 + 0x040404}});
     // Tile (4, 5) alone would be 0xE3E3E3 there; the inner ring tints it.
     const uint32_t ringed = t.Surface.GetPixel(36, 43);
     EXPECT_NE(ringed, 0xE3E3E3u);

@@ -16,23 +16,14 @@
 namespace ov {
 namespace img32_linear_test {
 
+using testing::CountChanged;
 using testing::Dump;
+using TFilled = testing::TFilledSurface;
 
 int32_t ChannelOf(uint32_t p, int32_t shift)
 {
     return static_cast<int32_t>(p >> shift & 0xFFu);
 }
-
-// A W x H surface filled with Color.
-struct TFilled
-{
-    TFilled(int32_t w, int32_t h, uint32_t color) : Surface(false)
-    {
-        Surface.SetSize(w, h);
-        Surface.Fill(color);
-    }
-    TImg32 Surface;
-};
 
 // The pixels of A and B that differ, within columns 0 .. Right and rows
 // 0 .. Top.
@@ -42,14 +33,6 @@ int32_t Differences(const TImg32& a, const TImg32& b, int32_t right, int32_t top
     for (int32_t y = 0; y <= top; ++y)
         for (int32_t x = 0; x <= right; ++x)
             n += a.GetPixel(x, y) != b.GetPixel(x, y);
-    return n;
-}
-
-int32_t Changed(const TImg32& s, uint32_t background)
-{
-    int32_t n = 0;
-    for (const uint32_t p : Dump(s))
-        n += p != background;
     return n;
 }
 
@@ -110,17 +93,17 @@ TEST(Img32LinearTest, SoftDotsSpreadOverTheirBlock)
     EXPECT_EQ(s.Surface.GetPixel(3, 3), grey(128 * 255 * 4096 >> 18));
     EXPECT_EQ(s.Surface.GetPixel(2, 4), grey(383 * 256 * 4096 >> 18));
     EXPECT_EQ(s.Surface.GetPixel(3, 4), grey(128 * 256 * 4096 >> 18));
-    EXPECT_EQ(Changed(s.Surface, 0), 4);
+    EXPECT_EQ(CountChanged(s.Surface, 0), 4);
     // Amounts above 2 do not overflow: the corner pixel saturates.
     TFilled big(8, 8, 0);
     big.Surface.AddSoftDot(2.0f, 3.0f, 3.0f, 0xFFFFFF);
     EXPECT_EQ(big.Surface.GetPixel(2, 3), 0x00FFFFFFu);
-    EXPECT_EQ(Changed(big.Surface, 0), 1);
+    EXPECT_EQ(CountChanged(big.Surface, 0), 1);
     // The block must lie inside: at Width - 1.2 it does (columns 6 and 7),
     // at Width - 0.8 it would need column 8.
     TFilled inside(8, 8, 0);
     inside.Surface.AddSoftDot(8 - 1.2f, 5.5f, 1, 0xFFFFFF);
-    EXPECT_EQ(Changed(inside.Surface, 0), 4);
+    EXPECT_EQ(CountChanged(inside.Surface, 0), 4);
     EXPECT_NE(inside.Surface.GetPixel(7, 5), 0u);
     TFilled edge(8, 8, 0);
     for (const auto& [x, y] :
@@ -129,7 +112,7 @@ TEST(Img32LinearTest, SoftDotsSpreadOverTheirBlock)
         edge.Surface.BlendSoftDot(x, y, 1, 0xFFFFFF);
     }
     edge.Surface.AddSoftDot(3, 3, 0, 0xFFFFFF);
-    EXPECT_EQ(Changed(edge.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(edge.Surface, 0), 0);
 }
 
 TEST(Img32LinearTest, GlowAddsRoundedAndLiftsBlueWithoutRed)
@@ -185,7 +168,7 @@ TEST(Img32LinearTest, StarsSmallAndAsDisks)
     a.Surface.DrawStar(4, 4, 0xFFE0C0, 1.0, 0);
     b.Surface.DrawStarSmall(4, 4, 0xFFE0C0, 8.0f / 11.0f);
     EXPECT_EQ(Dump(a.Surface), Dump(b.Surface));
-    EXPECT_EQ(Changed(a.Surface, 0), 9);
+    EXPECT_EQ(CountChanged(a.Surface, 0), 9);
     EXPECT_EQ(a.Surface.GetPixel(3, 4), a.Surface.GetPixel(4, 5));
     EXPECT_EQ(a.Surface.GetPixel(3, 3), a.Surface.GetPixel(5, 5));
 
@@ -216,7 +199,7 @@ TEST(Img32LinearTest, Disks)
     s.Surface.DrawDisk(20, 20, 0xFFFFFF, 1);
     s.Surface.DrawDisk(20, 20, 0xFFFFFF, 10001);
     s.Surface.DrawDisk(-1000000000, 20, 0xFFFFFF, 10000);
-    EXPECT_EQ(Changed(s.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(s.Surface, 0), 0);
     s.Surface.DrawDisk(20, 20, 0xFFFFFF, 5);
     EXPECT_EQ(s.Surface.GetPixel(24, 20), 0xFFFFFFu);
     EXPECT_EQ(s.Surface.GetPixel(26, 20), 0u);
@@ -230,7 +213,7 @@ TEST(Img32LinearTest, Disks)
     EXPECT_EQ(f.Surface.GetPixel(20, 15), ColorAddScaled(0, 0xFFFFFF, 128));
     f.Surface.Fill(0);
     f.Surface.FillDiskSoft(15, 15, 10, 0xFFFFFF, 0);
-    EXPECT_EQ(Changed(f.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(f.Surface, 0), 0);
 
     // The Sun: a plain disk when large; spikes and a disk over them when not.
     TFilled sun(100, 100, 0), disk(100, 100, 0);
@@ -239,7 +222,7 @@ TEST(Img32LinearTest, Disks)
     EXPECT_EQ(Dump(sun.Surface), Dump(disk.Surface));
     sun.Surface.Fill(0);
     sun.Surface.DrawBodyDisk(50, 50, 1.9f);
-    EXPECT_EQ(Changed(sun.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(sun.Surface, 0), 0);
     sun.Surface.DrawBodyDisk(50, 50, 12);
     EXPECT_EQ(sun.Surface.GetPixel(50, 50), 0xFFFFD0u);
     EXPECT_NE(sun.Surface.GetPixel(65, 50), 0u); // along a spike
@@ -282,7 +265,7 @@ TEST(Img32LinearTest, PhaseDisks)
     TFilled s(10, 10, 0);
     s.Surface.DrawPhaseDisk(5, 5, 1, 0.5, 0);
     s.Surface.DrawPhaseDisk(5, 5, 10001, 0.5, 0);
-    EXPECT_EQ(Changed(s.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(s.Surface, 0), 0);
 }
 
 TEST(Img32LinearTest, Halving)
@@ -350,7 +333,7 @@ TEST(Img32LinearTest, DotLinesAndEllipses)
     EXPECT_EQ(d.Surface.GetPixel(10, 5), 0u);
     d.Surface.Fill(0);
     d.Surface.DrawLineDots(2, 5, 14, 5, 0xFFFFFF, 1.0f, true, true, 0);
-    EXPECT_EQ(Changed(d.Surface, 0), 3); // dots at 2, 6 and 10
+    EXPECT_EQ(CountChanged(d.Surface, 0), 3); // dots at 2, 6 and 10
 
     // Fading dots vanish toward the middle of the surface.
     TFilled f(40, 40, 0);
@@ -365,7 +348,7 @@ TEST(Img32LinearTest, DotLinesAndEllipses)
     EXPECT_NE(dashed.Surface.GetPixel(50, 30), 0u);
     EXPECT_NE(c.Surface.GetPixel(50, 26), 0u);
     EXPECT_EQ(dashed.Surface.GetPixel(50, 26), 0u);
-    EXPECT_GT(Changed(c.Surface, 0), Changed(dashed.Surface, 0));
+    EXPECT_GT(CountChanged(c.Surface, 0), CountChanged(dashed.Surface, 0));
     // A flattened ellipse turned a quarter: tall and narrow.
     TFilled e(60, 60, 0);
     e.Surface.DrawEllipseDots(30, 30, 20, 0.5, std::numbers::pi / 2, 0xFFFFFF, 1.0f, false);
@@ -382,7 +365,7 @@ TEST(Img32LinearTest, DotChainsClippedToTheSurfaceDrawTheSame)
         TFilled small(60, 40, 0), large(1500, 1300, 0);
         draw(small.Surface);
         draw(large.Surface);
-        EXPECT_GT(Changed(small.Surface, 0), 20);
+        EXPECT_GT(CountChanged(small.Surface, 0), 20);
         EXPECT_EQ(Differences(small.Surface, large.Surface, 57, 37), 0);
     };
     compare([](TImg32& s) { s.DrawLineDots(-300.3, -100.7, 500.2, 250.9, 0xFFC080, 0.8f, true, false, 0); });

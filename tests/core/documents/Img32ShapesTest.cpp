@@ -16,27 +16,12 @@
 namespace ov {
 namespace img32_shapes_test {
 
+using testing::CountChanged;
 using testing::Dump;
+using testing::ExpectPixels;
+using TBlack = testing::TFilledSurface;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-struct TBlack
-{
-    TBlack(int32_t w, int32_t h, uint32_t color = 0) : Surface(false)
-    {
-        Surface.SetSize(w, h);
-        Surface.Fill(color);
-    }
-    TImg32 Surface;
-};
-
-int32_t Changed(const TImg32& s, uint32_t background)
-{
-    int32_t n = 0;
-    for (const uint32_t p : Dump(s))
-        n += p != background;
-    return n;
-}
 
 // True when every pixel outside x1..x2 by y1..y2 still has the background.
 bool UnchangedOutside(const TImg32& s, uint32_t background, int32_t x1, int32_t x2, int32_t y1, int32_t y2)
@@ -130,7 +115,7 @@ TEST(Img32ShapesTest, LinesMatchTheirDefinitionFarAndLong)
                       static_cast<int32_t>(c.y2), kWhite, c.width)
             .Draw(got.Surface, 1.0f);
         ReferenceLine(want.Surface, c.x1, c.y1, c.x2, c.y2, c.width, kWhite);
-        EXPECT_GT(Changed(got.Surface, 0x00102030), 100) << c.x1;
+        EXPECT_GT(CountChanged(got.Surface, 0x00102030), 100) << c.x1;
         EXPECT_EQ(Dump(got.Surface), Dump(want.Surface)) << c.x1 << " " << c.y1;
     }
 }
@@ -141,7 +126,7 @@ TEST(Img32ShapesTest, FarFiguresLeaveTheRestAlone)
     TBlack s(120, 90);
     // The surface lies deep inside the hole of the ring.
     InitEllipseShape(-kFar, -kFar, kFar, kFar, kWhite, 3, false).Draw(s.Surface, 1.0f);
-    EXPECT_EQ(Changed(s.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(s.Surface, 0), 0);
     // A ring of radius 1e9 + 30 whose left edge passes x = 30 in row 20.
     InitEllipseShape(-kFar - 30, 20 - 1000000030, 30, 20 + 1000000030, kWhite, 3, false)
         .Draw(s.Surface, 1.0f);
@@ -174,7 +159,7 @@ TEST(Img32ShapesTest, FarFiguresLeaveTheRestAlone)
     InitBoxShape(-kFar, -kFar, kFar, kFar, kWhite, 3, false, true).Draw(s.Surface, 1.0f);
     InitDiskShape(60, 45, kWhite, kFar).Draw(s.Surface, 1.0f);
     InitSelectionFrame(-kFar, -kFar, kFar, kFar, kWhite, kWhite).Draw(s.Surface, kFar);
-    EXPECT_EQ(Changed(s.Surface, 0), 120 * 90);
+    EXPECT_EQ(CountChanged(s.Surface, 0), 120 * 90);
     s.Surface.Fill(0);
     InitSelectionFrame(-kFar, 10, kFar, 20, kWhite, 0x808080).Draw(s.Surface, kFar);
     EXPECT_TRUE(UnchangedOutside(s.Surface, 0, 0, 119, 5, 25));
@@ -201,7 +186,7 @@ TEST(Img32ShapesTest, EllipsesAndDisks)
     TBlack s(120, 60);
     InitEllipseShape(10, 10, 10, 50, kWhite, 2, false).Draw(s.Surface, 1.0f);
     InitEllipseShape(10, 10, 90, 10, kWhite, 2, false).Draw(s.Surface, 1.0f);
-    EXPECT_EQ(Changed(s.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(s.Surface, 0), 0);
     // A circle over a 100 x 40 rectangle lies in its centred 40 x 40 square.
     InitEllipseShape(0, 0, 100, 40, kWhite, 2, true).Draw(s.Surface, 1.0f);
     EXPECT_TRUE(UnchangedOutside(s.Surface, 0, 30, 70, 0, 40));
@@ -248,12 +233,12 @@ TEST(Img32ShapesTest, BoxesCrossesAndHandles)
 {
     TBlack s(40, 30);
     InitBoxShape(30, 20, 10, 10, kWhite, 2, false, false).Draw(s.Surface, 1.0f);
-    EXPECT_EQ(Changed(s.Surface, 0), 2 * 21 * 2 + 2 * 2 * 7);
+    EXPECT_EQ(CountChanged(s.Surface, 0), 2 * 21 * 2 + 2 * 2 * 7);
     EXPECT_EQ(s.Surface.GetPixel(12, 12), 0u);
     EXPECT_EQ(s.Surface.GetPixel(29, 15), kWhite);
     s.Surface.Fill(0);
     InitBoxShape(10, 10, 30, 20, kWhite, 2, false, true).Draw(s.Surface, 1.0f);
-    EXPECT_EQ(Changed(s.Surface, 0), 4 * (5 * 2 + 2 * 3));
+    EXPECT_EQ(CountChanged(s.Surface, 0), 4 * (5 * 2 + 2 * 3));
     EXPECT_EQ(s.Surface.GetPixel(20, 10), 0u);
     EXPECT_EQ(s.Surface.GetPixel(14, 10), kWhite);
     EXPECT_EQ(s.Surface.GetPixel(10, 14), kWhite);
@@ -285,22 +270,22 @@ TEST(Img32ShapesTest, BoxesCrossesAndHandles)
     // Handles every 4 pixels from the corners of the grown frame.
     TBlack h(40, 40);
     InitSelectionFrame(30, 30, 10, 10, 0xE0E0E0, 0x909090).Draw(h.Surface, 8);
-    EXPECT_EQ(h.Surface.GetPixel(6, 6), 0xE0E0E0u);
-    EXPECT_EQ(h.Surface.GetPixel(7, 7), 0xE0E0E0u);
-    EXPECT_EQ(h.Surface.GetPixel(5, 5), 0x909090u);
-    EXPECT_EQ(h.Surface.GetPixel(8, 8), 0x909090u);
-    EXPECT_EQ(h.Surface.GetPixel(14, 6), 0xE0E0E0u);
-    EXPECT_EQ(h.Surface.GetPixel(17, 6), 0u);
-    EXPECT_EQ(h.Surface.GetPixel(33, 33), 0xE0E0E0u);
-    EXPECT_EQ(h.Surface.GetPixel(33, 25), 0xE0E0E0u);
-    EXPECT_EQ(h.Surface.GetPixel(20, 20), 0u);
+    ExpectPixels(h.Surface, {{6, 6, 0xE0E0E0},
+                             {7, 7, 0xE0E0E0},
+                             {5, 5, 0x909090},
+                             {8, 8, 0x909090},
+                             {14, 6, 0xE0E0E0},
+                             {17, 6, 0},
+                             {33, 33, 0xE0E0E0},
+                             {33, 25, 0xE0E0E0},
+                             {20, 20, 0}});
 }
 
 TEST(Img32ShapesTest, RoundBoxAndPlainBlends)
 {
     TBlack s(30, 20, 0x00123456);
     s.Surface.FillRoundBox(5, 25, 15, 5, kWhite, 0, 0);
-    EXPECT_EQ(Changed(s.Surface, 0x00123456), 0);
+    EXPECT_EQ(CountChanged(s.Surface, 0x00123456), 0);
     s.Surface.Fill(0);
     s.Surface.FillRoundBox(25, 5, 5, 15, kWhite, 256, 0);
     struct TRow
@@ -325,7 +310,7 @@ TEST(Img32ShapesTest, RoundBoxAndPlainBlends)
     EXPECT_EQ(m.Surface.GetPixel(7, 10), kWhite);
     m.Surface.Fill(0);
     m.Surface.FillRoundBox(-50, -10, 5, 8, kWhite, 256, 2);
-    EXPECT_EQ(Changed(m.Surface, 0), 0);
+    EXPECT_EQ(CountChanged(m.Surface, 0), 0);
 
     uint32_t p = 0xFF000000u;
     BlendPixel256(p, 0x00FF8040u, 128);
@@ -343,26 +328,26 @@ TEST(Img32ShapesTest, BrushMarks)
     const std::vector<uint32_t> once = Dump(s.Surface);
     s.Surface.MarkBrushArea(10, 10, 5, false);
     EXPECT_EQ(Dump(s.Surface), once);
-    EXPECT_EQ(Changed(s.Surface, 0x00406080), 25);
+    EXPECT_EQ(CountChanged(s.Surface, 0x00406080), 25);
     EXPECT_EQ(s.Surface.GetPixel(8, 12), 0xCCE03000u);
     // Round: the corners of the square stay.
     TBlack r(20, 20, 0x00406080);
     r.Surface.MarkBrushArea(10, 10, 5, true);
-    EXPECT_EQ(Changed(r.Surface, 0x00406080), 21);
+    EXPECT_EQ(CountChanged(r.Surface, 0x00406080), 21);
     EXPECT_EQ(r.Surface.GetPixel(8, 8), 0x00406080u);
     r.Surface.MarkBrushArea(-40, 10, 5, true);
-    EXPECT_EQ(Changed(r.Surface, 0x00406080), 21);
+    EXPECT_EQ(CountChanged(r.Surface, 0x00406080), 21);
 
     // A line marks each of its Bresenham points once.
     TBlack l(20, 20, 0x00406080);
     l.Surface.MarkBrushLine(19, 5, 0, 0, 1, false);
-    EXPECT_EQ(Changed(l.Surface, 0x00406080), 20);
+    EXPECT_EQ(CountChanged(l.Surface, 0x00406080), 20);
     EXPECT_NE(l.Surface.GetPixel(0, 0), 0x00406080u);
     EXPECT_NE(l.Surface.GetPixel(19, 5), 0x00406080u);
     EXPECT_NE(l.Surface.GetPixel(10, 3), 0x00406080u); // 10 * 5 / 19 = 2.6
     l.Surface.Fill(0x00406080);
     l.Surface.MarkBrushLine(3, -2000000000, 3, 2000000000, 3, false);
-    EXPECT_EQ(Changed(l.Surface, 0x00406080), 60);
+    EXPECT_EQ(CountChanged(l.Surface, 0x00406080), 60);
 }
 
 TEST(Img32ShapesTest, MeasureArrowAndPlaceholder)
@@ -370,12 +355,12 @@ TEST(Img32ShapesTest, MeasureArrowAndPlaceholder)
     // Window coordinates count y from the top; colours are TColor values.
     TBlack s(100, 100);
     s.Surface.DrawMeasureArrow(400, {20, 30}, {80, 30}, {20, 90}, {70, 80}, true, true, 0x0000FF, 0x00FF00);
-    EXPECT_EQ(s.Surface.GetPixel(16, 65), 0xFF0000u);
-    EXPECT_EQ(s.Surface.GetPixel(24, 73), 0xFF0000u);
-    EXPECT_EQ(s.Surface.GetPixel(60, 69), 0xFF0000u);
-    EXPECT_EQ(s.Surface.GetPixel(20, 40), 0xFF0000u);
-    EXPECT_EQ(s.Surface.GetPixel(70, 19), 0x00FF00u);
-    EXPECT_EQ(s.Surface.GetPixel(60, 50), 0u);
+    ExpectPixels(s.Surface, {{16, 65, 0xFF0000}, // the square on the start
+                             {24, 73, 0xFF0000},
+                             {60, 69, 0xFF0000}, // the arrow to A
+                             {20, 40, 0xFF0000}, // the arrow to B
+                             {70, 19, 0x00FF00}, // the disk at C
+                             {60, 50, 0}});
 
     TBlack p(60, 50);
     p.Surface.DrawLogoPlaceholder(10, 50, 10, 40, 1.0f);

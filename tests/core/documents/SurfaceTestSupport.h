@@ -3,7 +3,10 @@
 #include "documents/drawing/TImg32.h"
 #include "vcl/TBitmap.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -61,6 +64,39 @@ inline void FillNumbered(TImg32& s)
     for (int32_t y = 0; y < s.Height; ++y)
         for (int32_t x = 0; x < s.Width; ++x)
             s.SetPixel(x, y, Numbered(x, y));
+}
+
+// A plain-memory W x H surface filled with Color.
+struct TFilledSurface
+{
+    TFilledSurface(int32_t w, int32_t h, uint32_t color = 0) : Surface(false)
+    {
+        Surface.SetSize(w, h);
+        Surface.Fill(color);
+    }
+    TImg32 Surface;
+};
+
+// The pixels that differ from Background.
+inline int32_t CountChanged(const TImg32& s, uint32_t background)
+{
+    int32_t n = 0;
+    for (const uint32_t p : Dump(s))
+        n += p != background;
+    return n;
+}
+
+// A pixel a test expects.
+struct TPixelAt
+{
+    int32_t X, Y;
+    uint32_t Want;
+};
+
+inline void ExpectPixels(const TImg32& s, std::initializer_list<TPixelAt> pixels)
+{
+    for (const TPixelAt& p : pixels)
+        EXPECT_EQ(s.GetPixel(p.X, p.Y), p.Want) << "at " << p.X << ", " << p.Y;
 }
 
 } // namespace ov::testing

@@ -73,63 +73,60 @@ __m128i FixedOf4(__m128 v)
     return _mm_unpacklo_epi64(low, high);
 }
 
+// The bilinear sample at the fixed-point position (Gx, Gy) of a W x H
+// surface whose rows Row (y) gives: the block is read directly when it lies
+// inside, else through the clamped or the zero-outside reads.
+template <class R>
+uint32_t SampleFixed(R row, int32_t w, int32_t h, int32_t gx, int32_t gy, bool clampOutside, bool sse)
+{
+    const int32_t ix = gx >> 8, iy = gy >> 8;
+    const int32_t wx = gx & 255, wy = gy & 255;
+    uint32_t p00, p10, p01, p11;
+    if (ix >= 0 && ix < w - 1 && iy >= 0 && iy < h - 1) {
+        const uint32_t* lower = row(iy) + ix;
+        const uint32_t* upper = row(iy + 1) + ix;
+        p00 = lower[0];
+        p10 = lower[1];
+        p01 = upper[0];
+        p11 = upper[1];
+    } else {
+        const auto at = [&](int32_t x, int32_t y) -> uint32_t {
+            if (clampOutside) {
+                if (w < 1 || h < 1) return 0;
+                return row(std::clamp(y, 0, h - 1))[std::clamp(x, 0, w - 1)];
+            }
+            return x >= 0 && y >= 0 && x < w && y < h ? row(y)[x] : 0;
+        };
+        p00 = at(ix, iy);
+        p10 = at(ix + 1, iy);
+        p01 = at(ix, iy + 1);
+        p11 = at(ix + 1, iy + 1);
+    }
+    return sse ? BilinearPixelSse(p00, p10, p01, p11, wx, wy) : BilinearPixel128(p00, p10, p01, p11, wx, wy);
+}
+
 // The rows of a surface, each reached once through PixelPtr, so that a
 // sampler reads any row without stepping a pointer from one row into the
 // next (a bitmap keeps its rows top-down).
 class TSourceRows
 {
 public:
-    explicit TSourceRows(const TImg32& s) : rows_(static_cast<size_t>(std::max(s.Height, 0))), w_(s.Width)
+    explicit TSourceRows(const TImg32& s)
+        : rows_(static_cast<size_t>(std::max(s.Height, 0))), w_(s.Width), h_(s.Height)
     {
         for (int32_t y = 0; y < s.Height; ++y)
             rows_[static_cast<size_t>(y)] = s.PixelPtr(0, y);
     }
 
-    // The bilinear sample at the fixed-point position (Gx, Gy), as
-    // TImg32::SampleBilinear takes it.
     uint32_t Sample(int32_t gx, int32_t gy, bool clampOutside, bool sse) const
     {
-        const int32_t ix = gx >> 8, iy = gy >> 8;
-        const int32_t wx = gx & 255, wy = gy & 255;
-        const int32_t h = static_cast<int32_t>(rows_.size());
-        uint32_t p00, p10, p01, p11;
-        if (ix >= 0 && ix < w_ - 1 && iy >= 0 && iy < h - 1) {
-            const uint32_t* lower = rows_[static_cast<size_t>(iy)] + ix;
-            const uint32_t* upper = rows_[static_cast<size_t>(iy) + 1] + ix;
-            p00 = lower[0];
-            p10 = lower[1];
-            p01 = upper[0];
-            p11 = upper[1];
-        } else if (clampOutside) {
-            p00 = Clamped(ix, iy);
-            p10 = Clamped(ix + 1, iy);
-            p01 = Clamped(ix, iy + 1);
-            p11 = Clamped(ix + 1, iy + 1);
-        } else {
-            p00 = ZeroOutside(ix, iy);
-            p10 = ZeroOutside(ix + 1, iy);
-            p01 = ZeroOutside(ix, iy + 1);
-            p11 = ZeroOutside(ix + 1, iy + 1);
-        }
-        return sse ? BilinearPixelSse(p00, p10, p01, p11, wx, wy)
-                   : BilinearPixel128(p00, p10, p01, p11, wx, wy);
+        return SampleFixed([this](int32_t y) { return rows_[static_cast<size_t>(y)]; }, w_, h_, gx, gy,
+                           clampOutside, sse);
     }
 
 private:
-    uint32_t ZeroOutside(int32_t x, int32_t y) const
-    {
-        const int32_t h = static_cast<int32_t>(rows_.size());
-        return x >= 0 && y >= 0 && x < w_ && y < h ? rows_[static_cast<size_t>(y)][x] : 0;
-    }
-    uint32_t Clamped(int32_t x, int32_t y) const
-    {
-        if (rows_.empty() || w_ < 1) return 0;
-        const int32_t h = static_cast<int32_t>(rows_.size());
-        return rows_[static_cast<size_t>(std::clamp(y, 0, h - 1))][std::clamp(x, 0, w_ - 1)];
-    }
-
     std::vector<const uint32_t*> rows_;
-    int32_t w_;
+    int32_t w_, h_;
 };
 
 // Op := Round(Opacity * 256), kept within 0..256.
@@ -252,29 +249,8 @@ void BlendRowCoverage(int32_t count, uint32_t* target, const uint32_t* source, c
 
 uint32_t TImg32::SampleBilinear(float x, float y, bool clampOutside, bool sse) const
 {
-    const int32_t gx = FixedOf(x), gy = FixedOf(y);
-    const int32_t ix = gx >> 8, iy = gy >> 8;
-    const int32_t wx = gx & 255, wy = gy & 255;
-    uint32_t p00, p10, p01, p11;
-    if (ix >= 0 && ix < Width - 1 && iy >= 0 && iy < Height - 1) {
-        const uint32_t* lower = PixelPtr(ix, iy);
-        const uint32_t* upper = PixelPtr(ix, iy + 1);
-        p00 = lower[0];
-        p10 = lower[1];
-        p01 = upper[0];
-        p11 = upper[1];
-    } else if (clampOutside) {
-        p00 = GetPixelClamped(ix, iy);
-        p10 = GetPixelClamped(ix + 1, iy);
-        p01 = GetPixelClamped(ix, iy + 1);
-        p11 = GetPixelClamped(ix + 1, iy + 1);
-    } else {
-        p00 = GetPixel(ix, iy);
-        p10 = GetPixel(ix + 1, iy);
-        p01 = GetPixel(ix, iy + 1);
-        p11 = GetPixel(ix + 1, iy + 1);
-    }
-    return sse ? BilinearPixelSse(p00, p10, p01, p11, wx, wy) : BilinearPixel128(p00, p10, p01, p11, wx, wy);
+    return SampleFixed([this](int32_t row) { return PixelPtr(0, row); }, Width, Height, FixedOf(x),
+                       FixedOf(y), clampOutside, sse);
 }
 
 void TImg32::DrawScaledTo(TImg32& target, int32_t cx, int32_t cy, float opacity, float scale, bool sse) const

@@ -79,14 +79,14 @@ struct TLineFrame
     }
 };
 
-template <class S> TLineFrame FrameOf(const S& shape)
+TLineFrame FrameOf(const TLineGeometry& shape)
 {
     return {shape.X1, shape.Y1, shape.X2, shape.Y2, shape.Dx, shape.Dy, shape.Cross, shape.Len, shape.Inv};
 }
 
 // Visits the pixels of the end points' box widened by Reach whose distance
 // from the line can be at most Limit: F (frame, j, i).
-template <class S, class F> void ForLinePixels(const S& shape, TImg32& s, int64_t w, double limit, F f)
+template <class F> void ForLinePixels(const TLineGeometry& shape, TImg32& s, int64_t w, double limit, F f)
 {
     const TPixelRange cols =
         Within(int64_t{std::min(shape.X1, shape.X2)} - w, int64_t{std::max(shape.X1, shape.X2)} + w, s.Width);
@@ -102,22 +102,14 @@ template <class S, class F> void ForLinePixels(const S& shape, TImg32& s, int64_
     }
 }
 
-template <class S>
-void SetLine(S& shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t width)
+void SetLine(TLineGeometry& shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color,
+             int32_t width)
 {
-    shape.X1 = x1;
-    shape.Y1 = y1;
-    shape.X2 = x2;
-    shape.Y2 = y2;
-    shape.Dx = int64_t{x2} - x1;
-    shape.Dy = int64_t{y2} - y1;
-    shape.Cross = int64_t{x1} * y2 - int64_t{y1} * x2;
-    shape.Color = color;
-    shape.Width = width;
-    shape.Len = static_cast<float>(std::sqrt(static_cast<double>(shape.Dx) * static_cast<double>(shape.Dx) +
-                                             static_cast<double>(shape.Dy) * static_cast<double>(shape.Dy)) +
-                                   1e-12);
-    shape.Inv = 1 / shape.Len;
+    const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+    const float len = static_cast<float>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+                                                   static_cast<double>(dy) * static_cast<double>(dy)) +
+                                         1e-12);
+    shape = {x1, y1, x2, y2, dx, dy, int64_t{x1} * y2 - int64_t{y1} * x2, color, width, len, 1 / len};
 }
 
 // The rectangle's corners in order.
@@ -308,18 +300,10 @@ TEllipseShape InitEllipseShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, u
 {
     if (square) SquareRect(x1, y1, x2, y2);
     Order(x1, y1, x2, y2);
-    TEllipseShape shape;
-    shape.X1 = x1;
-    shape.Y1 = y1;
-    shape.X2 = x2;
-    shape.Y2 = y2;
-    shape.W = int64_t{x2} - x1;
-    shape.H = int64_t{y2} - y1;
-    shape.Color = color;
-    shape.Thickness = std::min({int64_t{width}, shape.W / 2, shape.H / 2});
-    shape.Cx = (static_cast<double>(x1) + x2) / 2;
-    shape.Cy = (static_cast<double>(y1) + y2) / 2;
-    return shape;
+    const int64_t w = int64_t{x2} - x1, h = int64_t{y2} - y1;
+    const int64_t thickness = std::min({int64_t{width}, w / 2, h / 2});
+    const double cx = (static_cast<double>(x1) + x2) / 2, cy = (static_cast<double>(y1) + y2) / 2;
+    return {x1, y1, x2, y2, w, h, color, thickness, cx, cy};
 }
 
 void TEllipseShape::Draw(TImg32& surface, float opacity) const

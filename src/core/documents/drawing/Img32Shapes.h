@@ -17,8 +17,8 @@ class TImg32;
 // columns of the surface, so a figure of any size costs no more than the
 // pixels it can reach.
 
-// A line from (X1, Y1) ending in an arrow head at (X2, Y2).
-struct TLineShape
+// What lines and rulers share: the end points and the line's equation.
+struct TLineGeometry
 {
     int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     // X2 - X1, Y2 - Y1 and X1 Y2 - Y1 X2, in 64 bits: far points overflow 32.
@@ -27,20 +27,19 @@ struct TLineShape
     int32_t Width = 1;
     // The length (plus 1e-12) and its inverse.
     float Len = 0, Inv = 0;
+};
 
+// A line from (X1, Y1) ending in an arrow head at (X2, Y2).
+struct TLineShape : TLineGeometry
+{
     void Draw(TImg32& surface, float opacity) const;
 };
 TLineShape InitLineShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t width);
 
 // A bar with square ends and Sections + 1 ticks on one side.
-struct TRulerShape
+struct TRulerShape : TLineGeometry
 {
-    int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-    int64_t Dx = 0, Dy = 0, Cross = 0;
-    uint32_t Color = 0;
-    int32_t Width = 1;
     int32_t Sections = 0;
-    float Len = 0, Inv = 0;
 
     void Draw(TImg32& surface, float opacity) const;
 };
