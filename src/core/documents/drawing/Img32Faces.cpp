@@ -19,7 +19,7 @@ namespace {
 
 // Far coordinates held to the 32-bit range: the drawing routines clip them
 // away all the same.
-int32_t Held(int64_t v)
+int32_t HeldToInt32(int64_t v)
 {
     return static_cast<int32_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -75,7 +75,7 @@ void DrawCompassLetter(TImg32& surface, char letter, int32_t x, int32_t y, uint3
 
 void TImg32::BevelRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color1, uint32_t color2)
 {
-    const int32_t right = Held(int64_t{x} + w - 1), top = Held(int64_t{y} + h - 1);
+    const int32_t right = HeldToInt32(int64_t{x} + w - 1), top = HeldToInt32(int64_t{y} + h - 1);
     HLine(x, right, y, color1);
     VLine(right, y, top, color1);
     HLine(x, right, top, color2);
@@ -88,13 +88,13 @@ void TImg32::BevelRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colo
 void TImg32::DiagonalDots(int32_t x, int32_t y, uint32_t color, int32_t s)
 {
     for (int32_t i = 0; i < 3; ++i)
-        SetPixel(Held(int64_t{x} + int64_t{s} * i), Held(int64_t{y} + i), color);
+        SetPixel(HeldToInt32(int64_t{x} + int64_t{s} * i), HeldToInt32(int64_t{y} + i), color);
 }
 
 void TImg32::DrawButtonFace(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color, int32_t arrow)
 {
     const uint32_t c = color;
-    FillRect(x, y, Held(int64_t{x} + w - 1), Held(int64_t{y} + h - 1), c);
+    FillRect(x, y, HeldToInt32(int64_t{x} + w - 1), HeldToInt32(int64_t{y} + h - 1), c);
     BevelRect(x, y, w, h, ColorSub(c, 0x3C3C3C), ColorSub(c, 0x242424));
     BevelRect(x + 1, y + 1, w - 2, h - 2, ColorSub(c, 0x181818), ColorAdd(c, 0x141414));
     const int32_t ym = y + (h - 5) / 2;
@@ -146,8 +146,8 @@ void TImg32::DrawTileBackground(int32_t a, int32_t b, int32_t c, int32_t t)
     const int64_t r1 = int64_t{a} * d / 2 + int64_t{b} * d + 1;
     const int64_t r2 = int64_t{a} * d / 2 + (int64_t{b} + c) * d + d / 2 + 1;
     const auto ring = [&](int64_t r, int64_t thickness) {
-        InitEllipseShape(Held(mx - r), Held(my - r), Held(mx + r), Held(my + r), 0xC06020, Held(thickness),
-                         true)
+        InitEllipseShape(HeldToInt32(mx - r), HeldToInt32(my - r), HeldToInt32(mx + r), HeldToInt32(my + r),
+                         0xC06020, HeldToInt32(thickness), true)
             .Draw(*this, 0.6f);
     };
     ring(r1, int64_t{b} * d);
@@ -158,7 +158,7 @@ void TImg32::DrawStripes(uint32_t color)
 {
     Fill(color);
     for (int32_t i = 1; i <= 4; ++i)
-        HLine(0, Width, Held(int64_t{i} * Height / 5), ColorSub(color, 0x0C0C0C));
+        HLine(0, Width, HeldToInt32(int64_t{i} * Height / 5), ColorSub(color, 0x0C0C0C));
     BevelRect(0, 0, Width, Height, ColorAdd(color, 0x202020), ColorSub(color, 0x202020));
     BevelRect(1, 1, Width - 2, Height - 2, ColorSub(color, 0x060606), ColorSub(color, 0x060606));
 }
@@ -222,7 +222,8 @@ void TImg32::DrawCursorMarker(int32_t x, int32_t y, int32_t size, bool useColor,
         g = std::min(g > 144 ? g + 40 : 148, 255);
         grey = static_cast<uint32_t>(g) * 0x010101u;
     }
-    FillRect(cx, cy, Held(int64_t{cx} + size - 1), Held(int64_t{cy} + size - 1), useColor ? color : grey);
+    FillRect(cx, cy, HeldToInt32(int64_t{cx} + size - 1), HeldToInt32(int64_t{cy} + size - 1),
+             useColor ? color : grey);
     if (useColor) FillDiskSoft(cx + 1, cy + 1, 13, color, 0.6f);
 }
 
@@ -230,7 +231,7 @@ void TImg32::DrawCrossTarget(int32_t ox, int32_t oy, int32_t x, int32_t y, int32
                              bool noPoint)
 {
     const int64_t q = size / 4, last = int64_t{size} - 1;
-    const auto at = [](int64_t base, int64_t d) { return Held(base + d); };
+    const auto at = [](int64_t base, int64_t d) { return HeldToInt32(base + d); };
     FillRect(x, y, at(x, last), at(y, last), 0);
     FillRect(at(x, q), y, at(x, 3 * q), at(y, last), 0x242424);
     FillRect(x, at(y, q), at(x, last), at(y, 3 * q), 0x242424);

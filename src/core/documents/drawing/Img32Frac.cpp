@@ -146,9 +146,9 @@ uint32_t BlendSample(uint32_t target, uint32_t sample, int32_t op, bool sse)
 }
 
 // Fixed-point sampling positions of one target row, filled by a transform.
-struct TRowPositions
+struct TFixedRowPositions
 {
-    explicit TRowPositions(int32_t width)
+    explicit TFixedRowPositions(int32_t width)
         : Gx(static_cast<size_t>(width) + 3), Gy(static_cast<size_t>(width) + 3)
     {
     }
@@ -163,7 +163,7 @@ void TransformTo(const TImg32& source, TImg32& target, bool clampOutside, bool s
 {
     if (!target.HasPixels()) return;
     const TSourceRows rows(source);
-    TRowPositions pos(target.Width);
+    TFixedRowPositions pos(target.Width);
     for (int32_t i = 0; i < target.Height; ++i) {
         int32_t j = 0;
         if (sse) {

@@ -16,14 +16,14 @@ namespace ov {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kFullTurn = 2 * std::numbers::pi;
 
-int32_t Channel(uint32_t pixel, int32_t shift)
+int32_t PixelByte(uint32_t pixel, int32_t shift)
 {
     return static_cast<int32_t>(pixel >> shift & 0xFFu);
 }
 
-uint32_t Rgb(int32_t r, int32_t g, int32_t b)
+uint32_t PackRgb(int32_t r, int32_t g, int32_t b)
 {
     return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
@@ -32,8 +32,8 @@ uint32_t Rgb(int32_t r, int32_t g, int32_t b)
 // result is opaque.
 template <class F> uint32_t PerChannel(uint32_t pixel, uint32_t color, F f)
 {
-    return Rgb(f(Channel(color, 16), Channel(pixel, 16)), f(Channel(color, 8), Channel(pixel, 8)),
-               f(Channel(color, 0), Channel(pixel, 0)));
+    return PackRgb(f(PixelByte(color, 16), PixelByte(pixel, 16)), f(PixelByte(color, 8), PixelByte(pixel, 8)),
+                   f(PixelByte(color, 0), PixelByte(pixel, 0)));
 }
 
 // The colours of the colour indices -0.3, -0.3 + 1/11, ... 2.0.
@@ -45,12 +45,12 @@ constexpr uint32_t kStarColors[26] = {
 
 // The surface rows lo .. hi and columns of a square of half side R about
 // (Cx, Cy) that lie inside; false when none do.
-struct TSpan
+struct TDiskSpan
 {
     int32_t Left, Right, Bottom, Top;
 };
 
-bool SquareInside(const TImg32& s, int64_t cx, int64_t cy, int64_t r, TSpan& span)
+bool SquareInside(const TImg32& s, int64_t cx, int64_t cy, int64_t r, TDiskSpan& span)
 {
     const int64_t left = std::max<int64_t>(cx - r, 0), right = std::min<int64_t>(cx + r, s.Width - 1);
     const int64_t bottom = std::max<int64_t>(cy - r, 0), top = std::min<int64_t>(cy + r, s.Height - 1);
@@ -88,13 +88,13 @@ struct TArc
 
 void AppendArc(std::vector<TArc>& arcs, double from, double length)
 {
-    from = std::fmod(from, kTwoPi);
-    if (from < 0) from += kTwoPi;
-    if (from + length <= kTwoPi) {
+    from = std::fmod(from, kFullTurn);
+    if (from < 0) from += kFullTurn;
+    if (from + length <= kFullTurn) {
         arcs.push_back({from, from + length});
     } else {
-        arcs.push_back({from, kTwoPi});
-        arcs.push_back({0, from + length - kTwoPi});
+        arcs.push_back({from, kFullTurn});
+        arcs.push_back({0, from + length - kFullTurn});
     }
 }
 
@@ -103,7 +103,7 @@ std::vector<TArc> ArcsWithin(double a, double b, double lo, double hi)
     std::vector<TArc> arcs;
     const double m = std::hypot(a, b);
     if (m == 0 || (lo <= -m && hi >= m)) {
-        if (lo <= 0 && hi >= 0) arcs.push_back({0, kTwoPi});
+        if (lo <= 0 && hi >= 0) arcs.push_back({0, kFullTurn});
         return arcs;
     }
     if (lo > m || hi < -m) return arcs;
@@ -180,7 +180,7 @@ void PhaseDisk(TImg32& s, int32_t cx, int32_t cy, int32_t r, double phase, doubl
     }
     const double ca = std::cos(a), sa = std::sin(a), o = 1.0 / r;
     const double edge = (1 - 2 * e) * (1 - 2 * e);
-    TSpan span;
+    TDiskSpan span;
     if (!SquareInside(s, cx, cy, r, span)) return;
     for (int32_t y = span.Bottom; y <= span.Top; ++y) {
         const double i = static_cast<double>(y) - cy;
@@ -227,8 +227,8 @@ void HalveRow(const uint32_t* lower, const uint32_t* upper, uint32_t* out, int32
         uint32_t v = 0;
         for (int32_t shift = 0; shift < 24; shift += 8) {
             const uint32_t sum =
-                static_cast<uint32_t>(Channel(lower[2 * j], shift) + Channel(lower[2 * j + 1], shift) +
-                                      Channel(upper[2 * j], shift) + Channel(upper[2 * j + 1], shift));
+                static_cast<uint32_t>(PixelByte(lower[2 * j], shift) + PixelByte(lower[2 * j + 1], shift) +
+                                      PixelByte(upper[2 * j], shift) + PixelByte(upper[2 * j + 1], shift));
             v |= ((sum + 2) >> 2) << shift;
         }
         out[j] = v;
@@ -239,9 +239,10 @@ uint32_t AverageLinear(const TGammaTables& t, uint32_t a, uint32_t b, uint32_t c
 {
     uint32_t v = 0;
     for (int32_t shift = 0; shift < 24; shift += 8) {
-        const int32_t sum =
-            t.Lin[static_cast<size_t>(Channel(a, shift))] + t.Lin[static_cast<size_t>(Channel(b, shift))] +
-            t.Lin[static_cast<size_t>(Channel(c, shift))] + t.Lin[static_cast<size_t>(Channel(d, shift))];
+        const int32_t sum = t.Lin[static_cast<size_t>(PixelByte(a, shift))] +
+                            t.Lin[static_cast<size_t>(PixelByte(b, shift))] +
+                            t.Lin[static_cast<size_t>(PixelByte(c, shift))] +
+                            t.Lin[static_cast<size_t>(PixelByte(d, shift))];
         v |= static_cast<uint32_t>(t.Enc[static_cast<size_t>((sum + 2) >> 2)]) << shift;
     }
     const uint32_t tt = ((a >> 24) + (b >> 24) + (c >> 24) + (d >> 24) + 2) >> 2;
@@ -299,13 +300,14 @@ void BlendLightPixel(uint32_t& pixel, uint32_t color, int32_t amount)
 uint32_t DesaturateColor(uint32_t color, int32_t tint)
 {
     const int32_t w = 2 * std::clamp(tint, 0, 128);
-    const int32_t grey = (77 * Channel(color, 16) + 151 * Channel(color, 8) + 28 * Channel(color, 0)) >> 8;
+    const int32_t grey =
+        (77 * PixelByte(color, 16) + 151 * PixelByte(color, 8) + 28 * PixelByte(color, 0)) >> 8;
     return PerChannel(color, color, [&](int32_t c, int32_t) { return (c * w + grey * (256 - w)) >> 8; });
 }
 
 uint32_t SaturateColor(uint32_t color, int32_t tint)
 {
-    const int32_t m = std::max({Channel(color, 16), Channel(color, 8), Channel(color, 0)});
+    const int32_t m = std::max({PixelByte(color, 16), PixelByte(color, 8), PixelByte(color, 0)});
     const int32_t w = 2 * std::clamp(tint, 128, 255) - 256;
     return PerChannel(color, color,
                       [&](int32_t c, int32_t) { return std::max((c * 256 - (m - c) * w) / 256, 0); });
@@ -344,15 +346,15 @@ void TImg32::AddGlowPixel(int32_t x, int32_t y, uint32_t color, float strength)
     const int32_t c = RoundClamped(static_cast<double>(strength) * 256);
     uint32_t& pixel = *PixelPtr(x, y);
     const auto rounded = [&](int32_t shift) {
-        return std::clamp(Channel(pixel, shift) +
-                              RoundClamped(Channel(color, shift) * static_cast<double>(c) / 256),
+        return std::clamp(PixelByte(pixel, shift) +
+                              RoundClamped(PixelByte(color, shift) * static_cast<double>(c) / 256),
                           0, 255);
     };
     const int32_t r = rounded(16), g = rounded(8);
-    int32_t b = std::clamp(Channel(pixel, 0) + ((Channel(color, 0) * c) >> 8), 0, 255);
+    int32_t b = std::clamp(PixelByte(pixel, 0) + ((PixelByte(color, 0) * c) >> 8), 0, 255);
     // Without red the glow would look cold and dim: lift its blue.
     if (r == 0 && b > 0) b = std::min(255, b + 3 * b / 4);
-    pixel = (pixel & 0xFF000000u) | Rgb(r, g, b);
+    pixel = (pixel & 0xFF000000u) | PackRgb(r, g, b);
 }
 
 void TImg32::AddSoftDot(float x, float y, float amount, uint32_t color)
@@ -411,10 +413,10 @@ void TImg32::DrawEllipseDots(int32_t cx, int32_t cy, double radius, double flatt
 {
     if (!std::isfinite(radius) || !std::isfinite(flattening) || !std::isfinite(rotation) || !HasPixels())
         return;
-    const double n = std::nearbyint(kTwoPi * radius);
+    const double n = std::nearbyint(kFullTurn * radius);
     if (!(n >= 1) || n > 1e15) return;
     const int64_t count = static_cast<int64_t>(n);
-    const double step = kTwoPi / n;
+    const double step = kFullTurn / n;
     const double k = std::min(flattening, 1.0);
     const double cr = std::cos(rotation), sr = std::sin(rotation);
     // Dot i lies at the angle i * step, turning from (r, 0) toward -y:
@@ -531,7 +533,7 @@ void TImg32::DrawGlow(int32_t cx, int32_t cy, uint32_t color, float size, float 
     const float f = std::sqrt(strength);
     const uint32_t g = ColorSub(color, 0xA0A0A0);
     float h = (size * 0.9f - 0.1f) * 2;
-    if (Channel(g, 8) < Channel(g, 0)) h += 0.5f;
+    if (PixelByte(g, 8) < PixelByte(g, 0)) h += 0.5f;
     h = std::min(h, 12.75f);
     const int32_t n = RoundClamped(h - 0.75);
     if (n < 0) return;
@@ -566,7 +568,7 @@ void TImg32::FillDiskSoft(int32_t cx, int32_t cy, int32_t radius, uint32_t color
 {
     if (!(strength > 0) || radius <= 0) return;
     const double m = std::min(static_cast<double>(strength), 1.0);
-    TSpan span;
+    TDiskSpan span;
     if (!SquareInside(*this, cx, cy, radius, span)) return;
     for (int32_t y = span.Bottom; y <= span.Top; ++y) {
         const double i = static_cast<double>(y) - cy;
@@ -583,7 +585,7 @@ void TImg32::FillDiskSoft(int32_t cx, int32_t cy, int32_t radius, uint32_t color
 void TImg32::DrawDisk(int32_t cx, int32_t cy, uint32_t color, int32_t radius)
 {
     if (radius < 2 || radius > 10000) return;
-    TSpan span;
+    TDiskSpan span;
     if (!SquareInside(*this, cx, cy, radius, span)) return;
     for (int32_t y = span.Bottom; y <= span.Top; ++y) {
         const double i = static_cast<double>(y) - cy;
@@ -619,7 +621,7 @@ void TImg32::DrawBodyDisk(int32_t cx, int32_t cy, float size)
     const float f = 2 * s;
     const int32_t n = RoundClamped(f + 0.5);
     constexpr float kOffsets[3] = {0, 0.33f, 0.66f};
-    TSpan span;
+    TDiskSpan span;
     if (SquareInside(*this, cx, cy, n, span)) {
         for (int32_t y = span.Bottom; y <= span.Top; ++y) {
             for (int32_t x = span.Left; x <= span.Right; ++x) {
@@ -653,8 +655,8 @@ uint32_t TImg32::Average2x2(int32_t x, int32_t y) const
                    d = GetPixel(x + 1, y + 1);
     uint32_t v = 0;
     for (int32_t shift = 0; shift < 24; shift += 8) {
-        const uint32_t sum = static_cast<uint32_t>(Channel(a, shift) + Channel(b, shift) + Channel(c, shift) +
-                                                   Channel(d, shift));
+        const uint32_t sum = static_cast<uint32_t>(PixelByte(a, shift) + PixelByte(b, shift) +
+                                                   PixelByte(c, shift) + PixelByte(d, shift));
         v |= ((sum + 2) >> 2) << shift;
     }
     return v;
