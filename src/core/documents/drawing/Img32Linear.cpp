@@ -491,6 +491,9 @@ void TImg32::DrawStar(int32_t cx, int32_t cy, uint32_t color, double size, int32
 
 void TImg32::DrawStarSmall(int32_t cx, int32_t cy, uint32_t color, float amount)
 {
+    // Nothing of a far star's 3 x 3 block can show (nor may its neighbours'
+    // coordinates overflow).
+    if (cx < -1 || cy < -1 || cx > Width || cy > Height) return;
     const float a = amount;
     const float d = a > 1 ? (a - 1) / 4 : 0;
     AddPixelLinear(cx, cy, color, a);
