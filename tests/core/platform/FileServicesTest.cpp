@@ -32,6 +32,20 @@ TEST(FileServices, FileSizeByName)
     EXPECT_EQ(FileSizeByName(folder.Path()), 0); // a folder has no size
 }
 
+TEST(FileServices, FileExistsForFilesButNotForFolders)
+{
+    TTempFolder folder;
+    EXPECT_TRUE(FileExists(folder.Write("empty.fit")));
+    EXPECT_TRUE(FileExists(folder.Write("m31.fit", "SIMPLE")));
+    EXPECT_FALSE(FileExists(folder / "missing.fit"));
+    EXPECT_FALSE(FileExists(folder.Path()));
+    EXPECT_FALSE(FileExists(folder.Path() + "/"));
+    EXPECT_FALSE(FileExists(""));
+    const std::string pipe = folder / "pipe.fits";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(FileExists(pipe));
+}
+
 TEST(FileServices, DiskFreeGBCountsWhatTheUserMayUse)
 {
     TTempFolder folder;
