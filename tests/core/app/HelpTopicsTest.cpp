@@ -33,7 +33,7 @@ protected:
 
     std::string Help(const std::string& page) const { return program_ / "Help/" + page; }
 
-    platform::testing::TTempFolder program_;
+    platform::test::TTempFolder program_;
     vcl::TRecordingUiServices ui_;
     std::string savedFolder_;
 };
