@@ -15,15 +15,17 @@ endfunction()
 
 # The build's shape keeps a cold build of the whole tree on two cores far
 # inside CI's limit (scripts/build-times shows where the time goes):
-# - every target compiles in unity batches, so the headers of a batch are
-#   parsed and their inline code generated once, not once per source;
-# - targets of one kind share a precompiled header of the system and
-#   third-party headers they all use (the standard library, GoogleTest,
-#   Qt);
+# - the libraries and the test programs compile in unity batches, so the
+#   headers of a batch are parsed and their inline code generated once, not
+#   once per source;
+# - the test and benchmark programs share a precompiled header of the
+#   system and third-party headers they all use (the standard library,
+#   GoogleTest, Google Benchmark, Qt);
 # - tests are optimised lightly and carry line tables only: a failing test
 #   still reports its file and line, a crash its stack;
 # - mold (else lld) links when installed.
-# Names at file scope in a source must therefore be unique within its target.
+# Names at file scope in a source must therefore be unique within its target
+# (scripts/check-unity finds those that are not).
 option(ORVETICA_UNITY "Compile each target in unity batches" ON)
 set(ORVETICA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 option(ORVETICA_PCH "Precompile the headers every source of a target uses" ON)
@@ -86,9 +88,18 @@ endfunction()
 
 # Tests and benchmarks: a failing test needs its file and line, not the
 # values of its variables; benchmarks keep the program's optimisation.
+# GCC 12 forgets that the standard headers are system headers when they come
+# from a precompiled header, so its known false array-bounds findings inside
+# <string> surface there; the programs that take one leave that warning out.
 function(orvetica_test_flags target)
   target_compile_options(${target} PRIVATE -O1 -g1)
+  if(ORVETICA_PCH)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+  endif()
 endfunction()
 function(orvetica_bench_flags target)
   target_compile_options(${target} PRIVATE -g1)
+  if(ORVETICA_PCH)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+  endif()
 endfunction()

@@ -30,7 +30,7 @@ uint32_t PackRgb(int32_t r, int32_t g, int32_t b)
 
 // Applies F (colour channel, pixel channel) to the three channels; the
 // result is opaque.
-template <class F> uint32_t PerChannel(uint32_t pixel, uint32_t color, F f)
+template <class F> uint32_t PerLinearChannel(uint32_t pixel, uint32_t color, F f)
 {
     return PackRgb(f(PixelByte(color, 16), PixelByte(pixel, 16)), f(PixelByte(color, 8), PixelByte(pixel, 8)),
                    f(PixelByte(color, 0), PixelByte(pixel, 0)));
@@ -280,7 +280,7 @@ void AddLightPixel(uint32_t& pixel, uint32_t color, int32_t amount)
     if (amount <= 0) return;
     const int32_t a = std::min(amount, 4096);
     const TGammaTables& t = GammaTables();
-    pixel = PerChannel(pixel, color, [&](int32_t c, int32_t p) {
+    pixel = PerLinearChannel(pixel, color, [&](int32_t c, int32_t p) {
         const int32_t v = ((t.Lin[static_cast<size_t>(c)] * a) >> 12) + t.Lin[static_cast<size_t>(p)];
         return v >= 4095 ? 255 : static_cast<int32_t>(t.Enc[static_cast<size_t>(v)]);
     });
@@ -291,7 +291,7 @@ void BlendLightPixel(uint32_t& pixel, uint32_t color, int32_t amount)
     if (amount < 1) return;
     const int32_t a = std::min(amount, 4096);
     const TGammaTables& t = GammaTables();
-    pixel = PerChannel(pixel, color, [&](int32_t c, int32_t p) {
+    pixel = PerLinearChannel(pixel, color, [&](int32_t c, int32_t p) {
         return static_cast<int32_t>(t.Enc[static_cast<size_t>(
             t.Lin[static_cast<size_t>(c)] * a / 4096 + t.Lin[static_cast<size_t>(p)] * (4096 - a) / 4096)]);
     });
@@ -302,14 +302,14 @@ uint32_t DesaturateColor(uint32_t color, int32_t tint)
     const int32_t w = 2 * std::clamp(tint, 0, 128);
     const int32_t grey =
         (77 * PixelByte(color, 16) + 151 * PixelByte(color, 8) + 28 * PixelByte(color, 0)) >> 8;
-    return PerChannel(color, color, [&](int32_t c, int32_t) { return (c * w + grey * (256 - w)) >> 8; });
+    return PerLinearChannel(color, color, [&](int32_t c, int32_t) { return (c * w + grey * (256 - w)) >> 8; });
 }
 
 uint32_t SaturateColor(uint32_t color, int32_t tint)
 {
     const int32_t m = std::max({PixelByte(color, 16), PixelByte(color, 8), PixelByte(color, 0)});
     const int32_t w = 2 * std::clamp(tint, 128, 255) - 256;
-    return PerChannel(color, color,
+    return PerLinearChannel(color, color,
                       [&](int32_t c, int32_t) { return std::max((c * 256 - (m - c) * w) / 256, 0); });
 }
 
@@ -334,7 +334,7 @@ void TImg32::BlendPixelLinear(int32_t x, int32_t y, uint32_t color, float opacit
         return;
     }
     const TGammaTables& t = GammaTables();
-    pixel = PerChannel(pixel, color, [&](int32_t c, int32_t p) {
+    pixel = PerLinearChannel(pixel, color, [&](int32_t c, int32_t p) {
         return static_cast<int32_t>(t.Enc[static_cast<size_t>(
             (b * t.Lin[static_cast<size_t>(c)] + (4096 - b) * t.Lin[static_cast<size_t>(p)]) >> 12)]);
     });
