@@ -89,17 +89,19 @@ endfunction()
 # Tests and benchmarks: a failing test needs its file and line, not the
 # values of its variables; benchmarks keep the program's optimisation.
 # GCC 12 forgets that the standard headers are system headers when they come
-# from a precompiled header, so its known false array-bounds findings inside
-# <string> surface there; the programs that take one leave that warning out.
+# from a precompiled header, so its known false array-bounds and
+# string-overflow findings inside <string> surface there; the programs that
+# take one leave those warnings out.
+set(ORVETICA_PCH_QUIET -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
 function(orvetica_test_flags target)
   target_compile_options(${target} PRIVATE -O1 -g1)
   if(ORVETICA_PCH)
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    target_compile_options(${target} PRIVATE ${ORVETICA_PCH_QUIET})
   endif()
 endfunction()
 function(orvetica_bench_flags target)
   target_compile_options(${target} PRIVATE -g1)
   if(ORVETICA_PCH)
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    target_compile_options(${target} PRIVATE ${ORVETICA_PCH_QUIET})
   endif()
 endfunction()
