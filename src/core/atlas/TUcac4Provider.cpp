@@ -1,0 +1,126 @@
+#include "atlas/TUcac4Provider.h"
+
+#include "astrometry/CatalogFunctions.h"
+#include "atlas/TUcac4CompProvider.h"
+#include "atlas/UcacZones.h"
+#include "base/NumericHelpers.h"
+#include "base/Rounding.h"
+#include "vcl/Format.h"
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kUcac4RecordSize = 78;
+constexpr int32_t kUcac4NoMagnitude = 20000;
+
+struct TUcac4Band
+{
+    int32_t Mag;
+    int32_t Error;
+};
+
+// Where the magnitude and its error of each band lie in a record: model,
+// aperture, then APASS V, B, g, r, i.
+constexpr TUcac4Band kUcac4Bands[] = {{8, 12}, {10, 12}, {48, 57}, {46, 56}, {50, 58}, {52, 59}, {54, 60}};
+
+TUcac4Band Ucac4BandOf(int32_t bandCode)
+{
+    return bandCode >= 0 && bandCode <= 6 ? kUcac4Bands[bandCode] : kUcac4Bands[0];
+}
+
+// B - V in centimag + 50, from APASS B and V when both are known.
+uint8_t Ucac4Color(const uint8_t* record)
+{
+    const int32_t b = Int16At(record + 46), v = Int16At(record + 48);
+    if (b == kUcac4NoMagnitude || v == kUcac4NoMagnitude) return 255;
+    return static_cast<uint8_t>(ClampInt(RoundClamped((b - v) * 0.1), -50, 200) + 50);
+}
+
+} // namespace
+
+bool TUcac4Plate::Load(const TSkyProvider& provider, int32_t zone)
+{
+    const std::string path = FindUcacZoneFile(provider.CatalogDir, zone, "u4b");
+    TZoneFileReader file;
+    if (path.empty() || !file.Open(path, kUcac4RecordSize)) return false;
+    const TUcac4Band band = Ucac4BandOf(provider.BandCode);
+    const bool moved = provider.ProperMotionEpoch != 2000.0;
+    const double decades = (provider.ProperMotionEpoch - 2000.0) / 10.0;
+    const int32_t first = zone * 1000000 + 1;
+    ReadZoneRecords(file, kUcac4RecordSize, 10000, Records, [&](const uint8_t* b, int32_t i) {
+        TPackedUcac4Item r;
+        r.RA = Int32At(b);
+        r.Dec = DecFromSouthPoleDistance(b + 4);
+        r.Number = first + i;
+        int32_t mag = Int16At(b + band.Mag);
+        if (mag == kUcac4NoMagnitude) mag = 30000;
+        // Object type 2 marks a likely non-star; only its bright entries stay.
+        if (!provider.ShowNonStars && b[13] == 2 && mag > 13000) mag = 30000;
+        r.Mag = static_cast<uint16_t>(mag);
+        const uint8_t error = b[band.Error];
+        r.MagError = error == 255 ? 0 : error;
+        r.Color = Ucac4Color(b);
+        if (moved) ApplyUcacProperMotion(r.RA, r.Dec, Int16At(b + 24), Int16At(b + 26), decades, true);
+        return r;
+    });
+    return true;
+}
+
+bool TUcac4Provider::Open()
+{
+    StatusText.clear();
+    ProperMotionEpoch = 2000.0;
+    Cache.Plates.SetCapacity(15);
+    return true;
+}
+
+bool TUcac4Provider::Close()
+{
+    Cache.Plates.SetCapacity(0);
+    return true;
+}
+
+int32_t TUcac4Provider::Query(double ra, double dec, double field, double magBright, double magFaint,
+                              std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount)
+{
+    const TPlateQueryBox box =
+        MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, kMasPerDegree, 1000.0);
+    TRefWriter writer(this, refs, lastIndex, start, maxCount);
+    return QueryUcacZones<TUcac4Plate>(*this, Cache, kUcac45ZoneGrid, dec, field, box, writer,
+                                       [this](int32_t) { return "UCAC4 " + CatalogDir; });
+}
+
+bool TUcac4Provider::GetItem(int32_t index, TSkyItem& item, bool full)
+{
+    int32_t record = 0;
+    const TUcac4Plate* plate = Cache.PlateOfItem<TUcac4Plate>(index, record);
+    if (plate == nullptr) return false;
+    const TPackedUcac4Item& r = plate->Records[static_cast<size_t>(record)];
+    item.Clear();
+    item.Catalog = kSkySourceUcac4;
+    item.RA = r.RA / kMasPerDegree;
+    item.Dec = r.Dec / kMasPerDegree;
+    item.Mag = static_cast<float>(r.Mag * 0.001);
+    item.AuxB = static_cast<float>(r.MagError * 0.01);
+    item.Kind = kSkyKindStar;
+    item.Info1 = BandCode;
+    item.Name = full ? vcl::Format("UCAC4 %.3d-%.6d", {r.Number / 1000000, r.Number % 1000000}) : "UCAC4";
+    item.BV = r.Color >= 250 ? 99.0f : static_cast<float>((r.Color - 50) * 0.01);
+    return true;
+}
+
+bool TUcac4Provider::NamesWhileDrawing()
+{
+    return false;
+}
+
+std::unique_ptr<TSkyProvider> CreateUcac4Provider(const std::string& folder)
+{
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    if (CatalogFileExists(dir, "z00_00.cmp") || CatalogFileExists(dir, "Compressed/z00_00.cmp"))
+        return std::make_unique<TUcac4CompProvider>();
+    return std::make_unique<TUcac4Provider>();
+}
+
+} // namespace ov

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "atlas/PlateCacheQuery.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace ov {
+
+// One UCAC5 star as a plate keeps it: its Gaia source identifier, RA and Dec
+// in milliarcseconds, the magnitude of the chosen band in millimag (30000 =
+// none); error and colour are always 0 and 255.
+struct TPackedUcac5Item
+{
+    int64_t GaiaId = 0;
+    int32_t RA = 0;
+    int32_t Dec = 0;
+    int16_t Mag = 0;
+    uint8_t MagError = 0;
+    uint8_t Color = 255;
+
+    uint16_t Magnitude() const { return static_cast<uint16_t>(Mag); }
+};
+
+// One UCAC5 zone file ("z001".."z900", 52-byte records), here or in "u5z".
+class TUcac5Plate : public TCatalogPlate
+{
+public:
+    using TRecord = TPackedUcac5Item;
+    std::vector<TPackedUcac5Item> Records;
+
+    int32_t Count() const { return static_cast<int32_t>(Records.size()); }
+    // Decodes with the provider's epoch and band; fails when the zone file
+    // is in neither place.
+    bool Load(const TSkyProvider& provider, int32_t zone);
+};
+
+// UCAC5 from its zone files. Stars move from each one's own mean epoch, and
+// only when the epoch is not 2000.0: at 2000.0 they stay at their mean
+// epochs. The band acts when a zone is loaded (change it on a new provider).
+class TUcac5Provider : public TSkyProvider
+{
+public:
+    TPlateCache Cache;
+
+    bool Open() override;
+    bool Close() override;
+    int32_t Query(double ra, double dec, double field, double magBright, double magFaint,
+                  std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount) override;
+    // "UCAC5 " and the Gaia source identifier when Full, else "UCAC5".
+    bool GetItem(int32_t index, TSkyItem& item, bool full) override;
+    // False: the atlas draws with the short name.
+    bool NamesWhileDrawing() override;
+};
+
+} // namespace ov
