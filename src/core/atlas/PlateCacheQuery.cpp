@@ -4,6 +4,8 @@
 #include "base/Rounding.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace ov {
@@ -26,6 +28,41 @@ TPlateQueryBox MakePlateQueryBox(const TSkyProvider& provider, double ra, double
     box.MagLo = TruncSafe(std::max(magBright, provider.MinMag) * magUnit);
     box.MagHi = TruncSafe(std::min(magFaint, provider.MaxMag) * magUnit);
     return box;
+}
+
+void TRAWindow::Set(int32_t range, int64_t lo, int64_t hi)
+{
+    int64_t& start = range == 0 ? Lo0 : Lo1;
+    uint64_t& span = range == 0 ? Span0 : Span1;
+    if (hi < lo) {
+        // A start no 32-bit value reaches.
+        start = std::numeric_limits<int64_t>::min();
+        span = 0;
+    } else {
+        start = lo;
+        span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+    }
+}
+
+TRAWindow TPlateQueryBox::RAWindow(double unitsPerDegree, double origin) const
+{
+    TRAWindow window;
+    const double halfWidth = Field / K;
+    if (!(halfWidth < 180.0)) {
+        window.Set(0, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2);
+        return window;
+    }
+    if (!std::isfinite(RA) || !std::isfinite(origin)) return window;
+    const auto set = [&](int32_t range, double from, double to) {
+        window.Set(range, static_cast<int64_t>(std::ceil((from - origin) * unitsPerDegree)),
+                   static_cast<int64_t>(std::floor((to - origin) * unitsPerDegree)));
+    };
+    const double from = RA - halfWidth, to = RA + halfWidth;
+    set(0, from, to);
+    // The part beyond RA 0 or 360 counts from the other side.
+    if (from < 0.0) set(1, from + 360.0, to + 360.0);
+    if (to >= 360.0) set(1, from - 360.0, to - 360.0);
+    return window;
 }
 
 TRefWriter::TRefWriter(TSkyProvider* provider, std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start,

@@ -3,8 +3,8 @@
 #include "astrometry/TItemList.h"
 #include "astrometry/TSkyProvider.h"
 
-#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,8 +30,28 @@ namespace ov {
 
 inline constexpr double kMasPerDegree = 3600000.0;
 
-// The box of a query in a catalogue's units. Record RA is compared in
-// degrees, Dec and magnitudes as the records hold them.
+// Up to two closed ranges of record values, the second empty unless the
+// box crosses RA 0. Each is kept as its start and its width less one, so a
+// test is one unsigned comparison and costs no branch.
+struct TRAWindow
+{
+    int64_t Lo0 = std::numeric_limits<int64_t>::min();
+    uint64_t Span0 = 0;
+    int64_t Lo1 = std::numeric_limits<int64_t>::min();
+    uint64_t Span1 = 0;
+
+    // Sets range 0 or 1 to Lo..Hi (nothing when Hi < Lo).
+    void Set(int32_t range, int64_t lo, int64_t hi);
+    // For values within 32 bits.
+    bool Contains(int64_t v) const
+    {
+        return (static_cast<uint64_t>(v) - static_cast<uint64_t>(Lo0) <= Span0) |
+               (static_cast<uint64_t>(v) - static_cast<uint64_t>(Lo1) <= Span1);
+    }
+};
+
+// The box of a query in a catalogue's units: Dec and magnitudes as the
+// records hold them, RA through the window of values RAWindow gives.
 struct TPlateQueryBox
 {
     // The query centre folded into [0, 360).
@@ -47,15 +67,13 @@ struct TPlateQueryBox
     int32_t MagLo = 0;
     int32_t MagHi = 0;
 
-    bool WithinDec(int32_t dec) const { return DecLo <= dec && dec <= DecHi; }
-    bool WithinMag(uint16_t mag) const { return MagLo <= mag && mag <= MagHi; }
-    // |dRA| folded to 0..180 degrees, times K, within Field.
-    bool WithinRA(double recordRA) const
-    {
-        double d = std::fabs(RA - recordRA);
-        if (d > 180.0) d = 360.0 - d;
-        return d * K <= Field;
-    }
+    bool WithinDec(int32_t dec) const { return (DecLo <= dec) & (dec <= DecHi); }
+    bool WithinMag(uint16_t mag) const { return (MagLo <= mag) & (mag <= MagHi); }
+    // The record values whose RA passes the box, a record's RA in degrees
+    // being Origin + value / UnitsPerDegree: those whose |dRA|, folded to
+    // 0..180 degrees, times K is within Field. In whole units, so a record
+    // within a unit of an edge may fall either way.
+    TRAWindow RAWindow(double unitsPerDegree, double origin) const;
 };
 
 // cos(min(|Dec| + Field, 90 degrees)) in single precision.

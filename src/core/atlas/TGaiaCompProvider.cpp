@@ -38,6 +38,7 @@ int32_t TGaiaCompProvider::Query(double ra, double dec, double field, double mag
     return Cache.Scan<TGaiaCompPlate>(writer, [&](const TGaiaCompPlate& plate, int32_t base, TRefWriter& w) {
         int32_t decLo = 0, decHi = 0;
         CellDecLimits(plate.Dec0, dec, field, decLo, decHi);
+        const TRAWindow ra = box.RAWindow(kCellUnitsPerDegree, plate.RA0);
         const int32_t count = plate.Count();
         for (int32_t i = 0; i < count; ++i) {
             const TPackedGaiaStar& r = plate.Records[static_cast<size_t>(i)];
@@ -49,7 +50,7 @@ int32_t TGaiaCompProvider::Query(double ra, double dec, double field, double mag
             // window ends the cell.
             if (mag > box.MagHi) return;
             if (mag < box.MagLo) continue;
-            if (!box.WithinRA(r.RAOffset() / kCellUnitsPerDegree + plate.RA0)) continue;
+            if (!ra.Contains(r.RAOffset())) continue;
             if (w.Full()) return;
             w.Write(base + i);
         }

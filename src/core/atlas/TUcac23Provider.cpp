@@ -83,6 +83,8 @@ bool TUcac23Plate::Load(const TSkyProvider& provider, int32_t zone)
     const bool moved = provider.ProperMotionEpoch != 2000.0;
     const double decades = (provider.ProperMotionEpoch - 2000.0) / 10.0;
     const int64_t first = ucac2 ? Ucac2FirstNumber(zone) : 0;
+    // UCAC2 gives the rate of the RA coordinate, UCAC3 the rate on the sky.
+    const TUcacProperMotion motion(!ucac2, UcacZoneMiddle(kUcac23ZoneGrid, zone));
     ReadZoneRecords(file, recordSize, kUcac23BlockRecords, Records, [&](const uint8_t* b, int32_t i) {
         TPackedUcac3Item r;
         r.RA = Int32At(b);
@@ -99,8 +101,7 @@ bool TUcac23Plate::Load(const TSkyProvider& provider, int32_t zone)
             pmRA = Int32At(b + 28);
             pmDec = Int32At(b + 32);
         }
-        // UCAC2 gives the rate of the RA coordinate, UCAC3 the rate on the sky.
-        if (moved) ApplyUcacProperMotion(r.RA, r.Dec, pmRA, pmDec, decades, !ucac2);
+        if (moved) motion.Apply(r.RA, r.Dec, pmRA, pmDec, decades);
         return r;
     });
     return true;

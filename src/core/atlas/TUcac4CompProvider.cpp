@@ -2,6 +2,8 @@
 
 #include "imagefiles/BinaryReads.h"
 
+#include <algorithm>
+
 namespace ov {
 
 TCompactUcac4Item TCompactUcac4Item::FromBytes(const uint8_t* p)
@@ -20,14 +22,27 @@ int32_t TUcac4CompProvider::Query(double ra, double dec, double field, double ma
         writer, [&](const TUcac4CompPlate& plate, int32_t base, TRefWriter& w) {
             int32_t decLo = 0, decHi = 0;
             CellDecLimits(plate.Dec0, dec, field, decLo, decHi);
+            const TRAWindow ra = box.RAWindow(kCellUnitsPerDegree, plate.RA0);
+            const TCellRange decRange(decLo, decHi), magRange(box.MagLo, box.MagHi);
+            const TCellRange ra0(ra.Lo0, ra.Lo0 + static_cast<int64_t>(ra.Span0));
+            const TCellRange ra1(ra.Lo1, ra.Lo1 + static_cast<int64_t>(ra.Span1));
+            // The tests of a block of records first, in plain arithmetic the
+            // compiler turns into vector code, then the few that pass.
+            constexpr int32_t kBlock = 256;
+            uint8_t keep[kBlock];
             const int32_t count = plate.Count();
-            for (int32_t i = 0; i < count; ++i) {
-                const TCompactUcac4Item& r = plate.Records[static_cast<size_t>(i)];
-                const int32_t decOffset = static_cast<int32_t>(r.DecOffset());
-                if (decOffset < decLo || decOffset > decHi || !box.WithinMag(r.Magnitude())) continue;
-                if (!box.WithinRA(r.RAOffset() / kCellUnitsPerDegree + plate.RA0)) continue;
-                if (w.Full()) return;
-                w.Write(base + i);
+            const TCompactUcac4Item* records = plate.Records.data();
+            for (int32_t first = 0; first < count; first += kBlock) {
+                const int32_t n = std::min(kBlock, count - first);
+                const TCompactUcac4Item* r = records + first;
+                for (int32_t i = 0; i < n; ++i)
+                    keep[i] = decRange.Contains(r[i].DecOffset()) & magRange.Contains(r[i].Magnitude()) &
+                              (ra0.Contains(r[i].RAOffset()) | ra1.Contains(r[i].RAOffset()));
+                for (int32_t i = 0; i < n; ++i) {
+                    if (keep[i] == 0) continue;
+                    if (w.Full()) return;
+                    w.Write(base + first + i);
+                }
             }
         });
 }

@@ -27,6 +27,7 @@ bool TUcac5Plate::Load(const TSkyProvider& provider, int32_t zone)
     if (path.empty() || !file.Open(path, kUcac5RecordSize)) return false;
     const int32_t magOffset = Ucac5BandOffset(provider.BandCode);
     const bool moved = provider.ProperMotionEpoch != 2000.0;
+    const TUcacProperMotion motion(true, UcacZoneMiddle(kUcac45ZoneGrid, zone));
     ReadZoneRecords(file, kUcac5RecordSize, 10000, Records, [&](const uint8_t* b, int32_t) {
         TPackedUcac5Item r;
         r.GaiaId = static_cast<int64_t>(GetLittleEndian64(b));
@@ -36,8 +37,8 @@ bool TUcac5Plate::Load(const TSkyProvider& provider, int32_t zone)
         if (r.Mag == 0) r.Mag = 30000;
         if (moved) {
             const double meanEpoch = 1997.0 + Int16At(b + 22) * 0.001;
-            ApplyUcacProperMotion(r.RA, r.Dec, Int16At(b + 32), Int16At(b + 34),
-                                  (provider.ProperMotionEpoch - meanEpoch) / 10.0, true);
+            motion.Apply(r.RA, r.Dec, Int16At(b + 32), Int16At(b + 34),
+                         (provider.ProperMotionEpoch - meanEpoch) / 10.0);
         }
         return r;
     });

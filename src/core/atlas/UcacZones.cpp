@@ -45,20 +45,15 @@ std::string FindUcacZoneFile(const std::string& catalogDir, int32_t zone, std::s
     return path;
 }
 
-void ApplyUcacProperMotion(int32_t& ra, int32_t& dec, double pmRA, double pmDec, double decades,
-                           bool raRateOnSky)
+double UcacZoneMiddle(const TUcacZoneGrid& grid, int32_t zone)
 {
-    const int64_t movedDec = static_cast<int64_t>(dec) + RoundClamped(pmDec * decades);
-    dec = static_cast<int32_t>(std::clamp<int64_t>(movedDec, -kMasAtPole, kMasAtPole));
-    double shift = pmRA * decades;
-    if (raRateOnSky) {
-        const double cosDec = std::cos(dec / kMasPerDegree * std::numbers::pi / 180.0);
-        shift = std::fabs(cosDec) < 1e-9 ? 0.0 : shift / cosDec;
-    }
-    // Folding the shift first keeps it within the checked conversion; the
-    // turn is even, so rounding commutes with the fold.
-    const int64_t turns = RoundClamped(std::fmod(shift, static_cast<double>(kMasPerTurn)));
-    ra = static_cast<int32_t>(FloorMod64(static_cast<int64_t>(ra) + turns, kMasPerTurn));
+    return (zone - 0.5) / grid.ZonesPerDegree - 90.0;
+}
+
+TUcacProperMotion::TUcacProperMotion(bool raRateOnSky, double zoneDec)
+    : raRateOnSky_(raRateOnSky), dec0_(zoneDec), cos0_(std::cos(zoneDec * std::numbers::pi / 180.0)),
+      sin0_(std::sin(zoneDec * std::numbers::pi / 180.0))
+{
 }
 
 TZoneFileReader::~TZoneFileReader()

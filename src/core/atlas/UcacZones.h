@@ -1,12 +1,16 @@
 #pragma once
 
 #include "atlas/PlateCacheQuery.h"
+#include "base/NumericHelpers.h"
+#include "base/Rounding.h"
 #include "imagefiles/BinaryReads.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,12 +81,64 @@ inline int32_t DecFromSouthPoleDistance(const uint8_t* p)
         std::clamp<int64_t>(dec, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Moves a position in milliarcseconds by proper motions in 0.1 mas/yr over
-// Decades: Dec first, clamped to the poles; then RA by the RA rate, divided
-// by the cosine of the new Dec when the rate is on the sky (RaRateOnSky; no
-// RA motion within 1e-9 of the poles), folded into one turn.
-void ApplyUcacProperMotion(int32_t& ra, int32_t& dec, double pmRA, double pmDec, double decades,
-                           bool raRateOnSky);
+// Moves positions in milliarcseconds by proper motions in 0.1 mas/yr: Dec
+// first, clamped to the poles; then RA by the RA rate, divided by the cosine
+// of the new Dec when the rate is on the sky (no RA motion within 1e-9 of
+// the poles), folded into one turn. Made once per zone: the cosine is taken
+// from a short series about the zone's middle declination, as exact as the
+// library's within a degree of it and many times faster.
+class TUcacProperMotion
+{
+public:
+    TUcacProperMotion(bool raRateOnSky, double zoneDec);
+    void Apply(int32_t& ra, int32_t& dec, double pmRA, double pmDec, double decades) const;
+    // cos Dec for Dec in degrees.
+    double Cosine(double dec) const;
+
+private:
+    bool raRateOnSky_;
+    double dec0_;
+    double cos0_;
+    double sin0_;
+};
+
+// Inline: a zone moves its stars one by one.
+inline double TUcacProperMotion::Cosine(double dec) const
+{
+    constexpr double kRadPerDegree = std::numbers::pi / 180.0;
+    const double delta = (dec - dec0_) * kRadPerDegree;
+    if (std::fabs(delta) > 0.0175) return std::cos(dec * kRadPerDegree);
+    // cos and sin of the offset to their terms in delta^6 and delta^7: the
+    // rest is below 3e-19 within a degree. Products only, no divisions: this
+    // runs once a star.
+    const double d2 = delta * delta;
+    const double c = 1.0 - d2 * 0.5 * (1.0 - d2 * (1.0 / 12.0) * (1.0 - d2 * (1.0 / 30.0)));
+    const double s = delta * (1.0 - d2 * (1.0 / 6.0) * (1.0 - d2 * (1.0 / 20.0) * (1.0 - d2 * (1.0 / 42.0))));
+    return cos0_ * c - sin0_ * s;
+}
+
+inline void TUcacProperMotion::Apply(int32_t& ra, int32_t& dec, double pmRA, double pmDec,
+                                     double decades) const
+{
+    const int64_t movedDec = static_cast<int64_t>(dec) + RoundClamped(pmDec * decades);
+    dec = static_cast<int32_t>(std::clamp<int64_t>(movedDec, -kMasAtPole, kMasAtPole));
+    double shift = pmRA * decades;
+    if (raRateOnSky_) {
+        const double cosDec = Cosine(dec * (1.0 / kMasPerDegree));
+        shift = std::fabs(cosDec) < 1e-9 ? 0.0 : shift / cosDec;
+    }
+    // Folding the shift first keeps it within the checked conversion; the
+    // turn is even, so rounding commutes with the fold.
+    const double turn = static_cast<double>(kMasPerTurn);
+    if (std::fabs(shift) >= turn) shift = std::fmod(shift, turn);
+    int64_t moved = static_cast<int64_t>(ra) + RoundClamped(shift);
+    if (moved < 0) moved += kMasPerTurn;
+    if (moved >= kMasPerTurn) moved -= kMasPerTurn;
+    ra = static_cast<int32_t>(moved < 0 || moved >= kMasPerTurn ? FloorMod64(moved, kMasPerTurn) : moved);
+}
+
+// The middle declination of a zone of Grid.
+double UcacZoneMiddle(const TUcacZoneGrid& grid, int32_t zone);
 
 // Reads the whole records of a zone file block by block.
 class TZoneFileReader
@@ -134,10 +190,11 @@ template <class TRecord>
 void ScanMasRecords(std::span<const TRecord> records, const TPlateQueryBox& box, int32_t indexBase,
                     TRefWriter& writer)
 {
+    const TRAWindow ra = box.RAWindow(kMasPerDegree, 0.0);
     for (size_t i = 0; i < records.size(); ++i) {
         const TRecord& r = records[i];
-        if (!box.WithinDec(r.Dec) || !box.WithinRA(r.RA / kMasPerDegree) || !box.WithinMag(r.Magnitude()))
-            continue;
+        // Whole tests joined without branches: records that pass are rare.
+        if (!(box.WithinDec(r.Dec) & ra.Contains(r.RA) & box.WithinMag(r.Magnitude()))) continue;
         if (writer.Full()) return;
         writer.Write(indexBase + static_cast<int32_t>(i));
     }

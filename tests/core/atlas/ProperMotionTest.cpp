@@ -186,21 +186,42 @@ INSTANTIATE_TEST_SUITE_P(Formats, ProperMotion,
 // sky is divided by the cosine of the new Dec; no RA motion at the pole.
 TEST(ProperMotionRule, RatesOnTheSkyAndOfTheCoordinate)
 {
+    const TUcacProperMotion coordinate(false, 60.0), onSky(true, 60.0), nearPole(true, 89.9);
     int32_t ra = 100 * 3600000, dec = 60 * 3600000;
-    ApplyUcacProperMotion(ra, dec, 5000.0, 0.0, 2.5, false);
+    coordinate.Apply(ra, dec, 5000.0, 0.0, 2.5);
     EXPECT_EQ(ra, 100 * 3600000 + 12500);
     ra = 100 * 3600000;
-    ApplyUcacProperMotion(ra, dec, 5000.0, 0.0, 2.5, true);
+    onSky.Apply(ra, dec, 5000.0, 0.0, 2.5);
     EXPECT_EQ(ra, 100 * 3600000 + 25000);
     ra = 5;
     dec = 324000000 - 10;
-    ApplyUcacProperMotion(ra, dec, 30000.0, 1000.0, 2.5, true);
+    nearPole.Apply(ra, dec, 30000.0, 1000.0, 2.5);
     EXPECT_EQ(dec, 324000000);
     EXPECT_EQ(ra, 5);
     ra = 10;
     dec = 0;
-    ApplyUcacProperMotion(ra, dec, -100.0, 0.0, 1.0, false);
+    coordinate.Apply(ra, dec, -100.0, 0.0, 1.0);
     EXPECT_EQ(ra, 1296000000 - 90);
+    // A shift of many turns folds into one.
+    ra = 0;
+    dec = 0;
+    coordinate.Apply(ra, dec, 1296000000.0 * 7 + 40.0, 0.0, 1.0);
+    EXPECT_EQ(ra, 40);
+}
+
+// The zone's series for the cosine agrees with the library's within a
+// degree of the zone, up to the poles.
+TEST(ProperMotionRule, ZoneCosineSeries)
+{
+    for (const double zoneDec : {-89.9, -45.3, 0.1, 30.7, 60.1, 89.7, 89.9}) {
+        const TUcacProperMotion motion(true, zoneDec);
+        for (double d = -1.0; d <= 1.0; d += 0.01) {
+            const double dec = std::clamp(zoneDec + d, -90.0, 90.0);
+            const double exact = std::cos(dec * kDegToRad);
+            EXPECT_NEAR(motion.Cosine(dec), exact, 1e-15 + 1e-12 * std::fabs(exact)) << zoneDec << " " << dec;
+        }
+        EXPECT_NEAR(motion.Cosine(zoneDec + 20.0), std::cos((zoneDec + 20.0) * kDegToRad), 1e-15);
+    }
 }
 
 } // namespace proper_motion_test
