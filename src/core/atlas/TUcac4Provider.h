@@ -48,6 +48,8 @@ public:
 
     bool Open() override;
     bool Close() override;
+    // The zones sampled reach at most 1.4 degrees of Dec from the centre plus
+    // the rest of a zone, whatever the field (UcacZonesForField).
     int32_t Query(double ra, double dec, double field, double magBright, double magFaint,
                   std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount) override;
     // "UCAC4 %.3d-%.6d" when Full, else "UCAC4".
