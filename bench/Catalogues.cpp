@@ -221,18 +221,30 @@ template <class TPlate> int64_t ScannedBytes(const ov::TPlateCache& cache)
     return bytes;
 }
 
+// A provider that has answered the query once, so its plates are cached.
+template <class TProvider> struct TWarmProvider
+{
+    explicit TWarmProvider(double field) : Field(field), Refs(70000)
+    {
+        Provider.Open();
+        Provider.Configure(BenchOptions());
+        Query();
+    }
+    int32_t Query() { return Provider.Query(kQueryRA, kQueryDec, Field, -99.0, 16.0, Refs, 69999, 0, 70000); }
+
+    double Field;
+    std::vector<ov::TSkyItemRef> Refs;
+    TProvider Provider;
+};
+
 template <class TProvider, class TPlate> void QueryWarm(benchmark::State& state, double field)
 {
-    TProvider provider;
-    provider.Open();
-    provider.Configure(BenchOptions());
-    std::vector<ov::TSkyItemRef> refs(70000);
-    provider.Query(kQueryRA, kQueryDec, field, -99.0, 16.0, refs, 69999, 0, 70000);
-    const int64_t scanned = ScannedBytes<TPlate>(provider.Cache);
+    TWarmProvider<TProvider> warm(field);
+    const int64_t scanned = ScannedBytes<TPlate>(warm.Provider.Cache);
     int32_t found = 0;
     for (auto _ : state) {
-        found = provider.Query(kQueryRA, kQueryDec, field, -99.0, 16.0, refs, 69999, 0, 70000);
-        benchmark::DoNotOptimize(refs.data());
+        found = warm.Query();
+        benchmark::DoNotOptimize(warm.Refs.data());
     }
     state.counters["stars"] = found;
     state.SetBytesProcessed(state.iterations() * scanned);
@@ -240,12 +252,8 @@ template <class TProvider, class TPlate> void QueryWarm(benchmark::State& state,
 
 template <class TProvider, class TPlate> void MemcpyScanned(benchmark::State& state, double field)
 {
-    TProvider provider;
-    provider.Open();
-    provider.Configure(BenchOptions());
-    std::vector<ov::TSkyItemRef> refs(70000);
-    provider.Query(kQueryRA, kQueryDec, field, -99.0, 16.0, refs, 69999, 0, 70000);
-    const size_t scanned = static_cast<size_t>(ScannedBytes<TPlate>(provider.Cache));
+    const TWarmProvider<TProvider> warm(field);
+    const size_t scanned = static_cast<size_t>(ScannedBytes<TPlate>(warm.Provider.Cache));
     std::vector<char> source(scanned, 1), target(scanned);
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), scanned);

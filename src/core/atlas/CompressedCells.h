@@ -70,15 +70,11 @@ private:
 double BVFromBpRp(double bpRp);
 
 // A loaded cell: its records as stored and its corner in degrees.
-template <class TRecordType> class TCompressedPlate : public TCatalogPlate
+template <class TRecordType> class TCompressedPlate : public TRecordPlate<TRecordType>
 {
 public:
-    using TRecord = TRecordType;
-    std::vector<TRecord> Records;
     double RA0 = 0.0;
     double Dec0 = 0.0;
-
-    int32_t Count() const { return static_cast<int32_t>(Records.size()); }
 };
 
 // What the compressed-cell providers share: a cache of up to 100 cells and

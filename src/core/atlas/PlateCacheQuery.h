@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ov {
 
@@ -110,6 +111,16 @@ private:
 // the top bits, the record's position in the plate in the low 24.
 inline constexpr int32_t kPlateIndexShift = 24;
 inline constexpr int32_t kPlateRecordMask = (1 << kPlateIndexShift) - 1;
+
+// A plate of decoded or packed records, as the caches hold them.
+template <class TRecordType> class TRecordPlate : public TCatalogPlate
+{
+public:
+    using TRecord = TRecordType;
+    std::vector<TRecord> Records;
+
+    int32_t Count() const { return static_cast<int32_t>(Records.size()); }
+};
 
 // A provider's plate cache (steps 1, 2 and 4 above). A cache holds plates of
 // one class, which has Count() for its number of records.

@@ -104,30 +104,31 @@ int32_t SplitCsvNumbers(std::string_view line, std::span<double> values)
 
 void TApassCatalog::AddShortRow(std::string_view line, int32_t band)
 {
-    if (band > 4) return;
     static constexpr int32_t kColumns[] = {5, 7, 9, 11, 13};
-    std::array<double, kApassShortColumns> v;
-    if (SplitCsvNumbers(line, v) != kApassShortColumns) return;
-    const int32_t column = band >= 0 ? kColumns[band] : kColumns[0];
-    const double mag = v[static_cast<size_t>(column)];
-    if (mag == 0.0) return;
-    Items.push_back({RoundClamped(v[0] * 1000000.0), RoundClamped(v[2] * 1000000.0), ApassInt16(mag * 1000.0),
-                     ApassInt16(HypotFloat(v[1], v[3]) * 1000.0),
-                     ApassInt16(v[static_cast<size_t>(column) + 1] * 1000.0), kApassShortLayout});
+    AddRow(line, band, kColumns, kApassShortColumns, kApassShortLayout);
 }
 
 void TApassCatalog::AddLongRow(std::string_view line, int32_t band)
 {
-    if (band > 6) return;
     static constexpr int32_t kColumns[] = {4, 7, 13, 16, 19, 10, 22};
+    AddRow(line, band, kColumns, kApassLongColumns, kApassLongLayout);
+}
+
+// Columns holds the magnitude column of each band the layout has (the
+// first for a negative band); its error follows it.
+void TApassCatalog::AddRow(std::string_view line, int32_t band, std::span<const int32_t> columns,
+                           int32_t count, int16_t layout)
+{
+    if (band >= static_cast<int32_t>(columns.size())) return;
     std::array<double, kApassLongColumns> v;
-    if (SplitCsvNumbers(line, v) != kApassLongColumns) return;
-    const int32_t column = band >= 0 ? kColumns[band] : kColumns[0];
-    const double mag = v[static_cast<size_t>(column)];
+    const std::span<double> values(v.data(), static_cast<size_t>(count));
+    if (SplitCsvNumbers(line, values) != count) return;
+    const size_t column = static_cast<size_t>(band >= 0 ? columns[static_cast<size_t>(band)] : columns[0]);
+    const double mag = v[column];
     if (mag == 0.0) return;
     Items.push_back({RoundClamped(v[0] * 1000000.0), RoundClamped(v[2] * 1000000.0), ApassInt16(mag * 1000.0),
-                     ApassInt16(HypotFloat(v[1], v[3]) * 1000.0),
-                     ApassInt16(v[static_cast<size_t>(column) + 1] * 1000.0), kApassLongLayout});
+                     ApassInt16(HypotFloat(v[1], v[3]) * 1000.0), ApassInt16(v[column + 1] * 1000.0),
+                     layout});
 }
 
 TApassItem TApassCatalog::Item(int32_t position) const

@@ -67,6 +67,8 @@ public:
 
 private:
     void LoadFile(const std::string& name, int32_t band);
+    void AddRow(std::string_view line, int32_t band, std::span<const int32_t> columns, int32_t count,
+                int16_t layout);
 };
 
 } // namespace ov

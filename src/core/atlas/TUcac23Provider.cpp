@@ -109,18 +109,14 @@ bool TUcac23Plate::Load(const TSkyProvider& provider, int32_t zone)
 
 bool TUcac23Provider::Open()
 {
-    StatusText.clear();
-    ProperMotionEpoch = 2000.0;
-    Cache.Plates.SetCapacity(7);
     ResetUcac23IndexState();
-    return true;
+    return OpenZones(7);
 }
 
 bool TUcac23Provider::Close()
 {
-    Cache.Plates.SetCapacity(0);
     ResetUcac23IndexState();
-    return true;
+    return TUcacZoneProvider::Close();
 }
 
 std::string TUcac23Provider::FailureText(int32_t zone) const
@@ -136,33 +132,20 @@ int32_t TUcac23Provider::Query(double ra, double dec, double field, double magBr
                                int32_t maxCount)
 {
     DetectUcac23Index(CatalogDir);
-    const bool ucac3 = Ucac23IndexState().Mode == kUcacIndexUcac3;
-    TPlateQueryBox box = MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, kMasPerDegree, 100.0);
-    if (ucac3) {
-        // UCAC3 holds millimagnitudes; its window is still cut at 0.01 mag.
-        box.MagLo = TruncSafe(box.MagLo * 10.0);
-        box.MagHi = TruncSafe(box.MagHi * 10.0);
-    }
-    TRefWriter writer(this, refs, lastIndex, start, maxCount);
-    return QueryUcacZones<TUcac23Plate>(*this, Cache, kUcac23ZoneGrid, dec, field, box, writer,
-                                        [this](int32_t zone) { return FailureText(zone); });
+    // UCAC3 holds millimagnitudes; its window is still cut at 0.01 mag.
+    const int32_t magStep = Ucac23IndexState().Mode == kUcacIndexUcac3 ? 10 : 1;
+    return QueryZones<TUcac23Plate>(
+        kUcac23ZoneGrid, 100.0, magStep, [this](int32_t zone) { return FailureText(zone); }, ra, dec, field,
+        magBright, magFaint, refs, lastIndex, start, maxCount);
 }
 
 bool TUcac23Provider::GetItem(int32_t index, TSkyItem& item, bool full)
 {
-    int32_t record = 0;
-    const TUcac23Plate* plate = Cache.PlateOfItem<TUcac23Plate>(index, record);
-    if (plate == nullptr) return false;
-    const TPackedUcac3Item& r = plate->Records[static_cast<size_t>(record)];
+    const TPackedUcac3Item* r = StartItem<TUcac23Plate>(index, item, kSkySourceUcac23);
+    if (r == nullptr) return false;
     const bool ucac3 = Ucac23IndexState().Mode == kUcacIndexUcac3;
-    item.Clear();
-    item.Catalog = kSkySourceUcac23;
-    item.RA = r.RA / kMasPerDegree;
-    item.Dec = r.Dec / kMasPerDegree;
-    item.Mag = static_cast<float>(r.Magnitude() * (ucac3 ? 0.001 : 0.01));
-    item.Kind = kSkyKindStar;
-    item.Name = !full ? std::string("UCAC") : vcl::Format(ucac3 ? "UCAC3  %.8d" : "UCAC2  %.8d", {r.Number});
-    item.BV = 99.0f;
+    item.Mag = static_cast<float>(r->Magnitude() * (ucac3 ? 0.001 : 0.01));
+    item.Name = !full ? std::string("UCAC") : vcl::Format(ucac3 ? "UCAC3  %.8d" : "UCAC2  %.8d", {r->Number});
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "atlas/PlateCacheQuery.h"
+#include "atlas/UcacZones.h"
 
 #include <cstdint>
 #include <span>
@@ -45,24 +45,18 @@ void ResetUcac23IndexState();
 
 // One zone file of UCAC2 ("z001".."z360", 44-byte records) or UCAC3 (84
 // bytes, also in the "UCAC3B" folder).
-class TUcac23Plate : public TCatalogPlate
+class TUcac23Plate : public TRecordPlate<TPackedUcac3Item>
 {
 public:
-    using TRecord = TPackedUcac3Item;
-    std::vector<TPackedUcac3Item> Records;
-
-    int32_t Count() const { return static_cast<int32_t>(Records.size()); }
     // Fails while the index mode is unknown or when the zone file is in
     // neither place.
     bool Load(const TSkyProvider& provider, int32_t zone);
 };
 
 // UCAC2 or UCAC3 from their zone files, told apart by their index files.
-class TUcac23Provider : public TSkyProvider
+class TUcac23Provider : public TUcacZoneProvider
 {
 public:
-    TPlateCache Cache;
-
     bool Open() override;
     bool Close() override;
     // The zones sampled reach at most 1.5 degrees of Dec from the centre plus

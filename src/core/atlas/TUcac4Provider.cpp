@@ -70,44 +70,26 @@ bool TUcac4Plate::Load(const TSkyProvider& provider, int32_t zone)
 
 bool TUcac4Provider::Open()
 {
-    StatusText.clear();
-    ProperMotionEpoch = 2000.0;
-    Cache.Plates.SetCapacity(15);
-    return true;
-}
-
-bool TUcac4Provider::Close()
-{
-    Cache.Plates.SetCapacity(0);
-    return true;
+    return OpenZones(15);
 }
 
 int32_t TUcac4Provider::Query(double ra, double dec, double field, double magBright, double magFaint,
                               std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount)
 {
-    const TPlateQueryBox box =
-        MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, kMasPerDegree, 1000.0);
-    TRefWriter writer(this, refs, lastIndex, start, maxCount);
-    return QueryUcacZones<TUcac4Plate>(*this, Cache, kUcac45ZoneGrid, dec, field, box, writer,
-                                       [this](int32_t) { return "UCAC4 " + CatalogDir; });
+    return QueryZones<TUcac4Plate>(
+        kUcac45ZoneGrid, 1000.0, 1, [this](int32_t) { return "UCAC4 " + CatalogDir; }, ra, dec, field,
+        magBright, magFaint, refs, lastIndex, start, maxCount);
 }
 
 bool TUcac4Provider::GetItem(int32_t index, TSkyItem& item, bool full)
 {
-    int32_t record = 0;
-    const TUcac4Plate* plate = Cache.PlateOfItem<TUcac4Plate>(index, record);
-    if (plate == nullptr) return false;
-    const TPackedUcac4Item& r = plate->Records[static_cast<size_t>(record)];
-    item.Clear();
-    item.Catalog = kSkySourceUcac4;
-    item.RA = r.RA / kMasPerDegree;
-    item.Dec = r.Dec / kMasPerDegree;
-    item.Mag = static_cast<float>(r.Mag * 0.001);
-    item.AuxB = static_cast<float>(r.MagError * 0.01);
-    item.Kind = kSkyKindStar;
+    const TPackedUcac4Item* r = StartItem<TUcac4Plate>(index, item, kSkySourceUcac4);
+    if (r == nullptr) return false;
+    item.Mag = static_cast<float>(r->Mag * 0.001);
+    item.AuxB = static_cast<float>(r->MagError * 0.01);
     item.Info1 = BandCode;
-    item.Name = full ? vcl::Format("UCAC4 %.3d-%.6d", {r.Number / 1000000, r.Number % 1000000}) : "UCAC4";
-    item.BV = r.Color >= 250 ? 99.0f : static_cast<float>((r.Color - 50) * 0.01);
+    item.Name = full ? vcl::Format("UCAC4 %.3d-%.6d", {r->Number / 1000000, r->Number % 1000000}) : "UCAC4";
+    if (r->Color < 250) item.BV = static_cast<float>((r->Color - 50) * 0.01);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "atlas/PlateCacheQuery.h"
+#include "atlas/UcacZones.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,13 +27,9 @@ struct TPackedUcac4Item
 };
 
 // One UCAC4 zone file ("z001".."z900", 78-byte records), here or in "u4b".
-class TUcac4Plate : public TCatalogPlate
+class TUcac4Plate : public TRecordPlate<TPackedUcac4Item>
 {
 public:
-    using TRecord = TPackedUcac4Item;
-    std::vector<TPackedUcac4Item> Records;
-
-    int32_t Count() const { return static_cast<int32_t>(Records.size()); }
     // Decodes with the provider's epoch, band and ShowNonStars; fails when
     // the zone file is in neither place.
     bool Load(const TSkyProvider& provider, int32_t zone);
@@ -41,13 +37,10 @@ public:
 
 // UCAC4 from its zone files. The band and ShowNonStars act when a zone is
 // loaded and are not part of the plate key: change them on a new provider.
-class TUcac4Provider : public TSkyProvider
+class TUcac4Provider : public TUcacZoneProvider
 {
 public:
-    TPlateCache Cache;
-
     bool Open() override;
-    bool Close() override;
     // The zones sampled reach at most 1.4 degrees of Dec from the centre plus
     // the rest of a zone, whatever the field (UcacZonesForField).
     int32_t Query(double ra, double dec, double field, double magBright, double magFaint,

@@ -47,44 +47,25 @@ bool TUcac5Plate::Load(const TSkyProvider& provider, int32_t zone)
 
 bool TUcac5Provider::Open()
 {
-    StatusText.clear();
-    ProperMotionEpoch = 2000.0;
-    Cache.Plates.SetCapacity(15);
-    return true;
-}
-
-bool TUcac5Provider::Close()
-{
-    Cache.Plates.SetCapacity(0);
-    return true;
+    return OpenZones(15);
 }
 
 int32_t TUcac5Provider::Query(double ra, double dec, double field, double magBright, double magFaint,
                               std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount)
 {
-    const TPlateQueryBox box =
-        MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, kMasPerDegree, 1000.0);
-    TRefWriter writer(this, refs, lastIndex, start, maxCount);
-    return QueryUcacZones<TUcac5Plate>(*this, Cache, kUcac45ZoneGrid, dec, field, box, writer,
-                                       [this](int32_t) { return "UCAC5 " + CatalogDir; });
+    return QueryZones<TUcac5Plate>(
+        kUcac45ZoneGrid, 1000.0, 1, [this](int32_t) { return "UCAC5 " + CatalogDir; }, ra, dec, field,
+        magBright, magFaint, refs, lastIndex, start, maxCount);
 }
 
 bool TUcac5Provider::GetItem(int32_t index, TSkyItem& item, bool full)
 {
-    int32_t record = 0;
-    const TUcac5Plate* plate = Cache.PlateOfItem<TUcac5Plate>(index, record);
-    if (plate == nullptr) return false;
-    const TPackedUcac5Item& r = plate->Records[static_cast<size_t>(record)];
-    item.Clear();
-    item.Catalog = kSkySourceUcac5;
-    item.RA = r.RA / kMasPerDegree;
-    item.Dec = r.Dec / kMasPerDegree;
-    item.Mag = static_cast<float>(r.Magnitude() * 0.001);
-    item.AuxB = static_cast<float>(r.MagError * 0.01);
-    item.Kind = kSkyKindStar;
+    const TPackedUcac5Item* r = StartItem<TUcac5Plate>(index, item, kSkySourceUcac5);
+    if (r == nullptr) return false;
+    item.Mag = static_cast<float>(r->Magnitude() * 0.001);
+    item.AuxB = static_cast<float>(r->MagError * 0.01);
     item.Info1 = BandCode;
-    item.Name = full ? "UCAC5 " + std::to_string(r.GaiaId) : std::string("UCAC5");
-    item.BV = 99.0f;
+    item.Name = full ? "UCAC5 " + std::to_string(r->GaiaId) : std::string("UCAC5");
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "atlas/PlateCacheQuery.h"
+#include "atlas/UcacZones.h"
 
 #include <cstdint>
 #include <span>
@@ -24,13 +24,9 @@ struct TPackedUcac5Item
 };
 
 // One UCAC5 zone file ("z001".."z900", 52-byte records), here or in "u5z".
-class TUcac5Plate : public TCatalogPlate
+class TUcac5Plate : public TRecordPlate<TPackedUcac5Item>
 {
 public:
-    using TRecord = TPackedUcac5Item;
-    std::vector<TPackedUcac5Item> Records;
-
-    int32_t Count() const { return static_cast<int32_t>(Records.size()); }
     // Decodes with the provider's epoch and band; fails when the zone file
     // is in neither place.
     bool Load(const TSkyProvider& provider, int32_t zone);
@@ -39,13 +35,10 @@ public:
 // UCAC5 from its zone files. Stars move from each one's own mean epoch, and
 // only when the epoch is not 2000.0: at 2000.0 they stay at their mean
 // epochs. The band acts when a zone is loaded (change it on a new provider).
-class TUcac5Provider : public TSkyProvider
+class TUcac5Provider : public TUcacZoneProvider
 {
 public:
-    TPlateCache Cache;
-
     bool Open() override;
-    bool Close() override;
     // The zones sampled reach at most 1.4 degrees of Dec from the centre plus
     // the rest of a zone, whatever the field (UcacZonesForField).
     int32_t Query(double ra, double dec, double field, double magBright, double magFaint,

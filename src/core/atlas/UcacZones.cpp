@@ -56,6 +56,20 @@ TUcacProperMotion::TUcacProperMotion(bool raRateOnSky, double zoneDec)
 {
 }
 
+bool TUcacZoneProvider::OpenZones(int32_t capacity)
+{
+    StatusText.clear();
+    ProperMotionEpoch = 2000.0;
+    Cache.Plates.SetCapacity(capacity);
+    return true;
+}
+
+bool TUcacZoneProvider::Close()
+{
+    Cache.Plates.SetCapacity(0);
+    return true;
+}
+
 TZoneFileReader::~TZoneFileReader()
 {
     if (fd_ >= 0) close(fd_);

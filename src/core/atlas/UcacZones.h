@@ -200,27 +200,66 @@ void ScanMasRecords(std::span<const TRecord> records, const TPlateQueryBox& box,
     }
 }
 
-// The whole plate-cache query of a zone-file provider: the zones of the
-// field through Cache (TPlate::Load(provider, zone) -> bool, FailureText(zone)
-// for one that fails), then the scan of the plates in use.
-template <class TPlate, class TFailureText>
-int32_t QueryUcacZones(TSkyProvider& provider, TPlateCache& cache, const TUcacZoneGrid& grid, double dec,
-                       double field, const TPlateQueryBox& box, TRefWriter& writer,
-                       TFailureText&& failureText)
+// What the UCAC zone-file providers share: their plate cache, Close, and
+// the whole plate-cache query over the zones of a field.
+class TUcacZoneProvider : public TSkyProvider
 {
-    cache.Begin(provider.StatusText);
-    std::array<int32_t, kUcacMaxZoneSamples> zones{};
-    const int32_t n = UcacZonesForField(grid, dec, field, zones);
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t zone = zones[static_cast<size_t>(i)];
-        cache.Use<TPlate>(
-            UcacPlateKey(provider.CatalogDir, zone, provider.ProperMotionEpoch),
-            [&](TPlate& plate) { return plate.Load(provider, zone); }, provider.StatusText,
-            failureText(zone));
+public:
+    TPlateCache Cache;
+
+    // Frees the plates.
+    bool Close() override;
+
+protected:
+    // Clears StatusText, starts the epoch at 2000.0 (Configure sets it
+    // after) and makes room for Capacity zones.
+    bool OpenZones(int32_t capacity);
+
+    // The zones of the field through Cache (TPlate::Load(provider, zone) ->
+    // bool; FailureText(zone) for one that fails), then the scan of the
+    // plates in use. The magnitude window is cut at 1 / MagUnit and counted
+    // in steps of MagStep record units.
+    template <class TPlate, class TFailureText>
+    int32_t QueryZones(const TUcacZoneGrid& grid, double magUnit, int32_t magStep, TFailureText&& failureText,
+                       double ra, double dec, double field, double magBright, double magFaint,
+                       std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount)
+    {
+        TPlateQueryBox box =
+            MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, kMasPerDegree, magUnit);
+        box.MagLo = TruncSafe(static_cast<double>(box.MagLo) * magStep);
+        box.MagHi = TruncSafe(static_cast<double>(box.MagHi) * magStep);
+        Cache.Begin(StatusText);
+        std::array<int32_t, kUcacMaxZoneSamples> zones{};
+        const int32_t n = UcacZonesForField(grid, dec, field, zones);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t zone = zones[static_cast<size_t>(i)];
+            Cache.Use<TPlate>(
+                UcacPlateKey(CatalogDir, zone, ProperMotionEpoch),
+                [&](TPlate& plate) { return plate.Load(*this, zone); }, StatusText, failureText(zone));
+        }
+        TRefWriter writer(this, refs, lastIndex, start, maxCount);
+        return Cache.Scan<TPlate>(writer, [&](const TPlate& plate, int32_t base, TRefWriter& w) {
+            ScanMasRecords<typename TPlate::TRecord>(plate.Records, box, base, w);
+        });
     }
-    return cache.Scan<TPlate>(writer, [&](const TPlate& plate, int32_t base, TRefWriter& w) {
-        ScanMasRecords<typename TPlate::TRecord>(plate.Records, box, base, w);
-    });
-}
+
+    // The record of an item number, with Item cleared and given the star's
+    // kind, Catalog, its position and no colour; null for an unknown number.
+    template <class TPlate>
+    const typename TPlate::TRecord* StartItem(int32_t index, TSkyItem& item, int32_t catalog) const
+    {
+        int32_t record = 0;
+        const TPlate* plate = Cache.PlateOfItem<TPlate>(index, record);
+        if (plate == nullptr) return nullptr;
+        const typename TPlate::TRecord& r = plate->Records[static_cast<size_t>(record)];
+        item.Clear();
+        item.Catalog = catalog;
+        item.RA = r.RA / kMasPerDegree;
+        item.Dec = r.Dec / kMasPerDegree;
+        item.Kind = kSkyKindStar;
+        item.BV = 99.0f;
+        return &r;
+    }
+};
 
 } // namespace ov

@@ -3,6 +3,7 @@
 #include "astrometry/TItemList.h"
 #include "base/options/TCatalogOptions.h"
 
+#include "NullSkyProvider.h"
 #include "core/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -160,20 +161,6 @@ TEST(CatalogFunctions, WebFieldSizeSteps)
         EXPECT_EQ(WebFieldSizeArcmin(c.Mag), c.Size) << c.Mag;
 }
 
-// A provider with nothing of its own, to reach the base class.
-class TBareProvider : public TSkyProvider
-{
-public:
-    bool Open() override { return true; }
-    bool Close() override { return true; }
-    int32_t Query(double, double, double, double, double, std::span<TSkyItemRef>, int32_t, int32_t,
-                  int32_t) override
-    {
-        return 0;
-    }
-    bool GetItem(int32_t, TSkyItem&, bool) override { return false; }
-};
-
 TEST(TSkyProvider, ConfigureCopiesTheOptions)
 {
     TCatalogOptions options;
@@ -183,7 +170,7 @@ TEST(TSkyProvider, ConfigureCopiesTheOptions)
     options.MaxMag = 14.5;
     options.ProperMotionEpoch = 2024.5;
     options.ShowNonStars = true;
-    TBareProvider provider;
+    test::TNullSkyProvider provider;
     provider.Configure(options);
     EXPECT_EQ(provider.CatalogDir, "/data/ucac4/");
     EXPECT_EQ(provider.BandCode, 3);

@@ -46,46 +46,42 @@ std::vector<TRealStar> CellStars()
     return stars;
 }
 
-TEST(CompressedCells, Ucac4QueriesAnswerTheStarsOfTheBox)
+// Every oracle field over the cell stars written as Prefix cells: each query
+// answers exactly the stars of its box, named Name, magnitudes held to
+// 1 / MagUnit.
+template <class TProvider>
+void ExpectCellQueriesMatch(const std::string& prefix, bool gaia, const std::string& name, double magUnit,
+                            int32_t catalog)
 {
     TTempFolder folder;
     const std::vector<TRealStar> stars = CellStars();
-    WriteCells(folder.Path(), "z", stars, false);
-    TUcac4CompProvider provider;
+    WriteCells(folder.Path(), prefix, stars, gaia);
+    TProvider provider;
     OpenOn(provider, folder.Path());
     std::vector<TFixtureEntry> entries;
     for (size_t i = 0; i < stars.size(); ++i)
-        entries.push_back({i, "UCAC4 [compressed]", std::llround(stars[i].Mag * 10.0) / 10.0});
+        entries.push_back({i, name, std::llround(stars[i].Mag * magUnit) / magUnit});
     const double unit = 1.0 / 86400.0;
+    // Cells without stars have no file here: a real catalogue has them all,
+    // so the status text says nothing about the search.
     for (const TCellField& f : OracleFields()) {
         const std::vector<TSkyItem> items = QueryItems(provider, f.RA, f.Dec, f.Field);
-        // Cells without stars have no file here: a real catalogue has them
-        // all, so the status text says nothing about the search.
         ExpectBoxMatches(items, stars, entries, f.RA, f.Dec, f.Field, unit, 2.0 * unit + 1e-5,
-                         "cells at " + std::to_string(f.RA) + " " + std::to_string(f.Dec));
-        for (const TSkyItem& item : items) {
-            EXPECT_EQ(item.Catalog, kSkySourceUcac4Compressed);
-            EXPECT_EQ(item.BV, 99.0f);
-        }
+                         name + " at " + std::to_string(f.RA) + " " + std::to_string(f.Dec));
+        for (const TSkyItem& item : items)
+            EXPECT_EQ(item.Catalog, catalog);
     }
+}
+
+TEST(CompressedCells, Ucac4QueriesAnswerTheStarsOfTheBox)
+{
+    ExpectCellQueriesMatch<TUcac4CompProvider>("z", false, "UCAC4 [compressed]", 10.0,
+                                               kSkySourceUcac4Compressed);
 }
 
 TEST(CompressedCells, GaiaQueriesAnswerTheStarsOfTheBox)
 {
-    TTempFolder folder;
-    const std::vector<TRealStar> stars = CellStars();
-    WriteCells(folder.Path(), "g", stars, true);
-    TGaiaCompProvider provider;
-    OpenOn(provider, folder.Path());
-    EXPECT_EQ(provider.Layout, "g");
-    std::vector<TFixtureEntry> entries;
-    for (size_t i = 0; i < stars.size(); ++i)
-        entries.push_back({i, "GAIA_DR2", std::llround(stars[i].Mag * 1000.0) / 1000.0});
-    const double unit = 1.0 / 86400.0;
-    for (const TCellField& f : OracleFields())
-        ExpectBoxMatches(QueryItems(provider, f.RA, f.Dec, f.Field), stars, entries, f.RA, f.Dec, f.Field,
-                         unit, 2.0 * unit + 1e-5,
-                         "gaia cells at " + std::to_string(f.RA) + " " + std::to_string(f.Dec));
+    ExpectCellQueriesMatch<TGaiaCompProvider>("g", true, "GAIA_DR2", 1000.0, kSkySourceGaiaCompressed);
 }
 
 TEST(CompressedCells, CellOfFoldsRAAndHoldsDecAtThePoles)

@@ -1,6 +1,7 @@
 #include "atlas/PlateCacheQuery.h"
 
 #include "base/EOrvetica.h"
+#include "core/astrometry/NullSkyProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(Records.size()); }
 };
 
-class TNoProvider : public TSkyProvider
-{
-public:
-    bool Open() override { return true; }
-    bool Close() override { return true; }
-    int32_t Query(double, double, double, double, double, std::span<TSkyItemRef>, int32_t, int32_t,
-                  int32_t) override
-    {
-        return 0;
-    }
-    bool GetItem(int32_t, TSkyItem&, bool) override { return false; }
-};
+using TNoProvider = test::TNullSkyProvider;
 
 // Loads a plate of N records; fails for N < 0.
 auto LoadNumbers(int32_t n)
