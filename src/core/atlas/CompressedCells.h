@@ -43,28 +43,6 @@ inline TCellIndex GaiaCompCellOf(double ra, double dec)
 // Prefix + "%.2d_%.2d.cmp" of the Dec and RA indices.
 std::string CompressedCellName(std::string_view prefix, TCellIndex cell);
 
-// A range of a cell record's field (offsets below 2^20, magnitudes) as one
-// unsigned comparison; Lo..Hi is cut to the values a field can hold.
-class TCellRange
-{
-public:
-    TCellRange(int64_t lo, int64_t hi)
-    {
-        lo = std::max<int64_t>(lo, 0);
-        hi = std::min<int64_t>(hi, kMaxValue);
-        if (hi < lo) return;
-        lo_ = static_cast<uint32_t>(lo);
-        span_ = static_cast<uint32_t>(hi - lo);
-    }
-    bool Contains(uint32_t v) const { return v - lo_ <= span_; }
-
-private:
-    static constexpr int64_t kMaxValue = (int64_t{1} << 24) - 1;
-    // Empty: a start no value reaches.
-    uint32_t lo_ = kMaxValue + 1;
-    uint32_t span_ = 0;
-};
-
 // B - V from a Gaia BP - RP colour: a cubic fit for 0..2.5, a line below 0,
 // 1.8 above 2.5, the result kept within -1..1.8.
 double BVFromBpRp(double bpRp);

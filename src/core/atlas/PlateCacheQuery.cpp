@@ -30,18 +30,13 @@ TPlateQueryBox MakePlateQueryBox(const TSkyProvider& provider, double ra, double
     return box;
 }
 
-void TRAWindow::Set(int32_t range, int64_t lo, int64_t hi)
+TUnitRange::TUnitRange(int64_t lo, int64_t hi)
 {
-    int64_t& start = range == 0 ? Lo0 : Lo1;
-    uint64_t& span = range == 0 ? Span0 : Span1;
-    if (hi < lo) {
-        // A start no 32-bit value reaches.
-        start = std::numeric_limits<int64_t>::min();
-        span = 0;
-    } else {
-        start = lo;
-        span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
-    }
+    lo = std::max<int64_t>(lo, std::numeric_limits<int32_t>::min() + int64_t{1});
+    hi = std::min<int64_t>(hi, std::numeric_limits<int32_t>::max());
+    if (hi < lo) return;
+    lo_ = static_cast<uint32_t>(lo);
+    span_ = static_cast<uint32_t>(hi - lo);
 }
 
 TRAWindow TPlateQueryBox::RAWindow(double unitsPerDegree, double origin) const
@@ -49,19 +44,20 @@ TRAWindow TPlateQueryBox::RAWindow(double unitsPerDegree, double origin) const
     TRAWindow window;
     const double halfWidth = Field / K;
     if (!(halfWidth < 180.0)) {
-        window.Set(0, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2);
+        window.First = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
         return window;
     }
     if (!std::isfinite(RA) || !std::isfinite(origin)) return window;
-    const auto set = [&](int32_t range, double from, double to) {
-        window.Set(range, static_cast<int64_t>(std::ceil((from - origin) * unitsPerDegree)),
-                   static_cast<int64_t>(std::floor((to - origin) * unitsPerDegree)));
+    // The ends in units, held within 64 bits whatever the unit.
+    const auto units = [&](double degrees, bool up) {
+        const double v = std::clamp((degrees - origin) * unitsPerDegree, -4e18, 4e18);
+        return static_cast<int64_t>(up ? std::ceil(v) : std::floor(v));
     };
     const double from = RA - halfWidth, to = RA + halfWidth;
-    set(0, from, to);
+    window.First = {units(from, true), units(to, false)};
     // The part beyond RA 0 or 360 counts from the other side.
-    if (from < 0.0) set(1, from + 360.0, to + 360.0);
-    if (to >= 360.0) set(1, from - 360.0, to - 360.0);
+    if (from < 0.0) window.Second = {units(from + 360.0, true), units(to + 360.0, false)};
+    if (to >= 360.0) window.Second = {units(from - 360.0, true), units(to - 360.0, false)};
     return window;
 }
 

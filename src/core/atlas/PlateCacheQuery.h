@@ -3,6 +3,7 @@
 #include "astrometry/TItemList.h"
 #include "astrometry/TSkyProvider.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -10,6 +11,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ov {
 
@@ -31,24 +36,65 @@ namespace ov {
 
 inline constexpr double kMasPerDegree = 3600000.0;
 
-// Up to two closed ranges of record values, the second empty unless the
-// box crosses RA 0. Each is kept as its start and its width less one, so a
-// test is one unsigned comparison and costs no branch.
+// A closed range of record values (32-bit, INT32_MIN never among them) as
+// its start and its width less one, so a test is one unsigned comparison
+// and costs no branch: the scans join their tests without branching, as
+// records that pass are rare.
+class TUnitRange
+{
+public:
+    // Empty.
+    TUnitRange() = default;
+    // Lo..Hi cut to the 32-bit values; empty when Hi < Lo.
+    TUnitRange(int64_t lo, int64_t hi);
+    bool Contains(int64_t v) const { return static_cast<uint32_t>(v) - lo_ <= span_; }
+    uint32_t Lo() const { return lo_; }
+    uint32_t Span() const { return span_; }
+
+private:
+    uint32_t lo_ = 0x80000000u;
+    uint32_t span_ = 0;
+};
+
+#if defined(__SSE2__)
+// A TUnitRange over four 32-bit lanes at once, for the scans that test four
+// records together.
+class TUnitRange4
+{
+public:
+    explicit TUnitRange4(const TUnitRange& r)
+        : lo_(_mm_set1_epi32(static_cast<int32_t>(r.Lo()))),
+          span_(_mm_set1_epi32(static_cast<int32_t>(r.Span() ^ 0x80000000u)))
+    {
+    }
+    // All ones in the lanes outside the range: v - lo <= span unsigned, as a
+    // signed comparison of both sides less 2^31.
+    __m128i Outside(__m128i v) const
+    {
+        const __m128i bias = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
+        return _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(v, lo_), bias), span_);
+    }
+
+private:
+    __m128i lo_;
+    __m128i span_;
+};
+
+// Bit k set for lane k that is outside none of the tests (all ones in
+// Fails where a lane failed one).
+inline int PassingLanes(__m128i fails)
+{
+    return ~_mm_movemask_ps(_mm_castsi128_ps(fails)) & 0xF;
+}
+#endif
+
+// The RA values of a box: one range, and a second beyond RA 0 or 360.
 struct TRAWindow
 {
-    int64_t Lo0 = std::numeric_limits<int64_t>::min();
-    uint64_t Span0 = 0;
-    int64_t Lo1 = std::numeric_limits<int64_t>::min();
-    uint64_t Span1 = 0;
+    TUnitRange First;
+    TUnitRange Second;
 
-    // Sets range 0 or 1 to Lo..Hi (nothing when Hi < Lo).
-    void Set(int32_t range, int64_t lo, int64_t hi);
-    // For values within 32 bits.
-    bool Contains(int64_t v) const
-    {
-        return (static_cast<uint64_t>(v) - static_cast<uint64_t>(Lo0) <= Span0) |
-               (static_cast<uint64_t>(v) - static_cast<uint64_t>(Lo1) <= Span1);
-    }
+    bool Contains(int64_t v) const { return First.Contains(v) | Second.Contains(v); }
 };
 
 // The box of a query in a catalogue's units: Dec and magnitudes as the
@@ -68,8 +114,9 @@ struct TPlateQueryBox
     int32_t MagLo = 0;
     int32_t MagHi = 0;
 
-    bool WithinDec(int32_t dec) const { return (DecLo <= dec) & (dec <= DecHi); }
-    bool WithinMag(uint16_t mag) const { return (MagLo <= mag) & (mag <= MagHi); }
+    TUnitRange DecRange() const { return {DecLo, DecHi}; }
+    // The magnitude window over the records' unsigned 16-bit values.
+    TUnitRange MagRange() const { return {std::max(MagLo, 0), std::min(MagHi, 65535)}; }
     // The record values whose RA passes the box, a record's RA in degrees
     // being Origin + value / UnitsPerDegree: those whose |dRA|, folded to
     // 0..180 degrees, times K is within Field. In whole units, so a record

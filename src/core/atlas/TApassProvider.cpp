@@ -29,10 +29,11 @@ int32_t TApassProvider::Query(double ra, double dec, double field, double magBri
     if (Catalog.LoadFolder(CatalogDir, BandCode) < 1) StatusText = "csv not found in:  " + CatalogDir;
     TRefWriter writer(this, refs, lastIndex, start, maxCount);
     const TRAWindow raWindow = box.RAWindow(1000000.0, 0.0);
+    const TUnitRange decRange = box.DecRange(), magRange = box.MagRange();
     const int32_t count = Catalog.Count();
     for (int32_t i = 0; i < count && !writer.Full(); ++i) {
         const TApassItem& item = Catalog.Items[static_cast<size_t>(i)];
-        if (box.WithinDec(item.Dec) && box.WithinMag(static_cast<uint16_t>(item.Mag)) &&
+        if (decRange.Contains(item.Dec) & magRange.Contains(static_cast<uint16_t>(item.Mag)) &
             raWindow.Contains(item.RA))
             writer.Write(i);
     }

@@ -20,6 +20,10 @@ struct TPackedUcac3Item
     uint32_t Mag = 0;
     int32_t Number = 0;
 
+    // The word whose low half holds the magnitude, for the scans that read
+    // four records at once.
+    static constexpr int kMagWord = 2;
+
     uint16_t Magnitude() const { return static_cast<uint16_t>(Mag); }
 };
 

@@ -23,6 +23,10 @@ struct TPackedUcac4Item
     uint8_t MagError = 0;
     uint8_t Color = 0;
 
+    // The word whose low half holds the magnitude, for the scans that read
+    // four records at once.
+    static constexpr int kMagWord = 3;
+
     uint16_t Magnitude() const { return Mag; }
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -184,17 +185,58 @@ void ReadZoneRecords(TZoneFileReader& file, int32_t recordSize, int32_t blockRec
     records.resize(done);
 }
 
+#if defined(__SSE2__)
+// Four records of four 32-bit words at a time: RA in word 0, Dec in word 1,
+// the magnitude in the low half of word TRecord::kMagWord. Answers the
+// mask of the records that pass (bit k for record k).
+template <class TRecord>
+int ScanMasQuad(const TRecord* r, const TUnitRange4& ra0, const TUnitRange4& ra1, const TUnitRange4& dec,
+                const TUnitRange4& mag)
+{
+    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1));
+    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 2));
+    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 3));
+    const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+    const __m128i raWords = _mm_unpacklo_epi64(t0, t1), decWords = _mm_unpackhi_epi64(t0, t1);
+    const __m128i magWords = TRecord::kMagWord == 2 ? _mm_unpacklo_epi64(t2, t3) : _mm_unpackhi_epi64(t2, t3);
+    const __m128i fails = _mm_or_si128(
+        _mm_or_si128(dec.Outside(decWords), mag.Outside(_mm_and_si128(magWords, _mm_set1_epi32(0xFFFF)))),
+        _mm_and_si128(ra0.Outside(raWords), ra1.Outside(raWords)));
+    return PassingLanes(fails);
+}
+#endif
+
 // Steps 4 and 5 of the plate-cache query over records with RA and Dec in
-// milliarcseconds and a 16-bit Magnitude().
+// milliarcseconds and a 16-bit Magnitude(). Records of four words with a
+// kMagWord are tested four at a time.
 template <class TRecord>
 void ScanMasRecords(std::span<const TRecord> records, const TPlateQueryBox& box, int32_t indexBase,
                     TRefWriter& writer)
 {
     const TRAWindow ra = box.RAWindow(kMasPerDegree, 0.0);
-    for (size_t i = 0; i < records.size(); ++i) {
+    const TUnitRange decRange = box.DecRange(), magRange = box.MagRange();
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (requires { TRecord::kMagWord; }) {
+        static_assert(sizeof(TRecord) == 16 && offsetof(TRecord, RA) == 0 && offsetof(TRecord, Dec) == 4 &&
+                      offsetof(TRecord, Mag) == 4 * TRecord::kMagWord);
+        const TUnitRange4 ra0(ra.First), ra1(ra.Second), dec4(decRange), mag4(magRange);
+        for (; i + 4 <= records.size(); i += 4) {
+            int mask = ScanMasQuad(records.data() + i, ra0, ra1, dec4, mag4);
+            while (mask != 0) {
+                const int k = __builtin_ctz(static_cast<unsigned>(mask));
+                mask &= mask - 1;
+                if (writer.Full()) return;
+                writer.Write(indexBase + static_cast<int32_t>(i) + k);
+            }
+        }
+    }
+#endif
+    for (; i < records.size(); ++i) {
         const TRecord& r = records[i];
-        // Whole tests joined without branches: records that pass are rare.
-        if (!(box.WithinDec(r.Dec) & ra.Contains(r.RA) & box.WithinMag(r.Magnitude()))) continue;
+        if (!(decRange.Contains(r.Dec) & ra.Contains(r.RA) & magRange.Contains(r.Magnitude()))) continue;
         if (writer.Full()) return;
         writer.Write(indexBase + static_cast<int32_t>(i));
     }

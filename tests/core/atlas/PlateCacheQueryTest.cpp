@@ -166,10 +166,14 @@ TEST(PlateCache, QueryBox)
     EXPECT_FALSE(window.Contains(11600));
     // Magnitudes are unsigned 16-bit values: "none" (30000) passes only a
     // window reaching 30.
-    EXPECT_FALSE(box.WithinMag(30000));
+    EXPECT_FALSE(box.MagRange().Contains(30000));
     box.MagHi = 30000;
-    EXPECT_TRUE(box.WithinMag(30000));
-    EXPECT_FALSE(box.WithinMag(65535));
+    EXPECT_TRUE(box.MagRange().Contains(30000));
+    EXPECT_FALSE(box.MagRange().Contains(65535));
+    EXPECT_TRUE(box.MagRange().Contains(9999));
+    EXPECT_FALSE(box.MagRange().Contains(9998));
+    EXPECT_TRUE(box.DecRange().Contains(0));
+    EXPECT_FALSE(box.DecRange().Contains(-2000000000));
 }
 
 } // namespace plate_cache_query_test
