@@ -109,11 +109,9 @@ double ClippedWeighted(const T* values, const float* weights, int32_t n, double 
 }
 
 template <typename T>
-double Combine(T* values, const float* weights, int32_t n, int32_t method, double kappa,
-               TCombineCounters& counters)
+double CombineValues(T* values, const float* weights, int32_t n, int32_t method, double kappa,
+                     TCombineCounters& counters)
 {
-    if (n <= 0) return 0.0;
-    n = std::min(n, kMaxValues);
     if (n == 1) return values[0];
     if (n == 2) {
         const double sum = static_cast<double>(values[0]) + values[1];
@@ -122,6 +120,51 @@ double Combine(T* values, const float* weights, int32_t n, int32_t method, doubl
     if (method == kCombineMedian) return Median(values, n);
     if (n == 3) return ClippedOfThree(values, kappa, counters);
     return ClippedWeighted(values, weights, n, kappa, counters);
+}
+
+// A real-valued frame may hold NaN where its camera or a calibration left a
+// pixel undefined. NaN has no place in any order, so the pixel is combined
+// from the frames that have a value: the median of those, the clipped
+// methods scaled from them to all N frames as they are for the mean, and
+// each NaN counted as a rejected value where values are counted.
+template <typename T>
+double CombineWithoutNaN(const T* values, const float* weights, int32_t n, int32_t method, double kappa,
+                         TCombineCounters& counters)
+{
+    T kept[kMaxValues];
+    float keptWeights[kMaxValues];
+    int32_t m = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        if (std::isnan(values[k])) continue;
+        kept[m] = values[k];
+        keptWeights[m] = weights[k];
+        ++m;
+    }
+    if (method != kCombineMedian && n >= 3) {
+        counters.Seen.fetch_add(n - m, std::memory_order_relaxed);
+        counters.Rejected.fetch_add(n - m, std::memory_order_relaxed);
+    }
+    if (m == 0) return 0.0;
+    const double combined = CombineValues(kept, keptWeights, m, method, kappa, counters);
+    return method == kCombineMedian ? combined : combined * n / m;
+}
+
+template <typename T> bool HasNaN(const T* values, int32_t n)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::any_of(values, values + n, [](T v) { return std::isnan(v); });
+    else
+        return false;
+}
+
+template <typename T>
+double Combine(T* values, const float* weights, int32_t n, int32_t method, double kappa,
+               TCombineCounters& counters)
+{
+    if (n <= 0) return 0.0;
+    n = std::min(n, kMaxValues);
+    if (HasNaN(values, n)) return CombineWithoutNaN(values, weights, n, method, kappa, counters);
+    return CombineValues(values, weights, n, method, kappa, counters);
 }
 
 // Eight pixels side by side: one wire holds one frame's values of them.
@@ -219,10 +262,16 @@ void CombineRun(const T* tile, int32_t stride, int32_t count, const float* weigh
     alignas(16) T w[kMaxNetworkWires][kCombineLanes];
     for (int32_t g = 0; g < count; g += kCombineLanes) {
         const int32_t lanes = std::min(kCombineLanes, count - g);
+        // Lanes holding a NaN are combined one by one: the network would
+        // sort it anywhere.
+        uint32_t nanLanes = 0;
         for (int32_t k = 0; k < n; ++k) {
             const T* row = tile + static_cast<int64_t>(k) * stride + g;
-            for (int32_t l = 0; l < kCombineLanes; ++l)
+            for (int32_t l = 0; l < kCombineLanes; ++l) {
                 w[k][l] = l < lanes ? row[l] : top;
+                if constexpr (std::is_floating_point_v<T>)
+                    nanLanes |= static_cast<uint32_t>(std::isnan(w[k][l])) << l;
+            }
         }
         // The wires above the frames hold the largest value and stay on top.
         for (int32_t k = n; k < wires; ++k)
@@ -230,7 +279,9 @@ void CombineRun(const T* tile, int32_t stride, int32_t count, const float* weigh
         for (const auto& [a, b] : steps)
             Exchange(w[a], w[b]);
         for (int32_t l = 0; l < lanes; ++l) {
-            if (method == kCombineMedian) {
+            if ((nanLanes >> l & 1u) != 0) {
+                out[g + l] = CombineOne(tile, stride, g + l, weights, n, method, kappa, counters);
+            } else if (method == kCombineMedian) {
                 out[g + l] =
                     n % 2 == 1 ? static_cast<double>(w[n / 2][l]) : Half(w[n / 2 - 1][l], w[n / 2][l]);
             } else {
