@@ -14,12 +14,12 @@ namespace {
 // The layout shared by the live dialogs: rows of label, track bar and edit in
 // the framed group, the Preview strip and Compare under them, then Help, OK
 // and Cancel.
-constexpr int32_t kClientWidth = 373;
-constexpr int32_t kGroupLeft = 6;
-constexpr int32_t kGroupTop = 4;
-constexpr int32_t kFirstRow = 18;
-constexpr int32_t kRowPitch = 28;
-constexpr int32_t kButtonHeight = 26;
+constexpr int32_t kLiveClientWidth = 373;
+constexpr int32_t kLiveGroupLeft = 6;
+constexpr int32_t kLiveGroupTop = 4;
+constexpr int32_t kLiveFirstRow = 18;
+constexpr int32_t kLiveRowPitch = 28;
+constexpr int32_t kLiveButtonHeight = 26;
 
 } // namespace
 
@@ -37,7 +37,7 @@ TLiveFilterForm::TLiveFilterForm(QWidget* parent) : TForm(parent)
     ButCompare.SetVisible(false);
     ButCompare.OnClick = [this](vcl::TComponent*) { ButCompareClick(); };
     ButHe.SetText("Help");
-    ButHe.SetBitmapKind(bkHelp);
+    ButHe.SetBitmapKind(TBitmapKind::bkHelp);
     ButHe.OnClick = [this](vcl::TComponent*) { ButHeClick(); };
     ButOK.SetText("OK");
     ButOK.OnClick = [this](vcl::TComponent*) { ButOKClick(); };
@@ -120,7 +120,7 @@ void TLiveFilterForm::ButHeClick()
 
 void TLiveFilterForm::PlaceRow(int32_t row, QWidget* label, TMXTrack& track, TNumEdit& edit, QWidget* box)
 {
-    const int32_t y = kFirstRow + row * kRowPitch;
+    const int32_t y = kLiveFirstRow + row * kLiveRowPitch;
     if (box != nullptr) box->setGeometry(10, y + 3, 18, 18);
     if (label != nullptr) label->setGeometry(10, y + 3, 64, 18);
     track.setGeometry(box != nullptr ? 34 : 76, y, box != nullptr ? 232 : 190, 24);
@@ -129,17 +129,17 @@ void TLiveFilterForm::PlaceRow(int32_t row, QWidget* label, TMXTrack& track, TNu
 
 void TLiveFilterForm::FinishLayout(int32_t rows)
 {
-    const int32_t strip = kFirstRow + rows * kRowPitch + 4;
-    ButPreview.setGeometry(10, strip, 90, kButtonHeight);
-    ButRealtime.setGeometry(100, strip, 30, kButtonHeight);
-    ButCompare.setGeometry(140, strip, 100, kButtonHeight);
-    const int32_t groupHeight = strip + kButtonHeight + 8;
-    GroupBox1.setGeometry(kGroupLeft, kGroupTop, kClientWidth - 2 * kGroupLeft, groupHeight);
-    const int32_t bottom = kGroupTop + groupHeight + 6;
-    ButHe.setGeometry(6, bottom, 80, kButtonHeight);
-    ButOK.setGeometry(196, bottom, 80, kButtonHeight);
-    ButCa.setGeometry(284, bottom, 83, kButtonHeight);
-    setFixedSize(kClientWidth, bottom + kButtonHeight + 4);
+    const int32_t strip = kLiveFirstRow + rows * kLiveRowPitch + 4;
+    ButPreview.setGeometry(10, strip, 90, kLiveButtonHeight);
+    ButRealtime.setGeometry(100, strip, 30, kLiveButtonHeight);
+    ButCompare.setGeometry(140, strip, 100, kLiveButtonHeight);
+    const int32_t groupHeight = strip + kLiveButtonHeight + 8;
+    GroupBox1.setGeometry(kLiveGroupLeft, kLiveGroupTop, kLiveClientWidth - 2 * kLiveGroupLeft, groupHeight);
+    const int32_t bottom = kLiveGroupTop + groupHeight + 6;
+    ButHe.setGeometry(6, bottom, 80, kLiveButtonHeight);
+    ButOK.setGeometry(196, bottom, 80, kLiveButtonHeight);
+    ButCa.setGeometry(284, bottom, 83, kLiveButtonHeight);
+    setFixedSize(kLiveClientWidth, bottom + kLiveButtonHeight + 4);
 }
 
 void TLiveFilterForm::FormCreate()

@@ -21,15 +21,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ov;
-using namespace ov::vcl;
 
 class TestLiveDialogs : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TRecordingUiServices> ui_;
+    std::unique_ptr<vcl::TRecordingUiServices> ui_;
     std::unique_ptr<test::TFakeWindowFactory> windows_;
     std::unique_ptr<test::TFakeMDIFrame> frame_;
 
@@ -72,8 +72,8 @@ private slots:
         ResetGlobalOptions();
         ResetAstroDocUnit();
         ResetLiveLastValues();
-        ui_ = std::make_unique<TRecordingUiServices>();
-        SetUiServices(ui_.get());
+        ui_ = std::make_unique<vcl::TRecordingUiServices>();
+        vcl::SetUiServices(ui_.get());
         windows_ = std::make_unique<test::TFakeWindowFactory>();
         frame_ = std::make_unique<test::TFakeMDIFrame>();
         InitializeCommands();
@@ -89,7 +89,7 @@ private slots:
         FinalizeCommands();
         frame_.reset();
         windows_.reset();
-        SetUiServices(nullptr);
+        vcl::SetUiServices(nullptr);
     }
 
     // Each kind of guard: typing moves the track bar, dragging writes the
@@ -168,9 +168,14 @@ private slots:
         QVERIFY(!form->ButCompare.isVisibleTo(form));
         form->ButPreview.Click();
         QVERIFY(form->ButCompare.isVisibleTo(form));
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkpath("Help"));
+        QFile page(program.filePath("Help/538.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
         form->ButHe.Click();
-        QCOMPARE(ui_->OpenedUrls.size(), size_t{1});
-        QVERIFY(ui_->OpenedUrls[0].ends_with("538.html"));
+        QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{program.filePath("Help/538.html").toStdString()});
 
         // The next dialog, of another size, opens where this one closed.
         form->move(300, 200);
@@ -233,15 +238,15 @@ private slots:
         QCOMPARE(form->EdStre.Value(), 44.0);
         QCOMPARE(form->TBStre.Value(), 44);
         QVERIFY(form->CBAdaptive.Checked());
-        QCOMPARE(ControlColor(form->EdAdaptive), clWindow);
-        QCOMPARE(form->TbAdaptive.BarColor(), clWindow);
+        QCOMPARE(vcl::ControlColor(form->EdAdaptive), vcl::clWindow);
+        QCOMPARE(form->TbAdaptive.BarColor(), vcl::clWindow);
 
         // The box recolours edit and bar and counts as a change.
         form->ButPreview.Click();
         QVERIFY(!form->Frame().Changed);
         form->CBAdaptive.SetChecked(false);
-        QCOMPARE(ControlColor(form->EdAdaptive), clBtnFace);
-        QCOMPARE(form->TbAdaptive.BarColor(), clBtnFace);
+        QCOMPARE(vcl::ControlColor(form->EdAdaptive), vcl::clBtnFace);
+        QCOMPARE(form->TbAdaptive.BarColor(), vcl::clBtnFace);
         QVERIFY(form->Frame().Changed);
         form->ButOK.Click();
         QCOMPARE(document->History().GetItem(document->History().Count() - 1)->FilterKind, uint8_t{24});
@@ -254,7 +259,7 @@ private slots:
         QCOMPARE(form->LabStre.text(), QString("1 / Frequency"));
         QCOMPARE(form->EdStre.Value(), 20.0);
         QVERIFY(!form->CBAdaptive.Checked());
-        QCOMPARE(ControlColor(form->EdAdaptive), clBtnFace);
+        QCOMPARE(vcl::ControlColor(form->EdAdaptive), vcl::clBtnFace);
     }
 
     void multiscaleLevelsSwitchedOffLookDisabledAndCountZero()
@@ -271,8 +276,8 @@ private slots:
         form->CBH2.setFocus();
         QTest::keyClick(&form->CBH2, Qt::Key_Space);
         QVERIFY(!form->CBH2.Checked());
-        QCOMPARE(form->TbC2.BarColor(), clBtnFace);
-        QCOMPARE(ControlColor(form->EdCoeff2), clBtnFace);
+        QCOMPARE(form->TbC2.BarColor(), vcl::clBtnFace);
+        QCOMPARE(vcl::ControlColor(form->EdCoeff2), vcl::clBtnFace);
         QVERIFY(form->Frame().Changed);
         form->ButOK.Click();
         const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
@@ -284,7 +289,7 @@ private slots:
     // While it shows, the wait window is the only window that takes input.
     void waitWindowIsApplicationModal()
     {
-        std::unique_ptr<TFormWait> wait(CreateForm<TFormWait>());
+        std::unique_ptr<TFormWait> wait(vcl::CreateForm<TFormWait>());
         QCOMPARE(wait->windowModality(), Qt::ApplicationModal);
         wait->Show();
         QCOMPARE(QApplication::activeModalWidget(), wait.get());
