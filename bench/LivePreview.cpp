@@ -106,13 +106,12 @@ template <class TEngine> void RoundTrip(benchmark::State& state, bool color)
     engine.FormCreate();
     engine.Bind(document.get());
     engine.ButRealtimeClick();
-    // Typing between two values that read as the same sigma keeps every
-    // preview's work the same.
-    const double sigma = Sigma(state);
-    int64_t typed = 0;
+    // Each pass is one change of the sigma edit; the engine previews on the
+    // change whatever the value, so the value stays the same and so does the
+    // operation's work (a sigma a hair above 5 would take twice the taps).
+    window.Edits[ov::TGaussEngine::kSigma] = Sigma(state);
     for (auto _ : state) {
-        window.Edits[ov::TGaussEngine::kSigma] = (typed++ & 1) != 0 ? sigma : sigma + 1e-12;
-        engine.EditChanged(ov::TGaussEngine::kSigma, window.Edits[0], false, true);
+        engine.EditChanged(ov::TGaussEngine::kSigma, window.Edits[ov::TGaussEngine::kSigma], false, true);
         engine.PreviewIfRealtime();
         benchmark::ClobberMemory();
     }
