@@ -545,6 +545,16 @@ void TMainForm::SafeSetFocus()
     if (isVisible()) setFocus();
 }
 
+TRect TMainForm::Bounds() const
+{
+    return vcl::WindowRect(frameGeometry());
+}
+
+bool TMainForm::HasFocus() const
+{
+    return isActiveWindow();
+}
+
 void TMainForm::EnableLostFocusTimer()
 {
     TimerLostFocus.SetEnabled(true);
