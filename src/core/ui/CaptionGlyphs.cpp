@@ -11,7 +11,8 @@ namespace ov {
 TColor CaptionBackColor(bool active)
 {
     const TColor face = vcl::SysColor(vcl::clBtnFace);
-    if ((face & 0xFF) >= 112) return active ? ColorSub(ColorBlend(face, 0xF0F0F0, 160), 0x0E2034) : ColorSub(face, 0x060606);
+    if ((face & 0xFF) >= 112)
+        return active ? ColorSub(ColorBlend(face, 0xF0F0F0, 160), 0x0E2034) : ColorSub(face, 0x060606);
     return active ? 0x604848 : ColorSub(face, 0x101010);
 }
 
@@ -40,9 +41,8 @@ void DrawCaptionGlyphs(vcl::TBitmap& target, const vcl::TBitmap& mask, int32_t c
             inRows ? reinterpret_cast<const uint32_t*>(mask.ScanLine(maskRow)) : nullptr;
         for (int32_t x = x0; x < x1; ++x) {
             const int32_t maskX = x - maskLeft;
-            const uint32_t v = maskPixels != nullptr && maskX >= 0 && maskX < mask.Width()
-                                   ? maskPixels[maskX] & 0xFF
-                                   : 255;
+            const uint32_t v =
+                maskPixels != nullptr && maskX >= 0 && maskX < mask.Width() ? maskPixels[maskX] & 0xFF : 255;
             if (v == 255) {
                 pixels[x] = b;
                 continue;

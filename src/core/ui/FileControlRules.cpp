@@ -70,8 +70,8 @@ int32_t DirListIndent(bool pathItem, int32_t index, std::string_view directory)
 TDriveKind DriveKindOf(std::string_view rootPath, std::string_view fsType)
 {
     static constexpr std::array<std::string_view, 2> optical = {"iso9660", "udf"};
-    static constexpr std::array<std::string_view, 9> network = {"nfs",  "nfs4",       "cifs",      "smb3", "smbfs",
-                                                                "9p",   "fuse.sshfs", "davfs", "afs"};
+    static constexpr std::array<std::string_view, 9> network = {"nfs", "nfs4",       "cifs",  "smb3", "smbfs",
+                                                                "9p",  "fuse.sshfs", "davfs", "afs"};
     if (std::find(optical.begin(), optical.end(), fsType) != optical.end()) return TDriveKind::Optical;
     if (std::find(network.begin(), network.end(), fsType) != network.end()) return TDriveKind::Network;
     for (std::string_view media : {"/media", "/run/media", "/mnt"})

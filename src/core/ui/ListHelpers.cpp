@@ -6,7 +6,6 @@
 #include "base/Utf8.h"
 #include "vcl/Format.h"
 
-
 namespace ov {
 
 namespace {

@@ -22,13 +22,13 @@ std::string_view ListSeparatorTitle(std::string_view text);
 // The drawing options an owner-draw handler passes to the list painters.
 enum TListDrawOption : uint32_t
 {
-    ldStrong = 1,            // stronger selection tint (key-value and file lists)
-    ldFileNames = 2,         // items are paths: file name only, shortened; separators drawn
-    ldCentre = 4,            // text centred vertically
-    ldFrame = 8,             // the selected item framed
-    ldGreen = 16,            // green selection tint
+    ldStrong = 1,             // stronger selection tint (key-value and file lists)
+    ldFileNames = 2,          // items are paths: file name only, shortened; separators drawn
+    ldCentre = 4,             // text centred vertically
+    ldFrame = 8,              // the selected item framed
+    ldGreen = 16,             // green selection tint
     ldGreyBracketValues = 32, // values written in angle brackets are grey
-    ldProgress = 64          // items up to the current one drawn as done
+    ldProgress = 64           // items up to the current one drawn as done
 };
 using TListDrawOptions = uint32_t;
 
@@ -36,8 +36,8 @@ using TListDrawOptions = uint32_t;
 // window that fills the list owns it.
 struct TFileItem : vcl::TObject
 {
-    double Time = 0;   // modification time, days since 1899-12-30
-    int64_t Size = 0;  // bytes
+    double Time = 0;  // modification time, days since 1899-12-30
+    int64_t Size = 0; // bytes
     bool Marked = false;
 };
 

@@ -109,7 +109,7 @@ public:
         panel_->setGeometry(kSideMargin, kTopMargin, width, panel_->height());
         if (client_ && !owner_.Collapsed) {
             const int32_t top = panel_->height() + kTopMargin;
-            client_->setGeometry(kSideMargin, top, width, form_->height() - panel_->height() - 3 * kTopMargin - 3);
+            client_->setGeometry(kSideMargin, top, width, form_->height() - panel_->height() - 9);
         }
     }
 
@@ -259,8 +259,8 @@ int32_t TChildWindow::StripStart(const vcl::TCustomControl& captionPanel) const
     return captionPanel.width() - CaptionBitmap.Width();
 }
 
-void TChildWindow::CaptionMouseDown(QWidget& form, vcl::TCustomControl& captionPanel, vcl::TMouseButton button,
-                                    int32_t x)
+void TChildWindow::CaptionMouseDown(QWidget& form, vcl::TCustomControl& captionPanel,
+                                    vcl::TMouseButton button, int32_t x)
 {
     if (TChildWindowState::CaptionMouseDown(button, x, StripStart(captionPanel), CellWidth()))
         StartSystemSizeMove(form, HTCAPTION);
@@ -274,7 +274,8 @@ void TChildWindow::CaptionMouseMove(vcl::TCustomControl& captionPanel, int32_t x
 
 int32_t TChildWindow::CaptionMouseUp(vcl::TCustomControl& captionPanel, vcl::TMouseButton button, int32_t x)
 {
-    const int32_t result = TChildWindowState::CaptionMouseUp(button, x, StripStart(captionPanel), CellWidth());
+    const int32_t result =
+        TChildWindowState::CaptionMouseUp(button, x, StripStart(captionPanel), CellWidth());
     if (result == crLock) PaintCaption(captionPanel, true);
     return result;
 }
@@ -311,8 +312,9 @@ void TChildWindow::PaintCaption(vcl::TCustomControl& captionPanel, bool buttonsO
     }
     canvas.Font.Name = captionPanel.font().family();
     canvas.Font.Size = captionPanel.font().pointSize();
-    PaintCaptionBar(canvas, CaptionBitmap, TitleGlyph(Pinned ? TTitleGlyph::LockClosed : TTitleGlyph::LockOpen),
-                    HotButton, captionPanel.width(), captionPanel.height(), Active, buttonsOnly,
+    PaintCaptionBar(canvas, CaptionBitmap,
+                    TitleGlyph(Pinned ? TTitleGlyph::LockClosed : TTitleGlyph::LockOpen), HotButton,
+                    captionPanel.width(), captionPanel.height(), Active, buttonsOnly,
                     QString::fromStdString(CaptionText));
     captionPanel.update();
 }

@@ -98,7 +98,8 @@ public:
     static bool StartSystemSizeMove(QWidget& form, int32_t hit);
 
     // The caption mouse events of the caption panel (X in its pixels).
-    void CaptionMouseDown(QWidget& form, vcl::TCustomControl& captionPanel, vcl::TMouseButton button, int32_t x);
+    void CaptionMouseDown(QWidget& form, vcl::TCustomControl& captionPanel, vcl::TMouseButton button,
+                          int32_t x);
     void CaptionMouseMove(vcl::TCustomControl& captionPanel, int32_t x);
     int32_t CaptionMouseUp(vcl::TCustomControl& captionPanel, vcl::TMouseButton button, int32_t x);
     void CaptionMouseLeave(vcl::TCustomControl& captionPanel);

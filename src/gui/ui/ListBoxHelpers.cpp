@@ -317,8 +317,8 @@ void RestoreControlLayout(const TControlLayout& layout)
 {
     for (int32_t i = 0; i < layout.Count; ++i) {
         const TControlLayout::TEntry& entry = layout.Entries[static_cast<size_t>(i)];
-        if (entry.Control) entry.Control->setGeometry(entry.Left, entry.Control->y(), entry.Width,
-                                                      entry.Control->height());
+        if (entry.Control)
+            entry.Control->setGeometry(entry.Left, entry.Control->y(), entry.Width, entry.Control->height());
     }
 }
 

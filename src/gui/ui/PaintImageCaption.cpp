@@ -78,8 +78,8 @@ QString MinimisedCaptionText(const QString& text)
     if (text.size() <= 6) return text;
     QString name = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString tail = dot > 0 ? name.mid(std::max<qsizetype>(dot - 2, 0), std::min<qsizetype>(dot, 2))
-                                 : name.right(2);
+    const QString tail =
+        dot > 0 ? name.mid(std::max<qsizetype>(dot - 2, 0), std::min<qsizetype>(dot, 2)) : name.right(2);
     return name.left(4) + QStringLiteral("..") + tail;
 }
 
@@ -101,8 +101,10 @@ void PaintImageCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t
     const uint32_t pixelBack = SwapRB(back);
     DrawCaptionGlyphs(buttons, TitleGlyph(minimised ? TTitleGlyph::Restore : TTitleGlyph::Minimize), 0, cell,
                       pixelBack, weight, hotType == 1);
-    DrawCaptionGlyphs(buttons, TitleGlyph(TTitleGlyph::Maximize), cell, cell, pixelBack, weight, hotType == 2);
-    DrawCaptionGlyphs(buttons, TitleGlyph(TTitleGlyph::Close), 2 * cell, cell, pixelBack, weight, hotType == 3);
+    DrawCaptionGlyphs(buttons, TitleGlyph(TTitleGlyph::Maximize), cell, cell, pixelBack, weight,
+                      hotType == 2);
+    DrawCaptionGlyphs(buttons, TitleGlyph(TTitleGlyph::Close), 2 * cell, cell, pixelBack, weight,
+                      hotType == 3);
     const int32_t stripLeft = width - fw - buttons.Width();
     canvas.Draw(stripLeft, fh, vcl::ImageOfBitmap(buttons));
     if (buttonsOnly) return;
@@ -139,8 +141,8 @@ void PaintImageCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t
     canvas.Brush.Style = vcl::bsSolid;
 }
 
-void PaintImageTitleStrip(vcl::TCanvas& canvas, int32_t width, int32_t height, int32_t gap, vcl::TBitmap& bitmap,
-                          const QString& text, bool withText, bool hot, bool active)
+void PaintImageTitleStrip(vcl::TCanvas& canvas, int32_t width, int32_t height, int32_t gap,
+                          vcl::TBitmap& bitmap, const QString& text, bool withText, bool hot, bool active)
 {
     const TColor d = ColorSub(vcl::SysColor(vcl::clBtnFace), 0x101010);
     const int32_t glyphLeft = width - height - gap;
@@ -154,7 +156,8 @@ void PaintImageTitleStrip(vcl::TCanvas& canvas, int32_t width, int32_t height, i
     }
     if (bitmap.Width() != height || bitmap.Height() != height)
         bitmap = vcl::TBitmap(height, height, vcl::TPixelFormat::pf32bit);
-    DrawCaptionGlyphs(bitmap, TitleGlyph(TTitleGlyph::Close), 0, bitmap.Width(), SwapRB(d), kStripWeight, hot);
+    DrawCaptionGlyphs(bitmap, TitleGlyph(TTitleGlyph::Close), 0, bitmap.Width(), SwapRB(d), kStripWeight,
+                      hot);
     canvas.Draw(glyphLeft, 0, vcl::ImageOfBitmap(bitmap));
     canvas.Brush.Style = vcl::bsClear;
     canvas.Pen.Style = vcl::psSolid;

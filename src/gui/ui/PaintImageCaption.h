@@ -51,8 +51,8 @@ QString MinimisedCaptionText(const QString& text);
 // from x 10 with an end ellipsis, then the close glyph filling Bitmap
 // (Height x Height, lit when Hot) at Width - Height - Gap, and an outline
 // that is bluer when Active.
-void PaintImageTitleStrip(vcl::TCanvas& canvas, int32_t width, int32_t height, int32_t gap, vcl::TBitmap& bitmap,
-                          const QString& text, bool withText, bool hot, bool active);
+void PaintImageTitleStrip(vcl::TCanvas& canvas, int32_t width, int32_t height, int32_t gap,
+                          vcl::TBitmap& bitmap, const QString& text, bool withText, bool hot, bool active);
 
 // Text of more than 3 characters that is wider than Width (at least 30)
 // keeps ((Width - Margin) x length div its width) div 2 - 1 characters at

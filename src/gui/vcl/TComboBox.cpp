@@ -157,7 +157,8 @@ void TComboBox::paintEvent(QPaintEvent* event)
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     if (currentIndex() < 0) return;
-    const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect edit =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     TOwnerDrawState state = odComboBoxEdit;
     if (hasFocus()) state |= odSelected | odFocused;
     PaintOwnerDrawItem(painter, edit, size(), currentIndex(), state);

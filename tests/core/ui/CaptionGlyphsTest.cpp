@@ -1,5 +1,5 @@
-#include "base/Colors.h"
 #include "ui/CaptionGlyphs.h"
+#include "base/Colors.h"
 #include "ui/MonoFont.h"
 #include "ui/SkinColors.h"
 #include "vcl/SystemColors.h"

@@ -1,7 +1,7 @@
+#include "ui/ChildWindowState.h"
 #include "core/documents/FakeWindows.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
-#include "ui/ChildWindowState.h"
 
 #include <gtest/gtest.h>
 

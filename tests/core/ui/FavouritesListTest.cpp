@@ -1,5 +1,5 @@
-#include "platform/TextFileUTF8.h"
 #include "ui/FavouritesList.h"
+#include "platform/TextFileUTF8.h"
 
 #include <gtest/gtest.h>
 

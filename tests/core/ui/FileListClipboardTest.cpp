@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "ui/FileListClipboard.h"
+#include "platform/Clock.h"
 #include "ui/ListClicks.h"
 #include "vcl/RecordingUiServices.h"
 
@@ -36,10 +36,10 @@ TEST_F(FileListClipboard, OnlyLongerForeignTextsAreNoFileList)
         bool NotFileList;
         bool HasText;
     };
-    for (const TCase& c : {TCase{"", false, false}, TCase{"abc", false, false}, TCase{"abcd", false, true},
-                           TCase{"abcde", false, true}, TCase{"abcdef", true, true},
-                           TCase{"#Files\n/a.fit", false, true}, TCase{"#Files", false, true},
-                           TCase{"\xC2\xB0\xC2\xB0\xC2\xB0", false, true}}) {
+    for (const TCase& c :
+         {TCase{"", false, false}, TCase{"abc", false, false}, TCase{"abcd", false, true},
+          TCase{"abcde", false, true}, TCase{"abcdef", true, true}, TCase{"#Files\n/a.fit", false, true},
+          TCase{"#Files", false, true}, TCase{"\xC2\xB0\xC2\xB0\xC2\xB0", false, true}}) {
         ui_.Clipboard = c.Text;
         EXPECT_EQ(ClipboardNotFileList(), c.NotFileList) << c.Text;
         EXPECT_EQ(ClipboardHasText(), c.HasText) << c.Text;

@@ -1,6 +1,6 @@
+#include "ui/FolderEntries.h"
 #include "base/Colors.h"
 #include "ui/FileControlRules.h"
-#include "ui/FolderEntries.h"
 #include "vcl/SystemColors.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +43,13 @@ protected:
 
 TEST_F(FolderEntries, CompressedFitsFilesAreListedOnce)
 {
-    for (const char* name : {"m31.fits.fz", "M42.FITS.FZ", "long_compressed.fz", "m31.fz", "ngc7000.fit",
-                             "notes.txt"})
+    for (const char* name :
+         {"m31.fits.fz", "M42.FITS.FZ", "long_compressed.fz", "m31.fz", "ngc7000.fit", "notes.txt"})
         Touch(name);
     std::filesystem::create_directory(folder_ / "sub.fits");
     EXPECT_EQ(Texts("*.fit*;*.fts;*.fz", ftNormal),
-              (std::vector<std::string>{"long_compressed.fz", "m31.fits.fz", "m31.fz", "M42.FITS.FZ", "ngc7000.fit"}));
+              (std::vector<std::string>{"long_compressed.fz", "m31.fits.fz", "m31.fz", "M42.FITS.FZ",
+                                        "ngc7000.fit"}));
     // The rule looks at the last ten characters and belongs to the "*.fz"
     // part alone.
     Touch("a_very_long_name.fits.fz.bak.fz");

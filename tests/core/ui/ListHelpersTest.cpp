@@ -1,6 +1,6 @@
+#include "ui/ListHelpers.h"
 #include "base/Colors.h"
 #include "base/TextHelpers.h"
-#include "ui/ListHelpers.h"
 #include "vcl/SystemColors.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +37,9 @@ TEST(ListHelpers, FileSizesInKilobytesAndMegabytes)
         const char* Text;
     };
     const int64_t fiveGiB = int64_t{5} * 1024 * 1024; // in kilobytes
-    for (const TCase& c : {TCase{0, "0 k "}, TCase{999, "999 k "}, TCase{1000, "1.0 M "}, TCase{1234, "1.2 M "},
-                           TCase{1999, "1.9 M "}, TCase{9999, "9.9 M "}, TCase{10000, "10 M "},
-                           TCase{fiveGiB, "5242 M "}})
+    for (const TCase& c :
+         {TCase{0, "0 k "}, TCase{999, "999 k "}, TCase{1000, "1.0 M "}, TCase{1234, "1.2 M "},
+          TCase{1999, "1.9 M "}, TCase{9999, "9.9 M "}, TCase{10000, "10 M "}, TCase{fiveGiB, "5242 M "}})
         EXPECT_EQ(FormatFileSizeK(c.K), c.Text) << c.K;
 }
 
@@ -62,13 +62,14 @@ TEST(ListHelpers, HeaderCardsSplitIntoKeywordValueAndComment)
         const char* Comment;
     };
     for (const TCase& c : {
-             TCase{"EXPTIME =                 30.0 / exposure time (s)", "EXPTIME", "30.0", "/ exposure time (s)"},
+             TCase{"EXPTIME =                 30.0 / exposure time (s)", "EXPTIME", "30.0",
+                   "/ exposure time (s)"},
              TCase{"OBJECT  = 'M31/M32 '          / target", "OBJECT", "'M31/M32 '", "/ target"},
              TCase{"OBJECT  = 'M31/M32 '", "OBJECT", "'M31/M32 '", ""},
              // COMMENT and HISTORY texts keep their slashes in the value.
              TCase{"COMMENT see http://example.org/x", "COMMENT", "see http://example.org/x", ""},
-             TCase{"HISTORY I updated this file on 02/03/2011", "HISTORY", "I updated this file on 02/03/2011",
-                   ""},
+             TCase{"HISTORY I updated this file on 02/03/2011", "HISTORY",
+                   "I updated this file on 02/03/2011", ""},
              TCase{"ANNOT   = {ANNOTATE 1 2 3}", "ANNOT", "", "{ANNOTATE 1 2 3}"},
              // "=" in column 10 still counts; in column 12 it does not.
              TCase{"LONGKEYW1= 5", "LONGKEYW1", "5", ""},
@@ -168,7 +169,7 @@ TEST(ListHelpers, SeparatorsAreShortMarkedEntries)
 TEST(ListHelpers, FileColumnShowsLessAsItsRoomShrinks)
 {
     TFileItem item;
-    item.Time = 45000.5 + 1.0 / 86400; // 2023-03-15 12:00:01
+    item.Time = 45000.5 + 1.0 / 86400;           // 2023-03-15 12:00:01
     item.Size = int64_t{3} * 1024 * 1024 * 1024; // 3 GiB: 32-bit sizes would go negative
     EXPECT_EQ(FileListColumnText(&item, 600, 1000), " 2023 03 15   12:00:01     3145 M ");
     EXPECT_EQ(FileListColumnText(&item, 624, 1000), " 2023 03 15   12:00:01     3145 M ");

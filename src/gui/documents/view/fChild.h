@@ -115,7 +115,8 @@ public:
     // Paints the caption bar and the frame of the window (Frame, WindowHeight
     // high) on Canvas, in the window's pixels, with button HotButton (1..3,
     // 0 none) lit.
-    void DrawCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t windowHeight, int32_t hotButton);
+    void DrawCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t windowHeight,
+                     int32_t hotButton);
     // A left click on caption button 1 (minimise or restore), 2 (maximise)
     // or 3 (close).
     void CaptionButtonClick(int32_t button);
