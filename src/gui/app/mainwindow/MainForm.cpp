@@ -24,6 +24,7 @@
 #include "platform/Processor.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
+#include "ui/FileSystemControls.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
@@ -139,6 +140,9 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
+    // The toolkit's modern looks, before any other window exists.
+    SetFileControlsModernStyle(true);
+    SetFileControlsShortenText(true);
     SetApplicationMainForm(this);
     SetApplicationMDIFrame(this);
     InstallMainChildFactory(MdiArea);

@@ -18,6 +18,7 @@
 #include "app/startup/fSplash.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
+#include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
@@ -120,6 +121,7 @@ int ProgramMain(int argc, char** argv)
     // exists; no window does yet.
     InitDpiAwareness(GetDisplayScalePercent());
     vcl::ApplySystemColorsToApplication();
+    InstallSkinStyle();
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
