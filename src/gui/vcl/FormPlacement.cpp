@@ -65,8 +65,13 @@ void TForm::FillMainMonitor()
     if (monitor == nullptr) monitor = main->screen();
     if (monitor == nullptr) return;
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setGeometry(monitor->geometry());
     show();
+    // The window with its frame covers the monitor.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    setGeometry(monitor->geometry().marginsRemoved(margins));
 }
 
 } // namespace ov::vcl
