@@ -301,6 +301,15 @@ void TSkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     }
 }
 
+int TSkinStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_DefaultFrameWidth && widget != nullptr && HasFlatBorder(widget) &&
+        TagOf(widget) != kPlatformLookTag)
+        return std::max(base, 2);
+    return base;
+}
+
 void InstallSkinStyle()
 {
     if (dynamic_cast<TSkinStyle*>(QApplication::style()) != nullptr) return;
