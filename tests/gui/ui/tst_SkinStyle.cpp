@@ -129,11 +129,11 @@ private slots:
             QPoint On;
             QPoint Off;
         };
-        for (const TCase& c : {TCase{TBevelShape::bsBox, {9, 4}, {5, 2}}, TCase{TBevelShape::bsTopLine, {5, 0}, {5, 4}},
-                               TCase{TBevelShape::bsBottomLine, {5, 4}, {5, 0}},
-                               TCase{TBevelShape::bsLeftLine, {0, 2}, {9, 2}},
-                               TCase{TBevelShape::bsRightLine, {9, 2}, {0, 2}},
-                               TCase{TBevelShape::bsSpacer, {-1, -1}, {0, 0}}}) {
+        for (const TCase& c :
+             {TCase{TBevelShape::bsBox, {9, 4}, {5, 2}}, TCase{TBevelShape::bsTopLine, {5, 0}, {5, 4}},
+              TCase{TBevelShape::bsBottomLine, {5, 4}, {5, 0}},
+              TCase{TBevelShape::bsLeftLine, {0, 2}, {9, 2}}, TCase{TBevelShape::bsRightLine, {9, 2}, {0, 2}},
+              TCase{TBevelShape::bsSpacer, {-1, -1}, {0, 0}}}) {
             QImage image = Blank(10, 5);
             vcl::TCanvas canvas(image);
             PaintBevelSkin(canvas, 10, 5, c.Shape);
@@ -151,9 +151,8 @@ private slots:
 
     void pageControlsFollowTheirTags()
     {
-        const std::vector<TPageTab> tabs = {{{2, 2, 60, 22}, "Files"},
-                                            {{60, 2, 120, 22}, "Stack"},
-                                            {{-70, 2, 0, 22}, "Hidden"}};
+        const std::vector<TPageTab> tabs = {
+            {{2, 2, 60, 22}, "Files"}, {{60, 2, 120, 22}, "Stack"}, {{-70, 2, 0, 22}, "Hidden"}};
         const TPageControlColors colors = PageControlColors(Face(), 0);
         for (int32_t tag : {0, 10, 15}) {
             QImage image = Blank(200, 100);
