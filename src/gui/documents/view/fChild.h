@@ -197,6 +197,7 @@ private:
     void DrawMarksOnPanel();
     void DrawBrushOutline();
     void ResetTabWidths();
+    void PaintTabs();
     void RemoveFromTabs();
 
     void ImPanelPBoxPaint();
