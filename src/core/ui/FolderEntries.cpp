@@ -5,12 +5,7 @@
 #include "platform/FileMask.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ov {
 
@@ -50,29 +45,6 @@ bool HoldsFitsFzAtEnd(std::string_view name)
     return false;
 }
 
-// The attribute bits of one entry; 0xFF for an entry that is neither a file
-// nor a folder (sockets, devices, broken links).
-TFileType AttributesOf(int dirFd, const dirent& entry, bool needFileBits)
-{
-    const std::string_view name = entry.d_name;
-    TFileType attributes = name.starts_with('.') && name != ".." ? ftHidden : 0;
-    bool folder = entry.d_type == DT_DIR;
-    bool file = entry.d_type == DT_REG;
-    if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
-        struct stat st;
-        if (fstatat(dirFd, entry.d_name, &st, 0) != 0) return 0xFF;
-        folder = S_ISDIR(st.st_mode);
-        file = S_ISREG(st.st_mode);
-    }
-    if (!folder && !file) return 0xFF;
-    if (folder) attributes |= ftDirectory;
-    if (file && needFileBits) {
-        attributes |= ftArchive;
-        if (faccessat(dirFd, entry.d_name, W_OK, AT_EACCESS) != 0) attributes |= ftReadOnly;
-    }
-    return attributes;
-}
-
 bool LessIgnoringCase(const TFolderEntry& a, const TFolderEntry& b)
 {
     const size_t n = std::min(a.Text.size(), b.Text.size());
@@ -94,27 +66,19 @@ std::vector<TFolderEntry> ReadFolderEntries(const std::string& folder, const std
 {
     std::vector<TFolderEntry> entries;
     const std::vector<TMaskPart> parts = SplitMask(mask);
-    if (folder.empty() || parts.empty()) return entries;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return entries;
-    const int dirFd = dirfd(dir.get());
+    if (parts.empty()) return entries;
     const bool normal = (fileType & ftNormal) != 0;
     const TFileType asked = fileType & static_cast<TFileType>(~ftNormal);
-    const bool atRoot = folder == "/";
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || (name == ".." && atRoot)) continue;
-        const TFileType attributes = AttributesOf(dirFd, *entry, !normal);
-        if (attributes == 0xFF) continue;
-        if ((attributes & kSpecialAttributes & ~asked) != 0) continue;
-        if (!normal && (attributes & asked) == 0) continue;
+    platform::VisitFolderEntries(folder, !normal, [&](std::string_view name, uint8_t attributes) {
+        if ((attributes & kSpecialAttributes & ~asked) != 0) return;
+        if (!normal && (attributes & asked) == 0) return;
         const bool isFolder = (attributes & ftDirectory) != 0;
         for (const TMaskPart& part : parts) {
             if (!platform::MatchesFileMask(name, part.Mask)) continue;
             if (!isFolder && part.SkipsFitsFz && HoldsFitsFzAtEnd(name)) continue;
             entries.push_back({isFolder ? "[" + std::string(name) + "]" : std::string(name), isFolder});
         }
-    }
+    });
     std::stable_sort(entries.begin(), entries.end(), LessIgnoringCase);
     return entries;
 }

@@ -1,23 +1,24 @@
 #pragma once
 
+#include "platform/FolderListing.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace ov {
 
-// The kinds of entries a file list shows (its FileType), with the bits of
-// the file attributes they stand for. On Linux a name beginning with "." is
-// hidden, a file the user may not write is read-only, every regular file
-// counts as archived, and nothing is a system file or a volume label.
+// The kinds of entries a file list shows (its FileType): the file
+// attributes it asks for (see platform::TFileAttribute), and ftNormal for
+// files with none of them.
 enum TFileTypeFlag : uint8_t
 {
-    ftReadOnly = 0x01,
-    ftHidden = 0x02,
-    ftSystem = 0x04,
-    ftVolumeID = 0x08,
-    ftDirectory = 0x10,
-    ftArchive = 0x20,
+    ftReadOnly = platform::faReadOnly,
+    ftHidden = platform::faHidden,
+    ftSystem = platform::faSysFile,
+    ftVolumeID = platform::faVolumeID,
+    ftDirectory = platform::faDirectory,
+    ftArchive = platform::faArchive,
     ftNormal = 0x80
 };
 using TFileType = uint8_t;

@@ -6,7 +6,7 @@ namespace ov {
 
 namespace {
 
-int32_t RedOf(TColor c)
+int32_t FaceRed(TColor c)
 {
     return static_cast<int32_t>(c & 0xFF);
 }
@@ -15,12 +15,12 @@ int32_t RedOf(TColor c)
 
 bool IsDarkFace(TColor face)
 {
-    return RedOf(face) < 104;
+    return FaceRed(face) < 104;
 }
 
 bool IsDimFace(TColor face)
 {
-    return RedOf(face) < 112;
+    return FaceRed(face) < 112;
 }
 
 TPageControlColors PageControlColors(TColor face, int32_t tag)

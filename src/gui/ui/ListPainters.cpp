@@ -21,14 +21,16 @@ void FillBox(vcl::TCanvas& canvas, int32_t left, int32_t top, int32_t right, int
     if (right > left && bottom > top) canvas.FillRect({left, top, right, bottom});
 }
 
-// Text at (X, Y) on the brush, then the brush up to Right over the text's
-// height; the text's width.
-int32_t WriteFilled(vcl::TCanvas& canvas, int32_t x, int32_t y, const QString& text, int32_t right)
+// Text at (X, Y) on the brush, which covers X to Right over the text's
+// height. The band is filled first and the text laid over it, so the text is
+// measured and shaped only once.
+void WriteFilled(vcl::TCanvas& canvas, int32_t x, int32_t y, const QString& text, int32_t right)
 {
+    FillBox(canvas, x, y, right, y + canvas.TextHeight(text));
+    const vcl::TBrushStyle style = canvas.Brush.Style;
+    canvas.Brush.Style = vcl::bsClear;
     canvas.TextOut(x, y, text);
-    const int32_t width = canvas.TextWidth(text);
-    FillBox(canvas, x + width, y, right, y + canvas.TextHeight(text));
-    return width;
+    canvas.Brush.Style = style;
 }
 
 QString FileNameOf(const QString& path)

@@ -25,9 +25,6 @@ namespace ov {
 
 namespace {
 
-// The Tag of controls that keep the platform look.
-constexpr int32_t kPlatformLookTag = 999;
-
 TColor Face()
 {
     return vcl::SysColor(vcl::clBtnFace);

@@ -27,6 +27,9 @@ class TCanvas;
 // The painters draw on a canvas in the control's pixels; TSkinStyle runs
 // them after Qt has painted each kind of control.
 
+// The Tag of controls that keep the platform look.
+constexpr int32_t kPlatformLookTag = 999;
+
 // The flat border over the outer two pixels of a Width x Height window.
 void PaintFlatBorder(vcl::TCanvas& canvas, int32_t width, int32_t height);
 // The text editor tagged 10: a frame in the button shadow and an underline.

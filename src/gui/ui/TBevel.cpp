@@ -8,8 +8,6 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kPlatformLookTag = 999;
-
 // The platform's bevel: a shadow and a highlight line, sunken or raised.
 void PaintPlatformBevel(vcl::TCanvas& canvas, int32_t width, int32_t height, TBevelShape shape, bool lowered)
 {
