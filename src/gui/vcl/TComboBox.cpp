@@ -128,17 +128,8 @@ void TComboBox::DrawItem(int32_t index, const TRect& rect, TOwnerDrawState state
 void TComboBox::PaintOwnerDrawItem(QPainter& painter, const QRect& rect, QSize area, int32_t index,
                                    TOwnerDrawState state)
 {
-    area = area.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1));
-    if (buffer_.width() < area.width() || buffer_.height() < area.height())
-        buffer_ = QImage(area, QImage::Format_RGB32);
-    canvas_.Font.Name = font().family();
-    canvas_.Font.Size = font().pointSize();
-    canvas_.Font.Bold = font().bold();
-    canvas_.Font.Italic = font().italic();
-    canvas_.Font.Color = (state & odSelected) ? clHighlightText : ControlFontColor(*this);
-    canvas_.Brush.Color = (state & odSelected) ? clHighlight : ControlColor(*this);
-    canvas_.Brush.Style = bsSolid;
-    canvas_.Pen = TPen{};
+    PrepareItemCanvas(canvas_, buffer_, area.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1)), *this,
+                      (state & odSelected) != 0);
     if (!isEnabled()) state |= odDisabled;
     DrawItem(index, {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, state);
     painter.drawImage(rect, buffer_, rect);

@@ -210,23 +210,10 @@ void TListBox::PaintOwnerDrawItem(QPainter& painter, const QRect& rect, int32_t 
 {
     // Items are painted in the client area's pixels (the viewport's), like
     // mouse positions; the buffer covers it and the item's rectangle.
-    const QSize area = viewport()->size().expandedTo(QSize(rect.right() + 1, rect.bottom() + 1));
-    if (buffer_.width() < area.width() || buffer_.height() < area.height())
-        buffer_ = QImage(area, QImage::Format_RGB32);
-    canvas_.Font.Name = font().family();
-    canvas_.Font.Size = font().pointSize();
-    canvas_.Font.Bold = font().bold();
-    canvas_.Font.Italic = font().italic();
-    canvas_.Font.Color = ControlFontColor(*this);
-    canvas_.Brush.Color = ControlColor(*this);
-    canvas_.Brush.Style = bsSolid;
-    canvas_.Pen = TPen{};
-    TOwnerDrawState state = 0;
-    if (selected) {
-        state |= odSelected;
-        canvas_.Brush.Color = clHighlight;
-        canvas_.Font.Color = clHighlightText;
-    }
+    PrepareItemCanvas(canvas_, buffer_,
+                      viewport()->size().expandedTo(QSize(rect.right() + 1, rect.bottom() + 1)), *this,
+                      selected);
+    TOwnerDrawState state = selected ? odSelected : 0;
     if (row == currentRow() && hasFocus()) state |= odFocused;
     if (!isEnabled()) state |= odDisabled;
     DrawItem(row, {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, state);
