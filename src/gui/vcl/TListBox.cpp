@@ -213,7 +213,8 @@ void TListBox::PaintOwnerDrawItem(QPainter& painter, const QRect& rect, int32_t 
     PrepareItemCanvas(canvas_, buffer_,
                       viewport()->size().expandedTo(QSize(rect.right() + 1, rect.bottom() + 1)), *this,
                       selected);
-    TOwnerDrawState state = selected ? odSelected : 0;
+    TOwnerDrawState state = 0;
+    if (selected) state |= odSelected;
     if (row == currentRow() && hasFocus()) state |= odFocused;
     if (!isEnabled()) state |= odDisabled;
     DrawItem(row, {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, state);
