@@ -15,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <new>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -151,7 +150,8 @@ int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
     const bool words = !real && LargestValue(planes, planeValues) < 65536.0f;
     const int64_t bytesPerValue = words ? 2 : 4;
     const int64_t values = planeValues * static_cast<int64_t>(planes.size());
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareBytes]);
+    // The fresh buffer is touched first by the threads that fill it.
+    TPlaneBlock buffer(static_cast<size_t>(values * bytesPerValue + kSpareBytes));
     if (!buffer) return kNoResources;
     memoryUsed_ += values * bytesPerValue / 1000;
 
@@ -209,7 +209,7 @@ bool TSigmaMan::SpillToFile(int32_t i)
         frame.HasFile = false;
         return false;
     }
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockValues * 4 + kSpareBytes]);
+    TPlaneBlock block(kBlockValues * 4 + kSpareBytes);
     if (!block) return false;
     frame.Buffer = std::move(block);
     // Each memory state has its file state four above it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/image/PlaneMemory.h"
 #include "preprocessing/CombinePixelValues.h"
 
 #include <array>
@@ -91,7 +92,7 @@ public:
 private:
     struct TFrame
     {
-        std::unique_ptr<uint8_t[]> Buffer;
+        TPlaneBlock Buffer;
         int64_t Values = 0;
         int32_t State = kStateFailed;
         float Weight = 1.0f;

@@ -1,0 +1,163 @@
+#include "base/BandPipeline.h"
+
+#include "base/ParallelFor.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ov {
+
+namespace {
+
+// The buffers and what each holds; one lock guards it all.
+class TBandRing
+{
+public:
+    explicit TBandRing(int32_t slots)
+    {
+        for (int32_t s = slots - 1; s >= 0; --s)
+            free_.push_back(s);
+    }
+
+    // A free buffer for the producer, -1 when the run was stopped. While
+    // none is free the producer consumes a produced band itself.
+    int32_t FreeSlot(const std::function<void(int32_t)>& consume)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (stopped_) return -1;
+            if (!free_.empty()) {
+                const int32_t slot = free_.back();
+                free_.pop_back();
+                return slot;
+            }
+            if (filled_.empty()) {
+                changed_.wait(lock);
+                continue;
+            }
+            const int32_t slot = TakeFilled();
+            lock.unlock();
+            consume(slot);
+            lock.lock();
+            free_.push_back(slot);
+        }
+    }
+
+    void Produced(int32_t slot)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            filled_.push_back(slot);
+        }
+        changed_.notify_one();
+    }
+
+    void Unused(int32_t slot)
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(slot);
+    }
+
+    // Produced bands until there are no more; -1 then.
+    int32_t NextFilled()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || done_ || !filled_.empty(); });
+        if (stopped_ || filled_.empty()) return -1;
+        return TakeFilled();
+    }
+
+    void Consumed(int32_t slot)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(slot);
+        }
+        changed_.notify_all();
+    }
+
+    // Nothing more will be produced.
+    void Done()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // A participant failed: everyone ends.
+    void Stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    // Oldest first, so that the rows reach the planes roughly in order.
+    int32_t TakeFilled()
+    {
+        const int32_t slot = filled_.front();
+        filled_.erase(filled_.begin());
+        return slot;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int32_t> free_;
+    std::vector<int32_t> filled_;
+    bool done_ = false;
+    bool stopped_ = false;
+};
+
+void ConsumeAll(TBandRing& ring, const std::function<void(int32_t)>& consume)
+{
+    for (int32_t slot = ring.NextFilled(); slot >= 0; slot = ring.NextFilled()) {
+        consume(slot);
+        ring.Consumed(slot);
+    }
+}
+
+void Produce(TBandRing& ring, const std::function<bool(int32_t)>& produce,
+             const std::function<void(int32_t)>& consume)
+{
+    for (int32_t slot = ring.FreeSlot(consume); slot >= 0; slot = ring.FreeSlot(consume)) {
+        if (!produce(slot)) {
+            ring.Unused(slot);
+            break;
+        }
+        ring.Produced(slot);
+    }
+    ring.Done();
+}
+
+} // namespace
+
+void RunBandPipeline(int32_t slots, int32_t helpers, const std::function<bool(int32_t)>& produce,
+                     const std::function<void(int32_t)>& consume)
+{
+    if (helpers < 1 || slots < 2) {
+        while (produce(0))
+            consume(0);
+        return;
+    }
+    TBandRing ring(slots);
+    const std::thread::id producer = std::this_thread::get_id();
+    TSyncCounter participants(helpers + 1);
+    TSyncCounter::ParCall(participants, [&] {
+        try {
+            if (std::this_thread::get_id() == producer) Produce(ring, produce, consume);
+            ConsumeAll(ring, consume);
+        } catch (...) {
+            ring.Stop();
+            throw;
+        }
+    });
+}
+
+} // namespace ov
