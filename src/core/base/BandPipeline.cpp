@@ -115,7 +115,7 @@ private:
     bool stopped_ = false;
 };
 
-void ConsumeAll(TBandRing& ring, const std::function<void(int32_t)>& consume)
+void ConsumeBands(TBandRing& ring, const std::function<void(int32_t)>& consume)
 {
     for (int32_t slot = ring.NextFilled(); slot >= 0; slot = ring.NextFilled()) {
         consume(slot);
@@ -123,8 +123,8 @@ void ConsumeAll(TBandRing& ring, const std::function<void(int32_t)>& consume)
     }
 }
 
-void Produce(TBandRing& ring, const std::function<bool(int32_t)>& produce,
-             const std::function<void(int32_t)>& consume)
+void ProduceBands(TBandRing& ring, const std::function<bool(int32_t)>& produce,
+                  const std::function<void(int32_t)>& consume)
 {
     for (int32_t slot = ring.FreeSlot(consume); slot >= 0; slot = ring.FreeSlot(consume)) {
         if (!produce(slot)) {
@@ -151,8 +151,8 @@ void RunBandPipeline(int32_t slots, int32_t helpers, const std::function<bool(in
     TSyncCounter participants(helpers + 1);
     TSyncCounter::ParCall(participants, [&] {
         try {
-            if (std::this_thread::get_id() == producer) Produce(ring, produce, consume);
-            ConsumeAll(ring, consume);
+            if (std::this_thread::get_id() == producer) ProduceBands(ring, produce, consume);
+            ConsumeBands(ring, consume);
         } catch (...) {
             ring.Stop();
             throw;

@@ -99,8 +99,8 @@ void DecodeTyped(const uint8_t* source, float* target, int64_t n, bool bigEndian
 }
 
 // The general code: every type, sample by sample.
-void DecodePlain(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
-                 const TSampleScale& scale)
+void DecodeSamplesPlain(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+                        const TSampleScale& scale)
 {
     switch (sampleType) {
     case kSampleUInt8:
@@ -153,7 +153,7 @@ bool IsSmallWholeOffset(const TSampleScale& scale)
     return scale.A == 1.0 && scale.B == std::trunc(scale.B) && std::fabs(scale.B) <= 1073741824.0;
 }
 
-template <bool Stream> void PutFloats(float* target, __m128 v)
+template <bool Stream> void PutSampleFloats(float* target, __m128 v)
 {
     if constexpr (Stream)
         _mm_stream_ps(target, v);
@@ -164,18 +164,18 @@ template <bool Stream> void PutFloats(float* target, __m128 v)
 // Eight 16-bit samples (after any swap) widened to 32 bits, the offset added
 // and turned into floats: signed by shifting the sample down from the top
 // half, unsigned by zeros above it.
-template <bool Stream> void Put16x8(float* target, __m128i v, bool isSigned, __m128i offset)
+template <bool Stream> void PutSamples16x8(float* target, __m128i v, bool isSigned, __m128i offset)
 {
     const __m128i lo =
         isSigned ? _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
     const __m128i hi =
         isSigned ? _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16) : _mm_unpackhi_epi16(v, _mm_setzero_si128());
-    PutFloats<Stream>(target, _mm_cvtepi32_ps(_mm_add_epi32(lo, offset)));
-    PutFloats<Stream>(target + 4, _mm_cvtepi32_ps(_mm_add_epi32(hi, offset)));
+    PutSampleFloats<Stream>(target, _mm_cvtepi32_ps(_mm_add_epi32(lo, offset)));
+    PutSampleFloats<Stream>(target + 4, _mm_cvtepi32_ps(_mm_add_epi32(hi, offset)));
 }
 
 template <bool Swap, bool Stream>
-int64_t Decode16(const uint8_t* source, float* target, int64_t n, bool isSigned, __m128i offset)
+int64_t DecodeVector16(const uint8_t* source, float* target, int64_t n, bool isSigned, __m128i offset)
 {
     const auto* in = reinterpret_cast<const __m128i*>(source);
     int64_t i = 0;
@@ -183,26 +183,26 @@ int64_t Decode16(const uint8_t* source, float* target, int64_t n, bool isSigned,
         for (int half = 0; half < 2; ++half) {
             __m128i v = _mm_loadu_si128(in + i / 8 + half);
             if constexpr (Swap) v = Swap16x8(v);
-            Put16x8<Stream>(target + i + 8 * half, v, isSigned, offset);
+            PutSamples16x8<Stream>(target + i + 8 * half, v, isSigned, offset);
         }
     }
     return i;
 }
 
-template <bool Stream> int64_t Decode8(const uint8_t* source, float* target, int64_t n, __m128i offset)
+template <bool Stream> int64_t DecodeVector8(const uint8_t* source, float* target, int64_t n, __m128i offset)
 {
     int64_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         const __m128i zero = _mm_setzero_si128();
-        Put16x8<Stream>(target + i, _mm_unpacklo_epi8(v, zero), false, offset);
-        Put16x8<Stream>(target + i + 8, _mm_unpackhi_epi8(v, zero), false, offset);
+        PutSamples16x8<Stream>(target + i, _mm_unpacklo_epi8(v, zero), false, offset);
+        PutSamples16x8<Stream>(target + i + 8, _mm_unpackhi_epi8(v, zero), false, offset);
     }
     return i;
 }
 
 template <bool Swap, bool Stream>
-int64_t Decode32(const uint8_t* source, float* target, int64_t n, bool isFloat)
+int64_t DecodeVector32(const uint8_t* source, float* target, int64_t n, bool isFloat)
 {
     const auto* in = reinterpret_cast<const __m128i*>(source);
     int64_t i = 0;
@@ -210,7 +210,7 @@ int64_t Decode32(const uint8_t* source, float* target, int64_t n, bool isFloat)
         for (int q = 0; q < 4; ++q) {
             __m128i v = _mm_loadu_si128(in + i / 4 + q);
             if constexpr (Swap) v = Swap32x4(v);
-            PutFloats<Stream>(target + i + 4 * q, isFloat ? _mm_castsi128_ps(v) : _mm_cvtepi32_ps(v));
+            PutSampleFloats<Stream>(target + i + 4 * q, isFloat ? _mm_castsi128_ps(v) : _mm_cvtepi32_ps(v));
         }
     }
     return i;
@@ -225,21 +225,21 @@ int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sa
     switch (sampleType) {
     case kSampleUInt8:
         if (!IsSmallWholeOffset(scale)) return 0;
-        return Decode8<Stream>(source, target, n, _mm_set1_epi32(static_cast<int32_t>(scale.B)));
+        return DecodeVector8<Stream>(source, target, n, _mm_set1_epi32(static_cast<int32_t>(scale.B)));
     case kSampleInt16:
     case kSampleUInt16: {
         if (!IsSmallWholeOffset(scale)) return 0;
         const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(scale.B));
         const bool isSigned = sampleType == kSampleInt16;
-        return bigEndian ? Decode16<true, Stream>(source, target, n, isSigned, offset)
-                         : Decode16<false, Stream>(source, target, n, isSigned, offset);
+        return bigEndian ? DecodeVector16<true, Stream>(source, target, n, isSigned, offset)
+                         : DecodeVector16<false, Stream>(source, target, n, isSigned, offset);
     }
     case kSampleInt32:
     case kSampleFloat32: {
         if (scale.A != 1.0 || scale.B != 0.0) return 0;
         const bool isFloat = sampleType == kSampleFloat32;
-        return bigEndian ? Decode32<true, Stream>(source, target, n, isFloat)
-                         : Decode32<false, Stream>(source, target, n, isFloat);
+        return bigEndian ? DecodeVector32<true, Stream>(source, target, n, isFloat)
+                         : DecodeVector32<false, Stream>(source, target, n, isFloat);
     }
     default:
         return 0;
@@ -254,7 +254,7 @@ int64_t DecodeStreamed(const uint8_t* source, float* target, int64_t n, int32_t 
 {
     const auto misalignment = static_cast<int64_t>(reinterpret_cast<uintptr_t>(target) & 15);
     const int64_t head = std::min<int64_t>(n, misalignment == 0 ? 0 : (16 - misalignment) / 4);
-    DecodePlain(source, target, head, sampleType, bigEndian, scale);
+    DecodeSamplesPlain(source, target, head, sampleType, bigEndian, scale);
     const int64_t done = head + DecodeVector<true>(source + head * SampleTypeBytes(sampleType), target + head,
                                                    n - head, sampleType, bigEndian, scale);
     _mm_sfence();
@@ -449,8 +449,8 @@ void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t samp
     const int64_t done = stores == TSampleStores::Streamed
                              ? DecodeStreamed(source, target, n, sampleType, bigEndian, scale)
                              : DecodeVector<false>(source, target, n, sampleType, bigEndian, scale);
-    DecodePlain(source + done * SampleTypeBytes(sampleType), target + done, n - done, sampleType, bigEndian,
-                scale);
+    DecodeSamplesPlain(source + done * SampleTypeBytes(sampleType), target + done, n - done, sampleType,
+                       bigEndian, scale);
 }
 
 int32_t SaveCodeBytes(int32_t code)

@@ -12,7 +12,7 @@ namespace {
 
 #if defined(__SSE2__)
 
-template <bool Stream> void Put4(float* target, __m128i v)
+template <bool Stream> void PutBgrQuad(float* target, __m128i v)
 {
     if constexpr (Stream)
         _mm_stream_ps(target, _mm_cvtepi32_ps(v));
@@ -21,22 +21,22 @@ template <bool Stream> void Put4(float* target, __m128i v)
 }
 
 // Sixteen bytes as floats.
-template <bool Stream> void PutBytes(float* target, __m128i v)
+template <bool Stream> void PutBgrBytes(float* target, __m128i v)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i lo = _mm_unpacklo_epi8(v, zero);
     const __m128i hi = _mm_unpackhi_epi8(v, zero);
-    Put4<Stream>(target, _mm_unpacklo_epi16(lo, zero));
-    Put4<Stream>(target + 4, _mm_unpackhi_epi16(lo, zero));
-    Put4<Stream>(target + 8, _mm_unpacklo_epi16(hi, zero));
-    Put4<Stream>(target + 12, _mm_unpackhi_epi16(hi, zero));
+    PutBgrQuad<Stream>(target, _mm_unpacklo_epi16(lo, zero));
+    PutBgrQuad<Stream>(target + 4, _mm_unpackhi_epi16(lo, zero));
+    PutBgrQuad<Stream>(target + 8, _mm_unpacklo_epi16(hi, zero));
+    PutBgrQuad<Stream>(target + 12, _mm_unpackhi_epi16(hi, zero));
 }
 
 // One round of the three-way byte shuffle: with the 48 bytes as six halves
 // a0 a1 b0 b1 c0 c1, the registers become zip(a0, b1), zip(a1, c0) and
 // zip(b0, c1). Four rounds leave every third byte in one register: the
 // first, second and third samples of the 16 pixels.
-void ShuffleRound(__m128i& a, __m128i& b, __m128i& c)
+void BgrShuffleRound(__m128i& a, __m128i& b, __m128i& c)
 {
     const __m128i na = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
     const __m128i nb = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
@@ -59,18 +59,18 @@ int32_t BgrBlocks(const uint8_t* bgr, int32_t n, float* blue, float* green, floa
         __m128i g = _mm_loadu_si128(in + 1);
         __m128i r = _mm_loadu_si128(in + 2);
         for (int round = 0; round < 4; ++round)
-            ShuffleRound(b, g, r);
+            BgrShuffleRound(b, g, r);
         diff = _mm_or_si128(diff, _mm_or_si128(_mm_xor_si128(b, g), _mm_xor_si128(g, r)));
-        PutBytes<Stream>(blue + x, b);
-        PutBytes<Stream>(green + x, g);
-        PutBytes<Stream>(red + x, r);
+        PutBgrBytes<Stream>(blue + x, b);
+        PutBgrBytes<Stream>(green + x, g);
+        PutBgrBytes<Stream>(red + x, r);
     }
     spread = _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
     if constexpr (Stream) _mm_sfence();
     return x;
 }
 
-bool Aligned16(const float* p)
+bool IsBgrTargetAligned(const float* p)
 {
     return (reinterpret_cast<uintptr_t>(p) & 15) == 0;
 }
@@ -78,7 +78,7 @@ bool Aligned16(const float* p)
 int32_t BgrVector(const uint8_t* bgr, int32_t n, float* blue, float* green, float* red, bool stream,
                   bool& spread)
 {
-    if (stream && Aligned16(blue) && Aligned16(green) && Aligned16(red))
+    if (stream && IsBgrTargetAligned(blue) && IsBgrTargetAligned(green) && IsBgrTargetAligned(red))
         return BgrBlocks<true>(bgr, n, blue, green, red, spread);
     return BgrBlocks<false>(bgr, n, blue, green, red, spread);
 }

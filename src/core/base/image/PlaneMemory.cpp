@@ -17,23 +17,23 @@ constexpr bool kMapLargeBlocks = false;
 constexpr bool kMapLargeBlocks = true;
 #endif
 
-constexpr size_t kHugePage = size_t{2} << 20;
-constexpr size_t kMaxDefaultLimit = size_t{1} << 30;
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+constexpr size_t kMaxPlaneCacheLimit = size_t{1} << 30;
 
-size_t MappedSize(size_t bytes)
+size_t HugePageBytes(size_t bytes)
 {
-    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
 }
 
 // Maps Mapped bytes (whole huge pages) at a huge-page boundary: one more
 // huge page is mapped and the unaligned ends given back.
-void* MapBlock(size_t mapped)
+void* MapHugePageBlock(size_t mapped)
 {
-    const size_t span = mapped + kHugePage;
+    const size_t span = mapped + kHugePageBytes;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     const size_t head = aligned - start;
     const size_t tail = span - head - mapped;
     if (head > 0) munmap(raw, head);
@@ -45,13 +45,13 @@ void* MapBlock(size_t mapped)
     return block;
 }
 
-size_t DefaultLimit()
+size_t DefaultPlaneCacheLimit()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
     const size_t physical = static_cast<size_t>(pages) * static_cast<size_t>(pageSize);
-    return std::min(physical / 16, kMaxDefaultLimit);
+    return std::min(physical / 16, kMaxPlaneCacheLimit);
 }
 
 // The freed large blocks kept for reuse, oldest first.
@@ -149,16 +149,16 @@ private:
     std::mutex lock_;
     std::vector<TKept> kept_;
     size_t bytes_ = 0;
-    size_t limit_ = DefaultLimit();
+    size_t limit_ = DefaultPlaneCacheLimit();
 };
 
-TPlaneCache& Cache()
+TPlaneCache& PlaneCache()
 {
     static TPlaneCache cache;
     return cache;
 }
 
-bool IsMapped(size_t bytes)
+bool IsMappedPlaneBlock(size_t bytes)
 {
     return kMapLargeBlocks && bytes >= kLargePlaneBytes;
 }
@@ -168,38 +168,38 @@ bool IsMapped(size_t bytes)
 void* AllocatePlaneBlock(size_t bytes)
 {
     if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
-    if (!IsMapped(bytes)) return std::malloc(bytes);
-    const size_t mapped = MappedSize(bytes);
-    if (void* kept = Cache().Take(mapped)) return kept;
-    if (void* block = MapBlock(mapped)) return block;
+    if (!IsMappedPlaneBlock(bytes)) return std::malloc(bytes);
+    const size_t mapped = HugePageBytes(bytes);
+    if (void* kept = PlaneCache().Take(mapped)) return kept;
+    if (void* block = MapHugePageBlock(mapped)) return block;
     // The kept blocks of other sizes may be what the system is short of.
-    Cache().ReleaseAll();
-    return MapBlock(mapped);
+    PlaneCache().ReleaseAll();
+    return MapHugePageBlock(mapped);
 }
 
 void FreePlaneBlock(void* block, size_t bytes)
 {
     if (block == nullptr) return;
-    if (!IsMapped(bytes)) {
+    if (!IsMappedPlaneBlock(bytes)) {
         std::free(block);
         return;
     }
-    Cache().Keep(block, MappedSize(bytes));
+    PlaneCache().Keep(block, HugePageBytes(bytes));
 }
 
 size_t PlaneCacheLimit()
 {
-    return Cache().Limit();
+    return PlaneCache().Limit();
 }
 
 void SetPlaneCacheLimit(size_t bytes)
 {
-    Cache().SetLimit(bytes);
+    PlaneCache().SetLimit(bytes);
 }
 
 size_t PlaneCacheBytes()
 {
-    return Cache().Bytes();
+    return PlaneCache().Bytes();
 }
 
 } // namespace ov
