@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ov {
 
 class TAImage;
+class TBWImage;
 
 // The combine engine: frames of one size are added one after the other and
 // then combined pixel by pixel by median or kappa-sigma clipping into a
@@ -101,6 +103,11 @@ private:
     };
 
     static int64_t BytesPerValue(int32_t state) { return IsWordState(state) ? 2 : 4; }
+    // A new buffer with the values of the planes for a frame of State
+    // kStateMemoryReal or kStateMemory16, which becomes kStateMemory32 when a
+    // value needs more than 16 bits; empty when there is no memory for it.
+    static TPlaneBlock StoreValues(const std::vector<const TBWImage*>& planes, int64_t planeValues,
+                                   int32_t& state);
     std::string FileNameOf(int32_t i) const;
     bool SpillToFile(int32_t i);
     bool ReadBlock(int64_t block);
