@@ -37,10 +37,11 @@ inline double GroupHalfWidth(float q1, float q2, double kappa)
 
 // Combines whole groups of L::kLanes pixels, group G's pixels being tile
 // columns G kLanes .. G kLanes + kLanes - 1; each out[G kLanes + l] as the
-// one-pixel routine gives it.
+// one-pixel routine gives it. Stops before the first group that holds a NaN,
+// which has no place in the network's order, and returns the groups done.
 template <class L, typename T>
-void CombineGroups(const T* tile, int32_t stride, int32_t groups, const TGroupRun& run, TGroupCounts& counts,
-                   double* out)
+int32_t CombineGroups(const T* tile, int32_t stride, int32_t groups, const TGroupRun& run,
+                      TGroupCounts& counts, double* out)
 {
     constexpr int32_t kLanes = L::kLanes;
     static_assert(kLanes <= kMaxLanes);
@@ -51,6 +52,7 @@ void CombineGroups(const T* tile, int32_t stride, int32_t groups, const TGroupRu
         const T* column = tile + static_cast<int64_t>(g) * kLanes;
         for (int32_t k = 0; k < n; ++k)
             L::Load(column + static_cast<int64_t>(k) * stride, w[k]);
+        if (L::AnyNaN(w[0], n * kLanes)) return g;
         for (int32_t s = 0; s < network.Count; ++s)
             L::Exchange(w[network.Steps[s].First], w[network.Steps[s].Second]);
         const T* low = w[network.WireLow];
@@ -75,6 +77,7 @@ void CombineGroups(const T* tile, int32_t stride, int32_t groups, const TGroupRu
         for (int32_t l = 0; l < kLanes; ++l)
             o[l] = sums.WeightSum[l] == 0.0 ? 0.0 : sums.Sum[l] * n / sums.WeightSum[l];
     }
+    return groups;
 }
 
 } // namespace

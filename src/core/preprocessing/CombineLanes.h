@@ -8,6 +8,8 @@
 //
 //   L::kLanes                the pixels of a group: 8 or 16
 //   L::Load(src, w)          w[0 .. kLanes - 1] = src[0 .. kLanes - 1]
+//   L::AnyNaN(w, count)      whether w[0 .. count - 1] (count a multiple of
+//                            kLanes, w aligned as a wire) holds a NaN
 //   L::Exchange(a, b)        per lane, the smaller of a and b into a
 //   L::ClippedSums(column, stride, n, weights, band, sums)
 //                            for the group's pixels, whose frame-k values are
@@ -82,11 +84,12 @@ struct TGroupRun
 };
 
 // The AVX2 builds of the group runs, in groups of kAvx2Lanes pixels; only
-// for processors with AVX2.
+// for processors with AVX2. Each returns the groups done before the first
+// that holds a NaN.
 inline constexpr int32_t kAvx2Lanes = 16;
-void CombineGroupsAvx2(const int32_t* tile, int32_t stride, int32_t groups, const TGroupRun& run,
-                       TGroupCounts& counts, double* out);
-void CombineGroupsAvx2(const float* tile, int32_t stride, int32_t groups, const TGroupRun& run,
-                       TGroupCounts& counts, double* out);
+int32_t CombineGroupsAvx2(const int32_t* tile, int32_t stride, int32_t groups, const TGroupRun& run,
+                          TGroupCounts& counts, double* out);
+int32_t CombineGroupsAvx2(const float* tile, int32_t stride, int32_t groups, const TGroupRun& run,
+                          TGroupCounts& counts, double* out);
 
 } // namespace ov::combine

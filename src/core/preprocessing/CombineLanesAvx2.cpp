@@ -35,6 +35,16 @@ struct TAvx2Lanes
         for (int32_t h = 0; h < kLanes; h += 8)
             _mm256_store_ps(w + h, _mm256_loadu_ps(src + h));
     }
+    static bool AnyNaN(const int32_t*, int32_t) { return false; }
+    static bool AnyNaN(const float* w, int32_t count)
+    {
+        __m256 unordered = _mm256_setzero_ps();
+        for (int32_t i = 0; i < count; i += 8) {
+            const __m256 v = _mm256_load_ps(w + i);
+            unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(v, v, _CMP_UNORD_Q));
+        }
+        return _mm256_movemask_ps(unordered) != 0;
+    }
     static void Exchange(int32_t* a, int32_t* b)
     {
         for (int32_t h = 0; h < kLanes; h += 8) {
@@ -44,8 +54,6 @@ struct TAvx2Lanes
             _mm256_store_si256(reinterpret_cast<__m256i*>(b + h), _mm256_max_epi32(x, y));
         }
     }
-    // The operands in the order of the SSE2 build, so that a NaN lands
-    // where it lands there.
     static void Exchange(float* a, float* b)
     {
         for (int32_t h = 0; h < kLanes; h += 8) {
@@ -100,16 +108,16 @@ struct TAvx2Lanes
 
 } // namespace
 
-void CombineGroupsAvx2(const int32_t* tile, int32_t stride, int32_t groups, const TGroupRun& run,
-                       TGroupCounts& counts, double* out)
+int32_t CombineGroupsAvx2(const int32_t* tile, int32_t stride, int32_t groups, const TGroupRun& run,
+                          TGroupCounts& counts, double* out)
 {
-    CombineGroups<TAvx2Lanes>(tile, stride, groups, run, counts, out);
+    return CombineGroups<TAvx2Lanes>(tile, stride, groups, run, counts, out);
 }
 
-void CombineGroupsAvx2(const float* tile, int32_t stride, int32_t groups, const TGroupRun& run,
-                       TGroupCounts& counts, double* out)
+int32_t CombineGroupsAvx2(const float* tile, int32_t stride, int32_t groups, const TGroupRun& run,
+                          TGroupCounts& counts, double* out)
 {
-    CombineGroups<TAvx2Lanes>(tile, stride, groups, run, counts, out);
+    return CombineGroups<TAvx2Lanes>(tile, stride, groups, run, counts, out);
 }
 
 } // namespace ov::combine

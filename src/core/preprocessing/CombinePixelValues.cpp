@@ -110,11 +110,9 @@ double ClippedWeighted(const T* values, const float* weights, int32_t n, double 
 }
 
 template <typename T>
-double Combine(T* values, const float* weights, int32_t n, int32_t method, double kappa,
-               TCombineCounters& counters)
+double CombineValues(T* values, const float* weights, int32_t n, int32_t method, double kappa,
+                     TCombineCounters& counters)
 {
-    if (n <= 0) return 0.0;
-    n = std::min(n, kMaxValues);
     if (n == 1) return values[0];
     if (n == 2) {
         const double sum = static_cast<double>(values[0]) + values[1];
@@ -123,6 +121,51 @@ double Combine(T* values, const float* weights, int32_t n, int32_t method, doubl
     if (method == kCombineMedian) return Median(values, n);
     if (n == 3) return ClippedOfThree(values, kappa, counters);
     return ClippedWeighted(values, weights, n, kappa, counters);
+}
+
+// A real-valued frame may hold NaN where its camera or a calibration left a
+// pixel undefined. NaN has no place in any order, so the pixel is combined
+// from the frames that have a value: the median of those, the clipped
+// methods scaled from them to all N frames as they are for the mean, and
+// each NaN counted as a rejected value where values are counted.
+template <typename T>
+double CombineWithoutNaN(const T* values, const float* weights, int32_t n, int32_t method, double kappa,
+                         TCombineCounters& counters)
+{
+    T kept[kMaxValues];
+    float keptWeights[kMaxValues];
+    int32_t m = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        if (std::isnan(values[k])) continue;
+        kept[m] = values[k];
+        keptWeights[m] = weights[k];
+        ++m;
+    }
+    if (method != kCombineMedian && n >= 3) {
+        counters.Seen.fetch_add(n - m, std::memory_order_relaxed);
+        counters.Rejected.fetch_add(n - m, std::memory_order_relaxed);
+    }
+    if (m == 0) return 0.0;
+    const double combined = CombineValues(kept, keptWeights, m, method, kappa, counters);
+    return method == kCombineMedian ? combined : combined * n / m;
+}
+
+template <typename T> bool HasNaN(const T* values, int32_t n)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::any_of(values, values + n, [](T v) { return std::isnan(v); });
+    else
+        return false;
+}
+
+template <typename T>
+double Combine(T* values, const float* weights, int32_t n, int32_t method, double kappa,
+               TCombineCounters& counters)
+{
+    if (n <= 0) return 0.0;
+    n = std::min(n, kMaxValues);
+    if (HasNaN(values, n)) return CombineWithoutNaN(values, weights, n, method, kappa, counters);
+    return CombineValues(values, weights, n, method, kappa, counters);
 }
 
 using combine::kMaxWires;
@@ -221,6 +264,16 @@ struct TSseLanes
         for (int32_t h = 0; h < kLanes; h += 4)
             _mm_store_ps(w + h, _mm_loadu_ps(src + h));
     }
+    static bool AnyNaN(const int32_t*, int32_t) { return false; }
+    static bool AnyNaN(const float* w, int32_t count)
+    {
+        __m128 unordered = _mm_setzero_ps();
+        for (int32_t i = 0; i < count; i += 4) {
+            const __m128 v = _mm_load_ps(w + i);
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(v, v));
+        }
+        return _mm_movemask_ps(unordered) != 0;
+    }
     static void Exchange(int32_t* a, int32_t* b)
     {
         for (int32_t h = 0; h < kLanes; h += 4) {
@@ -300,6 +353,11 @@ struct TPlainLanes
         for (int32_t l = 0; l < kLanes; ++l)
             w[l] = src[l];
     }
+    static bool AnyNaN(const int32_t*, int32_t) { return false; }
+    static bool AnyNaN(const float* w, int32_t count)
+    {
+        return std::any_of(w, w + count, [](float v) { return std::isnan(v); });
+    }
     template <typename T> static void Exchange(T* a, T* b)
     {
         for (int32_t l = 0; l < kLanes; ++l) {
@@ -370,10 +428,17 @@ void CombineRun(const T* tile, int32_t stride, int32_t count, const float* weigh
                            built.WireHigh};
         const combine::TGroupRun run{&net, weights, n, method, kappa};
         combine::TGroupCounts counts;
-        if (avx2)
-            combine::CombineGroupsAvx2(tile, stride, groups, run, counts, out);
-        else
-            combine::CombineGroups<TBaseLanes>(tile, stride, groups, run, counts, out);
+        for (int32_t g = 0; g < groups;) {
+            const int64_t at = static_cast<int64_t>(g) * lanes;
+            g += avx2 ? combine::CombineGroupsAvx2(tile + at, stride, groups - g, run, counts, out + at)
+                      : combine::CombineGroups<TBaseLanes>(tile + at, stride, groups - g, run, counts,
+                                                           out + at);
+            if (g == groups) break;
+            // A group holding a NaN one pixel at a time.
+            for (int32_t i = g * lanes; i < (g + 1) * lanes; ++i)
+                out[i] = CombineOne(tile, stride, i, weights, n, method, kappa, counters);
+            ++g;
+        }
         if (counts.Seen > 0) counters.Seen.fetch_add(counts.Seen, std::memory_order_relaxed);
         if (counts.Rejected > 0) counters.Rejected.fetch_add(counts.Rejected, std::memory_order_relaxed);
     }
