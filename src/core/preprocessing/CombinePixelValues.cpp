@@ -300,7 +300,7 @@ struct TSseLanes
     }
     static __m128d Pair(const float* p)
     {
-        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
     }
     // The four pairs of pixels side by side, so that their sums do not wait
     // for each other.
