@@ -63,13 +63,15 @@ constexpr int32_t kWidth = 8000;
 constexpr int32_t kHeight = 6000;
 constexpr int64_t kPixels = static_cast<int64_t>(kWidth) * kHeight;
 
+// The files, in a folder that goes with them when the program ends.
 struct TFrames
 {
-    std::string folder;
-    std::string u16;
-    std::string f32;
-    std::string rice;
-    std::string largeTable;
+    TBenchTempFolder temp{"ovbench-fits-"};
+    std::string folder = temp.Path();
+    std::string u16 = folder + "/u16.fits";
+    std::string f32 = folder + "/f32.fits";
+    std::string rice = folder + "/u16.fz";
+    std::string largeTable = folder + "/large-table.fits";
 };
 
 // A sky of noise around 1000 with a star every few hundred pixels.
@@ -122,15 +124,8 @@ void WriteLargeTableFile(const std::string& path)
 
 TFrames& Frames()
 {
-    static TFrames frames = [] {
-        TFrames f;
-        f.folder =
-            (std::filesystem::temp_directory_path() / ("ovbench-fits-" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(f.folder);
-        f.u16 = f.folder + "/u16.fits";
-        f.f32 = f.folder + "/f32.fits";
-        f.rice = f.folder + "/u16.fz";
-        f.largeTable = f.folder + "/large-table.fits";
+    static TFrames frames;
+    static const bool written = [](const TFrames& f) {
         ov::TAImage image16;
         image16.Resize(kWidth, kHeight, false);
         FillSky(*image16.Main, true);
@@ -142,9 +137,9 @@ TFrames& Frames()
             !image16.SaveToFits(f.rice, true))
             std::abort();
         WriteLargeTableFile(f.largeTable);
-        std::atexit([] { std::filesystem::remove_all(Frames().folder); });
-        return f;
-    }();
+        return true;
+    }(frames);
+    (void)written;
     return frames;
 }
 

@@ -42,31 +42,9 @@
 
 namespace {
 
-// A private folder for the test files, removed with them when the program
-// ends.
-class TBenchFolder
-{
-public:
-    TBenchFolder()
-    {
-        char pattern[] = "/tmp/ovbenchXXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TBenchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 std::string BenchFile(const std::string& name)
 {
-    static const TBenchFolder folder;
+    static const TBenchTempFolder folder("ovbench");
     return folder.Path() + "/" + name;
 }
 
