@@ -29,7 +29,8 @@
 // BZERO 32768 (96 MB of samples) and BITPIX -32 (192 MB), and a RICE
 // compressed copy of the 16-bit frame. Beside them, in the same run: CFITSIO's
 // fits_read_pix / fits_write_pix with floats in an aligned buffer, funpack on
-// the compressed file, and memcpy of the float plane.
+// the compressed file, memcpy of the float plane, and pread of the samples
+// alone.
 //
 // Bytes processed count the bytes a pass has to move: the samples read plus
 // the floats written (or the floats read plus the samples written), and for
@@ -300,6 +301,34 @@ void BM_Memcpy(benchmark::State& state)
     CountBytes(state, 2 * 4);
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of every reader on one thread: the frame's bytes copied out of
+// the page cache by pread, 256 KB at a time into one buffer (the run the
+// loader reads before it converts the run), without any conversion.
+void BM_PreadRuns(benchmark::State& state)
+{
+    const std::string& file = FileOf(state.range(0));
+    const int64_t bytes = kPixels * SampleBytes(state.range(0));
+    constexpr int64_t kRunBytes = int64_t{256} << 10;
+    std::vector<uint8_t> buffer(static_cast<size_t>(kRunBytes));
+    const auto readAll = [&] {
+        const int fd = open(file.c_str(), O_RDONLY);
+        // As many bytes as the samples, after the first header block.
+        for (int64_t at = 0; at < bytes; at += kRunBytes)
+            if (pread(fd, buffer.data(), static_cast<size_t>(std::min(kRunBytes, bytes - at)), 2880 + at) <=
+                0)
+                state.SkipWithError("short read");
+        close(fd);
+    };
+    readAll();
+    CountCached(state, file);
+    for (auto _ : state) {
+        readAll();
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    CountBytes(state, SampleBytes(state.range(0)) + 4);
+}
+BENCHMARK(BM_PreadRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitsLoadAfterLargeTable(benchmark::State& state)
 {
