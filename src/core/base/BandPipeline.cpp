@@ -34,7 +34,7 @@ public:
                 return slot;
             }
             if (filled_.empty()) {
-                changed_.wait(lock);
+                slotFreed_.wait(lock);
                 continue;
             }
             const int32_t slot = TakeFilled();
@@ -51,7 +51,7 @@ public:
             std::lock_guard lock(mutex_);
             filled_.push_back(slot);
         }
-        changed_.notify_one();
+        bandReady_.notify_one();
     }
 
     void Unused(int32_t slot)
@@ -64,7 +64,7 @@ public:
     int32_t NextFilled()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopped_ || done_ || !filled_.empty(); });
+        bandReady_.wait(lock, [this] { return stopped_ || done_ || !filled_.empty(); });
         if (stopped_ || filled_.empty()) return -1;
         return TakeFilled();
     }
@@ -75,7 +75,7 @@ public:
             std::lock_guard lock(mutex_);
             free_.push_back(slot);
         }
-        changed_.notify_all();
+        slotFreed_.notify_one();
     }
 
     // Nothing more will be produced.
@@ -85,7 +85,7 @@ public:
             std::lock_guard lock(mutex_);
             done_ = true;
         }
-        changed_.notify_all();
+        bandReady_.notify_all();
     }
 
     // A participant failed: everyone ends.
@@ -95,7 +95,8 @@ public:
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
-        changed_.notify_all();
+        bandReady_.notify_all();
+        slotFreed_.notify_all();
     }
 
 private:
@@ -108,7 +109,12 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Two conditions, so that a freed buffer wakes only the producer (the one
+    // thread that waits for it) and a produced band one consumer: on a busy
+    // machine every needless wake-up is a thread that may be preempted while
+    // it holds the lock the others need.
+    std::condition_variable slotFreed_;
+    std::condition_variable bandReady_;
     std::vector<int32_t> free_;
     std::vector<int32_t> filled_;
     bool done_ = false;
