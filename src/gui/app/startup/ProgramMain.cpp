@@ -18,6 +18,7 @@
 #include "app/startup/fSplash.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
+#include "ui/TDMFile.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/SystemPalette.h"
@@ -130,6 +131,7 @@ int ProgramMain(int argc, char** argv)
 
     std::unique_ptr<TMainForm> main(vcl::CreateForm<TMainForm>());
     if (splash) splash->Host = main.get();
+    auto dataModule = std::make_unique<TDMFile>();
     std::vector<std::unique_ptr<QWidget>> shared;
     shared.emplace_back(vcl::CreateForm<TAsk1f>());
     shared.emplace_back(vcl::CreateForm<TAsk2f>());
@@ -175,6 +177,7 @@ int ProgramMain(int argc, char** argv)
     while (!shared.empty())
         shared.pop_back();
     main.reset();
+    dataModule.reset();
     delete splash.data();
     FinalizeCommands();
     SaveMissingTexts();
