@@ -190,7 +190,7 @@ TEST(TSkyProvider, ConfigureCopiesTheOptions)
 
 TEST(CatalogFunctions, CatalogFileExistsInsideTheFolderInAnyCase)
 {
-    platform::testing::TTempFolder folder;
+    platform::test::TTempFolder folder;
     std::filesystem::create_directory(folder / "U4B");
     folder.Write("U4B/Z001", "x");
     folder.Write("u2index.DA", "x");

@@ -26,7 +26,7 @@
 
 namespace ov::test::catalogs {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 // A star of the oracle list: J2000 degrees, magnitude, and its proper
 // motion in mas/yr, the RA one on the sky (as Hipparcos gives it).

@@ -204,7 +204,7 @@ TEST_P(UcacCatalog, MissingZonesAreReportedAndFallbackFoldersRead)
     const std::string present = ZoneName(FixtureZone(30.75, zpd, ZoneCount(format)));
     std::filesystem::rename(folder / present, folder / ("Z" + present.substr(1)));
     const std::string missing = ZoneName(FixtureZone(30.05, zpd, ZoneCount(format)));
-    const std::string missingBytes = platform::testing::ReadBytes(folder / missing);
+    const std::string missingBytes = platform::test::ReadBytes(folder / missing);
     std::filesystem::remove(folder / missing);
     auto provider = OpenProvider(format, folder.Path());
     std::vector<TSkyItem> items = QueryItems(*provider, 50.0, 30.4, 0.5);

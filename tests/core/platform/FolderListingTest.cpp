@@ -10,7 +10,7 @@
 namespace ov::platform {
 namespace {
 
-using testing::TTempFolder;
+using test::TTempFolder;
 
 class FolderListingTest : public ::testing::Test
 {
