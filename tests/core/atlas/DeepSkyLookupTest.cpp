@@ -252,7 +252,7 @@ TEST(PKDesignations, CodesAndTexts)
         int32_t Code;
     };
     for (const TCase& c : {TCase{"001+02.1", 8010021}, TCase{"359-01.2", 3599012},
-                           TCase{"012+05.34", 81205034}, TCase{"100-10.1", 1009101}}) {
+                           TCase{"012+05.34", 81200534}, TCase{"100-10.1", 1009101}}) {
         int32_t code = 0;
         ASSERT_TRUE(ParsePKDesignation(c.Text, code)) << c.Text;
         EXPECT_EQ(code, c.Code) << c.Text;

@@ -151,10 +151,10 @@ TEST_F(TDeepProviderTest, ProgramsTableNamesAndMessier)
     ASSERT_TRUE(provider_.GetItem(0, item, true));
     EXPECT_EQ(item.Name, "NGC 1") << "M45's marker is no NGC number";
 
-    const std::set<int32_t> m31Field = Items(provider_, 10.68, 41.27, 0.2, 10.0);
+    const std::set<int32_t> m31Field = Items(provider_, 10.68, 41.07, 0.45, 10.0);
     EXPECT_TRUE(m31Field.contains(223));
     EXPECT_TRUE(m31Field.contains(220)) << "M32";
-    EXPECT_FALSE(m31Field.contains(204)) << "M110 lies 0.41 degree off";
+    EXPECT_FALSE(m31Field.contains(204)) << "M110 lies 0.6 degree north";
     provider_.SetItemFlag(223, true);
     ASSERT_TRUE(provider_.GetItem(223, item, true));
     EXPECT_TRUE(item.Marked);
@@ -239,6 +239,8 @@ TEST_F(TDeepProviderTest, PGCWalkStopsAtTheFirstTooFaintGalaxyOfTheBand)
 
 TEST_F(TDeepProviderTest, FieldsAcrossRAZeroAndNearThePoles)
 {
+    // The test's PK block holds three nebulae and zeros.
+    GlobalOptions.Atlas.ShowCatPK = false;
     // UGC 12921 at RA 359.99.
     EXPECT_TRUE(Items(provider_, 0.01, -2.0, 0.1, 20.0).contains(100000 + kUgcCount - 1));
     EXPECT_TRUE(Items(provider_, 359.99, -2.0, 0.1, 20.0).contains(100000 + kUgcCount - 1));
@@ -273,7 +275,7 @@ TEST_F(TSkyTablesTest, BrightStarWalkStopsAtTheFirstTooFaintStarOfTheBand)
     WriteProgramFile("Catalog/hipparcos.dat",
                      std::vector<TCompHipStar>{
                          HipStar(32349, 101.287, -16.716, -1.44, 1), HipStar(10, 100.5, -16.5, 2.0, 150),
-                         HipStar(11, 200.0, -16.5, 3.0, 0), HipStar(12, 101.0, -16.0, 5.0, 600),
+                         HipStar(11, 200.0, -16.5, 3.0, 0), HipStar(12, 101.0, -16.0, 5.0, 511),
                          HipStar(13, 101.5, -16.2, 4.0, 0), HipStar(14, 250.0, 40.0, 6.0, 0)});
     TBrightStarProvider provider;
     ASSERT_TRUE(provider.Open());

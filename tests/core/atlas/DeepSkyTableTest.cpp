@@ -130,12 +130,17 @@ TEST(MessierIndex, AgreesWithSiril)
         std::stringstream ss(line);
         for (std::string f; std::getline(ss, f, ';');)
             fields.push_back(f);
-        if (fields.size() < 7 || fields[0].size() < 2 || fields[0][0] != 'M' || fields[0] == "Code") continue;
+        if (fields.size() < 6 || fields[0].size() < 2 || fields[0][0] != 'M' || fields[0] == "Code") continue;
         const int32_t m = std::stoi(fields[0].substr(1));
         ASSERT_GE(m, 1);
         ASSERT_LE(m, kMessierCount);
         const int32_t entry = MessierIndex[static_cast<size_t>(m - 1)];
-        const std::string alias = fields.size() > 7 ? fields[7].substr(0, fields[7].find('/')) : "";
+        // The NGC or IC number among the last fields (siril's lines do not
+        // all have the same number of fields).
+        std::string alias;
+        for (size_t k = 6; k < fields.size() && alias.empty(); ++k)
+            if (fields[k].starts_with("NGC") || fields[k].starts_with("IC"))
+                alias = fields[k].substr(0, fields[k].find('/'));
         ++compared;
         if (m == 24) {
             EXPECT_EQ(alias, "IC4715");

@@ -197,7 +197,8 @@ TEST(TNGCIC, MalformedLinesAreSkippedWithTheFirstError)
     };
     for (const TCase& c : cases) {
         TNGCIC ngc;
-        ngc.Parse(kOpenNGCHeader + OpenNGCICRows(1001) + c.Line + OpenNGCLine("NGC0002", "G", "00:07:15.84", "+27:42:29.1")));
+        ngc.Parse(kOpenNGCHeader + OpenNGCICRows(1001) + c.Line +
+                  OpenNGCLine("NGC0002", "G", "00:07:15.84", "+27:42:29.1"));
         EXPECT_EQ(ngc.FirstError, c.Error) << c.Line;
         EXPECT_EQ(ngc.SkippedLines, 1) << c.Line;
         EXPECT_EQ(ngc.Count, 1002) << c.Line;

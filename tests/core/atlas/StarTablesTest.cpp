@@ -136,7 +136,9 @@ TEST(GCVSDesignations, ParseAndText)
     for (const TCase& c : cases) {
         int32_t code = -1;
         EXPECT_EQ(ParseGCVSDesignation(c.Text, code), c.Valid) << c.Text;
-        if (c.Valid) EXPECT_EQ(code, c.Code) << c.Text;
+        if (c.Valid) {
+            EXPECT_EQ(code, c.Code) << c.Text;
+        }
     }
     TGCVSItem item{};
     item.Code = 32768 + 335;
@@ -194,7 +196,7 @@ TEST_F(TStarTablesTest, HenryDraperNumbers)
                          HDStar(0.0836, 67.84, 7.4), HDStar(0.0836, -49.07, 7.8), {0, 324000}, {0, 0}});
     double ra = 0, dec = 0, mag = 0;
     ASSERT_TRUE(FindHDStar("HD 1", ra, dec, mag));
-    EXPECT_NEAR(ra, 0.0836 * 15.0, 1e-4);
+    EXPECT_NEAR(ra, 0.0836 * 15.0, 5e-4) << "kept to 0.1 second of time";
     EXPECT_NEAR(dec, 67.84, 1e-3);
     EXPECT_NEAR(mag, 7.4, 1e-9);
     EXPECT_TRUE(FindHDStar("hd2", ra, dec, mag));
