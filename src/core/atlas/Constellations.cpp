@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, kConstellationCount> kConstellationAbbrev
     "PAV", "PEG", "PER", "PHE", "PIC", "PSC", "PSA", "PUP", "PYX", "RET", "SGE", "SGR", "SCO", "SCL", "SCT",
     "SER", "SEX", "TAU", "TEL", "TRI", "TRA", "TUC", "UMA", "UMI", "VEL", "VIR", "VOL", "VUL"};
 
-constexpr double kArcsecToRad = std::numbers::pi / (180.0 * 3600.0);
+constexpr double kFigureArcsecToRad = std::numbers::pi / (180.0 * 3600.0);
 // Boundary points: RA in 1e-5 hour and Dec in 1e-4 degree to radians.
 constexpr double kBoundaryRAToRad = 2.6179938779914943e-6;
 constexpr double kBoundaryDecToRad = 1.7453292519943296e-6;
@@ -89,10 +89,10 @@ bool ConstellationLineSegment(int32_t i, double& ra1, double& dec1, double& ra2,
 {
     if (i < 0 || i >= ConstellationLineCount()) return false;
     const TConstellationSegment& s = ConstellationFigureRows[static_cast<size_t>(i)];
-    ra1 = s.RA * kArcsecToRad;
-    dec1 = s.Dec * kArcsecToRad;
-    ra2 = (static_cast<double>(s.RA) + s.DRA) * kArcsecToRad;
-    dec2 = (static_cast<double>(s.Dec) + s.DDec) * kArcsecToRad;
+    ra1 = s.RA * kFigureArcsecToRad;
+    dec1 = s.Dec * kFigureArcsecToRad;
+    ra2 = (static_cast<double>(s.RA) + s.DRA) * kFigureArcsecToRad;
+    dec2 = (static_cast<double>(s.Dec) + s.DDec) * kFigureArcsecToRad;
     constellation = s.Constellation;
     return true;
 }

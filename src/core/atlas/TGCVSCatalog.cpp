@@ -3,7 +3,6 @@
 #include "atlas/Constellations.h"
 #include "atlas/TableFiles.h"
 #include "base/TextHelpers.h"
-#include "platform/FileServices.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -33,15 +32,7 @@ bool TGCVSCatalog::Load()
 {
     if (Loaded || Attempted) return Loaded;
     Attempted = true;
-    const std::string path = ProgramDataFile("orveticB.dat");
-    const int64_t size = path.empty() ? -1 : platform::FileSizeByName(path);
-    if (size < 0) return false;
-    const auto count =
-        static_cast<size_t>(std::min<int64_t>(size / static_cast<int64_t>(sizeof(TGCVSItem)), kMaxRecords));
-    Records.assign(count, TGCVSItem{});
-    const auto bytes = static_cast<int64_t>(count * sizeof(TGCVSItem));
-    Loaded = ReadTableFile(path, Records.data(), bytes) == bytes;
-    if (!Loaded) Records.clear();
+    Loaded = ReadTableRecords(ProgramDataFile("orveticB.dat"), kMaxRecords, Records);
     return Loaded;
 }
 

@@ -2,7 +2,6 @@
 
 #include "atlas/TableFiles.h"
 #include "base/TextHelpers.h"
-#include "platform/FileServices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,19 +21,8 @@ std::unique_ptr<THDStarCatalog>& HDStarCatalogSlot()
 
 void THDStarCatalog::Load(const std::string& file)
 {
-    Count = 0;
-    Records.clear();
-    const int64_t size = file.empty() ? -1 : platform::FileSizeByName(file);
-    if (size < 0) return;
-    const auto count =
-        static_cast<size_t>(std::min<int64_t>(size / static_cast<int64_t>(sizeof(THDCompStar)), kMaxNumber));
-    Records.assign(count, THDCompStar{});
-    const auto bytes = static_cast<int64_t>(count * sizeof(THDCompStar));
-    if (ReadTableFile(file, Records.data(), bytes) != bytes) {
-        Records.clear();
-        return;
-    }
-    Count = static_cast<int32_t>(count);
+    ReadTableRecords(file, kMaxNumber, Records);
+    Count = static_cast<int32_t>(Records.size());
 }
 
 bool THDStarCatalog::GetStar(int32_t n, double& ra, double& dec, double& mag) const

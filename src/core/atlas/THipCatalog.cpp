@@ -1,7 +1,6 @@
 #include "atlas/THipCatalog.h"
 
 #include "atlas/TableFiles.h"
-#include "platform/FileServices.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,18 +21,7 @@ bool THipCatalog::Load()
 {
     if (Attempted) return Count() > 0;
     Attempted = true;
-    const std::string path = CatalogDataFile("hipparcos.dat");
-    const int64_t size = path.empty() ? -1 : platform::FileSizeByName(path);
-    if (size < 0) return false;
-    const auto count =
-        static_cast<size_t>(std::min<int64_t>(size / static_cast<int64_t>(sizeof(TCompHipStar)), kMaxNumber));
-    Records.assign(count, TCompHipStar{});
-    const auto bytes = static_cast<int64_t>(count * sizeof(TCompHipStar));
-    if (ReadTableFile(path, Records.data(), bytes) != bytes) {
-        Records.clear();
-        return false;
-    }
-    return Count() > 0;
+    return ReadTableRecords(CatalogDataFile("hipparcos.dat"), kMaxNumber, Records) && Count() > 0;
 }
 
 bool THipCatalog::FindStar(int32_t n, double& ra, double& dec, double& mag)

@@ -1,7 +1,6 @@
 #include "atlas/TLedaCatalog.h"
 
 #include "atlas/TableFiles.h"
-#include "platform/FileServices.h"
 
 #include <algorithm>
 
@@ -9,7 +8,6 @@ namespace ov {
 
 namespace {
 
-constexpr size_t kLedaRecordBytes = sizeof(TPackedLeda);
 constexpr size_t kLedaUnhiddenAbove = 100000;
 constexpr size_t kLedaUnhiddenRecord = 66766;
 constexpr uint32_t kLedaHiddenBits = 3u << 28;
@@ -27,19 +25,9 @@ bool TLedaCatalog::Load()
 {
     if (Loaded || Attempted) return Loaded;
     Attempted = true;
-    const std::string path = CatalogDataFile("pgc-leda-comp.dat");
-    const int64_t size = path.empty() ? -1 : platform::FileSizeByName(path);
-    if (size < 0) return false;
-    const auto count =
-        static_cast<size_t>(std::min<int64_t>(size / static_cast<int64_t>(kLedaRecordBytes), kMaxRecords));
-    Records.resize(count);
-    const auto bytes = static_cast<int64_t>(count * kLedaRecordBytes);
-    Loaded = ReadTableFile(path, Records.data(), bytes) == bytes;
-    if (!Loaded) {
-        Records.clear();
-        return false;
-    }
-    if (count > kLedaUnhiddenAbove) Records[kLedaUnhiddenRecord].Word1 &= ~kLedaHiddenBits;
+    Loaded = ReadTableRecords(CatalogDataFile("pgc-leda-comp.dat"), kMaxRecords, Records);
+    if (!Loaded) return false;
+    if (Records.size() > kLedaUnhiddenAbove) Records[kLedaUnhiddenRecord].Word1 &= ~kLedaHiddenBits;
     return true;
 }
 

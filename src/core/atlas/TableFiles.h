@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/FileServices.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ov {
 
@@ -22,5 +26,22 @@ std::string CatalogDataFile(std::string_view subPath);
 // read, or -1 when the file cannot be opened or a read fails. A file larger
 // than MaxBytes is read only so far.
 int64_t ReadTableFile(const std::string& path, void* destination, int64_t maxBytes);
+
+// The whole records of the file Path, at most MaxRecords of them (a longer
+// file is read only so far). False, with Records empty, when the file is
+// missing or could not be read whole.
+template <class TRecord>
+bool ReadTableRecords(const std::string& path, int64_t maxRecords, std::vector<TRecord>& records)
+{
+    records.clear();
+    const int64_t size = path.empty() ? -1 : platform::FileSizeByName(path);
+    if (size < 0) return false;
+    const int64_t count = std::min<int64_t>(size / static_cast<int64_t>(sizeof(TRecord)), maxRecords);
+    records.resize(static_cast<size_t>(count));
+    const int64_t bytes = count * static_cast<int64_t>(sizeof(TRecord));
+    if (ReadTableFile(path, records.data(), bytes) == bytes) return true;
+    records.clear();
+    return false;
+}
 
 } // namespace ov
