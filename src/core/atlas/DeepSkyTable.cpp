@@ -92,6 +92,11 @@ bool DeepSkyShape(int32_t index, int32_t& major, int32_t& minor, int32_t& pa)
     return true;
 }
 
+std::span<const TDeepSkyRecord> DeepSkyRecords()
+{
+    return {DeepSkyTableState().Records.data(), static_cast<size_t>(kDeepSkyRecordCount)};
+}
+
 bool IsDeepSkyMarked(int32_t index)
 {
     const TDeepSkyRecord* r = DeepSkyRecordAt(index);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace ov {
 
@@ -58,6 +59,9 @@ bool DeepSkyShape(int32_t index, int32_t& major, int32_t& minor, int32_t& pa);
 bool IsDeepSkyMarked(int32_t index);
 // Ignored outside 0 to 13225.
 void SetDeepSkyMark(int32_t index, bool on);
+
+// The table's 13,226 records for the deep-sky provider's scan.
+std::span<const TDeepSkyRecord> DeepSkyRecords();
 
 // Forgets the table and its load, for tests.
 void ResetDeepSkyTable();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atlas/PlateCacheQuery.h"
 #include "base/Rounding.h"
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 #include <numbers>
 
 namespace ov {
-
-// The codes of a table's Dec column that lie in a field: Lo to Hi.
-struct TDecCodes
-{
-    int32_t Lo = 0;
-    int32_t Hi = -1;
-
-    bool Contains(int64_t v) const { return v >= Lo && v <= Hi; }
-};
 
 // The field of an object provider's query: centre RA and Dec and half-size
 // Field in degrees. An item is inside in RA when its distance from the
@@ -44,7 +36,10 @@ struct TObjectField
         return d * C <= Field;
     }
     // The codes of a column holding (Dec + Offset) x UnitsPerDegree, rounded.
-    TDecCodes DecCodes(double unitsPerDegree, double offset) const
+    // One unsigned comparison a record: the records of a table ordered by
+    // magnitude lie at random declinations, so two branches would mostly
+    // be mispredicted.
+    TUnitRange DecCodes(double unitsPerDegree, double offset) const
     {
         return {RoundClamped((Dec - Field + offset) * unitsPerDegree),
                 RoundClamped((Dec + Field + offset) * unitsPerDegree)};

@@ -47,14 +47,18 @@ int32_t TBrightStarProvider::Query(double ra, double dec, double field, double, 
 {
     const THipCatalog& catalog = HipCatalog();
     const TObjectField f = BrightStarField(ra, dec, field);
-    const TDecCodes codes = f.DecCodes(45000.0, 90.0);
+    const TUnitRange codes = f.DecCodes(45000.0, 90.0);
     const int32_t limit = TruncSafe(std::min(magFaint, MaxMag) * 100.0);
     TRefWriter writer(this, refs, lastIndex, start, maxCount);
-    for (int32_t i = 0; i < catalog.Count() && !writer.Full(); ++i) {
-        const TCompHipStar& star = catalog.Records[static_cast<size_t>(i)];
-        if (!codes.Contains(star.Dec())) continue;
-        if (star.MagCode() - 150 > limit) break;
-        if (f.InsideRA(star.RA() / 45000.0)) writer.Write(i);
+    const int32_t count = catalog.Count();
+    const TCompHipStar* stars = catalog.Records.data();
+    // Few stars lie in the band: the loop that skips the others tests
+    // nothing else.
+    for (int32_t i = 0; i < count && !writer.Full(); ++i) {
+        while (i < count && !codes.Contains(stars[i].Dec()))
+            ++i;
+        if (i == count || stars[i].MagCode() - 150 > limit) break;
+        if (f.InsideRA(stars[i].RA() / 45000.0)) writer.Write(i);
     }
     return writer.Count();
 }

@@ -97,12 +97,14 @@ int32_t TDeepProvider::Query(double ra, double dec, double field, double, double
 
 void TDeepProvider::QueryDeepSkyTable(const TObjectField& f, double magFaint, TRefWriter& writer)
 {
-    const TDecCodes codes = f.DecCodes(1e6, 0.0);
+    const TUnitRange codes = f.DecCodes(1e6, 0.0);
     const int32_t magLimit = TruncSafe(magFaint) + kNGCExtraMagnitudes;
     int32_t raCode = 0, decCode = 0, filterMag = 0;
-    for (int32_t i = 0; !writer.Full() && DeepSkyPosition(i, raCode, decCode, filterMag); ++i) {
-        if (codes.Contains(decCode) && (raCode != 0 || decCode != 0) && filterMag <= magLimit &&
-            f.InsideRA(raCode * 1e-6))
+    const std::span<const TDeepSkyRecord> records = DeepSkyRecords();
+    for (int32_t i = 0; i < static_cast<int32_t>(records.size()) && !writer.Full(); ++i) {
+        if (!codes.Contains(records[static_cast<size_t>(i)].Dec)) continue;
+        DeepSkyPosition(i, raCode, decCode, filterMag);
+        if ((raCode != 0 || decCode != 0) && filterMag <= magLimit && f.InsideRA(raCode * 1e-6))
             writer.Write(i);
     }
 }
@@ -119,12 +121,13 @@ void TDeepProvider::QueryOpenNGC(const TObjectField& f, double magFaint, TRefWri
     if (ngc.SkippedLines > 0)
         StatusText =
             "NGC.csv: " + std::to_string(ngc.SkippedLines) + " lines skipped, the first: " + ngc.FirstError;
-    const TDecCodes codes = f.DecCodes(36000.0, 0.0);
+    const TUnitRange codes = f.DecCodes(36000.0, 0.0);
     const int32_t magLimit = TruncSafe(magFaint) + kNGCExtraMagnitudes;
-    for (int32_t i = 0; i < ngc.Count && !writer.Full(); ++i) {
+    const int32_t count = ngc.Count;
+    for (int32_t i = 0; i < count && !writer.Full(); ++i) {
         const TNGCRecord& r = ngc.Records[static_cast<size_t>(i)];
-        if (codes.Contains(r.Dec) && (r.Mark != 0 || r.Mag <= magLimit) && f.InsideRA(r.RADeg()) &&
-            r.Kind != kSkyKindDuplicate)
+        if (!codes.Contains(r.Dec)) continue;
+        if ((r.Mark != 0 || r.Mag <= magLimit) && f.InsideRA(r.RADeg()) && r.Kind != kSkyKindDuplicate)
             writer.Write(kDeepItemOpenNGC + i);
     }
 }
@@ -132,14 +135,15 @@ void TDeepProvider::QueryOpenNGC(const TObjectField& f, double magFaint, TRefWri
 void TDeepProvider::QueryUgc(const TObjectField& f, double magFaint, TRefWriter& writer)
 {
     const std::span<const TUgcRecord> records = UgcRecords();
-    const TDecCodes codes = f.DecCodes(1200.0, 90.0);
+    const TUnitRange codes = f.DecCodes(1200.0, 90.0);
     const int32_t magLimit = RoundClamped(magFaint * 10.0);
     for (size_t i = 0; i < records.size() && !writer.Full(); ++i) {
         const TUgcRecord& r = records[i];
+        if (!codes.Contains(r.Dec())) continue;
         const auto n = static_cast<int32_t>(i) + 1;
         if (n == kUgcNeverListed[0] || n == kUgcNeverListed[1]) continue;
-        if (codes.Contains(r.Dec()) && !r.Hidden() && r.Mag10() != 0 &&
-            (r.Marked() || r.Mag10() <= magLimit) && f.InsideRA(r.RA() / 1200.0))
+        if (!r.Hidden() && r.Mag10() != 0 && (r.Marked() || r.Mag10() <= magLimit) &&
+            f.InsideRA(r.RA() / 1200.0))
             writer.Write(kDeepItemUgc + n - 1);
     }
 }
@@ -148,14 +152,17 @@ void TDeepProvider::QueryPGC(const TObjectField& f, double magFaint, TRefWriter&
 {
     TLedaCatalog& leda = LedaCatalog();
     if (!leda.Load()) return;
-    const TDecCodes codes = f.DecCodes(3600.0, 90.0);
+    const TUnitRange codes = f.DecCodes(3600.0, 90.0);
     const int32_t magLimit = RoundClamped((magFaint - 10.0) * 5.0);
     const auto inside = [&](const TPackedLeda& r) { return !r.Hidden() && f.InsideRA(r.RA() / 3600.0); };
     const auto count = static_cast<int32_t>(leda.Records.size());
     int32_t stoppedAt = -1;
+    const TPackedLeda* records = leda.Records.data();
     for (int32_t i = 0; i < count && !writer.Full(); ++i) {
-        const TPackedLeda& r = leda.Records[static_cast<size_t>(i)];
-        if (!codes.Contains(r.Dec())) continue;
+        while (i < count && !codes.Contains(records[i].Dec()))
+            ++i;
+        if (i == count) break;
+        const TPackedLeda& r = records[i];
         if (r.MagCode() > magLimit) {
             stoppedAt = i;
             break;
@@ -185,12 +192,12 @@ void TDeepProvider::QuerySharpless(const TObjectField& f, double magFaint, TRefW
 void TDeepProvider::QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer)
 {
     const std::span<const TNebulaRecord> records = PKRecords();
-    const TDecCodes codes = f.DecCodes(600.0, 90.0);
+    const TUnitRange codes = f.DecCodes(600.0, 90.0);
     const bool markedOnly = magFaint < kPKShownFromMag;
     for (size_t i = 0; i < records.size() && !writer.Full(); ++i) {
         const TNebulaRecord& r = records[i];
-        if ((!markedOnly || (r.Flags & kNebulaMarkBit)) && codes.Contains(r.Dec) && r.Hidden == 0 &&
-            f.InsideRA(r.RA / 600.0))
+        if (!codes.Contains(r.Dec)) continue;
+        if ((!markedOnly || (r.Flags & kNebulaMarkBit)) && r.Hidden == 0 && f.InsideRA(r.RA / 600.0))
             writer.Write(kDeepItemPK + static_cast<int32_t>(i));
     }
 }

@@ -30,7 +30,7 @@ int32_t TStarNamesProvider::Query(double ra, double dec, double field, double, d
     TRefWriter writer(this, refs, lastIndex, start, maxCount);
     if (!StarDesignationsAvailable()) return 0;
     const TObjectField f(ra, dec, field);
-    const TDecCodes codes = f.DecCodes(36000.0, 90.0);
+    const TUnitRange codes = f.DecCodes(36000.0, 90.0);
     const int32_t magLimit = RoundClamped(magFaint * 100.0);
     for (int32_t i = 0; i < kStarDesignationCount && !writer.Full(); ++i) {
         const TStarDesignation& r = *StarDesignationRecord(i);

@@ -32,10 +32,11 @@ int32_t TVariableStarsProvider::Query(double ra, double dec, double field, doubl
     TGCVSCatalog& catalog = GCVSCatalog();
     if (!catalog.Load()) return 0;
     const TObjectField f(ra, dec, field);
-    const TDecCodes codes = f.DecCodes(3600.0, 90.0);
+    const TUnitRange codes = f.DecCodes(3600.0, 90.0);
     const int32_t magLimit = RoundClamped(magFaint * 10.0);
     TRefWriter writer(this, refs, lastIndex, start, maxCount);
-    for (int32_t i = 0; i < catalog.Count() && !writer.Full(); ++i) {
+    const int32_t count = catalog.Count();
+    for (int32_t i = 0; i < count && !writer.Full(); ++i) {
         const TGCVSItem& star = catalog.Records[static_cast<size_t>(i)];
         if (codes.Contains(star.Dec) && (star.Mag <= magLimit || star.Marked()) && f.InsideRA(star.RADeg()))
             writer.Write(i);
