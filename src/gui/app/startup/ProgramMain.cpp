@@ -16,6 +16,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
 #include "ui/TDMFile.h"
@@ -139,6 +140,7 @@ int ProgramMain(int argc, char** argv)
     shared.emplace_back(vcl::CreateForm<TAskManyf>());
     shared.emplace_back(vcl::CreateForm<TAskStr>());
     shared.emplace_back(vcl::CreateForm<TFormSave>());
+    shared.emplace_back(vcl::CreateForm<TFormDemosaic>());
 
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;
