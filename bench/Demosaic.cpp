@@ -6,9 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/imgproc.hpp>
@@ -33,18 +31,7 @@ constexpr int32_t kPattern = 3;
 ov::TBWImage& Frame()
 {
     static ov::TBWImage frame;
-    if (frame.Width != kWidth) {
-        frame.SetSize(kWidth, kHeight);
-        std::mt19937 gen(1);
-        std::normal_distribution<float> noise(0.0f, 40.0f);
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const double sky = 2000.0 + 800.0 * std::sin(x / 300.0) * std::cos(y / 200.0);
-                const double colour = (x + y) % 2 == 0 ? 1.6 : ((y & 1) != 0 ? 1.0 : 0.7);
-                *frame.PixelPtr(x, y) = std::nearbyint(static_cast<float>(sky * colour) + noise(gen));
-            }
-        }
-    }
+    if (frame.Width != kWidth) PaintRawSky(frame, kWidth, kHeight);
     return frame;
 }
 
