@@ -214,32 +214,7 @@ void TFormJpeg::wheelEvent(QWheelEvent* event)
 
 void TFormJpeg::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
-    const bool fine = shift.Contains(vcl::ssShift);
-    switch (key) {
-    case 'F':
-        ImPanel->ZoomToFit();
-        break;
-    case 'G':
-        ImPanel->ZoomToFill();
-        break;
-    case 'R':
-    case vcl::VK_NUMPAD0:
-        ImPanel->SetZoom(0);
-        break;
-    case vcl::VK_MULTIPLY:
-        ImPanel->ZoomFitOrActual();
-        break;
-    case vcl::VK_ADD:
-    case vcl::VK_OEM_PLUS:
-        ImPanel->ZoomIn(fine);
-        break;
-    case vcl::VK_SUBTRACT:
-    case vcl::VK_OEM_MINUS:
-        ImPanel->ZoomOut(fine);
-        break;
-    default:
-        return;
-    }
+    if (!ImPanel->ZoomByKey(key, shift.Contains(vcl::ssShift))) return;
     Repaint();
     ShowZoom();
 }

@@ -566,35 +566,10 @@ bool TFormDemosaic::NumEditFocused() const
 
 void TFormDemosaic::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
-    switch (key) {
-    case vcl::VK_PRIOR:
-    case vcl::VK_NEXT:
+    if (key == vcl::VK_PRIOR || key == vcl::VK_NEXT)
         StepDisplay(key == vcl::VK_PRIOR ? 1 : -1, shift.Contains(vcl::ssShift));
-        break;
-    case 'F':
-        ImPanel->ZoomToFit();
-        break;
-    case 'G':
-        ImPanel->ZoomToFill();
-        break;
-    case 'R':
-    case vcl::VK_NUMPAD0:
-        ImPanel->SetZoom(0);
-        break;
-    case vcl::VK_MULTIPLY:
-        ImPanel->ZoomFitOrActual();
-        break;
-    case vcl::VK_ADD:
-    case vcl::VK_OEM_PLUS:
-        ImPanel->ZoomIn(false);
-        break;
-    case vcl::VK_SUBTRACT:
-    case vcl::VK_OEM_MINUS:
-        ImPanel->ZoomOut(false);
-        break;
-    default:
+    else if (!ImPanel->ZoomByKey(key, false))
         return;
-    }
     DrawPreview();
     if (NumEditFocused()) key = 0;
 }
