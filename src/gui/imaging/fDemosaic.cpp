@@ -298,7 +298,6 @@ void TFormDemosaic::Prepare(TAstroDocument* document, QWidget* owner, int32_t mo
 {
     document_ = document;
     owner_ = owner;
-    mode_ = mode;
     const bool offerFrame = mode == kModePreprocessing && !PreprocFileName.empty();
     ButOpenPreproc.SetText(TrText("Open") + "  " +
                            QString::fromStdString(ShortenMiddle(ExtractFileName(PreprocFileName), 20)));

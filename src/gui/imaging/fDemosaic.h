@@ -198,7 +198,6 @@ private:
     // The document ButOpenPreproc opened, closed with the dialog.
     TAstroDocument* openedDocument_ = nullptr;
     QPointer<QWidget> owner_;
-    int32_t mode_ = kModeMenu;
     int32_t savedWidth_ = -1;
     // Set while the controls are filled from the settings.
     bool updating_ = false;
