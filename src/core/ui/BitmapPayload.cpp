@@ -10,7 +10,7 @@ namespace ov {
 namespace {
 
 constexpr uint32_t kPayloadMagic = 0x12345678u;
-constexpr int64_t kHeaderBytes = 8;
+constexpr int64_t kPayloadHeaderBytes = 8;
 constexpr int32_t kWidthUnit = 256;
 
 // Copies Size bytes of the pixel stream from Offset on, row by row from the
@@ -42,10 +42,10 @@ bool ReadBitmapPayload(const vcl::TBitmap& bitmap, void* destination, int32_t co
 {
     if (bitmap.PixelFormat() != vcl::TPixelFormat::pf32bit || bitmap.Width() % kWidthUnit != 0) return false;
     const int64_t pixelBytes = int64_t{bitmap.BytesPerRow()} * bitmap.Height();
-    if (count < 0 || kHeaderBytes + count > pixelBytes) return false;
+    if (count < 0 || kPayloadHeaderBytes + count > pixelBytes) return false;
     if (ReadWord(bitmap, 0) != kPayloadMagic) return false;
     if (ReadWord(bitmap, 4) != static_cast<uint32_t>(count)) return false;
-    CopyStream(bitmap, kHeaderBytes, count, static_cast<uint8_t*>(destination));
+    CopyStream(bitmap, kPayloadHeaderBytes, count, static_cast<uint8_t*>(destination));
     return true;
 }
 

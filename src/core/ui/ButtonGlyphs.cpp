@@ -46,7 +46,7 @@ constexpr uint32_t GreyPixel(int32_t v)
     return g << 16 | g << 8 | g;
 }
 
-constexpr int32_t GreenOf(uint32_t pixel)
+constexpr int32_t GlyphGreen(uint32_t pixel)
 {
     return static_cast<int32_t>((pixel >> 8) & 0xFFu);
 }
@@ -133,7 +133,7 @@ bool LoadIconGlyph(std::string_view name, vcl::TBitmap& glyph)
 
 bool IsDarkGlyphFace(vcl::TColor face)
 {
-    return GreenOf(vcl::SysColor(face)) < 0x68;
+    return GlyphGreen(vcl::SysColor(face)) < 0x68;
 }
 
 void AdaptGlyphToFace(vcl::TColor oldFace, vcl::TColor newFace, vcl::TBitmap& glyph, bool gamma)
@@ -154,7 +154,7 @@ void AdaptGlyphColors(vcl::TBitmap& glyph, bool dark, bool gamma)
 void AdjustGlyphGamma(vcl::TBitmap& glyph, bool dark)
 {
     RecolorGlyph(glyph, [dark](uint32_t pixel) {
-        const double g = GreenOf(pixel);
+        const double g = GlyphGreen(pixel);
         const int32_t v = dark ? RoundClamped(std::pow((255.0 - g) * 255.0, 1.0 / 2.2))
                                : 255 - RoundClamped(std::pow(g, 2.2) / 255.0);
         return GreyPixel(std::clamp(v, 0, 255));
@@ -182,20 +182,20 @@ void LoadGlyph16(TBitmapKind kind, vcl::TBitmap& glyph)
     uint32_t disc = 0;
     const TGlyphSymbol* symbol = nullptr;
     switch (kind) {
-    case bkOk:
+    case TBitmapKind::bkOk:
         disc = 0x28A03C;
         symbol = &kTick;
         break;
-    case bkCancel:
+    case TBitmapKind::bkCancel:
         disc = 0xC83228;
         symbol = &kCross;
         break;
-    case bkHelp:
+    case TBitmapKind::bkHelp:
         disc = 0x2864C8;
         symbol = &kQuestion;
         break;
-    case bkNone:
-    case bkCustom:
+    case TBitmapKind::bkNone:
+    case TBitmapKind::bkCustom:
         glyph = vcl::TBitmap();
         return;
     }

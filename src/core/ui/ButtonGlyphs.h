@@ -18,7 +18,7 @@ class TBitmap;
 // from light to dark or back. Pixels are 0x00RRGGBB; face colours $00BBGGRR.
 
 // The built-in glyphs of the push buttons.
-enum TBitmapKind : uint8_t
+enum class TBitmapKind : uint8_t
 {
     bkNone,
     bkCustom,
@@ -66,7 +66,7 @@ void AdjustGlyphGamma(vcl::TBitmap& glyph, bool dark);
 // button face, $101010 lighter when it is dark (red below 104).
 void MakeGreyGlyph(vcl::TBitmap& glyph);
 
-// The 16 x 16 built-in glyph of Kind (bkOk, bkCancel, bkHelp): a shaded disc
+// The 16 x 16 built-in glyph of Kind (TBitmapKind::bkOk, TBitmapKind::bkCancel, TBitmapKind::bkHelp): a shaded disc
 // 14 pixels across in green, red or blue with a white tick, cross or question
 // mark, on white, the transparent colour. Other kinds give an empty bitmap.
 void LoadGlyph16(TBitmapKind kind, vcl::TBitmap& glyph);

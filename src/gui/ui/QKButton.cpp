@@ -138,9 +138,9 @@ void TXMButton::SetBitmap(const vcl::TBitmap& bitmap)
 {
     bitmap_ = ToGlyph32(bitmap);
     if (IsEmpty(bitmap_)) {
-        if (bitmapKind_ == bkCustom) bitmapKind_ = bkNone;
-    } else if (bitmapKind_ == bkNone) {
-        bitmapKind_ = bkCustom;
+        if (bitmapKind_ == TBitmapKind::bkCustom) bitmapKind_ = TBitmapKind::bkNone;
+    } else if (bitmapKind_ == TBitmapKind::bkNone) {
+        bitmapKind_ = TBitmapKind::bkCustom;
     }
     greyStale_ = true;
     glyphImageStale_ = true;
@@ -204,11 +204,11 @@ void TXMButton::ApplyBitmapKind(bool force)
 {
     if (!force && bitmapKind_ == appliedKind_) return;
     appliedKind_ = bitmapKind_;
-    if (bitmapKind_ != bkOk && bitmapKind_ != bkCancel && bitmapKind_ != bkHelp) return;
+    if (bitmapKind_ != TBitmapKind::bkOk && bitmapKind_ != TBitmapKind::bkCancel && bitmapKind_ != TBitmapKind::bkHelp) return;
     LoadGlyph16(bitmapKind_, bitmap_);
     greyStale_ = true;
     glyphImageStale_ = true;
-    if (bitmapKind_ == bkHelp) SetIconName("01_Help");
+    if (bitmapKind_ == TBitmapKind::bkHelp) SetIconName("01_Help");
 }
 
 void TXMButton::ThemeGlyph()
@@ -248,7 +248,7 @@ void TXMButton::PaintButton(QImage& image)
     ApplyBitmapKind(false);
     const QString caption = text();
     int32_t textLeft = 0;
-    if (bitmapKind_ != bkNone && !IsEmpty(bitmap_)) {
+    if (bitmapKind_ != TBitmapKind::bkNone && !IsEmpty(bitmap_)) {
         ThemeGlyph();
         const int32_t gw = bitmap_.Width();
         const int32_t gh = bitmap_.Height();

@@ -103,8 +103,8 @@ private:
     vcl::TBitmap greyBitmap_;
     QImage glyphImage_;
     QImage greyImage_;
-    TBitmapKind bitmapKind_ = bkNone;
-    TBitmapKind appliedKind_ = bkNone;
+    TBitmapKind bitmapKind_ = TBitmapKind::bkNone;
+    TBitmapKind appliedKind_ = TBitmapKind::bkNone;
     std::string iconName_;
     bool down_ = false;
     int32_t offX_ = 0;

@@ -15,7 +15,7 @@ constexpr const char* kColorProperty = "ovColor";
 constexpr const char* kFontColorProperty = "ovFontColor";
 
 constexpr QPalette::ColorRole kBackRoles[] = {QPalette::Base, QPalette::Window, QPalette::Button};
-constexpr QPalette::ColorRole kTextRoles[] = {QPalette::Text, QPalette::WindowText, QPalette::ButtonText};
+constexpr QPalette::ColorRole kControlTextRoles[] = {QPalette::Text, QPalette::WindowText, QPalette::ButtonText};
 
 template <size_t N> void SetRoles(QWidget& control, const QPalette::ColorRole (&roles)[N], TColor color)
 {
@@ -45,7 +45,7 @@ void SetControlColor(QWidget& control, TColor color)
 void SetControlFontColor(QWidget& control, TColor color)
 {
     control.setProperty(kFontColorProperty, QVariant::fromValue(color));
-    SetRoles(control, kTextRoles, color);
+    SetRoles(control, kControlTextRoles, color);
 }
 
 TColor ControlColor(const QWidget& control, TColor fallback)
@@ -64,7 +64,7 @@ void ReapplyControlColors()
         if (const QVariant color = widget->property(kColorProperty); color.isValid())
             SetRoles(*widget, kBackRoles, color.value<TColor>());
         if (const QVariant color = widget->property(kFontColorProperty); color.isValid())
-            SetRoles(*widget, kTextRoles, color.value<TColor>());
+            SetRoles(*widget, kControlTextRoles, color.value<TColor>());
     }
 }
 

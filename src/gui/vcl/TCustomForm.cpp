@@ -50,15 +50,6 @@ private:
     }
 };
 
-namespace {
-
-bool NoShiftCtrlAlt(const QKeyEvent& event)
-{
-    return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-}
-
-} // namespace
-
 TCustomForm::TCustomForm(QWidget& self) : TControl(self, nullptr)
 {
     detail::RegisterForm(this);

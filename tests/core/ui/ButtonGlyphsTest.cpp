@@ -167,7 +167,7 @@ TEST_F(ButtonGlyphs, GreyGlyphsMoveThreeQuartersToTheFace)
 
 TEST_F(ButtonGlyphs, BuiltInGlyphsAreDiscsOnWhite)
 {
-    for (const TBitmapKind kind : {bkOk, bkCancel, bkHelp}) {
+    for (const TBitmapKind kind : {TBitmapKind::bkOk, TBitmapKind::bkCancel, TBitmapKind::bkHelp}) {
         vcl::TBitmap glyph;
         LoadGlyph16(kind, glyph);
         ASSERT_EQ(glyph.Width(), 16);
@@ -176,15 +176,15 @@ TEST_F(ButtonGlyphs, BuiltInGlyphsAreDiscsOnWhite)
         EXPECT_EQ(vcl::GetBitmapColor(glyph, 15, 15), kWhite);
         // The disc's edge is coloured, not white, and so is its centre
         // outside the symbol.
-        EXPECT_NE(vcl::GetBitmapColor(glyph, 8, 1), kWhite) << kind;
-        EXPECT_NE(vcl::GetBitmapColor(glyph, 1, 8), kWhite) << kind;
+        EXPECT_NE(vcl::GetBitmapColor(glyph, 8, 1), kWhite) << static_cast<int>(kind);
+        EXPECT_NE(vcl::GetBitmapColor(glyph, 1, 8), kWhite) << static_cast<int>(kind);
     }
     vcl::TBitmap ok;
-    LoadGlyph16(bkOk, ok);
+    LoadGlyph16(TBitmapKind::bkOk, ok);
     const uint32_t edge = vcl::GetBitmapColor(ok, 8, 14);
     EXPECT_GT((edge >> 8) & 0xFF, edge >> 16); // green
     vcl::TBitmap none;
-    LoadGlyph16(bkNone, none);
+    LoadGlyph16(TBitmapKind::bkNone, none);
     EXPECT_EQ(none.Width(), 0);
 }
 

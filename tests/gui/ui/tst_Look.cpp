@@ -220,7 +220,7 @@ private slots:
 
         // A built-in glyph is rebuilt from its kind, then doubled.
         TXMButton ok(&drawnOnly);
-        ok.SetBitmapKind(bkOk);
+        ok.SetBitmapKind(TBitmapKind::bkOk);
         drawnOnly.PrepareLook(false, true);
         QCOMPARE(ok.Bitmap().Width(), 32);
     }

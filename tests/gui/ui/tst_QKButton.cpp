@@ -259,9 +259,9 @@ private slots:
     {
         TXMButton button;
         button.resize(75, 23);
-        button.SetBitmapKind(bkOk);
+        button.SetBitmapKind(TBitmapKind::bkOk);
         TBitmap ok;
-        LoadGlyph16(bkOk, ok);
+        LoadGlyph16(TBitmapKind::bkOk, ok);
         const TColor disc = SwapRB(GetBitmapColor(ok, 8, 1));
         // Without a caption the glyph is centred: ((75 - 16 + 1) div 2, (23 - 16 + 1) div 2).
         QCOMPARE(PixelOf(button.grab().toImage(), 30 + 8, 4 + 1), disc);
@@ -272,15 +272,15 @@ private slots:
         button.SetDown(true);
         QCOMPARE(PixelOf(button.grab().toImage(), 7 + 8, 4 + 1), disc);
         // Help also names its strip icon.
-        button.SetBitmapKind(bkHelp);
+        button.SetBitmapKind(TBitmapKind::bkHelp);
         button.grab();
         QCOMPARE(button.IconName(), std::string("01_Help"));
         // Setting a bitmap makes a custom glyph of bkNone; an empty one goes back.
         TXMButton plain;
         plain.SetBitmap(SolidGlyph(4, 4, 0x40));
-        QCOMPARE(plain.BitmapKind(), bkCustom);
+        QCOMPARE(plain.BitmapKind(), TBitmapKind::bkCustom);
         plain.SetBitmap(TBitmap());
-        QCOMPARE(plain.BitmapKind(), bkNone);
+        QCOMPARE(plain.BitmapKind(), TBitmapKind::bkNone);
     }
 
     void glyphsFollowTheSchemeToDarkAndBack()

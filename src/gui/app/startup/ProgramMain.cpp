@@ -13,6 +13,7 @@
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/DisplayScale.h"
 #include "app/startup/DpiAwareness.h"
+#include "app/startup/ProgramIcon.h"
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
@@ -30,6 +31,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -44,6 +47,9 @@ namespace ov {
 namespace {
 
 int terminatePipe[2] = {-1, -1};
+// How often a termination request looks again whether the modal loops have
+// returned.
+constexpr int TerminateRetryMs = 50;
 
 void OnTerminate(int)
 {
@@ -51,8 +57,22 @@ void OnTerminate(int)
     [[maybe_unused]] const ssize_t n = write(terminatePipe[1], &byte, 1);
 }
 
-// SIGTERM (a logout, a service manager, a test) closes the main window the
-// way the user would; the handler only wakes the event loop.
+// A termination request cancels the modal boxes and dialogs first; once
+// their loops have returned (the code that opened them has finished), the
+// main window closes as its close button does, questions included. The close
+// ends the program; a refused one leaves the main window as it was.
+void CloseAfterModals(TMainForm& main)
+{
+    vcl::CancelModalWindows();
+    if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(TerminateRetryMs, &main, [&main] { CloseAfterModals(main); });
+        return;
+    }
+    main.Close();
+}
+
+// SIGTERM (a logout, a service manager, a test) closes the program the way
+// the user would; the handler only wakes the event loop.
 std::unique_ptr<QSocketNotifier> CloseOnTerminate(TMainForm& main)
 {
     if (pipe2(terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
@@ -61,7 +81,7 @@ std::unique_ptr<QSocketNotifier> CloseOnTerminate(TMainForm& main)
         char bytes[16];
         while (read(terminatePipe[0], bytes, sizeof bytes) > 0) {
         }
-        main.Close();
+        CloseAfterModals(main);
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminate;
@@ -77,17 +97,41 @@ std::string WorkingFolder()
     return getcwd(folder, sizeof folder) != nullptr ? folder : "";
 }
 
-// With ORVETICA_REPORT_WINDOWS set, the first image window shown is told on
-// stderr, so a script that runs the program knows when it is up.
-void ReportImageWindows(TMainForm& main)
+// With ORVETICA_REPORT_WINDOWS set, the first image window shown and every
+// modal box or dialog shown are told on stderr, so a script that runs the
+// program knows when it is up or waits for an answer.
+void ReportWindow(const char* what, const QString& title)
+{
+    std::fprintf(stderr, "%s: %s\n", what, title.toStdString().c_str());
+    std::fflush(stderr);
+}
+
+class TModalReporter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal())
+                ReportWindow("modal window shown", widget->windowTitle());
+        }
+        return false;
+    }
+};
+
+void ReportWindows(TMainForm& main)
 {
     if (std::getenv("ORVETICA_REPORT_WINDOWS") == nullptr) return;
+    QApplication::instance()->installEventFilter(new TModalReporter(&main));
     QObject::connect(&main.MdiArea, &QMdiArea::subWindowActivated, &main, [](QMdiSubWindow* window) {
         static bool reported = false;
         if (window == nullptr || reported) return;
         reported = true;
-        std::fprintf(stderr, "image window shown: %s\n", window->windowTitle().toStdString().c_str());
-        std::fflush(stderr);
+        ReportWindow("image window shown", window->windowTitle());
     });
 }
 
@@ -115,6 +159,7 @@ int ProgramMain(int argc, char** argv)
     vcl::TApplication application(argc, argv);
     QApplication::setApplicationName("Orvetica 9.0");
     QApplication::setFont(QFont("Segoe UI", 9));
+    QApplication::setWindowIcon(ProgramIcon());
     vcl::TQtUiServices services;
     vcl::SetUiServices(&services);
     // The screen and the keyboard are known only once the application
@@ -164,8 +209,11 @@ int ProgramMain(int argc, char** argv)
                              requests->setEnabled(true);
                          });
     }
+    // The program ends with its main window, whatever other window is still
+    // shown (the splash, a tool window).
+    main->OnClosed = [] { QCoreApplication::exit(0); };
     const std::unique_ptr<QSocketNotifier> terminate = CloseOnTerminate(*main);
-    ReportImageWindows(*main);
+    ReportWindows(*main);
 
     main->Show();
     // The splash stays on top; without a window manager only raising it
