@@ -174,16 +174,16 @@ void TFormDemosaic::BuildControls()
 
     ButOK.setGeometry(8, 556, 90, 28);
     ButOK.SetText("OK");
-    ButOK.SetBitmapKind(bkOk);
+    ButOK.SetBitmapKind(TBitmapKind::bkOk);
     ButOK.ModalResult = vcl::mrOk;
     ButOK.SetDefault(true);
     ButCancel.setGeometry(102, 556, 90, 28);
     ButCancel.SetText("Cancel");
-    ButCancel.SetBitmapKind(bkCancel);
+    ButCancel.SetBitmapKind(TBitmapKind::bkCancel);
     ButCancel.ModalResult = vcl::mrCancel;
     ButCancel.Cancel = true;
     ButHelp.setGeometry(196, 556, 32, 28);
-    ButHelp.SetBitmapKind(bkHelp);
+    ButHelp.SetBitmapKind(TBitmapKind::bkHelp);
 }
 
 void TFormDemosaic::ConnectHandlers()

@@ -14,6 +14,8 @@
 #include "vcl/RecordingUiServices.h"
 #include "vcl/UiServices.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace ov;
 using namespace ov::vcl;
@@ -475,6 +478,12 @@ private slots:
 
     void theFrameOfPreprocessingIsOffered()
     {
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkpath("Help"));
+        QFile page(program.filePath("Help/925.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
         form_->PreprocFileName = "/data/lights/orion_light_frame_number_0001.fits";
         Run(nullptr, TFormDemosaic::kModePreprocessing, [&] {
             QVERIFY(form_->ButOpenPreproc.isVisible());
@@ -484,8 +493,7 @@ private slots:
             form_->ButHelp.Click();
         });
         QVERIFY(form_->PreprocFileName.empty());
-        QCOMPARE(ui_->OpenedUrls.size(), size_t{1});
-        QVERIFY(ui_->OpenedUrls[0].ends_with("925.html"));
+        QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{program.filePath("Help/925.html").toStdString()});
         form_->PreprocFileName = "/data/lights/m42.fits";
         Run(nullptr, TFormDemosaic::kModeMenu, [&] {
             QVERIFY(!form_->ButOpenPreproc.isVisible());
