@@ -1,10 +1,14 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
+#include "app/IMDIFrame.h"
+#include "app/commands/TOVMaster.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TDemosaicOptions.h"
 #include "base/options/TOVOptions.h"
+#include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/fChild.h"
 #include "imaging/Demosaic.h"
 #include "imaging/DemosaicSettings.h"
 #include "imaging/WhiteBalance.h"
@@ -12,11 +16,13 @@
 #include "platform/TextFileUTF8.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TMDIChildForm.h"
 #include "vcl/UiServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMdiArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,6 +81,26 @@ void Mosaic(const QImage& picture, int32_t pattern, TBWImage& frame)
         }
     }
 }
+
+// The image windows of an MDI area as the program's frame lists them.
+class TAreaFrame : public IMDIFrame
+{
+public:
+    explicit TAreaFrame(QMdiArea& area) : area_(area) { SetApplicationMDIFrame(this); }
+    ~TAreaFrame() override { SetApplicationMDIFrame(nullptr); }
+    IMainChild* ActiveMDIChild() const override
+    {
+        return dynamic_cast<TMainChild*>(ActiveMDIChildForm(area_));
+    }
+    int32_t MDIChildCount() const override { return static_cast<int32_t>(MDIChildForms(area_).size()); }
+    IMainChild* MDIChild(int32_t index) const override
+    {
+        return dynamic_cast<TMainChild*>(MDIChildForms(area_).at(static_cast<size_t>(index)));
+    }
+
+private:
+    QMdiArea& area_;
+};
 
 QRgb CellPixel(const TDrawGrid& grid, int32_t col, int32_t row)
 {
@@ -499,6 +525,35 @@ private slots:
             QVERIFY(!form_->ButOpenPreproc.isVisible());
             QVERIFY(form_->ButSaveConfig.isVisible());
         });
+    }
+
+    void theOfferedFrameOpensForThePreviewAndClosesWithTheDialog()
+    {
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        const TAreaFrame frame(area);
+        InstallMainChildFactory(area);
+        InitializeCommands();
+        const std::string path = std::string(ORVETICA_TEST_DATA) + "/fits/test0.fits";
+        form_->PreprocFileName = path;
+        Run(nullptr, TFormDemosaic::kModePreprocessing, [&] {
+            QVERIFY(form_->Document() == nullptr);
+            form_->ButOpenPreproc.Click();
+            TAstroDocument* opened = form_->Document();
+            QVERIFY(opened != nullptr);
+            QCOMPARE(opened->FilePath, path);
+            QVERIFY(form_->Preview().Image.HasSize(opened->Image->Width() / 2, opened->Image->Height() / 2));
+            QVERIFY(form_->Preview().Refreshes > 0);
+            QVERIFY(!form_->ButOpenPreproc.isVisible() && form_->ButSaveConfig.isVisible());
+            QVERIFY(form_->width() >= 2 * form_->PanelSide.width());
+            QCOMPARE(MDIChildForms(area).size(), size_t{1});
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(MDIChildForms(area).empty());
+        QVERIFY(form_->Document() == nullptr);
+        FinalizeCommands();
+        SetMainChildFactory(nullptr);
     }
 
     void aRealPictureMosaickedPreviewsItsCells()
