@@ -80,6 +80,16 @@ inline void PaintRawSky(ov::TBWImage& frame, int32_t width, int32_t height)
     }
 }
 
+// The raw frame of the demosaic benchmarks (PaintRawSky), painted once.
+inline constexpr int32_t kRawSkyWidth = 6000;
+inline constexpr int32_t kRawSkyHeight = 4000;
+inline ov::TBWImage& RawSkyFrame()
+{
+    static ov::TBWImage frame;
+    if (frame.Width != kRawSkyWidth) PaintRawSky(frame, kRawSkyWidth, kRawSkyHeight);
+    return frame;
+}
+
 // A source image of Side x Side random pixels (planes seeded 1, 2, 3) and a
 // destination of the same size and colour state.
 struct TImagePair

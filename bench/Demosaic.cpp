@@ -23,17 +23,10 @@
 
 namespace {
 
-constexpr int32_t kWidth = 6000;
-constexpr int32_t kHeight = 4000;
+constexpr int32_t kWidth = kRawSkyWidth;
+constexpr int32_t kHeight = kRawSkyHeight;
 constexpr int64_t kCount = int64_t{kWidth} * kHeight;
 constexpr int32_t kPattern = 3;
-
-ov::TBWImage& Frame()
-{
-    static ov::TBWImage frame;
-    if (frame.Width != kWidth) PaintRawSky(frame, kWidth, kHeight);
-    return frame;
-}
 
 ov::TAImage& Output()
 {
@@ -50,7 +43,7 @@ void CountPixels(benchmark::State& state)
 void RunDemosaic(benchmark::State& state, int32_t code)
 {
     const TThreadSwitch threads(state.range(0) != 0);
-    ov::TBWImage& frame = Frame();
+    ov::TBWImage& frame = RawSkyFrame();
     ov::TAImage& out = Output();
     for (auto _ : state) {
         out.Demosaic(frame, kPattern, code, false);
@@ -96,7 +89,7 @@ const cv::Mat& Mosaic(int depth)
 {
     static cv::Mat words, bytes;
     if (words.empty()) {
-        cv::Mat(kHeight, kWidth, CV_32F, Frame().Data).convertTo(words, CV_16U);
+        cv::Mat(kHeight, kWidth, CV_32F, RawSkyFrame().Data).convertTo(words, CV_16U);
         words.convertTo(bytes, CV_8U, 1.0 / 16.0);
     }
     return depth == CV_8U ? bytes : words;

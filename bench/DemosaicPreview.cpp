@@ -24,16 +24,9 @@
 
 namespace {
 
-constexpr int32_t kWidth = 6000;
-constexpr int32_t kHeight = 4000;
+constexpr int32_t kWidth = kRawSkyWidth;
+constexpr int32_t kHeight = kRawSkyHeight;
 constexpr int64_t kCount = int64_t{kWidth} * kHeight;
-
-ov::TBWImage& Frame()
-{
-    static ov::TBWImage frame;
-    if (frame.Width != kWidth) PaintRawSky(frame, kWidth, kHeight);
-    return frame;
-}
 
 void ThreadArgs(benchmark::internal::Benchmark* b)
 {
@@ -45,7 +38,7 @@ void BM_PreviewRefresh(benchmark::State& state)
     const TThreadSwitch threads(state.range(0) != 0);
     ov::TDemosaicSettings settings;
     ov::TDemosaicPreview preview(settings);
-    const ov::TBWImage& frame = Frame();
+    const ov::TBWImage& frame = RawSkyFrame();
     preview.SizeFor(frame);
     for (auto _ : state) {
         preview.Update(&frame, true);
@@ -62,7 +55,7 @@ void BM_OpenCvBayerHalf(benchmark::State& state)
 {
     const TOpenCvThreads threads(state.range(0) != 0);
     cv::Mat words;
-    cv::Mat(kHeight, kWidth, CV_32F, Frame().Data).convertTo(words, CV_16U);
+    cv::Mat(kHeight, kWidth, CV_32F, RawSkyFrame().Data).convertTo(words, CV_16U);
     cv::Mat bgr, half;
     for (auto _ : state) {
         // Pattern index 3 is OpenCV's GR: green and red on the second row.

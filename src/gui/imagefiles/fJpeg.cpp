@@ -86,17 +86,9 @@ TFormJpeg::TFormJpeg(QWidget* parent) : TForm(parent), ImPanel(new TImaPanel(thi
     ButFullScreen.OnClick = [this](vcl::TComponent*) { ButFullScreenClick(); };
 
     ImPanel->OnPBoxPaint = [this](vcl::TComponent*) { ImPanelPaint(); };
-    ImPanel->OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                      int32_t y) { DragController().BeginDrag(button, ImPanel, x, y); };
-    ImPanel->OnPBoxMouseMove = [this](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t y) {
-        DragController().DragMove(x, y);
+    DragWithController(*ImPanel, [this] {
         if (DragController().IsZooming()) ShowZoom();
-    };
-    ImPanel->OnPBoxMouseUp = [](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                int32_t y) {
-        DragController().EndDrag(button, x, y, true);
-        DragController().Cancel();
-    };
+    });
 }
 
 void TFormJpeg::FormCreate()

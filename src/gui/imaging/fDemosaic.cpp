@@ -240,16 +240,7 @@ void TFormDemosaic::ConnectHandlers()
     };
 
     ImPanel->OnPBoxPaint = [this](vcl::TComponent*) { ImPanel->PaintBitmap(preview_.Bitmap, nullptr, 0); };
-    ImPanel->OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                      int32_t y) { DragController().BeginDrag(button, ImPanel, x, y); };
-    ImPanel->OnPBoxMouseMove = [](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t y) {
-        DragController().DragMove(x, y);
-    };
-    ImPanel->OnPBoxMouseUp = [](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                int32_t y) {
-        DragController().EndDrag(button, x, y, true);
-        DragController().Cancel();
-    };
+    DragWithController(*ImPanel);
 }
 
 void TFormDemosaic::FormCreate()
