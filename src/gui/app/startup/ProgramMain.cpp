@@ -20,6 +20,7 @@
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
+#include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
@@ -166,6 +167,7 @@ int ProgramMain(int argc, char** argv)
     // exists; no window does yet.
     InitDpiAwareness(GetDisplayScalePercent());
     vcl::ApplySystemColorsToApplication();
+    InstallSkinStyle();
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
