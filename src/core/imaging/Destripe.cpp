@@ -1,0 +1,168 @@
+#include "imaging/Destripe.h"
+
+#include "base/ArrayMedians.h"
+#include "base/NumericHelpers.h"
+#include "base/ParallelFor.h"
+#include "base/Rounding.h"
+#include "base/image/PlaneStatistics.h"
+#include "base/image/TAImage.h"
+#include "base/image/TBWImage.h"
+#include "imaging/OperationFrame.h"
+#include "imaging/PlanePairs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace ov {
+
+const float kNoStripeLevel = std::numeric_limits<float>::quiet_NaN();
+
+namespace {
+
+// Lines whose band pixels are gathered together: neighbouring columns share
+// cache lines.
+constexpr int32_t kStripeBlock = 16;
+constexpr double kStripeLo = 0.9;
+constexpr double kStripeHi = 0.98;
+
+// Rows (destripe X) or columns (destripe Y) as lines.
+struct TStripeLines
+{
+    const TBWImage& Plane;
+    bool Rows;
+
+    int32_t Lines() const { return Rows ? Plane.Height : Plane.Width; }
+    int32_t Positions() const { return Rows ? Plane.Width : Plane.Height; }
+    float At(int32_t line, int32_t position) const
+    {
+        return Rows ? Plane.GetPixelFast(position, line) : Plane.GetPixelFast(line, position);
+    }
+};
+
+void StripeLevels(const TStripeLines& lines, float hi, float* levels, int32_t first, int32_t last)
+{
+    const int32_t n = lines.Positions();
+    first = ClampInt(first, 0, n - 1);
+    last = ClampInt(last, 0, n - 1);
+    OrderInt(first, last);
+    const bool thirds = first == last;
+    std::vector<int32_t> band;
+    if (thirds) {
+        const int32_t a = std::min(RoundClamped(n * 0.333), n - 1);
+        const int32_t b = RoundClamped(n * 0.666);
+        for (int32_t i = 0; i <= a; ++i)
+            band.push_back(i);
+        for (int32_t i = std::max(b, a + 1); i < n; ++i)
+            band.push_back(i);
+    } else {
+        for (int32_t i = first; i <= last; ++i)
+            band.push_back(i);
+    }
+    const int32_t middle = (first + last) / 2;
+    const int32_t size = static_cast<int32_t>(band.size());
+    const int32_t count = lines.Lines();
+    const int32_t blocks = (count + kStripeBlock - 1) / kStripeBlock;
+    struct TScratch
+    {
+        std::vector<float> Values;
+        int32_t Found[kStripeBlock];
+    };
+    ForEachItemWithScratch(
+        blocks, ThreadCount(),
+        [&] {
+            return TScratch{std::vector<float>(static_cast<size_t>(size) * kStripeBlock), {}};
+        },
+        [&](TScratch& s, int32_t block) {
+            const int32_t l0 = block * kStripeBlock;
+            const int32_t m = std::min(kStripeBlock, count - l0);
+            std::fill_n(s.Found, m, 0);
+            for (const int32_t position : band) {
+                for (int32_t l = 0; l < m; ++l) {
+                    const float v = lines.At(l0 + l, position);
+                    if (v < hi) s.Values[static_cast<size_t>(l) * size + s.Found[l]++] = v;
+                }
+            }
+            for (int32_t l = 0; l < m; ++l) {
+                float* values = s.Values.data() + static_cast<size_t>(l) * size;
+                if (s.Found[l] > 0)
+                    levels[l0 + l] = QuickSelectMedian(values, s.Found[l]);
+                else
+                    levels[l0 + l] = thirds ? kNoStripeLevel : lines.At(l0 + l, middle);
+            }
+        });
+}
+
+void DestripePlane(TBWImage& plane, bool rows, int32_t first, int32_t last)
+{
+    const TValueRange range = SamplePercentileRange(plane, kStripeLo, kStripeHi);
+    const float lo = range.Lo;
+    const float hi = range.Hi;
+    if (lo >= hi * 0.999999) return;
+    const TStripeLines lines{plane, rows};
+    std::vector<float> levels(static_cast<size_t>(lines.Lines()));
+    StripeLevels(lines, hi, levels.data(), first, last);
+
+    float sum = 0.0f;
+    int32_t measured = 0;
+    for (const float level : levels) {
+        if (std::isnan(level)) continue;
+        sum += level;
+        ++measured;
+    }
+    if (measured == 0) return;
+    const float mean = sum / measured;
+    for (float& level : levels)
+        level = mean - level;
+
+    const float range1 = hi - lo;
+    for (int32_t y = 0; y < plane.Height; ++y) {
+        float* row = plane.PixelPtr(0, y);
+        for (int32_t x = 0; x < plane.Width; ++x) {
+            const float delta = levels[rows ? y : x];
+            const float v = row[x];
+            if (!(v < hi) || std::isnan(delta)) continue;
+            float r;
+            if (v <= lo) {
+                r = v + delta;
+            } else {
+                const float t = (v - lo) / range1;
+                r = t * v + (1.0f - t) * (v + delta);
+            }
+            row[x] = r <= 0.0f ? 0.0f : r;
+        }
+    }
+}
+
+// The band 0 .. last index means the outer thirds too.
+void DestripeImage(TAImage& image, bool rows, int32_t first, int32_t last)
+{
+    const int32_t lastIndex = (rows ? image.Width() : image.Height()) - 1;
+    if (first == 0 && last >= lastIndex) last = 0;
+    ForEachPlane(image, [&](TBWImage& plane) { DestripePlane(plane, rows, first, last); });
+}
+
+} // namespace
+
+void DestripeXFilterCalcBW(const TBWImage& plane, float hi, float* levels, int32_t first, int32_t last)
+{
+    StripeLevels(TStripeLines{plane, true}, hi, levels, first, last);
+}
+
+void DestripeYFilterCalcBW(const TBWImage& plane, float hi, float* levels, int32_t first, int32_t last)
+{
+    StripeLevels(TStripeLines{plane, false}, hi, levels, first, last);
+}
+
+void DestripeXFilter(TAImage& image, int32_t first, int32_t last)
+{
+    DestripeImage(image, true, first, last);
+}
+
+void DestripeYFilter(TAImage& image, int32_t first, int32_t last)
+{
+    DestripeImage(image, false, first, last);
+}
+
+} // namespace ov

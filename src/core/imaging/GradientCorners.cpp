@@ -1,0 +1,169 @@
+#include "imaging/GradientCorners.h"
+
+#include "base/NumericHelpers.h"
+#include "base/Random.h"
+#include "base/image/TAImage.h"
+#include "base/image/TBWImage.h"
+#include "imaging/PlanePairs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kCornerSeed = 110809575;
+constexpr int32_t kCornerSamples = 4999;
+constexpr int32_t kCornerBandFirst = 1500;
+constexpr int32_t kCornerBandEnd = 2000;
+constexpr double kCornerLift = 1.0;
+constexpr double kCornerTinyDeterminant = 1e-12;
+constexpr double kCornerSmallDeterminant = 1e-9;
+// Keeps the ratio of the corrections finite where a model passes 0.
+constexpr double kCornerRatioOffset = 5.0;
+
+// The corner points and windows of a plane.
+struct TCornerGeometry
+{
+    int32_t Cx, Cy, Ww, Hh, Xr, Yb;
+
+    explicit TCornerGeometry(const TBWImage& p)
+        : Cx(p.Width / 10 + 1), Cy(p.Height / 10 + 1), Ww(p.Width / 5), Hh(p.Height / 5),
+          Xr(p.Width - Cx - 1), Yb(p.Height - Cy - 1)
+    {
+    }
+    TLevelPoint Level(const TBWImage& p, int32_t x, int32_t y) const
+    {
+        return {static_cast<double>(x), static_cast<double>(y), CornerWindowLevel(p, x, y, Ww, Hh)};
+    }
+};
+
+void RemoveCornerGradientPlane(TBWImage& p)
+{
+    const TCornerGeometry g(p);
+    const TLevelPoint a = g.Level(p, g.Cx, g.Cy);
+    const TLevelPoint b = g.Level(p, g.Xr, g.Cy);
+    const TLevelPoint c = g.Level(p, g.Cx, g.Yb);
+    const TLevelPoint d = g.Level(p, g.Xr, g.Yb);
+    const TPlaneCoefficients planes[4] = {PlaneThroughPoints(a, b, c), PlaneThroughPoints(a, b, d),
+                                          PlaneThroughPoints(a, c, d), PlaneThroughPoints(c, b, d)};
+    double ma = 0.0;
+    double mb = 0.0;
+    double mc = 0.0;
+    for (const TPlaneCoefficients& q : planes) {
+        ma += q.A / 4.0;
+        mb += q.B / 4.0;
+        mc += q.C / 4.0;
+    }
+    const double centre = std::fabs(ma * p.Width / 2.0 + mb * p.Height / 2.0 + mc) + kCornerRatioOffset;
+    for (int32_t y = 0; y < p.Height; ++y) {
+        float* row = p.PixelPtr(0, y);
+        const double by = mb * y + mc;
+        for (int32_t x = 0; x < p.Width; ++x) {
+            const double model = std::fabs(ma * x + by) + kCornerRatioOffset;
+            row[x] = static_cast<float>(centre / model * (row[x] + 1.0));
+        }
+    }
+}
+
+void RemoveVignettingPlane(TBWImage& p)
+{
+    const TCornerGeometry g(p);
+    const double mx = p.Width / 2.0;
+    const double my = p.Height / 2.0;
+    const auto cubed = [&](int32_t x, int32_t y) { return std::pow(HypotFloat(x - mx, y - my), 3.0); };
+    const auto level = [&](int32_t x, int32_t y) { return CornerWindowLevel(p, x, y, g.Ww, g.Hh); };
+    const float inner[4] = {level(2 * g.Cx, 2 * g.Cy), level(g.Xr - g.Cx, 2 * g.Cy),
+                            level(2 * g.Cx, g.Yb - g.Cy), level(g.Xr - g.Cx, g.Yb - g.Cy)};
+    const float outer[4] = {level(g.Cx, g.Cy), level(g.Xr, g.Cy), level(g.Cx, g.Yb), level(g.Xr, g.Yb)};
+    const TVignettingModel m = FitVignetting(inner, outer, cubed(2 * g.Cx, 2 * g.Cy), cubed(g.Cx, g.Cy));
+    if (!m.Valid) return;
+    const double centre = std::fabs(m.Z) + kCornerRatioOffset;
+    for (int32_t y = 0; y < p.Height; ++y) {
+        float* row = p.PixelPtr(0, y);
+        const double dy2 = (y - my) * (y - my);
+        for (int32_t x = 0; x < p.Width; ++x) {
+            const double r2 = (x - mx) * (x - mx) + dy2;
+            const double model = std::fabs(m.Z - m.K * r2 * std::sqrt(r2)) + kCornerRatioOffset;
+            row[x] = static_cast<float>(centre / model * (row[x] + 1.0));
+        }
+    }
+}
+
+} // namespace
+
+float CornerWindowLevel(const TBWImage& plane, int32_t x, int32_t y, int32_t ww, int32_t hh)
+{
+    std::array<float, kCornerSamples> samples;
+    int32_t seed = kCornerSeed;
+    for (float& s : samples) {
+        const int32_t px = x - ww / 2 + RandomLCG(ww, seed);
+        const int32_t py = y - hh / 2 + RandomLCG(hh, seed);
+        s = plane.GetPixelMirrored(px, py);
+    }
+    std::sort(samples.begin(), samples.end());
+    double sum = 0.0;
+    for (int32_t i = kCornerBandFirst; i < kCornerBandEnd; ++i)
+        sum += samples[i];
+    return static_cast<float>(sum / (kCornerBandEnd - kCornerBandFirst));
+}
+
+TPlaneCoefficients PlaneThroughPoints(const TLevelPoint& p1, const TLevelPoint& p2, const TLevelPoint& p3)
+{
+    double det = p1.X * (p2.Y - p3.Y) - p1.Y * (p2.X - p3.X) + (p2.X * p3.Y - p3.X * p2.Y);
+    double lift = 0.0;
+    if (std::fabs(det) < kCornerTinyDeterminant) {
+        lift = kCornerLift;
+        // Lifting the levels leaves the determinant of the positions as it was.
+        det = 1.0;
+    } else if (std::fabs(det) < kCornerSmallDeterminant) {
+        det = kCornerSmallDeterminant;
+    }
+    const double z1 = p1.Z + lift;
+    const double z2 = p2.Z + lift;
+    const double z3 = p3.Z + lift;
+    const double detA = z1 * (p2.Y - p3.Y) - p1.Y * (z2 - z3) + (z2 * p3.Y - z3 * p2.Y);
+    const double detB = p1.X * (z2 - z3) - z1 * (p2.X - p3.X) + (p2.X * z3 - p3.X * z2);
+    const double detC =
+        p1.X * (p2.Y * z3 - p3.Y * z2) - p1.Y * (p2.X * z3 - p3.X * z2) + z1 * (p2.X * p3.Y - p3.X * p2.Y);
+    return {detA / det, detB / det, detC / det - lift};
+}
+
+TVignettingModel FitVignetting(const float (&inner)[4], const float (&outer)[4], double rhoInner,
+                               double rhoOuter)
+{
+    const double span = rhoOuter - rhoInner;
+    if (span == 0.0) return {0.0, 0.0, false};
+    std::array<std::pair<double, double>, 4> corners;
+    for (int32_t i = 0; i < 4; ++i) {
+        const double k = (inner[i] - static_cast<double>(outer[i])) / span;
+        const double z = (inner[i] * rhoOuter - outer[i] * rhoInner) / span;
+        corners[i] = {k, z};
+    }
+    std::sort(corners.begin(), corners.end(),
+              [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+                  return a.first < b.first;
+              });
+    return {(corners[1].second + corners[2].second) / 2.0, (corners[1].first + corners[2].first) / 2.0, true};
+}
+
+void RemoveCornerGradient(TAImage& image)
+{
+    ForEachPlane(image, RemoveCornerGradientPlane);
+}
+
+void RemoveVignetting(TAImage& image)
+{
+    ForEachPlane(image, RemoveVignettingPlane);
+}
+
+void RemoveGradientAuto(TAImage& image)
+{
+    RemoveCornerGradient(image);
+    RemoveVignetting(image);
+}
+
+} // namespace ov
