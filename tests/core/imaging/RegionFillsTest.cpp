@@ -12,7 +12,6 @@
 namespace ov::region_fills_test {
 
 using test::FillRandom;
-using test::PaintPlane;
 using test::SamePixels;
 
 // Mean and standard deviation of the pixels of P inside (Inside) or outside

@@ -12,13 +12,10 @@
 
 namespace ov::star_compression_test {
 
-using test::AddListedStar;
 using test::FieldSky;
 using test::FieldSkyAt;
-using test::FieldStars;
 using test::ListStars;
 using test::MakeField;
-using test::PaintPlane;
 using test::SamePixels;
 using test::TThreadsGuard;
 using test::TTrueStar;
@@ -71,16 +68,10 @@ double SecondMoment(const TBWImage& p, int32_t x0, int32_t y0)
     return m / f;
 }
 
-struct TCompressionField
+// Bright stars at whole pixels, 40 pixels apart.
+struct TCompressionField : test::TListedField
 {
-    std::vector<TTrueStar> Stars = FieldStars(300, 200, 40, 20000, 1.5, true);
-    TAImage Image;
-    TStarList List;
-    TCompressionField()
-    {
-        MakeField(Image, 300, 200, Stars, FieldSky(5));
-        ListStars(Stars, 8, List);
-    }
+    TCompressionField() : TListedField(300, 200, 40, 20000, 1.5, true, 8, 5) {}
 };
 
 TEST(CompressStars, ShrinksEveryStarAndKeepsItsCentre)
@@ -170,12 +161,10 @@ TEST(CompressStars, FieldModesLeaveTheCentreStarAndCompressTheEdges)
 TEST(CompressStarsBW, ManyStarsGiveTheSameResultOnAnyNumberOfThreads)
 {
     // 1089 stars far enough apart not to touch.
-    const std::vector<TTrueStar> stars = FieldStars(476, 476, 14, 8000, 1.2, false);
-    ASSERT_GE(stars.size(), 1000u);
-    TAImage source;
-    MakeField(source, 476, 476, stars, FieldSky(7));
-    TStarList list;
-    ListStars(stars, 6, list);
+    const test::TListedField field(476, 476, 14, 8000, 1.2, false, 6, 7);
+    ASSERT_GE(field.List.Count(), 1000);
+    const TAImage& source = field.Image;
+    const TStarList& list = field.List;
     TBWImage one, many;
     source.Main->AssignTo(one);
     source.Main->AssignTo(many);
@@ -195,12 +184,10 @@ TEST(CompressStarsBW, OverlappingStarsOnManyThreadsStayBetweenMinimumAndSource)
 {
     // Stars 6 pixels apart: their boxes overlap, and threads store the shared
     // pixels concurrently.
-    const std::vector<TTrueStar> stars = FieldStars(200, 200, 6, 6000, 1.2, false);
-    ASSERT_GE(stars.size(), 1000u);
-    TAImage source;
-    MakeField(source, 200, 200, stars, FieldSky(8));
-    TStarList list;
-    ListStars(stars, 6, list);
+    const test::TListedField field(200, 200, 6, 6000, 1.2, false, 6, 8);
+    ASSERT_GE(field.List.Count(), 1000);
+    const TAImage& source = field.Image;
+    const TStarList& list = field.List;
     TBWImage dest;
     source.Main->AssignTo(dest);
     const TThreadsGuard on(true);

@@ -17,7 +17,6 @@ namespace ov::star_removal_test {
 using test::AddListedStar;
 using test::FieldSky;
 using test::FieldSkyAt;
-using test::FieldStars;
 using test::kFieldSigma;
 using test::ListStars;
 using test::MakeField;
@@ -111,11 +110,10 @@ TDiscErrors DiscErrors(const TBWImage& p, const std::vector<TTrueStar>& stars, d
 
 TEST(RemoveStars, PaintsEveryStarOverWithItsSky)
 {
-    const std::vector<TTrueStar> stars = FieldStars(400, 300, 40, 20000, 1.5, false);
-    TAImage field;
-    MakeField(field, 400, 300, stars, FieldSky(3));
-    TStarList list;
-    ListStars(stars, 8, list);
+    const test::TListedField listed(400, 300, 40, 20000, 1.5, false, 8, 3);
+    const std::vector<TTrueStar>& stars = listed.Stars;
+    const TAImage& field = listed.Image;
+    const TStarList& list = listed.List;
     // Before: the peaks stand about 140 sigma above the sky.
     ASSERT_GT(DiscErrors(*field.Main, stars, 5).WorstPixel, 100 * kFieldSigma);
     const struct

@@ -65,6 +65,22 @@ inline void ListStars(const std::vector<TTrueStar>& stars, int32_t aperture, TSt
     }
 }
 
+// A W x H field of the stars of FieldStars on FieldSky(Seed), with their list.
+struct TListedField
+{
+    std::vector<TTrueStar> Stars;
+    TAImage Image;
+    TStarList List;
+
+    TListedField(int32_t w, int32_t h, int32_t step, double flux, double sigma, bool whole, int32_t aperture,
+                 uint32_t seed)
+        : Stars(FieldStars(w, h, step, flux, sigma, whole))
+    {
+        MakeField(Image, w, h, Stars, FieldSky(seed));
+        ListStars(Stars, aperture, List);
+    }
+};
+
 // One listed star at (X, Y) with FWHM and Aperture.
 inline void AddListedStar(TStarList& list, float x, float y, float fwhm, int32_t aperture)
 {
