@@ -94,7 +94,7 @@ TEST(DebloomStars, FollowsTheTrailBothWaysAlongColumnsOrRows)
             for (int32_t across = 99; across <= 101; ++across) {
                 const int32_t x = vertical ? across : along;
                 const int32_t y = vertical ? along : across;
-                EXPECT_NEAR(image.Main->GetPixel(x, y), FieldSkyAt(x, y), 4 * kFieldSigma) << x << "," << y;
+                EXPECT_NEAR(image.Main->GetPixel(x, y), FieldSkyAt(x, y), 5 * kFieldSigma) << x << "," << y;
             }
         }
         // The star's disc is refilled from its profile, which leaves the

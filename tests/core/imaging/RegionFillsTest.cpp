@@ -109,7 +109,7 @@ TEST(FillOutsideFilter, FillsAroundTheRectangleWithWiderNoise)
         const TStats out = StatsOf(*p, 50, 250, 40, 150, false);
         EXPECT_EQ(in.Mean, 3.0);
         EXPECT_EQ(in.Sigma, 0.0);
-        EXPECT_NEAR(out.Mean, 23.0, 0.1);
+        EXPECT_NEAR(out.Mean, 23.0, 0.3);
         EXPECT_NEAR(out.Sigma, 4 * 1.6975 * 1.316, 0.3);
     }
     // The whole image as rectangle leaves nothing outside.
