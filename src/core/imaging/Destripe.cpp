@@ -9,6 +9,7 @@
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/PlanePairs.h"
+#include "imaging/RowLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,12 +68,15 @@ void StripeLevels(const TStripeLines& lines, float hi, float* levels, int32_t fi
     struct TScratch
     {
         std::vector<float> Values;
+        std::vector<float> Median;
         int32_t Found[kStripeBlock];
     };
     ForEachItemWithScratch(
         blocks, ThreadCount(),
         [&] {
-            return TScratch{std::vector<float>(static_cast<size_t>(size) * kStripeBlock), {}};
+            return TScratch{std::vector<float>(static_cast<size_t>(size) * kStripeBlock),
+                            std::vector<float>(static_cast<size_t>(size)),
+                            {}};
         },
         [&](TScratch& s, int32_t block) {
             const int32_t l0 = block * kStripeBlock;
@@ -87,12 +91,36 @@ void StripeLevels(const TStripeLines& lines, float hi, float* levels, int32_t fi
             for (int32_t l = 0; l < m; ++l) {
                 float* values = s.Values.data() + static_cast<size_t>(l) * size;
                 if (s.Found[l] > 0)
-                    levels[l0 + l] = QuickSelectMedian(values, s.Found[l]);
+                    levels[l0 + l] = MedianWithScratch(values, s.Median.data(), s.Found[l]);
                 else
                     levels[l0 + l] = thirds ? kNoStripeLevel : lines.At(l0 + l, middle);
             }
         });
 }
+
+// The shifts of one row: Delta per column (Y), or D for the whole row (X);
+// a column without a level (NaN) keeps its pixels.
+struct TStripeRow
+{
+    float* Row;
+    const float* Delta;
+    float D;
+    float Lo;
+    float Hi;
+    float Span;
+
+    template <class L> void Run(int32_t x) const
+    {
+        const auto v = L::Load(Row + x);
+        const auto d = Delta != nullptr ? L::Load(Delta + x) : L::Set(D);
+        const auto shifted = L::Add(v, d);
+        const auto t = L::Div(L::Sub(v, L::Set(Lo)), L::Set(Span));
+        const auto faded = L::Add(L::Mul(t, v), L::Mul(L::Sub(L::Set(1.0f), t), shifted));
+        auto r = L::Select(L::LessEqual(v, L::Set(Lo)), shifted, faded);
+        r = L::Keep(L::Greater(r, L::Set(0.0f)), r);
+        L::Store(Row + x, L::Select(L::And(L::Less(v, L::Set(Hi)), L::Equal(d, d)), r, v));
+    }
+};
 
 void DestripePlane(TBWImage& plane, bool rows, int32_t first, int32_t last)
 {
@@ -116,22 +144,10 @@ void DestripePlane(TBWImage& plane, bool rows, int32_t first, int32_t last)
     for (float& level : levels)
         level = mean - level;
 
-    const float range1 = hi - lo;
     for (int32_t y = 0; y < plane.Height; ++y) {
-        float* row = plane.PixelPtr(0, y);
-        for (int32_t x = 0; x < plane.Width; ++x) {
-            const float delta = levels[rows ? y : x];
-            const float v = row[x];
-            if (!(v < hi) || std::isnan(delta)) continue;
-            float r;
-            if (v <= lo) {
-                r = v + delta;
-            } else {
-                const float t = (v - lo) / range1;
-                r = t * v + (1.0f - t) * (v + delta);
-            }
-            row[x] = r <= 0.0f ? 0.0f : r;
-        }
+        if (rows && std::isnan(levels[y])) continue;
+        ForRowLanes(plane.Width, TStripeRow{plane.PixelPtr(0, y), rows ? nullptr : levels.data(),
+                                            rows ? levels[y] : 0.0f, lo, hi, hi - lo});
     }
 }
 

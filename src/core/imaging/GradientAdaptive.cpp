@@ -60,7 +60,8 @@ struct TCircleRow
 };
 
 // The median of the pattern about (X, Y + T), every sample counted.
-float CircleMedianAt(const TBWImage& source, const TCircleRow& row, int32_t x, int32_t y, float* values)
+float CircleMedianAt(const TBWImage& source, const TCircleRow& row, int32_t x, int32_t y, float* values,
+                     float* scratch)
 {
     const int32_t n = row.Count;
     if (x + row.MinX >= 0 && x + row.MaxX < source.Width && y + row.MinY >= 0 &&
@@ -72,13 +73,13 @@ float CircleMedianAt(const TBWImage& source, const TCircleRow& row, int32_t x, i
         for (int32_t i = 0; i < n; ++i)
             values[i] = source.GetPixelExtrapolated(x + row.Offsets[i].DX, y + row.Offsets[i].DY);
     }
-    return QuickSelectMedian(values, n);
+    return MedianWithScratch(values, scratch, n);
 }
 
 // The median of the unmasked samples about (X, Y + T), the pattern widened
 // until enough are found.
 float CircleMaskedMedianAt(const TBWImage& source, const TAMask& mask, const TCircleRow& row, int32_t x,
-                           int32_t y, int32_t t, float* values)
+                           int32_t y, int32_t t, float* values, float* scratch)
 {
     int32_t needed = (row.Count >> 3) | 1;
     if ((x & 1) == (y & 1)) needed += 2;
@@ -95,7 +96,7 @@ float CircleMaskedMedianAt(const TBWImage& source, const TAMask& mask, const TCi
         if (found >= needed) break;
         g += attempt >= kCircleLateAttempt ? 0.4 : 0.2;
     }
-    return QuickSelectMedian(values, found);
+    return MedianWithScratch(values, scratch, found);
 }
 
 } // namespace
@@ -158,13 +159,15 @@ bool CircleMedianFilterBW(TBWImage& dest, const TBWImage& source, int32_t radius
     TSyncCounter::ParCall(counter, [&] {
         TCircleRow pattern;
         float values[kCircleSampleMax];
+        float scratch[kCircleSampleMax];
         RowWorkerLoop(all, counter, report, [&](int32_t y, int32_t left, int32_t right) {
             pattern.Prepare(y, radius, source.Width);
             float* out = dest.PixelPtr(0, y);
             int32_t t = -1;
             for (int32_t x = left; x <= right; ++x) {
-                out[x] = mask != nullptr ? CircleMaskedMedianAt(source, *mask, pattern, x, y, t, values)
-                                         : CircleMedianAt(source, pattern, x, y + t, values);
+                out[x] = mask != nullptr
+                             ? CircleMaskedMedianAt(source, *mask, pattern, x, y, t, values, scratch)
+                             : CircleMedianAt(source, pattern, x, y + t, values, scratch);
                 t = t == 1 ? -1 : t + 1;
             }
         });

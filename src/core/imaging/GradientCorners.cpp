@@ -5,11 +5,13 @@
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/PlanePairs.h"
+#include "imaging/RowLanes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace ov {
 
@@ -23,7 +25,7 @@ constexpr double kCornerLift = 1.0;
 constexpr double kCornerTinyDeterminant = 1e-12;
 constexpr double kCornerSmallDeterminant = 1e-9;
 // Keeps the ratio of the corrections finite where a model passes 0.
-constexpr double kCornerRatioOffset = 5.0;
+constexpr float kCornerRatioOffset = 5.0f;
 
 // The corner points and windows of a plane.
 struct TCornerGeometry
@@ -38,6 +40,54 @@ struct TCornerGeometry
     TLevelPoint Level(const TBWImage& p, int32_t x, int32_t y) const
     {
         return {static_cast<double>(x), static_cast<double>(y), CornerWindowLevel(p, x, y, Ww, Hh)};
+    }
+};
+
+// Centre / (|model| + 5) x (v + 1) along a row whose linear model is Ax[x] + By.
+struct TCornerRow
+{
+    float* Row;
+    const float* Ax;
+    float By;
+    float Centre;
+
+    template <class L> void Run(int32_t x) const
+    {
+        const auto model = L::Add(L::Abs(L::Add(L::Load(Ax + x), L::Set(By))), L::Set(kCornerRatioOffset));
+        const auto v = L::Add(L::Load(Row + x), L::Set(1.0f));
+        L::Store(Row + x, L::Mul(L::Div(L::Set(Centre), model), v));
+    }
+};
+
+// The ratio Centre / (|Z - K r^3| + 5) along a row, r^2 = Dx2[x] + Dy2.
+struct TVignettingFactor
+{
+    float* Factor;
+    const float* Dx2;
+    float Dy2;
+    float Z;
+    float K;
+    float Centre;
+
+    template <class L> void Run(int32_t x) const
+    {
+        const auto r2 = L::Add(L::Load(Dx2 + x), L::Set(Dy2));
+        const auto r3 = L::Mul(r2, L::Sqrt(r2));
+        const auto model =
+            L::Add(L::Abs(L::Sub(L::Set(Z), L::Mul(L::Set(K), r3))), L::Set(kCornerRatioOffset));
+        L::Store(Factor + x, L::Div(L::Set(Centre), model));
+    }
+};
+
+// Factor[x] (v + 1) along a row.
+struct TScaleRow
+{
+    float* Row;
+    const float* Factor;
+
+    template <class L> void Run(int32_t x) const
+    {
+        L::Store(Row + x, L::Mul(L::Load(Factor + x), L::Add(L::Load(Row + x), L::Set(1.0f))));
     }
 };
 
@@ -58,15 +108,17 @@ void RemoveCornerGradientPlane(TBWImage& p)
         mb += q.B / 4.0;
         mc += q.C / 4.0;
     }
-    const double centre = std::fabs(ma * p.Width / 2.0 + mb * p.Height / 2.0 + mc) + kCornerRatioOffset;
-    for (int32_t y = 0; y < p.Height; ++y) {
-        float* row = p.PixelPtr(0, y);
-        const double by = mb * y + mc;
-        for (int32_t x = 0; x < p.Width; ++x) {
-            const double model = std::fabs(ma * x + by) + kCornerRatioOffset;
-            row[x] = static_cast<float>(centre / model * (row[x] + 1.0));
-        }
-    }
+    // The centre's model the way the rows compute theirs, so a flat plane
+    // gets a ratio of exactly 1.
+    const float centre =
+        std::fabs(static_cast<float>(ma * p.Width / 2.0) + static_cast<float>(mb * p.Height / 2.0 + mc)) +
+        kCornerRatioOffset;
+    std::vector<float> ax(static_cast<size_t>(p.Width));
+    for (int32_t x = 0; x < p.Width; ++x)
+        ax[x] = static_cast<float>(ma * x);
+    for (int32_t y = 0; y < p.Height; ++y)
+        ForRowLanes(p.Width,
+                    TCornerRow{p.PixelPtr(0, y), ax.data(), static_cast<float>(mb * y + mc), centre});
 }
 
 void RemoveVignettingPlane(TBWImage& p)
@@ -81,15 +133,20 @@ void RemoveVignettingPlane(TBWImage& p)
     const float outer[4] = {level(g.Cx, g.Cy), level(g.Xr, g.Cy), level(g.Cx, g.Yb), level(g.Xr, g.Yb)};
     const TVignettingModel m = FitVignetting(inner, outer, cubed(2 * g.Cx, 2 * g.Cy), cubed(g.Cx, g.Cy));
     if (!m.Valid) return;
-    const double centre = std::fabs(m.Z) + kCornerRatioOffset;
-    for (int32_t y = 0; y < p.Height; ++y) {
-        float* row = p.PixelPtr(0, y);
-        const double dy2 = (y - my) * (y - my);
-        for (int32_t x = 0; x < p.Width; ++x) {
-            const double r2 = (x - mx) * (x - mx) + dy2;
-            const double model = std::fabs(m.Z - m.K * r2 * std::sqrt(r2)) + kCornerRatioOffset;
-            row[x] = static_cast<float>(centre / model * (row[x] + 1.0));
-        }
+    // The model is symmetric about the row H / 2: rows y and H - y share
+    // their ratios, which are computed once.
+    const int32_t w = p.Width;
+    std::vector<float> dx2(static_cast<size_t>(w));
+    for (int32_t x = 0; x < w; ++x)
+        dx2[x] = static_cast<float>((x - mx) * (x - mx));
+    std::vector<float> factor(static_cast<size_t>(w));
+    const float centre = std::fabs(static_cast<float>(m.Z)) + kCornerRatioOffset;
+    for (int32_t y = 0; y <= p.Height - y; ++y) {
+        ForRowLanes(w, TVignettingFactor{factor.data(), dx2.data(), static_cast<float>((y - my) * (y - my)),
+                                         static_cast<float>(m.Z), static_cast<float>(m.K), centre});
+        ForRowLanes(w, TScaleRow{p.PixelPtr(0, y), factor.data()});
+        const int32_t mirror = p.Height - y;
+        if (mirror != y && mirror < p.Height) ForRowLanes(w, TScaleRow{p.PixelPtr(0, mirror), factor.data()});
     }
 }
 

@@ -100,14 +100,21 @@ TEST(CircleMedianFilterBW, GivesTheMedianOverThePatternWithItsJitter)
     TBWImage source, dest;
     source.SetSize(90, 70);
     dest.SetSize(90, 70);
-    FillRandom(source, 71);
     const TThreadsGuard threads(true);
-    ASSERT_TRUE(CircleMedianFilterBW(dest, source, 20, false));
-    for (const int32_t y : {0, 3, 35, 69})
-        for (int32_t x = 0; x < 90; ++x) {
-            const int32_t t = x % 3 - 1;
-            ASSERT_EQ(dest.GetPixel(x, y), ReferenceMedian(source, x, y, t, 20)) << x << "," << y;
+    // Distinct values, then a few values repeated many times.
+    for (const bool ties : {false, true}) {
+        FillRandom(source, 71);
+        if (ties) {
+            for (int32_t i = 0; i < source.Count; ++i)
+                source.Data[i] = std::floor(source.Data[i] / 250.0f);
         }
+        ASSERT_TRUE(CircleMedianFilterBW(dest, source, 20, false));
+        for (const int32_t y : {0, 3, 35, 69})
+            for (int32_t x = 0; x < 90; ++x) {
+                const int32_t t = x % 3 - 1;
+                ASSERT_EQ(dest.GetPixel(x, y), ReferenceMedian(source, x, y, t, 20)) << x << "," << y;
+            }
+    }
 }
 
 TEST(CircleMedianFilterBW, LeavesMaskedSamplesOut)
