@@ -155,6 +155,8 @@ void RemoveGradientPointsPrepare(TAImage& model, const TAImage& source, double s
 void RemoveGradientPointsApply(TAImage& dest, const TAImage& source, const TAImage& model, double opacity,
                                double level, bool subtract, bool flatField)
 {
+    // A model made for another image would be read beyond its edge.
+    if (!model.HasSize((source.Width() + 2) / kModelStep + 1, (source.Height() + 2) / kModelStep + 1)) return;
     RunPlanesAtOnce(dest, source, [&](TBWImage& d, const TBWImage& s, const TPlaneRun& run) {
         ApplyModelPlane(d, s, *PlaneOfCode(model, run.Plane), opacity, level, subtract, flatField);
     });

@@ -51,7 +51,8 @@ double FastExp(double e);
 // opacity, then scaled by the plane's mean of f / Level when Level > 0).
 // Opacity 0 .. 1 mixes the result with v; from 0.9999 on nothing is mixed.
 // The planes run at once on large colour images. Nothing unless Dest and
-// Source agree in size and colour.
+// Source agree in size and colour and Model has the size
+// NewGradientModelImage gives Source.
 void RemoveGradientPointsApply(TAImage& dest, const TAImage& source, const TAImage& model, double opacity,
                                double level, bool subtract, bool flatField);
 

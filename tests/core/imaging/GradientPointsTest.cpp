@@ -142,6 +142,13 @@ TEST(RemoveGradientPointsApply, SubtractsDividesOrGivesTheFlatField)
         for (int32_t i = 0; i < out.PixelCount(); ++i)
             ASSERT_NEAR(out.Main->Data[i], expected[i] * scale, 1e-4 * std::fabs(expected[i] * scale)) << i;
     }
+    // A model made for another image changes nothing.
+    TAImage out, smaller;
+    source.CopyTo(out);
+    smaller.Resize(10, 8, false);
+    smaller.Main->Fill(1.0f);
+    RemoveGradientPointsApply(out, source, smaller, 1.0, level, true, false);
+    EXPECT_TRUE(test::SamePixels(out, source));
 }
 
 } // namespace ov::gradient_points_test
