@@ -215,6 +215,12 @@ private:
     std::array<float, kDebloomProfileLast + 1> profile_{};
 };
 
+// One star at (U, Line) in line coordinates with its saturation level.
+void DebloomStar(TBWImage& dest, const TLineView& source, float level, int32_t u, int32_t line)
+{
+    TStarDebloom(dest, source, level, line).Run(u);
+}
+
 void DebloomStarsPlane(TBWImage& dest, const TBWImage& source, const TStarList& list, double level,
                        bool vertical)
 {
@@ -229,7 +235,7 @@ void DebloomStarsPlane(TBWImage& dest, const TBWImage& source, const TStarList& 
         if (starLevel < median) continue;
         const int32_t u = vertical ? x : y;
         const int32_t line = vertical ? y : x;
-        TStarDebloom(dest, view, starLevel, line).Run(u);
+        DebloomStar(dest, view, starLevel, u, line);
     }
     dest.MaskBlend(source);
 }

@@ -14,8 +14,8 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kBalanceSamples = 10000;
-constexpr int32_t kBalanceSeed = 61821;
+constexpr int32_t kOddRowSamples = 10000;
+constexpr int32_t kOddRowSeed = 61821;
 
 // The sorted list's element at fraction F, the index kept inside the list.
 float BalanceLevel(const std::vector<float>& sorted, double f)
@@ -27,12 +27,12 @@ float BalanceLevel(const std::vector<float>& sorted, double f)
 void BalanceOddRowsPlane(TBWImage& plane)
 {
     if (plane.Height < 2 || plane.Width < 1) return;
-    const int32_t n = std::min(kBalanceSamples, plane.Count);
+    const int32_t n = std::min(kOddRowSamples, plane.Count);
     std::vector<float> odd(static_cast<size_t>(n));
     std::vector<float> even(static_cast<size_t>(n));
     // A seed of its own: the draws repeat on every run, and other threads'
     // noise stays unpredictable.
-    int32_t seed = kBalanceSeed;
+    int32_t seed = kOddRowSeed;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t x = RandomLCG(plane.Width, seed);
         const int32_t r = RandomLCG(plane.Height - 1, seed);
