@@ -18,7 +18,7 @@
 namespace ov::platform {
 namespace {
 
-using testing::TTempFolder;
+using test::TTempFolder;
 
 class InstanceChannelTest : public ::testing::Test
 {

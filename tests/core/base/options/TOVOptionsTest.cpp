@@ -12,12 +12,12 @@
 namespace ov {
 namespace {
 
-using testing::AgeFile;
-using testing::ChangeEveryField;
-using testing::ReadBytes;
-using testing::StoredFieldLines;
-using testing::TLines;
-class OptionsFile : public testing::OptionsFolderTest
+using test::AgeFile;
+using test::ChangeEveryField;
+using test::ReadBytes;
+using test::StoredFieldLines;
+using test::TLines;
+class OptionsFile : public test::OptionsFolderTest
 {
 };
 
@@ -169,7 +169,7 @@ TEST_F(OptionsFile, FailedWriteKeepsThePreviousFile)
     // The file system refuses to grow a file past 1 KiB, as a full disk would:
     // the new text (several KiB) cannot be written whole.
     TOVOptions options;
-    const bool saved_ok = testing::WithSmallFileLimit([&options] { return options.SaveToIni(); });
+    const bool saved_ok = test::WithSmallFileLimit([&options] { return options.SaveToIni(); });
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadBytes(OptionsFilePath()), previous);
@@ -212,7 +212,7 @@ TEST_F(OptionsFile, SurveyAndDebugStartEveryRunFromTheirDefaults)
 {
     TOVOptions run;
     ChangeEveryField(run);
-    ASSERT_NE(testing::UnstoredFieldLines(run), testing::UnstoredFieldLines(TOVOptions()));
+    ASSERT_NE(test::UnstoredFieldLines(run), test::UnstoredFieldLines(TOVOptions()));
     ASSERT_TRUE(run.SaveToIni());
     const std::string written = ReadBytes(OptionsFilePath());
     EXPECT_EQ(written.find("[SurveyOptions]"), std::string::npos);
@@ -221,7 +221,7 @@ TEST_F(OptionsFile, SurveyAndDebugStartEveryRunFromTheirDefaults)
     TOVOptions next;
     next.LoadFromIni();
     EXPECT_EQ(StoredFieldLines(next), StoredFieldLines(run));
-    EXPECT_EQ(testing::UnstoredFieldLines(next), testing::UnstoredFieldLines(TOVOptions()));
+    EXPECT_EQ(test::UnstoredFieldLines(next), test::UnstoredFieldLines(TOVOptions()));
 }
 
 TEST_F(OptionsFile, StarsTakeGainAndNoiseFromTheObservatoryWhenAsked)
