@@ -4,11 +4,11 @@
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/Rounding.h"
+#include "base/image/ForEachPlane.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
-#include "imaging/PlanePairs.h"
 #include "imaging/RowLanes.h"
 
 #include <algorithm>

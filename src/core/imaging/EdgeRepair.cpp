@@ -5,9 +5,9 @@
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
 #include "base/geometry/TAlignMatrix.h"
+#include "base/image/ForEachPlane.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
-#include "imaging/PlanePairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +173,7 @@ void RemoveEdgeLinesPlane(TBWImage& dest, const TBWImage& source, int32_t x1, in
 void RemoveEdgeFilter(TAImage& dest, const TAImage& source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                       bool vertical)
 {
+    if (!dest.SameSize(source, false)) return;
     ForEachPlanePair(dest, source, [&](TBWImage& d, const TBWImage& s) {
         RemoveEdgePlane(d, s, x1, y1, x2, y2, vertical);
     });
@@ -181,6 +182,7 @@ void RemoveEdgeFilter(TAImage& dest, const TAImage& source, int32_t x1, int32_t 
 void RemoveEdgeLinesFilter(TAImage& dest, const TAImage& source, int32_t x1, int32_t y1, int32_t x2,
                            int32_t y2, int32_t w)
 {
+    if (!dest.SameSize(source, false)) return;
     const int64_t band = std::abs(static_cast<int64_t>(w)) | 1;
     ForEachPlanePair(dest, source, [&](TBWImage& d, const TBWImage& s) {
         RemoveEdgeLinesPlane(d, s, x1, y1, x2, y2, band);

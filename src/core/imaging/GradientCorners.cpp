@@ -2,9 +2,9 @@
 
 #include "base/NumericHelpers.h"
 #include "base/Random.h"
+#include "base/image/ForEachPlane.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
-#include "imaging/PlanePairs.h"
 #include "imaging/RowLanes.h"
 
 #include <algorithm>

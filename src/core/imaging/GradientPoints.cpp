@@ -3,13 +3,13 @@
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
+#include "base/image/ForEachPlane.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/PlaneSampling.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
-#include "imaging/PlanePairs.h"
 
 #include <algorithm>
 #include <cmath>

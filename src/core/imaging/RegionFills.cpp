@@ -2,11 +2,11 @@
 
 #include "base/NumericHelpers.h"
 #include "base/Random.h"
+#include "base/image/ForEachPlane.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
-#include "imaging/PlanePairs.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,12 +6,12 @@
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/Rounding.h"
+#include "base/image/ForEachPlane.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
-#include "imaging/PlanePairs.h"
 #include "imaging/StarSky.h"
 
 #include <algorithm>
@@ -192,7 +192,7 @@ void CompressStarsBW(TBWImage& dest, const TBWImage& source, const TStarList& li
 void CompressStars(TAImage& dest, const TAImage* source, TBWImage* work, const TStarList& list,
                    double strength, bool adaptive, int32_t mode, double angle)
 {
-    if (list.Count() == 0) return;
+    if (list.Count() == 0 || (source != nullptr && !dest.SameSize(*source, false))) return;
     const TRunSource run(dest, source);
     const bool twoPasses = strength > 50.0;
     std::unique_ptr<TBWImage> ownWork;

@@ -4,10 +4,10 @@
 #include "base/NumericHelpers.h"
 #include "base/Random.h"
 #include "base/Rounding.h"
+#include "base/image/ForEachPlane.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
-#include "imaging/PlanePairs.h"
 #include "imaging/StarSky.h"
 
 #include <algorithm>

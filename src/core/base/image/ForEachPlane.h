@@ -5,8 +5,8 @@
 
 namespace ov {
 
-// Per-plane procedures of the repairs that run plane after plane on the
-// calling thread, without the frame's scratch plane or progress.
+// Plane after plane on the calling thread, for the whole-image operations
+// and the repairs that need neither the frame's scratch plane nor progress.
 
 // Fn(plane) for the main plane and, for colour, the red and blue planes.
 template <class Fn> void ForEachPlane(TAImage& image, Fn&& fn)
@@ -20,11 +20,9 @@ template <class Fn> void ForEachPlane(TAImage& image, Fn&& fn)
 
 // Fn(dest plane, source plane) for the main plane and, for a colour Dest, the
 // red and blue planes, each against the same plane of Source (a mono source
-// serves all three). Nothing when the images differ in size. Dest may be
-// Source itself.
+// serves all three). Dest may be Source itself.
 template <class Fn> void ForEachPlanePair(TAImage& dest, const TAImage& source, Fn&& fn)
 {
-    if (!dest.SameSize(source, false)) return;
     fn(*dest.Main, *source.Main);
     if (dest.IsColor()) {
         fn(*dest.Red, source.RedPlane());
