@@ -42,6 +42,38 @@ struct TStripeLines
     }
 };
 
+// The band's positions as at most two runs of consecutive indices (the
+// outer thirds are two).
+struct TStripeBand
+{
+    int32_t From[2];
+    int32_t To[2];
+    int32_t Runs;
+    int32_t Size;
+};
+
+TStripeBand MakeStripeBand(int32_t n, int32_t first, int32_t last, bool thirds)
+{
+    TStripeBand band{{first, 0}, {last, 0}, 1, 0};
+    if (thirds) {
+        const int32_t a = std::min(RoundClamped(n * 0.333), n - 1);
+        const int32_t b = std::max(RoundClamped(n * 0.666), a + 1);
+        band = {{0, b}, {a, n - 1}, b < n ? 2 : 1, 0};
+    }
+    for (int32_t r = 0; r < band.Runs; ++r)
+        band.Size += band.To[r] - band.From[r] + 1;
+    return band;
+}
+
+// Values[Found] = v, counted only when v < hi: the store always happens, so
+// the unpredictable comparison costs no branch. Values has room for every
+// position of the band, and Found never passes the positions read so far.
+inline void KeepBelow(float v, float hi, float* values, int32_t& found)
+{
+    values[found] = v;
+    found += v < hi ? 1 : 0;
+}
+
 void StripeLevels(const TStripeLines& lines, float hi, float* levels, int32_t first, int32_t last)
 {
     const int32_t n = lines.Positions();
@@ -49,22 +81,12 @@ void StripeLevels(const TStripeLines& lines, float hi, float* levels, int32_t fi
     last = ClampInt(last, 0, n - 1);
     OrderInt(first, last);
     const bool thirds = first == last;
-    std::vector<int32_t> band;
-    if (thirds) {
-        const int32_t a = std::min(RoundClamped(n * 0.333), n - 1);
-        const int32_t b = RoundClamped(n * 0.666);
-        for (int32_t i = 0; i <= a; ++i)
-            band.push_back(i);
-        for (int32_t i = std::max(b, a + 1); i < n; ++i)
-            band.push_back(i);
-    } else {
-        for (int32_t i = first; i <= last; ++i)
-            band.push_back(i);
-    }
+    const TStripeBand band = MakeStripeBand(n, first, last, thirds);
     const int32_t middle = (first + last) / 2;
-    const int32_t size = static_cast<int32_t>(band.size());
+    const int32_t size = band.Size;
     const int32_t count = lines.Lines();
     const int32_t blocks = (count + kStripeBlock - 1) / kStripeBlock;
+    const TBWImage& plane = lines.Plane;
     struct TScratch
     {
         std::vector<float> Values;
@@ -82,10 +104,23 @@ void StripeLevels(const TStripeLines& lines, float hi, float* levels, int32_t fi
             const int32_t l0 = block * kStripeBlock;
             const int32_t m = std::min(kStripeBlock, count - l0);
             std::fill_n(s.Found, m, 0);
-            for (const int32_t position : band) {
-                for (int32_t l = 0; l < m; ++l) {
-                    const float v = lines.At(l0 + l, position);
-                    if (v < hi) s.Values[static_cast<size_t>(l) * size + s.Found[l]++] = v;
+            // Both gathers read along the stored rows: a row's band runs for
+            // destripe X, the block's columns of each band row for destripe Y.
+            for (int32_t r = 0; r < band.Runs; ++r) {
+                if (lines.Rows) {
+                    for (int32_t l = 0; l < m; ++l) {
+                        const float* row = plane.PixelPtr(0, l0 + l);
+                        float* values = s.Values.data() + static_cast<size_t>(l) * size;
+                        for (int32_t x = band.From[r]; x <= band.To[r]; ++x)
+                            KeepBelow(row[x], hi, values, s.Found[l]);
+                    }
+                } else {
+                    for (int32_t y = band.From[r]; y <= band.To[r]; ++y) {
+                        const float* row = plane.PixelPtr(l0, y);
+                        for (int32_t l = 0; l < m; ++l)
+                            KeepBelow(row[l], hi, s.Values.data() + static_cast<size_t>(l) * size,
+                                      s.Found[l]);
+                    }
                 }
             }
             for (int32_t l = 0; l < m; ++l) {

@@ -133,17 +133,23 @@ void RemoveVignettingPlane(TBWImage& p)
     const float outer[4] = {level(g.Cx, g.Cy), level(g.Xr, g.Cy), level(g.Cx, g.Yb), level(g.Xr, g.Yb)};
     const TVignettingModel m = FitVignetting(inner, outer, cubed(2 * g.Cx, 2 * g.Cy), cubed(g.Cx, g.Cy));
     if (!m.Valid) return;
-    // The model is symmetric about the row H / 2: rows y and H - y share
-    // their ratios, which are computed once.
+    // The model is symmetric about the row H / 2 and the column W / 2: rows y
+    // and H - y share their ratios, and within a row the columns x and W - x
+    // share theirs (their squared distances are equal in float), so each ratio
+    // is computed once.
     const int32_t w = p.Width;
+    const int32_t half = w / 2;
     std::vector<float> dx2(static_cast<size_t>(w));
     for (int32_t x = 0; x < w; ++x)
         dx2[x] = static_cast<float>((x - mx) * (x - mx));
     std::vector<float> factor(static_cast<size_t>(w));
     const float centre = std::fabs(static_cast<float>(m.Z)) + kCornerRatioOffset;
     for (int32_t y = 0; y <= p.Height - y; ++y) {
-        ForRowLanes(w, TVignettingFactor{factor.data(), dx2.data(), static_cast<float>((y - my) * (y - my)),
-                                         static_cast<float>(m.Z), static_cast<float>(m.K), centre});
+        ForRowLanes(half + 1,
+                    TVignettingFactor{factor.data(), dx2.data(), static_cast<float>((y - my) * (y - my)),
+                                      static_cast<float>(m.Z), static_cast<float>(m.K), centre});
+        for (int32_t x = half + 1; x < w; ++x)
+            factor[x] = factor[w - x];
         ForRowLanes(w, TScaleRow{p.PixelPtr(0, y), factor.data()});
         const int32_t mirror = p.Height - y;
         if (mirror != y && mirror < p.Height) ForRowLanes(w, TScaleRow{p.PixelPtr(0, mirror), factor.data()});
@@ -161,7 +167,13 @@ float CornerWindowLevel(const TBWImage& plane, int32_t x, int32_t y, int32_t ww,
         const int32_t py = y - hh / 2 + RandomLCG(hh, seed);
         s = plane.GetPixelMirrored(px, py);
     }
-    std::sort(samples.begin(), samples.end());
+    // Only the band's ranks matter: it is selected, then sorted on its own so
+    // its sum adds up in the order of the fully sorted samples.
+    const auto bandFirst = samples.begin() + kCornerBandFirst;
+    const auto bandEnd = samples.begin() + kCornerBandEnd;
+    std::nth_element(samples.begin(), bandFirst, samples.end());
+    std::nth_element(bandFirst, bandEnd, samples.end());
+    std::sort(bandFirst, bandEnd);
     double sum = 0.0;
     for (int32_t i = kCornerBandFirst; i < kCornerBandEnd; ++i)
         sum += samples[i];
