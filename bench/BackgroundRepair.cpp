@@ -23,10 +23,11 @@
 // the vignetting model and the destriping beside std::memcpy of the plane;
 // the circle median of radius 100 beside a plain gather of the same offsets
 // and std::nth_element; the points model's apply beside OpenCV's bilinear
-// resize (x3) of the model and a subtraction; the points model's prepare
-// beside the same loop with std::exp. All on one thread (the multithreading
-// switch off, OpenCV's own threads at 1) unless an argument of 1 says all.
-// Bytes processed count one plane per pass.
+// resize (x3) of the model and a subtraction or a multiplication; the points
+// model's prepare beside the same loop with std::exp. All on one thread (the
+// multithreading switch off, OpenCV's own threads at 1) unless an argument of
+// 1 says all (the apply's argument picks subtract or divide). Bytes processed
+// count one plane per pass.
 
 namespace {
 
@@ -146,12 +147,14 @@ void BM_GatherNthElement(benchmark::State& state)
     CountPlane(state);
 }
 
+// Argument 1 subtracts the model, 0 divides by it.
 void BM_PointsApply(benchmark::State& state)
 {
     TBackground& b = Background();
     const double level = b.Model->Main->Mean();
+    const bool subtract = state.range(0) != 0;
     for (auto _ : state) {
-        ov::RemoveGradientPointsApply(b.Work, b.Sky, *b.Model, 1.0, level, true, false);
+        ov::RemoveGradientPointsApply(b.Work, b.Sky, *b.Model, 1.0, level, subtract, false);
         benchmark::ClobberMemory();
     }
     CountPlane(state);
@@ -224,6 +227,26 @@ void BM_OpenCvResizeSubtract(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCvResizeSubtract)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The model enlarged the same way and multiplied into the sky with the
+// level as the scale; one thread.
+void BM_OpenCvResizeMultiply(benchmark::State& state)
+{
+    const TOpenCvThreads threads(false);
+    TBackground& b = Background();
+    const cv::Mat model = WrapPlane(*b.Model->Main);
+    const cv::Mat sky = WrapPlane(*b.Sky.Main);
+    cv::Mat out = WrapPlane(*b.Work.Main);
+    cv::Mat enlarged;
+    const double level = b.Model->Main->Mean();
+    for (auto _ : state) {
+        cv::resize(model, enlarged, cv::Size(), 3.0, 3.0, cv::INTER_LINEAR);
+        cv::multiply(sky, enlarged(cv::Rect(0, 0, kBenchSide, kBenchSide)), out, level);
+        benchmark::ClobberMemory();
+    }
+    CountPlane(state);
+}
+BENCHMARK(BM_OpenCvResizeMultiply)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #endif
 
 void OneOrAll(benchmark::internal::Benchmark* b)
@@ -240,6 +263,6 @@ BENCHMARK(BM_DestripeX)->Apply(OneOrAll)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_DestripeY)->Apply(OneOrAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CircleMedian)->Apply(OneOrAll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GatherNthElement)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PointsApply)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointsApply)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointsPrepare)->Apply(OneOrAll)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointsPrepareStdExp)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
