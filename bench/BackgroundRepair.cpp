@@ -206,9 +206,10 @@ void BM_PointsPrepareStdExp(benchmark::State& state)
 
 #if defined(ORVETICA_BENCH_OPENCV)
 
-// The model enlarged three times by cv::resize (INTER_LINEAR) and subtracted
-// from the sky with the level added; one thread.
-void BM_OpenCvResizeSubtract(benchmark::State& state)
+// The model enlarged three times by cv::resize (INTER_LINEAR), then
+// subtracted from the sky with the level added (argument 1) or multiplied
+// into it with the level as the scale (argument 0); one thread.
+void BM_OpenCvResizeApply(benchmark::State& state)
 {
     const TOpenCvThreads threads(false);
     TBackground& b = Background();
@@ -217,35 +218,21 @@ void BM_OpenCvResizeSubtract(benchmark::State& state)
     cv::Mat out = WrapPlane(*b.Work.Main);
     cv::Mat enlarged;
     const double level = b.Model->Main->Mean();
+    const bool subtract = state.range(0) != 0;
     for (auto _ : state) {
         cv::resize(model, enlarged, cv::Size(), 3.0, 3.0, cv::INTER_LINEAR);
-        cv::subtract(sky, enlarged(cv::Rect(0, 0, kBenchSide, kBenchSide)), out);
-        out += level;
+        const cv::Mat cut = enlarged(cv::Rect(0, 0, kBenchSide, kBenchSide));
+        if (subtract) {
+            cv::subtract(sky, cut, out);
+            out += level;
+        } else {
+            cv::multiply(sky, cut, out, level);
+        }
         benchmark::ClobberMemory();
     }
     CountPlane(state);
 }
-BENCHMARK(BM_OpenCvResizeSubtract)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The model enlarged the same way and multiplied into the sky with the
-// level as the scale; one thread.
-void BM_OpenCvResizeMultiply(benchmark::State& state)
-{
-    const TOpenCvThreads threads(false);
-    TBackground& b = Background();
-    const cv::Mat model = WrapPlane(*b.Model->Main);
-    const cv::Mat sky = WrapPlane(*b.Sky.Main);
-    cv::Mat out = WrapPlane(*b.Work.Main);
-    cv::Mat enlarged;
-    const double level = b.Model->Main->Mean();
-    for (auto _ : state) {
-        cv::resize(model, enlarged, cv::Size(), 3.0, 3.0, cv::INTER_LINEAR);
-        cv::multiply(sky, enlarged(cv::Rect(0, 0, kBenchSide, kBenchSide)), out, level);
-        benchmark::ClobberMemory();
-    }
-    CountPlane(state);
-}
-BENCHMARK(BM_OpenCvResizeMultiply)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCvResizeApply)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #endif
 

@@ -145,19 +145,20 @@ public:
         for (int32_t y = 0; y < spot.Height(); ++y) {
             for (int32_t x = 0; x < spot.Width(); ++x) {
                 const uint16_t d = v[x + static_cast<int64_t>(y) * spot.Width()];
-                if (d > 0 && d <= kSpotMaxDistance) pixels_[next[d]++] = (top + y) * imageWidth + left + x;
+                if (d > 0 && d <= kSpotMaxDistance)
+                    pixels_[next[d]++] = (static_cast<int64_t>(top) + y) * imageWidth + left + x;
             }
         }
     }
 
-    std::span<const int32_t> Ring(int32_t d) const
+    std::span<const int64_t> Ring(int32_t d) const
     {
-        return std::span<const int32_t>(pixels_).subspan(starts_[d], starts_[d + 1] - starts_[d]);
+        return std::span<const int64_t>(pixels_).subspan(starts_[d], starts_[d + 1] - starts_[d]);
     }
 
 private:
     std::vector<int32_t> starts_;
-    std::vector<int32_t> pixels_;
+    std::vector<int64_t> pixels_;
 };
 
 void SoftenSpotPlane(TBWImage& dest, const TBWImage& source, const TSpotRings& rings, int32_t deep, float t)
@@ -167,7 +168,7 @@ void SoftenSpotPlane(TBWImage& dest, const TBWImage& source, const TSpotRings& r
     float reference = 0.0f;
     float level = 0.0f;
     for (int32_t d = 1; d <= kSpotMaxDistance; ++d) {
-        const std::span<const int32_t> ring = rings.Ring(d);
+        const std::span<const int64_t> ring = rings.Ring(d);
         if (ring.empty()) return;
         if (d < deep) {
             values.clear();
@@ -182,7 +183,7 @@ void SoftenSpotPlane(TBWImage& dest, const TBWImage& source, const TSpotRings& r
             continue;
         }
         const float shift = reference - level;
-        for (const int32_t i : ring) {
+        for (const int64_t i : ring) {
             const float v = source.Data[i];
             dest.Data[i] = v * (1.0f - t) + (v + shift) * t;
         }
