@@ -157,6 +157,11 @@ void TTelescope::ResetRelayBox()
     platform::SleepMs(50);
 }
 
+void DriverWait(int32_t ms)
+{
+    if (ms > 0) platform::SleepMs(static_cast<uint32_t>(ms));
+}
+
 double AngularSeparationMax(double ra1, double ra2, double dec1, double dec2)
 {
     double e = std::fabs(ra1 - ra2) * 15.0;

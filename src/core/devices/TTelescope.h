@@ -104,6 +104,9 @@ public:
     bool UseChooser = true;
 };
 
+// The drivers' fixed waits: sleeps Ms on the installed clock when positive.
+void DriverWait(int32_t ms);
+
 // The larger of the RA and Dec separations in degrees, RA taken the short
 // way round.
 double AngularSeparationMax(double ra1, double ra2, double dec1, double dec2);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/options/TOVOptions.h"
 #include "devices/TSerialPort.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/UiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,29 @@ protected:
     TPtyDevice device;
     TSerialTestClock clock{device, kStartMs};
     platform::TRecordingSerialLines lines;
+};
+
+// A serial fixture with fresh options and recorded message boxes, for the
+// mount drivers.
+class MountFixture : public SerialFixture
+{
+protected:
+    void SetUp() override
+    {
+        SerialFixture::SetUp();
+        ResetGlobalOptions();
+        vcl::SetUiServices(&ui);
+    }
+    void TearDown() override
+    {
+        vcl::SetUiServices(nullptr);
+        ResetGlobalOptions();
+        SerialFixture::TearDown();
+    }
+    // The virtual milliseconds since the start.
+    uint32_t Elapsed() const { return clock.Ms() - kStartMs; }
+
+    vcl::TRecordingUiServices ui;
 };
 
 } // namespace ov::test
