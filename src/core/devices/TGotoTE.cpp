@@ -63,9 +63,9 @@ void TGotoTE::Disconnect()
     SerialPort.Close();
 }
 
-bool TGotoTE::Can(uint8_t)
+bool TGotoTE::Can(uint8_t code)
 {
-    return true;
+    return code != CanInterprocess;
 }
 
 bool TGotoTE::ReadRaDec(double& ra, double& dec)

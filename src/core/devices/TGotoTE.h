@@ -14,6 +14,7 @@ class TGotoTE : public TTelescope
 public:
     bool Connect(int32_t port, bool interactive, bool star2000) override;
     void Disconnect() override;
+    // Every capability but code 1, which only the interprocess link has.
     bool Can(uint8_t code) override;
     // Keeps one request outstanding: parses what the port holds (the answer
     // to the previous call's request), then asks again; one retry 100 ms

@@ -286,7 +286,9 @@ TEST_F(Lx200Driver, MovesStopTheirOwnDirections)
                 {1250, "#:Qn#:Qe##:Ms##:Qs##:RM###:F+##:FS##:hP##:hW##:ST0.0##:TQ#:Sr 12:30.0#:Sd +45*30#"},
                 {1550, "#:CM#"}}));
     EXPECT_EQ(Elapsed(), 1850u);
-    EXPECT_TRUE(driver.Can(1));
+    EXPECT_TRUE(driver.Can(CanGoto));
+    EXPECT_TRUE(driver.Can(CanFindHome));
+    EXPECT_FALSE(driver.Can(CanInterprocess));
 }
 
 TEST_F(Lx200Driver, TheGpsModelTimesGuidePulsesItself)
