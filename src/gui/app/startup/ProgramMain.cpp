@@ -18,6 +18,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "devices/fGUITelSimu.h"
+#include "dialogs/LiveDialogFactories.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
@@ -172,6 +173,7 @@ int ProgramMain(int argc, char** argv)
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
     InstallTelescopeSimulatorWindow();
+    InstallLiveDialogs();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
