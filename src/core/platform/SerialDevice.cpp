@@ -107,7 +107,9 @@ bool SerialDevice::Open(const std::string& path)
         close(fd);
         return false;
     }
-    ioctl(fd, TCFLSH, TCIOFLUSH);
+    // Stale input is dropped; output is left alone (on a pseudo-terminal
+    // flushing it would discard what the peer has not read yet).
+    ioctl(fd, TCFLSH, TCIFLUSH);
     fd_ = fd;
     return true;
 }
