@@ -6,6 +6,7 @@
 #include "base/options/TOVOptions.h"
 #include "platform/FileServices.h"
 #include "platform/FolderListing.h"
+#include "platform/ReplacingFile.h"
 
 #include <bit>
 #include <cmath>
@@ -155,6 +156,20 @@ TD3Vector PlanetPosition(int32_t index, double jd)
         xyz[k] = s;
     }
     return {xyz[0], xyz[1], xyz[2]};
+}
+
+bool WritePlanetSeriesFile(std::span<const double> values, const std::string& name)
+{
+    std::vector<double> scrambled(values.begin(), values.end());
+    ScramblePlanetValues(scrambled);
+    std::string bytes(scrambled.size() * 8, '\0');
+    for (size_t i = 0; i < scrambled.size(); ++i) {
+        const uint64_t bits = std::bit_cast<uint64_t>(scrambled[i]);
+        for (size_t k = 0; k < 8; ++k)
+            bytes[8 * i + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+    }
+    platform::TReplacingFile out(name);
+    return out.Open() && out.Write(bytes) && out.Commit(false);
 }
 
 void ScramblePlanetValues(std::span<double> values)

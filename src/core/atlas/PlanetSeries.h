@@ -57,6 +57,11 @@ void ResetPlanetSeries(const std::string& folder = {});
 // initialized" or "Wrong planets format".
 TD3Vector PlanetPosition(int32_t index, double jd);
 
+// Writes Values, scrambled, as the series file Name (through a temporary
+// file, so a failure leaves any old file as it was); false when it cannot be
+// written. At most kPlanetSeriesMaxValues values are read back.
+bool WritePlanetSeriesFile(std::span<const double> values, const std::string& name);
+
 // The scrambling of the file's values, done in place on their bit patterns.
 // The writer of the file scrambles, the reader unscrambles; each undoes the
 // other.
