@@ -4,17 +4,16 @@ namespace ov {
 
 namespace {
 
-template <class T> T ParseFixedDigits(std::string_view line, int32_t first, int32_t width, int32_t maxDigits)
+// Limit: the largest value that may take one more digit.
+template <class T> T ParseFixedDigits(std::string_view line, int32_t first, int32_t width, T limit)
 {
     T value = 0;
-    int32_t digits = 0;
     for (int32_t column = first; column < first + width; ++column) {
         char c = FixedColumn(line, column);
         if (c == '.') continue;
         if (c == ' ') c = '0';
-        if (c < '0' || c > '9' || digits >= maxDigits) break;
+        if (c < '0' || c > '9' || value > limit) break;
         value = value * 10 + (c - '0');
-        ++digits;
     }
     return value;
 }
@@ -23,12 +22,12 @@ template <class T> T ParseFixedDigits(std::string_view line, int32_t first, int3
 
 int32_t ParseFixedInt(std::string_view line, int32_t first, int32_t width)
 {
-    return ParseFixedDigits<int32_t>(line, first, width, 9);
+    return ParseFixedDigits<int32_t>(line, first, width, 214748363);
 }
 
 double ParseFixedNumber(std::string_view line, int32_t first, int32_t width)
 {
-    return ParseFixedDigits<double>(line, first, width, 30);
+    return ParseFixedDigits<double>(line, first, width, 1e300);
 }
 
 int32_t ParseFixedSignedInt(std::string_view line, int32_t first, int32_t width)

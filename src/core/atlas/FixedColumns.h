@@ -20,7 +20,7 @@ inline char FixedColumn(std::string_view line, int32_t column)
     return column >= 1 && i < line.size() ? line[i] : ' ';
 }
 
-// At most 9 digits count, so the value always fits.
+// Digits that would take the value past 2^31 - 1 are not read.
 int32_t ParseFixedInt(std::string_view line, int32_t first, int32_t width);
 double ParseFixedNumber(std::string_view line, int32_t first, int32_t width);
 // The value of the following columns negated when the first holds "-".

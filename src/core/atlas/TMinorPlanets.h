@@ -39,6 +39,9 @@ struct TMPItem
 
     static constexpr int32_t kCometMark = -1;
     bool IsComet() const { return MeanAnomaly == kCometMark; }
+    // The fields as they are stored, blanks included.
+    std::string_view DesignationField() const { return {Designation.data(), Designation.size()}; }
+    std::string_view NameField() const { return {Name.data(), Name.size()}; }
 };
 
 // A computed position: degrees x 1e6 and magnitude x 10.
@@ -127,9 +130,12 @@ public:
     // The position of entry Index for the date; false outside the table. With
     // Tail a comet is moved outward along its radius vector.
     bool ComputeEntry(int32_t index, bool tail, TMPPosition& position);
-    // Every entry's position for the date, on ThreadCount threads.
+    // Every entry's position for the date, on ThreadCount threads (or on
+    // Threads).
     void CalculateAll();
-    // The position at another date, the object's date left as it was.
+    void CalculateAll(int32_t threads);
+    // The position at another date; the date, the Earth and the site are
+    // left exactly as they were.
     bool PositionAt(int32_t index, double jd, double& ra, double& dec, double& mag);
     // The direction of a comet's tail on the sky, radians; 0 for an asteroid.
     double TailPositionAngle(int32_t index);
@@ -147,5 +153,11 @@ private:
 };
 
 extern TMinorPlanets GlobalMinorPlanets;
+
+// The apparent motion from (Ra1, Dec1) to (Ra2, Dec2) (degrees) in Minutes,
+// measured on the plane tangent to the sky at the first place: arcseconds
+// per minute and the position angle in [0, 360), 0 north, 90 east.
+void ApparentMotion(double ra1, double dec1, double ra2, double dec2, double minutes, double& rate,
+                    double& angle);
 
 } // namespace ov
