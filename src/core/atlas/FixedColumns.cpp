@@ -1,20 +1,30 @@
 #include "atlas/FixedColumns.h"
 
+#include <algorithm>
+
 namespace ov {
 
 namespace {
 
-// Limit: the largest value that may take one more digit.
+// Limit: the largest value that may take one more digit. Columns past the
+// line's end read as blanks, that is as zeros.
 template <class T> T ParseFixedDigits(std::string_view line, int32_t first, int32_t width, T limit)
 {
     T value = 0;
-    for (int32_t column = first; column < first + width; ++column) {
-        char c = FixedColumn(line, column);
+    if (first < 1 || width <= 0) return value;
+    const size_t begin = static_cast<size_t>(first - 1);
+    const size_t end = begin + static_cast<size_t>(width);
+    const size_t inside = std::min(end, std::max(begin, line.size()));
+    size_t i = begin;
+    for (; i < inside; ++i) {
+        const char c = line[i];
         if (c == '.') continue;
-        if (c == ' ') c = '0';
-        if (c < '0' || c > '9' || value > limit) break;
-        value = value * 10 + (c - '0');
+        const unsigned digit = c == ' ' ? 0u : static_cast<unsigned>(c - '0');
+        if (digit > 9 || value > limit) return value;
+        value = value * 10 + static_cast<T>(digit);
     }
+    for (; i < end && value <= limit; ++i)
+        value = value * 10;
     return value;
 }
 

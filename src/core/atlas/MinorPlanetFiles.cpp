@@ -195,14 +195,18 @@ bool ParseUserCometLine(std::string_view line, TMPItem& item)
 
 void TMinorPlanets::Reserve(int32_t needed, int32_t step)
 {
-    if (static_cast<int64_t>(Entries.size()) >= needed) return;
-    Entries.resize(
-        static_cast<size_t>(std::max<int64_t>(needed, static_cast<int64_t>(Entries.size()) + step)));
+    // Room only: an entry is made when an orbit is read, so a large guess
+    // costs no memory that is not used.
+    const int64_t capacity = static_cast<int64_t>(Entries.capacity());
+    if (capacity >= needed) return;
+    Entries.reserve(static_cast<size_t>(std::max<int64_t>(needed, capacity + step)));
 }
 
 TMPItem& TMinorPlanets::Append()
 {
-    return Entries[static_cast<size_t>(Count++)];
+    Entries.resize(static_cast<size_t>(Count));
+    ++Count;
+    return Entries.emplace_back();
 }
 
 bool TMinorPlanets::LoadMpcOrb(const std::string& file)

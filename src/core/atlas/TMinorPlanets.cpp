@@ -62,6 +62,7 @@ std::string OrbitFile(const std::string& folder, std::string_view name)
 void TMinorPlanets::Clear()
 {
     Count = 0;
+    Entries.clear();
     CometFileFound = false;
 }
 

@@ -79,7 +79,7 @@ public:
     double EarthSunDistance = 1.0;
     // The site vector at the date (zero when geocentric).
     TD3Vector Site;
-    // The capacity is the size; entries from Count on are unused.
+    // Count entries; the capacity only grows, by the loaders' steps.
     std::vector<TMPItem> Entries;
     // The sizes of the orbit files at the last load.
     int64_t OrbitFilesSizeAtLoad = 0;
@@ -144,7 +144,7 @@ public:
     bool MotionAt(int32_t index, double jd, double minutes, double& rate, double& angle);
 
 private:
-    // Makes room for Needed entries, growing by Step at least.
+    // Makes room for Needed entries, growing the capacity by Step at least.
     void Reserve(int32_t needed, int32_t step);
     TMPItem& Append();
     // The position of one orbit at the object's date and its distance from

@@ -7,11 +7,33 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ov {
 
 namespace {
 
 constexpr size_t kTextReaderBuffer = 65536;
+
+// The first CR, LF or zero byte in [P, End), or End; sixteen bytes a step.
+const char* FindLineBreak(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, zero));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
+        ++p;
+    return p;
+}
 
 } // namespace
 
@@ -70,9 +92,8 @@ bool TTextReader::NextLine(std::string_view& line)
             skipLF_ = false;
         }
         const size_t limit = std::min(end_, pos_ + kMaxLine);
-        size_t i = pos_;
-        while (i < limit && buffer_[i] != '\r' && buffer_[i] != '\n' && buffer_[i] != '\0')
-            ++i;
+        const size_t i = static_cast<size_t>(FindLineBreak(buffer_.data() + pos_, buffer_.data() + limit) -
+                                             buffer_.data());
         if (i < limit) {
             line = std::string_view(buffer_.data() + pos_, i - pos_);
             const char c = buffer_[i];
