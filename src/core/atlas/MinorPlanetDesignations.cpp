@@ -1,6 +1,7 @@
 #include "atlas/MinorPlanetDesignations.h"
 
 #include "base/JulianDates.h"
+#include "base/TextHelpers.h"
 
 #include <algorithm>
 
@@ -8,46 +9,29 @@ namespace ov {
 
 namespace {
 
-bool IsUpperLetter(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-bool IsLowerLetter(char c)
-{
-    return c >= 'a' && c <= 'z';
-}
-
-bool IsDigitChar(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The value of one character of the full packed alphabet, -1 outside it.
 int32_t Base62Digit(char c)
 {
-    if (IsDigitChar(c)) return c - '0';
-    if (IsUpperLetter(c)) return c - 'A' + 10;
-    if (IsLowerLetter(c)) return c - 'a' + 36;
+    if (IsAsciiDigit(c)) return c - '0';
+    if (IsAsciiUpper(c)) return c - 'A' + 10;
+    if (IsAsciiLower(c)) return c - 'a' + 36;
     return -1;
-}
-
-// The number written with digits from Pos on, up to the first other
-// character (0 when there are none).
-int32_t LeadingNumber(std::string_view text, size_t pos)
-{
-    int32_t n = 0;
-    for (; pos < text.size() && IsDigitChar(text[pos]) && n < 100000000; ++pos)
-        n = n * 10 + (text[pos] - '0');
-    return n;
 }
 
 } // namespace
 
+int32_t LeadingNumber(std::string_view text, size_t pos, size_t end)
+{
+    int32_t n = 0;
+    for (; pos < text.size() && pos < end && IsAsciiDigit(text[pos]) && n < 100000000; ++pos)
+        n = n * 10 + (text[pos] - '0');
+    return n;
+}
+
 int32_t PackedDigit(char c)
 {
-    if (IsDigitChar(c)) return c - '0';
-    if (IsUpperLetter(c)) return c - 'A' + 10;
+    if (IsAsciiDigit(c)) return c - '0';
+    if (IsAsciiUpper(c)) return c - 'A' + 10;
     return 0;
 }
 
@@ -79,7 +63,7 @@ std::string PackProvisionalDesignation(std::string_view text)
     packed += static_cast<char>(text[2] + 25);
     packed += text.substr(4, 2);
     packed += text[7];
-    if (IsUpperLetter(text[8])) {
+    if (IsAsciiUpper(text[8])) {
         packed += PackOrderNumber(LeadingNumber(text, 9));
         packed += text[8];
     } else {
@@ -102,9 +86,9 @@ std::string UnpackCometDesignation(std::string_view packed)
     s += ' ';
     s += packed[4];
     const char last = packed[7];
-    if (IsUpperLetter(last)) s += last;
+    if (IsAsciiUpper(last)) s += last;
     s += std::to_string(10 * PackedDigit(packed[5]) + PackedDigit(packed[6]));
-    if (IsLowerLetter(last)) {
+    if (IsAsciiLower(last)) {
         s += '-';
         s += static_cast<char>(last - 'a' + 'A');
     }
@@ -124,9 +108,9 @@ std::string UnpackNumber(std::string_view packed)
         }
         return std::to_string(620000 + value);
     }
-    if (!IsUpperLetter(first) && !IsLowerLetter(first)) return std::string(packed);
+    if (!IsAsciiUpper(first) && !IsAsciiLower(first)) return std::string(packed);
     for (size_t i = 1; i < 5; ++i)
-        if (!IsDigitChar(packed[i])) return std::string(packed);
+        if (!IsAsciiDigit(packed[i])) return std::string(packed);
     return std::to_string(Base62Digit(first)) + std::string(packed.substr(1));
 }
 

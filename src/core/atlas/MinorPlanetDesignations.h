@@ -9,6 +9,10 @@ namespace ov {
 // The packed and readable designations of the Minor Planet Center's files.
 // The packed-digit alphabet is 0-9, A-Z, a-z for 0 to 61.
 
+// The number written with digits from Pos up to the first other character
+// or End (0 when there are none).
+int32_t LeadingNumber(std::string_view text, size_t pos, size_t end = std::string_view::npos);
+
 // 0-9 for the digits, 10-35 for A-Z, 0 for anything else.
 int32_t PackedDigit(char c);
 

@@ -52,9 +52,13 @@ void TangentPlanePoint(double ra, double dec, double ra0, double dec0, double& x
 void TMinorPlanets::SetDate(double jd)
 {
     if (jd == Date) return;
+    // The Earth first: without the planetary series the date stays as it
+    // was, rather than a new date with the old Earth.
+    const double dynamical = jd + DeltaT(jd);
+    const TD3Vector earth = EarthHeliocentricEcliptic(dynamical);
     Date = jd;
-    DynamicalDate = jd + DeltaT(jd);
-    Earth = EarthHeliocentricEcliptic(DynamicalDate);
+    DynamicalDate = dynamical;
+    Earth = earth;
     EarthSunDistance = std::sqrt(Earth.X * Earth.X + Earth.Y * Earth.Y + Earth.Z * Earth.Z);
     const TObservatoryOptions& site = GlobalOptions.Observatory;
     Site = ObserverPositionVector(site.Lon, site.Lat, !site.UseCoordinatesParallax, jd);

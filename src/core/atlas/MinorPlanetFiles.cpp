@@ -4,6 +4,7 @@
 #include "atlas/TTextReader.h"
 #include "base/JulianDates.h"
 #include "base/Rounding.h"
+#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/Utf8.h"
 #include "base/geometry/AngleUnits.h"
@@ -46,20 +47,15 @@ template <size_t N> void SetFieldFromColumns(std::array<char, N>& field, std::st
         field[i] = FixedColumn(line, first + static_cast<int32_t>(i));
 }
 
-bool IsDigitByte(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The number in the readable designation "(123456)" that ends at column
 // 174: its digits up to ")", wherever the parenthesis opens.
 void SetNumberFromReadable(std::array<char, 8>& designation, std::string_view line)
 {
     int32_t column = 168;
-    while (column > 160 && IsDigitByte(FixedColumn(line, column - 1)))
+    while (column > 160 && IsAsciiDigit(FixedColumn(line, column - 1)))
         --column;
     designation.fill(' ');
-    for (size_t i = 0; i < 7 && IsDigitByte(FixedColumn(line, column)); ++i, ++column)
+    for (size_t i = 0; i < 7 && IsAsciiDigit(FixedColumn(line, column)); ++i, ++column)
         designation[i] = FixedColumn(line, column);
 }
 
@@ -202,11 +198,12 @@ void TMinorPlanets::Reserve(int32_t needed, int32_t step)
     Entries.reserve(static_cast<size_t>(std::max<int64_t>(needed, capacity + step)));
 }
 
-TMPItem& TMinorPlanets::Append()
+void TMinorPlanets::Add(const TMPItem& item, int32_t step)
 {
+    Reserve(Count + 1, step);
     Entries.resize(static_cast<size_t>(Count));
+    Entries.push_back(item);
     ++Count;
-    return Entries.emplace_back();
 }
 
 bool TMinorPlanets::LoadMpcOrb(const std::string& file)
@@ -221,8 +218,7 @@ bool TMinorPlanets::LoadMpcOrb(const std::string& file)
     TMPItem item;
     while (reader.NextLine(line)) {
         if (!ParseMpcOrbLine(line, item)) continue;
-        Reserve(Count + 1, kMpcOrbMinCapacity);
-        Append() = item;
+        Add(item, kMpcOrbMinCapacity);
     }
     return true;
 }
@@ -236,8 +232,7 @@ bool TMinorPlanets::LoadComets(const std::string& file)
     TMPItem item;
     while (reader.NextLine(line)) {
         if (!ParseCometLine(line, item)) continue;
-        Reserve(Count + 1, kCometGrowth);
-        Append() = item;
+        Add(item, kCometGrowth);
     }
     return true;
 }
@@ -250,8 +245,7 @@ bool TMinorPlanets::LoadUserComets(const std::string& file)
     TMPItem item;
     for (const std::string& line : *lines) {
         if (!ParseUserCometLine(line, item)) continue;
-        Reserve(Count + 1, kCometGrowth);
-        Append() = item;
+        Add(item, kCometGrowth);
     }
     return true;
 }

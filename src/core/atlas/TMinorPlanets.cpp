@@ -15,37 +15,11 @@ TMinorPlanets GlobalMinorPlanets;
 
 namespace {
 
-bool IsUpperAscii(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-bool IsDigitAscii(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Letters compare without regard to case; every other byte as it is.
-bool SameLetterFolded(char a, char b)
-{
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c & ~0x20) : c; };
-    return fold(a) == fold(b);
-}
-
-// The number written with digits from Pos on (0 when there are none).
-int32_t DigitsAt(std::string_view text, size_t pos, size_t end = std::string_view::npos)
-{
-    int32_t n = 0;
-    for (; pos < text.size() && pos < end && IsDigitAscii(text[pos]) && n < 100000000; ++pos)
-        n = n * 10 + (text[pos] - '0');
-    return n;
-}
-
 // Text is a whole number from 1 to 999,999.
 bool SmallOrderNumber(std::string_view text, int32_t& n)
 {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), IsDigitAscii)) return false;
-    n = DigitsAt(text, 0);
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), IsAsciiDigit)) return false;
+    n = LeadingNumber(text, 0);
     return n >= 1;
 }
 
@@ -123,7 +97,7 @@ int32_t TMinorPlanets::FindByName(std::string_view name, bool cometsOnly) const
         rest.remove_prefix(2);
         const size_t dash = rest.find('-');
         if (dash != std::string_view::npos && dash >= 4 && dash + 1 < rest.size() &&
-            IsUpperAscii(rest[dash + 1]))
+            IsAsciiUpper(rest[dash + 1]))
             fragment = static_cast<char>(rest[dash + 1] | 0x20);
     }
 
@@ -131,8 +105,8 @@ int32_t TMinorPlanets::FindByName(std::string_view name, bool cometsOnly) const
     // "C/2019 Y4-A" CK19Y04a.
     std::string packed;
     bool provisional = false;
-    if (rest.size() > 6 && rest[4] == ' ' && std::all_of(rest.begin(), rest.begin() + 4, IsDigitAscii)) {
-        const int32_t year = DigitsAt(rest, 0);
+    if (rest.size() > 6 && rest[4] == ' ' && std::all_of(rest.begin(), rest.begin() + 4, IsAsciiDigit)) {
+        const int32_t year = LeadingNumber(rest, 0);
         if (year >= 1901 && year <= 2099) {
             provisional = true;
             if (cometLetter != 0) packed += cometLetter;
@@ -140,13 +114,13 @@ int32_t TMinorPlanets::FindByName(std::string_view name, bool cometsOnly) const
             packed += rest.substr(2, 2);
             packed += rest[5];
             if (cometLetter == 0) {
-                packed += PackOrderNumber(DigitsAt(rest, 7, 10));
+                packed += PackOrderNumber(LeadingNumber(rest, 7, 10));
                 packed += rest[6];
-            } else if (IsUpperAscii(rest[6])) {
-                packed += PackOrderNumber(DigitsAt(rest, 7));
+            } else if (IsAsciiUpper(rest[6])) {
+                packed += PackOrderNumber(LeadingNumber(rest, 7));
                 packed += rest[6];
             } else {
-                packed += PackOrderNumber(DigitsAt(rest, 6, rest.find('-', 6)));
+                packed += PackOrderNumber(LeadingNumber(rest, 6, rest.find('-', 6)));
                 packed += fragment != 0 ? fragment : '0';
             }
         }
@@ -170,11 +144,12 @@ int32_t TMinorPlanets::FindByName(std::string_view name, bool cometsOnly) const
         const TMPItem& item = Entries[static_cast<size_t>(i)];
         if (cometsOnly && !item.IsComet()) continue;
         if (item.DesignationField() == packed8) return i;
-        if (compared.size() > item.Name.size()) continue;
-        bool same = true;
-        for (size_t k = 0; k < compared.size() && same; ++k)
-            same = SameLetterFolded(item.Name[k], compared[k]);
-        if (same && (compared.size() == item.Name.size() || item.Name[compared.size()] == ' ')) return i;
+        // The name begins with the text, letters in any case, and a blank follows.
+        const std::string_view itemName = item.NameField();
+        if (compared.size() <= itemName.size() &&
+            SameTextIgnoringCase(itemName.substr(0, compared.size()), compared) &&
+            (compared.size() == itemName.size() || itemName[compared.size()] == ' '))
+            return i;
     }
     return -1;
 }

@@ -122,7 +122,9 @@ public:
         return FindByName(name, cometsOnly);
     }
 
-    // The date of the positions (universal); nothing when it is the current one.
+    // The date of the positions (universal); nothing when it is the current
+    // one. Raises "Data file not initialized" without the planetary series,
+    // the object left as it was.
     void SetDate(double jd);
     void SetDateYMD(int32_t year, int32_t month, double day);
     // Today at 0 h, geocentric.
@@ -146,7 +148,8 @@ public:
 private:
     // Makes room for Needed entries, growing the capacity by Step at least.
     void Reserve(int32_t needed, int32_t step);
-    TMPItem& Append();
+    // Appends Item after the Count entries, growing the capacity by Step when full.
+    void Add(const TMPItem& item, int32_t step);
     // The position of one orbit at the object's date and its distance from
     // the site; reads the object only, so workers may call it together.
     TMPPosition ComputeItem(const TMPItem& item, bool tail, double& delta) const;

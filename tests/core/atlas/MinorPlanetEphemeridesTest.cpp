@@ -8,7 +8,9 @@
 #include "atlas/PlanetaryTheory.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TMinorPlanetsProvider.h"
+#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
+#include "core/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,16 @@ TEST_F(MinorPlanetEphemerides, PositionAtRestoresTheObject)
     EXPECT_LT(rate, 1.0);
     EXPECT_EQ(planets_.Date, before.Date);
     EXPECT_FALSE(planets_.MotionAt(3, 2460700.75, 60.0, rate, angle));
+
+    // Without the planetary series a new date is refused whole.
+    {
+        platform::test::TTempFolder empty;
+        ResetPlanetSeries(empty.Path());
+        EXPECT_THROW(planets_.SetDate(2460900.5), EOrvetica);
+        EXPECT_EQ(planets_.Date, before.Date);
+        EXPECT_EQ(planets_.Earth.X, before.Earth.X);
+        ResetPlanetSeries(SeriesFolder());
+    }
 
     // Today's date is geocentric whatever the options say.
     planets_.SetDateToday();
