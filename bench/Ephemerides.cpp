@@ -221,19 +221,31 @@ std::string BenchMpcOrb()
     return name;
 }
 
+// Arg 1: a reload into the table of the last load, whose capacity stays (as
+// the go-to dialog reloads changed files). Arg 0: the first load of a run,
+// into a new table: the system then also maps and clears the memory of the
+// 1.4 million entries, which on a virtual machine costs as much as the rest.
 void BM_LoadMpcOrb(benchmark::State& state)
 {
     const std::string name = BenchMpcOrb();
-    ov::TMinorPlanets planets;
+    static ov::TMinorPlanets& reloaded = *[&name] {
+        auto* planets = new ov::TMinorPlanets;
+        planets->LoadMpcOrb(name);
+        return planets;
+    }();
+    int32_t count = 0;
     for (auto _ : state) {
+        ov::TMinorPlanets first;
+        ov::TMinorPlanets& planets = state.range(0) != 0 ? reloaded : first;
         planets.Clear();
         planets.LoadMpcOrb(name);
+        count = planets.Count;
         benchmark::DoNotOptimize(planets.Entries.data());
     }
-    if (planets.Count != kOrbits) state.SkipWithError("the file does not hold every orbit");
+    if (count != kOrbits) state.SkipWithError("the file does not hold every orbit");
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(name)));
 }
-BENCHMARK(BM_LoadMpcOrb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMpcOrb)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMpcOrbBytes(benchmark::State& state)
 {
