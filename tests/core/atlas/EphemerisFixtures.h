@@ -6,6 +6,7 @@
 // scripts/make-ephemeris-tables), and the angle between two places.
 
 #include "atlas/PlanetSeries.h"
+#include "base/EOrvetica.h"
 #include "base/JulianDates.h"
 #include "base/geometry/AngularDistance.h"
 #include "core/support/TestNumbers.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,17 @@ inline std::string SeriesFolder()
 inline double ArcsecBetween(double ra1, double dec1, double ra2, double dec2)
 {
     return AngularDistanceRad(ra1 * kRad, ra2 * kRad, dec1 * kRad, dec2 * kRad) / kRad * 3600.0;
+}
+
+// Call raises EOrvetica with exactly Text.
+inline void ExpectRaises(const std::function<void()>& call, const std::string& text)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
+    } catch (const EOrvetica& e) {
+        EXPECT_EQ(std::string(e.what()), text);
+    }
 }
 
 // Every test of the group starts with the committed series file loaded and

@@ -8,7 +8,6 @@
 #include "atlas/PlanetaryTheory.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TMinorPlanetsProvider.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 
@@ -222,7 +221,7 @@ TEST_F(MinorPlanetEphemerides, PositionAtRestoresTheObject)
     {
         platform::test::TTempFolder empty;
         ResetPlanetSeries(empty.Path());
-        EXPECT_THROW(planets_.SetDate(2460900.5), EOrvetica);
+        ExpectRaises([this] { planets_.SetDate(2460900.5); }, "Data file not initialized");
         EXPECT_EQ(planets_.Date, before.Date);
         EXPECT_EQ(planets_.Earth.X, before.Earth.X);
         ResetPlanetSeries(SeriesFolder());

@@ -5,7 +5,6 @@
 
 #include "atlas/PlanetSeries.h"
 #include "atlas/PlanetaryTheory.h"
-#include "base/EOrvetica.h"
 #include "core/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 namespace ov {
@@ -41,16 +39,6 @@ TD3Vector TwoTermsDirect(int p, double jd)
     const double t = (jd - 2451545.0) / 365250.0;
     return {0.1 * p * std::cos(0.25 * p + (100.0 + p) * t), 0.0,
             0.01 * p * std::cos(1.5 + 7.0 * p * t) * t * t};
-}
-
-void ExpectRaises(const std::function<void()>& call, const std::string& text)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected \"" << text << "\"";
-    } catch (const EOrvetica& e) {
-        EXPECT_EQ(std::string(e.what()), text);
-    }
 }
 
 class PlanetSeriesFile : public ::testing::Test

@@ -7,7 +7,6 @@
 #include "atlas/PlanetaryTheory.h"
 #include "atlas/TSolarSystem.h"
 #include "atlas/TSolarSystemProvider.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 
@@ -87,7 +86,7 @@ TEST_F(SolarSystem, PositionsAreTheTheoriesAtTheDynamicalDate)
     EXPECT_EQ(bodies_.Site.X, 0.0);
     bodies_.ComputeAll(jd);
     EXPECT_EQ(bodies_.Bodies[0].RA, MoonTopocentricRaDec(tt, {}).RA);
-    EXPECT_THROW(bodies_.Position(10, jd, ra, dec, mag), EOrvetica);
+    ExpectRaises([&] { bodies_.Position(10, jd, ra, dec, mag); }, "PlanetRADEC index");
 }
 
 TEST_F(SolarSystem, PositionAtLeavesTheCacheAsItWas)
@@ -115,12 +114,7 @@ TEST_F(SolarSystem, WithoutTheSeriesOnlyTheMoonIsComputed)
     platform::test::TTempFolder empty;
     ResetPlanetSeries(empty.Path());
     EXPECT_FALSE(provider_.Open());
-    try {
-        bodies_.ComputeAll(2460310.75);
-        ADD_FAILURE() << "no exception";
-    } catch (const EOrvetica& e) {
-        EXPECT_STREQ(e.what(), "Data file not initialized");
-    }
+    ExpectRaises([this] { bodies_.ComputeAll(2460310.75); }, "Data file not initialized");
     EXPECT_EQ(bodies_.Bodies[0].Date, 2460310.75);
     EXPECT_EQ(bodies_.Bodies[1].Date, TSolarBodyPosition::kNoDate);
     EXPECT_EQ(bodies_.EarthDate, TSolarBodyPosition::kNoDate);
