@@ -72,10 +72,13 @@ struct TJpegDecoder
     // A band of decoded rows, and one row of inks.
     std::vector<uint8_t> Band;
     std::vector<uint8_t> CmykRow;
-    // The target: a bitmap for a preview, else the image's planes, whose
-    // size the frame must have.
+    // The target: a bitmap for a preview, else the image's planes, sized to
+    // the frame (Width x Height, which the file's frame must have) once its
+    // first rows decode.
     std::unique_ptr<vcl::TBitmap> Bitmap;
     TAImage* Image = nullptr;
+    int32_t Width = 0;
+    int32_t Height = 0;
     // Some pixel of a colour frame is not grey.
     bool AnyColor = false;
 
@@ -159,6 +162,8 @@ void TakeBand(TJpegDecoder& decoder, int32_t first, int32_t rows, bool grey)
 // The decoded rows straight into the planes, without a bitmap between: a
 // grey file gives a mono image, a colour file a colour one that drops its
 // colour planes when every pixel turns out grey (as IsColorBitmap decides).
+// The planes are sized only once the first band has decoded, so that a
+// header promising far more than the file holds costs one band.
 bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
 {
     jpeg_decompress_struct& info = decoder.Info;
@@ -166,10 +171,9 @@ bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     if (grey) info.out_color_space = JCS_GRAYSCALE;
     jpeg_calc_output_dimensions(&info);
-    if (info.output_width != static_cast<JDIMENSION>(image.Width()) ||
-        info.output_height != static_cast<JDIMENSION>(image.Height()))
+    if (info.output_width != static_cast<JDIMENSION>(decoder.Width) ||
+        info.output_height != static_cast<JDIMENSION>(decoder.Height))
         return false;
-    image.Resize(image.Width(), image.Height(), !grey);
     const size_t rowBytes = static_cast<size_t>(info.output_width) * (grey ? 1 : 3);
     decoder.Band.resize(rowBytes * kBandRows);
     if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(info.output_width) * 4);
@@ -185,6 +189,7 @@ bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
             if (cmyk) CmykToBgr(row, target, info.output_width, info.saw_Adobe_marker != 0);
             ++rows;
         }
+        if (first == 0) image.Resize(decoder.Width, decoder.Height, !grey);
         TakeBand(decoder, first, rows, grey);
     }
     jpeg_finish_decompress(&info);
@@ -291,9 +296,9 @@ void LoadJPEG(const std::string& fileName, int32_t, vcl::TBitmap* thumbnail, TAI
     TJpegDecoder decoder;
     const bool preview = thumbnail != nullptr;
     if (!preview) {
-        // The planes take the frame's size before the rows arrive.
-        image.Resize(size.Width, size.Height, false);
         decoder.Image = &image;
+        decoder.Width = size.Width;
+        decoder.Height = size.Height;
     }
     if (file == nullptr ||
         !RunDecoder(decoder, file.get(), preview ? JpegThumbnailDenominator(size.Width, size.Height) : 1,
