@@ -37,7 +37,9 @@ struct TFitsImageShape
 // - unchanged when the library cannot open the file or its first HDU is no
 //   image;
 // - 256 when the image is missing, of another size than Shape, its table
-//   lies about its tiles, or the library reports any error while reading;
+//   lies about its tiles, a Rice-coded tile would make the library's decoder
+//   read past its bytes (RiceTiles.h), or the library reports any error
+//   while reading;
 // - else 130: Image has Shape's size, colour and FloatData, the solution and
 //   calibration taken from the header.
 // Running out of memory for the planes raises "Out of memory".
