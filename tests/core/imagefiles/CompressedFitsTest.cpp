@@ -174,6 +174,14 @@ TEST_F(CompressedFitsFiles, CutOrLyingTablesDoNotLoad)
     std::string lying = whole;
     // The last tile said to start far beyond the heap.
     lying.replace(rows + 299 * 8 + 4, 4, BigEndian<int32_t>({50000000}));
+    // Cards the library divides by on entering the table, set to 0.
+    const auto withCard = [&](const std::string& card) {
+        std::string bytes = whole;
+        const size_t at = bytes.find(card.substr(0, 10));
+        EXPECT_LT(at, rows) << card;
+        if (at < rows) bytes.replace(at, 30, card);
+        return bytes;
+    };
     struct Case
     {
         std::string what;
@@ -184,6 +192,8 @@ TEST_F(CompressedFitsFiles, CutOrLyingTablesDoNotLoad)
         {"cut in the heap", whole.substr(0, whole.size() - 20000), 256},
         {"a tile beyond the heap", lying, 256},
         {"cut in the rows", whole.substr(0, rows + 1000), 256},
+        {"tiles of no width", withCard("ZTILE1  =                    0"), 256},
+        {"Rice blocks of no pixels", withCard("ZVAL1   =                    0"), 256},
         // No complete header: not this reader's file.
         {"cut in the table's header", whole.substr(0, 3 * kBlock + 1000), 0},
     };
