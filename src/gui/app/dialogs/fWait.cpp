@@ -26,6 +26,11 @@ TFormWait::TFormWait(QWidget* parent) : TForm(parent)
     KeyPreview = true;
     Position = vcl::poMainFormCenter;
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    watch_.setInterval(0);
+    QObject::connect(&watch_, &QTimer::timeout, this, [this] {
+        if (pumping_ == 0 && isVisible()) Close();
+    });
     vcl::TForm::SetCaption("Press ESC to cancel");
     LabPerc.setGeometry(12, 10, 300, 20);
     LabPerc.SetText("0 %");
@@ -48,6 +53,7 @@ void TFormWait::FormCreate()
 void TFormWait::ShowWindow()
 {
     if (!isVisible()) Show();
+    watch_.start();
 }
 
 void TFormWait::FormShow()
@@ -60,6 +66,7 @@ void TFormWait::FormShow()
 
 void TFormWait::FormClose(vcl::TCloseAction&)
 {
+    watch_.stop();
     if (IWaitMainWindow* main = WaitMainWindow()) {
         main->SetEnabled(true);
         main->SafeSetFocus();
@@ -73,7 +80,10 @@ void TFormWait::FormKeyUp(int32_t& key, vcl::TShiftState)
 
 void TFormWait::ProcessMessages()
 {
+    // Errors inside the pump are shown by the application and end there.
+    ++pumping_;
     vcl::ProcessMessages();
+    --pumping_;
 }
 
 void TFormWait::SetPercentText(const std::string& text)
