@@ -1,22 +1,18 @@
 #include "imagefiles/CompressedFits.h"
 
 #include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
-#include "base/fits/FitsFileBlocks.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
+#include "imagefiles/CFitsioHeaders.h"
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/FitsFiles.h"
 #include "imagefiles/FitsSamples.h"
 #include "imagefiles/RiceTiles.h"
-#include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,67 +141,6 @@ bool TableFitsImage(const TCFitsioLibrary& fits, TFile* file, int64_t fileBytes)
     return tiles == rows;
 }
 
-// A whole number of a card as the library reads it into a long (the value
-// cut toward zero); Fallback when the card is missing or out of range, where
-// the library keeps its default too.
-double LibraryLong(const TFitsStrings& header, const std::string& keyword, double fallback)
-{
-    bool found = false;
-    const double value = header.GetFloat(keyword, found);
-    return found && std::fabs(value) < 9.2e18 ? std::trunc(value) : fallback;
-}
-
-// The cards the library divides by as soon as it enters a compressed image's
-// HDU, before it checks anything else: each tile side (ZTILEn, by default the
-// first axis and then 1) and, for Rice, the block size (ZVAL1, which very old
-// files swap with ZVAL2). A 0 there ends the program with a division by zero
-// inside the library; false then. Cards the library would refuse first pass.
-bool TileCardsUsable(const TFitsStrings& header)
-{
-    const double axes = LibraryLong(header, "ZNAXIS", 0.0);
-    if (axes < 1 || axes > 6) return true;
-    for (int32_t n = 1; n <= static_cast<int32_t>(axes); ++n) {
-        const double length = LibraryLong(header, "ZNAXIS" + std::to_string(n), 0.0);
-        if (!header.HasKey("ZNAXIS" + std::to_string(n))) return true;
-        if (LibraryLong(header, "ZTILE" + std::to_string(n), n == 1 ? length : 1.0) < 1) return false;
-    }
-    bool found = false;
-    const std::string type = UpperCaseAscii(header.GetString("ZCMPTYPE", found));
-    if (type != "RICE_1" && type != "RICE_ONE") return true;
-    double blockSize = LibraryLong(header, "ZVAL1", 16.0);
-    const double bytePix = LibraryLong(header, "ZVAL2", 4.0);
-    if (blockSize < 16 && bytePix > 8) blockSize = bytePix;
-    return blockSize >= 1;
-}
-
-// TileCardsUsable for every compressed image of the file, which the library
-// reads through to the image asked for; false too when the file cannot be
-// walked.
-bool TileCardsOfFileUsable(const std::string& fileName)
-{
-    const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
-    if (file == nullptr) return false;
-    try {
-        TFitsHduWalker walker(file.get());
-        TFitsStrings header;
-        bool compressed = false;
-        while (const std::optional<TFitsBlock> block = walker.Next()) {
-            if (walker.AtHeaderStart()) {
-                if (compressed && !TileCardsUsable(header)) return false;
-                header.Clear();
-                compressed = false;
-                if (!walker.InPrimary()) FitsIsImageExtensionBlock(*block, compressed);
-            }
-            if (!compressed) continue;
-            for (size_t at = 0; at < kFitsBlockSize; at += kFitsCardSize)
-                header.Add(std::string(block->data() + at, kFitsCardSize));
-        }
-        return !compressed || TileCardsUsable(header);
-    } catch (const EOrvetica&) {
-        return false;
-    }
-}
-
 // Free-standing planes of the image's size, refused as the image's own would
 // be when there is no memory for them.
 std::unique_ptr<TBWImage> NewPlane(const TFitsImageShape& shape)
@@ -314,7 +249,7 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
         image.AddLoadStatus(kFitsStatusNoLibrary);
         return;
     }
-    if (!TileCardsOfFileUsable(fileName)) {
+    if (!CFitsioCanReadHeaders(fileName)) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;
     }
