@@ -14,11 +14,6 @@ namespace ov {
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Keywords the library reads as numbers while it parses a header, alone or
 // followed by a number (NAXIS1, ZTILE2, ...).
 bool IsNumericKeyword(std::string_view key)
@@ -31,7 +26,8 @@ bool IsNumericKeyword(std::string_view key)
     if (std::find(std::begin(kExact), std::end(kExact), key) != std::end(kExact)) return true;
     for (const std::string_view prefix : kNumbered)
         if (key.size() > prefix.size() && key.starts_with(prefix) &&
-            std::all_of(key.begin() + static_cast<std::ptrdiff_t>(prefix.size()), key.end(), IsDigit))
+            std::all_of(key.begin() + static_cast<std::ptrdiff_t>(prefix.size()), key.end(),
+                        [](char c) { return IsDigitChar(static_cast<unsigned char>(c)); }))
             return true;
     return false;
 }
@@ -65,7 +61,7 @@ bool IsFitsNumberText(std::string_view value)
     };
     const auto digits = [&] {
         const size_t start = at;
-        while (at < value.size() && IsDigit(value[at]))
+        while (at < value.size() && IsDigitChar(static_cast<unsigned char>(value[at])))
             ++at;
         return at - start;
     };
