@@ -2,6 +2,7 @@
 
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "documents/drawing/TImg32.h"
 #include "platform/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +18,9 @@
 
 // What the benchmark programs share: the multithreading switch for one
 // benchmark, the memcpy of a plane's bytes that every rate is set beside, the
-// 4096 x 4096 test images of the image operations, and the thread count and
-// plane view of OpenCV where it is the peer.
+// 4096 x 4096 test images of the image operations, a pattern for drawing
+// surfaces, and the thread count and plane view of OpenCV where it is the
+// peer.
 
 // Sets the multithreading switch for one benchmark and restores it.
 class TThreadSwitch
@@ -85,6 +87,17 @@ inline TImagePair& BenchImages(bool color)
     static TImagePair mono(kBenchSide, false);
     static TImagePair colour(kBenchSide, true);
     return color ? colour : mono;
+}
+
+// A drawing surface filled with a pattern of opaque pixels that differ from
+// their neighbours.
+inline void FillSurfacePattern(ov::TImg32& s)
+{
+    for (int32_t y = 0; y < s.Height; ++y) {
+        uint32_t* row = s.PixelPtr(0, y);
+        for (int32_t x = 0; x < s.Width; ++x)
+            row[x] = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) & 0x00FFFFFFu;
+    }
 }
 
 #if defined(ORVETICA_BENCH_OPENCV)

@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg32Files.h"
 
@@ -24,15 +26,6 @@ constexpr int32_t kWidth = 6000;
 constexpr int32_t kHeight = 4000;
 constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
 
-void FillPattern(ov::TImg32& s)
-{
-    for (int32_t y = 0; y < s.Height; ++y) {
-        uint32_t* row = s.PixelPtr(0, y);
-        for (int32_t x = 0; x < s.Width; ++x)
-            row[x] = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) & 0x00FFFFFFu;
-    }
-}
-
 ov::TImg32& Surface(bool useBitmap)
 {
     static ov::TImg32 plain(false);
@@ -40,7 +33,7 @@ ov::TImg32& Surface(bool useBitmap)
     ov::TImg32& s = useBitmap ? bitmap : plain;
     if (!s.HasPixels()) {
         s.SetSize(kWidth, kHeight);
-        FillPattern(s);
+        FillSurfacePattern(s);
     }
     return s;
 }

@@ -1,15 +1,32 @@
 #include "app/HelpTopics.h"
 
 #include "base/options/TOVOptions.h"
+#include "imagefiles/OpenImageFile.h"
+#include "platform/FileServices.h"
 #include "vcl/UiServices.h"
 
 namespace ov {
 
 namespace {
 
+constexpr const char* ContentsPage = "index.html";
+
 std::string HelpFolder()
 {
     return GlobalOptions.ProgramFolder + "Help/";
+}
+
+// Opens Page of the help folder. A page that is not there gives way to the
+// table of contents; with no contents either, the "ERROR" box names the
+// missing page, so a help request is never met by nothing.
+bool OpenHelpPage(const std::string& page)
+{
+    const std::string path = HelpFolder() + page;
+    if (platform::FileExists(path)) return vcl::UiServices().OpenUrl(path);
+    if (const std::string contents = HelpFolder() + ContentsPage; platform::FileExists(contents))
+        return vcl::UiServices().OpenUrl(contents);
+    ShowCannotFindFile("ERROR", path);
+    return false;
 }
 
 } // namespace
@@ -21,17 +38,17 @@ std::string HelpContextAddress(int32_t context)
 
 bool ShowHelpContext(int32_t context)
 {
-    return vcl::UiServices().OpenUrl(HelpContextAddress(context));
+    return OpenHelpPage(std::to_string(context) + ".html");
 }
 
 bool ShowHelpContents()
 {
-    return vcl::UiServices().OpenUrl(HelpFolder() + "index.html");
+    return OpenHelpPage(ContentsPage);
 }
 
 bool ShowHelpIndex()
 {
-    return vcl::UiServices().OpenUrl(HelpFolder() + "keywords.html");
+    return OpenHelpPage("keywords.html");
 }
 
 bool HelpHandler(uint16_t command, int64_t data, const std::function<int32_t()>& contextUnderMouse)

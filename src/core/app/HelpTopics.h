@@ -12,10 +12,12 @@ namespace ov {
 
 // ProgramFolder + "Help/" + the context number + ".html".
 std::string HelpContextAddress(int32_t context);
-// Opens the page of Context; false when nothing could open it.
+// Opens the page of Context; false when nothing could open it. A page that
+// is missing opens the table of contents instead; with that missing too, the
+// "ERROR" box names the page asked for.
 bool ShowHelpContext(int32_t context);
 // The help's table of contents ("Help/index.html") and its keyword index
-// ("Help/keywords.html").
+// ("Help/keywords.html"), with the same fallback.
 bool ShowHelpContents();
 bool ShowHelpIndex();
 

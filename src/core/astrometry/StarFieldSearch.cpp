@@ -2,6 +2,7 @@
 
 #include "app/ImageProgressHook.h"
 #include "astrometry/PlateSolveFile.h"
+#include "astrometry/StarFieldVerification.h"
 #include "astrometry/TSegmentFinder.h"
 #include "astrometry/TStarList.h"
 #include "astrometry/TTriangleFinder.h"
@@ -10,7 +11,6 @@
 #include "base/ParallelFor.h"
 #include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
-#include "base/geometry/PlateFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgressHooks.h"
 #include "base/options/TOVOptions.h"
@@ -42,6 +42,18 @@ constexpr int32_t kMinFieldStars = 4;
 // Below these the segment finder serves: a small rotation or a tight scale.
 constexpr double kTriangleMinRotation = 20.5;
 constexpr double kTriangleMinSizeError = 0.045;
+// A field narrower than an arcminute holds too few stars of the star file
+// to be found, and its trial fields would be countless.
+constexpr double kMinFieldX = 1.0 / 60.0;
+
+// Settings no search can be run with: a field too narrow or not a number,
+// a position off the sky, a region without bounds. The trials of such a
+// search would never end.
+bool ImpossibleSearch(const TStarFieldSettings& s)
+{
+    return !(s.FieldX >= kMinFieldX) || !std::isfinite(s.FieldX) || !std::isfinite(s.RA) ||
+           !(std::fabs(s.Dec) <= 90.0f) || !std::isfinite(s.SizeRA) || !std::isfinite(s.SizeDec);
+}
 
 // The image stars of a search: 10 + clamp(Round(F + 0.1 F^2), 0, 10) for a
 // field of F degrees (11 for one degree, 20 from about six).
@@ -110,6 +122,13 @@ struct TWorkerState
     TStarList Matched;
 };
 
+// How far a projected image star may lie from a catalogue star and still
+// land on it, pixels.
+float FinderTolerance(int32_t w, int32_t h)
+{
+    return static_cast<float>((w + h) / 1200.0 + 1.0);
+}
+
 // What a finder is prepared and searched with for one trial field.
 struct TFinderLimits
 {
@@ -136,8 +155,7 @@ TFinderLimits LoadFinder(TPatternFinder& finder, const TStarList& imageStars, co
     const double scaleMax = std::min(sizeErrorRel + 1.0, 5.0);
     return {static_cast<float>(std::max(1.0 - sizeErrorRel, 0.2)), static_cast<float>(scaleMax),
             static_cast<float>(0.4 * std::min(w, h)),
-            static_cast<float>(imageStars.Extent(n) * scaleMax + 9.9),
-            static_cast<float>((w + h) / 1200.0 + 1.0)};
+            static_cast<float>(imageStars.Extent(n) * scaleMax + 9.9), FinderTolerance(w, h)};
 }
 
 // The image stars of the finder's pairs with the RA and Dec of their
@@ -173,17 +191,21 @@ void ShowInterimResult(TSearchJob& job)
     job.DisplayPending = false;
 }
 
-// One scored trial field: a better one becomes the image's solution.
+// One scored trial field: a better one becomes the image's solution once its
+// fit shows it is no chance alignment.
 void TakeField(TSearchJob& job, TWorkerState& state, const TPatternFinder& finder, double score,
                bool isCaller)
 {
     std::lock_guard lock(job.Lock);
     if (score > job.BestScore) {
         MatchedPairs(finder, job.ImageStars, state.Field, state.Matched);
-        TPlateConstants plate;
-        // A field whose pairs give no plate solution is no solution at all.
-        if (FitPlateConstants(job.Image.Width() / 2.0, job.Image.Height() / 2.0, state.Matched, plate) &&
-            job.Image.Wcs.SetFromAffine(plate)) {
+        TFieldCheck check;
+        check.Width = job.Image.Width();
+        check.Height = job.Image.Height();
+        check.MinStars = RoundClamped(job.Settings.MinStars);
+        check.Tolerance = FinderTolerance(check.Width, check.Height);
+        const TFieldVerdict verdict = VerifyStarField(state.Matched, job.ImageStars, state.Field, check);
+        if (verdict.Accepted && job.Image.Wcs.SetFromAffine(verdict.Plate)) {
             job.Image.HasWcs = true;
             job.Found = true;
             job.BestScore = score;
@@ -251,6 +273,9 @@ void Worker(TSearchJob& job)
             const double shift = rowStep * (row / 2);
             const double dr = row % 2 == 0 ? s.Dec - shift : s.Dec + shift;
             if (std::fabs(dr - s.Dec) > s.SizeDec / 2.0) return;
+            // Half a turn away both rows of a step lie beyond the poles, and
+            // so do all later ones.
+            if (shift > 180.0 + job.FieldY) return;
             if (dr > limit - job.FieldY / 2.0 || dr < -limit + job.FieldY / 2.0) continue;
             SearchRow(job, state, row, dr, isCaller);
         }
@@ -283,6 +308,10 @@ bool FindStarField(TAImage& image, TAstroDocument* document, const TStarFieldSet
 {
     const TPlateSolveFile& file = SharedPlateSolveFile();
     if (settings.SizeErrorRel > 1.0f) throw EOrvetica("sizeErrorRel");
+    if (ImpossibleSearch(settings)) {
+        scoreOut = 0.0f;
+        return false;
+    }
     scoreOut = settings.MinStars - 0.5f;
 
     const std::unique_ptr<TStarList> stars = SearchStars(image, document, settings);

@@ -56,10 +56,14 @@ struct TStarFieldSettings
 // Searches the star field of Image (of Document when one is given) on
 // TPlateSolveOptions::CPUCores threads, the calling thread included; only
 // the calling thread reports progress and shows the interim result in the
-// document. True when a field was found: the image then holds its solution
-// (HasWcs) and ScoreOut the best score. False with ScoreOut 0 when no field
-// beat the threshold or the search was stopped (a field already found keeps
-// its solution in the image), and with ScoreOut = MinStars - 0.5 when the
+// document. A field above the threshold is taken only when its fit matches
+// far more of the given stars than chance would (VerifyStarField). True when
+// a field was found: the image then holds its solution (HasWcs) and ScoreOut
+// the best score. False with ScoreOut 0 when no field was taken or the
+// search was stopped (a field already taken keeps its solution in the
+// image), and at once, nothing searched, for settings no search can run
+// with: FieldX below an arcminute or not a number, RA, SizeRA or SizeDec not
+// finite, Dec off the sky. False with ScoreOut = MinStars - 0.5 when the
 // image has fewer than Round(MinStars) stars. An exception of a worker stops
 // all workers; it is raised once all have ended.
 bool FindStarField(TAImage& image, TAstroDocument* document, const TStarFieldSettings& settings,

@@ -106,6 +106,18 @@ TColor ColorSubScaled(TColor a, TColor b, int32_t f)
     });
 }
 
+TColor ColorShadeAdd(TColor col, int32_t g)
+{
+    const int32_t grey = ClampInt(g, 0, 255);
+    return ColorAdd(col, Pack(grey, grey, grey));
+}
+
+TColor ColorShadeSub(TColor col, int32_t g)
+{
+    const int32_t grey = ClampInt(g, 0, 255);
+    return ColorSub(col, Pack(grey, grey, grey));
+}
+
 TColor SwapRB(TColor col)
 {
     return (col & 0xFFu) << 16 | (col & 0xFF00u) | (col >> 16 & 0xFFu);
@@ -136,6 +148,11 @@ bool IsDarkSkin()
 bool IsDarkWindowColor()
 {
     return Red(Window()) < 104;
+}
+
+bool IsDarkColorOrSys(TColor col)
+{
+    return Red(vcl::SysColor(col)) < 104;
 }
 
 TColor DarkAddColor(TColor col, TColor d)

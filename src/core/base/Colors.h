@@ -26,6 +26,10 @@ TColor ColorAddScaled(TColor a, TColor b, int32_t f);
 // Per channel a - b*F/256, limited to 0..255; the amount taken off is rounded
 // down for red and up for green and blue.
 TColor ColorSubScaled(TColor a, TColor b, int32_t f);
+// Grey level G (clamped to 0..255) added to or taken from each channel,
+// saturating at 255 and 0.
+TColor ColorShadeAdd(TColor col, int32_t g);
+TColor ColorShadeSub(TColor col, int32_t g);
 // Exchanges the red and blue bytes; clears bits 24-31.
 TColor SwapRB(TColor col);
 // The three bytes of Col, the highest (bits 16-23) first.
@@ -44,6 +48,9 @@ TColor EnabledTextColor(bool enabled);
 bool IsDarkSkin();
 // The red byte of the window colour is below 104.
 bool IsDarkWindowColor();
+// The red byte of Col, a system colour resolved first, is below 104: the test
+// the drawn buttons and check boxes make of the button face.
+bool IsDarkColorOrSys(TColor col);
 // ColorAdd(Col, D) in the dark look, else Col.
 TColor DarkAddColor(TColor col, TColor d);
 // ColorSub(Col, D) in the dark look, else Col.

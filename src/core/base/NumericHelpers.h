@@ -31,6 +31,23 @@ inline int32_t FloorMod(int32_t a, int32_t n)
     return m < 0 ? m + n : m;
 }
 
+// FloorMod for positions counted in 64 bits (milliarcseconds of RA moved by
+// a proper motion).
+inline int64_t FloorMod64(int64_t a, int64_t n)
+{
+    const int64_t m = a % n;
+    return m < 0 ? m + n : m;
+}
+
+// A modulo N (N > 0) in [0, N) for doubles: RA folded into [0, 360) whatever
+// the turns. NaN stays NaN.
+inline double FloorModReal(double a, double n)
+{
+    double m = std::fmod(a, n);
+    if (m < 0.0) m += n;
+    return m >= n ? m - n : m;
+}
+
 inline float ClampSingle(float value, float lo, float hi)
 {
     if (value > hi) return hi;

@@ -239,23 +239,37 @@ std::string MPCObservationLine(std::string_view designation, std::string_view no
 std::string SkyViewURL(std::string_view survey, double ra, double dec, double fieldSize, int32_t width,
                        int32_t height, bool gif)
 {
-    return std::string(kSkyViewHost) + "/cgi-bin/images?Survey=" + PercentEncode(survey) +
-           vcl::Format("&Position=%9.7f,%8.6f", {ra / 15.0, dec}) +
-           vcl::Format("&Scale=%11.9f", {fieldSize / (width + 1.0)}) +
-           vcl::Format("&Pixels=%d,%d", {width, height}) +
-           "&Sampler=LI&Projection=Tan&Equinox=2000&Return=" + (gif ? "GIF" : "FITS");
+    // Appended piece by piece: GCC 12 warns wrongly (array bounds) on long
+    // chains of string additions that start from a literal.
+    std::string url(kSkyViewHost);
+    url += "/cgi-bin/images?Survey=";
+    url += PercentEncode(survey);
+    url += vcl::Format("&Position=%9.7f,%8.6f", {ra / 15.0, dec});
+    url += vcl::Format("&Scale=%11.9f", {fieldSize / (width + 1.0)});
+    url += vcl::Format("&Pixels=%d,%d", {width, height});
+    url += "&Sampler=LI&Projection=Tan&Equinox=2000&Return=";
+    url += gif ? "GIF" : "FITS";
+    return url;
 }
 
 std::string AladinLiteURL(double ra, double dec, double fov)
 {
-    return std::string(kAladinHost) + "/AladinLite/?target=" + QueryCoordinates(ra, dec) +
-           "&fov=" + vcl::Format("%.3g", {fov});
+    std::string url(kAladinHost);
+    url += "/AladinLite/?target=";
+    url += QueryCoordinates(ra, dec);
+    url += "&fov=";
+    url += vcl::Format("%.3g", {fov});
+    return url;
 }
 
 std::string SimbadURL(double ra, double dec, double radius)
 {
-    return std::string(kSimbadHost) + "/simbad/sim-coo?Coord=" + QueryCoordinates(ra, dec) +
-           "&Radius=" + vcl::Format("%.3g", {radius * 60.0});
+    std::string url(kSimbadHost);
+    url += "/simbad/sim-coo?Coord=";
+    url += QueryCoordinates(ra, dec);
+    url += "&Radius=";
+    url += vcl::Format("%.3g", {radius * 60.0});
+    return url;
 }
 
 } // namespace ov

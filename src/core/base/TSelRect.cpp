@@ -22,7 +22,7 @@ int32_t Extent(int32_t a, int32_t b)
     return static_cast<int32_t>(std::llabs(Diff(b, a)) + 1);
 }
 
-int32_t Middle(int32_t a, int32_t b)
+int32_t SelMiddle(int32_t a, int32_t b)
 {
     return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
 }
@@ -109,12 +109,12 @@ void TSelRect::Offset(int32_t dx, int32_t dy)
 
 int32_t TSelRect::CenterX() const
 {
-    return Middle(X1, X2);
+    return SelMiddle(X1, X2);
 }
 
 int32_t TSelRect::CenterY() const
 {
-    return Middle(Y1, Y2);
+    return SelMiddle(Y1, Y2);
 }
 
 bool TSelRect::IsEmpty() const

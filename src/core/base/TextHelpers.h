@@ -13,6 +13,11 @@ namespace ov {
 
 // "0" to "9".
 bool IsDigitChar(char32_t ch);
+// "0" to "9" in one byte of a text.
+constexpr bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 // An ASCII letter, "A" to "Z" or "a" to "z".
 bool IsLetterChar(char32_t ch);
 // True for an empty text and for a text of characters with codes up to 32 only.

@@ -1,4 +1,5 @@
 #include "base/TextParsers.h"
+#include "base/TextHelpers.h"
 
 #include "base/JulianDates.h"
 #include "base/NumberTexts.h"
@@ -14,14 +15,9 @@ namespace ov {
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 size_t SkipDigits(std::string_view s, size_t i)
 {
-    while (i < s.size() && IsDigit(s[i]))
+    while (i < s.size() && IsAsciiDigit(s[i]))
         ++i;
     return i;
 }
@@ -121,8 +117,8 @@ int32_t CountNumberGroups(std::string_view text)
     int32_t count = 0;
     bool inRun = false;
     for (const char c : text) {
-        if (IsDigit(c) && !inRun) ++count;
-        inRun = IsDigit(c);
+        if (IsAsciiDigit(c) && !inRun) ++count;
+        inRun = IsAsciiDigit(c);
     }
     return count;
 }
@@ -139,7 +135,7 @@ int32_t ParseNumbers(std::string_view text, std::span<double> values, bool keepN
         char c = i < text.size() ? text[i] : ' ';
         if (c == ',') c = '.';
         if (c == '-' && minusIsSeparator) c = ' ';
-        if (IsDigit(c) || c == '.' || c == '-' || c == '+') {
+        if (IsAsciiDigit(c) || c == '.' || c == '-' || c == '+') {
             if (c != '+' || !token.empty()) token += c;
             continue;
         }

@@ -45,7 +45,7 @@ TLogState& State()
 
 // The tick difference taken as a signed 32-bit number, so a line written just
 // before the counter wraps still counts as recent just after it.
-int64_t TickDistance(uint32_t now, uint32_t then)
+int64_t LogTickDistance(uint32_t now, uint32_t then)
 {
     return std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - then)));
 }
@@ -54,7 +54,7 @@ int64_t TickDistance(uint32_t now, uint32_t then)
 void WriteLocked(TLogState& state, uint8_t category, std::string_view text, bool isError)
 {
     const uint32_t now = platform::TickCount();
-    if (category == state.LastCategory && TickDistance(now, state.LastTick) <= kRepeatWindowMs &&
+    if (category == state.LastCategory && LogTickDistance(now, state.LastTick) <= kRepeatWindowMs &&
         text == state.LastText)
         return;
     state.LastTick = now;

@@ -16,7 +16,7 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kWaitStepMs = 10;
+constexpr int32_t kCameraWaitStepMs = 10;
 
 // Whether FileName is the plug-in Stem of one of the roles ('d' main, 'g'
 // guide), hosted or not.
@@ -499,7 +499,7 @@ void TACamera::RunQueueInline()
         } catch (...) {
         }
         if (queue_.IsEmpty()) return;
-        platform::SleepMs(kWaitStepMs);
+        platform::SleepMs(kCameraWaitStepMs);
     }
 }
 
@@ -510,7 +510,7 @@ void TACamera::WaitQueue()
     for (;;) {
         RunQueueInline();
         if (queue_.IsEmpty()) break;
-        platform::SleepMs(kWaitStepMs);
+        platform::SleepMs(kCameraWaitStepMs);
     }
     if (!asynchronous_) return;
     bool pending = false;
@@ -520,7 +520,7 @@ void TACamera::WaitQueue()
     }
     if (!pending) return;
     while (driver_.IsExposing())
-        platform::SleepMs(kWaitStepMs);
+        platform::SleepMs(kCameraWaitStepMs);
     FinishFastExposure();
 }
 

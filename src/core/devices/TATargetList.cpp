@@ -34,7 +34,7 @@ constexpr float kWrapLowRA = 5.5f;
 constexpr double kGroupKeyStep = 10000.0;
 constexpr int32_t kLookAheadHours = 9;
 
-bool IsCommentLine(std::string_view line)
+bool IsTargetCommentLine(std::string_view line)
 {
     return line.empty() || line[0] == '/' || line[0] == ';' || line[0] == '#';
 }
@@ -343,7 +343,7 @@ bool TATargetList::LoadFromFile(const std::string& fileName, bool replace)
     bool complete = true;
     for (const std::string& line : lines) {
         const std::string_view text = TrimText(line);
-        if (IsCommentLine(text)) continue;
+        if (IsTargetCommentLine(text)) continue;
         auto item = std::make_unique<TATargetItem>();
         if (!item->ParseLine(text)) {
             complete = false;

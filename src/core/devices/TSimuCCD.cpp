@@ -77,7 +77,7 @@ double Pow64(double x)
     return x;
 }
 
-int32_t RandomBelow(TRandom113& random, int32_t n)
+int32_t ModuloRandom(TRandom113& random, int32_t n)
 {
     return random.Next() % n;
 }
@@ -95,8 +95,8 @@ void AddTurnedShift(TSimuCCD& sim, double mx, double my, double angleDeg)
 // other. Under the record's lock.
 void DriftStep(TSimuCCD& sim)
 {
-    const int32_t i = RandomBelow(sim.Random, 5);
-    const int32_t k = RandomBelow(sim.Random, 3);
+    const int32_t i = ModuloRandom(sim.Random, 5);
+    const int32_t k = ModuloRandom(sim.Random, 3);
     const uint32_t tick = platform::TickCount();
     const double p = (i - 2) / 7.0;
     const double q = (k + static_cast<int32_t>((tick >> 16) & 8) - 5) * 0.001;
@@ -410,14 +410,14 @@ std::string SimStatistics(TSimuCCD& sim)
     if (sim.Guider) {
         std::lock_guard lock(sim.Mutex);
         sim.StatusText = vcl::Format("%3.1f  80%%", {sim.Temperature / 1000.0});
-        sim.Temperature += RandomBelow(sim.Random, 50) - 25;
+        sim.Temperature += ModuloRandom(sim.Random, 50) - 25;
         return sim.StatusText;
     }
     const double celsius = SimTemperature(sim) / 1000.0;
     const int32_t power = RoundClamped(MapRangeClamped(-20.0, 15.0, celsius, 100.0, 15.0));
     std::lock_guard lock(sim.Mutex);
     sim.StatusText = vcl::Format("%3.1f°  %d%%", {celsius, power});
-    const int32_t jitter = RandomBelow(sim.Random, 60) - 30;
+    const int32_t jitter = ModuloRandom(sim.Random, 60) - 30;
     sim.Temperature += jitter;
     sim.Setpoint += jitter;
     return sim.StatusText;

@@ -13,7 +13,7 @@ namespace ov {
 namespace {
 
 constexpr int32_t kSteps = 4096;
-constexpr int32_t kLast = kSteps - 1;
+constexpr int32_t kLastStep = kSteps - 1;
 constexpr int32_t kKernelRadius = 150;
 constexpr float kLeastCoordinate = 0.001f;
 constexpr float kGreatestCoordinate = 0.999f;
@@ -85,8 +85,8 @@ std::array<double, kKernelRadius + 1> MakeCurveKernel()
 // (4095.5, 1) above, so a curve keeps its slope across the ends.
 double CurveValueAt(const float* t, int32_t m)
 {
-    if (m < 0) return -t[std::min(-m, kLast)];
-    if (m > kLast) return 2.0 - t[std::max(2 * kSteps - 1 - m, 0)];
+    if (m < 0) return -t[std::min(-m, kLastStep)];
+    if (m > kLastStep) return 2.0 - t[std::max(2 * kSteps - 1 - m, 0)];
     return t[m];
 }
 

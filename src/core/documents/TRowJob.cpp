@@ -12,19 +12,19 @@ using namespace rowruns;
 
 namespace {
 
-std::atomic<bool> avx2Switch{true};
+std::atomic<bool> rowJobAvx2Switch{true};
 std::atomic<bool> directSwitch{false};
 
 } // namespace
 
 void SetRowJobAvx2(bool on)
 {
-    avx2Switch.store(on, std::memory_order_relaxed);
+    rowJobAvx2Switch.store(on, std::memory_order_relaxed);
 }
 
 bool RowJobAvx2()
 {
-    return platform::CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed);
+    return platform::CPUHasAVX2() && rowJobAvx2Switch.load(std::memory_order_relaxed);
 }
 
 void SetRowJobDirect(bool on)

@@ -6,7 +6,7 @@ static_assert(sizeof(long) == 8, "the library's axis arrays are arrays of 64-bit
 
 namespace {
 
-platform::TLibrarySlot<TCFitsioLibrary>& GlobalLibrary()
+platform::TLibrarySlot<TCFitsioLibrary>& CFitsioSlot()
 {
     static platform::TLibrarySlot<TCFitsioLibrary> slot;
     return slot;
@@ -28,7 +28,7 @@ bool TCFitsioLibrary::Bind()
 
 TCFitsioLibrary& CFitsioLibrary()
 {
-    return GlobalLibrary().Get();
+    return CFitsioSlot().Get();
 }
 
 bool CFitsioLoad()
@@ -38,7 +38,7 @@ bool CFitsioLoad()
 
 void CFitsioReplaceLibrary(std::string fileName)
 {
-    GlobalLibrary().Replace(std::move(fileName));
+    CFitsioSlot().Replace(std::move(fileName));
 }
 
 } // namespace ov

@@ -79,7 +79,11 @@ std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, co
         TSigmaMan engine(memoryBudget, tempFolder);
         try {
             result = AddAll(list, count, engine, normMode, firstHeader, exposureSum);
-            if (result) engine.Calculate(useSigma ? kCombineSigmaMean : kCombineMedian, kappa, *result);
+            // A frame lost on the temporary disk leaves a result that is not
+            // the combine of the list.
+            if (result &&
+                engine.Calculate(useSigma ? kCombineSigmaMean : kCombineMedian, kappa, *result) != 1)
+                result.reset();
         } catch (const std::exception&) {
             result.reset();
         }

@@ -32,8 +32,8 @@ inline constexpr int32_t kMaxCombineEntries = 2000;
 // Median ("Median") or, with UseSigma, kappa clipping ("Sigma") of the
 // images; NormMode 1 to 3 first brings every image to the first one's levels
 // (NormalizeToLevels). Null when the list is empty, an image cannot be
-// opened, differs from the first in size or colour, or cannot be stored;
-// the engine's block files are gone either way.
+// opened, differs from the first in size or colour, or cannot be stored or
+// read back; the engine's block files are gone either way.
 std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, const std::string& tempFolder,
                                       int32_t memoryBudget, bool useSigma, int32_t normMode, double kappa);
 

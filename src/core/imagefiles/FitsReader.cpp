@@ -25,9 +25,9 @@ std::atomic<int32_t> PendingFitsImageIndex{0};
 namespace {
 
 constexpr int32_t kMaxCubeIndex = 100000;
-constexpr int64_t kBlockBytes = 2880;
+constexpr int64_t kReadBlockBytes = 2880;
 // The most axes a FITS header may give.
-constexpr int32_t kMaxAxes = 999;
+constexpr int32_t kMaxReadAxes = 999;
 
 using platform::TFilePtr;
 
@@ -87,7 +87,7 @@ bool HasUsableAxes(const TFitsStrings& header, bool compressed)
 {
     bool found = false;
     const double axes = header.GetFloat("NAXIS", found);
-    if (!found || axes != std::floor(axes) || axes < 2 || axes > kMaxAxes) return false;
+    if (!found || axes != std::floor(axes) || axes < 2 || axes > kMaxReadAxes) return false;
     for (int32_t n = 1; n <= static_cast<int32_t>(axes); ++n) {
         const std::string key = (compressed && n > 3 ? "ZNAXIS" : "NAXIS") + std::to_string(n);
         const double length = header.GetFloat(key, found);
@@ -140,7 +140,7 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
         return;
     }
     const int64_t planeBytes = static_cast<int64_t>(width) * height * SampleTypeBytes(sampleType);
-    const int64_t dataStart = blocks * kBlockBytes + (cubeIndex > 0 ? planeBytes * (cubeIndex - 1) : 0);
+    const int64_t dataStart = blocks * kReadBlockBytes + (cubeIndex > 0 ? planeBytes * (cubeIndex - 1) : 0);
     if (!compressed && FileSize(file.get()) < dataStart + planeBytes * (colour ? 3 : 1)) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;

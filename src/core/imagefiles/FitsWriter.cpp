@@ -21,20 +21,20 @@ namespace ov {
 
 namespace {
 
-constexpr size_t kBlockBytes = 2880;
-constexpr size_t kCardColumns = 80;
+constexpr size_t kWriteBlockBytes = 2880;
+constexpr size_t kWriteCardColumns = 80;
 constexpr size_t kKeywordColumns = 8;
 // Pixels encoded between two writes of the file. The encoding runs on the
 // calling thread: it goes at memory speed, the write that follows costs as
 // much again, and a parallel-for per chunk starts fresh workers each time,
 // which cost more than they saved.
-constexpr int64_t kWriteChunkPixels = 1 << 21;
+constexpr int64_t kFitsWriteChunkPixels = 1 << 21;
 
 bool WritePlane(platform::TReplacingFile& out, const TBWImage& plane, int32_t code, uint8_t* buffer)
 {
     const int32_t sampleBytes = SaveCodeBytes(code);
-    for (int64_t first = 0; first < plane.Count; first += kWriteChunkPixels) {
-        const int64_t n = std::min<int64_t>(kWriteChunkPixels, plane.Count - first);
+    for (int64_t first = 0; first < plane.Count; first += kFitsWriteChunkPixels) {
+        const int64_t n = std::min<int64_t>(kFitsWriteChunkPixels, plane.Count - first);
         EncodeSamples(plane.Data + first, buffer, n, code, TSampleLayout::FitsFile);
         if (!out.Write(std::string_view(reinterpret_cast<const char*>(buffer), n * sampleBytes)))
             return false;
@@ -64,12 +64,12 @@ bool IsLeftOutOfPrimary(const std::string& card, std::vector<std::string>& struc
 std::string FitsAsciiCard(std::string_view line)
 {
     std::string card;
-    card.reserve(kCardColumns);
-    for (size_t pos = 0; pos < line.size() && card.size() < kCardColumns;) {
+    card.reserve(kWriteCardColumns);
+    for (size_t pos = 0; pos < line.size() && card.size() < kWriteCardColumns;) {
         const char32_t ch = Utf8Next(line, pos);
         card += ch >= 32 && ch <= 126 ? static_cast<char>(ch) : '?';
     }
-    card.resize(kCardColumns, ' ');
+    card.resize(kWriteCardColumns, ' ');
     // Keywords are upper case in a FITS file; the program finds them in any
     // case, so a card typed in lower case is written as other readers expect.
     card.replace(0, kKeywordColumns, UpperCaseAscii(std::string_view(card).substr(0, kKeywordColumns)));
@@ -90,7 +90,7 @@ std::string FitsHeaderBytes(const TFitsStrings& header)
         if (ended) break;
     }
     if (!ended) bytes += FitsAsciiCard("END");
-    bytes.append((kBlockBytes - bytes.size() % kBlockBytes) % kBlockBytes, ' ');
+    bytes.append((kWriteBlockBytes - bytes.size() % kWriteBlockBytes) % kWriteBlockBytes, ' ');
     return bytes;
 }
 
@@ -151,13 +151,13 @@ bool TAImage::SaveToFits(const std::string& fileName, bool compress)
     platform::TReplacingFile out(fileName);
     if (!out.Open() || !out.Write(FitsHeaderBytes(Header))) return false;
     const int32_t sampleBytes = SaveCodeBytes(code);
-    const int64_t chunkPixels = std::min<int64_t>(kWriteChunkPixels, PixelCount());
+    const int64_t chunkPixels = std::min<int64_t>(kFitsWriteChunkPixels, PixelCount());
     const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(chunkPixels * sampleBytes));
     const TBWImage* const planes[3] = {IsColor() ? Red.get() : Main.get(), Main.get(), Blue.get()};
     for (int32_t i = 0; i < (IsColor() ? 3 : 1); ++i)
         if (!WritePlane(out, *planes[i], code, buffer.get())) return false;
     const int64_t dataBytes = SampleCount() * sampleBytes;
-    const std::string padding((kBlockBytes - dataBytes % kBlockBytes) % kBlockBytes, '\0');
+    const std::string padding((kWriteBlockBytes - dataBytes % kWriteBlockBytes) % kWriteBlockBytes, '\0');
     return out.Write(padding) && out.Commit(false);
 }
 

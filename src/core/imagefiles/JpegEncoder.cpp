@@ -1,37 +1,21 @@
 #include "imagefiles/JpegEncoder.h"
 
+#include "imagefiles/JpegErrors.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 
 namespace ov {
 
 namespace {
 
-// libjpeg reports errors through a jump back into the encoding frame; no C++
-// object lives between that frame and the library.
-struct TEncoderErrors
-{
-    jpeg_error_mgr Manager;
-    std::jmp_buf Jump;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<TEncoderErrors*>(info->err)->Jump, 1);
-}
-
-void OutputNothing(j_common_ptr) {}
-
 // Everything one encoding owns, kept outside the frame that may be jumped to.
 struct TJpegEncoder
 {
     jpeg_compress_struct Info{};
-    TEncoderErrors Errors{};
+    TJpegErrors Errors{};
     bool Created = false;
     unsigned char* Buffer = nullptr;
     unsigned long Size = 0;
@@ -50,8 +34,8 @@ bool RunEncoder(TJpegEncoder& encoder, const vcl::TBitmap& bitmap, int32_t quali
 {
     jpeg_compress_struct& info = encoder.Info;
     info.err = jpeg_std_error(&encoder.Errors.Manager);
-    encoder.Errors.Manager.error_exit = JumpOut;
-    encoder.Errors.Manager.output_message = OutputNothing;
+    encoder.Errors.Manager.error_exit = JpegJumpOut;
+    encoder.Errors.Manager.output_message = JpegOutputNothing;
     if (setjmp(encoder.Errors.Jump) != 0) return false;
 
     jpeg_create_compress(&info);

@@ -10,15 +10,14 @@
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/ImaFiles.h"
+#include "imagefiles/JpegErrors.h"
 #include "imagefiles/TiffExif.h"
 #include "platform/FileServices.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>
 #include <atomic>
-#include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
 #include <memory>
 #include <vector>
 
@@ -41,27 +40,12 @@ bool ReadBigEndian16(std::FILE* file, uint16_t& value)
     return true;
 }
 
-// libjpeg reports errors through a jump back into the decoding frame; no C++
-// object lives between that frame and the library.
-struct TJpegErrors
-{
-    jpeg_error_mgr Manager;
-    std::jmp_buf Jump;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<TJpegErrors*>(info->err)->Jump, 1);
-}
-
 // Warnings (level -1) are corrupt data, a truncated file among them: the
 // picture is refused rather than shown with made-up rows.
 void EmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0) JumpOut(info);
+    if (level < 0) JpegJumpOut(info);
 }
-
-void OutputNothing(j_common_ptr) {}
 
 // Everything one decoding owns, kept outside the frame that may be jumped to.
 struct TJpegDecoder
@@ -203,9 +187,9 @@ bool RunDecoder(TJpegDecoder& decoder, std::FILE* file, int32_t denominator, boo
 {
     jpeg_decompress_struct& info = decoder.Info;
     info.err = jpeg_std_error(&decoder.Errors.Manager);
-    decoder.Errors.Manager.error_exit = JumpOut;
+    decoder.Errors.Manager.error_exit = JpegJumpOut;
     decoder.Errors.Manager.emit_message = EmitMessage;
-    decoder.Errors.Manager.output_message = OutputNothing;
+    decoder.Errors.Manager.output_message = JpegOutputNothing;
     if (setjmp(decoder.Errors.Jump) != 0) return false;
 
     jpeg_create_decompress(&info);

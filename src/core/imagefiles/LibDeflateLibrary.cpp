@@ -7,7 +7,7 @@ namespace ov {
 
 namespace {
 
-platform::TLibrarySlot<TLibDeflateLibrary>& GlobalLibrary()
+platform::TLibrarySlot<TLibDeflateLibrary>& LibDeflateSlot()
 {
     static platform::TLibrarySlot<TLibDeflateLibrary> slot;
     return slot;
@@ -46,7 +46,7 @@ bool TLibDeflateLibrary::Bind()
 
 TLibDeflateLibrary& LibDeflateLibrary()
 {
-    return GlobalLibrary().Get();
+    return LibDeflateSlot().Get();
 }
 
 bool LibDeflateLoad()
@@ -61,7 +61,7 @@ bool LibDeflateAvailable()
 
 void LibDeflateReplaceLibrary(std::string fileName)
 {
-    GlobalLibrary().Replace(std::move(fileName));
+    LibDeflateSlot().Replace(std::move(fileName));
 }
 
 int64_t LibDeflateZlibCompress(uint8_t* output, const uint8_t* input, size_t inputSize, size_t outputCapacity,

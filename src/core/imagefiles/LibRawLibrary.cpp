@@ -6,7 +6,7 @@ namespace ov {
 
 namespace {
 
-platform::TLibrarySlot<TLibRawLibrary>& GlobalLibrary()
+platform::TLibrarySlot<TLibRawLibrary>& LibRawSlot()
 {
     static platform::TLibrarySlot<TLibRawLibrary> slot;
     return slot;
@@ -42,7 +42,7 @@ bool TLibRawLibrary::Bind()
 
 TLibRawLibrary& LibRawLibrary()
 {
-    return GlobalLibrary().Get();
+    return LibRawSlot().Get();
 }
 
 bool LibRawLoad()
@@ -75,7 +75,7 @@ void LibRawFree()
 void LibRawReplaceLibrary(std::string fileName)
 {
     LibRawFree();
-    GlobalLibrary().Replace(std::move(fileName));
+    LibRawSlot().Replace(std::move(fileName));
 }
 
 } // namespace ov

@@ -62,6 +62,16 @@ libraw_data_t* LibRawHandle();
 // mapped until the process ends (platform::TLoadedLibrary), since the
 // program may still hold its functions.
 void LibRawFree();
+// Every use of the processing handle ends with libraw_recycle, so the next
+// file starts from a clean handle:
+//   const TLibRawRecycle recycle{library, handle};
+struct TLibRawRecycle
+{
+    const TLibRawLibrary& Library;
+    libraw_data_t* Handle;
+    ~TLibRawRecycle() { Library.libraw_recycle(Handle); }
+};
+
 // Test hook: the handle is closed and the process-wide binding becomes a
 // fresh one, not yet loaded, that looks for FileName.
 void LibRawReplaceLibrary(std::string fileName);

@@ -116,8 +116,19 @@ std::unique_ptr<TAImage> OpenImage(const std::string& fileName, int32_t frameInd
     auto image = std::make_unique<TAImage>();
     const int32_t status = OpenImageFile(fileName, frameIndex, nullptr, *image);
     if ((status & kStatusLoaded) != 0) return image;
-    if (showErrors) vcl::ShowErrorBox(Translate("Open"), OpenErrorText(status) + "\r" + fileName);
+    if (!showErrors) return nullptr;
+    // Checked after the load, so a file that vanished meanwhile is told as
+    // missing rather than as foreign.
+    if (!IsSpecialName(fileName) && !platform::FileExists(fileName))
+        ShowCannotFindFile(Translate("Error"), fileName);
+    else
+        vcl::ShowErrorBox(Translate("Open"), OpenErrorText(status) + "\r" + fileName);
     return nullptr;
+}
+
+void ShowCannotFindFile(const std::string& caption, const std::string& fileName)
+{
+    vcl::ShowErrorBox(caption, Translate("Cannot find file") + ":\r\n" + fileName);
 }
 
 std::string OpenImageInto(const std::string& fileName, TAImage& image)

@@ -36,8 +36,14 @@ int32_t OpenImageFile(const std::string& fileName, int32_t frameIndex, vcl::TBit
                       TAImage& image);
 
 // A new image loaded from the file, or null. On failure with ShowErrors an
-// error box titled Translate("Open") shows OpenErrorText, "\r" and the name.
+// error box titled Translate("Open") shows OpenErrorText, "\r" and the name;
+// a name that is no file (missing, or a folder) gets ShowCannotFindFile
+// titled "Error" instead.
 std::unique_ptr<TAImage> OpenImage(const std::string& fileName, int32_t frameIndex, bool showErrors);
+
+// The error box of a name that is no file to open: titled Caption,
+// "Cannot find file:" (translated) and the name on the next line.
+void ShowCannotFindFile(const std::string& caption, const std::string& fileName);
 
 // Clears Image's load status, loads the file's first image into it and
 // returns OpenErrorText of the status (empty when loaded). A failed load may

@@ -41,13 +41,6 @@ THeldPicture& Held()
     return picture;
 }
 
-struct TRecycleOnExit
-{
-    const TLibRawLibrary& Library;
-    libraw_data_t* Handle;
-    ~TRecycleOnExit() { Library.libraw_recycle(Handle); }
-};
-
 // LibRaw made its timestamp from the camera's clock text with mktime, as a
 // local time of this computer. The clock's own reading comes back by turning
 // the stamp into local broken-down time and reading that as UTC; otherwise
@@ -117,7 +110,7 @@ int32_t Decode(const char* name, int32_t mode)
     libraw_data_t* handle = LibRawHandle();
     if (handle == nullptr) return 0;
     const TLibRawLibrary& library = LibRawLibrary();
-    const TRecycleOnExit recycle{library, handle};
+    const TLibRawRecycle recycle{library, handle};
     if (library.libraw_open_file(handle, name) != 0) return 0;
     const TLibRawDevelopment development = LibRawDevelopmentForMode(mode);
     SetDevelopment(handle->params, development);

@@ -38,15 +38,6 @@ struct TBusyCursor
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
-// Every use of the processing handle ends with libraw_recycle, so the next
-// file starts from a clean handle.
-struct TRecycleOnExit
-{
-    const TLibRawLibrary& Library;
-    libraw_data_t* Handle;
-    ~TRecycleOnExit() { Library.libraw_recycle(Handle); }
-};
-
 std::u16string Utf16Name(std::string_view name)
 {
     std::u16string wide;
@@ -147,7 +138,7 @@ void LoadRawLibRaw(const std::string& fileName, TAImage& image)
     libraw_data_t* handle = LibRawHandle();
     if (handle == nullptr) return;
     const TLibRawLibrary& library = LibRawLibrary();
-    const TRecycleOnExit recycle{library, handle};
+    const TLibRawRecycle recycle{library, handle};
     if (library.libraw_open_file(handle, fileName.c_str()) != 0) return;
     bool usable = false;
     LibRawSizes(handle->rawdata.sizes, usable);

@@ -19,7 +19,7 @@ constexpr size_t kIhdrBytes = 13;
 constexpr int64_t kLargestPalette = 768;
 // The smallest file that can hold a signature, IHDR and IEND is larger.
 constexpr int64_t kSmallestFile = 20;
-constexpr size_t kFirstChunk = 8;
+constexpr size_t kFirstReadChunk = 8;
 // Deflate gives at most 258 bytes for the two bits of a shortest match code:
 // a stream cannot inflate to more than this many times its size (plus a few
 // bytes), so images larger than that are not read from it.
@@ -56,7 +56,7 @@ bool ReadExactly(std::FILE* file, void* buffer, size_t size)
 size_t GatherImageData(uint8_t* bytes, size_t size)
 {
     size_t gathered = 0;
-    size_t position = kFirstChunk;
+    size_t position = kFirstReadChunk;
     while (size - position >= 8) {
         const size_t length = GetBigEndian32(bytes + position);
         const std::string_view type(reinterpret_cast<const char*>(bytes + position + 4), 4);

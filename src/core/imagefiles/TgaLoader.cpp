@@ -15,7 +15,7 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kHeaderBytes = 18;
+constexpr int32_t kTgaHeaderBytes = 18;
 constexpr uint8_t kColorMapped = 1;
 constexpr uint8_t kTrueColor = 2;
 constexpr uint8_t kGrey = 3;
@@ -36,7 +36,7 @@ struct TTgaHeader
     // The pixels follow the image ID and the colour map.
     int64_t DataOffset() const
     {
-        return kHeaderBytes + IdLength + static_cast<int64_t>(MapLength) * ((MapEntryBits + 7) / 8);
+        return kTgaHeaderBytes + IdLength + static_cast<int64_t>(MapLength) * ((MapEntryBits + 7) / 8);
     }
 };
 
@@ -65,7 +65,7 @@ void LoadTGA(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
 {
     if (LowerCaseFileExt(fileName) != ".tga") return;
     const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
-    uint8_t bytes[kHeaderBytes];
+    uint8_t bytes[kTgaHeaderBytes];
     if (file == nullptr || !ReadExact(file.get(), bytes, sizeof bytes)) return;
     const TTgaHeader h = HeaderOf(bytes);
     if (h.Width == 0 || h.Height == 0) return;

@@ -17,7 +17,7 @@ constexpr uint16_t kLong = 4;
 constexpr uint16_t kAscii = 2;
 constexpr uint16_t kRational = 5;
 
-struct TEntry
+struct TIfdEntry
 {
     uint16_t Tag;
     uint16_t Type;
@@ -26,7 +26,7 @@ struct TEntry
     uint32_t Value;
 };
 
-void PutEntry(std::string& out, const TEntry& e)
+void PutEntry(std::string& out, const TIfdEntry& e)
 {
     Put16(out, e.Tag);
     Put16(out, e.Type);

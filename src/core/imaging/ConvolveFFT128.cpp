@@ -21,10 +21,10 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kBlock = 128;
-constexpr int32_t kValues = kBlock * kBlock;
+constexpr int32_t kBlock128 = 128;
+constexpr int32_t kValues = kBlock128 * kBlock128;
 constexpr int32_t kTableDoubles = kValues / 2;
-constexpr int32_t kMaxKernel = 85;
+constexpr int32_t kMaxKernel128 = 85;
 constexpr int32_t kWienerReach = 49;
 // The product carries the 2 / 16384 that the unscaled way back (RealFFT -2,
 // n/2 x the inverse) leaves.
@@ -33,7 +33,7 @@ constexpr double kProductScale = 1.0 / 8192.0;
 // The tap at offset (DX, DY) in the flattened block.
 int32_t TapIndex(int32_t dx, int32_t dy)
 {
-    return (dy * kBlock + dx) & (kValues - 1);
+    return (dy * kBlock128 + dx) & (kValues - 1);
 }
 
 // The buffers and tables of one participant.
@@ -47,7 +47,7 @@ struct TTileWork
 
 // The filter: its spectrum, the reach that the kept part of a tile keeps from
 // the block's edges, and the divisor of the result.
-struct TFilter
+struct TFftFilter
 {
     std::vector<double> Spectrum = std::vector<double>(kValues, 0.0);
     int32_t Reach = 1;
@@ -59,8 +59,8 @@ struct TFilter
 void TaperToDisc(std::vector<double>& a)
 {
     const double pi = std::acos(-1.0);
-    for (int32_t dy = -kBlock / 2 + 1; dy <= kBlock / 2; ++dy) {
-        for (int32_t dx = -kBlock / 2 + 1; dx <= kBlock / 2; ++dx) {
+    for (int32_t dy = -kBlock128 / 2 + 1; dy <= kBlock128 / 2; ++dy) {
+        for (int32_t dx = -kBlock128 / 2 + 1; dx <= kBlock128 / 2; ++dx) {
             double& v = a[TapIndex(dx, dy)];
             const double r = std::sqrt(static_cast<double>(dx * dx + dy * dy));
             if (r > kWienerReach)
@@ -71,11 +71,11 @@ void TaperToDisc(std::vector<double>& a)
     }
 }
 
-TFilter MakeFilter(TBWImage& kernel, bool wiener, TTileWork& work)
+TFftFilter MakeFilter(TBWImage& kernel, bool wiener, TTileWork& work)
 {
-    TFilter f;
-    const int32_t kw = ClampInt(kernel.Width, 1, kMaxKernel);
-    const int32_t kh = ClampInt(kernel.Height, 1, kMaxKernel);
+    TFftFilter f;
+    const int32_t kw = ClampInt(kernel.Width, 1, kMaxKernel128);
+    const int32_t kh = ClampInt(kernel.Height, 1, kMaxKernel128);
     const int32_t hx = (kw - 1) / 2;
     const int32_t hy = (kh - 1) / 2;
     int32_t reach = -1;
@@ -108,21 +108,22 @@ TFilter MakeFilter(TBWImage& kernel, bool wiener, TTileWork& work)
 // mirrored about the edge pixels.
 void ReadBlock(const TBWImage& source, int32_t x0, int32_t y0, double* t)
 {
-    const bool inside = x0 >= 0 && y0 >= 0 && x0 + kBlock <= source.Width && y0 + kBlock <= source.Height;
+    const bool inside =
+        x0 >= 0 && y0 >= 0 && x0 + kBlock128 <= source.Width && y0 + kBlock128 <= source.Height;
     if (inside) {
-        for (int32_t j = 0; j < kBlock; ++j) {
+        for (int32_t j = 0; j < kBlock128; ++j) {
             const float* row = source.PixelPtr(x0, y0 + j);
-            std::copy(row, row + kBlock, t + j * kBlock);
+            std::copy(row, row + kBlock128, t + j * kBlock128);
         }
         return;
     }
-    int32_t columns[kBlock];
-    for (int32_t i = 0; i < kBlock; ++i)
+    int32_t columns[kBlock128];
+    for (int32_t i = 0; i < kBlock128; ++i)
         columns[i] = TBWImage::MirrorCoord(x0 + i, source.Width);
-    for (int32_t j = 0; j < kBlock; ++j) {
+    for (int32_t j = 0; j < kBlock128; ++j) {
         const float* row = source.PixelPtr(0, TBWImage::MirrorCoord(y0 + j, source.Height));
-        for (int32_t i = 0; i < kBlock; ++i)
-            t[j * kBlock + i] = row[columns[i]];
+        for (int32_t i = 0; i < kBlock128; ++i)
+            t[j * kBlock128 + i] = row[columns[i]];
     }
 }
 
@@ -132,10 +133,10 @@ bool ConvolveFFT128BW(TBWImage& dest, const TBWImage& source, TBWImage& kernel, 
 {
     if (&dest == &source || !dest.SameSize(source) || source.Data == nullptr) return false;
     TTileWork prepare;
-    const TFilter filter = MakeFilter(kernel, wiener, prepare);
+    const TFftFilter filter = MakeFilter(kernel, wiener, prepare);
     const int32_t m = filter.Reach;
     const double scale = 1.0 / filter.Norm;
-    const int32_t step = kBlock - 2 * m;
+    const int32_t step = kBlock128 - 2 * m;
     const int32_t columns = (dest.Width - 1) / step + 1;
     const int32_t rows = (dest.Height - 1) / step + 1;
     const int32_t total = columns * rows * 8;
@@ -144,7 +145,7 @@ bool ConvolveFFT128BW(TBWImage& dest, const TBWImage& source, TBWImage& kernel, 
     std::atomic<bool> cancelled{false};
     auto work = [&](TTileWork& w, int32_t tr) {
         const int32_t top = tr * step - m;
-        if (cancelled.load(std::memory_order_relaxed) || top + kBlock < bounds.Top || top > bounds.Bottom)
+        if (cancelled.load(std::memory_order_relaxed) || top + kBlock128 < bounds.Top || top > bounds.Bottom)
             return;
         const int32_t keptRows = std::min(step, dest.Height - tr * step);
         for (int32_t tc = 0; tc < columns; ++tc) {
@@ -158,7 +159,7 @@ bool ConvolveFFT128BW(TBWImage& dest, const TBWImage& source, TBWImage& kernel, 
             RealFFT(kValues, -2, t, w.Scratch, w.Roots.data());
             const int32_t keptColumns = std::min(step, dest.Width - tc * step);
             for (int32_t j = 0; j < keptRows; ++j) {
-                const double* from = t + (j + m) * kBlock + m;
+                const double* from = t + (j + m) * kBlock128 + m;
                 float* to = dest.PixelPtr(tc * step, tr * step + j);
                 for (int32_t i = 0; i < keptColumns; ++i)
                     to[i] = static_cast<float>(from[i] * scale);
@@ -176,7 +177,7 @@ bool ConvolveFFT128BW(TBWImage& dest, const TBWImage& source, TBWImage& kernel, 
             return TTileWork();
         },
         work);
-    dest.MaskBlendRows(source, kBlock, false);
+    dest.MaskBlendRows(source, kBlock128, false);
     return !cancelled.load();
 }
 

@@ -15,7 +15,7 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kMaxKernel = 41;
+constexpr int32_t kMaxKernel64 = 41;
 
 // The mix of result and source of one run.
 struct TMix
@@ -143,7 +143,7 @@ void ConvolveFFT64BW(TBWImage& dest, const TBWImage& source, const TBWImage& ker
 {
     if (&dest == &source || !dest.SameSize(source) || source.Data == nullptr) return;
     if (kernel.Width == kernel.Height && kernel.Data != nullptr) {
-        const int32_t r = (ClampInt(kernel.Width, 1, kMaxKernel) - 1) / 2;
+        const int32_t r = (ClampInt(kernel.Width, 1, kMaxKernel64) - 1) / 2;
         TBWImage kp;
         KernelSpectrum(kernel, r, lanes, kp);
         TMix mix;

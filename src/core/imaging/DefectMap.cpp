@@ -17,9 +17,9 @@ namespace ov {
 
 namespace {
 
-constexpr float kSignature[3] = {-1234567.0f, 1234567.0f, -1234567.0f};
+constexpr float kDefectSignature[3] = {-1234567.0f, 1234567.0f, -1234567.0f};
 constexpr int32_t kFirstEntry = 4;
-constexpr int32_t kBlock = 32;
+constexpr int32_t kDefectBlock = 32;
 constexpr int32_t kKeepAllBelow = 50;
 constexpr int32_t kKeepStrongest = 5;
 
@@ -85,32 +85,32 @@ std::unique_ptr<TBWImage> NewDefectMap()
     auto map = std::make_unique<TBWImage>();
     map->SetSize(kDefectMapSide, kDefectMapSide);
     if (!map->IsAllocated()) throw EOrvetica("Out of memory");
-    std::copy(std::begin(kSignature), std::end(kSignature), map->Data);
+    std::copy(std::begin(kDefectSignature), std::end(kDefectSignature), map->Data);
     map->Data[3] = 0.0f;
     return map;
 }
 
 bool IsDefectMap(const TBWImage& plane)
 {
-    return plane.IsAllocated() && plane.Count >= kFirstEntry && plane.Data[0] == kSignature[0] &&
-           plane.Data[1] == kSignature[1] && plane.Data[2] == kSignature[2];
+    return plane.IsAllocated() && plane.Count >= kFirstEntry && plane.Data[0] == kDefectSignature[0] &&
+           plane.Data[1] == kDefectSignature[1] && plane.Data[2] == kDefectSignature[2];
 }
 
 int32_t BuildDefectMap(const TBWImage& defects, TBWImage& map)
 {
     if (!map.IsAllocated() || map.Count < kFirstEntry) return 0;
-    std::copy(std::begin(kSignature), std::end(kSignature), map.Data);
+    std::copy(std::begin(kDefectSignature), std::end(kDefectSignature), map.Data);
     const int32_t capacity = Capacity(map);
     int32_t n = 0;
     std::vector<TDefect> found;
-    found.reserve(kBlock * kBlock);
-    const int32_t blocksDown = defects.IsAllocated() ? (defects.Height - 1) / kBlock + 1 : 0;
-    const int32_t blocksAcross = defects.IsAllocated() ? (defects.Width - 1) / kBlock + 1 : 0;
+    found.reserve(kDefectBlock * kDefectBlock);
+    const int32_t blocksDown = defects.IsAllocated() ? (defects.Height - 1) / kDefectBlock + 1 : 0;
+    const int32_t blocksAcross = defects.IsAllocated() ? (defects.Width - 1) / kDefectBlock + 1 : 0;
     for (int32_t by = 0; by < blocksDown && n < capacity; ++by) {
         for (int32_t bx = 0; bx < blocksAcross && n < capacity; ++bx) {
             found.clear();
-            for (int32_t y = by * kBlock; y < (by + 1) * kBlock; ++y) {
-                for (int32_t x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
+            for (int32_t y = by * kDefectBlock; y < (by + 1) * kDefectBlock; ++y) {
+                for (int32_t x = bx * kDefectBlock; x < (bx + 1) * kDefectBlock; ++x) {
                     const float v = defects.GetPixel(x, y);
                     if (v > 0.0f) found.push_back(TDefect{v, x + y * 65536});
                 }

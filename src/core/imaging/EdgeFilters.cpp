@@ -22,15 +22,15 @@ using lanes::TOneLane;
 // row stored before the pixel's.
 enum TNeighbour
 {
-    kNW,
-    kN,
-    kNE,
-    kW,
-    kC,
-    kE,
-    kSW,
-    kS,
-    kSE
+    kAtNW,
+    kAtN,
+    kAtNE,
+    kAtW,
+    kAtC,
+    kAtE,
+    kAtSW,
+    kAtS,
+    kAtSE
 };
 
 // Out[x] = Op(neighbourhood of (x, Y)) for every column of row Y. The first
@@ -94,10 +94,10 @@ struct TGradientOp
     {
         const auto c = L::Set(C);
         const auto m = L::Set(M);
-        const auto gv = L::Add(L::Mul(L::Sub(L::Add(L::Sub(v[kNW], v[kSW]), v[kNE]), v[kSE]), c),
-                               L::Mul(L::Sub(v[kN], v[kS]), m));
-        const auto gh = L::Add(L::Mul(L::Sub(L::Add(L::Sub(v[kNW], v[kNE]), v[kSW]), v[kSE]), c),
-                               L::Mul(L::Sub(v[kW], v[kE]), m));
+        const auto gv = L::Add(L::Mul(L::Sub(L::Add(L::Sub(v[kAtNW], v[kAtSW]), v[kAtNE]), v[kAtSE]), c),
+                               L::Mul(L::Sub(v[kAtN], v[kAtS]), m));
+        const auto gh = L::Add(L::Mul(L::Sub(L::Add(L::Sub(v[kAtNW], v[kAtNE]), v[kAtSW]), v[kAtSE]), c),
+                               L::Mul(L::Sub(v[kAtW], v[kAtE]), m));
         return L::Sqrt(L::Add(L::Mul(gv, gv), L::Mul(gh, gh)));
     }
 };
@@ -114,13 +114,14 @@ struct TCompassOp
 
     template <class L> typename L::T Apply(const typename L::T (&v)[9]) const
     {
-        const typename L::T ring[8] = {v[kSW], v[kS], v[kSE], v[kE], v[kNE], v[kN], v[kNW], v[kW]};
+        const typename L::T ring[8] = {v[kAtSW], v[kAtS], v[kAtSE], v[kAtE],
+                                       v[kAtNE], v[kAtN], v[kAtNW], v[kAtW]};
         auto all = ring[0];
         for (int k = 1; k < 8; ++k)
             all = L::Add(all, ring[k]);
         const auto p = L::Set(P);
         const auto q = L::Set(Q);
-        const auto centre = L::Mul(L::Set(Centre), v[kC]);
+        const auto centre = L::Mul(L::Set(Centre), v[kAtC]);
         typename L::T best{};
         for (int k = 0; k < 8; ++k) {
             const auto three = L::Add(L::Add(ring[k], ring[(k + 1) % 8]), ring[(k + 2) % 8]);

@@ -130,10 +130,10 @@ void BitReversePairs(int32_t count, double* a, int32_t* scratch)
     }
 }
 
-std::atomic<bool> avx2Switch{true};
+std::atomic<bool> fftAvx2Switch{true};
 
 // The steps of one transform: SSE2, or AVX2 where the processor has it.
-struct TSteps
+struct TFftSteps
 {
     bool Avx2;
 
@@ -161,7 +161,7 @@ struct TSteps
     }
 };
 
-TSteps CurrentSteps()
+TFftSteps CurrentSteps()
 {
     return {fft::Avx2Enabled()};
 }
@@ -192,7 +192,7 @@ int32_t FirstLocalBlocks(int32_t m)
 
 void ForwardStages(double* a, int32_t m, const double* w)
 {
-    const TSteps steps = CurrentSteps();
+    const TFftSteps steps = CurrentSteps();
     const bool odd = (Log2(m) & 1) != 0;
     const int32_t local = FirstLocalBlocks(m);
     if (odd) HalvesStep(a, m);
@@ -209,7 +209,7 @@ void ForwardStages(double* a, int32_t m, const double* w)
 
 void InverseStages(double* a, int32_t m, const double* w)
 {
-    const TSteps steps = CurrentSteps();
+    const TFftSteps steps = CurrentSteps();
     const bool odd = (Log2(m) & 1) != 0;
     const int32_t local = FirstLocalBlocks(m);
     if (local < m) {
@@ -257,12 +257,12 @@ void SplitRealSpectrum(int32_t n, bool forward, double* __restrict d, int32_t* i
 
 bool fft::Avx2Enabled()
 {
-    return platform::CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed);
+    return platform::CPUHasAVX2() && fftAvx2Switch.load(std::memory_order_relaxed);
 }
 
 void SetFFTAvx2(bool on)
 {
-    avx2Switch.store(on, std::memory_order_relaxed);
+    fftAvx2Switch.store(on, std::memory_order_relaxed);
 }
 
 void MakeTwiddleTable(int32_t nw, int32_t* ip, double* w)

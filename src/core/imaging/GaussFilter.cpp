@@ -28,7 +28,7 @@ constexpr double kHalfCorrection = 0.088;
 constexpr double kReduceCorrection = 0.042;
 
 std::atomic<TGaussTrace> traceHook{nullptr};
-std::atomic<bool> avx2Switch{true};
+std::atomic<bool> gaussAvx2Switch{true};
 
 void Trace(TGaussMethod method, double sigma, int32_t taps, int32_t width, int32_t height)
 {
@@ -39,7 +39,8 @@ void Trace(TGaussMethod method, double sigma, int32_t taps, int32_t width, int32
 const gauss::TLaneKernels& LaneKernels(bool fourLane)
 {
     if (!fourLane) return gauss::ScalarLaneKernels();
-    if (platform::CPUHasAVX2() && avx2Switch.load(std::memory_order_relaxed)) return gauss::Avx2LaneKernels();
+    if (platform::CPUHasAVX2() && gaussAvx2Switch.load(std::memory_order_relaxed))
+        return gauss::Avx2LaneKernels();
     return gauss::SseLaneKernels();
 }
 
@@ -197,7 +198,7 @@ void SetGaussTrace(TGaussTrace trace)
 
 void SetGaussAvx2(bool on)
 {
-    avx2Switch.store(on, std::memory_order_relaxed);
+    gaussAvx2Switch.store(on, std::memory_order_relaxed);
 }
 
 } // namespace ov

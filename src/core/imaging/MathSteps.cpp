@@ -540,7 +540,7 @@ struct TStepEntry
     TStepRoutine Routine;
 };
 
-constexpr TStepEntry kSteps[] = {
+constexpr TStepEntry kMathSteps[] = {
     // Functions of one argument.
     {"abs@n", &Unary<FnAbs>},
     {"ln@n", &Unary<FnLn>},
@@ -629,7 +629,7 @@ constexpr TStepEntry kSteps[] = {
     {"_or@nn", &Binary<OpOr>},
     {"_not@n", &Unary<OpNot>},
 };
-static_assert(std::size(kSteps) == 82);
+static_assert(std::size(kMathSteps) == 82);
 
 } // namespace
 
@@ -637,7 +637,7 @@ TStepRoutine FindStep(std::string_view signature)
 {
     if (signature.size() < 2) return nullptr;
     const std::string key = LowerCaseAscii(signature);
-    for (const TStepEntry& e : kSteps)
+    for (const TStepEntry& e : kMathSteps)
         if (e.Signature == key) return e.Routine;
     return nullptr;
 }

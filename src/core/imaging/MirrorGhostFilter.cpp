@@ -12,8 +12,8 @@ namespace {
 
 constexpr int32_t kMinSetting = -20;
 constexpr int32_t kMaxSetting = 10;
-constexpr int32_t kGrid = 32;
-constexpr size_t kMaxSamples = 40000;
+constexpr int32_t kGhostGrid = 32;
+constexpr size_t kGhostMaxSamples = 40000;
 constexpr double kFloorQuantile = 0.002;
 
 void RemoveGhost(TBWImage& p, float b)
@@ -35,8 +35,10 @@ void RemoveGhost(TBWImage& p, float b)
 bool PhaseLevel(const TBWImage& p, int32_t px, int32_t py, std::vector<float>& samples, float& level)
 {
     samples.clear();
-    for (int32_t y = kGrid + py; y < p.Height - kGrid && samples.size() < kMaxSamples; y += kGrid) {
-        for (int32_t x = kGrid + px; x <= p.Width - kGrid && samples.size() < kMaxSamples; x += kGrid)
+    for (int32_t y = kGhostGrid + py; y < p.Height - kGhostGrid && samples.size() < kGhostMaxSamples;
+         y += kGhostGrid) {
+        for (int32_t x = kGhostGrid + px; x <= p.Width - kGhostGrid && samples.size() < kGhostMaxSamples;
+             x += kGhostGrid)
             samples.push_back(p.GetPixelFast(x, y));
     }
     if (samples.empty()) return false;

@@ -39,7 +39,7 @@ constexpr float kAverage9CornersOnly = 0.5f;
 constexpr float kSmoothReach = 1.05f;
 constexpr float kSmoothTiny = 1e-12f;
 // Destination rows per work item: a participant's rows share source lines.
-constexpr int32_t kBandRows = 32;
+constexpr int32_t kResizeBandRows = 32;
 
 enum class TSampler
 {
@@ -90,7 +90,7 @@ template <class MakeEngine> void RunBands(TBWImage& dest, MakeEngine&& makeEngin
     const TRowProgress progress(dest, true);
     std::atomic<bool> stop{false};
     ForEachRowInBands(
-        dest.Height, kBandRows,
+        dest.Height, kResizeBandRows,
         [&] {
             progress.Start();
             return makeEngine();
@@ -477,10 +477,10 @@ struct TWindowPlan
     float Tiny;
 };
 
-class TWindowRows
+class TResampleWindowRows
 {
 public:
-    TWindowRows(const TWindowPlan& plan, const TBWImage& source, int32_t width, int32_t slots)
+    TResampleWindowRows(const TWindowPlan& plan, const TBWImage& source, int32_t width, int32_t slots)
         : plan_(plan), source_(source), width_(width), lines_(slots, width, source.Height), sum_(width)
     {
     }
@@ -528,7 +528,7 @@ void RunWindowed(TBWImage& dest, const TBWImage& source, const TWindowPlan& plan
 {
     // A row's lines, and as many again as the next rows of a band need anew.
     const int32_t slots = plan.Rows.MaxCount() + 2 * static_cast<int32_t>(std::ceil(ry)) + 4;
-    RunBands(dest, [&] { return std::make_unique<TWindowRows>(plan, source, dest.Width, slots); });
+    RunBands(dest, [&] { return std::make_unique<TResampleWindowRows>(plan, source, dest.Width, slots); });
 }
 
 // ---- Per pixel: the nearest pixel and the Gauss window ----

@@ -24,7 +24,7 @@ namespace ov {
 namespace {
 
 constexpr int32_t kTableEntries = TAVisu::kLutEntries;
-constexpr int32_t kMaxThreads = 4;
+constexpr int32_t kMaxScaleThreads = 4;
 
 // Range raised to 1, and the 4096 values 0..255 of a curve's table scaled to
 // 0 .. Range with a guard entry repeating the last.
@@ -106,11 +106,11 @@ template <class RowFn> void ForEachRow(TBWImage& plane, RowFn&& map)
     {
     };
     ForEachItemWithScratch(
-        plane.Height, std::min(ThreadCount(), kMaxThreads), [] { return TNoScratch{}; },
+        plane.Height, std::min(ThreadCount(), kMaxScaleThreads), [] { return TNoScratch{}; },
         [&](TNoScratch&, int32_t y) { map(plane.PixelPtr(0, y), plane.Width); });
 }
 
-template <class PixelFn> void MapPixels(TBWImage& plane, PixelFn&& f)
+template <class PixelFn> void MapTrPixels(TBWImage& plane, PixelFn&& f)
 {
     ForEachRow(plane, [&](float* p, int32_t n) {
         for (int32_t i = 0; i < n; ++i)
@@ -129,7 +129,7 @@ void MapThroughTable(TBWImage& plane, double low, double high, const TWorkTable&
     });
 }
 
-double Radians(double degrees)
+double TrRadians(double degrees)
 {
     return degrees * (std::numbers::pi / 180.0);
 }
@@ -205,9 +205,9 @@ void ScaleTrFuncBW(TBWImage& plane, const TAVisu& visu, double range)
         // Along the unit circle from 135 + d to 135 - d degrees: the dark end
         // rises steeply, more so for larger d.
         const double d = RoundClamped(kind * -2.2);
-        const double c0 = std::cos(Radians(135.0 + d)), c1 = std::cos(Radians(135.0 - d));
-        const double s0 = std::sin(Radians(135.0 + d)), s1 = std::sin(Radians(135.0 - d));
-        MapPixels(plane, [=](double v) {
+        const double c0 = std::cos(TrRadians(135.0 + d)), c1 = std::cos(TrRadians(135.0 - d));
+        const double s0 = std::sin(TrRadians(135.0 + d)), s1 = std::sin(TrRadians(135.0 - d));
+        MapTrPixels(plane, [=](double v) {
             const double e = MapRangeClampedInline(b, w, v, c0, c1);
             return MapRangeClampedInline(s0, s1, std::sqrt(1.0 - e * e), 0.0, r);
         });

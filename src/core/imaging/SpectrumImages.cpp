@@ -57,20 +57,20 @@ bool SpectrumPass(const TBWImage& plane, int32_t items, int32_t length, int32_t 
 }
 
 // The line buffers of one participant.
-struct TLine
+struct TSpectrumLine
 {
     std::vector<float> A;
     std::vector<float> B;
     std::vector<float> C;
 
-    explicit TLine(int32_t length)
+    explicit TSpectrumLine(int32_t length)
         : A(static_cast<size_t>(length)), B(static_cast<size_t>(length)), C(static_cast<size_t>(length))
     {
     }
 };
 
 // Row pair R (real in row 2R, imaginary in row 2R + 1) transformed in place.
-void TransformRowPair(TBWImage& plane, int32_t r, bool inverse, TLine& line)
+void TransformRowPair(TBWImage& plane, int32_t r, bool inverse, TSpectrumLine& line)
 {
     const int32_t w = plane.Width;
     float* re = plane.PixelPtr(0, 2 * r);
@@ -85,8 +85,8 @@ bool RowPass(TBWImage& plane, int32_t n, bool inverse)
     const int32_t pairs = n / 2 + 1;
     const int32_t h = plane.Height;
     return SpectrumPass(
-        plane, pairs, plane.Width, inverse ? h : 2 * h, inverse, [&] { return TLine(plane.Width); },
-        [&](TLine& line, int32_t r) { TransformRowPair(plane, r, inverse, line); },
+        plane, pairs, plane.Width, inverse ? h : 2 * h, inverse, [&] { return TSpectrumLine(plane.Width); },
+        [&](TSpectrumLine& line, int32_t r) { TransformRowPair(plane, r, inverse, line); },
         [&](int32_t r) { return inverse ? r : h + 2 * r; });
 }
 
@@ -122,8 +122,8 @@ bool ImageToFFTBW(TBWImage& plane)
     const int32_t w = plane.Width;
     const int32_t half = n / 2;
     const bool columns = SpectrumPass(
-        plane, w, n, 2 * w, true, [&] { return TLine(n); },
-        [&](TLine& line, int32_t x) {
+        plane, w, n, 2 * w, true, [&] { return TSpectrumLine(n); },
+        [&](TSpectrumLine& line, int32_t x) {
             for (int32_t y = 0; y < n; ++y)
                 line.A[y] = plane.GetPixelFast(x, y);
             RealLineSpectrum(line.A.data(), n, line.B.data(), line.C.data());
@@ -149,8 +149,8 @@ bool FFTToImageBW(TBWImage& plane)
     // Pairs of columns; an odd width leaves the second of the last pair
     // outside the plane, where there is nothing to compute.
     return SpectrumPass(
-        plane, (w + 1) / 2, 2 * n, 2 * w, false, [&] { return TLine(n); },
-        [&](TLine& line, int32_t c) {
+        plane, (w + 1) / 2, 2 * n, 2 * w, false, [&] { return TSpectrumLine(n); },
+        [&](TSpectrumLine& line, int32_t c) {
             for (int32_t x = 2 * c; x < 2 * c + 2 && x < w; ++x) {
                 for (int32_t k = 0; k <= half; ++k) {
                     line.A[k] = plane.GetPixelFast(x, 2 * k);

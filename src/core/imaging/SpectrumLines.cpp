@@ -12,14 +12,14 @@ namespace ov {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kLanes = 4;
+constexpr double kSpectrumTwoPi = 6.283185307179586;
+constexpr int32_t kSpectrumLanes = 4;
 // Two registers of bins per pass: the rotation of one waits for its
 // multiplications while the other's are computed.
 constexpr int32_t kGroups = 2;
-constexpr int32_t kBlock = kLanes * kGroups;
+constexpr int32_t kSpectrumBlock = kSpectrumLanes * kGroups;
 
-// The unit-root powers of kBlock consecutive bins: bin b turns by the angle
+// The unit-root powers of kSpectrumBlock consecutive bins: bin b turns by the angle
 // Sign 2 pi b / Length per step, from (cos, sin) = (1, 0).
 struct TRotors
 {
@@ -31,12 +31,12 @@ struct TRotors
     TRotors(int32_t first, int32_t length, double sign)
     {
         for (int32_t g = 0; g < kGroups; ++g) {
-            alignas(16) float c[kLanes];
-            alignas(16) float s[kLanes];
-            for (int32_t l = 0; l < kLanes; ++l) {
+            alignas(16) float c[kSpectrumLanes];
+            alignas(16) float s[kSpectrumLanes];
+            for (int32_t l = 0; l < kSpectrumLanes; ++l) {
                 double sv = 0.0;
                 double cv = 1.0;
-                SinCosSafe(sign * kTwoPi * (first + g * kLanes + l) / length, sv, cv);
+                SinCosSafe(sign * kSpectrumTwoPi * (first + g * kSpectrumLanes + l) / length, sv, cv);
                 c[l] = static_cast<float>(cv);
                 s[l] = static_cast<float>(sv);
             }
@@ -61,10 +61,10 @@ struct TRotors
 // Lanes of V times Scale into Out[first ..], those below End only.
 void StoreBins(const __m128 (&v)[kGroups], float scale, int32_t first, int32_t end, float* out)
 {
-    alignas(16) float lanes[kBlock];
+    alignas(16) float lanes[kSpectrumBlock];
     for (int32_t g = 0; g < kGroups; ++g)
-        _mm_store_ps(lanes + g * kLanes, _mm_mul_ps(v[g], _mm_set1_ps(scale)));
-    for (int32_t i = 0; i < kBlock && first + i < end; ++i)
+        _mm_store_ps(lanes + g * kSpectrumLanes, _mm_mul_ps(v[g], _mm_set1_ps(scale)));
+    for (int32_t i = 0; i < kSpectrumBlock && first + i < end; ++i)
         out[first + i] = lanes[i];
 }
 
@@ -97,7 +97,7 @@ void RealLineSpectrum(const float* v, int32_t n, float* re, float* im)
         sums[t] = v[t] + v[n - t];
         differences[t] = v[n - t] - v[t];
     }
-    for (int32_t first = 0; first <= half; first += kBlock) {
+    for (int32_t first = 0; first <= half; first += kSpectrumBlock) {
         TRotors r(first, n, 1.0);
         __m128 sr[kGroups];
         __m128 si[kGroups];
@@ -129,7 +129,7 @@ void ComplexLineSpectrum(const float* zr, const float* zi, int32_t w, bool inver
     const float scale = UnitaryScale(w);
     const double sign = inverse ? -1.0 : 1.0;
     if (w % 2 != 0) {
-        for (int32_t first = 0; first < w; first += kBlock) {
+        for (int32_t first = 0; first < w; first += kSpectrumBlock) {
             TRotors r(first, w, sign);
             __m128 sr[kGroups] = {};
             __m128 si[kGroups] = {};
@@ -144,7 +144,7 @@ void ComplexLineSpectrum(const float* zr, const float* zi, int32_t w, bool inver
     }
     // Bin u + W/2 turns by pi more per step: the odd x change sign.
     const int32_t half = w / 2;
-    for (int32_t first = 0; first < half; first += kBlock) {
+    for (int32_t first = 0; first < half; first += kSpectrumBlock) {
         TRotors r(first, w, sign);
         __m128 er[kGroups] = {};
         __m128 ei[kGroups] = {};
@@ -177,7 +177,7 @@ void RealLineFromSpectrum(const float* re, const float* im, int32_t n, float* ou
 {
     const int32_t half = n / 2;
     const float scale = UnitaryScale(n);
-    for (int32_t first = 0; first < n; first += kBlock) {
+    for (int32_t first = 0; first < n; first += kSpectrumBlock) {
         TRotors r(first, n, 1.0);
         __m128 acc[kGroups];
         for (int32_t g = 0; g < kGroups; ++g)

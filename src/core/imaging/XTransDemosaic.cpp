@@ -38,8 +38,8 @@ constexpr uint8_t kXTransCell[6][6] = {
 // sign bit set counts as missing.
 constexpr float kMissing = -0.001f;
 constexpr int32_t kMaxXTransThreads = 4;
-constexpr float kTintDown = 0.7f;
-constexpr float kTintUp = 1.4f;
+constexpr float kXTintDown = 0.7f;
+constexpr float kXTintUp = 1.4f;
 
 bool IsSample(float v)
 {
@@ -236,19 +236,19 @@ void TAImage::DemosaicXTrans(const TBWImage& frame, int32_t pattern, int32_t cod
     case kDemosaicGrey:
         XTrGreen(*work, frame, ox, oy);
         Main->HalfSizeBayerChannel(*work);
-        tint(kTintDown, kTintDown);
+        tint(kXTintDown, kXTintDown);
         break;
     case kDemosaicRed:
         work->XTransRedInit(frame, ox, oy);
         XTransFinishPlane(*work);
         Main->HalfSizeBayerChannel(*work);
-        tint(kTintUp, 1.0f);
+        tint(kXTintUp, 1.0f);
         break;
     case kDemosaicBlue:
         work->XTransBlueInit(frame, ox, oy);
         XTransFinishPlane(*work);
         Main->HalfSizeBayerChannel(*work);
-        tint(1.0f, kTintUp);
+        tint(1.0f, kXTintUp);
         break;
     default:
         XTrGreen(*work, frame, ox, oy);

@@ -23,6 +23,12 @@ int64_t FileSizeByName(const std::string& name)
     return S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
 }
 
+bool FileExists(const std::string& name)
+{
+    struct stat st;
+    return !name.empty() && stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 int OpenRegularFileForReading(const std::string& name)
 {
     const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -15,6 +15,10 @@ double DiskFreeGB(const std::string& path);
 // queried (no such file, no access).
 int64_t FileSizeByName(const std::string& name);
 
+// Name is something other than a folder that can be looked up: a file that
+// may be opened. A missing name and a folder are not.
+bool FileExists(const std::string& name);
+
 // A descriptor of the regular file Name opened for reading, or -1 for
 // anything else: a folder or a pipe named like a data file neither fails oddly
 // nor blocks the reader. The caller closes it.

@@ -3,7 +3,6 @@
 #include "base/TextHelpers.h"
 #include "platform/FileMask.h"
 
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -39,20 +38,64 @@ void ListFolderFiles(std::string folder, const std::string& mask, std::vector<st
     }
 }
 
+namespace {
+
+bool IsSafeEntryName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/*?") == std::string_view::npos;
+}
+
+bool IsOfKind(const std::string& path, bool folder)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+}
+
+// The entry Name of Folder (a folder when WantFolder, else a file) as stored:
+// the exact spelling when there is one, else the first other spelling in byte
+// order. Empty when there is none.
+std::string FindEntryName(const std::string& folder, std::string_view name, bool wantFolder)
+{
+    if (folder.empty() || !IsSafeEntryName(name)) return {};
+    const std::string base = folder.back() == '/' ? folder : folder + '/';
+    if (IsOfKind(base + std::string(name), wantFolder)) return std::string(name);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(base.c_str()), closedir);
+    if (!dir) return {};
+    std::string best;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view candidate = entry->d_name;
+        if (!SameTextIgnoringCase(candidate, name) || (!best.empty() && best < candidate)) continue;
+        if (IsOfKind(base + entry->d_name, wantFolder)) best = entry->d_name;
+    }
+    return best;
+}
+
+} // namespace
+
 std::string FindFolderFile(const std::string& folder, std::string_view name)
 {
-    if (name.empty() || name == "." || name == ".." || name.find_first_of("/*?") != std::string_view::npos)
-        return {};
-    std::vector<std::string> names;
-    ListFolderFiles(folder, "*", names, true);
-    std::sort(names.begin(), names.end());
-    const auto exact = std::find(names.begin(), names.end(), name);
-    const auto found =
-        exact != names.end() ? exact : std::find_if(names.begin(), names.end(), [name](const std::string& n) {
-            return SameTextIgnoringCase(n, name);
-        });
-    if (found == names.end()) return {};
-    return folder + (folder.back() == '/' ? "" : "/") + *found;
+    const std::string found = FindEntryName(folder, name, false);
+    if (found.empty()) return {};
+    return folder + (folder.back() == '/' ? "" : "/") + found;
+}
+
+std::string FindFolderSubPath(const std::string& folder, std::string_view subPath)
+{
+    const bool wantFolder = !subPath.empty() && subPath.back() == '/';
+    if (wantFolder) subPath.remove_suffix(1);
+    if (folder.empty() || subPath.empty()) return {};
+    std::string path = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    while (true) {
+        const size_t slash = subPath.find('/');
+        const bool last = slash == std::string_view::npos;
+        const std::string found =
+            FindEntryName(path.empty() ? "/" : path, subPath.substr(0, slash), !last || wantFolder);
+        if (found.empty()) return {};
+        path += '/' + found;
+        if (last) return path;
+        subPath.remove_prefix(slash + 1);
+    }
 }
 
 } // namespace ov::platform

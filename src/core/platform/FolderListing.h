@@ -21,4 +21,12 @@ void ListFolderFiles(std::string folder, const std::string& mask, std::vector<st
 // "..", with "/", "*" or "?").
 std::string FindFolderFile(const std::string& folder, std::string_view name);
 
+// The entry SubPath inside Folder, found part by part as FindFolderFile finds
+// a name: "u4b/z001" is the file z001 of the folder u4b, each spelt in any
+// ASCII case ("U4B/Z001" finds it too); a trailing "/" ("UCAC3B/") asks for a
+// folder instead of a file. Folder + "/" + the parts as stored, or empty when
+// any part is missing or could leave Folder (an empty part, "." or "..", "*"
+// or "?").
+std::string FindFolderSubPath(const std::string& folder, std::string_view subPath);
+
 } // namespace ov::platform

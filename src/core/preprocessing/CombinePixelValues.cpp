@@ -109,11 +109,9 @@ double ClippedWeighted(const T* values, const float* weights, int32_t n, double 
 }
 
 template <typename T>
-double Combine(T* values, const float* weights, int32_t n, int32_t method, double kappa,
-               TCombineCounters& counters)
+double CombineValues(T* values, const float* weights, int32_t n, int32_t method, double kappa,
+                     TCombineCounters& counters)
 {
-    if (n <= 0) return 0.0;
-    n = std::min(n, kMaxValues);
     if (n == 1) return values[0];
     if (n == 2) {
         const double sum = static_cast<double>(values[0]) + values[1];
@@ -124,8 +122,53 @@ double Combine(T* values, const float* weights, int32_t n, int32_t method, doubl
     return ClippedWeighted(values, weights, n, kappa, counters);
 }
 
+// A real-valued frame may hold NaN where its camera or a calibration left a
+// pixel undefined. NaN has no place in any order, so the pixel is combined
+// from the frames that have a value: the median of those, the clipped
+// methods scaled from them to all N frames as they are for the mean, and
+// each NaN counted as a rejected value where values are counted.
+template <typename T>
+double CombineWithoutNaN(const T* values, const float* weights, int32_t n, int32_t method, double kappa,
+                         TCombineCounters& counters)
+{
+    T kept[kMaxValues];
+    float keptWeights[kMaxValues];
+    int32_t m = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        if (std::isnan(values[k])) continue;
+        kept[m] = values[k];
+        keptWeights[m] = weights[k];
+        ++m;
+    }
+    if (method != kCombineMedian && n >= 3) {
+        counters.Seen.fetch_add(n - m, std::memory_order_relaxed);
+        counters.Rejected.fetch_add(n - m, std::memory_order_relaxed);
+    }
+    if (m == 0) return 0.0;
+    const double combined = CombineValues(kept, keptWeights, m, method, kappa, counters);
+    return method == kCombineMedian ? combined : combined * n / m;
+}
+
+template <typename T> bool HasNaN(const T* values, int32_t n)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::any_of(values, values + n, [](T v) { return std::isnan(v); });
+    else
+        return false;
+}
+
+template <typename T>
+double Combine(T* values, const float* weights, int32_t n, int32_t method, double kappa,
+               TCombineCounters& counters)
+{
+    if (n <= 0) return 0.0;
+    n = std::min(n, kMaxValues);
+    if (HasNaN(values, n)) return CombineWithoutNaN(values, weights, n, method, kappa, counters);
+    return CombineValues(values, weights, n, method, kappa, counters);
+}
+
 // Eight pixels side by side: one wire holds one frame's values of them.
-constexpr int32_t kLanes = 8;
+constexpr int32_t kCombineLanes = 8;
 // Runs of up to this many frames are sorted by a network.
 constexpr int32_t kMaxNetworkWires = 64;
 
@@ -157,7 +200,7 @@ const std::vector<std::pair<int8_t, int8_t>>& NetworkFor(int32_t wires)
 #if defined(__SSE2__)
 inline void Exchange(int32_t* a, int32_t* b)
 {
-    for (int32_t h = 0; h < kLanes; h += 4) {
+    for (int32_t h = 0; h < kCombineLanes; h += 4) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + h));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + h));
         const __m128i greater = _mm_cmpgt_epi32(x, y);
@@ -169,7 +212,7 @@ inline void Exchange(int32_t* a, int32_t* b)
 
 inline void Exchange(float* a, float* b)
 {
-    for (int32_t h = 0; h < kLanes; h += 4) {
+    for (int32_t h = 0; h < kCombineLanes; h += 4) {
         const __m128 x = _mm_loadu_ps(a + h);
         const __m128 y = _mm_loadu_ps(b + h);
         _mm_storeu_ps(a + h, _mm_min_ps(x, y));
@@ -179,7 +222,7 @@ inline void Exchange(float* a, float* b)
 #else
 template <typename T> void Exchange(T* a, T* b)
 {
-    for (int32_t h = 0; h < kLanes; ++h) {
+    for (int32_t h = 0; h < kCombineLanes; ++h) {
         const T x = a[h];
         const T y = b[h];
         a[h] = std::min(x, y);
@@ -216,21 +259,29 @@ void CombineRun(const T* tile, int32_t stride, int32_t count, const float* weigh
                                                        : std::numeric_limits<T>::max();
     const int32_t i1 = TertileLow(n);
     const int32_t i2 = TertileHigh(n);
-    alignas(16) T w[kMaxNetworkWires][kLanes];
-    for (int32_t g = 0; g < count; g += kLanes) {
-        const int32_t lanes = std::min(kLanes, count - g);
+    alignas(16) T w[kMaxNetworkWires][kCombineLanes];
+    for (int32_t g = 0; g < count; g += kCombineLanes) {
+        const int32_t lanes = std::min(kCombineLanes, count - g);
+        // Lanes holding a NaN are combined one by one: the network would
+        // sort it anywhere.
+        uint32_t nanLanes = 0;
         for (int32_t k = 0; k < n; ++k) {
             const T* row = tile + static_cast<int64_t>(k) * stride + g;
-            for (int32_t l = 0; l < kLanes; ++l)
+            for (int32_t l = 0; l < kCombineLanes; ++l) {
                 w[k][l] = l < lanes ? row[l] : top;
+                if constexpr (std::is_floating_point_v<T>)
+                    nanLanes |= static_cast<uint32_t>(std::isnan(w[k][l])) << l;
+            }
         }
         // The wires above the frames hold the largest value and stay on top.
         for (int32_t k = n; k < wires; ++k)
-            std::fill_n(w[k], kLanes, top);
+            std::fill_n(w[k], kCombineLanes, top);
         for (const auto& [a, b] : steps)
             Exchange(w[a], w[b]);
         for (int32_t l = 0; l < lanes; ++l) {
-            if (method == kCombineMedian) {
+            if ((nanLanes >> l & 1u) != 0) {
+                out[g + l] = CombineOne(tile, stride, g + l, weights, n, method, kappa, counters);
+            } else if (method == kCombineMedian) {
                 out[g + l] =
                     n % 2 == 1 ? static_cast<double>(w[n / 2][l]) : Half(w[n / 2 - 1][l], w[n / 2][l]);
             } else {

@@ -35,7 +35,10 @@ struct TCombineCounters
 double CombinePixelValues(int32_t* values, const float* weights, int32_t n, int32_t method, double kappa,
                           TCombineCounters& counters);
 // The same for real-valued frames: the centre and the even median are the
-// exact halves, and the half-width is not rounded.
+// exact halves, and the half-width is not rounded. NaN values are left out:
+// the rest give the median, or the clipped result scaled from their count
+// to N; each NaN counts as seen and rejected where values are counted (the
+// clipped methods with N >= 3); a pixel of NaN only gives 0.
 double CombinePixelValues(float* values, const float* weights, int32_t n, int32_t method, double kappa,
                           TCombineCounters& counters);
 

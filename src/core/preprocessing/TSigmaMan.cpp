@@ -3,6 +3,8 @@
 #include "base/ParallelFor.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileLimits.h"
 #include "platform/FileServices.h"
 #include "platform/Processor.h"
 #include "platform/SystemMemory.h"
@@ -26,7 +28,7 @@ namespace ov {
 namespace {
 
 // Spare bytes after every value buffer.
-constexpr int64_t kSpareBytes = 16;
+constexpr int64_t kSpareReadBytes = 16;
 
 uint16_t ToWord(float v)
 {
@@ -90,16 +92,22 @@ bool WriteAll(int fd, const uint8_t* data, int64_t size)
     return true;
 }
 
-bool ReadAll(int fd, uint8_t* data, int64_t size)
+bool ReadAllAt(int fd, uint8_t* data, int64_t size, int64_t offset)
 {
     while (size > 0) {
-        const ssize_t got = read(fd, data, static_cast<size_t>(size));
+        const ssize_t got = pread(fd, data, static_cast<size_t>(size), static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         data += got;
         size -= got;
+        offset += got;
     }
     return true;
+}
+
+bool OutOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
 }
 
 } // namespace
@@ -151,7 +159,7 @@ int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
     const bool words = !real && LargestValue(planes, planeValues) < 65536.0f;
     const int64_t bytesPerValue = words ? 2 : 4;
     const int64_t values = planeValues * static_cast<int64_t>(planes.size());
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareBytes]);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareReadBytes]);
     if (!buffer) return kNoResources;
     memoryUsed_ += values * bytesPerValue / 1000;
 
@@ -209,7 +217,7 @@ bool TSigmaMan::SpillToFile(int32_t i)
         frame.HasFile = false;
         return false;
     }
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockValues * 4 + kSpareBytes]);
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockValues * 4 + kSpareReadBytes]);
     if (!block) return false;
     frame.Buffer = std::move(block);
     // Each memory state has its file state four above it.
@@ -217,27 +225,55 @@ bool TSigmaMan::SpillToFile(int32_t i)
     return true;
 }
 
+void TSigmaMan::FailFrame(TFrame& frame)
+{
+    CloseBlockFile(frame);
+    frame.State = kStateFailed;
+    readFailed_ = true;
+}
+
+void TSigmaMan::CloseBlockFile(TFrame& frame)
+{
+    if (frame.Fd >= 0) close(frame.Fd);
+    frame.Fd = -1;
+}
+
+void TSigmaMan::OpenBlockFiles()
+{
+    // Half of the descriptors still free stay open through the combine; the
+    // rest of the program keeps the other half for its own files, and the
+    // frames beyond open their file for each block.
+    int64_t keep = platform::FreeFileDescriptors() / 2;
+    for (int32_t i = 0; i < count_; ++i) {
+        TFrame& frame = frames_[static_cast<size_t>(i)];
+        CloseBlockFile(frame);
+        if (!InFile(frame.State) || keep <= 0) continue;
+        frame.Fd = open(FileNameOf(i).c_str(), O_RDONLY | O_CLOEXEC);
+        if (frame.Fd >= 0) {
+            --keep;
+        } else if (OutOfDescriptors(errno)) {
+            keep = 0;
+        } else {
+            FailFrame(frame);
+        }
+    }
+}
+
 bool TSigmaMan::ReadBlock(int64_t block)
 {
+    if (block == 0) OpenBlockFiles();
     bool ok = true;
     for (int32_t i = 0; i < count_; ++i) {
         TFrame& frame = frames_[static_cast<size_t>(i)];
         if (!InFile(frame.State)) continue;
-        if (block == 0) {
-            if (frame.Fd >= 0) close(frame.Fd);
-            frame.Fd = open(FileNameOf(i).c_str(), O_RDONLY | O_CLOEXEC);
-            if (frame.Fd < 0) {
-                frame.State = kStateFailed;
-                ok = false;
-                continue;
-            }
-        }
         const int64_t first = block * kBlockValues;
         const int64_t n = std::min<int64_t>(kBlockValues, frame.Values - first);
         if (n <= 0) continue;
         const int64_t bytesPerValue = BytesPerValue(frame.State);
-        if (!ReadAll(frame.Fd, frame.Buffer.get(), n * bytesPerValue)) {
-            frame.State = kStateFailed;
+        platform::TFd opened(frame.Fd >= 0 ? -1 : open(FileNameOf(i).c_str(), O_RDONLY | O_CLOEXEC));
+        const int fd = frame.Fd >= 0 ? frame.Fd : opened.Get();
+        if (fd < 0 || !ReadAllAt(fd, frame.Buffer.get(), n * bytesPerValue, first * bytesPerValue)) {
+            FailFrame(frame);
             ok = false;
         }
     }
@@ -313,6 +349,7 @@ void WaitPause(int32_t& spins)
 int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
 {
     if (count_ == 0) return 0;
+    readFailed_ = false;
     const int64_t planeSize = target.PixelCount();
     std::vector<TBWImage*> planes = {target.Main.get()};
     if (target.IsColor()) planes = {target.Main.get(), target.Red.get(), target.Blue.get()};
@@ -326,6 +363,7 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
         spilled = spilled || InFile(frame.State);
         real = real || IsRealState(frame.State);
     }
+    if (spilled) platform::RaiseOpenFileLimit();
     const int64_t blocks = (valuesPerFrame + kBlockValues - 1) / kBlockValues;
     const int32_t len = ChunkLength(count_);
     const int64_t chunksPerBlock = kBlockValues / len;
@@ -454,7 +492,9 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
                                      std::memory_order_relaxed);
     });
     reportUpTo(blocks);
-    return 1;
+    for (int32_t i = 0; i < count_; ++i)
+        CloseBlockFile(frames_[static_cast<size_t>(i)]);
+    return readFailed_ ? kDiskProblem : 1;
 }
 
 } // namespace ov

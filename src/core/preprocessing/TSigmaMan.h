@@ -72,8 +72,9 @@ public:
     // Combines the frames into Target's planes (the frames' size and
     // colour): kCombineMedian, kCombineSigmaMean (weighted clipped mean) or
     // kCombineSigmaSum (clipped sum scaled to all frames). 0 with Target
-    // unchanged when no frame was added, else 1. A frame whose block file
-    // cannot be read back is left out.
+    // unchanged when no frame was added, else 1; kDiskProblem when a frame's
+    // block file could not be read back: the frame is left out of the rest
+    // of the combine, whose result is then incomplete.
     int32_t Calculate(int32_t method, double kappa, TAImage& target);
 
     int32_t FrameCount() const { return count_; }
@@ -102,7 +103,14 @@ private:
     static int64_t BytesPerValue(int32_t state) { return IsWordState(state) ? 2 : 4; }
     std::string FileNameOf(int32_t i) const;
     bool SpillToFile(int32_t i);
+    // Block B of every spilled frame into its block buffer. The first block
+    // opens the files that may stay open within the descriptors left free;
+    // the others are opened for each block, so any number of frames fits
+    // under the open-file limit. A frame that cannot be read is failed.
     bool ReadBlock(int64_t block);
+    void OpenBlockFiles();
+    static void CloseBlockFile(TFrame& frame);
+    void FailFrame(TFrame& frame);
 
     int32_t count_ = 0;
     int64_t memoryUsed_ = 0;
@@ -111,6 +119,7 @@ private:
     std::string folder_;
     std::array<TFrame, kMaxFrames> frames_;
     TCombineCounters counters_;
+    bool readFailed_ = false;
 };
 
 // The temporary file name of frame I (from 0): "PreProc%.4d.tmp".

@@ -6,7 +6,7 @@ namespace ov {
 
 namespace {
 
-TAnnotationEditorFactory& Factory()
+TAnnotationEditorFactory& AnnotationEditorFactory()
 {
     static TAnnotationEditorFactory factory;
     return factory;
@@ -16,13 +16,13 @@ TAnnotationEditorFactory& Factory()
 
 void SetAnnotationEditorFactory(TAnnotationEditorFactory factory)
 {
-    Factory() = std::move(factory);
+    AnnotationEditorFactory() = std::move(factory);
 }
 
 IFormAnnotate* CreateAnnotationEditor()
 {
     if (IFormAnnotate* editor = FormAnnotate()) return editor;
-    return Factory() ? Factory()() : nullptr;
+    return AnnotationEditorFactory() ? AnnotationEditorFactory()() : nullptr;
 }
 
 bool IsAnnotationEditorVisible()

@@ -6,7 +6,7 @@ namespace ov {
 
 namespace {
 
-TMaskToolsFactory& Factory()
+TMaskToolsFactory& MaskToolsFactory()
 {
     static TMaskToolsFactory factory;
     return factory;
@@ -16,13 +16,13 @@ TMaskToolsFactory& Factory()
 
 void SetMaskToolsFactory(TMaskToolsFactory factory)
 {
-    Factory() = std::move(factory);
+    MaskToolsFactory() = std::move(factory);
 }
 
 IFormMask* CreateMaskTools()
 {
     if (IFormMask* palette = FormMask()) return palette;
-    return Factory() ? Factory()() : nullptr;
+    return MaskToolsFactory() ? MaskToolsFactory()() : nullptr;
 }
 
 void EnableMaskToolsButtons(bool enabled)

@@ -19,7 +19,7 @@ std::string FoldAsciiCase(std::string_view text)
 // file spells them, so the line can be copied into one. The language files
 // only know CR LF; a lone CR or LF is written the same way so that the text
 // still takes one line.
-std::string OneLine(std::string_view text)
+std::string MissingOneLine(std::string_view text)
 {
     std::string line;
     line.reserve(text.size());
@@ -59,7 +59,7 @@ bool TMissingTexts::Save(const std::string& fileName)
     std::vector<std::string> lines;
     lines.reserve(texts_.size());
     for (const std::string& text : texts_)
-        lines.push_back(OneLine(text));
+        lines.push_back(MissingOneLine(text));
     if (!platform::SaveStringListUTF8(fileName, lines, false)) return false;
     texts_.clear();
     folded_.clear();

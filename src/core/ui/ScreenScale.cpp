@@ -7,7 +7,7 @@ namespace ov {
 
 int32_t ScaleByDpi(int32_t pixels)
 {
-    return RoundClamped(static_cast<double>(pixels) * vcl::ScreenPixelsPerInch() / 96.0);
+    return static_cast<int32_t>(int64_t{pixels} * vcl::ScreenPixelsPerInch() / 96);
 }
 
 int32_t ScreenScalePercent()

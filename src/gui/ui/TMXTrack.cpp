@@ -111,6 +111,11 @@ void TMXTrack::SetBarColor(vcl::TColor color)
     Invalidate();
 }
 
+void TMXTrack::SetEnabledLook(bool enabled)
+{
+    SetBarColor(EnabledBackColor(enabled));
+}
+
 void TMXTrack::SetVertical(bool vertical)
 {
     if (vertical == vertical_) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl/Events.h"
+#include "vcl/LookControl.h"
 #include "vcl/TCustomControl.h"
 
 #include <QImage>
@@ -16,7 +17,7 @@ namespace ov {
 //
 // OnChange follows the user's actions only (also a step that stays at a
 // limit); setting a value from code never calls it.
-class TMXTrack : public vcl::TCustomControl
+class TMXTrack : public vcl::TCustomControl, public vcl::ILookControl
 {
 public:
     // 160 x 20, values 0..10 at 5, no ticks.
@@ -43,6 +44,9 @@ public:
     // The fill of the groove.
     vcl::TColor BarColor() const { return barColor_; }
     void SetBarColor(vcl::TColor color);
+    // The enabled look fills the groove in the window colour, the disabled
+    // one in the button face.
+    void SetEnabledLook(bool enabled) override;
     bool Vertical() const { return vertical_; }
     void SetVertical(bool vertical);
     // Ticks below (right of) the groove instead of above (left of) it.

@@ -1,7 +1,9 @@
 #include "ui/TNumEdit.h"
 
+#include "base/Colors.h"
 #include "ui/NumEditLogic.h"
 #include "ui/TBiButton.h"
+#include "vcl/ControlColors.h"
 #include "vcl/KeyState.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
@@ -166,6 +168,13 @@ void TNumEdit::SetButtonsHidden(bool hidden)
 void TNumEdit::SetArrowsGrey(bool grey)
 {
     button_->ArrowsGrey = grey;
+}
+
+void TNumEdit::SetEnabledLook(bool enabled)
+{
+    vcl::SetControlColor(*this, EnabledBackColor(enabled));
+    vcl::SetControlFontColor(*this, EnabledTextColor(enabled));
+    SetArrowsGrey(!enabled);
 }
 
 int32_t TNumEdit::MinimumHeight() const

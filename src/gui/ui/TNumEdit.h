@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl/Events.h"
+#include "vcl/LookControl.h"
 #include "vcl/TEdit.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ class TBiButton;
 // and signs with AlwaysInteger); Up and Down step; Enter fires OnConfirm and
 // goes no further. The wheel steps with ChangeOnWheel. With EditorEnabled off
 // nothing can be typed, deleted, cut or pasted, yet the steps still work.
-class TNumEdit : public vcl::TEdit
+class TNumEdit : public vcl::TEdit, public vcl::ILookControl
 {
 public:
     explicit TNumEdit(QWidget* parent = nullptr);
@@ -85,6 +86,11 @@ public:
     // The spin pair's arrows in the disabled shades; it repaints on its own
     // next paint.
     void SetArrowsGrey(bool grey);
+
+    // The disabled look keeps the edit enabled and focusable: only its
+    // colours and arrows turn grey.
+    void SetEnabledLook(bool enabled) override;
+    bool IsLookInput() const override { return true; }
 
     // The spin pair, a part of the edit (not one of the form's components).
     TBiButton* Button() const { return button_; }

@@ -22,6 +22,13 @@ public:
 // the call: hold it in a QPointer or look it up again afterwards.
 void ProcessMessages();
 
+// Closes the open menus, then the open modal boxes and dialogs, the top one
+// first, as their Cancel does: a box without Cancel takes its No, Abort or
+// only button, a form its ModalResult mrCancel (its FormCloseQuery may
+// refuse, and the forms below it wait). Each box's own loop returns once
+// control is back in it.
+void CancelModalWindows();
+
 // The program's main window, which forms placed at poMainFormCenter centre
 // on; null while there is none.
 QWidget* ApplicationMainWindow();

@@ -142,4 +142,9 @@ bool MouseButtonOf(Qt::MouseButton button, TMouseButton& result)
     }
 }
 
+bool NoShiftCtrlAlt(const QKeyEvent& event)
+{
+    return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+}
+
 } // namespace ov::vcl

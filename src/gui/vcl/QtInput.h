@@ -21,6 +21,9 @@ char16_t KeyCharOf(const QKeyEvent& event);
 // Shift, Ctrl and Alt from the modifiers, and the held mouse buttons.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
+// True when none of Shift, Ctrl and Alt is held.
+bool NoShiftCtrlAlt(const QKeyEvent& event);
+
 // The VCL button of a Qt mouse button; false for the other buttons.
 bool MouseButtonOf(Qt::MouseButton button, TMouseButton& result);
 

@@ -2,6 +2,7 @@
 
 #include "base/Rounding.h"
 #include "platform/SoundPlayer.h"
+#include "vcl/Application.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
 #include "vcl/TBitmap.h"
@@ -166,10 +167,21 @@ TQtUiServices::~TQtUiServices()
     if (overriding_) QGuiApplication::restoreOverrideCursor();
 }
 
+int TQtUiServices::RunDialog(QDialog& dialog)
+{
+    // Over the main window, as the program's own dialogs open, rather than in
+    // the middle of the screen: Qt centres a dialog on its parent. A hidden
+    // or disabled main window (the start, the end) is no place for one.
+    QWidget* main = ApplicationMainWindow();
+    if (main != nullptr && main->isVisible() && main->isEnabled())
+        dialog.setParent(main, dialog.windowFlags());
+    return runner_(dialog);
+}
+
 int32_t TQtUiServices::MessageBox(const std::string& caption, const std::string& text, uint32_t flags)
 {
     const std::unique_ptr<QMessageBox> box = CreateMessageBox(caption, text, flags);
-    runner_(*box);
+    RunDialog(*box);
     const int32_t id = ButtonIdOf(box->standardButton(box->clickedButton()));
     if (id != 0) return id;
     // Closed without a button: Cancel where the box has one, as on Windows.
@@ -181,7 +193,7 @@ std::optional<std::string> TQtUiServices::InputBox(const std::string& caption, c
                                                    const std::string& defaultText)
 {
     const std::unique_ptr<QInputDialog> dialog = CreateInputDialog(caption, prompt, defaultText);
-    if (runner_(*dialog) != QDialog::Accepted) return std::nullopt;
+    if (RunDialog(*dialog) != QDialog::Accepted) return std::nullopt;
     return dialog->textValue().toStdString();
 }
 
@@ -305,7 +317,7 @@ std::unique_ptr<QColorDialog> CreateColorDialog(TColor color)
 bool TQtUiServices::RunFileDialog(TFileDialogParams& params, bool save)
 {
     const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(params, save);
-    if (runner_(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    if (RunDialog(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
     TakeFileDialogChoice(*dialog, params);
     return true;
 }
@@ -323,7 +335,7 @@ bool TQtUiServices::SaveFileDialog(TFileDialogParams& params)
 bool TQtUiServices::FolderDialog(const std::string& title, std::string& folder)
 {
     const std::unique_ptr<QFileDialog> dialog = CreateFolderDialog(title, folder);
-    if (runner_(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    if (RunDialog(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
     folder = dialog->selectedFiles().front().toStdString();
     return true;
 }
@@ -331,7 +343,7 @@ bool TQtUiServices::FolderDialog(const std::string& title, std::string& folder)
 bool TQtUiServices::ColorDialog(TColor& color)
 {
     const std::unique_ptr<QColorDialog> dialog = CreateColorDialog(color);
-    if (runner_(*dialog) != QDialog::Accepted || !dialog->selectedColor().isValid()) return false;
+    if (RunDialog(*dialog) != QDialog::Accepted || !dialog->selectedColor().isValid()) return false;
     color = FromQColor(dialog->selectedColor());
     return true;
 }

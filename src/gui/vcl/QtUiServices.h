@@ -119,6 +119,7 @@ public:
 
 private:
     bool RunFileDialog(TFileDialogParams& params, bool save);
+    int RunDialog(QDialog& dialog);
 
     TDialogRunner runner_;
     bool overriding_ = false;

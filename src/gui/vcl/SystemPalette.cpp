@@ -1,5 +1,6 @@
 #include "vcl/SystemPalette.h"
 
+#include "vcl/ControlColors.h"
 #include "vcl/QtColors.h"
 #include "vcl/TCustomControl.h"
 
@@ -55,6 +56,9 @@ QPalette PaletteFromSystemColors()
 void ApplySystemColorsToApplication()
 {
     QApplication::setPalette(PaletteFromSystemColors());
+    // Controls given a system colour of their own keep their palette: resolve
+    // it anew.
+    ReapplyControlColors();
     // Drawn controls keep their last picture until told to paint again, and
     // they draw with the system colours, not with the palette.
     for (QWidget* widget : QApplication::allWidgets())

@@ -25,7 +25,8 @@ namespace ov::vcl {
 // program's own drawing.
 QPalette PaletteFromSystemColors();
 
-// Makes PaletteFromSystemColors the application palette and has every drawn
+// Makes PaletteFromSystemColors the application palette, resolves the system
+// colours given to single controls anew (ControlColors.h) and has every drawn
 // control paint anew in the new colours. Only this program's windows change:
 // the desktop's colours are never touched.
 void ApplySystemColorsToApplication();

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ov::vcl {
 
 namespace {
@@ -36,6 +40,19 @@ void Combine(QRgb& pixel, QRgb color, TPenMode mode)
         pixel = (pixel & ~kRgbMask) | (~(pixel ^ color) & kRgbMask);
         return;
     }
+}
+
+// Count pixels from Row set to Color, four at a time where the processor can.
+void FillPixels(QRgb* row, int32_t count, QRgb color)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(color));
+    for (; x + 4 <= count; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+    for (; x < count; ++x)
+        row[x] = color;
 }
 
 QPainter::CompositionMode CompositionOf(TPenMode mode)
@@ -87,8 +104,16 @@ void TCanvas::Fill(const TRect& rect, QRgb color, TPenMode mode)
     const int32_t right = std::min(rect.Right, image_.width());
     const int32_t top = std::max(rect.Top, 0);
     const int32_t bottom = std::min(rect.Bottom, image_.height());
+    if (left >= right || top >= bottom) return;
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
     for (int32_t y = top; y < bottom; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+        // Plain copies are the bulk of every face and bar: one store loop.
+        if (mode == pmCopy) {
+            FillPixels(row + left, right - left, color);
+            continue;
+        }
         for (int32_t x = left; x < right; ++x)
             Combine(row[x], color, mode);
     }

@@ -1,9 +1,7 @@
 #include "vcl/TCustomForm.h"
 
-#include "ui/ScreenScale.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/QtInput.h"
-#include "vcl/TButton.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,29 +49,6 @@ private:
         return &widget == (first ? first : window);
     }
 };
-
-namespace {
-
-bool formsDarkTitleBar = false;
-// From this screen scale on the pictures of buttons are doubled.
-constexpr int32_t kDoubleGlyphsPercent = 175;
-
-bool NoShiftCtrlAlt(const QKeyEvent& event)
-{
-    return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-}
-
-} // namespace
-
-void SetFormsDarkTitleBar(bool dark)
-{
-    formsDarkTitleBar = dark;
-}
-
-bool FormsDarkTitleBar()
-{
-    return formsDarkTitleBar;
-}
 
 TCustomForm::TCustomForm(QWidget& self) : TControl(self, nullptr)
 {
@@ -149,15 +124,6 @@ void TCustomForm::CloseHooks(QCloseEvent& event)
         FrameWindow().showMinimized();
         return;
     }
-}
-
-void TCustomForm::PrepareLook()
-{
-    darkTitleBar_ = formsDarkTitleBar;
-    if (ScreenScalePercent() < kDoubleGlyphsPercent) return;
-    for (TComponent* c : components_)
-        if (auto* button = dynamic_cast<TButton*>(c); button && !button->icon().isNull())
-            button->setIconSize(button->iconSize() * 2);
 }
 
 bool TCustomForm::PreviewKey(QKeyEvent& event)

@@ -93,12 +93,21 @@ public:
     bool CloseQuery();
 
     // The look every form of the program takes when it is made (its
-    // FormCreate calls this): the title bar of the dark or light look chosen
-    // for all forms, and at a screen scale of 175 % or more the pictures of
-    // its buttons drawn twice as large.
-    void PrepareLook();
-    // The window system draws the title bar; the form keeps its look.
+    // FormCreate calls this): the dark title bar when dark title bars are on
+    // (ApplyDarkTitleBar), and at a screen scale of 175 % or more the glyphs
+    // of its buttons doubled: speed buttons with SpeedGlyphs (and the
+    // platform's buttons with icons), drawn push buttons with DrawnGlyphs;
+    // the drawn buttons keep a glyph that comes from a named icon.
+    void PrepareLook(bool speedGlyphs = true, bool drawnGlyphs = true);
+    // The title bar's look as last requested; the window system draws it.
     bool DarkTitleBar() const { return darkTitleBar_; }
+    // Memos, list boxes and text editors of the form in light text on
+    // 0x383838 (Dark) or in the window colours; nothing when Dark is the
+    // editors' current state (EditorsDark).
+    void SetEditorsDark(bool dark);
+    // Every drawn push button of the form paints again (after a change of
+    // the button style).
+    void RefreshDrawnButtons();
 
 protected:
     // Self is the Qt window that is this form, still under construction.
@@ -138,15 +147,32 @@ private:
     // The key preview of one key event; true when the form swallowed it.
     bool PreviewKey(QKeyEvent& event);
 
+    friend void ApplyDarkTitleBar(TCustomForm& form, bool dark, bool force);
+
     std::vector<TComponent*> components_;
     bool created_ = false;
     bool destroyed_ = false;
     bool darkTitleBar_ = false;
 };
 
-// The title-bar look that forms take in PrepareLook; light at start.
+// The dark title bar state: the title-bar look that forms take in
+// PrepareLook; light at start. Setting it changes no form.
 void SetFormsDarkTitleBar(bool dark);
 bool FormsDarkTitleBar();
+// Gives Form a dark or light title bar when (Force and Dark) or Dark differs
+// from the dark title bar state (see TWindowsDarkBorder).
+void ApplyDarkTitleBar(TCustomForm& form, bool dark, bool force);
+// ApplyDarkTitleBar(form, Dark, false) on every form with a border that is
+// not an MDI child, then Dark becomes the state.
+void SetAllFormsDarkTitleBar(bool dark);
+// The dark editors state, false at start.
+bool EditorsDark();
+// SetEditorsDark on every form that is neither the MDI main form nor an MDI
+// child, then Dark becomes the state.
+void SetAllFormsEditorsDark(bool dark);
+// RefreshDrawnButtons on every form with a border that is neither the MDI
+// main form nor an MDI child.
+void RefreshAllDrawnButtons();
 
 namespace detail {
 

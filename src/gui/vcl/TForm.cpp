@@ -2,6 +2,7 @@
 
 #include "base/EOrvetica.h"
 #include "vcl/Application.h"
+#include "vcl/QtInput.h"
 #include "vcl/TButton.h"
 
 #include <QApplication>
@@ -21,11 +22,6 @@ TModalHook& ModalHook()
 {
     static TModalHook hook;
     return hook;
-}
-
-bool NoShiftCtrlAlt(const QKeyEvent& event)
-{
-    return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
 }
 
 template <class Pred> TButton* FirstUsableButton(const std::vector<TComponent*>& components, Pred pred)

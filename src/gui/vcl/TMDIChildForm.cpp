@@ -80,8 +80,11 @@ void TMDIChildForm::SetWindowState(TWindowState state)
 
 void TMDIChildForm::SetClientSize(int32_t width, int32_t height)
 {
-    const QSize frame = subWindow_->size() - size();
-    subWindow_->resize(frame.width() + width, frame.height() + height);
+    // The frame as the style draws it (the sub-window's margins round its
+    // form): a frame not yet shown has not laid its form out, so the two
+    // sizes would tell nothing.
+    const QMargins frame = subWindow_->contentsMargins();
+    subWindow_->resize(width + frame.left() + frame.right(), height + frame.top() + frame.bottom());
     resize(width, height);
 }
 

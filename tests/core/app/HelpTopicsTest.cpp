@@ -2,8 +2,11 @@
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
 
+#include "core/platform/TempFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,10 @@ protected:
     void SetUp() override
     {
         savedFolder_ = GlobalOptions.ProgramFolder;
-        GlobalOptions.ProgramFolder = "/opt/orvetica/";
+        GlobalOptions.ProgramFolder = program_.Path() + "/";
+        std::filesystem::create_directory(program_ / "Help");
+        for (const char* page : {"index.html", "keywords.html", "308.html", "320.html", "2044.html"})
+            program_.Write(std::string("Help/") + page, "<html></html>");
         vcl::SetUiServices(&ui_);
     }
     void TearDown() override
@@ -25,6 +31,9 @@ protected:
         GlobalOptions.ProgramFolder = savedFolder_;
     }
 
+    std::string Help(const std::string& page) const { return program_ / "Help/" + page; }
+
+    platform::test::TTempFolder program_;
     vcl::TRecordingUiServices ui_;
     std::string savedFolder_;
 };
@@ -52,9 +61,31 @@ TEST_F(HelpHandlerTest, OpensTheIndexTheContentsOrTheContextsPage)
     for (const auto& c : cases) {
         ui_.OpenedUrls.clear();
         EXPECT_TRUE(HelpHandler(c.Command, c.Data, [&] { return c.UnderMouse; }));
-        EXPECT_EQ(ui_.OpenedUrls, std::vector<std::string>{std::string("/opt/orvetica/Help/") + c.Page})
-            << c.Data << " " << c.UnderMouse;
+        EXPECT_EQ(ui_.OpenedUrls, std::vector<std::string>{Help(c.Page)}) << c.Data << " " << c.UnderMouse;
     }
+    EXPECT_TRUE(ui_.Boxes.empty());
+}
+
+TEST_F(HelpHandlerTest, AMissingPageOpensTheContentsAndNoHelpAtAllIsSaid)
+{
+    EXPECT_TRUE(HelpHandler(HelpCommandContext, 999, nullptr));
+    EXPECT_EQ(ui_.OpenedUrls, std::vector<std::string>{Help("index.html")});
+
+    std::filesystem::remove_all(program_ / "Help");
+    ui_.OpenedUrls.clear();
+    const struct
+    {
+        int64_t Data;
+        const char* Page;
+    } cases[] = {{308, "308.html"}, {0, "index.html"}, {HelpDataIndex, "keywords.html"}};
+    for (const auto& c : cases) {
+        ui_.Boxes.clear();
+        HelpHandler(HelpCommandContext, c.Data, [] { return 0; });
+        ASSERT_EQ(ui_.Boxes.size(), 1u) << c.Page;
+        EXPECT_EQ(ui_.Boxes[0].Caption, "ERROR");
+        EXPECT_EQ(ui_.Boxes[0].Text, "Cannot find file:\r\n" + Help(c.Page));
+    }
+    EXPECT_TRUE(ui_.OpenedUrls.empty());
 }
 
 TEST_F(HelpHandlerTest, AsksWhatIsUnderTheMouseOnlyForContextZero)

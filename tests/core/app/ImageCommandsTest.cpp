@@ -60,9 +60,14 @@ TEST(CommandLine, ParametersAreJoinedUntilTheyNameAFile)
         {{"-script", "a.bas"}, {}, "a.bas"},
         {{"My", "File.fit"}, {"My File.fit"}, ""},
         {{"a.fit", "b.fit"}, {"a.fit", "b.fit"}, ""},
-        {{"x"}, {}, ""},
         {{"-script", "a.bas", "b.fit"}, {"-script a.bas", "b.fit"}, ""},
-        {{"/data/my", "long", "name.fits", "tail"}, {"/data/my long name.fits"}, ""},
+        // A tail without a "." (a folder, a mistyped name) is a name too, so
+        // that opening it can say it is no file.
+        {{"x"}, {"x"}, ""},
+        {{"/data/my", "long", "name.fits", "tail"}, {"/data/my long name.fits", "tail"}, ""},
+        {{"/data/my", "night"}, {"/data/my night"}, ""},
+        {{"lang"}, {}, ""},
+        {{"lang", "a.fit"}, {"lang a.fit"}, ""},
     };
     for (const TCase& c : cases) {
         std::string script = "old";
@@ -115,6 +120,16 @@ TEST_F(ImageCommands, CommandLineRunsTheScriptAloneOrOpensTheFiles)
     Commands().OpenCommandLine({folder / "My", "File.fit"});
     ASSERT_EQ(frame.Children.size(), 1u);
     EXPECT_EQ(frame.Children[0]->GetDocument()->FilePath, path);
+
+    // A folder or a missing name is refused with a box, never in silence.
+    const std::string night = folder / "night";
+    std::filesystem::create_directory(night);
+    Commands().OpenCommandLine({night});
+    Commands().OpenCommandLine({folder / "nope.fits"});
+    EXPECT_EQ(frame.Children.size(), 1u);
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "Cannot find file:\r\n" + night);
+    EXPECT_EQ(Ui.Boxes[1].Text, "Cannot find file:\r\n" + folder / "nope.fits");
 }
 
 TEST_F(ImageCommands, OtherFramesOfAMultiImageFileOpenAsDocumentsOfTheirOwn)
@@ -324,6 +339,12 @@ TEST_F(ImageCommands, RenameAndNewDocuments)
     EXPECT_EQ(document->FilePath, "/data/Orion_ wide_.fit");
     EXPECT_EQ(Ui.InputBoxes.at(0).DefaultText, "M31.fit");
     EXPECT_FALSE(Commands().Rename(document));
+    // An empty or blank name leaves the name as it was.
+    for (const char* blank : {"", "   ", " . "}) {
+        Ui.InputAnswers.push_back(std::optional<std::string>(blank));
+        EXPECT_FALSE(Commands().Rename(document)) << blank;
+        EXPECT_EQ(document->FilePath, "/data/Orion_ wide_.fit") << blank;
+    }
 
     EXPECT_FALSE(Commands().CheckNewSize(30001, 10));
     EXPECT_EQ(Ui.Boxes.back().Caption, "Resize");

@@ -9,7 +9,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 std::vector<std::string> Captions(const TRecentFilesManager& manager)
 {
@@ -116,7 +116,7 @@ TEST(RecentFilesTest, UnchangedListsAreNotRewrittenAndMissingFilesGiveAnEmptyLis
     temp.Write("list.ini", "File=/a.fit\n");
     manager.LoadFromFile(folder, "list.ini");
     manager.SaveToFile(folder, "list.ini");
-    EXPECT_EQ(platform::testing::ReadBytes(temp / "list.ini"), "File=/a.fit\n");
+    EXPECT_EQ(platform::test::ReadBytes(temp / "list.ini"), "File=/a.fit\n");
 }
 
 TEST(RecentFilesTest, ShortOrStrangeGlyphTexts)

@@ -17,7 +17,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 TEST(SingleInstanceTest, ForwardedNameIsRebuiltUpToTheFirstPartWithADot)
 {

@@ -11,7 +11,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 TEST(SplashStepsTest, PictureByScreenScale)
 {

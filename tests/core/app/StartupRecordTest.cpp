@@ -11,8 +11,8 @@ namespace ov {
 namespace {
 
 using platform::TRegIniFile;
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 
 TEST(RegyDataTest, AbsentRecordGivesDefaultsAndSavingWritesAllSixValues)
 {

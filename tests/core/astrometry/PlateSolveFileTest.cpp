@@ -16,7 +16,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 TEST(PlateSolveLimits, LimitMagnitudeFollowsTheFieldArea)
 {

@@ -22,13 +22,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 using test::TFrameTruth;
 using test::WorstPixelError;
 
@@ -305,6 +308,183 @@ TEST_F(StarFieldSearch, AWorkersExceptionArrivesOnceAllHaveEnded)
         EXPECT_STREQ(e.what(), "sizeErrorRel");
     }
     EXPECT_FALSE(image.HasWcs);
+}
+
+// The settings a search of a found-star list is run with: the field of
+// Truth, the flip as stated, or unknown with a tolerance of 10 percent.
+struct TListVariant
+{
+    const char* Name;
+    float MinStars;
+    bool FlipUnknown;
+};
+
+const TListVariant kListVariants[] = {
+    {"default", 5.0f, false}, {"four stars", 4.0f, false}, {"flip unknown", 5.0f, true}};
+
+TStarFieldSettings ListSearch(const TFrameTruth& truth, const TListVariant& variant, double ra, double dec)
+{
+    TStarFieldSettings s;
+    s.FieldX = static_cast<float>(truth.FieldX);
+    s.SizeErrorRel = variant.FlipUnknown ? 0.1f : 0.02f;
+    s.MaxRotation = 180.0f;
+    s.FlippedMode = variant.FlipUnknown ? 2 : truth.Flipped ? 1 : 0;
+    s.RA = static_cast<float>(ra);
+    s.Dec = static_cast<float>(dec);
+    s.SizeRA = static_cast<float>(2.0 / std::cos(dec * test::kSkyRad));
+    s.SizeDec = 2.0f;
+    s.MinStars = variant.MinStars;
+    s.UseDocumentStars = true;
+    return s;
+}
+
+// Searches List as the found stars of a blank frame of Truth's size.
+bool SolveList(const TFrameTruth& truth, const TStarList& list, const TStarFieldSettings& settings,
+               double& worstPixels)
+{
+    auto image = std::make_unique<TAImage>();
+    image->Resize(truth.Width, truth.Height, false);
+    auto document = TAstroDocument::CreateFromImage(std::move(image));
+    list.CopyTo(document->Stars);
+    float score = 0.0f;
+    const bool found = FindStarField(*document->Image, document.get(), settings, score);
+    EXPECT_EQ(found, document->Image->HasWcs);
+    worstPixels = found ? WorstPixelError(*document->Image, truth) : 0.0;
+    return found;
+}
+
+// Star lists that do not belong to the searched area: those of a field in
+// the northern cap and random ones, 50 stars each, searched in the
+// equatorial cap. Four to six of fifty stars line up with catalogue stars
+// within the finders' tolerance somewhere among the trial fields; none of
+// those alignments may become a solution.
+TEST_F(StarFieldSearch, ChanceAlignmentsAreNoSolution)
+{
+    for (const TListVariant& variant : kListVariants) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            TFrameTruth truth;
+            truth.RA = kEquatorRA + 0.3 * k;
+            truth.Dec = kEquatorDec - 0.2 * k;
+            truth.FieldX = k % 2 == 0 ? 1.0 : 0.5;
+            if (k == 3) {
+                truth.Width = 3000;
+                truth.Height = 2000;
+            }
+            TStarList list;
+            if (k % 2 == 0) {
+                TFrameTruth elsewhere = truth;
+                elsewhere.RA = kNorthRA + k;
+                elsewhere.Dec = kNorthDec;
+                test::FrameStarList(elsewhere, *catalogue_, kCatalogMaxMag, 60, {0.3, 0.2, 0.2, 0.0}, 40 + k,
+                                    list);
+            } else {
+                std::mt19937_64 rng(50 + k);
+                std::uniform_real_distribution<double> unit(0.0, 1.0);
+                for (int32_t i = 0; i < 50; ++i)
+                    list.GetItem(
+                            list.AddStarRaDec(unit(rng) * truth.Width, unit(rng) * truth.Height, 0.0, 0.0))
+                        ->Flux = 1000.0 - i;
+            }
+            double worst = 0.0;
+            EXPECT_FALSE(SolveList(truth, list, ListSearch(truth, variant, truth.RA, truth.Dec), worst))
+                << variant.Name << " list " << k;
+        }
+    }
+}
+
+// Lists of the searched field with noise of 0.3 pixels, a fifth of the stars
+// lost, a fifth more false ones and every tenth star replaced by a faint
+// neighbour 8 arcseconds off: solved under every setting, the neighbours'
+// pairs left out of the fit.
+TEST_F(StarFieldSearch, FaultyListsOfTheFieldSolve)
+{
+    for (const TListVariant& variant : kListVariants) {
+        for (uint32_t k = 0; k < 2; ++k) {
+            TFrameTruth truth;
+            truth.RA = k == 0 ? kEquatorRA + 0.8 : kNorthRA - 1.2;
+            truth.Dec = k == 0 ? kEquatorDec - 0.5 : kNorthDec + 0.7;
+            truth.FieldX = k == 0 ? 1.0 : 2.0;
+            truth.Rotation = 70.0 + 100.0 * k;
+            truth.Flipped = k == 1;
+            TStarList list;
+            test::FrameStarList(truth, *catalogue_, kCatalogMaxMag, 60, {0.3, 0.2, 0.2, 0.1}, 60 + k, list);
+            double worst = 0.0;
+            EXPECT_TRUE(
+                SolveList(truth, list, ListSearch(truth, variant, truth.RA + 0.4, truth.Dec - 0.3), worst))
+                << variant.Name << " field " << k;
+            EXPECT_LT(worst, 1.0) << variant.Name << " field " << k;
+        }
+    }
+}
+
+// FindStarField on a thread of its own. A search still running after a
+// minute would hold the test program for ever: the program ends there.
+bool SearchEnding(const char* what, TAImage& image, const TStarFieldSettings& settings, float& score)
+{
+    auto search =
+        std::async(std::launch::async, [&] { return FindStarField(image, nullptr, settings, score); });
+    if (search.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+        std::fprintf(stderr, "The search with %s did not end\n", what);
+        std::_Exit(1);
+    }
+    return search.get();
+}
+
+// Settings whose trial fields would never end: no field, no position, no
+// bounds. Each is refused at once, as a search that found nothing.
+TEST_F(StarFieldSearch, ImpossibleSettingsAreRefusedAtOnce)
+{
+    const TFrameTruth truth = NorthFrame();
+    TAImage image;
+    Render(image, truth);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct TImpossible
+    {
+        const char* Name;
+        float TStarFieldSettings::*Field;
+        float Value;
+    };
+    const TImpossible cases[] = {
+        {"FieldX 0", &TStarFieldSettings::FieldX, 0.0f},
+        {"FieldX NaN", &TStarFieldSettings::FieldX, kNaN},
+        {"FieldX 1e-7", &TStarFieldSettings::FieldX, 1e-7f},
+        {"FieldX inf", &TStarFieldSettings::FieldX, kInf},
+        {"SizeRA NaN", &TStarFieldSettings::SizeRA, kNaN},
+        {"SizeRA inf", &TStarFieldSettings::SizeRA, kInf},
+        {"SizeRA -inf", &TStarFieldSettings::SizeRA, -kInf},
+        {"SizeDec NaN", &TStarFieldSettings::SizeDec, kNaN},
+        {"SizeDec inf", &TStarFieldSettings::SizeDec, kInf},
+        {"SizeDec -inf", &TStarFieldSettings::SizeDec, -kInf},
+        {"RA NaN", &TStarFieldSettings::RA, kNaN},
+        {"RA inf", &TStarFieldSettings::RA, kInf},
+        {"RA -inf", &TStarFieldSettings::RA, -kInf},
+        {"Dec NaN", &TStarFieldSettings::Dec, kNaN},
+        {"Dec inf", &TStarFieldSettings::Dec, kInf},
+        {"Dec -inf", &TStarFieldSettings::Dec, -kInf},
+        {"Dec 1e20", &TStarFieldSettings::Dec, 1e20f},
+    };
+    CountProgress();
+    for (const TImpossible& c : cases) {
+        TStarFieldSettings s = SearchFrom(truth, 1.0, 0);
+        s.ShowProgress = true;
+        s.*c.Field = c.Value;
+        float score = 1.0f;
+        EXPECT_FALSE(SearchEnding(c.Name, image, s, score)) << c.Name;
+        EXPECT_EQ(score, 0.0f) << c.Name;
+    }
+    EXPECT_EQ(trials_, 0);
+    EXPECT_FALSE(image.HasWcs);
+
+    // A column reaching past both poles many times over is only searched
+    // from pole to pole.
+    TStarFieldSettings column = SearchFrom(truth, 0.0, 0);
+    column.SizeRA = 0.0f;
+    column.SizeDec = 1e30f;
+    column.RA = static_cast<float>(truth.RA);
+    column.Dec = static_cast<float>(truth.Dec);
+    float score = 0.0f;
+    EXPECT_TRUE(SearchEnding("an unbounded column", image, column, score));
 }
 
 TEST_F(StarFieldSearch, AMissingStarFileFindsNothing)

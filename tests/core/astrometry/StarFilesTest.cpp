@@ -20,8 +20,8 @@
 namespace ov {
 namespace {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 
 // A measured star with every field a star line carries.
 TStarItem FullStar()

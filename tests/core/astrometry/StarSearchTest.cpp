@@ -19,7 +19,7 @@ namespace {
 using test::TSkySpec;
 using test::TTrueStar;
 
-TSkySpec NoisySky(uint32_t seed = 5)
+TSkySpec NoisySearchSky(uint32_t seed = 5)
 {
     return test::NoisySky(400.0, 8.0, seed);
 }
@@ -87,7 +87,7 @@ TEST(DetectStars, FillsMeasuredCandidatesWithinTheLimits)
 {
     const auto truth = GridOfBrightnesses(400, 400, 40, 1.5, 3);
     TAImage image;
-    test::MakeField(image, 400, 400, truth, NoisySky());
+    test::MakeField(image, 400, 400, truth, NoisySearchSky());
     TStarList list;
     list.AddPixelStar(1, 1, 1, 1, 1, 0.0);
     DetectStars(image, list, 200, kStarNotGiven, kStarNotGiven, 12.0, kStarNotGiven, kStarNotGiven, -998877,
@@ -111,7 +111,7 @@ TEST(DetectStars, LeavesOutSaturatedSmallAndTopStars)
     std::vector<TTrueStar> truth = {
         {100.0, 100.0, 80000.0, 1.5}, {200.0, 100.0, 20000.0, 1.5}, {100.0, 30.0, 20000.0, 1.5}};
     TAImage image;
-    test::MakeField(image, 300, 200, truth, NoisySky());
+    test::MakeField(image, 300, 200, truth, NoisySearchSky());
     // A star whose peak reaches the ADU maximum, its neighbours below it.
     const float peak = image.Main->GetPixel(100, 100);
     TStarList list;
@@ -139,7 +139,7 @@ TEST(DetectStars, StopsBeyondTwiceNAndAHundred)
     const auto truth = test::GridStars(600, 600, 30, 20000.0, 1.3, 8);
     ASSERT_GT(truth.size(), 300u);
     TAImage image;
-    test::MakeField(image, 600, 600, truth, NoisySky());
+    test::MakeField(image, 600, 600, truth, NoisySearchSky());
     TStarList list;
     DetectStars(image, list, 10, kStarNotGiven, kStarNotGiven, 12.0, kStarNotGiven, kStarNotGiven, -998877, 0,
                 0, true, false);
@@ -153,7 +153,7 @@ TEST(FindStars, TheFamilyReturnsSortedTruncatedLists)
 {
     const auto truth = GridOfBrightnesses(600, 400, 40, 1.6, 4);
     TAImage image;
-    test::MakeField(image, 600, 400, truth, NoisySky());
+    test::MakeField(image, 600, 400, truth, NoisySearchSky());
     const auto checkSorted = [](const TStarList& l) {
         for (int32_t i = 1; i < l.Count(); ++i)
             EXPECT_GE(l.GetItem(i - 1)->Flux, l.GetItem(i)->Flux);
@@ -207,7 +207,7 @@ TEST_F(GlobalOptionsReset, FindStarsWithOptionsUsesTheStarOptions)
 {
     const auto truth = GridOfBrightnesses(400, 400, 40, 1.5, 6);
     TAImage image;
-    test::MakeField(image, 400, 400, truth, NoisySky());
+    test::MakeField(image, 400, 400, truth, NoisySearchSky());
     GlobalOptions.Stars.D_APE = 9;
     GlobalOptions.Stars.R_GAP = 3;
     GlobalOptions.Stars.R_BKG = 7;
@@ -242,7 +242,7 @@ TEST(FindBrightest, SkipsSaturatedStarsAndFallsBackOnBlankImages)
     std::vector<TTrueStar> truth = {
         {60.0, 60.0, 3e6, 1.5}, {140.0, 90.0, 60000.0, 1.5}, {4.0, 90.0, 9e6, 1.5}};
     TAImage image;
-    test::MakeField(image, 200, 150, truth, NoisySky());
+    test::MakeField(image, 200, 150, truth, NoisySearchSky());
     image.Main->ClampValues(0.0f, 65535.0f);
     // The finder's candidate is the first pixel of the flat top in row order,
     // and the centroid about it leans that way.
@@ -272,7 +272,7 @@ TEST(FindStarsByPSNR, KeepsStarsAbove25dB)
 {
     std::vector<TTrueStar> truth = {{60.0, 60.0, 80000.0, 1.4}, {140.0, 60.0, 200.0, 1.4}};
     TAImage image;
-    test::MakeField(image, 200, 120, truth, NoisySky());
+    test::MakeField(image, 200, 120, truth, NoisySearchSky());
     TStarList list;
     list.AddPixelStar(1, 1, 1, 1, 1, 0.0);
     ASSERT_TRUE(image.FindStarsByPSNR(list));
@@ -335,7 +335,8 @@ TEST(PeakIn5x5, FirstStrictlyHigherValue)
 TEST(MeasureStarStatistics, MediansOfTheMeasuredStars)
 {
     TAImage two;
-    test::MakeField(two, 300, 200, {{80.0, 80.0, 50000.0, 1.5}, {200.0, 120.0, 50000.0, 1.5}}, NoisySky());
+    test::MakeField(two, 300, 200, {{80.0, 80.0, 50000.0, 1.5}, {200.0, 120.0, 50000.0, 1.5}},
+                    NoisySearchSky());
     const TAImage::TStarStatistics none = two.MeasureStarStatistics(-1, true);
     EXPECT_EQ(none.Count, 0);
     EXPECT_EQ(none.FWHM, 0.0);
@@ -345,7 +346,7 @@ TEST(MeasureStarStatistics, MediansOfTheMeasuredStars)
 
     const auto truth = test::GridStars(500, 400, 50, 60000.0, 1.7, 9);
     TAImage image;
-    test::MakeField(image, 500, 400, truth, NoisySky());
+    test::MakeField(image, 500, 400, truth, NoisySearchSky());
     const TAImage::TStarStatistics s = image.MeasureStarStatistics(-1, true);
     EXPECT_EQ(s.Count, static_cast<int32_t>(std::min<size_t>(truth.size(), 50)));
     EXPECT_NEAR(s.FWHM, 2.3548 * 1.7, 0.5);

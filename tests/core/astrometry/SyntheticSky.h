@@ -9,6 +9,7 @@
 
 #include "SyntheticStars.h"
 #include "astrometry/PlateSolveFile.h"
+#include "astrometry/TStarList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,63 @@ inline void RenderFrame(TAImage& image, const TFrameTruth& truth, const std::vec
         stars.push_back({x, y, 200000.0 * std::pow(10.0, -0.4 * (s.Mag - 8.0)), 1.4});
     }
     MakeField(image, truth.Width, truth.Height, stars, NoisySky(1000.0, 5.0, seed));
+}
+
+// How a found-star list departs from the frame's catalogue stars.
+struct TListFaults
+{
+    double Noise = 0.0;     // pixels, per axis
+    double Lost = 0.0;      // chance that a star is missing
+    double Fakes = 0.0;     // false stars, as a share of the stars taken
+    double Companion = 0.0; // chance that a faint neighbour 8 arcseconds off stands in for a star
+};
+
+// The found-star list of a frame: its brightest Count catalogue stars down
+// to MaxMag, with the faults given; false stars at random positions and
+// brightnesses among them. Flux follows magnitude.
+inline void FrameStarList(const TFrameTruth& truth, const std::vector<TCatalogStar>& catalogue, double maxMag,
+                          int32_t count, const TListFaults& faults, uint32_t seed, TStarList& list)
+{
+    struct TListStar
+    {
+        double X, Y, Mag;
+    };
+    std::vector<TListStar> stars;
+    for (const TCatalogStar& s : catalogue) {
+        double x, y;
+        if (s.Mag > maxMag || std::fabs(s.Dec - truth.Dec) > truth.FieldX) continue;
+        if (!truth.SkyToPixel(s.RA, s.Dec, x, y)) continue;
+        if (x >= 0.0 && y >= 0.0 && x < truth.Width && y < truth.Height) stars.push_back({x, y, s.Mag});
+    }
+    std::sort(stars.begin(), stars.end(),
+              [](const TListStar& a, const TListStar& b) { return a.Mag < b.Mag; });
+    if (static_cast<int32_t>(stars.size()) > count) stars.resize(static_cast<size_t>(count));
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> noise(0.0, std::max(faults.Noise, 1e-12));
+    const double shift = 8.0 / 3600.0 / truth.Scale();
+    const double brightest = stars.empty() ? 8.0 : stars.front().Mag;
+    const double faintest = stars.empty() ? 12.0 : stars.back().Mag;
+    list.Clear();
+    const auto add = [&list](double x, double y, double mag) {
+        TStarItem& star = *list.GetItem(list.AddStarRaDec(x, y, 0.0, 0.0));
+        star.AstroRef = false;
+        star.Flux = std::pow(10.0, -0.4 * (mag - 15.0));
+    };
+    for (const TListStar& s : stars) {
+        if (unit(rng) < faults.Lost) continue;
+        double x = s.X + noise(rng), y = s.Y + noise(rng);
+        if (unit(rng) < faults.Companion) {
+            const double angle = 2.0 * std::numbers::pi * unit(rng);
+            x += shift * std::cos(angle);
+            y += shift * std::sin(angle);
+        }
+        add(x, y, s.Mag);
+    }
+    const auto fakes = static_cast<int32_t>(static_cast<double>(stars.size()) * faults.Fakes);
+    for (int32_t i = 0; i < fakes; ++i)
+        add(unit(rng) * truth.Width, unit(rng) * truth.Height,
+            brightest + unit(rng) * (faintest - brightest));
 }
 
 // The largest distance, in pixels, between where Image's solution and the

@@ -16,7 +16,7 @@ namespace {
 using test::TField;
 using test::TFieldSpec;
 
-std::unique_ptr<TSegmentFinder> LoadedFinder(const TStarList& a, const TStarList& b)
+std::unique_ptr<TSegmentFinder> LoadedSegmentFinder(const TStarList& a, const TStarList& b)
 {
     auto f = std::make_unique<TSegmentFinder>();
     for (const TStarItem& s : a.Items())
@@ -58,7 +58,7 @@ TEST(FastArcTan2Seg, FollowsTheArctangentClosely)
 TEST(TSegmentFinder, IdenticalSetsScoreOnePerStarWithTheIdentity)
 {
     const TField field = TurnedField(0.0);
-    auto f = LoadedFinder(field.A, field.A);
+    auto f = LoadedSegmentFinder(field.A, field.A);
     f->Prepare(0, 400.0f, 0, 400.0f, 1e6f, 5.0f, 2.0f);
     f->Find(0.98f, 1.02f, false);
     EXPECT_FLOAT_EQ(f->Score, 20.0f);
@@ -77,7 +77,7 @@ TEST(TSegmentFinder, IdenticalSetsScoreOnePerStarWithTheIdentity)
 TEST(TSegmentFinder, UnlimitedRotationScoresEveryDirection)
 {
     const TField field = TurnedField(123.0);
-    auto f = LoadedFinder(field.A, field.B);
+    auto f = LoadedSegmentFinder(field.A, field.B);
     f->Prepare(0, 400.0f, 0, 400.0f, 1e6f, 180.0f, 2.0f);
     EXPECT_EQ(f->SegmentsA[0].Angle, 0);
     f->Find(0.98f, 1.02f, false);
@@ -101,7 +101,7 @@ TEST_P(SegmentFlip, TurnedFieldIsFoundWithinTheLimits)
 {
     const TFlipCase c = GetParam();
     const TField field = TurnedField(c.AngleDeg);
-    auto f = LoadedFinder(field.A, field.B);
+    auto f = LoadedSegmentFinder(field.A, field.B);
     f->Prepare(0, 400.0f, 0, 400.0f, 1e6f, c.MaxRotation, 2.0f);
     f->Find(0.98f, 1.02f, c.AllowFlip);
     EXPECT_EQ(f->Score > 10.0f, c.Found) << f->Score;
@@ -119,7 +119,7 @@ TEST(TSegmentFinder, FewStarsReduceTheMinimumLength)
     TStarList stars;
     for (int32_t i = 0; i < 4; ++i)
         test::AddPoint(stars, 100.0 * i, 50.0 * (i % 2), 1.0);
-    auto f = LoadedFinder(stars, stars);
+    auto f = LoadedSegmentFinder(stars, stars);
     f->Prepare(0, 1000.0f, 0, 1000.0f, 1e6f, 180.0f, 2.0f);
     EXPECT_EQ(f->SegmentCountA, 6);
     EXPECT_EQ(f->SegmentCountB, 12);
@@ -127,7 +127,7 @@ TEST(TSegmentFinder, FewStarsReduceTheMinimumLength)
     // tenth of it (only the pairs 200 pixels or more apart), and a tenth of
     // 5000 still gives none.
     test::AddPoint(stars, 150.0, 120.0, 1.0);
-    auto g = LoadedFinder(stars, stars);
+    auto g = LoadedSegmentFinder(stars, stars);
     g->Prepare(0, 2000.0f, 0, 5000.0f, 1e6f, 180.0f, 2.0f);
     int32_t longPairs = 0;
     for (int32_t j = 0; j < 5; ++j)
@@ -143,7 +143,7 @@ TEST(TSegmentFinder, FewStarsReduceTheMinimumLength)
 TEST(TSegmentFinder, SegmentsAreSortedAndEnteredBothWays)
 {
     const TField field = TurnedField(0.0);
-    auto f = LoadedFinder(field.A, field.A);
+    auto f = LoadedSegmentFinder(field.A, field.A);
     f->Prepare(0, 100.0f, 0, 100.0f, 600.0f, 30.0f, 2.0f);
     for (int32_t i = 1; i < f->SegmentCountA; ++i)
         EXPECT_LE(f->SegmentsA[i - 1].Length, f->SegmentsA[i].Length);
@@ -166,7 +166,7 @@ TEST(TSegmentFinder, SegmentsAreSortedAndEnteredBothWays)
 TEST(TSegmentFinder, ScaleLimitsAreChecked)
 {
     const TField field = TurnedField(0.0);
-    auto f = LoadedFinder(field.A, field.A);
+    auto f = LoadedSegmentFinder(field.A, field.A);
     f->Prepare(0, 400.0f, 0, 400.0f, 1e6f, 5.0f, 2.0f);
     struct TCase
     {
@@ -204,7 +204,7 @@ TEST(TSegmentFinder, StarsBeyondTheSetsAreIgnored)
 TEST(TSegmentFinder, NoSegmentPairLeavesScoreZero)
 {
     const TField field = TurnedField(0.0);
-    auto f = LoadedFinder(field.A, field.A);
+    auto f = LoadedSegmentFinder(field.A, field.A);
     // B segments of at most 10 pixels: none.
     f->Prepare(0, 400.0f, 0, 1.0f, 10.0f, 5.0f, 2.0f);
     f->Find(0.98f, 1.02f, false);
@@ -225,7 +225,7 @@ TEST(TSegmentFinder, RefineMovesANudgedTransformBack)
     fieldSpec.ShiftY = -4.6;
     TField field;
     MakePatternField(fieldSpec, field);
-    auto f = LoadedFinder(field.A, field.B);
+    auto f = LoadedSegmentFinder(field.A, field.B);
     f->Prepare(0, 400.0f, 0, 400.0f, 1e6f, 10.0f, 2.0f);
     f->Find(0.95f, 1.05f, false);
     ASSERT_NEAR(f->Score, 25.0f, 1e-3);

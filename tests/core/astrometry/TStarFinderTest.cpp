@@ -15,7 +15,7 @@ namespace {
 using test::TSkySpec;
 using test::TTrueStar;
 
-TSkySpec NoisySky(uint32_t seed = 7)
+TSkySpec NoisyFinderSky(uint32_t seed = 7)
 {
     return test::NoisySky(500.0, 10.0, seed);
 }
@@ -56,7 +56,7 @@ TEST(TStarFinder, ImagesBelowOneWindowHoldNoCandidate)
 {
     for (const int32_t w : {71, 72}) {
         TAImage image;
-        test::MakeField(image, w, 100, {{35.0, 50.0, 50000.0, 1.5}}, NoisySky());
+        test::MakeField(image, w, 100, {{35.0, 50.0, 50000.0, 1.5}}, NoisyFinderSky());
         EXPECT_EQ(Find(image, 10, 11).size(), w < 72 ? 0u : 1u) << w;
     }
 }
@@ -69,7 +69,7 @@ TEST(TStarFinder, EdgeWindowsReachTheLastColumns)
     for (const int32_t w : {130, 133}) {
         TAImage image;
         test::MakeField(image, w, 100, {{w - 3.0, 50.0, 20000.0, 1.0}, {1.0, 50.0, 20000.0, 1.0}},
-                        NoisySky());
+                        NoisyFinderSky());
         const auto found = Find(image, 10, 11);
         EXPECT_TRUE(Reported(found, w - 3.0, 50.0)) << w;
         // Column 1 is never a peak position (below 2 in every window).
@@ -96,7 +96,7 @@ TEST(TStarFinder, FindsTheStarsOfAFieldBestFirst)
 {
     const auto stars = test::GridStars(400, 300, 50, 30000.0, 1.6, 3);
     TAImage image;
-    test::MakeField(image, 400, 300, stars, NoisySky());
+    test::MakeField(image, 400, 300, stars, NoisyFinderSky());
     const auto found = Find(image, 100, 11);
     for (const TTrueStar& s : stars)
         EXPECT_TRUE(Reported(found, s.X, s.Y)) << s.X << " " << s.Y;
@@ -109,7 +109,7 @@ TEST(TStarFinder, FindsTheStarsOfAFieldBestFirst)
 TEST(TStarFinder, ASinglePixelSpikeIsNoCandidate)
 {
     TAImage image;
-    test::MakeField(image, 100, 100, {}, NoisySky());
+    test::MakeField(image, 100, 100, {}, NoisyFinderSky());
     image.Main->SetPixel(40, 40, 60000.0f);
     image.Main->SetPixel(60, 60, 0.0f);
     EXPECT_FALSE(Reported(Find(image, 10, 11), 40.0, 40.0, 0.0));
@@ -121,7 +121,7 @@ TEST(TStarFinder, ASinglePixelSpikeIsNoCandidate)
 TEST(TStarFinder, TwoCloseStarsAreReportedOnceWithTheHigherScore)
 {
     TAImage image;
-    test::MakeField(image, 100, 100, {}, NoisySky());
+    test::MakeField(image, 100, 100, {}, NoisyFinderSky());
     // Flat-topped single peaks, 2 columns and 3 rows apart, so that both are
     // candidates of their own before the merge.
     for (int32_t j = -1; j <= 1; ++j)
@@ -143,7 +143,7 @@ TEST(TStarFinder, PerCellLimitKeepsTheHighestPeaks)
     for (int32_t i = 0; i < 5; ++i)
         stars.push_back({12.0 + 12.0 * i, 12.0 + 10.0 * i, flux[i], 1.3});
     TAImage image;
-    test::MakeField(image, 72, 72, stars, NoisySky());
+    test::MakeField(image, 72, 72, stars, NoisyFinderSky());
     const auto found = Find(image, 0, 11);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_TRUE(Reported(found, stars[1].X, stars[1].Y));
@@ -181,7 +181,7 @@ TEST(TStarFinder, NormalisedFloatImagesAreScaledUp)
 TEST(TStarFinder, ColourImagesAreSearchedInTheirGreyValue)
 {
     TAImage image;
-    test::MakeField(image, 100, 100, {}, NoisySky());
+    test::MakeField(image, 100, 100, {}, NoisyFinderSky());
     ASSERT_TRUE(image.SetColor(true));
     // A star in the red plane only, bright enough at 0.3 of its value.
     test::AddStar(*image.Red, {30.0, 60.0, 60000.0, 1.5});
@@ -193,7 +193,7 @@ TEST(TStarFinder, ResultDoesNotDependOnTheThreadCount)
     // 12000 rows allow 8 workers.
     const auto stars = test::RandomStars(600, 150, 12000, 4.0, 2000.0, 80000.0, 1.0, 2.5, 11);
     TAImage image;
-    test::MakeField(image, 150, 12000, stars, NoisySky(12));
+    test::MakeField(image, 150, 12000, stars, NoisyFinderSky(12));
     const auto one = Find(image, 300, 11, 1);
     const auto eight = Find(image, 300, 11, 8);
     ASSERT_GT(one.size(), 200u);
@@ -207,7 +207,7 @@ TEST(TStarFinder, ResultDoesNotDependOnTheThreadCount)
 
 TEST(TStarFinder, UnusableFloatPixelsAreSkipped)
 {
-    TSkySpec skySpec = NoisySky();
+    TSkySpec skySpec = NoisyFinderSky();
     skySpec.Round = false;
     TAImage image;
     test::MakeField(image, 200, 200, {{100.0, 100.0, 40000.0, 1.5}, {150.0, 50.0, 40000.0, 1.5}}, skySpec);

@@ -16,7 +16,8 @@ namespace {
 using test::TField;
 using test::TFieldSpec;
 
-std::unique_ptr<TTriangleFinder> LoadedFinder(const TStarList& a, const TStarList& b, bool mirror = false)
+std::unique_ptr<TTriangleFinder> LoadedTriangleFinder(const TStarList& a, const TStarList& b,
+                                                      bool mirror = false)
 {
     auto f = std::make_unique<TTriangleFinder>();
     f->Mirror = mirror;
@@ -50,7 +51,7 @@ void ExpectTruePairs(const TTriangleFinder& f, const TField& field)
 TEST(TTriangleFinder, IdenticalSetsScoreOnePerStarAndALittleMore)
 {
     const TField field = Field(0.0);
-    auto f = LoadedFinder(field.A, field.A);
+    auto f = LoadedTriangleFinder(field.A, field.A);
     f->Prepare(0, 400.0f, 0, 400.0f, 1e6f, 5.0f, 2.0f);
     f->Find(0.98f, 1.02f, 5.0f, 2.0f, false, false, false);
     EXPECT_FLOAT_EQ(f->Score, 20.00001f);
@@ -68,7 +69,7 @@ TEST(TTriangleFinder, IdenticalSetsScoreOnePerStarAndALittleMore)
 TEST(TTriangleFinder, TrianglesHaveTheirApexOppositeTheLongestSide)
 {
     const TField field = Field(0.0);
-    auto f = LoadedFinder(field.A, field.A);
+    auto f = LoadedTriangleFinder(field.A, field.A);
     f->Prepare(0, 100.0f, 0, 100.0f, 1e6f, 30.0f, 2.0f);
     ASSERT_GT(f->TriangleCountA, 100);
     for (int32_t i = 0; i < f->TriangleCountA; ++i) {
@@ -120,7 +121,7 @@ TEST(TTriangleFinder, TwoAndThreeStarSetsAreCompletedAndMatch)
             test::AddPoint(a, xs[i], ys[i], 1.0);
             test::AddPoint(b, xs[i] + 7.5, ys[i] - 3.25, 1.0);
         }
-        auto f = LoadedFinder(a, b);
+        auto f = LoadedTriangleFinder(a, b);
         f->Prepare(0, 100.0f, 0, 100.0f, 1e6f, 10.0f, 2.0f);
         EXPECT_EQ(f->CountA, count == 2 ? 4 : 6);
         EXPECT_GT(f->TriangleCountA, 0);
@@ -137,12 +138,12 @@ TEST(TTriangleFinder, TwoAndThreeStarSetsAreCompletedAndMatch)
 TEST(TTriangleFinder, MirroredCopyMatchesOnlyInMirrorMode)
 {
     const TField field = Field(20.0, true);
-    auto plain = LoadedFinder(field.A, field.B, false);
+    auto plain = LoadedTriangleFinder(field.A, field.B, false);
     plain->Prepare(0, 300.0f, 0, 300.0f, 1e6f, 180.0f, 2.0f);
     plain->Find(0.98f, 1.02f, 180.0f, 2.0f, false, false, false);
     EXPECT_LT(plain->Score, 6.0f);
 
-    auto mirror = LoadedFinder(field.A, field.B, true);
+    auto mirror = LoadedTriangleFinder(field.A, field.B, true);
     mirror->Prepare(0, 300.0f, 0, 300.0f, 1e6f, 180.0f, 2.0f);
     mirror->Find(0.98f, 1.02f, 180.0f, 2.0f, false, false, false);
     EXPECT_GT(mirror->Score, 19.9f);
@@ -165,7 +166,7 @@ TEST(TTriangleFinder, TurnedFieldMatchesWithFlipWithinALimit)
     const TField field = Field(180.0);
     for (const TCase c : {TCase{40.0f, true, true}, TCase{40.0f, false, false}, TCase{46.0f, true, false},
                           TCase{180.0f, false, true}}) {
-        auto f = LoadedFinder(field.A, field.B);
+        auto f = LoadedTriangleFinder(field.A, field.B);
         f->Prepare(0, 300.0f, 0, 300.0f, 1e6f, c.MaxRotation, 2.0f);
         f->Find(0.98f, 1.02f, c.MaxRotation, 2.0f, c.AllowFlip, false, false);
         EXPECT_EQ(f->Score > 15.0f, c.Found) << c.MaxRotation << " " << c.AllowFlip;
@@ -184,7 +185,7 @@ TEST(TTriangleFinder, ScanFindsWhatTheShapeTableFinds)
     MakePatternField(fieldSpec, field);
     float scores[2], tx[2];
     for (const bool scan : {false, true}) {
-        auto f = LoadedFinder(field.A, field.B);
+        auto f = LoadedTriangleFinder(field.A, field.B);
         f->Prepare(0, 300.0f, 0, 300.0f, 1e6f, 180.0f, 2.0f);
         f->Find(0.97f, 1.03f, 180.0f, 2.0f, false, scan, true);
         EXPECT_FLOAT_EQ(f->PenaltyWeight, 1.0f / 12.0f);
@@ -200,7 +201,7 @@ TEST(TTriangleFinder, ScanFindsWhatTheShapeTableFinds)
 TEST(TTriangleFinder, ErrorsNameTheirStep)
 {
     const TField field = Field(0.0);
-    auto f = LoadedFinder(field.A, field.A);
+    auto f = LoadedTriangleFinder(field.A, field.A);
     f->Prepare(0, 300.0f, 0, 300.0f, 1e6f, 180.0f, 2.0f);
     const auto message = [](auto call) {
         try {
@@ -233,7 +234,7 @@ TEST(TTriangleFinder, EmptySetsGiveNoScore)
 TEST(TTriangleFinder, RefineReturnsWhetherItStillMoved)
 {
     const TField field = Field(10.0);
-    auto f = LoadedFinder(field.A, field.B);
+    auto f = LoadedTriangleFinder(field.A, field.B);
     f->Prepare(0, 300.0f, 0, 300.0f, 1e6f, 30.0f, 2.0f);
     f->Find(0.98f, 1.02f, 30.0f, 2.0f, false, false, false);
     ASSERT_GT(f->Score, 19.9f);

@@ -1,4 +1,5 @@
 #include "base/ArrayScans.h"
+#include "core/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace ov {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kNaN;
 
 int32_t Size(const std::vector<float>& v)
 {

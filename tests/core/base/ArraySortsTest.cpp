@@ -1,4 +1,5 @@
 #include "base/ArraySorts.h"
+#include "core/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace ov {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using test::kNaN;
 
 enum class Kind
 {

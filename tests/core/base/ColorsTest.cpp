@@ -80,6 +80,18 @@ TEST(ColorArithmetic, SubScaledRoundsRedDownGreenAndBlueUp)
     EXPECT_EQ(ColorSubScaled(0xF0F0F0, 0xFFFFFF, -256), 0xFFFFFFu);
 }
 
+TEST(ColorArithmetic, ShadeStepsClampTheGreyAndSaturate)
+{
+    EXPECT_EQ(ColorShadeAdd(0x102030, 16), 0x203040u);
+    EXPECT_EQ(ColorShadeSub(0x102030, 16), 0x001020u);
+    EXPECT_EQ(ColorShadeAdd(0xF0F8FF, 12), 0xFCFFFFu);
+    EXPECT_EQ(ColorShadeSub(0x05FF0A, 8), 0x00F702u);
+    // The grey is taken as 0..255: larger steps saturate, negative ones do nothing.
+    EXPECT_EQ(ColorShadeAdd(0x010203, 300), 0xFFFFFFu);
+    EXPECT_EQ(ColorShadeSub(0x808080, -40), 0x808080u);
+    EXPECT_EQ(ColorShadeAdd(0xFF123456, 1), 0x133557u);
+}
+
 TEST(ColorArithmetic, SwapRBAndSplitColor)
 {
     EXPECT_EQ(SwapRB(0xFF123456), 0x563412u);
@@ -147,6 +159,16 @@ TEST_F(SkinColors, DarkTestsReadGreenAndRedOfTheWindowColour)
         EXPECT_EQ(IsDarkSkin(), c.darkSkin) << std::hex << c.window;
         EXPECT_EQ(IsDarkWindowColor(), c.darkWindow) << std::hex << c.window;
     }
+}
+
+TEST_F(SkinColors, DarkColorOrSysReadsTheRedOfTheResolvedColour)
+{
+    EXPECT_TRUE(IsDarkColorOrSys(0xFFFF67));
+    EXPECT_FALSE(IsDarkColorOrSys(0x000068));
+    SetSystemColor(vcl::COLOR_BTNFACE, 0xF0F067);
+    EXPECT_TRUE(IsDarkColorOrSys(vcl::clBtnFace));
+    SetSystemColor(vcl::COLOR_BTNFACE, 0x000068);
+    EXPECT_FALSE(IsDarkColorOrSys(vcl::clBtnFace));
 }
 
 TEST_F(SkinColors, ConditionalShiftsFollowTheSkin)

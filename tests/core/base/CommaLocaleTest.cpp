@@ -16,8 +16,7 @@
 #include <cstdio>
 #include <string>
 
-using namespace ov;
-
+namespace ov {
 namespace {
 
 // A locale with "," as decimal separator among those installed, or "".
@@ -59,8 +58,6 @@ protected:
 private:
     std::string saved_;
 };
-
-} // namespace
 
 TEST_F(CommaLocale, EveryTextAndReaderKeepsTheDot)
 {
@@ -128,3 +125,6 @@ TEST_F(CommaLocale, ObservationKeywordsKeepTheDot)
     EXPECT_EQ(h.Get(10), "JD      =           2459000.75");
     EXPECT_EQ(h.Get(14), "TCOMBINE=               3630.6 / total exposure 1h 1'");
 }
+
+} // namespace
+} // namespace ov

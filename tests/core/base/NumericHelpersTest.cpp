@@ -63,9 +63,25 @@ TEST(NumericHelpers, FloorModNeverGoesNegative)
     const struct
     {
         int32_t A, N, R;
-    } cases[] = {{7, 6, 1}, {6, 6, 0}, {-1, 6, 5}, {-6, 6, 0}, {-7, 6, 5}, {0, 3, 0}, {-2147483647 - 1, 6, 4}};
+    } cases[] = {
+        {7, 6, 1}, {6, 6, 0}, {-1, 6, 5}, {-6, 6, 0}, {-7, 6, 5}, {0, 3, 0}, {-2147483647 - 1, 6, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(FloorMod(c.A, c.N), c.R) << c.A << " mod " << c.N;
+}
+
+TEST(NumericHelpers, WideFloorModsFoldWholeTurns)
+{
+    constexpr int64_t kTurn = 1296000000;
+    EXPECT_EQ(FloorMod64(-1, kTurn), kTurn - 1);
+    EXPECT_EQ(FloorMod64(5 * kTurn + 7, kTurn), 7);
+    EXPECT_EQ(FloorMod64(-3 * kTurn, kTurn), 0);
+    EXPECT_EQ(FloorModReal(-1.0, 360.0), 359.0);
+    EXPECT_EQ(FloorModReal(725.5, 360.0), 5.5);
+    EXPECT_EQ(FloorModReal(360.0, 360.0), 0.0);
+    // A tiny negative angle must not round up to a full turn.
+    const double tiny = FloorModReal(-1e-20, 360.0);
+    EXPECT_GE(tiny, 0.0);
+    EXPECT_LT(tiny, 360.0);
 }
 
 TEST(NumericHelpers, InRangeIncludesBothEnds)

@@ -17,8 +17,8 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
-using testing::InstallFile;
+using platform::test::TTempFolder;
+using test::InstallFile;
 using Clock = std::chrono::steady_clock;
 
 int64_t MsSince(Clock::time_point start)

@@ -9,7 +9,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 using Names = std::vector<std::string>;
 
 TEST(CameraPluginNames, MainAndHostedListsOfOneFolder)

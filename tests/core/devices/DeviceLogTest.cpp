@@ -18,8 +18,8 @@
 namespace ov {
 namespace {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 
 double DateTime(int32_t year, int32_t month, int32_t day, double msOfDay)
 {

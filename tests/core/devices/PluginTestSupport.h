@@ -9,10 +9,10 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace ov::testing {
+namespace ov::test {
 
 // Copies the built file Source into Folder as Name with the permissions Mode.
-inline std::string InstallFile(const platform::testing::TTempFolder& folder, const std::string& source,
+inline std::string InstallFile(const platform::test::TTempFolder& folder, const std::string& source,
                                const std::string& name, mode_t mode = 0755)
 {
     const std::string target = folder / name;
@@ -43,4 +43,4 @@ inline std::string TakeFakeCalls(const std::string& path)
     return log;
 }
 
-} // namespace ov::testing
+} // namespace ov::test

@@ -21,9 +21,9 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
-using testing::InstallFile;
-using testing::TakeFakeCalls;
+using platform::test::TTempFolder;
+using test::InstallFile;
+using test::TakeFakeCalls;
 
 // A block name no other test (or test run) uses.
 std::string UniqueBlockName()
@@ -417,7 +417,7 @@ TEST_F(ServedMailbox, CommandsReachTheDriverAndAnswersComeBack)
     EXPECT_TRUE(RemoteFinalize(mem_));
     host_.join();
     EXPECT_FALSE(driver_.IsInitialized());
-    EXPECT_FALSE(testing::IsLoaded(path_));
+    EXPECT_FALSE(test::IsLoaded(path_));
 }
 
 } // namespace

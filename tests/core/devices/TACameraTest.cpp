@@ -19,11 +19,11 @@
 namespace ov {
 namespace {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
-using testing::InstallFile;
-using testing::IsLoaded;
-using testing::TakeFakeCalls;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
+using test::InstallFile;
+using test::IsLoaded;
+using test::TakeFakeCalls;
 
 // The calls of one mono 5 x 3 exposure of the full fake, which reports no
 // exposure running: the start counts as late, the first poll ends it.

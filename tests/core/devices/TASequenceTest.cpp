@@ -11,7 +11,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 // 5 March 2024, 21:07:09 local time.
 const double kNamingTime = JulianToDateTime(JulianDate(2024, 3, 5)) + (21 * 3600 + 7 * 60 + 9) / 86400.0;

@@ -17,8 +17,8 @@
 namespace ov {
 namespace {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 
 constexpr const char* kHeader = "// Orvetica target list\r\n// Name, Ra, Dec, [ Sequence, Flags ]\r\n// \r\n";
 
@@ -32,7 +32,7 @@ public:
     int32_t Repaints = 0;
 };
 
-std::vector<std::string> Names(const TATargetList& list)
+std::vector<std::string> TargetNames(const TATargetList& list)
 {
     std::vector<std::string> names;
     for (int32_t k = 0; k < list.Count(); ++k)
@@ -133,7 +133,7 @@ TEST_F(TargetList, BadLineEndsTheLoadKeepingTheTargetsBeforeIt)
     list_.SetListBoxes(&view, nullptr);
     list_.AddTarget("Old", "", 5.0, 5.0, false);
     EXPECT_FALSE(list_.LoadFromFile(file, true));
-    EXPECT_EQ(Names(list_), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(view.ItemCount, 2);
 
     EXPECT_FALSE(list_.LoadFromFile(file, false));
@@ -159,7 +159,7 @@ TEST_F(TargetList, ClipboardIsReadThroughTheServiceObject)
     vcl::SetUiServices(&services);
     services.Clipboard = "\"A\" 01 00 00 +10 00 00\n\"B\" 02 00 00 -20 00 00 dynamic\r\n";
     ASSERT_TRUE(list_.LoadFromFile(std::string(TargetListClipboard), true));
-    EXPECT_EQ(Names(list_), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(list_.HasDynamic());
 }
 
@@ -187,7 +187,7 @@ TEST_F(TargetList, SortRunsThroughTheHourStrips)
         for (size_t k = 0; k < c.targets.size(); ++k)
             list.AddTarget(std::to_string(k), "", c.targets[k].first, c.targets[k].second, false);
         list.Sort();
-        EXPECT_EQ(Names(list), c.order) << c.what;
+        EXPECT_EQ(TargetNames(list), c.order) << c.what;
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(TargetList, OptimizedOrderKeepsEndsAndStripsAndNeverCostsMore)
     three.AddTarget("B", "", 1.5, -20.0, false);
     three.AddTarget("C", "", 1.5, 40.0, false);
     three.OptimizeOrder(random);
-    EXPECT_EQ(Names(three), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(TargetNames(three), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(TargetList, NamesCurrentTargetAndRunStates)
@@ -259,13 +259,13 @@ TEST_F(TargetList, NamesCurrentTargetAndRunStates)
     EXPECT_EQ(view.Repaints, repaints);
     EXPECT_TRUE(list_.MoveToTop(1));
     EXPECT_EQ(list_.CurrentIndex(), 0);
-    EXPECT_EQ(Names(list_), (std::vector<std::string>{"Ob003", "Ob001", "ob002"}));
+    EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"Ob003", "Ob001", "ob002"}));
     EXPECT_TRUE(list_.MoveTarget(0, 2));
-    EXPECT_EQ(Names(list_), (std::vector<std::string>{"Ob001", "ob002", "Ob003"}));
+    EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"Ob001", "ob002", "Ob003"}));
     EXPECT_FALSE(list_.MoveUp(0));
     EXPECT_FALSE(list_.MoveDown(2));
     EXPECT_TRUE(list_.MoveDown(0));
-    EXPECT_EQ(Names(list_), (std::vector<std::string>{"ob002", "Ob001", "Ob003"}));
+    EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"ob002", "Ob001", "Ob003"}));
     EXPECT_EQ(view.ItemCount, 3);
 
     // Deleting the current target leaves none current.

@@ -14,10 +14,10 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
-using testing::InstallFile;
-using testing::IsLoaded;
-using testing::TakeFakeCalls;
+using platform::test::TTempFolder;
+using test::InstallFile;
+using test::IsLoaded;
+using test::TakeFakeCalls;
 
 // A fresh copy of each fake plug-in per test, so every test starts from the
 // plug-in's initial state.

@@ -16,6 +16,21 @@ TEST(ChildGeometry, CascadeCyclesThroughSevenPlaces)
     EXPECT_EQ(offsets, (std::vector<int32_t>{10, 40, 70, 100, 130, 160, 190, 10}));
 }
 
+TEST(ChildGeometry, TheCascadeStartsAgainWhereAWindowWouldLeaveTheClient)
+{
+    // Counter, frame width and height, client width and height: the counter used.
+    const int32_t cases[][6] = {
+        {3, 300, 200, 1000, 700, 3},  // (100, 100) to (400, 300): inside
+        {6, 300, 520, 1000, 700, 0},  // at 190 the bottom would be at 710
+        {5, 300, 540, 1000, 700, 5},  // at 160 the bottom is the client's edge
+        {4, 880, 200, 1000, 700, 0},  // at 130 the right side would be at 1010
+        {0, 1500, 900, 1000, 700, 0}, // larger than the client anywhere
+        {6, 300, 520, 0, 0, 6},       // the client's size is not known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CascadeCounterInside(c[0], c[1], c[2], c[3], c[4]), c[5]) << c[0] << " " << c[2];
+}
+
 struct TSizeCase
 {
     int32_t ImageWidth, ImageHeight;

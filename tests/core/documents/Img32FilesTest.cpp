@@ -19,10 +19,10 @@
 namespace ov {
 namespace {
 
-using testing::Dump;
+using test::Dump;
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 
 std::string TestFile(const std::string& relative)
 {

@@ -156,7 +156,7 @@ TEST(TAPalette, SetEntryIgnoresIndexesOutsideTheTable)
 
 TEST(TAPalette, LoadFromFile)
 {
-    const platform::testing::TTempFolder folder;
+    const platform::test::TTempFolder folder;
     struct Case
     {
         std::string content;
@@ -198,7 +198,7 @@ TEST(TAPalette, LoadFromFileClampsChannels)
 {
     // Unclamped, 300 would carry into the next channel and -5 would set every
     // bit up to the transparency byte.
-    const platform::testing::TTempFolder folder;
+    const platform::test::TTempFolder folder;
     TAPalette p;
     EXPECT_TRUE(p.LoadFromFile(folder.Write("p.txt", "h\n2\n5 300 -5 2\n6 -5 7 300\n")));
     ExpectColour(p, 5, {255, 0, 2});
@@ -209,7 +209,7 @@ TEST(TAPalette, LoadFromFileClampsChannels)
 
 TEST(TAPalette, MissingFileLeavesThePalette)
 {
-    const platform::testing::TTempFolder folder;
+    const platform::test::TTempFolder folder;
     TAPalette p;
     p.SetKind(TAPalette::kFlame, 0);
     const auto before = p.Packed;

@@ -17,52 +17,15 @@
 namespace ov {
 namespace {
 
-using testing::Dump;
+using test::Dump;
+using test::FillNumbered;
+using test::NameOf;
+using test::Numbered;
+using test::TStorage;
+using test::TSurface;
 
 using vcl::TBitmap;
 using vcl::TPixelFormat;
-
-// The three ways a surface holds its pixels.
-enum class TStorage
-{
-    Plain,
-    OwnBitmap,
-    Attached,
-};
-
-const char* NameOf(TStorage s)
-{
-    return s == TStorage::Plain ? "plain" : s == TStorage::OwnBitmap ? "own bitmap" : "attached";
-}
-
-// A W x H surface of the given storage with the bitmap it may show.
-struct TSurface
-{
-    TSurface(TStorage storage, int32_t w, int32_t h) : Surface(storage != TStorage::Plain)
-    {
-        if (storage == TStorage::Attached) {
-            Shown = std::make_unique<TBitmap>(w, h, TPixelFormat::pf32bit);
-            Surface.AttachBitmap(*Shown);
-        } else {
-            Surface.SetSize(w, h);
-        }
-    }
-    std::unique_ptr<TBitmap> Shown;
-    TImg32 Surface;
-};
-
-// Pixel (x, y) of a numbered surface: distinct and opaque.
-uint32_t Numbered(int32_t x, int32_t y)
-{
-    return static_cast<uint32_t>(0x010000 * (y + 1) + x + 1);
-}
-
-void FillNumbered(TImg32& s)
-{
-    for (int32_t y = 0; y < s.Height; ++y)
-        for (int32_t x = 0; x < s.Width; ++x)
-            s.SetPixel(x, y, Numbered(x, y));
-}
 
 // The pixels of a W x H surface, rows from the bottom, each given by Pixel.
 std::vector<uint32_t> Expected(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& pixel)

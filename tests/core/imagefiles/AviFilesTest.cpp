@@ -16,8 +16,6 @@ namespace {
 
 using namespace picturetest;
 
-constexpr int32_t kPicture = kStatusPictureValues | kStatus8Bit | kStatusLoaded;
-
 std::string Chunk(const std::string& id, const std::string& data)
 {
     return id + Le32(static_cast<uint32_t>(data.size())) + data +

@@ -27,8 +27,8 @@
 
 namespace ov::fitstest {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 using Floats = std::vector<float>;
 
 // Big-endian bytes of each value as a sample of type T.

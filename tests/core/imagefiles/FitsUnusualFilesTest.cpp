@@ -18,13 +18,13 @@ namespace ov {
 namespace {
 
 using namespace fitstest;
-using Cards = std::vector<std::string>;
+using TCardLines = std::vector<std::string>;
 
-const Cards kEmptyPrimary = {"SIMPLE  =                    T", IntCard("BITPIX", 8), IntCard("NAXIS", 0),
-                             "EXTEND  =                    T"};
+const TCardLines kEmptyPrimary = {"SIMPLE  =                    T", IntCard("BITPIX", 8), IntCard("NAXIS", 0),
+                                  "EXTEND  =                    T"};
 
 // A header block (or several) of the cards with END.
-std::string Header(Cards cards)
+std::string Header(TCardLines cards)
 {
     cards.emplace_back("END");
     return HeaderBytes(cards);
@@ -49,9 +49,9 @@ std::string TableHeader(long long rows)
 
 // An 8-bit primary image of 10 x 10 pixels valued 9, with the axis cards
 // given.
-std::string PrimaryImage(const Cards& axisCards)
+std::string PrimaryImage(const TCardLines& axisCards)
 {
-    Cards cards = {"SIMPLE  =                    T", IntCard("BITPIX", 8)};
+    TCardLines cards = {"SIMPLE  =                    T", IntCard("BITPIX", 8)};
     cards.insert(cards.end(), axisCards.begin(), axisCards.end());
     return Header(cards) + DataBytes(0) + std::string(kBlock, '\x09');
 }

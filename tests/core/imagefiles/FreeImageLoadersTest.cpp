@@ -15,8 +15,6 @@ namespace {
 
 using namespace picturetest;
 
-constexpr int32_t kPicture = kStatusPictureValues | kStatus8Bit | kStatusLoaded;
-
 class FreeImageLoaders : public ::testing::Test
 {
 protected:

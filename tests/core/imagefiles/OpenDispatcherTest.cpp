@@ -23,10 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 // What the fake loaders of a test saw and do.
 struct TFakeLoads
@@ -185,6 +187,28 @@ TEST_F(OpenDispatcher, AFileNoLoaderTakesIsIncompatibleAndShownWhenAsked)
     image.LoadStatus = 128;
     EXPECT_EQ(OpenImageInto(doc, image), "Incompatible file format");
     EXPECT_EQ(image.LoadStatus, 256);
+}
+
+TEST_F(OpenDispatcher, ANameThatIsNoFileIsToldAsMissing)
+{
+    ImaFilesInit();
+    const std::string missing = folder_ / "nope.fits";
+    const std::string folder = folder_.Path() + "/night.1";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& name : {missing, folder}) {
+        ui_.Boxes.clear();
+        EXPECT_EQ(OpenImage(name, 0, true), nullptr);
+        ASSERT_EQ(ui_.Boxes.size(), 1u) << name;
+        EXPECT_EQ(ui_.Boxes[0].Caption, "Error");
+        EXPECT_EQ(ui_.Boxes[0].Text, "Cannot find file:\r\n" + name);
+        EXPECT_EQ(ui_.Boxes[0].Flags & vcl::MB_ICONMASK, vcl::MB_ICONERROR);
+    }
+    // A file too short to be an image is there: it is foreign, not missing.
+    ui_.Boxes.clear();
+    const std::string tiny = folder_.Write("tiny.fits", "SI");
+    EXPECT_EQ(OpenImage(tiny, 0, true), nullptr);
+    ASSERT_EQ(ui_.Boxes.size(), 1u);
+    EXPECT_EQ(ui_.Boxes[0].Text, "Incompatible file format\r" + tiny);
 }
 
 TEST_F(OpenDispatcher, ALoaderErrorEndsTheWalk)

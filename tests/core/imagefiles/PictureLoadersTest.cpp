@@ -22,8 +22,6 @@ namespace {
 
 using namespace picturetest;
 
-constexpr int32_t kPicture = kStatusPictureValues | kStatus8Bit | kStatusLoaded;
-
 class PictureLoaders : public ::testing::Test
 {
 protected:

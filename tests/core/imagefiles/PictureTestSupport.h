@@ -7,6 +7,7 @@
 
 #include "base/image/TAImage.h"
 #include "core/imagefiles/PngTestSupport.h"
+#include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ using pngtest::RunCommand;
 using pngtest::RunTool;
 using pngtest::TTempFolder;
 using pngtest::TToolRun;
+
+// The status of an 8-bit picture that loaded.
+inline constexpr int32_t kPicture = kStatusPictureValues | kStatus8Bit | kStatusLoaded;
 
 inline std::string DataFile(const std::string& relative)
 {

@@ -24,8 +24,8 @@ namespace ov::pngtest {
 
 using fitstest::Quoted;
 using fitstest::RunCommand;
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 
 inline std::string TestFile(const std::string& name)
 {

@@ -17,8 +17,6 @@ namespace {
 
 using namespace picturetest;
 
-constexpr int32_t kPicture = kStatusPictureValues | kStatus8Bit | kStatusLoaded;
-
 class PngLoader : public ::testing::Test
 {
 protected:

@@ -21,8 +21,6 @@ namespace {
 
 using namespace picturetest;
 
-constexpr int32_t kPicture = kStatusPictureValues | kStatus8Bit | kStatusLoaded;
-
 class TiffLoader : public ::testing::Test
 {
 protected:

@@ -15,13 +15,10 @@
 namespace ov {
 namespace {
 
+using test::LoadFits;
+
 using test::SamePixels;
 using test::TThreadsGuard;
-
-void LoadFits(TAImage& image, const char* name)
-{
-    ASSERT_EQ(OpenImageInto(std::string(ORVETICA_TEST_DATA) + "/fits/" + name, image), "");
-}
 
 // The output of one pixel value, written out in double precision.
 double Developed(double v, double black, double white, double a)

@@ -25,12 +25,12 @@
 namespace ov {
 namespace {
 
-using testing::CardStream;
-using testing::FixtureCards;
-using testing::HeaderOfCards;
-using testing::HeaderWith;
-using testing::SkyDistanceDeg;
-using testing::TWcslibSolution;
+using test::CardStream;
+using test::FixtureCards;
+using test::HeaderOfCards;
+using test::HeaderWith;
+using test::SkyDistanceDeg;
+using test::TWcslibSolution;
 
 // The published 100 x 50 header with SIP terms; the feature is a round
 // star-like spot at (FeatureX, FeatureY).

@@ -91,10 +91,16 @@ inline ::testing::AssertionResult SamePixels(const TAImage& a, const TAImage& b)
     return SamePixels(*a.Blue, *b.Blue);
 }
 
+// The FITS file Name of the test data's fits folder.
+inline void LoadFits(TAImage& image, const char* name)
+{
+    ASSERT_EQ(OpenImageInto(std::string(ORVETICA_TEST_DATA) + "/fits/" + name, image), "");
+}
+
 // A real sky image: 100 x 100, 16-bit samples (astropy's fixed-1890.fits).
 inline void LoadSkyImage(TAImage& image)
 {
-    ASSERT_EQ(OpenImageInto(std::string(ORVETICA_TEST_DATA) + "/fits/fixed-1890.fits", image), "");
+    LoadFits(image, "fixed-1890.fits");
 }
 
 // Records every call of the image-progress hook and answers by Answer.

@@ -15,6 +15,8 @@
 namespace ov {
 namespace {
 
+using test::LoadFits;
+
 using test::SamePixels;
 
 // Stretches the single value V with levels 100 .. 200 and Kind.
@@ -27,11 +29,6 @@ float Stretched(float v, int32_t kind, double range)
     visu.BuildLut(plane, 100.0f, 200.0f, kind);
     ScaleTrFuncBW(plane, visu, range);
     return plane.Data[0];
-}
-
-void LoadFits(TAImage& image, const char* name)
-{
-    ASSERT_EQ(OpenImageInto(std::string(ORVETICA_TEST_DATA) + "/fits/" + name, image), "");
 }
 
 TEST(ScaleTrFunc, LinearAndPowerFigures)

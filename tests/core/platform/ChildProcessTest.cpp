@@ -13,7 +13,7 @@ namespace ov::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TTempFolder;
+using test::TTempFolder;
 
 // True when Pid is neither running nor waiting to be reaped by us.
 bool Gone(pid_t pid)

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ov::platform {
 namespace {
 
-using testing::TTempFolder;
+using test::TTempFolder;
 
 TEST(FileServices, FileSizeByName)
 {
@@ -30,6 +30,20 @@ TEST(FileServices, FileSizeByName)
     EXPECT_EQ(FileSizeByName(folder / "missing.fit"), -1);
     EXPECT_EQ(FileSizeByName(""), -1);
     EXPECT_EQ(FileSizeByName(folder.Path()), 0); // a folder has no size
+}
+
+TEST(FileServices, FileExistsForFilesButNotForFolders)
+{
+    TTempFolder folder;
+    EXPECT_TRUE(FileExists(folder.Write("empty.fit")));
+    EXPECT_TRUE(FileExists(folder.Write("m31.fit", "SIMPLE")));
+    EXPECT_FALSE(FileExists(folder / "missing.fit"));
+    EXPECT_FALSE(FileExists(folder.Path()));
+    EXPECT_FALSE(FileExists(folder.Path() + "/"));
+    EXPECT_FALSE(FileExists(""));
+    const std::string pipe = folder / "pipe.fits";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(FileExists(pipe));
 }
 
 TEST(FileServices, DiskFreeGBCountsWhatTheUserMayUse)

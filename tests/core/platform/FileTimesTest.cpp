@@ -10,7 +10,7 @@
 namespace ov::platform {
 namespace {
 
-using testing::TTempFolder;
+using test::TTempFolder;
 
 // 2001-02-03 04:05:06.7891234 UTC: 981173106 s after the Unix epoch.
 constexpr int64_t kSample = kUnixEpochFileTime + 981173106LL * 10000000 + 7891234;

@@ -10,7 +10,7 @@
 namespace ov::platform {
 namespace {
 
-using testing::TTempFolder;
+using test::TTempFolder;
 
 class FolderListingTest : public ::testing::Test
 {
@@ -86,6 +86,35 @@ TEST_F(FolderListingTest, FindFolderFileStaysInsideTheFolder)
     folder_.Write("sub.fit/inner/deep.fit", "x");
     for (const char* name : {"", ".", "..", "sub.fit/inner/deep.fit", "../a.fit", "*.fit", "?.fit", "a.*"})
         EXPECT_EQ(FindFolderFile(folder_.Path(), name), "") << name;
+}
+
+TEST_F(FolderListingTest, FindFolderSubPathResolvesEachPartWithoutCase)
+{
+    std::filesystem::create_directory(folder_ / "U4B");
+    folder_.Write("U4B/Z001", "x");
+    folder_.Write("U4B/z002", "x");
+    std::filesystem::create_directory(folder_ / "U4B/z003");
+    const std::string base = folder_.Path();
+    EXPECT_EQ(FindFolderSubPath(base, "u4b/z001"), base + "/U4B/Z001");
+    EXPECT_EQ(FindFolderSubPath(base + "/", "U4B/Z002"), base + "/U4B/z002");
+    EXPECT_EQ(FindFolderSubPath(base, "b.fit"), base + "/B.FIT");
+    // A trailing "/" asks for a folder; without it a folder is no answer.
+    EXPECT_EQ(FindFolderSubPath(base, "u4b/"), base + "/U4B");
+    EXPECT_EQ(FindFolderSubPath(base, "u4b"), "");
+    EXPECT_EQ(FindFolderSubPath(base, "u4b/z003"), "");
+    EXPECT_EQ(FindFolderSubPath(base, "u4b/z003/"), base + "/U4B/z003");
+    // A linked folder counts as the folder it points to.
+    EXPECT_EQ(FindFolderSubPath(base, "DIRLINK.FIT/"), base + "/dirlink.fit");
+}
+
+TEST_F(FolderListingTest, FindFolderSubPathStaysInsideTheFolder)
+{
+    std::filesystem::create_directory(folder_ / "U4B");
+    folder_.Write("U4B/z001", "x");
+    for (const char* sub : {"", "/", "u4b//z001", "/u4b/z001", "u4b/../a.fit", "./a.fit", "u4b/./z001",
+                            "*/z001", "u4b/z00?", "u4b/z001/", "..", "../"})
+        EXPECT_EQ(FindFolderSubPath(folder_.Path(), sub), "") << sub;
+    EXPECT_EQ(FindFolderSubPath("", "a.fit"), "");
 }
 
 } // namespace

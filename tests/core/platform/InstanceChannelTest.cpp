@@ -19,7 +19,7 @@
 namespace ov::platform {
 namespace {
 
-using testing::TTempFolder;
+using test::TTempFolder;
 
 class InstanceChannelTest : public ::testing::Test
 {

@@ -12,7 +12,7 @@
 namespace ov::platform {
 namespace {
 
-using testing::TTempFolder;
+using test::TTempFolder;
 
 // A plug-in folder as the program expects it: private to the user.
 class PluginLibrary : public ::testing::Test

@@ -7,8 +7,8 @@
 namespace ov::platform {
 namespace {
 
-using testing::ReadBytes;
-using testing::TTempFolder;
+using test::ReadBytes;
+using test::TTempFolder;
 
 TEST(RegIniFileTest, NamesCompareWithoutCaseAndOtherSectionsStay)
 {

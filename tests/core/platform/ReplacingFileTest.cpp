@@ -12,8 +12,8 @@
 namespace ov::platform {
 namespace {
 
-using testing::ReadBytes;
-using testing::TTempFolder;
+using test::ReadBytes;
+using test::TTempFolder;
 
 size_t EntriesIn(const TTempFolder& folder)
 {

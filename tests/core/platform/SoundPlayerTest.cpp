@@ -13,8 +13,8 @@
 namespace ov::platform {
 namespace {
 
-using testing::ReadBytes;
-using testing::TTempFolder;
+using test::ReadBytes;
+using test::TTempFolder;
 
 std::string Program(const TTempFolder& folder, const std::string& name, const std::string& script)
 {

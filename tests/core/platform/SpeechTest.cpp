@@ -17,8 +17,8 @@ namespace ov::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ReadBytes;
-using testing::TTempFolder;
+using test::ReadBytes;
+using test::TTempFolder;
 
 struct Utterance
 {

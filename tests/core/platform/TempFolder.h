@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-namespace ov::platform::testing {
+namespace ov::platform::test {
 
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the test ends.
@@ -49,4 +49,4 @@ inline std::string ReadBytes(const std::string& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace ov::platform::testing
+} // namespace ov::platform::test

@@ -10,8 +10,8 @@
 namespace ov::platform {
 namespace {
 
-using testing::ReadBytes;
-using testing::TTempFolder;
+using test::ReadBytes;
+using test::TTempFolder;
 using Lines = std::vector<std::string>;
 
 TEST(TextFileUTF8, LoadSplitsAtEveryKindOfLineBreak)

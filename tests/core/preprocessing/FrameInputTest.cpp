@@ -17,7 +17,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 // A loader that records the names it reads and gives images whose width
 // tells the read's number.

@@ -13,8 +13,8 @@
 namespace ov {
 namespace {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 using Lines = std::vector<std::string>;
 
 struct SectionCase

@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <vector>
 
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 using test::FillPlaneWith;
 using test::PaintPlane;
 
@@ -217,6 +219,56 @@ TEST(SigmaMan, LostBlockFileLeavesItsFrameOut)
     engine.Calculate(kCombineMedian, 2.0, target);
     EXPECT_EQ(engine.FrameState(2), TSigmaMan::kStateFailed);
     EXPECT_FLOAT_EQ(target.Main->GetPixel(0, 0), 15.0f);
+}
+
+TEST(SigmaMan, ABlockFileThatCannotBeReadIsADiskProblem)
+{
+    TTempFolder temp;
+    TSigmaMan engine(0, temp.Path());
+    for (const float base : {10.0f, 20.0f, 30.0f}) {
+        TAImage frame;
+        MakeFrame(frame, 300, 300, false, base); // two blocks
+        ASSERT_EQ(engine.AddImage(frame, 1.0f), TSigmaMan::kAdded);
+    }
+    // Shorter than its frame: the second block cannot be read.
+    std::filesystem::resize_file(engine.SpillFolder() + "/PreProc0001.tmp", 65536 * 2);
+    TAImage target;
+    target.Resize(300, 300, false);
+    EXPECT_EQ(engine.Calculate(kCombineMedian, 2.0, target), TSigmaMan::kDiskProblem);
+    EXPECT_EQ(engine.FrameState(1), TSigmaMan::kStateFailed);
+}
+
+// 150 spilled frames of two blocks each under an open-file limit of 48 that
+// nothing can raise: every frame is read back all the same.
+int CombineUnderADescriptorLimit()
+{
+    constexpr int32_t kFrames = 150;
+    const rlimit limit{48, 48};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    TTempFolder temp;
+    TSigmaMan engine(0, temp.Path());
+    engine.Workers = 3;
+    TAImage frame;
+    frame.Resize(260, 260, false);
+    for (int32_t f = 0; f < kFrames; ++f) {
+        for (int32_t i = 0; i < frame.Main->Count; ++i)
+            frame.Main->Data[i] = static_cast<float>(3 * f + i % 1000);
+        if (engine.AddImage(frame, 1.0f) != TSigmaMan::kAdded) return 3;
+    }
+    if (engine.FrameState(kFrames - 1) != TSigmaMan::kStateFile16) return 4;
+    TAImage target;
+    target.Resize(260, 260, false);
+    if (engine.Calculate(kCombineSigmaMean, 3.0, target) != 1) return 5;
+    // Nothing is clipped: the mean of 3 f over the frames is 223.5.
+    for (int32_t i = 0; i < target.Main->Count; ++i)
+        if (target.Main->Data[i] != static_cast<float>(223.5 + i % 1000)) return 6;
+    return 0;
+}
+
+TEST(SigmaMan, MoreFramesThanTheOpenFileLimitAreAllRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(CombineUnderADescriptorLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SigmaMan, TheFrameAfterTheLastSlotIsRefused)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -20,7 +21,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 // Frames of a sky of 1000 with noise, hot pixels, and in frame 3 a trail.
 std::vector<std::unique_ptr<TAImage>> NoisyFrames(int32_t count, int32_t w, int32_t h, bool color)
@@ -175,6 +176,92 @@ TEST(SigmaManWorkers, RealValuedPixelTable)
             CombinePixelValues(v.data(), w.data(), static_cast<int32_t>(v.size()), c.method, 1.0, counters),
             c.expected);
         EXPECT_EQ(counters.Rejected.load(), c.rejected);
+    }
+}
+
+// Sixteen real-valued frames of which two hold NaN at a pixel: the pixel is
+// combined from the fourteen others, as if the two were rejected.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+const std::vector<float> kValuesWithNaN = {1052, kNaN, 1040, 1058, 1045, 1200, 1048, 1062,
+                                           1050, 1051, kNaN, 1053, 1054, 1055, 1056, 1060};
+
+struct TNaNCase
+{
+    int32_t Method;
+    // Of the sixteen values above, after the engine's scale.
+    double Expected;
+    int64_t Seen;
+    int64_t Rejected;
+};
+
+// Median: the mean of 1053 and 1054, the middle of the fourteen. Clipped
+// (kappa 2): q1 = 1051, q2 = 1056, centre 1053.5, half-width 14, so 1200
+// counts as 1053.5: the fourteen sum to 14737.5, their mean is the mean;
+// the sum is that mean times sixteen.
+const TNaNCase kNaNCases[] = {
+    {kCombineMedian, 1053.5, 0, 0},
+    {kCombineSigmaMean, 14737.5 / 14, 16, 3},
+    {kCombineSigmaSum, 14737.5 / 14 * 16, 16, 3},
+};
+
+TEST(SigmaManWorkers, NaNValuesAreLeftOutOfEveryMethod)
+{
+    const std::vector<float> weights(kValuesWithNaN.size(), 1.0f);
+    const auto n = static_cast<int32_t>(kValuesWithNaN.size());
+    for (const TNaNCase& c : kNaNCases) {
+        std::vector<float> v = kValuesWithNaN;
+        TCombineCounters counters;
+        const double scale = c.Method == kCombineSigmaMean ? 1.0 / n : 1.0;
+        EXPECT_NEAR(CombinePixelValues(v.data(), weights.data(), n, c.Method, 2.0, counters) * scale,
+                    c.Expected, 1e-9)
+            << c.Method;
+        EXPECT_EQ(counters.Seen.load(), c.Seen);
+        EXPECT_EQ(counters.Rejected.load(), c.Rejected);
+
+        // Only NaN gives 0.
+        std::vector<float> none(4, kNaN);
+        EXPECT_EQ(CombinePixelValues(none.data(), weights.data(), 4, c.Method, 2.0, counters), 0.0);
+        // One value left of two: that value, for the mean as for the median.
+        std::vector<float> one = {kNaN, 7.5f};
+        EXPECT_EQ(CombinePixelValues(one.data(), weights.data(), 2, c.Method, 2.0, counters) *
+                      (c.Method == kCombineSigmaMean ? 0.5 : 1.0),
+                  c.Method == kCombineSigmaSum ? 15.0 : 7.5);
+    }
+}
+
+// The same frames through the engine, in memory and spilled, on one and
+// on three participants: pixel 0 holds the values above, pixel 1 NaN in
+// every frame, the others none.
+TEST(SigmaManWorkers, FramesWithNaNCombineAsTheirOtherValues)
+{
+    TTempFolder temp;
+    const auto n = static_cast<int32_t>(kValuesWithNaN.size());
+    for (const TNaNCase& c : kNaNCases) {
+        for (const int32_t budget : {100, 0}) {
+            for (const int32_t workers : {1, 3}) {
+                TSigmaMan engine(budget, temp.Path());
+                engine.Workers = workers;
+                for (int32_t f = 0; f < n; ++f) {
+                    TAImage frame;
+                    frame.Resize(500, 2, false); // above a budget of 0
+                    frame.FloatData = true;
+                    frame.Main->Fill(static_cast<float>(f));
+                    frame.Main->Data[0] = kValuesWithNaN[static_cast<size_t>(f)];
+                    frame.Main->Data[1] = kNaN;
+                    ASSERT_EQ(engine.AddImage(frame, 1.0f), TSigmaMan::kAdded);
+                }
+                EXPECT_EQ(engine.FrameState(n - 1),
+                          budget == 0 ? TSigmaMan::kStateFileReal : TSigmaMan::kStateMemoryReal);
+                TAImage target;
+                target.Resize(500, 2, false);
+                ASSERT_EQ(engine.Calculate(c.Method, 2.0, target), 1);
+                EXPECT_EQ(target.Main->Data[0], static_cast<float>(c.Expected))
+                    << c.Method << budget << workers;
+                EXPECT_EQ(target.Main->Data[1], 0.0f);
+                // The frames 0 .. 15 elsewhere: nothing is clipped.
+                EXPECT_EQ(target.Main->Data[999], c.Method == kCombineSigmaSum ? 120.0f : 7.5f);
+            }
+        }
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using TLines = std::vector<std::string>;
 
-class FormTranslationTest : public testing::LanguageTest
+class FormTranslationTest : public test::LanguageTest
 {
 };
 

@@ -11,7 +11,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 using TLines = std::vector<std::string>;
 
 TEST(LanguageFile, KeyHashOfUtf16CodeUnits)

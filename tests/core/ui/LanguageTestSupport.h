@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ov::testing {
+namespace ov::test {
 
 // A test that starts and ends in English with no missing texts collected.
 class LanguageTest : public ::testing::Test
@@ -33,4 +33,4 @@ private:
     }
 };
 
-} // namespace ov::testing
+} // namespace ov::test

@@ -13,8 +13,8 @@
 namespace ov {
 namespace {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 using TLines = std::vector<std::string>;
 
 TEST(MissingTexts, CollectedOnlyWhileSwitchedOn)
@@ -77,7 +77,7 @@ TEST(MissingTexts, FailedSaveKeepsTheTexts)
 TEST(MissingTexts, ProgramWritesIntoTheConfigurationFolder)
 {
     TTempFolder config;
-    testing::TScopedEnv env("ORVETICA_CONFIG_DIR", config.Path());
+    test::TScopedEnv env("ORVETICA_CONFIG_DIR", config.Path());
     ResetGlobalOptions();
     GlobalMissingTexts.Reset();
 

@@ -14,10 +14,10 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 using TLines = std::vector<std::string>;
 
-class TranslateTest : public testing::LanguageTest
+class TranslateTest : public test::LanguageTest
 {
 };
 

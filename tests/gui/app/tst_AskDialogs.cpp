@@ -8,14 +8,20 @@
 #include "app/dialogs/TAskText.h"
 #include "base/EOrvetica.h"
 #include "base/LineCodings.h"
+#include "base/options/TOVOptions.h"
 #include "vcl/Application.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/UiServices.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace ov;
 using namespace ov::vcl;
@@ -150,9 +156,16 @@ private slots:
         ask->SetupInt("Stars ?", "", 1, 10, 5, 1, false, 2042);
         QVERIFY(!ask->ButHelp.isHidden());
         QCOMPARE(ask->width(), ask->ButHelp.x() + ask->ButHelp.width() + 9);
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkpath("Help"));
+        QFile page(program.filePath("Help/2042.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        const std::string savedFolder = GlobalOptions.ProgramFolder;
+        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
         ask->ButHelp.Click();
-        QCOMPARE(ui_->OpenedUrls.size(), size_t{1});
-        QVERIFY(QString::fromStdString(ui_->OpenedUrls[0]).endsWith(QStringLiteral("Help/2042.html")));
+        GlobalOptions.ProgramFolder = savedFolder;
+        QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{program.filePath("Help/2042.html").toStdString()});
     }
 
     void theSecondValueAsACheckBox()

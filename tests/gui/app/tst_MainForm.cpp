@@ -11,6 +11,7 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/fChild.h"
 #include "platform/Clock.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
@@ -19,10 +20,13 @@
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
+#include <QDir>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -117,7 +121,8 @@ private slots:
         QVERIFY(!main_->isEnabled());
         QCOMPARE(main_->windowTitle(), QString("Orvetica 9.0 - 64 bit"));
         QVERIFY(ApplicationMainForm() == main_.get());
-        QCOMPARE(main_->MdiArea.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(main_->MdiArea.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(main_->MdiArea.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QVERIFY(!main_->Reopen1.Action().isEnabled());
     }
 
@@ -140,9 +145,12 @@ private slots:
         TFakeCamera camera;
         GlobalOptions.Camera.ConfirmClosingOV = true;
         MakeMainForm();
+        int closed = 0;
+        main_->OnClosed = [&] { ++closed; };
         ui_->Answers.push_back(2); // Cancel
         QVERIFY(!main_->close());
         QVERIFY(main_->isVisible());
+        QCOMPARE(closed, 0);
         QCOMPARE(ui_->Boxes.size(), size_t(1));
         QCOMPARE(ui_->Boxes[0].Caption, std::string("Plugin"));
         QCOMPARE(ui_->Boxes[0].Text, std::string("Camera is connected.\r\rDisconnect and close Orvetica ?"));
@@ -150,6 +158,7 @@ private slots:
 
         ui_->Answers.push_back(1); // OK
         QVERIFY(main_->close());
+        QCOMPARE(closed, 1);
     }
 
     void ClosingStoresEverythingInItsOrder()
@@ -316,7 +325,19 @@ private slots:
         stars->HelpContext = 308;
         QCOMPARE(main_->HelpContextOf(&onStars), 308);
 
+        // No help beside the program: the box says which page is missing.
+        GlobalOptions.ProgramFolder = (config_->path() + "/").toStdString();
         const std::string help = GlobalOptions.ProgramFolder + "Help/";
+        main_->Keyw1.Click();
+        main_->Guide1.Click();
+        QVERIFY(ui_->OpenedUrls.empty());
+        QCOMPARE(ui_->Boxes.size(), size_t(2));
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("ERROR"));
+        QCOMPARE(ui_->Boxes[0].Text, "Cannot find file:\r\n" + help + "keywords.html");
+        QVERIFY(ui_->Boxes[1].Text.starts_with("Cannot find file:\r\n" + help));
+
+        QVERIFY(QDir(config_->path()).mkpath("Help"));
+        std::ofstream(help + "keywords.html") << "<html></html>";
         main_->Keyw1.Click();
         QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{help + "keywords.html"});
         QCOMPARE(main_->Guide1.Action().shortcut(), QKeySequence(Qt::Key_F1));
@@ -344,6 +365,79 @@ private slots:
         clock_.AdvanceMs(1);
         main_->FormMouseMove();
         QCOMPARE(test::CallLog().size(), size_t(2));
+    }
+
+    void AFileThatIsNotThereIsSaidToBeMissingWhereverItIsOpened()
+    {
+        MakeMainForm();
+        const std::string missing = (config_->path() + "/nope.fits").toStdString();
+        main_->CopyDataOpenFile(missing);
+        main_->DropFiles({config_->path().toStdString()});
+        main_->OpenCommandLine({missing});
+        QCOMPARE(main_->MDIChildCount(), 0);
+        QCOMPARE(ui_->Boxes.size(), size_t(3));
+        for (const std::string& name : {missing, config_->path().toStdString(), missing})
+            QVERIFY(std::any_of(
+                ui_->Boxes.begin(), ui_->Boxes.end(), [&](const TRecordingUiServices::TBoxCall& box) {
+                    return box.Caption == "Error" && box.Text == "Cannot find file:\r\n" + name;
+                }));
+        // A file that is there but no image keeps its own message.
+        const std::string foreign = (config_->path() + "/letter.fits").toStdString();
+        std::ofstream(foreign) << std::string(3000, 'x');
+        main_->CopyDataOpenFile(foreign);
+        QCOMPARE(ui_->Boxes.back().Text, "Incompatible file format\r" + foreign);
+    }
+
+    void TheImageTextsLeaveTheStatusBarWithTheLastImageWindow()
+    {
+        MakeMainForm();
+        main_->setEnabled(true);
+        clock_.AdvanceMs(2500);
+        const std::string fits = std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits";
+        main_->CopyDataOpenFile(fits);
+        main_->CopyDataOpenFile(fits);
+        QCOMPARE(main_->MDIChildCount(), 2);
+        main_->ActiveMDIChild()->UpdateStatusLine();
+        QVERIFY(main_->LabInfo2.Text().contains("RAM = "));
+
+        // One image window is left: its texts stay.
+        main_->ActiveMDIChild()->Close();
+        QApplication::processEvents();
+        main_->ActiveMDIChild()->UpdateStatusLine();
+        QVERIFY(main_->LabInfo2.Text().contains("RAM = "));
+        main_->ActiveMDIChild()->Close();
+        QApplication::processEvents();
+        QCOMPARE(main_->LabInfo1.Text(), QString());
+        QCOMPARE(main_->LabInfo2.Text(), QString());
+    }
+
+    void ARestoredImageWindowGivesTheStatusTextBack()
+    {
+        MakeMainForm();
+        main_->setEnabled(true);
+        clock_.AdvanceMs(2500);
+        main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
+        auto* child = dynamic_cast<TMainChild*>(main_->ActiveMDIChild());
+        QVERIFY(child != nullptr);
+        child->SetWindowState(TWindowState::wsMaximized);
+        child->UpdateInfoLine();
+        // Maximised, the status text stands in for the hidden information line.
+        QVERIFY(!child->LabStat->Text().isEmpty());
+        QCOMPARE(main_->LabInfo1.Text(), child->LabStat->Text());
+        child->SetWindowState(TWindowState::wsNormal);
+        QCOMPARE(main_->LabInfo1.Text(), QString());
+    }
+
+    void ImageWindowsBeyondTheWorkspaceBringItsScrollBars()
+    {
+        MakeMainForm();
+        main_->setEnabled(true);
+        main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
+        QVERIFY(!main_->MdiArea.verticalScrollBar()->isVisible());
+        QMdiSubWindow* window = main_->MdiArea.activeSubWindow();
+        window->move(main_->MdiArea.viewport()->width() - 40, main_->MdiArea.viewport()->height() - 40);
+        QTRY_VERIFY(main_->MdiArea.verticalScrollBar()->isVisible());
+        QVERIFY(main_->MdiArea.horizontalScrollBar()->isVisible());
     }
 
     void AForwardedFileOpensWithoutARecentEntry()

@@ -105,7 +105,7 @@ private slots:
 
     void TheProgramsPictureIsABitmapQtReads()
     {
-        const std::string own = std::string(ORVETICA_TEST_DATA) + "/../../resources/splash/dastro1.dat";
+        const std::string own(ORVETICA_TEST_DATA "/../../resources/splash/dastro1.dat");
         QImage image;
         QVERIFY(image.load(QString::fromStdString(own), "BMP"));
         QCOMPARE(image.size(), QSize(433, 324));

@@ -25,9 +25,11 @@
 #include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -135,6 +137,24 @@ QRgb PanelPixel(TMainChild& child, int32_t x, int32_t y)
 {
     return child.ImPanel->PBox->Buffer().pixel(x, y) & 0xFFFFFFu;
 }
+
+// Notes that a menu was shown and closes it again, so the loop of a menu
+// opened with exec ends.
+class TMenuWatch : public QObject
+{
+public:
+    bool Shown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            Shown = true;
+            QTimer::singleShot(0, static_cast<QWidget*>(watched), &QWidget::close);
+        }
+        return false;
+    }
+};
 
 void FreeReleased()
 {
@@ -303,6 +323,51 @@ private slots:
         QCOMPARE(places[7], QPoint(10, 10));
     }
 
+    void theCascadeStartsAgainBeforeAWindowLeavesTheWorkspace()
+    {
+        frame_->ClientHeight = 420;
+        std::vector<QRect> places;
+        for (int32_t i = 0; i < 7; ++i) {
+            TAstroDocument* document = Open(300, 200);
+            document->ShowView();
+            places.push_back(ChildOf(document)->SubWindow().geometry());
+        }
+        QCOMPARE(places[0].topLeft(), QPoint(10, 10));
+        QCOMPARE(places[1].topLeft(), QPoint(40, 40));
+        int32_t restarts = 0;
+        for (const QRect& place : places) {
+            QVERIFY(place.bottom() < frame_->ClientHeight);
+            if (place.topLeft() == QPoint(10, 10)) ++restarts;
+        }
+        QVERIFY(restarts >= 2);
+    }
+
+    void aSmallImageOpensWholeWithoutScrollBars()
+    {
+        TAstroDocument* document = Open(300, 200);
+        document->ShowView();
+        QApplication::processEvents();
+        TMainChild* child = ChildOf(document);
+        QCOMPARE(child->ZoomFactor(), 1.0);
+        // The frame holds the client the window asked for: the image, its
+        // margins and the information line below.
+        QCOMPARE(child->ClientWidth(), 300 + 8);
+        QCOMPARE(child->ClientHeight(), 200 + 8 + ScaleByDpi(16));
+        QCOMPARE(child->SubWindow().contentsRect().size(), child->size());
+        QVERIFY(!child->ImPanel->HBarState.Visible);
+        QVERIFY(!child->ImPanel->VBarState.Visible);
+        QVERIFY(child->LabStat->isVisible());
+        QCOMPARE(child->LabStat->geometry().bottom() + child->BotPanel->y(), child->height() - 1);
+        child->RedrawPanel();
+        const QRect box(QPoint(0, 0), child->ImPanel->PBox->size());
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 300; ++x) {
+                const TPoint p = child->ImPanel->ImageToScreen(x, y);
+                QVERIFY(box.contains(p.x, p.y));
+                QCOMPARE(PanelPixel(*child, p.x, p.y), (x + y) % 2 == 1 ? 0xFFFFFFu : 0x000000u);
+            }
+    }
+
     void captionShowsTheZoom()
     {
         TAstroDocument* document = Open(40, 30);
@@ -377,6 +442,32 @@ private slots:
         QTest::mousePress(&frame, Qt::RightButton, {}, QPoint(frame.width() / 2, 5));
         QCOMPARE(ui_.InputBoxes.size(), size_t(2));
         QCOMPARE(document->FilePath, std::string("/data/Orion_ wide_.fit"));
+    }
+
+    void theRightPressThatRenamesOpensNoCaptionMenu()
+    {
+        TAstroDocument* document = Open(300, 200);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        QMdiSubWindow& frame = child->SubWindow();
+        QWindow* window = area_->window()->windowHandle();
+        QVERIFY(window != nullptr);
+        TMenuWatch menu;
+        frame.systemMenu()->installEventFilter(&menu);
+        // A right click through the window system, which follows the press
+        // with a request for the caption menu; true when the menu came.
+        const auto menuShownBy = [&](int32_t x) {
+            menu.Shown = false;
+            QTest::mouseClick(window, Qt::RightButton, {}, frame.mapTo(area_->window(), QPoint(x, 5)));
+            QApplication::processEvents();
+            return menu.Shown;
+        };
+        const size_t asked = ui_.InputBoxes.size();
+        // Beside the text the menu is what a right press gives.
+        QVERIFY(menuShownBy(frame.width() - 96 - 15));
+        QCOMPARE(ui_.InputBoxes.size(), asked);
+        QVERIFY(!menuShownBy(frame.width() / 2));
+        QCOMPARE(ui_.InputBoxes.size(), asked + 1);
     }
 
     void windowsScrollTogetherAndTakeTheBrightnessAndFont()

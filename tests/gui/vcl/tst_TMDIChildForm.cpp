@@ -142,6 +142,16 @@ private slots:
         QCOMPARE(form->WindowState(), TWindowState::wsMinimized);
         form->SetWindowState(TWindowState::wsNormal);
         QCOMPARE(form->WindowState(), TWindowState::wsNormal);
+
+        // Sized before it is first shown, the frame still leaves the form
+        // the whole client size.
+        auto* hidden = CreateForm<TLogChild>(*area_, log_, "B");
+        hidden->SetClientSize(300, 200);
+        hidden->Show();
+        QApplication::processEvents();
+        QCOMPARE(hidden->ClientWidth(), 300);
+        QCOMPARE(hidden->ClientHeight(), 200);
+        QCOMPARE(hidden->SubWindow().contentsRect().size(), QSize(300, 200));
     }
 };
 

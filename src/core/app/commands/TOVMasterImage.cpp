@@ -75,6 +75,8 @@ std::vector<std::string> CommandLineFiles(const std::vector<std::string>& parame
         script = parameters[1];
         return {};
     }
+    // The language switch names no file.
+    if (parameters.size() == 1 && parameters[0] == "lang") return {};
     std::vector<std::string> files;
     std::string text;
     for (const std::string& parameter : parameters) {
@@ -86,6 +88,9 @@ std::vector<std::string> CommandLineFiles(const std::vector<std::string>& parame
             text += ' ';
         }
     }
+    // A tail without a "." (a folder, a name mistyped) is still what the
+    // user asked for: opening it tells them it is no file.
+    if (!text.empty()) files.push_back(text.substr(0, text.size() - 1));
     return files;
 }
 
@@ -185,7 +190,9 @@ bool TOVMasterImage::Rename(TAstroDocument* document)
     if (!ResolveDocument(document)) return false;
     const std::optional<std::string> answer =
         vcl::UiServices().InputBox(Translate("Rename"), "", document->GetFileName());
-    if (!answer) return false;
+    // A name of blanks alone would leave the image called ".fit": the old
+    // name stays.
+    if (!answer || MakeValidFileName(*answer).empty()) return false;
     document->SetFileName(ValidImageFileName(*answer));
     document->UpdateCaption();
     document->NotifyRenamed();

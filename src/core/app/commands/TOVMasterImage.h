@@ -101,8 +101,9 @@ void ResetUndoLevelsInfo();
 // < > | " \ / : * ? replaced by "_", the extension ".fit".
 std::string ValidImageFileName(const std::string& text);
 // The files a command line names: the parameters joined with blanks until
-// the text holds a "."; a tail without one is dropped. Two parameters with
-// "-script" first name a script instead (Script).
+// the text holds a "."; a tail without one is a last name. Two parameters
+// with "-script" first name a script instead (Script); the single parameter
+// "lang" (the language switch) names nothing.
 std::vector<std::string> CommandLineFiles(const std::vector<std::string>& parameters, std::string& script);
 // The name of frame Frame of Path: above 1 the path without extension,
 // "_", the frame and the extension.

@@ -21,7 +21,7 @@ constexpr int64_t kFitsBlockBytes = static_cast<int64_t>(kFitsBlockSize);
 // Axes a FITS header may give.
 constexpr int64_t kMaxAxes = 999;
 
-char FoldAscii(char c)
+char UpperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -29,7 +29,7 @@ char FoldAscii(char c)
 bool MarkAt(std::string_view text, size_t at)
 {
     for (size_t i = 0; i < kCompressedMark.size(); ++i)
-        if (FoldAscii(text[at + i]) != kCompressedMark[i]) return false;
+        if (UpperAscii(text[at + i]) != kCompressedMark[i]) return false;
     return true;
 }
 

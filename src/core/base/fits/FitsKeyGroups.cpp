@@ -1,6 +1,7 @@
 // The key groups that save the program's own state with an image: display
 // stretch, astrometric solution and photometric calibration.
 
+#include "base/TextHelpers.h"
 #include "base/fits/TFitsStrings.h"
 
 namespace ov {
@@ -14,19 +15,14 @@ constexpr const char* kWcsKeys[] = {
     "CD2_1",  "CD2_2",  "PC001001", "PC001002", "PC002001", "PC002002", "PC1_1",  "PC1_2",
     "PC2_1",  "PC2_2",  "CUNIT1",   "CUNIT2",   "LONPOLE",  "LATPOLE"};
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // A_i_j, B_i_j, AP_i_j or BP_i_j with one-digit i and j, "=" in column 9.
 bool IsSipCoefficientCard(std::string_view card)
 {
     if (card.size() <= 8 || card.find('=') != 8) return false;
     std::string tested(card);
     if (tested.starts_with("AP_") || tested.starts_with("BP_")) tested.erase(1, 1);
-    return (tested[0] == 'A' || tested[0] == 'B') && tested[1] == '_' && IsDigit(tested[2]) &&
-           tested[3] == '_' && IsDigit(tested[4]) && tested[5] == ' ';
+    return (tested[0] == 'A' || tested[0] == 'B') && tested[1] == '_' && IsAsciiDigit(tested[2]) &&
+           tested[3] == '_' && IsAsciiDigit(tested[4]) && tested[5] == ' ';
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // header; the history lines and the annotation texts are UTF-8.
 
 #include "base/fits/HistoryCards.h"
+#include "base/TextHelpers.h"
 
 #include "base/Utf8.h"
 #include "base/fits/TFitsStrings.h"
@@ -30,11 +31,6 @@ constexpr size_t kAnnotationPieceChars = 61;
 // Columns before the continuation mark of an annotation card.
 constexpr size_t kAnnotationFilledChars = kCardChars - 1;
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Text followed by blanks up to Width characters ("%-<width>s").
 std::string PaddedTo(std::string text, size_t width)
 {
@@ -47,7 +43,7 @@ bool IsItemCard(std::string_view card)
 {
     if (!card.starts_with(kItemPrefix) || Utf8Length(card) != kCardChars) return false;
     const auto column = [card](size_t n) { return Utf8Copy(card, n, 1); };
-    const auto isDigit = [](std::string_view c) { return c.size() == 1 && IsDigit(c[0]); };
+    const auto isDigit = [](std::string_view c) { return c.size() == 1 && IsAsciiDigit(c[0]); };
     return column(77) == "A" && isDigit(column(78)) && isDigit(column(80));
 }
 

@@ -39,7 +39,7 @@ TSexagesimalFields Split(double value, int32_t units)
     return f;
 }
 
-const char* SignOf(double value)
+const char* ObsSignOf(double value)
 {
     return value < 0.0 ? "-" : "+";
 }
@@ -57,7 +57,8 @@ int32_t DigitAt(std::string_view text, size_t position)
 std::string FormatSexagesimalDeg(double degrees)
 {
     const TSexagesimalFields f = Split(std::fabs(degrees) + kHalfMilliArcsecond, 1000);
-    return SignOf(degrees) + vcl::Format("%.2d %.2d %.2d.%.3d", {f.Whole, f.Minutes, f.Seconds, f.Fraction});
+    return ObsSignOf(degrees) +
+           vcl::Format("%.2d %.2d %.2d.%.3d", {f.Whole, f.Minutes, f.Seconds, f.Fraction});
 }
 
 std::string FormatRaHMS(double raDegrees)
@@ -71,7 +72,7 @@ std::string FormatRaHMS(double raDegrees)
 std::string FormatDecDMS(double decDegrees)
 {
     const TSexagesimalFields f = Split(std::fabs(decDegrees) + kHalfArcsecond, 1);
-    return SignOf(decDegrees) + vcl::Format("%.2d %.2d %.2d", {f.Whole, f.Minutes, f.Seconds});
+    return ObsSignOf(decDegrees) + vcl::Format("%.2d %.2d %.2d", {f.Whole, f.Minutes, f.Seconds});
 }
 
 std::string FormatRaColons(double raHours)
@@ -85,7 +86,7 @@ std::string FormatRaColons(double raHours)
 std::string FormatDecColons(double decDegrees)
 {
     const TSexagesimalFields f = Split(std::fabs(decDegrees) + kHalfArcsecond, 1);
-    return SignOf(decDegrees) + vcl::Format("%.2d:%.2d:%.2d", {f.Whole, f.Minutes, f.Seconds});
+    return ObsSignOf(decDegrees) + vcl::Format("%.2d:%.2d:%.2d", {f.Whole, f.Minutes, f.Seconds});
 }
 
 std::string ColonsToBlanks(std::string_view text)

@@ -1,4 +1,5 @@
 #include "base/fits/TFitsStrings.h"
+#include "base/TextHelpers.h"
 
 #include "base/EOrvetica.h"
 #include "base/JulianDates.h"
@@ -17,14 +18,9 @@ namespace {
 constexpr int32_t kCardColumns = 80;
 constexpr size_t kFloatColumns = 20;
 
-bool IsDigit(char c)
+size_t SkipCardDigits(std::string_view s, size_t i)
 {
-    return c >= '0' && c <= '9';
-}
-
-size_t SkipDigits(std::string_view s, size_t i)
-{
-    while (i < s.size() && IsDigit(s[i]))
+    while (i < s.size() && IsAsciiDigit(s[i]))
         ++i;
     return i;
 }
@@ -45,10 +41,10 @@ bool ReadLeadingNumber(std::string_view s, double& value)
     const size_t numberStart = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     const size_t mantissaStart = i;
-    size_t stop = SkipDigits(s, i);
+    size_t stop = SkipCardDigits(s, i);
     size_t digits = stop - i;
     if (stop < s.size() && s[stop] == '.') {
-        const size_t fractionEnd = SkipDigits(s, stop + 1);
+        const size_t fractionEnd = SkipCardDigits(s, stop + 1);
         digits += fractionEnd - stop - 1;
         stop = fractionEnd;
     }
@@ -57,7 +53,7 @@ bool ReadLeadingNumber(std::string_view s, double& value)
     if (stop < s.size() && (s[stop] == 'E' || s[stop] == 'e' || s[stop] == 'D' || s[stop] == 'd')) {
         size_t e = stop + 1;
         if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-        const size_t exponentEnd = SkipDigits(s, e);
+        const size_t exponentEnd = SkipCardDigits(s, e);
         if (exponentEnd > e) {
             number += 'E';
             number.append(s.substr(stop + 1, exponentEnd - stop - 1));

@@ -20,21 +20,21 @@ namespace ov {
 
 namespace {
 
-// Whole-plane passes work on runs of kRun consecutive pixels (the last run
+// Whole-plane passes work on runs of kStatRun consecutive pixels (the last run
 // shorter). The split depends on the plane alone and partial results are
 // combined in run order, so a sum is the same for any number of threads.
-constexpr int32_t kRun = static_cast<int32_t>(kRunLength);
+constexpr int32_t kStatRun = static_cast<int32_t>(kRunLength);
 
 // The sum and rounding block kernels cover between N + 10 and N + 25 values.
-// Asked for kRun - 10 values they cover exactly kRun, a whole number of their
+// Asked for kStatRun - 10 values they cover exactly kStatRun, a whole number of their
 // blocks, and so stay inside their own run; only the last run reaches into
 // the guard.
-constexpr int32_t kWholeRunRequest = kRun - 10;
-static_assert((kWholeRunRequest + 17) / 8 * 8 == kRun, "RowSumVec must cover exactly one run");
-static_assert((kWholeRunRequest + 13) / 4 * 4 == kRun, "RowSumSquaresVec must cover exactly one run");
-static_assert((kWholeRunRequest + 25) / 16 * 16 == kRun, "RowRoundVec must cover exactly one run");
+constexpr int32_t kWholeRunRequest = kStatRun - 10;
+static_assert((kWholeRunRequest + 17) / 8 * 8 == kStatRun, "RowSumVec must cover exactly one run");
+static_assert((kWholeRunRequest + 13) / 4 * 4 == kStatRun, "RowSumSquaresVec must cover exactly one run");
+static_assert((kWholeRunRequest + 25) / 16 * 16 == kStatRun, "RowRoundVec must cover exactly one run");
 // The min/max block kernels take (N + 7) div 8 blocks: a whole run is whole blocks.
-static_assert(kRun % 8 == 0);
+static_assert(kStatRun % 8 == 0);
 
 // Samples of the estimates.
 constexpr int32_t kBackgroundSamples = 10000;
@@ -43,7 +43,7 @@ constexpr int32_t kPercentileSamples = 5001;
 constexpr int32_t kPercentileStepDivisor = 5000;
 constexpr int32_t kMaxSamples = 5000;
 
-struct TRun
+struct TStatRun
 {
     float* Data;
     int32_t Length;
@@ -52,19 +52,19 @@ struct TRun
 
 int32_t RunCount(int32_t count)
 {
-    return count <= 0 ? 0 : (count - 1) / kRun + 1;
+    return count <= 0 ? 0 : (count - 1) / kStatRun + 1;
 }
 
 // Run I of the Runs runs of the plane.
-TRun RunAt(const TBWImage& p, int32_t i, int32_t runs)
+TStatRun RunAt(const TBWImage& p, int32_t i, int32_t runs)
 {
-    const int64_t start = static_cast<int64_t>(i) * kRun;
+    const int64_t start = static_cast<int64_t>(i) * kStatRun;
     const bool last = i == runs - 1;
-    return TRun{p.Data + start, last ? static_cast<int32_t>(p.Count - start) : kRun, last};
+    return TStatRun{p.Data + start, last ? static_cast<int32_t>(p.Count - start) : kStatRun, last};
 }
 
 // The number of values to hand a sum or rounding block kernel for Run.
-int32_t BlockRequest(const TRun& run)
+int32_t BlockRequest(const TStatRun& run)
 {
     return run.Last ? run.Length : kWholeRunRequest;
 }
@@ -179,8 +179,9 @@ TBWImage::TMinMax MinMaxPass(TBWImage& p, TMinMaxKernel kernel, bool vector)
     if (p.Data == nullptr || p.Count <= 0) return m;
     p.FillGuardWithLast();
     std::vector<TBWImage::TMinMax> parts(RunCount(p.Count));
-    ForEachPlaneRun(p, vector ? kBandwidthThreads : kAnyThreads,
-                    [&](int32_t i, const TRun& r) { kernel(r.Data, r.Length, parts[i].Min, parts[i].Max); });
+    ForEachPlaneRun(p, vector ? kBandwidthThreads : kAnyThreads, [&](int32_t i, const TStatRun& r) {
+        kernel(r.Data, r.Length, parts[i].Min, parts[i].Max);
+    });
     for (const TBWImage::TMinMax& part : parts) {
         m.Min = std::min(m.Min, part.Min);
         m.Max = std::max(m.Max, part.Max);
@@ -197,11 +198,11 @@ double TBWImage::Sum()
     if (platform::UseAVX()) {
         FillGuard();
         ForEachPlaneRun(*this, kBandwidthThreads,
-                        [&](int32_t i, const TRun& r) { parts[i] = RowSumVec(r.Data, BlockRequest(r)); });
+                        [&](int32_t i, const TStatRun& r) { parts[i] = RowSumVec(r.Data, BlockRequest(r)); });
         FillGuardWithLast();
     } else {
         ForEachPlaneRun(*this, kAnyThreads,
-                        [&](int32_t i, const TRun& r) { parts[i] = PlainSum(r.Data, r.Length); });
+                        [&](int32_t i, const TStatRun& r) { parts[i] = PlainSum(r.Data, r.Length); });
     }
     return SumInOrder(parts);
 }
@@ -219,12 +220,12 @@ TBWImage::TSumStdDev TBWImage::SumAndStdDev()
     std::vector<double> sums(runs), squares(runs);
     if (platform::UseAVX()) {
         FillGuard();
-        ForEachPlaneRun(*this, kBandwidthThreads, [&](int32_t i, const TRun& r) {
+        ForEachPlaneRun(*this, kBandwidthThreads, [&](int32_t i, const TStatRun& r) {
             RowSumSquaresVec(r.Data, BlockRequest(r), sums[i], squares[i]);
         });
         FillGuardWithLast();
     } else {
-        ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
+        ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TStatRun& r) {
             PlainSumSquares(r.Data, r.Length, sums[i], squares[i]);
         });
     }
@@ -252,7 +253,7 @@ float TBWImage::MaxValue() const
     // Non-negative floats order like their bit patterns; every negative
     // pattern is below the start value 0.
     std::vector<int32_t> parts(RunCount(Count));
-    ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
+    ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TStatRun& r) {
         int32_t best = 0;
         for (int32_t k = 0; k < r.Length; ++k)
             best = std::max(best, std::bit_cast<int32_t>(r.Data[k]));
@@ -267,16 +268,16 @@ void TBWImage::RoundValues()
     FillGuardWithLast();
     if (platform::UseAVX())
         ForEachPlaneRun(*this, kBandwidthThreads,
-                        [](int32_t, const TRun& r) { RowRoundVec(r.Data, BlockRequest(r)); });
+                        [](int32_t, const TStatRun& r) { RowRoundVec(r.Data, BlockRequest(r)); });
     else
-        ForEachPlaneRun(*this, kAnyThreads, [](int32_t, const TRun& r) { RowRound(r.Data, r.Length); });
+        ForEachPlaneRun(*this, kAnyThreads, [](int32_t, const TStatRun& r) { RowRound(r.Data, r.Length); });
 }
 
 uint32_t TBWImage::ContentSignature() const
 {
     if (Data == nullptr || Count <= 0) return 0;
     std::vector<uint32_t> parts(RunCount(Count));
-    ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TRun& r) {
+    ForEachPlaneRun(*this, kAnyThreads, [&](int32_t i, const TStatRun& r) {
         uint32_t s = 0;
         for (int32_t k = 0; k < r.Length; ++k)
             s += static_cast<uint32_t>(RoundClamped(r.Data[k]));
@@ -464,7 +465,7 @@ void TBWImage::Histogram(std::span<uint32_t> bins, int32_t n, float lo, float hi
 
     FillGuardWithLast();
     const bool useVector = vector && Count > 100000;
-    const auto count = [&](uint32_t* into, const TRun& r) {
+    const auto count = [&](uint32_t* into, const TStatRun& r) {
         if (useVector)
             RowHistogramPacked(r.Data, into, r.Length, scale, lo, hi);
         else
@@ -477,7 +478,7 @@ void TBWImage::Histogram(std::span<uint32_t> bins, int32_t n, float lo, float hi
     const int32_t threads =
         static_cast<int32_t>(std::min<int64_t>(PassThreads(*this, runs, kAnyThreads), worthIt));
     if (threads <= 1) {
-        count(bins.data(), TRun{Data, Count, true});
+        count(bins.data(), TStatRun{Data, Count, true});
     } else {
         std::vector<std::vector<uint32_t>> own(threads);
         std::atomic<int32_t> nextSlot{0};
@@ -502,7 +503,7 @@ TBWImage::TCentroid TBWImage::Centroid(double threshold) const
     {
         double W = 0.0, WX = 0.0, WY = 0.0;
     };
-    const int32_t rowsPerItem = Width > 0 ? std::max(1, kRun / Width) : 1;
+    const int32_t rowsPerItem = Width > 0 ? std::max(1, kStatRun / Width) : 1;
     const int32_t items = Data == nullptr ? 0 : (Height + rowsPerItem - 1) / rowsPerItem;
     std::vector<TPart> parts(items);
     ForEachItem(items, PassThreads(*this, items, kAnyThreads), [&](int32_t i) {

@@ -15,7 +15,7 @@ namespace ov {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kMarksPi = std::numbers::pi;
 // North and east within 4 degrees of a right angle are made one.
 constexpr double kSnapTolerance = 0.06981317;
 constexpr double kSunProbePx = 1000.0;
@@ -89,8 +89,8 @@ bool WithinTolerance(double a, double b, double tol)
 
 double FoldAngle(double a)
 {
-    if (a > 2.0 * kPi) a -= 2.0 * kPi;
-    if (a > kPi) a = 2.0 * kPi - a;
+    if (a > 2.0 * kMarksPi) a -= 2.0 * kMarksPi;
+    if (a > kMarksPi) a = 2.0 * kMarksPi - a;
     return a;
 }
 
@@ -118,7 +118,7 @@ void TAImage::NorthEastAngles(double& north, double& east) const
             east = a;
         }
     }
-    const double quarter = kPi / 2.0;
+    const double quarter = kMarksPi / 2.0;
     if (WithinTolerance(north - east, quarter, kSnapTolerance)) north = east + quarter;
     if (WithinTolerance(east - north, quarter, kSnapTolerance)) east = north + quarter;
     if (WithinTolerance(north - east, 3.0 * quarter, kSnapTolerance)) north = east + 3.0 * quarter;

@@ -12,7 +12,7 @@ namespace {
 constexpr float kStartMin = 1e25f;
 constexpr float kStartMax = -1e25f;
 
-float Luminance(float r, float g, float b)
+float StatsLuminance(float r, float g, float b)
 {
     return 0.30f * r + 0.59f * g + 0.11f * b;
 }
@@ -119,7 +119,7 @@ double TAImage::StatsRGB(TImageStats& out) const
     const float* g = Main->Data;
     const float* b = Blue->Data;
     for (int64_t i = 0; i < PixelCount(); ++i) {
-        acc.Add(Luminance(r[i], g[i], b[i]), i);
+        acc.Add(StatsLuminance(r[i], g[i], b[i]), i);
         acc.AddChannels(r[i], g[i], b[i]);
     }
     return acc.Store(out, Width(), true);
@@ -151,7 +151,7 @@ void TAImage::RegionStatsColor(int32_t x0, int32_t y0, int32_t x1, int32_t y1, T
         const float* b = Blue->PixelPtr(0, y);
         for (int32_t x = x0; x <= x1; ++x) {
             if (masked && !Mask.IsSelected(x, y)) continue;
-            acc.Add(Luminance(r[x], g[x], b[x]), static_cast<int64_t>(y) * Width() + x);
+            acc.Add(StatsLuminance(r[x], g[x], b[x]), static_cast<int64_t>(y) * Width() + x);
             acc.AddChannels(r[x], g[x], b[x]);
         }
     }

@@ -17,4 +17,15 @@ uint32_t BilinearPixel128(uint32_t lower0, uint32_t lower1, uint32_t upper0, uin
 uint32_t BilinearPixelSse(uint32_t lower0, uint32_t lower1, uint32_t upper0, uint32_t upper1, int32_t wx,
                           int32_t wy);
 
+// Every byte, TT included: (a (256 - W) + b W) shr 8 for W in 0..256. The
+// two paths give the same bytes.
+uint32_t BlendPixelScalar(uint32_t a, uint32_t b, int32_t w);
+uint32_t BlendPixelSse(uint32_t a, uint32_t b, int32_t w);
+
+// Blends Count source pixels into the target row by the coverage the keep
+// row leaves them: 255 - Keep div 256 (keep 0 lets the source nearly replace
+// the target, 65280 and above leaves the target as it is).
+void BlendRowCoverage(int32_t count, uint32_t* target, const uint32_t* source, const uint16_t* keep,
+                      bool sse);
+
 } // namespace ov

@@ -16,11 +16,11 @@ namespace ov {
 
 namespace {
 
-uint32_t Red(uint32_t pixel)
+uint32_t RedOf(uint32_t pixel)
 {
     return pixel >> 16 & 0xFFu;
 }
-uint32_t Green(uint32_t pixel)
+uint32_t GreenOf(uint32_t pixel)
 {
     return pixel >> 8 & 0xFFu;
 }
@@ -101,7 +101,7 @@ void MakeDisabledGlyph(const vcl::TBitmap& source, vcl::TBitmap& target, vcl::TC
     if (source.Width() < 1 || source.Height() < 1 || target.Width() < 1 || target.Height() < 1) return;
     const uint32_t clear = SwapRB(vcl::SysColor(transparent));
     const uint32_t face = SwapRB(vcl::SysColor(vcl::clBtnFace));
-    const double weight = grey ? 0.312 : (Green(face) < 104 ? 0.82 : 0.8);
+    const double weight = grey ? 0.312 : (GreenOf(face) < 104 ? 0.82 : 0.8);
     vcl::SetBitmapColor(target, 0, 0, vcl::GetBitmapColor(source, 0, 0));
     const int32_t w = std::min(source.Width(), target.Width());
     const int32_t h = std::min(source.Height(), target.Height());
@@ -110,12 +110,12 @@ void MakeDisabledGlyph(const vcl::TBitmap& source, vcl::TBitmap& target, vcl::TC
             uint32_t c = vcl::GetBitmapColor(source, x, row);
             if (c == clear) continue;
             if (grey) {
-                const uint32_t g = (Red(c) + 5 * Green(c) + 2 * Blue(c)) >> 3;
+                const uint32_t g = (RedOf(c) + 5 * GreenOf(c) + 2 * Blue(c)) >> 3;
                 c = Rgb(g, g, g);
             }
             vcl::SetBitmapColor(target, x, row,
-                                Rgb(BlendChannel(Red(c), Red(face), weight),
-                                    BlendChannel(Green(c), Green(face), weight),
+                                Rgb(BlendChannel(RedOf(c), RedOf(face), weight),
+                                    BlendChannel(GreenOf(c), GreenOf(face), weight),
                                     BlendChannel(Blue(c), Blue(face), weight)));
         }
 }
@@ -150,7 +150,7 @@ void InvertGlyphGrey(vcl::TBitmap& bitmap)
         for (int32_t x = 0; x < bitmap.Width(); ++x) {
             const uint32_t c = vcl::GetBitmapColor(bitmap, x, row);
             if (c == clear) continue;
-            const uint32_t g = Green(c) >= 50 ? 305 - Green(c) : 255;
+            const uint32_t g = GreenOf(c) >= 50 ? 305 - GreenOf(c) : 255;
             vcl::SetBitmapColor(bitmap, x, row, Rgb(g, g, g));
         }
 }
@@ -163,8 +163,8 @@ bool SwapGlyphRedBlue(vcl::TBitmap& bitmap, bool redFirst)
     for (int32_t row = 1; row < bitmap.Height() - 1; ++row)
         for (int32_t x = 1; x < bitmap.Width() - 1; ++x) {
             const uint32_t c = vcl::GetBitmapColor(bitmap, x, row);
-            if (c == clear || Red(c) == Blue(c) || (Blue(c) < Red(c)) == redFirst) continue;
-            vcl::SetBitmapColor(bitmap, x, row, Rgb(Blue(c), Green(c), Red(c)));
+            if (c == clear || RedOf(c) == Blue(c) || (Blue(c) < RedOf(c)) == redFirst) continue;
+            vcl::SetBitmapColor(bitmap, x, row, Rgb(Blue(c), GreenOf(c), RedOf(c)));
             changed = true;
         }
     return changed;

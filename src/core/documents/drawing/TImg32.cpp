@@ -16,7 +16,7 @@ namespace {
 
 constexpr uintptr_t kAlignment = 16;
 // Room for the alignment of plain memory.
-constexpr size_t kSpareBytes = 64;
+constexpr size_t kImg32SpareBytes = 64;
 
 // Pixels of a W x H surface; "Out of memory" when Count cannot hold them.
 int32_t PixelCount(int32_t w, int32_t h)
@@ -26,7 +26,7 @@ int32_t PixelCount(int32_t w, int32_t h)
     return static_cast<int32_t>(n);
 }
 
-uint32_t Channel(uint32_t pixel, int32_t shift)
+uint32_t ChannelOf(uint32_t pixel, int32_t shift)
 {
     return pixel >> shift & 0xFFu;
 }
@@ -77,7 +77,7 @@ void TImg32::SetSize(int32_t w, int32_t h)
             Bitmap = ownBitmap_.get();
         } else {
             try {
-                Memory = std::make_unique<uint8_t[]>(static_cast<size_t>(count) * 4 + kSpareBytes);
+                Memory = std::make_unique<uint8_t[]>(static_cast<size_t>(count) * 4 + kImg32SpareBytes);
             } catch (const std::bad_alloc&) {
                 throw EOrvetica("Out of memory");
             }
@@ -255,13 +255,14 @@ void TImg32::TintChannel(int32_t which)
 {
     const int32_t shift = which == 0 ? kBlue : which == 1 ? kRed : kGreen;
     const uint32_t add = which == 0 ? 16 : which == 1 ? 20 : 6;
-    ForEachPixel([=](uint32_t p) { return WithChannel(p, shift, std::min(Channel(p, shift) + add, 255u)); });
+    ForEachPixel(
+        [=](uint32_t p) { return WithChannel(p, shift, std::min(ChannelOf(p, shift) + add, 255u)); });
 }
 
 void TImg32::TintFromRed()
 {
     ForEachPixel([](uint32_t p) {
-        const uint32_t half = Channel(p, kRed) / 2;
+        const uint32_t half = ChannelOf(p, kRed) / 2;
         return WithChannel(WithChannel(p, kBlue, half), kGreen, half);
     });
 }
@@ -269,7 +270,7 @@ void TImg32::TintFromRed()
 void TImg32::TintFromBlue()
 {
     ForEachPixel([](uint32_t p) {
-        const uint32_t half = Channel(p, kBlue) / 2;
+        const uint32_t half = ChannelOf(p, kBlue) / 2;
         return WithChannel(WithChannel(p, kGreen, half), kRed, half);
     });
 }
@@ -277,7 +278,7 @@ void TImg32::TintFromBlue()
 void TImg32::TintFromGreen()
 {
     ForEachPixel([](uint32_t p) {
-        const uint32_t quarter = Channel(p, kGreen) / 4;
+        const uint32_t quarter = ChannelOf(p, kGreen) / 4;
         return WithChannel(WithChannel(p, kBlue, quarter), kRed, quarter);
     });
 }

@@ -14,7 +14,7 @@ namespace ov {
 namespace {
 
 // Room the block keeps after the last pixel.
-constexpr size_t kSpareBytes = 64;
+constexpr size_t kImg8SpareBytes = 64;
 // The least grey a converted picture shows.
 constexpr uint32_t kLeastGrey = 20;
 
@@ -35,7 +35,7 @@ void TImg8::SetSize(int32_t w, int32_t h)
     const int64_t n = static_cast<int64_t>(w) * h;
     if (n > std::numeric_limits<int32_t>::max()) throw EOrvetica("Out of memory");
     try {
-        Memory = std::make_unique<uint8_t[]>(static_cast<size_t>(n) + kSpareBytes);
+        Memory = std::make_unique<uint8_t[]>(static_cast<size_t>(n) + kImg8SpareBytes);
     } catch (const std::bad_alloc&) {
         throw EOrvetica("Out of memory");
     }

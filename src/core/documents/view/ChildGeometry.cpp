@@ -25,6 +25,14 @@ int32_t NextCascadeCounter(int32_t counter)
     return (counter + 1) % 7;
 }
 
+int32_t CascadeCounterInside(int32_t counter, int32_t frameWidth, int32_t frameHeight, int32_t mdiWidth,
+                             int32_t mdiHeight)
+{
+    if (mdiWidth <= 0 || mdiHeight <= 0) return counter;
+    const int32_t a = CascadeOffset(counter);
+    return a + frameWidth > mdiWidth || a + frameHeight > mdiHeight ? 0 : counter;
+}
+
 TClientSize ClientRoom(int32_t mdiWidth, int32_t mdiHeight, int32_t cascadeCounter)
 {
     return {std::max(mdiWidth - 30 * cascadeCounter - 44, 100), std::max(mdiHeight - 70, 100)};

@@ -14,6 +14,12 @@ namespace ov {
 int32_t CascadeOffset(int32_t counter);
 // The counter for the next window: (Counter + 1) mod 7.
 int32_t NextCascadeCounter(int32_t counter);
+// The counter a window with a frame of FrameWidth x FrameHeight is placed
+// at: Counter, or 0 when at Counter's offset it would reach past the MDI
+// client of MdiWidth x MdiHeight, so the cascade starts again at the
+// top-left. A client of unknown size (0) keeps Counter.
+int32_t CascadeCounterInside(int32_t counter, int32_t frameWidth, int32_t frameHeight, int32_t mdiWidth,
+                             int32_t mdiHeight);
 
 // --- Size ---
 

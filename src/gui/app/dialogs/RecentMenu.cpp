@@ -1,9 +1,9 @@
 #include "app/dialogs/RecentMenu.h"
 
+#include "imagefiles/OpenImageFile.h"
 #include "platform/FileServices.h"
 #include "ui/Translate.h"
 #include "vcl/BitmapDraw.h"
-#include "vcl/MessageBoxes.h"
 
 #include <QIcon>
 #include <QImage>
@@ -59,11 +59,11 @@ void TRecentMenu::Rebuild()
 
 void OpenRecentEntry(const std::string& path, const std::function<void(const std::string&)>& open)
 {
-    if (platform::FileSizeByName(path) >= 0) {
+    if (platform::FileExists(path)) {
         open(path);
         return;
     }
-    vcl::ShowErrorBox(Translate("Error"), Translate("Cannot find file") + ":\r\n" + path);
+    ShowCannotFindFile(Translate("Error"), path);
 }
 
 } // namespace ov

@@ -77,8 +77,9 @@ TMainForm::TMainForm(QWidget* parent)
     setEnabled(false);
     setMinimumSize(460, 300);
     resize(820, 600);
-    MdiArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MdiArea.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Image windows that reach past the workspace stay reachable.
+    MdiArea.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea.setFrameShape(QFrame::NoFrame);
     MdiArea.setBackground(vcl::ToQColor(vcl::clAppWorkSpace));
     setCentralWidget(&MdiArea);
@@ -127,6 +128,9 @@ TMainForm::TMainForm(QWidget* parent)
     StatPanel.setMouseTracking(true);
     MdiArea.viewport()->setMouseTracking(true);
     MdiArea.viewport()->installEventFilter(this);
+    connect(&MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window == nullptr) ClearImageStatus();
+    });
 
     recentMenu_ = std::make_unique<TRecentMenu>(RecentMng, Reopen1);
     recentMenu_->OnItemClick = [this](const std::string& path) {
@@ -260,6 +264,7 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
     data.Save(GlobalOptions.ProgramFolder);
     if (IFormScript* script = FormScript()) script->SetClosing();
     action = vcl::caHide;
+    if (OnClosed) OnClosed();
 }
 
 void TMainForm::FormDestroy()
@@ -328,6 +333,15 @@ void TMainForm::FormMouseMove()
         ShowStatusMessage("", 1, false, 4000);
         ShowStatusMessage("", 2, false, 4000);
     }
+}
+
+void TMainForm::ClearImageStatus()
+{
+    for (vcl::TMDIChildForm* child : vcl::MDIChildForms(MdiArea))
+        if (const auto* image = dynamic_cast<TMainChild*>(child); image != nullptr && !image->IsClosing())
+            return;
+    ShowStatusMessage("", 1, false, 4000);
+    ShowStatusMessage("", 2, false, 4000);
 }
 
 void TMainForm::LabInfo1Click()

@@ -15,6 +15,7 @@
 
 #include <QMdiArea>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,8 @@ public:
 
     // Set by Escape in an image window: the files still to open are left.
     bool OpenCancelled = false;
+    // Called when the window has closed (not when a close was refused).
+    std::function<void()> OnClosed;
     // 98765: the next start is a first execution again.
     int32_t Tag = 0;
 
@@ -90,6 +93,8 @@ public:
     void LabInfo1Click();
     // The pointer moved over the frame, off the image windows.
     void FormMouseMove();
+    // The status texts of an image leave when no image window is left.
+    void ClearImageStatus();
     // The application's help requests (HelpTopics' HelpHandler): F1 asks
     // for context 0, which becomes the help context under the mouse.
     bool HelpHandler(uint16_t command, int64_t data);

@@ -13,11 +13,13 @@
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/DisplayScale.h"
 #include "app/startup/DpiAwareness.h"
+#include "app/startup/ProgramIcon.h"
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
+#include "ui/TDMFile.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/SystemPalette.h"
@@ -28,6 +30,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -42,6 +46,9 @@ namespace ov {
 namespace {
 
 int terminatePipe[2] = {-1, -1};
+// How often a termination request looks again whether the modal loops have
+// returned.
+constexpr int TerminateRetryMs = 50;
 
 void OnTerminate(int)
 {
@@ -49,8 +56,22 @@ void OnTerminate(int)
     [[maybe_unused]] const ssize_t n = write(terminatePipe[1], &byte, 1);
 }
 
-// SIGTERM (a logout, a service manager, a test) closes the main window the
-// way the user would; the handler only wakes the event loop.
+// A termination request cancels the modal boxes and dialogs first; once
+// their loops have returned (the code that opened them has finished), the
+// main window closes as its close button does, questions included. The close
+// ends the program; a refused one leaves the main window as it was.
+void CloseAfterModals(TMainForm& main)
+{
+    vcl::CancelModalWindows();
+    if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(TerminateRetryMs, &main, [&main] { CloseAfterModals(main); });
+        return;
+    }
+    main.Close();
+}
+
+// SIGTERM (a logout, a service manager, a test) closes the program the way
+// the user would; the handler only wakes the event loop.
 std::unique_ptr<QSocketNotifier> CloseOnTerminate(TMainForm& main)
 {
     if (pipe2(terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
@@ -59,7 +80,7 @@ std::unique_ptr<QSocketNotifier> CloseOnTerminate(TMainForm& main)
         char bytes[16];
         while (read(terminatePipe[0], bytes, sizeof bytes) > 0) {
         }
-        main.Close();
+        CloseAfterModals(main);
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminate;
@@ -75,17 +96,41 @@ std::string WorkingFolder()
     return getcwd(folder, sizeof folder) != nullptr ? folder : "";
 }
 
-// With ORVETICA_REPORT_WINDOWS set, the first image window shown is told on
-// stderr, so a script that runs the program knows when it is up.
-void ReportImageWindows(TMainForm& main)
+// With ORVETICA_REPORT_WINDOWS set, the first image window shown and every
+// modal box or dialog shown are told on stderr, so a script that runs the
+// program knows when it is up or waits for an answer.
+void ReportWindow(const char* what, const QString& title)
+{
+    std::fprintf(stderr, "%s: %s\n", what, title.toStdString().c_str());
+    std::fflush(stderr);
+}
+
+class TModalReporter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal())
+                ReportWindow("modal window shown", widget->windowTitle());
+        }
+        return false;
+    }
+};
+
+void ReportWindows(TMainForm& main)
 {
     if (std::getenv("ORVETICA_REPORT_WINDOWS") == nullptr) return;
+    QApplication::instance()->installEventFilter(new TModalReporter(&main));
     QObject::connect(&main.MdiArea, &QMdiArea::subWindowActivated, &main, [](QMdiSubWindow* window) {
         static bool reported = false;
         if (window == nullptr || reported) return;
         reported = true;
-        std::fprintf(stderr, "image window shown: %s\n", window->windowTitle().toStdString().c_str());
-        std::fflush(stderr);
+        ReportWindow("image window shown", window->windowTitle());
     });
 }
 
@@ -113,6 +158,7 @@ int ProgramMain(int argc, char** argv)
     vcl::TApplication application(argc, argv);
     QApplication::setApplicationName("Orvetica 9.0");
     QApplication::setFont(QFont("Segoe UI", 9));
+    QApplication::setWindowIcon(ProgramIcon());
     vcl::TQtUiServices services;
     vcl::SetUiServices(&services);
     // The screen and the keyboard are known only once the application
@@ -130,6 +176,7 @@ int ProgramMain(int argc, char** argv)
 
     std::unique_ptr<TMainForm> main(vcl::CreateForm<TMainForm>());
     if (splash) splash->Host = main.get();
+    auto dataModule = std::make_unique<TDMFile>();
     std::vector<std::unique_ptr<QWidget>> shared;
     shared.emplace_back(vcl::CreateForm<TAsk1f>());
     shared.emplace_back(vcl::CreateForm<TAsk2f>());
@@ -160,8 +207,11 @@ int ProgramMain(int argc, char** argv)
                              requests->setEnabled(true);
                          });
     }
+    // The program ends with its main window, whatever other window is still
+    // shown (the splash, a tool window).
+    main->OnClosed = [] { QCoreApplication::exit(0); };
     const std::unique_ptr<QSocketNotifier> terminate = CloseOnTerminate(*main);
-    ReportImageWindows(*main);
+    ReportWindows(*main);
 
     main->Show();
     // The splash stays on top; without a window manager only raising it
@@ -175,6 +225,7 @@ int ProgramMain(int argc, char** argv)
     while (!shared.empty())
         shared.pop_back();
     main.reset();
+    dataModule.reset();
     delete splash.data();
     FinalizeCommands();
     SaveMissingTexts();

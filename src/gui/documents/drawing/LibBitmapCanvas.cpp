@@ -18,8 +18,6 @@ namespace ov {
 
 namespace {
 
-constexpr vcl::TColor kXorPen = 0xC0C0FF;
-constexpr vcl::TColor kXorGaps = 0x8080FF;
 constexpr vcl::TColor kGreenTick = 0x409840;
 constexpr vcl::TColor kEllipsisDots = 0x608860;
 // Marks further out than this are not drawn at all.

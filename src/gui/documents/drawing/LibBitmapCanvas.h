@@ -17,6 +17,10 @@ class TCanvas;
 // The drawing routines of tool windows, marks and buttons that work on a
 // canvas (window coordinates, y downward, window colours $00BBGGRR).
 
+// The pen and the gaps of the dashed marks drawn in XOR over an image.
+constexpr vcl::TColor kXorPen = 0xC0C0FF;
+constexpr vcl::TColor kXorGaps = 0x8080FF;
+
 // Draws a TPolyDrawer batch on a canvas in its pen: each move-to a MoveTo,
 // each line-to a LineTo.
 class TCanvasPolyTarget : public IPolyDrawTarget

@@ -1,6 +1,7 @@
 #include "documents/view/ImaPanel.h"
 
 #include "base/Colors.h"
+#include "documents/drawing/LibBitmapCanvas.h"
 #include "documents/view/ViewportBlit.h"
 #include "documents/view/ZoomTable.h"
 #include "platform/Clock.h"
@@ -22,8 +23,6 @@ namespace {
 // Window colours ($BBGGRR) of the selection marks.
 constexpr vcl::TColor kDotPen = 0xA0A0A0;
 constexpr vcl::TColor kDotGaps = 0xE0E0E0;
-constexpr vcl::TColor kXorPen = 0xC0C0FF;
-constexpr vcl::TColor kXorGaps = 0x8080FF;
 constexpr vcl::TColor kHighlightPen = 0x0000FF;
 // The half-size bitmap is used up to this zoom percent (and at 50 %).
 constexpr int32_t kHalfBitmapPercent = 41;

@@ -24,6 +24,7 @@
 #include "vcl/KeyState.h"
 #include "vcl/QtColors.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QMdiArea>
@@ -103,6 +104,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
+        renamePressed_ = false;
         const QPoint p = event->position().toPoint();
         const int32_t button = CaptionButtonAt(Frame(), p.x(), p.y());
         if (event->button() == Qt::LeftButton && button != 0 && !isMaximized()) {
@@ -112,12 +114,25 @@ protected:
         }
         if (event->button() == Qt::RightButton && !isMaximized() && CaptionTextAt(Frame(), p.x(), p.y())) {
             event->accept();
+            renamePressed_ = true;
             if (TMainChild* child = Child();
                 child != nullptr && child->Document != nullptr && OVMasterImage != nullptr)
                 OVMasterImage->Rename(child->Document);
             return;
         }
         QMdiSubWindow::mousePressEvent(event);
+    }
+    // The right press that renames is the whole of that click: the window
+    // system's caption menu, which the same press asks for, stays away.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const bool renamed = renamePressed_;
+        renamePressed_ = false;
+        if (renamed && event->reason() == QContextMenuEvent::Mouse) {
+            event->accept();
+            return;
+        }
+        QMdiSubWindow::contextMenuEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -166,6 +181,7 @@ private:
 
     int32_t hotButton_ = 0;
     int32_t pressed_ = 0;
+    bool renamePressed_ = false;
 };
 
 } // namespace
@@ -197,6 +213,7 @@ TMainChild::TMainChild(QMdiArea& area)
     SetMinFrameSize(kMinFrameWidth, kMinFrameHeight);
     ImPanel->Color = kPanelStartColor;
     ImPanel->OnPBoxPaint = [this](vcl::TComponent*) { ImPanelPBoxPaint(); };
+    PBoxTabs->OnPaint = [this](vcl::TComponent*) { PaintTabs(); };
     BotPanel->setMouseTracking(true);
     LabStat->setMouseTracking(true);
     BotPanel->installEventFilter(this);
@@ -308,9 +325,14 @@ void TMainChild::FormDeactivate()
 void TMainChild::CascadePosition()
 {
     if (WindowState() == vcl::TWindowState::wsMaximized) return;
-    const int32_t a = CascadeOffset(GlobalOptions.CascadeIndex);
+    int32_t mdiWidth = 0;
+    int32_t mdiHeight = 0;
+    if (IMainForm* main = ApplicationMainForm()) main->GetMDIClientSize(mdiWidth, mdiHeight);
+    const int32_t counter = CascadeCounterInside(GlobalOptions.CascadeIndex, SubWindow().width(),
+                                                 SubWindow().height(), mdiWidth, mdiHeight);
+    const int32_t a = CascadeOffset(counter);
     SetFramePos(a, a);
-    GlobalOptions.CascadeIndex = NextCascadeCounter(GlobalOptions.CascadeIndex);
+    GlobalOptions.CascadeIndex = NextCascadeCounter(counter);
 }
 
 int32_t TMainChild::BotPanelHeight() const
@@ -649,6 +671,10 @@ void TMainChild::FormResize()
             LabStat->setVisible(true);
         }
         UpdateInfoLine();
+        // While maximised the status text stood in for the hidden
+        // information line; restored, it is the status text again.
+        if (LastWindowState == vcl::TWindowState::wsMaximized)
+            if (IMainForm* main = ApplicationMainForm()) main->ShowStatusMessage("", 1, false, 4000);
         LastWindowState = state;
     }
     LayOut();
@@ -740,6 +766,15 @@ void TMainChild::DrawSelectionOverlay() {}
 void TMainChild::DrawMarksOnPanel() {}
 void TMainChild::DrawBrushOutline() {}
 void TMainChild::ResetTabWidths() {}
+
+// The strip under a maximised image: the face the tabs stand on.
+void TMainChild::PaintTabs()
+{
+    vcl::TCanvas& canvas = PBoxTabs->Canvas();
+    canvas.Brush.Color = vcl::clBtnFace;
+    canvas.FillRect(TRect{0, 0, PBoxTabs->width(), PBoxTabs->height()});
+}
+
 void TMainChild::RemoveFromTabs() {}
 void TMainChild::AddToTabs() {}
 void TMainChild::ShowCursorInfo(int32_t, int32_t, bool, int32_t) {}

@@ -194,6 +194,7 @@ private:
     void DrawMarksOnPanel();
     void DrawBrushOutline();
     void ResetTabWidths();
+    void PaintTabs();
     void RemoveFromTabs();
 
     void ImPanelPBoxPaint();

@@ -20,7 +20,7 @@
 namespace ov {
 namespace {
 
-using platform::testing::TTempFolder;
+using platform::test::TTempFolder;
 
 class FitsCfitsioPeer : public ::testing::Test
 {

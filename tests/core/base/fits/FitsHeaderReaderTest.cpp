@@ -1,4 +1,5 @@
 #include "base/fits/TFitsStrings.h"
+#include "core/base/fits/FitsCardsTestSupport.h"
 
 #include "core/base/fits/FitsTestFiles.h"
 
@@ -11,6 +12,8 @@
 namespace ov {
 namespace {
 
+using test::HeaderOfCards;
+
 using namespace fitstest;
 using Lines = std::vector<std::string>;
 
@@ -22,7 +25,7 @@ struct TLoaded
     bool compressed = false;
 };
 
-TLoaded Load(std::FILE* f, int32_t imageIndex)
+TLoaded LoadHeader(std::FILE* f, int32_t imageIndex)
 {
     TLoaded r;
     r.compressed = true;
@@ -30,17 +33,17 @@ TLoaded Load(std::FILE* f, int32_t imageIndex)
     return r;
 }
 
-TLoaded LoadBytes(const std::string& bytes, int32_t imageIndex = 0)
+TLoaded LoadHeaderBytes(const std::string& bytes, int32_t imageIndex = 0)
 {
     TMemoryFile f = FileOf(bytes);
-    return Load(f.get(), imageIndex);
+    return LoadHeader(f.get(), imageIndex);
 }
 
 TLoaded LoadTestFile(const std::string& name, int32_t imageIndex)
 {
     TFilePtr f = OpenTestFile(name);
     if (!f) return {};
-    return Load(f.get(), imageIndex);
+    return LoadHeader(f.get(), imageIndex);
 }
 
 int32_t CountEndLines(const TFitsStrings& h)
@@ -86,7 +89,7 @@ TEST(FitsHeaderReader, PrimaryHeaderWithData)
     cards.insert(cards.end(), {IntCard("EXPTIME", 30), "", "", "", "END", IntCard("AFTER", 1)});
     expected.insert(expected.end(), {IntCard("EXPTIME", 30), "", "END"});
 
-    const TLoaded r = LoadBytes(HeaderBytes(cards) + DataBytes(24));
+    const TLoaded r = LoadHeaderBytes(HeaderBytes(cards) + DataBytes(24));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.blocks, 3);
     EXPECT_FALSE(r.compressed);
@@ -144,7 +147,7 @@ TEST(FitsHeaderReader, ImageExtensionsMergedIntoThePrimary)
     };
     const std::string bytes = TwoImageFile();
     for (const Case& c : cases) {
-        const TLoaded r = LoadBytes(bytes, c.imageIndex);
+        const TLoaded r = LoadHeaderBytes(bytes, c.imageIndex);
         ASSERT_TRUE(r.ok) << c.imageIndex;
         EXPECT_EQ(r.blocks, c.blocks) << c.imageIndex;
         EXPECT_FALSE(r.compressed);
@@ -186,7 +189,7 @@ TEST(FitsHeaderReader, OnlyTheFixedFormatZeroStartsTheSearch)
         {zeroAtCard11, false, "eleventh card of the block"},
     };
     for (const Case& c : cases) {
-        const TLoaded r = LoadBytes(file(c.axisCards));
+        const TLoaded r = LoadHeaderBytes(file(c.axisCards));
         ASSERT_TRUE(r.ok) << c.what;
         EXPECT_EQ(r.blocks, c.merged ? 2 : 1) << c.what;
         EXPECT_EQ(r.header.HasKey("OVIM_IDX"), c.merged) << c.what;
@@ -321,20 +324,13 @@ TEST(FitsHeaderReader, PublishedPrimaryHeaders)
 TEST(FitsHeaderReader, ShortFileGivesNoHeader)
 {
     for (const size_t size : {0, 1000, 2879}) {
-        const TLoaded r = LoadBytes(HeaderBytes({"SIMPLE  =                    T", "END"}).substr(0, size));
+        const TLoaded r =
+            LoadHeaderBytes(HeaderBytes({"SIMPLE  =                    T", "END"}).substr(0, size));
         EXPECT_FALSE(r.ok) << size;
         EXPECT_EQ(r.header.Count(), 0) << size;
         EXPECT_EQ(r.blocks, 1) << size;
         EXPECT_FALSE(r.compressed) << size;
     }
-}
-
-TFitsStrings HeaderOf(const Lines& lines)
-{
-    TFitsStrings h;
-    for (const std::string& line : lines)
-        h.Add(line);
-    return h;
 }
 
 TEST(FitsHeaderReader, MakePrimaryHeaderLeavesOtherHeadersAlone)
@@ -345,7 +341,7 @@ TEST(FitsHeaderReader, MakePrimaryHeaderLeavesOtherHeadersAlone)
         "XTENSION= 'IMAGE   '",           IntCard("NAXIS", 2), IntCard("NAXIS1", 5), "END"};
     const Lines noExtension = {"SIMPLE  =                    T", IntCard("NAXIS", 0), "END"};
     for (const Lines& lines : {withData, noExtension}) {
-        TFitsStrings h = HeaderOf(lines);
+        TFitsStrings h = HeaderOfCards(lines);
         h.MakePrimaryHeader(f.get(), 1);
         EXPECT_EQ(h.Lines(), lines);
     }
@@ -356,10 +352,10 @@ TEST(FitsHeaderReader, MakePrimaryHeaderKeepsTheExtensionsStructuralCards)
     // A primary with NAXIS1 0 but no NAXIS card, and its BITPIX card past
     // index 4: the extension's own NAXIS stays, and so does that BITPIX.
     TMemoryFile f = FileOf("");
-    TFitsStrings h =
-        HeaderOf({"SIMPLE  =                    T", "A       = 1", "B       = 2", "C       = 3",
-                  "D       = 4", IntCard("BITPIX", 8), IntCard("NAXIS1", 0), "END", "XTENSION= 'IMAGE   '",
-                  IntCard("BITPIX", 16), IntCard("NAXIS", 2), IntCard("NAXIS1", 7), "END"});
+    TFitsStrings h = HeaderOfCards({"SIMPLE  =                    T", "A       = 1", "B       = 2",
+                                    "C       = 3", "D       = 4", IntCard("BITPIX", 8), IntCard("NAXIS1", 0),
+                                    "END", "XTENSION= 'IMAGE   '", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
+                                    IntCard("NAXIS1", 7), "END"});
     h.MakePrimaryHeader(f.get(), 2);
     EXPECT_EQ(h.Lines(),
               (Lines{"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
@@ -372,11 +368,11 @@ TEST(FitsHeaderReader, ThePrimarysScalingStaysBehind)
     // The primary's BZERO must not shift an extension's pixels; the
     // extension's own scaling stays.
     TMemoryFile f = FileOf("");
-    TFitsStrings h = HeaderOf({"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 0),
-                               "BZERO   =              32768.0", "BSCALE  =                  1.0",
-                               IntCard("BLANK", -1), "OBJECT  = 'M31'", "END", "XTENSION= 'IMAGE   '",
-                               IntCard("BITPIX", 16), IntCard("NAXIS", 2), IntCard("NAXIS1", 7),
-                               IntCard("NAXIS2", 3), "BSCALE  =                  2.0", "END"});
+    TFitsStrings h = HeaderOfCards(
+        {"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 0),
+         "BZERO   =              32768.0", "BSCALE  =                  1.0", IntCard("BLANK", -1),
+         "OBJECT  = 'M31'", "END", "XTENSION= 'IMAGE   '", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
+         IntCard("NAXIS1", 7), IntCard("NAXIS2", 3), "BSCALE  =                  2.0", "END"});
     h.MakePrimaryHeader(f.get(), 2);
     EXPECT_EQ(h.Lines(), (Lines{"SIMPLE  =                    T", IntCard("BITPIX", 16), IntCard("NAXIS", 2),
                                 IntCard("NAXIS1", 7), IntCard("NAXIS2", 3), "BSCALE  =                  2.0",
@@ -385,12 +381,12 @@ TEST(FitsHeaderReader, ThePrimarysScalingStaysBehind)
 
 TEST(FitsHeaderReader, DeleteCompressionKeys)
 {
-    TFitsStrings h =
-        HeaderOf({"SIMPLE  =                    T", IntCard("BITPIX", 8), IntCard("NAXIS", 2),
-                  IntCard("NAXIS1", 8), IntCard("NAXIS2", 3), IntCard("ZBITPIX", -32), IntCard("ZNAXIS", 3),
-                  IntCard("ZNAXIS1", 640), IntCard("ZNAXIS2", 480), IntCard("ZNAXIS3", 3),
-                  "ZCMPTYPE= 'GZIP_1  '", "ZQUANTIZ= 'NO_DITHER'", "CHECKSUM= 'a'", "CHECKSUM= 'b'",
-                  "CHECKSUM= 'c'", IntCard("OVIM_CNT", 2), IntCard("OVIM_IDX", 1), "END"});
+    TFitsStrings h = HeaderOfCards({"SIMPLE  =                    T", IntCard("BITPIX", 8),
+                                    IntCard("NAXIS", 2), IntCard("NAXIS1", 8), IntCard("NAXIS2", 3),
+                                    IntCard("ZBITPIX", -32), IntCard("ZNAXIS", 3), IntCard("ZNAXIS1", 640),
+                                    IntCard("ZNAXIS2", 480), IntCard("ZNAXIS3", 3), "ZCMPTYPE= 'GZIP_1  '",
+                                    "ZQUANTIZ= 'NO_DITHER'", "CHECKSUM= 'a'", "CHECKSUM= 'b'",
+                                    "CHECKSUM= 'c'", IntCard("OVIM_CNT", 2), IntCard("OVIM_IDX", 1), "END"});
     h.DeleteCompressionKeys();
     // CHECKSUM goes twice; NAXIS3 had no card and is added before END.
     EXPECT_EQ(h.Lines(), (Lines{"SIMPLE  =                    T", IntCard("BITPIX", -32), IntCard("NAXIS", 3),
@@ -477,7 +473,7 @@ TEST(FitsHeaderReader, DataUnitSize)
          "data and heap beyond 64 bits"},
     };
     for (const Case& c : cases) {
-        const TFitsStrings h = HeaderOf(c.cards);
+        const TFitsStrings h = HeaderOfCards(c.cards);
         EXPECT_EQ(h.DataUnitSize(false), c.size) << c.what;
         EXPECT_EQ(h.DataUnitSize(true), c.sizeOfOnePlane) << c.what;
     }
@@ -492,7 +488,7 @@ TEST(FitsHeaderReader, RowOrderAndImageCount)
                                                       {"ROWORDER=               'TOP-DOWN'", false},
                                                       {"COMMENT TOP-DOWN", false}};
     for (const auto& [card, topDown] : rowOrders)
-        EXPECT_EQ(HeaderOf({card}).IsTopDown(), topDown) << card;
+        EXPECT_EQ(HeaderOfCards({card}).IsTopDown(), topDown) << card;
 
     const std::pair<const char*, int32_t> counts[] = {{"COMMENT no count", 1},
                                                       {"OVIM_CNT=                    4", 4},
@@ -501,7 +497,7 @@ TEST(FitsHeaderReader, RowOrderAndImageCount)
                                                       {"OVIM_CNT= 'many'", 0},
                                                       {"OVIM_CNT=                1E100", 2000000000}};
     for (const auto& [card, count] : counts)
-        EXPECT_EQ(HeaderOf({card}).ImageCount(), count) << card;
+        EXPECT_EQ(HeaderOfCards({card}).ImageCount(), count) << card;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "base/fits/TFitsStrings.h"
+#include "core/base/fits/FitsCardsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,7 @@
 namespace ov {
 namespace {
 
-TFitsStrings HeaderOf(const std::vector<std::string>& cards)
-{
-    TFitsStrings h;
-    h.SetMinimal();
-    for (const std::string& card : cards)
-        h.AddCard(card);
-    return h;
-}
+using test::MinimalHeaderWith;
 
 TEST(FitsHeaderTexts, ExposureAndTemperatureWithTheirFallbacks)
 {
@@ -38,7 +32,7 @@ TEST(FitsHeaderTexts, ExposureAndTemperatureWithTheirFallbacks)
         {{"OBJECT  = 'M31'"}, 0.0, false, 0.0, false},
     };
     for (const Case& c : cases) {
-        const TFitsStrings h = HeaderOf(c.cards);
+        const TFitsStrings h = MinimalHeaderWith(c.cards);
         bool found = !c.hasExposure;
         EXPECT_EQ(h.GetExposure(found), c.exposure);
         EXPECT_EQ(found, c.hasExposure);
@@ -52,21 +46,21 @@ TEST(FitsHeaderTexts, ExposureAndTemperatureWithTheirFallbacks)
 TEST(FitsHeaderTexts, DateAndTimeTexts)
 {
     std::string date, time;
-    HeaderOf({"DATE-OBS= '2020-01-01'", "TIME-OBS= '10:20:30'", "UT      = '11:00:00'"})
+    MinimalHeaderWith({"DATE-OBS= '2020-01-01'", "TIME-OBS= '10:20:30'", "UT      = '11:00:00'"})
         .GetDateTimeText(date, time);
     EXPECT_EQ(date, "2020-01-01");
     EXPECT_EQ(time, "10:20:30");
 
     // An unquoted date is taken raw; without TIME-OBS the time is UT.
-    HeaderOf({"DATE-OBS= 2020-01-01", "UT      = '11:00:00'"}).GetDateTimeText(date, time);
+    MinimalHeaderWith({"DATE-OBS= 2020-01-01", "UT      = '11:00:00'"}).GetDateTimeText(date, time);
     EXPECT_EQ(date, "2020-01-01");
     EXPECT_EQ(time, "11:00:00");
 
-    HeaderOf({"DATE-OBS='2020-01-03'"}).GetDateTimeText(date, time);
+    MinimalHeaderWith({"DATE-OBS='2020-01-03'"}).GetDateTimeText(date, time);
     EXPECT_EQ(date, "2020-01-03");
 
     // An empty TIME-OBS card still hides UT.
-    HeaderOf({"TIME-OBS= ''", "UT      = '11:00:00'"}).GetDateTimeText(date, time);
+    MinimalHeaderWith({"TIME-OBS= ''", "UT      = '11:00:00'"}).GetDateTimeText(date, time);
     EXPECT_EQ(date, "");
     EXPECT_EQ(time, "");
 }
@@ -81,19 +75,19 @@ TEST(FitsHeaderTexts, ObservationTime)
         {{}, ""},
     };
     for (const auto& [cards, expected] : cases)
-        EXPECT_EQ(HeaderOf(cards).GetObservationTime(), expected);
+        EXPECT_EQ(MinimalHeaderWith(cards).GetObservationTime(), expected);
 }
 
 TEST(FitsHeaderTexts, InfoAndFormatTexts)
 {
-    const TFitsStrings empty = HeaderOf({});
+    const TFitsStrings empty = MinimalHeaderWith({});
     EXPECT_EQ(empty.InfoText(), "");
     EXPECT_EQ(empty.ExposureText(2), "");
     EXPECT_EQ(empty.TemperatureText(2), "");
     EXPECT_EQ(empty.FormatText(), "0 x 0 x 32");
 
-    TFitsStrings h = HeaderOf({"DATE-OBS= '2020-01-01T10:20:30.123'", "EXPTIME =                  0.5",
-                               "CCD-TEMP=               -10.04"});
+    TFitsStrings h = MinimalHeaderWith({"DATE-OBS= '2020-01-01T10:20:30.123'",
+                                        "EXPTIME =                  0.5", "CCD-TEMP=               -10.04"});
     h.SetImageFormat(640, 480, -32, false);
     EXPECT_EQ(h.ExposureText(0), " 0.5s");
     EXPECT_EQ(h.ExposureText(3), " 0.5s   ");
@@ -108,7 +102,8 @@ TEST(FitsHeaderTexts, InfoAndFormatTexts)
     EXPECT_EQ(h.FormatText(), "10 x 20 x 99");
 
     // A point early in the text is not a fraction of a second.
-    const TFitsStrings dotted = HeaderOf({"DATE-OBS= '01.02.2020'", "EXPTIME =                 30.0"});
+    const TFitsStrings dotted =
+        MinimalHeaderWith({"DATE-OBS= '01.02.2020'", "EXPTIME =                 30.0"});
     EXPECT_EQ(dotted.InfoText(), "01.02.2020    30s  ");
 }
 
@@ -137,7 +132,7 @@ TEST(FitsHeaderTexts, RaDecTexts)
     };
     for (const Case& c : cases) {
         std::string ra = "x", dec = "x";
-        EXPECT_EQ(HeaderOf(c.cards).GetRaDecText(ra, dec), c.ok) << c.cards[0];
+        EXPECT_EQ(MinimalHeaderWith(c.cards).GetRaDecText(ra, dec), c.ok) << c.cards[0];
         EXPECT_EQ(ra, c.ra) << c.cards[0];
         EXPECT_EQ(dec, c.dec) << c.cards[0];
     }
@@ -146,16 +141,16 @@ TEST(FitsHeaderTexts, RaDecTexts)
 TEST(FitsHeaderTexts, RaDecValues)
 {
     double ra = -1, dec = -1;
-    EXPECT_TRUE(HeaderOf({"RA      =                150.5", "DEC     =                -20.0"})
+    EXPECT_TRUE(MinimalHeaderWith({"RA      =                150.5", "DEC     =                -20.0"})
                     .GetRaDecValues(ra, dec));
     EXPECT_EQ(ra, 150.5);
     EXPECT_EQ(dec, -20.0);
-    EXPECT_FALSE(HeaderOf({"RA      =                  0.0", "DEC     =                  0.0"})
+    EXPECT_FALSE(MinimalHeaderWith({"RA      =                  0.0", "DEC     =                  0.0"})
                      .GetRaDecValues(ra, dec));
-    EXPECT_TRUE(HeaderOf({"RA      =                  0.0", "DEC     =                  1.0"})
+    EXPECT_TRUE(MinimalHeaderWith({"RA      =                  0.0", "DEC     =                  1.0"})
                     .GetRaDecValues(ra, dec));
-    EXPECT_FALSE(HeaderOf({"RA      =                150.5"}).GetRaDecValues(ra, dec));
-    EXPECT_FALSE(HeaderOf({"DEC     =                -20.0"}).GetRaDecValues(ra, dec));
+    EXPECT_FALSE(MinimalHeaderWith({"RA      =                150.5"}).GetRaDecValues(ra, dec));
+    EXPECT_FALSE(MinimalHeaderWith({"DEC     =                -20.0"}).GetRaDecValues(ra, dec));
     EXPECT_EQ(ra, 0.0);
     EXPECT_EQ(dec, 0.0);
 }
@@ -185,7 +180,7 @@ TEST(FitsHeaderTexts, RaDecParsed)
     };
     for (const Case& c : cases) {
         double ra = 99, dec = 99;
-        EXPECT_EQ(HeaderOf(c.cards).GetRaDecParsed(ra, dec), c.ok) << c.cards[0];
+        EXPECT_EQ(MinimalHeaderWith(c.cards).GetRaDecParsed(ra, dec), c.ok) << c.cards[0];
         EXPECT_NEAR(ra, c.ra, 1e-12) << c.cards[0];
         EXPECT_NEAR(dec, c.dec, 1e-12) << c.cards[0];
     }
@@ -242,8 +237,9 @@ TEST(FitsHeaderTexts, UserCardsForThePreview)
 
 TEST(FitsHeaderTexts, PercentMacros)
 {
-    const TFitsStrings h = HeaderOf({"OBJECT  = 'M31'", "EXPTIME =                 30.0",
-                                     "CCD-TEMP=               -10.5", "A_1     =                  2.0"});
+    const TFitsStrings h =
+        MinimalHeaderWith({"OBJECT  = 'M31'", "EXPTIME =                 30.0",
+                           "CCD-TEMP=               -10.5", "A_1     =                  2.0"});
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"%OBJECT is %EXPTIME s", "M31 is 30 s"},
         {"%object is %exptime s", "%object is %exptime s"},

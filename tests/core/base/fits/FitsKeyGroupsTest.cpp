@@ -1,4 +1,5 @@
 #include "base/fits/TFitsStrings.h"
+#include "core/base/fits/FitsCardsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,12 @@
 namespace ov {
 namespace {
 
-TFitsStrings HeaderOf(const std::vector<std::string>& cards)
-{
-    TFitsStrings h;
-    h.SetMinimal();
-    for (const std::string& card : cards)
-        h.AddCard(card);
-    return h;
-}
-
-std::vector<std::string> UserCards(const TFitsStrings& h)
-{
-    return std::vector<std::string>(h.Lines().begin() + 5, h.Lines().end() - 1);
-}
+using test::MinimalHeaderWith;
+using test::UserCards;
 
 TEST(FitsKeyGroups, DisplayLevelsRoundTrip)
 {
-    TFitsStrings h = HeaderOf({});
+    TFitsStrings h = MinimalHeaderWith({});
     h.SetDisplayLevels(0.1f, 65535.0f, 2.0f);
     // The single-precision value is widened as it is, digits and all.
     EXPECT_EQ(UserCards(h),
@@ -52,7 +42,7 @@ TEST(FitsKeyGroups, DisplayLevelsRoundTrip)
 TEST(FitsKeyGroups, DisplayLevelsNeedBothLevels)
 {
     const TFitsStrings onlyBlack =
-        HeaderOf({"AVISUMIN=                 12.5", "AVISUTYP=                 -2.7"});
+        MinimalHeaderWith({"AVISUMIN=                 12.5", "AVISUTYP=                 -2.7"});
     double black = 0, white = -1;
     int32_t type = 0;
     std::string curve = "old";
@@ -62,7 +52,7 @@ TEST(FitsKeyGroups, DisplayLevelsNeedBothLevels)
     EXPECT_EQ(type, -2);
     EXPECT_EQ(curve, "");
 
-    const TFitsStrings onlyWhite = HeaderOf({"AVISUMAX=                 12.5"});
+    const TFitsStrings onlyWhite = MinimalHeaderWith({"AVISUMAX=                 12.5"});
     EXPECT_FALSE(onlyWhite.GetDisplayLevels(black, white, type, curve));
 }
 
@@ -90,14 +80,14 @@ TEST(FitsKeyGroups, SipSolutionScore)
         {{}, false},
     };
     for (const Case& c : cases) {
-        const TFitsStrings h = HeaderOf(c.cards);
+        const TFitsStrings h = MinimalHeaderWith(c.cards);
         EXPECT_EQ(h.HasSipSolution(), c.sip) << ::testing::PrintToString(c.cards);
     }
 }
 
 TEST(FitsKeyGroups, DeleteSipKeysKeepsLookAlikes)
 {
-    TFitsStrings h = HeaderOf({
+    TFitsStrings h = MinimalHeaderWith({
         "A_ORDER =                    3",
         "A_1_2   =                  1.0",
         "BP_0_3  =                  2.0",
@@ -138,7 +128,7 @@ TEST(FitsKeyGroups, DeleteWcsKeysTakesTheFirstOfEach)
     cards.push_back("B_1_1   =                  1.0");
     cards.push_back("EXPTIME =                 30.0");
     cards.push_back("PPOLY0  =                 20.0");
-    TFitsStrings h = HeaderOf(cards);
+    TFitsStrings h = MinimalHeaderWith(cards);
     h.DeleteWcsKeys();
     EXPECT_EQ(UserCards(h),
               (std::vector<std::string>{"CRVAL1  =                  2.0", "EXPTIME =                 30.0",
@@ -147,8 +137,8 @@ TEST(FitsKeyGroups, DeleteWcsKeysTakesTheFirstOfEach)
 
 TEST(FitsKeyGroups, DeletePhotometryPoly)
 {
-    TFitsStrings h = HeaderOf({"PPOLY0  =                 20.0", "PPOLY1  =                 -2.5",
-                               "PPOLY2  =                  1.0"});
+    TFitsStrings h = MinimalHeaderWith({"PPOLY0  =                 20.0", "PPOLY1  =                 -2.5",
+                                        "PPOLY2  =                  1.0"});
     h.DeletePhotometryPoly();
     EXPECT_EQ(UserCards(h), std::vector<std::string>{"PPOLY2  =                  1.0"});
 }

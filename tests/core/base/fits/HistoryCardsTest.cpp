@@ -1,4 +1,5 @@
 #include "base/fits/HistoryCards.h"
+#include "core/base/fits/FitsCardsTestSupport.h"
 
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
@@ -12,6 +13,8 @@
 
 namespace ov {
 namespace {
+
+using test::UserCards;
 
 using Lines = std::vector<std::string>;
 
@@ -30,12 +33,6 @@ std::string HistoryLine(size_t length, const std::string& code = "A012")
     for (size_t i = 0; i + 4 < length; ++i)
         line += static_cast<char>('a' + i % 26);
     return line + code;
-}
-
-// The cards between NAXIS2 and END.
-Lines UserCards(const TFitsStrings& h)
-{
-    return Lines(h.Lines().begin() + 5, h.Lines().end() - 1);
 }
 
 TEST(HistoryCards, LineOf72CharactersIsOneItemCard)
@@ -150,7 +147,7 @@ TEST(HistoryCards, CardsSurviveFitsFile)
     const Lines annotations = {std::string(61, 'x'), std::string(62, 'y')};
     image.Header.StoreAnnotations(&annotations);
 
-    platform::testing::TTempFolder folder;
+    platform::test::TTempFolder folder;
     const std::string file = folder / "cards.fits";
     ASSERT_TRUE(image.SaveToFits(file, false));
     TFitsStrings read;

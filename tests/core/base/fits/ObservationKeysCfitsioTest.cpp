@@ -50,7 +50,7 @@ TEST(ObservationKeysCfitsio, CfitsioReadsTheObservationKeywords)
     h.SetCombineInfo(5, 0.0, false, "Sigma", 3630.6);
     h.CloseWithEnd();
 
-    platform::testing::TTempFolder folder;
+    platform::test::TTempFolder folder;
     const std::string path = folder.Write("observation.fits", FitsFileOf(h, 4 * 3 * 2));
     fitsfile* f = nullptr;
     int status = 0;

@@ -1,4 +1,5 @@
 #include "base/fits/ObservationKeys.h"
+#include "core/base/fits/FitsCardsTestSupport.h"
 
 #include "base/fits/TFitsStrings.h"
 
@@ -12,25 +13,13 @@
 namespace ov {
 namespace {
 
+using test::MinimalHeaderWith;
+using test::UserCards;
+
 using Cards = std::vector<std::string>;
 
 // 2020-05-31 00:00 as a date-time value (JD 2459000.5).
 constexpr double kMay31 = 43982.0;
-
-TFitsStrings HeaderOf(const Cards& cards)
-{
-    TFitsStrings h;
-    h.SetMinimal();
-    for (const std::string& card : cards)
-        h.AddCard(card);
-    return h;
-}
-
-// The cards between the five structural ones and END.
-Cards UserCards(const TFitsStrings& h)
-{
-    return Cards(h.Lines().begin() + 5, h.Lines().end() - 1);
-}
 
 struct TTextCase
 {
@@ -175,7 +164,7 @@ TEST(ObservationTexts, ReadoutModeBinningScalesThePixelSize)
 
 TEST(ObservationKeys, SiteAndPointingCards)
 {
-    TFitsStrings h = HeaderOf({});
+    TFitsStrings h = MinimalHeaderWith({});
     h.SetSite(-71.5, 45.25, true);
     h.SetRaDec(187.5, -12.5, true);
     EXPECT_EQ(UserCards(h), (Cards{"SITELONG= '-71 30 00.000' ", "SITELAT = '+45 15 00.000' ",
@@ -222,7 +211,7 @@ TExposureInfo FullExposure()
 
 TEST(ObservationKeys, ExposureInfoWritesEveryCardInOrder)
 {
-    TFitsStrings h = HeaderOf({});
+    TFitsStrings h = MinimalHeaderWith({});
     h.SetExposureInfo(FullExposure());
     EXPECT_EQ(UserCards(h), (Cards{
                                 "EXPTIME =                 30.0",
@@ -251,8 +240,8 @@ TEST(ObservationKeys, ExposureInfoWritesEveryCardInOrder)
 
 TEST(ObservationKeys, ExposureInfoOverwritesCardsInPlace)
 {
-    TFitsStrings h =
-        HeaderOf({"EXPTIME =                  1.0", "SITELONG= '+00 00 00.000' ", "NOTE    = 'kept' "});
+    TFitsStrings h = MinimalHeaderWith(
+        {"EXPTIME =                  1.0", "SITELONG= '+00 00 00.000' ", "NOTE    = 'kept' "});
     TExposureInfo e;
     e.Exposure = 2.5;
     e.Longitude = -3.0;
@@ -266,7 +255,7 @@ TEST(ObservationKeys, ExposureInfoOverwritesCardsInPlace)
 TEST(ObservationKeys, ExposureInfoLeavesOutWhatIsNotGiven)
 {
     EXPECT_EQ(UserCards([] {
-                  TFitsStrings h = HeaderOf({});
+                  TFitsStrings h = MinimalHeaderWith({});
                   h.SetExposureInfo(TExposureInfo{});
                   return h;
               }()),
@@ -304,7 +293,7 @@ TEST(ObservationKeys, ExposureInfoLeavesOutWhatIsNotGiven)
     for (const auto& c : cases) {
         TExposureInfo e = FullExposure();
         c.change(e);
-        TFitsStrings h = HeaderOf({});
+        TFitsStrings h = MinimalHeaderWith({});
         h.SetExposureInfo(e);
         EXPECT_FALSE(h.HasKey(c.missing)) << c.what;
         if (*c.kept) {
@@ -319,7 +308,7 @@ TEST(ObservationKeys, ExposureInfoLeavesOutWhatIsNotGiven)
     e.RaHours = 0.0;
     e.SensorTemperature = 89.5;
     e.WriteTemperature = true;
-    TFitsStrings h = HeaderOf({});
+    TFitsStrings h = MinimalHeaderWith({});
     h.SetExposureInfo(e);
     EXPECT_EQ(UserCards(h), (Cards{"EXPTIME =                  0.0", "TEMPERAT=                 89.5",
                                    "RA      = '00:00:00.0' ", "DEC     = '+00:00:00' ",
@@ -328,7 +317,7 @@ TEST(ObservationKeys, ExposureInfoLeavesOutWhatIsNotGiven)
 
 TEST(ObservationKeys, CameraClockDates)
 {
-    TFitsStrings h = HeaderOf({});
+    TFitsStrings h = MinimalHeaderWith({});
     h.SetExposureInfo(FullExposure());
     // Reduced Julian date 59000.25 is 2020-05-30 18:00 UT; the camera's date
     // is taken as it is, the shutter delay goes only to the computer's date.
@@ -337,7 +326,7 @@ TEST(ObservationKeys, CameraClockDates)
     EXPECT_EQ(h.Get(11), "JD      =           2459000.25");
     EXPECT_EQ(h.Get(12), "DATE-LOC= '2020-05-31T00:00:01.500' / PC clock + shutter delay");
 
-    TFitsStrings fresh = HeaderOf({});
+    TFitsStrings fresh = MinimalHeaderWith({});
     fresh.SetCameraClockDates(59000.25, kMay31, 0.0);
     EXPECT_EQ(UserCards(fresh),
               (Cards{"DATE-OBS= '2020-05-30T18:00:00.000' / Camera clock", "JD      =           2459000.25",
@@ -346,7 +335,7 @@ TEST(ObservationKeys, CameraClockDates)
 
 TEST(ObservationKeys, HorizontalInfo)
 {
-    TFitsStrings h = HeaderOf({});
+    TFitsStrings h = MinimalHeaderWith({});
     h.SetHorizontalInfo(123.4567, 5.5, 10.123, "12 34 56.789");
     EXPECT_EQ(UserCards(h), (Cards{"OBJCTAZ = '123.457' ", "OBJCTALT= '5.500' ",
                                    "AIRMASS =               10.123", "ST      = '12 34 56.789' "}));
@@ -358,7 +347,7 @@ TEST(ObservationKeys, HorizontalInfo)
 TEST(ObservationKeys, ScalePixelSizeNeedsBothSizes)
 {
     const Cards sizes = {"XPIXSZ  =                 3.80 / microns", "YPIXSZ  =                  4.5"};
-    TFitsStrings h = HeaderOf(sizes);
+    TFitsStrings h = MinimalHeaderWith(sizes);
     h.ScalePixelSize(1.0);
     EXPECT_EQ(UserCards(h), sizes); // untouched, comment and all
     h.ScalePixelSize(2.0);
@@ -367,7 +356,7 @@ TEST(ObservationKeys, ScalePixelSizeNeedsBothSizes)
     EXPECT_EQ(UserCards(h), (Cards{"XPIXSZ  =                  3.8", "YPIXSZ  =                  4.5"}));
 
     for (const char* only : {"XPIXSZ  =                  3.8", "YPIXSZ  =                  3.8"}) {
-        TFitsStrings one = HeaderOf({only});
+        TFitsStrings one = MinimalHeaderWith({only});
         one.ScalePixelSize(2.0);
         EXPECT_EQ(UserCards(one), Cards{only});
     }
@@ -375,8 +364,9 @@ TEST(ObservationKeys, ScalePixelSizeNeedsBothSizes)
 
 TEST(ObservationKeys, CombineInfoAveragesTheDates)
 {
-    TFitsStrings h = HeaderOf({"DATE-OBS= '2020-05-31T00:00:00.000' / UT", "TIME-OBS= '00:00:00' ",
-                               "DATE-LOC= '2020-05-31T02:00:00.000' / LT", "JD      =            2459000.5"});
+    TFitsStrings h =
+        MinimalHeaderWith({"DATE-OBS= '2020-05-31T00:00:00.000' / UT", "TIME-OBS= '00:00:00' ",
+                           "DATE-LOC= '2020-05-31T02:00:00.000' / LT", "JD      =            2459000.5"});
     // Three frames whose mean date is 2020-05-31 06:00 UT.
     h.SetCombineInfo(3, 3.0 * 2459000.5 + 0.75, true, "Median", 3630.6);
     EXPECT_EQ(UserCards(h), (Cards{
@@ -393,7 +383,7 @@ TEST(ObservationKeys, CombineInfoWithoutAveraging)
 {
     const Cards dates = {"DATE-OBS= '2020-05-31T00:00:00.000' / UT",
                          "DATE-LOC= '2020-05-31T02:00:00.000' / LT"};
-    TFitsStrings h = HeaderOf(dates);
+    TFitsStrings h = MinimalHeaderWith(dates);
     h.SetCombineInfo(12, 0.0, false, "Average", 0.0);
     Cards expected = dates;
     expected.push_back("NCOMBINE=                   12 / number of images");
@@ -423,7 +413,7 @@ TEST(ObservationKeys, CombineInfoRoundsTheExposureForItsComment)
         {0.001, "TCOMBINE=                0.001 / total exposure"},
     };
     for (const auto& c : cases) {
-        TFitsStrings h = HeaderOf({});
+        TFitsStrings h = MinimalHeaderWith({});
         h.SetCombineInfo(2, 0.0, false, "Sum", c.exposure);
         EXPECT_EQ(h.Get(h.Count() - 2), c.card) << c.exposure;
     }
@@ -432,7 +422,7 @@ TEST(ObservationKeys, CombineInfoRoundsTheExposureForItsComment)
 TEST(ObservationKeys, CombineInfoOfOneFrameWritesNothing)
 {
     for (int32_t count : {1, 0, -3}) {
-        TFitsStrings h = HeaderOf({"DATE-LOC= '2020-05-31T02:00:00.000' / LT"});
+        TFitsStrings h = MinimalHeaderWith({"DATE-LOC= '2020-05-31T02:00:00.000' / LT"});
         const Cards before = h.Lines();
         h.SetCombineInfo(count, 2459000.5 * count, true, "Median", 300.0);
         EXPECT_EQ(h.Lines(), before) << count;

@@ -1,4 +1,5 @@
 #include "base/fits/TFitsStrings.h"
+#include "core/base/fits/FitsCardsTestSupport.h"
 
 #include "base/EOrvetica.h"
 #include "base/JulianDates.h"
@@ -13,13 +14,7 @@
 namespace ov {
 namespace {
 
-TFitsStrings HeaderOf(const std::vector<std::string>& lines)
-{
-    TFitsStrings h;
-    for (const std::string& line : lines)
-        h.Add(line);
-    return h;
-}
+using test::HeaderOfCards;
 
 TFitsStrings Minimal()
 {
@@ -30,7 +25,7 @@ TFitsStrings Minimal()
 
 TEST(TFitsStrings, ListOperations)
 {
-    TFitsStrings h = HeaderOf({"a", "b", "c"});
+    TFitsStrings h = HeaderOfCards({"a", "b", "c"});
     h.Insert(3, "d");
     h.Insert(0, "z");
     EXPECT_EQ(h.Lines(), (std::vector<std::string>{"z", "a", "b", "c", "d"}));
@@ -48,7 +43,7 @@ TEST(TFitsStrings, ListOperations)
 
 TEST(TFitsStrings, BadIndexesRaise)
 {
-    TFitsStrings h = HeaderOf({"a"});
+    TFitsStrings h = HeaderOfCards({"a"});
     EXPECT_THROW(h.Get(1), EOrvetica);
     EXPECT_THROW(h.Get(-1), EOrvetica);
     EXPECT_THROW(h.Put(1, "x"), EOrvetica);
@@ -66,7 +61,7 @@ TEST(TFitsStrings, BadIndexesRaise)
 
 TEST(TFitsStrings, NamesAreTheTextBeforeTheFirstEquals)
 {
-    const TFitsStrings h = HeaderOf({"COMMENT x", "Key = 1", "KEY = 2", "KEY=3", "A=B=C"});
+    const TFitsStrings h = HeaderOfCards({"COMMENT x", "Key = 1", "KEY = 2", "KEY=3", "A=B=C"});
     EXPECT_EQ(h.IndexOfName("key "), 1);
     EXPECT_EQ(h.IndexOfName("KEY"), 3);
     EXPECT_EQ(h.IndexOfName("A"), 4);
@@ -81,7 +76,7 @@ TEST(TFitsStrings, KeywordsAreLookedUpInColumnsOneToEight)
     EXPECT_EQ(FitsKeyword8(""), "        ");
     EXPECT_EQ(FitsKeyword8("TEMPÉ"), "TEMPÉ   ");
 
-    const TFitsStrings h = HeaderOf(
+    const TFitsStrings h = HeaderOfCards(
         {"NAXIS1= 17", "NAXIS1  =                  640", "NAXIS1  =  2", "VERYLONG=                    5"});
     // The first card has its "=" right after the keyword, so it is not found.
     EXPECT_EQ(h.GetInteger("naxis1"), 640);
@@ -93,7 +88,7 @@ TEST(TFitsStrings, KeywordsAreLookedUpInColumnsOneToEight)
 
 TEST(TFitsStrings, GetFloatReadsTheNumberFromColumnTen)
 {
-    const TFitsStrings h = HeaderOf({
+    const TFitsStrings h = HeaderOfCards({
         "OBJECT  = 'M31'",
         "SIMPLE  =                    T",
         "EXPTIME =                1.5E3 / exposure",
@@ -120,7 +115,7 @@ TEST(TFitsStrings, GetFloatReadsTheNumberFromColumnTen)
 TEST(TFitsStrings, StringValues)
 {
     const std::string longValue(75, 'x');
-    const TFitsStrings h = HeaderOf({
+    const TFitsStrings h = HeaderOfCards({
         "OBJECT  = 'M31     '   / name",
         "OBSERVER= 'O''Neil'",
         "EXPTIME =                 30.0",
@@ -157,7 +152,7 @@ TEST(TFitsStrings, StringValues)
 
 TEST(TFitsStrings, ValueTextsForDisplay)
 {
-    const TFitsStrings h = HeaderOf({
+    const TFitsStrings h = HeaderOfCards({
         "OBJECT  = '  M31  '",
         "EXPTIME =                 30.0",
         "SMALL   =  1.500000000000E-007",
@@ -313,27 +308,27 @@ TEST(TFitsStrings, WritersLeaveAnEmptyHeaderEmpty)
 
 TEST(TFitsStrings, AddCardReplacesOneEndAndTrailingBlanks)
 {
-    TFitsStrings h = HeaderOf({"A       = 1", "END", "B       = 2", " END  x", "", "   "});
+    TFitsStrings h = HeaderOfCards({"A       = 1", "END", "B       = 2", " END  x", "", "   "});
     h.AddCard("C       = 3");
     EXPECT_EQ(h.Lines(),
               (std::vector<std::string>{"A       = 1", "END", "B       = 2", "C       = 3", "END"}));
 
-    TFitsStrings noEnd = HeaderOf({"A       = 1"});
+    TFitsStrings noEnd = HeaderOfCards({"A       = 1"});
     noEnd.AddCard("B       = 2");
     EXPECT_EQ(noEnd.Lines(), (std::vector<std::string>{"A       = 1", "B       = 2", "END"}));
 }
 
 TEST(TFitsStrings, EndRemovalAndClosing)
 {
-    TFitsStrings h = HeaderOf({"A       = 1", "END", "B       = 2", "END ", "", "\t"});
+    TFitsStrings h = HeaderOfCards({"A       = 1", "END", "B       = 2", "END ", "", "\t"});
     h.CloseWithEnd();
     EXPECT_EQ(h.Lines(), (std::vector<std::string>{"A       = 1", "B       = 2", "END "}));
 
-    TFitsStrings one = HeaderOf({"END", "A       = 1", "END", " "});
+    TFitsStrings one = HeaderOfCards({"END", "A       = 1", "END", " "});
     one.DeleteEndCards(false);
     EXPECT_EQ(one.Lines(), (std::vector<std::string>{"END", "A       = 1"}));
 
-    TFitsStrings blanks = HeaderOf({"A       = 1", "", "B", "", " "});
+    TFitsStrings blanks = HeaderOfCards({"A       = 1", "", "B", "", " "});
     blanks.DeleteEndCards(true);
     EXPECT_EQ(blanks.Lines(), (std::vector<std::string>{"A       = 1", "", "B"}));
     blanks.DeleteEmptyLines();
@@ -342,7 +337,7 @@ TEST(TFitsStrings, EndRemovalAndClosing)
 
 TEST(TFitsStrings, KeysAreDeletedRenamedAndPut)
 {
-    TFitsStrings h = HeaderOf({"DUP     = 1", "DUP     = 2", "OLD     = 'x' / c", "END"});
+    TFitsStrings h = HeaderOfCards({"DUP     = 1", "DUP     = 2", "OLD     = 'x' / c", "END"});
     h.DeleteKey("dup");
     EXPECT_EQ(h[0], "DUP     = 2");
     h.DeleteKey("NONE");
@@ -371,7 +366,7 @@ TEST(TFitsStrings, CommentsAndHistoryTakeSeventyTwoCharacters)
 
 TEST(TFitsStrings, SetMinimalWritesThirtyColumnCards)
 {
-    TFitsStrings h = HeaderOf({"junk"});
+    TFitsStrings h = HeaderOfCards({"junk"});
     h.SetMinimal();
     ASSERT_EQ(h.Count(), 6);
     EXPECT_EQ(h[0], "SIMPLE  =                    T");
@@ -401,7 +396,7 @@ TEST(TFitsStrings, SetImageFormatWritesTheStructuralCards)
                              "NAXIS2  =                   50", "EXPTIME =                  5.0", "END"}));
 
     // Lines 1 to 4 are overwritten whatever they held.
-    TFitsStrings odd = HeaderOf({"A", "B", "C", "D", "E", "F", "G"});
+    TFitsStrings odd = HeaderOfCards({"A", "B", "C", "D", "E", "F", "G"});
     odd.SetImageFormat(1, 2, 8, false);
     EXPECT_EQ(odd.Lines(),
               (std::vector<std::string>{"A", "BITPIX  =                    8",
@@ -430,7 +425,7 @@ TEST(TFitsStrings, SetBZeroGoesAfterTheAxes)
     EXPECT_EQ(colour[8], "END");
 
     // A header too short for the usual place gets them at its end.
-    TFitsStrings shortList = HeaderOf({"SIMPLE  =                    T"});
+    TFitsStrings shortList = HeaderOfCards({"SIMPLE  =                    T"});
     shortList.SetBZero(1.0);
     EXPECT_EQ(shortList.Count(), 3);
     EXPECT_EQ(shortList[1], "BZERO   =                  1.0");
@@ -454,7 +449,7 @@ TEST(TFitsStrings, GetImageFormatReadsCodesAndLimits)
         {{}, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const TFitsStrings h = HeaderOf(c.cards);
+        const TFitsStrings h = HeaderOfCards(c.cards);
         int32_t code = -1, naxis = -1, width = -1, height = -1;
         double bzero = -1, bscale = -1;
         h.GetImageFormat(code, naxis, width, height, bzero, bscale);
@@ -467,8 +462,8 @@ TEST(TFitsStrings, GetImageFormatReadsCodesAndLimits)
         EXPECT_EQ(bscale, 1.0) << where;
     }
 
-    const TFitsStrings scaled = HeaderOf({"BZERO   = 32768.0", "BSCALE  = 0.5"});
-    const TFitsStrings unreadable = HeaderOf({"BZERO   = 'x'", "BSCALE  = T"});
+    const TFitsStrings scaled = HeaderOfCards({"BZERO   = 32768.0", "BSCALE  = 0.5"});
+    const TFitsStrings unreadable = HeaderOfCards({"BZERO   = 'x'", "BSCALE  = T"});
     int32_t code, naxis, width, height;
     double bzero, bscale;
     scaled.GetImageFormat(code, naxis, width, height, bzero, bscale);

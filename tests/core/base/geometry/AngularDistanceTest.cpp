@@ -1,4 +1,5 @@
 #include "base/geometry/AngularDistance.h"
+#include "core/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kRad = kPi / 180.0;
+using test::kPi;
+using test::kRad;
 
 TEST(AngularDistance, HaversineIsHalfTheVersine)
 {

@@ -1,4 +1,5 @@
 #include "base/geometry/PlateFits.h"
+#include "core/support/TestNumbers.h"
 
 #include "astrometry/TStarList.h"
 #include "base/geometry/StandardCoordinates.h"
@@ -13,7 +14,7 @@
 namespace ov {
 namespace {
 
-constexpr double kRad = std::numbers::pi / 180.0;
+using test::kRad;
 
 // A plate of Scale radians per pixel turned by Rotation (mirrored when
 // Flip), whose tangent point (RA0, Dec0 in degrees) lies at pixel (CX, CY).

@@ -1,4 +1,5 @@
 #include "base/geometry/PositionalAstronomy.h"
+#include "core/support/TestNumbers.h"
 
 #include "base/geometry/AngleUnits.h"
 
@@ -15,7 +16,8 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
+
 constexpr double kMas = 1.0 / 3600000.0;
 
 TEST(PositionalAstronomy, PrecessionWithEqualEpochsOnlyWrapsRA)

@@ -1,4 +1,5 @@
 #include "base/geometry/StandardCoordinates.h"
+#include "core/support/TestNumbers.h"
 
 #include "base/geometry/TPlateConstants.h"
 
@@ -10,11 +11,11 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kRad = kPi / 180.0;
+using test::kPi;
+using test::kRad;
 
 // The angle between two sky positions, radians.
-double Separation(double ra1, double dec1, double ra2, double dec2)
+double SeparationRad(double ra1, double dec1, double ra2, double dec2)
 {
     const double c = std::sin(dec1) * std::sin(dec2) + std::cos(dec1) * std::cos(dec2) * std::cos(ra1 - ra2);
     const double s =
@@ -77,7 +78,7 @@ TEST(StandardCoordinates, RoundTripsAcrossTheSky)
                 EXPECT_NEAR(xi2, xi, 1e-13) << t.ra0 << " " << t.dec0 << " " << i << " " << j;
                 EXPECT_NEAR(eta2, eta, 1e-13) << t.ra0 << " " << t.dec0 << " " << i << " " << j;
                 // The distance from the tangent point is atan of the radius.
-                EXPECT_NEAR(Separation(ra, dec, ra0, dec0), std::atan(std::hypot(xi, eta)), 1e-13);
+                EXPECT_NEAR(SeparationRad(ra, dec, ra0, dec0), std::atan(std::hypot(xi, eta)), 1e-13);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "base/geometry/TAlignMatrix.h"
+#include "core/support/TestNumbers.h"
 
 #include "base/EOrvetica.h"
 
@@ -12,7 +13,7 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 
 TAlignMatrix Make(double a11, double a12, double tx, double a21, double a22, double ty)
 {

@@ -1,4 +1,5 @@
 #include "base/geometry/TD3Vector.h"
+#include "core/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 
 TEST(TD3Vector, NormalizeScalesToUnitLengthAndReturnsTheInverseLength)
 {

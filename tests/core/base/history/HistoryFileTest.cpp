@@ -8,8 +8,8 @@
 #include <filesystem>
 
 using namespace ov;
-using ov::platform::testing::ReadBytes;
-using ov::platform::testing::TTempFolder;
+using ov::platform::test::ReadBytes;
+using ov::platform::test::TTempFolder;
 
 TEST(HistoryFile, SavedAsUtf8WithMarkAndCrLf)
 {

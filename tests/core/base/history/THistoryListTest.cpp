@@ -9,7 +9,7 @@ using namespace ov;
 
 namespace {
 
-constexpr std::array<double, 3> kValues = {1.5, 2.5, 3.5};
+constexpr std::array<double, 3> kHistoryValues = {1.5, 2.5, 3.5};
 
 std::string GaussLine(int n)
 {
@@ -37,7 +37,7 @@ TEST(THistoryList, AddCallsSetTheirFields)
     EXPECT_EQ(filter->Text, "<void>");
     EXPECT_GT(filter->Time, 0);
 
-    THistoryItem* params = list.AddFilterParams(18, false, kValues, 1);
+    THistoryItem* params = list.AddFilterParams(18, false, kHistoryValues, 1);
     ASSERT_NE(params, nullptr);
     EXPECT_FALSE(params->Masked);
     EXPECT_EQ(params->Params[0], 1.5);
@@ -50,7 +50,7 @@ TEST(THistoryList, AddCallsSetTheirFields)
     EXPECT_EQ(text->Text, "a+b");
     EXPECT_EQ(text->Params[0], kUnsetParam);
 
-    THistoryItem* both = list.AddFilterTextParams(68, false, "/a/b.fit", kValues, 2);
+    THistoryItem* both = list.AddFilterTextParams(68, false, "/a/b.fit", kHistoryValues, 2);
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(both->Kind, 1);
     EXPECT_EQ(both->Text, "/a/b.fit");
@@ -76,11 +76,11 @@ TEST(THistoryList, ParameterCopiesStayWithinTheValuesAndTheEntry)
 {
     THistoryList list;
     // A high index past the values given copies only those.
-    THistoryItem* item = list.AddFilterParams(18, false, kValues, 20);
+    THistoryItem* item = list.AddFilterParams(18, false, kHistoryValues, 20);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Params[2], 3.5);
     EXPECT_EQ(item->Params[3], kUnsetParam);
-    item = list.AddFilterParams(18, false, kValues, -1);
+    item = list.AddFilterParams(18, false, kHistoryValues, -1);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Params[0], kUnsetParam);
     std::array<double, 20> many{};
@@ -99,9 +99,9 @@ TEST(THistoryList, FullListAddsNothing)
     ASSERT_EQ(list.Count(), 199);
     EXPECT_EQ(list.NewItem(), nullptr);
     EXPECT_EQ(list.AddFilter(18, false), nullptr);
-    EXPECT_EQ(list.AddFilterParams(18, false, kValues, 2), nullptr);
+    EXPECT_EQ(list.AddFilterParams(18, false, kHistoryValues, 2), nullptr);
     EXPECT_EQ(list.AddFilterText(58, false, "x"), nullptr);
-    EXPECT_EQ(list.AddFilterTextParams(68, false, "x", kValues, 2), nullptr);
+    EXPECT_EQ(list.AddFilterTextParams(68, false, "x", kHistoryValues, 2), nullptr);
     EXPECT_EQ(list.AddEvent(8, false, "x"), nullptr);
     list.AddItem(std::make_unique<THistoryItem>());
     list.AddItem(nullptr);
@@ -138,7 +138,7 @@ TEST(THistoryList, UpdateLastText)
 TEST(THistoryList, SaveToStrings)
 {
     THistoryList list;
-    list.AddFilterParams(18, true, kValues, 0);
+    list.AddFilterParams(18, true, kHistoryValues, 0);
     list.AddFilter(kFilterKindOther, false); // no operation: no line
     list.AddEvent(8, false, "abc");
     std::vector<std::string> lines = {"left over"};
@@ -190,10 +190,10 @@ TEST(THistoryList, LoadKeepsTheFirst199Entries)
 TEST(THistoryList, TextRoundTripKeepsEntries)
 {
     THistoryList source;
-    source.AddFilterParams(18, true, kValues, 2);
+    source.AddFilterParams(18, true, kHistoryValues, 2);
     source.AddFilter(13, false);                       // all parameters unset
     source.AddEvent(8, false, std::string(kVoidText)); // no text
-    source.AddFilterTextParams(89, false, "/a/b c.fit", kValues, 1);
+    source.AddFilterTextParams(89, false, "/a/b c.fit", kHistoryValues, 1);
     source.AddEvent(19, true, "two\r\nlines");
     source.GetItem(0)->Replayed = true;
     source.GetItem(0)->DisplayText = "drawn";
@@ -244,7 +244,7 @@ TEST(THistoryList, HostileTextKeepsWhatItCan)
 TEST(THistoryList, CopyHistory)
 {
     THistoryList source;
-    source.AddFilterParams(18, true, kValues, 2);
+    source.AddFilterParams(18, true, kHistoryValues, 2);
     source.AddEvent(8, false, "abc");
     source.GetItem(0)->Replayed = true;
     source.GetItem(0)->ParamsMissing = true;

@@ -4,6 +4,7 @@
 
 #include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
+#include "core/support/TestNumbers.h"
 
 #include "core/base/image/ImageOpsTestSupport.h"
 #include "core/base/wcs/WcsTestSolutions.h"
@@ -21,16 +22,16 @@
 namespace ov {
 namespace {
 
+using test::kArcsec;
+
+using test::AddModerateSip;
+using test::LinearSolution;
 using test::PaintPlane;
-using testing::AddModerateSip;
-using testing::LinearSolution;
-using testing::SkyDistanceDeg;
+using test::SkyDistanceDeg;
 
-constexpr int32_t kW = 120;
-constexpr int32_t kH = 90;
-constexpr float kOut = -1.0f;
-constexpr double kArcsec = 1.0 / 3600.0;
-
+constexpr int32_t kGeoW = 120;
+constexpr int32_t kGeoH = 90;
+constexpr float kOutside = -1.0f;
 // Every pixel tells where it started: main x + 1000 y, red and blue a
 // quarter and a half more. The mask tells it too, in its own code.
 float PixelCode(int32_t x, int32_t y)
@@ -54,14 +55,14 @@ TWcsSolution Solution()
 std::unique_ptr<TAImage> TrackedImage()
 {
     auto image = std::make_unique<TAImage>();
-    image->Resize(kW, kH, true);
-    image->SetOutOfRangeValue(kOut);
+    image->Resize(kGeoW, kGeoH, true);
+    image->SetOutOfRangeValue(kOutside);
     PaintPlane(*image->Main, PixelCode);
     PaintPlane(*image->Red, [](int32_t x, int32_t y) { return PixelCode(x, y) + 0.25f; });
     PaintPlane(*image->Blue, [](int32_t x, int32_t y) { return PixelCode(x, y) + 0.5f; });
     image->Mask.Allocate();
-    for (int32_t y = 0; y < kH; ++y)
-        for (int32_t x = 0; x < kW; ++x)
+    for (int32_t y = 0; y < kGeoH; ++y)
+        for (int32_t x = 0; x < kGeoW; ++x)
             image->Mask.SetValue(x, y, MaskCode(x, y));
     image->Mask.UpdateBounds();
     image->Wcs = Solution();
@@ -73,7 +74,7 @@ std::unique_ptr<TAImage> TrackedImage()
 // value names: the colour planes moved with it, the mask (when it follows)
 // holds that position's value, and the solution puts the pixel on the sky
 // where the first solution put that position. Pixels from outside hold
-// kOut and, when the mask follows, no selection. The mask's bounds are up
+// kOutside and, when the mask follows, no selection. The mask's bounds are up
 // to date.
 void ExpectInStep(TAImage& image, bool maskFollows, const std::string& what)
 {
@@ -85,8 +86,8 @@ void ExpectInStep(TAImage& image, bool maskFollows, const std::string& what)
     for (int32_t y = 0; y < image.Height(); ++y) {
         for (int32_t x = 0; x < image.Width(); ++x) {
             const float v = image.Main->GetPixel(x, y);
-            if (v == kOut) {
-                EXPECT_EQ(image.Red->GetPixel(x, y), kOut) << what;
+            if (v == kOutside) {
+                EXPECT_EQ(image.Red->GetPixel(x, y), kOutside) << what;
                 if (maskFollows) {
                     EXPECT_EQ(image.Mask.GetValue(x, y), 0) << what;
                 }
@@ -158,7 +159,7 @@ TEST(ImageGeometry, FlipsAndRegionCopiesKeepPixelsMaskAndSolutionInStep)
         {"region inside", {Region(10, 5, 50, 40)}},
         {"flip, region over a corner, flip", {FlipV(), Region(-5, 70, 30, 30), FlipH()}},
         {"region, flip, region of the region", {Region(30, 20, 60, 50), FlipV(), Region(3, 4, 20, 25)}},
-        {"region wider than the image", {Region(-10, -3, kW + 20, kH + 6), FlipH()}},
+        {"region wider than the image", {Region(-10, -3, kGeoW + 20, kGeoH + 6), FlipH()}},
     };
     for (const auto& s : sequences) {
         auto image = TrackedImage();
@@ -205,8 +206,8 @@ TEST(ImageGeometry, FlipsLeaveWhatTheyAreNotAskedToMove)
         else
             image->FlipHorizontal(false, false);
         const int32_t x = 7, y = 11;
-        const int32_t fx = vertical ? x : kW - 1 - x;
-        const int32_t fy = vertical ? kH - 1 - y : y;
+        const int32_t fx = vertical ? x : kGeoW - 1 - x;
+        const int32_t fy = vertical ? kGeoH - 1 - y : y;
         EXPECT_EQ(image->Main->GetPixel(fx, fy), PixelCode(x, y));
         EXPECT_EQ(image->Blue->GetPixel(fx, fy), PixelCode(x, y) + 0.5f);
         EXPECT_EQ(image->Mask.GetValue(x, y), MaskCode(x, y));
@@ -248,8 +249,8 @@ TEST(ImageGeometry, ShiftsMoveThePixelsAndTheSolutionButNotTheMask)
         image->Shift(c.dx, c.dy, c.whole, true);
         const std::string what = std::to_string(c.dx) + ", " + std::to_string(c.dy);
         ExpectInStep(*image, false, what);
-        for (int32_t y = 0; y < kH; y += 7)
-            for (int32_t x = 0; x < kW; x += 5)
+        for (int32_t y = 0; y < kGeoH; y += 7)
+            for (int32_t x = 0; x < kGeoW; x += 5)
                 ASSERT_EQ(image->Mask.GetValue(x, y), MaskCode(x, y)) << what;
     }
 }
@@ -261,7 +262,7 @@ TEST(ImageGeometry, FractionalShiftMovesTheSolutionByTheFraction)
     // Each pixel is the mean of its left neighbour and itself: the value of
     // the position half a pixel to the left, where the sky now is as well.
     const TWcsSolution original = Solution();
-    for (const TPoint p : {TPoint{1, 0}, TPoint{40, 33}, TPoint{kW - 1, kH - 1}}) {
+    for (const TPoint p : {TPoint{1, 0}, TPoint{40, 33}, TPoint{kGeoW - 1, kGeoH - 1}}) {
         EXPECT_EQ(image->Main->GetPixel(p.x, p.y), PixelCode(p.x, p.y) - 0.5f);
         double ra, dec, ora, odec;
         image->PixelToSkyDeg(p.x, p.y, ra, dec);
@@ -298,8 +299,8 @@ TEST(ImageGeometry, HalfPixelShiftLeavesTheSolution)
         const double d = positive ? 0.5 : -0.5;
         auto main = image->Main->Clone();
         auto red = image->Red->Clone();
-        main->OutValue = kOut;
-        red->OutValue = kOut;
+        main->OutValue = kOutside;
+        red->OutValue = kOutside;
         main->Shift(d, d, false);
         red->Shift(d, d, false);
         const TWcsSolution before = image->Wcs;

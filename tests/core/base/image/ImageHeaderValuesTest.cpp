@@ -15,8 +15,8 @@
 namespace ov {
 namespace {
 
-using testing::HeaderWith;
-using testing::NumberCard;
+using test::HeaderWith;
+using test::NumberCard;
 
 // Pixel I of every plane gets I * 3 - 50 (then + 1000 for red, + 2000 for blue).
 void FillRamp(TAImage& image)

@@ -19,14 +19,14 @@ namespace {
 
 using test::PaintPlane;
 
-constexpr int32_t kW = 23;
-constexpr int32_t kH = 17;
+constexpr int32_t kOpsW = 23;
+constexpr int32_t kOpsH = 17;
 
 // Values that differ per plane and position, with fractions, negatives and
 // values beyond 16 bits, so that an operation on the wrong plane shows.
 void PaintImage(TAImage& image, bool color, float seed)
 {
-    image.Resize(kW, kH, color);
+    image.Resize(kOpsW, kOpsH, color);
     const auto paint = [](TBWImage& p, float s) {
         PaintPlane(p, [s](int32_t x, int32_t y) {
             const double v = std::sin(0.37 * x + 0.71 * y + s) * 600.0 + std::cos(0.13 * x * y + s) * 300.0;
@@ -40,7 +40,7 @@ void PaintImage(TAImage& image, bool color, float seed)
     }
 }
 
-TBWImage& PlaneOf(TAImage& image, int32_t k)
+TBWImage& PlaneOfImage(TAImage& image, int32_t k)
 {
     return k == 0 ? *image.Main : k == 1 ? image.RedPlane() : image.BluePlane();
 }
@@ -129,14 +129,14 @@ TEST(ImagePlaneOperations, EachPlaneGetsThePlaneOperationWithItsPartner)
             const int32_t planes = c.image ? 3 : 1;
             std::unique_ptr<TBWImage> expected[3];
             for (int32_t k = 0; k < planes; ++k) {
-                expected[k] = PlaneOf(image, k).Clone();
-                op.onPlane(*expected[k], PlaneOf(q, k), k);
+                expected[k] = PlaneOfImage(image, k).Clone();
+                op.onPlane(*expected[k], PlaneOfImage(q, k), k);
             }
             const auto before = image.Main->Clone();
             op.onImage(image, q);
             EXPECT_EQ(image.IsColor(), c.image) << what;
             for (int32_t k = 0; k < planes; ++k)
-                EXPECT_TRUE(PlaneOf(image, k).SameContent(*expected[k])) << what << ", plane " << k;
+                EXPECT_TRUE(PlaneOfImage(image, k).SameContent(*expected[k])) << what << ", plane " << k;
             // The operation left something to see.
             EXPECT_FALSE(image.Main->SameContent(*before)) << what;
         }
@@ -162,7 +162,7 @@ TEST(ImagePlaneOperations, SecondImageOfAnotherSizeChangesNothing)
     TAImage image, other;
     PaintImage(image, true, 0.0f);
     const auto before = image.CreateLike(true, true);
-    other.Resize(kW + 1, kH, true);
+    other.Resize(kOpsW + 1, kOpsH, true);
     test::FillPlaneWith(*other.Main, 1.0f);
     test::FillPlaneWith(*other.Red, 1.0f);
     test::FillPlaneWith(*other.Blue, 1.0f);
@@ -182,7 +182,7 @@ TEST(ImagePlaneOperations, FillSetsEveryPlaneAndTheCachedLevels)
         EXPECT_EQ(image.Maximum, 7.0f);
         EXPECT_EQ(image.Background, 7.0f);
         for (int32_t k = 0; k < (color ? 3 : 1); ++k) {
-            const TBWImage& p = PlaneOf(image, k);
+            const TBWImage& p = PlaneOfImage(image, k);
             EXPECT_TRUE(std::all_of(p.Data, p.Data + p.Count, [](float v) { return v == 7.0f; })) << k;
         }
     }

@@ -3,6 +3,7 @@
 // answers of an image without a solution.
 
 #include "base/image/TAImage.h"
+#include "core/support/TestNumbers.h"
 
 #include "core/base/wcs/WcsTestHeaders.h"
 #include "core/base/wcs/WcsTestSolutions.h"
@@ -16,14 +17,14 @@
 namespace ov {
 namespace {
 
-using testing::AddModerateSip;
-using testing::FixtureCards;
-using testing::HeaderOfCards;
-using testing::kRad;
-using testing::LinearSolution;
-using testing::SkyDistanceDeg;
+using test::kArcsec;
 
-constexpr double kArcsec = 1.0 / 3600.0;
+using test::AddModerateSip;
+using test::FixtureCards;
+using test::HeaderOfCards;
+using test::kRad;
+using test::LinearSolution;
+using test::SkyDistanceDeg;
 
 // An image of W x H holding the solution.
 void SetSolution(TAImage& image, int32_t w, int32_t h, const TWcsSolution& wcs)

@@ -1,4 +1,5 @@
 #include "base/image/TAImage.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include "core/base/image/StatisticsTestSupport.h"
 
@@ -14,7 +15,9 @@
 namespace ov {
 namespace {
 
-template <class F> void FillPlane(TBWImage& p, F f)
+using test::MakeColor;
+
+template <class F> void FillPlaneWith(TBWImage& p, F f)
 {
     for (int32_t y = 0; y < p.Height; ++y) {
         for (int32_t x = 0; x < p.Width; ++x)
@@ -25,15 +28,6 @@ template <class F> void FillPlane(TBWImage& p, F f)
 void FillConstant(TBWImage& p, float v)
 {
     std::fill(p.Data, p.Data + p.Count, v);
-}
-
-// A colour image whose planes hold G (main), R and B everywhere.
-void MakeColor(TAImage& image, int32_t w, int32_t h, float r, float g, float b)
-{
-    image.Resize(w, h, true);
-    FillConstant(*image.Red, r);
-    FillConstant(*image.Main, g);
-    FillConstant(*image.Blue, b);
 }
 
 TEST(ImageStatistics, BackgroundCombinesThePlanesAndRoundsUnlessFloatData)
@@ -65,9 +59,11 @@ TEST(ImageStatistics, SymmetricNoiseNeedsEveryColourPlane)
 {
     std::mt19937 gen(1);
     std::uniform_real_distribution<float> noise(-10.0f, 10.0f);
-    const auto symmetric = [&](TBWImage& p) { FillPlane(p, [&](int32_t, int32_t) { return noise(gen); }); };
+    const auto symmetric = [&](TBWImage& p) {
+        FillPlaneWith(p, [&](int32_t, int32_t) { return noise(gen); });
+    };
     const auto positive = [&](TBWImage& p) {
-        FillPlane(p, [&](int32_t, int32_t) { return 50.0f + noise(gen); });
+        FillPlaneWith(p, [&](int32_t, int32_t) { return 50.0f + noise(gen); });
     };
 
     TAImage mono;
@@ -96,9 +92,9 @@ TEST(ImageStatistics, MinMaxSpansAllPlanes)
         TSwitches switches(sse, true);
         TAImage image;
         image.Resize(300, 300, true);
-        FillPlane(*image.Main, [](int32_t x, int32_t) { return x; });
-        FillPlane(*image.Red, [](int32_t x, int32_t) { return x - 500.25; });
-        FillPlane(*image.Blue, [](int32_t, int32_t y) { return y * 3.5; });
+        FillPlaneWith(*image.Main, [](int32_t x, int32_t) { return x; });
+        FillPlaneWith(*image.Red, [](int32_t x, int32_t) { return x - 500.25; });
+        FillPlaneWith(*image.Blue, [](int32_t, int32_t y) { return y * 3.5; });
         image.Red->Data[1000] = std::numeric_limits<float>::quiet_NaN();
         image.FloatData = true;
         image.UpdateMinMaxRounded();
@@ -121,9 +117,9 @@ TEST(ImageStatistics, SumAndStdDevCombineThePlanes)
 {
     TAImage image;
     image.Resize(10, 10, true);
-    FillPlane(*image.Main, [](int32_t x, int32_t) { return x % 2 == 0 ? 0.0 : 2.0; });  // sum 100, sd 1
-    FillConstant(*image.Red, 3.0f);                                                     // sum 300, sd 0
-    FillPlane(*image.Blue, [](int32_t x, int32_t) { return x % 2 == 0 ? 0.0 : 20.0; }); // sum 1000, sd 10
+    FillPlaneWith(*image.Main, [](int32_t x, int32_t) { return x % 2 == 0 ? 0.0 : 2.0; });  // sum 100, sd 1
+    FillConstant(*image.Red, 3.0f);                                                         // sum 300, sd 0
+    FillPlaneWith(*image.Blue, [](int32_t x, int32_t) { return x % 2 == 0 ? 0.0 : 20.0; }); // sum 1000, sd 10
     const TBWImage::TSumStdDev s = image.SumAndStdDev();
     EXPECT_DOUBLE_EQ(s.Sum, 0.59 * 100 + 0.3 * 300 + 0.11 * 1000);
     EXPECT_DOUBLE_EQ(s.StdDev, 0.59 * 1 + 0.11 * 10);
@@ -137,7 +133,7 @@ TEST(ImageStatistics, SampleAbsLevelIsTenTimesTheMedianMagnitude)
     TAImage mono;
     mono.Resize(100, 100, false);
     // 40 % bright rows: the median is still the sky, whatever its sign.
-    FillPlane(*mono.Main, [](int32_t, int32_t y) { return y < 40 ? 1000.0 : -7.4; });
+    FillPlaneWith(*mono.Main, [](int32_t, int32_t y) { return y < 40 ? 1000.0 : -7.4; });
     EXPECT_EQ(mono.SampleAbsLevel(), 70.0f);
     mono.FloatData = true;
     EXPECT_FLOAT_EQ(mono.SampleAbsLevel(), 74.0f);
@@ -201,7 +197,7 @@ TEST(ImageStatistics, LocalBackgroundMirrorsAtTheEdges)
     // the box's own centre lines, clamped reads would meet them on half the box.
     TAImage image;
     image.Resize(40, 40, false);
-    FillPlane(*image.Main, [](int32_t x, int32_t y) { return x == 0 || y == 0 ? 1e6 : 100.0; });
+    FillPlaneWith(*image.Main, [](int32_t x, int32_t y) { return x == 0 || y == 0 ? 1e6 : 100.0; });
     EXPECT_EQ(image.LocalBackground(0, 20), 100.0f);
     EXPECT_EQ(image.LocalBackground(20, 0), 100.0f);
     EXPECT_EQ(image.LocalBackground(0, 0), 100.0f);
@@ -209,7 +205,7 @@ TEST(ImageStatistics, LocalBackgroundMirrorsAtTheEdges)
     TAImage color;
     MakeColor(color, 40, 40, 200.0f, 100.0f, 300.0f);
     EXPECT_FLOAT_EQ(color.LocalBackground(39, 39), 152.0f);
-    FillPlane(*color.Main, [](int32_t x, int32_t y) { return x + 40 * y; });
+    FillPlaneWith(*color.Main, [](int32_t x, int32_t y) { return x + 40 * y; });
     EXPECT_EQ(color.GetPixelGrayMirrored(-1, 5), color.GetPixelGray(1, 5));
     EXPECT_EQ(color.GetPixelGrayMirrored(40, 5), color.GetPixelGray(38, 5));
     EXPECT_EQ(color.GetPixelGrayMirrored(7, -3), color.GetPixelGray(7, 3));

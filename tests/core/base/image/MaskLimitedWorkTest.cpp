@@ -1,6 +1,8 @@
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
+#include "core/base/image/MaskTestSupport.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +14,12 @@
 namespace ov {
 namespace {
 
+using test::FillPlane;
+using test::Pixels;
+using test::Values;
+
 constexpr float kFiltered = 1000.0f;
 constexpr float kUnfiltered = 3.0f;
-
-std::vector<float> Pixels(const TBWImage& p)
-{
-    return std::vector<float>(p.Data, p.Data + p.Count);
-}
-
-void FillPlane(TBWImage& p, float v)
-{
-    std::fill(p.Data, p.Data + p.Count, v);
-}
 
 // A filtered plane, its unfiltered copy and a mask of the same size without values.
 struct TBlendSetup
@@ -280,11 +276,6 @@ TEST(MaskLimitedWork, MaskToPlaneWritesTheMaskValuesIntoMain)
     EXPECT_EQ(Pixels(*image.Main), (std::vector<float>{65535, 0, 0, 0, 0, 32768})) << "mask of another size";
 }
 
-std::vector<uint16_t> MaskValues(const TAMask& m)
-{
-    return std::vector<uint16_t>(m.Data(), m.Data() + m.Count());
-}
-
 TEST(MaskLimitedWork, PlaneToMaskScalesEightBitDataToTheFullRange)
 {
     TAImage image, source;
@@ -294,12 +285,12 @@ TEST(MaskLimitedWork, PlaneToMaskScalesEightBitDataToTheFullRange)
     std::vector<float> values = {255, 128, 0, 2.5f, -4, 1};
     std::copy(values.begin(), values.end(), source.Main->Data);
     image.PlaneToMask(source);
-    EXPECT_EQ(MaskValues(image.Mask), (std::vector<uint16_t>{65535, 32896, 0, 642, 0, 257}));
+    EXPECT_EQ(Values(image.Mask), (std::vector<uint16_t>{65535, 32896, 0, 642, 0, 257}));
 
     values = {1000, 999.5f, 70000, 2.5f, 3.5f, -1};
     std::copy(values.begin(), values.end(), source.Main->Data);
     image.PlaneToMask(source);
-    EXPECT_EQ(MaskValues(image.Mask), (std::vector<uint16_t>{1000, 1000, 65535, 2, 4, 0}));
+    EXPECT_EQ(Values(image.Mask), (std::vector<uint16_t>{1000, 1000, 65535, 2, 4, 0}));
     // The selection changed: the rows follow it.
     EXPECT_EQ(image.Main->MaskRowRange().First, 0);
     EXPECT_EQ(image.Main->MaskRowRange().Last, 1);
@@ -318,7 +309,7 @@ TEST(MaskLimitedWork, PlaneToMaskNeedsTheSizeAndASelection)
     source.Resize(2, 3, false);
     FillPlane(*source.Main, 100);
     image.PlaneToMask(source);
-    EXPECT_EQ(MaskValues(image.Mask), std::vector<uint16_t>(6, 0));
+    EXPECT_EQ(Values(image.Mask), std::vector<uint16_t>(6, 0));
 }
 
 } // namespace

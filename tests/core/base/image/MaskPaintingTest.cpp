@@ -18,9 +18,9 @@
 namespace ov {
 namespace {
 
-using testing::CountValue;
-using testing::MakeMask;
-using testing::Values;
+using test::CountValue;
+using test::MakeMask;
+using test::Values;
 
 TEST(MaskShapes, OnePixelEllipseAndReversedCorners)
 {

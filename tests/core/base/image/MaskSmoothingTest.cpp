@@ -20,9 +20,9 @@
 namespace ov {
 namespace {
 
-using testing::MakeMask;
-using testing::PaintShapes;
-using testing::Values;
+using test::MakeMask;
+using test::PaintShapes;
+using test::Values;
 
 uint16_t Round16(float v)
 {

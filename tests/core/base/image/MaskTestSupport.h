@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ov::testing {
+namespace ov::test {
 
 // A mask of W x H with values, every one V.
 inline void MakeMask(TAMask& m, int32_t w, int32_t h, uint16_t v = 0)
@@ -35,4 +35,4 @@ inline void PaintShapes(TAMask& m)
     m.FillCircleSoft(w * 0.8, h * 0.25, std::min(w, h) / 6.0, std::min(w, h) / 12.0);
 }
 
-} // namespace ov::testing
+} // namespace ov::test

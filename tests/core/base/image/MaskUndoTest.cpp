@@ -1,4 +1,6 @@
 #include "base/image/MaskUndo.h"
+#include "core/base/image/MaskTestSupport.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +11,7 @@
 namespace ov {
 namespace {
 
-std::vector<uint16_t> Values(const TAMask& m)
-{
-    return std::vector<uint16_t>(m.Data(), m.Data() + m.Count());
-}
+using test::Values;
 
 class MaskUndoTest : public ::testing::Test
 {

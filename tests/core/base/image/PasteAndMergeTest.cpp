@@ -1,4 +1,5 @@
 #include "base/image/PasteAndMerge.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
@@ -13,14 +14,11 @@
 namespace ov {
 namespace {
 
+using test::Pixels;
+
 using test::FillPlaneWith;
 using test::MakeBlank;
 using test::PaintPlane;
-
-std::vector<float> Pixels(const TBWImage& p)
-{
-    return std::vector<float>(p.Data, p.Data + p.Count);
-}
 
 // A mono image whose pixel (x, y) is 10 x + y + 1.
 void MakeRamp(TAImage& image, int32_t w, int32_t h)

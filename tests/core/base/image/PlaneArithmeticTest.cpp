@@ -1,4 +1,6 @@
 #include "base/image/TBWImage.h"
+#include "core/support/PlaneTestSupport.h"
+#include "core/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,9 @@
 namespace ov {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test::kInf;
+using test::kNaN;
+using test::Pixels;
 
 // A plane of W x H holding Values row after row.
 void SetPixels(TBWImage& p, int32_t w, int32_t h, const std::vector<float>& values)
@@ -20,11 +23,6 @@ void SetPixels(TBWImage& p, int32_t w, int32_t h, const std::vector<float>& valu
     p.SetSize(w, h);
     ASSERT_EQ(static_cast<size_t>(p.Count), values.size());
     std::copy(values.begin(), values.end(), p.Data);
-}
-
-std::vector<float> Pixels(const TBWImage& p)
-{
-    return std::vector<float>(p.Data, p.Data + p.Count);
 }
 
 // Bit-exact comparison: tells -0.0 from 0.0 and matches NaN with NaN.

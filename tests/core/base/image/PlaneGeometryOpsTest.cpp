@@ -1,4 +1,5 @@
 #include "base/image/TBWImage.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,26 @@
 namespace ov {
 namespace {
 
-constexpr float kOut = -50.0f;
+using test::Pixels;
+
+constexpr float kOutFill = -50.0f;
 
 // W x H with irregular values in 0..996, so that a pixel read from the wrong
-// place shows; OutValue kOut.
+// place shows; OutValue kOutFill.
 std::unique_ptr<TBWImage> MakePlane(int32_t w, int32_t h)
 {
     auto p = std::make_unique<TBWImage>();
     p->SetSize(w, h);
-    p->OutValue = kOut;
+    p->OutValue = kOutFill;
     for (int64_t i = 0; i < p->Count; ++i)
         p->Data[i] = static_cast<float>((i * 7919 + 13) % 997);
     return p;
 }
 
-std::vector<float> Pixels(const TBWImage& p)
-{
-    return std::vector<float>(p.Data, p.Data + p.Count);
-}
-
-// The old plane's value at whole position (X, Y), kOut outside.
+// The old plane's value at whole position (X, Y), kOutFill outside.
 float OldAt(const TBWImage& old, int64_t x, int64_t y)
 {
-    if (x < 0 || y < 0 || x >= old.Width || y >= old.Height) return kOut;
+    if (x < 0 || y < 0 || x >= old.Width || y >= old.Height) return kOutFill;
     return old.GetPixelFast(static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
@@ -157,7 +155,7 @@ TEST(PlaneGeometryOps, HalfPixelShiftAveragesEachPixelWithItsLeftNeighbour)
     const auto p = MakePlane(7, 5);
     p->Shift(0.5, 0, false);
     for (int32_t y = 0; y < 5; ++y) {
-        EXPECT_EQ(p->GetPixel(0, y), (kOut + old->GetPixel(0, y)) / 2) << "row " << y;
+        EXPECT_EQ(p->GetPixel(0, y), (kOutFill + old->GetPixel(0, y)) / 2) << "row " << y;
         for (int32_t x = 1; x < 7; ++x)
             EXPECT_EQ(p->GetPixel(x, y), (old->GetPixel(x - 1, y) + old->GetPixel(x, y)) / 2)
                 << x << ", " << y;
@@ -191,7 +189,7 @@ TEST(PlaneGeometryOps, ShiftsFarBeyondThePlaneLeaveOnlyOutValue)
         const auto p = MakePlane(7, 5);
         p->Shift(dx, dy, false);
         for (float v : Pixels(*p))
-            ASSERT_NEAR(v, kOut, 1e-4) << dx << ", " << dy;
+            ASSERT_NEAR(v, kOutFill, 1e-4) << dx << ", " << dy;
     }
 }
 
@@ -202,8 +200,8 @@ TEST(PlaneGeometryOps, InterpolateRowAndColumnTakeTheMeanOfTheirNeighbours)
         const auto p = MakePlane(4, 3);
         p->InterpolateRow(y);
         for (int32_t x = 0; x < 4; ++x) {
-            const float below = y > 0 ? old->GetPixel(x, y - 1) : kOut;
-            const float above = y < 2 ? old->GetPixel(x, y + 1) : kOut;
+            const float below = y > 0 ? old->GetPixel(x, y - 1) : kOutFill;
+            const float above = y < 2 ? old->GetPixel(x, y + 1) : kOutFill;
             EXPECT_EQ(p->GetPixel(x, y), (below + above) / 2) << x << ", " << y;
             for (int32_t other = 0; other < 3; ++other) {
                 if (other == y) continue;
@@ -215,8 +213,8 @@ TEST(PlaneGeometryOps, InterpolateRowAndColumnTakeTheMeanOfTheirNeighbours)
         const auto p = MakePlane(4, 3);
         p->InterpolateColumn(x);
         for (int32_t y = 0; y < 3; ++y) {
-            const float left = x > 0 ? old->GetPixel(x - 1, y) : kOut;
-            const float right = x < 3 ? old->GetPixel(x + 1, y) : kOut;
+            const float left = x > 0 ? old->GetPixel(x - 1, y) : kOutFill;
+            const float right = x < 3 ? old->GetPixel(x + 1, y) : kOutFill;
             EXPECT_EQ(p->GetPixel(x, y), (left + right) / 2) << x << ", " << y;
         }
     }

@@ -14,7 +14,7 @@
 namespace ov {
 namespace {
 
-constexpr float kOut = -1000.0f;
+constexpr float kOutSample = -1000.0f;
 
 // Bilinear in x and y with distinct coefficients, so bilinear reads reproduce
 // it exactly and a swapped axis or weight shows.
@@ -29,10 +29,10 @@ float Irregular(int32_t x, int32_t y)
     return static_cast<float>((x * 37 + y * 101 + x * y * 7) % 97);
 }
 
-void Fill(TBWImage& p, int32_t w, int32_t h, const std::function<double(int32_t, int32_t)>& f)
+void FillFunction(TBWImage& p, int32_t w, int32_t h, const std::function<double(int32_t, int32_t)>& f)
 {
     p.SetSize(w, h);
-    p.OutValue = kOut;
+    p.OutValue = kOutSample;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x)
             *p.PixelPtr(x, y) = static_cast<float>(f(x, y));
@@ -74,7 +74,7 @@ TEST(FloatToPixelIndex, NearestOfVPlusHalfWithTiesToEven)
 TEST(PlaneSampling, GetBilinearReadsPixelsAndBlendsBetweenThem)
 {
     TBWImage p;
-    Fill(p, 6, 5, [](int32_t x, int32_t y) { return Smooth(x, y); });
+    FillFunction(p, 6, 5, [](int32_t x, int32_t y) { return Smooth(x, y); });
     // Whole coordinates give the pixel exactly, whichever way the tie went.
     EXPECT_EQ(p.GetBilinear(2.0f, 3.0f), p.GetPixel(2, 3));
     EXPECT_EQ(p.GetBilinear(3.0f, 3.0f), p.GetPixel(3, 3));
@@ -93,7 +93,7 @@ TEST(PlaneSampling, GetBilinearReadsPixelsAndBlendsBetweenThem)
 TEST(PlaneSampling, GetBilinearBorderRingFollowsEdgeExtend)
 {
     TBWImage p;
-    Fill(p, 6, 5, [](int32_t x, int32_t y) { return Smooth(x, y); });
+    FillFunction(p, 6, 5, [](int32_t x, int32_t y) { return Smooth(x, y); });
     const float p00 = p.GetPixel(0, 0);
     const float p52 = p.GetPixel(5, 2);
     const struct
@@ -102,21 +102,21 @@ TEST(PlaneSampling, GetBilinearBorderRingFollowsEdgeExtend)
         double extended; // EdgeExtend on
         double cut;      // EdgeExtend off
     } cases[] = {
-        {-0.7f, 0.0f, 0.7 * kOut + 0.3 * p00, kOut},
-        {-0.4f, 0.0f, 0.4 * kOut + 0.6 * p00, kOut},
+        {-0.7f, 0.0f, 0.7 * kOutSample + 0.3 * p00, kOutSample},
+        {-0.4f, 0.0f, 0.4 * kOutSample + 0.6 * p00, kOutSample},
         // Cell beyond the ring: out either way.
-        {-1.2f, 2.0f, kOut, kOut},
-        {6.2f, 2.0f, kOut, kOut},
-        {2.0f, 5.6f, kOut, kOut},
-        {NAN, 2.0f, kOut, kOut},
-        {2.0f, NAN, kOut, kOut},
-        {1e30f, 2.0f, kOut, kOut},
+        {-1.2f, 2.0f, kOutSample, kOutSample},
+        {6.2f, 2.0f, kOutSample, kOutSample},
+        {2.0f, 5.6f, kOutSample, kOutSample},
+        {NAN, 2.0f, kOutSample, kOutSample},
+        {2.0f, NAN, kOutSample, kOutSample},
+        {1e30f, 2.0f, kOutSample, kOutSample},
         // The last column's outer half, on the ring.
-        {5.3f, 2.0f, 0.7 * p52 + 0.3 * kOut, kOut},
+        {5.3f, 2.0f, 0.7 * p52 + 0.3 * kOutSample, kOutSample},
         // Whole coordinates whose cell lies on the ring give up without
         // EdgeExtend although the missing neighbour has no weight.
-        {0.0f, 0.0f, p00, kOut},
-        {5.0f, 2.0f, p52, kOut},
+        {0.0f, 0.0f, p00, kOutSample},
+        {5.0f, 2.0f, p52, kOutSample},
         // Inside the ring nothing changes.
         {2.0f, 2.0f, p.GetPixel(2, 2), p.GetPixel(2, 2)},
     };
@@ -131,7 +131,7 @@ TEST(PlaneSampling, GetBilinearBorderRingFollowsEdgeExtend)
 TEST(PlaneSampling, GetBilinearClampedPullsThePointIntoThePlane)
 {
     TBWImage p;
-    Fill(p, 6, 5, [](int32_t x, int32_t y) { return Smooth(x, y); });
+    FillFunction(p, 6, 5, [](int32_t x, int32_t y) { return Smooth(x, y); });
     EXPECT_NEAR(p.GetBilinearClamped(-3.0f, 2.5f), Smooth(0.0, 2.5), 1e-4);
     EXPECT_EQ(p.GetBilinearClamped(100.0f, 100.0f), p.GetPixel(5, 4));
     EXPECT_EQ(p.GetBilinearClamped(-1e30f, -1e30f), p.GetPixel(0, 0));
@@ -140,18 +140,18 @@ TEST(PlaneSampling, GetBilinearClampedPullsThePointIntoThePlane)
 TEST(PlaneSampling, ReadsOfAPlaneWithoutStorageGiveOutValue)
 {
     TBWImage p;
-    p.OutValue = kOut;
+    p.OutValue = kOutSample;
     p.FreeData();
-    EXPECT_EQ(p.GetBilinear(0.0f, 0.0f), kOut);
-    EXPECT_EQ(p.GetBilinearClamped(3.0f, 3.0f), kOut);
-    EXPECT_EQ(p.Sum2x2(0, 0), 4 * kOut);
-    EXPECT_EQ(p.SumSparse2x2(0, 0), 4 * kOut);
-    EXPECT_EQ(p.Sum3x3Clamped(0, 0), 9 * kOut);
-    EXPECT_EQ(p.SumBlock(0, 0, 3), 9 * kOut);
-    EXPECT_EQ(p.GetPixelAveraged(0, 0, 12), kOut);
-    EXPECT_EQ(p.GridSampleMean(0, 0, 1e9f, 16), kOut);
+    EXPECT_EQ(p.GetBilinear(0.0f, 0.0f), kOutSample);
+    EXPECT_EQ(p.GetBilinearClamped(3.0f, 3.0f), kOutSample);
+    EXPECT_EQ(p.Sum2x2(0, 0), 4 * kOutSample);
+    EXPECT_EQ(p.SumSparse2x2(0, 0), 4 * kOutSample);
+    EXPECT_EQ(p.Sum3x3Clamped(0, 0), 9 * kOutSample);
+    EXPECT_EQ(p.SumBlock(0, 0, 3), 9 * kOutSample);
+    EXPECT_EQ(p.GetPixelAveraged(0, 0, 12), kOutSample);
+    EXPECT_EQ(p.GridSampleMean(0, 0, 1e9f, 16), kOutSample);
     const float identity[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
-    EXPECT_EQ(p.Convolve3x3At(0, 0, identity), kOut);
+    EXPECT_EQ(p.Convolve3x3At(0, 0, identity), kOutSample);
     EXPECT_EQ(p.GetPixelTent(0.0f, 0.0f, 3.0f).Weight, 3.0f);
     p.SplatBilinear(0.0f, 0.0f, 1.0f);
 }
@@ -159,7 +159,7 @@ TEST(PlaneSampling, ReadsOfAPlaneWithoutStorageGiveOutValue)
 TEST(PlaneSampling, Bilinear4StepsAlongALineFourPointsPerCall)
 {
     TBWImage p;
-    Fill(p, 8, 6, [](int32_t x, int32_t y) { return Smooth(x, y); });
+    FillFunction(p, 8, 6, [](int32_t x, int32_t y) { return Smooth(x, y); });
     Bilinear4 s;
     s.SetStart(2.3, 3.9);
     s.SetStep(0.4, 0.1);
@@ -190,7 +190,7 @@ TEST(PlaneSampling, Bilinear4StepsAlongALineFourPointsPerCall)
 TEST(PlaneSampling, Bilinear4LanesOnTheBorderRingFollowEdgeExtend)
 {
     TBWImage p;
-    Fill(p, 8, 6, [](int32_t x, int32_t y) { return Smooth(x, y); });
+    FillFunction(p, 8, 6, [](int32_t x, int32_t y) { return Smooth(x, y); });
     // Row position 2.5 reads midway between rows 1 and 2 of column 0.
     const double column0 = (p.GetPixel(0, 1) + p.GetPixel(0, 2)) / 2.0;
     Bilinear4 s;
@@ -199,43 +199,43 @@ TEST(PlaneSampling, Bilinear4LanesOnTheBorderRingFollowEdgeExtend)
     s.SetStart(-0.5, 2.5);
     s.SetStep(0.5, 0.0);
     p.GetBilinear4(s, out);
-    EXPECT_EQ(out[0], kOut);
-    EXPECT_NEAR(out[1], kOut, 1e-3);
-    EXPECT_NEAR(out[2], 0.5 * kOut + 0.5 * column0, 1e-3);
+    EXPECT_EQ(out[0], kOutSample);
+    EXPECT_NEAR(out[1], kOutSample, 1e-3);
+    EXPECT_NEAR(out[2], 0.5 * kOutSample + 0.5 * column0, 1e-3);
     EXPECT_NEAR(out[3], column0, 1e-3);
 
     p.EdgeExtend = false;
     s.SetStart(-0.5, 2.5);
     p.GetBilinear4(s, out);
-    EXPECT_EQ(out[0], kOut);
-    EXPECT_EQ(out[1], kOut);
-    EXPECT_EQ(out[2], kOut);
+    EXPECT_EQ(out[0], kOutSample);
+    EXPECT_EQ(out[1], kOutSample);
+    EXPECT_EQ(out[2], kOutSample);
     EXPECT_NEAR(out[3], column0, 1e-3);
 
     // Far side: x = 8 is on the ring, 9 beyond; y beyond the top.
     s.SetStart(8.0, 2.5);
     s.SetStep(1.0, 0.0);
     p.GetBilinear4(s, out);
-    EXPECT_EQ(out[0], kOut);
-    EXPECT_EQ(out[1], kOut);
+    EXPECT_EQ(out[0], kOutSample);
+    EXPECT_EQ(out[1], kOutSample);
     s.SetStart(3.0, 7.0);
     p.GetBilinear4(s, out);
-    EXPECT_EQ(out[0], kOut);
+    EXPECT_EQ(out[0], kOutSample);
 
     // A lost position (NaN) and one too far for 32 bits read OutValue.
     p.EdgeExtend = true;
     s.SetStart(std::nan(""), 2.5);
     p.GetBilinear4(s, out);
-    EXPECT_EQ(out[0], kOut);
+    EXPECT_EQ(out[0], kOutSample);
     s.SetStart(3.0, -1e15);
     p.GetBilinear4(s, out);
-    EXPECT_EQ(out[0], kOut);
+    EXPECT_EQ(out[0], kOutSample);
 }
 
 TEST(PlaneSampling, ConvolveWeighsRowBelowFirstAndMirrorsAtTheBorder)
 {
     TBWImage p;
-    Fill(p, 7, 6, [](int32_t x, int32_t y) { return Irregular(x, y); });
+    FillFunction(p, 7, 6, [](int32_t x, int32_t y) { return Irregular(x, y); });
     const struct
     {
         int32_t x, y;
@@ -265,7 +265,7 @@ TEST(PlaneSampling, ConvolveWeighsRowBelowFirstAndMirrorsAtTheBorder)
 TEST(PlaneSampling, BlockSumsMoveTheBlockInsideThePlane)
 {
     TBWImage p;
-    Fill(p, 9, 8, [](int32_t x, int32_t y) { return Irregular(x, y); });
+    FillFunction(p, 9, 8, [](int32_t x, int32_t y) { return Irregular(x, y); });
     EXPECT_EQ(p.Sum2x2(2, 3), SumAt(p, {2, 3}, {3, 4}));
     EXPECT_EQ(p.Sum2x2(-5, -5), SumAt(p, {0, 1}, {0, 1}));
     EXPECT_EQ(p.Sum2x2(9, 8), SumAt(p, {7, 8}, {6, 7}));
@@ -290,7 +290,7 @@ TEST(PlaneSampling, BlockSumsMoveTheBlockInsideThePlane)
 TEST(PlaneSampling, BlockSumsOfPlanesSmallerThanTheBlockRepeatTheEdge)
 {
     TBWImage single;
-    Fill(single, 1, 1, [](int32_t, int32_t) { return 3.0; });
+    FillFunction(single, 1, 1, [](int32_t, int32_t) { return 3.0; });
     EXPECT_EQ(single.Sum2x2(0, 0), 12.0f);
     EXPECT_EQ(single.SumSparse2x2(5, 5), 12.0f);
     EXPECT_EQ(single.Sum3x3Clamped(0, 0), 27.0f);
@@ -298,7 +298,7 @@ TEST(PlaneSampling, BlockSumsOfPlanesSmallerThanTheBlockRepeatTheEdge)
     EXPECT_EQ(single.GetPixelAveraged(0, 0, 12), 3.0f);
 
     TBWImage row;
-    Fill(row, 40, 1, [](int32_t x, int32_t) { return x; });
+    FillFunction(row, 40, 1, [](int32_t x, int32_t) { return x; });
     EXPECT_EQ(row.Sum2x2(5, 0), 2 * (5 + 6));
     EXPECT_EQ(row.Sum2x2(5, -3), 2 * (5 + 6));
     EXPECT_EQ(row.SumSparse2x2(5, 0), 2 * (4 + 7));
@@ -306,13 +306,13 @@ TEST(PlaneSampling, BlockSumsOfPlanesSmallerThanTheBlockRepeatTheEdge)
     EXPECT_EQ(row.SumBlock(38, 0, 4), 4 * (36 + 37 + 38 + 39));
 
     TBWImage column;
-    Fill(column, 1, 20, [](int32_t, int32_t y) { return y; });
+    FillFunction(column, 1, 20, [](int32_t, int32_t y) { return y; });
     EXPECT_EQ(column.Sum2x2(0, 19), 2 * (18 + 19));
     EXPECT_EQ(column.SumBlock(0, 3, 4), 4 * (3 + 4 + 5 + 6));
 
     // 3 x 2 plane, block of 4: columns 0, 1, 2, 2 and rows 0, 1, 1, 1.
     TBWImage small;
-    Fill(small, 3, 2, [](int32_t x, int32_t y) { return Irregular(x, y); });
+    FillFunction(small, 3, 2, [](int32_t x, int32_t y) { return Irregular(x, y); });
     double expected = 0.0;
     for (int32_t r = 0; r < 4; ++r) {
         for (int32_t c = 0; c < 4; ++c)
@@ -324,12 +324,12 @@ TEST(PlaneSampling, BlockSumsOfPlanesSmallerThanTheBlockRepeatTheEdge)
 TEST(PlaneSampling, GetPixelAveragedPicksItsBlocksByFactor)
 {
     TBWImage p;
-    Fill(p, 24, 24, [](int32_t x, int32_t y) { return Irregular(x, y); });
+    FillFunction(p, 24, 24, [](int32_t x, int32_t y) { return Irregular(x, y); });
     const int32_t x = 10;
     const int32_t y = 11;
     for (int32_t n : {-2, 0, 1})
         EXPECT_EQ(p.GetPixelAveraged(x, y, n), p.GetPixel(x, y)) << n;
-    EXPECT_EQ(p.GetPixelAveraged(-1, 3, 1), kOut);
+    EXPECT_EQ(p.GetPixelAveraged(-1, 3, 1), kOutSample);
     EXPECT_EQ(p.GetPixelAveraged(x, y, 2), p.Sum3x3(x, y) * (1.0f / 9.0f));
     EXPECT_EQ(p.GetPixelAveraged(x, y, 3), p.Sum3x3(x, y) * (1.0f / 9.0f));
     EXPECT_EQ(p.GetPixelAveraged(0, 0, 3), p.Sum3x3(1, 1) * (1.0f / 9.0f));
@@ -358,7 +358,7 @@ TEST(PlaneSampling, GetPixelAveragedPicksItsBlocksByFactor)
 TEST(PlaneSampling, Interpolate2x2WeighsTheBlockAndReadsOutValueAtTheBorder)
 {
     TBWImage p;
-    Fill(p, 5, 4, [](int32_t x, int32_t y) { return Irregular(x, y); });
+    FillFunction(p, 5, 4, [](int32_t x, int32_t y) { return Irregular(x, y); });
     const float w[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     auto weighted = [&](int32_t x, int32_t y) {
         return 0.1 * p.GetPixel(x, y) + 0.2 * p.GetPixel(x + 1, y) + 0.3 * p.GetPixel(x, y + 1) +
@@ -370,16 +370,16 @@ TEST(PlaneSampling, Interpolate2x2WeighsTheBlockAndReadsOutValueAtTheBorder)
     } blocks[] = {{0, 0}, {2, 1}, {3, 2}, {-1, 0}, {4, 1}, {1, -1}, {2, 3}, {-1, -1}, {4, 3}};
     for (const auto& b : blocks)
         EXPECT_NEAR(p.Interpolate2x2(b.x, b.y, w), weighted(b.x, b.y), 1e-3) << b.x << ", " << b.y;
-    EXPECT_EQ(p.Interpolate2x2(-2, 0, w), kOut);
-    EXPECT_EQ(p.Interpolate2x2(5, 0, w), kOut);
-    EXPECT_EQ(p.Interpolate2x2(0, 4, w), kOut);
-    EXPECT_EQ(p.Interpolate2x2(0, -2, w), kOut);
+    EXPECT_EQ(p.Interpolate2x2(-2, 0, w), kOutSample);
+    EXPECT_EQ(p.Interpolate2x2(5, 0, w), kOutSample);
+    EXPECT_EQ(p.Interpolate2x2(0, 4, w), kOutSample);
+    EXPECT_EQ(p.Interpolate2x2(0, -2, w), kOutSample);
 }
 
 TEST(PlaneSampling, GetPixelTentWeighsByDistanceFromTheNearestCentre)
 {
     TBWImage p;
-    Fill(p, 6, 5, [](int32_t x, int32_t y) { return Irregular(x, y) + 1.0; });
+    FillFunction(p, 6, 5, [](int32_t x, int32_t y) { return Irregular(x, y) + 1.0; });
     const float p32 = p.GetPixel(3, 2);
     const struct
     {
@@ -410,7 +410,7 @@ TEST(PlaneSampling, GetPixelTentWeighsByDistanceFromTheNearestCentre)
 TEST(PlaneSampling, SplatBilinearSharesTheValueAmongFourPixels)
 {
     TBWImage p;
-    Fill(p, 6, 6, [](int32_t, int32_t) { return 0.0; });
+    FillFunction(p, 6, 6, [](int32_t, int32_t) { return 0.0; });
     // Whole coordinates of either parity put everything on the pixel.
     p.SplatBilinear(2.0f, 3.0f, 1.0f);
     EXPECT_EQ(p.GetPixel(2, 3), 1.0f);
@@ -419,7 +419,7 @@ TEST(PlaneSampling, SplatBilinearSharesTheValueAmongFourPixels)
     EXPECT_EQ(p.GetPixel(3, 3), 1.0f);
     EXPECT_EQ(PlaneSum(p), 2.0);
 
-    Fill(p, 6, 6, [](int32_t, int32_t) { return 1.0; });
+    FillFunction(p, 6, 6, [](int32_t, int32_t) { return 1.0; });
     p.SplatBilinear(2.3f, 3.6f, 2.0f);
     EXPECT_NEAR(p.GetPixel(2, 3), 1 + 2 * 0.28, 1e-6);
     EXPECT_NEAR(p.GetPixel(3, 3), 1 + 2 * 0.12, 1e-6);
@@ -428,7 +428,7 @@ TEST(PlaneSampling, SplatBilinearSharesTheValueAmongFourPixels)
     EXPECT_NEAR(PlaneSum(p), 36 + 2.0, 1e-5);
 
     // Half of it falls left of the plane and is dropped.
-    Fill(p, 6, 6, [](int32_t, int32_t) { return 0.0; });
+    FillFunction(p, 6, 6, [](int32_t, int32_t) { return 0.0; });
     p.SplatBilinear(-0.5f, 1.0f, 1.0f);
     EXPECT_EQ(p.GetPixel(0, 1), 0.5f);
     EXPECT_EQ(PlaneSum(p), 0.5);
@@ -444,7 +444,7 @@ TEST(PlaneSampling, SplatBilinearSharesTheValueAmongFourPixels)
 TEST(PlaneSampling, GridSampleMeanAveragesSixteenCappedBlockMeans)
 {
     TBWImage p;
-    Fill(p, 64, 64, [](int32_t x, int32_t y) { return x + 100 * y; });
+    FillFunction(p, 64, 64, [](int32_t x, int32_t y) { return x + 100 * y; });
     // N = 1: step 16; block means x + 0.5 + 100 (y + 0.5) at x, y = 0, 16, 32, 48.
     EXPECT_FLOAT_EQ(p.GridSampleMean(0, 0, 1e9f, 1), 24.5f + 2450.0f);
     double capped = 0.0;
@@ -460,7 +460,7 @@ TEST(PlaneSampling, GridSampleMeanAveragesSixteenCappedBlockMeans)
     // Points past the last column read mirrored: from x = 62 in steps of 16,
     // 78 reads 48 and 47, 94 reads 32 and 31, 110 reads 16 and 15.
     TBWImage q;
-    Fill(q, 64, 16, [](int32_t x, int32_t) { return x; });
+    FillFunction(q, 64, 16, [](int32_t x, int32_t) { return x; });
     EXPECT_FLOAT_EQ(q.GridSampleMean(62, 0, 1e9f, 1), (62.5f + 47.5f + 31.5f + 15.5f) / 4.0f);
     // A factor below 1 samples like 1 instead of dividing by zero.
     EXPECT_EQ(p.GridSampleMean(0, 0, 1e9f, 0), p.GridSampleMean(0, 0, 1e9f, 1));

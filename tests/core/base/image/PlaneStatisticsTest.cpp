@@ -1,5 +1,6 @@
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TBWImage.h"
+#include "core/support/TestNumbers.h"
 #include "platform/Processor.h"
 
 #include "core/base/image/StatisticsTestSupport.h"
@@ -16,8 +17,8 @@
 namespace ov {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test::kInf;
+using test::kNaN;
 
 // A sky of about 1000 with a gentle slope, noise of sigma 10 and stars on
 // about a tenth of the pixels: big enough for the passes to run on several

@@ -1,5 +1,6 @@
 #include "base/BitFlags.h"
 #include "base/image/TBWImage.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace ov {
 namespace {
+
+using test::Pixels;
 
 // Puts Bytes at the start of the plane's storage, the way a reader copies a
 // file's samples, after filling the rest of the pixels with a marker.
@@ -40,11 +43,6 @@ template <typename T> std::vector<uint8_t> Encode(const std::vector<T>& samples,
 template <typename T> std::vector<float> AsFloats(const std::vector<T>& samples)
 {
     return std::vector<float>(samples.begin(), samples.end());
-}
-
-std::vector<float> Pixels(const TBWImage& p)
-{
-    return std::vector<float>(p.Data, p.Data + p.Count);
 }
 
 TEST(RawSamples, BigEndianSixteenBitBytesGiveTheirValue)

@@ -1,4 +1,5 @@
 #include "base/image/RowKernels.h"
+#include "core/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@
 namespace ov {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using test::kInf;
+using test::kNaN;
+
 constexpr float kTwo63 = 0x1p63f;
 constexpr float kBelowTwo63 = 0x1.fffffep62f; // 9.2233715e18, the largest float below 2^63
 constexpr float kTwo23 = 0x1p23f;

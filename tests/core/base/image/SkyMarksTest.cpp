@@ -1,4 +1,5 @@
 #include "base/image/SkyMarks.h"
+#include "core/support/TestNumbers.h"
 
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/image/TAImage.h"
@@ -15,14 +16,14 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using test::kPi;
 
 // A solved image of W x H pixels centred on (RA, Dec) with Scale arcseconds
 // per pixel, RA growing to the left and Dec upwards, turned by Rotation.
 void Solve(TAImage& img, int32_t w, int32_t h, double ra, double dec, double scale, double rotation)
 {
     img.Resize(w, h, false);
-    img.Wcs = testing::LinearSolution(ra, dec, w / 2.0, h / 2.0, scale, rotation);
+    img.Wcs = test::LinearSolution(ra, dec, w / 2.0, h / 2.0, scale, rotation);
     img.HasWcs = true;
 }
 
@@ -148,7 +149,7 @@ TEST(SkyMarks, GridNearTheSouthPoleStaysBounded)
     ResetGlobalOptions();
     TAImage img;
     img.Resize(192, 192, false);
-    ASSERT_TRUE(img.Wcs.ReadFromHeader(testing::HeaderOfCards(testing::FixtureCards("1904-66_TAN.hdr"))));
+    ASSERT_TRUE(img.Wcs.ReadFromHeader(test::HeaderOfCards(test::FixtureCards("1904-66_TAN.hdr"))));
     img.HasWcs = true;
     double ra0, dec0;
     img.PixelToSkyDeg(96, 96, ra0, dec0);

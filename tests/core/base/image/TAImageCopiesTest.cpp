@@ -1,6 +1,7 @@
 #include "AllocationGate.h"
 #include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,10 @@
 namespace ov {
 namespace {
 
+using test::FillPattern;
+using test::FillPlane;
+
 using test::AllocationGate;
-
-void Fill(TBWImage& p, float v)
-{
-    std::fill(p.Data, p.Data + p.Count, v);
-}
-
-// Pixel (x, y) = x + 100 y + Offset.
-void FillPattern(TBWImage& p, float offset)
-{
-    for (int32_t y = 0; y < p.Height; ++y) {
-        for (int32_t x = 0; x < p.Width; ++x)
-            *p.PixelPtr(x, y) = static_cast<float>(x + 100 * y) + offset;
-    }
-}
 
 // A colour source whose every copied field differs from a new image's.
 void MakeSource(TAImage& s)
@@ -109,7 +99,7 @@ TEST(TAImageCopies, CopyInfoToCopiesExactlyItsFields)
         MakeSource(s);
         TAImage t;
         t.Resize(6, 4, true);
-        Fill(*t.Main, 5.0f);
+        FillPlane(*t.Main, 5.0f);
         const int32_t serial = t.Serial;
         s.CopyInfoTo(t, withHeader, withWcs, withPalette);
 
@@ -187,7 +177,7 @@ TEST(TAImageCopies, CopyPixelsToCopiesPlanesOfTheSameSize)
 
     TAImage other;
     other.Resize(4, 6, true);
-    Fill(*other.Main, 1.0f);
+    FillPlane(*other.Main, 1.0f);
     s.CopyPixelsTo(other);
     EXPECT_EQ(other.Main->Data[0], 1.0f);
 }
@@ -304,12 +294,12 @@ TEST(TAImageCopies, CopyPixelTo)
 {
     TAImage color;
     color.Resize(3, 2, true);
-    Fill(*color.Red, 10.0f);
-    Fill(*color.Main, 20.0f);
-    Fill(*color.Blue, 30.0f);
+    FillPlane(*color.Red, 10.0f);
+    FillPlane(*color.Main, 20.0f);
+    FillPlane(*color.Blue, 30.0f);
     TAImage mono;
     mono.Resize(4, 4, false);
-    Fill(*mono.Main, 0.0f);
+    FillPlane(*mono.Main, 0.0f);
 
     // Colour into mono gives the grey value.
     color.CopyPixelTo(mono, 1, 1, 2, 3);
@@ -333,7 +323,7 @@ TEST(TAImageCopies, CopyPixelTo)
     // Mono into mono.
     TAImage other;
     other.Resize(4, 4, false);
-    Fill(*other.Main, 0.0f);
+    FillPlane(*other.Main, 0.0f);
     mono.CopyPixelTo(other, 0, 0, 3, 3);
     EXPECT_EQ(other.Main->GetPixel(3, 3), 7.0f);
 
@@ -344,7 +334,7 @@ TEST(TAImageCopies, CopyPixelTo)
     EXPECT_EQ(other.Main->GetPixel(0, 0), 8.0f);
 
     // Outside the elements nothing happens.
-    Fill(*other.Main, 1.0f);
+    FillPlane(*other.Main, 1.0f);
     mono.CopyPixelTo(other, 0, 4, 0, 0);
     mono.CopyPixelTo(other, -1, 0, 0, 0);
     mono.CopyPixelTo(other, 0, 0, 0, 4);

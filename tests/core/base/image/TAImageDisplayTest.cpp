@@ -234,7 +234,7 @@ TEST(TAImageDisplay, SaveAndRestoreDisplayIncludingThePalette)
 
 TEST(TAImageDisplay, PaletteFiles)
 {
-    const platform::testing::TTempFolder folder;
+    const platform::test::TTempFolder folder;
     TAImage image;
     EXPECT_TRUE(image.LoadPaletteFile(folder.Write("a.pal", "x\n1\n255 0 255 0\n")));
     EXPECT_EQ(image.Visu.Palette.GetKind(), TAPalette::kFromFile);

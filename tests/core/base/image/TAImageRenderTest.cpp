@@ -77,7 +77,7 @@ bool SamePixels(const TBitmap& a, const TBitmap& b)
 
 // Values spread over -200 .. 1300, beyond the levels 0 and 1000 on both
 // sides, with some exactly at the levels.
-void FillPlane(TBWImage& plane, uint32_t seed)
+void FillRandomPlane(TBWImage& plane, uint32_t seed)
 {
     uint32_t state = seed * 2654435761u;
     for (int32_t i = 0; i < plane.Count; ++i) {
@@ -92,10 +92,10 @@ void FillPlane(TBWImage& plane, uint32_t seed)
 void MakeImage(TAImage& image, int32_t w, int32_t h, bool color)
 {
     image.Resize(w, h, color);
-    FillPlane(*image.Main, 1);
+    FillRandomPlane(*image.Main, 1);
     if (color) {
-        FillPlane(*image.Red, 2);
-        FillPlane(*image.Blue, 3);
+        FillRandomPlane(*image.Red, 2);
+        FillRandomPlane(*image.Blue, 3);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AllocationGate.h"
 #include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,10 @@
 namespace ov {
 namespace {
 
+using test::FillPattern;
+using test::FillPlane;
+
 using test::AllocationGate;
-
-void Fill(TBWImage& p, float v)
-{
-    std::fill(p.Data, p.Data + p.Count, v);
-}
-
-// Pixel (x, y) = x + 100 y + Offset.
-void FillPattern(TBWImage& p, float offset)
-{
-    for (int32_t y = 0; y < p.Height; ++y) {
-        for (int32_t x = 0; x < p.Width; ++x)
-            *p.PixelPtr(x, y) = static_cast<float>(x + 100 * y) + offset;
-    }
-}
 
 void ExpectOutOfMemory(TAImage& image, int32_t w, int32_t h, bool color)
 {
@@ -118,9 +108,9 @@ TEST(TAImageSize, SetColorCopiesMainOrMergesToGrey)
     EXPECT_TRUE(image.Blue->SameContent(*image.Main));
     EXPECT_FALSE(image.SetColor(true));
 
-    Fill(*image.Red, 100.0f);
-    Fill(*image.Main, 200.0f);
-    Fill(*image.Blue, 50.0f);
+    FillPlane(*image.Red, 100.0f);
+    FillPlane(*image.Main, 200.0f);
+    FillPlane(*image.Blue, 50.0f);
     EXPECT_TRUE(image.SetColor(false));
     EXPECT_FALSE(image.IsColor());
     ExpectConsistent(image);
@@ -139,9 +129,9 @@ TEST(TAImageSize, KeepChannel)
     for (const Case& c : cases) {
         TAImage image;
         image.Resize(4, 3, true);
-        Fill(*image.Red, 100.0f);
-        Fill(*image.Main, 200.0f);
-        Fill(*image.Blue, 50.0f);
+        FillPlane(*image.Red, 100.0f);
+        FillPlane(*image.Main, 200.0f);
+        FillPlane(*image.Blue, 50.0f);
         EXPECT_TRUE(image.KeepChannel(c.channel));
         EXPECT_FALSE(image.IsColor());
         ExpectConsistent(image);
@@ -150,7 +140,7 @@ TEST(TAImageSize, KeepChannel)
 
     TAImage mono;
     mono.Resize(4, 3, false);
-    Fill(*mono.Main, 9.0f);
+    FillPlane(*mono.Main, 9.0f);
     EXPECT_FALSE(mono.KeepChannel(2));
     EXPECT_FALSE(mono.IsColor());
     EXPECT_TRUE(mono.HasSize(4, 3));
@@ -256,7 +246,7 @@ TEST(TAImageSize, SetColorRefusedSetsOutOfMemoryAndStaysMono)
 {
     TAImage image;
     image.Resize(100, 100, false);
-    Fill(*image.Main, 3.0f);
+    FillPlane(*image.Main, 3.0f);
     {
         AllocationGate gate(5000, -1);
         EXPECT_FALSE(image.SetColor(true));

@@ -1,4 +1,5 @@
 #include "base/image/TAImage.h"
+#include "core/support/PlaneTestSupport.h"
 #include "platform/Processor.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,8 @@
 namespace ov {
 namespace {
 
-void Fill(TBWImage& p, float v)
-{
-    std::fill(p.Data, p.Data + p.Count, v);
-}
-
-// A colour image of W x H whose planes hold R, G and B everywhere.
-void MakeColor(TAImage& image, int32_t w, int32_t h, float r, float g, float b)
-{
-    image.Resize(w, h, true);
-    Fill(*image.Red, r);
-    Fill(*image.Main, g);
-    Fill(*image.Blue, b);
-}
+using test::FillPlane;
+using test::MakeColor;
 
 TEST(TAImage, NewImageIsSmallMonoWithItsDefaults)
 {
@@ -169,7 +159,7 @@ TEST(TAImage, SameContentComparesBitsOfEveryPlane)
 
     TAImage mono;
     mono.Resize(5, 4, false);
-    Fill(*mono.Main, 0.0f);
+    FillPlane(*mono.Main, 0.0f);
     EXPECT_FALSE(mono.SameContent(a));
 }
 
@@ -292,7 +282,7 @@ TEST(TAImage, GrayValueWeightsTheChannels)
 
     TAImage mono;
     mono.Resize(3, 2, false);
-    Fill(*mono.Main, 42.0f);
+    FillPlane(*mono.Main, 42.0f);
     EXPECT_EQ(mono.GetPixelGray(2, 1), 42.0f);
 }
 

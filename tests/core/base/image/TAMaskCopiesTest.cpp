@@ -1,4 +1,6 @@
 #include "base/image/TAMask.h"
+#include "core/base/image/MaskTestSupport.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 namespace ov {
 namespace {
 
+using test::Values;
+
 void MakeRandomMask(TAMask& m, int32_t w, int32_t h, uint32_t seed)
 {
     m.SetSize(w, h);
@@ -16,11 +20,6 @@ void MakeRandomMask(TAMask& m, int32_t w, int32_t h, uint32_t seed)
     std::mt19937 rng(seed);
     for (int32_t i = 0; i < m.Count(); ++i)
         m.Data()[i] = static_cast<uint16_t>(rng() % 65536);
-}
-
-std::vector<uint16_t> Values(const TAMask& m)
-{
-    return std::vector<uint16_t>(m.Data(), m.Data() + m.Count());
 }
 
 TEST(TAMaskCopy, CopyDataToTakesValuesBoundsAndModifiedButNotRedraw)

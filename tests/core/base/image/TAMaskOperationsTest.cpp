@@ -1,4 +1,6 @@
 #include "base/image/TAMask.h"
+#include "core/base/image/MaskTestSupport.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +11,8 @@
 namespace ov {
 namespace {
 
-void MakeMask(TAMask& m, int32_t w, int32_t h, uint16_t v)
-{
-    m.SetSize(w, h);
-    m.Allocate();
-    m.Fill(v);
-}
-
-std::vector<uint16_t> Values(const TAMask& m)
-{
-    return std::vector<uint16_t>(m.Data(), m.Data() + m.Count());
-}
+using test::MakeMask;
+using test::Values;
 
 void FillRandom(TAMask& m, uint32_t seed)
 {

@@ -1,5 +1,6 @@
 #include "base/image/TBWImage.h"
 #include "base/image/TAMask.h"
+#include "core/support/PlaneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 
 namespace ov {
 namespace {
+
+using test::FillPattern;
+using test::Pixels;
 
 // Floats the block must hold for a plane of W x H.
 int64_t RequiredFloats(int64_t w, int64_t h)
@@ -41,20 +45,6 @@ void ExpectStorageContract(const TBWImage& p)
     for (int64_t i = 0; i < tail; ++i)
         notOne += p.Data[p.Count + i] != 1.0f;
     EXPECT_EQ(notOne, 0) << p.Width << " x " << p.Height;
-}
-
-// Pixel (x, y) = x + 100 y.
-void FillPattern(TBWImage& p)
-{
-    for (int32_t y = 0; y < p.Height; ++y) {
-        for (int32_t x = 0; x < p.Width; ++x)
-            *p.PixelPtr(x, y) = static_cast<float>(x + 100 * y);
-    }
-}
-
-std::vector<float> Pixels(const TBWImage& p)
-{
-    return std::vector<float>(p.Data, p.Data + p.Count);
 }
 
 TEST(TBWImage, NewPlaneIs16By16WithItsDefaults)

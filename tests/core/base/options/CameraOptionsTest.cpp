@@ -108,7 +108,7 @@ protected:
     ~SoundOptions() override { vcl::SetUiServices(nullptr); }
 
     vcl::TRecordingUiServices ui_;
-    platform::testing::TTempFolder folder_;
+    platform::test::TTempFolder folder_;
 };
 
 TEST_F(SoundOptions, KindsPlayTheSystemSoundOrAnExistingFile)

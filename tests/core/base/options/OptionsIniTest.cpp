@@ -35,10 +35,10 @@ public:
 
 OV_DEFINE_OPTIONS_FIELDS(TProbeOptions, OV_PROBE_OPTIONS_FIELDS)
 
-using testing::AgeFile;
-using testing::ReadBytes;
-using testing::TLines;
-using testing::TTempFolder;
+using test::AgeFile;
+using test::ReadBytes;
+using test::TLines;
+using test::TTempFolder;
 
 TEST(OptionsIni, FieldTableFollowsTheFieldList)
 {

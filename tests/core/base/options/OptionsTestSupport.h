@@ -17,10 +17,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-namespace ov::testing {
+namespace ov::test {
 
-using platform::testing::ReadBytes;
-using platform::testing::TTempFolder;
+using platform::test::ReadBytes;
+using platform::test::TTempFolder;
 using TLines = std::vector<std::string>;
 
 // Sets (or, with nullptr, removes) an environment variable for the life of
@@ -216,4 +216,4 @@ inline void AgeFile(const std::string& file)
                                                std::chrono::hours(24 * 365));
 }
 
-} // namespace ov::testing
+} // namespace ov::test

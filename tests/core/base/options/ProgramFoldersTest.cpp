@@ -13,8 +13,8 @@
 namespace ov {
 namespace {
 
-using testing::TScopedEnv;
-using testing::TTempFolder;
+using test::TScopedEnv;
+using test::TTempFolder;
 
 bool IsFolder(const std::string& path)
 {

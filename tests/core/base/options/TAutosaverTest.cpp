@@ -13,9 +13,9 @@
 namespace ov {
 namespace {
 
-using testing::AgeFile;
-using testing::ReadBytes;
-using testing::TLines;
+using test::AgeFile;
+using test::ReadBytes;
+using test::TLines;
 
 constexpr std::string_view kAllowed = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ?_";
 
@@ -103,7 +103,7 @@ TEST(TAutosaver, SetValueReplacesTheLastLineOfItsIdentifier)
     EXPECT_EQ(store.Lines.front(), "other text%1");
 }
 
-class AutosaverFile : public testing::OptionsFolderTest
+class AutosaverFile : public test::OptionsFolderTest
 {
 protected:
     std::string StorePath() const { return ConfigPath() + "/" + std::string(AutosaverFileName); }
@@ -147,7 +147,7 @@ TEST_F(AutosaverFile, AFailedWriteKeepsTheStoredStates)
     TAutosaver store;
     store.Lines.assign(200, std::string(40, 'X') + "%1");
 
-    const auto written = testing::WithSmallFileLimit([&] {
+    const auto written = test::WithSmallFileLimit([&] {
         return std::make_pair(store.SaveToConfig(ProductFolderName, AutosaverFileName),
                               store.SaveToFile(StorePath()));
     });

@@ -138,7 +138,7 @@ protected:
         return path;
     }
 
-    platform::testing::TTempFolder root_;
+    platform::test::TTempFolder root_;
 };
 
 TEST_F(DialogFolder, SaveAndOpenDialogsStartInTheirFolder)

@@ -12,14 +12,14 @@
 namespace ov {
 namespace {
 
-using testing::AgeFile;
-using testing::ChangeEveryField;
-using testing::ReadBytes;
-using testing::StoredFieldLines;
-using testing::TLines;
+using test::AgeFile;
+using test::ChangeEveryField;
+using test::ReadBytes;
+using test::StoredFieldLines;
+using test::TLines;
 const std::string kGoldenFile = std::string(ORVETICA_TEST_DATA) + "/options/defaults.ini";
 
-class OptionsFile : public testing::OptionsFolderTest
+class OptionsFile : public test::OptionsFolderTest
 {
 protected:
     // The golden file with this test's user-files folder in place of the
@@ -181,7 +181,7 @@ TEST_F(OptionsFile, FailedWriteKeepsThePreviousFile)
     // The file system refuses to grow a file past 1 KiB, as a full disk would:
     // the new text (several KiB) cannot be written whole.
     TOVOptions options;
-    const bool saved_ok = testing::WithSmallFileLimit([&options] { return options.SaveToIni(); });
+    const bool saved_ok = test::WithSmallFileLimit([&options] { return options.SaveToIni(); });
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadBytes(OptionsFilePath()), previous);
@@ -224,7 +224,7 @@ TEST_F(OptionsFile, SurveyAndDebugStartEveryRunFromTheirDefaults)
 {
     TOVOptions run;
     ChangeEveryField(run);
-    ASSERT_NE(testing::UnstoredFieldLines(run), testing::UnstoredFieldLines(TOVOptions()));
+    ASSERT_NE(test::UnstoredFieldLines(run), test::UnstoredFieldLines(TOVOptions()));
     ASSERT_TRUE(run.SaveToIni());
     const std::string written = ReadBytes(OptionsFilePath());
     EXPECT_EQ(written.find("[SurveyOptions]"), std::string::npos);
@@ -233,7 +233,7 @@ TEST_F(OptionsFile, SurveyAndDebugStartEveryRunFromTheirDefaults)
     TOVOptions next;
     next.LoadFromIni();
     EXPECT_EQ(StoredFieldLines(next), StoredFieldLines(run));
-    EXPECT_EQ(testing::UnstoredFieldLines(next), testing::UnstoredFieldLines(TOVOptions()));
+    EXPECT_EQ(test::UnstoredFieldLines(next), test::UnstoredFieldLines(TOVOptions()));
 }
 
 TEST_F(OptionsFile, StarsTakeGainAndNoiseFromTheObservatoryWhenAsked)

@@ -14,11 +14,11 @@
 namespace ov {
 namespace {
 
-using testing::AddModerateSip;
-using testing::HeaderWith;
-using testing::kRad;
-using testing::LinearSolution;
-using testing::NumberCard;
+using test::AddModerateSip;
+using test::HeaderWith;
+using test::kRad;
+using test::LinearSolution;
+using test::NumberCard;
 
 // The reference cards every case below shares: CRPIX 1-based, CRVAL in degrees.
 std::vector<std::string> ReferenceCards()

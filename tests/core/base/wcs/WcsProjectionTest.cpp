@@ -1,4 +1,5 @@
 #include "base/wcs/TWcsSolution.h"
+#include "core/support/TestNumbers.h"
 
 #include "core/base/wcs/WcsTestSolutions.h"
 
@@ -10,11 +11,11 @@
 namespace ov {
 namespace {
 
-using testing::AddModerateSip;
-using testing::kRad;
-using testing::LinearSolution;
+using test::kPi;
 
-constexpr double kPi = std::numbers::pi;
+using test::AddModerateSip;
+using test::kRad;
+using test::LinearSolution;
 
 TEST(TanProjection, StandardCoordinatesAroundTheReferencePoint)
 {
@@ -98,8 +99,7 @@ TEST(TWcsSolution, PixelToSkyOfTheLinearSolution)
     EXPECT_NEAR(dec, 30.0 + std::atan(1500.0 / 3600.0 * kRad) / kRad, 1e-12);
     w.PixelToSkyDeg(1999.5, 749.5, ra, dec);
     EXPECT_LT(ra, 150.0);
-    EXPECT_NEAR(testing::SkyDistanceDeg(ra, dec, 150.0, 30.0), std::atan(1500.0 / 3600.0 * kRad) / kRad,
-                1e-12);
+    EXPECT_NEAR(test::SkyDistanceDeg(ra, dec, 150.0, 30.0), std::atan(1500.0 / 3600.0 * kRad) / kRad, 1e-12);
 
     double rad = 0.0;
     double decRad = 0.0;

@@ -6,6 +6,7 @@
 // parses.
 
 #include "base/fits/TFitsStrings.h"
+#include "core/base/fits/FitsCardsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace ov::testing {
+namespace ov::test {
 
 // The cards of a fixture up to and including END, each padded to 80 columns.
 inline std::vector<std::string> FixtureCards(const std::string& name)
@@ -38,14 +39,6 @@ inline std::vector<std::string> FixtureCards(const std::string& name)
         if (FitsIsEndCard(card)) break;
     }
     return cards;
-}
-
-inline TFitsStrings HeaderOfCards(const std::vector<std::string>& cards)
-{
-    TFitsStrings h;
-    for (const std::string& card : cards)
-        h.Add(card);
-    return h;
 }
 
 // A minimal header (SIMPLE ... NAXIS2, END) with the given cards before END.
@@ -76,4 +69,4 @@ inline std::string CardStream(const TFitsStrings& h)
     return stream;
 }
 
-} // namespace ov::testing
+} // namespace ov::test

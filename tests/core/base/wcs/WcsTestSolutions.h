@@ -5,13 +5,12 @@
 // image).
 
 #include "base/wcs/TWcsSolution.h"
+#include "core/support/TestNumbers.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace ov::testing {
-
-inline constexpr double kRad = std::numbers::pi / 180.0;
+namespace ov::test {
 
 // Reference point (RA, Dec in degrees) at the 0-based pixel (Crpix1, Crpix2),
 // Scale arcseconds per pixel, the usual parity (RA growing to the left),
@@ -67,4 +66,4 @@ inline double SkyDistanceDeg(double ra1, double dec1, double ra2, double dec2)
     return std::atan2(s, c) / kRad;
 }
 
-} // namespace ov::testing
+} // namespace ov::test

@@ -15,12 +15,12 @@
 namespace ov {
 namespace {
 
-using testing::AddModerateSip;
-using testing::kRad;
-using testing::LinearSolution;
+using test::AddModerateSip;
+using test::kRad;
+using test::LinearSolution;
 
-constexpr int32_t kW = 2000;
-constexpr int32_t kH = 1500;
+constexpr int32_t kTransformW = 2000;
+constexpr int32_t kTransformH = 1500;
 
 TWcsSolution SipSolution(bool order4)
 {
@@ -141,17 +141,17 @@ TEST(TWcsSolution, FlipKeepsEverySkyPosition)
     for (bool vertical : {false, true}) {
         const TWcsSolution before = SipSolution(true);
         TWcsSolution after = before;
-        after.Flip(kW, kH, vertical);
+        after.Flip(kTransformW, kTransformH, vertical);
         EXPECT_TRUE(after.HasSip);
-        const double error =
-            WorstPixelError(before, after, kW, kH, [vertical](double x, double y, double& ox, double& oy) {
-                ox = vertical ? x : kW - 1 - x;
-                oy = vertical ? kH - 1 - y : y;
-            });
+        const double error = WorstPixelError(before, after, kTransformW, kTransformH,
+                                             [vertical](double x, double y, double& ox, double& oy) {
+                                                 ox = vertical ? x : kTransformW - 1 - x;
+                                                 oy = vertical ? kTransformH - 1 - y : y;
+                                             });
         EXPECT_LT(error, 1e-6) << vertical;
 
         // A second flip restores the solution bit for bit.
-        after.Flip(kW, kH, vertical);
+        after.Flip(kTransformW, kTransformH, vertical);
         EXPECT_TRUE(SameBits(after, before)) << vertical;
     }
 }
@@ -160,7 +160,7 @@ TEST(TWcsSolution, RescaleByTwoIsAnalytic)
 {
     const TWcsSolution before = SipSolution(true);
     TWcsSolution after = before;
-    after.Rescale(2 * kW, 2 * kH, 2.0, 2.0, 0.0, 0.0);
+    after.Rescale(2 * kTransformW, 2 * kTransformH, 2.0, 2.0, 0.0, 0.0);
     EXPECT_EQ(after.CD11, before.CD11 / 2.0);
     EXPECT_EQ(after.CD12, before.CD12 / 2.0);
     EXPECT_EQ(after.CD21, before.CD21 / 2.0);
@@ -170,11 +170,11 @@ TEST(TWcsSolution, RescaleByTwoIsAnalytic)
     EXPECT_TRUE(after.HasSip);
     EXPECT_EQ(after.A.Coef[4], before.A.Coef[4] / 2.0); // quadratic / s
     EXPECT_EQ(after.B.Coef[8], before.B.Coef[8] / 4.0); // cubic / s^2
-    const double error =
-        WorstPixelError(before, after, 2 * kW, 2 * kH, [](double x, double y, double& ox, double& oy) {
-            ox = x / 2.0;
-            oy = y / 2.0;
-        });
+    const double error = WorstPixelError(before, after, 2 * kTransformW, 2 * kTransformH,
+                                         [](double x, double y, double& ox, double& oy) {
+                                             ox = x / 2.0;
+                                             oy = y / 2.0;
+                                         });
     EXPECT_LT(error, 1e-6);
 }
 
@@ -189,7 +189,7 @@ TEST(TWcsSolution, RescaleCropsAndResizes)
     };
     for (const Case& c : {Case{"crop", 1.0, 1.0, 300.0, -120.0, 1200, 900, 1e-6},
                           Case{"half size with offset", 0.5, 0.5, 100.0, 50.0, 950, 725, 1e-6},
-                          Case{"unequal factors refit", 2.0, 1.5, 0.0, 0.0, 2 * kW, 2250, 0.01},
+                          Case{"unequal factors refit", 2.0, 1.5, 0.0, 0.0, 2 * kTransformW, 2250, 0.01},
                           // The ridge of the fit pulls the higher terms slightly
                           // more on a smaller grid.
                           Case{"unequal shrink refit", 0.75, 0.5, 40.0, 0.0, 1470, 750, 0.03}}) {
@@ -212,7 +212,7 @@ TEST(TWcsSolution, RescaleCropsAndResizes)
 
     // A zero factor changes nothing.
     TWcsSolution zero = SipSolution(true);
-    zero.Rescale(kW, kH, 0.0, 2.0, 10.0, 10.0);
+    zero.Rescale(kTransformW, kTransformH, 0.0, 2.0, 10.0, 10.0);
     EXPECT_TRUE(SameBits(zero, SipSolution(true)));
 }
 
@@ -221,7 +221,8 @@ TEST(TWcsSolution, RotateByHalfTurnMirrorsWithoutRefit)
     const TWcsSolution before = SipSolution(true);
     TWcsSolution after = before;
     // New (x, y) comes from old (W - 1 - x, H - 1 - y).
-    after.Rotate(kW, kH, kW - 1, kH - 1, std::sin(std::numbers::pi), std::cos(std::numbers::pi));
+    after.Rotate(kTransformW, kTransformH, kTransformW - 1, kTransformH - 1, std::sin(std::numbers::pi),
+                 std::cos(std::numbers::pi));
     EXPECT_TRUE(after.HasSip);
     EXPECT_TRUE(after.HasOrder4());
     // Mirrored, not refitted: every coefficient keeps its magnitude.
@@ -229,16 +230,17 @@ TEST(TWcsSolution, RotateByHalfTurnMirrorsWithoutRefit)
         EXPECT_EQ(std::fabs(after.A.Coef[k]), std::fabs(before.A.Coef[k])) << k;
         EXPECT_EQ(std::fabs(after.B.Coef[k]), std::fabs(before.B.Coef[k])) << k;
     }
-    const double error =
-        WorstPixelError(before, after, kW, kH, [](double x, double y, double& ox, double& oy) {
-            ox = kW - 1 - x;
-            oy = kH - 1 - y;
-        });
+    const double error = WorstPixelError(before, after, kTransformW, kTransformH,
+                                         [](double x, double y, double& ox, double& oy) {
+                                             ox = kTransformW - 1 - x;
+                                             oy = kTransformH - 1 - y;
+                                         });
     EXPECT_LT(error, 1e-6);
 
     // The other way round (-180 deg) is a half turn too.
     TWcsSolution other = before;
-    other.Rotate(kW, kH, kW - 1, kH - 1, -std::sin(std::numbers::pi), -1.0);
+    other.Rotate(kTransformW, kTransformH, kTransformW - 1, kTransformH - 1, -std::sin(std::numbers::pi),
+                 -1.0);
     EXPECT_EQ(other.A.Coef, after.A.Coef);
 }
 
@@ -248,15 +250,15 @@ TEST(TWcsSolution, RotateByQuarterTurnRefits)
         const TWcsSolution before = SipSolution(order4);
         TWcsSolution after = before;
         // A quarter turn: the new image is H x W, new (x, y) from old (y, H - 1 - x).
-        after.Rotate(kH, kW, 0.0, kH - 1, 1.0, 0.0);
+        after.Rotate(kTransformH, kTransformW, 0.0, kTransformH - 1, 1.0, 0.0);
         EXPECT_TRUE(after.HasSip) << order4;
         EXPECT_EQ(after.HasOrder4(), order4);
         EXPECT_NE(std::fabs(after.A.Coef[4]), std::fabs(before.A.Coef[4])) << "refitted, not mirrored";
-        const double error =
-            WorstPixelError(before, after, kH, kW, [](double x, double y, double& ox, double& oy) {
-                ox = y;
-                oy = kH - 1 - x;
-            });
+        const double error = WorstPixelError(before, after, kTransformH, kTransformW,
+                                             [](double x, double y, double& ox, double& oy) {
+                                                 ox = y;
+                                                 oy = kTransformH - 1 - x;
+                                             });
         EXPECT_LT(error, 0.01) << order4;
     }
 }
@@ -275,14 +277,14 @@ TEST(TWcsSolution, RotateBySmallAnglesAndShifts)
         TWcsSolution after = before;
         const double s = std::sin(c.angle * kRad);
         const double co = std::cos(c.angle * kRad);
-        after.Rotate(kW, kH, c.tx, c.ty, s, co);
+        after.Rotate(kTransformW, kTransformH, c.tx, c.ty, s, co);
         EXPECT_TRUE(after.HasSip) << c.angle;
         EXPECT_EQ(after.A.Coef == before.A.Coef, c.sameCoefficients) << c.angle;
-        const double error =
-            WorstPixelError(before, after, kW, kH, [&](double x, double y, double& ox, double& oy) {
-                ox = co * x + s * y + c.tx;
-                oy = -s * x + co * y + c.ty;
-            });
+        const double error = WorstPixelError(before, after, kTransformW, kTransformH,
+                                             [&](double x, double y, double& ox, double& oy) {
+                                                 ox = co * x + s * y + c.tx;
+                                                 oy = -s * x + co * y + c.ty;
+                                             });
         EXPECT_LT(error, 0.01) << c.angle;
     }
 }
@@ -290,7 +292,7 @@ TEST(TWcsSolution, RotateBySmallAnglesAndShifts)
 TEST(TWcsSolution, RotateRefusesADegenerateMapUnchanged)
 {
     TWcsSolution w = SipSolution(true);
-    EXPECT_THROW(w.Rotate(kW, kH, 1.0, 2.0, 0.0, 0.0), EOrvetica);
+    EXPECT_THROW(w.Rotate(kTransformW, kTransformH, 1.0, 2.0, 0.0, 0.0), EOrvetica);
     EXPECT_TRUE(SameBits(w, SipSolution(true)));
 }
 
@@ -299,7 +301,7 @@ TEST(TWcsSolution, RefitSipWithTheIdentityReproducesThePolynomials)
     for (bool order4 : {false, true}) {
         TWcsSolution w = SipSolution(order4);
         TAlignMatrix identity;
-        w.RefitSip(kW, kH, identity);
+        w.RefitSip(kTransformW, kTransformH, identity);
         EXPECT_TRUE(w.HasSip);
         const TWcsSolution original = SipSolution(order4);
         for (const auto& [u, v] : {std::pair{-1000.0, -750.0}, std::pair{0.0, 0.0}, std::pair{700.0, -300.0},

@@ -20,15 +20,15 @@
 namespace ov {
 namespace {
 
-using testing::AddModerateSip;
-using testing::CardStream;
-using testing::FixtureCards;
-using testing::HeaderOfCards;
-using testing::HeaderWith;
-using testing::LinearSolution;
-using testing::NumberCard;
-using testing::SkyDistanceDeg;
-using testing::TWcslibSolution;
+using test::AddModerateSip;
+using test::CardStream;
+using test::FixtureCards;
+using test::HeaderOfCards;
+using test::HeaderWith;
+using test::LinearSolution;
+using test::NumberCard;
+using test::SkyDistanceDeg;
+using test::TWcslibSolution;
 
 // Compares the two on a Steps x Steps grid over a Width x Height image: sky
 // positions within 1e-8 deg, and our SkyToPixel of wcslib's sky positions
@@ -91,7 +91,7 @@ TEST(WcsWcslibPeer, PCMatrixHeadersAreNotReadAsOneDegreePerPixel)
         TWcsSolution w;
         w.InitDefault(10, 10);
         ASSERT_TRUE(w.ReadFromHeader(HeaderOfCards(FixtureCards(file)))) << file;
-        const double scale = std::sqrt(std::fabs(w.CD11 * w.CD22 - w.CD12 * w.CD21)) / testing::kRad * 3600.0;
+        const double scale = std::sqrt(std::fabs(w.CD11 * w.CD22 - w.CD12 * w.CD21)) / test::kRad * 3600.0;
         EXPECT_GT(scale, 0.5) << file;
         EXPECT_LT(scale, 2.0) << file << ": arcseconds per pixel";
     }
@@ -229,7 +229,7 @@ TEST(WcsWcslibPeer, UnitsPolesAndAxesOfPublishedKinds)
 {
     constexpr double kArcmin = 60.0;
     constexpr double kArcsec = 3600.0;
-    constexpr double kRadian = testing::kRad;
+    constexpr double kRadian = test::kRad;
     const std::string cdelts[] = {NumberCard("CDELT1", -2.8e-4 * kArcsec),
                                   NumberCard("CDELT2", 2.8e-4 * kArcsec), NumberCard("CROTA2", 12.5)};
     struct Case
@@ -335,7 +335,7 @@ TEST(WcsWcslibPeer, WrittenAfterReadTheSolutionIsInDegreesWithTheDefaultPole)
     const Case cases[] = {
         {"arcseconds with LONPOLE 0 and LATPOLE",
          CutOutHeader("arcsec", 3600.0, {NumberCard("LONPOLE", 0.0), NumberCard("LATPOLE", 2.5)})},
-        {"radians with LONPOLE 90", CutOutHeader("rad", testing::kRad, {NumberCard("LONPOLE", 90.0)})},
+        {"radians with LONPOLE 90", CutOutHeader("rad", test::kRad, {NumberCard("LONPOLE", 90.0)})},
         {"on the pole, in arcminutes with LONPOLE 90", polar},
     };
     for (const Case& c : cases) {

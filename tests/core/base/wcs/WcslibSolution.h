@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace ov::testing {
+namespace ov::test {
 
 // The primary world-coordinate description of a header, parsed by wcslib.
 class TWcslibSolution
@@ -58,6 +58,6 @@ private:
     wcsprm* wcs_ = nullptr;
 };
 
-} // namespace ov::testing
+} // namespace ov::test
 
 #endif

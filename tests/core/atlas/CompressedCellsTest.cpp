@@ -1,0 +1,270 @@
+#include "CatalogFixtures.h"
+
+#include "atlas/TGaiaCompProvider.h"
+#include "atlas/TUcac4CompProvider.h"
+#include "atlas/TUcac4Provider.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace ov {
+namespace compressed_cells_test {
+
+using namespace test::catalogs;
+
+template <class TProvider> void OpenOn(TProvider& provider, const std::string& folder)
+{
+    EXPECT_TRUE(provider.Open());
+    provider.Configure(CatalogOptionsFor(folder));
+    provider.Prepare();
+}
+
+struct TCellField
+{
+    double RA, Dec, Field;
+};
+
+// Fields of the real stars, and the fields beside each bright star.
+std::vector<TCellField> OracleFields()
+{
+    std::vector<TCellField> fields = {{0.0, 20.0, 1.0},   {359.4, 20.3, 1.6}, {123.0, -89.6, 1.2},
+                                      {305.0, 40.0, 1.0}, {305.0, 40.0, 2.5}, {11.0, 75.0, 3.0}};
+    for (const TRealStar& s : LoadEphemStars())
+        fields.push_back(
+            {s.RA + 1.1 / std::cos(s.Dec * kDegToRad), std::clamp(s.Dec - 0.9, -90.0, 90.0), 2.0});
+    return fields;
+}
+
+// The real stars, and one where the box of a field near the pole reaches a
+// cell beyond the centre's RA steps (the field at RA 11, +75, 3 degrees).
+std::vector<TRealStar> CellStars()
+{
+    std::vector<TRealStar> stars = RealStars();
+    stars.push_back({24.5, 75.0, 9.0});
+    return stars;
+}
+
+// Every oracle field over the cell stars written as Prefix cells: each query
+// answers exactly the stars of its box, named Name, magnitudes held to
+// 1 / MagUnit.
+template <class TProvider>
+void ExpectCellQueriesMatch(const std::string& prefix, bool gaia, const std::string& name, double magUnit,
+                            int32_t catalog)
+{
+    TTempFolder folder;
+    const std::vector<TRealStar> stars = CellStars();
+    WriteCells(folder.Path(), prefix, stars, gaia);
+    TProvider provider;
+    OpenOn(provider, folder.Path());
+    std::vector<TFixtureEntry> entries;
+    for (size_t i = 0; i < stars.size(); ++i)
+        entries.push_back({i, name, std::llround(stars[i].Mag * magUnit) / magUnit});
+    const double unit = 1.0 / 86400.0;
+    // Cells without stars have no file here: a real catalogue has them all,
+    // so the status text says nothing about the search.
+    for (const TCellField& f : OracleFields()) {
+        const std::vector<TSkyItem> items = QueryItems(provider, f.RA, f.Dec, f.Field);
+        ExpectBoxMatches(items, stars, entries, f.RA, f.Dec, f.Field, unit, 2.0 * unit + 1e-5,
+                         name + " at " + std::to_string(f.RA) + " " + std::to_string(f.Dec));
+        for (const TSkyItem& item : items)
+            EXPECT_EQ(item.Catalog, catalog);
+    }
+}
+
+TEST(CompressedCells, Ucac4QueriesAnswerTheStarsOfTheBox)
+{
+    ExpectCellQueriesMatch<TUcac4CompProvider>("z", false, "UCAC4 [compressed]", 10.0,
+                                               kSkySourceUcac4Compressed);
+}
+
+TEST(CompressedCells, GaiaQueriesAnswerTheStarsOfTheBox)
+{
+    ExpectCellQueriesMatch<TGaiaCompProvider>("g", true, "GAIA_DR2", 1000.0, kSkySourceGaiaCompressed);
+}
+
+TEST(CompressedCells, CellOfFoldsRAAndHoldsDecAtThePoles)
+{
+    const struct
+    {
+        double RA, Dec;
+        int32_t RAIndex, DecIndex;
+    } cases[] = {{0.0, 0.0, 0, 30},    {360.0, 0.0, 0, 30},   {359.999, -90.0, 29, 0}, {-12.5, 89.99, 28, 59},
+                 {725.0, 90.0, 0, 59}, {11.999, -95.0, 0, 0}, {12.0, 95.0, 1, 59},     {-720.0, -87.0, 0, 1}};
+    for (const auto& c : cases) {
+        const TCellIndex cell = CompressedCellOf(c.RA, c.Dec);
+        EXPECT_EQ(cell.RA, c.RAIndex) << c.RA;
+        EXPECT_EQ(cell.Dec, c.DecIndex) << c.Dec;
+        EXPECT_EQ(GaiaCompCellOf(c.RA, c.Dec), cell);
+    }
+    EXPECT_EQ(CompressedCellName("z", {29, 7}), "z07_29.cmp");
+    EXPECT_EQ(CompressedCellName("ga", {0, 59}), "ga59_00.cmp");
+}
+
+// Near the pole the rows ask more RA steps, 31 of 12 degrees above 86 (every
+// cell of the row); a field wider than 12 / cos Dec steps by whole cells.
+TEST(CompressedCells, CellsForFieldSampling)
+{
+    std::array<TCellIndex, kMaxCellsForField> cells;
+    ASSERT_EQ(TCompressedCellProvider::CellsForField(100.0, 87.0, 1.0, cells), 9 + 31 + 31);
+    std::set<int32_t> top;
+    for (int32_t i = 9 + 31; i < 71; ++i) {
+        EXPECT_EQ(cells[static_cast<size_t>(i)].Dec, 59);
+        top.insert(cells[static_cast<size_t>(i)].RA);
+    }
+    EXPECT_EQ(top.size(), 30u);
+    // Steps of 12 degrees, then the box edges 20 / cos 20 away.
+    ASSERT_EQ(TCompressedCellProvider::CellsForField(6.0, 0.0, 20.0, cells), 15);
+    EXPECT_EQ(cells[0], CompressedCellOf(6.0 - 12.0, -20.0));
+    EXPECT_EQ(cells[2], CompressedCellOf(18.0, -20.0));
+    EXPECT_EQ(cells[3], CompressedCellOf(6.0 - 21.3, -20.0));
+    EXPECT_EQ(cells[4], CompressedCellOf(6.0 + 21.3, -20.0));
+    EXPECT_EQ(cells[6], CompressedCellOf(6.0, 0.0));
+    // The box at +75 reaches 14.4 degrees of RA, beyond the 11.6-degree
+    // steps of cos 75: its edges are sampled.
+    ASSERT_EQ(TCompressedCellProvider::CellsForField(11.0, 75.0, 3.0, cells), 15);
+    EXPECT_EQ(cells[4], CompressedCellOf(11.0 + 14.4, 72.0));
+    // Near the pole where the box takes every RA, the rows step round the
+    // whole circle: at most 99 cells.
+    EXPECT_LE(TCompressedCellProvider::CellsForField(0.0, 88.0, 3.0, cells), kMaxCellsForField);
+    EXPECT_LE(TCompressedCellProvider::CellsForField(0.0, -80.0, 3.0, cells), kMaxCellsForField);
+}
+
+// Brightest first: the first star inside the Dec limits that is fainter
+// than the window ends its cell; one outside the limits does not.
+TEST(CompressedCells, GaiaScanStopsAtTheFirstFainterStarInside)
+{
+    TTempFolder folder;
+    const std::string bytes =
+        PackedGaiaRecord({30.0, 10.0, 0}, 8000, 0) + PackedGaiaRecord({30.0, 11.5, 0}, 13000, 0) +
+        PackedGaiaRecord({30.1, 10.1, 0}, 9000, 2248) + PackedGaiaRecord({30.2, 10.2, 0}, 13000, 0) +
+        PackedGaiaRecord({30.3, 10.3, 0}, 9500, 0);
+    WriteBytes(folder / "g33_02.cmp", bytes);
+    WriteBytes(folder / "g00_00.cmp", "");
+    TGaiaCompProvider provider;
+    OpenOn(provider, folder.Path());
+    ASSERT_EQ(provider.Layout, "g");
+    std::vector<TSkyItem> items = QueryItems(provider, 30.1, 10.1, 0.5, -99.0, 12.0);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FLOAT_EQ(items[0].Mag, 8.0f);
+    EXPECT_EQ(items[0].BV, 99.0f);
+    EXPECT_FLOAT_EQ(items[1].Mag, 9.0f);
+    // Colour code 2248: BP - RP = 1.0.
+    EXPECT_NEAR(items[1].BV, BVFromBpRp(1.0), 1e-6);
+    EXPECT_EQ(items[1].Catalog, kSkySourceGaiaCompressed);
+    EXPECT_EQ(items[1].Name, "GAIA_DR2");
+    // A window wide enough lets all four inside stars through.
+    EXPECT_EQ(QueryItems(provider, 30.1, 10.1, 0.5, -99.0, 13.0).size(), 4u);
+}
+
+// In the second layout stored magnitudes above 0 read 1.2 mag fainter; 0
+// stays 0.
+TEST(CompressedCells, GaiaSecondLayoutAddsOnePointTwo)
+{
+    TTempFolder folder;
+    WriteBytes(folder / "GA33_02.CMP",
+               PackedGaiaRecord({30.0, 10.0, 0}, 0, 0) + PackedGaiaRecord({30.1, 10.1, 0}, 5000, 0));
+    TGaiaCompProvider provider;
+    OpenOn(provider, folder.Path());
+    ASSERT_EQ(provider.Layout, "ga");
+    std::vector<TSkyItem> items = QueryItems(provider, 30.1, 10.1, 0.5);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FLOAT_EQ(items[0].Mag, 0.0f);
+    EXPECT_FLOAT_EQ(items[1].Mag, 6.2f);
+    EXPECT_EQ(items[1].Name, "GAIA DR2");
+    EXPECT_EQ(QueryItems(provider, 30.1, 10.1, 0.5, -99.0, 6.1).size(), 1u);
+    EXPECT_EQ(QueryItems(provider, 30.1, 10.1, 0.5, 0.001, 6.2).size(), 1u);
+}
+
+// The first layout only when a "g" probe cell exists and no "ga" one.
+TEST(CompressedCells, GaiaLayoutProbes)
+{
+    const struct
+    {
+        std::vector<std::string> Files;
+        const char* Layout;
+    } cases[] = {{{}, "ga"},
+                 {{"g00_00.cmp"}, "g"},
+                 {{"G59_29.CMP"}, "g"},
+                 {{"g30_00.cmp", "ga19_29.cmp"}, "ga"},
+                 {{"g19_29.cmp", "g10_10.cmp"}, "g"},
+                 {{"g10_10.cmp"}, "ga"}};
+    for (const auto& c : cases) {
+        TTempFolder folder;
+        for (const std::string& f : c.Files)
+            WriteBytes(folder / f, "");
+        TGaiaCompProvider provider;
+        OpenOn(provider, folder.Path());
+        EXPECT_EQ(provider.Layout, c.Layout) << (c.Files.empty() ? "" : c.Files[0]);
+    }
+}
+
+TEST(CompressedCells, BVFromBpRpFitAndClamps)
+{
+    EXPECT_DOUBLE_EQ(BVFromBpRp(-3.0), -1.0);
+    EXPECT_DOUBLE_EQ(BVFromBpRp(3.0), 1.8);
+    EXPECT_NEAR(BVFromBpRp(-0.5), -0.2055, 1e-12);
+    EXPECT_NEAR(BVFromBpRp(0.0), (0.02441 - 0.01842) * 0.85, 1e-12);
+    EXPECT_NEAR(BVFromBpRp(1.0), 0.7998245, 1e-9);
+    EXPECT_NEAR(BVFromBpRp(2.5), 1.8, 0.5);
+}
+
+// A missing cell is reported and the others served; the "Compressed" folder
+// and partial records; the choice between the two UCAC4 providers.
+TEST(CompressedCells, Ucac4CellsInTheirFoldersAndTheProviderChoice)
+{
+    TTempFolder folder;
+    std::filesystem::create_directory(folder / "COMPRESSED");
+    // Two whole records and one byte of a third.
+    WriteBytes(folder / "COMPRESSED/z33_02.cmp",
+               CompactUcac4Record({30.0, 10.0, 12.3}) + CompactUcac4Record({30.1, 10.1, 25.5}) + "x");
+    TUcac4CompProvider provider;
+    OpenOn(provider, folder.Path());
+    std::vector<TSkyItem> items = QueryItems(provider, 30.05, 10.05, 0.5, -99.0, 30.0);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FLOAT_EQ(items[0].Mag, 12.3f);
+    EXPECT_FLOAT_EQ(items[1].Mag, 25.5f);
+    EXPECT_NEAR(items[1].RA, 30.1, 1.0 / 86400.0);
+    EXPECT_NEAR(items[1].Dec, 10.1, 1.0 / 86400.0);
+    EXPECT_EQ(items[0].Name, "UCAC4 [compressed]");
+    EXPECT_EQ(items[0].GetCatalogDesignation(), "");
+    EXPECT_EQ(provider.StatusText, "");
+    // The window's ends are cut to 0.1 mag.
+    EXPECT_EQ(QueryItems(provider, 30.05, 10.05, 0.5, 12.39, 25.59).size(), 2u);
+    EXPECT_EQ(QueryItems(provider, 30.05, 10.05, 0.5, 12.4, 25.5).size(), 1u);
+    // Among cells that do not exist.
+    items = QueryItems(provider, 35.9, 10.05, 6.0, -99.0, 30.0);
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_EQ(provider.StatusText, "UCAC4 Compressed " + folder.Path() + "/");
+    TGaiaCompProvider gaia;
+    OpenOn(gaia, folder.Path());
+    QueryItems(gaia, 30.0, 10.0, 0.5);
+    EXPECT_EQ(gaia.StatusText, "GAIA2 compressed " + folder.Path() + "/");
+    TSkyItem item;
+    EXPECT_FALSE(provider.GetItem(2, item, true));
+
+    EXPECT_NE(dynamic_cast<TUcac4Provider*>(CreateUcac4Provider(folder.Path()).get()), nullptr);
+    WriteBytes(folder / "COMPRESSED/Z00_00.CMP", "");
+    EXPECT_NE(dynamic_cast<TUcac4CompProvider*>(CreateUcac4Provider(folder.Path()).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TUcac4CompProvider*>(CreateUcac4Provider(folder.Path() + "/").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TUcac4Provider*>(CreateUcac4Provider("").get()), nullptr);
+}
+
+// Up to 99 cells a query fit the cache of 100 without evicting each other.
+TEST(CompressedCells, AWholeRowOfCellsStaysCached)
+{
+    TTempFolder folder;
+    std::vector<TRealStar> stars;
+    for (int32_t i = 0; i < 30; ++i)
+        stars.push_back({i * 12.0 + 6.0, 88.0, 10.0});
+    WriteCells(folder.Path(), "z", stars, false);
+    TUcac4CompProvider provider;
+    OpenOn(provider, folder.Path());
+    EXPECT_EQ(QueryItems(provider, 0.0, 89.0, 1.0).size(), 30u);
+    EXPECT_EQ(provider.Cache.Plates.Capacity, 100);
+    EXPECT_LE(provider.Cache.Plates.Count(), 100);
+}
+
+} // namespace compressed_cells_test
+} // namespace ov
