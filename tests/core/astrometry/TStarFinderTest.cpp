@@ -84,7 +84,7 @@ TEST(TStarFinder, APeakOnAWindowsFirstPixelHidesNoOtherStar)
     const std::vector<TTrueStar> stars = {
         {20.0, 30.0, 20000.0, 1.4}, {50.0, 15.0, 15000.0, 1.4}, {40.0, 55.0, 10000.0, 1.4}};
     TAImage image;
-    test::MakeField(image, 72, 72, stars, NoisySky());
+    test::MakeField(image, 72, 72, stars, NoisyFinderSky());
     image.Main->SetPixel(0, 0, 60000.0f);
     const auto found = Find(image, 100, 11);
     for (const TTrueStar& s : stars)

@@ -244,7 +244,7 @@ TEST(RiceTiles, AFileWhoseTilesRunPastTheirBytesIsRefused)
     TAImage whole;
     ASSERT_EQ(OpenImageFile(kRiceFile, 0, nullptr, whole) & kStatusLoaded, kStatusLoaded);
 
-    const std::string original = platform::testing::ReadBytes(kRiceFile);
+    const std::string original = platform::test::ReadBytes(kRiceFile);
     // Bits all set: the largest split everywhere, samples stored whole,
     // far more bytes than each tile holds.
     const std::string damaged = WithHeapFilled(original, folder, 0xFF);
