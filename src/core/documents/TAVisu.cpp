@@ -31,7 +31,7 @@ int32_t CurveStrength(int32_t kind)
     return static_cast<int32_t>(std::min<int64_t>(magnitude % 32, 20));
 }
 
-uint8_t ByteOf(float v)
+uint8_t VisuByteOf(float v)
 {
     return static_cast<uint8_t>(std::clamp(RoundClamped(v), 0, 255));
 }
@@ -54,7 +54,7 @@ void BuildPower(TAVisu& visu, int32_t strength)
     for (int32_t i = 1; i < kLast; ++i) {
         const float v = static_cast<float>(255.0 * std::exp(h * (std::log(static_cast<double>(i)) - lnLast)));
         visu.FloatLut[i] = v;
-        visu.ByteLut[i] = ByteOf(v);
+        visu.ByteLut[i] = VisuByteOf(v);
     }
 }
 
@@ -76,7 +76,7 @@ void BuildArc(TAVisu& visu, int32_t strength)
         const double s = std::clamp(std::sqrt(1.0 - g * g), sinA, sinB);
         const float v = static_cast<float>((s - sinA) / (sinB - sinA) * 255.0);
         visu.FloatLut[i] = v;
-        visu.ByteLut[i] = ByteOf(v);
+        visu.ByteLut[i] = VisuByteOf(v);
     }
 }
 
@@ -219,7 +219,7 @@ void TAVisu::BuildEqualizeLut(const TBWImage& plane, float black, float white, b
     RampSteps(FloatLut.data(), 0, kLast);
     SmoothSingles3(FloatLut.data(), 1, 0, kLast);
     for (int32_t i = 1; i < kLast; ++i)
-        ByteLut[i] = ByteOf(FloatLut[i]);
+        ByteLut[i] = VisuByteOf(FloatLut[i]);
 }
 
 } // namespace ov

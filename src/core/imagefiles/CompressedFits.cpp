@@ -224,8 +224,8 @@ void WriteCards(const TCFitsioLibrary& fits, TFile* file, const TFitsStrings& he
 // (the library would round halves away from zero and refuse values out of
 // range) into a buffer of ours (the library may swap the bytes it is given in
 // place).
-bool WritePlane(const TCFitsioLibrary& fits, TFile* file, const TBWImage& plane, long planeNumber,
-                int32_t code)
+bool WriteCompressedPlane(const TCFitsioLibrary& fits, TFile* file, const TBWImage& plane, long planeNumber,
+                          int32_t code)
 {
     const int64_t rowsPerChunk = std::max<int64_t>(1, kWriteChunkPixels / plane.Width);
     const int64_t chunkPixels = rowsPerChunk * plane.Width;
@@ -317,11 +317,11 @@ bool WriteCompressedFits(const TAImage& image, int32_t code, const std::string& 
               fits.ffcrim(file.Get(), ImageTypeOf(code), image.IsColor() ? 3 : 2, axes, &status) == 0;
     if (ok) WriteCards(fits, file.Get(), image.Header);
     if (image.IsColor()) {
-        ok = ok && WritePlane(fits, file.Get(), *image.Red, 1, code) &&
-             WritePlane(fits, file.Get(), *image.Main, 2, code) &&
-             WritePlane(fits, file.Get(), *image.Blue, 3, code);
+        ok = ok && WriteCompressedPlane(fits, file.Get(), *image.Red, 1, code) &&
+             WriteCompressedPlane(fits, file.Get(), *image.Main, 2, code) &&
+             WriteCompressedPlane(fits, file.Get(), *image.Blue, 3, code);
     } else {
-        ok = ok && WritePlane(fits, file.Get(), *image.Main, 1, code);
+        ok = ok && WriteCompressedPlane(fits, file.Get(), *image.Main, 1, code);
     }
     ok = file.Close() && ok;
     return ok && out.Commit(false);

@@ -19,7 +19,7 @@ namespace {
 
 // A code of the standard's tables as it is printed there, most significant
 // bit first.
-constexpr TMpegCode Code(std::string_view bits)
+constexpr TMpegCode MpegCode(std::string_view bits)
 {
     TMpegCode code;
     for (const char c : bits) {
@@ -31,12 +31,12 @@ constexpr TMpegCode Code(std::string_view bits)
 
 // dct_dc_size_luminance and dct_dc_size_chrominance by size 0..8.
 using TDcSizeCodes = std::array<TMpegCode, 9>;
-constexpr TDcSizeCodes kLumaDcSizes = {Code("100"),   Code("00"),     Code("01"),
-                                       Code("101"),   Code("110"),    Code("1110"),
-                                       Code("11110"), Code("111110"), Code("1111110")};
-constexpr TDcSizeCodes kChromaDcSizes = {Code("00"),     Code("01"),      Code("10"),
-                                         Code("110"),    Code("1110"),    Code("11110"),
-                                         Code("111110"), Code("1111110"), Code("11111110")};
+constexpr TDcSizeCodes kLumaDcSizes = {MpegCode("100"),   MpegCode("00"),     MpegCode("01"),
+                                       MpegCode("101"),   MpegCode("110"),    MpegCode("1110"),
+                                       MpegCode("11110"), MpegCode("111110"), MpegCode("1111110")};
+constexpr TDcSizeCodes kChromaDcSizes = {MpegCode("00"),     MpegCode("01"),      MpegCode("10"),
+                                         MpegCode("110"),    MpegCode("1110"),    MpegCode("11110"),
+                                         MpegCode("111110"), MpegCode("1111110"), MpegCode("11111110")};
 
 // The pairs of the DCT coefficient table whose codes, without the sign bit,
 // take at most 14 bits; every other pair is escaped.
@@ -147,8 +147,8 @@ constexpr bool IsPrefixFree()
     return true;
 }
 static_assert(IsPrefixFree());
-constexpr TMpegCode kEndOfBlockCode = Code(kEndOfBlock);
-constexpr TMpegCode kEscapeCode = Code(kEscape);
+constexpr TMpegCode kEndOfBlockCode = MpegCode(kEndOfBlock);
+constexpr TMpegCode kEscapeCode = MpegCode(kEscape);
 
 constexpr int32_t kLargestRun = 31;
 constexpr int32_t kLargestLevel = 31;
@@ -159,7 +159,7 @@ constexpr TAcTable MakeAcTable()
 {
     TAcTable table{};
     for (const TAcCode& c : kAcCodes)
-        table[static_cast<size_t>(c.Run)][static_cast<size_t>(c.Level)] = Code(c.Bits);
+        table[static_cast<size_t>(c.Run)][static_cast<size_t>(c.Level)] = MpegCode(c.Bits);
     return table;
 }
 constexpr TAcTable kAcTable = MakeAcTable();

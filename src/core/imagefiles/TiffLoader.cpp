@@ -36,7 +36,7 @@ int32_t Type32(int32_t sampleFormat)
 }
 
 // The sample type of one channel; -1 for what this reader does not take.
-int32_t SampleTypeOf(const TTiffInfo& info)
+int32_t TiffSampleTypeOf(const TTiffInfo& info)
 {
     switch (info.Bits) {
     case 8:
@@ -56,7 +56,7 @@ int32_t SampleTypeOf(const TTiffInfo& info)
 // The file holds the image uncompressed in one run of strips.
 bool OwnReaderTakes(const TTiffInfo& info, std::FILE* file)
 {
-    if (info.Compression != 1 || SampleTypeOf(info) < 0) return false;
+    if (info.Compression != 1 || TiffSampleTypeOf(info) < 0) return false;
     if (IsColorBits(info.Bits) && info.PlanarConfiguration == 2) return false;
     const int64_t bytes = static_cast<int64_t>(info.Width) * info.Height * (info.Bits / 8);
     const int64_t size = FileSizeOf(file);
@@ -65,7 +65,7 @@ bool OwnReaderTakes(const TTiffInfo& info, std::FILE* file)
 
 void ReadPixels(std::FILE* file, const TTiffInfo& info, TAImage& image)
 {
-    const int32_t type = SampleTypeOf(info);
+    const int32_t type = TiffSampleTypeOf(info);
     if (!SeekTo(file, info.DataOffset)) ThrowFileReadError();
     // TIFF stores the top row first.
     if (!image.IsColor()) {

@@ -17,7 +17,7 @@ bool UseAvx2Lanes()
 
 // The cell of a coordinate as GetBilinear takes it, clamped for the far and
 // the lost ones, which read through BilinearAt.
-int32_t CellOf(float v)
+int32_t BilinearCellOf(float v)
 {
     const double d = static_cast<double>(v);
     return std::fabs(d) < 1e9 ? RoundClamped(d + 0.5) : -1;
@@ -38,7 +38,7 @@ TBilinearColumns::TBilinearColumns(std::vector<float> xs) : x_(std::move(xs))
     cell_.reserve(x_.size());
     fraction_.reserve(x_.size());
     for (const float x : x_) {
-        cell_.push_back(CellOf(x));
+        cell_.push_back(BilinearCellOf(x));
         fraction_.push_back(static_cast<double>(x) + 1.0 - cell_.back());
     }
 }
@@ -46,7 +46,7 @@ TBilinearColumns::TBilinearColumns(std::vector<float> xs) : x_(std::move(xs))
 void BilinearRowRun(const TBWImage& plane, const TBilinearColumns& columns, float y, float* out)
 {
     const int32_t n = columns.Count();
-    const int32_t r = CellOf(y);
+    const int32_t r = BilinearCellOf(y);
     int32_t i = 0;
     if (r > 0 && r < plane.Height) {
         const double fy = static_cast<double>(y) + 1.0 - r;

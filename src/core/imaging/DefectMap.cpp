@@ -37,7 +37,7 @@ int32_t Capacity(const TBWImage& map)
     return std::clamp(map.Count - kFirstEntry, 0, kDefectMapCapacity);
 }
 
-void PutEntry(TBWImage& map, int32_t i, int32_t entry)
+void PutDefectEntry(TBWImage& map, int32_t i, int32_t entry)
 {
     std::memcpy(map.Data + kFirstEntry + i, &entry, sizeof entry);
 }
@@ -122,7 +122,7 @@ int32_t BuildDefectMap(const TBWImage& defects, TBWImage& map)
             }
             for (const TDefect& d : found) {
                 if (n >= capacity) break;
-                PutEntry(map, n++, d.Entry);
+                PutDefectEntry(map, n++, d.Entry);
             }
         }
     }

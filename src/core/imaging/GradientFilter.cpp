@@ -70,7 +70,7 @@ struct TCell
     double Weight;
 };
 
-TCell CellOf(double position)
+TCell GradientCellOf(double position)
 {
     const auto v = static_cast<float>(position);
     const int32_t c = FloatToPixelIndex(v);
@@ -88,10 +88,10 @@ void FractionalShift(TBWImage& dest, const TBWImage& source, double dx, double d
     dy = ClampReal(dy, -kMaxShift, kMaxShift);
     std::vector<TCell> columns(static_cast<size_t>(w));
     for (int32_t x = 0; x < w; ++x)
-        columns[x] = CellOf(x + dx);
+        columns[x] = GradientCellOf(x + dx);
     ForEachRow(h, threads, [&](int32_t y) {
         float* out = dest.PixelPtr(0, y);
-        const TCell row = CellOf(y + dy);
+        const TCell row = GradientCellOf(y + dy);
         if (row.Index <= 0 || row.Index >= h) {
             std::fill(out, out + w, 0.0f);
             return;

@@ -49,7 +49,7 @@ struct TInterior
     }
 };
 
-float InteriorPixel(const float* p, const KernelItems& list, const TInterior& in, int32_t width)
+float KernelInteriorPixel(const float* p, const KernelItems& list, const TInterior& in, int32_t width)
 {
     float s = 0.0f;
     for (int32_t i = 0; i < list.Count; ++i)
@@ -120,7 +120,7 @@ float KernelItemsPixel(const TBWImage& source, int32_t x, int32_t y, const Kerne
 {
     const TInterior in(source, list);
     if (x >= in.Lo && x <= in.HiX && y >= in.Lo && y <= in.HiY)
-        return InteriorPixel(source.PixelPtr(x, y), list, in, source.Width);
+        return KernelInteriorPixel(source.PixelPtr(x, y), list, in, source.Width);
     return MirroredPixel(source, x, y, list);
 }
 
@@ -146,7 +146,7 @@ void KernelItemsRow(const TBWImage& source, int32_t y, int32_t x0, int32_t x1, c
             _mm_storeu_ps(out + (x - x0), s);
         }
         for (; x <= to; ++x)
-            out[x - x0] = InteriorPixel(row + x, list, in, source.Width);
+            out[x - x0] = KernelInteriorPixel(row + x, list, in, source.Width);
     }
     for (; x <= x1; ++x)
         out[x - x0] = MirroredPixel(source, x, y, list);

@@ -39,7 +39,7 @@ struct THistoRun
     }
 };
 
-bool InRange(float v, float lo, float hi)
+bool HistoInRange(float v, float lo, float hi)
 {
     return lo <= v && v <= hi;
 }
@@ -92,7 +92,7 @@ void QuickTile(TBWImage& dest, const TBWImage& source, const THistoRun& run, con
         const double t = (y - y0) * 0.125;
         for (int32_t x = x0; x < xEnd; ++x) {
             const float v = from[x];
-            if (!InRange(v, lo, hi)) {
+            if (!HistoInRange(v, lo, hi)) {
                 out[x] = v;
                 continue;
             }
@@ -147,7 +147,7 @@ bool LocalHistoFilterBW(TBWImage& dest, const TBWImage& source, float lo, float 
             float* out = dest.PixelPtr(0, y);
             for (int32_t x = left; x <= right; ++x) {
                 const float v = from[x];
-                if (!InRange(v, lo, hi)) {
+                if (!HistoInRange(v, lo, hi)) {
                     out[x] = v;
                     continue;
                 }

@@ -449,7 +449,7 @@ TTaps SmoothTaps(int32_t destN, int32_t sourceN, float r)
 
 // Sum of W[k] * min(P[k], Ceiling) over k = 0 .. N - 1, in four partial sums;
 // a NaN pixel stays NaN, as std::min leaves it.
-float WindowSum(const float* p, const float* w, int32_t n, float ceiling)
+float ResizeWindowSum(const float* p, const float* w, int32_t n, float ceiling)
 {
     int32_t k = 0;
     float sum = 0.0f;
@@ -507,7 +507,8 @@ private:
         for (int32_t x = 0; x < width_; ++x) {
             const int32_t first = cols.Offset[x];
             if (cols.Run[x] >= 0) {
-                line[x] = WindowSum(row + cols.Run[x], cols.Weight.data() + first, cols.Count(x), ceiling);
+                line[x] =
+                    ResizeWindowSum(row + cols.Run[x], cols.Weight.data() + first, cols.Count(x), ceiling);
                 continue;
             }
             float sum = 0.0f;

@@ -8,7 +8,7 @@ namespace ov {
 
 namespace {
 
-bool IsBlank(unsigned char c)
+bool IsMthBlank(unsigned char c)
 {
     return (c >= 1 && c <= 9) || (c >= 14 && c <= 32);
 }
@@ -39,7 +39,7 @@ void TMthParser::Next()
 {
     if (kind_ == TMthToken::End) return;
     token_.clear();
-    while (pos_ < text_.size() && IsBlank(static_cast<unsigned char>(text_[pos_])))
+    while (pos_ < text_.size() && IsMthBlank(static_cast<unsigned char>(text_[pos_])))
         ++pos_;
     if (pos_ >= text_.size()) {
         kind_ = TMthToken::End;

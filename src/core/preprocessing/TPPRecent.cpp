@@ -31,7 +31,7 @@ bool IsLiveHeader(std::string_view line)
     return line.size() > 2 && line[0] == '*' && line[1] != '*';
 }
 
-std::string HeaderOf(const std::string& name, int32_t tag)
+std::string RecentHeaderOf(const std::string& name, int32_t tag)
 {
     return vcl::Format("*%.2d", {tag}) + name;
 }
@@ -86,7 +86,7 @@ bool TPPRecent::SaveToFile(const std::string& name)
 void TPPRecent::StoreList(const std::string& name, int32_t tag, const std::vector<std::string>& entries)
 {
     if (tag < kMinTag || tag > kMaxTag) return;
-    const std::string header = HeaderOf(name, tag);
+    const std::string header = RecentHeaderOf(name, tag);
     for (std::string& line : Lines)
         if (line == header) line = kDropped;
     Lines.push_back(header);
@@ -96,7 +96,7 @@ void TPPRecent::StoreList(const std::string& name, int32_t tag, const std::vecto
 void TPPRecent::RestoreList(const std::string& name, int32_t tag, std::vector<std::string>& entries) const
 {
     if (tag < kMinTag || tag > kMaxTag) return;
-    const auto header = std::find(Lines.begin(), Lines.end(), HeaderOf(name, tag));
+    const auto header = std::find(Lines.begin(), Lines.end(), RecentHeaderOf(name, tag));
     if (header == Lines.end()) return;
     for (auto it = header + 1; it != Lines.end() && !it->empty() && !IsHeader(*it); ++it)
         entries.push_back(*it);

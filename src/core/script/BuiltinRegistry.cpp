@@ -15,7 +15,7 @@ constexpr std::string_view kTelescopeListPrefix = "telescope.list.";
 // No prefixed family name is shorter: the resolver stops before them.
 constexpr size_t kShortestFamilyName = 6;
 
-std::vector<std::string_view> Split(std::string_view text, char separator)
+std::vector<std::string_view> SplitBuiltinList(std::string_view text, char separator)
 {
     std::vector<std::string_view> parts;
     for (size_t start = 0;;) {
@@ -26,7 +26,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
     }
 }
 
-bool IsNameChar(char c)
+bool IsBuiltinNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' || c == '#';
 }
@@ -36,7 +36,7 @@ void CheckName(std::string_view name, TBuiltinScope scope)
     const size_t shortest = scope == bsFamily ? kShortestFamilyName : 2;
     bool valid = name.size() >= shortest;
     for (const char c : name)
-        valid = valid && IsNameChar(c);
+        valid = valid && IsBuiltinNameChar(c);
     if (!valid) throw EOrvetica("Invalid built-in function name: " + std::string(name));
 }
 
@@ -45,7 +45,7 @@ void ParseForms(std::string_view forms, TBuiltinFunction& function)
 {
     function.CheckForms = forms != "*";
     if (!function.CheckForms) return;
-    for (const std::string_view alternative : Split(forms, '|')) {
+    for (const std::string_view alternative : SplitBuiltinList(forms, '|')) {
         TArgForm form;
         for (const char letter : alternative) {
             uint32_t code = 0, any = 0;
@@ -129,7 +129,7 @@ void TBuiltinRegistry::Add(const TBuiltinFamily& family)
         function.Family = &family;
         if (!row.Routine) throw EOrvetica("Built-in function without routine: " + std::string(row.Names));
         ParseForms(row.Forms, function);
-        for (const std::string_view name : Split(row.Names, '|')) {
+        for (const std::string_view name : SplitBuiltinList(row.Names, '|')) {
             CheckName(name, family.Scope);
             std::string key(name);
             if (byName_.count(key) != 0 || !seen.insert(key).second)

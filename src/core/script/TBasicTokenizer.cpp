@@ -50,7 +50,7 @@ int HexValue(char16_t c)
 }
 
 // Whether Text[Pos...] holds at least one digit, and where they end.
-size_t SkipDigits(std::u16string_view text, size_t pos)
+size_t SkipTokenDigits(std::u16string_view text, size_t pos)
 {
     while (pos < text.size() && IsDigit(text[pos]))
         ++pos;
@@ -64,11 +64,11 @@ bool IsDecimalNumber(std::u16string_view text)
     size_t pos = 0;
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) ++pos;
     const size_t intStart = pos;
-    pos = SkipDigits(text, pos);
+    pos = SkipTokenDigits(text, pos);
     size_t digits = pos - intStart;
     if (pos < text.size() && text[pos] == u'.') {
         const size_t fracStart = ++pos;
-        pos = SkipDigits(text, pos);
+        pos = SkipTokenDigits(text, pos);
         digits += pos - fracStart;
     }
     if (digits == 0) return false;
@@ -76,7 +76,7 @@ bool IsDecimalNumber(std::u16string_view text)
         ++pos;
         if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) ++pos;
         const size_t expStart = pos;
-        pos = SkipDigits(text, pos);
+        pos = SkipTokenDigits(text, pos);
         if (pos == expStart) return false;
     }
     return pos == text.size();

@@ -30,7 +30,7 @@ constexpr int32_t kMaxStringDrop = 10000;
 constexpr size_t kPrintZone = 17;
 constexpr int32_t kMaxStack = TVariableStack::kMaxStackValues;
 
-[[noreturn, gnu::cold, gnu::noinline]] void Fail(const char* message)
+[[noreturn, gnu::cold, gnu::noinline]] void ExecutionFail(const char* message)
 {
     throw EOrvetica(message);
 }
@@ -89,7 +89,7 @@ bool CompareOther(TOpcode opcode, const TVariable& left, const TVariable& right)
         (left.Tag == vtBoolean && right.IsNumeric()) || (right.Tag == vtBoolean && left.IsNumeric());
     if (booleans && (opcode == opEQ || opcode == opNE))
         return (left.IsTrue() == right.IsTrue()) == (opcode == opEQ);
-    Fail("Wrong types for comparison");
+    ExecutionFail("Wrong types for comparison");
 }
 
 // A binary operator on anything but two numbers (and CHAR, AGET, AND, OR and
@@ -99,11 +99,11 @@ bool CompareOther(TOpcode opcode, const TVariable& left, const TVariable& right)
     const bool texts = left.Tag == vtString && right.Tag == vtString;
     switch (opcode) {
     case opADD:
-        if (!texts) Fail("Wrong types for addition");
+        if (!texts) ExecutionFail("Wrong types for addition");
         left.Str.Append(right.Str.View());
         return;
     case opSUBTRACT: {
-        if (left.Tag != vtString || right.Tag != vtNumber) Fail("Wrong types for subtraction");
+        if (left.Tag != vtString || right.Tag != vtNumber) ExecutionFail("Wrong types for subtraction");
         // The last n units go; more than the text holds leaves it.
         const int32_t n = std::clamp(RoundClamped(right.Value), 0, kMaxStringDrop);
         if (static_cast<uint32_t>(n) <= left.Str.Length())
@@ -111,24 +111,24 @@ bool CompareOther(TOpcode opcode, const TVariable& left, const TVariable& right)
         return;
     }
     case opMUL:
-        Fail("Wrong types for multiplication");
+        ExecutionFail("Wrong types for multiplication");
     case opDIV:
-        if (!texts) Fail("Wrong types for division");
+        if (!texts) ExecutionFail("Wrong types for division");
         CheckScriptTextLength(size_t{left.Str.Length()} + 2 + right.Str.Length());
         left.Str.Append(u"\r\n");
         left.Str.Append(right.Str.View());
         return;
     case opMOD:
-        Fail("Wrong types for modulo");
+        ExecutionFail("Wrong types for modulo");
     case opPOW:
-        Fail("Wrong types for power");
+        ExecutionFail("Wrong types for power");
     case opLINE:
-        if (left.Tag != vtString || right.Tag != vtNumber) Fail("Invalid type for {}");
+        if (left.Tag != vtString || right.Tag != vtNumber) ExecutionFail("Invalid type for {}");
         left.Str = TScriptText(ScriptTextLine(left.Str.View(), TruncSafe(right.Value)));
         return;
     case opCHAR: {
-        if (right.Tag != vtNumber) Fail("Numeric index expected");
-        if (left.Tag != vtString) Fail("String variable expected");
+        if (right.Tag != vtNumber) ExecutionFail("Numeric index expected");
+        if (left.Tag != vtString) ExecutionFail("String variable expected");
         // Indexes wrap around the text: the 4th of "abc" is "a".
         const int64_t n = TruncSafe(right.Value);
         const std::u16string_view text = left.Str.View();
@@ -139,8 +139,8 @@ bool CompareOther(TOpcode opcode, const TVariable& left, const TVariable& right)
         return;
     }
     case opAGET: {
-        if (right.Tag != vtNumber) Fail("Numeric index required");
-        if (left.Tag != vtArray) Fail("Function or Array not found");
+        if (right.Tag != vtNumber) ExecutionFail("Numeric index required");
+        if (left.Tag != vtArray) ExecutionFail("Function or Array not found");
         // Left may hold the last reference to the array: the element is
         // copied out before Left is overwritten.
         TVariable element;
@@ -150,7 +150,7 @@ bool CompareOther(TOpcode opcode, const TVariable& left, const TVariable& right)
     }
     case opAND:
     case opOR:
-        if (left.Tag != vtBoolean || right.Tag != vtBoolean) Fail("Boolean value expected");
+        if (left.Tag != vtBoolean || right.Tag != vtBoolean) ExecutionFail("Boolean value expected");
         left.Value =
             (opcode == opAND ? left.IsTrue() && right.IsTrue() : left.IsTrue() || right.IsTrue()) ? 1.0 : 0.0;
         return;
@@ -179,7 +179,7 @@ double ScriptPower(double base, double exponent)
     if (base == 0.0 && exponent > 0.0) return 0.0;
     if (std::trunc(exponent) == exponent && std::fabs(exponent) <= 2147483647.0)
         return IntPower(base, static_cast<int64_t>(exponent));
-    if (base < 0.0) Fail("Invalid floating point operation");
+    if (base < 0.0) ExecutionFail("Invalid floating point operation");
     return std::exp(exponent * std::log(base));
 }
 
@@ -219,7 +219,7 @@ void TVMExecuter::SaveSlice(uint32_t generation, int32_t pc, int32_t sp)
 
 void TVMExecuter::FailUndefined(int32_t slot) const
 {
-    if (TVariableHeap::IsResultSlot(slot)) Fail("No result from subroutine");
+    if (TVariableHeap::IsResultSlot(slot)) ExecutionFail("No result from subroutine");
     throw EOrvetica("Undefined variable: " + Utf8FromUtf16(Heap->Name(slot)));
 }
 
@@ -286,20 +286,20 @@ void TVMExecuter::RunSlice()
                 break;
             }
             case opRETURN:
-                if (sp == 0 || stack[sp].Tag != vtReturnAddress) Fail("RETURN without subroutine");
+                if (sp == 0 || stack[sp].Tag != vtReturnAddress) ExecutionFail("RETURN without subroutine");
                 pc = RoundClamped(stack[sp--].Value);
                 break;
             case opJUMP:
-                if (a < 0) Fail("EXEC: unknown jump address");
+                if (a < 0) ExecutionFail("EXEC: unknown jump address");
                 pc = a;
                 break;
             case opJUMPFALSE:
                 if (sp == 0) ThrowStackUnderflow();
-                if (stack[sp].Tag != vtBoolean) Fail("Boolean expression expected");
+                if (stack[sp].Tag != vtBoolean) ExecutionFail("Boolean expression expected");
                 if (stack[sp--].Value == 0.0) pc = a;
                 break;
             case opGOSUB:
-                if (a < 0) Fail("EXEC: unknown call address");
+                if (a < 0) ExecutionFail("EXEC: unknown call address");
                 if (sp >= kMaxStack) ThrowStackOverflow();
                 ++sp;
                 stack[sp].Tag = vtReturnAddress;
@@ -336,7 +336,8 @@ void TVMExecuter::RunSlice()
                 if (sp < 2) ThrowStackUnderflow();
                 const TVariable& step = stack[sp--];
                 TVariable& limit = stack[sp];
-                if (step.Tag != vtNumber || limit.Tag != vtNumber) Fail("For/Next requires a numeric range");
+                if (step.Tag != vtNumber || limit.Tag != vtNumber)
+                    ExecutionFail("For/Next requires a numeric range");
                 TVariable& variable = slot(a);
                 variable.Value += step.Value;
                 limit.SetBoolean(step.Value >= 0 ? variable.Value <= limit.Value
@@ -345,12 +346,12 @@ void TVMExecuter::RunSlice()
             }
             case opNEG:
                 if (sp == 0) ThrowStackUnderflow();
-                if (stack[sp].Tag != vtNumber) Fail("Wrong type for negation");
+                if (stack[sp].Tag != vtNumber) ExecutionFail("Wrong type for negation");
                 stack[sp].Value = -stack[sp].Value;
                 break;
             case opNOT:
                 if (sp == 0) ThrowStackUnderflow();
-                if (stack[sp].Tag != vtBoolean) Fail("Boolean value expected");
+                if (stack[sp].Tag != vtBoolean) ExecutionFail("Boolean value expected");
                 stack[sp].Value = stack[sp].Value == 0.0 ? 1.0 : 0.0;
                 break;
                 // The binary operators remove the right operand and leave the
@@ -399,9 +400,9 @@ void TVMExecuter::RunSlice()
             case opSUBSKIP:
             case opIFJUMP:
             case opLOOPEXIT:
-                Fail("EXEC: Unknown jump kind");
+                ExecutionFail("EXEC: Unknown jump kind");
             default:
-                Fail("EXEC: Unknown command");
+                ExecutionFail("EXEC: Unknown command");
             }
         }
     sliceEnd:;
@@ -439,7 +440,7 @@ bool TVMExecuter::ExecCallNative(int32_t& sp)
             function = value;
             break;
         }
-        if (count == TFuncParams::kMaxArgs) Fail("EXEC: function variable expected");
+        if (count == TFuncParams::kMaxArgs) ExecutionFail("EXEC: function variable expected");
         params.Signature |= static_cast<uint32_t>(ArgumentCode(*value)) << (2 * count);
         popped[count++] = value;
     }
@@ -447,7 +448,7 @@ bool TVMExecuter::ExecCallNative(int32_t& sp)
     for (int32_t i = 0; i < count; ++i)
         params.Args[static_cast<size_t>(i)] = popped[count - 1 - i];
     if (!function->Routine || !function->Routine->Row || !function->Routine->Row->Routine)
-        Fail("EXEC: function address is null");
+        ExecutionFail("EXEC: function address is null");
 
     const uint8_t stateBefore = State;
     const uint32_t generation = Generation;
@@ -473,7 +474,7 @@ void TVMExecuter::ExecEnterSubroutine(int32_t slot, int32_t& sp, int32_t& pc)
     TVariable* const stack = Stack.Items.data();
     Heap->ClearResults();
     const TVariable& subroutine = Heap->GetItem(slot);
-    if (subroutine.Tag != vtSubroutine) Fail("EXEC: subroutine variable expected");
+    if (subroutine.Tag != vtSubroutine) ExecutionFail("EXEC: subroutine variable expected");
     const int32_t n = RoundClamped(subroutine.Value);
     // Under the n arguments and the return address lies the marker the
     // caller pushed: the subroutine value itself.
@@ -481,7 +482,7 @@ void TVMExecuter::ExecEnterSubroutine(int32_t slot, int32_t& sp, int32_t& pc)
     if (marker.Tag != vtSubroutine || marker.Value != n) {
         // Reported on the caller's line.
         if (sp > 0 && stack[sp].Tag == vtReturnAddress) pc = RoundClamped(stack[sp].Value);
-        Fail("Subroutine call with wrong number of parameters");
+        ExecutionFail("Subroutine call with wrong number of parameters");
     }
     if (n == 0) return;
     // The parameters are the slots right before the subroutine's: the last
@@ -538,7 +539,7 @@ void TVMExecuter::ExecInput(int32_t operand, int32_t& pc)
             prompted = true;
         }
         const TVMInstruction next = Program->GetInstruction(pc);
-        if (OpcodeOf(next) != opINPUT || OperandOf(next) < 0) Fail("EXEC: input");
+        if (OpcodeOf(next) != opINPUT || OperandOf(next) < 0) ExecutionFail("EXEC: input");
         ++pc;
         target = OperandOf(next);
     }
@@ -559,16 +560,17 @@ void TVMExecuter::ExecInput(int32_t operand, int32_t& pc)
         return;
     }
     variable.SetNumber(value);
-    if (!isNumber) Fail("INPUT: number expected");
+    if (!isNumber) ExecutionFail("INPUT: number expected");
 }
 
 void TVMExecuter::ExecDim(int32_t slot, int32_t& sp)
 {
     TVariable& variable = Heap->GetItem(slot);
-    if (variable.Tag != vtUndefined && variable.Tag != vtArray) Fail("DIM: variable is assigned yet");
+    if (variable.Tag != vtUndefined && variable.Tag != vtArray)
+        ExecutionFail("DIM: variable is assigned yet");
     if (sp == 0) ThrowStackUnderflow();
     const TVariable& size = Stack.Items[static_cast<size_t>(sp--)];
-    if (size.Tag != vtNumber) Fail("DIM size: numeric parameter expected");
+    if (size.Tag != vtNumber) ExecutionFail("DIM size: numeric parameter expected");
     if (variable.Tag != vtArray) {
         variable.Arr = NewBasicArray();
     } else if (variable.Arr->Owner != slot) {
@@ -600,9 +602,9 @@ bool TVMExecuter::ExecArraySet(int32_t slot, int32_t& sp)
     if (sp < 2) ThrowStackUnderflow();
     TVariable& value = Stack.Items[static_cast<size_t>(sp--)];
     const TVariable& index = Stack.Items[static_cast<size_t>(sp--)];
-    if (index.Tag != vtNumber) Fail("Numeric index required");
+    if (index.Tag != vtNumber) ExecutionFail("Numeric index required");
     TVariable& variable = Heap->GetItem(slot);
-    if (variable.Tag != vtArray) Fail("Function or Array not found");
+    if (variable.Tag != vtArray) ExecutionFail("Function or Array not found");
     // Copy on write: only the owner changes the array in place.
     const bool copied = variable.Arr->Owner != slot;
     if (copied) {

@@ -27,7 +27,7 @@ vcl::TBitmap NumberedBitmap(int32_t w, int32_t h)
     return bitmap;
 }
 
-vcl::TBitmap RandomBitmap(int32_t w, int32_t h, uint32_t seed)
+vcl::TBitmap RandomBlitBitmap(int32_t w, int32_t h, uint32_t seed)
 {
     vcl::TBitmap bitmap(w, h, vcl::TPixelFormat::pf32bit);
     std::mt19937 random(seed);
@@ -123,7 +123,7 @@ void ExpectAreaAverage(const vcl::TBitmap& bitmap, int32_t srcX, int32_t srcTop,
 
 TEST_F(ViewportBlit, ZoomedOutAreaAveragesAreTheMeansOfTheirBoxes)
 {
-    const vcl::TBitmap bitmap = RandomBitmap(901, 613, 7);
+    const vcl::TBitmap bitmap = RandomBlitBitmap(901, 613, 7);
     ExpectAreaAverage(bitmap, 5, 9, 480, 300, 200);
     ExpectAreaAverage(bitmap, 0, 0, 313, 290, 199);
     ExpectAreaAverage(bitmap, 100, 3, 18, 14, 10);
@@ -133,7 +133,7 @@ TEST_F(ViewportBlit, ZoomedOutAreaAveragesAreTheMeansOfTheirBoxes)
 
 TEST_F(ViewportBlit, LargeAveragesShareTheRowsOutAndGiveTheSameMeans)
 {
-    const vcl::TBitmap bitmap = RandomBitmap(2600, 2200, 11);
+    const vcl::TBitmap bitmap = RandomBlitBitmap(2600, 2200, 11);
     ExpectAreaAverage(bitmap, 17, 23, 240, 640, 540);
 }
 

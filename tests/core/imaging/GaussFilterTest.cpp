@@ -200,7 +200,7 @@ std::vector<double> GaussReference(const TBWImage& plane, double sigma)
     return out;
 }
 
-float MaxAbs(const TBWImage& plane)
+float GaussMaxAbs(const TBWImage& plane)
 {
     float m = 0.0f;
     for (int32_t i = 0; i < plane.Count; ++i)
@@ -216,7 +216,7 @@ TEST(GaussFilterBW, DirectMethodMatchesADoublePrecisionConvolutionOfARealImage)
     TAImage image;
     test::LoadSkyImage(image);
     const TBWImage& sky = *image.Main;
-    const float range = MaxAbs(sky);
+    const float range = GaussMaxAbs(sky);
     for (const double sigma : {0.7, 2.5, 4.0, 6.0, 10.0}) {
         const int taps = sigma <= 2.5 ? 10 : sigma <= 5 ? 20 : 40;
         const double tail = std::erfc((taps + 0.5) / (sigma * std::sqrt(2.0)));
@@ -238,7 +238,7 @@ TEST(GaussFilterBW, DirectMethodMatchesOpenCV)
     TAImage image;
     test::LoadSkyImage(image);
     TBWImage& sky = *image.Main;
-    const float range = MaxAbs(sky);
+    const float range = GaussMaxAbs(sky);
     struct TCase
     {
         double Sigma;

@@ -34,7 +34,7 @@ void LoadFrame(TAImage& image)
 // The equalised value of pixel (X, Y) written out plainly: a histogram of
 // 4097 entries from 1 with 1000 per sample read mirrored at the disc offsets,
 // cut to the clip limit, summed up, and the value mapped through it.
-float Reference(const TBWImage& p, int x, int y, float lo, float hi, int radius, double s, double o)
+float LocalHistoReference(const TBWImage& p, int x, int y, float lo, float hi, int radius, double s, double o)
 {
     const float v = p.GetPixel(x, y);
     if (!(lo <= v && v <= hi)) return v;
@@ -122,7 +122,7 @@ TEST(LocalHistoFilterBW, EqualsThePlainHistogramOfEachWindow)
         int changed = 0;
         for (const int y : {0, 3, 17, 260, 518, 519}) {
             for (int x = 0; x < frame.Width(); x += 7) {
-                const float expected = Reference(*frame.Main, x, y, lo, hi, radius, 0.8, 0.9);
+                const float expected = LocalHistoReference(*frame.Main, x, y, lo, hi, radius, 0.8, 0.9);
                 ASSERT_FLOAT_EQ(dest.GetPixel(x, y), expected) << radius << " at " << x << ", " << y;
                 changed += expected != frame.Main->GetPixel(x, y);
             }

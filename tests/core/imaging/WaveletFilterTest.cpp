@@ -59,7 +59,7 @@ TLevel Smooth(const TLevel& in, int w, int h, int s)
     return out;
 }
 
-void Reference(const TBWImage& source, const TWaveletSettings& st, TBWImage& dest)
+void WaveletReference(const TBWImage& source, const TWaveletSettings& st, TBWImage& dest)
 {
     const int w = source.Width;
     const int h = source.Height;
@@ -140,7 +140,7 @@ TEST(WaveletFilterPlane, MatchesTheUnbandedFilter)
         TPlanes p(c.Width, c.Height, 5);
         TBWStripe bands;
         WaveletFilterPlane(p.Dest, p.Source, &bands, c.Settings);
-        Reference(p.Source, c.Settings, p.Expected);
+        WaveletReference(p.Source, c.Settings, p.Expected);
         EXPECT_EQ(bands.GetImage(0)->BandMargin, c.Overlap);
         EXPECT_EQ(bands.GetImage(3) != nullptr, c.Overlap == 32) << "levels 3 and 4 run only when asked";
         EXPECT_TRUE(SamePixels(p.Dest, p.Expected)) << c.Height;
@@ -200,7 +200,7 @@ TEST(WaveletFilterPlane, OnlyTheFinestLevelLosesSmallCoefficients)
     const TWaveletSettings st = Settings({0.8, 0, 0, 0}, {0, 0, 0, 0}, 1);
     TBWStripe bands;
     WaveletFilterPlane(p.Dest, p.Source, &bands, st);
-    Reference(p.Source, st, p.Expected);
+    WaveletReference(p.Source, st, p.Expected);
     EXPECT_EQ(bands.GetImage(3), nullptr);
     EXPECT_TRUE(SamePixels(p.Dest, p.Expected));
     EXPECT_FALSE(SamePixels(p.Dest, p.Source));
@@ -217,7 +217,7 @@ TEST(WaveletFilterPlane, NarrowAndShortPlanesStayInsideTheirRows)
             const TWaveletSettings st = Settings({0.2, 0.1, 0.1, 0.1}, {0.3, 0.2, 0.1, 0.1}, 1);
             WaveletFilterPlane(p.Dest, p.Source, nullptr, st);
             if (h >= 60) {
-                Reference(p.Source, st, p.Expected);
+                WaveletReference(p.Source, st, p.Expected);
                 EXPECT_TRUE(SamePixels(p.Dest, p.Expected)) << w << " x " << h;
             }
             for (int i = 0; i < p.Dest.Count; ++i)
@@ -277,7 +277,7 @@ TEST(WaveletFilter, ColourPlanesEachFollowTheirSourceAndTheMask)
     for (TBWImage* from : {source.Main.get(), source.Red.get(), source.Blue.get()}) {
         TBWImage expected;
         expected.SetSize(30, 40);
-        Reference(*from, st, expected);
+        WaveletReference(*from, st, expected);
         const TBWImage& got = from == source.Main.get()  ? *dest.Main
                               : from == source.Red.get() ? *dest.Red
                                                          : *dest.Blue;

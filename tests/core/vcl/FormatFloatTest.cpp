@@ -15,7 +15,7 @@ struct PictureCase
     const char* expected;
 };
 
-void ExpectTable(std::initializer_list<PictureCase> cases)
+void ExpectPictures(std::initializer_list<PictureCase> cases)
 {
     for (const PictureCase& c : cases)
         EXPECT_EQ(FormatFloat(c.picture, c.x), c.expected) << "picture " << c.picture << " value " << c.x;
@@ -25,7 +25,7 @@ void ExpectTable(std::initializer_list<PictureCase> cases)
 
 TEST(FormatFloat, DigitPlaceholders)
 {
-    ExpectTable({
+    ExpectPictures({
         {"0.00", 3.14159, "3.14"},
         {"0.00", -3.14159, "-3.14"},
         {"#.##", 0.5, ".5"},
@@ -45,7 +45,7 @@ TEST(FormatFloat, DigitPlaceholders)
 
 TEST(FormatFloat, RoundsHalvesAwayFromZero)
 {
-    ExpectTable({
+    ExpectPictures({
         {"0", 2.5, "3"},
         {"0", -2.5, "-3"},
         {"0", 0.5, "1"},
@@ -60,7 +60,7 @@ TEST(FormatFloat, RoundsHalvesAwayFromZero)
 
 TEST(FormatFloat, ThousandsSeparators)
 {
-    ExpectTable({
+    ExpectPictures({
         {"#,##0", 1234567.0, "1,234,567"},
         {"#,##0.00", -1234.5, "-1,234.50"},
         {"#,##0", 999.6, "1,000"},
@@ -72,7 +72,7 @@ TEST(FormatFloat, ThousandsSeparators)
 
 TEST(FormatFloat, SectionsForNegativeAndZero)
 {
-    ExpectTable({
+    ExpectPictures({
         {"0.00;(0.00);zero", -5, "(5.00)"},
         {"0.00;(0.00);zero", 5, "5.00"},
         {"0.00;(0.00);zero", 0, "zero"},
@@ -87,7 +87,7 @@ TEST(FormatFloat, SectionsForNegativeAndZero)
 
 TEST(FormatFloat, QuotedLiterals)
 {
-    ExpectTable({
+    ExpectPictures({
         {"\"$\"0.00", -5, "-$5.00"},
         {"0.0 'h'", 2, "2.0 h"},
         {"0 \"a;b\"", 1, "1 a;b"},
@@ -99,7 +99,7 @@ TEST(FormatFloat, QuotedLiterals)
 
 TEST(FormatFloat, ScientificNotation)
 {
-    ExpectTable({
+    ExpectPictures({
         {"0.00E+00", 12345, "1.23E+04"},
         {"0.00E+00", 0.000123, "1.23E-04"},
         {"0.00E-00", 12345, "1.23E04"},

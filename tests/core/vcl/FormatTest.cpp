@@ -23,7 +23,7 @@ struct FormatCase
     const char* expected;
 };
 
-void ExpectTable(const std::vector<FormatCase>& cases)
+void ExpectFormats(const std::vector<FormatCase>& cases)
 {
     for (const FormatCase& c : cases)
         EXPECT_EQ(Format(c.pattern, c.args), c.expected) << "pattern " << c.pattern;
@@ -33,7 +33,7 @@ void ExpectTable(const std::vector<FormatCase>& cases)
 
 TEST(Format, IntegersWithWidthAndMinimumDigits)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%d", {42}, "42"},
         {"%5d", {42}, "   42"},
         {"%-5d|", {42}, "42   |"},
@@ -51,7 +51,7 @@ TEST(Format, IntegersWithWidthAndMinimumDigits)
 
 TEST(Format, UnsignedAndHexKeepTheArgumentWidth)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%u", {int32_t{-1}}, "4294967295"},
         {"%u", {int64_t{-1}}, "18446744073709551615"},
         {"%x", {255}, "FF"},
@@ -65,7 +65,7 @@ TEST(Format, UnsignedAndHexKeepTheArgumentWidth)
 
 TEST(Format, TextsCountCharactersNotBytes)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%s", {"abc"}, "abc"},
         {"%.2s", {"abc"}, "ab"},
         {"%5s", {"é"}, "    é"},
@@ -77,7 +77,7 @@ TEST(Format, TextsCountCharactersNotBytes)
 
 TEST(Format, FixedRoundsHalvesAwayFromZero)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%f", {1.0}, "1.00"},
         {"%.1f", {0.25}, "0.3"},
         {"%.0f", {2.5}, "3"},
@@ -103,7 +103,7 @@ TEST(Format, FixedRoundsHalvesAwayFromZero)
 
 TEST(Format, NumberGroupsThousands)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%n", {1234567.891}, "1,234,567.89"},
         {"%.0n", {-1234.5}, "-1,235"},
         {"%n", {999.999}, "1,000.00"},
@@ -114,7 +114,7 @@ TEST(Format, NumberGroupsThousands)
 
 TEST(Format, ScientificCountsSignificantDigits)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%e", {12345.0}, "1.23450000000000E+004"},
         {"%.3e", {12345.0}, "1.23E+004"},
         {"%.3e", {0.000123456}, "1.23E-004"},
@@ -129,7 +129,7 @@ TEST(Format, ScientificCountsSignificantDigits)
 
 TEST(Format, GeneralIsShortestWithFifteenDigits)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%g", {0.1}, "0.1"},
         {"%g", {1.0 / 3.0}, "0.333333333333333"},
         {"%g", {123456789012345.0}, "123456789012345"},
@@ -152,7 +152,7 @@ TEST(Format, GeneralIsShortestWithFifteenDigits)
 
 TEST(Format, NonFiniteValues)
 {
-    ExpectTable({
+    ExpectFormats({
         {"%f", {kNaN}, "NAN"},
         {"%6.1f", {-kInf}, "  -INF"},
         {"%g", {kInf}, "INF"},
@@ -162,7 +162,7 @@ TEST(Format, NonFiniteValues)
 
 TEST(Format, PercentIndexAndStar)
 {
-    ExpectTable({
+    ExpectFormats({
         {"100%%", {}, "100%"},
         {" = %d%%", {50}, " = 50%"},
         {"no specifiers", {1}, "no specifiers"},

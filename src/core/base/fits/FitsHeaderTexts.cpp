@@ -24,7 +24,7 @@ bool IsMacroChar(char c)
     return IsMacroStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-bool IsOneOf(std::string_view key, std::initializer_list<std::string_view> keys)
+bool IsOneOfKeys(std::string_view key, std::initializer_list<std::string_view> keys)
 {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -202,8 +202,8 @@ void TFitsStrings::ListUserCards(std::vector<std::string>& lines) const
     lines.clear();
     for (const std::string& card : lines_) {
         std::string key(TrimText(UpperCaseAscii(Utf8Copy(card, 1, 8))));
-        if (IsOneOf(key, {"SIMPLE", "NAXIS", "NAXIS1", "NAXIS2", "NAXIS3", "BZERO", "BSCALE", "BITPIX",
-                          "AVISUMIN", "AVISUMAX", "AVISUTYP", "END"}))
+        if (IsOneOfKeys(key, {"SIMPLE", "NAXIS", "NAXIS1", "NAXIS2", "NAXIS3", "BZERO", "BSCALE", "BITPIX",
+                              "AVISUMIN", "AVISUMAX", "AVISUTYP", "END"}))
             continue;
         std::string_view text = card;
         if (key == "COMMENT" || key == "HISTORY") {
@@ -215,8 +215,8 @@ void TFitsStrings::ListUserCards(std::vector<std::string>& lines) const
             if (slash != std::string_view::npos) text = text.substr(0, Utf8Offset(card, 31) + slash);
         }
         // Comment lines of this form come from other software's headers.
-        if (IsOneOf(key, {"FILE_VER%", "DATA_VER%", "WIDTH = %", "HEIGHT =%", "RANGE = %", "RESPONSE%",
-                          "BACKGROU%"}))
+        if (IsOneOfKeys(key, {"FILE_VER%", "DATA_VER%", "WIDTH = %", "HEIGHT =%", "RANGE = %", "RESPONSE%",
+                              "BACKGROU%"}))
             continue;
         if (text.starts_with("= ")) text.remove_prefix(2);
         if (IsUserText(text)) lines.emplace_back(TrimText(text));

@@ -28,7 +28,7 @@ struct TSexagesimalFields
 
 // Every field is taken from the whole fraction, not from the remainder of
 // the previous field, so no rounding error piles up from field to field.
-TSexagesimalFields Split(double value, int32_t units)
+TSexagesimalFields SplitObservationKey(double value, int32_t units)
 {
     TSexagesimalFields f;
     f.Whole = TruncClamped(value);
@@ -56,7 +56,7 @@ int32_t DigitAt(std::string_view text, size_t position)
 
 std::string FormatSexagesimalDeg(double degrees)
 {
-    const TSexagesimalFields f = Split(std::fabs(degrees) + kHalfMilliArcsecond, 1000);
+    const TSexagesimalFields f = SplitObservationKey(std::fabs(degrees) + kHalfMilliArcsecond, 1000);
     return ObsSignOf(degrees) +
            vcl::Format("%.2d %.2d %.2d.%.3d", {f.Whole, f.Minutes, f.Seconds, f.Fraction});
 }
@@ -65,13 +65,13 @@ std::string FormatRaHMS(double raDegrees)
 {
     double hours = raDegrees / 15.0 + kHalfTenthSecond;
     if (hours >= 24.0) hours -= 24.0;
-    const TSexagesimalFields f = Split(hours, 10);
+    const TSexagesimalFields f = SplitObservationKey(hours, 10);
     return vcl::Format("%.2d %.2d %.2d.%.1d", {f.Whole, f.Minutes, f.Seconds, f.Fraction});
 }
 
 std::string FormatDecDMS(double decDegrees)
 {
-    const TSexagesimalFields f = Split(std::fabs(decDegrees) + kHalfArcsecond, 1);
+    const TSexagesimalFields f = SplitObservationKey(std::fabs(decDegrees) + kHalfArcsecond, 1);
     return ObsSignOf(decDegrees) + vcl::Format("%.2d %.2d %.2d", {f.Whole, f.Minutes, f.Seconds});
 }
 
@@ -79,13 +79,13 @@ std::string FormatRaColons(double raHours)
 {
     double hours = raHours + kHalfTenthSecond;
     if (hours > 24.0) hours -= 24.0;
-    const TSexagesimalFields f = Split(hours, 10);
+    const TSexagesimalFields f = SplitObservationKey(hours, 10);
     return vcl::Format("%.2d:%.2d:%.2d.%.1d", {f.Whole, f.Minutes, f.Seconds, f.Fraction});
 }
 
 std::string FormatDecColons(double decDegrees)
 {
-    const TSexagesimalFields f = Split(std::fabs(decDegrees) + kHalfArcsecond, 1);
+    const TSexagesimalFields f = SplitObservationKey(std::fabs(decDegrees) + kHalfArcsecond, 1);
     return ObsSignOf(decDegrees) + vcl::Format("%.2d:%.2d:%.2d", {f.Whole, f.Minutes, f.Seconds});
 }
 

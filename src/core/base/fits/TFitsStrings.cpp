@@ -33,7 +33,7 @@ std::string RightAligned(std::string text)
 
 // The longest leading part of S that is a number. False when S does not begin
 // with one (blanks aside) or it is beyond the range of a double.
-bool ReadLeadingNumber(std::string_view s, double& value)
+bool ReadFitsLeadingNumber(std::string_view s, double& value)
 {
     size_t i = 0;
     while (i < s.size() && s[i] == ' ')
@@ -125,7 +125,7 @@ bool FitsParseNumber(std::string_view text, double& value, int32_t startColumn)
     // Reading up to the first character that does not fit and keeping the
     // number before it is what lets "1.5E3 / comment" read as 1500.
     const std::string_view s = text.substr(Utf8Offset(text, startColumn > 1 ? startColumn - 1 : 0));
-    if (ReadLeadingNumber(s, value)) return true;
+    if (ReadFitsLeadingNumber(s, value)) return true;
     value = 0.0;
     return false;
 }

@@ -36,8 +36,8 @@ void BuildDesign(bool useX, const TPointPairList& pairs, TAMatrix& rhs, TAMatrix
 // Solves one axis and stores the coefficients in Poly, in the order c0, cx,
 // cy, cxx, cyy, cxy, cxxx, cyyy, cxxy, cxyy; false when the normal matrix is
 // singular or the solution not finite.
-bool FitAxis(bool useX, const TPointPairList& pairs, const std::vector<double>& weights, int32_t terms,
-             TPoly2D& poly)
+bool FitTransformAxis(bool useX, const TPointPairList& pairs, const std::vector<double>& weights,
+                      int32_t terms, TPoly2D& poly)
 {
     TAMatrix design;
     TAMatrix rhs;
@@ -62,8 +62,8 @@ bool FitTransform(const TPointPairList& pairs, int32_t terms, int32_t rounds, TP
     TPoly2D fitY = py;
     std::vector<double> weights(pairs.Count(), 1.0);
     for (int32_t round = 0; round < rounds; ++round) {
-        if (!FitAxis(true, pairs, weights, terms, fitX)) return false;
-        if (!FitAxis(false, pairs, weights, terms, fitY)) return false;
+        if (!FitTransformAxis(true, pairs, weights, terms, fitX)) return false;
+        if (!FitTransformAxis(false, pairs, weights, terms, fitY)) return false;
         pairs.ComputeWeights(fitX, fitY, weights);
     }
     px = fitX;

@@ -24,7 +24,7 @@ struct TLaneMasks
 };
 
 // The magnitude patterns are at most 0x7FFFFFFF, so signed compares order them.
-__m128i MagnitudeBits(__m128 v, const TLaneMasks& m)
+__m128i SseMagnitudeBits(__m128 v, const TLaneMasks& m)
 {
     return _mm_and_si128(_mm_castps_si128(v), m.Magnitude);
 }
@@ -32,7 +32,7 @@ __m128i MagnitudeBits(__m128 v, const TLaneMasks& m)
 // Unusable lanes become +0.
 __m128 Repair(__m128 v, const TLaneMasks& m)
 {
-    const __m128i bad = _mm_cmpgt_epi32(MagnitudeBits(v, m), m.LastUsable);
+    const __m128i bad = _mm_cmpgt_epi32(SseMagnitudeBits(v, m), m.LastUsable);
     return _mm_andnot_ps(_mm_castsi128_ps(bad), v);
 }
 
@@ -55,7 +55,7 @@ double HorizontalSum(__m128d v)
     return _mm_cvtsd_f64(_mm_add_sd(v, _mm_unpackhi_pd(v, v)));
 }
 
-__m128 Select(__m128 mask, __m128 a, __m128 b)
+__m128 SseSelect(__m128 mask, __m128 a, __m128 b)
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
@@ -92,9 +92,9 @@ __m128 UnstretchQuad(__m128 t, __m128d lo, __m128d range)
     const __m128 below = _mm_shuffle_ps(_mm_castpd_ps(_mm_cmplt_pd(d0, knee)),
                                         _mm_castpd_ps(_mm_cmplt_pd(d1, knee)), _MM_SHUFFLE(2, 0, 2, 0));
     // Lanes below 0 take a NaN root here, but those lanes are not inside.
-    const __m128 curve = Select(below, linear, _mm_sqrt_ps(t));
+    const __m128 curve = SseSelect(below, linear, _mm_sqrt_ps(t));
     const __m128 inside = _mm_and_ps(_mm_cmplt_ps(_mm_setzero_ps(), t), _mm_cmplt_ps(t, _mm_set1_ps(1.0f)));
-    const __m128 u = Select(inside, curve, t);
+    const __m128 u = SseSelect(inside, curve, t);
     const __m128d r0 = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(u), range), lo);
     const __m128d r1 = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(u, u)), range), lo);
     return _mm_movelh_ps(_mm_cvtpd_ps(r0), _mm_cvtpd_ps(r1));
@@ -102,11 +102,11 @@ __m128 UnstretchQuad(__m128 t, __m128d lo, __m128d range)
 
 // Lanes with |v| <= 2^23 rounded (halves to even; the conversion gives +0 for
 // small negative values), the others unchanged.
-__m128 RoundSmall(__m128 v, const TLaneMasks& m)
+__m128 SseRoundSmall(__m128 v, const TLaneMasks& m)
 {
-    const __m128 small = _mm_castsi128_ps(_mm_cmplt_epi32(MagnitudeBits(v, m), m.FirstFractional));
+    const __m128 small = _mm_castsi128_ps(_mm_cmplt_epi32(SseMagnitudeBits(v, m), m.FirstFractional));
     const __m128 rounded = _mm_cvtepi32_ps(_mm_cvtps_epi32(v));
-    return Select(small, rounded, v);
+    return SseSelect(small, rounded, v);
 }
 
 template <bool Round> void MinMaxRepairVec(float* a, int32_t n, float& min, float& max)
@@ -125,8 +125,8 @@ template <bool Round> void MinMaxRepairVec(float* a, int32_t n, float& min, floa
         __m128 v0 = Repair(_mm_loadu_ps(p), m);
         __m128 v1 = Repair(_mm_loadu_ps(p + 4), m);
         if (Round) {
-            v0 = RoundSmall(v0, m);
-            v1 = RoundSmall(v1, m);
+            v0 = SseRoundSmall(v0, m);
+            v1 = SseRoundSmall(v1, m);
         }
         _mm_storeu_ps(p, v0);
         _mm_storeu_ps(p + 4, v1);
@@ -154,9 +154,9 @@ void RowStretchRange(float* dst, const float* src, int32_t n, double lo, double 
         const __m128d t0 = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(s), loD), inv);
         const __m128d t1 = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), loD), inv);
         const __m128 t = _mm_movelh_ps(_mm_cvtpd_ps(t0), _mm_cvtpd_ps(t1));
-        const __m128 curve = Select(_mm_cmplt_ps(t, knee), _mm_mul_ps(t, knee), _mm_mul_ps(t, t));
+        const __m128 curve = SseSelect(_mm_cmplt_ps(t, knee), _mm_mul_ps(t, knee), _mm_mul_ps(t, t));
         const __m128 inside = _mm_and_ps(_mm_cmplt_ps(lo32, s), _mm_cmplt_ps(s, hi32));
-        _mm_storeu_ps(dst + i, Select(inside, curve, t));
+        _mm_storeu_ps(dst + i, SseSelect(inside, curve, t));
     }
     for (; i < n; ++i)
         dst[i] = StretchOne(src[i], p);
@@ -229,7 +229,7 @@ void RowRoundVec(float* a, int32_t n)
     for (int32_t b = 0; b < blocks; ++b) {
         float* p = a + 16 * static_cast<int64_t>(b);
         for (int32_t k = 0; k < 16; k += 4)
-            _mm_storeu_ps(p + k, RoundSmall(_mm_loadu_ps(p + k), m));
+            _mm_storeu_ps(p + k, SseRoundSmall(_mm_loadu_ps(p + k), m));
     }
 }
 

@@ -29,7 +29,7 @@ struct TResult
     long long position = -1;
 };
 
-TResult Load(std::FILE* f, int32_t imageIndex)
+TResult LoadHostile(std::FILE* f, int32_t imageIndex)
 {
     TFitsStrings h;
     TResult r;
@@ -42,7 +42,7 @@ TResult Load(std::FILE* f, int32_t imageIndex)
 TResult LoadBytes(const std::string& bytes, int32_t imageIndex = 0)
 {
     TMemoryFile f = FileOf(bytes);
-    return Load(f.get(), imageIndex);
+    return LoadHostile(f.get(), imageIndex);
 }
 
 void ExpectNoHeader(const TResult& r, const std::string& what)
@@ -340,7 +340,7 @@ TEST(FitsHeaderHostile, HeaderBeyondFourGigabytes)
     ASSERT_EQ(fseeko(f.get(), headerAt, SEEK_SET), 0);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f.get()), bytes.size());
     ASSERT_EQ(fseeko(f.get(), headerAt, SEEK_SET), 0);
-    const TResult r = Load(f.get(), 0);
+    const TResult r = LoadHostile(f.get(), 0);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.blocks, 2);
     EXPECT_EQ(r.position, headerAt + 2 * static_cast<long long>(kBlock));
@@ -379,7 +379,7 @@ TEST(FitsHeaderHostile, SearchPastAFourGigabyteTable)
         std::rewind(f.get());
 
         const long long before = ProcessBytesRead();
-        const TResult r = Load(f.get(), 1);
+        const TResult r = LoadHostile(f.get(), 1);
         const long long read = ProcessBytesRead() - before;
         if (before >= 0) {
             EXPECT_LE(read, 6 * BytesReadPerBlock(st)) << withImage;

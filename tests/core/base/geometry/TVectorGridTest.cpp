@@ -18,7 +18,7 @@ constexpr double kWidth = 0.69;
 constexpr double kOffset = -0.01;
 constexpr double kStart = 0.04;
 
-const TD3Vector& At(const TVectorGrid& grid, int32_t row, int32_t column)
+const TD3Vector& GridAt(const TVectorGrid& grid, int32_t row, int32_t column)
 {
     return grid.vectors[static_cast<size_t>(row) * grid.Columns + column];
 }
@@ -54,7 +54,7 @@ TEST(TVectorGrid, UnturnedBandHasRowLatitudesAndThreeDegreeColumns)
         for (int32_t k = 0; k < 121; ++k) {
             double lon = 0.0;
             double lat = 0.0;
-            At(grid, j, k).ToSpherical(lon, lat);
+            GridAt(grid, j, k).ToSpherical(lon, lat);
             EXPECT_NEAR(lat, latitude, 1e-14) << j << " " << k;
             const double expected = kPi - (kStart + k * 3.0 * kPi / 180.0);
             EXPECT_NEAR(std::remainder(lon - expected, 2.0 * kPi), 0.0, 1e-13) << j << " " << k;
@@ -69,8 +69,8 @@ TEST(TVectorGrid, WithoutOffsetTheBandSpansHalfTheWidthEachSide)
     double lon = 0.0;
     double bottom = 0.0;
     double top = 0.0;
-    At(grid, 0, 5).ToSpherical(lon, bottom);
-    At(grid, 15, 5).ToSpherical(lon, top);
+    GridAt(grid, 0, 5).ToSpherical(lon, bottom);
+    GridAt(grid, 15, 5).ToSpherical(lon, top);
     EXPECT_NEAR(bottom, -kWidth / 2.0, 1e-15);
     EXPECT_NEAR(top, kWidth / 2.0, 1e-15);
 }
@@ -86,10 +86,10 @@ TEST(TVectorGrid, TurnedBandKeepsEachRowAtItsAngleFromTheTurnedPole)
     for (int32_t j = 0; j < 16; ++j) {
         const double latitude = std::atan(std::tan(kWidth / 15.0 * (j - 7.5)) + kOffset);
         for (int32_t k = 0; k < 121; ++k)
-            EXPECT_NEAR(Dot(At(grid, j, k), pole), std::sin(latitude), 1e-14) << j << " " << k;
+            EXPECT_NEAR(Dot(GridAt(grid, j, k), pole), std::sin(latitude), 1e-14) << j << " " << k;
     }
     // The last column closes the full turn: 120 x 3 degrees from the first.
-    EXPECT_NEAR(Dot(At(grid, 7, 0), At(grid, 7, 120)), 1.0, 1e-14);
+    EXPECT_NEAR(Dot(GridAt(grid, 7, 0), GridAt(grid, 7, 120)), 1.0, 1e-14);
 }
 
 TEST(TVectorGrid, RebuildingReplacesTheVectors)
@@ -100,7 +100,7 @@ TEST(TVectorGrid, RebuildingReplacesTheVectors)
     ASSERT_EQ(grid.vectors.size(), 1936u);
     double lon = 0.0;
     double lat = 0.0;
-    At(grid, 0, 0).ToSpherical(lon, lat);
+    GridAt(grid, 0, 0).ToSpherical(lon, lat);
     EXPECT_NEAR(lat, -kWidth / 2.0, 1e-15);
 }
 

@@ -19,7 +19,7 @@ using Transform = std::function<double(double, double)>;
 
 // Count first points spread irregularly over the normalised square [-1, 1]^2,
 // matched to (FX, FY) of them.
-std::unique_ptr<TPointPairList> PairsOf(int32_t count, const Transform& fx, const Transform& fy)
+std::unique_ptr<TPointPairList> TransformPairsOf(int32_t count, const Transform& fx, const Transform& fy)
 {
     auto pairs = std::make_unique<TPointPairList>();
     for (int32_t i = 0; i < count; ++i) {
@@ -114,7 +114,7 @@ TEST(FitLinearTransform, RecoversALinearTransformAndKeepsTheHigherCoefficients)
     const std::vector<double> cx{0.01, 0.98, -0.17};
     const std::vector<double> cy{-0.02, 0.17, 0.98};
     for (int32_t count : {3, 40}) {
-        const auto pairs = PairsOf(
+        const auto pairs = TransformPairsOf(
             count, [&](double x, double y) { return Eval(cx, x, y); },
             [&](double x, double y) { return Eval(cy, x, y); });
         TPoly2D px;
@@ -135,7 +135,7 @@ TEST(FitLinearTransform, ReweightingSuppressesAnOutlier)
 {
     const std::vector<double> cx{0.01, 0.98, -0.17};
     const std::vector<double> cy{-0.02, 0.17, 0.98};
-    auto pairs = PairsOf(
+    auto pairs = TransformPairsOf(
         19, [&](double x, double y) { return Eval(cx, x, y); },
         [&](double x, double y) { return Eval(cy, x, y); });
     pairs->Add(0.2, 0.3, Eval(cx, 0.2, 0.3) + 0.5, Eval(cy, 0.2, 0.3));
@@ -170,7 +170,7 @@ TEST(FitQuadraticTransform, RecoversAQuadraticTransformAndClearsTheCubicFlag)
         double tolerance;
     } cases[] = {{6, 1e-3}, {60, 1e-4}};
     for (const auto& c : cases) {
-        const auto pairs = PairsOf(
+        const auto pairs = TransformPairsOf(
             c.count, [&](double x, double y) { return Eval(cx, x, y); },
             [&](double x, double y) { return Eval(cy, x, y); });
         TPoly2D px;
@@ -190,7 +190,7 @@ TEST(FitCubicTransform, RecoversACubicTransformAndSetsTheCubicFlag)
     const std::vector<double> cx{0.01, 0.98, -0.17, 0.031, -0.022, 0.047, 0.012, -0.008, 0.019, -0.015};
     const std::vector<double> cy{-0.02, 0.17, 0.98, -0.013, 0.041, 0.006, -0.011, 0.016, 0.004, 0.021};
     for (int32_t count : {10, 100}) {
-        const auto pairs = PairsOf(
+        const auto pairs = TransformPairsOf(
             count, [&](double x, double y) { return Eval(cx, x, y); },
             [&](double x, double y) { return Eval(cy, x, y); });
         TPoly2D px;
@@ -219,9 +219,9 @@ TEST(TransformFits, RefuseTooFewPairsOrDegeneratePairsLeavingThePolynomials)
 {
     const Transform ident = [](double x, double) { return x; };
     const Transform identY = [](double, double y) { return y; };
-    const auto two = PairsOf(2, ident, identY);
-    const auto five = PairsOf(5, ident, identY);
-    const auto nine = PairsOf(9, ident, identY);
+    const auto two = TransformPairsOf(2, ident, identY);
+    const auto five = TransformPairsOf(5, ident, identY);
+    const auto nine = TransformPairsOf(9, ident, identY);
     // Enough pairs, but all on the line y = x: the linear terms are not fixed.
     auto onLine = std::make_unique<TPointPairList>();
     for (int32_t i = 0; i < 30; ++i)
@@ -261,7 +261,7 @@ TEST(TransformFits, RefuseTooFewPairsOrDegeneratePairsLeavingThePolynomials)
 
 TEST(TransformFits, NonFinitePairFailsTheFit)
 {
-    auto pairs = PairsOf(
+    auto pairs = TransformPairsOf(
         20, [](double x, double) { return x; }, [](double, double y) { return y; });
     pairs->Add(0.1, 0.2, std::nan(""), 0.2);
     TPoly2D px;

@@ -17,7 +17,7 @@ std::string GaussLine(int n)
     return body + std::string(68 - body.size(), ' ') + "A018";
 }
 
-void Fill(THistoryList& list, int32_t count)
+void FillHistory(THistoryList& list, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         ASSERT_NE(list.AddFilterParams(18, false, std::array<double, 1>{static_cast<double>(i)}, 0), nullptr);
@@ -94,7 +94,7 @@ TEST(THistoryList, ParameterCopiesStayWithinTheValuesAndTheEntry)
 TEST(THistoryList, FullListAddsNothing)
 {
     THistoryList list;
-    Fill(list, 198);
+    FillHistory(list, 198);
     EXPECT_NE(list.NewItem(), nullptr);
     ASSERT_EQ(list.Count(), 199);
     EXPECT_EQ(list.NewItem(), nullptr);
@@ -130,7 +130,7 @@ TEST(THistoryList, UpdateLastText)
 
     // A full list cannot take the new entry: nothing changed.
     THistoryList full;
-    Fill(full, 199);
+    FillHistory(full, 199);
     EXPECT_FALSE(full.UpdateLastText(8, "abc"));
     EXPECT_EQ(full.Count(), 199);
 }

@@ -89,7 +89,7 @@ void FillRandomPlane(TBWImage& plane, uint32_t seed)
     }
 }
 
-void MakeImage(TAImage& image, int32_t w, int32_t h, bool color)
+void MakeRenderImage(TAImage& image, int32_t w, int32_t h, bool color)
 {
     image.Resize(w, h, color);
     FillRandomPlane(*image.Main, 1);
@@ -241,7 +241,7 @@ TEST(TAImageRender, AllPathsDrawTheSamePixelsAroundTheThresholds)
     };
     for (const Case& c : cases) {
         TAImage image;
-        MakeImage(image, c.w, c.h, c.color);
+        MakeRenderImage(image, c.w, c.h, c.color);
         for (const int32_t curve : c.curves) {
             image.SetLevels(0.0f, 1000.0f, curve);
             for (const int32_t palette : {0, 1, 3}) {
@@ -263,7 +263,7 @@ TEST(TAImageRender, DirectSwitchDrawsTheLinearCurveWithoutTheTable)
     // two-thread blocks.
     for (const auto& [w, h] : std::vector<std::pair<int32_t, int32_t>>{{320, 240}, {2000, 1000}}) {
         TAImage image;
-        MakeImage(image, w, h, true);
+        MakeRenderImage(image, w, h, true);
         image.SetLevels(0.0f, 1000.0f, 0);
         float white = image.Visu.White;
         const float scale255 = DisplayScale4095(image.Visu.Black, white).Scale255;
@@ -365,7 +365,7 @@ TEST(TAImageRender, ColourRowsDrawTheSamePixelsOnAllPaths)
     const auto tables = BalanceTables();
     for (const auto& [w, h] : std::vector<std::pair<int32_t, int32_t>>{{319, 240}, {2001, 1000}}) {
         TAImage image;
-        MakeImage(image, w, h, true);
+        MakeRenderImage(image, w, h, true);
         const TPaths p = RenderAllPaths([&] {
             TBitmap bitmap(w, h, TPixelFormat::pf32bit);
             image.RenderColorRows(bitmap, tables, -50.0f, 900.0f, 0.0f, 1000.0f, 100.0f, 1100.0f);

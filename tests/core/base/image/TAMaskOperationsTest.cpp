@@ -14,7 +14,7 @@ namespace {
 using test::MakeMask;
 using test::Values;
 
-void FillRandom(TAMask& m, uint32_t seed)
+void FillMaskRandom(TAMask& m, uint32_t seed)
 {
     std::mt19937 rng(seed);
     for (int32_t i = 0; i < m.Count(); ++i)
@@ -164,7 +164,7 @@ TEST(TAMaskWholeMask, FlipsReverseRowsAndColumns)
         for (int32_t h : {2, 3}) {
             TAMask m;
             MakeMask(m, w, h, 0);
-            FillRandom(m, static_cast<uint32_t>(w * 10 + h));
+            FillMaskRandom(m, static_cast<uint32_t>(w * 10 + h));
             const std::vector<uint16_t> before = Values(m);
             m.BoundsValid = true;
             m.FlipHorizontal();
@@ -219,7 +219,7 @@ TEST(TAMaskShift, EveryDirectionMatchesTheDefinition)
         SCOPED_TRACE(testing::Message() << "shift " << dx << "," << dy);
         TAMask m;
         MakeMask(m, w, h, 0);
-        FillRandom(m, 99);
+        FillMaskRandom(m, 99);
         const std::vector<uint16_t> before = Values(m);
         m.Shift(dx, dy);
         for (int32_t y = 0; y < h; ++y) {

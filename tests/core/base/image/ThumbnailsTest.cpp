@@ -18,7 +18,7 @@ using vcl::TPixelFormat;
 
 constexpr uint32_t kSentinel = 0x123456;
 
-TBitmap Filled(int32_t w, int32_t h)
+TBitmap FilledThumbnailImage(int32_t w, int32_t h)
 {
     TBitmap bitmap(w, h, TPixelFormat::pf32bit);
     for (int32_t y = 0; y < h; ++y) {
@@ -92,7 +92,7 @@ TEST(Thumbnail, WideImageShrinksTheBitmapAndSamplesBlocks)
     PaintPlane(*image.Blue, [](int32_t, int32_t) { return 50; });
     image.SetLevels(0.0f, 400.0f, 0);
 
-    TBitmap bitmap = Filled(100, 100);
+    TBitmap bitmap = FilledThumbnailImage(100, 100);
     image.DrawThumbnail(bitmap);
     ASSERT_EQ(bitmap.Width(), 100);
     ASSERT_EQ(bitmap.Height(), 25);
@@ -106,7 +106,7 @@ TEST(Thumbnail, WideImageShrinksTheBitmapAndSamplesBlocks)
 
     // The inverted palette shows the complement of a colour pixel.
     image.SetPaletteKind(1, 0);
-    TBitmap inverted = Filled(100, 100);
+    TBitmap inverted = FilledThumbnailImage(100, 100);
     image.DrawThumbnail(inverted);
     EXPECT_EQ(At(inverted, 50, 12), 0xFFFFFFu - At(bitmap, 50, 12));
 }
@@ -119,7 +119,7 @@ TEST(Thumbnail, TallImageShrinksTheWidthAndMonoTakesThePalette)
     image.SetLevels(0.0f, 400.0f, 0);
     image.SetPaletteKind(2, 0);
 
-    TBitmap bitmap = Filled(100, 100);
+    TBitmap bitmap = FilledThumbnailImage(100, 100);
     image.DrawThumbnail(bitmap);
     ASSERT_EQ(bitmap.Width(), 25);
     ASSERT_EQ(bitmap.Height(), 100);
@@ -135,7 +135,7 @@ TEST(Thumbnail, SmallImageInALargeBitmapStaysInsideTheImage)
     PaintPlane(*image.Main, [](int32_t x, int32_t y) { return 10 * y + x; });
     image.SetLevels(0.0f, 255.0f, 0);
 
-    TBitmap bitmap = Filled(100, 100);
+    TBitmap bitmap = FilledThumbnailImage(100, 100);
     image.DrawThumbnail(bitmap);
     ASSERT_EQ(bitmap.Width(), 100);
     ASSERT_EQ(bitmap.Height(), 100);
@@ -150,7 +150,7 @@ TEST(Thumbnail, ThinImagesAndUnusableBitmaps)
     line.Resize(3000, 1, false);
     PaintPlane(*line.Main, [](int32_t, int32_t) { return 200; });
     line.SetLevels(0.0f, 255.0f, 0);
-    TBitmap bitmap = Filled(100, 100);
+    TBitmap bitmap = FilledThumbnailImage(100, 100);
     line.DrawThumbnail(bitmap);
     EXPECT_EQ(bitmap.Width(), 100);
     EXPECT_EQ(bitmap.Height(), 1);
@@ -168,7 +168,7 @@ TEST(Icon16, ImagesUpTo32PixelsDrawNothing)
 {
     TAImage image;
     image.Resize(32, 32, false);
-    TBitmap bitmap = Filled(16, 16);
+    TBitmap bitmap = FilledThumbnailImage(16, 16);
     image.DrawIcon16(bitmap);
     for (int32_t y = 0; y < 16; ++y) {
         for (int32_t x = 0; x < 16; ++x)
@@ -176,7 +176,7 @@ TEST(Icon16, ImagesUpTo32PixelsDrawNothing)
     }
     // A bitmap of another size is not drawn into.
     image.Resize(200, 200, false);
-    TBitmap large = Filled(32, 32);
+    TBitmap large = FilledThumbnailImage(32, 32);
     image.DrawIcon16(large);
     EXPECT_EQ(At(large, 31, 31), kSentinel);
 }
@@ -200,7 +200,7 @@ TEST(Icon16, FullGridWithARaisedBorder)
     uint32_t bottomRight = shifted(-16);
     AddToColorClamped(bottomRight, -16, -16, -16);
 
-    TBitmap bitmap = Filled(16, 16);
+    TBitmap bitmap = FilledThumbnailImage(16, 16);
     image.DrawIcon16(bitmap);
     EXPECT_EQ(At(bitmap, 7, 7), inner);
     EXPECT_EQ(At(bitmap, 7, 15), shifted(32));  // top row
@@ -223,7 +223,7 @@ TEST(Icon16, WideImageLeavesBackgroundAboveAndBelow)
     uint32_t inner = image.DisplayColorAt(100, 20, true);
     AddToColorClamped(inner, 40, 40, 40);
 
-    TBitmap bitmap = Filled(16, 16);
+    TBitmap bitmap = FilledThumbnailImage(16, 16);
     image.DrawIcon16(bitmap);
     for (const int32_t row : {1, 5, 9, 15})
         EXPECT_EQ(At(bitmap, 7, row), kIconBackground) << row;
@@ -255,7 +255,7 @@ TEST(Icon16, APixelOfTheBackgroundColourIsMadeDistinguishable)
     PaintPlane(*image.Blue, [&](int32_t, int32_t) { return red; });
     ASSERT_EQ(image.DisplayColorAt(32, 32, true), 0x647464u);
 
-    TBitmap bitmap = Filled(16, 16);
+    TBitmap bitmap = FilledThumbnailImage(16, 16);
     image.DrawIcon16(bitmap);
     EXPECT_EQ(At(bitmap, 7, 7), kIconBackgroundStandIn);
 }

@@ -33,8 +33,8 @@ using test::TWcslibSolution;
 // Compares the two on a Steps x Steps grid over a Width x Height image: sky
 // positions within 1e-8 deg, and our SkyToPixel of wcslib's sky positions
 // within 1e-3 pixels.
-void ExpectSameSky(const TWcsSolution& ours, TWcslibSolution& peer, int32_t width, int32_t height,
-                   const std::string& name)
+void ExpectSameSkyAsWcslib(const TWcsSolution& ours, TWcslibSolution& peer, int32_t width, int32_t height,
+                           const std::string& name)
 {
     ASSERT_TRUE(peer.Valid()) << name;
     constexpr int32_t kSteps = 20;
@@ -80,7 +80,7 @@ TEST(WcsWcslibPeer, PublishedHeadersMapAlike)
         EXPECT_EQ(ours.HasSip, f.sip) << f.file;
         EXPECT_EQ(ours.HasOrder4(), f.order4) << f.file;
         TWcslibSolution peer(CardStream(HeaderOfCards(cards)));
-        ExpectSameSky(ours, peer, f.width, f.height, f.file);
+        ExpectSameSkyAsWcslib(ours, peer, f.width, f.height, f.file);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(WcsWcslibPeer, HeadersWeWriteMapAlike)
         back.InitDefault(c.width, c.height);
         ASSERT_TRUE(back.ReadFromHeader(h)) << c.file;
         TWcslibSolution peer(CardStream(h));
-        ExpectSameSky(back, peer, c.width, c.height, c.file + " written");
+        ExpectSameSkyAsWcslib(back, peer, c.width, c.height, c.file + " written");
     }
 
     // Solutions made here, with and without SIP, both parities, all turns.
@@ -136,13 +136,13 @@ TEST(WcsWcslibPeer, HeadersWeWriteMapAlike)
                 const std::string name = "sip " + std::to_string(sip) + " parity " + std::to_string(parity) +
                                          " rotation " + std::to_string(rotation);
                 TWcslibSolution peer(CardStream(h));
-                ExpectSameSky(w, peer, 2000, 1500, name);
+                ExpectSameSkyAsWcslib(w, peer, 2000, 1500, name);
                 if (sip) continue;
                 // Without the CD cards, wcslib reads CDELT and CROTA2.
                 for (const char* key : {"CD1_1", "CD1_2", "CD2_1", "CD2_2"})
                     h.DeleteKey(key);
                 TWcslibSolution rotated(CardStream(h));
-                ExpectSameSky(w, rotated, 2000, 1500, name + " from CROTA2");
+                ExpectSameSkyAsWcslib(w, rotated, 2000, 1500, name + " from CROTA2");
             }
 }
 
@@ -170,7 +170,7 @@ TEST(WcsWcslibPeer, IncompleteStandardMatricesReadAlike)
         w.InitDefault(100, 80);
         ASSERT_TRUE(w.ReadFromHeader(h)) << m;
         TWcslibSolution peer(CardStream(h));
-        ExpectSameSky(w, peer, 120, 60, "matrix " + std::to_string(m));
+        ExpectSameSkyAsWcslib(w, peer, 120, 60, "matrix " + std::to_string(m));
     }
 }
 
@@ -278,7 +278,7 @@ TEST(WcsWcslibPeer, UnitsPolesAndAxesOfPublishedKinds)
         const TWcsSolution ours = ReadSolution(c.header, ok);
         ASSERT_TRUE(ok) << c.name;
         TWcslibSolution peer(CardStream(c.header));
-        ExpectSameSky(ours, peer, 10, 10, c.name);
+        ExpectSameSkyAsWcslib(ours, peer, 10, 10, c.name);
     }
     // The units only change how the same solution is written, to the 15
     // digits of a card.
@@ -359,7 +359,7 @@ TEST(WcsWcslibPeer, WrittenAfterReadTheSolutionIsInDegreesWithTheDefaultPole)
         ASSERT_TRUE(ok) << c.name;
         EXPECT_LT(LargestDistance(back, w), 1e-9) << c.name;
         TWcslibSolution peer(CardStream(h));
-        ExpectSameSky(back, peer, 10, 10, c.name + " written");
+        ExpectSameSkyAsWcslib(back, peer, 10, 10, c.name + " written");
     }
 }
 
