@@ -57,6 +57,10 @@ public:
     void BeginMDIUpdate() override {}
     void EndMDIUpdate() override {}
     void SafeSetFocus() override {}
+    ov::TRect Bounds() const override { return {}; }
+    bool IsMinimized() const override { return false; }
+    bool HasFocus() const override { return false; }
+    void SnapToDock(ov::TRect&, bool) override {}
 };
 
 struct TScene

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TRect.h"
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
@@ -61,6 +62,16 @@ public:
     virtual void EndMDIUpdate() = 0;
     // Gives the focus back to the main window; failures are ignored.
     virtual void SafeSetFocus() = 0;
+    // The main window's frame on the screen; tool windows keep their offset
+    // from its top-left corner.
+    virtual TRect Bounds() const = 0;
+    virtual bool IsMinimized() const = 0;
+    // The main window (or one of its controls) has the keyboard focus.
+    virtual bool HasFocus() const = 0;
+    // Snaps a tool window the user moved to Bounds onto the dock panel (a
+    // borderless window also takes the dock's width), or under the tool
+    // window above it; nothing while the dock is hidden.
+    virtual void SnapToDock(TRect& bounds, bool borderless) = 0;
 };
 
 // The main window, null while there is none (tests, start-up).

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov::platform {
 
@@ -36,6 +37,50 @@ void ListFolderFiles(std::string folder, const std::string& mask, std::vector<st
         if (!MatchesFileMask(name, mask) || !IsRegularFile(dir.get(), entry)) continue;
         list.push_back(namesOnly ? std::string(name) : folder + entry->d_name);
     }
+}
+
+namespace {
+
+// The attributes of one entry; 0xFF for an entry that is neither a file nor a
+// folder.
+uint8_t AttributesOf(int dirFd, const dirent& entry, bool fileBits)
+{
+    const std::string_view name = entry.d_name;
+    uint8_t attributes = name.starts_with('.') && name != ".." ? faHidden : 0;
+    bool folder = entry.d_type == DT_DIR;
+    bool file = entry.d_type == DT_REG;
+    if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(dirFd, entry.d_name, &st, 0) != 0) return 0xFF;
+        folder = S_ISDIR(st.st_mode);
+        file = S_ISREG(st.st_mode);
+    }
+    if (!folder && !file) return 0xFF;
+    if (folder) attributes |= faDirectory;
+    if (file && fileBits) {
+        attributes |= faArchive;
+        if (faccessat(dirFd, entry.d_name, W_OK, AT_EACCESS) != 0) attributes |= faReadOnly;
+    }
+    return attributes;
+}
+
+} // namespace
+
+bool VisitFolderEntries(const std::string& folder, bool fileBits,
+                        const std::function<void(std::string_view name, uint8_t attributes)>& visit)
+{
+    if (folder.empty()) return false;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return false;
+    const int dirFd = dirfd(dir.get());
+    const bool atRoot = folder == "/";
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || (name == ".." && atRoot)) continue;
+        const uint8_t attributes = AttributesOf(dirFd, *entry, fileBits);
+        if (attributes != 0xFF) visit(name, attributes);
+    }
+    return true;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,29 @@ namespace ov::platform {
 // cleared first and stays empty for an empty or unreadable Folder.
 void ListFolderFiles(std::string folder, const std::string& mask, std::vector<std::string>& list,
                      bool namesOnly);
+
+// The attributes a Windows file search reports, as they are found here: a
+// name beginning with "." (but "..") is hidden, a file the user may not write
+// is read-only, every regular file is archived, and nothing is a system file
+// or a volume label.
+enum TFileAttribute : uint8_t
+{
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faVolumeID = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20
+};
+
+// Calls Visit with the name and attributes of every file and folder of
+// Folder but "." (and ".." in "/"), in the order the file system returns
+// them; a link counts as what it points to, and other entries (sockets,
+// devices, broken links) are left out. The read-only and archive bits of
+// files are found only with FileBits (an access check per file). False when
+// Folder cannot be read.
+bool VisitFolderEntries(const std::string& folder, bool fileBits,
+                        const std::function<void(std::string_view name, uint8_t attributes)>& visit);
 
 // The data file Name inside Folder, its name compared without regard to ASCII
 // case: Folder + "/" + the name as stored, the exact spelling first, else the

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "documents/view/ChildGeometry.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,18 +9,50 @@
 namespace ov {
 
 namespace vcl {
+class TBitmap;
 class TCanvas;
-}
+} // namespace vcl
 
-// Paints an image window's whole caption bar on Canvas, over Width x Height
-// from (0, 0): the background of the active or inactive look, the caption
-// text (a long one shortened in its middle, so the file name's start and its
-// extension stay readable), and the three buttons at the right end, drawn
-// into Strip (96 pixels wide, as high as CaptionStripHeight gives for
-// Height) and copied: 1 minimise (restore while Minimised), 2 maximise,
-// 3 close. With Hot, button HotButton (1..3) is highlighted.
-void PaintImageCaption(vcl::TCanvas& canvas, int32_t width, int32_t height, QImage& strip,
-                       const QString& caption, int32_t hotButton, bool minimised, bool active, bool hot);
+// The caption glyphs of the data module (grey masks); an empty bitmap
+// before the data module is made.
+enum class TTitleGlyph : uint8_t
+{
+    LockOpen,
+    LockClosed,
+    Minimize,
+    Maximize,
+    Close,
+    Restore
+};
+const vcl::TBitmap& TitleGlyph(TTitleGlyph glyph);
+
+// Paints an image window's own caption and frame on Canvas, in the window's
+// pixels (Canvas may cover less than the window: what lies outside is left
+// out). Frame gives the window's width and its frame and caption sizes,
+// WindowHeight its height. Buttons is the button strip, three cells of its
+// width div 3 (96 pixels wide, CaptionStripHeight high: made on the first
+// call), drawn at (window width - frame width - its width, frame height) with
+// the caption glyphs of the data module: 1 minimise (restore while
+// Minimised), 2 maximise, 3 close; HotType (1..3) lights one. Unless
+// ButtonsOnly, the caption text left of the strip (shortened in its middle,
+// and cut to a short form while minimised, see MinimisedCaptionText) YExtra
+// lower than centred, the frame strips around the window and its outline.
+void PaintImageCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t windowHeight,
+                       vcl::TBitmap& buttons, const QString& caption, int32_t yExtra, int32_t hotType,
+                       bool minimised, bool active, bool buttonsOnly);
+
+// The caption of a minimised image window: a text longer than 6 characters
+// loses a leading "#" and keeps its first 4 characters, "..", and the 2
+// characters before its last "." (its last 2 without a "." after the first
+// character): "#12 m31_long.fits" gives "12 m..ng".
+QString MinimisedCaptionText(const QString& text);
+
+// The title strip of an image window, Width x Height: with WithText the text
+// from x 10 with an end ellipsis, then the close glyph filling Bitmap
+// (Height x Height, lit when Hot) at Width - Height - Gap, and an outline
+// that is bluer when Active.
+void PaintImageTitleStrip(vcl::TCanvas& canvas, int32_t width, int32_t height, int32_t gap,
+                          vcl::TBitmap& bitmap, const QString& text, bool withText, bool hot, bool active);
 
 // Text of more than 3 characters that is wider than Width (at least 30)
 // keeps ((Width - Margin) x length div its width) div 2 - 1 characters at

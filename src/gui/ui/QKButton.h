@@ -55,6 +55,8 @@ public:
     void SetDown(bool down);
     int32_t OffX() const { return offX_; }
     void SetOffX(int32_t offset);
+    // OffX = (button width - glyph width) div 2, for the glyph held now.
+    void CenterGlyph() { SetOffX((width() - bitmap_.Width()) / 2); }
     int32_t OffY() const { return offY_; }
     void SetOffY(int32_t offset);
     // No focus colour on the border.

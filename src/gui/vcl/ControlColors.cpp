@@ -1,8 +1,10 @@
 #include "vcl/ControlColors.h"
 
 #include "vcl/QtColors.h"
+#include "vcl/TCanvas.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
@@ -15,7 +17,8 @@ constexpr const char* kColorProperty = "ovColor";
 constexpr const char* kFontColorProperty = "ovFontColor";
 
 constexpr QPalette::ColorRole kBackRoles[] = {QPalette::Base, QPalette::Window, QPalette::Button};
-constexpr QPalette::ColorRole kControlTextRoles[] = {QPalette::Text, QPalette::WindowText, QPalette::ButtonText};
+constexpr QPalette::ColorRole kControlTextRoles[] = {QPalette::Text, QPalette::WindowText,
+                                                     QPalette::ButtonText};
 
 template <size_t N> void SetRoles(QWidget& control, const QPalette::ColorRole (&roles)[N], TColor color)
 {
@@ -66,6 +69,21 @@ void ReapplyControlColors()
         if (const QVariant color = widget->property(kFontColorProperty); color.isValid())
             SetRoles(*widget, kControlTextRoles, color.value<TColor>());
     }
+}
+
+void PrepareItemCanvas(TCanvas& canvas, QImage& buffer, QSize area, const QWidget& control, bool selected)
+{
+    if (buffer.width() < area.width() || buffer.height() < area.height())
+        buffer = QImage(area, QImage::Format_RGB32);
+    const QFont& font = control.font();
+    canvas.Font.Name = font.family();
+    canvas.Font.Size = font.pointSize();
+    canvas.Font.Bold = font.bold();
+    canvas.Font.Italic = font.italic();
+    canvas.Font.Color = selected ? clHighlightText : ControlFontColor(control);
+    canvas.Brush.Color = selected ? clHighlight : ControlColor(control);
+    canvas.Brush.Style = bsSolid;
+    canvas.Pen = TPen{};
 }
 
 } // namespace ov::vcl

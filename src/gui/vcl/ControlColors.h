@@ -2,6 +2,8 @@
 
 #include "vcl/SystemColors.h"
 
+class QImage;
+class QSize;
 class QWidget;
 
 namespace ov::vcl {
@@ -17,6 +19,14 @@ void SetControlFontColor(QWidget& control, TColor color);
 // The colour set last, or Fallback when none was set.
 TColor ControlColor(const QWidget& control, TColor fallback = clWindow);
 TColor ControlFontColor(const QWidget& control, TColor fallback = clWindowText);
+
+class TCanvas;
+
+// Readies the canvas of an owner-drawn list or combo box for one item:
+// Buffer (the canvas' image) grows to cover Area, and the canvas takes the
+// control's font, its colours (the highlight ones for a selected item), a
+// solid brush and a plain pen.
+void PrepareItemCanvas(TCanvas& canvas, QImage& buffer, QSize area, const QWidget& control, bool selected);
 
 // Puts the colours of every control that has them into its palette again,
 // system colours resolved anew: after the system colours changed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TRect.h"
 #include "vcl/KeyCodes.h"
 
 #include <cstdint>
@@ -25,5 +26,21 @@ using TKeyPressEvent = std::function<void(TComponent* sender, char16_t& key)>;
 using TMouseEvent =
     std::function<void(TComponent* sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y)>;
 using TMouseMoveEvent = std::function<void(TComponent* sender, TShiftState shift, int32_t x, int32_t y)>;
+
+// The state of an item being painted by its owner.
+enum TOwnerDrawStateFlag : uint32_t
+{
+    odSelected = 0x0001,
+    odDisabled = 0x0004,
+    odFocused = 0x0010,
+    odComboBoxEdit = 0x1000 // the edit part of a closed combo box
+};
+using TOwnerDrawState = uint32_t;
+
+// Paints item Index into Rect on the control's Canvas. Item rectangles and
+// mouse positions of lists are in the pixels of the client area (inside the
+// border).
+using TDrawItemEvent =
+    std::function<void(TComponent* control, int32_t index, const TRect& rect, TOwnerDrawState state)>;
 
 } // namespace ov::vcl

@@ -281,27 +281,48 @@ void TCanvas::DrawFocusRect(const TRect& rect)
     }
 }
 
+const QFont& TCanvas::QtFont() const
+{
+    const QFont appFont = QGuiApplication::font();
+    const int32_t ppi = ScreenPixelsPerInch();
+    if (!metrics_ || Font.Name != fontMadeFrom_.Name || Font.Size != fontMadeFrom_.Size ||
+        Font.Bold != fontMadeFrom_.Bold || Font.Italic != fontMadeFrom_.Italic || ppi != ppiMadeFrom_ ||
+        appFont != appFontMadeFrom_) {
+        fontMadeFrom_ = Font;
+        appFontMadeFrom_ = appFont;
+        ppiMadeFrom_ = ppi;
+        qtFont_ = Font.ToQFont();
+        metrics_.emplace(qtFont_);
+    }
+    return qtFont_;
+}
+
+const QFontMetrics& TCanvas::Metrics() const
+{
+    QtFont();
+    return *metrics_;
+}
+
 void TCanvas::TextOut(int32_t x, int32_t y, const QString& text)
 {
     if (image_.isNull()) return;
-    const QFont font = Font.ToQFont();
-    const QFontMetrics metrics(font);
+    const QFontMetrics& metrics = Metrics();
     QPainter painter(&image_);
     if (Brush.Style == bsSolid)
         painter.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), ToQColor(Brush.Color));
-    painter.setFont(font);
+    painter.setFont(qtFont_);
     painter.setPen(ToQColor(Font.Color));
     painter.drawText(x, y + metrics.ascent(), text);
 }
 
 int32_t TCanvas::TextWidth(const QString& text) const
 {
-    return QFontMetrics(Font.ToQFont()).horizontalAdvance(text);
+    return Metrics().horizontalAdvance(text);
 }
 
 int32_t TCanvas::TextHeight(const QString&) const
 {
-    return QFontMetrics(Font.ToQFont()).height();
+    return Metrics().height();
 }
 
 void TCanvas::Draw(int32_t x, int32_t y, const QImage& graphic)

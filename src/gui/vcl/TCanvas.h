@@ -4,11 +4,13 @@
 #include "vcl/SystemColors.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 namespace ov::vcl {
 
@@ -131,6 +133,12 @@ public:
     void SetPixel(int32_t x, int32_t y, TColor color);
 
 private:
+    // The Qt font of Font and its metrics. Text is drawn and measured many
+    // times in one font, so they are made again only when Font, the
+    // application font or the screen's pixels per inch changed.
+    const QFont& QtFont() const;
+    const QFontMetrics& Metrics() const;
+
     // One pixel combined with Color in Mode; nothing outside the image.
     void Plot(int32_t x, int32_t y, QRgb color, TPenMode mode);
     // The rectangle clipped to the image, every pixel combined in Mode.
@@ -140,6 +148,12 @@ private:
     TPoint penPos_;
     // Pixels of the dotted pattern drawn since the last MoveTo.
     int64_t dotPhase_ = 0;
+    // What the font below was made from, and the font with its metrics.
+    mutable TFont fontMadeFrom_;
+    mutable QFont appFontMadeFrom_;
+    mutable int32_t ppiMadeFrom_ = 0;
+    mutable QFont qtFont_;
+    mutable std::optional<QFontMetrics> metrics_;
 };
 
 } // namespace ov::vcl

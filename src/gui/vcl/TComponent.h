@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/TObject.h"
+
 #include <cstdint>
 
 class QWidget;
@@ -15,10 +17,10 @@ class TCustomForm;
 // A component is listed by its owner form from its construction to its
 // destruction, in creation order (TForm::Components). Owner is fixed at
 // construction; a form outlived by its components forgets them first.
-class TComponent
+class TComponent : public TObject
 {
 public:
-    virtual ~TComponent();
+    ~TComponent() override;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 

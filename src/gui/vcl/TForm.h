@@ -66,6 +66,21 @@ public:
     TButton* DefaultButton() const;
     TButton* CancelButton() const;
 
+    // Placement helpers (FormPlacement.cpp).
+    // The focused control of the form is a text edit (one line or more);
+    // false when none has the focus.
+    bool ActiveIsEdit() const;
+    // Centred on Other, nothing without one.
+    void CenterOnForm(const QWidget* other);
+    // Moves the form to (Left, Top) (Position becomes poDesigned), then as
+    // little as needed to lie fully on its monitor. Nothing for (0, 0) or
+    // while Shift and Ctrl are both held (the person wants the form where
+    // the platform puts it).
+    void PlaceAt(int32_t left, int32_t top);
+    // Covers the whole monitor of the main window (not only its work area)
+    // without taking the focus; nothing when there is no main window.
+    void FillMainMonitor();
+
 protected:
     // Moves the form as Position says.
     void ApplyPosition();

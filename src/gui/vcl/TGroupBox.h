@@ -21,6 +21,8 @@ public:
     // SetControlEnabledLook on the children that are number edits, drawn
     // push buttons or labels.
     void SetInputsEnabledLook(bool enabled);
+    // Takes Other's left, top and width, keeping its own height.
+    void TakeBoundsOf(const QWidget& other) { setGeometry(other.x(), other.y(), other.width(), height()); }
 };
 
 } // namespace ov::vcl

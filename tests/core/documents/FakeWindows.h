@@ -23,6 +23,7 @@
 #include "tools/IFormZoom.h"
 #include "vcl/TBitmap.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -291,6 +292,20 @@ public:
     void BeginMDIUpdate() override { Record("Main", "BeginMDIUpdate"); }
     void EndMDIUpdate() override { Record("Main", "EndMDIUpdate"); }
     void SafeSetFocus() override { Record("Main", "SafeSetFocus"); }
+
+    TRect MainBounds{0, 0, 1200, 900};
+    bool Minimized = false;
+    bool HasKeyboardFocus = false;
+    // What snapping does to the bounds it is given; empty: nothing.
+    std::function<void(TRect&, bool)> Snap;
+    TRect Bounds() const override { return MainBounds; }
+    bool IsMinimized() const override { return Minimized; }
+    bool HasFocus() const override { return HasKeyboardFocus; }
+    void SnapToDock(TRect& bounds, bool borderless) override
+    {
+        Record("Main", "SnapToDock");
+        if (Snap) Snap(bounds, borderless);
+    }
 };
 
 // What every docked tool window answers, and how it follows a document.

@@ -89,6 +89,10 @@ public:
     void BeginMDIUpdate() override {}
     void EndMDIUpdate() override {}
     void SafeSetFocus() override {}
+    TRect Bounds() const override { return {}; }
+    bool IsMinimized() const override { return false; }
+    bool HasFocus() const override { return false; }
+    void SnapToDock(TRect&, bool) override {}
 
     IMainChild* ActiveMDIChild() const override
     {

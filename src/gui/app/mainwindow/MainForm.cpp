@@ -24,6 +24,7 @@
 #include "platform/Processor.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
+#include "ui/FileSystemControls.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
@@ -143,6 +144,9 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
+    // The toolkit's modern looks, before any other window exists.
+    SetFileControlsModernStyle(true);
+    SetFileControlsShortenText(true);
     SetApplicationMainForm(this);
     SetApplicationMDIFrame(this);
     InstallMainChildFactory(MdiArea);
@@ -557,6 +561,16 @@ IMainChild* TMainForm::MDIChild(int32_t index) const
 void TMainForm::SafeSetFocus()
 {
     if (isVisible()) setFocus();
+}
+
+TRect TMainForm::Bounds() const
+{
+    return vcl::WindowRect(frameGeometry());
+}
+
+bool TMainForm::HasFocus() const
+{
+    return isActiveWindow();
 }
 
 void TMainForm::EnableLostFocusTimer()

@@ -129,6 +129,12 @@ public:
     void EndMDIUpdate() override;
     void SafeSetFocus() override;
     void EnableLostFocusTimer() override;
+    TRect Bounds() const override;
+    bool IsMinimized() const override { return isMinimized(); }
+    bool HasFocus() const override;
+    // The side panel that tool windows dock to comes with the main window's
+    // toolbars; until then the dock is hidden, which snaps nothing.
+    void SnapToDock(TRect&, bool) override {}
 
     // IWaitMainWindow
     void SetEnabled(bool enabled) override { setEnabled(enabled); }

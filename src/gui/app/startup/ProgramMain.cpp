@@ -19,6 +19,7 @@
 #include "app/startup/fSplash.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
+#include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
@@ -165,6 +166,7 @@ int ProgramMain(int argc, char** argv)
     // exists; no window does yet.
     InitDpiAwareness(GetDisplayScalePercent());
     vcl::ApplySystemColorsToApplication();
+    InstallSkinStyle();
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();

@@ -94,13 +94,16 @@ protected:
         TMainChild* child = Child();
         if (child == nullptr || isMaximized()) return;
         const TCaptionFrame frame = Frame();
-        const int32_t width = frame.WindowWidth - 2 * frame.FrameWidth;
-        if (width <= 0 || frame.CaptionHeight <= 0) return;
-        QImage bar(width, frame.CaptionHeight, QImage::Format_RGB32);
-        vcl::TCanvas canvas(bar);
-        canvas.Font.Name = font().family();
-        child->DrawCaption(canvas, width, frame.CaptionHeight, hotButton_ != 0, hotButton_);
-        QPainter(this).drawImage(frame.FrameWidth, frame.FrameHeight, bar);
+        if (frame.WindowWidth <= 2 * frame.FrameWidth || frame.CaptionHeight <= 0) return;
+        // The whole frame is painted, the window's content left out.
+        QImage image(size(), QImage::Format_RGB32);
+        vcl::TCanvas canvas(image);
+        child->DrawCaption(canvas, frame, height(), hotButton_);
+        QPainter painter(this);
+        QRegion frameRegion(rect());
+        if (widget() != nullptr && widget()->isVisible()) frameRegion -= widget()->geometry();
+        painter.setClipRegion(frameRegion);
+        painter.drawImage(0, 0, image);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -582,11 +585,12 @@ void TMainChild::SetSelectedState(bool selected)
     UpdateInfoLine();
 }
 
-void TMainChild::DrawCaption(vcl::TCanvas& canvas, int32_t width, int32_t height, bool hot, int32_t hotButton)
+void TMainChild::DrawCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t windowHeight,
+                             int32_t hotButton)
 {
-    if (!CaptionStrip) CaptionStrip = std::make_unique<QImage>();
-    PaintImageCaption(canvas, width, height, *CaptionStrip, windowTitle(), hotButton,
-                      WindowState() == vcl::TWindowState::wsMinimized, CaptionActive, hot);
+    if (!CaptionStrip) CaptionStrip = std::make_unique<vcl::TBitmap>();
+    PaintImageCaption(canvas, frame, windowHeight, *CaptionStrip, windowTitle(), 0, hotButton,
+                      WindowState() == vcl::TWindowState::wsMinimized, CaptionActive, false);
 }
 
 void TMainChild::CaptionButtonClick(int32_t button)

@@ -2,6 +2,7 @@
 
 #include "base/TSelRect.h"
 #include "documents/IMainChild.h"
+#include "documents/view/ChildGeometry.h"
 #include "ui/TQKLang.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TLabel.h"
@@ -68,7 +69,7 @@ public:
     int32_t HoverX = 0;
     int32_t HoverY = 0;
     // The caption's button strip, made at the first caption paint.
-    std::unique_ptr<QImage> CaptionStrip;
+    std::unique_ptr<vcl::TBitmap> CaptionStrip;
     // Tick of the last activation that repainted a temporary mark.
     uint32_t ActivationTick = 0;
     int32_t ZoomFollowX = 0;
@@ -111,9 +112,11 @@ public:
     void ScrollTo(int32_t x, int32_t y, bool edgeOnly);
     // The caption text: the display name with the zoom percent.
     std::string CaptionText(bool zoomStatus) const;
-    // Paints the caption bar on Canvas (Width x Height) with button
-    // HotButton (1..3, 0 none) highlighted when Hot.
-    void DrawCaption(vcl::TCanvas& canvas, int32_t width, int32_t height, bool hot, int32_t hotButton);
+    // Paints the caption bar and the frame of the window (Frame, WindowHeight
+    // high) on Canvas, in the window's pixels, with button HotButton (1..3,
+    // 0 none) lit.
+    void DrawCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t windowHeight,
+                     int32_t hotButton);
     // A left click on caption button 1 (minimise or restore), 2 (maximise)
     // or 3 (close).
     void CaptionButtonClick(int32_t button);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace ov {
+
+// The fonts of the screen as the program chooses them.
+
+// The font Name is among the screen's fonts.
+bool FontInstalled(const std::string& name);
+// The fixed-pitch font of editors and reports for Name ("AUTO", or a font
+// name): see MonoFont.h; the menu font and the caption height are the
+// running application's.
+std::string ChooseMonoFont(const std::string& name);
+
+} // namespace ov
