@@ -146,14 +146,6 @@ bool IntegerKey(const TCFitsioLibrary& fits, TFile* file, const std::string& key
     return fits.ffgkyjj(file, keyword.c_str(), &value, comment, &status) == 0;
 }
 
-bool SameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 // Bytes of a binary-table column of the form TFORM (repeat count, type
 // letter); -1 for a form the walk does not know.
 int64_t ColumnBytes(std::string_view form)
@@ -227,7 +219,7 @@ bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
     bool found = false;
     if (!IntegerKey(fits, file, "ZVAL1", value)) return false;
     t.BlockSize = value;
-    const bool oldFormat = SameText(TextKey(fits, file, "ZNAME2", found), "NOISEBIT");
+    const bool oldFormat = SameTextIgnoringCase(TextKey(fits, file, "ZNAME2", found), "NOISEBIT");
     t.BytePix = !oldFormat && IntegerKey(fits, file, "ZVAL2", value) ? value : 4;
     // Very old files give the two the other way round.
     if (t.BlockSize < 16 && t.BytePix > 8) std::swap(t.BlockSize, t.BytePix);
@@ -248,7 +240,8 @@ bool ReadRiceTable(const TCFitsioLibrary& fits, TFile* file, TRiceTable& t)
         const std::string form = TextKey(fits, file, "TFORM" + std::to_string(n), found);
         const int64_t bytes = ColumnBytes(form);
         if (!found || bytes < 0) return false;
-        if (SameText(TextKey(fits, file, "TTYPE" + std::to_string(n), found), "COMPRESSED_DATA")) {
+        if (SameTextIgnoringCase(TextKey(fits, file, "TTYPE" + std::to_string(n), found),
+                                 "COMPRESSED_DATA")) {
             const size_t letter = form.find_first_not_of("0123456789");
             t.Column = offset;
             t.DescriptorBytes = std::toupper(static_cast<unsigned char>(form[letter])) == 'Q' ? 16 : 8;
@@ -295,7 +288,7 @@ bool RiceTilesFit(const TCFitsioLibrary& fits, TFile* file, const std::string& f
 {
     bool found = false;
     const std::string type = TextKey(fits, file, "ZCMPTYPE", found);
-    if (!SameText(type, "RICE_1") && !SameText(type, "RICE_ONE")) return true;
+    if (!SameTextIgnoringCase(type, "RICE_1") && !SameTextIgnoringCase(type, "RICE_ONE")) return true;
     TRiceTable t;
     if (!ReadRiceTable(fits, file, t)) return false;
 
