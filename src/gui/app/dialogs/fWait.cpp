@@ -26,6 +26,8 @@ TFormWait::TFormWait(QWidget* parent) : TForm(parent)
     KeyPreview = true;
     Position = vcl::poMainFormCenter;
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    // While it shows, the messages it lets through reach no other window of
+    // the program (a live dialog, say) but its own Cancel and Escape.
     setWindowModality(Qt::ApplicationModal);
     watch_.setInterval(0);
     QObject::connect(&watch_, &QTimer::timeout, this, [this] {
