@@ -7,20 +7,78 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/core.hpp>
 #endif
 
-// What the benchmark programs share: the multithreading switch for one
-// benchmark, the memcpy of a plane's bytes that every rate is set beside, the
-// 4096 x 4096 test images of the image operations, a pattern for drawing
-// surfaces, and the thread count and plane view of OpenCV where it is the
-// peer.
+// What the benchmark programs share: a private temporary folder for their
+// files, the multithreading switch for one benchmark, the memcpy of a plane's bytes that every rate is set
+// beside, the 4096 x 4096 test images of the image operations, a pattern for drawing surfaces, and the thread
+// count and plane view of OpenCV where it is the peer.
+
+// A private folder under the temporary folder for a benchmark's files
+// (frames of hundreds of megabytes), removed with them when the object goes,
+// and also when the program is stopped by Ctrl-C, a hang-up, a kill or an
+// abort, so that an interrupted run leaves nothing behind. The removal in
+// the signal handler is not async-signal-safe, but the program ends there
+// anyway.
+class TBenchTempFolder
+{
+public:
+    explicit TBenchTempFolder(const std::string& prefix)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+        Live().push_back(path_);
+        static const bool handlersSet = [] {
+            for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT})
+                std::signal(sig, RemoveAllAndEnd);
+            return true;
+        }();
+        (void)handlersSet;
+    }
+    ~TBenchTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+        std::erase(Live(), path_);
+    }
+    TBenchTempFolder(const TBenchTempFolder&) = delete;
+    TBenchTempFolder& operator=(const TBenchTempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    static std::vector<std::string>& Live()
+    {
+        static std::vector<std::string> folders;
+        return folders;
+    }
+
+    static void RemoveAllAndEnd(int sig)
+    {
+        for (const std::string& folder : Live()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+
+    std::string path_;
+};
 
 // Sets the multithreading switch for one benchmark and restores it.
 class TThreadSwitch
@@ -61,6 +119,32 @@ inline void FillRandom(ov::TBWImage& p, uint32_t seed)
     std::uniform_real_distribution<float> values(0.0f, 65535.0f);
     for (int64_t i = 0; i < p.Count; ++i)
         p.Data[i] = values(gen);
+}
+
+// A raw Bayer frame of 16-bit samples for pattern index 3: a smooth sky
+// whose red, green and blue places differ in level, with noise.
+inline void PaintRawSky(ov::TBWImage& frame, int32_t width, int32_t height)
+{
+    frame.SetSize(width, height);
+    std::mt19937 gen(1);
+    std::normal_distribution<float> noise(0.0f, 40.0f);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const double sky = 2000.0 + 800.0 * std::sin(x / 300.0) * std::cos(y / 200.0);
+            const double colour = (x + y) % 2 == 0 ? 1.6 : ((y & 1) != 0 ? 1.0 : 0.7);
+            *frame.PixelPtr(x, y) = std::nearbyint(static_cast<float>(sky * colour) + noise(gen));
+        }
+    }
+}
+
+// The raw frame of the demosaic benchmarks (PaintRawSky), painted once.
+inline constexpr int32_t kRawSkyWidth = 6000;
+inline constexpr int32_t kRawSkyHeight = 4000;
+inline ov::TBWImage& RawSkyFrame()
+{
+    static ov::TBWImage frame;
+    if (frame.Width != kRawSkyWidth) PaintRawSky(frame, kRawSkyWidth, kRawSkyHeight);
+    return frame;
 }
 
 // A source image of Side x Side random pixels (planes seeded 1, 2, 3) and a

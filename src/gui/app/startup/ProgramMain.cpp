@@ -18,6 +18,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "dialogs/LiveDialogFactories.h"
+#include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
@@ -188,6 +189,7 @@ int ProgramMain(int argc, char** argv)
     shared.emplace_back(vcl::CreateForm<TAskManyf>());
     shared.emplace_back(vcl::CreateForm<TAskStr>());
     shared.emplace_back(vcl::CreateForm<TFormSave>());
+    shared.emplace_back(vcl::CreateForm<TFormDemosaic>());
 
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;
