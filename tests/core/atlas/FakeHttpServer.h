@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ov::test {
+
+// An HTTP server on 127.0.0.1 (a free port) inside the test process, for
+// the downloads: it answers only on loopback, so no test leaves the machine.
+// Paths:
+//   /text/<body>     200 with <body> (URL-decoded)
+//   /empty           200 without a body
+//   /file/<n>        200 with n bytes 0, 1, 2, ... 255, 0, ...
+//   /headeronly      200 promising 1,000 bytes, then the connection closes
+//   /reset           200 promising 100,000 bytes, 10,000 sent, then closed
+//   /missing         404 with an HTML page
+//   /fail            500 with a text
+//   /stall           200, ten bytes, then silence for five seconds
+//   /slow            200, ten bytes every 20 ms for up to ten seconds
+//   /here            302 to /text/moved on this server
+//   /away            302 to the same path on 127.0.0.2 (another host)
+//   /answer          200 with Answer (set it before the request)
+// Hits counts the requests served.
+class TFakeHttpServer
+{
+public:
+    TFakeHttpServer();
+    ~TFakeHttpServer();
+
+    int Port() const { return port_; }
+    std::string Url(const std::string& path) const;
+    std::atomic<int32_t> Hits{0};
+    // The body of /answer; set between requests only.
+    std::string Answer;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+    int port_ = 0;
+};
+
+// A loopback port nothing listens on.
+int ClosedLoopbackPort();
+
+// Keeps the downloads off any proxy the machine names.
+void KeepDownloadsOnLoopback();
+
+} // namespace ov::test
