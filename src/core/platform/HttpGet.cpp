@@ -54,6 +54,28 @@ int HttpGetProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<THttpTransfer*>(user)->Stop->load() ? 1 : 0;
 }
 
+// Characters a URL may not hold as they are ("<", ">", spaces, quotes,
+// bytes above 127) percent-encoded, as a browser sends them; the rest as given.
+std::string HttpEncodedUrl(std::string_view url)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool allowed =
+            std::isalnum(c) || std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(ch) != std::string_view::npos;
+        if (allowed && c < 128) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 struct TCurlDeleter
 {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -83,7 +105,7 @@ THttpGetResult HttpGet(const std::string& url, const THttpGetOptions& options, c
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
     if (!curl) return THttpGetResult::NoLibrary;
     const std::string origin = HttpOrigin(url);
-    std::string current = url;
+    std::string current = HttpEncodedUrl(url);
     for (int32_t hop = 0; hop <= options.MaxRedirects; ++hop) {
         if (HttpOrigin(current) != origin || origin.empty()) return THttpGetResult::NotFound;
         THttpTransfer t{curl.get(), &options, &stop, &sink};

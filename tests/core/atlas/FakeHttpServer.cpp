@@ -97,6 +97,10 @@ TFakeHttpServer::TFakeHttpServer() : impl_(std::make_unique<TImpl>())
     });
     s.Get("/answer",
           [this](const httplib::Request&, httplib::Response& res) { res.set_content(Answer, "text/plain"); });
+    s.Get("/viz-bin/asu-txt", [this](const httplib::Request& req, httplib::Response& res) {
+        LastTarget = req.target;
+        res.set_content(Answer, "text/plain");
+    });
     port_ = s.bind_to_any_port("127.0.0.1");
     impl_->Thread = std::thread([this] { impl_->Server.listen_after_bind(); });
     while (!s.is_running())

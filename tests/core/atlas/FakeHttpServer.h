@@ -22,6 +22,7 @@ namespace ov::test {
 //   /here            302 to /text/moved on this server
 //   /away            302 to the same path on 127.0.0.2 (another host)
 //   /answer          200 with Answer (set it before the request)
+//   /viz-bin/asu-txt 200 with Answer; LastTarget keeps the request's path and query
 // Hits counts the requests served.
 class TFakeHttpServer
 {
@@ -34,6 +35,7 @@ public:
     std::atomic<int32_t> Hits{0};
     // The body of /answer; set between requests only.
     std::string Answer;
+    std::string LastTarget;
 
 private:
     struct TImpl;
