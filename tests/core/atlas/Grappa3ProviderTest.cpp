@@ -133,7 +133,7 @@ TEST(Grappa3, PolarRowsMissingBandsAndTheCellLimits)
     EXPECT_EQ(items[0].Name, "GAIA EDR3 42");
     EXPECT_EQ(p.StatusText, "");
     // The cell beside it is missing: its path is named, the star still found.
-    EXPECT_EQ(catalogs::QueryItems(p, 10.9, 20.5, 0.2, -99.0, 31.999).size(), 1u);
+    EXPECT_EQ(catalogs::QueryItems(p, 10.7, 20.5, 0.3, -99.0, 31.999).size(), 1u);
     EXPECT_EQ(p.StatusText, "GAIA3 Grappa - " + p.CatalogDir + "110/11-110");
 }
 
