@@ -65,35 +65,45 @@ void TAstroDocument::PrepareUndo()
     AnnotationBackup.reset();
     const int32_t bound = GlobalOptions.Misc.UndoLevels();
 
-    // The container: the redo image, a new image below the bound, else the
-    // oldest level within the bound (levels beyond it stay where they are).
-    const bool fromRedo = RedoImage != nullptr;
-    const bool recycle = !fromRedo && UndoList.Count() >= bound;
-    TAImage* reused = fromRedo ? RedoImage.get() : recycle ? UndoList.Item(bound - 1) : nullptr;
+    // At the bound the oldest level within it is set aside, not overwritten:
+    // a dialog closed without OK puts it back (DiscardUndo,
+    // RestoreUndoAndFree). Levels beyond a lowered bound stay where they are.
+    const bool evict = RedoImage == nullptr && UndoList.Count() >= bound;
 
-    // Repeated operations on one image reuse the container's storage. A
-    // container that would need new storage is left intact and a new image
-    // takes the copy instead, so that running out of memory changes nothing.
+    // The container: the redo image, else at the bound the level an earlier
+    // operation set aside (that operation is kept by now). Repeated operations
+    // on one image so reuse the container's storage. A container that would
+    // need new storage is left intact and a new image takes the copy instead,
+    // so that running out of memory changes nothing.
+    TAImage* reused = RedoImage ? RedoImage.get() : evict ? UndoList.Aside() : nullptr;
+    std::unique_ptr<TAImage> level;
     if (reused != nullptr && CopyFitsInPlace(*Image, *reused)) {
         CopyIntoUndoContainer(*reused);
-        if (fromRedo)
-            UndoList.Push(std::move(RedoImage));
-        else
-            UndoList.MoveToFront(bound - 1);
-        return;
+        level = RedoImage ? std::move(RedoImage) : UndoList.TakeAside();
+    } else {
+        level = std::make_unique<TAImage>();
+        CopyIntoUndoContainer(*level);
+        RedoImage.reset();
     }
-    auto image = std::make_unique<TAImage>();
-    CopyIntoUndoContainer(*image);
-    if (recycle) {
-        UndoList.Replace(bound - 1, std::move(image));
-        UndoList.MoveToFront(bound - 1);
-        return;
-    }
-    UndoList.Push(std::move(image));
-    RedoImage.reset();
+    if (evict)
+        UndoList.SetAside(bound - 1);
+    else
+        UndoList.DropAside();
+    UndoList.Push(std::move(level));
+}
+
+void TAstroDocument::AcceptUndo()
+{
+    UndoList.DropAside();
 }
 
 void TAstroDocument::SwapUndo()
+{
+    UndoList.DropAside();
+    SwapUndoLevels();
+}
+
+void TAstroDocument::SwapUndoLevels()
 {
     if (!CanUndo()) return;
     TAImage* undo = GetUndoImage();
@@ -114,6 +124,7 @@ void TAstroDocument::SwapUndo()
 void TAstroDocument::UndoToLevel(int32_t n)
 {
     if (n <= 0 || UndoList.IsEmpty()) return;
+    UndoList.DropAside();
     const int32_t k = std::clamp(n, 1, UndoList.Count());
     RedoImage = std::move(Image);
     Image = UndoList.TakeAt(k - 1);
@@ -128,6 +139,7 @@ void TAstroDocument::RestoreUndoAndFree()
     if (undo == nullptr) throw EOrvetica("Undo restore and free: NIL");
     undo->CopyTo(*Image);
     UndoList.DropNewest();
+    UndoList.PutBackAside();
 }
 
 void TAstroDocument::RestoreFromUndo()
@@ -139,6 +151,7 @@ void TAstroDocument::DiscardUndo()
 {
     RedoImage.reset();
     UndoList.DropNewest();
+    UndoList.PutBackAside();
 }
 
 void TAstroDocument::CopyMaskToUndo()
@@ -159,14 +172,14 @@ void TAstroDocument::BackupAnnotations()
 void TAstroDocument::ShowUndoImage()
 {
     if (!UndoSameSize()) return;
-    SwapUndo();
+    SwapUndoLevels();
     try {
         UpdateAllViews();
     } catch (...) {
-        SwapUndo();
+        SwapUndoLevels();
         throw;
     }
-    SwapUndo();
+    SwapUndoLevels();
 }
 
 void TAstroDocument::PreviewImage(TAImage& image)

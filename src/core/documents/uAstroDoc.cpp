@@ -235,12 +235,23 @@ void TAstroDocument::FitWindowToImage()
 
 void TAstroDocument::Close()
 {
+    if (holds_ > 0) {
+        closeWhenReleased_ = true;
+        return;
+    }
     // The window's closing frees this document: nothing of it is touched
     // after the window was asked to close.
     IMainChild* view = View;
     ReleaseToolWindows(false);
     DetachDocumentFromForms(*this);
     if (view != nullptr) view->Close();
+}
+
+void TAstroDocument::ReleaseHold()
+{
+    if (holds_ <= 0 || --holds_ > 0 || !closeWhenReleased_) return;
+    closeWhenReleased_ = false;
+    Close();
 }
 
 void TAstroDocument::FocusMainWindow()

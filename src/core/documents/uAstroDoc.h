@@ -170,8 +170,22 @@ public:
     void BringToFront();
     void FitWindowToImage();
     // Tool windows and dialogs let the document go, then the window closes
-    // (and frees the document).
+    // (and frees the document). While the document is held the close waits
+    // for the last hold to end.
     void Close();
+    // An operation that lets messages through (the wait window pumps them)
+    // while it reads the undo image and writes the image holds the document,
+    // so that a script, the remote link or the window's close box cannot
+    // free it meanwhile:
+    //
+    //   document->Hold();
+    //   ... the operation, the wait window pumping ...
+    //   document->ReleaseHold();   // may close the document: touch it no more
+    //
+    // A Close asked while held is carried out by the last ReleaseHold.
+    void Hold() { ++holds_; }
+    void ReleaseHold();
+    bool IsHeld() const { return holds_ > 0; }
     bool HasView() const { return View != nullptr; }
     bool HasMainForm() const { return MainForm != nullptr; }
     void FocusMainWindow();
@@ -378,21 +392,29 @@ public:
     THistoryList* GetHistoryOfLevel(int32_t n) const;
     bool UndoSameSize() const;
     bool UndoCompatible() const;
-    // A copy of the image becomes the newest level (the redo image or the
-    // oldest level within the bound is reused). When the copy cannot be
-    // made, "Out of memory" passes out and the undo state is as before.
+    // A copy of the image becomes the newest level (the redo image, or at the
+    // bound the storage of a level set aside earlier, is reused). At the
+    // bound the oldest level within it is set aside until the operation is
+    // kept (AcceptUndo, or the next undo operation) or abandoned (DiscardUndo,
+    // RestoreUndoAndFree put it back). When the copy cannot be made, "Out of
+    // memory" passes out and the undo state is as before.
     void PrepareUndo();
+    // The operation behind the newest level is kept: the level its
+    // PrepareUndo set aside is freed.
+    void AcceptUndo();
     // The Undo command: toggles between the image and the undo image.
     void SwapUndo();
     // Back to level N (clamped to 1 .. count); newer levels are dropped and
     // the image becomes the redo image.
     void UndoToLevel(int32_t n);
     // Cancel of a processing dialog: the newest level back into the image,
-    // then dropped. Raises "Undo restore and free: SwapImage" while a redo
+    // then dropped (a level set aside comes back). Raises "Undo restore and free: SwapImage" while a redo
     // image exists.
     void RestoreUndoAndFree();
     // The undo image's pixels over the image; the level stays.
     void RestoreFromUndo();
+    // Drops the redo image and the newest level (a level set aside comes
+    // back).
     void DiscardUndo();
     void CopyMaskToUndo();
     void BackupAnnotations();
@@ -518,6 +540,9 @@ private:
     // Copies the image into Container as an undo level; Container is an
     // image of the same size and colour (no new pixel storage) or new.
     void CopyIntoUndoContainer(TAImage& container) const;
+    // SwapUndo without ending the pending operation (Compare shows the undo
+    // image this way).
+    void SwapUndoLevels();
     // Paints SelRect into the mask in mask mode.
     void PaintSelectionIntoMask();
     // Ends a mask edit: bounds, changed, UpdateDisplay.
@@ -527,6 +552,9 @@ private:
     void ForgetToolWindows();
     // The window's mark at (X, Y) of MarkKind (see HighlightStar).
     void DrawMark(int32_t x, int32_t y, int32_t markKind);
+
+    int32_t holds_ = 0;
+    bool closeWhenReleased_ = false;
 };
 
 // Whether Text names an open document ("[ #..."), holds such an entry, and

@@ -103,6 +103,11 @@ public:
     void Close() override
     {
         Record(name_, "Close");
+        // As the window's close query does: a held document closes later.
+        if (Document != nullptr && Document->View == this && Document->IsHeld()) {
+            Document->Close();
+            return;
+        }
         Closed = true;
         // As the window's close does: the document lets its dialogs go, then
         // the window's destruction frees it.

@@ -26,6 +26,9 @@ TFormWait::TFormWait(QWidget* parent) : TForm(parent)
     KeyPreview = true;
     Position = vcl::poMainFormCenter;
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    // While it shows, the messages it lets through reach no other window of
+    // the program (a live dialog, say) but its own Cancel and Escape.
+    setWindowModality(Qt::ApplicationModal);
     vcl::TForm::SetCaption("Press ESC to cancel");
     LabPerc.setGeometry(12, 10, 300, 20);
     LabPerc.SetText("0 %");

@@ -19,8 +19,8 @@ namespace ov {
 //   });
 //
 // and the operations' progress calls decide (TWaitProgress) whether it shows.
-// While shown it stays on top and the main window is disabled; Escape or
-// Cancel stops the operation at its next progress call.
+// While shown it stays on top, is application-modal and the main window is
+// disabled; Escape or Cancel stops the operation at its next progress call.
 class TFormWait : public vcl::TForm, private IWaitWindow
 {
 public:

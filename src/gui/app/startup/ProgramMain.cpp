@@ -17,6 +17,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "dialogs/LiveDialogFactories.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
@@ -170,6 +171,7 @@ int ProgramMain(int argc, char** argv)
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
+    InstallLiveDialogs();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();

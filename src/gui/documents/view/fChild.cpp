@@ -713,7 +713,15 @@ bool TMainChild::eventFilter(QObject* watched, QEvent* event)
 void TMainChild::FormCloseQuery(bool& canClose)
 {
     canClose = true;
-    if (Document == nullptr || !Document->NeedsSaving()) return;
+    if (Document == nullptr) return;
+    // An operation still works on the image: the document closes when it
+    // returns.
+    if (Document->IsHeld()) {
+        Document->Close();
+        canClose = false;
+        return;
+    }
+    if (!Document->NeedsSaving()) return;
     Document->BringToFront();
     TFormSave* dialog = FormSave();
     if (dialog == nullptr) dialog = vcl::CreateForm<TFormSave>();

@@ -1,0 +1,16 @@
+#include "dialogs/LiveLastValues.h"
+
+namespace ov {
+
+TLiveLastValues& LiveLastValues()
+{
+    static TLiveLastValues values;
+    return values;
+}
+
+void ResetLiveLastValues()
+{
+    LiveLastValues() = TLiveLastValues{};
+}
+
+} // namespace ov

@@ -1,0 +1,30 @@
+#include "dialogs/LiveDialogFactories.h"
+
+#include "dialogs/LiveDialogs.h"
+#include "dialogs/fGauss.h"
+#include "dialogs/fLHPass.h"
+#include "dialogs/fMultiLP.h"
+#include "dialogs/fMultiScale.h"
+#include "dialogs/fUMask.h"
+
+namespace ov {
+
+namespace {
+
+template <class TDialog> void InstallLiveDialog(TLiveDialog kind)
+{
+    SetLiveDialogFactory(kind, []() -> ILiveDialog* { return vcl::CreateForm<TDialog>(nullptr); });
+}
+
+} // namespace
+
+void InstallLiveDialogs()
+{
+    InstallLiveDialog<TFormGauss>(TLiveDialog::Gauss);
+    InstallLiveDialog<TFormLowPass>(TLiveDialog::LowPass);
+    InstallLiveDialog<TFormUMask>(TLiveDialog::UMask);
+    InstallLiveDialog<TFormMultiScaleHP>(TLiveDialog::MultiScaleHP);
+    InstallLiveDialog<TFormMultiLowpass>(TLiveDialog::MultiLowpass);
+}
+
+} // namespace ov

@@ -1,0 +1,296 @@
+#pragma once
+
+// What the tests of the live dialogs share: a window that stands in for the
+// dialog's form (its edits, track bars, boxes and buttons as plain values,
+// the user's actions as calls), a stand-in operation that records its runs,
+// and a fixture whose launchers make these windows.
+
+#include "app/ImageProgressHook.h"
+#include "base/EOrvetica.h"
+#include "base/ParallelFor.h"
+#include "core/app/CommandTestSupport.h"
+#include "dialogs/LHPassEngine.h"
+#include "dialogs/LiveFilterFrame.h"
+#include "dialogs/LiveLastValues.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <list>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace ov::test {
+
+// The controls of a live dialog without widgets. Each parameter has an edit
+// (its value), a track bar (its position) and a focus flag; the frame's
+// handlers run as the form would run them.
+class TFakeLiveWindow : public ILiveDialog, public ILiveFilterWindow
+{
+public:
+    TFakeLiveWindow() = default;
+    TFakeLiveWindow(const TFakeLiveWindow&) = delete;
+    TFakeLiveWindow& operator=(const TFakeLiveWindow&) = delete;
+    // A window still open at the end of a test lets its slot go.
+    ~TFakeLiveWindow() override
+    {
+        if (frame_) frame_->FormDestroy();
+    }
+
+    template <class Engine, class... Args> Engine& Make(Args&&... args)
+    {
+        auto engine = std::make_unique<Engine>(this, *this, std::forward<Args>(args)...);
+        Engine& made = *engine;
+        frame_ = std::move(engine);
+        const size_t n = frame_->Parameters().size();
+        Edits.assign(n, 0.0);
+        Tracks.assign(n, 0);
+        Focus.assign(n, false);
+        frame_->FormCreate();
+        return made;
+    }
+
+    TLiveFilterFrame& Frame() const { return *frame_; }
+    template <class Engine> Engine& As() const { return dynamic_cast<Engine&>(*frame_); }
+
+    std::vector<double> Edits;
+    std::vector<int32_t> Tracks;
+    std::vector<bool> Focus;
+    std::array<bool, 4> Boxes{true, true, true, true};
+    bool CompareVisible = false;
+    bool RealtimeLook = false;
+    bool Open = true;
+    int32_t ComputingCalls = 0;
+    TLiveLaunch Launch;
+
+    // The user types V into edit I (the focus goes to the edit).
+    void Type(int32_t i, double v)
+    {
+        std::fill(Focus.begin(), Focus.end(), false);
+        Edits[static_cast<size_t>(i)] = v;
+        EditHandler(i, true);
+    }
+    // The user drags track bar I to Position (the bar keeps the focus).
+    void Drag(int32_t i, int32_t position)
+    {
+        std::fill(Focus.begin(), Focus.end(), false);
+        Focus[static_cast<size_t>(i)] = true;
+        const TTrackScale& scale = frame_->Parameters()[static_cast<size_t>(i)].Scale;
+        Tracks[static_cast<size_t>(i)] = std::clamp(position, scale.PosMin, scale.PosMax);
+        if (auto v = frame_->TrackChanged(i, Tracks[static_cast<size_t>(i)], true)) {
+            Edits[static_cast<size_t>(i)] = *v;
+            EditHandler(i, true);
+        }
+    }
+    // Box I is clicked; the frame hears of it as a change.
+    void Tick(int32_t i, bool on)
+    {
+        Boxes[static_cast<size_t>(i)] = on;
+        frame_->OtherChanged();
+        frame_->PreviewIfRealtime();
+    }
+    // The window's close box: the close query, then the close.
+    void PressCloseBox()
+    {
+        if (!Open || !frame_->FormCloseQuery()) return;
+        frame_->FormClose();
+        if (!frame_->Closed()) return;
+        Open = false;
+        frame_->FormDestroy();
+    }
+
+    // ILiveDialog
+    void SetDocument(const TLiveLaunch& launch) override
+    {
+        Launch = launch;
+        if (auto* lowPass = dynamic_cast<TLowPassEngine*>(frame_.get())) {
+            lowPass->SetMode(launch.HighPass);
+            Boxes[TLowPassEngine::kAdaptiveBox] = lowPass->ShownAdaptiveOn();
+        }
+        for (size_t i = 0; i < Edits.size(); ++i) {
+            Edits[i] = frame_->ShownValue(static_cast<int32_t>(i));
+            EditHandler(static_cast<int32_t>(i), true);
+        }
+        frame_->Bind(launch.Document);
+    }
+    void Show() override {}
+    void DocumentClosing(TAstroDocument* document) override { frame_->DocumentClosed(document); }
+
+    // ILiveFilterWindow
+    double EditValue(int32_t index) override
+    {
+        const TLiveParameter& p = frame_->Parameters()[static_cast<size_t>(index)];
+        return std::clamp(Edits[static_cast<size_t>(index)], p.EditMin, p.EditMax);
+    }
+    bool BoxChecked(int32_t index) override { return Boxes[static_cast<size_t>(index)]; }
+    void ShowCompareButton(bool visible) override { CompareVisible = visible; }
+    void ShowRealtimeDown(bool down) override { RealtimeLook = down; }
+    void FocusFirstTrack() override
+    {
+        std::fill(Focus.begin(), Focus.end(), false);
+        if (!Focus.empty()) Focus[0] = true;
+    }
+    void CloseWindow() override { PressCloseBox(); }
+    void ShowComputing(bool) override { ++ComputingCalls; }
+
+private:
+    void EditHandler(int32_t i, bool hasSender)
+    {
+        if (auto p = frame_->EditChanged(i, EditValue(i), Focus[static_cast<size_t>(i)], hasSender))
+            Tracks[static_cast<size_t>(i)] = *p;
+        frame_->PreviewIfRealtime();
+    }
+
+    std::unique_ptr<TLiveFilterFrame> frame_;
+};
+
+// A stand-in operation in the Gauss dialog's place: every pixel of each plane
+// becomes the source's plus the first edit's value, rows spread over the
+// parallel-for. It records each run; a cancellable one reports to the
+// progress hook after each plane and stops when the hook says so.
+class TRecordingEngine : public TLiveFilterFrame
+{
+public:
+    static inline const std::array<TLiveParameter, 2> kParameters{{
+        {.EditMin = 0.0, .EditMax = 1000.0, .Scale = TTrackScale::OneToOne(0, 1000)},
+        {.EditMin = 0.0, .EditMax = 100.0, .Scale = TTrackScale::Times(0, 1000, 10)},
+    }};
+    // The last-used values.
+    static inline double LastOffset = 10.0;
+    static inline double LastOther = 50.0;
+
+    TRecordingEngine(const ILiveDialog* owner, ILiveFilterWindow& window,
+                     const TLiveVariations& variations = {})
+        : TLiveFilterFrame(TLiveDialog::Gauss, owner, window, variations, kParameters)
+    {
+    }
+
+    // The offsets of the runs, in order.
+    std::vector<double> Runs;
+    int32_t MaxDepth = 0;
+    // The next run raises "Out of memory" before writing anything.
+    bool FailNext = false;
+
+    double ShownValue(int32_t index) const override { return index == 0 ? LastOffset : LastOther; }
+
+protected:
+    bool RunOperation(TAImage& dest, const TAImage& source) override
+    {
+        struct TDepth
+        {
+            int32_t& Depth;
+            ~TDepth() { --Depth; }
+        } depth{++depth_};
+        MaxDepth = std::max(MaxDepth, depth_);
+        Runs.push_back(EditValue(0));
+        if (FailNext) {
+            FailNext = false;
+            throw EOrvetica("Out of memory");
+        }
+        const float offset = static_cast<float>(EditValue(0));
+        const std::array<TBWImage*, 3> to{dest.Main.get(), dest.Red.get(), dest.Blue.get()};
+        const std::array<const TBWImage*, 3> from{source.Main.get(), source.Red.get(), source.Blue.get()};
+        const int32_t planes = dest.IsColor() ? 3 : 1;
+        for (int32_t k = 0; k < planes; ++k) {
+            TBWImage& d = *to[static_cast<size_t>(k)];
+            const TBWImage& s = *from[static_cast<size_t>(k)];
+            TSyncCounter counter(ThreadCount());
+            TSyncCounter::ParCall(counter, [&] {
+                for (int32_t y = counter.NextIndex(); y < d.Height; y = counter.NextIndex())
+                    for (int32_t x = 0; x < d.Width; ++x)
+                        *d.PixelPtr(x, y) = *s.PixelPtr(x, y) + offset;
+            });
+            if (Variations().Cancellable && !ImageProgress(planes, k + 1, k, planes)) return false;
+        }
+        return true;
+    }
+    void StoreLastUsed() override
+    {
+        LastOffset = EditValue(0);
+        LastOther = EditValue(1);
+    }
+    uint8_t HistoryCode() const override { return 18; }
+    std::vector<double> HistoryValues() const override { return {EditValue(0), EditValue(1)}; }
+
+private:
+    int32_t depth_ = 0;
+};
+
+// Fresh commands, documents in windows of a fake frame, last-used values at
+// their start, and launchers whose dialogs are fake windows around the engine
+// a test installs.
+class LiveDialogTest : public CommandTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        ResetLiveLastValues();
+        TRecordingEngine::LastOffset = 10.0;
+        TRecordingEngine::LastOther = 50.0;
+    }
+    void TearDown() override
+    {
+        ClearImageProgressHook();
+        for (TLiveDialog kind : AllLiveDialogs())
+            SetLiveDialogFactory(kind, nullptr);
+        dialogs.clear();
+        ResetLiveLastValues();
+        CommandTest::TearDown();
+    }
+
+    // The launchers of Kind make a fake window around Engine (made with Args).
+    template <class Engine, class... Args> void Install(TLiveDialog kind, Args... args)
+    {
+        SetLiveDialogFactory(kind, [this, args...]() -> ILiveDialog* {
+            TFakeLiveWindow& window = dialogs.emplace_back();
+            window.Make<Engine>(args...);
+            return &window;
+        });
+    }
+
+    TFakeLiveWindow& Dialog()
+    {
+        if (dialogs.empty()) throw std::runtime_error("no live dialog was made");
+        return dialogs.back();
+    }
+    TRecordingEngine& Recorder() { return Dialog().As<TRecordingEngine>(); }
+
+    std::list<TFakeLiveWindow> dialogs;
+};
+
+// The first N parameters of the document's newest history item.
+inline std::vector<double> LastHistoryValues(const TAstroDocument& document, size_t n)
+{
+    const THistoryList& history = document.History();
+    const THistoryItem* item = history.GetItem(history.Count() - 1);
+    if (item == nullptr) return {};
+    return {item->Params.begin(), item->Params.begin() + static_cast<ptrdiff_t>(n)};
+}
+
+inline const THistoryItem& LastHistoryItem(const TAstroDocument& document)
+{
+    const THistoryList& history = document.History();
+    return *history.GetItem(history.Count() - 1);
+}
+
+// Every plane's pixels of A and B are the same bits.
+inline bool SamePixels(const TAImage& a, const TAImage& b)
+{
+    if (!a.SameSize(b, true)) return false;
+    const std::array<const TBWImage*, 3> pa{a.Main.get(), a.Red.get(), a.Blue.get()};
+    const std::array<const TBWImage*, 3> pb{b.Main.get(), b.Red.get(), b.Blue.get()};
+    for (size_t k = 0; k < 3; ++k) {
+        if (pa[k] == nullptr) continue;
+        if (!std::equal(pa[k]->Data, pa[k]->Data + pa[k]->Count, pb[k]->Data, [](float x, float y) {
+                return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
+            }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace ov::test

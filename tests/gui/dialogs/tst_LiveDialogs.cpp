@@ -1,0 +1,302 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterLiveFilter.h"
+#include "app/dialogs/fWait.h"
+#include "base/options/TOVOptions.h"
+#include "core/app/FakeFrame.h"
+#include "dialogs/LiveDialogFactories.h"
+#include "dialogs/LiveLastValues.h"
+#include "dialogs/fGauss.h"
+#include "dialogs/fLHPass.h"
+#include "dialogs/fMultiLP.h"
+#include "dialogs/fMultiScale.h"
+#include "dialogs/fUMask.h"
+#include "ui/NumEditLogic.h"
+#include "vcl/ControlColors.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/UiServices.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ov;
+
+class TestLiveDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vcl::TRecordingUiServices> ui_;
+    std::unique_ptr<test::TFakeWindowFactory> windows_;
+    std::unique_ptr<test::TFakeMDIFrame> frame_;
+
+    // A document with a ramp of pixels in a window of the frame.
+    TAstroDocument* Open(int32_t w = 40, int32_t h = 30)
+    {
+        std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(w, h, false, true);
+        for (int32_t i = 0; i < document->Image->Main->Count; ++i)
+            document->Image->Main->Data[i] = static_cast<float>((i * 37) % 1000);
+        document->FilePath = "/data/M31.fit";
+        if (!document->CreateView(0, false)) return nullptr;
+        frame_->Add(document->View);
+        return document.release();
+    }
+
+    template <class T> static T* FormOf(TLiveDialog kind) { return dynamic_cast<T*>(LiveDialog(kind)); }
+
+    // The dialog shown and active, so that its controls can have the focus.
+    static bool Activate(QWidget& form)
+    {
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    }
+
+    // Frees forms that closed (they go from the event loop).
+    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The user drags the knob of Track by Dx pixels.
+    static void DragKnob(TMXTrack& track, int32_t dx)
+    {
+        const QPoint knob(track.ValueToPixel(track.Value()), track.height() / 2);
+        QTest::mousePress(&track, Qt::LeftButton, {}, knob);
+        QTest::mouseMove(&track, knob + QPoint(dx, 0));
+        QTest::mouseRelease(&track, Qt::LeftButton, {}, knob + QPoint(dx, 0));
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        ResetAstroDocUnit();
+        ResetLiveLastValues();
+        ui_ = std::make_unique<vcl::TRecordingUiServices>();
+        vcl::SetUiServices(ui_.get());
+        windows_ = std::make_unique<test::TFakeWindowFactory>();
+        frame_ = std::make_unique<test::TFakeMDIFrame>();
+        InitializeCommands();
+        InstallLiveDialogs();
+    }
+    void cleanup()
+    {
+        for (TLiveDialog kind : AllLiveDialogs()) {
+            if (auto* form = dynamic_cast<QWidget*>(LiveDialog(kind))) form->close();
+            SetLiveDialogFactory(kind, nullptr);
+        }
+        FlushDeletes();
+        FinalizeCommands();
+        frame_.reset();
+        windows_.reset();
+        vcl::SetUiServices(nullptr);
+    }
+
+    // Each kind of guard: typing moves the track bar, dragging writes the
+    // edit, and with Realtime down each change previews once.
+    void typingAndDraggingKeepEditAndTrackInStep_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sender guard: Gauss sigma") << static_cast<int>(TLiveDialog::Gauss);
+        QTest::newRow("focus guard: multiscale level") << static_cast<int>(TLiveDialog::MultiScaleHP);
+        QTest::newRow("no guard: unsharp sigma") << static_cast<int>(TLiveDialog::UMask);
+    }
+    void typingAndDraggingKeepEditAndTrackInStep()
+    {
+        QFETCH(int, kind);
+        TAstroDocument* document = Open();
+        test::TFakeZoom zoom("Zoom");
+        const auto live = static_cast<TLiveDialog>(kind);
+        if (live == TLiveDialog::Gauss) OVMasterLiveFilter->Gauss(document);
+        if (live == TLiveDialog::MultiScaleHP) OVMasterLiveFilter->MultiscaleHighPass(document);
+        if (live == TLiveDialog::UMask) OVMasterLiveFilter->UnsharpMask(document);
+        auto* form = FormOf<TLiveFilterForm>(live);
+        QVERIFY(form != nullptr);
+        QVERIFY(Activate(*form));
+        form->ButRealtime.Click();
+        QVERIFY(form->ButRealtime.Down());
+        QVERIFY(form->ButPreview.Down());
+        TNumEdit& edit = form->Edit(0);
+        TMXTrack& track = form->Track(0);
+        const TTrackScale& scale = form->Frame().Parameters()[0].Scale;
+
+        size_t previews = zoom.SeenImages.size();
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClicks(&edit, "12");
+        QCOMPARE(edit.Value(), 12.0);
+        QCOMPARE(track.Value(), scale.Position(12.0));
+        QCOMPARE(zoom.SeenImages.size(), previews + 2);
+
+        previews = zoom.SeenImages.size();
+        DragKnob(track, 40);
+        QVERIFY(track.hasFocus());
+        const int32_t dragged = track.Value();
+        QVERIFY(dragged > scale.Position(12.0));
+        // The edit shows the bar's value in its significant digits.
+        double shown = 0.0;
+        QVERIFY(ReadNumEditText(NumEditText(scale.Value(dragged), edit.Precision(), 0, false), shown));
+        QCOMPARE(edit.Value(), shown);
+        // Only without a guard does the edit set the bar again, to the
+        // position of the value it shows.
+        const bool guarded = form->Frame().Parameters()[0].Guard != TTrackGuard::None;
+        QCOMPARE(track.Value(), guarded ? dragged : scale.Position(shown));
+        QCOMPARE(zoom.SeenImages.size(), previews + 1);
+        QVERIFY(!form->Frame().Changed);
+    }
+
+    void gaussDialogLooksAsTheModelOfTheFrame()
+    {
+        TAstroDocument* document = Open();
+        GlobalOptions.SetFormPos(120, 80);
+        OVMasterLiveFilter->Gauss(document);
+        auto* form = FormOf<TFormGauss>(TLiveDialog::Gauss);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Gauss"));
+        QCOMPARE(form->size(), QSize(373, 152));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(form->KeyPreview);
+        QCOMPARE(form->pos(), QPoint(80, 120));
+        QCOMPARE(form->EdSigma.Value(), 2.0);
+        QCOMPARE(form->TbSigma.Value(), 110);
+        QCOMPARE(form->TbTransp.Value(), 1000);
+        QCOMPARE(form->EdSigma.Increment, 0.1);
+        form->EdSigma.SetValue(150.0);
+        QCOMPARE(form->EdSigma.Increment, 1.0);
+        form->EdSigma.SetValue(2.0);
+        QVERIFY(!form->ButCompare.isVisibleTo(form));
+        form->ButPreview.Click();
+        QVERIFY(form->ButCompare.isVisibleTo(form));
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkpath("Help"));
+        QFile page(program.filePath("Help/538.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
+        form->ButHe.Click();
+        QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{program.filePath("Help/538.html").toStdString()});
+
+        // The next dialog, of another size, opens where this one closed.
+        form->move(300, 200);
+        form->ButOK.Click();
+        QCOMPARE(LiveDialog(TLiveDialog::Gauss), nullptr);
+        FlushDeletes();
+        OVMasterLiveFilter->UnsharpMask(document);
+        auto* next = FormOf<TFormUMask>(TLiveDialog::UMask);
+        QVERIFY(next != nullptr);
+        QCOMPARE(next->pos(), QPoint(300, 200));
+    }
+
+    void escapeCancelsAndRestores()
+    {
+        TAstroDocument* document = Open();
+        const float before = document->Image->Main->Data[41];
+        OVMasterLiveFilter->Gauss(document);
+        auto* form = FormOf<TFormGauss>(TLiveDialog::Gauss);
+        QVERIFY(form != nullptr);
+        QVERIFY(Activate(*form));
+        form->EdSigma.SetValue(5.0);
+        form->ButPreview.Click();
+        QVERIFY(document->Image->Main->Data[41] != before);
+        form->EdSigma.setFocus();
+        QTest::keyClick(&form->EdSigma, Qt::Key_Escape);
+        QCOMPARE(LiveDialog(TLiveDialog::Gauss), nullptr);
+        QCOMPARE(document->Image->Main->Data[41], before);
+        QCOMPARE(document->UndoLevelCount(), 0);
+        QCOMPARE(LiveLastValues().Gauss.Sigma, 2.0);
+    }
+
+    void closingTheDocumentClosesItsDialog()
+    {
+        TAstroDocument* document = Open();
+        const float before = document->Image->Main->Data[41];
+        OVMasterLiveFilter->UnsharpMask(document);
+        QPointer<TFormUMask> form = FormOf<TFormUMask>(TLiveDialog::UMask);
+        QVERIFY(form);
+        form->EdCoeff.SetValue(8.0);
+        form->ButPreview.Click();
+        QVERIFY(document->Image->Main->Data[41] != before);
+        document->Close();
+        QCOMPARE(LiveDialog(TLiveDialog::UMask), nullptr);
+        QVERIFY(!form->isVisible());
+        FlushDeletes();
+        QVERIFY(!form);
+    }
+
+    void lowPassModesShowTheirOwnTextsAndValues()
+    {
+        TAstroDocument* document = Open();
+        LiveLastValues().LowPass[1].Strength = 44.0;
+        LiveLastValues().LowPass[1].AdaptiveOn = true;
+        OVMasterLiveFilter->LowPass(document, true);
+        auto* form = FormOf<TFormLowPass>(TLiveDialog::LowPass);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("High pass"));
+        QCOMPARE(form->LabStre.text(), QString("Frequency"));
+        QCOMPARE(form->HelpContext, 542);
+        QCOMPARE(form->EdStre.Value(), 44.0);
+        QCOMPARE(form->TBStre.Value(), 44);
+        QVERIFY(form->CBAdaptive.Checked());
+        QCOMPARE(vcl::ControlColor(form->EdAdaptive), vcl::clWindow);
+        QCOMPARE(form->TbAdaptive.BarColor(), vcl::clWindow);
+
+        // The box recolours edit and bar and counts as a change.
+        form->ButPreview.Click();
+        QVERIFY(!form->Frame().Changed);
+        form->CBAdaptive.SetChecked(false);
+        QCOMPARE(vcl::ControlColor(form->EdAdaptive), vcl::clBtnFace);
+        QCOMPARE(form->TbAdaptive.BarColor(), vcl::clBtnFace);
+        QVERIFY(form->Frame().Changed);
+        form->ButOK.Click();
+        QCOMPARE(document->History().GetItem(document->History().Count() - 1)->FilterKind, uint8_t{24});
+        FlushDeletes();
+
+        OVMasterLiveFilter->LowPass(document, false);
+        form = FormOf<TFormLowPass>(TLiveDialog::LowPass);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Low pass"));
+        QCOMPARE(form->LabStre.text(), QString("1 / Frequency"));
+        QCOMPARE(form->EdStre.Value(), 20.0);
+        QVERIFY(!form->CBAdaptive.Checked());
+        QCOMPARE(vcl::ControlColor(form->EdAdaptive), vcl::clBtnFace);
+    }
+
+    void multiscaleLevelsSwitchedOffLookDisabledAndCountZero()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->MultiscaleLowPass(document);
+        auto* form = FormOf<TFormMultiLowpass>(TLiveDialog::MultiLowpass);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->LabFreq.text(), QString("Frequency (High, Mid, Low)"));
+        QCOMPARE(form->EdOpacity.Value(), 90.0);
+        QVERIFY(form->CBH1.Checked() && form->CBH2.Checked() && form->CBH3.Checked());
+        form->EdCoeff2.SetValue(25.0);
+        QVERIFY(Activate(*form));
+        form->CBH2.setFocus();
+        QTest::keyClick(&form->CBH2, Qt::Key_Space);
+        QVERIFY(!form->CBH2.Checked());
+        QCOMPARE(form->TbC2.BarColor(), vcl::clBtnFace);
+        QCOMPARE(vcl::ControlColor(form->EdCoeff2), vcl::clBtnFace);
+        QVERIFY(form->Frame().Changed);
+        form->ButOK.Click();
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{79});
+        QCOMPARE(item.Params[1], 0.0);
+        QCOMPARE(item.Params[3], 90.0);
+    }
+
+    // While it shows, the wait window is the only window that takes input.
+    void waitWindowIsApplicationModal()
+    {
+        std::unique_ptr<TFormWait> wait(vcl::CreateForm<TFormWait>());
+        QCOMPARE(wait->windowModality(), Qt::ApplicationModal);
+        wait->Show();
+        QCOMPARE(QApplication::activeModalWidget(), wait.get());
+        wait->Close();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+};
+
+ORVETICA_GUI_TEST_MAIN(TestLiveDialogs)
+#include "tst_LiveDialogs.moc"
