@@ -1,9 +1,13 @@
 #pragma once
 
+#include "vcl/ThreadQueue.h"
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace ov::test {
 
@@ -48,5 +52,18 @@ int ClosedLoopbackPort();
 
 // Keeps the downloads off any proxy the machine names.
 void KeepDownloadsOnLoopback();
+
+// Runs the completions the downloads queue for the main thread until Done
+// holds or ten seconds pass; false on the time-out.
+template <class TDone> bool PumpCompletionsUntil(TDone&& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        vcl::CheckSynchronize();
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 } // namespace ov::test

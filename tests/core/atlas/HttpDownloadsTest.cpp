@@ -20,18 +20,6 @@ namespace ov::test::http_downloads {
 
 using platform::test::TTempFolder;
 
-// Runs the queued completions until Done holds or ten seconds pass.
-template <class TDone> bool PumpUntil(TDone&& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        vcl::CheckSynchronize();
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +48,7 @@ protected:
             ++calls;
             failed = sender.Failed();
         });
-        EXPECT_TRUE(PumpUntil([&] { return calls > 0; }));
+        EXPECT_TRUE(PumpCompletionsUntil([&] { return calls > 0; }));
         vcl::CheckSynchronize();
         return http.Text;
     }
@@ -113,7 +101,7 @@ TEST_F(HttpDownloads, GetWhileRunningKeepsTheFirstUrl)
     std::vector<std::string> seen;
     http.Get(server.Url("/text/first"), [&](THttpText& s) { seen.push_back(s.Text); });
     http.Get(server.Url("/text/second"), [&](THttpText& s) { seen.push_back("second:" + s.Text); });
-    ASSERT_TRUE(PumpUntil([&] { return !http.Running(); }));
+    ASSERT_TRUE(PumpCompletionsUntil([&] { return !http.Running(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     vcl::CheckSynchronize();
     EXPECT_EQ(seen, std::vector<std::string>{"first"});
@@ -127,7 +115,7 @@ TEST_F(HttpDownloads, CancelledTextFailsAndDestroyJoins)
     http.Get(server.Url("/slow"), [&](THttpText&) { ++calls; });
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     http.Cancel();
-    ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(PumpCompletionsUntil([&] { return calls > 0; }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(http.Text, "ERROR - No data");
     EXPECT_TRUE(http.Failed());
@@ -158,7 +146,7 @@ protected:
     void RunDownload(TBinaryDownload& d, const std::string& url, int32_t& calls)
     {
         d.Start(url, [&](TBinaryDownload&) { ++calls; });
-        ASSERT_TRUE(PumpUntil([&] { return !d.Running(); }));
+        ASSERT_TRUE(PumpCompletionsUntil([&] { return !d.Running(); }));
     }
 
     TTempFolder folder;
@@ -236,7 +224,7 @@ TEST_F(BinaryDownloads, StartWhileRunningStopsAndTheNextFileHoldsOnlyItsBytes)
     d.Start(server.Url("/file/5"), handler);
     EXPECT_FALSE(d.Running());
     d.Start(server.Url("/file/5"), handler);
-    ASSERT_TRUE(PumpUntil([&] { return statuses.size() == 2; }));
+    ASSERT_TRUE(PumpCompletionsUntil([&] { return statuses.size() == 2; }));
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), TBinaryDownload::TStatus::Stopped), 1);
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), TBinaryDownload::TStatus::Finished), 1);
     EXPECT_EQ(finishedBytes, std::string("\0\1\2\3\4", 5));

@@ -39,18 +39,6 @@ std::string AsuAnswer(const std::vector<TRealStar>& stars, double ra, double dec
     return text;
 }
 
-// Runs the queued completions until Done holds or ten seconds pass.
-template <class TDone> bool PumpWebUntil(TDone&& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        vcl::CheckSynchronize();
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 TEST(VizierAnswer, QueryAddresses)
 {
     const std::string saved = VizierAddress;
@@ -167,7 +155,7 @@ protected:
             WebCatalogAnswer.RA = ra;
             WebCatalogAnswer.Dec = dec;
         });
-        EXPECT_TRUE(PumpWebUntil([&] { return done; }));
+        EXPECT_TRUE(PumpCompletionsUntil([&] { return done; }));
         return catalogs::QueryItems(p, ra, dec, field);
     }
 

@@ -1,4 +1,4 @@
-#include "support/GuiTestMain.h"
+#include "gui/support/GuiTestMain.h"
 #include "vcl/ThreadQueue.h"
 
 #include <atomic>
