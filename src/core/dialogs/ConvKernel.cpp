@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <numbers>
 
 namespace ov {
@@ -37,25 +36,11 @@ double GaussTableValue(int32_t i, int32_t j, double sigma)
     return v < 0.1 ? 0.0 : v;
 }
 
-// The last answers given to each question, offered again the next time.
-std::map<std::string, std::vector<double>>& LastKernelAnswers()
-{
-    static std::map<std::string, std::vector<double>> answers;
-    return answers;
-}
-
 bool AskKernelValues(const TKernelAskFunc& ask, const std::string& caption, std::span<TKernelAsk> values)
 {
-    std::vector<double>& last = LastKernelAnswers()[caption];
-    if (last.size() == values.size())
-        for (size_t k = 0; k < values.size(); ++k)
-            values[k].Value = last[k];
     if (!ask || !ask(caption, values)) return false;
-    last.clear();
-    for (TKernelAsk& value : values) {
+    for (TKernelAsk& value : values)
         value.Value = std::clamp(value.Value, value.Min, value.Max);
-        last.push_back(value.Value);
-    }
     return true;
 }
 
@@ -76,7 +61,6 @@ TKernelStore& KernelStore()
 void ResetKernelStore()
 {
     KernelStore() = TKernelStore{};
-    LastKernelAnswers().clear();
 }
 
 void KernelToGrid(TKernelGrid& grid)

@@ -61,7 +61,8 @@ private:
 };
 
 // One number a kernel tool asks for: its range, spin step and value (the
-// last one entered for the same question on entry, the answer on OK).
+// start value on entry, the answer on OK; the prompt offers the last answer
+// to the same question instead of the start).
 struct TKernelAsk
 {
     double Min = 0.0;

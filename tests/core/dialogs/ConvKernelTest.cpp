@@ -114,13 +114,11 @@ TEST_F(ConvKernel, GaussianTableAndPrompt)
     EXPECT_EQ(KernelStore().CurrentKernel[112], 1.0f);
     EXPECT_EQ(KernelStore().CurrentKernel[113], 0.0f);
 
-    // The answer is offered again; a cancel changes nothing.
+    // An answer out of range is held to it; a cancel changes nothing.
+    ASSERT_TRUE(GaussKernel(grid, Answer({0.1})));
+    EXPECT_EQ(grid.Cell(8, 7), "0.4");
     ASSERT_TRUE(GaussKernel(grid, Answer({0.5})));
-    ASSERT_FALSE(GaussKernel(grid, [&](const std::string&, std::span<TKernelAsk> values) {
-        offered = values[0].Value;
-        return false;
-    }));
-    EXPECT_EQ(offered, 0.5);
+    ASSERT_FALSE(GaussKernel(grid, [](const std::string&, std::span<TKernelAsk>) { return false; }));
     EXPECT_EQ(grid.Cell(8, 7), "13.5");
 }
 
