@@ -7,20 +7,77 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/core.hpp>
 #endif
 
-// What the benchmark programs share: the multithreading switch for one
-// benchmark, the memcpy of a plane's bytes that every rate is set beside, the
-// 4096 x 4096 test images of the image operations, a pattern for drawing
-// surfaces, and the thread count and plane view of OpenCV where it is the
-// peer.
+// What the benchmark programs share: a private temporary folder for their
+// files, the multithreading switch for one benchmark, the memcpy of a plane's bytes that every rate is set
+// beside, the 4096 x 4096 test images of the image operations, a pattern for drawing surfaces, and the thread
+// count and plane view of OpenCV where it is the peer.
+
+// A private folder under the temporary folder for a benchmark's files
+// (frames of hundreds of megabytes), removed with them when the object goes,
+// and also when the program is stopped by Ctrl-C, a hang-up, a kill or an
+// abort, so that an interrupted run leaves nothing behind. The removal in
+// the signal handler is not async-signal-safe, but the program ends there
+// anyway.
+class TBenchTempFolder
+{
+public:
+    explicit TBenchTempFolder(const std::string& prefix)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+        Live().push_back(path_);
+        static const bool handlersSet = [] {
+            for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT})
+                std::signal(sig, RemoveAllAndEnd);
+            return true;
+        }();
+        (void)handlersSet;
+    }
+    ~TBenchTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+        std::erase(Live(), path_);
+    }
+    TBenchTempFolder(const TBenchTempFolder&) = delete;
+    TBenchTempFolder& operator=(const TBenchTempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    static std::vector<std::string>& Live()
+    {
+        static std::vector<std::string> folders;
+        return folders;
+    }
+
+    static void RemoveAllAndEnd(int sig)
+    {
+        for (const std::string& folder : Live()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+
+    std::string path_;
+};
 
 // Sets the multithreading switch for one benchmark and restores it.
 class TThreadSwitch

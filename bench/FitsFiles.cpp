@@ -29,7 +29,8 @@
 // BZERO 32768 (96 MB of samples) and BITPIX -32 (192 MB), and a RICE
 // compressed copy of the 16-bit frame. Beside them, in the same run: CFITSIO's
 // fits_read_pix / fits_write_pix with floats in an aligned buffer, funpack on
-// the compressed file, and memcpy of the float plane.
+// the compressed file, memcpy of the float plane, and pread of the samples
+// alone.
 //
 // Bytes processed count the bytes a pass has to move: the samples read plus
 // the floats written (or the floats read plus the samples written), and for
@@ -63,13 +64,15 @@ constexpr int32_t kWidth = 8000;
 constexpr int32_t kHeight = 6000;
 constexpr int64_t kPixels = static_cast<int64_t>(kWidth) * kHeight;
 
+// The files, in a folder that goes with them when the program ends.
 struct TFrames
 {
-    std::string folder;
-    std::string u16;
-    std::string f32;
-    std::string rice;
-    std::string largeTable;
+    TBenchTempFolder temp{"ovbench-fits-"};
+    std::string folder = temp.Path();
+    std::string u16 = folder + "/u16.fits";
+    std::string f32 = folder + "/f32.fits";
+    std::string rice = folder + "/u16.fz";
+    std::string largeTable = folder + "/large-table.fits";
 };
 
 // A sky of noise around 1000 with a star every few hundred pixels.
@@ -122,15 +125,8 @@ void WriteLargeTableFile(const std::string& path)
 
 TFrames& Frames()
 {
-    static TFrames frames = [] {
-        TFrames f;
-        f.folder =
-            (std::filesystem::temp_directory_path() / ("ovbench-fits-" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(f.folder);
-        f.u16 = f.folder + "/u16.fits";
-        f.f32 = f.folder + "/f32.fits";
-        f.rice = f.folder + "/u16.fz";
-        f.largeTable = f.folder + "/large-table.fits";
+    static TFrames frames;
+    static const bool written = [](const TFrames& f) {
         ov::TAImage image16;
         image16.Resize(kWidth, kHeight, false);
         FillSky(*image16.Main, true);
@@ -142,9 +138,9 @@ TFrames& Frames()
             !image16.SaveToFits(f.rice, true))
             std::abort();
         WriteLargeTableFile(f.largeTable);
-        std::atexit([] { std::filesystem::remove_all(Frames().folder); });
-        return f;
-    }();
+        return true;
+    }(frames);
+    (void)written;
     return frames;
 }
 
@@ -305,6 +301,34 @@ void BM_Memcpy(benchmark::State& state)
     CountBytes(state, 2 * 4);
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of every reader on one thread: the frame's bytes copied out of
+// the page cache by pread, 256 KB at a time into one buffer (the run the
+// loader reads before it converts the run), without any conversion.
+void BM_PreadRuns(benchmark::State& state)
+{
+    const std::string& file = FileOf(state.range(0));
+    const int64_t bytes = kPixels * SampleBytes(state.range(0));
+    constexpr int64_t kRunBytes = int64_t{256} << 10;
+    std::vector<uint8_t> buffer(static_cast<size_t>(kRunBytes));
+    const auto readAll = [&] {
+        const int fd = open(file.c_str(), O_RDONLY);
+        // As many bytes as the samples, after the first header block.
+        for (int64_t at = 0; at < bytes; at += kRunBytes)
+            if (pread(fd, buffer.data(), static_cast<size_t>(std::min(kRunBytes, bytes - at)), 2880 + at) <=
+                0)
+                state.SkipWithError("short read");
+        close(fd);
+    };
+    readAll();
+    CountCached(state, file);
+    for (auto _ : state) {
+        readAll();
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    CountBytes(state, SampleBytes(state.range(0)) + 4);
+}
+BENCHMARK(BM_PreadRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitsLoadAfterLargeTable(benchmark::State& state)
 {

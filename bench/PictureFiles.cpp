@@ -2,6 +2,8 @@
 #include "imagefiles/ImaFiles.h"
 #include "vcl/TBitmap.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,39 +28,23 @@
 //   file into a buffer of the same size (the loader's floor: it also copies
 //   the pixels into three float planes);
 // - 1920 x 1080 16-bit frames of a SER video by the SER loader, in order and
-//   in a random order, beside pread of the same frame bytes;
+//   in a random order, beside pread of the same frame bytes and their
+//   conversion to floats;
 // - a 6000 x 4000 16-bit grey TIFF by the TIFF loader beside libtiff reading
 //   its strip into a buffer.
+// The loaders run with multithreading on (argument 1) and off (0). Every
+// reader, the program's and the peers', runs once before the timing, so that
+// all of them write into memory that was touched before (a fresh image takes
+// the planes the previous one gave back; the peers reuse their buffers): the
+// first touch of fresh memory is measured in bench_Plane.
 // Bytes processed are the decoded samples (JPEG: 3 bytes a pixel) or the
 // frame's bytes in the file.
 
 namespace {
 
-// A private folder for the test files, removed with them when the program
-// ends.
-class TBenchFolder
-{
-public:
-    TBenchFolder()
-    {
-        char pattern[] = "/tmp/ovbenchXXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TBenchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 std::string BenchFile(const std::string& name)
 {
-    static const TBenchFolder folder;
+    static const TBenchTempFolder folder("ovbench");
     return folder.Path() + "/" + name;
 }
 
@@ -106,28 +92,37 @@ const std::string& JpegFile()
     return path;
 }
 
+// Runs Once before the timing and then once an iteration.
+template <typename F> void Timed(benchmark::State& state, F once)
+{
+    once();
+    for (auto _ : state)
+        once();
+}
+
 void BM_JpegLoader(benchmark::State& state)
 {
+    const TThreadSwitch threads(state.range(0) != 0);
     const std::string& name = JpegFile();
-    for (auto _ : state) {
+    Timed(state, [&] {
         ov::TAImage image;
         ov::LoadJPEG(name, 0, nullptr, image);
         if (image.LoadStatus != 133) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(image.Main->Data);
-    }
+    });
     state.SetBytesProcessed(state.iterations() * int64_t{kJpegWidth} * kJpegHeight * 3);
 }
 
 void BM_JpegLoaderThumbnail(benchmark::State& state)
 {
     const std::string& name = JpegFile();
-    for (auto _ : state) {
+    Timed(state, [&] {
         ov::TAImage image;
         ov::vcl::TBitmap thumbnail(256, 256, ov::vcl::TPixelFormat::pf32bit);
         ov::LoadJPEG(name, 0, &thumbnail, image);
         if (image.LoadStatus != 141) state.SkipWithError("not drawn");
         benchmark::DoNotOptimize(thumbnail.ScanLine(0));
-    }
+    });
     state.SetBytesProcessed(state.iterations() * int64_t{kJpegWidth} * kJpegHeight * 3);
 }
 
@@ -164,10 +159,10 @@ void BM_LibjpegTurbo(benchmark::State& state)
 {
     const std::string& name = JpegFile();
     std::vector<uint8_t> pixels;
-    for (auto _ : state) {
+    Timed(state, [&] {
         LibjpegDecode(name, pixels, 1, false);
         benchmark::DoNotOptimize(pixels.data());
-    }
+    });
     state.SetBytesProcessed(state.iterations() * int64_t{kJpegWidth} * kJpegHeight * 3);
 }
 
@@ -175,10 +170,10 @@ void BM_LibjpegTurboEighthFast(benchmark::State& state)
 {
     const std::string& name = JpegFile();
     std::vector<uint8_t> pixels;
-    for (auto _ : state) {
+    Timed(state, [&] {
         LibjpegDecode(name, pixels, 8, true);
         benchmark::DoNotOptimize(pixels.data());
-    }
+    });
     state.SetBytesProcessed(state.iterations() * int64_t{kJpegWidth} * kJpegHeight * 3);
 }
 
@@ -229,35 +224,41 @@ std::vector<int32_t> FrameOrder(bool random)
     return order;
 }
 
+// Arguments: frames in order (0) or shuffled (1); multithreading.
 void BM_SerLoader(benchmark::State& state)
 {
+    const TThreadSwitch threads(state.range(1) != 0);
     const std::string& name = SerFile();
     const std::vector<int32_t> order = FrameOrder(state.range(0) != 0);
     size_t next = 0;
     ov::TAImage image;
-    for (auto _ : state) {
+    Timed(state, [&] {
         image.LoadStatus = 0;
         ov::LoadSER(name, order[next++ % order.size()], nullptr, image);
         if (image.LoadStatus != 128) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(image.Main->Data);
-    }
+    });
     state.SetBytesProcessed(state.iterations() * kSerFrameBytes);
 }
 
-void BM_SerPread(benchmark::State& state)
+// The frame's bytes by pread, then every little-endian sample to a float.
+void BM_SerPreadConvert(benchmark::State& state)
 {
     const std::string& name = SerFile();
     const std::vector<int32_t> order = FrameOrder(state.range(0) != 0);
-    std::vector<uint8_t> buffer(static_cast<size_t>(kSerFrameBytes));
+    std::vector<uint16_t> samples(static_cast<size_t>(kSerFrameBytes / 2));
+    std::vector<float> pixels(samples.size());
     size_t next = 0;
-    for (auto _ : state) {
+    Timed(state, [&] {
         const int fd = open(name.c_str(), O_RDONLY);
         const int64_t offset = 178 + order[next++ % order.size()] * kSerFrameBytes;
-        if (pread(fd, buffer.data(), buffer.size(), offset) != kSerFrameBytes)
+        if (pread(fd, samples.data(), kSerFrameBytes, offset) != kSerFrameBytes)
             state.SkipWithError("short read");
         close(fd);
-        benchmark::DoNotOptimize(buffer.data());
-    }
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = samples[i];
+        benchmark::DoNotOptimize(pixels.data());
+    });
     state.SetBytesProcessed(state.iterations() * kSerFrameBytes);
 }
 
@@ -295,13 +296,14 @@ const std::string& TiffFile()
 
 void BM_TiffLoader(benchmark::State& state)
 {
+    const TThreadSwitch threads(state.range(0) != 0);
     const std::string& name = TiffFile();
-    for (auto _ : state) {
+    Timed(state, [&] {
         ov::TAImage image;
         ov::LoadTIFF(name, 0, nullptr, image);
         if (image.LoadStatus != 128) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(image.Main->Data);
-    }
+    });
     state.SetBytesProcessed(state.iterations() * kTiffBytes);
 }
 
@@ -310,26 +312,26 @@ void BM_Libtiff(benchmark::State& state)
     const std::string& name = TiffFile();
     std::vector<uint8_t> pixels(static_cast<size_t>(kTiffBytes));
     TIFFSetWarningHandler(nullptr);
-    for (auto _ : state) {
+    Timed(state, [&] {
         // "c": the strip whole, not chopped into pieces of 8 MB.
         TIFF* tif = TIFFOpen(name.c_str(), "rc");
         if (TIFFReadEncodedStrip(tif, 0, pixels.data(), kTiffBytes) != kTiffBytes)
             state.SkipWithError("short");
         TIFFClose(tif);
         benchmark::DoNotOptimize(pixels.data());
-    }
+    });
     state.SetBytesProcessed(state.iterations() * kTiffBytes);
 }
 
-BENCHMARK(BM_TiffLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TiffLoader)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Libtiff)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-BENCHMARK(BM_JpegLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegLoader)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegLoaderThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibjpegTurboEighthFast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SerLoader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SerPread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerLoader)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerPreadConvert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

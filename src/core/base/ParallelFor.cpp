@@ -14,6 +14,9 @@ namespace {
 
 const std::thread::id mainThreadId = std::this_thread::get_id();
 
+// Pauses (of some 10 microseconds each) before a waiting caller sleeps.
+constexpr int32_t kSpinsBeforeSleep = 8;
+
 // Keeps the first exception thrown by any participant of one call.
 class FirstError
 {
@@ -78,7 +81,7 @@ bool TSyncCounter::StartAnother()
 
 void TSyncCounter::WorkerDone()
 {
-    outstanding_.fetch_sub(1, std::memory_order_release);
+    if (outstanding_.fetch_sub(1, std::memory_order_release) == 1) outstanding_.notify_all();
 }
 
 int32_t TSyncCounter::NextIndex()
@@ -88,9 +91,16 @@ int32_t TSyncCounter::NextIndex()
 
 void TSyncCounter::WaitAll()
 {
-    do {
+    // A short spin catches workers that end with the caller; then the caller
+    // sleeps, so that on a busy machine its processor goes to the workers it
+    // waits for instead of to the wait.
+    for (int32_t spins = 0; spins < kSpinsBeforeSleep; ++spins) {
         platform::SpinPause();
-    } while (outstanding_.load(std::memory_order_acquire) > 0);
+        if (outstanding_.load(std::memory_order_acquire) <= 0) return;
+    }
+    for (int32_t n = outstanding_.load(std::memory_order_acquire); n > 0;
+         n = outstanding_.load(std::memory_order_acquire))
+        outstanding_.wait(n, std::memory_order_acquire);
 }
 
 void TSyncCounter::ParCall(TSyncCounter& counter, const std::function<void()>& proc)

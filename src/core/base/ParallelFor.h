@@ -29,7 +29,8 @@ public:
     void WorkerDone();
     // 0, 1, 2, ... across all threads, each value exactly once.
     int32_t NextIndex();
-    // Busy wait, pause first, until every started worker has finished.
+    // Waits, pause first, until every started worker has finished: a short
+    // busy wait, then asleep.
     void WaitAll();
 
     int32_t ToStart() const { return toStart_; }

@@ -18,6 +18,9 @@ namespace {
 // Samples per work item: the item's bytes stay in the thread's cache between
 // the read and the conversion.
 constexpr int64_t kRunSamples = 65536;
+// Work items per participant at least: a thread started for fewer costs more
+// than it saves, most of all on a busy machine.
+constexpr int64_t kRunsPerThread = 32;
 
 // Exactly Bytes from Offset; false when the file ends first or fails.
 bool ReadFully(int fd, uint8_t* buffer, int64_t bytes, int64_t offset)
@@ -41,6 +44,8 @@ struct TRunTarget
     TBWImage& Plane;
     bool TopRowFirst;
 
+    TSampleStores Stores() const { return StoresForTarget(Plane.Count); }
+
     int64_t RunSamples() const
     {
         return TopRowFirst ? std::max<int64_t>(1, kRunSamples / Plane.Width) * Plane.Width : kRunSamples;
@@ -49,14 +54,14 @@ struct TRunTarget
                 const TSampleScale& scale, int32_t sampleBytes) const
     {
         if (!TopRowFirst) {
-            DecodeSamples(samples, Plane.Data + first, n, sampleType, bigEndian, scale);
+            DecodeSamples(samples, Plane.Data + first, n, sampleType, bigEndian, scale, Stores());
             return;
         }
         const int64_t w = Plane.Width;
         for (int64_t i = 0; i < n; i += w) {
             const auto fileRow = static_cast<int32_t>((first + i) / w);
             DecodeSamples(samples + i * sampleBytes, Plane.PixelPtr(0, Plane.Height - 1 - fileRow), w,
-                          sampleType, bigEndian, scale);
+                          sampleType, bigEndian, scale, Stores());
         }
     }
 };
@@ -85,9 +90,7 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
         }
     };
 
-    const int32_t threads = plane.IsLargeForThreads() && items > 1
-                                ? static_cast<int32_t>(std::min<int64_t>(ThreadCount(), items))
-                                : 1;
+    const auto threads = static_cast<int32_t>(std::min<int64_t>(ThreadCount(), items / kRunsPerThread));
     if (threads < 2) {
         int64_t next = 0;
         readRuns([&next] { return next++; });

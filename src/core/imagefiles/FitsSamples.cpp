@@ -1,5 +1,6 @@
 #include "imagefiles/FitsSamples.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -97,6 +98,40 @@ void DecodeTyped(const uint8_t* source, float* target, int64_t n, bool bigEndian
         DecodeScaled<T, false>(source, target, n, scale);
 }
 
+// The general code: every type, sample by sample.
+void DecodeSamplesPlain(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+                        const TSampleScale& scale)
+{
+    switch (sampleType) {
+    case kSampleUInt8:
+        DecodeTyped<uint8_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleInt16:
+        DecodeTyped<int16_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleUInt16:
+        DecodeTyped<uint16_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleInt32:
+        DecodeTyped<int32_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleUInt32:
+        DecodeTyped<uint32_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleFloat32:
+        DecodeTyped<float>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleInt64:
+        DecodeTyped<int64_t>(source, target, n, bigEndian, scale);
+        break;
+    case kSampleFloat64:
+        DecodeTyped<double>(source, target, n, bigEndian, scale);
+        break;
+    default:
+        break;
+    }
+}
+
 #if defined(__SSE2__)
 
 __m128i Swap16x8(__m128i v)
@@ -118,46 +153,123 @@ bool IsSmallWholeOffset(const TSampleScale& scale)
     return scale.A == 1.0 && scale.B == std::trunc(scale.B) && std::fabs(scale.B) <= 1073741824.0;
 }
 
-// The common big-endian layouts of FITS files, 16 samples at a time; the
-// number of samples done, the rest being left to the general code.
-int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
-                     const TSampleScale& scale)
+template <bool Stream> void PutSampleFloats(float* target, __m128 v)
 {
-    if (!bigEndian) return 0;
+    if constexpr (Stream)
+        _mm_stream_ps(target, v);
+    else
+        _mm_storeu_ps(target, v);
+}
+
+// Eight 16-bit samples (after any swap) widened to 32 bits, the offset added
+// and turned into floats: signed by shifting the sample down from the top
+// half, unsigned by zeros above it.
+template <bool Stream> void PutSamples16x8(float* target, __m128i v, bool isSigned, __m128i offset)
+{
+    const __m128i lo =
+        isSigned ? _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
+    const __m128i hi =
+        isSigned ? _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16) : _mm_unpackhi_epi16(v, _mm_setzero_si128());
+    PutSampleFloats<Stream>(target, _mm_cvtepi32_ps(_mm_add_epi32(lo, offset)));
+    PutSampleFloats<Stream>(target + 4, _mm_cvtepi32_ps(_mm_add_epi32(hi, offset)));
+}
+
+template <bool Swap, bool Stream>
+int64_t DecodeVector16(const uint8_t* source, float* target, int64_t n, bool isSigned, __m128i offset)
+{
     const auto* in = reinterpret_cast<const __m128i*>(source);
     int64_t i = 0;
-    if ((sampleType == kSampleInt16 || sampleType == kSampleUInt16) && IsSmallWholeOffset(scale)) {
-        const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(scale.B));
-        const bool isSigned = sampleType == kSampleInt16;
-        for (; i + kBlock <= n; i += kBlock) {
-            for (int half = 0; half < 2; ++half) {
-                const __m128i v = Swap16x8(_mm_loadu_si128(in + i / 8 + half));
-                // Widened to 32 bits: signed by shifting the sample down from
-                // the top half, unsigned by zeros above it.
-                const __m128i lo = isSigned ? _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)
-                                            : _mm_unpacklo_epi16(v, _mm_setzero_si128());
-                const __m128i hi = isSigned ? _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)
-                                            : _mm_unpackhi_epi16(v, _mm_setzero_si128());
-                _mm_storeu_ps(target + i + 8 * half, _mm_cvtepi32_ps(_mm_add_epi32(lo, offset)));
-                _mm_storeu_ps(target + i + 8 * half + 4, _mm_cvtepi32_ps(_mm_add_epi32(hi, offset)));
-            }
-        }
-    } else if ((sampleType == kSampleFloat32 || sampleType == kSampleInt32) && scale.A == 1.0 &&
-               scale.B == 0.0) {
-        const bool isFloat = sampleType == kSampleFloat32;
-        for (; i + kBlock <= n; i += kBlock) {
-            for (int q = 0; q < 4; ++q) {
-                const __m128i v = Swap32x4(_mm_loadu_si128(in + i / 4 + q));
-                _mm_storeu_ps(target + i + 4 * q, isFloat ? _mm_castsi128_ps(v) : _mm_cvtepi32_ps(v));
-            }
+    for (; i + kBlock <= n; i += kBlock) {
+        for (int half = 0; half < 2; ++half) {
+            __m128i v = _mm_loadu_si128(in + i / 8 + half);
+            if constexpr (Swap) v = Swap16x8(v);
+            PutSamples16x8<Stream>(target + i + 8 * half, v, isSigned, offset);
         }
     }
     return i;
 }
 
+template <bool Stream> int64_t DecodeVector8(const uint8_t* source, float* target, int64_t n, __m128i offset)
+{
+    int64_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i zero = _mm_setzero_si128();
+        PutSamples16x8<Stream>(target + i, _mm_unpacklo_epi8(v, zero), false, offset);
+        PutSamples16x8<Stream>(target + i + 8, _mm_unpackhi_epi8(v, zero), false, offset);
+    }
+    return i;
+}
+
+template <bool Swap, bool Stream>
+int64_t DecodeVector32(const uint8_t* source, float* target, int64_t n, bool isFloat)
+{
+    const auto* in = reinterpret_cast<const __m128i*>(source);
+    int64_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        for (int q = 0; q < 4; ++q) {
+            __m128i v = _mm_loadu_si128(in + i / 4 + q);
+            if constexpr (Swap) v = Swap32x4(v);
+            PutSampleFloats<Stream>(target + i + 4 * q, isFloat ? _mm_castsi128_ps(v) : _mm_cvtepi32_ps(v));
+        }
+    }
+    return i;
+}
+
+// The common layouts of image files, 16 samples at a time; the number of
+// samples done, the rest being left to the general code.
+template <bool Stream>
+int64_t DecodeVector(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+                     const TSampleScale& scale)
+{
+    switch (sampleType) {
+    case kSampleUInt8:
+        if (!IsSmallWholeOffset(scale)) return 0;
+        return DecodeVector8<Stream>(source, target, n, _mm_set1_epi32(static_cast<int32_t>(scale.B)));
+    case kSampleInt16:
+    case kSampleUInt16: {
+        if (!IsSmallWholeOffset(scale)) return 0;
+        const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(scale.B));
+        const bool isSigned = sampleType == kSampleInt16;
+        return bigEndian ? DecodeVector16<true, Stream>(source, target, n, isSigned, offset)
+                         : DecodeVector16<false, Stream>(source, target, n, isSigned, offset);
+    }
+    case kSampleInt32:
+    case kSampleFloat32: {
+        if (scale.A != 1.0 || scale.B != 0.0) return 0;
+        const bool isFloat = sampleType == kSampleFloat32;
+        return bigEndian ? DecodeVector32<true, Stream>(source, target, n, isFloat)
+                         : DecodeVector32<false, Stream>(source, target, n, isFloat);
+    }
+    default:
+        return 0;
+    }
+}
+
+// Streamed stores take whole aligned vectors: the samples before the first
+// aligned float go the general way; the stores are fenced, so that they are
+// complete before anything that follows.
+int64_t DecodeStreamed(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
+                       const TSampleScale& scale)
+{
+    const auto misalignment = static_cast<int64_t>(reinterpret_cast<uintptr_t>(target) & 15);
+    const int64_t head = std::min<int64_t>(n, misalignment == 0 ? 0 : (16 - misalignment) / 4);
+    DecodeSamplesPlain(source, target, head, sampleType, bigEndian, scale);
+    const int64_t done = head + DecodeVector<true>(source + head * SampleTypeBytes(sampleType), target + head,
+                                                   n - head, sampleType, bigEndian, scale);
+    _mm_sfence();
+    return done;
+}
+
 #else
 
+template <bool Stream>
 int64_t DecodeVector(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&)
+{
+    return 0;
+}
+
+int64_t DecodeStreamed(const uint8_t*, float*, int64_t, int32_t, bool, const TSampleScale&)
 {
     return 0;
 }
@@ -332,40 +444,13 @@ int32_t SampleTypeBytes(int32_t sampleType)
 }
 
 void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
-                   const TSampleScale& scale)
+                   const TSampleScale& scale, TSampleStores stores)
 {
-    const int64_t done = DecodeVector(source, target, n, sampleType, bigEndian, scale);
-    source += done * SampleTypeBytes(sampleType);
-    target += done;
-    n -= done;
-    switch (sampleType) {
-    case kSampleUInt8:
-        DecodeTyped<uint8_t>(source, target, n, bigEndian, scale);
-        break;
-    case kSampleInt16:
-        DecodeTyped<int16_t>(source, target, n, bigEndian, scale);
-        break;
-    case kSampleUInt16:
-        DecodeTyped<uint16_t>(source, target, n, bigEndian, scale);
-        break;
-    case kSampleInt32:
-        DecodeTyped<int32_t>(source, target, n, bigEndian, scale);
-        break;
-    case kSampleUInt32:
-        DecodeTyped<uint32_t>(source, target, n, bigEndian, scale);
-        break;
-    case kSampleFloat32:
-        DecodeTyped<float>(source, target, n, bigEndian, scale);
-        break;
-    case kSampleInt64:
-        DecodeTyped<int64_t>(source, target, n, bigEndian, scale);
-        break;
-    case kSampleFloat64:
-        DecodeTyped<double>(source, target, n, bigEndian, scale);
-        break;
-    default:
-        break;
-    }
+    const int64_t done = stores == TSampleStores::Streamed
+                             ? DecodeStreamed(source, target, n, sampleType, bigEndian, scale)
+                             : DecodeVector<false>(source, target, n, sampleType, bigEndian, scale);
+    DecodeSamplesPlain(source + done * SampleTypeBytes(sampleType), target + done, n - done, sampleType,
+                       bigEndian, scale);
 }
 
 int32_t SaveCodeBytes(int32_t code)

@@ -32,10 +32,27 @@ struct TSampleScale
     double B = 0.0;
 };
 
+// How DecodeSamples stores its floats: through the caches, or streamed to
+// memory past them, which saves reading the target first where it is far
+// larger than the caches and will not be read again soon (a whole frame).
+enum class TSampleStores
+{
+    Cached,
+    Streamed,
+};
+
+// The stores for filling a target of Floats floats: streamed from 32 MB on,
+// far beyond the caches, else cached.
+inline TSampleStores StoresForTarget(int64_t floats)
+{
+    return floats * 4 >= (int64_t{32} << 20) ? TSampleStores::Streamed : TSampleStores::Cached;
+}
+
 // N samples of the type at Source (big-endian when BigEndian, else in the
-// machine's order; no alignment needed) become N floats at Target.
+// machine's order; no alignment needed) become N floats at Target. Streamed
+// stores are complete for other threads when the call returns.
 void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,
-                   const TSampleScale& scale);
+                   const TSampleScale& scale, TSampleStores stores = TSampleStores::Cached);
 
 // The save codes of FITS files: 8 (unsigned 8-bit), 16 (signed 16-bit), 17
 // (unsigned 16-bit values stored with BZERO 32768), 32 (signed 32-bit) and

@@ -5,12 +5,15 @@
 
 #include "imagefiles/PictureLoaders.h"
 
+#include "base/BandPipeline.h"
 #include "base/FileNameHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/FitsSamples.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/JpegErrors.h"
+#include "imagefiles/PictureRows.h"
 #include "imagefiles/TiffExif.h"
 #include "platform/FileServices.h"
 #include "vcl/TBitmap.h"
@@ -53,8 +56,7 @@ struct TJpegDecoder
     jpeg_decompress_struct Info{};
     TJpegErrors Errors{};
     bool Created = false;
-    // A band of decoded rows, and one row of inks.
-    std::vector<uint8_t> Band;
+    // One row of inks.
     std::vector<uint8_t> CmykRow;
     // The target: a bitmap for a preview, else the image's planes, whose
     // size the frame must have.
@@ -62,6 +64,8 @@ struct TJpegDecoder
     TAImage* Image = nullptr;
     // Some pixel of a colour frame is not grey.
     bool AnyColor = false;
+    // The decoder stopped on an error or warning.
+    bool Failed = false;
 
     TJpegDecoder() = default;
     TJpegDecoder(const TJpegDecoder&) = delete;
@@ -84,65 +88,83 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted)
     }
 }
 
-// Row Y of the image from blue, green, red bytes; true when a pixel is not
-// grey.
-bool TakeBgrRow(const uint8_t* bgr, int32_t y, TAImage& image)
+// Rows decoded into one band buffer before they go into the planes: small
+// enough to stay in the caches between the decoder and the thread that
+// takes them.
+constexpr int32_t kBandRows = 16;
+// Threads that take bands into the planes at most, beside the decoding
+// thread: the decoder's output rate needs no more.
+constexpr int32_t kBandTakers = 3;
+
+// One band buffer: Rows decoded rows, the first being file row First.
+struct TJpegBand
 {
-    float* green = image.Main->PixelPtr(0, y);
-    float* red = image.Red->PixelPtr(0, y);
-    float* blue = image.Blue->PixelPtr(0, y);
+    std::vector<uint8_t> Bytes;
+    int32_t First = 0;
+    int32_t Rows = 0;
+};
+
+// The band's rows into the planes; true when a pixel is not grey.
+bool TakeBand(const TJpegBand& band, bool grey, TAImage& image)
+{
+    const int32_t w = image.Width();
+    const size_t rowBytes = static_cast<size_t>(w) * (grey ? 1 : 3);
+    const TSampleStores stores = StoresForTarget(image.PixelCount());
     bool color = false;
-    for (int32_t x = 0; x < image.Width(); ++x, bgr += 3) {
-        blue[x] = bgr[0];
-        green[x] = bgr[1];
-        red[x] = bgr[2];
-        color = color || bgr[0] != bgr[1] || bgr[1] != bgr[2];
+    for (int32_t i = 0; i < band.Rows; ++i) {
+        const uint8_t* row = band.Bytes.data() + rowBytes * static_cast<size_t>(i);
+        const int32_t y = image.Height() - 1 - (band.First + i);
+        if (grey)
+            DecodeSamples(row, image.Main->PixelPtr(0, y), w, kSampleUInt8, false, TSampleScale{}, stores);
+        else
+            color = BgrRowToPlanes(row, w, image.Blue->PixelPtr(0, y), image.Main->PixelPtr(0, y),
+                                   image.Red->PixelPtr(0, y), stores) ||
+                    color;
     }
     return color;
 }
 
-void TakeGreyRow(const uint8_t* grey, int32_t y, TAImage& image)
+// Decodes the next rows into Band; false at the end of the picture or on a
+// decoder error or warning (Failed is then set). libjpeg leaves through the
+// jump point set here, which holds no C++ object.
+bool DecodeBand(TJpegDecoder& decoder, TJpegBand& band, bool cmyk)
 {
-    float* main = image.Main->PixelPtr(0, y);
-    for (int32_t x = 0; x < image.Width(); ++x)
-        main[x] = grey[x];
+    jpeg_decompress_struct& info = decoder.Info;
+    if (setjmp(decoder.Errors.Jump) != 0) {
+        decoder.Failed = true;
+        return false;
+    }
+    if (info.output_scanline >= info.output_height) return false;
+    const size_t rowBytes = band.Bytes.size() / kBandRows;
+    band.First = static_cast<int32_t>(info.output_scanline);
+    band.Rows = 0;
+    while (band.Rows < kBandRows && info.output_scanline < info.output_height) {
+        uint8_t* target = band.Bytes.data() + rowBytes * static_cast<size_t>(band.Rows);
+        JSAMPROW row = cmyk ? decoder.CmykRow.data() : target;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            decoder.Failed = true;
+            return false;
+        }
+        if (cmyk) CmykToBgr(row, target, info.output_width, info.saw_Adobe_marker != 0);
+        ++band.Rows;
+    }
+    return true;
 }
 
-// Rows decoded before they go into the planes together.
-constexpr int32_t kBandRows = 64;
-
-// The band's Rows rows (the first of them file row First) into the planes,
-// large images over the parallel-for, which also spreads the first touch of
-// fresh planes over the threads.
-void TakeBand(TJpegDecoder& decoder, int32_t first, int32_t rows, bool grey)
+// jpeg_finish_decompress under a jump point of its own.
+bool FinishDecoding(TJpegDecoder& decoder)
 {
-    TAImage& image = *decoder.Image;
-    const size_t rowBytes = static_cast<size_t>(image.Width()) * (grey ? 1 : 3);
-    std::atomic<bool> color{false};
-    auto takeRow = [&](int32_t i) {
-        const uint8_t* row = decoder.Band.data() + rowBytes * static_cast<size_t>(i);
-        const int32_t y = image.Height() - 1 - (first + i);
-        if (grey)
-            TakeGreyRow(row, y, image);
-        else if (TakeBgrRow(row, y, image))
-            color.store(true, std::memory_order_relaxed);
-    };
-    if (!image.IsLargeForThreads()) {
-        for (int32_t i = 0; i < rows; ++i)
-            takeRow(i);
-    } else {
-        TSyncCounter counter(std::min(ThreadCount(), rows));
-        TSyncCounter::ParCall(counter, [&] {
-            for (int32_t i = counter.NextIndex(); i < rows; i = counter.NextIndex())
-                takeRow(i);
-        });
-    }
-    if (color.load()) decoder.AnyColor = true;
+    if (setjmp(decoder.Errors.Jump) != 0) return false;
+    jpeg_finish_decompress(&decoder.Info);
+    return true;
 }
 
 // The decoded rows straight into the planes, without a bitmap between: a
 // grey file gives a mono image, a colour file a colour one that drops its
 // colour planes when every pixel turns out grey (as IsColorBitmap decides).
+// The calling thread decodes band after band while other threads take the
+// bands into the planes, so that the fresh planes are touched first by them
+// and the decoder never waits for memory.
 bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
 {
     jpeg_decompress_struct& info = decoder.Info;
@@ -154,25 +176,23 @@ bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
         info.output_height != static_cast<JDIMENSION>(image.Height()))
         return false;
     image.Resize(image.Width(), image.Height(), !grey);
-    const size_t rowBytes = static_cast<size_t>(info.output_width) * (grey ? 1 : 3);
-    decoder.Band.resize(rowBytes * kBandRows);
     if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(info.output_width) * 4);
-
     jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-        const auto first = static_cast<int32_t>(info.output_scanline);
-        int32_t rows = 0;
-        while (rows < kBandRows && info.output_scanline < info.output_height) {
-            uint8_t* target = decoder.Band.data() + rowBytes * static_cast<size_t>(rows);
-            JSAMPROW row = cmyk ? decoder.CmykRow.data() : target;
-            if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
-            if (cmyk) CmykToBgr(row, target, info.output_width, info.saw_Adobe_marker != 0);
-            ++rows;
-        }
-        TakeBand(decoder, first, rows, grey);
-    }
-    jpeg_finish_decompress(&info);
-    return true;
+
+    const int32_t helpers = image.IsLargeForThreads() ? std::min(ThreadCount() - 1, kBandTakers) : 0;
+    std::vector<TJpegBand> bands(static_cast<size_t>(helpers > 0 ? 2 * helpers + 2 : 1));
+    for (TJpegBand& band : bands)
+        band.Bytes.resize(static_cast<size_t>(info.output_width) * (grey ? 1 : 3) * kBandRows);
+    std::atomic<bool> color{false};
+    RunBandPipeline(
+        static_cast<int32_t>(bands.size()), helpers,
+        [&](int32_t slot) { return DecodeBand(decoder, bands[static_cast<size_t>(slot)], cmyk); },
+        [&](int32_t slot) {
+            if (TakeBand(bands[static_cast<size_t>(slot)], grey, image))
+                color.store(true, std::memory_order_relaxed);
+        });
+    decoder.AnyColor = color.load();
+    return !decoder.Failed && FinishDecoding(decoder);
 }
 
 // Decodes the file into Decoder.Bitmap, or into Decoder.Image when it is

@@ -1,17 +1,18 @@
 #include "preprocessing/CombinePixelValues.h"
 
+#include "platform/Processor.h"
+#include "preprocessing/CombineGroups.h"
+
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <limits>
+#include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <cmath>
-#include <type_traits>
 
 namespace ov {
 
@@ -167,68 +168,233 @@ double Combine(T* values, const float* weights, int32_t n, int32_t method, doubl
     return CombineValues(values, weights, n, method, kappa, counters);
 }
 
-// Eight pixels side by side: one wire holds one frame's values of them.
-constexpr int32_t kCombineLanes = 8;
-// Runs of up to this many frames are sorted by a network.
-constexpr int32_t kMaxNetworkWires = 64;
+using combine::kMaxWires;
+using combine::TComparator;
+using combine::TNetwork;
 
-// Batcher's odd-even merge sort of Wires (a power of two) values, as pairs
-// of wires whose smaller value goes to the first.
-std::vector<std::pair<int8_t, int8_t>> OddEvenMergeNetwork(int32_t wires)
+// Batcher's odd-even merge sort of Wires (a power of two) values.
+std::vector<TComparator> OddEvenMergeNetwork(int32_t wires)
 {
-    std::vector<std::pair<int8_t, int8_t>> steps;
+    std::vector<TComparator> steps;
     for (int32_t p = 1; p < wires; p <<= 1)
         for (int32_t k = p; k >= 1; k >>= 1)
             for (int32_t j = k % p; j + k < wires; j += 2 * k)
                 for (int32_t i = 0; i < std::min(k, wires - j - k); ++i)
                     if ((i + j) / (2 * p) == (i + j + k) / (2 * p))
-                        steps.emplace_back(static_cast<int8_t>(i + j), static_cast<int8_t>(i + j + k));
+                        steps.push_back({static_cast<int8_t>(i + j), static_cast<int8_t>(i + j + k)});
     return steps;
 }
 
-const std::vector<std::pair<int8_t, int8_t>>& NetworkFor(int32_t wires)
+// The sorting network of N values cut down to what leaves positions Low and
+// High right. The wires above N (the power of two the network sorts) would
+// hold the largest value throughout: a comparator with such a wire changes
+// nothing or only exchanges the wires, which is followed by renaming them,
+// so no step reads them. Then every step that no step leading to the wanted
+// positions depends on is left out.
+struct TBuiltNetwork
 {
-    static const std::array<std::vector<std::pair<int8_t, int8_t>>, 7> networks = [] {
-        std::array<std::vector<std::pair<int8_t, int8_t>>, 7> all;
-        for (int32_t b = 0; b < 7; ++b)
-            all[static_cast<size_t>(b)] = OddEvenMergeNetwork(1 << b);
+    std::vector<TComparator> Steps;
+    int32_t WireLow = 0;
+    int32_t WireHigh = 0;
+};
+
+TBuiltNetwork BuildNetwork(int32_t n, int32_t low, int32_t high)
+{
+    const int32_t wires = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n)));
+    std::vector<int32_t> wireOf(static_cast<size_t>(wires));
+    for (int32_t i = 0; i < wires; ++i)
+        wireOf[static_cast<size_t>(i)] = i;
+    std::vector<TComparator> steps;
+    for (const TComparator& c : OddEvenMergeNetwork(wires)) {
+        int32_t& a = wireOf[static_cast<size_t>(c.First)];
+        int32_t& b = wireOf[static_cast<size_t>(c.Second)];
+        if (b >= n) continue;
+        if (a >= n) {
+            std::swap(a, b);
+            continue;
+        }
+        steps.push_back({static_cast<int8_t>(a), static_cast<int8_t>(b)});
+    }
+    TBuiltNetwork built;
+    built.WireLow = wireOf[static_cast<size_t>(low)];
+    built.WireHigh = wireOf[static_cast<size_t>(high)];
+    std::vector<bool> needed(static_cast<size_t>(n), false);
+    needed[static_cast<size_t>(built.WireLow)] = true;
+    needed[static_cast<size_t>(built.WireHigh)] = true;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const auto a = static_cast<size_t>(it->First);
+        const auto b = static_cast<size_t>(it->Second);
+        if (!needed[a] && !needed[b]) continue;
+        needed[a] = needed[b] = true;
+        built.Steps.push_back(*it);
+    }
+    std::reverse(built.Steps.begin(), built.Steps.end());
+    return built;
+}
+
+// The networks of every frame count, for the median and for the clipped
+// methods, made on first use.
+const TBuiltNetwork& NetworkFor(int32_t n, bool median)
+{
+    static const std::vector<TBuiltNetwork> networks = [] {
+        std::vector<TBuiltNetwork> all(2 * (kMaxWires + 1));
+        for (int32_t m = 4; m <= kMaxWires; ++m) {
+            all[static_cast<size_t>(2 * m)] = BuildNetwork(m, m % 2 == 1 ? m / 2 : m / 2 - 1, m / 2);
+            all[static_cast<size_t>(2 * m + 1)] = BuildNetwork(m, TertileLow(m), TertileHigh(m));
+        }
         return all;
     }();
-    return networks[static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(wires)))];
+    return networks[static_cast<size_t>(2 * n + (median ? 0 : 1))];
 }
 
 #if defined(__SSE2__)
-inline void Exchange(int32_t* a, int32_t* b)
-{
-    for (int32_t h = 0; h < kCombineLanes; h += 4) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + h));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + h));
-        const __m128i greater = _mm_cmpgt_epi32(x, y);
-        const __m128i low = _mm_or_si128(_mm_and_si128(greater, y), _mm_andnot_si128(greater, x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + h), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + h), _mm_xor_si128(_mm_xor_si128(x, y), low));
-    }
-}
 
-inline void Exchange(float* a, float* b)
+struct TSseLanes
 {
-    for (int32_t h = 0; h < kCombineLanes; h += 4) {
-        const __m128 x = _mm_loadu_ps(a + h);
-        const __m128 y = _mm_loadu_ps(b + h);
-        _mm_storeu_ps(a + h, _mm_min_ps(x, y));
-        _mm_storeu_ps(b + h, _mm_max_ps(x, y));
+    static constexpr int32_t kLanes = 8;
+
+    static void Load(const int32_t* src, int32_t* w)
+    {
+        for (int32_t h = 0; h < kLanes; h += 4)
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + h),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + h)));
     }
-}
+    static void Load(const float* src, float* w)
+    {
+        for (int32_t h = 0; h < kLanes; h += 4)
+            _mm_store_ps(w + h, _mm_loadu_ps(src + h));
+    }
+    static bool AnyNaN(const int32_t*, int32_t) { return false; }
+    static bool AnyNaN(const float* w, int32_t count)
+    {
+        __m128 unordered = _mm_setzero_ps();
+        for (int32_t i = 0; i < count; i += 4) {
+            const __m128 v = _mm_load_ps(w + i);
+            unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(v, v));
+        }
+        return _mm_movemask_ps(unordered) != 0;
+    }
+    static void Exchange(int32_t* a, int32_t* b)
+    {
+        for (int32_t h = 0; h < kLanes; h += 4) {
+            const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a + h));
+            const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b + h));
+            const __m128i greater = _mm_cmpgt_epi32(x, y);
+            const __m128i low = _mm_or_si128(_mm_and_si128(greater, y), _mm_andnot_si128(greater, x));
+            _mm_store_si128(reinterpret_cast<__m128i*>(a + h), low);
+            _mm_store_si128(reinterpret_cast<__m128i*>(b + h), _mm_xor_si128(_mm_xor_si128(x, y), low));
+        }
+    }
+    static void Exchange(float* a, float* b)
+    {
+        for (int32_t h = 0; h < kLanes; h += 4) {
+            const __m128 x = _mm_load_ps(a + h);
+            const __m128 y = _mm_load_ps(b + h);
+            _mm_store_ps(a + h, _mm_min_ps(x, y));
+            _mm_store_ps(b + h, _mm_max_ps(x, y));
+        }
+    }
+    static __m128d Pair(const int32_t* p)
+    {
+        return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    static __m128d Pair(const float* p)
+    {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    }
+    // The four pairs of pixels side by side, so that their sums do not wait
+    // for each other.
+    template <typename T>
+    static int64_t ClippedSums(const T* column, int32_t stride, int32_t n, const float* weights,
+                               const combine::TClipBand& band, combine::TClipSums& sums)
+    {
+        constexpr int32_t kPairs = kLanes / 2;
+        const __m128d one = _mm_set1_pd(1.0);
+        __m128d centre[kPairs], low[kPairs], high[kPairs], sum[kPairs], weightSum[kPairs];
+        for (int32_t q = 0; q < kPairs; ++q) {
+            centre[q] = _mm_loadu_pd(band.Centre + 2 * q);
+            low[q] = _mm_loadu_pd(band.Low + 2 * q);
+            high[q] = _mm_loadu_pd(band.High + 2 * q);
+            sum[q] = _mm_setzero_pd();
+            weightSum[q] = _mm_setzero_pd();
+        }
+        int64_t rejected = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const T* row = column + static_cast<int64_t>(k) * stride;
+            const __m128d w = _mm_set1_pd(weights[k]);
+            for (int32_t q = 0; q < kPairs; ++q) {
+                const __m128d v = Pair(row + 2 * q);
+                const __m128d outside = _mm_or_pd(_mm_cmplt_pd(v, low[q]), _mm_cmpgt_pd(v, high[q]));
+                const __m128d kept = _mm_andnot_pd(outside, _mm_mul_pd(v, w));
+                sum[q] = _mm_add_pd(sum[q], _mm_or_pd(_mm_and_pd(outside, centre[q]), kept));
+                weightSum[q] =
+                    _mm_add_pd(weightSum[q], _mm_or_pd(_mm_and_pd(outside, one), _mm_andnot_pd(outside, w)));
+                rejected += std::popcount(static_cast<unsigned>(_mm_movemask_pd(outside)));
+            }
+        }
+        for (int32_t q = 0; q < kPairs; ++q) {
+            _mm_storeu_pd(sums.Sum + 2 * q, sum[q]);
+            _mm_storeu_pd(sums.WeightSum + 2 * q, weightSum[q]);
+        }
+        return rejected;
+    }
+};
+
+using TBaseLanes = TSseLanes;
+
 #else
-template <typename T> void Exchange(T* a, T* b)
+
+struct TPlainLanes
 {
-    for (int32_t h = 0; h < kCombineLanes; ++h) {
-        const T x = a[h];
-        const T y = b[h];
-        a[h] = std::min(x, y);
-        b[h] = std::max(x, y);
+    static constexpr int32_t kLanes = 8;
+
+    template <typename T> static void Load(const T* src, T* w)
+    {
+        for (int32_t l = 0; l < kLanes; ++l)
+            w[l] = src[l];
     }
-}
+    static bool AnyNaN(const int32_t*, int32_t) { return false; }
+    static bool AnyNaN(const float* w, int32_t count)
+    {
+        return std::any_of(w, w + count, [](float v) { return std::isnan(v); });
+    }
+    template <typename T> static void Exchange(T* a, T* b)
+    {
+        for (int32_t l = 0; l < kLanes; ++l) {
+            const T x = a[l];
+            const T y = b[l];
+            a[l] = std::min(x, y);
+            b[l] = std::max(x, y);
+        }
+    }
+    template <typename T>
+    static int64_t ClippedSums(const T* column, int32_t stride, int32_t n, const float* weights,
+                               const combine::TClipBand& band, combine::TClipSums& sums)
+    {
+        int64_t rejected = 0;
+        for (int32_t l = 0; l < kLanes; ++l) {
+            double sum = 0.0;
+            double weightSum = 0.0;
+            for (int32_t k = 0; k < n; ++k) {
+                const double v = column[static_cast<int64_t>(k) * stride + l];
+                if (v < band.Low[l] || v > band.High[l]) {
+                    sum += band.Centre[l];
+                    weightSum += 1.0;
+                    ++rejected;
+                } else {
+                    sum += v * weights[k];
+                    weightSum += weights[k];
+                }
+            }
+            sums.Sum[l] = sum;
+            sums.WeightSum[l] = weightSum;
+        }
+        return rejected;
+    }
+};
+
+using TBaseLanes = TPlainLanes;
+
 #endif
 
 // One pixel's values, gathered from the tile for the one-pixel routine.
@@ -242,58 +408,43 @@ double CombineOne(const T* tile, int32_t stride, int32_t i, const float* weights
     return Combine(values, weights, n, method, kappa, counters);
 }
 
+bool UseAvx2Groups()
+{
+    return platform::CPUHasAVX2() && platform::UseSSE();
+}
+
 template <typename T>
 void CombineRun(const T* tile, int32_t stride, int32_t count, const float* weights, int32_t n, int32_t method,
                 double kappa, TCombineCounters& counters, double* out)
 {
     n = std::min(n, kMaxValues);
-    const bool network = n > 3 && n <= kMaxNetworkWires;
-    if (!network) {
-        for (int32_t i = 0; i < count; ++i)
-            out[i] = CombineOne(tile, stride, i, weights, n, method, kappa, counters);
-        return;
-    }
-    const int32_t wires = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n)));
-    const auto& steps = NetworkFor(wires);
-    const T top = std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
-                                                       : std::numeric_limits<T>::max();
-    const int32_t i1 = TertileLow(n);
-    const int32_t i2 = TertileHigh(n);
-    alignas(16) T w[kMaxNetworkWires][kCombineLanes];
-    for (int32_t g = 0; g < count; g += kCombineLanes) {
-        const int32_t lanes = std::min(kCombineLanes, count - g);
-        // Lanes holding a NaN are combined one by one: the network would
-        // sort it anywhere.
-        uint32_t nanLanes = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            const T* row = tile + static_cast<int64_t>(k) * stride + g;
-            for (int32_t l = 0; l < kCombineLanes; ++l) {
-                w[k][l] = l < lanes ? row[l] : top;
-                if constexpr (std::is_floating_point_v<T>)
-                    nanLanes |= static_cast<uint32_t>(std::isnan(w[k][l])) << l;
-            }
+    const bool network = n > 3 && n <= kMaxWires;
+    const bool avx2 = UseAvx2Groups();
+    const int32_t lanes = avx2 ? combine::kAvx2Lanes : TBaseLanes::kLanes;
+    const int32_t groups = network ? count / lanes : 0;
+    if (groups > 0) {
+        const TBuiltNetwork& built = NetworkFor(n, method == kCombineMedian);
+        const TNetwork net{built.Steps.data(), static_cast<int32_t>(built.Steps.size()), built.WireLow,
+                           built.WireHigh};
+        const combine::TGroupRun run{&net, weights, n, method, kappa};
+        combine::TGroupCounts counts;
+        for (int32_t g = 0; g < groups;) {
+            const int64_t at = static_cast<int64_t>(g) * lanes;
+            g += avx2 ? combine::CombineGroupsAvx2(tile + at, stride, groups - g, run, counts, out + at)
+                      : combine::CombineGroups<TBaseLanes>(tile + at, stride, groups - g, run, counts,
+                                                           out + at);
+            if (g == groups) break;
+            // A group holding a NaN one pixel at a time.
+            for (int32_t i = g * lanes; i < (g + 1) * lanes; ++i)
+                out[i] = CombineOne(tile, stride, i, weights, n, method, kappa, counters);
+            ++g;
         }
-        // The wires above the frames hold the largest value and stay on top.
-        for (int32_t k = n; k < wires; ++k)
-            std::fill_n(w[k], kCombineLanes, top);
-        for (const auto& [a, b] : steps)
-            Exchange(w[a], w[b]);
-        for (int32_t l = 0; l < lanes; ++l) {
-            if ((nanLanes >> l & 1u) != 0) {
-                out[g + l] = CombineOne(tile, stride, g + l, weights, n, method, kappa, counters);
-            } else if (method == kCombineMedian) {
-                out[g + l] =
-                    n % 2 == 1 ? static_cast<double>(w[n / 2][l]) : Half(w[n / 2 - 1][l], w[n / 2][l]);
-            } else {
-                const T* column = tile + g + l;
-                out[g + l] = ClippedSum(
-                    [column, stride](int32_t k) {
-                        return static_cast<double>(column[static_cast<int64_t>(k) * stride]);
-                    },
-                    w[i1][l], w[i2][l], weights, n, kappa, counters);
-            }
-        }
+        if (counts.Seen > 0) counters.Seen.fetch_add(counts.Seen, std::memory_order_relaxed);
+        if (counts.Rejected > 0) counters.Rejected.fetch_add(counts.Rejected, std::memory_order_relaxed);
     }
+    // The pixels after the whole groups one by one.
+    for (int32_t i = groups * lanes; i < count; ++i)
+        out[i] = CombineOne(tile, stride, i, weights, n, method, kappa, counters);
 }
 
 } // namespace

@@ -44,8 +44,9 @@ double CombinePixelValues(float* values, const float* weights, int32_t n, int32_
 
 // CombinePixelValues of Count pixels at once, into Out[0 .. Count - 1]:
 // pixel i's value of frame k is Tile[k * Stride + i]. Up to 64 frames the
-// pixels are sorted eight at a time by a branch-free network; the results
-// are those of CombinePixelValues, bit for bit.
+// pixels are sorted eight or sixteen at a time by a branch-free network (a
+// group that holds a NaN goes one pixel at a time); the results are those
+// of CombinePixelValues, bit for bit.
 void CombinePixelRun(const int32_t* tile, int32_t stride, int32_t count, const float* weights, int32_t n,
                      int32_t method, double kappa, TCombineCounters& counters, double* out);
 void CombinePixelRun(const float* tile, int32_t stride, int32_t count, const float* weights, int32_t n,

@@ -3,6 +3,7 @@
 #include "base/ParallelFor.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
+#include "imagefiles/FitsSamples.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileLimits.h"
 #include "platform/FileServices.h"
@@ -17,11 +18,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <new>
 #include <sys/stat.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ov {
 
@@ -29,13 +34,6 @@ namespace {
 
 // Spare bytes after every value buffer.
 constexpr int64_t kSpareReadBytes = 16;
-
-uint16_t ToWord(float v)
-{
-    if (!(v > 0.0f)) return 0; // negative values and NaN
-    if (v >= 65535.0f) return 65535;
-    return static_cast<uint16_t>(RoundClamped(v));
-}
 
 // The planes of an image in the order of a frame's values.
 std::vector<const TBWImage*> PlanesOf(const TAImage& image)
@@ -61,21 +59,23 @@ template <class F> void ForValueRuns(const std::vector<const TBWImage*>& planes,
     });
 }
 
-// The largest value of any plane, so that no plane of a colour frame is cut
-// to 16 bits because the main plane happens to fit.
-float LargestValue(const std::vector<const TBWImage*>& planes, int64_t planeValues)
+// The largest of Start and the N values at P; NaN counts as nothing.
+float RunMax(const float* p, int64_t n, float start)
 {
-    std::mutex lock;
-    float largest = -1.0f;
-    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
-        const float* p = planes[k]->Data;
-        float m = -1.0f;
-        for (int64_t i = first; i < end; ++i)
-            m = std::max(m, p[i]);
-        std::lock_guard guard(lock);
-        largest = std::max(largest, m);
-    });
-    return largest;
+    int64_t i = 0;
+    float m = start;
+#if defined(__SSE2__)
+    __m128 lanes = _mm_set1_ps(start);
+    for (; i + 4 <= n; i += 4)
+        lanes = _mm_max_ps(_mm_loadu_ps(p + i), lanes);
+    alignas(16) float four[4];
+    _mm_store_ps(four, lanes);
+    for (const float v : four)
+        m = std::max(m, v);
+#endif
+    for (; i < n; ++i)
+        m = std::max(m, p[i]);
+    return m;
 }
 
 bool WriteAll(int fd, const uint8_t* data, int64_t size)
@@ -149,6 +149,52 @@ std::string TSigmaMan::FileNameOf(int32_t i) const
     return folder_ + "/" + PreprocTempFileName(i);
 }
 
+TPlaneBlock TSigmaMan::StoreValues(const std::vector<const TBWImage*>& planes, int64_t planeValues,
+                                   int32_t& state)
+{
+    const auto bufferOf = [&](int64_t bytesPerValue) {
+        return TPlaneBlock(static_cast<size_t>(
+            planeValues * static_cast<int64_t>(planes.size()) * bytesPerValue + kSpareReadBytes));
+    };
+    // Fresh buffers are touched first by the threads that fill them.
+    TPlaneBlock buffer = bufferOf(BytesPerValue(state));
+    if (!buffer) return buffer;
+    uint8_t* data = buffer.get();
+    if (state == kStateMemoryReal) {
+        ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+            std::memcpy(reinterpret_cast<float*>(data) + static_cast<int64_t>(k) * planeValues + first,
+                        planes[k]->Data + first, static_cast<size_t>(end - first) * 4);
+        });
+        return buffer;
+    }
+    // Whole numbers go to 16 bits unless a value of any plane needs more:
+    // the largest value is found on the way, while each run is in the cache.
+    std::mutex lock;
+    float largest = -1.0f;
+    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+        const float* p = planes[k]->Data + first;
+        const float m = RunMax(p, end - first, -1.0f);
+        EncodeSamples(p, data + 2 * (static_cast<int64_t>(k) * planeValues + first), end - first, kSaveCode17,
+                      TSampleLayout::Native);
+        std::lock_guard guard(lock);
+        largest = std::max(largest, m);
+    });
+    if (largest < 65536.0f) return buffer;
+
+    state = kStateMemory32;
+    buffer = TPlaneBlock();
+    buffer = bufferOf(4);
+    if (!buffer) return buffer;
+    auto* out = reinterpret_cast<int32_t*>(buffer.get());
+    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+        const float* p = planes[k]->Data;
+        int32_t* o = out + static_cast<int64_t>(k) * planeValues;
+        for (int64_t i = first; i < end; ++i)
+            o[i] = RoundClamped(p[i]);
+    });
+    return buffer;
+}
+
 int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
 {
     if (count_ >= kMaxFrames || image.Main == nullptr) return kNoResources;
@@ -156,35 +202,17 @@ int32_t TSigmaMan::AddImage(const TAImage& image, float weight)
     const int64_t planeValues = image.PixelCount();
     // Real values would lose their fractions as integers.
     const bool real = image.FloatData;
-    const bool words = !real && LargestValue(planes, planeValues) < 65536.0f;
-    const int64_t bytesPerValue = words ? 2 : 4;
     const int64_t values = planeValues * static_cast<int64_t>(planes.size());
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[values * bytesPerValue + kSpareReadBytes]);
+    int32_t state = real ? kStateMemoryReal : kStateMemory16;
+    TPlaneBlock buffer = StoreValues(planes, planeValues, state);
     if (!buffer) return kNoResources;
-    memoryUsed_ += values * bytesPerValue / 1000;
+    memoryUsed_ += values * BytesPerValue(state) / 1000;
 
     const int32_t i = count_;
     TFrame& frame = frames_[static_cast<size_t>(i)];
-    frame.State = real ? kStateMemoryReal : words ? kStateMemory16 : kStateMemory32;
+    frame.State = state;
     frame.Values = values;
     frame.Weight = weight;
-    uint8_t* data = buffer.get();
-    ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
-        const float* p = planes[k]->Data;
-        const int64_t at = static_cast<int64_t>(k) * planeValues;
-        if (real) {
-            std::memcpy(reinterpret_cast<float*>(data) + at + first, p + first,
-                        static_cast<size_t>(end - first) * 4);
-        } else if (words) {
-            uint16_t* out = reinterpret_cast<uint16_t*>(data) + at;
-            for (int64_t i = first; i < end; ++i)
-                out[i] = ToWord(p[i]);
-        } else {
-            int32_t* out = reinterpret_cast<int32_t*>(data) + at;
-            for (int64_t i = first; i < end; ++i)
-                out[i] = RoundClamped(p[i]);
-        }
-    });
     frame.Buffer = std::move(buffer);
     ++count_;
 
@@ -217,7 +245,7 @@ bool TSigmaMan::SpillToFile(int32_t i)
         frame.HasFile = false;
         return false;
     }
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlockValues * 4 + kSpareReadBytes]);
+    TPlaneBlock block(kBlockValues * 4 + kSpareReadBytes);
     if (!block) return false;
     frame.Buffer = std::move(block);
     // Each memory state has its file state four above it.
@@ -293,8 +321,50 @@ struct TLiveFrame
 // CombinePixelRun takes them.
 template <typename Out, typename In> void FillRow(const In* in, int32_t len, Out* row)
 {
-    for (int32_t i = 0; i < len; ++i)
+    int32_t i = 0;
+    if constexpr (std::is_same_v<Out, In>) {
+        std::memcpy(row, in, static_cast<size_t>(len) * sizeof(Out));
+        return;
+    }
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<In, uint16_t>) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= len; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i lo = _mm_unpacklo_epi16(v, zero);
+            const __m128i hi = _mm_unpackhi_epi16(v, zero);
+            if constexpr (std::is_same_v<Out, float>) {
+                _mm_storeu_ps(row + i, _mm_cvtepi32_ps(lo));
+                _mm_storeu_ps(row + i + 4, _mm_cvtepi32_ps(hi));
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), hi);
+            }
+        }
+    } else if constexpr (std::is_same_v<In, int32_t> && std::is_same_v<Out, float>) {
+        for (; i + 4 <= len; i += 4)
+            _mm_storeu_ps(row + i,
+                          _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))));
+    }
+#endif
+    for (; i < len; ++i)
         row[i] = static_cast<Out>(in[i]);
+}
+
+// Count combined values times Scale into Target as floats.
+void StoreScaled(const double* out, int32_t count, double scale, float* target)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d factor = _mm_set1_pd(scale);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(out + i), factor));
+        const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(out + i + 2), factor));
+        _mm_storeu_ps(target + i, _mm_movelh_ps(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        target[i] = static_cast<float>(out[i] * scale);
 }
 
 // Values At .. At + Len - 1 of every live frame into the rows of Tile, Stride
@@ -408,15 +478,15 @@ int32_t TSigmaMan::Calculate(int32_t method, double kappa, TAImage& target)
             FillTile(live, from, blockStart, count, len, ints.data());
             CombinePixelRun(ints.data(), len, count, weights.data(), n, method, kappa, counts, out.data());
         }
+        // A chunk may end one plane and begin the next.
         int64_t p = from / planeSize;
         int64_t at = from % planeSize;
-        for (int32_t i = 0; i < count; ++i) {
-            planes[static_cast<size_t>(p)]->Data[at] =
-                static_cast<float>(out[static_cast<size_t>(i)] * scale);
-            if (++at == planeSize) {
-                at = 0;
-                ++p;
-            }
+        for (int32_t i = 0; i < count;) {
+            const auto run = static_cast<int32_t>(std::min<int64_t>(count - i, planeSize - at));
+            StoreScaled(out.data() + i, run, scale, planes[static_cast<size_t>(p)]->Data + at);
+            i += run;
+            at = 0;
+            ++p;
         }
     };
 

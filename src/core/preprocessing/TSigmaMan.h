@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/image/PlaneMemory.h"
 #include "preprocessing/CombinePixelValues.h"
 
 #include <array>
@@ -7,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ov {
 
 class TAImage;
+class TBWImage;
 
 // The combine engine: frames of one size are added one after the other and
 // then combined pixel by pixel by median or kappa-sigma clipping into a
@@ -92,7 +95,7 @@ public:
 private:
     struct TFrame
     {
-        std::unique_ptr<uint8_t[]> Buffer;
+        TPlaneBlock Buffer;
         int64_t Values = 0;
         int32_t State = kStateFailed;
         float Weight = 1.0f;
@@ -101,6 +104,11 @@ private:
     };
 
     static int64_t BytesPerValue(int32_t state) { return IsWordState(state) ? 2 : 4; }
+    // A new buffer with the values of the planes for a frame of State
+    // kStateMemoryReal or kStateMemory16, which becomes kStateMemory32 when a
+    // value needs more than 16 bits; empty when there is no memory for it.
+    static TPlaneBlock StoreValues(const std::vector<const TBWImage*>& planes, int64_t planeValues,
+                                   int32_t& state);
     std::string FileNameOf(int32_t i) const;
     bool SpillToFile(int32_t i);
     // Block B of every spilled frame into its block buffer. The first block

@@ -95,6 +95,41 @@ TEST(FitsSamples, ScalingDuringTheReadEqualsMultiplyAddAfterIt)
     }
 }
 
+// The vector paths (16 samples at a time, both byte orders, 8-bit samples
+// with a whole offset) and the streamed stores, which start at any float of
+// the target, give what the samples one by one give.
+TEST(FitsSamples, RunsOfAnyLengthAndPlaceDecodeAlike)
+{
+    std::mt19937 random(3);
+    std::string bytes(8 * 80, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    for (const TSampleScale scale :
+         {TSampleScale{}, TSampleScale{1.0, 32768.0}, TSampleScale{1.0, -3.0}, TSampleScale{2.0, 1.0}}) {
+        for (int32_t type = kSampleUInt8; type <= kSampleFloat64; ++type) {
+            const int32_t sampleBytes = SampleTypeBytes(type);
+            for (const bool bigEndian : {true, false}) {
+                for (int64_t n = 0; n <= 70; n += 7) {
+                    Floats single(static_cast<size_t>(n));
+                    for (int64_t i = 0; i < n; ++i)
+                        DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()) + i * sampleBytes,
+                                      single.data() + i, 1, type, bigEndian, scale);
+                    for (const TSampleStores stores : {TSampleStores::Cached, TSampleStores::Streamed}) {
+                        for (const size_t offset : {0, 1, 3}) {
+                            Floats out(static_cast<size_t>(n) + offset, -99.0f);
+                            DecodeSamples(reinterpret_cast<const uint8_t*>(bytes.data()), out.data() + offset,
+                                          n, type, bigEndian, scale, stores);
+                            EXPECT_TRUE(SameBits(
+                                Floats(out.begin() + static_cast<ptrdiff_t>(offset), out.end()), single))
+                                << type << " " << bigEndian << " " << n << " " << offset << " " << scale.B;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 std::string Encode(const Floats& values, int32_t code, TSampleLayout layout)
 {
     std::string out(values.size() * static_cast<size_t>(SaveCodeBytes(code)), '\x5a');

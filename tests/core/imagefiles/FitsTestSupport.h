@@ -72,7 +72,8 @@ inline Floats PlaneValues(const TBWImage& plane)
 // Same floats bit for bit (NaN included).
 inline bool SameBits(const Floats& a, const Floats& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 // A fresh image loaded from the file.

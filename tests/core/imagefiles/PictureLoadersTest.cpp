@@ -3,6 +3,7 @@
 // in PendingPictureBitmap and the clipboard's picture.
 
 #include "core/imagefiles/PictureTestSupport.h"
+#include "core/imaging/ImagingTestSupport.h"
 
 #include "base/options/TOVOptions.h"
 #include "imagefiles/ImaFiles.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <jpeglib.h>
 
 namespace ov {
@@ -181,6 +184,26 @@ TEST_F(PictureLoaders, JpegWithoutExifAndCutJpeg)
     const TOpened cut = Open(DataFile("jpeg/truncated.jpg"));
     EXPECT_EQ(cut.Status, kStatusNotLoaded);
     EXPECT_EQ(OpenErrorText(cut.Status), "Incompatible file format");
+}
+
+// The picture is large enough for its rows to be taken into the planes by
+// other threads while it decodes: one thread gives the same pixels. Cut in
+// the middle of its rows it is refused either way.
+TEST_F(PictureLoaders, JpegOnAllThreadsAsOnOneAndCutMidway)
+{
+    const std::string path = DataFile("jpeg/hubble_deep_field.jpg");
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string cut = folder_.Write("cut.jpg", bytes.substr(0, bytes.size() / 2));
+    std::vector<TPixels> decoded;
+    for (const bool threads : {true, false}) {
+        const test::TThreadsGuard guard(threads);
+        const TOpened opened = Open(path);
+        ASSERT_EQ(opened.Status, kPicture);
+        decoded.push_back(ImagePixels(*opened.Image));
+        EXPECT_EQ(Open(cut).Status, kStatusNotLoaded) << threads;
+    }
+    EXPECT_EQ(decoded[0], decoded[1]);
 }
 
 #ifdef ORVETICA_TEST_CJPEG

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sys/resource.h>
 #include <vector>
 
@@ -116,6 +117,29 @@ TEST(SigmaMan, FramesAreStoredRoundedAndClampedToTheirWordSize)
     b.Main->Data[1] = -3.0f;
     ASSERT_EQ(engine.AddImage(b, 1.0f), TSigmaMan::kAdded);
     EXPECT_EQ(engine.FrameState(1), TSigmaMan::kStateMemory32);
+}
+
+// Rows long enough for the vector code: the same words, NaN stored as 0 and
+// left out of the test for values above 16 bits.
+TEST(SigmaMan, LongRowsAreStoredAsWordsAlike)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> values = {65535.4f, -3.0f, 2.5f,     3.5f,  nan,    -0.0f,   1e-40f,
+                                       0.5f,     1.5f,  65534.5f, 7.25f, -1e30f, 40000.6f};
+    const std::vector<float> words = {65535, 0, 2, 4, 0, 0, 0, 0, 2, 65534, 7, 0, 40001};
+    constexpr int32_t w = 47;
+    TSigmaMan engine(100, "/nonexistent");
+    TAImage a;
+    a.Resize(w, 1, false);
+    for (int32_t x = 0; x < w; ++x)
+        a.Main->Data[x] = values[static_cast<size_t>(x) % values.size()];
+    ASSERT_EQ(engine.AddImage(a, 1.0f), TSigmaMan::kAdded);
+    EXPECT_EQ(engine.FrameState(0), TSigmaMan::kStateMemory16);
+    TAImage target;
+    target.Resize(w, 1, false);
+    ASSERT_EQ(engine.Calculate(kCombineMedian, 3.0, target), 1);
+    for (int32_t x = 0; x < w; ++x)
+        EXPECT_EQ(target.Main->Data[x], words[static_cast<size_t>(x) % words.size()]) << x;
 }
 
 TEST(SigmaMan, ColourPlaneAboveSixteenBitsKeepsItsValues)

@@ -5,6 +5,7 @@
 #include "preprocessing/TSigmaMan.h"
 
 #include "base/image/TAImage.h"
+#include "core/imaging/ImagingTestSupport.h"
 #include "core/platform/TempFolder.h"
 #include "imagefiles/CombineFiles.h"
 
@@ -265,52 +266,65 @@ TEST(SigmaManWorkers, FramesWithNaNCombineAsTheirOtherValues)
     }
 }
 
-// Runs of pixels sorted by the network give what the one-pixel routine gives,
-// for every frame count around the network's sizes and for runs that do
-// not fill the last group of eight.
-TEST(SigmaManWorkers, PixelRunsEqualSinglePixels)
+// Runs of 37 pixels (two groups of 16 or four of 8, and a rest) combined
+// with the network give what the one-pixel routine gives, with the counts,
+// also where real values hold NaN.
+void ExpectRunsEqualSinglePixels(int32_t n, std::mt19937& gen)
 {
-    std::mt19937 gen(5);
+    constexpr int32_t count = 37;
     std::normal_distribution<float> noise(500.0f, 40.0f);
     std::uniform_real_distribution<float> weight(0.5f, 2.0f);
-    for (int32_t n = 1; n <= 70; ++n) {
-        const int32_t count = 13;
-        std::vector<int32_t> ints(static_cast<size_t>(n) * count);
-        std::vector<float> reals(ints.size());
-        for (size_t i = 0; i < ints.size(); ++i) {
-            reals[i] = noise(gen);
-            ints[i] = static_cast<int32_t>(reals[i]);
-            if (i % 11 == 0) ints[i] = reals[i] = 65000.0f;
-        }
-        std::vector<float> weights(static_cast<size_t>(n));
-        for (float& w : weights)
-            w = weight(gen);
-        for (const int32_t method : {kCombineMedian, kCombineSigmaMean, kCombineSigmaSum}) {
-            TCombineCounters runCounts;
-            TCombineCounters pixelCounts;
-            std::vector<double> runInts(count);
-            std::vector<double> runReals(count);
-            CombinePixelRun(ints.data(), count, count, weights.data(), n, method, 1.5, runCounts,
-                            runInts.data());
-            CombinePixelRun(reals.data(), count, count, weights.data(), n, method, 1.5, runCounts,
-                            runReals.data());
-            for (int32_t i = 0; i < count; ++i) {
-                std::vector<int32_t> vi;
-                std::vector<float> vr;
-                for (int32_t k = 0; k < n; ++k) {
-                    vi.push_back(ints[static_cast<size_t>(k) * count + i]);
-                    vr.push_back(reals[static_cast<size_t>(k) * count + i]);
-                }
-                EXPECT_EQ(runInts[i],
-                          CombinePixelValues(vi.data(), weights.data(), n, method, 1.5, pixelCounts))
-                    << n << " " << method << " " << i;
-                EXPECT_EQ(runReals[i],
-                          CombinePixelValues(vr.data(), weights.data(), n, method, 1.5, pixelCounts))
-                    << n << " " << method << " " << i;
+    std::vector<int32_t> ints(static_cast<size_t>(n) * count);
+    std::vector<float> reals(ints.size());
+    for (size_t i = 0; i < ints.size(); ++i) {
+        reals[i] = noise(gen);
+        ints[i] = static_cast<int32_t>(reals[i]);
+        if (i % 11 == 0) ints[i] = reals[i] = 65000.0f;
+    }
+    // NaN in the first group only: pixel 5 in every frame, pixel 10 in the
+    // last, and pixel 36 after the whole groups in every third.
+    for (int32_t k = 0; k < n; ++k) {
+        reals[static_cast<size_t>(k) * count + 5] = kNaN;
+        if (k % 3 == 0) reals[static_cast<size_t>(k) * count + 36] = kNaN;
+    }
+    reals[static_cast<size_t>(n - 1) * count + 10] = kNaN;
+    std::vector<float> weights(static_cast<size_t>(n));
+    for (float& w : weights)
+        w = weight(gen);
+    for (const int32_t method : {kCombineMedian, kCombineSigmaMean, kCombineSigmaSum}) {
+        TCombineCounters runCounts;
+        TCombineCounters pixelCounts;
+        std::vector<double> runInts(count);
+        std::vector<double> runReals(count);
+        CombinePixelRun(ints.data(), count, count, weights.data(), n, method, 1.5, runCounts, runInts.data());
+        CombinePixelRun(reals.data(), count, count, weights.data(), n, method, 1.5, runCounts,
+                        runReals.data());
+        for (int32_t i = 0; i < count; ++i) {
+            std::vector<int32_t> vi;
+            std::vector<float> vr;
+            for (int32_t k = 0; k < n; ++k) {
+                vi.push_back(ints[static_cast<size_t>(k) * count + i]);
+                vr.push_back(reals[static_cast<size_t>(k) * count + i]);
             }
-            EXPECT_EQ(runCounts.Seen.load(), pixelCounts.Seen.load());
-            EXPECT_EQ(runCounts.Rejected.load(), pixelCounts.Rejected.load());
+            EXPECT_EQ(runInts[i], CombinePixelValues(vi.data(), weights.data(), n, method, 1.5, pixelCounts))
+                << n << " " << method << " " << i;
+            EXPECT_EQ(runReals[i], CombinePixelValues(vr.data(), weights.data(), n, method, 1.5, pixelCounts))
+                << n << " " << method << " " << i;
         }
+        EXPECT_EQ(runCounts.Seen.load(), pixelCounts.Seen.load());
+        EXPECT_EQ(runCounts.Rejected.load(), pixelCounts.Rejected.load());
+    }
+}
+
+// For every frame count around the networks' sizes, with the processor's
+// vector code and with the baseline one.
+TEST(SigmaManWorkers, PixelRunsEqualSinglePixels)
+{
+    for (const bool vector : {true, false}) {
+        const test::TSseGuard sse(vector);
+        std::mt19937 gen(5);
+        for (int32_t n = 1; n <= 70; ++n)
+            ExpectRunsEqualSinglePixels(n, gen);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/FloatMoves.h"
 #include "base/Rounding.h"
+#include "base/image/PlaneMemory.h"
 #include "base/image/RowKernels.h"
 #include "base/image/TAMask.h"
 #include "platform/Processor.h"
@@ -60,7 +61,7 @@ int32_t TBWImage::NextSerial()
 
 void TBWImage::FreeData()
 {
-    std::free(Block);
+    FreePlaneBlock(Block, static_cast<size_t>(capacity_) * sizeof(float));
     Block = nullptr;
     capacity_ = 0;
     Data = nullptr;
@@ -74,7 +75,7 @@ bool TBWImage::Allocate(int64_t floats)
     if (!platform::Is64BitBuild() && floats >= kMaxFloats32) return false;
     const TAllocationGate gate = gAllocationGate.load(std::memory_order_relaxed);
     if (gate != nullptr && !gate(floats)) return false;
-    Block = std::malloc(static_cast<size_t>(floats) * sizeof(float));
+    Block = AllocatePlaneBlock(static_cast<size_t>(floats) * sizeof(float));
     if (Block == nullptr) return false;
     capacity_ = floats;
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(Block) + 63) & ~static_cast<uintptr_t>(63);
