@@ -14,6 +14,7 @@
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/InterleavedPixels.h"
 #include "platform/FileServices.h"
+#include "platform/SystemMemory.h"
 
 #include <algorithm>
 #include <charconv>
@@ -152,6 +153,13 @@ void LoadTextImage(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage&
         return;
     }
     const bool color = kind == "COLOR";
+    // The size comes from two text lines, not from the data: a few bytes
+    // may promise gigabytes, so it is checked before anything is allocated.
+    const int64_t bytes = int64_t{width} * height * (color ? 3 : 1) * int64_t{sizeof(float)};
+    if (bytes > int64_t{platform::MemoryBudgetMB()} * 1000000) {
+        image.AddLoadStatus(kStatusNotLoaded | kStatusOutOfMemory);
+        return;
+    }
     image.Resize(width, height, color);
     // A resized plane may keep the values it had: pixels the file does not
     // give must be 0.
