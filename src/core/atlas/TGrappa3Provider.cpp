@@ -66,6 +66,7 @@ bool TGrappa3Plate::Load(const std::string& path, std::vector<uint8_t>& buffer)
     if (path.empty()) return false;
     if (!ReadCatalogFileRange(path, 0, int64_t{kGrappa3MaxRecords} * kGrappa3RecordSize, buffer))
         return false;
+    // Resized, not cleared: a plate the cache recycles keeps its memory.
     Records.resize(buffer.size() / kGrappa3RecordSize);
     for (size_t i = 0; i < Records.size(); ++i)
         Records[i] = PackGrappa3Star(buffer.data() + i * kGrappa3RecordSize);
@@ -75,14 +76,13 @@ bool TGrappa3Plate::Load(const std::string& path, std::vector<uint8_t>& buffer)
 bool TGrappa3Provider::Open()
 {
     StatusText.clear();
-    Cache = TPlateCache();
-    Cache.Plates.SetCapacity(254);
+    Cache.Reset(254);
     return true;
 }
 
 bool TGrappa3Provider::Close()
 {
-    Cache = TPlateCache();
+    Cache.Reset();
     buffer_ = {};
     return true;
 }
