@@ -101,7 +101,11 @@ void TLiveFilterFrame::ButCompareClick()
 
 void TLiveFilterFrame::ButOKClick()
 {
-    if (Document == nullptr || closed_) return;
+    if (closed_) return;
+    if (Document == nullptr) {
+        OkWithoutDocument();
+        return;
+    }
     if (depth_ > 0) {
         okAsked_ = true;
         return;

@@ -174,6 +174,12 @@ public:
     void OtherChanged();
     // The end of a change handler: previews while Realtime is down.
     void PreviewIfRealtime();
+    // The end of parameter Index's edit handler: previews while Realtime is
+    // down and the parameter counts.
+    void EditPreviewIfRealtime(int32_t index)
+    {
+        if (EditPreviews(index)) PreviewIfRealtime();
+    }
     void ButPreviewClick();
     void ButRealtimeClick();
     void ButCompareClick();
@@ -205,6 +211,12 @@ protected:
     // dialog's order.
     virtual uint8_t HistoryCode() const = 0;
     virtual std::vector<double> HistoryValues() const = 0;
+    // Whether a change of parameter Index's edit previews under Realtime
+    // (some parameters count only in some states of the dialog).
+    virtual bool EditPreviews(int32_t /*index*/) const { return true; }
+    // OK in a dialog that was opened without a document to collect its
+    // parameters; by default OK does nothing there.
+    virtual void OkWithoutDocument() {}
     // Whether this preview shows the hourglass.
     virtual bool WantsHourglass() const { return variations_.Hourglass; }
     // What the dialog made for its previews is freed (FormDestroy).

@@ -1,6 +1,7 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fDdp.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fMultiLP.h"
@@ -25,6 +26,8 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormUMask>(TLiveDialog::UMask);
     InstallLiveDialog<TFormMultiScaleHP>(TLiveDialog::MultiScaleHP);
     InstallLiveDialog<TFormMultiLowpass>(TLiveDialog::MultiLowpass);
+    InstallLiveDialog<TFormDdp>(TLiveDialog::Ddp);
+    InstallDdpParameterDialog();
 }
 
 } // namespace ov

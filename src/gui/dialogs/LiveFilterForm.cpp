@@ -93,7 +93,7 @@ void TLiveFilterForm::EditChange(int32_t index, vcl::TComponent* sender)
     if (auto position = Frame().EditChanged(index, Edit(index).Value(), track.hasFocus(), sender != nullptr))
         track.SetValue(*position);
     EditFollowUp(index);
-    Frame().PreviewIfRealtime();
+    Frame().EditPreviewIfRealtime(index);
 }
 
 void TLiveFilterForm::ShowValues(const TLiveLaunch&)

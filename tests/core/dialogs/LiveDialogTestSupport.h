@@ -9,6 +9,7 @@
 #include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "core/app/CommandTestSupport.h"
+#include "dialogs/DdpEngine.h"
 #include "dialogs/LHPassEngine.h"
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
@@ -110,6 +111,8 @@ public:
             lowPass->SetMode(launch.HighPass);
             Boxes[TLowPassEngine::kAdaptiveBox] = lowPass->ShownAdaptiveOn();
         }
+        if (dynamic_cast<TDdpEngine*>(frame_.get()) != nullptr)
+            Boxes[TDdpEngine::kHighPassBox] = TDdpEngine::ShownHighPass();
         for (size_t i = 0; i < Edits.size(); ++i) {
             Edits[i] = frame_->ShownValue(static_cast<int32_t>(i));
             EditHandler(static_cast<int32_t>(i), true);
@@ -141,7 +144,7 @@ private:
     {
         if (auto p = frame_->EditChanged(i, EditValue(i), Focus[static_cast<size_t>(i)], hasSender))
             Tracks[static_cast<size_t>(i)] = *p;
-        frame_->PreviewIfRealtime();
+        frame_->EditPreviewIfRealtime(i);
     }
 
     std::unique_ptr<TLiveFilterFrame> frame_;
