@@ -7,6 +7,7 @@
 #include "core/app/FakeFrame.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/LiveLastValues.h"
+#include "dialogs/fDdp.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fMultiLP.h"
@@ -15,6 +16,7 @@
 #include "ui/NumEditLogic.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TForm.h"
 #include "vcl/UiServices.h"
 
 #include <QtTest>
@@ -85,6 +87,7 @@ private slots:
             if (auto* form = dynamic_cast<QWidget*>(LiveDialog(kind))) form->close();
             SetLiveDialogFactory(kind, nullptr);
         }
+        vcl::SetModalHook(nullptr);
         FlushDeletes();
         FinalizeCommands();
         frame_.reset();
@@ -284,6 +287,93 @@ private slots:
         QCOMPARE(item.FilterKind, uint8_t{79});
         QCOMPARE(item.Params[1], 0.0);
         QCOMPARE(item.Params[3], 90.0);
+    }
+
+    void ddpDialogShowsTheOptionsAndStoresThemOnOk()
+    {
+        TAstroDocument* document = Open();
+        GlobalOptions.Filters.DDPSigmaHP = 12.0;
+        OVMasterLiveFilter->DDP(document);
+        auto* form = FormOf<TFormDdp>(TLiveDialog::Ddp);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("DDP"));
+        QCOMPARE(form->EdBkg.Value(), 20.0);
+        QCOMPARE(form->TbSat.Value(), 30);
+        QCOMPARE(form->EdGamma.Value(), 80.0);
+        QCOMPARE(form->EdSigma.Value(), 12.0);
+        QCOMPARE(form->EdSigma.Increment, 1.0);
+        QCOMPARE(form->LabColorStretch.text(), QString("Saturation (ASinH)"));
+        // High pass off: its parameters are shown disabled; a mono image has
+        // no white balance or saturation.
+        QVERIFY(!form->CBHighPass.Checked());
+        QVERIFY(!form->EdSigma.isEnabled() && !form->TbStre.isEnabled());
+        QVERIFY(!form->EdWhiteBalance.isEnabled() && !form->TBColorStretch.isEnabled());
+        QVERIFY(form->ButPreview.isVisibleTo(form));
+
+        form->EdSat.SetValue(-150.0);
+        QCOMPARE(form->TbSat.Value(), 0);
+        form->CBHighPass.SetChecked(true);
+        QVERIFY(form->EdSigma.isEnabled() && form->LabStre.isEnabled());
+        form->EdSigma.SetValue(4.0);
+        QCOMPARE(form->EdSigma.Increment, 0.2);
+        form->EdGamma.SetValue(50.0);
+        const int32_t sigmaTrack = form->TbSigma.Value();
+        // "Default values" leaves sigma and strength alone.
+        form->ButRestore.Click();
+        QVERIFY(!form->CBHighPass.Checked());
+        QCOMPARE(form->EdSat.Value(), 30.0);
+        QCOMPARE(form->EdGamma.Value(), 80.0);
+        QCOMPARE(form->EdSigma.Value(), 4.0);
+        QCOMPARE(form->TbSigma.Value(), sigmaTrack);
+        form->EdGamma.SetValue(70.0);
+
+        form->ButPreview.Click();
+        QCOMPARE(document->DisplayLow(), 1000.0F);
+        QCOMPARE(document->DisplayHigh(), 64000.0F);
+        form->ButOK.Click();
+        QCOMPARE(LiveDialog(TLiveDialog::Ddp), nullptr);
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{52});
+        QCOMPARE(item.Params[0], 70.0);
+        QCOMPARE(item.Params[5], 0.0);
+        QCOMPARE(GlobalOptions.Filters.DDPGamma, 70.0);
+        QCOMPARE(GlobalOptions.Filters.DDPSigmaHP, 4.0);
+        QVERIFY(!GlobalOptions.Filters.DDPHighPass);
+    }
+
+    void ddpParametersAreAskedModallyWithoutADocument()
+    {
+        bool pressOk = true;
+        int32_t shown = 0;
+        vcl::SetModalHook([&](vcl::TForm& shownForm) {
+            ++shown;
+            auto* form = dynamic_cast<TFormDdp*>(&shownForm);
+            QVERIFY(form != nullptr);
+            QCOMPARE(LiveDialog(TLiveDialog::Ddp), static_cast<ILiveDialog*>(form));
+            QVERIFY(!form->ButPreview.isVisibleTo(form));
+            QVERIFY(!form->ButRealtime.isVisibleTo(form));
+            QVERIFY(form->EdWhiteBalance.isEnabled());
+            form->EdGamma.SetValue(55.0);
+            if (pressOk)
+                form->ButOK.Click();
+            else
+                form->ButCa.Click();
+        });
+        pressOk = false;
+        QVERIFY(!AskDdpParameters());
+        QCOMPARE(GlobalOptions.Filters.DDPGamma, 80.0);
+        FlushDeletes();
+        pressOk = true;
+        QVERIFY(AskDdpParameters());
+        QCOMPARE(shown, 2);
+        QCOMPARE(GlobalOptions.Filters.DDPGamma, 55.0);
+        QCOMPARE(LiveDialog(TLiveDialog::Ddp), nullptr);
+        FlushDeletes();
+
+        // Refused unseen while the live dialog is open.
+        OVMasterLiveFilter->DDP(Open());
+        QVERIFY(!AskDdpParameters());
+        QCOMPARE(shown, 2);
     }
 
     // While it shows, the wait window is the only window that takes input.
