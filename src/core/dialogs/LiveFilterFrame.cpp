@@ -199,8 +199,9 @@ void TLiveFilterFrame::Settle()
     }
 }
 
-bool TLiveFilterFrame::Preview()
+bool TLiveFilterFrame::Preview(bool byOk)
 {
+    previewByOk_ = byOk;
     TAstroDocument& document = *Document;
     if (variations_.UseMask) document.CopyMaskToUndo();
     const TAImage& source = *document.GetUndoImage();
@@ -248,7 +249,7 @@ void TLiveFilterFrame::Ok()
     // A change made while the preview ran is previewed too, so that the
     // result and the recorded values agree.
     while (Changed) {
-        if (!Preview()) {
+        if (!Preview(true)) {
             FormClose();
             window_.CloseWindow();
             return;

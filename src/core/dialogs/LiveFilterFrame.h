@@ -95,6 +95,10 @@ public:
     virtual void CloseWindow() = 0;
     // The operation starts (true) or has ended (false), for the disabled look.
     virtual void ShowComputing(bool computing) = 0;
+    // The item chosen in drop-down list Index (only dialogs with lists ask).
+    virtual int32_t ListIndex(int32_t /*index*/) { return 0; }
+    // Whether the OK button has the keyboard focus.
+    virtual bool OkFocused() { return false; }
 
 protected:
     ~ILiveFilterWindow() = default;
@@ -154,6 +158,8 @@ public:
     bool Busy() const { return running_; }
     // The close path has run.
     bool Closed() const { return closed_; }
+    // The running or last preview was OK's own.
+    bool PreviewByOk() const { return previewByOk_; }
 
     // The value the dialog shows in parameter Index's edit when it opens.
     virtual double ShownValue(int32_t index) const = 0;
@@ -227,8 +233,8 @@ private:
     // meanwhile; the hold ends last (it may close the document).
     template <class F> void Run(F&& action);
     void Settle();
-    // One preview; false when it was cancelled.
-    bool Preview();
+    // One preview, ByOk when OK runs it; false when it was cancelled.
+    bool Preview(bool byOk = false);
     void Ok();
     void ClearSlot();
 
@@ -240,6 +246,7 @@ private:
     bool realtime_ = false;
     bool running_ = false;
     bool closed_ = false;
+    bool previewByOk_ = false;
     int32_t depth_ = 0;
     // Asked while the operation ran.
     bool changedMeanwhile_ = false;

@@ -2,6 +2,7 @@
 
 #include "dialogs/LiveDialogs.h"
 #include "dialogs/fDdp.h"
+#include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fMultiLP.h"
@@ -28,6 +29,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormMultiLowpass>(TLiveDialog::MultiLowpass);
     InstallLiveDialog<TFormDdp>(TLiveDialog::Ddp);
     InstallDdpParameterDialog();
+    InstallLiveDialog<TFormDenoise>(TLiveDialog::Denoise);
 }
 
 } // namespace ov
