@@ -8,6 +8,7 @@
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/fDdp.h"
+#include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fMultiLP.h"
@@ -374,6 +375,33 @@ private slots:
         OVMasterLiveFilter->DDP(Open());
         QVERIFY(!AskDdpParameters());
         QCOMPARE(shown, 2);
+    }
+
+    void denoiseKernelListCountsAsAChange()
+    {
+        TAstroDocument* document = Open();
+        LiveLastValues().Denoise.KernelIndex = 2;
+        OVMasterLiveFilter->Denoise(document);
+        auto* form = FormOf<TFormDenoise>(TLiveDialog::Denoise);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Denoise"));
+        QCOMPARE(form->EdSigma.Value(), 0.7);
+        QCOMPARE(form->TbSigma.Value(), 265);
+        QCOMPARE(form->CBKernel.count(), 3);
+        QCOMPARE(form->CBKernel.ItemIndex(), 2);
+        form->ButPreview.Click();
+        QVERIFY(!form->Frame().Changed);
+        QVERIFY(form->isEnabled());
+        // The user picks "1 X".
+        form->CBKernel.SetItemIndex(0);
+        QVERIFY(!form->Frame().Changed);
+        Q_EMIT form->CBKernel.activated(0);
+        QVERIFY(form->Frame().Changed);
+        form->ButOK.Click();
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{53});
+        QCOMPARE(item.Params[2], 1.0);
+        QCOMPARE(LiveLastValues().Denoise.KernelIndex, 0);
     }
 
     // While it shows, the wait window is the only window that takes input.
