@@ -97,8 +97,9 @@ public:
     virtual void ShowComputing(bool computing) = 0;
     // The item chosen in drop-down list Index (only dialogs with lists ask).
     virtual int32_t ListIndex(int32_t /*index*/) { return 0; }
-    // Whether the OK button has the keyboard focus.
+    // Whether the OK button, or the Preview button, has the keyboard focus.
     virtual bool OkFocused() { return false; }
+    virtual bool PreviewFocused() { return false; }
 
 protected:
     ~ILiveFilterWindow() = default;

@@ -52,6 +52,14 @@ struct TLiveLastValues
         // The kernel list's item: kernel 1 .. 3 is item 0 .. 2.
         int32_t KernelIndex = 0;
     } Denoise;
+
+    struct TLocalHisto
+    {
+        double Radius = 20.0;
+        double Strength = 10.0;
+        double Opacity = 100.0;
+        bool Approx = true;
+    } LocalHisto;
 };
 
 TLiveLastValues& LiveLastValues();

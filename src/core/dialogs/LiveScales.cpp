@@ -11,8 +11,12 @@ namespace ov {
 double TTrackScale::Value(int32_t position) const
 {
     switch (Kind) {
-    case Exponential:
-        return SliderToValueExp(PosMin, PosMax, position, Lo, Hi, Curve);
+    case Exponential: {
+        const double value = SliderToValueExp(PosMin, PosMax, position, Lo, Hi, Curve);
+        if (Decimals < 0) return value;
+        const double unit = std::pow(10.0, Decimals);
+        return std::nearbyint(value * unit) / unit;
+    }
     case Fraction:
         return static_cast<double>(position) / Factor;
     case Quadratic: {

@@ -38,15 +38,19 @@ struct TTrackScale
     double Curve = 1.0;
     // Whole and Fraction only.
     int32_t Factor = 1;
+    // Exponential only: the value rounded to that many decimals (halves to
+    // even); negative: not rounded.
+    int32_t Decimals = -1;
 
     // The value a track position stands for.
     double Value(int32_t position) const;
     // The track position of a value, within PosMin..PosMax.
     int32_t Position(double value) const;
 
-    static constexpr TTrackScale Exp(int32_t posMin, int32_t posMax, double lo, double hi, double curve)
+    static constexpr TTrackScale Exp(int32_t posMin, int32_t posMax, double lo, double hi, double curve,
+                                     int32_t decimals = -1)
     {
-        return {Exponential, posMin, posMax, lo, hi, curve, 1};
+        return {Exponential, posMin, posMax, lo, hi, curve, 1, decimals};
     }
     static constexpr TTrackScale Times(int32_t posMin, int32_t posMax, int32_t factor)
     {

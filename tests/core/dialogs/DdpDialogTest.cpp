@@ -189,7 +189,8 @@ TEST_F(DdpDialog, EditsPreviewUnderRealtimeOnlyWhereTheyCount)
         ASSERT_TRUE(dialog.Frame().Previewed);
         document->Image->Fill(1.0F);
         dialog.Type(c.Index, 7.0);
-        EXPECT_TRUE(dialog.Frame().Changed);
+        // A change that does not preview stays pending.
+        EXPECT_EQ(dialog.Frame().Changed, !c.Previews);
         EXPECT_EQ(!SamePixels(*document->Image, *document->GetUndoImage()) &&
                       document->Image->Main->Data[0] != 1.0F,
                   c.Previews);
