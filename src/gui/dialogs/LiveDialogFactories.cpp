@@ -5,6 +5,7 @@
 #include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
+#include "dialogs/fLocalHisto.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
@@ -30,6 +31,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormDdp>(TLiveDialog::Ddp);
     InstallDdpParameterDialog();
     InstallLiveDialog<TFormDenoise>(TLiveDialog::Denoise);
+    InstallLiveDialog<TFormLocalHisto>(TLiveDialog::LocalHisto);
 }
 
 } // namespace ov

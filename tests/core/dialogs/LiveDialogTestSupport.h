@@ -14,6 +14,7 @@
 #include "dialogs/LHPassEngine.h"
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
+#include "dialogs/LocalHistoEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ public:
     // The items chosen in the drop-down lists.
     std::array<int32_t, 2> Lists{};
     bool OkFocus = false;
+    bool PreviewFocus = false;
     bool CompareVisible = false;
     bool RealtimeLook = false;
     bool Open = true;
@@ -124,6 +126,8 @@ public:
         }
         if (dynamic_cast<TDenoiseEngine*>(frame_.get()) != nullptr)
             Lists[TDenoiseEngine::kKernelList] = TDenoiseEngine::ShownKernelIndex();
+        if (dynamic_cast<TLocalHistoEngine*>(frame_.get()) != nullptr)
+            Boxes[TLocalHistoEngine::kApproxBox] = TLocalHistoEngine::ShownApprox();
         if (dynamic_cast<TDdpEngine*>(frame_.get()) != nullptr)
             Boxes[TDdpEngine::kHighPassBox] = TDdpEngine::ShownHighPass();
         for (size_t i = 0; i < Edits.size(); ++i) {
@@ -153,6 +157,7 @@ public:
     void ShowComputing(bool) override { ++ComputingCalls; }
     int32_t ListIndex(int32_t index) override { return Lists[static_cast<size_t>(index)]; }
     bool OkFocused() override { return OkFocus; }
+    bool PreviewFocused() override { return PreviewFocus; }
 
 private:
     void EditHandler(int32_t i, bool hasSender)
