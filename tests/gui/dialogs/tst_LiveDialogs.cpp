@@ -11,6 +11,7 @@
 #include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
+#include "dialogs/fLocalHisto.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
@@ -402,6 +403,29 @@ private slots:
         QCOMPARE(item.FilterKind, uint8_t{53});
         QCOMPARE(item.Params[2], 1.0);
         QCOMPARE(LiveLastValues().Denoise.KernelIndex, 0);
+    }
+
+    void localHistogramWithoutApproximationHasNoRealtime()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->LocalHistogram(document);
+        auto* form = FormOf<TFormLocalHisto>(TLiveDialog::LocalHisto);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Local histogram equalization"));
+        QCOMPARE(form->EdRadius.Value(), 20.0);
+        QVERIFY(form->CBApprox.Checked());
+        form->ButRealtime.Click();
+        QVERIFY(form->ButRealtime.Down());
+        form->CBApprox.SetChecked(false);
+        QVERIFY(!form->ButRealtime.Down());
+        QVERIFY(!form->ButRealtime.isEnabled());
+        form->CBApprox.SetChecked(true);
+        QVERIFY(form->ButRealtime.isEnabled());
+        QVERIFY(!form->ButRealtime.Down());
+        form->ButOK.Click();
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{107});
+        QCOMPARE(item.Params[3], 1.0);
     }
 
     // While it shows, the wait window is the only window that takes input.
