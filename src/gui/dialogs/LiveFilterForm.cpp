@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 #include "ui/TMXTrack.h"
 #include "ui/TNumEdit.h"
+#include "vcl/TLabel.h"
 
 namespace ov {
 
@@ -65,6 +66,16 @@ void TLiveFilterForm::BindParameter(int32_t index, TNumEdit& edit, TMXTrack& tra
     track.SetMarks(p.Marks);
     track.Increment = p.TrackIncrement;
     pairs_[static_cast<size_t>(index)] = {&edit, &track};
+}
+
+void TLiveFilterForm::BindParameterRow(int32_t index, int32_t row, vcl::TLabel& label, const char* text,
+                                       TMXTrack& track, TNumEdit& edit)
+{
+    label.SetText(text);
+    BindParameter(index, edit, track);
+    track.OnChange = [this, index](vcl::TComponent*) { TrackChange(index); };
+    edit.OnChange = [this, index](vcl::TComponent* sender) { EditChange(index, sender); };
+    PlaceRow(row, &label, track, edit);
 }
 
 TNumEdit& TLiveFilterForm::Edit(int32_t index) const

@@ -11,36 +11,18 @@ TFormDdp::TFormDdp(QWidget* parent) : TLiveFilterForm(parent)
     SetCaption("DDP");
     HelpContext = 515;
     AttachFrame(Engine);
-    struct TRow
-    {
-        int32_t Index;
-        vcl::TLabel* Label;
-        const char* Text;
-        TMXTrack* Track;
-        TNumEdit* Edit;
-    };
-    const TRow rows[] = {
-        {TDdpEngine::kBackground, &LabBkg, "Background", &TbBkg, &EdBkg},
-        {TDdpEngine::kWhitePoint, &LabSat, "White point", &TbSat, &EdSat},
-        {TDdpEngine::kGamma, &LabGamma, "Gamma", &TbGamma, &EdGamma},
-        {TDdpEngine::kSigma, &LabSigma, "Sigma", &TbSigma, &EdSigma},
-        {TDdpEngine::kStrength, &LabStre, "Strength", &TbStre, &EdStre},
-        {TDdpEngine::kWhiteBalance, &LabWhiteBalance, "White balance", &TBWhiteBalance, &EdWhiteBalance},
-        {TDdpEngine::kColorStretch, &LabColorStretch, "", &TBColorStretch, &EdColorStretch},
-    };
-    int32_t place = 0;
-    for (const TRow& row : rows) {
-        row.Label->SetText(row.Text);
-        BindParameter(row.Index, *row.Edit, *row.Track);
-        row.Track->OnChange = [this, i = row.Index](vcl::TComponent*) { TrackChange(i); };
-        row.Edit->OnChange = [this, i = row.Index](vcl::TComponent* sender) { EditChange(i, sender); };
-        // The high-pass box has a row of its own above its parameters.
-        if (row.Index == TDdpEngine::kSigma) ++place;
-        PlaceRow(place++, row.Label, *row.Track, *row.Edit);
-    }
+    BindParameterRow(TDdpEngine::kBackground, 0, LabBkg, "Background", TbBkg, EdBkg);
+    BindParameterRow(TDdpEngine::kWhitePoint, 1, LabSat, "White point", TbSat, EdSat);
+    BindParameterRow(TDdpEngine::kGamma, 2, LabGamma, "Gamma", TbGamma, EdGamma);
+    // Row 3 holds the high-pass box above its parameters.
+    BindParameterRow(TDdpEngine::kSigma, 4, LabSigma, "Sigma", TbSigma, EdSigma);
+    BindParameterRow(TDdpEngine::kStrength, 5, LabStre, "Strength", TbStre, EdStre);
+    BindParameterRow(TDdpEngine::kWhiteBalance, 6, LabWhiteBalance, "White balance", TBWhiteBalance,
+                     EdWhiteBalance);
+    BindParameterRow(TDdpEngine::kColorStretch, 7, LabColorStretch, "", TBColorStretch, EdColorStretch);
     CBHighPass.SetText("High pass");
     CBHighPass.OnClick = [this](vcl::TComponent*) { CBHighPassClick(); };
-    FinishLayout(place);
+    FinishLayout(8);
     CBHighPass.setGeometry(10, EdGamma.y() + 31, 150, 18);
     ButRestore.SetText("Default values");
     ButRestore.OnClick = [this](vcl::TComponent*) { ButRestoreClick(); };

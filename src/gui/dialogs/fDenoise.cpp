@@ -7,21 +7,13 @@ TFormDenoise::TFormDenoise(QWidget* parent) : TLiveFilterForm(parent)
     SetCaption("Denoise");
     HelpContext = 539;
     AttachFrame(Engine);
-    LabSigma.SetText("Sigma");
-    BindParameter(TDenoiseEngine::kSigma, EdSigma, TbSigma);
-    TbSigma.OnChange = [this](vcl::TComponent*) { TbSigmaChange(); };
-    EdSigma.OnChange = [this](vcl::TComponent* sender) { EdSigmaChange(sender); };
-    LabOpacity.SetText("Opacity");
-    BindParameter(TDenoiseEngine::kOpacity, EdOpacity, TbOpacity);
-    TbOpacity.OnChange = [this](vcl::TComponent*) { TbOpacityChange(); };
-    EdOpacity.OnChange = [this](vcl::TComponent* sender) { EdOpacityChange(sender); };
+    BindParameterRow(TDenoiseEngine::kSigma, 0, LabSigma, "Sigma", TbSigma, EdSigma);
+    BindParameterRow(TDenoiseEngine::kOpacity, 1, LabOpacity, "Opacity", TbOpacity, EdOpacity);
     LabKernel.SetText("Kernel");
     for (const char* item : {"1 X", "2 X", "3 X"})
         CBKernel.AddItem(item);
     CBKernel.SetItemIndex(0);
     CBKernel.OnChange = [this](vcl::TComponent*) { CBKernelChange(); };
-    PlaceRow(0, &LabSigma, TbSigma, EdSigma);
-    PlaceRow(1, &LabOpacity, TbOpacity, EdOpacity);
     FinishLayout(3);
     LabKernel.setGeometry(10, EdOpacity.y() + 31, 64, 18);
     CBKernel.setGeometry(76, EdOpacity.y() + 28, 80, 22);

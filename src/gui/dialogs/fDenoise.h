@@ -25,10 +25,6 @@ public:
     vcl::TLabel LabKernel{&GroupBox1};
     vcl::TComboBox CBKernel{&GroupBox1};
 
-    void TbSigmaChange() { TrackChange(TDenoiseEngine::kSigma); }
-    void EdSigmaChange(vcl::TComponent* sender) { EditChange(TDenoiseEngine::kSigma, sender); }
-    void TbOpacityChange() { TrackChange(TDenoiseEngine::kOpacity); }
-    void EdOpacityChange(vcl::TComponent* sender) { EditChange(TDenoiseEngine::kOpacity, sender); }
     // Another kernel counts as a change and previews under Realtime.
     void CBKernelChange();
 

@@ -7,26 +7,9 @@ TFormLocalHisto::TFormLocalHisto(QWidget* parent) : TLiveFilterForm(parent)
     SetCaption("Local histogram equalization");
     HelpContext = 533;
     AttachFrame(Engine);
-    struct TRow
-    {
-        int32_t Index;
-        vcl::TLabel* Label;
-        const char* Text;
-        TMXTrack* Track;
-        TNumEdit* Edit;
-    };
-    const TRow rows[] = {
-        {TLocalHistoEngine::kRadius, &LabRadius, "Radius", &TBRadius, &EdRadius},
-        {TLocalHistoEngine::kStrength, &LabStrength, "Strength", &TbStrength, &EdStrength},
-        {TLocalHistoEngine::kOpacity, &LabOpacity, "Opacity", &TbOpacity, &EdOpacity},
-    };
-    for (const TRow& row : rows) {
-        row.Label->SetText(row.Text);
-        BindParameter(row.Index, *row.Edit, *row.Track);
-        row.Track->OnChange = [this, i = row.Index](vcl::TComponent*) { TrackChange(i); };
-        row.Edit->OnChange = [this, i = row.Index](vcl::TComponent* sender) { EditChange(i, sender); };
-        PlaceRow(row.Index, row.Label, *row.Track, *row.Edit);
-    }
+    BindParameterRow(TLocalHistoEngine::kRadius, 0, LabRadius, "Radius", TBRadius, EdRadius);
+    BindParameterRow(TLocalHistoEngine::kStrength, 1, LabStrength, "Strength", TbStrength, EdStrength);
+    BindParameterRow(TLocalHistoEngine::kOpacity, 2, LabOpacity, "Opacity", TbOpacity, EdOpacity);
     CBApprox.SetText("Fast approximation");
     CBApprox.SetChecked(true);
     CBApprox.OnClick = [this](vcl::TComponent*) { CBApproxClick(); };
