@@ -148,6 +148,7 @@ bool TDdpEngine::EditPreviews(int32_t index) const
 void TDdpEngine::OkWithoutDocument()
 {
     StoreLastUsed();
+    Accept();
     Accepted = true;
     FormClose();
     Window().CloseWindow();
@@ -175,9 +176,6 @@ void TDdpEngine::StoreLastUsed()
     o.DDPStrengthHP = p.Strength;
     o.DDPWhiteBalance = p.WhiteBalance;
     o.DDPColorStretch = p.ColorStretch;
-    // Nothing can refuse after the options are stored: the parameters stand
-    // for whoever asked them, also once the form is gone.
-    DdpAccepted() = true;
 }
 
 std::vector<double> TDdpEngine::HistoryValues() const

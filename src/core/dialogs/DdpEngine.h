@@ -8,6 +8,10 @@
 
 namespace ov {
 
+// Whether the last DDP dialog was closed by OK; kept beyond the dialog so
+// that a modal use can read it after the form is gone.
+bool& DdpAccepted();
+
 // The digital development dialog ("DDP") without its window. Its parameters
 // live in the filter options, so they outlast the run: the dialog shows them
 // when it is made and OK writes them back, also when the dialog was opened
@@ -56,16 +60,13 @@ protected:
     void OkWithoutDocument() override;
     bool RunOperation(TAImage& dest, const TAImage& source) override;
     void StoreLastUsed() override;
+    void Accept() override { DdpAccepted() = true; }
     uint8_t HistoryCode() const override { return 52; }
     std::vector<double> HistoryValues() const override;
 
 private:
     bool rangeSet_ = false;
 };
-
-// Whether the last DDP dialog was closed by OK; kept beyond the dialog so
-// that a modal use can read it after the form is gone.
-bool& DdpAccepted();
 
 // Shows the DDP dialog modally without a document (the GUI installs it; the
 // dialog stores itself in its live-dialog slot while it is open).

@@ -3,6 +3,7 @@
 #include "dialogs/LiveDialogs.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDenoise.h"
+#include "dialogs/fConvLive.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLocalHisto.h"
@@ -32,6 +33,7 @@ void InstallLiveDialogs()
     InstallDdpParameterDialog();
     InstallLiveDialog<TFormDenoise>(TLiveDialog::Denoise);
     InstallLiveDialog<TFormLocalHisto>(TLiveDialog::LocalHisto);
+    InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
 }
 
 } // namespace ov
