@@ -101,6 +101,8 @@ public:
     // Whether the OK button, or the Preview button, has the keyboard focus.
     virtual bool OkFocused() { return false; }
     virtual bool PreviewFocused() { return false; }
+    // Whether the track bar of parameter Index has the keyboard focus.
+    virtual bool TrackFocused(int32_t /*index*/) { return false; }
 
 protected:
     ~ILiveFilterWindow() = default;

@@ -60,6 +60,13 @@ struct TLiveLastValues
         double Opacity = 100.0;
         bool Approx = true;
     } LocalHisto;
+
+    // A level that was off at OK is stored as 0.
+    struct TMultiDenoise
+    {
+        std::array<double, 3> Levels{};
+        double Opacity = 80.0;
+    } MultiDenoise;
 };
 
 TLiveLastValues& LiveLastValues();

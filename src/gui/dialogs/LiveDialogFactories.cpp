@@ -1,12 +1,13 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fConvLive.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDenoise.h"
-#include "dialogs/fConvLive.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLocalHisto.h"
+#include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
@@ -33,6 +34,7 @@ void InstallLiveDialogs()
     InstallDdpParameterDialog();
     InstallLiveDialog<TFormDenoise>(TLiveDialog::Denoise);
     InstallLiveDialog<TFormLocalHisto>(TLiveDialog::LocalHisto);
+    InstallLiveDialog<TFormMultiDenoise>(TLiveDialog::MultiDenoise);
     InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
 }
 

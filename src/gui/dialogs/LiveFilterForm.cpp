@@ -206,6 +206,13 @@ void TLiveFilterForm::ShowRealtimeDown(bool down)
     ButPreview.SetDown(down);
 }
 
+bool TLiveFilterForm::TrackFocused(int32_t index)
+{
+    return index >= 0 && index < static_cast<int32_t>(pairs_.size()) &&
+           pairs_[static_cast<size_t>(index)].Track != nullptr &&
+           pairs_[static_cast<size_t>(index)].Track->hasFocus();
+}
+
 void TLiveFilterForm::FocusFirstTrack()
 {
     if (!pairs_.empty() && pairs_.front().Track != nullptr) pairs_.front().Track->setFocus();

@@ -119,6 +119,7 @@ protected:
     void FocusFirstTrack() override;
     void CloseWindow() override { Close(); }
     void ShowComputing(bool computing) override { setEnabled(!computing); }
+    bool TrackFocused(int32_t index) override;
 
 private:
     struct TPair

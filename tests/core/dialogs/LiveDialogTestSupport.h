@@ -158,6 +158,7 @@ public:
     int32_t ListIndex(int32_t index) override { return Lists[static_cast<size_t>(index)]; }
     bool OkFocused() override { return OkFocus; }
     bool PreviewFocused() override { return PreviewFocus; }
+    bool TrackFocused(int32_t index) override { return Focus[static_cast<size_t>(index)]; }
 
 private:
     void EditHandler(int32_t i, bool hasSender)

@@ -16,6 +16,7 @@
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLocalHisto.h"
+#include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
@@ -432,6 +433,29 @@ private slots:
         const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
         QCOMPARE(item.FilterKind, uint8_t{107});
         QCOMPARE(item.Params[3], 1.0);
+    }
+
+    void multiscaleDenoiseShowsSigmaLevels()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->MultiscaleDenoise(document);
+        auto* form = FormOf<TFormMultiDenoise>(TLiveDialog::MultiDenoise);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Multiscale denoise"));
+        QCOMPARE(form->LabFreq.text(), QString("Sigma (High, Mid, Low)"));
+        QCOMPARE(form->EdOpacity.Value(), 80.0);
+        QVERIFY(form->CBH1.Checked() && form->CBH2.Checked() && form->CBH3.Checked());
+        form->EdSigma1.SetValue(2.5);
+        QCOMPARE(form->TbS1.Value(), 500);
+        form->CBH3.SetChecked(false);
+        form->EdSigma3.SetValue(3.0);
+        QCOMPARE(form->Frame().HelpTopic(form->HelpContext), 539);
+        form->ButOK.Click();
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{80});
+        QCOMPARE(item.Params[0], 2.5);
+        QCOMPARE(item.Params[2], 0.0);
+        QCOMPARE(item.Params[3], 80.0);
     }
 
     // While it shows, the wait window is the only window that takes input.
