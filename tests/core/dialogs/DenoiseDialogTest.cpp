@@ -35,11 +35,12 @@ protected:
         return document;
     }
 
-    // Counts the reports of the operation; answers Go.
+    // Counts the operation's progress reports (rows of a plane; not the
+    // closing of the wait window every run ends with); answers Go.
     void CountReports(bool go = true)
     {
-        SetImageProgressHook([this, go](int32_t, int32_t, int32_t, int32_t) {
-            ++reports;
+        SetImageProgressHook([this, go](int32_t, int32_t, int32_t, int32_t planes) {
+            if (planes > 0) ++reports;
             return go;
         });
     }

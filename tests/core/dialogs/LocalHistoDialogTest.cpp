@@ -61,6 +61,7 @@ TEST_F(LocalHistoDialog, OkGivesTheOperationOnTheUndoImageBitForBit)
 {
     for (const bool fast : {true, false}) {
         SCOPED_TRACE(fast);
+        ResetLiveLastValues();
         TAstroDocument* document = OpenScale();
         OVMasterLiveFilter->LocalHistogram(document);
         TAImage source;
