@@ -156,10 +156,10 @@ void TAnnRect::Grow(int32_t d)
 
 bool TAnnRect::ContainsNear(double x, double y) const
 {
-    return x >= double{std::min(x1, x2)} - kAnnContainsMargin &&
-           x <= double{std::max(x1, x2)} + kAnnContainsMargin &&
-           y >= double{std::min(y1, y2)} - kAnnContainsMargin &&
-           y <= double{std::max(y1, y2)} + kAnnContainsMargin;
+    return x >= static_cast<double>(std::min(x1, x2)) - kAnnContainsMargin &&
+           x <= static_cast<double>(std::max(x1, x2)) + kAnnContainsMargin &&
+           y >= static_cast<double>(std::min(y1, y2)) - kAnnContainsMargin &&
+           y <= static_cast<double>(std::max(y1, y2)) + kAnnContainsMargin;
 }
 
 bool TAnnRect::VisibleIn(int32_t w, int32_t h) const
@@ -181,10 +181,10 @@ double TAnnRect::DistanceToCenter(double x, double y) const
 
 int32_t TAnnRect::HitCorner(double x, double y) const
 {
-    const double corners[4][2] = {{double{x1}, double{y1}},
-                                  {double{x2}, double{y2}},
-                                  {double{x1}, double{y2}},
-                                  {double{x2}, double{y1}}};
+    const double corners[4][2] = {{static_cast<double>(x1), static_cast<double>(y1)},
+                                  {static_cast<double>(x2), static_cast<double>(y2)},
+                                  {static_cast<double>(x1), static_cast<double>(y2)},
+                                  {static_cast<double>(x2), static_cast<double>(y1)}};
     double best = DistanceToCenter(x, y);
     int32_t winner = 0;
     for (int32_t i = 0; i < 4; ++i) {
