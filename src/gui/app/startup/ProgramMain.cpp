@@ -17,6 +17,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "devices/fGUITelSimu.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
@@ -172,6 +173,7 @@ int ProgramMain(int argc, char** argv)
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
+    InstallTelescopeSimulatorWindow();
     InstallLiveDialogs();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
