@@ -19,13 +19,13 @@ constexpr char kHexDigitsUpper[] = "0123456789ABCDEF";
 constexpr size_t kShortestTextForm = 3;
 constexpr int32_t kTransparencyMax = 100;
 
-void AppendHex(std::string& out, uint32_t value, int digits)
+void AppendAnnHex(std::string& out, uint32_t value, int digits)
 {
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
         out += kHexDigitsUpper[(value >> shift) & 0xFu];
 }
 
-void AppendInt(std::string& out, int64_t value)
+void AppendAnnInt(std::string& out, int64_t value)
 {
     std::array<char, 24> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
@@ -34,7 +34,7 @@ void AppendInt(std::string& out, int64_t value)
 
 // The value of Digits read as hexadecimal; false when one is not a digit or
 // the text is short.
-bool ReadHex(std::string_view digits, size_t count, uint32_t& value)
+bool ReadAnnHex(std::string_view digits, size_t count, uint32_t& value)
 {
     if (digits.size() < count) return false;
     value = 0;
@@ -54,12 +54,12 @@ bool ReadHex(std::string_view digits, size_t count, uint32_t& value)
     return true;
 }
 
-int32_t Clamped(double v, int32_t lo, int32_t hi)
+int32_t AnnClamped(double v, int32_t lo, int32_t hi)
 {
     return std::clamp(RoundClamped(v), lo, hi);
 }
 
-uint8_t LowByte(double v)
+uint8_t AnnLowByte(double v)
 {
     return static_cast<uint8_t>(static_cast<uint32_t>(RoundClamped(v)) & 0xFFu);
 }
@@ -75,10 +75,10 @@ std::string EscapeAnnotationText(std::string_view text)
             out += static_cast<char>(unit);
         } else if (unit >= 256) {
             out += "%u";
-            AppendHex(out, unit, 4);
+            AppendAnnHex(out, unit, 4);
         } else {
             out += '%';
-            AppendHex(out, unit, 2);
+            AppendAnnHex(out, unit, 2);
         }
     });
     return out;
@@ -104,7 +104,7 @@ std::string UnescapeAnnotationText(std::string_view escaped)
         const size_t count = wide ? 4 : 2;
         uint32_t value = 0;
         const std::string_view digits = escaped.substr(std::min(start, escaped.size()));
-        units += ReadHex(digits, count, value) ? static_cast<char16_t>(value) : u'?';
+        units += ReadAnnHex(digits, count, value) ? static_cast<char16_t>(value) : u'?';
         pos = std::min(escaped.size(), start + count);
     }
     return Utf8FromUtf16(std::u16string_view(units));
@@ -115,7 +115,7 @@ std::string AnnotationToText(const TAnnotation& annotation)
     const TAnnotation& a = annotation;
     std::string line;
     if (a.Kind < 10) line += '0';
-    AppendInt(line, a.Kind);
+    AppendAnnInt(line, a.Kind);
     std::string payload = a.Text;
     if (a.Kind == akLogo) payload += ">" + a.LogoFileName();
     if (!payload.empty()) {
@@ -124,11 +124,11 @@ std::string AnnotationToText(const TAnnotation& annotation)
         line += '[';
         line += a.TextName;
         line += '#';
-        AppendInt(line, a.TextSize);
+        AppendAnnInt(line, a.TextSize);
         line += ' ';
-        AppendInt(line, a.TextStyle);
+        AppendAnnInt(line, a.TextStyle);
         line += ' ';
-        AppendInt(line, a.TextPos);
+        AppendAnnInt(line, a.TextPos);
         line += ']';
     }
     // Colours are written as the signed 32-bit numbers they are stored as.
@@ -137,7 +137,7 @@ std::string AnnotationToText(const TAnnotation& annotation)
           int64_t{static_cast<int32_t>(a.TextColor)}, int64_t{static_cast<int32_t>(a.FigureColor)},
           int64_t{a.FigureWidth}, int64_t{a.Sections}, int64_t{a.Transparency}}) {
         line += ' ';
-        AppendInt(line, v);
+        AppendAnnInt(line, v);
     }
     return line;
 }
@@ -147,7 +147,7 @@ bool TAnnotation::FromText(std::string_view line)
     if (line.size() <= kShortestTextForm) return false;
     std::array<double, 9> numbers{};
     if (ParseNumbers(line, std::span<double>(numbers.data(), 1), false, false) < 1) return false;
-    Kind = LowByte(numbers[0]);
+    Kind = AnnLowByte(numbers[0]);
 
     std::string_view rest = line.substr(1);
     if (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') rest.remove_prefix(1);
@@ -178,21 +178,21 @@ bool TAnnotation::FromText(std::string_view line)
         TextName = std::string(fontPart.substr(0, hash));
         if (ParseNumbers(fontPart.substr(hash + 1), std::span<double>(numbers.data(), 3), false, false) < 3)
             return false;
-        TextSize = Clamped(numbers[0], kAnnTextSizeMin, kAnnTextSizeMax);
+        TextSize = AnnClamped(numbers[0], kAnnTextSizeMin, kAnnTextSizeMax);
         TextStyle = RoundClamped(numbers[1]);
-        TextPos = LowByte(numbers[2]);
+        TextPos = AnnLowByte(numbers[2]);
     }
 
     if (ParseNumbers(numberPart, std::span<double>(numbers), false, false) < 9) return false;
-    Rect.x1 = Clamped(numbers[0], -kAnnCoordinateLimit, kAnnCoordinateLimit);
-    Rect.y1 = Clamped(numbers[1], -kAnnCoordinateLimit, kAnnCoordinateLimit);
-    Rect.x2 = Clamped(numbers[2], -kAnnCoordinateLimit, kAnnCoordinateLimit);
-    Rect.y2 = Clamped(numbers[3], -kAnnCoordinateLimit, kAnnCoordinateLimit);
+    Rect.x1 = AnnClamped(numbers[0], -kAnnCoordinateLimit, kAnnCoordinateLimit);
+    Rect.y1 = AnnClamped(numbers[1], -kAnnCoordinateLimit, kAnnCoordinateLimit);
+    Rect.x2 = AnnClamped(numbers[2], -kAnnCoordinateLimit, kAnnCoordinateLimit);
+    Rect.y2 = AnnClamped(numbers[3], -kAnnCoordinateLimit, kAnnCoordinateLimit);
     TextColor = static_cast<uint32_t>(RoundClamped(numbers[4]));
     FigureColor = static_cast<uint32_t>(RoundClamped(numbers[5]));
-    FigureWidth = Clamped(numbers[6], kAnnFigureWidthMin, kAnnFigureWidthMax);
-    Sections = Clamped(numbers[7], kAnnSectionsMin, kAnnSectionsMax);
-    Transparency = Clamped(numbers[8], 0, kTransparencyMax);
+    FigureWidth = AnnClamped(numbers[6], kAnnFigureWidthMin, kAnnFigureWidthMax);
+    Sections = AnnClamped(numbers[7], kAnnSectionsMin, kAnnSectionsMax);
+    Transparency = AnnClamped(numbers[8], 0, kTransparencyMax);
     return true;
 }
 
