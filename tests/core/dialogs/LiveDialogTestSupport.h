@@ -15,6 +15,7 @@
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/LocalHistoEngine.h"
+#include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,20 @@ inline bool SamePixels(const TAImage& a, const TAImage& b)
             return false;
     }
     return true;
+}
+
+// Clicks Preview and tells whether the run showed the hourglass; the normal
+// cursor must come back after it.
+inline bool PreviewShowsHourglass(TFakeLiveWindow& dialog, vcl::TRecordingUiServices& ui)
+{
+    ui.Cursors.clear();
+    dialog.Frame().ButPreviewClick();
+    const bool waited =
+        std::find(ui.Cursors.begin(), ui.Cursors.end(), vcl::TCursorKind::Wait) != ui.Cursors.end();
+    if (waited) {
+        EXPECT_EQ(ui.Cursors.back(), vcl::TCursorKind::Default);
+    }
+    return waited;
 }
 
 } // namespace ov::test

@@ -140,15 +140,7 @@ TEST_F(LocalHistoDialog, HourglassOnlyForLargeApproximatedRunsAskedByAButton)
         // Opacity 0 copies the source: the run is quick at any size.
         dialog.Type(TLocalHistoEngine::kOpacity, 0.0);
         dialog.PreviewFocus = c.PreviewFocus;
-        Ui.Cursors.clear();
-        dialog.Frame().ButPreviewClick();
-        const bool waited =
-            std::find(Ui.Cursors.begin(), Ui.Cursors.end(), vcl::TCursorKind::Wait) != Ui.Cursors.end();
-        EXPECT_EQ(waited, c.Hourglass);
-        // The normal cursor comes back after the run.
-        if (waited) {
-            EXPECT_EQ(Ui.Cursors.back(), vcl::TCursorKind::Default);
-        }
+        EXPECT_EQ(PreviewShowsHourglass(dialog, Ui), c.Hourglass);
         dialog.PressCloseBox();
         document->Close();
     }

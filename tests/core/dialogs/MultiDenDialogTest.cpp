@@ -101,15 +101,7 @@ TEST_F(MultiDenDialog, HourglassForMoreThanSixMillionSamplesWithNoBarFocused)
         TFakeLiveWindow& dialog = Dialog();
         std::fill(dialog.Focus.begin(), dialog.Focus.end(), false);
         if (c.Focused >= 0) dialog.Focus[static_cast<size_t>(c.Focused)] = true;
-        Ui.Cursors.clear();
-        dialog.Frame().ButPreviewClick();
-        const bool waited =
-            std::find(Ui.Cursors.begin(), Ui.Cursors.end(), vcl::TCursorKind::Wait) != Ui.Cursors.end();
-        EXPECT_EQ(waited, c.Hourglass);
-        // The normal cursor comes back after the run.
-        if (waited) {
-            EXPECT_EQ(Ui.Cursors.back(), vcl::TCursorKind::Default);
-        }
+        EXPECT_EQ(PreviewShowsHourglass(dialog, Ui), c.Hourglass);
         dialog.PressCloseBox();
         document->Close();
     }
