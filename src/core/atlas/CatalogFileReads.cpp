@@ -1,10 +1,11 @@
 #include "atlas/CatalogFileReads.h"
 
+#include "platform/FileServices.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 namespace ov {
 
@@ -29,16 +30,7 @@ TCatalogFile::TCatalogFile(const std::string& path) : fd_(OpenCatalogFile(path, 
 
 int64_t TCatalogFile::ReadAt(int64_t offset, void* dest, int64_t bytes) const
 {
-    auto* out = static_cast<uint8_t*>(dest);
-    int64_t got = 0;
-    while (got < bytes) {
-        const ssize_t n = ::pread(fd_.Get(), out + got, static_cast<size_t>(bytes - got), offset + got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += n;
-    }
-    return got;
+    return platform::ReadAt(fd_.Get(), dest, bytes, offset);
 }
 
 int64_t CatalogFileSize(const std::string& path)
