@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace ov {
 
@@ -34,6 +35,16 @@ bool ImageProgress(int32_t total, int32_t position, int32_t subIndex, int32_t su
 {
     const std::shared_ptr<const TImageProgressEvent> hook = installedHook.load();
     return !hook || (*hook)(total, position, subIndex, subCount);
+}
+
+TScopedImageProgressHook::TScopedImageProgressHook(TImageProgressEvent hook) : previous_(installedHook.load())
+{
+    SetImageProgressHook(std::move(hook));
+}
+
+TScopedImageProgressHook::~TScopedImageProgressHook()
+{
+    installedHook.store(previous_);
 }
 
 } // namespace ov

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace ov {
 
@@ -19,5 +20,19 @@ bool HasImageProgressHook();
 
 // Calls the installed hook from any thread; true when none is installed.
 bool ImageProgress(int32_t total, int32_t position, int32_t subIndex, int32_t subCount);
+
+// Installs Hook for one operation that shows its own progress and puts the
+// hook that was installed before back when it ends, also by an exception.
+class TScopedImageProgressHook
+{
+public:
+    explicit TScopedImageProgressHook(TImageProgressEvent hook);
+    ~TScopedImageProgressHook();
+    TScopedImageProgressHook(const TScopedImageProgressHook&) = delete;
+    TScopedImageProgressHook& operator=(const TScopedImageProgressHook&) = delete;
+
+private:
+    std::shared_ptr<const TImageProgressEvent> previous_;
+};
 
 } // namespace ov
