@@ -121,8 +121,8 @@ void BuildComaPicture(TBWImage& plane, KernelItems& items, double length, double
     KernelItemsFromPlane(items, plane.Width, plane);
 }
 
-TDecomaEngine::TDecomaEngine(const ILiveDialog* owner, IDecomaWindow& window)
-    : TLiveFilterFrame(TLiveDialog::Decoma, owner, window, DecomaVariations(), {}), window_(window)
+TDecomaEngine::TDecomaEngine(const ILiveDialog* owner, ILiveFilterWindow& frameWindow, IDecomaWindow& window)
+    : TLiveFilterFrame(TLiveDialog::Decoma, owner, frameWindow, DecomaVariations(), {}), window_(window)
 {
     TKernelStore& store = KernelStore();
     if (!store.ComaKernelReady) {
@@ -138,7 +138,7 @@ TDecomaLastValues TDecomaEngine::FormShow()
     Previewed = false;
     okEnabled_ = false;
     window_.SetGauge(0);
-    window_.ShowCompareButton(false);
+    Window().ShowCompareButton(false);
     window_.ShowRunning(false, false);
     const TFilterOptions& filters = GlobalOptions.Filters;
     ComaModelChanged(filters.ComaLength, filters.ComaFade, filters.ComaWidth);
@@ -179,7 +179,7 @@ void TDecomaEngine::ButStartClick()
     GlobalOptions.Filters.ComaLength = run_.Length;
     GlobalOptions.Filters.ComaWidth = run_.Width;
     GlobalOptions.Filters.ComaFade = run_.Fade;
-    window_.ShowCompareButton(false);
+    Window().ShowCompareButton(false);
     Comparing = false;
     okEnabled_ = false;
     window_.ShowRunning(true, false);

@@ -67,8 +67,9 @@ void DrawComaKernelPicture(vcl::TBitmap& bitmap, const KernelItems& items);
 // its items.
 void BuildComaPicture(TBWImage& plane, KernelItems& items, double length, double fade, double width);
 
-// The coma dialog's window as its engine drives it.
-class IDecomaWindow : public ILiveFilterWindow, public IDeconvSink
+// The coma dialog's window as its engine drives it, beside the live-filter
+// window it also is.
+class IDecomaWindow : public IDeconvSink
 {
 public:
     virtual TDecomaControls Controls() = 0;
@@ -94,7 +95,7 @@ class TDecomaEngine : public TLiveFilterFrame
 public:
     // Sets the Gaussian of sigma 0.8 as the kernel when no coma dialog or
     // confirmed convolution has set one yet.
-    TDecomaEngine(const ILiveDialog* owner, IDecomaWindow& window);
+    TDecomaEngine(const ILiveDialog* owner, ILiveFilterWindow& frameWindow, IDecomaWindow& window);
 
     std::atomic<bool> StopRequested{false};
     TConvMesh ComaMesh;

@@ -3,6 +3,7 @@
 #include "dialogs/LiveDialogs.h"
 #include "dialogs/fConvLive.h"
 #include "dialogs/fDdp.h"
+#include "dialogs/fDecoma.h"
 #include "dialogs/fDeconv.h"
 #include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
@@ -37,6 +38,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormLocalHisto>(TLiveDialog::LocalHisto);
     InstallLiveDialog<TFormMultiDenoise>(TLiveDialog::MultiDenoise);
     InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
+    InstallLiveDialog<TFormDecoma>(TLiveDialog::Decoma);
     InstallDeconvolutionDialogs();
 }
 

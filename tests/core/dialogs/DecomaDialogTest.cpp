@@ -23,7 +23,7 @@ const char* const kDecomaModeCaptions[] = {"Maximum entropy", "Richardson Lucy",
 
 // The dialog's controls as plain values; the user's clicks are the engine's
 // handlers.
-class TFakeDecomaWindow final : public ILiveDialog, public IDecomaWindow
+class TFakeDecomaWindow final : public ILiveDialog, public ILiveFilterWindow, public IDecomaWindow
 {
 public:
     std::unique_ptr<TDecomaEngine> Engine;
@@ -37,7 +37,7 @@ public:
 
     TFakeDecomaWindow()
     {
-        Engine = std::make_unique<TDecomaEngine>(this, *this);
+        Engine = std::make_unique<TDecomaEngine>(this, *this, *this);
         Engine->FormCreate();
     }
     ~TFakeDecomaWindow() override { Engine->FormDestroy(); }

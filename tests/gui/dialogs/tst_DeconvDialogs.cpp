@@ -1,14 +1,17 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/FakeFrame.h"
+#include "dialogs/DecomaEngine.h"
 #include "dialogs/DeconvEngine.h"
 #include "dialogs/IFormConvDeconv.h"
 #include "dialogs/IFormDeconv.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fConvDeconv.h"
+#include "dialogs/fDecoma.h"
 #include "dialogs/fDeconv.h"
 #include "ui/RadioGroups.h"
 #include "vcl/FormFactory.h"
@@ -85,6 +88,7 @@ private slots:
         ResetAstroDocUnit();
         ResetKernelStore();
         ResetDeconvState();
+        ResetDecomaLastValues();
         TFormConvDeconv::LastTop = -1;
         TFormConvDeconv::LastLeft = -1;
         ui_ = std::make_unique<vcl::TRecordingUiServices>();
@@ -97,6 +101,8 @@ private slots:
     void cleanup()
     {
         vcl::SetModalHook(nullptr);
+        if (TFormDecoma* form = FormDecoma()) form->close();
+        SetLiveDialogFactory(TLiveDialog::Decoma, nullptr);
         FlushDeletes();
         vcl::TFormFactory<IFormConvDeconv>::Release();
         vcl::TFormFactory<IFormDeconv>::Release();
@@ -184,6 +190,46 @@ private slots:
         });
         TOVMasterModalCommand::Deconvolution(document);
         FlushDeletes();
+        QVERIFY(SamePixels(*document->Image, *before_));
+    }
+
+    // The coma dialog from its launcher: the start-up kernel, a run, OK.
+    void comaDialogRunsAndRecords()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->Decoma(document);
+        TFormDecoma* form = FormDecoma();
+        QVERIFY(form != nullptr);
+        QCOMPARE(KernelStore().CurrentKernel[112], 100.0f);
+        QVERIFY(!form->ButOK.isEnabled());
+        QCOMPARE(form->CBQuality.ItemIndex(), 1);
+        QVERIFY(form->PanelMode.isVisibleTo(form));
+        form->ButComa.SetChecked(true);
+        QVERIFY(!form->PanelMode.isVisibleTo(form));
+        QVERIFY(form->EdLength.isVisibleTo(form));
+        form->EdIter.SetValue(2);
+        form->ButStart.Click();
+        QVERIFY(form->ButOK.isEnabled());
+        QVERIFY(!SamePixels(*document->Image, *before_));
+        form->ButOK.Click();
+        FlushDeletes();
+        QCOMPARE(FormDecoma(), nullptr);
+        QCOMPARE(document->History().Count(), 1);
+        QCOMPARE(document->History().GetItem(0)->Text, std::string("Richardson Lucy  2  1 70 40  30 50 25"));
+        QVERIFY(DecomaLastValues().ComaMode);
+    }
+
+    void comaDialogCancelBeforeARunDropsTheLevel()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->Decoma(document);
+        TFormDecoma* form = FormDecoma();
+        QVERIFY(form != nullptr);
+        QCOMPARE(document->UndoLevelCount(), 1);
+        form->ButCa.Click();
+        FlushDeletes();
+        QCOMPARE(FormDecoma(), nullptr);
+        QCOMPARE(document->UndoLevelCount(), 0);
         QVERIFY(SamePixels(*document->Image, *before_));
     }
 };
