@@ -169,13 +169,7 @@ void TDecomaEngine::ButStartClick()
 {
     if (Busy() || Closed() || Document == nullptr) return;
     run_ = window_.Controls();
-    TDecomaLastValues& last = DecomaLastValues();
-    last.Iterations = run_.Iterations;
-    last.Preview = run_.Preview;
-    last.Quality = run_.Quality;
-    last.Mode = run_.Mode;
-    last.Stars = run_.Stars;
-    last.SkyMix = run_.SkyMix;
+    static_cast<TDecomaRunValues&>(DecomaLastValues()) = run_;
     GlobalOptions.Filters.ComaLength = run_.Length;
     GlobalOptions.Filters.ComaWidth = run_.Width;
     GlobalOptions.Filters.ComaFade = run_.Fade;

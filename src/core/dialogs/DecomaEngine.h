@@ -14,11 +14,10 @@
 
 namespace ov {
 
-// The coma dialog's last-used values for the rest of the run (the coma
-// model's Length, Fade and Width are options): Mode 0 maximum entropy, 1
-// Richardson-Lucy, 2 Van Cittert; Quality 0 "None", 1 "Quick", 2
-// "Adaptive"; ComaMode: the coma model instead of the constant kernel.
-struct TDecomaLastValues
+// What a run of the coma dialog takes from its controls: Mode 0 maximum
+// entropy, 1 Richardson-Lucy, 2 Van Cittert; Quality 0 "None", 1 "Quick", 2
+// "Adaptive".
+struct TDecomaRunValues
 {
     int32_t Mode = 1;
     int32_t Iterations = 10;
@@ -26,20 +25,21 @@ struct TDecomaLastValues
     int32_t Quality = 1;
     double Stars = 70.0;
     double SkyMix = 40.0;
+};
+
+// The coma dialog's last-used values for the rest of the run (the coma
+// model's Length, Fade and Width are options); ComaMode: the coma model
+// instead of the constant kernel.
+struct TDecomaLastValues : TDecomaRunValues
+{
     bool ComaMode = false;
 };
 TDecomaLastValues& DecomaLastValues();
 void ResetDecomaLastValues();
 
 // What the coma dialog's controls hold at Start.
-struct TDecomaControls
+struct TDecomaControls : TDecomaRunValues
 {
-    int32_t Mode = 1;
-    int32_t Iterations = 10;
-    bool Preview = true;
-    int32_t Quality = 1;
-    double Stars = 70.0;
-    double SkyMix = 40.0;
     double Length = 30.0;
     double Fade = 50.0;
     double Width = 25.0;

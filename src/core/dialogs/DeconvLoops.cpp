@@ -71,26 +71,16 @@ public:
     bool RichardsonLucy()
     {
         Prepare();
-        const int32_t n = s_.Iterations;
-        sink_.SetGaugeMax(2 * n);
-        bool completed = true;
-        for (int32_t i = 1; i <= n; ++i) {
-            if (Stopped()) {
-                completed = false;
-                break;
-            }
-            sink_.SetGauge(2 * i - 1);
+        const bool completed = Iterate(2, [this](int32_t i) {
             if (HasSkyLevels()) DeconvSubtractBackground(f_, b_[0], b_[1], b_[2]);
             convolve_(*c_, f_, false);
             DeconvRatioImage(*c_, *g_, 1.0, 1.0, 1.0, b_[0], b_[1], b_[2]);
-            sink_.ProcessMessages();
-            sink_.SetGauge(2 * i);
+            SecondHalf(i);
             convolve_(*d_, *c_, true);
             if (s_.LowLevels) DeconvDampLowLevels(*d_, *g_, lo_[0], hi_[0], lo_[1], hi_[1], lo_[2], hi_[2]);
             f_.MultiplyImage(*d_, 1.0, 1.0, 1.0);
             if (HasSkyLevels()) f_.AddConstantRGB(b_[0], b_[1], b_[2]);
-            if (s_.Redraw) sink_.Redraw();
-        }
+        });
         RestoreBackground();
         return completed;
     }
@@ -114,25 +104,15 @@ public:
         f_.Fill(1.0f);
         for (int32_t p = 0; p < DeconvPlaneCount(f_); ++p)
             DeconvPlane(f_, p).MultiplyConstant(1.0 / sums[p]);
-        const int32_t n = s_.Iterations;
-        sink_.SetGaugeMax(2 * n);
-        bool completed = true;
-        for (int32_t i = 1; i <= n; ++i) {
-            if (Stopped()) {
-                completed = false;
-                break;
-            }
-            sink_.SetGauge(2 * i - 1);
+        const bool completed = Iterate(2, [this, &sums](int32_t i) {
             if (i > 1 && HasSkyLevels()) DeconvSubtractBackground(f_, b_[0], b_[1], b_[2]);
             convolve_(*c_, f_, false);
             StepMELog(*d_, *c_, *g_, b_[0], b_[1], b_[2]);
-            sink_.ProcessMessages();
-            sink_.SetGauge(2 * i);
+            SecondHalf(i);
             convolve_(f_, *d_, true);
             StepMeExpAndBkg(f_, sums[0], sums[1], sums[2], b_[0], b_[1], b_[2]);
             if (s_.LowLevels) DeconvProtectLowLevels(f_, *g_, lo_[0], hi_[0], lo_[1], hi_[1], lo_[2], hi_[2]);
-            if (s_.Redraw) sink_.Redraw();
-        }
+        });
         f_.ReplaceBelow(0.0f, 0.0f);
         RestoreBackground();
         return completed;
@@ -143,17 +123,11 @@ public:
     {
         c_ = NewWorkImage();
         sink_.ShowHourglass();
-        const int32_t n = s_.Iterations;
-        sink_.SetGaugeMax(n);
-        for (int32_t i = 1; i <= n; ++i) {
-            if (Stopped()) return false;
-            sink_.SetGauge(i);
+        return Iterate(1, [this](int32_t) {
             convolve_(*c_, f_, false);
             f_.MixImage(g0_, 1.0, kVanCittertGain);
             f_.MixImage(*c_, 1.0, -kVanCittertGain);
-            if (s_.Redraw) sink_.Redraw();
-        }
-        return true;
+        });
     }
 
     // Van Cittert towards the observation R without its sky or background,
@@ -175,15 +149,7 @@ public:
             r->CopyPixelsTo(f_);
         }
         Thresholds(*r);
-        const int32_t n = s_.Iterations;
-        sink_.SetGaugeMax(n);
-        bool completed = true;
-        for (int32_t i = 1; i <= n; ++i) {
-            if (Stopped()) {
-                completed = false;
-                break;
-            }
-            sink_.SetGauge(i);
+        const bool completed = Iterate(1, [this, &r](int32_t) {
             if (s_.SkyLevels) DeconvSubtractBackground(f_, b_[0], b_[1], b_[2]);
             convolve_(*c_, f_, false);
             f_.MixImage(*c_, 1.0, -kVanCittertGain);
@@ -191,8 +157,7 @@ public:
             f_.ReplaceBelow(0.0f, 0.0f);
             if (s_.LowLevels) DeconvProtectLowLevels(f_, *r, lo_[0], hi_[0], lo_[1], hi_[1], lo_[2], hi_[2]);
             if (s_.SkyLevels) f_.AddConstantRGB(b_[0], b_[1], b_[2]);
-            if (s_.Redraw) sink_.Redraw();
-        }
+        });
         RestoreBackground();
         return completed;
     }
@@ -205,10 +170,27 @@ private:
         return image;
     }
 
-    bool Stopped()
+    // The iterations, Steps gauge units each: messages and the stop request
+    // before each one, Step(i), the redraw after it; false when stopped.
+    template <class F> bool Iterate(int32_t steps, F&& step)
+    {
+        const int32_t n = s_.Iterations;
+        sink_.SetGaugeMax(steps * n);
+        for (int32_t i = 1; i <= n; ++i) {
+            sink_.ProcessMessages();
+            if (stop_.load()) return false;
+            sink_.SetGauge(steps * i - steps + 1);
+            step(i);
+            if (s_.Redraw) sink_.Redraw();
+        }
+        return true;
+    }
+
+    // The middle of a two-step iteration.
+    void SecondHalf(int32_t i)
     {
         sink_.ProcessMessages();
-        return stop_.load();
+        sink_.SetGauge(2 * i);
     }
 
     bool HasSkyLevels() const { return b_[0] + b_[1] + b_[2] > 0.0; }

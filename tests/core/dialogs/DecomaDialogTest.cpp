@@ -45,13 +45,7 @@ public:
     void SetDocument(const TLiveLaunch& launch) override { Engine->Bind(launch.Document); }
     void Show() override
     {
-        const TDecomaLastValues last = Engine->FormShow();
-        Shown.Mode = last.Mode;
-        Shown.Iterations = last.Iterations;
-        Shown.Preview = last.Preview;
-        Shown.Quality = last.Quality;
-        Shown.Stars = last.Stars;
-        Shown.SkyMix = last.SkyMix;
+        static_cast<TDecomaRunValues&>(Shown) = Engine->FormShow();
         Shown.Length = GlobalOptions.Filters.ComaLength;
         Shown.Fade = GlobalOptions.Filters.ComaFade;
         Shown.Width = GlobalOptions.Filters.ComaWidth;
