@@ -32,6 +32,8 @@ TLiveVariations DecomaVariations()
     // The mask only limits the steps; the history item never carries it.
     variations.UseMask = false;
     variations.OkRefresh = TLiveVariations::RefreshNothing;
+    // The run recomputes the range itself, without rounding the result.
+    variations.RangeEveryPreview = false;
     variations.HasPreview = false;
     variations.HasRealtime = false;
     return variations;
@@ -217,6 +219,7 @@ bool TDecomaEngine::RunOperation(TAImage& dest, const TAImage& source)
         source.CopyPixelsTo(dest);
         throw;
     }
+    Document->ComputeImageRange();
     return true;
 }
 

@@ -252,6 +252,21 @@ TEST_F(DecomaDialog, ARunEndingInAnExceptionLeavesCancelWorking)
     EXPECT_TRUE(SamePixels(*document->Image, *before));
 }
 
+// The range is recomputed without rounding the estimate of a whole-number
+// image: the next run and OK keep what the run reached.
+TEST_F(DecomaDialog, AWholeNumberImageKeepsItsFractionalEstimate)
+{
+    TAstroDocument* document = Launch();
+    document->Image->FloatData = false;
+    Window().Shown.Iterations = 2;
+    Engine().ButStartClick();
+    const TBWImage& p = *document->Image->Main;
+    int64_t fractional = 0;
+    for (int64_t i = 0; i < p.Count; ++i)
+        if (p.Data[i] != std::nearbyint(p.Data[i])) ++fractional;
+    EXPECT_GT(fractional, 0);
+}
+
 TEST_F(DecomaDialog, AComaRunUsesTheMesh)
 {
     TAstroDocument* document = Launch();
