@@ -19,9 +19,6 @@ namespace {
 
 constexpr uint32_t kHandleFill = 0xE0E0E0;
 constexpr uint32_t kHandleBorder = 0x909090;
-// The colours of the saturation marks the camera window sets.
-constexpr uint32_t kSaturatedMarkColour = 0xFF0020;
-constexpr uint32_t kNearSaturatedMarkColour = 0xF8F800;
 constexpr int32_t kTextGap = 12;
 
 TAnnotationTextCanvasMaker& AnnTextCanvasMaker()
@@ -245,8 +242,7 @@ void DrawAnnotationText(const TAnnotation& a, const TImg32& surface, IAnnotation
 
 bool IsHiddenSaturationMark(const TAnnotation& a)
 {
-    return GlobalOptions.HideDetectionMarks && a.Kind == akCircle &&
-           (a.FigureColor == kSaturatedMarkColour || a.FigureColor == kNearSaturatedMarkColour);
+    return GlobalOptions.HideDetectionMarks && IsSaturationMark(a);
 }
 
 } // namespace

@@ -478,6 +478,12 @@ void TAnnotationList::KeepLastSelected()
 
 // ---- Functions on lists ----
 
+bool IsSaturationMark(const TAnnotation& annotation)
+{
+    return annotation.Kind == akCircle && (annotation.FigureColor == kSaturatedMarkColor ||
+                                           annotation.FigureColor == kNearSaturatedMarkColor);
+}
+
 std::vector<std::string> AnnotationListToStrings(const TAnnotationList& list)
 {
     std::vector<std::string> lines;

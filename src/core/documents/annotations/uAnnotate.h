@@ -207,6 +207,14 @@ std::string ExpandAnnotationMacros(std::string_view text, const TAnnRect& rect, 
 void DrawAnnotation(const TAnnotation& annotation, TImg32& surface, IAnnotationTextCanvas* canvas,
                     const TAnnParams& params);
 
+// The colours of the saturation marks the camera window sets ($00RRGGBB):
+// at or above the saturation level, and near it.
+inline constexpr uint32_t kSaturatedMarkColor = 0xFF0020;
+inline constexpr uint32_t kNearSaturatedMarkColor = 0xF8F800;
+
+// A circle in one of the saturation marks' colours.
+bool IsSaturationMark(const TAnnotation& annotation);
+
 // The one-line text form of Annotation (FITS annotation cards, ".ann"
 // files). Example: 06>M 42[Arial#10 0 0] 100 100 200 150 14211256 14211256 2 1 0
 std::string AnnotationToText(const TAnnotation& annotation);
