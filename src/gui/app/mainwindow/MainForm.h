@@ -123,6 +123,7 @@ public:
     {
         RecentMng.AddFile(fileName, {}, icon);
     }
+    void AddRecentMask(const std::string& fileName) override { RecentMasks.AddFile(fileName, {}, nullptr); }
     bool IsVisible() const override { return isVisible(); }
     bool ActiveChildMaximized() const override;
     void BeginMDIUpdate() override;
