@@ -450,6 +450,34 @@ TEST_F(AnnotationMacros, SkyPositionsAndHeaderKeywordsComeFromTheImage)
     EXPECT_EQ(ExpandAnnotationMacros("%CRA/%CDEC", r, p), RAToTextS1(ra) + "/" + DecToTextS0(dec));
 }
 
+TEST_F(AnnotationMacros, ADocumentRendersItsImageWithItsAnnotations)
+{
+    auto doc = MakeDocument(30, 20, false, 0.0f);
+    doc->FilePath = "/data/m42.fit";
+    TAnnParams params;
+    doc->GetAnnParams(params);
+    EXPECT_EQ(params.Image, doc->Image.get());
+    EXPECT_EQ(params.FileName, "m42.fit");
+    EXPECT_EQ(params.UT, doc->ObservationDate());
+    EXPECT_EQ(params.LT, doc->LocalObservationDate());
+
+    vcl::TBitmap bitmap(3, 3, vcl::TPixelFormat::pf24bit);
+    doc->RenderToBitmap(bitmap);
+    ASSERT_EQ(bitmap.PixelFormat(), vcl::TPixelFormat::pf32bit);
+    ASSERT_EQ(bitmap.Width(), 30);
+    ASSERT_EQ(bitmap.Height(), 20);
+    const uint32_t ground = bitmap.Pixels32FromBottom(0)[0];
+    auto point = std::make_unique<TAnnotation>();
+    point->Kind = akPoint;
+    point->Rect.InitCentered(10, 12, 0, 0);
+    point->FigureColor = 0x00FF00;
+    point->TextPos = atpNone;
+    doc->Annotations->Add(std::move(point));
+    doc->RenderToBitmap(bitmap);
+    EXPECT_EQ(bitmap.Pixels32FromBottom(12)[10] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(bitmap.Pixels32FromBottom(0)[0], ground);
+}
+
 // A user folder of its own with the test logo in its logo folder.
 class AnnotationLogoDrawing : public AnnotationDrawing
 {
