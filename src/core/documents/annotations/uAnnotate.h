@@ -64,7 +64,8 @@ struct TAnnRect
 
 // The picture of a logo annotation with its half and quarter size copies
 // (strongly reduced logos are drawn from those rather than sampled
-// sparsely).
+// sparsely). Every annotation has one, so the surfaces hold no pixels until
+// a picture is loaded: the thousands of star marks of an image carry none.
 class TAnnotationLogo
 {
 public:
