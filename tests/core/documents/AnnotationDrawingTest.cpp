@@ -88,6 +88,16 @@ struct TCanvasFixture
     }
 };
 
+// How many pixels of Bitmap ($00RRGGBB, transparency byte dropped) Pick takes.
+template <class F> int CountPixelsWhere(const vcl::TBitmap& bitmap, F pick)
+{
+    int n = 0;
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        for (int32_t x = 0; x < bitmap.Width(); ++x)
+            n += pick(bitmap.Pixels32FromBottom(y)[x] & 0xFFFFFF) ? 1 : 0;
+    return n;
+}
+
 class AnnotationDrawing : public ::testing::Test
 {
 protected:
@@ -172,10 +182,7 @@ TEST_F(AnnotationDrawing, SaturationMarksAreHiddenByTheSwitchOnly)
             list.Items[0]->Kind = c.kind;
             vcl::TBitmap bitmap(64, 64, vcl::TPixelFormat::pf32bit);
             DrawAnnotationList(list, bitmap, {});
-            bool drawn = false;
-            for (int32_t y = 0; y < 64; ++y)
-                for (int32_t x = 0; x < 64; ++x)
-                    drawn = drawn || bitmap.Pixels32FromBottom(y)[x] != 0;
+            const bool drawn = CountPixelsWhere(bitmap, [](uint32_t p) { return p != 0; }) > 0;
             EXPECT_EQ(drawn, !(hide && c.hidden)) << std::hex << c.colour << " kind " << int{c.kind};
         }
     }
@@ -189,21 +196,13 @@ TEST_F(AnnotationDrawing, SelectedAnnotationsGetTheirHandles)
     a->Rect = {10, 10, 50, 40};
     list.Add(std::move(a));
     vcl::TBitmap bitmap(64, 64, vcl::TPixelFormat::pf32bit);
+    const auto handleFill = [](uint32_t p) { return p == 0xE0E0E0; };
     DrawAnnotationList(list, bitmap, {});
-    TImg32 view(true);
-    view.AttachBitmap(bitmap);
-    int handles = 0;
-    for (int32_t y = 0; y < 64; ++y)
-        for (int32_t x = 0; x < 64; ++x)
-            handles += (view.GetPixel(x, y) & 0xFFFFFF) == 0xE0E0E0;
-    EXPECT_EQ(handles, 0);
+    EXPECT_EQ(CountPixelsWhere(bitmap, handleFill), 0);
     list.Items[0]->SetSelected(true);
     DrawAnnotationList(list, bitmap, {});
-    for (int32_t y = 0; y < 64; ++y)
-        for (int32_t x = 0; x < 64; ++x)
-            handles += (view.GetPixel(x, y) & 0xFFFFFF) == 0xE0E0E0;
-    EXPECT_GT(handles, 0);
-    EXPECT_EQ(view.GetPixel(30, 25) & 0xFFFFFF, 0u);
+    EXPECT_GT(CountPixelsWhere(bitmap, handleFill), 0);
+    EXPECT_EQ(bitmap.Pixels32FromBottom(25)[30], 0u);
 }
 
 TEST_F(AnnotationDrawing, AListNeedsA32BitBitmap)
