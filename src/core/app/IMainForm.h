@@ -50,6 +50,8 @@ public:
     // Adds a saved or opened file to the recent-files list with its icon
     // (may be null).
     virtual void AddRecentFile(const std::string& fileName, vcl::TBitmap* icon) = 0;
+    // Adds a loaded or saved mask file to the recent-masks list.
+    virtual void AddRecentMask(const std::string& fileName) = 0;
     // Starts the one-shot timer that gives the focus back to the active
     // image window.
     virtual void EnableLostFocusTimer() = 0;

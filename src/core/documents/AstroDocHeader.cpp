@@ -7,6 +7,7 @@
 #include "base/options/TOVOptions.h"
 #include "documents/TCurvePoints.h"
 #include "tools/IFormAnnotate.h"
+#include "vcl/TBitmap.h"
 
 namespace ov {
 
@@ -88,6 +89,31 @@ void TAstroDocument::DeselectAnnotations()
     SelectAnnotationAt(*Annotations, kNowhere, kNowhere, false, false);
     UpdateDisplay();
     NotifyAnnotationWindow();
+}
+
+void TAstroDocument::GetAnnParams(TAnnParams& params) const
+{
+    params.UT = ObservationDate();
+    params.LT = LocalObservationDate();
+    params.Image = Image.get();
+    params.FileName = GetFileName();
+}
+
+void TAstroDocument::DrawAnnotations(vcl::TBitmap& bitmap) const
+{
+    if (Annotations->IsEmpty()) return;
+    TAnnParams params;
+    GetAnnParams(params);
+    DrawAnnotationList(*Annotations, bitmap, params);
+}
+
+void TAstroDocument::RenderToBitmap(vcl::TBitmap& bitmap) const
+{
+    if (bitmap.PixelFormat() != vcl::TPixelFormat::pf32bit || bitmap.Width() != Width() ||
+        bitmap.Height() != Height())
+        bitmap = vcl::TBitmap(Width(), Height(), vcl::TPixelFormat::pf32bit);
+    Image->DrawBitmap32(bitmap);
+    DrawAnnotations(bitmap);
 }
 
 void TAstroDocument::AddPluginHistoryStep()

@@ -556,6 +556,14 @@ public:
     void AddPluginHistoryStep();
     // DATE-LOC plus the offset, 0 without one.
     double LocalObservationDate() const;
+    // The values of the annotation macros: the observation dates, the
+    // image and the file name.
+    void GetAnnParams(TAnnParams& params) const;
+    // When there are annotations: draws them onto the 32-bit Bitmap.
+    void DrawAnnotations(vcl::TBitmap& bitmap) const;
+    // The image through its display stretch into Bitmap (made 32-bit of the
+    // image's size), then its annotations.
+    void RenderToBitmap(vcl::TBitmap& bitmap) const;
 
 private:
     // Runs F with MDI drawing suspended while a maximised child is active.

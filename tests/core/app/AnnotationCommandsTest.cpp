@@ -5,6 +5,7 @@
 #include "core/astrometry/SyntheticStars.h"
 
 #include "app/commands/TOVMasterAnnotation.h"
+#include "app/mainwindow/AnnotationMenu.h"
 #include "base/options/TOVOptions.h"
 
 namespace ov {
@@ -118,6 +119,39 @@ TEST_F(AnnotationCommands, CopyMergesIntoAnotherImageOnly)
     EXPECT_TRUE(target->Annotations->IsEmpty());
     EXPECT_TRUE(target->Annotations->Modified);
     EXPECT_EQ(source->Annotations->Count(), 2);
+}
+
+TEST_F(AnnotationCommands, TheMenuAsksBeforeDeletingOrCopyingAll)
+{
+    TAstroDocument* other = Open();
+    TAstroDocument* active = Open(); // the newest window is active
+    active->Annotations->Add(UserMark(akArrow, 0xFF));
+
+    Ui.Answers.push_back(vcl::IDCANCEL);
+    AnnCopyAllCommand();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Caption, "Confirm");
+    EXPECT_EQ(Ui.Boxes[0].Text, "Copy all annotations to:\r" + other->GetDisplayName() + " ?");
+    EXPECT_TRUE(other->Annotations->IsEmpty());
+    Ui.Answers.push_back(vcl::IDOK);
+    AnnCopyAllCommand();
+    EXPECT_EQ(other->Annotations->Count(), 1);
+
+    Ui.Answers.push_back(vcl::IDCANCEL);
+    AnnDeleteAllCommand();
+    EXPECT_EQ(Ui.Boxes.back().Caption, "Confirm");
+    EXPECT_EQ(Ui.Boxes.back().Text, "Delete all annotations?");
+    EXPECT_EQ(active->Annotations->Count(), 1);
+    Ui.Answers.push_back(vcl::IDOK);
+    AnnDeleteAllCommand();
+    EXPECT_TRUE(active->Annotations->IsEmpty());
+    EXPECT_EQ(other->Annotations->Count(), 1);
+
+    const bool shown = GlobalOptions.AnnotationsVisible;
+    AnnHideAllCommand();
+    EXPECT_NE(GlobalOptions.AnnotationsVisible, shown);
+    AnnHideAllCommand();
+    EXPECT_EQ(GlobalOptions.AnnotationsVisible, shown);
 }
 
 } // namespace annotation_commands_test

@@ -4,6 +4,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "base/image/StoredImage.h"
+#include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/LiveDialogs.h"
 
@@ -71,6 +72,37 @@ TEST_F(ImageClipboard, OwnCopyPastesItsDataAndAForeignPictureReplacesIt)
     Commands().EmptyClipboard();
     EXPECT_EQ(Ui.ClipboardBitmap, nullptr);
     EXPECT_EQ(Commands().PasteAsNew(), nullptr);
+}
+
+TEST_F(ImageClipboard, CopiesCarryTheShownAnnotationsWhereTheyLieOverTheArea)
+{
+    TAstroDocument* source = Shown(40, 30);
+    source->Image->Fill(0.0f);
+    auto point = std::make_unique<TAnnotation>();
+    point->Kind = akPoint;
+    point->Rect.InitCentered(20, 15, 0, 0);
+    point->FigureColor = 0xFF0000;
+    point->FigureWidth = 3;
+    point->TextPos = atpNone;
+    source->Annotations->Add(std::move(point));
+    auto pixel = [this](int32_t x, int32_t y) {
+        return Ui.ClipboardBitmap->Pixels32FromBottom(y)[x] & 0xFFFFFF;
+    };
+
+    Commands().CopyToClipboard(source);
+    ASSERT_NE(Ui.ClipboardBitmap, nullptr);
+    EXPECT_EQ(pixel(20, 15), 0xFF0000u);
+    EXPECT_EQ(pixel(30, 15), 0u);
+
+    source->SelectRect(10, 29, 10, 19);
+    Commands().CopyToClipboard(source);
+    ASSERT_EQ(Ui.ClipboardBitmap->Width(), 20);
+    EXPECT_EQ(pixel(10, 5), 0xFF0000u);
+    EXPECT_EQ(pixel(0, 0), 0u);
+
+    GlobalOptions.AnnotationsVisible = false;
+    Commands().CopyToClipboard(source);
+    EXPECT_EQ(pixel(10, 5), 0u);
 }
 
 TEST_F(ImageClipboard, PasteIntoSelectionCentresTheStoredImage)

@@ -129,6 +129,48 @@ TEST(AnnotationTextForm, NumbersAreRoundedWithCommaDecimalsAndLowBytes)
     EXPECT_EQ(a.Rect.x2, -4);
 }
 
+TEST(AnnotationTextForm, KindsFromOneHundredUpAndHighColoursRoundTrip)
+{
+    struct Case
+    {
+        uint8_t kind;
+        uint32_t colour;
+        const char* text;
+    };
+    const Case cases[] = {
+        {99, 0x7FFFFFFF, "t"},   {100, 0x80000000, "t"}, {137, 0xFF000000, ""},
+        {255, 0xFFFFFFFF, "ab"}, {17, 0x89ABCDEF, ""},
+    };
+    for (const Case& c : cases) {
+        TAnnotation a;
+        a.Kind = c.kind;
+        a.Text = c.text;
+        a.TextPos = atpLeft;
+        a.TextColor = c.colour;
+        a.FigureColor = c.colour ^ 0x00FFFFFFu;
+        const std::string line = AnnotationToText(a);
+        TAnnotation b;
+        ASSERT_TRUE(b.FromText(line)) << line;
+        EXPECT_EQ(b.Kind, c.kind) << line;
+        EXPECT_EQ(b.Text, c.text) << line;
+        // The font part, with the position, is written only with a text.
+        EXPECT_EQ(b.TextPos, *c.text ? atpLeft : atpTop) << line;
+        EXPECT_EQ(b.Rect.x1, 100) << line;
+        EXPECT_EQ(b.TextColor, c.colour) << line;
+        EXPECT_EQ(b.FigureColor, c.colour ^ 0x00FFFFFFu) << line;
+        EXPECT_EQ(AnnotationToText(b), line);
+    }
+    // Stored files hold the signed numbers; the unsigned spelling reads the
+    // same, and numbers beyond both are held to the ends.
+    TAnnotation a;
+    ASSERT_TRUE(a.FromText("06 1 2 3 4 -2147483648 4294967295 2 1 0"));
+    EXPECT_EQ(a.TextColor, 0x80000000u);
+    EXPECT_EQ(a.FigureColor, 0xFFFFFFFFu);
+    ASSERT_TRUE(a.FromText("06 1 2 3 4 -9000000000 9000000000 2 1 0"));
+    EXPECT_EQ(a.TextColor, 0x80000000u);
+    EXPECT_EQ(a.FigureColor, 0xFFFFFFFFu);
+}
+
 TEST(AnnotationTextForm, ForgedNumbersAreClampedToTheEditorsRanges)
 {
     TAnnotation a;

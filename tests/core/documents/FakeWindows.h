@@ -276,6 +276,8 @@ public:
         RecentFiles.push_back(fileName);
     }
     std::vector<std::string> RecentFiles;
+    void AddRecentMask(const std::string& fileName) override { RecentMasks.push_back(fileName); }
+    std::vector<std::string> RecentMasks;
     void EnableLostFocusTimer() override { Record("Main", "EnableLostFocusTimer"); }
     void UpdateToolModeButtons() override { Record("Main", "UpdateToolModeButtons"); }
     bool StatusPanelTooNarrow() const override { return TooNarrow; }

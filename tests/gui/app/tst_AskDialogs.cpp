@@ -1,6 +1,8 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
+#include "app/dialogs/AskPrompts.h"
+#include "app/dialogs/AskPromptsDialogs.h"
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
 #include "app/dialogs/TAskManyf.h"
@@ -10,6 +12,7 @@
 #include "base/LineCodings.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/Application.h"
+#include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/UiServices.h"
 
@@ -166,6 +169,83 @@ private slots:
         ask->ButHelp.Click();
         GlobalOptions.ProgramFolder = savedFolder;
         QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{program.filePath("Help/2042.html").toStdString()});
+    }
+
+    void theCorePromptsReachTheDialogs()
+    {
+        std::unique_ptr<TAsk1f> ask1(CreateForm<TAsk1f>(nullptr));
+        std::unique_ptr<TAsk2f> ask2(CreateForm<TAsk2f>(nullptr));
+        std::unique_ptr<TAskManyf> many(CreateForm<TAskManyf>(nullptr));
+        std::unique_ptr<TAskStr> text(CreateForm<TAskStr>(nullptr));
+        InstallAskPrompts();
+        // Each shown prompt gets its answer from Act.
+        std::function<void(TForm&)> act;
+        SetModalHook([&](TForm& shown) {
+            shown.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+            act(shown);
+        });
+
+        TAskOneSetup one;
+        one.Caption = "Radius ?";
+        one.Minimum = 1;
+        one.Maximum = 49;
+        one.Start = 3;
+        act = [&](TForm&) {
+            QCOMPARE(ask1->Ed1.GetValue(), 3.0);
+            ask1->Ed1.SetValue(7);
+            ask1->ButOK.Click();
+        };
+        double value = 0;
+        QVERIFY(AskPrompts().AskOne(one, value));
+        QCOMPARE(value, 7.0);
+        act = [&](TForm&) { ask1->ButCa.Click(); };
+        value = 0;
+        QVERIFY(!AskPrompts().AskOne(one, value));
+        QCOMPARE(value, 0.0);
+
+        TAskTwoSetup two;
+        two.Caption = "Binning ?";
+        two.Minimum1 = 1;
+        two.Maximum1 = 8;
+        two.Start1 = 2;
+        two.Maximum2 = 1;
+        two.Start2 = 1;
+        two.CheckBox = true;
+        two.CheckBoxCaption = "Average";
+        act = [&](TForm&) {
+            QCOMPARE(ask2->CB2.Text(), QStringLiteral("Average"));
+            QVERIFY(ask2->CB2.Checked());
+            ask2->ButOk.Click();
+        };
+        double v1 = 0, v2 = 0;
+        QVERIFY(AskPrompts().AskTwo(two, v1, v2));
+        QCOMPARE(v1, 2.0);
+        QCOMPARE(v2, 1.0);
+
+        TAskManySetup three;
+        three.Caption = "Border";
+        three.Fields = {{10, 0, 100, 1, true}, {20, 0, 100, 1, true}, {30, 0, 100, 1, true}};
+        act = [&](TForm&) {
+            QCOMPARE(many->Text(), QStringLiteral("Border"));
+            many->Ed2.SetValue(25);
+            many->ButOk.Click();
+        };
+        std::vector<double> values;
+        QVERIFY(AskPrompts().AskMany(three, values));
+        QCOMPARE(values, (std::vector<double>{10, 25, 30}));
+
+        TAskStringSetup line;
+        line.Caption = "Object";
+        line.Start = "M 42";
+        act = [&](TForm&) { text->ButOK.Click(); };
+        std::string answer;
+        QVERIFY(AskPrompts().AskString(line, answer));
+        QCOMPARE(answer, std::string("M 42"));
+
+        SetModalHook(nullptr);
+        TFormFactory<IAskPrompts>::Release();
+        TFormFactory<IAskPrompts>::Install({});
     }
 
     void theSecondValueAsACheckBox()

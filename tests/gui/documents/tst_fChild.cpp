@@ -78,6 +78,7 @@ public:
     }
     bool StatusPanelTooNarrow() const override { return false; }
     void AddRecentFile(const std::string&, vcl::TBitmap*) override {}
+    void AddRecentMask(const std::string&) override {}
     void EnableLostFocusTimer() override {}
     void GetMDIClientSize(int32_t& width, int32_t& height) const override
     {

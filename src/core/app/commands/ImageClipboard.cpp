@@ -8,6 +8,7 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "app/commands/TOVMasterMask.h"
 #include "base/image/StoredImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
@@ -41,6 +42,26 @@ bool CopyArea(const TAstroDocument& document, TSelRect& area)
 
 // The area into the stored image and a rendering of it with the window's
 // marks.
+// The annotations as they lie over the copied area. The macros of a part
+// read the copy, whose solution is dropped: a part shows no sky position
+// rather than a wrong one.
+void DrawAreaAnnotations(const TAstroDocument& document, const TAImage& stored, const TSelRect& area, bool whole,
+                         vcl::TBitmap& bitmap)
+{
+    if (whole) {
+        document.DrawAnnotations(bitmap);
+        return;
+    }
+    if (!document.HasAnnotations()) return;
+    TAnnotationList shifted;
+    CopyAnnotationList(*document.Annotations, shifted);
+    OffsetAnnotations(shifted, -area.X1, -area.Y1);
+    TAnnParams params;
+    document.GetAnnParams(params);
+    params.Image = &stored;
+    DrawAnnotationList(shifted, bitmap, params);
+}
+
 vcl::TBitmap CopyAreaToStoredImage(TAstroDocument& document)
 {
     TSelRect area;
@@ -59,6 +80,7 @@ vcl::TBitmap CopyAreaToStoredImage(TAstroDocument& document)
     vcl::TBitmap bitmap(w, h, vcl::TPixelFormat::pf32bit);
     stored.DrawBitmap32(bitmap);
     if (document.View != nullptr) document.View->DrawMarks(bitmap, 100.0);
+    if (GlobalOptions.AnnotationsVisible) DrawAreaAnnotations(document, stored, area, whole, bitmap);
     return bitmap;
 }
 
@@ -75,6 +97,7 @@ void TOVMasterImage::EmptyClipboard()
 {
     vcl::UiServices().ClearClipboard();
     ClearStoredImage();
+    EmptyMaskClipboard();
     UpdateClipboardMenus();
 }
 

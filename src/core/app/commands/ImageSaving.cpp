@@ -40,7 +40,7 @@ bool WriteData(TAImage& image, const std::string& fileName, bool compress)
 }
 
 // What the window shows, or without a window the image through its
-// display levels.
+// display levels with its annotations.
 bool WriteView(TAstroDocument& document, const std::string& fileName, bool view16)
 {
     const std::string ext = LowerCaseFileExt(fileName);
@@ -49,8 +49,7 @@ bool WriteView(TAstroDocument& document, const std::string& fileName, bool view1
     vcl::TBitmap rendered;
     vcl::TBitmap* bitmap = document.DisplayBitmap();
     if (bitmap == nullptr || bitmap->Width() != document.Width() || bitmap->Height() != document.Height()) {
-        rendered = vcl::TBitmap(document.Width(), document.Height(), vcl::TPixelFormat::pf32bit);
-        document.Image->DrawBitmap32(rendered);
+        document.RenderToBitmap(rendered);
         bitmap = &rendered;
     }
     if (tiff) return SaveBitmapTIFF(*bitmap, fileName);

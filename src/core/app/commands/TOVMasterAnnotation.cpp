@@ -23,12 +23,6 @@ void UpdateImageMenusOf(TAstroDocument* document)
     if (IMainForm* main = ApplicationMainForm()) main->UpdateImageMenus(document);
 }
 
-bool IsSaturationMark(const TAnnotation& annotation)
-{
-    return annotation.Kind == akCircle && (annotation.FigureColor == kSaturatedMarkColor ||
-                                           annotation.FigureColor == kNearSaturatedMarkColor);
-}
-
 } // namespace
 
 void TOVMasterAnnotation::DeleteAll(TAstroDocument* document)

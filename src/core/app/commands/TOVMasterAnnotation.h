@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 namespace ov {
 
 class TAstroDocument;
@@ -27,9 +25,5 @@ public:
     // unless a circle of the user's was deleted.
     void FromStars(TAstroDocument* document);
 };
-
-// The colours and widths of the saturation marks ($00RRGGBB).
-inline constexpr uint32_t kSaturatedMarkColor = 0xFF0020;
-inline constexpr uint32_t kNearSaturatedMarkColor = 0xF8F800;
 
 } // namespace ov

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace ov {
 
@@ -62,6 +63,18 @@ int32_t AnnClamped(double v, int32_t lo, int32_t hi)
 uint8_t AnnLowByte(double v)
 {
     return static_cast<uint8_t>(static_cast<uint32_t>(RoundClamped(v)) & 0xFFu);
+}
+
+// A colour as the writer gives it: the signed 32-bit number, so colours from
+// 0x80000000 up come negative; their unsigned form is taken as well. Other
+// values are held to the nearer end of those ranges.
+uint32_t AnnColour(double v)
+{
+    constexpr double kLowest = -2147483648.0;
+    constexpr double kHighest = 4294967295.0;
+    if (!(v >= kLowest)) return v != v ? 0u : 0x80000000u;
+    if (v > kHighest) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(v)) & 0xFFFFFFFF);
 }
 
 } // namespace
@@ -149,8 +162,12 @@ bool TAnnotation::FromText(std::string_view line)
     if (ParseNumbers(line, std::span<double>(numbers.data(), 1), false, false) < 1) return false;
     Kind = AnnLowByte(numbers[0]);
 
+    // The kind's digits: one or two, or three for the kinds from 100 up that
+    // the writer's "%.2d" spells with three.
     std::string_view rest = line.substr(1);
-    if (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') rest.remove_prefix(1);
+    const size_t kindDigits = Kind >= 100 ? 2 : 1;
+    for (size_t i = 0; i < kindDigits && !rest.empty() && rest.front() >= '0' && rest.front() <= '9'; ++i)
+        rest.remove_prefix(1);
 
     std::string_view numberPart = rest;
     if (!rest.empty() && rest.front() == '>') {
@@ -188,8 +205,8 @@ bool TAnnotation::FromText(std::string_view line)
     Rect.y1 = AnnClamped(numbers[1], -kAnnCoordinateLimit, kAnnCoordinateLimit);
     Rect.x2 = AnnClamped(numbers[2], -kAnnCoordinateLimit, kAnnCoordinateLimit);
     Rect.y2 = AnnClamped(numbers[3], -kAnnCoordinateLimit, kAnnCoordinateLimit);
-    TextColor = static_cast<uint32_t>(RoundClamped(numbers[4]));
-    FigureColor = static_cast<uint32_t>(RoundClamped(numbers[5]));
+    TextColor = AnnColour(numbers[4]);
+    FigureColor = AnnColour(numbers[5]);
     FigureWidth = AnnClamped(numbers[6], kAnnFigureWidthMin, kAnnFigureWidthMax);
     Sections = AnnClamped(numbers[7], kAnnSectionsMin, kAnnSectionsMax);
     Transparency = AnnClamped(numbers[8], 0, kTransparencyMax);

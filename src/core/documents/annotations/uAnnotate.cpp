@@ -24,18 +24,10 @@ constexpr int32_t kAnnMaxForHitTest = 1000;
 // Where SeparateDuplicate moves a copy lying on another annotation.
 constexpr int32_t kAnnSeparateDx = 6;
 constexpr int32_t kAnnSeparateDy = -6;
-constexpr int32_t kAnnLogoEmptySide = 16;
-constexpr int32_t kAnnLogoEmptyHalfSide = 8;
 
 int32_t ClampToInt32(int64_t v)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-void ResetSurface(TImg32& surface, int32_t side)
-{
-    surface.SetSize(side, side);
-    surface.Fill(0);
 }
 
 void CopySurface(const TImg32& source, TImg32& target)
@@ -199,12 +191,7 @@ int32_t TAnnRect::HitCorner(double x, double y) const
 
 // ---- TAnnotationLogo ----
 
-TAnnotationLogo::TAnnotationLogo()
-{
-    ResetSurface(Picture, kAnnLogoEmptySide);
-    ResetSurface(Half, kAnnLogoEmptyHalfSide);
-    ResetSurface(Quarter, kAnnLogoEmptyHalfSide);
-}
+TAnnotationLogo::TAnnotationLogo() = default;
 
 void TAnnotationLogo::LoadFromFile(const std::string& path)
 {
@@ -213,7 +200,7 @@ void TAnnotationLogo::LoadFromFile(const std::string& path)
     if (fs::path(path).filename().empty()) {
         FileName.clear();
         Loaded = false;
-        ResetSurface(Picture, kAnnLogoEmptySide);
+        Picture.Clear();
         return;
     }
     std::error_code ec;
@@ -477,6 +464,12 @@ void TAnnotationList::KeepLastSelected()
 }
 
 // ---- Functions on lists ----
+
+bool IsSaturationMark(const TAnnotation& annotation)
+{
+    return annotation.Kind == akCircle && (annotation.FigureColor == kSaturatedMarkColor ||
+                                           annotation.FigureColor == kNearSaturatedMarkColor);
+}
 
 std::vector<std::string> AnnotationListToStrings(const TAnnotationList& list)
 {

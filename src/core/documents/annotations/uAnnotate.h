@@ -10,6 +10,9 @@
 
 namespace ov {
 
+class TAImage;
+class IAnnotationTextCanvas;
+
 // The rectangle of an annotation: image pixels with row 0 at the bottom,
 // corners in any order, with the copy taken before a mouse drag.
 struct TAnnRect
@@ -61,7 +64,8 @@ struct TAnnRect
 
 // The picture of a logo annotation with its half and quarter size copies
 // (strongly reduced logos are drawn from those rather than sampled
-// sparsely).
+// sparsely). Every annotation has one, so the surfaces hold no pixels until
+// a picture is loaded: the thousands of star marks of an image carry none.
 class TAnnotationLogo
 {
 public:
@@ -175,7 +179,42 @@ public:
     void SetFontStyle(bool bold, bool italic, bool outline);
     // A circle of radius R about (X, Y).
     void SetCircle(double x, double y, double r);
+    // The selection frame and its handles around the rectangle.
+    void DrawHandles(TImg32& surface) const;
+    // Moves the text to the other side of the figure when it would leave an
+    // image of W x H pixels.
+    void FitTextPosition(IAnnotationTextCanvas& canvas, int32_t w, int32_t h);
 };
+
+// The values the macros of annotation texts take.
+struct TAnnParams
+{
+    // Julian dates of the observation in UT and in local time; below 1000
+    // the time is missing.
+    double UT = 0;
+    double LT = 0;
+    // The solution and header; may be null.
+    const TAImage* Image = nullptr;
+    std::string FileName;
+};
+
+// Text with its macros filled in for an annotation with Rect: %UT"format",
+// %LT"format", %FILENAME, %PRA / %PDEC (the rectangle's centre), %CRA /
+// %CDEC (the image's centre), %TIME"format", then "%" and a header keyword.
+std::string ExpandAnnotationMacros(std::string_view text, const TAnnRect& rect, const TAnnParams& params);
+
+// Draws Annotation's figure onto Surface (which must show a bitmap) and its
+// text through Canvas (none: no text).
+void DrawAnnotation(const TAnnotation& annotation, TImg32& surface, IAnnotationTextCanvas* canvas,
+                    const TAnnParams& params);
+
+// The colours of the saturation marks the camera window sets ($00RRGGBB):
+// at or above the saturation level, and near it.
+inline constexpr uint32_t kSaturatedMarkColor = 0xFF0020;
+inline constexpr uint32_t kNearSaturatedMarkColor = 0xF8F800;
+
+// A circle in one of the saturation marks' colours.
+bool IsSaturationMark(const TAnnotation& annotation);
 
 // The one-line text form of Annotation (FITS annotation cards, ".ann"
 // files). Example: 06>M 42[Arial#10 0 0] 100 100 200 150 14211256 14211256 2 1 0
@@ -261,6 +300,11 @@ void CopyAnnotationList(const TAnnotationList& source, TAnnotationList& target);
 // Each annotation of Source is assigned to the target's one with the same
 // rectangle (deselected, and the target Modified) or appended as a clone.
 void MergeAnnotationList(const TAnnotationList& source, TAnnotationList& target);
+
+// Draws every annotation of List, in order, into the 32-bit Bitmap with the
+// handles of the selected ones; the saturation marks are left out while the
+// options hide them. Raises "BMP not 32 bit" for another bitmap.
+void DrawAnnotationList(const TAnnotationList& list, vcl::TBitmap& bitmap, const TAnnParams& params);
 
 // The selected annotation with the highest stamp (the later one on equal
 // stamps); null when none is selected.

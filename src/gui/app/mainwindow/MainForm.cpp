@@ -4,7 +4,9 @@
 #include "app/ImageProgressHook.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
+#include "app/commands/TOVMasterMask.h"
 #include "app/dialogs/fWait.h"
+#include "app/mainwindow/AnnotationMenu.h"
 #include "app/mainwindow/RunScriptFile.h"
 #include "app/startup/MainWindowBounds.h"
 #include "app/startup/ProgramParameters.h"
@@ -41,6 +43,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -50,6 +53,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 
 namespace ov {
 
@@ -93,14 +97,12 @@ TMainForm::TMainForm(QWidget* parent)
     Reopen1.SetCaption("Reopen");
     Exit1.SetCaption("Exit");
     Exit1.OnClick = [this](vcl::TComponent*) { Close(); };
-    Mask1.SetCaption("&Mask");
-    MaskReopen1.SetCaption("Reopen");
     Window1.SetCaption("&Window");
     MainMenu1.Items().Add(&File1);
     File1.Add(&Reopen1);
     File1.Add(&Exit1);
-    MainMenu1.Items().Add(&Mask1);
-    Mask1.Add(&MaskReopen1);
+    MakeEditMenu();
+    MakeMaskMenu();
     MainMenu1.Items().Add(&Window1);
     Help1.SetCaption("&Help");
     Guide1.SetCaption("Help topics");
@@ -138,9 +140,68 @@ TMainForm::TMainForm(QWidget* parent)
         OpenRecentEntry(path, [this](const std::string& file) { OpenImageFile(file); });
     };
     recentMasksMenu_ = std::make_unique<TRecentMenu>(RecentMasks, MaskReopen1);
+    recentMasksMenu_->OnItemClick = [](const std::string& path) {
+        if (OVMasterMask != nullptr) OVMasterMask->LoadFromFile(path, nullptr);
+    };
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::MakeEditMenu()
+{
+    Edit1.SetCaption("&Edit");
+    MainMenu1.Items().Add(&Edit1);
+    AnnHideAll1.SetCaption("Hide annotations");
+    AnnHideAll1.Action().setCheckable(true);
+    AnnHideAll1.OnClick = [this](vcl::TComponent*) {
+        AnnHideAllCommand();
+        AnnHideAll1.Action().setChecked(!GlobalOptions.AnnotationsVisible);
+    };
+    AnnCopyTo1.SetCaption("Copy all");
+    AnnCopyTo1.OnClick = [](vcl::TComponent*) { AnnCopyAllCommand(); };
+    AnnDeleteAll1.SetCaption("Delete all");
+    AnnDeleteAll1.OnClick = [](vcl::TComponent*) { AnnDeleteAllCommand(); };
+    for (vcl::TMenuItem* item : {&AnnHideAll1, &AnnCopyTo1, &AnnDeleteAll1})
+        Edit1.Add(item);
+}
+
+void TMainForm::MakeMaskMenu()
+{
+    Mask1.SetCaption("&Mask");
+    MainMenu1.Items().Add(&Mask1);
+    struct TMaskItem
+    {
+        vcl::TMenuItem* Item;
+        const char* Caption;
+        QKeySequence Key;
+        std::function<void()> Run;
+    };
+    const TMaskItem items[] = {
+        {&MaskDelete1, "Delete", QKeySequence(Qt::CTRL | Qt::Key_D),
+         [] { OVMasterMask->Clear(true, nullptr); }},
+        {&MaskInvert1, "Invert", {}, [] { OVMasterMask->Invert(nullptr); }},
+        {&MaskErosion1, "Erosion", {}, [] { OVMasterMask->ErodeDilate(true, nullptr); }},
+        {&MaskDilation1, "Dilation", {}, [] { OVMasterMask->ErodeDilate(false, nullptr); }},
+        {&MaskOpen1, "Open", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O),
+         [] { OVMasterMask->LoadFromFile("", nullptr); }},
+        {&MaskReopen1, "Reopen", {}, {}},
+        {&MaskSave1, "Save", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S),
+         [] { OVMasterMask->SaveToFile("", nullptr); }},
+        {&MaskCopy1, "Copy", {}, [] { OVMasterMask->CopyToClipboard(nullptr); }},
+        {&MaskPaste1, "Paste", {}, [] { OVMasterMask->PasteFromClipboard(nullptr); }},
+        {&MaskFromImage1, "Mask <- Image", {}, [] { OVMasterMask->FromOtherImage(nullptr, nullptr); }},
+        {&MaskFromStars1, "Create from stars", {}, [] { OVMasterMask->CreateFromStars(nullptr); }},
+    };
+    for (const TMaskItem& m : items) {
+        m.Item->SetCaption(m.Caption);
+        if (!m.Key.isEmpty()) m.Item->Action().setShortcut(m.Key);
+        if (m.Run)
+            m.Item->OnClick = [run = m.Run](vcl::TComponent*) {
+                if (OVMasterMask != nullptr) run();
+            };
+        Mask1.Add(m.Item);
+    }
+}
 
 void TMainForm::FormCreate()
 {

@@ -48,8 +48,22 @@ public:
     vcl::TMenuItem File1{this};
     vcl::TMenuItem Reopen1{this};
     vcl::TMenuItem Exit1{this};
+    vcl::TMenuItem Edit1{this};
+    vcl::TMenuItem AnnHideAll1{this};
+    vcl::TMenuItem AnnCopyTo1{this};
+    vcl::TMenuItem AnnDeleteAll1{this};
     vcl::TMenuItem Mask1{this};
+    vcl::TMenuItem MaskDelete1{this};
+    vcl::TMenuItem MaskInvert1{this};
+    vcl::TMenuItem MaskErosion1{this};
+    vcl::TMenuItem MaskDilation1{this};
+    vcl::TMenuItem MaskOpen1{this};
     vcl::TMenuItem MaskReopen1{this};
+    vcl::TMenuItem MaskSave1{this};
+    vcl::TMenuItem MaskCopy1{this};
+    vcl::TMenuItem MaskPaste1{this};
+    vcl::TMenuItem MaskFromImage1{this};
+    vcl::TMenuItem MaskFromStars1{this};
     vcl::TMenuItem Window1{this};
     vcl::TMenuItem Help1{this};
     vcl::TMenuItem Guide1{this};
@@ -123,6 +137,7 @@ public:
     {
         RecentMng.AddFile(fileName, {}, icon);
     }
+    void AddRecentMask(const std::string& fileName) override { RecentMasks.AddFile(fileName, {}, nullptr); }
     bool IsVisible() const override { return isVisible(); }
     bool ActiveChildMaximized() const override;
     void BeginMDIUpdate() override;
@@ -167,6 +182,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The annotation items of Edit and the mask commands' items.
+    void MakeEditMenu();
+    void MakeMaskMenu();
     void ApplyStartBounds();
     void LoadToolbarLayout();
     void SaveToolbarLayout();

@@ -3,6 +3,7 @@
 
 #include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
+#include "app/dialogs/AskPromptsDialogs.h"
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
 #include "app/dialogs/TAskManyf.h"
@@ -19,6 +20,7 @@
 #include "app/startup/fSplash.h"
 #include "devices/fGUITelSimu.h"
 #include "dialogs/LiveDialogFactories.h"
+#include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
@@ -175,6 +177,8 @@ int ProgramMain(int argc, char** argv)
     InstallFormSelect();
     InstallTelescopeSimulatorWindow();
     InstallLiveDialogs();
+    InstallAnnotationTextCanvas();
+    InstallAskPrompts();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();

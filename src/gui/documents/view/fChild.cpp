@@ -772,7 +772,10 @@ void TMainChild::FormDestroy()
 
 // --- Parts of the window that hook in here ---
 
-void TMainChild::DrawAnnotations() {}
+void TMainChild::DrawAnnotations()
+{
+    Document->DrawAnnotations(DisplayBitmap_);
+}
 void TMainChild::DrawMaskOutline(bool) {}
 void TMainChild::DrawSelectionOverlay() {}
 void TMainChild::DrawMarksOnPanel() {}
