@@ -28,6 +28,11 @@ TEdgeDetectionEngine::TEdgeDetectionEngine(const ILiveDialog* owner, ILiveFilter
 
 TEdgeDetectionEngine::~TEdgeDetectionEngine() = default;
 
+void TEdgeDetectionEngine::FreePreviewData()
+{
+    scratch_.reset();
+}
+
 double TEdgeDetectionEngine::ShownValue(int32_t) const
 {
     return LiveLastValues().EdgeDetection.Width;

@@ -49,7 +49,7 @@ protected:
     void StoreLastUsed() override;
     uint8_t HistoryCode() const override;
     std::vector<double> HistoryValues() const override;
-    void FreePreviewData() override { scratch_.reset(); }
+    void FreePreviewData() override;
 
 private:
     std::unique_ptr<TBWImage> scratch_;

@@ -145,6 +145,7 @@ bool TIsophEngine::RunOperation(TAImage& dest, const TAImage& source)
         int32_t count = 0;
         IsoPhotesRangeSelect(dest, source, EditValue(kMin), EditValue(kMax), mono, count, BandSum);
         BandCount = count;
+        if (BandShown) BandShown();
     } else {
         IsoPhotesFilter(dest, &source, EditValue(kMin), EditValue(kMax), static_cast<float>(EditValue(kStep)),
                         mono);

@@ -64,6 +64,8 @@ public:
     bool BandMode = false;
     int64_t BandCount = 0;
     double BandSum = 0.0;
+    // Called after each band preview, for the window's result labels.
+    std::function<void()> BandShown;
     std::string PixelsText() const;
     std::string SumText() const;
 

@@ -46,6 +46,11 @@ TRemGradientEngine::TRemGradientEngine(const ILiveDialog* owner, ILiveFilterWind
 
 TRemGradientEngine::~TRemGradientEngine() = default;
 
+void TRemGradientEngine::FreePreviewData()
+{
+    model_.reset();
+}
+
 double TRemGradientEngine::ShownValue(int32_t index) const
 {
     const TLiveLastValues::TRemGradient& last = LiveLastValues().RemGradient;

@@ -71,7 +71,7 @@ protected:
     std::vector<double> HistoryValues() const override;
     void AddHistoryItem(THistoryList& history, bool masked) const override;
     void Accept() override;
-    void FreePreviewData() override { model_.reset(); }
+    void FreePreviewData() override;
     void Closing() override;
     void RealtimeSwitched() override;
 

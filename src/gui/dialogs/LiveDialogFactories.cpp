@@ -4,12 +4,17 @@
 #include "dialogs/fConvLive.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDenoise.h"
+#include "dialogs/fEdgeDetection.h"
 #include "dialogs/fGauss.h"
+#include "dialogs/fGradient.h"
+#include "dialogs/fIsoph.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLocalHisto.h"
 #include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
+#include "dialogs/fRemGradAdapt.h"
+#include "dialogs/fRemGradient.h"
 #include "dialogs/fUMask.h"
 
 namespace ov {
@@ -36,6 +41,12 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormLocalHisto>(TLiveDialog::LocalHisto);
     InstallLiveDialog<TFormMultiDenoise>(TLiveDialog::MultiDenoise);
     InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
+    InstallLiveDialog<TFormRemoveGradient>(TLiveDialog::RemoveGradient);
+    InstallLiveDialog<TFormRemGradAdapt>(TLiveDialog::RemGradAdapt);
+    InstallLiveDialog<TFormEdgeDetection>(TLiveDialog::EdgeDetection);
+    InstallLiveDialog<TFormGradient>(TLiveDialog::Gradient);
+    InstallLiveDialog<TFormIsoph>(TLiveDialog::Isoph);
+    InstallIsophParameterDialog();
 }
 
 } // namespace ov

@@ -11,6 +11,9 @@
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/DdpEngine.h"
 #include "dialogs/DenoiseEngine.h"
+#include "dialogs/EdgeDetectionEngine.h"
+#include "dialogs/GradientEngine.h"
+#include "dialogs/IsophEngine.h"
 #include "dialogs/LHPassEngine.h"
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
@@ -139,6 +142,14 @@ public:
         }
         if (dynamic_cast<TRemGradAdaptEngine*>(frame_.get()) != nullptr)
             Boxes[TRemGradAdaptEngine::kDivideBox] = TRemGradAdaptEngine::ShownDivide();
+        if (dynamic_cast<TEdgeDetectionEngine*>(frame_.get()) != nullptr)
+            Lists[TEdgeDetectionEngine::kOperatorList] = TEdgeDetectionEngine::ShownOperator();
+        if (dynamic_cast<TGradientEngine*>(frame_.get()) != nullptr) {
+            Boxes[TGradientEngine::kLaplacianBox] = TGradientEngine::ShownLaplacian();
+            Boxes[TGradientEngine::kVisualizeBox] = TGradientEngine::ShownVisualize();
+        }
+        if (dynamic_cast<TIsophEngine*>(frame_.get()) != nullptr)
+            Boxes[TIsophEngine::kMonoBox] = TIsophEngine::ShownMono();
         for (size_t i = 0; i < Edits.size(); ++i) {
             Edits[i] = frame_->ShownValue(static_cast<int32_t>(i));
             EditHandler(static_cast<int32_t>(i), true);
