@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -293,11 +294,13 @@ TEST_F(RemGradAdaptDialog, ButtonsRestWhileTheOperationRunsAndACloseWaitsForIt)
     document->GetUndoImage()->CopyTo(source);
     const int32_t history = document->History().Count();
     const int32_t levels = document->UndoLevelCount();
-    int32_t reports = 0;
+    // Rows report from the workers; the question after each plane (a plane
+    // count of -1) comes on the dialog's thread, where the user acts.
+    std::atomic<int32_t> reports = 0;
     bool tried = false;
     SetImageProgressHook([&](int32_t, int32_t, int32_t, int32_t planes) {
         if (planes > 0) ++reports;
-        if (tried || planes <= 0) return true;
+        if (tried || planes != -1) return true;
         tried = true;
         TLiveFilterFrame& frame = dialog.Frame();
         EXPECT_TRUE(frame.Busy());
