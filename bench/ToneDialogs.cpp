@@ -14,6 +14,7 @@
 #include "imaging/LocalHistoFilter.h"
 
 #include "BenchSupport.h"
+#include "LiveDialogBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,52 +42,14 @@
 
 namespace {
 
-constexpr int32_t kToneMonoSide = 4096;
-constexpr int32_t kToneColorSide = 2048;
-
-std::unique_ptr<ov::TAstroDocument> MakeToneDocument(bool color)
-{
-    const int32_t side = color ? kToneColorSide : kToneMonoSide;
-    std::unique_ptr<ov::TAstroDocument> document = ov::TAstroDocument::CreateBlank(side, side, color, true);
-    ov::TAImage& image = *document->Image;
-    FillRandom(*image.Main, 1);
-    if (color) {
-        FillRandom(*image.Red, 2);
-        FillRandom(*image.Blue, 3);
-    }
-    image.RoundValues();
-    image.UpdateMinMax();
-    document->PrepareUndo();
-    return document;
-}
-
-// The dialog's window as far as the engines ask it: edits, boxes and lists.
-class TToneBenchWindow : public ov::ILiveDialog, public ov::ILiveFilterWindow
-{
-public:
-    std::vector<double> Edits;
-    std::array<bool, 4> Boxes{true, false, false, false};
-
-    void SetDocument(const ov::TLiveLaunch&) override {}
-    void Show() override {}
-    void DocumentClosing(ov::TAstroDocument*) override {}
-    double EditValue(int32_t index) override { return Edits[static_cast<size_t>(index)]; }
-    bool BoxChecked(int32_t index) override { return Boxes[static_cast<size_t>(index)]; }
-    void ShowCompareButton(bool) override {}
-    void ShowRealtimeDown(bool) override {}
-    void FocusFirstTrack() override {}
-    void CloseWindow() override {}
-    void ShowComputing(bool) override {}
-};
-
 // Each pass is one change of the first edit with the value it holds, so the
 // operation's work stays the same.
 template <class TEngine> void ToneRoundTrip(benchmark::State& state, bool color)
 {
     const TThreadSwitch threads(true);
     ov::ResetGlobalOptions();
-    std::unique_ptr<ov::TAstroDocument> document = MakeToneDocument(color);
-    TToneBenchWindow window;
+    std::unique_ptr<ov::TAstroDocument> document = MakeLiveBenchDocument(color);
+    TLiveBenchWindow window;
     TEngine engine(&window, window);
     for (size_t i = 0; i < engine.Parameters().size(); ++i)
         window.Edits.push_back(engine.ShownValue(static_cast<int32_t>(i)));
@@ -110,7 +73,7 @@ template <class TCall> void ToneBare(benchmark::State& state, bool color, TCall&
 {
     const TThreadSwitch threads(true);
     ov::ResetGlobalOptions();
-    std::unique_ptr<ov::TAstroDocument> document = MakeToneDocument(color);
+    std::unique_ptr<ov::TAstroDocument> document = MakeLiveBenchDocument(color);
     const ov::TAImage& source = *document->GetUndoImage();
     for (auto _ : state) {
         call(*document->Image, source);
@@ -203,7 +166,7 @@ ORVETICA_TONE_BENCH(GradientModel, ov::TRemGradientEngine, GradientModelBare)
 void ToneDialogs_OpenCvClahe(benchmark::State& state, bool color)
 {
     const TOpenCvThreads threads(true);
-    std::unique_ptr<ov::TAstroDocument> document = MakeToneDocument(color);
+    std::unique_ptr<ov::TAstroDocument> document = MakeLiveBenchDocument(color);
     ov::TAImage& source = *document->GetUndoImage();
     std::vector<cv::Mat> in;
     for (ov::TBWImage* plane : {source.Main.get(), source.Red.get(), source.Blue.get()}) {
@@ -224,7 +187,7 @@ void ToneDialogs_OpenCvClahe(benchmark::State& state, bool color)
 void ToneDialogs_OpenCvSobel(benchmark::State& state, bool color)
 {
     const TOpenCvThreads threads(true);
-    std::unique_ptr<ov::TAstroDocument> document = MakeToneDocument(color);
+    std::unique_ptr<ov::TAstroDocument> document = MakeLiveBenchDocument(color);
     ov::TAImage& source = *document->GetUndoImage();
     cv::Mat dx, dy, magnitude;
     for (auto _ : state) {

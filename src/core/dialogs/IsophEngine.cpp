@@ -162,15 +162,6 @@ void TIsophEngine::StoreLastUsed()
     last.Mono = Window().BoxChecked(kMonoBox);
 }
 
-void TIsophEngine::OkWithoutDocument()
-{
-    StoreLastUsed();
-    Accept();
-    Accepted = true;
-    FormClose();
-    Window().CloseWindow();
-}
-
 void TIsophEngine::Accept()
 {
     gIsophAccepted = true;

@@ -78,7 +78,7 @@ protected:
     bool EditPreviews(int32_t index) const override;
     bool RunOperation(TAImage& dest, const TAImage& source) override;
     void StoreLastUsed() override;
-    void OkWithoutDocument() override;
+    void OkWithoutDocument() override { AcceptParameters(); }
     void Accept() override;
     uint8_t HistoryCode() const override { return 57; }
     std::vector<double> HistoryValues() const override;

@@ -283,6 +283,15 @@ void TLiveFilterFrame::Ok()
     window_.CloseWindow();
 }
 
+void TLiveFilterFrame::AcceptParameters()
+{
+    StoreLastUsed();
+    Accept();
+    Accepted = true;
+    FormClose();
+    window_.CloseWindow();
+}
+
 void TLiveFilterFrame::AddHistoryItem(THistoryList& history, bool masked) const
 {
     const std::vector<double> values = HistoryValues();

@@ -234,6 +234,9 @@ protected:
     // OK in a dialog that was opened without a document to collect its
     // parameters; by default OK does nothing there.
     virtual void OkWithoutDocument() {}
+    // What a parameter dialog's OK does without a document: the shown values
+    // become the last-used ones, the dialog accepts and closes.
+    void AcceptParameters();
     // Appends the history item; by default the operation code with the
     // values. Masked: the image's mask flag where the dialog uses the mask.
     virtual void AddHistoryItem(THistoryList& history, bool masked) const;

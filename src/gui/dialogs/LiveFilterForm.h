@@ -143,4 +143,15 @@ private:
     std::vector<TPair> pairs_;
 };
 
+// Shows the live dialog TDialog of Kind modally without a document, only to
+// collect its parameters; it holds its slot while it is open.
+template <class TDialog> void ShowParameterDialog(TLiveDialog kind)
+{
+    TDialog* form = vcl::CreateForm<TDialog>(nullptr);
+    LiveDialog(kind) = form;
+    form->SetDocument(TLiveLaunch{});
+    form->Position = vcl::poMainFormCenter;
+    form->ShowModal();
+}
+
 } // namespace ov

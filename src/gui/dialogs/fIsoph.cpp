@@ -179,13 +179,7 @@ bool TFormIsoph::BoxChecked(int32_t index)
 
 void InstallIsophParameterDialog()
 {
-    SetIsophParameterDialog([] {
-        TFormIsoph* form = vcl::CreateForm<TFormIsoph>(nullptr);
-        LiveDialog(TLiveDialog::Isoph) = form;
-        form->SetDocument(TLiveLaunch{});
-        form->Position = vcl::poMainFormCenter;
-        form->ShowModal();
-    });
+    SetIsophParameterDialog([] { ShowParameterDialog<TFormIsoph>(TLiveDialog::Isoph); });
 }
 
 } // namespace ov

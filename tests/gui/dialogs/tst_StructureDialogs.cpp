@@ -1,12 +1,9 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/LiveDialogGuiFixture.h"
 
 #include "app/ImageProgressHook.h"
-#include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "astrometry/TStarList.h"
-#include "base/options/TOVOptions.h"
-#include "core/app/FakeFrame.h"
-#include "dialogs/LiveDialogFactories.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/fEdgeDetection.h"
 #include "dialogs/fGradient.h"
@@ -14,10 +11,8 @@
 #include "dialogs/fRemGradAdapt.h"
 #include "dialogs/fRemGradient.h"
 #include "platform/Clock.h"
-#include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"
 #include "vcl/TTimer.h"
-#include "vcl/UiServices.h"
 
 #include <QtTest>
 
@@ -25,66 +20,31 @@
 
 using namespace ov;
 
-class TestStructureDialogs : public QObject
+class TestStructureDialogs : public QObject, public test::TLiveDialogGuiFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    std::unique_ptr<test::TFakeWindowFactory> windows_;
-    std::unique_ptr<test::TFakeMDIFrame> frame_;
     platform::TManualClock clock_{1000};
 
-    // A document with a ramp of pixels in a window of the frame.
+    // A document of the fixture with its value range (0 .. 999).
     TAstroDocument* Open(int32_t w = 30, int32_t h = 20)
     {
-        std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(w, h, false, true);
-        for (int32_t i = 0; i < document->Image->Main->Count; ++i)
-            document->Image->Main->Data[i] = static_cast<float>(500 + (i * 37) % 1000);
+        TAstroDocument* document = TLiveDialogGuiFixture::Open(w, h);
         document->Image->UpdateMinMax();
-        document->FilePath = "/data/M31.fit";
-        if (!document->CreateView(0, false)) return nullptr;
-        frame_->Add(document->View);
-        return document.release();
+        return document;
     }
-
-    template <class T> static T* FormOf(TLiveDialog kind) { return dynamic_cast<T*>(LiveDialog(kind)); }
-
-    static bool Activate(QWidget& form)
-    {
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-
-    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetAstroDocUnit();
-        ResetLiveLastValues();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        windows_ = std::make_unique<test::TFakeWindowFactory>();
-        frame_ = std::make_unique<test::TFakeMDIFrame>();
-        InitializeCommands();
-        InstallLiveDialogs();
+        Init();
         vcl::SetManualTimers(&clock_);
     }
     void cleanup()
     {
         vcl::SetManualTimers(nullptr);
-        vcl::SetModalHook(nullptr);
         ClearImageProgressHook();
-        for (TLiveDialog kind : AllLiveDialogs()) {
-            if (auto* form = dynamic_cast<QWidget*>(LiveDialog(kind))) form->close();
-            SetLiveDialogFactory(kind, nullptr);
-        }
-        FlushDeletes();
-        FinalizeCommands();
-        frame_.reset();
-        windows_.reset();
-        vcl::SetUiServices(nullptr);
+        Cleanup();
     }
 
     // Points placed in the image window are previewed by the timer while
