@@ -42,7 +42,7 @@ class TLiveBenchWindow : public ov::ILiveDialog, public ov::ILiveFilterWindow
 {
 public:
     std::vector<double> Edits;
-    std::array<bool, 4> Boxes{true, false, false, false};
+    std::array<bool, 4> Boxes{};
 
     void SetDocument(const ov::TLiveLaunch&) override {}
     void Show() override {}

@@ -55,6 +55,12 @@ template <class TEngine> void ToneRoundTrip(benchmark::State& state, bool color)
         window.Edits.push_back(engine.ShownValue(static_cast<int32_t>(i)));
     engine.FormCreate();
     engine.Bind(document.get());
+    // The boxes as the dialogs open: the fast local histogram, the DDP's high
+    // pass from the options, subtract for the gradient.
+    if constexpr (std::is_same_v<TEngine, ov::TLocalHistoEngine>)
+        window.Boxes[ov::TLocalHistoEngine::kApproxBox] = true;
+    if constexpr (std::is_same_v<TEngine, ov::TDdpEngine>)
+        window.Boxes[ov::TDdpEngine::kHighPassBox] = ov::TDdpEngine::ShownHighPass();
     if constexpr (std::is_same_v<TEngine, ov::TRemGradientEngine>) {
         engine.PointsPerRow = 10;
         engine.AddPoints();

@@ -24,6 +24,8 @@ public:
     TMyRadButton RBDivide{&GroupBox1};
 
     void ModeClick();
+    // Preview, then the pending messages and the focus back to the dialog.
+    void ButPreviewAdaptClick();
 
     void SetDocument(const TLiveLaunch& launch) override;
 
