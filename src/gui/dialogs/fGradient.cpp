@@ -50,10 +50,13 @@ TFormGradient::TFormGradient(QWidget* parent) : TLiveFilterForm(parent)
 
 void TFormGradient::SetDocument(const TLiveLaunch& launch)
 {
+    // The shown values move every track bar and make dX, dY before the
+    // Laplacian box can hold radius and angle back.
+    CBLaplacian.SetChecked(false);
+    TLiveFilterForm::SetDocument(launch);
     CBLaplacian.SetChecked(TGradientEngine::ShownLaplacian());
     CBVisualize.SetChecked(TGradientEngine::ShownVisualize());
     ApplyLaplacian();
-    TLiveFilterForm::SetDocument(launch);
 }
 
 void TFormGradient::EdRChange(vcl::TComponent* sender)

@@ -15,7 +15,6 @@ TFormIsoph::TFormIsoph(QWidget* parent) : TLiveFilterForm(parent)
     BindEdit(TIsophEngine::kMin, EdMin);
     BindEdit(TIsophEngine::kMax, EdMax);
     BindEdit(TIsophEngine::kStep, EdStep);
-    EdStep.AlwaysInteger = false;
     LabMin.SetText("Min");
     LabMax.SetText("Max");
     LabStep.SetText("Step");

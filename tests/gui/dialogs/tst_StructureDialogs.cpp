@@ -204,6 +204,21 @@ private slots:
         QCOMPARE(item.FilterKind, uint8_t{48});
         QCOMPARE(item.Params[3], 1.0);
         QCOMPARE(LiveLastValues().Gradient.Laplacian, true);
+        FlushDeletes();
+
+        // The next dialog opens with the Laplacian on and the shift shown
+        // in full.
+        OVMasterLiveFilter->Gradient(document);
+        form = FormOf<TFormGradient>(TLiveDialog::Gradient);
+        QVERIFY(form != nullptr);
+        QVERIFY(form->CBLaplacian.Checked());
+        QVERIFY(!form->EdR.isEnabled());
+        QCOMPARE(form->TbR.Value(),
+                 TGradientEngine::kParameters[TGradientEngine::kRadius].Scale.Position(5.0));
+        // The angle typed while the Laplacian was on counts for the next time.
+        QCOMPARE(form->TbA.Value(), 900);
+        QCOMPARE(form->EdX.Value(), 0.0);
+        QCOMPARE(form->EdY.Value(), 5.0);
     }
 
     void isophotesOffsetCalculateAndBandMode()
