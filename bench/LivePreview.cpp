@@ -5,6 +5,7 @@
 #include "imaging/GaussFilter.h"
 
 #include "BenchSupport.h"
+#include "LiveDialogBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,47 +33,10 @@
 
 namespace {
 
-constexpr int32_t kMonoSide = 4096;
-constexpr int32_t kColorSide = 2048;
-
 double Sigma(const benchmark::State& state)
 {
     return static_cast<double>(state.range(0)) / 10.0;
 }
-
-// The document a dialog works on: the image and its undo level.
-std::unique_ptr<ov::TAstroDocument> MakeDocument(bool color)
-{
-    const int32_t side = color ? kColorSide : kMonoSide;
-    std::unique_ptr<ov::TAstroDocument> document = ov::TAstroDocument::CreateBlank(side, side, color, true);
-    ov::TAImage& image = *document->Image;
-    FillRandom(*image.Main, 1);
-    if (color) {
-        FillRandom(*image.Red, 2);
-        FillRandom(*image.Blue, 3);
-    }
-    image.RoundValues();
-    document->PrepareUndo();
-    return document;
-}
-
-// The dialog's window as far as the engine asks it: the two edits' values.
-class TBenchWindow : public ov::ILiveDialog, public ov::ILiveFilterWindow
-{
-public:
-    std::array<double, 2> Edits{2.0, 100.0};
-
-    void SetDocument(const ov::TLiveLaunch&) override {}
-    void Show() override {}
-    void DocumentClosing(ov::TAstroDocument*) override {}
-    double EditValue(int32_t index) override { return Edits[static_cast<size_t>(index)]; }
-    bool BoxChecked(int32_t) override { return false; }
-    void ShowCompareButton(bool) override {}
-    void ShowRealtimeDown(bool) override {}
-    void FocusFirstTrack() override {}
-    void CloseWindow() override {}
-    void ShowComputing(bool) override {}
-};
 
 // The Gaussian blur's preview with the value range recomputed by OK alone.
 class TGaussNoRangeEngine : public ov::TLiveFilterFrame
@@ -100,8 +64,9 @@ template <class TEngine> void RoundTrip(benchmark::State& state, bool color)
 {
     const TThreadSwitch threads(true);
     ov::ResetGlobalOptions();
-    std::unique_ptr<ov::TAstroDocument> document = MakeDocument(color);
-    TBenchWindow window;
+    std::unique_ptr<ov::TAstroDocument> document = MakeLiveBenchDocument(color);
+    TLiveBenchWindow window;
+    window.Edits = {2.0, 100.0};
     TEngine engine(&window, window);
     engine.FormCreate();
     engine.Bind(document.get());
@@ -121,7 +86,7 @@ template <class TEngine> void RoundTrip(benchmark::State& state, bool color)
 void Bare(benchmark::State& state, bool color)
 {
     const TThreadSwitch threads(true);
-    std::unique_ptr<ov::TAstroDocument> document = MakeDocument(color);
+    std::unique_ptr<ov::TAstroDocument> document = MakeLiveBenchDocument(color);
     const ov::TAImage& source = *document->GetUndoImage();
     for (auto _ : state) {
         ov::GaussFilter(*document->Image, &source, Sigma(state), 0.0);
@@ -177,7 +142,7 @@ BENCHMARK(BM_GaussFilterColor)->Apply(SigmaArgs)->Unit(benchmark::kMillisecond)-
 void OpenCv(benchmark::State& state, bool color)
 {
     const TOpenCvThreads threads(true);
-    std::unique_ptr<ov::TAstroDocument> document = MakeDocument(color);
+    std::unique_ptr<ov::TAstroDocument> document = MakeLiveBenchDocument(color);
     ov::TAImage& source = *document->GetUndoImage();
     ov::TAImage& dest = *document->Image;
     const int planes = color ? 3 : 1;

@@ -145,15 +145,6 @@ bool TDdpEngine::EditPreviews(int32_t index) const
     return true;
 }
 
-void TDdpEngine::OkWithoutDocument()
-{
-    StoreLastUsed();
-    Accept();
-    Accepted = true;
-    FormClose();
-    Window().CloseWindow();
-}
-
 bool TDdpEngine::RunOperation(TAImage& dest, const TAImage& source)
 {
     DDPFilter(dest, &source, Params());

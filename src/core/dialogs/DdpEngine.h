@@ -57,7 +57,7 @@ public:
 
 protected:
     bool EditPreviews(int32_t index) const override;
-    void OkWithoutDocument() override;
+    void OkWithoutDocument() override { AcceptParameters(); }
     bool RunOperation(TAImage& dest, const TAImage& source) override;
     void StoreLastUsed() override;
     void Accept() override { DdpAccepted() = true; }

@@ -61,7 +61,7 @@ void TLiveFilterFrame::PreviewIfRealtime()
 
 void TLiveFilterFrame::ButPreviewClick()
 {
-    if (Document == nullptr || closed_) return;
+    if (Document == nullptr || closed_ || !CancelAllowed()) return;
     if (depth_ > 0) {
         previewAsked_ = true;
         return;
@@ -74,6 +74,7 @@ void TLiveFilterFrame::ButRealtimeClick()
     if (closed_) return;
     realtime_ = !realtime_;
     window_.ShowRealtimeDown(realtime_);
+    RealtimeSwitched();
     if (!realtime_) {
         window_.FocusFirstTrack();
         return;
@@ -101,7 +102,7 @@ void TLiveFilterFrame::ButCompareClick()
 
 void TLiveFilterFrame::ButOKClick()
 {
-    if (closed_) return;
+    if (closed_ || !CancelAllowed()) return;
     if (Document == nullptr) {
         OkWithoutDocument();
         return;
@@ -128,6 +129,7 @@ bool TLiveFilterFrame::FormCloseQuery()
 void TLiveFilterFrame::FormClose()
 {
     if (closed_ || running_) return;
+    Closing();
     if (!Accepted && Document != nullptr) {
         if (Previewed) {
             Document->RestoreUndoAndFree();
@@ -277,6 +279,15 @@ void TLiveFilterFrame::Ok()
     document.AcceptUndo();
     Accepted = true;
     Accept();
+    FormClose();
+    window_.CloseWindow();
+}
+
+void TLiveFilterFrame::AcceptParameters()
+{
+    StoreLastUsed();
+    Accept();
+    Accepted = true;
     FormClose();
     window_.CloseWindow();
 }

@@ -74,6 +74,11 @@ struct TLiveVariations
     // While the operation computes: the dialog disabled, the hourglass.
     bool DisableWhileComputing = false;
     bool Hourglass = false;
+
+    // While the operation runs (letting messages through), Preview, OK,
+    // Compare and Cancel do nothing instead of waiting for it to return;
+    // the close box and a closing document still wait for it.
+    bool ButtonsIdleWhileBusy = false;
 };
 
 // The window of a live dialog as its frame drives it: the window owns the
@@ -171,7 +176,7 @@ public:
     // --- The dialog's handlers ---
 
     void FormCreate();
-    void Bind(TAstroDocument* document);
+    virtual void Bind(TAstroDocument* document);
     // The track bar of parameter Index moved to Position: the value to write
     // into its edit, none unless the track bar has the focus (the user moves
     // it).
@@ -194,6 +199,8 @@ public:
     void ButRealtimeClick();
     void ButCompareClick();
     void ButOKClick();
+    // Whether Cancel (and Esc) closes the dialog now.
+    bool CancelAllowed() const { return !(running_ && variations_.ButtonsIdleWhileBusy); }
     // The help topic the Help button opens, given the button's context.
     int32_t HelpTopic(int32_t buttonContext) const;
     // False while the operation runs: the close follows when it returns.
@@ -227,6 +234,9 @@ protected:
     // OK in a dialog that was opened without a document to collect its
     // parameters; by default OK does nothing there.
     virtual void OkWithoutDocument() {}
+    // What a parameter dialog's OK does without a document: the shown values
+    // become the last-used ones, the dialog accepts and closes.
+    void AcceptParameters();
     // Appends the history item; by default the operation code with the
     // values. Masked: the image's mask flag where the dialog uses the mask.
     virtual void AddHistoryItem(THistoryList& history, bool masked) const;
@@ -236,6 +246,10 @@ protected:
     virtual bool WantsHourglass() const { return variations_.Hourglass; }
     // What the dialog made for its previews is freed (FormDestroy).
     virtual void FreePreviewData() {}
+    // The close path starts (before the image is restored or kept).
+    virtual void Closing() {}
+    // Realtime was switched (before the preview it may start).
+    virtual void RealtimeSwitched() {}
 
 private:
     // Holds the document around Action, then carries out what was asked

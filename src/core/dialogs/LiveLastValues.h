@@ -67,6 +67,48 @@ struct TLiveLastValues
         std::array<double, 3> Levels{};
         double Opacity = 80.0;
     } MultiDenoise;
+
+    // Points per row is stored by every close, the others by OK.
+    struct TRemGradient
+    {
+        double Smooth = 0.4;
+        double Opacity = 100.0;
+        bool Divide = false;
+        int32_t PointsPerRow = 9;
+    } RemGradient;
+
+    struct TRemGradAdapt
+    {
+        double LowPass = 50.0;
+        bool Divide = false;
+    } RemGradAdapt;
+
+    struct TEdgeDetection
+    {
+        double Width = 1.0;
+        // Sobel, Prewitt, Freeman, Kirsch: 0 .. 3.
+        int32_t Operator = 0;
+    } EdgeDetection;
+
+    struct TGradient
+    {
+        double Sigma = 2.5;
+        double Radius = 2.0;
+        double Angle = 45.0;
+        bool Laplacian = false;
+        bool Visualize = true;
+    } Gradient;
+
+    struct TIsoph
+    {
+        double Min = 0.0;
+        double Max = 65535.0;
+        double Step = 100.0;
+        bool Mono = false;
+        // The first dialog with a document on 0 .. 255 data starts from
+        // levels that suit them.
+        bool FirstUse = true;
+    } Isoph;
 };
 
 TLiveLastValues& LiveLastValues();

@@ -23,6 +23,10 @@ double TTrackScale::Value(int32_t position) const
         const double t = PosMax > PosMin ? static_cast<double>(position - PosMin) / (PosMax - PosMin) : 0.0;
         return std::nearbyint(t * t * Hi * 100.0) / 100.0;
     }
+    case Distance: {
+        const double a = position / 1000.0;
+        return std::nearbyint(25.0 * (a + a * a) * 10.0) / 10.0;
+    }
     case Whole:
         break;
     }
@@ -36,6 +40,8 @@ int32_t TTrackScale::Position(double value) const
         position = ValueToSliderLog(Lo, Hi, value, PosMin, PosMax, Curve);
     else if (Kind == Quadratic)
         position = Hi > 0.0 ? PosMin + std::sqrt(std::max(0.0, value / Hi)) * (PosMax - PosMin) : PosMin;
+    else if (Kind == Distance)
+        position = (std::sqrt(std::max(0.0, 8.0 * value / 50.0 + 1.0)) - 1.0) / 2.0 * 1000.0;
     return ClampRound(position, PosMin, std::max(PosMin, PosMax));
 }
 

@@ -15,6 +15,8 @@ namespace ov {
 //   Fraction     position = round(value x Factor), value = position / Factor
 //   Quadratic    fine steps near 0, in hundredths: t = (p - Pmin)/(Pmax - Pmin),
 //                value = round(t^2 x Hi x 100) / 100, position = Pmin + round(sqrt(value / Hi) (Pmax - Pmin))
+//   Distance     a shift in pixels, in tenths: a = p / 1000, value = round(25 (a + a^2) x 10) / 10,
+//                position = round((sqrt(8 value / 50 + 1) - 1) / 2 x 1000) (2.0 <-> 74)
 //
 // Sigma 0..400 on 0..1000 with k 5 puts 2.0 at 110; opacity in whole percent
 // with factor 10 reads 995 as 100 and 994 as 99.
@@ -25,7 +27,8 @@ struct TTrackScale
         Exponential,
         Whole,
         Fraction,
-        Quadratic
+        Quadratic,
+        Distance
     };
 
     TKind Kind = Whole;
@@ -60,6 +63,10 @@ struct TTrackScale
     static constexpr TTrackScale Square(int32_t posMin, int32_t posMax, double hi)
     {
         return {Quadratic, posMin, posMax, 0.0, hi, 1.0, 1};
+    }
+    static constexpr TTrackScale Distances(int32_t posMin, int32_t posMax)
+    {
+        return {Distance, posMin, posMax, 0.0, 0.0, 1.0, 1};
     }
     static constexpr TTrackScale Fractions(int32_t posMin, int32_t posMax, int32_t factor)
     {

@@ -6,12 +6,17 @@
 #include "dialogs/fDecoma.h"
 #include "dialogs/fDeconv.h"
 #include "dialogs/fDenoise.h"
+#include "dialogs/fEdgeDetection.h"
 #include "dialogs/fGauss.h"
+#include "dialogs/fGradient.h"
+#include "dialogs/fIsoph.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLocalHisto.h"
 #include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
+#include "dialogs/fRemGradAdapt.h"
+#include "dialogs/fRemGradient.h"
 #include "dialogs/fUMask.h"
 
 namespace ov {
@@ -40,6 +45,12 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
     InstallLiveDialog<TFormDecoma>(TLiveDialog::Decoma);
     InstallDeconvolutionDialogs();
+    InstallLiveDialog<TFormRemoveGradient>(TLiveDialog::RemoveGradient);
+    InstallLiveDialog<TFormRemGradAdapt>(TLiveDialog::RemGradAdapt);
+    InstallLiveDialog<TFormEdgeDetection>(TLiveDialog::EdgeDetection);
+    InstallLiveDialog<TFormGradient>(TLiveDialog::Gradient);
+    InstallLiveDialog<TFormIsoph>(TLiveDialog::Isoph);
+    InstallIsophParameterDialog();
 }
 
 } // namespace ov

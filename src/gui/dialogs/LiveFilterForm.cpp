@@ -54,6 +54,17 @@ void TLiveFilterForm::AttachFrame(TLiveFilterFrame& frame)
 
 void TLiveFilterForm::BindParameter(int32_t index, TNumEdit& edit, TMXTrack& track)
 {
+    BindEdit(index, edit);
+    const TLiveParameter& p = Frame().Parameters()[static_cast<size_t>(index)];
+    track.SetMinValue(p.Scale.PosMin);
+    track.SetMaxValue(p.Scale.PosMax);
+    track.SetMarks(p.Marks);
+    track.Increment = p.TrackIncrement;
+    pairs_[static_cast<size_t>(index)] = {&edit, &track};
+}
+
+void TLiveFilterForm::BindEdit(int32_t index, TNumEdit& edit)
+{
     const TLiveParameter& p = Frame().Parameters()[static_cast<size_t>(index)];
     edit.MinValue = p.EditMin;
     edit.MaxValue = p.EditMax;
@@ -61,11 +72,7 @@ void TLiveFilterForm::BindParameter(int32_t index, TNumEdit& edit, TMXTrack& tra
     edit.ErrValue = p.ErrValue;
     edit.AlwaysInteger = p.Whole;
     edit.SetPrecision(p.Precision);
-    track.SetMinValue(p.Scale.PosMin);
-    track.SetMaxValue(p.Scale.PosMax);
-    track.SetMarks(p.Marks);
-    track.Increment = p.TrackIncrement;
-    pairs_[static_cast<size_t>(index)] = {&edit, &track};
+    pairs_[static_cast<size_t>(index)] = {&edit, nullptr};
 }
 
 void TLiveFilterForm::BindParameterRow(int32_t index, int32_t row, vcl::TLabel& label, const char* text,

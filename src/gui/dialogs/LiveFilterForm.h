@@ -68,10 +68,17 @@ public:
     void DocumentClosed(TAstroDocument* document);
 
     void ButPreviewClick() { Frame().ButPreviewClick(); }
-    void ButRealtimeClick() { Frame().ButRealtimeClick(); }
+    void ButRealtimeClick()
+    {
+        Frame().ButRealtimeClick();
+        RealtimeClicked();
+    }
     void ButCompareClick() { Frame().ButCompareClick(); }
     void ButOKClick() { Frame().ButOKClick(); }
-    void ButCaClick() { Close(); }
+    void ButCaClick()
+    {
+        if (Frame().CancelAllowed()) Close();
+    }
     void ButHeClick();
 
     TLiveFilterFrame& Frame() const { return *frame_; }
@@ -87,6 +94,8 @@ protected:
     // Parameter Index of the engine is shown by Edit and Track: both take
     // their ranges, steps and digits from the engine's table.
     void BindParameter(int32_t index, TNumEdit& edit, TMXTrack& track);
+    // Parameter Index is shown by Edit alone (its handlers are the dialog's).
+    void BindEdit(int32_t index, TNumEdit& edit);
     // BindParameter, Label's text, the change handlers of both controls and
     // the controls placed in row Row: a plain parameter in one call.
     void BindParameterRow(int32_t index, int32_t row, vcl::TLabel& label, const char* text, TMXTrack& track,
@@ -96,6 +105,8 @@ protected:
     void EditChange(int32_t index, vcl::TComponent* sender);
     // Between setting the track bar and the Realtime preview.
     virtual void EditFollowUp(int32_t /*index*/) {}
+    // After Realtime was switched (and its preview, if any).
+    virtual void RealtimeClicked() {}
     // The engine's shown values into the edits.
     virtual void ShowValues(const TLiveLaunch& launch);
 
@@ -131,5 +142,16 @@ private:
     TLiveFilterFrame* frame_ = nullptr;
     std::vector<TPair> pairs_;
 };
+
+// Shows the live dialog TDialog of Kind modally without a document, only to
+// collect its parameters; it holds its slot while it is open.
+template <class TDialog> void ShowParameterDialog(TLiveDialog kind)
+{
+    TDialog* form = vcl::CreateForm<TDialog>(nullptr);
+    LiveDialog(kind) = form;
+    form->SetDocument(TLiveLaunch{});
+    form->Position = vcl::poMainFormCenter;
+    form->ShowModal();
+}
 
 } // namespace ov

@@ -83,13 +83,7 @@ bool TFormDdp::BoxChecked(int32_t index)
 
 void InstallDdpParameterDialog()
 {
-    SetDdpParameterDialog([] {
-        TFormDdp* form = vcl::CreateForm<TFormDdp>(nullptr);
-        LiveDialog(TLiveDialog::Ddp) = form;
-        form->SetDocument(TLiveLaunch{});
-        form->Position = vcl::poMainFormCenter;
-        form->ShowModal();
-    });
+    SetDdpParameterDialog([] { ShowParameterDialog<TFormDdp>(TLiveDialog::Ddp); });
 }
 
 } // namespace ov

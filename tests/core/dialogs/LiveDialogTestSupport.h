@@ -11,10 +11,15 @@
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/DdpEngine.h"
 #include "dialogs/DenoiseEngine.h"
+#include "dialogs/EdgeDetectionEngine.h"
+#include "dialogs/GradientEngine.h"
+#include "dialogs/IsophEngine.h"
 #include "dialogs/LHPassEngine.h"
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/LocalHistoEngine.h"
+#include "dialogs/RemGradAdaptEngine.h"
+#include "dialogs/RemGradientEngine.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +136,20 @@ public:
             Boxes[TLocalHistoEngine::kApproxBox] = TLocalHistoEngine::ShownApprox();
         if (dynamic_cast<TDdpEngine*>(frame_.get()) != nullptr)
             Boxes[TDdpEngine::kHighPassBox] = TDdpEngine::ShownHighPass();
+        if (dynamic_cast<TRemGradientEngine*>(frame_.get()) != nullptr) {
+            Boxes[TRemGradientEngine::kDivideBox] = TRemGradientEngine::ShownDivide();
+            Boxes[TRemGradientEngine::kFlatBox] = false;
+        }
+        if (dynamic_cast<TRemGradAdaptEngine*>(frame_.get()) != nullptr)
+            Boxes[TRemGradAdaptEngine::kDivideBox] = TRemGradAdaptEngine::ShownDivide();
+        if (dynamic_cast<TEdgeDetectionEngine*>(frame_.get()) != nullptr)
+            Lists[TEdgeDetectionEngine::kOperatorList] = TEdgeDetectionEngine::ShownOperator();
+        if (dynamic_cast<TGradientEngine*>(frame_.get()) != nullptr) {
+            Boxes[TGradientEngine::kLaplacianBox] = TGradientEngine::ShownLaplacian();
+            Boxes[TGradientEngine::kVisualizeBox] = TGradientEngine::ShownVisualize();
+        }
+        if (dynamic_cast<TIsophEngine*>(frame_.get()) != nullptr)
+            Boxes[TIsophEngine::kMonoBox] = TIsophEngine::ShownMono();
         for (size_t i = 0; i < Edits.size(); ++i) {
             Edits[i] = frame_->ShownValue(static_cast<int32_t>(i));
             EditHandler(static_cast<int32_t>(i), true);
@@ -143,8 +162,10 @@ public:
     // ILiveFilterWindow
     double EditValue(int32_t index) override
     {
+        // Edits whose limits agree have none, as the number edit has.
         const TLiveParameter& p = frame_->Parameters()[static_cast<size_t>(index)];
-        return std::clamp(Edits[static_cast<size_t>(index)], p.EditMin, p.EditMax);
+        const double value = Edits[static_cast<size_t>(index)];
+        return p.EditMin < p.EditMax ? std::clamp(value, p.EditMin, p.EditMax) : value;
     }
     bool BoxChecked(int32_t index) override { return Boxes[static_cast<size_t>(index)]; }
     void ShowCompareButton(bool visible) override { CompareVisible = visible; }

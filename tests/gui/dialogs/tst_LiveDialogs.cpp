@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/LiveDialogGuiFixture.h"
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
@@ -34,37 +35,9 @@
 
 using namespace ov;
 
-class TestLiveDialogs : public QObject
+class TestLiveDialogs : public QObject, public test::TLiveDialogGuiFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    std::unique_ptr<test::TFakeWindowFactory> windows_;
-    std::unique_ptr<test::TFakeMDIFrame> frame_;
-
-    // A document with a ramp of pixels in a window of the frame.
-    TAstroDocument* Open(int32_t w = 40, int32_t h = 30)
-    {
-        std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(w, h, false, true);
-        for (int32_t i = 0; i < document->Image->Main->Count; ++i)
-            document->Image->Main->Data[i] = static_cast<float>((i * 37) % 1000);
-        document->FilePath = "/data/M31.fit";
-        if (!document->CreateView(0, false)) return nullptr;
-        frame_->Add(document->View);
-        return document.release();
-    }
-
-    template <class T> static T* FormOf(TLiveDialog kind) { return dynamic_cast<T*>(LiveDialog(kind)); }
-
-    // The dialog shown and active, so that its controls can have the focus.
-    static bool Activate(QWidget& form)
-    {
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-
-    // Frees forms that closed (they go from the event loop).
-    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The user drags the knob of Track by Dx pixels.
     static void DragKnob(TMXTrack& track, int32_t dx)
@@ -78,29 +51,12 @@ class TestLiveDialogs : public QObject
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetAstroDocUnit();
-        ResetLiveLastValues();
         ResetKernelStore();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        windows_ = std::make_unique<test::TFakeWindowFactory>();
-        frame_ = std::make_unique<test::TFakeMDIFrame>();
-        InitializeCommands();
-        InstallLiveDialogs();
+        Init();
     }
     void cleanup()
     {
-        vcl::SetModalHook(nullptr);
-        for (TLiveDialog kind : AllLiveDialogs()) {
-            if (auto* form = dynamic_cast<QWidget*>(LiveDialog(kind))) form->close();
-            SetLiveDialogFactory(kind, nullptr);
-        }
-        FlushDeletes();
-        FinalizeCommands();
-        frame_.reset();
-        windows_.reset();
-        vcl::SetUiServices(nullptr);
+        Cleanup();
         ResetKernelStore();
     }
 
@@ -187,7 +143,7 @@ private slots:
         page.close();
         GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
         form->ButHe.Click();
-        QCOMPARE(ui_->OpenedUrls, std::vector<std::string>{program.filePath("Help/538.html").toStdString()});
+        QCOMPARE(Ui().OpenedUrls, std::vector<std::string>{program.filePath("Help/538.html").toStdString()});
 
         // The next dialog, of another size, opens where this one closed.
         form->move(300, 200);
@@ -497,7 +453,7 @@ private slots:
         grid.setFocus();
         grid.SetCurrent(8, 7);
         QTest::keyClick(&grid, Qt::Key_A, Qt::NoModifier);
-        QCOMPARE(ui_->Beeps, 1);
+        QCOMPARE(Ui().Beeps, 1);
         QVERIFY(!form->Engine.Changed);
         QTest::keyClick(&grid, Qt::Key_2, Qt::NoModifier);
         auto* editor = grid.findChild<QLineEdit*>();
@@ -514,12 +470,12 @@ private slots:
         grid.setFocus();
         grid.SetCurrent(8, 7);
         QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(ui_->Clipboard, std::string("2"));
+        QCOMPARE(Ui().Clipboard, std::string("2"));
         grid.SetCurrent(6, 7);
-        ui_->Clipboard = "x1";
+        Ui().Clipboard = "x1";
         QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(grid.Cell(6, 7), QString("0"));
-        ui_->Clipboard = "0.5";
+        Ui().Clipboard = "0.5";
         QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(grid.Cell(6, 7), QString("0.5"));
 
