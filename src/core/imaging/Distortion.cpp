@@ -1,0 +1,270 @@
+#include "imaging/Distortion.h"
+
+#include "base/geometry/TPoly2D.h"
+#include "base/image/PlaneSelection.h"
+#include "base/image/TAImage.h"
+#include "base/wcs/TWcsSolution.h"
+#include "imaging/GeometryRows.h"
+#include "imaging/SourcePlaneRules.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace ov {
+
+namespace {
+
+// Rounds of the fixed-point inversion of the SIP map.
+constexpr int32_t kSipInverseRounds = 5;
+
+// One polynomial in single precision, as the row workers evaluate it.
+struct TPolyF
+{
+    float C, InvC;
+    float K[10];
+
+    explicit TPolyF(const TPoly2D& p)
+        : C(static_cast<float>(p.C)),
+          InvC(static_cast<float>(p.invC)), K{static_cast<float>(p.c0),   static_cast<float>(p.cx),
+                                              static_cast<float>(p.cy),   static_cast<float>(p.cxx),
+                                              static_cast<float>(p.cyy),  static_cast<float>(p.cxy),
+                                              static_cast<float>(p.cxxx), static_cast<float>(p.cyyy),
+                                              static_cast<float>(p.cxxy), static_cast<float>(p.cxyy)}
+    {
+    }
+    float Normalize(float v) const { return (v - C) * InvC; }
+    float Denormalize(float u) const { return u * C + C; }
+    // The terms without x: computed once per row.
+    float RowQuadratic(float yn) const { return K[0] + K[2] * yn + K[4] * yn * yn; }
+    float RowCubic(float yn) const { return RowQuadratic(yn) + K[7] * yn * yn * yn; }
+    float PixelQuadratic(float xn, float yn) const { return K[1] * xn + K[3] * xn * xn + K[5] * xn * yn; }
+    float PixelCubic(float xn, float yn) const
+    {
+        return PixelQuadratic(xn, yn) + K[6] * xn * xn * xn + K[8] * xn * xn * yn + K[9] * xn * yn * yn;
+    }
+};
+
+void DistortRowsQuadratic(const TPolyF& px, const TPolyF& py, int32_t y, TRowPositions& at, int32_t n)
+{
+    const float yn = py.Normalize(static_cast<float>(y));
+    const float rowX = px.RowQuadratic(yn);
+    const float rowY = py.RowQuadratic(yn);
+    for (int32_t x = 0; x < n; ++x) {
+        const float xn = px.Normalize(static_cast<float>(x));
+        at.X[x] = px.Denormalize(rowX + px.PixelQuadratic(xn, yn));
+        at.Y[x] = py.Denormalize(rowY + py.PixelQuadratic(xn, yn));
+    }
+}
+
+void DistortRowsFull(const TPolyF& px, const TPolyF& py, int32_t y, TRowPositions& at, int32_t n)
+{
+    const float yn = py.Normalize(static_cast<float>(y));
+    const float rowX = px.RowCubic(yn);
+    const float rowY = py.RowCubic(yn);
+    for (int32_t x = 0; x < n; ++x) {
+        const float xn = px.Normalize(static_cast<float>(x));
+        at.X[x] = px.Denormalize(rowX + px.PixelCubic(xn, yn));
+        at.Y[x] = py.Denormalize(rowY + py.PixelCubic(xn, yn));
+    }
+}
+
+// Row y's positions without the distortion: the offset from the reference
+// pixel through the linear grid onto the distorted one.
+void CorrectDistortionRows(const TWcsSolution& distorted, const TWcsSolution& linear, int32_t y,
+                           TRowPositions& at, int32_t n)
+{
+    double rx, ry;
+    distorted.GetRefPixel(rx, ry);
+    const double v = y - ry;
+    for (int32_t x = 0; x < n; ++x) {
+        const double u = x - rx;
+        const double xi = linear.CD11 * u + linear.CD12 * v;
+        const double eta = linear.CD21 * u + linear.CD22 * v;
+        const double bigU = distorted.iCD11 * xi + distorted.iCD12 * eta;
+        const double bigV = distorted.iCD21 * xi + distorted.iCD22 * eta;
+        double p = bigU;
+        double q = bigV;
+        if (distorted.HasSip) {
+            for (int32_t i = 0; i < kSipInverseRounds; ++i) {
+                p = bigU - distorted.A.Evaluate(p, q);
+                q = bigV - distorted.B.Evaluate(p, q);
+            }
+        }
+        at.X[x] = static_cast<float>(rx + p);
+        at.Y[x] = static_cast<float>(ry + q);
+    }
+}
+
+// DistorFilterBW over the planes of Image from Source (or a copy of its own).
+void DistorPlanes(TAImage& image, const TAImage* source, const TPoly2D& px, const TPoly2D& py, bool edge)
+{
+    const std::unique_ptr<TBWImage> spare = image.NewPlane(source);
+    DistorFilterBW(*image.Main, WritableSourcePlane(image, source, spare.get(), kPlaneMain), px, py, edge);
+    if (!image.IsColor()) return;
+    DistorFilterBW(*image.Red, WritableSourcePlane(image, source, spare.get(), kPlaneRed), px, py, edge);
+    DistorFilterBW(*image.Blue, WritableSourcePlane(image, source, spare.get(), kPlaneBlue), px, py, edge);
+}
+
+// Dest's colour state follows Source's for the plane maps.
+void TakeColorState(TAImage& dest, const TAImage& source)
+{
+    if (dest.IsColor() != source.IsColor()) dest.Resize(dest.Width(), dest.Height(), source.IsColor());
+}
+
+} // namespace
+
+void AffineRowPositions(int32_t y, float xx, float xy, float x0, float yx, float yy, float y0,
+                        TRowPositions& at, int32_t n)
+{
+    const float row = static_cast<float>(y);
+    LinearRowPositions(xy * row + x0, xx, yy * row + y0, yx, at, n);
+}
+
+void DistorFilterBW(TBWImage& dest, TBWImage& source, const TPoly2D& px, const TPoly2D& py, bool edge)
+{
+    if (&dest == &source || !dest.IsAllocated()) return;
+    const TEdgeRuleScope rule(source, edge);
+    const int32_t w = dest.Width;
+    if (px.cubic && py.cubic) {
+        const TPolyF fx(px), fy(py);
+        ResampleRows(dest, source, [&](int32_t y, TRowPositions& at) { DistortRowsFull(fx, fy, y, at, w); });
+    } else if (px.IsLinear() && py.IsLinear()) {
+        float xx, xy, x0, yx, yy, y0;
+        Poly2DToAffine(px, py, xx, xy, x0, yx, yy, y0);
+        ResampleRows(dest, source, [&](int32_t y, TRowPositions& at) {
+            AffineRowPositions(y, xx, xy, x0, yx, yy, y0, at, w);
+        });
+    } else {
+        const TPolyF fx(px), fy(py);
+        ResampleRows(dest, source,
+                     [&](int32_t y, TRowPositions& at) { DistortRowsQuadratic(fx, fy, y, at, w); });
+    }
+}
+
+void CorrectDistortionBW(TBWImage& dest, const TBWImage& source, const TWcsSolution& distorted,
+                         const TWcsSolution& linear)
+{
+    if (&dest == &source || !dest.IsAllocated()) return;
+    const int32_t w = dest.Width;
+    ResampleRows(dest, source,
+                 [&](int32_t y, TRowPositions& at) { CorrectDistortionRows(distorted, linear, y, at, w); });
+}
+
+void RectToPolBW(TBWImage& dest, const TBWImage& source, double cx, double cy)
+{
+    if (&dest == &source || !dest.IsAllocated()) return;
+    const int32_t w = dest.Width;
+    const int32_t h = dest.Height;
+    const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(w);
+    struct TColumn
+    {
+        TRowPositions At;
+        std::vector<float> Values;
+    };
+    ForEachItemWithScratch(
+        w, ThreadCount(),
+        [h] {
+            return TColumn{TRowPositions(h), std::vector<float>(static_cast<size_t>(h))};
+        },
+        [&](TColumn& col, int32_t a) {
+            const float theta = step * static_cast<float>(a);
+            const double s = std::sin(theta);
+            const double c = std::cos(theta);
+            for (int32_t r = 0; r < h; ++r) {
+                col.At.X[r] = static_cast<float>(cx + c * r);
+                col.At.Y[r] = static_cast<float>(cy + s * r);
+            }
+            BilinearRun(source, col.At.X.data(), col.At.Y.data(), col.Values.data(), h);
+            for (int32_t r = 0; r < h; ++r)
+                *dest.PixelPtr(a, r) = col.Values[r];
+        });
+}
+
+void PolToRectBW(TBWImage& dest, const TBWImage& source)
+{
+    if (&dest == &source || !dest.IsAllocated()) return;
+    const int32_t w = dest.Width;
+    const double hx = w / 2.0;
+    const double hy = dest.Height / 2.0;
+    const double k = (source.Width - 1) / (2.0 * std::numbers::pi);
+    ResampleRows(dest, source, [&](int32_t y, TRowPositions& at) {
+        const double dy = y - hy;
+        for (int32_t x = 0; x < w; ++x) {
+            const double dx = x - hx;
+            double theta = std::atan2(dy, dx);
+            if (theta < 0.0) theta += 2.0 * std::numbers::pi;
+            at.X[x] = static_cast<float>(theta * k);
+            at.Y[x] = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        }
+    });
+}
+
+void TAImage::DistorFilter(const TAImage* source, const TPoly2D& px, const TPoly2D& py, double dx, double dy,
+                           bool withWcs, bool edge)
+{
+    if (source == this) source = nullptr;
+    TPoly2D sx = px;
+    TPoly2D sy = py;
+    sx.ShiftConstant(dx, dy);
+    sy.ShiftConstant(dx, dy);
+    DistorPlanes(*this, source, sx, sy, edge);
+    if (HasWcs && withWcs) HasWcs = false;
+}
+
+void TAImage::DistorFilterColor(const TAImage& source, const TPoly2D& redX, const TPoly2D& redY,
+                                const TPoly2D& blueX, const TPoly2D& blueY)
+{
+    if (&source == this) return;
+    source.Main->CopyDataTo(*Main);
+    if (!IsColor()) return;
+    DistorFilterBW(*Red, source.RedPlane(), redX, redY, true);
+    DistorFilterBW(*Blue, source.BluePlane(), blueX, blueY, true);
+}
+
+void TAImage::CorrectDistortion(const TAImage* source)
+{
+    TWcsSolution linear = Wcs;
+    linear.ClearSip();
+    linear.MakeSquareCD();
+    std::unique_ptr<TAImage> copy;
+    if (source == nullptr || source == this) {
+        copy = CreateLike(true, true);
+        source = copy.get();
+    }
+    if (HasWcs) {
+        const TWcsSolution distorted = Wcs;
+        CorrectDistortionBW(*Main, *source->Main, distorted, linear);
+        if (source->IsColor() && IsColor()) {
+            CorrectDistortionBW(*Red, *source->Red, distorted, linear);
+            CorrectDistortionBW(*Blue, *source->Blue, distorted, linear);
+        }
+    } else if (source != copy.get()) {
+        source->CopyTo(*this);
+    }
+    Wcs.ClearSip();
+    Wcs.MakeSquareCD();
+}
+
+void TAImage::RectToPol(const TAImage& source, double cx, double cy)
+{
+    if (&source == this) return;
+    TakeColorState(*this, source);
+    RectToPolBW(*Main, *source.Main, cx, cy);
+    if (!IsColor()) return;
+    RectToPolBW(*Red, *source.Red, cx, cy);
+    RectToPolBW(*Blue, *source.Blue, cx, cy);
+}
+
+void TAImage::PolToRect(const TAImage& source)
+{
+    if (&source == this) return;
+    TakeColorState(*this, source);
+    PolToRectBW(*Main, *source.Main);
+    if (!IsColor()) return;
+    PolToRectBW(*Red, *source.Red);
+    PolToRectBW(*Blue, *source.Blue);
+}
+
+} // namespace ov
