@@ -110,6 +110,9 @@ constexpr double kLarSekAngle = 12.0;
 
 void BM_Memcpy(benchmark::State& state)
 {
+    // The shared images are made here, before anything is timed.
+    Source();
+    Dest();
     MemcpyFloats(state, kBenchCount);
 }
 

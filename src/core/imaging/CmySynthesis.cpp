@@ -4,6 +4,7 @@
 #include "base/image/TAImage.h"
 #include "imaging/GaussFilter.h"
 #include "imaging/RowBalance.h"
+#include "imaging/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,16 +47,19 @@ void CmyFinish(TAImage& image, const TBWImage& frame, double k, bool lowPass, co
     image.EqualizeBackground(-1);
     const float m = static_cast<float>(ClampReal(kCmyMaxAntiAlias * k, 0.0, kCmyMaxAntiAlias));
     const int32_t last = image.Width() - aa.LastFrom;
-    for (int32_t y = 0; y < image.Height(); ++y) {
+    ForEachRowInBands(image.Height(), kGeometryBandRows, [&](int32_t y) {
+        const float* f = frame.PixelPtr(0, y);
+        float* g = image.Main->PixelPtr(0, y);
+        float* r = image.Red->PixelPtr(0, y);
+        float* b = image.Blue->PixelPtr(0, y);
         for (int32_t x = aa.First; x <= last; ++x) {
             const int32_t c = x + aa.Centre;
-            const float d = m * std::fabs(frame.GetPixel(c, y) - 0.5f * frame.GetPixel(c - 2, y) -
-                                          0.5f * frame.GetPixel(c + 2, y));
-            *image.Main->PixelPtr(x, y) += d;
-            *image.Red->PixelPtr(x, y) += d;
-            *image.Blue->PixelPtr(x, y) += d;
+            const float d = m * std::fabs(f[c] - 0.5f * f[c - 2] - 0.5f * f[c + 2]);
+            g[x] += d;
+            r[x] += d;
+            b[x] += d;
         }
-    }
+    });
     GaussFilterWithoutMask(image, image, lowPass ? kCmyLowPassSigma : kCmySigma, 0.0);
 }
 
@@ -108,29 +112,43 @@ TAImage::TRgb Cmy1x1Phase(int32_t phase, float p, float pr, float pd)
 }
 
 // The four-colour synthesis of the rows 1 .. height - 1 of Work from Frame
-// (both of Work's size), then its half-pixel shift and edge copies.
+// (both of Work's size), then its half-pixel shift and edge copies. Each row
+// is computed alone, so the rows go over all threads.
 void CmygRows(TAImage& work, const TBWImage& frame, int32_t a, int32_t b)
 {
     const int32_t w = work.Width();
     const int32_t h = work.Height();
-    for (int32_t y = 1; y < h; ++y) {
+    ForEachRowInBands(h, kGeometryBandRows, [&](int32_t y) {
+        if (y < 1) return;
+        const float* above = frame.PixelPtr(0, y - 1);
+        const float* row = frame.PixelPtr(0, y);
+        const bool swapRows = FloorMod(y + b, 2) == 1;
+        float* g = work.Main->PixelPtr(0, y);
+        float* r = work.Red->PixelPtr(0, y);
+        float* bl = work.Blue->PixelPtr(0, y);
         TAImage::TRgb c{0.0f, 0.0f, 0.0f};
         for (int32_t x = 0; x <= w - 2; ++x) {
-            float p = frame.GetPixel(x, y - 1), q = frame.GetPixel(x + 1, y - 1);
-            float s = frame.GetPixel(x, y), t = frame.GetPixel(x + 1, y);
+            float p = above[x], q = above[x + 1];
+            float s = row[x], t = row[x + 1];
             if (FloorMod(x + a, 2) == 1) {
                 std::swap(p, q);
                 std::swap(s, t);
             }
-            if (FloorMod(y + b, 2) == 1) {
+            if (swapRows) {
                 std::swap(p, s);
                 std::swap(q, t);
             }
             c = CmygToRgb(p, q, s, t);
-            work.SetPixelRGB(x, y, c.R, c.G, c.B);
+            g[x] = c.G;
+            r[x] = c.R;
+            bl[x] = c.B;
         }
-        if (w >= 2) work.SetPixelRGB(w - 1, y, c.R, c.G, c.B);
-    }
+        if (w >= 2) {
+            g[w - 1] = c.G;
+            r[w - 1] = c.R;
+            bl[w - 1] = c.B;
+        }
+    });
     work.ShiftHalfPixel(false);
     if (h >= 2) CopyCmyRow(work, h - 2, h - 1);
     if (w >= 2) CopyCmyColumn(work, w - 2, w - 1);
@@ -176,14 +194,20 @@ void TAImage::DemosaicCmy1x1(const TBWImage& frame, double k, int32_t a, int32_t
     PrepareCmyImage(*this, frame);
     const int32_t w = Width();
     const int32_t h = Height();
-    for (int32_t y = 0; y <= h - 2; ++y) {
+    ForEachRowInBands(h - 1, kGeometryBandRows, [&](int32_t y) {
         const int32_t rowPhase = 2 * FloorMod(y + b, 4);
+        const float* row = frame.PixelPtr(0, y);
+        const float* below = frame.PixelPtr(0, y + 1);
+        float* g = Main->PixelPtr(0, y);
+        float* r = Red->PixelPtr(0, y);
+        float* bl = Blue->PixelPtr(0, y);
         for (int32_t x = 0; x <= w - 2; ++x) {
-            const TRgb c = Cmy1x1Phase(FloorMod(x + a, 2) + rowPhase, frame.GetPixel(x, y),
-                                       frame.GetPixel(x + 1, y), frame.GetPixel(x, y + 1));
-            SetPixelRGB(x, y, c.R, c.G, c.B);
+            const TRgb c = Cmy1x1Phase(FloorMod(x + a, 2) + rowPhase, row[x], row[x + 1], below[x]);
+            g[x] = c.G;
+            r[x] = c.R;
+            bl[x] = c.B;
         }
-    }
+    });
     ShiftHalfPixel(true);
     if (h >= 2) CopyCmyRow(*this, h - 2, h - 1);
     if (w >= 2) {
@@ -235,27 +259,31 @@ void TAImage::DemosaicCmy(const TBWImage& frame, double k, int32_t a, int32_t b,
 void TAImage::LumCombineSimple(const TBWImage& frame, bool highPass)
 {
     if (!IsColor()) return;
-    for (int32_t y = 0; y < Height(); ++y) {
-        for (int32_t x = 0; x < Width(); ++x) {
-            float f = (frame.GetPixelMirrored(x, y) + frame.GetPixelMirrored(x + 1, y)) / 2.0f;
-            if (highPass)
-                f = (5.0f * f -
-                     (frame.GetPixelMirrored(x - 1, y) + frame.GetPixelMirrored(x + 2, y)) / 2.0f) /
-                    4.0f;
-            float* g = Main->PixelPtr(x, y);
-            float* r = Red->PixelPtr(x, y);
-            float* bl = Blue->PixelPtr(x, y);
-            const float lum = static_cast<float>(GrayOf(*g, *r, *bl));
+    const int32_t w = Width();
+    // Direct reads where the frame has this image's size and the reads stay
+    // inside; mirrored ones elsewhere.
+    const bool sameSize = frame.Width == w && frame.Height == Height();
+    ForEachRowInBands(Height(), kGeometryBandRows, [&](int32_t y) {
+        const float* fr = sameSize ? frame.PixelPtr(0, y) : nullptr;
+        float* g = Main->PixelPtr(0, y);
+        float* r = Red->PixelPtr(0, y);
+        float* bl = Blue->PixelPtr(0, y);
+        for (int32_t x = 0; x < w; ++x) {
+            const bool inside = fr != nullptr && x >= 1 && x + 2 < w;
+            auto at = [&](int32_t i) { return inside ? fr[i] : frame.GetPixelMirrored(i, y); };
+            float f = (at(x) + at(x + 1)) / 2.0f;
+            if (highPass) f = (5.0f * f - (at(x - 1) + at(x + 2)) / 2.0f) / 4.0f;
+            const float lum = static_cast<float>(GrayOf(g[x], r[x], bl[x]));
             if (lum < kCmyMinLuminance) {
-                *g = *r = *bl = f;
+                g[x] = r[x] = bl[x] = f;
             } else {
                 const float scale = f / lum;
-                *g *= scale;
-                *r *= scale;
-                *bl *= scale;
+                g[x] *= scale;
+                r[x] *= scale;
+                bl[x] *= scale;
             }
         }
-    }
+    });
 }
 
 } // namespace ov

@@ -93,25 +93,25 @@ TCometBox CometBox(const TBWImage& plane, double cx, double cy, double r)
     return b;
 }
 
-// Dest from Source row by row: copied, then Pixel(x, y, d2, value) for the
-// box pixels within R of the centre (d2 their squared distance) gives the
-// new value.
+// Dest from Source row by row: copied, then Pixel(d2, value) for the box
+// pixels within R of the centre (d2 their squared distance) gives the new
+// value. Each row is computed alone, so the rows go over all threads.
 template <class PixelFn>
 void CometRows(TBWImage& dest, const TBWImage& source, double cx, double cy, double r, double minDy2,
                PixelFn&& pixel)
 {
     const TCometBox box = CometBox(source, cx, cy, r);
     const double r2 = r * r;
-    for (int32_t y = 0; y < source.Height; ++y) {
+    ForEachRowInBands(source.Height, kGeometryBandRows, [&](int32_t y) {
         source.CopyRowTo(dest, y);
-        if (y < box.Top || y > box.Bottom) continue;
+        if (y < box.Top || y > box.Bottom) return;
         const double dy2 = std::max(minDy2, (cy - y) * (cy - y));
         float* out = dest.PixelPtr(0, y);
         for (int32_t x = box.Left; x <= box.Right; ++x) {
             const double d2 = dy2 + (cx - x) * (cx - x);
             if (d2 <= r2) out[x] = static_cast<float>(pixel(d2, out[x]));
         }
-    }
+    });
 }
 
 // The level of one ring of the profile from its kept samples; Previous when

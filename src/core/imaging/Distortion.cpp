@@ -3,11 +3,13 @@
 #include "base/geometry/TPoly2D.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
+#include "base/wcs/SipEvaluate.h"
 #include "base/wcs/TWcsSolution.h"
 #include "imaging/GeometryRows.h"
 #include "imaging/SourcePlaneRules.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -19,7 +21,17 @@ namespace {
 // Rounds of the fixed-point inversion of the SIP map.
 constexpr int32_t kSipInverseRounds = 5;
 
-// One polynomial in single precision, as the row workers evaluate it.
+// Four floats or two doubles in vector lanes (GCC vector extensions, SSE2
+// registers): the row workers evaluate their maps on several columns at
+// once with the same operations as one column, so the lanes give the scalar
+// values bit for bit.
+using TFloatLanes = float __attribute__((vector_size(16)));
+using TDoubleLanes = double __attribute__((vector_size(16)));
+constexpr int32_t kFloatLanes = 4;
+constexpr int32_t kDoubleLanes = 2;
+
+// One polynomial in single precision, as the row workers evaluate it; T is
+// float or TFloatLanes.
 struct TPolyF
 {
     float C, InvC;
@@ -34,39 +46,89 @@ struct TPolyF
                                               static_cast<float>(p.cxxy), static_cast<float>(p.cxyy)}
     {
     }
-    float Normalize(float v) const { return (v - C) * InvC; }
-    float Denormalize(float u) const { return u * C + C; }
+    template <class T> T Normalize(T v) const { return (v - C) * InvC; }
+    template <class T> T Denormalize(T u) const { return u * C + C; }
     // The terms without x: computed once per row.
     float RowQuadratic(float yn) const { return K[0] + K[2] * yn + K[4] * yn * yn; }
     float RowCubic(float yn) const { return RowQuadratic(yn) + K[7] * yn * yn * yn; }
-    float PixelQuadratic(float xn, float yn) const { return K[1] * xn + K[3] * xn * xn + K[5] * xn * yn; }
-    float PixelCubic(float xn, float yn) const
+    template <class T> T PixelQuadratic(T xn, float yn) const
+    {
+        return K[1] * xn + K[3] * xn * xn + K[5] * xn * yn;
+    }
+    template <class T> T PixelCubic(T xn, float yn) const
     {
         return PixelQuadratic(xn, yn) + K[6] * xn * xn * xn + K[8] * xn * xn * yn + K[9] * xn * yn * yn;
     }
 };
 
-void DistortRowsQuadratic(const TPolyF& px, const TPolyF& py, int32_t y, TRowPositions& at, int32_t n)
+// Columns X .. X + 3 as lanes.
+TFloatLanes ColumnLanes(int32_t x)
+{
+    const float c = static_cast<float>(x);
+    return TFloatLanes{c, c + 1.0f, c + 2.0f, c + 3.0f};
+}
+
+// Row y of a polynomial pair: Cubic selects the full worker's terms.
+template <bool Cubic>
+void DistortRows(const TPolyF& px, const TPolyF& py, int32_t y, TRowPositions& at, int32_t n)
 {
     const float yn = py.Normalize(static_cast<float>(y));
-    const float rowX = px.RowQuadratic(yn);
-    const float rowY = py.RowQuadratic(yn);
-    for (int32_t x = 0; x < n; ++x) {
-        const float xn = px.Normalize(static_cast<float>(x));
-        at.X[x] = px.Denormalize(rowX + px.PixelQuadratic(xn, yn));
-        at.Y[x] = py.Denormalize(rowY + py.PixelQuadratic(xn, yn));
+    const float rowX = Cubic ? px.RowCubic(yn) : px.RowQuadratic(yn);
+    const float rowY = Cubic ? py.RowCubic(yn) : py.RowQuadratic(yn);
+    auto pixel = [&](const TPolyF& p, auto xn) {
+        return Cubic ? p.PixelCubic(xn, yn) : p.PixelQuadratic(xn, yn);
+    };
+    int32_t x = 0;
+    for (; x + kFloatLanes <= n; x += kFloatLanes) {
+        const TFloatLanes xn = px.Normalize(ColumnLanes(x));
+        const TFloatLanes X = px.Denormalize(rowX + pixel(px, xn));
+        const TFloatLanes Y = py.Denormalize(rowY + pixel(py, xn));
+        std::memcpy(&at.X[x], &X, sizeof X);
+        std::memcpy(&at.Y[x], &Y, sizeof Y);
     }
+    for (; x < n; ++x) {
+        const float xn = px.Normalize(static_cast<float>(x));
+        at.X[x] = px.Denormalize(rowX + pixel(px, xn));
+        at.Y[x] = py.Denormalize(rowY + pixel(py, xn));
+    }
+}
+
+void DistortRowsQuadratic(const TPolyF& px, const TPolyF& py, int32_t y, TRowPositions& at, int32_t n)
+{
+    DistortRows<false>(px, py, y, at, n);
 }
 
 void DistortRowsFull(const TPolyF& px, const TPolyF& py, int32_t y, TRowPositions& at, int32_t n)
 {
-    const float yn = py.Normalize(static_cast<float>(y));
-    const float rowX = px.RowCubic(yn);
-    const float rowY = py.RowCubic(yn);
-    for (int32_t x = 0; x < n; ++x) {
-        const float xn = px.Normalize(static_cast<float>(x));
-        at.X[x] = px.Denormalize(rowX + px.PixelCubic(xn, yn));
-        at.Y[x] = py.Denormalize(rowY + py.PixelCubic(xn, yn));
+    DistortRows<true>(px, py, y, at, n);
+}
+
+// Columns handed to the SIP inversion at once: independent lane groups
+// whose rounds the processor overlaps.
+constexpr int32_t kSipGroups = 4;
+
+// The source positions (P, Q), as offsets from the reference pixel, of the
+// offsets (U, V) on the linear grid, for N groups of columns; T is double or
+// TDoubleLanes.
+template <class T, int32_t N>
+void UndistortedOffsets(const TWcsSolution& distorted, const TWcsSolution& linear, const T (&u)[N], double v,
+                        T (&p)[N], T (&q)[N])
+{
+    T bigU[N], bigV[N];
+    for (int32_t k = 0; k < N; ++k) {
+        const T xi = linear.CD11 * u[k] + linear.CD12 * v;
+        const T eta = linear.CD21 * u[k] + linear.CD22 * v;
+        bigU[k] = distorted.iCD11 * xi + distorted.iCD12 * eta;
+        bigV[k] = distorted.iCD21 * xi + distorted.iCD22 * eta;
+        p[k] = bigU[k];
+        q[k] = bigV[k];
+    }
+    if (!distorted.HasSip) return;
+    for (int32_t i = 0; i < kSipInverseRounds; ++i) {
+        for (int32_t k = 0; k < N; ++k)
+            p[k] = bigU[k] - SipEvaluate(distorted.A, p[k], q[k]);
+        for (int32_t k = 0; k < N; ++k)
+            q[k] = bigV[k] - SipEvaluate(distorted.B, p[k], q[k]);
     }
 }
 
@@ -78,22 +140,26 @@ void CorrectDistortionRows(const TWcsSolution& distorted, const TWcsSolution& li
     double rx, ry;
     distorted.GetRefPixel(rx, ry);
     const double v = y - ry;
-    for (int32_t x = 0; x < n; ++x) {
-        const double u = x - rx;
-        const double xi = linear.CD11 * u + linear.CD12 * v;
-        const double eta = linear.CD21 * u + linear.CD22 * v;
-        const double bigU = distorted.iCD11 * xi + distorted.iCD12 * eta;
-        const double bigV = distorted.iCD21 * xi + distorted.iCD22 * eta;
-        double p = bigU;
-        double q = bigV;
-        if (distorted.HasSip) {
-            for (int32_t i = 0; i < kSipInverseRounds; ++i) {
-                p = bigU - distorted.A.Evaluate(p, q);
-                q = bigV - distorted.B.Evaluate(p, q);
+    constexpr int32_t step = kDoubleLanes * kSipGroups;
+    int32_t x = 0;
+    for (; x + step <= n; x += step) {
+        TDoubleLanes u[kSipGroups], p[kSipGroups], q[kSipGroups];
+        for (int32_t k = 0; k < kSipGroups; ++k)
+            for (int32_t i = 0; i < kDoubleLanes; ++i)
+                u[k][i] = x + kDoubleLanes * k + i - rx;
+        UndistortedOffsets(distorted, linear, u, v, p, q);
+        for (int32_t k = 0; k < kSipGroups; ++k)
+            for (int32_t i = 0; i < kDoubleLanes; ++i) {
+                at.X[x + kDoubleLanes * k + i] = static_cast<float>(rx + p[k][i]);
+                at.Y[x + kDoubleLanes * k + i] = static_cast<float>(ry + q[k][i]);
             }
-        }
-        at.X[x] = static_cast<float>(rx + p);
-        at.Y[x] = static_cast<float>(ry + q);
+    }
+    for (; x < n; ++x) {
+        const double u[1] = {x - rx};
+        double p[1], q[1];
+        UndistortedOffsets(distorted, linear, u, v, p, q);
+        at.X[x] = static_cast<float>(rx + p[0]);
+        at.Y[x] = static_cast<float>(ry + q[0]);
     }
 }
 
