@@ -85,6 +85,16 @@ void AffinePair(ov::TPoly2D& px, ov::TPoly2D& py)
     py.SetLinear(-0.021, 0.9998, -0.0021);
 }
 
+// The affine pair as the coregistration takes it.
+ov::TAffineMap AffineMap()
+{
+    ov::TPoly2D px, py;
+    AffinePair(px, py);
+    ov::TAffineMap m;
+    ov::Poly2DToAffine(px, py, m.Xx, m.Xy, m.X0, m.Yx, m.Yy, m.Y0);
+    return m;
+}
+
 // A solution of the frame with SIP terms of a wide-field camera.
 ov::TWcsSolution SipSolution()
 {
@@ -135,12 +145,9 @@ void BM_DistorFilter(benchmark::State& state)
 void BM_Coregister(benchmark::State& state)
 {
     const TThreadSwitch threads(state.range(0) != 0);
-    ov::TPoly2D px, py;
-    AffinePair(px, py);
-    float a11, a12, tx, a21, a22, ty;
-    ov::Poly2DToAffine(px, py, a11, a12, tx, a21, a22, ty);
+    const ov::TAffineMap m = AffineMap();
     for (auto _ : state) {
-        ov::CoregisterBW(*Dest().Main, *Source().Main, a11, a12, a21, a22, tx, ty);
+        ov::CoregisterBW(*Dest().Main, *Source().Main, m.Xx, m.Xy, m.Yx, m.Yy, m.X0, m.Y0);
         benchmark::ClobberMemory();
     }
     CountPlane(state);
@@ -371,13 +378,10 @@ void BM_OpenCvRemap(benchmark::State& state)
 void BM_OpenCvWarpAffine(benchmark::State& state)
 {
     const TOpenCvThreads threads(state.range(0) != 0);
-    ov::TPoly2D px, py;
-    AffinePair(px, py);
-    float a11, a12, tx, a21, a22, ty;
-    ov::Poly2DToAffine(px, py, a11, a12, tx, a21, a22, ty);
+    const ov::TAffineMap a = AffineMap();
     const cv::Mat source = WrapPlane(*Source().Main);
     cv::Mat dest = WrapPlane(*Dest().Main);
-    const cv::Mat m = (cv::Mat_<double>(2, 3) << a11, a12, tx, a21, a22, ty);
+    const cv::Mat m = (cv::Mat_<double>(2, 3) << a.Xx, a.Xy, a.X0, a.Yx, a.Yy, a.Y0);
     for (auto _ : state) {
         cv::warpAffine(source, dest, m, dest.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                        cv::BORDER_CONSTANT);

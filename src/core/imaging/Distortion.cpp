@@ -223,7 +223,6 @@ void RectToPolBW(TBWImage& dest, const TBWImage& source, double cx, double cy)
     if (&dest == &source || !dest.IsAllocated()) return;
     const int32_t w = dest.Width;
     const int32_t h = dest.Height;
-    const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(w);
     struct TColumn
     {
         TRowPositions At;
@@ -235,7 +234,8 @@ void RectToPolBW(TBWImage& dest, const TBWImage& source, double cx, double cy)
             return TColumn{TRowPositions(h), std::vector<float>(static_cast<size_t>(h))};
         },
         [&](TColumn& col, int32_t a) {
-            const float theta = step * static_cast<float>(a);
+            const float theta =
+                2.0f * std::numbers::pi_v<float> * static_cast<float>(a) / static_cast<float>(w);
             const double s = std::sin(theta);
             const double c = std::cos(theta);
             for (int32_t r = 0; r < h; ++r) {
