@@ -18,9 +18,6 @@ namespace ov {
 
 namespace {
 
-// Rounds of the fixed-point inversion of the SIP map.
-constexpr int32_t kSipInverseRounds = 5;
-
 // Four floats or two doubles in vector lanes (GCC vector extensions, SSE2
 // registers): the row workers evaluate their maps on several columns at
 // once with the same operations as one column, so the lanes give the scalar

@@ -2,7 +2,13 @@
 
 #include "base/wcs/TWcsSolution.h"
 
+#include <cstdint>
+
 namespace ov {
+
+// Rounds of the fixed-point inversion of a SIP correction (u = U - A(u, v),
+// then v = V - B(u, v)), wherever pixels are found from undistorted offsets.
+inline constexpr int32_t kSipInverseRounds = 5;
 
 // TSipPoly::Evaluate for a scalar or for GCC vector lanes of doubles: the
 // same operations in the same order, so every lane gives the scalar's value
