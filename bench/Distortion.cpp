@@ -261,6 +261,7 @@ void BM_CometProfile(benchmark::State& state)
     static ov::TBWImage dest;
     ov::TBWImage& frame = RawSkyFrame();
     dest.SetSize(frame.Width, frame.Height);
+    dest.Fill(0.0f); // its pages mapped before the timing
     for (auto _ : state) {
         ov::CometProfileFilterBW(dest, frame, 3000.0, 2000.0, 1800.0, true, true, false);
         benchmark::ClobberMemory();
@@ -279,6 +280,7 @@ void BM_DemosaicCmy2x2(benchmark::State& state)
     static ov::TAImage dest;
     ov::TBWImage& frame = RawSkyFrame();
     dest.Resize(frame.Width, frame.Height, true);
+    dest.Fill(0.0f); // its pages mapped before the timing
     for (auto _ : state) {
         dest.Fill(0.0f);
         dest.DemosaicCmy(frame, 0.5, 0, 0, false, false, false, false);
@@ -413,7 +415,8 @@ void BM_OpenCvLarSek(benchmark::State& state)
     }
     const cv::Mat source = WrapPlane(*Source().Main);
     cv::Mat dest = WrapPlane(*Dest().Main);
-    cv::Mat a, b;
+    // Made before the timing, as the remaps would on their first pass.
+    cv::Mat a(dest.size(), CV_32F), b(dest.size(), CV_32F);
     for (auto _ : state) {
         cv::remap(source, a, first.X, first.Y, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         cv::remap(source, b, second.X, second.Y, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
