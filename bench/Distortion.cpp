@@ -118,17 +118,27 @@ constexpr double kCometY = 1990.7;
 constexpr double kLarSekShift = 3.0;
 constexpr double kLarSekAngle = 12.0;
 
+// The shared images, made and their pages mapped before anything is timed.
+void WarmImages()
+{
+    static const bool warm = [] {
+        Source();
+        Dest().Main->Fill(0.0f);
+        return true;
+    }();
+    (void)warm;
+}
+
 void BM_Memcpy(benchmark::State& state)
 {
-    // The shared images are made here, before anything is timed.
-    Source();
-    Dest();
+    WarmImages();
     MemcpyFloats(state, kBenchCount);
 }
 
 // Arguments: 0 affine, 1 quadratic, 2 full; all threads.
 void BM_DistorFilter(benchmark::State& state)
 {
+    WarmImages();
     const TThreadSwitch threads(state.range(1) != 0);
     ov::TPoly2D px, py;
     if (state.range(0) == 0)
@@ -144,6 +154,7 @@ void BM_DistorFilter(benchmark::State& state)
 
 void BM_Coregister(benchmark::State& state)
 {
+    WarmImages();
     const TThreadSwitch threads(state.range(0) != 0);
     const ov::TAffineMap m = AffineMap();
     for (auto _ : state) {
@@ -155,6 +166,7 @@ void BM_Coregister(benchmark::State& state)
 
 void BM_CorrectDistortion(benchmark::State& state)
 {
+    WarmImages();
     const TThreadSwitch threads(state.range(0) != 0);
     ov::TAImage& dest = Dest();
     const ov::TWcsSolution sip = SipSolution();
@@ -169,6 +181,7 @@ void BM_CorrectDistortion(benchmark::State& state)
 
 void BM_LarSek(benchmark::State& state)
 {
+    WarmImages();
     const TThreadSwitch threads(state.range(0) != 0);
     for (auto _ : state) {
         ov::LarSekFilterBW(*Dest().Main, *Source().Main, kCometX, kCometY, kLarSekShift, kLarSekAngle, false,
@@ -366,6 +379,7 @@ const TRemapMaps& MapsOf(int64_t kind)
 // Arguments: map kind (0 affine, 1 quadratic, 2 full, 3 SIP); all threads.
 void BM_OpenCvRemap(benchmark::State& state)
 {
+    WarmImages();
     const TOpenCvThreads threads(state.range(1) != 0);
     const TRemapMaps& maps = MapsOf(state.range(0));
     const cv::Mat source = WrapPlane(*Source().Main);
@@ -379,6 +393,7 @@ void BM_OpenCvRemap(benchmark::State& state)
 
 void BM_OpenCvWarpAffine(benchmark::State& state)
 {
+    WarmImages();
     const TOpenCvThreads threads(state.range(0) != 0);
     const ov::TAffineMap a = AffineMap();
     const cv::Mat source = WrapPlane(*Source().Main);
@@ -395,6 +410,7 @@ void BM_OpenCvWarpAffine(benchmark::State& state)
 // Larson-Sekanina as two remaps with maps made once and their weighted sum.
 void BM_OpenCvLarSek(benchmark::State& state)
 {
+    WarmImages();
     const TOpenCvThreads threads(state.range(0) != 0);
     static TRemapMaps first, second;
     static bool made = false;
