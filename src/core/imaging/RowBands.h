@@ -25,6 +25,13 @@ void ForEachRowInBands(int32_t height, int32_t band, MakeScratch&& makeScratch, 
     });
 }
 
+// The same for rows that need no scratch: Row(y).
+template <class RowFn> void ForEachRowInBands(int32_t height, int32_t band, RowFn&& row)
+{
+    ForEachRowInBands(
+        height, band, [] { return 0; }, [&](int, int32_t y) { row(y); });
+}
+
 // Rows per band where a row reads little beyond its own source rows.
 inline constexpr int32_t kGeometryBandRows = 16;
 

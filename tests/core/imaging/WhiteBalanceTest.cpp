@@ -86,8 +86,8 @@ TEST(WhiteBalanceTest, IdenticalChannelsKeepTheirScales)
 // every index equally grey once balanced, so its first estimate stands.
 TEST(WhiteBalanceTest, TintedRedIsBalanced)
 {
-    for (const int32_t mode : {kWhiteBalanceAverage, kWhiteBalanceAdaptive, kWhiteBalanceHistogram,
-                               kWhiteBalanceWhitePoint}) {
+    for (const int32_t mode :
+         {kWhiteBalanceAverage, kWhiteBalanceAdaptive, kWhiteBalanceHistogram, kWhiteBalanceWhitePoint}) {
         for (const float factor : {2.0f, 1.25f}) {
             TAImage image;
             MakeGreyImage(image, 300, 200);

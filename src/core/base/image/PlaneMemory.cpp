@@ -152,10 +152,13 @@ private:
     size_t limit_ = DefaultPlaneCacheLimit();
 };
 
+// Never destroyed: a plane of a static image may be freed at exit after the
+// cache would have gone (it is made at the first large plane, which may come
+// after such an image).
 TPlaneCache& PlaneCache()
 {
-    static TPlaneCache cache;
-    return cache;
+    static TPlaneCache* const cache = new TPlaneCache;
+    return *cache;
 }
 
 bool IsMappedPlaneBlock(size_t bytes)

@@ -533,8 +533,8 @@ public:
     // Red and Blue with the partners' RedPlane and BluePlane.
 
     // PastePlaneRegion from Src, Before being this image as it was.
-    void PasteRegion(const TAImage& before, const TAImage& src, int32_t ox, int32_t oy, int32_t x0, int32_t y0,
-                     int32_t x1, int32_t y1);
+    void PasteRegion(const TAImage& before, const TAImage& src, int32_t ox, int32_t oy, int32_t x0,
+                     int32_t y0, int32_t x1, int32_t y1);
     // TBWImage::PasteWithMode through Src's mask when it is active.
     void PasteWithMode(const TAImage& background, const TAImage& src, int32_t ox, int32_t oy, double opacity,
                        double offset, int32_t mode);
@@ -633,6 +633,59 @@ public:
     // TBWImage::BalanceQuadrants of every plane.
     void BalanceQuadrants(const float (&a)[4]);
 
+    // --- Distortion, polar maps, coregistration and mosaics
+    // (imaging/Distortion.cpp, Coregistration.cpp, Mosaic.cpp) ---
+    // This image is the destination, of the size the caller chose; Source,
+    // when given, another image (without one, a copy of this image's planes).
+
+    // Every plane through the polynomial pair (DistorFilterBW) moved by
+    // (DX, DY) (TPoly2D::ShiftConstant of copies); a solution no longer fits
+    // the pixels, so with WithWcs HasWcs is cleared.
+    void DistorFilter(const TAImage* source, const TPoly2D& px, const TPoly2D& py, double dx, double dy,
+                      bool withWcs, bool edge);
+    // Main copied from Source's; Red and Blue (of a colour image) through
+    // their own pairs from Source's RedPlane and BluePlane, edge rule on. The
+    // solution is left alone.
+    void DistorFilterColor(const TAImage& source, const TPoly2D& redX, const TPoly2D& redY,
+                           const TPoly2D& blueX, const TPoly2D& blueY);
+    // With a solution: every plane resampled from Source (a copy of this
+    // image without one) without the solution's SIP distortion, onto the
+    // solution with SIP cleared and a square CD matrix (CorrectDistortionBW).
+    // Without one, Source is copied in whole (CopyTo). Either way the
+    // solution ends without SIP terms and with a square CD matrix.
+    void CorrectDistortion(const TAImage* source);
+    // The polar view of Source about (CX, CY) (RectToPolBW), every plane;
+    // this image takes Source's colour state and keeps its size.
+    void RectToPol(const TAImage& source, double cx, double cy);
+    // Back to a rectangular view (PolToRectBW), every plane; likewise.
+    void PolToRect(const TAImage& source);
+
+    // Source laid onto this image's grid by X = XX x + XY y + X0,
+    // Y = YX x + YY y + Y0 (CoregisterBW), Main and, for colour, Red and Blue
+    // from Source's RedPlane and BluePlane (a mono source serves all three).
+    // True.
+    bool CoregisterAffine(const TAImage& source, float xx, float xy, float yx, float yy, float x0, float y0);
+    // The affine map through three point pairs (x, y) here and (X, Y) in
+    // Source (SolveAffineFrom3Points); with the third pairs all exactly 0,
+    // two pairs give a similarity (PerpendicularPoint). False, nothing
+    // changed, when the points give no map.
+    bool CoregisterFromPoints(const TAImage& source, double x1, double x2, double x3, double y1, double y2,
+                              double y3, double sx1, double sx2, double sx3, double sy1, double sy2,
+                              double sy3);
+    // DistorFilter from Source through the pair, offset 0, WCS flag and edge
+    // rule on. True.
+    bool CoregisterPolynomial(const TAImage& source, const TPoly2D& px, const TPoly2D& py);
+    // Order below 2: CoregisterAffine with the pair's linear coefficients as
+    // they stand (TPoly2D::GetLinear); otherwise CoregisterPolynomial.
+    void CoregisterByOrder(const TAImage& source, int32_t order, const TPoly2D& px, const TPoly2D& py);
+
+    // The canvas that holds this (reference) image and Other's border mapped
+    // through both solutions (MapCorners): Width and Height from the nearest
+    // pixels of both ends, both included; the offsets place this image's
+    // pixel (0, 0) on the canvas.
+    void MosaicExtent(const TAImage& other, int32_t& width, int32_t& height, int32_t& xOffset,
+                      int32_t& yOffset) const;
+
     // --- Mask-limited work and mask blending ---
 
     // TBWImage::MaskBlendRows of Main against Unfiltered's Main and, for
@@ -715,6 +768,10 @@ public:
     // G the main value, R and B from the colour planes or the main value for
     // mono; (0, 0, 0) outside.
     TRgb GetRGB(int32_t x, int32_t y) const;
+    // The mosaic's bilinear read: (0, 0, 0) unless the cell i = nearest(X +
+    // 0.5), j = nearest(Y + 0.5) has 0 < i < width and 0 < j < height; G from
+    // Main, R and B from the colour planes (0 for mono).
+    TRgb GetBilinearRGB(double x, double y) const;
     // V into every plane; nothing outside.
     void SetPixelAll(int32_t x, int32_t y, float v);
 
@@ -1031,6 +1088,21 @@ public:
     // become red = max(0, g + b - r), green = max(0, b + r - g), blue =
     // max(0, r + g - b): twice the red, green and blue signal.
     void CmyPlanesToRgb();
+    // Colour from a complementary-colour frame (CmySynthesis.h): this image,
+    // colour and of the frame's size, filled with 0 by the caller. The
+    // "1x1" synthesis from each pixel and its right and lower neighbours,
+    // anti-alias strength K (0 .. 1), filter phase offsets A (columns) and B
+    // (rows).
+    void DemosaicCmy1x1(const TBWImage& frame, double k, int32_t a, int32_t b, bool deinterlace, bool lowPass,
+                        bool highPass);
+    // The four-colour 2 x 2 synthesis ("2x2"); with Fields from the mean of
+    // each row pair of the frame, line-doubled ("1x1 filtered").
+    void DemosaicCmy(const TBWImage& frame, double k, int32_t a, int32_t b, bool lowPass, bool highPass,
+                     bool deinterlace, bool fields);
+    // Every pixel takes the frame's brightness f (the mean of the pixel and
+    // its right neighbour, sharpened with HighPass) and keeps its colour
+    // ratios: (R, G, B) f / Y with Y its luminance, grey f where Y < 1.
+    void LumCombineSimple(const TBWImage& frame, bool highPass);
     // (R, G, B) = Colors x (R, G, B) per pixel.
     void ApplyColorMatrix(const TColorMatrix& colors);
     // Clamps Dest into the range of this and the other two source images

@@ -577,6 +577,25 @@ public:
     // for positions outside the plane). Stores go through SetPixelMasked.
     void BinLines(int32_t s, int32_t e, int32_t direction, bool median);
 
+    // --- Mosaics (imaging/Mosaic.cpp) ---
+
+    // Row 0, columns Start .. End (those inside the plane): MapRangeClamped(
+    // Start, End, i, From, To), linear from From at Start to To at End; a
+    // single column (Start = End) gets From.
+    void FillRamp(int32_t start, int32_t end, double from, double to);
+    // Tile onto this canvas plane with its pixel (0, 0) at (X0, Y0), clipped
+    // at the canvas; nothing when the canvas is narrower or lower than the
+    // tile or X0 (Y0) lies beyond it. Without Blend the pixels are copied;
+    // with it v = tile x Gain + Offset is mixed in by w = Horizontal's row 0
+    // at the tile column times Vertical's at the tile row: u (1 - w) + v w,
+    // an empty canvas pixel (exactly 0) taking v fully.
+    void MosaicPlace(const TBWImage& tile, const TBWImage& horizontal, const TBWImage& vertical, int32_t x0,
+                     int32_t y0, double gain, double offset, bool blend);
+    // Fill 0, Plane1 placed at (X1, Y1) unblended, Plane2 at (X2, Y2) blended.
+    void MosaicTwo(const TBWImage& plane1, const TBWImage& plane2, const TBWImage& horizontal,
+                   const TBWImage& vertical, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double gain,
+                   double offset);
+
     // --- Colour channels and demosaicing (imaging/ColorBalance.cpp,
     // Demosaic.cpp, XTransDemosaic.cpp, Trichromy.cpp) ---
 

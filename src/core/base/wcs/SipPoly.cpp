@@ -1,6 +1,7 @@
 // Evaluation, construction from a distortion fit, mirroring and rescaling of
 // one SIP polynomial.
 
+#include "base/wcs/SipEvaluate.h"
 #include "base/wcs/TWcsSolution.h"
 
 #include <array>
@@ -47,15 +48,7 @@ void NegateByParity(TSipPoly& p, bool ofU, bool odd)
 
 double TSipPoly::Evaluate(double u, double v) const
 {
-    const double uu = u * u;
-    const double vv = v * v;
-    const double uv = u * v;
-    double sum = Coef[0] + Coef[1] * u + Coef[2] * v + Coef[3] * uv + Coef[4] * uu + Coef[5] * vv +
-                 Coef[6] * uu * v + Coef[7] * u * vv + Coef[8] * uu * u + Coef[9] * vv * v;
-    if (Order4)
-        sum += Coef[10] * uu * uv + Coef[11] * uv * vv + Coef[12] * uu * vv + Coef[13] * uu * uu +
-               Coef[14] * vv * vv;
-    return sum;
+    return SipEvaluate(*this, u, v);
 }
 
 void TSipPoly::FromCoefficients(bool order4, const TSipCoefficients& coefficients)

@@ -3,6 +3,7 @@
 #include "base/wcs/TWcsSolution.h"
 
 #include "base/geometry/AngleUnits.h"
+#include "base/wcs/SipEvaluate.h"
 
 #include <cmath>
 #include <numbers>
@@ -17,9 +18,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // the projection is capped: the scale 1/c would run off towards infinity.
 constexpr double kMinCosDistance = 0.125;
 
-// Rounds of the fixed-point inversion of the SIP correction, and the move
-// beyond which it counts as diverged.
-constexpr int32_t kSipInverseRounds = 5;
+// The move beyond which the inversion of the SIP correction counts as
+// diverged.
 constexpr double kMaxSipInverseMove = 1000.0;
 
 } // namespace
@@ -83,8 +83,8 @@ bool TWcsSolution::SkyToPixel(double ra, double dec, double& x, double& y) const
     double v = q;
     if (HasSip) {
         for (int32_t round = 0; round < kSipInverseRounds; ++round) {
-            u = p - A.Evaluate(u, v);
-            v = q - B.Evaluate(u, v);
+            u = p - SipEvaluate(A, u, v);
+            v = q - SipEvaluate(B, u, v);
         }
         // Written so that a NaN from a diverging iteration fails as well.
         if (!(std::fabs(u - p) <= kMaxSipInverseMove && std::fabs(v - q) <= kMaxSipInverseMove)) {

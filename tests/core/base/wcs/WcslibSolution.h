@@ -52,6 +52,17 @@ public:
         dec = world[1];
     }
 
+    // The 0-based pixel of RA and Dec in degrees (SIP inverted by wcslib).
+    void SkyToPixel(double ra, double dec, double& x, double& y)
+    {
+        const double world[2] = {ra, dec};
+        double pixel[2], image[2], phi = 0.0, theta = 0.0;
+        int stat = 0;
+        EXPECT_EQ(wcss2p(wcs_, 1, 2, world, &phi, &theta, image, pixel, &stat), 0);
+        x = pixel[0] - 1.0;
+        y = pixel[1] - 1.0;
+    }
+
 private:
     int count_ = 0;
     wcsprm* all_ = nullptr;
