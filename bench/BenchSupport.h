@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -118,6 +119,32 @@ inline void FillRandom(ov::TBWImage& p, uint32_t seed)
     std::uniform_real_distribution<float> values(0.0f, 65535.0f);
     for (int64_t i = 0; i < p.Count; ++i)
         p.Data[i] = values(gen);
+}
+
+// A raw Bayer frame of 16-bit samples for pattern index 3: a smooth sky
+// whose red, green and blue places differ in level, with noise.
+inline void PaintRawSky(ov::TBWImage& frame, int32_t width, int32_t height)
+{
+    frame.SetSize(width, height);
+    std::mt19937 gen(1);
+    std::normal_distribution<float> noise(0.0f, 40.0f);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const double sky = 2000.0 + 800.0 * std::sin(x / 300.0) * std::cos(y / 200.0);
+            const double colour = (x + y) % 2 == 0 ? 1.6 : ((y & 1) != 0 ? 1.0 : 0.7);
+            *frame.PixelPtr(x, y) = std::nearbyint(static_cast<float>(sky * colour) + noise(gen));
+        }
+    }
+}
+
+// The raw frame of the demosaic benchmarks (PaintRawSky), painted once.
+inline constexpr int32_t kRawSkyWidth = 6000;
+inline constexpr int32_t kRawSkyHeight = 4000;
+inline ov::TBWImage& RawSkyFrame()
+{
+    static ov::TBWImage frame;
+    if (frame.Width != kRawSkyWidth) PaintRawSky(frame, kRawSkyWidth, kRawSkyHeight);
+    return frame;
 }
 
 // A source image of Side x Side random pixels (planes seeded 1, 2, 3) and a

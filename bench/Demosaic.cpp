@@ -6,9 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <random>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/imgproc.hpp>
@@ -25,28 +23,10 @@
 
 namespace {
 
-constexpr int32_t kWidth = 6000;
-constexpr int32_t kHeight = 4000;
+constexpr int32_t kWidth = kRawSkyWidth;
+constexpr int32_t kHeight = kRawSkyHeight;
 constexpr int64_t kCount = int64_t{kWidth} * kHeight;
 constexpr int32_t kPattern = 3;
-
-ov::TBWImage& Frame()
-{
-    static ov::TBWImage frame;
-    if (frame.Width != kWidth) {
-        frame.SetSize(kWidth, kHeight);
-        std::mt19937 gen(1);
-        std::normal_distribution<float> noise(0.0f, 40.0f);
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const double sky = 2000.0 + 800.0 * std::sin(x / 300.0) * std::cos(y / 200.0);
-                const double colour = (x + y) % 2 == 0 ? 1.6 : ((y & 1) != 0 ? 1.0 : 0.7);
-                *frame.PixelPtr(x, y) = std::nearbyint(static_cast<float>(sky * colour) + noise(gen));
-            }
-        }
-    }
-    return frame;
-}
 
 ov::TAImage& Output()
 {
@@ -63,7 +43,7 @@ void CountPixels(benchmark::State& state)
 void RunDemosaic(benchmark::State& state, int32_t code)
 {
     const TThreadSwitch threads(state.range(0) != 0);
-    ov::TBWImage& frame = Frame();
+    ov::TBWImage& frame = RawSkyFrame();
     ov::TAImage& out = Output();
     for (auto _ : state) {
         out.Demosaic(frame, kPattern, code, false);
@@ -109,7 +89,7 @@ const cv::Mat& Mosaic(int depth)
 {
     static cv::Mat words, bytes;
     if (words.empty()) {
-        cv::Mat(kHeight, kWidth, CV_32F, Frame().Data).convertTo(words, CV_16U);
+        cv::Mat(kHeight, kWidth, CV_32F, RawSkyFrame().Data).convertTo(words, CV_16U);
         words.convertTo(bytes, CV_8U, 1.0 / 16.0);
     }
     return depth == CV_8U ? bytes : words;

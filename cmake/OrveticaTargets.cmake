@@ -39,12 +39,13 @@ endfunction()
 # Sources that must not share a unity batch compile on their own: those with
 # code for AVX2 processors (an inline function of a header they include after
 # OV_AVX2_BEGIN would be compiled for AVX2 for the whole batch), and those
-# that include FreeImage.h (it declares INT64 unlike LibRaw's headers).
+# that include FreeImage.h (it declares INT64 unlike LibRaw's headers) or the
+# kernel's termbits.h (its termios clashes with the C library's).
 function(orvetica_unity_alone target)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     if(source MATCHES "\\.cpp$")
-      file(STRINGS ${source} alone REGEX "^OV_AVX2_BEGIN|^#include <FreeImage.h>")
+      file(STRINGS ${source} alone REGEX "^OV_AVX2_BEGIN|^#include <FreeImage.h>|^#include <asm/termbits.h>")
       if(alone)
         set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()

@@ -8,9 +8,10 @@
 // ORVETICA_FUZZ_CFITSIO=1 in the environment the library is used where it is
 // installed, and compressed inputs go down the whole compressed path; a
 // loaded compressed image (whose header keeps ORIG_CMP) may of course hold
-// more pixels than the file has bytes. CFITSIO 4.2's Rice decoder
-// (fits_rdecomp_short) reads past the bytes of a corrupt tile; that run stops
-// there within a minute, inside the library.
+// more pixels than the file has bytes. Rice-coded tiles are checked by the
+// reader before the library's decoder, which would read past the bytes of a
+// corrupt tile, sees them (RiceTiles.h); seed this run with the real
+// compressed files of tests/data/fits (comp.fits, double_ext.fits).
 
 #include "FuzzSupport.h"
 

@@ -50,7 +50,8 @@ public:
     void Load(const TAImage& image, int32_t cellX, int32_t cellY, bool floatMode);
     void Statistics(int32_t k);
     // Index of the highest value strictly above the level, the first in row
-    // order on ties; 0 when none.
+    // order on ties; -1 when none (0 is the window's first pixel, which may
+    // hold the peak).
     int32_t Maximum() const;
     bool IsCandidate(int32_t x, int32_t y, float& score) const;
     void ClearAround(int32_t x, int32_t y);
@@ -130,7 +131,7 @@ void TWindow::UpdateRow(int32_t y)
 int32_t TWindow::Maximum() const
 {
     int64_t best = level_;
-    int32_t index = 0;
+    int32_t index = -1;
     for (int32_t y = 0; y < kW; ++y) {
         if (rowMax_[y] > best) {
             best = rowMax_[y];
@@ -277,7 +278,7 @@ void TStarFinder::RunWithThreads(const TAImage& image, int32_t n, int32_t k, int
                 int32_t accepted = 0;
                 for (int32_t round = 0; round < kMaxRounds; ++round) {
                     const int32_t peak = window->Maximum();
-                    if (peak == 0) break;
+                    if (peak < 0) break;
                     const int32_t x = peak % kW;
                     const int32_t y = peak / kW;
                     float score = 0.0f;

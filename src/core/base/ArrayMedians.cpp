@@ -108,4 +108,60 @@ float QuickSelectMedian(float* v, int32_t n)
     }
 }
 
+// Partitions whose stores do not depend on a comparison's branch: the values
+// of an image arrive in random order, and a branch per value would be
+// mispredicted half the time.
+float MedianWithScratch(float* v, float* scratch, int32_t n)
+{
+    if (n <= 2) return QuickSelectMedian(v, n);
+    int32_t k = (n - 1) / 2;
+    while (n > 16) {
+        float a = v[0], b = v[n / 2], c = v[n - 1];
+        if (a > b) std::swap(a, b);
+        if (b > c) std::swap(b, c);
+        if (a > b) std::swap(a, b);
+        const float pivot = b;
+        int32_t below = 0;
+        int32_t above = n;
+        // Each value is written to both ends; only the end it belongs to
+        // moves on, so the other copy is overwritten later.
+        for (int32_t i = 0; i < n; ++i) {
+            const float x = v[i];
+            const int32_t less = x < pivot;
+            scratch[below] = x;
+            scratch[above - 1] = x;
+            below += less;
+            above -= 1 - less;
+        }
+        if (k < below) {
+            std::swap(v, scratch);
+            n = below;
+            continue;
+        }
+        // Of the rest, those equal to the pivot go first.
+        int32_t equal = below;
+        int32_t greater = n;
+        for (int32_t i = below; i < n; ++i) {
+            const float x = scratch[i];
+            const int32_t more = x > pivot;
+            v[equal] = x;
+            v[greater - 1] = x;
+            equal += 1 - more;
+            greater -= more;
+        }
+        if (k < equal) return pivot;
+        v += equal;
+        n -= equal;
+        k -= equal;
+    }
+    for (int32_t i = 1; i < n; ++i) {
+        const float x = v[i];
+        int32_t j = i;
+        for (; j > 0 && v[j - 1] > x; --j)
+            v[j] = v[j - 1];
+        v[j] = x;
+    }
+    return v[k];
+}
+
 } // namespace ov

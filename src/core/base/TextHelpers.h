@@ -18,6 +18,15 @@ constexpr bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+// "A" to "Z", and "a" to "z", in one byte of a text.
+constexpr bool IsAsciiUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool IsAsciiLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
 // An ASCII letter, "A" to "Z" or "a" to "z".
 bool IsLetterChar(char32_t ch);
 // True for an empty text and for a text of characters with codes up to 32 only.

@@ -172,7 +172,11 @@ bool TACamera::StartExposure(double seconds, int32_t light)
     // A start now would make the next read-out free the waiting image unseen.
     if (exposureState_ == ExpImageReady) return false;
     uint8_t idle = ExpIdle;
-    exposureState_.compare_exchange_strong(idle, ExpStarting);
+    const bool wasIdle = exposureState_.compare_exchange_strong(idle, ExpStarting);
+    const double oldSeconds = exposureTime_;
+    const double oldOffset = localOffset_;
+    const bool oldDark = darkFrame_;
+    const bool oldAutoDark = AutoDark;
     exposureTime_ = seconds;
     // The zone is read here: the worker keeps out of the C library's time
     // zone state, which the GUI thread uses.
@@ -183,8 +187,18 @@ bool TACamera::StartExposure(double seconds, int32_t light)
     instruction.Opcode = OpStartExposure;
     instruction.Seconds = seconds;
     instruction.Light = light;
-    Enqueue(instruction, false);
-    return true;
+    if (Enqueue(instruction, false)) return true;
+    // Nothing was queued (a full queue, or the same start waits already): a
+    // camera left "starting" would stay busy for ever.
+    if (wasIdle) {
+        uint8_t starting = ExpStarting;
+        exposureState_.compare_exchange_strong(starting, ExpIdle);
+    }
+    exposureTime_ = oldSeconds;
+    localOffset_ = oldOffset;
+    darkFrame_ = oldDark;
+    AutoDark = oldAutoDark;
+    return false;
 }
 
 void TACamera::RequestStop()

@@ -267,15 +267,19 @@ void TLiveFilterFrame::Ok()
     }
     StoreLastUsed();
     document.SetModified(true);
-    const std::vector<double> values = HistoryValues();
-    const bool masked = variations_.UseMask && document.Image->HasActiveMask();
-    document.History().AddFilterParams(HistoryCode(), masked, values,
-                                       static_cast<int32_t>(values.size()) - 1);
+    AddHistoryItem(document.History(), variations_.UseMask && document.Image->HasActiveMask());
     document.NotifyHistoryWindows();
     document.AcceptUndo();
     Accepted = true;
+    Accept();
     FormClose();
     window_.CloseWindow();
+}
+
+void TLiveFilterFrame::AddHistoryItem(THistoryList& history, bool masked) const
+{
+    const std::vector<double> values = HistoryValues();
+    history.AddFilterParams(HistoryCode(), masked, values, static_cast<int32_t>(values.size()) - 1);
 }
 
 void TLiveFilterFrame::ClearSlot()

@@ -12,6 +12,7 @@ namespace ov {
 
 class TAImage;
 class TAstroDocument;
+class THistoryList;
 
 // Where one live dialog departs from the common behaviour (the defaults are
 // the Gaussian blur's). The edit-to-track-bar guard is per parameter
@@ -205,6 +206,11 @@ protected:
     // dialog's order.
     virtual uint8_t HistoryCode() const = 0;
     virtual std::vector<double> HistoryValues() const = 0;
+    // Appends the history item; by default the operation code with the
+    // values. Masked: the image's mask flag where the dialog uses the mask.
+    virtual void AddHistoryItem(THistoryList& history, bool masked) const;
+    // OK's last step before the close: what the dialog keeps of its result.
+    virtual void Accept() {}
     // Whether this preview shows the hourglass.
     virtual bool WantsHourglass() const { return variations_.Hourglass; }
     // What the dialog made for its previews is freed (FormDestroy).

@@ -53,6 +53,16 @@ public:
     // The same values unrounded, 0.0 .. 255.0.
     std::array<float, kLutSize> FloatLut{};
 
+    // Kind when it is one of the kinds above (0, -20..20, 1000..1004), else
+    // 0. Kinds that come from outside the program (a header written
+    // elsewhere) pass through it: no stretch maps any other kind.
+    static int32_t KnownCurveKind(int32_t kind)
+    {
+        const bool known =
+            (kind >= -20 && kind <= 20) || (kind >= kCurveEqualize && kind <= kCurveEqualizeGaussStrong);
+        return known ? kind : kCurveLinear;
+    }
+
     // Levels 0 and 0, kind 0, the default custom curve, a grey palette; the
     // tables are built by the first BuildLut.
     TAVisu();

@@ -38,6 +38,8 @@ public:
     static constexpr int kKeyNotFound = 202;
     // Bytes a card's comment may take, its terminating zero included.
     static constexpr size_t kCommentBytes = 73;
+    // Bytes a card's value may take as text, its terminating zero included.
+    static constexpr size_t kValueBytes = 71;
     static constexpr int kImageHdu = 0;
     static constexpr int kByte = 11;
     static constexpr int kUShort = 20;
@@ -69,6 +71,12 @@ public:
     // fits_read_key_lnglng: a keyword of the current HDU's header as it
     // stands (for a compressed image, the table's own cards).
     int (*ffgkyjj)(TFile* file, const char* keyword, long long* value, char* comment, int* status) = nullptr;
+    // fits_read_key_str: a text keyword, without its quotes.
+    int (*ffgkys)(TFile* file, const char* keyword, char* value, char* comment, int* status) = nullptr;
+    // fits_get_hduaddrll: where the current HDU's header and data begin and
+    // where its data end, in bytes from the start of the file.
+    int (*ffghadll)(TFile* file, long long* headerStart, long long* dataStart, long long* dataEnd,
+                    int* status) = nullptr;
     int (*ffgpxv)(TFile* file, int type, long* firstPixel, long long count, void* nullValue, void* pixels,
                   int* anyNull, int* status) = nullptr;
     int (*ffcrim)(TFile* file, int bitpix, int axes, long* sizes, int* status) = nullptr;

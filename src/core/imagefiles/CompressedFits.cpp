@@ -3,9 +3,11 @@
 #include "base/EOrvetica.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
+#include "imagefiles/CFitsioHeaders.h"
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/FitsFiles.h"
 #include "imagefiles/FitsSamples.h"
+#include "imagefiles/RiceTiles.h"
 #include "platform/ReplacingFile.h"
 
 #include <algorithm>
@@ -247,6 +249,10 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
         image.AddLoadStatus(kFitsStatusNoLibrary);
         return;
     }
+    if (!CFitsioCanReadHeaders(fileName)) {
+        image.AddLoadStatus(kFitsStatusNotLoaded);
+        return;
+    }
     const TCFitsioLibrary& fits = CFitsioLibrary();
     TOpenFits file(fits);
     int status = 0;
@@ -262,7 +268,7 @@ void ReadCompressedFits(TAImage& image, const std::string& fileName, int32_t ima
                        TableFitsImage(fits, file.Get(), fileBytes);
     const long depth = size.Naxis >= 3 ? size.Sizes[2] : 1;
     const long plane = std::max<long>(cubeIndex, 1);
-    if (!found || (shape.Colour ? depth < 3 : plane > depth)) {
+    if (!found || (shape.Colour ? depth < 3 : plane > depth) || !RiceTilesFit(fits, file.Get(), fileName)) {
         image.AddLoadStatus(kFitsStatusNotLoaded);
         return;
     }

@@ -36,8 +36,12 @@ struct TFitsImageShape
 //   the file for another format);
 // - unchanged when the library cannot open the file or its first HDU is no
 //   image;
-// - 256 when the image is missing, of another size than Shape, its table
-//   lies about its tiles, or the library reports any error while reading;
+// - 256 when the tile cards of a compressed image in the file would make the
+//   library divide by zero as it passes (a tile side or Rice block size of
+//   0), when the image is missing, of another size than Shape, its table
+//   lies about its tiles, a Rice-coded tile would make the library's decoder
+//   read past its bytes (RiceTiles.h), or the library reports any error
+//   while reading;
 // - else 130: Image has Shape's size, colour and FloatData, the solution and
 //   calibration taken from the header.
 // Running out of memory for the planes raises "Out of memory".

@@ -29,6 +29,13 @@ TFreeImagePtr FreeImageLoadFile(const std::string& fileName);
 // 16- and 32-bit pictures alike); null when FreeImage cannot convert it.
 std::unique_ptr<vcl::TBitmap> BitmapOfFreeImage(FIBITMAP* dib);
 
+// False when the file's header promises more pixels than the file can hold
+// (FilePromise.h): the exact bytes of the PNM kinds, else the largest ratio
+// of the format's coding, from the sides of FreeImage's header-only load (or
+// the GIF's own header). Files that FreeImage cannot tell pass; it refuses
+// them itself.
+bool FreeImageFileHoldsPixels(const std::string& fileName);
+
 // The loader-shaped fallback of the picture, PNG and TIFF loaders (FrameIndex
 // and Thumbnail are not used; a GIF gives its first frame): the FreeImage
 // bitmap becomes the image by its type.
@@ -40,7 +47,9 @@ std::unique_ptr<vcl::TBitmap> BitmapOfFreeImage(FIBITMAP* dib);
 // - FIT_RGB16 / FIT_RGBA16: colour, BITPIX 16 (alpha into the mask);
 //   FIT_RGBF / FIT_RGBAF: colour, BITPIX 32, FloatData. Status 128.
 // - Any other type (double, complex): status 256. No file or no readable
-//   format: 256. A side above 30,000: 768.
+//   format: 256. A side above 30,000: 768. A file that cannot hold what its
+//   header promises (FreeImageFileHoldsPixels): 256, before FreeImage
+//   reserves anything.
 void FreeImageLoadBitmap(const std::string& fileName, int32_t frameIndex, vcl::TBitmap* thumbnail,
                          TAImage& image);
 

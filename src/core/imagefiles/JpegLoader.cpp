@@ -58,10 +58,13 @@ struct TJpegDecoder
     bool Created = false;
     // One row of inks.
     std::vector<uint8_t> CmykRow;
-    // The target: a bitmap for a preview, else the image's planes, whose
-    // size the frame must have.
+    // The target: a bitmap for a preview, else the image's planes, sized to
+    // the frame (Width x Height, which the file's frame must have) once its
+    // first rows decode.
     std::unique_ptr<vcl::TBitmap> Bitmap;
     TAImage* Image = nullptr;
+    int32_t Width = 0;
+    int32_t Height = 0;
     // Some pixel of a colour frame is not grey.
     bool AnyColor = false;
     // The decoder stopped on an error or warning.
@@ -172,12 +175,19 @@ bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     if (grey) info.out_color_space = JCS_GRAYSCALE;
     jpeg_calc_output_dimensions(&info);
-    if (info.output_width != static_cast<JDIMENSION>(image.Width()) ||
-        info.output_height != static_cast<JDIMENSION>(image.Height()))
+    if (info.output_width != static_cast<JDIMENSION>(decoder.Width) ||
+        info.output_height != static_cast<JDIMENSION>(decoder.Height))
         return false;
-    image.Resize(image.Width(), image.Height(), !grey);
     if (cmyk) decoder.CmykRow.resize(static_cast<size_t>(info.output_width) * 4);
     jpeg_start_decompress(&info);
+
+    // The planes are sized only once the first band has decoded, so that a
+    // header promising far more than the file holds costs one band.
+    TJpegBand first;
+    first.Bytes.resize(static_cast<size_t>(info.output_width) * (grey ? 1 : 3) * kBandRows);
+    if (!DecodeBand(decoder, first, cmyk)) return false;
+    image.Resize(decoder.Width, decoder.Height, !grey);
+    const bool firstColor = TakeBand(first, grey, image);
 
     const int32_t helpers = image.IsLargeForThreads() ? std::min(ThreadCount() - 1, kBandTakers) : 0;
     std::vector<TJpegBand> bands(static_cast<size_t>(helpers > 0 ? 2 * helpers + 2 : 1));
@@ -191,7 +201,7 @@ bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
             if (TakeBand(bands[static_cast<size_t>(slot)], grey, image))
                 color.store(true, std::memory_order_relaxed);
         });
-    decoder.AnyColor = color.load();
+    decoder.AnyColor = firstColor || color.load();
     return !decoder.Failed && FinishDecoding(decoder);
 }
 
@@ -295,9 +305,9 @@ void LoadJPEG(const std::string& fileName, int32_t, vcl::TBitmap* thumbnail, TAI
     TJpegDecoder decoder;
     const bool preview = thumbnail != nullptr;
     if (!preview) {
-        // The planes take the frame's size before the rows arrive.
-        image.Resize(size.Width, size.Height, false);
         decoder.Image = &image;
+        decoder.Width = size.Width;
+        decoder.Height = size.Height;
     }
     if (file == nullptr ||
         !RunDecoder(decoder, file.get(), preview ? JpegThumbnailDenominator(size.Width, size.Height) : 1,

@@ -8,6 +8,7 @@
 #include "base/Utf8.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/FilePromise.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/ImaFiles.h"
 #include "platform/FileServices.h"
@@ -154,6 +155,10 @@ void LoadPIC(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
         image.AddLoadStatus(kStatusNotLoaded | kStatusTooLarge);
         return;
     }
+    if (!FileHolds(FileSizeOf(file.get()), sizeof head, 2 * int64_t{width} * height)) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
     MakeMono(image, width, height, 16);
     // A date field whose first digit was lost to a NUL ("\0 1/05/1997").
     if (head[130] == 0 && head[132] == '/') head[130] = '0';
@@ -249,6 +254,10 @@ void LoadIMG(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
         if (!ReadImgHeaderB(file.get(), width, height) || width < 1 || height < 1 || width > 9999 ||
             height > 9999)
             return;
+        if (!FileHolds(size, ftello(file.get()), 2 * int64_t{width} * height)) {
+            image.AddLoadStatus(kStatusNotLoaded);
+            return;
+        }
         MakeMono(image, width, height, 16);
         FitsReadPlaneTopDown(file.get(), *image.Main, kSampleUInt16, false);
     }

@@ -73,6 +73,7 @@ void SetLevelsOfLoadedImage(const std::string& fileName, TAImage& image)
             SetDefaultLevels(image);
             return;
         }
+        curve = TAVisu::KnownCurveKind(curve);
         if (curve == TAVisu::kCurveCustom) CurveFromText(image.Visu.Curve, curveText);
         image.SetLevels(static_cast<float>(black), static_cast<float>(white), curve);
         return;

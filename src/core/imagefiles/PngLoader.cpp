@@ -7,6 +7,7 @@
 #include "base/image/TAImage.h"
 #include "imagefiles/FreeImageLoaders.h"
 #include "imagefiles/ImaFiles.h"
+#include "imagefiles/PngChunks.h"
 #include "imagefiles/TPNGManager.h"
 
 namespace ov {
@@ -57,6 +58,11 @@ void LoadPNG(const std::string& fileName, int32_t frameIndex, vcl::TBitmap* thum
     TPNGManager png;
     if (!png.ReadInfoFile(fileName) || png.Width > TAImage::kMaxSide || png.Height > TAImage::kMaxSide) {
         image.AddLoadStatus(kStatusNotLoaded | kStatusTooLarge);
+        return;
+    }
+    // Checked before anything is reserved, by this reader or by FreeImage.
+    if (!png.FileCanHoldPixels(FileSizeOf(fileName))) {
+        image.AddLoadStatus(kStatusNotLoaded);
         return;
     }
     const bool color = png.IsColor || png.IsPalette;

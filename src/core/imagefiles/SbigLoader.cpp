@@ -8,6 +8,7 @@
 #include "base/Utf8.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/FilePromise.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/ImaFiles.h"
 #include "platform/FileServices.h"
@@ -128,6 +129,13 @@ void LoadSBIG(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& imag
         return;
     }
 
+    // Each coded row holds its length word, its first pixel and a byte for
+    // every further one at least.
+    const int64_t rowBytes = compressed ? 2 + int64_t{width} + 1 : 2 * int64_t{width};
+    if (!FileHolds(FileSizeOf(file.get()), kHeaderBytes, rowBytes * height)) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
     image.Resize(width, height, false);
     image.Header.SetImageFormat(width, height, 16, false);
     AddHeaderComments(text, image);

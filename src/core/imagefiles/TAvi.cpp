@@ -3,6 +3,7 @@
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/FilePromise.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/PictureLoaders.h"
 #include "platform/FileServices.h"
@@ -131,7 +132,11 @@ int8_t TAvi::Open(const std::string& fileName)
         Close();
         return -2;
     }
-    if (Width >= 1 && Height >= 1 && Width <= TAImage::kMaxSide && Height <= TAImage::kMaxSide)
+    // The frame bitmap is made only when the file can hold a whole frame; a
+    // header that promises more leaves no frame to decode.
+    const TDibFormat f(format_);
+    if (Width >= 1 && Height >= 1 && Width <= TAImage::kMaxSide && Height <= TAImage::kMaxSide &&
+        FileHolds(fileSize_, 0, f.TightStride() * f.AbsHeight()))
         Bitmap.SetSize(Width, Height);
     FrameCount = static_cast<int32_t>(frames_.size());
     IsOpen = true;

@@ -41,7 +41,7 @@ public:
     // Frames of the video stream; 0 until a file is open.
     int32_t FrameCount = 0;
     // The last decoded frame: 16 x 16 at first, the frame size once a file
-    // of a usable size (1..30,000 a side) is open.
+    // of a usable size (1..30,000 a side) that can hold a whole frame is open.
     vcl::TBitmap Bitmap{16, 16, vcl::TPixelFormat::pf24bit};
     // The open file; at first a text that names no file.
     std::string FileName = "\\/";

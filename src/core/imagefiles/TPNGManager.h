@@ -117,6 +117,10 @@ public:
     // file's data could not possibly fill, memory exhaustion and a data
     // stream that does not inflate.
     bool ReadPixelsFile(const std::string& fileName, bool unfilter);
+    // False when the data of the size and format read could not come out of
+    // a file of FileSize bytes (deflate gives at most 1032 bytes for one), so
+    // that no reader reserves an image a file cannot fill.
+    bool FileCanHoldPixels(int64_t fileSize) const;
 
     // --- Writing ---
 
@@ -184,6 +188,8 @@ private:
     // RowLength and DataSize for the size and format; false when they do not
     // fit in memory or a side is below 1.
     bool ScanlineSizes(size_t& rowLength, size_t& dataSize) const;
+    // The data of the size and format could inflate out of StreamSize bytes.
+    bool StreamCanHold(size_t streamSize) const;
     // The colour type written for IsColor, HasAlpha and IsPalette.
     int32_t ColorTypeToWrite() const;
     // Signature, IHDR, PLTE and tEXt.

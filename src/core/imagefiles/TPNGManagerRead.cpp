@@ -132,6 +132,18 @@ bool TPNGManager::ReadInfoFile(const std::string& fileName)
     return true;
 }
 
+bool TPNGManager::StreamCanHold(size_t streamSize) const
+{
+    size_t rowLength = 0, dataSize = 0;
+    if (!ScanlineSizes(rowLength, dataSize)) return false;
+    return dataSize <= kInflateSlack || (dataSize - kInflateSlack) / kLargestInflateRatio <= streamSize;
+}
+
+bool TPNGManager::FileCanHoldPixels(int64_t fileSize) const
+{
+    return fileSize > 0 && StreamCanHold(static_cast<size_t>(fileSize));
+}
+
 bool TPNGManager::ReadPixelsFile(const std::string& fileName, bool unfilter)
 {
     const int64_t fileSize = FileSizeOf(fileName);
@@ -147,10 +159,7 @@ bool TPNGManager::ReadPixelsFile(const std::string& fileName, bool unfilter)
     }
     const size_t streamSize = GatherImageData(bytes.get(), size);
 
-    size_t rowLength = 0, dataSize = 0;
-    if (!ScanlineSizes(rowLength, dataSize) ||
-        (dataSize > kInflateSlack && (dataSize - kInflateSlack) / kLargestInflateRatio > streamSize))
-        return false;
+    if (!StreamCanHold(streamSize)) return false;
     // The header text read above stays; Allocate would drop it.
     std::string text = std::move(Text);
     const bool allocated = Allocate();

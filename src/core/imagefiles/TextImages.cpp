@@ -9,12 +9,16 @@
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/FilePromise.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/InterleavedPixels.h"
 #include "platform/FileServices.h"
+#include "platform/SystemMemory.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace ov {
 
@@ -90,6 +94,19 @@ TRawLayout RawLayoutOf(const TRawOptions& raw)
     }
 }
 
+// The bytes the layout reads from the file: none for the kinds that read
+// nothing.
+int64_t RawLayoutBytes(const TRawOptions& raw, const TRawLayout& layout)
+{
+    const int64_t samples = static_cast<int64_t>(raw.DimX) * raw.DimY;
+    const int32_t kind = raw.ImageKind;
+    int64_t perPixel = 0;
+    if (kind == 0) perPixel = 1;
+    if (kind == 1 || kind == 2 || kind == 5 || kind == 6) perPixel = 3;
+    if (kind == 3 || kind == 4) perPixel = 4;
+    return samples * perPixel * std::max(layout.Bitpix / 8, 1);
+}
+
 void ReadRawPixels(std::FILE* file, const TRawOptions& raw, int32_t sampleType, TAImage& image)
 {
     const bool bigEndian = !raw.EndianPC;
@@ -128,7 +145,21 @@ void LoadTextImage(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage&
         return;
     }
 
+    // At least a digit and a line end for each pixel (the last one may end
+    // the file); a file that holds them but fewer lines keeps zeros.
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    if (!FileHolds(FileSizeOf(file.get()), std::ftell(file.get()), 2 * pixels - 1)) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
     const bool color = kind == "COLOR";
+    // The size comes from two text lines, not from the data: a few bytes
+    // may promise gigabytes, so it is checked before anything is allocated.
+    const int64_t bytes = int64_t{width} * height * (color ? 3 : 1) * int64_t{sizeof(float)};
+    if (bytes > int64_t{platform::MemoryBudgetMB()} * 1000000) {
+        image.AddLoadStatus(kStatusNotLoaded | kStatusOutOfMemory);
+        return;
+    }
     image.Resize(width, height, color);
     // A resized plane may keep the values it had: pixels the file does not
     // give must be 0.
@@ -159,11 +190,15 @@ void LoadUserRaw(const std::string& fileName, TAImage& image)
     }
 
     const bool color = raw.ImageKind >= 1;
-    image.Resize(raw.DimX, raw.DimY, color);
-    image.Fill(0.0f);
     const TRawLayout layout = RawLayoutOf(raw);
     const platform::TFilePtr file = platform::OpenRegularFileStream(fileName);
-    if (file == nullptr || !SeekTo(file.get(), raw.DimHeader)) ThrowFileReadError();
+    if (file == nullptr || !FileHolds(FileSizeOf(file.get()), raw.DimHeader, RawLayoutBytes(raw, layout))) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
+    image.Resize(raw.DimX, raw.DimY, color);
+    image.Fill(0.0f);
+    if (!SeekTo(file.get(), raw.DimHeader)) ThrowFileReadError();
     ReadRawPixels(file.get(), raw, layout.SampleType, image);
     image.Header.SetImageFormat(raw.DimX, raw.DimY, layout.Bitpix, color);
     if (layout.Bitpix == 8) image.AddLoadStatus(kStatus8Bit);

@@ -5,6 +5,7 @@
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/FilePromise.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/InterleavedPixels.h"
@@ -75,6 +76,11 @@ void LoadTGA(const std::string& fileName, int32_t, vcl::TBitmap*, TAImage& image
     if (!ReadableKind(h)) return;
 
     const bool color = h.ImageType == kTrueColor;
+    const int64_t pixelBytes = static_cast<int64_t>(h.Width) * h.Height * (h.PixelBits / 8);
+    if (!FileHolds(FileSizeOf(file.get()), h.DataOffset(), pixelBytes)) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
     image.Resize(h.Width, h.Height, color);
     if (!SeekTo(file.get(), h.DataOffset())) ThrowFileReadError();
     if (!color) {

@@ -1,5 +1,6 @@
 #include "platform/FileServices.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -47,6 +48,20 @@ TFilePtr OpenRegularFileStream(const std::string& name)
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) close(fd);
     return TFilePtr(file);
+}
+
+bool PreparePrivateFolder(const std::string& folder)
+{
+    // A trailing separator would make lstat follow a link in the folder's place.
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty()) return false;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
+    return true;
 }
 
 } // namespace ov::platform

@@ -28,4 +28,9 @@ int OpenRegularFileForReading(const std::string& name);
 // regular file that can be read.
 TFilePtr OpenRegularFileStream(const std::string& name);
 
+// Creates Folder with mode 0700 when missing and accepts it only when it is a
+// real folder (no link) owned by this user that no one else may enter (a
+// looser mode is tightened).
+bool PreparePrivateFolder(const std::string& folder);
+
 } // namespace ov::platform

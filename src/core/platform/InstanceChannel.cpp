@@ -1,5 +1,6 @@
 #include "platform/InstanceChannel.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileServices.h"
 
 #include "platform/ReplacingFile.h"
 
@@ -181,16 +182,6 @@ std::string JoinPath(const std::string& folder, std::string_view name)
 
 } // namespace
 
-bool PrepareInstanceFolder(const std::string& folder)
-{
-    if (folder.empty()) return false;
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
-    return true;
-}
-
 std::string InstanceFolder(const std::string& tempFolder)
 {
     std::string folder;
@@ -199,7 +190,7 @@ std::string InstanceFolder(const std::string& tempFolder)
         folder = JoinPath(runtime, "orvetica");
     else
         folder = tempFolder + "orvetica-" + std::to_string(geteuid());
-    return PrepareInstanceFolder(folder) ? folder : std::string();
+    return PreparePrivateFolder(folder) ? folder : std::string();
 }
 
 void SetPeerUidReader(TPeerUidReader reader)

@@ -31,12 +31,8 @@ constexpr uint32_t MaxCopyDataBytes = 65536;
 
 // The instances' folder: $XDG_RUNTIME_DIR/orvetica, else "orvetica-<uid>"
 // in TempFolder (ending with a separator). Created with mode 0700 and checked
-// (PrepareInstanceFolder); empty when it is not safe to use.
+// (PreparePrivateFolder); empty when it is not safe to use.
 std::string InstanceFolder(const std::string& tempFolder);
-
-// Creates Folder with mode 0700 when missing and accepts it only when it is a
-// real folder (no link) owned by this user that no one else may enter.
-bool PrepareInstanceFolder(const std::string& folder);
 
 // The uid of the process at the other end of a connected Unix socket; false
 // when it cannot be read. Tests put another answer in place of the kernel's.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ov::platform {
 
@@ -23,19 +24,24 @@ std::string TemporaryNameFor(const std::string& target)
            "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
-// The file a link points to, so that the link stays a link; the name itself
-// for anything else.
-std::string ResolvedTarget(const std::string& target)
+// A link made by someone other than this user or the system: in a shared
+// folder, one that another user planted for a save to write through.
+bool IsForeignLink(const struct stat& st)
 {
-    struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-    char resolved[PATH_MAX];
-    return realpath(target.c_str(), resolved) != nullptr ? std::string(resolved) : target;
+    return S_ISLNK(st.st_mode) && st.st_uid != geteuid() && st.st_uid != 0;
 }
 
 } // namespace
 
-TReplacingFile::TReplacingFile(std::string target) : target_(ResolvedTarget(target)) {}
+TReplacingFile::TReplacingFile(std::string target) : target_(std::move(target))
+{
+    // The file a link points to, so that the link stays a link.
+    struct stat st;
+    if (lstat(target_.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    foreignLink_ = IsForeignLink(st);
+    char resolved[PATH_MAX];
+    if (!foreignLink_ && realpath(target_.c_str(), resolved) != nullptr) target_ = resolved;
+}
 
 TReplacingFile::~TReplacingFile()
 {
@@ -45,7 +51,7 @@ TReplacingFile::~TReplacingFile()
 bool TReplacingFile::Open()
 {
     if (fd_ >= 0) return true;
-    if (target_.empty() || target_.back() == '/') return false;
+    if (foreignLink_ || target_.empty() || target_.back() == '/') return false;
     struct stat old;
     replacing_ = stat(target_.c_str(), &old) == 0;
     if (replacing_ && !S_ISREG(old.st_mode)) return false;
@@ -65,7 +71,7 @@ bool TReplacingFile::Open()
 bool TReplacingFile::OpenForNamedWriter()
 {
     if (fd_ >= 0 || !folder_.empty()) return false;
-    if (target_.empty() || target_.back() == '/') return false;
+    if (foreignLink_ || target_.empty() || target_.back() == '/') return false;
     struct stat old;
     replacing_ = stat(target_.c_str(), &old) == 0;
     if (replacing_ && !S_ISREG(old.st_mode)) return false;

@@ -8,8 +8,10 @@ namespace ov::platform {
 // Writes a file so that a failure never costs the file it replaces: the bytes
 // go to a fresh temporary file beside the target, which takes the target's
 // name only once everything was written and closed. A file that is replaced
-// keeps its permissions; a symbolic link keeps pointing where it did, and the
-// file it points to is the one replaced.
+// keeps its permissions; a symbolic link of this user (or of the system)
+// keeps pointing where it did, and the file it points to is the one replaced.
+// A link that another user made (planted in a shared folder) is never
+// written through: Open refuses it.
 //
 //   TReplacingFile out(name);
 //   bool ok = out.Open() && out.Write(header) && out.Write(data);
@@ -54,6 +56,7 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     bool replacing_ = false;
+    bool foreignLink_ = false;
 };
 
 } // namespace ov::platform

@@ -1,6 +1,7 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fConvLive.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fMultiLP.h"
@@ -25,6 +26,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormUMask>(TLiveDialog::UMask);
     InstallLiveDialog<TFormMultiScaleHP>(TLiveDialog::MultiScaleHP);
     InstallLiveDialog<TFormMultiLowpass>(TLiveDialog::MultiLowpass);
+    InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
 }
 
 } // namespace ov

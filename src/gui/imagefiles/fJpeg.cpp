@@ -86,17 +86,9 @@ TFormJpeg::TFormJpeg(QWidget* parent) : TForm(parent), ImPanel(new TImaPanel(thi
     ButFullScreen.OnClick = [this](vcl::TComponent*) { ButFullScreenClick(); };
 
     ImPanel->OnPBoxPaint = [this](vcl::TComponent*) { ImPanelPaint(); };
-    ImPanel->OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                      int32_t y) { DragController().BeginDrag(button, ImPanel, x, y); };
-    ImPanel->OnPBoxMouseMove = [this](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t y) {
-        DragController().DragMove(x, y);
+    DragWithController(*ImPanel, [this] {
         if (DragController().IsZooming()) ShowZoom();
-    };
-    ImPanel->OnPBoxMouseUp = [](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                int32_t y) {
-        DragController().EndDrag(button, x, y, true);
-        DragController().Cancel();
-    };
+    });
 }
 
 void TFormJpeg::FormCreate()
@@ -214,32 +206,7 @@ void TFormJpeg::wheelEvent(QWheelEvent* event)
 
 void TFormJpeg::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
-    const bool fine = shift.Contains(vcl::ssShift);
-    switch (key) {
-    case 'F':
-        ImPanel->ZoomToFit();
-        break;
-    case 'G':
-        ImPanel->ZoomToFill();
-        break;
-    case 'R':
-    case vcl::VK_NUMPAD0:
-        ImPanel->SetZoom(0);
-        break;
-    case vcl::VK_MULTIPLY:
-        ImPanel->ZoomFitOrActual();
-        break;
-    case vcl::VK_ADD:
-    case vcl::VK_OEM_PLUS:
-        ImPanel->ZoomIn(fine);
-        break;
-    case vcl::VK_SUBTRACT:
-    case vcl::VK_OEM_MINUS:
-        ImPanel->ZoomOut(fine);
-        break;
-    default:
-        return;
-    }
+    if (!ImPanel->ZoomByKey(key, shift.Contains(vcl::ssShift))) return;
     Repaint();
     ShowZoom();
 }

@@ -3,6 +3,7 @@
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "ui/ButtonGlyphs.h"
+#include "ui/CatalogBitmaps.h"
 #include "ui/ScreenScale.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/TCanvas.h"
@@ -74,6 +75,8 @@ void PaintPaletteBands(vcl::TCanvas& canvas, int32_t width, int32_t height, cons
 }
 
 TDMFile::TDMFile()
+    : BMPCatU2(CatalogBitmaps().BMPCatU2), BMPCatACO(CatalogBitmaps().BMPCatACO),
+      BMPCatP1(CatalogBitmaps().BMPCatP1), BMPCatP2(CatalogBitmaps().BMPCatP2)
 {
     GenOpenDlg.Filter = "Generic data file|*.*";
     GenOpenDlg.MultiSelect = true;

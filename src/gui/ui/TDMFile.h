@@ -47,8 +47,12 @@ public:
     vcl::TFileDialogParams GenSaveDlg;
     TBMPDat BMPHand;
     TOpenPaletteDialog GenPalDlg;
-    // Data blocks of the atlas catalogues, empty until the atlas brings them.
-    TBMPDat BMPCatU2, BMPCatACO, BMPCatP1, BMPCatP2;
+    // Data blocks of the atlas catalogues: the very bitmaps core reads them
+    // from (CatalogBitmaps), so the lookups run without the data module.
+    vcl::TBitmap& BMPCatU2;
+    vcl::TBitmap& BMPCatACO;
+    vcl::TBitmap& BMPCatP1;
+    vcl::TBitmap& BMPCatP2;
     // Caption glyphs of the tool windows: 24 x 18 grey masks (255 = background).
     TBMPDat BMPTitleLockOpen, BMPTitleLockClosed, BMPTitleMinimize, BMPTitleMaximize, BMPTitleClose,
         BMPTitleRestore;

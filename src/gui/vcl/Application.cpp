@@ -2,10 +2,12 @@
 
 #include "vcl/MessageBoxes.h"
 #include "vcl/TForm.h"
+#include "vcl/ThreadQueue.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +25,21 @@ QPointer<QWidget>& MainWindow()
     return window;
 }
 } // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Posting a queued call to the application object wakes its loop from any
+    // thread; the loop then runs everything queued so far.
+    SetSynchronizeWakeUp([this] {
+        QMetaObject::invokeMethod(
+            this, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    });
+}
+
+TApplication::~TApplication()
+{
+    SetSynchronizeWakeUp({});
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

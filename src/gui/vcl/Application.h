@@ -8,11 +8,14 @@ namespace ov::vcl {
 
 // The program's application object: an exception that leaves an event
 // handler, a timer or a menu action is caught before it reaches the event
-// loop and shown in the "ERROR" box; the program goes on.
+// loop and shown in the "ERROR" box; the program goes on. While it exists,
+// calls that worker threads queue for the main thread (vcl::QueueOnMainThread)
+// run in its event loop.
 class TApplication : public QApplication
 {
 public:
-    TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

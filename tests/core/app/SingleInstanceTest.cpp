@@ -3,6 +3,7 @@
 #include "core/platform/TempFolder.h"
 #include "platform/ChildProcess.h"
 #include "platform/Clock.h"
+#include "platform/FileServices.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(SingleInstanceTest, WaitsTenTimesWhileAnotherInstanceStarts)
 class InstanceProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(platform::PrepareInstanceFolder(folder_)); }
+    void SetUp() override { ASSERT_TRUE(platform::PreparePrivateFolder(folder_)); }
 
     struct TProbe
     {

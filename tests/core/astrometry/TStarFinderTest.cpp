@@ -77,6 +77,21 @@ TEST(TStarFinder, EdgeWindowsReachTheLastColumns)
     }
 }
 
+TEST(TStarFinder, APeakOnAWindowsFirstPixelHidesNoOtherStar)
+{
+    // One window: the brightest value sits on its first pixel (0, 0), where
+    // no candidate can lie; the stars further in are found all the same.
+    const std::vector<TTrueStar> stars = {
+        {20.0, 30.0, 20000.0, 1.4}, {50.0, 15.0, 15000.0, 1.4}, {40.0, 55.0, 10000.0, 1.4}};
+    TAImage image;
+    test::MakeField(image, 72, 72, stars, NoisyFinderSky());
+    image.Main->SetPixel(0, 0, 60000.0f);
+    const auto found = Find(image, 100, 11);
+    for (const TTrueStar& s : stars)
+        EXPECT_TRUE(Reported(found, s.X, s.Y)) << s.X << " " << s.Y;
+    EXPECT_EQ(found.size(), stars.size());
+}
+
 TEST(TStarFinder, FindsTheStarsOfAFieldBestFirst)
 {
     const auto stars = test::GridStars(400, 300, 50, 30000.0, 1.6, 3);

@@ -185,6 +185,26 @@ TEST(QuickSelectMedian, LowerMiddleLikeNthElement)
     }
 }
 
+TEST(MedianWithScratch, GivesTheValueOfQuickSelectMedian)
+{
+    std::mt19937 engine(78);
+    std::uniform_int_distribution<int32_t> size(1, 3000);
+    std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+    std::uniform_int_distribution<int> few(0, 4);
+    for (int trial = 0; trial < 900; ++trial) {
+        const int32_t n = trial < 300 ? trial : size(engine);
+        std::vector<float> v(n);
+        for (float& x : v)
+            x = trial % 3 == 0 ? static_cast<float>(few(engine)) : value(engine);
+        if (trial % 7 == 0) std::sort(v.begin(), v.end());
+        std::vector<float> w = v;
+        std::vector<float> scratch(n);
+        const float expected = QuickSelectMedian(v.data(), n);
+        ASSERT_EQ(MedianWithScratch(w.data(), scratch.data(), n), expected)
+            << "trial " << trial << ", n = " << n;
+    }
+}
+
 TEST(QuickSelectMedian, MillionValues)
 {
     constexpr int32_t n = 1000000;

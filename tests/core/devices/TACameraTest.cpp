@@ -149,6 +149,30 @@ TEST_F(CameraObject, OperationsQueueAsTheirOpcodesAsk)
     EXPECT_FALSE(camera.ExtCommand(1, 2));
 }
 
+TEST_F(CameraObject, StartRefusedByTheQueueLeavesTheCameraAsItWas)
+{
+    TACamera camera;
+    camera.AutoDark = true;
+    for (int32_t k = 0; k < TCInstructionQueue::kCapacity; ++k)
+        ASSERT_TRUE(camera.SetOffset(k));
+    EXPECT_FALSE(camera.StartExposure(2.0, 0));
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpIdle);
+    EXPECT_FALSE(camera.IsExposureBusy());
+    EXPECT_TRUE(camera.AutoDark);
+    EXPECT_FALSE(camera.DarkFrame());
+    EXPECT_DOUBLE_EQ(camera.ExposureTime(), 0.0);
+
+    // The same start waiting already: the second one is refused, and the
+    // first keeps the time and kind it was queued with.
+    TACamera second;
+    ASSERT_TRUE(second.StartExposure(1.0, 1));
+    EXPECT_FALSE(second.StartExposure(3.0, 0));
+    EXPECT_EQ(second.ExposureState(), TACamera::ExpStarting);
+    EXPECT_DOUBLE_EQ(second.ExposureTime(), 1.0);
+    EXPECT_FALSE(second.DarkFrame());
+    EXPECT_EQ(second.Queue().Count(), 1);
+}
+
 TEST_F(CameraObject, OneExposureMakesTheSameDriverCallsInWorkerAndDirectMode)
 {
     for (const bool threaded : {false, true}) {

@@ -4,6 +4,7 @@
 
 #include "base/image/TAImage.h"
 #include "core/imagefiles/FitsTestSupport.h"
+#include "imagefiles/CFitsioHeaders.h"
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/FitsFiles.h"
 
@@ -42,6 +43,15 @@ TEST(CFitsioLibrary, LoadsOnceAndNeverRetries)
     // A library without the entry points is as good as none.
     TCFitsioLibrary other("libz.so.1");
     EXPECT_FALSE(other.Load());
+}
+
+TEST(CFitsioHeaders, NumbersAsTheFitsRulesWriteThem)
+{
+    for (const char* text : {"2", "  -17  ", "+3", "1.5", ".5", "5.", "1E10", "1.0D-3", "-2.5e+07 ", "0"})
+        EXPECT_TRUE(IsFitsNumberText(text)) << text;
+    for (const char* text :
+         {"", "  ", "-", ".", "1E", "E5", "1.5.2", "30 garbage", "'30'", "T", "1 2", "0x10"})
+        EXPECT_FALSE(IsFitsNumberText(text)) << text;
 }
 
 TEST(CompressedFits, WithoutTheLibraryTheFileIsRefusedWith4096)
@@ -174,6 +184,14 @@ TEST_F(CompressedFitsFiles, CutOrLyingTablesDoNotLoad)
     std::string lying = whole;
     // The last tile said to start far beyond the heap.
     lying.replace(rows + 299 * 8 + 4, 4, BigEndian<int32_t>({50000000}));
+    // Cards the library divides by on entering the table, set to 0.
+    const auto withCard = [&](const std::string& card) {
+        std::string bytes = whole;
+        const size_t at = bytes.find(card.substr(0, 10));
+        EXPECT_LT(at, rows) << card;
+        if (at < rows) bytes.replace(at, card.size(), card);
+        return bytes;
+    };
     struct Case
     {
         std::string what;
@@ -184,6 +202,12 @@ TEST_F(CompressedFitsFiles, CutOrLyingTablesDoNotLoad)
         {"cut in the heap", whole.substr(0, whole.size() - 20000), 256},
         {"a tile beyond the heap", lying, 256},
         {"cut in the rows", whole.substr(0, rows + 1000), 256},
+        {"tiles of no width", withCard("ZTILE1  =                    0"), 256},
+        {"Rice blocks of no pixels", withCard("ZVAL1   =                    0"), 256},
+        // The library's message about a value it cannot read overruns its
+        // buffer, which ends the program.
+        {"an axis that is no number",
+         withCard("ZNAXIS2 =                  300x45678901234567890123456789012345"), 256},
         // No complete header: not this reader's file.
         {"cut in the table's header", whole.substr(0, 3 * kBlock + 1000), 0},
     };

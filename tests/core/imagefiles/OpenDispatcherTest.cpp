@@ -334,6 +334,29 @@ TEST_F(OpenDispatcher, AHeaderFromTheFileKeepsItsLevelsAndCurve)
     EXPECT_GT(words.BlackLevel(), 4000.0f);
 }
 
+TEST_F(OpenDispatcher, ACurveKindNoStretchKnowsIsReadAsLinear)
+{
+    UseLoaders(TakeAll);
+    Fake.Status = 128 | 2;
+    struct TCase
+    {
+        const char* Kind;
+        int32_t Expected;
+    };
+    const TCase cases[] = {{"0", 0},       {"-20", -20}, {"20", 20},   {"1000", 1000},
+                           {"1004", 1004}, {"21", 0},    {"-21", 0},   {"25", 0},
+                           {"999", 0},     {"1005", 0},  {"-1001", 0}, {"2147483647", 0}};
+    for (const TCase& c : cases) {
+        Fake.Cards = {"AVISUMIN=                  101", "AVISUMAX=                  104",
+                      std::string("AVISUTYP= ") + c.Kind};
+        TAImage image;
+        EXPECT_EQ(OpenImageFile(file_, 0, nullptr, image), 128 | 2) << c.Kind;
+        EXPECT_EQ(image.CurveKind(), c.Expected) << c.Kind;
+        EXPECT_EQ(image.BlackLevel(), 101.0f) << c.Kind;
+        EXPECT_EQ(image.WhiteLevel(), 104.0f) << c.Kind;
+    }
+}
+
 TEST_F(OpenDispatcher, OptionOpenAsFloatMarksTheData)
 {
     UseLoaders(TakeAll);

@@ -58,11 +58,22 @@ TEST_F(TextImages, ShortFilesLeaveZeros)
     TAImage image;
     image.Resize(4, 4, false);
     image.Fill(9.0f);
-    LoadTextImage(folder_.Write("short.txt", "4\n4\nMONO\n1\n2\n3\n"), 0, nullptr, image);
+    // Fewer lines than pixels, but the bytes of a digit and a line end for
+    // each: the missing pixels are 0.
+    const std::string lines = "1.0000000000\n2.0000000000\n3.0000000000\n";
+    LoadTextImage(folder_.Write("short.txt", "4\n4\nMONO\n" + lines), 0, nullptr, image);
     EXPECT_EQ(image.LoadStatus, kStatusLoaded);
     EXPECT_EQ(image.Main->GetPixel(2, 0), 3.0f);
     EXPECT_EQ(image.Main->GetPixel(3, 0), 0.0f);
     EXPECT_EQ(image.Main->GetPixel(3, 3), 0.0f);
+
+    // Too few bytes for its pixels: refused, the image as it was.
+    TAImage kept;
+    kept.Resize(4, 4, false);
+    kept.Fill(9.0f);
+    LoadTextImage(folder_.Write("cut.txt", "4\n4\nMONO\n1\n2\n3\n"), 0, nullptr, kept);
+    EXPECT_EQ(kept.LoadStatus, kStatusNotLoaded);
+    EXPECT_EQ(kept.Main->GetPixel(3, 3), 9.0f);
 }
 
 TEST_F(TextImages, FilesThatAreNoTextImages)
@@ -75,6 +86,17 @@ TEST_F(TextImages, FilesThatAreNoTextImages)
     EXPECT_EQ(OpenErrorText(Open(folder_.Write("other.txt", "3\n2\nRGB\n")).Status),
               "Incompatible file format");
     EXPECT_EQ(Open(folder_.Write("huge.txt", "30001\n2\n")).Status, kStatusNotLoaded | kStatusTooLarge);
+    // Two header lines promising 10.8 GB are refused before any plane is
+    // asked for.
+    {
+        TBWImage::SetAllocationGate([](int64_t floats) {
+            if (floats > 1000000) ADD_FAILURE() << "a plane of " << floats << " floats was asked for";
+            return floats <= 1000000;
+        });
+        EXPECT_EQ(Open(folder_.Write("claim.cnv", "30000\n30000\nCOLOR\n")).Status,
+                  kStatusNotLoaded | kStatusOutOfMemory);
+        TBWImage::SetAllocationGate(nullptr);
+    }
     TAImage wrongName;
     LoadTextImage(folder_.Write("a.dat", "1\n1\n\n1\n"), 0, nullptr, wrongName);
     EXPECT_EQ(wrongName.LoadStatus, 0);

@@ -1,4 +1,5 @@
 #include "platform/InstanceChannel.h"
+#include "platform/FileServices.h"
 
 #include "TempFolder.h"
 
@@ -27,7 +28,7 @@ protected:
     {
         // The temporary folder may be readable by others; the instances' folder never is.
         folder_ = temp_ / "run";
-        ASSERT_TRUE(PrepareInstanceFolder(folder_));
+        ASSERT_TRUE(PreparePrivateFolder(folder_));
         ASSERT_TRUE(endpoint_.Open(folder_, {2624}));
     }
     void TearDown() override { SetPeerUidReader(nullptr); }
@@ -184,16 +185,18 @@ TEST(InstanceFolderTest, OnlyAPrivateFolderOfThisUserIsAccepted)
     TTempFolder temp;
     const std::string folder = temp / "run";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    ASSERT_TRUE(PrepareInstanceFolder(folder));
+    ASSERT_TRUE(PreparePrivateFolder(folder));
     struct stat st;
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     const std::string link = temp / "link";
     ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
-    EXPECT_FALSE(PrepareInstanceFolder(link));
-    EXPECT_FALSE(PrepareInstanceFolder(temp.Write("file")));
-    EXPECT_FALSE(PrepareInstanceFolder(""));
+    EXPECT_FALSE(PreparePrivateFolder(link));
+    // Also named with a trailing separator, which would make a look follow it.
+    EXPECT_FALSE(PreparePrivateFolder(link + "/"));
+    EXPECT_FALSE(PreparePrivateFolder(temp.Write("file")));
+    EXPECT_FALSE(PreparePrivateFolder(""));
 }
 
 TEST(InstanceLockTest, OneHolderAtATimeUntilReleased)

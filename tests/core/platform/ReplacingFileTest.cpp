@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov::platform {
 namespace {
@@ -64,6 +65,25 @@ TEST(ReplacingFile, ALinkKeepsPointingAtTheReplacedFile)
     ASSERT_TRUE(file.Open() && file.Write("new") && file.Commit(false));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), "new");
+}
+
+TEST(ReplacingFile, ALinkOfAnotherUserIsNotWrittenThrough)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "making a link of another user needs root";
+    TTempFolder folder;
+    const std::string real = folder.Write("real.txt", "kept");
+    const std::string link = folder / "planted.txt";
+    std::filesystem::create_symlink(real, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    for (const bool named : {false, true}) {
+        TReplacingFile file(link);
+        EXPECT_FALSE(named ? file.OpenForNamedWriter() : file.Open()) << named;
+        EXPECT_FALSE(file.Write("new")) << named;
+        EXPECT_FALSE(file.Commit(false)) << named;
+    }
+    EXPECT_EQ(ReadBytes(real), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(EntriesIn(folder), 2u);
 }
 
 TEST(ReplacingFile, TargetsThatCannotBeWritten)

@@ -9,6 +9,8 @@
 #include "base/Colors.h"
 #include "platform/Clock.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TButton.h"
+#include "vcl/TForm.h"
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
@@ -110,6 +112,48 @@ private slots:
         QVERIFY(!wait->Progress(100, 6, 0, 0));
         QVERIFY(!wait->Progress(100, 100, 0, 0));
         QVERIFY(!wait->isVisible());
+    }
+
+    void otherWindowsTakeNoInputWhileAnOperationRuns()
+    {
+        std::unique_ptr<TFormWait> wait(CreateForm<TFormWait>(nullptr));
+        // A live dialog whose OK would start a second operation.
+        std::unique_ptr<TForm> dialog(CreateForm<TForm>(nullptr));
+        TButton ok(dialog.get());
+        ok.setGeometry(10, 10, 80, 26);
+        int32_t clicks = 0;
+        ok.OnClick = [&](TComponent*) { ++clicks; };
+        dialog->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        // Through the window system, as a person's click comes.
+        const auto clickOk = [&] {
+            QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, ok.geometry().center());
+        };
+        clickOk();
+        QCOMPARE(clicks, 1);
+
+        // The click waits in the queue and arrives while the operation's
+        // progress call pumps messages.
+        QVERIFY(wait->Progress(1000, 0, 0, 0));
+        clock_.AdvanceMs(200);
+        QMetaObject::invokeMethod(qApp, clickOk, Qt::QueuedConnection);
+        QVERIFY(wait->Progress(1000, 100, 0, 0));
+        QVERIFY(wait->isVisible());
+        QCOMPARE(clicks, 1);
+        QVERIFY(wait->Progress(1000, 1000, 0, 0));
+        QVERIFY(!wait->isVisible());
+        clickOk();
+        QCOMPARE(clicks, 2);
+
+        // An operation that raised an error never reports its end: once the
+        // event loop runs again the program takes input again.
+        QVERIFY(wait->Progress(1000, 0, 0, 0));
+        clock_.AdvanceMs(200);
+        QVERIFY(wait->Progress(1000, 100, 0, 0));
+        QVERIFY(wait->isVisible());
+        QTRY_VERIFY(!wait->isVisible());
+        clickOk();
+        QCOMPARE(clicks, 3);
     }
 
     void theSaveQuestionAnswersByKey()

@@ -2,11 +2,15 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/fWait.h"
+#include "base/Sentinels.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/FakeFrame.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/LiveLastValues.h"
+#include "dialogs/fConvDeconv.h"
+#include "dialogs/fConvLive.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fMultiLP.h"
@@ -72,6 +76,7 @@ private slots:
         ResetGlobalOptions();
         ResetAstroDocUnit();
         ResetLiveLastValues();
+        ResetKernelStore();
         ui_ = std::make_unique<vcl::TRecordingUiServices>();
         vcl::SetUiServices(ui_.get());
         windows_ = std::make_unique<test::TFakeWindowFactory>();
@@ -81,6 +86,7 @@ private slots:
     }
     void cleanup()
     {
+        vcl::SetModalHook(nullptr);
         for (TLiveDialog kind : AllLiveDialogs()) {
             if (auto* form = dynamic_cast<QWidget*>(LiveDialog(kind))) form->close();
             SetLiveDialogFactory(kind, nullptr);
@@ -90,6 +96,7 @@ private slots:
         frame_.reset();
         windows_.reset();
         vcl::SetUiServices(nullptr);
+        ResetKernelStore();
     }
 
     // Each kind of guard: typing moves the track bar, dragging writes the
@@ -295,6 +302,129 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), wait.get());
         wait->Close();
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // The convolution dialog and the deconvolution kernel dialog as the
+    // user works them: the grid's keys, the kernel tools, OK and Cancel.
+    void gridKeysToolsAndOk()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->Convolution(document);
+        TFormConv* form = FormConv();
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Convolution"));
+        QVERIFY(!form->ButRealtime.isVisibleTo(form));
+        QVERIFY(!form->ButCompare.isVisibleTo(form));
+        vcl::TStringGrid& grid = form->Tools.ValGrid;
+        QCOMPARE(grid.ColCount(), 15);
+        QCOMPARE(grid.Cell(7, 7), QString("1"));
+        QCOMPARE(grid.Cell(0, 0), QString("0"));
+        QCOMPARE(grid.DefaultColWidth(), (558 - 14) / 15);
+
+        form->ButPreview.Click();
+        QVERIFY(!form->Engine.Changed);
+        QVERIFY(form->ButCompare.isVisibleTo(form));
+
+        // A letter is dropped with a beep; a digit goes into the cell and
+        // asks for a new preview.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        grid.setFocus();
+        grid.SetCurrent(8, 7);
+        QTest::keyClick(&grid, Qt::Key_A, Qt::NoModifier);
+        QCOMPARE(ui_->Beeps, 1);
+        QVERIFY(!form->Engine.Changed);
+        QTest::keyClick(&grid, Qt::Key_2, Qt::NoModifier);
+        auto* editor = grid.findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->text(), QString("2"));
+        QTest::keyClick(editor, Qt::Key_Return, Qt::NoModifier);
+        // The editor commits from the event loop.
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.Cell(8, 7), QString("2"));
+        QCOMPARE(form->Engine.Grid.Cell(8, 7), std::string("2"));
+        QVERIFY(form->Engine.Changed);
+
+        // Ctrl+C and Ctrl+V of the current cell.
+        grid.setFocus();
+        grid.SetCurrent(8, 7);
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(ui_->Clipboard, std::string("2"));
+        grid.SetCurrent(6, 7);
+        ui_->Clipboard = "x1";
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid.Cell(6, 7), QString("0"));
+        ui_->Clipboard = "0.5";
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid.Cell(6, 7), QString("0.5"));
+
+        // Rotate turns the texts; Gauss asks for sigma.
+        form->Tools.ButRevert.Click();
+        QCOMPARE(grid.Cell(6, 7), QString("2"));
+        QCOMPARE(grid.Cell(8, 7), QString("0.5"));
+        std::unique_ptr<TAsk1f> ask(vcl::CreateForm<TAsk1f>(nullptr));
+        vcl::SetModalHook([&](vcl::TForm& shown) {
+            if (&shown != ask.get()) return;
+            QCOMPARE(ask->windowTitle().trimmed(), QString("Sigma ?"));
+            ask->Ed1.SetValue(1.0);
+            ask->ButOK.Click();
+        });
+        form->Tools.ButGaussClick();
+        vcl::SetModalHook(nullptr);
+        QCOMPARE(grid.Cell(7, 7), QString("100"));
+        QCOMPARE(grid.Cell(8, 7), QString("60.7"));
+
+        const int32_t history = document->History().Count();
+        form->ButOK.Click();
+        QCOMPARE(LiveDialog(TLiveDialog::Conv), nullptr);
+        QCOMPARE(document->History().Count(), history + 1);
+        const THistoryItem* item = document->History().GetItem(history);
+        QCOMPARE(int{item->Kind}, 11);
+        QCOMPARE(item->Text, std::string(kVoidText));
+        QCOMPARE(KernelStore().CurrentKernel[113], 60.7f);
+        QVERIFY(KernelStore().ComaKernelReady);
+    }
+
+    void deconvolutionKernelDialogOkAndCancel()
+    {
+        TAstroDocument* document = Open();
+        TFormConvDeconv::LastTop = -1;
+        TFormConvDeconv::LastLeft = -1;
+        QPoint shownAt;
+        vcl::TModalResult result = vcl::mrNone;
+        const auto run = [&](bool ok, int32_t moveTo) {
+            TFormConvDeconv* form = vcl::CreateForm<TFormConvDeconv>(nullptr);
+            vcl::SetModalHook([&](vcl::TForm& shown) {
+                if (&shown != form) return;
+                QCOMPARE(FormConvDeconv(), form);
+                shownAt = form->pos();
+                form->Tools.ButRevertClick();
+                form->Tools.ButResetClick();
+                form->Tools.ValGrid.SetCell(8, 7, "3");
+                form->Grid.Cell(8, 7) = "3";
+                if (moveTo > 0) form->move(moveTo, moveTo);
+                if (ok)
+                    form->ButOk.Click();
+                else
+                    form->ButCa.Click();
+            });
+            result = form->Execute(document);
+            vcl::SetModalHook(nullptr);
+            FlushDeletes();
+        };
+        run(false, 150);
+        QCOMPARE(result, vcl::mrCancel);
+        QCOMPARE(KernelStore().CurrentKernel[7 * 15 + 8], 0.0f);
+        QCOMPARE(KernelStore().CurrentKernel[112], 1.0f);
+        QCOMPARE(TFormConvDeconv::LastTop, 150);
+        QCOMPARE(FormConvDeconv(), nullptr);
+        // Opens where it was closed; OK stores the grid as the kernel.
+        run(true, 0);
+        QCOMPARE(result, vcl::mrOk);
+        QCOMPARE(shownAt, QPoint(150, 150));
+        QCOMPARE(KernelStore().CurrentKernel[7 * 15 + 8], 3.0f);
+        QCOMPARE(KernelStore().TurnedKernel[224 - (7 * 15 + 8)], 3.0f);
+        QCOMPARE(document->History().Count(), 0);
     }
 };
 

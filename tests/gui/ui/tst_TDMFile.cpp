@@ -3,6 +3,7 @@
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "ui/ButtonGlyphs.h"
+#include "ui/CatalogBitmaps.h"
 #include "ui/TDMFile.h"
 #include "ui/TmUrlLabel.h"
 #include "vcl/ControlColors.h"
@@ -100,7 +101,8 @@ private slots:
         }
         QCOMPARE(data.BMPIcon36.Bitmap().Width(), 3600);
         QCOMPARE(data.BMPIconDark20.Bitmap().Height(), 20);
-        QCOMPARE(data.BMPCatU2.Bitmap().Width(), 0);
+        QCOMPARE(&data.BMPCatU2, &CatalogBitmaps().BMPCatU2);
+        QCOMPARE(&data.BMPCatP2, &CatalogBitmaps().BMPCatP2);
     }
 
     void theGripIsSixEmbossedDots()

@@ -1,31 +1,7 @@
+#include "base/image/ForEachPlane.h"
 #include "base/image/TAImage.h"
 
 namespace ov {
-
-namespace {
-
-// Calls Op on Main and, for colour, on Red and Blue.
-template <typename Op> void ForEachPlane(TAImage& image, Op op)
-{
-    op(*image.Main);
-    if (image.IsColor()) {
-        op(*image.Red);
-        op(*image.Blue);
-    }
-}
-
-// Calls Op on each plane of Image with its partner in Q: Main with Main, Red
-// and Blue with Q's RedPlane and BluePlane.
-template <typename Op> void ForEachPlanePair(TAImage& image, const TAImage& q, Op op)
-{
-    op(*image.Main, *q.Main);
-    if (image.IsColor()) {
-        op(*image.Red, q.RedPlane());
-        op(*image.Blue, q.BluePlane());
-    }
-}
-
-} // namespace
 
 void TAImage::Fill(float v)
 {

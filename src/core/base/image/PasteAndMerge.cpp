@@ -117,6 +117,18 @@ __m128d ApplyStep(__m128d v, __m128d scale, __m128d shift)
     return _mm_add_pd(_mm_mul_pd(v, scale), shift);
 }
 
+// Two floats of a row, which need not lie on an 8-byte boundary: the loads
+// and stores go through the unaligned 64-bit forms.
+__m128 LoadFloatPair(const float* p)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(p)));
+}
+
+void StoreFloatPair(float* p, __m128 v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i_u*>(p), _mm_castps_si128(v));
+}
+
 // The steps of both operands.
 struct TSteps
 {
@@ -135,11 +147,11 @@ void MergeRow(const float* a, const float* b, float* dest, int32_t n, const TSte
     const __m128d vnorm = _mm_set1_pd(norm);
     int32_t x = 0;
     for (; x + 2 <= n; x += 2) {
-        const __m128d ta = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a + x))));
-        const __m128d ub = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b + x))));
+        const __m128d ta = _mm_cvtps_pd(LoadFloatPair(a + x));
+        const __m128d ub = _mm_cvtps_pd(LoadFloatPair(b + x));
         const __m128d t = ApplyStep(ApplyStep(ta, sa1, ha1), sa2, ha2);
         const __m128d u = ApplyStep(ApplyStep(ub, sb1, hb1), sb2, hb2);
-        _mm_store_sd(reinterpret_cast<double*>(dest + x), _mm_castps_pd(_mm_cvtpd_ps(Op::V(t, u, vnorm))));
+        StoreFloatPair(dest + x, _mm_cvtpd_ps(Op::V(t, u, vnorm)));
     }
     for (; x < n; ++x) {
         const double t = ApplyStep(ApplyStep(a[x], steps.A1), steps.A2);

@@ -305,6 +305,17 @@ public:
     // SY = Height div 4N, each the mirrored 2 x 2 mean limited to Ceiling.
     float GridSampleMean(int32_t x, int32_t y, float ceiling, int32_t n) const;
 
+    // --- Reads beyond the edge (imaging/GradientAdaptive.cpp) ---
+
+    // The pixel inside the plane. Outside, the background continues its
+    // slope past the edge instead of folding back: 2 r - m, with m the
+    // mirrored pixel (GetPixelMirrored) and r the mirrored pixel 4 rows
+    // (columns) inside the edge it crossed, taken at the other coordinate
+    // drawn in towards the plane (c' = |c| div 4 + 4 from c <= 3 down,
+    // n - (c - n + 5) div 4 - 5 from c > n - 5 up); past a corner the mean of
+    // both.
+    float GetPixelExtrapolated(int32_t x, int32_t y) const;
+
     // --- Band images (BandImages.cpp) ---
     // A band image holds the rows of band N of a plane and BandMargin overlap
     // rows above and below (see TBWStripe).

@@ -1,5 +1,6 @@
 #include "base/options/ProgramFolders.h"
 
+#include "platform/FileServices.h"
 #include "platform/TextFileUTF8.h"
 
 #include <cstdlib>
@@ -77,6 +78,20 @@ std::string DocumentsFolder()
     return documents;
 }
 
+// The user-files folder for Name, not created.
+std::string UserFilesPath(std::string_view name)
+{
+    std::string folder = AddBackslash(Environment("ORVETICA_USER_DIR"));
+    if (folder.empty()) folder = DocumentsFolder() + std::string(name) + "/";
+    return folder;
+}
+
+// The private temporary folder's name; nothing is created.
+std::string PrivateTempPath()
+{
+    return UserFilesPath(ProductFolderName) + "Temp/";
+}
+
 } // namespace
 
 std::string UserDirsValue(std::string_view line, std::string_view key, const std::string& home)
@@ -121,10 +136,17 @@ std::string SystemTempFolder()
     return AddBackslash(temp.empty() ? std::string("/tmp") : temp);
 }
 
+std::string PrivateTempFolder()
+{
+    const std::string userFiles = UserFilesFolder(ProductFolderName);
+    const std::string folder = PrivateTempPath();
+    return platform::PreparePrivateFolder(folder) ? folder : userFiles;
+}
+
 std::string StandInFolder(std::string_view windowsFolder)
 {
     if (windowsFolder == "C:\\") return HomeFolder();
-    if (windowsFolder == "C:\\Temp" || windowsFolder == "C:\\Temp\\") return SystemTempFolder();
+    if (windowsFolder == "C:\\Temp" || windowsFolder == "C:\\Temp\\") return PrivateTempPath();
     return std::string(windowsFolder);
 }
 
@@ -143,8 +165,7 @@ std::string ConfigFolder(std::string_view name, const std::string& programFolder
 
 std::string UserFilesFolder(std::string_view name)
 {
-    std::string folder = AddBackslash(Environment("ORVETICA_USER_DIR"));
-    if (folder.empty()) folder = DocumentsFolder() + std::string(name) + "/";
+    const std::string folder = UserFilesPath(name);
     ForceFolder(folder);
     return folder;
 }

@@ -36,11 +36,23 @@ std::string HomeFolder();
 // $TMPDIR, or "/tmp/" when it is not set.
 std::string SystemTempFolder();
 
+// The program's own temporary folder: "Temp/" in the user-files folder for
+// the product, made on first use (this call) with mode 0700 and used only
+// when it is a real folder of this user that no one else may enter; else the
+// user-files folder itself. Unlike the system's temporary folder it is
+// neither shared with other users (who could plant links there for a save to
+// write through) nor cleared at boot (frames saved there stay). Code that
+// writes into the folder an option names calls it first when the option
+// names this folder.
+std::string PrivateTempFolder();
+
 // The folder that stands in for a fixed Windows folder named by an option
 // default: "C:\" (the drive root) is the user's home folder and "C:\Temp" (or
-// "C:\Temp\") the system temporary folder, both with a trailing "/"; any other text is
-// returned unchanged. Defaults are resolved when an options object is made, so
-// the options file stores the resolved folder.
+// "C:\Temp\") the private temporary folder (PrivateTempFolder, named here and
+// made on first use), both with a trailing "/"; any other text is returned
+// unchanged. Defaults are resolved when an options object is made, so the
+// options file stores the resolved folder, and a folder the user chose stays
+// as chosen.
 std::string StandInFolder(std::string_view windowsFolder);
 
 // The configuration folder for Name, created with its missing parents unless

@@ -280,7 +280,7 @@ std::string TOVOptions::StarDatabaseFile() const
 
 std::string TOVOptions::TempDir()
 {
-    const std::string temp = SystemTempFolder();
+    const std::string temp = PrivateTempFolder();
     return FolderExists(temp) ? temp : ConfigDir();
 }
 

@@ -209,7 +209,8 @@ public:
     // placed in StarDatabaseDir.
     std::string StarDatabaseFile() const;
 
-    // The system temporary folder when it exists, else ConfigDir.
+    // The private temporary folder (PrivateTempFolder) when it exists, else
+    // ConfigDir.
     std::string TempDir();
     std::string LanguageDir() const;
 

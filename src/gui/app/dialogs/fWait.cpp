@@ -29,6 +29,10 @@ TFormWait::TFormWait(QWidget* parent) : TForm(parent)
     // While it shows, the messages it lets through reach no other window of
     // the program (a live dialog, say) but its own Cancel and Escape.
     setWindowModality(Qt::ApplicationModal);
+    watch_.setInterval(0);
+    QObject::connect(&watch_, &QTimer::timeout, this, [this] {
+        if (pumping_ == 0 && isVisible()) Close();
+    });
     vcl::TForm::SetCaption("Press ESC to cancel");
     LabPerc.setGeometry(12, 10, 300, 20);
     LabPerc.SetText("0 %");
@@ -51,6 +55,7 @@ void TFormWait::FormCreate()
 void TFormWait::ShowWindow()
 {
     if (!isVisible()) Show();
+    watch_.start();
 }
 
 void TFormWait::FormShow()
@@ -63,6 +68,7 @@ void TFormWait::FormShow()
 
 void TFormWait::FormClose(vcl::TCloseAction&)
 {
+    watch_.stop();
     if (IWaitMainWindow* main = WaitMainWindow()) {
         main->SetEnabled(true);
         main->SafeSetFocus();
@@ -76,7 +82,10 @@ void TFormWait::FormKeyUp(int32_t& key, vcl::TShiftState)
 
 void TFormWait::ProcessMessages()
 {
+    // Errors inside the pump are shown by the application and end there.
+    ++pumping_;
     vcl::ProcessMessages();
+    --pumping_;
 }
 
 void TFormWait::SetPercentText(const std::string& text)

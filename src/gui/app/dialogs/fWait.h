@@ -7,6 +7,8 @@
 #include "vcl/TForm.h"
 #include "vcl/TLabel.h"
 
+#include <QTimer>
+
 #include <cstdint>
 
 namespace ov {
@@ -19,8 +21,13 @@ namespace ov {
 //   });
 //
 // and the operations' progress calls decide (TWaitProgress) whether it shows.
-// While shown it stays on top, is application-modal and the main window is
-// disabled; Escape or Cancel stops the operation at its next progress call.
+// While shown it stays on top, the main window is disabled and the window is
+// application-modal: the operation pumps messages at its progress calls, and
+// no other window of the program (a live dialog, a tool or image window) may
+// start a second operation meanwhile. Escape or Cancel stops the operation at
+// its next progress call. An operation that ends without reporting its end
+// (one that raised an error) leaves no blocked program behind: the window
+// closes as soon as the event loop runs outside its pumps.
 class TFormWait : public vcl::TForm, private IWaitWindow
 {
 public:
@@ -56,6 +63,10 @@ private:
     void SetCaption(const std::string& caption) override;
 
     TWaitProgress progress_{*this};
+    // Runs on every pass of the event loop while the window shows; outside
+    // ProcessMessages no operation is running any more.
+    QTimer watch_;
+    int32_t pumping_ = 0;
 };
 
 // The one progress window of the program, made at start; null before.

@@ -17,7 +17,9 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "devices/fGUITelSimu.h"
 #include "dialogs/LiveDialogFactories.h"
+#include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
@@ -171,6 +173,7 @@ int ProgramMain(int argc, char** argv)
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
+    InstallTelescopeSimulatorWindow();
     InstallLiveDialogs();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
@@ -188,6 +191,7 @@ int ProgramMain(int argc, char** argv)
     shared.emplace_back(vcl::CreateForm<TAskManyf>());
     shared.emplace_back(vcl::CreateForm<TAskStr>());
     shared.emplace_back(vcl::CreateForm<TFormSave>());
+    shared.emplace_back(vcl::CreateForm<TFormDemosaic>());
 
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;

@@ -5,6 +5,7 @@
 #include "vcl/KeyCodes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ov {
@@ -90,12 +91,7 @@ inline constexpr int32_t kDraggerZoom = 1;
 // The mouse drags of the viewports outside the image windows: the middle
 // button zooms, the left and right buttons pan.
 //
-//   panel->OnPBoxMouseDown = [](auto*, auto button, auto, int x, int y) { DragController().BeginDrag(button,
-//   panel, x, y); }; panel->OnPBoxMouseMove = [](auto*, auto, int x, int y) { DragController().DragMove(x,
-//   y); }; panel->OnPBoxMouseUp = [](auto*, auto button, auto, int x, int y) {
-//       DragController().EndDrag(button, x, y, true);
-//       DragController().Cancel();
-//   };
+//   DragWithController(*panel, [this] { ShowZoom(); });
 class TDragController
 {
 public:
@@ -120,5 +116,9 @@ public:
 
 // The one drag controller of the program.
 TDragController& DragController();
+
+// Hands the mouse gestures on Panel's image to the drag controller; Moved,
+// when given, runs after every move.
+void DragWithController(TImaPanel& panel, std::function<void()> moved = {});
 
 } // namespace ov

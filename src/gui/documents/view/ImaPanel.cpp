@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "ui/THFastBar.h"
 #include "ui/TVFastBar.h"
+#include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/Screen.h"
 #include "vcl/TBitmap.h"
@@ -308,6 +309,35 @@ void TImaPanel::BlitHalfBitmap(const vcl::TBitmap& halfBitmap, int32_t xDest, in
     BlitZoomed(halfBitmap, OffsetX / 2, (OffsetY + srcYOffset) / 2, 2 * Scale(), TBlitSampling::AreaAverage,
                BufferTarget(PBoxCanvas().Image()), xDest, yDest, PBoxWidth, PBoxHeight);
     ShowPBox();
+}
+
+bool TImaPanel::ZoomByKey(int32_t key, bool indexSteps)
+{
+    switch (key) {
+    case 'F':
+        ZoomToFit();
+        return true;
+    case 'G':
+        ZoomToFill();
+        return true;
+    case 'R':
+    case vcl::VK_NUMPAD0:
+        SetZoom(0);
+        return true;
+    case vcl::VK_MULTIPLY:
+        ZoomFitOrActual();
+        return true;
+    case vcl::VK_ADD:
+    case vcl::VK_OEM_PLUS:
+        ZoomIn(indexSteps);
+        return true;
+    case vcl::VK_SUBTRACT:
+    case vcl::VK_OEM_MINUS:
+        ZoomOut(indexSteps);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TImaPanel::PaintBitmap(const vcl::TBitmap& bitmap, const vcl::TBitmap* halfBitmap, int32_t srcYOffset)

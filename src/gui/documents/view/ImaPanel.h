@@ -103,6 +103,12 @@ public:
     // is one; else the bitmap, averaged when zoomed out.
     void PaintBitmap(const vcl::TBitmap& bitmap, const vcl::TBitmap* halfBitmap, int32_t srcYOffset);
 
+    // The zoom keys of the dialogs with a preview: F fits, G fills, R and
+    // numpad 0 show 1:1, numpad * toggles fit and 1:1, + and - (main or
+    // numpad) zoom in and out (IndexSteps as ZoomIn). False, the zoom
+    // untouched, for any other key.
+    bool ZoomByKey(int32_t key, bool indexSteps);
+
 protected:
     void Paint() override;
     void resizeEvent(QResizeEvent* event) override;

@@ -53,8 +53,8 @@ private:
 };
 
 // A test whose configuration and user folders are its own temporary folders,
-// whose home is the fixed "/home/observer" and whose temporary folder is "/tmp"
-// (the folders that option defaults name), with the processor switches that
+// whose home is the fixed "/home/observer" and whose system temporary folder
+// is "/tmp" (the home and the user folder are what option defaults name), with the processor switches that
 // loading options changes put back afterwards.
 class OptionsFolderTest : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ov {
@@ -222,36 +223,67 @@ TEST_F(ProgramFolders, TheNineteenSubfoldersAreCreatedUnderUserFilesDir)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ / "user"), {}), 19);
 }
 
-TEST_F(ProgramFolders, TempDirIsTheSystemFolderWhileItExists)
+TEST_F(ProgramFolders, TempDirIsThePrivateFolderOfTheUserFiles)
 {
     TScopedEnv config("ORVETICA_CONFIG_DIR", root_ / "config");
-    std::filesystem::create_directories(root_ / "temp");
+    TScopedEnv user("ORVETICA_USER_DIR", root_ / "user");
+    TScopedEnv temp("TMPDIR", root_ / "temp");
     TOVOptions options;
-    {
-        TScopedEnv temp("TMPDIR", root_ / "temp");
-        EXPECT_EQ(options.TempDir(), root_ / "temp/");
-    }
-    {
-        TScopedEnv temp("TMPDIR", root_ / "missing");
-        EXPECT_EQ(options.TempDir(), root_ / "config/");
-    }
-    TScopedEnv temp("TMPDIR", nullptr);
+    EXPECT_EQ(options.TempDir(), root_ / "user/Temp/");
+    TScopedEnv noTemp("TMPDIR", nullptr);
     EXPECT_EQ(SystemTempFolder(), "/tmp/");
 }
 
-TEST_F(ProgramFolders, WindowsFoldersOfDefaultsStandForHomeAndTemp)
+TEST_F(ProgramFolders, WindowsFoldersOfDefaultsStandForHomeAndThePrivateTemp)
 {
+    TScopedEnv user("ORVETICA_USER_DIR", root_ / "user");
     TScopedEnv temp("TMPDIR", root_ / "temp");
     EXPECT_EQ(StandInFolder("C:\\"), root_ / "home/");
-    EXPECT_EQ(StandInFolder("C:\\Temp"), root_ / "temp/");
-    EXPECT_EQ(StandInFolder("C:\\Temp\\"), root_ / "temp/");
+    EXPECT_EQ(StandInFolder("C:\\Temp"), root_ / "user/Temp/");
+    EXPECT_EQ(StandInFolder("C:\\Temp\\"), root_ / "user/Temp/");
     EXPECT_EQ(StandInFolder("D:\\Data"), "D:\\Data");
     EXPECT_EQ(StandInFolder("C:\\Temp\\Guide"), "C:\\Temp\\Guide");
 
     TFileOptions files;
     EXPECT_EQ(files.PreprocDir, root_ / "home/");
     EXPECT_EQ(files.BrowseDir, root_ / "home/");
-    EXPECT_EQ(files.AppMacroWriteDir, root_ / "temp/");
+    EXPECT_EQ(files.AppMacroWriteDir, root_ / "user/Temp/");
+    TCameraOptions camera;
+    EXPECT_EQ(camera.SequenceDir, root_ / "user/Temp/");
+    TGuideOptions guide;
+    EXPECT_EQ(guide.SaveFolder, root_ / "user/Temp/");
+    // Named, not made: the options objects created no folder.
+    EXPECT_FALSE(std::filesystem::exists(root_ / "user"));
+
+    // Made on first use, for this user alone.
+    EXPECT_EQ(PrivateTempFolder(), root_ / "user/Temp/");
+    struct stat st;
+    ASSERT_EQ(lstat((root_ / "user/Temp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ProgramFolders, ThePrivateTempFolderIsNeverALinkOrAnotherUsersFolder)
+{
+    TScopedEnv user("ORVETICA_USER_DIR", root_ / "user");
+    std::filesystem::create_directories(root_ / "user");
+    std::filesystem::create_directories(root_ / "elsewhere");
+    // A link in its place: not followed, the user-files folder is used.
+    ASSERT_EQ(symlink((root_ / "elsewhere").c_str(), (root_ / "user/Temp").c_str()), 0);
+    EXPECT_EQ(PrivateTempFolder(), root_ / "user/");
+    std::filesystem::remove(root_ / "user/Temp");
+    // A folder open to everyone is closed again.
+    std::filesystem::create_directories(root_ / "user/Temp");
+    ASSERT_EQ(chmod((root_ / "user/Temp").c_str(), 0777), 0);
+    EXPECT_EQ(PrivateTempFolder(), root_ / "user/Temp/");
+    struct stat st;
+    ASSERT_EQ(stat((root_ / "user/Temp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A folder of another user is not used.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((root_ / "user/Temp").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(PrivateTempFolder(), root_ / "user/");
+    }
 }
 
 TEST_F(ProgramFolders, HomeFolderComesFromTheAccountWithoutHome)

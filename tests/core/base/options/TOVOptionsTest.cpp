@@ -17,11 +17,22 @@ using test::ChangeEveryField;
 using test::ReadBytes;
 using test::StoredFieldLines;
 using test::TLines;
+const std::string kGoldenFile = std::string(ORVETICA_TEST_DATA) + "/options/defaults.ini";
+
 class OptionsFile : public test::OptionsFolderTest
 {
+protected:
+    // The golden file with this test's user-files folder in place of the
+    // marker "<user files>" (the folder of the private temporary folder).
+    std::string GoldenText() const
+    {
+        std::string text = ReadBytes(kGoldenFile);
+        static constexpr std::string_view kMarker = "<user files>";
+        for (size_t at = text.find(kMarker); at != std::string::npos; at = text.find(kMarker, at))
+            text.replace(at, kMarker.size(), UserPath());
+        return text;
+    }
 };
-
-const std::string kGoldenFile = std::string(ORVETICA_TEST_DATA) + "/options/defaults.ini";
 
 struct stat StatOf(const std::string& file)
 {
@@ -40,18 +51,19 @@ bool Untouched(const std::string& file, const struct stat& before)
            after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
 }
 
-// The folders of the fixture: defaults name /home/observer and /tmp.
+// The folders of the fixture: defaults name /home/observer and the user-files
+// folder.
 TEST_F(OptionsFile, DefaultsAreWrittenAsTheGoldenFile)
 {
     TOVOptions options;
     ASSERT_TRUE(options.SaveToIni());
-    EXPECT_EQ(ReadBytes(OptionsFilePath()), ReadBytes(kGoldenFile));
+    EXPECT_EQ(ReadBytes(OptionsFilePath()), GoldenText());
 }
 
 TEST_F(OptionsFile, GoldenFileReadsBackAsTheDefaultsAndIsNotRewritten)
 {
     std::filesystem::create_directories(ConfigPath());
-    std::filesystem::copy_file(kGoldenFile, OptionsFilePath());
+    WriteConfigFile(OptionsFileName, GoldenText());
     AgeFile(OptionsFilePath());
     const struct stat before = StatOf(OptionsFilePath());
 
@@ -98,7 +110,7 @@ TEST_F(OptionsFile, RoundTripIgnoresAGermanLocale)
 
     TOVOptions defaults;
     ASSERT_TRUE(defaults.SaveToIni());
-    EXPECT_EQ(ReadBytes(OptionsFilePath()), ReadBytes(kGoldenFile));
+    EXPECT_EQ(ReadBytes(OptionsFilePath()), GoldenText());
 
     ASSERT_TRUE(changed.SaveToIni());
     const std::string written = ReadBytes(OptionsFilePath());

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "astrometry/TSkyProvider.h"
+
+#include <cstdint>
+#include <span>
+
+namespace ov {
+
+class TRefWriter;
+struct TObjectField;
+
+// The atlas's deep-sky objects: NGC and IC (from the OpenNGC file, or the
+// program's table when TAtlasOptions::OrveticaNGC is on), UGC, PGC (when
+// ShowCatPGC), Sharpless (when ShowCatSharpless) and PK (when ShowCatPK).
+// Item numbers as FindDeepSkyObject gives them: NGC/IC table records from
+// 0, Sharpless 20,000 + n - 1, PK 30,000 + i, PN G 40,000 + i (never
+// handed out), OpenNGC 50,000 + i, UGC 100,000 + n - 1, PGC 1,000,000 + i.
+// The objects live in the shared tables; marks too.
+class TDeepProvider : public TSkyProvider
+{
+public:
+    // Loads the program's NGC/IC table.
+    bool Open() override;
+    bool Close() override;
+    // The lists in the order above; NGC and IC at most 3 magnitudes fainter
+    // than Trunc(MagFaint). StatusText tells of OpenNGC lines that could not
+    // be read.
+    int32_t Query(double ra, double dec, double field, double magBright, double magFaint,
+                  std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount) override;
+    bool GetItem(int32_t index, TSkyItem& item, bool full) override;
+    void SetItemFlag(int32_t index, bool flag) override;
+
+private:
+    void QueryDeepSkyTable(const TObjectField& f, double magFaint, TRefWriter& writer);
+    void QueryOpenNGC(const TObjectField& f, double magFaint, TRefWriter& writer);
+    static void QueryUgc(const TObjectField& f, double magFaint, TRefWriter& writer);
+    static void QueryPGC(const TObjectField& f, double magFaint, TRefWriter& writer);
+    static void QuerySharpless(const TObjectField& f, double magFaint, TRefWriter& writer);
+    static void QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer);
+
+    static bool GetDeepSkyTableItem(int32_t index, TSkyItem& item);
+    static bool GetOpenNGCItem(int32_t index, TSkyItem& item);
+    static bool GetUgcItem(int32_t index, TSkyItem& item);
+    static bool GetPGCItem(int32_t index, TSkyItem& item);
+    static bool GetSharplessItem(int32_t index, TSkyItem& item);
+    static bool GetPKItem(int32_t index, TSkyItem& item);
+};
+
+} // namespace ov

@@ -1,0 +1,292 @@
+#include "atlas/TGSCProviders.h"
+
+#include "astrometry/CatalogFunctions.h"
+#include "atlas/CatalogFileReads.h"
+#include "base/NumericHelpers.h"
+#include "base/Rounding.h"
+#include "base/TextParsers.h"
+#include "base/options/TOVOptions.h"
+#include "imagefiles/BinaryReads.h"
+#include "platform/FolderListing.h"
+#include "vcl/Format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ov {
+
+namespace {
+
+constexpr double kGSCRadPerDegree = std::numbers::pi / 180.0;
+
+constexpr const char* kOldGSCBandPrefixes[12] = {"0000", "0730", "1500", "2230", "3000", "3730",
+                                                 "4500", "5230", "6000", "6730", "7500", "8230"};
+constexpr int32_t kOldGSCCellWidths[12] = {5, 5, 5, 5, 5, 6, 8, 9, 10, 15, 30, 180};
+constexpr int32_t kGSCRegionBounds[24] = {594,  1178, 1729, 2259, 2781, 3246, 3652, 4014,
+                                          4294, 4492, 4615, 4663, 5260, 5838, 6412, 6989,
+                                          7523, 8022, 8464, 8840, 9134, 9346, 9490, 9538};
+constexpr uint8_t kGSCPassBands[16] = {0, 1, 6, 8, 10, 11, 12, 13, 14, 18, 99, 99, 99, 99, 99, 99};
+
+} // namespace
+
+std::string OldGSCZoneFileName(double ra, double dec)
+{
+    const int32_t k = std::min(TruncSafe(std::fabs(dec) / 7.5), 11);
+    if (ra < 0.0) ra += 360.0;
+    if (ra >= 360.0) ra -= 360.0;
+    const int32_t cell = std::max(TruncSafe(ra / kOldGSCCellWidths[k]), 0);
+    const std::string digits = std::to_string(cell);
+    return std::string(dec < 0.0 ? "S" : "N") + kOldGSCBandPrefixes[k] + "_" + (cell < 10 ? "0" : "") +
+           digits + ".cat";
+}
+
+bool TOldGSCPlate::Load(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (path.empty() || !ReadCatalogFileRange(path, 0, CatalogFileSize(path), bytes)) return false;
+    Records.resize(bytes.size() / 12);
+    for (size_t i = 0; i < Records.size(); ++i) {
+        const uint8_t* p = bytes.data() + i * 12;
+        Records[i] = {GetLittleEndian32(p), GetLittleEndian32(p + 4), GetLittleEndian32(p + 8)};
+    }
+    return true;
+}
+
+bool TOldGSCProvider::Open()
+{
+    StatusText.clear();
+    Cache = TPlateCache();
+    Cache.Plates.SetCapacity(8);
+    return true;
+}
+
+bool TOldGSCProvider::Close()
+{
+    Cache = TPlateCache();
+    return true;
+}
+
+int32_t TOldGSCProvider::Query(double ra, double dec, double field, double magBright, double magFaint,
+                               std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start,
+                               int32_t maxCount)
+{
+    Cache.Begin(StatusText);
+    const float w = std::min(static_cast<float>(field) / (BoxRAFactor(dec, field) + 0.000001f), 180.0f);
+    for (const double u : {-0.5, 0.5}) {
+        for (const int32_t t : {-1, 0, 1}) {
+            const std::string name = OldGSCZoneFileName(ra + w * t, dec + field * u);
+            const std::string path = platform::FindFolderFile(CatalogDir, name);
+            Cache.Use<TOldGSCPlate>(
+                CatalogDir + name, [&](TOldGSCPlate& plate) { return plate.Load(path); }, StatusText,
+                "GSC " + CatalogDir);
+        }
+    }
+    const TPlateQueryBox box =
+        MakePlateQueryBox(*this, ra, dec + 90.0, field, magBright, magFaint, 100000.0, 100.0);
+    TPlateQueryBox raBox = box;
+    raBox.K = BoxRAFactor(dec, field) + 0.000001f;
+    const TUnitRange decRange = box.DecRange();
+    const TUnitRange magRange(box.MagLo, box.MagHi);
+    const TRAWindow raWindow = raBox.RAWindow(100000.0, 0.0);
+    TRefWriter writer(this, refs, lastIndex, start, maxCount);
+    return Cache.Scan<TOldGSCPlate>(writer, [&](const TOldGSCPlate& plate, int32_t base, TRefWriter& out) {
+        for (int32_t k = 0; k < plate.Count() && !out.Full(); ++k) {
+            const TOldGSCSkyItem& r = plate.Records[static_cast<size_t>(k)];
+            if (decRange.Contains(r.DecField()) & magRange.Contains(r.Magnitude()) &
+                raWindow.Contains(r.RAField()) & (ShowNonStars || r.Class() == 0))
+                out.Write(base + k);
+        }
+    });
+}
+
+bool TOldGSCProvider::GetItem(int32_t index, TSkyItem& item, bool)
+{
+    int32_t record = 0;
+    const TOldGSCPlate* plate = Cache.PlateOfItem<TOldGSCPlate>(index, record);
+    if (plate == nullptr) return false;
+    const TOldGSCSkyItem& r = plate->Records[static_cast<size_t>(record)];
+    item.Clear();
+    item.RA = r.RAField() * 0.00001;
+    item.Dec = r.DecField() * 0.00001 - 90.0;
+    item.Mag = static_cast<float>(r.Magnitude() * 0.01);
+    // Sirius: its magnitude does not fit the unsigned field.
+    if (r.RAField() == 10128696 && r.Magnitude() < 100) item.Mag = -1.46f;
+    item.AuxA = static_cast<float>(r.PosError() * 0.1);
+    item.AuxB = static_cast<float>(r.MagError() * 0.01);
+    item.Kind = kSkyKindStar;
+    item.Catalog = kSkySourceGSC;
+    item.Info1 = r.Class();
+    item.Info2 = r.PassBand();
+    item.Info3 = r.Flag();
+    item.Name = "GSC";
+    item.BV = 99.0f;
+    return true;
+}
+
+TGSCRecord DecodeGSCRecord(const uint8_t* b)
+{
+    TGSCRecord r;
+    r.StarNumber = static_cast<int16_t>((b[0] & 0x7F) * 128 + (b[1] >> 1));
+    r.RAOffset = (b[1] & 1) * (1 << 21) + b[2] * (1 << 13) + b[3] * 32 + (b[4] >> 3);
+    r.DecOffset = (b[4] & 7) * 65536 + b[5] * 256 + b[6];
+    r.PosError = static_cast<uint8_t>(b[7] >= 128 ? 255 : b[7] * 2 + (b[8] >> 7));
+    r.MagError = static_cast<uint8_t>(b[8] & 0x7F);
+    r.Magnitude = static_cast<int16_t>(b[9] * 8 + (b[10] >> 5));
+    r.PassBand = kGSCPassBands[(b[10] >> 1) & 15];
+    r.Class = static_cast<uint8_t>((b[11] >> 4) & 7);
+    return r;
+}
+
+std::string GSCRegionFolder(int32_t region)
+{
+    for (int32_t i = 0; i < 24; ++i)
+        if (region < kGSCRegionBounds[i])
+            return std::string(i < 12 ? "N" : "S") + kOldGSCBandPrefixes[i % 12];
+    return {};
+}
+
+std::string GSCRegionFile(int32_t region)
+{
+    return GSCRegionFolder(region) + "/" + vcl::FormatFloat("0000", region) + ".GSC";
+}
+
+bool TNewGSCPlate::Load(const std::string& path, int32_t region)
+{
+    std::vector<uint8_t> header;
+    if (path.empty() || !ReadCatalogFileRange(path, 0, 200, header)) return false;
+    // The header's last byte ends its text.
+    const std::string_view text(reinterpret_cast<const char*>(header.data()),
+                                std::min<size_t>(header.size(), 199));
+    std::array<double, 8> n{};
+    if (ParseNumbers(text, n, false, false) < 8) return false;
+    const double count = n[3];
+    const int64_t size = CatalogFileSize(path);
+    if (!(count >= 100 && count <= 20000) || !(n[0] >= 0 && n[0] <= static_cast<double>(size))) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadCatalogFileRange(path, static_cast<int64_t>(n[0]), static_cast<int64_t>(count) * 12, bytes))
+        return false;
+    Records.resize(bytes.size() / 12);
+    for (size_t i = 0; i < Records.size(); ++i)
+        Records[i] = DecodeGSCRecord(bytes.data() + i * 12);
+    Region = region;
+    RAOrigin = n[4];
+    DecOrigin = n[6];
+    return true;
+}
+
+bool TNewGSCProvider::Open()
+{
+    StatusText.clear();
+    Cache = TPlateCache();
+    Cache.Plates.SetCapacity(100);
+    RegionCentres.clear();
+    const std::string path = platform::FindFolderFile(GlobalOptions.ProgramFolder, "orvetic9.dat");
+    std::vector<uint8_t> bytes;
+    if (path.empty() || !ReadCatalogFileRange(path, 0, kGSCRegionIndexBytes, bytes) ||
+        bytes.size() != static_cast<size_t>(kGSCRegionIndexBytes))
+        return false;
+    RegionCentres.resize(kGSCRegions * 2);
+    for (size_t i = 0; i < RegionCentres.size(); ++i)
+        RegionCentres[i] = static_cast<int16_t>(GetLittleEndian16(bytes.data() + i * 2));
+    return true;
+}
+
+bool TNewGSCProvider::Close()
+{
+    Cache = TPlateCache();
+    RegionCentres.clear();
+    return true;
+}
+
+std::vector<int32_t> TNewGSCProvider::RegionsForField(double ra, double dec) const
+{
+    std::vector<int32_t> regions;
+    const double c = std::cos(std::fabs(dec) * kGSCRadPerDegree);
+    for (int32_t i = 0; i < static_cast<int32_t>(RegionCentres.size() / 2) && regions.size() < kMaxRegions;
+         ++i) {
+        const double centreRA = RegionCentres[static_cast<size_t>(2 * i)] * 0.015;
+        const double centreDec = RegionCentres[static_cast<size_t>(2 * i + 1)] * 0.01;
+        if (std::fabs(centreDec - dec) > 3.0) continue;
+        double dRA = std::fabs(FloorModReal(centreRA - ra, 360.0));
+        if (dRA > 180.0) dRA = 360.0 - dRA;
+        if (dRA * c <= 3.0) regions.push_back(i + 1);
+    }
+    return regions;
+}
+
+int32_t TNewGSCProvider::Query(double ra, double dec, double field, double magBright, double magFaint,
+                               std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start,
+                               int32_t maxCount)
+{
+    Cache.Begin(StatusText);
+    for (const int32_t region : RegionsForField(ra, dec)) {
+        const std::string name = GSCRegionFile(region);
+        const std::string path = platform::FindFolderSubPath(CatalogDir, name);
+        Cache.Use<TNewGSCPlate>(
+            CatalogDir + name, [&](TNewGSCPlate& plate) { return plate.Load(path, region); }, StatusText,
+            "GSC " + CatalogDir);
+    }
+    TPlateQueryBox box = MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, 100000.0, 100.0);
+    const TUnitRange magRange(box.MagLo, box.MagHi);
+    TRefWriter writer(this, refs, lastIndex, start, maxCount);
+    for (int32_t p = 0; p < Cache.Plates.Count() && !writer.Full(); ++p) {
+        const auto* plate = static_cast<const TNewGSCPlate*>(Cache.Plates.GetItem(p));
+        if (!plate->InUse) continue;
+        const TUnitRange decRange(RoundInt64((dec - plate->DecOrigin - field) * 100000.0),
+                                  RoundInt64((dec - plate->DecOrigin + field) * 100000.0));
+        const TRAWindow raWindow = box.RAWindow(100000.0, plate->RAOrigin);
+        int32_t lastStar = -1;
+        for (int32_t k = 0; k < plate->Count() && !writer.Full(); ++k) {
+            const TGSCRecord& r = plate->Records[static_cast<size_t>(k)];
+            if (!(decRange.Contains(r.DecOffset) & magRange.Contains(r.Magnitude) &
+                  raWindow.Contains(r.RAOffset) & (r.Class == 0)))
+                continue;
+            // A star measured on several plates comes once per plate, in a row.
+            if (r.StarNumber == lastStar) continue;
+            lastStar = r.StarNumber;
+            writer.Write((p << 20) + k);
+        }
+    }
+    return writer.Count();
+}
+
+bool TNewGSCProvider::GetItem(int32_t index, TSkyItem& item, bool full)
+{
+    if (index < 0) return false;
+    const auto* plate = static_cast<const TNewGSCPlate*>(Cache.Plates.GetItem(index >> 20));
+    const int32_t record = index & 0xFFFF;
+    if (plate == nullptr || record >= plate->Count()) return false;
+    const TGSCRecord& r = plate->Records[static_cast<size_t>(record)];
+    item.Clear();
+    item.RA = r.RAOffset * 0.00001 + plate->RAOrigin;
+    item.Dec = r.DecOffset * 0.00001 + plate->DecOrigin;
+    item.Mag = static_cast<float>(r.Magnitude * 0.01);
+    item.AuxA = static_cast<float>(r.PosError * 0.1);
+    item.AuxB = static_cast<float>(r.MagError * 0.01);
+    item.Kind = kSkyKindStar;
+    item.Catalog = kSkySourceGSC;
+    item.Info1 = r.Class;
+    item.Info2 = r.PassBand;
+    item.Info3 = 0;
+    item.Name = full ? vcl::Format("GSC %.5d/%.5d", {plate->Region, static_cast<int32_t>(r.StarNumber)})
+                     : std::string("GSC");
+    item.BV = 99.0f;
+    return true;
+}
+
+bool TNewGSCProvider::NamesWhileDrawing()
+{
+    return false;
+}
+
+std::unique_ptr<TSkyProvider> CreateGSCProvider(const std::string& folder)
+{
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (CatalogFileExists(dir, "N0000_00.cat") && !CatalogFileExists(dir, "N0000/0001.gsc"))
+        return std::make_unique<TOldGSCProvider>();
+    return std::make_unique<TNewGSCProvider>();
+}
+
+} // namespace ov

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/FileServices.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ov {
+
+// Where the atlas's own tables lie: beside the program ("orvetic6.dat") and
+// in its catalogue folder "Catalog/" ("hipparcos.dat", "OpenNGC/NGC.csv"),
+// each name found in any letter case and never outside its folder.
+
+// The program folder + "Catalog/".
+std::string CatalogFolder();
+// The path of the file Name in the program folder; empty when there is none.
+std::string ProgramDataFile(std::string_view name);
+// The path of the file SubPath ("OpenNGC/NGC.csv") in the catalogue folder;
+// empty when there is none.
+std::string CatalogDataFile(std::string_view subPath);
+
+// Reads at most MaxBytes of the regular file Path into Destination: the bytes
+// read, or -1 when the file cannot be opened or a read fails. A file larger
+// than MaxBytes is read only so far.
+int64_t ReadTableFile(const std::string& path, void* destination, int64_t maxBytes);
+
+// The whole records of the file Path, at most MaxRecords of them (a longer
+// file is read only so far). False, with Records empty, when the file is
+// missing or could not be read whole.
+template <class TRecord>
+bool ReadTableRecords(const std::string& path, int64_t maxRecords, std::vector<TRecord>& records)
+{
+    records.clear();
+    const int64_t size = path.empty() ? -1 : platform::FileSizeByName(path);
+    if (size < 0) return false;
+    const int64_t count = std::min<int64_t>(size / static_cast<int64_t>(sizeof(TRecord)), maxRecords);
+    records.resize(static_cast<size_t>(count));
+    const int64_t bytes = count * static_cast<int64_t>(sizeof(TRecord));
+    if (ReadTableFile(path, records.data(), bytes) == bytes) return true;
+    records.clear();
+    return false;
+}
+
+} // namespace ov

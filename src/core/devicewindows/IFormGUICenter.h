@@ -1,0 +1,48 @@
+#pragma once
+
+#include "vcl/WindowFamily.h"
+
+#include <cstdint>
+
+namespace ov {
+
+// The plate-solve-and-centre window ("Center") as the camera window and the
+// target-list runner reach it. It registers itself with SetFormGUICenter
+// while it lives.
+class IFormGUICenter
+{
+public:
+    virtual ~IFormGUICenter() = default;
+
+    virtual void ResetStop() = 0;
+    virtual void CopyBinnings() = 0;
+    // A run that closes the window when it ends.
+    virtual void StartAuto() = 0;
+    virtual void StartManual() = 0;
+
+    // Its exposure edit (seconds) and binning list index.
+    double Exposure = 0.0;
+    int32_t BinningIndex = 0;
+    // The target, negative for none.
+    double TargetRa = -1.0;
+    double TargetDec = -1.0;
+    bool WindowOpen = false;
+};
+
+inline IFormGUICenter* FormGUICenter()
+{
+    return vcl::WindowSlot<IFormGUICenter>();
+}
+inline void SetFormGUICenter(IFormGUICenter* window)
+{
+    vcl::WindowSlot<IFormGUICenter>() = window;
+}
+
+// The centre window is open (false without one).
+inline bool CenterWindowOpen()
+{
+    const IFormGUICenter* window = FormGUICenter();
+    return window && window->WindowOpen;
+}
+
+} // namespace ov

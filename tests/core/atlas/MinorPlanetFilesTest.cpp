@@ -1,0 +1,409 @@
+// The orbit files written from the published column layouts of MPCORB.DAT
+// and the one-line comet files, the user's comet list, the line reader, and
+// the designations: stored, shown, packed, unpacked and looked up.
+
+#include "atlas/FixedColumns.h"
+#include "atlas/MinorPlanetDesignations.h"
+#include "atlas/TMinorPlanets.h"
+#include "atlas/TTextReader.h"
+#include "base/JulianDates.h"
+#include "base/options/TOVOptions.h"
+#include "core/platform/TempFolder.h"
+#include "core/support/TestNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace ov {
+namespace minor_planet_files_test {
+
+using platform::test::TTempFolder;
+using namespace test;
+
+// A line with each text at its 1-based column, blanks between.
+std::string Columns(std::initializer_list<std::pair<int, std::string>> fields)
+{
+    std::string line;
+    for (const auto& [column, text] : fields) {
+        const size_t at = static_cast<size_t>(column - 1);
+        if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+        line.replace(at, text.size(), text);
+    }
+    return line;
+}
+
+// An MPCORB line: designation 1-7, H 9-13, G 15-19, epoch 21-25, M 27-35,
+// peri 38-46, node 49-57, i 60-68, e 71-79, n 81-91, a 93-103, the readable
+// designation right-aligned to end at column 174 for a number, the name
+// from 176.
+std::string MpcOrbLine(const std::string& packed, const std::string& h, const std::string& g,
+                       const std::string& readable, const std::string& name = {})
+{
+    std::string line = Columns({{1, packed},
+                                {9, h},
+                                {15, g},
+                                {21, "K2555"},
+                                {27, "145.84905"},
+                                {38, " 73.28579"},
+                                {49, " 80.25414"},
+                                {60, " 10.58760"},
+                                {71, "0.0791840"},
+                                {81, " 0.21418047"},
+                                {93, "  2.7660512"},
+                                {108, "0 E2024-V47  7353 125 1801-2024 0.80 M-v 30k MPCLINUX   4000"},
+                                {202, ""}});
+    line.replace(174 - readable.size(), readable.size(), readable);
+    if (!name.empty()) line.replace(175, name.size(), name);
+    return line;
+}
+
+// A comet line: number 1-4, orbit type 5, provisional 6-12, perihelion year
+// 15-18, month 20-21, day 23-29, q 31-39, e 42-49, peri 52-59, node 62-69,
+// i 72-79, epoch 82-89, H 92-95, k 97-100, designation and name from 103.
+std::string CometLine(const std::string& designation, const std::string& h, const std::string& k,
+                      const std::string& text)
+{
+    return Columns({{1, designation},
+                    {15, "2020 07  3.6788"},
+                    {31, " 0.294218"},
+                    {42, "0.999181"},
+                    {52, " 37.2695"},
+                    {62, " 61.0101"},
+                    {72, "128.9375"},
+                    {82, "20200813"},
+                    {92, h},
+                    {97, k},
+                    {103, text},
+                    {160, "MPEC 2020-P22"}});
+}
+
+const char* const kMpcOrbHeader =
+    "Des'n     H     G   Epoch     M        Peri.      Node       Incl.       e    "
+    "        n           a        Reference #Obs #Opp    Arc    rms  Perts   Computer";
+
+std::string TestMpcOrb(const std::string& eol)
+{
+    const std::vector<std::string> lines = {
+        "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)",
+        kMpcOrbHeader,
+        std::string(202, '-'),
+        MpcOrbLine("00001", " 3.34", " 0.15", "(1)", "Ceres"),
+        MpcOrbLine("00433", "10.38", " 0.46", "(433)", "Eros"),
+        MpcOrbLine("A0345", "15.20", " 0.15", "(100345)", "Somewhere"),
+        MpcOrbLine("~0000", "17.10", " 0.15", "(620000)", "Farthest"),
+        MpcOrbLine("~1ar2", "18.00", " 0.15", "(1000000)", "Millionth"),
+        MpcOrbLine("K04A00A", "     ", "-0.12", "2004 AA"),
+        MpcOrbLine("K04A12B", "19.50", " 0.15", "2004 AB12"),
+        // Without its dots this is no orbit.
+        Columns({{1, "K05X00Y"}, {27, "145 84905"}, {38, " 73.28579"}, {49, " 80.25414"}}),
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + eol;
+    return text;
+}
+
+std::string TestComets()
+{
+    return CometLine("0001P", " 5.5", " 8.0", "1P/Halley") + "\n" +
+           CometLine("    CK20F030", " 9.0", " 4.0", "C/2020 F3 (NEOWISE)") + "\n" +
+           CometLine("    CJ99S04a", "-1.5", "10.0", "C/1999 S4-A (LINEAR)") + "\n" +
+           CometLine("    PK19L02D", "12.0", " 4.0", "P/2019 LD2 (ATLAS)") + "\n" + "no orbit here\n";
+}
+
+class MinorPlanetFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetGlobalOptions(); }
+    void TearDown() override { ResetGlobalOptions(); }
+
+    int32_t Find(const std::string& designation) const
+    {
+        for (int32_t i = 0; i < planets_.Count; ++i)
+            if (planets_.GetDesignation(i).find(designation) != std::string::npos) return i;
+        return -1;
+    }
+
+    TTempFolder folder_;
+    TMinorPlanets planets_;
+};
+
+TEST_F(MinorPlanetFiles, MpcOrbFields)
+{
+    ASSERT_TRUE(planets_.LoadMpcOrb(folder_.Write("MPCORB.DAT", TestMpcOrb("\r\n"))));
+    ASSERT_EQ(planets_.Count, 7);
+    const TMPItem& ceres = planets_.Entries[0];
+    EXPECT_EQ(ceres.DesignationField(), "0001    ");
+    EXPECT_EQ(ceres.NameField(), "Ceres" + std::string(19, ' '));
+    EXPECT_EQ(ceres.MagParams, 334u + (15u << 16) + 16384u);
+    EXPECT_EQ(ceres.Epoch, JulianDate(2025, 5, 5));
+    EXPECT_EQ(ceres.MeanAnomaly, 14584905);
+    EXPECT_EQ(ceres.Perihelion, 7328579);
+    EXPECT_EQ(ceres.Node, 8025414);
+    EXPECT_EQ(ceres.Eccentricity, 791840);
+    EXPECT_EQ(ceres.Axis, 27660512.0);
+    EXPECT_EQ(ceres.SinI, static_cast<float>(std::sin(10.5876 * kRad)));
+    EXPECT_EQ(ceres.CosI, static_cast<float>(std::cos(10.5876 * kRad)));
+    EXPECT_EQ(ceres.Flags, 0);
+    EXPECT_FALSE(ceres.IsComet());
+
+    const char* const designations[] = {"0001    ", "0433    ", "100345  ", "620000  ",
+                                        "1000000 ", "K04A00A ", "K04A12B "};
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(planets_.Entries[static_cast<size_t>(i)].DesignationField(), designations[i]);
+    // A blank H is 20.00, a negative G 0.
+    EXPECT_EQ(planets_.Entries[5].MagParams, 2000u + 16384u);
+}
+
+TEST_F(MinorPlanetFiles, LineEndsOfEveryKindAndAMissingLastOne)
+{
+    for (const std::string eol : {"\r\n", "\n", "\r"}) {
+        std::string text = TestMpcOrb(eol);
+        text.resize(text.size() - eol.size());
+        TMinorPlanets planets;
+        ASSERT_TRUE(planets.LoadMpcOrb(folder_.Write("MPCORB.DAT", text)));
+        // The last orbit has no line end and is read all the same.
+        EXPECT_EQ(planets.Count, 7) << int(eol.size());
+        EXPECT_EQ(planets.GetDesignation(6), "     K04A12B");
+    }
+    // A zero byte ends the file.
+    std::string text = TestMpcOrb("\n");
+    text.insert(text.find(MpcOrbLine("K04A00A", "     ", "-0.12", "2004 AA")), 1, '\0');
+    TMinorPlanets planets;
+    ASSERT_TRUE(planets.LoadMpcOrb(folder_.Write("MPCORB.DAT", text)));
+    EXPECT_EQ(planets.Count, 5);
+    EXPECT_FALSE(planets.LoadMpcOrb(folder_ / "missing.dat"));
+    EXPECT_EQ(planets.Count, 5);
+}
+
+TEST_F(MinorPlanetFiles, CometFields)
+{
+    ASSERT_TRUE(planets_.LoadComets(folder_.Write("CometEls.txt", TestComets())));
+    ASSERT_EQ(planets_.Count, 4);
+    const TMPItem& halley = planets_.Entries[0];
+    EXPECT_TRUE(halley.IsComet());
+    EXPECT_EQ(halley.DesignationField(), "1P      ");
+    EXPECT_EQ(planets_.GetName(0), "Halley");
+    EXPECT_EQ(halley.Epoch, JulianDate(2020, 7, 3.6788));
+    EXPECT_EQ(halley.Axis, 2942180.0);
+    EXPECT_EQ(halley.Eccentricity, 9991810);
+    EXPECT_EQ(halley.Perihelion, 3726950);
+    EXPECT_EQ(halley.Node, 6101010);
+    EXPECT_EQ(halley.SinI, static_cast<float>(std::sin(128.9375 * kRad)));
+    EXPECT_EQ(halley.MagParams, (800u << 16) + 550u + 16384u);
+
+    EXPECT_EQ(planets_.Entries[1].DesignationField(), "CK20F030");
+    EXPECT_EQ(planets_.GetName(1), "NEOWISE");
+    EXPECT_EQ(planets_.Entries[2].DesignationField(), "CJ99S04a");
+    EXPECT_EQ(planets_.GetName(2), "LINEAR");
+    EXPECT_EQ(planets_.Entries[2].MagParams, (1000u << 16) + static_cast<uint32_t>(16384 - 150));
+    EXPECT_EQ(planets_.GetName(3), "ATLAS");
+
+    EXPECT_EQ(planets_.GetFullName(1), "C/2020 F3 NEOWISE");
+    EXPECT_EQ(planets_.GetFullName(2), "C/1999 S4-A LINEAR");
+    GlobalOptions.Atlas.MPCPackedFormat = true;
+    EXPECT_EQ(planets_.GetFullName(1), "CK20F030 NEOWISE");
+}
+
+TEST_F(MinorPlanetFiles, UserComets)
+{
+    const std::string lines =
+        "# my comets\n"
+        "\"NEOWISE (C/2020 F3)\" 3.6788 7 2020 0 0.294218 0.999181 128.9375 37.2695 "
+        "61.0101 2000 9.0 4.0\n"
+        "\"Old elements (C/1995 O1)\" 1 4 1997 0 0.9 0.995 89.4 130.6 282.5 1950 -1.0 4.0\n"
+        "\"No closing quote 1 4 1997 0 0.9 0.995 89.4 130.6 282.5 2000 -1.0 4.0\n"
+        "\"Too short\" 1 4 1997 0 0.9 0.995 89.4 130.6 282.5 2000 -1.0 4.0\n"
+        "\"My own comet\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 2.5\n";
+    ASSERT_TRUE(planets_.LoadUserComets(folder_.Write("UserComets.txt", lines)));
+    ASSERT_EQ(planets_.Count, 2);
+    const TMPItem& neowise = planets_.Entries[0];
+    EXPECT_TRUE(neowise.IsComet());
+    EXPECT_EQ(neowise.DesignationField(), "CK20F030");
+    EXPECT_EQ(neowise.NameField(), "NEOWISE" + std::string(17, ' '));
+    EXPECT_EQ(neowise.Epoch, JulianDate(2020, 7, 3.6788));
+    EXPECT_EQ(neowise.Axis, 2942180.0);
+    EXPECT_EQ(neowise.Eccentricity, 9991810);
+    EXPECT_EQ(neowise.Perihelion, 3726950);
+    EXPECT_EQ(neowise.Node, 6101010);
+    EXPECT_EQ(neowise.MagParams, (400u << 16) + 900u + 16384u);
+    EXPECT_EQ(planets_.Entries[1].DesignationField(), "My own c");
+    EXPECT_EQ(planets_.GetName(1), "My own comet");
+    EXPECT_EQ(planets_.Entries[1].Epoch, JulianDate(2024, 3, 12.5));
+    EXPECT_FALSE(planets_.LoadUserComets(folder_ / "none.txt"));
+}
+
+TEST_F(MinorPlanetFiles, FolderWithTheCometFileOfTheOptionsOrTheFallback)
+{
+    folder_.Write("mpcorb.dat", TestMpcOrb("\n"));
+    folder_.Write("COMETELS.TXT", TestComets());
+    folder_.Write("COMET.DAT", CometLine("0002P", "10.0", " 6.0", "2P/Encke") + "\n");
+    folder_.Write("usercomets.txt", "\"My own comet\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 2.5\n");
+    ASSERT_TRUE(planets_.LoadFromFolder(folder_.Path()));
+    EXPECT_EQ(planets_.Count, 7 + 4 + 1);
+    EXPECT_TRUE(planets_.CometFileFound);
+    EXPECT_EQ(planets_.OrbitFilesSizeAtLoad,
+              static_cast<int64_t>(TestMpcOrb("\n").size() + TestComets().size()));
+    EXPECT_EQ(TMinorPlanets::OrbitFilesSize(folder_.Path()), planets_.OrbitFilesSizeAtLoad);
+
+    // Soft00Cmt.txt is asked for and missing: COMET.DAT stands in, and the
+    // size counts the missing file as -1.
+    GlobalOptions.Atlas.MPCSoft00Cmt = true;
+    ASSERT_TRUE(planets_.LoadFromFolder(folder_.Path() + "/"));
+    EXPECT_EQ(planets_.Count, 7 + 1 + 1);
+    EXPECT_FALSE(planets_.CometFileFound);
+    EXPECT_EQ(planets_.GetName(7), "Encke");
+    EXPECT_EQ(planets_.OrbitFilesSizeAtLoad, static_cast<int64_t>(TestMpcOrb("\n").size()) - 1);
+
+    TTempFolder empty;
+    EXPECT_FALSE(planets_.LoadFromFolder(empty.Path()));
+    EXPECT_EQ(planets_.Count, 0);
+    EXPECT_TRUE(planets_.IsEmpty());
+    EXPECT_EQ(planets_.GetEntry(3), nullptr);
+    EXPECT_FALSE(planets_.IsComet(0));
+    EXPECT_EQ(planets_.GetDesignation(0), "");
+}
+
+TEST_F(MinorPlanetFiles, FindByName)
+{
+    folder_.Write("MPCORB.DAT", TestMpcOrb("\n"));
+    folder_.Write("CometEls.txt", TestComets());
+    ASSERT_TRUE(planets_.LoadFromFolder(folder_.Path()));
+    const struct
+    {
+        const char* Name;
+        bool CometsOnly;
+        const char* Designation; // empty: not found
+    } cases[] = {
+        {"433", false, "0433"},
+        {"  433 ", false, "0433"},
+        {"433 Eros", false, ""},
+        {"1 Ceres", false, ""},
+        {"Eros", false, "0433"},
+        {"eROS", false, "0433"},
+        {"Ero", false, ""},
+        {"1", false, "0001"},
+        {"100345", false, "100345"},
+        {"620000", false, "620000"},
+        {"1000000", false, "1000000"},
+        {"2004 AB12", false, "K04A12B"},
+        {"K04A00A", false, "K04A00A"},
+        {"C/2020 F3", false, "CK20F030"},
+        {"C/2019 Y4-A", false, ""},
+        {"C/1999 S4-A", false, "CJ99S04a"},
+        {"P/2019 LD2", true, "PK19L02D"},
+        {"NEOWISE", true, "CK20F030"},
+        {"neowise", false, "CK20F030"},
+        {"1P", false, "1P"},
+        {"Halley", true, "1P"},
+        {"Eros", true, ""},
+        {"", false, ""},
+        {"Farthest", false, "620000"},
+    };
+    for (const auto& c : cases) {
+        const int32_t want = *c.Designation ? Find(c.Designation) : -1;
+        ASSERT_TRUE(!*c.Designation || want >= 0) << c.Designation;
+        EXPECT_EQ(planets_.FindByName(c.Name, c.CometsOnly), want) << "\"" << c.Name << "\"";
+    }
+    EXPECT_EQ(planets_.PackedDesignation("433", false), Find("0433"));
+
+    EXPECT_EQ(planets_.GetDesignation(Find("K04A00A")), "     K04A00A");
+    EXPECT_EQ(planets_.GetDesignation(Find("0433")), "0433");
+    EXPECT_EQ(planets_.GetDesignation(Find("100345")), "      100345");
+    // Out of range: the entry at the nearer end.
+    EXPECT_EQ(planets_.GetEntry(-5), &planets_.Entries[0]);
+    EXPECT_EQ(planets_.GetEntry(1000), &planets_.Entries[static_cast<size_t>(planets_.Count - 1)]);
+    EXPECT_TRUE(planets_.IsComet(1000));
+    EXPECT_FALSE(planets_.IsComet(-1));
+}
+
+TEST(MinorPlanetDesignations, PackAndUnpack)
+{
+    const std::pair<int32_t, const char*> orders[] = {{0, "00"},   {5, "05"},   {99, "99"}, {123, "C3"},
+                                                      {359, "Z9"}, {360, "a0"}, {619, "z9"}};
+    for (const auto& [n, packed] : orders)
+        EXPECT_EQ(PackOrderNumber(n), packed) << n;
+
+    const std::pair<const char*, const char*> provisional[] = {
+        {"C/2020 F3", "CK20F030"},   {"P/2019 LD2", "PK19L02D"}, {"C/2019 Y12", "CK19Y120"},
+        {"C/2020 F3)", "CK20F030"},  {"C/1995 O1", "CJ95O010"},  {"Short", "Short"},
+        {"My own comet", "My own c"}};
+    for (const auto& [text, packed] : provisional)
+        EXPECT_EQ(PackProvisionalDesignation(text), packed) << text;
+
+    const std::pair<const char*, const char*> comets[] = {
+        {"CK20F030", "C/2020 F3"},  {"PK19L02D", "P/2019 LD2"}, {"CJ99S04a", "C/1999 S4-A"},
+        {"CK19Y120", "C/2019 Y12"}, {"K04A00A ", "K04A00A "},   {"1P", "1P"},
+        {"CX20F030", "CX20F030"}};
+    for (const auto& [packed, text] : comets)
+        EXPECT_EQ(UnpackCometDesignation(packed), text) << packed;
+
+    const std::pair<const char*, const char*> numbers[] = {
+        {"A0345", "100345"}, {"Z9999", "359999"}, {"a0000", "360000"},
+        {"~0000", "620000"}, {"~000z", "620061"}, {"~1ar2", "1000000"},
+        {"12345", "12345"},  {"A034", "A034"},    {"K04A0", "K04A0"}};
+    for (const auto& [packed, text] : numbers)
+        EXPECT_EQ(UnpackNumber(packed), text) << packed;
+
+    EXPECT_EQ(ParsePackedDate("K2555"), JulianDate(2025, 5, 5));
+    EXPECT_EQ(ParsePackedDate("J981V"), JulianDate(1998, 1, 31));
+}
+
+TEST(FixedColumns, DigitsDotsBlanksAndSigns)
+{
+    const std::string line = "  188.70269 -0.12 x12  ";
+    EXPECT_EQ(ParseFixedInt(line, 3, 9), 18870269);
+    EXPECT_EQ(ParseFixedInt(line, 1, 11), 18870269);
+    EXPECT_EQ(ParseFixedInt(line, 13, 5), 0);
+    EXPECT_EQ(ParseFixedSignedInt(line, 13, 5), -12);
+    EXPECT_EQ(ParseFixedInt(line, 19, 3), 0);
+    EXPECT_EQ(ParseFixedInt(line, 20, 4), 1200);
+    // Beyond the line's end every column is a blank.
+    EXPECT_EQ(ParseFixedInt(line, 22, 8), 0);
+    EXPECT_EQ(ParseFixedNumber("  2.7660512", 1, 11), 27660512.0);
+    // Digits that would overflow are not read; leading zeros are no digits.
+    EXPECT_EQ(ParseFixedInt("9999999999999", 1, 13), 999999999);
+    EXPECT_EQ(ParseFixedInt("  00000000000123", 1, 16), 123);
+}
+
+TEST(TextReader, LinesAcrossTheBufferAndTheirEnds)
+{
+    TTempFolder folder;
+    // 712 lines of 92 bytes, then a CR as the last byte of the first 64 KiB
+    // read and its LF as the first of the next: one line end. A line longer
+    // than the limit comes in pieces; the last line has no end.
+    std::string text;
+    std::vector<std::string> want;
+    for (int i = 0; i < 712; ++i) {
+        want.push_back(std::string(90, static_cast<char>('0' + i % 10)));
+        text += want.back() + "\r\n";
+    }
+    want.push_back(std::string(31, 'c'));
+    text += want.back() + "\r";
+    ASSERT_EQ(text.size(), 65536u);
+    text += "\nsecond\n\nfourth\r" + std::string(TTextReader::kMaxLine + 10, 'b') + "\nlast";
+    for (const std::string line : {"second", "", "fourth"})
+        want.push_back(line);
+    want.push_back(std::string(TTextReader::kMaxLine, 'b'));
+    want.push_back(std::string(10, 'b'));
+    want.push_back("last");
+
+    TTextReader reader;
+    ASSERT_TRUE(reader.Open(folder.Write("t.txt", text)));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.NextLine(line))
+        lines.emplace_back(line);
+    EXPECT_EQ(lines, want);
+    EXPECT_FALSE(reader.NextLine(line));
+    reader.Close();
+    EXPECT_FALSE(reader.NextLine(line));
+    EXPECT_FALSE(reader.Open(folder.Path()));
+    EXPECT_FALSE(reader.Open(folder / "missing"));
+}
+
+} // namespace minor_planet_files_test
+} // namespace ov
