@@ -86,6 +86,14 @@ void TItemList::Delete(int32_t position)
     entries_.erase(entries_.begin() + position);
 }
 
+std::unique_ptr<TCatalogPlate> TItemList::Take(int32_t position)
+{
+    if (position < 0 || position >= Count()) return nullptr;
+    std::unique_ptr<TCatalogPlate> plate = std::move(entries_[static_cast<size_t>(position)].Plate);
+    entries_.erase(entries_.begin() + position);
+    return plate;
+}
+
 void TItemList::MoveToFront(size_t position)
 {
     if (position == 0) return;

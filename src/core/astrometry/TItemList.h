@@ -49,6 +49,9 @@ public:
     void SetCapacity(int32_t capacity);
     // Frees the plate at Position; nothing outside 0..Count-1.
     void Delete(int32_t position);
+    // Removes the entry at Position and hands its plate over; null outside
+    // 0..Count-1.
+    std::unique_ptr<TCatalogPlate> Take(int32_t position);
 
 private:
     struct TEntry

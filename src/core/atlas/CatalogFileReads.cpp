@@ -1,13 +1,11 @@
 #include "atlas/CatalogFileReads.h"
 
-#include "platform/FileDescriptor.h"
+#include "platform/FileServices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 
 namespace ov {
 
@@ -28,37 +26,31 @@ int OpenCatalogFile(const std::string& path, int64_t& size)
 
 } // namespace
 
+TCatalogFile::TCatalogFile(const std::string& path) : fd_(OpenCatalogFile(path, size_)) {}
+
+int64_t TCatalogFile::ReadAt(int64_t offset, void* dest, int64_t bytes) const
+{
+    return platform::ReadAt(fd_.Get(), dest, bytes, offset);
+}
+
 int64_t CatalogFileSize(const std::string& path)
 {
-    int64_t size = -1;
-    const int fd = OpenCatalogFile(path, size);
-    if (fd < 0) return -1;
-    ::close(fd);
-    return size;
+    return TCatalogFile(path).Size();
 }
 
 bool ReadCatalogFileRange(const std::string& path, int64_t offset, int64_t maxBytes,
                           std::vector<uint8_t>& bytes)
 {
-    bytes.clear();
-    int64_t size = 0;
-    const int fd = OpenCatalogFile(path, size);
-    if (fd < 0) return false;
-    const int64_t wanted = offset < 0 || offset >= size ? 0 : std::min(maxBytes, size - offset);
-    bytes.resize(static_cast<size_t>(std::max<int64_t>(wanted, 0)));
-    size_t got = 0;
-    bool ok = true;
-    while (got < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + got, bytes.size() - got, offset + static_cast<int64_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+    const TCatalogFile file(path);
+    if (!file.IsOpen()) {
+        bytes.clear();
+        return false;
     }
-    ::close(fd);
-    bytes.resize(got);
-    return ok;
+    const int64_t wanted = offset < 0 || offset >= file.Size() ? 0 : std::min(maxBytes, file.Size() - offset);
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(wanted, 0)));
+    const int64_t got = file.ReadAt(offset, bytes.data(), static_cast<int64_t>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+    return got >= 0;
 }
 
 } // namespace ov

@@ -50,7 +50,7 @@ bool TCompressedCellProvider::Open()
 
 bool TCompressedCellProvider::Close()
 {
-    Cache.Plates.SetCapacity(0);
+    Cache.Reset(0);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -170,11 +171,23 @@ public:
 };
 
 // A provider's plate cache (steps 1, 2 and 4 above). A cache holds plates of
-// one class, which has Count() for its number of records.
+// one class, which has Count() for its number of records. The plate it
+// drops is kept as the storage of the next load: decoding into memory
+// already mapped is several times faster than into fresh pages, which the
+// kernel has to fault in and zero first.
 class TPlateCache
 {
 public:
     TItemList Plates;
+
+    // The providers' Open and Close: no plates (nor a kept one), room for
+    // Capacity.
+    void Reset(int32_t capacity = 4)
+    {
+        Plates = TItemList();
+        Plates.SetCapacity(capacity);
+        spare_.reset();
+    }
 
     void Begin(std::string& statusText)
     {
@@ -187,6 +200,7 @@ public:
     // when it is not cached. A failed load sets StatusText to FailureText and
     // leaves the cache one plate shorter when it was full (as if the plate
     // had been added and deleted again). A load that throws adds nothing.
+    // Load overwrites every field of the plate, which may be a dropped one.
     template <class TPlate, class TLoad>
     void Use(std::string_view key, TLoad&& load, std::string& statusText, const std::string& failureText)
     {
@@ -194,14 +208,21 @@ public:
             cached->InUse = true;
             return;
         }
-        auto plate = std::make_unique<TPlate>();
-        const bool loaded = load(*plate);
-        plate->InUse = loaded;
-        Plates.Add(key, std::move(plate));
+        std::unique_ptr<TCatalogPlate> plate = spare_ != nullptr && typeid(*spare_) == typeid(TPlate)
+                                                   ? std::move(spare_)
+                                                   : std::make_unique<TPlate>();
+        auto& typed = static_cast<TPlate&>(*plate);
+        const bool loaded = load(typed);
+        // A dropped plate of a dense cell keeps no more than twice what a
+        // sparse one needs: the caches count records, not reserved memory.
+        if (typed.Records.capacity() / 2 > typed.Records.size()) typed.Records.shrink_to_fit();
+        if (Plates.Count() > 0 && Plates.Count() >= Plates.Capacity) spare_ = Plates.Take(Plates.Count() - 1);
         if (!loaded) {
             statusText = failureText;
-            Plates.Delete(0);
+            return;
         }
+        plate->InUse = true;
+        Plates.Add(key, std::move(plate));
     }
 
     // Calls Scan(plate, index base, writer) for each plate in use, in cache
@@ -225,6 +246,9 @@ public:
         if (plate == nullptr || record >= plate->Count()) return nullptr;
         return plate;
     }
+
+private:
+    std::unique_ptr<TCatalogPlate> spare_;
 };
 
 } // namespace ov

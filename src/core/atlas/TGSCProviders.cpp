@@ -43,12 +43,11 @@ std::string OldGSCZoneFileName(double ra, double dec)
 
 bool TOldGSCPlate::Load(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    if (path.empty() || !ReadCatalogFileRange(path, 0, CatalogFileSize(path), bytes)) return false;
-    Records.resize(bytes.size() / 12);
-    for (size_t i = 0; i < Records.size(); ++i) {
-        const uint8_t* p = bytes.data() + i * 12;
-        Records[i] = {GetLittleEndian32(p), GetLittleEndian32(p + 4), GetLittleEndian32(p + 8)};
+    static_assert(sizeof(TOldGSCSkyItem) == 12, "records are read in the file's layout");
+    if (path.empty() || !ReadCatalogRecords(path, 0, CatalogFileSize(path) / 12, Records)) return false;
+    for (TOldGSCSkyItem& r : Records) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        r = {GetLittleEndian32(p), GetLittleEndian32(p + 4), GetLittleEndian32(p + 8)};
     }
     return true;
 }
@@ -56,14 +55,13 @@ bool TOldGSCPlate::Load(const std::string& path)
 bool TOldGSCProvider::Open()
 {
     StatusText.clear();
-    Cache = TPlateCache();
-    Cache.Plates.SetCapacity(8);
+    Cache.Reset(8);
     return true;
 }
 
 bool TOldGSCProvider::Close()
 {
-    Cache = TPlateCache();
+    Cache.Reset();
     return true;
 }
 
@@ -178,8 +176,7 @@ bool TNewGSCPlate::Load(const std::string& path, int32_t region)
 bool TNewGSCProvider::Open()
 {
     StatusText.clear();
-    Cache = TPlateCache();
-    Cache.Plates.SetCapacity(100);
+    Cache.Reset(100);
     RegionCentres.clear();
     const std::string path = platform::FindFolderFile(GlobalOptions.ProgramFolder, "orvetic9.dat");
     std::vector<uint8_t> bytes;
@@ -194,7 +191,7 @@ bool TNewGSCProvider::Open()
 
 bool TNewGSCProvider::Close()
 {
-    Cache = TPlateCache();
+    Cache.Reset();
     RegionCentres.clear();
     return true;
 }

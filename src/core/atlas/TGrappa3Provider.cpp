@@ -17,16 +17,39 @@ namespace {
 
 constexpr double kGrappa3RadPerDegree = std::numbers::pi / 180.0;
 
-int32_t Grappa3Int32(const uint8_t* p)
+[[gnu::always_inline]] inline int32_t Grappa3Int32(const uint8_t* p)
 {
     return static_cast<int32_t>(GetLittleEndian32(p));
 }
 
-// The low 18 bits in 0.0001 mag as millimag; none (31999) for 0 or less.
-int16_t Grappa3Magnitude(const uint8_t* p)
+// The low 18 bits in 0.0001 mag as millimag, halves to even; none (31999)
+// for 0. In whole numbers: for every 18-bit value this is what rounding the
+// value times 0.1 gives, at a fraction of its cost in a cell's load.
+// Forced inline here and below: in the library's large unity batches the
+// compiler stops inlining on its own, and a call per field triples a
+// cell's load.
+[[gnu::always_inline]] inline int16_t Grappa3Magnitude(const uint8_t* p)
 {
-    const int32_t tenths = RoundClamped((GetLittleEndian32(p) & 0x3FFFF) * 0.1);
-    return static_cast<int16_t>(tenths <= 0 ? 31999 : std::min(tenths, 32767));
+    const uint32_t v = GetLittleEndian32(p) & 0x3FFFF;
+    // Halves round up but for an even tenth: those are the values 5 mod 20.
+    // Without branches, as the last digits of a cell are random.
+    const uint32_t tenths = (v + 5) / 10 - static_cast<uint32_t>(v % 20 == 5);
+    return static_cast<int16_t>(tenths + static_cast<uint32_t>(tenths == 0) * 31999);
+}
+
+[[gnu::always_inline]] inline TPackedGrappa3Star DecodeGrappa3Star(const uint8_t* r)
+{
+    TPackedGrappa3Star s;
+    s.SourceId = static_cast<int64_t>(GetLittleEndian64(r));
+    s.RA = Grappa3Int32(r + 8);
+    s.Spd = Grappa3Int32(r + 15);
+    s.PmRA = Grappa3Int32(r + 26);
+    s.PmDec = Grappa3Int32(r + 32);
+    s.Flags = r[39];
+    s.G = Grappa3Magnitude(r + 40);
+    s.BP = Grappa3Magnitude(r + 44);
+    s.RP = Grappa3Magnitude(r + 48);
+    return s;
 }
 
 } // namespace
@@ -48,17 +71,7 @@ std::string Grappa3CellFile(const TGrappa3Cell& cell)
 
 TPackedGrappa3Star PackGrappa3Star(const uint8_t* r)
 {
-    TPackedGrappa3Star s;
-    s.SourceId = static_cast<int64_t>(GetLittleEndian64(r));
-    s.RA = Grappa3Int32(r + 8);
-    s.Spd = Grappa3Int32(r + 15);
-    s.PmRA = Grappa3Int32(r + 26);
-    s.PmDec = Grappa3Int32(r + 32);
-    s.Flags = r[39];
-    s.G = Grappa3Magnitude(r + 40);
-    s.BP = Grappa3Magnitude(r + 44);
-    s.RP = Grappa3Magnitude(r + 48);
-    return s;
+    return DecodeGrappa3Star(r);
 }
 
 bool TGrappa3Plate::Load(const std::string& path, std::vector<uint8_t>& buffer)
@@ -66,23 +79,23 @@ bool TGrappa3Plate::Load(const std::string& path, std::vector<uint8_t>& buffer)
     if (path.empty()) return false;
     if (!ReadCatalogFileRange(path, 0, int64_t{kGrappa3MaxRecords} * kGrappa3RecordSize, buffer))
         return false;
+    // Resized, not cleared: a plate the cache recycles keeps its memory.
     Records.resize(buffer.size() / kGrappa3RecordSize);
     for (size_t i = 0; i < Records.size(); ++i)
-        Records[i] = PackGrappa3Star(buffer.data() + i * kGrappa3RecordSize);
+        Records[i] = DecodeGrappa3Star(buffer.data() + i * kGrappa3RecordSize);
     return true;
 }
 
 bool TGrappa3Provider::Open()
 {
     StatusText.clear();
-    Cache = TPlateCache();
-    Cache.Plates.SetCapacity(254);
+    Cache.Reset(254);
     return true;
 }
 
 bool TGrappa3Provider::Close()
 {
-    Cache = TPlateCache();
+    Cache.Reset();
     buffer_ = {};
     return true;
 }

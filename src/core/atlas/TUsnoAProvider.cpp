@@ -100,13 +100,12 @@ void UsnoAZoneRecordRange(int32_t chunkSize, const TUsnoAZoneIndex& index, doubl
 
 bool TUsnoAPlate::Load(const std::string& path, int64_t first, int64_t count)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadCatalogFileRange(path, first * 12, count * 12, bytes)) return false;
-    Records.resize(bytes.size() / 12);
-    for (size_t i = 0; i < Records.size(); ++i) {
-        const uint8_t* p = bytes.data() + i * 12;
-        Records[i] = {static_cast<int32_t>(GetBigEndian32(p)), static_cast<int32_t>(GetBigEndian32(p + 4)),
-                      static_cast<int32_t>(GetBigEndian32(p + 8))};
+    static_assert(sizeof(TUsnoARecord) == 12, "records are read in the file's layout");
+    if (!ReadCatalogRecords(path, first, count, Records)) return false;
+    for (TUsnoARecord& r : Records) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        r = {static_cast<int32_t>(GetBigEndian32(p)), static_cast<int32_t>(GetBigEndian32(p + 4)),
+             static_cast<int32_t>(GetBigEndian32(p + 8))};
     }
     return true;
 }
@@ -114,14 +113,13 @@ bool TUsnoAPlate::Load(const std::string& path, int64_t first, int64_t count)
 bool TUsnoAProvider::Open()
 {
     StatusText.clear();
-    Cache = TPlateCache();
-    Cache.Plates.SetCapacity(4);
+    Cache.Reset(4);
     return true;
 }
 
 bool TUsnoAProvider::Close()
 {
-    Cache = TPlateCache();
+    Cache.Reset();
     return true;
 }
 

@@ -66,7 +66,7 @@ bool TUcacZoneProvider::OpenZones(int32_t capacity)
 
 bool TUcacZoneProvider::Close()
 {
-    Cache.Plates.SetCapacity(0);
+    Cache.Reset(0);
     return true;
 }
 

@@ -101,7 +101,11 @@ void TLiveFilterFrame::ButCompareClick()
 
 void TLiveFilterFrame::ButOKClick()
 {
-    if (Document == nullptr || closed_) return;
+    if (closed_) return;
+    if (Document == nullptr) {
+        OkWithoutDocument();
+        return;
+    }
     if (depth_ > 0) {
         okAsked_ = true;
         return;
@@ -195,8 +199,9 @@ void TLiveFilterFrame::Settle()
     }
 }
 
-bool TLiveFilterFrame::Preview()
+bool TLiveFilterFrame::Preview(bool byOk)
 {
+    previewByOk_ = byOk;
     TAstroDocument& document = *Document;
     if (variations_.UseMask) document.CopyMaskToUndo();
     const TAImage& source = *document.GetUndoImage();
@@ -244,7 +249,7 @@ void TLiveFilterFrame::Ok()
     // A change made while the preview ran is previewed too, so that the
     // result and the recorded values agree.
     while (Changed) {
-        if (!Preview()) {
+        if (!Preview(true)) {
             FormClose();
             window_.CloseWindow();
             return;

@@ -96,6 +96,13 @@ public:
     virtual void CloseWindow() = 0;
     // The operation starts (true) or has ended (false), for the disabled look.
     virtual void ShowComputing(bool computing) = 0;
+    // The item chosen in drop-down list Index (only dialogs with lists ask).
+    virtual int32_t ListIndex(int32_t /*index*/) { return 0; }
+    // Whether the OK button, or the Preview button, has the keyboard focus.
+    virtual bool OkFocused() { return false; }
+    virtual bool PreviewFocused() { return false; }
+    // Whether the track bar of parameter Index has the keyboard focus.
+    virtual bool TrackFocused(int32_t /*index*/) { return false; }
 
 protected:
     ~ILiveFilterWindow() = default;
@@ -155,6 +162,8 @@ public:
     bool Busy() const { return running_; }
     // The close path has run.
     bool Closed() const { return closed_; }
+    // The running or last preview was OK's own.
+    bool PreviewByOk() const { return previewByOk_; }
 
     // The value the dialog shows in parameter Index's edit when it opens.
     virtual double ShownValue(int32_t index) const = 0;
@@ -175,6 +184,12 @@ public:
     void OtherChanged();
     // The end of a change handler: previews while Realtime is down.
     void PreviewIfRealtime();
+    // The end of parameter Index's edit handler: previews while Realtime is
+    // down and the parameter counts.
+    void EditPreviewIfRealtime(int32_t index)
+    {
+        if (EditPreviews(index)) PreviewIfRealtime();
+    }
     void ButPreviewClick();
     void ButRealtimeClick();
     void ButCompareClick();
@@ -206,6 +221,12 @@ protected:
     // dialog's order.
     virtual uint8_t HistoryCode() const = 0;
     virtual std::vector<double> HistoryValues() const = 0;
+    // Whether a change of parameter Index's edit previews under Realtime
+    // (some parameters count only in some states of the dialog).
+    virtual bool EditPreviews(int32_t /*index*/) const { return true; }
+    // OK in a dialog that was opened without a document to collect its
+    // parameters; by default OK does nothing there.
+    virtual void OkWithoutDocument() {}
     // Appends the history item; by default the operation code with the
     // values. Masked: the image's mask flag where the dialog uses the mask.
     virtual void AddHistoryItem(THistoryList& history, bool masked) const;
@@ -221,8 +242,8 @@ private:
     // meanwhile; the hold ends last (it may close the document).
     template <class F> void Run(F&& action);
     void Settle();
-    // One preview; false when it was cancelled.
-    bool Preview();
+    // One preview, ByOk when OK runs it; false when it was cancelled.
+    bool Preview(bool byOk = false);
     void Ok();
     void ClearSlot();
 
@@ -234,6 +255,7 @@ private:
     bool realtime_ = false;
     bool running_ = false;
     bool closed_ = false;
+    bool previewByOk_ = false;
     int32_t depth_ = 0;
     // Asked while the operation ran.
     bool changedMeanwhile_ = false;

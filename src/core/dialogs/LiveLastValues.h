@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace ov {
 
@@ -43,6 +44,29 @@ struct TLiveLastValues
         std::array<double, 3> Levels{};
         double Opacity = 90.0;
     } MultiLowpass;
+
+    struct TDenoise
+    {
+        double Sigma = 0.7;
+        double Opacity = 80.0;
+        // The kernel list's item: kernel 1 .. 3 is item 0 .. 2.
+        int32_t KernelIndex = 0;
+    } Denoise;
+
+    struct TLocalHisto
+    {
+        double Radius = 20.0;
+        double Strength = 10.0;
+        double Opacity = 100.0;
+        bool Approx = true;
+    } LocalHisto;
+
+    // A level that was off at OK is stored as 0.
+    struct TMultiDenoise
+    {
+        std::array<double, 3> Levels{};
+        double Opacity = 80.0;
+    } MultiDenoise;
 };
 
 TLiveLastValues& LiveLastValues();

@@ -1,5 +1,7 @@
 #include "documents/uAstroDoc.h"
 
+#include "base/history/HistoryCodes.h"
+
 #include "base/TextHelpers.h"
 #include "base/fits/HistoryCards.h"
 #include "base/options/TOVOptions.h"
@@ -79,16 +81,18 @@ void TAstroDocument::WriteHistoryToHeader(const std::vector<std::string>* lines)
 
 void TAstroDocument::DeselectAnnotations()
 {
-    if (!IsAnnotationEditorVisible()) return;
-    bool selected = false;
-    for (const auto& annotation : Annotations->Items)
-        if (annotation->Selected) {
-            annotation->Selected = false;
-            selected = true;
-        }
-    if (!selected) return;
+    if (!IsAnnotationEditorVisible() || SelectedAnnotationCount(*Annotations) == 0) return;
+    // A click far outside every annotation clears the selection the way the
+    // image window's click does.
+    constexpr double kNowhere = -99999.0;
+    SelectAnnotationAt(*Annotations, kNowhere, kNowhere, false, false);
     UpdateDisplay();
     NotifyAnnotationWindow();
+}
+
+void TAstroDocument::AddPluginHistoryStep()
+{
+    if (History().UpdateLastText(kHistoryKindPlugin, "")) NotifyHistoryWindows();
 }
 
 } // namespace ov

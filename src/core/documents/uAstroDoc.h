@@ -19,6 +19,9 @@
 
 namespace ov {
 
+// The points of a document's field outline: 16 a side and the first again.
+inline constexpr size_t kFieldOutlinePoints = 65;
+
 namespace vcl {
 class TBitmap;
 }
@@ -512,6 +515,23 @@ public:
     bool GetObservationTime(double& jd) const;
     // That date, 0 without one.
     double ObservationDate() const;
+    // The image centre in degrees from the solution or the header's pointing;
+    // failing both, the file name (without folder) read as a deep-sky
+    // designation ("M45.fit"); failing that (-1, -1) and false.
+    bool GetTargetCoordinates(double& ra, double& dec) const;
+    // The sky outline of the image for the charts, RA and Dec in radians,
+    // each pixel turned first by Angle (radians) about the image centre.
+    // False without a solution. The corners (0, 0), (W - 1, 0),
+    // (W - 1, H - 1), (0, H - 1) as (RA, Dec) pairs.
+    bool GetCornerSkyCoords(std::array<double, 8>& coords, double angle) const;
+    // The triangle on the top edge that shows the image's orientation:
+    // (0.37 W, H), the apex (0.5 W, H + 0.13 W), (0.63 W, H), as pairs.
+    bool GetTopMarkerSkyCoords(std::array<double, 6>& coords) const;
+    // 16 points a side along the pixel border from (-0.5, -0.5) round
+    // through the bottom, right, top and left edges; the last repeats the
+    // first.
+    bool GetFieldOutline(std::array<double, kFieldOutlinePoints>& ra,
+                         std::array<double, kFieldOutlinePoints>& dec, double angle) const;
 
     // --- Header keywords, history and annotations (AstroDocHeader.cpp) ---
 
@@ -531,6 +551,9 @@ public:
     void WriteHistoryToHeader(const std::vector<std::string>* lines = nullptr);
     // While the annotation editor is open: no annotation stays selected.
     void DeselectAnnotations();
+    // Records an operation of an image plug-in: one empty entry of the
+    // plug-in kind, kept once however many operations follow each other.
+    void AddPluginHistoryStep();
     // DATE-LOC plus the offset, 0 without one.
     double LocalObservationDate() const;
 

@@ -3,10 +3,10 @@
 #include "base/ParallelFor.h"
 #include "base/image/TBWImage.h"
 #include "imagefiles/BinaryReads.h"
+#include "platform/FileServices.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,20 +21,6 @@ constexpr int64_t kRunSamples = 65536;
 // Work items per participant at least: a thread started for fewer costs more
 // than it saves, most of all on a busy machine.
 constexpr int64_t kRunsPerThread = 32;
-
-// Exactly Bytes from Offset; false when the file ends first or fails.
-bool ReadFully(int fd, uint8_t* buffer, int64_t bytes, int64_t offset)
-{
-    while (bytes > 0) {
-        const ssize_t got = pread(fd, buffer, static_cast<size_t>(bytes), offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        buffer += got;
-        bytes -= got;
-        offset += got;
-    }
-    return true;
-}
 
 // Where the samples of a run go: the plane's storage in order, or, for a
 // picture stored top row first, each file row into the plane's row from the
@@ -82,7 +68,8 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
              item = nextItem()) {
             const int64_t first = item * runSamples;
             const int64_t n = std::min(runSamples, count - first);
-            if (!ReadFully(fd, buffer.get(), n * sampleBytes, offset + first * sampleBytes)) {
+            if (platform::ReadAt(fd, buffer.get(), n * sampleBytes, offset + first * sampleBytes) !=
+                n * sampleBytes) {
                 failed.store(true, std::memory_order_relaxed);
                 return;
             }

@@ -64,4 +64,19 @@ bool PreparePrivateFolder(const std::string& folder)
     return true;
 }
 
+int64_t ReadAt(int fd, void* dest, int64_t bytes, int64_t offset)
+{
+    auto* out = static_cast<uint8_t*>(dest);
+    int64_t got = 0;
+    while (got < bytes) {
+        const ssize_t n =
+            ::pread(fd, out + got, static_cast<size_t>(bytes - got), static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
 } // namespace ov::platform

@@ -33,4 +33,8 @@ TFilePtr OpenRegularFileStream(const std::string& name);
 // looser mode is tightened).
 bool PreparePrivateFolder(const std::string& folder);
 
+// Reads Bytes at Offset of Fd, going on after short and interrupted reads;
+// the count read (fewer only where the file ends), or -1 on an error.
+int64_t ReadAt(int fd, void* dest, int64_t bytes, int64_t offset);
+
 } // namespace ov::platform

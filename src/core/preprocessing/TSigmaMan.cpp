@@ -92,19 +92,6 @@ bool WriteAll(int fd, const uint8_t* data, int64_t size)
     return true;
 }
 
-bool ReadAllAt(int fd, uint8_t* data, int64_t size, int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t got = pread(fd, data, static_cast<size_t>(size), static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        data += got;
-        size -= got;
-        offset += got;
-    }
-    return true;
-}
-
 bool OutOfDescriptors(int error)
 {
     return error == EMFILE || error == ENFILE;
@@ -300,7 +287,8 @@ bool TSigmaMan::ReadBlock(int64_t block)
         const int64_t bytesPerValue = BytesPerValue(frame.State);
         platform::TFd opened(frame.Fd >= 0 ? -1 : open(FileNameOf(i).c_str(), O_RDONLY | O_CLOEXEC));
         const int fd = frame.Fd >= 0 ? frame.Fd : opened.Get();
-        if (fd < 0 || !ReadAllAt(fd, frame.Buffer.get(), n * bytesPerValue, first * bytesPerValue)) {
+        if (fd < 0 || platform::ReadAt(fd, frame.Buffer.get(), n * bytesPerValue, first * bytesPerValue) !=
+                          n * bytesPerValue) {
             FailFrame(frame);
             ok = false;
         }

@@ -2,8 +2,12 @@
 
 #include "dialogs/LiveDialogs.h"
 #include "dialogs/fConvLive.h"
+#include "dialogs/fDdp.h"
+#include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
+#include "dialogs/fLocalHisto.h"
+#include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
@@ -26,6 +30,11 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormUMask>(TLiveDialog::UMask);
     InstallLiveDialog<TFormMultiScaleHP>(TLiveDialog::MultiScaleHP);
     InstallLiveDialog<TFormMultiLowpass>(TLiveDialog::MultiLowpass);
+    InstallLiveDialog<TFormDdp>(TLiveDialog::Ddp);
+    InstallDdpParameterDialog();
+    InstallLiveDialog<TFormDenoise>(TLiveDialog::Denoise);
+    InstallLiveDialog<TFormLocalHisto>(TLiveDialog::LocalHisto);
+    InstallLiveDialog<TFormMultiDenoise>(TLiveDialog::MultiDenoise);
     InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 #include "ui/TMXTrack.h"
 #include "ui/TNumEdit.h"
+#include "vcl/TLabel.h"
 
 namespace ov {
 
@@ -67,6 +68,16 @@ void TLiveFilterForm::BindParameter(int32_t index, TNumEdit& edit, TMXTrack& tra
     pairs_[static_cast<size_t>(index)] = {&edit, &track};
 }
 
+void TLiveFilterForm::BindParameterRow(int32_t index, int32_t row, vcl::TLabel& label, const char* text,
+                                       TMXTrack& track, TNumEdit& edit)
+{
+    label.SetText(text);
+    BindParameter(index, edit, track);
+    track.OnChange = [this, index](vcl::TComponent*) { TrackChange(index); };
+    edit.OnChange = [this, index](vcl::TComponent* sender) { EditChange(index, sender); };
+    PlaceRow(row, &label, track, edit);
+}
+
 TNumEdit& TLiveFilterForm::Edit(int32_t index) const
 {
     return *pairs_.at(static_cast<size_t>(index)).Edit;
@@ -93,7 +104,7 @@ void TLiveFilterForm::EditChange(int32_t index, vcl::TComponent* sender)
     if (auto position = Frame().EditChanged(index, Edit(index).Value(), track.hasFocus(), sender != nullptr))
         track.SetValue(*position);
     EditFollowUp(index);
-    Frame().PreviewIfRealtime();
+    Frame().EditPreviewIfRealtime(index);
 }
 
 void TLiveFilterForm::ShowValues(const TLiveLaunch&)
@@ -193,6 +204,13 @@ void TLiveFilterForm::ShowRealtimeDown(bool down)
 {
     ButRealtime.SetDown(down);
     ButPreview.SetDown(down);
+}
+
+bool TLiveFilterForm::TrackFocused(int32_t index)
+{
+    return index >= 0 && index < static_cast<int32_t>(pairs_.size()) &&
+           pairs_[static_cast<size_t>(index)].Track != nullptr &&
+           pairs_[static_cast<size_t>(index)].Track->hasFocus();
 }
 
 void TLiveFilterForm::FocusFirstTrack()

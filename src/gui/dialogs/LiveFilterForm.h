@@ -13,6 +13,9 @@ namespace ov {
 
 class TMXTrack;
 class TNumEdit;
+namespace vcl {
+class TLabel;
+}
 
 // The form every live dialog derives from. The dialog's behaviour lives in
 // its engine, a core TLiveFilterFrame (dialogs/LiveFilterFrame.h) that the
@@ -84,6 +87,10 @@ protected:
     // Parameter Index of the engine is shown by Edit and Track: both take
     // their ranges, steps and digits from the engine's table.
     void BindParameter(int32_t index, TNumEdit& edit, TMXTrack& track);
+    // BindParameter, Label's text, the change handlers of both controls and
+    // the controls placed in row Row: a plain parameter in one call.
+    void BindParameterRow(int32_t index, int32_t row, vcl::TLabel& label, const char* text, TMXTrack& track,
+                          TNumEdit& edit);
     // The change handlers of a parameter's track bar and edit.
     void TrackChange(int32_t index);
     void EditChange(int32_t index, vcl::TComponent* sender);
@@ -112,6 +119,7 @@ protected:
     void FocusFirstTrack() override;
     void CloseWindow() override { Close(); }
     void ShowComputing(bool computing) override { setEnabled(!computing); }
+    bool TrackFocused(int32_t index) override;
 
 private:
     struct TPair

@@ -101,11 +101,8 @@ protected:
     static std::vector<std::pair<int32_t, int32_t>> MarkCentres(const TAstroDocument& doc)
     {
         std::vector<std::pair<int32_t, int32_t>> centres;
-        for (const auto& a : doc.Annotations->Items) {
-            TAnnRect r;
-            EXPECT_TRUE(AnnotationRect(*a, r));
-            centres.push_back({r.CenterX(), r.CenterY()});
-        }
+        for (const auto& a : doc.Annotations->Items)
+            centres.push_back({a->Rect.CenterX(), a->Rect.CenterY()});
         return centres;
     }
 

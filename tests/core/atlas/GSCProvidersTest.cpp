@@ -1,4 +1,5 @@
 #include "CatalogFixtures.h"
+#include "atlas/GSCRegionIndex.h"
 #include "atlas/TGSCProviders.h"
 #include "base/options/TOVOptions.h"
 
@@ -7,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace ov::test::gsc {
 
@@ -156,6 +159,55 @@ TEST_F(GSCProviders, BothLayoutsMatchTheBox)
     old.ShowNonStars = true;
     catalogs::ExpectBoxMatches(catalogs::QueryItems(old, 300.0, 40.0, 1.0), stars, {}, 300.0, 40.0, 1.0, 1e-5,
                                2e-5, "non-stars");
+}
+
+// The region index built from the region files puts each centre within the
+// region's box, marks the regions that are missing, and finds the same
+// stars; an empty folder writes no index.
+TEST_F(GSCProviders, RegionIndexFromTheRegionFiles)
+{
+    const std::vector<TRealStar> stars = catalogs::RealStars();
+    WriteNewGSC(folder.Path(), program.Path(), stars);
+    const auto readAll = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string indexPath = program / "orvetic9.dat";
+    const std::string given = readAll(indexPath);
+    ASSERT_EQ(given.size(), static_cast<size_t>(kGSCRegionIndexBytes));
+    const auto word = [](const std::string& bytes, size_t offset) {
+        return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) |
+                                    (static_cast<uint8_t>(bytes[offset + 1]) << 8));
+    };
+    int32_t absent = 0;
+    for (size_t r = 0; r < static_cast<size_t>(kGSCRegions); ++r)
+        absent += word(given, r * 4 + 2) == -9000;
+
+    int32_t missing = -1;
+    std::string error;
+    ASSERT_TRUE(WriteGSCRegionIndex(folder.Path(), indexPath, missing, error)) << error;
+    EXPECT_EQ(missing, absent);
+    const std::string built = readAll(indexPath);
+    ASSERT_EQ(built.size(), given.size());
+    for (size_t r = 0; r < static_cast<size_t>(kGSCRegions); ++r) {
+        // The fixture's centres are those of the 2-degree boxes.
+        EXPECT_LE(std::abs(word(built, r * 4) - word(given, r * 4)), 1.0 / 0.015) << r + 1;
+        EXPECT_LE(std::abs(word(built, r * 4 + 2) - word(given, r * 4 + 2)), 1.0 / 0.01) << r + 1;
+    }
+    TNewGSCProvider p;
+    ASSERT_TRUE(p.Open());
+    p.Configure(catalogs::CatalogOptionsFor(folder.Path()));
+    for (const auto& [ra, dec] : {std::pair{0.0, 20.0}, {359.4, 20.3}, {101.3, -16.7}}) {
+        catalogs::ExpectBoxMatches(catalogs::QueryItems(p, ra, dec, 1.0), stars, {}, ra, dec, 1.0, 1e-5, 2e-5,
+                                   "built index");
+        EXPECT_EQ(p.StatusText, "");
+    }
+
+    catalogs::TTempFolder empty;
+    const std::string none = empty / "orvetic9.dat";
+    EXPECT_FALSE(WriteGSCRegionIndex(empty.Path(), none, missing, error));
+    EXPECT_EQ(error, "No GSC region file in " + empty.Path());
+    EXPECT_NE(access(none.c_str(), F_OK), 0);
 }
 
 TEST_F(GSCProviders, OldLayoutNamesAndTheBrightestStar)

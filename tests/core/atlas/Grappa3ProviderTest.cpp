@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +136,23 @@ TEST(Grappa3, PolarRowsMissingBandsAndTheCellLimits)
     // The cell beside it is missing: its path is named, the star still found.
     EXPECT_EQ(catalogs::QueryItems(p, 10.7, 20.5, 0.3, -99.0, 31.999).size(), 1u);
     EXPECT_EQ(p.StatusText, "GAIA3 Grappa - " + p.CatalogDir + "110/11-110");
+}
+
+// Every 18-bit magnitude gives its tenth rounded halves to even, as the
+// floating-point product would; the bits above are ignored, a tenth of 0
+// is none.
+TEST(Grappa3, MagnitudesRoundEveryValueLikeTheProduct)
+{
+    std::string r(52, '\0');
+    for (int64_t v = 0; v < (1 << 18); ++v) {
+        catalogs::PutI32(r, 40, v | 0x40000);
+        catalogs::PutI32(r, 44, v);
+        const TPackedGrappa3Star s = PackGrappa3Star(reinterpret_cast<const uint8_t*>(r.data()));
+        const auto tenth = static_cast<int32_t>(std::nearbyint(static_cast<double>(v) * 0.1));
+        const int32_t expected = tenth == 0 ? 31999 : tenth;
+        ASSERT_EQ(s.G, expected) << v;
+        ASSERT_EQ(s.BP, expected) << v;
+    }
 }
 
 TEST(Grappa3, LargeCellsAreReadUpToTheLimitAndTheCacheIsTrimmed)

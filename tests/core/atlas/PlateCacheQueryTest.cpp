@@ -21,13 +21,18 @@ public:
 
 using TNoProvider = test::TNullSkyProvider;
 
-// Loads a plate of N records; fails for N < 0.
+class TOtherNumberPlate : public TNumberPlate
+{
+};
+
+// Loads a plate of N records 0..N-1 over whatever it held; fails for N < 0.
 auto LoadNumbers(int32_t n)
 {
     return [n](TNumberPlate& plate) {
         if (n < 0) return false;
+        plate.Records.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i)
-            plate.Records.push_back(i);
+            plate.Records[static_cast<size_t>(i)] = i;
         return true;
     };
 }
@@ -61,6 +66,61 @@ TEST(PlateCache, FailedLoadsDropThePlateAgain)
     cache.Use<TNumberPlate>("b", LoadNumbers(-1), status, "unused");
     EXPECT_TRUE(cache.Plates.GetItem(0)->InUse);
     EXPECT_EQ(status, "");
+}
+
+// The plate a full cache drops holds the next load, which sees its old
+// records; a plate of another class is never handed to a load, a much
+// larger one gives back what it does not need, and Reset frees it.
+TEST(PlateCache, DroppedPlateHoldsTheNextLoad)
+{
+    TPlateCache cache;
+    cache.Reset(2);
+    std::string status;
+    cache.Begin(status);
+    cache.Use<TNumberPlate>("a", LoadNumbers(1000), status, "");
+    const TCatalogPlate* first = cache.Plates.GetItem(0);
+    cache.Use<TNumberPlate>("b", LoadNumbers(2), status, "");
+    const TCatalogPlate* second = cache.Plates.GetItem(0);
+    cache.Use<TNumberPlate>("c", LoadNumbers(3), status, ""); // drops a
+    cache.Use<TNumberPlate>(
+        "d",
+        [&](TNumberPlate& plate) {
+            EXPECT_EQ(&plate, first);
+            EXPECT_EQ(plate.Count(), 1000);
+            return LoadNumbers(600)(plate);
+        },
+        status, "");
+    ASSERT_EQ(cache.Plates.Count(), 2);
+    const auto* d = static_cast<const TNumberPlate*>(cache.Plates.GetItem(0));
+    EXPECT_EQ(d, first);
+    ASSERT_EQ(d->Count(), 600);
+    EXPECT_EQ(d->Records[599], 599);
+    // b was dropped for d; a plate of another class is made new.
+    cache.Use<TOtherNumberPlate>(
+        "e",
+        [&](TOtherNumberPlate& plate) {
+            EXPECT_NE(&plate, second);
+            EXPECT_EQ(plate.Count(), 0);
+            return LoadNumbers(1)(plate);
+        },
+        status, "");
+    // f goes into c; d, dropped then, gives back most of its 1000 records'
+    // room when g loads 10 into it.
+    cache.Use<TNumberPlate>("f", LoadNumbers(10), status, "");
+    cache.Use<TNumberPlate>("g", LoadNumbers(10), status, "");
+    const auto* g = static_cast<const TNumberPlate*>(cache.Plates.GetItem(0));
+    EXPECT_EQ(g, d);
+    EXPECT_LE(g->Records.capacity(), 20u);
+    // e, dropped for g, would hold h but for the Reset.
+    cache.Reset(2);
+    EXPECT_EQ(cache.Plates.Count(), 0);
+    cache.Use<TOtherNumberPlate>(
+        "h",
+        [&](TOtherNumberPlate& plate) {
+            EXPECT_EQ(plate.Count(), 0);
+            return true;
+        },
+        status, "");
 }
 
 // Plates in use are scanned in cache order, their item numbers carrying

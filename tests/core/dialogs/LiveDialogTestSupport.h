@@ -9,9 +9,13 @@
 #include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "core/app/CommandTestSupport.h"
+#include "dialogs/DdpEngine.h"
+#include "dialogs/DenoiseEngine.h"
 #include "dialogs/LHPassEngine.h"
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
+#include "dialogs/LocalHistoEngine.h"
+#include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,10 @@ public:
     std::vector<int32_t> Tracks;
     std::vector<bool> Focus;
     std::array<bool, 4> Boxes{true, true, true, true};
+    // The items chosen in the drop-down lists.
+    std::array<int32_t, 2> Lists{};
+    bool OkFocus = false;
+    bool PreviewFocus = false;
     bool CompareVisible = false;
     bool RealtimeLook = false;
     bool Open = true;
@@ -92,6 +100,13 @@ public:
         frame_->OtherChanged();
         frame_->PreviewIfRealtime();
     }
+    // Item Item is chosen in list I; the frame hears of it as a change.
+    void Choose(int32_t i, int32_t item)
+    {
+        Lists[static_cast<size_t>(i)] = item;
+        frame_->OtherChanged();
+        frame_->PreviewIfRealtime();
+    }
     // The window's close box: the close query, then the close.
     void PressCloseBox()
     {
@@ -110,6 +125,12 @@ public:
             lowPass->SetMode(launch.HighPass);
             Boxes[TLowPassEngine::kAdaptiveBox] = lowPass->ShownAdaptiveOn();
         }
+        if (dynamic_cast<TDenoiseEngine*>(frame_.get()) != nullptr)
+            Lists[TDenoiseEngine::kKernelList] = TDenoiseEngine::ShownKernelIndex();
+        if (dynamic_cast<TLocalHistoEngine*>(frame_.get()) != nullptr)
+            Boxes[TLocalHistoEngine::kApproxBox] = TLocalHistoEngine::ShownApprox();
+        if (dynamic_cast<TDdpEngine*>(frame_.get()) != nullptr)
+            Boxes[TDdpEngine::kHighPassBox] = TDdpEngine::ShownHighPass();
         for (size_t i = 0; i < Edits.size(); ++i) {
             Edits[i] = frame_->ShownValue(static_cast<int32_t>(i));
             EditHandler(static_cast<int32_t>(i), true);
@@ -135,13 +156,17 @@ public:
     }
     void CloseWindow() override { PressCloseBox(); }
     void ShowComputing(bool) override { ++ComputingCalls; }
+    int32_t ListIndex(int32_t index) override { return Lists[static_cast<size_t>(index)]; }
+    bool OkFocused() override { return OkFocus; }
+    bool PreviewFocused() override { return PreviewFocus; }
+    bool TrackFocused(int32_t index) override { return Focus[static_cast<size_t>(index)]; }
 
 private:
     void EditHandler(int32_t i, bool hasSender)
     {
         if (auto p = frame_->EditChanged(i, EditValue(i), Focus[static_cast<size_t>(i)], hasSender))
             Tracks[static_cast<size_t>(i)] = *p;
-        frame_->PreviewIfRealtime();
+        frame_->EditPreviewIfRealtime(i);
     }
 
     std::unique_ptr<TLiveFilterFrame> frame_;
@@ -291,6 +316,20 @@ inline bool SamePixels(const TAImage& a, const TAImage& b)
             return false;
     }
     return true;
+}
+
+// Clicks Preview and tells whether the run showed the hourglass; the normal
+// cursor must come back after it.
+inline bool PreviewShowsHourglass(TFakeLiveWindow& dialog, vcl::TRecordingUiServices& ui)
+{
+    ui.Cursors.clear();
+    dialog.Frame().ButPreviewClick();
+    const bool waited =
+        std::find(ui.Cursors.begin(), ui.Cursors.end(), vcl::TCursorKind::Wait) != ui.Cursors.end();
+    if (waited) {
+        EXPECT_EQ(ui.Cursors.back(), vcl::TCursorKind::Default);
+    }
+    return waited;
 }
 
 } // namespace ov::test

@@ -86,7 +86,8 @@ TEST_F(HeaderKeywords, CreatorIsNeverOverwrittenAndRowOrderAlways)
 
 TEST_F(HeaderKeywords, AnnotationsTravelThroughTheHeader)
 {
-    const std::string line = "T 10 20 0 0 0 12 255 0 Orion Nebula, a rather long label that needs two cards";
+    const std::string line = "06>Orion Nebula, a rather long label that needs two cards[Arial#10 0 0] 10 20 "
+                             "30 40 14211256 14211256 2 1 0";
     auto annotation = std::make_unique<TAnnotation>();
     ASSERT_TRUE(annotation->FromText(line));
     doc->Annotations->Add(std::move(annotation));

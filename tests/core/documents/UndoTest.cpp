@@ -352,22 +352,22 @@ TEST_F(UndoTest, SizeAndFormatOfTheUndoImage)
 TEST_F(UndoTest, AnnotationsFollowAGeometricChangeBackAndForth)
 {
     auto mark = std::make_unique<TAnnotation>();
-    mark->FromText("unscaled");
+    mark->Text = "unscaled";
     doc->Annotations->Add(std::move(mark));
     doc->PrepareUndo();
     doc->BackupAnnotations();
-    doc->Annotations->Items[0]->FromText("scaled");
+    doc->Annotations->Items[0]->Text = "scaled";
     doc->Image->Resize(8, 6, false);
     doc->SwapUndo();
-    EXPECT_EQ(doc->Annotations->Items[0]->TextForm, "unscaled");
+    EXPECT_EQ(doc->Annotations->Items[0]->Text, "unscaled");
     doc->SwapUndo();
-    EXPECT_EQ(doc->Annotations->Items[0]->TextForm, "scaled");
+    EXPECT_EQ(doc->Annotations->Items[0]->Text, "scaled");
     // Without a change of shape the annotations stay.
-    doc->Annotations->Items[0]->FromText("kept");
+    doc->Annotations->Items[0]->Text = "kept";
     Operate();
     doc->BackupAnnotations();
     doc->SwapUndo();
-    EXPECT_EQ(doc->Annotations->Items[0]->TextForm, "kept");
+    EXPECT_EQ(doc->Annotations->Items[0]->Text, "kept");
 }
 
 TEST_F(UndoTest, ShowUndoImageShowsTheLevelOnceAndChangesNothing)

@@ -86,15 +86,14 @@ TEST_F(TextImages, FilesThatAreNoTextImages)
     EXPECT_EQ(OpenErrorText(Open(folder_.Write("other.txt", "3\n2\nRGB\n")).Status),
               "Incompatible file format");
     EXPECT_EQ(Open(folder_.Write("huge.txt", "30001\n2\n")).Status, kStatusNotLoaded | kStatusTooLarge);
-    // Two header lines promising 10.8 GB are refused before any plane is
-    // asked for.
+    // Two header lines promising 10.8 GB are refused as a cut file before
+    // any plane is asked for.
     {
         TBWImage::SetAllocationGate([](int64_t floats) {
             if (floats > 1000000) ADD_FAILURE() << "a plane of " << floats << " floats was asked for";
             return floats <= 1000000;
         });
-        EXPECT_EQ(Open(folder_.Write("claim.cnv", "30000\n30000\nCOLOR\n")).Status,
-                  kStatusNotLoaded | kStatusOutOfMemory);
+        EXPECT_EQ(Open(folder_.Write("claim.cnv", "30000\n30000\nCOLOR\n")).Status, kStatusNotLoaded);
         TBWImage::SetAllocationGate(nullptr);
     }
     TAImage wrongName;

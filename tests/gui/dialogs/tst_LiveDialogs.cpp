@@ -11,14 +11,19 @@
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/fConvDeconv.h"
 #include "dialogs/fConvLive.h"
+#include "dialogs/fDdp.h"
+#include "dialogs/fDenoise.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fLHPass.h"
+#include "dialogs/fLocalHisto.h"
+#include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
 #include "ui/NumEditLogic.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TForm.h"
 #include "vcl/UiServices.h"
 
 #include <QtTest>
@@ -291,6 +296,166 @@ private slots:
         QCOMPARE(item.FilterKind, uint8_t{79});
         QCOMPARE(item.Params[1], 0.0);
         QCOMPARE(item.Params[3], 90.0);
+    }
+
+    void ddpDialogShowsTheOptionsAndStoresThemOnOk()
+    {
+        TAstroDocument* document = Open();
+        GlobalOptions.Filters.DDPSigmaHP = 12.0;
+        OVMasterLiveFilter->DDP(document);
+        auto* form = FormOf<TFormDdp>(TLiveDialog::Ddp);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("DDP"));
+        QCOMPARE(form->EdBkg.Value(), 20.0);
+        QCOMPARE(form->TbSat.Value(), 30);
+        QCOMPARE(form->EdGamma.Value(), 80.0);
+        QCOMPARE(form->EdSigma.Value(), 12.0);
+        QCOMPARE(form->EdSigma.Increment, 1.0);
+        QCOMPARE(form->LabColorStretch.text(), QString("Saturation (ASinH)"));
+        // High pass off: its parameters are shown disabled; a mono image has
+        // no white balance or saturation.
+        QVERIFY(!form->CBHighPass.Checked());
+        QVERIFY(!form->EdSigma.isEnabled() && !form->TbStre.isEnabled());
+        QVERIFY(!form->EdWhiteBalance.isEnabled() && !form->TBColorStretch.isEnabled());
+        QVERIFY(form->ButPreview.isVisibleTo(form));
+
+        form->EdSat.SetValue(-150.0);
+        QCOMPARE(form->TbSat.Value(), 0);
+        form->CBHighPass.SetChecked(true);
+        QVERIFY(form->EdSigma.isEnabled() && form->LabStre.isEnabled());
+        form->EdSigma.SetValue(4.0);
+        QCOMPARE(form->EdSigma.Increment, 0.2);
+        form->EdGamma.SetValue(50.0);
+        const int32_t sigmaTrack = form->TbSigma.Value();
+        // "Default values" leaves sigma and strength alone.
+        form->ButRestore.Click();
+        QVERIFY(!form->CBHighPass.Checked());
+        QCOMPARE(form->EdSat.Value(), 30.0);
+        QCOMPARE(form->EdGamma.Value(), 80.0);
+        QCOMPARE(form->EdSigma.Value(), 4.0);
+        QCOMPARE(form->TbSigma.Value(), sigmaTrack);
+        form->EdGamma.SetValue(70.0);
+
+        form->ButPreview.Click();
+        QCOMPARE(document->DisplayLow(), 1000.0F);
+        QCOMPARE(document->DisplayHigh(), 64000.0F);
+        form->ButOK.Click();
+        QCOMPARE(LiveDialog(TLiveDialog::Ddp), nullptr);
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{52});
+        QCOMPARE(item.Params[0], 70.0);
+        QCOMPARE(item.Params[5], 0.0);
+        QCOMPARE(GlobalOptions.Filters.DDPGamma, 70.0);
+        QCOMPARE(GlobalOptions.Filters.DDPSigmaHP, 4.0);
+        QVERIFY(!GlobalOptions.Filters.DDPHighPass);
+    }
+
+    void ddpParametersAreAskedModallyWithoutADocument()
+    {
+        bool pressOk = true;
+        int32_t shown = 0;
+        vcl::SetModalHook([&](vcl::TForm& shownForm) {
+            ++shown;
+            auto* form = dynamic_cast<TFormDdp*>(&shownForm);
+            QVERIFY(form != nullptr);
+            QCOMPARE(LiveDialog(TLiveDialog::Ddp), static_cast<ILiveDialog*>(form));
+            QVERIFY(!form->ButPreview.isVisibleTo(form));
+            QVERIFY(!form->ButRealtime.isVisibleTo(form));
+            QVERIFY(form->EdWhiteBalance.isEnabled());
+            form->EdGamma.SetValue(55.0);
+            if (pressOk)
+                form->ButOK.Click();
+            else
+                form->ButCa.Click();
+        });
+        pressOk = false;
+        QVERIFY(!AskDdpParameters());
+        QCOMPARE(GlobalOptions.Filters.DDPGamma, 80.0);
+        FlushDeletes();
+        pressOk = true;
+        QVERIFY(AskDdpParameters());
+        QCOMPARE(shown, 2);
+        QCOMPARE(GlobalOptions.Filters.DDPGamma, 55.0);
+        QCOMPARE(LiveDialog(TLiveDialog::Ddp), nullptr);
+        FlushDeletes();
+
+        // Refused unseen while the live dialog is open.
+        OVMasterLiveFilter->DDP(Open());
+        QVERIFY(!AskDdpParameters());
+        QCOMPARE(shown, 2);
+    }
+
+    void denoiseKernelListCountsAsAChange()
+    {
+        TAstroDocument* document = Open();
+        LiveLastValues().Denoise.KernelIndex = 2;
+        OVMasterLiveFilter->Denoise(document);
+        auto* form = FormOf<TFormDenoise>(TLiveDialog::Denoise);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Denoise"));
+        QCOMPARE(form->EdSigma.Value(), 0.7);
+        QCOMPARE(form->TbSigma.Value(), 265);
+        QCOMPARE(form->CBKernel.count(), 3);
+        QCOMPARE(form->CBKernel.ItemIndex(), 2);
+        form->ButPreview.Click();
+        QVERIFY(!form->Frame().Changed);
+        QVERIFY(form->isEnabled());
+        // The user picks "1 X".
+        form->CBKernel.SetItemIndex(0);
+        QVERIFY(!form->Frame().Changed);
+        Q_EMIT form->CBKernel.activated(0);
+        QVERIFY(form->Frame().Changed);
+        form->ButOK.Click();
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{53});
+        QCOMPARE(item.Params[2], 1.0);
+        QCOMPARE(LiveLastValues().Denoise.KernelIndex, 0);
+    }
+
+    void localHistogramWithoutApproximationHasNoRealtime()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->LocalHistogram(document);
+        auto* form = FormOf<TFormLocalHisto>(TLiveDialog::LocalHisto);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Local histogram equalization"));
+        QCOMPARE(form->EdRadius.Value(), 20.0);
+        QVERIFY(form->CBApprox.Checked());
+        form->ButRealtime.Click();
+        QVERIFY(form->ButRealtime.Down());
+        form->CBApprox.SetChecked(false);
+        QVERIFY(!form->ButRealtime.Down());
+        QVERIFY(!form->ButRealtime.isEnabled());
+        form->CBApprox.SetChecked(true);
+        QVERIFY(form->ButRealtime.isEnabled());
+        QVERIFY(!form->ButRealtime.Down());
+        form->ButOK.Click();
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{107});
+        QCOMPARE(item.Params[3], 1.0);
+    }
+
+    void multiscaleDenoiseShowsSigmaLevels()
+    {
+        TAstroDocument* document = Open();
+        OVMasterLiveFilter->MultiscaleDenoise(document);
+        auto* form = FormOf<TFormMultiDenoise>(TLiveDialog::MultiDenoise);
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->windowTitle(), QString("Multiscale denoise"));
+        QCOMPARE(form->LabFreq.text(), QString("Sigma (High, Mid, Low)"));
+        QCOMPARE(form->EdOpacity.Value(), 80.0);
+        QVERIFY(form->CBH1.Checked() && form->CBH2.Checked() && form->CBH3.Checked());
+        form->EdSigma1.SetValue(2.5);
+        QCOMPARE(form->TbS1.Value(), 500);
+        form->CBH3.SetChecked(false);
+        form->EdSigma3.SetValue(3.0);
+        QCOMPARE(form->Frame().HelpTopic(form->HelpContext), 539);
+        form->ButOK.Click();
+        const THistoryItem& item = *document->History().GetItem(document->History().Count() - 1);
+        QCOMPARE(item.FilterKind, uint8_t{80});
+        QCOMPARE(item.Params[0], 2.5);
+        QCOMPARE(item.Params[2], 0.0);
+        QCOMPARE(item.Params[3], 80.0);
     }
 
     // While it shows, the wait window is the only window that takes input.

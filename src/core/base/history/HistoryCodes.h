@@ -18,6 +18,8 @@ inline constexpr int32_t kHistoryKindCount = 30;
 inline constexpr uint8_t kFilterKindOther = 60;
 // "<Filter>": the entry is a filter entry.
 inline constexpr uint8_t kHistoryKindFilter = 1;
+// "Plugin": an operation done by an image plug-in.
+inline constexpr uint8_t kHistoryKindPlugin = 7;
 
 // The English name of a filter kind, empty for codes without one.
 std::string FilterKindName(int32_t code);

@@ -1,0 +1,63 @@
+#include "atlas/GSCRegionIndex.h"
+
+#include "atlas/TGSCProviders.h"
+#include "base/NumericHelpers.h"
+#include "base/Rounding.h"
+#include "platform/FolderListing.h"
+#include "platform/ReplacingFile.h"
+
+#include <algorithm>
+
+namespace ov {
+
+namespace {
+
+void PutGSCIndexWord(std::string& bytes, size_t offset, int32_t value)
+{
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+} // namespace
+
+bool WriteGSCRegionIndex(const std::string& catalogDir, const std::string& target, int32_t& missing,
+                         std::string& error)
+{
+    std::string bytes(static_cast<size_t>(kGSCRegionIndexBytes), '\0');
+    missing = 0;
+    TNewGSCPlate plate;
+    for (int32_t region = 1; region <= kGSCRegions; ++region) {
+        const size_t offset = static_cast<size_t>(region - 1) * 4;
+        const std::string path = platform::FindFolderSubPath(catalogDir, GSCRegionFile(region));
+        if (!plate.Load(path, region) || plate.Records.empty()) {
+            ++missing;
+            PutGSCIndexWord(bytes, offset + 2, -9000);
+            continue;
+        }
+        // Offsets count from the region's origin, so the box does not break
+        // at RA 0 even where the region spans it.
+        const auto [raLo, raHi] = std::minmax_element(
+            plate.Records.begin(), plate.Records.end(),
+            [](const TGSCRecord& a, const TGSCRecord& b) { return a.RAOffset < b.RAOffset; });
+        const auto [decLo, decHi] = std::minmax_element(
+            plate.Records.begin(), plate.Records.end(),
+            [](const TGSCRecord& a, const TGSCRecord& b) { return a.DecOffset < b.DecOffset; });
+        const double ra = FloorModReal(plate.RAOrigin + (raLo->RAOffset + raHi->RAOffset) * 0.000005, 360.0);
+        const double dec =
+            std::clamp(plate.DecOrigin + (decLo->DecOffset + decHi->DecOffset) * 0.000005, -90.0, 90.0);
+        PutGSCIndexWord(bytes, offset, std::min(RoundClamped(ra / 0.015), 23999));
+        PutGSCIndexWord(bytes, offset + 2, RoundClamped(dec / 0.01));
+    }
+    if (missing == kGSCRegions) {
+        error = "No GSC region file in " + catalogDir;
+        return false;
+    }
+    platform::TReplacingFile out(target);
+    if (!out.Open() || !out.Write(bytes) || !out.Commit(false)) {
+        error = "Cannot write " + target;
+        return false;
+    }
+    return true;
+}
+
+} // namespace ov

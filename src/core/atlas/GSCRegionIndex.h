@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ov {
+
+// Builds "orvetic9.dat", the region index the compressed GSC layout is
+// found through, from the region files under CatalogDir: per region its
+// centre as two little-endian 16-bit numbers, RA in 0.015 degree and Dec in
+// 0.01 degree, the middle of the box its decoded records span. A region
+// that cannot be read is put at Dec -90 (no field near it finds stars
+// there) and counted in Missing. Target is written whole or not at all;
+// false with Error when nothing was read or the file cannot be written.
+bool WriteGSCRegionIndex(const std::string& catalogDir, const std::string& target, int32_t& missing,
+                         std::string& error);
+
+} // namespace ov
