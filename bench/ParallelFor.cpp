@@ -40,8 +40,8 @@ double MemcpyBytesPerSecond()
     return rate;
 }
 
-// Cost of one parallel call that does no work: thread starts, the busy wait
-// and the joins.
+// Cost of one parallel call that does no work: waking the pool's workers and
+// waiting for those that came.
 void BM_ParCallOverhead(benchmark::State& state)
 {
     const int32_t n = ov::ThreadCount();

@@ -7,11 +7,12 @@ namespace ov {
 
 // A producer and its consumers over a ring of band buffers: the calling
 // thread produces bands one after the other (decodes rows of a file into a
-// buffer it owns for the moment), while Helpers threads consume the bands it
-// has produced (turn the rows into planes), each band by one of them, in any
-// order. The producer waits for a free buffer only while no produced band is
-// left to consume; else it consumes one itself, so the run ends even when no
-// helper could be started, and it helps with the last bands once it is done.
+// buffer it owns for the moment), while up to Helpers workers of the pool
+// consume the bands it has produced (turn the rows into planes), each band by
+// one of them, in any order. The producer waits for a free buffer only while
+// no produced band is left to consume; else it consumes one itself, so the run
+// ends even when no worker is free to help, and it helps with the last bands
+// once it is done.
 //
 //   RunBandPipeline(slots, helpers,
 //                   [&](int32_t slot) { return DecodeBand(bands[slot]); },  // false: no more

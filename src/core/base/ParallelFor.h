@@ -7,9 +7,11 @@
 namespace ov {
 
 // The parallel-for: one procedure runs at once on the calling thread and on
-// N - 1 freshly started workers; they take work items one at a time from one
-// atomic counter until the items run out. There is no pool: the calls are
-// short and the caller works too.
+// up to N - 1 workers of the pool (WorkerPool.h) that are free now; they take
+// work items one at a time from one atomic counter until the items run out.
+// Workers that come too late, after the caller has finished its own run of
+// the procedure, no longer start it: the procedure must not count on any
+// number of participants besides the caller.
 //
 //   TSyncCounter counter(ThreadCount());
 //   TSyncCounter::ParCall(counter, [&] {
@@ -22,25 +24,17 @@ namespace ov {
 class TSyncCounter
 {
 public:
-    explicit TSyncCounter(int32_t n);
+    explicit TSyncCounter(int32_t n) : participants_(n) {}
 
-    // True while workers remain to be started; only the calling thread uses it.
-    bool StartAnother();
-    void WorkerDone();
+    // The participants asked for, the caller among them.
+    int32_t Participants() const { return participants_; }
     // 0, 1, 2, ... across all threads, each value exactly once.
-    int32_t NextIndex();
-    // Waits, pause first, until every started worker has finished: a short
-    // busy wait, then asleep.
-    void WaitAll();
-
-    int32_t ToStart() const { return toStart_; }
-    int32_t Outstanding() const { return outstanding_.load(std::memory_order_acquire); }
+    int32_t NextIndex() { return index_.fetch_add(1, std::memory_order_relaxed); }
 
     static void ParCall(TSyncCounter& counter, const std::function<void()>& proc);
 
 private:
-    int32_t toStart_;
-    std::atomic<int32_t> outstanding_;
+    int32_t participants_;
     // The item counter sees constant traffic from every thread: it sits alone
     // with two cache lines on either side.
     alignas(128) char padBefore_[128];
@@ -49,17 +43,14 @@ private:
 };
 
 // The three-plane run: the procedures for the planes of a colour image, the
-// second and third on their own threads when Enabled.
+// second and third on workers of the pool when Enabled (on the calling
+// thread after the first when no worker was free for them).
 class TSyncRGB
 {
 public:
     explicit TSyncRGB(bool enabled) : enabled_(enabled) {}
 
     bool Enabled() const { return enabled_; }
-    void ResetFlags();
-    void SetDoneA();
-    void SetDoneB();
-    void WaitBoth();
 
     // Proc1 handles the main plane (mono, or green), Proc2 and Proc3 the red
     // and blue planes; only Proc1 runs when Color is false.
@@ -68,8 +59,6 @@ public:
 
 private:
     bool enabled_;
-    std::atomic<bool> doneA_{true};
-    std::atomic<bool> doneB_{true};
 };
 
 // Processors when the multithreading switch is on, else 1.

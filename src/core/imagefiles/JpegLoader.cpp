@@ -8,6 +8,7 @@
 #include "base/BandPipeline.h"
 #include "base/FileNameHelpers.h"
 #include "base/ParallelFor.h"
+#include "base/image/PlaneMemory.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FitsSamples.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace ov {
@@ -98,24 +100,55 @@ constexpr int32_t kBandRows = 16;
 // Threads that take bands into the planes at most, beside the decoding
 // thread: the decoder's output rate needs no more.
 constexpr int32_t kBandTakers = 3;
+// Band buffers: one for each taker and the decoder, and as many again that
+// the decoder fills ahead.
+constexpr int32_t kBandSlots = 2 * kBandTakers + 2;
 
-// One band buffer: Rows decoded rows, the first being file row First.
+// One band buffer: Rows decoded rows of RowBytes bytes, the first being file
+// row First.
 struct TJpegBand
 {
-    std::vector<uint8_t> Bytes;
+    uint8_t* Bytes = nullptr;
+    size_t RowBytes = 0;
     int32_t First = 0;
     int32_t Rows = 0;
+};
+
+// The band buffers of one decoding, carved from one block of the plane
+// memory: a block of a whole frame's bands is kept for the next file of the
+// same width, so that opening one file after another touches no fresh page
+// for them (a fresh page costs far more than the rows it holds, on virtual
+// machines most of all), and none is zeroed, the decoder writing every byte
+// the planes read.
+class TJpegBandRing
+{
+public:
+    TJpegBandRing(int32_t slots, size_t rowBytes)
+        : block_(static_cast<size_t>(slots) * rowBytes * kBandRows), bands_(static_cast<size_t>(slots))
+    {
+        if (!block_) throw std::bad_alloc();
+        for (size_t s = 0; s < bands_.size(); ++s) {
+            bands_[s].Bytes = block_.get() + s * rowBytes * kBandRows;
+            bands_[s].RowBytes = rowBytes;
+        }
+    }
+
+    TJpegBand& operator[](int32_t slot) { return bands_[static_cast<size_t>(slot)]; }
+
+private:
+    TPlaneBlock block_;
+    std::vector<TJpegBand> bands_;
 };
 
 // The band's rows into the planes; true when a pixel is not grey.
 bool TakeBand(const TJpegBand& band, bool grey, TAImage& image)
 {
     const int32_t w = image.Width();
-    const size_t rowBytes = static_cast<size_t>(w) * (grey ? 1 : 3);
+    const size_t rowBytes = band.RowBytes;
     const TSampleStores stores = StoresForTarget(image.PixelCount());
     bool color = false;
     for (int32_t i = 0; i < band.Rows; ++i) {
-        const uint8_t* row = band.Bytes.data() + rowBytes * static_cast<size_t>(i);
+        const uint8_t* row = band.Bytes + rowBytes * static_cast<size_t>(i);
         const int32_t y = image.Height() - 1 - (band.First + i);
         if (grey)
             DecodeSamples(row, image.Main->PixelPtr(0, y), w, kSampleUInt8, false, TSampleScale{}, stores);
@@ -138,11 +171,10 @@ bool DecodeBand(TJpegDecoder& decoder, TJpegBand& band, bool cmyk)
         return false;
     }
     if (info.output_scanline >= info.output_height) return false;
-    const size_t rowBytes = band.Bytes.size() / kBandRows;
     band.First = static_cast<int32_t>(info.output_scanline);
     band.Rows = 0;
     while (band.Rows < kBandRows && info.output_scanline < info.output_height) {
-        uint8_t* target = band.Bytes.data() + rowBytes * static_cast<size_t>(band.Rows);
+        uint8_t* target = band.Bytes + band.RowBytes * static_cast<size_t>(band.Rows);
         JSAMPROW row = cmyk ? decoder.CmykRow.data() : target;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) {
             decoder.Failed = true;
@@ -182,24 +214,20 @@ bool DecodeIntoImage(TJpegDecoder& decoder, bool cmyk)
     jpeg_start_decompress(&info);
 
     // The planes are sized only once the first band has decoded, so that a
-    // header promising far more than the file holds costs one band.
-    TJpegBand first;
-    first.Bytes.resize(static_cast<size_t>(info.output_width) * (grey ? 1 : 3) * kBandRows);
-    if (!DecodeBand(decoder, first, cmyk)) return false;
+    // header promising far more than the file holds costs the bands alone.
+    // Slots a decoder without helpers does not use are never touched.
+    TJpegBandRing bands(kBandSlots, static_cast<size_t>(info.output_width) * (grey ? 1 : 3));
+    if (!DecodeBand(decoder, bands[0], cmyk)) return false;
     image.Resize(decoder.Width, decoder.Height, !grey);
-    const bool firstColor = TakeBand(first, grey, image);
+    const bool firstColor = TakeBand(bands[0], grey, image);
 
     const int32_t helpers = image.IsLargeForThreads() ? std::min(ThreadCount() - 1, kBandTakers) : 0;
-    std::vector<TJpegBand> bands(static_cast<size_t>(helpers > 0 ? 2 * helpers + 2 : 1));
-    for (TJpegBand& band : bands)
-        band.Bytes.resize(static_cast<size_t>(info.output_width) * (grey ? 1 : 3) * kBandRows);
     std::atomic<bool> color{false};
     RunBandPipeline(
-        static_cast<int32_t>(bands.size()), helpers,
-        [&](int32_t slot) { return DecodeBand(decoder, bands[static_cast<size_t>(slot)], cmyk); },
+        helpers > 0 ? kBandSlots : 1, helpers,
+        [&](int32_t slot) { return DecodeBand(decoder, bands[slot], cmyk); },
         [&](int32_t slot) {
-            if (TakeBand(bands[static_cast<size_t>(slot)], grey, image))
-                color.store(true, std::memory_order_relaxed);
+            if (TakeBand(bands[slot], grey, image)) color.store(true, std::memory_order_relaxed);
         });
     decoder.AnyColor = firstColor || color.load();
     return !decoder.Failed && FinishDecoding(decoder);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,36 @@ TEST(BandPipeline, EveryBandConsumedOnceWhileItsSlotHoldsIt)
     TBandCount none(0, 4);
     none.Run(4, 2);
     EXPECT_TRUE(none.Consumers.empty());
+}
+
+// A helper that stops (descheduled, or slow) while it holds a band must hold
+// nothing else back: the producer and the other helpers finish every other
+// band meanwhile.
+TEST(BandPipeline, AHelperHoldingABandHoldsNoOtherBandBack)
+{
+    constexpr int32_t kBands = 300;
+    std::atomic<int32_t> produced{0};
+    std::atomic<bool> held{false};
+    bool reached = false;
+    const std::thread::id producer = std::this_thread::get_id();
+    RunBandPipeline(
+        4, 2,
+        [&](int32_t) {
+            if (produced.load() == kBands) return false;
+            ++produced;
+            return true;
+        },
+        [&](int32_t) {
+            if (std::this_thread::get_id() == producer || held.exchange(true)) return;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (produced.load() < kBands && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            reached = produced.load() == kBands;
+        });
+    EXPECT_EQ(produced.load(), kBands);
+    if (held.load()) {
+        EXPECT_TRUE(reached);
+    }
 }
 
 TEST(BandPipeline, AFailureEndsTheRunAndIsRethrown)

@@ -2,6 +2,7 @@
 
 #include "app/ImageProgressHook.h"
 #include "base/EOrvetica.h"
+#include "base/WorkerPool.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -326,16 +329,30 @@ struct TPlaneCall
     std::thread::id Thread;
 };
 
-std::vector<TPlaneCall> RunAtOnce(int32_t w, int32_t h, bool color)
+// With MainWaits, the main plane's run lasts (ten seconds at most) until two
+// other threads have run the other planes: a worker of the pool takes a plane
+// only when it comes before the caller has finished its own.
+std::vector<TPlaneCall> RunAtOnce(int32_t w, int32_t h, bool color, bool mainWaits = false)
 {
     TAImage dest, source;
     test::MakeBlank(dest, w, h, color);
     test::MakeBlank(source, w, h, color);
     std::mutex mutex;
     std::vector<TPlaneCall> calls;
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto othersDone = [&] {
+        std::lock_guard lock(mutex);
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const TPlaneCall& c) { return c.Thread != caller; }) == 2;
+    };
     RunPlanesAtOnce(dest, source, [&](TBWImage& to, const TBWImage& from, const TPlaneRun& run) {
         EXPECT_EQ(&to, PlaneOfCode(dest, run.Plane));
         EXPECT_EQ(&from, PlaneOfCode(source, run.Plane));
+        if (mainWaits && run.Plane == kPlaneMain) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!othersDone() && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+        }
         std::lock_guard lock(mutex);
         calls.push_back({run.Plane, std::this_thread::get_id()});
     });
@@ -346,10 +363,12 @@ TEST(ThreePlaneRun, LargeColourImagesRunThePlanesAtOnce)
 {
     const test::TThreadsGuard on(true);
     const std::thread::id caller = std::this_thread::get_id();
-    const std::vector<TPlaneCall> large = RunAtOnce(800, 800, true);
-    ASSERT_EQ(large.size(), 3u);
-    for (const TPlaneCall& c : large)
-        EXPECT_EQ(c.Thread == caller, c.Plane == kPlaneMain) << c.Plane;
+    if (PoolWorkerCount() > 0) {
+        const std::vector<TPlaneCall> large = RunAtOnce(800, 800, true, true);
+        ASSERT_EQ(large.size(), 3u);
+        for (const TPlaneCall& c : large)
+            EXPECT_EQ(c.Thread == caller, c.Plane == kPlaneMain) << c.Plane;
+    }
 
     const std::vector<TPlaneCall> small = RunAtOnce(799, 800, true);
     ASSERT_EQ(small.size(), 3u);
