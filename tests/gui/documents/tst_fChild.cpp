@@ -165,8 +165,6 @@ void FreeReleased()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace
-
 class TestChild : public QObject
 {
     Q_OBJECT
@@ -705,6 +703,8 @@ private slots:
         QVERIFY(!document->IsModified());
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestChild)
 #include "tst_fChild.moc"
