@@ -21,11 +21,16 @@ endfunction()
 # - the test and benchmark programs share a precompiled header of the
 #   system and third-party headers they all use (the standard library,
 #   GoogleTest, Google Benchmark, Qt);
+# - the widget tests build into one program per folder (a test class
+#   registers itself and ctest runs each class apart), so a folder pays once
+#   for moc's set-up, the link and AUTOMOC's collected source — which loads
+#   no precompiled header, as it is empty;
 # - tests are optimised lightly and carry line tables only: a failing test
 #   still reports its file and line, a crash its stack;
 # - mold (else lld) links when installed.
 # Names at file scope in a source must therefore be unique within its target
-# (scripts/check-unity finds those that are not).
+# (scripts/check-unity finds those that are not), and a new test file needs
+# no CMake: the folder globs find it (README.md, "Keeping the build fast").
 option(ORVETICA_UNITY "Compile each target in unity batches" ON)
 set(ORVETICA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 option(ORVETICA_PCH "Precompile the headers every source of a target uses" ON)

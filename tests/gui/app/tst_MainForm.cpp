@@ -71,8 +71,6 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
-
 class TestMainForm : public QObject
 {
     Q_OBJECT
@@ -448,6 +446,8 @@ private slots:
         QVERIFY(main_->RecentMng.Entries().empty());
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestMainForm)
 #include "tst_MainForm.moc"

@@ -37,8 +37,6 @@ public:
     std::vector<std::string> Calls;
 };
 
-} // namespace
-
 class TestSharedWindows : public QObject
 {
     Q_OBJECT
@@ -259,6 +257,8 @@ private slots:
         QVERIFY(!ShutdownConfirmed);
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestSharedWindows)
 #include "tst_SharedWindows.moc"

@@ -41,8 +41,6 @@ public:
     std::vector<std::string> Calls;
 };
 
-} // namespace
-
 class TestSplash : public QObject
 {
     Q_OBJECT
@@ -112,6 +110,8 @@ private slots:
         QVERIFY(SplashPictureAccepted(own, "dastro1.dat"));
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestSplash)
 #include "tst_Splash.moc"

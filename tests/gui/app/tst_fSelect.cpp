@@ -30,8 +30,6 @@ struct TCloser
     }
 };
 
-} // namespace
-
 class TestFormSelect : public QObject
 {
     Q_OBJECT
@@ -163,6 +161,8 @@ private slots:
         });
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestFormSelect)
 #include "tst_fSelect.moc"

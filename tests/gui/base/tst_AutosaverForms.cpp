@@ -100,8 +100,6 @@ std::string Line(const char* form, const char* control, const char* value)
     return TAutosaver::EncodeIdent(form, control) + "%" + value;
 }
 
-} // namespace
-
 class TestAutosaverForms : public QObject
 {
     Q_OBJECT
@@ -333,6 +331,8 @@ private slots:
         QCOMPARE(second.pos(), QPoint(30, 40));
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestAutosaverForms)
 #include "tst_AutosaverForms.moc"

@@ -21,8 +21,6 @@ TFormGUITelSimu* SimulatorForm()
     return nullptr;
 }
 
-} // namespace
-
 class TestTelescopeSimulatorWindow : public QObject
 {
     Q_OBJECT
@@ -101,6 +99,8 @@ private slots:
 private:
     platform::TManualClock clock_{500000};
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestTelescopeSimulatorWindow)
 #include "tst_TelescopeSimulatorWindow.moc"

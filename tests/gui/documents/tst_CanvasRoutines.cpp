@@ -43,8 +43,6 @@ int Blended(int channel, int k)
     return std::min(255, static_cast<int>(std::nearbyint(std::sqrt(std::max(0, channel * channel + k)))));
 }
 
-} // namespace
-
 class TestCanvasRoutines : public QObject
 {
     Q_OBJECT
@@ -260,6 +258,8 @@ private slots:
         QVERIFY(others > 20); // the text
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestCanvasRoutines)
 #include "tst_CanvasRoutines.moc"

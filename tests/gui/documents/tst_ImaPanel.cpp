@@ -45,8 +45,6 @@ QRgb BufferPixel(const TImaPanel& panel, int x, int y)
     return panel.PBox->Buffer().pixel(x, y) & 0xFFFFFFu;
 }
 
-} // namespace
-
 class TestImaPanel : public QObject
 {
     Q_OBJECT
@@ -293,6 +291,8 @@ private slots:
         QCOMPARE(FromQRgb(buffer.pixel(frameX, panel_->PBoxTop + 5)), TColor{0x0000FF});
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestImaPanel)
 #include "tst_ImaPanel.moc"

@@ -166,8 +166,6 @@ void FreeReleased()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace
-
 class TestChild : public QObject
 {
     Q_OBJECT
@@ -706,6 +704,8 @@ private slots:
         QVERIFY(!document->IsModified());
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestChild)
 #include "tst_fChild.moc"

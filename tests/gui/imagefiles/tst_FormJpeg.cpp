@@ -33,8 +33,6 @@ TBitmap Picture(int32_t w, int32_t h, uint32_t seed)
     return bitmap;
 }
 
-} // namespace
-
 class TestFormJpeg : public QObject
 {
     Q_OBJECT
@@ -203,6 +201,8 @@ private slots:
         QCOMPARE(result, mrCancel);
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestFormJpeg)
 #include "tst_FormJpeg.moc"

@@ -108,8 +108,6 @@ QRgb CellPixel(const TDrawGrid& grid, int32_t col, int32_t row)
     return grid.Buffer().pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
 }
 
-} // namespace
-
 class TestFormDemosaic : public QObject
 {
     Q_OBJECT
@@ -603,6 +601,8 @@ private slots:
         }
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestFormDemosaic)
 #include "tst_FormDemosaic.moc"

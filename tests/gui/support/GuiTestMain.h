@@ -1,24 +1,24 @@
 #pragma once
 
-// The start of every widget test: one QApplication on the offscreen platform
-// with fixed looks, so pixels and text metrics are the same on every machine.
+// The start of every widget test. The test classes of one folder build into
+// one program; each class registers itself under its name, and the program
+// runs the one class its first argument names, in a process of its own (so
+// ctest runs and reports each class apart, as if it were its own program):
 //
 //   class TestCanvas : public QObject { Q_OBJECT  private slots: ... };
 //   ORVETICA_GUI_TEST_MAIN(TestCanvas)
 //   #include "tst_TCanvas.moc"
+//
+//   test_gui_vcl TestCanvas [Qt Test options]
+//
+// The process has one QApplication on the offscreen platform with fixed
+// looks, so pixels and text metrics are the same on every machine.
 
-#include "vcl/Application.h"
-#include "vcl/SystemColors.h"
-#include "vcl/SystemPalette.h"
+#include <QObject>
+#include <QString>
 
-#include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
-#include <QStyleFactory>
-#include <QtTest>
-
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace ov::test {
 
@@ -28,43 +28,30 @@ inline QString TestFontFamily()
     return QStringLiteral("DejaVu Sans");
 }
 
-// Before the QApplication exists: no display, no scaling by the screen.
-inline void PrepareGuiTestEnvironment()
+struct TGuiTestClass
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    const char* Name;
+    const char* SourceFile;
+    std::unique_ptr<QObject> (*Make)();
+};
+
+// The test classes linked into this program, in no particular order.
+inline std::vector<TGuiTestClass>& GuiTestClasses()
+{
+    static std::vector<TGuiTestClass> classes;
+    return classes;
 }
 
-// Fusion style, the bundled font at 9 points unhinted, the default system
-// colours in the palette.
-inline void SetUpGuiTestApplication()
+struct TGuiTestRegistration
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(ORVETICA_TEST_FONT));
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(TestFontFamily())) {
-        std::fprintf(stderr, "Cannot load the test font %s\n", ORVETICA_TEST_FONT);
-        std::exit(1);
+    TGuiTestRegistration(const char* name, const char* sourceFile, std::unique_ptr<QObject> (*make)())
+    {
+        GuiTestClasses().push_back({name, sourceFile, make});
     }
-    QFont font(TestFontFamily());
-    font.setPointSize(9);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    QApplication::setFont(font);
-    ov::vcl::ResetSystemColors();
-    ov::vcl::ApplySystemColorsToApplication();
-}
+};
 
 } // namespace ov::test
 
 #define ORVETICA_GUI_TEST_MAIN(TestClass)                                                                    \
-    int main(int argc, char** argv)                                                                          \
-    {                                                                                                        \
-        ov::test::PrepareGuiTestEnvironment();                                                               \
-        ov::vcl::TApplication app(argc, argv);                                                               \
-        ov::test::SetUpGuiTestApplication();                                                                 \
-        TestClass tc;                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
-    }
+    static const ov::test::TGuiTestRegistration TestClass##Registration(                                     \
+        #TestClass, __FILE__, []() -> std::unique_ptr<QObject> { return std::make_unique<TestClass>(); });

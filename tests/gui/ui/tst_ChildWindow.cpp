@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "base/Colors.h"
 #include "core/documents/FakeWindows.h"
@@ -21,11 +22,6 @@
 using namespace ov;
 
 namespace child_window_test {
-
-vcl::TColor At(const QImage& image, int x, int y)
-{
-    return vcl::FromQRgb(image.pixel(x, y));
-}
 
 // A tool window: a form with a caption panel and its content.
 struct TToolWindow
@@ -180,24 +176,25 @@ private slots:
         const QImage inactive = tool.panel->Buffer().copy();
         const int32_t strip = tool.panel->width() - 120;
         const vcl::TColor back = CaptionBackColor(false);
-        QCOMPARE(At(inactive, strip - 5, 1), back);
-        QCOMPARE(At(inactive, strip + 1, 1), back);
+        QCOMPARE(test::PixelColor(inactive, strip - 5, 1), back);
+        QCOMPARE(test::PixelColor(inactive, strip + 1, 1), back);
         // The text is drawn left of the strip.
         bool text = false;
         for (int x = 0; x < 80 && !text; ++x)
             for (int y = 0; y < tool.panel->height() && !text; ++y)
-                text = At(inactive, x, y) != back;
+                text = test::PixelColor(inactive, x, y) != back;
         QVERIFY(text);
 
         // Active: another background; a lit button is lighter.
         tool.child.Activate(tool.form, *tool.panel);
         const QImage active = tool.panel->Buffer().copy();
-        QCOMPARE(At(active, strip + 1, 1), CaptionBackColor(true));
+        QCOMPARE(test::PixelColor(active, strip + 1, 1), CaptionBackColor(true));
         tool.child.CaptionMouseMove(*tool.panel, strip + 100);
         QCOMPARE(tool.child.HotButton, 4);
-        QCOMPARE(At(tool.panel->Buffer(), strip + 91, 1), ColorAdd(CaptionBackColor(true), 0x101010));
+        QCOMPARE(test::PixelColor(tool.panel->Buffer(), strip + 91, 1),
+                 ColorAdd(CaptionBackColor(true), 0x101010));
         tool.child.CaptionMouseLeave(*tool.panel);
-        QCOMPARE(At(tool.panel->Buffer(), strip + 91, 1), CaptionBackColor(true));
+        QCOMPARE(test::PixelColor(tool.panel->Buffer(), strip + 91, 1), CaptionBackColor(true));
 
         // Pressing and releasing the lock toggles it and redraws its glyph.
         const QImage locked = tool.panel->Buffer().copy(strip, 0, 30, tool.panel->height());
@@ -217,11 +214,11 @@ private slots:
         vcl::TCanvas canvas(image);
         PaintChildFrame(canvas, 50, 40, true);
         const vcl::TColor back = CaptionBackColor(true);
-        QCOMPARE(At(image, 0, 0), CaptionFrameColor(back, true));
-        QCOMPARE(At(image, 49, 39), CaptionFrameColor(back, true));
-        QCOMPARE(At(image, 25, 20), back);
+        QCOMPARE(test::PixelColor(image, 0, 0), CaptionFrameColor(back, true));
+        QCOMPARE(test::PixelColor(image, 49, 39), CaptionFrameColor(back, true));
+        QCOMPARE(test::PixelColor(image, 25, 20), back);
         PaintChildFrame(canvas, 50, 40, false);
-        QCOMPARE(At(image, 0, 20), CaptionFrameColor(CaptionBackColor(false), false));
+        QCOMPARE(test::PixelColor(image, 0, 20), CaptionFrameColor(CaptionBackColor(false), false));
     }
 
 private:

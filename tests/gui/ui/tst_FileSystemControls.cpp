@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "ui/FileControlRules.h"
 #include "ui/FileSystemControls.h"
@@ -20,14 +21,6 @@ void Touch(const QString& path)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("x");
-}
-
-QStringList Items(const vcl::TListBox& list)
-{
-    QStringList items;
-    for (int32_t i = 0; i < list.ItemCount(); ++i)
-        items << list.Item(i);
-    return items;
 }
 
 // The first column of row Y within X0..X1 that holds Color; -1 when none.
@@ -126,16 +119,17 @@ private slots:
         files.OnChange = [&](vcl::TComponent*) { ++changes; };
         files.SetDirectory(temp.path().toStdString());
         files.SetMask("*.fit*;*.fts;*.fz");
-        QCOMPARE(Items(files), QStringList({"long_compressed.fz", "m31.fits.fz", "m31.fz", "M42.FITS.FZ"}));
+        QCOMPARE(test::ListItems(files),
+                 QStringList({"long_compressed.fz", "m31.fits.fz", "m31.fz", "M42.FITS.FZ"}));
         QVERIFY(changes >= 2);
         QCOMPARE(edit.Text(), QString("*.fit*;*.fts;*.fz"));
 
         files.SetShowGlyphs(true);
         files.SetFileType(ftNormal | ftDirectory);
-        QVERIFY(!Items(files).contains("[sub]"));
+        QVERIFY(!test::ListItems(files).contains("[sub]"));
         files.SetMask("*.*");
-        QCOMPARE(Items(files).first(), QString("[..]"));
-        QVERIFY(Items(files).contains("[sub]"));
+        QCOMPARE(test::ListItems(files).first(), QString("[..]"));
+        QVERIFY(test::ListItems(files).contains("[sub]"));
         QVERIFY(files.Object(files.IndexOf("[sub]")) != nullptr);
 
         files.SetMask("*.fz");
@@ -159,13 +153,13 @@ private slots:
         filter.SetFilter("FITS files|*.fit|All files|*.*");
         QCOMPARE(filter.ItemCount(), 2);
         QCOMPARE(filter.Mask(), QString("*.fit"));
-        QCOMPARE(Items(files), QStringList({"a.fit"}));
+        QCOMPARE(test::ListItems(files), QStringList({"a.fit"}));
         QCOMPARE(changes, 1);
         filter.setCurrentIndex(1);
         emit filter.activated(1);
         QCOMPARE(changes, 2);
         QCOMPARE(files.Mask(), QString("*.*"));
-        QCOMPARE(Items(files), QStringList({"a.fit", "b.txt"}));
+        QCOMPARE(test::ListItems(files), QStringList({"a.fit", "b.txt"}));
     }
 
     void aVanishedDriveLeavesTheRootChosen()

@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "platform/Clock.h"
 #include "ui/ListBoxHelpers.h"
@@ -37,14 +38,6 @@ int32_t RowY(const vcl::TListBox& list, int32_t index)
 {
     const TRect r = list.ItemRect(index);
     return (r.Top + r.Bottom) / 2;
-}
-
-QStringList Items(const vcl::TListBox& list)
-{
-    QStringList items;
-    for (int32_t i = 0; i < list.ItemCount(); ++i)
-        items << list.Item(i);
-    return items;
 }
 
 std::vector<bool> SelectionOf(const vcl::TListBox& list)
@@ -181,7 +174,7 @@ private slots:
         list.SetSelected(3, true);
         list.SetItemIndex(2);
         list.DeleteSelected();
-        QCOMPARE(Items(list), QStringList({"a", "c", "e"}));
+        QCOMPARE(test::ListItems(list), QStringList({"a", "c", "e"}));
         QCOMPARE(list.ItemIndex(), 2);
 
         // A press beside the items clears focus and selection.
@@ -198,11 +191,11 @@ private slots:
 
         // Dragging: onto another item, below the last, onto itself.
         list.DragMoveItem(RowY(list, 2), RowY(list, 0));
-        QCOMPARE(Items(list), QStringList({"c", "e", "a"}));
+        QCOMPARE(test::ListItems(list), QStringList({"c", "e", "a"}));
         list.DragMoveItem(190, RowY(list, 0));
-        QCOMPARE(Items(list), QStringList({"e", "a", "c"}));
+        QCOMPARE(test::ListItems(list), QStringList({"e", "a", "c"}));
         list.DragMoveItem(RowY(list, 1), RowY(list, 1));
-        QCOMPARE(Items(list), QStringList({"e", "a", "c"}));
+        QCOMPARE(test::ListItems(list), QStringList({"e", "a", "c"}));
 
         // Sorting carries the objects along.
         TFileItem records[3];
@@ -214,7 +207,7 @@ private slots:
         list.SortItems([](const vcl::TListEntry& a, const vcl::TListEntry& b) {
             return dynamic_cast<TFileItem*>(a.Object)->Size < dynamic_cast<TFileItem*>(b.Object)->Size;
         });
-        QCOMPARE(Items(list), QStringList({"a", "c", "e"}));
+        QCOMPARE(test::ListItems(list), QStringList({"a", "c", "e"}));
         QCOMPARE(list.Object(2), static_cast<vcl::TObject*>(&records[0]));
 
         // Moving to another list.
@@ -222,12 +215,12 @@ private slots:
         Fill(other, {"x"});
         list.SetItemIndex(1);
         MoveSelectedItem(other, list);
-        QCOMPARE(Items(other), QStringList({"x", "c"}));
+        QCOMPARE(test::ListItems(other), QStringList({"x", "c"}));
         QCOMPARE(other.Object(1), static_cast<vcl::TObject*>(&records[2]));
         list.SetSelected(0, true);
         list.SetSelected(1, true);
         MoveSelectedItems(other, list);
-        QCOMPARE(Items(other), QStringList({"x", "c", "a", "e"}));
+        QCOMPARE(test::ListItems(other), QStringList({"x", "c", "a", "e"}));
         QCOMPARE(list.ItemCount(), 0);
     }
 
@@ -243,7 +236,7 @@ private slots:
         QCOMPARE(ui_.Clipboard, std::string("#Files\n/d/1.fit\n/d/2.fit\n/d/3.fit"));
         list.SetItemIndex(1);
         CutSelectedFilesToClipboard(list);
-        QCOMPARE(Items(list), QStringList({"/d/2.fit"}));
+        QCOMPARE(test::ListItems(list), QStringList({"/d/2.fit"}));
         QCOMPARE(ui_.Clipboard, std::string("#Files\n/d/1.fit\n/d/3.fit"));
 
         // Paste at the focused item: new paths only, the former item deselected.
@@ -253,7 +246,8 @@ private slots:
         target.SetSelected(1, true);
         ui_.Clipboard = "#Files\r\n/d/1.fit\r\n/d/3.fit\r\n/d/2.fit";
         PasteFilesFromClipboard(target);
-        QCOMPARE(Items(target), QStringList({"/d/0.fit", "/d/1.fit", "/d/2.fit", "/d/3.fit", "/d/9.fit"}));
+        QCOMPARE(test::ListItems(target),
+                 QStringList({"/d/0.fit", "/d/1.fit", "/d/2.fit", "/d/3.fit", "/d/9.fit"}));
         QVERIFY(!target.Selected(3));
         // Nothing new, or no file list: nothing changes.
         PasteFilesFromClipboard(target);

@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "base/Colors.h"
 #include "ui/ListHelpers.h"
@@ -15,11 +16,6 @@
 using namespace ov;
 
 namespace list_painters_test {
-
-vcl::TColor At(const QImage& image, int x, int y)
-{
-    return vcl::FromQRgb(image.pixel(x, y));
-}
 
 // The darkest grey level (sum of the channels) inside a rectangle: text
 // drawn there darkens it.
@@ -98,20 +94,20 @@ private slots:
         // Plain: the window colour, a line in the face colour at the bottom
         // and before the column.
         const vcl::TColor face = vcl::SysColor(vcl::clBtnFace);
-        QCOMPARE(At(image, 398 - 4, r0.Top + 1), vcl::SysColor(vcl::clWindow));
-        QCOMPARE(At(image, 100, r0.Bottom - 1), face);
-        QCOMPARE(At(image, column - 1, r0.Top + 2), face);
+        QCOMPARE(test::PixelColor(image, 398 - 4, r0.Top + 1), vcl::SysColor(vcl::clWindow));
+        QCOMPARE(test::PixelColor(image, 100, r0.Bottom - 1), face);
+        QCOMPARE(test::PixelColor(image, column - 1, r0.Top + 2), face);
         // The column holds the date and size text.
         QVERIFY(Darkest(image, QRect(column, r0.Top, 150, 14)) < 200);
 
         // Selected (strong) and marked.
         const TRect r1 = painted.list.ItemRect(1);
         image = paint(1, vcl::odSelected);
-        QCOMPARE(At(image, 398 - 4, r1.Top + 1), FileListItemColor(true, false, true, true));
+        QCOMPARE(test::PixelColor(image, 398 - 4, r1.Top + 1), FileListItemColor(true, false, true, true));
         QVERIFY(FileListItemColor(true, false, true, true) != FileListItemColor(true, false, false, true));
         // Focused: the focus frame instead of the column line.
         image = paint(0, vcl::odSelected | vcl::odFocused);
-        QVERIFY(At(image, column - 1, r0.Top + 2) != face);
+        QVERIFY(test::PixelColor(image, column - 1, r0.Top + 2) != face);
 
         // An entry without a record shows no column text.
         const TRect r2 = painted.list.ItemRect(2);
@@ -132,10 +128,10 @@ private slots:
         const vcl::TColor window = vcl::SysColor(vcl::clWindow);
         QImage image = paint(0);
         const TRect r0 = painted.list.ItemRect(0);
-        QCOMPARE(At(image, 395, r0.Top + 1), window);
+        QCOMPARE(test::PixelColor(image, 395, r0.Top + 1), window);
         image = paint(1);
         const TRect r1 = painted.list.ItemRect(1);
-        QCOMPARE(At(image, 395, r1.Top + 1), ColorSub(window, 0x080808));
+        QCOMPARE(test::PixelColor(image, 395, r1.Top + 1), ColorSub(window, 0x080808));
         // Keyword in window text, the comment in grey text.
         vcl::TCanvas& canvas = painted.list.Canvas();
         const int32_t valueX = canvas.TextWidth("MMMMMMMM ");
@@ -164,11 +160,11 @@ private slots:
         QImage image = painted.Paint(1, [&](const TRect& rect) {
             DrawKeyValueListItem(painted.list, 1, rect, vcl::odSelected, vcl::clWindowText, ldStrong);
         });
-        QCOMPARE(At(image, 395, r1.Top + 1), PaleBlueColor2());
+        QCOMPARE(test::PixelColor(image, 395, r1.Top + 1), PaleBlueColor2());
         image = painted.Paint(1, [&](const TRect& rect) {
             DrawKeyValueListItem(painted.list, 1, rect, vcl::odSelected, vcl::clWindowText, 0);
         });
-        QCOMPARE(At(image, 395, r1.Top + 1), PaleBlueColor());
+        QCOMPARE(test::PixelColor(image, 395, r1.Top + 1), PaleBlueColor());
     }
 
     void plainItemsTintsSeparatorsAndProgress()
@@ -184,25 +180,26 @@ private slots:
         const TRect r1 = painted.list.ItemRect(1);
         QImage image = paint(1, 0, ldFileNames);
         const int32_t lineY = r1.Top + painted.list.Canvas().TextHeight(" # 2 ") / 2;
-        QCOMPARE(At(image, r1.Left + 5, lineY), BlueTextColor());
-        QCOMPARE(At(image, r1.Right - 5, lineY), BlueTextColor());
-        QVERIFY(At(image, 200, lineY) != BlueTextColor() || At(image, 198, lineY) != BlueTextColor());
+        QCOMPARE(test::PixelColor(image, r1.Left + 5, lineY), BlueTextColor());
+        QCOMPARE(test::PixelColor(image, r1.Right - 5, lineY), BlueTextColor());
+        QVERIFY(test::PixelColor(image, 200, lineY) != BlueTextColor() ||
+                test::PixelColor(image, 198, lineY) != BlueTextColor());
 
         // The green tint; the framed tint with its frame.
         const TRect r0 = painted.list.ItemRect(0);
         image = paint(0, vcl::odSelected, ldGreen);
-        QCOMPARE(At(image, 395, r0.Top + 3), PaleGreenColor());
+        QCOMPARE(test::PixelColor(image, 395, r0.Top + 3), PaleGreenColor());
         image = paint(0, vcl::odSelected, ldFrame);
-        QCOMPARE(At(image, 395, r0.Top + 3), PaleBlueColor2());
-        QCOMPARE(At(image, 395, r0.Top), ColorSub(PaleBlueColor2(), 0x181818));
+        QCOMPARE(test::PixelColor(image, 395, r0.Top + 3), PaleBlueColor2());
+        QCOMPARE(test::PixelColor(image, 395, r0.Top), ColorSub(PaleBlueColor2(), 0x181818));
 
         // Progress: items up to the current one are done (red), later ones not.
         painted.list.SetItemIndex(2);
         const TRect r3 = painted.list.ItemRect(3);
         image = paint(0, 0, ldProgress);
-        QCOMPARE(At(image, 395, r0.Top + 3), PaleRedColor());
+        QCOMPARE(test::PixelColor(image, 395, r0.Top + 3), PaleRedColor());
         image = paint(3, 0, ldProgress);
-        QCOMPARE(At(image, 395, r3.Top + 3), vcl::SysColor(vcl::clWindow));
+        QCOMPARE(test::PixelColor(image, 395, r3.Top + 3), vcl::SysColor(vcl::clWindow));
     }
 
     void listTextIsCentredOnTheBrush()
@@ -212,9 +209,9 @@ private slots:
         vcl::TCanvas canvas(image);
         canvas.Brush.Color = 0x00FFFF;
         DrawListText("Ab", canvas, {0, 0, 100, 30});
-        QCOMPARE(At(image, 0, 0), vcl::TColor{0x00FFFF});
-        QCOMPARE(At(image, 99, 29), vcl::TColor{0x00FFFF});
-        QCOMPARE(At(image, 1, 15), vcl::TColor{0x00FFFF});
+        QCOMPARE(test::PixelColor(image, 0, 0), vcl::TColor{0x00FFFF});
+        QCOMPARE(test::PixelColor(image, 99, 29), vcl::TColor{0x00FFFF});
+        QCOMPARE(test::PixelColor(image, 1, 15), vcl::TColor{0x00FFFF});
         const int32_t top = (30 - canvas.TextHeight("PTpg")) / 2;
         QVERIFY(Darkest(image, QRect(2, top, 20, canvas.TextHeight("Ab"))) < 3 * 200);
         QCOMPARE(Darkest(image, QRect(2, 0, 90, top)), 255 * 2);

@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "base/Colors.h"
 #include "documents/view/ChildGeometry.h"
@@ -17,19 +18,12 @@ using namespace ov;
 
 namespace paint_image_caption_test {
 
-constexpr vcl::TColor kUntouched = 0x123456;
-
-vcl::TColor At(const QImage& image, int x, int y)
-{
-    return vcl::FromQRgb(image.pixel(x, y));
-}
-
 // Whether a rectangle holds a colour other than Back.
 bool HasInk(const QImage& image, const QRect& rect, vcl::TColor back)
 {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            if (At(image, x, y) != back) return true;
+            if (test::PixelColor(image, x, y) != back) return true;
     return false;
 }
 
@@ -39,7 +33,7 @@ constexpr TCaptionFrame kFrame{300, 4, 0, 24};
 QImage PaintWindow(vcl::TBitmap& buttons, int32_t hot, bool minimised, bool active, bool buttonsOnly)
 {
     QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(vcl::ToQColor(kUntouched));
+    image.fill(vcl::ToQColor(test::kUntouched));
     vcl::TCanvas canvas(image);
     PaintImageCaption(canvas, kFrame, 200, buttons, "#1 M31.fit", 0, hot, minimised, active, buttonsOnly);
     return image;
@@ -71,19 +65,19 @@ private slots:
         const vcl::TColor back = CaptionBackColor(true);
         const int strip = 300 - 4 - 96;
         // Cells of 32: the third lit, each with its glyph in the middle.
-        QCOMPARE(At(image, strip + 1, 1), back);
-        QCOMPARE(At(image, strip + 65, 1), ColorAdd(back, 0x101010));
+        QCOMPARE(test::PixelColor(image, strip + 1, 1), back);
+        QCOMPARE(test::PixelColor(image, strip + 65, 1), ColorAdd(back, 0x101010));
         QVERIFY(HasInk(image, QRect(strip + 8, 2, 16, 16), back));
         QVERIFY(HasInk(image, QRect(strip + 72, 2, 16, 16), ColorAdd(back, 0x101010)));
         // The text left of the buttons; frame strips and the outline.
         QVERIFY(HasInk(image, QRect(4, 1, 100, 20), back));
-        QCOMPARE(At(image, 0, 0), CaptionFrameColor(back, true));
-        QCOMPARE(At(image, 299, 199), CaptionFrameColor(back, true));
-        QCOMPARE(At(image, 2, 100), back);
-        QCOMPARE(At(image, 297, 100), back);
-        QCOMPARE(At(image, 150, 197), back);
+        QCOMPARE(test::PixelColor(image, 0, 0), CaptionFrameColor(back, true));
+        QCOMPARE(test::PixelColor(image, 299, 199), CaptionFrameColor(back, true));
+        QCOMPARE(test::PixelColor(image, 2, 100), back);
+        QCOMPARE(test::PixelColor(image, 297, 100), back);
+        QCOMPARE(test::PixelColor(image, 150, 197), back);
         // The window's content is left alone.
-        QCOMPARE(At(image, 150, 100), kUntouched);
+        QCOMPARE(test::PixelColor(image, 150, 100), test::kUntouched);
     }
 
     void minimisedAndButtonsOnly()
@@ -96,17 +90,17 @@ private slots:
         // The first button restores; no bottom strip; inactive background.
         QVERIFY(normal.copy(strip, 0, 32, 20) != minimised.copy(strip, 0, 32, 20));
         QCOMPARE(normal.copy(strip + 32, 0, 64, 20), minimised.copy(strip + 32, 0, 64, 20));
-        QCOMPARE(At(minimised, 150, 197), kUntouched);
-        QCOMPARE(At(minimised, strip + 1, 1), CaptionBackColor(false));
+        QCOMPARE(test::PixelColor(minimised, 150, 197), test::kUntouched);
+        QCOMPARE(test::PixelColor(minimised, strip + 1, 1), CaptionBackColor(false));
         const QImage strips = PaintWindow(buttons, 2, false, false, true);
-        QCOMPARE(At(strips, 50, 10), kUntouched);
-        QCOMPARE(At(strips, strip + 33, 1), ColorAdd(CaptionBackColor(false), 0x101010));
+        QCOMPARE(test::PixelColor(strips, 50, 10), test::kUntouched);
+        QCOMPARE(test::PixelColor(strips, strip + 33, 1), ColorAdd(CaptionBackColor(false), 0x101010));
 
         // Inactive in the dark look: a little lighter.
         vcl::SetSystemColor(vcl::COLOR_WINDOW, 0x202020);
         vcl::SetSystemColor(vcl::COLOR_BTNFACE, 0x303030);
         const QImage dark = PaintWindow(buttons, 0, false, false, false);
-        QCOMPARE(At(dark, 2, 100), ColorAdd(CaptionBackColor(false), 0x060606));
+        QCOMPARE(test::PixelColor(dark, 2, 100), ColorAdd(CaptionBackColor(false), 0x060606));
     }
 
     void minimisedCaptionsKeepTheirEnds()
@@ -122,23 +116,23 @@ private slots:
     {
         TDMFile data;
         QImage image(200, 20, QImage::Format_RGB32);
-        image.fill(vcl::ToQColor(kUntouched));
+        image.fill(vcl::ToQColor(test::kUntouched));
         vcl::TCanvas canvas(image);
         vcl::TBitmap bitmap;
         PaintImageTitleStrip(canvas, 200, 20, 2, bitmap, "M31 and its very long name", true, false, true);
         const vcl::TColor d = ColorSub(vcl::SysColor(vcl::clBtnFace), 0x101010);
         QCOMPARE(bitmap.Width(), 20);
-        QCOMPARE(At(image, 0, 0), ColorAdd(ColorSub(d, 0x141414), 0x280000));
-        QCOMPARE(At(image, 5, 5), d);
+        QCOMPARE(test::PixelColor(image, 0, 0), ColorAdd(ColorSub(d, 0x141414), 0x280000));
+        QCOMPARE(test::PixelColor(image, 5, 5), d);
         QVERIFY(HasInk(image, QRect(10, 2, 100, 16), d));
         QVERIFY(HasInk(image, QRect(178, 1, 20, 18), d));
-        QCOMPARE(At(image, 199, 19), ColorAdd(ColorSub(d, 0x141414), 0x280000));
+        QCOMPARE(test::PixelColor(image, 199, 19), ColorAdd(ColorSub(d, 0x141414), 0x280000));
         // Without text the text area keeps what was there.
-        image.fill(vcl::ToQColor(kUntouched));
+        image.fill(vcl::ToQColor(test::kUntouched));
         PaintImageTitleStrip(canvas, 200, 20, 2, bitmap, "M31", false, true, false);
-        QCOMPARE(At(image, 50, 10), kUntouched);
-        QCOMPARE(At(image, 0, 0), ColorSub(d, 0x141414));
-        QCOMPARE(At(image, 179, 1), ColorAdd(d, 0x101010));
+        QCOMPARE(test::PixelColor(image, 50, 10), test::kUntouched);
+        QCOMPARE(test::PixelColor(image, 0, 0), ColorSub(d, 0x141414));
+        QCOMPARE(test::PixelColor(image, 179, 1), ColorAdd(d, 0x101010));
     }
 
     void longTextIsShortenedInItsMiddle()

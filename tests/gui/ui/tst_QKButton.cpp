@@ -84,8 +84,6 @@ public:
     TMyRadButton Apart{&Other};
 };
 
-} // namespace
-
 class TestQKButton : public QObject
 {
     Q_OBJECT
@@ -433,6 +431,8 @@ private slots:
         QCOMPARE(PixelOf(button.Buffer(), 22, 21), TColor{0xF0F0F0});
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestQKButton)
 #include "tst_QKButton.moc"

@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
@@ -21,21 +22,14 @@ using namespace ov;
 
 namespace skin_style_test {
 
-constexpr vcl::TColor kUntouched = 0x123456;
-
-vcl::TColor At(const QImage& image, int x, int y)
-{
-    return vcl::FromQRgb(image.pixel(x, y));
-}
-
 QImage Blank(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(vcl::ToQColor(kUntouched));
+    image.fill(vcl::ToQColor(test::kUntouched));
     return image;
 }
 
-vcl::TColor Face()
+vcl::TColor BtnFace()
 {
     return vcl::SysColor(vcl::clBtnFace);
 }
@@ -61,14 +55,14 @@ private slots:
         QImage image = Blank(20, 10);
         vcl::TCanvas canvas(image);
         PaintFlatBorder(canvas, 20, 10);
-        QCOMPARE(At(image, 0, 0), FlatBorderColors(Face()).Outer);
-        QCOMPARE(At(image, 19, 9), FlatBorderColors(Face()).Outer);
-        QCOMPARE(At(image, 1, 1), FlatBorderColors(Face()).Inner);
-        QCOMPARE(At(image, 2, 2), kUntouched);
+        QCOMPARE(test::PixelColor(image, 0, 0), FlatBorderColors(BtnFace()).Outer);
+        QCOMPARE(test::PixelColor(image, 19, 9), FlatBorderColors(BtnFace()).Outer);
+        QCOMPARE(test::PixelColor(image, 1, 1), FlatBorderColors(BtnFace()).Inner);
+        QCOMPARE(test::PixelColor(image, 2, 2), test::kUntouched);
         vcl::SetSystemColor(vcl::COLOR_BTNFACE, 0x303030);
         PaintFlatBorder(canvas, 20, 10);
-        QCOMPARE(At(image, 0, 5), vcl::TColor{0x585858});
-        QCOMPARE(At(image, 1, 5), vcl::TColor{0x1C1C1C});
+        QCOMPARE(test::PixelColor(image, 0, 5), vcl::TColor{0x585858});
+        QCOMPARE(test::PixelColor(image, 1, 5), vcl::TColor{0x1C1C1C});
     }
 
     void comboFramesTheirButtonAndArrow()
@@ -76,24 +70,24 @@ private slots:
         QImage image = Blank(100, 22);
         vcl::TCanvas canvas(image);
         PaintSkinFrame(canvas, 100, 22, true, true, 16);
-        QCOMPARE(At(image, 0, 0), ComboFrameColors(Face(), true).Outer);
-        QCOMPARE(At(image, 1, 1), ComboFrameColors(Face(), true).Inner);
-        QCOMPARE(At(image, 50, 10), kUntouched);
+        QCOMPARE(test::PixelColor(image, 0, 0), ComboFrameColors(BtnFace(), true).Outer);
+        QCOMPARE(test::PixelColor(image, 1, 1), ComboFrameColors(BtnFace(), true).Inner);
+        QCOMPARE(test::PixelColor(image, 50, 10), test::kUntouched);
         // The button from 100 - 16 - 2 = 82 in the face colour with the arrow
         // centred at cx = (100 + 82 - 1) div 2 = 90, tip at cy = 13.
-        QCOMPARE(At(image, 84, 5), Face());
-        const vcl::TColor arrow = ColorSub(Face(), 0x909090);
-        QCOMPARE(At(image, 90, 13), arrow);
-        QCOMPARE(At(image, 90, 11), arrow);
-        QCOMPARE(At(image, 87, 10), arrow);
-        QCOMPARE(At(image, 93, 10), arrow);
-        QCOMPARE(At(image, 90, 14), Face());
+        QCOMPARE(test::PixelColor(image, 84, 5), BtnFace());
+        const vcl::TColor arrow = ColorSub(BtnFace(), 0x909090);
+        QCOMPARE(test::PixelColor(image, 90, 13), arrow);
+        QCOMPARE(test::PixelColor(image, 90, 11), arrow);
+        QCOMPARE(test::PixelColor(image, 87, 10), arrow);
+        QCOMPARE(test::PixelColor(image, 93, 10), arrow);
+        QCOMPARE(test::PixelColor(image, 90, 14), BtnFace());
         // Disabled, and right to left: no button area.
         image = Blank(100, 22);
         vcl::TCanvas disabled(image);
         PaintSkinFrame(disabled, 100, 22, false, false, 16);
-        QCOMPARE(At(image, 0, 0), ComboFrameColors(Face(), false).Outer);
-        QCOMPARE(At(image, 84, 5), kUntouched);
+        QCOMPARE(test::PixelColor(image, 0, 0), ComboFrameColors(BtnFace(), false).Outer);
+        QCOMPARE(test::PixelColor(image, 84, 5), test::kUntouched);
     }
 
     void groupCaptionsInterruptTheFrame()
@@ -105,24 +99,24 @@ private slots:
         const QString caption = "Stars  ";
         const int32_t gapEnd = 8 + canvas.TextWidth(caption);
         PaintGroupBoxSkin(canvas, 120, 60, caption, false, 0xE0E0E0);
-        const vcl::TColor color = GroupBoxLineColor(Face());
-        QCOMPARE(At(image, 4, line), color);
-        QCOMPARE(At(image, 0, 40), color);
-        QCOMPARE(At(image, 119, 59), color);
-        QCOMPARE(At(image, gapEnd - 2, line), vcl::TColor{0xE0E0E0});
-        QCOMPARE(At(image, gapEnd + 1, line), color);
+        const vcl::TColor color = GroupBoxLineColor(BtnFace());
+        QCOMPARE(test::PixelColor(image, 4, line), color);
+        QCOMPARE(test::PixelColor(image, 0, 40), color);
+        QCOMPARE(test::PixelColor(image, 119, 59), color);
+        QCOMPARE(test::PixelColor(image, gapEnd - 2, line), vcl::TColor{0xE0E0E0});
+        QCOMPARE(test::PixelColor(image, gapEnd + 1, line), color);
         // Right to left: the gap ends 8 pixels from the right.
         image = Blank(120, 60);
         vcl::TCanvas rtl(image);
         PaintGroupBoxSkin(rtl, 120, 60, caption, true, 0xE0E0E0);
-        QCOMPARE(At(image, 4, line), color);
-        QCOMPARE(At(image, 120 - 8 - 2, line), vcl::TColor{0xE0E0E0});
-        QCOMPARE(At(image, 120 - 7, line), color);
+        QCOMPARE(test::PixelColor(image, 4, line), color);
+        QCOMPARE(test::PixelColor(image, 120 - 8 - 2, line), vcl::TColor{0xE0E0E0});
+        QCOMPARE(test::PixelColor(image, 120 - 7, line), color);
     }
 
     void bevelsAreSingleLines()
     {
-        const vcl::TColor color = BevelLineColor(Face());
+        const vcl::TColor color = BevelLineColor(BtnFace());
         struct TCase
         {
             TBevelShape Shape;
@@ -137,46 +131,46 @@ private slots:
             QImage image = Blank(10, 5);
             vcl::TCanvas canvas(image);
             PaintBevelSkin(canvas, 10, 5, c.Shape);
-            if (c.On.x() >= 0) QCOMPARE(At(image, c.On.x(), c.On.y()), color);
-            QCOMPARE(At(image, c.Off.x(), c.Off.y()), kUntouched);
+            if (c.On.x() >= 0) QCOMPARE(test::PixelColor(image, c.On.x(), c.On.y()), color);
+            QCOMPARE(test::PixelColor(image, c.Off.x(), c.Off.y()), test::kUntouched);
         }
         // The widget: flat always, the platform's sunken lines with Tag 999.
         TBevel bevel;
         bevel.resize(40, 20);
         bevel.SetShape(TBevelShape::bsTopLine);
-        QCOMPARE(At(bevel.grab().toImage(), 20, 0), color);
+        QCOMPARE(test::PixelColor(bevel.grab().toImage(), 20, 0), color);
         bevel.Tag = 999;
-        QCOMPARE(At(bevel.grab().toImage(), 20, 0), vcl::SysColor(vcl::clBtnShadow));
+        QCOMPARE(test::PixelColor(bevel.grab().toImage(), 20, 0), vcl::SysColor(vcl::clBtnShadow));
     }
 
     void pageControlsFollowTheirTags()
     {
         const std::vector<TPageTab> tabs = {
             {{2, 2, 60, 22}, "Files"}, {{60, 2, 120, 22}, "Stack"}, {{-70, 2, 0, 22}, "Hidden"}};
-        const TPageControlColors colors = PageControlColors(Face(), 0);
+        const TPageControlColors colors = PageControlColors(BtnFace(), 0);
         for (int32_t tag : {0, 10, 15}) {
             QImage image = Blank(200, 100);
             vcl::TCanvas canvas(image);
             PaintPageControl(canvas, 200, 100, tag, tabs, 0);
             const bool sides = tag != 10 && tag != 15;
-            QCOMPARE(At(image, 0, 50) == colors.Outer, sides);
-            QCOMPARE(At(image, 199, 50) == colors.Outer, sides);
-            QCOMPARE(At(image, 100, 99) != kUntouched, tag != 15);
+            QCOMPARE(test::PixelColor(image, 0, 50) == colors.Outer, sides);
+            QCOMPARE(test::PixelColor(image, 199, 50) == colors.Outer, sides);
+            QCOMPARE(test::PixelColor(image, 100, 99) != test::kUntouched, tag != 15);
             // The header line right of the last tab.
-            QCOMPARE(At(image, 150, 22), PageControlColors(Face(), tag).Tab);
+            QCOMPARE(test::PixelColor(image, 150, 22), PageControlColors(BtnFace(), tag).Tab);
         }
         // The current tab is raised and open towards its page; a tab out
         // of view is not painted.
         QImage image = Blank(200, 100);
         vcl::TCanvas canvas(image);
         PaintPageControl(canvas, 200, 100, 0, tabs, 0);
-        QCOMPARE(At(image, 30, 0), colors.Tab);
-        QCOMPARE(At(image, 30, 22), Face());
-        QCOMPARE(At(image, 90, 22), colors.Tab);
-        QCOMPARE(At(image, 0, 10), kUntouched);
-        QCOMPARE(At(image, 30, 1), TabHeaderShade(Face(), true, false, 3));
-        QCOMPARE(At(image, 90, 1), TabHeaderShade(Face(), false, false, 0));
-        QCOMPARE(At(image, 90, 4), TabHeaderShade(Face(), false, false, 3));
+        QCOMPARE(test::PixelColor(image, 30, 0), colors.Tab);
+        QCOMPARE(test::PixelColor(image, 30, 22), BtnFace());
+        QCOMPARE(test::PixelColor(image, 90, 22), colors.Tab);
+        QCOMPARE(test::PixelColor(image, 0, 10), test::kUntouched);
+        QCOMPARE(test::PixelColor(image, 30, 1), TabHeaderShade(BtnFace(), true, false, 3));
+        QCOMPARE(test::PixelColor(image, 90, 1), TabHeaderShade(BtnFace(), false, false, 0));
+        QCOMPARE(test::PixelColor(image, 90, 4), TabHeaderShade(BtnFace(), false, false, 3));
 
         // The widget paints it while SkinPages is on.
         TPageControl pages;
@@ -187,11 +181,11 @@ private slots:
         QCoreApplication::processEvents();
         const QRect tab = pages.tabBar()->tabRect(1).translated(pages.tabBar()->pos());
         QImage shown = pages.grab().toImage();
-        QCOMPARE(At(shown, tab.center().x(), tab.top()), colors.Tab);
+        QCOMPARE(test::PixelColor(shown, tab.center().x(), tab.top()), colors.Tab);
         QVERIFY(!pages.TabScrollerVisible());
         GlobalOptions.Misc.SkinPages = false;
         shown = pages.grab().toImage();
-        QVERIFY(At(shown, tab.center().x(), tab.top()) != colors.Tab);
+        QVERIFY(test::PixelColor(shown, tab.center().x(), tab.top()) != colors.Tab);
         // Tabs that do not fit get the scroll arrows.
         for (int i = 0; i < 12; ++i)
             pages.addTab(new QWidget, QStringLiteral("Page %1").arg(i));
@@ -201,7 +195,7 @@ private slots:
 
     void controlsTakeTheSkinAtEveryPaint()
     {
-        const vcl::TColor outer = FlatBorderColors(Face()).Outer;
+        const vcl::TColor outer = FlatBorderColors(BtnFace()).Outer;
         vcl::TListBox list;
         list.resize(100, 80);
         vcl::TMemo memo;
@@ -210,30 +204,30 @@ private slots:
         edit.resize(100, 24);
         for (QWidget* widget : std::initializer_list<QWidget*>{&list, &memo, &edit}) {
             const QImage image = widget->grab().toImage();
-            QCOMPARE(At(image, 0, 0), outer);
-            QCOMPARE(At(image, 1, 1), FlatBorderColors(Face()).Inner);
+            QCOMPARE(test::PixelColor(image, 0, 0), outer);
+            QCOMPARE(test::PixelColor(image, 1, 1), FlatBorderColors(BtnFace()).Inner);
         }
         // Tag 999 keeps the platform's border.
         list.Tag = 999;
-        QVERIFY(At(list.grab().toImage(), 0, 0) != outer);
+        QVERIFY(test::PixelColor(list.grab().toImage(), 0, 0) != outer);
         list.Tag = 0;
         // Switched off: the platform's borders, read at the next paint.
         GlobalOptions.Misc.SkinControls = false;
-        QVERIFY(At(list.grab().toImage(), 0, 0) != outer);
-        QVERIFY(At(edit.grab().toImage(), 0, 0) != outer);
+        QVERIFY(test::PixelColor(list.grab().toImage(), 0, 0) != outer);
+        QVERIFY(test::PixelColor(edit.grab().toImage(), 0, 0) != outer);
 
         // Group boxes stay flat without the option.
         vcl::TGroupBox group;
         group.resize(120, 60);
         group.SetText("Stars");
         const QImage box = group.grab().toImage();
-        QCOMPARE(At(box, 0, 40), GroupBoxLineColor(Face()));
+        QCOMPARE(test::PixelColor(box, 0, 40), GroupBoxLineColor(BtnFace()));
         GlobalOptions.Misc.SkinControls = true;
 
         vcl::TComboBox combo;
         combo.resize(120, 24);
         combo.AddItem("Mean");
-        QCOMPARE(At(combo.grab().toImage(), 0, 0), ComboFrameColors(Face(), true).Outer);
+        QCOMPARE(test::PixelColor(combo.grab().toImage(), 0, 0), ComboFrameColors(BtnFace(), true).Outer);
     }
 };
 

@@ -43,8 +43,6 @@ public:
     QLineEdit Edit{this};
 };
 
-} // namespace
-
 class TestTBiButton : public QObject
 {
     Q_OBJECT
@@ -275,6 +273,8 @@ private slots:
         ResetSystemColors();
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestTBiButton)
 #include "tst_TBiButton.moc"

@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
@@ -33,11 +34,6 @@ void WriteText(const QString& path, const char* text)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
-}
-
-vcl::TColor At(const QImage& image, int x, int y)
-{
-    return vcl::FromQRgb(image.pixel(x, y));
 }
 
 } // namespace dm_file_test
@@ -110,17 +106,16 @@ private slots:
         TDMFile data;
         const QImage& grip = data.GripBitmap();
         QCOMPARE(grip.size(), QSize(16, 16));
-        using dm_file_test::At;
-        QCOMPARE(At(grip, 0, 0), vcl::TColor{0xF0F0F0});
-        QCOMPARE(At(grip, 10, 2), vcl::TColor{0xFFFFFF});
-        QCOMPARE(At(grip, 12, 4), vcl::TColor{0xB8B8B8});
-        QCOMPARE(At(grip, 12, 2), vcl::TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(grip, 0, 0), vcl::TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(grip, 10, 2), vcl::TColor{0xFFFFFF});
+        QCOMPARE(test::PixelColor(grip, 12, 4), vcl::TColor{0xB8B8B8});
+        QCOMPARE(test::PixelColor(grip, 12, 2), vcl::TColor{0xF0F0F0});
         // After a scheme change the main window draws it again.
         vcl::SetSystemColor(vcl::COLOR_BTNFACE, 0x404040);
         data.DrawGripBitmap();
-        QCOMPARE(At(grip, 0, 0), vcl::TColor{0x404040});
-        QCOMPARE(At(grip, 2, 10), vcl::TColor{0x505050});
-        QCOMPARE(At(grip, 4, 12), vcl::TColor{0x080808});
+        QCOMPARE(test::PixelColor(grip, 0, 0), vcl::TColor{0x404040});
+        QCOMPARE(test::PixelColor(grip, 2, 10), vcl::TColor{0x505050});
+        QCOMPARE(test::PixelColor(grip, 4, 12), vcl::TColor{0x080808});
         vcl::ResetSystemColors();
     }
 
@@ -160,7 +155,6 @@ private slots:
 
     void thePaletteDialogPreviewsTheSelectedPalette()
     {
-        using dm_file_test::At;
         QTemporaryDir folder;
         const QString palette = folder.filePath(QStringLiteral("redblue.pal"));
         const QString other = folder.filePath(QStringLiteral("notes.txt"));
@@ -194,11 +188,11 @@ private slots:
         const int h = shown.height();
         const int w = shown.width();
         QVERIFY(w > 7 && h > 9);
-        QCOMPARE(At(shown, 4, h - 5), vcl::TColor{0x0000FF});
-        QCOMPARE(At(shown, w - 6, 4), vcl::TColor{0xFF0000});
-        QCOMPARE(At(shown, 3, h - 5), vcl::TColor{0xF0F0F0});
-        QCOMPARE(At(shown, w - 5, 4), vcl::TColor{0xF0F0F0});
-        QCOMPARE(At(cleared, 4, h - 5), vcl::TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(shown, 4, h - 5), vcl::TColor{0x0000FF});
+        QCOMPARE(test::PixelColor(shown, w - 6, 4), vcl::TColor{0xFF0000});
+        QCOMPARE(test::PixelColor(shown, 3, h - 5), vcl::TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(shown, w - 5, 4), vcl::TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(cleared, 4, h - 5), vcl::TColor{0xF0F0F0});
 
         // Cancelled: an empty name.
         data.GenPalDlg.Runner = [](QDialog&) { return int(QDialog::Rejected); };

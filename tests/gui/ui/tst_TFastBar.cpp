@@ -45,8 +45,6 @@ TColor Face()
     return ColorAdd(Track(), FastBarFaceShade(Track()));
 }
 
-} // namespace
-
 class TestFastBar : public QObject
 {
     Q_OBJECT
@@ -264,6 +262,8 @@ private slots:
 private:
     platform::TManualClock clock_;
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestFastBar)
 #include "tst_TFastBar.moc"

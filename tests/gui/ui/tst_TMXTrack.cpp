@@ -37,8 +37,6 @@ int CountInRow(TMXTrack& track, int y, TColor colour)
     return count;
 }
 
-} // namespace
-
 class TestMXTrack : public QObject
 {
     Q_OBJECT
@@ -281,6 +279,8 @@ private slots:
         QCOMPARE(PixelAt(track, 30, T + 4), TColor{0x0000FF});
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestMXTrack)
 #include "tst_TMXTrack.moc"

@@ -52,8 +52,6 @@ void Wheel(QWidget& w, int delta)
     QApplication::sendEvent(&w, &event);
 }
 
-} // namespace
-
 class TestTNumEdit : public QObject
 {
     Q_OBJECT
@@ -554,6 +552,8 @@ private slots:
         QVERIFY(!Edit().Button()->ArrowsGrey);
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestTNumEdit)
 #include "tst_TNumEdit.moc"

@@ -84,8 +84,6 @@ const TLines SampleLines = {"Settings=R\xC3\xA9glages",
                             "12 abc=12 xyz",
                             "1.5=1,5"};
 
-} // namespace
-
 class TestQKLang : public QObject
 {
     Q_OBJECT
@@ -341,6 +339,8 @@ private:
         GlobalMissingTexts.Reset();
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestQKLang)
 #include "tst_TQKLang.moc"

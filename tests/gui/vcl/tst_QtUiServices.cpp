@@ -66,8 +66,6 @@ std::vector<int32_t> ButtonIds(const QMessageBox& box)
     return ids;
 }
 
-} // namespace
-
 class TestQtUiServices : public QObject
 {
     Q_OBJECT
@@ -488,6 +486,8 @@ private slots:
         QVERIFY(!ModifiersHoldKey(ctrlAlt | Qt::ShiftModifier, 0x41));
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestQtUiServices)
 #include "tst_QtUiServices.moc"

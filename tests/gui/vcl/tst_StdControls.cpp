@@ -27,8 +27,6 @@ TNotifyEvent Logger(TLog& log, const std::string& what)
     return [&log, what](TComponent* sender) { log.push_back(what + " tag " + std::to_string(sender->Tag)); };
 }
 
-} // namespace
-
 class TestStdControls : public QObject
 {
     Q_OBJECT
@@ -208,6 +206,8 @@ private slots:
         QCOMPARE(group.ItemIndex(), 2);
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestStdControls)
 #include "tst_StdControls.moc"

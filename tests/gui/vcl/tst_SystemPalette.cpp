@@ -24,8 +24,6 @@ protected:
     }
 };
 
-} // namespace
-
 class TestSystemPalette : public QObject
 {
     Q_OBJECT
@@ -131,6 +129,8 @@ private slots:
         QCOMPARE(SysColor(clBtnFace), TColor{0x3E3E3E});
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestSystemPalette)
 #include "tst_SystemPalette.moc"

@@ -72,8 +72,6 @@ TPixels RectPixels(int l, int t, int r, int b)
     return pixels;
 }
 
-} // namespace
-
 class TestCanvas : public QObject
 {
     Q_OBJECT
@@ -433,6 +431,8 @@ private slots:
         QCOMPARE(canvas.Pixel(5, 6), TColor{0x9E9E9E});
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestCanvas)
 #include "tst_TCanvas.moc"

@@ -72,8 +72,6 @@ protected:
     void KeyPress(char16_t& key) override { Log.push_back("keypress " + std::to_string(int(key))); }
 };
 
-} // namespace
-
 class TestCustomControl : public QObject
 {
     Q_OBJECT
@@ -179,6 +177,8 @@ private slots:
         QCOMPARE(form.ModalResult(), mrOk);
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestCustomControl)
 #include "tst_TCustomControl.moc"

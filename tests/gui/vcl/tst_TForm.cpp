@@ -128,8 +128,6 @@ TLog Only(const TLog& log, const std::string& prefix)
     return found;
 }
 
-} // namespace
-
 class TestForm : public QObject
 {
     Q_OBJECT
@@ -432,6 +430,8 @@ private slots:
         QVERIFY(LiveForms().empty());
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestForm)
 #include "tst_TForm.moc"

@@ -59,8 +59,6 @@ void FreeReleased()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace
-
 class TestMDIChildForm : public QObject
 {
     Q_OBJECT
@@ -154,6 +152,8 @@ private slots:
         QCOMPARE(hidden->SubWindow().contentsRect().size(), QSize(300, 200));
     }
 };
+
+} // namespace
 
 ORVETICA_GUI_TEST_MAIN(TestMDIChildForm)
 #include "tst_TMDIChildForm.moc"
