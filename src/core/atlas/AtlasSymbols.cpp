@@ -260,7 +260,8 @@ void TAtlasGlyph::GlyphCircle(IAtlasCanvas& canvas, float r) const
     const int32_t radius = RoundClamped(r * SizeX);
     const int32_t x = RoundClamped(OriginX);
     const int32_t y = RoundClamped(OriginY);
-    canvas.Arc(x - radius, y - radius, x + radius, y + radius, x, y - radius, x, y - radius);
+    // The box leaves out its right column and bottom row.
+    canvas.Arc(x - radius, y - radius, x + radius + 1, y + radius + 1, x, y - radius, x, y - radius);
 }
 
 void TAtlasGlyph::GlyphEllipse(IAtlasCanvas& canvas) const

@@ -184,7 +184,7 @@ TEST_F(AtlasSymbols, PrintedShapesFollowTheAxes)
     Symbol(kSkyKindGlobularCluster, 4, 0, 0, true);
     const auto arcs = canvas.Of(TAtlasCanvasCall::Arc);
     ASSERT_EQ(arcs.size(), 1u);
-    EXPECT_EQ(arcs[0].Args, (std::vector<int32_t>{190, 140, 210, 160, 200, 140, 200, 140}));
+    EXPECT_EQ(arcs[0].Args, (std::vector<int32_t>{190, 140, 211, 161, 200, 140, 200, 140}));
     EXPECT_EQ(canvas.Of(TAtlasCanvasCall::LineTo).size(), 2u);
 
     // An open cluster is a dotted circle on paper.
