@@ -253,7 +253,7 @@ void BM_ChartOverlayPass(benchmark::State& state)
     TAtlasTarget target;
     InitScreenTarget(target, &canvas, &surface, 1920, 1080);
     for (auto _ : state) {
-        surface.Fill(0);
+        std::memset(surface.Pixels, 0, sizeof(uint32_t) * 1920 * 1080);
         OverlayPass(target, chart);
         benchmark::DoNotOptimize(surface.Pixels);
     }
@@ -263,7 +263,8 @@ BENCHMARK(BM_ChartOverlayPass)->Arg(5)->Arg(60)->Unit(benchmark::kMicrosecond);
 #if defined(ORVETICA_BENCH_CAIRO)
 // Cairo strokes the segments the same pass projects (collected once on a
 // page of the chart's size), antialiased, one pixel wide; it neither
-// projects nor clips, so it is given only the drawing.
+// projects nor clips, so it is given only the drawing. Both clear their
+// surface with the same memset.
 void BM_CairoStrokeOverlaySegments(benchmark::State& state)
 {
     TAChart chart;
@@ -276,8 +277,10 @@ void BM_CairoStrokeOverlaySegments(benchmark::State& state)
     cairo_t* cr = cairo_create(surface);
     cairo_set_line_width(cr, 1.0);
     for (auto _ : state) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
+        cairo_surface_flush(surface);
+        std::memset(cairo_image_surface_get_data(surface), 0,
+                    static_cast<size_t>(cairo_image_surface_get_stride(surface)) * 1080);
+        cairo_surface_mark_dirty(surface);
         cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
         for (const auto& l : canvas.Lines) {
             cairo_move_to(cr, l[0] + 0.5, l[1] + 0.5);

@@ -73,20 +73,34 @@ bool DrawAltAzSegment(const TAtlasTarget& target, const TAChart& chart, double a
     return DrawProjectedSegment(target, chart, s, colour, false);
 }
 
-void DrawMeridians(const TAtlasTarget& target, const TAChart& chart, double w)
+// The part of the sky the grid covers around the chart's centre, degrees.
+struct TGridWindow
 {
+    double CosDec0 = 1.0;
+    double DecMin = 0.0, DecMax = 0.0;
+    double RAStart = 0.0, RAWidth = 0.0;
+};
+
+TGridWindow GridWindow(const TAChart& chart, double w)
+{
+    TGridWindow g;
     double ra0, dec0;
     chart.GetCentre(ra0, dec0);
-    const double c = std::cos(dec0 * kRadPerDeg);
-    double decMin, decMax;
-    DecWindowForField(w, dec0, decMin, decMax);
+    g.CosDec0 = std::cos(dec0 * kRadPerDeg);
+    DecWindowForField(w, dec0, g.DecMin, g.DecMax);
+    RAWindowForField(w, ra0, g.CosDec0, g.RAStart, g.RAWidth);
+    return g;
+}
+
+void DrawMeridians(const TAtlasTarget& target, const TAChart& chart, double w)
+{
+    const TGridWindow g = GridWindow(chart, w);
+    const double decMin = g.DecMin;
     const int32_t n = std::clamp(RoundClamped(w) + 4, 4, 30);
-    const double segment = (decMax - decMin) / n;
-    double start, width;
-    RAWindowForField(w, ra0, c, start, width);
-    const double step = RAGridStep(w, c);
-    start = RoundToMultiple(start, step);
-    for (double ra = start; ra < start + width; ra += step) {
+    const double segment = (g.DecMax - decMin) / n;
+    const double step = RAGridStep(w, g.CosDec0);
+    const double start = RoundToMultiple(g.RAStart, step);
+    for (double ra = start; ra < start + g.RAWidth; ra += step) {
         const double a = ra * kRadPerDeg;
         int32_t drawn = 0;
         for (int32_t j = 0; j < n; ++j) {
@@ -103,17 +117,12 @@ void DrawMeridians(const TAtlasTarget& target, const TAChart& chart, double w)
 
 void DrawDeclinationCircles(const TAtlasTarget& target, const TAChart& chart, double w)
 {
-    double ra0, dec0;
-    chart.GetCentre(ra0, dec0);
-    const double c = std::cos(dec0 * kRadPerDeg);
-    double decMin, decMax;
-    DecWindowForField(w, dec0, decMin, decMax);
-    const int32_t m = std::clamp(RoundClamped((w + 1.0) / (std::fabs(c) + 0.01)) + 5, 6, 60);
-    double start, width;
-    RAWindowForField(w, ra0, c, start, width);
-    const double segment = width / m;
+    const TGridWindow g = GridWindow(chart, w);
+    const double start = g.RAStart;
+    const int32_t m = std::clamp(RoundClamped((w + 1.0) / (std::fabs(g.CosDec0) + 0.01)) + 5, 6, 60);
+    const double segment = g.RAWidth / m;
     const double step = DecGridStep(w);
-    for (double dec = RoundToMultiple(decMin, step); dec <= decMax; dec += step) {
+    for (double dec = RoundToMultiple(g.DecMin, step); dec <= g.DecMax; dec += step) {
         const double d = dec * kRadPerDeg;
         int32_t drawn = 0;
         for (int32_t j = 0; j < m; ++j) {

@@ -258,11 +258,7 @@ void TCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     if (right - left < 1 || bottom - top < 1 || image_.isNull()) return;
     QPainter painter(&image_);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setCompositionMode(CompositionOf(Pen.Mode));
-    QPen pen(ToQColor(Pen.Color), 0);
-    if (Pen.Style == psDot) pen.setDashPattern({static_cast<qreal>(kDotRun), static_cast<qreal>(kDotRun)});
-    painter.setPen(pen);
+    PreparePen(painter);
     painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
     painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
 }
@@ -294,14 +290,19 @@ void TCanvas::PolyBezier(const TPoint* points, int32_t count)
     StrokePath(path);
 }
 
-void TCanvas::StrokePath(const QPainterPath& path)
+void TCanvas::PreparePen(QPainter& painter) const
 {
-    QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(CompositionOf(Pen.Mode));
     QPen pen(ToQColor(Pen.Color), 0);
     if (Pen.Style == psDot) pen.setDashPattern({static_cast<qreal>(kDotRun), static_cast<qreal>(kDotRun)});
     painter.setPen(pen);
+}
+
+void TCanvas::StrokePath(const QPainterPath& path)
+{
+    QPainter painter(&image_);
+    PreparePen(painter);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
 }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 
+class QPainter;
 class QPainterPath;
 
 namespace ov::vcl {
@@ -150,6 +151,8 @@ private:
     const QFont& QtFont() const;
     const QFontMetrics& Metrics() const;
 
+    // The pen's colour, mode and style on a painter, without antialiasing.
+    void PreparePen(QPainter& painter) const;
     // Draws the path's outline in the pen, without antialiasing.
     void StrokePath(const QPainterPath& path);
     // One pixel combined with Color in Mode; nothing outside the image.

@@ -72,8 +72,19 @@ protected:
         return sum;
     }
 
+    // A chart of the surface's size on 83.8, +20 and its screen target.
+    void FrameChart(double field)
+    {
+        chart.SetSize(surface.Width, surface.Height);
+        chart.SetField(field);
+        chart.SetCentre(83.8, 20.0);
+        InitScreenTarget(target, &canvas, &surface, surface.Width, surface.Height);
+    }
+
     TImg32 surface{false};
     TRecordingAtlasCanvas canvas;
+    TAChart chart;
+    TAtlasTarget target;
 };
 
 // Size by kind, read from the label: X + Round(1.1 Size) + 6 on the screen,
@@ -278,12 +289,7 @@ TEST_F(AtlasSymbols, FrameCornersMatchErfaSeparationsAndPositionAngles)
 
 TEST_F(AtlasSymbols, MosaicTilesStepWithTheOverlap)
 {
-    TAChart chart;
-    chart.SetSize(400, 300);
-    chart.SetField(5.0);
-    chart.SetCentre(83.8, 20.0);
-    TAtlasTarget target;
-    InitScreenTarget(target, &canvas, &surface, 400, 300);
+    FrameChart(5.0);
 
     std::vector<TSkyRaDec> one;
     DrawMosaicTiles(target, chart, 0xFF, 60, 40, 0, 0.1, 1, 1, &one);
@@ -334,12 +340,7 @@ TEST_F(AtlasSymbols, MosaicTilesStepWithTheOverlap)
 
 TEST_F(AtlasSymbols, CameraFrameIsLabelledAtItsSecondCorner)
 {
-    TAChart chart;
-    chart.SetSize(400, 300);
-    chart.SetField(3.0);
-    chart.SetCentre(83.8, 20.0);
-    TAtlasTarget target;
-    InitScreenTarget(target, &canvas, &surface, 400, 300);
+    FrameChart(3.0);
     DrawCameraFrame(target, chart, 0xFFFFFF, 60.2, 39.6, 0, false);
     EXPECT_TRUE(canvas.Texts().empty());
     EXPECT_GT(Light(), 0u);
