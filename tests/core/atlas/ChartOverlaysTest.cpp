@@ -188,6 +188,13 @@ TEST_F(ChartOverlays, CompassLabelsSitBelowTheHorizon)
     EXPECT_TRUE(labels.count("S"));
     EXPECT_FALSE(labels.count("N"));
     EXPECT_TRUE(canvas.Transparent);
+    // A page keeps the font colour it was given.
+    canvas.Calls.clear();
+    canvas.SetFontColor(0x123456);
+    DrawCompassLabels(PageOf(chart, canvas), chart);
+    ASSERT_FALSE(canvas.Texts().empty());
+    for (const TAtlasCanvasCall& t : canvas.Texts())
+        EXPECT_EQ(t.Colour, 0x123456u);
 }
 
 // Every lit pixel of the grid lies on a meridian or a declination circle of
