@@ -15,8 +15,8 @@ namespace ov {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kHalfPi = 0.5 * std::numbers::pi;
+constexpr double kChartTwoPi = 2.0 * std::numbers::pi;
+constexpr double kChartHalfPi = 0.5 * std::numbers::pi;
 // A sample of the RA label scan this close below a full turn has just jumped
 // across RA 0.
 constexpr double kChartRAJumpHigh = 6.183185307179587;
@@ -28,16 +28,16 @@ constexpr double kChartHiddenLimit = 0.25;
 // 359.99999999999997 degrees can round up to exactly 2 pi.
 double BelowFullTurn(double ra)
 {
-    return ra >= kTwoPi ? ra - kTwoPi : ra;
+    return ra >= kChartTwoPi ? ra - kChartTwoPi : ra;
 }
 
 // The RA label test of one sample C after P; A is moved by a turn towards P.
 bool ChartRAHit(double& a, double p, double c, bool atZero)
 {
     if (a > p + std::numbers::pi)
-        a -= kTwoPi;
+        a -= kChartTwoPi;
     else if (a < p - std::numbers::pi)
-        a += kTwoPi;
+        a += kChartTwoPi;
     if (std::fabs(a - p) < 0.1 && ((a >= p && c > a) || (c <= a && a <= p))) return true;
     return atZero && ((c > kChartRAJumpHigh && p < 0.1) || (p > kChartRAJumpHigh && c < 0.1));
 }
@@ -174,7 +174,7 @@ void TAChart::SetCentre(double ra, double dec)
 
 void TAChart::SetCentreAltAz(double az, double alt)
 {
-    const double limit = 0.9999 * kHalfPi;
+    const double limit = 0.9999 * kChartHalfPi;
     alt = ClampReal(alt, -limit, limit);
     double ra, dec;
     HorizontalToEquatorial(az, alt, SiteLon, SiteLat, JD, ra, dec);
@@ -211,10 +211,10 @@ void TAChart::UpdateSiderealTime()
 
 void TAChart::SetRotation(double angle)
 {
-    if (angle >= kTwoPi)
-        angle -= kTwoPi;
-    else if (angle <= -kTwoPi)
-        angle += kTwoPi;
+    if (angle >= kChartTwoPi)
+        angle -= kChartTwoPi;
+    else if (angle <= -kChartTwoPi)
+        angle += kChartTwoPi;
     const double degrees = std::fabs(angle) * kDegPerRad;
     if (degrees <= 0.5 || degrees >= 359.5) angle = 0.0;
     Rotation = angle;
@@ -369,7 +369,7 @@ void TAChart::PixelToRaDec(double x, double y, double& ra, double& dec) const
         p.RotateZ(SinRA0, CosRA0);
     }
     p.ToSpherical(ra, dec);
-    if (ra < 0.0) ra = BelowFullTurn(ra + kTwoPi);
+    if (ra < 0.0) ra = BelowFullTurn(ra + kChartTwoPi);
 }
 
 bool TAChart::AltAzToPixel(double az, double alt, double& x, double& y) const
@@ -398,7 +398,7 @@ double TAChart::NorthAngleAt(double x, double y) const
     if (!AltAzMode) return Rotation;
     double ra, dec;
     PixelToRaDec(x, y, ra, dec);
-    if (!(dec < kHalfPi)) return Rotation;
+    if (!(dec < kChartHalfPi)) return Rotation;
     double x2, y2;
     if (!RaDecToPixel(ra, dec + Field / 200.0 * kRadPerDeg, x2, y2)) return Rotation;
     double dx = x2 - x;
@@ -499,7 +499,7 @@ bool TAChart::RALabelPosition(double ra, int32_t& x, int32_t& y) const
 double TAChart::PoleDistanceFromView() const
 {
     double best = 1000000.0;
-    for (const double dec : {kHalfPi, -kHalfPi}) {
+    for (const double dec : {kChartHalfPi, -kChartHalfPi}) {
         double px, py;
         if (!RaDecToPixel(0.0, dec, px, py)) continue;
         const double d =
