@@ -7,9 +7,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -255,13 +258,53 @@ void TCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     if (right - left < 1 || bottom - top < 1 || image_.isNull()) return;
     QPainter painter(&image_);
+    PreparePen(painter);
+    painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void TCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x3, int32_t y3,
+                  int32_t x4, int32_t y4)
+{
+    if (right - left < 1 || bottom - top < 1 || image_.isNull()) return;
+    const QRectF box(left, top, right - left - 1, bottom - top - 1);
+    const QPointF c = box.center();
+    // Qt counts angles counter-clockwise with y upward.
+    const double start = std::atan2(c.y() - y3, x3 - c.x()) * 180.0 / std::numbers::pi;
+    const double end = std::atan2(c.y() - y4, x4 - c.x()) * 180.0 / std::numbers::pi;
+    double sweep = std::fmod(end - start, 360.0);
+    if (sweep <= 0.0) sweep += 360.0;
+    QPainterPath path;
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, sweep);
+    StrokePath(path);
+}
+
+void TCanvas::PolyBezier(const TPoint* points, int32_t count)
+{
+    if (count < 4 || image_.isNull()) return;
+    QPainterPath path(QPointF(points[0].x, points[0].y));
+    for (int32_t i = 1; i + 2 < count; i += 3)
+        path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                     points[i + 2].y);
+    StrokePath(path);
+}
+
+void TCanvas::PreparePen(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(CompositionOf(Pen.Mode));
     QPen pen(ToQColor(Pen.Color), 0);
     if (Pen.Style == psDot) pen.setDashPattern({static_cast<qreal>(kDotRun), static_cast<qreal>(kDotRun)});
     painter.setPen(pen);
-    painter.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
-    painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void TCanvas::StrokePath(const QPainterPath& path)
+{
+    QPainter painter(&image_);
+    PreparePen(painter);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
 }
 
 void TCanvas::DrawFocusRect(const TRect& rect)

@@ -12,6 +12,9 @@
 #include <initializer_list>
 #include <optional>
 
+class QPainter;
+class QPainterPath;
+
 namespace ov::vcl {
 
 // How the pen combines with the pixels under it.
@@ -112,6 +115,15 @@ public:
     void Rectangle(const TRect& rect) { Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom); }
     // The ellipse inside the rectangle: outline in the pen, inside in the brush.
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The arc of the ellipse inside the rectangle, in the pen, counter-
+    // clockwise from the ray towards (X3, Y3) to the ray towards (X4, Y4);
+    // the same ray twice gives the whole ellipse.
+    void Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x3, int32_t y3, int32_t x4,
+             int32_t y4);
+    // Cubic Bezier pieces in the pen: the first point, then three points
+    // (two controls and the end) per piece; a last incomplete piece is left
+    // out.
+    void PolyBezier(const TPoint* points, int32_t count);
     // The focus frame: every other pixel of the rectangle's border inverted,
     // so drawing it twice restores the pixels.
     void DrawFocusRect(const TRect& rect);
@@ -139,6 +151,10 @@ private:
     const QFont& QtFont() const;
     const QFontMetrics& Metrics() const;
 
+    // The pen's colour, mode and style on a painter, without antialiasing.
+    void PreparePen(QPainter& painter) const;
+    // Draws the path's outline in the pen, without antialiasing.
+    void StrokePath(const QPainterPath& path);
     // One pixel combined with Color in Mode; nothing outside the image.
     void Plot(int32_t x, int32_t y, QRgb color, TPenMode mode);
     // The rectangle clipped to the image, every pixel combined in Mode.

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -257,6 +258,41 @@ private slots:
         QCOMPARE(canvas.Pixel(4, 13), kRed);  // left edge, middle row
         QCOMPARE(canvas.Pixel(4, 6), kBack);  // corners stay
         QCOMPARE(canvas.Pixel(14, 20), kBack);
+    }
+
+    // Arcs and Bezier curves are outlines in the pen within the same box as
+    // the ellipse; a full arc closes, a half arc keeps to its side.
+    void arcsAndBeziersOutlineInThePen()
+    {
+        QImage image = Blank(40, 40);
+        TCanvas canvas(image);
+        canvas.Pen.Color = kRed;
+        canvas.Arc(10, 10, 31, 31, 20, 10, 20, 10);
+        const TPixels full = Changed(canvas, image);
+        QVERIFY(full.size() > 40);
+        for (const auto& [x, y] : full) {
+            QCOMPARE(canvas.Pixel(x, y), kRed);
+            QVERIFY(std::fabs(std::hypot(x - 20.0, y - 20.0) - 10.0) <= 1.0);
+        }
+        QCOMPARE(canvas.Pixel(20, 20), kBack);
+        // Counter-clockwise from the left to the right: the lower half.
+        image = Blank(40, 40);
+        canvas.Arc(10, 10, 31, 31, 0, 20, 40, 20);
+        for (const auto& [x, y] : Changed(canvas, image))
+            QVERIFY(y >= 19);
+        QVERIFY(!Changed(canvas, image).empty());
+
+        // Four quarter arcs with the circle constant trace the same circle.
+        image = Blank(40, 40);
+        const int k = 6; // 10 x 0.5523, rounded
+        const TPoint pts[13] = {{10, 20},     {10, 20 - k}, {20 - k, 10}, {20, 10},     {20 + k, 10},
+                                {30, 20 - k}, {30, 20},     {30, 20 + k}, {20 + k, 30}, {20, 30},
+                                {20 - k, 30}, {10, 20 + k}, {10, 20}};
+        canvas.PolyBezier(pts, 13);
+        const TPixels bezier = Changed(canvas, image);
+        QVERIFY(bezier.size() > 40);
+        for (const auto& [x, y] : bezier)
+            QVERIFY(std::fabs(std::hypot(x - 20.0, y - 20.0) - 10.0) <= 1.0);
     }
 
     void pixelsReadAndWriteInVclOrder()

@@ -37,27 +37,6 @@ void TD3Vector::ToSpherical(double& longitude, double& latitude) const
     latitude = std::atan2(Z, std::sqrt(X * X + Y * Y));
 }
 
-void TD3Vector::RotateZ(double s, double c)
-{
-    const double x = X * c + Y * s;
-    Y = -X * s + Y * c;
-    X = x;
-}
-
-void TD3Vector::RotateY(double s, double c)
-{
-    const double x = X * c + Z * s;
-    Z = -X * s + Z * c;
-    X = x;
-}
-
-void TD3Vector::RotateX(double s, double c)
-{
-    const double y = Y * c + Z * s;
-    Z = -Y * s + Z * c;
-    Y = y;
-}
-
 TD3Vector SphericalToD3Vector(double longitude, double latitude)
 {
     double sinLat = 0.0;

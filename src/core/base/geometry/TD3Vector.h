@@ -19,13 +19,29 @@ struct TD3Vector
     double Normalize();
     void ToSpherical(double& longitude, double& latitude) const;
 
-    // Rotations about one axis by the angle whose sine is S and cosine C.
+    // Rotations about one axis by the angle whose sine is S and cosine C,
+    // inline: the chart projects every star through two to four of them.
     // RotateZ: X' = X c + Y s, Y' = -X s + Y c.
-    void RotateZ(double s, double c);
+    void RotateZ(double s, double c)
+    {
+        const double x = X * c + Y * s;
+        Y = -X * s + Y * c;
+        X = x;
+    }
     // X' = X c + Z s, Z' = -X s + Z c.
-    void RotateY(double s, double c);
+    void RotateY(double s, double c)
+    {
+        const double x = X * c + Z * s;
+        Z = -X * s + Z * c;
+        X = x;
+    }
     // Y' = Y c + Z s, Z' = -Y s + Z c.
-    void RotateX(double s, double c);
+    void RotateX(double s, double c)
+    {
+        const double y = Y * c + Z * s;
+        Z = -Y * s + Z * c;
+        Y = y;
+    }
 };
 
 // The unit vector of a sky direction; the inverse of TD3Vector::ToSpherical
