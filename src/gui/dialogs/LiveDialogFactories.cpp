@@ -11,6 +11,7 @@
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
+#include "tools/fHistoFilter.h"
 
 namespace ov {
 
@@ -36,6 +37,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormLocalHisto>(TLiveDialog::LocalHisto);
     InstallLiveDialog<TFormMultiDenoise>(TLiveDialog::MultiDenoise);
     InstallLiveDialog<TFormConv>(TLiveDialog::Conv);
+    InstallLiveDialog<TFormHistoFilter>(TLiveDialog::HistoFilter);
 }
 
 } // namespace ov

@@ -271,6 +271,9 @@ public:
     void RemoveWindowMenuItem(IMainChild&) override { Record("Main", "RemoveWindowMenuItem"); }
     void UpdateUndoMenus(TAstroDocument*) override { Record("Main", "UpdateUndoMenus"); }
     void UpdateClipboardMenus() override { Record("Main", "UpdateClipboardMenus"); }
+    void SetMenuBarEnabled(bool enabled) override { MenuBarOn = enabled; }
+    bool MenuBarEnabled() const override { return MenuBarOn; }
+    bool MenuBarOn = true;
     void AddRecentFile(const std::string& fileName, vcl::TBitmap*) override
     {
         RecentFiles.push_back(fileName);

@@ -71,6 +71,8 @@ public:
     void UpdateImageMenus(TAstroDocument*) override {}
     void UpdateUndoMenus(TAstroDocument*) override {}
     void UpdateClipboardMenus() override {}
+    void SetMenuBarEnabled(bool) override {}
+    bool MenuBarEnabled() const override { return true; }
     void UpdateToolModeButtons() override {}
     void ShowStatusMessage(const std::string& text, int32_t kind, bool, int32_t) override
     {

@@ -42,6 +42,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
@@ -589,6 +590,17 @@ void TMainForm::TimerLostFocusEvent()
     if (active == nullptr || active == this || !active->isMinimized()) return;
     if (QMdiSubWindow* child = MdiArea.activeSubWindow(); child != nullptr && child->widget() != nullptr)
         child->widget()->setFocus();
+}
+
+void TMainForm::SetMenuBarEnabled(bool enabled)
+{
+    if (QMenuBar* bar = MainMenu1.Bar()) bar->setEnabled(enabled);
+}
+
+bool TMainForm::MenuBarEnabled() const
+{
+    const QMenuBar* bar = MainMenu1.Bar();
+    return bar == nullptr || bar->isEnabled();
 }
 
 } // namespace ov
