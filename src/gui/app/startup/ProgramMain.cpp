@@ -21,6 +21,7 @@
 #include "dialogs/LiveDialogFactories.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
+#include "tools/fEqualize.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
@@ -173,6 +174,7 @@ int ProgramMain(int argc, char** argv)
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
+    InstallFormEqualize();
     InstallTelescopeSimulatorWindow();
     InstallLiveDialogs();
 
