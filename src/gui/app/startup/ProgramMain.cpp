@@ -22,6 +22,7 @@
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "tools/fEqualize.h"
+#include "tools/fPrint.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
@@ -194,6 +195,7 @@ int ProgramMain(int argc, char** argv)
     shared.emplace_back(vcl::CreateForm<TAskStr>());
     shared.emplace_back(vcl::CreateForm<TFormSave>());
     shared.emplace_back(vcl::CreateForm<TFormDemosaic>());
+    shared.emplace_back(vcl::CreateForm<TFormPrint>());
 
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;
