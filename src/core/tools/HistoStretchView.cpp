@@ -4,7 +4,6 @@
 #include "base/Sentinels.h"
 #include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
-#include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
 #include "documents/drawing/Img32Frac.h"
 #include "documents/uAstroDoc.h"
@@ -173,17 +172,8 @@ void THistoStretchView::Wheel(int32_t delta, vcl::TShiftState shift)
         SetDisplay(Document.DisplayLow(), Document.DisplayHigh(), Document.DisplayMode());
         return;
     }
-    // What the image window does with a wheel turn over it.
     Updating = true;
-    if (GlobalOptions.WheelZooms(shift) && Document.View != nullptr) {
-        if (delta > 0)
-            Document.View->ZoomIn();
-        else
-            Document.View->ZoomOut();
-    } else {
-        Document.StepDisplayRangeByWheel(delta, shift, false);
-        Document.UpdateDisplay();
-    }
+    if (Document.View != nullptr) Document.View->FormMouseWheel(shift, delta);
     Updating = false;
     CallRedraw();
 }

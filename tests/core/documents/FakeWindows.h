@@ -209,6 +209,11 @@ public:
     {
         Record(name_, "FormKeyDown(" + std::to_string(key) + ")");
     }
+    bool FormMouseWheel(vcl::TShiftState, int32_t wheelDelta) override
+    {
+        Record(name_, "FormMouseWheel(" + std::to_string(wheelDelta) + ")");
+        return wheelDelta != 0;
+    }
 
 private:
     std::string name_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -374,6 +375,31 @@ TEST_F(HistoStretchViewTest, MaskedPreviewChangesOnlyMaskedPixels)
             }
         }
     EXPECT_GT(changed, 0);
+}
+
+} // namespace ov::test::histo_stretch_view
+
+namespace ov::test::histo_stretch_view {
+
+TEST_F(HistoStretchViewTest, WheelStepsMaskedLevelsOrPassesToTheWindow)
+{
+    TAstroDocument* doc = Ramp(0, 1000);
+    THistoStretchView view(*doc);
+    view.Open();
+    CallLog().clear();
+    view.Wheel(120, vcl::TShiftState());
+    ASSERT_FALSE(CallLog().empty());
+    EXPECT_NE(std::find_if(CallLog().begin(), CallLog().end(),
+                           [](const std::string& call) { return call.ends_with(".FormMouseWheel(120)"); }),
+              CallLog().end());
+
+    doc->Image->Mask.Allocate();
+    const float high = doc->DisplayHigh();
+    view.Wheel(-120, vcl::TShiftState());
+    EXPECT_NE(doc->DisplayHigh(), high);
+    const float low = doc->DisplayLow();
+    view.Wheel(-120, vcl::TShiftState{vcl::ssShift});
+    EXPECT_NE(doc->DisplayLow(), low);
 }
 
 } // namespace ov::test::histo_stretch_view
