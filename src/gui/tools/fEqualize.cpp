@@ -7,7 +7,7 @@
 #include "tools/uHistogram.h"
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"
-#include "ui/Translate.h"
+#include "ui/TranslatedText.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/LookControl.h"
 
@@ -17,11 +17,6 @@ namespace {
 
 constexpr int32_t kEqualizeHelp = 325;
 constexpr int32_t kSingleHelp = 322;
-
-QString TrEq(const char* text)
-{
-    return QString::fromStdString(Translate(text));
-}
 
 void SetupEdit(TNumEdit& edit, double minimum, double maximum, double value, double step)
 {
@@ -39,7 +34,7 @@ TFormEqualize::TFormEqualize(QWidget* parent) : vcl::TForm(parent)
     setFixedSize(ScaleByDpi(330), ScaleByDpi(190));
     const int32_t h = ScaleByDpi(22);
     const auto row = [&](TMyRadButton& choice, const char* caption, TNumEdit& a, TNumEdit& b, int32_t y) {
-        choice.SetCaption(TrEq(caption));
+        choice.SetCaption(TranslatedText(caption));
         choice.setGeometry(ScaleByDpi(10), y, ScaleByDpi(100), h);
         a.setGeometry(ScaleByDpi(115), y, ScaleByDpi(95), h);
         b.setGeometry(ScaleByDpi(220), y, ScaleByDpi(95), h);
@@ -62,7 +57,7 @@ TFormEqualize::TFormEqualize(QWidget* parent) : vcl::TForm(parent)
     SetupEdit(EdSigma1, -10, 10, -1.5, 0.1);
     SetupEdit(EdSigma2, 0, 0, 15, 1);
     EdSigma2.SetDecimals(1);
-    CBExp.SetCaption(TrEq("Transfer function"));
+    CBExp.SetCaption(TranslatedText("Transfer function"));
     CBExp.setGeometry(ScaleByDpi(10), ScaleByDpi(96), ScaleByDpi(140), h);
     CBExp.OnClick = [this](vcl::TComponent*) {
         if (CBExp.hasFocus()) ControlChange(&CBExp);
@@ -73,16 +68,16 @@ TFormEqualize::TFormEqualize(QWidget* parent) : vcl::TForm(parent)
     EdExp.OnChange = [this](vcl::TComponent*) { ControlChange(&EdExp); };
     EdExp.OnConfirm = [this](vcl::TComponent*) { ButOkClick(); };
     LabExp.setGeometry(ScaleByDpi(220), ScaleByDpi(96), ScaleByDpi(60), h);
-    ButPreview.SetCaption(TrEq("Preview"));
+    ButPreview.SetCaption(TranslatedText("Preview"));
     ButPreview.setGeometry(ScaleByDpi(10), ScaleByDpi(150), ScaleByDpi(70), ScaleByDpi(26));
     ButRealtime.setGeometry(ScaleByDpi(80), ScaleByDpi(150), ScaleByDpi(22), ScaleByDpi(26));
     JoinButtons(ButPreview, ButRealtime);
     ButPreview.OnClick = [this](vcl::TComponent*) { Preview(); };
     ButRealtime.OnClick = [this](vcl::TComponent*) { ButRealtimeClick(); };
-    ButOk.SetCaption(TrEq("OK"));
+    ButOk.SetCaption(TranslatedText("OK"));
     ButOk.setGeometry(ScaleByDpi(110), ScaleByDpi(150), ScaleByDpi(65), ScaleByDpi(26));
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
-    ButCancel.SetCaption(TrEq("Cancel"));
+    ButCancel.SetCaption(TranslatedText("Cancel"));
     ButCancel.setGeometry(ScaleByDpi(180), ScaleByDpi(150), ScaleByDpi(65), ScaleByDpi(26));
     ButCancel.OnClick = [this](vcl::TComponent*) { ButCancelClick(); };
     ButHelp.SetBitmapKind(TBitmapKind::bkHelp);
@@ -95,7 +90,7 @@ vcl::TModalResult TFormEqualize::AskVisualizationRange(TAstroDocument* document,
                                                        TAImage& image, const std::function<void()>& callback,
                                                        bool selectAdu)
 {
-    SetCaption(TrEq(equalize ? "Equalize visualization" : "Min , Max  Visualization range ?"));
+    SetCaption(TranslatedText(equalize ? "Equalize visualization" : "Min , Max  Visualization range ?"));
     HelpContext = equalize ? kEqualizeHelp : kSingleHelp;
     Engine.Start(document, equalize, image, callback);
     // Filling the edits is no change of the user's.

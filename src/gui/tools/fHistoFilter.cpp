@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
+#include "ui/TranslatedText.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
@@ -55,11 +56,6 @@ TFormHistoFilter*& CurrentHistoFilter()
     return current;
 }
 
-QString Tr(const char* text)
-{
-    return QString::fromStdString(Translate(text));
-}
-
 } // namespace
 
 TFormHistoFilter* TFormHistoFilter::Current()
@@ -69,7 +65,7 @@ TFormHistoFilter* TFormHistoFilter::Current()
 
 TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
 {
-    SetCaption(Tr("Histogram stretch"));
+    SetCaption(TranslatedText("Histogram stretch"));
     HelpContext = kHelpTopic;
     KeyPreview = true;
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -106,14 +102,14 @@ TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
     EdRange.MaxValue = 2000000000;
     EdRange.AlwaysInteger = true;
     EdRange.OnIncDecClick = [this](vcl::TComponent*) { EdRangeIncDec(); };
-    ButApply.SetCaption(Tr("Apply and continue"));
+    ButApply.SetCaption(TranslatedText("Apply and continue"));
     ButApply.OnClick = [this](vcl::TComponent*) { ButApplyClick(); };
-    ButOK.SetCaption(Tr("OK"));
+    ButOK.SetCaption(TranslatedText("OK"));
     ButOK.setEnabled(false);
     ButOK.OnClick = [this](vcl::TComponent*) { ButOKClick(); };
-    ButCa.SetCaption(Tr("Cancel"));
+    ButCa.SetCaption(TranslatedText("Cancel"));
     ButCa.OnClick = [this](vcl::TComponent*) { ButCaClick(); };
-    ButHe.SetCaption(Tr("Help"));
+    ButHe.SetCaption(TranslatedText("Help"));
     ButHe.OnClick = [this](vcl::TComponent*) { ButHeClick(); };
 
     const struct
@@ -130,7 +126,7 @@ TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
         {&MenuHelp, "Help", [] { ShowHelpContext(kMenuHelpTopic); }},
     };
     for (const auto& m : menu) {
-        m.item->SetCaption(Tr(m.caption));
+        m.item->SetCaption(TranslatedText(m.caption));
         m.item->OnClick = [action = m.action](vcl::TComponent*) { action(); };
         PMMenu.Items().Add(m.item);
     }
@@ -140,10 +136,10 @@ TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
         QString caption;
         int32_t type;
     } equ[] = {
-        {&Equalized, Tr("Equalized"), 1000},
-        {&Equalized50, Tr("Equalized") + QStringLiteral(" 50%"), 1003},
-        {&GaussEqualized, Tr("Gauss equalized"), 1001},
-        {&GaussEqualized50, Tr("Gauss equalized") + QStringLiteral(" 50%"), 1004},
+        {&Equalized, TranslatedText("Equalized"), 1000},
+        {&Equalized50, TranslatedText("Equalized") + QStringLiteral(" 50%"), 1003},
+        {&GaussEqualized, TranslatedText("Gauss equalized"), 1001},
+        {&GaussEqualized50, TranslatedText("Gauss equalized") + QStringLiteral(" 50%"), 1004},
     };
     for (const auto& e : equ) {
         e.item->SetCaption(e.caption);

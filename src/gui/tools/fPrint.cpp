@@ -2,7 +2,8 @@
 
 #include "tools/PrintGeometry.h"
 #include "ui/ScreenScale.h"
-#include "ui/Translate.h"
+#include "ui/TranslatedText.h"
+#include "vcl/Application.h"
 #include "vcl/FormRegistry.h"
 
 #include <QFont>
@@ -19,30 +20,25 @@ namespace {
 constexpr int32_t kTitleTop = 4;
 constexpr int32_t kTitlePoints = 8;
 
-QString TrPrint(const char* text)
-{
-    return QString::fromStdString(Translate(text));
-}
-
 } // namespace
 
 TFormPrint::TFormPrint(QWidget* parent) : vcl::TForm(parent)
 {
-    SetCaption(TrPrint("Print"));
+    SetCaption(TranslatedText("Print"));
     KeyPreview = true;
     setFixedSize(ScaleByDpi(360), ScaleByDpi(150));
-    labtit.setText(TrPrint("&Title"));
+    labtit.setText(TranslatedText("&Title"));
     labtit.setGeometry(ScaleByDpi(10), ScaleByDpi(12), ScaleByDpi(80), ScaleByDpi(20));
     EdTit.setGeometry(ScaleByDpi(95), ScaleByDpi(10), ScaleByDpi(255), ScaleByDpi(22));
     labtit.setBuddy(&EdTit);
-    labori.setText(TrPrint("&Orientation"));
+    labori.setText(TranslatedText("&Orientation"));
     labori.setGeometry(ScaleByDpi(10), ScaleByDpi(42), ScaleByDpi(80), ScaleByDpi(20));
-    CbOri.AddItem(TrPrint("Portrait"));
-    CbOri.AddItem(TrPrint("Landscape"));
+    CbOri.AddItem(TranslatedText("Portrait"));
+    CbOri.AddItem(TranslatedText("Landscape"));
     CbOri.SetItemIndex(0);
     CbOri.setGeometry(ScaleByDpi(95), ScaleByDpi(40), ScaleByDpi(120), ScaleByDpi(22));
     labori.setBuddy(&CbOri);
-    labscale.setText(TrPrint("Scale %"));
+    labscale.setText(TranslatedText("Scale %"));
     labscale.setGeometry(ScaleByDpi(10), ScaleByDpi(72), ScaleByDpi(80), ScaleByDpi(20));
     EdSca.MinValue = 5;
     EdSca.MaxValue = 100;
@@ -50,13 +46,13 @@ TFormPrint::TFormPrint(QWidget* parent) : vcl::TForm(parent)
     EdSca.AlwaysInteger = true;
     EdSca.SetValue(100);
     EdSca.setGeometry(ScaleByDpi(95), ScaleByDpi(70), ScaleByDpi(70), ScaleByDpi(22));
-    ButOk.SetCaption(TrPrint("OK"));
+    ButOk.SetCaption(TranslatedText("OK"));
     ButOk.setGeometry(ScaleByDpi(10), ScaleByDpi(112), ScaleByDpi(80), ScaleByDpi(26));
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
-    ButCa.SetCaption(TrPrint("Cancel"));
+    ButCa.SetCaption(TranslatedText("Cancel"));
     ButCa.setGeometry(ScaleByDpi(96), ScaleByDpi(112), ScaleByDpi(80), ScaleByDpi(26));
     ButCa.OnClick = [this](vcl::TComponent*) { SetModalResult(vcl::mrCancel); };
-    ButPrinter.SetCaption(QStringLiteral(" ") + TrPrint("Printer") + QStringLiteral(" .."));
+    ButPrinter.SetCaption(QStringLiteral(" ") + TranslatedText("Printer") + QStringLiteral(" .."));
     ButPrinter.setGeometry(ScaleByDpi(240), ScaleByDpi(112), ScaleByDpi(110), ScaleByDpi(26));
     ButPrinter.OnClick = [this](vcl::TComponent*) { ButPrinterClick(); };
     QKLang1.TranslateOwner();
@@ -69,6 +65,8 @@ int32_t TFormPrint::Scale() const
 
 void TFormPrint::FormShow()
 {
+    if (const QWidget* main = vcl::ApplicationMainWindow())
+        move(main->geometry().center() - QPoint(width() / 2, height() / 2));
     ShowPrinterOrientation();
     EdTit.setFocus();
 }

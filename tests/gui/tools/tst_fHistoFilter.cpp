@@ -240,6 +240,12 @@ private slots:
         QVERIFY(ui_->Boxes.back().Text.find("Incompatible file format") != std::string::npos);
         QCOMPARE(ui_->FileDialogs.back().Params.Filter, std::string("Transfer function files  *.trf|*.trf"));
         QDir(dir).removeRecursively();
+
+        // The histogram bitmap onto an emptied clipboard.
+        form->CopyClip.Click();
+        QCOMPARE(ui_->ClipboardClears, 1);
+        QVERIFY(ui_->ClipboardBitmap != nullptr);
+        QCOMPARE(ui_->ClipboardBitmap->Width(), form->PnHist.Bitmap.width());
     }
 };
 
