@@ -22,21 +22,21 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kMinBins = 10;
+constexpr int32_t kStretchMinBins = 10;
 // Drag modes: undecided, pan, zoom, curve point 0..3 from 10.
-constexpr int32_t kDragUndecided = 0;
-constexpr int32_t kDragPan = 3;
-constexpr int32_t kDragZoom = 4;
-constexpr int32_t kDragPoint = 10;
+constexpr int32_t kStretchDragUndecided = 0;
+constexpr int32_t kStretchDragPan = 3;
+constexpr int32_t kStretchDragZoom = 4;
+constexpr int32_t kStretchDragPoint = 10;
 // Kinds from here on are equalisations or the user curve.
-constexpr int32_t kFirstTableKind = 1000;
-constexpr int32_t kMaxCurveKind = 20;
+constexpr int32_t kStretchFirstTableKind = 1000;
+constexpr int32_t kStretchMaxCurveKind = 20;
 // The range edit's all-ones walk applies from 255 up to 2^24 - 1.
-constexpr int64_t kAllOnesFirst = 255;
-constexpr int64_t kAllOnesLast = 16777215;
-constexpr double kMaxNewRange = 2000000000.0;
+constexpr int64_t kNewRangeAllOnesFirst = 255;
+constexpr int64_t kNewRangeAllOnesLast = 16777215;
+constexpr double kStretchMaxNewRange = 2000000000.0;
 
-std::string WholeNumberText(double v)
+std::string StretchWholeNumberText(double v)
 {
     return std::to_string(RoundInt64(std::clamp(v, -9e18, 9e18)));
 }
@@ -72,7 +72,7 @@ void THistoStretchView::Open()
 
 void THistoStretchView::SetBins(int32_t bins)
 {
-    Bins = std::clamp(bins, kMinBins, kHistogramArraySize);
+    Bins = std::clamp(bins, kStretchMinBins, kHistogramArraySize);
 }
 
 void THistoStretchView::ComputeHistogram()
@@ -128,10 +128,10 @@ void THistoStretchView::SlidersChanged(bool maxMoved, int32_t& minPos, int32_t& 
 
 void THistoStretchView::ExpSpin(bool up)
 {
-    if (SavedKind >= kFirstTableKind) SavedKind = -1;
+    if (SavedKind >= kStretchFirstTableKind) SavedKind = -1;
     int32_t type = Document.DisplayMode();
-    if (type >= kFirstTableKind) type = SavedKind;
-    type = up ? std::max(type - 1, -kMaxCurveKind) : std::min(type + 1, kMaxCurveKind);
+    if (type >= kStretchFirstTableKind) type = SavedKind;
+    type = up ? std::max(type - 1, -kStretchMaxCurveKind) : std::min(type + 1, kStretchMaxCurveKind);
     SetDisplay(Document.DisplayLow(), Document.DisplayHigh(), type);
 }
 
@@ -181,15 +181,15 @@ void THistoStretchView::Wheel(int32_t delta, vcl::TShiftState shift)
 bool THistoStretchView::Press(int32_t x, int32_t y, const std::array<int32_t, 4>& markerX,
                               const std::array<int32_t, 4>& markerY)
 {
-    dragMode_ = kDragUndecided;
+    dragMode_ = kStretchDragUndecided;
     const bool userCurve = Document.DisplayMode() == kUserCurveKind;
     const int32_t points = userCurve ? std::clamp(Document.Image->Visu.Curve.Count, 0, 4) : 0;
     for (int32_t k = 0; k < points; ++k)
         if (std::abs(markerX[size_t(k)] - x) < 5 && std::abs(markerY[size_t(k)] - y) < 5)
-            dragMode_ = kDragPoint + k;
+            dragMode_ = kStretchDragPoint + k;
     startX_ = x;
     startY_ = y;
-    if (dragMode_ == kDragUndecided) {
+    if (dragMode_ == kStretchDragUndecided) {
         for (int32_t k = 0; k < points; ++k)
             if (std::abs(markerX[size_t(k)] - x) < 8 && std::abs(markerY[size_t(k)] - y) < 8) return false;
         startRange_ = Range;
@@ -207,25 +207,25 @@ void THistoStretchView::Drag(int32_t x, int32_t y, int32_t panelWidth, int32_t p
     if (!dragging_ || panelWidth <= 0 || panelHeight <= 0) return;
     const int32_t dx = x - startX_;
     const int32_t dy = startY_ - y;
-    if (dragMode_ == kDragUndecided) {
+    if (dragMode_ == kStretchDragUndecided) {
         if (std::abs(dx) > std::abs(dy) + 2)
-            dragMode_ = kDragPan;
+            dragMode_ = kStretchDragPan;
         else if (std::abs(dy) > std::abs(dx) + 2)
-            dragMode_ = kDragZoom;
+            dragMode_ = kStretchDragZoom;
         else
             return;
     }
-    if (dragMode_ == kDragPan) {
+    if (dragMode_ == kStretchDragPan) {
         Low = startLow_ - static_cast<double>(dx) / panelWidth * Range;
         ComputeHistogram();
         CallRedraw();
-    } else if (dragMode_ == kDragZoom) {
+    } else if (dragMode_ == kStretchDragZoom) {
         Range = std::clamp(startRange_ * std::exp(4.0 * dy / panelHeight), kMinViewRange, kMaxViewRange);
         Low = startLow_ + startRange_ / 8 - Range / 8;
         ComputeHistogram();
         CallRedraw();
     } else {
-        const int32_t k = dragMode_ - kDragPoint;
+        const int32_t k = dragMode_ - kStretchDragPoint;
         TCurvePoints& curve = Document.Image->Visu.Curve;
         curve = startCurve_;
         CurveSetPoint(curve, k, static_cast<float>(startCurve_.X[k] + static_cast<double>(dx) / panelWidth),
@@ -241,7 +241,7 @@ bool THistoStretchView::Hover(int32_t x, int32_t panelWidth)
     typed_ = false;
     const double v = static_cast<double>(x - 1) / std::max(panelWidth - 2, 1) * Range + Low;
     lastValue_ = RoundFloatSafe(v);
-    valueLabel_ = LabelText("ADU", WholeNumberText(lastValue_));
+    valueLabel_ = LabelText("ADU", StretchWholeNumberText(lastValue_));
     UpdateCountLabel();
     return true;
 }
@@ -249,7 +249,7 @@ bool THistoStretchView::Hover(int32_t x, int32_t panelWidth)
 void THistoStretchView::TypeValue(double v)
 {
     lastValue_ = v;
-    valueLabel_ = LabelText("ADU", WholeNumberText(v));
+    valueLabel_ = LabelText("ADU", StretchWholeNumberText(v));
     UpdateCountLabel();
     typed_ = true;
     typedTick_ = platform::TickCount64();
@@ -284,15 +284,15 @@ std::string THistoStretchView::LabelText(const std::string& name, const std::str
 
 double THistoStretchView::StepNewRange(double v, bool up)
 {
-    if (v >= kAllOnesFirst && v <= kAllOnesLast) {
+    if (v >= kNewRangeAllOnesFirst && v <= kNewRangeAllOnesLast) {
         int64_t n = RoundInt64(v);
         if (n % 256 == 0) --n;
         if ((n & 255) == 255) return static_cast<double>(up ? (n + 1) * 4 - 1 : (n + 1) / 4 - 1);
     }
     double r = RoundFloatSafe(up ? v * 4 : v / 4);
     if (r == 252 || r == 256) r = 255;
-    if (r == kAllOnesLast + 1) r = kAllOnesLast;
-    return std::clamp(r, 1.0, kMaxNewRange);
+    if (r == kNewRangeAllOnesLast + 1) r = kNewRangeAllOnesLast;
+    return std::clamp(r, 1.0, kStretchMaxNewRange);
 }
 
 void THistoStretchView::SetDisplay(float low, float high, int32_t type)

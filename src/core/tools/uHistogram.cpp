@@ -23,7 +23,7 @@ constexpr std::streamsize kTransferFileReadLimit = 4096;
 // Values of the histogram text: ADU 0 .. 1,000,000.
 constexpr int32_t kHistogramTextLastAdu = 1000000;
 
-vcl::TColor BarChannel(int64_t c, int64_t total)
+vcl::TColor HistogramBarChannel(int64_t c, int64_t total)
 {
     if (c < 0) return 140;
     return static_cast<vcl::TColor>(std::min<int64_t>(180 + 60 * c / total, 240));
@@ -94,7 +94,8 @@ float HistogramHeightFactor(int32_t height)
 vcl::TColor HistogramBarColour(int64_t r, int64_t g, int64_t b, int64_t total)
 {
     total = std::max<int64_t>(total, 1);
-    return BarChannel(r, total) | (BarChannel(g, total) << 8) | (BarChannel(b, total) << 16);
+    return HistogramBarChannel(r, total) | (HistogramBarChannel(g, total) << 8) |
+           (HistogramBarChannel(b, total) << 16);
 }
 
 double NiceAxisStep(double x)

@@ -16,31 +16,31 @@ namespace ov {
 
 namespace {
 
-constexpr vcl::TColor RgbColour(int32_t r, int32_t g, int32_t b)
+constexpr vcl::TColor HistogramRgb(int32_t r, int32_t g, int32_t b)
 {
     return static_cast<vcl::TColor>(r) | (static_cast<vcl::TColor>(g) << 8) |
            (static_cast<vcl::TColor>(b) << 16);
 }
 
-constexpr int32_t kBackgroundBands = 48;
+constexpr int32_t kHistogramBackgroundBands = 48;
 // Four thresholds start here: no ADU value reaches it.
-constexpr double kNoCurvePoint = 1e25;
+constexpr double kNoCurvePointAdu = 1e25;
 
 // The bars of a mono image: the button face lifted, slightly yellowed.
-vcl::TColor MonoBarColour()
+vcl::TColor HistogramMonoBarColour()
 {
     const vcl::TColor lifted = ColorAdd(vcl::SysColor(vcl::clBtnFace), 0x808080);
-    return ColorSub(lifted, RgbColour(0x10, 0x10, 0x18));
+    return ColorSub(lifted, HistogramRgb(0x10, 0x10, 0x18));
 }
 
-void BarLine(vcl::TCanvas& canvas, int32_t x, int32_t base, int32_t h)
+void HistogramBarLine(vcl::TCanvas& canvas, int32_t x, int32_t base, int32_t h)
 {
     canvas.MoveTo(x, base);
     canvas.LineTo(x, base - h - 1);
 }
 
 // Screen row of display level L (0..255) in a strip: (H - 2) - 2 yscale L.
-double CurveRow(double level, int32_t height, double yscale)
+double HistogramCurveRow(double level, int32_t height, double yscale)
 {
     return (height - 2) - 2 * yscale * level;
 }
@@ -49,11 +49,13 @@ double CurveRow(double level, int32_t height, double yscale)
 
 void DrawHistogramBackground(vcl::TCanvas& canvas, int32_t width, int32_t height, bool reddish)
 {
-    for (int32_t i = 0; i < kBackgroundBands; ++i) {
-        canvas.Brush.Color = reddish ? RgbColour(0x68 - i, 0x20, 0x20) : RgbColour(0x20, 0x20, 0x68 - i);
-        canvas.FillRect({0, height * i / kBackgroundBands, width, height * (i + 1) / kBackgroundBands});
+    for (int32_t i = 0; i < kHistogramBackgroundBands; ++i) {
+        canvas.Brush.Color =
+            reddish ? HistogramRgb(0x68 - i, 0x20, 0x20) : HistogramRgb(0x20, 0x20, 0x68 - i);
+        canvas.FillRect(
+            {0, height * i / kHistogramBackgroundBands, width, height * (i + 1) / kHistogramBackgroundBands});
     }
-    canvas.Pen.Color = RgbColour(0x20, 0x20, 0x40);
+    canvas.Pen.Color = HistogramRgb(0x20, 0x20, 0x40);
     canvas.Pen.Mode = vcl::pmCopy;
     canvas.MoveTo(0, 0);
     canvas.LineTo(0, height);
@@ -65,8 +67,8 @@ void DrawHistogramAxis(vcl::TCanvas& canvas, int32_t width, int32_t height, doub
 {
     canvas.Font.Name = QStringLiteral("Arial");
     canvas.Font.Size = 8;
-    canvas.Font.Color = RgbColour(0x60, 0x70, 0x70);
-    canvas.Pen.Color = RgbColour(0x40, 0x50, 0x60);
+    canvas.Font.Color = HistogramRgb(0x60, 0x70, 0x70);
+    canvas.Pen.Color = HistogramRgb(0x40, 0x50, 0x60);
     canvas.Brush.Style = vcl::bsClear;
     const double c = (width - 1) / range;
     const double step = NiceAxisStep(range / 6);
@@ -96,7 +98,7 @@ void DrawHistogramBars(vcl::TCanvas& canvas, std::span<const uint32_t> main, std
     if (width < 3 || main.empty()) return;
     const float k = HistogramCountScale(total);
     const float m = HistogramHeightFactor(height);
-    const vcl::TColor mono = MonoBarColour();
+    const vcl::TColor mono = HistogramMonoBarColour();
     canvas.Pen.Mode = vcl::pmCopy;
     canvas.Pen.Color = mono;
     const auto size = static_cast<int32_t>(main.size());
@@ -105,7 +107,7 @@ void DrawHistogramBars(vcl::TCanvas& canvas, std::span<const uint32_t> main, std
         const int32_t j = HistogramColumnBin(i, width, bins, size);
         int64_t n = main[static_cast<size_t>(j)];
         if (!hasColour) {
-            if (n > 0) BarLine(canvas, i + 1, height - 1, HistogramLogHeight(n, k, m, false));
+            if (n > 0) HistogramBarLine(canvas, i + 1, height - 1, HistogramLogHeight(n, k, m, false));
             continue;
         }
         const int64_t r = red[static_cast<size_t>(j)];
@@ -115,15 +117,15 @@ void DrawHistogramBars(vcl::TCanvas& canvas, std::span<const uint32_t> main, std
         if (!split) {
             canvas.Pen.Color = HistogramBarColour(r, n, b, s);
             n = (s + 2) / 3;
-            BarLine(canvas, i + 1, height - 1, HistogramLogHeight(n, k, m, false));
+            HistogramBarLine(canvas, i + 1, height - 1, HistogramLogHeight(n, k, m, false));
             continue;
         }
         canvas.Pen.Color = HistogramBarColour(r, -1, -1, s);
-        BarLine(canvas, i + 1, height / 3 - 1, HistogramLogHeight(r, k, m, true));
+        HistogramBarLine(canvas, i + 1, height / 3 - 1, HistogramLogHeight(r, k, m, true));
         canvas.Pen.Color = HistogramBarColour(-1, n, -1, s);
-        BarLine(canvas, i + 1, 2 * height / 3 - 1, HistogramLogHeight(n, k, m, true));
+        HistogramBarLine(canvas, i + 1, 2 * height / 3 - 1, HistogramLogHeight(n, k, m, true));
         canvas.Pen.Color = HistogramBarColour(-1, -1, b, s);
-        BarLine(canvas, i + 1, height - 1, HistogramLogHeight(b, k, m, true));
+        HistogramBarLine(canvas, i + 1, height - 1, HistogramLogHeight(b, k, m, true));
     }
 }
 
@@ -134,7 +136,7 @@ void DrawTransferCurve(vcl::TCanvas& canvas, const TAImage& image, const QImage&
     const double step = range / n;
     const double yscale = (height - 3) / 510.0;
     const bool darken = !IsDarkSkin();
-    std::array<double, 4> thresholds{kNoCurvePoint, kNoCurvePoint, kNoCurvePoint, kNoCurvePoint};
+    std::array<double, 4> thresholds{kNoCurvePointAdu, kNoCurvePointAdu, kNoCurvePointAdu, kNoCurvePointAdu};
     if (image.CurveKind() == kUserCurveKind) {
         const TCurvePoints& curve = image.Visu.Curve;
         const double black = image.BlackLevel();
@@ -146,15 +148,15 @@ void DrawTransferCurve(vcl::TCanvas& canvas, const TAImage& image, const QImage&
         const double v1 = step * x + low;
         const double l0 = image.DisplayLevelOf(static_cast<float>(step * (x - 1) + low));
         const double l1 = image.DisplayLevelOf(static_cast<float>(v1));
-        const double y0 = CurveRow(l0, height, yscale);
-        const double y1 = CurveRow(l1, height, yscale);
+        const double y0 = HistogramCurveRow(l0, height, yscale);
+        const double y1 = HistogramCurveRow(l1, height, yscale);
         if (!dotted || x % 4 == 1) CanvasLineSmooth(canvas, x - 1, y0, x, y1, darken);
         for (size_t p = 0; p < thresholds.size(); ++p) {
             if (!(thresholds[p] < v1)) continue;
             markers.X[p] = x;
             markers.Y[p] = RoundClamped((y0 + y1) / 2);
             if (x > 1) canvas.Draw(markers.X[p] - 5, markers.Y[p] - 5, marker);
-            thresholds[p] = kNoCurvePoint;
+            thresholds[p] = kNoCurvePointAdu;
         }
     }
     canvas.Pen.Mode = vcl::pmCopy;
@@ -172,8 +174,9 @@ void DrawTransferCurveStrips(vcl::TCanvas& canvas, const TAImage& image, int32_t
         const int32_t offset = (height + 1) / 3 * (s - 1);
         for (int32_t j = 1; j <= n - 1; ++j) {
             const double y0 =
-                CurveRow(image.DisplayLevelOf(static_cast<float>(step * (j - 1) + low)), h, yscale);
-            const double y1 = CurveRow(image.DisplayLevelOf(static_cast<float>(step * j + low)), h, yscale);
+                HistogramCurveRow(image.DisplayLevelOf(static_cast<float>(step * (j - 1) + low)), h, yscale);
+            const double y1 =
+                HistogramCurveRow(image.DisplayLevelOf(static_cast<float>(step * j + low)), h, yscale);
             CanvasLineSmooth(canvas, j - 1, y0 + offset, j, y1 + offset, darken);
         }
     }

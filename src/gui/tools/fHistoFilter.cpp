@@ -30,11 +30,11 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kHelpTopic = 532;
-constexpr int32_t kMenuHelpTopic = 302;
+constexpr int32_t kHistoFilterHelp = 532;
+constexpr int32_t kHistoFilterMenuHelp = 302;
 // A press this soon after the equalisation menu closed is the click that
 // closed it.
-constexpr uint64_t kMenuReopenMs = 400;
+constexpr uint64_t kEquMenuReopenMs = 400;
 constexpr const char* kTrfFilter = "Transfer function files  *.trf|*.trf";
 constexpr const char* kHistogramTextFilter = "Histogram text file  *.txt|*.txt";
 
@@ -66,7 +66,7 @@ TFormHistoFilter* TFormHistoFilter::Current()
 TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
 {
     SetCaption(TranslatedText("Histogram stretch"));
-    HelpContext = kHelpTopic;
+    HelpContext = kHistoFilterHelp;
     KeyPreview = true;
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setMinimumSize(ScaleByDpi(420), ScaleByDpi(220));
@@ -88,7 +88,7 @@ TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
     LabCurves.setText(QStringLiteral("CRV"));
     ButCurve.OnClick = [this](vcl::TComponent*) { ButCurveClick(); };
     ButGau.OnClick = [this](vcl::TComponent*) {
-        if (platform::TickCount64() - menuClosedTick_ < kMenuReopenMs) return;
+        if (platform::TickCount64() - menuClosedTick_ < kEquMenuReopenMs) return;
         const QPoint corner = ButGau.mapToGlobal(QPoint(0, ButGau.height()));
         PMEqu.Popup(corner.x(), corner.y());
         menuClosedTick_ = platform::TickCount64();
@@ -123,7 +123,7 @@ TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
         {&CopyTrf, "Copy transfer function", [this] { CopyTransferFunction(); }},
         {&SaveText, "Save as text", [this] { SaveAsText(); }},
         {&CopyClip, "Copy to clipboard", [this] { CopyToClipboard(); }},
-        {&MenuHelp, "Help", [] { ShowHelpContext(kMenuHelpTopic); }},
+        {&MenuHelp, "Help", [] { ShowHelpContext(kHistoFilterMenuHelp); }},
     };
     for (const auto& m : menu) {
         m.item->SetCaption(TranslatedText(m.caption));
@@ -377,7 +377,7 @@ void TFormHistoFilter::ButCaClick()
 
 void TFormHistoFilter::ButHeClick()
 {
-    ShowHelpContext(kHelpTopic);
+    ShowHelpContext(kHistoFilterHelp);
 }
 
 void TFormHistoFilter::LabValClick()

@@ -17,8 +17,8 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kTitleTop = 4;
-constexpr int32_t kTitlePoints = 8;
+constexpr int32_t kPrintTitleTop = 4;
+constexpr int32_t kPrintTitlePoints = 8;
 
 } // namespace
 
@@ -114,12 +114,12 @@ void TFormPrint::PrintTitle(QPainter& painter)
     const QPaintDevice* page = painter.device();
     if (title.isEmpty() || page == nullptr) return;
     QFont font = painter.font();
-    font.setPointSize(kTitlePoints);
+    font.setPointSize(kPrintTitlePoints);
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QFontMetrics metrics(font, page);
     const int32_t x = (page->width() - metrics.horizontalAdvance(title)) / 2;
-    painter.drawText(x, kTitleTop + metrics.ascent(), title);
+    painter.drawText(x, kPrintTitleTop + metrics.ascent(), title);
 }
 
 bool TFormPrint::PrintPage(QPagedPaintDevice& device, const QImage& bitmap)
