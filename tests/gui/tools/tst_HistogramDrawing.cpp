@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -141,6 +142,32 @@ private slots:
         QVERIFY(markers.Y[1] < markers.Y[0]);
         // The curve is drawn: some column between the points is lit.
         QVERIFY(CountInColumn(canvas, 128, H, 0) < H);
+    }
+
+    void StripsRepeatTheCurveInEachThird()
+    {
+        constexpr int32_t W = 130, H = 300;
+        TAImage image;
+        image.Resize(8, 8, false);
+        image.SetLevels(0, 128, 0);
+        QImage bitmap(W, H, QImage::Format_RGB32);
+        bitmap.fill(Qt::black);
+        vcl::TCanvas canvas(bitmap);
+        DrawTransferCurveStrips(canvas, image, W, H, 128, 0);
+        // Column 64 shows ADU 64, level 127.5: the line crosses the middle of
+        // each strip, so each third holds lit pixels and they repeat with
+        // the strip offset (H + 1) div 3.
+        std::vector<int32_t> lit;
+        for (int32_t y = 0; y < H; ++y)
+            if (canvas.Pixel(64, y) != 0) lit.push_back(y);
+        QVERIFY(!lit.empty());
+        const int32_t strip = (H + 1) / 3;
+        for (int32_t s = 0; s < 3; ++s) {
+            const bool inStrip = std::any_of(
+                lit.begin(), lit.end(), [&](int32_t y) { return y >= s * strip && y < (s + 1) * strip; });
+            QVERIFY(inStrip);
+        }
+        QCOMPARE(canvas.Pixel(64, lit.front()), canvas.Pixel(64, lit.front() + strip));
     }
 };
 
