@@ -395,6 +395,23 @@ private slots:
         QCOMPARE(child->windowTitle(), name + "  [100%]");
     }
 
+    // A wheel turn zooms with Ctrl (the default options) and otherwise steps
+    // the display levels.
+    void wheelZoomsWithCtrlElseStepsTheLevels()
+    {
+        TAstroDocument* document = Open(40, 30);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        QVERIFY(!child->FormMouseWheel(vcl::TShiftState(), 0));
+        const int32_t zoom = child->ZoomLevel();
+        QVERIFY(child->FormMouseWheel(vcl::TShiftState{vcl::ssCtrl}, 120));
+        QVERIFY(child->ZoomLevel() > zoom);
+        QCOMPARE(document->DisplayHigh(), 1000.0f);
+        QVERIFY(child->FormMouseWheel(vcl::TShiftState(), -120));
+        QVERIFY(document->DisplayHigh() != 1000.0f);
+        QCOMPARE(document->DisplayLow(), 0.0f);
+    }
+
     void captionButtonsOfTheFrame()
     {
         TAstroDocument* document = Open(300, 200);
