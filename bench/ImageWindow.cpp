@@ -41,6 +41,8 @@ public:
     void UpdateImageMenus(ov::TAstroDocument*) override {}
     void UpdateUndoMenus(ov::TAstroDocument*) override {}
     void UpdateClipboardMenus() override {}
+    void SetMenuBarEnabled(bool) override {}
+    bool MenuBarEnabled() const override { return true; }
     void UpdateToolModeButtons() override {}
     void ShowStatusMessage(const std::string&, int32_t, bool, int32_t) override {}
     bool StatusPanelTooNarrow() const override { return false; }

@@ -37,6 +37,9 @@ public:
     virtual void UpdateUndoMenus(TAstroDocument* document) = 0;
     // The copy and paste items.
     virtual void UpdateClipboardMenus() = 0;
+    // The menu bar as a whole: off while a dialog owns the display stretch.
+    virtual void SetMenuBarEnabled(bool enabled) = 0;
+    virtual bool MenuBarEnabled() const = 0;
     // The mask, annotation and profile mode buttons follow the edit mode.
     virtual void UpdateToolModeButtons() = 0;
     // The one way to show a short message in the status bar: Kind 1 the

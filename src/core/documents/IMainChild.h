@@ -138,6 +138,9 @@ public:
     virtual void ApplyWindowBrightness(int32_t percent) = 0;
     // The window's key handler; it may clear Key.
     virtual void FormKeyDown(int32_t& key, vcl::TShiftState shift) = 0;
+    // A wheel turn over the window: zoom when the options say so for Shift,
+    // else a step of the display levels. False for a zero turn.
+    virtual bool FormMouseWheel(vcl::TShiftState shift, int32_t wheelDelta) = 0;
 };
 
 // Makes a new, hidden image window; null when it cannot be made.

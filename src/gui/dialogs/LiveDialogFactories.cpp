@@ -18,6 +18,7 @@
 #include "dialogs/fRemGradAdapt.h"
 #include "dialogs/fRemGradient.h"
 #include "dialogs/fUMask.h"
+#include "tools/fHistoFilter.h"
 
 namespace ov {
 
@@ -51,6 +52,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormGradient>(TLiveDialog::Gradient);
     InstallLiveDialog<TFormIsoph>(TLiveDialog::Isoph);
     InstallIsophParameterDialog();
+    InstallLiveDialog<TFormHistoFilter>(TLiveDialog::HistoFilter);
 }
 
 } // namespace ov

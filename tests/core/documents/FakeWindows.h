@@ -209,6 +209,11 @@ public:
     {
         Record(name_, "FormKeyDown(" + std::to_string(key) + ")");
     }
+    bool FormMouseWheel(vcl::TShiftState, int32_t wheelDelta) override
+    {
+        Record(name_, "FormMouseWheel(" + std::to_string(wheelDelta) + ")");
+        return wheelDelta != 0;
+    }
 
 private:
     std::string name_;
@@ -271,6 +276,9 @@ public:
     void RemoveWindowMenuItem(IMainChild&) override { Record("Main", "RemoveWindowMenuItem"); }
     void UpdateUndoMenus(TAstroDocument*) override { Record("Main", "UpdateUndoMenus"); }
     void UpdateClipboardMenus() override { Record("Main", "UpdateClipboardMenus"); }
+    void SetMenuBarEnabled(bool enabled) override { MenuBarOn = enabled; }
+    bool MenuBarEnabled() const override { return MenuBarOn; }
+    bool MenuBarOn = true;
     void AddRecentFile(const std::string& fileName, vcl::TBitmap*) override
     {
         RecentFiles.push_back(fileName);

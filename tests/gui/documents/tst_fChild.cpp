@@ -71,6 +71,8 @@ public:
     void UpdateImageMenus(TAstroDocument*) override {}
     void UpdateUndoMenus(TAstroDocument*) override {}
     void UpdateClipboardMenus() override {}
+    void SetMenuBarEnabled(bool) override {}
+    bool MenuBarEnabled() const override { return true; }
     void UpdateToolModeButtons() override {}
     void ShowStatusMessage(const std::string& text, int32_t kind, bool, int32_t) override
     {
@@ -390,6 +392,23 @@ private slots:
         QCOMPARE(child->ImPanel->FrameColor, vcl::TColor(0x70FFFF));
         child->SetSelectedState(false);
         QCOMPARE(child->windowTitle(), name + "  [100%]");
+    }
+
+    // A wheel turn zooms with Ctrl (the default options) and otherwise steps
+    // the display levels.
+    void wheelZoomsWithCtrlElseStepsTheLevels()
+    {
+        TAstroDocument* document = Open(40, 30);
+        document->ShowView();
+        TMainChild* child = ChildOf(document);
+        QVERIFY(!child->FormMouseWheel(vcl::TShiftState(), 0));
+        const int32_t zoom = child->ZoomLevel();
+        QVERIFY(child->FormMouseWheel(vcl::TShiftState{vcl::ssCtrl}, 120));
+        QVERIFY(child->ZoomLevel() > zoom);
+        QCOMPARE(document->DisplayHigh(), 1000.0f);
+        QVERIFY(child->FormMouseWheel(vcl::TShiftState(), -120));
+        QVERIFY(document->DisplayHigh() != 1000.0f);
+        QCOMPARE(document->DisplayLow(), 0.0f);
     }
 
     void captionButtonsOfTheFrame()

@@ -1,5 +1,6 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 
+#include "app/IMainForm.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
@@ -323,6 +324,9 @@ void TOVMasterLiveFilter::HistogramStretch(TAstroDocument* document)
     TLiveLaunch launch;
     launch.Document = document;
     Open(TLiveDialog::HistoFilter, launch);
+    // While the dialog owns the display stretch no menu command may change it.
+    if (LiveDialog(TLiveDialog::HistoFilter) != nullptr)
+        if (IMainForm* main = ApplicationMainForm()) main->SetMenuBarEnabled(false);
 }
 
 } // namespace ov

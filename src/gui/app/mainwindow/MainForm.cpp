@@ -45,6 +45,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
@@ -650,6 +651,17 @@ void TMainForm::TimerLostFocusEvent()
     if (active == nullptr || active == this || !active->isMinimized()) return;
     if (QMdiSubWindow* child = MdiArea.activeSubWindow(); child != nullptr && child->widget() != nullptr)
         child->widget()->setFocus();
+}
+
+void TMainForm::SetMenuBarEnabled(bool enabled)
+{
+    if (QMenuBar* bar = MainMenu1.Bar()) bar->setEnabled(enabled);
+}
+
+bool TMainForm::MenuBarEnabled() const
+{
+    const QMenuBar* bar = MainMenu1.Bar();
+    return bar == nullptr || bar->isEnabled();
 }
 
 } // namespace ov

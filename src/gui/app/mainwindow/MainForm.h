@@ -129,6 +129,8 @@ public:
     void UpdateImageMenus(TAstroDocument*) override {}
     void UpdateUndoMenus(TAstroDocument*) override {}
     void UpdateClipboardMenus() override {}
+    void SetMenuBarEnabled(bool enabled) override;
+    bool MenuBarEnabled() const override;
     void UpdateToolModeButtons() override {}
     void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) override;
     bool StatusPanelTooNarrow() const override;

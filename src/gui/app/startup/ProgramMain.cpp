@@ -23,6 +23,8 @@
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
+#include "tools/fEqualize.h"
+#include "tools/fPrint.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
@@ -175,6 +177,7 @@ int ProgramMain(int argc, char** argv)
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
+    InstallFormEqualize();
     InstallTelescopeSimulatorWindow();
     InstallLiveDialogs();
     InstallAnnotationTextCanvas();
@@ -196,6 +199,7 @@ int ProgramMain(int argc, char** argv)
     shared.emplace_back(vcl::CreateForm<TAskStr>());
     shared.emplace_back(vcl::CreateForm<TFormSave>());
     shared.emplace_back(vcl::CreateForm<TFormDemosaic>());
+    shared.emplace_back(vcl::CreateForm<TFormPrint>());
 
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;

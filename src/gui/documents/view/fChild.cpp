@@ -442,6 +442,20 @@ void TMainChild::ZoomOut()
     if (ImPanel->ZoomOut(vcl::ShiftPressed())) ShowZoomStatus();
 }
 
+bool TMainChild::FormMouseWheel(vcl::TShiftState shift, int32_t wheelDelta)
+{
+    if (wheelDelta == 0 || Document == nullptr) return false;
+    if (GlobalOptions.WheelZooms(shift)) {
+        if (wheelDelta > 0)
+            ZoomIn();
+        else
+            ZoomOut();
+    } else {
+        Document->StepDisplayRangeByWheel(wheelDelta, shift, false);
+    }
+    return true;
+}
+
 void TMainChild::ZoomReset()
 {
     ImPanel->ZoomToFit();

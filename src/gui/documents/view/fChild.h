@@ -176,6 +176,7 @@ public:
     void SetOffsetBias(int32_t x, int32_t y) override;
     void ApplyWindowBrightness(int32_t percent) override;
     void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
+    bool FormMouseWheel(vcl::TShiftState shift, int32_t wheelDelta) override;
 
 protected:
     void FormCreate() override;
