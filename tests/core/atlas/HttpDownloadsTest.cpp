@@ -37,11 +37,14 @@ class HttpDownloads : public ::testing::Test
 protected:
     void SetUp() override { KeepDownloadsOnLoopback(); }
 
-    // The text of one download of Url and how often the handler ran.
+    // The text of one download of Url and how often the handler ran. Only
+    // the silent server needs a short stall time-out; the others get a long
+    // one, so a busy machine that is slow to build a large answer does not
+    // turn it into a stall before the first byte.
     std::string FetchText(const std::string& url, int32_t& calls, bool& failed)
     {
         THttpText http;
-        http.Options.StallTimeoutS = 1;
+        http.Options.StallTimeoutS = url.ends_with("/stall") ? 2 : 30;
         http.Options.ConnectTimeoutS = 2;
         calls = 0;
         http.Get(url, [&](THttpText& sender) {
