@@ -47,6 +47,7 @@ public:
     void ShowStatusMessage(const std::string&, int32_t, bool, int32_t) override {}
     bool StatusPanelTooNarrow() const override { return false; }
     void AddRecentFile(const std::string&, ov::vcl::TBitmap*) override {}
+    void AddRecentMask(const std::string&) override {}
     void EnableLostFocusTimer() override {}
     // The room a window takes is 44 pixels narrower and 70 lower.
     void GetMDIClientSize(int32_t& width, int32_t& height) const override
