@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "base/Colors.h"
 #include "ui/ButtonLook.h"
@@ -24,11 +25,6 @@ using TLog = std::vector<std::string>;
 TNotifyEvent Logger(TLog& log, const std::string& name)
 {
     return [&log, name](TComponent*) { log.push_back(name); };
-}
-
-TColor PixelOf(const QImage& image, int x, int y)
-{
-    return FromQRgb(image.pixel(x, y));
 }
 
 // A glyph of Width x Height in one grey on white, the transparent colour.
@@ -184,27 +180,27 @@ private slots:
         // b = 11 and c = 11: the box from x 0 to 8 and from row 1 to 9.
         const QImage& image = box.Buffer();
         const TColor frame = ColorSub(0xF0F0F0, 0x464646);
-        QCOMPARE(PixelOf(image, 0, 1), frame);
-        QCOMPARE(PixelOf(image, 8, 9), frame);
-        QCOMPARE(PixelOf(image, 9, 5), TColor{0xF0F0F0});
-        QCOMPARE(PixelOf(image, 4, 0), TColor{0xF0F0F0});
-        QCOMPARE(PixelOf(image, 1, 2), TColor{0xECECEC});
-        QCOMPARE(PixelOf(image, 4, 5), TColor{0xFFFFFF});
+        QCOMPARE(test::PixelColor(image, 0, 1), frame);
+        QCOMPARE(test::PixelColor(image, 8, 9), frame);
+        QCOMPARE(test::PixelColor(image, 9, 5), TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(image, 4, 0), TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(image, 1, 2), TColor{0xECECEC});
+        QCOMPARE(test::PixelColor(image, 4, 5), TColor{0xFFFFFF});
         // Checked: the tick's vertex round(0.65 x 2 + 0.35 x 7) = 4 on rows 6, 5, 4.
         box.SetChecked(true);
-        QCOMPARE(PixelOf(box.Buffer(), 4, 6), TColor{0});
-        QCOMPARE(PixelOf(box.Buffer(), 4, 4), TColor{0});
-        QCOMPARE(PixelOf(box.Buffer(), 4, 7), TColor{0xFFFFFF});
+        QCOMPARE(test::PixelColor(box.Buffer(), 4, 6), TColor{0});
+        QCOMPARE(test::PixelColor(box.Buffer(), 4, 4), TColor{0});
+        QCOMPARE(test::PixelColor(box.Buffer(), 4, 7), TColor{0xFFFFFF});
         // Disabled: the frame blended toward the face, the fill in the face.
         box.setEnabled(false);
         box.Repaint();
-        QCOMPARE(PixelOf(box.Buffer(), 0, 1), ColorBlend(frame, 0xF0F0F0, 186));
-        QCOMPARE(PixelOf(box.Buffer(), 3, 7), TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(box.Buffer(), 0, 1), ColorBlend(frame, 0xF0F0F0, 186));
+        QCOMPARE(test::PixelColor(box.Buffer(), 3, 7), TColor{0xF0F0F0});
         // A taller control keeps the 15-pixel box: rows 3 to 16, x 0 to 12.
         box.resize(60, 20);
         box.Repaint();
-        QCOMPARE(PixelOf(box.Buffer(), 12, 3), ColorBlend(frame, 0xF0F0F0, 186));
-        QCOMPARE(PixelOf(box.Buffer(), 13, 3), TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(box.Buffer(), 12, 3), ColorBlend(frame, 0xF0F0F0, 186));
+        QCOMPARE(test::PixelColor(box.Buffer(), 13, 3), TColor{0xF0F0F0});
     }
 
     void theFocusMarkNeedsACaption()
@@ -237,20 +233,20 @@ private slots:
         // The ring of s = 13 starts at (3, 3); (4, 3) lies on its top side.
         const TColor shadow = 0xA0A0A0;
         inPanel.Repaint();
-        QCOMPARE(PixelOf(inPanel.Buffer(), 4, 3), ColorSub(shadow, 0x101010));
-        QCOMPARE(PixelOf(inPanel.Buffer(), 3, 3), ColorAdd(shadow, 0x101010));
+        QCOMPARE(test::PixelColor(inPanel.Buffer(), 4, 3), ColorSub(shadow, 0x101010));
+        QCOMPARE(test::PixelColor(inPanel.Buffer(), 3, 3), ColorAdd(shadow, 0x101010));
         panel.SetEnabled(false);
         plain.setEnabled(false);
         QVERIFY(inPanel.Enabled());
         inPanel.Repaint();
         inPlain.Repaint();
-        QCOMPARE(PixelOf(inPanel.Buffer(), 4, 3), ColorAdd(shadow, 0x080808));
+        QCOMPARE(test::PixelColor(inPanel.Buffer(), 4, 3), ColorAdd(shadow, 0x080808));
         // Any other parent leaves the look to the button itself.
-        QCOMPARE(PixelOf(inPlain.Buffer(), 4, 3), ColorSub(shadow, 0x101010));
+        QCOMPARE(test::PixelColor(inPlain.Buffer(), 4, 3), ColorSub(shadow, 0x101010));
         // Checked: the dot, its corners blended into the fill.
         inPlain.SetChecked(true);
-        QCOMPARE(PixelOf(inPlain.Buffer(), 6, 9), TColor{0x545454});
-        QCOMPARE(PixelOf(inPlain.Buffer(), 4, 7), ColorBlend(0x545454, 0xFFFFFF, 50));
+        QCOMPARE(test::PixelColor(inPlain.Buffer(), 6, 9), TColor{0x545454});
+        QCOMPARE(test::PixelColor(inPlain.Buffer(), 4, 7), ColorBlend(0x545454, 0xFFFFFF, 50));
     }
 
     void pushButtonGlyphsSitBesideOrInsteadOfTheCaption()
@@ -262,13 +258,13 @@ private slots:
         LoadGlyph16(TBitmapKind::bkOk, ok);
         const TColor disc = SwapRB(GetBitmapColor(ok, 8, 1));
         // Without a caption the glyph is centred: ((75 - 16 + 1) div 2, (23 - 16 + 1) div 2).
-        QCOMPARE(PixelOf(button.grab().toImage(), 30 + 8, 4 + 1), disc);
+        QCOMPARE(test::PixelColor(button.grab().toImage(), 30 + 8, 4 + 1), disc);
         // With one, it sits at ((23 - 16) div 2 + OffX + 1, (23 - 16) div 2 + OffY).
         button.SetText(QStringLiteral("OK"));
         button.SetOffX(2);
-        QCOMPARE(PixelOf(button.grab().toImage(), 6 + 8, 3 + 1), disc);
+        QCOMPARE(test::PixelColor(button.grab().toImage(), 6 + 8, 3 + 1), disc);
         button.SetDown(true);
-        QCOMPARE(PixelOf(button.grab().toImage(), 7 + 8, 4 + 1), disc);
+        QCOMPARE(test::PixelColor(button.grab().toImage(), 7 + 8, 4 + 1), disc);
         // Help also names its strip icon.
         button.SetBitmapKind(TBitmapKind::bkHelp);
         button.grab();
@@ -409,11 +405,11 @@ private slots:
         button.Repaint();
         const QImage& up = button.Buffer();
         // Bands of min(22 div 16 + 1, 4) = 2 rows, lighter upward.
-        QCOMPARE(PixelOf(up, 5, 20), TColor{0xF0F0F0});
-        QCOMPARE(PixelOf(up, 5, 18), TColor{0xF1F1F1});
-        QCOMPARE(PixelOf(up, 0, 10), TColor{0xFFFFFF});
-        QCOMPARE(PixelOf(up, 22, 10), TColor{0xD0D0D0});
-        QCOMPARE(PixelOf(up, 5, 21), TColor{0xD0D0D0});
+        QCOMPARE(test::PixelColor(up, 5, 20), TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(up, 5, 18), TColor{0xF1F1F1});
+        QCOMPARE(test::PixelColor(up, 0, 10), TColor{0xFFFFFF});
+        QCOMPARE(test::PixelColor(up, 22, 10), TColor{0xD0D0D0});
+        QCOMPARE(test::PixelColor(up, 5, 21), TColor{0xD0D0D0});
         // Down in a group, on a mid grey.
         QWidget parent;
         TSMyButton down(&parent);
@@ -421,14 +417,14 @@ private slots:
         down.SetGroupIndex(1);
         down.SetDown(true);
         down.Repaint();
-        QCOMPARE(PixelOf(down.Buffer(), 5, 10), TColor{0xA4B4A4});
-        QCOMPARE(PixelOf(down.Buffer(), 0, 10), TColor{0x606060});
-        QCOMPARE(PixelOf(down.Buffer(), 22, 10), TColor{0x909090});
+        QCOMPARE(test::PixelColor(down.Buffer(), 5, 10), TColor{0xA4B4A4});
+        QCOMPARE(test::PixelColor(down.Buffer(), 0, 10), TColor{0x606060});
+        QCOMPARE(test::PixelColor(down.Buffer(), 22, 10), TColor{0x909090});
         // Flat and not hot: the colour alone.
         button.SetFlatEx(true);
         button.Repaint();
-        QCOMPARE(PixelOf(button.Buffer(), 0, 0), TColor{0xF0F0F0});
-        QCOMPARE(PixelOf(button.Buffer(), 22, 21), TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(button.Buffer(), 0, 0), TColor{0xF0F0F0});
+        QCOMPARE(test::PixelColor(button.Buffer(), 22, 21), TColor{0xF0F0F0});
     }
 };
 
