@@ -83,10 +83,8 @@ void TAstroDocument::WriteHistoryToHeader(const std::vector<std::string>* lines)
 void TAstroDocument::DeselectAnnotations()
 {
     if (!IsAnnotationEditorVisible() || SelectedAnnotationCount(*Annotations) == 0) return;
-    // A click far outside every annotation clears the selection the way the
-    // image window's click does.
-    constexpr double kNowhere = -99999.0;
-    SelectAnnotationAt(*Annotations, kNowhere, kNowhere, false, false);
+    DeselectAllAnnotations(*Annotations);
+    ClearSavedSelection(*Annotations);
     UpdateDisplay();
     NotifyAnnotationWindow();
 }

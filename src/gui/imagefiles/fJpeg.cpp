@@ -6,6 +6,7 @@
 #include "imagefiles/JpegEncoder.h"
 #include "imagefiles/PictureLoaders.h"
 #include "ui/Translate.h"
+#include "ui/TranslatedText.h"
 #include "vcl/Cursors.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/SystemColors.h"
@@ -23,11 +24,6 @@ namespace {
 
 // Above this many pixels the encoding shows the hourglass.
 constexpr int64_t kSlowEncodingPixels = 3999999;
-
-QString Tr(const char* text)
-{
-    return QString::fromStdString(Translate(text));
-}
 
 // A 24-bit copy of a picture.
 std::unique_ptr<vcl::TBitmap> Copy24(const vcl::TBitmap& source)
@@ -94,7 +90,7 @@ TFormJpeg::TFormJpeg(QWidget* parent) : TForm(parent), ImPanel(new TImaPanel(thi
 void TFormJpeg::FormCreate()
 {
     QKLang1.TranslateOwner();
-    SetCaption(Tr("Save") + " JPEG");
+    SetCaption(TranslatedText("Save") + " JPEG");
     TBJpeg.SetValue(GlobalOptions.Files.JpegCompress);
     PrepareLook();
 }
@@ -141,14 +137,14 @@ void TFormJpeg::TBJpegChange(bool fromShow, bool fromSlider)
 
 void TFormJpeg::ShowFileSize(int32_t compression, int64_t size)
 {
-    SetCaption(Tr("Save") + " JPEG - " + QString::number((size + 512) / 1024) + " kb");
-    STCompression.SetText(Tr("Compression") + " = " + QString::number(compression) + " %");
-    STFileSize.SetText(Tr("File size") + " = " + QString::number(size));
+    SetCaption(TranslatedText("Save") + " JPEG - " + QString::number((size + 512) / 1024) + " kb");
+    STCompression.SetText(TranslatedText("Compression") + " = " + QString::number(compression) + " %");
+    STFileSize.SetText(TranslatedText("File size") + " = " + QString::number(size));
 }
 
 void TFormJpeg::ShowZoom()
 {
-    STZoom.SetText(Tr("Zoom") + " " + QString::number(ImPanel->GetZoomPercent()) + " %");
+    STZoom.SetText(TranslatedText("Zoom") + " " + QString::number(ImPanel->GetZoomPercent()) + " %");
 }
 
 void TFormJpeg::Repaint()

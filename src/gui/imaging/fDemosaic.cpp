@@ -11,6 +11,7 @@
 #include "imaging/Demosaic.h"
 #include "imaging/WhiteBalance.h"
 #include "ui/Translate.h"
+#include "ui/TranslatedText.h"
 #include "vcl/Application.h"
 #include "vcl/ControlColors.h"
 #include "vcl/MessageBoxes.h"
@@ -35,11 +36,6 @@ constexpr int32_t kPatternGlyphSide = 18;
 // The multiplier and bias edits in "User defined": dark blue.
 constexpr vcl::TColor kUserDefinedColor = 0xA00000;
 constexpr const char* kSetupFilter = "Demosaic setup, *.txt|*.txt|All files, *.*|*.*";
-
-QString TrText(const char* text)
-{
-    return QString::fromStdString(Translate(text));
-}
 
 vcl::TColor GreyColor(int32_t grey)
 {
@@ -246,7 +242,7 @@ void TFormDemosaic::ConnectHandlers()
 void TFormDemosaic::FormCreate()
 {
     QKLang1.TranslateOwner();
-    LabHot.SetText(TrText("Hot pixels") + " %");
+    LabHot.SetText(TranslatedText("Hot pixels") + " %");
     preview_.Reset();
     CBDemosaicAlgorithm.SetItemIndex(0);
     CBWBAlgorithm.SetItemIndex(0);
@@ -290,7 +286,7 @@ void TFormDemosaic::Prepare(TAstroDocument* document, QWidget* owner, int32_t mo
     document_ = document;
     owner_ = owner;
     const bool offerFrame = mode == kModePreprocessing && !PreprocFileName.empty();
-    ButOpenPreproc.SetText(TrText("Open") + "  " +
+    ButOpenPreproc.SetText(TranslatedText("Open") + "  " +
                            QString::fromStdString(ShortenMiddle(ExtractFileName(PreprocFileName), 20)));
     ButOpenPreproc.SetVisible(offerFrame);
     ButSaveConfig.SetVisible(!offerFrame);

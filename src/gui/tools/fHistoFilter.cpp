@@ -12,6 +12,7 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
+#include "vcl/Cursors.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
@@ -354,11 +355,10 @@ void TFormHistoFilter::EdRangeIncDec()
 
 void TFormHistoFilter::ButApplyClick()
 {
-    vcl::UiServices().SetCursor(vcl::TCursorKind::Wait);
+    const vcl::THourglass hourglass;
     view_->Apply(EdRange.Value());
     SyncSliders();
     ButOK.setEnabled(true);
-    vcl::UiServices().SetCursor(vcl::TCursorKind::Default);
 }
 
 void TFormHistoFilter::ButOKClick()

@@ -82,10 +82,7 @@ void TOVMasterMask::Invert(TAstroDocument* document)
 {
     if (!ResolveDocument(document)) return;
     TAMask& mask = document->Image->Mask;
-    if (!mask.IsAllocated()) {
-        mask.Allocate();
-        mask.Fill(0);
-    }
+    mask.Allocate();
     mask.SaveToUndo();
     mask.MarkChanged();
     mask.Invert();
