@@ -2,10 +2,8 @@
 
 #include "platform/FileServices.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 
 namespace ov {
 
@@ -13,10 +11,10 @@ namespace {
 
 int OpenCatalogFile(const std::string& path, int64_t& size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenRegularFileForReading(path);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         ::close(fd);
         return -1;
     }

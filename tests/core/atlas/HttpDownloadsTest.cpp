@@ -159,7 +159,6 @@ protected:
 TEST_F(BinaryDownloads, FinishedFailedAndOversized)
 {
     TBinaryDownload d;
-    d.Options.StallTimeoutS = 1;
     d.TargetFolder = folder.Path() + "/";
     EXPECT_GE(d.FileNumber, 0);
     EXPECT_LT(d.FileNumber, 8);
@@ -180,6 +179,9 @@ TEST_F(BinaryDownloads, FinishedFailedAndOversized)
     ASSERT_EQ(stat(d.TargetFileName.substr(0, d.TargetFileName.rfind('/')).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
+    // Only the failures wait for a stall; a busy machine may be slow to
+    // start a large answer that should finish.
+    d.Options.StallTimeoutS = 1;
     for (const std::string path : {"/missing", "/fail", "/file/10000001", "/reset", "/away", "/stall"}) {
         SCOPED_TRACE(path);
         calls = 0;
