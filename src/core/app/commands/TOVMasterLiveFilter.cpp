@@ -99,8 +99,11 @@ void TOVMasterLiveFilter::StarsDialog(TLiveDialog kind, TAstroDocument* document
     if (launch.Document == nullptr) return;
     TAstroDocument& prepared = *launch.Document;
     if (prepared.Stars.Count() == 0) {
-        // A failed search leaves the undo level made above.
-        if (!prepared.FindStars(true, false)) return;
+        // A failed search leaves the undo level made above. The find-stars
+        // dialog lets messages through: the document may close meanwhile.
+        const TDocumentWatch watch(&prepared);
+        const bool found = prepared.FindStars(true, false);
+        if (!watch.StillOpen() || !found) return;
         if (removeOverlapping) prepared.Stars.RemoveOverlapping();
         if (const IFormFindStars* form = FormFindStars()) {
             const TFindStarsSettings s = form->Settings();
