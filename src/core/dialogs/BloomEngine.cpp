@@ -77,7 +77,7 @@ bool TBloomEngine::HasStarsOrSays() const
 {
     if (!FullCorrection() || Document->PointCount() > 0) return true;
     vcl::ShowInfoBox(Translate("Deblooming"),
-                Translate("Full correction") + ": " + Translate("Please select one or more stars"));
+                     Translate("Full correction") + ": " + Translate("Please select one or more stars"));
     return false;
 }
 

@@ -107,12 +107,9 @@ void TCometEngine::StoreLastUsed()
 
 std::vector<double> TCometEngine::HistoryValues() const
 {
-    return {EditValue(kRadius),
-            static_cast<double>(Type() + 1),
-            EditValue(kExponent),
-            Window().BoxChecked(kFadeBox) ? 1.0 : 0.0,
-            EditValue(kX),
-            EditValue(kY)};
+    return {EditValue(kRadius),   static_cast<double>(Type() + 1),
+            EditValue(kExponent), Window().BoxChecked(kFadeBox) ? 1.0 : 0.0,
+            EditValue(kX),        EditValue(kY)};
 }
 
 void TCometEngine::Closing()

@@ -109,7 +109,8 @@ bool TCompressEngine::RunOperation(TAImage& dest, const TAImage& source)
     work_.SetSize(dest.Width(), dest.Height());
     const bool elongation = Elongation();
     CompressStars(dest, &source, &work_, Document->Stars, EditValue(kStrength),
-                  Window().BoxChecked(kAdaptiveBox), elongation ? 1 : 0, elongation ? EditValue(kAngle) : 0.0);
+                  Window().BoxChecked(kAdaptiveBox), elongation ? 1 : 0,
+                  elongation ? EditValue(kAngle) : 0.0);
     return true;
 }
 

@@ -70,7 +70,8 @@ bool TFormulaEngine::RunOperation(TAImage& dest, const TAImage&)
     undo.SetBlackLevel(dest.BlackLevel());
     undo.SetWhiteLevel(dest.WhiteLevel());
     const TAstroDocument* other = OVMasterImages->OtherDocument(Document, nullptr);
-    const std::string error = FormulaFilter(dest, &undo, other != nullptr ? other->Image.get() : nullptr, text_);
+    const std::string error =
+        FormulaFilter(dest, &undo, other != nullptr ? other->Image.get() : nullptr, text_);
     if (error.empty()) return true;
     // The caller restores the undo image's pixels.
     if (error == "Syntax")

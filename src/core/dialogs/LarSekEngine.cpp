@@ -9,9 +9,8 @@ namespace ov {
 
 namespace {
 
-constexpr TLiveVariations kLarSekVariations{.UseMask = false,
-                                            .OkRefresh = TLiveVariations::RefreshNothing,
-                                            .HasCompare = false};
+constexpr TLiveVariations kLarSekVariations{
+    .UseMask = false, .OkRefresh = TLiveVariations::RefreshNothing, .HasCompare = false};
 
 } // namespace
 

@@ -9,8 +9,8 @@ namespace ov {
 
 TStarDetectionRecord TStarDetectionRecord::FromLaunch(const TLiveLaunch& launch)
 {
-    return {{static_cast<double>(launch.StarCount), launch.SnMin, launch.SnMax, launch.PsnrMin, launch.PsnrMax,
-             launch.AduMin, launch.AduMax, launch.FwhmMin, launch.FwhmMax}};
+    return {{static_cast<double>(launch.StarCount), launch.SnMin, launch.SnMax, launch.PsnrMin,
+             launch.PsnrMax, launch.AduMin, launch.AduMax, launch.FwhmMin, launch.FwhmMax}};
 }
 
 std::vector<double> TStarDetectionRecord::Append(std::vector<double> values) const
