@@ -42,8 +42,7 @@ TFormRemoveEdge::TFormRemoveEdge(QWidget* parent) : TLiveFilterForm(parent)
 void TFormRemoveEdge::FormCreate()
 {
     TLiveFilterForm::FormCreate();
-    LabWidth.SetText(QString::fromStdString(Translate("Width")).toLower() + " [" +
-                     QString::fromStdString(Translate("Pixels")) + "]");
+    LabWidth.SetText(QString::fromStdString(Translate("Width") + " [" + Translate("Pixels") + "]").toLower());
 }
 
 void TFormRemoveEdge::SetDocument(const TLiveLaunch& launch)
