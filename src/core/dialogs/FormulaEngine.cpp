@@ -69,7 +69,8 @@ bool TFormulaEngine::RunOperation(TAImage& dest, const TAImage&)
     TAImage& undo = *Document->GetUndoImage();
     undo.SetBlackLevel(dest.BlackLevel());
     undo.SetWhiteLevel(dest.WhiteLevel());
-    const TAstroDocument* other = OVMasterImages->OtherDocument(Document, nullptr);
+    const TAstroDocument* other =
+        OVMasterImages != nullptr ? OVMasterImages->OtherDocument(Document, nullptr) : nullptr;
     const std::string error =
         FormulaFilter(dest, &undo, other != nullptr ? other->Image.get() : nullptr, text_);
     if (error.empty()) return true;
