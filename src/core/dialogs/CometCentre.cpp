@@ -46,6 +46,12 @@ void TCometCentre::Mark(TAstroDocument& document, double x, double y) const
     }
 }
 
+void TCometCentre::ClearMark(TAstroDocument& document)
+{
+    document.MarkX = 0.0;
+    document.RedrawView();
+}
+
 std::string TCometCentre::LarSekLabelX(double x) const
 {
     return MovedX(x) ? vcl::Format(" %3.1f", {DetectedX}) : Translate("Center") + " X,Y";

@@ -24,6 +24,8 @@ struct TCometCentre
     // The document's centre mark: (X, Y) when that is more than 0.01 from
     // the detected centre, else (0, 0).
     void Mark(TAstroDocument& document, double x, double y) const;
+    // The dialog closes: the cross goes.
+    static void ClearMark(TAstroDocument& document);
     // The Larson-Sekanina labels: " %3.1f" of the detected value while the
     // edit differs, else "Center X,Y" (X) and nothing shown (Y).
     std::string LarSekLabelX(double x) const;

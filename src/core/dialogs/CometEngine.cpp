@@ -114,9 +114,7 @@ std::vector<double> TCometEngine::HistoryValues() const
 
 void TCometEngine::Closing()
 {
-    if (Document == nullptr) return;
-    Document->MarkX = 0.0;
-    Document->RedrawView();
+    if (Document != nullptr) TCometCentre::ClearMark(*Document);
 }
 
 } // namespace ov

@@ -8,12 +8,6 @@ namespace ov {
 
 namespace {
 
-const TCompressEngine*& CompressCurrent()
-{
-    static const TCompressEngine* current = nullptr;
-    return current;
-}
-
 constexpr TLiveVariations kCompressVariations{.OkRefresh = TLiveVariations::RefreshNothing,
                                               .FixedHelpTopic = TCompressEngine::kHelpTopic,
                                               .HasPreview = false,
@@ -43,19 +37,8 @@ const std::array<TLiveParameter, 2> TCompressEngine::kParameters{{
 }};
 
 TCompressEngine::TCompressEngine(const ILiveDialog* owner, ILiveFilterWindow& window)
-    : TLiveFilterFrame(TLiveDialog::Compress, owner, window, kCompressVariations, kParameters)
+    : TStarsLiveFrame(TLiveDialog::Compress, owner, window, kCompressVariations, kParameters)
 {
-    CompressCurrent() = this;
-}
-
-TCompressEngine::~TCompressEngine()
-{
-    if (CompressCurrent() == this) CompressCurrent() = nullptr;
-}
-
-const TCompressEngine* TCompressEngine::Current()
-{
-    return CompressCurrent();
 }
 
 double TCompressEngine::ShownValue(int32_t index) const
@@ -75,20 +58,6 @@ bool TCompressEngine::ShownBox(int32_t box)
     default:
         return last.Adaptive;
     }
-}
-
-void TCompressEngine::Bind(TAstroDocument* document)
-{
-    // Every change previews: Realtime is down for good.
-    if (!RealtimeDown()) ButRealtimeClick();
-    TLiveFilterFrame::Bind(document);
-    Window().ShowCompareButton(true);
-    if (document != nullptr) ButPreviewClick();
-}
-
-void TCompressEngine::MarkClicked() const
-{
-    if (Document != nullptr) Document->RedrawView();
 }
 
 double TCompressEngine::CalculateAngle() const
@@ -123,13 +92,14 @@ void TCompressEngine::StoreLastUsed()
 std::vector<double> TCompressEngine::HistoryValues() const
 {
     const bool elongation = Elongation();
-    return record_.Append({EditValue(kStrength), Window().BoxChecked(kAdaptiveBox) ? 1.0 : 0.0,
-                           elongation ? 1.0 : 0.0, elongation ? EditValue(kAngle) : 0.0});
+    return Record().Append({EditValue(kStrength), Window().BoxChecked(kAdaptiveBox) ? 1.0 : 0.0,
+                            elongation ? 1.0 : 0.0, elongation ? EditValue(kAngle) : 0.0});
 }
 
 void TCompressEngine::Accept()
 {
-    if (!MarkStars() || record_.Detected()) Document->ClearFoundStars();
+    if (!MarkStars()) Document->ClearFoundStars();
+    TStarsLiveFrame::Accept();
 }
 
 void TCompressEngine::Closing()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/image/TBWImage.h"
-#include "dialogs/LiveFilterFrame.h"
 #include "dialogs/StarDialogs.h"
 
 #include <array>
@@ -10,13 +9,10 @@ namespace ov {
 
 // The star compression dialog ("Compress stars") without its window: the
 // document's found stars shrunk, optionally only across their elongation.
-// It previews as soon as it is bound and after every change (its Realtime
-// stays down, without a button); Compare is there from the start. "Mark
-// stars" only shows or hides the star marks; off at OK, the stars are
-// cleared. History item 100: strength, adaptive, elongation flag, angle
+// "Mark stars" off at OK clears the stars. History item 100: strength, adaptive, elongation flag, angle
 // (both 0 without "Correct elongation"), then the detection record's nine
 // fields when the launcher detected the stars (which OK then clears).
-class TCompressEngine : public TLiveFilterFrame
+class TCompressEngine : public TStarsLiveFrame
 {
 public:
     enum : int32_t
@@ -24,28 +20,15 @@ public:
         kStrength,
         kAngle
     };
-    static constexpr int32_t kMarkBox = 0;
     static constexpr int32_t kElongationBox = 1;
     static constexpr int32_t kAdaptiveBox = 2;
     static constexpr int32_t kHelpTopic = 536;
     static const std::array<TLiveParameter, 2> kParameters;
 
     TCompressEngine(const ILiveDialog* owner, ILiveFilterWindow& window);
-    ~TCompressEngine() override;
-
-    // The dialog now open, null without one.
-    static const TCompressEngine* Current();
 
     double ShownValue(int32_t index) const override;
     static bool ShownBox(int32_t box);
-    // The launch's detection record, before Bind.
-    void SetRecord(const TLiveLaunch& launch) { record_ = TStarDetectionRecord::FromLaunch(launch); }
-    // Binds the document and previews at once.
-    void Bind(TAstroDocument* document) override;
-    bool Bound() const { return Document != nullptr && !Closed(); }
-    bool MarkStars() const { return Window().BoxChecked(kMarkBox); }
-    // "Mark stars" clicked: the marks are redrawn, nothing is computed.
-    void MarkClicked() const;
     // "Calculate": the stars' mean elongation angle, 0 .. 180 degrees, for
     // the angle edit.
     double CalculateAngle() const;
@@ -64,7 +47,6 @@ protected:
 private:
     bool Elongation() const { return Window().BoxChecked(kElongationBox); }
 
-    TStarDetectionRecord record_;
     TBWImage work_;
 };
 

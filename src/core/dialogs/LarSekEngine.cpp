@@ -86,9 +86,7 @@ std::vector<double> TLarSekEngine::HistoryValues() const
 
 void TLarSekEngine::Closing()
 {
-    if (Document == nullptr) return;
-    Document->MarkX = 0.0;
-    Document->RedrawView();
+    if (Document != nullptr) TCometCentre::ClearMark(*Document);
 }
 
 } // namespace ov

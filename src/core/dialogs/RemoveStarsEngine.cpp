@@ -8,12 +8,6 @@ namespace ov {
 
 namespace {
 
-const TRemoveStarsEngine*& RemoveStarsCurrent()
-{
-    static const TRemoveStarsEngine* current = nullptr;
-    return current;
-}
-
 constexpr TLiveVariations kRemoveStarsVariations{.OkRefresh = TLiveVariations::RefreshNothing,
                                                  .FixedHelpTopic = TRemoveStarsEngine::kHelpTopic,
                                                  .HasPreview = false,
@@ -26,19 +20,8 @@ const std::array<TLiveParameter, 1> TRemoveStarsEngine::kParameters{{
 }};
 
 TRemoveStarsEngine::TRemoveStarsEngine(const ILiveDialog* owner, ILiveFilterWindow& window)
-    : TLiveFilterFrame(TLiveDialog::Remove, owner, window, kRemoveStarsVariations, kParameters)
+    : TStarsLiveFrame(TLiveDialog::Remove, owner, window, kRemoveStarsVariations, kParameters)
 {
-    RemoveStarsCurrent() = this;
-}
-
-TRemoveStarsEngine::~TRemoveStarsEngine()
-{
-    if (RemoveStarsCurrent() == this) RemoveStarsCurrent() = nullptr;
-}
-
-const TRemoveStarsEngine* TRemoveStarsEngine::Current()
-{
-    return RemoveStarsCurrent();
 }
 
 double TRemoveStarsEngine::ShownValue(int32_t) const
@@ -57,19 +40,6 @@ bool TRemoveStarsEngine::ShownBox(int32_t box)
     default:
         return last.Gradient;
     }
-}
-
-void TRemoveStarsEngine::Bind(TAstroDocument* document)
-{
-    if (!RealtimeDown()) ButRealtimeClick();
-    TLiveFilterFrame::Bind(document);
-    Window().ShowCompareButton(true);
-    if (document != nullptr) ButPreviewClick();
-}
-
-void TRemoveStarsEngine::MarkClicked() const
-{
-    if (Document != nullptr) Document->RedrawView();
 }
 
 bool TRemoveStarsEngine::RunOperation(TAImage& dest, const TAImage& source)
@@ -91,13 +61,8 @@ void TRemoveStarsEngine::StoreLastUsed()
 
 std::vector<double> TRemoveStarsEngine::HistoryValues() const
 {
-    return record_.Append({EditValue(kSize), Window().BoxChecked(kAdaptiveBox) ? 1.0 : 0.0,
-                           Window().BoxChecked(kGradientBox) ? 2.0 : 1.0});
-}
-
-void TRemoveStarsEngine::Accept()
-{
-    if (record_.Detected()) Document->ClearFoundStars();
+    return Record().Append({EditValue(kSize), Window().BoxChecked(kAdaptiveBox) ? 1.0 : 0.0,
+                            Window().BoxChecked(kGradientBox) ? 2.0 : 1.0});
 }
 
 } // namespace ov

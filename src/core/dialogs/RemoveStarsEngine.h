@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dialogs/LiveFilterFrame.h"
 #include "dialogs/StarDialogs.h"
 
 #include <array>
@@ -9,37 +8,26 @@ namespace ov {
 
 // The star removal dialog ("Remove stars") without its window: the
 // document's found stars painted over with their local sky, constant or a
-// gradient. It previews as soon as it is bound and after every change (its
-// Realtime stays down, without a button); Compare is there from the start.
-// "Mark stars" only shows or hides the star marks and never clears them.
+// gradient. "Mark stars" never clears the stars.
 // History item 76: size, adaptive, sky mode (1 constant, 2 gradient), then
 // the detection record's nine fields when the launcher detected the stars
 // (which OK then clears).
-class TRemoveStarsEngine : public TLiveFilterFrame
+class TRemoveStarsEngine : public TStarsLiveFrame
 {
 public:
     enum : int32_t
     {
         kSize
     };
-    static constexpr int32_t kMarkBox = 0;
     static constexpr int32_t kAdaptiveBox = 1;
     static constexpr int32_t kGradientBox = 2;
     static constexpr int32_t kHelpTopic = 536;
     static const std::array<TLiveParameter, 1> kParameters;
 
     TRemoveStarsEngine(const ILiveDialog* owner, ILiveFilterWindow& window);
-    ~TRemoveStarsEngine() override;
-
-    static const TRemoveStarsEngine* Current();
 
     double ShownValue(int32_t) const override;
     static bool ShownBox(int32_t box);
-    void SetRecord(const TLiveLaunch& launch) { record_ = TStarDetectionRecord::FromLaunch(launch); }
-    void Bind(TAstroDocument* document) override;
-    bool Bound() const { return Document != nullptr && !Closed(); }
-    bool MarkStars() const { return Window().BoxChecked(kMarkBox); }
-    void MarkClicked() const;
     // Typing a size while "Adaptive" is ticked turns "Adaptive" off.
     bool SizeTypingClearsAdaptive() const { return Window().BoxChecked(kAdaptiveBox); }
 
@@ -48,10 +36,8 @@ protected:
     void StoreLastUsed() override;
     uint8_t HistoryCode() const override { return 76; }
     std::vector<double> HistoryValues() const override;
-    void Accept() override;
 
 private:
-    TStarDetectionRecord record_;
     bool previewedOnce_ = false;
 };
 
