@@ -112,6 +112,21 @@ TEST_F(FormulaDialog, DisplayLevelsShownNowReachTheFormula)
     Dialog().PressCloseBox();
 }
 
+TEST_F(FormulaDialog, SecondImageIsTheOtherDocumentOrNone)
+{
+    TAstroDocument* document = Ramp();
+    TFormulaEngine& alone = OpenWith(document, "v + v2 + 1");
+    alone.ButPreviewClick();
+    EXPECT_FLOAT_EQ(document->Image->Main->Data[5], 51.0F);
+    Dialog().PressCloseBox();
+
+    Open(6, 4, 7.0F);
+    TFormulaEngine& paired = OpenWith(document, "v + v2 + 1");
+    paired.ButPreviewClick();
+    EXPECT_FLOAT_EQ(document->Image->Main->Data[5], 58.0F);
+    Dialog().PressCloseBox();
+}
+
 TEST_F(FormulaDialog, ErrorsRestoreTheImageAndSayWhyUnlessTheUserStopped)
 {
     struct TCase
