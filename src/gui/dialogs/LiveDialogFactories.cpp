@@ -2,6 +2,7 @@
 
 #include "dialogs/LiveDialogs.h"
 #include "dialogs/fConvLive.h"
+#include "dialogs/fCorrectChannel.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDecoma.h"
 #include "dialogs/fDeconv.h"
@@ -17,6 +18,8 @@
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fRemGradAdapt.h"
 #include "dialogs/fRemGradient.h"
+#include "dialogs/fSatuAdapt.h"
+#include "dialogs/fSaturat.h"
 #include "dialogs/fUMask.h"
 #include "tools/fHistoFilter.h"
 
@@ -53,6 +56,9 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormIsoph>(TLiveDialog::Isoph);
     InstallIsophParameterDialog();
     InstallLiveDialog<TFormHistoFilter>(TLiveDialog::HistoFilter);
+    InstallLiveDialog<TFormSaturation>(TLiveDialog::Saturation);
+    InstallLiveDialog<TFormSatuAdapt>(TLiveDialog::SatuAdapt);
+    InstallLiveDialog<TFormCorrectChannel>(TLiveDialog::CorrectChannel);
 }
 
 } // namespace ov
