@@ -1,6 +1,7 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fBalance.h"
 #include "dialogs/fConvLive.h"
 #include "dialogs/fCorrectChannel.h"
 #include "dialogs/fDdp.h"
@@ -21,6 +22,7 @@
 #include "dialogs/fSatuAdapt.h"
 #include "dialogs/fSaturat.h"
 #include "dialogs/fUMask.h"
+#include "dialogs/fWhiteBalance.h"
 #include "tools/fHistoFilter.h"
 
 namespace ov {
@@ -59,6 +61,8 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormSaturation>(TLiveDialog::Saturation);
     InstallLiveDialog<TFormSatuAdapt>(TLiveDialog::SatuAdapt);
     InstallLiveDialog<TFormCorrectChannel>(TLiveDialog::CorrectChannel);
+    InstallWhiteBalanceDialog();
+    InstallBalanceDialog();
 }
 
 } // namespace ov

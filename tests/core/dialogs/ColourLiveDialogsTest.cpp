@@ -258,7 +258,9 @@ TEST_F(ColourLiveDialogs, BackgroundBasesComeFromTheGreenPercentiles)
         EXPECT_DOUBLE_EQ(hue.BaseHigh(), high);
         EXPECT_EQ(Dialog().Edits[TSaturationEngine::kBackgroundMin], low);
         EXPECT_EQ(Dialog().Edits[TSaturationEngine::kBackgroundMax], high);
-        if (!real) EXPECT_EQ(high, std::nearbyint(high));
+        if (!real) {
+            EXPECT_EQ(high, std::nearbyint(high));
+        }
         ASSERT_GT(spread, 0.0);
 
         // The bar at -100 puts both edges one spread lower; a typed edge
@@ -405,11 +407,13 @@ TEST_F(ColourLiveDialogs, ResultsEqualTheOperationsOnAPhotograph)
         SCOPED_TRACE(LiveDialogClassName(c.Kind));
         TAstroDocument* document = OpenAstronaut();
         ASSERT_TRUE(document->Image->IsColor());
-        TAImage source, expected;
-        document->Image->CopyTo(source);
-        document->Image->CopyTo(expected);
-        c.Direct(expected, source);
         Launch(c.Kind, document);
+        TAImage source, expected;
+        document->GetUndoImage()->CopyTo(source);
+        source.CopyTo(expected);
+        c.Direct(expected, source);
+        // Integer data come out of the accepted dialog in whole numbers.
+        expected.UpdateMinMaxRounded();
         c.Change(Dialog());
         Dialog().Engine().OkClick();
         EXPECT_FALSE(Dialog().Open);
