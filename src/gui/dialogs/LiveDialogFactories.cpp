@@ -4,6 +4,7 @@
 #include "dialogs/fBalance.h"
 #include "dialogs/fConvLive.h"
 #include "dialogs/fCorrectChannel.h"
+#include "dialogs/fCurves.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDecoma.h"
 #include "dialogs/fDeconv.h"
@@ -63,6 +64,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormCorrectChannel>(TLiveDialog::CorrectChannel);
     InstallWhiteBalanceDialog();
     InstallBalanceDialog();
+    InstallCurvesDialog();
 }
 
 } // namespace ov
