@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <bit>
+
 using namespace ov;
 
 class TestColourLiveDialogs : public QObject, public test::TLiveDialogGuiFixture
@@ -76,8 +78,11 @@ private slots:
         form->ButSkyBackground.Click();
         QVERIFY(form->TbBkg.isVisibleTo(form));
         QVERIFY(form->height() > folded);
-        form->TbBkg.setFocus();
-        form->TbBkg.SetValue(-100);
+        const QPoint knob(form->TbBkg.ValueToPixel(form->TbBkg.Value()), form->TbBkg.height() / 2);
+        QTest::mousePress(&form->TbBkg, Qt::LeftButton, {}, knob);
+        QTest::mouseMove(&form->TbBkg, knob - QPoint(400, 0));
+        QTest::mouseRelease(&form->TbBkg, Qt::LeftButton, {}, knob - QPoint(400, 0));
+        QCOMPARE(form->TbBkg.Value(), -100);
         QCOMPARE(form->EdBMin.Value(), form->Engine.BaseLow() - form->Engine.Spread());
 
         form->ButCa.Click();
@@ -118,9 +123,9 @@ private slots:
     void attenuateOkKeepsTheProcessedImage()
     {
         TAstroDocument* document = OpenColour();
-        TAImage source;
-        document->Image->CopyTo(source);
         OVMasterLiveFilter->CorrectChannel(document);
+        TAImage source;
+        document->GetUndoImage()->CopyTo(source);
         auto* form = FormOf<TFormCorrectChannel>(TLiveDialog::CorrectChannel);
         QVERIFY(form != nullptr);
         QVERIFY(Activate(*form));
@@ -139,8 +144,10 @@ private slots:
         TAImage expected;
         source.CopyTo(expected);
         CorrectChannelFilter(expected, &source, 1, 0.4F, 0.0F, 0.0F, 0.1F, false);
+        expected.UpdateMinMaxRounded();
         for (int32_t i = 0; i < expected.Red->Count; ++i)
-            QCOMPARE(document->Image->Red->Data[i], expected.Red->Data[i]);
+            QCOMPARE(std::bit_cast<uint32_t>(document->Image->Red->Data[i]),
+                     std::bit_cast<uint32_t>(expected.Red->Data[i]));
         const THistoryList& history = document->History();
         const THistoryItem* item = history.GetItem(history.Count() - 1);
         QVERIFY(item != nullptr);
