@@ -71,6 +71,9 @@ public:
 
     void Bind(TAstroDocument* document);
     TAstroDocument* Document() const;
+    // The bound document has closed: the dialog ends as Cancel and nothing
+    // is touched; true then. Every handler asks first.
+    bool Lost();
 
     void FormShow();
     // Channel 0..2 changed; ByControl: a bar's own change (the views are
@@ -109,7 +112,6 @@ public:
     const std::optional<std::array<int32_t, kBarCount>>& Previous() const { return previous_; }
 
 private:
-    bool Lost();
     void ResetControls();
     void RunChannels();
     void SampleChannel(int32_t channel);

@@ -107,6 +107,9 @@ public:
 
     void Bind(TAstroDocument* document);
     TAstroDocument* Document() const;
+    // The bound document has closed: the dialog ends as Cancel and nothing
+    // is touched; true then. Every handler asks first.
+    bool Lost();
 
     // After OK: per channel (0 red, 1 green, 2 blue).
     const THistogram& Channel(int32_t channel) const { return channels_[static_cast<size_t>(channel)]; }
@@ -143,7 +146,6 @@ public:
     int32_t RemoveButtonY() const { return removeY_; }
 
 private:
-    bool Lost();
     void Initialise();
     void BuildTables(int32_t channel);
     void DrawChannel(int32_t channel);

@@ -68,6 +68,9 @@ public:
     void Bind(TAstroDocument* document);
     // The bound document while it is open, else null.
     TAstroDocument* Document() const;
+    // The bound document has closed: the dialog ends as Cancel and nothing
+    // is touched; true then. Every handler asks first.
+    bool Lost();
 
     void FormShow();
     // A radio button of a group was clicked; only a user's click (a button
@@ -87,8 +90,6 @@ public:
     static double BiasIncrement(double largest);
 
 private:
-    // The document is gone: the dialog ends as Cancel; true when it ended.
-    bool Lost();
     void Compute();
     void ShowColours();
 

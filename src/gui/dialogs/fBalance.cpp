@@ -37,7 +37,7 @@ TFormBalance::TFormBalance(QWidget* parent) : TForm(parent)
         TBalanceLabel& label = *labels[static_cast<size_t>(i)];
         label.SetText(i % 3 == 0 ? " R " : i % 3 == 1 ? " G " : " B ");
         label.Tag = i + 1;
-        label.setCursor(Qt::PointingHandCursor);
+        if (i < 3) label.setCursor(Qt::PointingHandCursor);
         label.OnClick = [this, tag = i + 1] { Engine.LabelClicked(tag); };
         label.setGeometry(8, 20 + 26 * (i % 3), 24, 20);
     }
@@ -113,6 +113,7 @@ TFormBalance::TFormBalance(QWidget* parent) : TForm(parent)
     ButCompare.setGeometry(312, kButtonTop, 100, 26);
     ButOK.SetText("OK");
     ButOK.OnClick = [this](vcl::TComponent*) {
+        if (Engine.Lost()) return;
         Engine.ButOKClick();
         SetModalResult(vcl::mrOk);
     };

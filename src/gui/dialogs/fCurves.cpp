@@ -112,6 +112,10 @@ TFormCurves::TFormCurves(QWidget* parent) : TForm(parent)
     }
     ButOK.SetText("OK");
     ButOK.OnClick = [this](vcl::TComponent*) {
+        if (Engine.Lost()) {
+            SetModalResult(vcl::mrCancel);
+            return;
+        }
         Engine.ButOKClick();
         SetModalResult(vcl::mrOk);
     };

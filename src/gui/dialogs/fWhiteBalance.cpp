@@ -94,7 +94,9 @@ TFormWhiteBalance::TFormWhiteBalance(QWidget* parent) : TForm(parent)
     ButCompare.OnClick = [this](vcl::TComponent*) { Engine.ButCompareClick(); };
     ButCompare.setGeometry(96, kButtonTop, 96, 26);
     ButOK.SetText("OK");
-    ButOK.ModalResult = vcl::mrOk;
+    ButOK.OnClick = [this](vcl::TComponent*) {
+        if (!Engine.Lost()) SetModalResult(vcl::mrOk);
+    };
     ButOK.setGeometry(200, kButtonTop, 80, 26);
     ButCa.SetText("Cancel");
     ButCa.Cancel = true;

@@ -116,6 +116,23 @@ private slots:
         QCOMPARE(history.GetItem(history.Count() - 1)->Params[4], 12.5);
     }
 
+    // The document closing while the dialog is up: OK ends it as Cancel
+    // and nothing reaches the gone document.
+    void balanceEndsAsCancelWhenItsDocumentCloses()
+    {
+        TAstroDocument* document = OpenColour();
+        vcl::SetModalHook([&](vcl::TForm& f) {
+            auto& form = dynamic_cast<TFormBalance&>(f);
+            QVERIFY(Activate(form));
+            form.EdR2.setFocus();
+            QTest::keyClicks(&form.EdR2, "30");
+            document->Close();
+            FlushDeletes();
+            form.ButOK.Click();
+        });
+        QCOMPARE(ShowColorBalance(document), vcl::mrCancel);
+    }
+
     // The panels share the width; a wheel step moves every white bar, and
     // Cancel leaves the image as it was.
     void curvesLayoutWheelAndCancel()
