@@ -61,21 +61,9 @@ double TBalanceEngine::VisuLevel(int32_t position, double low, double high)
     return MapRangeClamped(-1.0, 1.0, f, low - c, high + c);
 }
 
-void TBalanceEngine::Bind(TAstroDocument* document)
-{
-    watch_.reset();
-    if (document != nullptr) watch_.emplace(document);
-}
-
-TAstroDocument* TBalanceEngine::Document() const
-{
-    return watch_ && watch_->StillOpen() ? watch_->Document() : nullptr;
-}
-
 bool TBalanceEngine::Lost()
 {
-    if (!watch_ || watch_->StillOpen()) return false;
-    watch_.reset();
+    if (!document_.Gone()) return false;
     window_.EndAsCancel();
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "base/image/TAImage.h"
 #include "dialogs/ColourHistogram.h"
+#include "dialogs/WeakDocument.h"
 #include "vcl/ModalResult.h"
 #include "vcl/TBitmap.h"
 
@@ -69,8 +69,8 @@ public:
     // opening levels being Low and High.
     static double VisuLevel(int32_t position, double low, double high);
 
-    void Bind(TAstroDocument* document);
-    TAstroDocument* Document() const;
+    void Bind(TAstroDocument* document) { document_.Bind(document); }
+    TAstroDocument* Document() const { return document_.Get(); }
     // The bound document has closed: the dialog ends as Cancel and nothing
     // is touched; true then. Every handler asks first.
     bool Lost();
@@ -119,7 +119,7 @@ private:
     const TBWImage* Plane(const TAImage& image, int32_t channel) const;
 
     IBalanceWindow& window_;
-    std::optional<TDocumentWatch> watch_;
+    TWeakDocument document_;
     TAImage backup_;
     bool backupTaken_ = false;
     bool suppress_ = false;

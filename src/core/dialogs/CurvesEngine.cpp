@@ -79,25 +79,14 @@ TCurvesEngine::TCurvesEngine(ICurvesWindow& window)
 {
 }
 
-void TCurvesEngine::Bind(TAstroDocument* document)
-{
-    watch_.reset();
-    if (document != nullptr) watch_.emplace(document);
-}
-
-TAstroDocument* TCurvesEngine::Document() const
-{
-    return watch_ && watch_->StillOpen() ? watch_->Document() : nullptr;
-}
-
 bool TCurvesEngine::Lost()
 {
-    if (watch_ && watch_->StillOpen()) return false;
-    const bool wasBound = watch_.has_value();
-    watch_.reset();
-    ready_ = false;
-    if (wasBound) window_.EndAsCancel();
-    return true;
+    if (document_.Gone()) {
+        ready_ = false;
+        window_.EndAsCancel();
+        return true;
+    }
+    return document_.Get() == nullptr;
 }
 
 void TCurvesEngine::Initialise()

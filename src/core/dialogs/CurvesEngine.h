@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "dialogs/ColourHistogram.h"
+#include "dialogs/WeakDocument.h"
 #include "documents/TCurvePoints.h"
 #include "vcl/ModalResult.h"
 #include "vcl/TBitmap.h"
@@ -105,8 +105,8 @@ public:
 
     explicit TCurvesEngine(ICurvesWindow& window);
 
-    void Bind(TAstroDocument* document);
-    TAstroDocument* Document() const;
+    void Bind(TAstroDocument* document) { document_.Bind(document); }
+    TAstroDocument* Document() const { return document_.Get(); }
     // The bound document has closed: the dialog ends as Cancel and nothing
     // is touched; true then. Every handler asks first.
     bool Lost();
@@ -154,7 +154,7 @@ private:
     bool NearButton(int32_t x, int32_t y, int32_t d) const;
 
     ICurvesWindow& window_;
-    std::optional<TDocumentWatch> watch_;
+    TWeakDocument document_;
     std::array<THistogram, 3> channels_;
     std::vector<float> floatTables_;
     std::vector<uint8_t> byteTables_;

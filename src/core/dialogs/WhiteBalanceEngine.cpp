@@ -10,21 +10,9 @@
 
 namespace ov {
 
-void TWhiteBalanceEngine::Bind(TAstroDocument* document)
-{
-    watch_.reset();
-    if (document != nullptr) watch_.emplace(document);
-}
-
-TAstroDocument* TWhiteBalanceEngine::Document() const
-{
-    return watch_ && watch_->StillOpen() ? watch_->Document() : nullptr;
-}
-
 bool TWhiteBalanceEngine::Lost()
 {
-    if (!watch_ || watch_->StillOpen()) return false;
-    watch_.reset();
+    if (!document_.Gone()) return false;
     window_.EndAsCancel();
     return true;
 }
@@ -35,7 +23,7 @@ void TWhiteBalanceEngine::FormShow()
     if (Lost()) return;
     Compute();
     ShowColours();
-    window_.ShowCompareButton(watch_.has_value());
+    window_.ShowCompareButton(document_.Bound());
 }
 
 void TWhiteBalanceEngine::AlgorithmClicked(bool groupFocused, bool editFocused)

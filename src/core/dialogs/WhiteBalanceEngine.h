@@ -1,11 +1,10 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
+#include "dialogs/WeakDocument.h"
 #include "vcl/ModalResult.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace ov {
 
@@ -65,9 +64,9 @@ public:
     // The views show the undo image.
     bool Comparing = false;
 
-    void Bind(TAstroDocument* document);
+    void Bind(TAstroDocument* document) { document_.Bind(document); }
     // The bound document while it is open, else null.
-    TAstroDocument* Document() const;
+    TAstroDocument* Document() const { return document_.Get(); }
     // The bound document has closed: the dialog ends as Cancel and nothing
     // is touched; true then. Every handler asks first.
     bool Lost();
@@ -94,7 +93,7 @@ private:
     void ShowColours();
 
     IWhiteBalanceWindow& window_;
-    std::optional<TDocumentWatch> watch_;
+    TWeakDocument document_;
 };
 
 // The modal white balance dialog as the command layer reaches it (made once

@@ -1,6 +1,7 @@
 #include "dialogs/fBalance.h"
 
 #include "app/HelpTopics.h"
+#include "dialogs/KeptDialog.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Application.h"
 #include "vcl/FormFactory.h"
@@ -152,14 +153,7 @@ void TFormBalance::FormCreate()
 
 vcl::TModalResult TFormBalance::ShowFor(TAstroDocument* document)
 {
-    if (!centred_) {
-        if (const QWidget* main = vcl::ApplicationMainWindow()) CenterOnForm(main);
-        centred_ = true;
-    }
-    Engine.Bind(document);
-    const vcl::TModalResult result = ShowModal();
-    Engine.Bind(nullptr);
-    return result;
+    return ShowKeptDialog(*this, Engine, document, centred_);
 }
 
 void TFormBalance::FormClose(vcl::TCloseAction&)

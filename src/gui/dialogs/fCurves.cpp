@@ -2,6 +2,7 @@
 
 #include "app/HelpTopics.h"
 #include "base/Colors.h"
+#include "dialogs/KeptDialog.h"
 #include "documents/drawing/LibBitmapCanvas.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Application.h"
@@ -196,15 +197,8 @@ void TFormCurves::FormCreate()
 
 vcl::TModalResult TFormCurves::ShowFor(TAstroDocument* document)
 {
-    if (!centred_) {
-        if (const QWidget* main = vcl::ApplicationMainWindow()) CenterOnForm(main);
-        centred_ = true;
-    }
     ButCompare.SetVisible(false);
-    Engine.Bind(document);
-    const vcl::TModalResult result = ShowModal();
-    Engine.Bind(nullptr);
-    return result;
+    return ShowKeptDialog(*this, Engine, document, centred_);
 }
 
 void TFormCurves::FormShow()

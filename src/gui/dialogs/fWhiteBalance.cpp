@@ -1,6 +1,7 @@
 #include "dialogs/fWhiteBalance.h"
 
 #include "app/HelpTopics.h"
+#include "dialogs/KeptDialog.h"
 #include "ui/RadioGroups.h"
 #include "vcl/Application.h"
 #include "vcl/ControlColors.h"
@@ -113,14 +114,7 @@ void TFormWhiteBalance::FormCreate()
 
 vcl::TModalResult TFormWhiteBalance::ShowFor(TAstroDocument* document)
 {
-    if (!centred_) {
-        if (const QWidget* main = vcl::ApplicationMainWindow()) CenterOnForm(main);
-        centred_ = true;
-    }
-    Engine.Bind(document);
-    const vcl::TModalResult result = ShowModal();
-    Engine.Bind(nullptr);
-    return result;
+    return ShowKeptDialog(*this, Engine, document, centred_);
 }
 
 void TFormWhiteBalance::FormKeyPress(char16_t& key)

@@ -20,19 +20,6 @@ class TestColourLiveDialogs : public QObject, public test::TLiveDialogGuiFixture
 {
     Q_OBJECT
 
-    // A colour ramp in a window of the frame.
-    TAstroDocument* OpenColour()
-    {
-        TAstroDocument* document = Open(40, 30);
-        TAImage& image = *document->Image;
-        if (!image.SetColor(true)) return nullptr;
-        for (int32_t i = 0; i < image.Main->Count; ++i) {
-            image.Main->Data[i] += 100.0F;
-            image.Red->Data[i] = image.Main->Data[i] * 1.5F;
-            image.Blue->Data[i] = image.Main->Data[i] * 0.5F;
-        }
-        return document;
-    }
     static void TypeInto(TNumEdit& edit, const char* text)
     {
         edit.setFocus();

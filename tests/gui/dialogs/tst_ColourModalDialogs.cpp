@@ -20,19 +20,6 @@ class TestColourModalDialogs : public QObject, public test::TLiveDialogGuiFixtur
 {
     Q_OBJECT
 
-    TAstroDocument* OpenColour()
-    {
-        TAstroDocument* document = Open(40, 30);
-        TAImage& image = *document->Image;
-        if (!image.SetColor(true)) return nullptr;
-        for (int32_t i = 0; i < image.Main->Count; ++i) {
-            image.Main->Data[i] += 100.0F;
-            image.Red->Data[i] = image.Main->Data[i] * 0.7F;
-            image.Blue->Data[i] = image.Main->Data[i] * 1.2F;
-        }
-        document->SetDisplayRange(100.0F, 1000.0F, 0);
-        return document;
-    }
     // The user clicks a control that takes the focus.
     static void UserClick(QWidget& control)
     {
@@ -55,6 +42,7 @@ private slots:
     void whiteBalanceComputesOnClicksAndAsksParameters()
     {
         TAstroDocument* document = OpenColour();
+        document->SetDisplayRange(100.0F, 1000.0F, 0);
         QVERIFY(document != nullptr);
         document->PrepareUndo();
         document->Image->Main->Data[5] = 12345.0F;
@@ -90,6 +78,7 @@ private slots:
     void balanceTypedValueAndOk()
     {
         TAstroDocument* document = OpenColour();
+        document->SetDisplayRange(100.0F, 1000.0F, 0);
         TAImage original;
         document->Image->CopyTo(original);
         const int32_t levels = document->UndoLevelCount();
@@ -121,6 +110,7 @@ private slots:
     void balanceEndsAsCancelWhenItsDocumentCloses()
     {
         TAstroDocument* document = OpenColour();
+        document->SetDisplayRange(100.0F, 1000.0F, 0);
         vcl::SetModalHook([&](vcl::TForm& f) {
             auto& form = dynamic_cast<TFormBalance&>(f);
             QVERIFY(Activate(form));
@@ -138,6 +128,7 @@ private slots:
     void curvesLayoutWheelAndCancel()
     {
         TAstroDocument* document = OpenColour();
+        document->SetDisplayRange(100.0F, 1000.0F, 0);
         TAImage original;
         document->Image->CopyTo(original);
         std::array<int32_t, 3> whites{};
