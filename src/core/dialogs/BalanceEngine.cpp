@@ -20,9 +20,9 @@ namespace {
 // The placeholder the backup holds while no change was made.
 constexpr int32_t kBalanceBackupWidth = 13;
 constexpr int32_t kBalanceBackupHeight = 17;
-constexpr int32_t kBalanceSamples = 100000;
-constexpr int32_t kVisuMinStart = -300;
-constexpr int32_t kVisuMaxStart = -600;
+constexpr int32_t kBalanceDialogSamples = 100000;
+constexpr int32_t kBalanceVisuMinStart = -300;
+constexpr int32_t kBalanceVisuMaxStart = -600;
 constexpr uint32_t kBalanceTickLine = 0x707070;
 
 constexpr int32_t ContrastBar(int32_t channel)
@@ -98,8 +98,8 @@ void TBalanceEngine::ResetControls()
         window_.SetBarPosition(bar, 0);
         window_.SetEditText(bar, "+0");
     }
-    window_.SetVisuPosition(false, kVisuMinStart);
-    window_.SetVisuPosition(true, kVisuMaxStart);
+    window_.SetVisuPosition(false, kBalanceVisuMinStart);
+    window_.SetVisuPosition(true, kBalanceVisuMaxStart);
     suppress_ = false;
 }
 
@@ -276,7 +276,7 @@ void TBalanceEngine::SampleChannel(int32_t channel)
     if (document == nullptr) return;
     const int32_t bins = std::min(bitmap_.Width() - 2, kMaxBins - 1);
     Plane(*document->Image, channel)
-        ->SampledHistogram(counts, bins, kBalanceSamples, axisLow_, axisLow_ + axisSpan_, true);
+        ->SampledHistogram(counts, bins, kBalanceDialogSamples, axisLow_, axisLow_ + axisSpan_, true);
 }
 
 void TBalanceEngine::DrawHistogram()
