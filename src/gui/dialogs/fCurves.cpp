@@ -5,6 +5,7 @@
 #include "dialogs/KeptDialog.h"
 #include "documents/drawing/LibBitmapCanvas.h"
 #include "documents/uAstroDoc.h"
+#include "tools/HistogramDrawing.h"
 #include "vcl/Application.h"
 #include "vcl/FormFactory.h"
 #include "vcl/KeyCodes.h"
@@ -43,18 +44,6 @@ QImage CurvesButtonPicture()
     return picture;
 }
 
-// A ring for each curve point.
-QImage CurvesMarkerPicture()
-{
-    QImage marker(11, 11, QImage::Format_ARGB32);
-    marker.fill(Qt::transparent);
-    QPainter painter(&marker);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xF0, 0xF0, 0xF0), 1.5));
-    painter.drawEllipse(QRectF(1.5, 1.5, 8, 8));
-    return marker;
-}
-
 // The picture added onto the image, each channel saturating at 255.
 void AddPicture(QImage& image, const QImage& picture, int32_t left, int32_t top)
 {
@@ -82,7 +71,7 @@ TFormCurves::TFormCurves(QWidget* parent) : TForm(parent)
     HelpContext = 910;
     setMinimumSize(624, 180);
     BMButton = CurvesButtonPicture();
-    marker_ = CurvesMarkerPicture();
+    marker_ = MakeCurveMarker();
     for (int32_t c = 0; c < 3; ++c) {
         THandlePanel& panel = Panel(c);
         panel.OnPaint = [this, c](vcl::TComponent*) {
