@@ -79,6 +79,10 @@ struct TLiveVariations
     // Compare and Cancel do nothing instead of waiting for it to return;
     // the close box and a closing document still wait for it.
     bool ButtonsIdleWhileBusy = false;
+
+    // A close without OK and without any preview drops the launcher's undo
+    // level (the image is untouched); off: the level stays.
+    bool DropUnpreviewedLevel = true;
 };
 
 // The window of a live dialog as its frame drives it: the window owns the

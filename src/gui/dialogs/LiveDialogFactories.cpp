@@ -1,10 +1,13 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fBalance.h"
 #include "dialogs/fBloom.h"
 #include "dialogs/fComet.h"
 #include "dialogs/fCompres.h"
 #include "dialogs/fConvLive.h"
+#include "dialogs/fCorrectChannel.h"
+#include "dialogs/fCurves.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDecoma.h"
 #include "dialogs/fDeconv.h"
@@ -26,7 +29,10 @@
 #include "dialogs/fRemov.h"
 #include "dialogs/fRemoveEdge.h"
 #include "dialogs/fRemoveSpot.h"
+#include "dialogs/fSatuAdapt.h"
+#include "dialogs/fSaturat.h"
 #include "dialogs/fUMask.h"
+#include "dialogs/fWhiteBalance.h"
 #include "tools/fHistoFilter.h"
 
 namespace ov {
@@ -71,6 +77,12 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormHot>(TLiveDialog::Hot);
     InstallLiveDialog<TFormRemoveEdge>(TLiveDialog::RemoveEdge);
     InstallLiveDialog<TFormRemoveSpot>(TLiveDialog::RemoveSpot);
+    InstallLiveDialog<TFormSaturation>(TLiveDialog::Saturation);
+    InstallLiveDialog<TFormSatuAdapt>(TLiveDialog::SatuAdapt);
+    InstallLiveDialog<TFormCorrectChannel>(TLiveDialog::CorrectChannel);
+    InstallWhiteBalanceDialog();
+    InstallBalanceDialog();
+    InstallCurvesDialog();
 }
 
 } // namespace ov
