@@ -302,4 +302,169 @@ TEST_F(ExposureEngine, AddedFramesMakeARunningMean)
     }
 }
 
+TEST_F(ExposureEngine, AutomaticDarkOnlyOnLightFramesOfItsSize)
+{
+    // A dark far above any pixel shows at once whether it was subtracted.
+    struct Case
+    {
+        bool darkFrame;
+        int32_t darkWidth;
+        bool subtracted;
+        const char* status;
+    };
+    TAstroDocument* probe = Expose();
+    ASSERT_NE(probe, nullptr);
+    const int32_t width = probe->Width();
+    const int32_t height = probe->Height();
+    const Case cases[] = {
+        {false, width, true, "OK"},
+        {true, width, false, "OK"},
+        {false, width + 2, false, "Automatic dark frame not applied: size differs"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TAstroDocument> dark = TAstroDocument::CreateBlank(c.darkWidth, height, false, true);
+        dark->Image->Main->Fill(1.0e6f);
+        engine_.AutoDarkDocument = dark.get();
+        engine_.Panel.AutoDark = true;
+        engine_.Panel.PlateSolveImg = true;
+        std::vector<std::string> statuses;
+        engine_.OnStatus = [&] { statuses.push_back(engine_.StatusText); };
+        TAstroDocument* frame = Expose(c.darkFrame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->Image->GetPixel(3, 3) < -1.0e5f, c.subtracted) << c.darkFrame << " " << c.darkWidth;
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), c.status) > 0, true) << c.status;
+        // A dark frame is never plate solved.
+        EXPECT_EQ(engine_.PlateSolvePending, !c.darkFrame);
+        EXPECT_EQ(frame->GetFileName().rfind("Dark", 0) == 0, c.darkFrame) << frame->GetFileName();
+        engine_.PlateSolvePending = false;
+        engine_.ForgetCalibrationImage(dark.get());
+        EXPECT_EQ(engine_.AutoDarkDocument, nullptr);
+        EXPECT_FALSE(engine_.Panel.AutoDark);
+    }
+    EXPECT_NE(LogText().find("Automatic dark frame not applied: size differs"), std::string::npos);
+}
+
+TEST_F(ExposureEngine, PlateSolveOnTheNextTick)
+{
+    engine_.Panel.PlateSolveImg = true;
+    ASSERT_NE(Expose(), nullptr);
+    ASSERT_TRUE(engine_.PlateSolvePending);
+    EXPECT_EQ(engine_.StatusText, "Plate solve ...");
+    // Without a telescope window the failure stays readable for 150 ms.
+    const uint32_t before = clock_.Ms();
+    engine_.Tick();
+    EXPECT_EQ(engine_.StatusText, "Plate solve: Telescope not connected");
+    EXPECT_GE(clock_.Ms() - before, 150u);
+    EXPECT_FALSE(engine_.PlateSolvePending);
+
+    TFakeTelescope telescope;
+    ASSERT_NE(Expose(), nullptr);
+    engine_.Tick();
+    EXPECT_EQ(telescope.Solves, 1);
+    EXPECT_EQ(engine_.StatusText, "OK");
+}
+
+TEST_F(ExposureEngine, NewWindowOffReusesAWindowOfTheSameSize)
+{
+    engine_.Panel.ImaNewWindow = false;
+    TAstroDocument* first = Expose();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Expose(), first);
+    EXPECT_EQ(documents_.Shown.size(), 1u);
+    // Another size opens a window after all.
+    engine_.Panel.SubW = 20.0;
+    TAstroDocument* other = Expose();
+    EXPECT_NE(other, first);
+    EXPECT_EQ(documents_.Shown.size(), 2u);
+    EXPECT_GT(other->Width(), first->Width());
+}
+
+TEST_F(ExposureEngine, AirmassAtMidExposure)
+{
+    TFakeTelescope telescope;
+    GlobalOptions.Camera.WriteHeaderAirmass = true;
+    GlobalOptions.Observatory.Lon = 6.9;
+    GlobalOptions.Observatory.Lat = 46.2;
+    engine_.Panel.ExposureSeconds = 4.0;
+    TAstroDocument* frame = Expose();
+    ASSERT_NE(frame, nullptr);
+    // The altitude from the hour angle at mid-exposure with the IAU 1982
+    // sidereal time, then Pickering's airmass.
+    const double d2r = M_PI / 180.0;
+    const double jd = camera_.StartUTC() + 2415018.5 + 4.0 / 172800.0;
+    const double t = (jd - 2451545.0) / 36525.0;
+    const double gmst =
+        280.46061837 + 360.98564736629 * (jd - 2451545.0) + 0.000387933 * t * t - t * t * t / 38710000.0;
+    const double hourAngle = (gmst + 6.9 - telescope.Ra * 15.0) * d2r;
+    const double altitude =
+        std::asin(std::sin(46.2 * d2r) * std::sin(telescope.Dec * d2r) +
+                  std::cos(46.2 * d2r) * std::cos(telescope.Dec * d2r) * std::cos(hourAngle)) /
+        d2r;
+    const double airmass =
+        1.0 / std::sin((altitude + 244.0 / (165.0 + 47.0 * std::pow(altitude, 1.1))) * d2r);
+    const std::string card = Card(*frame, "AIRMASS");
+    ASSERT_NE(card, "?");
+    EXPECT_NEAR(std::stod(card), airmass, 1e-4);
+    // The mount points within a degree of the telescope's target.
+    GlobalOptions.Camera.WriteHeaderObjectName = true;
+    EXPECT_EQ(Card(*Expose(), "OBJECT"), "NGC 7000");
+}
+
+TEST_F(ExposureEngine, AutosaveLogsTheFileOrWhyNot)
+{
+    platform::test::TTempFolder folder;
+    engine_.Sequence.Start();
+    engine_.Sequence.SetRange(1, 3, true);
+    engine_.Sequence.SetNames(folder.Path() + "/", "M31", "_");
+    TASequenceItem step;
+    engine_.Sequence.AddStep(step, 3);
+    engine_.Panel.Autosave = true;
+    engine_.Panel.SeqNewWindow = true;
+    ASSERT_NE(Expose(), nullptr);
+    std::vector<std::string> files;
+    platform::ListFolderFiles(folder.Path(), "*", files, false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(LogText().find("       " + folder.Path()), std::string::npos);
+    EXPECT_EQ(script_.Events, (std::vector<int32_t>{seImageReady, seSequenceStepDone}));
+
+    // A folder that cannot be written into (a file stands in its place):
+    // the sequencer says so instead of naming a frame that is not there.
+    const std::string blocked = folder.Write("blocked") + "/";
+    engine_.Sequence.SetNames(blocked, "M31", "_");
+    ASSERT_NE(Expose(), nullptr);
+    EXPECT_NE(LogText().find("       [Cannot write file to disk: " + blocked + "M31"), std::string::npos);
+    EXPECT_EQ(LogText().find("       " + blocked + "M31"), std::string::npos);
+}
+
+TEST_F(ExposureEngine, TheDefaultFramesFolderIsPrivate)
+{
+    const std::string folder = TCameraOptions().SequenceDir;
+    EXPECT_EQ(folder, PrivateTempFolder());
+    EXPECT_NE(folder.rfind(SystemTempFolder(), 0), 0u);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(ExposureEngine, SequenceTimeLeftNeverCountsUp)
+{
+    engine_.Sequence.Start();
+    engine_.Sequence.SetRange(1, 4, true);
+    TASequenceItem step;
+    step.Exposure = 2.0f;
+    engine_.Sequence.AddStep(step, 4);
+    engine_.ResetSequenceSecondsLeft();
+    double last = engine_.SequenceSecondsLeft();
+    EXPECT_LT(last, 99999.0);
+    // The gauge runs back at the next frame; the time shown does not rise.
+    for (const int32_t position : {0, 500, 1000, 0, 300, 0}) {
+        engine_.Gauges.Position = position;
+        const double now = engine_.SequenceSecondsLeft();
+        EXPECT_LE(now, last) << position;
+        last = now;
+    }
+}
+
 } // namespace ov::test::exposure_engine
