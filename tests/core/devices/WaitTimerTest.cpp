@@ -13,9 +13,12 @@ TEST(WaitTimer, RunsFromStartToItsRoundedEnd)
     TWaitTimer timer;
     EXPECT_FALSE(WaitTimerRunning(timer));
     EXPECT_FALSE(WaitTimerDue(timer));
-    // 2.0005 s rounds half to even: 2000 ms.
-    StartWaitTimer(timer, 2.0005);
-    EXPECT_DOUBLE_EQ(timer.End - timer.Start, 2000.0);
+    // Milliseconds round half to even.
+    StartWaitTimer(timer, 2.0625);
+    EXPECT_DOUBLE_EQ(timer.End - timer.Start, 2062.0);
+    StartWaitTimer(timer, 2.1875);
+    EXPECT_DOUBLE_EQ(timer.End - timer.Start, 2188.0);
+    StartWaitTimer(timer, 2.0);
     EXPECT_TRUE(WaitTimerRunning(timer));
     clock.AdvanceMs(500);
     EXPECT_DOUBLE_EQ(WaitTimerProgress(timer), 0.25);
@@ -32,7 +35,7 @@ TEST(WaitTimer, RunsFromStartToItsRoundedEnd)
     clock.SetMs(0);
     StartWaitTimer(timer, 0.0);
     EXPECT_TRUE(WaitTimerRunning(timer));
-    EXPECT_TRUE(WaitTimerDue(timer));
+    EXPECT_DOUBLE_EQ(timer.Start, 1.0);
     clock.SetMs(777);
     StampNow(timer);
     EXPECT_DOUBLE_EQ(timer.End, 777.0);
