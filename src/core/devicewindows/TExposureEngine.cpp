@@ -165,6 +165,7 @@ void TExposureEngine::TickCameraStates()
             }
             --ErrorCountdown;
         }
+        StartCaption = "START";
         break;
     case TACamera::ExpEnded:
         SetStatus("Download ... " + Sequence.CounterText(false), false);
@@ -191,6 +192,7 @@ void TExposureEngine::HandOverImage()
     // The waiting script resumes the sequence itself.
     if (Sequence.IsActive() && ScriptWaitsForSequenceStep()) Sequence.Paused = true;
     PostScriptEvent(seSequenceStepDone);
+    StartCaption = "START";
 }
 
 bool TExposureEngine::GuiderAllowsExposure()
