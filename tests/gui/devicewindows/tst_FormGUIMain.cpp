@@ -1,8 +1,15 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "app/commands/DocumentResolution.h"
+#include "app/commands/TOVMaster.h"
+#include "app/mainwindow/MainForm.h"
+#include "base/fits/TFitsStrings.h"
+#include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/fGUIMain.h"
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
@@ -127,6 +134,33 @@ private slots:
         QCOMPARE(form_->ButStart.Text(), QStringLiteral("STOP"));
         RunUntilIdle();
         QCOMPARE(form_->ButStart.Text(), QStringLiteral("START"));
+    }
+
+    void startDeliversAnImageWindow()
+    {
+        QTemporaryDir config;
+        qputenv("ORVETICA_CONFIG_DIR", config.path().toUtf8());
+        GlobalOptions.InitRuntime();
+        InitializeCommands();
+        std::unique_ptr<TMainForm> main(vcl::CreateForm<TMainForm>());
+        main->Show();
+        main->ShowCameraControl();
+        QVERIFY(FormGUIMain() == form_);
+        form_->ButSetupCCD.Click();
+        form_->CBTime.SetText("1");
+        form_->EdFitsObject.SetText("M 42");
+        form_->ButStart.Click();
+        RunUntilIdle();
+        QCOMPARE(form_->StatusLab1.Text(), QStringLiteral("OK"));
+        QCOMPARE(CountImageWindows(), 1);
+        TAstroDocument* document = main->MDIChild(0)->GetDocument();
+        QVERIFY(document != nullptr);
+        QVERIFY(document->HasView());
+        QCOMPARE(int(document->Kind), 1);
+        QCOMPARE(document->Image->Header.GetValueText("EXPTIME"), std::string("1"));
+        QCOMPARE(document->Image->Header.GetValueText("OBJECT"), std::string("M 42"));
+        main.reset();
+        FinalizeCommands();
     }
 
 private:
