@@ -1,6 +1,7 @@
 #include "devicewindows/fGUIMain.h"
 
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
@@ -10,6 +11,7 @@
 #include "vcl/Format.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -217,8 +219,10 @@ void TFormGUIMain::FormCreate()
         EdSubframe.SetText(
             Q(vcl::Format("%dx%d %%", {static_cast<int32_t>(GlobalOptions.Camera.SubFrameW),
                                        static_cast<int32_t>(GlobalOptions.Camera.SubFrameH)})));
-    if (QWidget* main = CameraMainWindow())
-        move(main->geometry().center() - QPoint(width() / 2, height() / 2));
+    if (GlobalOptions.Camera.RememberWindowsDevices)
+        PlaceAt(GlobalOptions.Camera.WindowX, GlobalOptions.Camera.WindowY);
+    else
+        CenterOnForm(CameraMainWindow());
     PrepareLook();
     SetFormGUIMain(this);
 }
@@ -235,6 +239,15 @@ void TFormGUIMain::FormClose(vcl::TCloseAction& action)
 {
     // The cameras stay connected and the timer runs on.
     action = vcl::caHide;
+}
+
+void TFormGUIMain::changeEvent(QEvent* event)
+{
+    vcl::TForm::changeEvent(event);
+    // A minimised camera window gives the image menus back to the active
+    // image.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
+        OVMasterImage->ReenableImageControl();
 }
 
 void TFormGUIMain::LoadWindowSettings()

@@ -145,6 +145,7 @@ protected:
     void FormCreate() override;
     void FormDestroy() override;
     void FormClose(vcl::TCloseAction& action) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildLayout();

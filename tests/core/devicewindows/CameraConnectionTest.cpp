@@ -1,5 +1,6 @@
 #include "devicewindows/TCameraConnection.h"
 
+#include "base/options/TDebugOptions.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 #include "devices/DeviceLog.h"
@@ -38,6 +39,7 @@ protected:
     }
 
     platform::TManualClock clock_{50000};
+    TDebugOptions debug_;
     vcl::TRecordingUiServices ui_;
     platform::test::TTempFolder plugins_;
     std::shared_ptr<TCameraShared> shared_ = std::make_shared<TCameraShared>();
@@ -147,6 +149,33 @@ TEST_F(CameraConnection, MissingDriversAreReported)
     EXPECT_EQ(ui_.Boxes[1].Caption, "Warning");
     EXPECT_EQ(ui_.Boxes[1].Text, "d64_nosuch.so not found.");
     EXPECT_FALSE(guide_.CameraOK());
+}
+
+TEST_F(CameraConnection, SetupWaitsForTheExposureAndClearsAFailedStart)
+{
+    SimuCamera().Debug = &debug_;
+    connection_.SetupMain(true);
+    ASSERT_TRUE(main_.CameraOK());
+    // Busy: the click is ignored.
+    ASSERT_TRUE(main_.StartExposure(5.0, 1));
+    main_.RunQueueInline();
+    engine_.SetStatus("busy", false);
+    connection_.SetupMain(true);
+    EXPECT_EQ(engine_.StatusText, "busy");
+    main_.RequestStop();
+    for (int32_t i = 0; i < 20 && main_.ExposureState() != TACamera::ExpImageReady; ++i) {
+        clock_.AdvanceMs(150);
+        main_.RunQueueInline();
+    }
+    EXPECT_NE(main_.TakeImage(), nullptr);
+    // A start the camera refused is cleared by the next SETUP.
+    debug_.CameraErrorStartExpo = true;
+    ASSERT_TRUE(main_.StartExposure(1.0, 1));
+    main_.RunQueueInline();
+    ASSERT_EQ(main_.ExposureState(), TACamera::ExpRefused);
+    connection_.SetupMain(true);
+    EXPECT_EQ(main_.ExposureState(), TACamera::ExpIdle);
+    EXPECT_EQ(engine_.StatusText, "Connected.");
 }
 
 } // namespace ov::test::camera_connection
