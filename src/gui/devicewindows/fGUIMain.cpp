@@ -344,24 +344,29 @@ void TFormGUIMain::CBAutoFlatClick()
     RefreshCalibrationBoxes();
 }
 
+TAstroDocument* TFormGUIMain::ChooseCalibrationImage(vcl::TComponent* sender)
+{
+    // Scripts call without a sender: they mean the active image.
+    if (sender && OVMasterImages) return OVMasterImages->ChooseAnyImage();
+    return documents_.ActiveDocument();
+}
+
 void TFormGUIMain::ButAutoDarkClick(vcl::TComponent* sender)
 {
-    TAstroDocument* chosen =
-        sender && OVMasterImages ? OVMasterImages->ChooseAnyImage() : documents_.ActiveDocument();
-    if (chosen == nullptr) return;
-    engine_->AutoDarkDocument = chosen;
-    engine_->Panel.AutoDark = true;
-    RefreshCalibrationBoxes();
+    if (TAstroDocument* chosen = ChooseCalibrationImage(sender)) {
+        engine_->AutoDarkDocument = chosen;
+        engine_->Panel.AutoDark = true;
+        RefreshCalibrationBoxes();
+    }
 }
 
 void TFormGUIMain::ButAutoFlatClick(vcl::TComponent* sender)
 {
-    TAstroDocument* chosen =
-        sender && OVMasterImages ? OVMasterImages->ChooseAnyImage() : documents_.ActiveDocument();
-    if (chosen == nullptr) return;
-    engine_->AutoFlatDocument = chosen;
-    engine_->Panel.AutoFlat = true;
-    RefreshCalibrationBoxes();
+    if (TAstroDocument* chosen = ChooseCalibrationImage(sender)) {
+        engine_->AutoFlatDocument = chosen;
+        engine_->Panel.AutoFlat = true;
+        RefreshCalibrationBoxes();
+    }
 }
 
 void TFormGUIMain::CBAutosaveClick()
