@@ -36,7 +36,8 @@ class TVisuManager
 public:
     static constexpr int32_t kHandleHeight = 20;
 
-    TImg32 Bitmap{false};
+    // With a bitmap of its own, which the window paints.
+    TImg32 Bitmap{true};
     TAPalette Palette;
     int32_t StartY = 0;
     // 0 none, 1 black, 2 white.
