@@ -196,6 +196,9 @@ void TMainForm::FormShow()
 {
     if (shown_) return;
     shown_ = true;
+    SetIconsMode(GlobalOptions.Misc.IconsMode);
+    SetButtonsMode(GlobalOptions.Misc.ButtonsMode);
+    UpdateScriptMenu();
     if (TFormSplash* splash = FormSplash()) {
         splash->HasParameters = !ProgramParameters().empty();
         splash->TimerSplash.SetEnabled(true);
@@ -213,6 +216,7 @@ void TMainForm::FormShow()
     if (GlobalOptions.Misc.FirstExecution && vcl::ScreenPixelsPerInch() == 96)
         ShowStatusMessage(Translate("Hint: see Edit/Options for icon's size and Windows scaling"), 1, true,
                           4000);
+    SetDesktopBrightness(GlobalOptions.Misc.DesktopBrightness);
     LogSetup(GlobalOptions.LogDir(), GlobalOptions.Camera.WriteLog);
 }
 
@@ -307,6 +311,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &StatPanel && event->type() == QEvent::Resize) StatPanelResize();
     if (watched == &TBTWVisu && event->type() == QEvent::Resize) TBTWVisuResize();
+    if (watched == &PBDockResize) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress)
+            PBDockResizeMouseDown(mouse->globalPosition().toPoint().x());
+        if (event->type() == QEvent::MouseMove) PBDockResizeMouseMove(mouse->globalPosition().toPoint().x());
+        if (event->type() == QEvent::MouseButtonRelease) PBDockResizeMouseUp();
+    }
     if (event->type() == QEvent::MouseMove && (watched == &StatPanel || watched == MdiArea.viewport()))
         FormMouseMove();
     if (watched == &LabInfo1 && event->type() == QEvent::MouseButtonRelease &&
@@ -323,6 +334,8 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event)
 
 void TMainForm::FormMouseMove()
 {
+    // Any move over the frame ends a side-panel resize the grip lost.
+    if (dockResize_) PBDockResizeMouseUp();
     const uint64_t now = platform::TickCount64();
     if (lastMouseMove_ && now - *lastMouseMove_ < MouseMoveIntervalMs) return;
     lastMouseMove_ = now;

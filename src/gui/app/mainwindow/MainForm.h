@@ -163,6 +163,11 @@ public:
     void PBVisuMouseUp();
     void PBVisuDblClick();
     void TBTWVisuResize();
+    // The side panel's grip: a press starts a resize, moves set the width
+    // (screen X), the release ends it.
+    void PBDockResizeMouseDown(int32_t screenX);
+    void PBDockResizeMouseMove(int32_t screenX);
+    void PBDockResizeMouseUp();
 
     // IMainForm
     void AddWindowMenuItem(IMainChild& window) override;
@@ -252,6 +257,10 @@ private:
     std::vector<std::unique_ptr<vcl::TMenuItem>> ownedItems_;
     std::vector<std::unique_ptr<vcl::TToolbarButton>> buttons_;
     std::map<std::string, vcl::TToolbarButton*, std::less<>> buttonOf_;
+    // The side-panel resize: on, the mouse X and the width at the press.
+    bool dockResize_ = false;
+    int32_t dockResizeX_ = 0;
+    int32_t dockResizeWidth_ = 0;
     std::optional<TRect> restoreRect_;
     bool startMaximized_ = false;
     bool shown_ = false;

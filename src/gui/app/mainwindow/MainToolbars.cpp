@@ -110,9 +110,35 @@ void TMainForm::BuildSidePanel()
     PBDockResize.setFixedWidth(12);
     PBDockResize.setCursor(Qt::SplitHCursor);
     PanDock.setMinimumWidth(ScaleByDpi(265));
+    PBDockResize.installEventFilter(this);
+    // The grip lies on the panel's inner side.
+    connect(&TBTWDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+        PBDockResize.move(area == Qt::LeftDockWidgetArea ? PanDock.width() - PBDockResize.width() : 0, 0);
+    });
     TBTWDock.setWidget(&PanDock);
     addDockWidget(Qt::RightDockWidgetArea, &TBTWDock);
     TBTWDock.hide();
+}
+
+void TMainForm::PBDockResizeMouseDown(int32_t screenX)
+{
+    dockResize_ = true;
+    dockResizeX_ = screenX;
+    dockResizeWidth_ = PanDock.width();
+}
+
+void TMainForm::PBDockResizeMouseMove(int32_t screenX)
+{
+    if (!dockResize_) return;
+    const bool left = dockWidgetArea(&TBTWDock) == Qt::LeftDockWidgetArea;
+    const int32_t dx = left ? screenX - dockResizeX_ : dockResizeX_ - screenX;
+    const int32_t width = DockPanelWidth(dockResizeWidth_, dx, this->width(), ScaleByDpi);
+    resizeDocks({&TBTWDock}, {width}, Qt::Horizontal);
+}
+
+void TMainForm::PBDockResizeMouseUp()
+{
+    dockResize_ = false;
 }
 
 void TMainForm::Toolb1Click(vcl::TComponent* sender)
