@@ -63,6 +63,13 @@ public:
     ~TFakeScript() override { SetFormScript(nullptr); }
     void RunScriptByName(const std::string& name) override { calls.push_back("script run " + name); }
     void SetClosing() override { calls.push_back("script closing"); }
+    void PostEvent(int32_t) override {}
+    uint8_t ExecutorState() const override { return 0; }
+    std::string VariableText(const std::string&, bool& found) const override
+    {
+        found = false;
+        return {};
+    }
 };
 
 std::string ReadFile(const std::string& path)
