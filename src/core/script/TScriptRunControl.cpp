@@ -66,7 +66,6 @@ TScriptRunControl::TScriptRunControl(IScriptRunView& view, IScriptOutput& output
 
 void TScriptRunControl::ReportError(const std::string& text)
 {
-    output_.Write(text);
     view_.ShowScriptError(text);
 }
 

@@ -23,7 +23,8 @@ public:
     // The run state changed (stopped, running, waiting, paused): buttons,
     // editor and pause panel follow it.
     virtual void RunStateChanged() = 0;
-    // An error box "Script" with Text (the pane already has the line).
+    // A compile or run-time error: a line in the output pane and an error
+    // box "Script" (a headless run writes it to standard error).
     virtual void ShowScriptError(const std::string& text) = 0;
     // Calls RunLoop again once the pending messages have been handled.
     virtual void ScheduleRunLoop() = 0;
