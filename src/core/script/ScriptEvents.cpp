@@ -4,52 +4,53 @@
 
 namespace ov {
 
-void PostScriptEvent(int32_t code)
+void PostScriptEvent(uint8_t code)
 {
-    if (IFormScript* window = FormScript()) window->PostEvent(code);
-}
-
-namespace {
-
-bool ScriptWaitsIn(uint8_t state)
-{
-    const IFormScript* window = FormScript();
-    return window != nullptr && window->ExecutorState() == state;
-}
-
-} // namespace
-
-bool ScriptWaitsForAutofocus()
-{
-    return ScriptWaitsIn(kWaitAutofocus);
-}
-
-bool ScriptWaitsForAutocenter()
-{
-    return ScriptWaitsIn(kWaitAutocenter);
-}
-
-bool ScriptWaitsForGuider()
-{
-    return ScriptWaitsIn(kWaitGuider);
-}
-
-bool ScriptWaitsForSequenceStep()
-{
-    return ScriptWaitsIn(kWaitSequenceStep);
+    if (IFormScript* script = FormScript()) script->PostEvent(code);
 }
 
 uint8_t ScriptExecutorState()
 {
-    const IFormScript* window = FormScript();
-    return window != nullptr ? window->ExecutorState() : 0;
+    const IFormScript* script = FormScript();
+    return script ? script->ExecutorState() : 0;
+}
+
+bool ScriptWaitsForGuider()
+{
+    return FormScript() && ScriptExecutorState() == kScriptStateWaitsGuider;
+}
+
+bool ScriptWaitsForSequenceStep()
+{
+    return FormScript() && ScriptExecutorState() == kScriptStateWaitsSequenceStep;
+}
+
+bool ScriptWaitsForAutofocus()
+{
+    return FormScript() && ScriptExecutorState() == kScriptStateWaitsAutofocus;
+}
+
+bool ScriptWaitsForAutocenter()
+{
+    return FormScript() && ScriptExecutorState() == kScriptStateWaitsAutocenter;
 }
 
 std::string GetScriptVariableText(const std::string& name, bool& found)
 {
     found = false;
-    const IFormScript* window = FormScript();
-    return window != nullptr ? window->VariableText(name, found) : std::string();
+    const IFormScript* script = FormScript();
+    return script ? script->VariableText(name, found) : std::string();
+}
+
+std::function<void(vcl::TCustomForm*, bool)>& ScriptWindowShower()
+{
+    static std::function<void(vcl::TCustomForm*, bool)> shower;
+    return shower;
+}
+
+void ShowScriptWindow(vcl::TCustomForm* nextToForm, bool reposition)
+{
+    if (ScriptWindowShower()) ScriptWindowShower()(nextToForm, reposition);
 }
 
 } // namespace ov

@@ -163,7 +163,7 @@ void TScriptRunControl::SetPauseDown(bool down)
     view_.RunStateChanged();
 }
 
-void TScriptRunControl::PostEvent(int32_t code)
+void TScriptRunControl::PostEvent(uint8_t code)
 {
     {
         std::lock_guard<std::mutex> lock(eventsLock_);
@@ -175,7 +175,7 @@ void TScriptRunControl::PostEvent(int32_t code)
 void TScriptRunControl::DispatchEvents()
 {
     for (;;) {
-        int32_t code = 0;
+        uint8_t code = 0;
         {
             std::lock_guard<std::mutex> lock(eventsLock_);
             if (events_.empty()) return;
@@ -194,42 +194,42 @@ void TScriptRunControl::Resume(uint8_t state, bool forced)
     RunLoop();
 }
 
-void TScriptRunControl::HandleEvent(int32_t code)
+void TScriptRunControl::HandleEvent(uint8_t code)
 {
     switch (code) {
-    case kScriptEventRun:
+    case seRun:
         PressRun(GlobalOptions.Misc.ScriptCLS);
         return;
-    case kScriptEventStop:
+    case seStop:
         StopScript();
         return;
-    case kScriptEventImageArrived:
-        return Resume(kWaitCamera, false);
-    case kScriptEventDownloadError:
-        if (State() != kWaitCamera) return;
+    case seImageReady:
+        return Resume(kScriptStateWaitsCamera, false);
+    case seDownloadError:
+        if (State() != kScriptStateWaitsCamera) return;
         ReportError("Camera download error");
         StopScript();
         return;
-    case kScriptEventTelescopeStopped:
-        return Resume(kWaitTelescope, false);
-    case kScriptEventAutofocusDone:
-        return Resume(kWaitAutofocus, false);
-    case kScriptEventCenteringDone:
-        return Resume(kWaitAutocenter, false);
-    case kScriptEventStarnetDone:
-        return Resume(kWaitStarnet, false);
-    case kScriptEventEndWait:
+    case seTelescopeStopped:
+        return Resume(kScriptStateWaitsTelescope, false);
+    case seAutofocusDone:
+        return Resume(kScriptStateWaitsAutofocus, false);
+    case seCenteringDone:
+        return Resume(kScriptStateWaitsAutocenter, false);
+    case seStarNetDone:
+        return Resume(kScriptStateWaitsStarNet, false);
+    case seEndWait:
         return Resume(ssTimedWait, true);
-    case kScriptEventGuiderReady:
-        return Resume(kWaitGuider, true);
-    case kScriptEventWheelIdle:
-        return Resume(kWaitWheel, false);
-    case kScriptEventFocuserIdle:
-        return Resume(kWaitFocuser, false);
-    case kScriptEventSequenceDone:
-        return Resume(kWaitSequence, false);
-    case kScriptEventSequenceStep:
-        return Resume(kWaitSequenceStep, false);
+    case seGuiderReady:
+        return Resume(kScriptStateWaitsGuider, true);
+    case seWheelIdle:
+        return Resume(kScriptStateWaitsWheel, false);
+    case seFocuserIdle:
+        return Resume(kScriptStateWaitsFocuser, false);
+    case seSequenceDone:
+        return Resume(kScriptStateWaitsSequence, false);
+    case seSequenceStepDone:
+        return Resume(kScriptStateWaitsSequenceStep, false);
     default:
         return;
     }
@@ -238,13 +238,13 @@ void TScriptRunControl::HandleEvent(int32_t code)
 void TScriptRunControl::Tick()
 {
     const uint8_t state = State();
-    if (state == kWaitWheel && Probes.WheelIdle && Probes.WheelIdle()) PostEvent(kScriptEventWheelIdle);
-    if (state == kWaitFocuser && Probes.FocuserIdle && Probes.FocuserIdle())
-        PostEvent(kScriptEventFocuserIdle);
-    if (state == kWaitSequence && Probes.SequenceIdle && Probes.SequenceIdle())
-        PostEvent(kScriptEventSequenceDone);
-    if (state == kWaitStarnet && Probes.StarnetDone && Probes.StarnetDone())
-        PostEvent(kScriptEventStarnetDone);
+    if (state == kScriptStateWaitsWheel && Probes.WheelIdle && Probes.WheelIdle()) PostEvent(seWheelIdle);
+    if (state == kScriptStateWaitsFocuser && Probes.FocuserIdle && Probes.FocuserIdle())
+        PostEvent(seFocuserIdle);
+    if (state == kScriptStateWaitsSequence && Probes.SequenceIdle && Probes.SequenceIdle())
+        PostEvent(seSequenceDone);
+    if (state == kScriptStateWaitsStarNet && Probes.StarnetDone && Probes.StarnetDone())
+        PostEvent(seStarNetDone);
     if (State() == ssTimedWait && Script.WaitExpired()) Resume(ssTimedWait, true);
     if (State() == ssPaused && !PauseDown) Resume(ssPaused, false);
     if (IsBusy() && Script.CurrentLine() != LastShownLine) {

@@ -98,11 +98,11 @@ public:
     void SetPauseDown(bool down);
 
     // Queues Code; any thread.
-    void PostEvent(int32_t code);
+    void PostEvent(uint8_t code);
     // Handles the queued events in order (GUI thread).
     void DispatchEvents();
     // One event as the window's message handler does.
-    void HandleEvent(int32_t code);
+    void HandleEvent(uint8_t code);
     // The 200 ms timer.
     void Tick();
 
@@ -113,7 +113,7 @@ private:
     IScriptRunView& view_;
     IScriptOutput& output_;
     std::mutex eventsLock_;
-    std::deque<int32_t> events_;
+    std::deque<uint8_t> events_;
     // A run was started and OnStop is owed.
     bool active_ = false;
 };

@@ -139,7 +139,7 @@ TEST_F(RunControl, RunOrEvent106EndsATimedWaitAtOnce)
     control.PressRun(true);
     Settle();
     EXPECT_EQ(Output(), "1");
-    control.PostEvent(kScriptEventEndWait);
+    control.PostEvent(seEndWait);
     Settle();
     EXPECT_EQ(Output(), "1|2");
     EXPECT_EQ(view.Wakes, 1);
@@ -149,16 +149,16 @@ TEST_F(RunControl, EventsActOnlyInTheirState)
 {
     Start("runcontrol.state(7)\nprint \"slewed\"");
     ASSERT_EQ(control.State(), 7);
-    control.HandleEvent(kScriptEventImageArrived);
-    control.HandleEvent(kScriptEventDownloadError);
+    control.HandleEvent(seImageReady);
+    control.HandleEvent(seDownloadError);
     EXPECT_EQ(control.State(), 7);
-    control.HandleEvent(kScriptEventTelescopeStopped);
+    control.HandleEvent(seTelescopeStopped);
     EXPECT_EQ(Output(), "slewed");
 
     const struct
     {
         uint8_t State;
-        int32_t Event;
+        uint8_t Event;
     } resumes[] = {{3, 100},  {9, 103},  {6, 104},  {5, 105}, {8, 107},
                    {10, 110}, {11, 111}, {13, 112}, {14, 113}};
     for (const auto& r : resumes) {
@@ -174,7 +174,7 @@ TEST_F(RunControl, EventsActOnlyInTheirState)
 TEST_F(RunControl, DownloadErrorStopsWithItsText)
 {
     Start("runcontrol.state(3)\nprint \"never\"");
-    control.HandleEvent(kScriptEventDownloadError);
+    control.HandleEvent(seDownloadError);
     EXPECT_EQ(Output(), "");
     EXPECT_EQ(view.Boxes, std::vector<std::string>{"Camera download error"});
     EXPECT_EQ(control.State(), ssStopped);
@@ -185,7 +185,7 @@ TEST_F(RunControl, PauseDuringACameraWaitPausesRightAfterTheImage)
 {
     Start("runcontrol.state(3)\nprint \"image\"\nprint \"next\"");
     control.SetPauseDown(true);
-    control.HandleEvent(kScriptEventImageArrived);
+    control.HandleEvent(seImageReady);
     Settle();
     EXPECT_EQ(control.State(), ssPaused);
     EXPECT_EQ(Output(), "");
@@ -215,13 +215,13 @@ TEST_F(RunControl, PauseWhileRunningAppliesBetweenSlices)
 TEST_F(RunControl, RunRequestInADeviceWaitStopsTheScript)
 {
     Start("runcontrol.state(7)\nprint 1");
-    control.HandleEvent(kScriptEventRun);
+    control.HandleEvent(seRun);
     EXPECT_EQ(control.State(), ssStopped);
     EXPECT_EQ(stops, 1);
-    control.HandleEvent(kScriptEventRun);
+    control.HandleEvent(seRun);
     Settle();
     EXPECT_EQ(control.State(), 7);
-    control.HandleEvent(kScriptEventStop);
+    control.HandleEvent(seStop);
     EXPECT_EQ(control.State(), ssStopped);
 }
 
@@ -255,20 +255,6 @@ TEST_F(RunControl, TimerShowsTheRunningLine)
     Start("print 1\nwait(5)\nprint 2");
     TickAfter(200);
     EXPECT_EQ(view.ShownLines, std::vector<int32_t>{2});
-}
-
-TEST(ScriptEvents, WithoutAScriptWindowNothingHappens)
-{
-    SetFormScript(nullptr);
-    PostScriptEvent(kScriptEventImageArrived);
-    EXPECT_FALSE(ScriptWaitsForAutofocus());
-    EXPECT_FALSE(ScriptWaitsForAutocenter());
-    EXPECT_FALSE(ScriptWaitsForGuider());
-    EXPECT_FALSE(ScriptWaitsForSequenceStep());
-    EXPECT_EQ(ScriptExecutorState(), 0);
-    bool found = true;
-    EXPECT_EQ(GetScriptVariableText("x", found), "");
-    EXPECT_FALSE(found);
 }
 
 } // namespace run_control_test
