@@ -79,3 +79,41 @@ TEST(ScriptEvents, ShowGoesThroughTheInstalledMaker)
 }
 
 } // namespace ov::test::script_events
+
+#include "script/ScriptWindowPlacement.h"
+
+namespace ov::test::script_events {
+
+TEST(ScriptWindowPlacement, NewExistingAndCutOffWindows)
+{
+    const TScriptWindowBounds camera{100, 50, 400, 300};
+    const TScriptWindowBounds main{10, 20, 1200, 800};
+    const struct
+    {
+        TScriptWindowBounds Window;
+        bool Created, Visible;
+        TScriptWindowBounds Reference;
+        bool IsMain, Reposition;
+        TScriptWindowBounds Expected;
+    } cases[] = {
+        // New next to the main window: square, offset 300, 150.
+        {{0, 0, 500, 200}, true, false, main, true, false, {310, 170, 500, 500}},
+        // New next to the camera window: its width, 1.48 x its height, below it.
+        {{0, 0, 500, 200}, true, false, camera, false, false, {100, 356, 400, 444}},
+        // No room below: above the reference, the negative top cut off.
+        {{0, 0, 500, 200}, true, false, {100, 400, 400, 300}, false, false, {100, 0, 400, 444 - 50}},
+        // Existing: placed only when asked, visible, not next to the main window and low enough.
+        {{5, 5, 400, 200}, false, true, camera, false, true, {100, 356, 400, 200}},
+        {{5, 5, 400, 200}, false, true, camera, false, false, {5, 5, 400, 200}},
+        {{5, 5, 400, 200}, false, false, camera, false, true, {5, 5, 400, 200}},
+        {{5, 5, 400, 200}, false, true, main, true, true, {5, 5, 400, 200}},
+        {{5, 5, 400, 800}, false, true, camera, false, true, {5, 5, 400, 800}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            PlaceScriptWindow(c.Window, c.Created, c.Visible, c.Reference, c.IsMain, c.Reposition, 1080),
+            c.Expected)
+            << c.Window.Left << " " << c.Created << " " << c.Reference.Top;
+}
+
+} // namespace ov::test::script_events
