@@ -117,3 +117,40 @@ TEST(ScriptWindowPlacement, NewExistingAndCutOffWindows)
 }
 
 } // namespace ov::test::script_events
+
+#include "script/ScriptColouring.h"
+
+namespace ov::test::script_events {
+
+TEST(ScriptColouring, KeywordsStringsAndComments)
+{
+    using S = TScriptSpan;
+    const struct
+    {
+        std::u16string Line;
+        std::vector<TScriptSpan> Spans;
+    } cases[] = {
+        {u"FOR i = 1 TO 3", {S{0, 3, skKeyword}, S{10, 2, skKeyword}}},
+        // A keyword followed by a digit, a dot or "(" is no keyword.
+        {u"print1 end.x if(", {}},
+        {u"end sub", {S{0, 3, skKeyword}, S{4, 3, skKeyword}}},
+        {u"call rem true false", {}},
+        {u"print \"if then\" 'goto", {S{0, 5, skKeyword}, S{6, 9, skString}, S{16, 5, skComment}}},
+        {u"x = \"open", {}},
+        {u"a:next:b", {S{2, 4, skKeyword}}},
+        {u"print'c", {S{0, 5, skKeyword}, S{5, 2, skComment}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScriptLineSpans(c.Line), c.Spans) << std::string(c.Line.begin(), c.Line.end());
+    EXPECT_TRUE(IsScriptKeyword("EndFunction"));
+    EXPECT_FALSE(IsScriptKeyword("rem"));
+}
+
+TEST(ScriptColouring, AtMostTwentySearchMatches)
+{
+    EXPECT_EQ(ScriptSearchMatches(u"aAa", u"aa"), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(ScriptSearchMatches(std::u16string(30, u'x'), u"x").size(), 20u);
+    EXPECT_TRUE(ScriptSearchMatches(u"abc", u"").empty());
+}
+
+} // namespace ov::test::script_events
