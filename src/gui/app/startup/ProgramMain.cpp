@@ -24,6 +24,7 @@
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
+#include "script/fScript.h"
 #include "tools/fEqualize.h"
 #include "tools/fPrint.h"
 #include "ui/MissingTexts.h"
@@ -205,6 +206,7 @@ int ProgramMain(int argc, char** argv)
     InstallLiveDialogs();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
+    InstallScriptWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
@@ -263,6 +265,7 @@ int ProgramMain(int argc, char** argv)
     InstanceMutex.Release();
     while (!shared.empty())
         shared.pop_back();
+    DestroyScriptWindow();
     main.reset();
     dataModule.reset();
     delete splash.data();
