@@ -45,9 +45,6 @@ namespace {
 
 QPointer<TFormScript> gScriptWindow;
 
-constexpr int kRunningIndicator = 8;
-constexpr int kErrorIndicator = 9;
-constexpr int kSearchIndicator = 10;
 // Running and error lines are marked in their first 80 characters.
 constexpr int kMarkedColumns = 80;
 constexpr uint32_t kVersionPauseMs = 5000;
@@ -793,7 +790,8 @@ void InstallScriptWindow()
             const TScriptWindowBounds placed = PlaceScriptWindow(
                 {window->x(), window->y(), window->width(), window->height()}, created, window->isVisible(),
                 {r.left(), r.top(), r.width(), r.height()}, reference == main, reposition, screenHeight);
-            window->setGeometry(placed.Left, placed.Top, placed.Width, placed.Height);
+            window->resize(placed.Width, placed.Height);
+            window->move(placed.Left, placed.Top);
         }
         window->UpdateLibraryMenu();
         window->Show();

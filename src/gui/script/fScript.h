@@ -40,6 +40,12 @@ public:
     explicit TFormScript(QWidget* parent = nullptr);
     ~TFormScript() override;
 
+    // The editor's indicators of the running line, the error line and the
+    // search matches.
+    static constexpr int kRunningIndicator = 8;
+    static constexpr int kErrorIndicator = 9;
+    static constexpr int kSearchIndicator = 10;
+
     // Controls.
     QsciScintilla* MemoSource = nullptr;
     vcl::TMemo* MemoOutput = nullptr;
