@@ -20,6 +20,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "devices/fGUITelSimu.h"
+#include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
@@ -203,6 +204,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormSelect();
     InstallFormEqualize();
     InstallTelescopeSimulatorWindow();
+    InstallFormGUIMain();
     InstallLiveDialogs();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
