@@ -35,30 +35,31 @@ void ExpectProgramRuns(std::initializer_list<TRunCase> cases)
 TEST(GenericFunctions, Strings)
 {
     ExpectProgramRuns({
-        {"print lcase$(\"AbC\") + ucase(\"xY1\")", "abcXY1"},
-        {"print \"[\" + ltrim$(\"  a \") + \"][\" + rtrim(\" a  \") + \"]\"", "[a ][ a]"},
-        {"print chr$(65 + 65536) + chr(66.9)", "AB"},
-        {"print strdup(3, \"ab\") + \"|\" + strdup(0, \"ab\") + \"|\"", "ababab||"},
-        {"print replace(\"aaa\", \"aa\", \"b\") + replace(\"abc\", \"\", \"x\")", "baabc"},
-        {"print hex$(255) + \" \" + hex(5) + \" \" + hex$(-1) + \" \" + hex$(0)", "FF 05 FFFFFFFF 00"},
-        {"print str$(1/3)", "0.3333333333"},
+        {"print lcase$(\"AbC\") + ucase(\"xY1\")", "abcXY1", ""},
+        {"print \"[\" + ltrim$(\"  a \") + \"][\" + rtrim(\" a  \") + \"]\"", "[a ][ a]", ""},
+        {"print chr$(65 + 65536) + chr(66.9)", "AB", ""},
+        {"print strdup(3, \"ab\") + \"|\" + strdup(0, \"ab\") + \"|\"", "ababab||", ""},
+        {"print replace(\"aaa\", \"aa\", \"b\") + replace(\"abc\", \"\", \"x\")", "baabc", ""},
+        {"print hex$(255) + \" \" + hex(5) + \" \" + hex$(-1) + \" \" + hex$(0)", "FF 05 FFFFFFFF 00", ""},
+        {"print str$(1/3)", "0.3333333333", ""},
         {"print str$(1e20) + \" \" + str(0.00001) + \" \" + str$(0.0001) + \" \" + str$(123456)",
-         "1E020 1E-005 0.0001 123456"},
-        {"print str$(0.000015) + \" \" + str$(\"text\")", "1.5E-005 text"},
-        {"print ltab$(\"ab\", 4) + \"|\" + rtab(\"ab\", 4) + \"|\" + ltab$(\"abc\", 1)", "ab  |  ab|abc"},
-        {"print left$(\"abc\", 5) + right$(\"abc\", 5) + left(\"abc\", 0) + right(\"abc\", -1)", "abcabc"},
+         "1E020 1E-005 0.0001 123456", ""},
+        {"print str$(0.000015) + \" \" + str$(\"text\")", "1.5E-005 text", ""},
+        {"print ltab$(\"ab\", 4) + \"|\" + rtab(\"ab\", 4) + \"|\" + ltab$(\"abc\", 1)", "ab  |  ab|abc", ""},
+        {"print left$(\"abc\", 5) + right$(\"abc\", 5) + left(\"abc\", 0) + right(\"abc\", -1)", "abcabc",
+         ""},
         {"print mid$(\"abcdef\", 0, 2) + \"|\" + mid(\"abc\", 4, 1) + \"|\" + mid$(\"abc\", 2, -1) + \"|\"",
-         "ab|||"},
-        {"print mid$(\"abcdef\", 3, 100)", "cdef"},
-        {"print format$(1234.5, \"#,##0.00\") + \" \" + format(-2, \"0.0;(0.0)\")", "1,234.50 (2.0)"},
+         "ab|||", ""},
+        {"print mid$(\"abcdef\", 3, 100)", "cdef", ""},
+        {"print format$(1234.5, \"#,##0.00\") + \" \" + format(-2, \"0.0;(0.0)\")", "1,234.50 (2.0)", ""},
         {"print instr(\"abcabc\", \"c\"); instr(4, \"abcabc\", \"c\"); instr(0, \"abc\", \"c\"); "
          "instr(\"abc\", \"\")",
-         "3 6 0 0"},
+         "3 6 0 0", ""},
         {"print instrrev(\"abcabc\", \"c\"); instrrev(\"abcabc\", \"c\", 5); instrrev(\"abc\", \"x\")",
-         "6 3 0"},
-        {"print asc(\"A\"); asc(\"\"); len(\"h\" + chr$(233) + \"llo\")", "65 0 5"},
+         "6 3 0", ""},
+        {"print asc(\"A\"); asc(\"\"); len(\"h\" + chr$(233) + \"llo\")", "65 0 5", ""},
         {"print val(\"12abc\"); val(\"abc\"); val(\"  -1.5e2x\"); val(\"1e\"); val(\".5\"); val(\"+.\")",
-         "12 0 -150 1 0.5 0"},
+         "12 0 -150 1 0.5 0", ""},
         {"print left$(1, 2)", "", "Wrong function parameters - Line 1"},
         {"print instr(1, 2, 3)", "", "Wrong function parameters - Line 1"},
     });
@@ -69,8 +70,8 @@ TEST(GenericFunctions, LinesFollowTheBreakRule)
     ExpectProgramRuns({
         {"print count(\"\"); count(\"a\" + chr$(13) + chr$(10) + \"b\"); count(\"a\" + chr$(10) + chr$(10) + "
          "\"b\")",
-         "1 2 2"},
-        {"print count(\"a\" + chr$(13) + chr$(13) + \"b\"); count(\"a\" + crlf$)", "3 2"},
+         "1 2 2", ""},
+        {"print count(\"a\" + chr$(13) + chr$(13) + \"b\"); count(\"a\" + crlf$)", "3 2", ""},
     });
     EXPECT_EQ(ScriptTextLineCount(u"a\r\nb\r\n"), 3);
     EXPECT_EQ(ScriptTextLine(u"a\r\nb", 2), u"b");
@@ -82,20 +83,20 @@ TEST(GenericFunctions, Mathematics)
 {
     ExpectProgramRuns({
         // The floor for every value: a negative whole number stays as it is.
-        {"print int(-2); int(-2.5); int(2.7); int(0)", "-2 -3 2 0"},
-        {"print fix(-2.5); frac(-2.5); frac(2.25); abs(-3); sgn(-0.1); sgn(0)", "-2 -0.5 0.25 3 -1 0"},
-        {"print round(2.5); round(3.5); round(-2.5); round(1.23456, 2)", "2 4 -2 1.23"},
-        {"print round(1.234567890123, 12); round(1.25, -3); round(1e20)", "1.23456789 1 1E020"},
+        {"print int(-2); int(-2.5); int(2.7); int(0)", "-2 -3 2 0", ""},
+        {"print fix(-2.5); frac(-2.5); frac(2.25); abs(-3); sgn(-0.1); sgn(0)", "-2 -0.5 0.25 3 -1 0", ""},
+        {"print round(2.5); round(3.5); round(-2.5); round(1.23456, 2)", "2 4 -2 1.23", ""},
+        {"print round(1.234567890123, 12); round(1.25, -3); round(1e20)", "1.23456789 1 1E020", ""},
         {"print modulo(3, 4); atan2(1, 0) * 2 = pi; clamp(5, 10, 0); clamp(-1, 0, 10); clamp(3, 0, 10)",
-         "5 True 0 0 3"},
+         "5 True 0 0 3", ""},
         {"print sqr(16); exp(0); ln(1); log2(8); log10(1000); radtodeg(pi) = 180; degtorad(180) = pi()",
-         "4 1 0 3 3 True True"},
-        {"x = rnd : y = rnd(10) : print x >= 0 and x < 1; y >= 0 and y < 10", "True True"},
+         "4 1 0 3 3 True True", ""},
+        {"x = rnd : y = rnd(10) : print x >= 0 and x < 1; y >= 0 and y < 10", "True True", ""},
         {"print isnumber(true); isnumber(\"1\"); isstring(\"a\"); isboolean(1); isboolean(2); "
          "isboolean(false)",
-         "True False True True False True"},
-        {"dim a(3) : print isarray(a); isarray(1); lbound(a); ubound(a)", "True False 1 3"},
-        {"s, d = _sumanddiff(5, 3) : print s; d", "8 2"},
+         "True False True True False True", ""},
+        {"dim a(3) : print isarray(a); isarray(1); lbound(a); ubound(a)", "True False 1 3", ""},
+        {"s, d = _sumanddiff(5, 3) : print s; d", "8 2", ""},
         {"print sin(\"x\")", "", "Wrong function parameters - Line 1"},
     });
 }
