@@ -2,6 +2,7 @@
 
 #include "vcl/WindowFamily.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ov {
@@ -18,6 +19,19 @@ public:
     virtual void RunScriptByName(const std::string& name) = 0;
     // The program is ending: the window must not ask or wait any more.
     virtual void SetClosing() = 0;
+    // Queues an event code (TScriptEvent) that the window handles from its
+    // event loop, never within the caller.
+    virtual void PostEvent(uint8_t code) = 0;
+    // The state of the script machine (TScriptState; the waits from 2 on).
+    virtual uint8_t ExecutorState() const = 0;
+    // The text of a script variable (the remote link); Found false when there
+    // is none.
+    virtual std::string VariableText(const std::string& name, bool& found) const
+    {
+        (void)name;
+        found = false;
+        return {};
+    }
 };
 
 // The script window, null while it does not exist.

@@ -27,6 +27,7 @@
 #include "platform/Processor.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
+#include "script/ScriptEvents.h"
 #include "ui/FileSystemControls.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
@@ -481,6 +482,8 @@ void TMainForm::ShowCameraControl()
         FormGUIMain()->ClickScripts();
         vcl::ProcessMessages();
     }
+    // Without a camera window the script window still opens, next to this one.
+    if (FormScript() == nullptr) ShowScriptWindow(this, false);
 }
 
 void TMainForm::RunScriptFile(const std::string& name)
