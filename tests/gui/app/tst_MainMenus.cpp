@@ -9,6 +9,9 @@
 #include "dialogs/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "script/ScriptEvents.h"
+#include "script/fScript.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"
@@ -104,6 +107,8 @@ private slots:
         CloseDialogs();
         for (TLiveDialog kind : AllLiveDialogs())
             SetLiveDialogFactory(kind, {});
+        ScriptWindowShower() = nullptr;
+        if (TFormScript* script = FindForm<TFormScript>()) delete script;
         main_.reset();
         FinalizeCommands();
         SetManualTimers(nullptr);
@@ -328,6 +333,30 @@ private slots:
         // Cancel opens nothing.
         main_->Open1Click();
         QCOMPARE(main_->MDIChildCount(), 2);
+    }
+
+    void TheScriptItemsOpenTheScriptWindow()
+    {
+        MakeMainForm();
+        main_->UpdateImageMenuAndPalette();
+        QVERIFY(!main_->Item("DefineScript1").Enabled());
+        InstallScriptWindow();
+        GlobalOptions.Filters.ScriptFile2 = "/scripts/flat.bas";
+        GlobalOptions.Filters.ScriptName2 = "Flats";
+        main_->UpdateImageMenuAndPalette();
+        main_->UpdateScriptMenu();
+        QVERIFY(main_->Item("DefineScript1").Enabled());
+        QVERIFY(!main_->Item("Script11").Enabled());
+        QVERIFY(main_->Item("Script21").Enabled());
+        QCOMPARE(main_->Item("Script21").Caption(), QString("Flats"));
+        QCOMPARE(main_->Item("Script11").Caption(), QString("Script 1"));
+        main_->Item("DefineScript1").Click();
+        TFormScript* script = FindForm<TFormScript>();
+        QVERIFY(script != nullptr);
+        QVERIFY(static_cast<bool>(script->OnStop));
+        clock_.AdvanceMs(5000);
+        script->OnStop();
+        QCOMPARE(main_->LabInfo2.Text(), QString("Script ended"));
     }
 
     void TheDisplayBarFollowsTheActiveImage()

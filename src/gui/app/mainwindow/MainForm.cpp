@@ -6,7 +6,6 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterMask.h"
 #include "app/dialogs/fWait.h"
-#include "app/mainwindow/AnnotationMenu.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/RunScriptFile.h"
 #include "app/startup/MainWindowBounds.h"
@@ -45,7 +44,6 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>

@@ -33,6 +33,8 @@ class QFrame;
 
 namespace ov {
 
+class TFormScript;
+
 // The program's main window: the MDI frame of the image windows, with the
 // menu bar and the status bar. It restores the user's window bounds, recent
 // lists and toolbar layout at start, saves them (with the options and the
@@ -243,6 +245,8 @@ private:
     void ApplyMenuStates(TMenuStates& states);
     TMenuStateInput MenuStateInput(TAstroDocument* document) const;
     bool CommandAnswered(std::string_view name) const;
+    // Opens the script window beside this one with the end notification.
+    TFormScript* DefineScript();
     void ApplyStartBounds();
     void LoadToolbarLayout();
     void SaveToolbarLayout();

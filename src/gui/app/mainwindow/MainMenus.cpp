@@ -17,7 +17,6 @@
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MenuAccelerators.h"
 #include "app/mainwindow/OpenCommand.h"
-#include "app/mainwindow/ScriptMenuSeam.h"
 #include "atlas/IFormChart.h"
 #include "base/EOrvetica.h"
 #include "base/image/MaskUndo.h"
@@ -27,8 +26,11 @@
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ZoomTable.h"
+#include "script/ScriptEvents.h"
+#include "script/fScript.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/TPrinterSetupDialog.h"
@@ -457,16 +459,15 @@ void TMainForm::WireMenuHandlers()
     });
     on("Deletestars1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ClearFoundStars(); }); });
 
-    // Macro: the script items reach the script window through its seam.
+    // Macro: the script window opens beside this one and tells it when a
+    // script ends.
     on("DefineScript1", [this](vcl::TComponent*) {
-        if (TOVMasterLiveFilter::IsBusy() || !ScriptMenuSeam().Installed()) return;
-        ScriptMenuSeam().ShowScriptWindow([this] { ScriptEnded(); });
+        if (!TOVMasterLiveFilter::IsBusy()) DefineScript();
     });
     for (int32_t slot = 1; slot <= 8; ++slot)
         on("Script" + std::to_string(slot) + "1", [this, slot](vcl::TComponent*) {
-            if (TOVMasterLiveFilter::IsBusy() || !ScriptMenuSeam().Installed()) return;
-            ScriptMenuSeam().ShowScriptWindow([this] { ScriptEnded(); });
-            ScriptMenuSeam().LoadLibraryScript(slot);
+            if (TOVMasterLiveFilter::IsBusy()) return;
+            if (TFormScript* script = DefineScript()) script->LoadLibraryScript(slot);
         });
 
     // Plug-in
@@ -513,7 +514,15 @@ bool TMainForm::CommandAnswered(std::string_view name) const
 {
     if (const std::optional<TLiveDialog> kind = LiveDialogOfItem(name)) return HasLiveDialogFactory(*kind);
     if (name == "CameraControl9") return FormGUIMain() != nullptr || static_cast<bool>(FormGUIMainMaker());
-    return ScriptMenuSeam().Installed();
+    return static_cast<bool>(ScriptWindowShower());
+}
+
+TFormScript* TMainForm::DefineScript()
+{
+    ShowScriptWindow(this, false);
+    TFormScript* script = vcl::FindForm<TFormScript>();
+    if (script != nullptr) script->OnStop = [this] { ScriptEnded(); };
+    return script;
 }
 
 TMenuStateInput TMainForm::MenuStateInput(TAstroDocument* document) const
@@ -523,7 +532,7 @@ TMenuStateInput TMainForm::MenuStateInput(TAstroDocument* document) const
     input.ChartExists = FormChart() != nullptr;
     for (int32_t slot = 1; slot <= 8; ++slot)
         input.ScriptSlotSet[static_cast<size_t>(slot - 1)] =
-            ScriptMenuSeam().Installed() && !ScriptMenuSeam().ScriptName(slot).empty();
+            !GlobalOptions.Filters.GetScriptFile(slot).empty();
     if (document == nullptr) document = ActiveDocument();
     if (document != nullptr && document->Image) {
         const TAImage& image = *document->Image;
