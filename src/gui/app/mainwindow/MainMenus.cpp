@@ -621,10 +621,10 @@ void TMainForm::UpdateToolModeButtons()
 void TMainForm::UpdateScriptMenu()
 {
     for (int32_t slot = 1; slot <= 8; ++slot) {
-        const std::string stored = ScriptMenuSeam().Installed() ? ScriptMenuSeam().ScriptName(slot) : "";
+        const bool set = !GlobalOptions.Filters.GetScriptFile(slot).empty();
         Item("Script" + std::to_string(slot) + "1")
-            .SetCaption(QString::fromStdString(
-                stored.empty() ? Translate("Script") + " " + std::to_string(slot) : stored));
+            .SetCaption(QString::fromStdString(set ? GlobalOptions.Filters.GetScriptName(slot)
+                                                   : Translate("Script") + " " + std::to_string(slot)));
     }
     for (const char* name : {"Script11", "Script21"})
         if (vcl::TToolbarButton* button = ButtonOf(name))
