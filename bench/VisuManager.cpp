@@ -2,19 +2,10 @@
 #include "BenchSupport.h"
 
 #include "app/mainwindow/TVisuManager.h"
-#include "base/image/TAImage.h"
-#include "documents/uAstroDoc.h"
-#include "documents/view/fChild.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QMdiArea>
-
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <random>
 #include <vector>
 
 // One step of a display-bar drag on a 6000 x 4000 colour image in a window
@@ -25,44 +16,17 @@
 
 namespace {
 
-constexpr int32_t kVisuWidth = 6000;
-constexpr int32_t kVisuHeight = 4000;
+constexpr int32_t kVisuWidth = ov::bench::TBenchImageScene::kWidth;
+constexpr int32_t kVisuHeight = ov::bench::TBenchImageScene::kHeight;
 
-struct TVisuScene
+struct TVisuScene : ov::bench::TBenchImageScene
 {
     TVisuScene()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app = std::make_unique<QApplication>(argc, argv);
-        area = std::make_unique<QMdiArea>();
-        area->resize(1700, 1100);
-        area->show();
-        ov::SetApplicationMainForm(&mainForm);
-        ov::InstallMainChildFactory(*area);
-        auto document = ov::TAstroDocument::CreateBlank(kVisuWidth, kVisuHeight, true, true);
-        std::mt19937 random(5);
-        std::uniform_real_distribution<float> value(0.0f, 65535.0f);
-        for (ov::TBWImage* plane :
-             {document->Image->Red.get(), document->Image->Main.get(), document->Image->Blue.get()})
-            for (int32_t y = 0; y < kVisuHeight; ++y)
-                for (int32_t x = 0; x < kVisuWidth; ++x)
-                    plane->SetPixel(x, y, value(random));
-        document->Image->UpdateMinMax();
-        document->CreateView(0, true);
-        Document = document.release();
-        Document->SetDisplayRange(1000.0f, 60000.0f, 0);
-        Document->ShowView();
         Bar.SetSize(26, 600, 0xF0F0F0);
         Bar.LoadFromImage(Document->Image.get());
     }
 
-    int argc = 1;
-    char arg0[6] = "bench";
-    char* argv[2] = {arg0, nullptr};
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<QMdiArea> area;
-    ov::bench::TBenchMainForm mainForm;
-    ov::TAstroDocument* Document = nullptr;
     ov::TVisuManager Bar;
 };
 
