@@ -13,7 +13,7 @@ bool AcceleratorByteUsable(unsigned char c, const std::array<bool, 256>& used)
     return c >= 33 && c < 0x80 && !used[c];
 }
 
-unsigned char LowerAscii(unsigned char c)
+unsigned char AcceleratorLowerAscii(unsigned char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
@@ -23,12 +23,13 @@ void AssignOne(std::string& caption, std::array<bool, 256>& used)
     if (caption.find('&') != std::string::npos || caption.size() <= 1) return;
     size_t pick = caption.size();
     for (size_t i = 0; i < caption.size() && pick == caption.size(); ++i)
-        if (AcceleratorByteUsable(LowerAscii(static_cast<unsigned char>(caption[i])), used)) pick = i;
+        if (AcceleratorByteUsable(AcceleratorLowerAscii(static_cast<unsigned char>(caption[i])), used))
+            pick = i;
     // All taken: the last character, which then serves two items.
     for (size_t i = caption.size(); i > 0 && pick == caption.size(); --i)
         if (AcceleratorByteUsable(static_cast<unsigned char>(caption[i - 1]), {})) pick = i - 1;
     if (pick == caption.size()) return;
-    used[LowerAscii(static_cast<unsigned char>(caption[pick]))] = true;
+    used[AcceleratorLowerAscii(static_cast<unsigned char>(caption[pick]))] = true;
     caption.insert(pick, 1, '&');
 }
 

@@ -18,7 +18,7 @@ namespace ov {
 
 namespace {
 
-std::string TwoDigits(int32_t v)
+std::string PreviewTwoDigits(int32_t v)
 {
     return (v < 10 ? "0" : "") + std::to_string(v);
 }
@@ -88,8 +88,9 @@ std::string OpenPreviewFileDate(const std::string& fileName)
     if (::stat(fileName.c_str(), &info) != 0) return {};
     std::tm local{};
     if (::localtime_r(&info.st_mtime, &local) == nullptr) return {};
-    return std::to_string(local.tm_year + 1900) + "-" + TwoDigits(local.tm_mon + 1) + "-" +
-           TwoDigits(local.tm_mday) + " " + TwoDigits(local.tm_hour) + ":" + TwoDigits(local.tm_min);
+    return std::to_string(local.tm_year + 1900) + "-" + PreviewTwoDigits(local.tm_mon + 1) + "-" +
+           PreviewTwoDigits(local.tm_mday) + " " + PreviewTwoDigits(local.tm_hour) + ":" +
+           PreviewTwoDigits(local.tm_min);
 }
 
 } // namespace ov
