@@ -1,20 +1,11 @@
+#include "BenchMainForm.h"
 #include "BenchSupport.h"
 
-#include "app/IMainForm.h"
-#include "base/image/TAImage.h"
-#include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
-#include "documents/view/fChild.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QMdiArea>
-
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <random>
 #include <vector>
 
 // The image window's full redraw after a change of pixels or display: the
@@ -29,78 +20,7 @@ namespace {
 constexpr int32_t kWidth = 6000;
 constexpr int32_t kHeight = 4000;
 
-// Only what the window asks of the main window while it is sized.
-class TBenchMainForm : public ov::IMainForm
-{
-public:
-    void AddWindowMenuItem(ov::IMainChild&) override {}
-    void UpdateWindowMenuItem(ov::IMainChild&, const std::string&) override {}
-    void RemoveWindowMenuItem(ov::IMainChild&) override {}
-    void UpdateDisplayBar() override {}
-    void UpdatePaletteBar() override {}
-    void UpdateImageMenus(ov::TAstroDocument*) override {}
-    void UpdateUndoMenus(ov::TAstroDocument*) override {}
-    void UpdateClipboardMenus() override {}
-    void SetMenuBarEnabled(bool) override {}
-    bool MenuBarEnabled() const override { return true; }
-    void UpdateToolModeButtons() override {}
-    void ShowStatusMessage(const std::string&, int32_t, bool, int32_t) override {}
-    bool StatusPanelTooNarrow() const override { return false; }
-    void AddRecentFile(const std::string&, ov::vcl::TBitmap*) override {}
-    void AddRecentMask(const std::string&) override {}
-    void EnableLostFocusTimer() override {}
-    // The room a window takes is 44 pixels narrower and 70 lower.
-    void GetMDIClientSize(int32_t& width, int32_t& height) const override
-    {
-        width = 1600 + 44;
-        height = 1000 + 70;
-    }
-    bool IsVisible() const override { return true; }
-    bool ActiveChildMaximized() const override { return false; }
-    void BeginMDIUpdate() override {}
-    void EndMDIUpdate() override {}
-    void SafeSetFocus() override {}
-    ov::TRect Bounds() const override { return {}; }
-    bool IsMinimized() const override { return false; }
-    bool HasFocus() const override { return false; }
-    void SnapToDock(ov::TRect&, bool) override {}
-};
-
-struct TScene
-{
-    TScene()
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app = std::make_unique<QApplication>(argc, argv);
-        area = std::make_unique<QMdiArea>();
-        area->resize(1700, 1100);
-        area->show();
-        ov::SetApplicationMainForm(&mainForm);
-        ov::InstallMainChildFactory(*area);
-        auto document = ov::TAstroDocument::CreateBlank(kWidth, kHeight, true, true);
-        std::mt19937 random(5);
-        std::uniform_real_distribution<float> value(0.0f, 65535.0f);
-        for (ov::TBWImage* plane :
-             {document->Image->Red.get(), document->Image->Main.get(), document->Image->Blue.get()})
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x)
-                    plane->SetPixel(x, y, value(random));
-        document->CreateView(0, true);
-        Document = document.release();
-        Document->SetDisplayRange(1000.0f, 60000.0f, 0);
-        Document->ShowView();
-        Child = dynamic_cast<ov::TMainChild*>(Document->View);
-    }
-
-    int argc = 1;
-    char arg0[6] = "bench";
-    char* argv[2] = {arg0, nullptr};
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<QMdiArea> area;
-    TBenchMainForm mainForm;
-    ov::TAstroDocument* Document = nullptr;
-    ov::TMainChild* Child = nullptr;
-};
+using TScene = ov::bench::TBenchImageScene;
 
 TScene& Scene()
 {

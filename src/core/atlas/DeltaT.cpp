@@ -1,5 +1,7 @@
 #include "atlas/DeltaT.h"
 
+#include <cstddef>
+
 namespace ov {
 
 namespace {

@@ -66,6 +66,11 @@ void SetLiveDialogFactory(TLiveDialog kind, TLiveDialogFactory factory)
     Factories()[static_cast<size_t>(kind)] = std::move(factory);
 }
 
+bool HasLiveDialogFactory(TLiveDialog kind)
+{
+    return static_cast<bool>(Factories()[static_cast<size_t>(kind)]);
+}
+
 ILiveDialog* CreateLiveDialog(TLiveDialog kind)
 {
     const TLiveDialogFactory& factory = Factories()[static_cast<size_t>(kind)];

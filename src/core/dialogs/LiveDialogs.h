@@ -103,6 +103,8 @@ const std::array<TLiveDialog, kLiveDialogCount>& AllLiveDialogs();
 // in its slot; null when it cannot be made.
 using TLiveDialogFactory = std::function<ILiveDialog*()>;
 void SetLiveDialogFactory(TLiveDialog kind, TLiveDialogFactory factory);
+// A factory for Kind is installed: the dialog can open.
+bool HasLiveDialogFactory(TLiveDialog kind);
 // The new dialog of Kind from its factory; null without one.
 ILiveDialog* CreateLiveDialog(TLiveDialog kind);
 

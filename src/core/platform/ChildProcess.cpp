@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -155,6 +156,48 @@ std::string FindOnPath(const std::string& name, const std::string& pathList)
         start = end + 1;
     }
     return {};
+}
+
+bool StartDetachedProcess(const std::vector<std::string>& argv, const std::string& folder)
+{
+    if (argv.empty() || argv[0].empty()) return false;
+    const char* pathList = std::getenv("PATH");
+    const std::string program =
+        argv[0].find('/') != std::string::npos ? argv[0] : FindOnPath(argv[0], pathList ? pathList : "");
+    if (program.empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+
+    // Two forks: the middle process ends at once, so the program is adopted by
+    // init and never becomes our zombie. Between fork and exec only
+    // async-signal-safe calls.
+    const pid_t middle = fork();
+    if (middle < 0) return false;
+    if (middle == 0) {
+        setsid();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int input = open("/dev/null", O_RDONLY);
+            if (input >= 0) dup2(input, STDIN_FILENO);
+            if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
+            struct sigaction standard = {};
+            standard.sa_handler = SIG_DFL;
+            for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGCHLD})
+                sigaction(signal, &standard, nullptr);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            execve(program.c_str(), args.data(), environ);
+            _exit(127);
+        }
+        _exit(child < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace ov::platform

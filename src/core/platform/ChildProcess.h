@@ -53,4 +53,10 @@ private:
 // skipped rather than read as the current folder.
 std::string FindOnPath(const std::string& name, const std::string& pathList);
 
+// Starts argv[0] (searched on PATH when it holds no "/") in Folder (the
+// current folder when empty) as a process of its own session that outlives
+// this one and is never waited for: nothing of it is tracked. No shell is
+// involved. False when the program is not found or cannot be forked.
+bool StartDetachedProcess(const std::vector<std::string>& argv, const std::string& folder);
+
 } // namespace ov::platform

@@ -1,4 +1,5 @@
 #include "script/BuiltinRegistry.h"
+#include "script/GenericFamilies.h"
 
 namespace ov {
 
@@ -8,7 +9,11 @@ namespace ov {
 // names, then the prefixed families.
 std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
 {
-    return {};
+    static const TBuiltinFamily* const families[] = {
+        &kGenericStringFunctions, &kGenericMathFunctions, &kGenericFileFunctions,
+        &kGenericDialogFunctions, &kGenericTimeFunctions, &kGenericSystemFunctions,
+    };
+    return families;
 }
 
 } // namespace ov

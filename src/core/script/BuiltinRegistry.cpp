@@ -103,9 +103,28 @@ bool TBuiltinFunction::Accepts(const TFuncParams& params) const
     return false;
 }
 
+uint32_t& ScriptPermissions()
+{
+    static uint32_t permitted = kPermittedKinds;
+    return permitted;
+}
+
+std::string_view PermissionSwitch(uint32_t capability)
+{
+    if (capability & bcPrograms) return "--allow-exec";
+    if (capability & bcNetwork) return "--allow-net";
+    return "--allow-shutdown";
+}
+
 void TBuiltinFunction::Call(TFuncParams& params) const
 {
     if (!Accepts(params)) return;
+    if (const uint32_t refused = Row->Capabilities & kPermittedKinds & ~ScriptPermissions()) {
+        const std::string_view names = Row->Names;
+        params.Fail("Not permitted: " + std::string(names.substr(0, names.find('|'))) + " (" +
+                    std::string(PermissionSwitch(refused)) + ")");
+        return;
+    }
     if (Row->Guard && !Row->Guard(params)) return;
     Row->Routine(params);
     if (Row->KeepRunning) params.KeepRunning = true;

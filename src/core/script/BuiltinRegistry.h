@@ -26,7 +26,21 @@ enum TBuiltinCapability : uint32_t
     bcImage = 1 << 2,    // works on image documents
     bcDevice = 1 << 3,   // drives a device of the observatory
     bcExternal = 1 << 4, // reaches other programs, the network or the system
+    // The kinds a run must be permitted (ScriptPermissions): a refused call
+    // stops the script with "Not permitted: " + the name and the switch.
+    bcPrograms = 1 << 5, // starts another program
+    bcNetwork = 1 << 6,  // sends to the network
+    bcShutdown = 1 << 7, // ends the session or switches the computer off
 };
+
+inline constexpr uint32_t kPermittedKinds = bcPrograms | bcNetwork | bcShutdown;
+
+// The kinds of function the running program permits: all three in the
+// program with windows, none in a headless run unless its switches allow
+// them (--allow-exec, --allow-net, --allow-shutdown).
+uint32_t& ScriptPermissions();
+// The switch that permits Capability ("--allow-exec").
+std::string_view PermissionSwitch(uint32_t capability);
 
 // One row of a family's table: one routine under one or more names.
 //
@@ -93,7 +107,7 @@ struct TBuiltinFunction
     bool CheckForms = false;
 
     bool Accepts(const TFuncParams& params) const;
-    // Checks the forms, runs the guard and the routine, and lets the slice go
+    // Checks the forms and the permissions, runs the guard and the routine, and lets the slice go
     // on for a KeepRunning row. The machine reads the result from Params.
     void Call(TFuncParams& params) const;
 };

@@ -24,6 +24,14 @@ public:
     virtual void PostEvent(uint8_t code) = 0;
     // The state of the script machine (TScriptState; the waits from 2 on).
     virtual uint8_t ExecutorState() const = 0;
+    // The text of a script variable (the remote link); Found false when there
+    // is none.
+    virtual std::string VariableText(const std::string& name, bool& found) const
+    {
+        (void)name;
+        found = false;
+        return {};
+    }
 };
 
 // The script window, null while it does not exist.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace ov {
 
@@ -29,8 +30,17 @@ enum TScriptEvent : uint8_t
     seSequenceStepDone = 113, // one frame of that sequence is done (wait 14)
 };
 
-// The machine states the camera window asks about.
+// The machine states of the waits for devices and windows (besides the
+// timed wait 2 and the pause 12 of TScriptState).
+constexpr uint8_t kScriptStateWaitsCamera = 3;
+constexpr uint8_t kScriptStateWaitsFocuser = 5;
+constexpr uint8_t kScriptStateWaitsWheel = 6;
+constexpr uint8_t kScriptStateWaitsTelescope = 7;
 constexpr uint8_t kScriptStateWaitsGuider = 8;
+constexpr uint8_t kScriptStateWaitsAutofocus = 9;
+constexpr uint8_t kScriptStateWaitsAutocenter = 10;
+constexpr uint8_t kScriptStateWaitsStarNet = 11;
+constexpr uint8_t kScriptStateWaitsSequence = 13;
 constexpr uint8_t kScriptStateWaitsSequenceStep = 14;
 
 // Posts Code to the script window, which handles it from its event loop;
@@ -41,6 +51,14 @@ bool ScriptWaitsForGuider();
 // The script waits for one sequence frame (state 14); false without a
 // script window.
 bool ScriptWaitsForSequenceStep();
+// The script waits for an autofocus run (state 9) or a centring run (state
+// 10); false without a script window.
+bool ScriptWaitsForAutofocus();
+bool ScriptWaitsForAutocenter();
+// The machine's state, 0 without a script window (the remote link).
+uint8_t ScriptExecutorState();
+// The text of a script variable; Found false when there is none or no window.
+std::string GetScriptVariableText(const std::string& name, bool& found);
 
 // Makes the script window when missing, places it next to NextToForm (the
 // main window when null or hidden; Reposition asks that an existing window

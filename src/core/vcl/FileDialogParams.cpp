@@ -22,6 +22,14 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
 
 } // namespace
 
+bool TFileDialogParams::operator==(const TFileDialogParams& other) const
+{
+    return Title == other.Title && Filter == other.Filter && FilterIndex == other.FilterIndex &&
+           InitialDir == other.InitialDir && FileName == other.FileName && Files == other.Files &&
+           DefaultExt == other.DefaultExt && MultiSelect == other.MultiSelect &&
+           OverwritePrompt == other.OverwritePrompt;
+}
+
 std::vector<TDialogFilterItem> ParseDialogFilter(const std::string& filter)
 {
     std::vector<TDialogFilterItem> items;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,13 @@ struct TFileDialogParams
     std::string DefaultExt;         // without the dot: added to a typed name that has none
     bool MultiSelect = false;       // open: several files may be chosen
     bool OverwritePrompt = false;   // save: confirm before an existing file is replaced
+    // Called when the user picks another file type (filter index from 1)
+    // with the name typed so far (no folder); a non-empty answer replaces
+    // the typed name.
+    std::function<std::string(int32_t filterIndex, const std::string& typedName)> OnTypeChange;
 
-    bool operator==(const TFileDialogParams&) const = default;
+    // Equal in everything but the type-change callback.
+    bool operator==(const TFileDialogParams& other) const;
 };
 
 // One entry of a dialog filter: the text the list shows and its name patterns.

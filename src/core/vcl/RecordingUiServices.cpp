@@ -41,6 +41,11 @@ std::optional<std::string> TRecordingUiServices::InputBox(const std::string& cap
 bool TRecordingUiServices::FileDialog(bool save, TFileDialogParams& params)
 {
     FileDialogs.push_back({save, params});
+    if (params.OnTypeChange) {
+        for (const auto& [index, typed] : TypeChanges)
+            TypeChangeNames.push_back(params.OnTypeChange(index, typed));
+        TypeChanges.clear();
+    }
     return TakeAnswer(FileAnswers, [&params](const TFileAnswer& answer) {
         if (answer.Files.empty()) return false;
         params.Files = answer.Files;

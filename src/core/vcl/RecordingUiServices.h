@@ -53,6 +53,11 @@ public:
         std::vector<std::string> Files;
         int32_t FilterIndex = 0;
     };
+    // Types the user picks in the next dialog with a type-change callback,
+    // each with the name typed then; the callback's answers go to
+    // TypeChangeNames.
+    std::vector<std::pair<int32_t, std::string>> TypeChanges;
+    std::vector<std::string> TypeChangeNames;
 
     struct TFolderDialogCall
     {

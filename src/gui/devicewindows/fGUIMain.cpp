@@ -8,6 +8,7 @@
 #include "devices/DeviceLog.h"
 #include "documents/uAstroDoc.h"
 #include "script/ScriptEvents.h"
+#include "script/fScript.h"
 #include "vcl/Format.h"
 
 #include <QApplication>
@@ -396,7 +397,17 @@ void TFormGUIMain::ButSetupGUDClick(vcl::TComponent* sender)
 
 void TFormGUIMain::ButScriptsClick()
 {
+    const bool wasVisible = ScriptWindow() != nullptr && ScriptWindow()->isVisible();
     ShowScriptWindow(this, true);
+    TFormScript* script = ScriptWindow();
+    if (script == nullptr) return;
+    const TFilterOptions& stored = GlobalOptions.Filters;
+    if (!wasVisible && GlobalOptions.Camera.RememberWindowsScripts && stored.ScriptWinX != 0 &&
+        stored.ScriptWinW > 100 && stored.ScriptWinH > 50) {
+        script->resize(stored.ScriptWinW, stored.ScriptWinH);
+        script->move(stored.ScriptWinX, stored.ScriptWinY);
+    }
+    script->OnStop = [this] { SetStatus("Script ended", false); };
 }
 
 void TFormGUIMain::UpdateCameraControls()

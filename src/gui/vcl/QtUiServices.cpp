@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 
@@ -317,6 +318,18 @@ std::unique_ptr<QColorDialog> CreateColorDialog(TColor color)
 bool TQtUiServices::RunFileDialog(TFileDialogParams& params, bool save)
 {
     const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(params, save);
+    if (params.OnTypeChange) {
+        // The typed name follows the chosen type (the dialog's own name box
+        // is the one line edit of Qt's file dialog).
+        QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(),
+                         [&params, d = dialog.get()](const QString& filter) {
+                             const auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+                             const int32_t index = static_cast<int32_t>(d->nameFilters().indexOf(filter)) + 1;
+                             const std::string typed = edit != nullptr ? edit->text().toStdString() : "";
+                             const std::string name = params.OnTypeChange(index, typed);
+                             if (!name.empty()) d->selectFile(QString::fromStdString(name));
+                         });
+    }
     if (RunDialog(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
     TakeFileDialogChoice(*dialog, params);
     return true;

@@ -4,6 +4,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -11,7 +12,15 @@ namespace ov::vcl {
 
 TMenuItem::TMenuItem(TCustomForm* owner) : TComponent(owner)
 {
-    QObject::connect(&action_, &QAction::triggered, [this] { Click(); });
+    // A check mark changes only when the handler sets it: Qt has already
+    // flipped it when it reports the choice, so it is put back first.
+    QObject::connect(&action_, &QAction::triggered, [this] {
+        if (action_.isCheckable()) {
+            const QSignalBlocker blocker(&action_);
+            action_.setChecked(!action_.isChecked());
+        }
+        Click();
+    });
 }
 
 TMenuItem::~TMenuItem()
@@ -26,6 +35,19 @@ void TMenuItem::SetCaption(const QString& caption)
 {
     action_.setText(caption);
     action_.setSeparator(caption == QLatin1String("-"));
+}
+
+void TMenuItem::SetChecked(bool checked)
+{
+    action_.setCheckable(true);
+    action_.setChecked(checked);
+}
+
+void TMenuItem::SetShortCut(const QKeySequence& key)
+{
+    action_.setShortcut(key);
+    // Items of closed menus still answer their keys.
+    action_.setShortcutContext(Qt::WindowShortcut);
 }
 
 void TMenuItem::Add(TMenuItem* item)

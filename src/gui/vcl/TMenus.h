@@ -4,6 +4,7 @@
 #include "vcl/TComponent.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 
@@ -40,6 +41,24 @@ public:
     // The help text shown while the pointer is on the item.
     QString Hint() const { return action_.statusTip(); }
     void SetHint(const QString& hint) { action_.setStatusTip(hint); }
+
+    // The number the handler reads (a code, a slot, a zoom step).
+    int32_t Tag = 0;
+    // The glyph of the image list the menu shows; -1 none.
+    int32_t ImageIndex = -1;
+
+    // A disabled item does nothing, its shortcut included.
+    bool Enabled() const { return action_.isEnabled(); }
+    void SetEnabled(bool enabled) { action_.setEnabled(enabled); }
+    bool Visible() const { return action_.isVisible(); }
+    void SetVisible(bool visible) { action_.setVisible(visible); }
+    // A check mark, set by code only (a click leaves it to the handler);
+    // SetChecked makes the item checkable.
+    bool Checked() const { return action_.isChecked(); }
+    void SetChecked(bool checked);
+    // The shortcut runs the item from anywhere in the window.
+    void SetShortCut(const QKeySequence& key);
+    QKeySequence ShortCut() const { return action_.shortcut(); }
 
     // The sub-items, in menu order.
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }

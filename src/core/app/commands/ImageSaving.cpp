@@ -112,6 +112,9 @@ int32_t TOVMasterImage::SaveAsDialog(bool data, TAstroDocument* document)
     vcl::TFileDialogParams dialog;
     dialog.Filter = SaveDialogFilter(data);
     dialog.OverwritePrompt = true;
+    dialog.OnTypeChange = [data](int32_t index, const std::string& typed) {
+        return SaveDialogTypeChangeName(data, index, typed);
+    };
     GlobalOptions.SetDialogInitialDir(dialog, true);
     dialog.FileName = document->FileNameWithExt(SaveDialogExtension(data, dialog.FilterIndex));
     const TDocumentWatch watch(document);

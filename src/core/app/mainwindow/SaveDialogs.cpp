@@ -62,6 +62,16 @@ std::string SaveDialogExtension(bool data, int32_t filterIndex)
     return std::string(filters[static_cast<size_t>(filterIndex - 1)].Extension);
 }
 
+std::string SaveDialogTypeChangeName(bool data, int32_t filterIndex, const std::string& typedName)
+{
+    const std::string extension = SaveDialogExtension(data, filterIndex);
+    if (extension.empty()) return {};
+    std::string name = typedName.substr(typedName.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name + extension;
+}
+
 bool SaveDialogIs16BitView(bool data, int32_t filterIndex)
 {
     return !data && (filterIndex == 3 || filterIndex == 5);

@@ -20,6 +20,10 @@ std::string SaveDialogFilter(bool data);
 // The extension of filter Index (".fit"); empty for "All files" and any
 // other index.
 std::string SaveDialogExtension(bool data, int32_t filterIndex);
+// The name the dialog shows when the user picks filter Index while
+// TypedName (no folder) is typed: its extension becomes the type's; empty
+// (leave it) for a type without one.
+std::string SaveDialogTypeChangeName(bool data, int32_t filterIndex, const std::string& typedName);
 // The view filters that write 16 bits a sample.
 bool SaveDialogIs16BitView(bool data, int32_t filterIndex);
 // The FITS compression a data save uses: filter 2 on, 3 off, else Option.

@@ -6,7 +6,7 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterMask.h"
 #include "app/dialogs/fWait.h"
-#include "app/mainwindow/AnnotationMenu.h"
+#include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/RunScriptFile.h"
 #include "app/startup/MainWindowBounds.h"
 #include "app/startup/ProgramParameters.h"
@@ -26,6 +26,7 @@
 #include "platform/Processor.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
+#include "script/ScriptEvents.h"
 #include "ui/FileSystemControls.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
@@ -43,7 +44,6 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -94,27 +94,11 @@ TMainForm::TMainForm(QWidget* parent)
     TimerLostFocus.OnTimer = [this](vcl::TComponent*) { TimerLostFocusEvent(); };
 
     setMenuBar(MainMenu1.Bar());
-    File1.SetCaption("&File");
-    Reopen1.SetCaption("Reopen");
-    Exit1.SetCaption("Exit");
-    Exit1.OnClick = [this](vcl::TComponent*) { Close(); };
-    Window1.SetCaption("&Window");
-    MainMenu1.Items().Add(&File1);
-    File1.Add(&Reopen1);
-    File1.Add(&Exit1);
-    MakeEditMenu();
-    MakeMaskMenu();
-    MainMenu1.Items().Add(&Window1);
-    Help1.SetCaption("&Help");
-    Guide1.SetCaption("Help topics");
-    Guide1.Action().setShortcut(QKeySequence(Qt::Key_F1));
-    Guide1.Action().setShortcutContext(Qt::ApplicationShortcut);
-    Guide1.OnClick = [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, 0); };
-    Keyw1.SetCaption("Keyword search");
-    Keyw1.OnClick = [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, HelpDataIndex); };
-    MainMenu1.Items().Add(&Help1);
-    Help1.Add(&Guide1);
-    Help1.Add(&Keyw1);
+    BuildMainMenu();
+    WireMenuHandlers();
+    BuildToolbars();
+    BuildDisplayBar();
+    BuildSidePanel();
 
     LabInfo1.setParent(&StatPanel);
     LabInfo1.SetText("Orvetica 9.0 SP6");
@@ -148,62 +132,6 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::MakeEditMenu()
-{
-    Edit1.SetCaption("&Edit");
-    MainMenu1.Items().Add(&Edit1);
-    AnnHideAll1.SetCaption("Hide annotations");
-    AnnHideAll1.Action().setCheckable(true);
-    AnnHideAll1.OnClick = [this](vcl::TComponent*) {
-        AnnHideAllCommand();
-        AnnHideAll1.Action().setChecked(!GlobalOptions.AnnotationsVisible);
-    };
-    AnnCopyTo1.SetCaption("Copy all");
-    AnnCopyTo1.OnClick = [](vcl::TComponent*) { AnnCopyAllCommand(); };
-    AnnDeleteAll1.SetCaption("Delete all");
-    AnnDeleteAll1.OnClick = [](vcl::TComponent*) { AnnDeleteAllCommand(); };
-    for (vcl::TMenuItem* item : {&AnnHideAll1, &AnnCopyTo1, &AnnDeleteAll1})
-        Edit1.Add(item);
-}
-
-void TMainForm::MakeMaskMenu()
-{
-    Mask1.SetCaption("&Mask");
-    MainMenu1.Items().Add(&Mask1);
-    struct TMaskItem
-    {
-        vcl::TMenuItem* Item;
-        const char* Caption;
-        QKeySequence Key;
-        std::function<void()> Run;
-    };
-    const TMaskItem items[] = {
-        {&MaskDelete1, "Delete", QKeySequence(Qt::CTRL | Qt::Key_D),
-         [] { OVMasterMask->Clear(true, nullptr); }},
-        {&MaskInvert1, "Invert", {}, [] { OVMasterMask->Invert(nullptr); }},
-        {&MaskErosion1, "Erosion", {}, [] { OVMasterMask->ErodeDilate(true, nullptr); }},
-        {&MaskDilation1, "Dilation", {}, [] { OVMasterMask->ErodeDilate(false, nullptr); }},
-        {&MaskOpen1, "Open", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O),
-         [] { OVMasterMask->LoadFromFile("", nullptr); }},
-        {&MaskReopen1, "Reopen", {}, {}},
-        {&MaskSave1, "Save", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S),
-         [] { OVMasterMask->SaveToFile("", nullptr); }},
-        {&MaskCopy1, "Copy", {}, [] { OVMasterMask->CopyToClipboard(nullptr); }},
-        {&MaskPaste1, "Paste", {}, [] { OVMasterMask->PasteFromClipboard(nullptr); }},
-        {&MaskFromImage1, "Mask <- Image", {}, [] { OVMasterMask->FromOtherImage(nullptr, nullptr); }},
-        {&MaskFromStars1, "Create from stars", {}, [] { OVMasterMask->CreateFromStars(nullptr); }},
-    };
-    for (const TMaskItem& m : items) {
-        m.Item->SetCaption(m.Caption);
-        if (!m.Key.isEmpty()) m.Item->Action().setShortcut(m.Key);
-        if (m.Run)
-            m.Item->OnClick = [run = m.Run](vcl::TComponent*) {
-                if (OVMasterMask != nullptr) run();
-            };
-        Mask1.Add(m.Item);
-    }
-}
-
 void TMainForm::FormCreate()
 {
     // The toolkit's modern looks, before any other window exists.
@@ -216,10 +144,22 @@ void TMainForm::FormCreate()
     vcl::SetApplicationMainWindow(this);
     SetText(QString::fromStdString(MainCaption()));
     QKLang1.TranslateOwner();
+    Item("Equalized501").SetCaption(Item("Equalized1").Caption() + " 50%");
+    Item("Gausseq501").SetCaption(Item("Gausseq1").Caption() + " 50%");
+    AssignMenuAccelerators();
+    for (const char* name : {"FindStars1", "Deletestars1", "OptionsChart1"})
+        Item(name).SetHint(QString::fromStdString(StripAccelerator(Item(name).Caption().toStdString())));
+    GlobalOptions.WheelZoomMode = GlobalOptions.Misc.ZoomWithWheel;
+    Item("ZoomMode1").SetChecked(GlobalOptions.Misc.ZoomWithWheel);
+    Item("AlwaysOnTop1").SetChecked(GlobalOptions.Misc.GuideOnTop);
+    Item("BlackBorder1").SetChecked(GlobalOptions.Misc.BlackBorder);
+    Item("BatchSaveStars1").SetVisible(GlobalOptions.Misc.BatchSaveStars);
     SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
     ApplyStartBounds();
     GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
     LoadToolbarLayout();
+    TBTBMainVisibleChanged();
+    UpdateImageMenuAndPalette();
 }
 
 void TMainForm::ApplyStartBounds()
@@ -255,6 +195,9 @@ void TMainForm::FormShow()
 {
     if (shown_) return;
     shown_ = true;
+    SetIconsMode(GlobalOptions.Misc.IconsMode);
+    SetButtonsMode(GlobalOptions.Misc.ButtonsMode);
+    UpdateScriptMenu();
     if (TFormSplash* splash = FormSplash()) {
         splash->HasParameters = !ProgramParameters().empty();
         splash->TimerSplash.SetEnabled(true);
@@ -272,6 +215,7 @@ void TMainForm::FormShow()
     if (GlobalOptions.Misc.FirstExecution && vcl::ScreenPixelsPerInch() == 96)
         ShowStatusMessage(Translate("Hint: see Edit/Options for icon's size and Windows scaling"), 1, true,
                           4000);
+    SetDesktopBrightness(GlobalOptions.Misc.DesktopBrightness);
     LogSetup(GlobalOptions.LogDir(), GlobalOptions.Camera.WriteLog);
 }
 
@@ -365,6 +309,14 @@ void TMainForm::ShowHint(const std::string& hint)
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &StatPanel && event->type() == QEvent::Resize) StatPanelResize();
+    if (watched == &TBTWVisu && event->type() == QEvent::Resize) TBTWVisuResize();
+    if (watched == &PBDockResize) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress)
+            PBDockResizeMouseDown(mouse->globalPosition().toPoint().x());
+        if (event->type() == QEvent::MouseMove) PBDockResizeMouseMove(mouse->globalPosition().toPoint().x());
+        if (event->type() == QEvent::MouseButtonRelease) PBDockResizeMouseUp();
+    }
     if (event->type() == QEvent::MouseMove && (watched == &StatPanel || watched == MdiArea.viewport()))
         FormMouseMove();
     if (watched == &LabInfo1 && event->type() == QEvent::MouseButtonRelease &&
@@ -381,6 +333,8 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event)
 
 void TMainForm::FormMouseMove()
 {
+    // Any move over the frame ends a side-panel resize the grip lost.
+    if (dockResize_) PBDockResizeMouseUp();
     const uint64_t now = platform::TickCount64();
     if (lastMouseMove_ && now - *lastMouseMove_ < MouseMoveIntervalMs) return;
     lastMouseMove_ = now;
@@ -526,6 +480,8 @@ void TMainForm::ShowCameraControl()
         FormGUIMain()->ClickScripts();
         vcl::ProcessMessages();
     }
+    // Without a camera window the script window still opens, next to this one.
+    if (FormScript() == nullptr) ShowScriptWindow(this, false);
 }
 
 void TMainForm::RunScriptFile(const std::string& name)
@@ -538,27 +494,6 @@ void TMainForm::ScriptEnded()
 {
     ShowStatusMessage(Translate("Script ended"), 2, false, 4000);
     if (IFormGUIMain* camera = FormGUIMain()) camera->SetStatus("Script ended", false);
-}
-
-void TMainForm::AddWindowMenuItem(IMainChild& window)
-{
-    auto item = std::make_unique<vcl::TMenuItem>();
-    IMainChild* target = &window;
-    item->OnClick = [target](vcl::TComponent*) { target->BringToFront(); };
-    Window1.Add(item.get());
-    windowItems_[target] = std::move(item);
-}
-
-void TMainForm::UpdateWindowMenuItem(IMainChild& window, const std::string& caption)
-{
-    const auto found = windowItems_.find(&window);
-    if (found != windowItems_.end())
-        found->second->SetCaption(QString::fromStdString(caption).replace('&', "&&"));
-}
-
-void TMainForm::RemoveWindowMenuItem(IMainChild& window)
-{
-    windowItems_.erase(&window);
 }
 
 void TMainForm::ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms)

@@ -5,26 +5,35 @@
 #include "app/dialogs/RecentMenu.h"
 #include "app/dialogs/WaitProgress.h"
 #include "app/dialogs/uRecent.h"
+#include "app/mainwindow/MenuStates.h"
 #include "app/mainwindow/StatusMessages.h"
+#include "app/mainwindow/TVisuManager.h"
 #include "app/startup/fSplash.h"
 #include "ui/TQKLang.h"
 #include "vcl/TLabel.h"
 #include "vcl/TMainWindowForm.h"
 #include "vcl/TMenus.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/TTimer.h"
+#include "vcl/TToolbarButton.h"
 
+#include <QDockWidget>
 #include <QMdiArea>
+#include <QToolBar>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QFrame;
 
 namespace ov {
+
+class TFormScript;
 
 // The program's main window: the MDI frame of the image windows, with the
 // menu bar and the status bar. It restores the user's window bounds, recent
@@ -68,6 +77,21 @@ public:
     vcl::TMenuItem Help1{this};
     vcl::TMenuItem Guide1{this};
     vcl::TMenuItem Keyw1{this};
+
+    // The toolbars: buttons made from menu items.
+    QToolBar TBTBMain;
+    QToolBar TBTBSecond;
+    QToolBar TBTBThird;
+    // The display bar: the active image's palette with its two threshold
+    // handles.
+    QDockWidget TBTWVisu;
+    QWidget TonePanel;
+    vcl::TPaintBox PBVisu;
+    // The side panel the image tool windows stack on, with its resize grip.
+    QDockWidget TBTWDock;
+    QWidget PanDock;
+    QWidget PBDockResize;
+    TVisuManager Visu;
 
     QWidget StatPanel;
     vcl::TLabel LabInfo1;
@@ -117,21 +141,48 @@ public:
     // form it lies on; -1 for none.
     int32_t HelpContextOf(const QWidget* widget) const;
 
+    // The menu item called Name (every item of the menu bar has one).
+    vcl::TMenuItem& Item(std::string_view name) const;
+    vcl::TMenuItem* FindItem(std::string_view name) const;
+    // The toolbar button made from the item, null when it has none.
+    vcl::TToolbarButton* ButtonOf(std::string_view name) const;
+
+    // The Open command: the dialog, then every chosen file.
+    void Open1Click();
+    // The menu states when the active window changes.
+    void UpdateImageMenuAndPalette();
+    void SetIconsMode(int32_t mode);
+    void SetButtonsMode(int32_t mode);
+    void SetDesktopBrightness(double percent);
+    void UpdateScriptMenu();
+    // The toolbar items of the Window menu: Tag 1..5 toggle a bar, 6 the
+    // side panel.
+    void Toolb1Click(vcl::TComponent* sender);
+    void TBTBMainVisibleChanged();
+    void PBVisuPaint();
+    void PBVisuMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    void PBVisuMouseMove(int32_t y);
+    void PBVisuMouseUp();
+    void PBVisuDblClick();
+    void TBTWVisuResize();
+    // The side panel's grip: a press starts a resize, moves set the width
+    // (screen X), the release ends it.
+    void PBDockResizeMouseDown(int32_t screenX);
+    void PBDockResizeMouseMove(int32_t screenX);
+    void PBDockResizeMouseUp();
+
     // IMainForm
     void AddWindowMenuItem(IMainChild& window) override;
     void UpdateWindowMenuItem(IMainChild& window, const std::string& caption) override;
     void RemoveWindowMenuItem(IMainChild& window) override;
-    // The display bar, the image, undo and clipboard menus and the tool
-    // buttons come with their own windows and menus; until then there is
-    // nothing to update.
-    void UpdateDisplayBar() override {}
-    void UpdatePaletteBar() override {}
-    void UpdateImageMenus(TAstroDocument*) override {}
-    void UpdateUndoMenus(TAstroDocument*) override {}
-    void UpdateClipboardMenus() override {}
+    void UpdateDisplayBar() override;
+    void UpdatePaletteBar() override;
+    void UpdateImageMenus(TAstroDocument* document) override;
+    void UpdateUndoMenus(TAstroDocument* document) override;
+    void UpdateClipboardMenus() override;
     void SetMenuBarEnabled(bool enabled) override;
     bool MenuBarEnabled() const override;
-    void UpdateToolModeButtons() override {}
+    void UpdateToolModeButtons() override;
     void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) override;
     bool StatusPanelTooNarrow() const override;
     void GetMDIClientSize(int32_t& width, int32_t& height) const override;
@@ -149,9 +200,7 @@ public:
     TRect Bounds() const override;
     bool IsMinimized() const override { return isMinimized(); }
     bool HasFocus() const override;
-    // The side panel that tool windows dock to comes with the main window's
-    // toolbars; until then the dock is hidden, which snaps nothing.
-    void SnapToDock(TRect&, bool) override {}
+    void SnapToDock(TRect& bounds, bool borderless) override;
 
     // IWaitMainWindow
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
@@ -184,9 +233,20 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The annotation items of Edit and the mask commands' items.
-    void MakeEditMenu();
-    void MakeMaskMenu();
+    // The menus from the item table, their handlers, access keys and
+    // toolbars.
+    void BuildMainMenu();
+    void WireMenuHandlers();
+    void AssignMenuAccelerators();
+    void BuildToolbars();
+    void BuildDisplayBar();
+    void BuildSidePanel();
+    // Sets the items' states; items waiting for a command stay off.
+    void ApplyMenuStates(TMenuStates& states);
+    TMenuStateInput MenuStateInput(TAstroDocument* document) const;
+    bool CommandAnswered(std::string_view name) const;
+    // Opens the script window beside this one with the end notification.
+    TFormScript* DefineScript();
     void ApplyStartBounds();
     void LoadToolbarLayout();
     void SaveToolbarLayout();
@@ -197,6 +257,14 @@ private:
     std::unique_ptr<TRecentMenu> recentMenu_;
     std::unique_ptr<TRecentMenu> recentMasksMenu_;
     std::map<IMainChild*, std::unique_ptr<vcl::TMenuItem>> windowItems_;
+    std::map<std::string, vcl::TMenuItem*, std::less<>> items_;
+    std::vector<std::unique_ptr<vcl::TMenuItem>> ownedItems_;
+    std::vector<std::unique_ptr<vcl::TToolbarButton>> buttons_;
+    std::map<std::string, vcl::TToolbarButton*, std::less<>> buttonOf_;
+    // The side-panel resize: on, the mouse X and the width at the press.
+    bool dockResize_ = false;
+    int32_t dockResizeX_ = 0;
+    int32_t dockResizeWidth_ = 0;
     std::optional<TRect> restoreRect_;
     bool startMaximized_ = false;
     bool shown_ = false;

@@ -14,6 +14,7 @@
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/DisplayScale.h"
 #include "app/startup/DpiAwareness.h"
+#include "app/startup/HeadlessRun.h"
 #include "app/startup/ProgramIcon.h"
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
@@ -24,6 +25,7 @@
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
+#include "script/fScript.h"
 #include "tools/fEqualize.h"
 #include "tools/fPrint.h"
 #include "ui/MissingTexts.h"
@@ -42,10 +44,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iostream>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +59,24 @@ namespace ov {
 namespace {
 
 int terminatePipe[2] = {-1, -1};
+
+std::atomic<bool> headlessStop{false};
+
+void OnHeadlessInterrupt(int)
+{
+    headlessStop.store(true);
+}
+
+// A script run without windows: Ctrl+C (SIGINT) or SIGTERM stops the script.
+int RunWithoutWindows(const TRunSwitches& switches, const std::vector<std::string>& parameters)
+{
+    struct sigaction action = {};
+    action.sa_handler = OnHeadlessInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return HeadlessMain(switches, parameters, std::cin, std::cout, std::cerr, headlessStop);
+}
 // How often a termination request looks again whether the modal loops have
 // returned.
 constexpr int TerminateRetryMs = 50;
@@ -148,6 +170,8 @@ void ReportWindows(TMainForm& main)
 int ProgramMain(int argc, char** argv)
 {
     std::vector<std::string> parameters(argv + 1, argv + argc);
+    const TRunSwitches switches = TakeRunSwitches(parameters);
+    if (switches.Headless) return RunWithoutWindows(switches, parameters);
     ProgramParameters() = parameters;
     // Decided before anything of Qt exists: a process that only hands a file
     // over needs no display.
@@ -184,6 +208,7 @@ int ProgramMain(int argc, char** argv)
     InstallLiveDialogs();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
+    InstallScriptWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
@@ -242,6 +267,7 @@ int ProgramMain(int argc, char** argv)
     InstanceMutex.Release();
     while (!shared.empty())
         shared.pop_back();
+    DestroyScriptWindow();
     main.reset();
     dataModule.reset();
     delete splash.data();

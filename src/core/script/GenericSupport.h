@@ -1,0 +1,55 @@
+#pragma once
+
+#include "script/TFuncParams.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+// The conversions and file helpers the generic built-in functions share.
+
+// A count, position or code argument: clamped to +-2,000,000,000, then
+// truncated toward zero (NaN gives 0).
+int32_t ScriptToInt(double x);
+// X clamped to Lo..Hi (the lower bound tested first), then rounded, halves to
+// even.
+int32_t ScriptClampRound(double x, int32_t lo, int32_t hi);
+// The number of lines of a text as ScriptTextLine counts them: 1 plus the
+// number of breaks, 1 for an empty text.
+int32_t ScriptTextLineCount(std::u16string_view text);
+inline double ScriptBoolToNumber(bool flag)
+{
+    return flag ? 1.0 : 0.0;
+}
+
+// At most this many bytes of a text file are read.
+inline constexpr uint64_t kMaxScriptFileBytes = 68000000;
+
+// The text of a file: a byte-order mark names the encoding, else UTF-8 with
+// bytes that are not well-formed taken as Latin-1; at most
+// kMaxScriptFileBytes bytes. Nothing when it cannot be read.
+std::optional<std::string> ReadScriptTextFile(const std::string& path);
+// Writes Text (UTF-8, no byte-order mark) as the whole file, through a
+// temporary file beside it that then replaces it. False on failure.
+bool WriteScriptTextFile(const std::string& path, std::string_view text);
+// Adds Text at the end of the file in place (a missing file is created; an
+// empty text leaves an existing file alone). False on failure.
+bool AppendScriptTextFile(const std::string& path, std::string_view text);
+
+// The script's "\" and "/" both separate folders.
+std::string ScriptPath(std::string_view path);
+
+// Result helpers of the routines.
+inline void SetNone(TFuncParams& params)
+{
+    params.Result->SetNoValue();
+}
+inline void SetBool(TFuncParams& params, bool flag)
+{
+    params.Result->SetBoolean(flag);
+}
+
+} // namespace ov

@@ -1,0 +1,286 @@
+#include "script/TScriptRunControl.h"
+
+#include "base/options/TOVOptions.h"
+#include "devices/TGlobalFocuser.h"
+#include "devices/TSerialPort.h"
+#include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/IFormGUIWheel.h"
+#include "platform/Clock.h"
+#include "platform/MessageBus.h"
+#include "script/ScriptEvents.h"
+
+#include <chrono>
+#include <sys/stat.h>
+
+namespace ov {
+
+namespace {
+
+// A turn of the loop runs slices for at most this long (and this many), so
+// the window stays responsive while a loop without waits runs at speed.
+constexpr auto kTurnTime = std::chrono::milliseconds(20);
+constexpr int32_t kSlicesPerTurn = 2000;
+
+bool IsRegularScriptFile(const std::string& path)
+{
+    struct stat info = {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TScriptWaitProbes DefaultScriptWaitProbes()
+{
+    TScriptWaitProbes probes;
+    probes.WheelIdle = [] {
+        const IFormGUIWheel* wheel = FormGUIWheel();
+        return wheel != nullptr && !wheel->IsMoving();
+    };
+    probes.FocuserIdle = [] {
+        const TGlobalFocuser* focuser = FirstGlobalFocuser();
+        return focuser != nullptr && !focuser->IsMoving();
+    };
+    probes.SequenceIdle = [] {
+        const IFormGUIMain* camera = FormGUIMain();
+        return camera != nullptr && !camera->SequenceActive();
+    };
+    // No star-removal plug-in can answer yet: its wait ends at once.
+    probes.StarnetDone = [] { return true; };
+    return probes;
+}
+
+TScriptRunControl::TScriptRunControl(IScriptRunView& view, IScriptOutput& output)
+    : view_(view), output_(output)
+{
+}
+
+void TScriptRunControl::ReportError(const std::string& text)
+{
+    view_.ShowScriptError(text);
+}
+
+bool TScriptRunControl::CompileAndRun(std::string_view text, bool clear)
+{
+    if (IsBusy()) return false;
+    if (clear) output_.Write(std::string(kClsMarker));
+    if (!Script.Compile(text, &output_)) {
+        view_.RunStateChanged();
+        ReportError(Script.GetErrorText());
+        return false;
+    }
+    active_ = true;
+    LastShownLine = -1;
+    FreeScriptSerialPort();
+    platform::SleepMs(20);
+    PauseRequested = false;
+    PauseDown = false;
+    view_.RunStateChanged();
+    RunLoop();
+    return true;
+}
+
+void TScriptRunControl::RunLoop()
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t slices = 0;; ++slices) {
+        if (!Script.IsRunning()) {
+            // Stopped by END, a built-in, Stop or an error path; a wait is
+            // left to the timer and the events.
+            if (!IsWaiting()) StopScript();
+            return;
+        }
+        if (PauseRequested) {
+            PauseRequested = false;
+            Script.Pause();
+            view_.RunStateChanged();
+            return;
+        }
+        if (!Script.RunSlice()) {
+            ReportError(Script.GetErrorText());
+            StopScript();
+            return;
+        }
+        if (IsWaiting()) {
+            view_.RunStateChanged();
+            return;
+        }
+        if (AppClosing) return;
+        if (slices + 1 >= kSlicesPerTurn || std::chrono::steady_clock::now() - start >= kTurnTime) {
+            if (Script.IsRunning()) {
+                view_.ScheduleRunLoop();
+                return;
+            }
+        }
+    }
+}
+
+void TScriptRunControl::StopScript()
+{
+    Script.Stop();
+    PauseRequested = false;
+    PauseDown = false;
+    view_.RunStateChanged();
+    if (!active_) return;
+    active_ = false;
+    if (OnStop) OnStop();
+}
+
+void TScriptRunControl::PressRun(bool clearOutput)
+{
+    switch (State()) {
+    case ssRunning:
+        return;
+    case ssStopped:
+        CompileAndRun(view_.SourceText(), clearOutput);
+        return;
+    case ssTimedWait:
+        Script.Resume(ssTimedWait, true);
+        view_.RunStateChanged();
+        RunLoop();
+        return;
+    default:
+        // A run request in a device wait (the remote link's event; the button
+        // is disabled then) stops the script: the loop stops any machine that
+        // is not running.
+        StopScript();
+    }
+}
+
+void TScriptRunControl::SetPauseDown(bool down)
+{
+    PauseDown = down;
+    PauseRequested = down;
+    view_.RunStateChanged();
+}
+
+void TScriptRunControl::PostEvent(uint8_t code)
+{
+    {
+        std::lock_guard<std::mutex> lock(eventsLock_);
+        events_.push_back(code);
+    }
+    view_.WakeForEvents();
+}
+
+void TScriptRunControl::DispatchEvents()
+{
+    for (;;) {
+        uint8_t code = 0;
+        {
+            std::lock_guard<std::mutex> lock(eventsLock_);
+            if (events_.empty()) return;
+            code = events_.front();
+            events_.pop_front();
+        }
+        HandleEvent(code);
+    }
+}
+
+void TScriptRunControl::Resume(uint8_t state, bool forced)
+{
+    if (State() != state) return;
+    Script.Resume(state, forced);
+    view_.RunStateChanged();
+    RunLoop();
+}
+
+void TScriptRunControl::HandleEvent(uint8_t code)
+{
+    switch (code) {
+    case seRun:
+        PressRun(GlobalOptions.Misc.ScriptCLS);
+        return;
+    case seStop:
+        StopScript();
+        return;
+    case seImageReady:
+        return Resume(kScriptStateWaitsCamera, false);
+    case seDownloadError:
+        if (State() != kScriptStateWaitsCamera) return;
+        ReportError("Camera download error");
+        StopScript();
+        return;
+    case seTelescopeStopped:
+        return Resume(kScriptStateWaitsTelescope, false);
+    case seAutofocusDone:
+        return Resume(kScriptStateWaitsAutofocus, false);
+    case seCenteringDone:
+        return Resume(kScriptStateWaitsAutocenter, false);
+    case seStarNetDone:
+        return Resume(kScriptStateWaitsStarNet, false);
+    case seEndWait:
+        return Resume(ssTimedWait, true);
+    case seGuiderReady:
+        return Resume(kScriptStateWaitsGuider, true);
+    case seWheelIdle:
+        return Resume(kScriptStateWaitsWheel, false);
+    case seFocuserIdle:
+        return Resume(kScriptStateWaitsFocuser, false);
+    case seSequenceDone:
+        return Resume(kScriptStateWaitsSequence, false);
+    case seSequenceStepDone:
+        return Resume(kScriptStateWaitsSequenceStep, false);
+    default:
+        return;
+    }
+}
+
+void TScriptRunControl::Tick()
+{
+    const uint8_t state = State();
+    if (state == kScriptStateWaitsWheel && Probes.WheelIdle && Probes.WheelIdle()) PostEvent(seWheelIdle);
+    if (state == kScriptStateWaitsFocuser && Probes.FocuserIdle && Probes.FocuserIdle())
+        PostEvent(seFocuserIdle);
+    if (state == kScriptStateWaitsSequence && Probes.SequenceIdle && Probes.SequenceIdle())
+        PostEvent(seSequenceDone);
+    if (state == kScriptStateWaitsStarNet && Probes.StarnetDone && Probes.StarnetDone())
+        PostEvent(seStarNetDone);
+    if (State() == ssTimedWait && Script.WaitExpired()) Resume(ssTimedWait, true);
+    if (State() == ssPaused && !PauseDown) Resume(ssPaused, false);
+    if (IsBusy() && Script.CurrentLine() != LastShownLine) {
+        LastShownLine = Script.CurrentLine();
+        view_.ShowRunningLine(LastShownLine);
+    }
+    if (!IsBusy() && !PendingScriptName.empty()) {
+        const std::string name = std::move(PendingScriptName);
+        PendingScriptName.clear();
+        view_.RunScriptByName(name);
+    }
+}
+
+std::string ResolveScriptName(const std::string& name)
+{
+    std::string found;
+    for (int32_t slot = 1; slot <= 8; ++slot)
+        if (SameNameIgnoringCase(GlobalOptions.Filters.GetScriptName(slot), name))
+            found = GlobalOptions.Filters.GetScriptFile(slot);
+    if (!found.empty()) return found;
+    if (name.find_first_of(":\\/") == std::string::npos) {
+        const std::string inFolder = GlobalOptions.ScriptDir() + name;
+        if (IsRegularScriptFile(inFolder)) return inFolder;
+    }
+    const std::string path = [&] {
+        std::string p = name;
+        for (char& c : p)
+            if (c == '\\') c = '/';
+        return p;
+    }();
+    return IsRegularScriptFile(path) ? path : std::string();
+}
+
+std::string ScriptNotFoundText(const std::string& name)
+{
+    return "Script not found:\r" + name;
+}
+
+} // namespace ov

@@ -1,0 +1,686 @@
+// The main window's menu bar: the items from the item table, their handlers,
+// access keys and states.
+
+#include "app/mainwindow/MainForm.h"
+
+#include "app/HelpTopics.h"
+#include "app/commands/DocumentResolution.h"
+#include "app/commands/EditMode.h"
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterAnnotations.h"
+#include "app/commands/TOVMasterImage.h"
+#include "app/commands/TOVMasterImages.h"
+#include "app/commands/TOVMasterLiveFilter.h"
+#include "app/commands/TOVMasterMask.h"
+#include "app/dialogs/fWait.h"
+#include "app/mainwindow/AnnotationMenu.h"
+#include "app/mainwindow/MainMenuItems.h"
+#include "app/mainwindow/MenuAccelerators.h"
+#include "app/mainwindow/OpenCommand.h"
+#include "atlas/IFormChart.h"
+#include "base/EOrvetica.h"
+#include "base/image/MaskUndo.h"
+#include "base/image/StoredImage.h"
+#include "base/options/TOVOptions.h"
+#include "devicewindows/IFormGUIMain.h"
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
+#include "documents/view/ZoomTable.h"
+#include "script/ScriptEvents.h"
+#include "script/fScript.h"
+#include "ui/Translate.h"
+#include "vcl/Application.h"
+#include "vcl/FormRegistry.h"
+#include "vcl/KeyCodes.h"
+#include "vcl/MessageBoxes.h"
+#include "vcl/TPrinterSetupDialog.h"
+#include "vcl/UiServices.h"
+
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+namespace ov {
+
+namespace {
+
+bool KeyDown(int32_t key)
+{
+    return vcl::UiServices().IsKeyDown(key);
+}
+
+// The hourglass while a handler works.
+class TMenuWaitCursor
+{
+public:
+    TMenuWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Wait); }
+    ~TMenuWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Default); }
+    TMenuWaitCursor(const TMenuWaitCursor&) = delete;
+    TMenuWaitCursor& operator=(const TMenuWaitCursor&) = delete;
+};
+
+void RunLiveFilter(std::string_view name)
+{
+    if (OVMasterLiveFilter == nullptr) return;
+    TOVMasterLiveFilter& f = *OVMasterLiveFilter;
+    struct TLaunch
+    {
+        std::string_view Name;
+        void (TOVMasterLiveFilter::*Run)(TAstroDocument*);
+    };
+    static constexpr TLaunch kLaunches[] = {
+        {"DDP1", &TOVMasterLiveFilter::DDP},
+        {"LocalHisto1", &TOVMasterLiveFilter::LocalHistogram},
+        {"RemGraAdapt1", &TOVMasterLiveFilter::RemoveGradientAdaptive},
+        {"RemGraPoints1", &TOVMasterLiveFilter::RemoveGradient},
+        {"MultiScaleLowpass1", &TOVMasterLiveFilter::MultiscaleLowPass},
+        {"Denoise1", &TOVMasterLiveFilter::Denoise},
+        {"MultiScaleDenoise1", &TOVMasterLiveFilter::MultiscaleDenoise},
+        {"HotPixels1", &TOVMasterLiveFilter::HotPixels},
+        {"Gauss1", &TOVMasterLiveFilter::Gauss},
+        {"Convolution1", &TOVMasterLiveFilter::Convolution},
+        {"MultiScale1", &TOVMasterLiveFilter::MultiscaleHighPass},
+        {"Unsharpmask1", &TOVMasterLiveFilter::UnsharpMask},
+        {"Deconvolution1", &TOVMasterLiveFilter::Decoma},
+        {"Gradient1", &TOVMasterLiveFilter::Gradient},
+        {"IsoPhotes1", &TOVMasterLiveFilter::Isophotes},
+        {"EdgeDetection1", &TOVMasterLiveFilter::EdgeDetection},
+        {"Comets1", &TOVMasterLiveFilter::Comet},
+        {"LarSek1", &TOVMasterLiveFilter::LarsonSekanina},
+        {"CompressStars1", &TOVMasterLiveFilter::CompressStars},
+        {"DebloomingStar1", &TOVMasterLiveFilter::Deblooming},
+        {"Formula1", &TOVMasterLiveFilter::Formula},
+        {"Saturation1", &TOVMasterLiveFilter::SaturationAdaptive},
+        {"HueAndSaturation1", &TOVMasterLiveFilter::Saturation},
+        {"CorrectChannel1", &TOVMasterLiveFilter::CorrectChannel},
+    };
+    for (const TLaunch& launch : kLaunches)
+        if (launch.Name == name) (f.*launch.Run)(nullptr);
+}
+
+// Image windows side by side: rows (horizontal) or columns; minimised ones
+// are left to the icon row.
+void TileImageWindows(QMdiArea& area, bool horizontal)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList())
+        if (window->isVisible() && !window->isMinimized()) windows.push_back(window);
+    if (windows.isEmpty()) return;
+    const QSize size = area.viewport()->size();
+    const auto n = static_cast<int32_t>(windows.size());
+    for (int32_t i = 0; i < n; ++i) {
+        if (horizontal)
+            windows[i]->setGeometry(0, size.height() * i / n, size.width(), size.height() / n);
+        else
+            windows[i]->setGeometry(size.width() * i / n, 0, size.width() / n, size.height());
+    }
+}
+
+// Minimised image windows in a row along the bottom of the workspace.
+void ArrangeIcons(QMdiArea& area)
+{
+    int32_t x = 0;
+    for (QMdiSubWindow* window : area.subWindowList()) {
+        if (!window->isMinimized()) continue;
+        window->move(x, area.viewport()->height() - window->height());
+        x += window->width();
+    }
+}
+
+bool IsLauncherOnly(std::string_view name)
+{
+    return name != "HistogramStretch1" && name != "Lowpass1" && name != "Highpass1" &&
+           name != "RemoveStars1" && name != "RemoveSpot1" && name != "RemoveEdge1" && name != "Average1" &&
+           name != "Merge1" && name != "PasteIntoImage1";
+}
+
+} // namespace
+
+vcl::TMenuItem* TMainForm::FindItem(std::string_view name) const
+{
+    const auto found = items_.find(name);
+    return found == items_.end() ? nullptr : found->second;
+}
+
+vcl::TMenuItem& TMainForm::Item(std::string_view name) const
+{
+    vcl::TMenuItem* item = FindItem(name);
+    if (item == nullptr) throw EOrvetica("No menu item " + std::string(name));
+    return *item;
+}
+
+vcl::TToolbarButton* TMainForm::ButtonOf(std::string_view name) const
+{
+    const auto found = buttonOf_.find(name);
+    return found == buttonOf_.end() ? nullptr : found->second;
+}
+
+void TMainForm::BuildMainMenu()
+{
+    // Items that other code reaches by member keep their members.
+    const std::pair<const char*, vcl::TMenuItem*> members[] = {
+        {"File1", &File1},
+        {"Reopen1", &Reopen1},
+        {"Exit1", &Exit1},
+        {"Edit1", &Edit1},
+        {"AnnHideAll1", &AnnHideAll1},
+        {"AnnCopyTo1", &AnnCopyTo1},
+        {"AnnDeleteAll1", &AnnDeleteAll1},
+        {"Mask1", &Mask1},
+        {"MaskDelete1", &MaskDelete1},
+        {"MaskInvert1", &MaskInvert1},
+        {"MaskErosion1", &MaskErosion1},
+        {"MaskDilation1", &MaskDilation1},
+        {"MaskOpen1", &MaskOpen1},
+        {"MaskReopen1", &MaskReopen1},
+        {"MaskSave1", &MaskSave1},
+        {"MaskCopy1", &MaskCopy1},
+        {"MaskPaste1", &MaskPaste1},
+        {"MaskFromImage1", &MaskFromImage1},
+        {"MaskFromStars1", &MaskFromStars1},
+        {"Window1", &Window1},
+        {"Help1", &Help1},
+        {"Guide1", &Guide1},
+        {"Keyw1", &Keyw1},
+    };
+    for (const auto& [name, item] : members)
+        items_[name] = item;
+    for (const TMainMenuItem& def : MainMenuItems()) {
+        vcl::TMenuItem* item = FindItem(def.Name);
+        if (item == nullptr) {
+            ownedItems_.push_back(std::make_unique<vcl::TMenuItem>(this));
+            item = ownedItems_.back().get();
+            items_[std::string(def.Name)] = item;
+        }
+        item->SetCaption(QString::fromStdString(std::string(def.Caption)));
+        item->Tag = def.Tag;
+        if (def.Caption != "-") item->SetHint(QString::fromStdString(ToolbarButtonCaption(def)));
+        if (!def.Key.empty()) item->SetShortCut(QKeySequence(QString::fromStdString(std::string(def.Key))));
+        if ((def.Flags & mfCheckable) != 0) item->SetChecked((def.Flags & mfChecked) != 0);
+        if ((def.Flags & mfHidden) != 0) item->SetVisible(false);
+        if ((def.Flags & mfDisabled) != 0) item->SetEnabled(false);
+        if (def.Parent.empty())
+            MainMenu1.Items().Add(item);
+        else
+            Item(def.Parent).Add(item);
+    }
+    // F1 works wherever the focus is, tool windows included.
+    Guide1.Action().setShortcutContext(Qt::ApplicationShortcut);
+}
+
+void TMainForm::AssignMenuAccelerators()
+{
+    // The Macro and Plug-in menus keep their captions: their items are
+    // renamed at run time.
+    const std::function<TAcceleratorNode(vcl::TMenuItem&)> toNode = [&](vcl::TMenuItem& item) {
+        TAcceleratorNode node{item.Caption().toStdString(), {}, &item == &Reopen1 || &item == &MaskReopen1};
+        if (!node.SkipItems)
+            for (int32_t i = 0; i < item.Count(); ++i)
+                node.Items.push_back(toNode(*item.Items(i)));
+        return node;
+    };
+    const std::function<void(vcl::TMenuItem&, const TAcceleratorNode&)> apply =
+        [&](vcl::TMenuItem& item, const TAcceleratorNode& node) {
+            item.SetCaption(QString::fromStdString(node.Caption));
+            for (int32_t i = 0; i < item.Count() && i < static_cast<int32_t>(node.Items.size()); ++i)
+                apply(*item.Items(i), node.Items[static_cast<size_t>(i)]);
+        };
+    for (const char* menu : {"File1", "Edit1", "View1", "Image1", "Filters1", "Arithmetic1", "Color1",
+                             "Mask1", "Groups1", "Window1", "Help1"}) {
+        vcl::TMenuItem& bar = Item(menu);
+        std::vector<TAcceleratorNode> level;
+        for (int32_t i = 0; i < bar.Count(); ++i)
+            level.push_back(toNode(*bar.Items(i)));
+        ov::AssignMenuAccelerators(level);
+        for (int32_t i = 0; i < bar.Count(); ++i)
+            apply(*bar.Items(i), level[static_cast<size_t>(i)]);
+    }
+}
+
+void TMainForm::WireMenuHandlers()
+{
+    const auto on = [this](std::string_view name, vcl::TNotifyEvent handler) {
+        Item(name).OnClick = std::move(handler);
+    };
+    const auto doc = [](const std::function<void(TAstroDocument&)>& run) {
+        if (TAstroDocument* document = ActiveDocument()) run(*document);
+    };
+
+    // File
+    on("Open1", [this](vcl::TComponent*) { Open1Click(); });
+    on("Save16bit1", [](vcl::TComponent*) {
+        if (OVMasterImage != nullptr) OVMasterImage->SaveAsDialog(true, nullptr);
+    });
+    on("SaveView1", [](vcl::TComponent*) {
+        if (OVMasterImage != nullptr) OVMasterImage->SaveAsDialog(false, nullptr);
+    });
+    on("FileClose1", [this](vcl::TComponent*) {
+        if (IMainChild* child = ActiveMDIChild()) child->Close();
+    });
+    on("Closeall1", [](vcl::TComponent*) {
+        if (OVMasterImages == nullptr) return;
+        if (vcl::AskOkCancel(Translate("Confirm"), Translate("Close all images ?")) == vcl::IDOK)
+            OVMasterImages->CloseAll(true);
+    });
+    on("Closeallsave1", [](vcl::TComponent*) {
+        if (OVMasterImages != nullptr) OVMasterImages->CloseAll(false);
+    });
+    on("Rename1", [](vcl::TComponent*) {
+        if (OVMasterImage != nullptr) OVMasterImage->Rename(nullptr);
+    });
+    on("PrinterSetup1", [this](vcl::TComponent*) { vcl::TPrinterSetupDialog(this).Execute(); });
+    on("Exit1", [this](vcl::TComponent*) { Close(); });
+
+    // Edit
+    on("Undo1", [this](vcl::TComponent* sender) {
+        if (TOVMasterLiveFilter::IsBusy()) {
+            vcl::Beep();
+            return;
+        }
+        if (OVMasterImage == nullptr) return;
+        OVMasterImage->Undo(nullptr);
+        TAstroDocument* document = ActiveDocument();
+        const bool again = document != nullptr && document->CanUndo();
+        if (again || vcl::IsItemSender(sender, Item("Undo1"))) Item("Undo1").SetEnabled(again);
+    });
+    on("UndoList1", [](vcl::TComponent*) {
+        if (TOVMasterLiveFilter::IsBusy()) {
+            vcl::Beep();
+            return;
+        }
+        if (OVMasterImage != nullptr) OVMasterImage->UndoList(nullptr);
+    });
+    on("Copy1", [](vcl::TComponent*) {
+        const TMenuWaitCursor wait;
+        if (OVMasterImage != nullptr) OVMasterImage->CopyToClipboard(nullptr);
+    });
+    on("PasteAsNew1", [this](vcl::TComponent*) {
+        if (Item("PasteAsNew1").Enabled() && OVMasterImage != nullptr) OVMasterImage->PasteAsNew();
+    });
+    on("PasteIntoImage1", [this](vcl::TComponent*) {
+        if (Item("PasteIntoSubmenu1").Enabled() && OVMasterLiveFilter != nullptr)
+            OVMasterLiveFilter->PasteInto(-1, -1, nullptr);
+    });
+    on("PasteIntoSelection1", [this](vcl::TComponent*) {
+        if (Item("PasteIntoSubmenu1").Enabled() && OVMasterImage != nullptr)
+            OVMasterImage->PasteIntoSelection(nullptr);
+    });
+    on("Emptyclipboard1", [this](vcl::TComponent*) {
+        if (OVMasterImage != nullptr) OVMasterImage->EmptyClipboard();
+        UpdateClipboardMenus();
+    });
+    on("AnnCreate1", [](vcl::TComponent*) { SetEditMode(2); });
+    on("AnnHideAll1", [this](vcl::TComponent*) {
+        AnnHideAllCommand();
+        Item("AnnHideAll1").SetChecked(!GlobalOptions.AnnotationsVisible);
+    });
+    on("AnnCopyTo1", [](vcl::TComponent*) { AnnCopyAllCommand(); });
+    on("AnnDeleteAll1", [](vcl::TComponent*) { AnnDeleteAllCommand(); });
+
+    // View
+    on("ProfileFree1", [](vcl::TComponent*) { SetEditMode(1); });
+    on("Grid1", [this](vcl::TComponent*) {
+        vcl::TMenuItem& grid = Item("Grid1");
+        grid.SetChecked(!grid.Checked());
+        GlobalOptions.ShowGrid = grid.Checked();
+        if (OVMasterImages != nullptr) OVMasterImages->RedrawAll();
+    });
+    on("EquatorialGrid1", [this](vcl::TComponent* sender) {
+        TImageOptions& image = GlobalOptions.Image;
+        if (sender == nullptr || KeyDown(vcl::VK_CONTROL)) {
+            if (image.GridMarker) {
+                image.GridMarker = false;
+                image.GridCoordinates = false;
+            } else {
+                image.GridMarker = image.GridCoordinates;
+                image.GridCoordinates = true;
+            }
+        } else {
+            image.GridMarker = !image.GridMarker;
+        }
+        Item("EquatorialGrid1").SetChecked(image.GridMarker);
+        if (OVMasterImages != nullptr) OVMasterImages->RedrawAll();
+    });
+    on("BlackBorder1", [this](vcl::TComponent*) {
+        vcl::TMenuItem& border = Item("BlackBorder1");
+        border.SetChecked(!border.Checked());
+        GlobalOptions.Misc.BlackBorder = border.Checked();
+        if (OVMasterImages != nullptr) OVMasterImages->SetTabStyleAll(-1);
+    });
+    on("ZoomMode1", [this](vcl::TComponent*) {
+        GlobalOptions.WheelZoomMode = !GlobalOptions.WheelZoomMode;
+        Item("ZoomMode1").SetChecked(GlobalOptions.WheelZoomMode);
+    });
+    for (const TMainMenuItem& def : MainMenuItems())
+        if (def.Parent == "Zoom1")
+            on(def.Name, [this, doc, name = def.Name](vcl::TComponent*) {
+                const int32_t level = PercentToZoomIndex(Item(name).Tag);
+                doc([level](TAstroDocument& d) { d.SetZoomAndFit(level); });
+            });
+    on("ZoomPlus", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ZoomIn(); }); });
+    on("ZoomMinus", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ZoomOut(); }); });
+    on("Equalize1", [](vcl::TComponent*) {
+        if (OVMasterImages != nullptr) OVMasterImages->EqualizeDisplay(nullptr);
+    });
+
+    // Image
+    on("Duplicate1", [doc](vcl::TComponent*) {
+        const TMenuWaitCursor wait;
+        doc([](TAstroDocument& d) { d.Duplicate(); });
+    });
+    on("SelectImage1", [](vcl::TComponent*) {
+        if (OVMasterImages != nullptr) OVMasterImages->ChooseAnyImage();
+    });
+    on("DeselectAll1", [](vcl::TComponent*) {
+        if (OVMasterImages != nullptr) OVMasterImages->ClearSelectionsAll();
+    });
+    on("Alignall1", [](vcl::TComponent*) {
+        if (OVMasterImages != nullptr) OVMasterImages->AlignAllImages(nullptr);
+    });
+
+    // Filters, Arithmetic, Color: the live dialogs.
+    for (const TMainMenuItem& def : MainMenuItems())
+        if (LiveDialogOfItem(def.Name) && IsLauncherOnly(def.Name))
+            on(def.Name, [name = def.Name](vcl::TComponent*) { RunLiveFilter(name); });
+    on("HistogramStretch1", [this](vcl::TComponent*) {
+        if (OVMasterLiveFilter == nullptr) return;
+        OVMasterLiveFilter->HistogramStretch(nullptr);
+        // Only a window that opened takes the menu bar; it gives it back
+        // when it closes.
+        if (LiveDialog(TLiveDialog::HistoFilter) != nullptr) SetMenuBarEnabled(false);
+    });
+    on("Lowpass1", [](vcl::TComponent*) {
+        if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->LowPass(nullptr, false);
+    });
+    on("Highpass1", [](vcl::TComponent*) {
+        if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->LowPass(nullptr, true);
+    });
+    on("RemoveStars1", [](vcl::TComponent*) {
+        // Shift alone removes the found stars at once; that command is not
+        // in the program yet, so it does nothing rather than open the dialog.
+        if (KeyDown(vcl::VK_SHIFT) && !KeyDown(vcl::VK_CONTROL)) return;
+        if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->RemoveStars(nullptr);
+    });
+    on("RemoveSpot1", [](vcl::TComponent*) {
+        if (GlobalOptions.EditMode == 1 || GlobalOptions.EditMode == 2) SetEditMode(0);
+        if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->RemoveSpot(nullptr);
+    });
+    on("RemoveEdge1", [](vcl::TComponent*) {
+        if (GlobalOptions.EditMode >= 1 && GlobalOptions.EditMode <= 3) SetEditMode(0);
+        if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->RemoveEdge(nullptr);
+    });
+    on("Average1", [](vcl::TComponent*) {
+        if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->WeightedAverage();
+    });
+    on("Merge1", [](vcl::TComponent*) {
+        if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->Merge();
+    });
+
+    // Mask
+    const auto mask = [](const std::function<void(TOVMasterMask&)>& run) {
+        if (OVMasterMask != nullptr) run(*OVMasterMask);
+    };
+    on("MaskCreate1", [](vcl::TComponent*) { SetEditMode(3); });
+    on("MaskDelete1", [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.Clear(true, nullptr); }); });
+    on("MaskInvert1", [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.Invert(nullptr); }); });
+    on("MaskErosion1",
+       [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.ErodeDilate(true, nullptr); }); });
+    on("MaskDilation1",
+       [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.ErodeDilate(false, nullptr); }); });
+    on("MaskOpen1",
+       [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.LoadFromFile("", nullptr); }); });
+    on("MaskSave1", [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.SaveToFile("", nullptr); }); });
+    on("MaskCopy1", [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.CopyToClipboard(nullptr); }); });
+    on("MaskPaste1",
+       [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.PasteFromClipboard(nullptr); }); });
+    on("MaskFromImage1",
+       [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.FromOtherImage(nullptr, nullptr); }); });
+    on("MaskFromStars1",
+       [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.CreateFromStars(nullptr); }); });
+    on("ShowSelection1", [this](vcl::TComponent*) {
+        vcl::TMenuItem& show = Item("ShowSelection1");
+        show.SetChecked(!show.Checked());
+        GlobalOptions.ShowSelection = show.Checked();
+        if (OVMasterImages != nullptr) OVMasterImages->RedrawAll();
+    });
+    const auto maskView = [this](uint8_t mode) {
+        GlobalOptions.MaskLayerView = GlobalOptions.MaskLayerView == mode ? 0 : mode;
+        Item("ShowLayer1").SetChecked(GlobalOptions.MaskLayerView == 1);
+        Item("ShowTransparency1").SetChecked(GlobalOptions.MaskLayerView == 2);
+        if (OVMasterImages != nullptr) OVMasterImages->UpdateAll();
+    };
+    on("ShowLayer1", [maskView](vcl::TComponent*) { maskView(1); });
+    on("ShowTransparency1", [maskView](vcl::TComponent*) { maskView(2); });
+
+    // Tools
+    on("FindStars1", [](vcl::TComponent*) {
+        TAstroDocument* document = ActiveDocument();
+        if (document == nullptr || !document->FindStars(true, false)) return;
+        if (IFormChart* chart = FormChart()) chart->DocumentClosing(document);
+    });
+    on("Deletestars1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ClearFoundStars(); }); });
+
+    // Macro: the script window opens beside this one and tells it when a
+    // script ends.
+    on("DefineScript1", [this](vcl::TComponent*) {
+        if (!TOVMasterLiveFilter::IsBusy()) DefineScript();
+    });
+    for (int32_t slot = 1; slot <= 8; ++slot)
+        on("Script" + std::to_string(slot) + "1", [this, slot](vcl::TComponent*) {
+            if (TOVMasterLiveFilter::IsBusy()) return;
+            if (TFormScript* script = DefineScript()) script->LoadLibraryScript(slot);
+        });
+
+    // Plug-in
+    on("CameraControl9", [](vcl::TComponent*) {
+        if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
+    });
+
+    // Window
+    const auto restoreAll = [] {
+        if (OVMasterImages != nullptr) OVMasterImages->SetWindowStateAll(vcl::TWindowState::wsNormal);
+    };
+    on("WindowCascade1", [this, restoreAll](vcl::TComponent*) {
+        restoreAll();
+        MdiArea.cascadeSubWindows();
+    });
+    on("WindowTileHorizontal1", [this, restoreAll](vcl::TComponent*) {
+        restoreAll();
+        TileImageWindows(MdiArea, true);
+    });
+    on("WindowTileVertical1", [this, restoreAll](vcl::TComponent*) {
+        restoreAll();
+        TileImageWindows(MdiArea, false);
+    });
+    on("WindowArrange1", [this](vcl::TComponent*) { ArrangeIcons(MdiArea); });
+    on("WindowMinimize1", [](vcl::TComponent*) {
+        if (OVMasterImages != nullptr) OVMasterImages->SetWindowStateAll(vcl::TWindowState::wsMinimized);
+    });
+    on("WindowMaximize1", [](vcl::TComponent*) {
+        if (OVMasterImages != nullptr) OVMasterImages->SetWindowStateAll(vcl::TWindowState::wsMaximized);
+    });
+    on("FitToWindow1", [this](vcl::TComponent*) {
+        if (IMainChild* child = ActiveMDIChild()) child->ZoomToFitClient();
+    });
+    on("FitToImage1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.FitWindowToImage(); }); });
+    for (int32_t tag = 1; tag <= 6; ++tag)
+        on("Toolb" + std::to_string(tag), [this](vcl::TComponent* sender) { Toolb1Click(sender); });
+
+    // Help
+    on("Guide1", [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, 0); });
+    on("Keyw1", [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, HelpDataIndex); });
+}
+
+bool TMainForm::CommandAnswered(std::string_view name) const
+{
+    if (const std::optional<TLiveDialog> kind = LiveDialogOfItem(name)) return HasLiveDialogFactory(*kind);
+    if (name == "CameraControl9") return FormGUIMain() != nullptr || static_cast<bool>(FormGUIMainMaker());
+    return static_cast<bool>(ScriptWindowShower());
+}
+
+TFormScript* TMainForm::DefineScript()
+{
+    ShowScriptWindow(this, false);
+    TFormScript* script = vcl::FindForm<TFormScript>();
+    if (script != nullptr) script->OnStop = [this] { ScriptEnded(); };
+    return script;
+}
+
+TMenuStateInput TMainForm::MenuStateInput(TAstroDocument* document) const
+{
+    TMenuStateInput input;
+    input.ImageCount = MDIChildCount();
+    input.ChartExists = FormChart() != nullptr;
+    for (int32_t slot = 1; slot <= 8; ++slot)
+        input.ScriptSlotSet[static_cast<size_t>(slot - 1)] =
+            !GlobalOptions.Filters.GetScriptFile(slot).empty();
+    if (document == nullptr) document = ActiveDocument();
+    if (document != nullptr && document->Image) {
+        const TAImage& image = *document->Image;
+        input.HasDocument = true;
+        input.Calibrated = document->HasAstrometry();
+        input.Photometric = document->HasPhotometry();
+        input.Distortion = document->CanCorrectDistortions();
+        input.FloatData = image.FloatData;
+        input.Colour = image.IsColor();
+        input.HasMask = image.HasActiveMask();
+        input.MaskImage = document->Kind == 3;
+        input.CanUndo = document->CanUndo();
+        input.HasUndoLevel = document->UndoLevelCount() > 0;
+        input.HasAnnotations = document->HasAnnotations();
+    }
+    input.GridMarker = GlobalOptions.Image.GridMarker;
+    input.MaskUndoHolds = MaskUndo().Serial() != 0;
+    input.ImageClipboard = StoredImageHasData() || vcl::UiServices().ClipboardHasPicture();
+    input.MaskClipboard = MaskClipboard().IsAllocated();
+    input.EditMode = GlobalOptions.EditMode;
+    return input;
+}
+
+void TMainForm::ApplyMenuStates(TMenuStates& states)
+{
+    ApplyCommandSeams([this](std::string_view name) { return CommandAnswered(name); }, states);
+    for (const auto& [name, state] : states) {
+        vcl::TMenuItem* item = FindItem(name);
+        if (item == nullptr) continue;
+        if (state.Enabled) item->SetEnabled(*state.Enabled);
+        if (state.Checked) item->SetChecked(*state.Checked);
+        if (state.Visible) item->SetVisible(*state.Visible);
+    }
+}
+
+void TMainForm::UpdateImageMenuAndPalette()
+{
+    if (TFormWait* wait = FormWait(); wait != nullptr && wait->isVisible()) return;
+    const TMenuStateInput input = MenuStateInput(nullptr);
+    if (input.ImageCount == 0) {
+        ClearMaskUndo();
+        ClearDuplicateNames();
+        GlobalOptions.CascadeIndex = 0;
+    }
+    TMenuStates states;
+    ActivationMenuStates(input, states);
+    ApplyMenuStates(states);
+    if (input.ImageCount == 0 || ActiveMDIChild() != nullptr) {
+        UpdatePaletteBar();
+        if (ActiveMDIChild() != nullptr) UpdateImageMenus(nullptr);
+    }
+}
+
+void TMainForm::UpdateImageMenus(TAstroDocument* document)
+{
+    if (document == nullptr) document = ActiveDocument();
+    if (document == nullptr) return;
+    const TMenuStateInput input = MenuStateInput(document);
+    TMenuStates states;
+    DocumentMenuStates(input, states);
+    ApplyMenuStates(states);
+}
+
+void TMainForm::UpdateUndoMenus(TAstroDocument* document)
+{
+    if (document == nullptr) document = ActiveDocument();
+    TMenuStates states;
+    UndoMenuStates(MenuStateInput(document), states);
+    ApplyMenuStates(states);
+}
+
+void TMainForm::UpdateClipboardMenus()
+{
+    TMenuStates states;
+    ClipboardMenuStates(MenuStateInput(nullptr), Item("MaskCreate1").Enabled(), states);
+    ApplyMenuStates(states);
+}
+
+void TMainForm::UpdateToolModeButtons()
+{
+    TMenuStates states;
+    ToolModeMenuStates(GlobalOptions.EditMode, states);
+    ApplyMenuStates(states);
+}
+
+void TMainForm::UpdateScriptMenu()
+{
+    for (int32_t slot = 1; slot <= 8; ++slot) {
+        const bool set = !GlobalOptions.Filters.GetScriptFile(slot).empty();
+        Item("Script" + std::to_string(slot) + "1")
+            .SetCaption(QString::fromStdString(set ? GlobalOptions.Filters.GetScriptName(slot)
+                                                   : Translate("Script") + " " + std::to_string(slot)));
+    }
+    for (const char* name : {"Script11", "Script21"})
+        if (vcl::TToolbarButton* button = ButtonOf(name))
+            button->Action().setStatusTip(Item(name).Caption() + "|" + Item(name).Hint());
+}
+
+void TMainForm::AddWindowMenuItem(IMainChild& window)
+{
+    if (Window1.Count() >= kWindowMenuLimit) return;
+    auto item = std::make_unique<vcl::TMenuItem>();
+    IMainChild* target = &window;
+    item->OnClick = [target](vcl::TComponent*) { target->BringToFront(); };
+    Window1.Add(item.get());
+    windowItems_[target] = std::move(item);
+}
+
+void TMainForm::UpdateWindowMenuItem(IMainChild& window, const std::string& caption)
+{
+    const auto found = windowItems_.find(&window);
+    if (found == windowItems_.end()) return;
+    const QString text = QString::fromStdString(caption);
+    found->second->SetCaption(QString(text).replace('&', "&&"));
+    found->second->SetHint(text);
+}
+
+void TMainForm::RemoveWindowMenuItem(IMainChild& window)
+{
+    windowItems_.erase(&window);
+}
+
+void TMainForm::Open1Click()
+{
+    vcl::TFileDialogParams params;
+    params.Filter = GlobalOptions.ImageFileFilter(false);
+    GlobalOptions.SetDialogInitialDir(params, false);
+    params.DefaultExt = "fit";
+    params.MultiSelect = true;
+    if (!vcl::UiServices().OpenFileDialog(params)) return;
+    const bool shift = KeyDown(vcl::VK_SHIFT);
+    vcl::ProcessMessages();
+    OpenCancelled = false;
+    TOpenFilesHost host;
+    host.OpenFile = [](const std::string& file, int32_t frame) -> TAstroDocument* {
+        if (OVMasterImage == nullptr) return nullptr;
+        TAstroDocument* document = OVMasterImage->OpenFile(file, frame, false);
+        GlobalOptions.FileDialogUsed = true;
+        return document;
+    };
+    host.AddRecent = [this](const std::string& file, TAstroDocument* document) {
+        RecentMng.AddFile(file, {}, document->IconBitmap());
+    };
+    host.OpenOtherFrames = [](TAstroDocument* document, const std::string& file) {
+        if (OVMasterImage != nullptr) OVMasterImage->OpenOtherFrames(document, file);
+    };
+    host.Cancelled = [this] { return OpenCancelled; };
+    OpenChosenFiles(params.Files, shift, host);
+}
+
+} // namespace ov

@@ -1,0 +1,270 @@
+// The main window's toolbars, display bar and side panel.
+
+#include "app/mainwindow/MainForm.h"
+
+#include "app/commands/DocumentResolution.h"
+#include "app/mainwindow/MainMenuItems.h"
+#include "app/mainwindow/MainWindowLayout.h"
+#include "base/Colors.h"
+#include "base/options/TOVOptions.h"
+#include "dialogs/LiveDialogs.h"
+#include "documents/uAstroDoc.h"
+#include "ui/ButtonLook.h"
+#include "ui/ScreenScale.h"
+#include "ui/Translate.h"
+#include "vcl/QtColors.h"
+#include "vcl/QtUiServices.h"
+#include "vcl/ScreenAreas.h"
+#include "vcl/SystemColors.h"
+#include "vcl/TCustomForm.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace ov {
+
+namespace {
+
+// The button face as the display bar draws it ($00RRGGBB).
+uint32_t BarFace()
+{
+    return SwapRB(vcl::SysColor(vcl::clBtnFace));
+}
+
+// The names of the buttons the main window keeps for later checking and
+// enabling.
+constexpr std::string_view kKeptButtons[] = {"ProfileFree1", "MaskCreate1", "AnnCreate1",       "AnnHideAll1",
+                                             "Undo1",        "PasteAsNew1", "FindCenterPlate2", "ZoomMode1"};
+
+} // namespace
+
+void TMainForm::BuildToolbars()
+{
+    QToolBar* bars[kToolbarCount] = {&TBTBMain, &TBTBSecond, &TBTBThird};
+    const char* names[kToolbarCount] = {"TBTBMain", "TBTBSecond", "TBTBThird"};
+    for (int32_t t = 0; t < kToolbarCount; ++t) {
+        QToolBar& bar = *bars[t];
+        bar.setObjectName(names[t]);
+        bar.setToolButtonStyle(Qt::ToolButtonTextOnly);
+        for (std::string_view name : ToolbarItems(t)) {
+            if (name == "-") {
+                bar.addSeparator();
+                continue;
+            }
+            const TMainMenuItem& def = *FindMainMenuItem(name);
+            vcl::TMenuItem& item = Item(name);
+            const QString caption = def.ToolbarCaption.empty()
+                                        ? QString::fromStdString(ToolbarButtonCaption(def))
+                                        : QString::fromStdString(Translate(std::string(def.ToolbarCaption)) +
+                                                                 std::string(def.ToolbarSuffix));
+            buttons_.push_back(
+                std::make_unique<vcl::TToolbarButton>(item, bar, caption, caption + "|" + item.Hint()));
+            buttonOf_[std::string(name)] = buttons_.back().get();
+        }
+        connect(&bar, &QToolBar::visibilityChanged, this, [this] { TBTBMainVisibleChanged(); });
+    }
+    addToolBar(Qt::TopToolBarArea, &TBTBMain);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, &TBTBSecond);
+    addToolBar(Qt::LeftToolBarArea, &TBTBThird);
+    for (std::string_view kept : kKeptButtons)
+        if (vcl::TToolbarButton* button = ButtonOf(kept)) button->Action().setCheckable(true);
+}
+
+void TMainForm::BuildDisplayBar()
+{
+    TBTWVisu.setObjectName("TBTWVisu");
+    TBTWVisu.setWindowTitle(QString::fromStdString(Translate("Visualization")));
+    TBTWVisu.setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    TBTWVisu.setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    PBVisu.setParent(&TonePanel);
+    PBVisu.OnPaint = [this](vcl::TComponent*) { PBVisuPaint(); };
+    PBVisu.OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
+                                int32_t y) { PBVisuMouseDown(button, shift, x, y); };
+    PBVisu.OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState, int32_t, int32_t y) {
+        PBVisuMouseMove(y);
+    };
+    PBVisu.OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton, vcl::TShiftState, int32_t, int32_t) {
+        PBVisuMouseUp();
+    };
+    PBVisu.OnDblClick = [this](vcl::TComponent*) { PBVisuDblClick(); };
+    TonePanel.setFixedWidth(ScaleByDpi(16) + 10);
+    TBTWVisu.installEventFilter(this);
+    TBTWVisu.setWidget(&TonePanel);
+    addDockWidget(Qt::RightDockWidgetArea, &TBTWVisu);
+    connect(&TBTWVisu, &QDockWidget::visibilityChanged, this, [this] { TBTBMainVisibleChanged(); });
+    TBTWVisuResize();
+}
+
+void TMainForm::BuildSidePanel()
+{
+    TBTWDock.setObjectName("TBTWDock");
+    TBTWDock.setWindowTitle(QString::fromStdString(Translate("Side panel")));
+    TBTWDock.setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    TBTWDock.setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    PBDockResize.setParent(&PanDock);
+    PBDockResize.setFixedWidth(12);
+    PBDockResize.setCursor(Qt::SplitHCursor);
+    PanDock.setMinimumWidth(ScaleByDpi(265));
+    PBDockResize.installEventFilter(this);
+    // The grip lies on the panel's inner side.
+    connect(&TBTWDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+        PBDockResize.move(area == Qt::LeftDockWidgetArea ? PanDock.width() - PBDockResize.width() : 0, 0);
+    });
+    TBTWDock.setWidget(&PanDock);
+    addDockWidget(Qt::RightDockWidgetArea, &TBTWDock);
+    TBTWDock.hide();
+}
+
+void TMainForm::PBDockResizeMouseDown(int32_t screenX)
+{
+    dockResize_ = true;
+    dockResizeX_ = screenX;
+    dockResizeWidth_ = PanDock.width();
+}
+
+void TMainForm::PBDockResizeMouseMove(int32_t screenX)
+{
+    if (!dockResize_) return;
+    const bool left = dockWidgetArea(&TBTWDock) == Qt::LeftDockWidgetArea;
+    const int32_t dx = left ? screenX - dockResizeX_ : dockResizeX_ - screenX;
+    const int32_t width = DockPanelWidth(dockResizeWidth_, dx, this->width(), ScaleByDpi);
+    resizeDocks({&TBTWDock}, {width}, Qt::Horizontal);
+}
+
+void TMainForm::PBDockResizeMouseUp()
+{
+    dockResize_ = false;
+}
+
+void TMainForm::Toolb1Click(vcl::TComponent* sender)
+{
+    const auto* item = dynamic_cast<const vcl::TMenuItem*>(sender);
+    const auto* button = dynamic_cast<const vcl::TToolbarButton*>(sender);
+    const int32_t tag = item != nullptr ? item->Tag : button != nullptr ? button->Tag : 0;
+    QWidget* bars[] = {nullptr, &TBTBMain, &TBTBSecond, &TBTBThird, &TBTWVisu, statusBar(), &TBTWDock};
+    if (tag < 1 || tag > 6) return;
+    QWidget& bar = *bars[tag];
+    bar.setVisible(!bar.isVisible());
+    TBTBMainVisibleChanged();
+}
+
+void TMainForm::TBTBMainVisibleChanged()
+{
+    QWidget* bars[] = {&TBTBMain, &TBTBSecond, &TBTBThird, &TBTWVisu, statusBar()};
+    for (int32_t i = 0; i < 5; ++i)
+        Item("Toolb" + std::to_string(i + 1)).SetChecked(!bars[i]->isHidden());
+}
+
+void TMainForm::SetIconsMode(int32_t mode)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen != nullptr ? screen->size() : QSize(1024, 768);
+    const int32_t glyph =
+        GlyphSizeOfIconsMode(IconsModeFor(mode, ScreenScalePercent(), size.width(), size.height()));
+    for (QToolBar* bar : {&TBTBMain, &TBTBSecond, &TBTBThird})
+        bar->setIconSize(QSize(glyph, glyph));
+    TBTWVisu.setFixedWidth(TonePanel.width() + 2);
+}
+
+void TMainForm::SetButtonsMode(int32_t mode)
+{
+    SetLookBuild(LookBuildOfButtonsMode(mode));
+    vcl::RefreshAllDrawnButtons();
+}
+
+void TMainForm::SetDesktopBrightness(double percent)
+{
+    const TDesktopColors colors =
+        DesktopColorsFor(percent, vcl::SysColor(vcl::clAppWorkSpace), vcl::SysColor(vcl::clBtnFace));
+    MdiArea.setBackground(vcl::ToQColor(colors.Workspace));
+    QPalette palette = PanDock.palette();
+    palette.setColor(QPalette::Window, vcl::ToQColor(colors.Panel));
+    PanDock.setAutoFillBackground(true);
+    PanDock.setPalette(palette);
+}
+
+void TMainForm::TBTWVisuResize()
+{
+    const int32_t height = std::max(TBTWVisu.height() - 20, 2);
+    TonePanel.setFixedHeight(height);
+    Visu.SetSize(TonePanel.width(), height, BarFace());
+    PBVisu.setGeometry(0, 0, TonePanel.width(), height);
+    UpdateDisplayBar();
+}
+
+void TMainForm::UpdateDisplayBar()
+{
+    TAstroDocument* document = ActiveDocument();
+    Visu.LoadFromImage(document != nullptr ? document->Image.get() : nullptr);
+    Visu.Render(BarFace());
+    PBVisu.update();
+}
+
+void TMainForm::UpdatePaletteBar()
+{
+    if (TAstroDocument* document = ActiveDocument())
+        document->Image->Visu.Palette.AssignTo(Visu.Palette);
+    else
+        Visu.Palette.SetKind(TAPalette::kGray, 0);
+    UpdateDisplayBar();
+}
+
+void TMainForm::PBVisuPaint()
+{
+    if (Visu.Bitmap.Bitmap) PBVisu.Canvas().Draw(0, 0, vcl::ImageOfBitmap(*Visu.Bitmap.Bitmap));
+}
+
+void TMainForm::PBVisuMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
+{
+    if (button != vcl::mbLeft && button != vcl::mbRight) return;
+    const bool stepOnly = LiveDialog(TLiveDialog::HistoFilter) != nullptr;
+    Visu.Press(button == vcl::mbRight, shift.Contains(vcl::ssCtrl), x, y, stepOnly, ActiveDocument());
+    if (Visu.Handle != 0) {
+        Visu.Render(BarFace());
+        PBVisu.update();
+    }
+}
+
+void TMainForm::PBVisuMouseMove(int32_t y)
+{
+    Visu.Drag(y, ActiveDocument());
+}
+
+void TMainForm::PBVisuMouseUp()
+{
+    Visu.EndDrag();
+    Visu.Render(BarFace());
+    PBVisu.update();
+}
+
+void TMainForm::PBVisuDblClick()
+{
+    if (Visu.PressedOnStrip() && ActiveMDIChild() != nullptr)
+        if (vcl::TMenuItem* open = FindItem("PalOpen1"); open != nullptr && open->Enabled()) open->Click();
+}
+
+void TMainForm::SnapToDock(TRect& bounds, bool borderless)
+{
+    if (!TBTWDock.isVisible()) return;
+    const QPoint topLeft = PanDock.mapToGlobal(QPoint(0, 0));
+    TDockSnapScene scene;
+    scene.Panel = {topLeft.x(), topLeft.y(), topLeft.x() + PanDock.width(), topLeft.y() + PanDock.height()};
+    scene.Snap = ScaleByDpi(50);
+    scene.OnPanel = [this](int32_t x, int32_t y) {
+        return PanDock.rect().contains(PanDock.mapFromGlobal(QPoint(x, y)));
+    };
+    scene.WindowAt = [](int32_t x, int32_t y, TRect& frame) {
+        const QWidget* widget = QApplication::widgetAt(QPoint(x, y));
+        if (widget == nullptr) return false;
+        frame = vcl::WindowRect(widget->window()->frameGeometry());
+        return true;
+    };
+    SnapBoundsToDock(bounds, borderless, scene);
+}
+
+} // namespace ov

@@ -1,0 +1,134 @@
+#include "app/startup/HeadlessRun.h"
+#include "core/platform/TempFolder.h"
+#include "platform/Processor.h"
+#include "script/BuiltinRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace ov::test {
+namespace headless_run_test {
+
+struct THeadlessResult
+{
+    int Code = -1;
+    std::string Out;
+    std::string Err;
+};
+
+THeadlessResult RunHeadless(std::vector<std::string> parameters, const std::string& input = {})
+{
+    platform::SetFastFPUMode();
+    SetScriptBuiltins(nullptr);
+    const TRunSwitches switches = TakeRunSwitches(parameters);
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const std::atomic<bool> stop{false};
+    THeadlessResult result;
+    result.Code = HeadlessMain(switches, parameters, in, out, err, stop);
+    result.Out = out.str();
+    result.Err = err.str();
+    return result;
+}
+
+TEST(HeadlessRun, SwitchesAreTakenOffTheParameters)
+{
+    std::vector<std::string> parameters = {"--headless", "-script", "--allow-exec", "a.bas", "--what"};
+    const TRunSwitches switches = TakeRunSwitches(parameters);
+    EXPECT_TRUE(switches.Headless);
+    EXPECT_TRUE(switches.AllowExec);
+    EXPECT_FALSE(switches.AllowNet);
+    EXPECT_EQ(switches.Unknown, std::vector<std::string>{"--what"});
+    EXPECT_EQ(parameters, (std::vector<std::string>{"-script", "a.bas"}));
+}
+
+TEST(HeadlessRun, AnythingButOneScriptIsAUsageError)
+{
+    for (const auto& parameters :
+         std::vector<std::vector<std::string>>{{"--headless", "m31.fit"},
+                                               {"--headless"},
+                                               {"--headless", "-script"},
+                                               {"--headless", "-script", "a", "b"},
+                                               {"--headless", "--allow-everything", "-script", "a"}}) {
+        const THeadlessResult r = RunHeadless(parameters);
+        EXPECT_EQ(r.Code, 2);
+        EXPECT_TRUE(r.Err.starts_with("Usage: orvetica --headless")) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST(HeadlessRun, RunsAScriptWithInputOutputAndExitCode)
+{
+    platform::test::TTempFolder folder;
+    const std::string script =
+        folder.Write("s.bas", "input \"Name\", n$\nx = inputnumber(\"count\")\n"
+                              "print \"hello \" + n$; x * 2\nwait(0.6)\n"
+                              "if askdialog(\"go on?\") then print \"yes\"\n"
+                              "message(\"note\")\nprint \"[\" + inputstring(\"more\") + \"]\"\n");
+    const THeadlessResult r = RunHeadless({"--headless", "-script", script}, "Vega\n21\ny\n");
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out, "hello Vega 42\nyes\n[]\n");
+    EXPECT_NE(r.Err.find("Script: note"), std::string::npos) << r.Err;
+}
+
+TEST(HeadlessRun, ErrorsAndMissingFilesGiveNonZeroCodes)
+{
+    platform::test::TTempFolder folder;
+    const THeadlessResult failed =
+        RunHeadless({"--headless", "-script", folder.Write("e.bas", "print 1\nx = y\n")});
+    EXPECT_EQ(failed.Code, 1);
+    EXPECT_EQ(failed.Out, "1\n");
+    EXPECT_NE(failed.Err.find("Undefined variable: y - Line 2"), std::string::npos) << failed.Err;
+
+    const THeadlessResult cancelled =
+        RunHeadless({"--headless", "-script", folder.Write("c.bas", "x = inputnumber(\"n\")\n")});
+    EXPECT_EQ(cancelled.Code, 1);
+    EXPECT_NE(cancelled.Err.find("Wrong function parameters - Line 1"), std::string::npos);
+
+    EXPECT_EQ(RunHeadless({"--headless", "-script", folder / "none.bas"}).Code, 2);
+}
+
+TEST(HeadlessRun, ProgramsNeedTheirSwitch)
+{
+    platform::test::TTempFolder folder;
+    const std::string target = folder / "started;x y";
+    const std::string script =
+        folder.Write("x.bas", "system.execute(\"touch \" + chr$(34) + \"" + target + "\" + chr$(34))\n");
+    const THeadlessResult refused = RunHeadless({"--headless", "-script", script});
+    EXPECT_EQ(refused.Code, 1);
+    EXPECT_NE(refused.Err.find("Not permitted: system.execute (--allow-exec) - Line 1"), std::string::npos);
+
+    const THeadlessResult allowed = RunHeadless({"--headless", "--allow-exec", "-script", script});
+    EXPECT_EQ(allowed.Code, 0) << allowed.Err;
+    for (int i = 0; i < 500 && !std::filesystem::exists(target); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(target));
+    // The program's own permissions come back after the run.
+    EXPECT_EQ(ScriptPermissions(), kPermittedKinds);
+}
+
+TEST(HeadlessRun, StopEndsAWaitingScript)
+{
+    platform::test::TTempFolder folder;
+    const std::string script = folder.Write("w.bas", "print 1\nwait(1000)\nprint 2\n");
+    std::vector<std::string> parameters = {"-script", script};
+    std::istringstream in;
+    std::ostringstream out, err;
+    std::atomic<bool> stop{false};
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.store(true);
+    });
+    const int code = HeadlessMain(TRunSwitches{}, parameters, in, out, err, stop);
+    stopper.join();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out.str(), "1\n");
+    EXPECT_NE(err.str().find("Script stopped"), std::string::npos);
+}
+
+} // namespace headless_run_test
+} // namespace ov::test

@@ -1,0 +1,261 @@
+#include "ScriptHarness.h"
+
+#include "script/IFormScript.h"
+#include "script/ScriptEvents.h"
+#include "script/TScriptRunControl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ov::test {
+namespace run_control_test {
+
+void FnEnterState(TFuncParams& p)
+{
+    p.Result->SetNoValue();
+    p.NewState = static_cast<uint8_t>(p.Number(0));
+}
+
+const TBuiltinRow kRunControlRows[] = {{"runcontrol.state", FnEnterState, "n"}};
+const TBuiltinFamily kRunControlFamily{"run control test", bsFamily, kRunControlRows};
+
+class TFakeRunView : public IScriptRunView
+{
+public:
+    std::string Source;
+    std::vector<std::string> Boxes;
+    std::vector<int32_t> ShownLines;
+    std::vector<std::string> RunByName;
+    bool LoopDue = false;
+    int32_t Wakes = 0;
+
+    std::string SourceText() override { return Source; }
+    void RunStateChanged() override {}
+    void ShowScriptError(const std::string& text) override { Boxes.push_back(text); }
+    void ScheduleRunLoop() override { LoopDue = true; }
+    void ShowRunningLine(int32_t line) override { ShownLines.push_back(line); }
+    void RunScriptByName(const std::string& name) override { RunByName.push_back(name); }
+    void WakeForEvents() override { ++Wakes; }
+};
+
+class RunControl : public ::testing::Test
+{
+protected:
+    RunControl()
+    {
+        // The program's functions and "runcontrol.state"(n), which puts the
+        // machine in state n as a device function does.
+        static TBuiltinRegistry* registry = [] {
+            auto* r = new TBuiltinRegistry(ProgramBuiltinFamilies());
+            r->Add(kRunControlFamily);
+            return r;
+        }();
+        SetScriptBuiltins(registry);
+        control.OnStop = [this] { ++stops; };
+        control.Probes = {};
+    }
+    ~RunControl() override { SetScriptBuiltins(nullptr); }
+
+    void Start(const std::string& source)
+    {
+        view.Source = source;
+        control.PressRun(true);
+        Settle();
+    }
+    // Lets the event loop turn until nothing is due.
+    void Settle()
+    {
+        while (view.LoopDue) {
+            view.LoopDue = false;
+            control.RunLoop();
+        }
+        control.DispatchEvents();
+    }
+    // One turn of the 200 ms timer.
+    void TickAfter(uint32_t ms)
+    {
+        runner.Clock.AdvanceMs(ms);
+        control.Tick();
+        Settle();
+    }
+    std::string Output() const
+    {
+        std::string text;
+        for (const std::string& line : runner.Output.Lines)
+            text += (text.empty() ? "" : "|") + line;
+        return text;
+    }
+
+    TScriptRunner runner; // clock, boxes and floating-point mode
+    TFakeRunView view;
+    TScriptRunControl control{view, runner.Output};
+    int32_t stops = 0;
+};
+
+TEST_F(RunControl, AScriptWithoutWaitsRunsToItsEndAndStopsOnce)
+{
+    Start("s = 0\nfor i = 1 to 3000\ns = s + i\nnext\nprint s\nprint \"done\"");
+    EXPECT_EQ(Output(), "4501500|done");
+    EXPECT_EQ(control.State(), ssStopped);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(view.Boxes.empty());
+}
+
+TEST_F(RunControl, ErrorsGoToThePaneAndABoxAndStop)
+{
+    Start("print 1\nx = y");
+    EXPECT_EQ(Output(), "1");
+    EXPECT_EQ(view.Boxes, std::vector<std::string>{"Undefined variable: y - Line 2"});
+    EXPECT_EQ(stops, 1);
+
+    view.Source = "print (";
+    EXPECT_FALSE(control.CompileAndRun(view.Source, true));
+    EXPECT_EQ(view.Boxes.size(), 2u);
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(RunControl, TimedWaitResumesAtTheFirstPollAfterItsDeadline)
+{
+    Start("wait(10)\nprint \"after\"");
+    ASSERT_EQ(control.State(), ssTimedWait);
+    const uint64_t start = runner.Clock.TickCount64();
+    // Polls at 200 ms steps, offset by 50 ms from the start of the wait.
+    runner.Clock.AdvanceMs(50);
+    int32_t polls = 0;
+    while (control.State() == ssTimedWait && polls < 100) {
+        TickAfter(200);
+        ++polls;
+    }
+    EXPECT_EQ(Output(), "after");
+    EXPECT_EQ(runner.Clock.TickCount64() - start, 10050u);
+    EXPECT_EQ(polls, 50);
+}
+
+TEST_F(RunControl, RunOrEvent106EndsATimedWaitAtOnce)
+{
+    Start("wait(100)\nprint 1\nwait(100)\nprint 2");
+    control.PressRun(true);
+    Settle();
+    EXPECT_EQ(Output(), "1");
+    control.PostEvent(seEndWait);
+    Settle();
+    EXPECT_EQ(Output(), "1|2");
+    EXPECT_EQ(view.Wakes, 1);
+}
+
+TEST_F(RunControl, EventsActOnlyInTheirState)
+{
+    Start("runcontrol.state(7)\nprint \"slewed\"");
+    ASSERT_EQ(control.State(), 7);
+    control.HandleEvent(seImageReady);
+    control.HandleEvent(seDownloadError);
+    EXPECT_EQ(control.State(), 7);
+    control.HandleEvent(seTelescopeStopped);
+    EXPECT_EQ(Output(), "slewed");
+
+    const struct
+    {
+        uint8_t State;
+        uint8_t Event;
+    } resumes[] = {{3, 100},  {9, 103},  {6, 104},  {5, 105}, {8, 107},
+                   {10, 110}, {11, 111}, {13, 112}, {14, 113}};
+    for (const auto& r : resumes) {
+        Start("runcontrol.state(" + std::to_string(r.State) + ")\nprint \"on\"");
+        ASSERT_EQ(control.State(), r.State);
+        control.HandleEvent(r.Event);
+        Settle();
+        EXPECT_EQ(control.State(), ssStopped) << int(r.State);
+        EXPECT_EQ(Output(), "on") << int(r.State);
+    }
+}
+
+TEST_F(RunControl, DownloadErrorStopsWithItsText)
+{
+    Start("runcontrol.state(3)\nprint \"never\"");
+    control.HandleEvent(seDownloadError);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(view.Boxes, std::vector<std::string>{"Camera download error"});
+    EXPECT_EQ(control.State(), ssStopped);
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(RunControl, PauseDuringACameraWaitPausesRightAfterTheImage)
+{
+    Start("runcontrol.state(3)\nprint \"image\"\nprint \"next\"");
+    control.SetPauseDown(true);
+    control.HandleEvent(seImageReady);
+    Settle();
+    EXPECT_EQ(control.State(), ssPaused);
+    EXPECT_EQ(Output(), "");
+    TickAfter(200);
+    EXPECT_EQ(control.State(), ssPaused);
+    control.SetPauseDown(false);
+    TickAfter(200);
+    EXPECT_EQ(Output(), "image|next");
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(RunControl, PauseWhileRunningAppliesBetweenSlices)
+{
+    view.Source = "for i = 1 to 100000000\nnext";
+    control.PressRun(true);
+    // The first turn has ended with the loop still running.
+    ASSERT_TRUE(view.LoopDue);
+    ASSERT_EQ(control.State(), ssRunning);
+    control.SetPauseDown(true);
+    Settle();
+    EXPECT_EQ(control.State(), ssPaused);
+    control.StopScript();
+    EXPECT_EQ(control.State(), ssStopped);
+    EXPECT_FALSE(control.PauseDown);
+}
+
+TEST_F(RunControl, RunRequestInADeviceWaitStopsTheScript)
+{
+    Start("runcontrol.state(7)\nprint 1");
+    control.HandleEvent(seRun);
+    EXPECT_EQ(control.State(), ssStopped);
+    EXPECT_EQ(stops, 1);
+    control.HandleEvent(seRun);
+    Settle();
+    EXPECT_EQ(control.State(), 7);
+    control.HandleEvent(seStop);
+    EXPECT_EQ(control.State(), ssStopped);
+}
+
+TEST_F(RunControl, PendingScriptRunsOnlyOnceStopped)
+{
+    Start("wait(1)");
+    control.PendingScriptName = "next.bas";
+    TickAfter(200);
+    EXPECT_TRUE(view.RunByName.empty());
+    TickAfter(1000);
+    EXPECT_EQ(control.State(), ssStopped);
+    TickAfter(200);
+    EXPECT_EQ(view.RunByName, std::vector<std::string>{"next.bas"});
+    EXPECT_TRUE(control.PendingScriptName.empty());
+}
+
+TEST_F(RunControl, TimerPostsTheEventsOfPolledWaits)
+{
+    bool moving = true;
+    control.Probes.FocuserIdle = [&moving] { return !moving; };
+    Start("runcontrol.state(5)\nprint \"focused\"");
+    TickAfter(200);
+    EXPECT_EQ(control.State(), 5);
+    moving = false;
+    TickAfter(200);
+    EXPECT_EQ(Output(), "focused");
+}
+
+TEST_F(RunControl, TimerShowsTheRunningLine)
+{
+    Start("print 1\nwait(5)\nprint 2");
+    TickAfter(200);
+    EXPECT_EQ(view.ShownLines, std::vector<int32_t>{2});
+}
+
+} // namespace run_control_test
+} // namespace ov::test

@@ -1,0 +1,381 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/mainwindow/MainMenuItems.h"
+#include "app/startup/SingleInstance.h"
+#include "base/options/TOVOptions.h"
+#include "dialogs/LiveDialogs.h"
+#include "documents/uAstroDoc.h"
+#include "platform/Clock.h"
+#include "script/ScriptEvents.h"
+#include "script/fScript.h"
+#include "vcl/FormRegistry.h"
+#include "vcl/KeyCodes.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TForm.h"
+#include "vcl/TTimer.h"
+#include "vcl/UiServices.h"
+
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ov;
+using namespace ov::vcl;
+
+namespace {
+
+const std::string kScaleFits = std::string(ORVETICA_TEST_DATA) + "/fits/scale.fits";
+
+// A live dialog that only records how it was launched; it holds its slot
+// while it lives.
+class TRecordedLiveDialog : public ILiveDialog
+{
+public:
+    explicit TRecordedLiveDialog(TLiveDialog kind) : kind_(kind) {}
+    ~TRecordedLiveDialog() override
+    {
+        if (LiveDialog(kind_) == this) LiveDialog(kind_) = nullptr;
+    }
+    void SetDocument(const TLiveLaunch& launch) override { Launches.push_back(launch); }
+    void Show() override { ++Shows; }
+    void DocumentClosing(TAstroDocument*) override {}
+
+    std::vector<TLiveLaunch> Launches;
+    int32_t Shows = 0;
+
+private:
+    TLiveDialog kind_;
+};
+
+class TestMainMenus : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TRecordingUiServices> ui_;
+    std::unique_ptr<QTemporaryDir> config_;
+    platform::TManualClock clock_{100000};
+    std::unique_ptr<TMainForm> main_;
+    std::vector<std::unique_ptr<TRecordedLiveDialog>> dialogs_;
+
+    void MakeMainForm()
+    {
+        main_.reset(CreateForm<TMainForm>());
+        main_->Show();
+        main_->setEnabled(true);
+        QApplication::processEvents();
+    }
+    TAstroDocument* OpenImage()
+    {
+        TAstroDocument* document = OVMasterImage->OpenFile(kScaleFits, 0, false);
+        QApplication::processEvents();
+        main_->UpdateImageMenuAndPalette();
+        return document;
+    }
+    // Installs a factory for Kind whose dialogs are kept for the test.
+    void InstallDialog(TLiveDialog kind)
+    {
+        SetLiveDialogFactory(kind, [this, kind]() -> ILiveDialog* {
+            dialogs_.push_back(std::make_unique<TRecordedLiveDialog>(kind));
+            return dialogs_.back().get();
+        });
+    }
+    void CloseDialogs() { dialogs_.clear(); }
+
+private slots:
+    void init()
+    {
+        config_ = std::make_unique<QTemporaryDir>();
+        qputenv("ORVETICA_CONFIG_DIR", config_->path().toUtf8());
+        ResetGlobalOptions();
+        GlobalOptions.InitRuntime();
+        ui_ = std::make_unique<TRecordingUiServices>();
+        SetUiServices(ui_.get());
+        platform::SetClock(&clock_);
+        SetManualTimers(&clock_);
+        InitializeCommands();
+        InstanceMode = InstanceFirst;
+    }
+    void cleanup()
+    {
+        CloseDialogs();
+        for (TLiveDialog kind : AllLiveDialogs())
+            SetLiveDialogFactory(kind, {});
+        ScriptWindowShower() = nullptr;
+        if (TFormScript* script = FindForm<TFormScript>()) delete script;
+        main_.reset();
+        FinalizeCommands();
+        SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        SetUiServices(nullptr);
+    }
+
+    void EveryItemHasAHandlerOrIsListedAsWaiting()
+    {
+        MakeMainForm();
+        for (const TMainMenuItem& def : MainMenuItems()) {
+            vcl::TMenuItem& item = main_->Item(def.Name);
+            const bool submenu = item.Count() > 0 || def.Name == "Reopen1" || def.Name == "MaskReopen1";
+            if (def.Caption == "-" || submenu) continue;
+            const bool waiting = IsUnwiredMainMenuItem(def.Name);
+            QVERIFY2(static_cast<bool>(item.OnClick) != waiting, std::string(def.Name).c_str());
+            if (waiting) QVERIFY2(!item.Enabled(), std::string(def.Name).c_str());
+        }
+        QCOMPARE(main_->MainMenu1.Items().Count(), 13);
+        QCOMPARE(main_->Item("File1").Caption(), QString("&File "));
+        // Access keys: the first free letter of each level.
+        QCOMPARE(main_->Item("New1").Caption(), QString("&New"));
+        QCOMPARE(main_->Item("Open1").Caption(), QString("&Open"));
+        QCOMPARE(main_->Item("PasteAsNew1").Caption(), QString("&Paste as new image"));
+        QCOMPARE(main_->Item("PasteIntoSubmenu1").Caption(), QString("P&aste into"));
+    }
+
+    void ALiveFilterItemWaitsForItsDialog()
+    {
+        MakeMainForm();
+        OpenImage();
+        QVERIFY(!main_->Item("Gauss1").Enabled());
+        InstallDialog(TLiveDialog::Gauss);
+        main_->UpdateImageMenuAndPalette();
+        QVERIFY(main_->Item("Gauss1").Enabled());
+        QVERIFY(main_->Item("Histogram1").Enabled() == false); // its window is not in the program yet
+        main_->Item("Gauss1").Click();
+        QCOMPARE(dialogs_.size(), size_t(1));
+        QCOMPARE(dialogs_[0]->Shows, 1);
+    }
+
+    void NoImageLeavesOnlyTheAlwaysAvailableItems()
+    {
+        MakeMainForm();
+        InstallDialog(TLiveDialog::Ddp);
+        main_->UpdateImageMenuAndPalette();
+        for (const char* name : {"DDP1", "Save16bit1", "Undo1", "Duplicate1", "WindowCascade1", "FileClose1"})
+            QVERIFY2(!main_->Item(name).Enabled(), name);
+        for (const char* name : {"Open1", "ZoomMode1", "Toolbars1", "Toolb6", "MaskCreate1", "AnnHideAll1"})
+            QVERIFY2(main_->Item(name).Enabled(), name);
+        QVERIFY(!main_->Item("N23").Visible());
+        // The toolbar buttons follow their items.
+        QVERIFY(!main_->ButtonOf("Save16bit1")->Action().isEnabled());
+        QVERIFY(main_->ButtonOf("Open1")->Action().isEnabled());
+    }
+
+    void TheHighPassButtonOpensTheHighPassDialog()
+    {
+        MakeMainForm();
+        OpenImage();
+        InstallDialog(TLiveDialog::LowPass);
+        main_->UpdateImageMenuAndPalette();
+        main_->ButtonOf("Highpass1")->Click();
+        QCOMPARE(dialogs_.size(), size_t(1));
+        QVERIFY(dialogs_[0]->Launches.at(0).HighPass);
+        CloseDialogs();
+        main_->Item("Lowpass1").Click();
+        QVERIFY(!dialogs_.at(0)->Launches.at(0).HighPass);
+    }
+
+    void RemoveStarsWithShiftDoesNotOpenTheDialog()
+    {
+        MakeMainForm();
+        TAstroDocument* document = OpenImage();
+        InstallDialog(TLiveDialog::Remove);
+        main_->UpdateImageMenuAndPalette();
+        const int32_t levels = document->UndoLevelCount();
+        ui_->SetKeyDown(VK_SHIFT, true);
+        main_->Item("RemoveStars1").Click();
+        QCOMPARE(document->UndoLevelCount(), levels);
+        // Ctrl+Shift goes to the dialog, which prepares an undo level first.
+        ui_->SetKeyDown(VK_CONTROL, true);
+        main_->Item("RemoveStars1").Click();
+        QCOMPARE(document->UndoLevelCount(), levels + 1);
+    }
+
+    void MaskViewAndGridSwitches()
+    {
+        MakeMainForm();
+        OpenImage();
+        main_->Item("ShowLayer1").Click();
+        QCOMPARE(int(GlobalOptions.MaskLayerView), 1);
+        QVERIFY(main_->Item("ShowLayer1").Checked());
+        main_->Item("ShowLayer1").Click();
+        QCOMPARE(int(GlobalOptions.MaskLayerView), 0);
+        main_->Item("ShowLayer1").Click();
+        main_->Item("ShowTransparency1").Click();
+        QCOMPARE(int(GlobalOptions.MaskLayerView), 2);
+        QVERIFY(!main_->Item("ShowLayer1").Checked());
+        QVERIFY(main_->Item("ShowTransparency1").Checked());
+
+        // Ctrl: marker off and coordinates on -> both on; again -> both off.
+        GlobalOptions.Image.GridMarker = false;
+        GlobalOptions.Image.GridCoordinates = true;
+        ui_->SetKeyDown(VK_CONTROL, true);
+        main_->Item("EquatorialGrid1").Click();
+        QVERIFY(GlobalOptions.Image.GridMarker && GlobalOptions.Image.GridCoordinates);
+        main_->Item("EquatorialGrid1").Click();
+        QVERIFY(!GlobalOptions.Image.GridMarker && !GlobalOptions.Image.GridCoordinates);
+        ui_->SetKeyDown(VK_CONTROL, false);
+        main_->Item("EquatorialGrid1").Click();
+        QVERIFY(GlobalOptions.Image.GridMarker);
+        QVERIFY(!GlobalOptions.Image.GridCoordinates);
+
+        // A click does not flip a check by itself: the handler sets it once.
+        const bool grid = GlobalOptions.ShowGrid;
+        main_->Item("Grid1").Action().trigger();
+        QCOMPARE(GlobalOptions.ShowGrid, !grid);
+        QCOMPARE(main_->Item("Grid1").Checked(), !grid);
+    }
+
+    void HideAnnotationsTwiceRestoresTheSwitch()
+    {
+        MakeMainForm();
+        OpenImage();
+        const bool shown = GlobalOptions.AnnotationsVisible;
+        main_->ButtonOf("AnnHideAll1")->Click();
+        QCOMPARE(GlobalOptions.AnnotationsVisible, !shown);
+        QCOMPARE(main_->ButtonOf("AnnHideAll1")->Action().isChecked(), shown);
+        main_->Item("AnnHideAll1").Click();
+        QCOMPARE(GlobalOptions.AnnotationsVisible, shown);
+        QCOMPARE(main_->Item("AnnHideAll1").Checked(), !shown);
+        QCOMPARE(main_->ButtonOf("AnnHideAll1")->Action().isChecked(), !shown);
+    }
+
+    void CopyAllAnnotationsCancelledCopiesNothing()
+    {
+        MakeMainForm();
+        TAstroDocument* first = OpenImage();
+        TAstroDocument* second = OpenImage();
+        QVERIFY(first != nullptr && second != nullptr);
+        ui_->Answers.push_back(IDCANCEL);
+        main_->Item("AnnCopyTo1").Click();
+        QCOMPARE(ui_->Boxes.size(), size_t(1));
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("Confirm"));
+        QVERIFY(ui_->Boxes[0].Text.rfind("Copy all annotations to:\r", 0) == 0);
+        QVERIFY(!first->HasAnnotations() && !second->HasAnnotations());
+    }
+
+    void ADisabledItemIgnoresItsShortcut()
+    {
+        MakeMainForm();
+        main_->activateWindow();
+        vcl::TMenuItem& undo = main_->Item("Undo1");
+        QVERIFY(!undo.Enabled());
+        QCOMPARE(undo.ShortCut(), QKeySequence(Qt::Key_F9));
+        int32_t runs = 0;
+        undo.OnClick = [&runs](vcl::TComponent*) { ++runs; };
+        undo.Action().trigger();
+        QCOMPARE(runs, 0);
+        // Paste as new checks its own state too, for a call past the menu.
+        main_->Item("PasteAsNew1").SetEnabled(false);
+        main_->ButtonOf("PasteAsNew1")->Click();
+        QCOMPARE(main_->MDIChildCount(), 0);
+    }
+
+    void HistogramStretchTakesTheMenuBarOnlyWhenItOpens()
+    {
+        MakeMainForm();
+        OpenImage();
+        // A factory that cannot make the window: the bar stays usable.
+        SetLiveDialogFactory(TLiveDialog::HistoFilter, []() -> ILiveDialog* { return nullptr; });
+        main_->UpdateImageMenuAndPalette();
+        main_->Item("HistogramStretch1").Click();
+        QVERIFY(main_->MenuBarEnabled());
+        InstallDialog(TLiveDialog::HistoFilter);
+        main_->Item("HistogramStretch1").Click();
+        QVERIFY(!main_->MenuBarEnabled());
+        CloseDialogs();
+        main_->SetMenuBarEnabled(true);
+        QVERIFY(main_->MenuBarEnabled());
+    }
+
+    void TheWindowMenuListsSixImages()
+    {
+        MakeMainForm();
+        std::vector<TAstroDocument*> documents;
+        for (int i = 0; i < 7; ++i)
+            documents.push_back(OpenImage());
+        QCOMPARE(main_->Window1.Count(), 20);
+        QVERIFY(main_->Item("N23").Visible());
+        documents.front()->Close();
+        QApplication::processEvents();
+        QCOMPARE(main_->Window1.Count(), 19);
+    }
+
+    void TheToolbarItemsShowAndHideTheirBars()
+    {
+        MakeMainForm();
+        QVERIFY(main_->Item("Toolb3").Checked());
+        main_->Item("Toolb3").Click();
+        QVERIFY(main_->TBTBThird.isHidden());
+        QVERIFY(!main_->Item("Toolb3").Checked());
+        QVERIFY(main_->TBTWDock.isHidden());
+        main_->ButtonOf("Toolb6")->Click();
+        QVERIFY(!main_->TBTWDock.isHidden());
+        QCOMPARE(main_->ButtonOf("BinPixel2")->Action().text(), QString("Binning 2 x 2"));
+        QCOMPARE(main_->ButtonOf("Open1")->Action().statusTip(), QString("Open|Open"));
+    }
+
+    void TheOpenCommandOpensEveryChosenFile()
+    {
+        MakeMainForm();
+        ui_->FileAnswers.push_back(
+            TRecordingUiServices::TFileAnswer{{kScaleFits, "/nowhere/missing.fit", kScaleFits}});
+        main_->Open1Click();
+        QCOMPARE(ui_->FileDialogs.size(), size_t(1));
+        QVERIFY(ui_->FileDialogs[0].Params.MultiSelect);
+        QCOMPARE(ui_->FileDialogs[0].Params.DefaultExt, std::string("fit"));
+        QCOMPARE(main_->MDIChildCount(), 2);
+        QCOMPARE(main_->RecentMng.Entries().size(), size_t(1));
+        // Cancel opens nothing.
+        main_->Open1Click();
+        QCOMPARE(main_->MDIChildCount(), 2);
+    }
+
+    void TheScriptItemsOpenTheScriptWindow()
+    {
+        MakeMainForm();
+        main_->UpdateImageMenuAndPalette();
+        QVERIFY(!main_->Item("DefineScript1").Enabled());
+        InstallScriptWindow();
+        GlobalOptions.Filters.ScriptFile2 = "/scripts/flat.bas";
+        GlobalOptions.Filters.ScriptName2 = "Flats";
+        main_->UpdateImageMenuAndPalette();
+        main_->UpdateScriptMenu();
+        QVERIFY(main_->Item("DefineScript1").Enabled());
+        QVERIFY(!main_->Item("Script11").Enabled());
+        QVERIFY(main_->Item("Script21").Enabled());
+        QCOMPARE(main_->Item("Script21").Caption(), QString("Flats"));
+        QCOMPARE(main_->Item("Script11").Caption(), QString("Script 1"));
+        main_->Item("DefineScript1").Click();
+        TFormScript* script = FindForm<TFormScript>();
+        QVERIFY(script != nullptr);
+        QVERIFY(static_cast<bool>(script->OnStop));
+        clock_.AdvanceMs(5000);
+        script->OnStop();
+        QCOMPARE(main_->LabInfo2.Text(), QString("Script ended"));
+    }
+
+    void TheDisplayBarFollowsTheActiveImage()
+    {
+        MakeMainForm();
+        main_->UpdatePaletteBar();
+        QCOMPARE(main_->Visu.BlackPosition, 0.0f);
+        QCOMPARE(main_->Visu.WhitePosition, float(main_->Visu.UsableHeight()));
+        TAstroDocument* document = OpenImage();
+        const float min = document->Image->Minimum, max = document->Image->Maximum;
+        document->SetDisplayRange(min + (max - min) / 4, max - (max - min) / 4, 0);
+        main_->UpdateDisplayBar();
+        QVERIFY(main_->Visu.BlackPosition > 0.0f);
+        QVERIFY(main_->Visu.WhitePosition < float(main_->Visu.UsableHeight()));
+        QVERIFY(main_->Visu.BlackPosition < main_->Visu.WhitePosition);
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestMainMenus)
+#include "tst_MainMenus.moc"

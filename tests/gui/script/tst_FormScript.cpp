@@ -1,0 +1,253 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "base/options/TOVOptions.h"
+#include "script/BuiltinRegistry.h"
+#include "script/IFormScript.h"
+#include "script/ScriptEvents.h"
+#include "script/fScript.h"
+#include "ui/QKButton.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TForm.h"
+#include "vcl/TMemo.h"
+#include "vcl/UiServices.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+
+using namespace ov;
+
+namespace form_script_test {
+
+// The action of Menu (or of one of its sub-menus) with the caption Text.
+QAction* FindAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+        if (action->menu() != nullptr)
+            if (QAction* inner = FindAction(action->menu(), text)) return inner;
+    }
+    return nullptr;
+}
+
+void WriteScriptFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Whether Indicator covers the character at (Line, Index).
+bool Marked(TFormScript& form, int indicator, int line, int index)
+{
+    const long position = form.MemoSource->positionFromLineIndex(line, index);
+    return form.MemoSource->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, position) != 0;
+}
+
+} // namespace form_script_test
+
+using namespace form_script_test;
+
+class TestFormScript : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(folder_.isValid());
+        ResetGlobalOptions();
+        GlobalOptions.ConfigFolderCache = folder_.path().toStdString() + "/";
+        qputenv("ORVETICA_USER_DIR", folder_.path().toUtf8());
+        ui_ = std::make_unique<vcl::TRecordingUiServices>();
+        vcl::SetUiServices(ui_.get());
+        InstallScriptWindow();
+        ShowScriptWindow(nullptr, false);
+        QVERIFY(ScriptWindow() != nullptr);
+    }
+    void cleanup()
+    {
+        DestroyScriptWindow();
+        ScriptWindowShower() = nullptr;
+        vcl::SetUiServices(nullptr);
+        QVERIFY(FormScript() == nullptr);
+    }
+
+    void aLongLoopKeepsTheEventLoopTurningAndStopEndsIt()
+    {
+        TFormScript& form = *ScriptWindow();
+        int stops = 0;
+        form.OnStop = [&stops] { ++stops; };
+        form.MemoSource->setText("t = timer\r\nwhile timer - t < 5\r\nendwhile\r\nprint \"end\"\r\n");
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        form.ButRunClick();
+        QVERIFY(form.IsBusy());
+        QVERIFY(!form.ButRun->isEnabled());
+        QVERIFY(form.ButStop->isEnabled());
+        QVERIFY(form.MemoSource->isReadOnly());
+        QTest::qWait(300);
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY(form.IsBusy());
+        form.ButStopClick();
+        QVERIFY(!form.IsBusy());
+        QCOMPARE(stops, 1);
+        QVERIFY(form.ButRun->isEnabled());
+        QVERIFY(!form.MemoSource->isReadOnly());
+        QCOMPARE(form.Text(), std::string());
+    }
+
+    void aRunTimeErrorIsShownAndItsLineMarked()
+    {
+        TFormScript& form = *ScriptWindow();
+        form.MemoSource->setText("print 1\r\nx = y\r\n");
+        form.ButRunClick();
+        QTRY_VERIFY(!form.IsBusy());
+        QCOMPARE(form.Text(), std::string("1\r\nUndefined variable: y - Line 2"));
+        QCOMPARE(ui_->Boxes.size(), size_t(1));
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("Script"));
+        QCOMPARE(ui_->Boxes[0].Text, std::string("Undefined variable: y - Line 2"));
+        QVERIFY(Marked(form, TFormScript::kErrorIndicator, 1, 0));
+        QVERIFY(!Marked(form, TFormScript::kErrorIndicator, 0, 0));
+        // An edit takes the mark away.
+        form.MemoSource->insertAt("' ", 0, 0);
+        QVERIFY(!Marked(form, TFormScript::kErrorIndicator, 1, 0));
+    }
+
+    void theOutputPaneIsFedByTurnsAndClearedAtRun()
+    {
+        TFormScript& form = *ScriptWindow();
+        GlobalOptions.Misc.ScriptCLS = true;
+        form.MemoSource->setText("for i = 1 to 3\r\nprint i\r\nnext\r\n");
+        form.ButRunClick();
+        QTRY_VERIFY(!form.IsBusy());
+        form.ButRunClick();
+        QTRY_VERIFY(!form.IsBusy());
+        QTRY_COMPARE(form.MemoOutput->toPlainText(), QStringLiteral("1\n2\n3"));
+        QCOMPARE(form.OutputLineCount, 3);
+    }
+
+    void eventsEndWaitsAndTheTimerResumes()
+    {
+        TFormScript& form = *ScriptWindow();
+        form.MemoSource->setText("wait(1000)\r\nprint \"a\"\r\nwait(0.6)\r\nprint \"b\"\r\n");
+        form.ButRunClick();
+        QCOMPARE(ScriptExecutorState(), uint8_t(2));
+        QVERIFY(form.ButRun->isEnabled());
+        PostScriptEvent(seEndWait);
+        QTRY_COMPARE(form.Text(), std::string("a"));
+        QCOMPARE(ScriptExecutorState(), uint8_t(2));
+        // The 200 ms timer ends the short wait.
+        QTRY_COMPARE_WITH_TIMEOUT(form.Text(), std::string("a\r\nb"), 3000);
+        QVERIFY(!form.IsBusy());
+    }
+
+    void pauseHoldsTheScriptUntilReleased()
+    {
+        TFormScript& form = *ScriptWindow();
+        form.MemoSource->setText("wait(0.7)\r\nprint \"after\"\r\n");
+        form.ButRunClick();
+        form.ButPauseClick();
+        QVERIFY(form.LabPause->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(ScriptExecutorState(), uint8_t(ssPaused), 3000);
+        QCOMPARE(form.Text(), std::string());
+        form.ButPauseClick();
+        QTRY_COMPARE_WITH_TIMEOUT(form.Text(), std::string("after"), 3000);
+        QVERIFY(!form.LabPause->isVisible());
+    }
+
+    void examplesAndTemplatesFillTheEditor()
+    {
+        TFormScript& form = *ScriptWindow();
+        QAction* basic1 = FindAction(form.MenuMain, "Basic 1");
+        QVERIFY(basic1 != nullptr);
+        basic1->trigger();
+        QVERIFY(form.SourceText().find("function Square(x)") != std::string::npos);
+        form.ButRunClick();
+        QTRY_VERIFY(!form.IsBusy());
+        QVERIFY2(form.Text().ends_with("10 100"), form.Text().c_str());
+
+        FindAction(form.MenuMain, "Basic 3")->trigger();
+        form.ButRunClick();
+        QTRY_VERIFY(!form.IsBusy());
+        QVERIFY2(form.Text().ends_with("5 25"), form.Text().c_str());
+
+        ui_->FolderAnswers.push_back(std::string("/data/m31"));
+        FindAction(form.MenuMain, "Selected folder 1")->trigger();
+        QCOMPARE(form.MemoSource->text(0), QStringLiteral("folder = \"/data/m31\\\"\r\n"));
+    }
+
+    void versionsKeepTypedTextBeforeAReplacement()
+    {
+        TFormScript& form = *ScriptWindow();
+        form.MemoSource->clear();
+        form.MemoSource->setFocus();
+        QTest::keyClicks(form.MemoSource, "print 42");
+        QVERIFY(form.EditedSinceSnapshot);
+        FindAction(form.MenuMain, "Basic 2")->trigger();
+        QCOMPARE(form.Versions()[0], std::string("print 42"));
+        QVERIFY(!form.EditedSinceSnapshot);
+    }
+
+    void scriptsAreFoundByLibraryNameFolderOrPath()
+    {
+        TFormScript& form = *ScriptWindow();
+        const std::string dir = GlobalOptions.ScriptDir();
+        WriteScriptFile(dir + "folder.bas", "print \"from folder\"\r\n");
+        WriteScriptFile(folder_.path().toStdString() + "/lib.bas", "print \"from library\"\r\n");
+        GlobalOptions.Filters.ScriptName1 = "Flats";
+        GlobalOptions.Filters.ScriptFile1 = folder_.path().toStdString() + "/lib.bas";
+        form.RunScriptByName("FLATS");
+        QTRY_COMPARE(form.Text(), std::string("from library"));
+        form.RunScriptByName("folder.bas");
+        QTRY_COMPARE(form.Text(), std::string("from folder"));
+        form.RunScriptByName("missing.bas");
+        QCOMPARE(ui_->Boxes.back().Text, std::string("Script not found:\rmissing.bas"));
+        QVERIFY(!form.LoadLibraryScript(9));
+        QCOMPARE(ui_->Boxes.back().Text, std::string("Script index not valid: #9"));
+        form.UpdateLibraryMenu();
+        QVERIFY(!FindAction(form.MenuLib, "Script 2")->isEnabled());
+        QVERIFY(FindAction(form.MenuLib, "Flats")->isEnabled());
+    }
+
+    void theLastScriptIsKeptOnlyWhenLongerThanOneLine()
+    {
+        const std::string last = folder_.path().toStdString() + "/LastScriptOV90.txt";
+        std::remove(last.c_str());
+        ScriptWindow()->MemoSource->setText("print 1");
+        DestroyScriptWindow();
+        QVERIFY(!QFile::exists(QString::fromStdString(last)));
+        ShowScriptWindow(nullptr, false);
+        ScriptWindow()->MemoSource->setText("print 1\r\nprint 2\r\n");
+        DestroyScriptWindow();
+        QVERIFY(QFile::exists(QString::fromStdString(last)));
+        ShowScriptWindow(nullptr, false);
+        QCOMPARE(ScriptWindow()->SourceText(), std::string("print 1\r\nprint 2\r\n"));
+    }
+
+    void theWindowGoesBelowItsReferenceForm()
+    {
+        DestroyScriptWindow();
+        vcl::TForm camera;
+        camera.setGeometry(100, 50, 640, 100);
+        camera.show();
+        ShowScriptWindow(&camera, false);
+        TFormScript& form = *ScriptWindow();
+        QCOMPARE(form.width(), camera.frameGeometry().width());
+        QCOMPARE(form.x(), camera.frameGeometry().left());
+        QCOMPARE(form.y(), camera.frameGeometry().top() + camera.frameGeometry().height() + 6);
+        QVERIFY(form.isVisible());
+    }
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<vcl::TRecordingUiServices> ui_;
+};
+
+ORVETICA_GUI_TEST_MAIN(TestFormScript)
+#include "tst_FormScript.moc"
