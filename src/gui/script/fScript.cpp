@@ -10,6 +10,8 @@
 #include "script/ScriptEvents.h"
 #include "script/ScriptExamples.h"
 #include "script/ScriptWindowPlacement.h"
+#include "script/fLibScript.h"
+#include "script/fMonoFonts.h"
 #include "ui/Look.h"
 #include "ui/QKButton.h"
 #include "ui/ScreenFonts.h"
@@ -334,6 +336,18 @@ void TFormScript::BuildMenus()
         GlobalOptions.Misc.ScriptTheme = GlobalOptions.Misc.ScriptTheme == 1 ? 0 : 1;
         ApplyTheme();
     });
+    QObject::connect(MenuMain->addAction(TranslatedText("Font") + " ..."), &QAction::triggered, this, [this] {
+        TFontOptions& fonts = GlobalOptions.Fonts;
+        TFormMonoFonts::TChoice choice{fonts.ScriptNameLight, fonts.ScriptNameDark, fonts.ScriptSizeDelta,
+                                       fonts.ScriptBoldLight, fonts.ScriptBoldDark};
+        if (ShowMonoFontsDialog(DarkThemeActive(), choice) != vcl::mrOk) return;
+        fonts.ScriptNameLight = choice.Light;
+        fonts.ScriptNameDark = choice.Dark;
+        fonts.ScriptSizeDelta = choice.SizeDelta;
+        fonts.ScriptBoldLight = choice.BoldLight;
+        fonts.ScriptBoldDark = choice.BoldDark;
+        ApplyTheme();
+    });
     QObject::connect(MenuMain->addAction(TranslatedText("Font") + " +"), &QAction::triggered, this, [this] {
         QFont font = lexer_->defaultFont();
         ChangeFontSizeStep(font, true, GlobalOptions.Fonts.ScriptSizeDelta);
@@ -352,6 +366,10 @@ void TFormScript::BuildMenus()
     });
 
     MenuLib = new QMenu(this);
+    QObject::connect(MenuLib->addAction(TranslatedText("Configure")), &QAction::triggered, this, [this] {
+        if (ShowLibScriptDialog() == vcl::mrOk) UpdateLibraryMenu();
+    });
+    MenuLib->addSeparator();
     for (int32_t n = 1; n <= 8; ++n) {
         QAction* item = MenuLib->addAction(QString());
         QObject::connect(item, &QAction::triggered, this, [this, n] { LoadLibraryScript(n); });
@@ -802,6 +820,8 @@ void InstallScriptWindow()
 void DestroyScriptWindow()
 {
     delete gScriptWindow.data();
+    DestroyLibScriptDialog();
+    DestroyMonoFontsDialog();
 }
 
 } // namespace ov
