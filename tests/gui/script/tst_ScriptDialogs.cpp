@@ -5,6 +5,8 @@
 #include "script/fLibScript.h"
 #include "script/fMonoFonts.h"
 #include "script/fScript.h"
+#include "script/fScriptInput.h"
+#include "ui/QKButton.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QMenu>
@@ -102,6 +104,25 @@ private slots:
         QVERIFY(choice.BoldDark);
         QVERIFY(!choice.Dark.empty());
         QVERIFY(choice.Light != "No Such Font");
+    }
+
+    void theButtonChoiceGivesTheCaptionOrNothing()
+    {
+        QSize size;
+        vcl::SetModalHook([&size](vcl::TForm& form) {
+            auto& dialog = dynamic_cast<TFormScriptInput&>(form);
+            size = dialog.size();
+            QVERIFY(dialog.Buttons[4]->isVisibleTo(&dialog));
+            QVERIFY(!dialog.Buttons[5]->isVisibleTo(&dialog));
+            dialog.Buttons[4]->Click();
+        });
+        QCOMPARE(InputButtonDialog("Which filter?", {"L", "R", "G", "B", "Ha"}), std::string("Ha"));
+        // Two rows: the width follows the fourth button, the height the second row.
+        QCOMPARE(size, QSize(485, 165));
+
+        vcl::SetModalHook([](vcl::TForm& form) { QTest::keyClick(&form, Qt::Key_Escape); });
+        QCOMPARE(InputButtonDialog("Go on?", {"Yes", "No"}), std::string());
+        QCOMPARE(InputButtonDialog("Nothing", {}), std::string());
     }
 
 private:
