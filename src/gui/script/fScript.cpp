@@ -1,5 +1,7 @@
 #include "script/fScript.h"
 
+#include "app/HelpTopics.h"
+#include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/MainForm.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
@@ -16,6 +18,7 @@
 #include "ui/QKButton.h"
 #include "ui/ScreenFonts.h"
 #include "ui/TranslatedText.h"
+#include "vcl/KeyCodes.h"
 #include "vcl/TMemo.h"
 #include "vcl/TPanel.h"
 #include "vcl/UiServices.h"
@@ -358,6 +361,11 @@ void TFormScript::BuildMenus()
         ChangeFontSizeStep(font, false, GlobalOptions.Fonts.ScriptSizeDelta);
         ApplyTheme();
     });
+    MenuMain->addSeparator();
+    QObject::connect(MenuMain->addAction(TranslatedText("Other ...")), &QAction::triggered, this,
+                     [] { ShowHelpContext(1210); });
+    QObject::connect(MenuMain->addAction(TranslatedText("Help")), &QAction::triggered, this,
+                     [] { ShowHelpContext(1200); });
     QObject::connect(MenuMain, &QMenu::aboutToShow, this, [this] {
         for (size_t i = 0; i < versionItems_.size(); ++i) {
             versionItems_[i]->setVisible(!versions_[i].empty());
@@ -752,9 +760,30 @@ bool TFormScript::eventFilter(QObject* watched, QEvent* event)
                 FindText(*text, true);
             return true;
         }
+        if (key->modifiers() & Qt::ControlModifier) {
+            int32_t code = key->key() == Qt::Key_0       ? '0'
+                           : key->key() == Qt::Key_Plus  ? vcl::VK_ADD
+                           : key->key() == Qt::Key_Minus ? vcl::VK_SUBTRACT
+                                                         : 0;
+            QFont font = lexer_->defaultFont();
+            if (code != 0 && HandleFontZoomKey(code, vcl::TShiftState{vcl::ssCtrl}, font, 0.5,
+                                               GlobalOptions.Fonts.ScriptSizeDelta)) {
+                ApplyTheme();
+                return true;
+            }
+        }
         if (!key->text().isEmpty()) EditedSinceSnapshot = true;
     }
     return vcl::TForm::eventFilter(watched, event);
+}
+
+void TFormScript::changeEvent(QEvent* event)
+{
+    vcl::TForm::changeEvent(event);
+    // A minimised script window gives the image menus back to the active
+    // image.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
+        OVMasterImage->ReenableImageControl();
 }
 
 void TFormScript::dragEnterEvent(QDragEnterEvent* event)
