@@ -29,15 +29,6 @@ constexpr double kFirstStatusDelayMs = 300.0;
 constexpr std::array<std::string_view, 8> kLegacyPlugins = {
     "dsi.so", "video.so", "vce.so", "modcam.so", "vidves.so", "64dsi.so", "64video.so", "64modcam.so"};
 
-bool IsPluginOf(const std::string& fileName, char role, std::string_view stem)
-{
-    const std::string hosted =
-        std::string(1, role) + "_" + std::string(stem) + std::string(CameraPluginExtension);
-    const std::string inProcess =
-        std::string(1, role) + "64_" + std::string(stem) + std::string(CameraPluginExtension);
-    return fileName == hosted || fileName == inProcess;
-}
-
 void FillList(std::vector<std::string>& list, int32_t& count, int32_t& index, int32_t stored)
 {
     list.clear();
@@ -98,9 +89,9 @@ void TCameraConnection::ChooseCameraThreading()
 {
     const TCameraOptions& options = GlobalOptions.Camera;
     const std::string& file = main_.DriverFileName();
-    const bool threaded = IsPluginOf(file, 'd', "ascom")
+    const bool threaded = IsCameraPluginOf(file, "d", {"ascom"})
                               ? options.MultiThreadedASCOM
-                              : options.MultiThreadedCCD && !IsPluginOf(file, 'd', "canon_native");
+                              : options.MultiThreadedCCD && !IsCameraPluginOf(file, "d", {"canon_native"});
     main_.SetThreaded(threaded);
     if (threaded)
         main_.DownloadEvent = nullptr;
@@ -113,9 +104,9 @@ void TCameraConnection::ChooseGuiderThreading()
 {
     const TCameraOptions& options = GlobalOptions.Camera;
     const std::string& file = guide_.DriverFileName();
-    const bool threaded = IsPluginOf(file, 'g', "ascom")
+    const bool threaded = IsCameraPluginOf(file, "g", {"ascom"})
                               ? options.MultiThreadedASCOMGuider
-                              : options.MultiThreadedGUD && !IsPluginOf(file, 'g', "canon_native");
+                              : options.MultiThreadedGUD && !IsCameraPluginOf(file, "g", {"canon_native"});
     guide_.SetThreaded(threaded);
     shared_->DriverLock = DriverLockNeeded();
 }

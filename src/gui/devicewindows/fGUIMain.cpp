@@ -26,7 +26,7 @@ constexpr int32_t kFormWidth = 330;
 constexpr int32_t kPageHeight = 190;
 constexpr int32_t kRow = 24;
 
-QString Q(const std::string& text)
+QString CameraText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
@@ -170,7 +170,7 @@ void TFormGUIMain::FormCreate()
     EdSeqMax.setValue(5);
     EdSeqFile.SetText("M31");
     EdSeqSep.SetText("_");
-    EdSeqDir.SetText(Q(GlobalOptions.Camera.SequenceDir));
+    EdSeqDir.SetText(CameraText(GlobalOptions.Camera.SequenceDir));
     for (const char* seconds : {"1", "5", "10", "30", "60", "120", "240"})
         CBTime.AddItem(seconds);
     CBTime.SetText("3.0");
@@ -183,14 +183,14 @@ void TFormGUIMain::FormCreate()
 
     connection_->FillDriverLists();
     for (const std::string& entry : connection_->MainList)
-        CBDriversCCD.AddItem(Q(entry));
+        CBDriversCCD.AddItem(CameraText(entry));
     for (const std::string& entry : connection_->GuideList)
-        CBDriversGUD.AddItem(Q(entry));
+        CBDriversGUD.AddItem(CameraText(entry));
     CBDriversCCD.SetItemIndex(connection_->MainIndex);
     CBDriversGUD.SetItemIndex(connection_->GuideIndex);
 
     engine_->OnStatus = [this] {
-        StatusLab1.SetText(Q(engine_->StatusText));
+        StatusLab1.SetText(CameraText(engine_->StatusText));
         StatusLab1.repaint();
     };
     engine_->OnExposureTime = [this](double seconds) { ShowExposureTime(seconds); };
@@ -213,13 +213,13 @@ void TFormGUIMain::FormCreate()
 
     PGMain.SetActivePageIndex(kPageSetup);
     LoadWindowSettings();
-    vcl::TForm::SetCaption(Q("Camera control - 9.06"));
+    vcl::TForm::SetCaption(CameraText("Camera control - 9.06"));
     CBAutosaveClick();
     if (GlobalOptions.Camera.RememberExposure) ShowExposureTime(GlobalOptions.Camera.LastExposure);
     if (GlobalOptions.Camera.SubFrameActive)
         EdSubframe.SetText(
-            Q(vcl::Format("%dx%d %%", {static_cast<int32_t>(GlobalOptions.Camera.SubFrameW),
-                                       static_cast<int32_t>(GlobalOptions.Camera.SubFrameH)})));
+            CameraText(vcl::Format("%dx%d %%", {static_cast<int32_t>(GlobalOptions.Camera.SubFrameW),
+                                                static_cast<int32_t>(GlobalOptions.Camera.SubFrameH)})));
     if (GlobalOptions.Camera.RememberWindowsDevices)
         PlaceAt(GlobalOptions.Camera.WindowX, GlobalOptions.Camera.WindowY);
     else
@@ -254,9 +254,9 @@ void TFormGUIMain::changeEvent(QEvent* event)
 void TFormGUIMain::LoadWindowSettings()
 {
     const TCameraOptions& options = GlobalOptions.Camera;
-    EdSeqFile.SetText(Q(options.SequenceFile));
-    EdSeqDir.SetText(Q(options.SequenceDir));
-    EdSeqSep.SetText(Q(options.SequenceFormat));
+    EdSeqFile.SetText(CameraText(options.SequenceFile));
+    EdSeqDir.SetText(CameraText(options.SequenceDir));
+    EdSeqSep.SetText(CameraText(options.SequenceFormat));
     CBImaNewWindow.SetChecked(options.NewWindow);
     CBSeqNewWindow.SetChecked(options.NewWindowSequence);
 }
@@ -327,8 +327,8 @@ void TFormGUIMain::RefreshCalibrationBoxes()
     ButAutoFlat.setEnabled(CBAutoFlat.Checked());
     const TAstroDocument* dark = engine_->AutoDarkDocument;
     const TAstroDocument* flat = engine_->AutoFlatDocument;
-    ButAutoDark.SetText(dark ? Q(dark->GetFileName()) : QString("Select image .."));
-    ButAutoFlat.SetText(flat ? Q(flat->GetFileName()) : QString("Select image .."));
+    ButAutoDark.SetText(dark ? CameraText(dark->GetFileName()) : QString("Select image .."));
+    ButAutoFlat.SetText(flat ? CameraText(flat->GetFileName()) : QString("Select image .."));
     CBAutoDark.SetText(dark && TExposureEngine::AutoDarkIsGuiderDark(*dark) ? "Dark frame [Guider]"
                                                                             : "Automatic dark frame");
 }
@@ -345,24 +345,29 @@ void TFormGUIMain::CBAutoFlatClick()
     RefreshCalibrationBoxes();
 }
 
+TAstroDocument* TFormGUIMain::ChooseCalibrationImage(vcl::TComponent* sender)
+{
+    // Scripts call without a sender: they mean the active image.
+    if (sender && OVMasterImages) return OVMasterImages->ChooseAnyImage();
+    return documents_.ActiveDocument();
+}
+
 void TFormGUIMain::ButAutoDarkClick(vcl::TComponent* sender)
 {
-    TAstroDocument* chosen =
-        sender && OVMasterImages ? OVMasterImages->ChooseAnyImage() : documents_.ActiveDocument();
-    if (chosen == nullptr) return;
-    engine_->AutoDarkDocument = chosen;
-    engine_->Panel.AutoDark = true;
-    RefreshCalibrationBoxes();
+    if (TAstroDocument* chosen = ChooseCalibrationImage(sender)) {
+        engine_->AutoDarkDocument = chosen;
+        engine_->Panel.AutoDark = true;
+        RefreshCalibrationBoxes();
+    }
 }
 
 void TFormGUIMain::ButAutoFlatClick(vcl::TComponent* sender)
 {
-    TAstroDocument* chosen =
-        sender && OVMasterImages ? OVMasterImages->ChooseAnyImage() : documents_.ActiveDocument();
-    if (chosen == nullptr) return;
-    engine_->AutoFlatDocument = chosen;
-    engine_->Panel.AutoFlat = true;
-    RefreshCalibrationBoxes();
+    if (TAstroDocument* chosen = ChooseCalibrationImage(sender)) {
+        engine_->AutoFlatDocument = chosen;
+        engine_->Panel.AutoFlat = true;
+        RefreshCalibrationBoxes();
+    }
 }
 
 void TFormGUIMain::CBAutosaveClick()
@@ -378,7 +383,7 @@ void TFormGUIMain::ButSetupCCDClick(vcl::TComponent* sender)
     connection_->MainIndex = CBDriversCCD.ItemIndex();
     connection_->GuideIndex = CBDriversGUD.ItemIndex();
     connection_->SetupMain(sender != nullptr);
-    vcl::TForm::SetCaption(Q(connection_->Caption));
+    vcl::TForm::SetCaption(CameraText(connection_->Caption));
     ShowEngine();
 }
 
@@ -412,10 +417,10 @@ void TFormGUIMain::UpdateCameraControls()
     CBTime.setEnabled(mainOK);
     ButSetupGUD.setEnabled(mainOK || guideCamera_->CameraOK());
     if (!mainOK) StatusLab2.SetText("");
-    vcl::TForm::SetCaption(Q(connection_->Caption));
+    vcl::TForm::SetCaption(CameraText(connection_->Caption));
     CBBinning.ClearItems();
     for (const std::string& name : engine_->Panel.BinningNames)
-        CBBinning.AddItem(Q(name));
+        CBBinning.AddItem(CameraText(name));
     CBBinning.SetIndexClamped(engine_->Panel.BinningIndex);
 }
 
@@ -440,7 +445,7 @@ double TFormGUIMain::ExposureTime() const
 
 void TFormGUIMain::ShowExposureTime(double seconds)
 {
-    CBTime.SetText(Q(vcl::Format("%.6g", {seconds})));
+    CBTime.SetText(CameraText(vcl::Format("%.6g", {seconds})));
 }
 
 void TFormGUIMain::ReadPanel()
@@ -472,18 +477,18 @@ void TFormGUIMain::ReadPanel()
 
 void TFormGUIMain::ShowEngine()
 {
-    StatusLab1.SetText(Q(engine_->StatusText));
-    StatusLab2.SetText(Q(engine_->StatisticsText));
-    LabTemp.SetText(Q(engine_->TemperatureText));
-    ButStart.SetText(Q(engine_->StartCaption));
+    StatusLab1.SetText(CameraText(engine_->StatusText));
+    StatusLab2.SetText(CameraText(engine_->StatisticsText));
+    LabTemp.SetText(CameraText(engine_->TemperatureText));
+    ButStart.SetText(CameraText(engine_->StartCaption));
     const TExposureGauges& gauges = engine_->Gauges;
     GaugeExpo.setVisible(gauges.Visible);
     GaugeSeq.setVisible(gauges.Visible && gauges.SequenceVisible);
     PanelButExpo.setVisible(!gauges.Visible);
     GaugeExpo.setValue(std::clamp(gauges.Position, 0, 1000));
-    GaugeExpo.setFormat(Q(gauges.Caption));
+    GaugeExpo.setFormat(CameraText(gauges.Caption));
     GaugeSeq.setValue(std::clamp(gauges.SequencePosition, 0, 1000));
-    GaugeSeq.setFormat(Q(gauges.SequenceCaption));
+    GaugeSeq.setFormat(CameraText(gauges.SequenceCaption));
 }
 
 void TFormGUIMain::TimerMainTimer()

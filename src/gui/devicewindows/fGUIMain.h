@@ -154,6 +154,7 @@ private:
     void ReadPanel();
     void ShowEngine();
     void RefreshCalibrationBoxes();
+    TAstroDocument* ChooseCalibrationImage(vcl::TComponent* sender);
 
     std::shared_ptr<TCameraShared> shared_;
     std::unique_ptr<TACamera> mainCamera_;

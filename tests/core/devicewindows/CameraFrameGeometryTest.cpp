@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace ov::test::camera_frame_geometry {
 
 std::unique_ptr<TAImage> MonoFrame(int32_t width, int32_t height)
@@ -111,6 +113,26 @@ TEST(CameraFrameGeometry, SizesAfterTurnBinningAndBorderCut)
             c.average || c.binningIndex == 0 ? 100.0f : 100.0f * (c.binningIndex + 1) * (c.binningIndex + 1);
         EXPECT_FLOAT_EQ(image->GetPixel(10, 10), expected);
     }
+}
+
+TEST(CameraFrameGeometry, RawFramesAreDemosaicedToWholeNumbers)
+{
+    std::unique_ptr<TAImage> image = MonoFrame(16, 12);
+    TCameraImageOptions options;
+    options.Demosaic = true;
+    ASSERT_TRUE(OrientCameraFrame(image, options));
+    EXPECT_TRUE(image->IsColor());
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            const TAImage::TRgb rgb = image->GetRGB(x, y);
+            EXPECT_EQ(rgb.R, std::nearbyint(rgb.R));
+            EXPECT_EQ(rgb.G, std::nearbyint(rgb.G));
+            EXPECT_EQ(rgb.B, std::nearbyint(rgb.B));
+        }
+    // A colour frame is left as it is.
+    const uint32_t before = image->ContentSignature();
+    ASSERT_TRUE(OrientCameraFrame(image, options));
+    EXPECT_EQ(image->ContentSignature(), before);
 }
 
 TEST(CameraFrameGeometry, NoFrameIsNoSuccess)

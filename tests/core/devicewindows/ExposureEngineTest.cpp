@@ -13,6 +13,8 @@
 #include "devices/TACamera.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/ICameraDocuments.h"
+#include "devicewindows/IFormGUISubFocus.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
@@ -71,8 +73,9 @@ public:
     void RunScriptByName(const std::string&) override {}
     void SetClosing() override {}
     void PostEvent(uint8_t code) override { Events.push_back(code); }
-    uint8_t ExecutorState() const override { return 0; }
+    uint8_t ExecutorState() const override { return State; }
     std::vector<int32_t> Events;
+    uint8_t State = 0;
 };
 
 class TFakeTelescope : public IFormGUITelescope
@@ -107,6 +110,40 @@ public:
     double Ra = 20.9;
     double Dec = 44.0;
     int32_t Solves = 0;
+};
+
+class TFakeGuideWindow : public IFormGUISubGuide
+{
+public:
+    TFakeGuideWindow()
+    {
+        SetFormGUISubGuide(this);
+        WindowOpen = true;
+    }
+    ~TFakeGuideWindow() override { SetFormGUISubGuide(nullptr); }
+    void SetCameraMode(int32_t, int32_t, double, double, double, double, int32_t, const TBWImage*) override {}
+    int32_t GuideState() const override { return Mode; }
+    void Tick() override { ++Ticks; }
+    void CancelPending() override { ++Cancels; }
+
+    int32_t Mode = 2;
+    int32_t Ticks = 0;
+    int32_t Cancels = 0;
+};
+
+class TFakeFocusWindow : public IFormGUISubFocus
+{
+public:
+    TFakeFocusWindow()
+    {
+        SetFormGUISubFocus(this);
+        WindowOpen = true;
+    }
+    ~TFakeFocusWindow() override { SetFormGUISubFocus(nullptr); }
+    void SetCameraMode(int32_t, int32_t, double, double, double, double, int32_t, bool) override {}
+    void Tick() override { ++Ticks; }
+
+    int32_t Ticks = 0;
 };
 
 class ExposureEngine : public ::testing::Test
@@ -465,6 +502,57 @@ TEST_F(ExposureEngine, SequenceTimeLeftNeverCountsUp)
         EXPECT_LE(now, last) << position;
         last = now;
     }
+}
+
+TEST_F(ExposureEngine, TheGuideWindowTicksAndReleasesAWaitingScript)
+{
+    TFakeGuideWindow guide;
+    script_.State = kScriptStateWaitsGuider;
+    guide.Settled = 0;
+    guide.SettleDeadline = clock_.Ms() + 1000.0;
+    engine_.Tick();
+    EXPECT_EQ(guide.Ticks, 1);
+    EXPECT_EQ(engine_.StatusText, "Waiting for settling ...");
+    EXPECT_TRUE(script_.Events.empty());
+    guide.Settled = 2;
+    engine_.Tick();
+    EXPECT_EQ(script_.Events, std::vector<int32_t>{seGuiderReady});
+    // Settling that takes too long releases the script as well.
+    guide.Settled = 1;
+    clock_.AdvanceMs(1000);
+    engine_.Tick();
+    EXPECT_EQ(script_.Events.size(), 2u);
+
+    // Guiding through the main camera itself leaves it no exposures; the
+    // integrated guide sensor of the simulator does.
+    struct Case
+    {
+        int32_t mode;
+        bool allowed;
+    };
+    for (const Case c : {Case{0, false}, Case{2, true}, Case{1, camera_.OffersBinningModes()}}) {
+        guide.Mode = c.mode;
+        EXPECT_EQ(engine_.GuiderAllowsExposure(), c.allowed) << c.mode;
+    }
+    guide.Mode = 0;
+    EXPECT_FALSE(engine_.StartExposureStep(false, false));
+    EXPECT_EQ(camera_.ExposureState(), TACamera::ExpIdle);
+}
+
+TEST_F(ExposureEngine, TheFocusWindowTakesTheTicks)
+{
+    ASSERT_TRUE(engine_.StartExposureStep(false, false));
+    TFakeFocusWindow focus;
+    for (int32_t i = 0; i < 30; ++i) {
+        clock_.AdvanceMs(150);
+        engine_.Tick();
+    }
+    EXPECT_EQ(focus.Ticks, 30);
+    // The frame stays with the camera for the focus window.
+    EXPECT_EQ(camera_.ExposureState(), TACamera::ExpImageReady);
+    EXPECT_TRUE(documents_.Shown.empty());
+    // And no exposure starts while it is open.
+    EXPECT_FALSE(engine_.StartExposureStep(false, false));
 }
 
 } // namespace ov::test::exposure_engine
