@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "ScriptWindowTestSupport.h"
+
 #include "base/options/TOVOptions.h"
 #include "script/BuiltinRegistry.h"
 #include "script/IFormScript.h"
@@ -60,9 +62,7 @@ private slots:
     void init()
     {
         QVERIFY(folder_.isValid());
-        ResetGlobalOptions();
-        GlobalOptions.ConfigFolderCache = folder_.path().toStdString() + "/";
-        qputenv("ORVETICA_USER_DIR", folder_.path().toUtf8());
+        test::UseScriptTestFolders(folder_.path());
         ui_ = std::make_unique<vcl::TRecordingUiServices>();
         vcl::SetUiServices(ui_.get());
         InstallScriptWindow();

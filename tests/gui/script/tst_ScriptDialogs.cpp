@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "ScriptWindowTestSupport.h"
+
 #include "base/options/TOVOptions.h"
 #include "script/ScriptEvents.h"
 #include "script/fLibScript.h"
@@ -24,9 +26,7 @@ private slots:
     void init()
     {
         QVERIFY(folder_.isValid());
-        ResetGlobalOptions();
-        GlobalOptions.ConfigFolderCache = folder_.path().toStdString() + "/";
-        qputenv("ORVETICA_USER_DIR", folder_.path().toUtf8());
+        test::UseScriptTestFolders(folder_.path());
         vcl::SetUiServices(&ui_);
     }
     void cleanup()
