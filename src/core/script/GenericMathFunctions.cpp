@@ -120,7 +120,7 @@ double ScriptRadToDeg(double x)
     return x * 57.29577951308232;
 }
 
-void FnRound(TFuncParams& p)
+void FnScriptRound(TFuncParams& p)
 {
     const double x = p.Number(0);
     if (p.ArgCount == 1) {
@@ -141,13 +141,13 @@ void FnArcTan2(TFuncParams& p)
     p.Result->SetNumber(std::atan2(p.Number(0), p.Number(1)));
 }
 
-void FnModulo(TFuncParams& p)
+void FnScriptModulo(TFuncParams& p)
 {
     const double x = p.Number(0), y = p.Number(1);
     p.Result->SetNumber(std::sqrt(x * x + y * y));
 }
 
-void FnClamp(TFuncParams& p)
+void FnScriptClamp(TFuncParams& p)
 {
     const double x = p.Number(0), lo = p.Number(1), hi = p.Number(2);
     p.Result->SetNumber(x > hi ? hi : (x < lo ? lo : x));
@@ -220,13 +220,13 @@ const TBuiltinRow kMathRows[] = {
     {"fix", FnUnary<ScriptFix>, "n", nullptr, bcNone, kQuick},
     {"int", FnUnary<ScriptInt>, "n", nullptr, bcNone, kQuick},
     {"frac", FnUnary<ScriptFrac>, "n", nullptr, bcNone, kQuick},
-    {"round", FnRound, "n|nn", nullptr, bcNone, kQuick},
+    {"round", FnScriptRound, "n|nn", nullptr, bcNone, kQuick},
     {"degtorad", FnUnary<ScriptDegToRad>, "n", nullptr, bcNone, kQuick},
     {"radtodeg", FnUnary<ScriptRadToDeg>, "n", nullptr, bcNone, kQuick},
     {"pi", FnPi, "", nullptr, bcNone, kQuick},
     {"atan2", FnArcTan2, "nn", nullptr, bcNone, kQuick},
-    {"modulo", FnModulo, "nn", nullptr, bcNone, kQuick},
-    {"clamp", FnClamp, "nnn", nullptr, bcNone, kQuick},
+    {"modulo", FnScriptModulo, "nn", nullptr, bcNone, kQuick},
+    {"clamp", FnScriptClamp, "nnn", nullptr, bcNone, kQuick},
     {"rnd", FnRandom, "|n", nullptr, bcNone, kQuick},
     {"isnumber", FnIsNumber, "x"},
     {"isstring", FnIsString, "x"},

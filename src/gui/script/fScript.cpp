@@ -67,7 +67,7 @@ QColor Rgb(int r, int g, int b)
     return QColor(r, g, b);
 }
 
-QString FromUtf8(const std::string& text)
+QString ScriptQString(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -274,7 +274,7 @@ void TFormScript::BuildMenus()
         if (!WriteScriptTextFile(params.FileName, SourceText()))
             vcl::UiServices().MessageBox("Script", "Cannot save file", vcl::MB_OK | vcl::MB_ICONERROR);
         else
-            SetCaption(QFileInfo(FromUtf8(params.FileName)).fileName().toStdString());
+            SetCaption(QFileInfo(ScriptQString(params.FileName)).fileName().toStdString());
     });
     QObject::connect(MenuMain->addAction(TranslatedText("New")), &QAction::triggered, this, [this] {
         if (vcl::UiServices().MessageBox(Translate("Confirm"), Translate("New script?"),
@@ -288,7 +288,7 @@ void TFormScript::BuildMenus()
         QAction* item = undoList->addAction(QString());
         QObject::connect(item, &QAction::triggered, this, [this, i] {
             const std::string text = versions_[static_cast<size_t>(i)];
-            MemoSource->setText(FromUtf8(text));
+            MemoSource->setText(ScriptQString(text));
         });
         versionItems_.push_back(item);
     }
@@ -391,7 +391,7 @@ void TFormScript::UpdateLibraryMenu()
     for (int32_t n = 1; n <= 8; ++n) {
         QAction* item = libraryItems_[static_cast<size_t>(n - 1)];
         const bool hasFile = !GlobalOptions.Filters.GetScriptFile(n).empty();
-        item->setText(hasFile ? FromUtf8(GlobalOptions.Filters.GetScriptName(n))
+        item->setText(hasFile ? ScriptQString(GlobalOptions.Filters.GetScriptName(n))
                               : TranslatedText("Script") + " " + QString::number(n));
         item->setEnabled(hasFile);
     }
@@ -415,7 +415,8 @@ void TFormScript::ApplyTheme()
     const QColor text = dark ? Rgb(239, 239, 239) : system.color(QPalette::Text);
     const bool paused = Runner.PauseDown;
     const QColor background = paused ? (dark ? Rgb(96, 96, 96) : face) : (dark ? Rgb(36, 36, 36) : window);
-    QFont font(FromUtf8(dark ? GlobalOptions.Fonts.ScriptNameDark : GlobalOptions.Fonts.ScriptNameLight));
+    QFont font(
+        ScriptQString(dark ? GlobalOptions.Fonts.ScriptNameDark : GlobalOptions.Fonts.ScriptNameLight));
     font.setBold(dark ? GlobalOptions.Fonts.ScriptBoldDark : GlobalOptions.Fonts.ScriptBoldLight);
     SetFontSizeStep(font, GlobalOptions.Fonts.ScriptSizeDelta);
     lexer_->setDefaultFont(font);
@@ -447,7 +448,7 @@ void TFormScript::ApplyTheme()
 void TFormScript::SetCaption(const std::string& fileName)
 {
     SetText(fileName.empty() ? TranslatedText("Script")
-                             : TranslatedText("Script") + " - " + FromUtf8(fileName));
+                             : TranslatedText("Script") + " - " + ScriptQString(fileName));
     SearchText.clear();
     MarkLines();
 }
@@ -481,7 +482,7 @@ void TFormScript::SetSource(const std::vector<std::string>& lines)
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    MemoSource->setText(FromUtf8(text));
+    MemoSource->setText(ScriptQString(text));
     MemoSource->setCursorPosition(0, 0);
     SetCaption({});
 }
@@ -499,8 +500,8 @@ bool TFormScript::LoadScriptFile(const std::string& path)
         EditedSinceSnapshot = false;
         SnapshotSource(true);
     }
-    MemoSource->setText(FromUtf8(*text));
-    SetCaption(QFileInfo(FromUtf8(ScriptPath(path))).fileName().toStdString());
+    MemoSource->setText(ScriptQString(*text));
+    SetCaption(QFileInfo(ScriptQString(ScriptPath(path))).fileName().toStdString());
     return true;
 }
 
@@ -639,7 +640,7 @@ void TFormScript::Write(const std::string& text)
     } else {
         const std::string separated = OutputLineCount > 0 ? "\n" + text : text;
         outputText_ += (OutputLineCount > 0 ? "\r\n" : "") + text;
-        pendingOutput_ += FromUtf8(separated);
+        pendingOutput_ += ScriptQString(separated);
         ++OutputLineCount;
     }
     // The pane is fed once per turn of the event loop, however many lines a
@@ -691,7 +692,7 @@ void TFormScript::MarkLines()
     if (IsBusy()) markLine(Runner.Script.CurrentLine(), kRunningIndicator);
     if (Runner.Script.GetErrorLine() > 0) markLine(Runner.Script.GetErrorLine(), kErrorIndicator);
     if (!SearchText.empty()) {
-        const std::u16string needle = FromUtf8(SearchText).toStdU16String();
+        const std::u16string needle = ScriptQString(SearchText).toStdU16String();
         for (int line = 0; line < lines; ++line)
             for (const int32_t at : ScriptSearchMatches(MemoSource->text(line).toStdU16String(), needle))
                 MemoSource->fillIndicatorRange(line, at, line, at + static_cast<int>(needle.size()),
@@ -704,7 +705,7 @@ void TFormScript::FindText(const std::string& text, bool fromStart)
     int row = 0, column = 0;
     MemoSource->getCursorPosition(&row, &column);
     const int first = fromStart ? 0 : row + 1;
-    const QString needle = FromUtf8(text).toLower();
+    const QString needle = ScriptQString(text).toLower();
     for (int line = first; line < MemoSource->lines(); ++line) {
         const int at = static_cast<int>(MemoSource->text(line).toLower().indexOf(needle));
         if (needle.isEmpty() || at < 0) continue;
@@ -810,7 +811,7 @@ void TFormScript::LoadLastScript()
     std::optional<std::string> text = ReadScriptTextFile(last);
     if (!text) text = ReadScriptTextFile(GlobalOptions.ScriptDir() + "Welcome.txt");
     if (!text) return;
-    MemoSource->setText(FromUtf8(*text));
+    MemoSource->setText(ScriptQString(*text));
     EditedSinceSnapshot = false;
     SnapshotSource(true);
 }
