@@ -5,6 +5,7 @@
 #include "vcl/TCanvas.h"
 
 #include "BenchSupport.h"
+#include "GuiBenchSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,18 +35,6 @@ constexpr int32_t kPanelHeight = 300;
 constexpr double kViewRange = 65536;
 constexpr double kViewLow = 0;
 
-// Text and fonts need the application object; the benchmarks run without a
-// display.
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_HistogramRedraw";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() != nullptr) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(argc, argv);
-}
-
 struct THistogramCounts
 {
     std::array<uint32_t, kBins> Main{}, Red{}, Blue{};
@@ -65,7 +54,7 @@ void DrawPanel(QImage& bitmap, const ov::TAImage& image, const THistogramCounts&
 
 void Redraw(benchmark::State& state, bool color, bool countPixels)
 {
-    EnsureGuiApplication();
+    EnsureGuiBenchApplication("bench_HistogramRedraw");
     const TThreadSwitch threads(state.range(0) != 0);
     ov::TAImage& image = BenchImages(color).Source;
     image.SetLevels(1000.0f, 60000.0f, 3);

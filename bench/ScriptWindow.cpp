@@ -3,6 +3,7 @@
 // headless, and the arithmetic loop beside Lua 5.4. Rates are loop passes
 // (items) per second.
 
+#include "GuiBenchSupport.h"
 #include "platform/Processor.h"
 #include "script/HeadlessScript.h"
 #include "script/ScriptEvents.h"
@@ -31,16 +32,6 @@ namespace {
 constexpr int64_t kLoopPasses = 2000000;
 constexpr int64_t kPrintLines = 10000;
 
-void EnsureScriptApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_ScriptWindow";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() != nullptr) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(argc, argv);
-}
-
 std::string LoopScript()
 {
     return "s = 0\r\nfor i = 1 to " + std::to_string(kLoopPasses) + "\r\ns = s + i * 2 mod 7\r\nnext\r\n";
@@ -53,7 +44,7 @@ std::string PrintScript()
 
 void RunInWindow(benchmark::State& state, const std::string& source, int64_t passes)
 {
-    EnsureScriptApplication();
+    EnsureGuiBenchApplication("bench_ScriptWindow");
     ov::platform::SetFastFPUMode();
     ov::InstallScriptWindow();
     ov::ShowScriptWindow(nullptr, false);

@@ -45,6 +45,8 @@ public:
     // The one way to show a short message in the status bar: Kind 1 the
     // status panel, 2 the hint panel; Hold keeps it; shown for Ms milliseconds.
     virtual void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) = 0;
+    // The script library changed: the menu's script items take its names.
+    virtual void UpdateScriptMenu() {}
     // The status panel is too narrow for the selection text beside the main
     // text.
     virtual bool StatusPanelTooNarrow() const = 0;

@@ -21,106 +21,106 @@ template <double (*F)(double)> void FnUnary(TFuncParams& p)
     p.Result->SetNumber(F(p.Number(0)));
 }
 
-double Sign(double x)
+double ScriptSign(double x)
 {
     return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
 }
-double Abs(double x)
+double ScriptAbs(double x)
 {
     return std::fabs(x);
 }
-double Sqr(double x)
+double ScriptSqr(double x)
 {
     return std::sqrt(x);
 }
-double Exp(double x)
+double ScriptExp(double x)
 {
     return std::exp(x);
 }
-double Ln(double x)
+double ScriptLn(double x)
 {
     return std::log(x);
 }
-double Log2(double x)
+double ScriptLog2(double x)
 {
     return std::log2(x);
 }
-double Log10(double x)
+double ScriptLog10(double x)
 {
     return std::log10(x);
 }
-double Sin(double x)
+double ScriptSin(double x)
 {
     return std::sin(x);
 }
-double Cos(double x)
+double ScriptCos(double x)
 {
     return std::cos(x);
 }
-double Tan(double x)
+double ScriptTan(double x)
 {
     return std::tan(x);
 }
-double ArcSin(double x)
+double ScriptArcSin(double x)
 {
     return std::asin(x);
 }
-double ArcCos(double x)
+double ScriptArcCos(double x)
 {
     return std::acos(x);
 }
-double ArcTan(double x)
+double ScriptArcTan(double x)
 {
     return std::atan(x);
 }
-double Sinh(double x)
+double ScriptSinh(double x)
 {
     return std::sinh(x);
 }
-double Cosh(double x)
+double ScriptCosh(double x)
 {
     return std::cosh(x);
 }
-double Tanh(double x)
+double ScriptTanh(double x)
 {
     return std::tanh(x);
 }
-double ArcSinh(double x)
+double ScriptArcSinh(double x)
 {
     return std::asinh(x);
 }
-double ArcCosh(double x)
+double ScriptArcCosh(double x)
 {
     return std::acosh(x);
 }
-double ArcTanh(double x)
+double ScriptArcTanh(double x)
 {
     return std::atanh(x);
 }
-double Fix(double x)
+double ScriptFix(double x)
 {
     return std::trunc(x);
 }
 // The floor for every x: -2 stays -2 (truncating and then subtracting 1 from
 // every negative value would give -3).
-double Int(double x)
+double ScriptInt(double x)
 {
     return std::floor(x);
 }
-double Frac(double x)
+double ScriptFrac(double x)
 {
     return x - std::trunc(x);
 }
-double DegToRad(double x)
+double ScriptDegToRad(double x)
 {
     return x * 0.017453292519943295;
 }
-double RadToDeg(double x)
+double ScriptRadToDeg(double x)
 {
     return x * 57.29577951308232;
 }
 
-void FnRound(TFuncParams& p)
+void FnScriptRound(TFuncParams& p)
 {
     const double x = p.Number(0);
     if (p.ArgCount == 1) {
@@ -141,13 +141,13 @@ void FnArcTan2(TFuncParams& p)
     p.Result->SetNumber(std::atan2(p.Number(0), p.Number(1)));
 }
 
-void FnModulo(TFuncParams& p)
+void FnScriptModulo(TFuncParams& p)
 {
     const double x = p.Number(0), y = p.Number(1);
     p.Result->SetNumber(std::sqrt(x * x + y * y));
 }
 
-void FnClamp(TFuncParams& p)
+void FnScriptClamp(TFuncParams& p)
 {
     const double x = p.Number(0), lo = p.Number(1), hi = p.Number(2);
     p.Result->SetNumber(x > hi ? hi : (x < lo ? lo : x));
@@ -160,14 +160,14 @@ void FnRandom(TFuncParams& p)
     p.Result->SetNumber(p.ArgCount == 1 ? r * p.Number(0) : r);
 }
 
-bool IsNumeric(const TVariable& v)
+bool IsScriptNumeric(const TVariable& v)
 {
     return v.Tag == vtNumber || v.Tag == vtBoolean;
 }
 
 void FnIsNumber(TFuncParams& p)
 {
-    SetBool(p, IsNumeric(*p.Args[0]));
+    SetBool(p, IsScriptNumeric(*p.Args[0]));
 }
 
 void FnIsString(TFuncParams& p)
@@ -182,7 +182,7 @@ void FnIsArray(TFuncParams& p)
 
 void FnIsBoolean(TFuncParams& p)
 {
-    SetBool(p, IsNumeric(*p.Args[0]) && (p.Args[0]->Value == 0.0 || p.Args[0]->Value == 1.0));
+    SetBool(p, IsScriptNumeric(*p.Args[0]) && (p.Args[0]->Value == 0.0 || p.Args[0]->Value == 1.0));
 }
 
 void FnLowerBound(TFuncParams& p)
@@ -198,35 +198,35 @@ void FnUpperBound(TFuncParams& p)
 constexpr bool kQuick = true;
 
 const TBuiltinRow kMathRows[] = {
-    {"abs", FnUnary<Abs>, "n", nullptr, bcNone, kQuick},
-    {"sgn", FnUnary<Sign>, "n", nullptr, bcNone, kQuick},
-    {"sqr", FnUnary<Sqr>, "n", nullptr, bcNone, kQuick},
-    {"exp", FnUnary<Exp>, "n", nullptr, bcNone, kQuick},
-    {"ln", FnUnary<Ln>, "n", nullptr, bcNone, kQuick},
-    {"log2", FnUnary<Log2>, "n", nullptr, bcNone, kQuick},
-    {"log10", FnUnary<Log10>, "n", nullptr, bcNone, kQuick},
-    {"sin", FnUnary<Sin>, "n", nullptr, bcNone, kQuick},
-    {"cos", FnUnary<Cos>, "n", nullptr, bcNone, kQuick},
-    {"tan", FnUnary<Tan>, "n", nullptr, bcNone, kQuick},
-    {"asin", FnUnary<ArcSin>, "n", nullptr, bcNone, kQuick},
-    {"acos", FnUnary<ArcCos>, "n", nullptr, bcNone, kQuick},
-    {"atan", FnUnary<ArcTan>, "n", nullptr, bcNone, kQuick},
-    {"sinh", FnUnary<Sinh>, "n", nullptr, bcNone, kQuick},
-    {"cosh", FnUnary<Cosh>, "n", nullptr, bcNone, kQuick},
-    {"tanh", FnUnary<Tanh>, "n", nullptr, bcNone, kQuick},
-    {"asinh", FnUnary<ArcSinh>, "n", nullptr, bcNone, kQuick},
-    {"acosh", FnUnary<ArcCosh>, "n", nullptr, bcNone, kQuick},
-    {"atanh", FnUnary<ArcTanh>, "n", nullptr, bcNone, kQuick},
-    {"fix", FnUnary<Fix>, "n", nullptr, bcNone, kQuick},
-    {"int", FnUnary<Int>, "n", nullptr, bcNone, kQuick},
-    {"frac", FnUnary<Frac>, "n", nullptr, bcNone, kQuick},
-    {"round", FnRound, "n|nn", nullptr, bcNone, kQuick},
-    {"degtorad", FnUnary<DegToRad>, "n", nullptr, bcNone, kQuick},
-    {"radtodeg", FnUnary<RadToDeg>, "n", nullptr, bcNone, kQuick},
+    {"abs", FnUnary<ScriptAbs>, "n", nullptr, bcNone, kQuick},
+    {"sgn", FnUnary<ScriptSign>, "n", nullptr, bcNone, kQuick},
+    {"sqr", FnUnary<ScriptSqr>, "n", nullptr, bcNone, kQuick},
+    {"exp", FnUnary<ScriptExp>, "n", nullptr, bcNone, kQuick},
+    {"ln", FnUnary<ScriptLn>, "n", nullptr, bcNone, kQuick},
+    {"log2", FnUnary<ScriptLog2>, "n", nullptr, bcNone, kQuick},
+    {"log10", FnUnary<ScriptLog10>, "n", nullptr, bcNone, kQuick},
+    {"sin", FnUnary<ScriptSin>, "n", nullptr, bcNone, kQuick},
+    {"cos", FnUnary<ScriptCos>, "n", nullptr, bcNone, kQuick},
+    {"tan", FnUnary<ScriptTan>, "n", nullptr, bcNone, kQuick},
+    {"asin", FnUnary<ScriptArcSin>, "n", nullptr, bcNone, kQuick},
+    {"acos", FnUnary<ScriptArcCos>, "n", nullptr, bcNone, kQuick},
+    {"atan", FnUnary<ScriptArcTan>, "n", nullptr, bcNone, kQuick},
+    {"sinh", FnUnary<ScriptSinh>, "n", nullptr, bcNone, kQuick},
+    {"cosh", FnUnary<ScriptCosh>, "n", nullptr, bcNone, kQuick},
+    {"tanh", FnUnary<ScriptTanh>, "n", nullptr, bcNone, kQuick},
+    {"asinh", FnUnary<ScriptArcSinh>, "n", nullptr, bcNone, kQuick},
+    {"acosh", FnUnary<ScriptArcCosh>, "n", nullptr, bcNone, kQuick},
+    {"atanh", FnUnary<ScriptArcTanh>, "n", nullptr, bcNone, kQuick},
+    {"fix", FnUnary<ScriptFix>, "n", nullptr, bcNone, kQuick},
+    {"int", FnUnary<ScriptInt>, "n", nullptr, bcNone, kQuick},
+    {"frac", FnUnary<ScriptFrac>, "n", nullptr, bcNone, kQuick},
+    {"round", FnScriptRound, "n|nn", nullptr, bcNone, kQuick},
+    {"degtorad", FnUnary<ScriptDegToRad>, "n", nullptr, bcNone, kQuick},
+    {"radtodeg", FnUnary<ScriptRadToDeg>, "n", nullptr, bcNone, kQuick},
     {"pi", FnPi, "", nullptr, bcNone, kQuick},
     {"atan2", FnArcTan2, "nn", nullptr, bcNone, kQuick},
-    {"modulo", FnModulo, "nn", nullptr, bcNone, kQuick},
-    {"clamp", FnClamp, "nnn", nullptr, bcNone, kQuick},
+    {"modulo", FnScriptModulo, "nn", nullptr, bcNone, kQuick},
+    {"clamp", FnScriptClamp, "nnn", nullptr, bcNone, kQuick},
     {"rnd", FnRandom, "|n", nullptr, bcNone, kQuick},
     {"isnumber", FnIsNumber, "x"},
     {"isstring", FnIsString, "x"},

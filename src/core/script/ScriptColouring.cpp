@@ -13,12 +13,12 @@ constexpr std::array<std::string_view, 29> kScriptKeywords = {
     "break", "input", "print", "endsub", "return", "continue", "endwhile", "function", "endfunction",
 };
 
-char16_t UpperAscii(char16_t c)
+char16_t ColouringUpperAscii(char16_t c)
 {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
 }
 
-char16_t LowerAscii(char16_t c)
+char16_t ColouringLowerAscii(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
@@ -49,7 +49,7 @@ std::vector<TScriptSpan> ScriptLineSpans(std::u16string_view line)
     int32_t start = 0;
     const int32_t length = static_cast<int32_t>(line.size());
     for (int32_t i = 0; i <= length; ++i) {
-        const char16_t c = i < length ? UpperAscii(line[static_cast<size_t>(i)]) : u'\0';
+        const char16_t c = i < length ? ColouringUpperAscii(line[static_cast<size_t>(i)]) : u'\0';
         if (state == InString) {
             if (c == u'"') {
                 spans.push_back({start, i - start + 1, skString});
@@ -110,7 +110,7 @@ std::vector<int32_t> ScriptSearchMatches(std::u16string_view line, std::u16strin
     if (needle.empty()) return matches;
     std::u16string lower(line);
     for (char16_t& c : lower)
-        c = LowerAscii(c);
+        c = ColouringLowerAscii(c);
     for (size_t from = 0; matches.size() < 20;) {
         const size_t at = lower.find(needle, from);
         if (at == std::u16string::npos) break;

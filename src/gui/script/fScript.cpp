@@ -1,5 +1,7 @@
 #include "script/fScript.h"
 
+#include "app/HelpTopics.h"
+#include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/MainForm.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
@@ -10,10 +12,13 @@
 #include "script/ScriptEvents.h"
 #include "script/ScriptExamples.h"
 #include "script/ScriptWindowPlacement.h"
+#include "script/fLibScript.h"
+#include "script/fMonoFonts.h"
 #include "ui/Look.h"
 #include "ui/QKButton.h"
 #include "ui/ScreenFonts.h"
 #include "ui/TranslatedText.h"
+#include "vcl/KeyCodes.h"
 #include "vcl/TMemo.h"
 #include "vcl/TPanel.h"
 #include "vcl/UiServices.h"
@@ -62,7 +67,7 @@ QColor Rgb(int r, int g, int b)
     return QColor(r, g, b);
 }
 
-QString FromUtf8(const std::string& text)
+QString ScriptQString(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -269,7 +274,7 @@ void TFormScript::BuildMenus()
         if (!WriteScriptTextFile(params.FileName, SourceText()))
             vcl::UiServices().MessageBox("Script", "Cannot save file", vcl::MB_OK | vcl::MB_ICONERROR);
         else
-            SetCaption(QFileInfo(FromUtf8(params.FileName)).fileName().toStdString());
+            SetCaption(QFileInfo(ScriptQString(params.FileName)).fileName().toStdString());
     });
     QObject::connect(MenuMain->addAction(TranslatedText("New")), &QAction::triggered, this, [this] {
         if (vcl::UiServices().MessageBox(Translate("Confirm"), Translate("New script?"),
@@ -283,7 +288,7 @@ void TFormScript::BuildMenus()
         QAction* item = undoList->addAction(QString());
         QObject::connect(item, &QAction::triggered, this, [this, i] {
             const std::string text = versions_[static_cast<size_t>(i)];
-            MemoSource->setText(FromUtf8(text));
+            MemoSource->setText(ScriptQString(text));
         });
         versionItems_.push_back(item);
     }
@@ -334,6 +339,18 @@ void TFormScript::BuildMenus()
         GlobalOptions.Misc.ScriptTheme = GlobalOptions.Misc.ScriptTheme == 1 ? 0 : 1;
         ApplyTheme();
     });
+    QObject::connect(MenuMain->addAction(TranslatedText("Font") + " ..."), &QAction::triggered, this, [this] {
+        TFontOptions& fonts = GlobalOptions.Fonts;
+        TFormMonoFonts::TChoice choice{fonts.ScriptNameLight, fonts.ScriptNameDark, fonts.ScriptSizeDelta,
+                                       fonts.ScriptBoldLight, fonts.ScriptBoldDark};
+        if (ShowMonoFontsDialog(DarkThemeActive(), choice) != vcl::mrOk) return;
+        fonts.ScriptNameLight = choice.Light;
+        fonts.ScriptNameDark = choice.Dark;
+        fonts.ScriptSizeDelta = choice.SizeDelta;
+        fonts.ScriptBoldLight = choice.BoldLight;
+        fonts.ScriptBoldDark = choice.BoldDark;
+        ApplyTheme();
+    });
     QObject::connect(MenuMain->addAction(TranslatedText("Font") + " +"), &QAction::triggered, this, [this] {
         QFont font = lexer_->defaultFont();
         ChangeFontSizeStep(font, true, GlobalOptions.Fonts.ScriptSizeDelta);
@@ -344,6 +361,11 @@ void TFormScript::BuildMenus()
         ChangeFontSizeStep(font, false, GlobalOptions.Fonts.ScriptSizeDelta);
         ApplyTheme();
     });
+    MenuMain->addSeparator();
+    QObject::connect(MenuMain->addAction(TranslatedText("Other ...")), &QAction::triggered, this,
+                     [] { ShowHelpContext(1210); });
+    QObject::connect(MenuMain->addAction(TranslatedText("Help")), &QAction::triggered, this,
+                     [] { ShowHelpContext(1200); });
     QObject::connect(MenuMain, &QMenu::aboutToShow, this, [this] {
         for (size_t i = 0; i < versionItems_.size(); ++i) {
             versionItems_[i]->setVisible(!versions_[i].empty());
@@ -352,6 +374,10 @@ void TFormScript::BuildMenus()
     });
 
     MenuLib = new QMenu(this);
+    QObject::connect(MenuLib->addAction(TranslatedText("Configure")), &QAction::triggered, this, [this] {
+        if (ShowLibScriptDialog() == vcl::mrOk) UpdateLibraryMenu();
+    });
+    MenuLib->addSeparator();
     for (int32_t n = 1; n <= 8; ++n) {
         QAction* item = MenuLib->addAction(QString());
         QObject::connect(item, &QAction::triggered, this, [this, n] { LoadLibraryScript(n); });
@@ -365,7 +391,7 @@ void TFormScript::UpdateLibraryMenu()
     for (int32_t n = 1; n <= 8; ++n) {
         QAction* item = libraryItems_[static_cast<size_t>(n - 1)];
         const bool hasFile = !GlobalOptions.Filters.GetScriptFile(n).empty();
-        item->setText(hasFile ? FromUtf8(GlobalOptions.Filters.GetScriptName(n))
+        item->setText(hasFile ? ScriptQString(GlobalOptions.Filters.GetScriptName(n))
                               : TranslatedText("Script") + " " + QString::number(n));
         item->setEnabled(hasFile);
     }
@@ -389,7 +415,8 @@ void TFormScript::ApplyTheme()
     const QColor text = dark ? Rgb(239, 239, 239) : system.color(QPalette::Text);
     const bool paused = Runner.PauseDown;
     const QColor background = paused ? (dark ? Rgb(96, 96, 96) : face) : (dark ? Rgb(36, 36, 36) : window);
-    QFont font(FromUtf8(dark ? GlobalOptions.Fonts.ScriptNameDark : GlobalOptions.Fonts.ScriptNameLight));
+    QFont font(
+        ScriptQString(dark ? GlobalOptions.Fonts.ScriptNameDark : GlobalOptions.Fonts.ScriptNameLight));
     font.setBold(dark ? GlobalOptions.Fonts.ScriptBoldDark : GlobalOptions.Fonts.ScriptBoldLight);
     SetFontSizeStep(font, GlobalOptions.Fonts.ScriptSizeDelta);
     lexer_->setDefaultFont(font);
@@ -421,7 +448,7 @@ void TFormScript::ApplyTheme()
 void TFormScript::SetCaption(const std::string& fileName)
 {
     SetText(fileName.empty() ? TranslatedText("Script")
-                             : TranslatedText("Script") + " - " + FromUtf8(fileName));
+                             : TranslatedText("Script") + " - " + ScriptQString(fileName));
     SearchText.clear();
     MarkLines();
 }
@@ -455,7 +482,7 @@ void TFormScript::SetSource(const std::vector<std::string>& lines)
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    MemoSource->setText(FromUtf8(text));
+    MemoSource->setText(ScriptQString(text));
     MemoSource->setCursorPosition(0, 0);
     SetCaption({});
 }
@@ -473,8 +500,8 @@ bool TFormScript::LoadScriptFile(const std::string& path)
         EditedSinceSnapshot = false;
         SnapshotSource(true);
     }
-    MemoSource->setText(FromUtf8(*text));
-    SetCaption(QFileInfo(FromUtf8(ScriptPath(path))).fileName().toStdString());
+    MemoSource->setText(ScriptQString(*text));
+    SetCaption(QFileInfo(ScriptQString(ScriptPath(path))).fileName().toStdString());
     return true;
 }
 
@@ -613,7 +640,7 @@ void TFormScript::Write(const std::string& text)
     } else {
         const std::string separated = OutputLineCount > 0 ? "\n" + text : text;
         outputText_ += (OutputLineCount > 0 ? "\r\n" : "") + text;
-        pendingOutput_ += FromUtf8(separated);
+        pendingOutput_ += ScriptQString(separated);
         ++OutputLineCount;
     }
     // The pane is fed once per turn of the event loop, however many lines a
@@ -665,7 +692,7 @@ void TFormScript::MarkLines()
     if (IsBusy()) markLine(Runner.Script.CurrentLine(), kRunningIndicator);
     if (Runner.Script.GetErrorLine() > 0) markLine(Runner.Script.GetErrorLine(), kErrorIndicator);
     if (!SearchText.empty()) {
-        const std::u16string needle = FromUtf8(SearchText).toStdU16String();
+        const std::u16string needle = ScriptQString(SearchText).toStdU16String();
         for (int line = 0; line < lines; ++line)
             for (const int32_t at : ScriptSearchMatches(MemoSource->text(line).toStdU16String(), needle))
                 MemoSource->fillIndicatorRange(line, at, line, at + static_cast<int>(needle.size()),
@@ -678,7 +705,7 @@ void TFormScript::FindText(const std::string& text, bool fromStart)
     int row = 0, column = 0;
     MemoSource->getCursorPosition(&row, &column);
     const int first = fromStart ? 0 : row + 1;
-    const QString needle = FromUtf8(text).toLower();
+    const QString needle = ScriptQString(text).toLower();
     for (int line = first; line < MemoSource->lines(); ++line) {
         const int at = static_cast<int>(MemoSource->text(line).toLower().indexOf(needle));
         if (needle.isEmpty() || at < 0) continue;
@@ -734,9 +761,30 @@ bool TFormScript::eventFilter(QObject* watched, QEvent* event)
                 FindText(*text, true);
             return true;
         }
+        if (key->modifiers() & Qt::ControlModifier) {
+            int32_t code = key->key() == Qt::Key_0       ? '0'
+                           : key->key() == Qt::Key_Plus  ? vcl::VK_ADD
+                           : key->key() == Qt::Key_Minus ? vcl::VK_SUBTRACT
+                                                         : 0;
+            QFont font = lexer_->defaultFont();
+            if (code != 0 && HandleFontZoomKey(code, vcl::TShiftState{vcl::ssCtrl}, font, 0.5,
+                                               GlobalOptions.Fonts.ScriptSizeDelta)) {
+                ApplyTheme();
+                return true;
+            }
+        }
         if (!key->text().isEmpty()) EditedSinceSnapshot = true;
     }
     return vcl::TForm::eventFilter(watched, event);
+}
+
+void TFormScript::changeEvent(QEvent* event)
+{
+    vcl::TForm::changeEvent(event);
+    // A minimised script window gives the image menus back to the active
+    // image.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
+        OVMasterImage->ReenableImageControl();
 }
 
 void TFormScript::dragEnterEvent(QDragEnterEvent* event)
@@ -763,7 +811,7 @@ void TFormScript::LoadLastScript()
     std::optional<std::string> text = ReadScriptTextFile(last);
     if (!text) text = ReadScriptTextFile(GlobalOptions.ScriptDir() + "Welcome.txt");
     if (!text) return;
-    MemoSource->setText(FromUtf8(*text));
+    MemoSource->setText(ScriptQString(*text));
     EditedSinceSnapshot = false;
     SnapshotSource(true);
 }
@@ -802,6 +850,8 @@ void InstallScriptWindow()
 void DestroyScriptWindow()
 {
     delete gScriptWindow.data();
+    DestroyLibScriptDialog();
+    DestroyMonoFontsDialog();
 }
 
 } // namespace ov

@@ -129,6 +129,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

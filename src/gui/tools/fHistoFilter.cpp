@@ -4,6 +4,7 @@
 #include "app/IMainForm.h"
 #include "app/dialogs/IFormSelect.h"
 #include "app/dialogs/TAsk1f.h"
+#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"

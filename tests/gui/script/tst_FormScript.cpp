@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "ScriptWindowTestSupport.h"
+
 #include "base/options/TOVOptions.h"
 #include "script/BuiltinRegistry.h"
 #include "script/IFormScript.h"
@@ -13,7 +15,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -59,9 +63,7 @@ private slots:
     void init()
     {
         QVERIFY(folder_.isValid());
-        ResetGlobalOptions();
-        GlobalOptions.ConfigFolderCache = folder_.path().toStdString() + "/";
-        qputenv("ORVETICA_USER_DIR", folder_.path().toUtf8());
+        test::UseScriptTestFolders(folder_.path());
         ui_ = std::make_unique<vcl::TRecordingUiServices>();
         vcl::SetUiServices(ui_.get());
         InstallScriptWindow();
@@ -242,6 +244,37 @@ private slots:
         QCOMPARE(form.x(), camera.frameGeometry().left());
         QCOMPARE(form.y(), camera.frameGeometry().top() + camera.frameGeometry().height() + 6);
         QVERIFY(form.isVisible());
+    }
+
+    void dropsLoadScriptsAndBeepAtOtherFiles()
+    {
+        TFormScript& form = *ScriptWindow();
+        const std::string script = folder_.path().toStdString() + "/DROP.BAS";
+        WriteScriptFile(script, "print \"dropped\"\r\n");
+        const auto drop = [&form](const std::string& file) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            // Straight to the window: without a drag in progress the
+            // application does not deliver a drop.
+            static_cast<QObject&>(form).event(&event);
+        };
+        drop(script);
+        QCOMPARE(form.SourceText(), std::string("print \"dropped\"\r\n"));
+        QCOMPARE(form.Text(), std::string());
+        drop(folder_.path().toStdString() + "/m31.fit");
+        QCOMPARE(ui_->Beeps, 1);
+        QCOMPARE(form.SourceText(), std::string("print \"dropped\"\r\n"));
+    }
+
+    void ctrlPlusAndMinusStepTheFont()
+    {
+        TFormScript& form = *ScriptWindow();
+        const double before = GlobalOptions.Fonts.ScriptSizeDelta;
+        QTest::keyClick(form.MemoSource, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(GlobalOptions.Fonts.ScriptSizeDelta > before);
+        QTest::keyClick(form.MemoSource, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(GlobalOptions.Fonts.ScriptSizeDelta, 0.5);
     }
 
 private:
