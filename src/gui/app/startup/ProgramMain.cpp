@@ -20,6 +20,7 @@
 #include "app/startup/fSplash.h"
 #include "devices/fGUITelSimu.h"
 #include "dialogs/LiveDialogFactories.h"
+#include "dialogs/fAlign.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
@@ -177,6 +178,7 @@ int ProgramMain(int argc, char** argv)
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
+    InstallFormAlign();
     InstallFormEqualize();
     InstallTelescopeSimulatorWindow();
     InstallLiveDialogs();
