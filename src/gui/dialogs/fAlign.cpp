@@ -1,8 +1,10 @@
 #include "dialogs/fAlign.h"
 
+#include "app/HelpTopics.h"
 #include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/AlignEngine.h"
+#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "ui/RadioGroups.h"
 #include "ui/Translate.h"
@@ -15,18 +17,6 @@ namespace ov {
 namespace {
 
 constexpr int32_t kAlignHelpContext = 410;
-constexpr int32_t kWideOpenPosition = 29999;
-
-void SetUpAlignEdit(TNumEdit& edit, double minimum, double maximum, double increment, double errValue,
-                    bool whole, int32_t decimals)
-{
-    edit.MinValue = minimum;
-    edit.MaxValue = maximum;
-    edit.Increment = increment;
-    edit.ErrValue = errValue;
-    edit.AlwaysInteger = whole;
-    edit.SetDecimals(decimals);
-}
 
 QString AlignText(std::string_view text)
 {
@@ -78,9 +68,9 @@ TFormAlign::TFormAlign(QWidget* parent) : TForm(parent)
     LabR2.setGeometry(10, 120, 90, 18);
     EdR2.setGeometry(104, 116, 80, 24);
     for (TNumEdit* edit : {&EdX1, &EdY1, &EdX2, &EdY2})
-        SetUpAlignEdit(*edit, 0, 19999, 1, 0, true, 0);
-    SetUpAlignEdit(EdR1, 8, 5000, 5, 50, true, 0);
-    SetUpAlignEdit(EdR2, 8, 5000, 5, 50, true, 0);
+        SetUpNumEdit(*edit, 0, 19999, 1, 0, true, 0);
+    SetUpNumEdit(EdR1, 8, 5000, 5, 50, true, 0);
+    SetUpNumEdit(EdR2, 8, 5000, 5, 50, true, 0);
     CBStarShape.SetText("Verify star shape");
     CBStarShape.setGeometry(10, 150, 200, 20);
     CBStarShape.SetChecked(true);
@@ -103,24 +93,24 @@ TFormAlign::TFormAlign(QWidget* parent) : TForm(parent)
     LabStars.SetText("Stars");
     LabStars.setGeometry(10, 76, 120, 18);
     EdStars.setGeometry(190, 72, 70, 24);
-    SetUpAlignEdit(EdStars, 2, 100, 1, 30, true, 0);
+    SetUpNumEdit(EdStars, 2, 100, 1, 30, true, 0);
     LabRo.setGeometry(10, 104, 170, 18);
     EdRotation.setGeometry(190, 100, 50, 24);
-    SetUpAlignEdit(EdRotation, 1, 180, 1, 45, true, 0);
+    SetUpNumEdit(EdRotation, 1, 180, 1, 45, true, 0);
     EdScale.setGeometry(242, 100, 40, 24);
-    SetUpAlignEdit(EdScale, 1, 50, 1, 45, true, 0);
+    SetUpNumEdit(EdScale, 1, 50, 1, 45, true, 0);
     LabScale.SetText("%");
     LabScale.setGeometry(284, 104, 12, 18);
     LabAdu.SetText("ADU max.");
     LabAdu.setGeometry(10, 132, 120, 18);
     EdAdu.setGeometry(190, 128, 90, 24);
-    SetUpAlignEdit(EdAdu, 1, 1e12, 1000, 90000, false, 0);
+    SetUpNumEdit(EdAdu, 1, 1e12, 1000, 90000, false, 0);
     LabFW.SetText("FWHM min. / max.");
     LabFW.setGeometry(10, 160, 150, 18);
     EdFWMin.setGeometry(190, 156, 50, 24);
-    SetUpAlignEdit(EdFWMin, 1, 10, 0.2, 1.2, false, 1);
+    SetUpNumEdit(EdFWMin, 1, 10, 0.2, 1.2, false, 1);
     EdFWMax.setGeometry(242, 156, 50, 24);
-    SetUpAlignEdit(EdFWMax, 2, 100, 0.5, 10.5, false, 1);
+    SetUpNumEdit(EdFWMax, 2, 100, 0.5, 10.5, false, 1);
     CBLandscape.SetText("Ignore terrestrial landscape");
     CBLandscape.setGeometry(10, 182, 230, 20);
 
