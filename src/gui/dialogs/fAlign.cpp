@@ -74,6 +74,7 @@ TFormAlign::TFormAlign(QWidget* parent) : TForm(parent)
     CBStarShape.SetText("Verify star shape");
     CBStarShape.setGeometry(10, 150, 200, 20);
     CBStarShape.SetChecked(true);
+    CBStarShape.OnClick = [this](vcl::TComponent*) { OrderLook(); };
     ButFromImage.SetText("Get from image");
     ButFromImage.setGeometry(10, 174, 140, kButtonHeight);
     ButFromImage.OnClick = [this](vcl::TComponent*) { ButFromImageClick(); };
