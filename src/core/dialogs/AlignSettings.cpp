@@ -42,6 +42,21 @@ bool IsSet(double value)
     return value != kUnsetParam;
 }
 
+// "Personalized settings" from values 1..7 of a text or parameter list;
+// value 7 is the order when Distort.
+void SetPersonalized(TAlignSettings& s, const std::array<double, 9>& v, bool distort)
+{
+    s.Custom = true;
+    s.SetStars(v[1]);
+    s.SetRotation(v[2]);
+    s.SetScale(v[3]);
+    s.SetAdu(v[4]);
+    s.SetFWMin(v[5]);
+    s.SetFWMax(v[6]);
+    s.Distort = distort;
+    if (distort) s.SetOrderIndex(RoundClamped(v[7]) - 1);
+}
+
 } // namespace
 
 bool TAlignSettings::UsesPositions() const
@@ -153,15 +168,7 @@ bool SetAlignSettingsText(TAlignSettings& s, std::string_view text)
     if (method < 0 || method >= kAlignMethodCount) return false;
     if (IsStarPattern(method)) {
         if (count > 1) {
-            s.Custom = true;
-            s.SetStars(n[1]);
-            s.SetRotation(n[2]);
-            s.SetScale(n[3]);
-            s.SetAdu(n[4]);
-            s.SetFWMin(n[5]);
-            s.SetFWMax(n[6]);
-            s.Distort = n[7] > 0.5;
-            if (s.Distort) s.SetOrderIndex(RoundClamped(n[7]) - 1);
+            SetPersonalized(s, n, n[7] > 0.5);
             s.Landscape = n[8] > 0.5 && count == 9;
         } else {
             s.Custom = false;
@@ -212,15 +219,7 @@ void SetAlignParameters(TAlignSettings& s, const std::array<double, 9>& v)
         return;
     }
     if (IsStarPattern(s.Method)) {
-        s.Custom = true;
-        s.SetStars(v[1]);
-        s.SetRotation(v[2]);
-        s.SetScale(v[3]);
-        s.SetAdu(v[4]);
-        s.SetFWMin(v[5]);
-        s.SetFWMax(v[6]);
-        s.Distort = IsSet(v[7]) && v[7] > 0.5;
-        if (s.Distort) s.SetOrderIndex(RoundClamped(v[7]) - 1);
+        SetPersonalized(s, v, IsSet(v[7]) && v[7] > 0.5);
         s.Landscape = IsSet(v[8]) && v[8] > 0.5;
     } else if (s.UsesPositions()) {
         s.MaxX = s.MaxY = kParameterMaxPosition;

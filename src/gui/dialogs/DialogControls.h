@@ -1,6 +1,10 @@
 #pragma once
 
+#include "vcl/FormFactory.h"
+#include "vcl/FormRegistry.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace ov {
 
@@ -23,5 +27,12 @@ void SetUpNumEdit(TNumEdit& edit, double minimum, double maximum, double increme
 // window when shown.
 void PlaceDialogButtons(vcl::TForm& form, TXMButton& ok, TXMButton& cancel, TXMButton& help, int32_t top,
                         int32_t width);
+
+// Has vcl::TFormFactory<I> make the dialog T (through CreateForm, so its
+// FormCreate runs).
+template <class I, class T> void InstallDialogFactory()
+{
+    vcl::TFormFactory<I>::Install([] { return std::unique_ptr<I>(vcl::CreateForm<T>(nullptr)); });
+}
 
 } // namespace ov

@@ -8,8 +8,6 @@
 #include "documents/uAstroDoc.h"
 #include "ui/RadioGroups.h"
 #include "ui/Translate.h"
-#include "vcl/FormFactory.h"
-#include "vcl/FormRegistry.h"
 #include "vcl/LookControl.h"
 
 namespace ov {
@@ -27,8 +25,7 @@ QString AlignText(std::string_view text)
 
 void InstallFormAlign()
 {
-    vcl::TFormFactory<IFormAlign>::Install(
-        [] { return std::unique_ptr<IFormAlign>(vcl::CreateForm<TFormAlign>(nullptr)); });
+    InstallDialogFactory<IFormAlign, TFormAlign>();
 }
 
 TFormAlign::TFormAlign(QWidget* parent) : TForm(parent)

@@ -4,8 +4,6 @@
 #include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "ui/RadioGroups.h"
-#include "vcl/FormFactory.h"
-#include "vcl/FormRegistry.h"
 #include "vcl/LookControl.h"
 
 #include <algorithm>
@@ -22,8 +20,7 @@ constexpr int32_t kBorderMaxSize = 30000;
 
 void InstallFormBorder()
 {
-    vcl::TFormFactory<IFormBorder>::Install(
-        [] { return std::unique_ptr<IFormBorder>(vcl::CreateForm<TFormBorder>(nullptr)); });
+    InstallDialogFactory<IFormBorder, TFormBorder>();
 }
 
 TBorderParams& TFormBorder::Last()

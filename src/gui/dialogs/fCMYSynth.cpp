@@ -41,8 +41,7 @@ void TCmyCellGrid::Paint()
 
 void InstallFormCMYSynth()
 {
-    vcl::TFormFactory<IFormCMYSynth>::Install(
-        [] { return std::unique_ptr<IFormCMYSynth>(vcl::CreateForm<TFormCMYSynth>(nullptr)); });
+    InstallDialogFactory<IFormCMYSynth, TFormCMYSynth>();
 }
 
 IFormCMYSynth* CreateFormCMYSynth()

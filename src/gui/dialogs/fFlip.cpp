@@ -14,8 +14,7 @@ constexpr int32_t kFlipHelpContext = 404;
 
 void InstallFormFlip()
 {
-    vcl::TFormFactory<IFormFlip>::Install(
-        [] { return std::unique_ptr<IFormFlip>(vcl::CreateForm<TFormFlip>(nullptr)); });
+    InstallDialogFactory<IFormFlip, TFormFlip>();
 }
 
 IFormFlip* CreateFormFlip()

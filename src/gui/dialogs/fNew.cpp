@@ -1,8 +1,6 @@
 #include "dialogs/fNew.h"
 
 #include "dialogs/DialogControls.h"
-#include "vcl/FormFactory.h"
-#include "vcl/FormRegistry.h"
 
 namespace ov {
 
@@ -15,8 +13,7 @@ constexpr int32_t kNewMaxSide = 24000;
 
 void InstallFormNew()
 {
-    vcl::TFormFactory<IFormNew>::Install(
-        [] { return std::unique_ptr<IFormNew>(vcl::CreateForm<TFormNew>(nullptr)); });
+    InstallDialogFactory<IFormNew, TFormNew>();
 }
 
 TNewImageParams& TFormNew::Last()

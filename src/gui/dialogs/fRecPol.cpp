@@ -3,8 +3,6 @@
 #include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
-#include "vcl/FormFactory.h"
-#include "vcl/FormRegistry.h"
 
 namespace ov {
 
@@ -16,8 +14,7 @@ constexpr int32_t kRecPolHelpContext = 416;
 
 void InstallFormRecPol()
 {
-    vcl::TFormFactory<IFormRecPol>::Install(
-        [] { return std::unique_ptr<IFormRecPol>(vcl::CreateForm<TFormRecPol>(nullptr)); });
+    InstallDialogFactory<IFormRecPol, TFormRecPol>();
 }
 
 double& TFormRecPol::LastPixelsPerDegree()

@@ -3,8 +3,6 @@
 #include "base/options/TOVOptions.h"
 #include "dialogs/DialogControls.h"
 #include "ui/RadioGroups.h"
-#include "vcl/FormFactory.h"
-#include "vcl/FormRegistry.h"
 #include "vcl/LookControl.h"
 
 namespace ov {
@@ -18,8 +16,7 @@ constexpr int32_t kResizeMaxSide = 30000;
 
 void InstallFormResample()
 {
-    vcl::TFormFactory<IFormResample>::Install(
-        [] { return std::unique_ptr<IFormResample>(vcl::CreateForm<TFormResample>(nullptr)); });
+    InstallDialogFactory<IFormResample, TFormResample>();
 }
 
 TFormResample::TFormResample(QWidget* parent) : TForm(parent)
