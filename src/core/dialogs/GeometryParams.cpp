@@ -9,8 +9,8 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kMaxMargin = 10000;
-constexpr int32_t kLanczosKernels = 5;
+constexpr int32_t kBorderMarginLimit = 10000;
+constexpr int32_t kResizeLanczosKernels = 5;
 
 bool IsSetValue(double value)
 {
@@ -87,7 +87,7 @@ void SetResizeParameters(TResizeParams& p, const std::array<double, 6>& v)
     p.Height = RoundClamped(v[1]);
     p.Interpolation = std::clamp(RoundClamped(v[2]), 1, 5);
     if (IsSetValue(v[3]) && v[3] >= 2.0) {
-        p.LanczosIndex = std::clamp(RoundClamped(v[3]) - 2, 0, kLanczosKernels - 1);
+        p.LanczosIndex = std::clamp(RoundClamped(v[3]) - 2, 0, kResizeLanczosKernels - 1);
         if (IsSetValue(v[4])) p.LanczosClamp = v[4] > 0.5;
     }
     if (IsSetValue(v[5])) {
@@ -125,8 +125,8 @@ void BorderMarginsFromSize(int32_t newSize, int32_t base, int32_t diff, int32_t 
         second = TruncSafe(-c / 2.0 + diff / 2.0);
         first = -c - second;
     }
-    first = std::clamp(first, -kMaxMargin, kMaxMargin);
-    second = std::clamp(second, -kMaxMargin, kMaxMargin);
+    first = std::clamp(first, -kBorderMarginLimit, kBorderMarginLimit);
+    second = std::clamp(second, -kBorderMarginLimit, kBorderMarginLimit);
 }
 
 std::array<double, 6> GetBorderParameters(const TBorderParams& p)
