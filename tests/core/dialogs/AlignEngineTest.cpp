@@ -6,10 +6,12 @@
 #include "dialogs/AlignEngine.h"
 #include "app/ImageProgressHook.h"
 #include "astrometry/TStarList.h"
+#include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/astrometry/SyntheticStars.h"
+#include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,46 @@ TEST_F(AlignEngineTest, PureShiftIsWholePixelsUnlessFractional)
     source.CopyTo(dest);
     e.ApplyAlignment(dest, nullptr, 0.0f, 0.0f, true);
     EXPECT_NEAR(dest.Main->GetPixel(8, 5), 75.0f, 1e-3);
+}
+
+TEST_F(AlignEngineTest, PositionsComeFromPointsThenRectanglesThenTheLastPicked)
+{
+    ResetAstroDocUnit();
+    std::unique_ptr<TAstroDocument> reference = TAstroDocument::CreateBlank(300, 200, false, true);
+    std::unique_ptr<TAstroDocument> target = TAstroDocument::CreateBlank(300, 200, false, true);
+    TAlignEngine e;
+    TAlignSettings& s = e.Settings;
+    // Without a target: the last two stars picked on any image.
+    GlobalOptions.PickedPoints = {11, 12, 13, 14, 0, 0};
+    e.PositionsForShowing();
+    EXPECT_EQ(s.X1, 11);
+    EXPECT_EQ(s.Y2, 14);
+    EXPECT_EQ(s.MaxX, 29999);
+    // The target's two points win over the reference's and become the last
+    // picked.
+    e.SetReferenceDoc(reference.get());
+    e.SetTargetDoc(target.get());
+    reference->SelectPoint(5, 6);
+    target->SelectPoint(40, 50);
+    target->SelectPoint(260, 150);
+    e.PositionsForShowing();
+    EXPECT_EQ(s.MaxX, 299);
+    EXPECT_EQ(s.MaxY, 199);
+    EXPECT_EQ((std::array<int32_t, 4>{s.X1, s.Y1, s.X2, s.Y2}), (std::array<int32_t, 4>{40, 50, 260, 150}));
+    EXPECT_EQ(GlobalOptions.PickedPoints[2], 260);
+    // No points: the target's rectangle.
+    target->ClearPoints();
+    reference->ClearPoints();
+    target->SelectRect(20, 120, 30, 90);
+    e.PositionsForShowing();
+    EXPECT_EQ((std::array<int32_t, 4>{s.X1, s.Y1, s.X2, s.Y2}), (std::array<int32_t, 4>{20, 30, 120, 90}));
+    // Kept once after SetParameters.
+    e.SetParameters({5, 1, 2, 50, 3, 4, 50, kUnsetParam, kUnsetParam});
+    target->SelectRect(0, 10, 0, 10);
+    e.PositionsForShowing();
+    EXPECT_EQ(s.X1, 1);
+    EXPECT_FALSE(e.KeepPositions);
+    ResetAstroDocUnit();
 }
 
 } // namespace align_engine_test
