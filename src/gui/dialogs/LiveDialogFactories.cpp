@@ -1,22 +1,31 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fBloom.h"
+#include "dialogs/fComet.h"
+#include "dialogs/fCompres.h"
 #include "dialogs/fConvLive.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDecoma.h"
 #include "dialogs/fDeconv.h"
 #include "dialogs/fDenoise.h"
 #include "dialogs/fEdgeDetection.h"
+#include "dialogs/fFormula.h"
 #include "dialogs/fGauss.h"
 #include "dialogs/fGradient.h"
 #include "dialogs/fIsoph.h"
 #include "dialogs/fLHPass.h"
+#include "dialogs/fLarSek.h"
 #include "dialogs/fLocalHisto.h"
+#include "dialogs/fMedian.h"
 #include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fRemGradAdapt.h"
 #include "dialogs/fRemGradient.h"
+#include "dialogs/fRemov.h"
+#include "dialogs/fRemoveEdge.h"
+#include "dialogs/fRemoveSpot.h"
 #include "dialogs/fUMask.h"
 #include "tools/fHistoFilter.h"
 
@@ -53,6 +62,15 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormIsoph>(TLiveDialog::Isoph);
     InstallIsophParameterDialog();
     InstallLiveDialog<TFormHistoFilter>(TLiveDialog::HistoFilter);
+    InstallLiveDialog<TFormFormula>(TLiveDialog::Formula);
+    InstallLiveDialog<TFormLarSek>(TLiveDialog::LarSek);
+    InstallLiveDialog<TFormComet>(TLiveDialog::Comet);
+    InstallLiveDialog<TFormCompress>(TLiveDialog::Compress);
+    InstallLiveDialog<TFormRemove>(TLiveDialog::Remove);
+    InstallLiveDialog<TFormBlooming>(TLiveDialog::Blooming);
+    InstallLiveDialog<TFormHot>(TLiveDialog::Hot);
+    InstallLiveDialog<TFormRemoveEdge>(TLiveDialog::RemoveEdge);
+    InstallLiveDialog<TFormRemoveSpot>(TLiveDialog::RemoveSpot);
 }
 
 } // namespace ov
