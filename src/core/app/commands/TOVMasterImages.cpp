@@ -394,18 +394,20 @@ void TOVMasterImages::AlignAllImages(TAstroDocument* reference)
     if (!ResolveDocument(reference)) return;
     IFormAlign* form = vcl::TFormFactory<IFormAlign>::Ensure();
     if (form == nullptr) return;
+    // The dialog pumps messages: a script or a remote link may close the
+    // reference meanwhile.
+    const TDocumentWatch referenceWatch(reference);
     form->ForgetDocuments();
     form->SetBatchMode(true, Translate(kAlignAllCaption));
     const vcl::TModalResult result = form->ShowModal();
     form->SetBatchMode(false, "");
-    if (result != vcl::mrOk) return;
+    if (result != vcl::mrOk || !referenceWatch.StillOpen()) return;
 
     const bool withLog = form->CreateLogFile();
     std::vector<std::string> log;
     if (withLog)
         log = {Translate(kAlignAllCaption) + " (" + std::to_string(windows) + ")", "",
                reference->GetDisplayName()};
-    const TDocumentWatch referenceWatch(reference);
     Reset();
     std::vector<TDocumentWatch> watches(Documents.begin(), Documents.end());
     {

@@ -22,6 +22,13 @@
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
+#include "dialogs/fAlign.h"
+#include "dialogs/fBorder.h"
+#include "dialogs/fCMYSynth.h"
+#include "dialogs/fFlip.h"
+#include "dialogs/fNew.h"
+#include "dialogs/fRecPol.h"
+#include "dialogs/fResize.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
@@ -202,6 +209,13 @@ int ProgramMain(int argc, char** argv)
     InitializeCommands();
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
+    InstallFormAlign();
+    InstallFormBorder();
+    InstallFormCMYSynth();
+    InstallFormFlip();
+    InstallFormNew();
+    InstallFormRecPol();
+    InstallFormResample();
     InstallFormEqualize();
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();
