@@ -677,7 +677,8 @@ private slots:
         a->ShowView();
         TAstroDocument* b = Open(8, 6);
         b->ShowView();
-        const QPoint at = QCursor::pos();
+        ui_.MousePos = {300, 200};
+        const QPoint at(300, 200);
         a->BringToFront();
         QVERIFY(IsActivationClick(at.x() + 5, at.y() - 5));
         QVERIFY(!IsActivationClick(at.x() + 6, at.y()));
