@@ -1,3 +1,4 @@
+#include "BenchMainForm.h"
 #include "BenchSupport.h"
 
 #include "app/IMainForm.h"
@@ -28,43 +29,6 @@ namespace {
 
 constexpr int32_t kWidth = 6000;
 constexpr int32_t kHeight = 4000;
-
-// Only what the window asks of the main window while it is sized.
-class TBenchMainForm : public ov::IMainForm
-{
-public:
-    void AddWindowMenuItem(ov::IMainChild&) override {}
-    void UpdateWindowMenuItem(ov::IMainChild&, const std::string&) override {}
-    void RemoveWindowMenuItem(ov::IMainChild&) override {}
-    void UpdateDisplayBar() override {}
-    void UpdatePaletteBar() override {}
-    void UpdateImageMenus(ov::TAstroDocument*) override {}
-    void UpdateUndoMenus(ov::TAstroDocument*) override {}
-    void UpdateClipboardMenus() override {}
-    void SetMenuBarEnabled(bool) override {}
-    bool MenuBarEnabled() const override { return true; }
-    void UpdateToolModeButtons() override {}
-    void ShowStatusMessage(const std::string&, int32_t, bool, int32_t) override {}
-    bool StatusPanelTooNarrow() const override { return false; }
-    void AddRecentFile(const std::string&, ov::vcl::TBitmap*) override {}
-    void AddRecentMask(const std::string&) override {}
-    void EnableLostFocusTimer() override {}
-    // The room a window takes is 44 pixels narrower and 70 lower.
-    void GetMDIClientSize(int32_t& width, int32_t& height) const override
-    {
-        width = 1600 + 44;
-        height = 1000 + 70;
-    }
-    bool IsVisible() const override { return true; }
-    bool ActiveChildMaximized() const override { return false; }
-    void BeginMDIUpdate() override {}
-    void EndMDIUpdate() override {}
-    void SafeSetFocus() override {}
-    ov::TRect Bounds() const override { return {}; }
-    bool IsMinimized() const override { return false; }
-    bool HasFocus() const override { return false; }
-    void SnapToDock(ov::TRect&, bool) override {}
-};
 
 struct TScene
 {
@@ -97,7 +61,7 @@ struct TScene
     char* argv[2] = {arg0, nullptr};
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QMdiArea> area;
-    TBenchMainForm mainForm;
+    ov::bench::TBenchMainForm mainForm{1600, 1000};
     ov::TAstroDocument* Document = nullptr;
     ov::TMainChild* Child = nullptr;
 };
