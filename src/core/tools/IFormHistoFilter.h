@@ -1,11 +1,11 @@
 #pragma once
 
-#include "vcl/WindowFamily.h"
+#include "dialogs/LiveDialogs.h"
 
 namespace ov {
 
-// The histogram stretch window as the image windows reach it. It registers
-// itself with SetFormHistoFilter while it is open.
+// The histogram stretch window as the image windows reach it: a live
+// dialog that also answers this.
 class IFormHistoFilter
 {
 public:
@@ -20,11 +20,7 @@ public:
 // The open histogram stretch window, null while there is none.
 inline IFormHistoFilter* FormHistoFilter()
 {
-    return vcl::WindowSlot<IFormHistoFilter>();
-}
-inline void SetFormHistoFilter(IFormHistoFilter* window)
-{
-    vcl::WindowSlot<IFormHistoFilter>() = window;
+    return dynamic_cast<IFormHistoFilter*>(LiveDialog(TLiveDialog::HistoFilter));
 }
 
 } // namespace ov

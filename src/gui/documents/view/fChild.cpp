@@ -803,7 +803,6 @@ void TMainChild::DrawAnnotations()
     Document->DrawAnnotations(DisplayBitmap_);
 }
 void TMainChild::DrawMaskOutline(bool) {}
-void TMainChild::DrawMarksOnPanel() {}
 void TMainChild::ResetTabWidths() {}
 
 // The strip under a maximised image: the face the tabs stand on.
