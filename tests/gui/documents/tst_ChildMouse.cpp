@@ -1,5 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "core/base/wcs/WcsTestSolutions.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "gui/support/ChildTestSupport.h"
 
@@ -344,6 +345,31 @@ private slots:
         child.SetStarMarksOn(false);
         child.RedrawPanel();
         QCOMPARE(child.ImPanel->PBox->Buffer(), without);
+    }
+
+    void solvedImageGetsCompassThenGridLabelsThenLines()
+    {
+        TAstroDocument* doc = OpenStars(192, 192);
+        TMainChild& child = *test::ChildOf(doc);
+        const auto painted = [&] {
+            child.RedrawPanel();
+            return child.ImPanel->PBox->Buffer().copy();
+        };
+        const QImage plain = painted();
+        doc->Image->Wcs = test::LinearSolution(83.6, -5.4, 95.5, 95.5, 2.0, 20.0);
+        doc->Image->HasWcs = true;
+        const QImage compass = painted();
+        QVERIFY(compass != plain);
+        // Only the top-left corner changed.
+        QCOMPARE(compass.copy(100, 100, 80, 80), plain.copy(100, 100, 80, 80));
+        doc->AstrometryAllowed = false;
+        QCOMPARE(painted(), plain);
+        doc->AstrometryAllowed = true;
+        GlobalOptions.Image.GridCoordinates = true;
+        const QImage labels = painted();
+        QVERIFY(labels != compass);
+        GlobalOptions.Image.GridMarker = true;
+        QVERIFY(painted() != labels);
     }
 };
 

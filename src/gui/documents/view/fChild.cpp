@@ -784,6 +784,7 @@ void TMainChild::FormClose(vcl::TCloseAction& action)
 void TMainChild::FormDestroy()
 {
     Closing = true;
+    ForgetMouseState();
     RemoveFromTabs();
     ForceDotDecimal();
     if (IMainForm* main = ApplicationMainForm()) main->RemoveWindowMenuItem(*this);

@@ -247,6 +247,7 @@ private:
     void EndCrossHair();
     void TimerScrollTimer();
     void WireMouse();
+    void ForgetMouseState();
     void ResetTabWidths();
     void PaintTabs();
     void RemoveFromTabs();

@@ -98,6 +98,15 @@ void TMainChild::WireMouse()
     TimerScroll.OnTimer = [this](vcl::TComponent*) { TimerScrollTimer(); };
 }
 
+void TMainChild::ForgetMouseState()
+{
+    // A window made later at the same address must not inherit these.
+    TChildMouseUnit& unit = MouseUnit();
+    if (unit.LastMoved == this) unit.LastMoved = nullptr;
+    if (unit.PopupTick.Owner == this) unit.PopupTickStarted = false;
+    Dragger.reset();
+}
+
 void TMainChild::ImPanelPBoxMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
     if (Document == nullptr) return;
