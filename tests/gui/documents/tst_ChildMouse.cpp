@@ -10,6 +10,7 @@
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TBitmap.h"
 #include "vcl/TCanvas.h"
 #include "vcl/TPaintBox.h"
 
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace ov;
 
@@ -370,6 +372,34 @@ private slots:
         QVERIFY(labels != compass);
         GlobalOptions.Image.GridMarker = true;
         QVERIFY(painted() != labels);
+    }
+
+    void savedMarksGoIntoTheBitmapAndFollowACrop()
+    {
+        TAstroDocument* doc = OpenStars(192, 192);
+        TMainChild& child = *test::ChildOf(doc);
+        doc->Image->Wcs = test::LinearSolution(83.6, -5.4, 95.5, 95.5, 2.0, 20.0);
+        doc->Image->HasWcs = true;
+        // The bitmap's top-left 60 x 60 corner, and a corner at (100, 60).
+        const auto corner = [](const vcl::TBitmap& bitmap, int32_t left, int32_t top) {
+            std::vector<uint32_t> words;
+            for (int32_t y = top; y < top + 40; ++y)
+                for (int32_t x = left; x < left + 40; ++x)
+                    words.push_back(bitmap.Pixels32FromBottom(bitmap.Height() - 1 - y)[x] & 0xFFFFFFu);
+            return words;
+        };
+        const vcl::TBitmap plain = child.DisplayBitmap_;
+        vcl::TBitmap marked = plain;
+        child.DrawMarks(marked, 100.0);
+        QVERIFY(corner(marked, 0, 0) != corner(plain, 0, 0));
+        QVERIFY(corner(marked, 100, 100) == corner(plain, 100, 100));
+
+        doc->SelectRect(100, 180, 40, 131);
+        doc->CropMarks = true;
+        vcl::TBitmap cropped = plain;
+        child.DrawMarks(cropped, 100.0);
+        QVERIFY(corner(cropped, 0, 0) == corner(plain, 0, 0));
+        QVERIFY(corner(cropped, 100, 60) != corner(plain, 100, 60));
     }
 };
 

@@ -816,7 +816,6 @@ void TMainChild::PaintTabs()
 
 void TMainChild::RemoveFromTabs() {}
 void TMainChild::AddToTabs() {}
-void TMainChild::DrawMarks(vcl::TBitmap&, double) {}
 void TMainChild::UpdateThumbnail() {}
 void TMainChild::FormKeyDown(int32_t&, vcl::TShiftState) {}
 

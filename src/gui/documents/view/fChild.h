@@ -31,6 +31,7 @@ class TImaPanel;
 class THandlePanel;
 class TMainChild;
 struct TStarItem;
+class TImg32;
 
 // The MDI image window of one document. It owns the document and frees it
 // when it is destroyed; it renders the image once per change into its display
@@ -241,6 +242,10 @@ private:
     void DrawMarksOnPanel();
     void DrawBrushOutline();
     void DrawPixelGrid();
+    // The compass, scale bar and grid on Canvas (W x H, at the zoom); with
+    // Surface, the same bitmap's surface, they are the saved marks.
+    void DrawMarksOn(vcl::TCanvas& canvas, TImg32* surface, int32_t width, int32_t height,
+                     double zoomPercent);
     void DrawStarMark(vcl::TCanvas& canvas, const TStarItem& star, bool negative);
     // The brush outline mode of the mask brush.
     void BeginCrossHair();
