@@ -174,6 +174,8 @@ private slots:
         QVERIFY(opened->CreateView(0, true));
         TAstroDocument* document = opened.release();
         document->FilePath = ORVETICA_TEST_DATA "/fits/scale.fits";
+        // The file is solved: its compass would cover the corner compared here.
+        document->AstrometryAllowed = false;
         document->AutoDisplayRange();
         document->ComputeRangeAndShow();
         TMainChild* child = test::ChildOf(document);
