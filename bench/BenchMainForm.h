@@ -20,6 +20,9 @@ namespace ov::bench {
 class TBenchMainForm : public IMainForm
 {
 public:
+    // A window of W x H client pixels fits the room it is given.
+    explicit TBenchMainForm(int32_t w = 1600, int32_t h = 1000) : w_(w), h_(h) {}
+
     void AddWindowMenuItem(ov::IMainChild&) override {}
     void UpdateWindowMenuItem(ov::IMainChild&, const std::string&) override {}
     void RemoveWindowMenuItem(ov::IMainChild&) override {}
@@ -39,8 +42,8 @@ public:
     // The room a window takes is 44 pixels narrower and 70 lower.
     void GetMDIClientSize(int32_t& width, int32_t& height) const override
     {
-        width = 1600 + 44;
-        height = 1000 + 70;
+        width = w_ + 44;
+        height = h_ + 70;
     }
     bool IsVisible() const override { return true; }
     bool ActiveChildMaximized() const override { return false; }
@@ -51,6 +54,10 @@ public:
     bool IsMinimized() const override { return false; }
     bool HasFocus() const override { return false; }
     void SnapToDock(ov::TRect&, bool) override {}
+
+private:
+    int32_t w_;
+    int32_t h_;
 };
 
 // A 6000 x 4000 colour image of random values shown from 1000 to 60000 in an

@@ -21,6 +21,8 @@ public:
     virtual void DocumentClosing(TAstroDocument* document) = 0;
     // Erases the position mark drawn on the chart, if any.
     virtual void HideMark() = 0;
+    // Marks the sky position (degrees) the pointer is over in an image.
+    virtual void ShowMarkAt(double ra, double dec) = 0;
     // After a pending request, identifies the object at the chart's centre
     // (or shows the coordinates there); nothing without one.
     virtual void IdentifyCentreObject() = 0;

@@ -19,6 +19,9 @@ public:
     // Rebuilds the editor for the active document with Annotation (null:
     // none) as the annotation being edited.
     virtual void Refresh(TAnnotation* annotation) = 0;
+    // An annotation moved or changed size under the mouse: the editor shows
+    // its new rectangle.
+    virtual void ShowAnnotation(TAnnotation* annotation) = 0;
     // Document is closing: the editor forgets it.
     virtual void DocumentClosed(TAstroDocument* document) = 0;
     virtual bool IsVisible() const = 0;

@@ -62,6 +62,14 @@ inline constexpr int32_t VK_OEM_7 = 0xDE;      // '"
 // 0..9 for the top-row digit and numeric-pad keys, -1 for any other key.
 int32_t KeyToDigit(int32_t key);
 
+// The button of a mouse press or release.
+enum TMouseButton : uint8_t
+{
+    mbLeft,
+    mbRight,
+    mbMiddle
+};
+
 // The modifier keys and mouse buttons held with a mouse or key event.
 enum TShiftStateItem : uint8_t
 {

@@ -71,6 +71,8 @@ public:
     void SetCursor(TCursorKind kind) override { Cursors.push_back(kind); }
     bool IsKeyDown(int32_t virtualKey) override { return KeysDown.count(virtualKey) != 0; }
     void Beep() override { ++Beeps; }
+    TPoint CursorPos() override { return MousePos; }
+    int32_t DoubleClickTime() override { return DoubleClickMs; }
     void PlaySoundFile(const std::string& path) override { PlayedSounds.push_back(path); }
     bool OpenFileDialog(TFileDialogParams& params) override;
     bool SaveFileDialog(TFileDialogParams& params) override;
@@ -110,6 +112,9 @@ public:
     std::vector<TCursorKind> Cursors;
     std::set<int32_t> KeysDown;
     int32_t Beeps = 0;
+    // Where the mouse cursor is said to be, and the double-click time.
+    TPoint MousePos{};
+    int32_t DoubleClickMs = 500;
     // Every sound file played, in order.
     std::vector<std::string> PlayedSounds;
 

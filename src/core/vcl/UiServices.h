@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TRect.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/SystemColors.h"
 
@@ -83,6 +84,11 @@ public:
     virtual bool IsKeyDown(int32_t virtualKey) = 0;
 
     virtual void Beep() = 0;
+
+    // The mouse cursor's position on the screen.
+    virtual TPoint CursorPos() = 0;
+    // The longest time between the two clicks of a double click, in ms.
+    virtual int32_t DoubleClickTime() = 0;
     // Plays the WAV file Path in the background; a sound still playing is
     // stopped first. Nothing is reported when it cannot be played.
     virtual void PlaySoundFile(const std::string& path) = 0;
@@ -133,7 +139,7 @@ public:
 // The services without a person or a window system: boxes are written to a
 // stream (standard error unless told otherwise) and answered with their
 // first button, input boxes are cancelled, keys are up, the cursor is only
-// remembered, the bell and the sounds are silent, every dialog is cancelled,
+// remembered and the mouse stays at (0, 0), the bell and the sounds are silent, every dialog is cancelled,
 // the clipboard lives in the process, nothing opens a web address, the
 // screen has 96 pixels per inch and no font is known.
 class THeadlessUiServices : public IUiServices
@@ -151,6 +157,8 @@ public:
     void SetCursor(TCursorKind kind) override { cursor_ = kind; }
     bool IsKeyDown(int32_t) override { return false; }
     void Beep() override {}
+    TPoint CursorPos() override { return {0, 0}; }
+    int32_t DoubleClickTime() override { return 500; }
     void PlaySoundFile(const std::string&) override {}
     bool OpenFileDialog(TFileDialogParams&) override { return false; }
     bool SaveFileDialog(TFileDialogParams&) override { return false; }

@@ -17,6 +17,7 @@
 #include "vcl/Cursors.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/FormFactory.h"
+#include "vcl/Application.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
 #include "vcl/QtUiServices.h"

@@ -2,6 +2,7 @@
 
 #include "dialogs/LiveDialogs.h"
 #include "tools/HistoStretchView.h"
+#include "tools/IFormHistoFilter.h"
 #include "tools/HistogramDrawing.h"
 #include "ui/QKButton.h"
 #include "ui/TBiButton.h"
@@ -52,7 +53,7 @@ protected:
 // steps into the history, Cancel undoes them. Modeless, stays on top, one at
 // a time; the main window's menu bar is off while it is open. The behaviour
 // lives in THistoStretchView; the form shows and forwards.
-class TFormHistoFilter : public vcl::TForm, public ILiveDialog
+class TFormHistoFilter : public vcl::TForm, public ILiveDialog, public IFormHistoFilter
 {
 public:
     explicit TFormHistoFilter(QWidget* parent = nullptr);
@@ -100,9 +101,9 @@ public:
 
     // Unless the dialog is refreshing the views itself: the sliders follow
     // the document's levels and the panel is drawn again.
-    void Refresh();
+    void Refresh() override;
     // Marks an ADU value by a dotted column (again at the same place: off).
-    void MarkValue(double v);
+    void MarkValue(double v) override;
     // Closes the dialog, restoring nothing, when Document is its document.
     void DocumentClosed(TAstroDocument* document);
 

@@ -10,13 +10,6 @@ namespace ov::vcl {
 
 class TComponent;
 
-enum TMouseButton : uint8_t
-{
-    mbLeft,
-    mbRight,
-    mbMiddle
-};
-
 // The event types of our components. Sender is the component that fires the
 // event; Key and the key character may be changed by the handler, and 0 means
 // the key is consumed.

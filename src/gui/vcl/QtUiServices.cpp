@@ -223,6 +223,17 @@ void TQtUiServices::Beep()
     QApplication::beep();
 }
 
+TPoint TQtUiServices::CursorPos()
+{
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+int32_t TQtUiServices::DoubleClickTime()
+{
+    return QApplication::doubleClickInterval();
+}
+
 void TQtUiServices::PlaySoundFile(const std::string& path)
 {
     sound_->Play(path);

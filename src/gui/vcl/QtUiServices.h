@@ -97,6 +97,8 @@ public:
     void SetCursor(TCursorKind kind) override;
     bool IsKeyDown(int32_t virtualKey) override;
     void Beep() override;
+    TPoint CursorPos() override;
+    int32_t DoubleClickTime() override;
     // Through the first sound player installed (see SoundPlayerCommand).
     void PlaySoundFile(const std::string& path) override;
     bool OpenFileDialog(TFileDialogParams& params) override;

@@ -42,6 +42,9 @@ void Combine(QRgb& pixel, QRgb color, TPenMode mode)
     case pmNotXor:
         pixel = (pixel & ~kRgbMask) | (~(pixel ^ color) & kRgbMask);
         return;
+    case pmMergePenNot:
+        pixel = (pixel & ~kRgbMask) | ((color | ~pixel) & kRgbMask);
+        return;
     }
 }
 
@@ -65,6 +68,8 @@ QPainter::CompositionMode CompositionOf(TPenMode mode)
         return QPainter::RasterOp_SourceXorDestination;
     case pmNotXor:
         return QPainter::RasterOp_NotSourceXorDestination;
+    case pmMergePenNot:
+        return QPainter::RasterOp_SourceOrNotDestination;
     default:
         return QPainter::CompositionMode_SourceOver;
     }

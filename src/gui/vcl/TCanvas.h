@@ -20,9 +20,10 @@ namespace ov::vcl {
 // How the pen combines with the pixels under it.
 enum TPenMode : uint8_t
 {
-    pmCopy,  // the pen colour
-    pmXor,   // pixel XOR pen colour: drawing twice restores the pixels
-    pmNotXor // NOT (pixel XOR pen colour)
+    pmCopy,       // the pen colour
+    pmXor,        // pixel XOR pen colour: drawing twice restores the pixels
+    pmNotXor,     // NOT (pixel XOR pen colour)
+    pmMergePenNot // pen colour OR NOT pixel: shows over black and white alike
 };
 
 // Lines of the pen: solid, or dotted in runs of 3 pixels, the gaps in the

@@ -566,6 +566,7 @@ public:
     void PostOverlayImage(TAstroDocument*) override { Record("Chart", "PostOverlayImage"); }
     void DocumentClosing(TAstroDocument*) override { Record("Chart", "DocumentClosing"); }
     void HideMark() override { Record("Chart", "HideMark"); }
+    void ShowMarkAt(double, double) override { Record("Chart", "ShowMarkAt"); }
     void IdentifyCentreObject() override { Record("Chart", "IdentifyCentreObject"); }
 };
 
@@ -581,6 +582,11 @@ public:
         Last = annotation;
     }
     void DocumentClosed(TAstroDocument*) override { Record("Annotate", "DocumentClosed"); }
+    void ShowAnnotation(TAnnotation* annotation) override
+    {
+        Record("Annotate", "ShowAnnotation");
+        Last = annotation;
+    }
     bool Visible = false;
     bool IsVisible() const override { return Visible; }
     void Show() override

@@ -2,9 +2,9 @@
 
 #include "documents/view/Dragger.h"
 #include "documents/view/ImaPanel.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/RecordingUiServices.h"
 
-#include <QCursor>
 #include <QtTest>
 
 #include <memory>
@@ -28,7 +28,7 @@ private slots:
         panel_->resize(300, 200);
         panel_->SetImageSizeAndZoom(1000, 800, 0);
         panel_->show();
-        QCursor::setPos(500, 500);
+        ui_->MousePos = {500, 500};
     }
     void cleanup()
     {
@@ -44,15 +44,15 @@ private slots:
         QVERIFY(drag.IsZooming());
         QVERIFY(!drag.IsPanning());
         // One pixel since the last step changes nothing.
-        QCursor::setPos(500, 499);
+        ui_->MousePos = {500, 499};
         drag.DragMove(100, 100);
         QCOMPARE(panel_->GetZoom(), 0);
         // 15 pixels up: u = 81, one step in.
-        QCursor::setPos(500, 485);
+        ui_->MousePos = {500, 485};
         drag.DragMove(100, 100);
         QCOMPARE(panel_->GetZoom(), 1);
         // 10 pixels below the press: u = -54.
-        QCursor::setPos(500, 510);
+        ui_->MousePos = {500, 510};
         drag.DragMove(100, 100);
         QCOMPARE(panel_->GetZoom(), -54);
         drag.EndDrag(mbMiddle, 100, 100, false);
@@ -66,13 +66,15 @@ private slots:
         const int32_t startX = panel_->OffsetX;
         drag.BeginDrag(mbLeft, panel_.get(), 400, 400);
         QVERIFY(drag.IsPanning());
+        QCOMPARE(panel_->PBox->cursor().shape(), Qt::BlankCursor);
         // The pointer goes 10 screen pixels left at 1:1: the view moves 20 right.
-        QCursor::setPos(490, 500);
+        ui_->MousePos = {490, 500};
         const TPoint press = panel_->ImageToScreen(400, 400);
         const TPoint image = panel_->ScreenToImage(press.x - 10, press.y);
         drag.DragMove(image.x, image.y);
         QCOMPARE(panel_->OffsetX, startX + 20);
         drag.EndDrag(mbLeft, image.x, image.y, true);
+        QCOMPARE(panel_->PBox->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!drag.Dragger->IsClick());
         QVERIFY(!drag.PanFinished(mbRight));
     }
@@ -81,7 +83,7 @@ private slots:
     {
         TDragController& drag = DragController();
         drag.BeginDrag(mbRight, panel_.get(), 50, 50);
-        QCursor::setPos(502, 501);
+        ui_->MousePos = {502, 501};
         drag.DragMove(50, 50);
         drag.EndDrag(mbRight, 50, 50, false);
         QVERIFY(drag.PanFinished(mbRight));
@@ -101,7 +103,7 @@ private slots:
         QVERIFY(drag.IsZooming());
         // The same point again at once: a double click.
         QVERIFY(drag.DoubleClick);
-        QVERIFY(CreateDragger(2) == nullptr);
+        QVERIFY(CreateDragger(10) == nullptr);
     }
 };
 

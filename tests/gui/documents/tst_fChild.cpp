@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/ChildTestSupport.h"
+
 #include "core/documents/FakeWindows.h"
 
 #include "app/IMDIFrame.h"
@@ -40,79 +42,6 @@ using namespace ov;
 
 namespace {
 
-// The main window's part the image windows use, over a real MDI area.
-class TTestFrame : public IMainForm, public IMDIFrame
-{
-public:
-    explicit TTestFrame(QMdiArea& area) : area_(area)
-    {
-        SetApplicationMainForm(this);
-        SetApplicationMDIFrame(this);
-    }
-    ~TTestFrame() override
-    {
-        SetApplicationMainForm(nullptr);
-        SetApplicationMDIFrame(nullptr);
-    }
-
-    std::vector<std::pair<int32_t, std::string>> Status;
-    std::vector<std::string> MenuCaptions;
-    int32_t ClientWidth = 1200;
-    int32_t ClientHeight = 800;
-
-    void AddWindowMenuItem(IMainChild&) override {}
-    void UpdateWindowMenuItem(IMainChild&, const std::string& caption) override
-    {
-        MenuCaptions.push_back(caption);
-    }
-    void RemoveWindowMenuItem(IMainChild&) override {}
-    void UpdateDisplayBar() override {}
-    void UpdatePaletteBar() override {}
-    void UpdateImageMenus(TAstroDocument*) override {}
-    void UpdateUndoMenus(TAstroDocument*) override {}
-    void UpdateClipboardMenus() override {}
-    void SetMenuBarEnabled(bool) override {}
-    bool MenuBarEnabled() const override { return true; }
-    void UpdateToolModeButtons() override {}
-    void ShowStatusMessage(const std::string& text, int32_t kind, bool, int32_t) override
-    {
-        Status.emplace_back(kind, text);
-    }
-    bool StatusPanelTooNarrow() const override { return false; }
-    void AddRecentFile(const std::string&, vcl::TBitmap*) override {}
-    void AddRecentMask(const std::string&) override {}
-    void EnableLostFocusTimer() override {}
-    void GetMDIClientSize(int32_t& width, int32_t& height) const override
-    {
-        width = ClientWidth;
-        height = ClientHeight;
-    }
-    bool IsVisible() const override { return true; }
-    bool ActiveChildMaximized() const override { return false; }
-    void BeginMDIUpdate() override {}
-    void EndMDIUpdate() override {}
-    void SafeSetFocus() override {}
-    TRect Bounds() const override { return {}; }
-    bool IsMinimized() const override { return false; }
-    bool HasFocus() const override { return false; }
-    void SnapToDock(TRect&, bool) override {}
-
-    IMainChild* ActiveMDIChild() const override
-    {
-        return dynamic_cast<TMainChild*>(vcl::ActiveMDIChildForm(area_));
-    }
-    int32_t MDIChildCount() const override { return static_cast<int32_t>(Children().size()); }
-    IMainChild* MDIChild(int32_t index) const override
-    {
-        const std::vector<vcl::TMDIChildForm*> children = Children();
-        return dynamic_cast<TMainChild*>(children[children.size() - 1 - static_cast<size_t>(index)]);
-    }
-
-private:
-    std::vector<vcl::TMDIChildForm*> Children() const { return vcl::MDIChildForms(area_); }
-    QMdiArea& area_;
-};
-
 // The save commands with an outcome chosen by the test.
 class TTestSaving : public IDocumentSaving
 {
@@ -135,16 +64,6 @@ public:
     }
 };
 
-TMainChild* ChildOf(TAstroDocument* document)
-{
-    return dynamic_cast<TMainChild*>(document->View);
-}
-
-QRgb PanelPixel(TMainChild& child, int32_t x, int32_t y)
-{
-    return child.ImPanel->PBox->Buffer().pixel(x, y) & 0xFFFFFFu;
-}
-
 // Notes that a menu was shown and closes it again, so the loop of a menu
 // opened with exec ends.
 class TMenuWatch : public QObject
@@ -163,17 +82,12 @@ protected:
     }
 };
 
-void FreeReleased()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 class TestChild : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<QMdiArea> area_;
-    std::unique_ptr<TTestFrame> frame_;
+    std::unique_ptr<test::TChildTestFrame> frame_;
     vcl::TRecordingUiServices ui_;
 
     // A document of W x H in a new window: pixel (x, y) = 1000 where x + y is
@@ -198,7 +112,7 @@ class TestChild : public QObject
             if (auto* child = dynamic_cast<TMainChild*>(form); child && child->Document)
                 child->Document->ClearModified();
         area_->closeAllSubWindows();
-        FreeReleased();
+        test::FreeReleased();
     }
 
 private slots:
@@ -211,7 +125,7 @@ private slots:
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1200, 800);
         area_->show();
-        frame_ = std::make_unique<TTestFrame>(*area_);
+        frame_ = std::make_unique<test::TChildTestFrame>(*area_);
         InstallMainChildFactory(*area_);
         InitializeCommands();
     }
@@ -222,7 +136,7 @@ private slots:
         SetMainChildFactory(nullptr);
         frame_.reset();
         area_.reset();
-        FreeReleased();
+        test::FreeReleased();
         vcl::SetUiServices(nullptr);
     }
 
@@ -230,7 +144,7 @@ private slots:
     {
         TAstroDocument* document = Open(4, 3);
         QVERIFY(document != nullptr);
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         QVERIFY(child != nullptr);
         QVERIFY(!child->SubWindow().isVisible());
         document->ShowView();
@@ -247,7 +161,7 @@ private slots:
                     const TPoint p = child->ImPanel->ImageToScreen(x, y);
                     for (int32_t dy = 0; dy < s; ++dy)
                         for (int32_t dx = 0; dx < s; ++dx)
-                            QCOMPARE(PanelPixel(*child, p.x - s / 2 + dx, p.y - s / 2 + dy), expected);
+                            QCOMPARE(test::PanelPixel(*child, p.x - s / 2 + dx, p.y - s / 2 + dy), expected);
                 }
         }
     }
@@ -260,9 +174,11 @@ private slots:
         QVERIFY(opened->CreateView(0, true));
         TAstroDocument* document = opened.release();
         document->FilePath = ORVETICA_TEST_DATA "/fits/scale.fits";
+        // The file is solved: its compass would cover the corner compared here.
+        document->AstrometryAllowed = false;
         document->AutoDisplayRange();
         document->ComputeRangeAndShow();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         QVERIFY(child->SubWindow().isVisible());
         QCOMPARE(child->ZoomLevel(), 0);
         vcl::TBitmap expected(20, 21, vcl::TPixelFormat::pf32bit);
@@ -273,7 +189,7 @@ private slots:
                 const QRgb pixel = expected.Pixels32FromBottom(y)[x] & 0xFFFFFFu;
                 QCOMPARE(child->DisplayBitmap_.Pixels32FromBottom(y)[x] & 0xFFFFFFu, pixel);
                 const TPoint p = child->ImPanel->ImageToScreen(x, y);
-                QCOMPARE(PanelPixel(*child, p.x, p.y), pixel);
+                QCOMPARE(test::PanelPixel(*child, p.x, p.y), pixel);
                 if (pixel != (expected.Pixels32FromBottom(0)[0] & 0xFFFFFFu)) ++distinct;
             }
         QVERIFY(distinct > 100);
@@ -284,7 +200,7 @@ private slots:
     {
         TAstroDocument* document = Open(300, 200);
         document->ShowView();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         QCOMPARE(child->BotPanel->height(), ScaleByDpi(16));
         QVERIFY(child->LabStat->isVisible());
         QCOMPARE(child->LabStat->width() % 4, 0);
@@ -303,10 +219,10 @@ private slots:
     {
         GlobalOptions.CascadeIndex = 3;
         TAstroDocument* large = Open(2000, 1500);
-        QCOMPARE(ChildOf(large)->ClientWidth(), 1066);
-        QCOMPARE(ChildOf(large)->ClientHeight(), 730);
+        QCOMPARE(test::ChildOf(large)->ClientWidth(), 1066);
+        QCOMPARE(test::ChildOf(large)->ClientHeight(), 730);
         TAstroDocument* small = Open(20, 20);
-        QCOMPARE(ChildOf(small)->ClientWidth(), 166);
+        QCOMPARE(test::ChildOf(small)->ClientWidth(), 166);
         // Without a document the window cannot be sized.
         QPointer<TMainChild> bare = vcl::CreateForm<TMainChild>(*area_);
         QVERIFY_THROWS_EXCEPTION(EOrvetica, bare->SetZoomAndResize(0, true));
@@ -320,7 +236,7 @@ private slots:
         for (int32_t i = 0; i < 8; ++i) {
             TAstroDocument* document = Open(30, 20);
             document->ShowView();
-            places.push_back(ChildOf(document)->SubWindow().pos());
+            places.push_back(test::ChildOf(document)->SubWindow().pos());
         }
         QCOMPARE(places[0], QPoint(10, 10));
         QCOMPARE(places[1], QPoint(40, 40));
@@ -335,7 +251,7 @@ private slots:
         for (int32_t i = 0; i < 7; ++i) {
             TAstroDocument* document = Open(300, 200);
             document->ShowView();
-            places.push_back(ChildOf(document)->SubWindow().geometry());
+            places.push_back(test::ChildOf(document)->SubWindow().geometry());
         }
         QCOMPARE(places[0].topLeft(), QPoint(10, 10));
         QCOMPARE(places[1].topLeft(), QPoint(40, 40));
@@ -352,7 +268,7 @@ private slots:
         TAstroDocument* document = Open(300, 200);
         document->ShowView();
         QApplication::processEvents();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         QCOMPARE(child->ZoomFactor(), 1.0);
         // The frame holds the client the window asked for: the image, its
         // margins and the information line below.
@@ -369,7 +285,7 @@ private slots:
             for (int32_t x = 0; x < 300; ++x) {
                 const TPoint p = child->ImPanel->ImageToScreen(x, y);
                 QVERIFY(box.contains(p.x, p.y));
-                QCOMPARE(PanelPixel(*child, p.x, p.y), (x + y) % 2 == 1 ? 0xFFFFFFu : 0x000000u);
+                QCOMPARE(test::PanelPixel(*child, p.x, p.y), (x + y) % 2 == 1 ? 0xFFFFFFu : 0x000000u);
             }
     }
 
@@ -377,7 +293,7 @@ private slots:
     {
         TAstroDocument* document = Open(40, 30);
         document->ShowView();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         const QString name = QString::fromStdString(document->GetDisplayName());
         child->UpdateCaption();
         QCOMPARE(child->windowTitle(), name);
@@ -400,7 +316,7 @@ private slots:
     {
         TAstroDocument* document = Open(40, 30);
         document->ShowView();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         QVERIFY(!child->FormMouseWheel(vcl::TShiftState(), 0));
         const int32_t zoom = child->ZoomLevel();
         QVERIFY(child->FormMouseWheel(vcl::TShiftState{vcl::ssCtrl}, 120));
@@ -415,7 +331,7 @@ private slots:
     {
         TAstroDocument* document = Open(300, 200);
         document->ShowView();
-        QPointer<TMainChild> child = ChildOf(document);
+        QPointer<TMainChild> child = test::ChildOf(document);
         QMdiSubWindow& frame = child->SubWindow();
         const int32_t frameWidth =
             frame.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
@@ -432,7 +348,7 @@ private slots:
         QCOMPARE(child->WindowState(), vcl::TWindowState::wsNormal);
         QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(buttonX(3), y));
         QVERIFY(child->Closing);
-        FreeReleased();
+        test::FreeReleased();
         QVERIFY(!child);
     }
 
@@ -440,7 +356,7 @@ private slots:
     {
         TAstroDocument* document = Open(300, 200);
         document->ShowView();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         QMdiSubWindow& frame = child->SubWindow();
         const int32_t frameWidth =
             frame.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
@@ -470,7 +386,7 @@ private slots:
     {
         TAstroDocument* document = Open(300, 200);
         document->ShowView();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         QMdiSubWindow& frame = child->SubWindow();
         QWindow* window = area_->window()->windowHandle();
         QVERIFY(window != nullptr);
@@ -498,8 +414,8 @@ private slots:
         TAstroDocument* b = Open(2000, 1600, "/data/b.fit");
         a->ShowView();
         b->ShowView();
-        TImaPanel* panelA = ChildOf(a)->ImPanel;
-        TImaPanel* panelB = ChildOf(b)->ImPanel;
+        TImaPanel* panelA = test::ChildOf(a)->ImPanel;
+        TImaPanel* panelB = test::ChildOf(b)->ImPanel;
         QVERIFY(panelB->HBarState.Visible && panelB->VBarState.Visible);
         panelA->ScrollToImagePos(100, 200, false, false);
         panelB->ScrollToImagePos(150, 180, false, false);
@@ -521,7 +437,7 @@ private slots:
         for (bool large : {false, true}) {
             OVMasterImages->SetInfoFontAll(large);
             for (TAstroDocument* document : {a, b}) {
-                TMainChild* child = ChildOf(document);
+                TMainChild* child = test::ChildOf(document);
                 QCOMPARE(child->LabStat->font().pointSizeF(),
                          child->font().pointSizeF() - (large ? 0.0 : 1.0));
             }
@@ -532,7 +448,7 @@ private slots:
     {
         TAstroDocument* document = Open(40, 30);
         document->ShowView();
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         child->SetPanelZoom(1);
         frame_->Status.clear();
         child->UpdateStatusLine();
@@ -587,7 +503,7 @@ private slots:
         document->ShowView();
         if (change == 1) document->SetModified(true);
         if (change == 2) document->SetAnnotationsModified(true);
-        QPointer<TMainChild> child = ChildOf(document);
+        QPointer<TMainChild> child = test::ChildOf(document);
         bool shown = false;
         bool enabled = false;
         QString caption;
@@ -611,7 +527,7 @@ private slots:
         QCOMPARE(saving.Calls.empty() ? QString() : QString::fromStdString(saving.Calls[0]), call);
         QVERIFY(child);
         QCOMPARE(!child->Closing, open);
-        FreeReleased();
+        test::FreeReleased();
         QCOMPARE(static_cast<bool>(child), open);
         if (open) {
             QCOMPARE(child->Document, document);
@@ -630,7 +546,7 @@ private slots:
         QVERIFY(first->Image->HasActiveMask());
         second->BringToFront();
         QCOMPARE(LastMaskDocument(), first);
-        ChildOf(first)->Close();
+        test::ChildOf(first)->Close();
         QCOMPARE(LastMaskDocument(), static_cast<TAstroDocument*>(nullptr));
     }
 
@@ -644,15 +560,15 @@ private slots:
         a->ShowView();
         QCOMPARE(test::CallLog(),
                  (std::vector<std::string>{"Chart.PostOverlayImage", "History.SetDocument"}));
-        QCOMPARE(LastActiveChild(), ChildOf(a));
-        QVERIFY(!ChildOf(a)->JustCreated);
+        QCOMPARE(LastActiveChild(), test::ChildOf(a));
+        QVERIFY(!test::ChildOf(a)->JustCreated);
         b->ShowView();
-        QCOMPARE(LastActiveChild(), ChildOf(b));
+        QCOMPARE(LastActiveChild(), test::ChildOf(b));
         test::CallLog().clear();
         a->BringToFront();
         QCOMPARE(test::CallLog(),
                  (std::vector<std::string>{"Chart.PostOverlayImage", "History.SetDocument"}));
-        QCOMPARE(LastActiveChild(), ChildOf(a));
+        QCOMPARE(LastActiveChild(), test::ChildOf(a));
         // The same window activated again: only the annotation editor and
         // the atlas hear of it.
         area_->setActiveSubWindow(nullptr);
@@ -662,11 +578,11 @@ private slots:
         // The guard is off after the same window came back.
         QVERIFY(!IsActivationClick(QCursor::pos().x(), QCursor::pos().y()));
         // A closing window tells nobody.
-        ChildOf(b)->Closing = true;
+        test::ChildOf(b)->Closing = true;
         test::CallLog().clear();
         b->BringToFront();
         QVERIFY(test::CallLog().empty());
-        ChildOf(b)->Closing = false;
+        test::ChildOf(b)->Closing = false;
     }
 
     void clickThatActivatedAWindowIsRecognised()
@@ -677,7 +593,8 @@ private slots:
         a->ShowView();
         TAstroDocument* b = Open(8, 6);
         b->ShowView();
-        const QPoint at = QCursor::pos();
+        ui_.MousePos = {300, 200};
+        const QPoint at(300, 200);
         a->BringToFront();
         QVERIFY(IsActivationClick(at.x() + 5, at.y() - 5));
         QVERIFY(!IsActivationClick(at.x() + 6, at.y()));
@@ -691,7 +608,7 @@ private slots:
     void brightnessBlendsTheButtonFaceTowardBlack()
     {
         TAstroDocument* document = Open(8, 6);
-        TMainChild* child = ChildOf(document);
+        TMainChild* child = test::ChildOf(document);
         const vcl::TColor face = vcl::SysColor(vcl::clBtnFace);
         child->ApplyWindowBrightness(100);
         QCOMPARE(child->ImPanel->Color, face);

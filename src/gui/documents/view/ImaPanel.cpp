@@ -10,6 +10,7 @@
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/Screen.h"
+#include "vcl/ScreenCursors.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TPaintBox.h"
 
@@ -169,6 +170,36 @@ void TImaPanel::SetBarsThumbColor(vcl::TColor color)
     VBar->ThumbColor = color;
     HBar->Invalidate();
     VBar->Invalidate();
+}
+
+void TImaPanel::SetMouseCapture(bool on)
+{
+    if (on)
+        PBox->grabMouse();
+    else
+        PBox->releaseMouse();
+}
+
+void TImaPanel::SetScreenCursor(int32_t cursor)
+{
+    screenCursor_ = cursor;
+    ApplyCursor();
+}
+
+void TImaPanel::TakeFocus()
+{
+    setFocus();
+}
+
+void TImaPanel::SetPBoxCursor(int32_t cursor)
+{
+    pboxCursor_ = cursor;
+    ApplyCursor();
+}
+
+void TImaPanel::ApplyCursor()
+{
+    PBox->setCursor(vcl::ScreenCursor(screenCursor_ != 0 ? screenCursor_ : pboxCursor_));
 }
 
 vcl::TCanvas& TImaPanel::PBoxCanvas()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/view/TViewport.h"
+#include "documents/view/uDragger.h"
 #include "vcl/Events.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TCustomControl.h"
@@ -39,7 +40,7 @@ inline int64_t PackPoint(int32_t x, int32_t y)
 //   panel->OnPBoxPaint = [&](vcl::TComponent*) { panel->PaintBitmap(bitmap, &half, 0); };
 //   panel->SetImageSizeAndZoom(width, height, 0);
 //   panel->ZoomToFit();
-class TImaPanel : public vcl::TCustomControl, public TViewport, private IViewportView
+class TImaPanel : public vcl::TCustomControl, public TViewport, public IDragPanel, private IViewportView
 {
 public:
     explicit TImaPanel(QWidget* parent = nullptr);
@@ -77,18 +78,34 @@ public:
     // --- Drawing on the paint box, in image pixels ---
 
     // A dotted line, grey over light grey; with Highlight in red XOR.
-    void DrawDottedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool highlight);
+    void DrawDottedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool highlight) override;
     void DrawDottedLineP(int64_t p1, int64_t p2, bool highlight);
     // A line in the paint box canvas's current pen.
     void DrawImageLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // The rectangle (or the ellipse inside it) round pixels X1..X2, Y1..Y2,
     // dotted; with Highlight in XOR, so drawing it again removes it.
-    void DrawSelection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool highlight, bool ellipse);
+    void DrawSelection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool highlight, bool ellipse) override;
     void DrawSelectionP(int64_t p1, int64_t p2, bool highlight, bool ellipse);
     // Four short dotted XOR arms round the centre of the rectangle.
     void DrawRectCross(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // The selection of a Size x Size square centred on (X, Y).
     void DrawSelectionSquare(int32_t x, int32_t y, int32_t size, bool highlight, bool ellipse);
+
+    // --- What the drag tools ask (IDragPanel) ---
+
+    TViewport& Viewport() override { return *this; }
+    void SetSelectionCross(bool on) override { SelectionCross = on; }
+    void SetSelectionFocusRect(bool on) override { SelectionFocusRect = on; }
+    // The paint box grabs the mouse (Qt's own grab holds it while a button
+    // is down).
+    void SetMouseCapture(bool on) override;
+    // A screen cursor number over the paint box in place of its own; 0
+    // gives it its own back.
+    void SetScreenCursor(int32_t cursor) override;
+    void TakeFocus() override;
+    // The paint box's own cursor, a screen cursor number.
+    void SetPBoxCursor(int32_t cursor);
+    int32_t PBoxCursor() const { return pboxCursor_; }
 
     // --- The display bitmap (rendered at 1:1, rows from the bottom) ---
 
@@ -119,6 +136,10 @@ private:
     void InvalidatePaintBox() override;
     void PaintPaintBox() override;
     void GetClientSize(int32_t& width, int32_t& height) const override;
+
+    int32_t pboxCursor_ = 0;
+    int32_t screenCursor_ = 0;
+    void ApplyCursor();
 
     // Draws on the paint box's buffer and shows it.
     vcl::TCanvas& PBoxCanvas();

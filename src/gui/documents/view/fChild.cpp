@@ -23,6 +23,7 @@
 #include "vcl/Format.h"
 #include "vcl/KeyState.h"
 #include "vcl/QtColors.h"
+#include "vcl/UiServices.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -207,6 +208,15 @@ bool IsActivationClick(int32_t screenX, int32_t screenY)
            platform::Clock().TickCount() - unit.GuardTick < 700;
 }
 
+bool TakeActivationClick(int32_t screenX, int32_t screenY)
+{
+    TChildUnit& unit = Unit();
+    if (unit.GuardX == kGuardOff) return false;
+    if (std::abs(screenX - unit.GuardX) > 5 || std::abs(screenY - unit.GuardY) > 5) return false;
+    unit.GuardX = kGuardOff;
+    return platform::Clock().TickCount() - unit.GuardTick < 700;
+}
+
 TMainChild::TMainChild(QMdiArea& area)
     : TMDIChildForm(area, new TChildCaptionFrame), ImPanel(new TImaPanel(this)), BotPanel(new QWidget(this)),
       LabStat(new vcl::TLabel(BotPanel)), PBoxTabs(new vcl::TPaintBox(BotPanel)),
@@ -229,6 +239,7 @@ TMainChild::TMainChild(QMdiArea& area)
     TimerDeleteCrossHair.SetInterval(1000);
     TimerDeleteCrossHair.SetEnabled(false);
     resize(kMinFrameWidth, kMinFrameHeight);
+    WireMouse();
 }
 
 // --- Creation ---
@@ -308,9 +319,9 @@ void TMainChild::FormActivate()
         unit.GuardX = kGuardOff;
     } else {
         unit.LastActive = this;
-        const QPoint pointer = QCursor::pos();
-        unit.GuardX = pointer.x();
-        unit.GuardY = pointer.y();
+        const TPoint pointer = vcl::UiServices().CursorPos();
+        unit.GuardX = pointer.x;
+        unit.GuardY = pointer.y;
         unit.GuardTick = platform::Clock().TickCount();
     }
     GlobalOptions.BlinkPartner = nullptr;
@@ -445,6 +456,7 @@ void TMainChild::ZoomOut()
 bool TMainChild::FormMouseWheel(vcl::TShiftState shift, int32_t wheelDelta)
 {
     if (wheelDelta == 0 || Document == nullptr) return false;
+    ThumbToggleBlocked = true;
     if (GlobalOptions.WheelZooms(shift)) {
         if (wheelDelta > 0)
             ZoomIn();
@@ -772,6 +784,7 @@ void TMainChild::FormClose(vcl::TCloseAction& action)
 void TMainChild::FormDestroy()
 {
     Closing = true;
+    ForgetMouseState();
     RemoveFromTabs();
     ForceDotDecimal();
     if (IMainForm* main = ApplicationMainForm()) main->RemoveWindowMenuItem(*this);
@@ -791,9 +804,6 @@ void TMainChild::DrawAnnotations()
     Document->DrawAnnotations(DisplayBitmap_);
 }
 void TMainChild::DrawMaskOutline(bool) {}
-void TMainChild::DrawSelectionOverlay() {}
-void TMainChild::DrawMarksOnPanel() {}
-void TMainChild::DrawBrushOutline() {}
 void TMainChild::ResetTabWidths() {}
 
 // The strip under a maximised image: the face the tabs stand on.
@@ -806,18 +816,8 @@ void TMainChild::PaintTabs()
 
 void TMainChild::RemoveFromTabs() {}
 void TMainChild::AddToTabs() {}
-void TMainChild::ShowCursorInfo(int32_t, int32_t, bool, int32_t) {}
-void TMainChild::DrawStarMarks() {}
-void TMainChild::DrawMark(int32_t, int32_t, bool, bool) {}
-void TMainChild::ShowSkyCursor(double, double) {}
-void TMainChild::DrawMarks(vcl::TBitmap&, double) {}
 void TMainChild::UpdateThumbnail() {}
 void TMainChild::FormKeyDown(int32_t&, vcl::TShiftState) {}
-
-void TMainChild::ClearSkyCursor()
-{
-    SkyCursorX = 0;
-}
 
 bool TMainChild::ThumbnailShown() const
 {

@@ -3,6 +3,7 @@
 #include "base/TSelRect.h"
 #include "documents/IMainChild.h"
 #include "documents/view/ChildGeometry.h"
+#include "documents/view/uDragger.h"
 #include "ui/TQKLang.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TLabel.h"
@@ -29,6 +30,8 @@ class TCanvas;
 class TImaPanel;
 class THandlePanel;
 class TMainChild;
+struct TStarItem;
+class TImg32;
 
 // The MDI image window of one document. It owns the document and frees it
 // when it is destroyed; it renders the image once per change into its display
@@ -102,6 +105,45 @@ public:
     // Set by close and destroy, never cleared: late notifications stop.
     bool Closing = false;
     bool StarMarksOn_ = false;
+    // The drag tool of the gesture under way; null between gestures.
+    std::unique_ptr<TDragger> Dragger;
+    // Where a press on the grey border was (panel pixels).
+    int32_t BorderPressX = 0;
+    int32_t BorderPressY = 0;
+    // A wheel turn since the middle press: its click does not toggle the
+    // thumbnail.
+    bool ThumbToggleBlocked = false;
+    // Where the brush outline was drawn.
+    int32_t BrushX = 0;
+    int32_t BrushY = 0;
+    // The paint box's cursor (a screen cursor number).
+    int32_t CursorId = 0;
+    // With the zoom windows locked: moves since the pointer came in, and
+    // the locked position.
+    int32_t LockMoves = 0;
+    int32_t LockX = 0;
+    int32_t LockY = 0;
+    bool ZoomLocked = false;
+    // Length of the pixel text the sky position was placed after.
+    int32_t StatusLength = 0;
+    bool ValueIsFractional = false;
+    // The information line waits for the next move.
+    bool InfoLineStale = false;
+
+    // --- Mouse ---
+
+    void ImPanelPBoxMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    void ImPanelPBoxMouseMove(vcl::TShiftState shift, int32_t x, int32_t y);
+    void ImPanelPBoxMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    // The grey border round the image, in panel pixels.
+    void ImPanelMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    void ImPanelMouseMove(vcl::TShiftState shift, int32_t x, int32_t y);
+    void ImPanelMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    void FormMouseLeave();
+    // The XOR outline of the brush at image pixel (X, Y).
+    void BrushOutline(int32_t x, int32_t y);
+    // A left click measured a star or picked a point.
+    void StarClick(int32_t x, int32_t y, vcl::TShiftState shift);
 
     // --- Operations ---
 
@@ -187,6 +229,8 @@ protected:
     void FormClose(vcl::TCloseAction& action) override;
     void FormDestroy() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // The steps of the render and paint pipeline that the overlays, the
@@ -197,6 +241,18 @@ private:
     void DrawSelectionOverlay();
     void DrawMarksOnPanel();
     void DrawBrushOutline();
+    void DrawPixelGrid();
+    // The compass, scale bar and grid on Canvas (W x H, at the zoom); with
+    // Surface, the same bitmap's surface, they are the saved marks.
+    void DrawMarksOn(vcl::TCanvas& canvas, TImg32* surface, int32_t width, int32_t height,
+                     double zoomPercent);
+    void DrawStarMark(vcl::TCanvas& canvas, const TStarItem& star, bool negative);
+    // The brush outline mode of the mask brush.
+    void BeginCrossHair();
+    void EndCrossHair();
+    void TimerScrollTimer();
+    void WireMouse();
+    void ForgetMouseState();
     void ResetTabWidths();
     void PaintTabs();
     void RemoveFromTabs();
@@ -221,6 +277,9 @@ TAstroDocument* LastMaskDocument();
 // activated its window: within 5 pixels of where the pointer was then and
 // less than 700 ms later. Such a press does nothing more.
 bool IsActivationClick(int32_t screenX, int32_t screenY);
+// A left press at (X, Y) near where the activation guard was set switches
+// it off; true when it is also the activating click itself.
+bool TakeActivationClick(int32_t screenX, int32_t screenY);
 
 // Documents make their windows in Area from now on.
 void InstallMainChildFactory(QMdiArea& area);
