@@ -77,24 +77,4 @@ ILiveDialog* CreateLiveDialog(TLiveDialog kind)
     return factory ? factory() : nullptr;
 }
 
-namespace {
-
-bool LiveDialogHidesMarks(TLiveDialog kind)
-{
-    const ILiveDialog* dialog = LiveDialog(kind);
-    return dialog != nullptr && dialog->HidesImageMarks();
-}
-
-} // namespace
-
-bool CompressStarsMarksHidden()
-{
-    return LiveDialogHidesMarks(TLiveDialog::Compress);
-}
-
-bool RemoveStarsMarksHidden()
-{
-    return LiveDialogHidesMarks(TLiveDialog::Remove);
-}
-
 } // namespace ov

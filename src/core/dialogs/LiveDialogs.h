@@ -90,16 +90,10 @@ public:
     // Document is closing: the dialog closes itself when it works on it
     // (on either or any of its documents where it has several).
     virtual void DocumentClosing(TAstroDocument* document) = 0;
-    // The dialog asks the image window not to draw its star marks (compress
-    // and remove stars, with their "Mark stars" box cleared).
-    virtual bool HidesImageMarks() const { return false; }
 };
 
 // The open dialog of that kind, null while it is closed.
 ILiveDialog*& LiveDialog(TLiveDialog kind);
-// The compress-stars (remove-stars) dialog is open and hides the star marks.
-bool CompressStarsMarksHidden();
-bool RemoveStarsMarksHidden();
 
 // The form class name of the kind ("TFormLowPass").
 std::string_view LiveDialogClassName(TLiveDialog kind);

@@ -300,6 +300,11 @@ void TFormGUIMain::ClickScripts()
     ButScripts.Click();
 }
 
+bool TFormGUIMain::SequenceActive() const
+{
+    return engine_ != nullptr && engine_->Sequence.IsActive();
+}
+
 void TFormGUIMain::EnableFocusOnSelected()
 {
     // The Focus/Guide page holds the button; it has none before that page

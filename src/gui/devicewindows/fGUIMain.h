@@ -140,6 +140,7 @@ public:
     void Release() override;
     void SetStatus(const std::string& text, bool highlight) override;
     void ClickScripts() override;
+    bool SequenceActive() const override;
 
 protected:
     void FormCreate() override;
