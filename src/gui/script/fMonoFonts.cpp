@@ -7,6 +7,7 @@
 #include "vcl/TLabel.h"
 #include "vcl/UiServices.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>

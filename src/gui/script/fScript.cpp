@@ -1,6 +1,7 @@
 #include "script/fScript.h"
 
 #include "app/HelpTopics.h"
+#include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/MainForm.h"
 #include "base/Colors.h"
@@ -26,6 +27,7 @@
 #include <Qsci/qscilexercustom.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
