@@ -134,18 +134,18 @@ void TLiveFilterFrame::FormClose()
         if (Previewed) {
             Document->RestoreUndoAndFree();
             Document->UpdateAllViews();
-        } else {
+        } else if (variations_.DropUndoWithoutPreview) {
             Document->DiscardUndo();
         }
     }
     closed_ = true;
-    if (Document != nullptr) Document->FocusMainWindow();
+    if (Document != nullptr && variations_.FocusMainOnClose) Document->FocusMainWindow();
     ClearSlot();
 }
 
 void TLiveFilterFrame::DocumentClosed(TAstroDocument* document)
 {
-    if (document == nullptr || document != Document || closed_) return;
+    if (document == nullptr || !UsesDocument(document) || closed_) return;
     if (running_) {
         closeAsked_ = true;
         return;

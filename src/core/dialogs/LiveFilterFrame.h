@@ -79,6 +79,12 @@ struct TLiveVariations
     // Compare and Cancel do nothing instead of waiting for it to return;
     // the close box and a closing document still wait for it.
     bool ButtonsIdleWhileBusy = false;
+
+    // Closing without OK and without a preview drops the launcher's untouched
+    // undo level; off: the level stays in the undo list.
+    bool DropUndoWithoutPreview = true;
+    // The main window takes the focus when the dialog closes.
+    bool FocusMainOnClose = true;
 };
 
 // The window of a live dialog as its frame drives it: the window owns the
@@ -250,6 +256,9 @@ protected:
     virtual void Closing() {}
     // Realtime was switched (before the preview it may start).
     virtual void RealtimeSwitched() {}
+    // Whether the dialog works on Document (two-image dialogs read a second
+    // one and close with it too).
+    virtual bool UsesDocument(const TAstroDocument* document) const { return document == Document; }
 
 private:
     // Holds the document around Action, then carries out what was asked
