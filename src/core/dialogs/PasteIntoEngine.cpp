@@ -75,6 +75,19 @@ TPastePlacement JoystickClick(int32_t x0, int32_t y0, int32_t cx, int32_t cy, in
     return JoystickDrag(x0, y0, dx, dy, 1.0);
 }
 
+bool PasteCornerFrom(TAstroDocument& other, TPastePlacement& at)
+{
+    TAImage& image = *other.Image;
+    if (image.HasActiveMask()) {
+        image.Mask.UpdateBounds();
+        at = {image.Mask.Bounds.Left, std::min(image.Mask.Bounds.Top, image.Mask.Bounds.Bottom)};
+        return true;
+    }
+    if (!other.HasRectSelection()) return false;
+    at = {std::min(other.SelRect.X1, other.SelRect.X2), std::min(other.SelRect.Y1, other.SelRect.Y2)};
+    return true;
+}
+
 const std::array<TLiveParameter, 4> TPasteIntoEngine::kParameters{{
     kPasteCorner,
     kPasteCorner,

@@ -28,6 +28,11 @@ TPastePlacement JoystickDrag(int32_t x0, int32_t y0, int32_t dx, int32_t dy, dou
 // middle (below the middle lowers Y).
 TPastePlacement JoystickClick(int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t width, int32_t height);
 
+// "Get from image": the lower-left corner of Other's active mask, else of
+// its rectangle selection, so that a picture goes back where it was cut
+// from; false when it has neither.
+bool PasteCornerFrom(TAstroDocument& other, TPastePlacement& at);
+
 // The paste-into dialog without its window: the stored picture pasted into
 // the document's image from its undo image at (EdX, EdY) with an opacity,
 // an offset added to its values and a combine mode. The result follows every

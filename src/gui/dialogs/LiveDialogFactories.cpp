@@ -1,6 +1,7 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fAverage.h"
 #include "dialogs/fConvLive.h"
 #include "dialogs/fDdp.h"
 #include "dialogs/fDecoma.h"
@@ -12,9 +13,12 @@
 #include "dialogs/fIsoph.h"
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLocalHisto.h"
+#include "dialogs/fMerge.h"
+#include "dialogs/fMosaic.h"
 #include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
+#include "dialogs/fPasteInto.h"
 #include "dialogs/fRemGradAdapt.h"
 #include "dialogs/fRemGradient.h"
 #include "dialogs/fUMask.h"
@@ -53,6 +57,11 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormIsoph>(TLiveDialog::Isoph);
     InstallIsophParameterDialog();
     InstallLiveDialog<TFormHistoFilter>(TLiveDialog::HistoFilter);
+    InstallLiveDialog<TFormMerge>(TLiveDialog::Merge);
+    InstallMergeParameterDialog();
+    InstallLiveDialog<TFormAverage>(TLiveDialog::Average);
+    InstallLiveDialog<TFormPasteInto>(TLiveDialog::PasteInto);
+    InstallLiveDialog<TFormMosaic>(TLiveDialog::Mosaic);
 }
 
 } // namespace ov

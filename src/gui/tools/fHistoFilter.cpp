@@ -12,6 +12,7 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
+#include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/FormFactory.h"
