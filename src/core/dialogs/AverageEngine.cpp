@@ -9,18 +9,6 @@ namespace ov {
 
 namespace {
 
-TLiveVariations AverageVariations()
-{
-    TLiveVariations v;
-    v.HasPreview = false;
-    v.HasRealtime = false;
-    v.UseMask = false;
-    // The value range follows OK alone.
-    v.RangeEveryPreview = false;
-    v.OkRefresh = TLiveVariations::RefreshAlways;
-    return v;
-}
-
 constexpr TLiveParameter kAveragePercent{.EditMin = 0.0,
                                          .EditMax = 100.0,
                                          .Increment = 1.0,
@@ -34,7 +22,7 @@ constexpr TLiveParameter kAveragePercent{.EditMin = 0.0,
 const std::array<TLiveParameter, 2> TAverageEngine::kParameters{{kAveragePercent, kAveragePercent}};
 
 TAverageEngine::TAverageEngine(const ILiveDialog* owner, ILiveFilterWindow& window)
-    : TTwoImageEngine(TLiveDialog::Average, owner, window, AverageVariations(), kParameters)
+    : TTwoImageEngine(TLiveDialog::Average, owner, window, FollowChangesVariations(), kParameters)
 {
 }
 

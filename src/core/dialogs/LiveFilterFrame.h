@@ -87,6 +87,20 @@ struct TLiveVariations
     bool FocusMainOnClose = true;
 };
 
+// A dialog without Preview and Realtime whose result follows every change
+// (UseMask off: a mask it honours is its own choice); OK recomputes the
+// value range and refreshes the views.
+inline TLiveVariations FollowChangesVariations()
+{
+    TLiveVariations v;
+    v.HasPreview = false;
+    v.HasRealtime = false;
+    v.UseMask = false;
+    v.RangeEveryPreview = false;
+    v.OkRefresh = TLiveVariations::RefreshAlways;
+    return v;
+}
+
 // The window of a live dialog as its frame drives it: the window owns the
 // controls and forwards its handlers to the frame.
 class ILiveFilterWindow

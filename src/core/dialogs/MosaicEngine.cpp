@@ -16,21 +16,21 @@ namespace ov {
 
 namespace {
 
-TPoint ReferencePoint(const TAstroDocument& document)
+TPoint MosaicReferencePoint(const TAstroDocument& document)
 {
     TPoint p;
     if (!document.GetPointPixel(0, p.x, p.y)) p = {};
     return p;
 }
 
-int64_t PixelCount(const TAstroDocument& document)
+int64_t MosaicPixelCount(const TAstroDocument& document)
 {
     return static_cast<int64_t>(document.Width()) * document.Height();
 }
 
 // The two positions of one axis: the image whose reference point lies
 // further in sits at 0, the other where the points coincide.
-void PlaceAxis(int32_t pa, int32_t pb, int32_t& a, int32_t& b)
+void MosaicPlaceAxis(int32_t pa, int32_t pb, int32_t& a, int32_t& b)
 {
     if (pa >= pb) {
         b = pa - pb;
@@ -65,8 +65,8 @@ void TMosaicEngine::SetDocuments(TAstroDocument* result, TAstroDocument* first, 
 {
     ResultDocument = result;
     if (first == nullptr || second == nullptr) return;
-    const TPoint p1 = ReferencePoint(*first);
-    const TPoint p2 = ReferencePoint(*second);
+    const TPoint p1 = MosaicReferencePoint(*first);
+    const TPoint p2 = MosaicReferencePoint(*second);
     bool firstIsBase = CoordsMode;
     if (first->Width() == second->Width() && first->Height() == second->Height()) {
         if (std::abs(p1.y - p2.y) >= std::abs(p1.x - p2.x)) {
@@ -75,7 +75,7 @@ void TMosaicEngine::SetDocuments(TAstroDocument* result, TAstroDocument* first, 
             firstIsBase = true;
         }
     }
-    if (PixelCount(*second) < PixelCount(*first) || firstIsBase) {
+    if (MosaicPixelCount(*second) < MosaicPixelCount(*first) || firstIsBase) {
         BaseDocument = first;
         OverlayDocument = second;
     } else {
@@ -83,10 +83,10 @@ void TMosaicEngine::SetDocuments(TAstroDocument* result, TAstroDocument* first, 
         OverlayDocument = first;
     }
     if (result != nullptr) result->SetFileName("Mosaic");
-    const TPoint pa = ReferencePoint(*BaseDocument);
-    const TPoint pb = ReferencePoint(*OverlayDocument);
-    PlaceAxis(pa.x, pb.x, OffsetA.x, OffsetB.x);
-    PlaceAxis(pa.y, pb.y, OffsetA.y, OffsetB.y);
+    const TPoint pa = MosaicReferencePoint(*BaseDocument);
+    const TPoint pb = MosaicReferencePoint(*OverlayDocument);
+    MosaicPlaceAxis(pa.x, pb.x, OffsetA.x, OffsetB.x);
+    MosaicPlaceAxis(pa.y, pb.y, OffsetA.y, OffsetB.y);
     Nudge = {0, 0};
 }
 

@@ -18,14 +18,9 @@ namespace {
 
 TLiveVariations PasteVariations()
 {
-    TLiveVariations v;
-    v.HasPreview = false;
-    v.HasRealtime = false;
-    v.HasCompare = false;
     // The pasted picture's own mask weighs it; the document's is not used.
-    v.UseMask = false;
-    v.RangeEveryPreview = false;
-    v.OkRefresh = TLiveVariations::RefreshAlways;
+    TLiveVariations v = FollowChangesVariations();
+    v.HasCompare = false;
     return v;
 }
 
