@@ -45,4 +45,10 @@ private:
     int32_t trackWidth_ = 0;
 };
 
+// The open Average dialog, null while none is open.
+inline TFormAverage* FormAverage()
+{
+    return dynamic_cast<TFormAverage*>(LiveDialog(TLiveDialog::Average));
+}
+
 } // namespace ov

@@ -58,4 +58,10 @@ private:
 // Installs the modal parameter-only merge dialog for recorded operations.
 void InstallMergeParameterDialog();
 
+// The open Merge dialog, null while none is open.
+inline TFormMerge* FormMerge()
+{
+    return dynamic_cast<TFormMerge*>(LiveDialog(TLiveDialog::Merge));
+}
+
 } // namespace ov

@@ -62,4 +62,10 @@ private:
     int32_t startX_ = 0, startY_ = 0;
 };
 
+// The open PasteInto dialog, null while none is open.
+inline TFormPasteInto* FormPasteInto()
+{
+    return dynamic_cast<TFormPasteInto*>(LiveDialog(TLiveDialog::PasteInto));
+}
+
 } // namespace ov

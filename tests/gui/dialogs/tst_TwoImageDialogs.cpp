@@ -119,7 +119,7 @@ private slots:
         (void)second;
         const float a = first->Image->Main->Data[7];
         OVMasterLiveFilter->WeightedAverage();
-        auto* form = FormOf<TFormAverage>(TLiveDialog::Average);
+        auto* form = FormAverage();
         QVERIFY(form != nullptr);
         QCOMPARE(form->TbAvg.Value(), 50);
         form->Show();
