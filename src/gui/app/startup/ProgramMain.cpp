@@ -20,6 +20,8 @@
 #include "app/startup/fSplash.h"
 #include "devices/fGUITelSimu.h"
 #include "dialogs/LiveDialogFactories.h"
+#include "dialogs/fLRGB.h"
+#include "dialogs/fTrichro.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
@@ -180,6 +182,8 @@ int ProgramMain(int argc, char** argv)
     InstallFormEqualize();
     InstallTelescopeSimulatorWindow();
     InstallLiveDialogs();
+    InstallFormTric();
+    InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
 
@@ -240,6 +244,9 @@ int ProgramMain(int argc, char** argv)
     InstanceMutex.Release();
     while (!shared.empty())
         shared.pop_back();
+    // The composition dialogs are widgets: gone before the application.
+    vcl::TFormFactory<IFormTric>::Release();
+    vcl::TFormFactory<IFormLRGB>::Release();
     main.reset();
     dataModule.reset();
     delete splash.data();
