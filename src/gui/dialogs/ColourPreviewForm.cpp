@@ -4,6 +4,7 @@
 #include "base/geometry/TAlignMatrix.h"
 #include "documents/view/Dragger.h"
 #include "ui/QKButton.h"
+#include "ui/TNumEdit.h"
 #include "vcl/ControlColors.h"
 #include "vcl/QtInput.h"
 
@@ -84,6 +85,21 @@ void TColourPreviewForm::ShowPicture(const vcl::TBitmap& picture)
         for (; x < w; ++x)
             row[x] = 0;
     }
+}
+
+void TColourPreviewForm::IgnoreSignKeys(TNumEdit& edit)
+{
+    edit.OnKeyPress = [](vcl::TComponent*, char16_t& key) {
+        if (key == u'+' || key == u'-') key = 0;
+    };
+}
+
+void TColourPreviewForm::FillPreviewBitmap()
+{
+    // The panel colour is 0x00BBGGRR, the bitmap holds 0x00RRGGBB.
+    const uint32_t pixel = SwapRB(vcl::SysColor(ImPanel->Color));
+    for (int32_t y = 0; y < PreviewBitmap.Height(); ++y)
+        std::fill_n(PreviewBitmap.Pixels32FromBottom(y), PreviewBitmap.Width(), pixel);
 }
 
 bool TColourPreviewForm::ZoomKey(int32_t key, vcl::TShiftState shift)

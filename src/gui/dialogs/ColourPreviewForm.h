@@ -17,6 +17,7 @@ class QWheelEvent;
 namespace ov {
 
 class TAlignMatrix;
+class TNumEdit;
 class TXMButton;
 
 // What the colour-composition dialogs share: a side panel of controls on the
@@ -57,6 +58,10 @@ protected:
     void PreparePanel();
     // F, G, R, numpad 0 and *, the + and - keys; Shift for fine steps.
     bool ZoomKey(int32_t key, vcl::TShiftState shift);
+    // "+" and "-" typed into Edit are dropped.
+    static void IgnoreSignKeys(TNumEdit& edit);
+    // The preview bitmap in the panel's colour.
+    void FillPreviewBitmap();
     // A text edit of the side panel has the focus.
     bool SideEditActive() const;
     // Shift x, shift y, rotation and scale of Matrix for an image of W x H,

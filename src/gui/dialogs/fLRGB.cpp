@@ -35,6 +35,7 @@ TFormLRGB::TFormLRGB(QWidget* parent) : TColourPreviewForm(parent, PanLeft)
     EdDenoise.Increment = 5;
     EdDenoise.AlwaysInteger = true;
     EdDenoise.SetValue(5);
+    IgnoreSignKeys(EdDenoise);
     LabDenoise.setGeometry(8, 59, 70, 18);
     EdDenoise.setGeometry(80, 56, 70, 22);
     LabDenoiseUnit.setGeometry(154, 59, 20, 18);

@@ -130,6 +130,8 @@ void TFormTric::BuildControls()
         edit->ErrValue = 1500;
         edit->SetValue(0.0);
     }
+    for (TNumEdit* edit : {&EdWBalR, &EdWBalG, &EdWBalB, &EdBiasR, &EdBiasG, &EdBiasB})
+        IgnoreSignKeys(*edit);
     CBWBAlgorithm.setGeometry(8, 18, 234, 22);
     LabWBal.setGeometry(8, 45, 30, 18);
     EdWBalR.setGeometry(40, 42, 66, 22);
@@ -413,7 +415,11 @@ void TFormTric::UpdatePreview(bool autoLevels)
     const TAstroDocument* reference = model.ReferenceDocument();
     if (reference == nullptr) {
         PreviewImage.Fill(0.0f);
-        RenderPreview();
+        // Nothing chosen yet: the small bitmap blends into the panel.
+        if (PreviewBitmap.Width() == 16)
+            FillPreviewBitmap();
+        else
+            RenderPreview();
         PaintPreview();
         UpdateAlignLabels();
         return;

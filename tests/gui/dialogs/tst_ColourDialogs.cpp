@@ -191,6 +191,42 @@ private slots:
         FlushDeletes();
     }
 
+    // In manual mode the shift buttons move the red (or blue) channel and
+    // its labels; blinking shows the red channel tinted red, then the green
+    // one tinted green.
+    void trichromyManualStepsAndBlink()
+    {
+        OpenRgbSet();
+        WhenShown<TFormTric>([&](TFormTric& form) {
+            form.RBAlignManual.SetChecked(true);
+            const QString before = form.LabRedShiftX.Text();
+            form.ButRedRight.Click();
+            QVERIFY(form.LabRedShiftX.Text() != before);
+            QVERIFY(!TrichromyModel().RedMatrix.IsIdentity());
+            QVERIFY(TrichromyModel().BlueMatrix.IsIdentity());
+            form.ButBluUp.Click();
+            QVERIFY(!TrichromyModel().BlueMatrix.IsIdentity());
+
+            form.ButRedBlink.Click();
+            QVERIFY(form.ButRedBlink.Down());
+            QVERIFY(form.TimerBlink.Enabled());
+            vcl::AdvanceTimers(700);
+            const uint32_t red = form.PreviewBitmap.Pixels32FromBottom(3)[5];
+            QCOMPARE((red >> 8) & 0xFFu, ((red >> 16) & 0xFFu) / 2);
+            QCOMPARE(red & 0xFFu, ((red >> 16) & 0xFFu) / 2);
+            vcl::AdvanceTimers(700);
+            const uint32_t green = form.PreviewBitmap.Pixels32FromBottom(3)[5];
+            QCOMPARE((green >> 16) & 0xFFu, ((green >> 8) & 0xFFu) / 4);
+            // The other blink button takes over; releasing it stops the timer.
+            form.ButBluBlink.Click();
+            QVERIFY(!form.ButRedBlink.Down());
+            form.ButBluBlink.Click();
+            QVERIFY(!form.TimerBlink.Enabled());
+            form.ButCancel.Click();
+        });
+        QVERIFY(!ShowTrichromy(true));
+    }
+
     // Typing a multiplier switches the scale to "User defined" and OK keeps
     // the values in the options; Page Up steps the preview's contrast and
     // "+" typed in an edit stays with the edit.
@@ -205,6 +241,8 @@ private slots:
             QCOMPARE(form.CBWBAlgorithm.ItemIndex(), TTrichromyModel::kAlgorithmUser);
             QCOMPARE(TrichromyModel().UserMul[0], 1.5f);
             QCOMPARE(TrichromyModel().Multipliers[0], 1.5f);
+            QTest::keyClicks(&form.EdWBalR, "+");
+            QCOMPARE(form.EdWBalR.Value(), 1.5);
             const int32_t zoom = form.ImPanel->GetZoom();
             QTest::keyClick(&form.EdRedG, Qt::Key_Plus);
             QCOMPARE(form.ImPanel->GetZoom(), zoom);
