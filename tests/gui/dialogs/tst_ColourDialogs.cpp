@@ -168,6 +168,30 @@ private slots:
         QVERIFY(TrichromyModel().HasAllChannels());
     }
 
+    // With one open image a channel button takes it at once; the preview
+    // follows the reference's size.
+    void trichromyChannelButtonTakesTheOnlyImage()
+    {
+        WhenShown<TFormTric>([&](TFormTric& form) {
+            TAstroDocument* sky = OpenChannel("Sky.fit", 50.0f, 30, 12);
+            form.ButImB.Click();
+            QCOMPARE(TrichromyModel().Blue.Get(), sky);
+            QVERIFY(form.ButImB.Text().contains("Sky"));
+            QCOMPARE(form.ReferenceDocument(), sky);
+            QCOMPARE(form.PreviewImage.Width(), 30);
+            QCOMPARE(form.PreviewImage.Blue->Data[31], sky->Image->Main->Data[31]);
+            QCOMPARE(form.PreviewImage.Main->Data[31], 0.0f);
+            form.ButReset.Click();
+            QCOMPARE(form.ReferenceDocument(), nullptr);
+            QCOMPARE(form.ButImB.Text(), QString("[ Blue ]"));
+            form.ButRgbCmy.Click();
+            QCOMPARE(form.ButImB.Text(), QString("[ Yellow ]"));
+            form.ButCancel.Click();
+        });
+        QVERIFY(!ShowTrichromy(true));
+        QVERIFY(TrichromyModel().CMYMode);
+    }
+
     // The green image closing while the dialog is open: its channel shows
     // the placeholder again, alignment returns to none, red is the reference
     // and the preview composes without it.
