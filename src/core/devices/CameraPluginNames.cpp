@@ -91,4 +91,14 @@ std::string CameraPluginFileName(char role, std::string_view stem, bool hosted)
     return name;
 }
 
+bool IsCameraPluginOf(std::string_view fileName, std::string_view roles,
+                      std::initializer_list<std::string_view> stems)
+{
+    for (const char role : roles)
+        for (const std::string_view stem : stems)
+            for (const bool hosted : {true, false})
+                if (fileName == CameraPluginFileName(role, stem, hosted)) return true;
+    return false;
+}
+
 } // namespace ov

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,10 @@ std::string CameraDisplayToPluginName(std::string_view shown);
 // Role letter ('d' main, 'g' guide), "_" for a hosted plug-in or "64_", the
 // stem trimmed and in lower case, ".so": ('g', "SXVH", false) -> "g64_sxvh.so".
 std::string CameraPluginFileName(char role, std::string_view stem, bool hosted);
+
+// FileName is the plug-in of one of the Stems for one of the Roles ('d'
+// main, 'g' guide), hosted or not: ("g64_ascom.so", "g", {"ascom"}) is true.
+bool IsCameraPluginOf(std::string_view fileName, std::string_view roles,
+                      std::initializer_list<std::string_view> stems);
 
 } // namespace ov

@@ -18,28 +18,16 @@ namespace {
 
 constexpr int32_t kCameraWaitStepMs = 10;
 
-// Whether FileName is the plug-in Stem of one of the roles ('d' main, 'g'
-// guide), hosted or not.
-bool IsPluginOf(std::string_view fileName, std::string_view roles,
-                std::initializer_list<std::string_view> stems)
-{
-    for (const char role : roles)
-        for (const std::string_view stem : stems)
-            for (const bool hosted : {true, false})
-                if (fileName == CameraPluginFileName(role, stem, hosted)) return true;
-    return false;
-}
-
 // Drivers whose end of exposure the camera must not watch closely.
 bool LacksPreciseEnd(std::string_view fileName)
 {
-    return IsPluginOf(fileName, "d", {"fli", "dsi", "lumenera"});
+    return IsCameraPluginOf(fileName, "d", {"fli", "dsi", "lumenera"});
 }
 
 // Drivers that start fast exposures without waiting for them.
 bool StartsWithoutWaiting(std::string_view fileName)
 {
-    return IsPluginOf(fileName, "dg", {"ascom", "simulator"});
+    return IsCameraPluginOf(fileName, "dg", {"ascom", "simulator"});
 }
 
 int32_t ClampSlot(int32_t slot)
@@ -147,7 +135,7 @@ bool TACamera::IsSimulator() const
 bool TACamera::IsDirectPlugin() const
 {
     return ThreadRunning() || StartsWithoutWaiting(driverFileName_) ||
-           IsPluginOf(driverFileName_, "dg", {"canon_native"});
+           IsCameraPluginOf(driverFileName_, "dg", {"canon_native"});
 }
 
 void TACamera::LogCamera(std::string_view text, bool isError) const

@@ -134,8 +134,10 @@ void TLiveFilterFrame::FormClose()
         if (Previewed) {
             Document->RestoreUndoAndFree();
             Document->UpdateAllViews();
-        } else if (variations_.DropUndoWithoutPreview) {
+        } else if (variations_.DropUnpreviewedLevel) {
             Document->DiscardUndo();
+        } else {
+            Document->AcceptUndo();
         }
     }
     closed_ = true;

@@ -80,9 +80,9 @@ struct TLiveVariations
     // the close box and a closing document still wait for it.
     bool ButtonsIdleWhileBusy = false;
 
-    // Closing without OK and without a preview drops the launcher's untouched
-    // undo level; off: the level stays in the undo list.
-    bool DropUndoWithoutPreview = true;
+    // A close without OK and without any preview drops the launcher's undo
+    // level (the image is untouched); off: the level stays.
+    bool DropUnpreviewedLevel = true;
     // The main window takes the focus when the dialog closes.
     bool FocusMainOnClose = true;
 };

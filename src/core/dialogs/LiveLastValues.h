@@ -138,6 +138,66 @@ struct TLiveLastValues
         bool FadeBorder = true;
         bool Realtime = false;
     } Mosaic;
+
+    struct TLarSek
+    {
+        double DeltaR = 1.0;
+        double Angle = 10.0;
+    } LarSek;
+
+    struct TComet
+    {
+        double Radius = 100.0;
+        double Exponent = 1.0;
+        // 0 .. 5 as the model's radio buttons stand.
+        int32_t Type = 0;
+        bool Fade = false;
+        bool Visualize = false;
+    } Comet;
+
+    struct TCompress
+    {
+        double Strength = 50.0;
+        double Angle = 90.0;
+        bool Mark = false;
+        bool Elongation = false;
+        bool Adaptive = false;
+    } Compress;
+
+    struct TRemoveStars
+    {
+        bool Mark = false;
+        double Size = 100.0;
+        bool AdaptiveSize = true;
+        bool Gradient = false;
+    } RemoveStars;
+
+    struct TBlooming
+    {
+        bool FullCorrection = true;
+        bool Vertical = true;
+        bool AutoSaturation = true;
+        double Saturation = 65535.0;
+    } Blooming;
+
+    struct THot
+    {
+        double Strength = 30.0;
+        // 1 one pixel, 2 group, 3 Bayer.
+        int32_t Mode = 1;
+    } Hot;
+
+    struct TRemoveEdge
+    {
+        int32_t Width = 40;
+        bool Vertical = false;
+        bool Free = false;
+    } RemoveEdge;
+
+    struct TRemoveSpot
+    {
+        double Opacity = 100.0;
+    } RemoveSpot;
 };
 
 TLiveLastValues& LiveLastValues();

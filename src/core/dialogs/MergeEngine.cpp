@@ -28,7 +28,7 @@ TLiveVariations MergeVariations()
     // copied into the undo image.
     v.UseMask = false;
     // Closed before any preview, the launcher's level stays in the list.
-    v.DropUndoWithoutPreview = false;
+    v.DropUnpreviewedLevel = false;
     v.FocusMainOnClose = false;
     return v;
 }

@@ -2,6 +2,7 @@
 
 #include "vcl/WindowFamily.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ov {
@@ -18,6 +19,11 @@ public:
     virtual void RunScriptByName(const std::string& name) = 0;
     // The program is ending: the window must not ask or wait any more.
     virtual void SetClosing() = 0;
+    // Queues an event code (TScriptEvent) that the window handles from its
+    // event loop, never within the caller.
+    virtual void PostEvent(uint8_t code) = 0;
+    // The state of the script machine (TScriptState; the waits from 2 on).
+    virtual uint8_t ExecutorState() const = 0;
 };
 
 // The script window, null while it does not exist.

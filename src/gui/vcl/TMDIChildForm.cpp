@@ -4,8 +4,32 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
+#include <QVariant>
 
 namespace ov::vcl {
+
+namespace {
+
+// Qt defers a child's activation while its frame window is not the active
+// window (a camera or script window has the focus), so the area's current
+// child would stay the old one; the VCL activates the child at once, and a
+// frame that arrives meanwhile must count as the active image.
+constexpr const char* kFrontChildProperty = "ovFrontChild";
+
+void RecordFrontChild(QMdiArea& area, QMdiSubWindow* window)
+{
+    area.setProperty(kFrontChildProperty, QVariant::fromValue(static_cast<QObject*>(window)));
+}
+
+QMdiSubWindow* RecordedFrontChild(const QMdiArea& area)
+{
+    const auto* recorded = area.property(kFrontChildProperty).value<QObject*>();
+    for (QMdiSubWindow* window : area.subWindowList())
+        if (window == recorded && !window->isHidden()) return window;
+    return nullptr;
+}
+
+} // namespace
 
 TMDIChildForm::TMDIChildForm(QMdiArea& area, QMdiSubWindow* frame)
     : QWidget(nullptr), TCustomForm(static_cast<QWidget&>(*this)), area_(&area),
@@ -48,7 +72,9 @@ void TMDIChildForm::Close()
 void TMDIChildForm::BringToFront()
 {
     subWindow_->raise();
-    if (area_) area_->setActiveSubWindow(subWindow_);
+    if (!area_) return;
+    RecordFrontChild(*area_, subWindow_);
+    area_->setActiveSubWindow(subWindow_);
 }
 
 void TMDIChildForm::Release()
@@ -149,9 +175,11 @@ void TMDIChildForm::AreaActivated(QMdiSubWindow* window)
     }
     // The window that loses the activation hears it first, whichever form
     // the area told first.
-    if (area_)
+    if (area_) {
+        RecordFrontChild(*area_, subWindow_);
         for (TMDIChildForm* other : MDIChildForms(*area_))
             if (other != this && other->active_) other->AreaActivated(window);
+    }
     active_ = true;
     FormActivate();
 }
@@ -166,7 +194,8 @@ std::vector<TMDIChildForm*> MDIChildForms(const QMdiArea& area)
 
 TMDIChildForm* ActiveMDIChildForm(const QMdiArea& area)
 {
-    QMdiSubWindow* window = area.currentSubWindow();
+    QMdiSubWindow* window = RecordedFrontChild(area);
+    if (window == nullptr) window = area.currentSubWindow();
     return window != nullptr ? dynamic_cast<TMDIChildForm*>(window->widget()) : nullptr;
 }
 

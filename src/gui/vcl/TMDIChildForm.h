@@ -76,7 +76,8 @@ private:
 // The forms of the area's MDI children, from the least recently activated
 // to the active one; children of other kinds are left out.
 std::vector<TMDIChildForm*> MDIChildForms(const QMdiArea& area);
-// The form of the area's current child; null when there is none.
+// The form of the child last brought to front or activated, even while the
+// area's frame window is inactive; null when there is none.
 TMDIChildForm* ActiveMDIChildForm(const QMdiArea& area);
 
 } // namespace ov::vcl

@@ -331,6 +331,14 @@ TEST_F(ImageCommands, RefocusNeedsAnActiveImage)
     EXPECT_EQ(CallLog(), std::vector<std::string>{"Main.EnableLostFocusTimer"});
 }
 
+TEST_F(ImageCommands, ReenableImageControlFollowsTheActiveImage)
+{
+    Open();
+    CallLog().clear();
+    Commands().ReenableImageControl();
+    EXPECT_EQ(CallLog(), std::vector<std::string>{"Main.UpdateImageMenus"});
+}
+
 TEST_F(ImageCommands, RenameAndNewDocuments)
 {
     TAstroDocument* document = Open();

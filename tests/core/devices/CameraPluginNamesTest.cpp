@@ -96,5 +96,14 @@ TEST(CameraPluginNames, SimulatorNames)
     EXPECT_FALSE(IsGuiderSimulatorFile("d64_simulator.so"));
 }
 
+TEST(CameraPluginNames, PluginOfRolesAndStems)
+{
+    EXPECT_TRUE(IsCameraPluginOf("g64_ascom.so", "g", {"ascom"}));
+    EXPECT_TRUE(IsCameraPluginOf("d_canon_native.so", "dg", {"canon_native"}));
+    EXPECT_FALSE(IsCameraPluginOf("d64_ascom.so", "g", {"ascom"}));
+    EXPECT_FALSE(IsCameraPluginOf("d64_ascom2.so", "d", {"ascom"}));
+    EXPECT_TRUE(IsCameraPluginOf("d64_dsi.so", "d", {"fli", "dsi"}));
+}
+
 } // namespace
 } // namespace ov

@@ -9,12 +9,17 @@
 #include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "core/app/CommandTestSupport.h"
+#include "dialogs/BloomEngine.h"
+#include "dialogs/CometEngine.h"
+#include "dialogs/CompressEngine.h"
 #include "dialogs/DdpEngine.h"
 #include "dialogs/DenoiseEngine.h"
 #include "dialogs/EdgeDetectionEngine.h"
 #include "dialogs/GradientEngine.h"
+#include "dialogs/HotEngine.h"
 #include "dialogs/IsophEngine.h"
 #include "dialogs/LHPassEngine.h"
+#include "dialogs/LarSekEngine.h"
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/LocalHistoEngine.h"
@@ -22,6 +27,8 @@
 #include "dialogs/PasteIntoEngine.h"
 #include "dialogs/RemGradAdaptEngine.h"
 #include "dialogs/RemGradientEngine.h"
+#include "dialogs/RemoveEdgeEngine.h"
+#include "dialogs/RemoveStarsEngine.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +166,33 @@ public:
         }
         if (dynamic_cast<TPasteIntoEngine*>(frame_.get()) != nullptr)
             Lists[TPasteIntoEngine::kModeList] = TPasteIntoEngine::ShownMode();
+        if (auto* larSek = dynamic_cast<TLarSekEngine*>(frame_.get())) {
+            if (launch.Document != nullptr) larSek->DetectCentre(*launch.Document);
+            Boxes[TLarSekEngine::kBlackBorderBox] = TLarSekEngine::ShownBlackBorder();
+        }
+        if (auto* comet = dynamic_cast<TCometEngine*>(frame_.get())) {
+            if (launch.Document != nullptr) comet->DetectCentre(*launch.Document);
+            Boxes[TCometEngine::kFadeBox] = TCometEngine::ShownFade();
+            Boxes[TCometEngine::kVisualizeBox] = TCometEngine::ShownVisualize();
+            Lists[TCometEngine::kTypeList] = TCometEngine::ShownType();
+        }
+        if (auto* compress = dynamic_cast<TCompressEngine*>(frame_.get())) {
+            for (int32_t box = 0; box < 3; ++box)
+                Boxes[static_cast<size_t>(box)] = TCompressEngine::ShownBox(box);
+            compress->SetRecord(launch);
+        }
+        if (auto* remove = dynamic_cast<TRemoveStarsEngine*>(frame_.get())) {
+            for (int32_t box = 0; box < 3; ++box)
+                Boxes[static_cast<size_t>(box)] = TRemoveStarsEngine::ShownBox(box);
+            remove->SetRecord(launch);
+        }
+        if (dynamic_cast<TBloomEngine*>(frame_.get()) != nullptr)
+            for (int32_t box = 0; box < 3; ++box)
+                Boxes[static_cast<size_t>(box)] = TBloomEngine::ShownBox(box);
+        if (dynamic_cast<THotEngine*>(frame_.get()) != nullptr)
+            Lists[THotEngine::kModeList] = THotEngine::ShownMode() - 1;
+        if (dynamic_cast<TRemoveEdgeEngine*>(frame_.get()) != nullptr)
+            Lists[TRemoveEdgeEngine::kModeList] = TRemoveEdgeEngine::ShownMode();
         for (size_t i = 0; i < Edits.size(); ++i) {
             Edits[i] = frame_->ShownValue(static_cast<int32_t>(i));
             EditHandler(static_cast<int32_t>(i), true);

@@ -63,6 +63,8 @@ public:
     ~TFakeScript() override { SetFormScript(nullptr); }
     void RunScriptByName(const std::string& name) override { calls.push_back("script run " + name); }
     void SetClosing() override { calls.push_back("script closing"); }
+    void PostEvent(uint8_t code) override { calls.push_back("script event " + std::to_string(code)); }
+    uint8_t ExecutorState() const override { return 0; }
 };
 
 std::string ReadFile(const std::string& path)

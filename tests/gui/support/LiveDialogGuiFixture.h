@@ -6,6 +6,7 @@
 // dialogs.
 
 #include "app/commands/TOVMaster.h"
+#include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/FakeFrame.h"
 #include "dialogs/LiveDialogFactories.h"
@@ -63,6 +64,21 @@ public:
         if (!document->CreateView(0, false)) return nullptr;
         frame_->Add(document->View);
         return document.release();
+    }
+
+    // A colour document: the ramp plus 100 in green, 1.5 times green in red,
+    // half of it in blue; null when the planes cannot be made.
+    TAstroDocument* OpenColour(int32_t w = 40, int32_t h = 30)
+    {
+        TAstroDocument* document = Open(w, h);
+        TAImage& image = *document->Image;
+        if (!image.SetColor(true)) return nullptr;
+        for (int32_t i = 0; i < image.Main->Count; ++i) {
+            image.Main->Data[i] += 100.0F;
+            image.Red->Data[i] = image.Main->Data[i] * 1.5F;
+            image.Blue->Data[i] = image.Main->Data[i] * 0.5F;
+        }
+        return document;
     }
 
     template <class T> static T* FormOf(TLiveDialog kind) { return dynamic_cast<T*>(LiveDialog(kind)); }

@@ -100,6 +100,22 @@ private slots:
         QCOMPARE(ActiveMDIChildForm(*area_), static_cast<TMDIChildForm*>(a));
     }
 
+    // A frame that arrives while another top-level window has the focus
+    // (the camera window delivering an exposure) is the active image at once.
+    void aChildShownWhileTheAreaIsInactiveIsActiveAtOnce()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(area_.get()));
+        auto* a = CreateForm<TLogChild>(*area_, log_, "A");
+        a->Show();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        auto* b = CreateForm<TLogChild>(*area_, log_, "B");
+        b->Show();
+        QCOMPARE(ActiveMDIChildForm(*area_), static_cast<TMDIChildForm*>(b));
+    }
+
     void closeRunsTheHooksAndDoesWhatTheActionSays()
     {
         auto* form = CreateForm<TLogChild>(*area_, log_, "A");

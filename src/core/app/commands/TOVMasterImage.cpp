@@ -224,6 +224,11 @@ void TOVMasterImage::RefocusImageLater()
     if (IMainForm* main = ApplicationMainForm()) main->EnableLostFocusTimer();
 }
 
+void TOVMasterImage::ReenableImageControl()
+{
+    if (IMainForm* main = ApplicationMainForm()) main->UpdateImageMenus(ActiveDocument());
+}
+
 void TOVMasterImage::Undo(TAstroDocument* document)
 {
     if (!ResolveDocument(document) || TOVMasterLiveFilter::IsBusy() || !document->CanUndo()) return;

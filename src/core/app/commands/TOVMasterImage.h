@@ -52,6 +52,9 @@ public:
     // When a camera, atlas or script window was activated: the focus goes
     // back to the active image window a moment later.
     void RefocusImageLater();
+    // A tool window was minimised: the image menus follow the active
+    // document again.
+    void ReenableImageControl();
 
     // --- Save (ImageSaving.cpp) ---
 

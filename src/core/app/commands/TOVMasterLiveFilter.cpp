@@ -106,8 +106,20 @@ void TOVMasterLiveFilter::StarsDialog(TLiveDialog kind, TAstroDocument* document
     if (launch.Document == nullptr) return;
     TAstroDocument& prepared = *launch.Document;
     if (prepared.Stars.Count() == 0) {
-        // A failed search leaves the undo level made above.
-        if (!prepared.FindStars(true, false)) return;
+        // A failed search leaves the undo level made above. The find-stars
+        // dialog lets messages through: a close asked meanwhile waits for the
+        // search, then nothing opens on the closed document.
+        const TDocumentWatch watch(&prepared);
+        bool found = false;
+        prepared.Hold();
+        try {
+            found = prepared.FindStars(true, false);
+        } catch (...) {
+            prepared.ReleaseHold();
+            throw;
+        }
+        prepared.ReleaseHold();
+        if (!watch.StillOpen() || !found) return;
         if (removeOverlapping) prepared.Stars.RemoveOverlapping();
         if (const IFormFindStars* form = FormFindStars()) {
             const TFindStarsSettings s = form->Settings();

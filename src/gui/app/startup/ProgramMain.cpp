@@ -19,6 +19,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "devices/fGUITelSimu.h"
+#include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fLRGB.h"
 #include "dialogs/fTrichro.h"
@@ -181,6 +182,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormSelect();
     InstallFormEqualize();
     InstallTelescopeSimulatorWindow();
+    InstallFormGUIMain();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormLRGB();

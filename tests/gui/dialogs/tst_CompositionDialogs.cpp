@@ -20,7 +20,7 @@
 
 using namespace ov;
 
-namespace ov::test::colour_dialogs {
+namespace ov::test::composition_dialogs {
 
 // Runs Body on the dialog while it is shown modally.
 template <class Form> void WhenShown(std::function<void(Form&)> body)
@@ -32,11 +32,11 @@ template <class Form> void WhenShown(std::function<void(Form&)> body)
     });
 }
 
-} // namespace ov::test::colour_dialogs
+} // namespace ov::test::composition_dialogs
 
-using ov::test::colour_dialogs::WhenShown;
+using ov::test::composition_dialogs::WhenShown;
 
-class TestColourDialogs : public QObject, public test::TLiveDialogGuiFixture
+class TestCompositionDialogs : public QObject, public test::TLiveDialogGuiFixture
 {
     Q_OBJECT
 
@@ -349,5 +349,5 @@ private:
     platform::TManualClock clock_{1000};
 };
 
-ORVETICA_GUI_TEST_MAIN(TestColourDialogs)
-#include "tst_ColourDialogs.moc"
+ORVETICA_GUI_TEST_MAIN(TestCompositionDialogs)
+#include "tst_CompositionDialogs.moc"

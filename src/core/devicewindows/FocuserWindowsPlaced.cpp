@@ -1,0 +1,11 @@
+#include "devicewindows/FocuserWindowsPlaced.h"
+
+namespace ov {
+
+TFocuserWindowsPlaced& FocuserWindowsPlaced()
+{
+    static TFocuserWindowsPlaced placed;
+    return placed;
+}
+
+} // namespace ov

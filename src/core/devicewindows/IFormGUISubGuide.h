@@ -1,0 +1,55 @@
+#pragma once
+
+#include "vcl/WindowFamily.h"
+
+#include <cstdint>
+
+namespace ov {
+
+class TBWImage;
+
+// The subframe guide window ("Guide Window") as the camera window reaches
+// it. It registers itself with SetFormGUISubGuide while it lives.
+class IFormGUISubGuide
+{
+public:
+    virtual ~IFormGUISubGuide() = default;
+
+    // The frame to guide on (as IFormGUISubFocus::SetCameraMode) and the
+    // dark plane to subtract, or none.
+    virtual void SetCameraMode(int32_t imageWidth, int32_t imageHeight, double x, double y, double width,
+                               double height, int32_t cameraMode, const TBWImage* dark) = 0;
+    // The camera mode it guides with: 0 main camera, 1 the main camera's
+    // integrated guide sensor, 2 the guide camera.
+    virtual int32_t GuideState() const = 0;
+    // One step per camera-window tick.
+    virtual void Tick() = 0;
+    // Forgets its pending guide exposure.
+    virtual void CancelPending() = 0;
+
+    // 0 after a dither or a frame, 1 settling, 2 settled; the camera window
+    // reads it and sets it back to 0.
+    int32_t Settled = 0;
+    // When settling gives up (MsClock).
+    double SettleDeadline = 0.0;
+    // Marks the guide star by itself after its first frame.
+    bool AutoMark = false;
+    bool WindowOpen = false;
+};
+
+inline IFormGUISubGuide* FormGUISubGuide()
+{
+    return vcl::WindowSlot<IFormGUISubGuide>();
+}
+inline void SetFormGUISubGuide(IFormGUISubGuide* window)
+{
+    vcl::WindowSlot<IFormGUISubGuide>() = window;
+}
+
+inline bool GuideWindowOpen()
+{
+    const IFormGUISubGuide* window = FormGUISubGuide();
+    return window && window->WindowOpen;
+}
+
+} // namespace ov

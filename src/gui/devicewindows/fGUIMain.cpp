@@ -1,0 +1,523 @@
+#include "devicewindows/fGUIMain.h"
+
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
+#include "app/commands/TOVMasterImages.h"
+#include "base/TextParsers.h"
+#include "base/options/TOVOptions.h"
+#include "devices/DeviceLog.h"
+#include "documents/uAstroDoc.h"
+#include "script/ScriptEvents.h"
+#include "vcl/Format.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+
+#include <algorithm>
+
+namespace ov {
+
+namespace {
+
+constexpr uint32_t kTimerMainMs = 150;
+constexpr int32_t kFormWidth = 330;
+constexpr int32_t kPageHeight = 190;
+constexpr int32_t kRow = 24;
+
+QString CameraText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QWidget* CameraMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(widget)) return widget;
+    return nullptr;
+}
+
+void PlaceRow(QWidget& widget, int32_t column, int32_t row, int32_t width)
+{
+    widget.setGeometry(8 + column, 8 + row * kRow, width, kRow - 4);
+}
+
+} // namespace
+
+TFormGUIMain::TFormGUIMain(QWidget* parent)
+    : TForm(parent), shared_(std::make_shared<TCameraShared>()),
+      mainCamera_(std::make_unique<TACamera>(shared_)), guideCamera_(std::make_unique<TACamera>(shared_))
+{
+    guideCamera_->GuideRole = true;
+    engine_ = std::make_unique<TExposureEngine>(*mainCamera_, *guideCamera_, documents_);
+    connection_ = std::make_unique<TCameraConnection>(*mainCamera_, *guideCamera_, shared_, *engine_);
+    vcl::TForm::SetCaption("Camera control");
+}
+
+TFormGUIMain::~TFormGUIMain() = default;
+
+void TFormGUIMain::BuildLayout()
+{
+    PGMain.addTab(&TSImage, "Image");
+    PGMain.addTab(&TSSequence, "Sequence");
+    PGMain.addTab(&TSFocusGuide, "Focus/Guide");
+    PGMain.addTab(&TSTemperature, "Temp.");
+    PGMain.addTab(&TSSettings, "Settings");
+    PGMain.addTab(&TSSetup, "Setup");
+    PGMain.setGeometry(4, 4, kFormWidth - 8, kPageHeight);
+
+    EdFitsObject.setPlaceholderText("Object");
+    PlaceRow(EdFitsObject, 0, 0, 150);
+    EdFitsComment.setPlaceholderText("Comment");
+    PlaceRow(EdFitsComment, 160, 0, 140);
+    CBImaNewWindow.SetText("New window");
+    PlaceRow(CBImaNewWindow, 0, 1, 150);
+    CBPlateSolveImg.SetText("Plate solve");
+    PlaceRow(CBPlateSolveImg, 160, 1, 140);
+    CBAutoDark.SetText("Automatic dark frame");
+    PlaceRow(CBAutoDark, 0, 2, 170);
+    ButAutoDark.SetText("Select image ..");
+    PlaceRow(ButAutoDark, 180, 2, 120);
+    CBAutoFlat.SetText("Automatic flat field");
+    PlaceRow(CBAutoFlat, 0, 3, 170);
+    ButAutoFlat.SetText("Select image ..");
+    PlaceRow(ButAutoFlat, 180, 3, 120);
+
+    EdSeqMin.setRange(1, 9999);
+    PlaceRow(EdSeqMin, 0, 0, 70);
+    EdSeqMax.setRange(1, 9999);
+    PlaceRow(EdSeqMax, 80, 0, 70);
+    CBSequencer.SetText("Sequencer");
+    PlaceRow(CBSequencer, 0, 1, 100);
+    ButSequencer.SetText("..");
+    PlaceRow(ButSequencer, 110, 1, 30);
+    CBDitherGuide.SetText("Dithering");
+    PlaceRow(CBDitherGuide, 150, 1, 100);
+    ButDither.SetText("..");
+    PlaceRow(ButDither, 260, 1, 30);
+    CBAutosave.SetText("Autosave");
+    PlaceRow(CBAutosave, 0, 2, 100);
+    CBSeqNewWindow.SetText("New window");
+    PlaceRow(CBSeqNewWindow, 110, 2, 100);
+    PlaceRow(EdSeqFile, 0, 3, 150);
+    EdSeqSep.setMaxLength(5);
+    PlaceRow(EdSeqSep, 160, 3, 50);
+    PlaceRow(EdSeqDir, 0, 4, 250);
+    ButSeqSelectDir.SetText("..");
+    PlaceRow(ButSeqSelectDir, 260, 4, 30);
+    CBDarkSeq.SetText("Dark frame");
+    PlaceRow(CBDarkSeq, 0, 5, 100);
+    CBPlateSolveSeq.SetText("Plate solve");
+    PlaceRow(CBPlateSolveSeq, 110, 5, 100);
+
+    EDExpoPause.setRange(0, 9999);
+    PlaceRow(EDExpoPause, 0, 0, 70);
+    PlaceRow(CBBinning, 80, 0, 120);
+    EdSubframe.setReadOnly(true);
+    EdSubframe.SetText("100%");
+    PlaceRow(EdSubframe, 210, 0, 80);
+    CBDarkImg.SetText("Dark frame");
+    PlaceRow(CBDarkImg, 0, 1, 100);
+    PlaceRow(CBFilter, 0, 2, 120);
+
+    LabSetupCCD.SetText("Main camera");
+    PlaceRow(LabSetupCCD, 0, 0, 150);
+    PlaceRow(CBDriversCCD, 0, 1, 200);
+    ButSetupCCD.SetText("SETUP");
+    PlaceRow(ButSetupCCD, 210, 1, 80);
+    LabSetupGUD.SetText("Guide camera");
+    PlaceRow(LabSetupGUD, 0, 2, 150);
+    PlaceRow(CBDriversGUD, 0, 3, 200);
+    ButSetupGUD.SetText("SETUP");
+    PlaceRow(ButSetupGUD, 210, 3, 80);
+    const std::pair<vcl::TButton*, const char*> openers[] = {
+        {&ButOptions, "Options"}, {&ButWheel, " Filter wheel"}, {&ButTel, " Telescope"}, {&ButFoc, "Focuser"},
+        {&ButOther, " Other .."}, {&ButScripts, "Scripts"},     {&ButHelp, "Help"}};
+    int32_t column = 0;
+    for (const auto& [button, caption] : openers) {
+        button->SetText(caption);
+        PlaceRow(*button, (column % 4) * 75, 4 + column / 4, 70);
+        ++column;
+    }
+
+    const int32_t below = kPageHeight + 8;
+    ButStart.SetText("START");
+    ButStart.setGeometry(4, below, 80, 26);
+    CBTime.setGeometry(90, below, 70, 26);
+    PanelButExpo.setGeometry(166, below, kFormWidth - 170, 26);
+    GaugeSeq.setGeometry(166, below, 60, 26);
+    GaugeExpo.setGeometry(166, below, kFormWidth - 170, 26);
+    for (QProgressBar* gauge : {&GaugeSeq, &GaugeExpo}) {
+        gauge->setRange(0, 1000);
+        gauge->setTextVisible(true);
+        gauge->hide();
+    }
+    LabTemp.setGeometry(4, below + 30, kFormWidth - 8, 18);
+    SPanel.setGeometry(0, below + 50, kFormWidth, 22);
+    StatusLab1.setGeometry(4, 2, kFormWidth - 120, 18);
+    StatusLab2.setGeometry(kFormWidth - 112, 2, 108, 18);
+    setFixedSize(kFormWidth, below + 74);
+}
+
+void TFormGUIMain::FormCreate()
+{
+    BuildLayout();
+    CBImaNewWindow.SetChecked(true);
+    ButAutoDark.setEnabled(false);
+    ButAutoFlat.setEnabled(false);
+    EdSeqMin.setValue(1);
+    EdSeqMax.setValue(5);
+    EdSeqFile.SetText("M31");
+    EdSeqSep.SetText("_");
+    EdSeqDir.SetText(CameraText(GlobalOptions.Camera.SequenceDir));
+    for (const char* seconds : {"1", "5", "10", "30", "60", "120", "240"})
+        CBTime.AddItem(seconds);
+    CBTime.SetText("3.0");
+    ButSetupGUD.setEnabled(false);
+    ButStart.setEnabled(false);
+    // The openers of windows that do not exist yet.
+    for (vcl::TButton* button : {&ButOptions, &ButWheel, &ButTel, &ButFoc, &ButOther, &ButHelp, &ButSequencer,
+                                 &ButDither, &ButSeqSelectDir})
+        button->setEnabled(false);
+
+    connection_->FillDriverLists();
+    for (const std::string& entry : connection_->MainList)
+        CBDriversCCD.AddItem(CameraText(entry));
+    for (const std::string& entry : connection_->GuideList)
+        CBDriversGUD.AddItem(CameraText(entry));
+    CBDriversCCD.SetItemIndex(connection_->MainIndex);
+    CBDriversGUD.SetItemIndex(connection_->GuideIndex);
+
+    engine_->OnStatus = [this] {
+        StatusLab1.SetText(CameraText(engine_->StatusText));
+        StatusLab1.repaint();
+    };
+    engine_->OnExposureTime = [this](double seconds) { ShowExposureTime(seconds); };
+    engine_->OnBinningIndex = [this](int32_t index) { CBBinning.SetIndexClamped(index); };
+    engine_->OnSaveBinnings = [this] { SaveBinnings(); };
+    connection_->OnControls = [this] { UpdateCameraControls(); };
+
+    ButSetupCCD.OnClick = [this](vcl::TComponent* sender) { ButSetupCCDClick(sender); };
+    ButSetupGUD.OnClick = [this](vcl::TComponent* sender) { ButSetupGUDClick(sender); };
+    ButStart.OnClick = [this](vcl::TComponent*) { ButStartClick(); };
+    ButScripts.OnClick = [this](vcl::TComponent*) { ButScriptsClick(); };
+    CBAutoDark.OnClick = [this](vcl::TComponent*) { CBAutoDarkClick(); };
+    CBAutoFlat.OnClick = [this](vcl::TComponent*) { CBAutoFlatClick(); };
+    ButAutoDark.OnClick = [this](vcl::TComponent* sender) { ButAutoDarkClick(sender); };
+    ButAutoFlat.OnClick = [this](vcl::TComponent* sender) { ButAutoFlatClick(sender); };
+    CBAutosave.OnClick = [this](vcl::TComponent*) { CBAutosaveClick(); };
+    TimerMain.SetInterval(kTimerMainMs);
+    TimerMain.OnTimer = [this](vcl::TComponent*) { TimerMainTimer(); };
+    TimerMain.SetEnabled(true);
+
+    PGMain.SetActivePageIndex(kPageSetup);
+    LoadWindowSettings();
+    vcl::TForm::SetCaption(CameraText("Camera control - 9.06"));
+    CBAutosaveClick();
+    if (GlobalOptions.Camera.RememberExposure) ShowExposureTime(GlobalOptions.Camera.LastExposure);
+    if (GlobalOptions.Camera.SubFrameActive)
+        EdSubframe.SetText(
+            CameraText(vcl::Format("%dx%d %%", {static_cast<int32_t>(GlobalOptions.Camera.SubFrameW),
+                                                static_cast<int32_t>(GlobalOptions.Camera.SubFrameH)})));
+    if (GlobalOptions.Camera.RememberWindowsDevices)
+        PlaceAt(GlobalOptions.Camera.WindowX, GlobalOptions.Camera.WindowY);
+    else
+        CenterOnForm(CameraMainWindow());
+    PrepareLook();
+    SetFormGUIMain(this);
+}
+
+void TFormGUIMain::FormDestroy()
+{
+    TimerMain.SetEnabled(false);
+    SetFormGUIMain(nullptr);
+    mainCamera_->Disconnect();
+    guideCamera_->Disconnect();
+}
+
+void TFormGUIMain::FormClose(vcl::TCloseAction& action)
+{
+    // The cameras stay connected and the timer runs on.
+    action = vcl::caHide;
+}
+
+void TFormGUIMain::changeEvent(QEvent* event)
+{
+    vcl::TForm::changeEvent(event);
+    // A minimised camera window gives the image menus back to the active
+    // image.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
+        OVMasterImage->ReenableImageControl();
+}
+
+void TFormGUIMain::LoadWindowSettings()
+{
+    const TCameraOptions& options = GlobalOptions.Camera;
+    EdSeqFile.SetText(CameraText(options.SequenceFile));
+    EdSeqDir.SetText(CameraText(options.SequenceDir));
+    EdSeqSep.SetText(CameraText(options.SequenceFormat));
+    CBImaNewWindow.SetChecked(options.NewWindow);
+    CBSeqNewWindow.SetChecked(options.NewWindowSequence);
+}
+
+void TFormGUIMain::SaveOptions()
+{
+    TCameraOptions& options = GlobalOptions.Camera;
+    options.SequenceFile = EdSeqFile.Text().toStdString();
+    options.SequenceDir = EdSeqDir.Text().toStdString();
+    options.SequenceFormat = EdSeqSep.Text().toStdString();
+    options.NewWindow = CBImaNewWindow.Checked();
+    options.NewWindowSequence = CBSeqNewWindow.Checked();
+}
+
+void TFormGUIMain::SaveBinnings()
+{
+    TCameraOptions& options = GlobalOptions.Camera;
+    if (options.RememberBinningCCD) options.LastBinning = CBBinning.ItemIndex();
+    if (options.RememberExposure) options.LastExposure = ExposureTime();
+}
+
+void TFormGUIMain::SaveWindowPositions()
+{
+    if (!GlobalOptions.Camera.RememberWindowsDevices) return;
+    GlobalOptions.Camera.WindowX = x();
+    GlobalOptions.Camera.WindowY = y();
+}
+
+void TFormGUIMain::Release()
+{
+    vcl::TForm::Release();
+}
+
+void TFormGUIMain::SetStatus(const std::string& text, bool highlight)
+{
+    engine_->SetStatus(text, highlight);
+}
+
+void TFormGUIMain::ClickScripts()
+{
+    ButScripts.Click();
+}
+
+void TFormGUIMain::EnableFocusOnSelected()
+{
+    // The Focus/Guide page holds the button; it has none before that page
+    // exists.
+}
+
+bool TFormGUIMain::CameraConnected() const
+{
+    return mainCamera_->CameraOK();
+}
+
+void TFormGUIMain::ForgetCalibrationImage(TAstroDocument* document)
+{
+    const bool chosen = document != nullptr &&
+                        (document == engine_->AutoDarkDocument || document == engine_->AutoFlatDocument);
+    engine_->ForgetCalibrationImage(document);
+    if (chosen) RefreshCalibrationBoxes();
+}
+
+void TFormGUIMain::RefreshCalibrationBoxes()
+{
+    CBAutoDark.SetChecked(engine_->Panel.AutoDark);
+    CBAutoFlat.SetChecked(engine_->Panel.AutoFlat);
+    ButAutoDark.setEnabled(CBAutoDark.Checked());
+    ButAutoFlat.setEnabled(CBAutoFlat.Checked());
+    const TAstroDocument* dark = engine_->AutoDarkDocument;
+    const TAstroDocument* flat = engine_->AutoFlatDocument;
+    ButAutoDark.SetText(dark ? CameraText(dark->GetFileName()) : QString("Select image .."));
+    ButAutoFlat.SetText(flat ? CameraText(flat->GetFileName()) : QString("Select image .."));
+    CBAutoDark.SetText(dark && TExposureEngine::AutoDarkIsGuiderDark(*dark) ? "Dark frame [Guider]"
+                                                                            : "Automatic dark frame");
+}
+
+void TFormGUIMain::CBAutoDarkClick()
+{
+    engine_->Panel.AutoDark = CBAutoDark.Checked();
+    RefreshCalibrationBoxes();
+}
+
+void TFormGUIMain::CBAutoFlatClick()
+{
+    engine_->Panel.AutoFlat = CBAutoFlat.Checked();
+    RefreshCalibrationBoxes();
+}
+
+TAstroDocument* TFormGUIMain::ChooseCalibrationImage(vcl::TComponent* sender)
+{
+    // Scripts call without a sender: they mean the active image.
+    if (sender && OVMasterImages) return OVMasterImages->ChooseAnyImage();
+    return documents_.ActiveDocument();
+}
+
+void TFormGUIMain::ButAutoDarkClick(vcl::TComponent* sender)
+{
+    if (TAstroDocument* chosen = ChooseCalibrationImage(sender)) {
+        engine_->AutoDarkDocument = chosen;
+        engine_->Panel.AutoDark = true;
+        RefreshCalibrationBoxes();
+    }
+}
+
+void TFormGUIMain::ButAutoFlatClick(vcl::TComponent* sender)
+{
+    if (TAstroDocument* chosen = ChooseCalibrationImage(sender)) {
+        engine_->AutoFlatDocument = chosen;
+        engine_->Panel.AutoFlat = true;
+        RefreshCalibrationBoxes();
+    }
+}
+
+void TFormGUIMain::CBAutosaveClick()
+{
+    const bool on = CBAutosave.Checked();
+    EdSeqFile.setEnabled(on);
+    EdSeqDir.setEnabled(on);
+    EdSeqSep.setEnabled(on);
+}
+
+void TFormGUIMain::ButSetupCCDClick(vcl::TComponent* sender)
+{
+    connection_->MainIndex = CBDriversCCD.ItemIndex();
+    connection_->GuideIndex = CBDriversGUD.ItemIndex();
+    connection_->SetupMain(sender != nullptr);
+    vcl::TForm::SetCaption(CameraText(connection_->Caption));
+    ShowEngine();
+}
+
+void TFormGUIMain::ButSetupGUDClick(vcl::TComponent* sender)
+{
+    connection_->MainIndex = CBDriversCCD.ItemIndex();
+    connection_->GuideIndex = CBDriversGUD.ItemIndex();
+    connection_->SetupGuide(sender != nullptr);
+    ShowEngine();
+}
+
+void TFormGUIMain::ButScriptsClick()
+{
+    ShowScriptWindow(this, true);
+}
+
+void TFormGUIMain::UpdateCameraControls()
+{
+    const bool mainOK = mainCamera_->CameraOK();
+    ButStart.setEnabled(mainOK);
+    CBTime.setEnabled(mainOK);
+    ButSetupGUD.setEnabled(mainOK || guideCamera_->CameraOK());
+    if (!mainOK) StatusLab2.SetText("");
+    vcl::TForm::SetCaption(CameraText(connection_->Caption));
+    CBBinning.ClearItems();
+    for (const std::string& name : engine_->Panel.BinningNames)
+        CBBinning.AddItem(CameraText(name));
+    CBBinning.SetIndexClamped(engine_->Panel.BinningIndex);
+}
+
+void TFormGUIMain::DisableCameraControls()
+{
+    ButStart.setEnabled(false);
+    CBTime.setEnabled(false);
+    ButSetupGUD.setEnabled(false);
+    StatusLab2.SetText("");
+    vcl::TForm::SetCaption("Camera control");
+}
+
+void TFormGUIMain::DisableGuiderControls()
+{
+    LabSetupGUD.setEnabled(false);
+}
+
+double TFormGUIMain::ExposureTime() const
+{
+    return std::max(0.0, TextToFloatLenient(CBTime.Text().toStdString()));
+}
+
+void TFormGUIMain::ShowExposureTime(double seconds)
+{
+    CBTime.SetText(CameraText(vcl::Format("%.6g", {seconds})));
+}
+
+void TFormGUIMain::ReadPanel()
+{
+    TCameraPanel& panel = engine_->Panel;
+    panel.FitsObject = EdFitsObject.Text().toStdString();
+    panel.FitsComment = EdFitsComment.Text().toStdString();
+    panel.ImaNewWindow = CBImaNewWindow.Checked();
+    panel.PlateSolveImg = CBPlateSolveImg.Checked();
+    panel.AutoDark = CBAutoDark.Checked();
+    panel.AutoFlat = CBAutoFlat.Checked();
+    panel.Autosave = CBAutosave.Checked();
+    panel.SeqNewWindow = CBSeqNewWindow.Checked();
+    panel.DarkSeq = CBDarkSeq.Checked();
+    panel.PlateSolveSeq = CBPlateSolveSeq.Checked();
+    panel.ExpoPause = EDExpoPause.value();
+    panel.BinningIndex = std::max(0, CBBinning.ItemIndex());
+    panel.DarkImg = CBDarkImg.Checked();
+    panel.ExposureSeconds = ExposureTime();
+    const TCameraOptions& options = GlobalOptions.Camera;
+    if (options.SubFrameActive) {
+        panel.SubX = options.SubFrameX;
+        panel.SubY = options.SubFrameY;
+        panel.SubW = options.SubFrameW;
+        panel.SubH = options.SubFrameH;
+    }
+    engine_->WindowVisible = isVisible();
+}
+
+void TFormGUIMain::ShowEngine()
+{
+    StatusLab1.SetText(CameraText(engine_->StatusText));
+    StatusLab2.SetText(CameraText(engine_->StatisticsText));
+    LabTemp.SetText(CameraText(engine_->TemperatureText));
+    ButStart.SetText(CameraText(engine_->StartCaption));
+    const TExposureGauges& gauges = engine_->Gauges;
+    GaugeExpo.setVisible(gauges.Visible);
+    GaugeSeq.setVisible(gauges.Visible && gauges.SequenceVisible);
+    PanelButExpo.setVisible(!gauges.Visible);
+    GaugeExpo.setValue(std::clamp(gauges.Position, 0, 1000));
+    GaugeExpo.setFormat(CameraText(gauges.Caption));
+    GaugeSeq.setValue(std::clamp(gauges.SequencePosition, 0, 1000));
+    GaugeSeq.setFormat(CameraText(gauges.SequenceCaption));
+}
+
+void TFormGUIMain::TimerMainTimer()
+{
+    ReadPanel();
+    engine_->Tick();
+    ShowEngine();
+}
+
+bool TFormGUIMain::StartExposureStep(bool dark, bool pauseFirst)
+{
+    ReadPanel();
+    const bool started = engine_->StartExposureStep(dark, pauseFirst);
+    ShowEngine();
+    return started;
+}
+
+void TFormGUIMain::ButStartClick()
+{
+    TACamera& camera = *mainCamera_;
+    if (WaitTimerRunning(engine_->PauseTimer)) {
+        // SKIP: the pause ends now.
+        engine_->PauseTimer.End = engine_->PauseTimer.Start;
+        return;
+    }
+    if (camera.IsExposureBusy()) {
+        camera.RequestStop();
+        engine_->StoppedByUser = true;
+        engine_->StartCaption = "START";
+        ShowEngine();
+        return;
+    }
+    if (camera.ExposureState() == TACamera::ExpRefused) camera.ResetExposureState();
+    engine_->StoppedByUser = false;
+    StartExposureStep(CBDarkImg.Checked(), false);
+}
+
+void InstallFormGUIMain()
+{
+    FormGUIMainMaker() = [] { vcl::CreateForm<TFormGUIMain>()->Show(); };
+}
+
+} // namespace ov

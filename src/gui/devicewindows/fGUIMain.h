@@ -1,0 +1,170 @@
+#pragma once
+
+#include "devices/TACamera.h"
+#include "devicewindows/ICameraDocuments.h"
+#include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/TCameraConnection.h"
+#include "devicewindows/TExposureEngine.h"
+#include "ui/TPageControl.h"
+#include "vcl/TButton.h"
+#include "vcl/TCheckBox.h"
+#include "vcl/TComboBox.h"
+#include "vcl/TEdit.h"
+#include "vcl/TForm.h"
+#include "vcl/TLabel.h"
+#include "vcl/TPanel.h"
+#include "vcl/TTimer.h"
+
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QWidget>
+
+#include <memory>
+
+namespace ov {
+
+// "Camera control": the centre of image acquisition. It owns the main and
+// the guide camera and their exposure engine, which its 150 ms timer ticks;
+// it shows the engine's status, gauges and captions and forwards the user's
+// clicks. The main window makes it on first use (FormGUIMainMaker) and keeps
+// it to the end; closing it only hides it.
+class TFormGUIMain : public vcl::TForm, public IFormGUIMain
+{
+public:
+    // The pages of PGMain, in the order the START button reads them.
+    static constexpr int32_t kPageImage = 0;
+    static constexpr int32_t kPageSequence = 1;
+    static constexpr int32_t kPageSetup = 5;
+
+    explicit TFormGUIMain(QWidget* parent = nullptr);
+    ~TFormGUIMain() override;
+
+    TPageControl PGMain{this};
+    QWidget TSImage;
+    QWidget TSSequence;
+    QWidget TSFocusGuide;
+    QWidget TSTemperature;
+    QWidget TSSettings;
+    QWidget TSSetup;
+    // Image page.
+    vcl::TEdit EdFitsObject{&TSImage};
+    vcl::TEdit EdFitsComment{&TSImage};
+    vcl::TCheckBox CBImaNewWindow{&TSImage};
+    vcl::TCheckBox CBPlateSolveImg{&TSImage};
+    vcl::TCheckBox CBAutoDark{&TSImage};
+    vcl::TButton ButAutoDark{&TSImage};
+    vcl::TCheckBox CBAutoFlat{&TSImage};
+    vcl::TButton ButAutoFlat{&TSImage};
+    // Sequence page.
+    QSpinBox EdSeqMin{&TSSequence};
+    QSpinBox EdSeqMax{&TSSequence};
+    vcl::TCheckBox CBSequencer{&TSSequence};
+    vcl::TButton ButSequencer{&TSSequence};
+    vcl::TCheckBox CBDitherGuide{&TSSequence};
+    vcl::TButton ButDither{&TSSequence};
+    vcl::TCheckBox CBAutosave{&TSSequence};
+    vcl::TCheckBox CBSeqNewWindow{&TSSequence};
+    vcl::TEdit EdSeqFile{&TSSequence};
+    vcl::TEdit EdSeqSep{&TSSequence};
+    vcl::TEdit EdSeqDir{&TSSequence};
+    vcl::TButton ButSeqSelectDir{&TSSequence};
+    vcl::TCheckBox CBDarkSeq{&TSSequence};
+    vcl::TCheckBox CBPlateSolveSeq{&TSSequence};
+    // Settings page.
+    QSpinBox EDExpoPause{&TSSettings};
+    vcl::TComboBox CBBinning{&TSSettings};
+    vcl::TEdit EdSubframe{&TSSettings};
+    vcl::TCheckBox CBDarkImg{&TSSettings};
+    vcl::TComboBox CBFilter{&TSSettings};
+    // Setup page.
+    vcl::TLabel LabSetupCCD{&TSSetup};
+    vcl::TComboBox CBDriversCCD{&TSSetup};
+    vcl::TButton ButSetupCCD{&TSSetup};
+    vcl::TLabel LabSetupGUD{&TSSetup};
+    vcl::TComboBox CBDriversGUD{&TSSetup};
+    vcl::TButton ButSetupGUD{&TSSetup};
+    vcl::TButton ButOptions{&TSSetup};
+    vcl::TButton ButWheel{&TSSetup};
+    vcl::TButton ButTel{&TSSetup};
+    vcl::TButton ButFoc{&TSSetup};
+    vcl::TButton ButOther{&TSSetup};
+    vcl::TButton ButScripts{&TSSetup};
+    vcl::TButton ButHelp{&TSSetup};
+    // Below the pages.
+    vcl::TButton ButStart{this};
+    vcl::TComboBox CBTime{this, vcl::csDropDown};
+    vcl::TPanel PanelButExpo{this};
+    QProgressBar GaugeSeq{this};
+    QProgressBar GaugeExpo{this};
+    vcl::TLabel LabTemp{this};
+    vcl::TPanel SPanel{this};
+    vcl::TLabel StatusLab1{&SPanel};
+    vcl::TLabel StatusLab2{&SPanel};
+    vcl::TTimer TimerMain{this};
+
+    // --- Handlers ---
+    void ButSetupCCDClick(vcl::TComponent* sender);
+    void ButSetupGUDClick(vcl::TComponent* sender);
+    void ButStartClick();
+    void ButScriptsClick();
+    void CBAutoDarkClick();
+    void CBAutoFlatClick();
+    void ButAutoDarkClick(vcl::TComponent* sender);
+    void ButAutoFlatClick(vcl::TComponent* sender);
+    void CBAutosaveClick();
+    void TimerMainTimer();
+
+    // --- Operations ---
+    bool AutosaveOn() const { return CBAutosave.Checked(); }
+    void DisableCameraControls();
+    void DisableGuiderControls();
+    bool StartExposureStep(bool dark, bool pauseFirst);
+    // "%.6g" of Seconds into the exposure box.
+    void ShowExposureTime(double seconds);
+    // The exposure box as seconds.
+    double ExposureTime() const;
+    void UpdateCameraControls();
+
+    TACamera& MainCamera() { return *mainCamera_; }
+    TACamera& GuideCamera() { return *guideCamera_; }
+    TExposureEngine& Engine() { return *engine_; }
+    TCameraConnection& Connection() { return *connection_; }
+
+    // IFormGUIMain.
+    void EnableFocusOnSelected() override;
+    void ForgetCalibrationImage(TAstroDocument* document) override;
+    bool CameraConnected() const override;
+    void SaveOptions() override;
+    void SaveBinnings() override;
+    void SaveWindowPositions() override;
+    void Release() override;
+    void SetStatus(const std::string& text, bool highlight) override;
+    void ClickScripts() override;
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FormClose(vcl::TCloseAction& action) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildLayout();
+    void LoadWindowSettings();
+    // The controls into the engine's panel, and the engine's texts back.
+    void ReadPanel();
+    void ShowEngine();
+    void RefreshCalibrationBoxes();
+    TAstroDocument* ChooseCalibrationImage(vcl::TComponent* sender);
+
+    std::shared_ptr<TCameraShared> shared_;
+    std::unique_ptr<TACamera> mainCamera_;
+    std::unique_ptr<TACamera> guideCamera_;
+    TCameraDocuments documents_;
+    std::unique_ptr<TExposureEngine> engine_;
+    std::unique_ptr<TCameraConnection> connection_;
+};
+
+// Installs the maker the main window calls for its "Camera control".
+void InstallFormGUIMain();
+
+} // namespace ov

@@ -1,0 +1,174 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "app/commands/DocumentResolution.h"
+#include "app/commands/TOVMaster.h"
+#include "app/mainwindow/MainForm.h"
+#include "base/fits/TFitsStrings.h"
+#include "base/image/TAImage.h"
+#include "base/options/TOVOptions.h"
+#include "devices/TSimuCCD.h"
+#include "devicewindows/fGUIMain.h"
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
+#include "platform/Clock.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+
+#include <QtTest>
+
+using namespace ov;
+
+namespace {
+
+class TestFormGUIMain : public QObject
+{
+    Q_OBJECT
+
+    TFormGUIMain* form_ = nullptr;
+
+    // Ticks the window's timer until the main camera is idle again.
+    void RunUntilIdle()
+    {
+        for (int32_t i = 0; i < 100 && form_->MainCamera().ExposureState() != TACamera::ExpIdle; ++i)
+            vcl::AdvanceTimers(150);
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        ResetSimuCCDs(7);
+        vcl::SetUiServices(&ui_);
+        platform::SetClock(&clock_);
+        vcl::SetManualTimers(&clock_);
+        GlobalOptions.Camera.MultiThreadedCCD = false;
+        GlobalOptions.Camera.MultiThreadedGUD = false;
+        InstallFormGUIMain();
+        FormGUIMainMaker()();
+        form_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(form_ != nullptr);
+    }
+    void cleanup()
+    {
+        delete form_;
+        form_ = nullptr;
+        QVERIFY(FormGUIMain() == nullptr);
+        FormGUIMainMaker() = nullptr;
+        vcl::SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+        ResetSimuCCDs(0);
+        ResetGlobalOptions();
+    }
+
+    void theDefaults()
+    {
+        QVERIFY(form_->isVisible());
+        QVERIFY(form_->windowTitle().startsWith(QStringLiteral("Camera control")));
+        QCOMPARE(form_->PGMain.ActivePageIndex(), TFormGUIMain::kPageSetup);
+        QCOMPARE(form_->CBTime.Text(), QStringLiteral("3.0"));
+        QCOMPARE(form_->CBTime.ItemCount(), 7);
+        QCOMPARE(form_->CBTime.Item(6), QStringLiteral("240"));
+        QCOMPARE(form_->EdSeqMin.value(), 1);
+        QCOMPARE(form_->EdSeqMax.value(), 5);
+        QCOMPARE(form_->EdSeqMax.maximum(), 9999);
+        QCOMPARE(form_->EdSeqFile.Text(), QStringLiteral("M31"));
+        QCOMPARE(form_->EdSeqSep.Text(), QStringLiteral("_"));
+        QCOMPARE(form_->EdSeqSep.maxLength(), 5);
+        QVERIFY(form_->CBImaNewWindow.Checked());
+        QVERIFY(!form_->ButAutoDark.isEnabled());
+        QVERIFY(!form_->ButStart.isEnabled());
+        QVERIFY(!form_->ButSetupGUD.isEnabled());
+        QCOMPARE(form_->CBDriversCCD.Item(0), QStringLiteral("SIMULATOR"));
+        QCOMPARE(form_->Engine().NeededMemoryMB, 150);
+        QCOMPARE(form_->EdSeqDir.Text().toStdString(), GlobalOptions.Camera.SequenceDir);
+    }
+
+    void theIdleClockAtMostOnceASecond()
+    {
+        vcl::AdvanceTimers(150);
+        const QString first = form_->StatusLab1.Text();
+        QVERIFY2(first.startsWith(QStringLiteral("LT ")), qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral(",  UT ")));
+        QVERIFY(first.endsWith(QStringLiteral(",  click \"SETUP\" to start.")));
+        form_->SetStatus("other", false);
+        vcl::AdvanceTimers(600);
+        QCOMPARE(form_->StatusLab1.Text(), QStringLiteral("other"));
+        vcl::AdvanceTimers(600);
+        QVERIFY(form_->StatusLab1.Text().startsWith(QStringLiteral("LT ")));
+    }
+
+    void setupWithTheSimulatorInBothLists()
+    {
+        form_->ButSetupCCD.Click();
+        QVERIFY(form_->CameraConnected());
+        QCOMPARE(form_->StatusLab1.Text(), QStringLiteral("Connected."));
+        QVERIFY(form_->ButStart.isEnabled());
+        QVERIFY(form_->ButSetupGUD.isEnabled());
+        QVERIFY(form_->CBBinning.ItemCount() > 0);
+        QCOMPARE(form_->ButStart.Text(), QStringLiteral("START"));
+        form_->ButSetupGUD.Click();
+        QVERIFY(form_->GuideCamera().CameraOK());
+        QCOMPARE(form_->StatusLab1.Text(), QStringLiteral("Connected. [Guider simulator]"));
+        // Mode 0 with both lists on the simulator: no driver lock.
+        QVERIFY(!form_->Connection().DriverLockNeeded());
+        QVERIFY(ui_.Boxes.empty());
+    }
+
+    void startStopStart()
+    {
+        form_->ButSetupCCD.Click();
+        form_->CBTime.SetText("1");
+        form_->ButStart.Click();
+        QCOMPARE(form_->ButStart.Text(), QStringLiteral("STOP"));
+        QCOMPARE(form_->StatusLab1.Text(), QStringLiteral("Exposure ... "));
+        vcl::AdvanceTimers(300);
+        QVERIFY(form_->GaugeExpo.isVisible());
+        QVERIFY(!form_->PanelButExpo.isVisible());
+        form_->ButStart.Click();
+        QCOMPARE(form_->ButStart.Text(), QStringLiteral("START"));
+        RunUntilIdle();
+        QCOMPARE(int(form_->MainCamera().ExposureState()), int(TACamera::ExpIdle));
+        QVERIFY(!form_->GaugeExpo.isVisible());
+        form_->ButStart.Click();
+        QCOMPARE(form_->ButStart.Text(), QStringLiteral("STOP"));
+        RunUntilIdle();
+        QCOMPARE(form_->ButStart.Text(), QStringLiteral("START"));
+    }
+
+    void startDeliversAnImageWindow()
+    {
+        QTemporaryDir config;
+        qputenv("ORVETICA_CONFIG_DIR", config.path().toUtf8());
+        GlobalOptions.InitRuntime();
+        InitializeCommands();
+        std::unique_ptr<TMainForm> main(vcl::CreateForm<TMainForm>());
+        main->Show();
+        main->ShowCameraControl();
+        QVERIFY(FormGUIMain() == form_);
+        form_->ButSetupCCD.Click();
+        form_->CBTime.SetText("1");
+        form_->EdFitsObject.SetText("M 42");
+        form_->ButStart.Click();
+        RunUntilIdle();
+        QCOMPARE(form_->StatusLab1.Text(), QStringLiteral("OK"));
+        QCOMPARE(CountImageWindows(), 1);
+        TAstroDocument* document = main->MDIChild(0)->GetDocument();
+        QVERIFY(document != nullptr);
+        QVERIFY(document->HasView());
+        QCOMPARE(int(document->Kind), 1);
+        QCOMPARE(document->Image->Header.GetValueText("EXPTIME"), std::string("1"));
+        QCOMPARE(document->Image->Header.GetValueText("OBJECT"), std::string("M 42"));
+        main.reset();
+        FinalizeCommands();
+    }
+
+private:
+    platform::TManualClock clock_{300000};
+    vcl::TRecordingUiServices ui_;
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestFormGUIMain)
+#include "tst_FormGUIMain.moc"
