@@ -7,6 +7,7 @@
 #include "ui/TNumEdit.h"
 #include "vcl/ControlColors.h"
 #include "vcl/QtInput.h"
+#include "vcl/TGroupBox.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -126,24 +127,72 @@ void TColourPreviewForm::ShowAlignLabels(const TAlignMatrix& matrix, int32_t w, 
         vcl::SetControlFontColor(*label, grey ? vcl::clGrayText : vcl::clWindowText);
 }
 
-void TColourPreviewForm::SetUpStepButtons(const std::array<TXMButton*, 4>& shifts,
-                                          const std::array<TXMButton*, 2>& turns,
-                                          const std::array<TXMButton*, 2>& zooms, int32_t firstTag)
+void TColourPreviewForm::SetUpAlignGroup(vcl::TGroupBox& group, TMyRadButton& none, TMyRadButton& manual,
+                                         TMyRadButton& automatic)
+{
+    group.SetText("Align");
+    none.SetText("None");
+    manual.SetText("Manual");
+    automatic.SetText("Automatic");
+    none.SetChecked(true);
+    none.setGeometry(8, 18, 70, 18);
+    manual.setGeometry(80, 18, 76, 18);
+    automatic.setGeometry(158, 18, 84, 18);
+}
+
+void TColourPreviewForm::SetUpAlignRow(const TAlignRowControls& row, int32_t y, int32_t firstTag)
 {
     static constexpr std::array<const char*, 4> kArrows{"47_MenuLeft", "42_MenuRight", "32_MenuUp",
                                                         "31_MenuDown"};
-    for (size_t i = 0; i < shifts.size(); ++i) {
-        shifts[i]->SetIconName(kArrows[i]);
-        shifts[i]->Tag = firstTag + static_cast<int32_t>(i);
+    int32_t x = 8;
+    for (size_t i = 0; i < row.Shifts.size(); ++i) {
+        row.Shifts[i]->SetIconName(kArrows[i]);
+        row.Shifts[i]->Tag = firstTag + static_cast<int32_t>(i);
+        row.Shifts[i]->setGeometry(x, y, 24, 24);
+        x += 26;
     }
-    for (int32_t i = 0; i < 2; ++i) {
-        turns[static_cast<size_t>(i)]->Tag = firstTag / 2 + i;
-        zooms[static_cast<size_t>(i)]->Tag = firstTag / 2 + i;
+    row.Turns[0]->SetText(QString::fromUtf8("\u21BA"));
+    row.Turns[1]->SetText(QString::fromUtf8("\u21BB"));
+    row.Zooms[0]->SetText("+");
+    row.Zooms[1]->SetText("-");
+    for (const auto& pair : {row.Turns, row.Zooms})
+        for (size_t i = 0; i < pair.size(); ++i) {
+            pair[i]->Tag = firstTag / 2 + static_cast<int32_t>(i);
+            pair[i]->setGeometry(x, y, 24, 24);
+            x += 26;
+        }
+    row.Blink->SetIconName("03_Compare");
+    row.Blink->setGeometry(218, y, 24, 24);
+    x = 8;
+    for (vcl::TLabel* label : row.Labels) {
+        label->setGeometry(x, y + 28, 56, 16);
+        x += 58;
     }
-    turns[0]->SetText(QString::fromUtf8("\u21BA"));
-    turns[1]->SetText(QString::fromUtf8("\u21BB"));
-    zooms[0]->SetText("+");
-    zooms[1]->SetText("-");
+}
+
+void TColourPreviewForm::WheelZoom(bool forward)
+{
+    if (forward)
+        ImPanel->ZoomIn(false);
+    else
+        ImPanel->ZoomOut(false);
+    PaintPreview();
+}
+
+void TColourPreviewForm::ClosePreview(std::initializer_list<TXMButton*> blinkButtons)
+{
+    TimerBlink.SetEnabled(false);
+    for (TXMButton* button : blinkButtons)
+        button->SetDown(false);
+    PreviewImage.Resize(16, 16, true);
+    PreviewBitmap.SetSize(16, 16);
+}
+
+void TColourPreviewForm::FormShow()
+{
+    if (placed_) return;
+    placed_ = true;
+    Position = vcl::poDesigned;
 }
 
 void TColourPreviewForm::resizeEvent(QResizeEvent* event)

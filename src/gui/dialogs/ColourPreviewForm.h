@@ -11,14 +11,32 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 class QWheelEvent;
 
 namespace ov {
 
 class TAlignMatrix;
+class TMyRadButton;
 class TNumEdit;
 class TXMButton;
+
+namespace vcl {
+class TGroupBox;
+}
+
+// One channel's manual alignment controls: shift left, right, up, down,
+// turn -/+, zoom +/-, the shift x, shift y, angle and scale labels and its
+// blink button.
+struct TAlignRowControls
+{
+    std::array<TXMButton*, 4> Shifts;
+    std::array<TXMButton*, 2> Turns;
+    std::array<TXMButton*, 2> Zooms;
+    std::array<vcl::TLabel*, 4> Labels;
+    TXMButton* Blink;
+};
 
 // What the colour-composition dialogs share: a side panel of controls on the
 // left, the zoomable preview of the composite filling the rest (its image,
@@ -68,12 +86,20 @@ protected:
     // grey when Grey.
     static void ShowAlignLabels(const TAlignMatrix& matrix, int32_t w, int32_t h,
                                 const std::array<vcl::TLabel*, 4>& labels, bool grey);
-    // The icons of the four shift buttons (left, right, up, down) and the
-    // captions of the turn and zoom pairs, with their tags: the shifts from
-    // FirstTag, the pairs from FirstTag / 2.
-    static void SetUpStepButtons(const std::array<TXMButton*, 4>& shifts,
-                                 const std::array<TXMButton*, 2>& turns,
-                                 const std::array<TXMButton*, 2>& zooms, int32_t firstTag);
+    // The "Align" group with "None" checked.
+    static void SetUpAlignGroup(vcl::TGroupBox& group, TMyRadButton& none, TMyRadButton& manual,
+                                TMyRadButton& automatic);
+    // A row of step buttons at Y with its labels below: icons, captions and
+    // tags (the shifts from FirstTag, the turn and zoom pairs from
+    // FirstTag / 2).
+    static void SetUpAlignRow(const TAlignRowControls& row, int32_t y, int32_t firstTag);
+    // One wheel step of the panel's zoom.
+    void WheelZoom(bool forward);
+    // Closing: the blink stops, its buttons go up, the preview shrinks.
+    void ClosePreview(std::initializer_list<TXMButton*> blinkButtons);
+
+    // Centred on the main window the first time, then where it was left.
+    void FormShow() override;
 
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -82,6 +108,7 @@ protected:
 
 private:
     QWidget& side_;
+    bool placed_ = false;
 };
 
 } // namespace ov

@@ -40,29 +40,13 @@ TFormLRGB::TFormLRGB(QWidget* parent) : TColourPreviewForm(parent, PanLeft)
     EdDenoise.setGeometry(80, 56, 70, 22);
     LabDenoiseUnit.setGeometry(154, 59, 20, 18);
 
-    GBAlign.SetText("Align");
-    RBAlignNone.SetText("None");
-    RBAlignManual.SetText("Manual");
-    RBAlignAuto.SetText("Automatic");
-    RBAlignNone.SetChecked(true);
-    RBAlignNone.setGeometry(8, 18, 70, 18);
-    RBAlignManual.setGeometry(80, 18, 76, 18);
-    RBAlignAuto.setGeometry(158, 18, 84, 18);
-    SetUpStepButtons({&ButRedLeft, &ButRedRight, &ButRedUp, &ButRedDown}, {&ButRedRot1, &ButRedRot2},
-                     {&ButRedScaP, &ButRedScaM}, 0);
-    int32_t x = 8;
-    for (TXMButton* button : {&ButRedLeft, &ButRedRight, &ButRedUp, &ButRedDown, &ButRedRot1, &ButRedRot2,
-                              &ButRedScaP, &ButRedScaM}) {
-        button->setGeometry(x, 40, 24, 24);
-        x += 26;
-    }
-    ButRedBlink.SetIconName("03_Compare");
-    ButRedBlink.setGeometry(218, 40, 24, 24);
-    x = 8;
-    for (vcl::TLabel* label : {&LabRedShiftX, &LabRedShiftY, &LabRedRot, &LabRedSca}) {
-        label->setGeometry(x, 68, 56, 16);
-        x += 58;
-    }
+    SetUpAlignGroup(GBAlign, RBAlignNone, RBAlignManual, RBAlignAuto);
+    SetUpAlignRow({{&ButRedLeft, &ButRedRight, &ButRedUp, &ButRedDown},
+                   {&ButRedRot1, &ButRedRot2},
+                   {&ButRedScaP, &ButRedScaM},
+                   {&LabRedShiftX, &LabRedShiftY, &LabRedRot, &LabRedSca},
+                   &ButRedBlink},
+                  40, 0);
     GBAlign.setGeometry(6, 86, 250, 92);
     ButCompareLum.SetText("Compare with L");
     ButCompareRGB.SetText("Compare with RGB");
@@ -105,14 +89,6 @@ void TFormLRGB::FormCreate()
     ResetPreview();
     PreparePanel();
     PrepareLook();
-}
-
-void TFormLRGB::FormShow()
-{
-    // Centred on the main window the first time, then where the user left it.
-    if (placed_) return;
-    placed_ = true;
-    Position = vcl::poDesigned;
 }
 
 bool TFormLRGB::Execute(TAstroDocument* colour, TAstroDocument* luminance)
@@ -280,19 +256,12 @@ void TFormLRGB::FormMouseWheel(vcl::TShiftState shift, int32_t delta, bool& hand
 {
     handled = true;
     if (delta == 0 || SideEditActive() || shift.Contains(vcl::ssShift)) return;
-    if (delta > 0)
-        ImPanel->ZoomIn(false);
-    else
-        ImPanel->ZoomOut(false);
-    PaintPreview();
+    WheelZoom(delta > 0);
 }
 
 void TFormLRGB::FormClose(vcl::TCloseAction&)
 {
-    TimerBlink.SetEnabled(false);
-    ButRedBlink.SetDown(false);
-    PreviewImage.Resize(16, 16, true);
-    PreviewBitmap.SetSize(16, 16);
+    ClosePreview({&ButRedBlink});
 }
 
 void InstallFormLRGB()

@@ -80,7 +80,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;
     void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
     void FormMouseWheel(vcl::TShiftState shift, int32_t delta, bool& handled) override;
@@ -92,7 +91,6 @@ private:
     bool ShowLuminance();
     // The colour document's display bitmap aligned onto the luminance.
     bool ShowAlignedColour();
-    bool placed_ = false;
 };
 
 // Installs the factory that makes the LRGB dialog (once, at start).

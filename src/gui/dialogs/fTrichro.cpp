@@ -145,45 +145,19 @@ void TFormTric::BuildControls()
     EdBiasB.setGeometry(176, 94, 66, 22);
     GBWhiteBalance.setGeometry(6, 184, 250, 124);
 
-    GBAlign.SetText("Align");
-    RBAlignNone.SetText("None");
-    RBAlignManual.SetText("Manual");
-    RBAlignAuto.SetText("Automatic");
-    RBAlignNone.SetChecked(true);
-    RBAlignNone.setGeometry(8, 18, 70, 18);
-    RBAlignManual.setGeometry(80, 18, 76, 18);
-    RBAlignAuto.setGeometry(158, 18, 84, 18);
-    SetUpStepButtons({&ButRedLeft, &ButRedRight, &ButRedUp, &ButRedDown}, {&ButRedRot1, &ButRedRot2},
-                     {&ButRedScaP, &ButRedScaM}, 0);
-    SetUpStepButtons({&ButBluLeft, &ButBluRight, &ButBluUp, &ButBluDown}, {&ButBluRot1, &ButBluRot2},
-                     {&ButBluScaP, &ButBluScaM}, 4);
-    const auto placeRow = [](std::initializer_list<QWidget*> row, int32_t y) {
-        int32_t x = 8;
-        for (QWidget* w : row) {
-            w->setGeometry(x, y, 24, 24);
-            x += 26;
-        }
-    };
-    placeRow({&ButRedLeft, &ButRedRight, &ButRedUp, &ButRedDown, &ButRedRot1, &ButRedRot2, &ButRedScaP,
-              &ButRedScaM},
-             40);
-    placeRow({&ButBluLeft, &ButBluRight, &ButBluUp, &ButBluDown, &ButBluRot1, &ButBluRot2, &ButBluScaP,
-              &ButBluScaM},
-             104);
-    ButRedBlink.SetIconName("03_Compare");
-    ButBluBlink.SetIconName("03_Compare");
-    ButRedBlink.setGeometry(218, 40, 24, 24);
-    ButBluBlink.setGeometry(218, 104, 24, 24);
-    int32_t x = 8;
-    for (vcl::TLabel* label : {&LabRedShiftX, &LabRedShiftY, &LabRedRot, &LabRedSca}) {
-        label->setGeometry(x, 68, 56, 16);
-        x += 58;
-    }
-    x = 8;
-    for (vcl::TLabel* label : {&LabBluShiftX, &LabBluShiftY, &LabBluRot, &LabBluSca}) {
-        label->setGeometry(x, 132, 56, 16);
-        x += 58;
-    }
+    SetUpAlignGroup(GBAlign, RBAlignNone, RBAlignManual, RBAlignAuto);
+    SetUpAlignRow({{&ButRedLeft, &ButRedRight, &ButRedUp, &ButRedDown},
+                   {&ButRedRot1, &ButRedRot2},
+                   {&ButRedScaP, &ButRedScaM},
+                   {&LabRedShiftX, &LabRedShiftY, &LabRedRot, &LabRedSca},
+                   &ButRedBlink},
+                  40, 0);
+    SetUpAlignRow({{&ButBluLeft, &ButBluRight, &ButBluUp, &ButBluDown},
+                   {&ButBluRot1, &ButBluRot2},
+                   {&ButBluScaP, &ButBluScaM},
+                   {&LabBluShiftX, &LabBluShiftY, &LabBluRot, &LabBluSca},
+                   &ButBluBlink},
+                  104, 4);
     GBAlign.setGeometry(6, 312, 250, 156);
 
     GBPostProcessing.SetText("Post-processing");
@@ -285,14 +259,6 @@ void TFormTric::FormCreate()
     RenderPreview();
     PreparePanel();
     PrepareLook();
-}
-
-void TFormTric::FormShow()
-{
-    // Centred on the main window the first time, then where the user left it.
-    if (placed_) return;
-    placed_ = true;
-    Position = vcl::poDesigned;
 }
 
 bool TFormTric::Execute(bool interactive)
@@ -644,11 +610,7 @@ void TFormTric::FormMouseWheel(vcl::TShiftState shift, int32_t delta, bool& hand
     handled = true;
     const bool forward = delta > 0;
     if (GlobalOptions.WheelZooms(shift)) {
-        if (forward)
-            ImPanel->ZoomIn(false);
-        else
-            ImPanel->ZoomOut(false);
-        PaintPreview();
+        WheelZoom(forward);
         return;
     }
     const bool withShift = shift.Contains(vcl::ssShift) || shift.Contains(vcl::ssMiddle);
@@ -660,11 +622,7 @@ void TFormTric::FormMouseWheel(vcl::TShiftState shift, int32_t delta, bool& hand
 
 void TFormTric::FormClose(vcl::TCloseAction&)
 {
-    TimerBlink.SetEnabled(false);
-    ButRedBlink.SetDown(false);
-    ButBluBlink.SetDown(false);
-    PreviewImage.Resize(16, 16, true);
-    PreviewBitmap.SetSize(16, 16);
+    ClosePreview({&ButRedBlink, &ButBluBlink});
 }
 
 void InstallFormTric()

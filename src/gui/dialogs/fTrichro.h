@@ -134,7 +134,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;
     void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
     void FormMouseWheel(vcl::TShiftState shift, int32_t delta, bool& handled) override;
@@ -155,7 +154,6 @@ private:
     void SizePanelToReference();
     void StepDisplay(int32_t brightness, int32_t contrast);
     std::array<TNumEdit*, 9> MatrixEdits();
-    bool placed_ = false;
 };
 
 // Installs the factory that makes the trichromy dialog (once, at start).
