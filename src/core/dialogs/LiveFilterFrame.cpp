@@ -141,13 +141,13 @@ void TLiveFilterFrame::FormClose()
         }
     }
     closed_ = true;
-    if (Document != nullptr) Document->FocusMainWindow();
+    if (Document != nullptr && variations_.FocusMainOnClose) Document->FocusMainWindow();
     ClearSlot();
 }
 
 void TLiveFilterFrame::DocumentClosed(TAstroDocument* document)
 {
-    if (document == nullptr || document != Document || closed_) return;
+    if (document == nullptr || !UsesDocument(document) || closed_) return;
     if (running_) {
         closeAsked_ = true;
         return;

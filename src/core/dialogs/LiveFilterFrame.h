@@ -83,7 +83,23 @@ struct TLiveVariations
     // A close without OK and without any preview drops the launcher's undo
     // level (the image is untouched); off: the level stays.
     bool DropUnpreviewedLevel = true;
+    // The main window takes the focus when the dialog closes.
+    bool FocusMainOnClose = true;
 };
+
+// A dialog without Preview and Realtime whose result follows every change
+// (UseMask off: a mask it honours is its own choice); OK recomputes the
+// value range and refreshes the views.
+inline TLiveVariations FollowChangesVariations()
+{
+    TLiveVariations v;
+    v.HasPreview = false;
+    v.HasRealtime = false;
+    v.UseMask = false;
+    v.RangeEveryPreview = false;
+    v.OkRefresh = TLiveVariations::RefreshAlways;
+    return v;
+}
 
 // The window of a live dialog as its frame drives it: the window owns the
 // controls and forwards its handlers to the frame.
@@ -254,6 +270,9 @@ protected:
     virtual void Closing() {}
     // Realtime was switched (before the preview it may start).
     virtual void RealtimeSwitched() {}
+    // Whether the dialog works on Document (two-image dialogs read a second
+    // one and close with it too).
+    virtual bool UsesDocument(const TAstroDocument* document) const { return document == Document; }
 
 private:
     // Holds the document around Action, then carries out what was asked

@@ -110,6 +110,35 @@ struct TLiveLastValues
         bool FirstUse = true;
     } Isoph;
 
+    struct TMerge
+    {
+        // The four step operators (0 "+", 1 "-", 2 "x", 3 "/") and values,
+        // and the operation's index in the list (0 "Add image").
+        std::array<int32_t, 4> Ops{0, 2, 0, 2};
+        std::array<double, 4> Factors{0.0, 1.0, 0.0, 1.0};
+        int32_t Mode = 0;
+    } Merge;
+
+    struct TAverage
+    {
+        // The first image's percent.
+        double Weight = 50.0;
+    } Average;
+
+    struct TPaste
+    {
+        double Opacity = 100.0;
+        int32_t Mode = 0;
+    } Paste;
+
+    struct TMosaic
+    {
+        int32_t BorderX = 10;
+        int32_t BorderY = 10;
+        bool FadeBorder = true;
+        bool Realtime = false;
+    } Mosaic;
+
     struct TLarSek
     {
         double DeltaR = 1.0;

@@ -1,6 +1,7 @@
 #include "dialogs/LiveDialogFactories.h"
 
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fAverage.h"
 #include "dialogs/fBalance.h"
 #include "dialogs/fBloom.h"
 #include "dialogs/fComet.h"
@@ -20,10 +21,13 @@
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLarSek.h"
 #include "dialogs/fLocalHisto.h"
+#include "dialogs/fMerge.h"
+#include "dialogs/fMosaic.h"
 #include "dialogs/fMedian.h"
 #include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
+#include "dialogs/fPasteInto.h"
 #include "dialogs/fRemGradAdapt.h"
 #include "dialogs/fRemGradient.h"
 #include "dialogs/fRemov.h"
@@ -68,6 +72,11 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormIsoph>(TLiveDialog::Isoph);
     InstallIsophParameterDialog();
     InstallLiveDialog<TFormHistoFilter>(TLiveDialog::HistoFilter);
+    InstallLiveDialog<TFormMerge>(TLiveDialog::Merge);
+    InstallMergeParameterDialog();
+    InstallLiveDialog<TFormAverage>(TLiveDialog::Average);
+    InstallLiveDialog<TFormPasteInto>(TLiveDialog::PasteInto);
+    InstallLiveDialog<TFormMosaic>(TLiveDialog::Mosaic);
     InstallLiveDialog<TFormFormula>(TLiveDialog::Formula);
     InstallLiveDialog<TFormLarSek>(TLiveDialog::LarSek);
     InstallLiveDialog<TFormComet>(TLiveDialog::Comet);

@@ -91,7 +91,15 @@ private:
     std::string name_;
 };
 
-using TFakeTric = TFakeClosingWindow<IFormTric, &SetFormTric>;
+// The trichromy window: it records closings; it shows nothing.
+class TFakeTric : public TFakeClosingWindow<IFormTric, &SetFormTric>
+{
+public:
+    using TFakeClosingWindow::TFakeClosingWindow;
+    bool Execute(bool) override { return false; }
+    TTrichromyPost PostProcessing() const override { return {}; }
+    void CopyPreviewLevels(TAImage&) const override {}
+};
 using TFakePreproc = TFakeClosingWindow<IFormPreproc, &SetFormPreproc>;
 using TFakeAppMacro = TFakeClosingWindow<IFormAppMacro, &SetFormAppMacro>;
 

@@ -23,6 +23,8 @@
 #include "dialogs/LiveFilterFrame.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/LocalHistoEngine.h"
+#include "dialogs/MergeEngine.h"
+#include "dialogs/PasteIntoEngine.h"
 #include "dialogs/RemGradAdaptEngine.h"
 #include "dialogs/RemGradientEngine.h"
 #include "dialogs/RemoveEdgeEngine.h"
@@ -77,7 +79,7 @@ public:
     std::vector<bool> Focus;
     std::array<bool, 4> Boxes{true, true, true, true};
     // The items chosen in the drop-down lists.
-    std::array<int32_t, 2> Lists{};
+    std::array<int32_t, 5> Lists{};
     bool OkFocus = false;
     bool PreviewFocus = false;
     bool CompareVisible = false;
@@ -157,6 +159,13 @@ public:
         }
         if (dynamic_cast<TIsophEngine*>(frame_.get()) != nullptr)
             Boxes[TIsophEngine::kMonoBox] = TIsophEngine::ShownMono();
+        if (dynamic_cast<TMergeEngine*>(frame_.get()) != nullptr) {
+            const TLiveLastValues::TMerge& last = LiveLastValues().Merge;
+            std::copy(last.Ops.begin(), last.Ops.end(), Lists.begin());
+            Lists[TMergeEngine::kOperationList] = last.Mode;
+        }
+        if (dynamic_cast<TPasteIntoEngine*>(frame_.get()) != nullptr)
+            Lists[TPasteIntoEngine::kModeList] = TPasteIntoEngine::ShownMode();
         if (auto* larSek = dynamic_cast<TLarSekEngine*>(frame_.get())) {
             if (launch.Document != nullptr) larSek->DetectCentre(*launch.Document);
             Boxes[TLarSekEngine::kBlackBorderBox] = TLarSekEngine::ShownBlackBorder();
@@ -188,7 +197,15 @@ public:
             Edits[i] = frame_->ShownValue(static_cast<int32_t>(i));
             EditHandler(static_cast<int32_t>(i), true);
         }
-        frame_->Bind(launch.Document);
+        if (auto* two = dynamic_cast<TTwoImageEngine*>(frame_.get())) {
+            two->Bind(launch.Document, launch.Second);
+        } else if (auto* paste = dynamic_cast<TPasteIntoEngine*>(frame_.get())) {
+            const TPastePlacement at = paste->Place(launch.Document, launch.X, launch.Y);
+            Edits[TPasteIntoEngine::kX] = at.X;
+            Edits[TPasteIntoEngine::kY] = at.Y;
+        } else {
+            frame_->Bind(launch.Document);
+        }
     }
     void Show() override {}
     void DocumentClosing(TAstroDocument* document) override { frame_->DocumentClosed(document); }

@@ -48,8 +48,15 @@ bool TOVMasterLiveFilter::ChooseSecondImage(const std::string& caption, TAstroDo
     first = second = nullptr;
     if (IsBusy()) return false;
     first = ActiveDocument();
+    if (first == nullptr) return false;
+    // The choice may be modal: either image may close meanwhile.
+    const TDocumentWatch firstWatch(first);
     second = OVMasterImages->ChooseImage(first, caption, "", 1);
-    return first != nullptr && second != nullptr;
+    if (second == nullptr || !firstWatch.StillOpen() || second == first) {
+        first = second = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void TOVMasterLiveFilter::Open(TLiveDialog kind, const TLiveLaunch& launch, bool pump)

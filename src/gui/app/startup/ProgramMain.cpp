@@ -26,9 +26,11 @@
 #include "dialogs/fBorder.h"
 #include "dialogs/fCMYSynth.h"
 #include "dialogs/fFlip.h"
+#include "dialogs/fLRGB.h"
 #include "dialogs/fNew.h"
 #include "dialogs/fRecPol.h"
 #include "dialogs/fResize.h"
+#include "dialogs/fTrichro.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
@@ -220,6 +222,8 @@ int ProgramMain(int argc, char** argv)
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();
     InstallLiveDialogs();
+    InstallFormTric();
+    InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
     InstallScriptWindow();
@@ -282,6 +286,9 @@ int ProgramMain(int argc, char** argv)
     while (!shared.empty())
         shared.pop_back();
     DestroyScriptWindow();
+    // The composition dialogs are widgets: gone before the application.
+    vcl::TFormFactory<IFormTric>::Release();
+    vcl::TFormFactory<IFormLRGB>::Release();
     main.reset();
     dataModule.reset();
     delete splash.data();
