@@ -8,6 +8,7 @@
 #include "vcl/ControlColors.h"
 #include "vcl/QtInput.h"
 #include "vcl/TGroupBox.h"
+#include "vcl/TPaintBox.h"
 
 #include <QApplication>
 #include <QLineEdit>
