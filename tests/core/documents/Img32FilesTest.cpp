@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ov {
@@ -147,8 +148,10 @@ TEST(Img32Files, AFailedBmpWriteLeavesNoFileAndTheOlderOneWhole)
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
     // A file size limit makes the write fail half-way, in a child process.
+    // The child leaves by _exit: the static destructors would join worker
+    // threads the fork did not copy and wait for ever.
     const std::string older = folder.Write("older.bmp", "an older picture");
-    EXPECT_EXIT(std::exit(SaveUnderSizeLimit(surface, older) ? 1 : 0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(_exit(SaveUnderSizeLimit(surface, older) ? 1 : 0), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadBytes(older), "an older picture");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
