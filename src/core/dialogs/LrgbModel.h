@@ -21,7 +21,7 @@ public:
     // The algorithm buttons in order; their captions start the settings text.
     static constexpr std::array<const char*, 3> kModelCaptions{"LAB", "YUV", "RGB"};
 
-    TChannelSlot Luminance, Colour;
+    TWeakDocument Luminance, Colour;
     // Carries luminance-image coordinates onto colour-image coordinates.
     TAlignMatrix ColourMatrix;
     int32_t Model = 0;

@@ -71,18 +71,18 @@ bool TTrichromyModel::HasAllChannels() const
 void TTrichromyModel::SetChannel(int32_t tag, TAstroDocument* document)
 {
     if (tag == 1)
-        Red.Set(document);
+        Red.Bind(document);
     else if (tag == 2)
-        Green.Set(document);
+        Green.Bind(document);
     else if (tag == 3)
-        Blue.Set(document);
+        Blue.Bind(document);
 }
 
 void TTrichromyModel::ClearChannels()
 {
-    Red.Set(nullptr);
-    Green.Set(nullptr);
-    Blue.Set(nullptr);
+    Red.Bind(nullptr);
+    Green.Bind(nullptr);
+    Blue.Bind(nullptr);
 }
 
 void TTrichromyModel::AssignChannels(TAstroDocument* active)
@@ -90,18 +90,18 @@ void TTrichromyModel::AssignChannels(TAstroDocument* active)
     if (Red.Get() != nullptr || Green.Get() != nullptr || Blue.Get() != nullptr) return;
     TAstroDocument *r = nullptr, *g = nullptr, *b = nullptr;
     if (active != nullptr && !active->Image->IsColor() && OVMasterImages->FindRGBSet(active, r, g, b)) {
-        Red.Set(r);
-        Green.Set(g);
-        Blue.Set(b);
+        Red.Bind(r);
+        Green.Bind(g);
+        Blue.Bind(b);
         return;
     }
-    Red.Set(OVMasterImages->FindByChannelLetter('R'));
-    Green.Set(OVMasterImages->FindByChannelLetter('G'));
-    Blue.Set(OVMasterImages->FindByChannelLetter('B'));
+    Red.Bind(OVMasterImages->FindByChannelLetter('R'));
+    Green.Bind(OVMasterImages->FindByChannelLetter('G'));
+    Blue.Bind(OVMasterImages->FindByChannelLetter('B'));
     // One image cannot fill two channels.
-    if (Green.Get() != nullptr && Green.Get() == Red.Get()) Green.Set(nullptr);
-    if (Blue.Get() != nullptr && Blue.Get() == Green.Get()) Blue.Set(nullptr);
-    if (Red.Get() != nullptr && Red.Get() == Blue.Get()) Red.Set(nullptr);
+    if (Green.Get() != nullptr && Green.Get() == Red.Get()) Green.Bind(nullptr);
+    if (Blue.Get() != nullptr && Blue.Get() == Green.Get()) Blue.Bind(nullptr);
+    if (Red.Get() != nullptr && Red.Get() == Blue.Get()) Red.Bind(nullptr);
 }
 
 void TTrichromyModel::SetAlign(TChannelAlign align)
@@ -209,10 +209,10 @@ std::string TTrichromyModel::GetSettingsText() const
 void TTrichromyModel::DocumentClosed(const TAstroDocument* document)
 {
     if (document == nullptr) return;
-    for (TChannelSlot* slot : {&Red, &Green, &Blue})
+    for (TWeakDocument* slot : {&Red, &Green, &Blue})
         if (slot->Get() == document) {
             SetAlign(TChannelAlign::None);
-            slot->Set(nullptr);
+            slot->Bind(nullptr);
         }
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "base/geometry/TAlignMatrix.h"
+#include "dialogs/WeakDocument.h"
 #include "imaging/Trichromy.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace ov {
@@ -37,24 +36,6 @@ enum class TAlignStep : uint8_t
 void StepAlignMatrix(TAlignMatrix& matrix, TAlignStep step, int32_t tag, double s, int32_t referenceSide,
                      int32_t width, int32_t height);
 
-// The channel documents of a composition: not owned, and a document that
-// closed counts as not set.
-class TChannelSlot
-{
-public:
-    TAstroDocument* Get() const { return watch_ && watch_->StillOpen() ? watch_->Document() : nullptr; }
-    void Set(TAstroDocument* document)
-    {
-        if (document == nullptr)
-            watch_.reset();
-        else
-            watch_.emplace(document);
-    }
-
-private:
-    std::optional<TDocumentWatch> watch_;
-};
-
 // The trichromy dialog's model without its window: three grey channel
 // documents (cyan, magenta and yellow in CMY mode), the channel matrix, the
 // white balance and bias choices, the red and blue alignment onto the green
@@ -66,7 +47,7 @@ public:
     static constexpr int32_t kAlgorithmNone = 4;
     static constexpr int32_t kAlgorithmUser = 5;
 
-    TChannelSlot Red, Green, Blue;
+    TWeakDocument Red, Green, Blue;
     TAlignMatrix RedMatrix, BlueMatrix;
     bool CMYMode = false;
     // The nine edits, rows R', G', B'.

@@ -94,8 +94,8 @@ void TFormLRGB::FormCreate()
 bool TFormLRGB::Execute(TAstroDocument* colour, TAstroDocument* luminance)
 {
     TLrgbModel& model = Model();
-    model.Colour.Set(colour);
-    model.Luminance.Set(luminance);
+    model.Colour.Bind(colour);
+    model.Luminance.Bind(luminance);
     if (luminance != nullptr) {
         luminance->Image->CopyLevelsTo(PreviewImage);
         SizePreview(luminance->Width(), luminance->Height(), GlobalOptions.Files.Autozoom);

@@ -369,7 +369,7 @@ void TFormTric::UpdatePreview(bool autoLevels)
 {
     TTrichromyModel& model = Model();
     const std::array<TXMButton*, 3> buttons{&ButImR, &ButImG, &ButImB};
-    const std::array<const TChannelSlot*, 3> channelSlots{&model.Red, &model.Green, &model.Blue};
+    const std::array<const TWeakDocument*, 3> channelSlots{&model.Red, &model.Green, &model.Blue};
     for (size_t i = 0; i < 3; ++i) {
         const TAstroDocument* document = channelSlots[i]->Get();
         buttons[i]->SetText(document != nullptr ? QString::fromStdString(ShortenMiddle(

@@ -98,8 +98,8 @@ TEST_F(LrgbModelTest, AManualShiftReachesTheResultUntilNoneIsChosen)
             picture.SetPixel(x, y, x < 3 ? 0xFF2020u : 0x2020FFu);
     TAstroDocument* lum = TAstroDocument::CreateBlank(6, 4, false, true).release();
     TAstroDocument* col = TAstroDocument::CreateBlank(6, 4, true, true).release();
-    LrgbModel().Luminance.Set(lum);
-    LrgbModel().Colour.Set(col);
+    LrgbModel().Luminance.Bind(lum);
+    LrgbModel().Colour.Bind(col);
     LrgbModel().Model = 0;
     LrgbModel().Compose(dest, luminance, picture);
     TAImage::TRgb v = dest.GetRGB(2, 2);
