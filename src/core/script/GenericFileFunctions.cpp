@@ -4,6 +4,7 @@
 
 #include "platform/FileMask.h"
 #include "platform/FolderListing.h"
+#include "platform/ReplacingFile.h"
 #include "vcl/UiServices.h"
 
 #include <filesystem>
@@ -137,12 +138,9 @@ void FnCopyFile(TFuncParams& p)
     std::error_code error;
     if (!fs::is_regular_file(source, error)) return SetBool(p, false);
     // Through a temporary copy: a failed copy leaves an existing target whole.
-    const std::string temporary = target + ".ovtmp" + std::to_string(::getpid());
-    bool copied = fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
-    if (copied) fs::rename(temporary, target, error);
-    copied = copied && !error;
-    if (!copied) fs::remove(temporary, error);
-    SetBool(p, copied);
+    platform::TReplacingFile out(target);
+    SetBool(p, out.OpenForNamedWriter() && fs::copy_file(source, out.TemporaryName(), error) &&
+                   out.Commit(false));
 }
 
 void FnFileExists(TFuncParams& p)

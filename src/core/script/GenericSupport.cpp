@@ -1,11 +1,13 @@
 #include "script/GenericSupport.h"
 
 #include "base/Utf8.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileServices.h"
+#include "platform/ReplacingFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -42,29 +44,6 @@ int32_t ScriptTextLineCount(std::u16string_view text)
 
 namespace {
 
-class TScriptFd
-{
-public:
-    explicit TScriptFd(int fd) : fd_(fd) {}
-    ~TScriptFd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TScriptFd(const TScriptFd&) = delete;
-    TScriptFd& operator=(const TScriptFd&) = delete;
-    int Get() const { return fd_; }
-    // Closes now, reporting a failed close (data that did not reach the disk).
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 bool WriteAllBytes(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -88,36 +67,22 @@ std::string DecodeScriptBytes(std::string_view bytes)
 
 std::optional<std::string> ReadScriptTextFile(const std::string& path)
 {
-    // Non-blocking open: a pipe or device named like a text file cannot hang
-    // the script; only regular files are read.
-    TScriptFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) return std::nullopt;
+    // Only regular files are read: a pipe or device named like a text file
+    // cannot hang the script.
+    const platform::TFd fd(platform::OpenRegularFileForReading(path));
     struct stat info = {};
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    const uint64_t size = std::min<uint64_t>(static_cast<uint64_t>(info.st_size), kMaxScriptFileBytes);
-    std::string bytes(size, '\0');
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd.Get(), bytes.data() + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) return std::nullopt;
+    std::string bytes(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), kMaxScriptFileBytes), '\0');
+    const int64_t got = platform::ReadAt(fd.Get(), bytes.data(), static_cast<int64_t>(bytes.size()), 0);
+    if (got < 0) return std::nullopt;
+    bytes.resize(static_cast<size_t>(got));
     return DecodeScriptBytes(bytes);
 }
 
 bool WriteScriptTextFile(const std::string& path, std::string_view text)
 {
-    const std::string temporary = path + ".ovtmp" + std::to_string(::getpid());
-    TScriptFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.Get() < 0) return false;
-    if (!WriteAllBytes(fd.Get(), text) || !fd.Close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    platform::TReplacingFile out(path);
+    return out.Open() && out.Write(text) && out.Commit(false);
 }
 
 bool AppendScriptTextFile(const std::string& path, std::string_view text)
@@ -126,9 +91,11 @@ bool AppendScriptTextFile(const std::string& path, std::string_view text)
     if (::stat(path.c_str(), &info) != 0) return WriteScriptTextFile(path, text);
     if (text.empty()) return true;
     // In place: the file is never read back, so its size does not matter.
-    TScriptFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) return false;
-    return WriteAllBytes(fd.Get(), text) && fd.Close();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool written = WriteAllBytes(fd, text);
+    // A failed close is data that did not reach the disk.
+    return ::close(fd) == 0 && written;
 }
 
 std::string ScriptPath(std::string_view path)
