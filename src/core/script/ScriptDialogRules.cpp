@@ -1,17 +1,12 @@
 #include "script/ScriptDialogRules.h"
 
+#include "base/TextHelpers.h"
+
 #include <algorithm>
 
 namespace ov {
 
 namespace {
-
-std::string TrimmedBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 void MoveToEnd(std::vector<std::string>& names, const std::string& name)
 {
@@ -32,7 +27,7 @@ int32_t CheckLibrarySlots(std::array<TLibrarySlotEdit, 8>& slots, const std::str
 {
     for (int32_t n = 1; n <= 8; ++n) {
         TLibrarySlotEdit& slot = slots[static_cast<size_t>(n - 1)];
-        if (!TrimmedBlanks(slot.File).empty()) {
+        if (!TextIsBlank(slot.File)) {
             if (slot.Name.empty() || slot.Name == DefaultLibrarySlotName(n, translatedScript) ||
                 slot.Name == DefaultLibrarySlotName(n, "Script"))
                 return n;
