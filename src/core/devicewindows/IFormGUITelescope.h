@@ -39,6 +39,21 @@ public:
     virtual double TargetRa() = 0;
     virtual double TargetDec() = 0;
 
+    // False when not connected or the mount refused; the slew is then
+    // followed by the window's status timer.
+    virtual bool GotoRaDec(double raHours, double decDeg) = 0;
+    // Fills the GOTO page with the object; the user starts the slew.
+    virtual void ShowGoto(const std::string& name, double raHours, double decDeg) = 0;
+    // ReadRaDec, precessed to J2000 when the mount works in JNow.
+    virtual bool ReadRaDecJ2000(double& raHours, double& decDeg) = 0;
+    // Guide corrections in pixels; true when a pulse was sent, waitMs being
+    // the pulse plus the pause after it.
+    virtual bool GuideRA(double errorPixels, double decDeg, int32_t& waitMs) = 0;
+    virtual bool GuideDec(double errorPixels, int32_t& waitMs) = 0;
+    // Direction "N", "S", "E", "W" (any case), signed milliseconds; a
+    // negative time reverses the direction.
+    virtual void MoveDirection(const std::string& direction, int32_t milliseconds, bool guidePort) = 0;
+
     // Placed once at the camera window's position.
     bool Placed = false;
 };

@@ -106,6 +106,12 @@ public:
     std::string TargetName() override { return "NGC 7000"; }
     double TargetRa() override { return 20.98; }
     double TargetDec() override { return 44.3; }
+    bool GotoRaDec(double, double) override { return false; }
+    void ShowGoto(const std::string&, double, double) override {}
+    bool ReadRaDecJ2000(double& ra, double& dec) override { return ReadRaDec(ra, dec); }
+    bool GuideRA(double, double, int32_t&) override { return false; }
+    bool GuideDec(double, int32_t&) override { return false; }
+    void MoveDirection(const std::string&, int32_t, bool) override {}
 
     double Ra = 20.9;
     double Dec = 44.0;
