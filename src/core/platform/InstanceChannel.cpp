@@ -3,6 +3,7 @@
 #include "platform/FileServices.h"
 
 #include "platform/ReplacingFile.h"
+#include "platform/UnixSockets.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,29 +94,6 @@ bool WriteAll(int fd, std::string_view bytes, TSteady::time_point deadline)
     return true;
 }
 
-void PutU32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t GetU32(const char* p)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<uint8_t>(p[i]);
-    return v;
-}
-
-bool FillAddress(const std::string& path, sockaddr_un& address)
-{
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    return true;
-}
-
 enum class TConnect : uint8_t
 {
     Connected,
@@ -127,7 +105,7 @@ enum class TConnect : uint8_t
 TConnect ConnectTo(int fd, const std::string& path)
 {
     sockaddr_un address;
-    if (!FillAddress(path, address)) return TConnect::Failed;
+    if (!FillUnixAddress(path, address)) return TConnect::Failed;
     for (;;) {
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
             return TConnect::Connected;
@@ -172,14 +150,6 @@ pid_t PidOfSocketName(std::string_view name)
     return pid;
 }
 
-std::string JoinPath(const std::string& folder, std::string_view name)
-{
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
 } // namespace
 
 std::string InstanceFolder(const std::string& tempFolder)
@@ -187,7 +157,7 @@ std::string InstanceFolder(const std::string& tempFolder)
     std::string folder;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/')
-        folder = JoinPath(runtime, "orvetica");
+        folder = JoinFolderPath(runtime, "orvetica");
     else
         folder = tempFolder + "orvetica-" + std::to_string(geteuid());
     return PreparePrivateFolder(folder) ? folder : std::string();
@@ -213,7 +183,7 @@ bool ReadPeerUid(int descriptor, uid_t& uid)
 TInstanceLock::TResult TInstanceLock::TryTake(const std::string& folder)
 {
     if (fd_ >= 0) return Taken;
-    const std::string file = JoinPath(folder, "instance.lock");
+    const std::string file = JoinFolderPath(folder, "instance.lock");
     const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return Failed;
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -246,8 +216,8 @@ std::vector<TInstancePeer> ListInstances(const std::string& folder)
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const auto& [pid, name] : names) {
-        const std::string socket = JoinPath(folder, name);
-        const std::string caption = JoinPath(folder, std::to_string(pid) + std::string(CaptionSuffix));
+        const std::string socket = JoinFolderPath(folder, name);
+        const std::string caption = JoinFolderPath(folder, std::to_string(pid) + std::string(CaptionSuffix));
         TFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (fd.Get() < 0) continue;
         const TConnect state = ConnectTo(fd.Get(), socket);
@@ -278,26 +248,26 @@ std::optional<int32_t> SendCopyData(const std::string& socket, uint32_t code, st
     }
     if (!IsOwnUser(fd.Get())) return std::nullopt;
     std::string frame(RequestMagic, sizeof RequestMagic);
-    PutU32(frame, code);
-    PutU32(frame, static_cast<uint32_t>(data.size()));
+    PutFrameU32(frame, code);
+    PutFrameU32(frame, static_cast<uint32_t>(data.size()));
     frame.append(data);
     if (!WriteAll(fd.Get(), frame, deadline)) return std::nullopt;
     char reply[8];
     if (!ReadExact(fd.Get(), reply, sizeof reply, deadline)) return std::nullopt;
     if (std::memcmp(reply, ReplyMagic, sizeof ReplyMagic) != 0) return std::nullopt;
-    return static_cast<int32_t>(GetU32(reply + 4));
+    return static_cast<int32_t>(GetFrameU32(reply + 4));
 }
 
 bool TInstanceEndpoint::Open(const std::string& folder, std::set<uint32_t> codes)
 {
     Close();
     const std::string pid = std::to_string(getpid());
-    const std::string socketPath = JoinPath(folder, pid + std::string(SocketSuffix));
+    const std::string socketPath = JoinFolderPath(folder, pid + std::string(SocketSuffix));
     // Bound under a private name and renamed once listening, so that no other
     // process ever finds the socket refusing and takes it for a stale one.
-    const std::string temporary = JoinPath(folder, "." + pid + ".binding");
+    const std::string temporary = JoinFolderPath(folder, "." + pid + ".binding");
     sockaddr_un address;
-    if (!FillAddress(socketPath, address) || !FillAddress(temporary, address)) return false;
+    if (!FillUnixAddress(socketPath, address) || !FillUnixAddress(temporary, address)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     unlink(temporary.c_str());
@@ -312,7 +282,7 @@ bool TInstanceEndpoint::Open(const std::string& folder, std::set<uint32_t> codes
     listener_ = fd;
     folder_ = folder;
     socket_ = socketPath;
-    captionFile_ = JoinPath(folder, pid + std::string(CaptionSuffix));
+    captionFile_ = JoinFolderPath(folder, pid + std::string(CaptionSuffix));
     codes_ = std::move(codes);
     return true;
 }
@@ -356,14 +326,14 @@ bool TInstanceEndpoint::ServeConnection(int connection, const THandler& handler)
     if (!ReadExact(connection, header, sizeof header, deadline)) return false;
     if (std::memcmp(header, RequestMagic, sizeof RequestMagic) != 0) return false;
     TCopyDataRequest request;
-    request.Code = GetU32(header + 4);
-    const uint32_t length = GetU32(header + 8);
+    request.Code = GetFrameU32(header + 4);
+    const uint32_t length = GetFrameU32(header + 8);
     if (length > MaxCopyDataBytes || !codes_.contains(request.Code)) return false;
     request.Data.resize(length);
     if (!ReadExact(connection, request.Data.data(), length, deadline)) return false;
     const int32_t result = handler(request);
     std::string reply(ReplyMagic, sizeof ReplyMagic);
-    PutU32(reply, static_cast<uint32_t>(result));
+    PutFrameU32(reply, static_cast<uint32_t>(result));
     WriteAll(connection, reply, TSteady::now() + std::chrono::milliseconds(FrameTimeoutMs));
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/MessageBus.h"
+#include "platform/MessageBusEndpoint.h"
 
 #include <algorithm>
 #include <mutex>
@@ -53,7 +54,7 @@ void RemoveMessageReceiver(int32_t id)
     std::erase_if(state.Entries, [id](const TMessageReceiverEntry& e) { return e.Id == id; });
 }
 
-void BroadcastMessage(std::string_view name, int32_t wParam, int32_t lParam)
+void DeliverMessageHere(std::string_view name, int32_t wParam, int32_t lParam)
 {
     const std::string key = MessageKey(name);
     std::vector<int32_t> ids;
@@ -76,6 +77,12 @@ void BroadcastMessage(std::string_view name, int32_t wParam, int32_t lParam)
         }
         receiver(wParam, lParam);
     }
+}
+
+void BroadcastMessage(std::string_view name, int32_t wParam, int32_t lParam)
+{
+    DeliverMessageHere(name, wParam, lParam);
+    if (const TMessageBusEndpoint* bus = ProcessMessageBus()) bus->Broadcast(name, wParam, lParam);
 }
 
 } // namespace ov::platform

@@ -7,7 +7,9 @@
 #include "devicewindows/IFormGUIWheel.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
+#include "platform/MessageBusEndpoint.h"
 #include "script/ScriptEvents.h"
+#include "script/StarnetPeer.h"
 
 #include <chrono>
 #include <sys/stat.h>
@@ -54,8 +56,15 @@ TScriptWaitProbes DefaultScriptWaitProbes()
         const IFormGUIMain* camera = FormGUIMain();
         return camera != nullptr && !camera->SequenceActive();
     };
-    // No star-removal plug-in can answer yet: its wait ends at once.
-    probes.StarnetDone = [] { return true; };
+    // The plug-in is done when it answers anything but "busy", has gone away
+    // or stays silent.
+    probes.StarnetDone = [] {
+        const platform::TMessageBusEndpoint* bus = platform::ProcessMessageBus();
+        if (bus == nullptr) return true;
+        const auto answer =
+            bus->SendToPeer(kStarnetPeer, kStarnetMessage, kStarnetBusyQuery, kStarnetBusyQuery);
+        return !answer || *answer != 1;
+    };
     return probes;
 }
 

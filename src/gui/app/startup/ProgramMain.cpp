@@ -34,6 +34,7 @@
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
+#include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
 #include "tools/fEqualize.h"
 #include "tools/fPrint.h"
@@ -268,6 +269,16 @@ int ProgramMain(int argc, char** argv)
                              requests->setEnabled(true);
                          });
     }
+    // Registered messages to and from the user's other processes.
+    platform::TMessageBusEndpoint bus;
+    std::unique_ptr<QSocketNotifier> messages;
+    if (const std::string folder = platform::InstanceFolder(SystemTempFolder());
+        !folder.empty() && bus.Open(folder)) {
+        platform::SetProcessMessageBus(&bus);
+        messages = std::make_unique<QSocketNotifier>(bus.Descriptor(), QSocketNotifier::Read);
+        QObject::connect(messages.get(), &QSocketNotifier::activated, main.get(),
+                         [&bus] { bus.ServePending(); });
+    }
     // The program ends with its main window, whatever other window is still
     // shown (the splash, a tool window).
     main->OnClosed = [] { QCoreApplication::exit(0); };
@@ -282,6 +293,8 @@ int ProgramMain(int argc, char** argv)
 
     requests.reset();
     endpoint.Close();
+    messages.reset();
+    bus.Close();
     InstanceMutex.Release();
     while (!shared.empty())
         shared.pop_back();
