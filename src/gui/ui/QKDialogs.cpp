@@ -88,6 +88,7 @@ bool TOpenPreviewDialog::Execute()
     running_ = dialog.get();
     const bool accepted = Runner(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
     running_ = nullptr;
+    lastFolder_ = dialog->directory().absolutePath().toStdString();
     QToolTip::hideText();
     // The preview controls live as long as this object, not the dialog.
     picturePanel_->hide();

@@ -68,6 +68,8 @@ public:
     vcl::TPanel& PicturePanel() const { return *picturePanel_; }
     // The dialog while it runs, else null.
     QFileDialog* RunningDialog() const { return running_; }
+    // The folder the dialog showed when it closed last; empty before.
+    const std::string& LastFolder() const { return lastFolder_; }
 
 protected:
     TOpenPreviewDialog();
@@ -81,6 +83,7 @@ protected:
 
 private:
     std::string selected_;
+    std::string lastFolder_;
     QPointer<QFileDialog> running_;
 };
 

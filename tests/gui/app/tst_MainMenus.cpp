@@ -11,13 +11,20 @@
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "ui/QKDialogs.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/QtColors.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TCheckBox.h"
 #include "vcl/TForm.h"
+#include "vcl/TLabel.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -319,18 +326,50 @@ private slots:
         QCOMPARE(main_->ButtonOf("Open1")->Action().statusTip(), QString("Open|Open"));
     }
 
-    void TheOpenCommandOpensEveryChosenFile()
+    void TheOpenCommandPreviewsAndOpensEveryChosenFile()
     {
         MakeMainForm();
-        ui_->FileAnswers.push_back(
-            TRecordingUiServices::TFileAnswer{{kScaleFits, "/nowhere/missing.fit", kScaleFits}});
+        TOpenAstroDialog& dialog = main_->OpenDialog();
+        const QString folder = QFileInfo(QString::fromStdString(kScaleFits)).absolutePath();
+        int32_t tagShown = -1;
+        QString caption;
+        QString summary;
+        QImage picture;
+        int32_t tagMissing = -1;
+        QImage crossed;
+        dialog.Runner = [&](QDialog& d) {
+            auto& files = static_cast<QFileDialog&>(d);
+            emit files.currentChanged(QString::fromStdString(kScaleFits));
+            tagShown = dialog.Tag;
+            caption = dialog.CheckPreview().Caption();
+            summary = dialog.HeaderLabel().Caption();
+            picture = dialog.PicturePaintBox().grab().toImage();
+            emit files.currentChanged(folder + QStringLiteral("/missing.fit"));
+            tagMissing = dialog.Tag;
+            crossed = dialog.PicturePaintBox().grab().toImage();
+            files.setDirectory(folder);
+            files.selectFile(QStringLiteral("\"scale.fits\" \"missing.fit\" \"arange.fits\""));
+            return int(QDialog::Accepted);
+        };
         main_->Open1Click();
-        QCOMPARE(ui_->FileDialogs.size(), size_t(1));
-        QVERIFY(ui_->FileDialogs[0].Params.MultiSelect);
-        QCOMPARE(ui_->FileDialogs[0].Params.DefaultExt, std::string("fit"));
+        QCOMPARE(tagShown, 1);
+        QCOMPARE(caption, QStringLiteral("scale.fits"));
+        QVERIFY2(summary.startsWith(QStringLiteral("20 x 21 x 16    ")), qPrintable(summary));
+        const QColor face = vcl::ToQColor(vcl::clBtnFace);
+        QVERIFY(picture.pixelColor(picture.width() / 2, picture.height() / 2) != face);
+        // No picture: a light red frame with its diagonals, the caption back to "Preview".
+        QCOMPARE(tagMissing, 0);
+        QCOMPARE(dialog.CheckPreview().Caption(), QStringLiteral("Preview"));
+        QCOMPARE(crossed.pixelColor(1, 1), QColor(0xEC, 0xB8, 0xB8));
+        QCOMPARE(crossed.pixelColor(crossed.width() / 2, crossed.height() / 2), QColor(0xEC, 0xB8, 0xB8));
+        QCOMPARE(crossed.pixelColor(crossed.width() / 2, 1), QColor(0xEC, 0xB8, 0xB8));
+        QCOMPARE(crossed.pixelColor(crossed.width() / 4, crossed.height() / 2), face);
+        // The missing file is passed over; the next show starts in the folder left.
         QCOMPARE(main_->MDIChildCount(), 2);
         QCOMPARE(main_->RecentMng.Entries().size(), size_t(1));
+        QCOMPARE(dialog.InitialDir, folder.toStdString());
         // Cancel opens nothing.
+        dialog.Runner = [](QDialog&) { return int(QDialog::Rejected); };
         main_->Open1Click();
         QCOMPARE(main_->MDIChildCount(), 2);
     }

@@ -10,6 +10,7 @@
 #include "app/mainwindow/TVisuManager.h"
 #include "app/startup/fSplash.h"
 #include "ui/TQKLang.h"
+#include "vcl/TBitmap.h"
 #include "vcl/TLabel.h"
 #include "vcl/TMainWindowForm.h"
 #include "vcl/TMenus.h"
@@ -34,6 +35,7 @@ class QFrame;
 namespace ov {
 
 class TFormScript;
+class TOpenAstroDialog;
 
 // The program's main window: the MDI frame of the image windows, with the
 // menu bar and the status bar. It restores the user's window bounds, recent
@@ -108,6 +110,9 @@ public:
 
     // Set by Escape in an image window: the files still to open are left.
     bool OpenCancelled = false;
+    // The Open command's dialog with its preview, and what the preview shows.
+    std::unique_ptr<TOpenAstroDialog> AOpenDlg;
+    vcl::TBitmap OpenPreviewBitmap;
     // Called when the window has closed (not when a close was refused).
     std::function<void()> OnClosed;
     // 98765: the next start is a first execution again.
@@ -149,6 +154,12 @@ public:
 
     // The Open command: the dialog, then every chosen file.
     void Open1Click();
+    // AOpenDlg, made at its first use.
+    TOpenAstroDialog& OpenDialog();
+    // The preview of the file selected in the Open dialog.
+    void AOpenDlgSelectionChange();
+    void ShowOpenPreview();
+    void AOpenDlgClose();
     // The menu states when the active window changes.
     void UpdateImageMenuAndPalette();
     void SetIconsMode(int32_t mode);

@@ -18,7 +18,9 @@
 #include "app/mainwindow/MenuAccelerators.h"
 #include "app/mainwindow/OpenCommand.h"
 #include "atlas/IFormChart.h"
+#include "base/Colors.h"
 #include "base/EOrvetica.h"
+#include "base/FileNameHelpers.h"
 #include "base/image/MaskUndo.h"
 #include "base/image/StoredImage.h"
 #include "base/options/TOVOptions.h"
@@ -26,13 +28,20 @@
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ZoomTable.h"
+#include "platform/FileServices.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "ui/QKDialogs.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
+#include "vcl/ControlColors.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/QtUiServices.h"
+#include "vcl/TCanvas.h"
+#include "vcl/TCheckBox.h"
+#include "vcl/TMemo.h"
 #include "vcl/TPrinterSetupDialog.h"
 #include "vcl/UiServices.h"
 
@@ -655,14 +664,35 @@ void TMainForm::RemoveWindowMenuItem(IMainChild& window)
     windowItems_.erase(&window);
 }
 
+TOpenAstroDialog& TMainForm::OpenDialog()
+{
+    if (!AOpenDlg) {
+        AOpenDlg = std::make_unique<TOpenAstroDialog>();
+        AOpenDlg->MultiSelect = true;
+        AOpenDlg->DefaultExt = "fit";
+        AOpenDlg->OnSelectionChange = [this](vcl::TComponent*) { AOpenDlgSelectionChange(); };
+        AOpenDlg->PicturePaintBox().OnPaint = [this](vcl::TComponent*) { ShowOpenPreview(); };
+        AOpenDlg->CheckPreview().OnClick = [this](vcl::TComponent*) { AOpenDlgSelectionChange(); };
+    }
+    return *AOpenDlg;
+}
+
 void TMainForm::Open1Click()
 {
-    vcl::TFileDialogParams params;
-    params.Filter = GlobalOptions.ImageFileFilter(false);
-    GlobalOptions.SetDialogInitialDir(params, false);
-    params.DefaultExt = "fit";
-    params.MultiSelect = true;
-    if (!vcl::UiServices().OpenFileDialog(params)) return;
+    TOpenAstroDialog& dialog = OpenDialog();
+    vcl::TFileDialogParams initial;
+    GlobalOptions.SetDialogInitialDir(initial, false);
+    if (!initial.InitialDir.empty()) dialog.InitialDir = initial.InitialDir;
+    dialog.Filter = GlobalOptions.ImageFileFilter(false);
+    dialog.FITS_Header().SetText(QString());
+    dialog.HeaderLabel().SetCaption(QString());
+    dialog.CheckPreview().SetCaption(QString::fromStdString(Translate("Preview")));
+    dialog.Tag = 0;
+    vcl::SetControlFontColor(dialog.FITS_Header(), ColorBlend(vcl::SysColor(vcl::clWindowText),
+                                                              vcl::SysColor(vcl::clBtnFace), 188));
+    const bool chosen = dialog.Execute();
+    AOpenDlgClose();
+    if (!chosen) return;
     const bool shift = KeyDown(vcl::VK_SHIFT);
     vcl::ProcessMessages();
     OpenCancelled = false;
@@ -680,7 +710,67 @@ void TMainForm::Open1Click()
         if (OVMasterImage != nullptr) OVMasterImage->OpenOtherFrames(document, file);
     };
     host.Cancelled = [this] { return OpenCancelled; };
-    OpenChosenFiles(params.Files, shift, host);
+    OpenChosenFiles(dialog.Files, shift, host);
+}
+
+void TMainForm::AOpenDlgSelectionChange()
+{
+    TOpenAstroDialog& dialog = *AOpenDlg;
+    dialog.Tag = 0;
+    TOpenPreview preview;
+    const std::string& file = dialog.SelectedFile();
+    if (dialog.CheckPreview().Checked() && !file.empty() && platform::FileExists(file)) {
+        const vcl::TPaintBox& box = dialog.PicturePaintBox();
+        OpenPreviewBitmap.SetSize(box.Width(), box.Height());
+        preview = ReadOpenPreview(file, &OpenPreviewBitmap);
+    }
+    if (preview.Shown) {
+        dialog.CheckPreview().SetCaption(QString::fromStdString(std::string(ExtractFileName(file))));
+        dialog.HeaderLabel().SetCaption(QString::fromStdString(preview.Summary));
+        QStringList lines;
+        for (const std::string& line : preview.HeaderLines)
+            lines.push_back(QString::fromStdString(line));
+        dialog.FITS_Header().SetText(lines.join('\n'));
+        dialog.Tag = 1;
+    } else {
+        dialog.HeaderLabel().SetCaption(QString());
+        dialog.FITS_Header().SetText(QString());
+    }
+    dialog.PicturePaintBox().Invalidate();
+}
+
+void TMainForm::ShowOpenPreview()
+{
+    TOpenAstroDialog& dialog = *AOpenDlg;
+    vcl::TPaintBox& box = dialog.PicturePaintBox();
+    vcl::TCanvas& canvas = box.Canvas();
+    const int32_t w = box.Width();
+    const int32_t h = box.Height();
+    canvas.Brush.Style = vcl::bsSolid;
+    canvas.Brush.Color = vcl::clBtnFace;
+    canvas.FillRect({0, 0, w, h});
+    if (dialog.Tag == 1 && OpenPreviewBitmap.Width() > 0) {
+        canvas.Draw((w - OpenPreviewBitmap.Width()) / 2, (h - OpenPreviewBitmap.Height()) / 2,
+                    vcl::ImageOfBitmap(OpenPreviewBitmap));
+        return;
+    }
+    // Nothing to show: a crossed frame in light red.
+    canvas.Pen.Color = 0x00B8B8EC;
+    canvas.Pen.Style = vcl::psSolid;
+    canvas.Brush.Style = vcl::bsClear;
+    canvas.Rectangle(1, 1, w - 1, h - 1);
+    canvas.MoveTo(1, 1);
+    canvas.LineTo(w - 1, h - 1);
+    canvas.MoveTo(w - 1, 1);
+    canvas.LineTo(1, h - 1);
+    dialog.CheckPreview().SetCaption(QString::fromStdString(Translate("Preview")));
+}
+
+void TMainForm::AOpenDlgClose()
+{
+    // The next show starts where the user left it (unless the options name
+    // a folder): each show makes a new dialog, which remembers nothing.
+    AOpenDlg->InitialDir = AOpenDlg->LastFolder();
 }
 
 } // namespace ov
