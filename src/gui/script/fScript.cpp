@@ -18,9 +18,12 @@
 #include "ui/Look.h"
 #include "ui/QKButton.h"
 #include "ui/ScreenFonts.h"
+#include "ui/TGripSplitter.h"
 #include "ui/TranslatedText.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TCanvas.h"
 #include "vcl/TMemo.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/TPanel.h"
 #include "vcl/UiServices.h"
 
@@ -40,7 +43,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -201,9 +203,9 @@ void TFormScript::BuildControls()
     ButStop = makeButton("Stop", "ButStop");
     ButPause = makeButton("Pause", "ButPause");
     top->addStretch(1);
-    PBox = new QLabel(PanelTop);
+    PBox = new vcl::TPaintBox(PanelTop);
     PBox->setMinimumWidth(90);
-    PBox->setAlignment(Qt::AlignCenter);
+    PBox->OnPaint = [this](vcl::TComponent*) { PBoxPaint(); };
     top->addWidget(PBox);
     ButLib = makeButton("Library", "ButLib");
     ButMenu = makeButton("Menu", "ButMenu");
@@ -219,7 +221,7 @@ void TFormScript::BuildControls()
     };
     layout->addWidget(PanelTop);
 
-    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1 = new TGripSplitter(Qt::Vertical, this);
     MemoSource = new QsciScintilla(Splitter1);
     MemoSource->setUtf8(true);
     MemoSource->setEolMode(QsciScintilla::EolWindows);
@@ -283,9 +285,10 @@ void TFormScript::BuildMenus()
                                          vcl::MB_OKCANCEL | vcl::MB_ICONQUESTION) == vcl::IDOK)
             SetSource({});
     });
-    QObject::connect(MenuMain->addAction(TranslatedText("Undo")), &QAction::triggered, this,
-                     [this] { MemoSource->undo(); });
+    ItemUndo = MenuMain->addAction(TranslatedText("Undo"));
+    QObject::connect(ItemUndo, &QAction::triggered, this, [this] { MemoSource->undo(); });
     QMenu* undoList = MenuMain->addMenu(TranslatedText("Undo list"));
+    ItemUndoList = undoList->menuAction();
     for (int i = 0; i < 6; ++i) {
         QAction* item = undoList->addAction(QString());
         QObject::connect(item, &QAction::triggered, this, [this, i] {
@@ -369,10 +372,12 @@ void TFormScript::BuildMenus()
     QObject::connect(MenuMain->addAction(TranslatedText("Help")), &QAction::triggered, this,
                      [] { ShowHelpContext(1200); });
     QObject::connect(MenuMain, &QMenu::aboutToShow, this, [this] {
+        ItemUndo->setEnabled(MemoSource->isUndoAvailable());
         for (size_t i = 0; i < versionItems_.size(); ++i) {
             versionItems_[i]->setVisible(!versions_[i].empty());
             versionItems_[i]->setText(versionTimes_[i].toString(QStringLiteral("hh:mm:ss")));
         }
+        ItemUndoList->setEnabled(!versionItems_.empty() && versionItems_.front()->isVisible());
     });
 
     MenuLib = new QMenu(this);
@@ -734,7 +739,22 @@ void TFormScript::ShowCaretPosition()
     if (row == caretRow_ && column == caretColumn_) return;
     caretRow_ = row;
     caretColumn_ = column;
-    PBox->setText(QStringLiteral("  %1 : %2  ").arg(row + 1).arg(column + 1));
+    CaretText = QStringLiteral("  %1 : %2  ").arg(row + 1).arg(column + 1);
+    PBox->update();
+}
+
+void TFormScript::PBoxPaint()
+{
+    vcl::TCanvas& canvas = PBox->Canvas();
+    const int32_t w = PBox->width();
+    const int32_t h = PBox->height();
+    canvas.Pen.Color = vcl::clBtnShadow;
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(0, h - 1);
+    canvas.LineTo(w - 1, h - 1);
+    canvas.LineTo(w - 1, -1);
+    canvas.Brush.Style = vcl::bsClear;
+    canvas.TextOut((w - canvas.TextWidth(CaretText)) / 2, h / 4, CaretText);
 }
 
 void TFormScript::TimerScriptTimer()
@@ -776,6 +796,9 @@ bool TFormScript::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (!key->text().isEmpty()) EditedSinceSnapshot = true;
+        // The editor keeps to the first 256 character codes.
+        for (const QChar c : key->text())
+            if (c.unicode() >= 256) return true;
     }
     return vcl::TForm::eventFilter(watched, event);
 }

@@ -26,6 +26,7 @@ class TScriptLexer;
 
 namespace vcl {
 class TMemo;
+class TPaintBox;
 class TPanel;
 } // namespace vcl
 
@@ -56,11 +57,14 @@ public:
     TXMButton* ButPause = nullptr;
     TXMButton* ButLib = nullptr;
     TXMButton* ButMenu = nullptr;
-    QLabel* PBox = nullptr;
+    // The caret's row and column, drawn.
+    vcl::TPaintBox* PBox = nullptr;
     QLabel* LabPause = nullptr;
     vcl::TTimer TimerScript{this};
     QMenu* MenuMain = nullptr;
     QMenu* MenuLib = nullptr;
+    QAction* ItemUndo = nullptr;
+    QAction* ItemUndoList = nullptr;
     QAction* ItemAutoscroll = nullptr;
     QAction* ItemClearOutput = nullptr;
     QAction* ItemDarkTheme = nullptr;
@@ -68,6 +72,7 @@ public:
     // Fields.
     TScriptRunControl Runner{*this, *this};
     int32_t OutputLineCount = 0;
+    QString CaretText;
     std::string SearchText;
     std::string LastSearchText;
     bool PrintDetected = false;
@@ -126,6 +131,9 @@ public:
     void ShowRunningLine(int32_t line) override;
     void WakeForEvents() override;
 
+    // The caret's row and column into the caret box, when they moved.
+    void ShowCaretPosition();
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -140,7 +148,7 @@ private:
     void SetCaption(const std::string& fileName);
     void FlushOutput();
     void MarkLines();
-    void ShowCaretPosition();
+    void PBoxPaint();
     void SaveLastScript();
     void LoadLastScript();
     void CenterPausePanel();

@@ -8,16 +8,20 @@
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "ui/QKButton.h"
+#include "vcl/QtColors.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/SystemColors.h"
 #include "vcl/TForm.h"
 #include "vcl/TMemo.h"
 #include "vcl/UiServices.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -275,6 +279,49 @@ private slots:
         QVERIFY(GlobalOptions.Fonts.ScriptSizeDelta > before);
         QTest::keyClick(form.MemoSource, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(GlobalOptions.Fonts.ScriptSizeDelta, 0.5);
+    }
+
+    void theEditorTakesLatin1AndShowsUndoAndTheCaretWhenAsked()
+    {
+        TFormScript& form = *ScriptWindow();
+        form.MemoSource->clear();
+        form.MemoSource->setFocus();
+        for (const QChar c : QStringLiteral("a\u00e9\u20acb")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form.MemoSource, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form.MemoSource, &release);
+        }
+        QCOMPARE(form.MemoSource->text(), QStringLiteral("a\u00e9b"));
+        form.ShowCaretPosition();
+        QCOMPARE(form.CaretText, QStringLiteral("  1 : 4  "));
+
+        emit form.MenuMain->aboutToShow();
+        QVERIFY(FindAction(form.MenuMain, "Undo")->isEnabled());
+        QCOMPARE(FindAction(form.MenuMain, "Undo list")->isEnabled(), !form.Versions()[0].empty());
+        FindAction(form.MenuMain, "Basic 2")->trigger();
+        form.MemoSource->setText(QString());
+        while (form.MemoSource->isUndoAvailable())
+            form.MemoSource->undo();
+        emit form.MenuMain->aboutToShow();
+        QVERIFY(!FindAction(form.MenuMain, "Undo")->isEnabled());
+        QVERIFY(FindAction(form.MenuMain, "Undo list")->isEnabled());
+    }
+
+    void theSplitterShowsItsGripMarks()
+    {
+        TFormScript& form = *ScriptWindow();
+        QSplitterHandle* handle = form.Splitter1->handle(1);
+        handle->resize(200, 6);
+        const QImage image = handle->grab().toImage();
+        const QColor face = vcl::ToQColor(vcl::SysColor(vcl::clBtnFace));
+        int marked = 0;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, 2) != face) ++marked;
+        // Five marks of two pixels each, around the middle.
+        QCOMPARE(marked, 10);
+        QVERIFY(image.pixelColor(99, 2) != face);
+        QCOMPARE(image.pixelColor(20, 2), face);
     }
 
 private:
