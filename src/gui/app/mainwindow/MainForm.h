@@ -149,6 +149,8 @@ public:
 
     // The Open command: the dialog, then every chosen file.
     void Open1Click();
+    // The image browser, modal, then the action chosen in it.
+    void Browse1Click();
     // The menu states when the active window changes.
     void UpdateImageMenuAndPalette();
     void SetIconsMode(int32_t mode);

@@ -26,7 +26,7 @@ protected:
     std::string Fits(const std::string& name, int32_t w, int32_t h)
     {
         const std::string path = dir_ / name;
-        WriteGreyFits(path, w, h, true);
+        EXPECT_TRUE(WriteGreyFits(path, w, h, true));
         return path;
     }
 
@@ -99,7 +99,7 @@ TEST_F(BrowserPreviewFiles, PlainWheelNotchesStepLaterFiles)
 TEST_F(BrowserPreviewFiles, HugeGreyFrameDrawsFromHalfAtFitAndIsReleased)
 {
     const std::string huge = dir_ / "huge.fit";
-    WriteGreyFits(huge, 20000, 3000, false);
+    ASSERT_TRUE(WriteGreyFits(huge, 20000, 3000, false));
     preview_.Load(huge, view_);
     ASSERT_EQ(preview_.Document->Image->PixelCount(), 60000000);
     EXPECT_LE(view_.ZoomPercent(), 40.0);

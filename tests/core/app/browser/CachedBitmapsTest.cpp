@@ -137,7 +137,7 @@ TEST(CachedBMPLoad, ForeignFileGetsAFramedSquareAndFitsAThumbnailWithHeader)
 
     TCachedBMP fits;
     fits.FileName = dir / "ramp.fit";
-    WriteGreyFits(fits.FileName, 64, 32, true);
+    ASSERT_TRUE(WriteGreyFits(fits.FileName, 64, 32, true));
     fits.Load();
     ASSERT_NE(fits.Bitmap, nullptr);
     EXPECT_LE(fits.Bitmap->Width(), 400);
