@@ -8,7 +8,8 @@
 
 namespace ov::platform {
 
-bool VisitFolderFiles(const std::string& folder, const std::function<bool(const TFolderFile&)>& visit)
+bool VisitFolderFiles(const std::string& folder, const std::function<bool(std::string_view name)>& wanted,
+                      const std::function<bool(const TFolderFile&)>& visit)
 {
     if (folder.empty()) return false;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
@@ -16,7 +17,7 @@ bool VisitFolderFiles(const std::string& folder, const std::function<bool(const 
     const int dirFd = dirfd(dir.get());
     while (const dirent* entry = readdir(dir.get())) {
         // Folders are known without a look at the inode.
-        if (entry->d_type == DT_DIR) continue;
+        if (entry->d_type == DT_DIR || !wanted(entry->d_name)) continue;
         struct stat st;
         if (fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         if (!visit(TFolderFile{entry->d_name, static_cast<int64_t>(st.st_size), st.st_mtim})) break;

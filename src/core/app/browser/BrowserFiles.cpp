@@ -33,26 +33,44 @@ template <class T> int32_t CompareValues(T a, T b)
 
 TBrowserFileList ListBrowserFiles(const std::string& folder, const std::string& mask, int32_t limit)
 {
-    TBrowserFileList files;
-    size_t start = 0;
-    while (start <= mask.size() && static_cast<int32_t>(files.size()) < limit) {
+    // The parts in their order, each a list of its own, filled in one walk of
+    // the folder: a name matching two parts is listed under both, as a search
+    // per part would list it.
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= mask.size();) {
         const size_t end = std::min(mask.find(';', start), mask.size());
-        const std::string part = mask.substr(start, end - start);
+        if (end > start) parts.push_back(mask.substr(start, end - start));
         start = end + 1;
-        if (part.empty()) continue;
-        const bool fzPart = part == "*.fz";
-        platform::VisitFolderFiles(folder, [&](const platform::TFolderFile& entry) {
-            if (static_cast<int32_t>(files.size()) >= limit) return false;
-            if (entry.Name.front() == '.' || !platform::MatchesFileMask(entry.Name, part)) return true;
-            if (fzPart && ListedAsFits(entry.Name)) return true;
-            auto file = std::make_unique<TBrowserFile>();
-            file->Name = entry.Name;
-            file->Size = entry.Size;
-            file->Time = platform::LocalDateTimeOf(entry.Modified);
-            files.push_back(std::move(file));
-            return true;
-        });
     }
+    const auto cap = static_cast<size_t>(std::max(0, limit));
+    std::vector<TBrowserFileList> lists(parts.size());
+    auto takes = [&](size_t p, std::string_view name) {
+        return lists[p].size() < cap && platform::MatchesFileMask(name, parts[p]) &&
+               !(parts[p] == "*.fz" && ListedAsFits(name));
+    };
+    platform::VisitFolderFiles(
+        folder,
+        [&](std::string_view name) {
+            if (name.front() == '.') return false;
+            for (size_t p = 0; p < parts.size(); ++p)
+                if (takes(p, name)) return true;
+            return false;
+        },
+        [&](const platform::TFolderFile& entry) {
+            for (size_t p = 0; p < parts.size(); ++p) {
+                if (!takes(p, entry.Name)) continue;
+                auto file = std::make_unique<TBrowserFile>();
+                file->Name = entry.Name;
+                file->Size = entry.Size;
+                file->Time = platform::LocalDateTimeOf(entry.Modified);
+                lists[p].push_back(std::move(file));
+            }
+            return lists.empty() || lists[0].size() < cap;
+        });
+    TBrowserFileList files;
+    for (TBrowserFileList& list : lists)
+        for (auto& file : list)
+            if (files.size() < cap) files.push_back(std::move(file));
     return files;
 }
 
