@@ -1,3 +1,9 @@
+// GLib names a field "signals", which Qt's headers make a keyword: libvips
+// comes first.
+#if defined(ORVETICA_BENCH_VIPS)
+#include <vips/vips.h>
+#endif
+
 #include "BenchSupport.h"
 
 #include "app/browser/BrowserFiles.h"
@@ -19,10 +25,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#if defined(ORVETICA_BENCH_VIPS)
-#include <vips/vips.h>
-#endif
 
 // The image browser's three hot paths, each beside a peer in the same run:
 // listing a folder of 10,000 FITS files against std::filesystem's iterator
@@ -155,12 +157,14 @@ struct TGridBench
     TGridBench()
     {
         BrowserApp();
-        form.reset(new ov::TFormBrowse);
+        form.reset(ov::vcl::CreateForm<ov::TFormBrowse>(nullptr));
         form->resize(1300, 900);
+        form->show();
+        QApplication::processEvents();
+        form->EdTX.SetValue(kGridSide);
+        form->EdTY.SetValue(kGridSide);
         form->Files.Folder = ListingFolder().Path();
         form->Files.Files = ov::ListBrowserFiles(form->Files.Folder, kFitsMask, kGridSide * kGridSide);
-        form->Grid.SetSize(kGridSide, kGridSide);
-        form->Grid.FileCount = form->Files.Count();
         for (int32_t i = 0; i < form->Files.Count(); ++i) {
             auto entry = std::make_unique<ov::TCachedBMP>();
             entry->FileName = form->FilePath(i);
@@ -173,7 +177,7 @@ struct TGridBench
             form->Cache.Items.push_back(std::move(entry));
         }
         form->ShowGrid(true);
-        form->DGTh.resize(980, 900);
+        form->TimerThumb.SetEnabled(false);
     }
     std::unique_ptr<ov::TFormBrowse> form;
 };
@@ -181,10 +185,9 @@ struct TGridBench
 void BM_ImageBrowser_DrawGrid(benchmark::State& state)
 {
     TGridBench bench;
-    QImage target(980, 900, QImage::Format_RGB32);
     for (auto _ : state) {
-        bench.form->DGTh.render(&target);
-        benchmark::DoNotOptimize(target.constBits());
+        bench.form->DGTh.Repaint();
+        benchmark::DoNotOptimize(bench.form->DGTh.Buffer().constBits());
     }
 }
 
