@@ -43,33 +43,33 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kFormWidth = 880;
-constexpr int32_t kFormHeight = 602;
-constexpr int32_t kPanelWidth = 300;
+constexpr int32_t kBrowseWidth = 880;
+constexpr int32_t kBrowseHeight = 602;
+constexpr int32_t kBrowsePanelWidth = 300;
 constexpr int32_t kFileItemHeight = 17;
 constexpr int32_t kHeaderItemHeight = 15;
 constexpr int32_t kSplitterHeight = 8;
 constexpr int32_t kListTop = 236;
 constexpr uint32_t kRepeatClickMs = 400;
 
-QString Q(const std::string& text)
+QString BrowseText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-bool IsFolder(const std::string& path)
+bool IsBrowseFolder(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void SetButton(TXMButton& button, int32_t x, int32_t y, int32_t w, int32_t h, const char* text)
+void PlaceBrowseButton(TXMButton& button, int32_t x, int32_t y, int32_t w, int32_t h, const char* text)
 {
     button.setGeometry(x, y, w, h);
     if (text != nullptr) button.SetText(text);
 }
 
-vcl::TShiftState ShiftOf(const QMouseEvent& event)
+vcl::TShiftState BrowseMouseShift(const QMouseEvent& event)
 {
     return vcl::ShiftStateOf(event.modifiers(), event.buttons() | event.button());
 }
@@ -91,21 +91,22 @@ void TBrowseFileList::mousePressEvent(QMouseEvent* event)
     // The marks and the Shift anchor need the old cursor, so the form acts
     // before the list moves it.
     if (OnMouseDown)
-        OnMouseDown(this, button, ShiftOf(*event), event->position().toPoint().x(),
+        OnMouseDown(this, button, BrowseMouseShift(*event), event->position().toPoint().x(),
                     event->position().toPoint().y());
 }
 
 void TBrowseFileList::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove)
-        OnMouseMove(this, ShiftOf(*event), event->position().toPoint().x(), event->position().toPoint().y());
+        OnMouseMove(this, BrowseMouseShift(*event), event->position().toPoint().x(),
+                    event->position().toPoint().y());
 }
 
 void TBrowseFileList::mouseReleaseEvent(QMouseEvent* event)
 {
     vcl::TMouseButton button;
     if (OnMouseUp && vcl::MouseButtonOf(event->button(), button))
-        OnMouseUp(this, button, ShiftOf(*event), event->position().toPoint().x(),
+        OnMouseUp(this, button, BrowseMouseShift(*event), event->position().toPoint().x(),
                   event->position().toPoint().y());
 }
 
@@ -183,7 +184,7 @@ TFormBrowse::TFormBrowse(QWidget* parent) : TForm(parent), ImgPanel(new TImaPane
     KeyPreview = true;
     HelpContext = kHelpTopic;
     SetCaption("Browse");
-    resize(kFormWidth, kFormHeight);
+    resize(kBrowseWidth, kBrowseHeight);
     setAcceptDrops(true);
     BuildControls();
     ConnectHandlers();
@@ -193,25 +194,25 @@ TFormBrowse::~TFormBrowse() = default;
 
 void TFormBrowse::BuildControls()
 {
-    PanelFiles.setGeometry(0, 0, kPanelWidth, kFormHeight);
+    PanelFiles.setGeometry(0, 0, kBrowsePanelWidth, kBrowseHeight);
     PanThumb.SetColor(kThumbGridColor);
     CBDrive.setGeometry(6, 6, 206, 24);
-    SetButton(ButDir, 216, 6, 36, 24, "...");
-    SetButton(ButFav, 256, 6, 38, 24, nullptr);
+    PlaceBrowseButton(ButDir, 216, 6, 36, 24, "...");
+    PlaceBrowseButton(ButFav, 256, 6, 38, 24, nullptr);
     ButFav.SetIconName("Fav");
     LBDir.setGeometry(6, 34, 288, 120);
     CBFilter.setGeometry(6, 158, 206, 24);
-    SetButton(ButRefresh, 216, 158, 36, 24, nullptr);
+    PlaceBrowseButton(ButRefresh, 216, 158, 36, 24, nullptr);
     ButRefresh.setToolTip("Update");
     ButRefresh.SetIconName("Refresh");
-    SetButton(ButSort, 256, 158, 38, 24, nullptr);
+    PlaceBrowseButton(ButSort, 256, 158, 38, 24, nullptr);
     ButSort.setToolTip("Sort");
     ButSort.SetIconName("Sort");
-    SetButton(ButOpen, 6, 188, 70, 42, "Open");
+    PlaceBrowseButton(ButOpen, 6, 188, 70, 42, "Open");
     ButOpen.setEnabled(false);
     GBPreview.setGeometry(80, 184, 110, 48);
     GBPreview.setTitle("Preview");
-    SetButton(ButThumb, 4, 18, 46, 24, "Grid");
+    PlaceBrowseButton(ButThumb, 4, 18, 46, 24, "Grid");
     for (TNumEdit* edit : {&EdTX, &EdTY}) {
         edit->MinValue = 2;
         edit->MaxValue = 7;
@@ -225,21 +226,21 @@ void TFormBrowse::BuildControls()
     GBSelected.setTitle("Selected files");
     LabImages.setGeometry(6, 22, 44, 18);
     LabImages.SetText("0 / 0");
-    SetButton(ButMenu, 52, 18, 44, 24, "Menu");
+    PlaceBrowseButton(ButMenu, 52, 18, 44, 24, "Menu");
     ButMenu.setEnabled(false);
     LBFiles.SetStyle(vcl::lbOwnerDrawFixed);
     LBFiles.SetItemHeight(kFileItemHeight);
     PanBot.setCursor(Qt::SplitVCursor);
     PanBot.EraseBackground = true;
     PanBot.setFocusPolicy(Qt::NoFocus);
-    LBFiles.setGeometry(6, kListTop, kPanelWidth - 12, 200);
+    LBFiles.setGeometry(6, kListTop, kBrowsePanelWidth - 12, 200);
     LBHeader.SetStyle(vcl::lbOwnerDrawFixed);
     LBHeader.SetItemHeight(kHeaderItemHeight);
-    SetButton(ButSide, 6, 0, 30, 26, nullptr);
+    PlaceBrowseButton(ButSide, 6, 0, 30, 26, nullptr);
     ButSide.SetIconName("47_MenuLeft");
-    SetButton(ButHelp, 40, 0, 30, 26, nullptr);
+    PlaceBrowseButton(ButHelp, 40, 0, 30, 26, nullptr);
     ButHelp.SetBitmapKind(TBitmapKind::bkHelp);
-    SetButton(ButClose, 204, 0, 90, 26, "Close");
+    PlaceBrowseButton(ButClose, 204, 0, 90, 26, "Close");
     ButClose.SetBitmapKind(TBitmapKind::bkCancel);
 
     ImgPanel->Color = kThumbGridColor;
@@ -417,7 +418,8 @@ void TFormBrowse::FormCreate()
     const char* keys[] = {"Name", "Extension", "Date", "Size"};
     for (int32_t i = 0; i < PMSort.Items().Count(); ++i) {
         vcl::TMenuItem* item = PMSort.Items().Items(i);
-        item->SetCaption(Q(Translate(keys[(item->Tag - 1) / 2]) + (item->Tag % 2 == 1 ? " +" : " -")));
+        item->SetCaption(
+            BrowseText(Translate(keys[(item->Tag - 1) / 2]) + (item->Tag % 2 == 1 ? " +" : " -")));
     }
     Grid.SetSize(GlobalOptions.Files.ThumbnailX, GlobalOptions.Files.ThumbnailY);
     EdTX.SetValue(Grid.Cols);
@@ -426,7 +428,7 @@ void TFormBrowse::FormCreate()
     SaveControlLayout(savedLayout_,
                       {&CBDrive, &ButDir, &ButFav, &LBDir, &CBFilter, &ButRefresh, &ButSort, &ButOpen,
                        &GBPreview, &GBSelected, &LBFiles, &LBHeader, &ButSide, &ButHelp, &ButClose});
-    savedPanelWidth_ = kPanelWidth;
+    savedPanelWidth_ = kBrowsePanelWidth;
     PrepareLook();
 }
 
@@ -443,7 +445,7 @@ void TFormBrowse::FormShow()
             start = GlobalOptions.FileDialogUsed ? GlobalOptions.Files.LastOpenDir
                                                  : GlobalOptions.Files.BrowseDir;
         GoToFolder(start);
-        CBFilter.SetFilter(Q(GlobalOptions.ImageFileFilter(true)));
+        CBFilter.SetFilter(BrowseText(GlobalOptions.ImageFileFilter(true)));
         const int32_t filters = CBFilter.ItemCount();
         if (filters > 0)
             CBFilter.SetItemIndex(std::clamp(GlobalOptions.Preprocessing.LastFilter, 0, filters - 1));
@@ -481,7 +483,7 @@ void TFormBrowse::FormDestroy()
 
 void TFormBrowse::GoToFolder(const std::string& path)
 {
-    if (path.size() <= 1 || !IsFolder(path)) return;
+    if (path.size() <= 1 || !IsBrowseFolder(path)) return;
     LBDir.SetDirectory(path);
 }
 
@@ -505,7 +507,7 @@ void TFormBrowse::FillFileListBox()
     LBFiles.BeginUpdate();
     LBFiles.ClearItems();
     for (const auto& file : Files.Files)
-        LBFiles.AddObject(Q(file->Name), file.get());
+        LBFiles.AddObject(BrowseText(file->Name), file.get());
     LBFiles.EndUpdate();
 }
 
@@ -524,7 +526,7 @@ void TFormBrowse::ToggleMark(int32_t index)
 void TFormBrowse::UpdateSelectionInfo()
 {
     const int32_t marked = Files.MarkedCount();
-    LabImages.SetText(Q(Files.SelectionInfo()));
+    LabImages.SetText(BrowseText(Files.SelectionInfo()));
     LabImages.setEnabled(marked > 0);
     ButMenu.setEnabled(marked > 0);
     ButOpen.setEnabled(marked > 0 || LBFiles.ItemIndex() >= 0);
@@ -554,11 +556,11 @@ void TFormBrowse::SelectFile(int32_t index)
         Grid.ShowIndex(index);
         DGTh.Invalidate();
     }
-    SetCaption(Q(Translate("Browse") + "  " + Files.File(index)->Name));
+    SetCaption(BrowseText(Translate("Browse") + "  " + Files.File(index)->Name));
     if (GridShown()) {
         LBHeader.ClearItems();
-        const QStringList lines =
-            Q(Cache.HeaderText(FilePath(index))).split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+        const QStringList lines = BrowseText(Cache.HeaderText(FilePath(index)))
+                                      .split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
         for (const QString& line : lines)
             LBHeader.AddItem(line);
     }
@@ -619,7 +621,7 @@ void TFormBrowse::FillHeaderList()
     LBHeader.BeginUpdate();
     LBHeader.ClearItems();
     for (const std::string& line : Preview.HeaderLines)
-        LBHeader.AddItem(Q(line));
+        LBHeader.AddItem(BrowseText(line));
     LBHeader.EndUpdate();
 }
 
@@ -690,8 +692,8 @@ void TFormBrowse::DrawGridCell(int32_t col, int32_t row, const TRect& rect)
     canvas.Font.Color = colors.Text;
     canvas.Brush.Style = vcl::bsClear;
     const std::string name = ThumbCellName(
-        file->Name, cellWidth, [&canvas](const std::string& s) { return canvas.TextWidth(Q(s)); });
-    const QString text = Q(name);
+        file->Name, cellWidth, [&canvas](const std::string& s) { return canvas.TextWidth(BrowseText(s)); });
+    const QString text = BrowseText(name);
     const TPoint at = ThumbNamePosition(rect, canvas.TextWidth(text), canvas.TextHeight(text));
     canvas.TextOut(at.x, at.y, text);
 }
@@ -918,7 +920,7 @@ void TFormBrowse::ButDirClick()
 void TFormBrowse::FavouriteClick(int32_t tag)
 {
     const size_t i = static_cast<size_t>(tag - 1);
-    if (i < Favourites.List.size() && IsFolder(Favourites.List[i]))
+    if (i < Favourites.List.size() && IsBrowseFolder(Favourites.List[i]))
         GoToFolder(Favourites.List[i]);
     else
         vcl::Beep();
