@@ -5,6 +5,7 @@
 #endif
 
 #include "BenchSupport.h"
+#include "GuiBenchSupport.h"
 
 #include "app/browser/BrowserFiles.h"
 #include "app/browser/CachedBitmaps.h"
@@ -38,24 +39,9 @@ constexpr int kFolderFiles = 10000;
 constexpr int kGridSide = 7;
 const char* const kFitsMask = "*.fit*;*.fts;*.fz";
 
-struct TBrowserBenchApp
-{
-    TBrowserBenchApp()
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-
-    int argc = 1;
-    char arg0[6] = "bench";
-    char* argv[2] = {arg0, nullptr};
-    std::unique_ptr<QApplication> app;
-};
-
 void BrowserApp()
 {
-    static TBrowserBenchApp* app = new TBrowserBenchApp;
-    (void)app;
+    EnsureGuiBenchApplication("bench_ImageBrowser");
 }
 
 const TBenchTempFolder& ListingFolder()

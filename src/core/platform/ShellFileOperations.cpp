@@ -1,5 +1,6 @@
 #include "platform/ShellFileOperations.h"
 
+#include "base/TextHelpers.h"
 #include "platform/FileDescriptor.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
@@ -106,24 +107,18 @@ std::string VolumeTrash(const std::string& top)
     return PrepareTrash(own) ? own : std::string();
 }
 
-// Percent-encodes every byte outside the unreserved set and "/", as the
-// Path key of a trash record wants it.
+// Percent-encodes each part of the path (the separators stay), as the Path
+// key of a trash record wants it.
 std::string EncodeTrashPath(std::string_view path)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-            b == '_' || b == '.' || b == '~' || b == '/') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        }
+    for (size_t start = 0;;) {
+        const size_t slash = path.find('/', start);
+        out += PercentEncode(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        if (slash == std::string_view::npos) return out;
+        out += '/';
+        start = slash + 1;
     }
-    return out;
 }
 
 std::string LocalDeletionDate()

@@ -1,6 +1,7 @@
 #include "app/browser/BrowserFiles.h"
 
-#include "core/app/browser/BrowserTestSupport.h"
+#include "core/app/browser/GreyFitsFile.h"
+#include "core/platform/TempFolder.h"
 #include "platform/Clock.h"
 #include "ui/ListClicks.h"
 #include "ui/ListHelpers.h"
@@ -33,7 +34,7 @@ constexpr const char* kFitsMask = "*.fit*;*.fts;*.fz";
 
 TEST(BrowserListing, FitsMaskListsEachFileOnceAndLeavesOutHiddenFilesAndFolders)
 {
-    TBrowserTempFolder dir;
+    platform::test::TTempFolder dir;
     for (const char* name :
          {"a.fits.fz", "b.fit", "m31.fz", "C.FITS.FZ", ".hidden.fit", "notes.txt", "d.fts"})
         dir.Write(name, "x");
@@ -48,7 +49,7 @@ TEST(BrowserListing, FitsMaskListsEachFileOnceAndLeavesOutHiddenFilesAndFolders)
 
 TEST(BrowserListing, StopsAtTenThousandFiles)
 {
-    TBrowserTempFolder dir;
+    platform::test::TTempFolder dir;
     for (int32_t i = 0; i < 12000; ++i)
         close(open((dir / ("f" + std::to_string(i) + ".fit")).c_str(), O_CREAT | O_WRONLY, 0600));
     EXPECT_EQ(ListBrowserFiles(dir.Path(), kFitsMask).size(), 10000u);
@@ -56,7 +57,7 @@ TEST(BrowserListing, StopsAtTenThousandFiles)
 
 TEST(BrowserListing, SizesAboveTwoGigabytesStayPositive)
 {
-    TBrowserTempFolder dir;
+    platform::test::TTempFolder dir;
     const std::string big = dir / "big.fit";
     close(open(big.c_str(), O_CREAT | O_WRONLY, 0600));
     ASSERT_EQ(truncate(big.c_str(), int64_t{3} << 30), 0);
@@ -68,7 +69,7 @@ TEST(BrowserListing, SizesAboveTwoGigabytesStayPositive)
 
 TEST(BrowserListing, ListsAgainOnlyWhenFolderOrMaskChanged)
 {
-    TBrowserTempFolder dir;
+    platform::test::TTempFolder dir;
     dir.Write("a.fit");
     TBrowserFiles files;
     EXPECT_TRUE(files.Refresh(dir.Path(), "*.*"));

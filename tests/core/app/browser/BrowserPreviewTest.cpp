@@ -1,7 +1,8 @@
 #include "app/browser/BrowserPreview.h"
 
 #include "base/image/TAImage.h"
-#include "core/app/browser/BrowserTestSupport.h"
+#include "core/app/browser/GreyFitsFile.h"
+#include "core/platform/TempFolder.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/TViewport.h"
 #include "vcl/KeyCodes.h"
@@ -31,7 +32,7 @@ protected:
     }
 
     vcl::TRecordingUiServices ui_;
-    TBrowserTempFolder dir_;
+    platform::test::TTempFolder dir_;
     TViewport view_;
     TBrowserPreview preview_;
 };

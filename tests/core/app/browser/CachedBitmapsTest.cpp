@@ -1,7 +1,8 @@
 #include "app/browser/CachedBitmaps.h"
 
 #include "app/browser/BrowserLayout.h"
-#include "core/app/browser/BrowserTestSupport.h"
+#include "core/app/browser/GreyFitsFile.h"
+#include "core/platform/TempFolder.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F(CachedBitmapsClock, HoldsAtMost101AndDropsTheLeastRecentlyDrawn)
 
 TEST_F(CachedBitmapsClock, RecheckRenewsAfterAChangeOfTimeOrSize)
 {
-    TBrowserTempFolder dir;
+    platform::test::TTempFolder dir;
     const std::string file = dir.Write("a.fit", "1234");
     TFakeThumbnails fake{clock_};
     TCachedBitmaps cache(fake.Loader());
@@ -123,7 +124,7 @@ TEST_F(CachedBitmapsClock, APageFillsOverSeveralPasses)
 
 TEST(CachedBMPLoad, ForeignFileGetsAFramedSquareAndFitsAThumbnailWithHeader)
 {
-    TBrowserTempFolder dir;
+    platform::test::TTempFolder dir;
     TCachedBMP foreign;
     foreign.FileName = dir.Write("notes.xyz", "these are notes, not an image\n");
     foreign.Load();
