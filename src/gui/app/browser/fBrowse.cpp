@@ -452,6 +452,7 @@ void TFormBrowse::FormShow()
         Favourites.Init(UserFilesFolder("OVBrowserU.ini"), &PMFav);
         Favourites.Load(CurrentFolder());
         Favourites.UpdateMenu();
+        setMinimumSize(std::min(3 * LBDir.width() - 50, width()), std::min(3 * LBDir.height() - 50, height()));
         if (QWidget* owner = parentWidget()) move(owner->x() + 100, owner->y() + 50);
         ColumnX = RoundClamped(kDateColumnStart * std::max(1, LBFiles.viewport()->width()));
         TimerFileList.SetEnabled(true);
