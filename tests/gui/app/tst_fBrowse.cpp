@@ -139,6 +139,16 @@ private slots:
             vcl::AdvanceTimers(100);
             QCOMPARE(form_->Cache.Made, 3);
             QVERIFY(form_->Cache.Bitmap(Path("b.fits.fz.fit")) != nullptr);
+            // Every listed file shows its thumbnail in the middle of its cell.
+            form_->DGTh.Repaint();
+            for (int32_t i = 0; i < 3; ++i) {
+                const TRect cell = form_->DGTh.CellRect(i, 0);
+                const QRgb middle =
+                    form_->DGTh.Buffer().pixel((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+                QVERIFY2(middle != qRgb(0x20, 0x20, 0x20) && middle != qRgb(0x38, 0x38, 0x64), "empty cell");
+            }
+            QCOMPARE(form_->DGTh.Buffer().pixel(form_->DGTh.CellRect(3, 0).Left + 30, 30),
+                     qRgb(0x20, 0x20, 0x20));
             vcl::AdvanceTimers(100);
             QCOMPARE(form_->Cache.Made, 3);
             form_->ShowGrid(false);

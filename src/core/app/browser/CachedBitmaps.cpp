@@ -144,7 +144,7 @@ bool TCachedBitmaps::Ensure(const std::string& path, bool recheck)
     entry->LastUse = platform::TickCount();
     entry->FileTime = time;
     entry->FileSize = size;
-    ++Made;
+    entry->Serial = ++Made;
     loader_(*entry);
     if (Items.size() > kKeep) EvictOldest();
     Items.push_back(std::move(entry));

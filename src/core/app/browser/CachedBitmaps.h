@@ -24,6 +24,9 @@ public:
     std::string HeaderText;
     std::unique_ptr<vcl::TBitmap> Bitmap;
     uint32_t LastUse = 0;
+    // The count of thumbnails made when this one was: tells a remade
+    // thumbnail of the same file from the old one.
+    int32_t Serial = 0;
     timespec FileTime{};
     int64_t FileSize = -1;
 

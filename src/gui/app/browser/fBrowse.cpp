@@ -452,7 +452,8 @@ void TFormBrowse::FormShow()
         Favourites.Init(UserFilesFolder("OVBrowserU.ini"), &PMFav);
         Favourites.Load(CurrentFolder());
         Favourites.UpdateMenu();
-        setMinimumSize(std::min(3 * LBDir.width() - 50, width()), std::min(3 * LBDir.height() - 50, height()));
+        setMinimumSize(std::min(3 * LBDir.width() - 50, width()),
+                       std::min(3 * LBDir.height() - 50, height()));
         if (QWidget* owner = parentWidget()) move(owner->x() + 100, owner->y() + 50);
         ColumnX = RoundClamped(kDateColumnStart * std::max(1, LBFiles.viewport()->width()));
         TimerFileList.SetEnabled(true);
@@ -681,13 +682,20 @@ void TFormBrowse::DrawGridCell(int32_t col, int32_t row, const TRect& rect)
     const TBrowserFile* file = Files.File(index);
     if (file == nullptr) return;
     const int32_t cellWidth = rect.Right - rect.Left;
-    if (vcl::TBitmap* bitmap = Cache.Bitmap(FilePath(index))) {
+    const std::string path = FilePath(index);
+    if (vcl::TBitmap* bitmap = Cache.Bitmap(path)) {
         const double scale = std::max(1.0, vcl::UiServices().PixelsPerInch() / 96.0);
         const TRect place = ThumbImageRect(rect, bitmap->Width(), bitmap->Height(), scale);
-        if (place.Right > place.Left)
-            canvas.Draw(place.Left, place.Top,
-                        vcl::ImageOfBitmap(*bitmap).scaled(place.Right - place.Left, place.Bottom - place.Top,
-                                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QSize size(place.Right - place.Left, place.Bottom - place.Top);
+        const int32_t serial = Cache.Items[static_cast<size_t>(Cache.IndexOf(path))]->Serial;
+        if (!size.isEmpty()) {
+            if (scaled_.size() > 2 * TCachedBitmaps::kKeep) scaled_.clear();
+            TScaledThumb& thumb = scaled_[path];
+            if (thumb.Serial != serial || thumb.Image.size() != size)
+                thumb = {serial, vcl::ImageOfBitmap(*bitmap).scaled(size, Qt::IgnoreAspectRatio,
+                                                                    Qt::SmoothTransformation)};
+            canvas.Draw(place.Left, place.Top, thumb.Image);
+        }
     }
     canvas.Font.Size = 8;
     canvas.Font.Color = colors.Text;

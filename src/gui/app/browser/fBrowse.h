@@ -20,9 +20,12 @@
 #include "vcl/TPanel.h"
 #include "vcl/TTimer.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QDragEnterEvent;
@@ -222,6 +225,14 @@ private:
     int32_t splitY0_ = 0;
     double split0_ = kSplitStart;
     bool suppressGridCursor_ = false;
+    // The thumbnails as last drawn at their cell's size, so that a repaint
+    // does not scale them again.
+    struct TScaledThumb
+    {
+        int32_t Serial = 0;
+        QImage Image;
+    };
+    std::unordered_map<std::string, TScaledThumb> scaled_;
     const void* lastButton_ = nullptr;
     uint32_t lastButtonTime_ = 0;
 };
