@@ -11,7 +11,7 @@ namespace ov::platform {
 // moving ask before a file of the same name is replaced.
 
 // Moves every file of Names (full paths) to the trash of the freedesktop.org
-// Trash specification: the home trash ($XDG_DATA_HOME/Trash, by default
+// desktop trash standard: the home trash ($XDG_DATA_HOME/Trash, by default
 // ~/.local/share/Trash) for files on its volume, else the volume's own
 // "$topdir/.Trash/$uid" (when an administrator made a sticky ".Trash") or
 // "$topdir/.Trash-$uid", each file beside its ".trashinfo" record. Nothing is
