@@ -1,5 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "app/browser/fBrowse.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/MainForm.h"
@@ -23,6 +24,7 @@
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -411,6 +413,30 @@ private slots:
         QVERIFY(main_->Visu.BlackPosition > 0.0f);
         QVERIFY(main_->Visu.WhitePosition < float(main_->Visu.UsableHeight()));
         QVERIFY(main_->Visu.BlackPosition < main_->Visu.WhitePosition);
+    }
+
+    void BrowseOpensTheMarkedFilesOfAFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QString::fromStdString(kScaleFits), folder.filePath("scale.fits")));
+        QVERIFY(QFile::copy(QString::fromStdString(kScaleFits), folder.filePath("copy.fit")));
+        GlobalOptions.Files.OpenDir = folder.path().toStdString();
+        MakeMainForm();
+        int32_t listed = -1;
+        SetModalHook([&](TForm& shown) {
+            auto* browser = dynamic_cast<TFormBrowse*>(&shown);
+            if (browser == nullptr) return;
+            AdvanceTimers(250);
+            listed = browser->LBFiles.ItemCount();
+            browser->SetMarked(0, true);
+            browser->SetMarked(1, true);
+            browser->ButOpenClick();
+        });
+        main_->Item("Browse1").Click();
+        SetModalHook(nullptr);
+        QCOMPARE(listed, 2);
+        QCOMPARE(main_->MDIChildCount(), 2);
+        QCOMPARE(ExistingBrowser()->Action, TFormBrowse::kActionNone);
     }
 };
 

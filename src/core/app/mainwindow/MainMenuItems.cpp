@@ -456,7 +456,7 @@ constexpr TNamedCode kFormatCodes[] = {
 // others for their windows and commands.
 constexpr std::string_view kUnwired[] = {
     // File
-    "New1", "Browse1", "OptimizeJPEG1", "Print1", "Import1",
+    "New1", "OptimizeJPEG1", "Print1", "Import1",
     // Edit
     "AnnFromAtlas1", "EditPixels1", "Integer1", "Floatingpoint1", "GrayData1", "ColorData1", "Options1",
     "OptionsChart1", "UINormal1", "UIGray1", "UIGray2", "UIRed1", "UIRed2", "UIDarkest1", "UIOrange1",

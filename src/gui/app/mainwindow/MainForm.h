@@ -160,6 +160,8 @@ public:
     void AOpenDlgSelectionChange();
     void ShowOpenPreview();
     void AOpenDlgClose();
+    // The image browser, modal, then the action chosen in it.
+    void Browse1Click();
     // The menu states when the active window changes.
     void UpdateImageMenuAndPalette();
     void SetIconsMode(int32_t mode);

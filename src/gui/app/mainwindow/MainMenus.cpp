@@ -3,6 +3,8 @@
 
 #include "app/mainwindow/MainForm.h"
 
+#include "app/browser/fBrowse.h"
+
 #include "app/HelpTopics.h"
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/EditMode.h"
@@ -256,6 +258,7 @@ void TMainForm::WireMenuHandlers()
 
     // File
     on("Open1", [this](vcl::TComponent*) { Open1Click(); });
+    on("Browse1", [this](vcl::TComponent*) { Browse1Click(); });
     on("Save16bit1", [](vcl::TComponent*) {
         if (OVMasterImage != nullptr) OVMasterImage->SaveAsDialog(true, nullptr);
     });
@@ -771,6 +774,26 @@ void TMainForm::AOpenDlgClose()
     // The next show starts where the user left it (unless the options name
     // a folder): each show makes a new dialog, which remembers nothing.
     AOpenDlg->InitialDir = AOpenDlg->LastFolder();
+}
+
+void TMainForm::Browse1Click()
+{
+    TFormBrowse* browser = Browser();
+    browser->ShowModal();
+    vcl::ProcessMessages();
+    browser = ExistingBrowser();
+    if (browser == nullptr) return;
+    // The windows that take the files pull them from the browser while the
+    // action is still set.
+    static constexpr std::string_view kReceivers[] = {"PreProcess1", "ApMacro1", "ApScript1"};
+    if (browser->Action == TFormBrowse::kActionOpen) {
+        browser->OpenChosenFiles();
+    } else if (browser->Action >= TFormBrowse::kActionPreprocess &&
+               browser->Action <= TFormBrowse::kActionApplyScript) {
+        vcl::TMenuItem& receiver = Item(kReceivers[browser->Action - TFormBrowse::kActionPreprocess]);
+        if (receiver.OnClick) receiver.Click();
+    }
+    browser->Action = TFormBrowse::kActionNone;
 }
 
 } // namespace ov

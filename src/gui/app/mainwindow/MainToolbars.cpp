@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace ov {
