@@ -1,12 +1,13 @@
 #include "app/filters/FilterRoutines.h"
 
-#include "app/filters/ImageOperations.h"
+#include "app/filters/TIPFilter.h"
 #include "base/EOrvetica.h"
 #include "base/Rounding.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/geometry/TPoly2D.h"
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
+#include "dialogs/AlignEngine.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/AverageFilter.h"
 #include "imaging/ChrominanceFilter.h"
@@ -16,6 +17,7 @@
 #include "imaging/DarkScale.h"
 #include "imaging/Deblooming.h"
 #include "imaging/DefectMap.h"
+#include "imaging/Demosaic.h"
 #include "imaging/DenoiseFilter.h"
 #include "imaging/EdgeFilters.h"
 #include "imaging/EroDilaFilter.h"
@@ -107,6 +109,12 @@ const TRoutineRow kRoutineRows[] = {
              c.Image->AlignChannels(*c.Source, red, blue);
          return true;
      }},
+    {"AlignPair", [](TRoutineCall& c) { return GlobalAlign().AlignPair(*c.Image, *c.Second); }},
+    {"ApplyAlignment",
+     [](TRoutineCall& c) {
+         GlobalAlign().ApplyAlignment(*c.Image, c.Document->GetUndoImage(), 0.0f, 0.0f, false);
+         return true;
+     }},
     {"ApplyDefectMap", [](TRoutineCall& c) { return ApplyDefectMap(*c.Image, *c.Second->Main, 0), true; }},
     {"ApplyPixelOperation",
      [](TRoutineCall& c) { return ApplyPixelOperation(I(c, 0), *c.Image, D(c, 1), D(c, 2)), true; }},
@@ -127,6 +135,7 @@ const TRoutineRow kRoutineRows[] = {
      }},
     {"BinFilter",
      [](TRoutineCall& c) { return BinFilter(*c.Image, I(c, 0), I(c, 1), I(c, 2), B(c, 3)), true; }},
+    {"BinInto", [](TRoutineCall& c) { return c.Image->BinInto(*c.Source, I(c, 0), B(c, 1)), true; }},
     {"ChrominanceMedianFilter",
      [](TRoutineCall& c) { return ChrominanceMedianFilter(*c.Image, c.Source, I(c, 0)); }},
     {"CometFilter",
@@ -138,6 +147,15 @@ const TRoutineRow kRoutineRows[] = {
     {"CompressStars",
      [](TRoutineCall& c) {
          CompressStars(*c.Image, c.Source, nullptr, c.Document->Stars, D(c, 0), B(c, 1), I(c, 2), D(c, 3));
+         return true;
+     }},
+    {"CopyRegionTo",
+     [](TRoutineCall& c) { return c.Source->CopyRegionTo(*c.Image, I(c, 0), I(c, 1), true), true; }},
+    {"CoregisterByOrder",
+     [](TRoutineCall& c) {
+         TPoly2D px, py;
+         if (c.Source->FindAlignTriangles(*c.Second, I(c, 0), B(c, 1), px, py) == 0) return false;
+         c.Image->CoregisterByOrder(*c.Source, B(c, 1) ? 3 : 1, px, py);
          return true;
      }},
     {"CorrectChannelFilter",
@@ -184,6 +202,13 @@ const TRoutineRow kRoutineRows[] = {
      }},
     {"DebloomFilter",
      [](TRoutineCall& c) { return DebloomFilter(*c.Image, c.Source, D(c, 0), B(c, 1)), true; }},
+    {"DemosaicImage",
+     [](TRoutineCall& c) {
+         c.Image->SetDemosaicSize(c.Source->Width(), c.Source->Height(), I(c, 1));
+         DemosaicImage(*c.Image, *c.Source->Main, I(c, 0), I(c, 1), F(c, 2), F(c, 3), I(c, 4), I(c, 5),
+                       B(c, 6));
+         return true;
+     }},
     {"DenoiseFilter",
      [](TRoutineCall& c) {
          return DenoiseFilter(*c.Image, c.Source, F(c, 0), F(c, 1), I(c, 2), B(c, 3), B(c, 4));
@@ -193,6 +218,10 @@ const TRoutineRow kRoutineRows[] = {
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
          return EroDilaFilter(*c.Image, SourceOrCopy(c, held), I(c, 0), B(c, 1), B(c, 2));
+     }},
+    {"FillBorders",
+     [](TRoutineCall& c) {
+         return FillBorders(*c.Image, I(c, 0), I(c, 1), I(c, 2), I(c, 3), D(c, 4)), true;
      }},
     {"FillOutsideFilter",
      [](TRoutineCall& c) {
@@ -255,6 +284,13 @@ const TRoutineRow kRoutineRows[] = {
     {"MaxImage", [](TRoutineCall& c) { return c.Image->MaxImage(*c.Second), true; }},
     {"MedianFilter",
      [](TRoutineCall& c) { return MedianFilter(*c.Image, c.Source, I(c, 0), B(c, 1), B(c, 2)); }},
+    {"MergeFilter",
+     [](TRoutineCall& c) {
+         const std::unique_ptr<TAImage> before = c.Image->CreateLike(true, true);
+         c.Image->MergeFilter(*before, *c.Second, I(c, 0), I(c, 1), I(c, 2), I(c, 3), I(c, 4), D(c, 5),
+                              D(c, 6), D(c, 7), D(c, 8), false);
+         return true;
+     }},
     {"MinImage", [](TRoutineCall& c) { return c.Image->MinImage(*c.Second), true; }},
     {"MixImage", [](TRoutineCall& c) { return c.Image->MixImage(*c.Second, D(c, 0), D(c, 1)), true; }},
     {"MultiplyImage", [](TRoutineCall& c) { return c.Image->MultiplyImage(*c.Second, 0, 0, 0), true; }},
@@ -275,6 +311,8 @@ const TRoutineRow kRoutineRows[] = {
          return true;
      }},
     {"NormalizeLike", [](TRoutineCall& c) { return NormalizeLike(*c.Image, *c.Second, I(c, 0)), true; }},
+    {"PolToRect", [](TRoutineCall& c) { return c.Image->PolToRect(*c.Source), true; }},
+    {"RectToPol", [](TRoutineCall& c) { return c.Image->RectToPol(*c.Source, D(c, 0), D(c, 1)), true; }},
     {"RemoveCornerGradient", [](TRoutineCall& c) { return RemoveCornerGradient(*c.Image), true; }},
     {"RemoveGradientAdaptive",
      [](TRoutineCall& c) { return RemoveGradientAdaptive(*c.Image, c.Source, D(c, 0), B(c, 1)); }},
@@ -285,11 +323,15 @@ const TRoutineRow kRoutineRows[] = {
          return true;
      }},
     {"RemoveVignetting", [](TRoutineCall& c) { return RemoveVignetting(*c.Image), true; }},
+    {"ResizeInto",
+     [](TRoutineCall& c) { return c.Image->ResizeInto(*c.Source, I(c, 0), I(c, 1), B(c, 2), I(c, 3)); }},
     {"RingMedianFilter", [](TRoutineCall& c) { return RingMedianFilter(*c.Image, c.Source, I(c, 0)); }},
     {"RotateAbout",
      [](TRoutineCall& c) {
          return c.Image->RotateAbout(c.Source, D(c, 0), D(c, 1), D(c, 2), B(c, 3)), true;
      }},
+    {"RotateAboutCenter",
+     [](TRoutineCall& c) { return c.Image->RotateAboutCenter(c.Source, D(c, 0), true), true; }},
     {"SaturateFilterAdaptive",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;

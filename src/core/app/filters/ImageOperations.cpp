@@ -1,4 +1,4 @@
-#include "app/filters/ImageOperations.h"
+#include "app/filters/TIPFilter.h"
 
 #include "app/filters/FilterRoutines.h"
 #include "base/NumericHelpers.h"
