@@ -138,6 +138,12 @@ public:
     void FromHistoryItem(const THistoryItem& item);
 };
 
+// The 32-bit numbers of filter records and macro files, little-endian:
+// appended to Stream; read at Position (false, Position kept, when fewer than
+// four bytes remain).
+void AppendRecordInt32(std::string& stream, int32_t value);
+bool ReadRecordInt32(std::string_view stream, size_t& position, int32_t& value);
+
 // A pixel operation (codes 0..5, 7..17, 49, 50, 82..85, 90, 91) on Image with
 // the values A and B; codes 0, 2, 3, 49 and 50 keep to the active selection
 // mask.
