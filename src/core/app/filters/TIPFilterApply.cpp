@@ -503,11 +503,13 @@ void TIPFilter::ApplyGeometry(TAstroDocument& document)
             document.ImageChanged();
             return;
         }
+        // Removing copies from (left, bottom) on; adding places the old image
+        // there, so the region starts that far outside it.
         const int64_t sign = method == 1 ? -1 : 1;
         nw = w + sign * (static_cast<int64_t>(left) + right);
         nh = h + sign * (static_cast<int64_t>(top) + bottom);
         routine = "CopyRegionTo";
-        args = {static_cast<double>(sign * left), static_cast<double>(sign * bottom)};
+        args = {static_cast<double>(-sign * left), static_cast<double>(-sign * bottom)};
         break;
     }
     default:
