@@ -587,7 +587,7 @@ void TIPFilter::ExecuteDual(TAstroDocument& document)
         FilterRoutines().Call("AutoDarkSubtract", call);
         const double scale = call.Args.size() > 1 ? call.Args[1] : 1.0;
         if (IMainForm* main = ApplicationMainForm())
-            main->ShowStatusMessage(Translate("Optimal coefficient") + ": " + vcl::FloatToStr(scale), 1, true,
+            main->ShowStatusMessage(Translate("Optimal coefficient") + ": " + vcl::FloatToStr(scale), 2, true,
                                     kStatusMs);
         return;
     }
