@@ -1,80 +1,181 @@
 #include "app/filters/TIPFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/Sentinels.h"
-#include "base/image/PasteAndMerge.h"
-#include "base/image/TAImage.h"
-#include "documents/uAstroDoc.h"
+#include "base/Utf8.h"
+#include "base/history/HistoryCodes.h"
+#include "imagefiles/BinaryReads.h"
 
-#include <utility>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace ov {
 
 namespace {
 
-TIPFilterFactory& Factory()
-{
-    static TIPFilterFactory factory;
-    return factory;
-}
+constexpr int32_t kFilterRecordMagic = 0x0AC01AC0;
 
-std::function<void(TAImage&, const TAImage&, int32_t)>& DualOperation()
+// The double at Position (moved past it); false when fewer than eight bytes
+// remain.
+bool ReadRecordDouble(std::string_view stream, size_t& position, double& value)
 {
-    static std::function<void(TAImage&, const TAImage&, int32_t)> operation;
-    return operation;
+    if (stream.size() - position < 8) return false;
+    value =
+        std::bit_cast<double>(GetLittleEndian64(reinterpret_cast<const uint8_t*>(stream.data() + position)));
+    position += 8;
+    return true;
 }
 
 } // namespace
 
-TIPFilter::TIPFilter(int32_t code) : Code(code)
+TIPFilter::TIPFilter() = default;
+
+TIPFilter::TIPFilter(int32_t code) : Code(static_cast<uint8_t>(code)) {}
+
+TIPFilter::~TIPFilter() = default;
+
+void TIPFilter::Clear()
 {
     Params.fill(kUnsetParam);
+    TextParam = kVoidText;
+    Disabled = false;
 }
 
-bool TIPFilter::AskParams(TAImage&)
+double TIPFilter::GetParam(int32_t n) const
 {
-    return true;
+    if (n < 1 || n > THistoryItem::kParamCount) return kUnsetParam;
+    return Params[static_cast<size_t>(n - 1)];
 }
 
-bool TIPFilter::Apply(TAstroDocument&)
+void TIPFilter::SetParam(int32_t n, double value)
 {
-    throw EOrvetica("Operation not available: " + std::to_string(Code));
+    if (n < 1 || n > THistoryItem::kParamCount) return;
+    Params[static_cast<size_t>(n - 1)] = value;
 }
 
-void TIPFilter::ToHistoryItem(THistoryItem& item) const
+void TIPFilter::Assign(TIPFilter& target) const
 {
-    item.Params = Params;
-    if (!Text.empty()) item.Text = Text;
+    target.Params = Params;
+    target.TextParam = TextParam;
+    target.Cancelled = Cancelled;
+    target.AskOnApply = AskOnApply;
+    target.Code = Code;
+    target.Disabled = Disabled;
 }
 
-void SetIPFilterFactory(TIPFilterFactory factory)
+double TIPFilter::StoredParamOr(int32_t n, double defaultValue) const
 {
-    Factory() = std::move(factory);
+    return UseStoredParams ? GetParam(n) : defaultValue;
 }
 
-std::unique_ptr<TIPFilter> CreateIPFilter(int32_t code)
+std::string TIPFilter::StringParamOr(const std::string& defaultValue) const
 {
-    if (Factory())
-        if (std::unique_ptr<TIPFilter> filter = Factory()(code)) return filter;
-    return std::make_unique<TIPFilter>(code);
+    return UseStoredParams ? TextParam : defaultValue;
 }
 
-void ApplyDualOperation(TAImage& first, const TAImage& second, int32_t code)
+void TIPFilter::SetUseStoredParams(bool flag)
 {
-    if (DualOperation()) {
-        DualOperation()(first, second, code);
-        return;
+    UseStoredParams = flag;
+}
+
+void TIPFilter::SaveToStream(std::string& stream) const
+{
+    AppendRecordInt32(stream, kFilterRecordMagic);
+    for (const double value : Params) {
+        const uint64_t bits = std::bit_cast<uint64_t>(value);
+        AppendRecordInt32(stream, static_cast<int32_t>(static_cast<uint32_t>(bits)));
+        AppendRecordInt32(stream, static_cast<int32_t>(static_cast<uint32_t>(bits >> 32)));
     }
-    if (code < kMergeAdd || code > kMergeAverage || !first.SameSize(second, false))
-        throw EOrvetica("Operation not available: " + std::to_string(code));
-    const std::unique_ptr<TAImage> before = first.CreateLike(true, true);
-    first.MergeFilter(*before, second, code, kStepAdd, kStepAdd, kStepAdd, kStepAdd, 0.0, 0.0, 0.0, 0.0,
-                      false);
+    stream.push_back(static_cast<char>(Code));
+    stream.push_back(Cancelled ? 1 : 0);
+    stream.push_back(Disabled ? 1 : 0);
+    stream.push_back(0);
+    AppendRecordInt32(stream, AskOnApply);
+    AppendRecordInt32(stream, Disabled ? 1 : 0);
+    // A character whose surrogate pair would cross the limit is left out
+    // whole, so the stored text never ends in half a character.
+    const std::string_view text =
+        std::string_view(TextParam).substr(0, Utf8OffsetOfUtf16(TextParam, kMaxTextUnits));
+    const std::u16string units = Utf16FromUtf8(text);
+    AppendRecordInt32(stream, static_cast<int32_t>(units.size()));
+    for (const char16_t unit : units) {
+        stream.push_back(static_cast<char>(unit & 0xFF));
+        stream.push_back(static_cast<char>(unit >> 8));
+    }
 }
 
-void SetDualOperation(std::function<void(TAImage&, const TAImage&, int32_t)> operation)
+TFilterRecordRead TIPFilter::LoadFromStream(std::string_view stream, size_t& position)
 {
-    DualOperation() = std::move(operation);
+    position = std::min(position, stream.size());
+    int32_t word = 0;
+    if (!ReadRecordInt32(stream, position, word)) return TFilterRecordRead::CutShort;
+    if (word != kFilterRecordMagic) {
+        Clear();
+        return TFilterRecordRead::WrongMagic;
+    }
+    for (double& param : Params)
+        if (!ReadRecordDouble(stream, position, param)) return TFilterRecordRead::CutShort;
+    // The code is the word's low byte alone: the bytes above it carry the
+    // flags, so the word as a number exceeds every code for a disabled step.
+    if (!ReadRecordInt32(stream, position, word)) return TFilterRecordRead::CutShort;
+    const uint8_t code = static_cast<uint8_t>(word & 0xFF);
+    Code = code > kMaxCode ? kFilterKindOther : code;
+    Cancelled = ((word >> 8) & 0xFF) != 0;
+    if (!ReadRecordInt32(stream, position, AskOnApply)) return TFilterRecordRead::CutShort;
+    if (!ReadRecordInt32(stream, position, word)) return TFilterRecordRead::CutShort;
+    Disabled = word == 1;
+    int32_t units = 0;
+    if (!ReadRecordInt32(stream, position, units)) return TFilterRecordRead::CutShort;
+    if (units < 0 || units > kMaxTextUnits) return TFilterRecordRead::Complete;
+    const size_t bytes = static_cast<size_t>(units) * 2;
+    if (stream.size() - position < bytes) {
+        position = stream.size();
+        return TFilterRecordRead::CutShort;
+    }
+    TextParam = Utf8FromUtf16(stream.substr(position, bytes), false);
+    position += bytes;
+    return TFilterRecordRead::Complete;
+}
+
+std::string TIPFilter::HistoryText()
+{
+    if (!HistoryItem) HistoryItem = std::make_unique<THistoryItem>();
+    HistoryItem->FilterKind = Code;
+    ToHistoryItem(HistoryItem.get());
+    return HistoryItem->DescriptionText();
+}
+
+void TIPFilter::ToHistoryItem(THistoryItem* item) const
+{
+    if (item == nullptr) return;
+    for (int32_t n = 1; n <= THistoryItem::kParamCount; ++n)
+        item->Params[static_cast<size_t>(n - 1)] = GetParam(n);
+    item->Text = TextParam;
+    item->ParamsMissing = AskOnApply != 0;
+}
+
+void TIPFilter::FromHistoryItem(const THistoryItem& item)
+{
+    Code = item.FilterKind;
+    Params = item.Params;
+    TextParam = item.Text;
+    AskOnApply = item.ParamsMissing ? -1 : 0;
+}
+
+void AppendRecordInt32(std::string& stream, int32_t value)
+{
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        stream.push_back(static_cast<char>((bits >> shift) & 0xFFu));
+}
+
+bool ReadRecordInt32(std::string_view stream, size_t& position, int32_t& value)
+{
+    if (position > stream.size() || stream.size() - position < 4) return false;
+    value =
+        static_cast<int32_t>(GetLittleEndian32(reinterpret_cast<const uint8_t*>(stream.data() + position)));
+    position += 4;
+    return true;
 }
 
 } // namespace ov
