@@ -105,7 +105,7 @@ std::vector<std::string> BuildStatisticsLines(const TAstroDocument* document, co
     const bool rectangle = document->HasRectSelection();
     const TImageStats& s = stats.Image;
     if (!maskActive && !rectangle && (hidden & sfPath) == 0)
-        AddStatsLine(lines, "Path", FolderOf(document->GetFileName()));
+        AddStatsLine(lines, "Path", FolderOf(document->FilePath));
     if (rectangle && !maskActive)
         AddStatsLine(lines, "Rectangle", stats.Rect.ToText());
     else if (maskActive)
