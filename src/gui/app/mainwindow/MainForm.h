@@ -30,6 +30,7 @@
 #include <vector>
 
 class QFrame;
+class QMoveEvent;
 
 namespace ov {
 
@@ -227,6 +228,7 @@ protected:
 
     bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -12,6 +12,7 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
+#include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fWait.h"
 #include "app/mainwindow/AnnotationMenu.h"
 #include "app/mainwindow/MainMenuItems.h"
@@ -450,6 +451,14 @@ void TMainForm::WireMenuHandlers()
     };
     on("ShowLayer1", [maskView](vcl::TComponent*) { maskView(1); });
     on("ShowTransparency1", [maskView](vcl::TComponent*) { maskView(2); });
+
+    // The docked tool windows.
+    on("Histogram1", [](vcl::TComponent*) { TOVMasterTool::ShowHistogram(); });
+    on("Localzoom1", [](vcl::TComponent*) { TOVMasterTool::ShowZoom(); });
+    on("ThreeD1", [](vcl::TComponent*) { TOVMasterTool::Show3D(); });
+    on("Statistics1", [](vcl::TComponent*) { TOVMasterTool::ShowStatistics(); });
+    on("History1", [](vcl::TComponent*) { TOVMasterTool::ShowHistory(); });
+    on("Header1", [](vcl::TComponent*) { TOVMasterTool::ShowHeader(); });
 
     // Tools
     on("FindStars1", [](vcl::TComponent*) {

@@ -37,6 +37,7 @@
 #include "script/fScript.h"
 #include "tools/fEqualize.h"
 #include "tools/fPrint.h"
+#include "tools/fStats.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
@@ -219,6 +220,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormRecPol();
     InstallFormResample();
     InstallFormEqualize();
+    InstallStatisticsWindow();
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();
     InstallLiveDialogs();
