@@ -78,6 +78,8 @@ protected:
     // Takes Document when ToolWindowTakesDocument allows: the caption
     // follows; false when nothing changed.
     bool TakeDocument(TAstroDocument* document, bool force);
+    // Shows no document any more (a history read from a file).
+    void ForgetDocument() { document_ = nullptr; }
 
     // The window's own content for its (new) document, and emptied.
     virtual void ClearContent() = 0;

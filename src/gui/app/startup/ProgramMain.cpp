@@ -26,6 +26,7 @@
 #include "dialogs/fBorder.h"
 #include "dialogs/fCMYSynth.h"
 #include "dialogs/fFlip.h"
+#include "dialogs/fHistory.h"
 #include "dialogs/fLRGB.h"
 #include "dialogs/fNew.h"
 #include "dialogs/fRecPol.h"
@@ -221,6 +222,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormResample();
     InstallFormEqualize();
     InstallStatisticsWindow();
+    InstallHistoryWindow();
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();
     InstallLiveDialogs();
