@@ -81,7 +81,7 @@ void TOVMasterImage::RunFilter(int32_t code)
     if (!filter->NoHistory)
         if (THistoryItem* item =
                 document->History().AddFilter(static_cast<uint8_t>(code), image.HasActiveMask()))
-            filter->ToHistoryItem(*item);
+            filter->ToHistoryItem(item);
     filter.reset();
     document->ImageChanged();
     document->NotifyHistoryWindows();

@@ -6,6 +6,7 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterMask.h"
 #include "app/dialogs/fWait.h"
+#include "app/filters/MacroSlots.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/RunScriptFile.h"
 #include "app/startup/MainWindowBounds.h"
@@ -156,6 +157,7 @@ void TMainForm::FormCreate()
     Item("BlackBorder1").SetChecked(GlobalOptions.Misc.BlackBorder);
     Item("BatchSaveStars1").SetVisible(GlobalOptions.Misc.BatchSaveStars);
     SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
+    CreateMacroSlots();
     ApplyStartBounds();
     GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
     LoadToolbarLayout();
@@ -198,6 +200,8 @@ void TMainForm::FormShow()
     shown_ = true;
     SetIconsMode(GlobalOptions.Misc.IconsMode);
     SetButtonsMode(GlobalOptions.Misc.ButtonsMode);
+    LoadMacros();
+    UpdateMacroMenu();
     UpdateScriptMenu();
     if (TFormSplash* splash = FormSplash()) {
         splash->HasParameters = !ProgramParameters().empty();
@@ -269,6 +273,7 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
                           screenSize.width(), screenSize.height());
     RecentMng.SaveToFile(GlobalOptions.ConfigDir(), RecentFilesFileName);
     RecentMasks.SaveToFile(GlobalOptions.ConfigDir(), RecentMasksFileName);
+    SaveMacros();
     if (Tag != FirstExecutionAgainTag) GlobalOptions.Misc.FirstExecution = false;
     GlobalOptions.SaveToIni();
     GlobalAutosaver.SaveToConfig(ProductFolderName, AutosaverFileName);
@@ -280,6 +285,7 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
 
 void TMainForm::FormDestroy()
 {
+    FreeMacroSlots();
     SaveToolbarLayout();
     SetScriptFileRunner(nullptr);
     SetImageProgressHook(nullptr);
