@@ -1,36 +1,19 @@
 #include "app/filters/TIPFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/Sentinels.h"
 #include "base/Utf8.h"
 #include "base/history/HistoryCodes.h"
-#include "base/image/PasteAndMerge.h"
-#include "base/image/TAImage.h"
-#include "documents/uAstroDoc.h"
 #include "imagefiles/BinaryReads.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 namespace ov {
 
 namespace {
 
 constexpr int32_t kFilterRecordMagic = 0x0AC01AC0;
-
-TIPFilterFactory& Factory()
-{
-    static TIPFilterFactory factory;
-    return factory;
-}
-
-std::function<void(TAImage&, const TAImage&, int32_t)>& DualOperation()
-{
-    static std::function<void(TAImage&, const TAImage&, int32_t)> operation;
-    return operation;
-}
 
 // The double at Position (moved past it); false when fewer than eight bytes
 // remain.
@@ -204,25 +187,6 @@ void TIPFilter::FromHistoryItem(const THistoryItem& item)
     AskOnApply = item.ParamsMissing ? -1 : 0;
 }
 
-bool TIPFilter::AskParams(TAImage&)
-{
-    return true;
-}
-
-bool TIPFilter::Apply(TAstroDocument&)
-{
-    throw EOrvetica("Operation not available: " + std::to_string(Code));
-}
-
-void TIPFilter::Apply(TAstroDocument& document, bool)
-{
-    Cancelled = false;
-    if (Disabled) return;
-    Cancelled = !Apply(document);
-}
-
-void TIPFilter::ApplyGeometry(TAstroDocument&) {}
-
 void AppendRecordInt32(std::string& stream, int32_t value)
 {
     const auto bits = static_cast<uint32_t>(value);
@@ -237,36 +201,6 @@ bool ReadRecordInt32(std::string_view stream, size_t& position, int32_t& value)
         static_cast<int32_t>(GetLittleEndian32(reinterpret_cast<const uint8_t*>(stream.data() + position)));
     position += 4;
     return true;
-}
-
-void SetIPFilterFactory(TIPFilterFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
-std::unique_ptr<TIPFilter> CreateIPFilter(int32_t code)
-{
-    if (Factory())
-        if (std::unique_ptr<TIPFilter> filter = Factory()(code)) return filter;
-    return std::make_unique<TIPFilter>(code);
-}
-
-void ApplyDualOperation(TAImage& first, const TAImage& second, int32_t code)
-{
-    if (DualOperation()) {
-        DualOperation()(first, second, code);
-        return;
-    }
-    if (code < kMergeAdd || code > kMergeAverage || !first.SameSize(second, false))
-        throw EOrvetica("Operation not available: " + std::to_string(code));
-    const std::unique_ptr<TAImage> before = first.CreateLike(true, true);
-    first.MergeFilter(*before, second, code, kStepAdd, kStepAdd, kStepAdd, kStepAdd, 0.0, 0.0, 0.0, 0.0,
-                      false);
-}
-
-void SetDualOperation(std::function<void(TAImage&, const TAImage&, int32_t)> operation)
-{
-    DualOperation() = std::move(operation);
 }
 
 } // namespace ov
