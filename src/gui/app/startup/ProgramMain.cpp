@@ -25,6 +25,7 @@
 #include "dialogs/fAlign.h"
 #include "dialogs/fBorder.h"
 #include "dialogs/fCMYSynth.h"
+#include "dialogs/fDeMacro.h"
 #include "dialogs/fFlip.h"
 #include "dialogs/fHistory.h"
 #include "dialogs/fLRGB.h"
@@ -223,6 +224,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormEqualize();
     InstallStatisticsWindow();
     InstallHistoryWindow();
+    InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();
     InstallLiveDialogs();
