@@ -379,6 +379,7 @@ void TFormDefMacro::PrepareMenu()
 
 bool TFormDefMacro::eventFilter(QObject* watched, QEvent* event)
 {
+    if (PageMacro.ActivePageIndex() < 0) return vcl::TForm::eventFilter(watched, event);
     vcl::TListBox& list = CurrentList();
     if (watched != list.viewport()) return vcl::TForm::eventFilter(watched, event);
     switch (event->type()) {
