@@ -73,22 +73,44 @@ void ComputeStatistics(TAstroDocument& document, int32_t dx, int32_t dy, TStatis
 float RegionMedian(const TAImage& image, const TSelRect& rect, uint32_t count)
 {
     if (count == 0) return 0.0f;
-    const double f = std::min(static_cast<double>(kMedianSamples) / count, 1.0);
     std::array<float, kMedianSamples + 1> samples{};
     TSelRect area = rect;
     area.Normalize();
     const bool masked = image.HasActiveMask();
+    // Pixel k goes to sample round(k * f), f = min(5000 / Count, 1), halves
+    // to even. k * 5000 = Q * Count + R is kept exactly and stepped, so no
+    // pixel pays a division or a rounding call.
+    const bool spread = count > static_cast<uint32_t>(kMedianSamples);
+    uint64_t q = 0, r = 0;
+    // Several pixels may round to one sample and the last of them counts:
+    // each sample's pixel is read only once the index moves on.
     int64_t k = 0;
+    int64_t pending = -1;
+    int32_t pendingX = 0, pendingY = 0;
     for (int32_t y = area.Y1; y <= area.Y2; ++y)
         for (int32_t x = area.X1; x <= area.X2; ++x) {
             if (masked && !image.Mask.IsSelected(x, y)) continue;
+            int64_t index = k;
+            if (spread) {
+                index = static_cast<int64_t>(q);
+                if (2 * r > count || (2 * r == count && (q & 1) != 0)) ++index;
+                r += kMedianSamples;
+                while (r >= count) {
+                    r -= count;
+                    ++q;
+                }
+            }
             // A count below the pixels found would carry the index past the
             // samples: those pixels are left out.
-            const auto index = static_cast<int64_t>(std::nearbyint(static_cast<double>(k) * f));
             if (index > kMedianSamples) continue;
-            samples[static_cast<size_t>(index)] = image.GetPixelGray(x, y);
+            if (index != pending && pending >= 0)
+                samples[static_cast<size_t>(pending)] = image.GetPixelGray(pendingX, pendingY);
+            pending = index;
+            pendingX = x;
+            pendingY = y;
             ++k;
         }
+    if (pending >= 0) samples[static_cast<size_t>(pending)] = image.GetPixelGray(pendingX, pendingY);
     int64_t n = k - (k & 1);
     if (n < 2) return 0.0f;
     n = std::min<int64_t>(n, kMedianSamples);
