@@ -461,6 +461,17 @@ void TMainForm::WireMenuHandlers()
     on("History1", [](vcl::TComponent*) { TOVMasterTool::ShowHistory(); });
     on("Header1", [](vcl::TComponent*) { TOVMasterTool::ShowHeader(); });
 
+    // The operations the filter manager can record and replay.
+    for (const TNamedCode& item : FilterCodeItems())
+        on(item.Name, [code = item.Code](vcl::TComponent*) {
+            if (OVMasterImage != nullptr) OVMasterImage->RunFilter(code);
+        });
+    for (const TNamedCode& item : DualFilterCodeItems())
+        on(item.Name, [this, item](vcl::TComponent*) {
+            if (OVMasterImage == nullptr) return;
+            OVMasterImage->DualFilter(item.Code, StripAccelerator(Item(item.Name).Caption().toStdString()));
+        });
+
     // Tools
     on("FindStars1", [](vcl::TComponent*) {
         TAstroDocument* document = ActiveDocument();
