@@ -26,7 +26,7 @@ void AddStatsLine(std::vector<std::string>& lines, std::string_view label, const
     lines.push_back(" " + (translate ? Translate(label) : std::string(label)) + " = " + value);
 }
 
-std::string FolderOf(const std::string& fileName)
+std::string StatsFolderOf(const std::string& fileName)
 {
     const size_t slash = fileName.find_last_of('/');
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
@@ -127,7 +127,7 @@ std::vector<std::string> BuildStatisticsLines(const TAstroDocument* document, co
     const bool rectangle = document->HasRectSelection();
     const TImageStats& s = stats.Image;
     if (!maskActive && !rectangle && (hidden & sfPath) == 0)
-        AddStatsLine(lines, "Path", FolderOf(document->FilePath));
+        AddStatsLine(lines, "Path", StatsFolderOf(document->FilePath));
     if (rectangle && !maskActive)
         AddStatsLine(lines, "Rectangle", stats.Rect.ToText());
     else if (maskActive)
