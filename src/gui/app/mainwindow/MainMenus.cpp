@@ -453,13 +453,10 @@ void TMainForm::WireMenuHandlers()
     on("ShowLayer1", [maskView](vcl::TComponent*) { maskView(1); });
     on("ShowTransparency1", [maskView](vcl::TComponent*) { maskView(2); });
 
-    // The docked tool windows.
-    on("Histogram1", [](vcl::TComponent*) { TOVMasterTool::ShowHistogram(); });
-    on("Localzoom1", [](vcl::TComponent*) { TOVMasterTool::ShowZoom(); });
-    on("ThreeD1", [](vcl::TComponent*) { TOVMasterTool::Show3D(); });
+    // The docked tool windows (the zoom, header, 3-D and histogram items
+    // wait for their windows).
     on("Statistics1", [](vcl::TComponent*) { TOVMasterTool::ShowStatistics(); });
     on("History1", [](vcl::TComponent*) { TOVMasterTool::ShowHistory(); });
-    on("Header1", [](vcl::TComponent*) { TOVMasterTool::ShowHeader(); });
 
     // The operations the filter manager can record and replay.
     for (const TNamedCode& item : FilterCodeItems())
