@@ -29,6 +29,10 @@ public:
     virtual void DocumentClosed(TAstroDocument* document) = 0;
     // When Document is the window's: its caption follows the document's name.
     virtual void Refresh(TAstroDocument* document) = 0;
+    // The window is pinned to its document.
+    virtual bool IsPinned() const = 0;
+    // The main window moved: the window keeps its offset from it.
+    virtual void FollowMainForm() = 0;
     // The form's width; 0 while rolled up.
     virtual int32_t Width() const = 0;
     // Gives the window the keyboard focus.

@@ -358,6 +358,8 @@ public:
         if (document == Shown) Shown = nullptr;
     }
     void Refresh(TAstroDocument*) override { Record(name_, "Refresh"); }
+    bool IsPinned() const override { return Pinned; }
+    void FollowMainForm() override { Record(name_, "FollowMainForm"); }
     int32_t Width() const override { return RolledUp ? 0 : 200; }
     void SetFocus() override
     {

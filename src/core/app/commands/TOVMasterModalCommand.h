@@ -23,6 +23,11 @@ public:
     static void TextEditor(const std::string& caption, const std::vector<std::string>& lines);
     static void
     SetTextEditor(std::function<void(const std::string&, const std::vector<std::string>&)> editor);
+
+    // --- The macro definer (TOVMasterDefineMacro.cpp) ---
+    // Edits the macro slots in the macro definer on the active document;
+    // nothing when no definer window is installed.
+    static void DefineMacro();
 };
 
 } // namespace ov

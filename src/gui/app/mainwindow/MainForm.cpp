@@ -28,6 +28,7 @@
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
+#include "tools/ToolWindowFrame.h"
 #include "ui/FileSystemControls.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
@@ -329,6 +330,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         LabInfo1Click();
     return TMainWindowForm::eventFilter(watched, event);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    // The docked tool windows keep their place relative to this window.
+    if (!QCoreApplication::closingDown()) NotifyToolWindowsMoved();
+    TMainWindowForm::moveEvent(event);
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)

@@ -31,6 +31,7 @@
 #include <vector>
 
 class QFrame;
+class QMoveEvent;
 
 namespace ov {
 
@@ -248,6 +249,7 @@ protected:
 
     bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

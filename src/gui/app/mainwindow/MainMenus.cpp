@@ -14,6 +14,7 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
+#include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fWait.h"
 #include "app/filters/MacroSlots.h"
 #include "app/mainwindow/AnnotationMenu.h"
@@ -463,6 +464,11 @@ void TMainForm::WireMenuHandlers()
     };
     on("ShowLayer1", [maskView](vcl::TComponent*) { maskView(1); });
     on("ShowTransparency1", [maskView](vcl::TComponent*) { maskView(2); });
+
+    // The docked tool windows (the zoom, header, 3-D and histogram items
+    // wait for their windows).
+    on("Statistics1", [](vcl::TComponent*) { TOVMasterTool::ShowStatistics(); });
+    on("History1", [](vcl::TComponent*) { TOVMasterTool::ShowHistory(); });
 
     // The operations the filter manager can record and replay.
     for (const TNamedCode& item : FilterCodeItems())

@@ -25,7 +25,9 @@
 #include "dialogs/fAlign.h"
 #include "dialogs/fBorder.h"
 #include "dialogs/fCMYSynth.h"
+#include "dialogs/fDeMacro.h"
 #include "dialogs/fFlip.h"
+#include "dialogs/fHistory.h"
 #include "dialogs/fLRGB.h"
 #include "dialogs/fNew.h"
 #include "dialogs/fRecPol.h"
@@ -38,6 +40,7 @@
 #include "script/fScript.h"
 #include "tools/fEqualize.h"
 #include "tools/fPrint.h"
+#include "tools/fStats.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
@@ -220,6 +223,9 @@ int ProgramMain(int argc, char** argv)
     InstallFormRecPol();
     InstallFormResample();
     InstallFormEqualize();
+    InstallStatisticsWindow();
+    InstallHistoryWindow();
+    InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();
     InstallLiveDialogs();

@@ -831,7 +831,8 @@ void TMainChild::ShowThumbnail()
 
 void TMainChild::ShowModeLabel(const std::string& text)
 {
-    ModeLabelText = text;
+    // Several tool windows rolled onto one image share the label.
+    ModeLabelText = ModeLabelText.empty() ? text : ModeLabelText + " + " + text;
     PanViews->setVisible(true);
 }
 

@@ -1,0 +1,237 @@
+#include "tools/ToolWindowForm.h"
+
+#include "app/IMainForm.h"
+#include "app/commands/DocumentResolution.h"
+#include "base/options/TOVOptions.h"
+#include "documents/uAstroDoc.h"
+#include "documents/view/ImaPanel.h"
+#include "ui/Translate.h"
+#include "vcl/Application.h"
+#include "vcl/KeyCodes.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
+
+namespace ov {
+
+TToolWindowForm::TToolWindowForm(const TToolWindowValues& values, TToolWindowSizes& sizes, QWidget* parent)
+    : vcl::TForm(parent), PanTop(new THandlePanel(this)), values_(values), sizes_(sizes)
+{
+    KeyPreview = true;
+    PanTop->resize(PanTop->width(), 19);
+    PanTop->OnPaint = [this](vcl::TComponent*) { ChildWindow.PaintCaption(*PanTop, false); };
+    PanTop->OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
+                                 int32_t) { ChildWindow.CaptionMouseDown(*this, *PanTop, button, x); };
+    PanTop->OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t) {
+        ChildWindow.CaptionMouseMove(*PanTop, x);
+    };
+    PanTop->OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
+                               int32_t) { CaptionMouseUp(button, x); };
+    PanTop->installEventFilter(this);
+}
+
+TToolWindowForm::~TToolWindowForm()
+{
+    if (PanTop != nullptr) PanTop->removeEventFilter(this);
+}
+
+void TToolWindowForm::StartFrame(QWidget& client, int32_t instanceCount)
+{
+    setWindowTitle(QString::fromStdString(Translate(values_.CaptionTag)));
+    PrepareLook();
+    if (values_.SizeStep == TToolSizeStep::Large && sizes_.DesignWidth == 0) {
+        sizes_.DesignWidth = width();
+        sizes_.DesignHeight = height();
+    }
+    ChildWindow.Setup(*this, *PanTop, client, instanceCount, values_.DX, values_.DY);
+    TChildWindow::SetCaptionFont(*PanTop);
+    ChildWindow.RestoreSize(*this, sizes_.SavedWidth, sizes_.SavedHeight);
+    UpdateCaption();
+}
+
+bool TToolWindowForm::TakeDocument(TAstroDocument* document, bool force)
+{
+    if (!ToolWindowTakesDocument(ChildWindow.Pinned, document_, document, force)) return false;
+    document_ = document;
+    UpdateCaption();
+    return true;
+}
+
+void TToolWindowForm::UpdateCaption()
+{
+    ChildWindow.SetCaptionText(Translate(values_.CaptionTag), document_);
+    ChildWindow.PaintCaption(*PanTop, false);
+}
+
+bool TToolWindowForm::RestoreForDocument(TAstroDocument* document)
+{
+    if (document != document_ || document == nullptr || !ChildWindow.Collapsed) return false;
+    if (rolledOntoDocument_) {
+        rolledOntoDocument_ = false;
+        show();
+    }
+    ChildWindow.ToggleCollapse(*this, *PanTop, *ChildWindow.ClientControl);
+    return ChildWindow.Pinned;
+}
+
+bool TToolWindowForm::CollapseToDocument(TAstroDocument* document)
+{
+    if (document != document_ || document == nullptr || ChildWindow.Collapsed || !ChildWindow.Pinned)
+        return false;
+    RollUpStep();
+    return true;
+}
+
+void TToolWindowForm::RollUpStep()
+{
+    if (values_.SizeStep == TToolSizeStep::Maximize && isMaximized()) {
+        showNormal();
+        ChildWindow.Maximized = false;
+        return;
+    }
+    ChildWindow.ToggleCollapse(*this, *PanTop, *ChildWindow.ClientControl);
+    if (ChildWindow.Collapsed && ChildWindow.Pinned && document_ != nullptr) {
+        rolledOntoDocument_ = true;
+        hide();
+        document_->ShowModeLabel(Translate(values_.CaptionTag));
+    }
+    if (IMainForm* main = ApplicationMainForm()) main->SafeSetFocus();
+}
+
+void TToolWindowForm::SizeStep()
+{
+    if (values_.SizeStep == TToolSizeStep::Maximize) {
+        if (ChildWindow.Collapsed) {
+            RollUpStep();
+            return;
+        }
+        if (isMaximized())
+            showNormal();
+        else
+            showMaximized();
+        ChildWindow.Maximized = isMaximized();
+        return;
+    }
+    const int32_t h = PanTop->height();
+    const TLargeSizeStep step = LargeSizeStep(ChildWindow.Maximized, width(), height(), values_.LargeWidth(h),
+                                              values_.LargeHeight(h), sizes_);
+    ChildWindow.Maximized = step.Large;
+    if (step.Width > 0 && step.Height > 0) resize(step.Width, step.Height);
+}
+
+void TToolWindowForm::DocumentClosed(TAstroDocument* document)
+{
+    if (document != document_ || document == nullptr) return;
+    document_ = nullptr;
+    UpdateCaption();
+    if (ChildWindow.Pinned) {
+        // Gone from the notifications at once; freed from the event loop.
+        LeaveFamily();
+        hide();
+        Release();
+        return;
+    }
+    ClearContent();
+}
+
+void TToolWindowForm::FollowMainForm()
+{
+    if (!QCoreApplication::closingDown()) ChildWindow.ApplyOffset(*this);
+}
+
+void TToolWindowForm::Refresh(TAstroDocument* document)
+{
+    if (document == document_ && document != nullptr) UpdateCaption();
+}
+
+void TToolWindowForm::SetFocus()
+{
+    activateWindow();
+    setFocus();
+}
+
+void TToolWindowForm::ShowToolWindow()
+{
+    Show();
+}
+
+void TToolWindowForm::CaptionMouseUp(vcl::TMouseButton button, int32_t x)
+{
+    switch (ChildWindow.CaptionMouseUp(*PanTop, button, x)) {
+    case crClose:
+        Close();
+        break;
+    case crLock:
+        if (TAstroDocument* active = DocumentAfterPinToggle(ChildWindow.Pinned, document_, ActiveDocument()))
+            TakeActiveDocument(active);
+        else
+            UpdateCaption();
+        break;
+    case crCollapse:
+        RollUpStep();
+        break;
+    case crMaximize:
+        SizeStep();
+        break;
+    default:
+        break;
+    }
+}
+
+void TToolWindowForm::FormShow()
+{
+    ChildWindow.PlaceFromMain(*this);
+}
+
+void TToolWindowForm::FormClose(vcl::TCloseAction& action)
+{
+    LeaveFamily();
+    action = vcl::caFree;
+}
+
+void TToolWindowForm::FormKeyDown(int32_t& key, vcl::TShiftState)
+{
+    if (key != vcl::VK_ESCAPE) return;
+    key = 0;
+    RollUpStep();
+}
+
+void TToolWindowForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            ChildWindow.Activate(*this, *PanTop);
+        } else {
+            ChildWindow.Deactivate(*this, *PanTop);
+            ChildWindow.SaveSize(*this, sizes_.SavedWidth, sizes_.SavedHeight);
+        }
+    }
+    vcl::TForm::changeEvent(event);
+}
+
+bool TToolWindowForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PanTop && event->type() == QEvent::Leave) ChildWindow.CaptionMouseLeave(*PanTop);
+    return vcl::TForm::eventFilter(watched, event);
+}
+
+vcl::TFont ToolListFont(int32_t step)
+{
+    vcl::TFont font;
+    font.Name = GlobalOptions.HasSegoeUI ? QStringLiteral("Segoe UI") : QStringLiteral("Tahoma");
+    font.Size = (GlobalOptions.HasSegoeUI ? 9 : 8) + step;
+    return font;
+}
+
+int32_t ToolTextHeight(const vcl::TFont& font)
+{
+    return QFontMetrics(font.ToQFont()).boundingRect(QStringLiteral("PTpg")).height();
+}
+
+int32_t ToolTextWidth(const vcl::TFont& font, const QString& sample)
+{
+    return QFontMetrics(font.ToQFont()).horizontalAdvance(sample);
+}
+
+} // namespace ov
