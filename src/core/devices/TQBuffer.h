@@ -18,6 +18,10 @@ class TQBuffer
 public:
     static constexpr int32_t kMaxCells = 32;
 
+    TQBuffer() = default;
+    // SetSize(Cells, Value).
+    TQBuffer(int32_t cells, double value) { SetSize(cells, value); }
+
     // Cell count := Cells, at least 1 and at most 32 (the cells there are),
     // then Fill(Value).
     void SetSize(int32_t cells, double value);
