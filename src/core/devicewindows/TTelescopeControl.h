@@ -67,8 +67,12 @@ public:
     std::function<void()> OnConnectionChanged;
     // A position was read (CachedRA, CachedDec) or the labels need redrawing.
     std::function<void()> OnPosition;
-    // The GOTO page's object fields changed.
+    // The GOTO page's object fields changed (the field's text may have been
+    // emptied: ObjectText).
     std::function<void()> OnObjectChanged;
+    // The status timer's pass over a visible GOTO page: the object's
+    // altitude display.
+    std::function<void()> OnGotoAltAz;
     // The object history changed (items and the selected top).
     std::function<void()> OnHistoryChanged;
     // Marks on the atlas, degrees J2000: the telescope and the GOTO target.
@@ -157,6 +161,8 @@ public:
     bool SyncLast();
     bool SyncPosition(double raDeg, double decDeg);
     void AddObjectHistory(const std::string& text);
+    // Empties the object field (after a format error) and resolves again.
+    void ClearObjectText();
     void LoadHistory();
     // Puts the selected target into the object field text.
     std::string SelectedTargetText(int32_t index) const;
@@ -215,6 +221,8 @@ private:
     std::unique_ptr<TTelescope> mainOwned_;
     std::unique_ptr<TTelescope> guideOwned_;
     std::array<bool, 10> capabilities_{};
+    // ReadTick holds a successful read since the connect.
+    bool positionCached_ = false;
 };
 
 } // namespace ov
