@@ -169,8 +169,10 @@ public:
     bool AddObjectToList();
 
     // --- Moves, guide pulses and dithering ---
-    // (filled by the moves and guiding code; its state and operations live
-    // here and in their own .cpp files)
+    // Filled by the moves and guiding code in its own .cpp files: the guide
+    // buffers, the dither state and the operations the window forwards to,
+    // GuideRA(error, dec, wait), GuideDec(error, wait), MoveDirection(text,
+    // ms, guidePort), BlindDither(packed) and ResetDither().
 
     // --- State ---
     TTelescope* MainDriver = nullptr;

@@ -158,8 +158,10 @@ public:
     void ButGotoSeqClick();
 
     // --- Moves, guide pulses and dithering ---
-    // (the Move and AO pages' controls and handlers, built in their own .cpp
-    // files on TSMove and TSAO)
+    // Filled by the moves and guiding code in its own .cpp files: the
+    // controls and handlers of the Move (TSMove) and AO (TSAO) pages,
+    // BuildMovePages(), which FormCreate calls, and ShowMoveConnection(),
+    // which runs after every connect and disconnect.
 
     // --- IFormGUITelescope ---
     void Disconnect() override;
@@ -200,14 +202,21 @@ private:
     void ShowObjectLabels();
     void ShowHistory();
     void RestoreGotoPage();
+    void ShowTargets();
     void SetCaptionText(const std::string& text);
 
+    // The target list box as the target list refreshes it.
+    struct TTargetsView final : ITargetListView
+    {
+        TFormGUITelescope* Owner = nullptr;
+        void SetItemCount(int32_t) override { Owner->ShowTargets(); }
+        void Repaint() override { Owner->ShowTargets(); }
+    };
+
     TTelescopeControl engine_;
+    TTargetsView targetsView_;
     int32_t genericReceiver_ = 0;
     bool loading_ = false;
 };
-
-// Installs the telescope window's maker for the camera window and the scripts.
-void InstallFormGUITelescope();
 
 } // namespace ov
