@@ -1,6 +1,8 @@
 #pragma once
 
+#include "devices/DitherGenerator.h"
 #include "devices/TATargetList.h"
+#include "devices/TQBuffer.h"
 #include "devices/TelescopeProtocols.h"
 
 #include <array>
@@ -169,10 +171,62 @@ public:
     bool AddObjectToList();
 
     // --- Moves, guide pulses and dithering ---
-    // Filled by the moves and guiding code in its own .cpp files: the guide
-    // buffers, the dither state and the operations the window forwards to,
-    // GuideRA(error, dec, wait), GuideDec(error, wait), MoveDirection(text,
-    // ms, guidePort), BlindDither(packed) and ResetDither().
+    // Guide corrections in pixels (positive: west, north); true when a pulse
+    // was sent, Wait then being the pulse plus the pause after it. Refused
+    // (false, wait 0, nothing changed) unless connected with a guide window
+    // shown.
+    bool GuideRA(double error, double dec, int32_t& wait);
+    bool GuideDec(double error, int32_t& wait);
+    void SetStarLost(bool lost);
+    bool IsStarLost() const { return StarLostRA || StarLostDec; }
+    // Both error buffers back to 0.
+    void ResetGuideBuffers();
+    // Direction "N", "S", "E", "W" (any case) for Ms on the guide port or
+    // the main driver; a negative time moves the other way, one above 10 s
+    // is started and left running. Nothing when not connected.
+    void MoveDirection(const std::string& direction, int32_t ms, bool guidePort);
+    // Speed 1..4 (clamped) to the main driver when connected; the speed the
+    // Move page shows.
+    int32_t SetMoveSpeed(int32_t speed);
+    // Speed 1 when the guide port is the main driver.
+    void ResetSpeedIfShared();
+    // The Move page's speed choice Index (0..3) to the driver, remembered.
+    void SendMoveSpeed(int32_t index);
+    // "OV_GENERIC" code 1 with blind dithering on: the next dither offset as
+    // two timed moves of the main driver.
+    void BlindDither(int32_t packed);
+    void ResetDither();
+    // The guide-port driver has active optics; AOActive: and one of the
+    // drivers reported it at connect.
+    bool HasAO() const;
+    bool AOActive() const { return AOPresent && HasAO(); }
+    // The tip-tilt position as fractions of its travel; false (0, 0) unless
+    // connected with active optics.
+    bool ReadAOOffsets(double& x, double& y);
+    void CenterAO();
+    // A test move of the tip-tilt (the AO page's labels).
+    void AOTestMove(double x, double y);
+    // A bump of the mount when the tip-tilt has gone BumpPercent2 of its
+    // travel; the bump's ms, 0 when none.
+    int32_t BumpMount(bool invertRA);
+    // The bump itself, whatever the percentage.
+    int32_t BumpPulse(bool invertRA);
+    // The Move page. A direction button (Tag 1 NE .. 8 SW) pressed with the
+    // left button: a continuous move, or an emulated GOTO step of StepIndex
+    // (an eighth with Ctrl) from the last position read; released: the
+    // motion stops. The step buttons (Tag 1 N, 2 S, 3 E, 4 W) move StepX
+    // (RA) or StepY (Dec) seconds, or degrees when emulating. Stop ends a
+    // tracked slew or stops the motion.
+    void DirectionPressed(int32_t tag, bool emulate, int32_t stepIndex, bool ctrl);
+    void DirectionReleased(bool emulate);
+    void StepClicked(int32_t tag, double stepX, double stepY, bool emulate);
+    void StopMoves(bool emulate);
+    // The camera window's status line reads "Waiting".
+    bool CameraStatusWaiting() const;
+
+    TQBuffer RABuffer{2, 0.0};
+    TQBuffer DecBuffer{2, 0.0};
+    TDitherState DitherState;
 
     // --- State ---
     TTelescope* MainDriver = nullptr;

@@ -8,6 +8,7 @@
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TSolarSystem.h"
 #include "base/EOrvetica.h"
+#include "base/SexagesimalTexts.h"
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/TimeUTC.h"
