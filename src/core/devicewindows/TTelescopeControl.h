@@ -188,8 +188,6 @@ public:
     // Speed 1..4 (clamped) to the main driver when connected; the speed the
     // Move page shows.
     int32_t SetMoveSpeed(int32_t speed);
-    // Speed 1 when the guide port is the main driver.
-    void ResetSpeedIfShared();
     // The Move page's speed choice Index (0..3) to the driver, remembered.
     void SendMoveSpeed(int32_t index);
     // "OV_GENERIC" code 1 with blind dithering on: the next dither offset as

@@ -82,11 +82,6 @@ int32_t TTelescopeControl::SetMoveSpeed(int32_t speed)
     return n;
 }
 
-void TTelescopeControl::ResetSpeedIfShared()
-{
-    if (GuideIsMain()) SetMoveSpeed(1);
-}
-
 void TTelescopeControl::SendMoveSpeed(int32_t index)
 {
     if (!IsConnected()) return;

@@ -201,7 +201,9 @@ void TFormGUITelescope::BuildSetupPage()
     ButOtherOptions.OnClick = [this](vcl::TComponent*) { ButOtherOptionsClick(); };
     ButOptionsClose.OnClick = [this](vcl::TComponent*) { ButOptionsCloseClick(); };
     CBGotoJNow.OnClick = [this](vcl::TComponent*) {
-        if (engine_.ShownOnce && !loading_) ButJNowClick();
+        if (!engine_.ShownOnce || loading_) return;
+        StoreMoveOptions();
+        ButJNowClick();
     };
 }
 
@@ -284,6 +286,7 @@ void TFormGUITelescope::FormCreate()
     PageTele.setGeometry(4, 48, kTeleFormWidth - 8, kTelePageHeight);
     BuildSetupPage();
     BuildGotoPage();
+    BuildMovePages();
     setFixedSize(kTeleFormWidth, kTelePageHeight + 56);
 
     engine_.OnCaption = [this](const std::string& text) { SetCaptionText(text); };
@@ -338,6 +341,7 @@ void TFormGUITelescope::FormShow()
     CBProtocolBChange();
     ButJNowClick();
     ButSetupAltAzi.setVisible(GlobalOptions.Observatory.IsDefaultSite());
+    UpdateBumpControls();
 }
 
 void TFormGUITelescope::LoadOptionsToControls()
@@ -496,6 +500,7 @@ void TFormGUITelescope::ShowConnection()
     LabHA.SetText("00:00");
     SetLabelColor(LabAZ, reads ? vcl::clWindowText : vcl::clGrayText);
     SetLabelColor(LabHA, reads ? vcl::clWindowText : vcl::clGrayText);
+    ShowMoveConnection();
 }
 
 void TFormGUITelescope::ShowPositionLabels()
@@ -885,29 +890,9 @@ bool TFormGUITelescope::ReadRaDecJ2000(double& raHours, double& decDeg)
     return engine_.ReadRaDecJ2000(raHours, decDeg);
 }
 
-// Until the guiding code is linked in, the window sends no pulse and moves
-// nothing.
-bool TFormGUITelescope::GuideRA(double /*errorPixels*/, double /*decDeg*/, int32_t& waitMs)
+int32_t TFormGUITelescope::GenericMessage(int32_t wParam, int32_t lParam)
 {
-    waitMs = 0;
-    return false;
-}
-
-bool TFormGUITelescope::GuideDec(double /*errorPixels*/, int32_t& waitMs)
-{
-    waitMs = 0;
-    return false;
-}
-
-void TFormGUITelescope::MoveDirection(const std::string& /*direction*/, int32_t /*milliseconds*/,
-                                      bool /*guidePort*/)
-{
-}
-
-void TFormGUITelescope::ResetDither() {}
-
-int32_t TFormGUITelescope::GenericMessage(int32_t /*wParam*/, int32_t /*lParam*/)
-{
+    if (wParam == 1) BlindDither(lParam);
     return kGenericAnswer;
 }
 

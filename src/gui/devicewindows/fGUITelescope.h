@@ -2,6 +2,9 @@
 
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TTelescopeControl.h"
+#include "devicewindows/TelescopeMoveControls.h"
+#include "ui/QKButton.h"
+#include "ui/TNumEdit.h"
 #include "ui/TPageControl.h"
 #include "vcl/TButton.h"
 #include "vcl/TCheckBox.h"
@@ -158,10 +161,94 @@ public:
     void ButGotoSeqClick();
 
     // --- Moves, guide pulses and dithering ---
-    // Filled by the moves and guiding code in its own .cpp files: the
-    // controls and handlers of the Move (TSMove) and AO (TSAO) pages,
-    // BuildMovePages(), which FormCreate calls, and ShowMoveConnection(),
-    // which runs after every connect and disconnect.
+    // Move page: the direction buttons (Tags 1 NE .. 8 SW), Stop, the step
+    // buttons (Tags 1 N, 2 S, 3 E, 4 W) with their steps, the speed and the
+    // GOTO emulation with its step.
+    TMoveButton ButNE{&TSMove};
+    TMoveButton ButN{&TSMove};
+    TMoveButton ButNW{&TSMove};
+    TMoveButton ButE{&TSMove};
+    TMoveButton ButW{&TSMove};
+    TMoveButton ButSE{&TSMove};
+    TMoveButton ButS{&TSMove};
+    TMoveButton ButSW{&TSMove};
+    vcl::TButton ButStop{&TSMove};
+    vcl::TGroupBox RGStep{&TSMove};
+    vcl::TButton But_N{&RGStep};
+    vcl::TButton But_S{&RGStep};
+    vcl::TButton But_E{&RGStep};
+    vcl::TButton But_W{&RGStep};
+    TNumEdit EDMStepX{&RGStep};
+    TNumEdit EDMStepY{&RGStep};
+    vcl::TGroupBox GBMoveSpeed{&TSMove};
+    TMyRadButton RBSpeed1{&GBMoveSpeed};
+    TMyRadButton RBSpeed2{&GBMoveSpeed};
+    TMyRadButton RBSpeed3{&GBMoveSpeed};
+    TMyRadButton RBSpeed4{&GBMoveSpeed};
+    vcl::TCheckBox CBMEmuGoto{&TSMove};
+    vcl::TGroupBox GBEmuStep{&TSMove};
+    TMyRadButton RBEmuStep1{&GBEmuStep};
+    TMyRadButton RBEmuStep2{&GBEmuStep};
+    TMyRadButton RBEmuStep3{&GBEmuStep};
+    TMyRadButton RBEmuStep4{&GBEmuStep};
+    // AO page.
+    vcl::TButton ButAOCenter{&TSAO};
+    vcl::TCheckBox CBFastAO{&TSAO};
+    vcl::TButton ButCalibrateBumps{&TSAO};
+    vcl::TGroupBox GBBump{&TSAO};
+    vcl::TCheckBox CBBumpEnable{&GBBump};
+    vcl::TLabel LabBumpPerc{&GBBump};
+    TNumEdit EdBumpPerc{&GBBump};
+    TMouseLabel LabBumpRA{&GBBump};
+    TNumEdit EdX2{&GBBump};
+    TMouseLabel LabBumpDE{&GBBump};
+    TNumEdit EdY2{&GBBump};
+    TMouseLabel LabBumpAngle{&GBBump};
+    TNumEdit EdAngle2{&GBBump};
+    vcl::TCheckBox CbInvX2{&GBBump};
+    vcl::TCheckBox CbInvY2{&GBBump};
+    TMyRadButton RBBumpCableAO{&GBBump};
+    TMyRadButton RBBumpCableTel{&GBBump};
+
+    // The guide windows' calibration that "Calibrate Bumps" runs: the
+    // subframe guide window's when it is shown, else the full-frame
+    // autoguider's. The guide windows install it; empty, nothing runs.
+    static std::function<void()>& CalibrateBumpsSlot();
+
+    // Builds both pages and loads their options; FormCreate calls it.
+    void BuildMovePages();
+    // After every connect and disconnect: the buttons' look, the speed and
+    // emulation choices by the mount's capabilities, and the stored speed
+    // sent to a mount that takes one.
+    void ShowMoveConnection();
+    void ButNMouseDown(vcl::TComponent* sender, vcl::TMouseButton button, vcl::TShiftState shift);
+    void ButNMouseUp(vcl::TComponent* sender, vcl::TMouseButton button);
+    void ButStopClick();
+    void But_NClick(vcl::TComponent* sender);
+    void RGMSpeedClick(vcl::TComponent* sender);
+    void CBMEmuGotoClick();
+    void RBEmuStep1Click();
+    void StoreMoveOptions();
+    void ButAOCenterClick();
+    void ButCalibrateBumpsClick();
+    void EdBumpPercChange();
+    void UpdateBumpControls();
+    void ShowBumpOptions();
+    // The GOTO emulation is chosen and usable.
+    bool MoveEmulating() const;
+
+    // The guiding operations of the guide windows and the scripts.
+    int32_t SetMoveSpeed(int32_t speed);
+    void ResetSpeedIfShared();
+    void SetStarLost(bool lost);
+    bool IsStarLost();
+    void ResetGuideBuffers();
+    void BlindDither(int32_t packed);
+    bool HasAO();
+    bool AOActive();
+    bool ReadAOOffsets(double& x, double& y);
+    void CenterAO();
+    int32_t BumpMount(bool invertRA);
 
     // --- IFormGUITelescope ---
     void Disconnect() override;

@@ -302,14 +302,10 @@ TEST_F(TelescopeControlMoves, SpeedGoesToTheMainDriver)
     Connect(false);
     EXPECT_EQ(scope_.SetMoveSpeed(0), 1);
     EXPECT_EQ(scope_.SetMoveSpeed(3), 3);
-    scope_.ResetSpeedIfShared();
     scope_.SendMoveSpeed(1);
     EXPECT_EQ(GlobalOptions.Telescope.MoveSpeedIndex, 1);
     EXPECT_EQ(main_->Calls, (std::vector<std::string>{"SetGuideRate 1", "SetGuideRate 3", "SetGuideRate 2"}));
-    scope_.Disconnect();
-    Connect(true);
-    scope_.ResetSpeedIfShared();
-    EXPECT_EQ(main_->Calls, std::vector<std::string>{"SetGuideRate 1"});
+    EXPECT_TRUE(guide_->Calls.empty());
 }
 
 } // namespace ov::test::telescope_control_moves
