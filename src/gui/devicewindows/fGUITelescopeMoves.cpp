@@ -14,6 +14,7 @@
 #include "vcl/UiServices.h"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 namespace ov {
@@ -202,9 +203,9 @@ void TFormGUITelescope::BuildMovePages()
 void TFormGUITelescope::ShowMoveConnection()
 {
     const bool connected = engine_.IsConnected();
-    vcl::SetControlsEnabledLook({&ButNE, &ButN, &ButNW, &ButE, &ButW, &ButSE, &ButS, &ButSW, &But_N, &But_S,
-                                 &But_E, &But_W, &ButStop},
-                                connected);
+    for (QWidget* button : std::initializer_list<QWidget*>{&ButNE, &ButN, &ButNW, &ButE, &ButW, &ButSE, &ButS,
+                                                           &ButSW, &But_N, &But_S, &But_E, &But_W, &ButStop})
+        button->setEnabled(connected);
     const bool emulation = engine_.Capability(CanGoto) && engine_.Capability(CanReadCoordinates);
     CBMEmuGoto.setEnabled(emulation);
     GBEmuStep.setEnabled(emulation);
