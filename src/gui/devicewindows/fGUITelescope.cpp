@@ -90,7 +90,12 @@ TFormGUITelescope::TFormGUITelescope(QWidget* parent) : TForm(parent)
     Timer1.OnTimer = [this](vcl::TComponent*) { Timer1Timer(); };
 }
 
-TFormGUITelescope::~TFormGUITelescope() = default;
+// The pages leave the page control as they are destroyed; the page handler
+// must not see that.
+TFormGUITelescope::~TFormGUITelescope()
+{
+    QObject::disconnect(pageChange_);
+}
 
 void TFormGUITelescope::BuildSetupPage()
 {
@@ -305,7 +310,7 @@ void TFormGUITelescope::FormCreate()
         TFormGUIMain* camera = CameraWindow();
         return camera ? camera->StatusLab1.Text().toStdString() : std::string();
     };
-    QObject::connect(&PageTele, &QTabWidget::currentChanged, [this] { PageTeleChange(); });
+    pageChange_ = QObject::connect(&PageTele, &QTabWidget::currentChanged, [this] { PageTeleChange(); });
     targetsView_.Owner = this;
     engine_.TargetList.SetListBoxes(&targetsView_, nullptr);
 
@@ -326,6 +331,7 @@ void TFormGUITelescope::FormCreate()
 void TFormGUITelescope::FormDestroy()
 {
     engine_.TargetList.SetListBoxes(nullptr, nullptr);
+    QObject::disconnect(pageChange_);
     platform::RemoveMessageReceiver(genericReceiver_);
     if (FormGUITelescope() == this) SetFormGUITelescope(nullptr);
 }

@@ -216,6 +216,7 @@ private:
     TTelescopeControl engine_;
     TTargetsView targetsView_;
     int32_t genericReceiver_ = 0;
+    QMetaObject::Connection pageChange_;
     bool loading_ = false;
 };
 
