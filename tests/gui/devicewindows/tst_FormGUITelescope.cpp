@@ -2,6 +2,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/TelescopeSimulator.h"
+#include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
@@ -161,6 +162,30 @@ private slots:
             QCOMPARE(answers.size(), size_t(1));
             QCOMPARE(answers[0], 170);
         }
+    }
+
+    void theCameraWindowMakesItAndShowsItFromItsTelescopeButton()
+    {
+        delete form_;
+        form_ = nullptr;
+        GlobalOptions.Camera.MultiThreadedCCD = false;
+        GlobalOptions.Camera.MultiThreadedGUD = false;
+        InstallFormGUIMain();
+        FormGUIMainMaker()();
+        auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(camera != nullptr);
+        TFormGUITelescope* telescope = camera->Telescope();
+        QVERIFY(telescope != nullptr);
+        QVERIFY(FormGUITelescope() == telescope);
+        QVERIFY(!telescope->isVisible());
+        QVERIFY(camera->ButTel.isEnabled());
+        camera->ButTel.Click();
+        QVERIFY(telescope->isVisible());
+        QVERIFY(telescope->Placed);
+        QCOMPARE(telescope->CBProtocolA.Item(0), QStringLiteral("Camera 1 relays"));
+        delete camera;
+        FormGUIMainMaker() = nullptr;
+        QVERIFY(FormGUITelescope() == nullptr);
     }
 
 private:
