@@ -289,6 +289,10 @@ void TFormGUIMain::SaveWindowPositions()
     if (!GlobalOptions.Camera.RememberWindowsDevices) return;
     GlobalOptions.Camera.WindowX = x();
     GlobalOptions.Camera.WindowY = y();
+    if (telescope_) {
+        GlobalOptions.Telescope.WindowX = telescope_->x();
+        GlobalOptions.Telescope.WindowY = telescope_->y();
+    }
 }
 
 void TFormGUIMain::Release()

@@ -535,6 +535,69 @@ TEST_F(TelescopeControl, TheHistoryKeepsTwentyOneAndStoresFour)
     EXPECT_EQ(GlobalOptions.Telescope.LastObject4, "Ob26");
 }
 
+TEST_F(TelescopeControl, TheTargetListMenuSavesOpensAppendsAndPastes)
+{
+    scope_.TargetList.AddTarget("A", "", 1.0, 10.0, false);
+    scope_.TargetList.AddTarget("B", "", 2.0, 20.0, false);
+    const std::string file = folder_.Path() + "/list.txt";
+
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file}});
+    ASSERT_TRUE(scope_.SaveTargetList());
+    ASSERT_EQ(ui_.FileDialogs.size(), 1u);
+    EXPECT_TRUE(ui_.FileDialogs[0].Save);
+    EXPECT_EQ(ui_.FileDialogs[0].Params.InitialDir, GlobalOptions.TelescopeListDir());
+    EXPECT_EQ(ui_.FileDialogs[0].Params.DefaultExt, "txt");
+    EXPECT_TRUE(ui_.FileDialogs[0].Params.OverwritePrompt);
+
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file}});
+    ASSERT_TRUE(scope_.OpenTargetList(true));
+    EXPECT_EQ(scope_.TargetList.Count(), 4);
+    // The dialogs open where the last one was.
+    EXPECT_EQ(ui_.FileDialogs[1].Params.InitialDir, folder_.Path() + "/");
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file}});
+    ASSERT_TRUE(scope_.OpenTargetList(false));
+    EXPECT_EQ(scope_.TargetList.Count(), 2);
+    EXPECT_EQ(scope_.TargetList.GetItem(1)->Name, "B");
+
+    // A list that cannot be read beeps; one that cannot be written says so.
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{folder_.Path() + "/missing.txt"}});
+    EXPECT_FALSE(scope_.OpenTargetList(false));
+    EXPECT_EQ(ui_.Beeps, 1);
+    EXPECT_EQ(scope_.TargetList.Count(), 2);
+    ui_.FileAnswers.push_back(
+        vcl::TRecordingUiServices::TFileAnswer{{folder_.Path() + "/no/such/dir/x.txt"}});
+    EXPECT_FALSE(scope_.SaveTargetList());
+    ASSERT_EQ(ui_.Boxes.size(), 1u);
+    EXPECT_EQ(ui_.Boxes[0].Caption, "Target list");
+    EXPECT_EQ(ui_.Boxes[0].Text, "Cannot save file:\r" + folder_.Path() + "/no/such/dir/x.txt");
+
+    ui_.Clipboard = scope_.TargetList.GetItem(0)->ListLine();
+    EXPECT_TRUE(scope_.TargetListMenu(0).Paste);
+    ASSERT_TRUE(scope_.PasteTargetList());
+    EXPECT_EQ(scope_.TargetList.Count(), 3);
+    ui_.Clipboard = "no quotes + here";
+    EXPECT_FALSE(scope_.TargetListMenu(0).Paste);
+}
+
+TEST_F(TelescopeControl, TheRunningTargetCannotBeDeleted)
+{
+    scope_.TargetList.AddTarget("A", "", 1.0, 10.0, false);
+    scope_.TargetList.AddTarget("B", "", 2.0, 20.0, false);
+    const TTargetListMenu idle = scope_.TargetListMenu(1);
+    EXPECT_TRUE(idle.Save && idle.Sort && idle.Delete && idle.DeleteAll);
+    scope_.TargetList.SetCurrent(scope_.TargetList.GetItem(1));
+    const TTargetListMenu running = scope_.TargetListMenu(1);
+    EXPECT_FALSE(running.Delete);
+    EXPECT_FALSE(running.DeleteAll);
+    EXPECT_TRUE(scope_.TargetListMenu(0).Delete);
+    EXPECT_FALSE(scope_.DeleteTarget(1));
+    EXPECT_FALSE(scope_.DeleteTarget(7));
+    EXPECT_TRUE(scope_.DeleteTarget(0));
+    EXPECT_EQ(scope_.TargetList.Count(), 1);
+    const TTargetListMenu empty = TTelescopeControl().TargetListMenu(-1);
+    EXPECT_FALSE(empty.Save || empty.Sort || empty.Delete || empty.DeleteAll);
+}
+
 class TelescopeObjects : public TelescopeControl
 {
 protected:
