@@ -24,6 +24,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 
 namespace ov {
@@ -283,6 +284,8 @@ void TFormGUITelescope::BuildGotoPage()
     });
     LBTargets.installEventFilter(this);
     CBObject.installEventFilter(this);
+    // Keys reach the field's editor first.
+    if (QLineEdit* edit = CBObject.lineEdit()) edit->installEventFilter(this);
 
     const std::pair<vcl::TMenuItem*, const char*> items[] = {
         {&MenuOpen1, "Open"},
@@ -324,7 +327,9 @@ bool TFormGUITelescope::eventFilter(QObject* watched, QEvent* event)
                 vk == vcl::VK_UP || vk == vcl::VK_DOWN)
                 return true;
         }
-        if (watched == &CBObject && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const bool objectField =
+            watched == &CBObject || (watched != nullptr && watched == CBObject.lineEdit());
+        if (objectField && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             // Enter on an empty field is swallowed.
             if (TextIsBlank(CBObject.Text().toStdString())) return true;
             if (ctrl || shift) {

@@ -155,6 +155,31 @@ private slots:
         QCOMPARE(form_->windowTitle(), QStringLiteral("Telescope control"));
     }
 
+    void ctrlEnterAddsTheObjectAndTheListTakesItBack()
+    {
+        form_->PageTele.setCurrentWidget(&form_->TSGoto);
+        TypeObject("12 00 +10");
+        QTest::keyClick(form_->CBObject.lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(form_->Engine().TargetList.Count(), 1);
+        QCOMPARE(form_->Engine().TargetList.GetItem(0)->Name, std::string("Ob001"));
+        QCOMPARE(form_->CBObject.Text(), QString());
+        QCOMPARE(form_->LBTargets.ItemCount(), 1);
+
+        form_->LBTargets.SetItemIndex(0);
+        form_->LBTargetsClick();
+        QVERIFY(form_->CBObject.Text().startsWith(QStringLiteral("Ob001  |  12 00 00")));
+        QVERIFY(form_->Engine().ObjectValid);
+        QCOMPARE(form_->Engine().ObjectName, std::string("Ob001"));
+
+        form_->PMListPopup();
+        QVERIFY(form_->MenuDelete1.Enabled());
+        QVERIFY(!form_->MenuCreateScript1.Enabled());
+        QVERIFY(!form_->ButGotoSeq.isEnabled());
+        QTest::keyClick(&form_->LBTargets, Qt::Key_Delete);
+        QCOMPARE(form_->Engine().TargetList.Count(), 0);
+        QCOMPARE(form_->LBTargets.ItemCount(), 0);
+    }
+
     void everyGenericMessageIsAnswered170()
     {
         for (const int32_t code : {11, 2, 0}) {
