@@ -7,6 +7,8 @@
 
 #include "atlas/PlanetSeries.h"
 #include "atlas/TMinorPlanets.h"
+#include "base/TimeUTC.h"
+#include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "core/atlas/SkyTablesFixture.h"
 #include "core/support/TestNumbers.h"
@@ -533,6 +535,65 @@ TEST_F(TelescopeControl, TheHistoryKeepsTwentyOneAndStoresFour)
     EXPECT_EQ(scope_.History.size(), 21u);
     EXPECT_EQ(scope_.History[0], "Ob29");
     EXPECT_EQ(GlobalOptions.Telescope.LastObject4, "Ob26");
+}
+
+TEST_F(TelescopeControl, SideOfPierParkAndHomeOnTheSimulator)
+{
+    ConnectSimulator();
+    TTelescopeSimulator& sim = *TelescopeSimulatorWindow();
+    sim.SyncTo(6.0, 20.4);
+    GlobalOptions.Debug.SideOfPier = 0;
+    EXPECT_TRUE(scope_.SetSideOfPier(0));
+    EXPECT_EQ(Captions.back(), "PierSide already at East");
+    EXPECT_EQ(scope_.CaptionCountdown, 2);
+    EXPECT_EQ(scope_.SlewState, TTelescopeControl::SlewIdle);
+    EXPECT_TRUE(scope_.SetSideOfPier(1));
+    EXPECT_EQ(Captions.back(), "Changing PierSide to West ...");
+    EXPECT_EQ(scope_.SlewState, TTelescopeControl::SlewCommanded);
+
+    GlobalOptions.Debug.SideOfPier = 1;
+    GlobalOptions.Guide.InvertPierSideRA = true;
+    GlobalOptions.Guide.CorrectionRAIndex = 2;
+    std::string side, dec;
+    scope_.ShowSideOfPier(side, dec);
+    EXPECT_EQ(side, "Side of pier = West");
+    EXPECT_EQ(GlobalOptions.Guide.CalibrationSideOfPierIndex, 2);
+    EXPECT_EQ(dec, "Telescope Dec = 20\xC2\xB0");
+    EXPECT_EQ(GlobalOptions.Guide.CalibrationDeclination, 20.0);
+
+    scope_.SlewState = TTelescopeControl::SlewIdle;
+    EXPECT_TRUE(scope_.Park());
+    EXPECT_EQ(Captions.back(), "Parking ...");
+    EXPECT_TRUE(scope_.ParkPending);
+    StatusPass();
+    EXPECT_FALSE(scope_.ParkPending);
+    EXPECT_EQ(Captions.back(), "Telescope control");
+    EXPECT_EQ(scope_.AtPark(), 1);
+    EXPECT_TRUE(scope_.Unpark());
+    EXPECT_EQ(scope_.CaptionCountdown, 2);
+    EXPECT_TRUE(scope_.FindHome());
+    EXPECT_EQ(Captions.back(), "Sending command ...");
+}
+
+TEST_F(TelescopeControl, TheHourAngleIsWrittenInHoursAndMinutesWithItsSide)
+{
+    double az = 0, alt = 0;
+    std::string ha = "x";
+    EXPECT_FALSE(scope_.AltAzHA(1.0, 10.0, az, alt, ha));
+    EXPECT_EQ(ha, "");
+    GlobalOptions.Observatory.Lon = 10.0;
+    GlobalOptions.Observatory.Lat = 45.0;
+    const double lst = SiderealTimeLocal(NowUTCJulian(), 10.0) / 15.0;
+    for (const auto& [offset, text] : {std::pair{1.505, "01:30 West"}, {-2.255, "02:15 East"}}) {
+        double ra = lst - offset;
+        if (ra < 0) ra += 24.0;
+        ASSERT_TRUE(scope_.AltAzHA(ra, 10.0, az, alt, ha));
+        EXPECT_EQ(ha, text);
+        EXPECT_GE(az, 0.0);
+    }
+    // Read from the mount: only while the Move page shows.
+    GlobalOptions.Telescope.ReadAziAlt = true;
+    EXPECT_FALSE(scope_.AltAzHA(1.0, 10.0, az, alt, ha));
 }
 
 TEST_F(TelescopeControl, TheTargetListMenuSavesOpensAppendsAndPastes)
