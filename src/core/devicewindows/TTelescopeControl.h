@@ -16,6 +16,16 @@ namespace ov {
 
 class TTelescope;
 
+// Which items of the target list's pop-up menu can be used.
+struct TTargetListMenu
+{
+    bool Save = false;
+    bool Sort = false;
+    bool Delete = false;
+    bool DeleteAll = false;
+    bool Paste = false;
+};
+
 // The engine of the "Telescope Control" window: it owns the main and the
 // guide-port mount drivers and does everything the window's pages ask of
 // them (connecting from the two protocol lists, following a slew on the
@@ -169,6 +179,15 @@ public:
     // Puts the selected target into the object field text.
     std::string SelectedTargetText(int32_t index) const;
     bool AddObjectToList();
+    // The target list's menu: the file dialogs (a beep when a list cannot
+    // be read, a box when it cannot be written), the clipboard, the observing
+    // order, and deleting anything but the running target.
+    bool OpenTargetList(bool append);
+    bool SaveTargetList();
+    bool PasteTargetList();
+    void SortTargetList();
+    bool DeleteTarget(int32_t index);
+    TTargetListMenu TargetListMenu(int32_t selected) const;
 
     // --- Moves, guide pulses and dithering ---
     // Guide corrections in pixels (positive: west, north); true when a pulse
@@ -271,12 +290,15 @@ private:
     void ShowOnAtlas(double raDeg, double decDeg, bool forced);
     void EndSlew();
     void FreeDrivers();
+    std::string TargetListFolder();
 
     std::unique_ptr<TTelescope> mainOwned_;
     std::unique_ptr<TTelescope> guideOwned_;
     std::array<bool, 10> capabilities_{};
     // ReadTick holds a successful read since the connect.
     bool positionCached_ = false;
+    // Where the list dialogs open next; the list folder at first.
+    std::string listFolder_;
 };
 
 } // namespace ov

@@ -18,9 +18,13 @@
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
+#include "vcl/QtInput.h"
 #include "vcl/SystemColors.h"
 #include "vcl/UiServices.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 
 namespace ov {
@@ -90,7 +94,12 @@ TFormGUITelescope::TFormGUITelescope(QWidget* parent) : TForm(parent)
     Timer1.OnTimer = [this](vcl::TComponent*) { Timer1Timer(); };
 }
 
-TFormGUITelescope::~TFormGUITelescope() = default;
+// The pages leave the page control as they are destroyed; the page handler
+// must not see that.
+TFormGUITelescope::~TFormGUITelescope()
+{
+    QObject::disconnect(pageChange_);
+}
 
 void TFormGUITelescope::BuildSetupPage()
 {
@@ -267,6 +276,71 @@ void TFormGUITelescope::BuildGotoPage()
     ButGotoMPCOrb.OnClick = [this](vcl::TComponent*) { ButGotoMPCOrbClick(); };
     ButGotoSeq.OnClick = [this](vcl::TComponent*) { ButGotoSeqClick(); };
     QObject::connect(&LBTargets, &QListWidget::itemClicked, [this] { LBTargetsClick(); });
+    LBTargets.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&LBTargets, &QWidget::customContextMenuRequested, [this](const QPoint& at) {
+        const int32_t row = LBTargets.ItemAtPos({8, at.y()}, true);
+        if (row >= 0) LBTargets.SetItemIndex(row);
+        PMListPopup();
+        const QPoint screen = LBTargets.mapToGlobal(at);
+        PMList.Popup(screen.x(), screen.y());
+    });
+    LBTargets.installEventFilter(this);
+    CBObject.installEventFilter(this);
+    // Keys reach the field's editor first.
+    if (QLineEdit* edit = CBObject.lineEdit()) edit->installEventFilter(this);
+
+    const std::pair<vcl::TMenuItem*, const char*> items[] = {
+        {&MenuOpen1, "Open"},
+        {&MenuAppend1, "Append"},
+        {&MenuSave1, "Save"},
+        {&MenuPaste1, "Paste"},
+        {&MenuSort1, "Sort"},
+        {&MenuDelete1, "Delete"},
+        {&MenuDeleteall1, "Delete all"},
+        {&MenuCreateScript1, "Create scripted sequence"},
+        {&MenuCreateInteractive1, "Create interactive sequence"}};
+    for (const auto& [item, caption] : items) {
+        item->SetCaption(caption);
+        PMList.Items().Add(item);
+    }
+    MenuAppend1.Tag = 99;
+    MenuOpen1.OnClick = [this](vcl::TComponent* sender) { MenuOpen1Click(sender); };
+    MenuAppend1.OnClick = [this](vcl::TComponent* sender) { MenuOpen1Click(sender); };
+    ButGotoOpen.OnClick = [this](vcl::TComponent* sender) { MenuOpen1Click(sender); };
+    MenuSave1.OnClick = [this](vcl::TComponent*) { MenuSave1Click(); };
+    MenuPaste1.OnClick = [this](vcl::TComponent*) { MenuPaste1Click(); };
+    MenuSort1.OnClick = [this](vcl::TComponent*) { MenuSort1Click(); };
+    MenuDelete1.OnClick = [this](vcl::TComponent*) { MenuDelete1Click(); };
+    MenuDeleteall1.OnClick = [this](vcl::TComponent*) { MenuDeleteall1Click(); };
+    MenuCreateScript1.OnClick = [this](vcl::TComponent*) { MenuCreateScript1Click(); };
+    MenuCreateInteractive1.OnClick = [this](vcl::TComponent*) { ButGotoSeqClick(); };
+}
+
+bool TFormGUITelescope::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+        const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
+        if (watched == &LBTargets && (key->key() == Qt::Key_Delete || ctrl)) {
+            const int32_t vk = vcl::VirtualKeyOf(*key);
+            LBTargetsKeyDown(vk, ctrl);
+            if (key->key() == Qt::Key_Delete || vk == vcl::VK_PRIOR || vk == vcl::VK_NEXT ||
+                vk == vcl::VK_UP || vk == vcl::VK_DOWN)
+                return true;
+        }
+        const bool objectField =
+            watched == &CBObject || (watched != nullptr && watched == CBObject.lineEdit());
+        if (objectField && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // Enter on an empty field is swallowed.
+            if (TextIsBlank(CBObject.Text().toStdString())) return true;
+            if (ctrl || shift) {
+                CBObjectKeyDown(vcl::VK_RETURN, true);
+                return true;
+            }
+        }
+    }
+    return vcl::TForm::eventFilter(watched, event);
 }
 
 void TFormGUITelescope::FormCreate()
@@ -308,7 +382,7 @@ void TFormGUITelescope::FormCreate()
         TFormGUIMain* camera = CameraWindow();
         return camera ? camera->StatusLab1.Text().toStdString() : std::string();
     };
-    QObject::connect(&PageTele, &QTabWidget::currentChanged, [this] { PageTeleChange(); });
+    pageChange_ = QObject::connect(&PageTele, &QTabWidget::currentChanged, [this] { PageTeleChange(); });
     targetsView_.Owner = this;
     engine_.TargetList.SetListBoxes(&targetsView_, nullptr);
 
@@ -329,6 +403,7 @@ void TFormGUITelescope::FormCreate()
 void TFormGUITelescope::FormDestroy()
 {
     engine_.TargetList.SetListBoxes(nullptr, nullptr);
+    QObject::disconnect(pageChange_);
     platform::RemoveMessageReceiver(genericReceiver_);
     if (FormGUITelescope() == this) SetFormGUITelescope(nullptr);
 }
@@ -341,6 +416,11 @@ void TFormGUITelescope::FormShow()
     CBProtocolBChange();
     ButJNowClick();
     ButSetupAltAzi.setVisible(GlobalOptions.Observatory.IsDefaultSite());
+    // The runner and the script generator come with their own windows.
+    ButGotoSeq.setEnabled(static_cast<bool>(TargetRunnerSlot()));
+    MenuCreateScript1.SetEnabled(static_cast<bool>(CreateScriptSlot()));
+    MenuCreateInteractive1.SetEnabled(static_cast<bool>(TargetRunnerSlot()));
+    ButGotoMPCOrb.setEnabled(GlobalMinorPlanets.IsEmpty());
     UpdateBumpControls();
 }
 
@@ -774,6 +854,94 @@ void TFormGUITelescope::LBTargetsClick()
     CBObject.SetText(TeleText(text));
     loading_ = false;
     CBObjectChange();
+}
+
+void TFormGUITelescope::LBTargetsKeyDown(int32_t key, bool ctrl)
+{
+    const int32_t index = LBTargets.ItemIndex();
+    TATargetList& list = engine_.TargetList;
+    if (key == vcl::VK_DELETE) {
+        engine_.DeleteTarget(index);
+        if (list.ValidIndex(index)) LBTargets.SetItemIndex(index);
+        return;
+    }
+    if (!ctrl) return;
+    int32_t to = index;
+    if (key == vcl::VK_PRIOR && list.MoveToTop(index)) to = 0;
+    if (key == vcl::VK_NEXT && list.MoveToBottom(index)) to = list.Count() - 1;
+    if (key == vcl::VK_UP && list.MoveUp(index)) to = index - 1;
+    if (key == vcl::VK_DOWN && list.MoveDown(index)) to = index + 1;
+    LBTargets.SetItemIndex(to);
+}
+
+void TFormGUITelescope::CBObjectKeyDown(int32_t key, bool ctrlOrShift)
+{
+    if (key != vcl::VK_RETURN || !ctrlOrShift) return;
+    if (!engine_.ObjectValid || TextIsBlank(CBObject.Text().toStdString())) return;
+    ButAddList.Click();
+    engine_.ClearObjectText();
+}
+
+void TFormGUITelescope::PMListPopup()
+{
+    const TTargetListMenu menu = engine_.TargetListMenu(LBTargets.ItemIndex());
+    MenuSave1.SetEnabled(menu.Save);
+    MenuSort1.SetEnabled(menu.Sort);
+    MenuDelete1.SetEnabled(menu.Delete);
+    MenuDeleteall1.SetEnabled(menu.DeleteAll);
+    MenuPaste1.SetEnabled(menu.Paste);
+    MenuCreateScript1.SetEnabled(static_cast<bool>(CreateScriptSlot()));
+    MenuCreateInteractive1.SetEnabled(static_cast<bool>(TargetRunnerSlot()));
+}
+
+void TFormGUITelescope::MenuOpen1Click(vcl::TComponent* sender)
+{
+    engine_.OpenTargetList(sender == &MenuAppend1);
+}
+
+void TFormGUITelescope::MenuSave1Click()
+{
+    engine_.SaveTargetList();
+}
+
+void TFormGUITelescope::MenuPaste1Click()
+{
+    engine_.PasteTargetList();
+}
+
+void TFormGUITelescope::MenuSort1Click()
+{
+    engine_.SortTargetList();
+}
+
+void TFormGUITelescope::MenuDelete1Click()
+{
+    engine_.DeleteTarget(LBTargets.ItemIndex());
+}
+
+void TFormGUITelescope::MenuDeleteall1Click()
+{
+    engine_.TargetList.Clear();
+}
+
+void TFormGUITelescope::FillDemoTargets()
+{
+    Show();
+    PageTele.setCurrentWidget(&TSGoto);
+    engine_.TargetList.Clear();
+    for (const char* name : {"PGC 926204", "PGC 162901", "IC 1350", "NGC 7010", "NGC 6981"}) {
+        loading_ = true;
+        CBObject.SetText(name);
+        loading_ = false;
+        CBObjectChange();
+        ButAddList.Click();
+    }
+    engine_.ClearObjectText();
+    if (engine_.ProtocolA != MainProtocolSimulator || !engine_.IsConnected()) return;
+    if (TTelescopeSimulator* simulator = TelescopeSimulatorWindow()) {
+        simulator->SyncTo(22.12234, 5.34523);
+        if (simulator->View) simulator->View->Show();
+    }
 }
 
 void TFormGUITelescope::ShowTargets()

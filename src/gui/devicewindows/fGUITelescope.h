@@ -13,6 +13,7 @@
 #include "vcl/TGroupBox.h"
 #include "vcl/TLabel.h"
 #include "vcl/TListBox.h"
+#include "vcl/TMenus.h"
 #include "vcl/TTimer.h"
 
 #include <QRadioButton>
@@ -122,6 +123,18 @@ public:
     vcl::TButton ButSyncImage{&GBSync};
     vcl::TButton ButSyncCancel{&GBSync};
 
+    // The target list's pop-up menu.
+    vcl::TPopupMenu PMList{this};
+    vcl::TMenuItem MenuOpen1{this};
+    vcl::TMenuItem MenuAppend1{this};
+    vcl::TMenuItem MenuSave1{this};
+    vcl::TMenuItem MenuPaste1{this};
+    vcl::TMenuItem MenuSort1{this};
+    vcl::TMenuItem MenuDelete1{this};
+    vcl::TMenuItem MenuDeleteall1{this};
+    vcl::TMenuItem MenuCreateScript1{this};
+    vcl::TMenuItem MenuCreateInteractive1{this};
+
     vcl::TTimer Timer1{this};
 
     // --- Setup handlers ---
@@ -157,6 +170,19 @@ public:
     void ButJNowClick();
     void ButGotoMPCOrbClick();
     void LBTargetsClick();
+    // Delete; with Ctrl Page Up, Page Down, Up and Down move the target.
+    void LBTargetsKeyDown(int32_t key, bool ctrl);
+    // Enter with Ctrl or Shift adds the object to the list and empties the field.
+    void CBObjectKeyDown(int32_t key, bool ctrlOrShift);
+    void PMListPopup();
+    void MenuOpen1Click(vcl::TComponent* sender);
+    void MenuSave1Click();
+    void MenuPaste1Click();
+    void MenuSort1Click();
+    void MenuDelete1Click();
+    void MenuDeleteall1Click();
+    // The demonstration list of the script window's demonstration.
+    void FillDemoTargets();
     void MenuCreateScript1Click();
     void ButGotoSeqClick();
 
@@ -278,6 +304,7 @@ protected:
     void FormCreate() override;
     void FormDestroy() override;
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildSetupPage();
@@ -303,6 +330,7 @@ private:
     TTelescopeControl engine_;
     TTargetsView targetsView_;
     int32_t genericReceiver_ = 0;
+    QMetaObject::Connection pageChange_;
     bool loading_ = false;
 };
 

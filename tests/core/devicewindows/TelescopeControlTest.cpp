@@ -7,6 +7,8 @@
 
 #include "atlas/PlanetSeries.h"
 #include "atlas/TMinorPlanets.h"
+#include "base/TimeUTC.h"
+#include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "core/atlas/SkyTablesFixture.h"
 #include "core/support/TestNumbers.h"
@@ -533,6 +535,128 @@ TEST_F(TelescopeControl, TheHistoryKeepsTwentyOneAndStoresFour)
     EXPECT_EQ(scope_.History.size(), 21u);
     EXPECT_EQ(scope_.History[0], "Ob29");
     EXPECT_EQ(GlobalOptions.Telescope.LastObject4, "Ob26");
+}
+
+TEST_F(TelescopeControl, SideOfPierParkAndHomeOnTheSimulator)
+{
+    ConnectSimulator();
+    TTelescopeSimulator& sim = *TelescopeSimulatorWindow();
+    sim.SyncTo(6.0, 20.4);
+    GlobalOptions.Debug.SideOfPier = 0;
+    EXPECT_TRUE(scope_.SetSideOfPier(0));
+    EXPECT_EQ(Captions.back(), "PierSide already at East");
+    EXPECT_EQ(scope_.CaptionCountdown, 2);
+    EXPECT_EQ(scope_.SlewState, TTelescopeControl::SlewIdle);
+    EXPECT_TRUE(scope_.SetSideOfPier(1));
+    EXPECT_EQ(Captions.back(), "Changing PierSide to West ...");
+    EXPECT_EQ(scope_.SlewState, TTelescopeControl::SlewCommanded);
+
+    GlobalOptions.Debug.SideOfPier = 1;
+    GlobalOptions.Guide.InvertPierSideRA = true;
+    GlobalOptions.Guide.CorrectionRAIndex = 2;
+    std::string side, dec;
+    scope_.ShowSideOfPier(side, dec);
+    EXPECT_EQ(side, "Side of pier = West");
+    EXPECT_EQ(GlobalOptions.Guide.CalibrationSideOfPierIndex, 2);
+    EXPECT_EQ(dec, "Telescope Dec = 20\xC2\xB0");
+    EXPECT_EQ(GlobalOptions.Guide.CalibrationDeclination, 20.0);
+
+    scope_.SlewState = TTelescopeControl::SlewIdle;
+    EXPECT_TRUE(scope_.Park());
+    EXPECT_EQ(Captions.back(), "Parking ...");
+    EXPECT_TRUE(scope_.ParkPending);
+    StatusPass();
+    EXPECT_FALSE(scope_.ParkPending);
+    EXPECT_EQ(Captions.back(), "Telescope control");
+    EXPECT_EQ(scope_.AtPark(), 1);
+    EXPECT_TRUE(scope_.Unpark());
+    EXPECT_EQ(scope_.CaptionCountdown, 2);
+    EXPECT_TRUE(scope_.FindHome());
+    EXPECT_EQ(Captions.back(), "Sending command ...");
+}
+
+TEST_F(TelescopeControl, TheHourAngleIsWrittenInHoursAndMinutesWithItsSide)
+{
+    double az = 0, alt = 0;
+    std::string ha = "x";
+    EXPECT_FALSE(scope_.AltAzHA(1.0, 10.0, az, alt, ha));
+    EXPECT_EQ(ha, "");
+    GlobalOptions.Observatory.Lon = 10.0;
+    GlobalOptions.Observatory.Lat = 45.0;
+    const double lst = SiderealTimeLocal(NowUTCJulian(), 10.0) / 15.0;
+    for (const auto& [offset, text] : {std::pair{1.505, "01:30 West"}, {-2.255, "02:15 East"}}) {
+        double ra = lst - offset;
+        if (ra < 0) ra += 24.0;
+        ASSERT_TRUE(scope_.AltAzHA(ra, 10.0, az, alt, ha));
+        EXPECT_EQ(ha, text);
+        EXPECT_GE(az, 0.0);
+    }
+    // Read from the mount: only while the Move page shows.
+    GlobalOptions.Telescope.ReadAziAlt = true;
+    EXPECT_FALSE(scope_.AltAzHA(1.0, 10.0, az, alt, ha));
+}
+
+TEST_F(TelescopeControl, TheTargetListMenuSavesOpensAppendsAndPastes)
+{
+    scope_.TargetList.AddTarget("A", "", 1.0, 10.0, false);
+    scope_.TargetList.AddTarget("B", "", 2.0, 20.0, false);
+    const std::string file = folder_.Path() + "/list.txt";
+
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file}});
+    ASSERT_TRUE(scope_.SaveTargetList());
+    ASSERT_EQ(ui_.FileDialogs.size(), 1u);
+    EXPECT_TRUE(ui_.FileDialogs[0].Save);
+    EXPECT_EQ(ui_.FileDialogs[0].Params.InitialDir, GlobalOptions.TelescopeListDir());
+    EXPECT_EQ(ui_.FileDialogs[0].Params.DefaultExt, "txt");
+    EXPECT_TRUE(ui_.FileDialogs[0].Params.OverwritePrompt);
+
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file}});
+    ASSERT_TRUE(scope_.OpenTargetList(true));
+    EXPECT_EQ(scope_.TargetList.Count(), 4);
+    // The dialogs open where the last one was.
+    EXPECT_EQ(ui_.FileDialogs[1].Params.InitialDir, folder_.Path() + "/");
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file}});
+    ASSERT_TRUE(scope_.OpenTargetList(false));
+    EXPECT_EQ(scope_.TargetList.Count(), 2);
+    EXPECT_EQ(scope_.TargetList.GetItem(1)->Name, "B");
+
+    // A list that cannot be read beeps; one that cannot be written says so.
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{folder_.Path() + "/missing.txt"}});
+    EXPECT_FALSE(scope_.OpenTargetList(false));
+    EXPECT_EQ(ui_.Beeps, 1);
+    EXPECT_EQ(scope_.TargetList.Count(), 2);
+    ui_.FileAnswers.push_back(
+        vcl::TRecordingUiServices::TFileAnswer{{folder_.Path() + "/no/such/dir/x.txt"}});
+    EXPECT_FALSE(scope_.SaveTargetList());
+    ASSERT_EQ(ui_.Boxes.size(), 1u);
+    EXPECT_EQ(ui_.Boxes[0].Caption, "Target list");
+    EXPECT_EQ(ui_.Boxes[0].Text, "Cannot save file:\r" + folder_.Path() + "/no/such/dir/x.txt");
+
+    ui_.Clipboard = scope_.TargetList.GetItem(0)->ListLine();
+    EXPECT_TRUE(scope_.TargetListMenu(0).Paste);
+    ASSERT_TRUE(scope_.PasteTargetList());
+    EXPECT_EQ(scope_.TargetList.Count(), 3);
+    ui_.Clipboard = "no quotes + here";
+    EXPECT_FALSE(scope_.TargetListMenu(0).Paste);
+}
+
+TEST_F(TelescopeControl, TheRunningTargetCannotBeDeleted)
+{
+    scope_.TargetList.AddTarget("A", "", 1.0, 10.0, false);
+    scope_.TargetList.AddTarget("B", "", 2.0, 20.0, false);
+    const TTargetListMenu idle = scope_.TargetListMenu(1);
+    EXPECT_TRUE(idle.Save && idle.Sort && idle.Delete && idle.DeleteAll);
+    scope_.TargetList.SetCurrent(scope_.TargetList.GetItem(1));
+    const TTargetListMenu running = scope_.TargetListMenu(1);
+    EXPECT_FALSE(running.Delete);
+    EXPECT_FALSE(running.DeleteAll);
+    EXPECT_TRUE(scope_.TargetListMenu(0).Delete);
+    EXPECT_FALSE(scope_.DeleteTarget(1));
+    EXPECT_FALSE(scope_.DeleteTarget(7));
+    EXPECT_TRUE(scope_.DeleteTarget(0));
+    EXPECT_EQ(scope_.TargetList.Count(), 1);
+    const TTargetListMenu empty = TTelescopeControl().TargetListMenu(-1);
+    EXPECT_FALSE(empty.Save || empty.Sort || empty.Delete || empty.DeleteAll);
 }
 
 class TelescopeObjects : public TelescopeControl
