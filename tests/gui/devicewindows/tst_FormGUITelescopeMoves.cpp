@@ -57,6 +57,7 @@ class TestFormGUITelescopeMoves : public QObject
         form_->CBProtocolB.SetItemIndex(kMovePageGuide);
         form_->ButConnectClick(nullptr);
         QVERIFY(form_->IsConnected());
+        guide_->Calls.clear();
     }
 
 private slots:
@@ -149,8 +150,8 @@ private slots:
 
         form_->CBMEmuGoto.SetChecked(true);
         QVERIFY(GlobalOptions.Telescope.MoveEmulateGoto);
-        QVERIFY(form_->GBEmuStep.isVisibleTo(form_));
-        QVERIFY(!form_->GBMoveSpeed.isVisibleTo(form_));
+        QVERIFY(!form_->GBEmuStep.isHidden());
+        QVERIFY(form_->GBMoveSpeed.isHidden());
         QCOMPARE(form_->RGStep.Text(), QStringLiteral("Step (degrees)"));
         form_->Engine().CachedRA = 10.0;
         form_->Engine().CachedDec = 20.0;
