@@ -6,8 +6,8 @@
 
 #include "base/options/TOVOptions.h"
 #include "core/support/RecordingTelescope.h"
+#include "core/support/ShownGuideWindow.h"
 #include "devices/TTelescope.h"
-#include "devicewindows/IFormGUISubGuide.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +21,6 @@ namespace ov::test::telescope_control_moves {
 // "Interprocess communication" in both lists: items without a driver here.
 constexpr int32_t kMovesMainItem = 13;
 constexpr int32_t kMovesGuideItem = 8;
-
-class TShownGuideWindow : public IFormGUISubGuide
-{
-public:
-    TShownGuideWindow()
-    {
-        WindowOpen = true;
-        SetFormGUISubGuide(this);
-    }
-    ~TShownGuideWindow() override { SetFormGUISubGuide(nullptr); }
-    void SetCameraMode(int32_t, int32_t, double, double, double, double, int32_t, const TBWImage*) override {}
-    int32_t GuideState() const override { return 0; }
-    void Tick() override {}
-    void CancelPending() override {}
-};
 
 class TelescopeControlMoves : public ::testing::Test
 {

@@ -2,9 +2,9 @@
 
 #include "base/options/TOVOptions.h"
 #include "core/support/RecordingTelescope.h"
+#include "core/support/ShownGuideWindow.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeProtocols.h"
-#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/fGUITelescope.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
@@ -26,21 +26,6 @@ namespace {
 // "Interprocess communication" in both lists: items without a driver here.
 constexpr int32_t kMovePageMain = 13;
 constexpr int32_t kMovePageGuide = 8;
-
-class TMovePageGuideWindow : public IFormGUISubGuide
-{
-public:
-    TMovePageGuideWindow()
-    {
-        WindowOpen = true;
-        SetFormGUISubGuide(this);
-    }
-    ~TMovePageGuideWindow() override { SetFormGUISubGuide(nullptr); }
-    void SetCameraMode(int32_t, int32_t, double, double, double, double, int32_t, const TBWImage*) override {}
-    int32_t GuideState() const override { return 0; }
-    void Tick() override {}
-    void CancelPending() override {}
-};
 
 class TestFormGUITelescopeMoves : public QObject
 {
@@ -180,7 +165,7 @@ private slots:
         IFormGUITelescope& window = *FormGUITelescope();
         int32_t wait = -1;
         QVERIFY(!window.GuideRA(1.0, 0.0, wait));
-        TMovePageGuideWindow guideWindow;
+        test::TShownGuideWindow guideWindow;
         QVERIFY(window.GuideRA(1.0, 0.0, wait));
         QCOMPARE(wait, 298);
         window.MoveDirection("s", 400, true);
@@ -232,7 +217,7 @@ private slots:
         QCOMPARE(ui_.Boxes.size(), size_t{1});
         QCOMPARE(ui_.Boxes[0].Caption, std::string("Calibrate Bumps"));
         QCOMPARE(ui_.Boxes[0].Text, std::string("Please open the Guide Window"));
-        TMovePageGuideWindow guideWindow;
+        test::TShownGuideWindow guideWindow;
         bool calibrating = false;
         TFormGUITelescope::CalibrateBumpsSlot() = [this, &calibrating] {
             calibrating = form_->Engine().BumpCalibrating;
