@@ -31,7 +31,7 @@ constexpr char kNoGuiderText[] = "Guider not connected.\rConnection is required 
 
 // Milliseconds between two readings of the wrapping 32-bit clock, whichever
 // came first.
-uint32_t TickDistance(uint32_t a, uint32_t b)
+uint32_t TelescopeTickDistance(uint32_t a, uint32_t b)
 {
     const int32_t d = static_cast<int32_t>(a - b);
     return d < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(d)) : static_cast<uint32_t>(d);
@@ -323,7 +323,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
     ra = -1.0;
     dec = -1.0;
     if (!Capability(CanReadCoordinates)) return false;
-    if (positionCached_ && TickDistance(TelescopeNow(), ReadTick) < kReadCacheMs) {
+    if (positionCached_ && TelescopeTickDistance(TelescopeNow(), ReadTick) < kReadCacheMs) {
         ra = CachedRA;
         dec = CachedDec;
         return true;

@@ -41,11 +41,6 @@ int32_t TelescopeIntOr(std::string_view text, int32_t fallback)
     return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : fallback;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // Steps 7 and 10 of the lookup: the bodies whose places come from orbits,
 // which need the planetary series (a missing series is no position).
 bool SolarSystemPosition(const std::string& s, double& ra, double& dec, double& mag)
@@ -64,7 +59,7 @@ bool SolarSystemPosition(const std::string& s, double& ra, double& dec, double& 
 bool MinorPlanetPosition(std::string& s, double& ra, double& dec, double& mag)
 {
     bool comet = false;
-    if (StartsWith(s, "C ") || StartsWith(s, "COMET ")) {
+    if (s.starts_with("C ") || s.starts_with("COMET ")) {
         s = std::string(TrimText(s.substr(s.find(' ') + 1)));
         comet = true;
     }
@@ -85,14 +80,14 @@ bool CatalogueStar(const std::string& s, double& ra, double& dec, double& mag)
     if (FindStarByConstellationDesignation(s, ra, dec, mag)) return true;
     if (FindHDStar(s, ra, dec, mag)) return true;
     if (FindVariableStarByName(s, ra, dec, mag, variable)) return true;
-    if (StartsWith(s, "HIP")) {
+    if (s.starts_with("HIP")) {
         const int32_t n = TelescopeIntOr(std::string_view(s).substr(3, 99), 0);
         if (n > 0 && HipCatalog().FindStar(n, ra, dec, mag)) return true;
     }
     return false;
 }
 
-void ShowFormatError(const std::string& text)
+void ShowObjectFormatError(const std::string& text)
 {
     vcl::ShowErrorBox("Telescope", "Format error : \"" + text + "\"");
 }
@@ -256,7 +251,7 @@ void TTelescopeControl::ClearObjectText()
 bool TTelescopeControl::GotoObject()
 {
     if (!ObjectValid || TextIsBlank(ObjectText)) {
-        ShowFormatError(ObjectText);
+        ShowObjectFormatError(ObjectText);
         ClearObjectText();
         return false;
     }
@@ -367,7 +362,7 @@ std::string TTelescopeControl::SelectedTargetText(int32_t index) const
 bool TTelescopeControl::AddObjectToList()
 {
     if (!ObjectValid || TextIsBlank(ObjectText)) {
-        ShowFormatError(ObjectText);
+        ShowObjectFormatError(ObjectText);
         ClearObjectText();
         return false;
     }

@@ -14,18 +14,24 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
+#include "ui/ListPainters.h"
 #include "vcl/Cursors.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
 #include "vcl/QtInput.h"
 #include "vcl/SystemColors.h"
+#include "vcl/TCanvas.h"
 #include "vcl/UiServices.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace ov {
 
@@ -64,6 +70,20 @@ void SetLabelBold(QLabel& label, bool bold)
 TFormGUIMain* CameraWindow()
 {
     return dynamic_cast<TFormGUIMain*>(FormGUIMain());
+}
+
+// The row's colours: green for the running target, blue for the focused row
+// (grey while a list runs), tinted from the window colour for either skin.
+TColor TargetRowColor(bool focused, bool current, bool running)
+{
+    TColor back = vcl::SysColor(vcl::clWindow);
+    const bool dark = IsDarkSkin();
+    if (focused) {
+        const TColor tint = dark ? (running ? 0x202020 : 0x6A4010) : (running ? 0x060606 : 0x041216);
+        back = dark ? ColorAdd(back, tint) : ColorSub(back, tint);
+    }
+    if (current) back = dark ? ColorAdd(back, 0x206820) : ColorSub(back, 0x480C48);
+    return back;
 }
 
 } // namespace
@@ -276,6 +296,9 @@ void TFormGUITelescope::BuildGotoPage()
     ButGotoMPCOrb.OnClick = [this](vcl::TComponent*) { ButGotoMPCOrbClick(); };
     ButGotoSeq.OnClick = [this](vcl::TComponent*) { ButGotoSeqClick(); };
     QObject::connect(&LBTargets, &QListWidget::itemClicked, [this] { LBTargetsClick(); });
+    LBTargets.SetStyle(vcl::lbOwnerDrawFixed);
+    LBTargets.OnDrawItem = [this](vcl::TComponent*, int32_t index, const TRect& rect,
+                                  vcl::TOwnerDrawState state) { LBTargetsDrawItem(index, rect, state); };
     LBTargets.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&LBTargets, &QWidget::customContextMenuRequested, [this](const QPoint& at) {
         const int32_t row = LBTargets.ItemAtPos({8, at.y()}, true);
@@ -944,14 +967,50 @@ void TFormGUITelescope::FillDemoTargets()
     }
 }
 
+void TFormGUITelescope::LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state)
+{
+    const TATargetList& list = engine_.TargetList;
+    const TATargetItem* item = list.GetItem(index);
+    if (!item) return;
+    vcl::TCanvas& canvas = LBTargets.Canvas();
+    const bool focused = (state & vcl::odSelected) != 0 && (state & vcl::odFocused) != 0;
+    const bool current = item == list.Current();
+    const TColor back = TargetRowColor(focused, current, list.Current() != nullptr);
+    canvas.Brush.Color = back;
+    canvas.Font.Color = item->IsDone() ? vcl::clGrayText : vcl::clWindowText;
+    const double width = LBTargets.viewport()->width() - 2;
+    static constexpr double kCellEdges[] = {0.0, 0.072, 0.538, 1.0};
+    const QString cells[] = {QString::number(index + 1), TeleText(item->Name),
+                             TeleText(TargetCoordText(item->RA, item->Dec, item->IsDynamic()))};
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        TRect cell = rect;
+        cell.Left = rect.Left + static_cast<int32_t>(std::lrint(width * kCellEdges[i]));
+        cell.Right =
+            std::min(rect.Left + static_cast<int32_t>(std::lrint(width * kCellEdges[i + 1])), rect.Right);
+        DrawListText(cells[i], canvas, cell);
+    }
+    if (focused || current) {
+        canvas.Brush.Color = back;
+        canvas.FrameRect(rect);
+    } else {
+        canvas.Pen.Color = vcl::clBtnFace;
+        canvas.MoveTo(rect.Left, rect.Bottom - 1);
+        canvas.LineTo(rect.Right, rect.Bottom - 1);
+    }
+    if ((state & vcl::odFocused) != 0) {
+        canvas.Brush.Color = vcl::SysColor(vcl::clWindow);
+        canvas.DrawFocusRect(rect);
+    }
+}
+
 void TFormGUITelescope::ShowTargets()
 {
     const int32_t selected = LBTargets.ItemIndex();
     LBTargets.ClearItems();
     for (int32_t i = 0; i < engine_.TargetList.Count(); ++i) {
         const TATargetItem* item = engine_.TargetList.GetItem(i);
-        LBTargets.AddItem(TeleText(std::to_string(i + 1) + "  " + item->Name + "  " +
-                                   TargetCoordText(item->RA, item->Dec, item->IsDynamic())));
+        // The text serves accessibility; the row is drawn by LBTargetsDrawItem.
+        LBTargets.AddItem(TeleText(item->Name));
     }
     if (selected >= 0 && selected < LBTargets.ItemCount()) LBTargets.SetItemIndex(selected);
 }

@@ -170,6 +170,7 @@ public:
     void ButJNowClick();
     void ButGotoMPCOrbClick();
     void LBTargetsClick();
+    void LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     // Delete; with Ctrl Page Up, Page Down, Up and Down move the target.
     void LBTargetsKeyDown(int32_t key, bool ctrl);
     // Enter with Ctrl or Shift adds the object to the list and empties the field.

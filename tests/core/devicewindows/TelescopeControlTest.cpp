@@ -179,6 +179,24 @@ protected:
         ASSERT_TRUE(scope_.Connect(true, false));
         ASSERT_NE(TelescopeSimulatorWindow(), nullptr);
     }
+    // The simulator at RA 6 h and FromDec, slewing to ToDec.
+    TTelescopeSimulator& StartSlew(double fromDec, double toDec)
+    {
+        TTelescopeSimulator& sim = *TelescopeSimulatorWindow();
+        sim.SyncTo(6.0, fromDec);
+        EXPECT_TRUE(scope_.GotoRaDec(6.0, toDec));
+        return sim;
+    }
+    // The slew state after each of Passes status passes.
+    std::vector<int32_t> SlewStates(int32_t passes)
+    {
+        std::vector<int32_t> states;
+        for (int32_t pass = 0; pass < passes; ++pass) {
+            StatusPass();
+            states.push_back(scope_.SlewState);
+        }
+        return states;
+    }
     // One 1200 ms status pass, the simulator ticking every 200 ms before it.
     void StatusPass()
     {
@@ -423,9 +441,7 @@ TEST_F(TelescopeControl, ATenDegreeSlewEndsOnceWithoutSettling)
 {
     TScriptEvents script;
     ConnectSimulator();
-    TTelescopeSimulator& sim = *TelescopeSimulatorWindow();
-    sim.SyncTo(6.0, 20.0);
-    ASSERT_TRUE(scope_.GotoRaDec(6.0, 30.0));
+    TTelescopeSimulator& sim = StartSlew(20.0, 30.0);
     int32_t ticks = 0;
     while (sim.GotoRunning && ticks < 100) {
         sim.TimerGotoTimer();
@@ -433,13 +449,8 @@ TEST_F(TelescopeControl, ATenDegreeSlewEndsOnceWithoutSettling)
     }
     EXPECT_EQ(ticks, 43);
 
-    sim.SyncTo(6.0, 20.0);
-    ASSERT_TRUE(scope_.GotoRaDec(6.0, 30.0));
-    std::vector<int32_t> states;
-    for (int32_t pass = 0; pass < 12; ++pass) {
-        StatusPass();
-        states.push_back(scope_.SlewState);
-    }
+    StartSlew(20.0, 30.0);
+    const std::vector<int32_t> states = SlewStates(12);
     // 1 -> 2 at the first pass; the 43rd simulator tick falls in pass 8,
     // which finds the mount still (4); pass 9 ends the slew.
     const std::vector<int32_t> expected = {2, 2, 2, 2, 2, 2, 2, 4, 0, 0, 0, 0};
@@ -454,14 +465,8 @@ TEST_F(TelescopeControl, ASettlePauseEndsTheSlewAtTheFirstPassAfterIt)
     TScriptEvents script;
     GlobalOptions.Telescope.SettlePause = 3;
     ConnectSimulator();
-    TTelescopeSimulator& sim = *TelescopeSimulatorWindow();
-    sim.SyncTo(6.0, 20.0);
-    ASSERT_TRUE(scope_.GotoRaDec(6.0, 21.0));
-    std::vector<int32_t> states;
-    for (int32_t pass = 0; pass < 7; ++pass) {
-        StatusPass();
-        states.push_back(scope_.SlewState);
-    }
+    StartSlew(20.0, 21.0);
+    const std::vector<int32_t> states = SlewStates(7);
     // Settling starts at pass 2 and lasts more than 3000 ms: passes 3 and 4
     // are within it, pass 5 (3600 ms later) ends the slew.
     const std::vector<int32_t> expected = {2, 3, 3, 3, 0, 0, 0};
@@ -474,9 +479,7 @@ TEST_F(TelescopeControl, ArrivalToleranceEndsTheSlewWhileTheMountStillMoves)
 {
     TScriptEvents script;
     ConnectSimulator();
-    TTelescopeSimulator& sim = *TelescopeSimulatorWindow();
-    sim.SyncTo(6.0, 20.0);
-    ASSERT_TRUE(scope_.GotoRaDec(6.0, 30.0));
+    TTelescopeSimulator& sim = StartSlew(20.0, 30.0);
     scope_.SetGotoTarget(6.0, 30.0, 0.5);
     int32_t passes = 0;
     while (scope_.SlewState != TTelescopeControl::SlewFinished && passes < 20) {

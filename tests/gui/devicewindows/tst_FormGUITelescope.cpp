@@ -171,6 +171,16 @@ private slots:
         QVERIFY(form_->Engine().ObjectValid);
         QCOMPARE(form_->Engine().ObjectName, std::string("Ob001"));
 
+        // The running target's row is tinted green.
+        form_->Engine().TargetList.SetCurrent(form_->Engine().TargetList.GetItem(0));
+        form_->LBTargets.SetItemIndex(-1);
+        const QRect row = form_->LBTargets.visualItemRect(form_->LBTargets.item(0));
+        const QColor tint =
+            form_->LBTargets.viewport()->grab().toImage().pixelColor(row.right() - 4, row.center().y());
+        QVERIFY2(tint.green() > tint.red() + 40 && tint.green() > tint.blue() + 40, qPrintable(tint.name()));
+        form_->Engine().TargetList.SetCurrent(nullptr);
+        form_->LBTargets.SetItemIndex(0);
+
         form_->PMListPopup();
         QVERIFY(form_->MenuDelete1.Enabled());
         QVERIFY(!form_->MenuCreateScript1.Enabled());
