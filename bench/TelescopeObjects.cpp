@@ -52,7 +52,8 @@ void TelescopeBenchFolder()
     GlobalOptions.ProgramFolder = folder.Path() + "/";
 }
 
-void BM_ParseObjectCoordinates(benchmark::State& state)
+// The window's lookup of Text, again and again.
+void RunParseObject(benchmark::State& state, const char* text)
 {
     TelescopeBenchFolder();
     TTelescopeControl scope;
@@ -60,7 +61,12 @@ void BM_ParseObjectCoordinates(benchmark::State& state)
     std::string name;
     bool dynamic = false;
     for (auto _ : state)
-        benchmark::DoNotOptimize(scope.ParseObject("12 34 56.7 +12 34 56", ra, dec, mag, name, dynamic));
+        benchmark::DoNotOptimize(scope.ParseObject(text, ra, dec, mag, name, dynamic));
+}
+
+void BM_ParseObjectCoordinates(benchmark::State& state)
+{
+    RunParseObject(state, "12 34 56.7 +12 34 56");
 }
 BENCHMARK(BM_ParseObjectCoordinates);
 
@@ -74,13 +80,7 @@ BENCHMARK(BM_ParseRADecTextFloor);
 
 void BM_ParseObjectMessier(benchmark::State& state)
 {
-    TelescopeBenchFolder();
-    TTelescopeControl scope;
-    double ra = 0, dec = 0, mag = 0;
-    std::string name;
-    bool dynamic = false;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scope.ParseObject("m 51", ra, dec, mag, name, dynamic));
+    RunParseObject(state, "m 51");
 }
 BENCHMARK(BM_ParseObjectMessier);
 
