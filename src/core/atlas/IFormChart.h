@@ -26,6 +26,12 @@ public:
     // After a pending request, identifies the object at the chart's centre
     // (or shows the coordinates there); nothing without one.
     virtual void IdentifyCentreObject() = 0;
+    // The mount's position (degrees J2000) as the telescope window reads it;
+    // Forced redraws the mark even where it has not moved. Nothing until the
+    // chart draws the mark.
+    virtual void SetTelescopePosition(double /*ra*/, double /*dec*/, bool /*forced*/) {}
+    // The telescope window's GOTO target (degrees J2000).
+    virtual void SetSecondPosition(double /*ra*/, double /*dec*/) {}
 };
 
 // The atlas window, null while there is none.

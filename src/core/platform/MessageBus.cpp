@@ -12,7 +12,7 @@ struct TMessageReceiverEntry
 {
     int32_t Id;
     std::string Name;
-    TMessageReceiver Receiver;
+    TMessageAnswerer Answerer;
 };
 
 struct TMessageBusState
@@ -38,13 +38,21 @@ std::string MessageKey(std::string_view name)
 
 } // namespace
 
-int32_t AddMessageReceiver(std::string_view name, TMessageReceiver receiver)
+int32_t AddMessageAnswerer(std::string_view name, TMessageAnswerer answerer)
 {
     TMessageBusState& state = MessageBusState();
     std::lock_guard<std::mutex> lock(state.Lock);
     const int32_t id = state.NextId++;
-    state.Entries.push_back({id, MessageKey(name), std::move(receiver)});
+    state.Entries.push_back({id, MessageKey(name), std::move(answerer)});
     return id;
+}
+
+int32_t AddMessageReceiver(std::string_view name, TMessageReceiver receiver)
+{
+    return AddMessageAnswerer(name, [receiver = std::move(receiver)](int32_t wParam, int32_t lParam) {
+        receiver(wParam, lParam);
+        return 0;
+    });
 }
 
 void RemoveMessageReceiver(int32_t id)
@@ -54,10 +62,11 @@ void RemoveMessageReceiver(int32_t id)
     std::erase_if(state.Entries, [id](const TMessageReceiverEntry& e) { return e.Id == id; });
 }
 
-void DeliverMessageHere(std::string_view name, int32_t wParam, int32_t lParam)
+std::vector<int32_t> DeliverMessageHere(std::string_view name, int32_t wParam, int32_t lParam)
 {
     const std::string key = MessageKey(name);
     std::vector<int32_t> ids;
+    std::vector<int32_t> answers;
     {
         TMessageBusState& state = MessageBusState();
         std::lock_guard<std::mutex> lock(state.Lock);
@@ -66,23 +75,25 @@ void DeliverMessageHere(std::string_view name, int32_t wParam, int32_t lParam)
     }
     // Each receiver is looked up again, without the lock held while it runs.
     for (const int32_t id : ids) {
-        TMessageReceiver receiver;
+        TMessageAnswerer answerer;
         {
             TMessageBusState& state = MessageBusState();
             std::lock_guard<std::mutex> lock(state.Lock);
             const auto it = std::find_if(state.Entries.begin(), state.Entries.end(),
                                          [id](const TMessageReceiverEntry& e) { return e.Id == id; });
             if (it == state.Entries.end()) continue;
-            receiver = it->Receiver;
+            answerer = it->Answerer;
         }
-        receiver(wParam, lParam);
+        answers.push_back(answerer(wParam, lParam));
     }
+    return answers;
 }
 
-void BroadcastMessage(std::string_view name, int32_t wParam, int32_t lParam)
+std::vector<int32_t> BroadcastMessage(std::string_view name, int32_t wParam, int32_t lParam)
 {
-    DeliverMessageHere(name, wParam, lParam);
+    std::vector<int32_t> answers = DeliverMessageHere(name, wParam, lParam);
     if (const TMessageBusEndpoint* bus = ProcessMessageBus()) bus->Broadcast(name, wParam, lParam);
+    return answers;
 }
 
 } // namespace ov::platform

@@ -296,8 +296,8 @@ int32_t TMessageBusEndpoint::ServePending(const THandler& handler)
 int32_t TMessageBusEndpoint::ServePending()
 {
     return ServePending([](std::string_view name, int32_t wParam, int32_t lParam) {
-        DeliverMessageHere(name, wParam, lParam);
-        return 0;
+        const std::vector<int32_t> answers = DeliverMessageHere(name, wParam, lParam);
+        return answers.empty() ? 0 : answers.back();
     });
 }
 

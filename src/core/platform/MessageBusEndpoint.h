@@ -62,7 +62,8 @@ public:
     // Serves every datagram waiting now; requests get Handler's result as
     // their answer. Returns the number of messages served.
     int32_t ServePending(const THandler& handler);
-    // The same, to this process's receivers (answer 0).
+    // The same, to this process's receivers; a request is answered with the
+    // last receiver's answer.
     int32_t ServePending();
 
 private:

@@ -1,5 +1,7 @@
 #include "devicewindows/fGUIMain.h"
 
+#include "devicewindows/fGUITelescope.h"
+
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
@@ -16,6 +18,7 @@
 #include <QMainWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace ov {
 
@@ -177,8 +180,8 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
-    for (vcl::TButton* button : {&ButOptions, &ButWheel, &ButTel, &ButFoc, &ButOther, &ButHelp, &ButSequencer,
-                                 &ButDither, &ButSeqSelectDir})
+    for (vcl::TButton* button :
+         {&ButOptions, &ButWheel, &ButFoc, &ButOther, &ButHelp, &ButSequencer, &ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
 
     connection_->FillDriverLists();
@@ -202,6 +205,7 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.OnClick = [this](vcl::TComponent* sender) { ButSetupGUDClick(sender); };
     ButStart.OnClick = [this](vcl::TComponent*) { ButStartClick(); };
     ButScripts.OnClick = [this](vcl::TComponent*) { ButScriptsClick(); };
+    ButTel.OnClick = [this](vcl::TComponent*) { ButTelClick(); };
     CBAutoDark.OnClick = [this](vcl::TComponent*) { CBAutoDarkClick(); };
     CBAutoFlat.OnClick = [this](vcl::TComponent*) { CBAutoFlatClick(); };
     ButAutoDark.OnClick = [this](vcl::TComponent* sender) { ButAutoDarkClick(sender); };
@@ -226,11 +230,13 @@ void TFormGUIMain::FormCreate()
         CenterOnForm(CameraMainWindow());
     PrepareLook();
     SetFormGUIMain(this);
+    telescope_ = vcl::CreateForm<TFormGUITelescope>();
 }
 
 void TFormGUIMain::FormDestroy()
 {
     TimerMain.SetEnabled(false);
+    delete std::exchange(telescope_, nullptr);
     SetFormGUIMain(nullptr);
     mainCamera_->Disconnect();
     guideCamera_->Disconnect();
@@ -283,6 +289,10 @@ void TFormGUIMain::SaveWindowPositions()
     if (!GlobalOptions.Camera.RememberWindowsDevices) return;
     GlobalOptions.Camera.WindowX = x();
     GlobalOptions.Camera.WindowY = y();
+    if (telescope_) {
+        GlobalOptions.Telescope.WindowX = telescope_->x();
+        GlobalOptions.Telescope.WindowY = telescope_->y();
+    }
 }
 
 void TFormGUIMain::Release()
@@ -293,6 +303,17 @@ void TFormGUIMain::Release()
 void TFormGUIMain::SetStatus(const std::string& text, bool highlight)
 {
     engine_->SetStatus(text, highlight);
+}
+
+void TFormGUIMain::ButTelClick()
+{
+    if (!telescope_) return;
+    if (!telescope_->Placed) {
+        telescope_->move(frameGeometry().topRight() + QPoint(4, 0));
+        telescope_->Placed = true;
+    }
+    telescope_->Show();
+    telescope_->raise();
 }
 
 void TFormGUIMain::ClickScripts()
@@ -427,6 +448,7 @@ void TFormGUIMain::UpdateCameraControls()
     for (const std::string& name : engine_->Panel.BinningNames)
         CBBinning.AddItem(CameraText(name));
     CBBinning.SetIndexClamped(engine_->Panel.BinningIndex);
+    if (telescope_) telescope_->UpdateRelayNames();
 }
 
 void TFormGUIMain::DisableCameraControls()

@@ -23,6 +23,8 @@
 
 namespace ov {
 
+class TFormGUITelescope;
+
 // "Camera control": the centre of image acquisition. It owns the main and
 // the guide camera and their exposure engine, which its 150 ms timer ticks;
 // it shows the engine's status, gauges and captions and forwards the user's
@@ -107,6 +109,8 @@ public:
     void ButSetupGUDClick(vcl::TComponent* sender);
     void ButStartClick();
     void ButScriptsClick();
+    // Shows the telescope window, placed beside this one the first time.
+    void ButTelClick();
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -129,6 +133,7 @@ public:
     TACamera& GuideCamera() { return *guideCamera_; }
     TExposureEngine& Engine() { return *engine_; }
     TCameraConnection& Connection() { return *connection_; }
+    TFormGUITelescope* Telescope() { return telescope_; }
 
     // IFormGUIMain.
     void EnableFocusOnSelected() override;
@@ -163,6 +168,8 @@ private:
     TCameraDocuments documents_;
     std::unique_ptr<TExposureEngine> engine_;
     std::unique_ptr<TCameraConnection> connection_;
+    // Made with this window and freed with it.
+    TFormGUITelescope* telescope_ = nullptr;
 };
 
 // Installs the maker the main window calls for its "Camera control".

@@ -1,0 +1,563 @@
+#include "devicewindows/TTelescopeControl.h"
+
+#include "base/Rounding.h"
+#include "base/TextHelpers.h"
+#include "base/TimeUTC.h"
+#include "base/geometry/PositionalAstronomy.h"
+#include "base/options/TOVOptions.h"
+#include "devices/DeviceLog.h"
+#include "devices/TACamera.h"
+#include "devices/TGotoTE.h"
+#include "devices/TTelescope.h"
+#include "platform/Clock.h"
+#include "script/ScriptEvents.h"
+#include "vcl/Format.h"
+#include "vcl/MessageBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ov {
+
+namespace {
+
+constexpr uint32_t kStatusThrottleMs = 500;
+constexpr uint32_t kReadCacheMs = 500;
+constexpr uint32_t kReadRetryMs = 200;
+constexpr char kCaptionIdle[] = "Telescope control";
+constexpr char kNoCameraText[] = "Camera not connected.\rConnection is required for autoguide relays.";
+constexpr char kNoGuiderText[] = "Guider not connected.\rConnection is required for autoguide relays.";
+
+// Milliseconds between two readings of the wrapping 32-bit clock, whichever
+// came first.
+uint32_t TelescopeTickDistance(uint32_t a, uint32_t b)
+{
+    const int32_t d = static_cast<int32_t>(a - b);
+    return d < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(d)) : static_cast<uint32_t>(d);
+}
+
+uint32_t TelescopeNow()
+{
+    return platform::TickCount();
+}
+
+bool CameraReady(const TACamera* camera)
+{
+    return camera != nullptr && camera->CameraOK();
+}
+
+// The relay box text of a camera-relay protocol whose driver did not connect.
+void ShowRelayFailure(bool cameraRelay, bool guiderRelay)
+{
+    if (cameraRelay) vcl::ShowErrorBox("Telescope", "Camera autoguide relays not found.");
+    if (guiderRelay) vcl::ShowErrorBox("Telescope", "Guider autoguide relays not found.");
+}
+
+const char* SideName(int32_t side)
+{
+    return side == 0 ? "East" : "West";
+}
+
+} // namespace
+
+TTelescopeControl::TTelescopeControl() = default;
+
+TTelescopeControl::~TTelescopeControl() = default;
+
+bool TTelescopeControl::MainProtocolWithoutPort(int32_t index)
+{
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 6:
+    case 12:
+    case 13:
+    case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TTelescopeControl::GuideProtocolWithoutPort(int32_t index)
+{
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 8:
+    case 10:
+    case 13:
+    case 15:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTelescopeControl::Caption(const std::string& text)
+{
+    if (OnCaption) OnCaption(text);
+}
+
+void TTelescopeControl::CollapseSamePort()
+{
+    const auto& mains = MainProtocols();
+    const auto& guides = GuideProtocols();
+    if (ProtocolA < 0 || ProtocolA >= static_cast<int32_t>(mains.size()) || ProtocolB < 0 ||
+        ProtocolB >= static_cast<int32_t>(guides.size()))
+        return;
+    if (PortA != PortB || MainProtocolWithoutPort(ProtocolA)) return;
+    if (LowerCaseAscii(mains[static_cast<size_t>(ProtocolA)].Text) ==
+        LowerCaseAscii(guides[static_cast<size_t>(ProtocolB)].Text))
+        ProtocolB = GuideProtocolSameAsMain;
+}
+
+bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
+{
+    if (IsConnected()) return true;
+    CollapseSamePort();
+    LastDecPulse = 0;
+    CaptionCountdown = 0;
+    StarLostRA = false;
+    StarLostDec = false;
+    TTelescopeOptions& options = GlobalOptions.Telescope;
+    options.ProtocolA = ProtocolA;
+    options.ProtocolB = ProtocolB;
+    options.PortA = PortA;
+    options.PortB = PortB;
+    options.CGEModel = CGEModel;
+    options.AscomChooser = AscomChooser;
+
+    if (fromUser && !ctrlHeld) {
+        if ((ProtocolA == 0 || ProtocolB == 1) && !CameraReady(Cameras.Camera)) {
+            vcl::ShowErrorBox("Telescope", kNoCameraText);
+            return false;
+        }
+        if ((ProtocolA == 1 || ProtocolB == 2) && !CameraReady(Cameras.Guider)) {
+            vcl::ShowErrorBox("Telescope", kNoGuiderText);
+            return false;
+        }
+    }
+
+    std::unique_ptr<TTelescope> main =
+        ProtocolA == MainProtocolCustomRelay ? nullptr : CreateMainDriver(ProtocolA, Cameras);
+    if (!main) {
+        vcl::ShowErrorBox("Telescope", "Driver not found");
+        return false;
+    }
+    main->UseChooser = AscomChooser;
+    if (!main->Connect(PortA + 1, fromUser, Star2000)) {
+        ShowRelayFailure(ProtocolA == 0, ProtocolA == 1);
+        LogWrite(LogTelescope, "Main connection failed", true);
+        return false;
+    }
+
+    const bool shared = ProtocolB == GuideProtocolSameAsMain ||
+                        (ProtocolB == GuideProtocolSimulator && ProtocolA == MainProtocolSimulator);
+    std::unique_ptr<TTelescope> guide;
+    if (!shared) {
+        guide = CreateGuideDriver(ProtocolB, Cameras);
+        const bool visible = IsVisible && IsVisible();
+        if (!guide || !guide->Connect(PortB + 1, visible, Star2000)) {
+            if (guide)
+                ShowRelayFailure(ProtocolB == 1, ProtocolB == 2);
+            else
+                vcl::ShowErrorBox("Telescope", "Driver not found");
+            guide.reset();
+            main->Disconnect();
+            LogWrite(LogTelescope, "Guide connection failed", true);
+            return false;
+        }
+    }
+
+    mainOwned_ = std::move(main);
+    guideOwned_ = std::move(guide);
+    MainDriver = mainOwned_.get();
+    GuideDriver = guideOwned_ ? guideOwned_.get() : MainDriver;
+    for (size_t code = 0; code < capabilities_.size(); ++code)
+        capabilities_[code] = MainDriver->Can(static_cast<uint8_t>(code));
+    AOPresent = MainDriver->Can(CanActiveOptics) || GuideDriver->Can(CanActiveOptics);
+    SlewState = SlewIdle;
+    ParkPending = false;
+    ReadTick = 0;
+    positionCached_ = false;
+    LastGotoRA = -1.0;
+    LastGotoName.clear();
+    ArrivalOn = false;
+    BumpCalibrating = false;
+    if (OnConnectionChanged) OnConnectionChanged();
+    LogWrite(LogTelescope, "Connected", false);
+    return true;
+}
+
+void TTelescopeControl::FreeDrivers()
+{
+    MainDriver = nullptr;
+    GuideDriver = nullptr;
+    guideOwned_.reset();
+    mainOwned_.reset();
+    capabilities_.fill(false);
+    AOPresent = false;
+}
+
+void TTelescopeControl::Disconnect()
+{
+    if (MainDriver) MainDriver->Disconnect();
+    if (GuideDriver && GuideDriver != MainDriver) GuideDriver->Disconnect();
+    FreeDrivers();
+    SlewState = SlewIdle;
+    ParkPending = false;
+    positionCached_ = false;
+    LastGotoRA = -1.0;
+    LastGotoName.clear();
+    Caption(kCaptionIdle);
+    if (OnConnectionChanged) OnConnectionChanged();
+    LogWrite(LogTelescope, "Disconnected", false);
+}
+
+bool TTelescopeControl::ConnectIfDisconnected()
+{
+    if (IsConnected()) return true;
+    return Connect(false, false);
+}
+
+void TTelescopeControl::DisconnectIfConnected()
+{
+    if (IsConnected()) Disconnect();
+}
+
+void TTelescopeControl::DisconnectCameraRelays()
+{
+    if (!IsConnected()) return;
+    const bool relays =
+        ProtocolA == 0 || ProtocolA == 1 || (!GuideIsMain() && (ProtocolB == 1 || ProtocolB == 2));
+    if (relays) Disconnect();
+}
+
+bool TTelescopeControl::Capability(int32_t code) const
+{
+    return IsConnected() && code >= 0 && code < static_cast<int32_t>(capabilities_.size()) &&
+           capabilities_[static_cast<size_t>(code)];
+}
+
+bool TTelescopeControl::IsLX200Protocol() const
+{
+    if (IsConnected()) return dynamic_cast<const TGotoTE*>(MainDriver) != nullptr;
+    return ProtocolA >= 3 && ProtocolA <= 5;
+}
+
+void TTelescopeControl::EndSlew()
+{
+    Caption(kCaptionIdle);
+    SlewState = SlewIdle;
+    ArrivalOn = false;
+    GlobalOptions.Sound.PlayEvent(2);
+    PostScriptEvent(seTelescopeStopped);
+}
+
+void TTelescopeControl::StatusTimer()
+{
+    if (OnGotoAltAz && IsVisible && IsVisible() && IsGotoPageActive && IsGotoPageActive()) OnGotoAltAz();
+    if (CaptionCountdown > 0 && --CaptionCountdown == 0) Caption(kCaptionIdle);
+    if (!IsConnected()) ParkPending = false;
+    if (!Capability(CanGoto)) return;
+    if (ParkPending) {
+        const int32_t parked = MainDriver->AtPark();
+        if (parked != 0) {
+            Caption(parked == -1 ? "Parked status unknown" : kCaptionIdle);
+            ParkPending = false;
+        }
+    }
+    const bool movePage = IsVisible && IsVisible() && IsMovePageActive && IsMovePageActive();
+    if (SlewState == SlewIdle && !movePage) return;
+    const uint32_t now = TelescopeNow();
+    if (now - StatusTick < kStatusThrottleMs) return;
+    StatusTick = now;
+    const int32_t settleMs = GlobalOptions.Telescope.SettlePause * 1000;
+    if (SlewState == SlewSettling && static_cast<int64_t>(now - SettleTick) > settleMs)
+        SlewState = SlewFinished;
+    switch (SlewState) {
+    case SlewCommanded:
+        SlewState = SlewMoving;
+        break;
+    case SlewMoving:
+        if (!ArrivalOn && !MainDriver->IsSlewing()) {
+            if (GlobalOptions.Telescope.SettlePause > 0) {
+                SlewState = SlewSettling;
+                SettleTick = now;
+                Caption("Pause ...");
+            } else {
+                SlewState = SlewFinished;
+            }
+        }
+        break;
+    case SlewFinished:
+        EndSlew();
+        break;
+    default:
+        break;
+    }
+    if (!Capability(CanReadCoordinates)) return;
+    double ra = 0.0, dec = 0.0;
+    const bool read = MainDriver->ReadRaDec(ra, dec);
+    StatusTick = ReadTick = TelescopeNow();
+    if (!read) return;
+    if (SlewState == SlewMoving && ArrivalOn &&
+        AngularSeparationMax(ra, ArrivalRA, dec, ArrivalDec) <= ArrivalTolerance) {
+        ArrivalOn = false;
+        SlewState = SlewFinished;
+    }
+    CachedRA = ra;
+    CachedDec = dec;
+    positionCached_ = true;
+    if (OnPosition) OnPosition();
+    ShowOnAtlas(ra * 15.0, dec, false);
+}
+
+bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
+{
+    ra = -1.0;
+    dec = -1.0;
+    if (!Capability(CanReadCoordinates)) return false;
+    if (positionCached_ && TelescopeTickDistance(TelescopeNow(), ReadTick) < kReadCacheMs) {
+        ra = CachedRA;
+        dec = CachedDec;
+        return true;
+    }
+    double r = 0.0, d = 0.0;
+    if (!MainDriver->ReadRaDec(r, d)) {
+        platform::SleepMs(kReadRetryMs);
+        // The pause lets messages run elsewhere; the mount may be gone.
+        if (!IsConnected() || !MainDriver->ReadRaDec(r, d)) return false;
+    }
+    ReadTick = TelescopeNow();
+    CachedRA = ra = r;
+    CachedDec = dec = d;
+    positionCached_ = true;
+    ShowOnAtlas(r * 15.0, d, false);
+    return true;
+}
+
+bool TTelescopeControl::ReadRaDecJ2000(double& ra, double& dec)
+{
+    if (!ReadRaDec(ra, dec)) return false;
+    if (GlobalOptions.Telescope.GotoJNow) {
+        double raDeg = ra * 15.0;
+        PrecessToJ2000(NowUTCJulian(), raDeg, dec);
+        ra = raDeg / 15.0;
+    }
+    return true;
+}
+
+void TTelescopeControl::SetGotoTarget(double raHours, double dec, double tolerance)
+{
+    ArrivalRA = raHours;
+    ArrivalDec = dec;
+    ArrivalTolerance = tolerance;
+    ArrivalOn = raHours >= 0.0;
+}
+
+bool TTelescopeControl::AltAzHA(double raHours, double dec, double& az, double& alt, std::string& haText)
+{
+    az = -1.0;
+    alt = 0.0;
+    haText.clear();
+    const TObservatoryOptions& site = GlobalOptions.Observatory;
+    const double jd = NowUTCJulian();
+    if (GlobalOptions.Telescope.ReadAziAlt) {
+        const bool movePage = IsMovePageActive && IsMovePageActive();
+        if (!movePage || !IsConnected() || !MainDriver->ReadAltAz(az, alt)) az = -1.0;
+    } else if (!site.IsDefaultSite()) {
+        EquToHor(raHours * 15.0, dec, site.Lon, site.Lat, jd, az, alt);
+    }
+    if (az < 0.0) return false;
+    const double ha = HourAngleDeg(raHours * 15.0, site.Lon, jd) / 15.0;
+    const int32_t minutes = static_cast<int32_t>(std::fabs(ha) * 60.0);
+    haText = vcl::Format("%.2d:%.2d", {minutes / 60, minutes % 60}) + (ha < 0.0 ? " East" : " West");
+    return true;
+}
+
+int32_t TTelescopeControl::ReadSideOfPier()
+{
+    if (!IsConnected()) return -1;
+    const int32_t side = MainDriver->ReadSideOfPier();
+    if (side != -1) LogWrite(LogTelescope, "PierSide read: " + std::to_string(side), false);
+    return side;
+}
+
+bool TTelescopeControl::SetSideOfPier(int32_t side)
+{
+    if (!IsConnected()) return false;
+    if (MainDriver->ReadSideOfPier() == side) {
+        const std::string text = std::string("PierSide already at ") + SideName(side);
+        Caption(text);
+        LogWrite(LogTelescope, text, false);
+        CaptionCountdown = 2;
+        return true;
+    }
+    if (!MainDriver->SetSideOfPier(side)) {
+        LogWrite(LogTelescope, "Changing PierSide failed", true);
+        return false;
+    }
+    SlewState = SlewCommanded;
+    ParkPending = false;
+    const std::string text = std::string("Changing PierSide to ") + SideName(side) + " ...";
+    Caption(text);
+    LogWrite(LogTelescope, text, false);
+    CaptionCountdown = 0;
+    return true;
+}
+
+void TTelescopeControl::ShowSideOfPier(std::string& sideText, std::string& decText)
+{
+    sideText.clear();
+    decText.clear();
+    TGuideOptions& guide = GlobalOptions.Guide;
+    guide.CalibrationSideOfPierIndex = 0;
+    guide.CalibrationDeclination = 0.0;
+    if (guide.InvertPierSideRA) {
+        const int32_t index = std::clamp(ReadSideOfPier() + 1, 0, 2);
+        guide.CalibrationSideOfPierIndex = index;
+        static constexpr const char* texts[] = {"Cannot read Side of pier", "Side of pier = East",
+                                                "Side of pier = West"};
+        sideText = texts[index];
+        platform::SleepMs(100);
+    }
+    if (guide.CorrectionRAIndex == 2) {
+        double ra = 0.0, dec = 0.0;
+        ReadRaDec(ra, dec);
+        guide.CalibrationDeclination = RoundClamped(std::fabs(dec));
+        decText = vcl::Format("Telescope Dec = %g°", {guide.CalibrationDeclination});
+        platform::SleepMs(100);
+    }
+}
+
+bool TTelescopeControl::Park()
+{
+    if (!Capability(CanPark)) return false;
+    Caption("Parking ...");
+    LogWrite(LogTelescope, "Parking", false);
+    platform::SleepMs(100);
+    const bool parked = IsConnected() && MainDriver->Park();
+    if (!parked) {
+        Caption("ERROR");
+        LogWrite(LogTelescope, "Parking failed", true);
+        platform::SleepMs(500);
+    }
+    ParkPending = IsConnected();
+    return parked;
+}
+
+bool TTelescopeControl::Unpark()
+{
+    if (!Capability(CanPark)) return false;
+    Caption("Sending command ...");
+    LogWrite(LogTelescope, "Unparking", false);
+    platform::SleepMs(100);
+    const bool unparked = IsConnected() && MainDriver->Unpark();
+    if (unparked) {
+        CaptionCountdown = 2;
+    } else {
+        Caption("ERROR");
+        LogWrite(LogTelescope, "Unparking failed", true);
+        CaptionCountdown = 3;
+    }
+    ParkPending = false;
+    return unparked;
+}
+
+bool TTelescopeControl::FindHome()
+{
+    if (!IsConnected()) return false;
+    Caption("Sending command ...");
+    LogWrite(LogTelescope, "Homing", false);
+    platform::SleepMs(100);
+    const bool homed = IsConnected() && MainDriver->FindHome();
+    if (homed) {
+        CaptionCountdown = 2;
+    } else {
+        Caption("ERROR");
+        LogWrite(LogTelescope, "Homing failed", true);
+        CaptionCountdown = 3;
+    }
+    return homed;
+}
+
+// The pass-through operations answer as a missing mount would when the
+// mount went away: a pumped wait elsewhere may have disconnected it.
+void TTelescopeControl::StartTracking()
+{
+    if (!IsConnected()) return;
+    LogWrite(LogTelescope, "Start tracking", false);
+    MainDriver->TrackingOn();
+}
+
+void TTelescopeControl::StopTracking()
+{
+    if (!IsConnected()) return;
+    LogWrite(LogTelescope, "Stop tracking", false);
+    MainDriver->TrackingOff();
+}
+
+int32_t TTelescopeControl::ReadTracking()
+{
+    return IsConnected() ? MainDriver->ReadTracking() : -1;
+}
+
+int32_t TTelescopeControl::AtPark()
+{
+    return IsConnected() ? MainDriver->AtPark() : -1;
+}
+
+bool TTelescopeControl::AtHome()
+{
+    return IsConnected() && MainDriver->AtHome();
+}
+
+void TTelescopeControl::FocuserMotion(int32_t code)
+{
+    if (IsConnected()) MainDriver->FocuserMotion(code);
+}
+
+void TTelescopeControl::SendCommand(const std::string& text)
+{
+    if (IsConnected()) MainDriver->CommandSend(text);
+}
+
+std::string TTelescopeControl::CommandReply()
+{
+    return IsConnected() ? MainDriver->CommandReply() : std::string();
+}
+
+double TTelescopeControl::MountUtcJD()
+{
+    return IsConnected() ? MainDriver->MountUtcJD() : 0.0;
+}
+
+void TTelescopeControl::SetRaRate(double rate)
+{
+    if (IsConnected()) MainDriver->SetRaRate(rate);
+}
+
+void TTelescopeControl::SetDecRate(double rate)
+{
+    if (IsConnected()) MainDriver->SetDecRate(rate);
+}
+
+void TTelescopeControl::SetupDialog()
+{
+    if (IsConnected()) MainDriver->SetupDialog();
+}
+
+void TTelescopeControl::AbortSlew()
+{
+    if (!IsConnected()) return;
+    MainDriver->AbortSlew();
+    LogWrite(LogTelescope, "Manual stop", false);
+}
+
+} // namespace ov

@@ -1,0 +1,234 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "base/options/TOVOptions.h"
+#include "devices/TelescopeSimulator.h"
+#include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUITelescope.h"
+#include "platform/Clock.h"
+#include "platform/MessageBus.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ov;
+
+namespace {
+
+// The OpenNGC catalogue with the IC block the reader expects and M 51.
+QByteArray TelescopeTestCatalogue()
+{
+    const QByteArray tail = ";8.71;7.93;7.52;;Sb;;;;-300;-0.001;\n";
+    QByteArray text = "Name;Type;RA;Dec;Const;MajAx;MinAx;PosAng;B-Mag;V-Mag;J-Mag;H-Mag;K-Mag;SurfBr;"
+                      "Hubble;Pax;Pm-RA;Pm-Dec;RadVel;Redshift;Cstar U-Mag\n";
+    for (int n = 1; n <= 1001; ++n)
+        text += QString("IC%1;G;00:10:00.00;+10:00:00.0;And;1.00;0.50;45;14.00;13.00")
+                    .arg(n, 4, 10, QChar('0'))
+                    .toLatin1() +
+                tail;
+    text += "NGC5194;G;13:29:52.70;+47:11:42.9;And;;;;;" + tail;
+    return text;
+}
+
+class TestFormGUITelescope : public QObject
+{
+    Q_OBJECT
+
+    TFormGUITelescope* form_ = nullptr;
+    QTemporaryDir folder_;
+
+    void TypeObject(const QString& text)
+    {
+        form_->CBObject.lineEdit()->clear();
+        QTest::keyClicks(form_->CBObject.lineEdit(), text);
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        vcl::SetUiServices(&ui_);
+        platform::SetClock(&clock_);
+        vcl::SetManualTimers(&clock_);
+        TelSimuRandom() = [] { return 0.5; };
+        QVERIFY(folder_.isValid());
+        QVERIFY(QDir(folder_.path()).mkpath("Catalog/OpenNGC"));
+        QFile catalogue(folder_.path() + "/Catalog/OpenNGC/NGC.csv");
+        QVERIFY(catalogue.open(QIODevice::WriteOnly));
+        catalogue.write(TelescopeTestCatalogue());
+        catalogue.close();
+        GlobalOptions.ProgramFolder = folder_.path().toStdString() + "/";
+        GlobalOptions.Telescope.ShowSimulator = false;
+        form_ = vcl::CreateForm<TFormGUITelescope>();
+        form_->Show();
+        QVERIFY(FormGUITelescope() == form_);
+    }
+    void cleanup()
+    {
+        delete form_;
+        form_ = nullptr;
+        QVERIFY(FormGUITelescope() == nullptr);
+        ReleaseTelescopeSimulatorWindow();
+        TelSimuRandom() = {};
+        vcl::SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+        ResetGlobalOptions();
+    }
+
+    void theSetupPageOffersBothProtocolLists()
+    {
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Telescope Control"));
+        QCOMPARE(form_->PageTele.currentWidget(), &form_->TSSetup);
+        QCOMPARE(form_->CBProtocolA.ItemCount(), 20);
+        QCOMPARE(form_->CBProtocolB.ItemCount(), 16);
+        QCOMPARE(form_->CBProtocolB.Item(3), QStringLiteral("SIMULATOR "));
+        QCOMPARE(form_->CBComA.ItemCount(), 19);
+        QCOMPARE(form_->CBComB.ItemCount(), 16);
+        QCOMPARE(form_->CBProtocolA.ItemIndex(), 2);
+        QVERIFY(!form_->CBComA.isEnabled());
+        QVERIFY(form_->CBShowSimulator.isVisibleTo(form_));
+        QVERIFY(!form_->ButDisconnect.isEnabled());
+        QVERIFY(!form_->ButGo.isEnabled());
+        QCOMPARE(form_->PageTele.isTabVisible(form_->PageTele.indexOf(&form_->TSAO)), false);
+        QCOMPARE(form_->CBObject.Text(), QStringLiteral("18 53.7  +33 06"));
+        form_->CBProtocolA.SetItemIndex(3);
+        form_->CBProtocolAChange();
+        QVERIFY(form_->CBComA.isEnabled());
+        QVERIFY(form_->GBLX200.isVisibleTo(form_));
+        QVERIFY(!form_->GBOther.isVisibleTo(form_));
+    }
+
+    void aSimulatorSlewToM51EndsWithTheIdleCaption()
+    {
+        form_->CBProtocolA.SetItemIndex(2);
+        form_->CBProtocolB.SetItemIndex(3);
+        form_->ButConnect.Click();
+        QVERIFY(form_->IsConnected());
+        QVERIFY(form_->Engine().GuideIsMain());
+        QVERIFY(form_->ButGo.isEnabled());
+        QVERIFY(!form_->ButConnect.isEnabled());
+
+        form_->PageTele.setCurrentWidget(&form_->TSGoto);
+        TypeObject("M 51");
+        QVERIFY(form_->Engine().ObjectValid);
+        QCOMPARE(form_->Engine().ObjectName, std::string("M 51"));
+        QCOMPARE(form_->LabGotoEQ.Text(), QStringLiteral("13 29 52.7  +47 11 43"));
+        form_->ButGo.Click();
+        QVERIFY(form_->windowTitle().startsWith(QStringLiteral("Slewing to  13 29 5")));
+        QVERIFY(form_->windowTitle().endsWith(QStringLiteral(" ...")));
+        QCOMPARE(form_->Engine().LastGotoName, std::string("M 51"));
+        QCOMPARE(form_->CBObject.Item(0), QStringLiteral("M 51"));
+
+        TTelescopeSimulator* simulator = TelescopeSimulatorWindow();
+        QVERIFY(simulator != nullptr);
+        for (int32_t i = 0; i < 2000 && form_->Engine().IsSlewing(); ++i) {
+            vcl::AdvanceTimers(200);
+            simulator->TimerGotoTimer();
+        }
+        QVERIFY(!form_->Engine().IsSlewing());
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Telescope control"));
+        QCOMPARE(form_->LabEQ.Text(), QStringLiteral("13 29 52.7  +47 11 43"));
+        double ra = 0, dec = 0;
+        QVERIFY(form_->ReadRaDec(ra, dec));
+        QVERIFY(std::abs(ra * 15.0 - 202.4696) < 1e-3);
+    }
+
+    void theSyncGroupClosesWhenTheMountGoesAway()
+    {
+        form_->ButConnect.Click();
+        form_->PageTele.setCurrentWidget(&form_->TSGoto);
+        TypeObject("12 00 +10");
+        form_->ButSyncMode.Click();
+        QVERIFY(form_->GBSync.isVisibleTo(form_));
+        QVERIFY(form_->ButSyncObject.isEnabled());
+        QCOMPARE(form_->ButSyncObject.Text(), QStringLiteral("12 00 +10"));
+        form_->ButDisconnect.Click();
+        QVERIFY(!form_->IsConnected());
+        QVERIFY(!form_->GBSync.isVisibleTo(form_));
+        QVERIFY(form_->GBGoto.isVisibleTo(form_));
+        QVERIFY(!form_->ButGo.isEnabled());
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Telescope control"));
+    }
+
+    void ctrlEnterAddsTheObjectAndTheListTakesItBack()
+    {
+        form_->PageTele.setCurrentWidget(&form_->TSGoto);
+        TypeObject("12 00 +10");
+        QTest::keyClick(form_->CBObject.lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(form_->Engine().TargetList.Count(), 1);
+        QCOMPARE(form_->Engine().TargetList.GetItem(0)->Name, std::string("Ob001"));
+        QCOMPARE(form_->CBObject.Text(), QString());
+        QCOMPARE(form_->LBTargets.ItemCount(), 1);
+
+        form_->LBTargets.SetItemIndex(0);
+        form_->LBTargetsClick();
+        QVERIFY(form_->CBObject.Text().startsWith(QStringLiteral("Ob001  |  12 00 00")));
+        QVERIFY(form_->Engine().ObjectValid);
+        QCOMPARE(form_->Engine().ObjectName, std::string("Ob001"));
+
+        // The running target's row is tinted green.
+        form_->Engine().TargetList.SetCurrent(form_->Engine().TargetList.GetItem(0));
+        form_->LBTargets.SetItemIndex(-1);
+        const QRect row = form_->LBTargets.visualItemRect(form_->LBTargets.item(0));
+        const QColor tint =
+            form_->LBTargets.viewport()->grab().toImage().pixelColor(row.right() - 4, row.center().y());
+        QVERIFY2(tint.green() > tint.red() + 40 && tint.green() > tint.blue() + 40, qPrintable(tint.name()));
+        form_->Engine().TargetList.SetCurrent(nullptr);
+        form_->LBTargets.SetItemIndex(0);
+
+        form_->PMListPopup();
+        QVERIFY(form_->MenuDelete1.Enabled());
+        QVERIFY(!form_->MenuCreateScript1.Enabled());
+        QVERIFY(!form_->ButGotoSeq.isEnabled());
+        QTest::keyClick(&form_->LBTargets, Qt::Key_Delete);
+        QCOMPARE(form_->Engine().TargetList.Count(), 0);
+        QCOMPARE(form_->LBTargets.ItemCount(), 0);
+    }
+
+    void everyGenericMessageIsAnswered170()
+    {
+        for (const int32_t code : {11, 2, 0}) {
+            const std::vector<int32_t> answers = platform::BroadcastMessage("OV_GENERIC", code, 0);
+            QCOMPARE(answers.size(), size_t(1));
+            QCOMPARE(answers[0], 170);
+        }
+    }
+
+    void theCameraWindowMakesItAndShowsItFromItsTelescopeButton()
+    {
+        delete form_;
+        form_ = nullptr;
+        GlobalOptions.Camera.MultiThreadedCCD = false;
+        GlobalOptions.Camera.MultiThreadedGUD = false;
+        InstallFormGUIMain();
+        FormGUIMainMaker()();
+        auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(camera != nullptr);
+        TFormGUITelescope* telescope = camera->Telescope();
+        QVERIFY(telescope != nullptr);
+        QVERIFY(FormGUITelescope() == telescope);
+        QVERIFY(!telescope->isVisible());
+        QVERIFY(camera->ButTel.isEnabled());
+        camera->ButTel.Click();
+        QVERIFY(telescope->isVisible());
+        QVERIFY(telescope->Placed);
+        QCOMPARE(telescope->CBProtocolA.Item(0), QStringLiteral("Camera 1 relays"));
+        delete camera;
+        FormGUIMainMaker() = nullptr;
+        QVERIFY(FormGUITelescope() == nullptr);
+    }
+
+private:
+    platform::TManualClock clock_{300000};
+    vcl::TRecordingUiServices ui_;
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestFormGUITelescope)
+#include "tst_FormGUITelescope.moc"
