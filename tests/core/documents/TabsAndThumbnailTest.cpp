@@ -104,8 +104,9 @@ TEST(ThumbnailTest, SizesAndReducedCopy)
     {
         int32_t Size, W, H, TW, TH, RW, RH;
     } cases[] = {
-        {100, 4000, 1000, 202, 50, 600, 150}, {100, 1200, 1200, 202, 202, 0, 0}, {150, 1000, 2000, 151, 302, 300, 600},
-        {200, 3000, 9000, 134, 402, 200, 600}, {100, 4000, 10, 202, 3, 600, 1},
+        {100, 4000, 1000, 202, 50, 600, 150},  {100, 1200, 1200, 202, 202, 0, 0},
+        {150, 1000, 2000, 151, 302, 300, 600}, {200, 3000, 9000, 134, 402, 200, 600},
+        {100, 4000, 10, 202, 3, 600, 1},
     };
     for (const auto& c : cases) {
         const TThumbExtent t = ThumbnailExtent(c.Size, c.W, c.H);
@@ -172,11 +173,14 @@ TEST(CenterTelescopeTest, NearnessScalesWithDeclinationAndWrapsAtZeroHours)
         double TelRa, TelDec, PRa, PDec;
         bool Near;
     } cases[] = {
-        {101.2, 0.0, 100.0, 0.0, false}, {101.2, 60.0, 100.0, 60.0, true}, {359.9, 10.0, 0.1, 10.0, true},
+        {101.2, 0.0, 100.0, 0.0, false},
+        {101.2, 60.0, 100.0, 60.0, true},
+        {359.9, 10.0, 0.1, 10.0, true},
         {100.0, 11.5, 100.0, 10.0, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlanCenterTelescope(c.TelRa, c.TelDec, c.PRa, c.PDec, c.PRa, c.PDec).Near, c.Near) << c.TelRa;
+        EXPECT_EQ(PlanCenterTelescope(c.TelRa, c.TelDec, c.PRa, c.PDec, c.PRa, c.PDec).Near, c.Near)
+            << c.TelRa;
     // The mount moves by the clicked point's offset from the centre.
     const TCenterMove move = PlanCenterTelescope(359.9, 10.0, 0.3, 10.2, 359.8, 10.0);
     ASSERT_TRUE(move.Near);

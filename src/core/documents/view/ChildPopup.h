@@ -29,7 +29,7 @@ struct TChildPopupInput
     std::string LastPalette;
 };
 
-struct TItemState
+struct TPopupItemState
 {
     bool Visible = true;
     bool Enabled = true;
@@ -38,21 +38,21 @@ struct TItemState
 
 struct TChildPopupStates
 {
-    TItemState LockZoom;
-    TItemState Astrometry;
-    TItemState Photometry;
+    TPopupItemState LockZoom;
+    TPopupItemState Astrometry;
+    TPopupItemState Photometry;
     // The separator before "Copy".
-    TItemState CalibrationSeparator;
-    TItemState ShowCursorAtlas;
-    TItemState StarAtlas;
-    TItemState Aladin;
-    TItemState Simbad;
-    TItemState CenterTelescope;
+    TPopupItemState CalibrationSeparator;
+    TPopupItemState ShowCursorAtlas;
+    TPopupItemState StarAtlas;
+    TPopupItemState Aladin;
+    TPopupItemState Simbad;
+    TPopupItemState CenterTelescope;
     // "MPC Report", "Edit star" and their separator.
-    TItemState StarItems;
-    TItemState Copy;
-    TItemState Paste;
-    TItemState LastPalette;
+    TPopupItemState StarItems;
+    TPopupItemState Copy;
+    TPopupItemState Paste;
+    TPopupItemState LastPalette;
     // The last palette file without its folder.
     std::string LastPaletteCaption;
 };
