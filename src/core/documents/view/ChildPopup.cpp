@@ -1,7 +1,14 @@
 #include "documents/view/ChildPopup.h"
 
+#include "app/dialogs/AskPrompts.h"
 #include "base/FileNameHelpers.h"
+#include "base/Rounding.h"
+#include "base/options/TOVOptions.h"
+#include "documents/TAPalette.h"
 #include "documents/uAstroDoc.h"
+#include "tools/IFormEqualize.h"
+#include "tools/IFormHistoFilter.h"
+#include "ui/Translate.h"
 
 #include <cmath>
 
@@ -54,6 +61,30 @@ void ApplyPlainPalette(TAstroDocument& document, int32_t kind)
     document.SetPalette(kind, 0);
 }
 
+void AskSawToothPalette(TAstroDocument& document)
+{
+    TAskOneSetup ask;
+    ask.Caption = Translate("Cycles") + " ?";
+    ask.Minimum = 1;
+    ask.Maximum = 50;
+    ask.Start = 4;
+    double cycles = 0.0;
+    if (AskPrompts().AskOne(ask, cycles)) document.SetPalette(6, RoundClamped(cycles));
+}
+
+void LoadLastPalette(TAstroDocument& document)
+{
+    if (document.Image->Visu.Palette.LoadFromFile(GlobalOptions.Misc.LastPalette))
+        document.SetPalette(TAPalette::kFromFile, 0);
+}
+
+void AskUserDisplayRange(TAstroDocument& document)
+{
+    TAstroDocument* shown = &document;
+    AskVisualizationRange(
+        shown, false, *shown->Image, [shown] { shown->UpdateDisplay(); }, true);
+}
+
 void DisplayRangeAutoAuto(TAstroDocument& document)
 {
     document.AutoDisplayRangeCurrentMode();
@@ -90,6 +121,7 @@ void ApplyTransferFunction(TAstroDocument& document, int32_t curve)
     document.SetDisplayRange(document.DisplayLow(), document.DisplayHigh(), curve);
     document.UpdateDisplay();
     document.UpdateCaption();
+    if (IFormHistoFilter* stretch = FormHistoFilter()) stretch->Refresh();
 }
 
 } // namespace ov

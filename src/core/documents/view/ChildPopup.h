@@ -78,6 +78,12 @@ TCenterMove PlanCenterTelescope(double telRa, double telDec, double pRa, double 
 // Kinds 0 grey, 1 negative (back to grey on a negative palette), 2 colour,
 // 3 flame, 4 rainbow, 5 jazz.
 void ApplyPlainPalette(TAstroDocument& document, int32_t kind);
+// "SawTooth": asks "Cycles ?" (1..50, first 4).
+void AskSawToothPalette(TAstroDocument& document);
+// The palette file last loaded, without the dialog.
+void LoadLastPalette(TAstroDocument& document);
+// The display-range dialog; each change it previews re-renders the document.
+void AskUserDisplayRange(TAstroDocument& document);
 // "Auto ->Auto", "Min ->Max", "CCD Range".
 void DisplayRangeAutoAuto(TAstroDocument& document);
 void DisplayRangeMinMax(TAstroDocument& document);

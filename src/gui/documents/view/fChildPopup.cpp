@@ -124,30 +124,15 @@ void TMainChild::BuildPopupMenus()
     for (const TPaletteItem& p : kPopupPalettes)
         extra(Palette1, Tr(p.Caption),
               [this, kind = p.Kind](vcl::TComponent*) { ApplyPlainPalette(*Document, kind); });
-    extra(Palette1, "SawTooth", [this](vcl::TComponent*) {
-        TAskOneSetup ask;
-        ask.Caption = Translate("Cycles") + " ?";
-        ask.Minimum = 1;
-        ask.Maximum = 50;
-        ask.Start = 4;
-        double cycles = 0.0;
-        if (AskPrompts().AskOne(ask, cycles)) Document->SetPalette(6, RoundClamped(cycles));
-    });
-    add(Palette1, LastPal1, "", [this](vcl::TComponent*) {
-        if (Document->Image->Visu.Palette.LoadFromFile(GlobalOptions.Misc.LastPalette))
-            Document->SetPalette(TAPalette::kFromFile, 0);
-    });
+    extra(Palette1, "SawTooth", [this](vcl::TComponent*) { AskSawToothPalette(*Document); });
+    add(Palette1, LastPal1, "", [this](vcl::TComponent*) { LoadLastPalette(*Document); });
     LastPal1.SetVisible(false);
     extra(Palette1, Tr("Open ..."), [this](vcl::TComponent*) { OpenPalClick(); });
     add(root, V1, Tr("View range"), nullptr);
     extra(V1, "Auto ->Auto", [this](vcl::TComponent*) { DisplayRangeAutoAuto(*Document); });
     extra(V1, "Min ->Max", [this](vcl::TComponent*) { DisplayRangeMinMax(*Document); });
     extra(V1, "CCD Range", [this](vcl::TComponent*) { DisplayRangeCcd(*Document); });
-    extra(V1, Tr("User defined"), [this](vcl::TComponent*) {
-        TAstroDocument* document = Document;
-        AskVisualizationRange(
-            document, false, *document->Image, [document] { document->UpdateDisplay(); }, true);
-    });
+    extra(V1, Tr("User defined"), [this](vcl::TComponent*) { AskUserDisplayRange(*Document); });
     add(root, Viewmode1, Tr("Transfer function"), nullptr);
     for (const TTransferItem& t : kPopupTransfers)
         extra(Viewmode1, Tr(t.Caption) + t.Suffix,
