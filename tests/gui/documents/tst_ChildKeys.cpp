@@ -18,17 +18,21 @@
 #include "vcl/TForm.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace ov;
 
 namespace ov::test {
-namespace {
 
 // The telescope window with a mount at (Ra hours, Dec); records its slews.
 class TKeysFakeTelescope : public IFormGUITelescope
@@ -72,7 +76,24 @@ public:
     std::vector<std::pair<double, double>> Slews;
 };
 
-} // namespace
+// Notes each file a dialog previews, after the preview ran.
+class TKeysPreviewUiServices : public vcl::TRecordingUiServices
+{
+public:
+    std::function<void()> AfterPreview;
+    bool OpenFileDialog(vcl::TFileDialogParams& params) override
+    {
+        if (params.OnSelectionChange && AfterPreview) {
+            auto preview = params.OnSelectionChange;
+            params.OnSelectionChange = [this, preview](const std::string& file) {
+                preview(file);
+                AfterPreview();
+            };
+        }
+        return TRecordingUiServices::OpenFileDialog(params);
+    }
+};
+
 } // namespace ov::test
 
 class TestChildKeys : public QObject
@@ -81,7 +102,8 @@ class TestChildKeys : public QObject
 
     std::unique_ptr<QMdiArea> area_;
     std::unique_ptr<test::TChildTestFrame> frame_;
-    vcl::TRecordingUiServices ui_;
+    test::TKeysPreviewUiServices ui_;
+    QTemporaryDir tmp_;
 
     TAstroDocument* Open(int32_t w = 400, int32_t h = 300, float max = 1000.0f)
     {
@@ -319,6 +341,37 @@ private slots:
         QVERIFY(d->Image->PaletteIsKind1());
         ApplyPlainPalette(*d, 1);
         QCOMPARE(d->PaletteKind(), 0);
+    }
+
+    void palettePreviewIsUndoneByCancelAndKeptByOk()
+    {
+        TAstroDocument* d = Open(64, 48);
+        TMainChild& child = *test::ChildOf(d);
+        const QString file = QDir(tmp_.path()).filePath("red.pal");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("red\n1\n0 255 0 0\n");
+        out.close();
+        const auto centrePixel = [&child] {
+            return child.DisplayBitmap()->Pixels32FromBottom(24)[0] & 0xFFFFFFu;
+        };
+        const uint32_t grey = centrePixel();
+        std::vector<uint32_t> previewed;
+        ui_.AfterPreview = [&] { previewed.push_back(centrePixel()); };
+        ui_.SelectionChanges = {file.toStdString()};
+        ui_.FileAnswers.push_back(std::nullopt);
+        // The preview shows in the window while the dialog is open.
+        QVERIFY(!child.LoadPaletteFile(d->Image->Visu.Palette));
+        QCOMPARE(previewed.size(), size_t{1});
+        QVERIFY(previewed[0] != grey);
+        QCOMPARE(centrePixel(), grey);
+        QCOMPARE(d->PaletteKind(), 0);
+        QCOMPARE(ui_.FileDialogs.back().Params.InitialDir, GlobalOptions.PaletteDir());
+        ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file.toStdString()}});
+        child.OpenPalClick();
+        QCOMPARE(d->PaletteKind(), 7);
+        QCOMPARE(GlobalOptions.Misc.LastPalette, file.toStdString());
+        QVERIFY(centrePixel() != grey);
     }
 
     void aladinOpensTheTargetsUrl()

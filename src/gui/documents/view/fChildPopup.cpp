@@ -23,6 +23,7 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
+#include <QPointer>
 #include <QThread>
 
 namespace ov {
@@ -270,13 +271,30 @@ void TMainChild::OpenPalClick()
 
 bool TMainChild::LoadPaletteFile(TAPalette& palette)
 {
+    TAstroDocument* document = Document;
+    const bool paletteOnOwn = document != nullptr && &palette == &document->Image->Visu.Palette;
+    // The palette as it was, for a cancelled preview.
     const TAPalette before = palette;
+    const QPointer<TMainChild> self(this);
     vcl::TFileDialogParams params;
     params.Filter =
         Translate("Palette files") + " (*.pal)|*.pal|" + Translate("Text files") + " (*.txt)|*.txt";
+    // The dialog starts in the palette folder; the program's own working
+    // folder stays where it is.
     params.InitialDir = GlobalOptions.PaletteDir();
-    if (!vcl::UiServices().OpenFileDialog(params)) {
-        palette = before;
+    params.OnSelectionChange = [&palette, paletteOnOwn, self](const std::string& fileName) {
+        TAPalette preview;
+        if (!paletteOnOwn || !self || !preview.LoadFromFile(fileName)) return;
+        palette = preview;
+        self->RenderImage();
+    };
+    const bool chosen = vcl::UiServices().OpenFileDialog(params);
+    if (!self) return false;
+    if (!chosen) {
+        if (paletteOnOwn) {
+            palette = before;
+            RenderImage();
+        }
         return false;
     }
     if (!palette.LoadFromFile(params.FileName)) {
