@@ -11,8 +11,8 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kReduceAbove = 1200;
-constexpr int32_t kReducedSide = 600;
+constexpr int32_t kThumbReduceAbove = 1200;
+constexpr int32_t kThumbReducedSide = 600;
 // The border and one pixel of picture: a thinner thumbnail would turn the
 // frame's clamps upside down.
 constexpr int32_t kMinThumbSide = 3;
@@ -35,8 +35,8 @@ TThumbExtent ThumbnailExtent(int32_t size, int32_t width, int32_t height)
 
 TThumbExtent ReducedThumbExtent(int32_t width, int32_t height)
 {
-    if (width <= kReduceAbove && height <= kReduceAbove) return {};
-    return Proportional(kReducedSide, width, height, 1);
+    if (width <= kThumbReduceAbove && height <= kThumbReduceAbove) return {};
+    return Proportional(kThumbReducedSide, width, height, 1);
 }
 
 void StretchNearest32(const vcl::TBitmap& src, vcl::TBitmap& dst)

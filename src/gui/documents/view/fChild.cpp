@@ -8,6 +8,7 @@
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
 #include "base/NumberTexts.h"
+#include "base/NumericHelpers.h"
 #include "base/Rounding.h"
 #include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
@@ -725,6 +726,8 @@ void TMainChild::LayOut()
     ImPanel->setGeometry(0, 0, width(), std::max(height() - bottom, 0));
     PBoxTabs->setGeometry(0, 0, BotPanel->width(), bottom);
     BotPanelResize();
+    if (PanViews->isVisible())
+        PanViews->move(ClampInt((ImPanel->width() - PanViews->width()) / 2, 0, 9999), 0);
 }
 
 void TMainChild::BotPanelResize()

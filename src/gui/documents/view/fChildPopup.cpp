@@ -1,6 +1,7 @@
 #include "documents/view/fChild.h"
 
 #include "app/IMainForm.h"
+#include "app/HelpTopics.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/dialogs/AskPrompts.h"
@@ -165,7 +166,7 @@ void TMainChild::BuildPopupMenus()
         if (into != nullptr && into->Enabled() && OVMasterLiveFilter != nullptr)
             OVMasterLiveFilter->PasteInto(HoverX, HoverY, nullptr);
     });
-    add(root, Help1, Tr("Help"), [](vcl::TComponent*) { vcl::UiServices().OpenUrl("help:2042"); });
+    add(root, Help1, Tr("Help"), [](vcl::TComponent*) { ShowHelpContext(2042); });
     PopupChild.OnPopup = [this] { PopupChildPopup(); };
 }
 
