@@ -24,8 +24,11 @@ struct TFileDialogParams
     // with the name typed so far (no folder); a non-empty answer replaces
     // the typed name.
     std::function<std::string(int32_t filterIndex, const std::string& typedName)> OnTypeChange;
+    // Called with the full path of each file the user highlights before
+    // choosing (a live preview); may be empty.
+    std::function<void(const std::string& fileName)> OnSelectionChange;
 
-    // Equal in everything but the type-change callback.
+    // Equal in everything but the callbacks.
     bool operator==(const TFileDialogParams& other) const;
 };
 

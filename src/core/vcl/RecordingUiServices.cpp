@@ -46,6 +46,11 @@ bool TRecordingUiServices::FileDialog(bool save, TFileDialogParams& params)
             TypeChangeNames.push_back(params.OnTypeChange(index, typed));
         TypeChanges.clear();
     }
+    if (params.OnSelectionChange) {
+        for (const std::string& file : SelectionChanges)
+            params.OnSelectionChange(file);
+        SelectionChanges.clear();
+    }
     return TakeAnswer(FileAnswers, [&params](const TFileAnswer& answer) {
         if (answer.Files.empty()) return false;
         params.Files = answer.Files;

@@ -57,6 +57,9 @@ public:
     // each with the name typed then; the callback's answers go to
     // TypeChangeNames.
     std::vector<std::pair<int32_t, std::string>> TypeChanges;
+    // Files the user highlights in the next dialog with a selection-change
+    // callback, in order, before its answer.
+    std::vector<std::string> SelectionChanges;
     std::vector<std::string> TypeChangeNames;
 
     struct TFolderDialogCall

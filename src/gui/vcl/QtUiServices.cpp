@@ -341,6 +341,9 @@ bool TQtUiServices::RunFileDialog(TFileDialogParams& params, bool save)
                              if (!name.empty()) d->selectFile(QString::fromStdString(name));
                          });
     }
+    if (params.OnSelectionChange)
+        QObject::connect(dialog.get(), &QFileDialog::currentChanged, dialog.get(),
+                         [&params](const QString& path) { params.OnSelectionChange(path.toStdString()); });
     if (RunDialog(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
     TakeFileDialogChoice(*dialog, params);
     return true;

@@ -116,6 +116,7 @@ TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Popup(int32_t x, int32_t y)
 {
+    DoPopup();
     menu_->popup(QPoint(x, y));
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,8 +130,16 @@ public:
     explicit TPopupMenu(TCustomForm* owner = nullptr);
     ~TPopupMenu() override;
 
-    // Shows the menu with its top-left corner at the screen position (x, y).
+    // Shows the menu with its top-left corner at the screen position (x, y),
+    // after OnPopup.
     void Popup(int32_t x, int32_t y);
+    // Called before the menu shows, to set its items' states; tests call
+    // DoPopup to read those states without showing the menu.
+    std::function<void()> OnPopup;
+    void DoPopup()
+    {
+        if (OnPopup) OnPopup();
+    }
 
 private:
     explicit TPopupMenu(TCustomForm* owner, std::unique_ptr<QMenu> menu);

@@ -455,11 +455,8 @@ constexpr std::string_view kUnwired[] = {
     "OptionsChart1", "UINormal1", "UIGray1", "UIGray2", "UIRed1", "UIRed2", "UIDarkest1", "UIOrange1",
     "UIOrange2", "UIRelaxing1", "UIReset1", "RememberTheme1", "English1",
     // View
-    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "ProfileX1",
-    "ProfileY1", "PalGray1", "PalNegative1", "PalSawTooth1", "PalColor1", "PalRainbow1", "PalFlame1",
-    "PalJazz1", "PalLast1", "PalOpen1", "RangeAuto1", "RangeMinMax1", "RangeCCD1", "RangeUser1",
-    "TrLinear1", "TrAuto1", "TrLog1", "Equalized1", "Equalized501", "Gausseq1", "Gausseq501", "TrExp1",
-    "BlinkWindow1", "Blink2", "Blink3",
+    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "ProfileX1", "ProfileY1", "BlinkWindow1",
+    "Blink2", "Blink3",
     // Image
     "SelectPoint1", "SelectRectangle1", "SelectCoordinates1", "FlipBoth1", "LeftRot1", "RightRot1", "FullRot",
     "RotateAngle1", "RecttoPolar1", "PolartoRect1", "Resize1", "Crop1", "Border1", "BinPixel15", "BinPixel2",

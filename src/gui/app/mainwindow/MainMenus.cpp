@@ -31,7 +31,9 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/ChildPopup.h"
 #include "documents/view/ZoomTable.h"
+#include "documents/view/fChild.h"
 #include "platform/FileServices.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
@@ -372,6 +374,29 @@ void TMainForm::WireMenuHandlers()
             });
     on("ZoomPlus", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ZoomIn(); }); });
     on("ZoomMinus", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ZoomOut(); }); });
+    // Palette, view range and transfer function of the active image.
+    const std::pair<std::string_view, int32_t> palettes[] = {{"PalGray1", 0},    {"PalNegative1", 1},
+                                                             {"PalColor1", 2},   {"PalFlame1", 3},
+                                                             {"PalRainbow1", 4}, {"PalJazz1", 5}};
+    for (const auto& [name, kind] : palettes)
+        on(name,
+           [doc, kind](vcl::TComponent*) { doc([kind](TAstroDocument& d) { ApplyPlainPalette(d, kind); }); });
+    on("PalSawTooth1", [doc](vcl::TComponent*) { doc(AskSawToothPalette); });
+    on("PalLast1", [doc](vcl::TComponent*) { doc(LoadLastPalette); });
+    on("PalOpen1", [this](vcl::TComponent*) {
+        if (auto* child = dynamic_cast<TMainChild*>(ActiveMDIChild())) child->OpenPalClick();
+    });
+    on("RangeAuto1", [doc](vcl::TComponent*) { doc(DisplayRangeAutoAuto); });
+    on("RangeMinMax1", [doc](vcl::TComponent*) { doc(DisplayRangeMinMax); });
+    on("RangeCCD1", [doc](vcl::TComponent*) { doc(DisplayRangeCcd); });
+    on("RangeUser1", [doc](vcl::TComponent*) { doc(AskUserDisplayRange); });
+    const std::pair<std::string_view, int32_t> transfers[] = {
+        {"TrLinear1", 0},       {"TrAuto1", kTransferAuto}, {"TrLog1", -15},      {"Equalized1", 1000},
+        {"Equalized501", 1003}, {"Gausseq1", 1001},         {"Gausseq501", 1004}, {"TrExp1", 15}};
+    for (const auto& [name, curve] : transfers)
+        on(name, [doc, curve](vcl::TComponent*) {
+            doc([curve](TAstroDocument& d) { ApplyTransferFunction(d, curve); });
+        });
     on("Equalize1", [](vcl::TComponent*) {
         if (OVMasterImages != nullptr) OVMasterImages->EqualizeDisplay(nullptr);
     });

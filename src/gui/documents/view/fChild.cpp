@@ -8,6 +8,7 @@
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
 #include "base/NumberTexts.h"
+#include "base/NumericHelpers.h"
 #include "base/Rounding.h"
 #include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
@@ -23,11 +24,13 @@
 #include "vcl/Format.h"
 #include "vcl/KeyState.h"
 #include "vcl/QtColors.h"
+#include "vcl/QtInput.h"
 #include "vcl/UiServices.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -240,6 +243,8 @@ TMainChild::TMainChild(QMdiArea& area)
     TimerDeleteCrossHair.SetEnabled(false);
     resize(kMinFrameWidth, kMinFrameHeight);
     WireMouse();
+    WireViews();
+    BuildPopupMenus();
 }
 
 // --- Creation ---
@@ -248,6 +253,8 @@ void TMainChild::FormCreate()
 {
     QKLang1.TranslateOwner();
     PrepareLook();
+    KeyPreview = true;
+    SetThumbnailSize(GlobalOptions.Image.ThumbSize);
     CaptionActive = true;
     StarMarksOn_ = true;
     QPalette palette = this->palette();
@@ -719,6 +726,8 @@ void TMainChild::LayOut()
     ImPanel->setGeometry(0, 0, width(), std::max(height() - bottom, 0));
     PBoxTabs->setGeometry(0, 0, BotPanel->width(), bottom);
     BotPanelResize();
+    if (PanViews->isVisible())
+        PanViews->move(ClampInt((ImPanel->width() - PanViews->width()) / 2, 0, 9999), 0);
 }
 
 void TMainChild::BotPanelResize()
@@ -729,6 +738,20 @@ void TMainChild::BotPanelResize()
 
 bool TMainChild::eventFilter(QObject* watched, QEvent* event)
 {
+    // The main menu's shortcuts win; the window takes every other key before
+    // the window system's own shortcuts.
+    if ((watched == ImPanel || watched == ImPanel->PBox) && event->type() == QEvent::ShortcutOverride &&
+        !HoldsMainMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    if (watched == LabStat && event->type() == QEvent::MouseButtonDblClick) LabStatDblClick();
+    if (watched == LabStat && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        vcl::TMouseButton button = vcl::mbLeft;
+        if (vcl::MouseButtonOf(mouse->button(), button))
+            LabStatMouseDown(button, vcl::ShiftStateOf(mouse->modifiers(), mouse->buttons()));
+    }
     if ((watched == BotPanel || watched == LabStat) && event->type() == QEvent::MouseMove)
         BotPanelMouseMove();
     return TMDIChildForm::eventFilter(watched, event);
@@ -803,45 +826,6 @@ void TMainChild::DrawAnnotations()
 {
     Document->DrawAnnotations(DisplayBitmap_);
 }
-void TMainChild::DrawMaskOutline(bool) {}
-void TMainChild::ResetTabWidths() {}
-
-// The strip under a maximised image: the face the tabs stand on.
-void TMainChild::PaintTabs()
-{
-    vcl::TCanvas& canvas = PBoxTabs->Canvas();
-    canvas.Brush.Color = vcl::clBtnFace;
-    canvas.FillRect(TRect{0, 0, PBoxTabs->width(), PBoxTabs->height()});
-}
-
-void TMainChild::RemoveFromTabs() {}
-void TMainChild::AddToTabs() {}
-void TMainChild::UpdateThumbnail() {}
-void TMainChild::FormKeyDown(int32_t&, vcl::TShiftState) {}
-
-bool TMainChild::ThumbnailShown() const
-{
-    return PanThumb->isVisible();
-}
-
-void TMainChild::ShowThumbnail()
-{
-    PanThumb->setVisible(true);
-}
-
-void TMainChild::ShowModeLabel(const std::string& text)
-{
-    // Several tool windows rolled onto one image share the label.
-    ModeLabelText = ModeLabelText.empty() ? text : ModeLabelText + " + " + text;
-    PanViews->setVisible(true);
-}
-
-void TMainChild::HideModeLabel()
-{
-    ModeLabelText.clear();
-    PanViews->setVisible(false);
-}
-
 // --- Factory ---
 
 void InstallMainChildFactory(QMdiArea& area)

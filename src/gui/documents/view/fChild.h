@@ -3,7 +3,9 @@
 #include "base/TSelRect.h"
 #include "documents/IMainChild.h"
 #include "documents/view/ChildGeometry.h"
+#include "documents/view/ChildKeys.h"
 #include "documents/view/uDragger.h"
+#include "documents/view/uMaskProcess.h"
 #include "ui/TQKLang.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TLabel.h"
@@ -19,7 +21,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QKeyEvent;
 class QMdiArea;
 
 namespace ov {
@@ -31,6 +35,8 @@ class TImaPanel;
 class THandlePanel;
 class TMainChild;
 struct TStarItem;
+struct TAnnotation;
+class TAPalette;
 class TImg32;
 
 // The MDI image window of one document. It owns the document and frees it
@@ -145,6 +151,99 @@ public:
     // A left click measured a star or picked a point.
     void StarClick(int32_t x, int32_t y, vcl::TShiftState shift);
 
+    // --- Keys ---
+
+    TChildKeyState KeyState() const;
+    // A left press in the 150 ms after this window opened a menu is the
+    // press that closed the menu.
+    void StartPopupTick();
+    bool WithinPopupGuard() const;
+    void RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan);
+    void MaskClickAction();
+    void NudgeRect(int32_t dx, int32_t dy);
+    void ScrollByKey(TChildKeyAction action, vcl::TShiftState shift);
+    void CentreAnnotationOnStar();
+    void TimerDeleteCrossHairTimer();
+    // The rectangle whose centre cross the cross timer erases.
+    TSelRect CrossRect;
+
+    // --- Thumbnail, tabs and views label ---
+
+    void SizeThumbnail();
+    void PlaceThumbnail();
+    void SetThumbnailSize(int32_t n);
+    int32_t ThumbnailSize() const;
+    void RedrawThumbnail();
+    void DrawThumbnail(bool skipUnchanged);
+    void PanThumbMouseDown(vcl::TMouseButton button, int32_t x, int32_t y);
+    void PanThumbMouseMove(int32_t x, int32_t y);
+    void PanThumbMouseUp(vcl::TMouseButton button, int32_t x, int32_t y);
+    void PBoxTabsMouseDown(int32_t x);
+    void PaintViews();
+    void PanViewsMouseMove(int32_t x);
+    void PanViewsMouseUp();
+    // The reduced copy of the display bitmap for images above 1200 pixels.
+    std::unique_ptr<vcl::TBitmap> ThumbBitmap;
+    bool ThumbDragging = false;
+    vcl::TMenuItem Thumb100{this};
+    vcl::TMenuItem Thumb150{this};
+    vcl::TMenuItem Thumb200{this};
+    vcl::TMenuItem ThumbColor1{this};
+    vcl::TMenuItem ThumbMove1{this};
+    vcl::TMenuItem ThumbClose1{this};
+    vcl::TMenuItem TabCascade1{this};
+    vcl::TMenuItem TabTileH1{this};
+    vcl::TMenuItem TabTileV1{this};
+    vcl::TMenuItem TabMinimize1{this};
+    vcl::TMenuItem TabRename1{this};
+    vcl::TMenuItem TabClose1{this};
+    std::unique_ptr<vcl::TBitmap> ViewsBitmap;
+    int32_t ViewsHover = 0;
+    bool ViewsPressed = false;
+
+    // --- Context menu ---
+
+    vcl::TMenuItem MPCReportAdd1{this};
+    vcl::TMenuItem EditStar1{this};
+    vcl::TMenuItem SepStar1{this};
+    vcl::TMenuItem Editpixels1{this};
+    vcl::TMenuItem LockZoomAnd3d1{this};
+    vcl::TMenuItem Staratlas1{this};
+    vcl::TMenuItem Aladin1{this};
+    vcl::TMenuItem Simbad1{this};
+    vcl::TMenuItem Centertelescope1{this};
+    vcl::TMenuItem Palette1{this};
+    vcl::TMenuItem V1{this};
+    vcl::TMenuItem Viewmode1{this};
+    vcl::TMenuItem LastPal1{this};
+    vcl::TMenuItem AstromAllow1{this};
+    vcl::TMenuItem PhotomAllow1{this};
+    vcl::TMenuItem SepCalib1{this};
+    vcl::TMenuItem ShowCursorAtlas1{this};
+    vcl::TMenuItem Copy1{this};
+    vcl::TMenuItem Paste1{this};
+    vcl::TMenuItem Help1{this};
+    std::vector<std::unique_ptr<vcl::TMenuItem>> PopupItems;
+    // Sets the items' states as the menu is about to open.
+    void PopupChildPopup();
+    void BuildPopupMenus();
+    void WireViews();
+    void Simbad1Click();
+    void Centertelescope1Click();
+    void OpenPalClick();
+    // A palette file into Palette, the document's own one previewed live
+    // meanwhile; true when one was loaded.
+    bool LoadPaletteFile(TAPalette& palette);
+    void LabStatDblClick();
+    void LabStatMouseDown(vcl::TMouseButton button, vcl::TShiftState shift);
+
+    // --- Mask outline ---
+
+    void TraceMaskEdges();
+    void TimerMaskTimer();
+    std::unique_ptr<TEdgePoints> EdgePoints;
+    std::unique_ptr<TEdgeTracer> EdgeTracer;
+
     // --- Operations ---
 
     // The caption with the zoom percent, and the percent in the status bar.
@@ -237,7 +336,11 @@ private:
     // annotations, the mask outline and the tab strip of the window supply;
     // each draws nothing until its part is in.
     void DrawAnnotations();
+
+public:
     void DrawMaskOutline(bool showHint);
+
+private:
     void DrawSelectionOverlay();
     void DrawMarksOnPanel();
     void DrawBrushOutline();
@@ -280,6 +383,9 @@ bool IsActivationClick(int32_t screenX, int32_t screenY);
 // A left press at (X, Y) near where the activation guard was set switches
 // it off; true when it is also the activating click itself.
 bool TakeActivationClick(int32_t screenX, int32_t screenY);
+// A main-menu item holds the key of Event as its shortcut: the menu takes
+// it before the image window.
+bool HoldsMainMenuShortcut(const QKeyEvent& event);
 
 // Documents make their windows in Area from now on.
 void InstallMainChildFactory(QMdiArea& area);

@@ -65,7 +65,8 @@ void TMainChild::DrawMarks(vcl::TBitmap& bitmap, double zoomPercent)
 {
     if (Document == nullptr || bitmap.PixelFormat() != vcl::TPixelFormat::pf32bit) return;
     // The canvas draws straight into the bitmap's rows (top-down words).
-    QImage image(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(), QImage::Format_RGB32);
+    QImage image(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerRow(),
+                 QImage::Format_RGB32);
     vcl::TCanvas canvas(image);
     TImg32 surface(true);
     surface.AttachBitmap(bitmap);

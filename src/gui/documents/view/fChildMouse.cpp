@@ -98,6 +98,18 @@ void TMainChild::WireMouse()
     TimerScroll.OnTimer = [this](vcl::TComponent*) { TimerScrollTimer(); };
 }
 
+void TMainChild::StartPopupTick()
+{
+    MouseUnit().PopupTick.Start(this);
+    MouseUnit().PopupTickStarted = true;
+}
+
+bool TMainChild::WithinPopupGuard() const
+{
+    const TChildMouseUnit& unit = MouseUnit();
+    return unit.PopupTickStarted && unit.PopupTick.Within(150, this);
+}
+
 void TMainChild::ForgetMouseState()
 {
     // A window made later at the same address must not inherit these.
@@ -110,11 +122,10 @@ void TMainChild::ForgetMouseState()
 void TMainChild::ImPanelPBoxMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
     if (Document == nullptr) return;
-    TChildMouseUnit& unit = MouseUnit();
     if (button == vcl::mbLeft) {
         const TPoint screen = vcl::UiServices().CursorPos();
         if (TakeActivationClick(screen.x, screen.y)) return;
-        if (unit.PopupTickStarted && unit.PopupTick.Within(150, this)) return;
+        if (WithinPopupGuard()) return;
     }
     if (Dragger) {
         Dragger->SetPosition(x, y, shift);
@@ -253,8 +264,7 @@ void TMainChild::ImPanelPBoxMouseUp(vcl::TMouseButton button, vcl::TShiftState s
     if (pan && click) {
         const QPoint at = ImPanel->PBox->mapToGlobal(QPoint(tool->CurrentScreen.x, tool->CurrentScreen.y));
         PopupChild.Popup(at.x(), at.y());
-        MouseUnit().PopupTick.Start(this);
-        MouseUnit().PopupTickStarted = true;
+        StartPopupTick();
     }
     if (zoom && click && !ThumbToggleBlocked) {
         if (ThumbnailShown())
