@@ -2,6 +2,7 @@
 
 #include "vcl/FormFactory.h"
 #include "vcl/FormRegistry.h"
+#include "vcl/TCustomForm.h"
 
 #include <cstdint>
 #include <memory>
