@@ -171,7 +171,8 @@ private slots:
         QCOMPARE(a->Width(), 0);
         QCOMPARE(b->Width(), 0);
         QVERIFY(!a->isVisible());
-        QCOMPARE(child->ModeLabelText, std::string("Statistics + Statistics"));
+        // The label names each kind of rolled-up window once.
+        QCOMPARE(child->ModeLabelText, std::string("Statistics"));
         QVERIFY(frame_->Focused >= 2);
         // The second Esc restores both.
         QVERIFY(!document->RollUpPinnedToolWindows());
