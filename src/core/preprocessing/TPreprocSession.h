@@ -24,6 +24,27 @@ enum TPreprocListKind : int32_t
 };
 inline constexpr int32_t kPreprocListCount = 6;
 
+// The light-frame combine modes of a run.
+enum TImagesMode : int32_t
+{
+    kImagesAverage = 0,
+    kImagesSum = 1,
+    kImagesMedian = 2,
+    kImagesSigma = 3,
+    kImagesSigmaSum = 4,
+    kImagesMaximum = 5,
+    kImagesNone = 6,
+    kImagesMinimum = 7,
+};
+// The master combine modes.
+enum TMasterMode : int32_t
+{
+    kMasterAverage = 0,
+    kMasterMedian = 1,
+    kMasterSigma = 2,
+    kMasterNone = 3,
+};
+
 // The alignment choice of a set-up.
 enum TPreprocAlign : int32_t
 {

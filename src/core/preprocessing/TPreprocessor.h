@@ -30,27 +30,6 @@ class TSigmaMan;
 // (0.5, 0), (0.5, 0.5), (0, 0.5), then again.
 std::pair<double, double> DefaultDrizzleOffset(int32_t j);
 
-// The light-frame combine modes of a run.
-enum TImagesMode : int32_t
-{
-    kImagesAverage = 0,
-    kImagesSum = 1,
-    kImagesMedian = 2,
-    kImagesSigma = 3,
-    kImagesSigmaSum = 4,
-    kImagesMaximum = 5,
-    kImagesNone = 6,
-    kImagesMinimum = 7,
-};
-// The master combine modes.
-enum TMasterMode : int32_t
-{
-    kMasterAverage = 0,
-    kMasterMedian = 1,
-    kMasterSigma = 2,
-    kMasterNone = 3,
-};
-
 // The preprocessing engine: one object per run. It reads a set-up (the
 // preprocessing window's state, or a session text loaded into it), builds the
 // calibration masters of each session, walks the light frames (read ahead on
