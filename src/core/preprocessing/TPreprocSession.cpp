@@ -5,6 +5,7 @@
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgramFolders.h"
+#include "base/options/TOVOptions.h"
 #include "dialogs/AlignEngine.h"
 #include "documents/uAstroDoc.h"
 #include "platform/FileServices.h"
@@ -599,9 +600,21 @@ std::string MissingFilesText(const std::vector<std::string>& missing)
 
 namespace {
 
+// A set-up as the window starts: the fractional alignment, the defect map
+// and its method from the options.
+std::unique_ptr<TPreprocSession> NewPreprocSession()
+{
+    auto session = std::make_unique<TPreprocSession>();
+    const TPreprocessingOptions& options = GlobalOptions.Preprocessing;
+    session->CBFractional = options.FractionalAlign;
+    if (!options.DefectMap.empty()) session->Lists[kListDefect] = {options.DefectMap};
+    session->CBDefectMapMode = std::clamp(options.DefectMapMode, 0, 2);
+    return session;
+}
+
 std::unique_ptr<TPreprocSession>& PreprocSessionSlot()
 {
-    static std::unique_ptr<TPreprocSession> session = std::make_unique<TPreprocSession>();
+    static std::unique_ptr<TPreprocSession> session = NewPreprocSession();
     return session;
 }
 
@@ -614,7 +627,7 @@ TPreprocSession& PreprocSession()
 
 void ResetPreprocSession()
 {
-    PreprocSessionSlot() = std::make_unique<TPreprocSession>();
+    PreprocSessionSlot() = NewPreprocSession();
 }
 
 } // namespace ov

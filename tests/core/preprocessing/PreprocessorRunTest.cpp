@@ -454,6 +454,108 @@ TEST_F(PreprocessorRunTest, MastersOnlyRunShowsThem)
     EXPECT_EQ(windows.Windows.size(), 2u);
 }
 
+// Every session's new flat is repaired by the defect map, not the first
+// session's alone.
+TEST_F(PreprocessorRunTest, DefectMapRepairsEveryFlat)
+{
+    const auto flatWithDefect = [](float level) {
+        return [level](int32_t x, int32_t y) { return x == 3 && y == 2 ? 5000.0f : level; };
+    };
+    session.Lists[kListFlat] = {WriteFrame("f1.fit", 8, 6, flatWithDefect(100)), "_._o_._2",
+                                WriteFrame("f2.fit", 8, 6, flatWithDefect(200))};
+    session.Lists[kListDefect] = {
+        WriteFrame("defect.fit", 8, 6, [](int32_t x, int32_t y) { return x == 3 && y == 2 ? 1.0f : 0.0f; })};
+    session.CBDmapFl = true;
+    session.Lists[kListImages] = {Constant("a.fit", 50), "_._o_._2", Constant("b.fit", 60)};
+    session.ImagesMode = kImagesNone;
+    session.CBShowMasters = true;
+    TPreprocessor run(session);
+    ASSERT_EQ(RunSession(run), 1);
+    // The first session's flat went into a window at the end; the second,
+    // shown there too, was built and repaired within the loop.
+    std::vector<float> repaired;
+    for (const auto& window : windows.Windows)
+        if (window->Document && window->Document->GetFileName().substr(0, 4) == "Flat")
+            repaired.push_back(window->Document->Image->Main->GetPixel(3, 2));
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_FLOAT_EQ(repaired[0], 200.0f);
+}
+
+TEST_F(PreprocessorRunTest, CutBorders)
+{
+    session.Lists[kListImages] = {
+        WriteFrame("k.fit", 8, 6, [](int32_t x, int32_t y) { return static_cast<float>(10 * y + x); })};
+    session.CBImCutBorders = true;
+    session.EdBL = 2;
+    session.EdBR = 1;
+    session.EdBD = 1;
+    session.EdBU = 2;
+    session.CBKeep = true;
+    TPreprocessor run(session);
+    run.ReadSettings(0);
+    ASSERT_EQ(RunSession(run), 1);
+    // The load switched "Keep all images open" off.
+    EXPECT_FALSE(run.KeepAll);
+    ASSERT_NE(run.ResultDocument(), nullptr);
+    const TAImage& result = *run.ResultDocument()->Image;
+    EXPECT_EQ(result.Width(), 5);
+    EXPECT_EQ(result.Height(), 3);
+    // Row 0 of the result is row 1 of the frame (rows count from the bottom).
+    EXPECT_FLOAT_EQ(result.Main->GetPixel(0, 0), 12.0f);
+}
+
+// Star frames shifted by whole pixels come back onto the first.
+TEST_F(PreprocessorRunTest, AutoAlignmentOfShiftedStarFrames)
+{
+    struct TStar
+    {
+        double X, Y, Peak;
+    };
+    std::vector<TStar> stars;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < 30; ++i)
+        stars.push_back({20 + next() * 200, 20 + next() * 140, 2000 + next() * 20000});
+    const auto field = [&stars](int32_t dx, int32_t dy) {
+        return [&stars, dx, dy](int32_t x, int32_t y) {
+            double v = 200.0;
+            for (const TStar& s : stars) {
+                const double rx = x - s.X - dx, ry = y - s.Y - dy;
+                v += s.Peak * std::exp(-(rx * rx + ry * ry) / (2 * 1.5 * 1.5));
+            }
+            return static_cast<float>(std::nearbyint(v));
+        };
+    };
+    const std::vector<std::pair<int32_t, int32_t>> shifts = {{0, 0}, {3, -2}, {-5, 4}};
+    for (size_t i = 0; i < shifts.size(); ++i)
+        session.Lists[kListImages].push_back(WriteFrame("star" + std::to_string(i) + ".fit", 240, 180,
+                                                        field(shifts[i].first, shifts[i].second)));
+    session.AlignMode = kAlignAuto;
+    GlobalAlign().SetSettingsText("1");
+    session.CBReport = true;
+    TPreprocessor run(session);
+    ASSERT_EQ(RunSession(run), 1);
+    ASSERT_NE(run.ResultDocument(), nullptr);
+    EXPECT_EQ(run.CombinedCount, 3);
+    const TPreprocReport* report = LastPreprocReport();
+    ASSERT_NE(report, nullptr);
+    for (size_t i = 1; i < shifts.size(); ++i) {
+        const TPreprocStat* row = report->Statistics->GetRow(static_cast<int32_t>(i));
+        EXPECT_NEAR(std::abs(row->ShiftX), std::abs(shifts[i].first), 0.1) << i;
+        EXPECT_NEAR(std::abs(row->ShiftY), std::abs(shifts[i].second), 0.1) << i;
+    }
+    // The stars of the average stand where the first frame has them.
+    const TPixelRule first = field(0, 0);
+    for (const TStar& s : stars) {
+        const auto x = static_cast<int32_t>(std::nearbyint(s.X)),
+                   y = static_cast<int32_t>(std::nearbyint(s.Y));
+        EXPECT_NEAR(Pixel(run.ResultDocument(), x, y), first(x, y), 0.03 * first(x, y)) << x << " " << y;
+    }
+}
+
 // The progress hook in place before the run is back afterwards, also when
 // the run ends by an exception.
 TEST_F(PreprocessorRunTest, ProgressHookIsPutBack)
