@@ -8,6 +8,7 @@
 #include "app/commands/TOVMasterTool.h"
 #include "app/filters/TIPFilter.h"
 #include "astrometry/IFormFindStars.h"
+#include "astrometry/TBatchPhotometry.h"
 #include "astrometry/TStarList.h"
 #include "base/EOrvetica.h"
 #include "base/TextHelpers.h"
@@ -231,7 +232,7 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
     int32_t result = 1;
     if (interactive) {
         IFormPreproc* window = FormPreproc();
-        if (!window || !window->ExecuteForRun(mode)) return 0;
+        if (!window || !window->ExecuteForRun(mode)) return mode == 1 ? 0 : 1;
     } else {
         result = session_.LoadSession(sessionText, nullptr) ? 1 : 0;
         if (result == 0) return 0;
@@ -280,6 +281,7 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
         return result;
     }
     FrameCount = static_cast<int32_t>(frames.size());
+    if (mode == 1 && Photometry) Photometry->SetCapacity(FrameCount);
     if (Report) {
         Statistics = std::make_unique<TPreprocStatistics>();
         Statistics->SetCount(FrameCount);
@@ -792,8 +794,10 @@ void TPreprocessor::RunFrames(const std::vector<TFrameEntry>& frames, int32_t mo
             bool found = false;
             const double exposure = frame->Header.GetExposure(found);
             if (found) exposureSum_ += exposure;
+            const double midJD = CurrentJD + frame->Header.HalfExposureDays();
+            if (mode == 1 && Photometry) Photometry->MeasureImage(*frame, midJD, motionX, motionY);
             // 25. Accumulate.
-            if (!result_) {
+            if (first) {
                 if (CombineEnabled) {
                     ResultName = CurrentFileName;
                     if (CombineStored) {
@@ -828,6 +832,8 @@ void TPreprocessor::RunFrames(const std::vector<TFrameEntry>& frames, int32_t mo
                     result_->MixImage(*frame, 1.0, weight);
                     weightSum_ += weight;
                 }
+            } else if (mode == 1 && PhotometryStars) {
+                BatchMeasureStarList(*frame, midJD, motionX, motionY, *PhotometryStars);
             }
             ++CombinedCount;
         } catch (const std::exception& error) {

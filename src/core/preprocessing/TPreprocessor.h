@@ -19,12 +19,14 @@ class TAImage;
 class TAlignEngine;
 class TAstroDocument;
 class TAvi;
+class TBatchPhotometry;
 class TMovieGroup;
 class TBWImage;
 class TFrameQuality;
 class TPreprocSession;
 class TPreprocStatistics;
 class TSigmaMan;
+class TStarList;
 
 // The drizzle offsets of frame J when nothing aligns the frames: (0, 0),
 // (0.5, 0), (0.5, 0.5), (0, 0.5), then again.
@@ -55,7 +57,7 @@ public:
     // preprocessing window modally and runs only when it closes with OK;
     // otherwise SessionText is loaded into the set-up (a missing list file
     // ends the run). 1, or the loader's result when not interactive; 0 when
-    // the window was cancelled or no window can be shown.
+    // the window was cancelled in batch photometry or no text loaded.
     int32_t Run(int32_t mode, bool interactive, std::string_view sessionText);
     // Copies the set-up into the run settings below.
     void ReadSettings(int32_t mode);
@@ -163,6 +165,12 @@ public:
     // The first frame looked like raw colour data though demosaicing is
     // off (the window's hint).
     bool RawColourHint = false;
+
+    // Batch photometry (mode 1), set by the caller: the rows measured in
+    // every frame and the star list whose template stars each later frame
+    // appends; either may be null.
+    TBatchPhotometry* Photometry = nullptr;
+    TStarList* PhotometryStars = nullptr;
 
     // How frames are read (tests); unset, the open dispatcher.
     TOpenerThread::TLoader Loader;

@@ -1,4 +1,6 @@
 #include "app/ImageProgressHook.h"
+#include "astrometry/TBatchPhotometry.h"
+#include "astrometry/TStarItem.h"
 #include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
@@ -554,6 +556,39 @@ TEST_F(PreprocessorRunTest, AutoAlignmentOfShiftedStarFrames)
                    y = static_cast<int32_t>(std::nearbyint(s.Y));
         EXPECT_NEAR(Pixel(run.ResultDocument(), x, y), first(x, y), 0.03 * first(x, y)) << x << " " << y;
     }
+}
+
+// Batch photometry measures every frame and combines nothing.
+TEST_F(PreprocessorRunTest, PhotometryModeMeasuresEveryFrame)
+{
+    const auto star = [](float peak) {
+        return [peak](int32_t x, int32_t y) {
+            const double r2 = (x - 10.0) * (x - 10.0) + (y - 8.0) * (y - 8.0);
+            return static_cast<float>(std::nearbyint(100.0 + peak * std::exp(-r2 / 4.5)));
+        };
+    };
+    for (int i = 0; i < 3; ++i)
+        session.Lists[kListImages].push_back(
+            WriteFrame("ph" + std::to_string(i) + ".fit", 24, 18, star(1000.0f * (i + 1))));
+    TBatchPhotometry photometry;
+    TStarItem target;
+    target.X = 10;
+    target.Y = 8;
+    target.Xc = 10;
+    target.Yc = 8;
+    photometry.Template.Add(target);
+    std::vector<std::string> lines;
+    session.SaveSession(lines);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    TPreprocessor run(session);
+    run.Photometry = &photometry;
+    ASSERT_EQ(run.Run(1, false, text), 1);
+    EXPECT_EQ(run.ResultDocument(), nullptr);
+    EXPECT_FALSE(run.CombineEnabled);
+    ASSERT_EQ(photometry.Count(), 3);
+    EXPECT_LT(GetBatchPhotFlux(*photometry.GetRow(0), 0), GetBatchPhotFlux(*photometry.GetRow(2), 0));
 }
 
 // The progress hook in place before the run is back afterwards, also when
