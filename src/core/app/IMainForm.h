@@ -47,6 +47,8 @@ public:
     virtual void ShowStatusMessage(const std::string& text, int32_t kind, bool hold, int32_t ms) = 0;
     // The script library changed: the menu's script items take its names.
     virtual void UpdateScriptMenu() {}
+    // The macro slots changed: the macro items take their names.
+    virtual void UpdateMacroMenu() {}
     // The status panel is too narrow for the selection text beside the main
     // text.
     virtual bool StatusPanelTooNarrow() const = 0;

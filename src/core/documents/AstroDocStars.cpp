@@ -155,7 +155,12 @@ bool TAstroDocument::FindStars(bool ask, bool showCurrent)
         dialog = FormFindStars();
         if (dialog == nullptr) return false;
     }
-    const TFindStarsSettings p = dialog->Settings();
+    FindStarsWith(dialog->Settings());
+    return true;
+}
+
+void TAstroDocument::FindStarsWith(const TFindStarsSettings& p)
+{
     const double fluxMax = p.FluxMax <= 0.0 ? kNoLimit : p.FluxMax;
 
     if (GlobalOptions.Debug.Generic) {
@@ -179,7 +184,6 @@ bool TAstroDocument::FindStars(bool ask, bool showCurrent)
     Stars.Truncate(p.Count);
     RedrawView();
     NotifyStarWindows(true);
-    return true;
 }
 
 void TAstroDocument::HighlightStar(int32_t index, int32_t markKind, bool exclusive, bool keepSelected)

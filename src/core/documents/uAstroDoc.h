@@ -29,6 +29,7 @@ class IMainChild;
 class IMainForm;
 class IFormHeader;
 class IFormStars;
+struct TFindStarsSettings;
 class THistoryList;
 
 // Display levels carried from a document to one derived from it (a
@@ -486,6 +487,8 @@ public:
     void ClearFoundStars();
     // The Find stars command; false when cancelled or not possible.
     bool FindStars(bool ask, bool showCurrent);
+    // The star detection of FindStars with these limits, no dialog.
+    void FindStarsWith(const TFindStarsSettings& limits);
     // Marks star Index (-10: the one selected in the Stars window) on the
     // image: MarkKind 0 a small cross, 1 a cross-hair with the view centred
     // on the star, 2 the same scrolled only near the edge. Exclusive makes it

@@ -1,5 +1,5 @@
-// The image-group commands and the two runners of the menu, with a fake
-// filter, a fake selector and the windows of a fake MDI frame.
+// The image-group commands and the two runners of the menu, with scripted
+// prompts, recorded routines, a fake selector and the windows of a fake MDI frame.
 
 #include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
@@ -10,6 +10,8 @@
 #include "app/filters/TIPFilter.h"
 #include "base/EOrvetica.h"
 #include "core/app/CommandTestSupport.h"
+#include "core/support/RecordingFilterRoutines.h"
+#include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/IFormAlign.h"
 #include "tools/IFormEqualize.h"
 #include "vcl/FormFactory.h"
@@ -35,28 +37,6 @@ public:
     static inline TAstroDocument* Reference = nullptr;
     static inline TAstroDocument* Answer = nullptr;
     static inline std::string Caption;
-};
-
-// Asks (or is cancelled), then adds its first parameter to every pixel (or
-// is cancelled while applying).
-class TFakeFilter : public TIPFilter
-{
-public:
-    using TIPFilter::TIPFilter;
-    bool AskParams(TAImage&) override
-    {
-        Params[0] = 5.0;
-        Params[3] = FourthParam;
-        return !CancelAsking;
-    }
-    bool Apply(TAstroDocument& document) override
-    {
-        document.Image->AddConstant(Params[0]);
-        return !CancelApplying;
-    }
-    static inline bool CancelAsking = false;
-    static inline bool CancelApplying = false;
-    static inline double FourthParam = 0.0;
 };
 
 // Aligns every pair except one named "bad.fit" (which it cannot).
@@ -85,15 +65,11 @@ protected:
         CommandTest::SetUp();
         TFakeSelect::Shown = 0;
         TFakeSelect::Answer = nullptr;
-        TFakeFilter::CancelAsking = TFakeFilter::CancelApplying = false;
-        TFakeFilter::FourthParam = 0.0;
         vcl::TFormFactory<IFormSelect>::Install([] { return std::make_unique<TFakeSelect>(); });
-        SetIPFilterFactory([](int32_t code) { return std::make_unique<TFakeFilter>(code); });
     }
     void TearDown() override
     {
         SetMessagePump(nullptr);
-        SetIPFilterFactory(nullptr);
         vcl::TFormFactory<IFormSelect>::Release();
         vcl::TFormFactory<IFormSelect>::Install(nullptr);
         vcl::TFormFactory<IFormEqualize>::Release();
@@ -343,43 +319,53 @@ TEST_F(ImageGroups, AlignAllLogsFailuresAndUndoesOnlyTheAligned)
 
 TEST_F(ImageGroups, RunFilterCancelsWithoutTraces)
 {
+    TScriptedAskPrompts prompts;
+    TRecordingFilterRoutines routines;
+    routines.PassThrough = {"GaussFilter"};
     GlobalOptions.Image.DuplicateOneOps = true;
     TAstroDocument* document = Open("a.fit", 8, 6, 1.0f);
-    TFakeFilter::CancelAsking = true;
     Image().RunFilter(18);
     EXPECT_EQ(frame.Children.size(), 1u);
     EXPECT_EQ(document->History().Count(), 0);
+    EXPECT_TRUE(routines.Calls.empty());
 
     GlobalOptions.Image.DuplicateOneOps = false;
-    TFakeFilter::CancelAsking = false;
-    TFakeFilter::CancelApplying = true;
+    routines.Succeed = false;
+    prompts.Answers.push_back(TScriptedAskPrompts::Ok({2, 100}));
     Image().RunFilter(18);
     EXPECT_EQ(document->Image->GetPixel(0, 0), 1.0f);
     EXPECT_FALSE(document->CanUndo());
     EXPECT_EQ(document->History().Count(), 0);
 
-    TFakeFilter::CancelApplying = false;
+    routines.Succeed = true;
+    prompts.Answers.push_back(TScriptedAskPrompts::Ok({2, 50}));
     Image().RunFilter(18);
-    EXPECT_EQ(document->Image->GetPixel(0, 0), 6.0f);
+    ASSERT_EQ(routines.Calls.size(), 2u);
+    EXPECT_EQ(routines.Calls[1].Args, (std::vector<double>{2, 0.5}));
     ASSERT_EQ(document->History().Count(), 1);
     EXPECT_EQ(document->History().GetItem(0)->FilterKind, 18);
-    EXPECT_EQ(document->History().GetItem(0)->Params[0], 5.0);
+    EXPECT_EQ(document->History().GetItem(0)->Params[0], 2.0);
+    EXPECT_EQ(document->History().GetItem(0)->Params[1], 50.0);
     EXPECT_TRUE(document->CanUndo());
 }
 
 TEST_F(ImageGroups, RunFilterMarksTheMaskAndTheBlackLevel)
 {
+    TScriptedAskPrompts prompts;
+    TRecordingFilterRoutines routines;
     TAstroDocument* document = Open("a.fit");
     document->SetDisplayRange(3.0f, 100.0f, 0);
+    prompts.Answers.push_back(TScriptedAskPrompts::Ok({1}));
     Image().RunFilter(34);
     EXPECT_EQ(document->DisplayLow(), 0.0f);
     document->Image->Mask.Modified = false;
-    TFakeFilter::FourthParam = 0.4;
+    prompts.Answers.push_back(TScriptedAskPrompts::Ok({1, 1, 1, 0, 1, 1}));
     Image().RunFilter(106);
     EXPECT_FALSE(document->Image->Mask.Modified);
-    TFakeFilter::FourthParam = 0.6;
+    prompts.Answers.push_back(TScriptedAskPrompts::Ok({1, 1, 1, 1, 1, 1}));
     Image().RunFilter(106);
     EXPECT_TRUE(document->Image->Mask.Modified);
+    EXPECT_EQ(routines.Calls.back().Name, "Flip");
 }
 
 TEST_F(ImageGroups, DualFilterTextsAndResult)

@@ -53,8 +53,10 @@ void TOVMasterImage::RunFilter(int32_t code)
     TAstroDocument* document = ActiveDocument();
     if (document == nullptr || TOVMasterLiveFilter::IsBusy()) return;
     document->SetOutsideValue();
-    std::unique_ptr<TIPFilter> filter = CreateIPFilter(code);
-    if (!filter->AskParams(*document->Image)) return;
+    auto filter = std::make_unique<TIPFilter>(code);
+    filter->AskParams(document->Image.get(), document->CanUndo() ? document->GetUndoImage() : nullptr, document,
+                      code);
+    if (filter->Cancelled) return;
     if (GlobalOptions.Image.DuplicateOneOps) {
         document = document->Duplicate();
         if (document == nullptr) return;
@@ -64,14 +66,14 @@ void TOVMasterImage::RunFilter(int32_t code)
     if (!watch.StillOpen() || TOVMasterLiveFilter::IsBusy()) return;
     const vcl::THourglass hourglass;
     document->PrepareUndo();
-    bool applied = false;
     try {
-        applied = filter->Apply(*document);
+        filter->Apply(*document, false);
+        if (!filter->Cancelled) filter->ApplyGeometry(*document);
     } catch (...) {
         document->RestoreUndoAndFree();
         throw;
     }
-    if (!applied) {
+    if (filter->Cancelled) {
         document->RestoreUndoAndFree();
         return;
     }

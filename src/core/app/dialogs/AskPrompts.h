@@ -19,9 +19,9 @@ namespace ov {
 // One number.
 struct TAskOneSetup
 {
-    std::string Caption;
+    std::string Caption{};
     // Shown after the edit (a unit).
-    std::string Label;
+    std::string Label{};
     double Minimum = 0;
     double Maximum = 0;
     double Start = 0;
@@ -37,7 +37,7 @@ struct TAskOneSetup
 // Two numbers, or a number and a check box.
 struct TAskTwoSetup
 {
-    std::string Caption;
+    std::string Caption{};
     double Minimum1 = 0, Maximum1 = 0, Start1 = 0, Step1 = 1;
     double Minimum2 = 0, Maximum2 = 0, Start2 = 0, Step2 = 1;
     bool RealAllowed1 = false;
@@ -47,7 +47,7 @@ struct TAskTwoSetup
     // The second value is a check box captioned CheckBoxCaption, checked
     // when Start2 is over 0.5; its answer is 1 or 0.
     bool CheckBox = false;
-    std::string CheckBoxCaption;
+    std::string CheckBoxCaption{};
 };
 
 // Two to six numbers in a row.
@@ -62,16 +62,21 @@ struct TAskManyField
 
 struct TAskManySetup
 {
-    std::string Caption;
-    std::vector<TAskManyField> Fields;
+    std::string Caption{};
+    std::vector<TAskManyField> Fields{};
     bool Remember = true;
+    // The angle-and-centre prompt: three fields (angle, centre x, centre y,
+    // already placed at the image centre where asked), the first narrower,
+    // and Hint (when not empty) shown under them.
+    bool AngleCentre = false;
+    std::string Hint{};
 };
 
 // A line of text.
 struct TAskStringSetup
 {
-    std::string Caption;
-    std::string Start;
+    std::string Caption{};
+    std::string Start{};
     bool Remember = true;
 };
 

@@ -1,50 +1,28 @@
 #include "app/filters/TIPFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/Sentinels.h"
 #include "base/Utf8.h"
 #include "base/history/HistoryCodes.h"
-#include "base/image/PasteAndMerge.h"
-#include "base/image/TAImage.h"
-#include "documents/uAstroDoc.h"
+#include "imagefiles/BinaryReads.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 namespace ov {
 
 namespace {
 
-constexpr uint32_t kFilterRecordMagic = 0x0AC01AC0u;
+constexpr int32_t kFilterRecordMagic = 0x0AC01AC0;
 
-TIPFilterFactory& Factory()
+// The double at Position (moved past it); false when fewer than eight bytes
+// remain.
+bool ReadRecordDouble(std::string_view stream, size_t& position, double& value)
 {
-    static TIPFilterFactory factory;
-    return factory;
-}
-
-std::function<void(TAImage&, const TAImage&, int32_t)>& DualOperation()
-{
-    static std::function<void(TAImage&, const TAImage&, int32_t)> operation;
-    return operation;
-}
-
-void AppendRecordWord(std::string& out, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-}
-
-// The next Size bytes of Stream as a little-endian number; false (Position
-// kept) when fewer remain.
-bool TakeRecordBytes(std::string_view stream, size_t& position, size_t size, uint64_t& value)
-{
-    if (stream.size() - position < size) return false;
-    value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value |= static_cast<uint64_t>(static_cast<uint8_t>(stream[position + i])) << (8 * i);
-    position += size;
+    if (stream.size() - position < 8) return false;
+    value =
+        std::bit_cast<double>(GetLittleEndian64(reinterpret_cast<const uint8_t*>(stream.data() + position)));
+    position += 8;
     return true;
 }
 
@@ -127,24 +105,24 @@ void TIPFilter::SetUseStoredParams(bool flag)
 
 void TIPFilter::SaveToStream(std::string& stream) const
 {
-    AppendRecordWord(stream, kFilterRecordMagic);
+    AppendRecordInt32(stream, kFilterRecordMagic);
     for (const double value : Params) {
         const uint64_t bits = std::bit_cast<uint64_t>(value);
-        AppendRecordWord(stream, static_cast<uint32_t>(bits));
-        AppendRecordWord(stream, static_cast<uint32_t>(bits >> 32));
+        AppendRecordInt32(stream, static_cast<int32_t>(static_cast<uint32_t>(bits)));
+        AppendRecordInt32(stream, static_cast<int32_t>(static_cast<uint32_t>(bits >> 32)));
     }
     stream.push_back(static_cast<char>(Code));
     stream.push_back(Cancelled ? 1 : 0);
     stream.push_back(Disabled ? 1 : 0);
     stream.push_back(0);
-    AppendRecordWord(stream, static_cast<uint32_t>(AskOnApply));
-    AppendRecordWord(stream, Disabled ? 1u : 0u);
+    AppendRecordInt32(stream, AskOnApply);
+    AppendRecordInt32(stream, Disabled ? 1 : 0);
     // A character whose surrogate pair would cross the limit is left out
     // whole, so the stored text never ends in half a character.
     const std::string_view text =
         std::string_view(TextParam).substr(0, Utf8OffsetOfUtf16(TextParam, kMaxTextUnits));
     const std::u16string units = Utf16FromUtf8(text);
-    AppendRecordWord(stream, static_cast<uint32_t>(units.size()));
+    AppendRecordInt32(stream, static_cast<int32_t>(units.size()));
     for (const char16_t unit : units) {
         stream.push_back(static_cast<char>(unit & 0xFF));
         stream.push_back(static_cast<char>(unit >> 8));
@@ -154,28 +132,25 @@ void TIPFilter::SaveToStream(std::string& stream) const
 TFilterRecordRead TIPFilter::LoadFromStream(std::string_view stream, size_t& position)
 {
     position = std::min(position, stream.size());
-    uint64_t value = 0;
-    if (!TakeRecordBytes(stream, position, 4, value)) return TFilterRecordRead::CutShort;
-    if (value != kFilterRecordMagic) {
+    int32_t word = 0;
+    if (!ReadRecordInt32(stream, position, word)) return TFilterRecordRead::CutShort;
+    if (word != kFilterRecordMagic) {
         Clear();
         return TFilterRecordRead::WrongMagic;
     }
-    for (double& param : Params) {
-        if (!TakeRecordBytes(stream, position, 8, value)) return TFilterRecordRead::CutShort;
-        param = std::bit_cast<double>(value);
-    }
+    for (double& param : Params)
+        if (!ReadRecordDouble(stream, position, param)) return TFilterRecordRead::CutShort;
     // The code is the word's low byte alone: the bytes above it carry the
     // flags, so the word as a number exceeds every code for a disabled step.
-    if (!TakeRecordBytes(stream, position, 4, value)) return TFilterRecordRead::CutShort;
-    const uint8_t code = static_cast<uint8_t>(value & 0xFF);
+    if (!ReadRecordInt32(stream, position, word)) return TFilterRecordRead::CutShort;
+    const uint8_t code = static_cast<uint8_t>(word & 0xFF);
     Code = code > kMaxCode ? kFilterKindOther : code;
-    Cancelled = ((value >> 8) & 0xFF) != 0;
-    if (!TakeRecordBytes(stream, position, 4, value)) return TFilterRecordRead::CutShort;
-    AskOnApply = static_cast<int32_t>(static_cast<uint32_t>(value));
-    if (!TakeRecordBytes(stream, position, 4, value)) return TFilterRecordRead::CutShort;
-    Disabled = static_cast<int32_t>(static_cast<uint32_t>(value)) == 1;
-    if (!TakeRecordBytes(stream, position, 4, value)) return TFilterRecordRead::CutShort;
-    const int32_t units = static_cast<int32_t>(static_cast<uint32_t>(value));
+    Cancelled = ((word >> 8) & 0xFF) != 0;
+    if (!ReadRecordInt32(stream, position, AskOnApply)) return TFilterRecordRead::CutShort;
+    if (!ReadRecordInt32(stream, position, word)) return TFilterRecordRead::CutShort;
+    Disabled = word == 1;
+    int32_t units = 0;
+    if (!ReadRecordInt32(stream, position, units)) return TFilterRecordRead::CutShort;
     if (units < 0 || units > kMaxTextUnits) return TFilterRecordRead::Complete;
     const size_t bytes = static_cast<size_t>(units) * 2;
     if (stream.size() - position < bytes) {
@@ -212,53 +187,20 @@ void TIPFilter::FromHistoryItem(const THistoryItem& item)
     AskOnApply = item.ParamsMissing ? -1 : 0;
 }
 
-bool TIPFilter::AskParams(TAImage&)
+void AppendRecordInt32(std::string& stream, int32_t value)
 {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        stream.push_back(static_cast<char>((bits >> shift) & 0xFFu));
+}
+
+bool ReadRecordInt32(std::string_view stream, size_t& position, int32_t& value)
+{
+    if (position > stream.size() || stream.size() - position < 4) return false;
+    value =
+        static_cast<int32_t>(GetLittleEndian32(reinterpret_cast<const uint8_t*>(stream.data() + position)));
+    position += 4;
     return true;
-}
-
-bool TIPFilter::Apply(TAstroDocument&)
-{
-    throw EOrvetica("Operation not available: " + std::to_string(Code));
-}
-
-void TIPFilter::Apply(TAstroDocument& document, bool)
-{
-    Cancelled = false;
-    if (Disabled) return;
-    Cancelled = !Apply(document);
-}
-
-void TIPFilter::ApplyGeometry(TAstroDocument&) {}
-
-void SetIPFilterFactory(TIPFilterFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
-std::unique_ptr<TIPFilter> CreateIPFilter(int32_t code)
-{
-    if (Factory())
-        if (std::unique_ptr<TIPFilter> filter = Factory()(code)) return filter;
-    return std::make_unique<TIPFilter>(code);
-}
-
-void ApplyDualOperation(TAImage& first, const TAImage& second, int32_t code)
-{
-    if (DualOperation()) {
-        DualOperation()(first, second, code);
-        return;
-    }
-    if (code < kMergeAdd || code > kMergeAverage || !first.SameSize(second, false))
-        throw EOrvetica("Operation not available: " + std::to_string(code));
-    const std::unique_ptr<TAImage> before = first.CreateLike(true, true);
-    first.MergeFilter(*before, second, code, kStepAdd, kStepAdd, kStepAdd, kStepAdd, 0.0, 0.0, 0.0, 0.0,
-                      false);
-}
-
-void SetDualOperation(std::function<void(TAImage&, const TAImage&, int32_t)> operation)
-{
-    DualOperation() = std::move(operation);
 }
 
 } // namespace ov

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +56,7 @@ public:
     TIPFilter();
     // As above with the operation Code.
     explicit TIPFilter(int32_t code);
-    virtual ~TIPFilter();
+    ~TIPFilter();
 
     // Scratch entry of HistoryText, made on first use.
     std::unique_ptr<THistoryItem> HistoryItem;
@@ -123,12 +122,6 @@ public:
     // The two-image operations, with the second image named by TextParam.
     void ExecuteDual(TAstroDocument& document);
 
-    // The menu runner's forms, until it runs filters through the entry
-    // points above: asks for Image (false when cancelled); applies (false
-    // when cancelled).
-    virtual bool AskParams(TAImage& image);
-    virtual bool Apply(TAstroDocument& document);
-
     // Appends the filter record to Stream.
     void SaveToStream(std::string& stream) const;
     // Reads one filter record from Stream at Position and moves Position past
@@ -145,6 +138,12 @@ public:
     void FromHistoryItem(const THistoryItem& item);
 };
 
+// The 32-bit numbers of filter records and macro files, little-endian:
+// appended to Stream; read at Position (false, Position kept, when fewer than
+// four bytes remain).
+void AppendRecordInt32(std::string& stream, int32_t value);
+bool ReadRecordInt32(std::string_view stream, size_t& position, int32_t& value);
+
 // A pixel operation (codes 0..5, 7..17, 49, 50, 82..85, 90, 91) on Image with
 // the values A and B; codes 0, 2, 3, 49 and 50 keep to the active selection
 // mask.
@@ -157,15 +156,10 @@ void ApplyPixelOperationValue(int32_t code, TAImage& image, double value);
 // not use become kUnsetParam.
 void MarkUnusedOperands(int32_t code, double& a, double& b);
 
-using TIPFilterFactory = std::function<std::unique_ptr<TIPFilter>(int32_t code)>;
-void SetIPFilterFactory(TIPFilterFactory factory);
-// The filter for Code from the installed maker, else the plain one.
-std::unique_ptr<TIPFilter> CreateIPFilter(int32_t code);
-
-// A two-image operation (codes 61..72, 87..89, 104) of Second on First. The
-// image arithmetic (61..68) is done here; a manager that provides the others
-// installs its own with SetDualOperation; without it they raise.
-void ApplyDualOperation(TAImage& first, const TAImage& second, int32_t code);
-void SetDualOperation(std::function<void(TAImage&, const TAImage&, int32_t)> operation);
+// The plain two-image arithmetic of Second on Image: 61 add, 62 subtract, 63
+// multiply, 64 divide, 65 minimum, 66 maximum, 67 absolute difference, 68
+// average, 70/87/88 normalise like Second, 71 repair the defects Second
+// marks, 72 subtract Second as a scaled dark. Other codes do nothing.
+void ApplyDualOperation(TAImage& image, TAImage& second, int32_t code);
 
 } // namespace ov

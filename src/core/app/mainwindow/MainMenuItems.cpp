@@ -451,9 +451,9 @@ constexpr TNamedCode kFormatCodes[] = {
     {"Floatingpoint1", 82}, {"Integer1", 83}, {"ColorData1", 84}, {"GrayData1", 85},
 };
 
-// The commands these items run have not been built yet; the filter-code,
-// two-image and macro items wait for the recorded-operation engine, the
-// others for their windows and commands.
+// The commands these items run have not been built yet; the filter-code
+// and two-image items wait for the recorded-operation engine, the others for
+// their windows and commands.
 constexpr std::string_view kUnwired[] = {
     // File
     "New1", "Browse1", "OptimizeJPEG1", "Print1", "Import1",
@@ -493,8 +493,7 @@ constexpr std::string_view kUnwired[] = {
     "BatchSaveStars1", "Photometry1", "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1",
     "BatchPhotometry1", "StarDatabase1", "BatchPhotometryOpen1", "Texteditor1",
     // Macro
-    "DefineMacro1", "ApMacro1", "Macro11", "Macro21", "Macro31", "Macro41", "Macro51", "Macro61",
-    "Macro71", "Macro81", "ApScript1",
+    "DefineMacro1", "ApMacro1", "ApScript1",
     // Plug-in, Window, Help
     "CameraControl6", "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
 };

@@ -48,14 +48,25 @@ public:
         if (ask == nullptr || count < 2 || count > 6) return false;
         // The caption first: the remembered values are those of the caption.
         ask->SetText(QString::fromStdString(s.Caption));
+        if (s.AngleCentre && count == 3) {
+            ask->SetupAngleCentre(nullptr, s.Fields[0].Start, s.Fields[1].Start, s.Fields[2].Start,
+                                  s.Remember, s.Hint);
+            return ReadMany(*ask, count, values);
+        }
         for (int32_t i = 0; i < count; ++i) {
             const TAskManyField& f = s.Fields[static_cast<size_t>(i)];
             ask->SetField(i + 1, f.Start, f.Minimum, f.Maximum, f.Step, f.Integer, s.Remember);
         }
         ask->SetFieldCount(count);
-        if (ask->ShowModal() != vcl::mrOk) return false;
+        return ReadMany(*ask, count, values);
+    }
+
+    // Shows the prepared prompt; on OK its first Count values.
+    static bool ReadMany(TAskManyf& ask, int32_t count, std::vector<double>& values)
+    {
+        if (ask.ShowModal() != vcl::mrOk) return false;
         std::array<double, 6> v{};
-        ask->GetValues6(v[0], v[1], v[2], v[3], v[4], v[5]);
+        ask.GetValues6(v[0], v[1], v[2], v[3], v[4], v[5]);
         values.assign(v.begin(), v.begin() + count);
         return true;
     }

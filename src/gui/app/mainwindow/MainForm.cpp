@@ -6,6 +6,7 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterMask.h"
 #include "app/dialogs/fWait.h"
+#include "app/filters/MacroSlots.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/RunScriptFile.h"
 #include "app/startup/MainWindowBounds.h"
@@ -155,6 +156,7 @@ void TMainForm::FormCreate()
     Item("BlackBorder1").SetChecked(GlobalOptions.Misc.BlackBorder);
     Item("BatchSaveStars1").SetVisible(GlobalOptions.Misc.BatchSaveStars);
     SetScriptFileRunner([this](const std::string& name) { RunScriptFile(name); });
+    CreateMacroSlots();
     ApplyStartBounds();
     GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
     LoadToolbarLayout();
@@ -197,6 +199,8 @@ void TMainForm::FormShow()
     shown_ = true;
     SetIconsMode(GlobalOptions.Misc.IconsMode);
     SetButtonsMode(GlobalOptions.Misc.ButtonsMode);
+    LoadMacros();
+    UpdateMacroMenu();
     UpdateScriptMenu();
     if (TFormSplash* splash = FormSplash()) {
         splash->HasParameters = !ProgramParameters().empty();
@@ -268,6 +272,7 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
                           screenSize.width(), screenSize.height());
     RecentMng.SaveToFile(GlobalOptions.ConfigDir(), RecentFilesFileName);
     RecentMasks.SaveToFile(GlobalOptions.ConfigDir(), RecentMasksFileName);
+    SaveMacros();
     if (Tag != FirstExecutionAgainTag) GlobalOptions.Misc.FirstExecution = false;
     GlobalOptions.SaveToIni();
     GlobalAutosaver.SaveToConfig(ProductFolderName, AutosaverFileName);
@@ -279,6 +284,7 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
 
 void TMainForm::FormDestroy()
 {
+    FreeMacroSlots();
     SaveToolbarLayout();
     SetScriptFileRunner(nullptr);
     SetImageProgressHook(nullptr);

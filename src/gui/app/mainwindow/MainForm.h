@@ -155,9 +155,17 @@ public:
     void SetButtonsMode(int32_t mode);
     void SetDesktopBrightness(double percent);
     void UpdateScriptMenu();
+    // Item "Macro" N reads the macro's name, or "Macro N" while the slot is
+    // empty.
+    void UpdateMacroMenu() override;
+    // The macro items (Tag 1..8): play the slot on the active document.
+    void Macro11Click(vcl::TComponent* sender);
     // The toolbar items of the Window menu: Tag 1..5 toggle a bar, 6 the
     // side panel.
     void Toolb1Click(vcl::TComponent* sender);
+    // The Tag of a menu item or of the toolbar button made from it; 0 for
+    // another sender.
+    static int32_t SenderTag(const vcl::TComponent* sender);
     void TBTBMainVisibleChanged();
     void PBVisuPaint();
     void PBVisuMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);

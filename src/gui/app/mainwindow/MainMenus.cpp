@@ -13,6 +13,7 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
 #include "app/dialogs/fWait.h"
+#include "app/filters/MacroSlots.h"
 #include "app/mainwindow/AnnotationMenu.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MenuAccelerators.h"
@@ -469,6 +470,8 @@ void TMainForm::WireMenuHandlers()
             if (TOVMasterLiveFilter::IsBusy()) return;
             if (TFormScript* script = DefineScript()) script->LoadLibraryScript(slot);
         });
+    for (int32_t slot = 1; slot <= kMacroSlotCount; ++slot)
+        on("Macro" + std::to_string(slot) + "1", [this](vcl::TComponent* sender) { Macro11Click(sender); });
 
     // Plug-in
     on("CameraControl9", [](vcl::TComponent*) {
@@ -530,9 +533,11 @@ TMenuStateInput TMainForm::MenuStateInput(TAstroDocument* document) const
     TMenuStateInput input;
     input.ImageCount = MDIChildCount();
     input.ChartExists = FormChart() != nullptr;
-    for (int32_t slot = 1; slot <= 8; ++slot)
+    for (int32_t slot = 1; slot <= 8; ++slot) {
         input.ScriptSlotSet[static_cast<size_t>(slot - 1)] =
             !GlobalOptions.Filters.GetScriptFile(slot).empty();
+        input.MacroSlotFilled[static_cast<size_t>(slot - 1)] = !IsMacroSlotEmpty(slot);
+    }
     if (document == nullptr) document = ActiveDocument();
     if (document != nullptr && document->Image) {
         const TAImage& image = *document->Image;
@@ -629,6 +634,25 @@ void TMainForm::UpdateScriptMenu()
     for (const char* name : {"Script11", "Script21"})
         if (vcl::TToolbarButton* button = ButtonOf(name))
             button->Action().setStatusTip(Item(name).Caption() + "|" + Item(name).Hint());
+}
+
+void TMainForm::UpdateMacroMenu()
+{
+    for (int32_t slot = 1; slot <= kMacroSlotCount; ++slot)
+        Item("Macro" + std::to_string(slot) + "1")
+            .SetCaption(QString::fromStdString(IsMacroSlotEmpty(slot)
+                                                   ? Translate("Macro") + " " + std::to_string(slot)
+                                                   : GlobalOptions.Filters.GetMacro(slot)));
+    for (const char* name : {"DefineScript1", "DefineMacro1", "Macro11", "Macro21", "Macro31", "Macro41"})
+        if (vcl::TToolbarButton* button = ButtonOf(name))
+            button->Action().setStatusTip(Item(name).Caption() + "|" + Item(name).Hint());
+}
+
+void TMainForm::Macro11Click(vcl::TComponent* sender)
+{
+    if (TOVMasterLiveFilter::IsBusy()) return;
+    if (!PlayMacro(ActiveDocument(), SenderTag(sender)))
+        vcl::ShowInfoBox(Translate("Macro"), Translate("This Macro is empty."));
 }
 
 void TMainForm::AddWindowMenuItem(IMainChild& window)

@@ -141,11 +141,16 @@ void TMainForm::PBDockResizeMouseUp()
     dockResize_ = false;
 }
 
-void TMainForm::Toolb1Click(vcl::TComponent* sender)
+int32_t TMainForm::SenderTag(const vcl::TComponent* sender)
 {
     const auto* item = dynamic_cast<const vcl::TMenuItem*>(sender);
     const auto* button = dynamic_cast<const vcl::TToolbarButton*>(sender);
-    const int32_t tag = item != nullptr ? item->Tag : button != nullptr ? button->Tag : 0;
+    return item != nullptr ? item->Tag : button != nullptr ? button->Tag : 0;
+}
+
+void TMainForm::Toolb1Click(vcl::TComponent* sender)
+{
+    const int32_t tag = SenderTag(sender);
     QWidget* bars[] = {nullptr, &TBTBMain, &TBTBSecond, &TBTBThird, &TBTWVisu, statusBar(), &TBTWDock};
     if (tag < 1 || tag > 6) return;
     QWidget& bar = *bars[tag];
