@@ -176,13 +176,13 @@ void ApplyPixelOperationMasked(int32_t code, TAImage& image, double a, double b)
 {
     switch (code) {
     case kOpAdd:
-        image.ScaleOffsetInMask(1.0, a);
+        image.ScaleOffsetInMask(a, 1.0);
         break;
     case kOpMultiply:
-        image.ScaleOffsetInMask(a, 0.0);
+        image.ScaleOffsetInMask(0.0, a);
         break;
     case kOpDivide:
-        if (a != 0.0) image.ScaleOffsetInMask(1.0 / a, 0.0);
+        if (a != 0.0) image.ScaleOffsetInMask(0.0, 1.0 / a);
         break;
     case kOpClampMinimum:
         image.ReplaceInMask(static_cast<float>(a), static_cast<float>(b), true);

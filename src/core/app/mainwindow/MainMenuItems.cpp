@@ -425,12 +425,6 @@ constexpr std::string_view kThirdToolbar[] = {
     "DemosaicRGB1", "Trichromy1", "Balancecolor1", "ColorCurves1", "Saturation1",
 };
 
-struct TNamedCode
-{
-    std::string_view Name;
-    int32_t Code;
-};
-
 constexpr TNamedCode kFilterCodes[] = {
     {"AddOffset1", 0}, {"Pedestal1", 1}, {"Multiply2", 2}, {"Divide2", 3}, {"Linear1", 4},
     {"Logaritmic1", 5}, {"Med33", 7}, {"Row1", 8}, {"Column1", 9}, {"Deinterlace1", 13},
@@ -451,9 +445,8 @@ constexpr TNamedCode kFormatCodes[] = {
     {"Floatingpoint1", 82}, {"Integer1", 83}, {"ColorData1", 84}, {"GrayData1", 85},
 };
 
-// The commands these items run have not been built yet; the filter-code
-// and two-image items wait for the recorded-operation engine, the others for
-// their windows and commands.
+// The commands these items run have not been built yet: they wait for their
+// windows and commands.
 constexpr std::string_view kUnwired[] = {
     // File
     "New1", "Browse1", "OptimizeJPEG1", "Print1", "Import1",
@@ -468,30 +461,23 @@ constexpr std::string_view kUnwired[] = {
     "TrLinear1", "TrAuto1", "TrLog1", "Equalized1", "Equalized501", "Gausseq1", "Gausseq501", "TrExp1",
     "BlinkWindow1", "Blink2", "Blink3",
     // Image
-    "SelectPoint1", "SelectRectangle1", "SelectCoordinates1", "FlipHorizontal1", "FlipVertical1",
-    "FlipBoth1", "LeftRot1", "RightRot1", "FullRot", "RotateAngle1", "RotateCenter1", "RecttoPolar1",
-    "PolartoRect1", "Resize1", "Crop1", "Border1", "BinPixel15", "BinPixel2", "BinPixel3", "BinPixelN",
-    "XAverage1", "YAverage1", "XMedian1", "YMedian1", "Align1", "Shift1", "Coregister1", "Mosaic1",
-    "DefectMap1", "DarkframeOpt1", "Inside1",
+    "SelectPoint1", "SelectRectangle1", "SelectCoordinates1", "FlipBoth1", "LeftRot1", "RightRot1", "FullRot",
+    "RotateAngle1", "RecttoPolar1", "PolartoRect1", "Resize1", "Crop1", "Border1", "BinPixel15", "BinPixel2",
+    "BinPixel3", "BinPixelN", "Align1", "Coregister1", "Mosaic1", "DarkframeOpt1",
     // Filters
-    "RemGraLinear1", "RemGraLinVig1", "RemGraVignetting1", "MedSqrNN1", "MedCirNN1", "Ring1", "Med33",
-    "AverageSqr1", "AverageCir1", "Erosion1", "Dilation1", "DestripeX1", "DestripeY1", "Deinterlace1",
-    "FlipRows1", "Column1", "Row1", "RemoveLine1",
+    "RemoveLine1",
     // Arithmetic
-    "Add1", "Subtract1", "Divide1", "Multiply1", "Min1", "Max1", "Distance1", "NormAdd1",
-    "NormMultiply1", "NormScale1", "AddOffset1", "Pedestal1", "Multiply2", "Divide2", "ClampMin2",
-    "ClampMax2", "Linear1", "Logaritmic1", "ScaleTrFnc", "ImageFFT1", "FFTImage1",
+    "ScaleTrFnc", "ImageFFT1", "FFTImage1",
     // Color
-    "Balancecolor1", "ColorCurves1", "WhiteBalance1", "ColorFringes1", "DemosaicRGB1", "DemosaicCMY1",
-    "Trichromy1", "LRGB1", "AlignRGB1", "SeparateRGB1", "SeparateCMY1", "Luminance1", "Redchannel1",
-    "Greenchannel1", "Bluechannel1",
+    "Balancecolor1", "ColorCurves1", "WhiteBalance1", "DemosaicRGB1", "DemosaicCMY1", "Trichromy1", "LRGB1",
+    "SeparateRGB1", "SeparateCMY1", "Luminance1", "Redchannel1", "Greenchannel1", "Bluechannel1",
     // Mask
     "MaskUndo1", "MaskSmooth1", "MaskFormula1", "MaskToImage1",
     // Tools
     "Starchartshow1", "PreProcess1", "PreprocessingReports1", "SurveyDownload1", "FindCenterPlate1",
-    "FindCenterPlate2", "Astrometry1", "DeleteAstrometry1", "CorrectDistortions1", "MPCReport1",
-    "BatchSaveStars1", "Photometry1", "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1",
-    "BatchPhotometry1", "StarDatabase1", "BatchPhotometryOpen1", "Texteditor1",
+    "FindCenterPlate2", "Astrometry1", "DeleteAstrometry1", "MPCReport1", "BatchSaveStars1", "Photometry1",
+    "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1", "BatchPhotometry1", "StarDatabase1",
+    "BatchPhotometryOpen1", "Texteditor1",
     // Macro
     "DefineMacro1", "ApMacro1", "ApScript1",
     // Plug-in, Window, Help
@@ -592,6 +578,16 @@ std::string ToolbarButtonCaption(const TMainMenuItem& item)
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::span<const TNamedCode> FilterCodeItems()
+{
+    return kFilterCodes;
+}
+
+std::span<const TNamedCode> DualFilterCodeItems()
+{
+    return kDualFilterCodes;
 }
 
 int32_t FilterCodeOf(std::string_view name)

@@ -57,6 +57,16 @@ std::string ToolbarButtonCaption(const TMainMenuItem& item);
 // A caption without its "&" access marks ("&&" keeps one "&").
 std::string StripAccelerator(std::string_view caption);
 
+// A menu item and the operation code its handler runs.
+struct TNamedCode
+{
+    std::string_view Name;
+    int32_t Code;
+};
+// The items of the single-image filter handler and of the two-image one.
+std::span<const TNamedCode> FilterCodeItems();
+std::span<const TNamedCode> DualFilterCodeItems();
+
 // The operation code the single-image filter handler runs for Name; 0 for
 // an item the table does not list.
 int32_t FilterCodeOf(std::string_view name);

@@ -452,6 +452,17 @@ void TMainForm::WireMenuHandlers()
     on("ShowLayer1", [maskView](vcl::TComponent*) { maskView(1); });
     on("ShowTransparency1", [maskView](vcl::TComponent*) { maskView(2); });
 
+    // The operations the filter manager can record and replay.
+    for (const TNamedCode& item : FilterCodeItems())
+        on(item.Name, [code = item.Code](vcl::TComponent*) {
+            if (OVMasterImage != nullptr) OVMasterImage->RunFilter(code);
+        });
+    for (const TNamedCode& item : DualFilterCodeItems())
+        on(item.Name, [this, item](vcl::TComponent*) {
+            if (OVMasterImage == nullptr) return;
+            OVMasterImage->DualFilter(item.Code, StripAccelerator(Item(item.Name).Caption().toStdString()));
+        });
+
     // Tools
     on("FindStars1", [](vcl::TComponent*) {
         TAstroDocument* document = ActiveDocument();
