@@ -591,6 +591,26 @@ TEST_F(PreprocessorRunTest, PhotometryModeMeasuresEveryFrame)
     EXPECT_LT(GetBatchPhotFlux(*photometry.GetRow(0), 0), GetBatchPhotFlux(*photometry.GetRow(2), 0));
 }
 
+// The extra operations run in row order, before the calibration or after
+// it as each row says.
+TEST_F(PreprocessorRunTest, ExtraOperationsBeforeAndAfter)
+{
+    session.Lists[kListImages] = {Constant("e.fit", 300)};
+    session.Lists[kListDark] = {Constant("ed.fit", 50)};
+    session.CBOpera = true;
+    ParseFilterListItem("2|2|1", session.OperaLV);
+    ParseFilterListItem("0|100|0", session.OperaLV);
+    session.CBReport = true;
+    TPreprocessor run(session);
+    ASSERT_EQ(RunSession(run), 1);
+    ASSERT_NE(run.ResultDocument(), nullptr);
+    // (300 + 100 - 50) x 2.
+    EXPECT_FLOAT_EQ(Pixel(run.ResultDocument(), 1, 1), 700.0f);
+    const TPreprocReport* report = LastPreprocReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(LogHas(report->Log, " Multiply constant: 2 After")) << ::testing::PrintToString(report->Log);
+}
+
 // The progress hook in place before the run is back afterwards, also when
 // the run ends by an exception.
 TEST_F(PreprocessorRunTest, ProgressHookIsPutBack)
