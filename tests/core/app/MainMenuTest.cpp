@@ -239,7 +239,8 @@ TEST(MainMenuTest, ClipboardAndSeamStates)
     EXPECT_FALSE(Enabled(states, "DDP1"));
     EXPECT_TRUE(Enabled(states, "Gauss1"));
     EXPECT_TRUE(Enabled(states, "Open1"));
-    EXPECT_FALSE(Enabled(states, "Add1"));
+    EXPECT_FALSE(Enabled(states, "Histogram1"));
+    EXPECT_EQ(states.count("Add1"), 0u);
 
     ToolModeMenuStates(2, states);
     EXPECT_TRUE(states["AnnCreate1"].Checked.value());

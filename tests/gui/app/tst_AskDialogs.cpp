@@ -235,6 +235,22 @@ private slots:
         QVERIFY(AskPrompts().AskMany(three, values));
         QCOMPARE(values, (std::vector<double>{10, 25, 30}));
 
+        TAskManySetup angle;
+        angle.Caption = "Angle,  X,Y";
+        angle.Fields = {{15, -360, 360, 0.5, false}, {40.5, 0, 0, 0.5, false}, {20, 0, 0, 0.5, false}};
+        angle.Remember = false;
+        angle.AngleCentre = true;
+        angle.Hint = "( 12.00° )";
+        act = [&](TForm&) {
+            QVERIFY(many->LabRot.isVisible());
+            QCOMPARE(many->LabRot.Text(), QStringLiteral("( 12.00° )"));
+            QVERIFY(many->Ed1.width() < many->Ed2.width());
+            QVERIFY(!many->Ed4.isVisible());
+            many->ButOk.Click();
+        };
+        QVERIFY(AskPrompts().AskMany(angle, values));
+        QCOMPARE(values, (std::vector<double>{15, 40.5, 20}));
+
         TAskStringSetup line;
         line.Caption = "Object";
         line.Start = "M 42";

@@ -180,8 +180,9 @@ const TRoutineRow kRoutineRows[] = {
          curves.GreenHigh = D(c, 4);
          curves.BlueLow = D(c, 5);
          curves.BlueHigh = D(c, 6);
-         if (c.Source != nullptr && c.Image->HasActiveMask())
-             ScaleTrFuncCustomCurveMasked(*c.Image, *c.Source, D(c, 0), curves);
+         std::unique_ptr<TAImage> held;
+         if (c.Image->HasActiveMask())
+             ScaleTrFuncCustomCurveMasked(*c.Image, SourceOrCopy(c, held), D(c, 0), curves);
          else
              ScaleTrFuncCustomCurve(*c.Image, D(c, 0), curves);
          return true;

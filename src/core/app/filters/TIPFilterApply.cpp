@@ -503,11 +503,13 @@ void TIPFilter::ApplyGeometry(TAstroDocument& document)
             document.ImageChanged();
             return;
         }
+        // Removing copies from (left, bottom) on; adding places the old image
+        // there, so the region starts that far outside it.
         const int64_t sign = method == 1 ? -1 : 1;
         nw = w + sign * (static_cast<int64_t>(left) + right);
         nh = h + sign * (static_cast<int64_t>(top) + bottom);
         routine = "CopyRegionTo";
-        args = {static_cast<double>(sign * left), static_cast<double>(sign * bottom)};
+        args = {static_cast<double>(-sign * left), static_cast<double>(-sign * bottom)};
         break;
     }
     default:
@@ -585,7 +587,7 @@ void TIPFilter::ExecuteDual(TAstroDocument& document)
         FilterRoutines().Call("AutoDarkSubtract", call);
         const double scale = call.Args.size() > 1 ? call.Args[1] : 1.0;
         if (IMainForm* main = ApplicationMainForm())
-            main->ShowStatusMessage(Translate("Optimal coefficient") + ": " + vcl::FloatToStr(scale), 1, true,
+            main->ShowStatusMessage(Translate("Optimal coefficient") + ": " + vcl::FloatToStr(scale), 2, true,
                                     kStatusMs);
         return;
     }

@@ -1,0 +1,224 @@
+// Asking the parameters of recorded operations with scripted prompts: what
+// each code asks, what it stores, and what cancelling leaves.
+
+#include "app/filters/TIPFilter.h"
+#include "astrometry/IFormFindStars.h"
+#include "base/Sentinels.h"
+#include "core/app/CommandTestSupport.h"
+#include "core/support/ScriptedAskPrompts.h"
+#include "documents/uAstroDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace ov::test::filter_ask_test {
+namespace {
+
+constexpr double U = kUnsetParam;
+
+// The star-detection limits dialog, answering OK with fixed limits.
+class TFakeFindStars : public IFormFindStars
+{
+public:
+    TFindStarsSettings Settings() const override
+    {
+        TFindStarsSettings s;
+        s.Count = Count;
+        s.SnMin = 5;
+        s.SnMax = 500;
+        s.PsnrMin = 1;
+        s.PsnrMax = 2;
+        s.FluxMin = 10;
+        s.FluxMax = 60000;
+        s.FwhmMin = 1.5;
+        s.FwhmMax = 9;
+        return s;
+    }
+    bool KeepCurrentStars() const override { return false; }
+    void ShowCurrentButton(bool, int32_t) override {}
+    vcl::TModalResult ShowModal() override { return vcl::mrOk; }
+    static inline int32_t Count = 40;
+};
+
+class FilterAsk : public CommandTest
+{
+protected:
+    void TearDown() override
+    {
+        ReleaseFormFindStars();
+        SetFormFindStarsFactory(nullptr);
+        CommandTest::TearDown();
+    }
+
+    TScriptedAskPrompts prompts;
+};
+
+TEST_F(FilterAsk, EachCodeStoresItsAnswers)
+{
+    struct Case
+    {
+        int32_t Code;
+        std::vector<TScriptedAskPrompts::TAnswer> Answers;
+        std::vector<double> Params;
+        bool Cancelled;
+        int32_t AskOnApply;
+    };
+    using S = TScriptedAskPrompts;
+    const Case cases[] = {
+        {43, {S::Ok({500, 100})}, {100, 500}, false, 0},
+        {44, {S::Ok({3, 4})}, {3, 4}, false, 0},
+        {74, {S::Ok({1, 0})}, {1.5, 0}, false, 0},
+        {74, {S::Ok({2.5, 1})}, {2, 1}, false, 0},
+        {74, {S::Ok({3, 0})}, {3, 0}, false, 0},
+        {18, {S::Ok({2, 50})}, {2, 50}, false, 0},
+        {18, {}, {U, U}, true, -1},
+        {0, {S::Ok({7.5})}, {7.5, U}, false, 0},
+        {0, {}, {U}, true, -1},
+        {49, {S::Ok({100, 0})}, {100, 0}, false, 0},
+        {90, {S::Ok({7, 2})}, {2, 7}, false, 0},
+        {53, {S::Ok({1, 2, 3})}, {1, 2, 3, U}, false, 0},
+        {106, {S::Ok({1, 0, 1, 0, 1, 0})}, {1, 0, 1, 0, 1, 0}, false, 0},
+        {31, {}, {U, U}, false, 0},
+        {33, {}, {U}, false, 0},
+        {73, {}, {U}, true, -1},
+        {51, {}, {U}, true, -1},
+        {86, {}, {U}, true, -1},
+    };
+    TAstroDocument* document = Open(8, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code);
+        prompts.Answers.assign(c.Answers.begin(), c.Answers.end());
+        TIPFilter filter;
+        filter.AskParams(document->Image.get(), nullptr, document, c.Code);
+        EXPECT_EQ(filter.Code, c.Code);
+        EXPECT_EQ(filter.Cancelled, c.Cancelled);
+        EXPECT_EQ(filter.AskOnApply, c.AskOnApply);
+        for (size_t i = 0; i < c.Params.size(); ++i)
+            EXPECT_EQ(filter.GetParam(static_cast<int32_t>(i) + 1), c.Params[i]) << "P" << i + 1;
+        EXPECT_FALSE(filter.UseStoredParams);
+    }
+}
+
+TEST_F(FilterAsk, PromptsShowTheirCaptionsRangesAndStarts)
+{
+    TAstroDocument* document = Open(8, 6);
+    TIPFilter filter;
+    filter.AskParams(document->Image.get(), nullptr, document, 43);
+    ASSERT_EQ(prompts.TwoSetups.size(), 1u);
+    const TAskTwoSetup& x = prompts.TwoSetups[0];
+    EXPECT_EQ(x.Caption, " Min X , Max X ? ");
+    EXPECT_EQ(x.Start1, 0);
+    EXPECT_EQ(x.Start2, 7);
+    EXPECT_EQ(x.Maximum2, 7);
+    EXPECT_FALSE(x.Remember);
+
+    filter.AskParams(nullptr, nullptr, nullptr, 47);
+    EXPECT_EQ(prompts.TwoSetups[1].Maximum1, 29999);
+
+    filter.AskParams(document->Image.get(), nullptr, document, 53);
+    ASSERT_EQ(prompts.ManySetups.size(), 1u);
+    EXPECT_EQ(prompts.ManySetups[0].Caption, "Sigma, Opacity, Kernel ?");
+    ASSERT_EQ(prompts.ManySetups[0].Fields.size(), 3u);
+    EXPECT_EQ(prompts.ManySetups[0].Fields[1].Start, 80);
+
+    filter.AskParams(document->Image.get(), nullptr, document, 56);
+    const TAskManySetup& angle = prompts.ManySetups[1];
+    EXPECT_TRUE(angle.AngleCentre);
+    EXPECT_EQ(angle.Fields[1].Start, 3.5);
+    EXPECT_EQ(angle.Fields[2].Start, 2.5);
+
+    filter.AskParams(document->Image.get(), nullptr, document, 3);
+    ASSERT_EQ(prompts.OneSetups.size(), 1u);
+    EXPECT_EQ(prompts.OneSetups[0].Caption, "Divisor ?");
+    EXPECT_EQ(prompts.OneSetups[0].Label, "\\");
+    EXPECT_EQ(prompts.OneSetups[0].Start, 2);
+}
+
+TEST_F(FilterAsk, StoredValuesStartThePromptsOnlyWhenAsked)
+{
+    TAstroDocument* document = Open(8, 6);
+    TIPFilter filter;
+    filter.SetParam(1, 9);
+    filter.SetParam(2, 40);
+    filter.AskParams(document->Image.get(), nullptr, document, 18);
+    ASSERT_EQ(prompts.TwoSetups.size(), 1u);
+    EXPECT_EQ(prompts.TwoSetups[0].Start1, 0.7);
+    EXPECT_TRUE(prompts.TwoSetups[0].Remember);
+
+    filter.SetParam(1, 9);
+    filter.SetParam(2, 40);
+    filter.SetUseStoredParams(true);
+    filter.AskParams(document->Image.get(), nullptr, document, 18);
+    EXPECT_EQ(prompts.TwoSetups[1].Start1, 9);
+    EXPECT_EQ(prompts.TwoSetups[1].Start2, 40);
+    EXPECT_FALSE(prompts.TwoSetups[1].Remember);
+    EXPECT_FALSE(filter.UseStoredParams);
+
+    // Erosion and dilation always remember their last answers.
+    filter.SetUseStoredParams(true);
+    filter.AskParams(document->Image.get(), nullptr, document, 21);
+    EXPECT_TRUE(prompts.TwoSetups[2].Remember);
+    EXPECT_TRUE(prompts.TwoSetups[2].CheckBox);
+}
+
+TEST_F(FilterAsk, TextPromptsTreatAnEmptyTextAsCancelled)
+{
+    TAstroDocument* document = Open(8, 6);
+    TIPFilter filter;
+    prompts.Answers.push_back({true, {}, "v * 2"});
+    filter.AskParams(document->Image.get(), nullptr, document, 58);
+    EXPECT_EQ(prompts.StringSetups[0].Start, "v + 100");
+    EXPECT_EQ(filter.TextParam, "v * 2");
+    EXPECT_FALSE(filter.Cancelled);
+
+    prompts.Answers.push_back({true, {}, ""});
+    filter.AskParams(document->Image.get(), nullptr, document, 6);
+    EXPECT_EQ(prompts.StringSetups[1].Start, "EPOCH = 2000.0");
+    EXPECT_TRUE(filter.Cancelled);
+    EXPECT_EQ(filter.AskOnApply, -1);
+}
+
+TEST_F(FilterAsk, StarOperationsAskTheLimitsFirst)
+{
+    TAstroDocument* document = Open(8, 6);
+    TIPFilter filter;
+    filter.AskParams(document->Image.get(), nullptr, document, 76);
+    EXPECT_TRUE(filter.Cancelled);
+    EXPECT_EQ(filter.AskOnApply, -1);
+    for (int32_t n = 1; n <= 3; ++n)
+        EXPECT_EQ(filter.GetParam(n), U);
+    EXPECT_TRUE(prompts.ManySetups.empty());
+
+    SetFormFindStarsFactory([] { return std::make_unique<TFakeFindStars>(); });
+    TFakeFindStars::Count = 0;
+    prompts.Answers.push_back(TScriptedAskPrompts::Ok({60, 1, 2, 10}));
+    filter.AskParams(document->Image.get(), nullptr, document, 100);
+    EXPECT_FALSE(filter.Cancelled);
+    EXPECT_EQ(prompts.ManySetups[0].Caption, "Strength, Adaptive, Method, Value ?");
+    const std::vector<double> want = {60, 1, 2, 10, U, 5, 500, 1, 2, 10, 60000, 1.5, 9};
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(filter.GetParam(static_cast<int32_t>(i) + 1), want[i]) << "P" << i + 1;
+}
+
+TEST_F(FilterAsk, ATwoImageCodeWithoutAnImageWindowShowsNothing)
+{
+    TIPFilter filter;
+    filter.AskParams(nullptr, nullptr, nullptr, 61);
+    EXPECT_EQ(filter.AskOnApply, -1);
+    EXPECT_FALSE(filter.Cancelled);
+    EXPECT_EQ(filter.TextParam, kVoidText);
+    EXPECT_TRUE(prompts.OneSetups.empty());
+
+    // With a window but no selector installed the choice is cancelled.
+    TAstroDocument* document = Open(8, 6);
+    filter.AskParams(document->Image.get(), nullptr, document, 68);
+    EXPECT_TRUE(filter.Cancelled);
+    EXPECT_EQ(filter.AskOnApply, -1);
+    ASSERT_EQ(prompts.OneSetups.size(), 1u);
+    EXPECT_EQ(prompts.OneSetups[0].Caption, "Weighted average ? ");
+}
+
+} // namespace
+} // namespace ov::test::filter_ask_test
