@@ -276,6 +276,20 @@ TEST(FilterRecordTest, ARecordCutShortKeepsTheFieldsNotReached)
     }
 }
 
+// Text written into a record and read back.
+std::string ThroughARecord(const std::string& text)
+{
+    TIPFilter filter;
+    filter.TextParam = text;
+    std::string stream;
+    filter.SaveToStream(stream);
+    TIPFilter back;
+    size_t position = 0;
+    EXPECT_EQ(back.LoadFromStream(stream, position), TFilterRecordRead::Complete);
+    EXPECT_EQ(position, stream.size());
+    return back.TextParam;
+}
+
 TEST(FilterRecordTest, LongTextsAreCutAtTenThousandUnitsWithoutSplittingACharacter)
 {
     TIPFilter filter;
@@ -284,24 +298,13 @@ TEST(FilterRecordTest, LongTextsAreCutAtTenThousandUnitsWithoutSplittingACharact
     filter.SaveToStream(stream);
     EXPECT_EQ(stream.size(), TIPFilter::kRecordHeaderSize + 20000);
     EXPECT_EQ(stream.substr(144, 4), Bytes({0x10, 0x27, 0, 0}));
-    TIPFilter back;
-    size_t position = 0;
-    EXPECT_EQ(back.LoadFromStream(stream, position), TFilterRecordRead::Complete);
-    EXPECT_EQ(back.TextParam, std::string(10000, 'b'));
-
-    // A character outside the basic plane whose pair would straddle the cut.
-    filter.TextParam = std::string(9999, 'b') + "\xF0\x9F\x98\x80";
-    stream.clear();
-    filter.SaveToStream(stream);
-    position = 0;
-    EXPECT_EQ(back.LoadFromStream(stream, position), TFilterRecordRead::Complete);
-    EXPECT_EQ(back.TextParam, std::string(9999, 'b'));
-    filter.TextParam = std::string(9998, 'b') + "\xF0\x9F\x98\x80";
-    stream.clear();
-    filter.SaveToStream(stream);
-    position = 0;
-    back.LoadFromStream(stream, position);
-    EXPECT_EQ(back.TextParam, filter.TextParam);
+    EXPECT_EQ(ThroughARecord(filter.TextParam), std::string(10000, 'b'));
+    // A character outside the basic plane whose pair would straddle the cut
+    // is left out whole; one that ends at the cut is kept.
+    const std::string beyondThePlane = "\xF0\x9F\x98\x80";
+    EXPECT_EQ(ThroughARecord(std::string(9999, 'b') + beyondThePlane), std::string(9999, 'b'));
+    EXPECT_EQ(ThroughARecord(std::string(9998, 'b') + beyondThePlane),
+              std::string(9998, 'b') + beyondThePlane);
 }
 
 } // namespace filter_record_test

@@ -2,7 +2,9 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "app/HelpTopics.h"
+#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
+#include "app/filters/MacroSlots.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
@@ -248,6 +250,52 @@ private slots:
         QCOMPARE(ui_->Boxes[0].Caption, std::string("Error"));
         QCOMPARE(ui_->Boxes[0].Text, std::string("Cannot find file:\r\n/nowhere/b.fit"));
         QCOMPARE(main_->Reopen1.Count(), 2);
+    }
+
+    void MacrosLoadAtTheFirstShowPlayFromTheirItemsAndAreSavedAtClose()
+    {
+        std::string file;
+        AppendRecordInt32(file, 0);
+        AppendRecordInt32(file, 1);
+        TIPFilter step(0);
+        step.Clear();
+        step.SetParam(1, 100);
+        step.SaveToStream(file);
+        file += std::string(24, '\0');
+        std::ofstream(Config(kMacroFileName), std::ios::binary) << file;
+        GlobalOptions.Filters.Macro2 = "Brighten";
+        MakeMainForm();
+        QCOMPARE(main_->Item("Macro11").Caption(), QString("Macro 1"));
+        QCOMPARE(main_->Item("Macro21").Caption(), QString("Brighten"));
+
+        main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
+        QApplication::processEvents();
+        TAstroDocument* document = ActiveDocument();
+        QVERIFY(document != nullptr);
+        main_->UpdateImageMenuAndPalette();
+        QVERIFY(main_->Item("Macro21").Enabled());
+        QVERIFY(!main_->Item("Macro11").Enabled());
+        const float before = document->Image->Main->GetPixel(3, 4);
+        main_->Item("Macro21").Click();
+        QCOMPARE(document->Image->Main->GetPixel(3, 4), before + 100.0f);
+        QCOMPARE(document->UndoLevelCount(), 1);
+        QVERIFY(ui_->Boxes.empty());
+        main_->Macro11Click(&main_->Item("Macro11"));
+        QCOMPARE(ui_->Boxes.size(), size_t(1));
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("Macro"));
+        QCOMPARE(ui_->Boxes[0].Text, std::string("This Macro is empty."));
+
+        // Saved only when changed; then in full.
+        std::remove(Config(kMacroFileName).c_str());
+        document->SetModified(false);
+        QVERIFY(main_->close());
+        QVERIFY(ReadFile(Config(kMacroFileName)).empty());
+        MacrosChanged = true;
+        main_->Show();
+        QVERIFY(main_->close());
+        QCOMPARE(ReadFile(Config(kMacroFileName)), file);
+        main_.reset();
+        QVERIFY(MacroSlots(2) == nullptr);
     }
 
     void DroppedImagesOpenAndTheFirstGoesToTheRecentList()

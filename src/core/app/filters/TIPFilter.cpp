@@ -63,34 +63,9 @@ void TIPFilter::Assign(TIPFilter& target) const
     target.Disabled = Disabled;
 }
 
-double TIPFilter::Param1Or(double defaultValue) const
+double TIPFilter::StoredParamOr(int32_t n, double defaultValue) const
 {
-    return UseStoredParams ? Params[0] : defaultValue;
-}
-
-double TIPFilter::Param2Or(double defaultValue) const
-{
-    return UseStoredParams ? Params[1] : defaultValue;
-}
-
-double TIPFilter::Param3Or(double defaultValue) const
-{
-    return UseStoredParams ? Params[2] : defaultValue;
-}
-
-double TIPFilter::Param4Or(double defaultValue) const
-{
-    return UseStoredParams ? Params[3] : defaultValue;
-}
-
-double TIPFilter::Param5Or(double defaultValue) const
-{
-    return UseStoredParams ? Params[4] : defaultValue;
-}
-
-double TIPFilter::Param6Or(double defaultValue) const
-{
-    return UseStoredParams ? Params[5] : defaultValue;
+    return UseStoredParams ? GetParam(n) : defaultValue;
 }
 
 std::string TIPFilter::StringParamOr(const std::string& defaultValue) const

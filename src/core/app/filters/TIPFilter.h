@@ -89,12 +89,14 @@ public:
     // Disabled into Target (not UseStoredParams nor the history scratch).
     void Assign(TIPFilter& target) const;
     // Parameter 1..6 when UseStoredParams, else Default.
-    double Param1Or(double defaultValue) const;
-    double Param2Or(double defaultValue) const;
-    double Param3Or(double defaultValue) const;
-    double Param4Or(double defaultValue) const;
-    double Param5Or(double defaultValue) const;
-    double Param6Or(double defaultValue) const;
+    double Param1Or(double defaultValue) const { return StoredParamOr(1, defaultValue); }
+    double Param2Or(double defaultValue) const { return StoredParamOr(2, defaultValue); }
+    double Param3Or(double defaultValue) const { return StoredParamOr(3, defaultValue); }
+    double Param4Or(double defaultValue) const { return StoredParamOr(4, defaultValue); }
+    double Param5Or(double defaultValue) const { return StoredParamOr(5, defaultValue); }
+    double Param6Or(double defaultValue) const { return StoredParamOr(6, defaultValue); }
+    // Parameter N when UseStoredParams, else Default.
+    double StoredParamOr(int32_t n, double defaultValue) const;
     // TextParam when UseStoredParams, else Default.
     std::string StringParamOr(const std::string& defaultValue) const;
     void SetUseStoredParams(bool flag);
