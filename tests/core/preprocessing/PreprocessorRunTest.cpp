@@ -120,16 +120,17 @@ protected:
         return WriteFrame(name, w, h, [v](int32_t, int32_t) { return v; });
     }
 
-    // Runs the set-up as a script does: through its session text.
-    int32_t RunSession(TPreprocessor& run)
+    // The set-up's session text, as a script hands it over.
+    std::string SessionText() const
     {
         std::vector<std::string> lines;
         session.SaveSession(lines);
         std::string text;
         for (const std::string& line : lines)
             text += line + "\r\n";
-        return run.Run(0, false, text);
+        return text;
     }
+    int32_t RunSession(TPreprocessor& run) { return run.Run(0, false, SessionText()); }
 
     static float Pixel(const TAstroDocument* document, int32_t x, int32_t y)
     {
@@ -333,13 +334,7 @@ TEST_F(PreprocessorRunTest, NoneWithSaveAllSavesEveryFrame)
     session.ImagesMode = kImagesNone;
     session.CBSave = true;
     TPreprocessor run(session);
-    std::vector<std::string> lines;
-    session.SaveSession(lines);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    text += "saveallimages=1\r\n";
-    ASSERT_EQ(run.Run(0, false, text), 1);
+    ASSERT_EQ(run.Run(0, false, SessionText() + "saveallimages=1\r\n"), 1);
     EXPECT_EQ(run.ResultDocument(), nullptr);
     const std::string first = folder / "m1_P.fit";
     const std::string clash = other / "m1_P2.fit";
@@ -577,14 +572,9 @@ TEST_F(PreprocessorRunTest, PhotometryModeMeasuresEveryFrame)
     target.Xc = 10;
     target.Yc = 8;
     photometry.Template.Add(target);
-    std::vector<std::string> lines;
-    session.SaveSession(lines);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
     TPreprocessor run(session);
     run.Photometry = &photometry;
-    ASSERT_EQ(run.Run(1, false, text), 1);
+    ASSERT_EQ(run.Run(1, false, SessionText()), 1);
     EXPECT_EQ(run.ResultDocument(), nullptr);
     EXPECT_FALSE(run.CombineEnabled);
     ASSERT_EQ(photometry.Count(), 3);
