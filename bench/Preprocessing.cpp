@@ -235,7 +235,7 @@ void BM_SirilPreprocess(benchmark::State& state)
     std::ofstream(script) << "requires 1.0.0\nsetcpu " << ThreadCount() << "\nsetext fits\ncd " << dir
                           << "\nstack dark_ rej s 3 3 -nonorm -out=" << dir << "/sir_mdark"
                           << "\nstack flat_ rej s 3 3 -nonorm -out=" << dir << "/sir_mflat"
-                          << "\ncalibrate light_ -dark=sir_mdark -flat=sir_mflat"
+                          << "\npreprocess light_ -dark=sir_mdark -flat=sir_mflat"
                           << "\nstack pp_light_ rej s 3 3 -nonorm -out=" << dir << "/sir_result\n";
     const std::string command = std::string(ORVETICA_BENCH_SIRIL) + " -s '" + script + "' > /dev/null 2>&1";
     for (auto _ : state)
