@@ -90,7 +90,7 @@ struct TWholeEdit
     int32_t Hi;
 };
 
-double EditValue(double value, double lo, double hi, bool whole)
+double SessionEditValue(double value, double lo, double hi, bool whole)
 {
     if (!std::isfinite(value)) value = 0.0;
     if (whole) value = std::nearbyint(value);
@@ -382,14 +382,15 @@ TSessionKeyAction FlagKey(bool TPreprocSession::*field)
 TSessionKeyAction NumberKey(TNumberEdit edit, bool whole = false)
 {
     return [edit, whole](TPreprocSession& s, std::string_view value) {
-        s.*edit.Field = EditValue(TextToFloatLenient(value), edit.Lo, edit.Hi, whole);
+        s.*edit.Field = SessionEditValue(TextToFloatLenient(value), edit.Lo, edit.Hi, whole);
     };
 }
 
 TSessionKeyAction WholeKey(TWholeEdit edit)
 {
     return [edit](TPreprocSession& s, std::string_view value) {
-        s.*edit.Field = static_cast<int32_t>(EditValue(TextToFloatLenient(value), edit.Lo, edit.Hi, true));
+        s.*edit.Field =
+            static_cast<int32_t>(SessionEditValue(TextToFloatLenient(value), edit.Lo, edit.Hi, true));
     };
 }
 
@@ -493,7 +494,7 @@ const std::vector<std::pair<std::string, TSessionKeyAction>>& SessionKeyActions(
             a.emplace_back("normalizemethod" + name,
                            IndexKey([k](S& s) -> int32_t& { return s.CBNormalizeMethod[k]; }, 3));
             TSessionKeyAction kappa = [k](S& s, std::string_view value) {
-                s.EdSigma[k] = EditValue(TextToFloatLenient(value), 1.5, 9.5, false);
+                s.EdSigma[k] = SessionEditValue(TextToFloatLenient(value), 1.5, 9.5, false);
             };
             a.emplace_back("sigma" + name, kappa);
             if (row.Kind == kListImages) a.emplace_back("sigma", kappa);
