@@ -297,6 +297,26 @@ TEST_F(FilterApply, TwoImageOperationsFindTheSecondImageByName)
     FilterOf(89, {1, 1, 2, 0.5, 1, 0, 1, 0, 2}, "dark.fit")->Apply(*first, false);
     ExpectCalls({routines.Calls.back()}, {{"MergeFilter", {62, 0, 1, 0, 0, 1, 0.5, 0, 0}}});
 
+    // Alignment and coregistration that find no match warn and change nothing.
+    routines.Calls.clear();
+    FilterOf(69, {3, 1, 2, 3, 4, 5, 6, 7, 8}, "dark.fit")->Apply(*first, false);
+    FilterOf(104, {40, 0}, "dark.fit")->Apply(*first, false);
+    ASSERT_EQ(routines.Calls.size(), 3u);
+    EXPECT_EQ(routines.Calls[1].Name, "ApplyAlignment");
+    ExpectCalls({routines.Calls[2]}, {{"CoregisterByOrder", {40, 0}}});
+    routines.Succeed = false;
+    FilterOf(69, {3, 1, 2, 3, 4, 5, 6, 7, 8}, "dark.fit")->Apply(*first, false);
+    FilterOf(104, {30, U}, "dark.fit")->Apply(*first, false);
+    ExpectCalls({routines.Calls.back()}, {{"CoregisterByOrder", {30, 0}}});
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes[0].Caption, "Align");
+    EXPECT_EQ(Ui.Boxes[1].Text, "Cannot align images with this reference");
+    routines.Succeed = true;
+
+    FilterOf(72, {}, "dark.fit")->Apply(*first, false);
+    EXPECT_EQ(routines.Calls.back().Name, "AutoDarkSubtract");
+    EXPECT_EQ(mainForm.StatusTexts.back(), "Optimal coefficient: 1");
+
     // Not open and no image chosen: the message, nothing applied.
     const size_t calls = routines.Calls.size();
     FilterOf(61, {}, "gone.fit")->Apply(*first, false);

@@ -6,11 +6,15 @@
 #include "base/Sentinels.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/ScriptedAskPrompts.h"
+#include "dialogs/IFormAlign.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ov::test::filter_ask_test {
@@ -42,12 +46,31 @@ public:
     static inline int32_t Count = 40;
 };
 
+// The alignment dialog, confirming method 3 with the values 1..8.
+class TAskFakeAlign : public IFormAlign
+{
+public:
+    void ForgetDocuments() override { ++Forgotten; }
+    void SetBatchMode(bool, const std::string&) override {}
+    vcl::TModalResult ShowModal() override { return vcl::mrOk; }
+    bool CreateLogFile() const override { return false; }
+    void SetPair(TAstroDocument*, TAstroDocument*) override {}
+    bool AlignDocumentPair() override { return true; }
+    void ApplyAlignment(TAstroDocument&) override {}
+    int32_t Method() const override { return 3; }
+    std::array<double, 8> Parameters() const override { return {1, 2, 3, 4, 5, 6, 7, 8}; }
+    std::string ResultText(int32_t, int32_t) const override { return {}; }
+    static inline int Forgotten = 0;
+};
+
 class FilterAsk : public CommandTest
 {
 protected:
     void TearDown() override
     {
         ReleaseFormFindStars();
+        vcl::TFormFactory<IFormAlign>::Release();
+        vcl::TFormFactory<IFormAlign>::Install(nullptr);
         SetFormFindStarsFactory(nullptr);
         CommandTest::TearDown();
     }
@@ -218,6 +241,23 @@ TEST_F(FilterAsk, ATwoImageCodeWithoutAnImageWindowShowsNothing)
     EXPECT_EQ(filter.AskOnApply, -1);
     ASSERT_EQ(prompts.OneSetups.size(), 1u);
     EXPECT_EQ(prompts.OneSetups[0].Caption, "Weighted average ? ");
+}
+
+TEST_F(FilterAsk, AlignmentTakesTheDialogsMethodAndValues)
+{
+    TIPFilter filter(69);
+    filter.AskMergeParams();
+    EXPECT_TRUE(filter.Cancelled);
+    EXPECT_EQ(filter.AskOnApply, -1);
+
+    vcl::TFormFactory<IFormAlign>::Install([] { return std::make_unique<TAskFakeAlign>(); });
+    filter.Cancelled = false;
+    filter.AskOnApply = 0;
+    filter.AskMergeParams();
+    EXPECT_FALSE(filter.Cancelled);
+    EXPECT_EQ(TAskFakeAlign::Forgotten, 1);
+    for (int32_t n = 1; n <= 9; ++n)
+        EXPECT_EQ(filter.GetParam(n), n == 1 ? 3 : n - 1) << "P" << n;
 }
 
 } // namespace

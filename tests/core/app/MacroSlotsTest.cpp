@@ -218,6 +218,9 @@ TEST_F(MacroSlotsTest, SingleMacroFilesExportAndImport)
     ImportMacro(6, temp / "missing.mac");
     EXPECT_EQ(MacroSlots(6)->Count(), 2u);
     EXPECT_THROW(ExportMacro(4, temp / "no/such/folder.mac"), EOrvetica);
+    std::filesystem::create_directory(temp / "folder.mac");
+    EXPECT_THROW(ImportMacro(6, temp / "folder.mac"), EOrvetica);
+    EXPECT_EQ(MacroSlots(6)->Count(), 2u);
 
     // A damaged single-macro file gives the steps before the damage.
     temp.Write("cut.mac", Count(3) + RecordOf(2, 3) + RecordOf(0, 1).substr(0, 10));

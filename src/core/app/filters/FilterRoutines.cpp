@@ -56,21 +56,21 @@ IFilterRoutines*& InstalledRoutines()
 
 // The numbers of a call by position: as they are, as an integer (already
 // rounded by the caller), as a flag, as a single.
-double D(const TRoutineCall& c, size_t i)
+double ArgD(const TRoutineCall& c, size_t i)
 {
     return i < c.Args.size() ? c.Args[i] : 0.0;
 }
-int32_t I(const TRoutineCall& c, size_t i)
+int32_t ArgI(const TRoutineCall& c, size_t i)
 {
-    return RoundClamped(D(c, i));
+    return RoundClamped(ArgD(c, i));
 }
-bool B(const TRoutineCall& c, size_t i)
+bool ArgB(const TRoutineCall& c, size_t i)
 {
-    return D(c, i) > 0.5;
+    return ArgD(c, i) > 0.5;
 }
-float F(const TRoutineCall& c, size_t i)
+float ArgF(const TRoutineCall& c, size_t i)
 {
-    return static_cast<float>(D(c, i));
+    return static_cast<float>(ArgD(c, i));
 }
 
 // Routines that need a source image get a copy of the image when there is
@@ -93,19 +93,19 @@ struct TRoutineRow
 // Sorted by name (checked once at the first call).
 const TRoutineRow kRoutineRows[] = {
     {"AbsDifference", [](TRoutineCall& c) { return c.Image->AbsDifference(*c.Second), true; }},
-    {"AddConstant", [](TRoutineCall& c) { return c.Image->AddConstant(D(c, 0)), true; }},
+    {"AddConstant", [](TRoutineCall& c) { return c.Image->AddConstant(ArgD(c, 0)), true; }},
     {"AddImage", [](TRoutineCall& c) { return c.Image->AddImage(*c.Second), true; }},
     {"AlignChannelsByPolynomial",
      [](TRoutineCall& c) {
          TPoly2D p1, q1, p2, q2;
-         if (!c.Source->AlignChannelsByPolynomial(I(c, 0), B(c, 1), p1, q1, p2, q2)) return true;
+         if (!c.Source->AlignChannelsByPolynomial(ArgI(c, 0), ArgB(c, 1), p1, q1, p2, q2)) return true;
          c.Image->DistorFilterColor(*c.Source, p1, q1, p2, q2);
          return true;
      }},
     {"AlignChannelsBySegments",
      [](TRoutineCall& c) {
          TAlignMatrix red, blue;
-         if (c.Source->AlignChannelsBySegments(I(c, 0), red, blue))
+         if (c.Source->AlignChannelsBySegments(ArgI(c, 0), red, blue))
              c.Image->AlignChannels(*c.Source, red, blue);
          return true;
      }},
@@ -117,257 +117,281 @@ const TRoutineRow kRoutineRows[] = {
      }},
     {"ApplyDefectMap", [](TRoutineCall& c) { return ApplyDefectMap(*c.Image, *c.Second->Main, 0), true; }},
     {"ApplyPixelOperation",
-     [](TRoutineCall& c) { return ApplyPixelOperation(I(c, 0), *c.Image, D(c, 1), D(c, 2)), true; }},
+     [](TRoutineCall& c) { return ApplyPixelOperation(ArgI(c, 0), *c.Image, ArgD(c, 1), ArgD(c, 2)), true; }},
     {"AutoDarkSubtract",
      [](TRoutineCall& c) {
          double scale = 0.0;
-         AutoDarkSubtract(*c.Image, *c.Second, B(c, 0), scale);
+         AutoDarkSubtract(*c.Image, *c.Second, ArgB(c, 0), scale);
          c.Args.push_back(scale);
          return true;
      }},
-    {"AverageFilter", [](TRoutineCall& c) { return AverageFilter(*c.Image, c.Source, I(c, 0), B(c, 1)); }},
+    {"AverageFilter",
+     [](TRoutineCall& c) { return AverageFilter(*c.Image, c.Source, ArgI(c, 0), ArgB(c, 1)); }},
     {"BalanceAllChannels",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
-         c.Image->BalanceAllChannels(SourceOrCopy(c, held), D(c, 0), D(c, 1), D(c, 2), D(c, 3), D(c, 4),
-                                     D(c, 5));
+         c.Image->BalanceAllChannels(SourceOrCopy(c, held), ArgD(c, 0), ArgD(c, 1), ArgD(c, 2), ArgD(c, 3),
+                                     ArgD(c, 4), ArgD(c, 5));
          return true;
      }},
     {"BinFilter",
-     [](TRoutineCall& c) { return BinFilter(*c.Image, I(c, 0), I(c, 1), I(c, 2), B(c, 3)), true; }},
-    {"BinInto", [](TRoutineCall& c) { return c.Image->BinInto(*c.Source, I(c, 0), B(c, 1)), true; }},
+     [](TRoutineCall& c) {
+         return BinFilter(*c.Image, ArgI(c, 0), ArgI(c, 1), ArgI(c, 2), ArgB(c, 3)), true;
+     }},
+    {"BinInto", [](TRoutineCall& c) { return c.Image->BinInto(*c.Source, ArgI(c, 0), ArgB(c, 1)), true; }},
     {"ChrominanceMedianFilter",
-     [](TRoutineCall& c) { return ChrominanceMedianFilter(*c.Image, c.Source, I(c, 0)); }},
+     [](TRoutineCall& c) { return ChrominanceMedianFilter(*c.Image, c.Source, ArgI(c, 0)); }},
     {"CometFilter",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
-         CometFilter(*c.Image, SourceOrCopy(c, held), D(c, 0), D(c, 1), D(c, 2), D(c, 3), I(c, 4), B(c, 5));
+         CometFilter(*c.Image, SourceOrCopy(c, held), ArgD(c, 0), ArgD(c, 1), ArgD(c, 2), ArgD(c, 3),
+                     ArgI(c, 4), ArgB(c, 5));
          return true;
      }},
     {"CompressStars",
      [](TRoutineCall& c) {
-         CompressStars(*c.Image, c.Source, nullptr, c.Document->Stars, D(c, 0), B(c, 1), I(c, 2), D(c, 3));
+         CompressStars(*c.Image, c.Source, nullptr, c.Document->Stars, ArgD(c, 0), ArgB(c, 1), ArgI(c, 2),
+                       ArgD(c, 3));
          return true;
      }},
     {"CopyRegionTo",
-     [](TRoutineCall& c) { return c.Source->CopyRegionTo(*c.Image, I(c, 0), I(c, 1), true), true; }},
+     [](TRoutineCall& c) { return c.Source->CopyRegionTo(*c.Image, ArgI(c, 0), ArgI(c, 1), true), true; }},
     {"CoregisterByOrder",
      [](TRoutineCall& c) {
          TPoly2D px, py;
-         if (c.Source->FindAlignTriangles(*c.Second, I(c, 0), B(c, 1), px, py) == 0) return false;
-         c.Image->CoregisterByOrder(*c.Source, B(c, 1) ? 3 : 1, px, py);
+         if (c.Source->FindAlignTriangles(*c.Second, ArgI(c, 0), ArgB(c, 1), px, py) == 0) return false;
+         c.Image->CoregisterByOrder(*c.Source, ArgB(c, 1) ? 3 : 1, px, py);
          return true;
      }},
     {"CorrectChannelFilter",
      [](TRoutineCall& c) {
-         CorrectChannelFilter(*c.Image, c.Source, I(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), B(c, 5));
+         CorrectChannelFilter(*c.Image, c.Source, ArgI(c, 0), ArgF(c, 1), ArgF(c, 2), ArgF(c, 3), ArgF(c, 4),
+                              ArgB(c, 5));
          return true;
      }},
     {"CorrectDistortion", [](TRoutineCall& c) { return c.Image->CorrectDistortion(c.Source), true; }},
     {"CurveFromText",
      [](TRoutineCall& c) {
          CurveFromText(c.Image->Visu.Curve, c.Text);
-         c.Image->SetLevels(F(c, 0), F(c, 1), I(c, 2));
+         c.Image->SetLevels(ArgF(c, 0), ArgF(c, 1), ArgI(c, 2));
          return true;
      }},
     {"CustomCurves",
      [](TRoutineCall& c) {
          TCustomCurves curves;
          CustomCurvesFromText(c.Text, curves.Red, curves.Green, curves.Blue);
-         curves.RedLow = D(c, 1);
-         curves.RedHigh = D(c, 2);
-         curves.GreenLow = D(c, 3);
-         curves.GreenHigh = D(c, 4);
-         curves.BlueLow = D(c, 5);
-         curves.BlueHigh = D(c, 6);
+         curves.RedLow = ArgD(c, 1);
+         curves.RedHigh = ArgD(c, 2);
+         curves.GreenLow = ArgD(c, 3);
+         curves.GreenHigh = ArgD(c, 4);
+         curves.BlueLow = ArgD(c, 5);
+         curves.BlueHigh = ArgD(c, 6);
          std::unique_ptr<TAImage> held;
          if (c.Image->HasActiveMask())
-             ScaleTrFuncCustomCurveMasked(*c.Image, SourceOrCopy(c, held), D(c, 0), curves);
+             ScaleTrFuncCustomCurveMasked(*c.Image, SourceOrCopy(c, held), ArgD(c, 0), curves);
          else
-             ScaleTrFuncCustomCurve(*c.Image, D(c, 0), curves);
+             ScaleTrFuncCustomCurve(*c.Image, ArgD(c, 0), curves);
          return true;
      }},
     {"DDPFilter",
      [](TRoutineCall& c) {
          TDDPParams p;
-         p.Gamma = D(c, 0);
-         p.Background = D(c, 1);
-         p.WhitePoint = D(c, 2);
-         p.WhiteBalance = D(c, 3);
-         p.ColorStretch = D(c, 4);
-         p.HighPass = B(c, 5);
-         p.Sigma = D(c, 6);
-         p.Strength = D(c, 7);
+         p.Gamma = ArgD(c, 0);
+         p.Background = ArgD(c, 1);
+         p.WhitePoint = ArgD(c, 2);
+         p.WhiteBalance = ArgD(c, 3);
+         p.ColorStretch = ArgD(c, 4);
+         p.HighPass = ArgB(c, 5);
+         p.Sigma = ArgD(c, 6);
+         p.Strength = ArgD(c, 7);
          DDPFilter(*c.Image, c.Source, p);
          return true;
      }},
     {"DebloomFilter",
-     [](TRoutineCall& c) { return DebloomFilter(*c.Image, c.Source, D(c, 0), B(c, 1)), true; }},
+     [](TRoutineCall& c) { return DebloomFilter(*c.Image, c.Source, ArgD(c, 0), ArgB(c, 1)), true; }},
     {"DemosaicImage",
      [](TRoutineCall& c) {
-         c.Image->SetDemosaicSize(c.Source->Width(), c.Source->Height(), I(c, 1));
-         DemosaicImage(*c.Image, *c.Source->Main, I(c, 0), I(c, 1), F(c, 2), F(c, 3), I(c, 4), I(c, 5),
-                       B(c, 6));
+         c.Image->SetDemosaicSize(c.Source->Width(), c.Source->Height(), ArgI(c, 1));
+         DemosaicImage(*c.Image, *c.Source->Main, ArgI(c, 0), ArgI(c, 1), ArgF(c, 2), ArgF(c, 3), ArgI(c, 4),
+                       ArgI(c, 5), ArgB(c, 6));
          return true;
      }},
     {"DenoiseFilter",
      [](TRoutineCall& c) {
-         return DenoiseFilter(*c.Image, c.Source, F(c, 0), F(c, 1), I(c, 2), B(c, 3), B(c, 4));
+         return DenoiseFilter(*c.Image, c.Source, ArgF(c, 0), ArgF(c, 1), ArgI(c, 2), ArgB(c, 3), ArgB(c, 4));
      }},
     {"DivideImage", [](TRoutineCall& c) { return c.Image->DivideImage(*c.Second, 0, 0, 0), true; }},
     {"EroDilaFilter",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
-         return EroDilaFilter(*c.Image, SourceOrCopy(c, held), I(c, 0), B(c, 1), B(c, 2));
+         return EroDilaFilter(*c.Image, SourceOrCopy(c, held), ArgI(c, 0), ArgB(c, 1), ArgB(c, 2));
      }},
     {"FillBorders",
      [](TRoutineCall& c) {
-         return FillBorders(*c.Image, I(c, 0), I(c, 1), I(c, 2), I(c, 3), D(c, 4)), true;
+         return FillBorders(*c.Image, ArgI(c, 0), ArgI(c, 1), ArgI(c, 2), ArgI(c, 3), ArgD(c, 4)), true;
      }},
     {"FillOutsideFilter",
      [](TRoutineCall& c) {
-         FillOutsideFilter(*c.Image, c.Source, I(c, 0), I(c, 1), I(c, 2), I(c, 3), I(c, 4), D(c, 5), D(c, 6));
+         FillOutsideFilter(*c.Image, c.Source, ArgI(c, 0), ArgI(c, 1), ArgI(c, 2), ArgI(c, 3), ArgI(c, 4),
+                           ArgD(c, 5), ArgD(c, 6));
          return true;
      }},
     {"FillRegionFilter",
      [](TRoutineCall& c) {
-         FillRegionFilter(*c.Image, c.Source, I(c, 0), I(c, 1), I(c, 2), I(c, 3), I(c, 4), D(c, 5), D(c, 6),
-                          B(c, 7));
+         FillRegionFilter(*c.Image, c.Source, ArgI(c, 0), ArgI(c, 1), ArgI(c, 2), ArgI(c, 3), ArgI(c, 4),
+                          ArgD(c, 5), ArgD(c, 6), ArgB(c, 7));
          return true;
      }},
     {"Flip",
      [](TRoutineCall& c) {
-         c.Document->Flip(B(c, 0), B(c, 1), B(c, 2), B(c, 3), B(c, 4), B(c, 5));
+         c.Document->Flip(ArgB(c, 0), ArgB(c, 1), ArgB(c, 2), ArgB(c, 3), ArgB(c, 4), ArgB(c, 5));
          return true;
      }},
-    {"FlipHorizontal", [](TRoutineCall& c) { return c.Image->FlipHorizontal(B(c, 0), B(c, 1)), true; }},
-    {"FlipVertical", [](TRoutineCall& c) { return c.Image->FlipVertical(B(c, 0), B(c, 1)), true; }},
+    {"FlipHorizontal", [](TRoutineCall& c) { return c.Image->FlipHorizontal(ArgB(c, 0), ArgB(c, 1)), true; }},
+    {"FlipVertical", [](TRoutineCall& c) { return c.Image->FlipVertical(ArgB(c, 0), ArgB(c, 1)), true; }},
     {"FormulaFilter",
      [](TRoutineCall& c) { return FormulaFilter(*c.Image, c.Source, nullptr, c.Text).empty(); }},
     {"FreemanFilter",
-     [](TRoutineCall& c) { return FreemanFilter(*c.Image, nullptr, c.Source, I(c, 0) == 1, D(c, 1)), true; }},
-    {"GaussFilter", [](TRoutineCall& c) { return GaussFilter(*c.Image, c.Source, D(c, 0), D(c, 1)), true; }},
+     [](TRoutineCall& c) {
+         return FreemanFilter(*c.Image, nullptr, c.Source, ArgI(c, 0) == 1, ArgD(c, 1)), true;
+     }},
+    {"GaussFilter",
+     [](TRoutineCall& c) { return GaussFilter(*c.Image, c.Source, ArgD(c, 0), ArgD(c, 1)), true; }},
     {"GradientFilter",
      [](TRoutineCall& c) {
-         GradientFilter(*c.Image, c.Source, D(c, 0), D(c, 1), D(c, 2), B(c, 3));
+         GradientFilter(*c.Image, c.Source, ArgD(c, 0), ArgD(c, 1), ArgD(c, 2), ArgB(c, 3));
          return true;
      }},
     {"HighpassFilter",
      [](TRoutineCall& c) {
-         HighpassFilter(*c.Image, c.Source, KernelPlane(), I(c, 0), I(c, 1), I(c, 2));
+         HighpassFilter(*c.Image, c.Source, KernelPlane(), ArgI(c, 0), ArgI(c, 1), ArgI(c, 2));
          return true;
      }},
     {"HueSaturateFilter",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
-         HueSaturateFilter(*c.Image, SourceOrCopy(c, held), F(c, 0), F(c, 1), F(c, 2), F(c, 3), B(c, 4));
+         HueSaturateFilter(*c.Image, SourceOrCopy(c, held), ArgF(c, 0), ArgF(c, 1), ArgF(c, 2), ArgF(c, 3),
+                           ArgB(c, 4));
          return true;
      }},
     {"IsoPhotesFilter",
      [](TRoutineCall& c) {
-         return IsoPhotesFilter(*c.Image, c.Source, D(c, 0), D(c, 1), F(c, 2), B(c, 3)), true;
+         return IsoPhotesFilter(*c.Image, c.Source, ArgD(c, 0), ArgD(c, 1), ArgF(c, 2), ArgB(c, 3)), true;
      }},
     {"LarSekFilter",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
-         LarSekFilter(*c.Image, SourceOrCopy(c, held), D(c, 0), D(c, 1), D(c, 2), D(c, 3), B(c, 4));
+         LarSekFilter(*c.Image, SourceOrCopy(c, held), ArgD(c, 0), ArgD(c, 1), ArgD(c, 2), ArgD(c, 3),
+                      ArgB(c, 4));
          return true;
      }},
     {"LocalHistoFilter",
      [](TRoutineCall& c) {
-         return LocalHistoFilter(*c.Image, c.Source, I(c, 0), D(c, 1), D(c, 2), B(c, 3));
+         return LocalHistoFilter(*c.Image, c.Source, ArgI(c, 0), ArgD(c, 1), ArgD(c, 2), ArgB(c, 3));
      }},
     {"LowpassFilter",
      [](TRoutineCall& c) {
-         LowpassFilter(*c.Image, c.Source, KernelPlane(), I(c, 0), I(c, 1), I(c, 2));
+         LowpassFilter(*c.Image, c.Source, KernelPlane(), ArgI(c, 0), ArgI(c, 1), ArgI(c, 2));
          return true;
      }},
     {"MaxImage", [](TRoutineCall& c) { return c.Image->MaxImage(*c.Second), true; }},
     {"MedianFilter",
-     [](TRoutineCall& c) { return MedianFilter(*c.Image, c.Source, I(c, 0), B(c, 1), B(c, 2)); }},
+     [](TRoutineCall& c) { return MedianFilter(*c.Image, c.Source, ArgI(c, 0), ArgB(c, 1), ArgB(c, 2)); }},
     {"MergeFilter",
      [](TRoutineCall& c) {
          const std::unique_ptr<TAImage> before = c.Image->CreateLike(true, true);
-         c.Image->MergeFilter(*before, *c.Second, I(c, 0), I(c, 1), I(c, 2), I(c, 3), I(c, 4), D(c, 5),
-                              D(c, 6), D(c, 7), D(c, 8), false);
+         c.Image->MergeFilter(*before, *c.Second, ArgI(c, 0), ArgI(c, 1), ArgI(c, 2), ArgI(c, 3), ArgI(c, 4),
+                              ArgD(c, 5), ArgD(c, 6), ArgD(c, 7), ArgD(c, 8), false);
          return true;
      }},
     {"MinImage", [](TRoutineCall& c) { return c.Image->MinImage(*c.Second), true; }},
-    {"MixImage", [](TRoutineCall& c) { return c.Image->MixImage(*c.Second, D(c, 0), D(c, 1)), true; }},
+    {"MixImage", [](TRoutineCall& c) { return c.Image->MixImage(*c.Second, ArgD(c, 0), ArgD(c, 1)), true; }},
     {"MultiplyImage", [](TRoutineCall& c) { return c.Image->MultiplyImage(*c.Second, 0, 0, 0), true; }},
     {"MultiscaleDenoiseFilter",
      [](TRoutineCall& c) {
-         MultiscaleDenoiseFilter(*c.Image, c.Source, nullptr, F(c, 0), F(c, 1), F(c, 2), F(c, 3));
+         MultiscaleDenoiseFilter(*c.Image, c.Source, nullptr, ArgF(c, 0), ArgF(c, 1), ArgF(c, 2), ArgF(c, 3));
          return true;
      }},
     {"MultiscaleHighpassFilter",
      [](TRoutineCall& c) {
-         MultiscaleHighpassFilter(*c.Image, c.Source, D(c, 0), D(c, 1), D(c, 2), D(c, 3));
+         MultiscaleHighpassFilter(*c.Image, c.Source, ArgD(c, 0), ArgD(c, 1), ArgD(c, 2), ArgD(c, 3));
          return true;
      }},
     {"MultiscaleLowpassFilter",
      [](TRoutineCall& c) {
-         MultiscaleLowpassFilter(*c.Image, c.Source, nullptr, KernelPlane(), I(c, 0), I(c, 1), I(c, 2),
-                                 I(c, 3));
+         MultiscaleLowpassFilter(*c.Image, c.Source, nullptr, KernelPlane(), ArgI(c, 0), ArgI(c, 1),
+                                 ArgI(c, 2), ArgI(c, 3));
          return true;
      }},
-    {"NormalizeLike", [](TRoutineCall& c) { return NormalizeLike(*c.Image, *c.Second, I(c, 0)), true; }},
+    {"NormalizeLike", [](TRoutineCall& c) { return NormalizeLike(*c.Image, *c.Second, ArgI(c, 0)), true; }},
     {"PolToRect", [](TRoutineCall& c) { return c.Image->PolToRect(*c.Source), true; }},
-    {"RectToPol", [](TRoutineCall& c) { return c.Image->RectToPol(*c.Source, D(c, 0), D(c, 1)), true; }},
+    {"RectToPol",
+     [](TRoutineCall& c) { return c.Image->RectToPol(*c.Source, ArgD(c, 0), ArgD(c, 1)), true; }},
     {"RemoveCornerGradient", [](TRoutineCall& c) { return RemoveCornerGradient(*c.Image), true; }},
     {"RemoveGradientAdaptive",
-     [](TRoutineCall& c) { return RemoveGradientAdaptive(*c.Image, c.Source, D(c, 0), B(c, 1)); }},
+     [](TRoutineCall& c) { return RemoveGradientAdaptive(*c.Image, c.Source, ArgD(c, 0), ArgB(c, 1)); }},
     {"RemoveGradientAuto", [](TRoutineCall& c) { return RemoveGradientAuto(*c.Image), true; }},
     {"RemoveStars",
      [](TRoutineCall& c) {
-         RemoveStars(*c.Image, c.Source, c.Document->Stars, D(c, 0), B(c, 1), B(c, 2));
+         RemoveStars(*c.Image, c.Source, c.Document->Stars, ArgD(c, 0), ArgB(c, 1), ArgB(c, 2));
          return true;
      }},
     {"RemoveVignetting", [](TRoutineCall& c) { return RemoveVignetting(*c.Image), true; }},
     {"ResizeInto",
-     [](TRoutineCall& c) { return c.Image->ResizeInto(*c.Source, I(c, 0), I(c, 1), B(c, 2), I(c, 3)); }},
-    {"RingMedianFilter", [](TRoutineCall& c) { return RingMedianFilter(*c.Image, c.Source, I(c, 0)); }},
+     [](TRoutineCall& c) {
+         return c.Image->ResizeInto(*c.Source, ArgI(c, 0), ArgI(c, 1), ArgB(c, 2), ArgI(c, 3));
+     }},
+    {"RingMedianFilter", [](TRoutineCall& c) { return RingMedianFilter(*c.Image, c.Source, ArgI(c, 0)); }},
     {"RotateAbout",
      [](TRoutineCall& c) {
-         return c.Image->RotateAbout(c.Source, D(c, 0), D(c, 1), D(c, 2), B(c, 3)), true;
+         return c.Image->RotateAbout(c.Source, ArgD(c, 0), ArgD(c, 1), ArgD(c, 2), ArgB(c, 3)), true;
      }},
     {"RotateAboutCenter",
-     [](TRoutineCall& c) { return c.Image->RotateAboutCenter(c.Source, D(c, 0), true), true; }},
+     [](TRoutineCall& c) { return c.Image->RotateAboutCenter(c.Source, ArgD(c, 0), true), true; }},
     {"SaturateFilterAdaptive",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
-         SaturateFilterAdaptive(*c.Image, SourceOrCopy(c, held), F(c, 0), F(c, 1), F(c, 2));
+         SaturateFilterAdaptive(*c.Image, SourceOrCopy(c, held), ArgF(c, 0), ArgF(c, 1), ArgF(c, 2));
          return true;
      }},
-    {"ScaleTrFunc", [](TRoutineCall& c) { return ScaleTrFunc(*c.Image, D(c, 0)), true; }},
+    {"ScaleTrFunc", [](TRoutineCall& c) { return ScaleTrFunc(*c.Image, ArgD(c, 0)), true; }},
     {"ScaleTrFuncMasked",
      [](TRoutineCall& c) {
          std::unique_ptr<TAImage> held;
-         ScaleTrFuncMasked(*c.Image, SourceOrCopy(c, held), D(c, 0));
+         ScaleTrFuncMasked(*c.Image, SourceOrCopy(c, held), ArgD(c, 0));
          return true;
      }},
     {"SetFromAssignment", [](TRoutineCall& c) { return c.Image->Header.SetFromAssignment(c.Text), true; }},
-    {"SetLevels", [](TRoutineCall& c) { return c.Image->SetLevels(F(c, 0), F(c, 1), I(c, 2)), true; }},
+    {"SetLevels",
+     [](TRoutineCall& c) { return c.Image->SetLevels(ArgF(c, 0), ArgF(c, 1), ArgI(c, 2)), true; }},
     {"SetLevelsByPercentile",
      [](TRoutineCall& c) {
-         return c.Image->SetLevelsByPercentile(D(c, 0), D(c, 1), I(c, 2), I(c, 3)), true;
+         return c.Image->SetLevelsByPercentile(ArgD(c, 0), ArgD(c, 1), ArgI(c, 2), ArgI(c, 3)), true;
      }},
     {"ShiftInto",
-     [](TRoutineCall& c) { return c.Image->ShiftInto(c.Source, D(c, 0), D(c, 1), B(c, 2), B(c, 3)), true; }},
+     [](TRoutineCall& c) {
+         return c.Image->ShiftInto(c.Source, ArgD(c, 0), ArgD(c, 1), ArgB(c, 2), ArgB(c, 3)), true;
+     }},
     {"ShiftSelf",
-     [](TRoutineCall& c) { return ShiftSelf(*c.Image, D(c, 0), D(c, 1), B(c, 2), B(c, 3)), true; }},
+     [](TRoutineCall& c) {
+         return ShiftSelf(*c.Image, ArgD(c, 0), ArgD(c, 1), ArgB(c, 2), ArgB(c, 3)), true;
+     }},
     {"SobelFilter",
-     [](TRoutineCall& c) { return SobelFilter(*c.Image, nullptr, c.Source, I(c, 0) == 1, D(c, 1)), true; }},
+     [](TRoutineCall& c) {
+         return SobelFilter(*c.Image, nullptr, c.Source, ArgI(c, 0) == 1, ArgD(c, 1)), true;
+     }},
     {"SubtractImage", [](TRoutineCall& c) { return c.Image->SubtractImage(*c.Second), true; }},
     {"SwapRowPairs", [](TRoutineCall& c) { return c.Image->SwapRowPairs(), true; }},
     {"UnsharpMaskFilter",
-     [](TRoutineCall& c) { return UnsharpMaskFilter(*c.Image, c.Source, D(c, 0), D(c, 1), D(c, 2)), true; }},
+     [](TRoutineCall& c) {
+         return UnsharpMaskFilter(*c.Image, c.Source, ArgD(c, 0), ArgD(c, 1), ArgD(c, 2)), true;
+     }},
     {"WhiteBalance",
      [](TRoutineCall& c) {
          TWhiteBalance wb;
-         wb.SetScales(F(c, 2), F(c, 3), F(c, 4));
-         wb.SetBiases(F(c, 5), F(c, 6), F(c, 7));
-         c.Image->WhiteBalance(c.Source, I(c, 0), I(c, 1), wb);
+         wb.SetScales(ArgF(c, 2), ArgF(c, 3), ArgF(c, 4));
+         wb.SetBiases(ArgF(c, 5), ArgF(c, 6), ArgF(c, 7));
+         c.Image->WhiteBalance(c.Source, ArgI(c, 0), ArgI(c, 1), wb);
          return true;
      }},
 };

@@ -37,7 +37,7 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kStatusMs = 4000;
+constexpr int32_t kDarkCoefficientMs = 4000;
 
 // Pixels of every plane equal, sizes and colour state alike.
 bool SamePixels(const TAImage& a, const TAImage& b)
@@ -588,7 +588,7 @@ void TIPFilter::ExecuteDual(TAstroDocument& document)
         const double scale = call.Args.size() > 1 ? call.Args[1] : 1.0;
         if (IMainForm* main = ApplicationMainForm())
             main->ShowStatusMessage(Translate("Optimal coefficient") + ": " + vcl::FloatToStr(scale), 2, true,
-                                    kStatusMs);
+                                    kDarkCoefficientMs);
         return;
     }
     case 89:
