@@ -81,6 +81,11 @@ public:
     // borderless window also takes the dock's width), or under the tool
     // window above it; nothing while the dock is hidden.
     virtual void SnapToDock(TRect& bounds, bool borderless) = 0;
+    // Off while a long run works through its frames, so that nothing else
+    // starts meanwhile; the run turns it back on.
+    virtual void SetEnabled(bool) {}
+    // Brings a minimised main window back (a run waiting for an answer).
+    virtual void RestoreIfMinimized() {}
 };
 
 // The main window, null while there is none (tests, start-up).

@@ -2,6 +2,8 @@
 
 #include "vcl/WindowFamily.h"
 
+#include <cstdint>
+
 namespace ov {
 
 class TAstroDocument;
@@ -16,6 +18,9 @@ public:
     // Document is closing: its entry ("[ " + display name + " ]") leaves each
     // of the six file lists and the list captions follow.
     virtual void DocumentClosing(TAstroDocument* document) = 0;
+    // Shows the window modally for a run in Mode (0 preprocessing, 1 batch
+    // photometry); true when it closed with OK.
+    virtual bool ExecuteForRun(int32_t) { return false; }
 };
 
 inline IFormPreproc* FormPreproc()

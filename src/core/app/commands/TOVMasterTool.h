@@ -1,6 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace ov {
+
+class TPreprocStatistics;
 
 // The tool windows, the star and catalogue tools, guiding and preprocessing
 // commands.
@@ -18,6 +26,18 @@ public:
     static void ShowHistogram();
     static void ShowHistory();
     static void ShowStatistics();
+
+    // --- Preprocessing ---
+
+    // One preprocessing run in mode 0: Interactive shows the preprocessing
+    // window first (the menu command); scripts and plug-ins pass a session
+    // text instead. The engine's result: 0 when nothing ran.
+    int32_t RunPreprocessing(bool interactive, std::string_view sessionText);
+    // A new report with the run's log and statistics (the report owns them
+    // from then on); Numbered, or an empty ResultName, captions it with its
+    // running number.
+    void PreprocessingReport(std::vector<std::string> log, std::unique_ptr<TPreprocStatistics> statistics,
+                             bool numbered, const std::string& resultName);
 };
 
 } // namespace ov

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint8_t C = mfCheckable;
 constexpr uint8_t H = mfHidden;
-constexpr uint8_t D = mfDisabled;
+constexpr uint8_t Dis = mfDisabled;
 
 // clang-format off
 constexpr TMainMenuItem kMainMenuItems[] = {
@@ -40,7 +40,7 @@ constexpr TMainMenuItem kMainMenuItems[] = {
     {"N5", "Edit1", "-"},
     {"Copy1", "Edit1", "Copy"},
     {"PasteAsNew1", "Edit1", "Paste as new image", {}, 0, 0, "Paste"},
-    {"PasteIntoSubmenu1", "Edit1", "Paste into", {}, 0, D},
+    {"PasteIntoSubmenu1", "Edit1", "Paste into", {}, 0, Dis},
     {"PasteIntoImage1", "PasteIntoSubmenu1", "Image"},
     {"PasteIntoSelection1", "PasteIntoSubmenu1", "Selection"},
     {"Emptyclipboard1", "Edit1", "Empty clipboard"},
@@ -306,7 +306,7 @@ constexpr TMainMenuItem kMainMenuItems[] = {
     {"MaskReopen1", "Mask1", "Reopen"},
     {"MaskSave1", "Mask1", "Save", "Ctrl+Alt+S"},
     {"MaskCopy1", "Mask1", "Copy"},
-    {"MaskPaste1", "Mask1", "Paste", {}, 0, D},
+    {"MaskPaste1", "Mask1", "Paste", {}, 0, Dis},
     {"N26", "Mask1", "-"},
     {"MaskToImage1", "Mask1", "Mask -> Image"},
     {"MaskFromImage1", "Mask1", "Mask <- Image"},
@@ -319,7 +319,7 @@ constexpr TMainMenuItem kMainMenuItems[] = {
     {"Groups1", "", "&Tools"},
     {"Starchartshow1", "Groups1", "Star Atlas"},
     {"PreProcess1", "Groups1", "Preprocessing"},
-    {"PreprocessingReports1", "Groups1", "Preprocessing reports", {}, 0, D},
+    {"PreprocessingReports1", "Groups1", "Preprocessing reports", {}, 0, Dis},
     {"SurveyDownload1", "Groups1", "Survey download", {}, 0, H},
     {"N28", "Groups1", "-"},
     {"FindCenterPlate1", "Groups1", "Plate solve ..."},

@@ -221,6 +221,10 @@ public:
     void EnableLostFocusTimer() override;
     TRect Bounds() const override;
     bool IsMinimized() const override { return isMinimized(); }
+    void RestoreIfMinimized() override
+    {
+        if (isMinimized()) showNormal();
+    }
     bool HasFocus() const override;
     void SnapToDock(TRect& bounds, bool borderless) override;
 
