@@ -8,6 +8,7 @@
 #include "base/options/TDebugOptions.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "core/support/FakeTelescopeWindow.h"
 #include "devices/CameraPluginNames.h"
 #include "devices/DeviceLog.h"
 #include "devices/TACamera.h"
@@ -78,44 +79,17 @@ public:
     uint8_t State = 0;
 };
 
-class TFakeTelescope : public IFormGUITelescope
+// A mount near its last GOTO target, NGC 7000.
+struct TExposureTelescope : TFakeTelescopeWindow
 {
-public:
-    TFakeTelescope() { SetFormGUITelescope(this); }
-    ~TFakeTelescope() override { SetFormGUITelescope(nullptr); }
-    void Disconnect() override {}
-    void ShowSimulatorWindow() override {}
-    void UpdateRelayNames() override {}
-    void ResetDither() override {}
-    bool ReadRaDec(double& ra, double& dec) override
+    TExposureTelescope()
     {
-        ra = Ra;
-        dec = Dec;
-        return true;
+        Ra = 20.9;
+        Dec = 44.0;
+        Target = "NGC 7000";
+        TargetRaHours = 20.98;
+        TargetDecDeg = 44.3;
     }
-    std::string PlateSolveAndSync(TAstroDocument*) override
-    {
-        ++Solves;
-        return "OK";
-    }
-    bool MeridianFlipBusy() override { return false; }
-    void FocuserMotion(int32_t) override {}
-    bool IsConnected() override { return true; }
-    bool IsLX200Protocol() override { return false; }
-    std::string ObjectName() override { return {}; }
-    std::string TargetName() override { return "NGC 7000"; }
-    double TargetRa() override { return 20.98; }
-    double TargetDec() override { return 44.3; }
-    bool GotoRaDec(double, double) override { return false; }
-    void ShowGoto(const std::string&, double, double) override {}
-    bool ReadRaDecJ2000(double& ra, double& dec) override { return ReadRaDec(ra, dec); }
-    bool GuideRA(double, double, int32_t&) override { return false; }
-    bool GuideDec(double, int32_t&) override { return false; }
-    void MoveDirection(const std::string&, int32_t, bool) override {}
-
-    double Ra = 20.9;
-    double Dec = 44.0;
-    int32_t Solves = 0;
 };
 
 class TFakeGuideWindow : public IFormGUISubGuide
@@ -400,7 +374,7 @@ TEST_F(ExposureEngine, PlateSolveOnTheNextTick)
     EXPECT_GE(clock_.Ms() - before, 150u);
     EXPECT_FALSE(engine_.PlateSolvePending);
 
-    TFakeTelescope telescope;
+    TExposureTelescope telescope;
     ASSERT_NE(Expose(), nullptr);
     engine_.Tick();
     EXPECT_EQ(telescope.Solves, 1);
@@ -424,7 +398,7 @@ TEST_F(ExposureEngine, NewWindowOffReusesAWindowOfTheSameSize)
 
 TEST_F(ExposureEngine, AirmassAtMidExposure)
 {
-    TFakeTelescope telescope;
+    TExposureTelescope telescope;
     GlobalOptions.Camera.WriteHeaderAirmass = true;
     GlobalOptions.Observatory.Lon = 6.9;
     GlobalOptions.Observatory.Lat = 46.2;

@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "core/support/FakeTelescopeWindow.h"
+
 #include "core/base/wcs/WcsTestSolutions.h"
 #include "gui/support/ChildTestSupport.h"
 
@@ -33,48 +35,6 @@
 using namespace ov;
 
 namespace ov::test {
-
-// The telescope window with a mount at (Ra hours, Dec); records its slews.
-class TKeysFakeTelescope : public IFormGUITelescope
-{
-public:
-    TKeysFakeTelescope() { SetFormGUITelescope(this); }
-    ~TKeysFakeTelescope() override { SetFormGUITelescope(nullptr); }
-    void Disconnect() override {}
-    void ShowSimulatorWindow() override {}
-    void UpdateRelayNames() override {}
-    void ResetDither() override {}
-    bool ReadRaDec(double& ra, double& dec) override
-    {
-        ra = Ra;
-        dec = Dec;
-        return Connected;
-    }
-    std::string PlateSolveAndSync(TAstroDocument*) override { return "OK"; }
-    bool MeridianFlipBusy() override { return false; }
-    void FocuserMotion(int32_t) override {}
-    bool IsConnected() override { return Connected; }
-    bool IsLX200Protocol() override { return false; }
-    std::string ObjectName() override { return {}; }
-    std::string TargetName() override { return {}; }
-    double TargetRa() override { return 0; }
-    double TargetDec() override { return 0; }
-    bool GotoRaDec(double ra, double dec) override
-    {
-        Slews.push_back({ra, dec});
-        return true;
-    }
-    void ShowGoto(const std::string&, double, double) override {}
-    bool ReadRaDecJ2000(double& ra, double& dec) override { return ReadRaDec(ra, dec); }
-    bool GuideRA(double, double, int32_t&) override { return false; }
-    bool GuideDec(double, int32_t&) override { return false; }
-    void MoveDirection(const std::string&, int32_t, bool) override {}
-
-    double Ra = 0.0;
-    double Dec = 0.0;
-    bool Connected = true;
-    std::vector<std::pair<double, double>> Slews;
-};
 
 // Notes each file a dialog previews, after the preview ran.
 class TKeysPreviewUiServices : public vcl::TRecordingUiServices
@@ -393,7 +353,7 @@ private slots:
 
     void centerTelescopeRefusesAFarMountAndSlewsANearOne()
     {
-        test::TKeysFakeTelescope telescope;
+        test::TFakeTelescopeWindow telescope;
         const struct
         {
             double Dec;
