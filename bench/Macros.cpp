@@ -100,6 +100,8 @@ void BM_RoutinesAndPlaneCopies(benchmark::State& state)
     std::array<std::unique_ptr<ov::TAImage>, kSteps> levels;
     for (auto& level : levels)
         level = image.CreateLike(true, false);
+    gMacroPlaneAllocations = 0;
+    ov::TBWImage::SetAllocationGate(&CountMacroAllocation);
     for (auto _ : state) {
         CopyPlanes(image, *backup);
         CopyPlanes(image, *levels[0]);
