@@ -70,6 +70,23 @@ void ComputeStatistics(TAstroDocument& document, int32_t dx, int32_t dy, TStatis
     }
 }
 
+namespace {
+
+// The first pixel k of Count whose sample index round(k * 5000 / Count),
+// halves to even, reaches J: k * 5000 / Count >= J - 0.5, a tie at exactly
+// J - 0.5 reaching J only when J is even.
+uint64_t FirstPixelOfSample(uint64_t j, uint64_t count)
+{
+    if (j == 0) return 0;
+    const uint64_t twice = (2 * j - 1) * count;
+    const uint64_t denominator = 2 * static_cast<uint64_t>(kMedianSamples);
+    uint64_t k = (twice + denominator - 1) / denominator;
+    if (twice % denominator == 0 && (j & 1) != 0) ++k;
+    return k;
+}
+
+} // namespace
+
 float RegionMedian(const TAImage& image, const TSelRect& rect, uint32_t count)
 {
     if (count == 0) return 0.0f;
@@ -77,6 +94,23 @@ float RegionMedian(const TAImage& image, const TSelRect& rect, uint32_t count)
     TSelRect area = rect;
     area.Normalize();
     const bool masked = image.HasActiveMask();
+    const int64_t width = int64_t{area.X2} - area.X1 + 1;
+    const int64_t pixels = width * (int64_t{area.Y2} - area.Y1 + 1);
+    // Every pixel of the rectangle counted and more than the samples: the
+    // pixel each sample keeps (the last one rounding to it) follows from its
+    // index, so only the samples are visited.
+    if (!masked && width > 0 && pixels == int64_t{count} && pixels > kMedianSamples) {
+        const uint64_t total = static_cast<uint64_t>(pixels);
+        for (uint64_t j = 0; j <= static_cast<uint64_t>(kMedianSamples); ++j) {
+            const uint64_t first = FirstPixelOfSample(j, total);
+            if (first >= total) break;
+            const uint64_t last = std::min(FirstPixelOfSample(j + 1, total), total) - 1;
+            samples[j] =
+                image.GetPixelGray(area.X1 + static_cast<int32_t>(last % static_cast<uint64_t>(width)),
+                                   area.Y1 + static_cast<int32_t>(last / static_cast<uint64_t>(width)));
+        }
+        return QuickSelectMedian(samples.data(), kMedianSamples);
+    }
     // Pixel k goes to sample round(k * f), f = min(5000 / Count, 1), halves
     // to even. k * 5000 = Q * Count + R is kept exactly and stepped, so no
     // pixel pays a division or a rounding call.

@@ -106,6 +106,32 @@ TEST_F(StatisticsEngineTest, RegionMedianSamplesAtMost5000Pixels)
     EXPECT_EQ(RegionMedian(*doc->Image, all, 0), 0.0f);
 }
 
+TEST_F(StatisticsEngineTest, RegionMedianKeepsTheLastPixelOfEachSampleForAnySize)
+{
+    // Pixel k goes to sample round(k * 5000 / n), halves to even, the last
+    // one rounding there kept: the samples picked one pixel at a time.
+    for (const auto& [w, h] : {std::pair{200, 100}, std::pair{7, 1001}, std::pair{123, 457},
+                               std::pair{5001, 1}, std::pair{64, 625}}) {
+        auto doc = MakeDocument(w, h);
+        const int64_t n = int64_t{w} * h;
+        for (int64_t i = 0; i < n; ++i)
+            doc->Image->Main->Data[i] = static_cast<float>((i * 7919) % 10007);
+        std::vector<float> samples(5001, 0.0f);
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t q = k * 5000 / n;
+            const int64_t r = k * 5000 % n;
+            const int64_t index = q + ((2 * r > n || (2 * r == n && (q & 1) != 0)) ? 1 : 0);
+            samples[static_cast<size_t>(index)] = doc->Image->Main->Data[k];
+        }
+        std::nth_element(samples.begin(), samples.begin() + 2500, samples.begin() + 5000);
+        const float upper = samples[2500];
+        const float lower = *std::max_element(samples.begin(), samples.begin() + 2500);
+        const float median = RegionMedian(*doc->Image, doc->GetImageRect(), static_cast<uint32_t>(n));
+        EXPECT_TRUE(median == upper || median == lower || median == 0.5f * (lower + upper))
+            << w << " x " << h << ": " << median << " vs " << lower << ", " << upper;
+    }
+}
+
 TEST_F(StatisticsEngineTest, MaskWithOnePixelHasNoBackground)
 {
     auto doc = MakeDocument(20, 10, false, 5.0f);

@@ -44,6 +44,44 @@ struct TAccumulator
             MaxIndex = index;
         }
     }
+    // The Count values of one row from Row[0], Row[0] being the pixel of
+    // Index: four partial sums break the chain of dependent additions, and
+    // the extremes' positions are looked for only in a row that holds a new
+    // one.
+    void AddRow(const float* row, int32_t count, int64_t index)
+    {
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        double q[4] = {0.0, 0.0, 0.0, 0.0};
+        float lo = kStartMin;
+        float hi = kStartMax;
+        int32_t x = 0;
+        for (; x + 4 <= count; x += 4)
+            for (int32_t k = 0; k < 4; ++k) {
+                const float v = row[x + k];
+                s[k] += v;
+                q[k] += static_cast<double>(v) * v;
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+            }
+        for (; x < count; ++x) {
+            const float v = row[x];
+            s[0] += v;
+            q[0] += static_cast<double>(v) * v;
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        Sum += (s[0] + s[1]) + (s[2] + s[3]);
+        SumSq += (q[0] + q[1]) + (q[2] + q[3]);
+        N += static_cast<uint32_t>(count);
+        if (lo < Min) {
+            Min = lo;
+            MinIndex = index + (std::find(row, row + count, lo) - row);
+        }
+        if (hi > Max) {
+            Max = hi;
+            MaxIndex = index + (std::find(row, row + count, hi) - row);
+        }
+    }
     void AddChannels(float r, float g, float b)
     {
         MinAll = std::min({MinAll, r, g, b});
@@ -131,8 +169,13 @@ double TAImage::RegionStats(int32_t x0, int32_t y0, int32_t x1, int32_t y1, TIma
     TAccumulator acc;
     for (int32_t y = y0; y <= y1; ++y) {
         const float* row = Main->PixelPtr(0, y);
+        const int64_t rowIndex = static_cast<int64_t>(y) * Width();
+        if (!masked) {
+            acc.AddRow(row + x0, x1 - x0 + 1, rowIndex + x0);
+            continue;
+        }
         for (int32_t x = x0; x <= x1; ++x)
-            if (!masked || Mask.IsSelected(x, y)) acc.Add(row[x], static_cast<int64_t>(y) * Width() + x);
+            if (Mask.IsSelected(x, y)) acc.Add(row[x], rowIndex + x);
     }
     return acc.Store(out, Width(), false);
 }
