@@ -79,6 +79,7 @@ private slots:
     {
         Show([&] {
             QCOMPARE(form_->CurrentFolder(), folder_);
+            QVERIFY(form_->windowState() & Qt::WindowMaximized);
             QCOMPARE(form_->LBFiles.ItemCount(), 3);
             QVERIFY(!form_->ButMenu.isEnabled());
             QTest::mouseClick(form_->LBFiles.viewport(), Qt::RightButton, {}, RowPoint(1));

@@ -455,6 +455,8 @@ void TFormBrowse::FormShow()
         setMinimumSize(std::min(3 * LBDir.width() - 50, width()),
                        std::min(3 * LBDir.height() - 50, height()));
         if (QWidget* owner = parentWidget()) move(owner->x() + 100, owner->y() + 50);
+        // Maximised, its normal bounds kept for when the user restores it.
+        setWindowState(windowState() | Qt::WindowMaximized);
         ColumnX = RoundClamped(kDateColumnStart * std::max(1, LBFiles.viewport()->width()));
         TimerFileList.SetEnabled(true);
     }
