@@ -36,6 +36,8 @@ public:
     virtual void SetStatus(const std::string& text, bool highlight) = 0;
     // Presses the button that opens the script window.
     virtual void ClickScripts() = 0;
+    // Presses the button that opens the telescope window.
+    virtual void ClickTelescope() {}
     // Whether the window's sequence runs (TASequence::IsActive); a script
     // waiting for the whole sequence resumes when it does not.
     virtual bool SequenceActive() const { return false; }

@@ -54,6 +54,9 @@ public:
     // negative time reverses the direction.
     virtual void MoveDirection(const std::string& direction, int32_t milliseconds, bool guidePort) = 0;
 
+    // Fills the target list with the demonstration targets.
+    virtual void FillDemoTargets() {}
+
     // Placed once at the camera window's position.
     bool Placed = false;
 };

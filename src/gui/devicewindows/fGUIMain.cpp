@@ -321,6 +321,11 @@ void TFormGUIMain::ClickScripts()
     ButScripts.Click();
 }
 
+void TFormGUIMain::ClickTelescope()
+{
+    ButTel.Click();
+}
+
 bool TFormGUIMain::SequenceActive() const
 {
     return engine_ != nullptr && engine_->Sequence.IsActive();

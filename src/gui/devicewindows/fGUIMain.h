@@ -145,6 +145,7 @@ public:
     void Release() override;
     void SetStatus(const std::string& text, bool highlight) override;
     void ClickScripts() override;
+    void ClickTelescope() override;
     bool SequenceActive() const override;
 
 protected:

@@ -183,7 +183,7 @@ public:
     void MenuDelete1Click();
     void MenuDeleteall1Click();
     // The demonstration list of the script window's demonstration.
-    void FillDemoTargets();
+    void FillDemoTargets() override;
     void MenuCreateScript1Click();
     void ButGotoSeqClick();
 

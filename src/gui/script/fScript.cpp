@@ -6,6 +6,8 @@
 #include "app/mainwindow/MainForm.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/IFormGUITelescope.h"
 #include "platform/Clock.h"
 #include "platform/TextFileUTF8.h"
 #include "script/GenericSupport.h"
@@ -20,6 +22,7 @@
 #include "ui/ScreenFonts.h"
 #include "ui/TGripSplitter.h"
 #include "ui/TranslatedText.h"
+#include "vcl/Application.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/TCanvas.h"
 #include "vcl/TMemo.h"
@@ -51,6 +54,8 @@
 namespace ov {
 
 namespace {
+
+constexpr int32_t kSupernovaExample = 7;
 
 QPointer<TFormScript> gScriptWindow;
 
@@ -539,6 +544,15 @@ void TFormScript::DemoScript(int32_t n)
     if (lines.empty()) return;
     SetSource(lines);
     MemoSource->setFocus();
+    // The supernova search slews through the telescope window's targets: its
+    // demonstration list is put there.
+    if (n == kSupernovaExample) {
+        if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
+        vcl::ProcessMessages();
+        if (IFormGUIMain* camera = FormGUIMain()) camera->ClickTelescope();
+        vcl::ProcessMessages();
+        if (IFormGUITelescope* telescope = FormGUITelescope()) telescope->FillDemoTargets();
+    }
     DetectPrintStatements();
     if (SourceText().find("print") != std::string::npos || SourceText().find("Print") != std::string::npos)
         PrintDetected = true;

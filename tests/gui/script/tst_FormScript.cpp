@@ -1,5 +1,8 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "core/support/FakeTelescopeWindow.h"
+#include "devicewindows/IFormGUIMain.h"
+
 #include "ScriptWindowTestSupport.h"
 
 #include "base/options/TOVOptions.h"
@@ -58,6 +61,37 @@ bool Marked(TFormScript& form, int indicator, int line, int index)
 } // namespace form_script_test
 
 using namespace form_script_test;
+
+// The camera window as the supernova example meets it: its telescope button
+// opens a telescope window that notes when it is given its demonstration
+// targets.
+class TDemoTelescope : public test::TFakeTelescopeWindow
+{
+public:
+    void FillDemoTargets() override { ++DemoFills; }
+    int32_t DemoFills = 0;
+};
+
+class TDemoCamera : public IFormGUIMain
+{
+public:
+    TDemoCamera() { SetFormGUIMain(this); }
+    ~TDemoCamera() override { SetFormGUIMain(nullptr); }
+    void EnableFocusOnSelected() override {}
+    void ForgetCalibrationImage(TAstroDocument*) override {}
+    bool CameraConnected() const override { return false; }
+    void SaveOptions() override {}
+    void SaveBinnings() override {}
+    void SaveWindowPositions() override {}
+    void Release() override {}
+    void SetStatus(const std::string&, bool) override {}
+    void ClickScripts() override {}
+    void ClickTelescope() override
+    {
+        if (!Telescope) Telescope = std::make_unique<TDemoTelescope>();
+    }
+    std::unique_ptr<TDemoTelescope> Telescope;
+};
 
 class TestFormScript : public QObject
 {
@@ -322,6 +356,19 @@ private slots:
         QCOMPARE(marked, 10);
         QVERIFY(image.pixelColor(99, 2) != face);
         QCOMPARE(image.pixelColor(20, 2), face);
+    }
+
+    void theSupernovaExampleOpensTheCameraAndTelescopeWithDemoTargets()
+    {
+        std::unique_ptr<TDemoCamera> camera;
+        FormGUIMainMaker() = [&camera] { camera = std::make_unique<TDemoCamera>(); };
+        TFormScript& form = *ScriptWindow();
+        FindAction(form.MenuMain, "Basic 1")->trigger();
+        QVERIFY(!camera);
+        FindAction(form.MenuMain, "Supernova search")->trigger();
+        QVERIFY(camera && camera->Telescope);
+        QCOMPARE(camera->Telescope->DemoFills, 1);
+        FormGUIMainMaker() = nullptr;
     }
 
 private:
