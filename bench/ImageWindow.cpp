@@ -5,9 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
 // The image window's full redraw after a change of pixels or display: the
 // render of a 6000 x 4000 colour image into the display bitmap (RenderImage,
 // on every processor) and the blit at the zoom that fits a 1600 x 1000
@@ -52,14 +49,8 @@ void BM_RedrawOnly(benchmark::State& state)
 // and writes.
 void BM_MemcpyPlanesAndBitmap(benchmark::State& state)
 {
-    const size_t planeBytes = size_t{kWidth} * kHeight * sizeof(float);
-    std::vector<char> source(planeBytes * 4, 1);
-    std::vector<char> target(planeBytes * 4, 0);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+    // Three planes and the display bitmap, a plane's size.
+    MemcpyFloats(state, 4 * int64_t{kWidth} * kHeight);
 }
 
 } // namespace

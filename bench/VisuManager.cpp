@@ -5,9 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
 // One step of a display-bar drag on a 6000 x 4000 colour image in a window
 // that fits it into 1600 x 1000: the new threshold (Drag), the document's
 // display range and the window's render (SetDisplayRange, UpdateDisplay),
@@ -53,14 +50,8 @@ void BM_DisplayBarDragStep(benchmark::State& state)
 
 void BM_MemcpyPlanesAndBitmapFloor(benchmark::State& state)
 {
-    const size_t planeBytes = size_t{kVisuWidth} * kVisuHeight * sizeof(float);
-    std::vector<char> source(planeBytes * 4, 1);
-    std::vector<char> target(planeBytes * 4, 0);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+    // Three planes and the display bitmap, a plane's size.
+    MemcpyFloats(state, 4 * int64_t{kVisuWidth} * kVisuHeight);
 }
 
 } // namespace
