@@ -75,12 +75,18 @@ bool TFormulaEngine::RunOperation(TAImage& dest, const TAImage&)
         FormulaFilter(dest, &undo, other != nullptr ? other->Image.get() : nullptr, text_);
     if (error.empty()) return true;
     // The caller restores the undo image's pixels.
+    if (ShowFormulaError(error) && FocusEditor) FocusEditor();
+    return false;
+}
+
+bool ShowFormulaError(const std::string& error)
+{
+    if (error.empty()) return false;
     if (error == "Syntax")
         vcl::ShowErrorBox(Translate("Formula"), Translate("Syntax error"));
     else if (error == "Math")
         vcl::ShowErrorBox(Translate("Formula"), Translate("Math error"));
-    if (error != "Stop" && FocusEditor) FocusEditor();
-    return false;
+    return error != "Stop";
 }
 
 void TFormulaEngine::StoreLastUsed()

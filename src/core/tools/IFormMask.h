@@ -19,6 +19,10 @@ public:
     virtual void Close() = 0;
     // Enables its Smooth, Invert, Formula and Undo buttons.
     virtual void EnableButtons(bool enabled) = 0;
+    // The main menu's mask items click the palette's buttons of their names.
+    virtual void ClickSmooth() = 0;
+    virtual void ClickFormula() = 0;
+    virtual void ClickUndoRedo() = 0;
 };
 
 inline IFormMask* FormMask()

@@ -122,6 +122,9 @@ public:
         Visible = false;
     }
     void EnableButtons(bool enabled) override { ButtonsEnabled = enabled; }
+    void ClickSmooth() override { Record("Mask", "Smooth"); }
+    void ClickFormula() override { Record("Mask", "Formula"); }
+    void ClickUndoRedo() override { Record("Mask", "UndoRedo"); }
 };
 
 } // namespace ov::test

@@ -469,7 +469,7 @@ constexpr std::string_view kUnwired[] = {
     "Balancecolor1", "ColorCurves1", "WhiteBalance1", "DemosaicRGB1", "DemosaicCMY1", "Trichromy1", "LRGB1",
     "SeparateRGB1", "SeparateCMY1", "Luminance1", "Redchannel1", "Greenchannel1", "Bluechannel1",
     // Mask
-    "MaskUndo1", "MaskSmooth1", "MaskFormula1", "MaskToImage1",
+    "MaskToImage1",
     // Tools
     "Starchartshow1", "PreProcess1", "PreprocessingReports1", "SurveyDownload1", "FindCenterPlate1",
     "FindCenterPlate2", "Astrometry1", "DeleteAstrometry1", "MPCReport1", "BatchSaveStars1", "Photometry1",

@@ -37,6 +37,7 @@
 #include "platform/FileServices.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "tools/IFormMask.h"
 #include "ui/QKDialogs.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
@@ -459,6 +460,15 @@ void TMainForm::WireMenuHandlers()
         if (OVMasterMask != nullptr) run(*OVMasterMask);
     };
     on("MaskCreate1", [](vcl::TComponent*) { SetEditMode(3); });
+    // The palette need not show: its buttons act on the active image.
+    const auto palette = [](void (IFormMask::*click)()) {
+        return [click](vcl::TComponent*) {
+            if (IFormMask* tools = CreateMaskTools()) (tools->*click)();
+        };
+    };
+    on("MaskSmooth1", palette(&IFormMask::ClickSmooth));
+    on("MaskFormula1", palette(&IFormMask::ClickFormula));
+    on("MaskUndo1", palette(&IFormMask::ClickUndoRedo));
     on("MaskDelete1", [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.Clear(true, nullptr); }); });
     on("MaskInvert1", [mask](vcl::TComponent*) { mask([](TOVMasterMask& m) { m.Invert(nullptr); }); });
     on("MaskErosion1",
@@ -639,6 +649,7 @@ void TMainForm::UpdateImageMenuAndPalette()
     TMenuStates states;
     ActivationMenuStates(input, states);
     ApplyMenuStates(states);
+    EnableMaskToolsButtons(input.ImageCount > 0);
     if (input.ImageCount == 0 || ActiveMDIChild() != nullptr) {
         UpdatePaletteBar();
         if (ActiveMDIChild() != nullptr) UpdateImageMenus(nullptr);

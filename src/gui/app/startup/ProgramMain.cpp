@@ -39,6 +39,7 @@
 #include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
 #include "tools/fEqualize.h"
+#include "tools/fMaskTools.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
 #include "ui/MissingTexts.h"
@@ -223,6 +224,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormRecPol();
     InstallFormResample();
     InstallFormEqualize();
+    InstallFormMask();
     InstallStatisticsWindow();
     InstallHistoryWindow();
     InstallFormDefMacro();
