@@ -1,5 +1,6 @@
 #include "tools/MaskSmoothRun.h"
 
+#include "base/ParallelFor.h"
 #include "base/Rounding.h"
 #include "base/image/MaskUndo.h"
 #include "base/image/TAImage.h"
@@ -13,16 +14,68 @@
 
 namespace ov {
 
+namespace {
+
+constexpr int32_t kPreviewBandRows = 32;
+
+// Proc(y) for every row, in bands of rows spread over the worker threads.
+template <class Proc> void ForEachPreviewRow(int32_t height, Proc proc)
+{
+    const int32_t bands = (height + kPreviewBandRows - 1) / kPreviewBandRows;
+    TSyncCounter counter(ThreadCount());
+    TSyncCounter::ParCall(counter, [&] {
+        for (int32_t band = counter.NextIndex(); band < bands; band = counter.NextIndex()) {
+            const int32_t end = std::min(height, (band + 1) * kPreviewBandRows);
+            for (int32_t y = band * kPreviewBandRows; y < end; ++y)
+                proc(y);
+        }
+    });
+}
+
+} // namespace
+
 void PrepareMaskPreviewBitmap(vcl::TBitmap& bitmap)
 {
     if (bitmap.PixelFormat() != vcl::TPixelFormat::pf32bit) return;
-    for (int32_t y = 0; y < bitmap.Height(); ++y) {
-        auto* p = reinterpret_cast<uint32_t*>(bitmap.ScanLine(y));
-        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+    const int32_t width = bitmap.Width();
+    ForEachPreviewRow(bitmap.Height(), [&](int32_t y) {
+        uint32_t* p = bitmap.Pixels32FromBottom(y);
+        for (int32_t x = 0; x < width; ++x) {
             const uint32_t c = p[x];
             p[x] = (((c >> 16) & 0xFFu) + 2u * ((c >> 8) & 0xFFu) + (c & 0xFFu)) << 22;
         }
+    });
+}
+
+void SmoothMaskPreview(const TAMask& saved, TAMask& mask, double sigmaEdit, double truncationEdit,
+                       vcl::TBitmap* bitmap)
+{
+    saved.GaussSmooth(mask, masksmooth::SigmaPixels(sigmaEdit));
+    const bool paint = bitmap != nullptr && bitmap->PixelFormat() == vcl::TPixelFormat::pf32bit &&
+                       bitmap->Width() == mask.Width() && bitmap->Height() == mask.Height() &&
+                       mask.IsAllocated();
+    if (!paint) {
+        mask.Threshold(truncationEdit);
+        return;
     }
+    // The truncation and the grey painting in one pass over the rows, as
+    // Threshold and DrawGreyToBitmap would do them one after the other.
+    int32_t level = RoundClamped(truncationEdit * 65535.0);
+    if (level >= 65535) level = 0;
+    const auto cut = static_cast<uint32_t>(std::max(level, 0));
+    const int32_t width = mask.Width();
+    uint16_t* values = mask.Data();
+    ForEachPreviewRow(mask.Height(), [&](int32_t y) {
+        uint16_t* m = values + static_cast<int64_t>(y) * width;
+        uint32_t* p = bitmap->Pixels32FromBottom(y);
+        for (int32_t x = 0; x < width; ++x) {
+            if (m[x] <= cut) m[x] = 0;
+            const uint32_t g = m[x] >> 8;
+            const uint32_t t = p[x] >> 24;
+            const uint32_t r = std::min<uint32_t>(255, g + t);
+            p[x] = (t << 24) | (r << 16) | (g << 8) | g;
+        }
+    });
 }
 
 namespace masksmooth {
@@ -92,9 +145,7 @@ void TMaskSmoothRun::Preview(double sigmaEdit, double truncationEdit)
 {
     TAMask& mask = document_.Image->Mask;
     if (!mask.InUndoBuffer()) return;
-    MaskUndo().GaussSmooth(mask, masksmooth::SigmaPixels(sigmaEdit));
-    mask.Threshold(truncationEdit);
-    if (vcl::TBitmap* bitmap = document_.DisplayBitmap()) mask.DrawGreyToBitmap(*bitmap);
+    SmoothMaskPreview(MaskUndo(), mask, sigmaEdit, truncationEdit, document_.DisplayBitmap());
     document_.RedrawView();
 }
 

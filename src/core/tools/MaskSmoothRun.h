@@ -4,6 +4,7 @@
 
 namespace ov {
 
+class TAMask;
 class TAstroDocument;
 namespace vcl {
 class TBitmap;
@@ -12,6 +13,12 @@ class TBitmap;
 // Every pixel of a 32-bit display bitmap becomes (R + 2G + B) * 2^22: the
 // brightness in the top bits, where the mask's grey painting adds it to red.
 void PrepareMaskPreviewBitmap(vcl::TBitmap& bitmap);
+
+// One preview of the smoothing dialog: Mask becomes Saved smoothed by the
+// sigma edit's blur, truncated at TruncationEdit, and is painted into Bitmap
+// (prepared by PrepareMaskPreviewBitmap) when there is one.
+void SmoothMaskPreview(const TAMask& saved, TAMask& mask, double sigmaEdit, double truncationEdit,
+                       vcl::TBitmap* bitmap);
 
 // The scales of the smoothing dialog: each track bar and its edit.
 namespace masksmooth {

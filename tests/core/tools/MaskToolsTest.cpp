@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace ov::test::mask_tools {
@@ -127,6 +128,37 @@ TEST_F(MaskToolsTest, PreviewBitmapKeepsTheBrightnessOnTop)
     PrepareMaskPreviewBitmap(bitmap);
     EXPECT_EQ(p[0], 1020u << 22);
     EXPECT_EQ(p[1], (16u + 64u + 48u) << 22);
+}
+
+TEST_F(MaskToolsTest, PreviewPassEqualsThresholdThenGreyPainting)
+{
+    TAMask saved;
+    saved.SetSize(70, 45);
+    saved.Allocate();
+    saved.FillCircleSoft(30.0, 20.0, 18.0, 12.0);
+    vcl::TBitmap painted(70, 45, vcl::TPixelFormat::pf32bit);
+    for (int32_t y = 0; y < 45; ++y) {
+        auto* p = reinterpret_cast<uint32_t*>(painted.ScanLine(y));
+        for (int32_t x = 0; x < 70; ++x)
+            p[x] = static_cast<uint32_t>(x * 2654435761u + y * 40503u) & 0xFFFFFFu;
+    }
+    PrepareMaskPreviewBitmap(painted);
+    vcl::TBitmap expected = painted;
+    for (const double truncation : {0.0, 0.3, 0.9999, 1.0}) {
+        TAMask mask, reference;
+        for (TAMask* m : {&mask, &reference}) {
+            m->SetSize(70, 45);
+            m->Allocate();
+        }
+        SmoothMaskPreview(saved, mask, 5.0, truncation, &painted);
+        saved.GaussSmooth(reference, masksmooth::SigmaPixels(5.0));
+        reference.Threshold(truncation);
+        reference.DrawGreyToBitmap(expected);
+        EXPECT_EQ(Values(mask), Values(reference)) << truncation;
+        for (int32_t y = 0; y < 45; ++y)
+            ASSERT_EQ(std::memcmp(painted.ScanLine(y), expected.ScanLine(y), 70 * 4), 0)
+                << truncation << " " << y;
+    }
 }
 
 TEST_F(MaskToolsTest, SmoothingPreviewsFromTheSavedMaskAndCancelRestoresIt)
