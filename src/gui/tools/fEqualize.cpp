@@ -18,14 +18,6 @@ namespace {
 constexpr int32_t kEqualizeHelp = 325;
 constexpr int32_t kSingleHelp = 322;
 
-void SetupEqualizeEdit(TNumEdit& edit, double minimum, double maximum, double value, double step)
-{
-    edit.MinValue = minimum;
-    edit.MaxValue = maximum;
-    edit.Increment = step;
-    edit.SetValue(value);
-}
-
 } // namespace
 
 TFormEqualize::TFormEqualize(QWidget* parent) : vcl::TForm(parent)
@@ -50,19 +42,19 @@ TFormEqualize::TFormEqualize(QWidget* parent) : vcl::TForm(parent)
     row(RBPerc, "Percentage", EdPerc1, EdPerc2, ScaleByDpi(38));
     row(RBSigma, "Sigma", EdSigma1, EdSigma2, ScaleByDpi(66));
     RBAdu.SetChecked(true);
-    SetupEqualizeEdit(EdAdu1, 0, 0, 0, 1);
-    SetupEqualizeEdit(EdAdu2, 0, 0, 255, 1);
-    SetupEqualizeEdit(EdPerc1, 0, 90, 5, 0.5);
-    SetupEqualizeEdit(EdPerc2, 20, 100, 99.5, 0.1);
-    SetupEqualizeEdit(EdSigma1, -10, 10, -1.5, 0.1);
-    SetupEqualizeEdit(EdSigma2, 0, 0, 15, 1);
+    SetupNumEdit(EdAdu1, 0, 0, 0, 1);
+    SetupNumEdit(EdAdu2, 0, 0, 255, 1);
+    SetupNumEdit(EdPerc1, 0, 90, 5, 0.5);
+    SetupNumEdit(EdPerc2, 20, 100, 99.5, 0.1);
+    SetupNumEdit(EdSigma1, -10, 10, -1.5, 0.1);
+    SetupNumEdit(EdSigma2, 0, 0, 15, 1);
     EdSigma2.SetDecimals(1);
     CBExp.SetCaption(TranslatedText("Transfer function"));
     CBExp.setGeometry(ScaleByDpi(10), ScaleByDpi(96), ScaleByDpi(140), h);
     CBExp.OnClick = [this](vcl::TComponent*) {
         if (CBExp.hasFocus()) ControlChange(&CBExp);
     };
-    SetupEqualizeEdit(EdExp, -20, 20, 0, 1);
+    SetupNumEdit(EdExp, -20, 20, 0, 1);
     EdExp.AlwaysInteger = true;
     EdExp.setGeometry(ScaleByDpi(155), ScaleByDpi(96), ScaleByDpi(55), h);
     EdExp.OnChange = [this](vcl::TComponent*) { ControlChange(&EdExp); };

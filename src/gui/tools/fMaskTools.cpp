@@ -26,14 +26,6 @@ constexpr int32_t kPaletteOffsetX = 250;
 constexpr int32_t kPaletteOffsetY = 180;
 constexpr int32_t kDialogOffset = 40;
 
-void SetupMaskEdit(TNumEdit& edit, double minimum, double maximum, double value, double step)
-{
-    edit.MinValue = minimum;
-    edit.MaxValue = maximum;
-    edit.Increment = step;
-    edit.SetValue(value);
-}
-
 } // namespace
 
 TFormMask::TFormMask(QWidget* parent) : vcl::TForm(parent)
@@ -87,14 +79,14 @@ TFormMask::TFormMask(QWidget* parent) : vcl::TForm(parent)
     }
     LabTolerance.SetCaption(TranslatedText("Tolerance"));
     LabTolerance.setGeometry(ScaleByDpi(5), ScaleByDpi(18), ScaleByDpi(80), h);
-    SetupMaskEdit(EdTolerance, 0, 1e15, GlobalOptions.Filters.MaskTolerance, 1);
+    SetupNumEdit(EdTolerance, 0, 1e15, GlobalOptions.Filters.MaskTolerance, 1);
     EdTolerance.setGeometry(ScaleByDpi(90), ScaleByDpi(18), ScaleByDpi(110), h);
     EdTolerance.OnChange = [this](vcl::TComponent*) {
         GlobalOptions.Filters.MaskTolerance = EdTolerance.GetValue();
     };
 
-    SetupMaskEdit(EdBrushSize, 1, 1000, GlobalOptions.BrushSize,
-                  masktools::BrushSizeIncrement(GlobalOptions.BrushSize));
+    SetupNumEdit(EdBrushSize, 1, 1000, GlobalOptions.BrushSize,
+                 masktools::BrushSizeIncrement(GlobalOptions.BrushSize));
     EdBrushSize.AlwaysInteger = true;
     EdBrushSize.setGeometry(ScaleByDpi(5), ScaleByDpi(18), ScaleByDpi(80), h);
     EdBrushSize.OnChange = [this](vcl::TComponent*) { BrushChange(); };
@@ -116,7 +108,7 @@ TFormMask::TFormMask(QWidget* parent) : vcl::TForm(parent)
     }
     LabPixels.SetCaption(TranslatedText("Pixels"));
     LabPixels.setGeometry(ScaleByDpi(115), ScaleByDpi(20), ScaleByDpi(40), h);
-    SetupMaskEdit(EdMove, 1, 50, 1, 1);
+    SetupNumEdit(EdMove, 1, 50, 1, 1);
     EdMove.AlwaysInteger = true;
     EdMove.setGeometry(ScaleByDpi(155), ScaleByDpi(18), ScaleByDpi(50), h);
 
