@@ -92,7 +92,7 @@ void ApplyCentreSize(TAnnotation& annotation, const TCentreSize& values, TCentre
     }
 }
 
-void ReadControls(TAnnotation& annotation, const TControls& controls)
+void ReadControls(TAnnotation& annotation, const annedit::TControls& controls)
 {
     annotation.Kind = static_cast<uint8_t>(controls.Kind);
     annotation.Text = controls.Text;
@@ -115,17 +115,38 @@ void ReadControls(TAnnotation& annotation, const TControls& controls)
 void ApplyAttribute(TAnnotation& annotation, const TControls& controls, TAttribute attribute)
 {
     switch (attribute) {
-    case TAttribute::Kind: annotation.Kind = static_cast<uint8_t>(controls.Kind); break;
-    case TAttribute::FontName: annotation.TextName = controls.FontName; break;
-    case TAttribute::FontSize: annotation.TextSize = controls.FontSize; break;
-    case TAttribute::TextPosition: annotation.TextPos = static_cast<uint8_t>(controls.TextPosition); break;
-    case TAttribute::Style: annotation.TextStyle = controls.Style; break;
-    case TAttribute::TextColour: annotation.TextColor = controls.TextColour; break;
-    case TAttribute::FigureColour: annotation.FigureColor = controls.FigureColour; break;
-    case TAttribute::Width: annotation.FigureWidth = controls.Width; break;
-    case TAttribute::Sections: annotation.Sections = controls.Sections; break;
-    case TAttribute::Transparency: annotation.Transparency = controls.Transparency; break;
-    case TAttribute::Other: break;
+    case TAttribute::Kind:
+        annotation.Kind = static_cast<uint8_t>(controls.Kind);
+        break;
+    case TAttribute::FontName:
+        annotation.TextName = controls.FontName;
+        break;
+    case TAttribute::FontSize:
+        annotation.TextSize = controls.FontSize;
+        break;
+    case TAttribute::TextPosition:
+        annotation.TextPos = static_cast<uint8_t>(controls.TextPosition);
+        break;
+    case TAttribute::Style:
+        annotation.TextStyle = controls.Style;
+        break;
+    case TAttribute::TextColour:
+        annotation.TextColor = controls.TextColour;
+        break;
+    case TAttribute::FigureColour:
+        annotation.FigureColor = controls.FigureColour;
+        break;
+    case TAttribute::Width:
+        annotation.FigureWidth = controls.Width;
+        break;
+    case TAttribute::Sections:
+        annotation.Sections = controls.Sections;
+        break;
+    case TAttribute::Transparency:
+        annotation.Transparency = controls.Transparency;
+        break;
+    case TAttribute::Other:
+        break;
     }
 }
 
@@ -163,7 +184,8 @@ bool FileKeepsCoordinates(std::string_view header)
 
 void ShowChangedAnnotations(TAstroDocument& document)
 {
-    if (!GlobalOptions.AnnotationsVisible && OVMasterAnnotations != nullptr) OVMasterAnnotations->SetShown(true);
+    if (!GlobalOptions.AnnotationsVisible && OVMasterAnnotations != nullptr)
+        OVMasterAnnotations->SetShown(true);
     document.SetAnnotationsModified(true);
     document.UpdateDisplay();
 }
@@ -176,7 +198,7 @@ TAnnotationEditor::TAnnotationEditor()
 TAnnotationEditor::~TAnnotationEditor() = default;
 
 void TAnnotationEditor::AddAnnotation(TAstroDocument& document, std::unique_ptr<TAnnotation> annotation,
-                                      bool atViewCentre, const TControls& controls)
+                                      bool atViewCentre, const annedit::TControls& controls)
 {
     undelete_->Clear();
     if (!annotation) {
@@ -255,7 +277,8 @@ void TAnnotationEditor::Step(TAstroDocument& document, bool next)
         list.SelectNext();
     else
         list.SelectPrevious();
-    if (!GlobalOptions.AnnotationsVisible && OVMasterAnnotations != nullptr) OVMasterAnnotations->SetShown(true);
+    if (!GlobalOptions.AnnotationsVisible && OVMasterAnnotations != nullptr)
+        OVMasterAnnotations->SetShown(true);
     document.UpdateDisplay();
     document.NotifyAnnotationWindow();
 }
@@ -313,7 +336,8 @@ void TAnnotationEditor::MoveAll(TAstroDocument& document, int32_t dx, int32_t dy
     document.UpdateDisplay();
 }
 
-bool TAnnotationEditor::OpenFile(TAstroDocument* document, const std::string& path, const TControls& controls)
+bool TAnnotationEditor::OpenFile(TAstroDocument* document, const std::string& path,
+                                 const annedit::TControls& controls)
 {
     const std::optional<std::vector<std::string>> lines = platform::LoadStringListUTF8(path);
     if (!lines || lines->size() <= 1) return false;

@@ -29,7 +29,13 @@ struct TCentreSize
 };
 TCentreSize CentreSizeOf(const TAnnotation& annotation);
 
-enum class TCentreSizeEdit { CX, CY, SX, SY };
+enum class TCentreSizeEdit
+{
+    CX,
+    CY,
+    SX,
+    SY
+};
 // The rectangle from the centre and size edits after Changed changed.
 void ApplyCentreSize(TAnnotation& annotation, const TCentreSize& values, TCentreSizeEdit changed);
 
@@ -54,11 +60,24 @@ struct TControls
     std::string LogoFile;
 };
 // Every attribute of Annotation from the controls (the logo loaded for kind 5).
-void ReadControls(TAnnotation& annotation, const TControls& controls);
+void ReadControls(TAnnotation& annotation, const annedit::TControls& controls);
 
 // The attribute a control edits; with several annotations selected a change
 // sets only the attribute of its control.
-enum class TAttribute { Kind, FontName, FontSize, TextPosition, Style, TextColour, FigureColour, Width, Sections, Transparency, Other };
+enum class TAttribute
+{
+    Kind,
+    FontName,
+    FontSize,
+    TextPosition,
+    Style,
+    TextColour,
+    FigureColour,
+    Width,
+    Sections,
+    Transparency,
+    Other
+};
 void ApplyAttribute(TAnnotation& annotation, const TControls& controls, TAttribute attribute);
 
 // The font list draws a name in its own face except for names of symbol,
@@ -102,7 +121,7 @@ public:
     // taking DefaultText), centred in the view when asked, moved off
     // duplicates and selected alone. Empties the undelete list.
     void AddAnnotation(TAstroDocument& document, std::unique_ptr<TAnnotation> annotation, bool atViewCentre,
-                       const TControls& controls);
+                       const annedit::TControls& controls);
     // The selected annotations go to the undelete list, newest last.
     void Delete(TAstroDocument& document);
     // Brings back the annotation deleted last from Document.
@@ -119,12 +138,13 @@ public:
     void MoveAll(TAstroDocument& document, int32_t dx, int32_t dy);
     // Reads an annotation file into Document; false when it cannot be read
     // or holds no more than its header.
-    bool OpenFile(TAstroDocument* document, const std::string& path, const TControls& controls);
+    bool OpenFile(TAstroDocument* document, const std::string& path, const annedit::TControls& controls);
     // Writes every annotation (All) or A; false when the file cannot be written.
     bool SaveFile(const TAstroDocument& document, const std::string& path, bool all) const;
     void DocumentClosed(const TAstroDocument* document);
 
-    TAnnotationMenuStates MenuStates(const TAstroDocument* document, bool deleteEnabled, bool atlasOpen) const;
+    TAnnotationMenuStates MenuStates(const TAstroDocument* document, bool deleteEnabled,
+                                     bool atlasOpen) const;
     const TAnnotationList& UndeleteList() const { return *undelete_; }
     const TAstroDocument* UndeleteDocument() const { return undeleteDocument_; }
     const TAnnotation* Clipboard() const { return clipboard_.get(); }
