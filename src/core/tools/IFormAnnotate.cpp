@@ -39,4 +39,9 @@ void ShowAnnotationEditor()
     editor->Show();
 }
 
+void UpdateAnnotationEditorButtons(bool enabled, TAstroDocument* document)
+{
+    if (IFormAnnotate* editor = FormAnnotate()) editor->UpdateButtons(enabled, document);
+}
+
 } // namespace ov

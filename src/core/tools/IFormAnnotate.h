@@ -28,6 +28,9 @@ public:
     virtual void Show() = 0;
     // Closes the editor; it stays made, hidden.
     virtual void Close() = 0;
+    // New, Menu and Coordinates enabled with Enabled; Delete besides only
+    // while Document has a selected annotation.
+    virtual void UpdateButtons(bool enabled, TAstroDocument* document) = 0;
 };
 
 // The annotation editor, null while it is not open.
@@ -50,5 +53,7 @@ IFormAnnotate* CreateAnnotationEditor();
 bool IsAnnotationEditorVisible();
 // Makes the editor once, refreshes it for the active document and shows it.
 void ShowAnnotationEditor();
+// When the editor exists: its buttons for the main window's state.
+void UpdateAnnotationEditorButtons(bool enabled, TAstroDocument* document);
 
 } // namespace ov

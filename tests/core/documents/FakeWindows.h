@@ -601,6 +601,10 @@ public:
         Record("Annotate", "Close");
         Visible = false;
     }
+    void UpdateButtons(bool enabled, TAstroDocument*) override
+    {
+        Record("Annotate", enabled ? "UpdateButtons(1)" : "UpdateButtons(0)");
+    }
 };
 
 class TFakeCamera : public IFormGUIMain

@@ -37,6 +37,7 @@
 #include "platform/FileServices.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "tools/IFormAnnotate.h"
 #include "tools/IFormMask.h"
 #include "ui/QKDialogs.h"
 #include "ui/Translate.h"
@@ -650,6 +651,7 @@ void TMainForm::UpdateImageMenuAndPalette()
     ActivationMenuStates(input, states);
     ApplyMenuStates(states);
     EnableMaskToolsButtons(input.ImageCount > 0);
+    UpdateAnnotationEditorButtons(input.ImageCount > 0, ActiveDocument());
     if (input.ImageCount == 0 || ActiveMDIChild() != nullptr) {
         UpdatePaletteBar();
         if (ActiveMDIChild() != nullptr) UpdateImageMenus(nullptr);

@@ -38,6 +38,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
+#include "tools/fAnnotate.h"
 #include "tools/fEqualize.h"
 #include "tools/fMaskTools.h"
 #include "tools/fPrint.h"
@@ -225,6 +226,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormResample();
     InstallFormEqualize();
     InstallFormMask();
+    InstallFormAnnotate();
     InstallStatisticsWindow();
     InstallHistoryWindow();
     InstallFormDefMacro();
