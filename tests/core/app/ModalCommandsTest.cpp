@@ -10,6 +10,7 @@
 #include "base/history/THistoryItem.h"
 #include "base/history/THistoryList.h"
 #include "core/app/CommandTestSupport.h"
+#include "core/astrometry/SyntheticStars.h"
 #include "core/support/RecordingTextWindow.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/BalanceEngine.h"
@@ -669,6 +670,30 @@ TEST_F(ModalCommands, BlinkKeepsANonZeroOffsetAsAShift)
     SetBlinkMaker(nullptr);
 }
 
+// The one marked star is found again in the second image; the window
+// starts at the negated offset.
+TEST_F(ModalCommands, BlinkStartsAtTheMarkedStarsOffset)
+{
+    std::vector<std::pair<int32_t, int32_t>> made;
+    SetBlinkMaker([&](TAstroDocument*, TAstroDocument*, int32_t x, int32_t y) -> std::unique_ptr<IFormBlink> {
+        made.emplace_back(x, y);
+        auto blink = std::make_unique<TFakeBlink>(x, y);
+        blink->Keep = false;
+        return blink;
+    });
+    TAstroDocument* second = Open(90, 60, 100.0f);
+    TAstroDocument* first = Open(90, 60, 100.0f);
+    AddStar(*first->Image->Main, {40.0, 30.0, 20000.0, 1.5});
+    AddStar(*second->Image->Main, {44.0, 28.0, 20000.0, 1.5});
+    first->SelectPointAt(40, 30);
+    TOVMasterModalCommand::Blink(TBlinkWindow::Classic, first, second, false);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], std::make_pair(-4, 2));
+    // Declined: nothing kept.
+    EXPECT_EQ(first->UndoLevelCount(), 0);
+    SetBlinkMaker(nullptr);
+}
+
 TEST_F(ModalCommands, BlinkNeedsEnoughImages)
 {
     TInstalledForm<IFormBlinkFull, TFakeBlinkFull> full;
@@ -745,7 +770,7 @@ TEST_F(ModalCommands, FindCoordinatesNeedsACalibrationAndStartsAtTheCentre)
 
     Calibrate(*document->Image, 0);
     double ra = 0, dec = 0;
-    document->Image->PixelToSkyDeg(10.0, 5.0, ra, dec);
+    ASSERT_TRUE(document->Image->CenterCoordinates(false, ra, dec));
     prompts.Answers.push_back({true, {}, RADecToText(ra, dec)});
     TOVMasterModalCommand::FindCoordinates(document);
     ASSERT_EQ(prompts.StringSetups.size(), 1u);
