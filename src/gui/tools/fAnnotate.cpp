@@ -111,10 +111,13 @@ TFormAnnotate::TFormAnnotate(QWidget* parent) : vcl::TForm(parent)
         if (TAstroDocument* document = ActiveDocument()) Engine.Delete(*document);
     };
     ButMenu.OnClick = [this](vcl::TComponent*) {
+        // The press that closed the menu must not open it again.
+        if (menuClosed_.IsQuickRepeat(&ButMenu)) return;
         PopMenuPopup();
         const QPoint at = mapToGlobal(QPoint(ButMenu.x(), ButMenu.y() + ButMenu.height() - 2));
         PopMenu.Popup(at.x(), at.y());
     };
+    PopMenu.OnClose = [this] { menuClosed_.Start(&ButMenu); };
 
     int32_t y = ScaleByDpi(38);
     const QStringList families = QFontDatabase::families();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TickTimer.h"
 #include "documents/drawing/TImg32.h"
 #include "tools/AnnotationEditor.h"
 #include "tools/IFormAnnotate.h"
@@ -129,6 +130,7 @@ private:
     uint32_t figureColour_ = 0xD8D8B8;
     bool swatchesEmpty_ = true;
     int32_t timerTag_ = 0;
+    TTickTimer menuClosed_;
     std::vector<std::unique_ptr<vcl::TMenuItem>> separators_;
 };
 

@@ -110,6 +110,9 @@ TPopupMenu::TPopupMenu(TCustomForm* owner) : TPopupMenu(owner, std::make_unique<
 TPopupMenu::TPopupMenu(TCustomForm* owner, std::unique_ptr<QMenu> menu)
     : TMenu(owner, *menu), menu_(std::move(menu))
 {
+    QObject::connect(menu_.get(), &QMenu::aboutToHide, [this] {
+        if (OnClose) OnClose();
+    });
 }
 
 TPopupMenu::~TPopupMenu() = default;

@@ -140,6 +140,8 @@ public:
     {
         if (OnPopup) OnPopup();
     }
+    // Called when the menu goes away, chosen from or not.
+    std::function<void()> OnClose;
 
 private:
     explicit TPopupMenu(TCustomForm* owner, std::unique_ptr<QMenu> menu);
