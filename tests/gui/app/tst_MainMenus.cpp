@@ -1,5 +1,8 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "core/app/FakeFrame.h"
+#include "tools/IFormMask.h"
+
 #include "app/browser/fBrowse.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
@@ -413,6 +416,30 @@ private slots:
         QVERIFY(main_->Visu.BlackPosition > 0.0f);
         QVERIFY(main_->Visu.WhitePosition < float(main_->Visu.UsableHeight()));
         QVERIFY(main_->Visu.BlackPosition < main_->Visu.WhitePosition);
+    }
+
+    void TheLastPaletteItemNamesTheFileOnceThereIsOne()
+    {
+        MakeMainForm();
+        main_->UpdatePaletteBar();
+        QVERIFY(!main_->FindItem("PalLast1")->Visible());
+        GlobalOptions.Misc.LastPalette = "/home/observer/palettes/Ice.pal";
+        main_->UpdatePaletteBar();
+        QVERIFY(main_->FindItem("PalLast1")->Visible());
+        QCOMPARE(main_->FindItem("PalLast1")->Caption(), QStringLiteral("Ice.pal"));
+    }
+
+    void MaskItemsReachThePalettesButtons()
+    {
+        MakeMainForm();
+        SetMaskToolsFactory([]() -> IFormMask* { return new test::TFakeMaskTools(); });
+        test::CallLog().clear();
+        main_->FindItem("MaskSmooth1")->OnClick(nullptr);
+        main_->FindItem("MaskFormula1")->OnClick(nullptr);
+        main_->FindItem("MaskUndo1")->OnClick(nullptr);
+        QCOMPARE(test::CallLog(), (std::vector<std::string>{"Mask.Smooth", "Mask.Formula", "Mask.UndoRedo"}));
+        delete FormMask();
+        SetMaskToolsFactory(nullptr);
     }
 
     void BrowseOpensTheMarkedFilesOfAFolder()

@@ -280,6 +280,54 @@ private slots:
         QVERIFY(child.ZoomLevel() > zoom);
     }
 
+    void thumbnailMiddleClickTogglesAndDragZooms()
+    {
+        TAstroDocument* doc = OpenStars();
+        TMainChild& child = *test::ChildOf(doc);
+        child.ShowThumbnail();
+        QVERIFY(child.ThumbnailShown());
+        // A middle click on the thumbnail hides it, the wheel meanwhile or not.
+        child.ThumbToggleBlocked = true;
+        child.PanThumbMouseDown(vcl::mbMiddle, {}, 5, 5);
+        QVERIFY(!child.ThumbToggleBlocked);
+        child.PanThumbMouseUp(vcl::mbMiddle, {}, 5, 5);
+        QVERIFY(!child.ThumbnailShown());
+        QVERIFY(!child.Dragger);
+        // A middle drag zooms the view and leaves the thumbnail alone.
+        child.ShowThumbnail();
+        const int32_t zoom = child.ZoomLevel();
+        ui_.MousePos = {5000, 5000};
+        child.PanThumbMouseDown(vcl::mbMiddle, {}, 5, 5);
+        ui_.MousePos = {5000, 4900};
+        child.PanThumbMouseMove({}, 5, 5);
+        child.PanThumbMouseUp(vcl::mbMiddle, {}, 5, 5);
+        QVERIFY(child.ZoomLevel() > zoom);
+        QVERIFY(child.ThumbnailShown());
+    }
+
+    void viewsLabelForgetsItsHoverOnLeave()
+    {
+        TAstroDocument* doc = OpenStars();
+        TMainChild& child = *test::ChildOf(doc);
+        child.ShowModeLabel("Views");
+        child.PanViewsMouseMove(1);
+        QCOMPARE(child.ViewsHover, 1);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(child.PanViews, &leave);
+        QCOMPARE(child.ViewsHover, 0);
+    }
+
+    void testSwitchRightPressPicksTheContentSignature()
+    {
+        TAstroDocument* doc = OpenStars();
+        TMainChild& child = *test::ChildOf(doc);
+        child.LabStatMouseDown(vcl::mbRight, {});
+        QCOMPARE(child.DiagnosticValue, int64_t{-1});
+        GlobalOptions.TestSwitch1 = true;
+        child.LabStatMouseDown(vcl::mbRight, {});
+        QCOMPARE(child.DiagnosticValue, static_cast<int64_t>(doc->Image->ContentSignature()));
+    }
+
     void mergePenNotShowsOverBlackAndWhite()
     {
         QImage image(4, 1, QImage::Format_RGB32);

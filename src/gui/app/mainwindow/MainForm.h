@@ -199,6 +199,8 @@ public:
     void RemoveWindowMenuItem(IMainChild& window) override;
     void UpdateDisplayBar() override;
     void UpdatePaletteBar() override;
+    // "PalLast1" names the palette file loaded last, once there is one.
+    void UpdateLastPaletteItem();
     void UpdateImageMenus(TAstroDocument* document) override;
     void UpdateUndoMenus(TAstroDocument* document) override;
     void UpdateClipboardMenus() override;

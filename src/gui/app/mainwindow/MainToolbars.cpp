@@ -6,6 +6,7 @@
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "base/Colors.h"
+#include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
@@ -218,6 +219,16 @@ void TMainForm::UpdatePaletteBar()
     else
         Visu.Palette.SetKind(TAPalette::kGray, 0);
     UpdateDisplayBar();
+    UpdateLastPaletteItem();
+}
+
+void TMainForm::UpdateLastPaletteItem()
+{
+    const std::string& last = GlobalOptions.Misc.LastPalette;
+    vcl::TMenuItem* item = FindItem("PalLast1");
+    if (last.empty() || item == nullptr) return;
+    item->SetCaption(QString::fromStdString(std::string(ExtractFileName(last))));
+    item->SetVisible(true);
 }
 
 void TMainForm::PBVisuPaint()

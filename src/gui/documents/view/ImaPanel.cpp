@@ -420,6 +420,12 @@ void THandlePanel::enterEvent(QEnterEvent* event)
     if (OnMouseEnter) OnMouseEnter(this);
 }
 
+void THandlePanel::leaveEvent(QEvent* event)
+{
+    TCustomControl::leaveEvent(event);
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
 void THandlePanel::resizeEvent(QResizeEvent* event)
 {
     TCustomControl::resizeEvent(event);

@@ -160,6 +160,7 @@ public:
 
     vcl::TNotifyEvent OnPaint;
     vcl::TNotifyEvent OnMouseEnter;
+    vcl::TNotifyEvent OnMouseLeave;
     vcl::TNotifyEvent OnResize;
 
 protected:
@@ -167,6 +168,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 };
 

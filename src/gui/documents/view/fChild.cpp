@@ -542,8 +542,17 @@ void TMainChild::ImPanelPBoxPaint()
     DrawStarMarks();
     if (Document != nullptr && !Document->JpegPreviewShown) DrawMarksOnPanel();
     if (BrushCursorOn && BrushOutlineDrawn) DrawBrushOutline();
+    DrawDiagnosticValue();
     if (ThumbnailShown()) UpdateThumbnail();
     if (TimerDeleteCrossHair.Enabled()) TimerDeleteCrossHair.SetEnabled(false);
+}
+
+void TMainChild::DrawDiagnosticValue()
+{
+    if (!GlobalOptions.TestSwitch1 || DiagnosticValue < 0) return;
+    vcl::TCanvas& canvas = ImPanel->PBox->Canvas();
+    canvas.Font.Size = 11;
+    canvas.TextOut(10, 10, QStringLiteral("%1").arg(DiagnosticValue, 6, 16, QChar('0')).toUpper());
 }
 
 void TMainChild::ShowOtherBitmap(IMainChild* window, int32_t x, int32_t y)

@@ -175,9 +175,9 @@ public:
     int32_t ThumbnailSize() const;
     void RedrawThumbnail();
     void DrawThumbnail(bool skipUnchanged);
-    void PanThumbMouseDown(vcl::TMouseButton button, int32_t x, int32_t y);
-    void PanThumbMouseMove(int32_t x, int32_t y);
-    void PanThumbMouseUp(vcl::TMouseButton button, int32_t x, int32_t y);
+    void PanThumbMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    void PanThumbMouseMove(vcl::TShiftState shift, int32_t x, int32_t y);
+    void PanThumbMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
     void PBoxTabsMouseDown(int32_t x);
     void PaintViews();
     void PanViewsMouseMove(int32_t x);
@@ -199,6 +199,9 @@ public:
     vcl::TMenuItem TabClose1{this};
     std::unique_ptr<vcl::TBitmap> ViewsBitmap;
     int32_t ViewsHover = 0;
+    // The value a test-switch right press on the information line picked,
+    // written on every repaint; -1 none.
+    int64_t DiagnosticValue = -1;
     bool ViewsPressed = false;
 
     // --- Context menu ---
@@ -236,6 +239,7 @@ public:
     bool LoadPaletteFile(TAPalette& palette);
     void LabStatDblClick();
     void LabStatMouseDown(vcl::TMouseButton button, vcl::TShiftState shift);
+    void DrawDiagnosticValue();
 
     // --- Mask outline ---
 

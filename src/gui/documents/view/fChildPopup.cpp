@@ -1,7 +1,7 @@
 #include "documents/view/fChild.h"
 
-#include "app/IMainForm.h"
 #include "app/HelpTopics.h"
+#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
@@ -326,6 +326,13 @@ void TMainChild::LabStatMouseDown(vcl::TMouseButton button, vcl::TShiftState shi
     if (Document == nullptr) return;
     if (button == vcl::mbLeft && shift.Contains(vcl::ssShift) && shift.Contains(vcl::ssCtrl))
         Document->CenterAllowed = true;
+    if (button == vcl::mbRight && GlobalOptions.TestSwitch1) {
+        QFont font = ImPanel->PBox->font();
+        font.setPointSize(11);
+        ImPanel->PBox->setFont(font);
+        DiagnosticValue = Document->Image->ContentSignature();
+        RedrawPanel();
+    }
 }
 
 } // namespace ov

@@ -66,16 +66,22 @@ void TMainChild::WireViews()
         PopupTabs.Popup(at.x(), at.y());
     };
     PanThumb->OnPaint = [this](vcl::TComponent*) { DrawThumbnail(false); };
-    PanThumb->OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                   int32_t y) { PanThumbMouseDown(button, x, y); };
-    PanThumb->OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t y) {
-        PanThumbMouseMove(x, y);
+    PanThumb->OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                   int32_t x, int32_t y) { PanThumbMouseDown(button, shift, x, y); };
+    PanThumb->OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
+        PanThumbMouseMove(shift, x, y);
     };
-    PanThumb->OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                 int32_t y) { PanThumbMouseUp(button, x, y); };
+    PanThumb->OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                 int32_t x, int32_t y) { PanThumbMouseUp(button, shift, x, y); };
     PanViews->OnPaint = [this](vcl::TComponent*) { PaintViews(); };
     PanViews->OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t) {
         PanViewsMouseMove(x);
+    };
+    PanViews->OnMouseLeave = [this](vcl::TComponent*) {
+        if (ViewsHover == 0) return;
+        ViewsHover = 0;
+        ViewsPressed = false;
+        PanViews->Repaint();
     };
     PanViews->OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t,
                                    int32_t) {
@@ -287,16 +293,32 @@ void TMainChild::DrawThumbnail(bool skipUnchanged)
     PanThumb->update();
 }
 
-void TMainChild::PanThumbMouseDown(vcl::TMouseButton button, int32_t x, int32_t y)
+void TMainChild::PanThumbMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
-    if (button != vcl::mbLeft || Document == nullptr || WithinPopupGuard()) return;
+    if (Document == nullptr) return;
+    // The middle button zooms the view as it does on the image; a click
+    // toggles the thumbnail.
+    if (button == vcl::mbMiddle && !Dragger) {
+        ThumbToggleBlocked = false;
+        Dragger = CreateDragger(kDraggerZoom);
+        Dragger->Begin(ImPanel, Document, x, y, shift);
+        Dragger->SetPosition(x, y, shift);
+        return;
+    }
+    if (button != vcl::mbLeft || WithinPopupGuard()) return;
     ThumbDragging = true;
-    PanThumbMouseMove(x, y);
+    PanThumbMouseMove(shift, x, y);
 }
 
-void TMainChild::PanThumbMouseMove(int32_t x, int32_t y)
+void TMainChild::PanThumbMouseMove(vcl::TShiftState shift, int32_t x, int32_t y)
 {
-    if (!ThumbDragging || Document == nullptr) return;
+    if (Document == nullptr) return;
+    if (Dragger) {
+        Dragger->Move(x, y, shift);
+        RedrawThumbnail();
+        return;
+    }
+    if (!ThumbDragging) return;
     const TThumbExtent t{PanThumb->width(), PanThumb->height()};
     const TPoint p = ThumbnailImagePoint(t, Document->Width(), Document->Height(), x, y);
     const TPoint s =
@@ -305,13 +327,25 @@ void TMainChild::PanThumbMouseMove(int32_t x, int32_t y)
     RedrawThumbnail();
 }
 
-void TMainChild::PanThumbMouseUp(vcl::TMouseButton button, int32_t x, int32_t y)
+void TMainChild::PanThumbMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
+    if (button == vcl::mbRight) {
+        const QPoint at = PanThumb->mapToGlobal(QPoint(x, y));
+        PopupThumb.Popup(at.x(), at.y());
+        StartPopupTick();
+        return;
+    }
     ThumbDragging = false;
-    if (button != vcl::mbRight) return;
-    const QPoint at = PanThumb->mapToGlobal(QPoint(x, y));
-    PopupThumb.Popup(at.x(), at.y());
-    StartPopupTick();
+    if (!Dragger) return;
+    Dragger->Finish(x, y, shift, button);
+    if (!Dragger->IsFinished()) return;
+    const bool click = Dragger->IsClick();
+    Dragger.reset();
+    if (!click) return;
+    if (ThumbnailShown())
+        PanThumb->setVisible(false);
+    else
+        ShowThumbnail();
 }
 
 // --- Views label ---
