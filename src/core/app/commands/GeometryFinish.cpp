@@ -25,7 +25,7 @@ TAstroDocument* FinishAsNewDocument(TAstroDocument& source, const TGeometryResul
         made->Close();
         return nullptr;
     }
-    CopyAnnotationList(*source.Annotations, *made->Annotations);
+    if (result.CopyAnnotations) CopyAnnotationList(*source.Annotations, *made->Annotations);
     if (result.MoveAnnotations) result.MoveAnnotations(*made->Annotations);
     if (result.AddHistory) result.AddHistory(*made);
     if (OVMasterImage != nullptr) OVMasterImage->PresentNewDocument(made);

@@ -18,12 +18,15 @@ struct TGeometryResult
     int32_t Width = 0;
     int32_t Height = 0;
     std::function<bool(TAImage& result, const TAImage& source)> Fill;
+    // A new document takes the source's annotations (a remapping of the
+    // pixels such as a polar view or a spectrum leaves them behind).
+    bool CopyAnnotations = true;
     // Optional.
     std::function<void(TAnnotationList&)> MoveAnnotations;
     std::function<void(TAstroDocument&)> AddHistory;
 };
 
-// A new document like Source (annotations copied), filled from Source and
+// A new document like Source (annotations copied when asked), filled from Source and
 // presented; Source keeps no undo level. Null when no window can be made or
 // the fill was cancelled (the window is released); a throwing fill releases
 // the window and passes the exception on.
