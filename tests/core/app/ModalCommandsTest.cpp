@@ -1,6 +1,7 @@
 #include "app/commands/CommandPath.h"
 #include "app/commands/ModalCommandSupport.h"
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
 #include "astrometry/IFormText.h"
@@ -11,6 +12,7 @@
 #include "base/history/THistoryList.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/astrometry/SyntheticStars.h"
+#include "core/support/InstalledForm.h"
 #include "core/support/RecordingTextWindow.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/BalanceEngine.h"
@@ -22,8 +24,10 @@
 #include "dialogs/IFormMosaic.h"
 #include "dialogs/IFormRect.h"
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/TrichromyModel.h"
 #include "dialogs/WhiteBalanceEngine.h"
 #include "imaging/DemosaicSettings.h"
+#include "imaging/Mosaic.h"
 #include "tools/IForm3Blink.h"
 #include "tools/IFormBlink.h"
 #include "tools/IFormBlinkFull.h"
@@ -44,37 +48,6 @@
 namespace ov::test {
 
 namespace modal_commands {
-
-// Installs a factory that makes a Fake for interface I for the life of the
-// object; Made() is the fake made last (null before the first use).
-template <class I, class Fake> class TInstalledForm
-{
-public:
-    TInstalledForm()
-    {
-        vcl::TFormFactory<I>::Release();
-        vcl::TFormFactory<I>::Install([this] {
-            auto fake = std::make_unique<Fake>();
-            if (Setup) Setup(*fake);
-            made_ = fake.get();
-            return fake;
-        });
-    }
-    ~TInstalledForm()
-    {
-        vcl::TFormFactory<I>::Release();
-        vcl::TFormFactory<I>::Install(nullptr);
-    }
-    TInstalledForm(const TInstalledForm&) = delete;
-    TInstalledForm& operator=(const TInstalledForm&) = delete;
-
-    Fake* Made() const { return made_; }
-    // Applied to each new fake.
-    std::function<void(Fake&)> Setup;
-
-private:
-    Fake* made_ = nullptr;
-};
 
 // Paints one pixel (preparing undo first, as the editor does) when Paint.
 class TFakeEdPixel : public IFormEdPixel
@@ -203,6 +176,19 @@ public:
         Luminance = luminance;
         return Ok;
     }
+};
+
+// OK with the channels the test set in the model; its boxes as asked.
+class TFakeTrichromy : public IFormTric
+{
+public:
+    TFakeTrichromy() { SetFormTric(this); }
+    ~TFakeTrichromy() override { SetFormTric(nullptr); }
+    TTrichromyPost Post;
+    void DocumentClosing(TAstroDocument*) override {}
+    bool Execute(bool) override { return TrichromyModel().ReferenceDocument() != nullptr; }
+    TTrichromyPost PostProcessing() const override { return Post; }
+    void CopyPreviewLevels(TAImage&) const override {}
 };
 
 class TFakeBlink : public IFormBlink
@@ -381,7 +367,7 @@ protected:
 
 TEST_F(ModalCommands, EditPixelsRecordsOnlyWhatWasPaintedAndKept)
 {
-    TInstalledForm<IFormEdPixel, TFakeEdPixel> editor;
+    TInstalledFakeForm<IFormEdPixel, TFakeEdPixel> editor;
     TAstroDocument* document = Open(20, 10, 1.0f);
     document->SelectPointAt(3, 2);
     TOVMasterModalCommand::EditPixels(kAskPosition, kAskPosition, document);
@@ -410,7 +396,7 @@ TEST_F(ModalCommands, EditPixelsRecordsOnlyWhatWasPaintedAndKept)
 
 TEST_F(ModalCommands, EditPixelsAsksWithinTheImageWithoutAPoint)
 {
-    TInstalledForm<IFormEdPixel, TFakeEdPixel> editor;
+    TInstalledFakeForm<IFormEdPixel, TFakeEdPixel> editor;
     TAstroDocument* document = Open(20, 10, 1.0f);
     prompts.Answers.push_back(prompts.Ok({7, 4}));
     TOVMasterModalCommand::EditPixels(kAskPosition, kAskPosition, document);
@@ -424,7 +410,7 @@ TEST_F(ModalCommands, EditPixelsAsksWithinTheImageWithoutAPoint)
 
 TEST_F(ModalCommands, AlignTwoRecordsTheReferenceAndTheMethod)
 {
-    TInstalledForm<IFormAlign, TFakeAlignTwo> align;
+    TInstalledFakeForm<IFormAlign, TFakeAlignTwo> align;
     TAstroDocument* reference = Open(8, 6, 1.0f);
     reference->FilePath = "/data/ref.fit";
     TAstroDocument* document = Open(8, 6, 1.0f);
@@ -442,7 +428,7 @@ TEST_F(ModalCommands, AlignTwoRecordsTheReferenceAndTheMethod)
 
 TEST_F(ModalCommands, ColourCurvesRecordTheirLevelsAndCurves)
 {
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
     TAstroDocument* document = OpenColour(8, 6);
     document->Image->Maximum = 400.0f;
     TOVMasterModalCommand::ColorCurves(document);
@@ -462,8 +448,8 @@ TEST_F(ModalCommands, ColourCurvesRecordTheirLevelsAndCurves)
 
 TEST_F(ModalCommands, ColourCommandsLeaveGreyImagesAlone)
 {
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
-    TInstalledForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
     TAstroDocument* document = Open(8, 6, 1.0f);
     TOVMasterModalCommand::ColorCurves(document);
     TOVMasterModalCommand::WhiteBalance(document);
@@ -474,7 +460,7 @@ TEST_F(ModalCommands, ColourCommandsLeaveGreyImagesAlone)
 
 TEST_F(ModalCommands, WhiteBalanceRecordsTheDialogsEightValues)
 {
-    TInstalledForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
+    TInstalledFakeForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
     TAstroDocument* document = OpenColour(8, 6);
     TOVMasterModalCommand::WhiteBalance(document);
     ASSERT_EQ(document->History().Count(), 1);
@@ -489,15 +475,15 @@ TEST_F(ModalCommands, WhiteBalanceRecordsTheDialogsEightValues)
 // it was: same pixels, no undo level, no history item, no new document.
 TEST_F(ModalCommands, CancelAtEachPromptOrDialogChangesNothing)
 {
-    TInstalledForm<IFormEdPixel, TFakeEdPixel> editor;
-    TInstalledForm<IFormAlign, TFakeAlignTwo> align;
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
-    TInstalledForm<IFormWhiteBalance, TFakeWhiteBalance> whiteBalance;
-    TInstalledForm<IFormBalance, TFakeBalance> balance;
-    TInstalledForm<IFormCMYSynth, TFakeCMYSynth> cmy;
-    TInstalledForm<IFormDemosaic, TFakeDemosaic> demosaic;
-    TInstalledForm<IFormLRGB, TFakeLRGB> lrgb;
-    TInstalledForm<IFormRect, TFakeRect> rect;
+    TInstalledFakeForm<IFormEdPixel, TFakeEdPixel> editor;
+    TInstalledFakeForm<IFormAlign, TFakeAlignTwo> align;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormWhiteBalance, TFakeWhiteBalance> whiteBalance;
+    TInstalledFakeForm<IFormBalance, TFakeBalance> balance;
+    TInstalledFakeForm<IFormCMYSynth, TFakeCMYSynth> cmy;
+    TInstalledFakeForm<IFormDemosaic, TFakeDemosaic> demosaic;
+    TInstalledFakeForm<IFormLRGB, TFakeLRGB> lrgb;
+    TInstalledFakeForm<IFormRect, TFakeRect> rect;
     editor.Setup = [](TFakeEdPixel& f) { f.Result = vcl::mrCancel; };
     align.Setup = [](TFakeAlignTwo& f) { f.Result = vcl::mrCancel; };
     curves.Setup = [](TFakeCurves& f) { f.Result = vcl::mrCancel; };
@@ -545,7 +531,7 @@ TEST_F(ModalCommands, CancelAtEachPromptOrDialogChangesNothing)
 // messages: the command stops without touching it again.
 TEST_F(ModalCommands, DocumentClosedDuringTheCurvesPumpEndsTheCommand)
 {
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
     TAstroDocument* document = OpenColour(8, 6);
     IMainChild* view = document->View;
     SetMessagePump([&] {
@@ -559,8 +545,8 @@ TEST_F(ModalCommands, DocumentClosedDuringTheCurvesPumpEndsTheCommand)
 
 TEST_F(ModalCommands, CmySynthesisNamesTheResultAfterItsSource)
 {
-    TInstalledForm<IFormCMYSynth, TFakeCMYSynth> cmy;
-    TInstalledForm<IFormBalance, TFakeBalance> balance;
+    TInstalledFakeForm<IFormCMYSynth, TFakeCMYSynth> cmy;
+    TInstalledFakeForm<IFormBalance, TFakeBalance> balance;
     cmy.Setup = [](TFakeCMYSynth& f) { f.Chosen.Balance = true; };
     TAstroDocument* source = Open(8, 6, 1.0f);
     TOVMasterModalCommand::CMYSynthesis(source);
@@ -577,7 +563,7 @@ TEST_F(ModalCommands, CmySynthesisNamesTheResultAfterItsSource)
 
 TEST_F(ModalCommands, DemosaicOfTheBlueChannelIsNamedBAndHalfSize)
 {
-    TInstalledForm<IFormDemosaic, TFakeDemosaic> demosaic;
+    TInstalledFakeForm<IFormDemosaic, TFakeDemosaic> demosaic;
     demosaic.Setup = [](TFakeDemosaic& f) { ASSERT_TRUE(f.Chosen.SetAlgorithmIndex(6)); };
     TAstroDocument* source = Open(20, 10, 1.0f);
     TOVMasterModalCommand::Demosaic(source);
@@ -591,9 +577,38 @@ TEST_F(ModalCommands, DemosaicOfTheBlueChannelIsNamedBAndHalfSize)
     EXPECT_TRUE(result->IsModified());
 }
 
+TEST_F(ModalCommands, TrichromyComposesTheChannelsAtTheReferencesSize)
+{
+    TInstalledFakeForm<IFormTric, TFakeTrichromy> tric;
+    TInstalledFakeForm<IFormBalance, TFakeBalance> balance;
+    tric.Setup = [](TFakeTrichromy& f) { f.Post.Balance = true; };
+    TAstroDocument* red = Open(12, 8, 3.0f);
+    TAstroDocument* green = Open(12, 8, 2.0f);
+    TAstroDocument* blue = Open(12, 8, 1.0f);
+    TrichromyModel().Red.Bind(red);
+    TrichromyModel().Green.Bind(green);
+    TrichromyModel().Blue.Bind(blue);
+    EXPECT_EQ(TOVMasterModalCommand::Trichromy(false), 1);
+    ASSERT_EQ(DocumentCount(), 4u);
+    TAstroDocument* result = Newest();
+    EXPECT_TRUE(result->IsColor());
+    EXPECT_EQ(result->Width(), 12);
+    EXPECT_EQ(result->GetFileName().rfind("Trichromy", 0), 0u);
+    EXPECT_EQ(result->Image->Red->GetPixel(3, 3), 3.0f);
+    EXPECT_EQ(result->Image->Blue->GetPixel(3, 3), 1.0f);
+    EXPECT_EQ(LastItem(*result).Kind, 3);
+    EXPECT_TRUE(result->IsModified());
+    // Without the post-process flag the boxes are not acted on.
+    EXPECT_EQ(balance.Made(), nullptr);
+    EXPECT_EQ(TOVMasterModalCommand::Trichromy(true), 1);
+    ASSERT_NE(balance.Made(), nullptr);
+    EXPECT_EQ(balance.Made()->Shows, 1);
+    TrichromyModel().ClearChannels();
+}
+
 TEST_F(ModalCommands, LrgbSwapsAGreyActiveImageWithAColourChoice)
 {
-    TInstalledForm<IFormLRGB, TFakeLRGB> lrgb;
+    TInstalledFakeForm<IFormLRGB, TFakeLRGB> lrgb;
     TAstroDocument* colour = OpenColour(8, 6);
     TAstroDocument* grey = Open(20, 10, 1.0f);
     TOVMasterModalCommand::LRGB();
@@ -643,6 +658,65 @@ TEST_F(ModalCommands, MosaicRefusesImagesTooFarApartOrWithoutReferences)
     LiveDialog(TLiveDialog::Mosaic) = nullptr;
     delete dialog;
     SetLiveDialogFactory(TLiveDialog::Mosaic, nullptr);
+}
+
+TEST_F(ModalCommands, MosaicByPointsJoinsTheImagesWithoutACalibration)
+{
+    TFakeMosaicDialog* dialog = nullptr;
+    SetLiveDialogFactory(TLiveDialog::Mosaic, [&] {
+        dialog = new TFakeMosaicDialog();
+        return static_cast<ILiveDialog*>(dialog);
+    });
+    TAstroDocument* first = Open(100, 80, 1.0f);
+    TAstroDocument* second = Open(60, 50, 1.0f);
+    frame.Activate(first->View);
+    first->SelectPointAt(10, 10);
+    second->SelectPointAt(50, 40);
+    first->Image->Header.SetMinimal();
+    first->Image->Header.PutCard("CRVAL1  =                 10.0");
+    TOVMasterModalCommand::Mosaic();
+    ASSERT_EQ(DocumentCount(), 3u);
+    TAstroDocument* result = Newest();
+    int32_t w = 0, h = 0;
+    MosaicBounds(*first->Image, *second->Image, 10, 10, 50, 40, w, h);
+    EXPECT_EQ(result->Width(), w);
+    EXPECT_EQ(result->Height(), h);
+    EXPECT_FALSE(result->Image->HasWcs);
+    for (const std::string& line : result->Image->Header.Lines())
+        EXPECT_NE(line.rfind("CRVAL1", 0), 0u) << line;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->Coords);
+    // The open mosaic dialog makes the commands busy.
+    EXPECT_TRUE(TOVMasterLiveFilter::IsBusy());
+    LiveDialog(TLiveDialog::Mosaic) = nullptr;
+    delete dialog;
+    SetLiveDialogFactory(TLiveDialog::Mosaic, nullptr);
+}
+
+TEST_F(ModalCommands, FullScreenBlinkAppliesAKeptTransformOnce)
+{
+    TInstalledFakeForm<IFormBlinkFull, TFakeBlinkFull> full;
+    full.Setup = [](TFakeBlinkFull& f) {
+        f.Apply = true;
+        f.Kept.SetTranslation(2, 0);
+    };
+    TAstroDocument* other = Open(30, 20, 1.0f);
+    TAstroDocument* document = Open(30, 20, 1.0f);
+    document->Image->Main->SetPixel(10, 10, 50.0f);
+    TAImage expected;
+    document->Image->CopyTo(expected);
+    TAlignMatrix m;
+    m.SetTranslation(2, 0);
+    expected.ApplyAlignMatrix(document->Image.get(), m, false);
+    TOVMasterModalCommand::Blink(TBlinkWindow::FullScreen, document, other, false);
+    EXPECT_EQ(document->UndoLevelCount(), 1);
+    EXPECT_EQ(document->Image->Main->GetPixel(10, 10), expected.Main->GetPixel(10, 10));
+    EXPECT_EQ(document->Image->Main->GetPixel(8, 10), expected.Main->GetPixel(8, 10));
+    EXPECT_NE(expected.Main->GetPixel(10, 10), 50.0f);
+    // The identity is not applied.
+    full.Setup = [](TFakeBlinkFull& f) { f.Apply = true; };
+    TOVMasterModalCommand::Blink(TBlinkWindow::FullScreen, document, other, false);
+    EXPECT_EQ(document->UndoLevelCount(), 1);
 }
 
 TEST_F(ModalCommands, BlinkKeepsANonZeroOffsetAsAShift)
@@ -696,7 +770,7 @@ TEST_F(ModalCommands, BlinkStartsAtTheMarkedStarsOffset)
 
 TEST_F(ModalCommands, BlinkNeedsEnoughImages)
 {
-    TInstalledForm<IFormBlinkFull, TFakeBlinkFull> full;
+    TInstalledFakeForm<IFormBlinkFull, TFakeBlinkFull> full;
     TAstroDocument* first = Open(8, 6, 1.0f);
     TOVMasterModalCommand::ChooseAndBlink();
     ASSERT_EQ(Ui.Boxes.size(), 1u);
@@ -714,7 +788,7 @@ TEST_F(ModalCommands, BlinkNeedsEnoughImages)
 
 TEST_F(ModalCommands, PrintPutsTheChangedDocumentsPathInTheTitle)
 {
-    TInstalledForm<IFormPrint, TFakePrint> print;
+    TInstalledFakeForm<IFormPrint, TFakePrint> print;
     TOVMasterModalCommand::Print();
     EXPECT_EQ(print.Made(), nullptr);
     TAstroDocument* document = Open(8, 6, 1.0f);
@@ -734,7 +808,7 @@ TEST_F(ModalCommands, PrintPutsTheChangedDocumentsPathInTheTitle)
 
 TEST_F(ModalCommands, SmallCommandsSelectWhatWasAsked)
 {
-    TInstalledForm<IFormRect, TFakeRect> rect;
+    TInstalledFakeForm<IFormRect, TFakeRect> rect;
     TAstroDocument* document = Open(20, 10, 1.0f);
     prompts.Answers.push_back(prompts.Ok({4, 5}));
     TOVMasterModalCommand::SelectPointByXY(document);
@@ -882,7 +956,7 @@ TEST_F(ModalCommands, ShowOnChartMakesCentresOrRestoresTheAtlas)
 
 TEST_F(ModalCommands, AnnotationsFromChartWidenTheAtlasToTheImage)
 {
-    TInstalledForm<IFormAnnoFromChart, TFakeAnnoFromChart> dialog;
+    TInstalledFakeForm<IFormAnnoFromChart, TFakeAnnoFromChart> dialog;
     TFakeAtlas atlas;
     TAstroDocument* document = Open(20, 10, 1.0f);
     TOVMasterModalCommand::AnnotationsFromChart(document);
