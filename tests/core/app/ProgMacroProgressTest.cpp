@@ -23,8 +23,8 @@ public:
     void SetTotalRange(int32_t range) override { Range = range; }
     void SetTotalProgress(int32_t progress) override { Total = progress; }
     void SetTotalText(const std::string& text) override { TotalText = text; }
-    int32_t ImageProgress() const override { return Image; }
-    void SetImageProgress(int32_t progress) override { Image = progress; }
+    int32_t ImageGauge() const override { return Image; }
+    void SetImageGauge(int32_t progress) override { Image = progress; }
     void SetImageText(const std::string& text) override { ImageText = text; }
     void ShowImageRow(bool show) override { ImageRow = show; }
     void MakeVisibleAndPump() override { ++Pumps; }

@@ -21,7 +21,7 @@ void TProgMacroProgress::Setup(int32_t images, int32_t units, bool showImageGaug
     view_.SetTotalProgress(0);
     view_.SetTotalText(PercentText(0));
     view_.SetImageText(PercentText(0));
-    view_.SetImageProgress(0);
+    view_.SetImageGauge(0);
     view_.ShowImageRow(showImageGauge);
     cancelled_.store(false);
 }
@@ -35,7 +35,7 @@ void TProgMacroProgress::Step()
 
 void TProgMacroProgress::SetImageProgress(int32_t percent)
 {
-    view_.SetImageProgress(percent);
+    view_.SetImageGauge(percent);
     view_.SetImageText(PercentText(percent));
 }
 
@@ -57,8 +57,8 @@ bool TProgMacroProgress::Progress(int32_t total, int32_t done, int32_t step, int
         lastDisplay_ = now;
         view_.MakeVisibleAndPump();
         // The label shows the value before this update, one behind the gauge.
-        view_.SetImageText(PercentText(view_.ImageProgress()));
-        view_.SetImageProgress(static_cast<int32_t>(std::max<int64_t>(0, reached) * 100 / all));
+        view_.SetImageText(PercentText(view_.ImageGauge()));
+        view_.SetImageGauge(static_cast<int32_t>(std::max<int64_t>(0, reached) * 100 / all));
     }
     return !cancelled_.load();
 }

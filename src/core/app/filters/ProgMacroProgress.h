@@ -16,8 +16,8 @@ public:
     virtual void SetTotalProgress(int32_t progress) = 0;
     virtual void SetTotalText(const std::string& text) = 0;
     // The per-image gauge (0..100) and its label.
-    virtual int32_t ImageProgress() const = 0;
-    virtual void SetImageProgress(int32_t progress) = 0;
+    virtual int32_t ImageGauge() const = 0;
+    virtual void SetImageGauge(int32_t progress) = 0;
     virtual void SetImageText(const std::string& text) = 0;
     // Shows or hides the per-image row; hidden, the rows below move up.
     virtual void ShowImageRow(bool show) = 0;

@@ -476,7 +476,7 @@ constexpr std::string_view kUnwired[] = {
     "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1", "BatchPhotometry1", "StarDatabase1",
     "BatchPhotometryOpen1", "Texteditor1",
     // Macro
-    "DefineMacro1", "ApMacro1", "ApScript1",
+    "DefineMacro1",
     // Plug-in, Window, Help
     "CameraControl6", "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
 };
