@@ -336,9 +336,16 @@ void TFormAppMacro::UpdateOutputControls()
 {
     const TOutputEnabling enabling = OutputEnablingOf(Output());
     vcl::SetControlsEnabledLook({&RBMemory, &RBDisk, &RBFolder, &CBRename}, enabling.Choices);
-    vcl::SetControlsEnabledLook({&EdFileFolder, &ButFolder}, enabling.FolderField);
-    vcl::SetControlsEnabledLook({&CBFileFormat, &CBShowImages, &CBKeepDate}, enabling.FormatAndShow);
-    vcl::SetControlsEnabledLook({&EdFileSeq, &EdFileNum}, enabling.NameAndNumber);
+    const std::pair<std::vector<QWidget*>, bool> groups[] = {
+        {{&EdFileFolder, &ButFolder}, enabling.FolderField},
+        {{&CBFileFormat, &CBShowImages, &CBKeepDate}, enabling.FormatAndShow},
+        {{&EdFileSeq, &EdFileNum}, enabling.NameAndNumber}};
+    for (const auto& [controls, enabled] : groups)
+        for (QWidget* control : controls) {
+            vcl::SetControlEnabledLook(*control, enabled);
+            // The look alone leaves edits and boxes usable; these are not.
+            control->setEnabled(enabled);
+        }
 }
 
 void TFormAppMacro::UpdateOkButton()

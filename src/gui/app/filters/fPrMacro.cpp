@@ -31,6 +31,7 @@ constexpr int32_t kTextMargin = 5;
 TFormProgMacro::TFormProgMacro(QWidget* parent) : TForm(parent)
 {
     SetCaption("Apply Macro");
+    KeyPreview = true;
     Position = vcl::poMainFormCenter;
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowTitleHint | Qt::CustomizeWindowHint);
