@@ -17,17 +17,12 @@ namespace ov {
 
 namespace {
 
-bool IsOpenImageEntry(const std::string& entry)
-{
-    return entry.starts_with("[ #") && entry.ends_with(" ]");
-}
-
 // The file an entry stands for: the path itself, or the open image's path.
 std::string EntryPath(const std::string& entry)
 {
-    if (!IsOpenImageEntry(entry)) return entry;
+    if (!IsDocumentEntry(entry)) return entry;
     if (OVMasterImages == nullptr) return {};
-    const TAstroDocument* document = OVMasterImages->FindByDisplayName(entry.substr(2, entry.size() - 4));
+    const TAstroDocument* document = OVMasterImages->FindByDisplayName(DocumentEntryText(entry));
     return document != nullptr ? document->FilePath : std::string();
 }
 

@@ -43,17 +43,6 @@ constexpr uint64_t kGaugeResetMs = 100;
 constexpr uint32_t kScriptPollMs = 10;
 constexpr uint32_t kFinalPauseMs = 50;
 
-bool IsDocumentEntry(const std::string& entry)
-{
-    return entry.size() >= 5 && entry.starts_with("[ #") && entry.ends_with(" ]");
-}
-
-// The display name inside "[ " ... " ]".
-std::string EntryDisplayName(const std::string& entry)
-{
-    return entry.substr(2, entry.size() - 4);
-}
-
 } // namespace
 
 std::string BatchNumberedName(const std::string& base, int32_t digits, int32_t number)
@@ -184,7 +173,7 @@ bool TAutoProcessor::ObtainDocument(const std::string& entry, TEntryWork& work)
     if (IsDocumentEntry(entry)) {
         work.OpenImage = true;
         TAstroDocument* source =
-            OVMasterImages != nullptr ? OVMasterImages->FindByDisplayName(EntryDisplayName(entry)) : nullptr;
+            OVMasterImages != nullptr ? OVMasterImages->FindByDisplayName(DocumentEntryText(entry)) : nullptr;
         if (source == nullptr) return false;
         if (ToDisk || KeepInMemory) {
             work.Document = source->Duplicate();

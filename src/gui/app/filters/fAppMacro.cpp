@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -409,7 +410,7 @@ void TFormAppMacro::AddSelectedFiles()
     for (int32_t i = 0; i < LBFiles.ItemCount(); ++i) {
         if (!LBFiles.Selected(i) || IsMarked(i)) continue;
         const std::string item = LBFiles.Item(i).toStdString();
-        names.push_back(item.starts_with("[ #") ? item : folder + item);
+        names.push_back(IsDocumentEntry(item) ? item : folder + item);
     }
     AppendEntries(names);
     GlobalOptions.Files.AppMacroDir = LBFiles.Directory();
@@ -593,6 +594,26 @@ bool TFormAppMacro::eventFilter(QObject* watched, QEvent* event)
         if (watched == &LBImages) {
             LBImagesKeyDown(key, shift);
             return key == 0;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const TPoint at{mouse->position().toPoint().x(), mouse->position().toPoint().y()};
+        if (watched == LBFiles.viewport() && mouse->button() == Qt::RightButton) {
+            // A quick second right click toggles all instead.
+            const uint32_t now = platform::TickCount();
+            if (now - lastRightClick_ < kFavRepeatMs) {
+                LBFiles.ToggleSelectAll();
+            } else if (const int32_t index = LBFiles.ItemAtPos(at, true); index >= 0) {
+                LBFiles.SetSelected(index, !LBFiles.Selected(index));
+            }
+            lastRightClick_ = now;
+            return true;
+        }
+        if (watched == LBImages.viewport() && mouse->button() == Qt::LeftButton &&
+            LBImages.ItemAtPos(at, true) < 0) {
+            LBImages.clearSelection();
+            return true;
         }
     }
     if (watched == LBImages.viewport()) {

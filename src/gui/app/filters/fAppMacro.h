@@ -134,6 +134,7 @@ private:
     QString title_;
     bool swallowNextKey_ = false;
     uint32_t lastFavClick_ = 0;
+    uint32_t lastRightClick_ = 0;
 };
 
 // The batch commands reach the window through vcl::TFormFactory.
