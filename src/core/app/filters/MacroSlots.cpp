@@ -73,19 +73,7 @@ public:
     TMacroCursor& operator=(const TMacroCursor&) = delete;
 };
 
-// A document held while a macro plays: a prompt of a step lets messages
-// through, and a close asked meanwhile waits for the end of the macro.
-class TMacroDocumentHold
-{
-public:
-    explicit TMacroDocumentHold(TAstroDocument& document) : document_(document) { document_.Hold(); }
-    ~TMacroDocumentHold() { document_.ReleaseHold(); }
-    TMacroDocumentHold(const TMacroDocumentHold&) = delete;
-    TMacroDocumentHold& operator=(const TMacroDocumentHold&) = delete;
-
-private:
-    TAstroDocument& document_;
-};
+} // namespace
 
 void ShowMacroStepStatus(size_t number, size_t count, TIPFilter& step)
 {
@@ -96,7 +84,15 @@ void ShowMacroStepStatus(size_t number, size_t count, TIPFilter& step)
     main->ShowStatusMessage(text, 1, false, kMacroStatusMs);
 }
 
-} // namespace
+TMacroDocumentHold::TMacroDocumentHold(TAstroDocument& document) : document_(document)
+{
+    document_.Hold();
+}
+
+TMacroDocumentHold::~TMacroDocumentHold()
+{
+    document_.ReleaseHold();
+}
 
 bool TMacroSlot::Add(std::unique_ptr<TIPFilter> step)
 {

@@ -78,6 +78,24 @@ void ExportMacro(int32_t slot, const std::string& fileName);
 // exist; raises when it cannot be read.
 void ImportMacro(int32_t slot, const std::string& fileName);
 
+// A document held while macro steps run: a prompt of a step lets messages
+// through, and a close asked meanwhile waits for the end of the hold.
+class TMacroDocumentHold
+{
+public:
+    explicit TMacroDocumentHold(TAstroDocument& document);
+    ~TMacroDocumentHold();
+    TMacroDocumentHold(const TMacroDocumentHold&) = delete;
+    TMacroDocumentHold& operator=(const TMacroDocumentHold&) = delete;
+
+private:
+    TAstroDocument& document_;
+};
+
+// The status bar's text for step Number of Count while a macro plays:
+// "n / count   name description", for 4000 ms.
+void ShowMacroStepStatus(size_t number, size_t count, TIPFilter& step);
+
 // Plays slot N on Document: each enabled step gets its status text, each
 // repeatable one an undo level and a history entry; a step cancelled in its
 // prompt stops the macro and returns the image to where it was. False when

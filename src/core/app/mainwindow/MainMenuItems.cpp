@@ -459,8 +459,6 @@ constexpr std::string_view kUnwired[] = {
     "Starchartshow1", "PreProcess1", "PreprocessingReports1", "SurveyDownload1", "FindCenterPlate1",
     "FindCenterPlate2", "Astrometry1", "BatchSaveStars1", "Photometry1", "AperturePhotometry1",
     "BatchPhotometry1", "BatchPhotometryOpen1",
-    // Macro
-    "ApMacro1", "ApScript1",
     // Plug-in, Window, Help
     "CameraControl6", "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
 };

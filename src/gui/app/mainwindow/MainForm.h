@@ -127,6 +127,10 @@ public:
     void RunScriptFile(const std::string& name);
     void ShowCameraControl();
     void ScriptEnded();
+    // Batch application of a macro or a script; again while the batch
+    // window asks for another run.
+    void ApMacro1Click();
+    void ApScript1Click();
     // The help text of what the pointer is on: status text, and the F1 hint.
     void ShowHint(const std::string& hint);
     // Hides the hint text when the status bar has no room for it.

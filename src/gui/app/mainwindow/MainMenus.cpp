@@ -17,7 +17,9 @@
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fWait.h"
+#include "app/filters/BatchScript.h"
 #include "app/filters/MacroSlots.h"
+#include "app/filters/TAutoProcessor.h"
 #include "app/mainwindow/AnnotationMenu.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MenuAccelerators.h"
@@ -35,6 +37,7 @@
 #include "documents/view/ChildPopup.h"
 #include "documents/view/ZoomTable.h"
 #include "documents/view/fChild.h"
+#include "platform/Clock.h"
 #include "platform/FileServices.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
@@ -635,6 +638,8 @@ void TMainForm::WireMenuHandlers()
         });
     for (int32_t slot = 1; slot <= kMacroSlotCount; ++slot)
         on("Macro" + std::to_string(slot) + "1", [this](vcl::TComponent* sender) { Macro11Click(sender); });
+    on("ApMacro1", [this](vcl::TComponent*) { ApMacro1Click(); });
+    on("ApScript1", [this](vcl::TComponent*) { ApScript1Click(); });
 
     // Plug-in
     on("CameraControl9", [](vcl::TComponent*) {
@@ -811,6 +816,28 @@ void TMainForm::UpdateMacroMenu()
     for (const char* name : {"DefineScript1", "DefineMacro1", "Macro11", "Macro21", "Macro31", "Macro41"})
         if (vcl::TToolbarButton* button = ButtonOf(name))
             button->Action().setStatusTip(Item(name).Caption() + "|" + Item(name).Hint());
+}
+
+void TMainForm::ApMacro1Click()
+{
+    if (TOVMasterLiveFilter::IsBusy()) return;
+    do {
+        TAutoProcessor processor;
+        processor.RunMacro();
+    } while (ApplyAgain);
+}
+
+void TMainForm::ApScript1Click()
+{
+    if (TOVMasterLiveFilter::IsBusy()) return;
+    InstallBatchScript([this] { return DefineScript(); });
+    DefineScript();
+    vcl::ProcessMessages();
+    platform::SleepMs(100);
+    do {
+        TAutoProcessor processor;
+        processor.RunScript();
+    } while (ApplyAgain);
 }
 
 void TMainForm::Macro11Click(vcl::TComponent* sender)

@@ -11,6 +11,9 @@
 #include "app/dialogs/fSave.h"
 #include "app/dialogs/fSelect.h"
 #include "app/dialogs/fWait.h"
+#include "app/filters/fAppMacro.h"
+#include "app/filters/fFill.h"
+#include "app/filters/fPrMacro.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/DisplayScale.h"
 #include "app/startup/DpiAwareness.h"
@@ -239,6 +242,8 @@ int ProgramMain(int argc, char** argv)
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
     InstallScriptWindow();
+    InstallFormFill();
+    InstallFormAppMacro();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
@@ -253,6 +258,7 @@ int ProgramMain(int argc, char** argv)
     shared.emplace_back(vcl::CreateForm<TAsk2f>());
     shared.emplace_back(vcl::CreateForm<TFormWait>());
     shared.emplace_back(vcl::CreateForm<TAskManyf>());
+    shared.emplace_back(vcl::CreateForm<TFormProgMacro>());
     shared.emplace_back(vcl::CreateForm<TAskStr>());
     shared.emplace_back(vcl::CreateForm<TFormSave>());
     shared.emplace_back(vcl::CreateForm<TFormDemosaic>());

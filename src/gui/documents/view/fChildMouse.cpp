@@ -17,6 +17,7 @@
 #include "documents/view/ChildMouse.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"
+#include "platform/Clock.h"
 #include "tools/IFormHistoFilter.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
