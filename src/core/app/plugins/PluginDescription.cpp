@@ -46,8 +46,10 @@ void ParseDescriptionLine(std::string line, TPluginDescription& description)
         at = line.find(keywords[which]);
         if (at != std::string::npos) break;
     }
-    if (at == std::string::npos) return;
-    if (which == 4) {
+    // A HELP that ends the line has lost its blank to the editor; it still
+    // names the help file.
+    if (at == std::string::npos && !line.ends_with("HELP")) return;
+    if (at == std::string::npos || which == 4) {
         description.HasHelp = true;
         description.HelpFile = std::string(TrimText(label));
         return;

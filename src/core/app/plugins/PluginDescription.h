@@ -20,7 +20,7 @@ namespace ov {
 //
 // The first quoted part of a line is its label; the first of the keywords
 // found after it, in the order NUMBER, BOOLEAN, STRING, LIST, HELP (each with
-// its blank), decides the row. Lines that follow none of these are ignored
+// its blank; HELP may also end the line), decides the row. Lines that follow none of these are ignored
 // without a word, and so are rows beyond the tenth.
 
 inline constexpr int32_t kMaxPluginParams = 10;
