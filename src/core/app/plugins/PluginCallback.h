@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace ov {
 
 class IMainChild;
+class TAImage;
+class TAstroDocument;
+struct TStarFieldSettings;
 
 // The host side of the image plug-in interface: the one function through
 // which a plug-in acts on the program while one of its exports runs, on the
@@ -39,7 +43,13 @@ int64_t PluginWindowHandle(IMainChild* window);
 int32_t NewWindowZoom();
 void SetNewWindowZoom(int32_t zoom);
 
-// Clears the text slots and the zoom of the next new window (tests).
+// The star-field search command 28 runs (FindStarField; tests record it).
+using TPluginStarFieldSearch = std::function<bool(TAImage& image, TAstroDocument* document,
+                                                  const TStarFieldSettings& settings, float& score)>;
+TPluginStarFieldSearch& PluginStarFieldSearch();
+
+// Clears the text slots and the zoom of the next new window, and puts the
+// star-field search back (tests).
 void ResetPluginCallback();
 
 } // namespace ov
