@@ -1,5 +1,6 @@
 #include "app/plugins/PluginCallback.h"
 #include "app/plugins/IPluginDialogs.h"
+#include "app/plugins/PluginWindows.h"
 #include "astrometry/StarFieldSearch.h"
 #include "atlas/DeltaT.h"
 #include "atlas/MoonTheory.h"
@@ -37,15 +38,16 @@ public:
     TFakePluginDialogs() { SetPluginDialogs(this); }
     ~TFakePluginDialogs() override { SetPluginDialogs(nullptr); }
 
-    bool Execute(const std::string& name, const std::string& description, int32_t flags) override
+    int64_t ShowDialog(const std::string& name, const std::string& description, int32_t flags) override
     {
-        Record("Dialogs", "Execute(" + name + "," + description + "," + std::to_string(flags) + ")");
-        return Accept;
+        Record("Dialogs", "ShowDialog(" + name + "," + description + "," + std::to_string(flags) + ")");
+        return Accept ? 1 : 0;
     }
-    bool Exists(const std::string& name) override { return name == "Blur"; }
-    const void* GetParam(const std::string& name, int32_t number) override
+    bool GetParam(const std::string& name, int32_t number, int64_t& address) override
     {
-        return name == "Blur" && number == 1 ? &Value : nullptr;
+        if (name != "Blur") return false;
+        address = number == 1 ? reinterpret_cast<int64_t>(&Value) : 0;
+        return true;
     }
     void EnableParam(const std::string& name, int32_t number, bool enabled) override
     {
@@ -102,7 +104,7 @@ TEST_F(PluginCallbackTest, ImageCommandsAnswerZeroWithoutALiveWindow)
     static_cast<TFakeMainChild*>(document->View)->Closed = true;
     EXPECT_EQ(Call(1, window, Address(&sink), Address(&sink)), 0);
     EXPECT_EQ(sink, 0);
-    EXPECT_EQ(PluginWindowOfValue(window), nullptr);
+    EXPECT_EQ(PluginWindowOf(window), nullptr);
     EXPECT_TRUE(Ui.Boxes.empty());
 }
 
@@ -305,10 +307,10 @@ TEST_F(PluginCallbackTest, NewWindowZoomIsTakenOnceAndOnlyWithTheKey)
 
     const int64_t first = Call(14, 20, 10, 0);
     ASSERT_NE(first, 0);
-    EXPECT_EQ(static_cast<TFakeMainChild*>(PluginWindowOfValue(first))->Zoom, -3);
+    EXPECT_EQ(static_cast<TFakeMainChild*>(PluginWindowOf(first))->Zoom, -3);
     const int64_t second = Call(14, 20, 10, 1);
     ASSERT_NE(second, 0);
-    EXPECT_EQ(static_cast<TFakeMainChild*>(PluginWindowOfValue(second))->Zoom, 0);
+    EXPECT_EQ(static_cast<TFakeMainChild*>(PluginWindowOf(second))->Zoom, 0);
 
     EXPECT_EQ(Call(32, 5), 1);
     EXPECT_EQ(NewWindowZoom(), 5);
@@ -319,7 +321,7 @@ TEST_F(PluginCallbackTest, NewWindowZoomIsTakenOnceAndOnlyWithTheKey)
 TEST_F(PluginCallbackTest, NewImageIsBlankThirtyTwoBitAndModified)
 {
     const int64_t window = Call(14, 30, 20, 1);
-    IMainChild* child = PluginWindowOfValue(window);
+    IMainChild* child = PluginWindowOf(window);
     ASSERT_NE(child, nullptr);
     TAstroDocument& document = *child->GetDocument();
     EXPECT_TRUE(document.IsColor());
@@ -378,12 +380,21 @@ TEST_F(PluginCallbackTest, NamesAndModifiedFlag)
 
 TEST_F(PluginCallbackTest, CloseWithoutAskingClearsTheModifiedFlagFirst)
 {
-    TAstroDocument* document = Open(8, 6);
-    document->SetModified(true);
-    auto* view = static_cast<TFakeMainChild*>(document->View);
-    EXPECT_EQ(Call(3, WindowOf(document), 0), 1);
+    // Held, the document outlives the close for the test to look at.
+    TAstroDocument* kept = Open(8, 6);
+    kept->Hold();
+    kept->SetModified(true);
+    EXPECT_EQ(Call(3, WindowOf(kept), 1), 1);
+    EXPECT_TRUE(kept->IsModified());
+    EXPECT_EQ(Call(3, WindowOf(kept), 0), 1);
+    EXPECT_FALSE(kept->IsModified());
+    EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), "Child1.Close"), 2);
+
+    TAstroDocument* closed = Open(8, 6);
+    auto* view = static_cast<TFakeMainChild*>(closed->View);
+    EXPECT_EQ(Call(3, WindowOf(closed), 0), 1);
     EXPECT_TRUE(view->Closed);
-    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(PluginWindowOf(PluginWindowValue(view)), nullptr);
 }
 
 TEST_F(PluginCallbackTest, DisplayLevelsAndStretchMode)
@@ -514,9 +525,10 @@ TEST_F(PluginCallbackTest, ParameterDialogCommands)
     EXPECT_EQ(Call(41, Address("Blur"), 11), 0);
     EXPECT_EQ(Call(43, Address("Blur"), 1, 1), 0);
     EXPECT_EQ(Call(43, Address("Blur"), 2, 0), 0);
-    EXPECT_EQ(CallLog(), (std::vector<std::string>{
-                             "Dialogs.Execute(Blur,\"Sigma\" NUMBER 1 0 9 1,3)", "Dialogs.Execute(Blur,,0)",
-                             "Dialogs.EnableParam(Blur,1,1)", "Dialogs.EnableParam(Blur,2,0)"}));
+    EXPECT_EQ(CallLog(),
+              (std::vector<std::string>{"Dialogs.ShowDialog(Blur,\"Sigma\" NUMBER 1 0 9 1,3)",
+                                        "Dialogs.ShowDialog(Blur,,0)", "Dialogs.EnableParam(Blur,1,1)",
+                                        "Dialogs.EnableParam(Blur,2,0)"}));
     EXPECT_EQ(Ui.Boxes.size(), 1u);
 }
 

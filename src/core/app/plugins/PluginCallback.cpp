@@ -1,7 +1,6 @@
 #include "app/plugins/PluginCallback.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMDIFrame.h"
 #include "app/IMainForm.h"
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
@@ -12,6 +11,8 @@
 #include "app/filters/MacroSlots.h"
 #include "app/filters/TIPFilter.h"
 #include "app/plugins/IPluginDialogs.h"
+#include "app/plugins/ImagePluginAbi.h"
+#include "app/plugins/PluginWindows.h"
 #include "astrometry/StarFieldSearch.h"
 #include "atlas/DeltaT.h"
 #include "atlas/IFormChart.h"
@@ -27,6 +28,7 @@
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -37,17 +39,8 @@ namespace ov {
 
 namespace {
 
-// Command 13 sets the zoom of the next new window only with this key.
-constexpr int64_t kZoomKey = 3485726;
-// Command 12 asks for the point count, or a point by index, with this mark.
-constexpr int32_t kPointQuery = 65537;
 // Command 22 and 23 answer 0 for a position this far off the image.
 constexpr double kMaxPixelOffset = 131072.0;
-// Command 16's modes.
-constexpr int32_t kModeActive = 0x1000;
-constexpr int32_t kModeChoose = 0x1001;
-constexpr int32_t kModeByName = 0x1002;
-constexpr int32_t kModeNameList = 0x1003;
 
 int32_t& NewWindowZoomValue()
 {
@@ -118,8 +111,8 @@ struct TPluginCall
 // The plane of a colour image that P3 names: 2 red, 3 blue, else main.
 const TBWImage& PlaneOf(const TAImage& image, int64_t plane)
 {
-    if (image.IsColor() && plane == 2) return *image.Red;
-    if (image.IsColor() && plane == 3) return *image.Blue;
+    if (image.IsColor() && plane == AC_PLANE_RED) return *image.Red;
+    if (image.IsColor() && plane == AC_PLANE_BLUE) return *image.Blue;
     return *image.Main;
 }
 
@@ -156,7 +149,7 @@ int64_t CloseWindow(const TPluginCall& c)
 // it was read.
 int64_t ExpandSamples(const TPluginCall& c)
 {
-    if (c.P2 != 64) return 1;
+    if (c.P2 != AC_FORMAT_UINT16) return 1;
     TBWImage& plane = *c.Document->Image->Main;
     auto* bytes = reinterpret_cast<unsigned char*>(plane.Data);
     for (int64_t i = static_cast<int64_t>(plane.Count) - 1; i >= 0; --i) {
@@ -236,9 +229,9 @@ int64_t SecondCornerOrPoint(const TPluginCall& c)
         Put<int32_t>(c.P3, d.SelRect.Y2);
         return 1;
     }
-    if (Get<int32_t>(c.P2) != kPointQuery) return 0;
+    if (Get<int32_t>(c.P2) != AC_POINT_QUERY) return 0;
     const int32_t index = Get<int32_t>(c.P3);
-    if (index == kPointQuery) {
+    if (index == AC_POINT_QUERY) {
         Put<int32_t>(c.P2, d.PointCount());
         return 1;
     }
@@ -252,7 +245,7 @@ int64_t SecondCornerOrPoint(const TPluginCall& c)
 
 int64_t WindowHandle(const TPluginCall& c)
 {
-    if (c.P2 == kZoomKey) SetNewWindowZoom(Low32(c.P3));
+    if (c.P2 == AC_ZOOM_KEY) SetNewWindowZoom(Low32(c.P3));
     return PluginWindowHandle(c.Window);
 }
 
@@ -290,19 +283,19 @@ int64_t ChooseWindow(const TPluginCall& c)
 {
     TAstroDocument* active = ActiveDocument();
     const int32_t mode = Low32(c.P1);
-    if (active == nullptr || OVMasterImages == nullptr || mode == 0x1004) return 0;
-    if (mode != kModeNameList && CountImageWindows() == 1) return WindowOf(active);
+    if (active == nullptr || OVMasterImages == nullptr || mode == AC_WINDOW_NONE) return 0;
+    if (mode != AC_WINDOW_NAMES && CountImageWindows() == 1) return WindowOf(active);
     switch (mode) {
-    case kModeActive:
+    case AC_WINDOW_ACTIVE:
         return WindowOf(active);
-    case kModeChoose: {
+    case AC_WINDOW_CHOOSE: {
         IFormSelect* form = vcl::TFormFactory<IFormSelect>::Ensure();
         if (form == nullptr || form->Execute(active, "", true) != vcl::mrOk) return 0;
         return WindowOf(form->Chosen());
     }
-    case kModeByName:
+    case AC_WINDOW_BY_NAME:
         return WindowOf(OVMasterImages->FindByDisplayName(TextIn(c.P2)));
-    case kModeNameList:
+    case AC_WINDOW_NAMES:
         return TextOut(TextSlots().Names, OVMasterImages->DisplayNameList());
     default:
         return 0;
@@ -357,7 +350,7 @@ int64_t SetModified(const TPluginCall& c)
 int64_t Mirror(const TPluginCall& c)
 {
     TAstroDocument& d = *c.Document;
-    d.Flip((c.P2 & 1) != 0, (c.P2 & 2) != 0, true, true, true, false);
+    d.Flip((c.P2 & AC_FLIP_LEFT_RIGHT) != 0, (c.P2 & AC_FLIP_TOP_BOTTOM) != 0, true, true, true, false);
     d.Image->Mask.MarkChanged();
     d.UpdateAllViews();
     d.AddPluginHistoryStep();
@@ -374,36 +367,33 @@ int64_t ResizeImage(const TPluginCall& c)
     return 1;
 }
 
-// The search of command 28: what the request leaves open comes from the
-// plate-solve options; the image's stars are detected afresh.
+// What the request leaves open comes from the plate-solve options; the
+// image's stars are detected afresh.
 int64_t PlateSolve(const TPluginCall& c)
 {
-    std::array<float, 9> request{};
-    if (c.P2 != 0) std::memcpy(request.data(), reinterpret_cast<const void*>(c.P2), sizeof request);
+    pi_platesolve_request r = Get<pi_platesolve_request>(c.P2);
     const TPlateSolveOptions& options = GlobalOptions.PlateSolve;
-    auto& [field, tolerance, rotation, ra, dec, extentRA, extentDec, stars, unused] = request;
-    (void)unused;
-    if (!(field > 0.000001f)) {
-        field = static_cast<float>(options.FieldX);
-        tolerance = static_cast<float>(options.ErrorPercX);
-        rotation = static_cast<float>(options.ErrorRot);
+    if (!(r.field_arcmin > 0.000001f)) {
+        r.field_arcmin = static_cast<float>(options.FieldX);
+        r.size_tolerance_percent = static_cast<float>(options.ErrorPercX);
+        r.rotation_tolerance_degrees = static_cast<float>(options.ErrorRot);
     }
-    if (!(extentRA > 0.000001f)) extentRA = extentDec = 2.0f;
-    if (!(stars >= 4.0f)) stars = 4.0f;
-    if (!(tolerance >= 1.0f)) tolerance = 1.0f;
+    if (!(r.extent1_degrees > 0.000001f)) r.extent1_degrees = r.extent2_degrees = 2.0f;
+    if (!(r.min_stars >= 4.0f)) r.min_stars = 4.0f;
+    if (!(r.size_tolerance_percent >= 1.0f)) r.size_tolerance_percent = 1.0f;
 
     TStarFieldSettings settings;
-    settings.FieldX = field / 60.0f;
-    settings.SizeErrorRel = tolerance / 100.0f;
-    settings.MaxRotation = rotation;
+    settings.FieldX = r.field_arcmin / 60.0f;
+    settings.SizeErrorRel = r.size_tolerance_percent / 100.0f;
+    settings.MaxRotation = r.rotation_tolerance_degrees;
     settings.PixelRatio = static_cast<float>(options.PixelRatio);
     settings.FlippedMode = options.FlippedMode;
     settings.MeridianFlip = options.MeridianFlip;
-    settings.RA = ra;
-    settings.Dec = dec;
-    settings.SizeRA = extentRA;
-    settings.SizeDec = extentDec;
-    settings.MinStars = stars;
+    settings.RA = r.ra_degrees;
+    settings.Dec = r.dec_degrees;
+    settings.SizeRA = r.extent1_degrees;
+    settings.SizeDec = r.extent2_degrees;
+    settings.MinStars = r.min_stars;
     settings.ShowProgress = false;
     settings.UseDocumentStars = false;
     float score = 0.0f;
@@ -415,15 +405,11 @@ int64_t PlateSolve(const TPluginCall& c)
 int64_t MoonPosition(const TPluginCall& c)
 {
     if (c.P1 == 0) return 0;
-    auto* record = reinterpret_cast<unsigned char*>(c.P1);
-    const double jd = Get<double>(c.P1);
-    const std::array<double, 20> cleared{};
-    std::memcpy(record + 8, cleared.data(), sizeof cleared);
-    double ra = 0.0;
-    double dec = 0.0;
-    MoonRaDecForObserver(jd, DeltaT(jd), ra, dec);
-    std::memcpy(record + 8, &ra, sizeof ra);
-    std::memcpy(record + 8 + 10 * sizeof(double), &dec, sizeof dec);
+    pi_moon_request r = Get<pi_moon_request>(c.P1);
+    std::fill(std::begin(r.ra), std::end(r.ra), 0.0);
+    std::fill(std::begin(r.dec), std::end(r.dec), 0.0);
+    MoonRaDecForObserver(r.jd, DeltaT(r.jd), r.ra[0], r.dec[0]);
+    Put(c.P1, r);
     return 1;
 }
 
@@ -437,8 +423,8 @@ int64_t SelectAt(const TPluginCall& c)
 
 int64_t SelectRectangle(const TPluginCall& c)
 {
-    const std::array<int32_t, 4> r = Get<std::array<int32_t, 4>>(c.P2);
-    c.Document->SelectRect(r[0], r[2], r[1], r[3]);
+    const pi_rect r = Get<pi_rect>(c.P2);
+    c.Document->SelectRect(r.left, r.right, r.top, r.bottom);
     return 1;
 }
 
@@ -467,18 +453,18 @@ int64_t PlayMacroSlot(const TPluginCall& c)
 int64_t RunDialog(const TPluginCall& c)
 {
     IPluginDialogs* dialogs = PluginDialogs();
-    return dialogs != nullptr && dialogs->Execute(TextIn(c.P1), TextIn(c.P2), Low32(c.P3)) ? 1 : 0;
+    return dialogs == nullptr ? 0 : dialogs->ShowDialog(TextIn(c.P1), TextIn(c.P2), Low32(c.P3));
 }
 
 int64_t DialogParam(const TPluginCall& c)
 {
     IPluginDialogs* dialogs = PluginDialogs();
-    const std::string name = TextIn(c.P1);
-    if (dialogs == nullptr || !dialogs->Exists(name)) {
+    int64_t address = 0;
+    if (dialogs == nullptr || !dialogs->GetParam(TextIn(c.P1), Low32(c.P2), address)) {
         vcl::ShowErrorBox("Error", "PLUGIN ERROR: Unknown dialog name in ac_getdialogparam");
         return 0;
     }
-    return reinterpret_cast<int64_t>(dialogs->GetParam(name, Low32(c.P2)));
+    return address;
 }
 
 int64_t EnableDialogParam(const TPluginCall& c)
@@ -530,38 +516,38 @@ struct TPluginCommandEntry
 
 // Commands 0..44 by number.
 constexpr std::array<TPluginCommandEntry, 45> kPluginCommands{{
-    {true, PixelAddress},                                                          // 0
-    {true, ImageSize},                                                             // 1
-    {true, Refresh},                                                               // 2
-    {true, CloseWindow},                                                           // 3
-    {true, Nothing},                                                               // 4
-    {true, ExpandSamples},                                                         // 5
-    {true, ReplaceHeader},                                                         // 6
-    {true, HeaderText},                                                            // 7
-    {true, PushUndo},                                                              // 8
-    {true, SetLevels},                                                             // 9
-    {true, SetStretchMode},                                                        // 10
-    {true, FirstCorner},                                                           // 11
-    {true, SecondCornerOrPoint},                                                   // 12
-    {true, WindowHandle},                                                          // 13
-    {false, NewImage},                                                             // 14
-    {false, OpenFile},                                                             // 15
-    {false, ChooseWindow},                                                         // 16
-    {false, [](const TPluginCall&) -> int64_t { return PluginInterfaceVersion; }}, // 17
-    {true, Rename},                                                                // 18
-    {true, FileName},                                                              // 19
-    {true, [](const TPluginCall& c) { return PixelToSky(c, false); }},             // 20
-    {true, [](const TPluginCall& c) { return PixelToSky(c, true); }},              // 21
-    {true, [](const TPluginCall& c) { return SkyToPixel(c, false); }},             // 22
-    {true, [](const TPluginCall& c) { return SkyToPixel(c, true); }},              // 23
-    {true, SetModified},                                                           // 24
-    {true, Nothing},                                                               // 25
-    {true, Mirror},                                                                // 26
-    {true, ResizeImage},                                                           // 27
-    {true, PlateSolve},                                                            // 28
-    {false, MoonPosition},                                                         // 29
-    {true, SelectAt},                                                              // 30
-    {true, SelectRectangle},                                                       // 31
+    {true, PixelAddress},                                                        // 0
+    {true, ImageSize},                                                           // 1
+    {true, Refresh},                                                             // 2
+    {true, CloseWindow},                                                         // 3
+    {true, Nothing},                                                             // 4
+    {true, ExpandSamples},                                                       // 5
+    {true, ReplaceHeader},                                                       // 6
+    {true, HeaderText},                                                          // 7
+    {true, PushUndo},                                                            // 8
+    {true, SetLevels},                                                           // 9
+    {true, SetStretchMode},                                                      // 10
+    {true, FirstCorner},                                                         // 11
+    {true, SecondCornerOrPoint},                                                 // 12
+    {true, WindowHandle},                                                        // 13
+    {false, NewImage},                                                           // 14
+    {false, OpenFile},                                                           // 15
+    {false, ChooseWindow},                                                       // 16
+    {false, [](const TPluginCall&) -> int64_t { return PI_INTERFACE_VERSION; }}, // 17
+    {true, Rename},                                                              // 18
+    {true, FileName},                                                            // 19
+    {true, [](const TPluginCall& c) { return PixelToSky(c, false); }},           // 20
+    {true, [](const TPluginCall& c) { return PixelToSky(c, true); }},            // 21
+    {true, [](const TPluginCall& c) { return SkyToPixel(c, false); }},           // 22
+    {true, [](const TPluginCall& c) { return SkyToPixel(c, true); }},            // 23
+    {true, SetModified},                                                         // 24
+    {true, Nothing},                                                             // 25
+    {true, Mirror},                                                              // 26
+    {true, ResizeImage},                                                         // 27
+    {true, PlateSolve},                                                          // 28
+    {false, MoonPosition},                                                       // 29
+    {true, SelectAt},                                                            // 30
+    {true, SelectRectangle},                                                     // 31
     {false,
      [](const TPluginCall& c) -> int64_t {
          SetNewWindowZoom(Low32(c.P1));
@@ -597,7 +583,7 @@ int64_t Dispatch(uint8_t command, int64_t p1, int64_t p2, int64_t p3)
     // Command 39 takes its window as the others do but does nothing without
     // one instead of answering 0.
     if (entry.NeedsWindow || command == 39) {
-        call.Window = PluginWindowOfValue(p1);
+        call.Window = PluginWindowOf(p1);
         call.Document = call.Window == nullptr ? nullptr : call.Window->GetDocument();
         if (call.Document == nullptr && entry.NeedsWindow) return 0;
     }
@@ -618,28 +604,6 @@ int64_t PluginCallback(int64_t command, int64_t p1, int64_t p2, int64_t p3)
         vcl::ShowErrorBox("ERROR", "Plug-in command failed");
     }
     return 0;
-}
-
-int64_t PluginWindowValue(IMainChild* window)
-{
-    return reinterpret_cast<int64_t>(window);
-}
-
-IMainChild* PluginWindowOfValue(int64_t value)
-{
-    const IMDIFrame* frame = ApplicationMDIFrame();
-    if (value == 0 || frame == nullptr) return nullptr;
-    for (int32_t i = 0; i < frame->MDIChildCount(); ++i) {
-        IMainChild* window = frame->MDIChild(i);
-        if (window != nullptr && PluginWindowValue(window) == value)
-            return window->IsClosing() || window->GetDocument() == nullptr ? nullptr : window;
-    }
-    return nullptr;
-}
-
-int64_t PluginWindowHandle(IMainChild* window)
-{
-    return window == nullptr ? 0 : window->NativeHandle();
 }
 
 int32_t NewWindowZoom()

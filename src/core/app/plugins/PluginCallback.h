@@ -5,7 +5,6 @@
 
 namespace ov {
 
-class IMainChild;
 class TAImage;
 class TAstroDocument;
 struct TStarFieldSettings;
@@ -22,22 +21,6 @@ struct TStarFieldSettings;
 //   int32_t width = 0, height = 0;
 //   callback(1, window, int64_t(&width), int64_t(&height));   // image size
 int64_t PluginCallback(int64_t command, int64_t p1, int64_t p2, int64_t p3);
-
-// The type of PluginCallback as a plug-in receives it.
-using TPluginCallback = int64_t (*)(int64_t command, int64_t p1, int64_t p2, int64_t p3);
-
-// The version of the interface that command 17 answers.
-constexpr int64_t PluginInterfaceVersion = 906;
-
-// The value that stands for an image window in every export and command: the
-// window's address, 0 for none.
-int64_t PluginWindowValue(IMainChild* window);
-// The live image window that Value stands for; null for 0, for a value that
-// is no open image window and for a window that is closing (a plug-in may
-// keep the value of a window that was closed since).
-IMainChild* PluginWindowOfValue(int64_t value);
-// The native handle handed to the exports beside a window; 0 for none.
-int64_t PluginWindowHandle(IMainChild* window);
 
 // The zoom index of the next window command 14 makes (-8..7, else 0).
 int32_t NewWindowZoom();

@@ -266,7 +266,7 @@ public:
     void SetDocument(TAstroDocument* document) override;
     TAstroDocument* GetDocument() const override { return Document; }
     bool IsClosing() const override { return Closing; }
-    int64_t NativeHandle() const override { return static_cast<int64_t>(winId()); }
+    uint64_t NativeHandle() const override;
     void SetZoomAndResize(int32_t zoom, bool apply) override;
     void ZoomToFitClient() override;
     void Release() override { TMDIChildForm::Release(); }
