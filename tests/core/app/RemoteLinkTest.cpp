@@ -99,10 +99,7 @@ protected:
         CommandTest::SetUp();
         LinkSharedMemory().Close();
         link.BlockName = "RA5VURI-test-" + std::to_string(getpid());
-        std::set<uint32_t> codes{TOrveticaLink::OpenFileCode};
-        for (uint32_t c = TOrveticaLink::FirstRemoteCode; c <= TOrveticaLink::LastRemoteCode; ++c)
-            codes.insert(c);
-        ASSERT_TRUE(endpoint.Open(Folder(), codes));
+        ASSERT_TRUE(endpoint.Open(Folder(), LinkRequestCodes()));
     }
     void TearDown() override
     {
