@@ -76,6 +76,14 @@ std::string TextOfData(std::string_view data)
 
 } // namespace
 
+std::set<uint32_t> LinkRequestCodes()
+{
+    std::set<uint32_t> codes{TOrveticaLink::OpenFileCode};
+    for (uint32_t code = TOrveticaLink::FirstRemoteCode; code <= TOrveticaLink::LastRemoteCode; ++code)
+        codes.insert(code);
+    return codes;
+}
+
 int32_t ScriptStateAnswer(bool scriptWindow, uint8_t state)
 {
     if (!scriptWindow) return 161;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,9 @@ private:
     int32_t genericId_ = 0;
     int32_t telescopeId_ = 0;
 };
+
+// The codes the instance socket accepts: 2624 and 43520..43775.
+std::set<uint32_t> LinkRequestCodes();
 
 // The answer of a script state query for the script executor's State (no
 // script window: 161).
