@@ -186,8 +186,9 @@ private slots:
             QVERIFY(!dialog.ButPreview.isEnabled());
             dialog.ButOK.Click();
         });
+        // Without a run behind it the dialog is a plain one: OK answers 1.
         QCOMPARE(PluginCallback(AC_SHOWDIALOG, TextArg("offset"), TextArg(description.c_str()), 0),
-                 int64_t(0));
+                 int64_t(1));
         SetModalHook(nullptr);
         QCOMPARE(first->RowCount(), 4);
     }
