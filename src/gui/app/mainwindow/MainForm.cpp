@@ -33,6 +33,7 @@
 #include "script/ScriptEvents.h"
 #include "tools/ToolWindowFrame.h"
 #include "ui/FileSystemControls.h"
+#include "ui/QKDialogs.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
