@@ -475,7 +475,7 @@ constexpr std::string_view kUnwired[] = {
     // Macro
     "ApMacro1", "ApScript1",
     // Plug-in, Window, Help
-    "CameraControl6", "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
+    "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
 };
 struct TItemDialog
 {

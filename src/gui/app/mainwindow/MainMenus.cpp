@@ -562,9 +562,8 @@ void TMainForm::WireMenuHandlers()
         on("Macro" + std::to_string(slot) + "1", [this](vcl::TComponent* sender) { Macro11Click(sender); });
 
     // Plug-in
-    on("CameraControl9", [](vcl::TComponent*) {
-        if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
-    });
+    on("CameraControl9", [this](vcl::TComponent* sender) { CameraControl9Click(sender); });
+    on("CameraControl6", [this](vcl::TComponent* sender) { AllPlugins1Click(sender); });
 
     // Window
     const auto restoreAll = [] {
