@@ -11,6 +11,8 @@
 #include "core/base/fits/FitsCardsTestSupport.h"
 #include "core/base/wcs/WcsTestHeaders.h"
 #include "documents/TAVisu.h"
+#include "tools/IFormBlinkFull.h"
+#include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,28 @@ class TRecentringChart : public TFakeChart
 {
 public:
     void Recentre() override { Record("Chart", "Recentre"); }
+    void CentreOn(double ra, double dec, double) override
+    {
+        Record("Chart", "CentreOn(" + std::to_string(ra) + "," + std::to_string(dec) + ")");
+    }
+    bool IsVisible() const override { return true; }
+    void Show() override { Record("Chart", "Show"); }
+};
+
+class TRecordingBlinkFull : public IFormBlinkFull
+{
+public:
+    void Execute(const std::vector<TAstroDocument*>& documents, double, double) override
+    {
+        Shown() = documents;
+    }
+    bool ApplyAlignment() const override { return false; }
+    TAlignMatrix Transform() const override { return {}; }
+    static std::vector<TAstroDocument*>& Shown()
+    {
+        static std::vector<TAstroDocument*> shown;
+        return shown;
+    }
 };
 
 class PluginCallbackTest : public CommandTest
@@ -544,6 +568,37 @@ TEST_F(PluginCallbackTest, ChartAndOptionValue)
     EXPECT_EQ(GlobalOptions.PluginValue, 500);
     EXPECT_EQ(Call(33, 77), 1);
     EXPECT_EQ(GlobalOptions.PluginValue, 77);
+}
+
+TEST_F(PluginCallbackTest, BlinkNeedsTwoWindows)
+{
+    vcl::TFormFactory<IFormBlinkFull>::Install([] { return std::make_unique<TRecordingBlinkFull>(); });
+    TRecordingBlinkFull::Shown().clear();
+    TAstroDocument* first = Open(8, 6);
+    EXPECT_EQ(Call(25, WindowOf(first)), 0);
+    EXPECT_TRUE(TRecordingBlinkFull::Shown().empty());
+    TAstroDocument* second = Open(8, 6);
+    EXPECT_EQ(Call(25, WindowOf(first)), 1);
+    EXPECT_EQ(TRecordingBlinkFull::Shown(), (std::vector<TAstroDocument*>{second, first}));
+    vcl::TFormFactory<IFormBlinkFull>::Release();
+    vcl::TFormFactory<IFormBlinkFull>::Install(nullptr);
+}
+
+TEST_F(PluginCallbackTest, AtlasOpensOnlyWhenAskedOrOpen)
+{
+    std::unique_ptr<TRecentringChart> made;
+    SetChartMaker([&made]() -> IFormChart* {
+        made = std::make_unique<TRecentringChart>();
+        return made.get();
+    });
+    EXPECT_EQ(Call(35, 83000000, -5000000, 0), 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(Call(35, 83000000, -5000000, 1), 1);
+    ASSERT_NE(made, nullptr);
+    CallLog().clear();
+    EXPECT_EQ(Call(35, 10500000, 20250000, 0), 1); // open: recentred
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"Chart.CentreOn(10.500000,20.250000)", "Chart.Show"}));
+    SetChartMaker(nullptr);
 }
 
 TEST_F(PluginCallbackTest, PreprocessingOfAMissingSessionAnswersZero)

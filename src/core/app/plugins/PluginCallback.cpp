@@ -6,6 +6,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/IFormSelect.h"
 #include "app/filters/MacroSlots.h"
@@ -347,6 +348,16 @@ int64_t SetModified(const TPluginCall& c)
     return 1;
 }
 
+int64_t BlinkTwo(const TPluginCall&)
+{
+    TAstroDocument* active = ActiveDocument();
+    if (active == nullptr || OVMasterImages == nullptr || CountImageWindows() < 2) return 0;
+    TAstroDocument* other = OVMasterImages->OtherDocument(active, nullptr);
+    if (other == nullptr) return 0;
+    TOVMasterModalCommand::Blink(TBlinkWindow::FullScreen, active, other, false);
+    return 1;
+}
+
 int64_t Mirror(const TPluginCall& c)
 {
     TAstroDocument& d = *c.Document;
@@ -431,6 +442,13 @@ int64_t SelectRectangle(const TPluginCall& c)
 int64_t RecentreChart(const TPluginCall& c)
 {
     if (IFormChart* chart = FormChart(); chart != nullptr && c.P1 >= 0) chart->Recentre();
+    return 1;
+}
+
+int64_t ShowChart(const TPluginCall& c)
+{
+    if (FormChart() != nullptr || c.P3 != 0)
+        TOVMasterTool::ShowOnChart(static_cast<double>(c.P1) / 1e6, static_cast<double>(c.P2) / 1e6);
     return 1;
 }
 
@@ -541,7 +559,7 @@ constexpr std::array<TPluginCommandEntry, 45> kPluginCommands{{
     {true, [](const TPluginCall& c) { return SkyToPixel(c, false); }},           // 22
     {true, [](const TPluginCall& c) { return SkyToPixel(c, true); }},            // 23
     {true, SetModified},                                                         // 24
-    {true, Nothing},                                                             // 25
+    {true, BlinkTwo},                                                            // 25
     {true, Mirror},                                                              // 26
     {true, ResizeImage},                                                         // 27
     {true, PlateSolve},                                                          // 28
@@ -559,7 +577,7 @@ constexpr std::array<TPluginCommandEntry, 45> kPluginCommands{{
          return 1;
      }},                    // 33
     {false, RecentreChart}, // 34
-    {false, Nothing},       // 35
+    {false, ShowChart},     // 35
     {false,
      [](const TPluginCall& c) -> int64_t {
          ShowHelpContext(Low32(c.P1));
