@@ -30,6 +30,8 @@ public:
     // After a pending request, identifies the object at the chart's centre
     // (or shows the coordinates there); nothing without one.
     virtual void IdentifyCentreObject() = 0;
+    // Redraws the chart around its present centre.
+    virtual void Recentre() {}
     // The mount's position (degrees J2000) as the telescope window reads it;
     // Forced redraws the mark even where it has not moved. Nothing until the
     // chart draws the mark.

@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ov {
 
@@ -19,18 +15,6 @@ static_assert(TRemoteMem::PixelAreaOffset % 4 == 0, "the pixel area holds aligne
 static_assert(std::atomic_ref<int32_t>::is_always_lock_free, "the status is shared between processes");
 
 constexpr size_t kMaxTextBytes = TRemoteMem::TextSlotSize - 1;
-
-// A shared-memory name: no "/" inside, short enough for the file system.
-bool PlainName(const std::string& name)
-{
-    return !name.empty() && name.size() < 200 && name.find('/') == std::string::npos && name != "." &&
-           name != "..";
-}
-
-std::string ShmPath(const std::string& name)
-{
-    return "/" + name;
-}
 
 } // namespace
 
@@ -47,17 +31,9 @@ bool TRemoteMem::Open(bool create, const std::string& name)
 
 bool TRemoteMem::Create(const std::string& name)
 {
-    if (IsOpen() || !PlainName(name)) return false;
-    const int fd = shm_open(ShmPath(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    if (ftruncate(fd, static_cast<off_t>(BlockSize)) != 0 || !MapBlock(fd)) {
-        close(fd);
-        shm_unlink(ShmPath(name).c_str());
-        return false;
-    }
-    close(fd);
+    if (IsOpen() || !block_.Create(name, BlockSize)) return false;
+    base_ = block_.Data();
     name_ = name;
-    created_ = true;
     // A new block reads as zeros; the fields the exchanges test are cleared
     // all the same, so the state is plain to see.
     SetCommand(0);
@@ -69,41 +45,23 @@ bool TRemoteMem::Create(const std::string& name)
 
 bool TRemoteMem::OpenExisting(const std::string& name)
 {
-    if (IsOpen() || !PlainName(name)) return false;
-    const int fd = shm_open(ShmPath(name).c_str(), O_RDWR | O_CLOEXEC, 0);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool fits = fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
-                      st.st_size == static_cast<off_t>(BlockSize);
-    const bool mapped = fits && MapBlock(fd);
-    close(fd);
-    if (!mapped) return false;
+    if (IsOpen() || !block_.OpenExisting(name, BlockSize, false)) return false;
+    base_ = block_.Data();
     name_ = name;
-    created_ = false;
-    return true;
-}
-
-bool TRemoteMem::MapBlock(int fd)
-{
-    void* view = mmap(nullptr, BlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (view == MAP_FAILED) return false;
-    base_ = static_cast<uint8_t*>(view);
     return true;
 }
 
 void TRemoteMem::CloseMapping()
 {
     if (!IsOpen()) return;
-    munmap(base_, BlockSize);
+    block_.Close();
     base_ = nullptr;
-    if (created_) shm_unlink(ShmPath(name_).c_str());
-    created_ = false;
     name_ = "ND";
 }
 
 void TRemoteMem::RemoveName(const std::string& name)
 {
-    if (PlainName(name)) shm_unlink(ShmPath(name).c_str());
+    platform::TSharedMemoryBlock::RemoveName(name);
 }
 
 std::atomic_ref<int32_t> TRemoteMem::Status() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedMemory.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +87,7 @@ public:
     // made it has gone); mappings of it stay.
     static void RemoveName(const std::string& name);
 
-    bool IsOpen() const { return base_ != nullptr; }
+    bool IsOpen() const { return block_.IsOpen(); }
     // The block's name; "ND" while none is open.
     const std::string& Name() const { return name_; }
 
@@ -116,11 +118,9 @@ public:
     void EndExchange();
 
 private:
-    bool MapBlock(int fd);
-
+    platform::TSharedMemoryBlock block_;
     uint8_t* base_ = nullptr;
     std::string name_ = "ND";
-    bool created_ = false;
     std::mutex exchange_;
     std::atomic<std::thread::id> exchangeOwner_{};
 };

@@ -33,6 +33,10 @@ public:
     // The window began to close; it is freed once control returns to the
     // event loop. Code that pumped messages tests this before it goes on.
     virtual bool IsClosing() const = 0;
+    // The window system's handle of the window, never 0 while it lives
+    // (image plug-ins receive it beside the window). Without a window system
+    // the window's address stands for it.
+    virtual uint64_t NativeHandle() const { return reinterpret_cast<uintptr_t>(this); }
     // Sizes the bitmaps and the window for the image at Zoom; Apply shows
     // that zoom at once. Raises when the bitmaps cannot be made.
     virtual void SetZoomAndResize(int32_t zoom, bool apply) = 0;

@@ -247,7 +247,24 @@ std::optional<int32_t> TMessageBusEndpoint::SendToPeer(std::string_view peerName
                                                        int32_t wParam, int32_t lParam,
                                                        int32_t timeoutMs) const
 {
-    if (folder_.empty() || !ValidPeerName(peerName) || name.size() > MaxNameBytes) return std::nullopt;
+    if (folder_.empty() || !ValidPeerName(peerName)) return std::nullopt;
+    return SendRequestTo(JoinFolderPath(folder_, std::string(peerName) + std::string(PeerSuffix)), name,
+                         wParam, lParam, timeoutMs);
+}
+
+std::optional<int32_t> TMessageBusEndpoint::SendToProcess(pid_t pid, std::string_view name, int32_t wParam,
+                                                          int32_t lParam, int32_t timeoutMs) const
+{
+    if (folder_.empty() || pid <= 0) return std::nullopt;
+    return SendRequestTo(JoinFolderPath(folder_, std::to_string(pid) + std::string(InstanceSuffix)), name,
+                         wParam, lParam, timeoutMs);
+}
+
+std::optional<int32_t> TMessageBusEndpoint::SendRequestTo(const std::string& path, std::string_view name,
+                                                          int32_t wParam, int32_t lParam,
+                                                          int32_t timeoutMs) const
+{
+    if (name.size() > MaxNameBytes) return std::nullopt;
     // A socket of its own, bound to an unnamed address, so that the answer
     // cannot be taken by the endpoint's event loop.
     TFd fd(NewDatagramSocket());
@@ -255,7 +272,6 @@ std::optional<int32_t> TMessageBusEndpoint::SendToPeer(std::string_view peerName
     if (fd.Get() < 0 || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&family), sizeof family) != 0)
         return std::nullopt;
     const uint32_t serial = NextSerial();
-    const std::string path = JoinFolderPath(folder_, std::string(peerName) + std::string(PeerSuffix));
     if (SendDatagramTo(fd.Get(), path,
                        EncodeDatagram({BusRequest, serial, wParam, lParam, std::string(name)})) != 0)
         return std::nullopt;

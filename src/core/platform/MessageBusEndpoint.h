@@ -59,6 +59,10 @@ public:
     std::optional<int32_t> SendToPeer(std::string_view peerName, std::string_view name, int32_t wParam,
                                       int32_t lParam, int32_t timeoutMs = PeerAnswerTimeoutMs) const;
 
+    // The same to the instance socket of process Pid ("<pid>.bus").
+    std::optional<int32_t> SendToProcess(pid_t pid, std::string_view name, int32_t wParam, int32_t lParam,
+                                         int32_t timeoutMs = PeerAnswerTimeoutMs) const;
+
     // Serves every datagram waiting now; requests get Handler's result as
     // their answer. Returns the number of messages served.
     int32_t ServePending(const THandler& handler);
@@ -67,6 +71,9 @@ public:
     int32_t ServePending();
 
 private:
+    std::optional<int32_t> SendRequestTo(const std::string& path, std::string_view name, int32_t wParam,
+                                         int32_t lParam, int32_t timeoutMs) const;
+
     int fd_ = -1;
     std::string folder_;
     std::string socket_;

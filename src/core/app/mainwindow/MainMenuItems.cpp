@@ -460,7 +460,7 @@ constexpr std::string_view kUnwired[] = {
     "FindCenterPlate2", "Astrometry1", "BatchSaveStars1", "Photometry1", "AperturePhotometry1",
     "BatchPhotometry1", "BatchPhotometryOpen1",
     // Plug-in, Window, Help
-    "CameraControl6", "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
+    "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
 };
 struct TItemDialog
 {

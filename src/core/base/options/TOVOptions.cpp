@@ -132,6 +132,7 @@ void TOVOptions::InitRuntime()
     WheelZoomMode = false;
     TestSwitch1 = false;
     TestSwitch2 = false;
+    PluginValue = 500;
     CascadeIndex = 0;
     LastRect = TRect{};
     LastLine = {};

@@ -162,6 +162,8 @@ public:
     // features kept for testing (the half-size display bitmap among them).
     bool TestSwitch1 = false;
     bool TestSwitch2 = false;
+    // A value image plug-ins may set (host command 33); nothing reads it.
+    int32_t PluginValue = 500;
 
     // Fills ProgramFolder and LanguageFolder, forgets ConfigDir, looks for the
     // fonts and sets the run's state to its initial values.

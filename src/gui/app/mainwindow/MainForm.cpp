@@ -9,6 +9,9 @@
 #include "app/filters/MacroSlots.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/RunScriptFile.h"
+#include "app/plugins/ImagePlugins.h"
+#include "app/plugins/PluginCallback.h"
+#include "app/plugins/fPlugin.h"
 #include "app/startup/MainWindowBounds.h"
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
@@ -163,7 +166,42 @@ void TMainForm::FormCreate()
     GlobalOptions.SetFormPos(y() + (height() - ScaleByDpi(290)) / 2, x() + (width() - ScaleByDpi(390)) / 2);
     LoadToolbarLayout();
     TBTBMainVisibleChanged();
+    pluginDialogs_ = std::make_unique<TPluginDialogs>();
+    ScanPlugins();
     UpdateImageMenuAndPalette();
+}
+
+void TMainForm::ScanPlugins()
+{
+    const TImagePluginScan scan =
+        ScanImagePlugins(GlobalOptions.ProgramFolder, &PluginCallback, static_cast<int64_t>(winId()));
+    Item("CameraControl6").Tag = scan.CameraControlModule;
+    for (const TImagePluginItem& plugin : scan.Items) {
+        Item("NPlugin").SetVisible(true);
+        ownedItems_.push_back(std::make_unique<vcl::TMenuItem>(this));
+        vcl::TMenuItem& item = *ownedItems_.back();
+        item.SetCaption(QString::fromStdString(plugin.Caption));
+        item.SetHint(QString::fromStdString(plugin.Hint));
+        item.Tag = plugin.Module;
+        item.OnClick = [this](vcl::TComponent* sender) { AllPlugins1Click(sender); };
+        Item("Plugin2").Add(&item);
+    }
+}
+
+void TMainForm::AllPlugins1Click(vcl::TComponent* sender)
+{
+    const auto* item = dynamic_cast<const vcl::TMenuItem*>(sender);
+    if (item != nullptr) RunImagePlugin(item->Tag, item->Caption().toStdString());
+}
+
+void TMainForm::CameraControl9Click(vcl::TComponent*)
+{
+    if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
+    if (auto* camera = dynamic_cast<QWidget*>(FormGUIMain())) {
+        if (camera->isMinimized()) camera->showNormal();
+        camera->show();
+        camera->raise();
+    }
 }
 
 void TMainForm::ApplyStartBounds()
@@ -258,6 +296,11 @@ void TMainForm::FormCloseQuery(bool& canClose)
 
 void TMainForm::FormClose(vcl::TCloseAction& action)
 {
+    // The plug-ins first, while everything they may ask for still stands.
+    std::vector<int32_t> modules;
+    for (int32_t i = 0; i < Item("Plugin2").Count(); ++i)
+        if (Item("Plugin2").Items(i)->Tag != 0) modules.push_back(Item("Plugin2").Items(i)->Tag);
+    FinalizeImagePlugins(modules, static_cast<int64_t>(winId()));
     GlobalOptions.Misc.LastTheme = 0;
     if (IFormGUIMain* camera = FormGUIMain()) {
         camera->SaveOptions();

@@ -37,6 +37,7 @@ namespace ov {
 
 class TFormScript;
 class TOpenAstroDialog;
+class TPluginDialogs;
 
 // The program's main window: the MDI frame of the image windows, with the
 // menu bar and the status bar. It restores the user's window bounds, recent
@@ -131,6 +132,13 @@ public:
     // window asks for another run.
     void ApMacro1Click();
     void ApScript1Click();
+    // Loads the image plug-ins of the program folder and lists them in the
+    // plug-in menu (once, at creation).
+    void ScanPlugins();
+    // Every plug-in item: runs the plug-in of the module in its Tag.
+    void AllPlugins1Click(vcl::TComponent* sender);
+    // Shows the camera control window, made at its first use.
+    void CameraControl9Click(vcl::TComponent* sender);
     // The help text of what the pointer is on: status text, and the F1 hint.
     void ShowHint(const std::string& hint);
     // Hides the hint text when the status bar has no room for it.
@@ -292,6 +300,8 @@ private:
     std::map<IMainChild*, std::unique_ptr<vcl::TMenuItem>> windowItems_;
     std::map<std::string, vcl::TMenuItem*, std::less<>> items_;
     std::vector<std::unique_ptr<vcl::TMenuItem>> ownedItems_;
+    // The parameter dialogs the plug-ins describe, by name.
+    std::unique_ptr<TPluginDialogs> pluginDialogs_;
     std::vector<std::unique_ptr<vcl::TToolbarButton>> buttons_;
     std::map<std::string, vcl::TToolbarButton*, std::less<>> buttonOf_;
     // The side-panel resize: on, the mouse X and the width at the press.

@@ -642,9 +642,8 @@ void TMainForm::WireMenuHandlers()
     on("ApScript1", [this](vcl::TComponent*) { ApScript1Click(); });
 
     // Plug-in
-    on("CameraControl9", [](vcl::TComponent*) {
-        if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
-    });
+    on("CameraControl9", [this](vcl::TComponent* sender) { CameraControl9Click(sender); });
+    on("CameraControl6", [this](vcl::TComponent* sender) { AllPlugins1Click(sender); });
 
     // Window
     const auto restoreAll = [] {

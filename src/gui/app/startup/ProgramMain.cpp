@@ -14,6 +14,7 @@
 #include "app/filters/fAppMacro.h"
 #include "app/filters/fFill.h"
 #include "app/filters/fPrMacro.h"
+#include "app/link/fLink.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/DisplayScale.h"
 #include "app/startup/DpiAwareness.h"
@@ -263,25 +264,26 @@ int ProgramMain(int argc, char** argv)
     shared.emplace_back(vcl::CreateForm<TFormSave>());
     shared.emplace_back(vcl::CreateForm<TFormDemosaic>());
     shared.emplace_back(vcl::CreateForm<TFormPrint>());
+    // Made last: other processes may act on every form above through it.
+    TFormOrveticaLink* link = vcl::CreateForm<TFormOrveticaLink>(*main);
+    shared.emplace_back(link);
 
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;
     std::unique_ptr<QSocketNotifier> requests;
     if (const std::string folder = platform::InstanceFolder(SystemTempFolder());
-        !folder.empty() && endpoint.Open(folder, {CopyDataOpenFile})) {
+        !folder.empty() && endpoint.Open(folder, LinkRequestCodes())) {
         endpoint.SetCaption(main->windowTitle().toStdString());
         QObject::connect(main.get(), &QWidget::windowTitleChanged, main.get(),
                          [&endpoint](const QString& title) { endpoint.SetCaption(title.toStdString()); });
         requests = std::make_unique<QSocketNotifier>(endpoint.Descriptor(), QSocketNotifier::Read);
         QObject::connect(requests.get(), &QSocketNotifier::activated, main.get(),
-                         [&endpoint, &main, &requests] {
+                         [&endpoint, link, &requests] {
                              // Opening a file pumps the event loop; the next requests wait
                              // until this one is answered, as the sender does.
                              requests->setEnabled(false);
-                             endpoint.ServePending([&main](const platform::TCopyDataRequest& request) {
-                                 if (const auto path = TextOfCopyData(request.Data); path && !path->empty())
-                                     main->CopyDataOpenFile(*path);
-                                 return 0;
+                             endpoint.ServePending([link](const platform::TCopyDataRequest& request) {
+                                 return link->WndProc(request);
                              });
                              requests->setEnabled(true);
                          });

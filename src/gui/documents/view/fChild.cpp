@@ -249,6 +249,12 @@ TMainChild::TMainChild(QMdiArea& area)
 
 // --- Creation ---
 
+uint64_t TMainChild::NativeHandle() const
+{
+    // Made native only when a plug-in first asks for it.
+    return static_cast<uint64_t>(winId());
+}
+
 void TMainChild::FormCreate()
 {
     QKLang1.TranslateOwner();

@@ -270,6 +270,7 @@ public:
     void SetDocument(TAstroDocument* document) override;
     TAstroDocument* GetDocument() const override { return Document; }
     bool IsClosing() const override { return Closing; }
+    uint64_t NativeHandle() const override;
     void SetZoomAndResize(int32_t zoom, bool apply) override;
     void ZoomToFitClient() override;
     void Release() override { TMDIChildForm::Release(); }

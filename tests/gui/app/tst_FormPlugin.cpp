@@ -1,0 +1,275 @@
+#include "gui/support/GuiTestMain.h"
+#include "gui/support/ModalTestSupport.h"
+
+#include "app/commands/TOVMaster.h"
+#include "app/plugins/ImagePlugins.h"
+#include "app/plugins/PluginCallback.h"
+#include "app/plugins/fPlugin.h"
+#include "base/history/HistoryCodes.h"
+#include "base/history/THistoryList.h"
+#include "base/options/TOVOptions.h"
+#include "core/app/FakeFrame.h"
+#include "ui/TNumEdit.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TComboBox.h"
+#include "vcl/UiServices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+using namespace ov;
+using namespace ov::vcl;
+
+namespace {
+
+// The calls the test plug-in of Module wrote down.
+std::string FakePluginCalls(int32_t module)
+{
+    using CallsFn = const char* (*)();
+    const auto calls = reinterpret_cast<CallsFn>(ImagePluginSymbol(module, "fake_calls"));
+    return calls != nullptr ? calls() : "<no log>";
+}
+
+int64_t TextArg(const char* text)
+{
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(text));
+}
+
+// The dialog plug-in run from its menu item through the real host callback
+// on a document of 10s: its dialog "Offset" adds its first value to the
+// image (or subtracts it in list mode 2), reading the undo image.
+class TestFormPlugin : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TRecordingUiServices> ui_;
+    std::unique_ptr<test::TFakeWindowFactory> windows_;
+    std::unique_ptr<test::TFakeMDIFrame> frame_;
+    std::unique_ptr<TPluginDialogs> dialogs_;
+    QTemporaryDir folder_;
+    int32_t module_ = 0;
+
+    TAstroDocument* Open()
+    {
+        std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(4, 3, false, true);
+        document->Image->Fill(10.0f);
+        document->FilePath = "/data/m31.fit";
+        if (!document->CreateView(0, false)) return nullptr;
+        frame_->Add(document->View);
+        return document.release();
+    }
+
+    // Runs the plug-in; Act answers its dialog once shown.
+    void RunWithDialog(const std::function<void(TFormPlugin&)>& act)
+    {
+        SetModalHook([&](TForm& shown) {
+            auto* dialog = dynamic_cast<TFormPlugin*>(&shown);
+            QVERIFY(dialog != nullptr);
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            act(*dialog);
+            if (dialog->isVisible()) dialog->SetModalResult(mrCancel);
+        });
+        RunImagePlugin(module_, "Fake plug-in ");
+        SetModalHook(nullptr);
+    }
+
+    static TNumEdit& NumberRow(TFormPlugin& dialog) { return *dialog.findChildren<TNumEdit*>().at(0); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder_.isValid());
+        const QString copy = folder_.path() + "/p64i_dialog.so";
+        QVERIFY(QFile::copy(ORVETICA_TEST_FAKE_IMAGE_DIALOG, copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        const TImagePluginScan scan =
+            ScanImagePlugins(folder_.path().toStdString() + "/", &PluginCallback, 1);
+        QCOMPARE(static_cast<int>(scan.Items.size()), 1);
+        module_ = scan.Items[0].Module;
+    }
+    void init()
+    {
+        ResetGlobalOptions();
+        ResetAstroDocUnit();
+        ResetPluginCallback();
+        ui_ = std::make_unique<TRecordingUiServices>();
+        SetUiServices(ui_.get());
+        windows_ = std::make_unique<test::TFakeWindowFactory>();
+        frame_ = std::make_unique<test::TFakeMDIFrame>();
+        InitializeCommands();
+        dialogs_ = std::make_unique<TPluginDialogs>();
+        using ResetFn = void (*)();
+        reinterpret_cast<ResetFn>(ImagePluginSymbol(module_, "fake_reset"))();
+    }
+    void cleanup()
+    {
+        dialogs_.reset();
+        FinalizeCommands();
+        frame_.reset();
+        windows_.reset();
+        SetUiServices(nullptr);
+    }
+
+    void cancelAfterTwoPreviewsLeavesTheImageAsBefore()
+    {
+        TAstroDocument* document = Open();
+        RunWithDialog([&](TFormPlugin& dialog) {
+            QCOMPARE(dialog.windowTitle(), QString("Offset"));
+            QCOMPARE(dialog.RowCount(), 4);
+            QVERIFY(dialog.HelpEnabled());
+            QVERIFY(dialog.ButPreview.isEnabled());
+            QVERIFY(dialog.ButRealtime.isVisible());
+            QVERIFY(!dialog.ButCompare.isVisible());
+            QCOMPARE(dialog.ValuesText(), std::string("5\r1\r0\r\"hello\""));
+            // The first tick while shown tells the plug-in of its list row.
+            QVERIFY(dialog.Timer1.Enabled());
+            dialog.Timer1Timer();
+            QVERIFY(!dialog.Timer1.Enabled());
+            dialog.ButPreview.Click();
+            QCOMPARE(document->Image->GetPixelGray(1, 1), 15.0f);
+            QVERIFY(dialog.ButCompare.isVisible());
+            static_cast<TComboBox*>(dialog.findChildren<TComboBox*>().at(0))->SetItemIndex(1);
+            dialog.ButPreview.Click();
+            QCOMPARE(document->Image->GetPixelGray(1, 1), 5.0f);
+            dialog.ButCa.Click();
+        });
+        QCOMPARE(document->Image->GetPixelGray(1, 1), 10.0f);
+        QCOMPARE(document->UndoLevelCount(), 0);
+        QCOMPARE(document->History().Count(), 0);
+        const std::string calls = FakePluginCalls(module_);
+        QVERIFY2(calls.find("event(2) process(5,1) process(5,2) shown(0)") != std::string::npos,
+                 calls.c_str());
+    }
+
+    void okWithoutPreviewRunsOneAndKeepsTheResult()
+    {
+        TAstroDocument* document = Open();
+        document->SetModified(false);
+        RunWithDialog([&](TFormPlugin& dialog) {
+            NumberRow(dialog).SetValue(7);
+            dialog.ButOK.Click();
+        });
+        QCOMPARE(document->Image->GetPixelGray(0, 0), 17.0f);
+        QCOMPARE(document->UndoLevelCount(), 1);
+        QVERIFY(document->IsModified());
+        QCOMPARE(document->History().Count(), 1);
+        QCOMPARE(document->History().GetItem(0)->Kind, kHistoryKindPlugin);
+        QCOMPARE(document->History().GetItem(0)->Text, std::string("Offset"));
+        const std::string calls = FakePluginCalls(module_);
+        QVERIFY2(calls.ends_with("process(7,1) shown(0)"), calls.c_str());
+        QCOMPARE(calls.find("process("), calls.rfind("process("));
+    }
+
+    void aReusedNameKeepsItsRowsAndValues()
+    {
+        Open();
+        RunWithDialog([&](TFormPlugin& dialog) {
+            NumberRow(dialog).SetValue(9);
+            dialog.ButCa.Click();
+        });
+        TFormPlugin* first = FindPluginDialog("OFFSET", false);
+        QVERIFY(first != nullptr);
+        RunWithDialog([&](TFormPlugin& dialog) {
+            QCOMPARE(&dialog, first);
+            QCOMPARE(dialog.RowCount(), 4);
+            QCOMPARE(NumberRow(dialog).GetValue(), 9.0);
+        });
+        const std::string description = "\"Only\" BOOLEAN 1";
+        SetModalHook([](TForm& shown) {
+            auto& dialog = dynamic_cast<TFormPlugin&>(shown);
+            QVERIFY(!dialog.ButPreview.isEnabled());
+            dialog.ButOK.Click();
+        });
+        // Without a run behind it the dialog is a plain one: OK answers 1.
+        QCOMPARE(PluginCallback(AC_SHOWDIALOG, TextArg("offset"), TextArg(description.c_str()), 0),
+                 int64_t(1));
+        SetModalHook(nullptr);
+        QCOMPARE(first->RowCount(), 4);
+    }
+
+    void plainDialogAnswersOkAndItsValues()
+    {
+        const char* description = "\"Name\" STRING \"M 31\"\n\"Method\" LIST \"Fast\" \"Slow\" \"Best\" 7\n"
+                                  "\"Sigma\" NUMBER 1.5 0.1 10 0.1";
+        SetModalHook([](TForm& shown) { dynamic_cast<TFormPlugin&>(shown).ButOK.Click(); });
+        QCOMPARE(PluginCallback(AC_SHOWDIALOG, TextArg("Plain"), TextArg(description), 1), int64_t(1));
+        SetModalHook(nullptr);
+        const auto param = [](int32_t row) {
+            return PluginCallback(AC_GETDIALOGPARAM, TextArg("plain"), row, 0);
+        };
+        QCOMPARE(std::string(reinterpret_cast<const char*>(param(1))), std::string("M 31"));
+        QCOMPARE(*reinterpret_cast<const double*>(param(2)), 3.0);
+        QCOMPARE(*reinterpret_cast<const double*>(param(3)), 1.5);
+        QCOMPARE(param(0), int64_t(0));
+        QCOMPARE(param(11), int64_t(0));
+        QVERIFY(ui_->Boxes.empty());
+        QCOMPARE(PluginCallback(AC_GETDIALOGPARAM, TextArg("nobody"), 1, 0), int64_t(0));
+        QCOMPARE(static_cast<int>(ui_->Boxes.size()), 1);
+        // Enabling answers 0 whatever it did.
+        QCOMPARE(PluginCallback(AC_ENABLEDIALOGPARAM, TextArg("Plain"), 2, 0), int64_t(0));
+        QCOMPARE(PluginCallback(AC_ENABLEDIALOGPARAM, TextArg("Plain"), 12, 0), int64_t(0));
+    }
+
+    void helpOpensAFileOfTheProgramFolderOnly()
+    {
+        QTemporaryDir program;
+        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
+        struct Case
+        {
+            const char* Line;
+            bool Present;
+            const char* Opened; // empty: the box
+        };
+        const Case cases[] = {
+            {"\"guide.pdf\" HELP", true, "guide.pdf"},
+            {"\"guide.pdf\" HELP", false, ""},
+            {"\"guide.doc\" HELP", true, ""},
+            {"\"../guide.pdf\" HELP", false, ""},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            const std::string name = "Help" + std::to_string(n++);
+            QFile::remove(program.path() + "/guide.pdf");
+            QFile::remove(program.path() + "/guide.doc");
+            if (c.Present) {
+                QFile file(program.path() + (std::string(c.Line).find(".doc") != std::string::npos
+                                                 ? "/guide.doc"
+                                                 : "/guide.pdf"));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+            ui_->Boxes.clear();
+            ui_->OpenedUrls.clear();
+            SetModalHook([](TForm& shown) {
+                auto& dialog = dynamic_cast<TFormPlugin&>(shown);
+                QVERIFY(dialog.HelpEnabled());
+                dialog.ButPlugHelp.Click();
+                dialog.ButCa.Click();
+            });
+            PluginCallback(AC_SHOWDIALOG, TextArg(name.c_str()), TextArg(c.Line), 0);
+            SetModalHook(nullptr);
+            if (*c.Opened != 0) {
+                QCOMPARE(static_cast<int>(ui_->OpenedUrls.size()), 1);
+                QCOMPARE(ui_->OpenedUrls[0], GlobalOptions.ProgramFolder + c.Opened);
+                QVERIFY(ui_->Boxes.empty());
+            } else {
+                QVERIFY(ui_->OpenedUrls.empty());
+                QCOMPARE(static_cast<int>(ui_->Boxes.size()), 1);
+                QCOMPARE(ui_->Boxes[0].Caption, std::string("Plugin"));
+                QVERIFY2(ui_->Boxes[0].Text.starts_with("File: ") &&
+                             ui_->Boxes[0].Text.ends_with(" not found."),
+                         ui_->Boxes[0].Text.c_str());
+            }
+        }
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestFormPlugin)
+#include "tst_FormPlugin.moc"
