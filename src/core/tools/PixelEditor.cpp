@@ -8,6 +8,7 @@
 #include "vcl/Format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ov {
