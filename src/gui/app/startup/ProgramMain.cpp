@@ -38,6 +38,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
+#include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
@@ -223,6 +224,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormRecPol();
     InstallFormResample();
     InstallFormEqualize();
+    InstallFormEdPixel();
     InstallStatisticsWindow();
     InstallHistoryWindow();
     InstallFormDefMacro();
