@@ -174,18 +174,15 @@ void TFormEdPixel::BuildControls()
                                    int32_t x, int32_t y) {
         GridPanel.setFocus();
         Editor.MouseDown(EdPixelButtonIndex(button), shift, x, y);
-        if (Editor.Dragging()) GridPanel.setCursor(Qt::BlankCursor);
+        if (Editor.Dragging())
+            GridPanel.setCursor(Qt::BlankCursor);
+        else if (Editor.ToolActive())
+            ShowToolMouse(x, y);
     };
     GridPanel.OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t y) {
         const bool dragging = Editor.Dragging();
-        if (Editor.ToolActive() && !dragging) toolMouse_ = TPoint{x, y};
         Editor.MouseMove(x, y);
-        if (!Editor.ToolActive() || dragging) return;
-        const TPoint pixel = Editor.CellAt(x, y);
-        const TPoint shown = Editor.DisplayCoords(pixel.x, pixel.y);
-        LabX.setText(QString::number(shown.x));
-        LabY.setText(QString::number(shown.y));
-        GridPanel.Repaint();
+        if (Editor.ToolActive() && !dragging) ShowToolMouse(x, y);
     };
     GridPanel.OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
                                  int32_t x, int32_t y) {
@@ -456,6 +453,16 @@ void TFormEdPixel::PaintEditChange(TNumEdit& edit, int32_t channel)
             if (other != &edit) other->SetValue(v);
         filling_ = false;
     }
+}
+
+void TFormEdPixel::ShowToolMouse(int32_t x, int32_t y)
+{
+    toolMouse_ = TPoint{x, y};
+    const TPoint pixel = Editor.CellAt(x, y);
+    const TPoint shown = Editor.DisplayCoords(pixel.x, pixel.y);
+    LabX.setText(QString::number(shown.x));
+    LabY.setText(QString::number(shown.y));
+    GridPanel.Repaint();
 }
 
 void TFormEdPixel::BrushShapeChange()

@@ -118,6 +118,8 @@ private:
     void ValueEditChange(TNumEdit& edit, int32_t channel);
     void PaintEditChange(TNumEdit& edit, int32_t channel);
     void BrushShapeChange();
+    // The brush outline follows the mouse, LabX and LabY show its pixel.
+    void ShowToolMouse(int32_t x, int32_t y);
     void LayoutGrid();
     // The grid panel's area inside the form (FormResize).
     QRect GridArea() const;
