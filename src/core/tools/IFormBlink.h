@@ -19,6 +19,8 @@ public:
 
     // Starts its automatic alignment (before ShowModal).
     virtual void StartAutoAlign() = 0;
+    // While shown, the options hold the first document's window as the
+    // blink partner (GlobalOptions.BlinkPartner), cleared when it ends.
     virtual vcl::TModalResult ShowModal() = 0;
     // Its Keep button is down.
     virtual bool KeepDown() const = 0;
