@@ -1,6 +1,8 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterModalCommand.h"
+#include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/FakeFrame.h"
@@ -127,6 +129,40 @@ private slots:
         QCOMPARE(Form()->Execute(doc, 5, 5), vcl::mrCancel);
         QVERIFY(!Form()->Painted()); // Cancel drops the typed text
         QCOMPARE(doc->Image->GetPixel(5, 5), 505.0f);
+    }
+
+    void editPixelsCommandRecordsOrRestores()
+    {
+        TAstroDocument* doc = Open(60, 50, false);
+        auto before = std::make_unique<TAImage>();
+        doc->Image->CopyTo(*before);
+        const int32_t events = doc->History().Count();
+        // Cancel after a stroke: the image exactly as before, no undo level left.
+        OnShow([](TFormEdPixel& ed) {
+            ed.ButPaint.click();
+            ed.EdBrushSize.SetValue(5);
+            const QPoint at = CellPoint(ed, 22, 11);
+            QTest::mousePress(&ed.GridPanel, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(&ed.GridPanel, Qt::LeftButton, Qt::NoModifier, at);
+            ed.ButCa.click();
+        });
+        TOVMasterModalCommand::EditPixels(20, 10, doc);
+        QVERIFY(doc->Image->SameContent(*before));
+        QVERIFY(!doc->CanUndo());
+        QCOMPARE(doc->History().Count(), events);
+
+        // OK after switching a tool on and off: one event at the view centre.
+        OnShow([](TFormEdPixel& ed) {
+            ed.ButPaint.click();
+            ed.ButPaint.click();
+            ed.ButOkClick();
+        });
+        TOVMasterModalCommand::EditPixels(20, 10, doc);
+        QCOMPARE(doc->History().Count(), events + 1);
+        const THistoryItem* item = doc->History().GetItem(events);
+        QCOMPARE(item->Kind, uint8_t{9});
+        QCOMPARE(item->Text, std::string("20 10"));
+        QVERIFY(doc->Image->SameContent(*before));
     }
 
     void paintToolPanelAndStroke()
