@@ -33,6 +33,8 @@ constexpr int32_t kEdPixelHelp = 214;
 constexpr uint32_t kBlinkMs = 700;
 constexpr int32_t kTopPanelH = 29;
 constexpr int32_t kBotPanelH = 46;
+// RGB(96, 96, 96), the same in either byte order.
+constexpr vcl::TColor kBrushGrey = 0x606060;
 
 int32_t EdPixelButtonIndex(vcl::TMouseButton button)
 {
@@ -481,9 +483,11 @@ void TFormEdPixel::PaintGrid()
     vcl::TCanvas& canvas = GridPanel.Canvas();
     canvas.Draw(0, 0, view);
     if (!Editor.ToolActive() || !toolMouse_) return;
-    std::vector<TPixelEditor::TBrushOutline> outlines = Editor.ToolOutlines(toolMouse_->x, toolMouse_->y);
-    // The outline drawn after a change of the brush shows the brush alone.
-    if (!GridPanel.underMouse()) outlines.resize(1);
+    // Away from the mouse (after a change of the brush) the brush alone is
+    // shown, in the paint tool's grey.
+    const std::vector<TPixelEditor::TBrushOutline> outlines =
+        GridPanel.underMouse() ? Editor.ToolOutlines(toolMouse_->x, toolMouse_->y)
+                               : std::vector{Editor.BrushOutline(toolMouse_->x, toolMouse_->y, kBrushGrey)};
     canvas.Brush.Style = vcl::bsClear;
     for (const TPixelEditor::TBrushOutline& o : outlines) {
         canvas.Pen.Color = o.Color;
