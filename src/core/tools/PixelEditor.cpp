@@ -16,17 +16,17 @@ namespace ov {
 namespace {
 
 // Two left clicks on one pixel within this time start typing its value.
-constexpr uint32_t kTypingClickMs = 250;
+constexpr uint32_t kPixelTypingClickMs = 250;
 // The backup reaches this far around the view: the largest brush and a
 // pixel on each side.
-constexpr int32_t kBackupMargin = 102;
+constexpr int32_t kPixelBackupMargin = 102;
 // A backup that must grow grows this much beyond the need, so that small
 // changes of the view do not reallocate it.
-constexpr int32_t kBackupSlack = 20;
+constexpr int32_t kPixelBackupSlack = 20;
 // Pixels of mouse movement per zoom level in a zoom drag.
-constexpr int32_t kZoomDragStep = 20;
+constexpr int32_t kPixelZoomDragStep = 20;
 
-bool ModifierHeld(vcl::TShiftState shift)
+bool PixelModifierHeld(vcl::TShiftState shift)
 {
     return shift.Contains(vcl::ssShift) || shift.Contains(vcl::ssCtrl) || shift.Contains(vcl::ssAlt);
 }
@@ -466,7 +466,7 @@ void TPixelEditor::SetCursorValue(int32_t channel, double value)
 void TPixelEditor::MouseDown(int32_t button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
     if (button == 0) {
-        if (Blinking || ModifierHeld(shift)) return;
+        if (Blinking || PixelModifierHeld(shift)) return;
         if (ToolActive()) {
             if (SourcePicked) {
                 CloneDX =
@@ -487,7 +487,7 @@ void TPixelEditor::MouseDown(int32_t button, vcl::TShiftState shift, int32_t x, 
         CurY = pixel.y;
         Refresh();
         const uint32_t now = platform::TickCount();
-        const bool twice = lastClickValid_ && now - lastClickTick_ < kTypingClickMs &&
+        const bool twice = lastClickValid_ && now - lastClickTick_ < kPixelTypingClickMs &&
                            lastClickPixel_.x == pixel.x && lastClickPixel_.y == pixel.y;
         lastClickValid_ = true;
         lastClickTick_ = now;
@@ -525,7 +525,7 @@ void TPixelEditor::MouseMove(int32_t x, int32_t y)
         return;
     }
     if (drag_ == TDrag::Zoom) {
-        const int32_t level = std::clamp(pressLevel_ + (pressMouse_.y - y) / kZoomDragStep,
+        const int32_t level = std::clamp(pressLevel_ + (pressMouse_.y - y) / kPixelZoomDragStep,
                                          kPixelEditorMinLevel, kPixelEditorMaxLevel);
         if (level != ZoomLevel) {
             SetZoomLevel(level);
@@ -541,7 +541,7 @@ void TPixelEditor::MouseUp(int32_t button, vcl::TShiftState shift, int32_t x, in
     const bool rightClick = button == 1 && drag_ == TDrag::Pan && dragIsClick_;
     if (button == 0 && Blinking)
         ButBlinkClick();
-    else if (ToolActive() && !Blinking && (rightClick || ModifierHeld(shift))) {
+    else if (ToolActive() && !Blinking && (rightClick || PixelModifierHeld(shift))) {
         if (CloneMode) {
             SourcePicked = true;
             SourcePoint = {x, y};
@@ -574,15 +574,15 @@ void TPixelEditor::RecordFirstEdit(int32_t x, int32_t y)
 void TPixelEditor::TakeBackup()
 {
     const TAImage& image = Image();
-    const int32_t w = std::min(Cols() + kBackupMargin, image.Width());
-    const int32_t h = std::min(Rows() + kBackupMargin, image.Height());
+    const int32_t w = std::min(Cols() + kPixelBackupMargin, image.Width());
+    const int32_t h = std::min(Rows() + kPixelBackupMargin, image.Height());
     if (!Backup) Backup = std::make_unique<TAImage>();
     if (Backup->Width() < w || Backup->Height() < h || !Backup->IsColor()) {
-        Backup->Resize(w + kBackupSlack, h + kBackupSlack, true);
+        Backup->Resize(w + kPixelBackupSlack, h + kPixelBackupSlack, true);
         Backup->Fill(0.0f);
     }
-    BackupX0 = std::clamp(CentreX - Cols() / 2 - kBackupMargin / 2, 0, image.Width() - 1);
-    BackupY0 = std::clamp(CentreY - Rows() / 2 - kBackupMargin / 2, 0, image.Height() - 1);
+    BackupX0 = std::clamp(CentreX - Cols() / 2 - kPixelBackupMargin / 2, 0, image.Width() - 1);
+    BackupY0 = std::clamp(CentreY - Rows() / 2 - kPixelBackupMargin / 2, 0, image.Height() - 1);
     image.CopyRegionTo(*Backup, BackupX0, BackupY0, false);
     UndoEnabled = true;
     PreviewTick = 0;

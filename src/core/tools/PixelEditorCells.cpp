@@ -14,7 +14,7 @@ constexpr TCellSize kCellSizes[] = {{2, 2},   {3, 3},   {4, 4},   {6, 6},   {10,
                                     {46, 19}, {46, 45}, {64, 45}, {64, 62}, {80, 62}, {80, 77}};
 static_assert(std::size(kCellSizes) == kPixelEditorMaxLevel - kPixelEditorMinLevel + 1);
 
-constexpr size_t kMaxTypedCharacters = 9;
+constexpr size_t kCellMaxTypedCharacters = 9;
 
 } // namespace
 
@@ -65,7 +65,7 @@ bool TypeCellCharacter(std::string& text, char c)
     const bool digit = c >= '0' && c <= '9';
     if (!digit && c != '-' && c != '.' && c != 'm' && c != 'g') return false;
     if (text.find_first_of("mg") != std::string::npos) return false;
-    if (text.size() >= kMaxTypedCharacters) return false;
+    if (text.size() >= kCellMaxTypedCharacters) return false;
     if (c == '-' && !text.empty()) return false;
     if (c == '.') {
         if (text.find('.') != std::string::npos) return false;

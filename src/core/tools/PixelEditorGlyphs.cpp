@@ -11,9 +11,9 @@ namespace {
 // Design art, rows top first: "." paper, ":" a faint shade, "+" half ink,
 // "#" full ink. Digits keep their last column free so that glyphs set at
 // their advances never touch; "m" and "g" only ever end a text.
-constexpr int32_t kSmallW = 5;
-constexpr int32_t kSmallH = 9;
-constexpr std::string_view kSmallArt[TCellFont::kSlots][kSmallH] = {
+constexpr int32_t kCellSmallW = 5;
+constexpr int32_t kCellSmallH = 9;
+constexpr std::string_view kCellSmallArt[TCellFont::kSlots][kCellSmallH] = {
     {".....", ".##..", "#..#.", "#..#.", "#..#.", "#..#.", "#..#.", ".##..", "....."}, // 0
     {".....", ".#...", "##...", ".#...", ".#...", ".#...", ".#...", ".#...", "....."}, // 1
     {".....", ".##..", "#..#.", "...#.", "..#..", ".#...", "#....", "####.", "....."}, // 2
@@ -32,9 +32,9 @@ constexpr std::string_view kSmallArt[TCellFont::kSlots][kSmallH] = {
     {".....", ".....", ".....", ".....", ".....", ".....", ".....", ".....", "....."},
 };
 
-constexpr int32_t kBigW = 6;
-constexpr int32_t kBigH = 11;
-constexpr std::string_view kBigArt[TCellFont::kSlots][kBigH] = {
+constexpr int32_t kCellBigW = 6;
+constexpr int32_t kCellBigH = 11;
+constexpr std::string_view kCellBigArt[TCellFont::kSlots][kCellBigH] = {
     {"......", ".###..", "#...#.", "#...#.", "#...#.", "#...#.", "#...#.", "#...#.", "#...#.", ".###..",
      "......"}, // 0
     {"......", "..#...", ".##...", "#.#...", "..#...", "..#...", "..#...", "..#...", "..#...", "..#...",
@@ -71,7 +71,7 @@ constexpr std::string_view kBigArt[TCellFont::kSlots][kBigH] = {
 
 // The design colour of an art character: its grey level carries the
 // intensity in the top two bits of the red byte, inverted.
-uint32_t DesignColorOf(char art)
+uint32_t CellDesignColorOf(char art)
 {
     uint32_t level = 255; // paper
     if (art == ':') level = 160;
@@ -80,14 +80,15 @@ uint32_t DesignColorOf(char art)
     return (level << 16) | (level << 8) | level;
 }
 
-template <int32_t W, int32_t H> vcl::TBitmap DesignFrom(const std::string_view (&art)[TCellFont::kSlots][H])
+template <int32_t W, int32_t H>
+vcl::TBitmap CellDesignFrom(const std::string_view (&art)[TCellFont::kSlots][H])
 {
     vcl::TBitmap bitmap(W * TCellFont::kSlots, H, vcl::TPixelFormat::pf32bit);
     for (int32_t k = 0; k < TCellFont::kSlots; k++)
         for (int32_t top = 0; top < H; top++) {
             uint32_t* row = bitmap.Pixels32FromBottom(H - 1 - top);
             for (int32_t c = 0; c < W; c++)
-                row[k * W + c] = DesignColorOf(art[k][top][c]);
+                row[k * W + c] = CellDesignColorOf(art[k][top][c]);
         }
     return bitmap;
 }
@@ -155,23 +156,23 @@ void ReadCellFont(TCellFont& font, const vcl::TBitmap& design)
 
 vcl::TBitmap SmallCellFontDesign()
 {
-    return DesignFrom<kSmallW, kSmallH>(kSmallArt);
+    return CellDesignFrom<kCellSmallW, kCellSmallH>(kCellSmallArt);
 }
 
 vcl::TBitmap BigCellFontDesign()
 {
-    return DesignFrom<kBigW, kBigH>(kBigArt);
+    return CellDesignFrom<kCellBigW, kCellBigH>(kCellBigArt);
 }
 
 const TCellFont& SmallCellFont()
 {
-    static const TCellFont font = MakeCellFont(kSmallW, kSmallH, 0, SmallCellFontDesign());
+    static const TCellFont font = MakeCellFont(kCellSmallW, kCellSmallH, 0, SmallCellFontDesign());
     return font;
 }
 
 const TCellFont& BigCellFont()
 {
-    static const TCellFont font = MakeCellFont(kBigW, kBigH, 2, BigCellFontDesign());
+    static const TCellFont font = MakeCellFont(kCellBigW, kCellBigH, 2, BigCellFontDesign());
     return font;
 }
 

@@ -16,21 +16,21 @@ constexpr uint32_t PixelGridRgb(uint32_t r, uint32_t g, uint32_t b)
 {
     return (r << 16) | (g << 8) | b;
 }
-constexpr uint32_t kOutsideColour = PixelGridRgb(88, 72, 64);
-constexpr uint32_t kTypingFillDark = PixelGridRgb(48, 64, 112);
-constexpr uint32_t kTypingFillLight = PixelGridRgb(144, 208, 255);
-constexpr uint32_t kCursorFrameDark = PixelGridRgb(232, 232, 160);
-constexpr uint32_t kCursorFrameLight = PixelGridRgb(0, 0, 128);
-constexpr uint32_t kPointMarkDark = PixelGridRgb(128, 176, 240);
-constexpr uint32_t kPointMarkLight = PixelGridRgb(0, 0, 96);
-constexpr uint32_t kBlack = 0;
-constexpr uint32_t kWhite = PixelGridRgb(255, 255, 255);
+constexpr uint32_t kGridOutsideColour = PixelGridRgb(88, 72, 64);
+constexpr uint32_t kGridTypingFillDark = PixelGridRgb(48, 64, 112);
+constexpr uint32_t kGridTypingFillLight = PixelGridRgb(144, 208, 255);
+constexpr uint32_t kGridCursorFrameDark = PixelGridRgb(232, 232, 160);
+constexpr uint32_t kGridCursorFrameLight = PixelGridRgb(0, 0, 128);
+constexpr uint32_t kGridPointMarkDark = PixelGridRgb(128, 176, 240);
+constexpr uint32_t kGridPointMarkLight = PixelGridRgb(0, 0, 96);
+constexpr uint32_t kGridBlack = 0;
+constexpr uint32_t kGridWhite = PixelGridRgb(255, 255, 255);
 // Star marks are looked up within this radius on the image window.
-constexpr int32_t kCursorInfoRadius = 3;
+constexpr int32_t kGridCursorInfoRadius = 3;
 
 // The weight of the display colour in a cell's fill: the rest is black
 // (dark look) or white, so that the text stands out on large cells.
-double CellFillWeight(int32_t level, bool dark)
+double GridCellFillWeight(int32_t level, bool dark)
 {
     if (level <= 10) return 1.0;
     if (level == 11) return dark ? 0.95 : 0.9;
@@ -38,7 +38,7 @@ double CellFillWeight(int32_t level, bool dark)
     return dark ? 0.5 : 0.33333334;
 }
 
-uint32_t ShadeChannels(uint32_t colour, int32_t amount, bool add)
+uint32_t GridShadeChannels(uint32_t colour, int32_t amount, bool add)
 {
     uint32_t result = 0;
     for (int32_t shift = 0; shift <= 16; shift += 8) {
@@ -61,7 +61,7 @@ void TPixelEditor::Refresh()
 
 void TPixelEditor::ShowCursorInfoAt(int32_t x, int32_t y)
 {
-    if (Document && Document->View) Document->View->ShowCursorInfo(x, y, false, kCursorInfoRadius);
+    if (Document && Document->View) Document->View->ShowCursorInfo(x, y, false, kGridCursorInfoRadius);
 }
 
 double TPixelEditor::CellValueOf(const TAImage& image, int32_t x, int32_t y) const
@@ -72,12 +72,12 @@ double TPixelEditor::CellValueOf(const TAImage& image, int32_t x, int32_t y) con
 
 uint32_t TPixelEditor::CellFill(const TAImage& image, int32_t x, int32_t y, bool typed) const
 {
-    if (typed) return DarkLook ? kTypingFillDark : kTypingFillLight;
+    if (typed) return DarkLook ? kGridTypingFillDark : kGridTypingFillLight;
     const bool inside = x >= 0 && y >= 0 && x < image.Width() && y < image.Height();
     // The stretch of the document's image serves the undo image too, so a
     // blink shows changed pixels, not a changed stretch.
-    const uint32_t base = inside ? image.DisplayColorWithLevels(x, y, Image().Visu) : kOutsideColour;
-    return ColorBlendF(base, DarkLook ? kBlack : kWhite, CellFillWeight(ZoomLevel, DarkLook));
+    const uint32_t base = inside ? image.DisplayColorWithLevels(x, y, Image().Visu) : kGridOutsideColour;
+    return ColorBlendF(base, DarkLook ? kGridBlack : kGridWhite, GridCellFillWeight(ZoomLevel, DarkLook));
 }
 
 void TPixelEditor::DrawGrid(const TAImage& image)
@@ -88,7 +88,7 @@ void TPixelEditor::DrawGrid(const TAImage& image)
     for (int32_t y = 0; y < GridBitmap.Height(); y++) {
         uint32_t* row = GridBitmap.Pixels32FromBottom(y);
         const int32_t from = y < rows * CellH ? cols * CellW : 0;
-        std::fill(row + from, row + GridBitmap.Width(), kOutsideColour);
+        std::fill(row + from, row + GridBitmap.Width(), kGridOutsideColour);
     }
     for (int32_t i = 0; i < rows; i++)
         for (int32_t j = 0; j < cols; j++)
@@ -113,10 +113,10 @@ void TPixelEditor::DrawCell(const TAImage& image, int32_t j, int32_t i)
     const int32_t right = left + CellW - 1;
     const int32_t top = bottom + CellH - 1;
     const bool framed = cursor && !(Typing && ZoomLevel < kPixelEditorTextLevel) && !ToolActive();
-    const uint32_t frame = DarkLook ? kCursorFrameDark : kCursorFrameLight;
+    const uint32_t frame = DarkLook ? kGridCursorFrameDark : kGridCursorFrameLight;
     const bool bevel = ZoomLevel > 10;
-    const uint32_t shadow = bevel ? ColorBlendF(fill, kBlack, 0.95) : fill;
-    const uint32_t light = bevel ? ColorBlendF(fill, kWhite, 0.97) : fill;
+    const uint32_t shadow = bevel ? ColorBlendF(fill, kGridBlack, 0.95) : fill;
+    const uint32_t light = bevel ? ColorBlendF(fill, kGridWhite, 0.97) : fill;
     for (int32_t v = bottom; v <= top; v++) {
         uint32_t* row = GridBitmap.Pixels32FromBottom(v);
         for (int32_t u = left; u <= right; u++) {
@@ -174,9 +174,9 @@ void TPixelEditor::DrawGlyph(const TCellFont& font, int32_t slot, int32_t x, int
             const uint8_t ink = font.At(slot, r, c);
             if (ink < 2 || u < 0 || u >= GridBitmap.Width()) continue;
             if (DarkLook)
-                row[u] = ShadeChannels(row[u], ink == 3 ? 128 : 48, true);
+                row[u] = GridShadeChannels(row[u], ink == 3 ? 128 : 48, true);
             else
-                row[u] = ShadeChannels(row[u], ink == 3 ? 255 : 32, false);
+                row[u] = GridShadeChannels(row[u], ink == 3 ? 255 : 32, false);
         }
     }
 }
@@ -200,7 +200,7 @@ void TPixelEditor::MarkPoint(int32_t x, int32_t y)
     // corners.
     const int32_t w = CellW + (CellW & 1);
     const int32_t h = CellH + (CellH & 1);
-    const uint32_t colour = DarkLook ? kPointMarkDark : kPointMarkLight;
+    const uint32_t colour = DarkLook ? kGridPointMarkDark : kGridPointMarkLight;
     for (int32_t v = 0; v <= h; v++)
         for (int32_t u = 0; u <= w; u++) {
             if ((u + v) % 2 != 0 || !(u == 0 || v == 0 || u == w || v == h)) continue;

@@ -30,11 +30,19 @@ namespace ov {
 namespace {
 
 constexpr int32_t kEdPixelHelp = 214;
-constexpr uint32_t kBlinkMs = 700;
-constexpr int32_t kTopPanelH = 29;
-constexpr int32_t kBotPanelH = 46;
+constexpr uint32_t kEdPixelBlinkMs = 700;
+constexpr int32_t kEdPixelTopH = 29;
+constexpr int32_t kEdPixelBotH = 46;
 // RGB(96, 96, 96), the same in either byte order.
-constexpr vcl::TColor kBrushGrey = 0x606060;
+constexpr vcl::TColor kEdPixelBrushGrey = 0x606060;
+
+// An edit of one channel: the value edits (0 grey, 1 red, 2 green, 3 blue)
+// and the brush edits (0 red, 1 green, 2 blue).
+struct TEdPixelChannelEdit
+{
+    TNumEdit* edit;
+    int32_t channel;
+};
 
 int32_t EdPixelButtonIndex(vcl::TMouseButton button)
 {
@@ -45,7 +53,7 @@ int32_t EdPixelButtonIndex(vcl::TMouseButton button)
 
 // The origin picture of a coordinate mode: two axes from the origin corner
 // (bottom-left for modes 0 and 1, top-left for 2 and 3) with its number.
-QPixmap OriginPixmap(int32_t mode, bool dark)
+QPixmap EdPixelOriginPixmap(int32_t mode, bool dark)
 {
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
@@ -65,15 +73,15 @@ QPixmap OriginPixmap(int32_t mode, bool dark)
     return pixmap;
 }
 
-QIcon OriginIcon(int32_t mode, bool dark)
+QIcon EdPixelOriginIcon(int32_t mode, bool dark)
 {
-    return QIcon(OriginPixmap(mode, dark));
+    return QIcon(EdPixelOriginPixmap(mode, dark));
 }
 
-void ShowOriginOnButton(TXMButton& button, int32_t mode)
+void ShowEdPixelOrigin(TXMButton& button, int32_t mode)
 {
-    const std::unique_ptr<vcl::TBitmap> bitmap =
-        vcl::BitmapOfImage(OriginPixmap(mode, IsDarkSkin()).toImage().convertToFormat(QImage::Format_RGB32));
+    const std::unique_ptr<vcl::TBitmap> bitmap = vcl::BitmapOfImage(
+        EdPixelOriginPixmap(mode, IsDarkSkin()).toImage().convertToFormat(QImage::Format_RGB32));
     if (bitmap) button.SetBitmap(*bitmap);
 }
 
@@ -212,11 +220,7 @@ void TFormEdPixel::BuildControls()
     SetupEdPixelEdit(EdR, 282, 80);
     SetupEdPixelEdit(EdG, 364, 80);
     SetupEdPixelEdit(EdB, 446, 80);
-    const struct
-    {
-        TNumEdit* edit;
-        int32_t channel;
-    } values[] = {{&EdL, 0}, {&EdR, 1}, {&EdG, 2}, {&EdB, 3}};
+    const TEdPixelChannelEdit values[] = {{&EdL, 0}, {&EdR, 1}, {&EdG, 2}, {&EdB, 3}};
     for (const auto& v : values) {
         v.edit->OnChange = [this, v](vcl::TComponent*) { ValueEditChange(*v.edit, v.channel); };
         v.edit->OnEnter = [this](vcl::TComponent*) { Editor.ValueEditEntered(); };
@@ -246,11 +250,7 @@ void TFormEdPixel::BuildControls()
     SetupEdPixelEdit(EdPaintR, 132, 62);
     SetupEdPixelEdit(EdPaintG, 208, 62);
     SetupEdPixelEdit(EdPaintB, 284, 62);
-    const struct
-    {
-        TNumEdit* edit;
-        int32_t channel;
-    } paints[] = {{&EdPaintR, 0}, {&EdPaintG, 1}, {&EdPaintB, 2}};
+    const TEdPixelChannelEdit paints[] = {{&EdPaintR, 0}, {&EdPaintG, 1}, {&EdPaintB, 2}};
     for (const auto& p : paints)
         p.edit->OnChange = [this, p](vcl::TComponent*) { PaintEditChange(*p.edit, p.channel); };
     SetupEdPixelEdit(EdPaintNoise, 390, 56);
@@ -284,7 +284,7 @@ void TFormEdPixel::BuildControls()
     ButExitPaint.setGeometry(694, 10, 40, 26);
     ButExitPaint.OnClick = [this](vcl::TComponent*) { Editor.ButExitPaintClick(); };
 
-    TimerBlink.SetInterval(kBlinkMs);
+    TimerBlink.SetInterval(kEdPixelBlinkMs);
     TimerBlink.SetEnabled(false);
     TimerBlink.OnTimer = [this](vcl::TComponent*) {
         if (isVisible()) Editor.BlinkTick();
@@ -300,11 +300,11 @@ void TFormEdPixel::FormCreate()
     Editor.DarkLook = IsDarkSkin();
     ButCoords.SetCaption(QString());
     const bool dark = IsDarkSkin();
-    Origin0.Action().setIcon(OriginIcon(0, dark));
-    Origin1.Action().setIcon(OriginIcon(1, dark));
-    Origin2.Action().setIcon(OriginIcon(2, dark));
-    Origin3.Action().setIcon(OriginIcon(3, dark));
-    ShowOriginOnButton(ButCoords, 0);
+    Origin0.Action().setIcon(EdPixelOriginIcon(0, dark));
+    Origin1.Action().setIcon(EdPixelOriginIcon(1, dark));
+    Origin2.Action().setIcon(EdPixelOriginIcon(2, dark));
+    Origin3.Action().setIcon(EdPixelOriginIcon(3, dark));
+    ShowEdPixelOrigin(ButCoords, 0);
 }
 
 vcl::TModalResult TFormEdPixel::Execute(TAstroDocument* document, int32_t x, int32_t y)
@@ -381,7 +381,7 @@ void TFormEdPixel::ButPrintClick()
 
 void TFormEdPixel::OriginClick(int32_t mode)
 {
-    ShowOriginOnButton(ButCoords, mode);
+    ShowEdPixelOrigin(ButCoords, mode);
     Editor.SetOriginMode(mode);
     LabX.setText(QStringLiteral("-"));
     LabY.setText(QStringLiteral("-"));
@@ -486,8 +486,9 @@ void TFormEdPixel::PaintGrid()
     // Away from the mouse (after a change of the brush) the brush alone is
     // shown, in the paint tool's grey.
     const std::vector<TPixelEditor::TBrushOutline> outlines =
-        GridPanel.underMouse() ? Editor.ToolOutlines(toolMouse_->x, toolMouse_->y)
-                               : std::vector{Editor.BrushOutline(toolMouse_->x, toolMouse_->y, kBrushGrey)};
+        GridPanel.underMouse()
+            ? Editor.ToolOutlines(toolMouse_->x, toolMouse_->y)
+            : std::vector{Editor.BrushOutline(toolMouse_->x, toolMouse_->y, kEdPixelBrushGrey)};
     canvas.Brush.Style = vcl::bsClear;
     for (const TPixelEditor::TBrushOutline& o : outlines) {
         canvas.Pen.Color = o.Color;
@@ -505,16 +506,16 @@ void TFormEdPixel::PaintGrid()
 QRect TFormEdPixel::GridArea() const
 {
     const int32_t spareW = width() - 21;
-    const int32_t spareH = height() - kBotPanelH - kTopPanelH - 9;
+    const int32_t spareH = height() - kEdPixelBotH - kEdPixelTopH - 9;
     const int32_t w = std::max(1, spareW / Editor.CellW) * Editor.CellW;
     const int32_t h = std::max(1, spareH / Editor.CellH) * Editor.CellH;
-    return {(spareW - w) / 2 + 10, (spareH - h) / 2 + kTopPanelH + 4, w, h};
+    return {(spareW - w) / 2 + 10, (spareH - h) / 2 + kEdPixelTopH + 4, w, h};
 }
 
 void TFormEdPixel::LayoutGrid()
 {
-    TopPanel.setGeometry(0, 0, width(), kTopPanelH);
-    BotPanel.setGeometry(0, height() - kBotPanelH, width(), kBotPanelH);
+    TopPanel.setGeometry(0, 0, width(), kEdPixelTopH);
+    BotPanel.setGeometry(0, height() - kEdPixelBotH, width(), kEdPixelBotH);
     ToolPanel.setGeometry(BotPanel.geometry());
     const int32_t right = std::max(width(), 580);
     ButOk.setGeometry(right - 168, 10, 75, 26);
@@ -537,8 +538,8 @@ void TFormEdPixel::paintEvent(QPaintEvent* event)
     vcl::TForm::paintEvent(event);
     // A sunken frame round the grid area.
     QPainter painter(this);
-    const int32_t top = kTopPanelH + 2;
-    const int32_t bottom = height() - kBotPanelH - 3;
+    const int32_t top = kEdPixelTopH + 2;
+    const int32_t bottom = height() - kEdPixelBotH - 3;
     const int32_t left = 6;
     const int32_t right = width() - 7;
     painter.setPen(vcl::ToQColor(vcl::SysColor(vcl::clBtnShadow)));
