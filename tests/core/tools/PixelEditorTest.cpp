@@ -152,10 +152,13 @@ protected:
         return {j * editor.CellW + editor.CellW / 2,
                 editor.GridBitmap.Height() - 1 - (i * editor.CellH + editor.CellH / 2)};
     }
+    // Each character as the grid gets it: a key down (no pad minus), then the character.
     void Type(const char* keys)
     {
-        for (const char* k = keys; *k; k++)
+        for (const char* k = keys; *k; k++) {
+            editor.KeyDown(0, {});
             editor.KeyPress(*k);
+        }
     }
     int32_t CountChanged(const TAImage& before, const TAImage& after)
     {
@@ -278,6 +281,15 @@ TEST_F(PixelEditorTest, TypingWritesIntoThePixel)
     editor.KeyPress('-');
     EXPECT_FALSE(editor.Typing);
     EXPECT_EQ(editor.ZoomLevel, level - 1);
+
+    // The wheel steps a typed value; without typing it steps the display
+    // range (or zooms, as the options say).
+    Type("5");
+    EXPECT_TRUE(editor.MouseWheel(120, {}, false, true));
+    EXPECT_EQ(editor.TypedText, "6");
+    EXPECT_FALSE(editor.MouseWheel(120, {}, true, false));
+    EXPECT_FALSE(editor.MouseWheel(0, {}, false, true));
+    editor.CancelTyping();
 
     // Cancel of the command: the undo level restores the image exactly.
     doc->RestoreUndoAndFree();
