@@ -1,6 +1,7 @@
 #include "app/commands/CommandPath.h"
 #include "app/commands/ModalCommandSupport.h"
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
 #include "astrometry/IFormText.h"
@@ -10,6 +11,7 @@
 #include "base/history/THistoryItem.h"
 #include "base/history/THistoryList.h"
 #include "core/app/CommandTestSupport.h"
+#include "core/astrometry/SyntheticStars.h"
 #include "core/support/RecordingTextWindow.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/BalanceEngine.h"
@@ -21,8 +23,10 @@
 #include "dialogs/IFormMosaic.h"
 #include "dialogs/IFormRect.h"
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/TrichromyModel.h"
 #include "dialogs/WhiteBalanceEngine.h"
 #include "imaging/DemosaicSettings.h"
+#include "imaging/Mosaic.h"
 #include "tools/IForm3Blink.h"
 #include "tools/IFormBlink.h"
 #include "tools/IFormBlinkFull.h"
@@ -202,6 +206,19 @@ public:
         Luminance = luminance;
         return Ok;
     }
+};
+
+// OK with the channels the test set in the model; its boxes as asked.
+class TFakeTrichromy : public IFormTric
+{
+public:
+    TFakeTrichromy() { SetFormTric(this); }
+    ~TFakeTrichromy() override { SetFormTric(nullptr); }
+    TTrichromyPost Post;
+    void DocumentClosing(TAstroDocument*) override {}
+    bool Execute(bool) override { return TrichromyModel().ReferenceDocument() != nullptr; }
+    TTrichromyPost PostProcessing() const override { return Post; }
+    void CopyPreviewLevels(TAImage&) const override {}
 };
 
 class TFakeBlink : public IFormBlink
@@ -590,6 +607,35 @@ TEST_F(ModalCommands, DemosaicOfTheBlueChannelIsNamedBAndHalfSize)
     EXPECT_TRUE(result->IsModified());
 }
 
+TEST_F(ModalCommands, TrichromyComposesTheChannelsAtTheReferencesSize)
+{
+    TInstalledForm<IFormTric, TFakeTrichromy> tric;
+    TInstalledForm<IFormBalance, TFakeBalance> balance;
+    tric.Setup = [](TFakeTrichromy& f) { f.Post.Balance = true; };
+    TAstroDocument* red = Open(12, 8, 3.0f);
+    TAstroDocument* green = Open(12, 8, 2.0f);
+    TAstroDocument* blue = Open(12, 8, 1.0f);
+    TrichromyModel().Red.Bind(red);
+    TrichromyModel().Green.Bind(green);
+    TrichromyModel().Blue.Bind(blue);
+    EXPECT_EQ(TOVMasterModalCommand::Trichromy(false), 1);
+    ASSERT_EQ(DocumentCount(), 4u);
+    TAstroDocument* result = Newest();
+    EXPECT_TRUE(result->IsColor());
+    EXPECT_EQ(result->Width(), 12);
+    EXPECT_EQ(result->GetFileName().rfind("Trichromy", 0), 0u);
+    EXPECT_EQ(result->Image->Red->GetPixel(3, 3), 3.0f);
+    EXPECT_EQ(result->Image->Blue->GetPixel(3, 3), 1.0f);
+    EXPECT_EQ(LastItem(*result).Kind, 3);
+    EXPECT_TRUE(result->IsModified());
+    // Without the post-process flag the boxes are not acted on.
+    EXPECT_EQ(balance.Made(), nullptr);
+    EXPECT_EQ(TOVMasterModalCommand::Trichromy(true), 1);
+    ASSERT_NE(balance.Made(), nullptr);
+    EXPECT_EQ(balance.Made()->Shows, 1);
+    TrichromyModel().ClearChannels();
+}
+
 TEST_F(ModalCommands, LrgbSwapsAGreyActiveImageWithAColourChoice)
 {
     TInstalledForm<IFormLRGB, TFakeLRGB> lrgb;
@@ -644,6 +690,65 @@ TEST_F(ModalCommands, MosaicRefusesImagesTooFarApartOrWithoutReferences)
     SetLiveDialogFactory(TLiveDialog::Mosaic, nullptr);
 }
 
+TEST_F(ModalCommands, MosaicByPointsJoinsTheImagesWithoutACalibration)
+{
+    TFakeMosaicDialog* dialog = nullptr;
+    SetLiveDialogFactory(TLiveDialog::Mosaic, [&] {
+        dialog = new TFakeMosaicDialog();
+        return static_cast<ILiveDialog*>(dialog);
+    });
+    TAstroDocument* first = Open(100, 80, 1.0f);
+    TAstroDocument* second = Open(60, 50, 1.0f);
+    frame.Activate(first->View);
+    first->SelectPointAt(10, 10);
+    second->SelectPointAt(50, 40);
+    first->Image->Header.SetMinimal();
+    first->Image->Header.PutCard("CRVAL1  =                 10.0");
+    TOVMasterModalCommand::Mosaic();
+    ASSERT_EQ(DocumentCount(), 3u);
+    TAstroDocument* result = Newest();
+    int32_t w = 0, h = 0;
+    MosaicBounds(*first->Image, *second->Image, 10, 10, 50, 40, w, h);
+    EXPECT_EQ(result->Width(), w);
+    EXPECT_EQ(result->Height(), h);
+    EXPECT_FALSE(result->Image->HasWcs);
+    for (const std::string& line : result->Image->Header.Lines())
+        EXPECT_NE(line.rfind("CRVAL1", 0), 0u) << line;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->Coords);
+    // The open mosaic dialog makes the commands busy.
+    EXPECT_TRUE(TOVMasterLiveFilter::IsBusy());
+    LiveDialog(TLiveDialog::Mosaic) = nullptr;
+    delete dialog;
+    SetLiveDialogFactory(TLiveDialog::Mosaic, nullptr);
+}
+
+TEST_F(ModalCommands, FullScreenBlinkAppliesAKeptTransformOnce)
+{
+    TInstalledForm<IFormBlinkFull, TFakeBlinkFull> full;
+    full.Setup = [](TFakeBlinkFull& f) {
+        f.Apply = true;
+        f.Kept.SetTranslation(2, 0);
+    };
+    TAstroDocument* other = Open(30, 20, 1.0f);
+    TAstroDocument* document = Open(30, 20, 1.0f);
+    document->Image->Main->SetPixel(10, 10, 50.0f);
+    TAImage expected;
+    document->Image->CopyTo(expected);
+    TAlignMatrix m;
+    m.SetTranslation(2, 0);
+    expected.ApplyAlignMatrix(document->Image.get(), m, false);
+    TOVMasterModalCommand::Blink(TBlinkWindow::FullScreen, document, other, false);
+    EXPECT_EQ(document->UndoLevelCount(), 1);
+    EXPECT_EQ(document->Image->Main->GetPixel(10, 10), expected.Main->GetPixel(10, 10));
+    EXPECT_EQ(document->Image->Main->GetPixel(8, 10), expected.Main->GetPixel(8, 10));
+    EXPECT_NE(expected.Main->GetPixel(10, 10), 50.0f);
+    // The identity is not applied.
+    full.Setup = [](TFakeBlinkFull& f) { f.Apply = true; };
+    TOVMasterModalCommand::Blink(TBlinkWindow::FullScreen, document, other, false);
+    EXPECT_EQ(document->UndoLevelCount(), 1);
+}
+
 TEST_F(ModalCommands, BlinkKeepsANonZeroOffsetAsAShift)
 {
     std::vector<std::pair<int32_t, int32_t>> offsets = {{3, -2}, {0, 0}};
@@ -666,6 +771,30 @@ TEST_F(ModalCommands, BlinkKeepsANonZeroOffsetAsAShift)
             ASSERT_EQ(document->Image->Main->GetPixel(x, y), expected.Main->GetPixel(x, y)) << x << "," << y;
     TOVMasterModalCommand::Blink(TBlinkWindow::Classic, document, other, false);
     EXPECT_EQ(document->UndoLevelCount(), 1);
+    SetBlinkMaker(nullptr);
+}
+
+// The one marked star is found again in the second image; the window
+// starts at the negated offset.
+TEST_F(ModalCommands, BlinkStartsAtTheMarkedStarsOffset)
+{
+    std::vector<std::pair<int32_t, int32_t>> made;
+    SetBlinkMaker([&](TAstroDocument*, TAstroDocument*, int32_t x, int32_t y) -> std::unique_ptr<IFormBlink> {
+        made.emplace_back(x, y);
+        auto blink = std::make_unique<TFakeBlink>(x, y);
+        blink->Keep = false;
+        return blink;
+    });
+    TAstroDocument* second = Open(90, 60, 100.0f);
+    TAstroDocument* first = Open(90, 60, 100.0f);
+    AddStar(*first->Image->Main, {40.0, 30.0, 20000.0, 1.5});
+    AddStar(*second->Image->Main, {44.0, 28.0, 20000.0, 1.5});
+    first->SelectPointAt(40, 30);
+    TOVMasterModalCommand::Blink(TBlinkWindow::Classic, first, second, false);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], std::make_pair(-4, 2));
+    // Declined: nothing kept.
+    EXPECT_EQ(first->UndoLevelCount(), 0);
     SetBlinkMaker(nullptr);
 }
 
@@ -745,7 +874,7 @@ TEST_F(ModalCommands, FindCoordinatesNeedsACalibrationAndStartsAtTheCentre)
 
     Calibrate(*document->Image, 0);
     double ra = 0, dec = 0;
-    document->Image->PixelToSkyDeg(10.0, 5.0, ra, dec);
+    ASSERT_TRUE(document->Image->CenterCoordinates(false, ra, dec));
     prompts.Answers.push_back({true, {}, RADecToText(ra, dec)});
     TOVMasterModalCommand::FindCoordinates(document);
     ASSERT_EQ(prompts.StringSetups.size(), 1u);

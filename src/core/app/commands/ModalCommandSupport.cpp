@@ -5,9 +5,12 @@
 #include "app/dialogs/AskPrompts.h"
 #include "base/Random.h"
 #include "base/Rounding.h"
+#include "base/history/THistoryList.h"
+#include "dialogs/IFormAlign.h"
 #include "documents/uAstroDoc.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ov {
 
@@ -31,6 +34,22 @@ bool AskPixel(TAskTwoSetup& ask, int32_t& x, int32_t& y)
     x = RoundClamped(ax);
     y = RoundClamped(ay);
     return true;
+}
+
+void ApplyPairAlignment(TAstroDocument& document, const TAstroDocument& reference, IFormAlign& form)
+{
+    constexpr uint8_t kAlignCode = 69;
+    document.PrepareUndo();
+    document.SetOutsideValue();
+    form.ApplyAlignment(document);
+    document.ImageChanged();
+    std::array<double, 9> values{};
+    values[0] = form.Method();
+    const std::array<double, 8> parameters = form.Parameters();
+    std::copy(parameters.begin(), parameters.end(), values.begin() + 1);
+    document.History().AddFilterTextParams(kAlignCode, document.Image->HasActiveMask(),
+                                           reference.GetFileName(), values, 8);
+    document.NotifyHistoryWindows();
 }
 
 int32_t TextWindowStagger()

@@ -24,7 +24,6 @@
 #include "vcl/FormFactory.h"
 #include "vcl/Format.h"
 
-#include <algorithm>
 #include <array>
 
 namespace ov {
@@ -34,7 +33,6 @@ namespace {
 constexpr uint8_t kEventEditPixel = 9;
 constexpr uint8_t kEventDeconvolution = 12;
 constexpr uint8_t kCodeWhiteBalance = 51;
-constexpr uint8_t kCodeAlign = 69;
 constexpr uint8_t kCodeColorCurves = 103;
 
 } // namespace
@@ -85,17 +83,7 @@ void TOVMasterModalCommand::AlignTwo(TAstroDocument* document)
     const TDocumentWatch workWatch(document);
     PumpMessages();
     if (!workWatch.StillOpen() || !referenceWatch.StillOpen()) return;
-    document->PrepareUndo();
-    document->SetOutsideValue();
-    form->ApplyAlignment(*document);
-    document->ImageChanged();
-    std::array<double, 9> values{};
-    values[0] = form->Method();
-    const std::array<double, 8> parameters = form->Parameters();
-    std::copy(parameters.begin(), parameters.end(), values.begin() + 1);
-    document->History().AddFilterTextParams(kCodeAlign, document->Image->HasActiveMask(),
-                                            reference->GetFileName(), values, 8);
-    document->NotifyHistoryWindows();
+    ApplyPairAlignment(*document, *reference, *form);
     if (IMainForm* main = ApplicationMainForm()) main->UpdateUndoMenus(document);
 }
 
