@@ -256,6 +256,54 @@ TEST_F(PixelEditorTest, ASevenIsWrittenInItsCell)
     EXPECT_EQ(ink & 0xFF, std::min(255u, (darkFill & 0xFF) + 128));
 }
 
+TEST_F(PixelEditorTest, SelectedPointsAreFramedInDots)
+{
+    TAstroDocument* doc = Open(40, 40, 20, 20);
+    editor.DarkLook = false;
+    doc->SelectPoint(21, 19);
+    editor.Refresh();
+    // The cell's lower-left corner; the frame runs one pixel outside it on
+    // the left and below, on an even box of 42 x 16, dotted (u + v even).
+    const int32_t a = (21 + editor.Cols() / 2 - 20) * 42;
+    const int32_t b = (19 + editor.Rows() / 2 - 20) * 15;
+    const uint32_t mark = 0x000060;
+    const auto at = [&](int32_t x, int32_t y) { return editor.GridBitmap.Pixels32FromBottom(y)[x]; };
+    EXPECT_EQ(at(a - 1, b - 1), mark);
+    EXPECT_NE(at(a, b - 1), mark);
+    EXPECT_EQ(at(a + 1, b - 1), mark);
+    EXPECT_EQ(at(a + 41, b - 1), mark);
+    EXPECT_EQ(at(a - 1, b + 15), mark);
+    EXPECT_EQ(at(a + 41, b + 15), mark);
+    EXPECT_NE(at(a + 20, b + 7), mark);
+    // The "S" key makes the cursor pixel the selected point.
+    editor.KeyDown('S', {});
+    int32_t px = 0;
+    int32_t py = 0;
+    ASSERT_TRUE(doc->GetPointPixel(0, px, py));
+    EXPECT_EQ(px, 20);
+    EXPECT_EQ(py, 20);
+}
+
+TEST_F(PixelEditorTest, TypingBelowTheTextLevelShowsInItsOwnBox)
+{
+    Open(40, 40, 20, 20);
+    editor.DarkLook = false;
+    editor.SetZoomLevel(10);
+    Type("8");
+    // " 8" is 6 pixels wide over a 6 x 6 cell: its box of 9 rows from
+    // (6 - 9) div 2 = -1 is filled with the typing colour, the glyph black.
+    const int32_t left = (editor.Cols() / 2) * 6;
+    const int32_t bottom = (editor.Rows() / 2) * 6;
+    const uint32_t typing = 0x90D0FF;
+    const auto at = [&](int32_t x, int32_t y) { return editor.GridBitmap.Pixels32FromBottom(y)[x]; };
+    EXPECT_EQ(at(left, bottom + 7), typing);
+    EXPECT_EQ(at(left, bottom - 1), typing);
+    EXPECT_NE(at(left, bottom + 8), typing);
+    EXPECT_EQ(at(left + 1, bottom + 2), 0u); // the "8"'s left column, glyph row 3
+    // No cursor frame while typing below the text level.
+    EXPECT_NE(at(left + 5, bottom), 0x000080u);
+}
+
 TEST_F(PixelEditorTest, TypingWritesIntoThePixel)
 {
     TAstroDocument* doc = Open(50, 40, 20, 20);
