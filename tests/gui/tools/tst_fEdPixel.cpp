@@ -12,6 +12,7 @@
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -215,6 +216,27 @@ private slots:
         QCOMPARE(Form()->LastX(), 12);
         QCOMPARE(Form()->LastY(), 13);
         QVERIFY(doc->CanUndo());
+    }
+
+    void valueEditsChangeTheCursorPixel()
+    {
+        TAstroDocument* doc = Open(40, 40, true);
+        OnShow([](TFormEdPixel& ed) {
+            QApplication::setActiveWindow(&ed);
+            ed.EdB.setFocus();
+            QVERIFY(ed.EdB.hasFocus());
+            ed.EdB.selectAll();
+            QTest::keyClicks(&ed.EdB, "100");
+            QCOMPARE(ed.Editor.CursorRGB().B, 100.0f);
+            QVERIFY(ed.ButUndoRedo.isEnabled());
+            // The grey edit follows the planes.
+            QVERIFY(qAbs(ed.EdL.Value() - 909.9) < 1e-3);
+            ed.ButUndoRedo.click();
+            QCOMPARE(ed.Editor.CursorRGB().B, 1010.0f);
+            ed.ButOkClick();
+        });
+        QCOMPARE(Form()->Execute(doc, 10, 10), vcl::mrOk);
+        QVERIFY(Form()->Painted());
     }
 
     void blinkRunsOnTheTimerAndStopsAtClose()
