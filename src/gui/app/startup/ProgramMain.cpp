@@ -43,6 +43,7 @@
 #include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
 #include "tools/fAnnotate.h"
+#include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
 #include "tools/fMaskTools.h"
 #include "tools/fPrint.h"
@@ -231,6 +232,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormEqualize();
     InstallFormMask();
     InstallFormAnnotate();
+    InstallFormEdPixel();
     InstallStatisticsWindow();
     InstallHistoryWindow();
     InstallFormDefMacro();
