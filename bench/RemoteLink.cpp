@@ -42,6 +42,29 @@ public:
     IMainChild* MDIChild(int32_t) const override { return Child; }
 };
 
+// Moves all Size bytes through Io (read or write) unless the other end stops;
+// the count moved.
+template <class TIo> size_t TransferAll(int fd, char* data, size_t size, TIo io)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = io(fd, data + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+ssize_t ReadSome(int fd, char* data, size_t size)
+{
+    return read(fd, data, size);
+}
+
+ssize_t WriteSome(int fd, char* data, size_t size)
+{
+    return write(fd, data, size);
+}
+
 std::string MakeFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "ovlinkbenchXXXXXX").string();
@@ -70,7 +93,8 @@ struct TLinkHost
             while (!stop.load()) {
                 pollfd p{endpoint.Descriptor(), POLLIN, 0};
                 if (poll(&p, 1, 50) == 1)
-                    endpoint.ServePending([this](const platform::TCopyDataRequest& r) { return link.WndProc(r); });
+                    endpoint.ServePending(
+                        [this](const platform::TCopyDataRequest& r) { return link.WndProc(r); });
             }
         });
     }
@@ -120,7 +144,8 @@ void BM_UnixSocketEcho(benchmark::State& state)
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0)
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 8) != 0)
         std::abort();
     std::atomic<bool> stop{false};
     std::thread server([&] {
@@ -129,18 +154,8 @@ void BM_UnixSocketEcho(benchmark::State& state)
             pollfd p{listener, POLLIN, 0};
             if (poll(&p, 1, 50) != 1) continue;
             const int c = accept(listener, nullptr, nullptr);
-            size_t got = 0;
-            while (got < kRowBytes) {
-                const ssize_t n = read(c, buffer.data() + got, kRowBytes - got);
-                if (n <= 0) break;
-                got += static_cast<size_t>(n);
-            }
-            size_t sent = 0;
-            while (sent < got) {
-                const ssize_t n = write(c, buffer.data() + sent, got - sent);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
-            }
+            const size_t got = TransferAll(c, buffer.data(), kRowBytes, ReadSome);
+            TransferAll(c, buffer.data(), got, WriteSome);
             close(c);
         }
     });
@@ -149,18 +164,8 @@ void BM_UnixSocketEcho(benchmark::State& state)
     for (auto _ : state) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) std::abort();
-        size_t sent = 0;
-        while (sent < kRowBytes) {
-            const ssize_t n = write(fd, out.data() + sent, kRowBytes - sent);
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
-        size_t got = 0;
-        while (got < kRowBytes) {
-            const ssize_t n = read(fd, in.data() + got, kRowBytes - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
+        TransferAll(fd, out.data(), kRowBytes, WriteSome);
+        if (TransferAll(fd, in.data(), kRowBytes, ReadSome) != kRowBytes) state.SkipWithError("short echo");
         close(fd);
         benchmark::DoNotOptimize(in.data());
     }

@@ -318,7 +318,7 @@ int64_t FileName(const TPluginCall& c)
 }
 
 // Commands 20 and 21: a pixel in hundredths to RA or Dec in 1/100,000 degree.
-int64_t PixelToSky(const TPluginCall& c, bool declination)
+int64_t PixelToSkyAxis(const TPluginCall& c, bool declination)
 {
     const TAImage& image = *c.Document->Image;
     if (!image.HasWcs) return 0;
@@ -330,7 +330,7 @@ int64_t PixelToSky(const TPluginCall& c, bool declination)
 
 // Commands 22 and 23: RA and Dec in 1/1,000,000 degree to a pixel in
 // hundredths; an axis far off the image answers 0.
-int64_t SkyToPixel(const TPluginCall& c, bool vertical)
+int64_t SkyToPixelAxis(const TPluginCall& c, bool vertical)
 {
     const TAImage& image = *c.Document->Image;
     if (!image.HasWcs) return 0;
@@ -413,7 +413,7 @@ int64_t PlateSolve(const TPluginCall& c)
     return 1;
 }
 
-int64_t MoonPosition(const TPluginCall& c)
+int64_t MoonRequest(const TPluginCall& c)
 {
     if (c.P1 == 0) return 0;
     pi_moon_request r = Get<pi_moon_request>(c.P1);
@@ -424,7 +424,7 @@ int64_t MoonPosition(const TPluginCall& c)
     return 1;
 }
 
-int64_t SelectAt(const TPluginCall& c)
+int64_t ClickPoint(const TPluginCall& c)
 {
     c.Document->SetSelectionKind(0);
     c.Document->ClearPoints();
@@ -554,17 +554,17 @@ constexpr std::array<TPluginCommandEntry, 45> kPluginCommands{{
     {false, [](const TPluginCall&) -> int64_t { return PI_INTERFACE_VERSION; }}, // 17
     {true, Rename},                                                              // 18
     {true, FileName},                                                            // 19
-    {true, [](const TPluginCall& c) { return PixelToSky(c, false); }},           // 20
-    {true, [](const TPluginCall& c) { return PixelToSky(c, true); }},            // 21
-    {true, [](const TPluginCall& c) { return SkyToPixel(c, false); }},           // 22
-    {true, [](const TPluginCall& c) { return SkyToPixel(c, true); }},            // 23
+    {true, [](const TPluginCall& c) { return PixelToSkyAxis(c, false); }},       // 20
+    {true, [](const TPluginCall& c) { return PixelToSkyAxis(c, true); }},        // 21
+    {true, [](const TPluginCall& c) { return SkyToPixelAxis(c, false); }},       // 22
+    {true, [](const TPluginCall& c) { return SkyToPixelAxis(c, true); }},        // 23
     {true, SetModified},                                                         // 24
     {true, BlinkTwo},                                                            // 25
     {true, Mirror},                                                              // 26
     {true, ResizeImage},                                                         // 27
     {true, PlateSolve},                                                          // 28
-    {false, MoonPosition},                                                       // 29
-    {true, SelectAt},                                                            // 30
+    {false, MoonRequest},                                                        // 29
+    {true, ClickPoint},                                                          // 30
     {true, SelectRectangle},                                                     // 31
     {false,
      [](const TPluginCall& c) -> int64_t {
