@@ -3,6 +3,7 @@
 #include "app/plugins/PluginWindows.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/platform/TempFolder.h"
+#include "plugins/FakeImagePluginLog.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,6 @@ int64_t RecordingCallback(int64_t command, int64_t p1, int64_t p2, int64_t p3)
 }
 
 constexpr int64_t kMainWindow = 4242;
-
-// The calls a module's plug-in wrote down.
-std::string PluginCalls(int32_t module)
-{
-    using CallsFn = const char* (*)();
-    const auto calls = reinterpret_cast<CallsFn>(ImagePluginSymbol(module, "fake_calls"));
-    return calls != nullptr ? calls() : "<no log>";
-}
 
 // A plug-in folder with copies of the test plug-ins under the names asked.
 class TPluginFolder : public platform::test::TTempFolder
@@ -131,7 +124,7 @@ TEST_F(ImagePlugins, ScanListsEveryAcceptedPluginWithCaptionAndHint)
     EXPECT_EQ(ImagePluginModuleCount() - before, 6);
     for (const TImagePluginItem& item : scan.Items)
         if (item.Hint.find("activate") == std::string::npos) {
-            EXPECT_EQ(PluginCalls(item.Module), "init(4242,0,0)") << item.Hint;
+            EXPECT_EQ(FakeImagePluginCalls(item.Module), "init(4242,0,0)") << item.Hint;
         }
     EXPECT_TRUE(Ui.Boxes.empty());
 }
@@ -143,7 +136,7 @@ TEST_F(ImagePlugins, ScanGivesTheMakersCameraPluginNoItem)
     const TImagePluginScan scan = ScanImagePlugins(folder.Folder(), &RecordingCallback, kMainWindow);
     EXPECT_TRUE(scan.Items.empty());
     ASSERT_NE(scan.CameraControlModule, 0);
-    EXPECT_EQ(PluginCalls(scan.CameraControlModule), "init(4242)");
+    EXPECT_EQ(FakeImagePluginCalls(scan.CameraControlModule), "init(4242)");
 }
 
 TEST_F(ImagePlugins, ScanOfAFolderWithoutPluginsFindsNothing)
@@ -177,7 +170,7 @@ TEST_F(ImagePlugins, RunReportsPluginsThatBreakTheRulesOnlyWhenChosen)
         EXPECT_EQ(Ui.Boxes[0].Caption, "Error");
         EXPECT_EQ(Ui.Boxes[0].Text, c.Text);
         if (module != 0) {
-            EXPECT_EQ(PluginCalls(module), "init(4242,0,0)");
+            EXPECT_EQ(FakeImagePluginCalls(module), "init(4242,0,0)");
         }
     }
     EXPECT_TRUE(CallbackLog().Calls.empty());
@@ -187,7 +180,7 @@ TEST_F(ImagePlugins, ActivateGetsTheActiveWindowOrZeros)
 {
     const int32_t module = LoadOne(ORVETICA_TEST_FAKE_IMAGE_ACTIVATE);
     RunImagePlugin(module, "Fake activate ");
-    EXPECT_EQ(PluginCalls(module), "init(4242) activate(0,0) version(906)");
+    EXPECT_EQ(FakeImagePluginCalls(module), "init(4242) activate(0,0) version(906)");
 
     TAstroDocument* document = Open();
     const int64_t window = PluginWindowValue(document->View);
@@ -195,9 +188,9 @@ TEST_F(ImagePlugins, ActivateGetsTheActiveWindowOrZeros)
     ASSERT_NE(window, 0);
     ASSERT_NE(handle, 0);
     RunImagePlugin(module, "Fake activate ");
-    EXPECT_EQ(PluginCalls(module), "init(4242) activate(0,0) version(906) activate(" +
-                                       std::to_string(window) + "," + std::to_string(handle) +
-                                       ") version(906)");
+    EXPECT_EQ(FakeImagePluginCalls(module), "init(4242) activate(0,0) version(906) activate(" +
+                                                std::to_string(window) + "," + std::to_string(handle) +
+                                                ") version(906)");
     EXPECT_EQ(document->UndoLevelCount(), 0);
     EXPECT_TRUE(Ui.Boxes.empty());
 }
@@ -208,7 +201,7 @@ TEST_F(ImagePlugins, DialogPluginWithoutAnImageIsNotCalled)
     RunImagePlugin(module, "Fake plug-in ");
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     EXPECT_EQ(Ui.Boxes[0].Caption, "Fake plug-in ");
-    EXPECT_EQ(PluginCalls(module), "init(4242,0,0)");
+    EXPECT_EQ(FakeImagePluginCalls(module), "init(4242,0,0)");
     EXPECT_TRUE(CallbackLog().Calls.empty());
 }
 
@@ -221,8 +214,8 @@ TEST_F(ImagePlugins, DialogPluginGetsThePreparedDocument)
 
     RunImagePlugin(module, "Fake plug-in ");
 
-    EXPECT_EQ(PluginCalls(module), "init(4242,0,0) dialog(" + std::to_string(window) + "," +
-                                       std::to_string(handle) + ") shown(0)");
+    EXPECT_EQ(FakeImagePluginCalls(module), "init(4242,0,0) dialog(" + std::to_string(window) + "," +
+                                                std::to_string(handle) + ") shown(0)");
     ASSERT_EQ(CallbackLog().Calls.size(), 1u);
     EXPECT_EQ(CallbackLog().Calls[0][0], AC_SHOWDIALOG);
     EXPECT_EQ(CallbackLog().Calls[0][3], PI_DIALOG_PREVIEW | PI_DIALOG_REALTIME);
@@ -248,9 +241,9 @@ TEST_F(ImagePlugins, DialogPluginWorksOnADuplicateWithTheChosenWindowsHandle)
     TAstroDocument* duplicate = CallbackLog().PendingDocument;
     ASSERT_NE(duplicate, nullptr);
     ASSERT_NE(duplicate, document);
-    EXPECT_EQ(PluginCalls(module), "init(4242,0,0) dialog(" +
-                                       std::to_string(PluginWindowValue(duplicate->View)) + "," +
-                                       std::to_string(handle) + ") shown(0)");
+    EXPECT_EQ(FakeImagePluginCalls(module), "init(4242,0,0) dialog(" +
+                                                std::to_string(PluginWindowValue(duplicate->View)) + "," +
+                                                std::to_string(handle) + ") shown(0)");
     EXPECT_EQ(duplicate->UndoLevelCount(), 1);
     EXPECT_EQ(document->UndoLevelCount(), 0);
 }
@@ -260,8 +253,8 @@ TEST_F(ImagePlugins, FinalizeCallsEveryModuleThatExportsIt)
     const int32_t dialog = LoadOne(ORVETICA_TEST_FAKE_IMAGE_DIALOG);
     const int32_t activate = LoadOne(ORVETICA_TEST_FAKE_IMAGE_ACTIVATE);
     FinalizeImagePlugins({activate, dialog, 0}, 77);
-    EXPECT_EQ(PluginCalls(dialog), "init(4242,0,0) finalize(77)");
-    EXPECT_EQ(PluginCalls(activate), "init(4242)");
+    EXPECT_EQ(FakeImagePluginCalls(dialog), "init(4242,0,0) finalize(77)");
+    EXPECT_EQ(FakeImagePluginCalls(activate), "init(4242)");
 }
 
 TEST_F(ImagePlugins, WindowValuesOfClosedWindowsCountAsNone)

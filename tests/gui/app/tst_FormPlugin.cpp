@@ -9,6 +9,7 @@
 #include "base/history/THistoryList.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/FakeFrame.h"
+#include "plugins/FakeImagePluginLog.h"
 #include "ui/TNumEdit.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TComboBox.h"
@@ -25,14 +26,6 @@ using namespace ov;
 using namespace ov::vcl;
 
 namespace {
-
-// The calls the test plug-in of Module wrote down.
-std::string FakePluginCalls(int32_t module)
-{
-    using CallsFn = const char* (*)();
-    const auto calls = reinterpret_cast<CallsFn>(ImagePluginSymbol(module, "fake_calls"));
-    return calls != nullptr ? calls() : "<no log>";
-}
 
 int64_t TextArg(const char* text)
 {
@@ -104,8 +97,7 @@ private slots:
         frame_ = std::make_unique<test::TFakeMDIFrame>();
         InitializeCommands();
         dialogs_ = std::make_unique<TPluginDialogs>();
-        using ResetFn = void (*)();
-        reinterpret_cast<ResetFn>(ImagePluginSymbol(module_, "fake_reset"))();
+        test::ResetFakeImagePlugin(module_);
     }
     void cleanup()
     {
@@ -142,7 +134,7 @@ private slots:
         QCOMPARE(document->Image->GetPixelGray(1, 1), 10.0f);
         QCOMPARE(document->UndoLevelCount(), 0);
         QCOMPARE(document->History().Count(), 0);
-        const std::string calls = FakePluginCalls(module_);
+        const std::string calls = test::FakeImagePluginCalls(module_);
         QVERIFY2(calls.find("event(2) process(5,1) process(5,2) shown(0)") != std::string::npos,
                  calls.c_str());
     }
@@ -161,7 +153,7 @@ private slots:
         QCOMPARE(document->History().Count(), 1);
         QCOMPARE(document->History().GetItem(0)->Kind, kHistoryKindPlugin);
         QCOMPARE(document->History().GetItem(0)->Text, std::string("Offset"));
-        const std::string calls = FakePluginCalls(module_);
+        const std::string calls = test::FakeImagePluginCalls(module_);
         QVERIFY2(calls.ends_with("process(7,1) shown(0)"), calls.c_str());
         QCOMPARE(calls.find("process("), calls.rfind("process("));
     }

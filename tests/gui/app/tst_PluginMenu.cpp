@@ -5,6 +5,7 @@
 #include "app/plugins/ImagePlugins.h"
 #include "base/options/TOVOptions.h"
 #include "platform/Clock.h"
+#include "plugins/FakeImagePluginLog.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
@@ -46,13 +47,6 @@ class TestPluginMenu : public QObject
         main_.reset(CreateForm<TMainForm>());
         main_->Show();
         QApplication::processEvents();
-    }
-
-    static std::string PluginCallsOf(int32_t module)
-    {
-        using CallsFn = const char* (*)();
-        const auto calls = reinterpret_cast<CallsFn>(ImagePluginSymbol(module, "fake_calls"));
-        return calls != nullptr ? calls() : "<no log>";
     }
 
 private slots:
@@ -105,17 +99,20 @@ private slots:
         QCOMPARE(item.Caption(), QString("Fake plug-in "));
         QCOMPARE(item.Hint(), QString("Does what the test asks <p64i_dialog.so>"));
         const int32_t module = item.Tag;
-        QVERIFY(PluginCallsOf(module).starts_with("init(" + std::to_string(main_->winId()) + ",0,0)"));
+        QVERIFY(test::FakeImagePluginCalls(module).starts_with("init(" + std::to_string(main_->winId()) +
+                                                               ",0,0)"));
         // Chosen without an image: the message, and the plug-in is not called.
         item.Click();
         QCOMPARE(static_cast<int>(ui_->Boxes.size()), 1);
         QCOMPARE(ui_->Boxes[0].Caption, std::string("Fake plug-in "));
         // The maker's camera plug-in runs from its hidden item.
         main_->Item("CameraControl6").Click();
-        QVERIFY(PluginCallsOf(main_->Item("CameraControl6").Tag).find("activate(0,0)") != std::string::npos);
+        QVERIFY(test::FakeImagePluginCalls(main_->Item("CameraControl6").Tag).find("activate(0,0)") !=
+                std::string::npos);
         const std::string handle = std::to_string(main_->winId());
         main_->close();
-        QVERIFY2(PluginCallsOf(module).ends_with("finalize(" + handle + ")"), PluginCallsOf(module).c_str());
+        QVERIFY2(test::FakeImagePluginCalls(module).ends_with("finalize(" + handle + ")"),
+                 test::FakeImagePluginCalls(module).c_str());
     }
 };
 
