@@ -36,7 +36,7 @@ constexpr uint8_t kCodeBinning = 74;
 constexpr uint8_t kCodeCrop = 75;
 constexpr uint8_t kCodeRotate = 81;
 constexpr uint8_t kCodeBorder = 96;
-constexpr uint8_t kCodeFlip = 106;
+constexpr uint8_t kCodeFlipParts = 106;
 constexpr int32_t kMaxBinning = 8;
 constexpr int32_t kMaxSide = 30000;
 
@@ -128,7 +128,7 @@ TAstroDocument* TOVMasterImage::Flip(TAstroDocument* document)
         const std::array<double, 6> values{choice.Horizontal ? 1.0 : 0.0, choice.Vertical ? 1.0 : 0.0,
                                            choice.Image ? 1.0 : 0.0,      choice.Mask ? 1.0 : 0.0,
                                            choice.Astrometry ? 1.0 : 0.0, choice.Stars ? 1.0 : 0.0};
-        AddGeometryHistory(doc, kCodeFlip, values);
+        AddGeometryHistory(doc, kCodeFlipParts, values);
     };
     return RunInPlaceCommand(document, command);
 }

@@ -34,8 +34,8 @@ namespace ov {
 namespace {
 
 constexpr int32_t kStarTolerance = 3;
-constexpr double kNoMagnitude = 99.0;
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kReportNoMagnitude = 99.0;
+constexpr double kReportSecondsPerDay = 86400.0;
 
 // Row (Column) asked, starting at the first point's; false when cancelled.
 bool AskProfileLine(const TAstroDocument& document, bool row, int32_t& value)
@@ -101,7 +101,7 @@ double MidExposure(const TAstroDocument& document)
     if (!document.GetObservationTime(jd)) return 0;
     bool found = false;
     const double exposure = document.Image->Header.GetExposure(found);
-    return JulianToDateTime(jd) + (found ? exposure / 2.0 / kSecondsPerDay : 0.0);
+    return JulianToDateTime(jd) + (found ? exposure / 2.0 / kReportSecondsPerDay : 0.0);
 }
 
 double RoundedMagnitude(double magnitude)
@@ -241,7 +241,7 @@ void TOVMasterImage::MPCReport80(TAstroDocument* document, int32_t x, int32_t y,
     // The report window may have been closed meanwhile.
     IFormText* report = MpcReportText();
     if (report == nullptr) return;
-    const double magnitude = form->MagnitudeChecked() ? form->Magnitude() : kNoMagnitude;
+    const double magnitude = form->MagnitudeChecked() ? form->Magnitude() : kReportNoMagnitude;
     const TCalendarDate date = JulianToCalendar(DateTimeToJulian(form->Date()));
     report->AppendLine(MPCObservationLine(form->ObjectName(), form->NoteCode(), form->Band(), date.Year,
                                           date.Month, date.Day, form->Ra(), form->Dec(), magnitude,
