@@ -58,9 +58,11 @@ void TOVMasterModalCommand::Deconvolution(TAstroDocument* document)
     document->UpdateAllViews();
 }
 
-void TOVMasterModalCommand::TextEditor(const std::string& caption, const std::vector<std::string>& lines)
+IFormText* TOVMasterModalCommand::TextEditor(const std::string& caption,
+                                             const std::vector<std::string>& lines)
 {
     if (Editor()) Editor()(caption, lines);
+    return nullptr;
 }
 
 void TOVMasterModalCommand::SetTextEditor(

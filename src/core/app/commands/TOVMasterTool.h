@@ -8,6 +8,7 @@
 
 namespace ov {
 
+class IFormChart;
 class TAstroDocument;
 class TBinaryDownload;
 class TPreprocStatistics;
@@ -30,6 +31,13 @@ public:
     static void ShowStatistics();
     // The Stars window: its lock to a document stands for the pin.
     static void ShowStars();
+
+    // --- Star atlas (TOVMasterToolChart.cpp) ---
+    // The atlas on RA, Dec (degrees; RA below 0: the active document's
+    // target, else the atlas's last centre), with the active document as its
+    // overlay. The atlas window, null when it was restored from minimised or
+    // could not be made.
+    static IFormChart* ShowOnChart(double ra, double dec);
 
     // --- Stars and catalogues (TOVMasterToolStars.cpp) ---
 
