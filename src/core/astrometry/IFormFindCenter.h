@@ -10,15 +10,15 @@ namespace ov {
 // What the plate-solve dialog's controls hold.
 struct TFindCenterValues
 {
-    double FieldX = 30.0;    // EdFieldX, arcminutes across the image
-    double ErrorPerc = 2.0;  // EdErrorPerc, tolerance of the field, percent
-    double MaxRot = 180.0;   // EdMaxRot, degrees
-    double PixelRatio = 1.0; // EdPixelRatio
-    int32_t FlippedMode = 0; // CBFlippedMode: 0 not flipped, 1 flipped, 2 unknown
-    bool Meridian = false;   // CBMeridian
-    double SizeRA = 4.0;     // EdSizeRA, degrees searched
-    double SizeDe = 4.0;     // EdSizeDe
-    double MinStars = 5.0;   // EdMinStars
+    double FieldX = 30.0;     // EdFieldX, arcminutes across the image
+    double ErrorPerc = 2.0;   // EdErrorPerc, tolerance of the field, percent
+    double MaxRot = 180.0;    // EdMaxRot, degrees
+    double PixelRatio = 1.0;  // EdPixelRatio
+    int32_t FlippedMode = 0;  // CBFlippedMode: 0 not flipped, 1 flipped, 2 unknown
+    bool Meridian = false;    // CBMeridian
+    double SizeRA = 4.0;      // EdSizeRA, degrees searched
+    double SizeDe = 4.0;      // EdSizeDe
+    double MinStars = 5.0;    // EdMinStars
     bool ManualStars = false; // CBManualStars: the document's own stars
 };
 
