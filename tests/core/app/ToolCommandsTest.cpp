@@ -3,13 +3,19 @@
 
 #include "app/commands/TOVMasterTool.h"
 #include "astrometry/IFormStars.h"
+#include "astrometry/IFormText.h"
+#include "astrometry/TStarItem.h"
+#include "atlas/IFormChartMatch.h"
 #include "atlas/IFormSurvey.h"
 #include "atlas/TBinaryDownload.h"
+#include "base/EOrvetica.h"
 #include "core/app/CommandTestSupport.h"
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IPHD2.h"
+#include "imagefiles/ImaFiles.h"
 #include "preprocessing/IFormPreReport.h"
 #include "tools/ToolWindowMaker.h"
+#include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,48 @@ public:
     ~TFakeSurvey() override { SetFormSurvey(nullptr); }
     void Show() override { Record("Survey", "Show"); }
 };
+
+class TFakeDatabase : public IFormText
+{
+public:
+    TFakeDatabase() { PhotometryDatabaseText() = this; }
+    ~TFakeDatabase() override { PhotometryDatabaseText() = nullptr; }
+    std::vector<std::string> Text;
+    bool Visible = false;
+    bool IsModified = false;
+    TTextKind Kind() const override { return TTextKind::PhotometryDatabase; }
+    void SetCaption(const std::string&) override {}
+    std::vector<std::string> Lines() const override { return Text; }
+    void LoadLines(const std::vector<std::string>& lines) override { Text = lines; }
+    void AppendLine(const std::string& line) override { Text.push_back(line); }
+    bool Modified() const override { return IsModified; }
+    void SetModified(bool modified) override { IsModified = modified; }
+    void MoveTo(int32_t, int32_t) override {}
+    bool IsVisible() const override { return Visible; }
+    void Show() override { Visible = true; }
+    void NewMpcReport() override {}
+    std::string GetObservatoryCode() const override { return "???"; }
+    void AddReportLine(const std::string&, const std::string&) override {}
+};
+
+class TPictureChart : public TFakeChart, public IFormChartMatch
+{
+public:
+    vcl::TBitmap Picture;
+    void ButAutoClick(bool) override {}
+    TAstroDocument* GetDocument() const override { return nullptr; }
+    vcl::TBitmap* GetBitmap() override { return &Picture; }
+};
+
+TStarItem SkyStar(double ra, double dec, bool withCoordinates)
+{
+    TStarItem star;
+    star.Init(5, 5, 6, 1, 10, kStarNotGiven);
+    star.RA = ra;
+    star.Dec = dec;
+    star.HasRADec = withCoordinates;
+    return star;
+}
 
 int32_t CountOf(const std::string& call)
 {
@@ -275,6 +323,70 @@ TEST_F(ToolCommandsTest, SurveyWindowIsMadeOnceAndWritesIntoTheTemporaryFolder)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(CountOf("Survey.Show"), 2);
     EXPECT_EQ(download.TargetFolder, GlobalOptions.TempDir());
+}
+
+TEST_F(ToolCommandsTest, StarsGoToTheDatabaseWindowAfterABlankLine)
+{
+    TAstroDocument* document = Open();
+    document->Stars.Add(SkyStar(10.0, 20.0, false));
+    OVMasterTool->StarsToTextEditor(document);
+
+    TFakeDatabase database;
+    OVMasterTool->StarsToTextEditor(document);
+    EXPECT_FALSE(database.Visible) << "no star with coordinates: nothing";
+
+    document->Stars.Add(SkyStar(10.5, -20.25, true));
+    document->Stars.Add(SkyStar(11.0, 21.0, true));
+    database.Text = {"; my stars", "00 00 00.000  +00 00 00.00"};
+    OVMasterTool->StarsToTextEditor(document);
+    EXPECT_TRUE(database.Visible);
+    EXPECT_TRUE(database.IsModified);
+    const std::vector<std::string> expected = {"; my stars", "00 00 00.000  +00 00 00.00", "",
+                                               document->Stars.GetItem(1)->ToText(),
+                                               document->Stars.GetItem(2)->ToText()};
+    EXPECT_EQ(database.Text, expected);
+    // The last line is blank already: no second one.
+    database.Text = {"header", "  "};
+    OVMasterTool->StarsToTextEditor(document);
+    EXPECT_EQ(database.Text.size(), 4u);
+
+    database.Text.clear();
+    OVMasterTool->StarToTextEditor(83.5, -5.25, 7.5, std::string(40, 'n'));
+    ASSERT_EQ(database.Text.size(), 1u);
+    EXPECT_NE(database.Text[0].find("  7.500"), std::string::npos) << database.Text[0];
+    EXPECT_NE(database.Text[0].find('"' + std::string(31, 'n') + '"'), std::string::npos) << database.Text[0];
+}
+
+TEST_F(ToolCommandsTest, StarsFromDatabaseCountsInTheHintPanel)
+{
+    TAstroDocument* document = Open(100, 100);
+    TFakeDatabase database;
+    database.Text = {"Orvetica star database"};
+    OVMasterTool->StarsFromDatabase(document);
+    ASSERT_EQ(mainForm.StatusTexts.size(), 1u);
+    EXPECT_EQ(mainForm.StatusTexts[0], "Stars found from database: 0");
+    EXPECT_EQ(CallLog().back(), "Main.ShowStatusMessage(2,3000)");
+}
+
+TEST_F(ToolCommandsTest, ChartToImageNeedsTheAtlasAndOpensItsPicture)
+{
+    EXPECT_THROW(
+        {
+            try {
+                OVMasterTool->ChartToImage();
+            } catch (const EOrvetica& e) {
+                EXPECT_STREQ(e.what(), "Atlas not opened");
+                throw;
+            }
+        },
+        EOrvetica);
+    TPictureChart chart;
+    chart.Picture.SetSize(40, 30);
+    TAstroDocument* document = OVMasterTool->ChartToImage();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Image->Width(), 40);
+    EXPECT_EQ(document->Image->Height(), 30);
+    EXPECT_EQ(PendingPictureBitmap.load(), nullptr);
 }
 
 } // namespace tool_commands_test
