@@ -7,6 +7,7 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
+#include "app/commands/TOVMasterTool.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "atlas/fGoto.h"
@@ -150,11 +151,13 @@ void TMainChild::RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan)
         vcl::ShowInfoBox(Translate("Options"), Translate("Secondary windows on Taskbar (next session) : ") +
                                                    (GlobalOptions.Misc.MinimizeOnTaskbar ? "True" : "False"));
         return;
-    // The header comment, the atlas annotations and the catalogue stars
-    // come with their commands.
+    // The header comment and the atlas annotations come with their
+    // commands.
     case A::EditComment:
     case A::AnnotationsFromChart:
+        return;
     case A::StarsFromDatabase:
+        if (OVMasterTool != nullptr) OVMasterTool->StarsFromDatabase(nullptr);
         return;
     case A::CopyWindow:
         CopyFormToClipboard(*this, ColorAdd(vcl::SysColor(vcl::clActiveCaption), 0x040404), windowTitle());
