@@ -452,11 +452,9 @@ constexpr std::string_view kUnwired[] = {
     "New1", "OptimizeJPEG1", "Print1", "Import1",
     // Edit
     "AnnFromAtlas1", "EditPixels1", "Integer1", "Floatingpoint1", "GrayData1", "ColorData1", "Options1",
-    "OptionsChart1", "UINormal1", "UIGray1", "UIGray2", "UIRed1", "UIRed2", "UIDarkest1", "UIOrange1",
-    "UIOrange2", "UIRelaxing1", "UIReset1", "RememberTheme1", "English1",
+    "OptionsChart1",
     // View
-    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "ProfileX1", "ProfileY1", "BlinkWindow1",
-    "Blink2", "Blink3",
+    "ProfileX1", "ProfileY1", "BlinkWindow1", "Blink2", "Blink3",
     // Image
     "SelectPoint1", "SelectRectangle1", "SelectCoordinates1", "FlipBoth1", "LeftRot1", "RightRot1", "FullRot",
     "RotateAngle1", "RecttoPolar1", "PolartoRect1", "Resize1", "Crop1", "Border1", "BinPixel15", "BinPixel2",
@@ -471,14 +469,13 @@ constexpr std::string_view kUnwired[] = {
     // Mask
     "MaskUndo1", "MaskSmooth1", "MaskFormula1", "MaskToImage1",
     // Tools
-    "Starchartshow1", "PreProcess1", "PreprocessingReports1", "SurveyDownload1", "FindCenterPlate1",
-    "FindCenterPlate2", "Astrometry1", "DeleteAstrometry1", "MPCReport1", "BatchSaveStars1", "Photometry1",
-    "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1", "BatchPhotometry1", "StarDatabase1",
+    "Starchartshow1", "Astrometry1", "DeleteAstrometry1", "MPCReport1", "Photometry1",
+    "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1", "StarDatabase1",
     "BatchPhotometryOpen1", "Texteditor1",
     // Macro
     "DefineMacro1", "ApMacro1", "ApScript1",
     // Plug-in, Window, Help
-    "CameraControl6", "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
+    "CameraControl6", "Fullscreen1", "About1",
 };
 struct TItemDialog
 {
@@ -506,6 +503,8 @@ constexpr TItemDialog kItemDialogs[] = {
 };
 
 constexpr std::string_view kWindowSeams[] = {
+    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "PreProcess1", "BatchPhotometry1",
+    "SurveyDownload1", "FindCenterPlate1", "FindCenterPlate2",
     "CameraControl9", "DefineScript1", "Script11", "Script21", "Script31", "Script41",
     "Script51", "Script61", "Script71", "Script81",
 };

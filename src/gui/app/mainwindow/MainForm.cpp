@@ -14,6 +14,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
 #include "atlas/IFormChart.h"
+#include "atlas/TBinaryDownload.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
@@ -149,6 +150,8 @@ void TMainForm::FormCreate()
     Item("Equalized501").SetCaption(Item("Equalized1").Caption() + " 50%");
     Item("Gausseq501").SetCaption(Item("Gausseq1").Caption() + " 50%");
     AssignMenuAccelerators();
+    BuildLanguageMenu();
+    PrepareThemes();
     for (const char* name : {"FindStars1", "Deletestars1", "OptionsChart1"})
         Item(name).SetHint(QString::fromStdString(StripAccelerator(Item(name).Caption().toStdString())));
     GlobalOptions.WheelZoomMode = GlobalOptions.Misc.ZoomWithWheel;
@@ -221,6 +224,7 @@ void TMainForm::FormShow()
         ShowStatusMessage(Translate("Hint: see Edit/Options for icon's size and Windows scaling"), 1, true,
                           4000);
     SetDesktopBrightness(GlobalOptions.Misc.DesktopBrightness);
+    ApplyRememberedTheme();
     LogSetup(GlobalOptions.LogDir(), GlobalOptions.Camera.WriteLog);
 }
 
@@ -257,7 +261,7 @@ void TMainForm::FormCloseQuery(bool& canClose)
 
 void TMainForm::FormClose(vcl::TCloseAction& action)
 {
-    GlobalOptions.Misc.LastTheme = 0;
+    StoreThemeAtClose();
     if (IFormGUIMain* camera = FormGUIMain()) {
         camera->SaveOptions();
         camera->SaveBinnings();
