@@ -1,10 +1,12 @@
 #pragma once
 
+#include "vcl/InstalledFunction.h"
 #include "vcl/ModalResult.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ov {
 
@@ -19,6 +21,8 @@ public:
 
     // Starts its automatic alignment (before ShowModal).
     virtual void StartAutoAlign() = 0;
+    // While shown, the options hold the first document's window as the
+    // blink partner (GlobalOptions.BlinkPartner), cleared when it ends.
     virtual vcl::TModalResult ShowModal() = 0;
     // Its Keep button is down.
     virtual bool KeepDown() const = 0;
@@ -32,9 +36,16 @@ public:
 // it cannot be made.
 using TBlinkMaker = std::function<std::unique_ptr<IFormBlink>(TAstroDocument* first, TAstroDocument* second,
                                                               int32_t offsetX, int32_t offsetY)>;
-void SetBlinkMaker(TBlinkMaker maker);
+inline void SetBlinkMaker(TBlinkMaker maker)
+{
+    vcl::InstalledFunction<TBlinkMaker>() = std::move(maker);
+}
 // The window made by the installed maker; null without one.
-std::unique_ptr<IFormBlink> MakeBlinkWindow(TAstroDocument* first, TAstroDocument* second, int32_t offsetX,
-                                            int32_t offsetY);
+inline std::unique_ptr<IFormBlink> MakeBlinkWindow(TAstroDocument* first, TAstroDocument* second,
+                                                   int32_t offsetX, int32_t offsetY)
+{
+    const TBlinkMaker& make = vcl::InstalledFunction<TBlinkMaker>();
+    return make ? make(first, second, offsetX, offsetY) : nullptr;
+}
 
 } // namespace ov

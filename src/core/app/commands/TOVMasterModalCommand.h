@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,8 +101,6 @@ public:
     // with Lines; "Align" makes it an alignment log. Null when no window
     // could be made.
     static IFormText* TextEditor(const std::string& caption, const std::vector<std::string>& lines);
-    static void
-    SetTextEditor(std::function<void(const std::string&, const std::vector<std::string>&)> editor);
     // The MPC report window, made with a new report when it does not exist.
     static void MPCReportWindow();
     // The photometry database window, made from the star database file when

@@ -230,6 +230,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUIMain();
     InstallLiveDialogs();
     InstallFormTric();
+    InstallFormPrint();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();

@@ -7,6 +7,7 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
@@ -151,10 +152,11 @@ void TMainChild::RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan)
         vcl::ShowInfoBox(Translate("Options"), Translate("Secondary windows on Taskbar (next session) : ") +
                                                    (GlobalOptions.Misc.MinimizeOnTaskbar ? "True" : "False"));
         return;
-    // The header comment and the atlas annotations come with their
-    // commands.
     case A::EditComment:
+        if (TOVMasterModalCommand::EditComment(&doc)) doc.RefreshHeaderWindow();
+        return;
     case A::AnnotationsFromChart:
+        TOVMasterModalCommand::AnnotationsFromChart(&doc);
         return;
     case A::StarsFromDatabase:
         if (OVMasterTool != nullptr) OVMasterTool->StarsFromDatabase(nullptr);
