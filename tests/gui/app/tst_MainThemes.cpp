@@ -11,6 +11,7 @@
 #include "base/options/TOVOptions.h"
 #include "platform/Clock.h"
 #include "ui/ColorSchemes.h"
+#include "ui/Look.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TCustomForm.h"
