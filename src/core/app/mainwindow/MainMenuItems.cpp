@@ -451,24 +451,11 @@ constexpr std::string_view kUnwired[] = {
     // File
     "New1", "OptimizeJPEG1", "Import1",
     // Edit
-    "Integer1", "Floatingpoint1", "GrayData1", "ColorData1", "Options1", "OptionsChart1",
-    // View
-    "ProfileX1", "ProfileY1",
-    // Image
-    "FlipBoth1", "LeftRot1", "RightRot1", "FullRot",
-    "RotateAngle1", "RecttoPolar1", "PolartoRect1", "Resize1", "Crop1", "Border1", "BinPixel15", "BinPixel2",
-    "BinPixel3", "BinPixelN", "Coregister1", "DarkframeOpt1",
-    // Filters
-    "RemoveLine1",
-    // Arithmetic
-    "ScaleTrFnc", "ImageFFT1", "FFTImage1",
-    // Color
-    "SeparateRGB1", "SeparateCMY1", "Luminance1", "Redchannel1", "Greenchannel1", "Bluechannel1",
+    "Options1", "OptionsChart1",
     // Mask
-    "MaskUndo1", "MaskSmooth1", "MaskFormula1", "MaskToImage1",
+    "MaskUndo1", "MaskSmooth1", "MaskFormula1",
     // Tools
-    "Starchartshow1", "Astrometry1", "DeleteAstrometry1", "Photometry1", "DeletePhotometry1", "GrowthCurve1",
-    "AperturePhotometry1", "BatchPhotometryOpen1",
+    "Starchartshow1", "Astrometry1", "Photometry1", "AperturePhotometry1", "BatchPhotometryOpen1",
     // Macro
     "ApMacro1", "ApScript1",
     // Plug-in, Window, Help
