@@ -141,7 +141,8 @@ TEST_F(RealFrameGeometry, CommandsMatchTheRoutinesKeepTheSkyAndUndoWhole)
              r.Resize(50, 50, s.IsColor());
              r.ResizeInto(s, 0, 2, false, 0);
          },
-         50, 50, kMarkX / 2, kMarkY / 2},
+         // The solution follows the pixel grid edge to edge.
+         50, 50, (kMarkX + 0.5) / 2 - 0.5, (kMarkY + 0.5) / 2 - 0.5},
     };
     for (const TFrameCase& c : cases) {
         SCOPED_TRACE(c.Name);
