@@ -86,6 +86,8 @@ public:
     virtual void SetEnabled(bool) {}
     // Brings a minimised main window back (a run waiting for an answer).
     virtual void RestoreIfMinimized() {}
+    // A preprocessing report exists: "Preprocessing reports" becomes usable.
+    virtual void EnablePreprocessingReports() {}
 };
 
 // The main window, null while there is none (tests, start-up).

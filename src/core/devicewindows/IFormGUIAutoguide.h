@@ -37,6 +37,10 @@ public:
     virtual bool PauseDue() const = 0;
     virtual bool SettleDue() const = 0;
     virtual std::string SettleCountdownText() const = 0;
+    // Guiding starts again from its first step at the next timer pass.
+    virtual void RequestRestart() = 0;
+    // Calibrating, guiding or on its way to either.
+    bool Running() const { return RunState != RunStopped; }
 
     int32_t RunState = RunStopped;
     int32_t SettleState = SettleReset;

@@ -7,6 +7,7 @@
 
 namespace ov {
 
+class IPHD2;
 class TAstroDocument;
 
 // The camera control window as the documents reach it. It registers itself
@@ -41,6 +42,11 @@ public:
     // Whether the window's sequence runs (TASequence::IsActive); a script
     // waiting for the whole sequence resumes when it does not.
     virtual bool SequenceActive() const { return false; }
+    // Opens the full-frame autoguide window, or restores it from minimised;
+    // a camera window that has none opens nothing.
+    virtual void ShowAutoguide() {}
+    // The window's guiding-program client; null while it has none.
+    virtual IPHD2* PHD2() { return nullptr; }
 };
 
 // The camera window, null while it does not exist.

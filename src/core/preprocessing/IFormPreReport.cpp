@@ -16,7 +16,23 @@ std::unique_ptr<TPreprocReport>& LastReportSlot()
     return report;
 }
 
+int32_t& ReportCounter()
+{
+    static int32_t counter = 0;
+    return counter;
+}
+
 } // namespace
+
+int32_t NextPreprocReportNumber()
+{
+    return ++ReportCounter();
+}
+
+void ResetPreprocReportNumbers()
+{
+    ReportCounter() = 0;
+}
 
 void SetPreprocReportShow(TPreprocReportShow show)
 {

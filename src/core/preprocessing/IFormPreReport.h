@@ -1,11 +1,13 @@
 #pragma once
 
 #include "preprocessing/TPreprocStatistics.h"
+#include "vcl/WindowFamily.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -15,11 +17,45 @@ namespace ov {
 // photometry) and the result's name.
 struct TPreprocReport
 {
+    TPreprocReport() = default;
+    TPreprocReport(std::vector<std::string> log, std::unique_ptr<TPreprocStatistics> statistics,
+                   bool numbered, std::string resultName)
+        : Log(std::move(log)), Statistics(std::move(statistics)), Numbered(numbered),
+          ResultName(std::move(resultName))
+    {
+    }
+
     std::vector<std::string> Log;
     std::unique_ptr<TPreprocStatistics> Statistics;
     bool Numbered = false;
     std::string ResultName;
+    // Set by the command that opens the report: the window's running
+    // number, its caption and its top-left corner on the screen.
+    int32_t Number = 0;
+    std::string Caption;
+    int32_t Left = 0;
+    int32_t Top = 0;
 };
+
+// An open report window as the command layer reaches it; the window adds
+// itself to PreReportWindows while it exists (hidden ones included).
+class IFormPreReport
+{
+public:
+    virtual ~IFormPreReport() = default;
+    virtual void Show() = 0;
+};
+
+inline vcl::TWindowFamily<IFormPreReport>& PreReportWindows()
+{
+    static vcl::TWindowFamily<IFormPreReport> windows;
+    return windows;
+}
+
+// The running number of the report windows of this run: each new report
+// takes the next one (1 for the first).
+int32_t NextPreprocReportNumber();
+void ResetPreprocReportNumbers();
 
 // Opens a new report window with the report. The GUI installs its report
 // window; without one the report is kept (LastPreprocReport), so a run

@@ -17,6 +17,8 @@ public:
 
     // None: no dialog can be made (and Ensure gives null).
     static void Install(TMake make) { Make() = std::move(make); }
+    // A factory is installed (or the dialog exists).
+    static bool Installed() { return Instance() != nullptr || static_cast<bool>(Make()); }
     // The dialog, made on the first call; null without a factory.
     static I* Ensure()
     {

@@ -307,6 +307,7 @@ public:
     void BeginMDIUpdate() override { Record("Main", "BeginMDIUpdate"); }
     void EndMDIUpdate() override { Record("Main", "EndMDIUpdate"); }
     void SafeSetFocus() override { Record("Main", "SafeSetFocus"); }
+    void EnablePreprocessingReports() override { Record("Main", "EnablePreprocessingReports"); }
 
     TRect MainBounds{0, 0, 1200, 900};
     bool Minimized = false;

@@ -1,6 +1,7 @@
 #include "app/commands/TOVMasterTool.h"
 
 #include "app/commands/DocumentResolution.h"
+#include "astrometry/IFormStars.h"
 #include "dialogs/IFormHistory.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IForm3d.h"
@@ -10,27 +11,40 @@
 #include "tools/IFormZoom.h"
 #include "tools/ToolWindowMaker.h"
 
+#include <utility>
+
 namespace ov {
 
 namespace {
 
-// The window of Family showing the active document comes back; else a new
-// one takes that document through TakeDocument.
-template <class I, class F> void ShowToolWindowOf(const vcl::TWindowFamily<I>& family, F&& takeDocument)
+// The window of Family showing the active document comes back, unrolled by
+// Expand (which tells whether it is pinned: then the document's tool
+// windows come forward); else a new one takes that document through
+// TakeDocument.
+template <class I, class F, class E>
+void ShowBoundWindowOf(const vcl::TWindowFamily<I>& family, F&& takeDocument, E&& expand)
 {
     TAstroDocument* document = ActiveDocument();
     const TToolWindowMaker<I>& maker = ToolWindowMaker<I>();
     if (document == nullptr || !maker.Installed()) return;
     if (I* window = family.FindIf([document](const I& w) { return w.Document() == document; })) {
         maker.Show(*window);
-        window->RestoreForDocument(document);
-        if (window->IsPinned()) document->FocusToolWindow();
+        if (expand(*window, document)) document->FocusToolWindow();
         return;
     }
     I* window = maker.Create();
     if (window == nullptr) return;
     takeDocument(*window, document);
     maker.Show(*window);
+}
+
+// The docked tool windows unroll with RestoreForDocument and have a pin.
+template <class I, class F> void ShowToolWindowOf(const vcl::TWindowFamily<I>& family, F&& takeDocument)
+{
+    ShowBoundWindowOf(family, std::forward<F>(takeDocument), [](I& window, TAstroDocument* document) {
+        window.RestoreForDocument(document);
+        return window.IsPinned();
+    });
 }
 
 } // namespace
@@ -59,6 +73,15 @@ void TOVMasterTool::ShowHistogram()
 void TOVMasterTool::ShowHistory()
 {
     ShowToolWindowOf(HistoryWindows(), [](IFormHistory& w, TAstroDocument* d) { w.SetDocument(d); });
+}
+
+void TOVMasterTool::ShowStars()
+{
+    // The Stars window's lock plays the part of the pin; expanding it tells
+    // whether it is locked.
+    ShowBoundWindowOf(
+        StarsWindows(), [](IFormStars& w, TAstroDocument* d) { w.SetDocument(d, true); },
+        [](IFormStars& w, TAstroDocument* d) { return w.ExpandForDocument(d); });
 }
 
 void TOVMasterTool::ShowStatistics()

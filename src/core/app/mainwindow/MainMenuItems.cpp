@@ -451,16 +451,13 @@ constexpr std::string_view kUnwired[] = {
     // File
     "New1", "OptimizeJPEG1", "Import1",
     // Edit
-    "Options1", "OptionsChart1", "UINormal1", "UIGray1", "UIGray2", "UIRed1", "UIRed2", "UIDarkest1",
-    "UIOrange1", "UIOrange2", "UIRelaxing1", "UIReset1", "RememberTheme1", "English1",
-    // View
-    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1",
+    "Options1", "OptionsChart1",
     // Tools
-    "Starchartshow1", "PreProcess1", "PreprocessingReports1", "SurveyDownload1", "FindCenterPlate1",
-    "FindCenterPlate2", "Astrometry1", "BatchSaveStars1", "Photometry1", "AperturePhotometry1",
-    "BatchPhotometry1", "BatchPhotometryOpen1",
+    "Starchartshow1",
+    "Astrometry1", "Photometry1", "AperturePhotometry1",
+    "BatchPhotometryOpen1",
     // Plug-in, Window, Help
-    "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
+    "Fullscreen1", "About1",
 };
 struct TItemDialog
 {
@@ -488,6 +485,8 @@ constexpr TItemDialog kItemDialogs[] = {
 };
 
 constexpr std::string_view kWindowSeams[] = {
+    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "PreProcess1", "BatchPhotometry1",
+    "SurveyDownload1", "FindCenterPlate1", "FindCenterPlate2",
     "CameraControl9", "DefineScript1", "Script11", "Script21", "Script31", "Script41",
     "Script51", "Script61", "Script71", "Script81",
 };

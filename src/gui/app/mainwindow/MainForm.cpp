@@ -17,6 +17,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
 #include "atlas/IFormChart.h"
+#include "atlas/TBinaryDownload.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
@@ -153,6 +154,8 @@ void TMainForm::FormCreate()
     Item("Equalized501").SetCaption(Item("Equalized1").Caption() + " 50%");
     Item("Gausseq501").SetCaption(Item("Gausseq1").Caption() + " 50%");
     AssignMenuAccelerators();
+    BuildLanguageMenu();
+    PrepareThemes();
     for (const char* name : {"FindStars1", "Deletestars1", "OptionsChart1"})
         Item(name).SetHint(QString::fromStdString(StripAccelerator(Item(name).Caption().toStdString())));
     GlobalOptions.WheelZoomMode = GlobalOptions.Misc.ZoomWithWheel;
@@ -260,6 +263,7 @@ void TMainForm::FormShow()
         ShowStatusMessage(Translate("Hint: see Edit/Options for icon's size and Windows scaling"), 1, true,
                           4000);
     SetDesktopBrightness(GlobalOptions.Misc.DesktopBrightness);
+    ApplyRememberedTheme();
     LogSetup(GlobalOptions.LogDir(), GlobalOptions.Camera.WriteLog);
 }
 
@@ -302,6 +306,7 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
         if (Item("Plugin2").Items(i)->Tag != 0) modules.push_back(Item("Plugin2").Items(i)->Tag);
     FinalizeImagePlugins(modules, static_cast<int64_t>(winId()));
     GlobalOptions.Misc.LastTheme = 0;
+    StoreThemeAtClose();
     if (IFormGUIMain* camera = FormGUIMain()) {
         camera->SaveOptions();
         camera->SaveBinnings();

@@ -35,6 +35,7 @@ class QMoveEvent;
 
 namespace ov {
 
+class TBinaryDownload;
 class TFormScript;
 class TOpenAstroDialog;
 class TPluginDialogs;
@@ -175,6 +176,31 @@ public:
     void AOpenDlgClose();
     // The image browser, modal, then the action chosen in it.
     void Browse1Click();
+
+    // Plate solve of the active image: FindCenterPlate2 and its button solve
+    // at once on the image's own coordinates, any other sender asks first.
+    void FindCenterPlate1Click(vcl::TComponent* sender);
+    // "Batch save stars" over files chosen in the Open dialog.
+    void BatchSaveStars1Click();
+    void AstrometryFromChart(TAstroDocument* document, bool first);
+    // The survey images' downloader, made on first use.
+    TBinaryDownload& BinaryDownload();
+
+    // Language, themes and Help (MainThemes.cpp).
+    void BuildLanguageMenu();
+    // The click of every language item: the choice for the next start.
+    void English1Click(vcl::TComponent* sender);
+    // The click of every theme item.
+    void UIRed2Click(vcl::TComponent* sender);
+    void RememberTheme1Click();
+    // The default system colours replace the saved ones; "Normal" then.
+    void UIReset1Click();
+    void Guide1Click();
+    void Keyw1Click();
+    void PDFManual1Click();
+    void AlwaysOnTop1Click();
+    void WebSite1Click();
+    void WebSiteMirror1Click();
     // The menu states when the active window changes.
     void UpdateImageMenuAndPalette();
     void SetIconsMode(int32_t mode);
@@ -241,6 +267,7 @@ public:
     }
     bool HasFocus() const override;
     void SnapToDock(TRect& bounds, bool borderless) override;
+    void EnablePreprocessingReports() override;
 
     // IWaitMainWindow
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
@@ -278,6 +305,7 @@ private:
     // toolbars.
     void BuildMainMenu();
     void WireMenuHandlers();
+    void WireToolCommandHandlers();
     void AssignMenuAccelerators();
     void BuildToolbars();
     void BuildDisplayBar();
@@ -286,6 +314,8 @@ private:
     void ApplyMenuStates(TMenuStates& states);
     TMenuStateInput MenuStateInput(TAstroDocument* document) const;
     bool CommandAnswered(std::string_view name) const;
+    // Whether a tool command's window can be made; none for other items.
+    static std::optional<bool> ToolCommandAnswered(std::string_view name);
     // Opens the script window beside this one with the end notification.
     TFormScript* DefineScript();
     void ApplyStartBounds();
@@ -293,6 +323,10 @@ private:
     void SaveToolbarLayout();
     void ShowStartupWarnings();
     void OpenImageFile(const std::string& path);
+    // The theme steps of creation, first show and close.
+    void PrepareThemes();
+    void ApplyRememberedTheme();
+    void StoreThemeAtClose();
 
     TStatusMessages statusMessages_;
     std::unique_ptr<TRecentMenu> recentMenu_;
@@ -313,6 +347,8 @@ private:
     bool shown_ = false;
     int32_t mdiUpdates_ = 0;
     std::optional<uint64_t> lastMouseMove_;
+    std::unique_ptr<TBinaryDownload> binaryDownload_;
+    std::vector<std::unique_ptr<vcl::TMenuItem>> languageItems_;
 };
 
 // The main window while it exists; null before and after.

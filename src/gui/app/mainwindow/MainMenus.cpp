@@ -24,6 +24,7 @@
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MenuAccelerators.h"
 #include "app/mainwindow/OpenCommand.h"
+#include "app/mainwindow/ThemeMenu.h"
 #include "atlas/IFormChart.h"
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
@@ -537,6 +538,7 @@ void TMainForm::WireMenuHandlers()
         if (IFormChart* chart = FormChart()) chart->DocumentClosing(document);
     });
     on("Deletestars1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ClearFoundStars(); }); });
+    WireToolCommandHandlers();
 
     // The modal processing, composition, blink, print and text-window
     // commands.
@@ -674,16 +676,54 @@ void TMainForm::WireMenuHandlers()
     on("FitToImage1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.FitWindowToImage(); }); });
     for (int32_t tag = 1; tag <= 6; ++tag)
         on("Toolb" + std::to_string(tag), [this](vcl::TComponent* sender) { Toolb1Click(sender); });
+}
 
+void TMainForm::WireToolCommandHandlers()
+{
+    const auto on = [this](std::string_view name, vcl::TNotifyEvent handler) {
+        Item(name).OnClick = std::move(handler);
+    };
+    // Edit: themes (the language items are wired as the menu is built).
+    for (const TThemeItem& theme : ThemeItems())
+        on(theme.Name, [this](vcl::TComponent* sender) { UIRed2Click(sender); });
+    on("RememberTheme1", [this](vcl::TComponent*) { RememberTheme1Click(); });
+    on("UIReset1", [this](vcl::TComponent*) { UIReset1Click(); });
+    // View: the tool windows bound to the active document.
+    on("Histogram1", [](vcl::TComponent*) { TOVMasterTool::ShowHistogram(); });
+    on("Localzoom1", [](vcl::TComponent*) { TOVMasterTool::ShowZoom(); });
+    on("ThreeD1", [](vcl::TComponent*) { TOVMasterTool::Show3D(); });
+    on("Header1", [](vcl::TComponent*) { TOVMasterTool::ShowHeader(); });
+    on("Stars1", [](vcl::TComponent*) { TOVMasterTool::ShowStars(); });
+    // Tools
+    on("PreProcess1", [](vcl::TComponent*) {
+        if (OVMasterTool != nullptr) OVMasterTool->RunPreprocessing(true, {});
+    });
+    on("PreprocessingReports1", [](vcl::TComponent*) {
+        if (OVMasterTool != nullptr) OVMasterTool->PreprocessingReports();
+    });
+    on("SurveyDownload1", [this](vcl::TComponent*) {
+        if (OVMasterTool != nullptr) OVMasterTool->SurveyDownload(BinaryDownload());
+    });
+    on("FindCenterPlate1", [this](vcl::TComponent* sender) { FindCenterPlate1Click(sender); });
+    on("FindCenterPlate2", [this](vcl::TComponent* sender) { FindCenterPlate1Click(sender); });
+    on("BatchSaveStars1", [this](vcl::TComponent*) { BatchSaveStars1Click(); });
+    on("BatchPhotometry1", [](vcl::TComponent*) {
+        if (OVMasterTool != nullptr) OVMasterTool->BatchPhotometry();
+    });
     // Help
-    on("Guide1", [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, 0); });
-    on("Keyw1", [this](vcl::TComponent*) { HelpHandler(HelpCommandContext, HelpDataIndex); });
+    on("Guide1", [this](vcl::TComponent*) { Guide1Click(); });
+    on("Keyw1", [this](vcl::TComponent*) { Keyw1Click(); });
+    on("PDFManual1", [this](vcl::TComponent*) { PDFManual1Click(); });
+    on("AlwaysOnTop1", [this](vcl::TComponent*) { AlwaysOnTop1Click(); });
+    on("WebSite1", [this](vcl::TComponent*) { WebSite1Click(); });
+    on("WebSiteMirror1", [this](vcl::TComponent*) { WebSiteMirror1Click(); });
 }
 
 bool TMainForm::CommandAnswered(std::string_view name) const
 {
     if (const std::optional<TLiveDialog> kind = LiveDialogOfItem(name)) return HasLiveDialogFactory(*kind);
     if (name == "CameraControl9") return FormGUIMain() != nullptr || static_cast<bool>(FormGUIMainMaker());
+    if (std::optional<bool> answered = ToolCommandAnswered(name)) return *answered;
     return static_cast<bool>(ScriptWindowShower());
 }
 

@@ -8,6 +8,7 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
 #include "app/commands/TOVMasterModalCommand.h"
+#include "app/commands/TOVMasterTool.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "atlas/fGoto.h"
@@ -157,8 +158,8 @@ void TMainChild::RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan)
     case A::AnnotationsFromChart:
         TOVMasterModalCommand::AnnotationsFromChart(&doc);
         return;
-    // The catalogue stars come with their command.
     case A::StarsFromDatabase:
+        if (OVMasterTool != nullptr) OVMasterTool->StarsFromDatabase(nullptr);
         return;
     case A::CopyWindow:
         CopyFormToClipboard(*this, ColorAdd(vcl::SysColor(vcl::clActiveCaption), 0x040404), windowTitle());
