@@ -305,7 +305,6 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
     for (int32_t i = 0; i < Item("Plugin2").Count(); ++i)
         if (Item("Plugin2").Items(i)->Tag != 0) modules.push_back(Item("Plugin2").Items(i)->Tag);
     FinalizeImagePlugins(modules, static_cast<int64_t>(winId()));
-    GlobalOptions.Misc.LastTheme = 0;
     StoreThemeAtClose();
     if (IFormGUIMain* camera = FormGUIMain()) {
         camera->SaveOptions();
