@@ -33,14 +33,18 @@
 #include "dialogs/fRecPol.h"
 #include "dialogs/fResize.h"
 #include "dialogs/fTrichro.h"
+#include "dialogs/fUndo.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
 #include "tools/fEqualize.h"
+#include "tools/fHeader.h"
+#include "tools/fHistoChild.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
+#include "tools/fZoom.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
@@ -225,6 +229,10 @@ int ProgramMain(int argc, char** argv)
     InstallFormEqualize();
     InstallStatisticsWindow();
     InstallHistoryWindow();
+    InstallZoomWindow();
+    InstallHeaderWindow();
+    InstallHistogramWindow();
+    InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();

@@ -1,0 +1,88 @@
+#include "tools/HistoViewCommands.h"
+
+#include "app/dialogs/IFormSelect.h"
+#include "base/Rounding.h"
+#include "base/options/TOVOptions.h"
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
+#include "tools/uHistogram.h"
+#include "ui/Translate.h"
+#include "vcl/FileDialogParams.h"
+#include "vcl/FormFactory.h"
+#include "vcl/MessageBoxes.h"
+#include "vcl/QtUiServices.h"
+#include "vcl/UiServices.h"
+
+#include <QImage>
+
+namespace ov {
+
+namespace {
+
+constexpr const char* kTrfFilter = "Transfer function files  *.trf|*.trf";
+constexpr const char* kHistogramTextFilter = "Histogram text file  *.txt|*.txt";
+
+vcl::TFileDialogParams TransferFunctionDialog()
+{
+    vcl::TFileDialogParams params;
+    params.DefaultExt = "trf";
+    params.Filter = kTrfFilter;
+    params.InitialDir = GlobalOptions.TransferFunctionDir();
+    return params;
+}
+
+} // namespace
+
+bool OpenTransferFunctionInto(TAstroDocument& document)
+{
+    vcl::TFileDialogParams params = TransferFunctionDialog();
+    if (!vcl::UiServices().OpenFileDialog(params)) return false;
+    TTransferFunction trf;
+    if (!LoadTransferFunction(params.FileName, trf)) {
+        vcl::ShowErrorBox(Translate("ERROR"), Translate("Incompatible file format") + "\r" + params.FileName);
+        return false;
+    }
+    const int32_t type = RoundClamped(trf.Type);
+    if (type == kUserCurveKind) CurveFromText(document.Image->Visu.Curve, trf.Curve);
+    document.SetDisplayRange(trf.Low, trf.High, type);
+    return true;
+}
+
+void SaveTransferFunctionOf(const TAstroDocument& document)
+{
+    vcl::TFileDialogParams params = TransferFunctionDialog();
+    if (!vcl::UiServices().SaveFileDialog(params)) return;
+    if (!SaveTransferFunction(params.FileName, document.DisplayLow(), document.DisplayHigh(),
+                              static_cast<float>(document.DisplayMode()),
+                              CurveToText(document.Image->Visu.Curve)))
+        vcl::ShowWriteErrorBox();
+}
+
+bool CopyTransferFunctionInto(TAstroDocument& document)
+{
+    IFormSelect* select = vcl::TFormFactory<IFormSelect>::Ensure();
+    if (select == nullptr || select->Execute(&document, "", false) != vcl::mrOk) return false;
+    TAstroDocument* chosen = select->Chosen();
+    if (document.View != nullptr) document.View->BringToFront();
+    if (chosen == nullptr || chosen == &document) return false;
+    document.SetDisplayRange(chosen->DisplayLow(), chosen->DisplayHigh(), chosen->DisplayMode());
+    return true;
+}
+
+void SaveHistogramTextOf(const TAstroDocument& document)
+{
+    vcl::TFileDialogParams params;
+    params.DefaultExt = "txt";
+    params.Filter = kHistogramTextFilter;
+    if (!vcl::UiServices().SaveFileDialog(params)) return;
+    if (!SaveHistogramText(*document.Image, params.FileName)) vcl::ShowWriteErrorBox();
+}
+
+void CopyHistogramPicture(const QImage& bitmap)
+{
+    vcl::UiServices().ClearClipboard();
+    if (const std::unique_ptr<vcl::TBitmap> picture = vcl::BitmapOfImage(bitmap))
+        vcl::UiServices().SetClipboardPicture(*picture);
+}
+
+} // namespace ov
