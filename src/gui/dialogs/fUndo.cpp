@@ -41,6 +41,7 @@ TFormUndo::TFormUndo(QWidget* parent) : TForm(parent)
     };
     QObject::connect(&LBUndo, &QListWidget::itemClicked, this, [this] { LBUndoClick(); });
     PlaceDialogButtons(*this, ButOk, ButCa, ButHe, 262, 400);
+    ButOk.ModalResult = vcl::mrOk;
 }
 
 void TFormUndo::FormCreate()

@@ -250,9 +250,7 @@ void TOVMasterImage::UndoList(TAstroDocument* document)
     form->SetDocument(document);
     // A script or remote link may close the document while the picker is up.
     const TDocumentWatch watch(document);
-    const bool chosen = form->ShowModal() == vcl::mrOk;
-    form->SetDocument(nullptr);
-    if (!chosen || !watch.StillOpen()) return;
+    if (form->ShowModal() != vcl::mrOk || !watch.StillOpen()) return;
     const int32_t count = document->History().Count();
     document->UndoToLevel(form->ChosenLevel());
     AfterUndo(document, count);
