@@ -2,6 +2,8 @@
 
 #include "vcl/WindowFamily.h"
 
+#include <functional>
+
 namespace ov {
 
 class TAstroDocument;
@@ -32,6 +34,21 @@ public:
     virtual void SetTelescopePosition(double /*ra*/, double /*dec*/, bool /*forced*/) {}
     // The telescope window's GOTO target (degrees J2000).
     virtual void SetSecondPosition(double /*ra*/, double /*dec*/) {}
+
+    // Recentres the chart on RA, Dec (degrees); a Field of 0 or below keeps
+    // the chart's field.
+    virtual void CentreOn(double /*ra*/, double /*dec*/, double /*field*/) {}
+    // Takes Document's image as the chart's overlay; Rebuild redraws the
+    // chart with it at once.
+    virtual void SetOverlayImage(TAstroDocument* /*document*/, bool /*rebuild*/) {}
+    // Widens the chart's field (degrees) to at least Field.
+    virtual void ZoomOutTo(double /*field*/) {}
+    virtual bool IsVisible() const { return false; }
+    virtual bool IsMinimized() const { return false; }
+    // Shows the window and brings it to the front.
+    virtual void Show() {}
+    // Restores a minimised window to its normal size.
+    virtual void RestoreNormal() {}
 };
 
 // The atlas window, null while there is none.
@@ -43,5 +60,12 @@ inline void SetFormChart(IFormChart* window)
 {
     vcl::WindowSlot<IFormChart>() = window;
 }
+
+// Makes the atlas window ("Star atlas") when none exists, not yet shown;
+// the atlas installs it. Null when it cannot be made.
+using TChartMaker = std::function<IFormChart*()>;
+void SetChartMaker(TChartMaker maker);
+// A window from the installed maker; null without one.
+IFormChart* MakeChartWindow();
 
 } // namespace ov

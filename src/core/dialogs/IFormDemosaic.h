@@ -6,8 +6,12 @@
 
 namespace ov {
 
-// The demosaic dialog in its settings-only mode as a recorded operation
-// reaches it (made once through vcl::TFormFactory<IFormDemosaic>).
+class TAImage;
+class TAstroDocument;
+class TDemosaicSettings;
+
+// The demosaic dialog as the demosaic command and a recorded operation reach
+// it (made once through vcl::TFormFactory<IFormDemosaic>).
 class IFormDemosaic
 {
 public:
@@ -18,6 +22,14 @@ public:
     // Pattern, algorithm (from 1), saturation, hot pixels, white-balance mode
     // (from 1), bias mode (from 1), X-Trans choice.
     virtual std::array<double, 7> GetSettings() const = 0;
+
+    // Shows the dialog modally on Document's raw frame (owner the main
+    // window).
+    virtual vcl::TModalResult Execute(TAstroDocument* document) = 0;
+    // The choices the dialog holds; the command runs the chain on them.
+    virtual TDemosaicSettings& Settings() = 0;
+    // The preview's display levels onto the result.
+    virtual void CopyPreviewLevels(TAImage& result) const = 0;
 };
 
 } // namespace ov

@@ -1,10 +1,16 @@
 #include "tools/fPrint.h"
 
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
+#include "tools/IFormPrint.h"
 #include "tools/PrintGeometry.h"
 #include "ui/ScreenScale.h"
 #include "ui/TranslatedText.h"
 #include "vcl/Application.h"
+#include "vcl/FormFactory.h"
 #include "vcl/FormRegistry.h"
+#include "vcl/QtUiServices.h"
+#include "vcl/TPrinterSetupDialog.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -135,6 +141,39 @@ TFormPrint* FormPrint()
 {
     if (TFormPrint* form = vcl::FindForm<TFormPrint>()) return form;
     return vcl::CreateForm<TFormPrint>(nullptr);
+}
+
+namespace {
+
+// The shared dialog as the print command sees it; the dialog itself lives
+// among the shared forms.
+class TPrintCommandDialog : public IFormPrint
+{
+public:
+    TAstroDocument* LastDocument() const override
+    {
+        const TFormPrint* form = FormPrint();
+        return form != nullptr ? form->LastDocument : nullptr;
+    }
+    void SetTitle(const std::string& title, TAstroDocument* document) override
+    {
+        TFormPrint* form = FormPrint();
+        form->EdTit.SetText(QString::fromStdString(title));
+        form->LastDocument = document;
+    }
+    vcl::TModalResult ShowModal() override { return FormPrint()->ShowModal(); }
+    bool PrintDocumentBitmap(TAstroDocument& document) override
+    {
+        vcl::TBitmap* bitmap = document.View != nullptr ? document.View->DisplayBitmap() : nullptr;
+        return bitmap != nullptr && FormPrint()->PrintPage(vcl::Printer(), vcl::ImageOfBitmap(*bitmap));
+    }
+};
+
+} // namespace
+
+void InstallFormPrint()
+{
+    vcl::TFormFactory<IFormPrint>::Install([] { return std::make_unique<TPrintCommandDialog>(); });
 }
 
 } // namespace ov

@@ -72,5 +72,7 @@ private:
 
 // The shared instance, made on first use.
 TFormPrint* FormPrint();
+// The print command reaches the shared instance through IFormPrint.
+void InstallFormPrint();
 
 } // namespace ov

@@ -11,6 +11,7 @@
 #include "base/EOrvetica.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/RecordingFilterRoutines.h"
+#include "core/support/RecordingTextWindow.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/IFormAlign.h"
 #include "tools/IFormEqualize.h"
@@ -285,18 +286,17 @@ TEST_F(ImageGroups, CloseAllSkipsAWindowThatClosedDuringThePump)
 TEST_F(ImageGroups, AlignAllLogsFailuresAndUndoesOnlyTheAligned)
 {
     vcl::TFormFactory<IFormAlign>::Install([] { return std::make_unique<TFakeAlign>(); });
-    std::vector<std::string> log;
-    TOVMasterModalCommand::SetTextEditor(
-        [&](const std::string& caption, const std::vector<std::string>& lines) {
-            EXPECT_EQ(caption, "Align");
-            log = lines;
-        });
+    test::TRecordingTextWindows texts;
     TAstroDocument* reference = Open("ref.fit");
     Images().AlignAllImages(reference);
     EXPECT_EQ(Ui.Boxes.at(0).Caption, "Align all images");
     TAstroDocument* good = Open("good.fit");
     TAstroDocument* bad = Open("bad.fit");
     Images().AlignAllImages(reference);
+    ASSERT_NE(texts.Last(), nullptr);
+    EXPECT_EQ(texts.Last()->Kind(), TTextKind::AlignmentLog);
+    EXPECT_EQ(texts.Last()->Caption, "Text Editor - Align");
+    const std::vector<std::string> log = texts.Last()->Text;
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0], "Align all images (3)");
     EXPECT_EQ(log[2], reference->GetDisplayName());
@@ -312,7 +312,6 @@ TEST_F(ImageGroups, AlignAllLogsFailuresAndUndoesOnlyTheAligned)
     EXPECT_EQ(item.Params[0], 3.0);
     EXPECT_EQ(item.Params[8], 8.0);
     EXPECT_EQ(good->Image->GetPixel(0, 0), 2.0f);
-    TOVMasterModalCommand::SetTextEditor(nullptr);
     vcl::TFormFactory<IFormAlign>::Release();
     vcl::TFormFactory<IFormAlign>::Install(nullptr);
 }

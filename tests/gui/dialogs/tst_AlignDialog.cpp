@@ -6,6 +6,7 @@
 #include "base/options/TOVOptions.h"
 #include "core/app/FakeFrame.h"
 #include "core/astrometry/SyntheticStars.h"
+#include "core/support/RecordingTextWindow.h"
 #include "dialogs/AlignEngine.h"
 #include "dialogs/fAlign.h"
 #include "documents/uAstroDoc.h"
@@ -89,7 +90,6 @@ private slots:
     void cleanup()
     {
         vcl::SetModalHook(nullptr);
-        TOVMasterModalCommand::SetTextEditor(nullptr);
         vcl::TFormFactory<IFormAlign>::Release();
         vcl::TFormFactory<IFormAlign>::Install(nullptr);
         FinalizeCommands();
@@ -174,9 +174,7 @@ private slots:
         TAstroDocument* first = Open("a.fit", 4, -3);
         TAstroDocument* second = Open("b.fit", -2, 5);
         TAstroDocument* empty = Open("empty.fit", 0, 0, true);
-        std::vector<std::string> log;
-        TOVMasterModalCommand::SetTextEditor(
-            [&](const std::string&, const std::vector<std::string>& lines) { log = lines; });
+        test::TRecordingTextWindows texts;
         Play([](TFormAlign& form) {
             QVERIFY(!form.CBLog.isHidden());
             form.CBLog.SetChecked(true);
@@ -191,6 +189,8 @@ private slots:
             QVERIFY(Distance(*aligned, *reference) < 0.2 * before);
         }
         QCOMPARE(empty->History().Count(), 0);
+        QVERIFY(texts.Last() != nullptr);
+        const std::vector<std::string> log = texts.Last()->Text;
         QVERIFY(!log.empty());
         QCOMPARE(log.back(), empty->GetDisplayName() + "  Error");
         QVERIFY(log[log.size() - 2].rfind(first->GetDisplayName() + "  ", 0) == 0 ||

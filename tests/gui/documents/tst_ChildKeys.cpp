@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "core/support/FakeTelescopeWindow.h"
+#include "core/support/ScriptedAskPrompts.h"
 
 #include "core/base/wcs/WcsTestSolutions.h"
 #include "gui/support/ChildTestSupport.h"
@@ -16,6 +17,8 @@
 #include "documents/view/TTabCache.h"
 #include "documents/view/ZoomTable.h"
 #include "documents/view/fChild.h"
+#include "tools/IFormEdPixel.h"
+#include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"
 
@@ -26,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +56,22 @@ public:
         }
         return TRecordingUiServices::OpenFileDialog(params);
     }
+};
+
+// The pixel editor: where it was opened, nothing painted.
+class TKeysEdPixel : public IFormEdPixel
+{
+public:
+    inline static int32_t X = -1, Y = -1;
+    vcl::TModalResult Execute(TAstroDocument*, int32_t x, int32_t y) override
+    {
+        X = x;
+        Y = y;
+        return vcl::mrCancel;
+    }
+    bool Painted() const override { return false; }
+    int32_t LastX() const override { return X; }
+    int32_t LastY() const override { return Y; }
 };
 
 } // namespace ov::test
@@ -271,6 +291,31 @@ private slots:
         child.PopupChild.DoPopup();
         QVERIFY(!child.EditStar1.Visible());
         QVERIFY(!child.MPCReportAdd1.Visible());
+    }
+
+    void commentKeyAndEditPixelsItemRunTheirCommands()
+    {
+        TAstroDocument* d = Open();
+        TMainChild& child = *test::ChildOf(d);
+        d->Image->Header.SetMinimal();
+        test::TScriptedAskPrompts prompts;
+        prompts.Answers.push_back({true, {}, "seeing 2.1"});
+        Key(child, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(prompts.StringSetups.size(), size_t{1});
+        QCOMPARE(prompts.StringSetups[0].Caption, std::string("Comment ?"));
+        const std::vector<std::string>& lines = d->Image->Header.Lines();
+        QVERIFY(std::find(lines.begin(), lines.end(), "COMMENT seeing 2.1") != lines.end());
+
+        vcl::TFormFactory<IFormEdPixel>::Install([] { return std::make_unique<test::TKeysEdPixel>(); });
+        child.HoverX = 12;
+        child.HoverY = 34;
+        child.PopupChild.DoPopup();
+        QVERIFY(child.Editpixels1.Enabled());
+        child.Editpixels1.Click();
+        QCOMPARE(test::TKeysEdPixel::X, 12);
+        QCOMPARE(test::TKeysEdPixel::Y, 34);
+        vcl::TFormFactory<IFormEdPixel>::Release();
+        vcl::TFormFactory<IFormEdPixel>::Install(nullptr);
     }
 
     void ccdRangeFollowsTheData()

@@ -3,6 +3,7 @@
 #include "app/PreconditionBoxes.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentResolution.h"
+#include "app/commands/ModalCommandSupport.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/IFormSelect.h"
@@ -18,7 +19,6 @@
 #include "vcl/FormFactory.h"
 
 #include <algorithm>
-#include <array>
 
 namespace ov {
 
@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kAlignAllCaption = "Align all images";
 constexpr const char* kEqualizeCaption = "Equalize visualization";
-constexpr uint8_t kAlignCode = 69;
 constexpr uint32_t kAlignPauseMs = 30;
 constexpr uint32_t kAlignEndPauseMs = 50;
 
@@ -426,17 +425,7 @@ void TOVMasterImages::AlignAllImages(TAstroDocument* reference)
                 if (withLog) log.push_back(name + "  Error");
                 continue;
             }
-            document->PrepareUndo();
-            document->SetOutsideValue();
-            form->ApplyAlignment(*document);
-            document->ImageChanged();
-            std::array<double, 9> values{};
-            values[0] = form->Method();
-            const std::array<double, 8> parameters = form->Parameters();
-            std::copy(parameters.begin(), parameters.end(), values.begin() + 1);
-            document->History().AddFilterTextParams(kAlignCode, document->Image->HasActiveMask(),
-                                                    reference->GetFileName(), values, 8);
-            document->NotifyHistoryWindows();
+            ApplyPairAlignment(*document, *reference, *form);
             if (withLog) log.push_back(name + "  " + form->ResultText(document->Width(), document->Height()));
         }
     }

@@ -8,6 +8,7 @@
 
 namespace ov {
 
+class IFormChart;
 class TPreprocStatistics;
 
 // The tool windows, the star and catalogue tools, guiding and preprocessing
@@ -26,6 +27,13 @@ public:
     static void ShowHistogram();
     static void ShowHistory();
     static void ShowStatistics();
+
+    // --- Star atlas (TOVMasterToolChart.cpp) ---
+    // The atlas on RA, Dec (degrees; RA below 0: the active document's
+    // target, else the atlas's last centre), with the active document as its
+    // overlay. The atlas window, null when it was restored from minimised or
+    // could not be made.
+    static IFormChart* ShowOnChart(double ra, double dec);
 
     // --- Preprocessing ---
 

@@ -78,6 +78,8 @@ struct TAskStringSetup
     std::string Caption{};
     std::string Start{};
     bool Remember = true;
+    // OK only for a text that reads as a right ascension and declination.
+    bool CoordinateCheck = false;
 };
 
 class IAskPrompts

@@ -449,34 +449,31 @@ constexpr TNamedCode kFormatCodes[] = {
 // windows and commands.
 constexpr std::string_view kUnwired[] = {
     // File
-    "New1", "OptimizeJPEG1", "Print1", "Import1",
+    "New1", "OptimizeJPEG1", "Import1",
     // Edit
-    "AnnFromAtlas1", "EditPixels1", "Integer1", "Floatingpoint1", "GrayData1", "ColorData1", "Options1",
+    "Integer1", "Floatingpoint1", "GrayData1", "ColorData1", "Options1",
     "OptionsChart1", "UINormal1", "UIGray1", "UIGray2", "UIRed1", "UIRed2", "UIDarkest1", "UIOrange1",
     "UIOrange2", "UIRelaxing1", "UIReset1", "RememberTheme1", "English1",
     // View
-    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "ProfileX1", "ProfileY1", "BlinkWindow1",
-    "Blink2", "Blink3",
+    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "ProfileX1", "ProfileY1",
     // Image
-    "SelectPoint1", "SelectRectangle1", "SelectCoordinates1", "FlipBoth1", "LeftRot1", "RightRot1", "FullRot",
+    "FlipBoth1", "LeftRot1", "RightRot1", "FullRot",
     "RotateAngle1", "RecttoPolar1", "PolartoRect1", "Resize1", "Crop1", "Border1", "BinPixel15", "BinPixel2",
-    "BinPixel3", "BinPixelN", "Align1", "Coregister1", "Mosaic1", "DarkframeOpt1",
+    "BinPixel3", "BinPixelN", "Coregister1", "DarkframeOpt1",
     // Filters
     "RemoveLine1",
     // Arithmetic
     "ScaleTrFnc", "ImageFFT1", "FFTImage1",
     // Color
-    "Balancecolor1", "ColorCurves1", "WhiteBalance1", "DemosaicRGB1", "DemosaicCMY1", "Trichromy1", "LRGB1",
     "SeparateRGB1", "SeparateCMY1", "Luminance1", "Redchannel1", "Greenchannel1", "Bluechannel1",
     // Mask
     "MaskUndo1", "MaskSmooth1", "MaskFormula1", "MaskToImage1",
     // Tools
     "Starchartshow1", "PreProcess1", "PreprocessingReports1", "SurveyDownload1", "FindCenterPlate1",
-    "FindCenterPlate2", "Astrometry1", "DeleteAstrometry1", "MPCReport1", "BatchSaveStars1", "Photometry1",
-    "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1", "BatchPhotometry1", "StarDatabase1",
-    "BatchPhotometryOpen1", "Texteditor1",
+    "FindCenterPlate2", "Astrometry1", "DeleteAstrometry1", "BatchSaveStars1", "Photometry1",
+    "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1", "BatchPhotometry1", "BatchPhotometryOpen1",
     // Macro
-    "DefineMacro1", "ApMacro1", "ApScript1",
+    "ApMacro1", "ApScript1",
     // Plug-in, Window, Help
     "CameraControl6", "Fullscreen1", "PDFManual1", "AlwaysOnTop1", "WebSite1", "WebSiteMirror1", "About1",
 };

@@ -76,6 +76,7 @@ public:
         TAskStr* ask = AskStr();
         if (ask == nullptr) return false;
         ask->Setup(s.Caption, s.Start, s.Remember);
+        if (s.CoordinateCheck) ask->EnableCoordinateCheck();
         if (ask->ShowModal() != vcl::mrOk) return false;
         text = ask->Text;
         return true;

@@ -14,6 +14,7 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fWait.h"
 #include "app/filters/MacroSlots.h"
@@ -513,6 +514,39 @@ void TMainForm::WireMenuHandlers()
         if (IFormChart* chart = FormChart()) chart->DocumentClosing(document);
     });
     on("Deletestars1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ClearFoundStars(); }); });
+
+    // The modal processing, composition, blink, print and text-window
+    // commands.
+    using M = TOVMasterModalCommand;
+    const std::pair<const char*, void (*)()> modal[] = {
+        {"Print1", [] { M::Print(); }},
+        {"AnnFromAtlas1", [] { M::AnnotationsFromChart(); }},
+        {"EditPixels1", [] { M::EditPixels(); }},
+        {"BlinkWindow1", [] { M::Blink(TBlinkWindow::Classic); }},
+        {"Blink2", [] { M::Blink(TBlinkWindow::FullScreen); }},
+        {"Blink3", [] { M::ChooseAndBlink(); }},
+        {"SelectPoint1", [] { M::SelectPointByXY(); }},
+        {"SelectRectangle1", [] { M::SelectRectDialog(); }},
+        {"SelectCoordinates1", [] { M::FindCoordinates(); }},
+        {"Align1", [] { M::AlignTwo(); }},
+        {"Mosaic1", [] { M::Mosaic(); }},
+        {"Balancecolor1", [] { M::ColorBalance(); }},
+        {"ColorCurves1", [] { M::ColorCurves(); }},
+        {"WhiteBalance1", [] { M::WhiteBalance(); }},
+        {"DemosaicRGB1", [] { M::Demosaic(); }},
+        {"DemosaicCMY1", [] { M::CMYSynthesis(); }},
+        {"Trichromy1", [] { M::Trichromy(true); }},
+        {"LRGB1", [] { M::LRGB(); }},
+        {"MPCReport1", [] { M::MPCReportWindow(); }},
+        {"StarDatabase1", [] { M::PhotometryDatabase(); }},
+        {"Texteditor1", [] { M::TextEditor("", {}); }},
+        {"DefineMacro1",
+         [] {
+             if (!TOVMasterLiveFilter::IsBusy()) M::DefineMacro();
+         }},
+    };
+    for (const auto& [name, run] : modal)
+        on(name, [run](vcl::TComponent*) { run(); });
 
     // Macro: the script window opens beside this one and tells it when a
     // script ends.

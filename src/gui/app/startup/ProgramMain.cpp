@@ -238,6 +238,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUIMain();
     InstallLiveDialogs();
     InstallFormTric();
+    InstallFormPrint();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();

@@ -7,6 +7,7 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "atlas/fGoto.h"
@@ -150,10 +151,13 @@ void TMainChild::RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan)
         vcl::ShowInfoBox(Translate("Options"), Translate("Secondary windows on Taskbar (next session) : ") +
                                                    (GlobalOptions.Misc.MinimizeOnTaskbar ? "True" : "False"));
         return;
-    // The header comment, the atlas annotations and the catalogue stars
-    // come with their commands.
     case A::EditComment:
+        if (TOVMasterModalCommand::EditComment(&doc)) doc.RefreshHeaderWindow();
+        return;
     case A::AnnotationsFromChart:
+        TOVMasterModalCommand::AnnotationsFromChart(&doc);
+        return;
+    // The catalogue stars come with their command.
     case A::StarsFromDatabase:
         return;
     case A::CopyWindow:

@@ -4,6 +4,7 @@
 #include "app/HelpTopics.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/AskPrompts.h"
 #include "app/mainwindow/MainForm.h"
 #include "astrometry/TStarItem.h"
@@ -87,7 +88,7 @@ void TMainChild::BuildPopupMenus()
         parent.Add(&item);
         return &item;
     };
-    // The star report and the pixel editor come with their commands.
+    // The star report comes with its command.
     add(root, MPCReportAdd1, "MPC Report", nullptr);
     MPCReportAdd1.SetEnabled(false);
     add(root, EditStar1, Tr("Edit star"), [this](vcl::TComponent*) {
@@ -99,8 +100,8 @@ void TMainChild::BuildPopupMenus()
         Document->NotifyStarWindows(true);
     });
     add(root, SepStar1, "-", nullptr);
-    add(root, Editpixels1, Tr("Edit pixels"), nullptr);
-    Editpixels1.SetEnabled(false);
+    add(root, Editpixels1, Tr("Edit pixels"),
+        [this](vcl::TComponent*) { TOVMasterModalCommand::EditPixels(HoverX, HoverY, Document); });
     add(root, LockZoomAnd3d1, Tr("Lock 3D/Zoom"), [this](vcl::TComponent*) {
         ZoomLocked = !ZoomLocked;
         LockMoves = 0;

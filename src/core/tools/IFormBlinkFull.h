@@ -1,0 +1,34 @@
+#pragma once
+
+#include "base/geometry/TAlignMatrix.h"
+
+#include <functional>
+#include <vector>
+
+namespace ov {
+
+class TAstroDocument;
+
+// The full-screen blink window as the blink command reaches it (made for
+// one use through vcl::TFormFactory<IFormBlinkFull>).
+class IFormBlinkFull
+{
+public:
+    virtual ~IFormBlinkFull() = default;
+
+    // Blinks Documents modally, centred on (CentreX, CentreY) of the first.
+    virtual void Execute(const std::vector<TAstroDocument*>& documents, double centreX, double centreY) = 0;
+    // It ended with its alignment to be applied to the first document.
+    virtual bool ApplyAlignment() const = 0;
+    // The transform kept for the first document.
+    virtual TAlignMatrix Transform() const = 0;
+};
+
+// The documents to blink chosen among the open ones: at least two, or none
+// when the user cancelled. The GUI installs the chooser.
+using TBlinkImagesSelector = std::function<std::vector<TAstroDocument*>()>;
+void SetBlinkImagesSelector(TBlinkImagesSelector selector);
+// Without a chooser: none.
+std::vector<TAstroDocument*> SelectBlinkImages();
+
+} // namespace ov
