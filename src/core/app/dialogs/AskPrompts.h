@@ -32,6 +32,9 @@ struct TAskOneSetup
     bool Remember = true;
     // Above 0: the help button shows this topic.
     int32_t HelpContext = 0;
+    // Shown after the caption in brackets for this showing only; never part
+    // of what the answer is remembered under.
+    std::string Context{};
 };
 
 // Two numbers, or a number and a check box.

@@ -23,6 +23,7 @@ public:
         if (ask == nullptr) return false;
         ask->Setup(s.Caption, s.Label, s.Minimum, s.Maximum, s.Start, s.Step, s.RealAllowed, s.Remember,
                    s.HelpContext);
+        if (!s.Context.empty()) ask->SetContext(s.Context);
         if (ask->ShowModal() != vcl::mrOk) return false;
         value = ask->Value;
         return true;
