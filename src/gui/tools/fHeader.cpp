@@ -1,6 +1,7 @@
 #include "tools/fHeader.h"
 
 #include "app/HelpTopics.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "platform/ReplacingFile.h"
@@ -221,6 +222,7 @@ void TFormHeader::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
     if (key == 'F' && shift.Contains(vcl::ssCtrl) && shift.Contains(vcl::ssShift)) {
         key = 0;
+        if (Document() != nullptr && TOVMasterModalCommand::EditComment(Document())) LoadHeaderLines(true);
         return;
     }
     if (shift.Contains(vcl::ssCtrl)) {

@@ -1,6 +1,7 @@
 #include "tools/fZoom.h"
 
 #include "app/HelpTopics.h"
+#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/dialogs/AskPrompts.h"

@@ -25,7 +25,7 @@ void FillHeader(TAstroDocument& document, const std::string& object)
           "NAXIS   =                    2 / axes", "NAXIS1  =                   20",
           "NAXIS2  =                   10", "EXPTIME =                 30.0 / seconds"})
         header.Add(card);
-    header.Add("OBJECT  = '" + object + "'               / target");
+    header.Add("OBJECT  = '" + object + "'                / target");
     header.Add("COMMENT a remark");
     header.Add("END");
 }
@@ -76,7 +76,7 @@ private slots:
         TFormHeader* form = Shown(document);
         QVERIFY(form != nullptr);
         QCOMPARE(form->MemoHeader->LineCount(), 9);
-        QCOMPARE(form->MemoHeader->Line(6), std::string("OBJECT  = 'M31'               / target"));
+        QCOMPARE(form->MemoHeader->Line(6), std::string("OBJECT  = 'M31'                / target"));
         QCOMPARE(form->MemoHeader->CaretRow(), 5);
         QVERIFY(!form->IsModified());
         QVERIFY(!form->Undo1.Enabled());
@@ -176,8 +176,10 @@ private slots:
         TAstroDocument* first = OpenWithHeader("M31");
         TFormHeader* form = Shown(first);
         QVERIFY(form != nullptr);
-        form->ChildWindow.Pinned = false;
+        // Opened while the window is pinned: it stays on the first.
         TAstroDocument* second = OpenWithHeader("M42");
+        QCOMPARE(form->Document(), first);
+        form->ChildWindow.Pinned = false;
         first->ClearModified();
         form->MemoHeader->setCursorPosition(7, 0);
         QTest::keyClicks(form->MemoHeader, "C");
@@ -185,7 +187,7 @@ private slots:
         QCOMPARE(form->Document(), second);
         QVERIFY(first->Image->Modified);
         QCOMPARE(first->Image->Header.Get(7), std::string("CCOMMENT a remark"));
-        QCOMPARE(form->MemoHeader->Line(6), std::string("OBJECT  = 'M42'               / target"));
+        QCOMPARE(form->MemoHeader->Line(6), std::string("OBJECT  = 'M42'                / target"));
         QVERIFY(!form->IsModified());
         // Pinned, the window stays with its document.
         form->ChildWindow.Pinned = true;

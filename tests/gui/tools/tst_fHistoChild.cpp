@@ -69,14 +69,16 @@ private slots:
         TFormHistoChild* form = ShownHistogram();
         QVERIFY(form != nullptr);
         QCOMPARE(form->ViewRange(), (THistoChildView{8000, 0}));
-        form->ChildWindow.Pinned = false;
+        // Opened while the window is pinned to the first.
         TAstroDocument* second = OpenRamp(100, 100, 1);
         second->SetDisplayRange(100, 3000, 0);
+        TAstroDocument* third = OpenRamp(100, 100, 1);
+        third->SetDisplayRange(0, 100, 0);
+        QCOMPARE(form->Document(), first);
+        form->ChildWindow.Pinned = false;
         form->SetDocument(second, false, true);
         QCOMPARE(form->Document(), second);
         QCOMPARE(form->ViewRange(), (THistoChildView{8000, 0}));
-        TAstroDocument* third = OpenRamp(100, 100, 1);
-        third->SetDisplayRange(0, 100, 0);
         form->SetDocument(third, false, true);
         QCOMPARE(form->ViewRange(), (THistoChildView{255, 0}));
     }
@@ -111,7 +113,9 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
         form->TBMin->setFocus();
-        form->TBMin->SetValue(15000);
+        QVERIFY(form->TBMin->hasFocus());
+        for (int32_t i = 0; i < 20; ++i)
+            QTest::keyClick(form->TBMin, Qt::Key_Right);
         form->ButLumDownClick(true);
         form->ButExpClick();
         form->ChooseEqualisation(1000);
@@ -120,8 +124,16 @@ private slots:
         QCOMPARE(document->DisplayMode(), 0);
         delete filter.data();
         QVERIFY(TFormHistoFilter::Current() == nullptr);
-        form->TBMin->SetValue(16000);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->TBMin->setFocus();
+        QVERIFY(form->TBMin->hasFocus());
+        for (int32_t i = 0; i < 20; ++i)
+            QTest::keyClick(form->TBMin, Qt::Key_Right);
         QVERIFY(document->DisplayLow() != 100.0f);
+        const float low = document->DisplayLow();
+        form->ButLumDownClick(true);
+        QVERIFY(document->DisplayLow() < low);
     }
 
     // Split view on a mono image draws the normal bars, and its controls
@@ -166,13 +178,15 @@ private slots:
         document->SetDisplayRange(10, 400, 2);
         TFormHistoChild* form = ShownHistogram();
         QVERIFY(form != nullptr);
-        form->ChildWindow.Pinned = false;
         form->PMMenuPopup();
         QVERIFY(form->OpenTrf.Enabled());
         QVERIFY(!form->CopyTrf.Enabled());
+        // A second image window (the pinned window stays on the first).
         OpenRamp(8, 8, 1);
+        QCOMPARE(form->Document(), document);
         form->PMMenuPopup();
         QVERIFY(form->CopyTrf.Enabled());
+        form->ChildWindow.Pinned = false;
         document->ReleaseToolWindows(false);
         QCOMPARE(form->Document(), nullptr);
         QCOMPARE(form->DisplayLow(), 10.0f);

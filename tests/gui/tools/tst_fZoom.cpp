@@ -6,6 +6,7 @@
 #include "core/support/ScriptedAskPrompts.h"
 #include "tools/ToolWindowMaker.h"
 #include "tools/fZoom.h"
+#include "ui/ScreenScale.h"
 
 #include <QtTest>
 
@@ -164,7 +165,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(form->ButZoomUp->isVisibleTo(form));
         QVERIFY(form->ButZoomDown->isVisibleTo(form));
-        form->resize(290, 300);
+        // A picture 290 pixels wide: room for the zoom-out button only.
+        form->resize(form->width() - form->PanZoom->width() + ScaleByDpi(290), 300);
         QCoreApplication::processEvents();
         QVERIFY(!form->ButZoomUp->isVisibleTo(form));
         QVERIFY(form->ButZoomDown->isVisibleTo(form));
