@@ -1,10 +1,11 @@
 #pragma once
 
-#include "base/TRect.h"
+#include "vcl/InstalledFunction.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -55,13 +56,28 @@ public:
 
 // Makes a new, hidden text window of a kind; null when none can be made.
 using TTextWindowMaker = std::function<IFormText*(TTextKind kind)>;
-void SetTextWindowMaker(TTextWindowMaker maker);
+inline void SetTextWindowMaker(TTextWindowMaker maker)
+{
+    vcl::InstalledFunction<TTextWindowMaker>() = std::move(maker);
+}
 // A window from the installed maker; null without one.
-IFormText* NewTextWindow(TTextKind kind);
+inline IFormText* NewTextWindow(TTextKind kind)
+{
+    const TTextWindowMaker& make = vcl::InstalledFunction<TTextWindowMaker>();
+    return make ? make(kind) : nullptr;
+}
 
 // The MPC report window and the photometry database window; null while
 // they do not exist.
-IFormText*& MpcReportText();
-IFormText*& PhotometryDatabaseText();
+inline IFormText*& MpcReportText()
+{
+    static IFormText* window = nullptr;
+    return window;
+}
+inline IFormText*& PhotometryDatabaseText()
+{
+    static IFormText* window = nullptr;
+    return window;
+}
 
 } // namespace ov

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "vcl/InstalledFunction.h"
 #include "vcl/WindowFamily.h"
 
 #include <functional>
+#include <utility>
 
 namespace ov {
 
@@ -64,8 +66,15 @@ inline void SetFormChart(IFormChart* window)
 // Makes the atlas window ("Star atlas") when none exists, not yet shown;
 // the atlas installs it. Null when it cannot be made.
 using TChartMaker = std::function<IFormChart*()>;
-void SetChartMaker(TChartMaker maker);
+inline void SetChartMaker(TChartMaker maker)
+{
+    vcl::InstalledFunction<TChartMaker>() = std::move(maker);
+}
 // A window from the installed maker; null without one.
-IFormChart* MakeChartWindow();
+inline IFormChart* MakeChartWindow()
+{
+    const TChartMaker& make = vcl::InstalledFunction<TChartMaker>();
+    return make ? make() : nullptr;
+}
 
 } // namespace ov

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "vcl/InstalledFunction.h"
 #include "vcl/ModalResult.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ov {
 
@@ -34,9 +36,16 @@ public:
 // it cannot be made.
 using TBlinkMaker = std::function<std::unique_ptr<IFormBlink>(TAstroDocument* first, TAstroDocument* second,
                                                               int32_t offsetX, int32_t offsetY)>;
-void SetBlinkMaker(TBlinkMaker maker);
+inline void SetBlinkMaker(TBlinkMaker maker)
+{
+    vcl::InstalledFunction<TBlinkMaker>() = std::move(maker);
+}
 // The window made by the installed maker; null without one.
-std::unique_ptr<IFormBlink> MakeBlinkWindow(TAstroDocument* first, TAstroDocument* second, int32_t offsetX,
-                                            int32_t offsetY);
+inline std::unique_ptr<IFormBlink> MakeBlinkWindow(TAstroDocument* first, TAstroDocument* second,
+                                                   int32_t offsetX, int32_t offsetY)
+{
+    const TBlinkMaker& make = vcl::InstalledFunction<TBlinkMaker>();
+    return make ? make(first, second, offsetX, offsetY) : nullptr;
+}
 
 } // namespace ov

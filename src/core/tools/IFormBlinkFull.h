@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/geometry/TAlignMatrix.h"
+#include "vcl/InstalledFunction.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -27,8 +29,18 @@ public:
 // The documents to blink chosen among the open ones: at least two, or none
 // when the user cancelled. The GUI installs the chooser.
 using TBlinkImagesSelector = std::function<std::vector<TAstroDocument*>()>;
-void SetBlinkImagesSelector(TBlinkImagesSelector selector);
+inline void SetBlinkImagesSelector(TBlinkImagesSelector selector)
+{
+    vcl::InstalledFunction<TBlinkImagesSelector>() = std::move(selector);
+}
 // Without a chooser: none.
-std::vector<TAstroDocument*> SelectBlinkImages();
+inline std::vector<TAstroDocument*> SelectBlinkImages()
+{
+    const TBlinkImagesSelector& select = vcl::InstalledFunction<TBlinkImagesSelector>();
+    std::vector<TAstroDocument*> chosen = select ? select() : std::vector<TAstroDocument*>{};
+    // Fewer than two cannot blink.
+    if (chosen.size() < 2) chosen.clear();
+    return chosen;
+}
 
 } // namespace ov

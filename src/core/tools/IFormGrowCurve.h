@@ -1,8 +1,11 @@
 #pragma once
 
+#include "vcl/InstalledFunction.h"
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace ov {
 
@@ -25,8 +28,15 @@ public:
 
 // Makes a new, hidden growth-curve window; null when none can be made.
 using TGrowCurveWindowMaker = std::function<IFormGrowCurve*()>;
-void SetGrowCurveWindowMaker(TGrowCurveWindowMaker maker);
+inline void SetGrowCurveWindowMaker(TGrowCurveWindowMaker maker)
+{
+    vcl::InstalledFunction<TGrowCurveWindowMaker>() = std::move(maker);
+}
 // A window from the installed maker; null without one.
-IFormGrowCurve* NewGrowCurveWindow();
+inline IFormGrowCurve* NewGrowCurveWindow()
+{
+    const TGrowCurveWindowMaker& make = vcl::InstalledFunction<TGrowCurveWindowMaker>();
+    return make ? make() : nullptr;
+}
 
 } // namespace ov

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "vcl/InstalledFunction.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace ov {
 
@@ -29,8 +32,15 @@ public:
 
 // Makes a new, hidden profile window; null when none can be made.
 using TProfileWindowMaker = std::function<IFormProfile*()>;
-void SetProfileWindowMaker(TProfileWindowMaker maker);
+inline void SetProfileWindowMaker(TProfileWindowMaker maker)
+{
+    vcl::InstalledFunction<TProfileWindowMaker>() = std::move(maker);
+}
 // A window from the installed maker; null without one.
-IFormProfile* NewProfileWindow();
+inline IFormProfile* NewProfileWindow()
+{
+    const TProfileWindowMaker& make = vcl::InstalledFunction<TProfileWindowMaker>();
+    return make ? make() : nullptr;
+}
 
 } // namespace ov

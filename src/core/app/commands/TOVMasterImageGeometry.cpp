@@ -6,6 +6,7 @@
 #include "app/commands/GeometryFinish.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/AskPrompts.h"
 #include "base/TSelRect.h"
 #include "dialogs/IFormBorder.h"
@@ -84,7 +85,10 @@ bool AskCropRectangle(TAstroDocument& document, TSelRect& rect)
                    y - height / 2 + height - 1);
         return true;
     }
-    return false;
+    // The user draws one; the document may close while the dialog is up.
+    const TDocumentWatch watch(&document);
+    TOVMasterModalCommand::SelectRectDialog(&document);
+    return watch.StillOpen() && document.GetSelectionRect(rect);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ void TOVMasterModalCommand::Deconvolution(TAstroDocument* document)
     }
     if (DeconvRan()) {
         document->RestoreUndoAndFree();
-        document->ComputeImageRangeRounded();
+        document->ComputeImageRange();
     }
     document->UpdateAllViews();
 }

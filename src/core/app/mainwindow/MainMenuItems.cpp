@@ -451,27 +451,16 @@ constexpr std::string_view kUnwired[] = {
     // File
     "New1", "OptimizeJPEG1", "Import1",
     // Edit
-    "Integer1", "Floatingpoint1", "GrayData1", "ColorData1", "Options1",
-    "OptionsChart1", "UINormal1", "UIGray1", "UIGray2", "UIRed1", "UIRed2", "UIDarkest1", "UIOrange1",
-    "UIOrange2", "UIRelaxing1", "UIReset1", "RememberTheme1", "English1",
+    "Options1", "OptionsChart1", "UINormal1", "UIGray1", "UIGray2", "UIRed1", "UIRed2", "UIDarkest1",
+    "UIOrange1", "UIOrange2", "UIRelaxing1", "UIReset1", "RememberTheme1", "English1",
     // View
-    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1", "ProfileX1", "ProfileY1",
-    // Image
-    "FlipBoth1", "LeftRot1", "RightRot1", "FullRot",
-    "RotateAngle1", "RecttoPolar1", "PolartoRect1", "Resize1", "Crop1", "Border1", "BinPixel15", "BinPixel2",
-    "BinPixel3", "BinPixelN", "Coregister1", "DarkframeOpt1",
-    // Filters
-    "RemoveLine1",
-    // Arithmetic
-    "ScaleTrFnc", "ImageFFT1", "FFTImage1",
-    // Color
-    "SeparateRGB1", "SeparateCMY1", "Luminance1", "Redchannel1", "Greenchannel1", "Bluechannel1",
+    "Histogram1", "Localzoom1", "ThreeD1", "Header1", "Stars1",
     // Mask
-    "MaskUndo1", "MaskSmooth1", "MaskFormula1", "MaskToImage1",
+    "MaskUndo1", "MaskSmooth1", "MaskFormula1",
     // Tools
     "Starchartshow1", "PreProcess1", "PreprocessingReports1", "SurveyDownload1", "FindCenterPlate1",
-    "FindCenterPlate2", "Astrometry1", "DeleteAstrometry1", "BatchSaveStars1", "Photometry1",
-    "DeletePhotometry1", "GrowthCurve1", "AperturePhotometry1", "BatchPhotometry1", "BatchPhotometryOpen1",
+    "FindCenterPlate2", "Astrometry1", "BatchSaveStars1", "Photometry1", "AperturePhotometry1",
+    "BatchPhotometry1", "BatchPhotometryOpen1",
     // Macro
     "ApMacro1", "ApScript1",
     // Plug-in, Window, Help

@@ -334,7 +334,14 @@ void TMainForm::WireMenuHandlers()
     on("AnnDeleteAll1", [](vcl::TComponent*) { AnnDeleteAllCommand(); });
 
     // View
-    on("ProfileFree1", [](vcl::TComponent*) { SetEditMode(1); });
+    // The menu item draws the profile of a line asked for; the toolbar button
+    // switches the mouse to drawing lines.
+    on("ProfileFree1", [this](vcl::TComponent* sender) {
+        if (sender == &Item("ProfileFree1") && OVMasterImage != nullptr)
+            OVMasterImage->FreeProfile(true, nullptr);
+        else
+            SetEditMode(1);
+    });
     on("Grid1", [this](vcl::TComponent*) {
         vcl::TMenuItem& grid = Item("Grid1");
         grid.SetChecked(!grid.Checked());
@@ -435,9 +442,11 @@ void TMainForm::WireMenuHandlers()
         if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->LowPass(nullptr, true);
     });
     on("RemoveStars1", [](vcl::TComponent*) {
-        // Shift alone removes the found stars at once; that command is not
-        // in the program yet, so it does nothing rather than open the dialog.
-        if (KeyDown(vcl::VK_SHIFT) && !KeyDown(vcl::VK_CONTROL)) return;
+        // Shift alone removes the found stars at once, without the dialog.
+        if (KeyDown(vcl::VK_SHIFT) && !KeyDown(vcl::VK_CONTROL)) {
+            if (OVMasterImage != nullptr) OVMasterImage->RemoveStars(nullptr);
+            return;
+        }
         if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->RemoveStars(nullptr);
     });
     on("RemoveSpot1", [](vcl::TComponent*) {
@@ -547,6 +556,61 @@ void TMainForm::WireMenuHandlers()
     };
     for (const auto& [name, run] : modal)
         on(name, [run](vcl::TComponent*) { run(); });
+
+    // Geometry, format and repair of the image, profiles and the growth
+    // curve.
+    const auto image = [](const std::function<void(TOVMasterImage&)>& run) {
+        if (OVMasterImage != nullptr) run(*OVMasterImage);
+    };
+    const TImageOptions& options = GlobalOptions.Image;
+    const std::pair<const char*, std::function<void(TOVMasterImage&)>> geometry[] = {
+        {"FlipBoth1", [](TOVMasterImage& c) { c.Flip(nullptr); }},
+        {"LeftRot1", [&options](TOVMasterImage& c) { c.Rotate90(true, options.DuplicateRotation); }},
+        {"RightRot1", [&options](TOVMasterImage& c) { c.Rotate90(false, options.DuplicateRotation); }},
+        {"FullRot", [](TOVMasterImage& c) { c.Rotate180(nullptr); }},
+        {"RotateAngle1", [&options](TOVMasterImage& c) { c.Rotate(nullptr, options.DuplicateRotation); }},
+        {"RecttoPolar1", [](TOVMasterImage& c) { c.RectToPolar(nullptr); }},
+        {"PolartoRect1", [](TOVMasterImage& c) { c.PolarToRect(nullptr); }},
+        {"Resize1", [](TOVMasterImage& c) { c.Resample(nullptr); }},
+        {"Crop1",
+         [&options](TOVMasterImage& c) {
+             const int32_t ask = TOVMasterImage::kAskRectangle;
+             c.CropToRect(ask, ask, ask, ask, nullptr, options.DuplicateCrop);
+         }},
+        {"Border1", [](TOVMasterImage& c) { c.Border(nullptr); }},
+        {"BinPixel15",
+         [&options](TOVMasterImage& c) { c.Bin(1, nullptr, options.DuplicateResizeBinning, true); }},
+        {"BinPixel2",
+         [&options](TOVMasterImage& c) { c.Bin(2, nullptr, options.DuplicateResizeBinning, true); }},
+        {"BinPixel3",
+         [&options](TOVMasterImage& c) { c.Bin(3, nullptr, options.DuplicateResizeBinning, true); }},
+        {"BinPixelN",
+         [&options](TOVMasterImage& c) { c.Bin(-1, nullptr, options.DuplicateResizeBinning, true); }},
+        {"Coregister1", [](TOVMasterImage& c) { c.Coregister(nullptr); }},
+        {"DarkframeOpt1", [](TOVMasterImage& c) { c.ScaledDarkFrame(nullptr, nullptr); }},
+        {"RemoveLine1", [](TOVMasterImage& c) { c.RemoveLine(nullptr); }},
+        {"ScaleTrFnc", [](TOVMasterImage& c) { c.Normalize(TOVMasterImage::kAskValue, nullptr); }},
+        {"ImageFFT1", [](TOVMasterImage& c) { c.FFT(nullptr); }},
+        {"FFTImage1", [](TOVMasterImage& c) { c.InverseFFT(nullptr); }},
+        {"SeparateRGB1", [](TOVMasterImage& c) { c.SplitChannels(false, nullptr); }},
+        {"SeparateCMY1", [](TOVMasterImage& c) { c.SplitChannels(true, nullptr); }},
+        {"Luminance1", [](TOVMasterImage& c) { c.ExtractChannel(0, nullptr); }},
+        {"Redchannel1", [](TOVMasterImage& c) { c.ExtractChannel(1, nullptr); }},
+        {"Greenchannel1", [](TOVMasterImage& c) { c.ExtractChannel(2, nullptr); }},
+        {"Bluechannel1", [](TOVMasterImage& c) { c.ExtractChannel(3, nullptr); }},
+        {"MaskToImage1", [](TOVMasterImage& c) { c.MaskToImage(nullptr); }},
+        {"DeleteAstrometry1", [](TOVMasterImage& c) { c.DeleteAstrometry(nullptr); }},
+        {"DeletePhotometry1", [](TOVMasterImage& c) { c.DeletePhotometry(nullptr); }},
+        {"GrowthCurve1", [](TOVMasterImage& c) { c.GrowthCurve(TOVMasterImage::kAskValue, nullptr); }},
+        {"ProfileX1", [](TOVMasterImage& c) { c.XProfile(TOVMasterImage::kAskValue, nullptr); }},
+        {"ProfileY1", [](TOVMasterImage& c) { c.YProfile(TOVMasterImage::kAskValue, nullptr); }},
+    };
+    for (const auto& [name, run] : geometry)
+        on(name, [image, run](vcl::TComponent*) { image(run); });
+    for (const char* name : {"Floatingpoint1", "Integer1", "ColorData1", "GrayData1"})
+        on(name, [image, code = FormatCodeOf(name)](vcl::TComponent*) {
+            image([code](TOVMasterImage& c) { c.ConvertFormat(code, nullptr); });
+        });
 
     // Macro: the script window opens beside this one and tells it when a
     // script ends.

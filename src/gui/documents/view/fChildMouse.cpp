@@ -3,6 +3,8 @@
 // the pointer.
 
 #include "app/IMainForm.h"
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
 #include "app/dialogs/AskPrompts.h"
 #include "astrometry/TStarItem.h"
 #include "atlas/IFormChart.h"
@@ -278,6 +280,9 @@ void TMainChild::ImPanelPBoxMouseUp(vcl::TMouseButton button, vcl::TShiftState s
     if (rectMove) RedrawPanel();
     if (!band) return;
     if (!click) {
+        // A line just drawn shows its profile at once.
+        if (Document->HasLineSelection() && OVMasterImage != nullptr)
+            OVMasterImage->FreeProfile(false, Document);
         RedrawPanel();
         SelectionClearedOnPress = false;
         return;

@@ -1,8 +1,9 @@
 #include "documents/view/fChild.h"
 
-#include "app/IMainForm.h"
 #include "app/HelpTopics.h"
+#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/AskPrompts.h"
@@ -88,9 +89,9 @@ void TMainChild::BuildPopupMenus()
         parent.Add(&item);
         return &item;
     };
-    // The star report comes with its command.
-    add(root, MPCReportAdd1, "MPC Report", nullptr);
-    MPCReportAdd1.SetEnabled(false);
+    add(root, MPCReportAdd1, Tr("MPC Report"), [this](vcl::TComponent*) {
+        if (OVMasterImage != nullptr) OVMasterImage->MPCReport(Document, HoverX, HoverY, false);
+    });
     add(root, EditStar1, Tr("Edit star"), [this](vcl::TComponent*) {
         const int32_t i = Document->Stars.FindNearInt(HoverX, HoverY, 3);
         TStarItem* star = Document->Stars.GetItem(i);
