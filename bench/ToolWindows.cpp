@@ -169,22 +169,7 @@ BENCHMARK(ToolWindows_ZoomOpenCv)->Unit(benchmark::kMicrosecond);
 
 void HistogramOpenCv(benchmark::State& state, bool color)
 {
-    ov::TAImage& image = BenchImages(color).Source;
-    const int histSize[] = {kHistoBins};
-    const float range[] = {0.0f, static_cast<float>(kHistoRange)};
-    const float* ranges[] = {range};
-    const int channels[] = {0};
-    cv::Mat hist;
-    for (auto _ : state) {
-        for (ov::TBWImage* plane : {image.Main.get(), image.Red.get(), image.Blue.get()}) {
-            if (plane == nullptr) continue;
-            const cv::Mat source = WrapPlane(*plane);
-            cv::calcHist(&source, 1, channels, cv::Mat(), hist, 1, histSize, ranges, true, false);
-            benchmark::DoNotOptimize(hist.data);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * image.SampleCount() * int64_t{sizeof(float)});
+    CalcHistPlanes(state, BenchImages(color).Source, kHistoBins, 0, kHistoRange);
 }
 
 void ToolWindows_HistogramMonoOpenCv(benchmark::State& state)

@@ -7,10 +7,12 @@
 #include "documents/uAstroDoc.h"
 #include "tools/uHistogram.h"
 #include "ui/Translate.h"
+#include "ui/TranslatedText.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/TMenus.h"
 #include "vcl/UiServices.h"
 
 #include <QImage>
@@ -76,6 +78,21 @@ void SaveHistogramTextOf(const TAstroDocument& document)
     params.Filter = kHistogramTextFilter;
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     if (!SaveHistogramText(*document.Image, params.FileName)) vcl::ShowWriteErrorBox();
+}
+
+void FillEqualisationMenu(vcl::TPopupMenu& menu, vcl::TMenuItem* const (&items)[4],
+                          const std::function<void(int32_t)>& choose)
+{
+    const QString fifty = QStringLiteral(" 50%");
+    const std::pair<QString, int32_t> entries[] = {{TranslatedText("Equalized"), 1000},
+                                                   {TranslatedText("Equalized") + fifty, 1003},
+                                                   {TranslatedText("Gauss equalized"), 1001},
+                                                   {TranslatedText("Gauss equalized") + fifty, 1004}};
+    for (size_t i = 0; i < 4; ++i) {
+        items[i]->SetCaption(entries[i].first);
+        items[i]->OnClick = [choose, type = entries[i].second](vcl::TComponent*) { choose(type); };
+        menu.Items().Add(items[i]);
+    }
 }
 
 void CopyHistogramPicture(const QImage& bitmap)

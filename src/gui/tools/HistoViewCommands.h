@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 class QImage;
 
 namespace ov {
+
+namespace vcl {
+class TMenuItem;
+class TPopupMenu;
+} // namespace vcl
 
 class TAstroDocument;
 
@@ -18,5 +26,9 @@ bool CopyTransferFunctionInto(TAstroDocument& document);
 void SaveHistogramTextOf(const TAstroDocument& document);
 // The histogram picture on a cleared clipboard.
 void CopyHistogramPicture(const QImage& bitmap);
+// The equalisation menu: "Equalized", its 50 % form, "Gauss equalized" and
+// its 50 % form into Items (in that order) on Menu, each choosing its type.
+void FillEqualisationMenu(vcl::TPopupMenu& menu, vcl::TMenuItem* const (&items)[4],
+                          const std::function<void(int32_t)>& choose);
 
 } // namespace ov

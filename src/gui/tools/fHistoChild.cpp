@@ -111,22 +111,8 @@ TFormHistoChild::TFormHistoChild(QWidget* parent)
         PMMenu.Items().Add(m.item);
     }
     PMMenu.OnPopup = [this] { PMMenuPopup(); };
-    const struct
-    {
-        vcl::TMenuItem* item;
-        QString caption;
-        int32_t type;
-    } equ[] = {
-        {&Equalized, TranslatedText("Equalized"), 1000},
-        {&Equalized50, TranslatedText("Equalized") + QStringLiteral(" 50%"), 1003},
-        {&GaussEqualized, TranslatedText("Gauss equalized"), 1001},
-        {&GaussEqualized50, TranslatedText("Gauss equalized") + QStringLiteral(" 50%"), 1004},
-    };
-    for (const auto& e : equ) {
-        e.item->SetCaption(e.caption);
-        e.item->OnClick = [this, type = e.type](vcl::TComponent*) { ChooseEqualisation(type); };
-        PMEqu.Items().Add(e.item);
-    }
+    FillEqualisationMenu(PMEqu, {&Equalized, &Equalized50, &GaussEqualized, &GaussEqualized50},
+                         [this](int32_t type) { ChooseEqualisation(type); });
 
     PnHist->setMouseTracking(true);
     PnHist->OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,

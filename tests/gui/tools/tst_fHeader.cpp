@@ -9,6 +9,7 @@
 #include "tools/fHeader.h"
 
 #include <QPointer>
+#include <QProcess>
 #include <QtTest>
 
 using namespace ov;
@@ -193,6 +194,34 @@ private slots:
         form->ChildWindow.Pinned = true;
         form->SetDocument(first, false);
         QCOMPARE(form->Document(), second);
+    }
+
+    // A card typed into the editor reaches the file the FITS writer makes,
+    // and fitsverify accepts it.
+    void editedHeaderSavesAsValidFits()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/fitsverify"))) QSKIP("fitsverify is not installed");
+        TAstroDocument* document =
+            Open(20, 10, [](int32_t x, int32_t y) { return static_cast<float>(x * y); });
+        document->Image->SetHeaderFormat32();
+        TFormHeader* form = Shown(document);
+        QVERIFY(form != nullptr);
+        const int32_t cards = form->MemoHeader->LineCount();
+        form->MemoHeader->setCursorPosition(5, 0);
+        QTest::keyClicks(form->MemoHeader, "OBSERVER= 'Edited in the header window'");
+        QTest::keyClick(form->MemoHeader, Qt::Key_Return);
+        document->CommitHeaderWindow();
+        QVERIFY(!form->IsModified());
+        QCOMPARE(document->Image->Header.Count(), cards + 1);
+        QVERIFY(document->Image->Header.HasKey("OBSERVER"));
+        const QString path = QDir::tempPath() + QStringLiteral("/orvetica-header-window.fits");
+        QVERIFY(document->Image->SaveToFits(path.toStdString(), false));
+        QProcess verify;
+        verify.start(QStringLiteral("/usr/bin/fitsverify"), {QStringLiteral("-q"), path});
+        QVERIFY(verify.waitForFinished(30000));
+        const QString verdict = QString::fromLatin1(verify.readAllStandardOutput());
+        QFile::remove(path);
+        QVERIFY2(verdict.startsWith(QStringLiteral("verification OK")), qPrintable(verdict));
     }
 
     void exportNeedsMoreThanFourLinesAndReportsAFailedWrite()

@@ -3,6 +3,7 @@
 #include "gui/support/ToolWindowTestSupport.h"
 
 #include "app/commands/TOVMasterTool.h"
+#include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/LiveDialogs.h"
 #include "tools/ToolWindowMaker.h"
 #include "tools/fHistoChild.h"
@@ -198,6 +199,28 @@ private slots:
                                      &form->CopyClip, &form->HistoStretch1})
             QVERIFY(!item->Enabled());
         form->ButLumDownClick(true);
+    }
+
+    // "Histogram stretch" maps the image through its stretch onto 0..V
+    // and shows the view 1.2 V wide from -0.1 V.
+    void histogramStretchNormalisesTheImage()
+    {
+        TAstroDocument* document = OpenRamp(32, 32, 10);
+        document->SetDisplayRange(100, 5000, 0);
+        TFormHistoChild* form = ShownHistogram();
+        QVERIFY(form != nullptr);
+        test::TScriptedAskPrompts prompts;
+        prompts.Answers.push_back(test::TScriptedAskPrompts::Ok({1000}));
+        form->HistoStretchClick();
+        QCOMPARE(prompts.OneSetups.at(0).Caption, std::string("Normalization ?"));
+        QCOMPARE(prompts.OneSetups.at(0).Start, 5000.0);
+        QCOMPARE(prompts.OneSetups.at(0).Maximum, 1e21);
+        QVERIFY(!prompts.OneSetups.at(0).RealAllowed);
+        QCOMPARE(form->ViewRange(), (THistoChildView{1200, -100}));
+        QCOMPARE(document->DisplayHigh(), 1000.0f);
+        QCOMPARE(document->Image->Main->Data[32 * 32 - 1], 1000.0f);
+        QCOMPARE(document->Image->Main->Data[0], 0.0f);
+        QVERIFY(document->UndoLevelCount() >= 1);
     }
 
     void newWindowReadsTheInitialLevels()

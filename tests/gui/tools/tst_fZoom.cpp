@@ -2,6 +2,7 @@
 
 #include "gui/support/ToolWindowTestSupport.h"
 
+#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterTool.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "tools/ToolWindowMaker.h"
@@ -171,6 +172,21 @@ private slots:
         QVERIFY(!form->ButZoomUp->isVisibleTo(form));
         QVERIFY(form->ButZoomDown->isVisibleTo(form));
         QCOMPARE(form->Zoom.CutWidth, (form->PanZoom->width() + 3) / 4);
+    }
+
+    void createNewImageCropsTheShownArea()
+    {
+        TAstroDocument* document = OpenRamp(200, 150);
+        TFormZoom* form = ShownZoom();
+        QVERIFY(form != nullptr);
+        document->UpdateZoomWindowsAt(30, 40, false, 0);
+        const TZoomView& zoom = form->Zoom;
+        form->CreateNewImageClick();
+        TAstroDocument* made = ActiveDocument();
+        QVERIFY(made != nullptr && made != document);
+        QCOMPARE(made->Width(), zoom.CutWidth);
+        QCOMPARE(made->Height(), zoom.CutHeight);
+        QCOMPARE(made->Image->Main->GetPixel(0, 0), static_cast<float>(zoom.CutLeft + 100 * zoom.CutBottom));
     }
 
     void closingTheDocumentEmptiesAnUnpinnedWindow()
