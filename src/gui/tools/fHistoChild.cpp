@@ -455,7 +455,15 @@ void TFormHistoChild::HistoStretchClick()
     DisplayChanged();
 }
 
-void TFormHistoChild::NormalizeDocument(double, TAstroDocument&) {}
+void TFormHistoChild::NormalizeDocument(double v, TAstroDocument& document)
+{
+    if (OVMasterImage == nullptr) return;
+    // The window refreshes itself afterwards; the notifications meanwhile
+    // must not recompute it.
+    if (view_) view_->Updating = true;
+    OVMasterImage->Normalize(v, &document);
+    if (view_) view_->Updating = false;
+}
 
 void TFormHistoChild::OpenTransferFunction()
 {

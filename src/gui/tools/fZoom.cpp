@@ -438,7 +438,13 @@ void TFormZoom::VisualizationClick(TZoomVisualization visualization)
     RefreshAt(Zoom.PosX, Zoom.PosY);
 }
 
-void TFormZoom::CreateNewImageClick() {}
+void TFormZoom::CreateNewImageClick()
+{
+    TAstroDocument* document = Document() != nullptr ? Document() : ActiveDocument();
+    if (document == nullptr || OVMasterImage == nullptr) return;
+    OVMasterImage->CropToRect(Zoom.CutLeft, Zoom.CutBottom, Zoom.CutLeft + Zoom.CutWidth - 1,
+                              Zoom.CutBottom + Zoom.CutHeight - 1, document, true);
+}
 
 void TFormZoom::CopyToClipboardClick()
 {

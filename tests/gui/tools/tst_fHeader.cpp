@@ -4,6 +4,7 @@
 
 #include "app/commands/TOVMasterTool.h"
 #include "base/Colors.h"
+#include "core/support/ScriptedAskPrompts.h"
 #include "tools/HeaderCards.h"
 #include "tools/ToolWindowMaker.h"
 #include "tools/fHeader.h"
@@ -256,6 +257,26 @@ private slots:
         form->Export1Click();
         QCOMPARE(Ui.Boxes.size(), boxes + 1);
         QDir(folder).removeRecursively();
+    }
+
+    // Ctrl+Shift+F adds a comment card and reloads, the caret kept.
+    void commentKeyAddsACardAndKeepsTheRow()
+    {
+        TAstroDocument* document = OpenWithHeader("M31");
+        TFormHeader* form = Shown(document);
+        QVERIFY(form != nullptr);
+        test::TScriptedAskPrompts prompts;
+        prompts.Answers.push_back({true, {}, "seen through clouds"});
+        form->MemoHeader->setCursorPosition(7, 0);
+        QTest::keyClick(form->MemoHeader, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(prompts.StringSetups.size(), size_t{1});
+        QCOMPARE(form->MemoHeader->LineCount(), 10);
+        QCOMPARE(form->MemoHeader->CaretRow(), 7);
+        QVERIFY(!form->IsModified());
+        bool found = false;
+        for (const std::string& line : form->MemoHeader->Lines())
+            found = found || line.find("seen through clouds") != std::string::npos;
+        QVERIFY(found);
     }
 
     void stripScrollsSideways()

@@ -2,6 +2,7 @@
 
 #include "gui/support/ToolWindowTestSupport.h"
 
+#include "app/IMDIFrame.h"
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterTool.h"
 #include "core/support/ScriptedAskPrompts.h"
@@ -181,9 +182,15 @@ private slots:
         QVERIFY(form != nullptr);
         document->UpdateZoomWindowsAt(30, 40, false, 0);
         const TZoomView& zoom = form->Zoom;
+        const int32_t windows = CountImageWindows();
         form->CreateNewImageClick();
-        TAstroDocument* made = ActiveDocument();
-        QVERIFY(made != nullptr && made != document);
+        QCoreApplication::processEvents();
+        QCOMPARE(CountImageWindows(), windows + 1);
+        TAstroDocument* made = nullptr;
+        const IMDIFrame* frame = ApplicationMDIFrame();
+        for (int32_t i = 0; i < frame->MDIChildCount(); ++i)
+            if (TAstroDocument* d = frame->MDIChild(i)->GetDocument(); d != document) made = d;
+        QVERIFY(made != nullptr);
         QCOMPARE(made->Width(), zoom.CutWidth);
         QCOMPARE(made->Height(), zoom.CutHeight);
         QCOMPARE(made->Image->Main->GetPixel(0, 0), static_cast<float>(zoom.CutLeft + 100 * zoom.CutBottom));
