@@ -393,6 +393,20 @@ TEST_F(GeometryCommands, EachCommandDeliversItsSizeUndoAndHistory)
          1,
          84,
          {}},
+        {"format colour of a colour image refused",
+         10,
+         6,
+         {},
+         [](TAstroDocument& d) {
+             d.Image->SetColor(true);
+             Commands().ConvertFormat(84, &d);
+         },
+         false,
+         10,
+         6,
+         0,
+         -1,
+         {}},
         {"format integer of an integer image refused",
          10,
          6,

@@ -12,6 +12,7 @@
 #include "base/history/THistoryList.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/astrometry/SyntheticStars.h"
+#include "core/support/InstalledForm.h"
 #include "core/support/RecordingTextWindow.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/BalanceEngine.h"
@@ -47,37 +48,6 @@
 namespace ov::test {
 
 namespace modal_commands {
-
-// Installs a factory that makes a Fake for interface I for the life of the
-// object; Made() is the fake made last (null before the first use).
-template <class I, class Fake> class TInstalledForm
-{
-public:
-    TInstalledForm()
-    {
-        vcl::TFormFactory<I>::Release();
-        vcl::TFormFactory<I>::Install([this] {
-            auto fake = std::make_unique<Fake>();
-            if (Setup) Setup(*fake);
-            made_ = fake.get();
-            return fake;
-        });
-    }
-    ~TInstalledForm()
-    {
-        vcl::TFormFactory<I>::Release();
-        vcl::TFormFactory<I>::Install(nullptr);
-    }
-    TInstalledForm(const TInstalledForm&) = delete;
-    TInstalledForm& operator=(const TInstalledForm&) = delete;
-
-    Fake* Made() const { return made_; }
-    // Applied to each new fake.
-    std::function<void(Fake&)> Setup;
-
-private:
-    Fake* made_ = nullptr;
-};
 
 // Paints one pixel (preparing undo first, as the editor does) when Paint.
 class TFakeEdPixel : public IFormEdPixel
@@ -397,7 +367,7 @@ protected:
 
 TEST_F(ModalCommands, EditPixelsRecordsOnlyWhatWasPaintedAndKept)
 {
-    TInstalledForm<IFormEdPixel, TFakeEdPixel> editor;
+    TInstalledFakeForm<IFormEdPixel, TFakeEdPixel> editor;
     TAstroDocument* document = Open(20, 10, 1.0f);
     document->SelectPointAt(3, 2);
     TOVMasterModalCommand::EditPixels(kAskPosition, kAskPosition, document);
@@ -426,7 +396,7 @@ TEST_F(ModalCommands, EditPixelsRecordsOnlyWhatWasPaintedAndKept)
 
 TEST_F(ModalCommands, EditPixelsAsksWithinTheImageWithoutAPoint)
 {
-    TInstalledForm<IFormEdPixel, TFakeEdPixel> editor;
+    TInstalledFakeForm<IFormEdPixel, TFakeEdPixel> editor;
     TAstroDocument* document = Open(20, 10, 1.0f);
     prompts.Answers.push_back(prompts.Ok({7, 4}));
     TOVMasterModalCommand::EditPixels(kAskPosition, kAskPosition, document);
@@ -440,7 +410,7 @@ TEST_F(ModalCommands, EditPixelsAsksWithinTheImageWithoutAPoint)
 
 TEST_F(ModalCommands, AlignTwoRecordsTheReferenceAndTheMethod)
 {
-    TInstalledForm<IFormAlign, TFakeAlignTwo> align;
+    TInstalledFakeForm<IFormAlign, TFakeAlignTwo> align;
     TAstroDocument* reference = Open(8, 6, 1.0f);
     reference->FilePath = "/data/ref.fit";
     TAstroDocument* document = Open(8, 6, 1.0f);
@@ -458,7 +428,7 @@ TEST_F(ModalCommands, AlignTwoRecordsTheReferenceAndTheMethod)
 
 TEST_F(ModalCommands, ColourCurvesRecordTheirLevelsAndCurves)
 {
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
     TAstroDocument* document = OpenColour(8, 6);
     document->Image->Maximum = 400.0f;
     TOVMasterModalCommand::ColorCurves(document);
@@ -478,8 +448,8 @@ TEST_F(ModalCommands, ColourCurvesRecordTheirLevelsAndCurves)
 
 TEST_F(ModalCommands, ColourCommandsLeaveGreyImagesAlone)
 {
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
-    TInstalledForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
     TAstroDocument* document = Open(8, 6, 1.0f);
     TOVMasterModalCommand::ColorCurves(document);
     TOVMasterModalCommand::WhiteBalance(document);
@@ -490,7 +460,7 @@ TEST_F(ModalCommands, ColourCommandsLeaveGreyImagesAlone)
 
 TEST_F(ModalCommands, WhiteBalanceRecordsTheDialogsEightValues)
 {
-    TInstalledForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
+    TInstalledFakeForm<IFormWhiteBalance, TFakeWhiteBalance> balance;
     TAstroDocument* document = OpenColour(8, 6);
     TOVMasterModalCommand::WhiteBalance(document);
     ASSERT_EQ(document->History().Count(), 1);
@@ -505,15 +475,15 @@ TEST_F(ModalCommands, WhiteBalanceRecordsTheDialogsEightValues)
 // it was: same pixels, no undo level, no history item, no new document.
 TEST_F(ModalCommands, CancelAtEachPromptOrDialogChangesNothing)
 {
-    TInstalledForm<IFormEdPixel, TFakeEdPixel> editor;
-    TInstalledForm<IFormAlign, TFakeAlignTwo> align;
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
-    TInstalledForm<IFormWhiteBalance, TFakeWhiteBalance> whiteBalance;
-    TInstalledForm<IFormBalance, TFakeBalance> balance;
-    TInstalledForm<IFormCMYSynth, TFakeCMYSynth> cmy;
-    TInstalledForm<IFormDemosaic, TFakeDemosaic> demosaic;
-    TInstalledForm<IFormLRGB, TFakeLRGB> lrgb;
-    TInstalledForm<IFormRect, TFakeRect> rect;
+    TInstalledFakeForm<IFormEdPixel, TFakeEdPixel> editor;
+    TInstalledFakeForm<IFormAlign, TFakeAlignTwo> align;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormWhiteBalance, TFakeWhiteBalance> whiteBalance;
+    TInstalledFakeForm<IFormBalance, TFakeBalance> balance;
+    TInstalledFakeForm<IFormCMYSynth, TFakeCMYSynth> cmy;
+    TInstalledFakeForm<IFormDemosaic, TFakeDemosaic> demosaic;
+    TInstalledFakeForm<IFormLRGB, TFakeLRGB> lrgb;
+    TInstalledFakeForm<IFormRect, TFakeRect> rect;
     editor.Setup = [](TFakeEdPixel& f) { f.Result = vcl::mrCancel; };
     align.Setup = [](TFakeAlignTwo& f) { f.Result = vcl::mrCancel; };
     curves.Setup = [](TFakeCurves& f) { f.Result = vcl::mrCancel; };
@@ -561,7 +531,7 @@ TEST_F(ModalCommands, CancelAtEachPromptOrDialogChangesNothing)
 // messages: the command stops without touching it again.
 TEST_F(ModalCommands, DocumentClosedDuringTheCurvesPumpEndsTheCommand)
 {
-    TInstalledForm<IFormCurves, TFakeCurves> curves;
+    TInstalledFakeForm<IFormCurves, TFakeCurves> curves;
     TAstroDocument* document = OpenColour(8, 6);
     IMainChild* view = document->View;
     SetMessagePump([&] {
@@ -575,8 +545,8 @@ TEST_F(ModalCommands, DocumentClosedDuringTheCurvesPumpEndsTheCommand)
 
 TEST_F(ModalCommands, CmySynthesisNamesTheResultAfterItsSource)
 {
-    TInstalledForm<IFormCMYSynth, TFakeCMYSynth> cmy;
-    TInstalledForm<IFormBalance, TFakeBalance> balance;
+    TInstalledFakeForm<IFormCMYSynth, TFakeCMYSynth> cmy;
+    TInstalledFakeForm<IFormBalance, TFakeBalance> balance;
     cmy.Setup = [](TFakeCMYSynth& f) { f.Chosen.Balance = true; };
     TAstroDocument* source = Open(8, 6, 1.0f);
     TOVMasterModalCommand::CMYSynthesis(source);
@@ -593,7 +563,7 @@ TEST_F(ModalCommands, CmySynthesisNamesTheResultAfterItsSource)
 
 TEST_F(ModalCommands, DemosaicOfTheBlueChannelIsNamedBAndHalfSize)
 {
-    TInstalledForm<IFormDemosaic, TFakeDemosaic> demosaic;
+    TInstalledFakeForm<IFormDemosaic, TFakeDemosaic> demosaic;
     demosaic.Setup = [](TFakeDemosaic& f) { ASSERT_TRUE(f.Chosen.SetAlgorithmIndex(6)); };
     TAstroDocument* source = Open(20, 10, 1.0f);
     TOVMasterModalCommand::Demosaic(source);
@@ -609,8 +579,8 @@ TEST_F(ModalCommands, DemosaicOfTheBlueChannelIsNamedBAndHalfSize)
 
 TEST_F(ModalCommands, TrichromyComposesTheChannelsAtTheReferencesSize)
 {
-    TInstalledForm<IFormTric, TFakeTrichromy> tric;
-    TInstalledForm<IFormBalance, TFakeBalance> balance;
+    TInstalledFakeForm<IFormTric, TFakeTrichromy> tric;
+    TInstalledFakeForm<IFormBalance, TFakeBalance> balance;
     tric.Setup = [](TFakeTrichromy& f) { f.Post.Balance = true; };
     TAstroDocument* red = Open(12, 8, 3.0f);
     TAstroDocument* green = Open(12, 8, 2.0f);
@@ -638,7 +608,7 @@ TEST_F(ModalCommands, TrichromyComposesTheChannelsAtTheReferencesSize)
 
 TEST_F(ModalCommands, LrgbSwapsAGreyActiveImageWithAColourChoice)
 {
-    TInstalledForm<IFormLRGB, TFakeLRGB> lrgb;
+    TInstalledFakeForm<IFormLRGB, TFakeLRGB> lrgb;
     TAstroDocument* colour = OpenColour(8, 6);
     TAstroDocument* grey = Open(20, 10, 1.0f);
     TOVMasterModalCommand::LRGB();
@@ -725,7 +695,7 @@ TEST_F(ModalCommands, MosaicByPointsJoinsTheImagesWithoutACalibration)
 
 TEST_F(ModalCommands, FullScreenBlinkAppliesAKeptTransformOnce)
 {
-    TInstalledForm<IFormBlinkFull, TFakeBlinkFull> full;
+    TInstalledFakeForm<IFormBlinkFull, TFakeBlinkFull> full;
     full.Setup = [](TFakeBlinkFull& f) {
         f.Apply = true;
         f.Kept.SetTranslation(2, 0);
@@ -800,7 +770,7 @@ TEST_F(ModalCommands, BlinkStartsAtTheMarkedStarsOffset)
 
 TEST_F(ModalCommands, BlinkNeedsEnoughImages)
 {
-    TInstalledForm<IFormBlinkFull, TFakeBlinkFull> full;
+    TInstalledFakeForm<IFormBlinkFull, TFakeBlinkFull> full;
     TAstroDocument* first = Open(8, 6, 1.0f);
     TOVMasterModalCommand::ChooseAndBlink();
     ASSERT_EQ(Ui.Boxes.size(), 1u);
@@ -818,7 +788,7 @@ TEST_F(ModalCommands, BlinkNeedsEnoughImages)
 
 TEST_F(ModalCommands, PrintPutsTheChangedDocumentsPathInTheTitle)
 {
-    TInstalledForm<IFormPrint, TFakePrint> print;
+    TInstalledFakeForm<IFormPrint, TFakePrint> print;
     TOVMasterModalCommand::Print();
     EXPECT_EQ(print.Made(), nullptr);
     TAstroDocument* document = Open(8, 6, 1.0f);
@@ -838,7 +808,7 @@ TEST_F(ModalCommands, PrintPutsTheChangedDocumentsPathInTheTitle)
 
 TEST_F(ModalCommands, SmallCommandsSelectWhatWasAsked)
 {
-    TInstalledForm<IFormRect, TFakeRect> rect;
+    TInstalledFakeForm<IFormRect, TFakeRect> rect;
     TAstroDocument* document = Open(20, 10, 1.0f);
     prompts.Answers.push_back(prompts.Ok({4, 5}));
     TOVMasterModalCommand::SelectPointByXY(document);
@@ -986,7 +956,7 @@ TEST_F(ModalCommands, ShowOnChartMakesCentresOrRestoresTheAtlas)
 
 TEST_F(ModalCommands, AnnotationsFromChartWidenTheAtlasToTheImage)
 {
-    TInstalledForm<IFormAnnoFromChart, TFakeAnnoFromChart> dialog;
+    TInstalledFakeForm<IFormAnnoFromChart, TFakeAnnoFromChart> dialog;
     TFakeAtlas atlas;
     TAstroDocument* document = Open(20, 10, 1.0f);
     TOVMasterModalCommand::AnnotationsFromChart(document);

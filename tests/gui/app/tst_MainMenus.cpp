@@ -188,20 +188,23 @@ private slots:
         QVERIFY(!dialogs_.at(0)->Launches.at(0).HighPass);
     }
 
-    void RemoveStarsWithShiftDoesNotOpenTheDialog()
+    void RemoveStarsWithShiftRemovesTheFoundStarsAtOnce()
     {
         MakeMainForm();
         TAstroDocument* document = OpenImage();
+        document->Stars.AddPixelStar(10, 10, 6, 2, 8, 0);
         InstallDialog(TLiveDialog::Remove);
         main_->UpdateImageMenuAndPalette();
         const int32_t levels = document->UndoLevelCount();
         ui_->SetKeyDown(VK_SHIFT, true);
         main_->Item("RemoveStars1").Click();
-        QCOMPARE(document->UndoLevelCount(), levels);
+        QVERIFY(dialogs_.empty());
+        QCOMPARE(document->UndoLevelCount(), levels + 1);
         // Ctrl+Shift goes to the dialog, which prepares an undo level first.
         ui_->SetKeyDown(VK_CONTROL, true);
         main_->Item("RemoveStars1").Click();
-        QCOMPARE(document->UndoLevelCount(), levels + 1);
+        QCOMPARE(dialogs_.size(), size_t{1});
+        QCOMPARE(document->UndoLevelCount(), levels + 2);
     }
 
     void MaskViewAndGridSwitches()
