@@ -11,9 +11,9 @@ namespace {
 constexpr int32_t kHistoChildMinBins = 10;
 constexpr int32_t kHistoChildMaxBins = 2048;
 constexpr double kHistoChildMaxLow = 1e25;
-constexpr double kContrastStep = 0.98;
+constexpr double kHistoChildContrastStep = 0.98;
 
-double ClampViewRange(double range)
+double HistoChildClampRange(double range)
 {
     return std::clamp(range, THistoStretchView::kMinViewRange, THistoStretchView::kMaxViewRange);
 }
@@ -28,13 +28,13 @@ THistoChildView HistoChildReRange(THistoChildView view, bool pinned, double disp
     if (keep) return view;
     // The upper bound first, so that a dim image still gets the lower one.
     const double range = std::max(std::min(2 * displayHigh, imageMaximum), realValued ? 1.0 : 255.0);
-    const double clamped = ClampViewRange(range);
+    const double clamped = HistoChildClampRange(range);
     return {clamped, std::clamp(displayLow - clamped / 8, 0.0, kHistoChildMaxLow)};
 }
 
 THistoChildView NormalizedHistoChildView(double v)
 {
-    return {ClampViewRange(1.2 * v), -0.1 * v};
+    return {HistoChildClampRange(1.2 * v), -0.1 * v};
 }
 
 int32_t HistoChildBins(int32_t panelWidth)
@@ -52,7 +52,8 @@ THistoChildLevels HistoChildLumShift(double low, double high, double range, bool
 THistoChildLevels HistoChildContrast(double low, double high, bool up)
 {
     const double centre = (high + low) / 2;
-    const double half = up ? (high - centre) * kContrastStep : (high - centre) / kContrastStep;
+    const double half =
+        up ? (high - centre) * kHistoChildContrastStep : (high - centre) / kHistoChildContrastStep;
     return {centre - half, centre + half};
 }
 

@@ -16,20 +16,20 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kMaxCutSide = 2048;
-constexpr int32_t kMinCutSide = 4;
-constexpr int32_t kDragPixelsPerStep = 16;
-constexpr int32_t kStarDeleteTolerance = 2;
-constexpr int32_t kCentroidSearchRadius = 5;
+constexpr int32_t kZoomMaxCutSide = 2048;
+constexpr int32_t kZoomMinCutSide = 4;
+constexpr int32_t kZoomDragPixelsPerStep = 16;
+constexpr int32_t kZoomStarDeleteTolerance = 2;
+constexpr int32_t kZoomCentroidRadius = 5;
 
-int32_t CutSide(int32_t pixels, int32_t zoom)
+int32_t ZoomCutSide(int32_t pixels, int32_t zoom)
 {
     const int32_t side = pixels <= 0 ? 0 : (pixels + zoom - 1) / zoom;
-    return std::clamp(side, kMinCutSide, kMaxCutSide);
+    return std::clamp(side, kZoomMinCutSide, kZoomMaxCutSide);
 }
 
 // The levels an equalising or min-max choice gives the cut-out.
-int32_t VisualizationCurve(TZoomVisualization v)
+int32_t ZoomVisualizationCurve(TZoomVisualization v)
 {
     switch (v) {
     case TZoomVisualization::Equalized:
@@ -63,7 +63,7 @@ int32_t ZoomStepped(int32_t factor, bool in)
 
 int32_t ZoomDragged(int32_t startStep, int32_t dy)
 {
-    const int32_t step = std::clamp(startStep - dy / kDragPixelsPerStep, 1, 8);
+    const int32_t step = std::clamp(startStep - dy / kZoomDragPixelsPerStep, 1, 8);
     return kZoomFactors[static_cast<size_t>(step - 1)];
 }
 
@@ -175,8 +175,8 @@ void TZoomView::TakePalette(const TAstroDocument& document)
 
 void TZoomView::CutToSize(const TAstroDocument* document, int32_t pictureWidth, int32_t pictureHeight)
 {
-    CutWidth = CutSide(pictureWidth, Zoom);
-    CutHeight = CutSide(pictureHeight - kZoomStatusHeight, Zoom);
+    CutWidth = ZoomCutSide(pictureWidth, Zoom);
+    CutHeight = ZoomCutSide(pictureHeight - kZoomStatusHeight, Zoom);
     const bool color = document != nullptr ? document->Image->IsColor() : Cut.IsColor();
     if (CutWidth == Cut.Width() && CutHeight == Cut.Height() && color == Cut.IsColor() &&
         View.Width == CutWidth * Zoom && View.Height == CutHeight * Zoom)
@@ -219,7 +219,7 @@ void TZoomView::ApplyVisualization()
             Cut.SetLevelsByPercentile(UserLow, UserHigh, UserKind, UserMode == 3 ? 1 : 0);
         break;
     default:
-        Cut.SetLevels(lo, hi, VisualizationCurve(Visualization));
+        Cut.SetLevels(lo, hi, ZoomVisualizationCurve(Visualization));
         break;
     }
 }
@@ -277,7 +277,7 @@ TZoomView::TKeyResult TZoomView::HandleKey(TAstroDocument* document, int32_t key
         } else if (PointerKind == zpAnnulus) {
             document->MeasureAndAddStar(PosX, PosY, Aperture, Gap, Ring, kStarNotGiven, !shifted, false);
         } else if (PointerKind == zpCross) {
-            if (!document->Stars.DeleteNear(PosX, PosY, kStarDeleteTolerance))
+            if (!document->Stars.DeleteNear(PosX, PosY, kZoomStarDeleteTolerance))
                 document->AddStarAt(PosX, PosY);
         }
         document->RedrawView();
@@ -319,7 +319,7 @@ TZoomView::TKeyResult TZoomView::HandleKey(TAstroDocument* document, int32_t key
         break;
     case 'C': {
         TPoint found{};
-        if (document->DetectStarAt(CentroidX, CentroidY, kCentroidSearchRadius, found)) {
+        if (document->DetectStarAt(CentroidX, CentroidY, kZoomCentroidRadius, found)) {
             PosX = found.x;
             PosY = found.y;
             result = krRefresh;

@@ -21,14 +21,14 @@ namespace ov {
 
 namespace {
 
-constexpr const char* kTrfFilter = "Transfer function files  *.trf|*.trf";
-constexpr const char* kHistogramTextFilter = "Histogram text file  *.txt|*.txt";
+constexpr const char* kHistoViewTrfFilter = "Transfer function files  *.trf|*.trf";
+constexpr const char* kHistoViewTextFilter = "Histogram text file  *.txt|*.txt";
 
-vcl::TFileDialogParams TransferFunctionDialog()
+vcl::TFileDialogParams HistoViewTrfDialog()
 {
     vcl::TFileDialogParams params;
     params.DefaultExt = "trf";
-    params.Filter = kTrfFilter;
+    params.Filter = kHistoViewTrfFilter;
     params.InitialDir = GlobalOptions.TransferFunctionDir();
     return params;
 }
@@ -37,7 +37,7 @@ vcl::TFileDialogParams TransferFunctionDialog()
 
 bool OpenTransferFunctionInto(TAstroDocument& document)
 {
-    vcl::TFileDialogParams params = TransferFunctionDialog();
+    vcl::TFileDialogParams params = HistoViewTrfDialog();
     if (!vcl::UiServices().OpenFileDialog(params)) return false;
     TTransferFunction trf;
     if (!LoadTransferFunction(params.FileName, trf)) {
@@ -52,7 +52,7 @@ bool OpenTransferFunctionInto(TAstroDocument& document)
 
 void SaveTransferFunctionOf(const TAstroDocument& document)
 {
-    vcl::TFileDialogParams params = TransferFunctionDialog();
+    vcl::TFileDialogParams params = HistoViewTrfDialog();
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     if (!SaveTransferFunction(params.FileName, document.DisplayLow(), document.DisplayHigh(),
                               static_cast<float>(document.DisplayMode()),
@@ -75,7 +75,7 @@ void SaveHistogramTextOf(const TAstroDocument& document)
 {
     vcl::TFileDialogParams params;
     params.DefaultExt = "txt";
-    params.Filter = kHistogramTextFilter;
+    params.Filter = kHistoViewTextFilter;
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     if (!SaveHistogramText(*document.Image, params.FileName)) vcl::ShowWriteErrorBox();
 }

@@ -28,11 +28,11 @@ namespace {
 
 constexpr int32_t kHeaderHelp = 216;
 constexpr int32_t kHeaderStripHeight = 6;
-constexpr int32_t kValueEdgeColumn = 30;
-constexpr int32_t kCardEdgeColumn = 80;
-constexpr vcl::TColor kValueEdgeColor = 0xC0C0C0; // silver
-constexpr vcl::TColor kCardEdgeColor = 0x808080;
-constexpr int32_t kExportMinLines = 5;
+constexpr int32_t kHeaderValueEdgeColumn = 30;
+constexpr int32_t kHeaderCardEdgeColumn = 80;
+constexpr vcl::TColor kHeaderValueEdgeColor = 0xC0C0C0; // silver
+constexpr vcl::TColor kHeaderCardEdgeColor = 0x808080;
+constexpr int32_t kHeaderExportMinLines = 5;
 
 } // namespace
 
@@ -48,8 +48,8 @@ TFormHeader::TFormHeader(QWidget* parent)
     MemoHeader->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoHeader->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0UL);
     MemoHeader->setTabWidth(3);
-    MemoHeader->AddEdge(kValueEdgeColumn, kValueEdgeColor);
-    MemoHeader->AddEdge(kCardEdgeColumn, kCardEdgeColor);
+    MemoHeader->AddEdge(kHeaderValueEdgeColumn, kHeaderValueEdgeColor);
+    MemoHeader->AddEdge(kHeaderCardEdgeColumn, kHeaderCardEdgeColor);
     MemoHeader->OnLineAttributes = [](int32_t, const std::string& text, std::vector<vcl::TCharAttr>& attrs) {
         for (const TCardSpan& span : HeaderCardSpans(text, vcl::SysColor(vcl::clBtnFace))) {
             const int32_t last = std::min(span.Last, static_cast<int32_t>(attrs.size()));
@@ -193,7 +193,7 @@ void TFormHeader::ClearContent()
 
 void TFormHeader::PMMenuPopup()
 {
-    Export1.SetEnabled(MemoHeader->LineCount() >= kExportMinLines);
+    Export1.SetEnabled(MemoHeader->LineCount() >= kHeaderExportMinLines);
 }
 
 void TFormHeader::Export1Click()

@@ -30,7 +30,7 @@ constexpr int32_t kHistoChildHelp = 302;
 constexpr int32_t kHistoChildMaxWidth = 1960;
 constexpr int32_t kHistoChildMaxHeight = 1080;
 // The weight of the text colour in the dim labels' blend with the face.
-constexpr int32_t kDimLabelWeight = 188;
+constexpr int32_t kHistoChildDimLabelWeight = 188;
 
 } // namespace
 
@@ -149,8 +149,8 @@ void TFormHistoChild::FormCreate()
 
 void TFormHistoChild::ApplyLabelColours()
 {
-    const TColor dim =
-        ColorBlend(vcl::SysColor(vcl::clWindowText), vcl::SysColor(vcl::clBtnFace), kDimLabelWeight);
+    const TColor dim = ColorBlend(vcl::SysColor(vcl::clWindowText), vcl::SysColor(vcl::clBtnFace),
+                                  kHistoChildDimLabelWeight);
     for (vcl::TLabel* label : {LabBit, LabLum, LabCntr, LabExp, LabEqu, LabCurves}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, vcl::ToQColor(dim));

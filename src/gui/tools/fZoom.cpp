@@ -34,10 +34,10 @@ namespace {
 
 constexpr int32_t kZoomHelp = 304;
 constexpr int32_t kZoomPopupSlack = 4;
-constexpr int32_t kAppsPopupX = 150;
-constexpr int32_t kAppsPopupY = 50;
+constexpr int32_t kZoomAppsPopupX = 150;
+constexpr int32_t kZoomAppsPopupY = 50;
 
-int32_t LastOr(int32_t last, int32_t fallback)
+int32_t ZoomLastOr(int32_t last, int32_t fallback)
 {
     return last >= 0 ? last : fallback;
 }
@@ -48,10 +48,10 @@ TFormZoom::TFormZoom(QWidget* parent)
     : TToolWindowOf(ZoomWindows(), kZoomWindowValues, Sizes(), parent), PanZoom(new THandlePanel(this)),
       PanStatus(new QWidget(PanZoom)), LabStat(new vcl::TLabel(PanStatus)),
       ButZoomUp(new TXMButton(PanStatus)), ButZoomDown(new TXMButton(PanStatus)),
-      Zoom(LastValues().Zoom, LastOr(LastValues().Pointer, zpCross),
-           LastOr(LastValues().Aperture, GlobalOptions.Stars.D_APE),
-           LastOr(LastValues().Gap, GlobalOptions.Stars.R_GAP),
-           LastOr(LastValues().Ring, GlobalOptions.Stars.R_BKG))
+      Zoom(LastValues().Zoom, ZoomLastOr(LastValues().Pointer, zpCross),
+           ZoomLastOr(LastValues().Aperture, GlobalOptions.Stars.D_APE),
+           ZoomLastOr(LastValues().Gap, GlobalOptions.Stars.R_GAP),
+           ZoomLastOr(LastValues().Ring, GlobalOptions.Stars.R_BKG))
 {
     resize(360, 300 + PanTop->height());
     setMinimumSize(220, 160);
@@ -271,7 +271,7 @@ void TFormZoom::HandleKey(int32_t key, vcl::TShiftState shift)
     const int32_t zoom = Zoom.Zoom;
     switch (Zoom.HandleKey(document, key, shift)) {
     case TZoomView::krPopup: {
-        const QPoint at = mapToGlobal(QPoint(kAppsPopupX, kAppsPopupY));
+        const QPoint at = mapToGlobal(QPoint(kZoomAppsPopupX, kZoomAppsPopupY));
         PopupAt(at.x(), at.y());
         break;
     }

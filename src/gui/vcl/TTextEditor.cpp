@@ -11,10 +11,10 @@ namespace ov::vcl {
 namespace {
 
 // Scintilla reserves styles 32..39 (default, line numbers, braces, ...).
-constexpr int kFirstFreeStyle = 1;
-constexpr int kReservedFirst = 32;
-constexpr int kReservedLast = 39;
-constexpr int kLastStyle = 127;
+constexpr int kEditorFirstFreeStyle = 1;
+constexpr int kEditorReservedFirst = 32;
+constexpr int kEditorReservedLast = 39;
+constexpr int kEditorLastStyle = 127;
 
 } // namespace
 
@@ -67,9 +67,9 @@ private:
         if (attr.Fore == clNone && attr.Back == clNone) return 0;
         const auto key = std::make_pair(attr.Fore, attr.Back);
         if (const auto it = styles_.find(key); it != styles_.end()) return it->second;
-        int style = kFirstFreeStyle + static_cast<int>(styles_.size());
-        if (style >= kReservedFirst) style += kReservedLast - kReservedFirst + 1;
-        if (style > kLastStyle) return 0;
+        int style = kEditorFirstFreeStyle + static_cast<int>(styles_.size());
+        if (style >= kEditorReservedFirst) style += kEditorReservedLast - kEditorReservedFirst + 1;
+        if (style > kEditorLastStyle) return 0;
         styles_.emplace(key, style);
         editor_.SendScintilla(SCI_STYLESETFONT, style, editor_.font().family().toUtf8().constData());
         editor_.SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style,
