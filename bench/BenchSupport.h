@@ -20,6 +20,7 @@
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #endif
 
 // What the benchmark programs share: a private temporary folder for their
@@ -203,6 +204,27 @@ private:
 inline cv::Mat WrapPlane(ov::TBWImage& p)
 {
     return cv::Mat(p.Height, p.Width, CV_32F, p.Data);
+}
+
+// OpenCV's calcHist with Bins bins over Low .. Low + Range on every plane of
+// Image, once per iteration; bytes processed are the samples read.
+inline void CalcHistPlanes(benchmark::State& state, ov::TAImage& image, int bins, double low, double range)
+{
+    const int histSize[] = {bins};
+    const float limits[] = {static_cast<float>(low), static_cast<float>(low + range)};
+    const float* ranges[] = {limits};
+    const int channels[] = {0};
+    cv::Mat hist;
+    for (auto _ : state) {
+        for (ov::TBWImage* plane : {image.Main.get(), image.Red.get(), image.Blue.get()}) {
+            if (plane == nullptr) continue;
+            const cv::Mat source = WrapPlane(*plane);
+            cv::calcHist(&source, 1, channels, cv::Mat(), hist, 1, histSize, ranges, true, false);
+            benchmark::DoNotOptimize(hist.data);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * image.SampleCount() * int64_t{sizeof(float)});
 }
 
 #endif

@@ -104,22 +104,7 @@ BENCHMARK(BM_DrawOnlyColour)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime
 void OpenCvHistogram(benchmark::State& state, bool color)
 {
     const TOpenCvThreads threads(state.range(0) != 0);
-    ov::TAImage& image = BenchImages(color).Source;
-    const int histSize[] = {kBins};
-    const float range[] = {static_cast<float>(kViewLow), static_cast<float>(kViewLow + kViewRange)};
-    const float* ranges[] = {range};
-    const int channels[] = {0};
-    cv::Mat hist;
-    for (auto _ : state) {
-        for (ov::TBWImage* plane : {image.Main.get(), image.Red.get(), image.Blue.get()}) {
-            if (plane == nullptr) continue;
-            const cv::Mat source = WrapPlane(*plane);
-            cv::calcHist(&source, 1, channels, cv::Mat(), hist, 1, histSize, ranges, true, false);
-            benchmark::DoNotOptimize(hist.data);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * image.SampleCount() * int64_t{sizeof(float)});
+    CalcHistPlanes(state, BenchImages(color).Source, kBins, kViewLow, kViewRange);
 }
 
 void BM_OpenCvCalcHistMono(benchmark::State& state)

@@ -11,6 +11,7 @@
 #include "imaging/ScaleTrFunc.h"
 #include "platform/Clock.h"
 #include "platform/Processor.h"
+#include "tools/HistoChildRules.h"
 #include "vcl/Format.h"
 #include "vcl/TBitmap.h"
 
@@ -166,7 +167,7 @@ void THistoStretchView::BitSpin(bool up)
 void THistoStretchView::Wheel(int32_t delta, vcl::TShiftState shift)
 {
     if (delta == 0) return;
-    if (Document.Image->HasActiveMask()) {
+    if (!ToolWindow && Document.Image->HasActiveMask()) {
         const bool moveBlack = shift.Contains(vcl::ssShift) || shift.Contains(vcl::ssMiddle);
         Document.Image->StepLevels(delta > 0 ? -1 : 1, moveBlack, shift.Contains(vcl::ssCtrl));
         SetDisplay(Document.DisplayLow(), Document.DisplayHigh(), Document.DisplayMode());
@@ -269,7 +270,10 @@ void THistoStretchView::UpdateCountLabel()
         return;
     }
     std::string number = std::to_string(MainCounts[size_t(bin)]);
-    if (Document.Image->IsColor())
+    if (ToolWindow && Document.Image->IsColor())
+        number = std::to_string(
+            HistoChildColourCount(MainCounts[size_t(bin)], RedCounts[size_t(bin)], BlueCounts[size_t(bin)]));
+    else if (Document.Image->IsColor())
         number +=
             " " + std::to_string(RedCounts[size_t(bin)]) + " " + std::to_string(BlueCounts[size_t(bin)]);
     countLabel_ = LabelText("CNT", number);
@@ -305,7 +309,9 @@ void THistoStretchView::SetDisplay(float low, float high, int32_t type)
 void THistoStretchView::UpdateViews()
 {
     Updating = true;
-    if (Document.Image->HasActiveMask() && !maskedPreviewOff_)
+    if (ToolWindow)
+        Document.UpdateDisplay();
+    else if (Document.Image->HasActiveMask() && !maskedPreviewOff_)
         MaskedPreview();
     else
         Document.UpdateAllViews();

@@ -87,6 +87,10 @@ public:
     // Set while the view refreshes the document's views itself: the
     // notifications coming back must not recompute it.
     bool Updating = false;
+    // The docked histogram window's configuration: display changes refresh
+    // the views through UpdateDisplay (no masked preview), the wheel always
+    // goes to the image window, and a colour count is the channels' mean.
+    bool ToolWindow = false;
     std::array<uint32_t, kHistogramArraySize> MainCounts{};
     std::array<uint32_t, kHistogramArraySize> RedCounts{};
     std::array<uint32_t, kHistogramArraySize> BlueCounts{};
@@ -178,10 +182,11 @@ public:
     // number's length.
     static std::string LabelText(const std::string& name, const std::string& number);
 
-private:
     // Levels and type into the display, then the views (masked preview with
     // an active mask).
     void SetDisplay(float low, float high, int32_t type);
+
+private:
     void UpdateViews();
     void MaskedPreview();
     void RestoreOpeningDisplay();

@@ -10,6 +10,7 @@
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "tools/HistoViewCommands.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
@@ -17,7 +18,6 @@
 #include "vcl/Cursors.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/FormFactory.h"
-#include "vcl/Application.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
 #include "vcl/QtUiServices.h"
@@ -39,8 +39,6 @@ constexpr int32_t kHistoFilterMenuHelp = 302;
 // A press this soon after the equalisation menu closed is the click that
 // closed it.
 constexpr uint64_t kEquMenuReopenMs = 400;
-constexpr const char* kTrfFilter = "Transfer function files  *.trf|*.trf";
-constexpr const char* kHistogramTextFilter = "Histogram text file  *.txt|*.txt";
 
 // Where the dialog was last, for the next opening (-1: centred at first).
 struct THistoFilterPlacement
@@ -134,22 +132,8 @@ TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
         m.item->OnClick = [action = m.action](vcl::TComponent*) { action(); };
         PMMenu.Items().Add(m.item);
     }
-    const struct
-    {
-        vcl::TMenuItem* item;
-        QString caption;
-        int32_t type;
-    } equ[] = {
-        {&Equalized, TranslatedText("Equalized"), 1000},
-        {&Equalized50, TranslatedText("Equalized") + QStringLiteral(" 50%"), 1003},
-        {&GaussEqualized, TranslatedText("Gauss equalized"), 1001},
-        {&GaussEqualized50, TranslatedText("Gauss equalized") + QStringLiteral(" 50%"), 1004},
-    };
-    for (const auto& e : equ) {
-        e.item->SetCaption(e.caption);
-        e.item->OnClick = [this, type = e.type](vcl::TComponent*) { ChooseEqualisation(type); };
-        PMEqu.Items().Add(e.item);
-    }
+    FillEqualisationMenu(PMEqu, {&Equalized, &Equalized50, &GaussEqualized, &GaussEqualized50},
+                         [this](int32_t type) { ChooseEqualisation(type); });
 
     PnHist.setMouseTracking(true);
     PnHist.OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
@@ -396,22 +380,9 @@ void TFormHistoFilter::LabValClick()
 
 void TFormHistoFilter::OpenTransferFunction()
 {
-    vcl::TFileDialogParams params;
-    params.DefaultExt = "trf";
-    params.Filter = kTrfFilter;
-    params.InitialDir = GlobalOptions.TransferFunctionDir();
-    if (!vcl::UiServices().OpenFileDialog(params)) return;
-    TTransferFunction trf;
-    if (!LoadTransferFunction(params.FileName, trf)) {
-        vcl::ShowErrorBox(Translate("ERROR"), Translate("Incompatible file format") + "\r" + params.FileName);
-        return;
-    }
-    TAstroDocument& doc = view_->Document;
-    const int32_t type = RoundClamped(trf.Type);
-    if (type == kUserCurveKind) CurveFromText(doc.Image->Visu.Curve, trf.Curve);
-    doc.SetDisplayRange(trf.Low, trf.High, type);
+    if (!OpenTransferFunctionInto(view_->Document)) return;
     view_->Updating = true;
-    doc.UpdateAllViews();
+    view_->Document.UpdateAllViews();
     view_->Updating = false;
     SyncSliders();
     DrawHistogram();
@@ -419,28 +390,14 @@ void TFormHistoFilter::OpenTransferFunction()
 
 void TFormHistoFilter::SaveTransferFunctionClick()
 {
-    vcl::TFileDialogParams params;
-    params.DefaultExt = "trf";
-    params.Filter = kTrfFilter;
-    params.InitialDir = GlobalOptions.TransferFunctionDir();
-    if (!vcl::UiServices().SaveFileDialog(params)) return;
-    const TAstroDocument& doc = view_->Document;
-    if (!SaveTransferFunction(params.FileName, doc.DisplayLow(), doc.DisplayHigh(),
-                              static_cast<float>(doc.DisplayMode()), CurveToText(doc.Image->Visu.Curve)))
-        vcl::ShowWriteErrorBox();
+    SaveTransferFunctionOf(view_->Document);
 }
 
 void TFormHistoFilter::CopyTransferFunction()
 {
-    IFormSelect* select = vcl::TFormFactory<IFormSelect>::Ensure();
-    TAstroDocument& doc = view_->Document;
-    if (select == nullptr || select->Execute(&doc, "", false) != vcl::mrOk) return;
-    TAstroDocument* chosen = select->Chosen();
-    if (doc.View != nullptr) doc.View->BringToFront();
-    if (chosen == nullptr || chosen == &doc) return;
-    doc.SetDisplayRange(chosen->DisplayLow(), chosen->DisplayHigh(), chosen->DisplayMode());
+    if (!CopyTransferFunctionInto(view_->Document)) return;
     view_->Updating = true;
-    doc.UpdateAllViews();
+    view_->Document.UpdateAllViews();
     view_->Updating = false;
     SyncSliders();
     DrawHistogram();
@@ -448,18 +405,12 @@ void TFormHistoFilter::CopyTransferFunction()
 
 void TFormHistoFilter::SaveAsText()
 {
-    vcl::TFileDialogParams params;
-    params.DefaultExt = "txt";
-    params.Filter = kHistogramTextFilter;
-    if (!vcl::UiServices().SaveFileDialog(params)) return;
-    if (!SaveHistogramText(*view_->Document.Image, params.FileName)) vcl::ShowWriteErrorBox();
+    SaveHistogramTextOf(view_->Document);
 }
 
 void TFormHistoFilter::CopyToClipboard()
 {
-    vcl::UiServices().ClearClipboard();
-    if (const std::unique_ptr<vcl::TBitmap> bitmap = vcl::BitmapOfImage(PnHist.Bitmap))
-        vcl::UiServices().SetClipboardPicture(*bitmap);
+    CopyHistogramPicture(PnHist.Bitmap);
 }
 
 void TFormHistoFilter::PnHistMouseDown(vcl::TMouseButton button, int32_t x, int32_t y)

@@ -2,8 +2,8 @@
 
 #include "dialogs/LiveDialogs.h"
 #include "tools/HistoStretchView.h"
-#include "tools/IFormHistoFilter.h"
 #include "tools/HistogramDrawing.h"
+#include "tools/IFormHistoFilter.h"
 #include "ui/QKButton.h"
 #include "ui/TBiButton.h"
 #include "ui/TMXTrack.h"

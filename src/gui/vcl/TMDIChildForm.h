@@ -3,12 +3,12 @@
 #include "vcl/TCustomForm.h"
 #include "vcl/WindowState.h"
 
+#include <QMdiArea>
 #include <QPointer>
 #include <QWidget>
 
 #include <vector>
 
-class QMdiArea;
 class QMdiSubWindow;
 
 namespace ov::vcl {

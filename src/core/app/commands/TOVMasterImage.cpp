@@ -248,7 +248,9 @@ void TOVMasterImage::UndoList(TAstroDocument* document)
     IFormUndo* form = vcl::TFormFactory<IFormUndo>::Ensure();
     if (form == nullptr) return;
     form->SetDocument(document);
-    if (form->ShowModal() != vcl::mrOk) return;
+    // A script or remote link may close the document while the picker is up.
+    const TDocumentWatch watch(document);
+    if (form->ShowModal() != vcl::mrOk || !watch.StillOpen()) return;
     const int32_t count = document->History().Count();
     document->UndoToLevel(form->ChosenLevel());
     AfterUndo(document, count);

@@ -37,6 +37,7 @@
 #include "dialogs/fRecPol.h"
 #include "dialogs/fResize.h"
 #include "dialogs/fTrichro.h"
+#include "dialogs/fUndo.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
@@ -46,8 +47,11 @@
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
 #include "tools/fMaskTools.h"
+#include "tools/fHeader.h"
+#include "tools/fHistoChild.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
+#include "tools/fZoom.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "ui/TDMFile.h"
@@ -235,6 +239,10 @@ int ProgramMain(int argc, char** argv)
     InstallFormEdPixel();
     InstallStatisticsWindow();
     InstallHistoryWindow();
+    InstallZoomWindow();
+    InstallHeaderWindow();
+    InstallHistogramWindow();
+    InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
     InstallFormGUIMain();

@@ -1,0 +1,192 @@
+#include "vcl/TTextEditor.h"
+
+#include <Qsci/qscilexercustom.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace ov::vcl {
+
+namespace {
+
+// Scintilla reserves styles 32..39 (default, line numbers, braces, ...).
+constexpr int kEditorFirstFreeStyle = 1;
+constexpr int kEditorReservedFirst = 32;
+constexpr int kEditorReservedLast = 39;
+constexpr int kEditorLastStyle = 127;
+
+} // namespace
+
+// Turns the editor's per-character colours into Scintilla styles, one style
+// per pair of colours met so far.
+class TTextEditor::TAttrLexer : public QsciLexerCustom
+{
+public:
+    explicit TAttrLexer(TTextEditor& editor) : QsciLexerCustom(&editor), editor_(editor) {}
+
+    const char* language() const override { return "Attributes"; }
+    QString description(int style) const override
+    {
+        return style == 0 ? QStringLiteral("Default") : QString();
+    }
+
+    void styleText(int start, int end) override
+    {
+        if (!editor_.OnLineAttributes) return;
+        const int first = static_cast<int>(editor_.SendScintilla(SCI_LINEFROMPOSITION, start));
+        const int last = static_cast<int>(editor_.SendScintilla(SCI_LINEFROMPOSITION, end));
+        std::vector<TCharAttr> attrs;
+        for (int line = first; line <= last; ++line) {
+            const long begin = editor_.SendScintilla(SCI_POSITIONFROMLINE, line);
+            const std::string text = editor_.Line(line);
+            attrs.assign(text.size(), TCharAttr{});
+            editor_.OnLineAttributes(line, text, attrs);
+            startStyling(static_cast<int>(begin));
+            size_t i = 0;
+            while (i < attrs.size()) {
+                size_t j = i + 1;
+                while (j < attrs.size() && attrs[j].Fore == attrs[i].Fore && attrs[j].Back == attrs[i].Back)
+                    ++j;
+                setStyling(static_cast<int>(j - i), StyleOf(attrs[i]));
+                i = j;
+            }
+            // The line end keeps the default look.
+            const long next = editor_.SendScintilla(SCI_POSITIONFROMLINE, line + 1);
+            const long rest = (next < 0 ? editor_.SendScintilla(SCI_GETLENGTH) : next) - begin -
+                              static_cast<long>(text.size());
+            if (rest > 0) setStyling(static_cast<int>(rest), 0);
+        }
+    }
+
+    void Forget() { styles_.clear(); }
+
+private:
+    int StyleOf(const TCharAttr& attr)
+    {
+        if (attr.Fore == clNone && attr.Back == clNone) return 0;
+        const auto key = std::make_pair(attr.Fore, attr.Back);
+        if (const auto it = styles_.find(key); it != styles_.end()) return it->second;
+        int style = kEditorFirstFreeStyle + static_cast<int>(styles_.size());
+        if (style >= kEditorReservedFirst) style += kEditorReservedLast - kEditorReservedFirst + 1;
+        if (style > kEditorLastStyle) return 0;
+        styles_.emplace(key, style);
+        editor_.SendScintilla(SCI_STYLESETFONT, style, editor_.font().family().toUtf8().constData());
+        editor_.SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style,
+                              editor_.SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT));
+        // Scintilla's colours are $00BBGGRR as TColor's are.
+        editor_.SendScintilla(SCI_STYLESETFORE, style,
+                              attr.Fore != clNone ? static_cast<long>(attr.Fore)
+                                                  : editor_.SendScintilla(SCI_STYLEGETFORE, STYLE_DEFAULT));
+        editor_.SendScintilla(SCI_STYLESETBACK, style,
+                              attr.Back != clNone ? static_cast<long>(attr.Back)
+                                                  : editor_.SendScintilla(SCI_STYLEGETBACK, STYLE_DEFAULT));
+        return style;
+    }
+
+    TTextEditor& editor_;
+    std::map<std::pair<TColor, TColor>, int> styles_;
+};
+
+TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new TAttrLexer(*this))
+{
+    setUtf8(true);
+    setEolMode(QsciScintilla::EolWindows);
+    setMarginWidth(0, 0);
+    setMarginWidth(1, 0);
+    setMarginWidth(2, 0);
+    setLexer(lexer_);
+}
+
+TTextEditor::~TTextEditor() = default;
+
+int32_t TTextEditor::LineCount() const
+{
+    // Scintilla counts the empty line after a final line end as a line.
+    const int32_t count = static_cast<int32_t>(lines());
+    return count > 0 && Line(count - 1).empty() && text().endsWith(QLatin1Char('\n')) ? count - 1 : count;
+}
+
+std::string TTextEditor::Line(int32_t index) const
+{
+    std::string line = text(index).toStdString();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+std::vector<std::string> TTextEditor::Lines() const
+{
+    std::vector<std::string> result;
+    const int32_t count = LineCount();
+    result.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        result.push_back(Line(i));
+    return result;
+}
+
+void TTextEditor::SetLines(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) joined += "\r\n";
+        joined += lines[i];
+    }
+    setText(QString::fromStdString(joined));
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+void TTextEditor::AddEdge(int32_t column, TColor color)
+{
+    setEdgeMode(QsciScintilla::EdgeMultipleLines);
+    SendScintilla(SCI_MULTIEDGEADDLINE, static_cast<unsigned long>(column), static_cast<long>(color));
+}
+
+int32_t TTextEditor::LeftColumn() const
+{
+    const long width = std::max<long>(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "M"), 1);
+    return static_cast<int32_t>(SendScintilla(SCI_GETXOFFSET) / width);
+}
+
+void TTextEditor::SetLeftColumn(int32_t column)
+{
+    const long width = SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "M");
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(std::max(column, 0)) * width);
+}
+
+int32_t TTextEditor::CaretRow() const
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    return line;
+}
+
+void TTextEditor::SetCaretRow(int32_t row)
+{
+    const int32_t column = CaretColumn();
+    const int32_t last = std::max(static_cast<int32_t>(lines()) - 1, 0);
+    setCursorPosition(std::clamp(row, 0, last), column);
+}
+
+int32_t TTextEditor::CaretColumn() const
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    return index;
+}
+
+void TTextEditor::SetEditorFont(const QFont& font)
+{
+    setFont(font);
+    lexer_->setDefaultFont(font);
+    lexer_->setFont(font, 0);
+    Restyle();
+}
+
+void TTextEditor::Restyle()
+{
+    lexer_->Forget();
+    recolor();
+}
+
+} // namespace ov::vcl
