@@ -33,11 +33,6 @@ double RoundToTenth(double v)
     return RoundClamped(v * 10.0) / 10.0;
 }
 
-bool StartsWith(std::u16string_view text, std::u16string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 bool HasBaseAndAngle(uint8_t kind)
@@ -153,7 +148,7 @@ void ApplyAttribute(TAnnotation& annotation, const TControls& controls, TAttribu
 bool FontDrawnInOwnFace(std::u16string_view name)
 {
     if (name.empty()) return false;
-    if (StartsWith(name, u"Lohit") || StartsWith(name, u"Noto") || StartsWith(name, u"MathJax")) return false;
+    if (name.starts_with(u"Lohit") || name.starts_with(u"Noto") || name.starts_with(u"MathJax")) return false;
     if (name.find(u"CJK") != std::u16string_view::npos) return false;
     if (name.size() > 4 && name.find(u"Fallback", 4) != std::u16string_view::npos) return false;
     if (name.size() > 2 && name.find(u"dings", 2) != std::u16string_view::npos) return false;
