@@ -1,13 +1,12 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/FakeFrameFixture.h"
+
 #include "app/commands/EditMode.h"
 #include "app/commands/TOVMaster.h"
 #include "base/options/TOVOptions.h"
-#include "core/app/FakeFrame.h"
 #include "documents/annotations/uAnnotate.h"
 #include "tools/fAnnotate.h"
-#include "vcl/RecordingUiServices.h"
-#include "vcl/UiServices.h"
 
 #include <QtTest>
 
@@ -19,15 +18,13 @@ class TestAnnotate : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    std::unique_ptr<test::TFakeWindowFactory> windows_;
-    std::unique_ptr<test::TFakeMDIFrame> frame_;
+    test::TFakeFrameFixture fixture_;
 
     TAstroDocument* Open()
     {
         std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(400, 300, false, true);
         if (!document->CreateView(0, false)) return nullptr;
-        frame_->Add(document->View);
+        fixture_.Frame->Add(document->View);
         return document.release();
     }
     static TAnnotation& Add(TAstroDocument& doc, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -52,23 +49,14 @@ class TestAnnotate : public QObject
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetAstroDocUnit();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        windows_ = std::make_unique<test::TFakeWindowFactory>();
-        frame_ = std::make_unique<test::TFakeMDIFrame>();
-        InitializeCommands();
+        fixture_.Init();
         InstallFormAnnotate();
     }
     void cleanup()
     {
         delete dynamic_cast<TFormAnnotate*>(FormAnnotate());
         SetAnnotationEditorFactory(nullptr);
-        FinalizeCommands();
-        frame_.reset();
-        windows_.reset();
-        vcl::SetUiServices(nullptr);
+        fixture_.Cleanup();
     }
 
     void refreshFillsTheControlsAndClosingLeavesTheMode()

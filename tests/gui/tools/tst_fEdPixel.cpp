@@ -1,16 +1,15 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/FakeFrameFixture.h"
+
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
-#include "core/app/FakeFrame.h"
 #include "platform/Clock.h"
 #include "tools/fEdPixel.h"
-#include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
-#include "vcl/UiServices.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -23,9 +22,7 @@ class TestEdPixel : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    std::unique_ptr<test::TFakeWindowFactory> windows_;
-    std::unique_ptr<test::TFakeMDIFrame> frame_;
+    test::TFakeFrameFixture fixture_;
     platform::TManualClock clock_{1000000};
 
     // A shown document whose pixel (x, y) holds x + 100 y.
@@ -39,7 +36,7 @@ class TestEdPixel : public QObject
             }
         document->Image->SetLevels(0, 10000, 0);
         if (!document->CreateView(0, false)) return nullptr;
-        frame_->Add(document->View);
+        fixture_.Frame->Add(document->View);
         return document.release();
     }
 
@@ -70,26 +67,16 @@ class TestEdPixel : public QObject
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetAstroDocUnit();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        windows_ = std::make_unique<test::TFakeWindowFactory>();
-        frame_ = std::make_unique<test::TFakeMDIFrame>();
+        fixture_.Init();
         vcl::SetManualTimers(&clock_);
-        InitializeCommands();
         InstallFormEdPixel();
     }
     void cleanup()
     {
-        vcl::SetModalHook(nullptr);
         vcl::TFormFactory<IFormEdPixel>::Release();
         vcl::TFormFactory<IFormEdPixel>::Install(nullptr);
-        FinalizeCommands();
+        fixture_.Cleanup();
         vcl::SetManualTimers(nullptr);
-        frame_.reset();
-        windows_.reset();
-        vcl::SetUiServices(nullptr);
     }
 
     void typedValueIsWrittenAndOkReportsTheFirstEdit()
@@ -282,7 +269,7 @@ private slots:
     void undoAllAsksFirst()
     {
         TAstroDocument* doc = Open(40, 40, false);
-        ui_->Answers.push_back(vcl::IDOK);
+        fixture_.Ui->Answers.push_back(vcl::IDOK);
         OnShow([](TFormEdPixel& ed) {
             QTest::keyClicks(&ed.GridPanel, "9");
             QTest::keyClick(&ed.GridPanel, Qt::Key_Return);
@@ -292,9 +279,9 @@ private slots:
         });
         QCOMPARE(Form()->Execute(doc, 3, 4), vcl::mrOk);
         QCOMPARE(doc->Image->GetPixel(3, 4), 403.0f);
-        QCOMPARE(ui_->Boxes.size(), size_t{1});
-        QCOMPARE(ui_->Boxes[0].Caption, std::string("Edit pixels"));
-        QCOMPARE(ui_->Boxes[0].Text, std::string("Undo all ?"));
+        QCOMPARE(fixture_.Ui->Boxes.size(), size_t{1});
+        QCOMPARE(fixture_.Ui->Boxes[0].Caption, std::string("Edit pixels"));
+        QCOMPARE(fixture_.Ui->Boxes[0].Text, std::string("Undo all ?"));
     }
 };
 

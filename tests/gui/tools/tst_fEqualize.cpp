@@ -1,14 +1,13 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/FakeFrameFixture.h"
+
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
-#include "core/app/FakeFrame.h"
 #include "tools/fEqualize.h"
-#include "vcl/RecordingUiServices.h"
-#include "vcl/UiServices.h"
 
 #include <QtTest>
 
@@ -20,9 +19,7 @@ class TestEqualize : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    std::unique_ptr<test::TFakeWindowFactory> windows_;
-    std::unique_ptr<test::TFakeMDIFrame> frame_;
+    test::TFakeFrameFixture fixture_;
 
     TAstroDocument* Open(float low, float high, int32_t type)
     {
@@ -32,7 +29,7 @@ class TestEqualize : public QObject
         document->Image->UpdateMinMax();
         document->SetDisplayRange(low, high, type);
         if (!document->CreateView(0, false)) return nullptr;
-        frame_->Add(document->View);
+        fixture_.Frame->Add(document->View);
         return document.release();
     }
 
@@ -44,24 +41,14 @@ class TestEqualize : public QObject
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetAstroDocUnit();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        windows_ = std::make_unique<test::TFakeWindowFactory>();
-        frame_ = std::make_unique<test::TFakeMDIFrame>();
-        InitializeCommands();
+        fixture_.Init();
         InstallFormEqualize();
     }
     void cleanup()
     {
-        vcl::SetModalHook(nullptr);
         vcl::TFormFactory<IFormEqualize>::Release();
         vcl::TFormFactory<IFormEqualize>::Install(nullptr);
-        FinalizeCommands();
-        frame_.reset();
-        windows_.reset();
-        vcl::SetUiServices(nullptr);
+        fixture_.Cleanup();
     }
 
     void equalizeOkCopiesTheLevelsToEveryImage()

@@ -1,17 +1,16 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/FakeFrameFixture.h"
+
 #include "app/commands/EditMode.h"
 #include "app/commands/TOVMaster.h"
 #include "base/image/MaskUndo.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/options/TOVOptions.h"
-#include "core/app/FakeFrame.h"
 #include "tools/fMaskFormula.h"
 #include "tools/fMaskSmooth.h"
 #include "tools/fMaskTools.h"
-#include "vcl/RecordingUiServices.h"
-#include "vcl/UiServices.h"
 
 #include <QtTest>
 
@@ -24,9 +23,7 @@ class TestMaskTools : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    std::unique_ptr<test::TFakeWindowFactory> windows_;
-    std::unique_ptr<test::TFakeMDIFrame> frame_;
+    test::TFakeFrameFixture fixture_;
 
     // A 40 x 30 image window whose mask selects the block (10, 10)..(14, 14).
     TAstroDocument* OpenMasked()
@@ -37,7 +34,7 @@ class TestMaskTools : public QObject
         mask.FillEllipse(10, 10, 14, 14, TAMask::kFull, false);
         mask.UpdateBounds();
         if (!document->CreateView(0, false)) return nullptr;
-        frame_->Add(document->View);
+        fixture_.Frame->Add(document->View);
         return document.release();
     }
     static std::vector<uint16_t> Values(const TAMask& mask)
@@ -53,25 +50,15 @@ class TestMaskTools : public QObject
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetAstroDocUnit();
         ClearMaskUndo();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        windows_ = std::make_unique<test::TFakeWindowFactory>();
-        frame_ = std::make_unique<test::TFakeMDIFrame>();
-        InitializeCommands();
+        fixture_.Init();
         InstallFormMask();
     }
     void cleanup()
     {
-        vcl::SetModalHook(nullptr);
         delete dynamic_cast<TFormMask*>(FormMask());
         SetMaskToolsFactory(nullptr);
-        FinalizeCommands();
-        frame_.reset();
-        windows_.reset();
-        vcl::SetUiServices(nullptr);
+        fixture_.Cleanup();
     }
 
     void toolsShowTheirPanelsAndModesStay()
@@ -190,8 +177,8 @@ private slots:
                 QCOMPARE(formula.Memo1.Text(), QStringLiteral("1.0 - m\n\n; invert"));
                 formula.Memo1.SetText(QStringLiteral("m +"));
                 formula.ButPreviewClick();
-                QCOMPARE(ui_->Boxes.size(), size_t{1});
-                QCOMPARE(QString::fromStdString(ui_->Boxes[0].Text), QStringLiteral("Syntax error"));
+                QCOMPARE(fixture_.Ui->Boxes.size(), size_t{1});
+                QCOMPARE(QString::fromStdString(fixture_.Ui->Boxes[0].Text), QStringLiteral("Syntax error"));
                 QCOMPARE(Values(mask), before);
                 formula.Memo1.SetText(QStringLiteral("1.0 - m"));
                 formula.ButOKClick();
