@@ -453,7 +453,6 @@ constexpr std::string_view kUnwired[] = {
     // Edit
     "Options1", "OptionsChart1",
     // Tools
-    "Starchartshow1",
     "Astrometry1", "Photometry1", "AperturePhotometry1",
     "BatchPhotometryOpen1",
     // Plug-in, Window, Help

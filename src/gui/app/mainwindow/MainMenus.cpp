@@ -695,6 +695,7 @@ void TMainForm::WireToolCommandHandlers()
     on("Header1", [](vcl::TComponent*) { TOVMasterTool::ShowHeader(); });
     on("Stars1", [](vcl::TComponent*) { TOVMasterTool::ShowStars(); });
     // Tools
+    on("Starchartshow1", [](vcl::TComponent*) { TOVMasterTool::ShowOnChart(-1, -1); });
     on("PreProcess1", [](vcl::TComponent*) {
         if (OVMasterTool != nullptr) OVMasterTool->RunPreprocessing(true, {});
     });

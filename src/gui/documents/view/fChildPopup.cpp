@@ -6,6 +6,7 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
+#include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/AskPrompts.h"
 #include "app/mainwindow/MainForm.h"
 #include "astrometry/TStarItem.h"
@@ -111,7 +112,7 @@ void TMainChild::BuildPopupMenus()
     });
     LockZoomAnd3d1.SetChecked(false);
     extra(root, "-", nullptr);
-    add(root, Staratlas1, Tr("Star Atlas"), nullptr);
+    add(root, Staratlas1, Tr("Star Atlas"), [](vcl::TComponent*) { TOVMasterTool::ShowOnChart(-1, -1); });
     add(root, Aladin1, Tr("Aladin web site"), [this](vcl::TComponent*) {
         double ra = 0.0;
         double dec = 0.0;
