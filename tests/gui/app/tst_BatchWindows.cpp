@@ -203,6 +203,40 @@ private slots:
         QCOMPARE(form->EdFileNum.Text(), QString("123456"));
     }
 
+    void fileListShowsItsPositionAndLongNamesWhole()
+    {
+        TTempFolder folder;
+        const std::string longName = "NGC7000_North_America_Ha_300s_bin1_gain139_offset21_frame0001.fit";
+        folder.Write("a.fit", "x");
+        folder.Write(longName, "x");
+        auto form = ApplyWindow({});
+        form->SetInputFolder(folder.Path());
+        form->LBFiles.resize(120, form->LBFiles.height());
+        QListWidgetItem* small = form->LBFiles.findItems(QStringLiteral("a.fit"), Qt::MatchExactly).value(0);
+        QVERIFY(small != nullptr);
+        const int32_t row = form->LBFiles.row(small);
+        form->LBFiles.SetItemIndex(row);
+        emit form->LBFiles.itemClicked(form->LBFiles.item(row));
+        QVERIFY(form->windowTitle().endsWith(QStringLiteral("/2 a.fit")));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form->LBFiles.viewport(), &leave);
+        QVERIFY(!form->windowTitle().contains(QStringLiteral("a.fit")));
+
+        QListWidgetItem* wide =
+            form->LBFiles.findItems(QString::fromStdString(longName), Qt::MatchExactly).value(0);
+        QVERIFY(wide != nullptr);
+        emit form->LBFiles.itemEntered(wide);
+        QVERIFY(!form->PanHint.isHidden());
+        QCOMPARE(form->PanHint.Text(), QString::fromStdString(longName));
+        emit form->LBFiles.itemEntered(form->LBFiles.item(row));
+        QVERIFY(form->PanHint.isHidden());
+        emit form->LBFiles.itemEntered(wide);
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form->LBFiles.viewport(), &wheel);
+        QVERIFY(form->PanHint.isHidden());
+    }
+
     void aSingleDroppedFolderAddsItsFiles()
     {
         TTempFolder folder;

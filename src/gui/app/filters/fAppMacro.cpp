@@ -202,6 +202,11 @@ void TFormAppMacro::ConnectHandlers()
     QObject::connect(&LBSel, &QListWidget::currentRowChanged, this, [this](int) { UpdateOkButton(); });
     QObject::connect(&LBImages, &QListWidget::itemSelectionChanged, this,
                      [this] { ShowListPosition(LBImages); });
+    QObject::connect(&LBFiles, &QListWidget::itemClicked, this,
+                     [this](QListWidgetItem*) { ShowListPosition(LBFiles); });
+    LBFiles.setMouseTracking(true);
+    QObject::connect(&LBFiles, &QListWidget::itemEntered, this,
+                     [this](QListWidgetItem* item) { ShowLongName(item); });
     QObject::connect(&LBFiles, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         // Every file of the same sequence.
         const std::string masked = MaskNameCounters(item->text().toStdString());
@@ -235,8 +240,8 @@ void TFormAppMacro::ConnectHandlers()
         const QPoint at = LBImages.mapToGlobal(pos);
         PMenu.Popup(at.x(), at.y());
     });
-    for (QObject* watched :
-         std::initializer_list<QObject*>{&LBFiles, &LBImages, &EdFileSeq, &EdFileNum, LBImages.viewport()})
+    for (QObject* watched : std::initializer_list<QObject*>{&LBFiles, &LBImages, &EdFileSeq, &EdFileNum,
+                                                            LBImages.viewport(), LBFiles.viewport()})
         watched->installEventFilter(this);
 }
 
@@ -517,6 +522,23 @@ void TFormAppMacro::ShowListPosition(const vcl::TListBox& list)
     SetCaption(ListPositionText(list, title_));
 }
 
+void TFormAppMacro::ShowLongName(const QListWidgetItem* item)
+{
+    const QString name = item != nullptr ? item->text() : QString();
+    const QFontMetrics metrics(LBFiles.font());
+    if (name.isEmpty() || metrics.horizontalAdvance(name) + 4 <= LBFiles.viewport()->width()) {
+        PanHint.setVisible(false);
+        return;
+    }
+    // The whole name over the list, at the row the mouse is on.
+    const QRect row = LBFiles.visualItemRect(item);
+    const QPoint at = LBFiles.viewport()->mapTo(this, row.topLeft());
+    PanHint.SetText(name);
+    PanHint.setGeometry(at.x(), at.y(), metrics.horizontalAdvance(name) + 8, row.height() + 2);
+    PanHint.raise();
+    PanHint.setVisible(true);
+}
+
 void TFormAppMacro::PMenuPopup()
 {
     const bool listed = LBImages.ItemCount() > 0;
@@ -595,6 +617,11 @@ bool TFormAppMacro::eventFilter(QObject* watched, QEvent* event)
             LBImagesKeyDown(key, shift);
             return key == 0;
         }
+    }
+    if (watched == LBFiles.viewport() && event->type() == QEvent::Wheel) PanHint.setVisible(false);
+    if ((watched == LBFiles.viewport() || watched == LBImages.viewport()) && event->type() == QEvent::Leave) {
+        PanHint.setVisible(false);
+        SetCaption(title_);
     }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);

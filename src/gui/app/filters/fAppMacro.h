@@ -128,6 +128,8 @@ private:
     void ToggleMark(int32_t index);
     void MoveFileFocus(int32_t delta);
     void ShowListPosition(const vcl::TListBox& list);
+    // A file name wider than the file list shows whole in the hint panel.
+    void ShowLongName(const QListWidgetItem* item);
 
     bool scriptMode_ = false;
     std::array<int32_t, 2> lastEntry_{0, 0};
