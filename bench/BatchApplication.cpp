@@ -126,10 +126,16 @@ void BM_BareOpenAddSave(benchmark::State& state)
         state.ResumeTiming();
         for (const std::string& input : files.Inputs) {
             std::unique_ptr<ov::TAImage> image = ov::OpenImage(input, 0, false);
-            if (!image) state.SkipWithError("not read");
+            if (!image) {
+                state.SkipWithError("not read");
+                return;
+            }
             ov::ApplyPixelOperationValue(0, *image, 10.0);
             const std::string name = std::filesystem::path(input).filename().string();
-            if (!image->SaveToFits(files.Output + "/" + name, false)) state.SkipWithError("not written");
+            if (!image->SaveToFits(files.Output + "/" + name, false)) {
+                state.SkipWithError("not written");
+                return;
+            }
         }
     }
     state.SetItemsProcessed(state.iterations() * kBatchFiles);

@@ -192,6 +192,33 @@ TAnnotationEditor::TAnnotationEditor()
 
 TAnnotationEditor::~TAnnotationEditor() = default;
 
+namespace {
+
+// Appends Annotation, centred in the view when asked and moved off
+// duplicates; the caller selects and shows.
+TAnnotation& AppendAnnotation(TAstroDocument& document, std::unique_ptr<TAnnotation> annotation,
+                              bool atViewCentre)
+{
+    if (atViewCentre) {
+        const TPoint centre = document.GetViewCenter();
+        annotation->Rect.MoveCenterTo(centre.x, centre.y);
+    }
+    TAnnotation& added = *annotation;
+    TAnnotationList& list = *document.Annotations;
+    list.Add(std::move(annotation));
+    SeparateDuplicate(list, added);
+    return added;
+}
+
+void ShowAddedAnnotation(TAstroDocument& document, TAnnotation& added)
+{
+    SelectOnlyAnnotation(*document.Annotations, &added);
+    ShowChangedAnnotations(document);
+    document.NotifyAnnotationWindow();
+}
+
+} // namespace
+
 void TAnnotationEditor::AddAnnotation(TAstroDocument& document, std::unique_ptr<TAnnotation> annotation,
                                       bool atViewCentre, const annedit::TControls& controls)
 {
@@ -201,17 +228,7 @@ void TAnnotationEditor::AddAnnotation(TAstroDocument& document, std::unique_ptr<
         annedit::ReadControls(*annotation, controls);
         if (annotation->Text.empty()) annotation->Text = DefaultText;
     }
-    if (atViewCentre) {
-        const TPoint centre = document.GetViewCenter();
-        annotation->Rect.MoveCenterTo(centre.x, centre.y);
-    }
-    TAnnotation& added = *annotation;
-    TAnnotationList& list = *document.Annotations;
-    list.Add(std::move(annotation));
-    SeparateDuplicate(list, added);
-    SelectOnlyAnnotation(list, &added);
-    ShowChangedAnnotations(document);
-    document.NotifyAnnotationWindow();
+    ShowAddedAnnotation(document, AppendAnnotation(document, std::move(annotation), atViewCentre));
 }
 
 void TAnnotationEditor::Delete(TAstroDocument& document)
@@ -331,18 +348,21 @@ void TAnnotationEditor::MoveAll(TAstroDocument& document, int32_t dx, int32_t dy
     document.UpdateDisplay();
 }
 
-bool TAnnotationEditor::OpenFile(TAstroDocument* document, const std::string& path,
-                                 const annedit::TControls& controls)
+bool TAnnotationEditor::OpenFile(TAstroDocument* document, const std::string& path)
 {
     const std::optional<std::vector<std::string>> lines = platform::LoadStringListUTF8(path);
     if (!lines || lines->size() <= 1) return false;
     if (document == nullptr) return true;
     const bool keep = annedit::FileKeepsCoordinates((*lines)[0]);
+    TAnnotation* last = nullptr;
     for (size_t i = 1; i < lines->size(); ++i) {
         auto annotation = std::make_unique<TAnnotation>();
         if (!annotation->FromText((*lines)[i])) continue;
-        AddAnnotation(*document, std::move(annotation), !keep, controls);
+        if (last == nullptr) undelete_->Clear();
+        last = &AppendAnnotation(*document, std::move(annotation), !keep);
     }
+    // The display and the editor follow once, with the last one read selected.
+    if (last != nullptr) ShowAddedAnnotation(*document, *last);
     return true;
 }
 

@@ -138,7 +138,7 @@ public:
     void MoveAll(TAstroDocument& document, int32_t dx, int32_t dy);
     // Reads an annotation file into Document; false when it cannot be read
     // or holds no more than its header.
-    bool OpenFile(TAstroDocument* document, const std::string& path, const annedit::TControls& controls);
+    bool OpenFile(TAstroDocument* document, const std::string& path);
     // Writes every annotation (All) or A; false when the file cannot be written.
     bool SaveFile(const TAstroDocument& document, const std::string& path, bool all) const;
     void DocumentClosed(const TAstroDocument* document);

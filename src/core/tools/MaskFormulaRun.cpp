@@ -74,6 +74,7 @@ std::string TMaskFormulaRun::Preview(const std::string& text, bool& focusMemo)
         focusMemo = ShowFormulaError(error);
     } else {
         previewPending_ = false;
+        previewedText_ = text;
     }
     previewed_ = true;
     mask.MarkChanged();
@@ -83,7 +84,8 @@ std::string TMaskFormulaRun::Preview(const std::string& text, bool& focusMemo)
 
 void TMaskFormulaRun::Ok(const std::string& text)
 {
-    if (previewPending_) {
+    // A formula edited after its preview is not what the mask holds.
+    if (previewPending_ || text != previewedText_) {
         bool focusMemo = false;
         Preview(text, focusMemo);
     }

@@ -38,8 +38,8 @@ public:
     // copy back and the box is shown; the answer is the error word ("" when
     // it ran). FocusMemo tells whether the memo should take the focus.
     std::string Preview(const std::string& text, bool& focusMemo);
-    // A pending preview runs first (its error does not stop OK); the text is
-    // stored into the slot.
+    // A pending preview, or one of a text edited since, runs first (its error
+    // does not stop OK); the text is stored into the slot.
     void Ok(const std::string& text);
     // After a preview the mask gets the buffer's copy back and the buffer
     // forgets whose it is, so Undo/Redo has nothing left to swap.
@@ -54,6 +54,7 @@ private:
     TAstroDocument* document_ = nullptr;
     bool previewed_ = false;
     bool previewPending_ = false;
+    std::string previewedText_;
     uint8_t savedDisplay_ = 0;
 };
 

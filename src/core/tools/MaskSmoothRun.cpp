@@ -51,31 +51,8 @@ void SmoothMaskPreview(const TAMask& saved, TAMask& mask, double sigmaEdit, doub
                        vcl::TBitmap* bitmap)
 {
     saved.GaussSmooth(mask, masksmooth::SigmaPixels(sigmaEdit));
-    const bool paint = bitmap != nullptr && bitmap->PixelFormat() == vcl::TPixelFormat::pf32bit &&
-                       bitmap->Width() == mask.Width() && bitmap->Height() == mask.Height() &&
-                       mask.IsAllocated();
-    if (!paint) {
-        mask.Threshold(truncationEdit);
-        return;
-    }
-    // The truncation and the grey painting in one pass over the rows, as
-    // Threshold and DrawGreyToBitmap would do them one after the other.
-    int32_t level = RoundClamped(truncationEdit * 65535.0);
-    if (level >= 65535) level = 0;
-    const auto cut = static_cast<uint32_t>(std::max(level, 0));
-    const int32_t width = mask.Width();
-    uint16_t* values = mask.Data();
-    ForEachPreviewRow(mask.Height(), [&](int32_t y) {
-        uint16_t* m = values + static_cast<int64_t>(y) * width;
-        uint32_t* p = bitmap->Pixels32FromBottom(y);
-        for (int32_t x = 0; x < width; ++x) {
-            if (m[x] <= cut) m[x] = 0;
-            const uint32_t g = m[x] >> 8;
-            const uint32_t t = p[x] >> 24;
-            const uint32_t r = std::min<uint32_t>(255, g + t);
-            p[x] = (t << 24) | (r << 16) | (g << 8) | g;
-        }
-    });
+    mask.Threshold(truncationEdit);
+    if (bitmap != nullptr) mask.DrawGreyToBitmap(*bitmap);
 }
 
 namespace masksmooth {

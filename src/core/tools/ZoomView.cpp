@@ -57,13 +57,13 @@ int32_t ZoomStep(int32_t factor)
 
 int32_t ZoomStepped(int32_t factor, bool in)
 {
-    const int32_t step = std::clamp(ZoomStep(factor) + (in ? 1 : -1), 1, 8);
+    const int32_t step = std::clamp(ZoomStep(factor) + (in ? 1 : -1), 1, kZoomSteps);
     return kZoomFactors[static_cast<size_t>(step - 1)];
 }
 
 int32_t ZoomDragged(int32_t startStep, int32_t dy)
 {
-    const int32_t step = std::clamp(startStep - dy / kZoomDragPixelsPerStep, 1, 8);
+    const int32_t step = std::clamp(startStep - dy / kZoomDragPixelsPerStep, 1, kZoomSteps);
     return kZoomFactors[static_cast<size_t>(step - 1)];
 }
 

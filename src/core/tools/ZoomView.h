@@ -16,6 +16,7 @@ class TAstroDocument;
 // The zoom factors the magnifier steps through; a factor's step is the
 // largest index (1-based) whose factor does not exceed it.
 inline constexpr std::array<int32_t, 8> kZoomFactors{2, 4, 6, 8, 12, 16, 24, 32};
+inline constexpr int32_t kZoomSteps = static_cast<int32_t>(kZoomFactors.size());
 inline constexpr int32_t kZoomStatusHeight = 17;
 inline constexpr uint32_t kZoomCursorColor = 0xFF4000;
 inline constexpr uint32_t kZoomRingColor = 0xFF8000;

@@ -12,6 +12,7 @@
 #include "base/Colors.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/DialogControls.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
 #include "platform/FolderListing.h"
@@ -60,7 +61,8 @@ QString KindCaption(std::string_view name)
 
 void SetupAnnotateEdit(TNumEdit& edit, double minimum, double maximum, double value, double step)
 {
-    SetupNumEdit(edit, minimum, maximum, value, step);
+    SetUpNumEdit(edit, minimum, maximum, step, 0.0, false, 0);
+    edit.SetValue(value);
     edit.AlwaysInteger = true;
 }
 
@@ -316,7 +318,7 @@ TFormAnnotate::TFormAnnotate(QWidget* parent) : vcl::TForm(parent)
         dialog.Filter = std::string(kAnnotationFilter) + "|All files  *.*|*.*";
         dialog.InitialDir = GlobalOptions.AnnotationDir();
         if (!vcl::UiServices().OpenFileDialog(dialog)) return;
-        Engine.OpenFile(ActiveDocument(), dialog.FileName, Controls());
+        Engine.OpenFile(ActiveDocument(), dialog.FileName);
     };
     const auto save = [this](bool all) {
         return [this, all](vcl::TComponent*) {

@@ -4,6 +4,7 @@
 #include "base/Rounding.h"
 #include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
+#include "dialogs/DialogControls.h"
 #include "tools/uHistogram.h"
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"
@@ -42,19 +43,26 @@ TFormEqualize::TFormEqualize(QWidget* parent) : vcl::TForm(parent)
     row(RBPerc, "Percentage", EdPerc1, EdPerc2, ScaleByDpi(38));
     row(RBSigma, "Sigma", EdSigma1, EdSigma2, ScaleByDpi(66));
     RBAdu.SetChecked(true);
-    SetupNumEdit(EdAdu1, 0, 0, 0, 1);
-    SetupNumEdit(EdAdu2, 0, 0, 255, 1);
-    SetupNumEdit(EdPerc1, 0, 90, 5, 0.5);
-    SetupNumEdit(EdPerc2, 20, 100, 99.5, 0.1);
-    SetupNumEdit(EdSigma1, -10, 10, -1.5, 0.1);
-    SetupNumEdit(EdSigma2, 0, 0, 15, 1);
+    SetUpNumEdit(EdAdu1, 0, 0, 1, 0.0, false, 0);
+    EdAdu1.SetValue(0);
+    SetUpNumEdit(EdAdu2, 0, 0, 1, 0.0, false, 0);
+    EdAdu2.SetValue(255);
+    SetUpNumEdit(EdPerc1, 0, 90, 0.5, 0.0, false, 0);
+    EdPerc1.SetValue(5);
+    SetUpNumEdit(EdPerc2, 20, 100, 0.1, 0.0, false, 0);
+    EdPerc2.SetValue(99.5);
+    SetUpNumEdit(EdSigma1, -10, 10, 0.1, 0.0, false, 0);
+    EdSigma1.SetValue(-1.5);
+    SetUpNumEdit(EdSigma2, 0, 0, 1, 0.0, false, 0);
+    EdSigma2.SetValue(15);
     EdSigma2.SetDecimals(1);
     CBExp.SetCaption(TranslatedText("Transfer function"));
     CBExp.setGeometry(ScaleByDpi(10), ScaleByDpi(96), ScaleByDpi(140), h);
     CBExp.OnClick = [this](vcl::TComponent*) {
         if (CBExp.hasFocus()) ControlChange(&CBExp);
     };
-    SetupNumEdit(EdExp, -20, 20, 0, 1);
+    SetUpNumEdit(EdExp, -20, 20, 1, 0.0, false, 0);
+    EdExp.SetValue(0);
     EdExp.AlwaysInteger = true;
     EdExp.setGeometry(ScaleByDpi(155), ScaleByDpi(96), ScaleByDpi(55), h);
     EdExp.OnChange = [this](vcl::TComponent*) { ControlChange(&EdExp); };

@@ -8,6 +8,7 @@
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "tools/MaskToolsPalette.h"
 #include "tools/fMaskFormula.h"
@@ -79,14 +80,16 @@ TFormMask::TFormMask(QWidget* parent) : vcl::TForm(parent)
     }
     LabTolerance.SetCaption(TranslatedText("Tolerance"));
     LabTolerance.setGeometry(ScaleByDpi(5), ScaleByDpi(18), ScaleByDpi(80), h);
-    SetupNumEdit(EdTolerance, 0, 1e15, GlobalOptions.Filters.MaskTolerance, 1);
+    SetUpNumEdit(EdTolerance, 0, 1e15, 1, 0.0, false, 0);
+    EdTolerance.SetValue(GlobalOptions.Filters.MaskTolerance);
     EdTolerance.setGeometry(ScaleByDpi(90), ScaleByDpi(18), ScaleByDpi(110), h);
     EdTolerance.OnChange = [this](vcl::TComponent*) {
         GlobalOptions.Filters.MaskTolerance = EdTolerance.GetValue();
     };
 
-    SetupNumEdit(EdBrushSize, 1, 1000, GlobalOptions.BrushSize,
-                 masktools::BrushSizeIncrement(GlobalOptions.BrushSize));
+    SetUpNumEdit(EdBrushSize, 1, 1000, masktools::BrushSizeIncrement(GlobalOptions.BrushSize), 0.0, false, 0);
+
+    EdBrushSize.SetValue(GlobalOptions.BrushSize);
     EdBrushSize.AlwaysInteger = true;
     EdBrushSize.setGeometry(ScaleByDpi(5), ScaleByDpi(18), ScaleByDpi(80), h);
     EdBrushSize.OnChange = [this](vcl::TComponent*) { BrushChange(); };
@@ -108,7 +111,8 @@ TFormMask::TFormMask(QWidget* parent) : vcl::TForm(parent)
     }
     LabPixels.SetCaption(TranslatedText("Pixels"));
     LabPixels.setGeometry(ScaleByDpi(115), ScaleByDpi(20), ScaleByDpi(40), h);
-    SetupNumEdit(EdMove, 1, 50, 1, 1);
+    SetUpNumEdit(EdMove, 1, 50, 1, 0.0, false, 0);
+    EdMove.SetValue(1);
     EdMove.AlwaysInteger = true;
     EdMove.setGeometry(ScaleByDpi(155), ScaleByDpi(18), ScaleByDpi(50), h);
 

@@ -352,12 +352,4 @@ void TNumEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-void SetupNumEdit(TNumEdit& edit, double minimum, double maximum, double value, double increment)
-{
-    edit.MinValue = minimum;
-    edit.MaxValue = maximum;
-    edit.Increment = increment;
-    edit.SetValue(value);
-}
-
 } // namespace ov

@@ -142,7 +142,4 @@ private:
     bool stepIsUp_ = false;
 };
 
-// Bounds, spin step and value in one call, as dialogs set up their edits.
-void SetupNumEdit(TNumEdit& edit, double minimum, double maximum, double value, double increment);
-
 } // namespace ov

@@ -211,7 +211,7 @@ TEST_F(AnnotationEditorTest, FilesRoundTripEscapesAndPlacement)
     const std::string all = TempFile("all.ann");
     ASSERT_TRUE(editor.SaveFile(*doc, all, true));
     TAstroDocument* other = Shown(400, 300);
-    ASSERT_TRUE(editor.OpenFile(other, all, controls));
+    ASSERT_TRUE(editor.OpenFile(other, all));
     ASSERT_EQ(other->Annotations->Count(), 2);
     const TAnnotation& read = *other->Annotations->Items[1];
     EXPECT_EQ(read.Text, texty.Text);
@@ -225,7 +225,7 @@ TEST_F(AnnotationEditorTest, FilesRoundTripEscapesAndPlacement)
     const std::string one = TempFile("one.ann");
     ASSERT_TRUE(editor.SaveFile(*doc, one, false));
     TAstroDocument* third = Shown(400, 300);
-    ASSERT_TRUE(editor.OpenFile(third, one, controls));
+    ASSERT_TRUE(editor.OpenFile(third, one));
     ASSERT_EQ(third->Annotations->Count(), 1);
     const TPoint centre = third->GetViewCenter();
     EXPECT_EQ(third->Annotations->Items[0]->Rect.CenterX(), centre.x);
@@ -234,12 +234,12 @@ TEST_F(AnnotationEditorTest, FilesRoundTripEscapesAndPlacement)
     const std::string bad = TempFile("bad.ann");
     ASSERT_TRUE(platform::SaveStringListUTF8(bad, {"Orvetica annotations file", "06>x 1 2", "zz"}));
     TAstroDocument* fourth = Shown(100, 100);
-    EXPECT_TRUE(editor.OpenFile(fourth, bad, controls));
+    EXPECT_TRUE(editor.OpenFile(fourth, bad));
     EXPECT_EQ(fourth->Annotations->Count(), 0);
     const std::string header = TempFile("header.ann");
     ASSERT_TRUE(platform::SaveStringListUTF8(header, {"Orvetica annotations file"}));
-    EXPECT_FALSE(editor.OpenFile(fourth, header, controls));
-    EXPECT_FALSE(editor.OpenFile(fourth, TempFile("missing.ann"), controls));
+    EXPECT_FALSE(editor.OpenFile(fourth, header));
+    EXPECT_FALSE(editor.OpenFile(fourth, TempFile("missing.ann")));
 }
 
 TEST_F(AnnotationEditorTest, GrowAndStep)

@@ -255,6 +255,9 @@ TEST_F(MaskToolsTest, FormulaErrorsKeepTheMask)
     EXPECT_FALSE(run.PreviewPending());
     EXPECT_EQ(mask.GetValue(12, 12), 0);
     EXPECT_EQ(mask.GetValue(0, 0), TAMask::kFull);
+    // OK after the formula was edited since its preview applies the edit.
+    run.Ok("0");
+    EXPECT_EQ(mask.GetValue(0, 0), 0);
 }
 
 TEST_F(MaskToolsTest, FormulaOkEvaluatesAPendingFormulaAndStoresIt)

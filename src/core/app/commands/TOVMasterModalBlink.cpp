@@ -154,6 +154,7 @@ void TOVMasterModalCommand::Blink(TBlinkWindow window, TAstroDocument* document,
         document->PrepareUndo();
         document->Image->Shift(-ox, -oy, true, true);
         document->ImageChanged();
+        if (IMainForm* main = ApplicationMainForm()) main->UpdateUndoMenus(document);
         return;
     }
     document->UpdateAllViews();

@@ -193,7 +193,6 @@ int32_t TOVMasterModalCommand::Trichromy(bool postProcess)
     TAImage& image = *result->Image;
     reference->Image->CopyInfoTo(image, true, true, true);
     image.SetHeaderFormat32();
-    image.SetHeaderFormat32();
     form->CopyPreviewLevels(image);
     const TTrichromyPost post = form->PostProcessing();
     {

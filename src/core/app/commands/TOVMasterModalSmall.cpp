@@ -140,8 +140,8 @@ void TOVMasterModalCommand::AnnotationsFromChart(TAstroDocument* document)
     TOVMasterTool::ShowOnChart(-1, -1);
     // Looked up again: a restored atlas is not returned, and the pump may
     // have closed it.
-    if (IFormChart* chart = FormChart()) chart->ZoomOutTo(document->Image->FieldHeight() * kChartMargin);
     if (!watch.StillOpen()) return;
+    if (IFormChart* chart = FormChart()) chart->ZoomOutTo(document->Image->FieldHeight() * kChartMargin);
     if (IFormAnnoFromChart* form = vcl::TFormFactory<IFormAnnoFromChart>::Ensure()) form->Execute(document);
 }
 

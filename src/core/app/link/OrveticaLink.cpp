@@ -232,6 +232,10 @@ int32_t TOrveticaLink::ReadRowInto(std::string_view text)
     const int32_t row = RowNumber(text);
     if (row < 0 || row >= document->Height()) return 0;
     const TBWImage& plane = *document->Image->Main;
+    // A row wider than the block (loaded images have no width limit) is not sent.
+    if (static_cast<size_t>(plane.Width) * sizeof(float) >
+        TSharedMem::BlockSize - TSharedMem::PayloadOffset - 4)
+        return 0;
     uint8_t* view = LinkSharedMemory().View();
     WriteFloat(view + TSharedMem::PayloadOffset, static_cast<float>(plane.Width));
     std::memcpy(view + TSharedMem::PayloadOffset + 4, plane.Data + static_cast<size_t>(row) * plane.Width,

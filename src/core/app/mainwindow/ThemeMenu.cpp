@@ -19,13 +19,6 @@ std::span<const TThemeItem> ThemeItems()
     return kThemeItems;
 }
 
-const TThemeItem* FindThemeItem(std::string_view name)
-{
-    const auto* found = std::find_if(std::begin(kThemeItems), std::end(kThemeItems),
-                                     [name](const TThemeItem& item) { return item.Name == name; });
-    return found == std::end(kThemeItems) ? nullptr : found;
-}
-
 const TThemeItem* ThemeItemOfScheme(int32_t scheme)
 {
     if (scheme < 1 || scheme >= static_cast<int32_t>(std::size(kThemeItems))) return nullptr;

@@ -19,8 +19,6 @@ struct TThemeItem
 
 // "Normal" first, then the eight schemes in their number's order.
 std::span<const TThemeItem> ThemeItems();
-// The item called Name; null for any other.
-const TThemeItem* FindThemeItem(std::string_view name);
 // The item of a remembered scheme number (1..8); null for any other.
 const TThemeItem* ThemeItemOfScheme(int32_t scheme);
 

@@ -1,5 +1,6 @@
 #include "base/image/MaskPainting.h"
 
+#include "base/ParallelFor.h"
 #include "base/Rounding.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
@@ -299,16 +300,23 @@ void TAMask::DrawOverBitmap2(vcl::TBitmap& bitmap, const vcl::TBitmap& source) c
 bool TAMask::DrawGreyToBitmap(vcl::TBitmap& bitmap) const
 {
     if (!FitsMask(*this, bitmap)) return false;
-    for (int32_t y = 0; y < height_; ++y) {
-        const uint16_t* m = data_ + static_cast<int64_t>(y) * width_;
-        uint32_t* p = bitmap.Pixels32FromBottom(y);
-        for (int32_t x = 0; x < width_; ++x) {
-            const uint32_t g = m[x] >> 8;
-            const uint32_t t = p[x] >> 24;
-            const uint32_t r = std::min<uint32_t>(255, g + t);
-            p[x] = (t << 24) | (r << 16) | (g << 8) | g;
-        }
-    }
+    // Live previews repaint whole frames: the rows go out in bands to the workers.
+    constexpr int32_t kBandRows = 32;
+    const int32_t bands = (height_ + kBandRows - 1) / kBandRows;
+    TSyncCounter counter(ThreadCount());
+    TSyncCounter::ParCall(counter, [&] {
+        for (int32_t band = counter.NextIndex(); band < bands; band = counter.NextIndex())
+            for (int32_t y = band * kBandRows; y < std::min(height_, (band + 1) * kBandRows); ++y) {
+                const uint16_t* m = data_ + static_cast<int64_t>(y) * width_;
+                uint32_t* p = bitmap.Pixels32FromBottom(y);
+                for (int32_t x = 0; x < width_; ++x) {
+                    const uint32_t g = m[x] >> 8;
+                    const uint32_t t = p[x] >> 24;
+                    const uint32_t r = std::min<uint32_t>(255, g + t);
+                    p[x] = (t << 24) | (r << 16) | (g << 8) | g;
+                }
+            }
+    });
     return true;
 }
 
