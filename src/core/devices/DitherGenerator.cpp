@@ -1,7 +1,9 @@
 #include "devices/DitherGenerator.h"
 
 #include "base/NumericHelpers.h"
+#include "platform/Clock.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -17,10 +19,15 @@ constexpr std::array<int8_t, 26> kSpiralX = {0, 1, 1,  0,  -1, -1, -1, 0,  1,  2
 constexpr std::array<int8_t, 26> kSpiralY = {0, 0, 1, 1, 1, 0, -1, -1, -1, -1, 0,  1,  2,
                                              2, 2, 2, 2, 1, 0, -1, -2, -2, -2, -2, -2, -1};
 
+std::mt19937& DitherRandomSource()
+{
+    static std::mt19937 source{static_cast<uint32_t>(platform::TickCount64())};
+    return source;
+}
+
 double DitherUniform01()
 {
-    thread_local std::mt19937 generator{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+    return std::uniform_real_distribution<double>(0.0, 1.0)(DitherRandomSource());
 }
 
 } // namespace
@@ -30,6 +37,16 @@ TDitherParam UnpackDitherParam(int32_t packed)
     const auto bits = static_cast<uint32_t>(packed);
     return {static_cast<int32_t>(bits & 0xFFu), static_cast<int32_t>((bits >> 8) & 0xFFu),
             ((bits >> 16) & 1u) != 0};
+}
+
+int32_t PackDitherParam(int32_t x, int32_t y, bool spiral)
+{
+    return std::clamp(x, 0, 255) + 256 * std::clamp(y, 0, 255) + (spiral ? 65536 : 0);
+}
+
+void SeedDitherRandom(uint32_t seed)
+{
+    DitherRandomSource().seed(seed);
 }
 
 void ResetDitherState(TDitherState& state)

@@ -25,6 +25,13 @@ struct TDitherParam
 };
 
 TDitherParam UnpackDitherParam(int32_t packed);
+// clamp(X, 0, 255) + 256 clamp(Y, 0, 255) + 65536 when Spiral.
+int32_t PackDitherParam(int32_t x, int32_t y, bool spiral);
+
+// Restarts the random source of the random dithers at Seed, so a run of
+// dithers can be repeated. Without it the source is seeded once from the
+// clock. GUI thread only.
+void SeedDitherRandom(uint32_t seed);
 
 void ResetDitherState(TDitherState& state);
 

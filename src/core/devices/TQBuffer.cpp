@@ -32,4 +32,51 @@ double TQBuffer::WeightedLastTwo() const
     return (older + 2.0 * newer) / 3.0;
 }
 
+double TQBuffer::Mean() const
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < count_; ++i)
+        sum += cells_[static_cast<size_t>(i)];
+    return sum / count_;
+}
+
+void TQBuffer::SortDescending()
+{
+    for (int32_t i = 1; i < count_; ++i) {
+        const double value = cells_[static_cast<size_t>(i)];
+        int32_t j = i - 1;
+        while (j >= 0 && cells_[static_cast<size_t>(j)] < value) {
+            cells_[static_cast<size_t>(j + 1)] = cells_[static_cast<size_t>(j)];
+            --j;
+        }
+        cells_[static_cast<size_t>(j + 1)] = value;
+    }
+}
+
+double TQBuffer::MeanOfTopTwo()
+{
+    SortDescending();
+    if (count_ < 4) return cells_[0];
+    return (cells_[0] + cells_[1]) / 2.0;
+}
+
+double TQBuffer::MeanWithoutSmallest() const
+{
+    if (count_ < 2) return Mean();
+    // The search starts at 1e9, so a cell above it never counts as the smallest.
+    double smallest = 1e9;
+    int32_t at = -1;
+    double sum = 0.0;
+    for (int32_t i = 0; i < count_; ++i) {
+        const double value = cells_[static_cast<size_t>(i)];
+        sum += value;
+        if (value < smallest) {
+            smallest = value;
+            at = i;
+        }
+    }
+    if (at >= 0) sum -= smallest;
+    return sum / (count_ - 1);
+}
+
 } // namespace ov

@@ -33,6 +33,16 @@ public:
     // (older + 2 x newer) / 3 of a two-cell buffer, newer being the cell
     // written last; raises "QBuffer must be two" for any other count.
     double WeightedLastTwo() const;
+    // Sum / count.
+    double Mean() const;
+    // Insertion sort of the cells, largest first; the ring index stays.
+    void SortDescending();
+    // Sorts, then the largest cell below 4 cells, else the mean of the two
+    // largest.
+    double MeanOfTopTwo();
+    // The mean without one occurrence (the first) of the smallest cell, the
+    // plain mean below 2 cells. Cells above 1e9 are never the smallest.
+    double MeanWithoutSmallest() const;
 
     int32_t Count() const { return count_; }
     double Cell(int32_t index) const { return cells_[static_cast<size_t>(index)]; }

@@ -1,0 +1,286 @@
+#include "devices/TPHD2.h"
+
+#include "FakeGuidingServer.h"
+
+#include "base/options/TOVOptions.h"
+#include "core/platform/TempFolder.h"
+#include "devices/DeviceLog.h"
+#include "devices/DitherWait.h"
+#include "platform/Clock.h"
+#include "platform/FolderListing.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ov::test::phd2_client {
+
+std::string ReplyFor(const std::string& request, const std::string& body)
+{
+    const size_t at = request.find("\"id\": ");
+    const std::string id = at == std::string::npos ? "0" : request.substr(at + 6, 2);
+    return R"({"jsonrpc":"2.0",)" + body + R"(,"id":)" + id + "}";
+}
+
+// Answers every request with result 0 (get_app_state with "Guiding").
+std::vector<std::string> AnswerAll(const std::string& request)
+{
+    if (request.find("get_app_state") != std::string::npos)
+        return {ReplyFor(request, R"("result":"Guiding")")};
+    return {ReplyFor(request, R"("result":0)")};
+}
+
+const std::string kSettledOk =
+    R"({"Event":"SettleDone","Timestamp":3.1,"Host":"localhost","Inst":1,"Status":0,"TotalFrames":5,"DroppedFrames":0})";
+const std::string kSettledFailed =
+    R"({"Event":"SettleDone","Timestamp":3.1,"Host":"localhost","Inst":1,"Status":1,"Error":"timed-out waiting for guider to settle","TotalFrames":5,"DroppedFrames":0})";
+
+class PHD2Client : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobalOptions();
+        platform::SetClock(&clock);
+        server.SetHandler(AnswerAll);
+    }
+    void TearDown() override
+    {
+        platform::SetClock(nullptr);
+        ResetGlobalOptions();
+    }
+
+    // Sends Bytes and gives them time to arrive.
+    void PushNow(const std::string& bytes)
+    {
+        server.Push(bytes);
+        server.Flush();
+        usleep(20000);
+    }
+
+    platform::TManualClock clock{100000};
+    TFakeGuidingServer server;
+    TPHD2 phd{server.Port()};
+};
+
+TEST_F(PHD2Client, SendsEachRequestExactly)
+{
+    struct TRequestCase
+    {
+        std::function<bool(TPHD2&)> Call;
+        std::string Line;
+    };
+    const std::vector<TRequestCase> cases = {
+        {[](TPHD2& p) { return p.SetConnected(true); },
+         R"({"method": "set_connected", "params": [true,"full"], "id": 41})"},
+        {[](TPHD2& p) { return p.SetPaused(false); },
+         R"({"method": "set_paused", "params": [false,"full"], "id": 42})"},
+        {[](TPHD2& p) { return p.StopCapture(); }, R"({"method": "stop_capture", "id": 43})"},
+        {[](TPHD2& p) { return p.SetExposure(1500); },
+         R"({"method": "set_exposure", "params": [1500], "id": 44})"},
+        {[](TPHD2& p) { return p.Guide(true, 1.25, 8.5, 61); },
+         R"({"method": "guide", "params": [{"pixels": 1.3, "time": 8, "timeout": 61}, true], "id": 46})"},
+        {[](TPHD2& p) { return p.GetAppState() == "Guiding"; }, R"({"method": "get_app_state", "id": 38})"},
+    };
+    std::string expected;
+    for (const TRequestCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        EXPECT_TRUE(c.Call(phd));
+        expected += c.Line + "\r\n";
+    }
+    EXPECT_EQ(server.Received(), expected);
+    EXPECT_EQ(server.Accepted(), 1);
+}
+
+TEST_F(PHD2Client, DitherArgumentsFallBackToTheOptionsAndAreClamped)
+{
+    GlobalOptions.Guide.DitherPHDAmount = 2.5;
+    GlobalOptions.Guide.DitherPHDPixel = 0.8;
+    GlobalOptions.Guide.DitherPHDTime = 6.0;
+    GlobalOptions.Guide.DitherPHDTimeOut = 25.0;
+    struct TDitherCase
+    {
+        double Amount, Pixels, Time, Timeout;
+        std::string Params;
+    };
+    const std::vector<TDitherCase> cases = {
+        {-1, -1, -1, -1, R"([2, false, {"pixels": 0.8, "time": 6, "timeout": 25}])"},
+        {20, 2, 5, 30, R"([15, false, {"pixels": 2.0, "time": 5, "timeout": 30}])"},
+        {0, 0.1, 3, 200, R"([2, false, {"pixels": 0.3, "time": 3, "timeout": 120}])"},
+        {1, 0.1, 3, 0, R"([1, false, {"pixels": 0.3, "time": 3, "timeout": 25}])"},
+        {3, 1.5, 0.4, 20, R"([3, false, {"pixels": 1.5, "time": 1, "timeout": 20}])"},
+        {3, 1.5, 2.5, 20.5, R"([3, false, {"pixels": 1.5, "time": 2, "timeout": 20}])"},
+        {0.4, 9, 99, 5, R"([1, false, {"pixels": 4.0, "time": 15, "timeout": 10}])"},
+    };
+    for (const TDitherCase& c : cases) {
+        SCOPED_TRACE(c.Params);
+        EXPECT_TRUE(phd.Dither(c.Amount, c.Pixels, c.Time, c.Timeout));
+        EXPECT_EQ(server.Requests().back(),
+                  R"({"method": "dither", "params": )" + c.Params + R"(, "id": 45})");
+    }
+}
+
+TEST_F(PHD2Client, FindsItsReplyAmongEventsGarbageAndStaleReplies)
+{
+    server.SetHandler([](const std::string& request) -> std::vector<std::string> {
+        return {"not json at all",
+                R"({"Event":"GuideStep","Frame":3,"dx":0.1})",
+                R"({"jsonrpc":"2.0","result":"Looping","id":12})",
+                std::string(TPHD2::MaxLineBytes + 100, 'x'),
+                R"({"jsonrpc":"2.0","result":"Paused","id":39})",
+                ReplyFor(request, R"("result":"Looping")")};
+    });
+    EXPECT_EQ(phd.GetAppState(), "Looping");
+    EXPECT_TRUE(phd.Connected());
+}
+
+TEST_F(PHD2Client, AnErrorReplyIsARefusal)
+{
+    server.SetHandler([](const std::string& request) -> std::vector<std::string> {
+        return {ReplyFor(request, R"("error":{"code":1,"message":"cannot dither when not guiding"})")};
+    });
+    EXPECT_FALSE(phd.Dither(-1, -1, -1, -1));
+    EXPECT_FALSE(phd.SetPaused(true));
+    EXPECT_EQ(phd.GetAppState(), "Error");
+    EXPECT_TRUE(phd.Connected());
+}
+
+TEST_F(PHD2Client, AnEmptyOrMissingStateIsAnError)
+{
+    for (const std::string& body : {std::string(R"("result":"")"), std::string(R"("result":3)")}) {
+        server.SetHandler([body](const std::string& request) -> std::vector<std::string> {
+            return {ReplyFor(request, body)};
+        });
+        EXPECT_EQ(phd.GetAppState(), "Error") << body;
+    }
+}
+
+TEST_F(PHD2Client, AReplyAfterFifteenLinesIsLostAndDroppedLater)
+{
+    server.SetHandler([](const std::string& request) {
+        std::vector<std::string> lines(15, R"({"Event":"LoopingExposures","Frame":1})");
+        lines.push_back(ReplyFor(request, R"("result":0)"));
+        return lines;
+    });
+    EXPECT_FALSE(phd.StopCapture());
+    // The late reply of 43 must not answer the next request.
+    server.SetHandler([](const std::string& request) -> std::vector<std::string> {
+        return {ReplyFor(request, R"("error":{"code":1,"message":"no"})")};
+    });
+    EXPECT_FALSE(phd.StopCapture());
+}
+
+TEST_F(PHD2Client, SettleDoneComesFromTheEventAndPollsAtMostEvery350Ms)
+{
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    EXPECT_FALSE(phd.SettleDone());
+    PushNow(kSettledOk + "\r\n");
+    // Within 350 ms the poll answers false without reading.
+    clock.AdvanceMs(350);
+    EXPECT_FALSE(phd.SettleDone());
+    clock.AdvanceMs(1);
+    EXPECT_TRUE(phd.SettleDone());
+    EXPECT_FALSE(phd.SettleFailed());
+    // The next dither waits again.
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    clock.AdvanceMs(400);
+    EXPECT_FALSE(phd.SettleDone());
+}
+
+TEST_F(PHD2Client, ASettleEventReadDuringARequestIsKept)
+{
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    PushNow(kSettledOk + "\r\n");
+    // The state query reads the event before it writes.
+    EXPECT_EQ(phd.GetAppState(), "Guiding");
+    EXPECT_TRUE(phd.SettleDone());
+}
+
+TEST_F(PHD2Client, AFailedSettleEndsTheDitherWaitWithItsReason)
+{
+    platform::test::TTempFolder folder;
+    ResetDeviceLog();
+    LogSetup(folder.Path(), true);
+    GlobalOptions.Guide.DitherModePHD = true;
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    TDitherWait wait;
+    wait.Start(60000);
+    PushNow(kSettledFailed + "\r\n");
+    clock.AdvanceMs(400);
+    EXPECT_TRUE(wait.Done(&phd));
+    EXPECT_FALSE(wait.Active);
+    EXPECT_TRUE(phd.SettleFailed());
+    EXPECT_EQ(phd.SettleError(), "timed-out waiting for guider to settle");
+    std::vector<std::string> files;
+    platform::ListFolderFiles(folder.Path(), "*.txt", files, false);
+    std::string log;
+    for (const std::string& file : files)
+        log += platform::test::ReadBytes(file);
+    EXPECT_NE(log.find("Settle failed: timed-out waiting for guider to settle"), std::string::npos) << log;
+    ResetDeviceLog();
+}
+
+TEST_F(PHD2Client, ADroppedConnectionEndsTheWait)
+{
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    server.DropClient();
+    usleep(50000);
+    clock.AdvanceMs(400);
+    phd.SettleDone();
+    EXPECT_FALSE(phd.Connected());
+    EXPECT_TRUE(phd.SettleDone());
+    // The next request connects again.
+    EXPECT_TRUE(phd.StopCapture());
+    EXPECT_EQ(server.Accepted(), 2);
+}
+
+TEST(PHD2ClientAlone, WithoutAGuiderEverythingFailsQuietlyAndRetriesOncePerSecond)
+{
+    // A port nobody listens on.
+    uint16_t port = 0;
+    {
+        TFakeGuidingServer probe;
+        port = probe.Port();
+    }
+    platform::TManualClock clock(50000);
+    platform::SetClock(&clock);
+    TPHD2 phd(port);
+    EXPECT_FALSE(phd.SetPaused(true));
+    EXPECT_EQ(clock.Ms(), 50000u) << "the first attempt does not wait";
+    EXPECT_EQ(phd.GetAppState(), "Error");
+    EXPECT_GT(clock.Ms(), 51000u) << "the second waits out the second since the first";
+    EXPECT_LT(clock.Ms(), 51100u);
+    EXPECT_TRUE(phd.SettleDone());
+    EXPECT_FALSE(phd.IsRunning());
+    EXPECT_FALSE(phd.Connected());
+    GlobalOptions.Guide.DitherModePHD = true;
+    TDitherWait wait;
+    wait.Start(60000);
+    EXPECT_TRUE(wait.Done(&phd));
+    platform::SetClock(nullptr);
+    ResetGlobalOptions();
+}
+
+TEST(PHD2ClientAlone, ReplyAndSettleHelpers)
+{
+    EXPECT_TRUE(PHD2ReplyHasId(R"({"jsonrpc":"2.0","id":41})", "41"));
+    EXPECT_FALSE(PHD2ReplyHasId(R"("id":41})", "41"));
+    EXPECT_FALSE(PHD2ReplyHasId(R"({"jsonrpc":"2.0","id":42})", "41"));
+    EXPECT_EQ(BoolToJson(true), "true");
+    struct TClampCase
+    {
+        double Pixels, Time, Timeout, WantPixels, WantTime, WantTimeout;
+    };
+    for (const TClampCase& c : std::vector<TClampCase>{
+             {0.1, 0.4, 5, 0.3, 1, 10}, {9, 20, 200, 4, 15, 120}, {1.5, 5, 60, 1.5, 5, 60}}) {
+        double pixels = c.Pixels, time = c.Time, timeout = c.Timeout;
+        ClampSettleParams(pixels, time, timeout);
+        EXPECT_DOUBLE_EQ(pixels, c.WantPixels);
+        EXPECT_DOUBLE_EQ(time, c.WantTime);
+        EXPECT_DOUBLE_EQ(timeout, c.WantTimeout);
+    }
+}
+
+} // namespace ov::test::phd2_client
