@@ -1,5 +1,6 @@
 #include "devicewindows/fGUIMain.h"
 
+#include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/commands/TOVMaster.h"
@@ -9,6 +10,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "documents/uAstroDoc.h"
+#include "platform/MessageBus.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "vcl/Format.h"
@@ -181,7 +183,7 @@ void TFormGUIMain::FormCreate()
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
     for (vcl::TButton* button :
-         {&ButOptions, &ButWheel, &ButFoc, &ButOther, &ButHelp, &ButSequencer, &ButDither, &ButSeqSelectDir})
+         {&ButOptions, &ButWheel, &ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
 
     connection_->FillDriverLists();
@@ -206,6 +208,7 @@ void TFormGUIMain::FormCreate()
     ButStart.OnClick = [this](vcl::TComponent*) { ButStartClick(); };
     ButScripts.OnClick = [this](vcl::TComponent*) { ButScriptsClick(); };
     ButTel.OnClick = [this](vcl::TComponent*) { ButTelClick(); };
+    ButSequencer.OnClick = [this](vcl::TComponent*) { ButSequencerClick(); };
     CBAutoDark.OnClick = [this](vcl::TComponent*) { CBAutoDarkClick(); };
     CBAutoFlat.OnClick = [this](vcl::TComponent*) { CBAutoFlatClick(); };
     ButAutoDark.OnClick = [this](vcl::TComponent* sender) { ButAutoDarkClick(sender); };
@@ -230,13 +233,49 @@ void TFormGUIMain::FormCreate()
         CenterOnForm(CameraMainWindow());
     PrepareLook();
     SetFormGUIMain(this);
+    sequencer_ = vcl::CreateForm<TFormGUISeq>();
+    sequencer_->CameraFields = [this] {
+        TSequencerCameraFields fields;
+        fields.Names = {EdSeqFile.Text().toStdString(), EdSeqSep.Text().toStdString(),
+                        EdSeqDir.Text().toStdString(), EdSeqMin.value(), EdSeqMax.value()};
+        fields.Exposure = ExposureTime();
+        fields.Binning = std::max(CBBinning.ItemIndex(), 0);
+        fields.CompressedFits = GlobalOptions.Files.FitsCompress;
+        return fields;
+    };
+    sequencer_->OnTotals = [this](int32_t frames) {
+        CBSequencer.SetChecked(frames > 0);
+        if (frames > 0) EdSeqMax.setValue(frames);
+    };
     telescope_ = vcl::CreateForm<TFormGUITelescope>();
+    phd2_ = std::make_unique<TPHD2>();
+    // The other instance's wait at its sequence gate (12 slave, 11 master).
+    genericReceiver_ = platform::AddMessageAnswerer("OV_GENERIC", [this](int32_t wParam, int32_t) {
+        if (wParam == TMasterSlave::SlaveCode) StampSlaveMessage(Session);
+        if (wParam == TMasterSlave::MasterCode) StampMasterMessage(Session);
+        return wParam == TMasterSlave::SlaveCode || wParam == TMasterSlave::MasterCode ? 170 : 0;
+    });
+}
+
+void TFormGUIMain::ButSequencerClick()
+{
+    if (!sequencer_) return;
+    std::vector<std::string> binnings;
+    for (int32_t i = 0; i < CBBinning.ItemCount(); ++i)
+        binnings.push_back(CBBinning.Item(i).toStdString());
+    if (!binnings.empty()) sequencer_->SetBinningNames(binnings);
+    if (!sequencer_->ShownOnce) sequencer_->move(frameGeometry().topRight() + QPoint(4, 0));
+    sequencer_->Show();
+    sequencer_->raise();
 }
 
 void TFormGUIMain::FormDestroy()
 {
     TimerMain.SetEnabled(false);
+    platform::RemoveMessageReceiver(genericReceiver_);
+    phd2_.reset();
     delete std::exchange(telescope_, nullptr);
+    delete std::exchange(sequencer_, nullptr);
     SetFormGUIMain(nullptr);
     mainCamera_->Disconnect();
     guideCamera_->Disconnect();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "devices/CoolerRamp.h"
+#include "devices/DitherWait.h"
+#include "devices/MasterSlave.h"
 #include "devices/TACamera.h"
+#include "devices/TPHD2.h"
 #include "devicewindows/ICameraDocuments.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/TCameraConnection.h"
@@ -23,6 +27,7 @@
 
 namespace ov {
 
+class TFormGUISeq;
 class TFormGUITelescope;
 
 // "Camera control": the centre of image acquisition. It owns the main and
@@ -111,6 +116,8 @@ public:
     void ButScriptsClick();
     // Shows the telescope window, placed beside this one the first time.
     void ButTelClick();
+    // Shows the sequencer, placed beside this window the first time.
+    void ButSequencerClick();
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -134,6 +141,15 @@ public:
     TExposureEngine& Engine() { return *engine_; }
     TCameraConnection& Connection() { return *connection_; }
     TFormGUITelescope* Telescope() { return telescope_; }
+    TFormGUISeq* Sequencer() { return sequencer_; }
+    // The guiding program's client; made with this window, freed with it.
+    TPHD2& PHD2() { return *phd2_; }
+
+    // The wait after a dither, the two-instance record and the cooler ramp
+    // of the sequence runner and the cooler controls.
+    TDitherWait DitherWait;
+    TMasterSlave Session;
+    TCoolerRamp CoolerRamp;
 
     // IFormGUIMain.
     void EnableFocusOnSelected() override;
@@ -170,7 +186,10 @@ private:
     std::unique_ptr<TExposureEngine> engine_;
     std::unique_ptr<TCameraConnection> connection_;
     // Made with this window and freed with it.
+    TFormGUISeq* sequencer_ = nullptr;
     TFormGUITelescope* telescope_ = nullptr;
+    std::unique_ptr<TPHD2> phd2_;
+    int32_t genericReceiver_ = 0;
 };
 
 // Installs the maker the main window calls for its "Camera control".
