@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace ov {
 

@@ -1,6 +1,7 @@
 #include "devicewindows/TSequencerModel.h"
 
 #include "base/EOrvetica.h"
+#include "base/TickTimer.h"
 #include "core/platform/TempFolder.h"
 #include "devices/TASequence.h"
 #include "platform/Clock.h"
@@ -78,8 +79,8 @@ TEST(SequencerModel, SavesTwelveLinesAndReadsThemBack)
     EXPECT_EQ(lines[3], "2 1 3 20 120 0 1 99012000 5");
     EXPECT_EQ(lines[10], "<repeat> 0 2");
     EXPECT_EQ(lines[11], "<script> 1 0 15 3 \"\"");
-    const std::string bytes = (model.SaveToFile(folder.Path() + "/bytes.txt"),
-                               platform::test::ReadBytes(folder.Path() + "/bytes.txt"));
+    model.SaveToFile(folder.Path() + "/bytes.txt");
+    const std::string bytes = platform::test::ReadBytes(folder.Path() + "/bytes.txt");
     EXPECT_EQ(bytes.substr(0, 23), "; Orvetica 9 sequence\r\n") << "no byte-order mark, CR LF";
 }
 
