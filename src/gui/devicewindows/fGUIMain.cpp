@@ -249,6 +249,7 @@ void TFormGUIMain::FormCreate()
     };
     telescope_ = vcl::CreateForm<TFormGUITelescope>();
     phd2_ = std::make_unique<TPHD2>();
+    phd2Link_ = std::make_unique<TPHD2Link>(*phd2_);
     // The other instance's wait at its sequence gate (12 slave, 11 master).
     genericReceiver_ = platform::AddMessageAnswerer("OV_GENERIC", [this](int32_t wParam, int32_t) {
         if (wParam == TMasterSlave::SlaveCode) StampSlaveMessage(Session);
@@ -273,6 +274,7 @@ void TFormGUIMain::FormDestroy()
 {
     TimerMain.SetEnabled(false);
     platform::RemoveMessageReceiver(genericReceiver_);
+    phd2Link_.reset();
     phd2_.reset();
     delete std::exchange(telescope_, nullptr);
     delete std::exchange(sequencer_, nullptr);

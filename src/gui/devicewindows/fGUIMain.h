@@ -9,6 +9,7 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/TCameraConnection.h"
 #include "devicewindows/TExposureEngine.h"
+#include "devicewindows/TPHD2Link.h"
 #include "ui/TPageControl.h"
 #include "vcl/TButton.h"
 #include "vcl/TCheckBox.h"
@@ -143,7 +144,7 @@ public:
     TFormGUITelescope* Telescope() { return telescope_; }
     TFormGUISeq* Sequencer() { return sequencer_; }
     // The guiding program's client; made with this window, freed with it.
-    TPHD2& PHD2() { return *phd2_; }
+    TPHD2& PHD2Client() { return *phd2_; }
 
     // The wait after a dither, the two-instance record and the cooler ramp
     // of the sequence runner and the cooler controls.
@@ -163,6 +164,7 @@ public:
     void ClickScripts() override;
     void ClickTelescope() override;
     bool SequenceActive() const override;
+    IPHD2* PHD2() override { return phd2Link_.get(); }
 
 protected:
     void FormCreate() override;
@@ -189,6 +191,7 @@ private:
     TFormGUISeq* sequencer_ = nullptr;
     TFormGUITelescope* telescope_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
+    std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "core/platform/TempFolder.h"
 #include "devices/DeviceLog.h"
 #include "devices/DitherWait.h"
+#include "devicewindows/TPHD2Link.h"
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
 
@@ -92,6 +93,20 @@ TEST_F(PHD2Client, SendsEachRequestExactly)
     }
     EXPECT_EQ(server.Received(), expected);
     EXPECT_EQ(server.Accepted(), 1);
+}
+
+TEST_F(PHD2Client, TheCommandLayerGetsResultCodes)
+{
+    TPHD2Link link(phd);
+    EXPECT_EQ(link.Guide(0.8, 5, 60), 1);
+    EXPECT_EQ(
+        server.Requests().back(),
+        R"({"method": "guide", "params": [{"pixels": 0.8, "time": 5, "timeout": 60}, false], "id": 46})");
+    EXPECT_EQ(link.GetAppState(), "Guiding");
+    server.SetHandler([](const std::string& request) -> std::vector<std::string> {
+        return {ReplyFor(request, R"("error":{"code":1,"message":"no"})")};
+    });
+    EXPECT_EQ(link.StopCapture(), 0);
 }
 
 TEST_F(PHD2Client, DitherArgumentsFallBackToTheOptionsAndAreClamped)
