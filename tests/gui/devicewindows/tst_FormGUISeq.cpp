@@ -3,12 +3,12 @@
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
 #include "base/options/TOVOptions.h"
-#include "core/platform/TempFolder.h"
 #include "devices/TASequence.h"
 #include "devicewindows/fGUISeq.h"
 #include "platform/Clock.h"
 #include "vcl/RecordingUiServices.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fstream>
@@ -90,8 +90,9 @@ private slots:
 
     void filesSetAndResetTheCaption()
     {
-        platform::test::TTempFolder folder;
-        const std::string file = folder.Path() + "/night.txt";
+        QTemporaryDir folder;
+        const std::string dir = folder.path().toStdString();
+        const std::string file = dir + "/night.txt";
         form_->CB[2]->SetChecked(true);
         form_->CBF[2]->SetItemIndex(3);
         QVERIFY(form_->SaveToFile(file));
@@ -108,12 +109,12 @@ private slots:
         QCOMPARE(form_->CBF[2]->ItemIndex(), 3);
         QCOMPARE(form_->EdN[2]->value(), 1);
         QCOMPARE(form_->windowTitle(), QStringLiteral("Sequencer - night.txt"));
-        QVERIFY(!form_->LoadFromFile(folder.Path() + "/none.txt"));
+        QVERIFY(!form_->LoadFromFile(dir + "/none.txt"));
         QCOMPARE(ui_.Beeps, 0);
         {
-            std::ofstream(folder.Path() + "/short.txt", std::ios::binary) << "0 1 1 1 1 0 0 0 -1\r\n";
+            std::ofstream(dir + "/short.txt", std::ios::binary) << "0 1 1 1 1 0 0 0 -1\r\n";
         }
-        QVERIFY(!form_->LoadFromFile(folder.Path() + "/short.txt"));
+        QVERIFY(!form_->LoadFromFile(dir + "/short.txt"));
         QCOMPARE(ui_.Beeps, 1);
         QVERIFY(form_->CB[2]->Checked());
     }
@@ -164,8 +165,8 @@ private slots:
         };
         form_->MenuAbsolutePos1Click(&form_->MenuAbsolutePos1);
         QCOMPARE(form_->EdFoc[1]->Text(), QStringLiteral("2500"));
-        QVERIFY(form_->CBFoc[1]->Checked()) << "a ticked row gets its focus ticked";
-        act = [&](vcl::TForm&) { ask2->ButOK.Click(); };
+        QVERIFY2(form_->CBFoc[1]->Checked(), "a ticked row gets its focus ticked");
+        act = [&](vcl::TForm&) { ask2->ButOk.Click(); };
         form_->MenuAbsolutePos1Click(&form_->MenuAutofocusPosExp1);
         QCOMPARE(form_->EdFoc[1]->Text(), QStringLiteral("AF 2500 5"));
         form_->MenuAbsolutePos1Click(&form_->MenuAutofocus1);
