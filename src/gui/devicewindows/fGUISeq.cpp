@@ -15,6 +15,8 @@
 
 #include <QDateTime>
 #include <QPalette>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTime>
 
 #include <algorithm>
@@ -97,6 +99,9 @@ void TFormGUISeq::MakeRow(int32_t r)
     EdT[i]->SetValue(10.0);
     CBFoc[i]->SetText("");
     EdFoc[i]->SetText("0");
+    // Digits, blanks and the letters of "AF" only, shown in upper case.
+    EdFoc[i]->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9 AFaf]*"), EdFoc[i].get()));
     ButFoc[i]->SetText("...");
     const int32_t y = kSeqTop + r * kSeqRowHeight;
     CB[i]->setGeometry(4, y, 36, 20);
@@ -180,7 +185,11 @@ void TFormGUISeq::ConnectControls()
         EdT[i]->OnChange = [this](vcl::TComponent*) { RowChanged(true); };
         CBB[i]->OnChange = [this](vcl::TComponent*) { RowChanged(true); };
         CBFoc[i]->OnClick = [this](vcl::TComponent*) { RowChanged(true); };
-        EdFoc[i]->OnChange = [this](vcl::TComponent*) { RowChanged(false); };
+        EdFoc[i]->OnChange = [this, i](vcl::TComponent*) {
+            const QString upper = EdFoc[i]->Text().toUpper();
+            if (upper != EdFoc[i]->Text()) EdFoc[i]->SetText(upper);
+            RowChanged(false);
+        };
         ButFoc[i]->OnClick = [this, r](vcl::TComponent*) { ButFoc0Click(r); };
     }
     CBRepeat.OnClick = [this](vcl::TComponent*) { RowChanged(true); };

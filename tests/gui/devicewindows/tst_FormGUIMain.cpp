@@ -8,13 +8,18 @@
 #include "base/options/TOVOptions.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUISeq.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "platform/MessageBus.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <vector>
 
 using namespace ov;
 
@@ -161,6 +166,33 @@ private slots:
         QCOMPARE(document->Image->Header.GetValueText("OBJECT"), std::string("M 42"));
         main.reset();
         FinalizeCommands();
+    }
+
+    void theSequencerAndTheOtherInstance()
+    {
+        TFormGUISeq* sequencer = form_->Sequencer();
+        QVERIFY(sequencer != nullptr);
+        QVERIFY(form_->ButSequencer.isEnabled());
+        form_->ButSequencer.Click();
+        QVERIFY(sequencer->isVisible());
+        // Rows ticked in the sequencer tick the camera window's sequence and
+        // set its last frame.
+        sequencer->EdN[0]->setValue(7);
+        sequencer->CB[0]->SetChecked(true);
+        QVERIFY(form_->CBSequencer.Checked());
+        QCOMPARE(form_->EdSeqMax.value(), 7);
+        form_->EdSeqFile.SetText("NGC 7000");
+        QCOMPARE(sequencer->CameraFields().Names.Template, std::string("NGC 7000"));
+        QVERIFY(form_->PHD2() != nullptr);
+        QVERIFY(!form_->PHD2Client().Connected());
+
+        // The slave's wait message keeps the master's wait alive.
+        BecomeMasterSession(form_->Session);
+        const std::vector<int32_t> answers = platform::DeliverMessageHere("OV_GENERIC", 12, 12);
+        QVERIFY(std::find(answers.begin(), answers.end(), 170) != answers.end());
+        QVERIFY(!MasterWaitExpired(form_->Session));
+        clock_.AdvanceMs(2001);
+        QVERIFY(MasterWaitExpired(form_->Session));
     }
 
 private:
