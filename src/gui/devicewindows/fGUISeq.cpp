@@ -130,7 +130,6 @@ void TFormGUISeq::BuildLayout()
     ButOpenSeq.SetText("Open");
     ButSaveSeq.SetText("Save");
     ButMenu.SetText("Menu");
-    ButMore.SetText("More");
     ButPreview.SetText("Preview");
 
     RBScriptExecuteAfter.setText("After each exposure");
@@ -360,7 +359,7 @@ void TFormGUISeq::ApplyView()
     ButPreview.setGeometry(width - 130, below, 60, 24);
     ButMenu.setGeometry(width - 66, below, 60, 24);
     ButMore.setGeometry(width - 66, below + 26, 60, 24);
-    ButMore.SetText(Model.Extended ? "Less" : "More");
+    ButMore.SetIconName(Model.Extended ? "32_MenuUp" : "31_MenuDown");
     EnableFocuser1.SetChecked(Model.ShowFocuser);
     EnableScript1.SetChecked(Model.ShowScript);
     PGSeq.setTabVisible(kPageScript, Model.ShowScript);

@@ -3,6 +3,7 @@
 #include "base/TickTimer.h"
 #include "devicewindows/SequenceScript.h"
 #include "devicewindows/TSequencerModel.h"
+#include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
 #include "ui/TPageControl.h"
 #include "vcl/TButton.h"
@@ -87,7 +88,7 @@ public:
     vcl::TButton ButOpenSeq{this};
     vcl::TButton ButSaveSeq{this};
     vcl::TButton ButMenu{this};
-    vcl::TButton ButMore{this};
+    TXMButton ButMore{this};
     vcl::TButton ButPreview{this};
     // Script page.
     QRadioButton RBScriptExecuteAfter{&TSScript};
