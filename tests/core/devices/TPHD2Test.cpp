@@ -9,6 +9,7 @@
 #include "devicewindows/TPHD2Link.h"
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
+#include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,26 @@ TEST_F(PHD2Client, ASettleEventReadDuringARequestIsKept)
     // The state query reads the event before it writes.
     EXPECT_EQ(phd.GetAppState(), "Guiding");
     EXPECT_TRUE(phd.SettleDone());
+}
+
+TEST_F(PHD2Client, ASettledGuiderEndsTheDitherWaitWithABeepOnTheFirstSwitch)
+{
+    vcl::TRecordingUiServices ui;
+    vcl::SetUiServices(&ui);
+    GlobalOptions.Guide.DitherModePHD = true;
+    GlobalOptions.TestSwitch1 = true;
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    TDitherWait wait;
+    wait.Start(60000);
+    clock.AdvanceMs(400);
+    EXPECT_FALSE(wait.Done(&phd));
+    EXPECT_TRUE(wait.Active);
+    PushNow(kSettledOk + "\r\n");
+    clock.AdvanceMs(400);
+    EXPECT_TRUE(wait.Done(&phd));
+    EXPECT_FALSE(wait.Active);
+    EXPECT_EQ(ui.Beeps, 1);
+    vcl::SetUiServices(nullptr);
 }
 
 TEST_F(PHD2Client, AFailedSettleEndsTheDitherWaitWithItsReason)
