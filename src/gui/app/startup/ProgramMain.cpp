@@ -49,6 +49,7 @@
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
+#include "tools/fBlink.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
 #include "tools/fZoom.h"
@@ -249,6 +250,7 @@ int ProgramMain(int argc, char** argv)
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
+    InstallBlinkWindow();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
