@@ -50,6 +50,7 @@
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
 #include "tools/fBlink.h"
+#include "tools/fBlinkFull.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
 #include "tools/fZoom.h"
@@ -251,6 +252,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormTric();
     InstallFormPrint();
     InstallBlinkWindow();
+    InstallBlinkFullWindow();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
