@@ -50,6 +50,7 @@
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
 #include "tools/fBlink.h"
+#include "tools/fBlink3.h"
 #include "tools/fBlinkFull.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
@@ -252,6 +253,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormTric();
     InstallFormPrint();
     InstallBlinkWindow();
+    InstallBlink3Window();
     InstallBlinkFullWindow();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
