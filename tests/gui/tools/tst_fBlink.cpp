@@ -9,10 +9,14 @@
 #include "tools/fBlink.h"
 #include "tools/fBlink3.h"
 #include "tools/fBlinkFull.h"
+#include "tools/fSelectMulti.h"
 #include "vcl/FormFactory.h"
 #include "vcl/TTimer.h"
 
 #include <QtTest>
+
+#include <filesystem>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -280,6 +284,77 @@ private slots:
         });
         form->Execute({a, b, c}, 20, 15);
         QCOMPARE(form->ModalResult(), vcl::mrCancel);
+    }
+
+    void fullScreenSaveRemembersTheFolderOrShowsTheWriteError()
+    {
+        TAstroDocument* a = Open(40, 30);
+        TAstroDocument* b = Open(40, 30);
+        const std::string folder =
+            (std::filesystem::temp_directory_path() / ("blink-save-" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(folder);
+        std::unique_ptr<TFormBlinkFull> form(vcl::CreateForm<TFormBlinkFull>());
+        std::vector<std::string> answers = {folder + "/no/such/folder/a.gif", folder + "/a.png"};
+        std::vector<TAnimationFormat> asked;
+        form->AskAnimationFile = [&](TAnimationFormat format, const std::string&) {
+            asked.push_back(format);
+            std::string file = answers.front();
+            answers.erase(answers.begin());
+            return file;
+        };
+        OnShow<TFormBlinkFull>([&](TFormBlinkFull& f) {
+            f.PanelSave.setVisible(true);
+            f.SaveAnimation();
+            QVERIFY(!f.PanelSave.isVisible());
+            QCOMPARE(fixture_.Ui->Boxes.size(), size_t{1});
+            QVERIFY(BlinkFullMemory().LastAnimationFolder.empty());
+            f.RBPng.setChecked(true);
+            f.SaveAnimation();
+            QCOMPARE(fixture_.Ui->Boxes.size(), size_t{1});
+            QCOMPARE(BlinkFullMemory().LastAnimationFolder, folder);
+            QVERIFY(std::filesystem::exists(folder + "/a.png"));
+            f.SetModalResult(vcl::mrOk);
+        });
+        form->Execute({a, b}, 20, 15);
+        QCOMPARE(asked.size(), size_t{2});
+        QCOMPARE(asked[1], TAnimationFormat::Png);
+        form.reset();
+        QCOMPARE(BlinkFullMemory().LastAnimationFormat, 1);
+        std::filesystem::remove_all(folder);
+    }
+
+    void selectionKeepsThePreviousChoiceWhileItsDocumentsAreOpen()
+    {
+        InstallBlinkImageSelection();
+        TAstroDocument* a = Open(40, 30);
+        Open(40, 30);
+        TAstroDocument* c = Open(40, 30);
+        static_cast<void>(a);
+        bool previousShown = true;
+        OnShow<TFormMultiSelect>([&](TFormMultiSelect& f) {
+            previousShown = f.ButPrevious.isVisible();
+            QCOMPARE(f.Lists.Selection.size(), size_t{1});
+            QVERIFY(!f.ButOk.isEnabled());
+            QCOMPARE(f.LabSelected.text(), QStringLiteral("Selected"));
+            f.ButAllClick();
+            QCOMPARE(f.LabSelected.text(), QStringLiteral("Selected: 3"));
+            QVERIFY(f.ButOk.isEnabled());
+            f.SetModalResult(vcl::mrOk);
+        });
+        QCOMPARE(SelectBlinkImages().size(), size_t{3});
+        QVERIFY(!previousShown);
+        OnShow<TFormMultiSelect>([&](TFormMultiSelect& f) {
+            previousShown = f.ButPrevious.isVisible();
+            f.SetModalResult(vcl::mrCancel);
+        });
+        QVERIFY(SelectBlinkImages().empty());
+        QVERIFY(previousShown);
+        test::TFakeMainChild& closed = Window(c);
+        closed.Close();
+        fixture_.Frame->Remove(&closed);
+        SelectBlinkImages();
+        QVERIFY(!previousShown);
+        SetBlinkImagesSelector(nullptr);
     }
 };
 
