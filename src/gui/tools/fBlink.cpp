@@ -230,6 +230,8 @@ void TFormBlink::StepBoth(int32_t key, vcl::TShiftState shift)
 void TFormBlink::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
     using namespace vcl;
+    // A vanished document: the next tick closes the window.
+    if (!watchA_.StillOpen() || !watchB_.StillOpen()) return;
     const bool ctrl = shift.Contains(ssCtrl);
     if (!ctrl) {
         if (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {

@@ -764,6 +764,8 @@ int32_t TFormBlinkFull::ThumbSizePercent() const
 void TFormBlinkFull::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
     using namespace vcl;
+    // A vanished document: the next tick closes the window.
+    if (!AllOpen()) return;
     if (shift.Contains(ssCtrl)) {
         if (BlinkRegionKey(Region, key)) {
             ImPanel->Invalidate();
