@@ -278,11 +278,17 @@ void TFormBlink::FormKeyDown(int32_t& key, vcl::TShiftState shift)
     key = 0;
 }
 
+int32_t BlinkWheelKey(const QWheelEvent& event, vcl::TShiftState& shift)
+{
+    shift = vcl::ShiftStateOf(event.modifiers(), event.buttons());
+    if (shift.Contains(vcl::ssMiddle)) shift.Include(vcl::ssShift);
+    return event.angleDelta().y() > 0 ? vcl::VK_PRIOR : vcl::VK_NEXT;
+}
+
 void TFormBlink::wheelEvent(QWheelEvent* event)
 {
-    vcl::TShiftState shift = vcl::ShiftStateOf(event->modifiers(), event->buttons());
-    if (shift.Contains(vcl::ssMiddle)) shift.Include(vcl::ssShift);
-    int32_t key = event->angleDelta().y() > 0 ? vcl::VK_PRIOR : vcl::VK_NEXT;
+    vcl::TShiftState shift;
+    int32_t key = BlinkWheelKey(*event, shift);
     FormKeyDown(key, shift);
     event->accept();
 }
