@@ -3,6 +3,7 @@
 #include "gui/support/FakeFrameFixture.h"
 
 #include "base/image/TAImage.h"
+#include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/documents/FakeWindows.h"
 #include "platform/Clock.h"
@@ -163,6 +164,33 @@ private slots:
         // The marks drawn for the save are rendered away on both windows.
         QCOMPARE(Calls("DrawMarks"), size_t{2});
         QVERIFY(GlobalOptions.FileDialogUsed);
+    }
+
+    void twoImageNoMatchPausesHalfASecondWithoutSleeping()
+    {
+        TAstroDocument* a = Open(40, 30);
+        TAstroDocument* b = Open(40, 30);
+        // One spot each, at opposite sides: no stars to match, and light
+        // that moved too far for a shift.
+        a->Image->Main->SetPixel(2, 15, 30000.0f);
+        b->Image->Main->SetPixel(37, 15, 30000.0f);
+        a->Image->UpdateMinMax();
+        b->Image->UpdateMinMax();
+        std::unique_ptr<TFormBlink> form(vcl::CreateForm<TFormBlink>(a, b, 4, 5));
+        OnShow<TFormBlink>([&](TFormBlink& f) {
+            f.StartAutoAlign();
+            QCOMPARE(f.windowTitle(), QStringLiteral("No match"));
+            QVERIFY(!f.ButAlign.Down());
+            QCOMPARE(f.Dx, 0);
+            QCOMPARE(f.Dy, 0);
+            QVERIFY(!f.Timer1.Enabled());
+            vcl::AdvanceTimers(499);
+            QVERIFY(!f.Timer1.Enabled());
+            vcl::AdvanceTimers(1);
+            QVERIFY(f.Timer1.Enabled());
+            f.SetModalResult(vcl::mrOk);
+        });
+        form->ShowModal();
     }
 
     void twoImageEndsWhenADocumentCloses()
