@@ -44,12 +44,16 @@
 #include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
 #include "tools/fAnnotate.h"
+#include "tools/fBlink.h"
+#include "tools/fBlink3.h"
+#include "tools/fBlinkFull.h"
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
 #include "tools/fPrint.h"
+#include "tools/fSelectMulti.h"
 #include "tools/fStats.h"
 #include "tools/fZoom.h"
 #include "ui/MissingTexts.h"
@@ -249,6 +253,10 @@ int ProgramMain(int argc, char** argv)
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
+    InstallBlinkWindow();
+    InstallBlink3Window();
+    InstallBlinkImageSelection();
+    InstallBlinkFullWindow();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
