@@ -721,8 +721,9 @@ void TFormOptions::WireHandlers()
     click(ButCa.OnClick, [this] { ButCaClick(); });
     click(ButHe.OnClick, [this] { ButHeClick(); });
     PBRing.OnPaint = [this](vcl::TComponent*) { PBRingPaint(); };
-    for (vcl::TEdit* edit : {&EdRawExt, &EdExtDslr})
-        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit] { EdRawExtExit(*edit); });
+    // Leaving the edit normalises it, however the focus goes.
+    EdRawExt.installEventFilter(this);
+    EdExtDslr.installEventFilter(this);
 }
 
 void TFormOptions::FormCreate()
@@ -763,6 +764,8 @@ void TFormOptions::FormCreate()
 
 void TFormOptions::FormDestroy()
 {
+    EdRawExt.removeEventFilter(this);
+    EdExtDslr.removeEventFilter(this);
     MemoMpcAdes.viewport()->removeEventFilter(this);
     MemoMpcAdes.removeEventFilter(this);
     MemoMpcAdes.setAcceptDrops(false);
@@ -1272,6 +1275,8 @@ void TFormOptions::AdesMemoDrop(const std::vector<std::string>& files)
 
 bool TFormOptions::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && (watched == &EdRawExt || watched == &EdExtDslr))
+        EdRawExtExit(*static_cast<vcl::TEdit*>(watched));
     if (watched == &MemoMpcAdes || watched == MemoMpcAdes.viewport()) {
         if (event->type() == QEvent::DragEnter) {
             auto* drag = static_cast<QDragEnterEvent*>(event);
