@@ -126,3 +126,35 @@ TEST(WorldMapGeometryTest, MarkerInTheMiddle)
 
 } // namespace
 } // namespace ov
+
+namespace ov {
+namespace {
+
+TEST(WorldMapFileTest, TheBuiltMapLoadsNorthUp)
+{
+#ifdef ORVETICA_TEST_WORLD_MAP
+    TImg32 map(false);
+    ASSERT_TRUE(map.LoadScrambledBitmap(ORVETICA_TEST_WORLD_MAP));
+    EXPECT_EQ(map.Width, kWorldMapWidth);
+    EXPECT_EQ(map.Height, kWorldMapHeight);
+    const auto at = [&map](double lon, double lat) {
+        int32_t x = 0;
+        int32_t row = 0;
+        LonLatToPixel(lon, lat, x, row);
+        return map.GetPixel(x, row);
+    };
+    const auto red = [](uint32_t p) { return int32_t((p >> 16) & 0xFF); };
+    const auto blue = [](uint32_t p) { return int32_t(p & 0xFF); };
+    // The Sahara is sand, the middle of the Pacific and the Atlantic water.
+    EXPECT_GT(red(at(12.0, 23.0)), blue(at(12.0, 23.0)));
+    EXPECT_GT(blue(at(-150.0, 0.0)), red(at(-150.0, 0.0)));
+    EXPECT_GT(blue(at(-30.0, -20.0)), red(at(-30.0, -20.0)));
+    // Australia, south of the equator and east.
+    EXPECT_GT(red(at(134.0, -25.0)), blue(at(134.0, -25.0)));
+#else
+    GTEST_SKIP() << "the build has no world map (xplanet-images missing)";
+#endif
+}
+
+} // namespace
+} // namespace ov
