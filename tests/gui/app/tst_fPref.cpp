@@ -6,6 +6,7 @@
 #include "app/dialogs/fWorldMap.h"
 #include "atlas/IFormChart.h"
 #include "base/LineCodings.h"
+#include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/RecordingUiServices.h"
@@ -414,6 +415,69 @@ private slots:
         const uint32_t before = ring.GetPixel(ring.Width / 2 + 30, ring.Height / 2);
         form_->EdDiameter1.SetValue(30);
         QVERIFY(ring.GetPixel(ring.Width / 2 + 30, ring.Height / 2) != before);
+    }
+
+    void FolderAndFileButtons()
+    {
+        MakeForm();
+        const std::string folder = user_->path().toStdString();
+        // An edit's existing folder is where the browser starts; the choice
+        // comes back with a trailing slash.
+        form_->EdOpenDir.SetText(QString::fromStdString(folder));
+        ui_->FolderAnswers.push_back(folder + "/images");
+        form_->ButOpenDir.Click();
+        QCOMPARE(ui_->FolderDialogs.at(0).Folder, folder);
+        QCOMPARE(ui_->FolderDialogs.at(0).Title, std::string("Options"));
+        QCOMPARE(form_->EdOpenDir.Text().toStdString(), folder + "/images/");
+        form_->EdSaveDir.SetText("/no/such/folder");
+        form_->ButSaveDir.Click();
+        QCOMPARE(ui_->FolderDialogs.at(1).Folder, StandInFolder("C:\\"));
+        QCOMPARE(form_->EdSaveDir.Text(), QString("/no/such/folder"));
+        // A typed user-files folder that is missing beeps; the browser starts
+        // in the default one.
+        form_->EdUserFiles.SetText(" /no/such/folder ");
+        form_->ButBrowseUserFiles.Click();
+        QCOMPARE(ui_->Beeps, 1);
+        QCOMPARE(ui_->FolderDialogs.at(2).Folder, GlobalOptions.DefaultUserFilesDir());
+        // A database in the star database folder is kept by its bare name.
+        ui_->FileAnswers.push_back(
+            TRecordingUiServices::TFileAnswer{{GlobalOptions.StarDatabaseDir() + "my.txt"}});
+        form_->ButOpenDatabase.Click();
+        QCOMPARE(form_->EdStarDatabase.Text(), QString("my.txt"));
+        ui_->FileAnswers.push_back(TRecordingUiServices::TFileAnswer{{folder + "/other.txt"}});
+        form_->ButOpenDatabase.Click();
+        QCOMPARE(form_->EdStarDatabase.Text().toStdString(), folder + "/other.txt");
+    }
+
+    void AFileDroppedOnTheAdesMemo()
+    {
+        MakeForm();
+        const std::string psv = UserFile("header.PSV");
+        platform::SaveStringListUTF8(psv, {"version=2017", "observatory", "! mpcCode Q62"});
+        form_->AdesMemoDrop({psv, UserFile("second.txt")});
+        QCOMPARE(form_->MemoMpcAdes.Text(), QString("version=2017\nobservatory\n! mpcCode Q62"));
+        QCOMPARE(ui_->Beeps, 0);
+        for (const std::vector<std::string>& files :
+             {std::vector<std::string>{UserFile("header.doc")},
+              std::vector<std::string>{UserFile("gone.txt")}, std::vector<std::string>{}}) {
+            form_->AdesMemoDrop(files);
+        }
+        QCOMPARE(ui_->Beeps, 3);
+        QCOMPARE(form_->MemoMpcAdes.Text(), QString("version=2017\nobservatory\n! mpcCode Q62"));
+    }
+
+    void ShowMarksAMissingUserFolderAndTheScreenScale()
+    {
+        GlobalOptions.Files.UserFilesDir = "/no/such/folder";
+        MakeForm();
+        tst_fPref::AnswerModal(*form_, [&] {
+            QCOMPARE(form_->EdUserFiles.palette().color(QPalette::Text), QColor(Qt::red));
+            QVERIFY(form_->ButWindowsDPI.Text().startsWith("Windows DPI scaling"));
+            QVERIFY(form_->ButWindowsDPI.Text().endsWith(" ..."));
+            QCOMPARE(form_->LabPixelScale2.Text(), QString());
+            QVERIFY(form_->LabPixelScale.Text().startsWith("Pixel scale  "));
+            form_->ButCa.Click();
+        });
     }
 
     void ShowOptionsLeavesTheRawPage()
