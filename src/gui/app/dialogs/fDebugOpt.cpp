@@ -1,6 +1,7 @@
 #include "app/dialogs/fDebugOpt.h"
 
 #include "app/dialogs/DiagnosticsFacts.h"
+#include "app/dialogs/DialogLayout.h"
 #include "app/link/OrveticaLink.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/DisplayScale.h"
@@ -26,21 +27,6 @@ namespace ov {
 
 namespace {
 
-vcl::TLabel* DebugLabel(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t w)
-{
-    auto* label = new vcl::TLabel(parent);
-    label->SetText(text);
-    label->setGeometry(x, y + 3, w, 18);
-    return label;
-}
-
-void PlaceDebug(QWidget& control, const char* caption, int32_t x, int32_t y, int32_t w, int32_t h = 22)
-{
-    if (auto* c = dynamic_cast<vcl::TControl*>(&control); c != nullptr && caption != nullptr)
-        c->SetText(caption);
-    control.setGeometry(x, y, w, h);
-}
-
 } // namespace
 
 TFormDebugOpt::TFormDebugOpt(QWidget* parent) : vcl::TForm(parent)
@@ -51,43 +37,43 @@ TFormDebugOpt::TFormDebugOpt(QWidget* parent) : vcl::TForm(parent)
     PageControl1.addTab(&TabMisc, "Misc");
 
     QWidget* s = &TabSimulator;
-    DebugLabel(s, "Telescope speeds and angle", 8, 6, 170);
-    PlaceDebug(EdTelSpeedX, nullptr, 180, 6, 60);
-    PlaceDebug(EdTelSpeedY, nullptr, 244, 6, 60);
-    PlaceDebug(EdTelAngle, nullptr, 308, 6, 60);
-    PlaceDebug(CBTelInvY, "Tel Inv Y", 8, 32, 120, 20);
-    PlaceDebug(CBTelPulseBackground, "Pulse in background", 140, 32, 200, 20);
-    DebugLabel(s, "AO speeds and angle", 8, 58, 170);
-    PlaceDebug(EdAOSpeedX, nullptr, 180, 58, 60);
-    PlaceDebug(EdAOSpeedY, nullptr, 244, 58, 60);
-    PlaceDebug(EdAOAngle, nullptr, 308, 58, 60);
-    PlaceDebug(CBAOInvY, "AO Inv Y", 8, 84, 120, 20);
-    DebugLabel(s, "SideOfPier", 8, 110, 170);
-    PlaceDebug(EdSideOfPier, nullptr, 180, 110, 60);
-    DebugLabel(s, "Camera dimming", 8, 136, 170);
-    PlaceDebug(EdCamDimming, nullptr, 180, 136, 60);
-    DebugLabel(s, "Dual stars", 8, 162, 170);
-    PlaceDebug(EdCamDualStars, nullptr, 180, 162, 60);
-    PlaceDebug(CBCamErrDownload, "Error Download", 8, 190, 130, 20);
-    PlaceDebug(CBCamErrStartexpo, "Error Startexpo", 140, 190, 130, 20);
-    PlaceDebug(CBCamCrazyStars, "Crazy stars", 272, 190, 130, 20);
-    DebugLabel(s, "Focuser  temperature", 8, 216, 170);
-    PlaceDebug(EdFocTemp, nullptr, 180, 216, 60);
-    PlaceDebug(CBShowAdapt, "Show adapt", 8, 244, 130, 20);
+    AddLabelAt(s, "Telescope speeds and angle", 8, 6, 170);
+    PlaceControl(EdTelSpeedX, nullptr, 180, 6, 60);
+    PlaceControl(EdTelSpeedY, nullptr, 244, 6, 60);
+    PlaceControl(EdTelAngle, nullptr, 308, 6, 60);
+    PlaceControl(CBTelInvY, "Tel Inv Y", 8, 32, 120, 20);
+    PlaceControl(CBTelPulseBackground, "Pulse in background", 140, 32, 200, 20);
+    AddLabelAt(s, "AO speeds and angle", 8, 58, 170);
+    PlaceControl(EdAOSpeedX, nullptr, 180, 58, 60);
+    PlaceControl(EdAOSpeedY, nullptr, 244, 58, 60);
+    PlaceControl(EdAOAngle, nullptr, 308, 58, 60);
+    PlaceControl(CBAOInvY, "AO Inv Y", 8, 84, 120, 20);
+    AddLabelAt(s, "SideOfPier", 8, 110, 170);
+    PlaceControl(EdSideOfPier, nullptr, 180, 110, 60);
+    AddLabelAt(s, "Camera dimming", 8, 136, 170);
+    PlaceControl(EdCamDimming, nullptr, 180, 136, 60);
+    AddLabelAt(s, "Dual stars", 8, 162, 170);
+    PlaceControl(EdCamDualStars, nullptr, 180, 162, 60);
+    PlaceControl(CBCamErrDownload, "Error Download", 8, 190, 130, 20);
+    PlaceControl(CBCamErrStartexpo, "Error Startexpo", 140, 190, 130, 20);
+    PlaceControl(CBCamCrazyStars, "Crazy stars", 272, 190, 130, 20);
+    AddLabelAt(s, "Focuser  temperature", 8, 216, 170);
+    PlaceControl(EdFocTemp, nullptr, 180, 216, 60);
+    PlaceControl(CBShowAdapt, "Show adapt", 8, 244, 130, 20);
 
-    PlaceDebug(CBGeneric, "CBGeneric", 8, 8, 160, 20);
-    PlaceDebug(CBSkinPages, "Skin pages", 8, 30, 160, 20);
-    PlaceDebug(CBSkinControls, "Skin controls", 8, 52, 160, 20);
+    PlaceControl(CBGeneric, "CBGeneric", 8, 8, 160, 20);
+    PlaceControl(CBSkinPages, "Skin pages", 8, 30, 160, 20);
+    PlaceControl(CBSkinControls, "Skin controls", 8, 52, 160, 20);
     const std::pair<const char*, TNumEdit*> options[] = {
         {"Option 1", &EdOpt1}, {"Option 2", &EdOpt2}, {"Option 3", &EdOpt3}};
     int32_t y = 80;
     for (const auto& [caption, edit] : options) {
-        DebugLabel(&TabMisc, caption, 8, y, 80);
-        PlaceDebug(*edit, nullptr, 90, y, 80);
+        AddLabelAt(&TabMisc, caption, 8, y, 80);
+        PlaceControl(*edit, nullptr, 90, y, 80);
         y += 26;
     }
-    PlaceDebug(CBTriPattern, "Triangle pattern [Imm]", 8, 162, 200, 20);
-    PlaceDebug(CBSegPattern, "Segment pattern [Imm]", 8, 184, 200, 20);
+    PlaceControl(CBTriPattern, "Triangle pattern [Imm]", 8, 162, 200, 20);
+    PlaceControl(CBSegPattern, "Segment pattern [Imm]", 8, 184, 200, 20);
 
     struct TNumSetup
     {
@@ -139,7 +125,7 @@ TFormDebugOpt::TFormDebugOpt(QWidget* parent) : vcl::TForm(parent)
     for (const auto& b : buttons) {
         const bool small = b.Button == &ButLookAuto || b.Button == &ButLookW7 || b.Button == &ButLookW10 ||
                            b.Button == &ButLookW11 || b.Button == &ButDark || b.Button == &ButNormal;
-        PlaceDebug(*b.Button, b.Caption, 436, y, small ? 60 : 124, 24);
+        PlaceControl(*b.Button, b.Caption, 436, y, small ? 60 : 124, 24);
         b.Button->OnClick = [action = b.Action](vcl::TComponent*) { action(); };
         y += 26;
     }

@@ -3,6 +3,7 @@
 #include "app/HelpTopics.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
+#include "app/dialogs/DialogLayout.h"
 #include "app/dialogs/ObservatoryFiles.h"
 #include "app/dialogs/OptionsTexts.h"
 #include "app/dialogs/fWorldMap.h"
@@ -67,20 +68,6 @@ std::string WithTrailingSlash(std::string folder)
 QString PrefQ(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-vcl::TLabel* PrefLabel(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t w = 160)
-{
-    auto* label = new vcl::TLabel(parent);
-    label->SetText(text);
-    label->setGeometry(x, y + 3, w, 18);
-    return label;
-}
-
-void Place(QWidget& control, const char* text, int32_t x, int32_t y, int32_t w, int32_t h = 22)
-{
-    if (auto* c = dynamic_cast<vcl::TControl*>(&control); c != nullptr && text != nullptr) c->SetText(text);
-    control.setGeometry(x, y, w, h);
 }
 
 // The text colour of an edit: the window text, or red.
@@ -158,7 +145,7 @@ TFormOptions::TFormOptions(QWidget* parent) : vcl::TForm(parent)
     BuildRawPage();
     for (TXMButton* button :
          {&ButDefaultsOpt, &ButDefaultFiles, &ButDefaultStars, &ButDefaultFITS, &ButDefaultRaw})
-        Place(*button, "Default values", 470, 390, 140, 26);
+        PlaceControl(*button, "Default values", 470, 390, 140, 26);
     PlaceDialogButtons(*this, ButOk, ButCa, ButHe, 466, 640);
     WireHandlers();
 }
@@ -168,7 +155,7 @@ TFormOptions::~TFormOptions() = default;
 void TFormOptions::BuildMainPage()
 {
     QWidget* p = &TabMain;
-    PrefLabel(p, "Duplicate image before", 8, 4);
+    AddLabelAt(p, "Duplicate image before", 8, 4);
     const std::pair<TMyChkBox*, const char*> dups[] = {{&CBDupOne, "One-image elaborations"},
                                                        {&CBDupTwo, "Two-images elaborations"},
                                                        {&CBDupRot, "Rotation"},
@@ -176,89 +163,89 @@ void TFormOptions::BuildMainPage()
                                                        {&CBDupCrop, "Crop"}};
     int32_t y = 24;
     for (const auto& [box, caption] : dups) {
-        Place(*box, caption, 8, y, 190, 20);
+        PlaceControl(*box, caption, 8, y, 190, 20);
         y += 20;
     }
-    PrefLabel(p, "Value outside the image", 8, 128);
+    AddLabelAt(p, "Value outside the image", 8, 128);
     PanOutside.setGeometry(8, 148, 190, 40);
-    Place(RbConstant, "Constant", 0, 0, 100, 20);
-    Place(RbBackground, "Equal background", 0, 20, 140, 20);
-    Place(EdOutside, nullptr, 120, 148, 80);
-    Place(CBFracShift, "Fractional alignment", 8, 192, 190, 20);
-    PrefLabel(p, "Undo levels", 8, 216);
+    PlaceControl(RbConstant, "Constant", 0, 0, 100, 20);
+    PlaceControl(RbBackground, "Equal background", 0, 20, 140, 20);
+    PlaceControl(EdOutside, nullptr, 120, 148, 80);
+    PlaceControl(CBFracShift, "Fractional alignment", 8, 192, 190, 20);
+    AddLabelAt(p, "Undo levels", 8, 216);
     LabUndo32.SetText("32 bit");
     LabUndo32.setGeometry(8, 238, 40, 18);
-    Place(EdUndo32, nullptr, 50, 236, 50);
+    PlaceControl(EdUndo32, nullptr, 50, 236, 50);
     LabUndo64.SetText("64 bit");
     LabUndo64.setGeometry(108, 238, 40, 18);
-    Place(EdUndo64, nullptr, 150, 236, 50);
-    Place(CBSSE, "Enable SSE/AVX", 8, 264, 190, 20);
-    Place(CBMT, "Enable Multithreading", 8, 284, 190, 20);
-    PrefLabel(p, "Zoom", 8, 306);
-    Place(CBFitZoom, "Modify window size", 8, 326, 190, 20);
-    Place(CBZoom100, "Always 100% at file opening", 8, 346, 200, 20);
+    PlaceControl(EdUndo64, nullptr, 150, 236, 50);
+    PlaceControl(CBSSE, "Enable SSE/AVX", 8, 264, 190, 20);
+    PlaceControl(CBMT, "Enable Multithreading", 8, 284, 190, 20);
+    AddLabelAt(p, "Zoom", 8, 306);
+    PlaceControl(CBFitZoom, "Modify window size", 8, 326, 190, 20);
+    PlaceControl(CBZoom100, "Always 100% at file opening", 8, 346, 200, 20);
 
-    Place(CBBigFonts, "Big fonts", 215, 4, 180, 20);
-    PrefLabel(p, "Brightness", 215, 26);
-    PrefLabel(p, "Desktop", 215, 46, 60);
-    Place(EdLumDesktop, nullptr, 280, 46, 60);
-    PrefLabel(p, "%", 344, 46, 20);
-    PrefLabel(p, "Image border", 215, 70, 60);
-    Place(EdLumWindow, nullptr, 280, 70, 60);
-    PrefLabel(p, "%", 344, 70, 20);
-    PrefLabel(p, "Icons", 215, 96, 60);
-    Place(CBIcons, nullptr, 280, 96, 110);
+    PlaceControl(CBBigFonts, "Big fonts", 215, 4, 180, 20);
+    AddLabelAt(p, "Brightness", 215, 26);
+    AddLabelAt(p, "Desktop", 215, 46, 60);
+    PlaceControl(EdLumDesktop, nullptr, 280, 46, 60);
+    AddLabelAt(p, "%", 344, 46, 20);
+    AddLabelAt(p, "Image border", 215, 70, 60);
+    PlaceControl(EdLumWindow, nullptr, 280, 70, 60);
+    AddLabelAt(p, "%", 344, 70, 20);
+    AddLabelAt(p, "Icons", 215, 96, 60);
+    PlaceControl(CBIcons, nullptr, 280, 96, 110);
     for (const char* item : {"Automatic", "20 x 20", "24 x 24", "28 x 28", "36 x 36"})
         CBIcons.AddItem(item);
-    PrefLabel(p, "Style", 215, 122, 60);
-    Place(CBButtons, nullptr, 280, 122, 110);
+    AddLabelAt(p, "Style", 215, 122, 60);
+    PlaceControl(CBButtons, nullptr, 280, 122, 110);
     for (const char* item : {"Automatic", "Windows 11", "Windows 10", "Classic"})
         CBButtons.AddItem(item);
-    PrefLabel(p, "Mouse wheel", 215, 150);
+    AddLabelAt(p, "Mouse wheel", 215, 150);
     PanWheel.setGeometry(215, 170, 180, 40);
-    Place(RBWheelVisu, "Change visualization", 0, 0, 180, 20);
-    Place(RBWheelZoom, "Change zoom", 0, 20, 180, 20);
-    Place(CBZoomWithCTRL, "CTRL to zoom", 230, 212, 160, 20);
-    PrefLabel(p, "Coordinates", 215, 236);
-    Place(CBCoordsHMS, "h , m , s", 215, 256, 90, 20);
-    Place(CBCoordsDegrees, "Degrees", 305, 256, 90, 20);
-    Place(ButWindowsDPI, "Windows DPI scaling", 215, 290, 180, 26);
+    PlaceControl(RBWheelVisu, "Change visualization", 0, 0, 180, 20);
+    PlaceControl(RBWheelZoom, "Change zoom", 0, 20, 180, 20);
+    PlaceControl(CBZoomWithCTRL, "CTRL to zoom", 230, 212, 160, 20);
+    AddLabelAt(p, "Coordinates", 215, 236);
+    PlaceControl(CBCoordsHMS, "h , m , s", 215, 256, 90, 20);
+    PlaceControl(CBCoordsDegrees, "Degrees", 305, 256, 90, 20);
+    PlaceControl(ButWindowsDPI, "Windows DPI scaling", 215, 290, 180, 26);
 
-    PrefLabel(p, "Orientation marks", 410, 4);
-    PrefLabel(p, "Size", 410, 24, 50);
-    Place(EdMarkerSize, nullptr, 470, 24, 60);
-    PrefLabel(p, "%", 534, 24, 20);
-    PrefLabel(p, "Color", 410, 48, 50);
-    Place(EdMarkerColor, nullptr, 470, 48, 80);
-    Place(ButMarkerColor, "...", 554, 48, 26);
-    Place(CBMarkScale, "Scale", 410, 74, 90, 20);
-    Place(CBMarkSun, "Sun position", 500, 74, 110, 20);
-    Place(CBMarkEQGrid, "Equatorial grid", 410, 96, 130, 20);
-    Place(CBMarkCoordinates, "Coordinates", 425, 116, 120, 20);
-    PrefLabel(p, "Sections", 410, 138, 60);
-    Place(EdEquGrid, nullptr, 470, 138, 60);
-    PrefLabel(p, "Simple grid", 410, 164);
-    PrefLabel(p, "Sections", 410, 184, 60);
-    Place(EdGridX, nullptr, 470, 184, 56);
-    PrefLabel(p, "x", 528, 184, 10);
-    Place(EdGridY, nullptr, 540, 184, 56);
-    PrefLabel(p, "Color", 410, 210, 50);
-    Place(EdGridColor, nullptr, 470, 210, 80);
-    Place(ButGridColor, "...", 554, 210, 26);
-    Place(CBFontName, nullptr, 410, 238, 130);
-    Place(EdFontSize, nullptr, 544, 238, 50);
-    Place(ButFontB, "B", 410, 264, 26);
-    Place(ButFontI, "I", 436, 264, 26);
-    Place(CBMarkSave, "Save into image (JPG, TIF ..)", 410, 294, 200, 20);
-    PrefLabel(p, "Scale", 410, 316, 60);
-    Place(EdMarkerSaveSize, nullptr, 470, 316, 60);
-    PrefLabel(p, "%", 534, 316, 20);
-    PrefLabel(p, "Opacity", 410, 340, 60);
-    Place(EdMarkerSaveOpacity, nullptr, 470, 340, 60);
-    PrefLabel(p, "%", 534, 340, 20);
+    AddLabelAt(p, "Orientation marks", 410, 4);
+    AddLabelAt(p, "Size", 410, 24, 50);
+    PlaceControl(EdMarkerSize, nullptr, 470, 24, 60);
+    AddLabelAt(p, "%", 534, 24, 20);
+    AddLabelAt(p, "Color", 410, 48, 50);
+    PlaceControl(EdMarkerColor, nullptr, 470, 48, 80);
+    PlaceControl(ButMarkerColor, "...", 554, 48, 26);
+    PlaceControl(CBMarkScale, "Scale", 410, 74, 90, 20);
+    PlaceControl(CBMarkSun, "Sun position", 500, 74, 110, 20);
+    PlaceControl(CBMarkEQGrid, "Equatorial grid", 410, 96, 130, 20);
+    PlaceControl(CBMarkCoordinates, "Coordinates", 425, 116, 120, 20);
+    AddLabelAt(p, "Sections", 410, 138, 60);
+    PlaceControl(EdEquGrid, nullptr, 470, 138, 60);
+    AddLabelAt(p, "Simple grid", 410, 164);
+    AddLabelAt(p, "Sections", 410, 184, 60);
+    PlaceControl(EdGridX, nullptr, 470, 184, 56);
+    AddLabelAt(p, "x", 528, 184, 10);
+    PlaceControl(EdGridY, nullptr, 540, 184, 56);
+    AddLabelAt(p, "Color", 410, 210, 50);
+    PlaceControl(EdGridColor, nullptr, 470, 210, 80);
+    PlaceControl(ButGridColor, "...", 554, 210, 26);
+    PlaceControl(CBFontName, nullptr, 410, 238, 130);
+    PlaceControl(EdFontSize, nullptr, 544, 238, 50);
+    PlaceControl(ButFontB, "B", 410, 264, 26);
+    PlaceControl(ButFontI, "I", 436, 264, 26);
+    PlaceControl(CBMarkSave, "Save into image (JPG, TIF ..)", 410, 294, 200, 20);
+    AddLabelAt(p, "Scale", 410, 316, 60);
+    PlaceControl(EdMarkerSaveSize, nullptr, 470, 316, 60);
+    AddLabelAt(p, "%", 534, 316, 20);
+    AddLabelAt(p, "Opacity", 410, 340, 60);
+    PlaceControl(EdMarkerSaveOpacity, nullptr, 470, 340, 60);
+    AddLabelAt(p, "%", 534, 340, 20);
     LabFade.SetText("Fade");
     LabFade.setGeometry(410, 367, 60, 18);
-    Place(EdMarkerSaveFade, nullptr, 470, 364, 60);
+    PlaceControl(EdMarkerSaveFade, nullptr, 470, 364, 60);
 }
 
 void TFormOptions::BuildFilesPage()
@@ -269,70 +256,70 @@ void TFormOptions::BuildFilesPage()
         {"Save images", &EdSaveDir, &ButSaveDir, 52},
         {"User files (scripts, macros, etc.)", &EdUserFiles, &ButBrowseUserFiles, 96}};
     for (const auto& [caption, edit, button, top] : folders) {
-        PrefLabel(p, caption, 8, top, 300);
-        Place(*edit, nullptr, 8, top + 20, 560);
-        Place(*button, "...", 572, top + 20, 30);
+        AddLabelAt(p, caption, 8, top, 300);
+        PlaceControl(*edit, nullptr, 8, top + 20, 560);
+        PlaceControl(*button, "...", 572, top + 20, 30);
     }
-    Place(CBRememberFolder, "Remember last folder", 8, 144, 250, 20);
-    PrefLabel(p, "JPEG compression", 8, 170, 150);
-    Place(EdCompJpeg, nullptr, 160, 170, 60);
-    Place(CBOpenAsFloat, "Open all images in floating point", 8, 198, 300, 20);
-    Place(CBCompFits, "Save all FITS images compressed", 8, 220, 260, 20);
-    Place(ButFitsCompress, "!", 272, 218, 24, 22);
-    Place(CBCompExt, "File extension: fits.fz", 300, 220, 200, 20);
+    PlaceControl(CBRememberFolder, "Remember last folder", 8, 144, 250, 20);
+    AddLabelAt(p, "JPEG compression", 8, 170, 150);
+    PlaceControl(EdCompJpeg, nullptr, 160, 170, 60);
+    PlaceControl(CBOpenAsFloat, "Open all images in floating point", 8, 198, 300, 20);
+    PlaceControl(CBCompFits, "Save all FITS images compressed", 8, 220, 260, 20);
+    PlaceControl(ButFitsCompress, "!", 272, 218, 24, 22);
+    PlaceControl(CBCompExt, "File extension: fits.fz", 300, 220, 200, 20);
     CBCompExt.setVisible(false);
-    Place(CBSaveHistory, "Save processing history into FITS header", 8, 242, 320, 20);
-    Place(CBFastSavePNG, "PNG fast compression", 8, 264, 300, 20);
-    PrefLabel(p, "Incompatible FITS", 8, 290, 200);
-    Place(CBRowOrderFits, "Use ROWORDER key for image orientation", 8, 310, 320, 20);
-    Place(CBUnsignedFits, "Convert unsigned data", 8, 332, 320, 20);
-    PrefLabel(p, "Time compensation (hours)", 8, 358, 200);
-    Place(EdFitsTimeOff, nullptr, 210, 358, 60);
+    PlaceControl(CBSaveHistory, "Save processing history into FITS header", 8, 242, 320, 20);
+    PlaceControl(CBFastSavePNG, "PNG fast compression", 8, 264, 300, 20);
+    AddLabelAt(p, "Incompatible FITS", 8, 290, 200);
+    PlaceControl(CBRowOrderFits, "Use ROWORDER key for image orientation", 8, 310, 320, 20);
+    PlaceControl(CBUnsignedFits, "Convert unsigned data", 8, 332, 320, 20);
+    AddLabelAt(p, "Time compensation (hours)", 8, 358, 200);
+    PlaceControl(EdFitsTimeOff, nullptr, 210, 358, 60);
 }
 
 void TFormOptions::BuildStarsPage()
 {
     QWidget* p = &TabStars;
-    PrefLabel(p, "Signal/Noise calculation", 8, 4, 200);
-    PrefLabel(p, "Readout noise", 8, 26, 130);
-    Place(EdReadout, nullptr, 140, 26, 70);
-    PrefLabel(p, "Gain", 8, 50, 60);
-    Place(EdGain, nullptr, 140, 50, 70);
-    PrefLabel(p, "[e/ADU]", 214, 50, 60);
-    PrefLabel(p, "Total dark current", 8, 74, 130);
-    Place(EdDarkCurrent, nullptr, 140, 74, 70);
-    PrefLabel(p, "[e/pixel]", 214, 74, 60);
-    Place(CBReadSNFromObs, "Read from observatory files", 8, 100, 250, 20);
+    AddLabelAt(p, "Signal/Noise calculation", 8, 4, 200);
+    AddLabelAt(p, "Readout noise", 8, 26, 130);
+    PlaceControl(EdReadout, nullptr, 140, 26, 70);
+    AddLabelAt(p, "Gain", 8, 50, 60);
+    PlaceControl(EdGain, nullptr, 140, 50, 70);
+    AddLabelAt(p, "[e/ADU]", 214, 50, 60);
+    AddLabelAt(p, "Total dark current", 8, 74, 130);
+    PlaceControl(EdDarkCurrent, nullptr, 140, 74, 70);
+    AddLabelAt(p, "[e/pixel]", 214, 74, 60);
+    PlaceControl(CBReadSNFromObs, "Read from observatory files", 8, 100, 250, 20);
 
     GBPhotometry.SetText("Photometry");
     GBPhotometry.setGeometry(290, 4, 320, 300);
-    PrefLabel(&GBPhotometry, "Aperture", 10, 20, 80);
-    Place(EdDiameter1, nullptr, 92, 20, 56);
-    PrefLabel(&GBPhotometry, "[pixels]", 152, 20, 60);
-    PrefLabel(&GBPhotometry, "Gap", 10, 44, 80);
-    Place(EdRadius2, nullptr, 92, 44, 56);
-    Place(CBDrawR2, "Draw", 152, 46, 70, 20);
-    PrefLabel(&GBPhotometry, "Background", 10, 68, 80);
-    Place(EdRadius3, nullptr, 92, 68, 56);
-    Place(CBDrawR3, "Draw", 152, 70, 70, 20);
-    Place(CBIterBkg, "Iterative background calculation", 10, 94, 300, 20);
-    Place(CBRingsOnlyZoomed, "Draw rings only when image is zoomed", 10, 114, 300, 20);
+    AddLabelAt(&GBPhotometry, "Aperture", 10, 20, 80);
+    PlaceControl(EdDiameter1, nullptr, 92, 20, 56);
+    AddLabelAt(&GBPhotometry, "[pixels]", 152, 20, 60);
+    AddLabelAt(&GBPhotometry, "Gap", 10, 44, 80);
+    PlaceControl(EdRadius2, nullptr, 92, 44, 56);
+    PlaceControl(CBDrawR2, "Draw", 152, 46, 70, 20);
+    AddLabelAt(&GBPhotometry, "Background", 10, 68, 80);
+    PlaceControl(EdRadius3, nullptr, 92, 68, 56);
+    PlaceControl(CBDrawR3, "Draw", 152, 70, 70, 20);
+    PlaceControl(CBIterBkg, "Iterative background calculation", 10, 94, 300, 20);
+    PlaceControl(CBRingsOnlyZoomed, "Draw rings only when image is zoomed", 10, 114, 300, 20);
     PBRing.setGeometry(10, 140, 300, 150);
 
-    PrefLabel(p, "Star detector", 8, 132, 200);
+    AddLabelAt(p, "Star detector", 8, 132, 200);
     const std::pair<const char*, TNumEdit*> detector[] = {
         {"FWHM min.", &EdFwmin}, {"FWHM max.", &EdFwmax}, {"S/N min.", &EdSnMin}, {"PSNR min.", &EdPsnrMin}};
     int32_t y = 154;
     for (const auto& [caption, edit] : detector) {
-        PrefLabel(p, caption, 8, y, 120);
-        Place(*edit, nullptr, 140, y, 80);
+        AddLabelAt(p, caption, 8, y, 120);
+        PlaceControl(*edit, nullptr, 140, y, 80);
         y += 24;
     }
-    PrefLabel(p, "Photometry database", 8, 316, 200);
-    Place(EdStarDatabase, nullptr, 8, 336, 420);
-    Place(ButOpenDatabase, "...", 432, 336, 30);
-    PrefLabel(p, "Stars missing on the image", 8, 364, 200);
-    Place(CBStarsMissing, nullptr, 210, 364, 160);
+    AddLabelAt(p, "Photometry database", 8, 316, 200);
+    PlaceControl(EdStarDatabase, nullptr, 8, 336, 420);
+    PlaceControl(ButOpenDatabase, "...", 432, 336, 30);
+    AddLabelAt(p, "Stars missing on the image", 8, 364, 200);
+    PlaceControl(CBStarsMissing, nullptr, 210, 364, 160);
     for (const char* item : {"Add annotation", "Add star anyway", "Ignore"})
         CBStarsMissing.AddItem(item);
 }
@@ -348,44 +335,44 @@ void TFormOptions::BuildObserverPage()
                                                          {"Latitude", &EdObsLat}};
     int32_t y = 22;
     for (const auto& [caption, edit] : texts) {
-        PrefLabel(g, caption, 10, y, 90);
-        Place(*edit, nullptr, 100, y, edit == &EdObsLon || edit == &EdObsLat ? 120 : 220);
+        AddLabelAt(g, caption, 10, y, 90);
+        PlaceControl(*edit, nullptr, 100, y, edit == &EdObsLon || edit == &EdObsLat ? 120 : 220);
         y += 26;
     }
-    Place(ButWorldMap, "...", 226, 74, 30, 48);
-    Place(CBGeocentric, "Geocentric", 100, 126, 150, 20);
-    PrefLabel(g, "Telescope", 10, 152, 90);
-    Place(EdTeles, nullptr, 100, 152, 220);
-    PrefLabel(g, "Diameter", 10, 178, 90);
-    Place(EdDiameter, nullptr, 100, 178, 70);
-    PrefLabel(g, "mm", 174, 178, 30);
-    PrefLabel(g, "Eq. Focal", 10, 204, 90);
-    Place(EdFocal, nullptr, 100, 204, 90);
-    PrefLabel(g, "CCD Camera", 10, 230, 90);
-    Place(EdCamera, nullptr, 100, 230, 220);
+    PlaceControl(ButWorldMap, "...", 226, 74, 30, 48);
+    PlaceControl(CBGeocentric, "Geocentric", 100, 126, 150, 20);
+    AddLabelAt(g, "Telescope", 10, 152, 90);
+    PlaceControl(EdTeles, nullptr, 100, 152, 220);
+    AddLabelAt(g, "Diameter", 10, 178, 90);
+    PlaceControl(EdDiameter, nullptr, 100, 178, 70);
+    AddLabelAt(g, "mm", 174, 178, 30);
+    AddLabelAt(g, "Eq. Focal", 10, 204, 90);
+    PlaceControl(EdFocal, nullptr, 100, 204, 90);
+    AddLabelAt(g, "CCD Camera", 10, 230, 90);
+    PlaceControl(EdCamera, nullptr, 100, 230, 220);
     LabPixelScale.SetText("Pixel scale");
     LabPixelScale.setGeometry(10, 259, 220, 18);
     LabPixelScale2.SetText("\" / pixel");
     LabPixelScale2.setGeometry(10, 277, 90, 18);
-    Place(EdSX, nullptr, 100, 282, 66);
-    Place(EdSY, nullptr, 170, 282, 66);
-    PrefLabel(g, "Angle", 10, 308, 90);
-    Place(EdSA, nullptr, 100, 308, 66);
-    PrefLabel(g, "°", 170, 308, 20);
-    PrefLabel(g, "Field of view", 10, 334, 90);
-    Place(EdFieldX, nullptr, 100, 334, 66);
-    Place(EdFieldY, nullptr, 170, 334, 66);
-    PrefLabel(g, "'", 240, 334, 20);
-    Place(ButOpenObs, "Open", 250, 280, 70, 26);
-    Place(ButSaveObs, "Save", 250, 308, 70, 26);
+    PlaceControl(EdSX, nullptr, 100, 282, 66);
+    PlaceControl(EdSY, nullptr, 170, 282, 66);
+    AddLabelAt(g, "Angle", 10, 308, 90);
+    PlaceControl(EdSA, nullptr, 100, 308, 66);
+    AddLabelAt(g, "°", 170, 308, 20);
+    AddLabelAt(g, "Field of view", 10, 334, 90);
+    PlaceControl(EdFieldX, nullptr, 100, 334, 66);
+    PlaceControl(EdFieldY, nullptr, 170, 334, 66);
+    AddLabelAt(g, "'", 240, 334, 20);
+    PlaceControl(ButOpenObs, "Open", 250, 280, 70, 26);
+    PlaceControl(ButSaveObs, "Save", 250, 308, 70, 26);
     ButOpenObs.SetIconName("01_Open");
     ButSaveObs.SetIconName("01_Save");
 
     QWidget* p = &TabObservatory;
-    PrefLabel(p, "Imported files", 350, 4, 200);
-    Place(CbImpObs, " Add observatory keywords to header when load", 350, 24, 260, 20);
-    Place(CbImpIns, " Add instrument keywords to header when load", 350, 44, 260, 20);
-    PrefLabel(p, "FITS files", 350, 72, 200);
+    AddLabelAt(p, "Imported files", 350, 4, 200);
+    PlaceControl(CbImpObs, " Add observatory keywords to header when load", 350, 24, 260, 20);
+    PlaceControl(CbImpIns, " Add instrument keywords to header when load", 350, 44, 260, 20);
+    AddLabelAt(p, "FITS files", 350, 72, 200);
     const std::pair<TMyChkBox*, const char*> fits[] = {
         {&CBFitsObs, " Add observatory keywords to header when save"},
         {&CBFitsIns, " Add instrument keywords to header when save"},
@@ -395,7 +382,7 @@ void TFormOptions::BuildObserverPage()
         {&CBFitsCreator, "Add CREATOR keyword"}};
     y = 92;
     for (const auto& [box, caption] : fits) {
-        Place(*box, caption, 350, y, 260, 20);
+        PlaceControl(*box, caption, 350, y, 260, 20);
         y += 20;
     }
 }
@@ -403,13 +390,13 @@ void TFormOptions::BuildObserverPage()
 void TFormOptions::BuildMpcPage()
 {
     PanMpcFormat.setGeometry(8, 4, 300, 24);
-    Place(ButMpc80, "80-COL", 0, 2, 100, 20);
-    Place(ButMpcAdes, "ADES", 110, 2, 100, 20);
+    PlaceControl(ButMpc80, "80-COL", 0, 2, 100, 20);
+    PlaceControl(ButMpcAdes, "ADES", 110, 2, 100, 20);
     MemoMpc80.setGeometry(8, 32, 604, 340);
     MemoMpcAdes.setGeometry(8, 32, 604, 340);
     MemoMpc80.setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoMpcAdes.setLineWrapMode(QPlainTextEdit::NoWrap);
-    Place(ButResetMPC, "Template", 8, 390, 120, 26);
+    PlaceControl(ButResetMPC, "Template", 8, 390, 120, 26);
 }
 
 void TFormOptions::BuildRawPage()
@@ -417,27 +404,27 @@ void TFormOptions::BuildRawPage()
     GBRaw.SetText("Custom RAW");
     GBRaw.setGeometry(8, 4, 300, 300);
     QWidget* g = &GBRaw;
-    Place(CBRawEnable, "Enable", 10, 20, 120, 20);
-    PrefLabel(g, "File extension", 10, 46, 140);
-    Place(EdRawExt, nullptr, 160, 46, 120);
-    PrefLabel(g, "Header size (bytes to skip)", 10, 72, 150);
-    Place(EdRawHeader, nullptr, 160, 72, 90);
-    PrefLabel(g, "X, Y", 10, 98, 140);
-    Place(EdRawX, nullptr, 160, 98, 58);
-    Place(EdRawY, nullptr, 222, 98, 58);
-    PrefLabel(g, "Color", 10, 124, 140);
-    Place(CBRawImageKind, nullptr, 160, 124, 120);
+    PlaceControl(CBRawEnable, "Enable", 10, 20, 120, 20);
+    AddLabelAt(g, "File extension", 10, 46, 140);
+    PlaceControl(EdRawExt, nullptr, 160, 46, 120);
+    AddLabelAt(g, "Header size (bytes to skip)", 10, 72, 150);
+    PlaceControl(EdRawHeader, nullptr, 160, 72, 90);
+    AddLabelAt(g, "X, Y", 10, 98, 140);
+    PlaceControl(EdRawX, nullptr, 160, 98, 58);
+    PlaceControl(EdRawY, nullptr, 222, 98, 58);
+    AddLabelAt(g, "Color", 10, 124, 140);
+    PlaceControl(CBRawImageKind, nullptr, 160, 124, 120);
     for (const char* item : {"Grayscale", "Color RGB", "Color BGR", "Color RGBa", "Color BGRa",
                              "Color RGB planes", "Color BGR planes"})
         CBRawImageKind.AddItem(item);
-    PrefLabel(g, "Bits", 10, 150, 140);
-    Place(CBRawBits, nullptr, 160, 150, 120);
+    AddLabelAt(g, "Bits", 10, 150, 140);
+    PlaceControl(CBRawBits, nullptr, 160, 150, 120);
     for (const char* item : {"8 Int", "16 Int", "32 Int", "32 Float"})
         CBRawBits.AddItem(item);
-    Place(CBRawWordPC, "PC", 10, 180, 120, 20);
-    Place(CBRawUnsigned, "Unsigned", 10, 200, 120, 20);
-    Place(CBRawFlip, "Flipped", 10, 220, 120, 20);
-    Place(CBRawPriority, "Priority", 10, 240, 120, 20);
+    PlaceControl(CBRawWordPC, "PC", 10, 180, 120, 20);
+    PlaceControl(CBRawUnsigned, "Unsigned", 10, 200, 120, 20);
+    PlaceControl(CBRawFlip, "Flipped", 10, 220, 120, 20);
+    PlaceControl(CBRawPriority, "Priority", 10, 240, 120, 20);
     EdRawHeader.setMaxLength(6);
     EdRawX.setMaxLength(5);
     EdRawY.setMaxLength(5);
@@ -445,13 +432,13 @@ void TFormOptions::BuildRawPage()
     GBDslr.SetText("DSLR RAW");
     GBDslr.setGeometry(316, 4, 296, 300);
     QWidget* d = &GBDslr;
-    PrefLabel(d, "File extension", 10, 20, 140);
-    Place(EdExtDslr, nullptr, 10, 40, 276);
-    Place(CbDCSynth, "DCRAW demosaic on load", 10, 72, 270, 20);
-    Place(CbDCBin, "Software binning 2 x 2", 26, 94, 260, 20);
-    Place(CbDCHQ, "High quality interpolation (very slow)", 26, 114, 260, 20);
-    Place(CbCameraWB, "Camera white balance", 26, 134, 260, 20);
-    Place(CbSoftwareWB, "Software white balance", 26, 154, 260, 20);
+    AddLabelAt(d, "File extension", 10, 20, 140);
+    PlaceControl(EdExtDslr, nullptr, 10, 40, 276);
+    PlaceControl(CbDCSynth, "DCRAW demosaic on load", 10, 72, 270, 20);
+    PlaceControl(CbDCBin, "Software binning 2 x 2", 26, 94, 260, 20);
+    PlaceControl(CbDCHQ, "High quality interpolation (very slow)", 26, 114, 260, 20);
+    PlaceControl(CbCameraWB, "Camera white balance", 26, 134, 260, 20);
+    PlaceControl(CbSoftwareWB, "Software white balance", 26, 154, 260, 20);
 }
 
 namespace {
