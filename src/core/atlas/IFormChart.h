@@ -32,6 +32,9 @@ public:
     virtual void IdentifyCentreObject() = 0;
     // Redraws the chart around its present centre.
     virtual void Recentre() {}
+    // Recomputes the minor planets and the solar-system bodies for the
+    // chart's date, after the observing site changed.
+    virtual void UpdateEphemerides() {}
     // The mount's position (degrees J2000) as the telescope window reads it;
     // Forced redraws the mark even where it has not moved. Nothing until the
     // chart draws the mark.

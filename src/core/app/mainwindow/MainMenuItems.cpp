@@ -449,14 +449,14 @@ constexpr TNamedCode kFormatCodes[] = {
 // windows and commands.
 constexpr std::string_view kUnwired[] = {
     // File
-    "New1", "OptimizeJPEG1", "Import1",
+    "New1", "OptimizeJPEG1",
     // Edit
-    "Options1", "OptionsChart1",
+    "OptionsChart1",
     // Tools
     "Astrometry1", "Photometry1", "AperturePhotometry1",
     "BatchPhotometryOpen1",
     // Plug-in, Window, Help
-    "Fullscreen1", "About1",
+    "Fullscreen1",
 };
 struct TItemDialog
 {

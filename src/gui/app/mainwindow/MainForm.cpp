@@ -69,7 +69,6 @@ namespace {
 
 constexpr std::string_view ToolbarsSection = "Toolbars90";
 constexpr std::string_view ToolbarsKey = "Layout";
-constexpr int32_t FirstExecutionAgainTag = 98765;
 // The first dropped image waits this long, so the drop's source is done.
 constexpr uint32_t FirstDropWaitMs = 300;
 // The frame's mouse moves refresh menus and status no more often than this.

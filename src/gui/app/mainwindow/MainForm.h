@@ -201,6 +201,10 @@ public:
     void AlwaysOnTop1Click();
     void WebSite1Click();
     void WebSiteMirror1Click();
+    // "Options": the options dialog, then the zoom-mode check from what it
+    // stored. "About Orvetica": the About box.
+    void Options1Click();
+    static void About1Click();
     // The menu states when the active window changes.
     void UpdateImageMenuAndPalette();
     void SetIconsMode(int32_t mode);
@@ -350,6 +354,9 @@ private:
     std::unique_ptr<TBinaryDownload> binaryDownload_;
     std::vector<std::unique_ptr<vcl::TMenuItem>> languageItems_;
 };
+
+// The main window's Tag that makes the next start a first execution again.
+inline constexpr int32_t FirstExecutionAgainTag = 98765;
 
 // The main window while it exists; null before and after.
 TMainForm* MainForm();

@@ -16,6 +16,8 @@
 #include "app/commands/TOVMasterMask.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
+#include "app/dialogs/fAbout.h"
+#include "app/dialogs/fPref.h"
 #include "app/dialogs/fWait.h"
 #include "app/filters/BatchScript.h"
 #include "app/filters/MacroSlots.h"
@@ -718,6 +720,24 @@ void TMainForm::WireToolCommandHandlers()
     on("AlwaysOnTop1", [this](vcl::TComponent*) { AlwaysOnTop1Click(); });
     on("WebSite1", [this](vcl::TComponent*) { WebSite1Click(); });
     on("WebSiteMirror1", [this](vcl::TComponent*) { WebSiteMirror1Click(); });
+    on("About1", [](vcl::TComponent*) { About1Click(); });
+    on("Options1", [this](vcl::TComponent*) { Options1Click(); });
+    on("Import1", [](vcl::TComponent*) {
+        if (TFormOptions* options = FormOptions()) options->ShowRawPage();
+    });
+}
+
+void TMainForm::Options1Click()
+{
+    TFormOptions* options = FormOptions();
+    if (options == nullptr) return;
+    options->ShowOptions();
+    Item("ZoomMode1").SetChecked(GlobalOptions.WheelZoomMode);
+}
+
+void TMainForm::About1Click()
+{
+    ShowAbout();
 }
 
 bool TMainForm::CommandAnswered(std::string_view name) const

@@ -8,6 +8,7 @@
 #include "app/dialogs/TAsk2f.h"
 #include "app/dialogs/TAskManyf.h"
 #include "app/dialogs/TAskStr.h"
+#include "app/dialogs/fPref.h"
 #include "app/dialogs/fSave.h"
 #include "app/dialogs/fSelect.h"
 #include "app/dialogs/fWait.h"
@@ -273,6 +274,7 @@ int ProgramMain(int argc, char** argv)
     if (splash) splash->Host = main.get();
     auto dataModule = std::make_unique<TDMFile>();
     std::vector<std::unique_ptr<QWidget>> shared;
+    shared.emplace_back(vcl::CreateForm<TFormOptions>());
     shared.emplace_back(vcl::CreateForm<TAsk1f>());
     shared.emplace_back(vcl::CreateForm<TAsk2f>());
     shared.emplace_back(vcl::CreateForm<TFormWait>());
