@@ -134,4 +134,18 @@ std::vector<TAlpacaDeviceEntry> AlpacaConfiguredDevices(const TAlpacaServer& ser
     return devices;
 }
 
+std::vector<TAlpacaChoice> FindAlpacaDevices(const std::string& deviceType,
+                                             const TAlpacaDiscoveryOptions& options)
+{
+    std::vector<TAlpacaChoice> choices;
+    const std::string wanted = AlpacaTypeLower(deviceType);
+    for (const TAlpacaServer& server : DiscoverAlpacaServers(options))
+        for (const TAlpacaDeviceEntry& device : AlpacaConfiguredDevices(server))
+            if (AlpacaTypeLower(device.Type) == wanted)
+                choices.push_back({device.Name + " (" + server.Host + ":" + std::to_string(server.Port) +
+                                       ", #" + std::to_string(device.Number) + ")",
+                                   device.ProgId(server)});
+    return choices;
+}
+
 } // namespace ov

@@ -46,4 +46,15 @@ int32_t ParseAlpacaDiscoveryAnswer(std::string_view datagram);
 std::vector<TAlpacaDeviceEntry> AlpacaConfiguredDevices(const TAlpacaServer& server,
                                                         int32_t timeoutMs = 3000);
 
+// One device a chooser offers: "Name (host:port, #n)" and its ProgID.
+struct TAlpacaChoice
+{
+    std::string Label;
+    std::string ProgId;
+};
+// The devices of DeviceType ("Telescope", ASCII case ignored) on every server
+// that answers the discovery. Only offered: nothing is connected.
+std::vector<TAlpacaChoice> FindAlpacaDevices(const std::string& deviceType,
+                                             const TAlpacaDiscoveryOptions& options = {});
+
 } // namespace ov

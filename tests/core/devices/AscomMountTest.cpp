@@ -475,6 +475,13 @@ TEST_F(AscomMount, DiscoveryFindsTheServerAndItsDevices)
     EXPECT_EQ(devices[0].Name, "Mount");
     EXPECT_EQ(devices[0].ProgId(servers[0]), server.ProgId());
     EXPECT_EQ(devices[1].ProgId(servers[0]), "Alpaca.focuser.2@127.0.0.1:" + std::to_string(server.Port()));
+    {
+        TDiscoveryResponder responder(server.Port());
+        const auto focusers = FindAlpacaDevices("FOCUSER", {"127.0.0.1", responder.ListenPort(), 300});
+        ASSERT_EQ(focusers.size(), 1u);
+        EXPECT_EQ(focusers[0].Label, "Focus (127.0.0.1:" + std::to_string(server.Port()) + ", #2)");
+        EXPECT_EQ(focusers[0].ProgId, devices[1].ProgId(servers[0]));
+    }
     server.Devices = "{\"Value\":7}";
     EXPECT_TRUE(AlpacaConfiguredDevices(servers[0]).empty());
 }
