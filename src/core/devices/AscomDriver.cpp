@@ -1,6 +1,7 @@
 #include "devices/AscomDriver.h"
 
 #include "base/JulianDates.h"
+#include "base/TextHelpers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -156,8 +157,7 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
     const std::string name(member);
     std::string fields;
     for (const auto& [key, value] : params)
-        fields +=
-            platform::THttpClient::FormEncode(key) + "=" + platform::THttpClient::FormEncode(value) + "&";
+        fields += PercentEncode(key) + "=" + PercentEncode(value) + "&";
     fields += "ClientID=" + std::to_string(AlpacaClientId()) +
               "&ClientTransactionID=" + std::to_string(NextAlpacaTransactionId());
     const std::string url = BaseUrl() + "/api/v1/" + address_.Type + "/" + std::to_string(address_.Number) +

@@ -19,6 +19,19 @@ void AscomError(const char* text)
     LogWrite(LogTelescope, text, true);
 }
 
+// Runs Call, a member call of the driver; a failure writes ErrorLine to the
+// night log (none when null) and gives false.
+template <class TCall> bool AscomGuarded(const char* errorLine, TCall&& call)
+{
+    try {
+        call();
+        return true;
+    } catch (const EAscomError&) {
+        if (errorLine) AscomError(errorLine);
+        return false;
+    }
+}
+
 // The pulses of one move: RA first, 10 ms apart from the Dec pulse. Raises
 // at the first failing pulse; the rest are skipped.
 void SendAscomPulses(TAscomDriver& driver, int32_t raSign, int32_t decSign, int32_t ms)
@@ -236,179 +249,117 @@ bool TAscomTE::ReadAltAz(double& az, double& alt)
 bool TAscomTE::Goto(double ra, double dec)
 {
     if (!canSlew_ && !canSlewAsync_) return false;
-    bool targetSet = true;
-    try {
+    const bool targetSet = AscomGuarded(nullptr, [&] {
         Driver().Put("TargetRightAscension", {{"TargetRightAscension", AlpacaNumber(ra)}});
         Driver().Put("TargetDeclination", {{"TargetDeclination", AlpacaNumber(dec)}});
-    } catch (const EAscomError&) {
-        targetSet = false;
-    }
-    if (targetSet) {
-        try {
-            Driver().Put(canSlewAsync_ ? "SlewToTargetAsync" : "SlewToTarget");
-            return true;
-        } catch (const EAscomError&) {
-            AscomError("ASCOM exception at SlewToTarget()");
-            return false;
-        }
-    }
-    try {
+    });
+    if (targetSet)
+        return AscomGuarded("ASCOM exception at SlewToTarget()",
+                            [&] { Driver().Put(canSlewAsync_ ? "SlewToTargetAsync" : "SlewToTarget"); });
+    return AscomGuarded("ASCOM exception at SlewToCoordinates()", [&] {
         Driver().Put("SlewToCoordinates",
                      {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
-        return true;
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception at SlewToCoordinates()");
-        return false;
-    }
+    });
 }
 
 bool TAscomTE::GotoAltAz(double az, double alt)
 {
     if (!canSlew_ && !canSlewAsync_) return false;
     if (!ReadCapability("CanSlewAltAzAsync", false)) return false;
-    try {
+    return AscomGuarded(nullptr, [&] {
         Driver().Put("SlewToAltAzAsync", {{"Azimuth", AlpacaNumber(az)}, {"Altitude", AlpacaNumber(alt)}});
-        return true;
-    } catch (const EAscomError&) {
-        return false;
-    }
+    });
 }
 
 bool TAscomTE::IsSlewing()
 {
-    if (!canSlew_ && !canSlewAsync_) return false;
-    try {
-        return Driver().GetBool("Slewing");
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during IsSlewing()");
-        return false;
-    }
+    bool slewing = false;
+    if (canSlew_ || canSlewAsync_)
+        AscomGuarded("ASCOM exception during IsSlewing()", [&] { slewing = Driver().GetBool("Slewing"); });
+    return slewing;
 }
 
 void TAscomTE::SyncToTarget()
 {
-    if (!canSync_) return;
-    try {
-        Driver().Put("SyncToTarget");
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during SyncToTarget()");
-    }
+    if (canSync_)
+        AscomGuarded("ASCOM exception during SyncToTarget()", [&] { Driver().Put("SyncToTarget"); });
 }
 
 void TAscomTE::Sync(double ra, double dec)
 {
     if (!canSync_) return;
-    try {
+    AscomGuarded("ASCOM exception during SyncTo()", [&] {
         Driver().Put("SyncToCoordinates",
                      {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during SyncTo()");
-    }
+    });
 }
 
 void TAscomTE::AbortSlew()
 {
-    if (!canSlew_ && !canSlewAsync_) return;
-    try {
-        Driver().Put("AbortSlew");
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during AbortSlew()");
-    }
+    if (canSlew_ || canSlewAsync_)
+        AscomGuarded("ASCOM exception during AbortSlew()", [&] { Driver().Put("AbortSlew"); });
 }
 
 void TAscomTE::CommandSend(const std::string& text)
 {
-    try {
+    AscomGuarded("ASCOM exception during CommandString()", [&] {
         commandReply_ = Driver().PutText("CommandString", {{"Command", text}, {"Raw", AlpacaBool(true)}});
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during CommandString()");
-    }
+    });
 }
 
 bool TAscomTE::Park()
 {
-    if (!canPark_) return false;
-    try {
-        Driver().Put("Park");
-        return true;
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during Park()");
-        return false;
-    }
+    return canPark_ && AscomGuarded("ASCOM exception during Park()", [&] { Driver().Put("Park"); });
 }
 
 bool TAscomTE::Unpark()
 {
-    if (!canPark_) return false;
-    try {
-        Driver().Put("Unpark");
-        return true;
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during UnPark()");
-        return false;
-    }
+    return canPark_ && AscomGuarded("ASCOM exception during UnPark()", [&] { Driver().Put("Unpark"); });
 }
 
 int32_t TAscomTE::AtPark()
 {
-    try {
-        return Driver().GetBool("AtPark") ? 1 : 0;
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception setting AtPark()");
+    bool parked = false;
+    if (!AscomGuarded("ASCOM exception setting AtPark()", [&] { parked = Driver().GetBool("AtPark"); }))
         return -1;
-    }
+    return parked ? 1 : 0;
 }
 
 bool TAscomTE::FindHome()
 {
-    if (!canFindHome_) return false;
-    try {
-        Driver().Put("FindHome");
-        return true;
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception during FindHome()");
-        return false;
-    }
+    return canFindHome_ &&
+           AscomGuarded("ASCOM exception during FindHome()", [&] { Driver().Put("FindHome"); });
 }
 
 bool TAscomTE::AtHome()
 {
-    try {
-        return Driver().GetBool("AtHome");
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception setting AtHome()");
-        return false;
-    }
+    bool home = false;
+    AscomGuarded("ASCOM exception setting AtHome()", [&] { home = Driver().GetBool("AtHome"); });
+    return home;
 }
 
 void TAscomTE::TrackingOff()
 {
     if (!canSetTracking_) return;
-    try {
+    AscomGuarded("ASCOM exception resetting Tracking()", [&] {
         Driver().Put("Tracking", {{"Tracking", AlpacaBool(false)}});
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception resetting Tracking()");
-    }
+    });
 }
 
 void TAscomTE::TrackingOn()
 {
     if (!canSetTracking_) return;
-    try {
+    AscomGuarded("ASCOM exception setting Tracking()", [&] {
         Driver().Put("Tracking", {{"Tracking", AlpacaBool(true)}});
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception setting Tracking()");
-    }
+    });
 }
 
 int32_t TAscomTE::ReadTracking()
 {
-    try {
-        return Driver().GetBool("Tracking") ? 1 : 0;
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception reading Tracking()");
+    bool tracking = false;
+    if (!AscomGuarded("ASCOM exception reading Tracking()", [&] { tracking = Driver().GetBool("Tracking"); }))
         return -1;
-    }
+    return tracking ? 1 : 0;
 }
 
 void TAscomTE::SetupDialog()
@@ -418,53 +369,40 @@ void TAscomTE::SetupDialog()
 
 int32_t TAscomTE::ReadSideOfPier()
 {
-    try {
-        return Driver().GetInt("SideOfPier");
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception reading SideOfPier()");
-        return -1;
-    }
+    int32_t side = -1;
+    AscomGuarded("ASCOM exception reading SideOfPier()", [&] { side = Driver().GetInt("SideOfPier"); });
+    return side;
 }
 
 bool TAscomTE::SetSideOfPier(int32_t side)
 {
-    try {
+    return AscomGuarded("ASCOM exception setting SideOfPier()", [&] {
         Driver().Put("SideOfPier", {{"SideOfPier", AlpacaNumber(side)}});
-        return true;
-    } catch (const EAscomError&) {
-        AscomError("ASCOM exception setting SideOfPier()");
-        return false;
-    }
+    });
 }
 
 double TAscomTE::MountUtcJD()
 {
-    try {
-        double dateTime = 0.0;
-        if (ParseAlpacaUtcDate(Driver().GetText("UTCDate"), dateTime)) return DateTimeToJulian(dateTime);
-    } catch (const EAscomError&) {
-    }
+    std::string text;
+    double dateTime = 0.0;
+    if (AscomGuarded(nullptr, [&] { text = Driver().GetText("UTCDate"); }) &&
+        ParseAlpacaUtcDate(text, dateTime))
+        return DateTimeToJulian(dateTime);
     return NowUTCJulian();
 }
 
 bool TAscomTE::SetRaRate(double rate)
 {
-    try {
+    return AscomGuarded(nullptr, [&] {
         Driver().Put("RightAscensionRate", {{"RightAscensionRate", AlpacaNumber(rate)}});
-        return true;
-    } catch (const EAscomError&) {
-        return false;
-    }
+    });
 }
 
 bool TAscomTE::SetDecRate(double rate)
 {
-    try {
+    return AscomGuarded(nullptr, [&] {
         Driver().Put("DeclinationRate", {{"DeclinationRate", AlpacaNumber(rate)}});
-        return true;
-    } catch (const EAscomError&) {
-        return false;
-    }
+    });
 }
 
 bool TAscomRelayTE::Connect(int32_t, bool interactive, bool)

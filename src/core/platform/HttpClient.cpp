@@ -40,25 +40,6 @@ THttpClient::~THttpClient()
     if (state_->Curl) curl_easy_cleanup(state_->Curl);
 }
 
-std::string THttpClient::FormEncode(const std::string& text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || ch == '-' ||
-            ch == '.' || ch == '_' || ch == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 THttpReply THttpClient::Get(const std::string& url, int32_t timeoutMs)
 {
     return Perform(url, nullptr, timeoutMs);

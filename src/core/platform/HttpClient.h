@@ -45,9 +45,6 @@ public:
     // Body is sent as application/x-www-form-urlencoded.
     THttpReply PutForm(const std::string& url, const std::string& body, int32_t timeoutMs);
 
-    // Percent-encoding of a form value or a query value.
-    static std::string FormEncode(const std::string& text);
-
     // The handle and the answer being received.
     struct TState;
 
