@@ -46,6 +46,37 @@ void SendAscomPulses(TAscomDriver& driver, int32_t raSign, int32_t decSign, int3
     if (decSign != 0) pulse(decSign < 0 ? AscomGuideSouth : AscomGuideNorth);
 }
 
+// Steps 4-6 of a connect: the driver made from ProgId, the ProgID stored,
+// the connection asked for. What failed, or Opened.
+enum class TAscomOpening
+{
+    Opened,
+    NotCreated,
+    NotConnected,
+};
+TAscomOpening OpenAscomTelescope(const std::string& progId, const TAlpacaTimeouts& timeouts,
+                                 std::string& stored, std::unique_ptr<TAscomDriver>& driver)
+{
+    try {
+        driver = std::make_unique<TAscomDriver>(TAscomDriver::Create(progId, timeouts));
+    } catch (const EAscomError&) {
+        return TAscomOpening::NotCreated;
+    }
+    stored = progId;
+    if (AscomGuarded(nullptr, [&] { driver->Put("Connected", {{"Connected", AlpacaBool(true)}}); }))
+        return TAscomOpening::Opened;
+    driver.reset();
+    return TAscomOpening::NotConnected;
+}
+
+// Asks the driver to disconnect (a failure changes nothing) and lets it go.
+void CloseAscomTelescope(std::unique_ptr<TAscomDriver>& driver)
+{
+    if (!driver) return;
+    AscomGuarded(nullptr, [&] { driver->Put("Connected", {{"Connected", AlpacaBool(false)}}); });
+    driver.reset();
+}
+
 // Steps 1-3 of a connect: the stored ProgID, or the chooser's answer. Empty
 // when the user cancelled; raises when the chooser cannot be made or fails.
 std::string ChooseTelescopeProgId(bool useStored, const std::string& stored)
@@ -88,18 +119,14 @@ bool TAscomTE::Connect(int32_t, bool interactive, bool)
         return false;
     }
     if (progId.empty()) return false;
-    try {
-        driver_ = std::make_unique<TAscomDriver>(TAscomDriver::Create(progId, Timeouts));
-    } catch (const EAscomError&) {
+    switch (OpenAscomTelescope(progId, Timeouts, stored, driver_)) {
+    case TAscomOpening::Opened:
+        break;
+    case TAscomOpening::NotCreated:
         if (interactive) vcl::ShowErrorBox("ASCOM", "ASCOM telescope or driver not found.");
         AscomError("ASCOM telescope or driver not found");
         return false;
-    }
-    stored = progId;
-    try {
-        driver_->Put("Connected", {{"Connected", AlpacaBool(true)}});
-    } catch (const EAscomError&) {
-        driver_.reset();
+    case TAscomOpening::NotConnected:
         if (interactive) vcl::ShowErrorBox("ASCOM", "Cannot connect to telescope.");
         AscomError("ASCOM Cannot connect to telescope");
         return false;
@@ -120,12 +147,7 @@ bool TAscomTE::Connect(int32_t, bool interactive, bool)
 
 void TAscomTE::Disconnect()
 {
-    if (!driver_) return;
-    try {
-        driver_->Put("Connected", {{"Connected", AlpacaBool(false)}});
-    } catch (const EAscomError&) {
-    }
-    driver_.reset();
+    CloseAscomTelescope(driver_);
 }
 
 bool TAscomTE::Can(uint8_t code)
@@ -416,17 +438,13 @@ bool TAscomRelayTE::Connect(int32_t, bool interactive, bool)
         return false;
     }
     if (progId.empty()) return false;
-    try {
-        driver_ = std::make_unique<TAscomDriver>(TAscomDriver::Create(progId, Timeouts));
-    } catch (const EAscomError&) {
+    switch (OpenAscomTelescope(progId, Timeouts, stored, driver_)) {
+    case TAscomOpening::Opened:
+        break;
+    case TAscomOpening::NotCreated:
         if (interactive) vcl::ShowErrorBox("ASCOM", "ASCOM telescope not found.");
         return false;
-    }
-    stored = progId;
-    try {
-        driver_->Put("Connected", {{"Connected", AlpacaBool(true)}});
-    } catch (const EAscomError&) {
-        driver_.reset();
+    case TAscomOpening::NotConnected:
         if (interactive) vcl::ShowErrorBox("ASCOM", "Telescope not recognized.");
         return false;
     }
@@ -446,12 +464,7 @@ bool TAscomRelayTE::Connect(int32_t, bool interactive, bool)
 
 void TAscomRelayTE::Disconnect()
 {
-    if (!driver_) return;
-    try {
-        driver_->Put("Connected", {{"Connected", AlpacaBool(false)}});
-    } catch (const EAscomError&) {
-    }
-    driver_.reset();
+    CloseAscomTelescope(driver_);
 }
 
 void TAscomRelayTE::RelayPulse(int32_t raSign, int32_t decSign, int32_t ms)
