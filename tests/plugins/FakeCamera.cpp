@@ -226,6 +226,11 @@ FAKE_EXPORT intptr_t ccd_telescope(int32_t code, int32_t argument)
     Record("telescope(%d,%d)", code, argument);
     if (code == 0) return 1;
     if (code == 1) return reinterpret_cast<intptr_t>("Fake relays");
+    // Active optics: present, centred at once, at x -0.5 and y +0.5.
+    if (code == 12 && argument >= 1 && argument <= 3) return 1;
+    if (code == 12 && argument == 4) return static_cast<int32_t>(0x80000000u | (3072u << 14) | 1024u);
+    // A relay that takes Argument ms.
+    if (code == 13) usleep(static_cast<useconds_t>(argument) * 1000);
     return code * 1000 + argument;
 }
 

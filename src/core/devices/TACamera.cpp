@@ -390,6 +390,18 @@ TRelayReply TACamera::Relay(uint8_t opcode, int32_t code, int32_t argument, bool
     return opcode == OpTelescopeRelay ? telescopeReply_ : wheelReply_;
 }
 
+std::optional<TRelayReply> TACamera::TelescopeRelayWithin(int32_t code, int32_t argument, uint32_t timeoutMs)
+{
+    TCInstruction instruction;
+    instruction.Opcode = OpTelescopeRelay;
+    instruction.TelescopeCode = static_cast<uint8_t>(code);
+    instruction.RelayArgument = argument;
+    Enqueue(instruction, true);
+    if (!WaitQueueWithin(timeoutMs)) return std::nullopt;
+    std::lock_guard lock(valuesMutex_);
+    return telescopeReply_;
+}
+
 std::string TACamera::RelayName(int32_t number)
 {
     if (DriverReady() && TelescopeRelay(0, 0, true).Value == 1) return TelescopeRelay(1, 0, true).Text + " ";
@@ -487,6 +499,17 @@ void TACamera::RunQueueInline()
         } catch (...) {
         }
         if (queue_.IsEmpty()) return;
+        platform::SleepMs(kCameraWaitStepMs);
+    }
+}
+
+bool TACamera::WaitQueueWithin(uint32_t timeoutMs)
+{
+    const uint64_t start = platform::TickCount64();
+    for (;;) {
+        RunQueueInline();
+        if (queue_.IsEmpty()) return true;
+        if (platform::TickCount64() - start >= timeoutMs) return false;
         platform::SleepMs(kCameraWaitStepMs);
     }
 }

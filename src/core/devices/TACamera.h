@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -186,6 +187,10 @@ public:
     bool SetOffset(double value);
     // The last reply the driver gave; this call's own only with Wait.
     TRelayReply TelescopeRelay(int32_t code, int32_t argument, bool wait);
+    // A waited relay call that waits at most TimeoutMs on the installed
+    // clock: nothing when the queue has not run by then (the call stays
+    // queued and runs later).
+    std::optional<TRelayReply> TelescopeRelayWithin(int32_t code, int32_t argument, uint32_t timeoutMs);
     TRelayReply FilterWheelRelay(int32_t code, int32_t argument, bool wait);
     // The driver's relay name and a blank, else "Camera <Number> relays".
     std::string RelayName(int32_t number);
@@ -224,6 +229,9 @@ public:
     // Until the queue is empty (direct mode drives it), then, for a fast
     // exposure started without waiting, until its pixels are fetched.
     void WaitQueue();
+    // Until the queue is empty, at most TimeoutMs on the installed clock;
+    // false when it is not empty by then.
+    bool WaitQueueWithin(uint32_t timeoutMs);
     // One step of the worker: the check of a running exposure, a read-out or
     // one instruction.
     void Dispatch();

@@ -72,6 +72,11 @@ bool TSXAdOpTE::AOPosition(double& x, double& y)
     return true;
 }
 
+int32_t AOStepCount(int32_t ms)
+{
+    return std::clamp(ms < 0 ? 125 / 25 : ms / 25, 1, 35);
+}
+
 void TSXAdOpTE::SXAOStep(int32_t bits, int32_t ms)
 {
     if (BumpMove) {
@@ -80,7 +85,7 @@ void TSXAdOpTE::SXAOStep(int32_t bits, int32_t ms)
         return;
     }
     if (ms == 0) return;
-    const int32_t count = std::clamp(ms < 0 ? 125 / 25 : ms / 25, 1, 35);
+    const int32_t count = AOStepCount(ms);
     std::string reply;
     for (const TSXAODirection& d : kSXAODirections) {
         if (!(bits & d.Bit)) continue;

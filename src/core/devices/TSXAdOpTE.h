@@ -37,4 +37,8 @@ public:
     int32_t Y = 0;
 };
 
+// The steps of an active-optics move of Ms: 25 ms a step, a held move
+// (negative Ms) 5 steps, at least 1 and at most 35.
+int32_t AOStepCount(int32_t ms);
+
 } // namespace ov

@@ -1,9 +1,15 @@
 #include "devices/TelescopeProtocols.h"
 
 #include "devices/RelayBoxDrivers.h"
+#include "devices/TAscomTE.h"
 #include "devices/TCgeTE.h"
+#include "devices/TDriverCCDTE.h"
 #include "devices/TGotoTE.h"
+#include "devices/TMessageTE.h"
 #include "devices/TSXAdOpTE.h"
+#include "devices/TSharedTE.h"
+#include "devices/TShoestringTE.h"
+#include "devices/TSimuAdOpTE.h"
 #include "devices/TSimulatorTE.h"
 
 namespace ov {
@@ -25,31 +31,52 @@ std::unique_ptr<TTelescope> CreateFrom(std::array<TTelescopeProtocol, N>& list, 
     return list[static_cast<size_t>(index)].Create(context);
 }
 
+TTelescopeCreator CameraRelayCreator()
+{
+    return [](const TTelescopeDriverContext& c) -> std::unique_ptr<TTelescope> {
+        return std::make_unique<TDriverCCDTE>(c.Camera);
+    };
+}
+
+TTelescopeCreator GuiderRelayCreator()
+{
+    return [](const TTelescopeDriverContext& c) -> std::unique_ptr<TTelescope> {
+        return std::make_unique<TDriverGUDTE>(c.Guider);
+    };
+}
+
+TTelescopeCreator InterprocessCreator()
+{
+    return [](const TTelescopeDriverContext& c) -> std::unique_ptr<TTelescope> {
+        return std::make_unique<TMessageTE>(c.Link);
+    };
+}
+
 } // namespace
 
 std::array<TTelescopeProtocol, 20>& MainProtocols()
 {
     static std::array<TTelescopeProtocol, 20> list = {{
-        {"Camera 1 relays", {}},
-        {"Camera 2 relays", {}},
+        {"Camera 1 relays", CameraRelayCreator()},
+        {"Camera 2 relays", GuiderRelayCreator()},
         {"SIMULATOR", Creator<TSimulatorTE>()},
         {"GOTO-LX200 compatible", Creator<TLx200TE>()},
         {"GOTO-LX200GPS", Creator<TLx200GpsTE>()},
         {"GOTO-ETX compatible", Creator<TEtxTE>()},
-        {"ASCOM Driver", {}},
+        {"ASCOM Driver", Creator<TAscomTE>()},
         {"Celestron CGE/Nexstar", Creator<TCgeTE>()},
         {"Starlight-Xpress Relay box, ST4 mode", Creator<TStarlightTE>()},
         {"Cookbook Relay box 300 baud", Creator<TCb300TE>()},
         {"Cookbook Relay box 9600 baud", Creator<TCb9600TE>()},
         {"VSSI direct cable", Creator<TVssiTE>()},
-        {"LX200 Shared port with SkyMap PRO", {}},
-        {"Interprocess communication", {}},
+        {"LX200 Shared port with SkyMap PRO", Creator<TSharedTE>()},
+        {"Interprocess communication", InterprocessCreator()},
         {"MTS-3", Creator<TMtsTE>()},
         {"Custom relay box", {}},
         {"Verb relay box", Creator<TVerbTE>()},
         {"Starlight-Xpress Active Optics", Creator<TSXAdOpTE>()},
-        {"Shoestring GP USB", {}},
-        {"Shoestring GP parallel port", {}},
+        {"Shoestring GP USB", Creator<TShoestringUsbTE>()},
+        {"Shoestring GP parallel port", Creator<TShoestringParTE>()},
     }};
     return list;
 }
@@ -58,21 +85,21 @@ std::array<TTelescopeProtocol, 16>& GuideProtocols()
 {
     static std::array<TTelescopeProtocol, 16> list = {{
         {"Same connection of GOTO", {}},
-        {"Camera 1 relays", {}},
-        {"Camera 2 relays", {}},
+        {"Camera 1 relays", CameraRelayCreator()},
+        {"Camera 2 relays", GuiderRelayCreator()},
         {"SIMULATOR ", Creator<TSimulatorTE>()},
         {"Starlight-Xpress relay box and Star2000", Creator<TStarlightTE>()},
         {"Cookbook Relay box 300 baud", Creator<TCb300TE>()},
         {"Cookbook Relay box 9600 baud", Creator<TCb9600TE>()},
         {"VSSI direct cable", Creator<TVssiTE>()},
-        {"Interprocess communication", {}},
+        {"Interprocess communication", InterprocessCreator()},
         {"MTS-3", Creator<TMtsTE>()},
-        {"ASCOM external relay box", {}},
+        {"ASCOM external relay box", Creator<TAscomRelayTE>()},
         {"VERB custom relay box", Creator<TVerbTE>()},
         {"Starlight-Xpress Active Optics", Creator<TSXAdOpTE>()},
-        {"Shoestring GP USB", {}},
-        {"Shoestring GP parallel port", {}},
-        {"AO Simulator", {}},
+        {"Shoestring GP USB", Creator<TShoestringUsbTE>()},
+        {"Shoestring GP parallel port", Creator<TShoestringParTE>()},
+        {"AO Simulator", Creator<TSimuAdOpTE>()},
     }};
     return list;
 }

@@ -8,14 +8,17 @@
 namespace ov {
 
 class TACamera;
+class TOrveticaLink;
 class TTelescope;
 
 // What a mount driver may need when it is made: the camera objects whose
-// relays the camera-relay drivers drive.
+// relays the camera-relay drivers drive, and the remote-control link through
+// which the interprocess driver finds its client.
 struct TTelescopeDriverContext
 {
     TACamera* Camera = nullptr;
     TACamera* Guider = nullptr;
+    TOrveticaLink* Link = nullptr;
 };
 
 using TTelescopeCreator = std::function<std::unique_ptr<TTelescope>(const TTelescopeDriverContext&)>;

@@ -9,15 +9,15 @@
 
 namespace ov::platform {
 
-namespace {
-
-bool HttpGetLibraryReady()
+bool HttpLibraryReady()
 {
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return ready;
 }
+
+namespace {
 
 struct THttpTransfer
 {
@@ -101,7 +101,7 @@ std::string HttpOrigin(std::string_view url)
 THttpGetResult HttpGet(const std::string& url, const THttpGetOptions& options, const std::atomic<bool>& stop,
                        const std::function<bool(std::string_view)>& sink)
 {
-    if (!HttpGetLibraryReady()) return THttpGetResult::NoLibrary;
+    if (!HttpLibraryReady()) return THttpGetResult::NoLibrary;
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
     if (!curl) return THttpGetResult::NoLibrary;
     const std::string origin = HttpOrigin(url);

@@ -42,6 +42,10 @@ enum class THttpGetResult
 THttpGetResult HttpGet(const std::string& url, const THttpGetOptions& options, const std::atomic<bool>& stop,
                        const std::function<bool(std::string_view)>& sink);
 
+// libcurl's one-time set-up, done by the first caller of any HTTP service;
+// false when it failed.
+bool HttpLibraryReady();
+
 // The part "scheme://host[:port]" of an absolute URL, lower-cased; empty when
 // Url has none.
 std::string HttpOrigin(std::string_view url);

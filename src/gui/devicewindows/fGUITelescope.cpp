@@ -1,6 +1,7 @@
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/commands/DocumentResolution.h"
+#include "app/link/fLink.h"
 #include "atlas/IFormChart.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/Colors.h"
@@ -16,6 +17,7 @@
 #include "platform/MessageBus.h"
 #include "ui/ListPainters.h"
 #include "vcl/Cursors.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
@@ -500,6 +502,8 @@ void TFormGUITelescope::ReadSelection()
     TFormGUIMain* camera = CameraWindow();
     engine_.Cameras.Camera = camera ? &camera->MainCamera() : nullptr;
     engine_.Cameras.Guider = camera ? &camera->GuideCamera() : nullptr;
+    TFormOrveticaLink* link = vcl::FindForm<TFormOrveticaLink>();
+    engine_.Cameras.Link = link ? &link->Link : nullptr;
 }
 
 void TFormGUITelescope::SetCaptionText(const std::string& text)

@@ -4,6 +4,7 @@
 #include "base/image/TAImage.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/platform/TempFolder.h"
+#include "core/support/BusWaitClock.h"
 #include "platform/Clock.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBus.h"
@@ -409,28 +410,6 @@ TEST_F(RemoteLinkTest, SendingSideFindsTheOtherInstance)
     EXPECT_EQ(answers[2], 170);
 }
 
-// Virtual time whose sleeps last until a message is waiting on the bus (at
-// most a few real seconds), as a peer in another process needs.
-class TBusWaitClock final : public platform::IClock
-{
-public:
-    explicit TBusWaitClock(int descriptor) : fd_(descriptor) {}
-    double MsClock() const override { return manual_.MsClock(); }
-    uint32_t TickCount() const override { return manual_.TickCount(); }
-    uint64_t TickCount64() const override { return manual_.TickCount64(); }
-    void SleepMs(uint32_t ms) override
-    {
-        pollfd p{fd_, POLLIN, 0};
-        poll(&p, 1, 3000);
-        manual_.SleepMs(ms);
-    }
-    uint32_t Ms() const { return manual_.Ms(); }
-
-private:
-    int fd_;
-    platform::TManualClock manual_;
-};
-
 TEST_F(RemoteLinkTest, TheTelescopeClientAnswersTheHandshake)
 {
     platform::TMessageBusEndpoint bus;
@@ -474,7 +453,7 @@ TEST_F(RemoteLinkTest, TheTelescopeClientAnswersTheHandshake)
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
 
-    TBusWaitClock clock(bus.Descriptor());
+    test::TBusWaitClock clock(bus.Descriptor());
     platform::SetClock(&clock);
     EXPECT_TRUE(link.FindTelescopeClient());
     EXPECT_EQ(clock.Ms(), 1000u);

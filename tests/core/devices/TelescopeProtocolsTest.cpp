@@ -35,7 +35,8 @@ TEST(TelescopeProtocols, TheListsTextsAndTheirDrivers)
     for (int32_t index = 0; index < 20; ++index) {
         auto driver = CreateMainDriver(index, context);
         if (!driver) continue;
-        EXPECT_FALSE(driver->Can(CanInterprocess)) << index;
+        // The shared-port driver answers yes to every code.
+        EXPECT_EQ(driver->Can(CanInterprocess), index == 12) << index;
         EXPECT_EQ(driver->ReadSideOfPier() == -1, index != MainProtocolSimulator) << index;
         EXPECT_TRUE(driver->UseChooser);
         EXPECT_FALSE(driver->GuidePulse);

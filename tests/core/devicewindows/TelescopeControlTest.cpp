@@ -277,10 +277,10 @@ TEST_F(TelescopeControl, RelayProtocolsNeedTheirCameraWhenTheUserConnects)
         {1, 0, true, false, guider},
         {2, 1, true, false, camera},
         {2, 2, true, false, guider},
-        // Ctrl, or a connect from code, skips the check; no relay driver is
-        // made here.
-        {0, 0, true, true, "Driver not found"},
-        {0, 0, false, false, "Driver not found"},
+        // Ctrl, or a connect from code, skips the check; the relay driver
+        // then finds no camera.
+        {0, 0, true, true, "Camera autoguide relays not found."},
+        {0, 0, false, false, "Camera autoguide relays not found."},
         {MainProtocolCustomRelay, 0, true, false, "Driver not found"},
     };
     for (const TCase& c : cases) {

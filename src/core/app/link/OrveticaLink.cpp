@@ -283,7 +283,8 @@ int32_t TOrveticaLink::SendToTelescopeClient(int32_t wParam, int32_t lParam)
 {
     const platform::TMessageBusEndpoint* bus = platform::ProcessMessageBus();
     if (bus == nullptr || TelescopeClient <= 0) return 0;
-    return bus->SendToProcess(TelescopeClient, kTelescopeMessage, wParam, lParam).value_or(0);
+    return bus->SendToProcess(TelescopeClient, kTelescopeMessage, wParam, lParam, TelescopeAnswerMs)
+        .value_or(0);
 }
 
 bool TOrveticaLink::StartDssViewer(float first, float second, const std::string& name)

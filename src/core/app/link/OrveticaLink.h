@@ -86,8 +86,11 @@ public:
     // process) to all, a second's wait, then the messages that came in; true
     // when a client answered.
     bool FindTelescopeClient();
-    // "OV_TELESCOPE" to the client, waiting for its answer; 0 without one.
+    // "OV_TELESCOPE" to the client, waiting for its answer at most
+    // TelescopeAnswerMs (a client that hangs must not hold the program); 0
+    // without an answer.
     int32_t SendToTelescopeClient(int32_t wParam, int32_t lParam);
+    static constexpr int32_t TelescopeAnswerMs = 2000;
     // Asks the survey viewer (the bus peer "TFormKVXLink") to show Name +
     // ".fit": "OV_DSS" to all, carrying the two numbers' bits as its
     // parameters and the file name after a line break in the message name.

@@ -24,6 +24,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "devices/AscomChooserDialog.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
@@ -250,6 +251,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
+    InstallAscomChooser();
     InstallFormGUIMain();
     InstallLiveDialogs();
     InstallFormTric();

@@ -1,0 +1,21 @@
+#include "devices/AscomChooser.h"
+
+#include "devices/AscomDriver.h"
+#include "vcl/FormFactory.h"
+
+namespace ov {
+
+IAscomChooser& CreateAscomChooser(const std::string& deviceType)
+{
+    IAscomChooser* chooser = vcl::TFormFactory<IAscomChooser>::Ensure();
+    if (chooser == nullptr) throw EAscomError("Chooser", "no chooser is installed");
+    chooser->DeviceType = deviceType;
+    return *chooser;
+}
+
+void ReleaseAscomChooser()
+{
+    vcl::TFormFactory<IAscomChooser>::Release();
+}
+
+} // namespace ov

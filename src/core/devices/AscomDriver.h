@@ -1,0 +1,129 @@
+#pragma once
+
+#include "base/EOrvetica.h"
+#include "platform/HttpClient.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ov {
+
+// A failed call of an ASCOM member: the member's name and the cause (no
+// answer, an HTTP error, a malformed answer, the device's own error).
+class EAscomError : public EOrvetica
+{
+public:
+    EAscomError(std::string member, std::string cause)
+        : EOrvetica(member + ": " + cause), Member(std::move(member)), Cause(std::move(cause))
+    {
+    }
+    std::string Member;
+    std::string Cause;
+};
+
+// Where an Alpaca device lives. Its ProgID, the name the options store, is
+// "Alpaca." + type + "." + number + "@" + host + ":" + port
+// ("Alpaca.telescope.0@127.0.0.1:11111").
+struct TAlpacaAddress
+{
+    std::string Type; // lower case: "telescope", "focuser", ...
+    int32_t Number = 0;
+    std::string Host;
+    int32_t Port = 0;
+};
+
+// False for anything but a well-formed ProgID: the type a word of letters,
+// the number 0..2^31-1, a host of letters, digits, '.', '-' (or a bracketed
+// IPv6 address), the port 1..65535.
+bool ParseAlpacaProgId(std::string_view progId, TAlpacaAddress& address);
+std::string AlpacaProgId(const TAlpacaAddress& address);
+
+// How long the driver waits: for the connection, for an ordinary member, and
+// for the members that return only when the mount has arrived.
+struct TAlpacaTimeouts
+{
+    int32_t ConnectMs = 3000;
+    int32_t MemberMs = 10000;
+    int32_t LongMs = 600000;
+};
+
+// The parameters of one call, by their Alpaca names, already as text.
+using TAlpacaParams = std::vector<std::pair<std::string, std::string>>;
+// The wire forms: "True"/"False", and numbers with "." and 17 significant
+// digits, whatever the locale.
+std::string AlpacaBool(bool value);
+std::string AlpacaNumber(double value);
+std::string AlpacaNumber(int32_t value);
+
+// The late-bound driver object of one device: property reads, property
+// writes and method calls by member name over the Alpaca protocol. Every
+// call raises EAscomError on a transport failure or time-out, an HTTP status
+// other than 200, a body over 1 MiB or not a JSON object, an ErrorNumber
+// other than 0, or a missing or mistyped Value.
+//
+//   TAscomDriver scope(TAscomDriver::Create("Alpaca.telescope.0@127.0.0.1:11111"));
+//   scope.Put("Connected", {{"Connected", AlpacaBool(true)}});
+//   double ra = scope.GetDouble("RightAscension");
+class TAscomDriver
+{
+public:
+    // Raises EAscomError ("create") for a malformed ProgID.
+    static TAscomDriver Create(std::string_view progId, const TAlpacaTimeouts& timeouts = {});
+    TAscomDriver(TAlpacaAddress address, const TAlpacaTimeouts& timeouts);
+    TAscomDriver(TAscomDriver&&) = default;
+
+    const TAlpacaAddress& Address() const { return address_; }
+    std::string ProgId() const { return AlpacaProgId(address_); }
+
+    bool GetBool(std::string_view member, const TAlpacaParams& params = {});
+    int32_t GetInt(std::string_view member, const TAlpacaParams& params = {});
+    double GetDouble(std::string_view member, const TAlpacaParams& params = {});
+    std::string GetText(std::string_view member, const TAlpacaParams& params = {});
+    // A property write or a method call; a Value in the answer is ignored.
+    void Put(std::string_view member, const TAlpacaParams& params = {});
+    // A method call that answers text (CommandString).
+    std::string PutText(std::string_view member, const TAlpacaParams& params);
+    // The URL of the device's own setup page (what SetupDialog opens).
+    std::string SetupUrl() const;
+
+    // What a call expects as its Value.
+    enum class TValueKind : uint8_t
+    {
+        None,
+        Bool,
+        Int,
+        Double,
+        Text,
+    };
+    struct TValue
+    {
+        bool Bool = false;
+        int32_t Int = 0;
+        double Double = 0.0;
+        std::string Text;
+    };
+
+private:
+    TValue Invoke(bool put, std::string_view member, const TAlpacaParams& params, TValueKind kind);
+    std::string BaseUrl() const;
+    int32_t TimeoutFor(std::string_view member) const;
+
+    TAlpacaAddress address_;
+    TAlpacaTimeouts timeouts_;
+    std::unique_ptr<platform::THttpClient> http_;
+};
+
+// UTCDate's text (ISO 8601, "2026-12-15T21:30:00.5Z") as a date-time value;
+// false when it is not such a text.
+bool ParseAlpacaUtcDate(std::string_view text, double& dateTime);
+
+// The ClientID every request of this process carries (random, fixed for the
+// run), and the next ClientTransactionID (1, 2, ...).
+uint32_t AlpacaClientId();
+uint32_t NextAlpacaTransactionId();
+
+} // namespace ov

@@ -1,0 +1,493 @@
+#include "devices/TAscomTE.h"
+
+#include "base/JulianDates.h"
+#include "base/TimeUTC.h"
+#include "base/options/TOVOptions.h"
+#include "devices/AscomChooser.h"
+#include "devices/DeviceLog.h"
+#include "vcl/MessageBoxes.h"
+#include "vcl/UiServices.h"
+
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+void AscomError(const char* text)
+{
+    LogWrite(LogTelescope, text, true);
+}
+
+// Runs Call, a member call of the driver; a failure writes ErrorLine to the
+// night log (none when null) and gives false.
+template <class TCall> bool AscomGuarded(const char* errorLine, TCall&& call)
+{
+    try {
+        call();
+        return true;
+    } catch (const EAscomError&) {
+        if (errorLine) AscomError(errorLine);
+        return false;
+    }
+}
+
+// The pulses of one move: RA first, 10 ms apart from the Dec pulse. Raises
+// at the first failing pulse; the rest are skipped.
+void SendAscomPulses(TAscomDriver& driver, int32_t raSign, int32_t decSign, int32_t ms)
+{
+    const auto pulse = [&](int32_t direction) {
+        driver.Put("PulseGuide", {{"Direction", AlpacaNumber(direction)}, {"Duration", AlpacaNumber(ms)}});
+    };
+    if (raSign != 0) {
+        pulse(raSign < 0 ? AscomGuideWest : AscomGuideEast);
+        DriverWait(10);
+    }
+    if (decSign != 0) pulse(decSign < 0 ? AscomGuideSouth : AscomGuideNorth);
+}
+
+// Steps 4-6 of a connect: the driver made from ProgId, the ProgID stored,
+// the connection asked for. What failed, or Opened.
+enum class TAscomOpening
+{
+    Opened,
+    NotCreated,
+    NotConnected,
+};
+TAscomOpening OpenAscomTelescope(const std::string& progId, const TAlpacaTimeouts& timeouts,
+                                 std::string& stored, std::unique_ptr<TAscomDriver>& driver)
+{
+    try {
+        driver = std::make_unique<TAscomDriver>(TAscomDriver::Create(progId, timeouts));
+    } catch (const EAscomError&) {
+        return TAscomOpening::NotCreated;
+    }
+    stored = progId;
+    if (AscomGuarded(nullptr, [&] { driver->Put("Connected", {{"Connected", AlpacaBool(true)}}); }))
+        return TAscomOpening::Opened;
+    driver.reset();
+    return TAscomOpening::NotConnected;
+}
+
+// Asks the driver to disconnect (a failure changes nothing) and lets it go.
+void CloseAscomTelescope(std::unique_ptr<TAscomDriver>& driver)
+{
+    if (!driver) return;
+    AscomGuarded(nullptr, [&] { driver->Put("Connected", {{"Connected", AlpacaBool(false)}}); });
+    driver.reset();
+}
+
+// Steps 1-3 of a connect: the stored ProgID, or the chooser's answer. Empty
+// when the user cancelled; raises when the chooser cannot be made or fails.
+std::string ChooseTelescopeProgId(bool useStored, const std::string& stored)
+{
+    if (useStored && stored.size() >= 3) return stored;
+    struct TChooserRelease
+    {
+        ~TChooserRelease() { ReleaseAscomChooser(); }
+    } release;
+    IAscomChooser& chooser = CreateAscomChooser("Telescope");
+    return chooser.Choose(stored.size() >= 3 ? stored : std::string());
+}
+
+} // namespace
+
+TAscomDriver& TAscomTE::Driver()
+{
+    if (!driver_) throw EAscomError("Connected", "not connected");
+    return *driver_;
+}
+
+bool TAscomTE::ReadCapability(const char* member, bool fallback, const TAlpacaParams& params)
+{
+    try {
+        return Driver().GetBool(member, params);
+    } catch (const EAscomError&) {
+        return fallback;
+    }
+}
+
+bool TAscomTE::Connect(int32_t, bool interactive, bool)
+{
+    std::string& stored = GlobalOptions.Telescope.AscomName;
+    std::string progId;
+    try {
+        progId = ChooseTelescopeProgId(!interactive || !UseChooser, stored);
+    } catch (const std::exception&) {
+        if (interactive) vcl::ShowErrorBox("ASCOM", "Cannot open ASCOM driver.");
+        AscomError("Cannot open ASCOM driver");
+        return false;
+    }
+    if (progId.empty()) return false;
+    switch (OpenAscomTelescope(progId, Timeouts, stored, driver_)) {
+    case TAscomOpening::Opened:
+        break;
+    case TAscomOpening::NotCreated:
+        if (interactive) vcl::ShowErrorBox("ASCOM", "ASCOM telescope or driver not found.");
+        AscomError("ASCOM telescope or driver not found");
+        return false;
+    case TAscomOpening::NotConnected:
+        if (interactive) vcl::ShowErrorBox("ASCOM", "Cannot connect to telescope.");
+        AscomError("ASCOM Cannot connect to telescope");
+        return false;
+    }
+    commandReply_.clear();
+    rate_ = 8.0;
+    canSetTracking_ = ReadCapability("CanSetTracking", false);
+    canPark_ = ReadCapability("CanPark", false);
+    canFindHome_ = ReadCapability("CanFindHome", false);
+    canPulseGuide_ = ReadCapability("CanPulseGuide", false);
+    canSync_ = ReadCapability("CanSync", false);
+    canSlew_ = ReadCapability("CanSlew", true);
+    canSlewAsync_ = ReadCapability("CanSlewAsync", true);
+    canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "0"}});
+    canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "1"}}) && canMoveAxes_;
+    return true;
+}
+
+void TAscomTE::Disconnect()
+{
+    CloseAscomTelescope(driver_);
+}
+
+bool TAscomTE::Can(uint8_t code)
+{
+    double ra = 0.0;
+    double dec = 0.0;
+    switch (code) {
+    case CanGoto:
+        return canSlew_ || canSlewAsync_;
+    case CanReadCoordinates:
+        return ReadRaDec(ra, dec);
+    case CanChooseSpeed:
+    case CanMeridianFlip:
+        return true;
+    case CanSync:
+        return canSync_;
+    case CanTracking:
+        return canSetTracking_;
+    case CanPark:
+        return canPark_;
+    case CanFindHome:
+        return canFindHome_;
+    default:
+        return false;
+    }
+}
+
+void TAscomTE::SetGuideRate(int32_t kind)
+{
+    if (!canMoveAxes_ && !canSetTracking_) return;
+    switch (kind) {
+    case 1:
+        rate_ = 8.0;
+        break;
+    case 2:
+        rate_ = 72.0;
+        break;
+    case 3:
+        rate_ = 600.0;
+        break;
+    default:
+        rate_ = 3600.0;
+        break;
+    }
+}
+
+void TAscomTE::AscomMove(int32_t raSign, int32_t decSign, int32_t ms)
+{
+    const bool pulseAllowed = !(ms < 0 && canMoveAxes_);
+    if ((rate_ < 10.0 || GuidePulse) && canPulseGuide_ && pulseAllowed) {
+        try {
+            SendAscomPulses(Driver(), raSign, decSign, ms < 0 ? 1000 : ms);
+        } catch (const EAscomError&) {
+            AscomError("ASCOM exception during PulseGuide()");
+        }
+        GuidePulse = false;
+        return;
+    }
+    GuidePulse = false;
+    const double raRate = raSign * rate_;
+    const double decRate = decSign * rate_;
+    if (!canMoveAxes_ && !canSetTracking_) return;
+    try {
+        if (canMoveAxes_) {
+            Driver().Put("MoveAxis", {{"Axis", "0"}, {"Rate", AlpacaNumber(raRate / 3600.0)}});
+            Driver().Put("MoveAxis", {{"Axis", "1"}, {"Rate", AlpacaNumber(decRate / 3600.0)}});
+        } else {
+            Driver().Put("RightAscensionRate", {{"RightAscensionRate", AlpacaNumber(raRate / 15.0)}});
+            Driver().Put("DeclinationRate", {{"DeclinationRate", AlpacaNumber(decRate)}});
+        }
+    } catch (const EAscomError&) {
+    }
+    if (ms >= 0) {
+        DriverWait(ms);
+        StopAll();
+    }
+}
+
+void TAscomTE::StopAll()
+{
+    try {
+        if (canMoveAxes_) {
+            Driver().Put("MoveAxis", {{"Axis", "0"}, {"Rate", "0"}});
+            Driver().Put("MoveAxis", {{"Axis", "1"}, {"Rate", "0"}});
+        } else if (canSetTracking_) {
+            Driver().Put(
+                "RightAscensionRate",
+                {{"RightAscensionRate", AlpacaNumber(GlobalOptions.Telescope.AscomStopTrackingRate)}});
+            Driver().Put("DeclinationRate", {{"DeclinationRate", "0"}});
+        }
+    } catch (const EAscomError&) {
+    }
+}
+
+bool TAscomTE::ReadRaDec(double& ra, double& dec)
+{
+    try {
+        const double r = Driver().GetDouble("RightAscension");
+        const double d = Driver().GetDouble("Declination");
+        ra = std::nearbyint(r * 36000.0) / 36000.0;
+        dec = std::nearbyint(d * 3600.0) / 3600.0;
+        return true;
+    } catch (const EAscomError&) {
+        AscomError("ASCOM exception while reading coordinates");
+        return false;
+    }
+}
+
+bool TAscomTE::ReadAltAz(double& az, double& alt)
+{
+    try {
+        const double a = Driver().GetDouble("Azimuth");
+        alt = Driver().GetDouble("Altitude");
+        az = a;
+        return true;
+    } catch (const EAscomError&) {
+        return false;
+    }
+}
+
+bool TAscomTE::Goto(double ra, double dec)
+{
+    if (!canSlew_ && !canSlewAsync_) return false;
+    const bool targetSet = AscomGuarded(nullptr, [&] {
+        Driver().Put("TargetRightAscension", {{"TargetRightAscension", AlpacaNumber(ra)}});
+        Driver().Put("TargetDeclination", {{"TargetDeclination", AlpacaNumber(dec)}});
+    });
+    if (targetSet)
+        return AscomGuarded("ASCOM exception at SlewToTarget()",
+                            [&] { Driver().Put(canSlewAsync_ ? "SlewToTargetAsync" : "SlewToTarget"); });
+    return AscomGuarded("ASCOM exception at SlewToCoordinates()", [&] {
+        Driver().Put("SlewToCoordinates",
+                     {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
+    });
+}
+
+bool TAscomTE::GotoAltAz(double az, double alt)
+{
+    if (!canSlew_ && !canSlewAsync_) return false;
+    if (!ReadCapability("CanSlewAltAzAsync", false)) return false;
+    return AscomGuarded(nullptr, [&] {
+        Driver().Put("SlewToAltAzAsync", {{"Azimuth", AlpacaNumber(az)}, {"Altitude", AlpacaNumber(alt)}});
+    });
+}
+
+bool TAscomTE::IsSlewing()
+{
+    bool slewing = false;
+    if (canSlew_ || canSlewAsync_)
+        AscomGuarded("ASCOM exception during IsSlewing()", [&] { slewing = Driver().GetBool("Slewing"); });
+    return slewing;
+}
+
+void TAscomTE::SyncToTarget()
+{
+    if (canSync_)
+        AscomGuarded("ASCOM exception during SyncToTarget()", [&] { Driver().Put("SyncToTarget"); });
+}
+
+void TAscomTE::Sync(double ra, double dec)
+{
+    if (!canSync_) return;
+    AscomGuarded("ASCOM exception during SyncTo()", [&] {
+        Driver().Put("SyncToCoordinates",
+                     {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
+    });
+}
+
+void TAscomTE::AbortSlew()
+{
+    if (canSlew_ || canSlewAsync_)
+        AscomGuarded("ASCOM exception during AbortSlew()", [&] { Driver().Put("AbortSlew"); });
+}
+
+void TAscomTE::CommandSend(const std::string& text)
+{
+    AscomGuarded("ASCOM exception during CommandString()", [&] {
+        commandReply_ = Driver().PutText("CommandString", {{"Command", text}, {"Raw", AlpacaBool(true)}});
+    });
+}
+
+bool TAscomTE::Park()
+{
+    return canPark_ && AscomGuarded("ASCOM exception during Park()", [&] { Driver().Put("Park"); });
+}
+
+bool TAscomTE::Unpark()
+{
+    return canPark_ && AscomGuarded("ASCOM exception during UnPark()", [&] { Driver().Put("Unpark"); });
+}
+
+int32_t TAscomTE::AtPark()
+{
+    bool parked = false;
+    if (!AscomGuarded("ASCOM exception setting AtPark()", [&] { parked = Driver().GetBool("AtPark"); }))
+        return -1;
+    return parked ? 1 : 0;
+}
+
+bool TAscomTE::FindHome()
+{
+    return canFindHome_ &&
+           AscomGuarded("ASCOM exception during FindHome()", [&] { Driver().Put("FindHome"); });
+}
+
+bool TAscomTE::AtHome()
+{
+    bool home = false;
+    AscomGuarded("ASCOM exception setting AtHome()", [&] { home = Driver().GetBool("AtHome"); });
+    return home;
+}
+
+void TAscomTE::TrackingOff()
+{
+    if (!canSetTracking_) return;
+    AscomGuarded("ASCOM exception resetting Tracking()", [&] {
+        Driver().Put("Tracking", {{"Tracking", AlpacaBool(false)}});
+    });
+}
+
+void TAscomTE::TrackingOn()
+{
+    if (!canSetTracking_) return;
+    AscomGuarded("ASCOM exception setting Tracking()", [&] {
+        Driver().Put("Tracking", {{"Tracking", AlpacaBool(true)}});
+    });
+}
+
+int32_t TAscomTE::ReadTracking()
+{
+    bool tracking = false;
+    if (!AscomGuarded("ASCOM exception reading Tracking()", [&] { tracking = Driver().GetBool("Tracking"); }))
+        return -1;
+    return tracking ? 1 : 0;
+}
+
+void TAscomTE::SetupDialog()
+{
+    if (driver_) vcl::UiServices().OpenUrl(driver_->SetupUrl());
+}
+
+int32_t TAscomTE::ReadSideOfPier()
+{
+    int32_t side = -1;
+    AscomGuarded("ASCOM exception reading SideOfPier()", [&] { side = Driver().GetInt("SideOfPier"); });
+    return side;
+}
+
+bool TAscomTE::SetSideOfPier(int32_t side)
+{
+    return AscomGuarded("ASCOM exception setting SideOfPier()", [&] {
+        Driver().Put("SideOfPier", {{"SideOfPier", AlpacaNumber(side)}});
+    });
+}
+
+double TAscomTE::MountUtcJD()
+{
+    std::string text;
+    double dateTime = 0.0;
+    if (AscomGuarded(nullptr, [&] { text = Driver().GetText("UTCDate"); }) &&
+        ParseAlpacaUtcDate(text, dateTime))
+        return DateTimeToJulian(dateTime);
+    return NowUTCJulian();
+}
+
+bool TAscomTE::SetRaRate(double rate)
+{
+    return AscomGuarded(nullptr, [&] {
+        Driver().Put("RightAscensionRate", {{"RightAscensionRate", AlpacaNumber(rate)}});
+    });
+}
+
+bool TAscomTE::SetDecRate(double rate)
+{
+    return AscomGuarded(nullptr, [&] {
+        Driver().Put("DeclinationRate", {{"DeclinationRate", AlpacaNumber(rate)}});
+    });
+}
+
+bool TAscomRelayTE::Connect(int32_t, bool interactive, bool)
+{
+    std::string& stored = GlobalOptions.Telescope.AscomRelayName;
+    std::string progId;
+    try {
+        progId = ChooseTelescopeProgId(!interactive, stored);
+    } catch (const std::exception&) {
+        if (interactive) vcl::ShowErrorBox("ASCOM", "Cannot open ASCOM driver or ASCOM Chooser.");
+        return false;
+    }
+    if (progId.empty()) return false;
+    switch (OpenAscomTelescope(progId, Timeouts, stored, driver_)) {
+    case TAscomOpening::Opened:
+        break;
+    case TAscomOpening::NotCreated:
+        if (interactive) vcl::ShowErrorBox("ASCOM", "ASCOM telescope not found.");
+        return false;
+    case TAscomOpening::NotConnected:
+        if (interactive) vcl::ShowErrorBox("ASCOM", "Telescope not recognized.");
+        return false;
+    }
+    commandReply_.clear();
+    bool canPulse = false;
+    try {
+        canPulse = driver_->GetBool("CanPulseGuide");
+    } catch (const EAscomError&) {
+    }
+    if (!canPulse) {
+        Disconnect();
+        if (interactive) vcl::ShowErrorBox("ASCOM", "PulseGuide not supported.");
+        return false;
+    }
+    return true;
+}
+
+void TAscomRelayTE::Disconnect()
+{
+    CloseAscomTelescope(driver_);
+}
+
+void TAscomRelayTE::RelayPulse(int32_t raSign, int32_t decSign, int32_t ms)
+{
+    if (!driver_) return;
+    try {
+        SendAscomPulses(*driver_, raSign, decSign, ms < 0 ? 1000 : ms);
+    } catch (const EAscomError&) {
+    }
+}
+
+void TAscomRelayTE::CommandSend(const std::string& text)
+{
+    if (!driver_) return;
+    try {
+        commandReply_ = driver_->PutText("CommandString", {{"Command", text}, {"Raw", AlpacaBool(true)}});
+    } catch (const EAscomError&) {
+    }
+}
+
+void TAscomRelayTE::SetupDialog()
+{
+    if (driver_) vcl::UiServices().OpenUrl(driver_->SetupUrl());
+}
+
+} // namespace ov

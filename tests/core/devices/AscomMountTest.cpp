@@ -1,0 +1,490 @@
+#include "base/JulianDates.h"
+#include "base/options/TOVOptions.h"
+#include "core/devices/DeviceLogTestSupport.h"
+#include "core/devices/FakeAlpacaServer.h"
+#include "devices/AlpacaDiscovery.h"
+#include "devices/AscomChooser.h"
+#include "devices/AscomDriver.h"
+#include "devices/TAscomTE.h"
+#include "platform/Clock.h"
+#include "vcl/FormFactory.h"
+#include "vcl/RecordingUiServices.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace ov {
+namespace {
+
+using test::TFakeAlpacaServer;
+using TFault = TFakeAlpacaServer::TFault;
+
+// A chooser that answers what the test scripted and records what it was asked.
+struct TScriptedChooser : IAscomChooser
+{
+    static inline std::string Answer;
+    static inline std::string AskedType;
+    static inline std::string Preselected;
+    static inline int32_t Calls = 0;
+    std::string Choose(const std::string& preselect) override
+    {
+        ++Calls;
+        AskedType = DeviceType;
+        Preselected = preselect;
+        return Answer;
+    }
+};
+
+// A fake Alpaca telescope, the virtual clock, recorded boxes and the night log.
+class AscomMount : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobalOptions();
+        vcl::SetUiServices(&ui);
+        platform::SetClock(&clock);
+        TScriptedChooser::Answer.clear();
+        TScriptedChooser::Calls = 0;
+        server.SetCapabilities({});
+        server.SetValue("RightAscension", "5.123456");
+        server.SetValue("Declination", "45.12345");
+    }
+    void TearDown() override
+    {
+        vcl::TFormFactory<IAscomChooser>::Install(nullptr);
+        ReleaseAscomChooser();
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+        ResetGlobalOptions();
+    }
+    void InstallChooser(const std::string& answer)
+    {
+        TScriptedChooser::Answer = answer;
+        vcl::TFormFactory<IAscomChooser>::Install([] { return std::make_unique<TScriptedChooser>(); });
+    }
+    // Connects Scope without the chooser to a mount with Capabilities; the
+    // requests so far are dropped.
+    void ConnectWith(TAscomTE& scope, const std::vector<std::string>& capabilities)
+    {
+        server.SetCapabilities(capabilities);
+        GlobalOptions.Telescope.AscomName = server.ProgId();
+        ASSERT_TRUE(scope.Connect(1, false, false));
+        server.ClearRequests();
+    }
+
+    TFakeAlpacaServer server;
+    vcl::TRecordingUiServices ui;
+    platform::TManualClock clock{1000};
+    test::TDeviceLogCapture log;
+};
+
+TEST(AlpacaProgId, ParsedOnlyWhenWellFormed)
+{
+    const struct
+    {
+        const char* Text;
+        bool Ok;
+        const char* Type;
+        int32_t Number;
+        const char* Host;
+        int32_t Port;
+    } cases[] = {
+        {"Alpaca.telescope.0@127.0.0.1:11111", true, "telescope", 0, "127.0.0.1", 11111},
+        {"Alpaca.Focuser.12@observatory-pi.local:80", true, "focuser", 12, "observatory-pi.local", 80},
+        {"Alpaca.dome.1@[::1]:32323", true, "dome", 1, "[::1]", 32323},
+        {"ASCOM.Simulator.Telescope", false, "", 0, "", 0},
+        {"Alpaca.telescope@127.0.0.1:11111", false, "", 0, "", 0},
+        {"Alpaca.telescope.x@127.0.0.1:11111", false, "", 0, "", 0},
+        {"Alpaca.telescope.-1@127.0.0.1:11111", false, "", 0, "", 0},
+        {"Alpaca.telescope.0@127.0.0.1:0", false, "", 0, "", 0},
+        {"Alpaca.telescope.0@127.0.0.1:65536", false, "", 0, "", 0},
+        {"Alpaca.telescope.0@127.0.0.1", false, "", 0, "", 0},
+        {"Alpaca.telescope.0@evil.host/x?:80", false, "", 0, "", 0},
+        {"Alpaca.tele/scope.0@127.0.0.1:80", false, "", 0, "", 0},
+        {"Alpaca.telescope.0@user@127.0.0.1:80", false, "", 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        TAlpacaAddress a;
+        ASSERT_EQ(ParseAlpacaProgId(c.Text, a), c.Ok) << c.Text;
+        if (!c.Ok) continue;
+        EXPECT_EQ(a.Type, c.Type);
+        EXPECT_EQ(a.Number, c.Number);
+        EXPECT_EQ(a.Host, c.Host);
+        EXPECT_EQ(a.Port, c.Port);
+    }
+    EXPECT_EQ(AlpacaProgId({"telescope", 0, "127.0.0.1", 11111}), "Alpaca.telescope.0@127.0.0.1:11111");
+    EXPECT_THROW(TAscomDriver::Create("Alpaca.telescope"), EAscomError);
+}
+
+TEST(AlpacaWire, NumbersDatesAndIdentification)
+{
+    EXPECT_EQ(AlpacaNumber(8.0 / 15.0), "0.53333333333333333");
+    EXPECT_EQ(AlpacaNumber(-0.5), "-0.5");
+    EXPECT_EQ(AlpacaNumber(int32_t{-7}), "-7");
+    EXPECT_EQ(AlpacaBool(true), "True");
+
+    double dt = 0.0;
+    ASSERT_TRUE(ParseAlpacaUtcDate("2026-12-15T21:30:00.5Z", dt));
+    EXPECT_NEAR(DateTimeToJulian(dt), 2461390.3958391203, 1e-9);
+    ASSERT_TRUE(ParseAlpacaUtcDate("2000-01-01T12:00:00", dt));
+    EXPECT_NEAR(DateTimeToJulian(dt), 2451545.0, 1e-9);
+    for (const char* bad : {"", "2026-12-15", "2026-13-15T00:00:00Z", "2026-12-15T21:30:00+01:00",
+                            "2026-12-15T21:30:00.Z", "yyyy-12-15T21:30:00Z"})
+        EXPECT_FALSE(ParseAlpacaUtcDate(bad, dt)) << bad;
+}
+
+TEST_F(AscomMount, ConnectStoresTheProgIdAndReadsTheCapabilitiesInOrder)
+{
+    InstallChooser(server.ProgId());
+    GlobalOptions.Telescope.AscomName = "Alpaca.telescope.3@10.0.0.9:1";
+    TAscomTE scope;
+    ASSERT_TRUE(scope.Connect(1, true, false));
+    EXPECT_EQ(TScriptedChooser::AskedType, "Telescope");
+    EXPECT_EQ(TScriptedChooser::Preselected, "Alpaca.telescope.3@10.0.0.9:1");
+    EXPECT_EQ(GlobalOptions.Telescope.AscomName, server.ProgId());
+    EXPECT_EQ(server.Log(), "PUT connected Connected=True\n"
+                            "GET cansettracking\nGET canpark\nGET canfindhome\nGET canpulseguide\n"
+                            "GET cansync\nGET canslew\nGET canslewasync\n"
+                            "GET canmoveaxis Axis=0\nGET canmoveaxis Axis=1\n");
+    const auto requests = server.Requests();
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_NE(requests[i].ClientId, 0u);
+        EXPECT_EQ(requests[i].ClientId, requests[0].ClientId);
+        if (i > 0) {
+            EXPECT_GT(requests[i].TransactionId, requests[i - 1].TransactionId);
+        }
+    }
+    // Non-interactive, or with the chooser switched off: the stored ProgID.
+    TAscomTE quiet;
+    quiet.UseChooser = false;
+    ASSERT_TRUE(quiet.Connect(1, true, false));
+    EXPECT_EQ(TScriptedChooser::Calls, 1);
+    EXPECT_TRUE(ui.Boxes.empty());
+    scope.Disconnect();
+    EXPECT_FALSE(scope.Connected());
+}
+
+TEST_F(AscomMount, ConnectFailuresShowTheirBoxAndLogTheirLine)
+{
+    TAscomTE scope;
+    // No chooser can be made (headless).
+    EXPECT_FALSE(scope.Connect(1, true, false));
+    // The user cancelled: silent.
+    InstallChooser("");
+    EXPECT_FALSE(scope.Connect(1, true, false));
+    // A malformed ProgID.
+    InstallChooser("Alpaca.telescope");
+    EXPECT_FALSE(scope.Connect(1, true, false));
+    // The server refuses the connection; the ProgID is already stored.
+    server.SetFault("Connected", TFault::ErrorNumber);
+    InstallChooser(server.ProgId());
+    EXPECT_FALSE(scope.Connect(1, true, false));
+    EXPECT_EQ(GlobalOptions.Telescope.AscomName, server.ProgId());
+    EXPECT_FALSE(scope.Connected());
+
+    ASSERT_EQ(ui.Boxes.size(), 3u);
+    EXPECT_EQ(ui.Boxes[0].Caption, "ASCOM");
+    EXPECT_EQ(ui.Boxes[0].Text, "Cannot open ASCOM driver.");
+    EXPECT_EQ(ui.Boxes[1].Text, "ASCOM telescope or driver not found.");
+    EXPECT_EQ(ui.Boxes[2].Text, "Cannot connect to telescope.");
+    const std::string text = log.Text();
+    for (const char* line : {"Cannot open ASCOM driver", "ASCOM telescope or driver not found",
+                             "ASCOM Cannot connect to telescope"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_NE(text.find("TELESCOPE"), std::string::npos);
+}
+
+TEST_F(AscomMount, MovesByCapabilitiesRateAndGuidePulse)
+{
+    GlobalOptions.Telescope.AscomStopTrackingRate = 0.25;
+    const std::vector<std::string> pulseAxes = {"CanPulseGuide", "CanMoveAxis"};
+    const struct
+    {
+        std::vector<std::string> Capabilities;
+        int32_t RateKind; // 0: the rate after connect
+        bool GuidePulse;
+        void (TAscomTE::*Move)(int32_t);
+        int32_t Ms;
+        const char* Log;
+        uint32_t Elapsed;
+    } cases[] = {
+        // A tracking-rate mount: a guide pulse becomes a rate move.
+        {{"CanSetTracking"},
+         0,
+         false,
+         &TAscomTE::MoveEast,
+         500,
+         "PUT rightascensionrate RightAscensionRate=0.53333333333333333\n"
+         "PUT declinationrate DeclinationRate=0\n"
+         "PUT rightascensionrate RightAscensionRate=0.25\n"
+         "PUT declinationrate DeclinationRate=0\n",
+         500},
+        // Nothing to move with.
+        {{}, 0, false, &TAscomTE::MoveEast, 500, "", 0},
+        // A held button uses the axes even where pulses are possible.
+        {pulseAxes, 0, false, &TAscomTE::MoveNorth, -1,
+         "PUT moveaxis Axis=0 Rate=0\nPUT moveaxis Axis=1 Rate=0.0022222222222222222\n", 0},
+        // Without axes it becomes one 1000 ms pulse.
+        {{"CanPulseGuide"},
+         0,
+         false,
+         &TAscomTE::MoveNorth,
+         -1,
+         "PUT pulseguide Direction=0 Duration=1000\n",
+         0},
+        {{"CanPulseGuide"},
+         0,
+         false,
+         &TAscomTE::MoveNorthEast,
+         300,
+         "PUT pulseguide Direction=2 Duration=300\nPUT pulseguide Direction=0 Duration=300\n",
+         10},
+        {{"CanPulseGuide"},
+         0,
+         false,
+         &TAscomTE::MoveSouthWest,
+         200,
+         "PUT pulseguide Direction=3 Duration=200\nPUT pulseguide Direction=1 Duration=200\n",
+         10},
+        // At the centre rate pulses only with GuidePulse.
+        {pulseAxes, 2, false, &TAscomTE::MoveWest, 500,
+         "PUT moveaxis Axis=0 Rate=-0.02\nPUT moveaxis Axis=1 Rate=0\n"
+         "PUT moveaxis Axis=0 Rate=0\nPUT moveaxis Axis=1 Rate=0\n",
+         500},
+        {pulseAxes, 2, true, &TAscomTE::MoveWest, 500, "PUT pulseguide Direction=3 Duration=500\n", 10},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        TAscomTE scope;
+        ConnectWith(scope, c.Capabilities);
+        if (c.RateKind != 0) scope.SetGuideRate(c.RateKind);
+        scope.GuidePulse = c.GuidePulse;
+        const uint32_t start = clock.Ms();
+        (scope.*c.Move)(c.Ms);
+        EXPECT_EQ(server.Log(), c.Log) << i;
+        EXPECT_EQ(clock.Ms() - start, c.Elapsed) << i;
+        EXPECT_FALSE(scope.GuidePulse) << i;
+    }
+}
+
+TEST_F(AscomMount, AFailingPulseSkipsTheRestAndIsLogged)
+{
+    TAscomTE scope;
+    ConnectWith(scope, {"CanPulseGuide"});
+    server.SetFault("PulseGuide", TFault::Http500);
+    scope.MoveNorthEast(300);
+    EXPECT_EQ(server.Log(), "PUT pulseguide Direction=2 Duration=300\n");
+    EXPECT_NE(log.Text().find("ASCOM exception during PulseGuide()"), std::string::npos);
+}
+
+TEST_F(AscomMount, EachFaultGivesTheDefaultAndTheLogLine)
+{
+    const struct
+    {
+        TFault Fault;
+        const char* Cause;
+    } cases[] = {
+        {TFault::ErrorNumber, "device error 1024"},
+        {TFault::Http500, "HTTP status 500"},
+        {TFault::Stall, ""},
+        {TFault::Malformed, "not a JSON object"},
+        {TFault::Huge, "body over"},
+        {TFault::WrongType, "wrong type"},
+    };
+    for (const auto& c : cases) {
+        TAscomTE scope;
+        scope.Timeouts.MemberMs = 200;
+        ConnectWith(scope, {"CanSlew"});
+        server.SetFault("RightAscension", c.Fault);
+        double ra = -1.0;
+        double dec = -1.0;
+        EXPECT_FALSE(scope.ReadRaDec(ra, dec));
+        EXPECT_FALSE(scope.Can(CanReadCoordinates));
+        EXPECT_EQ(ra, -1.0);
+        TAscomDriver driver = TAscomDriver::Create(server.ProgId(), scope.Timeouts);
+        try {
+            driver.GetDouble("RightAscension");
+            ADD_FAILURE() << c.Cause;
+        } catch (const EAscomError& e) {
+            EXPECT_EQ(e.Member, "RightAscension");
+            EXPECT_NE(e.Cause.find(c.Cause), std::string::npos) << e.Cause;
+        }
+        server.SetFault("RightAscension", TFault::None);
+    }
+    EXPECT_NE(log.Text().find("ASCOM exception while reading coordinates"), std::string::npos);
+}
+
+TEST_F(AscomMount, ReadsGuardedOperationsAndTheirLogLines)
+{
+    TAscomTE scope;
+    ConnectWith(scope, {"CanSlew", "CanSync", "CanPark"});
+    double ra = 0.0;
+    double dec = 0.0;
+    ASSERT_TRUE(scope.ReadRaDec(ra, dec));
+    EXPECT_DOUBLE_EQ(ra, 184444.0 / 36000.0);
+    EXPECT_DOUBLE_EQ(dec, 162444.0 / 3600.0);
+    EXPECT_TRUE(scope.Can(CanReadCoordinates));
+    EXPECT_TRUE(scope.Can(CanGoto));
+    EXPECT_TRUE(scope.Can(CanChooseSpeed));
+    EXPECT_FALSE(scope.Can(CanTracking));
+    EXPECT_FALSE(scope.Can(CanInterprocess));
+
+    server.SetValue("UTCDate", "\"2026-12-15T21:30:00.5Z\"");
+    EXPECT_NEAR(scope.MountUtcJD(), 2461390.3958391203, 1e-9);
+
+    server.SetValue("CommandString#reply", "\"1#\"");
+    scope.CommandSend(":GR#");
+    EXPECT_EQ(scope.CommandReply(), "1#");
+    server.SetFault("CommandString", TFault::ErrorNumber);
+    scope.CommandSend(":GD#");
+    EXPECT_EQ(scope.CommandReply(), "1#");
+
+    server.ClearRequests();
+    EXPECT_TRUE(scope.Goto(10.5, -20.25));
+    EXPECT_FALSE(scope.FindHome()); // no capability: nothing is sent
+    scope.TrackingOn();             // likewise
+    EXPECT_EQ(scope.AtPark(), -1);  // AtPark not implemented
+    server.SetFault("SlewToTarget", TFault::Http500);
+    EXPECT_FALSE(scope.Goto(1.0, 2.0));
+    EXPECT_EQ(server.Log({"atpark"}),
+              "PUT targetrightascension TargetRightAscension=10.5\n"
+              "PUT targetdeclination TargetDeclination=-20.25\nPUT slewtotarget\n"
+              "PUT targetrightascension TargetRightAscension=1\nPUT targetdeclination TargetDeclination=2\n"
+              "PUT slewtotarget\n");
+    const std::string text = log.Text();
+    for (const char* line : {"ASCOM exception during CommandString()", "ASCOM exception setting AtPark()",
+                             "ASCOM exception at SlewToTarget()"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+
+    scope.SetupDialog();
+    ASSERT_EQ(ui.OpenedUrls.size(), 1u);
+    EXPECT_EQ(ui.OpenedUrls[0],
+              "http://127.0.0.1:" + std::to_string(server.Port()) + "/setup/v1/telescope/0/setup");
+}
+
+TEST_F(AscomMount, TheRelayDriverNeedsPulseGuiding)
+{
+    GlobalOptions.Telescope.AscomRelayName = server.ProgId();
+    TAscomRelayTE relay;
+    EXPECT_FALSE(relay.Connect(2, true, false)); // interactive: the chooser, and none is installed
+    ASSERT_EQ(ui.Boxes.size(), 1u);
+    EXPECT_EQ(ui.Boxes[0].Text, "Cannot open ASCOM driver or ASCOM Chooser.");
+
+    server.ClearRequests();
+    EXPECT_FALSE(relay.Connect(2, false, false));
+    EXPECT_EQ(server.Log(),
+              "PUT connected Connected=True\nGET canpulseguide\nPUT connected Connected=False\n");
+    EXPECT_FALSE(relay.Connected());
+    InstallChooser(server.ProgId());
+    EXPECT_FALSE(relay.Connect(2, true, false));
+    ASSERT_EQ(ui.Boxes.size(), 2u);
+    EXPECT_EQ(ui.Boxes[1].Text, "PulseGuide not supported.");
+
+    server.SetCapabilities({"CanPulseGuide"});
+    ASSERT_TRUE(relay.Connect(2, false, false));
+    server.ClearRequests();
+    relay.MoveSouthWest(-1);
+    EXPECT_FALSE(relay.Can(CanActiveOptics));
+    EXPECT_EQ(server.Log(),
+              "PUT pulseguide Direction=3 Duration=1000\nPUT pulseguide Direction=1 Duration=1000\n");
+    EXPECT_EQ(log.Text(), "");
+}
+
+// Answers the discovery question on loopback: first with garbage and an
+// out-of-range port, then with Port.
+class TDiscoveryResponder
+{
+public:
+    explicit TDiscoveryResponder(int32_t port) : port_(port)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t length = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
+        listenPort_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TDiscoveryResponder()
+    {
+        thread_.join();
+        close(fd_);
+    }
+    int32_t ListenPort() const { return listenPort_; }
+    std::string Question;
+
+private:
+    void Serve()
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 3000) <= 0) return;
+        char buffer[64];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n =
+            recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n <= 0) return;
+        Question.assign(buffer, static_cast<size_t>(n));
+        const std::string good = "{\"AlpacaPort\": " + std::to_string(port_) + "}";
+        for (const std::string& answer :
+             {std::string("{\"AlpacaPort\": tru"), std::string("{\"AlpacaPort\": 70000}"), good, good})
+            sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+
+    int fd_ = -1;
+    int32_t port_;
+    int32_t listenPort_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(AscomMount, DiscoveryFindsTheServerAndItsDevices)
+{
+    EXPECT_EQ(ParseAlpacaDiscoveryAnswer("{\"AlpacaPort\":11111}"), 11111);
+    for (const char* bad : {"{\"AlpacaPort\":0}", "{\"AlpacaPort\":\"80\"}", "[11111]", "{\"Port\":1}", "x"})
+        EXPECT_EQ(ParseAlpacaDiscoveryAnswer(bad), 0) << bad;
+
+    std::vector<TAlpacaServer> servers;
+    std::string question;
+    {
+        TDiscoveryResponder responder(server.Port());
+        servers = DiscoverAlpacaServers({"127.0.0.1", responder.ListenPort(), 300});
+        question = responder.Question;
+    }
+    EXPECT_EQ(question, "alpacadiscovery1");
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].Host, "127.0.0.1");
+    EXPECT_EQ(servers[0].Port, server.Port());
+
+    server.Devices = R"({"Value":[
+        {"DeviceName":"Mount","DeviceType":"Telescope","DeviceNumber":0,"UniqueID":"a1"},
+        {"DeviceName":"Bad","DeviceType":"Tele/scope","DeviceNumber":1,"UniqueID":"a2"},
+        {"DeviceName":"Bad","DeviceType":"Focuser","DeviceNumber":-1},
+        {"DeviceName":"Focus","DeviceType":"Focuser","DeviceNumber":2}],"ErrorNumber":0})";
+    const auto devices = AlpacaConfiguredDevices(servers[0]);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].Name, "Mount");
+    EXPECT_EQ(devices[0].ProgId(servers[0]), server.ProgId());
+    EXPECT_EQ(devices[1].ProgId(servers[0]), "Alpaca.focuser.2@127.0.0.1:" + std::to_string(server.Port()));
+    {
+        TDiscoveryResponder responder(server.Port());
+        const auto focusers = FindAlpacaDevices("FOCUSER", {"127.0.0.1", responder.ListenPort(), 300});
+        ASSERT_EQ(focusers.size(), 1u);
+        EXPECT_EQ(focusers[0].Label, "Focus (127.0.0.1:" + std::to_string(server.Port()) + ", #2)");
+        EXPECT_EQ(focusers[0].ProgId, devices[1].ProgId(servers[0]));
+    }
+    server.Devices = "{\"Value\":7}";
+    EXPECT_TRUE(AlpacaConfiguredDevices(servers[0]).empty());
+}
+
+} // namespace
+} // namespace ov
