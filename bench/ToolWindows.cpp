@@ -25,7 +25,9 @@
 // least of the same work: the area copied, its min and max per plane,
 // scaled to bytes, merged and enlarged by nearest neighbour. Histogram: the
 // histogram window's recompute and redraw with 2048 bins on the 16 MP mono
-// and 3 x 16 MP colour images, beside calcHist with the same bins.
+// and 3 x 16 MP colour images, beside calcHist with the same bins. A redraw
+// of the same area (display levels, palette or pointer changed) is measured
+// beside the same OpenCV work, which has nothing to keep.
 
 namespace {
 
@@ -78,6 +80,24 @@ void ToolWindows_ZoomRefresh(benchmark::State& state)
     }
 }
 BENCHMARK(ToolWindows_ZoomRefresh)->Unit(benchmark::kMicrosecond);
+
+// A refresh of the same area, as a change of the display levels, palette or
+// pointer asks: the area's background is not estimated again.
+void ToolWindows_ZoomRedrawInPlace(benchmark::State& state)
+{
+    ov::TAstroDocument& document = ZoomDocument();
+    ov::TZoomView zoom(kZoomFactor, ov::zpCross, 6, 2, 8);
+    zoom.TakeCentre = false;
+    int64_t i = 0;
+    for (auto _ : state) {
+        zoom.Refresh(&document, kZoomImageWidth / 2, kZoomImageHeight / 2, kPictureWidth,
+                     kPictureHeight + ov::kZoomStatusHeight);
+        zoom.PointerKind = (++i & 1) != 0 ? ov::zpDot : ov::zpCross;
+        benchmark::DoNotOptimize(zoom.View.Pixels);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ToolWindows_ZoomRedrawInPlace)->Unit(benchmark::kMicrosecond);
 
 // The histogram window's view over a document holding the test image.
 struct THistoWindowBench
