@@ -455,8 +455,8 @@ constexpr std::string_view kUnwired[] = {
     // Tools
     "Astrometry1", "Photometry1", "AperturePhotometry1",
     "BatchPhotometryOpen1",
-    // Plug-in, Window, Help
-    "Fullscreen1", "About1",
+    // Help
+    "About1",
 };
 struct TItemDialog
 {

@@ -16,6 +16,7 @@
 #include "app/commands/TOVMasterMask.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
+#include "app/dialogs/fFullScr.h"
 #include "app/dialogs/fWait.h"
 #include "app/filters/BatchScript.h"
 #include "app/filters/MacroSlots.h"
@@ -572,6 +573,12 @@ void TMainForm::WireMenuHandlers()
     };
     for (const auto& [name, run] : modal)
         on(name, [run](vcl::TComponent*) { run(); });
+    on("Fullscreen1", [doc](vcl::TComponent*) {
+        doc([](TAstroDocument& d) {
+            const TPoint centre = d.GetViewCenter();
+            ShowFullScreen(&d, centre.x, centre.y);
+        });
+    });
 
     // Geometry, format and repair of the image, profiles and the growth
     // curve.
