@@ -1,29 +1,14 @@
 #include "tools/uNavigator.h"
 
-#include "base/Rounding.h"
+#include "documents/view/TViewport.h"
+#include "documents/view/ThumbnailGeometry.h"
 
 namespace ov {
 
-namespace {
-
-// The upper bound is tested first: a panel narrower than the frame's
-// margins puts every side on the low bound.
-int32_t ClampUpperFirst(int32_t v, int32_t lo, int32_t hi)
-{
-    if (v > hi) v = hi;
-    if (v < lo) v = lo;
-    return v;
-}
-
-} // namespace
-
 TNavigator::TThumbnailSize TNavigator::SizeThumbnail(int32_t w, int32_t h, int32_t size)
 {
-    const int32_t side = 2 * size + 2;
-    if (w <= 0 || h <= 0) return {side, side};
-    const int64_t s = side;
-    if (w >= h) return {side, static_cast<int32_t>(s * h / w)};
-    return {static_cast<int32_t>(s * w / h), side};
+    const TThumbExtent t = ThumbnailExtent(size, w, h);
+    return {t.Width, t.Height};
 }
 
 int32_t TNavigator::PlaceThumbnail(bool topCorner, int32_t viewportHeight, int32_t scrollBarHeight,
@@ -32,37 +17,60 @@ int32_t TNavigator::PlaceThumbnail(bool topCorner, int32_t viewportHeight, int32
     return topCorner ? 0 : viewportHeight - scrollBarHeight - panelHeight;
 }
 
-bool TNavigator::SetViewRect(double x1, double y1, double x2, double y2, int32_t w, int32_t h, int32_t tw,
+int32_t TNavigator::PlaceThumbnail(bool topCorner, const TViewport& viewport, int32_t viewportHeight,
+                                   int32_t panelHeight)
+{
+    const int32_t bar = viewport.HBarState.Visible ? viewport.HBarState.Height : 0;
+    return PlaceThumbnail(topCorner, viewportHeight, bar, panelHeight);
+}
+
+bool TNavigator::SetViewRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h, int32_t tw,
                              int32_t th, bool onlyIfChanged)
 {
-    if (w <= 0 || h <= 0) return false;
-    const int32_t vw = RoundClamped((x2 - x1) * (tw - 2) / w);
-    const int32_t vh = RoundClamped((y2 - y1) * (th - 2) / h);
-    const int32_t a = RoundClamped((tw - 2) * x1 / w) + 1;
-    const int32_t b = RoundClamped((th - 2) * y1 / h) + 1;
-    const int32_t left = ClampUpperFirst(a - 1, 1, tw - 2);
-    const int32_t top = ClampUpperFirst(th - b, 1, th - 2);
-    const int32_t right = ClampUpperFirst(a + vw, 1, tw - 2);
-    const int32_t bottom = ClampUpperFirst(th - (b + vh - 1) - 2, 1, th - 2);
-    if (onlyIfChanged && left == Left && top == Top && right == Right && bottom == Bottom) return false;
-    Left = left;
-    Top = top;
-    Right = right;
-    Bottom = bottom;
+    const TRect r = ThumbnailFrame({tw, th}, w, h, x1, y1, x2, y2);
+    if (onlyIfChanged && r.Left == Left && r.Top == Top && r.Right == Right && r.Bottom == Bottom)
+        return false;
+    Left = r.Left;
+    Top = r.Top;
+    Right = r.Right;
+    Bottom = r.Bottom;
     return true;
+}
+
+bool TNavigator::SetViewRect(int32_t w, int32_t h, const TViewport& viewport, int32_t tw, int32_t th,
+                             bool onlyIfChanged)
+{
+    const TPoint bottomLeft = viewport.ScreenToImage(0, viewport.PBoxHeight - 1);
+    const TPoint topRight = viewport.ScreenToImage(viewport.PBoxWidth - 1, 0);
+    return SetViewRect(bottomLeft.x, bottomLeft.y, topRight.x, topRight.y, w, h, tw, th, onlyIfChanged);
+}
+
+bool TNavigator::ShowsViewRect(const TViewport& viewport)
+{
+    return viewport.HBarState.Visible || viewport.VBarState.Visible;
 }
 
 bool TNavigator::ScrollTo(bool leftButton, int32_t w, int32_t h, int32_t tw, int32_t th, int32_t x, int32_t y,
                           int32_t pw, int32_t ph, int32_t zoomPercent, int32_t& imageX, int32_t& imageY)
 {
-    if (!leftButton || tw <= 2 || th <= 2 || zoomPercent <= 0) return false;
+    if (!leftButton) return false;
     Dragging = true;
-    const int64_t ix = int64_t{w} * (x - 1) / (tw - 2);
-    const int64_t iy = int64_t{h} * (y - 1) / (th - 2);
-    const int64_t hx = int64_t{pw} * 50 / zoomPercent;
-    const int64_t hy = int64_t{ph} * 50 / zoomPercent;
-    imageX = static_cast<int32_t>(ix - hx);
-    imageY = static_cast<int32_t>(iy - hy);
+    const TPoint target =
+        ThumbnailScrollTarget(ThumbnailImagePoint({tw, th}, w, h, x, y), pw, ph, zoomPercent);
+    imageX = target.x;
+    imageY = target.y;
+    return true;
+}
+
+bool TNavigator::ScrollTo(bool leftButton, int32_t w, int32_t h, TViewport& viewport, int32_t tw, int32_t th,
+                          int32_t x, int32_t y)
+{
+    int32_t ix = 0;
+    int32_t iy = 0;
+    if (!ScrollTo(leftButton, w, h, tw, th, x, y, viewport.PBoxWidth, viewport.PBoxHeight,
+                  viewport.GetZoomPercent(), ix, iy))
+        return false;
+    viewport.ScrollToImagePos(ix, iy, false, true);
     return true;
 }
 
@@ -70,6 +78,12 @@ bool TNavigator::DragTo(int32_t w, int32_t h, int32_t tw, int32_t th, int32_t x,
                         int32_t ph, int32_t zoomPercent, int32_t& imageX, int32_t& imageY)
 {
     return Dragging && ScrollTo(true, w, h, tw, th, x, y, pw, ph, zoomPercent, imageX, imageY);
+}
+
+bool TNavigator::DragTo(int32_t w, int32_t h, TViewport& viewport, int32_t tw, int32_t th, int32_t x,
+                        int32_t y)
+{
+    return Dragging && ScrollTo(true, w, h, viewport, tw, th, x, y);
 }
 
 } // namespace ov

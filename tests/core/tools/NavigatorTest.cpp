@@ -3,6 +3,8 @@
 
 #include "tools/uNavigator.h"
 
+#include "documents/view/TViewport.h"
+
 #include <gtest/gtest.h>
 
 namespace ov {
@@ -17,7 +19,8 @@ TEST(Navigator, ThumbnailKeepsTheImageProportionOnItsLongSide)
     };
     const TCase cases[] = {
         {4000, 2000, 100, 202, 101}, {2000, 4000, 100, 101, 202}, {3000, 3000, 150, 302, 302},
-        {6000, 4000, 200, 402, 268}, {1, 30000, 100, 0, 202},
+        {6000, 4000, 200, 402, 268}, {1, 30000, 100, 3, 202},     {1000, 10, 100, 202, 3},
+        {100, 1, 150, 302, 3},
     };
     for (const TCase& c : cases) {
         const TNavigator::TThumbnailSize size = TNavigator::SizeThumbnail(c.W, c.H, c.Size);
@@ -73,8 +76,58 @@ TEST(Navigator, OnlyTheLeftButtonScrollsAndDrags)
     EXPECT_EQ(y, -150);
     nav.EndDrag();
     EXPECT_FALSE(nav.DragTo(4000, 2000, 202, 101, 50, 50, 800, 600, 100, x, y));
-    // A panel without room inside its frame scrolls nowhere.
-    EXPECT_FALSE(nav.ScrollTo(true, 4000, 2000, 2, 2, 1, 1, 800, 600, 100, x, y));
+}
+
+TEST(Navigator, AThinImageIsClickableEverywhereOnItsThumbnail)
+{
+    // 1000 x 10 would give a 2-pixel short side and nothing inside the
+    // frame to divide by.
+    const TNavigator::TThumbnailSize t = TNavigator::SizeThumbnail(1000, 10, 100);
+    ASSERT_EQ(t.Height, 3);
+    TNavigator nav;
+    for (int32_t py = 0; py < t.Height; ++py)
+        for (int32_t px = 0; px < t.Width; ++px) {
+            int32_t x = 0;
+            int32_t y = 0;
+            ASSERT_TRUE(nav.ScrollTo(true, 1000, 10, t.Width, t.Height, px, py, 400, 300, 100, x, y));
+            EXPECT_GE(x, -1000 / 200 - 200);
+            EXPECT_LE(x, 1000 * 201 / 200 - 200);
+            EXPECT_LE(y, 20 - 150);
+        }
+    // Degenerate panels keep every side of the frame on the border.
+    EXPECT_TRUE(nav.SetViewRect(0, 0, 999, 9, 1000, 10, t.Width, t.Height, false));
+    EXPECT_EQ(nav.Top, 1);
+    EXPECT_EQ(nav.Bottom, 1);
+}
+
+TEST(Navigator, OnAViewportTheFrameShowsOnlyWithScrollBarsAndAClickCentresTheView)
+{
+    TViewport fits;
+    fits.ClientWidth = 800;
+    fits.ClientHeight = 600;
+    fits.SetImageSizeAndZoom(400, 200, 0);
+    EXPECT_FALSE(TNavigator::ShowsViewRect(fits));
+
+    TViewport view;
+    view.ClientWidth = 800;
+    view.ClientHeight = 600;
+    view.SetImageSizeAndZoom(4000, 2000, 0);
+    ASSERT_TRUE(TNavigator::ShowsViewRect(view));
+    const int32_t bar = view.HBarState.Height;
+    EXPECT_EQ(TNavigator::PlaceThumbnail(false, view, 600, 101), 600 - bar - 101);
+    EXPECT_EQ(TNavigator::PlaceThumbnail(true, view, 600, 101), 0);
+
+    TNavigator nav;
+    EXPECT_FALSE(nav.ScrollTo(false, 4000, 2000, view, 202, 101, 101, 50));
+    ASSERT_TRUE(nav.ScrollTo(true, 4000, 2000, view, 202, 101, 101, 50));
+    const TPoint centre = view.GetViewCenter();
+    EXPECT_NEAR(centre.x, 2000, 2);
+    // Thumbnail rows count from the top like the view's.
+    EXPECT_NEAR(centre.y, 2000 - 990, 3);
+    EXPECT_TRUE(nav.SetViewRect(4000, 2000, view, 202, 101, true));
+    EXPECT_FALSE(nav.SetViewRect(4000, 2000, view, 202, 101, true));
+    EXPECT_NEAR((nav.Left + nav.Right) / 2, 101, 1);
+    EXPECT_NEAR((nav.Top + nav.Bottom) / 2, 50, 1);
 }
 
 } // namespace navigator_test
