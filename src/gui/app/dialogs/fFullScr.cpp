@@ -34,6 +34,7 @@ constexpr int32_t kFullScreenNoteLift = 40;
 constexpr int32_t kFullScreenMenuDx = 50;
 constexpr int32_t kFullScreenMenuDy = 100;
 constexpr int32_t kFullScreenArrowStep = 2;
+constexpr vcl::TColor kFullScreenBlack = 0x000000;
 
 } // namespace
 
@@ -54,7 +55,7 @@ TFormFullScreen::TFormFullScreen(QWidget* parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     KeyPreview = true;
-    ImPanel->Color = vcl::clBlack;
+    ImPanel->Color = kFullScreenBlack;
     ImPanel->OnPBoxPaint = [this](vcl::TComponent*) { ImPanelPaint(); };
     ImPanel->OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
                                       int32_t x, int32_t y) { ImPanelPBoxMouseDown(button, shift, x, y); };
@@ -97,9 +98,9 @@ void TFormFullScreen::BuildMenus()
         vcl::TTBItem* item;
         const char* caption;
         int32_t index;
-    } zooms[] = {{&N331, "&33 %", -2},     {&N501, "&50 %", -1},    {&N1001, "&100 %", 0},
-                 {&N2001, "&200 %", 1},    {&N3001, "&300 %", 2},   {&N4001, "&400 %", 3},
-                 {&N6001, "&600 %", 4},    {&N8001, "&800 %", 5},   {&N12001, "1&200 %", 6},
+    } zooms[] = {{&N331, "&33 %", -2},    {&N501, "&50 %", -1},   {&N1001, "&100 %", 0},
+                 {&N2001, "&200 %", 1},   {&N3001, "&300 %", 2},  {&N4001, "&400 %", 3},
+                 {&N6001, "&600 %", 4},   {&N8001, "&800 %", 5},  {&N12001, "1&200 %", 6},
                  {&N16001, "1&600 %", 7}, {&N20001, "2&000 %", 8}};
     for (const auto& z : zooms) {
         z.item->Tag = z.index;
@@ -151,6 +152,9 @@ TAstroDocument* TFormFullScreen::Document() const
 void TFormFullScreen::FormShow()
 {
     FillMainMonitor();
+    // The cover is shown without taking the focus; this view takes the keys.
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    activateWindow();
     ImPanel->setGeometry(rect());
     ImPanel->UpdateColors();
     TAstroDocument* document = Document();
@@ -249,7 +253,9 @@ void TFormFullScreen::ScrollBy(int32_t dx, int32_t dy)
     TAstroDocument* document = Document();
     if (document == nullptr) return;
     const double scale = ImPanel->GetScale();
-    const auto shown = [scale](int32_t pixels) { return static_cast<int32_t>(std::nearbyint(pixels / scale)); };
+    const auto shown = [scale](int32_t pixels) {
+        return static_cast<int32_t>(std::nearbyint(pixels / scale));
+    };
     const int32_t maxX = std::max(document->Width() - shown(ImPanel->PBoxWidth), 0);
     const int32_t maxY = std::max(document->Height() - shown(ImPanel->PBoxHeight), 0);
     const int32_t x = std::clamp(ImPanel->OffsetX + dx, 0, maxX);
@@ -272,9 +278,9 @@ void TFormFullScreen::CopyView()
     vcl::TCanvas& canvas = ImPanel->PBox->Canvas();
     const QString note = QStringLiteral(" ") + TranslatedText("Copy to the clipboard") + QStringLiteral(" ");
     canvas.Brush.Style = vcl::bsSolid;
-    canvas.Brush.Color = vcl::clBlack;
-    canvas.TextOut((ImPanel->PBoxWidth - canvas.TextWidth(note)) / 2, ImPanel->PBoxHeight - kFullScreenNoteLift,
-                   note);
+    canvas.Brush.Color = kFullScreenBlack;
+    canvas.TextOut((ImPanel->PBoxWidth - canvas.TextWidth(note)) / 2,
+                   ImPanel->PBoxHeight - kFullScreenNoteLift, note);
     ImPanel->PBox->update();
     TimerRedraw.SetEnabled(true);
 }
@@ -326,7 +332,8 @@ void TFormFullScreen::FormKeyDown(int32_t& key, vcl::TShiftState shift)
         if (!ctrl) Close();
         return;
     case vcl::VK_APPS: {
-        const QPoint at = mapToGlobal(QPoint(width() / 2 - kFullScreenMenuDx, height() / 2 - kFullScreenMenuDy));
+        const QPoint at =
+            mapToGlobal(QPoint(width() / 2 - kFullScreenMenuDx, height() / 2 - kFullScreenMenuDy));
         PopupMenu.Popup(at.x(), at.y());
         return;
     }
@@ -384,8 +391,7 @@ void TFormFullScreen::FormMouseWheel(vcl::TShiftState shift, int32_t delta)
 {
     TAstroDocument* document = Document();
     if (!GlobalOptions.WheelZooms(shift)) {
-        if (document != nullptr)
-            document->StepDisplayRangeByWheel(delta, shift, GlobalOptions.WheelZoomMode);
+        if (document != nullptr) document->StepDisplayRangeByWheel(delta, shift, GlobalOptions.WheelZoomMode);
     } else if (delta <= 0) {
         ImPanel->ZoomOut(false);
     } else {
@@ -420,7 +426,8 @@ void TFormFullScreen::ImPanelPBoxMouseMove(vcl::TShiftState shift, int32_t x, in
     DrawThumbnail();
 }
 
-void TFormFullScreen::ImPanelPBoxMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
+void TFormFullScreen::ImPanelPBoxMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
+                                         int32_t y)
 {
     if (!dragger_) return;
     dragger_->Finish(x, y, shift, button);
