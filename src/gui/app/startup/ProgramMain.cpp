@@ -49,6 +49,9 @@
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
+#include "tools/fBlink.h"
+#include "tools/fBlink3.h"
+#include "tools/fBlinkFull.h"
 #include "tools/fPrint.h"
 #include "tools/fStats.h"
 #include "tools/fZoom.h"
@@ -249,6 +252,9 @@ int ProgramMain(int argc, char** argv)
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
+    InstallBlinkWindow();
+    InstallBlink3Window();
+    InstallBlinkFullWindow();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
     InstallAskPrompts();
