@@ -65,38 +65,35 @@ int32_t CursorY(int64_t i)
     return static_cast<int32_t>((i * 61) % kZoomImageHeight);
 }
 
-void ToolWindows_ZoomRefresh(benchmark::State& state)
+// Refreshes of the magnifier: with InPlace always the same area, as a
+// change of the display levels, palette or pointer asks (the area's
+// background is not estimated again); else the cursor walks the image.
+void ZoomRefreshes(benchmark::State& state, bool inPlace)
 {
     ov::TAstroDocument& document = ZoomDocument();
     ov::TZoomView zoom(kZoomFactor, ov::zpCross, 6, 2, 8);
     zoom.TakeCentre = false;
     int64_t i = 0;
     for (auto _ : state) {
-        zoom.Refresh(&document, CursorX(i), CursorY(i), kPictureWidth,
-                     kPictureHeight + ov::kZoomStatusHeight);
+        const int32_t x = inPlace ? kZoomImageWidth / 2 : CursorX(i);
+        const int32_t y = inPlace ? kZoomImageHeight / 2 : CursorY(i);
+        zoom.Refresh(&document, x, y, kPictureWidth, kPictureHeight + ov::kZoomStatusHeight);
+        if (inPlace) zoom.PointerKind = (i & 1) != 0 ? ov::zpCross : ov::zpDot;
         ++i;
         benchmark::DoNotOptimize(zoom.View.Pixels);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(ToolWindows_ZoomRefresh)->Unit(benchmark::kMicrosecond);
 
-// A refresh of the same area, as a change of the display levels, palette or
-// pointer asks: the area's background is not estimated again.
+void ToolWindows_ZoomRefresh(benchmark::State& state)
+{
+    ZoomRefreshes(state, false);
+}
 void ToolWindows_ZoomRedrawInPlace(benchmark::State& state)
 {
-    ov::TAstroDocument& document = ZoomDocument();
-    ov::TZoomView zoom(kZoomFactor, ov::zpCross, 6, 2, 8);
-    zoom.TakeCentre = false;
-    int64_t i = 0;
-    for (auto _ : state) {
-        zoom.Refresh(&document, kZoomImageWidth / 2, kZoomImageHeight / 2, kPictureWidth,
-                     kPictureHeight + ov::kZoomStatusHeight);
-        zoom.PointerKind = (++i & 1) != 0 ? ov::zpDot : ov::zpCross;
-        benchmark::DoNotOptimize(zoom.View.Pixels);
-        benchmark::ClobberMemory();
-    }
+    ZoomRefreshes(state, true);
 }
+BENCHMARK(ToolWindows_ZoomRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ToolWindows_ZoomRedrawInPlace)->Unit(benchmark::kMicrosecond);
 
 // The histogram window's view over a document holding the test image.
