@@ -57,13 +57,8 @@ TFormFullScreen::TFormFullScreen(QWidget* parent)
     KeyPreview = true;
     ImPanel->Color = kFullScreenBlack;
     ImPanel->OnPBoxPaint = [this](vcl::TComponent*) { ImPanelPaint(); };
-    ImPanel->OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
-                                      int32_t x, int32_t y) { ImPanelPBoxMouseDown(button, shift, x, y); };
-    ImPanel->OnPBoxMouseMove = [this](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
-        ImPanelPBoxMouseMove(shift, x, y);
-    };
-    ImPanel->OnPBoxMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
-                                    int32_t x, int32_t y) { ImPanelPBoxMouseUp(button, shift, x, y); };
+    RoutePBoxMouse(*ImPanel, this, &TFormFullScreen::ImPanelPBoxMouseDown,
+                   &TFormFullScreen::ImPanelPBoxMouseMove, &TFormFullScreen::ImPanelPBoxMouseUp);
     // The black panel round the image: a click there closes the view.
     ImPanel->OnClick = [this](vcl::TComponent*) { Close(); };
     PanThumb->setVisible(false);
