@@ -230,6 +230,47 @@ private slots:
         QVERIFY(!FullScreenThumbnail());
     }
 
+    // The thumbnail's menu sizes it (and keeps the size), moves it to the
+    // other corner and picks its frame colour; A moves a shown one.
+    void thumbnailMenuAndKeys()
+    {
+        TAstroDocument* document = OpenRamp(2000, 1000);
+        GlobalOptions.Image.ThumbTopCorner = false;
+        Ui.ColorAnswers.push_back(0x00FF00);
+        Show(document, 1000, 500, [&](TFormFullScreen& form) {
+            test::full_screen::Key(form, Qt::Key_A);
+            QVERIFY(form.ThumbnailVisible());
+            QVERIFY(!GlobalOptions.Image.ThumbTopCorner);
+            const int32_t bottom = form.PanThumb->y();
+            QVERIFY(bottom > 0);
+            test::full_screen::Key(form, Qt::Key_A);
+            QVERIFY(GlobalOptions.Image.ThumbTopCorner);
+            QCOMPARE(form.PanThumb->y(), 0);
+            form.ThuMove1.Click();
+            QCOMPARE(form.PanThumb->y(), bottom);
+            const struct
+            {
+                int32_t size;
+                vcl::TTBItem* checked;
+                int32_t width;
+            } sizes[] = {{150, &form.Thu150, 302}, {200, &form.Thu200, 402}, {120, &form.Thu100, 202}};
+            for (const auto& c : sizes) {
+                form.SetThumbnailSize(c.size);
+                for (vcl::TTBItem* item : {&form.Thu100, &form.Thu150, &form.Thu200})
+                    QCOMPARE(item->Checked(), item == c.checked);
+                QCOMPARE(form.PanThumb->width(), c.width);
+                QCOMPARE(form.PanThumb->height(), c.width / 2);
+                QCOMPARE(GlobalOptions.Image.ThumbSize, c.size);
+            }
+            const int32_t before = GlobalOptions.Image.ThumbColor;
+            form.ThuColor1.Click();
+            QCOMPARE(Ui.ColorDialogs.at(0), static_cast<vcl::TColor>(before));
+            QCOMPARE(GlobalOptions.Image.ThumbColor, 0x00FF00);
+            form.TheClose1.Click();
+            QVERIFY(!form.ThumbnailVisible());
+        });
+    }
+
     // F12 swaps the palette between kinds 0 and 1; with Ctrl it fits, with
     // Shift nothing happens.
     void f12SwapsThePalette()

@@ -217,7 +217,7 @@ void TFormFullScreen::SetThumbnailSize(int32_t size)
     Thu100.SetChecked(size < 150);
     Thu150.SetChecked(size == 150);
     Thu200.SetChecked(size > 150);
-    PanThumb->SizeThumbnail(size);
+    PanThumb->SizeThumbnail(ThumbnailSize());
     GlobalOptions.Image.ThumbSize = size;
     DrawThumbnail();
 }
