@@ -282,8 +282,13 @@ void TZoomView::Render()
 {
     Cut.DrawBitmap32(CutBitmap);
     for (int32_t i = 0; i < View.Height; ++i) {
-        const auto* source = reinterpret_cast<const uint32_t*>(CutBitmap.RowFromBottom(i / Zoom));
         uint32_t* target = View.PixelPtr(0, i);
+        // The rows of one cut-out row are alike: widen it once, copy it after.
+        if (i % Zoom != 0) {
+            std::copy_n(View.PixelPtr(0, i - 1), View.Width, target);
+            continue;
+        }
+        const auto* source = reinterpret_cast<const uint32_t*>(CutBitmap.RowFromBottom(i / Zoom));
         for (int32_t j = 0; j < CutWidth; ++j)
             std::fill_n(target + static_cast<ptrdiff_t>(j) * Zoom, Zoom, source[j]);
     }
