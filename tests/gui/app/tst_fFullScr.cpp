@@ -133,6 +133,22 @@ private slots:
         Show(large, 2000, 1500, [&](TFormFullScreen& form) { QCOMPARE(form.ImPanel->GetZoom(), -2); });
     }
 
+    // A click on the image pans (nothing moves); a click on the black
+    // around it closes the view.
+    void clickBesideTheImageCloses()
+    {
+        TAstroDocument* document = OpenRamp(120, 90);
+        Show(document, 60, 45, [&](TFormFullScreen& form) {
+            const TImaPanel& panel = *form.ImPanel;
+            QCOMPARE(panel.GetZoom(), 0);
+            QVERIFY(panel.PBoxLeft > 5 && panel.PBoxTop > 5);
+            QTest::mouseClick(panel.PBox, Qt::LeftButton, {}, QPoint(60, 45));
+            QVERIFY(test::full_screen::Open(form));
+            QTest::mouseClick(form.ImPanel, Qt::LeftButton, {}, QPoint(2, 2));
+            QVERIFY(!test::full_screen::Open(form));
+        });
+    }
+
     // Arrows move the view 2 pixels and never past the image's edges.
     void arrowsStopAtTheEdges()
     {
