@@ -343,6 +343,8 @@ private slots:
         TAstroDocument* document = OpenRamp(500, 400);
         Show(document, 250, 200, [&](TFormFullScreen& form) {
             QVERIFY(form.Document() == document);
+            form.ShowThumbnail();
+            QCoreApplication::processEvents();
             document->Close();
             QCoreApplication::processEvents();
             QVERIFY(form.Document() == nullptr);
@@ -350,6 +352,7 @@ private slots:
             test::full_screen::Key(form, Qt::Key_F12);
             test::full_screen::Key(form, Qt::Key_Right);
             form.Redraw();
+            form.PanThumb->repaint();
             QCoreApplication::processEvents();
         });
     }

@@ -63,6 +63,7 @@ TFormFullScreen::TFormFullScreen(QWidget* parent)
     ImPanel->OnClick = [this](vcl::TComponent*) { Close(); };
     PanThumb->setVisible(false);
     PanThumb->setCursor(Qt::PointingHandCursor);
+    PanThumb->installEventFilter(this);
     PanThumb->OnScrolled = [this](vcl::TComponent*) { Redraw(); };
     PanThumb->OnThumbMenu = [this](vcl::TComponent*, vcl::TMouseButton, vcl::TShiftState, int32_t, int32_t) {
         PopupAtCursor(PopupThumb);
@@ -144,6 +145,15 @@ TAstroDocument* TFormFullScreen::Document() const
     return watch_ && watch_->Document() != nullptr && watch_->StillOpen() ? watch_->Document() : nullptr;
 }
 
+bool TFormFullScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The thumbnail draws the document's bitmap: not once the document
+    // closed (a script or a remote command may close it meanwhile).
+    if (watched == PanThumb && event->type() == QEvent::Paint && Document() == nullptr)
+        PanThumb->SetPicture(0, 0, nullptr);
+    return vcl::TForm::eventFilter(watched, event);
+}
+
 void TFormFullScreen::FormShow()
 {
     FillMainMonitor();
@@ -202,7 +212,9 @@ void TFormFullScreen::ShowThumbnail()
 
 void TFormFullScreen::DrawThumbnail()
 {
-    if (ThumbnailVisible()) PanThumb->Draw(true);
+    if (!ThumbnailVisible()) return;
+    if (Document() == nullptr) PanThumb->SetPicture(0, 0, nullptr);
+    PanThumb->Draw(true);
 }
 
 int32_t TFormFullScreen::ThumbnailSize() const

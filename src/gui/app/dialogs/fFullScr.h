@@ -101,6 +101,7 @@ protected:
     void FormKeyUp(int32_t& key, vcl::TShiftState shift) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
