@@ -36,6 +36,12 @@ void TNavigatorPanel::PlaceThumbnail()
 
 void TNavigatorPanel::Draw(bool onlyIfChanged)
 {
+    // A panel resized since its last paint needs its buffer first: a whole
+    // paint.
+    if (Buffer().size() != size()) {
+        Repaint();
+        return;
+    }
     if (!Navigator.SetViewRect(imageWidth_, imageHeight_, *viewport_, width(), height(), onlyIfChanged))
         return;
     DrawThumbnail();

@@ -230,6 +230,8 @@ void TFormBlink::StepBoth(int32_t key, vcl::TShiftState shift)
 void TFormBlink::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
     using namespace vcl;
+    // A vanished document: the next tick closes the window.
+    if (!watchA_.StillOpen() || !watchB_.StillOpen()) return;
     const bool ctrl = shift.Contains(ssCtrl);
     if (!ctrl) {
         if (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
@@ -276,11 +278,17 @@ void TFormBlink::FormKeyDown(int32_t& key, vcl::TShiftState shift)
     key = 0;
 }
 
+int32_t BlinkWheelKey(const QWheelEvent& event, vcl::TShiftState& shift)
+{
+    shift = vcl::ShiftStateOf(event.modifiers(), event.buttons());
+    if (shift.Contains(vcl::ssMiddle)) shift.Include(vcl::ssShift);
+    return event.angleDelta().y() > 0 ? vcl::VK_PRIOR : vcl::VK_NEXT;
+}
+
 void TFormBlink::wheelEvent(QWheelEvent* event)
 {
-    vcl::TShiftState shift = vcl::ShiftStateOf(event->modifiers(), event->buttons());
-    if (shift.Contains(vcl::ssMiddle)) shift.Include(vcl::ssShift);
-    int32_t key = event->angleDelta().y() > 0 ? vcl::VK_PRIOR : vcl::VK_NEXT;
+    vcl::TShiftState shift;
+    int32_t key = BlinkWheelKey(*event, shift);
     FormKeyDown(key, shift);
     event->accept();
 }

@@ -11,6 +11,7 @@
 #include "vcl/TTimer.h"
 
 #include <QSlider>
+#include <QWheelEvent>
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,10 @@ struct TBlinkMemory
     bool Negative = false;
 };
 TBlinkMemory& BlinkMemory();
+
+// A wheel turn as the blink windows take it: Page Up (turned up) or Page
+// Down, the held middle button counting as Shift.
+int32_t BlinkWheelKey(const QWheelEvent& event, vcl::TShiftState& shift);
 
 // The two-image blink: A's image window shows A and B in turn, B shifted by
 // (Dx, Dy) image pixels with its bottom rows on A's; the user nudges B, finds

@@ -53,9 +53,9 @@ bool IsBlink3Key(int32_t key, vcl::TShiftState shift)
 
 } // namespace
 
-TBlink3Memory& Blink3Memory()
+TBlinkMemory& Blink3Memory()
 {
-    static TBlink3Memory memory;
+    static TBlinkMemory memory;
     return memory;
 }
 
@@ -156,7 +156,7 @@ bool TForm3Blink::AllOpen() const
 
 void TForm3Blink::FormShow()
 {
-    TBlink3Memory& memory = Blink3Memory();
+    TBlinkMemory& memory = Blink3Memory();
     if (memory.Left < 0) {
         if (QWidget* main = dynamic_cast<QWidget*>(ApplicationMainForm())) {
             const QRect m = main->frameGeometry();
@@ -229,9 +229,8 @@ void TForm3Blink::FormKeyUp(int32_t& key, vcl::TShiftState shift)
 
 void TForm3Blink::wheelEvent(QWheelEvent* event)
 {
-    vcl::TShiftState shift = vcl::ShiftStateOf(event->modifiers(), event->buttons());
-    if (shift.Contains(vcl::ssMiddle)) shift.Include(vcl::ssShift);
-    int32_t key = event->angleDelta().y() > 0 ? vcl::VK_PRIOR : vcl::VK_NEXT;
+    vcl::TShiftState shift;
+    int32_t key = BlinkWheelKey(*event, shift);
     FormKeyDown(key, shift);
     event->accept();
 }

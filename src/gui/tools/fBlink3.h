@@ -2,6 +2,7 @@
 
 #include "app/commands/CommandPath.h"
 #include "tools/IForm3Blink.h"
+#include "tools/fBlink.h"
 #include "ui/QKButton.h"
 #include "vcl/TButton.h"
 #include "vcl/TForm.h"
@@ -24,16 +25,9 @@ namespace vcl {
 class TBitmap;
 }
 
-// What the three-image blink window keeps from one show to the next.
-struct TBlink3Memory
-{
-    int32_t Left = -1;
-    int32_t Top = -1;
-    int32_t Speed = 0;
-    int32_t Levels = 3;
-    bool Negative = false;
-};
-TBlink3Memory& Blink3Memory();
+// What the three-image blink window keeps from one show to the next, as the
+// two-image window keeps its own.
+TBlinkMemory& Blink3Memory();
 
 // Three documents in turn in the first one's image window, the second and
 // third shifted onto the first by whole pixels from the stars; saved as an

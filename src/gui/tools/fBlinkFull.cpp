@@ -764,6 +764,8 @@ int32_t TFormBlinkFull::ThumbSizePercent() const
 void TFormBlinkFull::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
     using namespace vcl;
+    // A vanished document: the next tick closes the window.
+    if (!AllOpen()) return;
     if (shift.Contains(ssCtrl)) {
         if (BlinkRegionKey(Region, key)) {
             ImPanel->Invalidate();
@@ -988,6 +990,70 @@ void TFormBlinkFull::paintEvent(QPaintEvent*)
     painter.fillRect(0, 0, kEdgeStrip, height(), strip);
     painter.fillRect(width() - kEdgeStrip, 0, kEdgeStrip, height(), strip);
     painter.fillRect(0, height() - kEdgeStrip, width(), kEdgeStrip, strip);
+}
+
+namespace {
+
+Qt::Edges EdgesOf(TBlinkHit hit)
+{
+    switch (hit) {
+    case TBlinkHit::TopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case TBlinkHit::TopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case TBlinkHit::BottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case TBlinkHit::BottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    case TBlinkHit::Left:
+        return Qt::LeftEdge;
+    case TBlinkHit::Bottom:
+        return Qt::BottomEdge;
+    case TBlinkHit::Right:
+        return Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void TFormBlinkFull::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const TBlinkHit hit = BlinkHitTest(p.x(), p.y(), width(), height());
+    if (hit == TBlinkHit::Client || event->button() != Qt::LeftButton) {
+        vcl::TForm::mousePressEvent(event);
+        return;
+    }
+    // Some platforms refuse a system resize: then the window follows the
+    // mouse itself.
+    if (windowHandle() != nullptr && windowHandle()->startSystemResize(EdgesOf(hit))) return;
+    manualResize_ = hit;
+    resizeStart_ = geometry();
+    resizePress_ = event->globalPosition().toPoint();
+}
+
+void TFormBlinkFull::mouseMoveEvent(QMouseEvent* event)
+{
+    if (manualResize_ == TBlinkHit::Client) {
+        vcl::TForm::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint d = event->globalPosition().toPoint() - resizePress_;
+    QRect r = resizeStart_;
+    const Qt::Edges edges = EdgesOf(manualResize_);
+    if (edges & Qt::LeftEdge) r.setLeft(std::min(r.left() + d.x(), r.right() - kMinWidth));
+    if (edges & Qt::RightEdge) r.setRight(std::max(r.right() + d.x(), r.left() + kMinWidth));
+    if (edges & Qt::TopEdge) r.setTop(std::min(r.top() + d.y(), r.bottom() - kMinHeight));
+    if (edges & Qt::BottomEdge) r.setBottom(std::max(r.bottom() + d.y(), r.top() + kMinHeight));
+    setGeometry(r);
+}
+
+void TFormBlinkFull::mouseReleaseEvent(QMouseEvent* event)
+{
+    manualResize_ = TBlinkHit::Client;
+    vcl::TForm::mouseReleaseEvent(event);
 }
 
 void TFormBlinkFull::ToggleFullScreen()

@@ -205,6 +205,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -213,6 +216,11 @@ private:
     TTickTimer paletteClosed_;
     bool dragIsZoom_ = false;
     QPoint panelTopPress_;
+    // A resize the platform refused to run itself: the edge and the
+    // geometry and mouse position at its press.
+    TBlinkHit manualResize_ = TBlinkHit::Client;
+    QRect resizeStart_;
+    QPoint resizePress_;
     QPoint saveDragStart_;
 
     std::vector<std::unique_ptr<vcl::TMenuItem>> ownedItems_;

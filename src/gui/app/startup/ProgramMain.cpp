@@ -44,15 +44,16 @@
 #include "platform/MessageBusEndpoint.h"
 #include "script/fScript.h"
 #include "tools/fAnnotate.h"
+#include "tools/fBlink.h"
+#include "tools/fBlink3.h"
+#include "tools/fBlinkFull.h"
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
-#include "tools/fBlink.h"
-#include "tools/fBlink3.h"
-#include "tools/fBlinkFull.h"
 #include "tools/fPrint.h"
+#include "tools/fSelectMulti.h"
 #include "tools/fStats.h"
 #include "tools/fZoom.h"
 #include "ui/MissingTexts.h"
@@ -254,6 +255,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormPrint();
     InstallBlinkWindow();
     InstallBlink3Window();
+    InstallBlinkImageSelection();
     InstallBlinkFullWindow();
     InstallFormLRGB();
     InstallAnnotationTextCanvas();
