@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -67,12 +68,12 @@ class TSortedSingles
 public:
     explicit TSortedSingles(std::vector<float>& v) : v_(v) {}
     // The value at sorted position K (0 .. size - 1).
-    float At(size_t k);
+    float At(std::size_t k);
 
 private:
     std::vector<float>& v_;
     // Positions already holding their sorted value, ascending.
-    std::vector<size_t> fixed_;
+    std::vector<std::size_t> fixed_;
 };
 
 inline void SwapSingle(float& a, float& b)
