@@ -25,7 +25,9 @@
 // least of the same work: the area copied, its min and max per plane,
 // scaled to bytes, merged and enlarged by nearest neighbour. Histogram: the
 // histogram window's recompute and redraw with 2048 bins on the 16 MP mono
-// and 3 x 16 MP colour images, beside calcHist with the same bins.
+// and 3 x 16 MP colour images, beside calcHist with the same bins. A redraw
+// of the same area (display levels, palette or pointer changed) is measured
+// beside the same OpenCV work, which has nothing to keep.
 
 namespace {
 
@@ -63,21 +65,36 @@ int32_t CursorY(int64_t i)
     return static_cast<int32_t>((i * 61) % kZoomImageHeight);
 }
 
-void ToolWindows_ZoomRefresh(benchmark::State& state)
+// Refreshes of the magnifier: with InPlace always the same area, as a
+// change of the display levels, palette or pointer asks (the area's
+// background is not estimated again); else the cursor walks the image.
+void ZoomRefreshes(benchmark::State& state, bool inPlace)
 {
     ov::TAstroDocument& document = ZoomDocument();
     ov::TZoomView zoom(kZoomFactor, ov::zpCross, 6, 2, 8);
     zoom.TakeCentre = false;
     int64_t i = 0;
     for (auto _ : state) {
-        zoom.Refresh(&document, CursorX(i), CursorY(i), kPictureWidth,
-                     kPictureHeight + ov::kZoomStatusHeight);
+        const int32_t x = inPlace ? kZoomImageWidth / 2 : CursorX(i);
+        const int32_t y = inPlace ? kZoomImageHeight / 2 : CursorY(i);
+        zoom.Refresh(&document, x, y, kPictureWidth, kPictureHeight + ov::kZoomStatusHeight);
+        if (inPlace) zoom.PointerKind = (i & 1) != 0 ? ov::zpCross : ov::zpDot;
         ++i;
         benchmark::DoNotOptimize(zoom.View.Pixels);
         benchmark::ClobberMemory();
     }
 }
+
+void ToolWindows_ZoomRefresh(benchmark::State& state)
+{
+    ZoomRefreshes(state, false);
+}
+void ToolWindows_ZoomRedrawInPlace(benchmark::State& state)
+{
+    ZoomRefreshes(state, true);
+}
 BENCHMARK(ToolWindows_ZoomRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ToolWindows_ZoomRedrawInPlace)->Unit(benchmark::kMicrosecond);
 
 // The histogram window's view over a document holding the test image.
 struct THistoWindowBench

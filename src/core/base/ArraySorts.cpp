@@ -1,6 +1,8 @@
 #include "base/ArraySorts.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -245,6 +247,22 @@ bool IsSortedSingles(const float* v, int32_t n)
     for (int32_t i = 0; i + 1 < n; ++i)
         if (v[i] > v[i + 1]) return false;
     return true;
+}
+
+float TSortedSingles::At(std::size_t k)
+{
+    const auto at = std::lower_bound(fixed_.begin(), fixed_.end(), k);
+    if (at != fixed_.end() && *at == k) return v_[k];
+    // Everything left of a fixed position is no greater than it and
+    // everything right of it no smaller: the values between two fixed
+    // positions are exactly those of the sorted ranks between them.
+    const std::size_t lo = at == fixed_.begin() ? 0 : *(at - 1) + 1;
+    const std::size_t hi = at == fixed_.end() ? v_.size() : *at;
+    const auto begin = v_.begin();
+    std::nth_element(begin + static_cast<std::ptrdiff_t>(lo), begin + static_cast<std::ptrdiff_t>(k),
+                     begin + static_cast<std::ptrdiff_t>(hi));
+    fixed_.insert(at, k);
+    return v_[k];
 }
 
 } // namespace ov

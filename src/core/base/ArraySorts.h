@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ov {
 
@@ -51,6 +53,28 @@ void InsertionSortInts(int32_t* v, int32_t n);
 
 // False when some V[i] > V[i + 1]; true for N < 2.
 bool IsSortedSingles(const float* v, int32_t n);
+
+// The values a full ascending sort of V would put at chosen positions, found
+// by selection in linear time; V is reordered, never sorted whole. Each
+// answer fixes its position, and later ones select only between the fixed
+// positions around them, so a few quantiles cost about one pass. The values
+// equal a sort's (as values: -0.0 and 0.0 may trade places). V must hold no
+// NaN and outlive this.
+//
+//   TSortedSingles sorted(samples);
+//   const float median = sorted.At(samples.size() / 2);
+class TSortedSingles
+{
+public:
+    explicit TSortedSingles(std::vector<float>& v) : v_(v) {}
+    // The value at sorted position K (0 .. size - 1).
+    float At(std::size_t k);
+
+private:
+    std::vector<float>& v_;
+    // Positions already holding their sorted value, ascending.
+    std::vector<std::size_t> fixed_;
+};
 
 inline void SwapSingle(float& a, float& b)
 {

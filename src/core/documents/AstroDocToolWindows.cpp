@@ -61,7 +61,10 @@ void TAstroDocument::RefreshStarWindows()
 
 void TAstroDocument::NotifyZoomWindows(bool force, bool histogram)
 {
-    ZoomWindows().ForEach([this, force](IFormZoom& w) { w.SetDocument(this, force); });
+    ZoomWindows().ForEach([this, force, histogram](IFormZoom& w) {
+        if (histogram) w.ImageChanged(this);
+        w.SetDocument(this, force);
+    });
     View3dWindows().ForEach([this, force](IForm3d& w) { w.SetDocument(this, force); });
     HistogramWindows().ForEach(
         [this, force, histogram](IFormHistoChild& w) { w.SetDocument(this, force, histogram); });

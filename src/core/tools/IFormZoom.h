@@ -20,6 +20,11 @@ public:
     // For another document: an unpinned window switches to it when X >= 0.
     virtual void ZoomFollowCursor(TAstroDocument* document, int32_t x, int32_t y, bool paletteChanged,
                                   int32_t key) = 0;
+    // The readout's font: the larger size when Big.
+    virtual void SetCompactFont(bool big) = 0;
+    // The pixels of Document changed, not only its display: what was
+    // measured of them before is stale.
+    virtual void ImageChanged(TAstroDocument* document) = 0;
 };
 
 // The open zoom windows.

@@ -227,8 +227,8 @@ void TZoomView::ApplyVisualization()
 void TZoomView::MeasureReadout(const TAstroDocument* document)
 {
     if (document == nullptr || (PointerKind != zpCircle && PointerKind != zpAnnulus)) {
-        Cut.UpdateBackground();
         const TBWImage::TSumStdDev s = Cut.SumAndStdDev();
+        Cut.Background = AreaBackground(document, s);
         const double count = static_cast<double>(Cut.Width()) * Cut.Height();
         Readout = ZoomAreaReadout(Cut.Minimum, Cut.Maximum, Cut.Background, s.Sum / count, s.StdDev);
         return;
@@ -247,12 +247,48 @@ void TZoomView::MeasureReadout(const TAstroDocument* document)
     CentroidY = static_cast<int32_t>(std::nearbyint(std::clamp<double>(star.Yc, -1e9, 1e9)));
 }
 
+bool TZoomView::TAreaBackground::Describes(const TAreaBackground& other) const
+{
+    return Valid && Serial == other.Serial && Left == other.Left && Bottom == other.Bottom &&
+           Width == other.Width && Height == other.Height && Color == other.Color &&
+           Minimum == other.Minimum && Maximum == other.Maximum && Sum == other.Sum && StdDev == other.StdDev;
+}
+
+// The estimate sorts thousands of samples per plane, most of a refresh's
+// time: it is taken again only when the area or its pixels changed.
+float TZoomView::AreaBackground(const TAstroDocument* document, const TBWImage::TSumStdDev& statistics)
+{
+    TAreaBackground area;
+    area.Serial = document != nullptr ? document->Image->Serial : 0;
+    area.Left = CutLeft;
+    area.Bottom = CutBottom;
+    area.Width = Cut.Width();
+    area.Height = Cut.Height();
+    area.Color = Cut.IsColor();
+    area.Minimum = Cut.Minimum;
+    area.Maximum = Cut.Maximum;
+    area.Sum = statistics.Sum;
+    area.StdDev = statistics.StdDev;
+    if (background_.Describes(area)) return background_.Background;
+    Cut.UpdateBackground();
+    ++backgroundEstimates_;
+    area.Background = Cut.Background;
+    area.Valid = true;
+    background_ = area;
+    return area.Background;
+}
+
 void TZoomView::Render()
 {
     Cut.DrawBitmap32(CutBitmap);
     for (int32_t i = 0; i < View.Height; ++i) {
-        const auto* source = reinterpret_cast<const uint32_t*>(CutBitmap.RowFromBottom(i / Zoom));
         uint32_t* target = View.PixelPtr(0, i);
+        // The rows of one cut-out row are alike: widen it once, copy it after.
+        if (i % Zoom != 0) {
+            std::copy_n(View.PixelPtr(0, i - 1), View.Width, target);
+            continue;
+        }
+        const auto* source = reinterpret_cast<const uint32_t*>(CutBitmap.RowFromBottom(i / Zoom));
         for (int32_t j = 0; j < CutWidth; ++j)
             std::fill_n(target + static_cast<ptrdiff_t>(j) * Zoom, Zoom, source[j]);
     }

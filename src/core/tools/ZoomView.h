@@ -116,6 +116,12 @@ public:
     int32_t PaintTop(int32_t pictureHeight) const;
     // The document's palette again, unless the window chose its own.
     void TakePalette(const TAstroDocument& document);
+    // The shown image's pixels changed: the area's background is estimated
+    // again at the next refresh even where the area looks the same.
+    void ImageChanged() { background_.Valid = false; }
+    // How often the area's background was estimated: refreshes that only
+    // change the display (levels, palette, pointer) reuse the last estimate.
+    int64_t BackgroundEstimates() const { return backgroundEstimates_; }
 
     // What a key asks of the window besides what it did here.
     enum TKeyResult : uint8_t
@@ -135,11 +141,31 @@ public:
     TKeyResult HandleKey(TAstroDocument* document, int32_t key, vcl::TShiftState shift);
 
 private:
+    // What the last background estimate was taken of: the image, the area
+    // and the area's statistics, so that pixels changed without notice
+    // are noticed too.
+    struct TAreaBackground
+    {
+        bool Valid = false;
+        int32_t Serial = 0;
+        int32_t Left = 0, Bottom = 0, Width = 0, Height = 0;
+        bool Color = false;
+        float Minimum = 0.0f, Maximum = 0.0f;
+        double Sum = 0.0, StdDev = 0.0;
+        float Background = 0.0f;
+
+        bool Describes(const TAreaBackground& other) const;
+    };
+
     void CutToSize(const TAstroDocument* document, int32_t pictureWidth, int32_t pictureHeight);
     void TakeArea(const TAstroDocument& document, int32_t x, int32_t y);
     void ApplyVisualization();
     void MeasureReadout(const TAstroDocument* document);
     void Render();
+    float AreaBackground(const TAstroDocument* document, const TBWImage::TSumStdDev& statistics);
+
+    TAreaBackground background_;
+    int64_t backgroundEstimates_ = 0;
 };
 
 } // namespace ov

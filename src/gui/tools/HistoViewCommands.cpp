@@ -1,10 +1,12 @@
 #include "tools/HistoViewCommands.h"
 
+#include "app/dialogs/AskPrompts.h"
 #include "app/dialogs/IFormSelect.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
+#include "tools/HistoStretchView.h"
 #include "tools/uHistogram.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
@@ -78,6 +80,21 @@ void SaveHistogramTextOf(const TAstroDocument& document)
     params.Filter = kHistoViewTextFilter;
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     if (!SaveHistogramText(*document.Image, params.FileName)) vcl::ShowWriteErrorBox();
+}
+
+bool AskLabelValue(THistoStretchView& view)
+{
+    const TAskOneSetup ask{.Caption = "ADU ? ",
+                           .Minimum = -1e15,
+                           .Maximum = 1e15,
+                           .Start = view.LastValue(),
+                           .Step = 1,
+                           .RealAllowed = false,
+                           .Remember = true};
+    double v = 0;
+    if (!AskPrompts().AskOne(ask, v)) return false;
+    view.TypeValue(v);
+    return true;
 }
 
 void FillEqualisationMenu(vcl::TPopupMenu& menu, vcl::TMenuItem* const (&items)[4],

@@ -72,6 +72,8 @@ TFormHistoChild::TFormHistoChild(QWidget* parent)
     ButSplitRGB->setToolTip(TranslatedText("Split RGB"));
     ButSplitRGB->SetCaption("RGB");
     ButSplitRGB->OnClick = [this](vcl::TComponent*) { ButSplitRGBClick(); };
+    LabVal->OnClick = [this](vcl::TComponent*) { LabValClick(); };
+    LabCount->OnClick = [this](vcl::TComponent*) { LabValClick(); };
     LabBit->setText(QStringLiteral("8 BIT"));
     LabEqu->setText(QStringLiteral("EQU"));
     LabLum->setText(QStringLiteral("LUM"));
@@ -489,6 +491,13 @@ void TFormHistoChild::PMMenuPopup()
         item->SetEnabled(document);
     CopyTrf.SetEnabled(document && CountImageWindows() > 1);
     SplitRGB1.SetChecked(Split);
+}
+
+void TFormHistoChild::LabValClick()
+{
+    if (!view_ || !AskLabelValue(*view_)) return;
+    LabVal->setText(QString::fromStdString(view_->ValueLabel()));
+    LabCount->setText(QString::fromStdString(view_->CountLabel()));
 }
 
 void TFormHistoChild::PnHistMouseDown(vcl::TMouseButton button, int32_t x, int32_t y)

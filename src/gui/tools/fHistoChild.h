@@ -95,6 +95,8 @@ public:
     void ButCntDownClick(bool up);
     void ChooseEqualisation(int32_t type);
     void ButSplitRGBClick();
+    // The value or count label clicked: a typed value shows with its count.
+    void LabValClick();
     void HistoStretchClick();
     void OpenTransferFunction();
     void CopyTransferFunction();

@@ -3,7 +3,6 @@
 #include "app/HelpTopics.h"
 #include "app/IMainForm.h"
 #include "app/dialogs/IFormSelect.h"
-#include "app/dialogs/TAsk1f.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -369,11 +368,7 @@ void TFormHistoFilter::ButHeClick()
 
 void TFormHistoFilter::LabValClick()
 {
-    TAsk1f* ask = Ask1f();
-    if (ask == nullptr) return;
-    ask->Setup("ADU ? ", "", -1e15, 1e15, view_->LastValue(), 1, false, true, 0);
-    if (ask->ShowModal() != vcl::mrOk) return;
-    view_->TypeValue(ask->Value);
+    if (!AskLabelValue(*view_)) return;
     LabVal.setText(QString::fromStdString(view_->ValueLabel()));
     LabCount.setText(QString::fromStdString(view_->CountLabel()));
 }

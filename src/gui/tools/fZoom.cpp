@@ -189,6 +189,11 @@ void TFormZoom::SetCompactFont(bool big)
     LabStat->setFont(font);
 }
 
+void TFormZoom::ImageChanged(TAstroDocument* document)
+{
+    if (document == Document()) Zoom.ImageChanged();
+}
+
 void TFormZoom::SetDocument(TAstroDocument* document, bool force)
 {
     if (!TakeDocument(document, force)) return;

@@ -82,8 +82,9 @@ public:
     void SetDocument(TAstroDocument* document, bool force) override;
     void ZoomFollowCursor(TAstroDocument* document, int32_t x, int32_t y, bool paletteChanged,
                           int32_t key) override;
+    void SetCompactFont(bool big) override;
+    void ImageChanged(TAstroDocument* document) override;
 
-    void SetCompactFont(bool big);
     // Every redraw goes through here.
     void RefreshAt(int32_t x, int32_t y);
     // The picture as painted: View with its bottom row above the status.

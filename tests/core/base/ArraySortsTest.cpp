@@ -133,6 +133,29 @@ TEST(FloatSorts, MatchStdSortAcrossSizesAndData)
     }
 }
 
+// Positions asked in any order, repeated, at the ends and side by side give
+// the values of the sorted array, and the array stays a permutation.
+TEST(FloatSorts, SortedSinglesSelectTheSortedValues)
+{
+    for (const Kind kind : kKinds) {
+        for (const int32_t n : kSizes) {
+            if (n == 0) continue;
+            SCOPED_TRACE(KindName(kind) + ", n = " + std::to_string(n));
+            std::vector<float> v = MakeSingles(kind, n, 2000 + n);
+            std::vector<float> expected = v;
+            std::sort(expected.begin(), expected.end());
+            const size_t last = static_cast<size_t>(n) - 1;
+            const size_t asked[] = {
+                last / 2, last / 4, (3 * last) / 4, last / 2 + 1 > last ? last : last / 2 + 1, last / 2,
+                0,        last,     last / 3,       last / 3 == 0 ? 0 : last / 3 - 1};
+            TSortedSingles sorted(v);
+            for (const size_t k : asked)
+                EXPECT_EQ(sorted.At(k), expected[k]) << "position " << k;
+            EXPECT_EQ(SortedBits(v), SortedBits(expected)) << "not a permutation of the input";
+        }
+    }
+}
+
 TEST(FloatSorts, NonNegativeDataSortBitExact)
 {
     // The bit-pattern path orders +0.0 and every positive value exactly as

@@ -448,6 +448,12 @@ public:
         Record(Name(), "ZoomFollowCursor(" + std::to_string(x) + "," + std::to_string(y) + "," +
                            Flag(paletteChanged) + "," + std::to_string(key) + ")");
     }
+    // Counted apart from the call log: every data update sends one.
+    int32_t ImageChanges = 0;
+    bool BigFont = false;
+
+    void SetCompactFont(bool big) override { BigFont = big; }
+    void ImageChanged(TAstroDocument*) override { ++ImageChanges; }
 };
 
 class TFake3d : public TFakeToolWindow<IForm3d>

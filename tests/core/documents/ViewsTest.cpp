@@ -116,6 +116,8 @@ TEST_F(ViewsTest, ViewUpdatesTellTheToolWindowsInOrder)
     doc->UpdateAllViews();
     EXPECT_EQ(CallLog(), (TLog{"Child1.RenderImage", "Zoom1.SetDocument(1)", "Zoom2.SetDocument(1)",
                                "3D.SetDocument(1)", "Histogram.SetDocument(1,1)", "Main.UpdateDisplayBar"}));
+    EXPECT_EQ(zoom1.ImageChanges, 1);
+    EXPECT_EQ(zoom2.ImageChanges, 1);
     // Tracked statistics need a window once switched to real time.
     StatisticsWindows().RealTimeSeen = true;
     CallLog().clear();
@@ -126,6 +128,8 @@ TEST_F(ViewsTest, ViewUpdatesTellTheToolWindowsInOrder)
                     "Histogram.SetDocument(1,0)", "Main.UpdateDisplayBar", "Child1.RenderImage",
                     "Zoom1.SetDocument(1)", "Zoom2.SetDocument(1)", "3D.SetDocument(1)",
                     "Histogram.SetDocument(1,1)", "Stats.UpdateAt(1,0,0)", "Main.UpdateDisplayBar"}));
+    // The display update changed no pixels.
+    EXPECT_EQ(zoom1.ImageChanges, 2);
     StatisticsWindows().RealTimeSeen = false;
     CallLog().clear();
     EXPECT_TRUE(doc->UpdateZoomWindowsAt(3, 4, true, 0));

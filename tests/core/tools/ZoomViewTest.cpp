@@ -230,6 +230,46 @@ TEST_F(ZoomViewTest, AreaReadoutAndVisualizationLevels)
     EXPECT_EQ(zoom.Cut.CurveKind(), 2);
 }
 
+// The area's background is estimated once per area and pixels: display
+// changes reuse it; a new area, changed pixels (told or not) or a told
+// change estimate it again, and the readout always matches the pixels.
+TEST_F(ZoomViewTest, AreaBackgroundIsEstimatedAgainOnlyForNewAreasOrPixels)
+{
+    TAstroDocument* doc = Coded(100, 80);
+    TZoomView zoom(4, zpCross, 6, 2, 8);
+    zoom.TakeCentre = false;
+    const auto refresh = [&](int32_t x) { zoom.Refresh(doc, x, 40, 64, 64 + kStatus); };
+    const auto background = [&] {
+        TAImage reference;
+        doc->Image->CopyInfoTo(reference, false, false, false);
+        reference.Resize(zoom.CutWidth, zoom.CutHeight, false);
+        doc->Image->CopyRegionTo(reference, zoom.CutLeft, zoom.CutBottom, false);
+        reference.UpdateBackground();
+        return reference.Background;
+    };
+    refresh(50);
+    EXPECT_EQ(zoom.BackgroundEstimates(), 1);
+    doc->SetDisplayRange(10, 20000, 2);
+    zoom.PointerKind = zpDot;
+    zoom.Visualization = TZoomVisualization::MinMax;
+    refresh(50);
+    EXPECT_EQ(zoom.BackgroundEstimates(), 1);
+    refresh(51);
+    EXPECT_EQ(zoom.BackgroundEstimates(), 2);
+    EXPECT_EQ(zoom.Cut.Background, background());
+
+    // A pixel of the area changed behind the window's back.
+    doc->Image->Main->Data[static_cast<size_t>(zoom.CutBottom) * 100 + zoom.CutLeft] += 50000;
+    refresh(51);
+    EXPECT_EQ(zoom.BackgroundEstimates(), 3);
+    EXPECT_EQ(zoom.Cut.Background, background());
+    zoom.ImageChanged();
+    refresh(51);
+    EXPECT_EQ(zoom.BackgroundEstimates(), 4);
+    EXPECT_NE(zoom.Readout.find("B = " + vcl::Format("%.6g", {double{background()}}) + " "),
+              std::string::npos);
+}
+
 TEST_F(ZoomViewTest, StarReadoutRoundsUnlessRealValued)
 {
     EXPECT_EQ(ZoomStarReadout(1234.4, false, 0, 5678.5, 12.26, false), "V = 1234   S = 5678  B = 12");

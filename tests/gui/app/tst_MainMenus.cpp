@@ -6,6 +6,7 @@
 #include "app/browser/fBrowse.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
+#include "app/dialogs/fFullScr.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/startup/SingleInstance.h"
@@ -443,6 +444,30 @@ private slots:
         QCOMPARE(test::CallLog(), (std::vector<std::string>{"Mask.Smooth", "Mask.Formula", "Mask.UndoRedo"}));
         delete FormMask();
         SetMaskToolsFactory(nullptr);
+    }
+
+    // "Full screen" and the image window's V key show the active image full
+    // screen, centred where the image window's view is.
+    void FullScreenShowsTheActiveImageAtItsViewCentre()
+    {
+        MakeMainForm();
+        TAstroDocument* document = OpenImage();
+        document->SetZoom(2);
+        const TPoint centre = document->GetViewCenter();
+        std::vector<TAstroDocument*> shown;
+        SetModalHook([&](TForm& form) {
+            auto* view = dynamic_cast<TFormFullScreen*>(&form);
+            if (view == nullptr) return;
+            shown.push_back(view->Document());
+            const TPoint middle = view->ImPanel->GetViewCenter();
+            QVERIFY(std::abs(middle.x - centre.x) <= 2);
+            QVERIFY(std::abs(middle.y - centre.y) <= 2);
+            view->Close();
+        });
+        main_->Item("Fullscreen1").Click();
+        document->SendKey('V', {});
+        SetModalHook(nullptr);
+        QCOMPARE(shown, (std::vector<TAstroDocument*>{document, document}));
     }
 
     void BrowseOpensTheMarkedFilesOfAFolder()

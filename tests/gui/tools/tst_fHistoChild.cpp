@@ -223,6 +223,36 @@ private slots:
         QVERIFY(document->UndoLevelCount() >= 1);
     }
 
+    // A click on the value or count label asks a value: both labels show
+    // it and its count, and mouse moves leave them for a while.
+    void valueLabelsTakeATypedValue()
+    {
+        TAstroDocument* document = OpenRamp(100, 100, 1);
+        document->SetDisplayRange(0, 4000, 0);
+        TFormHistoChild* form = ShownHistogram();
+        QVERIFY(form != nullptr);
+        test::TScriptedAskPrompts prompts;
+        QTest::mouseClick(form->LabVal, Qt::LeftButton);
+        QCOMPARE(prompts.OneSetups.size(), size_t{1});
+        QCOMPARE(form->LabVal->text(), QStringLiteral("ADU = 0"));
+        prompts.Answers.push_back(test::TScriptedAskPrompts::Ok({500}));
+        QTest::mouseClick(form->LabCount, Qt::LeftButton);
+        QCOMPARE(prompts.OneSetups.size(), size_t{2});
+        const TAskOneSetup& ask = prompts.OneSetups.back();
+        QCOMPARE(ask.Caption, std::string("ADU ? "));
+        QCOMPARE(ask.Minimum, -1e15);
+        QCOMPARE(ask.Maximum, 1e15);
+        QVERIFY(!ask.RealAllowed);
+        QCOMPARE(form->LabVal->text(), QStringLiteral("ADU = 500"));
+        // One pixel per value over a view 8000 wide: some fall in each bin.
+        QVERIFY(form->LabCount->text().startsWith(QStringLiteral("CNT = ")));
+        QVERIFY(form->LabCount->text() != QStringLiteral("CNT = 0"));
+        const QString count = form->LabCount->text();
+        form->PnHistMouseMove(form->PnHist->width() / 2, 10);
+        QCOMPARE(form->LabVal->text(), QStringLiteral("ADU = 500"));
+        QCOMPARE(form->LabCount->text(), count);
+    }
+
     void newWindowReadsTheInitialLevels()
     {
         auto* form = vcl::CreateForm<TFormHistoChild>();

@@ -8,6 +8,7 @@
 #include "base/options/TOVOptions.h"
 #include "core/app/FakeFrame.h"
 #include "core/documents/FakeWindows.h"
+#include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "platform/Clock.h"
 #include "tools/fHistoFilter.h"
@@ -201,6 +202,22 @@ private slots:
         // A value outside the view changes nothing.
         form->MarkValue(form->View().Low - 1000);
         QVERIFY(form->PnHist.Bitmap == before);
+    }
+
+    // A click on the count label asks a value; both labels show it, and the
+    // mouse leaves them alone for a while.
+    void labelsTakeATypedValue()
+    {
+        TAstroDocument* document = Open();
+        TFormHistoFilter* form = Launch(document);
+        test::TScriptedAskPrompts prompts;
+        prompts.Answers.push_back(test::TScriptedAskPrompts::Ok({250}));
+        QTest::mouseClick(&form->LabCount, Qt::LeftButton);
+        QCOMPARE(prompts.OneSetups.at(0).Caption, std::string("ADU ? "));
+        QCOMPARE(form->LabVal.text(), QStringLiteral("ADU = 250"));
+        QVERIFY(form->LabCount.text().startsWith(QStringLiteral("CNT = ")));
+        form->PnHistMouseMove(5, 5);
+        QCOMPARE(form->LabVal.text(), QStringLiteral("ADU = 250"));
     }
 
     void equalisationMenuAndTransferFunctionFiles()

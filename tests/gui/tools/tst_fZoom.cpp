@@ -4,6 +4,7 @@
 
 #include "app/IMDIFrame.h"
 #include "app/commands/DocumentResolution.h"
+#include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterTool.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "tools/ToolWindowMaker.h"
@@ -194,6 +195,37 @@ private slots:
         QCOMPARE(made->Width(), zoom.CutWidth);
         QCOMPARE(made->Height(), zoom.CutHeight);
         QCOMPARE(made->Image->Main->GetPixel(0, 0), static_cast<float>(zoom.CutLeft + 100 * zoom.CutBottom));
+    }
+
+    // The options' font switch reaches every zoom window's readout.
+    void infoFontSwitchReachesTheReadout()
+    {
+        OpenRamp(200, 150);
+        TFormZoom* form = ShownZoom();
+        QVERIFY(form != nullptr);
+        for (bool big : {true, false, true}) {
+            OVMasterImages->SetInfoFontAll(big);
+            QCOMPARE(form->LabStat->font().pointSize(), big ? 9 : 8);
+        }
+    }
+
+    // Display changes and the window's own palette and pointer redraw from
+    // the area's kept background; an update of the pixels estimates it again.
+    void onlyPixelChangesEstimateTheBackgroundAgain()
+    {
+        TAstroDocument* document = OpenRamp(200, 150);
+        TFormZoom* form = ShownZoom();
+        QVERIFY(form != nullptr);
+        document->UpdateZoomWindowsAt(30, 40, false, 0);
+        const int64_t estimates = form->Zoom.BackgroundEstimates();
+        document->SetDisplayRange(5, 900, 1);
+        document->UpdateDisplay();
+        form->PaletteClick(1);
+        form->PointerClick(zpDot);
+        document->UpdateZoomWindowsAt(30, 40, true, 0);
+        QCOMPARE(form->Zoom.BackgroundEstimates(), estimates);
+        document->UpdateAllViews();
+        QCOMPARE(form->Zoom.BackgroundEstimates(), estimates + 1);
     }
 
     void closingTheDocumentEmptiesAnUnpinnedWindow()

@@ -14,6 +14,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "tools/IFormEqualize.h"
+#include "tools/IFormZoom.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
 #include "vcl/FormFactory.h"
@@ -335,6 +336,7 @@ void TOVMasterImages::SetInfoFontAll(bool large)
     Reset();
     while (Next())
         Current->SetInfoFontLarge(large);
+    ZoomWindows().ForEach([large](IFormZoom& w) { w.SetCompactFont(large); });
 }
 
 void TOVMasterImages::ClearSelectionsAll()

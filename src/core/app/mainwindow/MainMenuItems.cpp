@@ -453,10 +453,8 @@ constexpr std::string_view kUnwired[] = {
     // Edit
     "OptionsChart1",
     // Tools
-    "Astrometry1", "Photometry1", "AperturePhotometry1",
+    "Astrometry1", "AperturePhotometry1",
     "BatchPhotometryOpen1",
-    // Plug-in, Window, Help
-    "Fullscreen1",
 };
 struct TItemDialog
 {

@@ -308,12 +308,20 @@ float TBWImage::EstimateBackground()
         v.push_back(static_cast<float>(CellSum2x2(*this, k) * 0.25));
     }
     if (v.empty()) return static_cast<float>(Mean());
-    SortSingles(v.data(), static_cast<int32_t>(v.size()));
+    // Six order statistics are all the estimate reads: selecting them costs
+    // a fraction of sorting the samples. NaN has no place in an order, so
+    // samples holding one are sorted as before.
+    const bool selectable = std::none_of(v.begin(), v.end(), [](float x) { return std::isnan(x); });
+    if (!selectable) SortSingles(v.data(), static_cast<int32_t>(v.size()));
+    TSortedSingles sorted(v);
+    const auto rank = [&](int32_t k) {
+        return selectable ? sorted.At(static_cast<size_t>(k)) : v[static_cast<size_t>(k)];
+    };
 
     const double c = static_cast<double>(v.size()) - 1.0;
-    const float median = v[RoundClamped(c * 0.5)];
-    const double q1 = v[RoundClamped(c * 0.25)];
-    const double q3 = v[RoundClamped(c * 0.75)];
+    const float median = rank(RoundClamped(c * 0.5));
+    const double q1 = rank(RoundClamped(c * 0.25));
+    const double q3 = rank(RoundClamped(c * 0.75));
     const double h = 2.0 * (q3 - q1);
     if (h < 1e-6) return median;
 
@@ -327,7 +335,7 @@ float TBWImage::EstimateBackground()
     const int32_t k =
         ClampInt(RoundClamped(c * 0.5) + (below - above) / 2, RoundClamped(c * 0.4), RoundClamped(c * 0.6));
     SymmetricNoise = q3 > 1e-6 && q1 < -1e-6 && std::fabs(q3 / q1) > 0.25 && std::fabs(q3 / q1) < 4.0;
-    return static_cast<float>((static_cast<double>(v[k - 1]) + v[k] + v[k + 1]) / 3.0);
+    return static_cast<float>((static_cast<double>(rank(k - 1)) + rank(k) + rank(k + 1)) / 3.0);
 }
 
 TBWImage::TBackgroundNoise TBWImage::BackgroundAndNoise()

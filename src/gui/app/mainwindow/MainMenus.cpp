@@ -18,6 +18,7 @@
 #include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fAbout.h"
 #include "app/dialogs/fPref.h"
+#include "app/dialogs/fFullScr.h"
 #include "app/dialogs/fWait.h"
 #include "app/filters/BatchScript.h"
 #include "app/filters/MacroSlots.h"
@@ -574,6 +575,12 @@ void TMainForm::WireMenuHandlers()
     };
     for (const auto& [name, run] : modal)
         on(name, [run](vcl::TComponent*) { run(); });
+    on("Fullscreen1", [doc](vcl::TComponent*) {
+        doc([](TAstroDocument& d) {
+            const TPoint centre = d.GetViewCenter();
+            ShowFullScreen(&d, centre.x, centre.y);
+        });
+    });
 
     // Geometry, format and repair of the image, profiles and the growth
     // curve.

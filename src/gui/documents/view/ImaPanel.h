@@ -146,6 +146,26 @@ private:
     void ShowPBox();
 };
 
+// Routes the paint box's mouse events (image pixels) of Panel to three
+// members of Owner, which may be private to it:
+//
+//   RoutePBoxMouse(*ImPanel, this, &TMainChild::ImPanelPBoxMouseDown, &TMainChild::ImPanelPBoxMouseMove,
+//                  &TMainChild::ImPanelPBoxMouseUp);
+template <typename Owner>
+void RoutePBoxMouse(TImaPanel& panel, Owner* owner,
+                    void (Owner::*down)(vcl::TMouseButton, vcl::TShiftState, int32_t, int32_t),
+                    void (Owner::*move)(vcl::TShiftState, int32_t, int32_t),
+                    void (Owner::*up)(vcl::TMouseButton, vcl::TShiftState, int32_t, int32_t))
+{
+    panel.OnPBoxMouseDown = [owner, down](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                          int32_t x, int32_t y) { (owner->*down)(button, shift, x, y); };
+    panel.OnPBoxMouseMove = [owner, move](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
+        (owner->*move)(shift, x, y);
+    };
+    panel.OnPBoxMouseUp = [owner, up](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                      int32_t x, int32_t y) { (owner->*up)(button, shift, x, y); };
+}
+
 // A small focusable drawn control that tool windows use as a caption strip
 // or drawing area. It takes every key, arrows, Tab, Enter and Esc included.
 class THandlePanel : public vcl::TCustomControl

@@ -82,13 +82,8 @@ bool MaskSetAt(const TAstroDocument& document, int32_t x, int32_t y)
 
 void TMainChild::WireMouse()
 {
-    ImPanel->OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
-                                      int32_t x, int32_t y) { ImPanelPBoxMouseDown(button, shift, x, y); };
-    ImPanel->OnPBoxMouseMove = [this](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
-        ImPanelPBoxMouseMove(shift, x, y);
-    };
-    ImPanel->OnPBoxMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
-                                    int32_t x, int32_t y) { ImPanelPBoxMouseUp(button, shift, x, y); };
+    RoutePBoxMouse(*ImPanel, this, &TMainChild::ImPanelPBoxMouseDown, &TMainChild::ImPanelPBoxMouseMove,
+                   &TMainChild::ImPanelPBoxMouseUp);
     ImPanel->OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
                                   int32_t x, int32_t y) { ImPanelMouseDown(button, shift, x, y); };
     ImPanel->OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
