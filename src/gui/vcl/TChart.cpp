@@ -272,13 +272,18 @@ void TChart::PrintRect(QPainter& painter, const QRectF& rect) const
 {
     // A chart of its own, laid out at the target's size, so that printing
     // or exporting leaves the one on the screen as it is.
+    // It is laid out in screen pixels and scaled onto the target, so that a
+    // page gets the screen's proportions of text to plot.
+    QPaintDevice* device = painter.device();
+    const double scale = device && device->logicalDpiX() > 0 ? 96.0 / device->logicalDpiX() : 1.0;
+    const QSizeF logical = rect.size() * std::min(1.0, scale);
     QGraphicsScene scene;
     auto* chart = new QChart;
     scene.addItem(chart);
-    BuildChart(*chart, Data, rect.size());
-    chart->setGeometry(QRectF(QPointF(0, 0), rect.size()));
+    BuildChart(*chart, Data, logical);
+    chart->setGeometry(QRectF(QPointF(0, 0), logical));
     chart->layout()->activate();
-    scene.render(&painter, rect, QRectF(QPointF(0, 0), rect.size()));
+    scene.render(&painter, rect, QRectF(QPointF(0, 0), logical));
 }
 
 QImage TChart::Picture(int32_t width, int32_t height) const
