@@ -108,7 +108,7 @@ void TChartData::UndoZoom()
     zoomY_.reset();
 }
 
-std::vector<double> AxisTicks(TAxisRange range, int32_t maxTicks)
+std::vector<double> AxisTicks(TAxisRange range, int32_t maxTicks, double minStep)
 {
     std::vector<double> ticks;
     const double span = range.Max - range.Min;
@@ -122,6 +122,8 @@ std::vector<double> AxisTicks(TAxisRange range, int32_t maxTicks)
             break;
         }
     }
+    if (minStep > 0 && step < minStep)
+        step = minStep;
     const double first = std::ceil(range.Min / step - 1e-9);
     const double last = std::floor(range.Max / step + 1e-9);
     for (double k = first; k <= last && ticks.size() <= static_cast<size_t>(maxTicks) * 2; k += 1) {

@@ -51,8 +51,10 @@ public:
     // HorizSize/VertSize) and shape.
     int32_t PointerSize = 3;
     TPointerStyle PointerStyle = TPointerStyle::Rectangle;
-    // Line series: the pen width in pixels.
+    // Line series: the pen width in pixels, and whether each point also
+    // shows its marker (clicks then find the points).
     int32_t LineWidth = 1;
+    bool PointsVisible = false;
 
     // Adds a point and returns its index; Color clTeeColor takes the series'.
     int32_t AddXY(double x, double y, TColor color = clTeeColor);
@@ -84,8 +86,10 @@ struct TChartAxis
     bool Automatic = true;
     double Minimum = 0;
     double Maximum = 0;
-    // The labels' FormatFloat picture.
+    // The labels' FormatFloat picture, and the smallest step between them
+    // (0: any).
     std::string LabelsFormat = "##0.####";
+    double Increment = 0;
 
     void SetMinMax(double minimum, double maximum);
     void SetAutomatic() { Automatic = true; }
@@ -142,9 +146,10 @@ private:
     std::optional<TAxisRange> zoomY_;
 };
 
-// About MaxTicks round values (1, 2 or 5 times a power of ten apart) inside
-// Range, from the lowest up; none for an empty or non-finite range.
-std::vector<double> AxisTicks(TAxisRange range, int32_t maxTicks);
+// About MaxTicks round values (1, 2 or 5 times a power of ten apart, at
+// least MinStep) inside Range, from the lowest up; none for an empty or
+// non-finite range.
+std::vector<double> AxisTicks(TAxisRange range, int32_t maxTicks, double minStep = 0);
 // The label of Value on Axis.
 std::string AxisLabel(const TChartAxis& axis, double value);
 

@@ -70,7 +70,7 @@ QCategoryAxis* ChartAxisOf(const TChartData& data, bool vertical, double pixels)
     axis->setGridLineColor(ToQColor(data.GridColor));
     const int32_t maxTicks =
         std::max(2, static_cast<int32_t>(pixels / (vertical ? kChartTickGapY : kChartTickGapX)));
-    const std::vector<double> ticks = AxisTicks(range, maxTicks);
+    const std::vector<double> ticks = AxisTicks(range, maxTicks, model.Increment);
     // A category axis wants its labels distinct and its ends growing; the
     // first category starts just below the first tick so it may lie on Min.
     axis->setStartValue(ticks.empty() ? range.Min
@@ -114,6 +114,10 @@ QXYSeries* ChartSeriesOf(const TChartSeries& model)
         QPen pen(colour);
         pen.setWidth(model.LineWidth);
         line->setPen(pen);
+        if (model.PointsVisible) {
+            line->setPointsVisible(true);
+            line->setMarkerSize(2 * model.PointerSize + 1);
+        }
         series = line;
     }
     series->setName(QString::fromStdString(model.Title));
@@ -126,7 +130,7 @@ QXYSeries* ChartSeriesOf(const TChartSeries& model)
         values.append({p.X, p.Y});
     }
     series->replace(values);
-    if (model.Kind == TChartSeriesKind::Point) {
+    if (model.Kind == TChartSeriesKind::Point || model.PointsVisible) {
         int32_t shown = 0;
         for (const TChartPoint& p : model.Points()) {
             if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
@@ -237,7 +241,8 @@ int32_t TChart::Clicked(int32_t series, QPoint pos) const
     if (series < 0 || series >= Data.SeriesCount()) return -1;
     const TChartSeries& model = Data.Series(series);
     if (!model.Visible) return -1;
-    const double reach = model.Kind == TChartSeriesKind::Point ? model.PointerSize + 1 : 3;
+    const bool markers = model.Kind == TChartSeriesKind::Point || model.PointsVisible;
+    const double reach = markers ? model.PointerSize + 1 : 3;
     int32_t best = -1;
     double bestDistance = INFINITY;
     for (int32_t i = 0; i < model.Count(); ++i) {
