@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScatterSeries>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <set>
@@ -31,6 +32,8 @@ public:
     TChartCanvasView(QChart* chart, TChart& owner) : QChartView(chart, &owner), owner_(owner)
     {
         setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setRenderHint(QPainter::Antialiasing, false);
     }
 
@@ -40,6 +43,9 @@ protected:
         owner_.MousePressed(event->button(), event->modifiers(), mapTo(&owner_, event->position().toPoint()));
         QChartView::mousePressEvent(event);
     }
+    // The wheel belongs to the window (it zooms the chart there), never to
+    // the view's scrolling.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
 private:
     TChart& owner_;
