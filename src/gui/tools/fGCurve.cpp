@@ -2,6 +2,7 @@
 
 #include "app/HelpTopics.h"
 #include "app/dialogs/fPrinter.h"
+#include "astrometry/PrintTextLines.h"
 #include "base/Colors.h"
 #include "base/Rounding.h"
 #include "base/image/TBWImage.h"

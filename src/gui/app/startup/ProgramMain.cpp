@@ -46,6 +46,7 @@
 #include "tools/fAnnotate.h"
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
+#include "tools/fGCurve.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
@@ -242,6 +243,7 @@ int ProgramMain(int argc, char** argv)
     InstallZoomWindow();
     InstallHeaderWindow();
     InstallHistogramWindow();
+    InstallGrowCurveWindow();
     InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
