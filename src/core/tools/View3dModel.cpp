@@ -111,7 +111,6 @@ TView3dModel::TKeyResult TView3dModel::KeyDown(const TAImage* image, int32_t key
     if (key == vcl::VK_APPS) return krPopup;
     if (key == vcl::VK_ESCAPE) return krRollUp;
     if (key == 'A') return krToggleAntialias;
-    if (key == 'O') return krToggleMesh;
     if (shift.Contains(vcl::ssCtrl)) {
         switch (key) {
         case vcl::VK_LEFT:

@@ -80,7 +80,6 @@ public:
         krPopup,  // the context-menu key
         krRollUp, // Esc
         krToggleAntialias,
-        krToggleMesh,
         krDisplayRange // Page Up / Down: the document's display range steps
     };
     // A key with its shift state on a W x H picture of Image.
