@@ -99,6 +99,123 @@ void TView3dModel::Render(const TAImage* image, int32_t w, int32_t h, bool antia
                  static_cast<float>(30 - 1.5 * Zoom), antialias ? 4 : 5, Palette);
 }
 
+namespace {
+
+// The outer and inner loops of the cells for each octant of the view angle,
+// so that farther cells are drawn first: rows or columns, up or down.
+struct TView3dOctantOrder
+{
+    bool RowsOuter;
+    bool OuterDown;
+    bool InnerDown;
+};
+constexpr TView3dOctantOrder kView3dOctants[8] = {
+    {true, true, false}, {false, false, true}, {false, false, false}, {true, false, false},
+    {true, false, true}, {false, true, false}, {false, true, true},   {true, true, true},
+};
+
+constexpr uint32_t kView3dFillBlue = 100;
+constexpr uint32_t kView3dPenBlue = 50;
+
+} // namespace
+
+void TView3dModel::RenderClassic(const TAImage* image, int32_t w, int32_t h, IView3dCanvas& canvas)
+{
+    if (View.Width() != w || View.Height() != h) View.SetSize(w, h);
+    if (!image) {
+        Render(nullptr, w, h, false);
+        return;
+    }
+    if (TakeCentre) {
+        TakeCentre = false;
+        PosX = image->Width() / 2;
+        PosY = image->Height() / 2;
+    }
+    const int32_t X = std::clamp(TruncSafe(PosX), 0, image->Width());
+    const int32_t Y = std::clamp(TruncSafe(PosY), 0, image->Height());
+    const double black = image->Visu.Black, white = image->Visu.White;
+    const float scale = white > black + 0.000000001 ? static_cast<float>(4095.0 / (white - black)) : 0.0f;
+
+    int32_t cx = w / 2;
+    int32_t base = h / 2 + 96;
+    const int32_t n = std::clamp(RoundClamped(std::max(w, h) / Zoom) + 64, 1, 4096);
+    const int32_t half = n / 2;
+    int32_t o = RoundClamped(Angle / kView3dDeg) / 45;
+    if (o > 7) o -= 8;
+    if (o < 0) o += 8;
+    o = std::clamp(o, 0, 7);
+    const double s = std::sin(Angle), c = std::cos(Angle);
+    const double fa = (PosX - std::floor(PosX)) * Zoom * 2, fb = (PosY - std::floor(PosY)) * Zoom * 2;
+    cx -= RoundClamped(fa * c + fb * s);
+    base += RoundClamped(fb * c - fa * s) / 2;
+    const int32_t margin = (RoundClamped(Zoom) + 1) * 3;
+    const double l = std::sqrt(Zoom / 5);
+
+    canvas.Start(w, h);
+    const auto cell = [&](int32_t col, int32_t row) {
+        const int32_t ci[4] = {col, col + 1, col + 1, col};
+        const int32_t cj[4] = {row, row, row + 1, row + 1};
+        std::array<TPoint, 4> p{};
+        int32_t py0 = 0;
+        int32_t lifted[4];
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t g = image->DisplayByteAt(X + ci[k] - half, Y + cj[k] - half, scale);
+            if (g < 0) return;
+            const double a = ci[k] - half, b = cj[k] - half;
+            const int32_t px = RoundClamped((a * c + b * s) * 2 * Zoom);
+            const int32_t py = RoundClamped((b * c - a * s) * Zoom);
+            if (k == 0) py0 = py;
+            lifted[k] = RoundClamped(g * l);
+            p[k] = {px + cx, base - py - lifted[k]};
+        }
+        if (p[0].x < -margin || p[0].x >= w + margin) return;
+        if (std::all_of(p.begin(), p.end(), [](const TPoint& q) { return q.y < 0; })) return;
+        if (std::all_of(p.begin(), p.end(), [h](const TPoint& q) { return q.y > h; })) return;
+        if (!(lifted[0] == lifted[1] && lifted[1] == lifted[2] && lifted[2] == lifted[3])) {
+            const float x1 = static_cast<float>(X + col - half + 0.5),
+                        y1 = static_cast<float>(Y + row + 1 - half + 0.5);
+            const double w1 = image->GetBilinearGray(x1, y1);
+            const double w2 = image->GetBilinearGray(static_cast<float>(x1 + c), static_cast<float>(y1 + s));
+            const double g = std::clamp(scale * (w1 - w2), -1000000.0, 1000000.0);
+            py0 += std::clamp(RoundClamped(std::atan(g * 0.001) * 150), -12, 12);
+        }
+        const uint32_t k = static_cast<uint32_t>(std::clamp(base - py0, 0, 65535));
+        const uint32_t rg = (k % 256) << 16 | (k / 256) << 8;
+        canvas.Polygon(p, rg | kView3dFillBlue, rg | kView3dPenBlue);
+    };
+    const TView3dOctantOrder& order = kView3dOctants[o];
+    for (int32_t u = 0; u < n; ++u) {
+        const int32_t outer = order.OuterDown ? n - 1 - u : u;
+        for (int32_t v = 0; v < n; ++v) {
+            const int32_t inner = order.InnerDown ? n - 1 - v : v;
+            if (order.RowsOuter)
+                cell(inner, outer);
+            else
+                cell(outer, inner);
+        }
+    }
+    canvas.Finish(View);
+
+    // Each drawn pixel's height above its cell's ground becomes its palette
+    // index; outlines a quarter darker.
+    for (int32_t top = 0; top < h; ++top) {
+        uint32_t* row = View.Pixels32FromBottom(h - 1 - top);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t p = row[x] & 0xFFFFFF;
+            const uint32_t blue = p & 0xFF;
+            if (blue != kView3dFillBlue && blue != kView3dPenBlue) {
+                row[x] = 0;
+                continue;
+            }
+            int32_t v = static_cast<int32_t>(((p >> 8) & 0xFF) * 256 + ((p >> 16) & 0xFF)) - top + 20;
+            if (Zoom != 5) v = RoundClamped(v / l);
+            v = std::clamp(v, 0, 255);
+            if (blue == kView3dPenBlue) v = v * 3 / 4;
+            row[x] = Palette.Packed[v] & 0xFFFFFF;
+        }
+    }
+}
+
 std::string TView3dModel::StatusText(const std::string& angleWord) const
 {
     return "X = " + std::to_string(RoundClamped(PosX)) + "  Y = " + std::to_string(RoundClamped(PosY)) +
@@ -184,18 +301,18 @@ void TView3dModel::ZoomDrag(double zoomAtPress, int32_t dy)
     Zoom = std::clamp(zoomAtPress + dy / 5.0, 5.0, 15.0);
 }
 
-bool TView3dModel::SaveSequence(const TAImage* image, const std::string& chosen, int32_t w, int32_t h,
-                                bool antialias, const std::function<bool(const std::string&)>& write)
+bool TView3dModel::SaveSequence(const std::string& chosen, const std::function<void()>& render,
+                                const std::function<bool(const std::string&)>& write)
 {
     Angle = static_cast<float>(10 * kView3dDeg);
     const double step = SmallStep * kView3dDeg;
-    Render(image, w, h, antialias);
+    render();
     double total = 0;
     for (int32_t k = 0;; ++k) {
         if (!write(View3dSequenceName(chosen, k))) return false;
         Angle += step;
         if (Angle > kView3dTwoPi) Angle -= kView3dTwoPi;
-        Render(image, w, h, antialias);
+        render();
         total += step;
         if (total >= kView3dTwoPi - step / 4) return true;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/TRect.h"
 #include "documents/TAPalette.h"
 #include "tools/uRender.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/TBitmap.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +42,19 @@ int32_t View3dSequenceFrames(double step);
 // digits and ".bmp".
 std::string View3dSequenceName(const std::string& chosen, int32_t k);
 
+// The drawing of the classic renderer: four-point polygons filled and
+// outlined in exact colours (no antialiasing) on a black W x H surface, then
+// copied into the view.
+class IView3dCanvas
+{
+public:
+    virtual ~IView3dCanvas() = default;
+    virtual void Start(int32_t w, int32_t h) = 0;
+    virtual void Polygon(const std::array<TPoint, 4>& corners, uint32_t fillRgb, uint32_t penRgb) = 0;
+    // The drawing into View (0x00RRGGBB, same size).
+    virtual void Finish(vcl::TBitmap& view) = 0;
+};
+
 // What the 3-D window shows and how the user moves it: the centre on the
 // image, the turn, the zoom, the palette, and the picture rendered from them.
 // The window forwards keys and drags here and paints View.
@@ -65,6 +80,10 @@ public:
     // into a W x H View. The centre moves to the image's middle on the first
     // render with an image.
     void Render(const TAImage* image, int32_t w, int32_t h, bool antialias);
+    // The same with the classic cell renderer: cells drawn far to near
+    // through Canvas, coloured by their screen height, then recoloured
+    // through the palette.
+    void RenderClassic(const TAImage* image, int32_t w, int32_t h, IView3dCanvas& canvas);
     // The centre moved to (X, Y), kept on Image's pixels.
     void SetPosition(const TAImage* image, double x, double y);
 
@@ -93,9 +112,9 @@ public:
     void ZoomDrag(double zoomAtPress, int32_t dy);
 
     // Writes the frames of a full turn from 10 degrees through Write(frame
-    // file name); stops at the first frame Write refuses and returns false
-    // then. Each frame is rendered at W x H first.
-    bool SaveSequence(const TAImage* image, const std::string& chosen, int32_t w, int32_t h, bool antialias,
+    // file name), each rendered by Render first; stops at the first frame
+    // Write refuses and returns false then.
+    bool SaveSequence(const std::string& chosen, const std::function<void()>& render,
                       const std::function<bool(const std::string&)>& write);
 };
 

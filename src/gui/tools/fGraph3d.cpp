@@ -41,6 +41,43 @@ constexpr int32_t kView3dPopupSlack = 4;
 constexpr int32_t kView3dAppsPopupX = 150;
 constexpr int32_t kView3dAppsPopupY = 50;
 
+// The classic renderer's polygons on a plain image: exact colours, no
+// antialiasing, as the recolouring reads them back.
+class TView3dQtCanvas : public IView3dCanvas
+{
+public:
+    void Start(int32_t w, int32_t h) override
+    {
+        image_ = QImage(w, h, QImage::Format_RGB32);
+        image_.fill(Qt::black);
+        painter_.begin(&image_);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+    }
+    void Polygon(const std::array<TPoint, 4>& corners, uint32_t fillRgb, uint32_t penRgb) override
+    {
+        QPoint points[4];
+        for (int32_t i = 0; i < 4; ++i)
+            points[i] = QPoint(corners[i].x, corners[i].y);
+        painter_.setBrush(QColor::fromRgb(fillRgb));
+        painter_.setPen(QColor::fromRgb(penRgb));
+        painter_.drawPolygon(points, 4);
+    }
+    void Finish(vcl::TBitmap& view) override
+    {
+        painter_.end();
+        for (int32_t y = 0; y < view.Height() && y < image_.height(); ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
+            uint32_t* dst = view.Pixels32FromBottom(view.Height() - 1 - y);
+            for (int32_t x = 0; x < view.Width() && x < image_.width(); ++x)
+                dst[x] = src[x] & 0xFFFFFFu;
+        }
+    }
+
+private:
+    QImage image_;
+    QPainter painter_;
+};
+
 } // namespace
 
 TForm3d::TForm3d(QWidget* parent)
@@ -83,6 +120,12 @@ bool& TForm3d::View3dAntialias()
 {
     static bool antialias = true;
     return antialias;
+}
+
+bool& TForm3d::View3dUseMesh()
+{
+    static bool useMesh = true;
+    return useMesh;
 }
 
 void TForm3d::BuildMenu()
@@ -177,12 +220,23 @@ void TForm3d::View3dFollowCursor(TAstroDocument* document, int32_t x, int32_t y,
 
 void TForm3d::Redraw()
 {
-    const TAstroDocument* document = Document();
-    const TView3dSize size = ViewSize();
-    Model.Render(document ? document->Image.get() : nullptr, size.W, size.H, View3dAntialias());
+    Render();
     LabStat->setText(QString::fromStdString(Model.StatusText(Translate("Angle"))));
     LabStat->repaint();
     Pan3D->Repaint();
+}
+
+void TForm3d::Render()
+{
+    const TAstroDocument* document = Document();
+    const TView3dSize size = ViewSize();
+    const TAImage* image = document ? document->Image.get() : nullptr;
+    if (View3dUseMesh()) {
+        Model.Render(image, size.W, size.H, View3dAntialias());
+    } else {
+        TView3dQtCanvas canvas;
+        Model.RenderClassic(image, size.W, size.H, canvas);
+    }
 }
 
 void TForm3d::SetPosition(double x, double y)
@@ -224,6 +278,11 @@ void TForm3d::LayoutStatus()
 
 void TForm3d::HandleKey(int32_t key, vcl::TShiftState shift)
 {
+    if (key == 'O') {
+        View3dUseMesh() = !View3dUseMesh();
+        Redraw();
+        return;
+    }
     TAstroDocument* document = Document();
     const TView3dSize size = ViewSize();
     switch (Model.KeyDown(document ? document->Image.get() : nullptr, key, shift, size.W, size.H)) {
@@ -385,11 +444,9 @@ void TForm3d::SaveSequenceClick()
     params.DefaultExt = "bmp";
     if (!vcl::UiServices().SaveFileDialog(params)) return;
     QCoreApplication::processEvents();
-    TAstroDocument* document = Document();
-    const TView3dSize size = ViewSize();
     vcl::UiServices().SetCursor(vcl::TCursorKind::Wait);
     const bool done = Model.SaveSequence(
-        document ? document->Image.get() : nullptr, params.FileName, size.W, size.H, View3dAntialias(),
+        params.FileName, [this] { Render(); },
         [this](const std::string& name) { return SaveBitmap(Model.View, name, true); });
     vcl::UiServices().SetCursor(vcl::TCursorKind::Default);
     if (!done) vcl::ShowWriteErrorBox();

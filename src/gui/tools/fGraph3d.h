@@ -26,6 +26,8 @@ public:
     static TToolWindowSizes& Sizes();
     // Shared by every 3-D window: the anti-aliased picture (key A).
     static bool& View3dAntialias();
+    // Shared too: the mesh renderer, else the classic cell renderer (key O).
+    static bool& View3dUseMesh();
 
     THandlePanel* Pan3D;
     QWidget* PanStatus;
@@ -62,6 +64,8 @@ public:
     void SetCompactFont(bool big);
     // Renders, updates the status and paints.
     void Redraw();
+    // The picture only, by the renderer chosen.
+    void Render();
     void SetPosition(double x, double y);
     void HandleKey(int32_t key, vcl::TShiftState shift);
     // Drags with screen positions of the cursor.

@@ -38,18 +38,22 @@ TEST(View3dModel, SequenceFramesAndNames)
     TView3dModel model;
     std::vector<std::string> written;
     model.SmallStep = 180;
-    EXPECT_TRUE(model.SaveSequence(nullptr, "/x/a.bmp", 8, 8, false, [&](const std::string& name) {
-        written.push_back(name);
-        return true;
-    }));
+    EXPECT_TRUE(model.SaveSequence(
+        "/x/a.bmp", [&] { model.Render(nullptr, 8, 8, false); },
+        [&](const std::string& name) {
+            written.push_back(name);
+            return true;
+        }));
     EXPECT_EQ(written, (std::vector<std::string>{"/x/a000.bmp", "/x/a001.bmp"}));
     // A refused frame stops the sequence there.
     written.clear();
     model.SmallStep = 5;
-    EXPECT_FALSE(model.SaveSequence(nullptr, "/x/a.bmp", 8, 8, false, [&](const std::string& name) {
-        written.push_back(name);
-        return written.size() < 3;
-    }));
+    EXPECT_FALSE(model.SaveSequence(
+        "/x/a.bmp", [&] { model.Render(nullptr, 8, 8, false); },
+        [&](const std::string& name) {
+            written.push_back(name);
+            return written.size() < 3;
+        }));
     EXPECT_EQ(written.size(), 3u);
 }
 
@@ -119,4 +123,52 @@ TEST(View3dModel, FirstRenderCentresAndNoImageIsDarkGrey)
     model.PosX = 3;
     model.Render(&image, 64, 48, true);
     EXPECT_EQ(model.PosX, 3); // only the first picture centres
+}
+
+namespace ov::test::view3d_model_test {
+
+struct TRecordingView3dCanvas : IView3dCanvas
+{
+    std::vector<std::array<TPoint, 4>> Polygons;
+    std::vector<uint32_t> Fills, Pens;
+    void Start(int32_t, int32_t) override {}
+    void Polygon(const std::array<TPoint, 4>& corners, uint32_t fill, uint32_t pen) override
+    {
+        Polygons.push_back(corners);
+        Fills.push_back(fill);
+        Pens.push_back(pen);
+    }
+    // One drawn pixel of the first polygon's fill at the top-left corner.
+    void Finish(vcl::TBitmap& view) override
+    {
+        if (!Fills.empty()) view.Pixels32FromBottom(view.Height() - 1)[0] = Fills.front();
+    }
+};
+
+} // namespace ov::test::view3d_model_test
+
+TEST(View3dModel, ClassicCellsGoFarToNearWithHeightColours)
+{
+    TAImage image;
+    image.Resize(200, 200, false);
+    test::FillPlane(*image.Main, 50);
+    image.Visu.Black = 0;
+    image.Visu.White = 100;
+    TView3dModel model;
+    model.Angle = 0; // octant 0: rows from the top one down, columns left to right
+    test::view3d_model_test::TRecordingView3dCanvas canvas;
+    model.RenderClassic(&image, 100, 80, canvas);
+    ASSERT_FALSE(canvas.Polygons.empty());
+    // Farther rows (larger row index) come first: their ground lies higher.
+    EXPECT_LT(canvas.Polygons.front()[0].y, canvas.Polygons.back()[0].y);
+    for (size_t i = 0; i < canvas.Fills.size(); ++i) {
+        EXPECT_EQ(canvas.Fills[i] & 0xFF, 100u);
+        EXPECT_EQ(canvas.Pens[i] & 0xFF, 50u);
+        EXPECT_EQ(canvas.Fills[i] & 0xFFFF00, canvas.Pens[i] & 0xFFFF00);
+    }
+    // The drawn pixel was recoloured through the palette, the rest is black.
+    const uint32_t k = ((canvas.Fills.front() >> 8) & 0xFF) * 256 + ((canvas.Fills.front() >> 16) & 0xFF);
+    const int32_t v = std::clamp(static_cast<int32_t>(k) + 20, 0, 255);
+    EXPECT_EQ(model.View.Pixels32FromBottom(79)[0], model.Palette.Packed[v] & 0xFFFFFF);
+    EXPECT_EQ(model.View.Pixels32FromBottom(0)[50], 0u);
 }

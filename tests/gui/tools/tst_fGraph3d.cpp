@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <set>
+
 using namespace ov;
 
 class TestView3dWindow : public QObject, public test::TToolWindowFixture
@@ -128,6 +130,30 @@ private slots:
         for (int i = 0; i < 12; ++i)
             form->HandleKey(vcl::VK_ADD, {});
         QCOMPARE(form->Model.Zoom, 15.0);
+    }
+
+    void keyOSwitchesToTheClassicCellsInEveryWindow()
+    {
+        OpenHill(80, 60);
+        TForm3d* form = Shown3d();
+        QVERIFY(form != nullptr);
+        TForm3d::View3dUseMesh() = true;
+        form->HandleKey('O', {});
+        QVERIFY(!TForm3d::View3dUseMesh());
+        // Only palette colours and black remain after the recolouring.
+        const QImage picture = form->Picture();
+        std::set<uint32_t> palette;
+        for (uint32_t c : form->Model.Palette.Packed)
+            palette.insert(c & 0xFFFFFF);
+        int32_t drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const uint32_t c = picture.pixel(x, y) & 0xFFFFFF;
+                QVERIFY(c == 0 || palette.count(c) > 0);
+                drawn += c != 0;
+            }
+        QVERIFY(drawn > 100);
+        TForm3d::View3dUseMesh() = true;
     }
 };
 
