@@ -23,6 +23,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
@@ -255,6 +256,7 @@ int ProgramMain(int argc, char** argv)
     InstallScriptWindow();
     InstallFormFill();
     InstallFormAppMacro();
+    InstallTextWindows();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
