@@ -47,6 +47,7 @@
 #include "tools/fAnnotate.h"
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
+#include "tools/fGCurve.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
@@ -243,6 +244,7 @@ int ProgramMain(int argc, char** argv)
     InstallZoomWindow();
     InstallHeaderWindow();
     InstallHistogramWindow();
+    InstallGrowCurveWindow();
     InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
