@@ -23,6 +23,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "astrometry/fMPC80.h"
 #include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
@@ -259,6 +260,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormFill();
     InstallFormAppMacro();
     InstallTextWindows();
+    InstallReportDialogs();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
