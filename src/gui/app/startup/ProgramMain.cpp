@@ -24,6 +24,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "astrometry/fMPC80.h"
+#include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
@@ -261,6 +262,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormAppMacro();
     InstallTextWindows();
     InstallReportDialogs();
+    InstallPhotometryDialog();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
