@@ -23,6 +23,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "astrometry/fBatchPhotometry.h"
 #include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
@@ -263,6 +264,7 @@ int ProgramMain(int argc, char** argv)
     InstallTextWindows();
     InstallReportDialogs();
     InstallPhotometryDialog();
+    InstallBatchPhotometryWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
