@@ -39,6 +39,7 @@
 #include "dialogs/fLRGB.h"
 #include "dialogs/fNew.h"
 #include "dialogs/fRecPol.h"
+#include "dialogs/fRect.h"
 #include "dialogs/fResize.h"
 #include "dialogs/fTrichro.h"
 #include "dialogs/fUndo.h"
@@ -51,6 +52,7 @@
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
 #include "tools/fGCurve.h"
+#include "tools/fGraph.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
@@ -248,6 +250,8 @@ int ProgramMain(int argc, char** argv)
     InstallHeaderWindow();
     InstallHistogramWindow();
     InstallGrowCurveWindow();
+    InstallProfileWindow();
+    InstallFormRect();
     InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
