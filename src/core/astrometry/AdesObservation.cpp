@@ -13,6 +13,7 @@ namespace ov {
 namespace {
 
 constexpr double kHalfMillisecondDays = 5.787037037037037e-09;
+constexpr double kLastRa = 360.0 - 0.5e-6;
 
 } // namespace
 
@@ -37,7 +38,10 @@ std::string AdesObservationLine(const TAdesValues& v, std::string_view station)
     const std::string& designation = v.Provisional ? v.ProvID : v.PermID;
     std::string line = vcl::Format("%13s|%4s|%-4s|", {designation, v.Mode, station});
     line += JulianToISOTextMs(v.ObsTime);
-    line += vcl::Format("|%10.6f |%s%9.6f ", {v.Ra, v.Dec > 0 ? "+" : "", v.Dec});
+    // A right ascension that rounds to 360 is written as 0: ADES takes
+    // [0, 360).
+    const double ra = v.Ra >= kLastRa ? 0.0 : v.Ra;
+    line += vcl::Format("|%10.6f |%s%9.6f ", {ra, v.Dec > 0 ? "+" : "", v.Dec});
     if (v.HasAstRms) line += vcl::Format("|%4.2f |%4.2f  ", {v.AstRms, v.AstRms});
     line += vcl::Format("|%7s", {v.CatAst});
     if (!v.Photometry) return line;

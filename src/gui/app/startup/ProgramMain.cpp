@@ -23,6 +23,10 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "astrometry/fBatchPhotometry.h"
+#include "astrometry/fMPC80.h"
+#include "astrometry/fPhotom.h"
+#include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
@@ -263,6 +267,10 @@ int ProgramMain(int argc, char** argv)
     InstallScriptWindow();
     InstallFormFill();
     InstallFormAppMacro();
+    InstallTextWindows();
+    InstallReportDialogs();
+    InstallPhotometryDialog();
+    InstallBatchPhotometryWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
