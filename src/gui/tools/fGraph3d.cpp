@@ -12,6 +12,7 @@
 #include "imagefiles/ImageWriters.h"
 #include "tools/ToolWindowMaker.h"
 #include "tools/fPrint.h"
+#include "ui/MenuHelpers.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
 #include "vcl/Application.h"
@@ -130,41 +131,27 @@ bool& TForm3d::View3dUseMesh()
 
 void TForm3d::BuildMenu()
 {
-    const struct
-    {
-        vcl::TMenuItem* parent;
-        vcl::TMenuItem* item;
-        const char* caption;
-        std::function<void()> action;
-    } menu[] = {
-        {nullptr, &Angle1, "Angle", [this] { AngleClick(); }},
-        {nullptr, &Step1, "Step", [this] { StepClick(); }},
-        {nullptr, &Palette1, "Palette", nullptr},
-        {&Palette1, &PalGray, "Gray", [this] { PaletteClick(TAPalette::kGray); }},
-        {&Palette1, &PalNegative, "Negative", [this] { PaletteClick(TAPalette::kNegative); }},
-        {&Palette1, &PalSep, "-", nullptr},
-        {&Palette1, &PalColor, "Color", [this] { PaletteClick(TAPalette::kColor); }},
-        {&Palette1, &PalRainbow, "Rainbow", [this] { PaletteClick(TAPalette::kRainbow); }},
-        {&Palette1, &PalFlame, "Flame", [this] { PaletteClick(TAPalette::kFlame); }},
-        {&Palette1, &PalJazz, "Jazz", [this] { PaletteClick(TAPalette::kJazz); }},
-        {&Palette1, &PalOpen, "Open ...", [this] { OpenPaletteClick(); }},
-        {nullptr, &Sep1, "-", nullptr},
-        {nullptr, &SaveToDisk1, "Save to disk", [this] { SaveToDiskClick(); }},
-        {nullptr, &SaveSequence1, "Save sequence", [this] { SaveSequenceClick(); }},
-        {nullptr, &CopyToClipboard1, "Copy to clipboard", [this] { CopyToClipboardClick(); }},
-        {nullptr, &Print1, "Print", [this] { PrintClick(); }},
-        {nullptr, &Sep2, "-", nullptr},
-        {nullptr, &Help1, "Help", [] { ShowHelpContext(kView3dHelp); }},
-    };
-    for (const auto& m : menu) {
-        m.item->SetCaption(std::string_view(m.caption) == "-" ? QStringLiteral("-")
-                                                              : TranslatedText(m.caption));
-        if (m.action) m.item->OnClick = [action = m.action](vcl::TComponent*) { action(); };
-        if (m.parent != nullptr)
-            m.parent->Add(m.item);
-        else
-            Pop3d.Items().Add(m.item);
-    }
+    BuildPopupMenu(Pop3d,
+                   {
+                       {nullptr, &Angle1, "Angle", [this] { AngleClick(); }},
+                       {nullptr, &Step1, "Step", [this] { StepClick(); }},
+                       {nullptr, &Palette1, "Palette", nullptr},
+                       {&Palette1, &PalGray, "Gray", [this] { PaletteClick(TAPalette::kGray); }},
+                       {&Palette1, &PalNegative, "Negative", [this] { PaletteClick(TAPalette::kNegative); }},
+                       {&Palette1, &PalSep, "-", nullptr},
+                       {&Palette1, &PalColor, "Color", [this] { PaletteClick(TAPalette::kColor); }},
+                       {&Palette1, &PalRainbow, "Rainbow", [this] { PaletteClick(TAPalette::kRainbow); }},
+                       {&Palette1, &PalFlame, "Flame", [this] { PaletteClick(TAPalette::kFlame); }},
+                       {&Palette1, &PalJazz, "Jazz", [this] { PaletteClick(TAPalette::kJazz); }},
+                       {&Palette1, &PalOpen, "Open ...", [this] { OpenPaletteClick(); }},
+                       {nullptr, &Sep1, "-", nullptr},
+                       {nullptr, &SaveToDisk1, "Save to disk", [this] { SaveToDiskClick(); }},
+                       {nullptr, &SaveSequence1, "Save sequence", [this] { SaveSequenceClick(); }},
+                       {nullptr, &CopyToClipboard1, "Copy to clipboard", [this] { CopyToClipboardClick(); }},
+                       {nullptr, &Print1, "Print", [this] { PrintClick(); }},
+                       {nullptr, &Sep2, "-", nullptr},
+                       {nullptr, &Help1, "Help", [] { ShowHelpContext(kView3dHelp); }},
+                   });
 }
 
 void TForm3d::FormCreate()
