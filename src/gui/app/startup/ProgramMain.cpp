@@ -25,6 +25,10 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "devices/AscomChooserDialog.h"
+#include "astrometry/fBatchPhotometry.h"
+#include "astrometry/fMPC80.h"
+#include "astrometry/fPhotom.h"
+#include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
@@ -37,6 +41,7 @@
 #include "dialogs/fLRGB.h"
 #include "dialogs/fNew.h"
 #include "dialogs/fRecPol.h"
+#include "dialogs/fRect.h"
 #include "dialogs/fResize.h"
 #include "dialogs/fTrichro.h"
 #include "dialogs/fUndo.h"
@@ -51,6 +56,9 @@
 #include "tools/fBlinkFull.h"
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
+#include "tools/fGCurve.h"
+#include "tools/fGraph.h"
+#include "tools/fGraph3d.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
@@ -248,6 +256,10 @@ int ProgramMain(int argc, char** argv)
     InstallZoomWindow();
     InstallHeaderWindow();
     InstallHistogramWindow();
+    InstallGrowCurveWindow();
+    InstallProfileWindow();
+    InstallView3dWindow();
+    InstallFormRect();
     InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
@@ -266,6 +278,10 @@ int ProgramMain(int argc, char** argv)
     InstallScriptWindow();
     InstallFormFill();
     InstallFormAppMacro();
+    InstallTextWindows();
+    InstallReportDialogs();
+    InstallPhotometryDialog();
+    InstallBatchPhotometryWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
