@@ -11,6 +11,10 @@ namespace ov {
 class TFindStarsSettingsForm : public IFormFindStars
 {
 public:
+    // The values the dialog starts with: the star options, and the dialog's
+    // own upper limits.
+    TFindStarsSettingsForm();
+
     TFindStarsSettings Values;
 
     TFindStarsSettings Settings() const override { return Values; }
