@@ -2,6 +2,7 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/filters/TIPFilter.h"
+#include "app/startup/HeadlessRun.h"
 #include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -291,6 +293,38 @@ TEST_F(ImageDocumentFunctions, SaveChoosesTheCompression)
     EXPECT_EQ(compressed.Units, 2);
     EXPECT_EQ(uncompressed.Pixels[100], 5.0);
     EXPECT_EQ(compressed.Pixels[100], 5.0);
+}
+
+// The whole road without a screen: the program's command line, a script
+// file, images made, processed and saved, boxes on the error stream and a
+// modal form refused.
+TEST(HeadlessImageRun, ABatchScriptProcessesAndSavesImages)
+{
+    const platform::test::TTempFolder folder;
+    const std::string out = folder / "made.fit";
+    const std::string script = folder.Write(
+        "batch.bas", "x = image.create(32, 16, 0)\nx = image.addconstant(12)\nx = image.fliph()\n"
+                     "print image.width(); image.getpixel(3, 3)\nprint image.save(\"" +
+                         out + "\", 0)\nprint image.open(\"" + (folder / "none.fit") +
+                         "\")\nprint imagelist.count()\nx = imagelist.selectbyuser()\n"
+                         "x = image.create(32, 16, 0)\nx = imagelist.selectbyuser()\n");
+    std::vector<std::string> parameters = {"--headless", "-script", script};
+    const TRunSwitches switches = TakeRunSwitches(parameters);
+    std::istringstream in;
+    std::ostringstream output, errors;
+    const std::atomic<bool> stop{false};
+    EXPECT_EQ(HeadlessMain(switches, parameters, in, output, errors, stop), 1);
+    EXPECT_EQ(output.str(), "32 12\nTrue\nFalse\n1\n");
+    EXPECT_NE(errors.str().find("Open: " + (folder / "none.fit") + "\rFile not found."), std::string::npos)
+        << errors.str();
+    EXPECT_NE(errors.str().find("Not available in headless mode: imagelist.selectbyuser - Line 10"),
+              std::string::npos)
+        << errors.str();
+    const TFitsRead saved = ReadTestFits(out);
+    EXPECT_EQ(saved.Width, 32);
+    EXPECT_EQ(saved.Height, 16);
+    EXPECT_EQ(saved.Pixels[0], 12.0);
+    EXPECT_EQ(ActiveDocument(), nullptr);
 }
 
 #endif
