@@ -16,6 +16,8 @@ struct TAdesAstrometry
     // The measuring aperture's radius, arcseconds.
     double ApertureRadius = 0;
     double SNR = 0;
+    // Peak signal-to-noise, dB.
+    double PSNR = 0;
     // The photometric error, magnitudes.
     double MagError = 0;
     bool HasCoordinates = false;
@@ -29,7 +31,8 @@ public:
     virtual ~IFormMPCAdes() = default;
 
     virtual void SetAstrometry(const TAdesAstrometry& astrometry) = 0;
-    virtual void SetMagnitude(double magnitude) = 0;
+    // Without a magnitude the photometry box is unticked.
+    virtual void SetMagnitude(bool hasMagnitude, double magnitude) = 0;
     // Mid-exposure (TDateTime).
     virtual void SetObservationTime(double date) = 0;
     // Arcseconds.

@@ -222,19 +222,24 @@ double TBatchPhotometry::LastDate() const
     return count_ > 0 ? rows_[count_ - 1].JD : 0.0;
 }
 
-void TBatchPhotometry::MeasureImage(const TAImage& image, double jd, double dx, double dy)
+TBatchPhotometryItem& TBatchPhotometry::NextRow()
 {
     // A caller that reserved too few rows loses no image.
     if (count_ >= static_cast<int32_t>(rows_.size())) rows_.emplace_back();
-    TBatchPhotometryItem& row = rows_[count_];
+    TBatchPhotometryItem& row = rows_[count_++];
     InitBatchPhotRow(row);
+    return row;
+}
+
+void TBatchPhotometry::MeasureImage(const TAImage& image, double jd, double dx, double dy)
+{
+    TBatchPhotometryItem& row = NextRow();
     for (int32_t i = 0; i < Template.Count(); ++i) {
         const TStarItem star = MeasureTemplateStar(image, *Template.GetItem(i), i == 0, dx, dy);
         SetBatchPhotValue(row, i, star.Flux, star.SN);
     }
     row.JD = jd;
     row.Airmass = image.GetAirmass(jd);
-    ++count_;
 }
 
 std::vector<std::string> TBatchPhotometry::ReportLines() const

@@ -99,6 +99,9 @@ public:
     // background iteration, noise and gain. Stars beyond the 12th are
     // measured and not stored. The row takes JD and the image's airmass.
     void MeasureImage(const TAImage& image, double jd, double dx, double dy);
+    // A new row at the end, initialised (InitBatchPhotRow), for values
+    // measured elsewhere.
+    TBatchPhotometryItem& NextRow();
     // The report: image count and names, first and last date, the first
     // template star's apertures, the column line and one line per row.
     std::vector<std::string> ReportLines() const;

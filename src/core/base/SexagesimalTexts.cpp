@@ -226,7 +226,9 @@ std::string MPCObservationLine(std::string_view designation, std::string_view no
                                std::string_view code)
 {
     const int32_t wholeDay = TruncSafe(day);
-    const int32_t dayDigits = TruncSafe((day - wholeDay) * 100000.0);
+    // The small lift keeps whole-second times from falling one unit short
+    // where the fraction is a hair below its decimal value.
+    const int32_t dayDigits = TruncSafe((day - wholeDay) * 100000.0 + 1e-6);
     const TFields r = Split(RoundedHours(ra, 0.005), 100.0);
     const TFields d = Split(std::fabs(dec) + 0.05 / 3600.0, 10.0);
     const std::string magText = mag < 50.0 ? vcl::Format("%4.1f %1.1s", {mag, band}) : std::string();

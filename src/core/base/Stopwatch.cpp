@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 namespace ov {
 
@@ -14,6 +16,19 @@ namespace {
 std::atomic<int64_t> gTiming{0};
 
 constexpr uint32_t kSettleMs = 15;
+
+struct TTimingSlot
+{
+    std::mutex Lock;
+    const void* Owner = nullptr;
+    TTimingReceiver Receiver;
+};
+
+TTimingSlot& TimingSlot()
+{
+    static TTimingSlot slot;
+    return slot;
+}
 
 std::string MsText(int64_t ms)
 {
@@ -52,8 +67,35 @@ void ReportTiming(const std::string& label)
     ReportTimingValue(label, gTiming.load());
 }
 
+void SetTimingReceiver(const void* owner, TTimingReceiver receiver)
+{
+    TTimingSlot& slot = TimingSlot();
+    const std::lock_guard<std::mutex> hold(slot.Lock);
+    slot.Owner = owner;
+    slot.Receiver = std::move(receiver);
+}
+
+void ClearTimingReceiver(const void* owner)
+{
+    TTimingSlot& slot = TimingSlot();
+    const std::lock_guard<std::mutex> hold(slot.Lock);
+    if (slot.Owner != owner) return;
+    slot.Owner = nullptr;
+    slot.Receiver = nullptr;
+}
+
 void ReportTimingValue(const std::string& label, int64_t ms)
 {
+    TTimingReceiver receiver;
+    {
+        TTimingSlot& slot = TimingSlot();
+        const std::lock_guard<std::mutex> hold(slot.Lock);
+        receiver = slot.Receiver;
+    }
+    if (receiver) {
+        receiver(ms);
+        return;
+    }
     const std::string line = label + " " + MsText(ms) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }

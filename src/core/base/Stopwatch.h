@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ov {
@@ -15,11 +16,20 @@ void BeginTiming();
 void EndTiming();
 // The stored value as a decimal integer ("0" before any timing).
 std::string TimingText();
-// Writes Label, a space and TimingText as one line to the diagnostic output
-// (standard error).
+// Hands TimingText's value to the registered receiver when one is set (the
+// label is then not used), otherwise writes Label, a space and TimingText as
+// one line to the diagnostic output (standard error).
 void ReportTiming(const std::string& label);
 // The same for milliseconds measured by the caller on its own clock (code
 // that runs on several threads, or too often to sleep first).
 void ReportTimingValue(const std::string& label, int64_t ms);
+
+// The receiver of the timing reports: the milliseconds, on the thread that
+// reports (a window forwards them to its own thread). Owner identifies who
+// set it: a later receiver replaces an earlier one, and clearing by an owner
+// that no longer holds the slot does nothing.
+using TTimingReceiver = std::function<void(int64_t ms)>;
+void SetTimingReceiver(const void* owner, TTimingReceiver receiver);
+void ClearTimingReceiver(const void* owner);
 
 } // namespace ov

@@ -4,6 +4,7 @@
 #include "app/commands/TOVMasterModalCommand.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/ImaPanel.h"
 #include "platform/ReplacingFile.h"
 #include "tools/HeaderCards.h"
 #include "tools/ToolWindowMaker.h"

@@ -8,6 +8,7 @@
 #include "base/Colors.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/ImaPanel.h"
 #include "tools/HistoViewCommands.h"
 #include "tools/ToolWindowMaker.h"
 #include "ui/ScreenScale.h"

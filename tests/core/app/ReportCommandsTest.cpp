@@ -116,7 +116,7 @@ public:
     inline static bool IsExpanded = true;
     std::vector<TAdesAstrometry> Filled;
     void SetAstrometry(const TAdesAstrometry& astrometry) override { Filled.push_back(astrometry); }
-    void SetMagnitude(double) override {}
+    void SetMagnitude(bool, double) override {}
     void SetObservationTime(double) override {}
     void SetAstrometricRms(double) override {}
     vcl::TModalResult ShowModal() override { return vcl::mrOk; }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace ov {
 namespace {
 
@@ -42,6 +45,30 @@ TEST_F(StopwatchTest, ReportTimingWritesLabelAndMillisecondsToStandardError)
     ::testing::internal::CaptureStderr();
     ReportTiming("Median 4k");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Median 4k 7\n");
+}
+
+TEST_F(StopwatchTest, AReceiverTakesTheReportsWhileItIsRegistered)
+{
+    BeginTiming();
+    clock_.AdvanceMs(42);
+    EndTiming();
+    std::vector<int64_t> received;
+    const int first = 0;
+    const int second = 0;
+    SetTimingReceiver(&first, [&](int64_t ms) { received.push_back(ms); });
+    ::testing::internal::CaptureStderr();
+    ReportTiming("ignored");
+    ReportTimingValue("ignored", 9);
+    // A window that no longer holds the slot cannot clear it.
+    ClearTimingReceiver(&second);
+    ReportTiming("ignored");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(received, (std::vector<int64_t>{42, 9, 42}));
+    ClearTimingReceiver(&first);
+    ::testing::internal::CaptureStderr();
+    ReportTiming("Back");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Back 42\n");
+    EXPECT_EQ(received.size(), 3u);
 }
 
 } // namespace

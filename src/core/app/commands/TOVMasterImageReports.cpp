@@ -119,10 +119,11 @@ void FillAdes(IFormMPCAdes& form, const TAstroDocument& document, const TStarIte
     astrometry.Dec = star.Dec;
     astrometry.ApertureRadius = star.Aperture * 0.5 * image.PixelScaleArcsec();
     astrometry.SNR = star.SN;
+    astrometry.PSNR = star.PSNR;
     astrometry.MagError = star.EMag;
     astrometry.HasCoordinates = star.HasRADec;
     form.SetAstrometry(astrometry);
-    if (star.HasMag) form.SetMagnitude(star.Mag);
+    form.SetMagnitude(star.HasMag, star.Mag);
     form.SetAstrometricRms(
         std::hypot(document.Stars.InterpolateRefValue(star.Xc, star.Yc), image.PositionUncertainty(star)));
 }

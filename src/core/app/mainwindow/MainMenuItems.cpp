@@ -453,7 +453,7 @@ constexpr std::string_view kUnwired[] = {
     // Edit
     "Options1", "OptionsChart1",
     // Tools
-    "Astrometry1", "Photometry1", "AperturePhotometry1",
+    "Astrometry1", "AperturePhotometry1",
     "BatchPhotometryOpen1",
     // Plug-in, Window, Help
     "Fullscreen1", "About1",

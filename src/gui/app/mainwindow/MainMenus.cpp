@@ -25,6 +25,7 @@
 #include "app/mainwindow/MenuAccelerators.h"
 #include "app/mainwindow/OpenCommand.h"
 #include "app/mainwindow/ThemeMenu.h"
+#include "astrometry/IFormPhotom.h"
 #include "atlas/IFormChart.h"
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
@@ -708,6 +709,9 @@ void TMainForm::WireToolCommandHandlers()
     on("FindCenterPlate1", [this](vcl::TComponent* sender) { FindCenterPlate1Click(sender); });
     on("FindCenterPlate2", [this](vcl::TComponent* sender) { FindCenterPlate1Click(sender); });
     on("BatchSaveStars1", [this](vcl::TComponent*) { BatchSaveStars1Click(); });
+    on("Photometry1", [](vcl::TComponent*) {
+        if (TAstroDocument* document = ActiveDocument()) ShowPhotometryDialog(document, false);
+    });
     on("BatchPhotometry1", [](vcl::TComponent*) {
         if (OVMasterTool != nullptr) OVMasterTool->BatchPhotometry();
     });

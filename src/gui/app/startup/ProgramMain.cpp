@@ -23,6 +23,9 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "astrometry/fMPC80.h"
+#include "astrometry/fPhotom.h"
+#include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
@@ -46,6 +49,7 @@
 #include "tools/fAnnotate.h"
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
+#include "tools/fGCurve.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
@@ -242,6 +246,7 @@ int ProgramMain(int argc, char** argv)
     InstallZoomWindow();
     InstallHeaderWindow();
     InstallHistogramWindow();
+    InstallGrowCurveWindow();
     InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
@@ -255,6 +260,9 @@ int ProgramMain(int argc, char** argv)
     InstallScriptWindow();
     InstallFormFill();
     InstallFormAppMacro();
+    InstallTextWindows();
+    InstallReportDialogs();
+    InstallPhotometryDialog();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();

@@ -1,0 +1,46 @@
+#include "tools/FreeWindowPlacement.h"
+
+#include "app/mainwindow/MainForm.h"
+
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QWidget>
+
+namespace ov {
+
+void ShowFreeWindowPlaced(QWidget& window, const TPlacementMemory& last)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->geometry() : QRect(0, 0, 640, 480);
+    const TMainForm* main = MainForm();
+    const QPoint mainCorner = main ? main->frameGeometry().topLeft() : QPoint(0, 0);
+    const int32_t r = static_cast<int32_t>(QRandomGenerator::global()->bounded(10));
+    const TPlacedPosition p =
+        PlaceFreeWindow(last, window.frameGeometry().width(), window.frameGeometry().height(), desk.width(),
+                        desk.height(), mainCorner.x(), mainCorner.y(), r);
+    window.move(p.Left, p.Top);
+    window.show();
+    window.raise();
+}
+
+void ApplyLastSize(QWidget& window, const TPlacementMemory& last)
+{
+    if (last.Width > 0) window.resize(last.Width, last.Height);
+}
+
+void RememberPosition(const QWidget& window, TPlacementMemory& last)
+{
+    if (!window.isVisible()) return;
+    last.Left = window.x();
+    last.Top = window.y();
+}
+
+void RememberSize(const QWidget& window, TPlacementMemory& last)
+{
+    if (!window.isVisible()) return;
+    last.Width = window.width();
+    last.Height = window.height();
+}
+
+} // namespace ov
