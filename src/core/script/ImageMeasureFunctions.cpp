@@ -9,6 +9,7 @@
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/link/OrveticaLink.h"
 #include "astrometry/FindStarsSettingsForm.h"
+#include "astrometry/IFormPhotom.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
@@ -261,6 +262,11 @@ void FnFindSaveStars(TFuncParams& p)
     SetNone(p);
 }
 
+void FnPhotometry(TFuncParams& p)
+{
+    if (TAstroDocument* document = p.RequireImage()) SetBool(p, ShowPhotometryDialog(document, true));
+}
+
 void FnBlinkAlign(TFuncParams& p)
 {
     TAstroDocument* document = p.RequireImage();
@@ -330,6 +336,7 @@ const TBuiltinRow kImageMeasureRows[] = {
     {"image.focus", FnFocus, "|n", nullptr, bcImage},
     {"image.backgroundofring", FnBackgroundOfRing, "nnn", nullptr, bcImage},
     {"image.findsavestars", FnFindSaveStars, "n", nullptr, bcImage},
+    {"image.photometry", FnPhotometry, "", nullptr, bcImage},
     {"image.blinkalign", FnBlinkAlign, "", nullptr, bcImage | bcDialog},
     {"image.trichromy", FnTrichromy, "", nullptr, bcImage | bcDialog},
     {"image.dss", FnDss, "nns", nullptr, bcExternal},

@@ -257,6 +257,40 @@ TEST_F(ImageMarkupFunctions, SkyCoordinatesAgreeWithWcslib)
 #endif
 #endif
 
+// The photometric fit of the references, applied at once, is the
+// least-squares line of magnitude over ln(flux).
+TEST_F(ImageMarkupFunctions, PhotometryFitsTheLeastSquaresLine)
+{
+    ASSERT_EQ(Run("x = image.create(64, 64, 0)\nprint image.photometry()"), "False");
+    TAstroDocument* document = ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    const double flux[] = {1000, 2500, 4000, 9000, 16000, 30000};
+    const double wobble[] = {0.03, -0.02, 0.04, -0.05, 0.01, -0.01};
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int32_t i = 0; i < 6; ++i) {
+        TStarItem star = StarWith(10.0 + i, 3.0, 1.0f);
+        star.X = 5 + 9 * i;
+        star.Xc = static_cast<float>(star.X);
+        star.Flux = flux[i];
+        star.Mag = 21.0 - 1.0857 * std::log(flux[i]) + wobble[i];
+        star.HasMag = true;
+        star.PhotoRef = true;
+        document->Stars.Add(star);
+        const double x = std::log(flux[i]);
+        sx += x;
+        sy += star.Mag;
+        sxx += x * x;
+        sxy += x * star.Mag;
+    }
+    const double slope = (6 * sxy - sx * sy) / (6 * sxx - sx * sx);
+    const double intercept = (sy - slope * sx) / 6;
+    EXPECT_EQ(Run("print image.photometry()"), "True");
+    EXPECT_EQ(Error(), "");
+    EXPECT_TRUE(document->Image->HasPhotometry);
+    EXPECT_NEAR(document->Image->PPoly1, slope, 1e-6);
+    EXPECT_NEAR(document->Image->PPoly0, intercept, 1e-6);
+}
+
 // Without a solution the sky functions give the model's values and fail
 // nothing; the geometric centre of a 100 x 50 image is (49.5, 24.5).
 TEST_F(ImageMarkupFunctions, WithoutASolution)
