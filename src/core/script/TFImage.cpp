@@ -211,7 +211,13 @@ bool TFImage::Coregister(TAstroDocument& document, const std::string& name, int3
     TAstroDocument& reference = AlignReference(document, name);
     TPoly2D px;
     TPoly2D py;
-    const int32_t order = document.Image->FindAlignTriangles(*reference.Image, stars, flag, px, py);
+    int32_t order = 0;
+    try {
+        order = document.Image->FindAlignTriangles(*reference.Image, stars, flag, px, py);
+    } catch (const std::exception&) {
+        // Too few stars or no match at all: the script learns it from false.
+        order = 0;
+    }
     if (order == 0) return false;
     document.SetOutsideValue();
     auto result = std::make_unique<TAImage>();

@@ -158,6 +158,41 @@ TEST_F(ImageMarkupFunctions, StarsAreFoundOnASyntheticField)
     EXPECT_EQ(FormFindStars()->Settings().Count, 2);
 }
 
+// Twelve stars, the field moved by (Dx, Dy).
+float ShiftedStarField(int32_t x, int32_t y, double dx, double dy)
+{
+    static constexpr double kPlaces[][2] = {{12, 15}, {30, 70}, {50, 22}, {75, 40}, {20, 45}, {60, 80},
+                                            {85, 12}, {40, 55}, {70, 65}, {15, 85}, {55, 40}, {80, 85}};
+    double v = 300.0;
+    int32_t i = 0;
+    for (const auto& p : kPlaces) {
+        const double r2 = (x - p[0] - dx) * (x - p[0] - dx) + (y - p[1] - dy) * (y - p[1] - dy);
+        v += (3000.0 + 700.0 * i++) * std::exp(-r2 / (2.0 * 1.4 * 1.4));
+    }
+    return static_cast<float>(v);
+}
+
+// Coregistration lays the image onto the reference: a star field moved by
+// (4, 3) comes back onto the reference's pixels.
+TEST_F(ImageMarkupFunctions, CoregisterLaysTheImageOntoTheReference)
+{
+    const std::string reference = folder / "reference.fit";
+    const std::string moved = folder / "moved.fit";
+    WriteTestFits(reference, 96, 96, [](int32_t x, int32_t y) { return ShiftedStarField(x, y, 0, 0); });
+    WriteTestFits(moved, 96, 96, [](int32_t x, int32_t y) { return ShiftedStarField(x, y, 4, 3); });
+    EXPECT_EQ(Run("x = image.open(\"" + reference + "\")\nx = image.open(\"" + moved + "\")\n" +
+                  "print image.coregister(\"reference.fit\", 12, 0)"),
+              "True");
+    ASSERT_EQ(Error(), "");
+    TAstroDocument* document = ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    const TBWImage& plane = *document->Image->Main;
+    for (const auto& [x, y] : {std::pair{30, 70}, std::pair{55, 40}, std::pair{75, 40}})
+        EXPECT_NEAR(plane.GetPixel(x, y), ShiftedStarField(x, y, 0, 0), 0.02 * ShiftedStarField(x, y, 0, 0))
+            << x << "," << y;
+    EXPECT_EQ(document->Image->History.GetItem(document->Image->History.Count() - 1)->FilterKind, 104);
+}
+
 TEST_F(ImageMarkupFunctions, StatisticsMatchADoubleReference)
 {
     const TSyntheticField field;
