@@ -38,12 +38,12 @@ namespace ov {
 
 namespace {
 
-constexpr uint8_t kCodeFlipHorizontal = 31;
-constexpr uint8_t kCodeFlipVertical = 32;
-constexpr uint8_t kCodeFormula = 58;
-constexpr uint8_t kCodeAlign = 69;
-constexpr uint8_t kCodeMerge = 89;
-constexpr uint8_t kCodeCoregister = 104;
+constexpr uint8_t kHistoryFlipHorizontal = 31;
+constexpr uint8_t kHistoryFlipVertical = 32;
+constexpr uint8_t kHistoryFormula = 58;
+constexpr uint8_t kHistoryAlign = 69;
+constexpr uint8_t kHistoryMerge = 89;
+constexpr uint8_t kHistoryCoregister = 104;
 constexpr double kLargestSearch = 14.9;
 constexpr double kLargestField = 5400.0;
 
@@ -134,7 +134,8 @@ void TFImage::Flip(TAstroDocument& document, bool horizontal)
     document.Flip(horizontal, !horizontal, true, true, true, true);
     TAImage& image = *document.Image;
     image.Mask.MarkChanged();
-    image.History.AddFilter(horizontal ? kCodeFlipHorizontal : kCodeFlipVertical, image.HasActiveMask());
+    image.History.AddFilter(horizontal ? kHistoryFlipHorizontal : kHistoryFlipVertical,
+                            image.HasActiveMask());
     FinishScriptImageChange(document);
 }
 
@@ -151,7 +152,7 @@ bool TFImage::Formula(TAstroDocument& document, const std::string& formula, cons
         const TScopedImageProgressHook silent([](int32_t, int32_t, int32_t, int32_t) { return true; });
         error = FormulaFilter(image, source, second != nullptr ? second->Image.get() : nullptr, formula);
     }
-    if (error.empty()) image.History.AddFilterText(kCodeFormula, image.HasActiveMask(), formula);
+    if (error.empty()) image.History.AddFilterText(kHistoryFormula, image.HasActiveMask(), formula);
     FinishScriptImageChange(document);
     return error.empty();
 }
@@ -169,7 +170,7 @@ void TFImage::Mix(TAstroDocument& document, const std::string& otherName, double
         MixPlane(image.BluePlane(), second.BluePlane(), fa, fb);
     }
     const std::array<double, 2> values{a, b};
-    image.History.AddFilterTextParams(kCodeMerge, image.HasActiveMask(), other.GetFileName(), values, 1);
+    image.History.AddFilterTextParams(kHistoryMerge, image.HasActiveMask(), other.GetFileName(), values, 1);
     FinishScriptImageChange(document);
 }
 
@@ -200,7 +201,7 @@ bool TFImage::Align(TAstroDocument& document, const std::string& name)
     engine.FreeReference();
     if (!found) return false;
     const std::array<double, 9> values = engine.GetParameters();
-    image.History.AddFilterTextParams(kCodeAlign, image.HasActiveMask(), reference.GetFileName(), values,
+    image.History.AddFilterTextParams(kHistoryAlign, image.HasActiveMask(), reference.GetFileName(), values,
                                       static_cast<int32_t>(values.size()) - 1);
     FinishScriptImageChange(document);
     return true;
@@ -227,8 +228,8 @@ bool TFImage::Coregister(TAstroDocument& document, const std::string& name, int3
     document.ReplaceImage(std::move(result), true);
     const std::array<double, 2> values{static_cast<double>(stars), flag ? 1.0 : 0.0};
     TAImage& image = *document.Image;
-    image.History.AddFilterTextParams(kCodeCoregister, image.HasActiveMask(), reference.GetFileName(), values,
-                                      1);
+    image.History.AddFilterTextParams(kHistoryCoregister, image.HasActiveMask(), reference.GetFileName(),
+                                      values, 1);
     document.NotifyHistoryWindows();
     return true;
 }
