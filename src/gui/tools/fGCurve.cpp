@@ -214,7 +214,14 @@ void TFormGrowCurve::ButCopyClick()
 void TFormGrowCurve::ButPrintClick()
 {
     if (EnsureFormPrinter().ShowModal() != vcl::mrOk) return;
-    if (vcl::TChart* chart = ShownChart()) chart->Print();
+    if (vcl::TChart* chart = ShownChart()) {
+        chart->Print();
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const QString& line : Memo1.Lines())
+        lines.push_back(line.toStdString());
+    PrintTextLines(vcl::Printer(), lines, 0);
 }
 
 void TFormGrowCurve::ChartClickSeries(bool magnitude, vcl::TChartSeries& series, int32_t index)

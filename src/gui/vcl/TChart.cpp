@@ -224,6 +224,11 @@ void TChart::UndoZoom()
     Refresh();
 }
 
+QRectF TChart::PlotArea() const
+{
+    return view_->mapFromScene(chart_->mapToScene(chart_->plotArea())).boundingRect();
+}
+
 QPointF TChart::ValuePosition(double x, double y) const
 {
     if (chart_->series().isEmpty()) {

@@ -44,6 +44,8 @@ public:
     void ZoomPercent(double percent);
     void UndoZoom();
 
+    // The plot's rectangle inside the widget, as last laid out.
+    QRectF PlotArea() const;
     // Where the value (X, Y) is drawn, in the widget's pixels (as last
     // refreshed and laid out).
     QPointF ValuePosition(double x, double y) const;

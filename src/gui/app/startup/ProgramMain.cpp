@@ -23,6 +23,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
+#include "astrometry/fBatchPhotometry.h"
 #include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
@@ -38,6 +39,7 @@
 #include "dialogs/fLRGB.h"
 #include "dialogs/fNew.h"
 #include "dialogs/fRecPol.h"
+#include "dialogs/fRect.h"
 #include "dialogs/fResize.h"
 #include "dialogs/fTrichro.h"
 #include "dialogs/fUndo.h"
@@ -50,6 +52,7 @@
 #include "tools/fEdPixel.h"
 #include "tools/fEqualize.h"
 #include "tools/fGCurve.h"
+#include "tools/fGraph.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
@@ -247,6 +250,8 @@ int ProgramMain(int argc, char** argv)
     InstallHeaderWindow();
     InstallHistogramWindow();
     InstallGrowCurveWindow();
+    InstallProfileWindow();
+    InstallFormRect();
     InstallFormUndo();
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
@@ -263,6 +268,7 @@ int ProgramMain(int argc, char** argv)
     InstallTextWindows();
     InstallReportDialogs();
     InstallPhotometryDialog();
+    InstallBatchPhotometryWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
