@@ -1,5 +1,6 @@
 #include "astrometry/AdesObservation.h"
 
+#include "astrometry/MpcDesignation.h"
 #include "base/JulianDates.h"
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
@@ -86,17 +87,8 @@ double AdesLogSN(double snr)
 
 TAdesTimeFields SplitAdesTime(double jd)
 {
-    const TCalendarDate date = JulianToCalendar(jd + kHalfMillisecondDays);
-    TAdesTimeFields fields;
-    fields.Year = date.Year;
-    fields.Month = date.Month;
-    fields.Day = TruncSafe(date.Day);
-    double rest = (date.Day - fields.Day) * 24.0;
-    fields.Hour = TruncSafe(rest);
-    rest = (rest - fields.Hour) * 60.0;
-    fields.Minute = TruncSafe(rest);
-    fields.Second = TruncSafe((rest - fields.Minute) * 60000.0) / 1000.0;
-    return fields;
+    const TClockFields c = SplitJulianClock(jd + kHalfMillisecondDays);
+    return {c.Year, c.Month, c.Day, c.Hour, c.Minute, TruncSafe(c.MinuteFraction * 60000.0) / 1000.0};
 }
 
 double AdesTimeToJulian(const TAdesTimeFields& f)

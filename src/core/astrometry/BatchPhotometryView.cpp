@@ -23,7 +23,7 @@ constexpr int32_t kMinInterpolationPoints = 5;
 constexpr double kJulianAxisBase = 2400000.0;
 constexpr double kModifiedJulianBase = 2400000.5;
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+void ReplaceInSeriesText(std::string& text, std::string_view from, std::string_view to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -83,11 +83,11 @@ std::string BatchAxisTitle(TBatchDateAxis axis, std::string_view utFormat)
 std::vector<int32_t> SeriesNumbers(std::string_view text)
 {
     std::string t(text);
-    ReplaceAll(t, "  ", " ");
-    ReplaceAll(t, "/ #", " #-");
-    ReplaceAll(t, "/#", "#-");
-    ReplaceAll(t, "/ ", " -");
-    ReplaceAll(t, "/", " -");
+    ReplaceInSeriesText(t, "  ", " ");
+    ReplaceInSeriesText(t, "/ #", " #-");
+    ReplaceInSeriesText(t, "/#", "#-");
+    ReplaceInSeriesText(t, "/ ", " -");
+    ReplaceInSeriesText(t, "/", " -");
     std::array<double, kMaxSeriesNumbers> values{};
     const int32_t n = ParseNumbers(t, values, false, false);
     std::vector<int32_t> numbers;

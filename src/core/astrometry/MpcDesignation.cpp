@@ -85,10 +85,10 @@ std::string& LastFoundMinorPlanet()
     return designation;
 }
 
-TMpcDateFields SplitMpcDate(double jd)
+TClockFields SplitJulianClock(double jd)
 {
-    const TCalendarDate date = JulianToCalendar(jd + kHalfSecondDays);
-    TMpcDateFields fields;
+    const TCalendarDate date = JulianToCalendar(jd);
+    TClockFields fields;
     fields.Year = date.Year;
     fields.Month = date.Month;
     fields.Day = TruncSafe(date.Day);
@@ -96,8 +96,14 @@ TMpcDateFields SplitMpcDate(double jd)
     fields.Hour = TruncSafe(rest);
     rest = (rest - fields.Hour) * 60.0;
     fields.Minute = TruncSafe(rest);
-    fields.Second = TruncSafe((rest - fields.Minute) * 60.0);
+    fields.MinuteFraction = rest - fields.Minute;
     return fields;
+}
+
+TMpcDateFields SplitMpcDate(double jd)
+{
+    const TClockFields c = SplitJulianClock(jd + kHalfSecondDays);
+    return {c.Year, c.Month, c.Day, c.Hour, c.Minute, TruncSafe(c.MinuteFraction * 60.0)};
 }
 
 double MpcFractionalDay(const TMpcDateFields& fields)

@@ -27,6 +27,19 @@ std::string NormalizeDesignation(std::string_view text);
 std::string& LastFoundMinorPlanet();
 inline constexpr const char* kFirstMinorPlanet = "     J95D01Z";
 
+// A Julian date split into its calendar date, hours and minutes, with the
+// rest of the minute (0 to below 1).
+struct TClockFields
+{
+    int32_t Year = 0;
+    int32_t Month = 0;
+    int32_t Day = 0;
+    int32_t Hour = 0;
+    int32_t Minute = 0;
+    double MinuteFraction = 0.0;
+};
+TClockFields SplitJulianClock(double jd);
+
 // An observation time split as the dialog's edits hold it.
 struct TMpcDateFields
 {

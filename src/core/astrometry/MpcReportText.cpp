@@ -2,27 +2,19 @@
 
 #include "base/FileNameHelpers.h"
 #include "base/LineCodings.h"
+#include "base/TextHelpers.h"
 #include "base/options/TObservatoryOptions.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace ov {
 
 namespace {
 
 constexpr size_t kCodeSearchLines = 11;
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 std::string TrimmedText(std::string_view text)
 {
@@ -35,8 +27,8 @@ std::string TrimmedText(std::string_view text)
 // Every Pattern, in any case, replaced by Value.
 std::string ReplaceAnyCase(const std::string& text, std::string_view pattern, const std::string& value)
 {
-    const std::string lower = LowerAscii(text);
-    const std::string key = LowerAscii(pattern);
+    const std::string lower = LowerCaseAscii(text);
+    const std::string key = LowerCaseAscii(pattern);
     std::string result;
     size_t from = 0;
     for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, from)) {
@@ -76,7 +68,7 @@ std::string ObservatoryCodeOf(const std::vector<std::string>& lines)
 {
     const size_t n = std::min(lines.size(), kCodeSearchLines);
     for (size_t i = 0; i < n; ++i) {
-        const std::string lower = LowerAscii(lines[i]);
+        const std::string lower = LowerCaseAscii(lines[i]);
         if (lower.starts_with("cod ")) return TrimmedText(std::string_view(lines[i]).substr(3, 6));
         if (lower.starts_with("! mpccode ")) return TrimmedText(std::string_view(lines[i]).substr(10, 4));
     }

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <utility>
 
 namespace ov {
@@ -30,6 +34,18 @@ int32_t MeshRound(float v)
 uint8_t MeshByte(int32_t v)
 {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+// A plane value: Round(V) limited to a byte, for the inner loop of the
+// fill (halves to even in the default rounding mode, as Round).
+uint8_t MeshPixelByte(float v)
+{
+    v = std::clamp(v, 0.0f, 255.0f);
+#if defined(__SSE2__)
+    return static_cast<uint8_t>(_mm_cvtss_si32(_mm_set_ss(v)));
+#else
+    return static_cast<uint8_t>(std::nearbyint(v));
+#endif
 }
 
 // The quicksort of the order keys, farthest first, pivot in the middle. The
@@ -207,7 +223,7 @@ void FillShadedTriangle(const TMeshScreenVertex& a, const TMeshScreenVertex& b, 
         bool inside = false;
         for (int32_t x = xmin; x <= xmax; ++x) {
             if (!std::signbit(eAB) && !std::signbit(eBC) && !std::signbit(eCA)) {
-                row[x] = MeshByte(MeshRound(eAB * wC + eBC * wA + eCA * wB));
+                row[x] = MeshPixelByte(eAB * wC + eBC * wA + eCA * wB);
                 inside = true;
             } else if (inside) {
                 break;

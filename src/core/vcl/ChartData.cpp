@@ -122,8 +122,7 @@ std::vector<double> AxisTicks(TAxisRange range, int32_t maxTicks, double minStep
             break;
         }
     }
-    if (minStep > 0 && step < minStep)
-        step = minStep;
+    if (minStep > 0 && step < minStep) step = minStep;
     const double first = std::ceil(range.Min / step - 1e-9);
     const double last = std::floor(range.Max / step + 1e-9);
     for (double k = first; k <= last && ticks.size() <= static_cast<size_t>(maxTicks) * 2; k += 1) {

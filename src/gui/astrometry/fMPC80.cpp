@@ -2,6 +2,7 @@
 
 #include "app/HelpTopics.h"
 #include "astrometry/MpcDesignation.h"
+#include "astrometry/ReportDialogEdits.h"
 #include "astrometry/fMPCAdes.h"
 #include "base/JulianDates.h"
 #include "base/Rounding.h"
@@ -25,16 +26,6 @@ QString TrText(const char* text)
     return QString::fromStdString(Translate(text));
 }
 
-void SetupNumber(TNumEdit& edit, double minimum, double maximum, double value, int32_t decimals)
-{
-    edit.MinValue = minimum;
-    edit.MaxValue = maximum;
-    edit.Increment = 1;
-    edit.AlwaysInteger = decimals == 0;
-    edit.SetDecimals(decimals);
-    edit.SetValue(value);
-}
-
 } // namespace
 
 TFormMPC80::TFormMPC80(QWidget* parent) : TForm(parent)
@@ -46,7 +37,7 @@ TFormMPC80::TFormMPC80(QWidget* parent) : TForm(parent)
     TNumEdit* date[] = {&EdYear, &EdMonth, &EdDay, &EdH, &EdM, &EdS};
     const double limits[][3] = {{0, 4000, 2000}, {1, 12, 1}, {1, 31, 1}, {0, 23, 0}, {0, 59, 0}, {0, 59, 0}};
     for (int32_t i = 0; i < 6; ++i) {
-        SetupNumber(*date[i], limits[i][0], limits[i][1], limits[i][2], 0);
+        SetupDialogNumber(*date[i], limits[i][0], limits[i][1], limits[i][2], 0);
         date[i]->setGeometry(8 + i * 64, 24, i == 0 ? 62 : 56, 24);
     }
     GroupObject.setTitle(TrText("&Object, Mag"));
@@ -59,21 +50,20 @@ TFormMPC80::TFormMPC80(QWidget* parent) : TForm(parent)
     CBMag.SetText(TrText("Mag"));
     CBMag.setGeometry(198, 26, 60, 20);
     CBMag.SetChecked(true);
-    SetupNumber(EdMag, -40, 40, 20, 1);
-    EdMag.Increment = 0.1;
+    SetupDialogNumber(EdMag, -40, 40, 20, 1);
     EdMag.setGeometry(260, 24, 80, 24);
     EdBand.setGeometry(346, 24, 40, 24);
     EdBand.setMaxLength(1);
     EdBand.SetText("V");
     GroupRa.setTitle("R.A.");
     GroupRa.setGeometry(8, 140, 200, 90);
-    SetupNumber(EdRa, 0, 359.999995, 270, 1);
+    SetupDialogNumber(EdRa, 0, 359.999995, 270, 1);
     EdRa.setGeometry(8, 24, 184, 24);
     EdRaSex.setGeometry(8, 54, 184, 24);
     EdRaSex.setMaxLength(12);
     GroupDec.setTitle("DEC.");
     GroupDec.setGeometry(212, 140, 200, 90);
-    SetupNumber(EdDec, -90, 90, 45, 1);
+    SetupDialogNumber(EdDec, -90, 90, 45, 1);
     EdDec.setGeometry(8, 24, 184, 24);
     EdDecSex.setGeometry(8, 54, 184, 24);
     EdDecSex.setMaxLength(12);
@@ -93,10 +83,7 @@ TFormMPC80::TFormMPC80(QWidget* parent) : TForm(parent)
 
     EdName.OnChange = [this](vcl::TComponent*) { LastFoundMinorPlanet() = EdName.Text().toStdString(); };
     connect(&EdName, &QLineEdit::editingFinished, this, [this] { EdNameExit(); });
-    EdRa.OnChange = [this](vcl::TComponent*) { EdRaChange(); };
-    EdDec.OnChange = [this](vcl::TComponent*) { EdDecChange(); };
-    EdRaSex.OnChange = [this](vcl::TComponent*) { SexChange(true); };
-    EdDecSex.OnChange = [this](vcl::TComponent*) { SexChange(false); };
+    BindCoordinateEdits(EdRa, EdRaSex, EdDec, EdDecSex);
     CBMag.OnClick = [this](vcl::TComponent*) { CBMagClick(); };
 }
 
@@ -113,37 +100,6 @@ void TFormMPC80::EdNameExit()
     if (normal != EdName.Text().toStdString()) EdName.SetText(QString::fromStdString(normal));
 }
 
-void TFormMPC80::EdRaChange()
-{
-    if (settingText_) return;
-    settingText_ = true;
-    EdRaSex.SetText(QString::fromStdString(RAToText(EdRa.GetValue())));
-    settingText_ = false;
-}
-
-void TFormMPC80::EdDecChange()
-{
-    if (settingText_) return;
-    settingText_ = true;
-    EdDecSex.SetText(QString::fromStdString(DecToText(EdDec.GetValue())));
-    settingText_ = false;
-}
-
-void TFormMPC80::SexChange(bool ra)
-{
-    if (settingText_) return;
-    double r = 0;
-    double d = 0;
-    const std::string text = (EdRaSex.Text() + " " + EdDecSex.Text()).toStdString();
-    if (!ParseRADecText(text, r, d, true)) return;
-    settingText_ = true;
-    if (ra)
-        EdRa.SetValue(RoundToDecade(r, -6));
-    else
-        EdDec.SetValue(RoundToDecade(d, -6));
-    settingText_ = false;
-}
-
 void TFormMPC80::CBMagClick()
 {
     EdBand.SetEnabled(CBMag.Checked());
@@ -154,8 +110,6 @@ void TFormMPC80::SetRaDec(double ra, double dec)
 {
     EdRa.SetValue(ra);
     EdDec.SetValue(dec);
-    EdRaChange();
-    EdDecChange();
 }
 
 void TFormMPC80::SetDate(double date)
@@ -185,23 +139,23 @@ void TFormMPC80::SetDocument(TAstroDocument* document, bool combined)
 
 double TFormMPC80::Ra() const
 {
-    return const_cast<TNumEdit&>(EdRa).GetValue();
+    return EditNumber(EdRa);
 }
 
 double TFormMPC80::Dec() const
 {
-    return const_cast<TNumEdit&>(EdDec).GetValue();
+    return EditNumber(EdDec);
 }
 
 double TFormMPC80::Magnitude() const
 {
-    return const_cast<TNumEdit&>(EdMag).GetValue();
+    return EditNumber(EdMag);
 }
 
 double TFormMPC80::Date() const
 {
-    auto value = [](const TNumEdit& edit) { return const_cast<TNumEdit&>(edit).GetIntValue(); };
-    const TMpcDateFields f{value(EdYear), value(EdMonth), value(EdDay), value(EdH), value(EdM), value(EdS)};
+    const TMpcDateFields f{EditWhole(EdYear), EditWhole(EdMonth), EditWhole(EdDay),
+                           EditWhole(EdH),    EditWhole(EdM),     EditWhole(EdS)};
     return JulianToDateTime(JulianDate(f.Year, f.Month, MpcFractionalDay(f)));
 }
 

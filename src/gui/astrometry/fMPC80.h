@@ -64,13 +64,9 @@ protected:
     void FormShow() override;
 
 private:
-    void EdRaChange();
-    void EdDecChange();
-    void SexChange(bool ra);
     void CBMagClick();
 
     const TAstroDocument* lastDocument_ = nullptr;
-    bool settingText_ = false;
 };
 
 // Installs the 80-column and ADES report dialogs for the report commands.

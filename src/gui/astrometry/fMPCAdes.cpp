@@ -1,6 +1,7 @@
 #include "astrometry/fMPCAdes.h"
 
 #include "app/HelpTopics.h"
+#include "astrometry/ReportDialogEdits.h"
 #include "base/JulianDates.h"
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
@@ -26,21 +27,6 @@ QString AdesText(const char* text)
     return QString::fromStdString(Translate(text));
 }
 
-double NumberOf(const TNumEdit& edit)
-{
-    return const_cast<TNumEdit&>(edit).GetValue();
-}
-
-void SetupAdesNumber(TNumEdit& edit, double minimum, double maximum, double value, int32_t decimals)
-{
-    edit.MinValue = minimum;
-    edit.MaxValue = maximum;
-    edit.Increment = decimals == 0 ? 1.0 : std::pow(10.0, -decimals);
-    edit.AlwaysInteger = decimals == 0;
-    edit.SetDecimals(decimals);
-    edit.SetValue(value);
-}
-
 } // namespace
 
 TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
@@ -52,16 +38,16 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
     const double limits[][3] = {{0, 4000, 2000}, {1, 12, 1}, {1, 31, 1},
                                 {0, 23, 0},      {0, 59, 0}, {0, 59.999, 0}};
     for (int32_t i = 0; i < 6; ++i) {
-        SetupAdesNumber(*date[i], limits[i][0], limits[i][1], limits[i][2], i == 5 ? 3 : 0);
+        SetupDialogNumber(*date[i], limits[i][0], limits[i][1], limits[i][2], i == 5 ? 3 : 0);
         date[i]->setGeometry(8 + i * 70, 22, 64, 24);
     }
     GroupAstrometry.setTitle(AdesText("Astrometry"));
     GroupAstrometry.setGeometry(8, 70, 440, 112);
-    SetupAdesNumber(EdRa, 0, 359.999995, 270, 1);
+    SetupDialogNumber(EdRa, 0, 359.999995, 270, 1);
     EdRa.setGeometry(8, 22, 100, 24);
     EdRaSex.setGeometry(112, 22, 110, 24);
     EdRaSex.SetText("18 00 00.000");
-    SetupAdesNumber(EdDec, -90, 90, 45, 1);
+    SetupDialogNumber(EdDec, -90, 90, 45, 1);
     EdDec.setGeometry(226, 22, 100, 24);
     EdDecSex.setGeometry(330, 22, 102, 24);
     EdDecSex.SetText("+45 00 00.00");
@@ -72,7 +58,7 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
     EdInst.SetText("CCD");
     CBAstRms.SetText("rms RA DEC");
     CBAstRms.setGeometry(8, 82, 110, 22);
-    SetupAdesNumber(EdAstRms, 0, 99, 0.25, 2);
+    SetupDialogNumber(EdAstRms, 0, 99, 0.25, 2);
     EdAstRms.setGeometry(120, 80, 80, 24);
     GroupName.setTitle(AdesText("Name"));
     GroupName.setGeometry(8, 188, 440, 56);
@@ -89,7 +75,7 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
     GroupPhotometry.setGeometry(8, 250, 440, 112);
     CBPhotometry.SetText(AdesText("Enable"));
     CBPhotometry.setGeometry(8, 22, 80, 22);
-    SetupAdesNumber(EdMag, -40, 40, 20, 1);
+    SetupDialogNumber(EdMag, -40, 40, 20, 1);
     EdMag.setGeometry(90, 20, 70, 24);
     EdBand.setGeometry(166, 20, 40, 24);
     EdBand.SetText("V");
@@ -101,16 +87,16 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
     ButCatPhot.setGeometry(404, 20, 28, 24);
     CBPhotRms.SetText("rms Mag");
     CBPhotRms.setGeometry(8, 52, 80, 22);
-    SetupAdesNumber(EdPhotRms, 0.01, 9.99, 0.1, 2);
+    SetupDialogNumber(EdPhotRms, 0.01, 9.99, 0.1, 2);
     EdPhotRms.setGeometry(90, 50, 70, 24);
     CBPhotRadius.SetText(AdesText("Aperture"));
     CBPhotRadius.setGeometry(220, 52, 80, 22);
-    SetupAdesNumber(EdRadius, 0, 99, 0, 1);
+    SetupDialogNumber(EdRadius, 0, 99, 0, 1);
     EdRadius.setGeometry(300, 50, 70, 24);
     EdRadius.setToolTip(AdesText("Radius"));
     CBPhotSN.SetText("Log S/N");
     CBPhotSN.setGeometry(8, 82, 80, 22);
-    SetupAdesNumber(EdLogSN, 0, 9.99, 0, 2);
+    SetupDialogNumber(EdLogSN, 0, 9.99, 0, 2);
     EdLogSN.setGeometry(90, 80, 70, 24);
     ButVarApe.SetText(AdesText("Variable aperture") + " ...");
     ButVarApe.setGeometry(8, 370, 160, 28);
@@ -128,11 +114,11 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
     GroupVarApe.setTitle(AdesText("Variable aperture") + " [" +
                          QString::fromStdString(Translate("Diameter")).toLower() + "]");
     GroupVarApe.setGeometry(8, compactHeight_, 440, 56);
-    SetupAdesNumber(EdApeMin, 3, 50, 3, 0);
+    SetupDialogNumber(EdApeMin, 3, 50, 3, 0);
     EdApeMin.setGeometry(8, 22, 70, 24);
-    SetupAdesNumber(EdApeMax, 4, 50, 11, 0);
+    SetupDialogNumber(EdApeMax, 4, 50, 11, 0);
     EdApeMax.setGeometry(90, 22, 70, 24);
-    SetupAdesNumber(EdApeStep, 1, 2, 2, 0);
+    SetupDialogNumber(EdApeStep, 1, 2, 2, 0);
     EdApeStep.setGeometry(172, 22, 70, 24);
     GroupVarApe.setVisible(false);
 
@@ -169,30 +155,7 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
         box->OnClick = [this](vcl::TComponent*) { UpdateEnabled(); };
     connect(&ButProv, &QRadioButton::toggled, this, [this](bool) { UpdateEnabled(); });
     EdMag.OnChange = [this](vcl::TComponent*) { UpdateMagColour(); };
-    EdRa.OnChange = [this](vcl::TComponent*) {
-        if (settingText_) return;
-        settingText_ = true;
-        EdRaSex.SetText(QString::fromStdString(RAToText(EdRa.GetValue())));
-        settingText_ = false;
-    };
-    EdDec.OnChange = [this](vcl::TComponent*) {
-        if (settingText_) return;
-        settingText_ = true;
-        EdDecSex.SetText(QString::fromStdString(DecToText(EdDec.GetValue())));
-        settingText_ = false;
-    };
-    for (const bool ra : {true, false}) {
-        vcl::TEdit& edit = ra ? EdRaSex : EdDecSex;
-        edit.OnChange = [this, ra](vcl::TComponent*) {
-            if (settingText_) return;
-            double r = 0;
-            double d = 0;
-            if (!ParseRADecText((EdRaSex.Text() + " " + EdDecSex.Text()).toStdString(), r, d, true)) return;
-            settingText_ = true;
-            (ra ? EdRa : EdDec).SetValue(RoundToDecade(ra ? r : d, -6));
-            settingText_ = false;
-        };
-    }
+    BindCoordinateEdits(EdRa, EdRaSex, EdDec, EdDecSex);
     ButCatAst.OnClick = [this](vcl::TComponent*) { OpenCatalogMenu(EdCatAst, ButCatAst); };
     ButCatPhot.OnClick = [this](vcl::TComponent*) { OpenCatalogMenu(EdCatPhot, ButCatPhot); };
     ButVarApe.OnClick = [this](vcl::TComponent*) { ButVarApeClick(); };
@@ -287,17 +250,17 @@ bool TFormMPCAdes::Expanded() const
 
 int32_t TFormMPCAdes::ApertureMinimum() const
 {
-    return const_cast<TNumEdit&>(EdApeMin).GetIntValue();
+    return EditWhole(EdApeMin);
 }
 
 int32_t TFormMPCAdes::ApertureMaximum() const
 {
-    return const_cast<TNumEdit&>(EdApeMax).GetIntValue();
+    return EditWhole(EdApeMax);
 }
 
 int32_t TFormMPCAdes::ApertureStep() const
 {
-    return const_cast<TNumEdit&>(EdApeStep).GetIntValue();
+    return EditWhole(EdApeStep);
 }
 
 TAdesValues TFormMPCAdes::Values() const
@@ -307,25 +270,24 @@ TAdesValues TFormMPCAdes::Values() const
     v.ProvID = EdProv.Text().toStdString();
     v.PermID = EdPerm.Text().toStdString();
     v.Mode = EdInst.Text().toStdString();
-    auto whole = [](const TNumEdit& e) { return const_cast<TNumEdit&>(e).GetIntValue(); };
-    v.ObsTime = AdesTimeToJulian(
-        {whole(EdYear), whole(EdMonth), whole(EdDay), whole(EdH), whole(EdM), NumberOf(EdS)});
-    v.Ra = NumberOf(EdRa);
-    v.Dec = NumberOf(EdDec);
+    v.ObsTime = AdesTimeToJulian({EditWhole(EdYear), EditWhole(EdMonth), EditWhole(EdDay), EditWhole(EdH),
+                                  EditWhole(EdM), EditNumber(EdS)});
+    v.Ra = EditNumber(EdRa);
+    v.Dec = EditNumber(EdDec);
     v.HasAstRms = CBAstRms.Checked();
-    v.AstRms = NumberOf(EdAstRms);
+    v.AstRms = EditNumber(EdAstRms);
     v.CatAst = EdCatAst.Text().toStdString();
     v.Photometry = CBPhotometry.Checked();
-    v.Mag = NumberOf(EdMag);
+    v.Mag = EditNumber(EdMag);
     v.HasPhotRms = CBPhotRms.Checked();
-    v.PhotRms = NumberOf(EdPhotRms);
+    v.PhotRms = EditNumber(EdPhotRms);
     v.Band = EdBand.Text().toStdString();
     v.HasPhotCat = CBPhotCat.Checked();
     v.CatPhot = EdCatPhot.Text().toStdString();
     v.HasPhotRadius = CBPhotRadius.Checked();
-    v.Radius = NumberOf(EdRadius);
+    v.Radius = EditNumber(EdRadius);
     v.HasLogSN = CBPhotSN.Checked();
-    v.LogSN = NumberOf(EdLogSN);
+    v.LogSN = EditNumber(EdLogSN);
     return v;
 }
 

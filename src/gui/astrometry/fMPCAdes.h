@@ -97,7 +97,6 @@ private:
     int32_t compactHeight_ = 0;
     double measuredMag_ = 0.0;
     bool designationTested_ = false;
-    bool settingText_ = false;
     vcl::TEdit* catalogTarget_ = nullptr;
     QElapsedTimer menuClosed_;
 };

@@ -48,7 +48,7 @@ bool& DatabaseFolderOffered()
     return offered;
 }
 
-QString Tr(const char* text)
+QString TextWindowText(const char* text)
 {
     return QString::fromStdString(Translate(text));
 }
@@ -136,13 +136,13 @@ void TFormText::BuildMenu()
         {&Help1, "Help", ""},
     };
     for (const auto& i : items) {
-        if (*i.Caption) i.Item->SetCaption(i.Caption[0] == '-' ? QString("-") : Tr(i.Caption));
+        if (*i.Caption) i.Item->SetCaption(i.Caption[0] == '-' ? QString("-") : TextWindowText(i.Caption));
         if (*i.Key) i.Item->SetShortCut(QKeySequence(i.Key));
         PMMenu.Items().Add(i.Item);
         addAction(&i.Item->Action());
     }
-    FontP1.SetCaption(Tr("Font") + " +");
-    FontM1.SetCaption(Tr("Font") + " -");
+    FontP1.SetCaption(TextWindowText("Font") + " +");
+    FontM1.SetCaption(TextWindowText("Font") + " -");
     const bool database = kind_ == TTextKind::PhotometryDatabase;
     AddStars1.SetVisible(database);
     N0.SetVisible(database);

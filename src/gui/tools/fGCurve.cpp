@@ -7,6 +7,7 @@
 #include "base/Rounding.h"
 #include "base/image/TBWImage.h"
 #include "platform/TextFileUTF8.h"
+#include "tools/ChartWindowParts.h"
 #include "tools/FreeWindowPlacement.h"
 #include "tools/GrowCurveTable.h"
 #include "ui/Look.h"
@@ -56,25 +57,10 @@ TFormGrowCurve::TFormGrowCurve(QWidget* parent) : TForm(parent)
     Memo1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1.setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    auto* buttons = new QVBoxLayout(&Panel1);
-    buttons->setContentsMargins(2, 2, 2, 2);
-    const struct
-    {
-        vcl::TButton* button;
-        const char* hint;
-        const char* icon;
-    } items[] = {{&ButSave, "Save", "document-save"},
-                 {&ButCopy, "Copy to clipboard", "edit-copy"},
-                 {&ButPrint, "Print", "document-print"},
-                 {&ButHelp, "Help", "help-contents"}};
-    for (const auto& item : items) {
-        item.button->SetHint(QString::fromUtf8(item.hint));
-        item.button->setIcon(QIcon::fromTheme(QString::fromUtf8(item.icon)));
-        item.button->setFlat(true);
-        item.button->setFixedSize(24, 24);
-        buttons->addWidget(item.button);
-    }
-    buttons->addStretch();
+    BuildSideButtons(Panel1, {{&ButSave, "Save", "document-save"},
+                              {&ButCopy, "Copy to clipboard", "edit-copy"},
+                              {&ButPrint, "Print", "document-print"},
+                              {&ButHelp, "Help", "help-contents"}});
     ButSave.OnClick = [this](vcl::TComponent*) { ButSaveClick(); };
     ButCopy.OnClick = [this](vcl::TComponent*) { ButCopyClick(); };
     ButPrint.OnClick = [this](vcl::TComponent*) { ButPrintClick(); };
@@ -240,11 +226,8 @@ void TFormGrowCurve::wheelEvent(QWheelEvent* event)
 {
     event->accept();
     vcl::TChart* chart = ShownChart();
-    const int delta = event->angleDelta().y();
-    if (!chart || delta == 0) return;
-    double factor = delta > 0 ? 1.2 : 0.8333333333333334;
-    if (event->modifiers() & Qt::ShiftModifier) factor = std::pow(factor, 0.25);
-    chart->ZoomPercent(factor * 100);
+    const double percent = ChartWheelPercent(event->angleDelta().y(), event->modifiers() & Qt::ShiftModifier);
+    if (chart && percent > 0) chart->ZoomPercent(percent);
 }
 
 void TFormGrowCurve::moveEvent(QMoveEvent* event)

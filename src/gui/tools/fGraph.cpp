@@ -10,6 +10,7 @@
 #include "base/image/TAImage.h"
 #include "dialogs/fRect.h"
 #include "documents/uAstroDoc.h"
+#include "tools/ChartWindowParts.h"
 #include "tools/FreeWindowPlacement.h"
 #include "tools/ProfileGraph.h"
 #include "ui/Look.h"
@@ -49,27 +50,11 @@ TFormProfile::TFormProfile(QWidget* parent) : TForm(parent)
     Chart1.Data.AddSeries(vcl::TChartSeriesKind::FastLine).ShowInLegend = false;
     Chart1.Data.Series(0).SeriesColor = 0xA00000; // RGB(0, 0, 160)
 
-    auto* buttons = new QVBoxLayout(&Panel1);
-    buttons->setContentsMargins(1, 2, 1, 2);
-    const struct
-    {
-        vcl::TButton* button;
-        const char* hint;
-        const char* icon;
-    } items[] = {{&ButSave, "Save", "document-save"},
-                 {&ButCopy, "Copy to clipboard", "edit-copy"},
-                 {&ButPrint, "Print", "document-print"},
-                 {&ButChange, "Change profile", "document-edit"},
-                 {&ButHelp, "Help", "help-contents"}};
-    for (const auto& item : items) {
-        item.button->SetHint(QString::fromUtf8(item.hint));
-        item.button->setIcon(QIcon::fromTheme(QString::fromUtf8(item.icon)));
-        item.button->setFlat(true);
-        item.button->setFixedSize(24, 24);
-        buttons->addWidget(item.button);
-    }
-    buttons->addStretch();
-    Panel1.setFixedWidth(26);
+    BuildSideButtons(Panel1, {{&ButSave, "Save", "document-save"},
+                              {&ButCopy, "Copy to clipboard", "edit-copy"},
+                              {&ButPrint, "Print", "document-print"},
+                              {&ButChange, "Change profile", "document-edit"},
+                              {&ButHelp, "Help", "help-contents"}});
     ButSave.OnClick = [this](vcl::TComponent*) { ButSaveClick(); };
     ButCopy.OnClick = [this](vcl::TComponent*) { ButCopyClick(); };
     ButPrint.OnClick = [this](vcl::TComponent*) { ButPrintClick(); };
@@ -283,11 +268,8 @@ void TFormProfile::FormKeyDown(int32_t& key, vcl::TShiftState /*shift*/)
 void TFormProfile::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    const int delta = event->angleDelta().y();
-    if (delta == 0) return;
-    double factor = delta > 0 ? 1.2 : 0.8333333333333334;
-    if (event->modifiers() & Qt::ShiftModifier) factor = std::pow(factor, 0.25);
-    Chart1.ZoomPercent(factor * 100);
+    const double percent = ChartWheelPercent(event->angleDelta().y(), event->modifiers() & Qt::ShiftModifier);
+    if (percent > 0) Chart1.ZoomPercent(percent);
 }
 
 void TFormProfile::moveEvent(QMoveEvent* event)

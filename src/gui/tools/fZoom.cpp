@@ -13,6 +13,7 @@
 #include "tools/ToolWindowMaker.h"
 #include "tools/fEqualize.h"
 #include "tools/fPrint.h"
+#include "ui/MenuHelpers.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
@@ -94,58 +95,47 @@ TZoomLastValues& TFormZoom::LastValues()
 
 void TFormZoom::BuildMenu()
 {
-    const struct
-    {
-        vcl::TMenuItem* parent;
-        vcl::TMenuItem* item;
-        const char* caption;
-        std::function<void()> action;
-    } menu[] = {
-        {nullptr, &Pointer1, "Pointer", nullptr},
-        {&Pointer1, &PointerNone, "None", [this] { PointerClick(zpNone); }},
-        {&Pointer1, &PointerCross, "Cross", [this] { PointerClick(zpCross); }},
-        {&Pointer1, &PointerDot, "Dot", [this] { PointerClick(zpDot); }},
-        {&Pointer1, &PointerSep, "-", nullptr},
-        {&Pointer1, &PointerCircle, "Circle", [this] { PointerClick(zpCircle); }},
-        {&Pointer1, &PointerAnnulus, "Annulus", [this] { PointerClick(zpAnnulus); }},
-        {nullptr, &Palette1, "Palette", nullptr},
-        {&Palette1, &PalGray, "Gray", [this] { PaletteClick(0); }},
-        {&Palette1, &PalNegative, "Negative", [this] { PaletteClick(1); }},
-        {&Palette1, &PalSawTooth, "SawTooth", [this] { PaletteClick(6); }},
-        {&Palette1, &PalSep, "-", nullptr},
-        {&Palette1, &PalColor, "Color", [this] { PaletteClick(2); }},
-        {&Palette1, &PalRainbow, "Rainbow", [this] { PaletteClick(4); }},
-        {&Palette1, &PalFlame, "Flame", [this] { PaletteClick(3); }},
-        {&Palette1, &PalJazz, "Jazz", [this] { PaletteClick(5); }},
-        {&Palette1, &PalOpen, "Open ...", [this] { OpenPaletteClick(); }},
-        {nullptr, &Visualization1, "Visualization", nullptr},
-        {&Visualization1, &Image1, "Image", [this] { VisualizationClick(TZoomVisualization::Image); }},
-        {&Visualization1, &MinMax1, "Min ->Max", [this] { VisualizationClick(TZoomVisualization::MinMax); }},
-        {&Visualization1, &UserDefined1, "User defined",
-         [this] { VisualizationClick(TZoomVisualization::UserDefined); }},
-        {&Visualization1, &VisSep, "-", nullptr},
-        {&Visualization1, &Equ1, "Equalized", [this] { VisualizationClick(TZoomVisualization::Equalized); }},
-        {&Visualization1, &Equ501, "", [this] { VisualizationClick(TZoomVisualization::Equalized50); }},
-        {&Visualization1, &EquGauss1, "Gauss equalized",
-         [this] { VisualizationClick(TZoomVisualization::GaussEqualized); }},
-        {&Visualization1, &EquGauss501, "",
-         [this] { VisualizationClick(TZoomVisualization::GaussEqualized50); }},
-        {nullptr, &Sep1, "-", nullptr},
-        {nullptr, &CreateNewImage1, "Create new image", [this] { CreateNewImageClick(); }},
-        {nullptr, &CopyToClipboard1, "Copy to clipboard", [this] { CopyToClipboardClick(); }},
-        {nullptr, &Print1, "Print", [this] { PrintClick(); }},
-        {nullptr, &Sep2, "-", nullptr},
-        {nullptr, &Help1, "Help", [] { ShowHelpContext(kZoomHelp); }},
-    };
-    for (const auto& m : menu) {
-        m.item->SetCaption(std::string_view(m.caption) == "-" ? QStringLiteral("-")
-                                                              : TranslatedText(m.caption));
-        if (m.action) m.item->OnClick = [action = m.action](vcl::TComponent*) { action(); };
-        if (m.parent != nullptr)
-            m.parent->Add(m.item);
-        else
-            PMMenu.Items().Add(m.item);
-    }
+    BuildPopupMenu(
+        PMMenu,
+        {
+            {nullptr, &Pointer1, "Pointer", nullptr},
+            {&Pointer1, &PointerNone, "None", [this] { PointerClick(zpNone); }},
+            {&Pointer1, &PointerCross, "Cross", [this] { PointerClick(zpCross); }},
+            {&Pointer1, &PointerDot, "Dot", [this] { PointerClick(zpDot); }},
+            {&Pointer1, &PointerSep, "-", nullptr},
+            {&Pointer1, &PointerCircle, "Circle", [this] { PointerClick(zpCircle); }},
+            {&Pointer1, &PointerAnnulus, "Annulus", [this] { PointerClick(zpAnnulus); }},
+            {nullptr, &Palette1, "Palette", nullptr},
+            {&Palette1, &PalGray, "Gray", [this] { PaletteClick(0); }},
+            {&Palette1, &PalNegative, "Negative", [this] { PaletteClick(1); }},
+            {&Palette1, &PalSawTooth, "SawTooth", [this] { PaletteClick(6); }},
+            {&Palette1, &PalSep, "-", nullptr},
+            {&Palette1, &PalColor, "Color", [this] { PaletteClick(2); }},
+            {&Palette1, &PalRainbow, "Rainbow", [this] { PaletteClick(4); }},
+            {&Palette1, &PalFlame, "Flame", [this] { PaletteClick(3); }},
+            {&Palette1, &PalJazz, "Jazz", [this] { PaletteClick(5); }},
+            {&Palette1, &PalOpen, "Open ...", [this] { OpenPaletteClick(); }},
+            {nullptr, &Visualization1, "Visualization", nullptr},
+            {&Visualization1, &Image1, "Image", [this] { VisualizationClick(TZoomVisualization::Image); }},
+            {&Visualization1, &MinMax1, "Min ->Max",
+             [this] { VisualizationClick(TZoomVisualization::MinMax); }},
+            {&Visualization1, &UserDefined1, "User defined",
+             [this] { VisualizationClick(TZoomVisualization::UserDefined); }},
+            {&Visualization1, &VisSep, "-", nullptr},
+            {&Visualization1, &Equ1, "Equalized",
+             [this] { VisualizationClick(TZoomVisualization::Equalized); }},
+            {&Visualization1, &Equ501, "", [this] { VisualizationClick(TZoomVisualization::Equalized50); }},
+            {&Visualization1, &EquGauss1, "Gauss equalized",
+             [this] { VisualizationClick(TZoomVisualization::GaussEqualized); }},
+            {&Visualization1, &EquGauss501, "",
+             [this] { VisualizationClick(TZoomVisualization::GaussEqualized50); }},
+            {nullptr, &Sep1, "-", nullptr},
+            {nullptr, &CreateNewImage1, "Create new image", [this] { CreateNewImageClick(); }},
+            {nullptr, &CopyToClipboard1, "Copy to clipboard", [this] { CopyToClipboardClick(); }},
+            {nullptr, &Print1, "Print", [this] { PrintClick(); }},
+            {nullptr, &Sep2, "-", nullptr},
+            {nullptr, &Help1, "Help", [] { ShowHelpContext(kZoomHelp); }},
+        });
     PMMenu.OnPopup = [this] {
         const struct
         {

@@ -4,6 +4,7 @@
 #include "base/LineCodings.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/Translate.h"
+#include "ui/TranslatedText.h"
 #include "vcl/TMenus.h"
 #include "vcl/ToolbarItems.h"
 
@@ -91,6 +92,19 @@ void TranslateToolbarItem(vcl::TComponent* component)
         return;
     item->SetCaption(TranslatedText(item->Caption()));
     item->SetHint(TranslatedText(item->Hint()));
+}
+
+void BuildPopupMenu(vcl::TPopupMenu& menu, std::initializer_list<TMenuRow> rows)
+{
+    for (const TMenuRow& m : rows) {
+        m.Item->SetCaption(std::string_view(m.Caption) == "-" ? QStringLiteral("-")
+                                                              : TranslatedText(std::string_view(m.Caption)));
+        if (m.Action) m.Item->OnClick = [action = m.Action](vcl::TComponent*) { action(); };
+        if (m.Parent != nullptr)
+            m.Parent->Add(m.Item);
+        else
+            menu.Items().Add(m.Item);
+    }
 }
 
 } // namespace ov

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace ov {
@@ -10,6 +12,7 @@ namespace ov {
 namespace vcl {
 class TComponent;
 class TMenuItem;
+class TPopupMenu;
 class TTBCustomItem;
 class TTBPopupMenu;
 } // namespace vcl
@@ -41,5 +44,18 @@ bool IsToolbarPopupMenu(const vcl::TComponent* menu);
 // item (TTBItem, TTBSubmenuItem) gets its caption and hint translated;
 // anything else is left alone.
 void TranslateToolbarItem(vcl::TComponent* component);
+
+// One row of a popup menu built from a table: its parent item (null: the
+// menu itself), the item, its untranslated caption ("-" a separator) and
+// what a click does.
+struct TMenuRow
+{
+    vcl::TMenuItem* Parent;
+    vcl::TMenuItem* Item;
+    const char* Caption;
+    std::function<void()> Action;
+};
+// Adds the rows to Menu in order, captions translated.
+void BuildPopupMenu(vcl::TPopupMenu& menu, std::initializer_list<TMenuRow> rows);
 
 } // namespace ov

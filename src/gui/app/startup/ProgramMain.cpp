@@ -53,6 +53,7 @@
 #include "tools/fEqualize.h"
 #include "tools/fGCurve.h"
 #include "tools/fGraph.h"
+#include "tools/fGraph3d.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fMaskTools.h"
@@ -251,6 +252,7 @@ int ProgramMain(int argc, char** argv)
     InstallHistogramWindow();
     InstallGrowCurveWindow();
     InstallProfileWindow();
+    InstallView3dWindow();
     InstallFormRect();
     InstallFormUndo();
     InstallFormDefMacro();
