@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ov {
 
@@ -88,6 +89,9 @@ public:
     virtual void RestoreIfMinimized() {}
     // A preprocessing report exists: "Preprocessing reports" becomes usable.
     virtual void EnablePreprocessingReports() {}
+    // Clicks the main menu's item of that component name (a script's Window
+    // menu command); nothing when there is no such item.
+    virtual void RunMenuItem(std::string_view) {}
 };
 
 // The main window, null while there is none (tests, start-up).

@@ -40,6 +40,9 @@ public:
     virtual bool KeepCurrentStars() const = 0;
     // Shows or hides the button that keeps the current Count stars.
     virtual void ShowCurrentButton(bool show, int32_t count) = 0;
+    // The star count (EdN) of later searches; scripts set it before a search
+    // without the dialog.
+    virtual void SetCount(int32_t count) = 0;
     virtual vcl::TModalResult ShowModal() = 0;
 };
 

@@ -52,14 +52,15 @@ bool IsAcceptedCount(int32_t count)
     return count == 18 || count == 19 || count == 20 || count == 24 || count == 25 || count == 26;
 }
 
-void ShowFormatError()
+void ShowFormatError(bool quiet)
 {
-    vcl::ShowErrorBox(Translate("Error"), Translate("Incompatible file format"));
+    if (!quiet) vcl::ShowErrorBox(Translate("Error"), Translate("Incompatible file format"));
 }
 
-void ShowPhotometryFormatError(const std::string& line)
+void ShowPhotometryFormatError(const std::string& line, bool quiet)
 {
-    vcl::ShowErrorBox(Translate("Error"), Translate("Incompatible photometry format") + "\r" + line);
+    if (!quiet)
+        vcl::ShowErrorBox(Translate("Error"), Translate("Incompatible photometry format") + "\r" + line);
 }
 
 // The name between the first double quote, at position 11 or later, and
@@ -78,14 +79,14 @@ std::string TakeStarFileName(std::string& line)
 
 // One line of a star file as a star record; false (the reading ends) for a
 // count of numbers the layouts do not give.
-bool ReadStarLine(std::string line, TAstroDocument& document)
+bool ReadStarLine(std::string line, TAstroDocument& document, bool quiet)
 {
     const std::string name = TakeStarFileName(line);
     std::array<double, kStarLineNumbers> n{};
     const int32_t count = ParseNumbers(line, n, false, false);
     if (count == 0) return true;
     if (!IsAcceptedCount(count)) {
-        ShowFormatError();
+        ShowFormatError(quiet);
         return false;
     }
     TStarItem star;
@@ -119,14 +120,14 @@ bool ReadStarLine(std::string line, TAstroDocument& document)
     return true;
 }
 
-void ReadStarFileLines(TAstroDocument& document, const std::vector<std::string>& lines)
+bool ReadStarFileLines(TAstroDocument& document, const std::vector<std::string>& lines, bool quiet)
 {
-    for (size_t i = 2; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        if (!ReadStarLine(lines[i], document)) break;
-    }
+    bool accepted = true;
+    for (size_t i = 2; i < lines.size() && accepted; ++i)
+        if (!lines[i].empty()) accepted = ReadStarLine(lines[i], document, quiet);
     document.RedrawView();
     if (IFormStars* window = document.FindStarsWindow()) window->DocumentChanged(&document);
+    return accepted;
 }
 
 // What the coordinate readers do at the end, also after a rejection: the
@@ -191,42 +192,43 @@ std::string StarFileLine(const TAstroDocument& document, int32_t index)
     return star != nullptr ? StarFileLine(*star) : std::string();
 }
 
-void SaveStarFile(const TAstroDocument& document, const std::string& fileName)
+bool SaveStarFile(const TAstroDocument& document, const std::string& fileName, bool quiet)
 {
     std::vector<std::string> lines{kStarFileTitle, kStarFileHeader};
     for (const TStarItem& star : document.Stars.Items())
         lines.push_back(StarFileLine(star));
-    if (!platform::SaveStringListUTF8(fileName, lines, false)) vcl::ShowWriteErrorBox();
+    if (platform::SaveStringListUTF8(fileName, lines, false)) return true;
+    if (!quiet) vcl::ShowWriteErrorBox();
+    return false;
 }
 
-void LoadStarFile(TAstroDocument* document, const std::string& fileName,
-                  const std::vector<std::string>& lines)
+bool LoadStarFile(TAstroDocument* document, const std::string& fileName,
+                  const std::vector<std::string>& lines, bool quiet)
 {
-    if (document == nullptr) return;
+    if (document == nullptr) return false;
     std::vector<std::string> text = lines;
     if (text.empty()) {
         auto loaded = platform::LoadStringListUTF8(fileName);
         if (!loaded) {
-            ShowFormatError();
-            return;
+            ShowFormatError(quiet);
+            return false;
         }
         text = std::move(*loaded);
     }
-    if (text.empty()) return;
+    if (text.empty()) return true;
     const std::string first = LowerCaseAscii(text[0]);
     if (first.find("orvetica") == std::string::npos) {
-        ShowFormatError();
-        return;
+        ShowFormatError(quiet);
+        return false;
     }
     if (first.find("orvetica photometry") != std::string::npos)
-        LoadPhotometryStarFile(*document, text);
-    else if (first.find("stars database") != std::string::npos)
-        LoadStarDatabaseFile(*document, text);
-    else
-        ReadStarFileLines(*document, text);
+        return LoadPhotometryStarFile(*document, text, quiet);
+    if (first.find("stars database") != std::string::npos)
+        return LoadStarDatabaseFile(*document, text, quiet);
+    return ReadStarFileLines(*document, text, quiet);
 }
 
-bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::string>& lines)
+bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::string>& lines, bool quiet)
 {
     document.ClearFoundStars();
     bool accepted = true;
@@ -235,7 +237,7 @@ bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::str
         const int32_t count = ParseNumbers(lines[i], n, true, false);
         if (count < 6) continue;
         if (count % 7 != 6) {
-            ShowPhotometryFormatError(lines[i]);
+            ShowPhotometryFormatError(lines[i], quiet);
             accepted = false;
             break;
         }
@@ -248,7 +250,7 @@ bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::str
     return accepted;
 }
 
-bool LoadStarDatabaseFile(TAstroDocument& document, const std::vector<std::string>& lines)
+bool LoadStarDatabaseFile(TAstroDocument& document, const std::vector<std::string>& lines, bool quiet)
 {
     document.ClearFoundStars();
     bool accepted = true;
@@ -260,7 +262,7 @@ bool LoadStarDatabaseFile(TAstroDocument& document, const std::vector<std::strin
         const int32_t count = ParseNumbers(line, n, true, false);
         if (count == 0) continue;
         if (count < 6) {
-            ShowPhotometryFormatError(lines[i]);
+            ShowPhotometryFormatError(lines[i], quiet);
             accepted = false;
             break;
         }

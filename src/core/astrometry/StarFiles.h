@@ -43,29 +43,33 @@ std::string StarFileLine(const TStarItem& star);
 // The line of the document's star Index; empty outside the list.
 std::string StarFileLine(const TAstroDocument& document, int32_t index);
 // Writes the document's found stars as a star file of the current layout
-// (replacing an existing file only once it is complete); the box "ERROR" /
-// "Cannot write file to disk" on failure.
-void SaveStarFile(const TAstroDocument& document, const std::string& fileName);
+// (replacing an existing file only once it is complete); false on failure,
+// after the box "ERROR" / "Cannot write file to disk" unless Quiet (a script
+// reports the failure itself).
+bool SaveStarFile(const TAstroDocument& document, const std::string& fileName, bool quiet = false);
 
 // Reads Lines, or the file when none are given, and adds what they hold to
 // the document: a star file's stars are appended to its found stars; a
 // photometry star file or a star database replaces them. Nothing without a
 // document. An unreadable file, a first line without "orvetica" or a star
 // line with a count of numbers other than 18, 19, 20, 24, 25 or 26 shows
-// "Error" / "Incompatible file format"; the stars read before stay.
-void LoadStarFile(TAstroDocument* document, const std::string& fileName,
-                  const std::vector<std::string>& lines = {});
+// "Error" / "Incompatible file format" (not when Quiet); the stars read
+// before stay. True when everything was read; false without a document.
+bool LoadStarFile(TAstroDocument* document, const std::string& fileName,
+                  const std::vector<std::string>& lines = {}, bool quiet = false);
 // The photometry star file: each line from the second on a target (RA h m
 // s, Dec d m s) and any number of comparison stars (the same and a
 // magnitude). True when every line was accepted; a line whose count of
 // numbers is not 6 modulo 7 rejects the file with "Error" / "Incompatible
 // photometry format", a CR and the line.
-bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::string>& lines);
+bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::string>& lines,
+                            bool quiet = false);
 // The star database: each line from the second on one star (RA h m s, Dec d
 // m s, an optional magnitude and an optional name in double quotes); empty
 // lines and lines beginning with ";" are skipped. True when every line was
 // accepted; a line of 1 to 5 numbers rejects the file as above.
-bool LoadStarDatabaseFile(TAstroDocument& document, const std::vector<std::string>& lines);
+bool LoadStarDatabaseFile(TAstroDocument& document, const std::vector<std::string>& lines,
+                          bool quiet = false);
 // Places a star given by coordinates (a Dec of minus zero degrees counts as
 // negative): through the document's solution onto the image, where a star
 // near the position is measured and added with the name and, for a

@@ -1,5 +1,6 @@
 #include "script/BuiltinRegistry.h"
 #include "script/GenericFamilies.h"
+#include "script/ImageFamilies.h"
 
 namespace ov {
 
@@ -12,6 +13,8 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
     static const TBuiltinFamily* const families[] = {
         &kGenericStringFunctions, &kGenericMathFunctions, &kGenericFileFunctions,
         &kGenericDialogFunctions, &kGenericTimeFunctions, &kGenericSystemFunctions,
+        &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
+        &kImageMeasureFunctions, &kImageListFunctions,
     };
     return families;
 }

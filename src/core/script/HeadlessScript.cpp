@@ -1,5 +1,6 @@
 #include "script/HeadlessScript.h"
 
+#include "app/commands/CommandPath.h"
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
 #include "script/TScriptRunControl.h"
@@ -131,6 +132,9 @@ int RunHeadlessScript(const std::string& path, std::istream& in, std::ostream& o
     control.CompileAndRun(view.Source, false);
     uint64_t nextTick = platform::TickCount64() + TScriptRunControl::kTimerMs;
     while (control.IsBusy() || view.LoopDue || !control.PendingScriptName.empty()) {
+        // Between slices, as the window's message loop would: windows closed
+        // in the last slice are freed.
+        PumpMessages();
         if (stop.load()) {
             control.StopScript();
             stopped = true;

@@ -82,6 +82,27 @@ struct TFuncParams
         Result->Tag = vtNone;
         ErrorText = std::move(text);
     }
+
+    // --- The image functions (ImageFuncParams.cpp) ---
+    // The active image document; without one "No images found" and null.
+    TAstroDocument* RequireImage();
+    // The document an earlier pixel call of this slice found, else
+    // RequireImage, kept in Document for the rest of the slice.
+    TAstroDocument* CurrentImage();
+    // Pixel arithmetic of Code with at most two numbers: the first argument
+    // (0 without any) and the second (else the first); history item with
+    // both, boolean true.
+    void ImageOperation2(int32_t code);
+    // The filter manager's operation Code with parameter i = argument i, the
+    // others unset; history item when it completed; "Filter stopped" when it
+    // did not; boolean true.
+    void ImageFilterArgs(int32_t code);
+    // The two-image operation Code with the open image the one string
+    // argument names; boolean true.
+    void DualImageOperation(int32_t code);
+    // One of the statistics of the main plane: 0 maximum, 1 minimum, 2 mean,
+    // 3 standard deviation, 4 background.
+    void ImageStatisticValue(int32_t index);
 };
 
 // A built-in routine.

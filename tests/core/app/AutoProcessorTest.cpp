@@ -13,6 +13,9 @@
 #include "core/imagefiles/FitsTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/FileTimes.h"
+#include "script/BuiltinRegistry.h"
+#include "script/ScriptOutput.h"
+#include "script/TBasicScript.h"
 #include "vcl/FormFactory.h"
 #include "vcl/KeyCodes.h"
 
@@ -518,6 +521,58 @@ TEST_F(AutoProcessorTest, ScriptModeRunsTheScriptOnEachImageAndStopsAWaitingOneO
     EXPECT_TRUE(again.Stop);
     // The first image was kept; the cancelled second one was closed unsaved.
     EXPECT_EQ(OpenDocuments().size(), 4u);
+}
+
+// The script window played by the script engine itself: each run compiles
+// the script and runs it to its end with the program's built-ins, its
+// printed lines kept.
+class TEngineBatchScript : public IBatchScript, public IScriptOutput
+{
+public:
+    TEngineBatchScript(std::string source, std::vector<std::string>& lines)
+        : source_(std::move(source)), lines_(lines)
+    {
+    }
+    void ShowBesideMainWindow() override {}
+    void LoadLibraryScript(int32_t) override {}
+    void DetectPrintStatements() override {}
+    bool CompileAndRun(bool) override
+    {
+        SetScriptBuiltins(nullptr);
+        TBasicScript script;
+        if (!script.Compile(source_, this)) return false;
+        while (script.IsRunning())
+            if (!script.RunSlice()) lines_.push_back(script.GetErrorText());
+        return true;
+    }
+    bool IsWaiting() const override { return false; }
+    void StopScript() override {}
+    void Write(const std::string& text) override { lines_.push_back(text); }
+    std::string Text() override { return {}; }
+
+private:
+    std::string source_;
+    std::vector<std::string>& lines_;
+};
+
+// The batch counters as the script of each image reads them.
+TEST_F(AutoProcessorTest, TheScriptOfEachImageReadsItsPlaceInTheBatch)
+{
+    std::vector<std::string> lines;
+    vcl::TFormFactory<IBatchScript>::Release();
+    vcl::TFormFactory<IBatchScript>::Install([&lines] {
+        return std::make_unique<TEngineBatchScript>(
+            "print applyscript.index(); applyscript.count(); applyscript.first(); applyscript.last(); "
+            "image.filename()",
+            lines);
+    });
+    ListFiles(3);
+    dialog.Answer.KeepInMemory = true;
+    TAutoProcessor processor;
+    processor.RunScript();
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 3 True False in0.fit", "2 3 False False in1.fit",
+                                               "3 3 False True in2.fit"}));
+    ExpectRestored();
 }
 
 TEST_F(AutoProcessorTest, AScriptThatDoesNotStartEndsTheBatch)

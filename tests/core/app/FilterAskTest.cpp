@@ -42,6 +42,7 @@ public:
     }
     bool KeepCurrentStars() const override { return false; }
     void ShowCurrentButton(bool, int32_t) override {}
+    void SetCount(int32_t count) override { Count = count; }
     vcl::TModalResult ShowModal() override { return vcl::mrOk; }
     static inline int32_t Count = 40;
 };

@@ -642,6 +642,7 @@ public:
     TFindStarsSettings Settings() const override { return Values; }
     bool KeepCurrentStars() const override { return Keep; }
     void ShowCurrentButton(bool show, int32_t count) override { ShownCount = show ? count : -1; }
+    void SetCount(int32_t count) override { Values.Count = count; }
     vcl::TModalResult ShowModal() override { return Answer; }
 };
 

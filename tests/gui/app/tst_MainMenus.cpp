@@ -3,6 +3,7 @@
 #include "core/app/FakeFrame.h"
 #include "tools/IFormMask.h"
 
+#include "app/IMainForm.h"
 #include "app/browser/fBrowse.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
@@ -190,6 +191,23 @@ private slots:
         CloseDialogs();
         main_->Item("Lowpass1").Click();
         QVERIFY(!dialogs_.at(0)->Launches.at(0).HighPass);
+    }
+
+    // Scripts reach the menu through the main window's interface, by the
+    // item's name; an unknown name does nothing.
+    void AMenuItemRunsByItsName()
+    {
+        MakeMainForm();
+        OpenImage();
+        InstallDialog(TLiveDialog::Gauss);
+        main_->UpdateImageMenuAndPalette();
+        IMainForm* form = ApplicationMainForm();
+        QVERIFY(form != nullptr);
+        form->RunMenuItem("NoSuchItem1");
+        QCOMPARE(dialogs_.size(), size_t(0));
+        form->RunMenuItem("Gauss1");
+        QCOMPARE(dialogs_.size(), size_t(1));
+        QCOMPARE(dialogs_[0]->Shows, 1);
     }
 
     void RemoveStarsWithShiftRemovesTheFoundStarsAtOnce()

@@ -421,7 +421,8 @@ void TIPFilter::ApplyGeometry(TAstroDocument& document)
     }
     case 74: {
         if (P(1) == 1) return;
-        int32_t n = std::abs(T(1));
+        // An unset factor is the 2 x 2 binning, as 0 is.
+        int32_t n = P(1) == kUnsetParam ? 0 : std::abs(T(1));
         if (n == 0) n = 2;
         if (n > 8) n = 8;
         int32_t bw = 0, bh = 0;

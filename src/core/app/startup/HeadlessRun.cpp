@@ -1,7 +1,10 @@
 #include "app/startup/HeadlessRun.h"
 
+#include "app/commands/TOVMaster.h"
+#include "app/headless/HeadlessDesk.h"
 #include "script/BuiltinRegistry.h"
 #include "script/HeadlessScript.h"
+#include "script/ImageScriptSupport.h"
 
 #include <ostream>
 
@@ -42,7 +45,15 @@ int HeadlessMain(const TRunSwitches& switches, const std::vector<std::string>& p
     const uint32_t saved = ScriptPermissions();
     ScriptPermissions() = (switches.AllowExec ? bcPrograms : 0u) | (switches.AllowNet ? bcNetwork : 0u) |
                           (switches.AllowShutdown ? bcShutdown : 0u);
-    const int result = RunHeadlessScript(parameters[1], in, out, err, stop);
+    InitializeCommands();
+    ScriptRunsHeadless() = true;
+    int result = 0;
+    {
+        const THeadlessDesk desk;
+        result = RunHeadlessScript(parameters[1], in, out, err, stop);
+    }
+    ScriptRunsHeadless() = false;
+    FinalizeCommands();
     ScriptPermissions() = saved;
     return result;
 }

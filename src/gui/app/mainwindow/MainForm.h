@@ -272,6 +272,7 @@ public:
     bool HasFocus() const override;
     void SnapToDock(TRect& bounds, bool borderless) override;
     void EnablePreprocessingReports() override;
+    void RunMenuItem(std::string_view name) override;
 
     // IWaitMainWindow
     void SetEnabled(bool enabled) override { setEnabled(enabled); }

@@ -56,6 +56,11 @@ void TMainForm::EnablePreprocessingReports()
     Item("PreprocessingReports1").SetEnabled(true);
 }
 
+void TMainForm::RunMenuItem(std::string_view name)
+{
+    if (vcl::TMenuItem* item = FindItem(name); item != nullptr && item->OnClick) item->OnClick(nullptr);
+}
+
 std::optional<bool> TMainForm::ToolCommandAnswered(std::string_view name)
 {
     if (name == "Histogram1") return ToolWindowMaker<IFormHistoChild>().Installed();

@@ -3,7 +3,6 @@
 #include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/mainwindow/MainForm.h"
 #include "base/Colors.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
@@ -42,9 +41,7 @@ bool SameRect(const TRect& a, const TRect& b)
 
 void RunMainItem(std::string_view name)
 {
-    auto* main = dynamic_cast<TMainForm*>(ApplicationMainForm());
-    if (main == nullptr) return;
-    if (vcl::TMenuItem* item = main->FindItem(name); item != nullptr && item->OnClick) item->OnClick(nullptr);
+    if (IMainForm* main = ApplicationMainForm()) main->RunMenuItem(name);
 }
 
 } // namespace

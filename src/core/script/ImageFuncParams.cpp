@@ -1,0 +1,114 @@
+// The helpers TFuncParams offers the image functions.
+#include "script/TFuncParams.h"
+
+#include "app/commands/DocumentResolution.h"
+#include "app/filters/TIPFilter.h"
+#include "base/EOrvetica.h"
+#include "base/history/HistoryCodes.h"
+#include "base/image/TAImage.h"
+#include "documents/uAstroDoc.h"
+#include "script/ImageScriptSupport.h"
+
+#include <array>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+// The operations that give the document an image of another size.
+bool ReplacesTheImage(int32_t code)
+{
+    switch (code) {
+    case 73: // Resize
+    case 74: // Binning
+    case 75: // Crop
+    case 81: // Rotate
+    case 86: // Demosaic RGB
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TAstroDocument* TFuncParams::RequireImage()
+{
+    TAstroDocument* document = ActiveDocument();
+    if (document == nullptr) Fail("No images found");
+    return document;
+}
+
+TAstroDocument* TFuncParams::CurrentImage()
+{
+    if (Document == nullptr) Document = RequireImage();
+    return Document;
+}
+
+void TFuncParams::ImageOperation2(int32_t code)
+{
+    if (ArgCount > 2) return;
+    TAstroDocument* document = RequireImage();
+    if (document == nullptr) return;
+    double a = ArgCount > 0 ? Number(0) : 0.0;
+    double b = ArgCount > 1 ? Number(1) : a;
+    TAImage& image = *document->Image;
+    ApplyPixelOperation(code, image, a, b);
+    MarkUnusedOperands(code, a, b);
+    const std::array<double, 2> values{a, b};
+    image.History.AddFilterParams(static_cast<uint8_t>(code), image.HasActiveMask(), values, 1);
+    FinishScriptImageChange(*document);
+    Result->SetBoolean(true);
+}
+
+void TFuncParams::ImageFilterArgs(int32_t code)
+{
+    TAstroDocument* document = RequireImage();
+    if (document == nullptr) return;
+    TIPFilter filter(code);
+    filter.Clear();
+    for (int32_t i = 0; i < ArgCount; ++i)
+        filter.SetParam(i + 1, Number(i));
+    if (ReplacesTheImage(code))
+        filter.ApplyGeometry(*document);
+    else
+        filter.Apply(*document, true);
+    if (!filter.Cancelled) {
+        TAImage& image = *document->Image;
+        filter.ToHistoryItem(image.History.AddFilter(static_cast<uint8_t>(code), image.HasActiveMask()));
+    }
+    FinishScriptImageChange(*document);
+    if (filter.Cancelled) throw EOrvetica("Filter stopped");
+    Result->SetBoolean(true);
+}
+
+void TFuncParams::DualImageOperation(int32_t code)
+{
+    if (!FilterKindIsImageOperation(code)) throw EOrvetica("Filter is not Dual");
+    if (ArgCount != 1 || Signature != acString) return;
+    TAstroDocument* document = RequireImage();
+    if (document == nullptr) return;
+    TAstroDocument& other = RequireDocumentByName(TextUtf8(0));
+    other.SetOutsideValue();
+    ApplyDualOperation(*document->Image, *other.Image, code);
+    document->Image->History.AddFilterText(static_cast<uint8_t>(code), false, other.GetFileName());
+    FinishScriptImageChange(*document);
+    Result->SetBoolean(true);
+}
+
+void TFuncParams::ImageStatisticValue(int32_t index)
+{
+    TAstroDocument* document = RequireImage();
+    if (document == nullptr) return;
+    TBWImage& plane = *document->Image->Main;
+    const TBWImage::TMinMax range = plane.GetMinMax(false);
+    const TBWImage::TSumStdDev sum = plane.SumAndStdDev();
+    const double count = static_cast<double>(plane.Width) * plane.Height;
+    const double background = plane.EstimateBackground();
+    const std::array<double, 5> values{range.Max, range.Min, count > 0 ? sum.Sum / count : 0.0, sum.StdDev,
+                                       background};
+    Result->SetNumber(values[static_cast<size_t>(index)]);
+}
+
+} // namespace ov
