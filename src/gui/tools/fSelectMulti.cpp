@@ -299,6 +299,16 @@ std::vector<TAstroDocument*> TFormMultiSelect::Chosen() const
     return chosen;
 }
 
+TFormMultiSelect::~TFormMultiSelect()
+{
+    // The lists go one after the other, and the filter looks at both: it must
+    // not see the events of the first one's teardown.
+    for (vcl::TListBox* list : {&LBAva, &LBSel}) {
+        list->viewport()->removeEventFilter(this);
+        list->removeEventFilter(this);
+    }
+}
+
 void TFormMultiSelect::FormClose(vcl::TCloseAction&)
 {
     Unhighlight();

@@ -34,6 +34,7 @@ class TFormMultiSelect : public vcl::TForm
 {
 public:
     TFormMultiSelect();
+    ~TFormMultiSelect() override;
 
     vcl::TLabel Label2{this};
     vcl::TListBox LBAva{this};

@@ -460,8 +460,12 @@ void TSMyButton::ButtonPressed(TSMyButton& sender)
 void TSMyButton::UpdateExclusive()
 {
     if (groupIndex_ == 0 || !parentWidget()) return;
-    for (TSMyButton* other : parentWidget()->findChildren<TSMyButton*>(Qt::FindDirectChildrenOnly))
-        if (other != this && other->groupIndex_ == groupIndex_) other->ButtonPressed(*this);
+    // The button class carries no meta-object of its own, so a Qt cast would
+    // take every sibling control for a button.
+    for (QObject* child : parentWidget()->children()) {
+        auto* other = dynamic_cast<TSMyButton*>(child);
+        if (other && other != this && other->groupIndex_ == groupIndex_) other->ButtonPressed(*this);
+    }
 }
 
 bool TSMyButton::Inside(int32_t x, int32_t y) const

@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/PdfTools.h"
 
 #include "app/dialogs/fSave.h"
 #include "astrometry/PrintTextLines.h"
@@ -8,10 +9,9 @@
 #include "vcl/RecordingUiServices.h"
 
 #include <QPointer>
-#include <Qsci/qscilexer.h>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <Qsci/qscilexer.h>
 #include <QtTest>
 
 #include <memory>
@@ -20,16 +20,6 @@
 using namespace ov;
 
 namespace ov::test::tst_ftext {
-
-QString PdfPages(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!process.waitForFinished(30000)) return {};
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n'))
-        if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed();
-    return {};
-}
 
 std::string Joined(const std::vector<std::string>& lines)
 {
@@ -84,7 +74,8 @@ private slots:
         form->AddReportLine("c", "provID|x|mag");
         const std::vector<std::string> expected = {
             "# version=2017", "! mpcCode J95", "provID|x", "a", "b", "provID|x|mag", "c"};
-        QCOMPARE(QString::fromStdString(test::tst_ftext::Joined(form->Lines())), QString::fromStdString(test::tst_ftext::Joined(expected)));
+        QCOMPARE(QString::fromStdString(test::tst_ftext::Joined(form->Lines())),
+                 QString::fromStdString(test::tst_ftext::Joined(expected)));
         delete form;
         QCOMPARE(MpcReportText(), static_cast<IFormText*>(nullptr));
     }
@@ -156,7 +147,7 @@ private slots:
         printer.setOutputFileName(pdf);
         std::vector<std::string> lines(150, std::string(80, 'x'));
         QVERIFY(PrintTextLines(printer, lines, 0));
-        const QString pages = test::tst_ftext::PdfPages(pdf);
+        const QString pages = test::PdfPages(pdf);
         if (pages.isEmpty()) QSKIP("pdfinfo is not installed");
         // About 60 lines fit a page at 80 characters across.
         QVERIFY2(pages.toInt() >= 2 && pages.toInt() <= 4, qPrintable(pages));

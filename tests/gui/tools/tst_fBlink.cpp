@@ -38,6 +38,8 @@ class TestBlink : public QObject
     TAstroDocument* Open(int32_t w, int32_t h)
     {
         std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(w, h, false, true);
+        // A blank document's pixels are not set: the star matching must see a dark sky.
+        document->Image->Main->Fill(0.0f);
         if (!document->CreateView(0, false)) return nullptr;
         fixture_.Frame->Add(document->View);
         return document.release();

@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/PdfTools.h"
 
 #include "base/image/TBWImage.h"
 #include "tools/fGCurve.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,14 +30,6 @@ std::unique_ptr<TBWImage> TwoStarTable()
             table->SetPixel(3 * j + 2, i, 10.0f + j + i);
         }
     return table;
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace ov::test::tst_fgcurve
@@ -144,7 +136,7 @@ private slots:
         form_->PCGro.setCurrentIndex(2);
         form_->ButPrintClick();
         printer.setOutputFileName(QString());
-        const QString text = test::tst_fgcurve::PdfText(pdf);
+        const QString text = test::PdfText(pdf, true);
         QVERIFY2(text.contains(QStringLiteral("Average")), qPrintable(text));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("3 +1300 +9\\.000 +13\\.00"))));
     }

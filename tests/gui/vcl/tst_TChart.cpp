@@ -1,4 +1,5 @@
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/PdfTools.h"
 
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TBitmap.h"
@@ -6,7 +7,6 @@
 
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,15 +16,6 @@ using namespace ov;
 using namespace ov::vcl;
 
 namespace ov::test::tst_tchart {
-
-// The text pdftotext reads from a PDF; empty when it cannot.
-QString PdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 int32_t CountColour(const QImage& image, QRgb colour)
 {
@@ -132,7 +123,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
         printer.setOutputFileName(pdf);
         QVERIFY(chart.Print(printer));
-        const QString text = test::tst_tchart::PdfText(pdf);
+        const QString text = test::PdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Growth: north row")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("second row")));
         QVERIFY(text.contains(QStringLiteral("Pixels")));
