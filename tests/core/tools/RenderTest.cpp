@@ -158,15 +158,15 @@ TEST(Render, GridFromHeightsDropsEmptyCellsAndKeepsOneCornerCells)
 {
     // 3 x 3 heights, one non-zero corner: the only cell touching it is kept.
     const uint8_t h[9] = {0, 0, 0, 0, 0, 0, 0, 0, 9};
-    TMesh mesh;
-    mesh.BuildFromHeights(3, 3, 0, 0, h);
-    ASSERT_EQ(mesh.QuadCount, 1);
-    EXPECT_EQ(mesh.Quads[0].V0, 5);
-    EXPECT_EQ(mesh.Quads[0].V1, 4);
-    EXPECT_EQ(mesh.Quads[0].V2, 7);
-    EXPECT_EQ(mesh.Quads[0].V3, 8);
-    EXPECT_FLOAT_EQ(mesh.Vertices[0].X, -0.04f);
-    EXPECT_FLOAT_EQ(mesh.Vertices[8].Y, 0.04f);
+    auto mesh = std::make_unique<TMesh>();
+    mesh->BuildFromHeights(3, 3, 0, 0, h);
+    ASSERT_EQ(mesh->QuadCount, 1);
+    EXPECT_EQ(mesh->Quads[0].V0, 5);
+    EXPECT_EQ(mesh->Quads[0].V1, 4);
+    EXPECT_EQ(mesh->Quads[0].V2, 7);
+    EXPECT_EQ(mesh->Quads[0].V3, 8);
+    EXPECT_FLOAT_EQ(mesh->Vertices[0].X, -0.04f);
+    EXPECT_FLOAT_EQ(mesh->Vertices[8].Y, 0.04f);
 }
 
 TEST(Render, ImageAreaIsCutAtOneHundredThousandCells)
