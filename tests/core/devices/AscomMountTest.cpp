@@ -417,11 +417,16 @@ public:
     }
     ~TDiscoveryResponder()
     {
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         close(fd_);
     }
     int32_t ListenPort() const { return listenPort_; }
-    std::string Question;
+    // The datagram that reached the responder, once it has answered.
+    std::string Question()
+    {
+        if (thread_.joinable()) thread_.join();
+        return question_;
+    }
 
 private:
     void Serve()
@@ -434,7 +439,7 @@ private:
         const ssize_t n =
             recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n <= 0) return;
-        Question.assign(buffer, static_cast<size_t>(n));
+        question_.assign(buffer, static_cast<size_t>(n));
         const std::string good = "{\"AlpacaPort\": " + std::to_string(port_) + "}";
         for (const std::string& answer :
              {std::string("{\"AlpacaPort\": tru"), std::string("{\"AlpacaPort\": 70000}"), good, good})
@@ -444,6 +449,7 @@ private:
     int fd_ = -1;
     int32_t port_;
     int32_t listenPort_ = 0;
+    std::string question_;
     std::thread thread_;
 };
 
@@ -458,7 +464,7 @@ TEST_F(AscomMount, DiscoveryFindsTheServerAndItsDevices)
     {
         TDiscoveryResponder responder(server.Port());
         servers = DiscoverAlpacaServers({"127.0.0.1", responder.ListenPort(), 300});
-        question = responder.Question;
+        question = responder.Question();
     }
     EXPECT_EQ(question, "alpacadiscovery1");
     ASSERT_EQ(servers.size(), 1u);
