@@ -47,8 +47,8 @@ public:
     TColor SeriesColor = 0x000000FF;
     bool Visible = true;
     bool ShowInLegend = true;
-    // Point series: the marker's half size in pixels (TeeChart's
-    // HorizSize/VertSize) and shape.
+    // Point series: the marker's half size in pixels, the same across and
+    // up, and its shape.
     int32_t PointerSize = 3;
     TPointerStyle PointerStyle = TPointerStyle::Rectangle;
     // Line series: the pen width in pixels, and whether each point also
