@@ -1,5 +1,6 @@
 #include "devices/AlpacaDiscovery.h"
 
+#include "base/TextHelpers.h"
 #include "devices/AscomDriver.h"
 #include "platform/HttpClient.h"
 
@@ -29,18 +30,11 @@ struct TAlpacaUdpSocket
     }
 };
 
-std::string AlpacaTypeLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 std::string TAlpacaDeviceEntry::ProgId(const TAlpacaServer& server) const
 {
-    return AlpacaProgId({AlpacaTypeLower(Type), Number, server.Host, server.Port});
+    return AlpacaProgId({LowerCaseAscii(Type), Number, server.Host, server.Port});
 }
 
 int32_t ParseAlpacaDiscoveryAnswer(std::string_view datagram)
@@ -138,10 +132,9 @@ std::vector<TAlpacaChoice> FindAlpacaDevices(const std::string& deviceType,
                                              const TAlpacaDiscoveryOptions& options)
 {
     std::vector<TAlpacaChoice> choices;
-    const std::string wanted = AlpacaTypeLower(deviceType);
     for (const TAlpacaServer& server : DiscoverAlpacaServers(options))
         for (const TAlpacaDeviceEntry& device : AlpacaConfiguredDevices(server))
-            if (AlpacaTypeLower(device.Type) == wanted)
+            if (SameTextIgnoringCase(device.Type, deviceType))
                 choices.push_back({device.Name + " (" + server.Host + ":" + std::to_string(server.Port) +
                                        ", #" + std::to_string(device.Number) + ")",
                                    device.ProgId(server)});

@@ -43,14 +43,6 @@ bool AlpacaHostValid(std::string_view host)
 // The members that return only when the mount has finished.
 constexpr std::string_view kLongMembers[] = {"slewtotarget", "slewtocoordinates", "park", "findhome"};
 
-std::string AlpacaLower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 } // namespace
 
 bool ParseAlpacaProgId(std::string_view progId, TAlpacaAddress& address)
@@ -70,7 +62,7 @@ bool ParseAlpacaProgId(std::string_view progId, TAlpacaAddress& address)
             return std::isalpha(static_cast<unsigned char>(c)) != 0;
         }))
         return false;
-    a.Type = AlpacaLower(a.Type);
+    a.Type = LowerCaseAscii(a.Type);
     if (!ParseAlpacaInt(rest.substr(dot + 1, at - dot - 1), std::numeric_limits<int32_t>::max(), a.Number))
         return false;
     a.Host = std::string(rest.substr(at + 1, colon - at - 1));
@@ -145,7 +137,7 @@ std::string TAscomDriver::SetupUrl() const
 
 int32_t TAscomDriver::TimeoutFor(std::string_view member) const
 {
-    const std::string lower = AlpacaLower(member);
+    const std::string lower = LowerCaseAscii(member);
     return std::find(std::begin(kLongMembers), std::end(kLongMembers), lower) != std::end(kLongMembers)
                ? timeouts_.LongMs
                : timeouts_.MemberMs;
@@ -161,7 +153,7 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
     fields += "ClientID=" + std::to_string(AlpacaClientId()) +
               "&ClientTransactionID=" + std::to_string(NextAlpacaTransactionId());
     const std::string url = BaseUrl() + "/api/v1/" + address_.Type + "/" + std::to_string(address_.Number) +
-                            "/" + AlpacaLower(member);
+                            "/" + LowerCaseAscii(member);
     const int32_t timeout = TimeoutFor(member);
     const platform::THttpReply reply =
         put ? http_->PutForm(url, fields, timeout) : http_->Get(url + "?" + fields, timeout);

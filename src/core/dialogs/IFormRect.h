@@ -11,7 +11,7 @@ class TAstroDocument;
 // through vcl::TFormFactory<IFormRect> and released after it:
 //
 //   IFormRect* form = vcl::TFormFactory<IFormRect>::Ensure();
-//   form->SetupRectangleMode(start);
+//   form->SetupRectangleMode(document, start);
 //   if (form->ShowModal() == vcl::mrOk) document->SelectRect(...form->Values()...);
 //   vcl::TFormFactory<IFormRect>::Release();
 class IFormRect
@@ -19,8 +19,9 @@ class IFormRect
 public:
     virtual ~IFormRect() = default;
 
-    // Four corners X1, Y1, X2, Y2 (Left, Top, Right, Bottom), preset to Start.
-    virtual void SetupRectangleMode(const TRect& start) = 0;
+    // Four corners X1, Y1, X2, Y2 (Left, Top, Right, Bottom) on Document,
+    // preset to Start; the dialog may show the rectangle on it.
+    virtual void SetupRectangleMode(TAstroDocument* document, const TRect& start) = 0;
     // The two ends of a line on Document (X1, Y1 = Left, Top; X2, Y2 =
     // Right, Bottom), preset to Start; the dialog may show the line on it.
     virtual void SetupProfileMode(TAstroDocument* document, const TRect& start) = 0;

@@ -102,13 +102,26 @@ void TFuncParams::ImageStatisticValue(int32_t index)
     TAstroDocument* document = RequireImage();
     if (document == nullptr) return;
     TBWImage& plane = *document->Image->Main;
-    const TBWImage::TMinMax range = plane.GetMinMax(false);
-    const TBWImage::TSumStdDev sum = plane.SumAndStdDev();
-    const double count = static_cast<double>(plane.Width) * plane.Height;
-    const double background = plane.EstimateBackground();
-    const std::array<double, 5> values{range.Max, range.Min, count > 0 ? sum.Sum / count : 0.0, sum.StdDev,
-                                       background};
-    Result->SetNumber(values[static_cast<size_t>(index)]);
+    // Each statistic is a whole pass over the image: only the one asked for.
+    switch (index) {
+    case 0:
+        Result->SetNumber(plane.GetMinMax(false).Max);
+        break;
+    case 1:
+        Result->SetNumber(plane.GetMinMax(false).Min);
+        break;
+    case 2: {
+        const double count = static_cast<double>(plane.Width) * plane.Height;
+        Result->SetNumber(count > 0 ? plane.SumAndStdDev().Sum / count : 0.0);
+        break;
+    }
+    case 3:
+        Result->SetNumber(plane.SumAndStdDev().StdDev);
+        break;
+    default:
+        Result->SetNumber(plane.EstimateBackground());
+        break;
+    }
 }
 
 } // namespace ov

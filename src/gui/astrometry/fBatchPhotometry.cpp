@@ -184,7 +184,12 @@ TFormBatchPhotometry::TFormBatchPhotometry(QWidget* parent) : TForm(parent)
             }
             // Only data series carry markers; fitted curves do not answer.
             if (!series.PointsVisible) return;
-            ClickPoint(magnitude, index);
+            // Curves are kept in the order of their data series.
+            const vcl::TChartData& data = (magnitude ? ChartMag : ChartFlux).Data;
+            int32_t curve = 0;
+            for (int32_t k = 0; k < data.SeriesCount() && &data.Series(k) != &series; ++k)
+                curve += data.Series(k).PointsVisible ? 1 : 0;
+            ClickPoint(magnitude, curve, index);
         };
         chart.OnClickBackground = [this, magnitude](Qt::MouseButton button, Qt::KeyboardModifiers,
                                                     QPoint pos) {
@@ -342,22 +347,22 @@ void TFormBatchPhotometry::Interpolation1Click(bool linear)
     chart.Refresh();
 }
 
-std::string TFormBatchPhotometry::PointInfo(bool magnitudePage, int32_t index) const
+std::string TFormBatchPhotometry::PointInfo(bool magnitudePage, int32_t curve, int32_t index) const
 {
     const size_t page = magnitudePage ? 1 : 0;
-    if (!batch_ || curves_[page].empty()) return {};
-    const std::vector<TCurvePoint>& points = curves_[page][0];
+    if (!batch_ || curve < 0 || curve >= static_cast<int32_t>(curves_[page].size())) return {};
+    const std::vector<TCurvePoint>& points = curves_[page][static_cast<size_t>(curve)];
     if (index < 0 || index >= static_cast<int32_t>(points.size())) return {};
     const TCurvePoint& point = points[static_cast<size_t>(index)];
     const TBatchPhotometryItem* row = batch_->GetRow(point.Row);
-    const std::string when = BatchPointText(row != nullptr ? row->JD : 0.0, index);
+    const std::string when = BatchPointText(row != nullptr ? row->JD : 0.0, point.Row);
     if (magnitudePage) return vcl::Format("%s = %7.4f\r", {Translate("Magnitude"), point.Y}) + when;
     return vcl::Format("%s = %.12g\r", {"ADU", point.Y}) + when;
 }
 
-void TFormBatchPhotometry::ClickPoint(bool magnitudePage, int32_t index)
+void TFormBatchPhotometry::ClickPoint(bool magnitudePage, int32_t curve, int32_t index)
 {
-    const std::string text = PointInfo(magnitudePage, index);
+    const std::string text = PointInfo(magnitudePage, curve, index);
     if (!text.empty()) vcl::ShowInfoBox(Translate("Point"), text);
 }
 

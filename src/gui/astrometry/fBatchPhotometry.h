@@ -80,8 +80,8 @@ public:
     void CopyAll1Click();
     void CopyGraph1Click();
     void Save1Click();
-    // The text of the clicked point Index of the curve's data series.
-    std::string PointInfo(bool magnitudePage, int32_t index) const;
+    // The text of point Index of data curve Curve (0: the first plotted).
+    std::string PointInfo(bool magnitudePage, int32_t curve, int32_t index) const;
 
     const TBatchPhotometry* Batch() const { return batch_.get(); }
 
@@ -95,7 +95,7 @@ private:
     vcl::TChart& ActiveChart();
     void PlotCurve(vcl::TChart& chart, std::vector<TCurvePoint> points, int32_t slot, bool first);
     void FontStep(int32_t step);
-    void ClickPoint(bool magnitudePage, int32_t index);
+    void ClickPoint(bool magnitudePage, int32_t curve, int32_t index);
 
     std::unique_ptr<TBatchPhotometry> batch_;
     // The points of each data series, per chart (flux, magnitude).

@@ -218,12 +218,6 @@ void TFormRect::SetupProfileModeLook()
     setFixedSize(width(), height() - lift);
 }
 
-void TFormRect::LoadLastRect()
-{
-    SetCorners(GlobalOptions.LastRect);
-    UpdateSizeFromCorners();
-}
-
 void TFormRect::SetLimits(TAstroDocument* document)
 {
     const int32_t maxX = document->Image->Width() - 1;
@@ -263,9 +257,9 @@ void TFormRect::SetProfileDocument(TAstroDocument* document, TFormProfile* windo
     if (!document->HasRectSelection()) ShowCorners();
 }
 
-void TFormRect::SetupRectangleMode(const TRect& start)
+void TFormRect::SetupRectangleMode(TAstroDocument* document, const TRect& start)
 {
-    SetDocument(nullptr, start);
+    SetDocument(document, start);
 }
 
 void TFormRect::SetupProfileMode(TAstroDocument* document, const TRect& start)

@@ -26,7 +26,7 @@ public:
     explicit TFormRect(QWidget* parent = nullptr);
 
     // The commands' seam.
-    void SetupRectangleMode(const TRect& start) override;
+    void SetupRectangleMode(TAstroDocument* document, const TRect& start) override;
     void SetupProfileMode(TAstroDocument* document, const TRect& start) override;
     vcl::TModalResult ShowModal() override { return vcl::TForm::ShowModal(); }
     TRect Values() const override;
@@ -35,7 +35,6 @@ public:
 
     void SetupRectangleModeLook();
     void SetupProfileModeLook();
-    void LoadLastRect();
     // Rectangle mode on Document (limits from its image, Rect the start).
     void SetDocument(TAstroDocument* document, const TRect& rect);
     // Profile mode on Document; Window (or null) follows the line.

@@ -410,7 +410,8 @@ void TForm3d::OpenPaletteClick()
 {
     TAstroDocument* document = Document();
     if (document == nullptr) return;
-    if (auto* child = dynamic_cast<TMainChild*>(document->View)) child->LoadPaletteFile(Model.Palette);
+    auto* child = dynamic_cast<TMainChild*>(document->View);
+    if (child == nullptr || !child->LoadPaletteFile(Model.Palette)) return;
     Model.OwnPalette = true;
     Redraw();
 }

@@ -129,22 +129,16 @@ QXYSeries* ChartSeriesOf(const TChartSeries& model)
     series->setName(QString::fromStdString(model.Title));
     QList<QPointF> values;
     values.reserve(model.Count());
-    std::vector<int32_t> coloured;
+    std::vector<std::pair<int32_t, TColor>> coloured;
     for (const TChartPoint& p : model.Points()) {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
-        if (p.Color != clTeeColor) coloured.push_back(static_cast<int32_t>(values.size()));
+        if (p.Color != clTeeColor) coloured.emplace_back(static_cast<int32_t>(values.size()), p.Color);
         values.append({p.X, p.Y});
     }
     series->replace(values);
-    if (model.Kind == TChartSeriesKind::Point || model.PointsVisible) {
-        int32_t shown = 0;
-        for (const TChartPoint& p : model.Points()) {
-            if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
-            if (p.Color != clTeeColor)
-                series->setPointConfiguration(shown, QXYSeries::PointConfiguration::Color, ToQColor(p.Color));
-            ++shown;
-        }
-    }
+    if (model.Kind == TChartSeriesKind::Point || model.PointsVisible)
+        for (const auto& [index, colour] : coloured)
+            series->setPointConfiguration(index, QXYSeries::PointConfiguration::Color, ToQColor(colour));
     return series;
 }
 

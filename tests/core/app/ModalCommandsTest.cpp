@@ -249,7 +249,7 @@ public:
     vcl::TModalResult Result = vcl::mrOk;
     inline static TRect Start{};
     TRect Answer{2, 3, 5, 4};
-    void SetupRectangleMode(const TRect& start) override { Start = start; }
+    void SetupRectangleMode(TAstroDocument*, const TRect& start) override { Start = start; }
     void SetupProfileMode(TAstroDocument*, const TRect& start) override { Start = start; }
     vcl::TModalResult ShowModal() override { return Result; }
     TRect Values() const override { return Answer; }

@@ -72,7 +72,7 @@ public:
     inline static TRect Start{};
     inline static TRect Answer{};
     inline static vcl::TModalResult Result = vcl::mrOk;
-    void SetupRectangleMode(const TRect&) override {}
+    void SetupRectangleMode(TAstroDocument*, const TRect&) override {}
     void SetupProfileMode(TAstroDocument*, const TRect& start) override { Start = start; }
     vcl::TModalResult ShowModal() override { return Result; }
     TRect Values() const override { return Answer; }

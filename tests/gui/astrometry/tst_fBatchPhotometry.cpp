@@ -73,7 +73,7 @@ private slots:
         QVERIFY(!form_->ButFluxClick());
         QCOMPARE(ui_->Beeps, 1);
         QCOMPARE(data.SeriesCount(), 2);
-        QVERIFY(form_->PointInfo(false, 0).starts_with("ADU = 0.5\rMJD = 60000.00000"));
+        QVERIFY(form_->PointInfo(false, 0, 0).starts_with("ADU = 0.5\rMJD = 60000.00000"));
     }
 
     void magnitudesOnAnInvertedAxisWithASmoothedCurve()

@@ -58,6 +58,18 @@ private slots:
         QCOMPARE(c.Bottom, 30);
     }
 
+    void rectangleModeWorksOnTheCommandsDocument()
+    {
+        TAstroDocument* doc = fixture_.Open(101, 41, [](int32_t, int32_t) { return 0.0f; });
+        IFormRect& seam = *form_;
+        seam.SetupRectangleMode(doc, {10, 10, 500, 20});
+        QVERIFY(form_->RectDoc == doc);
+        QVERIFY(form_->EdX2.MaxValue == 100);
+        QVERIFY(form_->EdY2.MaxValue == 40);
+        QCOMPARE(form_->Values().Left, 25);
+        QCOMPARE(form_->Values().Right, 75);
+    }
+
     void recentLineNeedsFourNumbers()
     {
         GlobalOptions.RecentRects[0] = {1, 2, 3, 4};

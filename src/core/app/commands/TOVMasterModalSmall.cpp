@@ -118,7 +118,7 @@ void TOVMasterModalCommand::SelectRectDialog(TAstroDocument* document)
         const TSelRect& selection = document->SelRect;
         start = {selection.X1, selection.Y1, selection.X2, selection.Y2};
     }
-    form->SetupRectangleMode(start);
+    form->SetupRectangleMode(document, start);
     const TDocumentWatch watch(document);
     if (form->ShowModal() != vcl::mrOk || !watch.StillOpen()) return;
     const TRect chosen = form->Values();
