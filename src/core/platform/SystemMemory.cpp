@@ -14,20 +14,19 @@ namespace {
 
 constexpr int64_t kMB = 1000000;
 
+} // namespace
+
 std::string ReadProcFile(const char* name)
 {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Available physical memory; -1 when the system does not say.
-int64_t AvailablePhysicalBytes(const std::string& meminfo)
+int64_t AvailablePhysicalBytes(std::string_view meminfo)
 {
     const int64_t available = ProcKilobyteField(meminfo, "MemAvailable");
     return available >= 0 ? available : ProcKilobyteField(meminfo, "MemFree");
 }
-
-} // namespace
 
 int64_t ProcKilobyteField(std::string_view text, std::string_view key)
 {

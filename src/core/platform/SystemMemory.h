@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ov::platform {
@@ -24,5 +25,10 @@ int32_t MemoryBudgetMBFromBytes(int64_t availablePhysical);
 // The value in bytes of the line "Key: <n> kB" of a /proc status text such as
 // /proc/meminfo; -1 when there is no such line.
 int64_t ProcKilobyteField(std::string_view text, std::string_view key);
+// The physical memory the system can still give, from /proc/meminfo's text:
+// MemAvailable, else (kernels before 3.14) MemFree; -1 when neither is there.
+int64_t AvailablePhysicalBytes(std::string_view meminfo);
+// The whole text of a /proc file; empty when it cannot be read.
+std::string ReadProcFile(const char* name);
 
 } // namespace ov::platform

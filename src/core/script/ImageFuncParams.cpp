@@ -2,6 +2,7 @@
 #include "script/TFuncParams.h"
 
 #include "app/commands/DocumentResolution.h"
+#include "app/filters/RecordAppliedFilter.h"
 #include "app/filters/TIPFilter.h"
 #include "base/EOrvetica.h"
 #include "base/history/HistoryCodes.h"
@@ -13,25 +14,6 @@
 #include <cmath>
 
 namespace ov {
-
-namespace {
-
-// The operations that give the document an image of another size.
-bool ReplacesTheImage(int32_t code)
-{
-    switch (code) {
-    case 73: // Resize
-    case 74: // Binning
-    case 75: // Crop
-    case 81: // Rotate
-    case 86: // Demosaic RGB
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 TAstroDocument* TFuncParams::RequireImage()
 {
@@ -70,14 +52,9 @@ void TFuncParams::ImageFilterArgs(int32_t code)
     filter.Clear();
     for (int32_t i = 0; i < ArgCount; ++i)
         filter.SetParam(i + 1, Number(i));
-    if (ReplacesTheImage(code))
-        filter.ApplyGeometry(*document);
-    else
-        filter.Apply(*document, true);
-    if (!filter.Cancelled) {
-        TAImage& image = *document->Image;
-        filter.ToHistoryItem(image.History.AddFilter(static_cast<uint8_t>(code), image.HasActiveMask()));
-    }
+    filter.Apply(*document, true);
+    if (!filter.Cancelled) filter.ApplyGeometry(*document);
+    if (!filter.Cancelled) RecordAppliedFilter(filter, *document);
     FinishScriptImageChange(*document);
     if (filter.Cancelled) throw EOrvetica("Filter stopped");
     Result->SetBoolean(true);

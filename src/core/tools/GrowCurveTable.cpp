@@ -2,6 +2,7 @@
 
 #include "base/Colors.h"
 #include "base/Rounding.h"
+#include "base/Utf8.h"
 #include "base/image/TBWImage.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
@@ -50,13 +51,7 @@ TGrowCurveView GrowCurveView(const TBWImage& table, bool darkSkin)
     // The label is cut or padded by bytes of UTF-8 text: cut only on a
     // character boundary.
     std::string label = Translate("Aperture");
-    size_t cut = 0;
-    for (int32_t chars = 0; cut < label.size() && chars < 11; ++chars) {
-        ++cut;
-        while (cut < label.size() && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80)
-            ++cut;
-    }
-    label = label.substr(0, cut) + std::string(11, ' ');
+    label = label.substr(0, Utf8Offset(label, 11)) + std::string(11, ' ');
 
     const int32_t lastRow = stars == 1 ? 0 : stars;
     for (int32_t i = 0; i <= lastRow; ++i) {

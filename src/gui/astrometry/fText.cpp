@@ -181,18 +181,11 @@ void TFormText::LoadLines(const std::vector<std::string>& lines)
 
 void TFormText::AppendLine(const std::string& line)
 {
-    std::vector<std::string> lines = REdit.Lines();
-    // The editor always holds one line: an empty text takes the line there.
-    if (lines.size() == 1 && lines[0].empty()) lines.clear();
-    if (!lines.empty() && lines.back().empty())
-        lines.back() = line;
-    else
-        lines.push_back(line);
-    lines.emplace_back();
-    REdit.SetLines(lines);
+    REdit.AppendLine(line);
     REdit.setModified(true);
-    REdit.SetCaretRow(static_cast<int32_t>(lines.size()) - 1);
-    REdit.ensureLineVisible(static_cast<int>(lines.size()) - 1);
+    const int32_t row = static_cast<int32_t>(REdit.lines()) - 1;
+    REdit.SetCaretRow(row);
+    REdit.ensureLineVisible(row);
 }
 
 bool TFormText::Modified() const

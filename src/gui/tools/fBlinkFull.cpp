@@ -1132,6 +1132,14 @@ void TFormBlinkFull::SaveAnimation()
     const int32_t q = CBCompression.ItemIndex();
     // Raises "Compression quality" before anything is drawn or written.
     AnimationLevels(q);
+    // The name first: a cancelled save leaves the frames, their selections
+    // and their marks as they were.
+    const TAnimationFormat format = CheckedFormat();
+    const std::string file = AskAnimationFile(format, BlinkFullMemory().LastAnimationFolder);
+    if (file.empty()) {
+        PanelSave.setVisible(false);
+        return;
+    }
     std::vector<const vcl::TBitmap*> frames;
     for (TAstroDocument* d : Documents)
         frames.push_back(d->DisplayBitmap());
@@ -1152,18 +1160,12 @@ void TFormBlinkFull::SaveAnimation()
                 MarksDocument->DrawMarksIntoOtherBitmap(*d);
         }
     }
-    const TAnimationFormat format = CheckedFormat();
-    const std::string file = AskAnimationFile(format, BlinkFullMemory().LastAnimationFolder);
-    bool ok = true;
-    if (!file.empty()) {
-        vcl::UiServices().SetCursor(vcl::TCursorKind::Wait);
-        ok = SaveBlinkAnimation(format, frames, r.ToRect(), file, static_cast<int32_t>(TimerBlink.Interval()),
-                                q, AllFramesGrey());
-    }
+    vcl::UiServices().SetCursor(vcl::TCursorKind::Wait);
+    const bool ok = SaveBlinkAnimation(format, frames, r.ToRect(), file,
+                                       static_cast<int32_t>(TimerBlink.Interval()), q, AllFramesGrey());
     vcl::UiServices().SetCursor(vcl::TCursorKind::Default);
     if (marks) ApplyToAllFrames(0, {}, 8, "");
     PanelSave.setVisible(false);
-    if (file.empty()) return;
     if (ok)
         BlinkFullMemory().LastAnimationFolder = std::filesystem::path(file).parent_path().string();
     else

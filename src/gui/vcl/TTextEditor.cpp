@@ -104,7 +104,13 @@ int32_t TTextEditor::LineCount() const
 {
     // Scintilla counts the empty line after a final line end as a line.
     const int32_t count = static_cast<int32_t>(lines());
-    return count > 0 && Line(count - 1).empty() && text().endsWith(QLatin1Char('\n')) ? count - 1 : count;
+    return count > 0 && Line(count - 1).empty() && EndsWithLineBreak() ? count - 1 : count;
+}
+
+bool TTextEditor::EndsWithLineBreak() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    return length > 0 && SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(length - 1)) == '\n';
 }
 
 std::string TTextEditor::Line(int32_t index) const
@@ -133,6 +139,21 @@ void TTextEditor::SetLines(const std::vector<std::string>& lines)
         joined += lines[i];
     }
     setText(QString::fromStdString(joined));
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+void TTextEditor::AppendLine(const std::string& line)
+{
+    const int32_t last = LineCount() - 1;
+    std::string tail = line + "\r\n";
+    if (Line(last).empty()) {
+        const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), SendScintilla(SCI_GETLENGTH) - from);
+    } else if (!EndsWithLineBreak()) {
+        tail = "\r\n" + tail;
+    }
+    const QByteArray bytes = QString::fromStdString(tail).toUtf8();
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 

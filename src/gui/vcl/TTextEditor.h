@@ -46,6 +46,10 @@ public:
     std::vector<std::string> Lines() const;
     // Replaces every line in one step (one repaint, no undo history).
     void SetLines(const std::vector<std::string>& lines);
+    // Adds Line and a line end at the end of the text, no undo history; an
+    // empty last line takes it. Touches only the end, so a log growing line
+    // by line costs no more per line as it grows.
+    void AppendLine(const std::string& line);
     // A margin line at Column (characters from the left edge).
     void AddEdge(int32_t column, TColor color);
     // The first column shown at the left edge, the top row kept.
@@ -60,6 +64,8 @@ public:
     void Restyle();
 
 private:
+    bool EndsWithLineBreak() const;
+
     class TAttrLexer;
     TAttrLexer* lexer_;
 };

@@ -17,6 +17,8 @@ TEST(DiagnosticsFactsTest, MemoryFromProcTexts)
     // A limit on the address space, and a process past it.
     EXPECT_EQ(MemoryStatusOf(meminfo, self, 1000000000).AvailVirtual, 1000000000 - 800000LL * 1024);
     EXPECT_EQ(MemoryStatusOf(meminfo, self, 1000).AvailVirtual, 0);
+    // A kernel without MemAvailable tells the free memory.
+    EXPECT_EQ(MemoryStatusOf("MemFree:  100 kB\nSwapFree: 1 kB\n", self, 0).AvailPageFile, 101LL * 1024);
     // Unreadable texts count nothing rather than garbage.
     status = MemoryStatusOf("", "", 0);
     EXPECT_EQ(status.AvailPhys, 0);

@@ -118,6 +118,34 @@ TEST_F(ImageDocumentFunctions, ArithmeticKeepsItsHistory)
     EXPECT_EQ(clamp.Params[1], 10.0);
 }
 
+// A script's operation leaves the document as the menu's does: an edge
+// operator's result starts at black 0, a rotation marks the mask for
+// redrawing, and each lands in the history.
+TEST_F(ImageDocumentFunctions, OperationsLeaveTheDocumentAsTheMenuDoes)
+{
+    EXPECT_EQ(Run("x = image.create(16, 16, 0)"), "");
+    TAstroDocument* document = ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    TAImage& image = *document->Image;
+    image.SetBlackLevel(500.0f);
+    EXPECT_EQ(Run("x = image.sobel()"), "");
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(image.BlackLevel(), 0.0f);
+
+    image.Mask.SetSize(16, 16);
+    image.Mask.Allocate();
+    image.Mask.Modified = false;
+    image.SetBlackLevel(500.0f);
+    EXPECT_EQ(Run("x = image.rotatearoundpoint(8, 8, 30)"), "");
+    EXPECT_EQ(Error(), "");
+    EXPECT_TRUE(image.Mask.Modified);
+    EXPECT_EQ(image.BlackLevel(), 500.0f);
+    const THistoryList& history = image.History;
+    ASSERT_EQ(history.Count(), 2);
+    EXPECT_EQ(history.GetItem(0)->FilterKind, 34);
+    EXPECT_EQ(history.GetItem(1)->FilterKind, 56);
+}
+
 TEST_F(ImageDocumentFunctions, BinningFactors)
 {
     const struct

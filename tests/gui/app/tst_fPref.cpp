@@ -2,6 +2,7 @@
 #include "gui/support/ModalTestSupport.h"
 
 #include "app/dialogs/ObservatoryFiles.h"
+#include "app/dialogs/WorldMapGeometry.h"
 #include "app/dialogs/fPref.h"
 #include "app/dialogs/fWorldMap.h"
 #include "atlas/IFormChart.h"
@@ -272,9 +273,26 @@ private slots:
     void EscapeOnTheMapLeavesTheSite()
     {
         MakeForm();
+#ifdef ORVETICA_TEST_MAP_FOLDER
+        GlobalOptions.ProgramFolder = ORVETICA_TEST_MAP_FOLDER;
+#endif
         SetModalHook([&](TForm& shown) {
             if (auto* map = dynamic_cast<TFormWorldMap*>(&shown)) {
+                const auto pixels = [map] {
+                    const TImg32& surface = map->Surface();
+                    std::vector<uint32_t> all;
+                    for (int32_t y = 0; y < surface.Height; ++y)
+                        all.insert(all.end(), surface.PixelPtr(0, y), surface.PixelPtr(0, y) + surface.Width);
+                    return all;
+                };
                 map->MapMouseDown(mbLeft, 900, 100);
+                const std::vector<uint32_t> marked = pixels();
+                QCOMPARE(marked.size(), size_t{kWorldMapWidth} * kWorldMapHeight);
+                // A second site moves the marker: the first one leaves no trace.
+                map->MapMouseDown(mbLeft, 300, 200);
+                QVERIFY(pixels() != marked);
+                map->MapMouseDown(mbLeft, 900, 100);
+                QVERIFY(pixels() == marked);
                 map->MapMouseDown(mbRight, 10, 10); // ignored
                 QCOMPARE(map->LabPos.Text(), QString("+90.0  +59.7"));
                 map->MapMouseMove(600, 299);

@@ -123,6 +123,30 @@ private slots:
         QVERIFY(form_->AddStars1.Visible());
     }
 
+    void appendedLinesEndTheTextAndAnEmptyLastLineTakesThem()
+    {
+        form_ = vcl::CreateForm<TFormText>(TTextKind::Editor);
+        const struct
+        {
+            const char* Before;
+            const char* After;
+        } cases[] = {
+            {"", "x\r\n"},           {"\r\n", "x\r\n"},           {"a", "a\r\nx\r\n"},
+            {"a\r\n", "a\r\nx\r\n"}, {"a\r\n\r\n", "a\r\nx\r\n"}, {"a\r\n\r\nb", "a\r\n\r\nb\r\nx\r\n"},
+        };
+        for (const auto& c : cases) {
+            form_->REdit.setText(QString::fromLatin1(c.Before));
+            form_->SetModified(false);
+            form_->AppendLine("x");
+            QCOMPARE(form_->REdit.text(), QString::fromLatin1(c.After));
+            QVERIFY(form_->Modified());
+            QVERIFY(!form_->REdit.isUndoAvailable());
+        }
+        form_->AppendLine("\u00e9t\u00e9");
+        QCOMPARE(form_->Lines().back(), std::string("\u00e9t\u00e9"));
+        QCOMPARE(form_->REdit.CaretRow(), static_cast<int32_t>(form_->REdit.lines()) - 1);
+    }
+
     void droppedFilesByKind()
     {
         form_ = vcl::CreateForm<TFormText>(TTextKind::Editor);

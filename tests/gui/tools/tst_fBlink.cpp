@@ -353,6 +353,39 @@ private slots:
         std::filesystem::remove_all(folder);
     }
 
+    void fullScreenCancelledSaveLeavesTheFramesAsTheyWere()
+    {
+        TAstroDocument* a = Open(40, 30);
+        TAstroDocument* b = Open(40, 30);
+        a->Image->HasWcs = true;
+        a->SelectionKind = 1;
+        a->SelRect = TSelRect{2, 20, 3, 15};
+        b->SelRect = TSelRect{1, 5, 1, 5};
+        std::unique_ptr<TFormBlinkFull> form(vcl::CreateForm<TFormBlinkFull>());
+        int32_t asked = 0;
+        form->AskAnimationFile = [&](TAnimationFormat, const std::string&) {
+            ++asked;
+            return std::string();
+        };
+        OnShow<TFormBlinkFull>([&](TFormBlinkFull& f) {
+            QVERIFY(f.CBSaveMarks.isEnabled());
+            QVERIFY(f.CBSaveRectangle.isEnabled());
+            f.CBSaveMarks.SetChecked(true);
+            f.CBSaveRectangle.SetChecked(true);
+            f.PanelSave.setVisible(true);
+            f.SaveAnimation();
+            QVERIFY(!f.PanelSave.isVisible());
+            f.SetModalResult(vcl::mrOk);
+        });
+        form->Execute({a, b}, 20, 15);
+        QCOMPARE(asked, 1);
+        QVERIFY(fixture_.Ui->Boxes.empty());
+        QVERIFY(!a->CropMarks);
+        QVERIFY(!b->CropMarks);
+        QCOMPARE(b->SelRect.X2, 5);
+        QVERIFY(BlinkFullMemory().LastAnimationFolder.empty());
+    }
+
     void selectionKeepsThePreviousChoiceWhileItsDocumentsAreOpen()
     {
         InstallBlinkImageSelection();

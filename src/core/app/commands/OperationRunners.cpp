@@ -9,6 +9,7 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "app/filters/RecordAppliedFilter.h"
 #include "app/filters/TIPFilter.h"
 #include "base/EOrvetica.h"
 #include "base/history/HistoryCodes.h"
@@ -26,19 +27,8 @@ constexpr int32_t kCodeDistance = 67;
 constexpr int32_t kCodeNormalizationAdd = 70;
 constexpr int32_t kCodeNormalizationMultiply = 87;
 constexpr int32_t kCodeNormalizationScale = 88;
-constexpr int32_t kCodeFlipHorizontal = 31;
-constexpr int32_t kCodeFlipVertical = 32;
-constexpr int32_t kCodeRotateAroundPoint = 56;
-constexpr int32_t kCodeFlip = 106;
 constexpr int32_t kCodeCorrectDistortions = 105;
 constexpr int32_t kWarningMs = 4000;
-
-bool MovesTheMask(const TIPFilter& filter)
-{
-    const int32_t code = filter.Code;
-    return code == kCodeFlipHorizontal || code == kCodeFlipVertical || code == kCodeRotateAroundPoint ||
-           (code == kCodeFlip && filter.Params[3] > 0.5);
-}
 
 bool CopiesTheSecondDisplay(int32_t code)
 {
@@ -54,8 +44,8 @@ void TOVMasterImage::RunFilter(int32_t code)
     if (document == nullptr || TOVMasterLiveFilter::IsBusy()) return;
     document->SetOutsideValue();
     auto filter = std::make_unique<TIPFilter>(code);
-    filter->AskParams(document->Image.get(), document->CanUndo() ? document->GetUndoImage() : nullptr, document,
-                      code);
+    filter->AskParams(document->Image.get(), document->CanUndo() ? document->GetUndoImage() : nullptr,
+                      document, code);
     if (filter->Cancelled) return;
     if (GlobalOptions.Image.DuplicateOneOps) {
         document = document->Duplicate();
@@ -77,13 +67,7 @@ void TOVMasterImage::RunFilter(int32_t code)
         document->RestoreUndoAndFree();
         return;
     }
-    TAImage& image = *document->Image;
-    if (FilterKindIsEdgeOperator(code) && !image.HasActiveMask()) image.SetBlackLevel(0.0f);
-    if (MovesTheMask(*filter)) image.Mask.MarkChanged();
-    if (!filter->NoHistory)
-        if (THistoryItem* item =
-                document->History().AddFilter(static_cast<uint8_t>(code), image.HasActiveMask()))
-            filter->ToHistoryItem(item);
+    RecordAppliedFilter(*filter, *document);
     filter.reset();
     document->ImageChanged();
     document->NotifyHistoryWindows();

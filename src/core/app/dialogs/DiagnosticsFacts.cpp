@@ -6,22 +6,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace ov {
 
 namespace {
 
 constexpr uint64_t kUserAddressSpace = uint64_t(1) << 47;
-
-std::string ProcText(const char* path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int64_t ZeroIfMissing(int64_t value)
 {
@@ -33,7 +23,7 @@ int64_t ZeroIfMissing(int64_t value)
 TMemoryStatus MemoryStatusOf(std::string_view meminfo, std::string_view selfStatus, uint64_t addressLimit)
 {
     TMemoryStatus status;
-    status.AvailPhys = ZeroIfMissing(platform::ProcKilobyteField(meminfo, "MemAvailable"));
+    status.AvailPhys = ZeroIfMissing(platform::AvailablePhysicalBytes(meminfo));
     status.AvailPageFile = status.AvailPhys + ZeroIfMissing(platform::ProcKilobyteField(meminfo, "SwapFree"));
     const uint64_t space = addressLimit == 0 ? kUserAddressSpace : std::min(addressLimit, kUserAddressSpace);
     const auto mapped =
@@ -47,7 +37,8 @@ TMemoryStatus SystemMemoryStatus()
     rlimit limit{};
     uint64_t addressLimit = 0;
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) addressLimit = limit.rlim_cur;
-    return MemoryStatusOf(ProcText("/proc/meminfo"), ProcText("/proc/self/status"), addressLimit);
+    return MemoryStatusOf(platform::ReadProcFile("/proc/meminfo"),
+                          platform::ReadProcFile("/proc/self/status"), addressLimit);
 }
 
 std::string MemoryStatusText(const TMemoryStatus& status)

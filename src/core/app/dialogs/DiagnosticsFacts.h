@@ -8,8 +8,9 @@ namespace ov {
 
 // The facts about the system the diagnostics dialog shows.
 
-// Bytes still free: physical memory the system can give (MemAvailable),
-// what can still be committed with the swap (MemAvailable + SwapFree, as a
+// Bytes still free: physical memory the system can give (MemAvailable, else
+// MemFree),
+// what can still be committed with the swap (that + SwapFree, as a
 // page file would count it) and the room left in the process's address
 // space (its limit, or the 47-bit user space without one, less what it
 // maps).

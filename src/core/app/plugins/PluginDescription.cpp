@@ -4,6 +4,7 @@
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/Utf8.h"
+#include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -13,20 +14,6 @@
 namespace ov {
 
 namespace {
-
-// The description's lines, split at CR, LF or CR LF.
-std::vector<std::string> DescriptionLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    return lines;
-}
 
 // The part of Rest after Keyword (KeepBlank leaves the keyword's blank in).
 std::string AfterKeyword(const std::string& rest, size_t at, std::string_view keyword, bool keepBlank)
@@ -102,7 +89,7 @@ void ParseDescriptionLine(std::string line, TPluginDescription& description)
 TPluginDescription ParsePluginDescription(std::string_view description)
 {
     TPluginDescription parsed;
-    for (std::string& line : DescriptionLines(Utf8FromUtf8OrLatin1(description)))
+    for (std::string& line : platform::SplitLines(Utf8FromUtf8OrLatin1(description)))
         ParseDescriptionLine(std::move(line), parsed);
     return parsed;
 }

@@ -61,7 +61,11 @@ void TFormWorldMap::FormShow()
 
 void TFormWorldMap::LoadMap()
 {
-    surface_.LoadScrambledBitmap(GlobalOptions.ProgramFolder + kWorldMapFile);
+    // Read and unscrambled once; a click only needs the clean map back.
+    if (!mapLoaded_) mapLoaded_ = map_.LoadScrambledBitmap(GlobalOptions.ProgramFolder + kWorldMapFile);
+    if (!mapLoaded_) return;
+    surface_.SetSize(map_.Width, map_.Height);
+    surface_.CopyFrom(map_, false);
 }
 
 void TFormWorldMap::DrawMarker()

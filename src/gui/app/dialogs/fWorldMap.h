@@ -55,6 +55,9 @@ protected:
 private:
     void PBMapPaint();
 
+    // The map as read, kept for the showing: a new marker starts from it.
+    TImg32 map_{false};
+    bool mapLoaded_ = false;
     TImg32 surface_{true};
 };
 
