@@ -127,13 +127,19 @@ TMainForm::TMainForm(QWidget* parent)
     });
 
     recentMenu_ = std::make_unique<TRecentMenu>(RecentMng, Reopen1);
-    recentMenu_->OnItemClick = [this](const std::string& path) {
-        OpenRecentEntry(path, [this](const std::string& file) { OpenImageFile(file); });
-    };
+    recentMenu_->OnItemClick = [this](const std::string& path) { RecentMng_ItemClick(path); };
     recentMasksMenu_ = std::make_unique<TRecentMenu>(RecentMasks, MaskReopen1);
-    recentMasksMenu_->OnItemClick = [](const std::string& path) {
-        if (OVMasterMask != nullptr) OVMasterMask->LoadFromFile(path, nullptr);
-    };
+    recentMasksMenu_->OnItemClick = [this](const std::string& path) { RecentMasks_ItemClick(path); };
+}
+
+void TMainForm::RecentMng_ItemClick(const std::string& path)
+{
+    OpenRecentEntry(path, [this](const std::string& file) { OpenImageFile(file); });
+}
+
+void TMainForm::RecentMasks_ItemClick(const std::string& path)
+{
+    if (OVMasterMask != nullptr) OVMasterMask->LoadFromFile(path, nullptr);
 }
 
 TMainForm::~TMainForm() = default;

@@ -144,6 +144,9 @@ public:
     void ShowHint(const std::string& hint);
     // Hides the hint text when the status bar has no room for it.
     void StatPanelResize();
+    // A chosen entry of the recent images or masks, by its path.
+    void RecentMng_ItemClick(const std::string& path);
+    void RecentMasks_ItemClick(const std::string& path);
     void TimerLostFocusEvent();
     // A click on the status text: the automatic levels of a maximised image
     // window, as a click on its own information line.

@@ -53,9 +53,12 @@ TFormSplash::TFormSplash(std::vector<std::string> parameters, QWidget* parent)
     PBImage.OnPaint = [this](vcl::TComponent*) { PBImagePaint(); };
     // The splash has no title bar: the picture moves it.
     PBImage.OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t,
-                                 int32_t) {
-        if (button == vcl::mbLeft && windowHandle() != nullptr) windowHandle()->startSystemMove();
-    };
+                                 int32_t) { PBImageMouseDown(button); };
+}
+
+void TFormSplash::PBImageMouseDown(vcl::TMouseButton button)
+{
+    if (button == vcl::mbLeft && windowHandle() != nullptr) windowHandle()->startSystemMove();
 }
 
 void TFormSplash::FormCreate()
@@ -127,6 +130,11 @@ void TFormSplash::CenterOnSavedBounds()
 void TFormSplash::paintEvent(QPaintEvent* event)
 {
     TForm::paintEvent(event);
+    FormPaint();
+}
+
+void TFormSplash::FormPaint()
+{
     QPainter painter(this);
     painter.setPen(vcl::ToQColor(vcl::clBtnShadow));
     painter.drawRect(0, 0, width() - 1, height() - 1);

@@ -68,7 +68,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FormPaint();
     void PBImagePaint();
+    void PBImageMouseDown(vcl::TMouseButton button);
     void CenterOnCursorMonitor();
     void CenterOnSavedBounds();
 
