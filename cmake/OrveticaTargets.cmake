@@ -107,6 +107,10 @@ function(orvetica_test_flags target)
 endfunction()
 function(orvetica_bench_flags target)
   target_compile_options(${target} PRIVATE -g1)
+  # The library's debug information would make each benchmark some 100 MB
+  # (eight gigabytes for all of them) and its link slow; a profile needs
+  # only the symbols.
+  target_link_options(${target} PRIVATE LINKER:--strip-debug)
   if(ORVETICA_PCH)
     target_compile_options(${target} PRIVATE ${ORVETICA_PCH_QUIET})
   endif()

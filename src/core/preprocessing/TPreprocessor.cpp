@@ -41,6 +41,7 @@
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 #include "vcl/Format.h"
+#include "vcl/KeyCodes.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>
@@ -230,6 +231,10 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
 {
     mode_ = mode;
     int32_t result = 1;
+    vcl::IUiServices& ui = vcl::UiServices();
+    TestDrizzle =
+        GlobalOptions.ExtraMarksOn() && ui.IsKeyDown(vcl::VK_CONTROL) && ui.IsKeyDown(vcl::VK_SHIFT);
+    if (TestDrizzle) platform::Clock().SleepMs(500);
     if (interactive) {
         IFormPreproc* window = FormPreproc();
         if (!window || !window->ExecuteForRun(mode)) return mode == 1 ? 0 : 1;
@@ -238,6 +243,7 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
         if (result == 0) return 0;
     }
 
+    if (mode == 0 && PhotometryStars) PhotometryStars->Clear();
     ClearMaskUndo();
     ResetRun();
     ReadSettings(mode);
@@ -766,7 +772,9 @@ void TPreprocessor::RunFrames(const std::vector<TFrameEntry>& frames, int32_t mo
                     if (!AutoAlign && !ManualAlign && offsetX == 0.0 && offsetY == 0.0)
                         std::tie(offsetX, offsetY) = DefaultDrizzleOffset(j);
                     StepText(Translate("Drizzle"));
-                    if (first) {
+                    if (TestDrizzle) {
+                        frame->Upsample2x(*source, -offsetX, -offsetY);
+                    } else if (first) {
                         if ((AutoAlign && align.MethodSolvesRotation()) || CopyMissingBorders) {
                             driftWeights_ = std::make_unique<TBWImage>();
                             driftWeights_->SetSize(frame->Width(), frame->Height());
@@ -808,6 +816,8 @@ void TPreprocessor::RunFrames(const std::vector<TFrameEntry>& frames, int32_t mo
                     }
                     weightSum_ = 1.0;
                     result_ = std::move(frame);
+                } else if (mode == 1 && PhotometryStars && PhotometryStars->Count() > 0) {
+                    PhotometryStars->GetItem(0)->JD = FirstJD + frame->Header.HalfExposureDays();
                 }
                 confirm_->StoreReference();
             } else if (CombineEnabled) {

@@ -94,6 +94,9 @@ public:
     bool CombineSum = false;
     bool Resize = false;
     bool Drizzle = false;
+    // Ctrl+Shift at the start with a test switch on: frames are upsampled by
+    // two, shifted back by their offsets, in place of the drizzle.
+    bool TestDrizzle = false;
     bool CopyMissingBorders = false;
     bool CutMissingBorders = false;
     bool CombineMaximum = false;

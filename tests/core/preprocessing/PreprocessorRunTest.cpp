@@ -15,6 +15,7 @@
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocessor.h"
 #include "vcl/FormFactory.h"
+#include "vcl/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -579,6 +580,74 @@ TEST_F(PreprocessorRunTest, PhotometryModeMeasuresEveryFrame)
     EXPECT_FALSE(run.CombineEnabled);
     ASSERT_EQ(photometry.Count(), 3);
     EXPECT_LT(GetBatchPhotFlux(*photometry.GetRow(0), 0), GetBatchPhotFlux(*photometry.GetRow(2), 0));
+
+    // The template list is dated by the first frame and gains one measured
+    // star per later frame; a preprocessing run clears it.
+    TStarList stars;
+    target.JD = -1.0;
+    stars.Add(target);
+    stars.TemplateCount = 1;
+    TPreprocessor listed(session);
+    listed.PhotometryStars = &stars;
+    ASSERT_EQ(listed.Run(1, false, SessionText()), 1);
+    ASSERT_EQ(stars.Count(), 3);
+    EXPECT_EQ(stars.GetItem(0)->JD, 0.0);
+    TPreprocessor preprocessing(session);
+    preprocessing.PhotometryStars = &stars;
+    ASSERT_EQ(RunSession(preprocessing), 1);
+    EXPECT_EQ(stars.Count(), 0);
+}
+
+// The frames of a SER video are the run's frames, one entry each, and the
+// video's frames average as files would.
+TEST_F(PreprocessorRunTest, FramesOfASerVideo)
+{
+    const auto le32 = [](uint32_t v) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+        return bytes;
+    };
+    // Mono, 8 bits, 6 x 4, three frames of 10, 20 and 60.
+    std::string ser = "LUCAM-RECORDER" + le32(0) + le32(0) + le32(0) + le32(6) + le32(4) + le32(8) + le32(3) +
+                      std::string(120 + 16, '\0');
+    for (const char v : {10, 20, 60})
+        ser += std::string(24, v);
+    session.Lists[kListImages] = {folder.Write("clip.ser", ser)};
+    session.ImagesMode = kImagesAverage;
+    TPreprocessor run(session);
+    ASSERT_EQ(RunSession(run), 1);
+    EXPECT_TRUE(run.SerInput);
+    EXPECT_EQ(run.CombinedCount, 3);
+    ASSERT_NE(run.ResultDocument(), nullptr);
+    EXPECT_NEAR(Pixel(run.ResultDocument(), 2, 2), 30.0, 0.01);
+}
+
+// With a test switch on, Ctrl+Shift at the start upsamples the frames in
+// place of the drizzle, shifted back by their offsets: for frames that are
+// only shifted both paths put every pixel in the same place.
+TEST_F(PreprocessorRunTest, TestDrizzleUpsamplesInPlaceOfTheDrizzle)
+{
+    const auto ramp = [](int32_t x, int32_t) { return 100.0f + 10.0f * static_cast<float>(x); };
+    session.Lists[kListImages] = {WriteFrame("t1.fit", 8, 6, ramp), WriteFrame("t2.fit", 8, 6, ramp)};
+    session.CBImResize = session.CBImDrizzle = true;
+    Ui.KeysDown = {vcl::VK_CONTROL, vcl::VK_SHIFT};
+    TPreprocessor switchOff(session);
+    ASSERT_EQ(RunSession(switchOff), 1);
+    EXPECT_FALSE(switchOff.TestDrizzle);
+    ASSERT_NE(switchOff.ResultDocument(), nullptr);
+
+    GlobalOptions.TestSwitch1 = true;
+    TPreprocessor test(session);
+    const uint64_t start = clock.TickCount64();
+    ASSERT_EQ(RunSession(test), 1);
+    EXPECT_TRUE(test.TestDrizzle);
+    EXPECT_GE(clock.TickCount64() - start, 500u);
+    ASSERT_NE(test.ResultDocument(), nullptr);
+    for (int32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(Pixel(switchOff.ResultDocument(), x, 2), Pixel(test.ResultDocument(), x, 2)) << x;
+    EXPECT_GT(Pixel(test.ResultDocument(), 3, 2), Pixel(test.ResultDocument(), 2, 2));
+    GlobalOptions.TestSwitch1 = false;
 }
 
 // The extra operations run in row order, before the calibration or after
