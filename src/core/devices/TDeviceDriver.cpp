@@ -73,6 +73,8 @@ bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, con
 
 bool AscomDisconnectDevice(TDeviceDriver& driver)
 {
+    // After a failed connect there is nothing left to tell.
+    if (!driver.Ascom) return true;
     const bool done = AscomGuarded(driver, [](TAscomDriver& ascom) {
         ascom.Put("Connected", {{"Connected", AlpacaBool(false)}});
     });

@@ -66,7 +66,8 @@ struct TAscomDeviceKind
 bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, const std::string& progId,
                         bool direct, const std::function<void(TAscomDriver&)>& inConnectStep = {});
 // Connected := false and the driver object released, even when the write
-// failed; false when it failed.
+// failed; false when it failed (true without a driver object: nothing to
+// tell).
 bool AscomDisconnectDevice(TDeviceDriver& driver);
 
 // Opens the device's own setup page (what SetupDialog shows); raises
