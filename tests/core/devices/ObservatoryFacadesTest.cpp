@@ -6,6 +6,7 @@
 #include "devices/TGlobalRotator.h"
 #include "devices/TSimuCCD.h"
 #include "platform/Clock.h"
+#include "script/TScriptRunControl.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,19 @@ TEST_F(ObservatoryFacades, AFreshSetReplacesTheOldOneAndStartsUnconnected)
     EXPECT_FALSE(GlobalRotator()->HasDriver());
     EXPECT_FALSE(GlobalFocuser(1)->SoftwareTempComp());
     EXPECT_EQ(FacadeLogLines(log).back(), "ROTATOR  Disconnected");
+}
+
+TEST_F(ObservatoryFacades, TheScriptsFocuserWaitAsksFocuser1)
+{
+    const TScriptWaitProbes probes = DefaultScriptWaitProbes();
+    EXPECT_FALSE(probes.FocuserIdle());
+    CreateObservatoryFacades();
+    EXPECT_TRUE(probes.FocuserIdle());
+    ASSERT_TRUE(GlobalFocuser(1)->Connect(0, true, true));
+    GlobalFocuser(1)->GotoAbsolute(11000);
+    EXPECT_FALSE(probes.FocuserIdle());
+    clock.AdvanceMs(2400);
+    EXPECT_TRUE(probes.FocuserIdle());
 }
 
 } // namespace observatory_facades_test
