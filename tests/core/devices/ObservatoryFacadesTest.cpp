@@ -10,22 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace ov {
 namespace observatory_facades_test {
-
-// The night log's lines without their time stamps.
-std::vector<std::string> FacadeLogLines(const test::TDeviceLogCapture& log)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(log.Text());
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 14) lines.push_back(line.substr(14));
-    }
-    return lines;
-}
 
 class ObservatoryFacades : public ::testing::Test
 {
@@ -83,9 +69,9 @@ TEST_F(ObservatoryFacades, FreeingDisconnectsEveryFacadeInItsOrder)
     clock.AdvanceMs(20000);
     GlobalFocuser(1)->GetPosition();
     ASSERT_LT(SimuCamera().FocusFactor, 1.0);
-    const size_t before = FacadeLogLines(log).size();
+    const size_t before = log.Lines().size();
     FreeObservatoryFacades();
-    const std::vector<std::string> lines = FacadeLogLines(log);
+    const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
               (std::vector<std::string>{"ROTATOR  Disconnected", "FOCUSER  Disconnected",
                                         "FOCUSER  (2) Disconnected"}));
@@ -100,7 +86,7 @@ TEST_F(ObservatoryFacades, AFreshSetReplacesTheOldOneAndStartsUnconnected)
     CreateObservatoryFacades();
     EXPECT_FALSE(GlobalRotator()->HasDriver());
     EXPECT_FALSE(GlobalFocuser(1)->SoftwareTempComp());
-    EXPECT_EQ(FacadeLogLines(log).back(), "ROTATOR  Disconnected");
+    EXPECT_EQ(log.Lines().back(), "ROTATOR  Disconnected");
 }
 
 TEST_F(ObservatoryFacades, TheScriptsFocuserWaitAsksFocuser1)
