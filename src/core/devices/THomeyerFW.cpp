@@ -17,6 +17,9 @@ constexpr int32_t kBaud9600 = 6;
 constexpr int32_t kPausesPerUnit = 200;
 constexpr int64_t kCalibrationBatch = 10000;
 constexpr uint32_t kCalibrationMs = 7200;
+// The whole train takes at most 100 x 2150 us; a timing typed far below the
+// measured one would stretch it to hours.
+constexpr uint32_t kLongestTrainMs = 2000;
 
 void PauseUnits(int64_t units)
 {
@@ -95,11 +98,13 @@ void THomeyerFW::SendPulses(int32_t width)
     int32_t high = 0;
     int32_t low = 0;
     PulseUnits(width, Parameter, high, low);
+    const uint32_t start = platform::TickCount();
     for (int32_t pulse = 0; pulse < kPulses; ++pulse) {
         Port.SetRTS(true);
         LoopUnits(high);
         Port.SetRTS(false);
         LoopUnits(low);
+        if (platform::TickCount() - start > kLongestTrainMs) break;
     }
 }
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace ov {
 namespace filter_wheel_serial_test {
 
@@ -172,6 +171,25 @@ TEST_F(FilterWheelSerial, HomeyerPin7SendsOneHundredPulsesOfTheFilterWidth)
     EXPECT_EQ(wheel.Position(), 7);
     for (const auto& e : lines.Events)
         EXPECT_NE(e.What, "RTS 0");
+}
+
+TEST_F(FilterWheelSerial, HomeyerPin7TrainNeverRunsLongerThanTwoSeconds)
+{
+    AlsoOnPort1();
+    THomeyerFW wheel;
+    ASSERT_TRUE(wheel.Connect(1, 1, true)); // a timing typed far too small
+    // Each busy-wait takes 30 ms: 100 pulses would take 6 s.
+    platform::TManualClock spinning(0);
+    platform::SetClock(&spinning);
+    LoopUnitsHook() = [&spinning](int64_t) { spinning.AdvanceMs(30); };
+    DropLineEvents();
+    ASSERT_TRUE(wheel.GotoFilter(3, true));
+    LoopUnitsHook() = nullptr;
+    platform::SetClock(&clock);
+    int32_t pulses = 0;
+    for (const auto& e : lines.Events)
+        pulses += e.What == "RTS 0";
+    EXPECT_EQ(pulses, 34) << "the pulse that passes 2000 ms is the last";
 }
 
 TEST(HomeyerPulses, WidthsAndUnitsFollowTheTiming)
