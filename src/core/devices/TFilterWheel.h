@@ -27,6 +27,11 @@ class TFilterWheel
 public:
     TFilterWheel() = default;
     virtual ~TFilterWheel() = default;
+    // The port speeds the models use, as baud indexes of the port.
+    static constexpr int32_t kBaud2400 = 4;
+    static constexpr int32_t kBaud4800 = 5;
+    static constexpr int32_t kBaud9600 = 6;
+    static constexpr int32_t kBaud19200 = 8;
     TFilterWheel(const TFilterWheel&) = delete;
     TFilterWheel& operator=(const TFilterWheel&) = delete;
 

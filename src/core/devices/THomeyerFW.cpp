@@ -11,9 +11,6 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kBaud2400 = 4;
-constexpr int32_t kBaud4800 = 5;
-constexpr int32_t kBaud9600 = 6;
 constexpr int32_t kPausesPerUnit = 200;
 constexpr int64_t kCalibrationBatch = 10000;
 constexpr uint32_t kCalibrationMs = 7200;

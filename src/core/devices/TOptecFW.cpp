@@ -10,7 +10,6 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kBaud19200 = 8;
 constexpr int32_t kModeAnswerMs = 500;
 constexpr int32_t kReplyMs = 5000;
 

@@ -7,12 +7,6 @@
 
 namespace ov {
 
-namespace {
-
-constexpr int32_t kBaud9600 = 6;
-
-} // namespace
-
 bool TSBIG10cFW::Connect(int32_t port, int32_t parameter, bool)
 {
     PortNumber = port;

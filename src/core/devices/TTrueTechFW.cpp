@@ -9,7 +9,6 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kBaud9600 = 6;
 constexpr uint8_t kAskCount = 3;
 constexpr uint8_t kAskCountValue = 32;
 constexpr uint8_t kMove = 1;

@@ -13,7 +13,7 @@ namespace filter_wheel_serial_test {
 
 using TTrace = std::vector<std::pair<uint32_t, std::string>>;
 
-std::string Bytes(std::initializer_list<int> values)
+std::string WheelBytes(std::initializer_list<int> values)
 {
     std::string s;
     for (int v : values)
@@ -24,12 +24,12 @@ std::string Bytes(std::initializer_list<int> values)
 // A 4-byte packet with its checksum.
 std::string Packet4(int a, int b)
 {
-    return Bytes({0xA5, a, b, (0xA5 + a + b) & 0xFF});
+    return WheelBytes({0xA5, a, b, (0xA5 + a + b) & 0xFF});
 }
 
 std::string Packet6(int a, int b)
 {
-    return Bytes({0xA5, 3, a, b, 0, (0xA5 + 3 + a + b) & 0xFF});
+    return WheelBytes({0xA5, 3, a, b, 0, (0xA5 + 3 + a + b) & 0xFF});
 }
 
 class FilterWheelSerial : public test::MountFixture
@@ -95,7 +95,7 @@ TEST_F(FilterWheelSerial, TrueTechnologyComOpensThePortForEveryMove)
     EXPECT_TRUE(wheel.IsMoving());
     clock.SleepMs(1);
     EXPECT_FALSE(wheel.IsMoving());
-    EXPECT_EQ(Trace().back(), std::make_pair(moveAt - kStartMs, Bytes({0xA5, 1, 4, 0xAA})));
+    EXPECT_EQ(Trace().back(), std::make_pair(moveAt - kStartMs, WheelBytes({0xA5, 1, 4, 0xAA})));
 
     // The port gone: no move, the position kept, no box but the log line.
     SerialPortResolver() = [](int32_t) { return std::string(); };
@@ -113,7 +113,7 @@ TEST_F(FilterWheelSerial, TrueTechnologyUsbKeepsThePortOpen)
     EXPECT_TRUE(wheel.Port.IsOpen());
     ASSERT_TRUE(wheel.GotoFilter(2, false));
     EXPECT_TRUE(wheel.Port.IsOpen());
-    EXPECT_EQ(Trace().back().second, Bytes({0xA5, 1, 2, 0xA8}));
+    EXPECT_EQ(Trace().back().second, WheelBytes({0xA5, 1, 2, 0xA8}));
     wheel.Disconnect();
     EXPECT_FALSE(wheel.Port.IsOpen());
     EXPECT_EQ(wheel.FilterCount, 0);
@@ -247,13 +247,13 @@ TEST_F(FilterWheelSerial, HomeyerPin3SendsItsByte51Times)
     EXPECT_EQ(wheel.Position(), 2);
     TTrace expected;
     for (uint32_t k = 0; k < 51; ++k)
-        expected.emplace_back(start + 50 + 25 * k, Bytes({248}));
+        expected.emplace_back(start + 50 + 25 * k, WheelBytes({248}));
     EXPECT_EQ(Trace(), expected);
 
     // Filter 6 shares filter 3's byte, sent at half the speed.
     ASSERT_TRUE(wheel.GotoFilter(6, true));
     EXPECT_EQ(wheel.Port.BaudIndex, 4) << "2400 baud";
-    EXPECT_EQ(Trace().back().second, Bytes({240}));
+    EXPECT_EQ(Trace().back().second, WheelBytes({240}));
     const uint8_t bytes[] = {0, 252, 248, 240, 192, 128, 240, 0};
     for (int32_t n = 0; n <= 7; ++n)
         EXPECT_EQ(THomeyer2FW::FilterByte(n), bytes[n]) << n;
