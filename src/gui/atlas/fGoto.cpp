@@ -81,6 +81,8 @@ TFormGoto::TFormGoto(QWidget* parent) : TForm(parent)
     LabSearch.setGeometry(8, 6, 320, 18);
     CBFind.setGeometry(8, 24, 324, 26);
     CBFind.setInsertPolicy(QComboBox::NoInsert);
+    // No completion: a key of the on-screen keyboard after "M" must see "M".
+    CBFind.setCompleter(nullptr);
     CBFind.installEventFilter(this);
     CBFind.lineEdit()->installEventFilter(this);
     LabSearch.installEventFilter(this);
@@ -441,8 +443,10 @@ bool TFormGoto::CBFindKey(QObject* watched, QKeyEvent& key)
     }
     if (enter) return true;
     const QString text = key.text();
-    if (text.size() != 1 || !(text[0] == u'*' || (text[0] >= u'a' && text[0] <= u'z'))) return false;
-    // The text box holds upper case, and "*" stands for a blank.
+    if (text.size() != 1 || !(text[0] == u'*' || text[0] == u' ' || (text[0] >= u'a' && text[0] <= u'z')))
+        return false;
+    // The text box holds upper case, and "*" stands for a blank. Blanks go
+    // straight to the edit: the drop-down box would take them for itself.
     const QChar typed = text[0] == u'*' ? QChar(u' ') : text[0].toUpper();
     QKeyEvent replaced(QEvent::KeyPress, typed == u' ' ? int(Qt::Key_Space) : int(typed.unicode()),
                        key.modifiers(), QString(typed));
