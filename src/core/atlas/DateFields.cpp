@@ -31,7 +31,7 @@ void DayFractionToHMS(double fraction, int32_t& hours, int32_t& minutes, int32_t
 
 TDateFields DateFieldsFromJulian(double jd, double offset)
 {
-    const TCalendarDate date = JulianToCalendar(jd + kHalfSecondDays + offset);
+    const TCalendarDate date = JulianToCalendar(jd + TDateFields::kHalfSecond + offset);
     TDateFields f;
     f.Year = date.Year;
     f.Month = date.Month;
@@ -70,7 +70,7 @@ void StepMonth(TDateFields& f, bool up)
 
 void StepDay(TDateFields& f, bool up)
 {
-    const double jd = JulianDate(f.Year, f.Month, f.Day + kOneMinuteDays) + (up ? 1.0 : -1.0);
+    const double jd = JulianDate(f.Year, f.Month, f.Day + TDateFields::kOneMinute) + (up ? 1.0 : -1.0);
     const TCalendarDate date = JulianToCalendar(jd);
     f.Year = date.Year;
     f.Month = date.Month;

@@ -26,14 +26,14 @@ struct TDateFields
     int32_t Seconds = 0;
 
     bool operator==(const TDateFields&) const = default;
-};
 
-// Half a second in days: added before splitting a date so that the seconds
-// shown are the nearest, not the truncated ones.
-inline constexpr double kHalfSecondDays = 5.787037037037037e-6;
-// One minute in days: the day steps work at 00:01 of the day so that the
-// step never lands on the edge between two days.
-inline constexpr double kOneMinuteDays = 0.0006944444444444445;
+    // Half a second in days: added before splitting a date so that the
+    // seconds shown are the nearest, not the truncated ones.
+    static constexpr double kHalfSecond = 5.787037037037037e-6;
+    // One minute in days: the day steps work at 00:01 of the day so that the
+    // step never lands on the edge between two days.
+    static constexpr double kOneMinute = 0.0006944444444444445;
+};
 
 // Hours, minutes and seconds of a fraction of a day, each truncated.
 void DayFractionToHMS(double fraction, int32_t& hours, int32_t& minutes, int32_t& seconds);
