@@ -46,6 +46,7 @@ inline constexpr int32_t VK_F1 = 0x70; // function keys F1..F24: $70..$87
 inline constexpr int32_t VK_F24 = 0x87;
 inline constexpr int32_t VK_NUMLOCK = 0x90;
 inline constexpr int32_t VK_SCROLL = 0x91;
+inline constexpr int32_t VK_LMENU = 0xA4; // the left Alt key
 // Punctuation keys, named after the US layout.
 inline constexpr int32_t VK_OEM_1 = 0xBA;      // ;:
 inline constexpr int32_t VK_OEM_PLUS = 0xBB;   // =+

@@ -129,7 +129,7 @@ void TMainChild::RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan)
         if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->Isophotes(&doc);
         return;
     case A::GotoDialog:
-        if (ShowGotoDialog(this, false, 0.0) == vcl::mrOk) {
+        if (ShowGotoDialog(this, 0.0, 0.0) == vcl::mrOk) {
             doc.Image->Header.SetRaDec(FormGoto()->GetRA(), FormGoto()->GetDec(), true);
             doc.RefreshHeaderWindow();
         }

@@ -1,0 +1,190 @@
+#include "atlas/fSetTime.h"
+
+#include "app/commands/DocumentResolution.h"
+#include "base/options/TOVOptions.h"
+#include "documents/uAstroDoc.h"
+#include "ui/Look.h"
+#include "ui/Translate.h"
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+namespace ov {
+
+namespace {
+
+QString SetTimeText(std::string_view text)
+{
+    return QString::fromStdString(Translate(text));
+}
+
+QPointer<TFormSetTime>& SetTimeSlot()
+{
+    static QPointer<TFormSetTime> form;
+    return form;
+}
+
+std::array<std::string*, 4> LastDates()
+{
+    TAtlasOptions& atlas = GlobalOptions.Atlas;
+    return {&atlas.LastDate1, &atlas.LastDate2, &atlas.LastDate3, &atlas.LastDate4};
+}
+
+} // namespace
+
+TFormSetTime::TFormSetTime(QWidget* parent) : TForm(parent)
+{
+    setWindowTitle(SetTimeText("Set time"));
+    setFixedSize(448, 300);
+    GBDate.SetText(SetTimeText("Date and time"));
+    GBDate.setGeometry(8, 8, 432, 246);
+    Calendar.setGeometry(8, 22, 256, 176);
+    LabLast.SetText(SetTimeText("Last used"));
+    LabLast.setGeometry(274, 22, 150, 18);
+    CBRecent.setGeometry(274, 40, 150, 26);
+    ButMPTime.SetText(SetTimeText("Get from image"));
+    ButMPTime.setGeometry(274, 84, 150, 28);
+    ButMPTime.SetEnabled(false);
+    TNumEdit* edits[] = {&EdY, &EdM, &EdD, &EDhh, &EDmm, &EDss};
+    const int32_t lefts[] = {8, 76, 124, 184, 232, 280};
+    for (int32_t i = 0; i < 6; ++i)
+        edits[i]->setGeometry(lefts[i], 208, i == 0 ? 64 : 44, 26);
+    dateEdits_.Setup();
+    RbUT.setText("UT");
+    RbUT.setGeometry(334, 210, 44, 22);
+    RbUT.setChecked(true);
+    RbLT.setText("LT");
+    RbLT.setGeometry(380, 210, 44, 22);
+    ButOK.SetText("OK");
+    ButOK.setGeometry(268, 264, 82, 28);
+    ButOK.SetDefault(true);
+    ButCa.SetText(SetTimeText("Cancel"));
+    ButCa.setGeometry(358, 264, 82, 28);
+    ButCa.ModalResult = vcl::mrCancel;
+    ButCa.Cancel = true;
+
+    ButOK.OnClick = [this](vcl::TComponent*) { ButOKClick(); };
+    connect(&Calendar, &QCalendarWidget::clicked, this, [this](QDate date) { CalendarClick(date); });
+    for (TNumEdit* edit : dateEdits_.Edits())
+        edit->OnChange = [this, edit](vcl::TComponent*) { EdYChange(*edit); };
+    CBRecent.OnChange = [this](vcl::TComponent*) { CBRecentChange(); };
+    ButMPTime.OnClick = [this](vcl::TComponent*) { ButMPTimeClick(); };
+}
+
+void TFormSetTime::FormCreate()
+{
+    QKLang1.TranslateOwner();
+    FirstShow = true;
+    PrepareLook();
+}
+
+void TFormSetTime::FormShow()
+{
+    if (FirstShow) Calendar.setSelectedDate(QDate::currentDate());
+    FirstShow = false;
+    UpdateImageTimeButton();
+    LoadRecent();
+    SetCalendarColors(Calendar);
+}
+
+double TFormSetTime::GetJulianDate() const
+{
+    return JulianFromDateFields(dateEdits_.Read(), IsLocalTime() ? UTCOffset : 0.0);
+}
+
+void TFormSetTime::SetJulianDate(double jd)
+{
+    dateEdits_.Write(DateFieldsFromJulian(jd, IsLocalTime() ? UTCOffset : 0.0));
+}
+
+void TFormSetTime::UpdateImageTimeButton()
+{
+    const TAstroDocument* document = ActiveDocument();
+    double jd = 0.0;
+    ButMPTime.SetEnabled(document != nullptr && document->GetObservationTime(jd));
+}
+
+void TFormSetTime::LoadRecent()
+{
+    CBRecent.ClearItems();
+    for (const std::string* text : LastDates())
+        CBRecent.AddItem(QString::fromStdString(*text));
+    CBRecent.SetItemIndex(0);
+}
+
+void TFormSetTime::SaveRecent()
+{
+    std::vector<std::string> list;
+    for (int32_t i = 0; i < CBRecent.ItemCount(); ++i)
+        list.push_back(CBRecent.Item(i).toStdString());
+    PushRecentText(list, RecentDateText(dateEdits_.Read()), 4);
+    const auto dates = LastDates();
+    for (size_t i = 0; i < dates.size(); ++i)
+        *dates[i] = list[i];
+    LoadRecent();
+}
+
+void TFormSetTime::ButOKClick()
+{
+    SaveRecent();
+    SetModalResult(vcl::mrOk);
+}
+
+void TFormSetTime::CalendarClick(const QDate& date)
+{
+    if (FirstShow) return;
+    EdY.SetValue(date.year());
+    EdM.SetValue(date.month());
+    EdD.SetValue(date.day());
+    if (!EdY.hasFocus() && !EdM.hasFocus() && !EdD.hasFocus()) EdD.setFocus();
+}
+
+void TFormSetTime::EdYChange(const TNumEdit& sender)
+{
+    if (!sender.hasFocus()) return;
+    CalendarFollowsFields();
+}
+
+void TFormSetTime::CBRecentChange()
+{
+    if (!isVisible() || !CBRecent.hasFocus()) return;
+    TDateFields fields = dateEdits_.Read();
+    if (!ParseRecentDate(CBRecent.Text().toStdString(), fields)) return;
+    dateEdits_.Write(fields);
+    CalendarFollowsFields();
+}
+
+void TFormSetTime::ButMPTimeClick()
+{
+    const TAstroDocument* document = ActiveDocument();
+    double jd = 0.0;
+    if (document == nullptr || !document->GetObservationTime(jd)) return;
+    SetJulianDate(jd);
+    CalendarFollowsFields();
+}
+
+void TFormSetTime::CalendarFollowsFields()
+{
+    const TDateFields f = dateEdits_.Read();
+    if (IsValidDate(f.Year, f.Month, f.Day)) Calendar.setSelectedDate(QDate(f.Year, f.Month, f.Day));
+}
+
+double ExecuteSetTime(QWidget* owner, double jd, double utcOffset)
+{
+    if (!SetTimeSlot()) SetTimeSlot() = vcl::CreateForm<TFormSetTime>(nullptr);
+    TFormSetTime* form = SetTimeSlot().data();
+    form->CenterOnForm(owner);
+    form->UTCOffset = utcOffset;
+    form->SetJulianDate(jd);
+    if (form->ShowModal() != vcl::mrOk) return 0.0;
+    return form->GetJulianDate();
+}
+
+TFormSetTime* FormSetTime()
+{
+    return SetTimeSlot().data();
+}
+
+} // namespace ov
