@@ -41,7 +41,7 @@ std::optional<double> ApoLineNumber(std::string_view line)
     return value;
 }
 
-bool IsBlankLine(std::string_view line)
+bool ApoBlankLine(std::string_view line)
 {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -73,7 +73,7 @@ bool ReadAstrometryLines(const std::vector<std::string>& lines, TWcsSolution& wc
     std::vector<double> numbers;
     size_t count = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (IsBlankLine(lines[i])) continue;
+        if (ApoBlankLine(lines[i])) continue;
         const std::optional<double> value = ApoLineNumber(lines[i]);
         if (!value) return false;
         if (numbers.size() < kOrder4Values) numbers.push_back(*value);

@@ -13,7 +13,7 @@ namespace ov {
 namespace {
 
 constexpr int32_t kEditStarHelpContext = 308;
-constexpr int32_t kMaxNameLength = 31;
+constexpr int32_t kEditStarNameLength = 31;
 
 QString EditStarText(const std::string& text)
 {
@@ -61,7 +61,7 @@ TFormEditStar::TFormEditStar(QWidget* parent) : TForm(parent)
     GroupName.SetText("Name");
     GroupName.setGeometry(8, 306, 300, 56);
     EdName.setGeometry(10, 22, 270, 24);
-    EdName.setMaxLength(kMaxNameLength);
+    EdName.setMaxLength(kEditStarNameLength);
 
     PlaceDialogButtons(*this, ButOk, ButCancel, ButHelp, 372, 316);
     ButOk.ModalResult = vcl::mrOk;

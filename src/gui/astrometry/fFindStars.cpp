@@ -3,7 +3,6 @@
 #include "base/options/TOVOptions.h"
 #include "dialogs/DialogControls.h"
 #include "ui/Translate.h"
-#include "vcl/KeyCodes.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/TBitmap.h"
 
@@ -130,19 +129,6 @@ void TFormFindStars::FormShow()
 void TFormFindStars::FormClose(vcl::TCloseAction&)
 {
     StoreFindStarsChoices(EdN.GetIntValue(), RBDistributed.Checked());
-}
-
-void TFormFindStars::FormDestroy()
-{
-    preview_.SetSize(0, 0);
-}
-
-void TFormFindStars::FormKeyPress(char16_t& key)
-{
-    if (key != vcl::VK_ESCAPE) return;
-    key = 0;
-    ButCancel.setFocus();
-    ButCancel.Click();
 }
 
 void TFormFindStars::ButOkClick()

@@ -74,8 +74,6 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;
-    void FormDestroy() override;
-    void FormKeyPress(char16_t& key) override;
 
 private:
     TImg32 preview_{true};
