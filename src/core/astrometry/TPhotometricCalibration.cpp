@@ -1,18 +1,18 @@
 #include "astrometry/TPhotometricCalibration.h"
 
 #include "astrometry/PhotometryFile.h"
+#include "astrometry/ResidualLines.h"
 #include "base/Rounding.h"
 #include "base/geometry/MagnitudeFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
-#include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace ov {
 
@@ -20,7 +20,6 @@ namespace {
 
 // Colour indices within this of the range's ends still count as inside.
 constexpr double kColorRangeTolerance = 0.00001;
-constexpr int32_t kResidualsPerLine = 3;
 
 double StandardSlope()
 {
@@ -142,18 +141,7 @@ void TPhotometricCalibration::FillResiduals()
     std::vector<float> residuals;
     for (const TStarItem& star : document_->Stars.Items())
         if (star.PhotoRef && star.Flux > 0.0) residuals.push_back(star.EMag);
-    std::sort(residuals.begin(), residuals.end(), std::greater<float>());
-    ResidualLines.clear();
-    std::string line;
-    for (size_t i = 0; i < residuals.size(); ++i) {
-        if (!line.empty()) line += ' ';
-        line += vcl::FormatFloat("0.00", residuals[i]);
-        if ((i + 1) % kResidualsPerLine == 0) {
-            ResidualLines.push_back(line);
-            line.clear();
-        }
-    }
-    if (!line.empty()) ResidualLines.push_back(line);
+    ResidualLines = ov::ResidualLines(std::move(residuals));
 }
 
 void TPhotometricCalibration::Refresh()

@@ -1,96 +1,186 @@
 #include "astrometry/fEditStar.h"
 
 #include "astrometry/TStarItem.h"
+#include "base/SexagesimalTexts.h"
+#include "dialogs/DialogControls.h"
 #include "ui/Translate.h"
-#include "vcl/Format.h"
+#include "vcl/KeyCodes.h"
 
-#include <QPointer>
-
-#include <charconv>
-#include <string>
+#include <memory>
 
 namespace ov {
 
 namespace {
 
-// An empty text is no magnitude; otherwise the whole text must be a number.
-bool ReadMagnitude(const std::string& text, bool& has, double& value)
+constexpr int32_t kEditStarHelpContext = 308;
+constexpr int32_t kEditStarNameLength = 31;
+
+QString EditStarText(const std::string& text)
 {
-    const size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) {
-        has = false;
-        return true;
-    }
-    const size_t end = text.find_last_not_of(' ') + 1;
-    const auto result = std::from_chars(text.data() + start, text.data() + end, value);
-    has = true;
-    return result.ec == std::errc() && result.ptr == text.data() + end && value > -30.0 && value < 40.0;
+    return QString::fromStdString(text);
 }
 
 } // namespace
 
 TFormEditStar::TFormEditStar(QWidget* parent) : TForm(parent)
 {
-    setWindowTitle(QString::fromStdString(Translate("Edit star")));
-    setFixedSize(300, 170);
-    LabName.SetText(QString::fromStdString(Translate("Name")));
-    LabName.setGeometry(12, 12, 90, 20);
-    EdName.setGeometry(110, 10, 178, 24);
-    EdName.setMaxLength(31);
-    LabMag.SetText(QString::fromStdString(Translate("Magnitude")));
-    LabMag.setGeometry(12, 44, 90, 20);
-    EdMag.setGeometry(110, 42, 80, 24);
-    CheckAstroRef.SetText(QString::fromStdString(Translate("Astrometric reference")));
-    CheckAstroRef.setGeometry(12, 74, 276, 20);
-    CheckPhotoRef.SetText(QString::fromStdString(Translate("Photometric reference")));
-    CheckPhotoRef.setGeometry(12, 98, 276, 20);
-    ButOK.SetText("OK");
-    ButOK.setGeometry(116, 134, 80, 26);
-    ButOK.ModalResult = vcl::mrOk;
-    ButOK.SetDefault(true);
-    ButCancel.SetText(QString::fromStdString(Translate("Cancel")));
-    ButCancel.setGeometry(208, 134, 80, 26);
-    ButCancel.ModalResult = vcl::mrCancel;
-    ButCancel.Cancel = true;
+    KeyPreview = true;
+    SetCaption("Edit star");
+    HelpContext = kEditStarHelpContext;
+
+    GroupCentroid.setGeometry(8, 8, 300, 56);
+    SetUpNumEdit(EdX, 0, 30000, 0.1, 0, false, 1);
+    SetUpNumEdit(EdY, 0, 30000, 0.1, 0, false, 1);
+    EdX.setGeometry(10, 22, 130, 24);
+    EdY.setGeometry(150, 22, 130, 24);
+
+    GroupRADec.SetText("R.A.  DEC.");
+    GroupRADec.setGeometry(8, 70, 300, 112);
+    SetUpNumEdit(EdRA, 0, 359.999995, 0.1, 0, false, 1);
+    SetUpNumEdit(EdDec, -90, 90, 0.1, 0, false, 1);
+    EdDec.AlwaysSign = true;
+    EdRA.setGeometry(10, 22, 130, 24);
+    EdDec.setGeometry(150, 22, 130, 24);
+    EdRaHms.setGeometry(10, 52, 130, 24);
+    EdDeHms.setGeometry(150, 52, 130, 24);
+    CBRefA.SetText("Reference star");
+    CBRefA.setGeometry(10, 82, 200, 20);
+
+    GroupFlux.setGeometry(8, 188, 300, 112);
+    SetUpNumEdit(EdVal, 0, 1e20, 1, 0, false, 0);
+    SetUpNumEdit(EdMag, -30, 40, 0.1, 0, false, 1);
+    EdVal.setGeometry(10, 22, 130, 24);
+    EdMag.setGeometry(150, 22, 130, 24);
+    CBRefP.SetText("Reference star");
+    CBRefP.setGeometry(150, 52, 140, 20);
+    SetUpNumEdit(EdBV, -5, 99, 0.1, 0, false, 1);
+    EdBV.setGeometry(10, 78, 130, 24);
+    CBBV.SetText("B-V");
+    CBBV.setGeometry(150, 80, 140, 20);
+
+    GroupName.SetText("Name");
+    GroupName.setGeometry(8, 306, 300, 56);
+    EdName.setGeometry(10, 22, 270, 24);
+    EdName.setMaxLength(kEditStarNameLength);
+
+    PlaceDialogButtons(*this, ButOk, ButCancel, ButHelp, 372, 316);
+    ButOk.ModalResult = vcl::mrOk;
+
+    EdRA.OnChange = [this](vcl::TComponent*) { EdRAChange(); };
+    EdRaHms.OnChange = [this](vcl::TComponent*) { EdRaHmsChange(); };
+    EdDec.OnChange = [this](vcl::TComponent*) { EdDecChange(); };
+    EdDeHms.OnChange = [this](vcl::TComponent*) { EdDeHmsChange(); };
     EdMag.OnChange = [this](vcl::TComponent*) { EdMagChange(); };
+    CBRefA.OnClick = [this](vcl::TComponent*) {
+        if (!filling_ && CBRefA.hasFocus()) State.RefAClicked();
+    };
+    CBRefP.OnClick = [this](vcl::TComponent*) {
+        if (!filling_ && CBRefP.hasFocus()) State.RefPClicked();
+    };
+    CBBV.OnClick = [this](vcl::TComponent*) { EdBV.SetEnabledLook(CBBV.Checked()); };
+    EdMag.OnKeyUp = [this](vcl::TComponent*, int32_t& key, vcl::TShiftState) {
+        if (key == vcl::VK_RETURN) ButOk.Click();
+    };
 }
 
-void TFormEditStar::Load(const TStarItem& star)
+void TFormEditStar::FormCreate()
 {
-    EdName.SetText(QString::fromStdString(star.GetName()));
-    EdMag.SetText(star.HasMag ? QString::fromStdString(vcl::Format("%1.3f", {star.Mag})) : QString());
-    CheckAstroRef.SetChecked(star.AstroRef);
-    CheckPhotoRef.SetChecked(star.PhotoRef);
-    EdMagChange();
+    QKLang1.TranslateOwner();
+    GroupCentroid.SetText(EditStarText(Translate("Centroid") + "  X,Y "));
+    GroupFlux.SetText(EditStarText("ADU, " + Translate("Magnitude")));
+    PrepareLook(true, true);
 }
 
-bool TFormEditStar::Store(TStarItem& star) const
+void TFormEditStar::Fill(const TStarItem& star)
 {
-    bool has = false;
-    double mag = 0.0;
-    if (!ReadMagnitude(EdMag.Text().toStdString(), has, mag)) return false;
-    star.SetName(EdName.Text().toStdString());
-    star.HasMag = has;
-    if (has) star.Mag = mag;
-    star.AstroRef = CheckAstroRef.Checked();
-    star.PhotoRef = CheckPhotoRef.Checked();
-    return true;
+    filling_ = true;
+    const TEditStarValues v = State.Fill(star);
+    EdX.SetValue(v.X);
+    EdY.SetValue(v.Y);
+    EdVal.SetValue(v.Flux);
+    EdMag.SetValue(v.Mag);
+    EdRA.SetValue(v.RA);
+    EdDec.SetValue(v.Dec);
+    CBRefP.SetChecked(v.RefP);
+    CBRefA.SetChecked(v.RefA);
+    EdBV.SetValue(v.BV);
+    CBBV.SetChecked(v.HasBV);
+    EdBV.SetEnabledLook(v.HasBV);
+    EdName.SetText(EditStarText(v.Name));
+    filling_ = false;
+}
+
+void TFormEditStar::FormShow()
+{
+    filling_ = true;
+    EdRaHms.SetText(EditStarText(RAToText(EdRA.GetValue())));
+    EdDeHms.SetText(EditStarText(DecToText(EdDec.GetValue())));
+    filling_ = false;
+    State.Shown(Values());
+    if (State.MagUnset) EdMag.setFocus();
+}
+
+TEditStarValues TFormEditStar::Values()
+{
+    TEditStarValues v;
+    v.X = EdX.GetValue();
+    v.Y = EdY.GetValue();
+    v.Flux = EdVal.GetValue();
+    v.Mag = EdMag.GetValue();
+    v.RA = EdRA.GetValue();
+    v.Dec = EdDec.GetValue();
+    v.BV = EdBV.GetValue();
+    v.HasBV = CBBV.Checked();
+    v.RefA = CBRefA.Checked();
+    v.RefP = CBRefP.Checked();
+    v.Name = EdName.Text().toStdString();
+    return v;
+}
+
+void TFormEditStar::WriteBack(TStarItem& star)
+{
+    State.WriteBack(Values(), star);
+}
+
+void TFormEditStar::EdRAChange()
+{
+    if (filling_) return;
+    State.RAChanged(EdRA.GetValue());
+    if (EdRA.hasFocus()) EdRaHms.SetText(EditStarText(RAToText(EdRA.GetValue())));
+}
+
+void TFormEditStar::EdRaHmsChange()
+{
+    if (filling_ || !EdRaHms.hasFocus()) return;
+    EdRA.SetValue(EditStarRAFromText(EdRaHms.Text().toStdString()));
+}
+
+void TFormEditStar::EdDecChange()
+{
+    if (filling_) return;
+    State.DecChanged(EdDec.GetValue());
+    if (EdDec.hasFocus()) EdDeHms.SetText(EditStarText(DecToText(EdDec.GetValue())));
+}
+
+void TFormEditStar::EdDeHmsChange()
+{
+    if (filling_ || !EdDeHms.hasFocus()) return;
+    EdDec.SetValue(EditStarDecFromText(EdDeHms.Text().toStdString()));
 }
 
 void TFormEditStar::EdMagChange()
 {
-    bool has = false;
-    double mag = 0.0;
-    ButOK.SetEnabled(ReadMagnitude(EdMag.Text().toStdString(), has, mag));
+    if (filling_) return;
+    if (State.MagChanged(EdMag.GetValue())) CBRefP.SetChecked(true);
 }
 
 bool EditStarDialog(TStarItem& star)
 {
-    static QPointer<TFormEditStar> form;
-    if (!form) form = vcl::CreateForm<TFormEditStar>(nullptr);
-    form->Load(star);
+    const std::unique_ptr<TFormEditStar> form(vcl::CreateForm<TFormEditStar>(nullptr));
+    form->Fill(star);
     if (form->ShowModal() != vcl::mrOk) return false;
-    return form->Store(star);
+    form->WriteBack(star);
+    return true;
 }
 
 } // namespace ov

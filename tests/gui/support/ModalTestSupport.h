@@ -28,6 +28,19 @@ inline vcl::TModalResult RunModal(vcl::TForm& form, const std::function<void()>&
     return result;
 }
 
+// Answers every form shown with ShowModal from now on with Act, once it is
+// shown and active; a form that Act leaves open (a check failed half-way) is
+// cancelled, so that the test ends instead of waiting.
+inline void AnswerModals(const std::function<void(vcl::TForm&)>& act)
+{
+    vcl::SetModalHook([act](vcl::TForm& shown) {
+        shown.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown));
+        act(shown);
+        if (shown.ModalResult() == vcl::mrNone) shown.SetModalResult(vcl::mrCancel);
+    });
+}
+
 // The widget a person's key goes to: the form's focused control.
 inline QWidget* KeyTarget(vcl::TForm& form)
 {

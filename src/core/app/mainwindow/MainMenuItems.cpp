@@ -453,7 +453,7 @@ constexpr std::string_view kUnwired[] = {
     // Edit
     "OptionsChart1",
     // Tools
-    "Astrometry1", "AperturePhotometry1",
+    "AperturePhotometry1",
     "BatchPhotometryOpen1",
 };
 struct TItemDialog

@@ -29,6 +29,7 @@
 #include "app/mainwindow/OpenCommand.h"
 #include "app/mainwindow/ThemeMenu.h"
 #include "astrometry/IFormPhotom.h"
+#include "astrometry/fAstrom.h"
 #include "atlas/IFormChart.h"
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
@@ -542,6 +543,9 @@ void TMainForm::WireMenuHandlers()
         if (IFormChart* chart = FormChart()) chart->DocumentClosing(document);
     });
     on("Deletestars1", [doc](vcl::TComponent*) { doc([](TAstroDocument& d) { d.ClearFoundStars(); }); });
+    on("Astrometry1", [](vcl::TComponent*) {
+        if (TAstroDocument* document = ActiveDocument()) ShowAstrometryDialog(document);
+    });
     WireToolCommandHandlers();
 
     // The modal processing, composition, blink, print and text-window

@@ -27,6 +27,8 @@
 #include "devices/AscomChooserDialog.h"
 #include "astrometry/fBatchPhotometry.h"
 #include "astrometry/fMPC80.h"
+#include "astrometry/fAstrom.h"
+#include "astrometry/fFindStars.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
@@ -281,6 +283,8 @@ int ProgramMain(int argc, char** argv)
     InstallTextWindows();
     InstallReportDialogs();
     InstallPhotometryDialog();
+    InstallFindStarsDialog();
+    InstallAstrometryWindow();
     InstallBatchPhotometryWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
