@@ -26,6 +26,7 @@
 #include "app/startup/fSplash.h"
 #include "devices/AscomChooserDialog.h"
 #include "astrometry/fBatchPhotometry.h"
+#include "astrometry/fFindCenter.h"
 #include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
@@ -282,6 +283,7 @@ int ProgramMain(int argc, char** argv)
     InstallReportDialogs();
     InstallPhotometryDialog();
     InstallBatchPhotometryWindow();
+    InstallFormFindCenter();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
