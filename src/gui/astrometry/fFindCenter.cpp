@@ -153,7 +153,6 @@ TFormFindCenter::TFormFindCenter(QWidget* parent) : TForm(parent)
             const int position = line != nullptr ? line->cursorPosition() : 0;
             CBObject.setEditText(upper);
             if (line != nullptr) line->setCursorPosition(position);
-            return;
         }
         ResolveObject();
     };
