@@ -281,6 +281,18 @@ std::string TObjectInfo::CopyText(int32_t row) const
     return texts[0] + " " + texts[1];
 }
 
+const std::vector<int32_t>& TObjectInfo::DaylightWeights(double m, int32_t width) const
+{
+    const std::array<double, 3> key = {m, SiteLon(), SiteLat()};
+    if (key == daylightKey_ && daylightWeights_.size() == static_cast<size_t>(width)) return daylightWeights_;
+    daylightWeights_.assign(static_cast<size_t>(width), 0);
+    for (int32_t i = 0; i < width; ++i)
+        daylightWeights_[static_cast<size_t>(i)] =
+            RoundClamped(DaylightFactor(m + static_cast<double>(i) / width - 0.5) * 256.0);
+    daylightKey_ = key;
+    return daylightWeights_;
+}
+
 void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t mouseX, bool showUT) const
 {
     if (!graph.HasPixels()) return;
@@ -288,9 +300,7 @@ void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t
     const int32_t h = graph.Height;
     const double m = NearestLocalMidnight(JD, LocalOffset);
 
-    std::vector<int32_t> weights(static_cast<size_t>(w));
-    for (int32_t i = 0; i < w; ++i)
-        weights[i] = RoundClamped(DaylightFactor(m + static_cast<double>(i) / w - 0.5) * 256.0);
+    const std::vector<int32_t>& weights = DaylightWeights(m, w);
     for (int32_t j = 0; j < h; ++j) {
         const bool sky = j >= h / 2;
         uint32_t day = sky ? kGraphDay : kGroundDay;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ov {
 
@@ -105,6 +106,13 @@ public:
 
 private:
     void UpdatePosition();
+    // The blend weights of the graph's columns for the midnight M: the Sun
+    // is placed for every column only when M, the width or the site changed,
+    // not at every move of the mouse.
+    const std::vector<int32_t>& DaylightWeights(double m, int32_t width) const;
+
+    mutable std::vector<int32_t> daylightWeights_;
+    mutable std::array<double, 3> daylightKey_{};
 };
 
 } // namespace ov

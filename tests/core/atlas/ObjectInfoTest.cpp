@@ -490,6 +490,20 @@ TEST_F(ObjectInfoGraph, PixelsFollowTheDayAndNightBlend)
     const int32_t eveningX = RoundClamped(6.0 / 24.0 * (kW - 3)) + 1;
     EXPECT_EQ(graph.GetPixel(midnightX, 60), ColorBlend(0xFFFFFF, Background(midnightX, 60), 90));
     EXPECT_EQ(graph.GetPixel(eveningX, 60), ColorBlend(0xFFFFFF, Background(eveningX, 60), 60));
+    // Another site places the Sun anew, though the midnight stays.
+    std::vector<uint32_t> before;
+    for (int32_t i = 2; i < kW - 60; i += 9)
+        before.push_back(graph.GetPixel(i, 60));
+    GlobalOptions.Observatory.Lon = 105.0;
+    info.DrawAltitudeGraph(graph, canvas, 0, false);
+    int32_t changed = 0;
+    for (int32_t i = 2, k = 0; i < kW - 60; i += 9, ++k) {
+        EXPECT_EQ(graph.GetPixel(i, 60) & 0xFFFFFF, Background(i, 60)) << i;
+        changed += graph.GetPixel(i, 60) != before[static_cast<size_t>(k)];
+    }
+    EXPECT_GT(changed, 5);
+    GlobalOptions.Observatory.Lon = 15.0;
+    info.DrawAltitudeGraph(graph, canvas, 0, false);
     // The hour dots brighten the row of the altitude.
     EXPECT_GT(graph.GetPixel(RoundClamped(3.0 / 24.0 * (kW - 3)) + 1, dotRow) & 0xFF,
               Background(RoundClamped(3.0 / 24.0 * (kW - 3)) + 1, dotRow) & 0xFF);
