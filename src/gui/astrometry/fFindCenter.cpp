@@ -156,7 +156,12 @@ TFormFindCenter::TFormFindCenter(QWidget* parent) : TForm(parent)
         }
         ResolveObject();
     };
-    for (TNumEdit* edit : {&EdFieldX, &EdErrorPerc, &EdMaxRot, &EdPixelRatio})
+    for (TNumEdit* edit : {&EdFieldX, &EdErrorPerc})
+        edit->OnChange = [this](vcl::TComponent*) {
+            ParameterChanged();
+            if (ready_ && isVisible()) ButSetLast.SetEnabled(true);
+        };
+    for (TNumEdit* edit : {&EdMaxRot, &EdPixelRatio})
         edit->OnChange = [this](vcl::TComponent*) { ParameterChanged(); };
     EdMinStars.OnChange = [this](vcl::TComponent*) { UpdateTints(); };
     EdCores.OnChange = [this](vcl::TComponent*) {
@@ -277,7 +282,6 @@ void TFormFindCenter::ParameterChanged()
     if (!ready_) return;
     ButSaveParams.SetEnabled(true);
     UpdateTints();
-    if (isVisible()) ButSetLast.SetEnabled(true);
 }
 
 void TFormFindCenter::UpdateTints()
