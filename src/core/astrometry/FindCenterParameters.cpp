@@ -29,16 +29,16 @@ namespace ov {
 namespace {
 
 // A parameter file holds one short section; anything larger is no such file.
-constexpr std::uintmax_t kMaxPlateSolveFileBytes = 64 * 1024;
+constexpr std::uintmax_t kMaxPlateSolveParameterFileBytes = 64 * 1024;
 // Ten times the arcminutes of one radian, rounded.
-constexpr double kTenArcminPerRadian = 34380.0;
+constexpr double kFovTenArcminPerRadian = 34380.0;
 
-double Clamped(double value, TFindCenterRange range)
+double ClampedToEditRange(double value, TFindCenterRange range)
 {
     return std::clamp(value, range.Min, range.Max);
 }
 
-bool StartsAsCoordinates(std::string_view s)
+bool CentreTextIsCoordinates(std::string_view s)
 {
     if (s.starts_with("°")) return true;
     const char c = s.front();
@@ -46,7 +46,7 @@ bool StartsAsCoordinates(std::string_view s)
 }
 
 // The named objects in the dialog's order of lookup.
-bool ResolveName(const std::string& s, TCentreLookup& found)
+bool ResolveCentreName(const std::string& s, TCentreLookup& found)
 {
     double mag = 0.0;
     int32_t item = 0;
@@ -83,10 +83,10 @@ TCentreLookup ResolveCentreText(std::string_view text)
     const std::string s = UpperCaseAscii(TrimText(text));
     TCentreLookup found;
     if (s.size() < 2) return found;
-    if (StartsAsCoordinates(s))
+    if (CentreTextIsCoordinates(s))
         found.Found = ParseRADecText(s, found.RA, found.Dec, true);
     else
-        found.Found = ResolveName(s, found);
+        found.Found = ResolveCentreName(s, found);
     if (!found.Found) found = TCentreLookup();
     return found;
 }
@@ -133,7 +133,7 @@ std::string ParametersText(const TFindCenterValues& values, double ra, double de
 
 double FieldArcmin(double width, double focal)
 {
-    return RoundClamped(width / focal * kTenArcminPerRadian) / 10.0;
+    return RoundClamped(width / focal * kFovTenArcminPerRadian) / 10.0;
 }
 
 std::string FieldArcminText(double width, double focal)
@@ -143,10 +143,10 @@ std::string FieldArcminText(double width, double focal)
 
 void LoadOptions(const TPlateSolveOptions& options, TFindCenterValues& values, int32_t processors)
 {
-    values.FieldX = Clamped(options.FieldX, kFieldXRange);
-    values.ErrorPerc = Clamped(options.ErrorPercX, kErrorPercRange);
-    values.MaxRot = Clamped(options.ErrorRot, kMaxRotRange);
-    values.PixelRatio = Clamped(options.PixelRatio, kPixelRatioRange);
+    values.FieldX = ClampedToEditRange(options.FieldX, kFieldXRange);
+    values.ErrorPerc = ClampedToEditRange(options.ErrorPercX, kErrorPercRange);
+    values.MaxRot = ClampedToEditRange(options.ErrorRot, kMaxRotRange);
+    values.PixelRatio = ClampedToEditRange(options.PixelRatio, kPixelRatioRange);
     values.FlippedMode = std::clamp(options.FlippedMode, 0, 2);
     values.Meridian = options.MeridianFlip;
     values.Cores = std::clamp(options.CPUCores, 1, std::max(processors, 1));
@@ -175,7 +175,7 @@ bool ReadPlateSolveFile(const std::string& path, TPlateSolveOptions& options)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxPlateSolveFileBytes) return false;
+    if (error || size > kMaxPlateSolveParameterFileBytes) return false;
     const auto lines = platform::LoadStringListUTF8(path);
     if (!lines) return false;
     IniReadObjectFields(*lines, options, 0);

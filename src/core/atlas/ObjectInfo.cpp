@@ -27,33 +27,33 @@ namespace ov {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr double kInfoRadPerDeg = std::numbers::pi / 180.0;
 // Below magnitude 5.5 a star may be one of the named bright stars.
-constexpr double kNamedStarMagLimit = 5.5;
-constexpr uint32_t kGraphNight = 0x041038;
-constexpr uint32_t kGroundDay = 0x70A040;
-constexpr uint32_t kGroundNight = 0x18280A;
-constexpr uint32_t kEdgeShade = 0x040404;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kCursorTextColour = 0xA8D8A8;
-constexpr uint32_t kDateTextColour = 0xFFF4E4;
+constexpr double kInfoNamedStarMagLimit = 5.5;
+constexpr uint32_t kInfoSkyNight = 0x041038;
+constexpr uint32_t kInfoGroundDay = 0x70A040;
+constexpr uint32_t kInfoGroundNight = 0x18280A;
+constexpr uint32_t kInfoEdgeShade = 0x040404;
+constexpr uint32_t kInfoWhite = 0xFFFFFF;
+constexpr uint32_t kInfoCursorTextColour = 0xA8D8A8;
+constexpr uint32_t kInfoDateTextColour = 0xFFF4E4;
 
-double SiteLon()
+double InfoSiteLon()
 {
     return GlobalOptions.Observatory.Lon;
 }
-double SiteLat()
+double InfoSiteLat()
 {
     return GlobalOptions.Observatory.Lat;
 }
 
 // "hh:nn" of a Julian date.
-std::string HourMinuteText(double jd)
+std::string InfoHourMinuteText(double jd)
 {
     return vcl::FormatDateTime("hh:nn", JulianToDateTime(jd));
 }
 
-void MoonAt(double jd, double& ra, double& dec)
+void InfoMoonAt(double jd, double& ra, double& dec)
 {
     double mag = 0.0;
     GlobalSolarSystem.PositionAt(kBodyMoon, jd, ra, dec, mag);
@@ -61,17 +61,17 @@ void MoonAt(double jd, double& ra, double& dec)
 
 // The Moon's refracted altitude nearest to the horizon over 21 steps about
 // T with its position fixed at T.
-double MoonHorizonPass(double t, double step, double& best)
+double InfoMoonHorizonPass(double t, double step, double& best)
 {
     double ra = 0.0;
     double dec = 0.0;
-    MoonAt(t, ra, dec);
+    InfoMoonAt(t, ra, dec);
     const double t0 = t;
     for (int32_t c = -10; c <= 10; ++c) {
         const double tc = t0 + c * step;
         double az = 0.0;
         double alt = 0.0;
-        EquToHorRefracted(ra, dec, SiteLon(), SiteLat(), tc, az, alt);
+        EquToHorRefracted(ra, dec, InfoSiteLon(), InfoSiteLat(), tc, az, alt);
         if (std::fabs(alt) < best) {
             best = std::fabs(alt);
             t = tc;
@@ -100,7 +100,7 @@ double ObjectAltitudeAt(double ra, double dec, double jd)
 {
     double az = 0.0;
     double alt = 0.0;
-    EquToHor(ra, dec, SiteLon(), SiteLat(), jd, az, alt);
+    EquToHor(ra, dec, InfoSiteLon(), InfoSiteLat(), jd, az, alt);
     return alt;
 }
 
@@ -120,7 +120,7 @@ double DaylightFactor(double jd)
     double ra = 0.0;
     double dec = 0.0;
     SunRaDec(jd, ra, dec);
-    const double h = ObjectAltitudeAt(ra / kDegToRad, dec / kDegToRad, jd);
+    const double h = ObjectAltitudeAt(ra / kInfoRadPerDeg, dec / kInfoRadPerDeg, jd);
     return SmoothStep(MapRangeClamped(-20.0, 0.0, h, 0.0, 1.0));
 }
 
@@ -128,8 +128,8 @@ double RefineMoonTransit(double t)
 {
     double ra = 0.0;
     double dec = 0.0;
-    MoonAt(t, ra, dec);
-    return FindTransitTime(ra, dec, SiteLon(), SiteLat(), t);
+    InfoMoonAt(t, ra, dec);
+    return FindTransitTime(ra, dec, InfoSiteLon(), InfoSiteLat(), t);
 }
 
 double RefineMoonHorizonTime(double t)
@@ -137,7 +137,7 @@ double RefineMoonHorizonTime(double t)
     double best = 3.0;
     double step = 1.0 / 240.0;
     for (int32_t pass = 0; pass < 2; ++pass) {
-        t = MoonHorizonPass(t, step, best);
+        t = InfoMoonHorizonPass(t, step, best);
         step /= 10.0;
     }
     return t;
@@ -145,10 +145,10 @@ double RefineMoonHorizonTime(double t)
 
 std::string RiseSetTimeText(double t, double shift, bool isMoon)
 {
-    if (!isMoon) return HourMinuteText(t + shift);
+    if (!isMoon) return InfoHourMinuteText(t + shift);
     const double refined = RefineMoonHorizonTime(t) + shift;
     const int32_t day = static_cast<int32_t>(JulianToCalendar(refined).Day);
-    return HourMinuteText(refined) + "   [ " + std::to_string(day) + " ]";
+    return InfoHourMinuteText(refined) + "   [ " + std::to_string(day) + " ]";
 }
 
 void TObjectInfo::Show(const TSkyItem& item, int32_t itemIndex, double jd, double localOffset)
@@ -174,7 +174,7 @@ std::string TObjectInfo::NameLine(const std::string& name) const
 {
     if (Kind != kSkyKindStar || (name.size() > 6 && Catalog != kSkySourceHipparcos)) return name;
     std::string word;
-    if (ObjMag < kNamedStarMagLimit) word = BrightStarNameAt(ObjRA, ObjDec, ObjMag);
+    if (ObjMag < kInfoNamedStarMagLimit) word = BrightStarNameAt(ObjRA, ObjDec, ObjMag);
     if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
     if (word.empty()) word = Translate("Star");
     std::string designation = name;
@@ -214,15 +214,15 @@ void TObjectInfo::ShiftDays(int32_t days)
 
 double TObjectInfo::TransitTime() const
 {
-    const double t = FindTransitTime(ObjRA, ObjDec, SiteLon(), SiteLat(), JD);
+    const double t = FindTransitTime(ObjRA, ObjDec, InfoSiteLon(), InfoSiteLat(), JD);
     return IsMoon ? RefineMoonTransit(t) : t;
 }
 
 bool TObjectInfo::RiseSetTimes(double& rising, double& setting) const
 {
-    if (NeverRises(ObjDec, SiteLat()) || IsCircumpolar(ObjDec, SiteLat())) return false;
-    const double t = FindTransitTime(ObjRA, ObjDec, SiteLon(), SiteLat(), JD);
-    setting = FindSettingTime(ObjRA, ObjDec, SiteLon(), SiteLat(), t);
+    if (NeverRises(ObjDec, InfoSiteLat()) || IsCircumpolar(ObjDec, InfoSiteLat())) return false;
+    const double t = FindTransitTime(ObjRA, ObjDec, InfoSiteLon(), InfoSiteLat(), JD);
+    setting = FindSettingTime(ObjRA, ObjDec, InfoSiteLon(), InfoSiteLat(), t);
     rising = 2.0 * t - setting;
     return true;
 }
@@ -230,7 +230,8 @@ bool TObjectInfo::RiseSetTimes(double& rising, double& setting) const
 std::string TObjectInfo::CulminationText(double shift) const
 {
     const double t = TransitTime();
-    return HourMinuteText(t + shift) + "   [ " + SignedDegreesText(ObjectAltitudeAt(ObjRA, ObjDec, t)) + " ]";
+    return InfoHourMinuteText(t + shift) + "   [ " + SignedDegreesText(ObjectAltitudeAt(ObjRA, ObjDec, t)) +
+           " ]";
 }
 
 void TObjectInfo::RiseSetTexts(double shift, std::string& rising, std::string& setting) const
@@ -239,7 +240,7 @@ void TObjectInfo::RiseSetTexts(double shift, std::string& rising, std::string& s
     double rise = 0.0;
     double set = 0.0;
     if (!RiseSetTimes(rise, set)) {
-        rising = Translate(NeverRises(ObjDec, SiteLat()) ? "Never" : "Circumpolar");
+        rising = Translate(NeverRises(ObjDec, InfoSiteLat()) ? "Never" : "Circumpolar");
         return;
     }
     rising = RiseSetTimeText(rise, shift, IsMoon);
@@ -262,7 +263,7 @@ TObjectInfo::TGridTexts TObjectInfo::Cells(bool showUT, std::span<const std::str
     } else {
         double az = 0.0;
         double alt = 0.0;
-        EquToHor(ObjRA, ObjDec, SiteLon(), SiteLat(), JD, az, alt);
+        EquToHor(ObjRA, ObjDec, InfoSiteLon(), InfoSiteLat(), JD, az, alt);
         const size_t point = static_cast<size_t>(CompassPointIndex(az));
         const std::string label = point < labels.size() ? labels[point] : std::string();
         cells[2][1] = AzimuthText(az) + "   [ " + label + " ]";
@@ -283,7 +284,7 @@ std::string TObjectInfo::CopyText(int32_t row) const
 
 const std::vector<int32_t>& TObjectInfo::DaylightWeights(double m, int32_t width) const
 {
-    const std::array<double, 3> key = {m, SiteLon(), SiteLat()};
+    const std::array<double, 3> key = {m, InfoSiteLon(), InfoSiteLat()};
     if (key == daylightKey_ && daylightWeights_.size() == static_cast<size_t>(width)) return daylightWeights_;
     daylightWeights_.assign(static_cast<size_t>(width), 0);
     for (int32_t i = 0; i < width; ++i)
@@ -303,20 +304,20 @@ void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t
     const std::vector<int32_t>& weights = DaylightWeights(m, w);
     for (int32_t j = 0; j < h; ++j) {
         const bool sky = j >= h / 2;
-        uint32_t day = sky ? kGraphDay : kGroundDay;
-        uint32_t night = sky ? kGraphNight : kGroundNight;
+        uint32_t day = sky ? kGraphDay : kInfoGroundDay;
+        uint32_t night = sky ? kInfoSkyNight : kInfoGroundNight;
         if (!sky) {
             const uint32_t green = static_cast<uint32_t>(std::min(h / 2 - j, 255)) << 8;
             day = ColorAdd(day, green);
             night = ColorAdd(night, green);
         }
         if (j == 0) {
-            day = ColorAdd(day, kEdgeShade);
-            night = ColorAdd(night, kEdgeShade);
+            day = ColorAdd(day, kInfoEdgeShade);
+            night = ColorAdd(night, kInfoEdgeShade);
         }
         if (j == h - 1) {
-            day = ColorSub(day, kEdgeShade);
-            night = ColorSub(night, kEdgeShade);
+            day = ColorSub(day, kInfoEdgeShade);
+            night = ColorSub(night, kInfoEdgeShade);
         }
         uint32_t* row = graph.PixelPtr(0, j);
         for (int32_t i = 0; i < w; ++i)
@@ -326,11 +327,11 @@ void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t
     for (int32_t k = 0; k <= 24; ++k) {
         const int32_t x = RoundClamped(k / 24.0 * (w - 3)) + 1;
         const double alt = ObjectAltitudeAt(ObjRA, ObjDec, m + k / 24.0 - 0.5);
-        graph.DrawStar(x, RoundClamped((alt / 180.0 + 0.5) * (h - 1)), kWhite, 1.0, 0);
+        graph.DrawStar(x, RoundClamped((alt / 180.0 + 0.5) * (h - 1)), kInfoWhite, 1.0, 0);
         if (k == 6 || k == 9 || k == 12 || k == 15 || k == 18) {
             const int32_t weight = k == 12 ? 90 : 60;
             for (int32_t j = 0; j < h; ++j)
-                graph.SetPixel(x, j, ColorBlend(kWhite, graph.GetPixel(x, j), weight));
+                graph.SetPixel(x, j, ColorBlend(kInfoWhite, graph.GetPixel(x, j), weight));
         }
     }
 
@@ -339,7 +340,7 @@ void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t
     int32_t after = 0;
     DaysAroundMidnight(m, LocalOffset, before, after);
     const int32_t textY = h - canvas.TextHeight("00") - 4;
-    canvas.SetFontColor(kWhite);
+    canvas.SetFontColor(kInfoWhite);
     canvas.TextOut(6, textY, vcl::Format("%.2d", {before}));
     canvas.TextOut(w - canvas.TextWidth("00") - 6, textY, vcl::Format("%.2d", {after}));
 
@@ -350,10 +351,10 @@ void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t
     shown = RoundClamped(48.0 * shown) / 48.0;
     std::string cursor = vcl::FormatDateTime("hh:nn", shown);
     if (over) cursor += "  " + SignedDegreesText(ObjectAltitudeAt(ObjRA, ObjDec, m + f));
-    canvas.SetFontColor(kCursorTextColour);
+    canvas.SetFontColor(kInfoCursorTextColour);
     canvas.TextOut((w - canvas.TextWidth(cursor) + 2) / 2, textY, cursor);
 
-    canvas.SetFontColor(kDateTextColour);
+    canvas.SetFontColor(kInfoDateTextColour);
     canvas.TextOut(6, 5,
                    vcl::FormatDateTime("yyyy mmm dd", JulianToDateTime(showUT ? JD : JD + LocalOffset)));
 
@@ -365,13 +366,14 @@ void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t
     double moonRA = 0.0;
     double moonDec = 0.0;
     MoonRaDecForObserver(tm, 0.0, moonRA, moonDec);
-    const double distance =
-        AngularDistanceRad(ObjRA * kDegToRad, moonRA * kDegToRad, ObjDec * kDegToRad, moonDec * kDegToRad) /
-        kDegToRad;
+    const double distance = AngularDistanceRad(ObjRA * kInfoRadPerDeg, moonRA * kInfoRadPerDeg,
+                                               ObjDec * kInfoRadPerDeg, moonDec * kInfoRadPerDeg) /
+                            kInfoRadPerDeg;
     const std::string text = std::to_string(RoundClamped(distance)) + "°";
     canvas.TextOut(w - canvas.TextWidth(text) - 2, 5, text);
     graph.DrawPhaseDiskBright(w - canvas.TextWidth("000°") - 15, h - 14, 10,
-                              LunationPhase(sunRA, sunDec, moonRA * kDegToRad, moonDec * kDegToRad), 0.0);
+                              LunationPhase(sunRA, sunDec, moonRA * kInfoRadPerDeg, moonDec * kInfoRadPerDeg),
+                              0.0);
 }
 
 } // namespace ov

@@ -43,7 +43,7 @@ void SetupFindCenterEdit(TNumEdit& edit, TFindCenterRange range, double value, d
     edit.SetValue(value);
 }
 
-TColor TintColor(TFindCenterTint tint)
+TColor FindCenterTintColor(TFindCenterTint tint)
 {
     switch (tint) {
     case TFindCenterTint::Yellow:
@@ -287,9 +287,9 @@ void TFormFindCenter::ParameterChanged()
 void TFormFindCenter::UpdateTints()
 {
     const double percent = EdErrorPerc.GetValue();
-    vcl::SetControlColor(EdErrorPerc, TintColor(ErrorPercTint(percent)));
-    vcl::SetControlColor(EdPixelRatio, TintColor(PixelRatioTint(EdPixelRatio.GetValue())));
-    vcl::SetControlColor(EdMinStars, TintColor(MinStarsTint(EdMinStars.GetIntValue(), percent)));
+    vcl::SetControlColor(EdErrorPerc, FindCenterTintColor(ErrorPercTint(percent)));
+    vcl::SetControlColor(EdPixelRatio, FindCenterTintColor(PixelRatioTint(EdPixelRatio.GetValue())));
+    vcl::SetControlColor(EdMinStars, FindCenterTintColor(MinStarsTint(EdMinStars.GetIntValue(), percent)));
     CBMeridian.SetEnabled(MeridianFlipAllowed(EdMaxRot.GetValue()));
 }
 

@@ -28,19 +28,19 @@ namespace ov {
 namespace {
 
 // The design's paint box of the graph.
-constexpr int32_t kGraphWidth = 398;
-constexpr int32_t kGraphHeight = 82;
+constexpr int32_t kInfoGraphWidth = 398;
+constexpr int32_t kInfoGraphHeight = 82;
 // The selected row once the grid has been clicked.
-constexpr TColor kSelectedRowShade = 0xE1E;
+constexpr TColor kInfoSelectedRowShade = 0xE1E;
 // A name line longer than this gets the smaller font beside "Show always".
-constexpr size_t kLongNameLine = 30;
+constexpr size_t kInfoLongNameLine = 30;
 
-QString InfoText(const char* text)
+QString AtlasInfoText(const char* text)
 {
     return QString::fromStdString(Translate(text));
 }
 
-void SetLabelFontSize(QWidget& widget, int32_t points)
+void SetInfoFontSize(QWidget& widget, int32_t points)
 {
     QFont font = widget.font();
     font.setPointSize(points);
@@ -90,18 +90,18 @@ TFormAtlasInfo::TFormAtlasInfo(QWidget* parent) : TForm(parent)
     KeyPreview = true;
     EdName.setGeometry(8, 8, 399, 26);
     EdName.setReadOnly(true);
-    CBAlwaysVisible.SetText(InfoText("Show always"));
+    CBAlwaysVisible.SetText(AtlasInfoText("Show always"));
     CBAlwaysVisible.setGeometry(300, 38, 107, 22);
     CBAlwaysVisible.SetVisible(false);
-    ButObs.SetText(InfoText("Please set observatory location"));
+    ButObs.SetText(AtlasInfoText("Please set observatory location"));
     ButObs.setGeometry(8, 38, 280, 22);
     ButObs.setFlat(true);
     DG.setGeometry(9, 65, 397, 116);
     ShapeDG.setFrameShape(QFrame::Box);
-    PBox.setGeometry(8, 186, kGraphWidth, kGraphHeight);
+    PBox.setGeometry(8, 186, kInfoGraphWidth, kInfoGraphHeight);
     PBox.setMouseTracking(true);
     PBox.installEventFilter(this);
-    GBDate.SetText(InfoText("Date and time"));
+    GBDate.SetText(AtlasInfoText("Date and time"));
     GBDate.setGeometry(8, 272, 300, 56);
     LabelUT.setGeometry(8, 18, 160, 16);
     LabelLT.setGeometry(8, 34, 160, 16);
@@ -117,13 +117,13 @@ TFormAtlasInfo::TFormAtlasInfo(QWidget* parent) : TForm(parent)
         label->setGeometry(176 + 40 * static_cast<int32_t>(i), 36, 36, 14);
         label->setAlignment(Qt::AlignHCenter);
     }
-    CBUT.SetText(InfoText("UT"));
+    CBUT.SetText(AtlasInfoText("UT"));
     CBUT.setGeometry(316, 278, 90, 22);
     ButOk.SetText("OK");
     ButOk.setGeometry(316, 304, 44, 24);
     ButOk.ModalResult = vcl::mrOk;
     ButOk.SetDefault(true);
-    ButHelp.SetText(InfoText("Help"));
+    ButHelp.SetText(AtlasInfoText("Help"));
     ButHelp.setGeometry(364, 304, 44, 24);
 
     CBAlwaysVisible.OnClick = [this](vcl::TComponent*) { CBAlwaysVisibleClick(); };
@@ -150,9 +150,9 @@ void TFormAtlasInfo::FormCreate()
     ButObs.SetText("* " + ButObs.Text());
     ButObs.SetVisible(GlobalOptions.Observatory.IsDefaultSite());
     for (vcl::TLabel* label : {&LabDay1, &LabDay7, &LabDay30})
-        SetLabelFontSize(*label, 8);
-    SetLabelFontSize(LabelUT, 9);
-    SetLabelFontSize(LabelLT, 9);
+        SetInfoFontSize(*label, 8);
+    SetInfoFontSize(LabelUT, 9);
+    SetInfoFontSize(LabelLT, 9);
 }
 
 void TFormAtlasInfo::FormShow()
@@ -166,7 +166,7 @@ void TFormAtlasInfo::FormShow()
         setWindowTitle(QString::fromStdString(SkyItemKindNames[static_cast<size_t>(Item->Kind)]));
     const std::string line = Info.NameLine(Item->Name);
     EdName.SetText(QString::fromStdString(line));
-    SetLabelFontSize(EdName, markable && line.size() > kLongNameLine ? 10 : 11);
+    SetInfoFontSize(EdName, markable && line.size() > kInfoLongNameLine ? 10 : 11);
     if (markable) {
         const int32_t textWidth = CBAlwaysVisible.fontMetrics().horizontalAdvance(CBAlwaysVisible.Text());
         const int32_t boxWidth = ScaleByDpi(13) + textWidth + 12;
@@ -267,7 +267,7 @@ void TFormAtlasInfo::DGDrawCell(vcl::TCanvas& canvas, int32_t col, int32_t row, 
                                 const TObjectInfo::TGridTexts& cells)
 {
     TColor back = vcl::SysColor(vcl::clWindow);
-    if (GridClicked && row == DG.Row) back = ColorSub(back, kSelectedRowShade);
+    if (GridClicked && row == DG.Row) back = ColorSub(back, kInfoSelectedRowShade);
     canvas.Brush.Color = back;
     canvas.FillRect(rect);
     canvas.Font.Color = vcl::clWindowText;
