@@ -10,15 +10,16 @@ namespace ov {
 // What the plate-solve dialog's controls hold.
 struct TFindCenterValues
 {
-    double FieldX = 30.0;     // EdFieldX, arcminutes across the image
+    double FieldX = 15.0;     // EdFieldX, arcminutes across the image
     double ErrorPerc = 2.0;   // EdErrorPerc, tolerance of the field, percent
     double MaxRot = 180.0;    // EdMaxRot, degrees
     double PixelRatio = 1.0;  // EdPixelRatio
     int32_t FlippedMode = 0;  // CBFlippedMode: 0 not flipped, 1 flipped, 2 unknown
     bool Meridian = false;    // CBMeridian
-    double SizeRA = 4.0;      // EdSizeRA, degrees searched
-    double SizeDe = 4.0;      // EdSizeDe
+    double SizeRA = 3.0;      // EdSizeRA, degrees searched
+    double SizeDe = 3.0;      // EdSizeDe
     double MinStars = 5.0;    // EdMinStars
+    int32_t Cores = 2;        // EdCores, threads of the search
     bool ManualStars = false; // CBManualStars: the document's own stars
 };
 
@@ -39,11 +40,11 @@ public:
     virtual void SetCentre(double ra, double dec) = 0;
     virtual vcl::TModalResult ShowModal() = 0;
 
-    // The approximate right ascension and declination, degrees.
-    double RA = 0.0;
-    double Dec = 0.0;
+    // The resolved search centre, degrees.
+    double CentreRA = 0.0;
+    double CentreDec = 0.0;
     // The field width of the last solve, arcminutes.
-    double FoundFieldWidth = 0.0;
+    double LastField = 0.0;
 };
 
 } // namespace ov

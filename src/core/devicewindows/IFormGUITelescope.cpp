@@ -44,4 +44,9 @@ std::string TelescopePlateSolveAndSync(TAstroDocument* document)
     return "Plate solve: Cannot read telescope";
 }
 
+void TelescopeShowCalibration()
+{
+    if (IFormGUITelescope* window = FormGUITelescope()) window->ShowCalibration();
+}
+
 } // namespace ov

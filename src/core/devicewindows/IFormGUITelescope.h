@@ -56,6 +56,9 @@ public:
 
     // Fills the target list with the demonstration targets.
     virtual void FillDemoTargets() {}
+    // Rewrites the centring summary from the plate-solve options after they
+    // changed; a window without the centring page has nothing to rewrite.
+    virtual void ShowCalibration() {}
 
     // Placed once at the camera window's position.
     bool Placed = false;
@@ -80,5 +83,6 @@ bool TelescopeMeridianFlipBusy();
 void TelescopeFocuserMotion(int32_t code);
 void TelescopeDisconnect();
 std::string TelescopePlateSolveAndSync(TAstroDocument* document);
+void TelescopeShowCalibration();
 
 } // namespace ov

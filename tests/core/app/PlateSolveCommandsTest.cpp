@@ -46,8 +46,8 @@ public:
     void SetCentre(double ra, double dec) override
     {
         Centres.emplace_back(ra, dec);
-        RA = ra;
-        Dec = dec;
+        CentreRA = ra;
+        CentreDec = dec;
     }
     vcl::TModalResult ShowModal() override
     {
@@ -145,8 +145,8 @@ TEST_F(PlateSolveCommandsTest, DialogValuesReachTheSearchInOrderAsSingles)
     TAstroDocument* document = Open(400, 300);
     ASSERT_NE(vcl::TFormFactory<IFormFindCenter>::Ensure(), nullptr);
     dialog->Given = {37.0, 3.0, 12.5, 1.1, 2, true, 2.5, 3.5, 7.0, false};
-    dialog->RA = 123.456789012;
-    dialog->Dec = -45.678901234;
+    dialog->CentreRA = 123.456789012;
+    dialog->CentreDec = -45.678901234;
     EXPECT_TRUE(PlateSolveActiveDocument(false, Recording(true)));
     EXPECT_EQ(dialog->Shown, 1);
     ASSERT_EQ(searched.size(), 1u);
@@ -166,8 +166,8 @@ TEST_F(PlateSolveCommandsTest, DialogValuesReachTheSearchInOrderAsSingles)
     EXPECT_TRUE(s.ShowProgress);
     EXPECT_FALSE(s.UseDocumentStars);
     // A field 1 degree wide is 60 arcminutes in the dialog.
-    EXPECT_DOUBLE_EQ(dialog->FoundFieldWidth, document->Image->FieldWidth() * 57.29577951308232 * 60.0);
-    EXPECT_NEAR(dialog->FoundFieldWidth, 60.0, 0.01);
+    EXPECT_DOUBLE_EQ(dialog->LastField, document->Image->FieldWidth() * 57.29577951308232 * 60.0);
+    EXPECT_NEAR(dialog->LastField, 60.0, 0.01);
     EXPECT_TRUE(Ui.Boxes.empty());
 }
 

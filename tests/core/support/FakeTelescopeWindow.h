@@ -52,6 +52,7 @@ public:
     bool GuideRA(double, double, int32_t&) override { return false; }
     bool GuideDec(double, int32_t&) override { return false; }
     void MoveDirection(const std::string&, int32_t, bool) override {}
+    void ShowCalibration() override { ++Calibrations; }
 
     double Ra = 0.0;
     double Dec = 0.0;
@@ -60,6 +61,7 @@ public:
     double TargetRaHours = 0.0;
     double TargetDecDeg = 0.0;
     int32_t Solves = 0;
+    int32_t Calibrations = 0;
     std::vector<std::pair<double, double>> Slews;
 };
 

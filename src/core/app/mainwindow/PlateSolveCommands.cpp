@@ -39,8 +39,8 @@ TStarFieldSettings FindCenterSettings(const IFormFindCenter& dialog)
     settings.PixelRatio = static_cast<float>(v.PixelRatio);
     settings.FlippedMode = v.FlippedMode;
     settings.MeridianFlip = v.Meridian;
-    settings.RA = static_cast<float>(dialog.RA);
-    settings.Dec = static_cast<float>(dialog.Dec);
+    settings.RA = static_cast<float>(dialog.CentreRA);
+    settings.Dec = static_cast<float>(dialog.CentreDec);
     settings.SizeRA = static_cast<float>(v.SizeRA);
     settings.SizeDec = static_cast<float>(v.SizeDe);
     settings.MinStars = static_cast<float>(v.MinStars);
@@ -87,7 +87,7 @@ bool PlateSolveActiveDocument(bool immediate, const TStarFieldSearch& search)
                                          Translate("Parameters") + ": " + dialog->ParametersText() + ").");
         return false;
     }
-    dialog->FoundFieldWidth = document->Image->FieldWidth() * kArcminPerRadian;
+    dialog->LastField = document->Image->FieldWidth() * kArcminPerRadian;
     document->RedrawView();
     document->NotifyChartWindow();
     document->NotifyHistoryWindows();

@@ -26,6 +26,7 @@
 #include "app/startup/fSplash.h"
 #include "devices/AscomChooserDialog.h"
 #include "astrometry/fBatchPhotometry.h"
+#include "astrometry/fFindCenter.h"
 #include "astrometry/fMPC80.h"
 #include "astrometry/fAstrom.h"
 #include "astrometry/fFindStars.h"
@@ -286,6 +287,7 @@ int ProgramMain(int argc, char** argv)
     InstallFindStarsDialog();
     InstallAstrometryWindow();
     InstallBatchPhotometryWindow();
+    InstallFormFindCenter();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
