@@ -1,6 +1,7 @@
 #include "astrometry/StarGridFields.h"
 
 #include "astrometry/TStarItem.h"
+#include "base/Colors.h"
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TStarOptions.h"
@@ -174,6 +175,19 @@ std::string StarCellCopyText(const TStarItem& star, int32_t index, int32_t field
     if (field == kStarFieldAstroRef) return star.AstroRef ? "True" : "False";
     if (field == kStarFieldPhotoRef) return star.PhotoRef ? "True" : "False";
     return StarCellText(star, index, field);
+}
+
+vcl::TColor StarCellBackground(vcl::TColor window, bool current, bool marked, bool dark)
+{
+    vcl::TColor color = window;
+    if (current) color = ColorSub(color, 0x000C20);
+    if (marked) color = ColorSub(color, 0x300400);
+    return dark ? ColorAdd(color, 0x484848) : color;
+}
+
+vcl::TColor StarRowNumberColor(bool dark)
+{
+    return dark ? 0xFFD0D0 : 0x805050;
 }
 
 int32_t FirstColumnToFit(std::span<const int32_t> columnWidths, int32_t clientWidth)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/SystemColors.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -59,6 +61,13 @@ std::string StarCellText(const TStarItem& star, int32_t index, int32_t field);
 // The text "Copy selected cell" gives: the cell text, with "True" or
 // "False" for the reference columns.
 std::string StarCellCopyText(const TStarItem& star, int32_t index, int32_t field);
+
+// The fill of a star row's cell: the window colour (resolved), less 32 red
+// and 12 green on the current row, less 48 blue and 4 green for a marked
+// star, then 72 lighter in every channel in the dark skin.
+vcl::TColor StarCellBackground(vcl::TColor window, bool current, bool marked, bool dark);
+// The row-number column's text colour.
+vcl::TColor StarRowNumberColor(bool dark);
 
 // The leftmost column from which every column to the right fits into
 // ClientWidth + 4 pixels, kept within 0 .. count - 2.

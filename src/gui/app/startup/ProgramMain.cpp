@@ -25,6 +25,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "devices/AscomChooserDialog.h"
+#include "astrometry/TFormStars.h"
 #include "astrometry/fBatchPhotometry.h"
 #include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
@@ -253,6 +254,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormEdPixel();
     InstallStatisticsWindow();
     InstallHistoryWindow();
+    InstallStarsWindow();
     InstallZoomWindow();
     InstallHeaderWindow();
     InstallHistogramWindow();
