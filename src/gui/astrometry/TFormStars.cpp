@@ -598,7 +598,9 @@ bool TFormStars::eventFilter(QObject* watched, QEvent* event)
             const auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat()) GridKeyUp(key->key(), key->modifiers());
         }
-    } else if (watched == PanHBar || watched == PanDG) {
+    } else if ((watched == PanHBar || watched == PanDG) &&
+               (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                type == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int32_t x = static_cast<int32_t>(mouse->scenePosition().x());
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
