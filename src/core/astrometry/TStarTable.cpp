@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -75,6 +76,29 @@ template <class Key> void QuickSortByKey(std::span<TStarItem> items, int32_t sig
                        return sign * SignOfDifference(key(a) - key(b));
                    });
 }
+
+} // namespace
+
+double StarSortKey(const TStarItem& s, int32_t field);
+
+namespace {
+
+// The sort of one numeric field, its key inlined.
+template <int32_t Field> void SortStarsByField(std::span<TStarItem> items, int32_t sign)
+{
+    QuickSortByKey(items, sign, [](const TStarItem& s) { return StarSortKey(s, Field); });
+}
+
+using TStarFieldSort = void (*)(std::span<TStarItem>, int32_t);
+
+template <int32_t... Fields> constexpr std::array<TStarFieldSort, sizeof...(Fields)> StarFieldSorts(
+    std::integer_sequence<int32_t, Fields...>)
+{
+    return {&SortStarsByField<Fields>...};
+}
+
+// One sort per numeric field, 0 .. 18.
+constexpr auto kStarFieldSorts = StarFieldSorts(std::make_integer_sequence<int32_t, kStarFieldName>());
 
 } // namespace
 
@@ -302,20 +326,11 @@ int32_t TStarTable::Compare(const TStarItem& a, const TStarItem& b, int32_t fiel
 void TStarTable::QuickSort(std::span<TStarItem> items, int32_t field) const
 {
     const int32_t sign = field == SortColumn ? -1 : 1;
-    auto by = [&](auto key) { QuickSortByKey(items, sign, key); };
-    switch (field) {
-    case 3:
-        return by([](const TStarItem& s) { return s.Flux; });
-    case 10:
-        return by([](const TStarItem& s) { return -s.Mag; });
-    case kStarFieldName:
-        if (items.size() < 2) return;
-        return QuickSortRange(items.data(), 0, static_cast<int32_t>(items.size()) - 1,
-                              [sign](const TStarItem& a, const TStarItem& b) {
-                                  return sign * CompareStarNames(a, b);
-                              });
-    default:
-        return by([field](const TStarItem& s) { return StarSortKey(s, field); });
+    if (field >= 0 && field < kStarFieldName) {
+        kStarFieldSorts[static_cast<size_t>(field)](items, sign);
+    } else if (field == kStarFieldName && items.size() >= 2) {
+        QuickSortRange(items.data(), 0, static_cast<int32_t>(items.size()) - 1,
+                       [sign](const TStarItem& a, const TStarItem& b) { return sign * CompareStarNames(a, b); });
     }
 }
 
