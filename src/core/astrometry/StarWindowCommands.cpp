@@ -13,6 +13,7 @@
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextHelpers.h"
+#include "base/geometry/AngleUnits.h"
 #include "base/geometry/AngularDistance.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/geometry/TAlignMatrix.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace ov {
@@ -51,8 +51,6 @@ constexpr TStarFieldItem kStarFieldItems[] = {
 constexpr int32_t kCopyScalePercent = 2;
 // A star is looked for within the image width divided by this.
 constexpr int32_t kCopySearchDivisor = 800;
-
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 
 void RefreshAllStarWindows()
 {
@@ -227,10 +225,10 @@ void ShowStarStatistics(const TStarTable& table)
 
 std::string SkySeparationText(double ra1, double dec1, double ra2, double dec2)
 {
-    const double a1 = ra1 / kDegPerRad;
-    const double a2 = ra2 / kDegPerRad;
-    const double d1 = dec1 / kDegPerRad;
-    const double d2 = dec2 / kDegPerRad;
+    const double a1 = ra1 * kRadPerDeg;
+    const double a2 = ra2 * kRadPerDeg;
+    const double d1 = dec1 * kRadPerDeg;
+    const double d2 = dec2 * kRadPerDeg;
     const std::string angle = Translate("Position angle") + " ";
     return vcl::Format("%s = %s\r%s = %6.3f°\r%s = %6.3f°",
                        {Translate("Separation"), ArcMinSecText(AngularDistanceRad(a1, a2, d1, d2)),

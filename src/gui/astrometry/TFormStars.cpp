@@ -64,6 +64,8 @@ TFormStars::TFormStars(QWidget* parent)
     setMinimumSize(200, 80);
     PanClient->EraseBackground = true;
     PanDG->EraseBackground = true;
+    // The grid's thin frame: the panel shows one pixel round it.
+    PanDG->Color = vcl::clBtnShadow;
     PanHBar->EraseBackground = true;
     PanTop->OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
                                int32_t) { CaptionUp(button, x); };

@@ -2,6 +2,7 @@
 #include "astrometry/StarWindowCommands.h"
 #include "astrometry/TStarTable.h"
 #include "base/SexagesimalTexts.h"
+#include "base/geometry/AngleUnits.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "core/documents/DocumentTestSupport.h"
 #include "core/platform/TempFolder.h"
@@ -23,8 +24,6 @@
 
 namespace ov {
 namespace star_window_commands_test {
-
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 TStarItem PixelStar(float xc, float yc, double flux)
 {
@@ -302,18 +301,18 @@ TEST(StarSeparationTexts, SkySeparationAgreesWithErfa)
     for (const Pair& p : pairs) {
         const std::vector<std::string> lines = Lines(SkySeparationText(p.Ra1, p.Dec1, p.Ra2, p.Dec2));
         ASSERT_EQ(lines.size(), 3u);
-        const double a1 = p.Ra1 * star_window_commands_test::kRadPerDeg;
-        const double d1 = p.Dec1 * star_window_commands_test::kRadPerDeg;
-        const double a2 = p.Ra2 * star_window_commands_test::kRadPerDeg;
-        const double d2 = p.Dec2 * star_window_commands_test::kRadPerDeg;
-        const double sepArcsec = eraSeps(a1, d1, a2, d2) / star_window_commands_test::kRadPerDeg * 3600.0;
+        const double a1 = p.Ra1 * kRadPerDeg;
+        const double d1 = p.Dec1 * kRadPerDeg;
+        const double a2 = p.Ra2 * kRadPerDeg;
+        const double d2 = p.Dec2 * kRadPerDeg;
+        const double sepArcsec = eraSeps(a1, d1, a2, d2) / kRadPerDeg * 3600.0;
         int minutes = 0;
         double seconds = 0.0;
         ASSERT_EQ(std::sscanf(lines[0].c_str(), "Separation = %d' %lf\"", &minutes, &seconds), 2) << lines[0];
         EXPECT_NEAR(minutes * 60.0 + seconds, sepArcsec, 0.006) << lines[0];
         // North through east, as ERFA counts it, in (-180, 180].
         EXPECT_EQ(lines[1].rfind("Position angle North = ", 0), 0u);
-        const double north = eraPas(a1, d1, a2, d2) / star_window_commands_test::kRadPerDeg;
+        const double north = eraPas(a1, d1, a2, d2) / kRadPerDeg;
         EXPECT_NEAR(std::remainder(ValueOf(lines[1]) - north, 360.0), 0.0, 0.02) << lines[1];
         // From west towards north: 90 degrees more.
         EXPECT_EQ(lines[2].rfind("Position angle West = ", 0), 0u);
