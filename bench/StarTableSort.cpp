@@ -30,7 +30,8 @@ const std::vector<ov::TStarItem>& Stars()
         for (int64_t i = 0; i < kStars; ++i) {
             ov::TStarItem& s = v[i];
             s.Init(static_cast<int32_t>(unit(engine) * 4000), static_cast<int32_t>(unit(engine) * 3000),
-                   6 + static_cast<int32_t>(unit(engine) * 3), 2, 8 + static_cast<int32_t>(unit(engine) * 4), 0.0);
+                   6 + static_cast<int32_t>(unit(engine) * 3), 2, 8 + static_cast<int32_t>(unit(engine) * 4),
+                   0.0);
             s.Serial = static_cast<int32_t>(i + 1);
             s.Xc = static_cast<float>(s.X + unit(engine));
             s.Yc = static_cast<float>(s.Y + unit(engine));

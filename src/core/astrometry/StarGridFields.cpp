@@ -20,10 +20,10 @@ struct TStarFieldLook
 };
 
 constexpr TStarFieldLook kStarFieldLooks[kStarFieldCount] = {
-    {"N#", 0.6},    {"Xc", 1.0},     {"Yc", 1.0},     {"ADU", 1.4},   {"A", 0.4},    {"P", 0.4},
-    {"R.A.°", 1.5}, {"DEC.°", 1.45}, {"R.A.", 1.65},  {"DEC", 1.7},   {"Mag.", 1.0}, {"B-V", 1.0},
-    {"OC pos", 1.0}, {"OC mag", 1.0}, {"FWHM", 0.9},  {"Round", 0.9}, {"S/N", 0.9},  {"PSNR", 0.75},
-    {"A_G_B", 1.2}, {"", 2.7},
+    {"N#", 0.6},    {"Xc", 1.0},    {"Yc", 1.0},     {"ADU", 1.4},    {"A", 0.4},
+    {"P", 0.4},     {"R.A.°", 1.5}, {"DEC.°", 1.45}, {"R.A.", 1.65},  {"DEC", 1.7},
+    {"Mag.", 1.0},  {"B-V", 1.0},   {"OC pos", 1.0}, {"OC mag", 1.0}, {"FWHM", 0.9},
+    {"Round", 0.9}, {"S/N", 0.9},   {"PSNR", 0.75},  {"A_G_B", 1.2},  {"", 2.7},
 };
 
 // Screens denser than this get columns scaled to their pixels per inch.
@@ -79,7 +79,8 @@ void ResetStarGridFields()
 int32_t StarGridColumnCount()
 {
     int32_t count = 0;
-    for (const bool shown : gStarGridFields) count += shown ? 1 : 0;
+    for (const bool shown : gStarGridFields)
+        count += shown ? 1 : 0;
     return count;
 }
 
@@ -88,7 +89,8 @@ int32_t ColumnOfField(int32_t field)
     if (!IsStarField(field)) return field;
     if (!gStarGridFields[field]) return -1;
     int32_t column = 0;
-    for (int32_t f = 0; f < field; ++f) column += gStarGridFields[f] ? 1 : 0;
+    for (int32_t f = 0; f < field; ++f)
+        column += gStarGridFields[f] ? 1 : 0;
     return column;
 }
 

@@ -102,7 +102,8 @@ bool DeleteChosenStars(TStarTable& table)
     if (chosen.empty()) return false;
     std::sort(chosen.begin(), chosen.end(), std::greater<>());
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-    for (const int32_t index : chosen) table.Document->Stars.Delete(index);
+    for (const int32_t index : chosen)
+        table.Document->Stars.Delete(index);
     table.Document->RedrawView();
     return true;
 }
@@ -133,7 +134,8 @@ void ResetStarCalibration(TStarTable& table, bool all)
         star.PhotoRef = false;
     };
     if (all) {
-        for (TStarItem& star : table.Document->Stars.Items()) reset(star);
+        for (TStarItem& star : table.Document->Stars.Items())
+            reset(star);
         return;
     }
     for (const int32_t index : table.ChosenStars())
@@ -238,8 +240,9 @@ std::string SkySeparationText(double ra1, double dec1, double ra2, double dec2)
 
 std::string PixelSeparationText(double dx, double dy)
 {
-    return vcl::Format("%s = %6.2f pixel\r%s = %6.3f°", {Translate("Separation"), std::sqrt(dx * dx + dy * dy),
-                                                          Translate("Angle"), std::atan2(dy, dx) * kDegPerRad});
+    return vcl::Format("%s = %6.2f pixel\r%s = %6.3f°",
+                       {Translate("Separation"), std::sqrt(dx * dx + dy * dy), Translate("Angle"),
+                        std::atan2(dy, dx) * kDegPerRad});
 }
 
 bool ShowStarSeparation(const TStarTable& table)

@@ -101,7 +101,8 @@ bool OpenStarFileInto(TStarTable& table);
 bool ReopenStarFile(TStarTable& table);
 // "Save": the save dialog, the list written as a star file.
 bool SaveStarFileFrom(const TStarTable& table);
-inline constexpr const char* kStarOpenFilter = "Star and Text files|*.sta;*.txt|Star files|*.sta|All files|*.*";
+inline constexpr const char* kStarOpenFilter =
+    "Star and Text files|*.sta;*.txt|Star files|*.sta|All files|*.*";
 inline constexpr const char* kStarSaveFilter = "Star files|*.sta|All files|*.*";
 
 // "Copy from other image": another image's stars carried onto this one

@@ -50,8 +50,10 @@ template <class Cmp> void QuickSortRange(TStarItem* items, int32_t lo, int32_t h
         int32_t j = hi;
         const TStarItem pivot = items[lo + (hi - lo) / 2];
         do {
-            while (i < hi && cmp(items[i], pivot) > 0) ++i;
-            while (j > lo && cmp(items[j], pivot) < 0) --j;
+            while (i < hi && cmp(items[i], pivot) > 0)
+                ++i;
+            while (j > lo && cmp(items[j], pivot) < 0)
+                --j;
             if (i <= j) {
                 if (i != j && cmp(items[i], items[j]) != 0) std::swap(items[i], items[j]);
                 ++i;
@@ -91,8 +93,9 @@ template <int32_t Field> void SortStarsByField(std::span<TStarItem> items, int32
 
 using TStarFieldSort = void (*)(std::span<TStarItem>, int32_t);
 
-template <int32_t... Fields> constexpr std::array<TStarFieldSort, sizeof...(Fields)> StarFieldSorts(
-    std::integer_sequence<int32_t, Fields...>)
+template <int32_t... Fields>
+constexpr std::array<TStarFieldSort, sizeof...(Fields)>
+StarFieldSorts(std::integer_sequence<int32_t, Fields...>)
 {
     return {&SortStarsByField<Fields>...};
 }
@@ -246,11 +249,11 @@ void TStarTable::SetRow(int32_t row)
     Row = std::clamp(row, 1, std::max(1, RowCount - 1));
 }
 
-void TStarTable::MoveSelection(bool forward)
+int32_t TStarTable::MovedRow(bool forward) const
 {
     const int32_t stars = StarCount();
-    if (stars == 0) return;
-    Row = std::clamp(Row + (forward ? 1 : -1), 1, stars);
+    if (stars == 0) return Row;
+    return std::clamp(Row + (forward ? 1 : -1), 1, stars);
 }
 
 int32_t TStarTable::StarAtClick(int32_t x, int32_t y, int32_t windowWidth)
@@ -285,7 +288,8 @@ void TStarTable::RestoreSelection()
 void TStarTable::HighlightNothing()
 {
     if (Document == nullptr) return;
-    for (TStarItem& star : Document->Stars.Items()) star.Highlighted = false;
+    for (TStarItem& star : Document->Stars.Items())
+        star.Highlighted = false;
     Document->HighlightStar(-1, 0, false, false);
 }
 
@@ -329,8 +333,9 @@ void TStarTable::QuickSort(std::span<TStarItem> items, int32_t field) const
     if (field >= 0 && field < kStarFieldName) {
         kStarFieldSorts[static_cast<size_t>(field)](items, sign);
     } else if (field == kStarFieldName && items.size() >= 2) {
-        QuickSortRange(items.data(), 0, static_cast<int32_t>(items.size()) - 1,
-                       [sign](const TStarItem& a, const TStarItem& b) { return sign * CompareStarNames(a, b); });
+        QuickSortRange(
+            items.data(), 0, static_cast<int32_t>(items.size()) - 1,
+            [sign](const TStarItem& a, const TStarItem& b) { return sign * CompareStarNames(a, b); });
     }
 }
 

@@ -82,8 +82,10 @@ public:
     bool Reload();
     // The current row, kept within 1 .. RowCount - 1.
     void SetRow(int32_t row);
-    // The current row one star down (Forward) or up, within the stars.
-    void MoveSelection(bool forward);
+    // The row one star down (Forward) or up from the current one, within
+    // the stars; the current row when there are none.
+    int32_t MovedRow(bool forward) const;
+    void MoveSelection(bool forward) { Row = MovedRow(forward); }
 
     // --- The image ---
     // The star under an image click at (X, Y), -1 when none or when the

@@ -1,8 +1,8 @@
 #include "astrometry/StarGridDelegate.h"
 
 #include "astrometry/StarGridFields.h"
-#include "astrometry/TStarList.h"
 #include "astrometry/TFormStars.h"
+#include "astrometry/TStarList.h"
 #include "base/Colors.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/QtColors.h"
@@ -49,7 +49,8 @@ void DrawTick(QPainter& painter, const QRect& rect)
 
 } // namespace
 
-TStarGridModel::TStarGridModel(const TFormStars& form, QObject* parent) : QAbstractTableModel(parent), form_(form)
+TStarGridModel::TStarGridModel(const TFormStars& form, QObject* parent)
+    : QAbstractTableModel(parent), form_(form)
 {
 }
 

@@ -48,7 +48,8 @@ class TStarGridDelegate : public QStyledItemDelegate
 public:
     explicit TStarGridDelegate(const TFormStars& form, QObject* parent);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     const TFormStars& form_;

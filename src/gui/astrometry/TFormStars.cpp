@@ -1,10 +1,10 @@
 #include "astrometry/TFormStars.h"
 
+#include "app/commands/DocumentResolution.h"
 #include "astrometry/StarFiles.h"
 #include "astrometry/StarGridDelegate.h"
 #include "astrometry/StarGridFields.h"
 #include "astrometry/StarWindowCommands.h"
-#include "app/commands/DocumentResolution.h"
 #include "astrometry/fEditStar.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
@@ -50,7 +50,8 @@ constexpr int32_t kStarsStripHeight = 9;
 bool StarColumnsFitFrom(const std::vector<int32_t>& widths, int32_t first, int32_t clientWidth)
 {
     int32_t sum = 0;
-    for (size_t c = static_cast<size_t>(std::max(first, 0)); c < widths.size(); ++c) sum += widths[c];
+    for (size_t c = static_cast<size_t>(std::max(first, 0)); c < widths.size(); ++c)
+        sum += widths[c];
     return sum <= clientWidth + 4;
 }
 
@@ -121,7 +122,8 @@ void TFormStars::BuildGrid()
                          if (!current.isValid()) return;
                          Table.SetRow(current.row() + 1);
                          UpdateTitleSelected(Table.Row);
-                         if (Table.WheelTurnedRecently()) Table.HighlightStarOnImage(Table.SelectedStarIndex());
+                         if (Table.WheelTurnedRecently())
+                             Table.HighlightStarOnImage(Table.SelectedStarIndex());
                      });
     QObject::connect(DG->horizontalScrollBar(), &QScrollBar::valueChanged, [this](int) {
         if (FirstVisibleColumn() != lastFirstColumn_) TimerHBar.SetEnabled(true);
@@ -157,7 +159,8 @@ void TFormStars::LeaveFamily()
 void TFormStars::FormClose(vcl::TCloseAction& action)
 {
     if (TAstroDocument* document = Document()) {
-        for (TStarItem& star : document->Stars.Items()) star.Highlighted = false;
+        for (TStarItem& star : document->Stars.Items())
+            star.Highlighted = false;
         document->ShowStarMarks(true, false);
     }
     TimerHBar.SetEnabled(false);
@@ -246,10 +249,7 @@ void TFormStars::SelectStarAt(int32_t x, int32_t y)
 
 void TFormStars::MoveSelection(bool forward)
 {
-    if (Table.StarCount() == 0) return;
-    TStarTable moved = Table;
-    moved.MoveSelection(forward);
-    SelectRow(moved.Row);
+    if (Table.StarCount() > 0) SelectRow(Table.MovedRow(forward));
 }
 
 void TFormStars::RestoreSelection()
@@ -400,7 +400,8 @@ void TFormStars::BarRelease(int32_t x, int32_t y, bool onPanel)
 {
     if (!dragging_) return;
     dragging_ = false;
-    const bool click = std::abs(x - pressX_) < kStarsBarClickSlack && std::abs(y - pressY_) < kStarsBarClickSlack &&
+    const bool click = std::abs(x - pressX_) < kStarsBarClickSlack &&
+                       std::abs(y - pressY_) < kStarsBarClickSlack &&
                        platform::TickCount64() - pressTime_ < kStarsBarClickMs;
     if (click && onPanel) {
         if (x < width() / 2) {
@@ -435,7 +436,8 @@ void TFormStars::GridMouseDown(int32_t row, int32_t column, bool shift, bool ctr
 
 void TFormStars::ToggleReference(int32_t field, int32_t index)
 {
-    const bool changed = field == kStarFieldAstroRef ? Table.ToggleAstroRef(index) : Table.TogglePhotoRef(index);
+    const bool changed =
+        field == kStarFieldAstroRef ? Table.ToggleAstroRef(index) : Table.TogglePhotoRef(index);
     if (!changed) return;
     Document()->DrawStarMarks();
     ReloadGrid();
@@ -572,7 +574,8 @@ bool TFormStars::eventFilter(QObject* watched, QEvent* event)
         }
         if (type == QEvent::Wheel) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
-            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+            const int delta =
+                wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
             if (delta == 0) return true;
             return GridWheel(delta > 0, wheel->modifiers().testFlag(Qt::ShiftModifier),
                              wheel->modifiers().testFlag(Qt::ControlModifier));
@@ -630,7 +633,8 @@ bool TFormStars::eventFilter(QObject* watched, QEvent* event)
 void InstallStarsWindow()
 {
     ToolWindowMaker<IFormStars>() = {[]() -> IFormStars* {
-                                         auto* form = vcl::CreateForm<TFormStars>(vcl::ApplicationMainWindow());
+                                         auto* form =
+                                             vcl::CreateForm<TFormStars>(vcl::ApplicationMainWindow());
                                          if (const QWidget* main = vcl::ApplicationMainWindow())
                                              form->move(main->pos());
                                          return form;

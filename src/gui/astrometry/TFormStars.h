@@ -158,7 +158,10 @@ public:
     // The field item at Item in StarFieldItems.
     void FieldClick(size_t item);
     // The menu's field items in the order of StarFieldItems.
-    std::array<vcl::TMenuItem*, 9> FieldItems() { return {&CXY1, &RADec1, &RADechms1, &OC1, &FWHM1, &SN1, &PSNR1, &BV1, &Name1}; }
+    std::array<vcl::TMenuItem*, 9> FieldItems()
+    {
+        return {&CXY1, &RADec1, &RADechms1, &OC1, &FWHM1, &SN1, &PSNR1, &BV1, &Name1};
+    }
     void Markstars1Click();
     void Find1Click();
 

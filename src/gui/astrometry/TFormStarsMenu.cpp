@@ -25,41 +25,40 @@ constexpr int32_t kStarsHelpTopic = 308;
 
 void TFormStars::BuildMenu()
 {
-    BuildPopupMenu(
-        PMMenu,
-        {
-            {nullptr, &Edit1, "Edit star", [this] { Edit1Click(); }},
-            {nullptr, &Delete1, "Delete", nullptr},
-            {&Delete1, &DeleteCurrent1, "Selected", [this] { DeleteCurrent1Click(); }},
-            {&Delete1, &DeleteToLast1, "To the last", [this] { DeleteToLast1Click(); }},
-            {&Delete1, &DeleteAll1, "All", [this] { DeleteAll1Click(); }},
-            {nullptr, &CopyClipboard1, "Copy to clipboard", nullptr},
-            {&CopyClipboard1, &CopySelected1, "Selected", [this] { CopyStarLines(Table, false); }},
-            {&CopyClipboard1, &CopyAll1, "All", [this] { CopyStarLines(Table, true); }},
-            {&CopyClipboard1, &N1, "-", nullptr},
-            {&CopyClipboard1, &CopyCell1, "Selected cell",
-             [this] { CopyStarCell(Table, FieldOfColumn(CurrentColumn())); }},
-            {&CopyClipboard1, &CopyRaDecMag1, "R.A. Dec Mag", [this] { CopyRaDecMag(Table); }},
-            {nullptr, &CalibReset1, "Reset calibration", nullptr},
-            {&CalibReset1, &CalibResetCurrent1, "Selected", [this] { CalibResetClick(false); }},
-            {&CalibReset1, &CalibResetAll1, "All", [this] { CalibResetClick(true); }},
-            {nullptr, &Simbad1, "Simbad web site", [this] { OpenStarInSimbad(Table); }},
-            {nullptr, &MPCreport1, "MPC Report", [this] { StarMPCReport(Table); }},
-            {nullptr, &N2, "-", nullptr},
-            {nullptr, &Find1, "Find stars", [this] { Find1Click(); }},
-            {nullptr, &Statistics1, "Statistics", [this] { ShowStarStatistics(Table); }},
-            {nullptr, &Separation1, "Separation", [this] { ShowStarSeparation(Table); }},
-            {nullptr, &AddToDatabase1, "Add to database", [this] { AddStarsToDatabase(Table); }},
-            {nullptr, &N3, "-", nullptr},
-            {nullptr, &Open1, "Open", [this] { Open1Click(); }},
-            {nullptr, &Save1, "Save", [this] { Save1Click(); }},
-            {nullptr, &CopyFrom1, "Copy from other image", [this] { CopyFrom1Click(); }},
-            {nullptr, &N4, "-", nullptr},
-            {nullptr, &Fields1, "Fields", nullptr},
-            {nullptr, &Markstars1, "Mark stars", [this] { Markstars1Click(); }},
-            {nullptr, &N5, "-", nullptr},
-            {nullptr, &Help1, "Help", [] { ShowHelpContext(kStarsHelpTopic); }},
-        });
+    BuildPopupMenu(PMMenu,
+                   {
+                       {nullptr, &Edit1, "Edit star", [this] { Edit1Click(); }},
+                       {nullptr, &Delete1, "Delete", nullptr},
+                       {&Delete1, &DeleteCurrent1, "Selected", [this] { DeleteCurrent1Click(); }},
+                       {&Delete1, &DeleteToLast1, "To the last", [this] { DeleteToLast1Click(); }},
+                       {&Delete1, &DeleteAll1, "All", [this] { DeleteAll1Click(); }},
+                       {nullptr, &CopyClipboard1, "Copy to clipboard", nullptr},
+                       {&CopyClipboard1, &CopySelected1, "Selected", [this] { CopyStarLines(Table, false); }},
+                       {&CopyClipboard1, &CopyAll1, "All", [this] { CopyStarLines(Table, true); }},
+                       {&CopyClipboard1, &N1, "-", nullptr},
+                       {&CopyClipboard1, &CopyCell1, "Selected cell",
+                        [this] { CopyStarCell(Table, FieldOfColumn(CurrentColumn())); }},
+                       {&CopyClipboard1, &CopyRaDecMag1, "R.A. Dec Mag", [this] { CopyRaDecMag(Table); }},
+                       {nullptr, &CalibReset1, "Reset calibration", nullptr},
+                       {&CalibReset1, &CalibResetCurrent1, "Selected", [this] { CalibResetClick(false); }},
+                       {&CalibReset1, &CalibResetAll1, "All", [this] { CalibResetClick(true); }},
+                       {nullptr, &Simbad1, "Simbad web site", [this] { OpenStarInSimbad(Table); }},
+                       {nullptr, &MPCreport1, "MPC Report", [this] { StarMPCReport(Table); }},
+                       {nullptr, &N2, "-", nullptr},
+                       {nullptr, &Find1, "Find stars", [this] { Find1Click(); }},
+                       {nullptr, &Statistics1, "Statistics", [this] { ShowStarStatistics(Table); }},
+                       {nullptr, &Separation1, "Separation", [this] { ShowStarSeparation(Table); }},
+                       {nullptr, &AddToDatabase1, "Add to database", [this] { AddStarsToDatabase(Table); }},
+                       {nullptr, &N3, "-", nullptr},
+                       {nullptr, &Open1, "Open", [this] { Open1Click(); }},
+                       {nullptr, &Save1, "Save", [this] { Save1Click(); }},
+                       {nullptr, &CopyFrom1, "Copy from other image", [this] { CopyFrom1Click(); }},
+                       {nullptr, &N4, "-", nullptr},
+                       {nullptr, &Fields1, "Fields", nullptr},
+                       {nullptr, &Markstars1, "Mark stars", [this] { Markstars1Click(); }},
+                       {nullptr, &N5, "-", nullptr},
+                       {nullptr, &Help1, "Help", [] { ShowHelpContext(kStarsHelpTopic); }},
+                   });
     const std::array<vcl::TMenuItem*, 9> fields = FieldItems();
     const std::span<const TStarFieldItem> items = StarFieldItems();
     for (size_t i = 0; i < fields.size(); ++i)
@@ -86,7 +85,8 @@ void TFormStars::PMMenuPopup()
     Simbad1.SetEnabled(state.Simbad);
     const std::array<vcl::TMenuItem*, 9> fields = FieldItems();
     const std::span<const TStarFieldItem> items = StarFieldItems();
-    for (size_t i = 0; i < fields.size(); ++i) fields[i]->SetChecked(GlobalOptions.Stars.*items[i].Option);
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i]->SetChecked(GlobalOptions.Stars.*items[i].Option);
 }
 
 void TFormStars::Edit1Click()

@@ -33,14 +33,16 @@ TStarItem Star(int32_t serial, float xc, float yc, double flux)
 std::vector<int32_t> Serials(const TStarList& list)
 {
     std::vector<int32_t> serials;
-    for (const TStarItem& s : list.Items()) serials.push_back(s.Serial);
+    for (const TStarItem& s : list.Items())
+        serials.push_back(s.Serial);
     return serials;
 }
 
 std::vector<std::string> Names(const TStarList& list)
 {
     std::vector<std::string> names;
-    for (const TStarItem& s : list.Items()) names.push_back(s.GetName());
+    for (const TStarItem& s : list.Items())
+        names.push_back(s.GetName());
     return names;
 }
 
@@ -106,7 +108,8 @@ TEST(StarGridColumns, TheOptionsChooseTheColumnsOnceAtTheFirstWindow)
     EXPECT_EQ(ColumnOfField(-3), -3);
     EXPECT_EQ(FieldOfColumn(15), 15);
     EXPECT_EQ(FieldOfColumn(-1), -1);
-    for (int32_t c = 0; c < StarGridColumnCount(); ++c) EXPECT_EQ(ColumnOfField(FieldOfColumn(c)), c);
+    for (int32_t c = 0; c < StarGridColumnCount(); ++c)
+        EXPECT_EQ(ColumnOfField(FieldOfColumn(c)), c);
 
     // A second window keeps the choice made, whatever the options say now.
     InitStarGridFields(TStarOptions{});
@@ -169,7 +172,8 @@ TEST(StarGridCells, TextsOfEveryField)
     EXPECT_EQ(StarCellText(s, 4, 19), "HD 1");
 
     // Coordinates, magnitude, colour index and residuals only where set.
-    for (int32_t field : {6, 7, 8, 9, 10, 11, 12, 13}) EXPECT_EQ(StarCellText(s, 4, field), "") << field;
+    for (int32_t field : {6, 7, 8, 9, 10, 11, 12, 13})
+        EXPECT_EQ(StarCellText(s, 4, field), "") << field;
     s.HasRADec = true;
     s.RA = 83.8221;
     s.Dec = -5.3911;
@@ -233,7 +237,8 @@ TEST_F(StarTable, RowsAreTheStarsPlusHeaderAndEmptyRow)
 TEST_F(StarTable, MarksTakeTheFirstFreeOfTwentySlots)
 {
     AddStars(std::vector<double>(30, 1.0));
-    for (int32_t i = 0; i < 20; ++i) EXPECT_TRUE(table.ToggleMark(i));
+    for (int32_t i = 0; i < 20; ++i)
+        EXPECT_TRUE(table.ToggleMark(i));
     EXPECT_EQ(table.MarkCount(), 20);
     // A 21st does nothing.
     EXPECT_FALSE(table.ToggleMark(25));
@@ -340,12 +345,14 @@ TEST_F(StarTable, NanFluxesStayInsideTheList)
         table.SortByField(field);
         std::vector<int32_t> serials = Serials(document->Stars);
         std::sort(serials.begin(), serials.end());
-        for (int32_t i = 0; i < 500; ++i) ASSERT_EQ(serials[i], i + 1);
+        for (int32_t i = 0; i < 500; ++i)
+            ASSERT_EQ(serials[i], i + 1);
     }
     // Without NaN the order is the key's.
     document->Stars.Clear();
     fluxes.clear();
-    for (int32_t i = 0; i < 500; ++i) fluxes.push_back(flux(rng));
+    for (int32_t i = 0; i < 500; ++i)
+        fluxes.push_back(flux(rng));
     AddStars(fluxes);
     table.SortColumn = -1;
     table.SortByField(3);

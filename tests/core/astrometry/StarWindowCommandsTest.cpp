@@ -1,5 +1,5 @@
-#include "astrometry/StarGridFields.h"
 #include "astrometry/StarWindowCommands.h"
+#include "astrometry/StarGridFields.h"
 #include "astrometry/TStarTable.h"
 #include "base/SexagesimalTexts.h"
 #include "base/geometry/AngleUnits.h"
@@ -18,8 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -91,13 +91,15 @@ protected:
     }
     void AddStars(int32_t n)
     {
-        for (int32_t i = 0; i < n; ++i) document->Stars.Add(PixelStar(10.0f + 20 * i, 5.0f + 10 * i, 100.0 + i));
+        for (int32_t i = 0; i < n; ++i)
+            document->Stars.Add(PixelStar(10.0f + 20 * i, 5.0f + 10 * i, 100.0 + i));
         table.Reload();
     }
     std::vector<int32_t> Serials() const
     {
         std::vector<int32_t> serials;
-        for (const TStarItem& s : document->Stars.Items()) serials.push_back(s.Serial);
+        for (const TStarItem& s : document->Stars.Items())
+            serials.push_back(s.Serial);
         return serials;
     }
 
@@ -187,7 +189,8 @@ TEST_F(StarWindowCommands, ToTheLastKeepsTheStarsBeforeTheCurrentOne)
 TEST_F(StarWindowCommands, ResetCalibrationClearsTheSkyDataOfTheChosenStars)
 {
     AddStars(3);
-    for (TStarItem& s : document->Stars.Items()) s.HasRADec = s.AstroRef = s.HasMag = s.PhotoRef = true;
+    for (TStarItem& s : document->Stars.Items())
+        s.HasRADec = s.AstroRef = s.HasMag = s.PhotoRef = true;
     table.SetRow(2);
     ResetStarCalibration(table, false);
     const TStarItem& reset = *document->Stars.GetItem(1);
@@ -295,7 +298,7 @@ TEST(StarSeparationTexts, SkySeparationAgreesWithErfa)
         double Ra1, Dec1, Ra2, Dec2;
     };
     const Pair pairs[] = {
-        {10.0, 20.0, 10.01, 20.02},    {10.0, 20.0, 9.99, 20.0},   {359.995, -30.0, 0.004, -29.99},
+        {10.0, 20.0, 10.01, 20.02},   {10.0, 20.0, 9.99, 20.0},   {359.995, -30.0, 0.004, -29.99},
         {180.0, 60.0, 180.02, 59.99}, {120.0, 0.0, 120.0, -0.05},
     };
     for (const Pair& p : pairs) {
@@ -459,7 +462,8 @@ TEST_F(CopyFromOtherImage, StarsWithoutACounterpartAreSkippedAndGiveNoData)
         ++copied;
     }
     int32_t expected = 0;
-    for (const test::TTrueStar& s : moved) expected += Inside(s.X, s.Y, 8.0) ? 1 : 0;
+    for (const test::TTrueStar& s : moved)
+        expected += Inside(s.X, s.Y, 8.0) ? 1 : 0;
     EXPECT_GE(copied, expected);
     EXPECT_LE(copied, static_cast<int32_t>(stars.size()) - outside);
     // The window reloaded once for the cleared list and at most once more:

@@ -59,7 +59,8 @@ class TestStarsWindow : public QObject
     static std::vector<int32_t> Serials(const TAstroDocument& doc)
     {
         std::vector<int32_t> serials;
-        for (const TStarItem& s : doc.Stars.Items()) serials.push_back(s.Serial);
+        for (const TStarItem& s : doc.Stars.Items())
+            serials.push_back(s.Serial);
         return serials;
     }
 
@@ -73,7 +74,8 @@ class TestStarsWindow : public QObject
         QVERIFY(!form.HeaderPressed);
     }
 
-    static void ClickCell(TFormStars& form, int32_t star, int32_t column, Qt::KeyboardModifiers modifiers = {})
+    static void ClickCell(TFormStars& form, int32_t star, int32_t column,
+                          Qt::KeyboardModifiers modifiers = {})
     {
         const QRect cell = form.DG->visualRect(form.DG->model()->index(star, column));
         QTest::mouseClick(form.DG->viewport(), Qt::LeftButton, modifiers, cell.center());
@@ -93,7 +95,8 @@ private slots:
     void cleanup()
     {
         fixture_.Cleanup([] {
-            for (IFormStars* w : StarsWindows().Windows()) delete dynamic_cast<TFormStars*>(w);
+            for (IFormStars* w : StarsWindows().Windows())
+                delete dynamic_cast<TFormStars*>(w);
         });
         ToolWindowMaker<IFormStars>() = {};
         TFormStars::StarEditor() = editor_;
@@ -245,8 +248,9 @@ private slots:
         QTest::keyClick(form->DG, Qt::Key_Space);
         QCOMPARE(edits, 1);
         QCOMPARE(doc->Stars.GetItem(1)->GetName(), std::string("renamed"));
-        QCOMPARE(form->DG->model()->data(form->DG->model()->index(1, ColumnOfField(kStarFieldName))).toString(),
-                 QStringLiteral("renamed"));
+        QCOMPARE(
+            form->DG->model()->data(form->DG->model()->index(1, ColumnOfField(kStarFieldName))).toString(),
+            QStringLiteral("renamed"));
         // "1" marks the current star.
         QTest::keyClick(form->DG, Qt::Key_1);
         QVERIFY(form->Table.IsMarked(1));
