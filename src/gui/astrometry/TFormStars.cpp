@@ -21,6 +21,7 @@
 #include "vcl/UiServices.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace ov {
 
@@ -88,6 +90,12 @@ TToolWindowSizes& TFormStars::Sizes()
     return sizes;
 }
 
+std::optional<QPoint>& TFormStars::SavedPosition()
+{
+    static std::optional<QPoint> position;
+    return position;
+}
+
 std::function<bool(TStarItem&)>& TFormStars::StarEditor()
 {
     static std::function<bool(TStarItem&)> editor = [](TStarItem& star) { return EditStarDialog(star); };
@@ -144,6 +152,22 @@ void TFormStars::FormCreate()
     StarsWindows().Add(*this);
     StartFrame(*PanClient, StarsWindows().Count());
     UpdateTitle();
+}
+
+void TFormStars::FormShow()
+{
+    TToolWindowForm::FormShow();
+    if (!std::exchange(firstShow_, false) || !SavedPosition()) return;
+    move(*SavedPosition());
+    ChildWindow.StoreOffset(*this);
+}
+
+void TFormStars::changeEvent(QEvent* event)
+{
+    TToolWindowForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() &&
+        !ChildWindow.Collapsed)
+        SavedPosition() = pos();
 }
 
 void TFormStars::FormDestroy()

@@ -6,9 +6,12 @@
 #include "vcl/TMenus.h"
 #include "vcl/TTimer.h"
 
+#include <QPoint>
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,9 @@ public:
     ~TFormStars() override;
 
     static TToolWindowSizes& Sizes();
+    // Where the last Stars window was when it lost the focus; a new window
+    // opens there (none until a window was deactivated).
+    static std::optional<QPoint>& SavedPosition();
     // The designed width of the first column, before the factors.
     static constexpr int32_t kDesignedColumnWidth = 64;
 
@@ -170,6 +176,8 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
+    void changeEvent(QEvent* event) override;
     void FormDestroy() override;
     void FormClose(vcl::TCloseAction& action) override;
     void ClearContent() override;
@@ -199,6 +207,8 @@ private:
     int32_t pressBarX_ = 0;
     uint64_t pressTime_ = 0;
     int32_t lastFirstColumn_ = -1;
+    // The saved position is taken once, at the first showing.
+    bool firstShow_ = true;
 };
 
 // Installs the Stars window's maker for the show command.

@@ -89,6 +89,7 @@ private slots:
         platform::SetClock(&clock_);
         vcl::SetManualTimers(&clock_);
         TFormStars::Sizes() = {};
+        TFormStars::SavedPosition().reset();
         editor_ = TFormStars::StarEditor();
         TFormStars::StarEditor() = nullptr;
     }
@@ -330,6 +331,26 @@ private slots:
         // The last columns fit from FirstColumnToFit on.
         QVERIFY(form->FirstColumnToFit() > 0);
         QVERIFY(form->FirstColumnToFit() <= form->DG->model()->columnCount() - 2);
+    }
+
+    void aNewWindowOpensWhereTheLastOneLostTheFocus()
+    {
+        TAstroDocument* doc = OpenWithStars({1});
+        TFormStars* first = NewStars(doc);
+        const QPoint cascaded = first->pos();
+        first->move(cascaded + QPoint(37, 21));
+        QEvent deactivated(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(first, &deactivated);
+        QVERIFY(TFormStars::SavedPosition().has_value());
+        QCOMPARE(*TFormStars::SavedPosition(), cascaded + QPoint(37, 21));
+        TFormStars* second = NewStars(doc);
+        QCOMPARE(second->pos(), cascaded + QPoint(37, 21));
+        // Shown again, it keeps its place.
+        second->move(second->pos() + QPoint(5, 5));
+        second->ChildWindow.StoreOffset(*second);
+        second->hide();
+        second->Show();
+        QCOMPARE(second->pos(), cascaded + QPoint(42, 26));
     }
 
     void theSameRowTwiceWithinThreeSecondsRemovesTheHighlight()
