@@ -11,9 +11,11 @@
 #include "vcl/TTimer.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -331,6 +333,32 @@ private slots:
         // The last columns fit from FirstColumnToFit on.
         QVERIFY(form->FirstColumnToFit() > 0);
         QVERIFY(form->FirstColumnToFit() <= form->DG->model()->columnCount() - 2);
+    }
+
+    void draggingTheBarScrollsByColumnsAndAClickJumps()
+    {
+        TAstroDocument* doc = OpenWithStars({5, 1, 9});
+        TFormStars* form = NewStars(doc);
+        form->resize(300, 200);
+        QCoreApplication::processEvents();
+        // 16 pixels a column at 96 dpi.
+        QTest::mousePress(form->PanHBar, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(form->PanHBar->isVisible());
+        QTest::mouseMove(form->PanHBar, QPoint(2 + 33, 2));
+        QCOMPARE(form->FirstVisibleColumn(), 2);
+        QCOMPARE(form->PanHBar->x(), 33);
+        QTest::mouseRelease(form->PanHBar, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(form->PanHBar->isVisible());
+        // A click on the right half jumps to the last columns, on the left
+        // half back to the first.
+        const int32_t last = std::min(form->FirstColumnToFit(), form->DG->horizontalScrollBar()->maximum());
+        QTest::mouseClick(form->PanDG, Qt::LeftButton, {}, QPoint(form->PanDG->width() - 3, 0));
+        QCOMPARE(form->FirstVisibleColumn(), last);
+        QVERIFY(last > 2);
+        QTest::mouseClick(form->PanDG, Qt::LeftButton, {}, QPoint(2, 0));
+        QCOMPARE(form->FirstVisibleColumn(), 0);
+        QVERIFY(!form->PanHBar->isVisible());
+        QCOMPARE(form->PanHBar->x(), 0);
     }
 
     void aNewWindowOpensWhereTheLastOneLostTheFocus()
