@@ -41,6 +41,8 @@ public:
     virtual void MoveSelection(bool forward) = 0;
     // Highlights again the star highlighted last.
     virtual void RestoreSelection() = 0;
+    // Moves the window to its offset from the main window, which moved.
+    virtual void FollowMainWindow() = 0;
     // The form's width; 0 while collapsed.
     virtual int32_t Width() const = 0;
     virtual void SetFocus() = 0;

@@ -1,5 +1,6 @@
 #include "tools/ToolWindowFrame.h"
 
+#include "astrometry/IFormStars.h"
 #include "dialogs/IFormHistory.h"
 #include "tools/IForm3d.h"
 #include "tools/IFormHeader.h"
@@ -45,6 +46,7 @@ void NotifyToolWindowsMoved()
     ZoomWindows().ForEach(follow);
     HistogramWindows().ForEach(follow);
     StatisticsWindows().ForEach(follow);
+    StarsWindows().ForEach([](IFormStars& w) { w.FollowMainWindow(); });
 }
 
 } // namespace ov

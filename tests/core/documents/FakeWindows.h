@@ -560,6 +560,7 @@ public:
     }
     void MoveSelection(bool forward) override { Record(name_, "MoveSelection(" + Flag(forward) + ")"); }
     void RestoreSelection() override { Record(name_, "RestoreSelection"); }
+    void FollowMainWindow() override { Record(name_, "FollowMainWindow"); }
     int32_t Width() const override { return Collapsed ? 0 : 300; }
     void SetFocus() override { Record(name_, "SetFocus"); }
 

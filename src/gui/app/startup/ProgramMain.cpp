@@ -25,6 +25,7 @@
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
 #include "devices/AscomChooserDialog.h"
+#include "astrometry/TFormStars.h"
 #include "astrometry/fBatchPhotometry.h"
 #include "astrometry/fFindCenter.h"
 #include "astrometry/fMPC80.h"
@@ -256,6 +257,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormEdPixel();
     InstallStatisticsWindow();
     InstallHistoryWindow();
+    InstallStarsWindow();
     InstallZoomWindow();
     InstallHeaderWindow();
     InstallHistogramWindow();
