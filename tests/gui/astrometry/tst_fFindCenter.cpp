@@ -22,7 +22,7 @@ using namespace ov;
 
 namespace {
 
-TFormFindCenter* Dialog()
+TFormFindCenter* FindCenterDialog()
 {
     return dynamic_cast<TFormFindCenter*>(vcl::TFormFactory<IFormFindCenter>::Ensure());
 }
@@ -57,7 +57,7 @@ private slots:
         GlobalOptions.PlateSolve.FieldX = 42.5;
         GlobalOptions.PlateSolve.SearchName = "VEGA";
         test::TFakeTelescopeWindow telescope;
-        TFormFindCenter* form = Dialog();
+        TFormFindCenter* form = FindCenterDialog();
         QVERIFY(form != nullptr);
         vcl::SetModalHook([&](vcl::TForm&) {
             QCOMPARE(form->EdCores.GetIntValue(), ProcessorCount());
@@ -86,7 +86,7 @@ private slots:
 
     void typedLettersBecomeCapitalsAndOneCharacterIsGrey()
     {
-        TFormFindCenter* form = Dialog();
+        TFormFindCenter* form = FindCenterDialog();
         form->SetCentre(10.0, 20.0);
         QCOMPARE(form->CentreRA, 10.0);
         QCOMPARE(form->CentreDec, 20.0);
@@ -104,7 +104,7 @@ private slots:
 
     void parametersTextAndTints()
     {
-        TFormFindCenter* form = Dialog();
+        TFormFindCenter* form = FindCenterDialog();
         form->SetCentre(0.0, -5.5);
         form->EdFieldX.SetValue(13.46);
         form->EdErrorPerc.SetValue(2.0);
@@ -131,7 +131,7 @@ private slots:
 
     void lastFieldButton()
     {
-        TFormFindCenter* form = Dialog();
+        TFormFindCenter* form = FindCenterDialog();
         form->SetCentre(0.0, 0.0);
         form->LastField = 13.456;
         form->UpdateLastFieldButton();
@@ -153,7 +153,7 @@ private slots:
     {
         test::TFakeTelescopeWindow telescope;
         const QTemporaryDir folder;
-        TFormFindCenter* form = Dialog();
+        TFormFindCenter* form = FindCenterDialog();
         form->SetCentre(0.0, 0.0);
         form->EdFieldX.SetValue(33.3);
         form->EdMaxRot.SetValue(45);
@@ -187,7 +187,7 @@ private slots:
 
     void estimateTakesTheCalculatorsField()
     {
-        TFormFindCenter* form = Dialog();
+        TFormFindCenter* form = FindCenterDialog();
         form->SetCentre(0.0, 0.0);
         vcl::SetModalHook([&](vcl::TForm& shown) {
             auto* calculator = dynamic_cast<TFormFovCalc*>(&shown);
@@ -212,7 +212,7 @@ private slots:
 
     void ctrlClickOnOptionsRevealsManualStars()
     {
-        TFormFindCenter* form = Dialog();
+        TFormFindCenter* form = FindCenterDialog();
         form->show();
         QVERIFY(!form->CBManualStars.isVisible());
         QTest::mouseClick(&form->GBOptions, Qt::LeftButton, Qt::NoModifier, QPoint(300, 130));
