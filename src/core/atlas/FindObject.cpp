@@ -84,8 +84,15 @@ bool FindNamedStar(const std::string& text, TFindResult& r)
 // A comet or asteroid of the orbits; else the text as coordinates.
 bool FindMinorBodyOrCoordinates(std::string text, double jd, TMinorPlanets& planets, TFindResult& r)
 {
-    if (text.starts_with("C ") || text.starts_with("COMET ")) text.erase(0, text.find(' ') + 1);
-    const int32_t entry = planets.FindByName(text, false);
+    int32_t entry = -1;
+    if (text.starts_with("C ") || text.starts_with("COMET ")) {
+        text.erase(0, text.find(' ') + 1);
+        // "C 2020 F3" names a comet's designation without its "C/" or "P/",
+        // which the lookup would read as an asteroid's.
+        for (const char* kind : {"", "C/", "P/"})
+            if (entry < 0) entry = planets.FindByName(kind + text, true);
+    }
+    if (entry < 0) entry = planets.FindByName(text, false);
     if (entry < 0) {
         r.Kind = Translate("Coordinates");
         r.CoordinatesTyped = ParseRADecText(text, r.RA, r.Dec, true);

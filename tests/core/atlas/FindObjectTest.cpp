@@ -165,7 +165,8 @@ TEST_F(TFindObjectTest, AsteroidsAndComets)
     EXPECT_EQ(planets_.Date, dateBefore) << "the table's own date is kept";
     EXPECT_NE(Find("ceres", kDate + 30.0).RA, ceres.RA);
 
-    for (const char* text : {"C NEOWISE", "comet neowise", "NEOWISE", "C/2020 F3"}) {
+    for (const char* text :
+         {"C NEOWISE", "comet neowise", "NEOWISE", "C/2020 F3", "C 2020 F3", "COMET 2020 F3"}) {
         const TFindResult comet = Find(text);
         ASSERT_TRUE(comet.Found) << text;
         EXPECT_EQ(comet.MinorPlanetIndex, 1) << text;
