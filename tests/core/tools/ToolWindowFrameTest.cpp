@@ -163,9 +163,10 @@ TEST_F(ToolCommandsTest, MovingTheMainWindowMovesEveryToolWindow)
     TFakeHistory history("History");
     TFakeStats statistics("Stats");
     TFakeZoom zoom("Zoom");
+    TFakeStars stars("Stars");
     NotifyToolWindowsMoved();
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"History.FollowMainForm", "Zoom.FollowMainForm",
-                                                   "Stats.FollowMainForm"}));
+                                                   "Stats.FollowMainForm", "Stars.FollowMainWindow"}));
 }
 
 } // namespace ov::test::tool_window_frame
