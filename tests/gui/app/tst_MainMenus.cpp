@@ -7,6 +7,7 @@
 #include "app/browser/fBrowse.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
+#include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fFullScr.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
@@ -17,6 +18,8 @@
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "tools/IFormStats.h"
+#include "tools/fStats.h"
 #include "ui/QKDialogs.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
@@ -351,6 +354,39 @@ private slots:
         QVERIFY(!main_->TBTWDock.isHidden());
         QCOMPARE(main_->ButtonOf("BinPixel2")->Action().text(), QString("Binning 2 x 2"));
         QCOMPARE(main_->ButtonOf("Open1")->Action().statusTip(), QString("Open|Open"));
+    }
+
+    void ToolWindowsOnTheSidePanelTravelWithIt()
+    {
+        MakeMainForm();
+        main_->resize(1200, 800);
+        main_->ButtonOf("Toolb6")->Click();
+        QApplication::processEvents();
+        OpenImage();
+        InstallStatisticsWindow();
+        TOVMasterTool::ShowStatistics();
+        QApplication::processEvents();
+        TFormStats* tool = nullptr;
+        StatisticsWindows().ForEach([&](IFormStats& window) { tool = dynamic_cast<TFormStats*>(&window); });
+        QVERIFY(tool != nullptr);
+        const int32_t panelLeft = main_->PanDock.mapToGlobal(QPoint(0, 0)).x();
+        tool->move(panelLeft + 6, tool->y());
+        // The grip dragged 30 pixels outwards: the window lands on the new
+        // left edge with the panel's width.
+        main_->PBDockResizeMouseDown(900);
+        main_->PBDockResizeMouseMove(870);
+        QApplication::processEvents();
+        main_->PBDockResizeMouseUp();
+        const int32_t newLeft = main_->PanDock.mapToGlobal(QPoint(0, 0)).x();
+        QVERIFY(newLeft < panelLeft);
+        QCOMPARE(tool->x(), newLeft);
+        QCOMPARE(tool->width(), main_->PanDock.width());
+        // A wider main window moves it along the panel on the right.
+        const int32_t before = tool->x();
+        main_->resize(main_->width() + 50, main_->height());
+        QApplication::processEvents();
+        QCOMPARE(tool->x(), before + 50);
+        delete tool;
     }
 
     void TheOpenCommandPreviewsAndOpensEveryChosenFile()

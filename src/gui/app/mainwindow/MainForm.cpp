@@ -392,6 +392,12 @@ void TMainForm::moveEvent(QMoveEvent* event)
     TMainWindowForm::moveEvent(event);
 }
 
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    TMainWindowForm::resizeEvent(event);
+    if (!QCoreApplication::closingDown()) FormResize();
+}
+
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
 {
     FormMouseMove();

@@ -20,6 +20,7 @@
 
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QPointer>
 #include <QToolBar>
 
 #include <functional>
@@ -237,6 +238,13 @@ public:
     void PBDockResizeMouseDown(int32_t screenX);
     void PBDockResizeMouseMove(int32_t screenX);
     void PBDockResizeMouseUp();
+    // The tool windows lined up on the side panel travel with it.
+    void CollectCarriedWindows();
+    void AlignCarriedWindows();
+    // The side panel changed sides: the tool windows lined up on it follow.
+    void TBTWDockDockChanged();
+    // A change of width moves the tool windows along a panel docked right.
+    void FormResize();
 
     // IMainForm
     void AddWindowMenuItem(IMainChild& window) override;
@@ -303,6 +311,7 @@ protected:
     bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -350,6 +359,12 @@ private:
     bool dockResize_ = false;
     int32_t dockResizeX_ = 0;
     int32_t dockResizeWidth_ = 0;
+    // The tool windows that travel with the side panel while it is resized
+    // or changes sides; the panel's left edge (from this window's) where
+    // they were collected; the width at the last resize.
+    std::vector<QPointer<QWidget>> carried_;
+    int32_t panelOffsetX_ = 0;
+    int32_t lastWidth_ = -1;
     std::optional<TRect> restoreRect_;
     bool startMaximized_ = false;
     bool shown_ = false;

@@ -10,6 +10,7 @@
 #include "base/options/TOVOptions.h"
 #include "dialogs/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
+#include "tools/ToolWindowForm.h"
 #include "ui/ButtonLook.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ov {
@@ -116,10 +118,48 @@ void TMainForm::BuildSidePanel()
     // The grip lies on the panel's inner side.
     connect(&TBTWDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
         PBDockResize.move(area == Qt::LeftDockWidgetArea ? PanDock.width() - PBDockResize.width() : 0, 0);
+        TBTWDockDockChanged();
     });
     TBTWDock.setWidget(&PanDock);
-    addDockWidget(Qt::RightDockWidgetArea, &TBTWDock);
+    // Beside the display bar, not under it: a column shared with the bar's
+    // fixed width could not be resized.
+    addDockWidget(Qt::RightDockWidgetArea, &TBTWDock, Qt::Horizontal);
     TBTWDock.hide();
+}
+
+namespace {
+
+// The tool windows whose left edge lies on the panel's, on the screen.
+std::vector<QPointer<QWidget>> ToolWindowsAt(int32_t panelLeft)
+{
+    std::vector<QPointer<QWidget>> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (dynamic_cast<TToolWindowForm*>(widget) != nullptr && widget->isVisible() &&
+            CarriedByDock(widget->frameGeometry().left(), panelLeft))
+            found.emplace_back(widget);
+    return found;
+}
+
+} // namespace
+
+void TMainForm::CollectCarriedWindows()
+{
+    panelOffsetX_ = PanDock.mapTo(this, QPoint(0, 0)).x();
+    carried_ = ToolWindowsAt(PanDock.mapToGlobal(QPoint(0, 0)).x());
+}
+
+void TMainForm::AlignCarriedWindows()
+{
+    const int32_t left = PanDock.mapToGlobal(QPoint(0, 0)).x();
+    for (const QPointer<QWidget>& widget : carried_) {
+        auto* tool = dynamic_cast<TToolWindowForm*>(widget.data());
+        if (tool == nullptr) continue;
+        tool->move(left, tool->frameGeometry().top());
+        tool->resize(PanDock.width(), tool->height());
+        tool->ChildWindow.StoreOffset(*tool);
+    }
+    carried_.clear();
+    panelOffsetX_ = PanDock.mapTo(this, QPoint(0, 0)).x();
 }
 
 void TMainForm::PBDockResizeMouseDown(int32_t screenX)
@@ -127,6 +167,7 @@ void TMainForm::PBDockResizeMouseDown(int32_t screenX)
     dockResize_ = true;
     dockResizeX_ = screenX;
     dockResizeWidth_ = PanDock.width();
+    CollectCarriedWindows();
 }
 
 void TMainForm::PBDockResizeMouseMove(int32_t screenX)
@@ -141,6 +182,29 @@ void TMainForm::PBDockResizeMouseMove(int32_t screenX)
 void TMainForm::PBDockResizeMouseUp()
 {
     dockResize_ = false;
+    AlignCarriedWindows();
+}
+
+void TMainForm::TBTWDockDockChanged()
+{
+    // The windows were lined up on the panel where it was; they go where it
+    // is once the new layout is in place.
+    carried_ = ToolWindowsAt(mapToGlobal(QPoint(panelOffsetX_, 0)).x());
+    QTimer::singleShot(0, this, [this] { AlignCarriedWindows(); });
+}
+
+void TMainForm::FormResize()
+{
+    const int32_t dw = width() - lastWidth_;
+    if (lastWidth_ >= 0 && dw != 0 && TBTWDock.isVisible() &&
+        dockWidgetArea(&TBTWDock) == Qt::RightDockWidgetArea)
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* tool = dynamic_cast<TToolWindowForm*>(widget)) {
+                tool->move(tool->frameGeometry().left() + dw, tool->frameGeometry().top());
+                tool->ChildWindow.StoreOffset(*tool);
+            }
+    lastWidth_ = width();
+    panelOffsetX_ = PanDock.mapTo(this, QPoint(0, 0)).x();
 }
 
 int32_t TMainForm::SenderTag(const vcl::TComponent* sender)
