@@ -1,5 +1,7 @@
 #include "astrometry/AstrometryFile.h"
 
+#include "base/StrictNumber.h"
+
 #include "base/geometry/TPlateConstants.h"
 #include "base/wcs/TWcsSolution.h"
 #include "platform/TextFileUTF8.h"
@@ -24,21 +26,6 @@ constexpr size_t kOrder4Values = kLinearValues + 2 * 15;
 std::string ApoNumber(double x)
 {
     return vcl::Format("%.11e", {x});
-}
-
-// The one finite number a line holds; none for any other text.
-std::optional<double> ApoLineNumber(std::string_view line)
-{
-    const size_t start = line.find_first_not_of(" \t");
-    const size_t end = line.find_last_not_of(" \t") + 1;
-    const char* first = line.data() + start;
-    const char* last = line.data() + end;
-    // from_chars refuses the leading "+" that number texts may carry.
-    if (*first == '+') ++first;
-    double value = 0.0;
-    const std::from_chars_result result = std::from_chars(first, last, value);
-    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 bool ApoBlankLine(std::string_view line)
@@ -74,7 +61,7 @@ bool ReadAstrometryLines(const std::vector<std::string>& lines, TWcsSolution& wc
     size_t count = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
         if (ApoBlankLine(lines[i])) continue;
-        const std::optional<double> value = ApoLineNumber(lines[i]);
+        const std::optional<double> value = StrictNumber(lines[i], true);
         if (!value) return false;
         if (numbers.size() < kOrder4Values) numbers.push_back(*value);
         ++count;

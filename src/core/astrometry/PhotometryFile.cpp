@@ -1,5 +1,7 @@
 #include "astrometry/PhotometryFile.h"
 
+#include "base/StrictNumber.h"
+
 #include "platform/TextFileUTF8.h"
 
 #include <algorithm>
@@ -15,25 +17,6 @@ namespace {
 
 constexpr int kPhotometryFieldWidth = 23;
 constexpr int kPhotometryMantissaDigits = 14;
-
-// The first number of Line after leading blanks; none when it is missing or
-// not finite.
-std::optional<double> PhotometryLineNumber(const std::string& line)
-{
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return std::nullopt;
-    const char* first = line.data() + start;
-    const char* last = line.data() + line.size();
-    // from_chars refuses a leading "+", which real-number texts may carry.
-    if (*first == '+') {
-        ++first;
-        if (first == last || *first == '-' || *first == '+') return std::nullopt;
-    }
-    double value = 0;
-    const std::from_chars_result result = std::from_chars(first, last, value);
-    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -66,8 +49,8 @@ bool LoadPhotometryFile(const std::string& path, double& poly0, double& poly1)
 {
     const std::optional<std::vector<std::string>> lines = platform::LoadStringListUTF8(path);
     if (!lines || lines->size() < 3) return false;
-    const std::optional<double> a = PhotometryLineNumber((*lines)[1]);
-    const std::optional<double> b = PhotometryLineNumber((*lines)[2]);
+    const std::optional<double> a = StrictNumber((*lines)[1], false);
+    const std::optional<double> b = StrictNumber((*lines)[2], false);
     if (!a || !b) return false;
     poly0 = *a;
     poly1 = *b;

@@ -3,6 +3,7 @@
 #include "vcl/Format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace ov {
@@ -15,7 +16,10 @@ constexpr size_t kResidualsPerLine = 3;
 
 std::vector<std::string> ResidualLines(std::vector<float> residuals)
 {
-    std::sort(residuals.begin(), residuals.end(), std::greater<float>());
+    // Largest first; a residual that is no number goes last rather than
+    // breaking the order.
+    std::sort(residuals.begin(), residuals.end(),
+              [](float a, float b) { return std::isnan(b) ? !std::isnan(a) : a > b; });
     std::vector<std::string> lines;
     std::string line;
     for (size_t i = 0; i < residuals.size(); ++i) {

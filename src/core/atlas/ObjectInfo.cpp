@@ -13,6 +13,7 @@
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/SliderScales.h"
+#include "base/geometry/AngleUnits.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/TImg32.h"
@@ -27,7 +28,6 @@ namespace ov {
 
 namespace {
 
-constexpr double kInfoRadPerDeg = std::numbers::pi / 180.0;
 // Below magnitude 5.5 a star may be one of the named bright stars.
 constexpr double kInfoNamedStarMagLimit = 5.5;
 constexpr uint32_t kInfoSkyNight = 0x041038;
@@ -120,7 +120,7 @@ double DaylightFactor(double jd)
     double ra = 0.0;
     double dec = 0.0;
     SunRaDec(jd, ra, dec);
-    const double h = ObjectAltitudeAt(ra / kInfoRadPerDeg, dec / kInfoRadPerDeg, jd);
+    const double h = ObjectAltitudeAt(ra / kRadPerDeg, dec / kRadPerDeg, jd);
     return SmoothStep(MapRangeClamped(-20.0, 0.0, h, 0.0, 1.0));
 }
 
@@ -366,14 +366,13 @@ void TObjectInfo::DrawAltitudeGraph(TImg32& graph, IAtlasCanvas& canvas, int32_t
     double moonRA = 0.0;
     double moonDec = 0.0;
     MoonRaDecForObserver(tm, 0.0, moonRA, moonDec);
-    const double distance = AngularDistanceRad(ObjRA * kInfoRadPerDeg, moonRA * kInfoRadPerDeg,
-                                               ObjDec * kInfoRadPerDeg, moonDec * kInfoRadPerDeg) /
-                            kInfoRadPerDeg;
+    const double distance = AngularDistanceRad(ObjRA * kRadPerDeg, moonRA * kRadPerDeg, ObjDec * kRadPerDeg,
+                                               moonDec * kRadPerDeg) /
+                            kRadPerDeg;
     const std::string text = std::to_string(RoundClamped(distance)) + "°";
     canvas.TextOut(w - canvas.TextWidth(text) - 2, 5, text);
     graph.DrawPhaseDiskBright(w - canvas.TextWidth("000°") - 15, h - 14, 10,
-                              LunationPhase(sunRA, sunDec, moonRA * kInfoRadPerDeg, moonDec * kInfoRadPerDeg),
-                              0.0);
+                              LunationPhase(sunRA, sunDec, moonRA * kRadPerDeg, moonDec * kRadPerDeg), 0.0);
 }
 
 } // namespace ov

@@ -18,4 +18,13 @@ void ReleaseAscomChooser()
     vcl::TFormFactory<IAscomChooser>::Release();
 }
 
+std::string ChooseAscomDevice(const std::string& deviceType, const std::string& preselect)
+{
+    struct TChooserRelease
+    {
+        ~TChooserRelease() { ReleaseAscomChooser(); }
+    } release;
+    return CreateAscomChooser(deviceType).Choose(preselect);
+}
+
 } // namespace ov

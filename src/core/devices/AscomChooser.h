@@ -24,5 +24,9 @@ public:
 IAscomChooser& CreateAscomChooser(const std::string& deviceType);
 // Frees it after a connect.
 void ReleaseAscomChooser();
+// The user's choice of a device of DeviceType, Preselect shown as the
+// current one (empty when cancelled); the chooser is freed afterwards.
+// Raises as CreateAscomChooser does.
+std::string ChooseAscomDevice(const std::string& deviceType, const std::string& preselect);
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #include "devices/TAscomFW.h"
 
+#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/AscomChooser.h"
 #include "devices/DeviceLog.h"
@@ -25,12 +26,7 @@ void AscomWheelFailure(bool interactive, const char* box, const char* line)
 // raises when the chooser cannot be made or fails.
 std::string ChooseWheelProgId(const std::string& stored)
 {
-    struct TChooserRelease
-    {
-        ~TChooserRelease() { ReleaseAscomChooser(); }
-    } release;
-    IAscomChooser& chooser = CreateAscomChooser("FilterWheel");
-    return chooser.Choose(stored.size() >= kShortestProgId ? stored : std::string());
+    return ChooseAscomDevice("FilterWheel", stored.size() >= kShortestProgId ? stored : std::string());
 }
 
 } // namespace
@@ -55,6 +51,12 @@ bool TAscomFW::Connect(int32_t port, int32_t parameter, bool interactive)
     try {
         driver_ = std::make_unique<TAscomDriver>(TAscomDriver::Create(progId, Timeouts));
     } catch (const EAscomError&) {
+        driver_.reset();
+    }
+    // A ProgID of another kind of device (a mount) is no wheel: connecting
+    // it would take that device from its own window.
+    if (!driver_ || !SameTextIgnoringCase(driver_->Address().Type, "filterwheel")) {
+        driver_.reset();
         AscomWheelFailure(interactive, "ASCOM filter wheel or driver not found.",
                           "ASCOM filter wheel or driver not found");
         return false;

@@ -82,12 +82,7 @@ void CloseAscomTelescope(std::unique_ptr<TAscomDriver>& driver)
 std::string ChooseTelescopeProgId(bool useStored, const std::string& stored)
 {
     if (useStored && stored.size() >= 3) return stored;
-    struct TChooserRelease
-    {
-        ~TChooserRelease() { ReleaseAscomChooser(); }
-    } release;
-    IAscomChooser& chooser = CreateAscomChooser("Telescope");
-    return chooser.Choose(stored.size() >= 3 ? stored : std::string());
+    return ChooseAscomDevice("Telescope", stored.size() >= 3 ? stored : std::string());
 }
 
 } // namespace

@@ -30,12 +30,7 @@ std::string ChooseDeviceProgId(const TAscomDeviceKind& kind, const std::string& 
 {
     const bool usable = stored.size() >= 4;
     if (usable && direct) return stored;
-    struct TChooserRelease
-    {
-        ~TChooserRelease() { ReleaseAscomChooser(); }
-    } release;
-    IAscomChooser& chooser = CreateAscomChooser(kind.DeviceType);
-    return chooser.Choose(usable ? stored : std::string());
+    return ChooseAscomDevice(kind.DeviceType, usable ? stored : std::string());
 }
 
 } // namespace

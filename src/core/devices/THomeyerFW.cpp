@@ -90,7 +90,26 @@ void THomeyerFW::PulseUnits(int32_t width, int32_t timing, int32_t& high, int32_
     low = RoundClamped(kLowMicroseconds / unitMicroseconds);
 }
 
-void THomeyerFW::SendPulses(int32_t width)
+namespace {
+
+// Busy-waits Units, in slices when there are many, so that one pulse of a
+// timing typed far too small cannot outlast the train's limit; false once
+// the train has run longer than that.
+bool LoopUnitsWithin(int64_t units, uint32_t start)
+{
+    constexpr int64_t kSlice = int64_t(1) << 20;
+    while (units > kSlice) {
+        LoopUnits(kSlice);
+        units -= kSlice;
+        if (platform::TickCount() - start > kLongestTrainMs) return false;
+    }
+    LoopUnits(units);
+    return platform::TickCount() - start <= kLongestTrainMs;
+}
+
+} // namespace
+
+bool THomeyerFW::SendPulses(int32_t width)
 {
     int32_t high = 0;
     int32_t low = 0;
@@ -98,19 +117,22 @@ void THomeyerFW::SendPulses(int32_t width)
     const uint32_t start = platform::TickCount();
     for (int32_t pulse = 0; pulse < kPulses; ++pulse) {
         Port.SetRTS(true);
-        LoopUnits(high);
+        const bool inTime = LoopUnitsWithin(high, start);
         Port.SetRTS(false);
-        LoopUnits(low);
-        if (platform::TickCount() - start > kLongestTrainMs) break;
+        if (!inTime || !LoopUnitsWithin(low, start)) return pulse == kPulses - 1 && inTime;
     }
+    return true;
 }
 
 bool THomeyerFW::GotoFilter(int32_t n, bool)
 {
     if (!OpenPort(false)) return false;
     StartMoveTimer();
-    if (const int32_t width = PulseWidth(n); width > 0) SendPulses(width);
+    // A train cut short may have left the servo anywhere.
+    const int32_t width = PulseWidth(n);
+    const bool sent = width <= 0 || SendPulses(width);
     Port.Close();
+    if (!sent) return false;
     CurrentFilter = n;
     return true;
 }

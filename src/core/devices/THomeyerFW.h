@@ -28,9 +28,9 @@ public:
     // The busy-wait units of one pulse's high and low part at Timing; both
     // 0 for a timing of 0 or less.
     static void PulseUnits(int32_t width, int32_t timing, int32_t& high, int32_t& low);
-    // The pulse train of Width on the open port's RTS line; cut short once
-    // it has run for 2 s.
-    void SendPulses(int32_t width);
+    // The pulse train of Width on the open port's RTS line; cut short, and
+    // false, once it has run for 2 s.
+    bool SendPulses(int32_t width);
 };
 
 // The wheel on pin 3 (transmit): the servo reads a byte sent 51 times, 25 ms

@@ -265,6 +265,16 @@ TEST_F(AscomWheel, FailuresShowBoxesOnlyWhenInteractive)
     EXPECT_EQ(text.find("ASCOM driver not found."), std::string::npos) << "the log lines lack the dot";
 }
 
+// A ProgID of another kind of device is refused before anything is sent to it.
+TEST_F(AscomWheel, AMountIsNoWheel)
+{
+    GlobalOptions.FilterWheel.AscomName = "Alpaca.telescope.0@127.0.0.1:" + std::to_string(server.Port());
+    TAscomFW wheel;
+    EXPECT_FALSE(wheel.Connect(0, 0, false));
+    EXPECT_NE(log.Text().find("ASCOM filter wheel or driver not found"), std::string::npos);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 // --- The USB HID wheel, on a fake hidapi ---
 
 class TFakeHidApi final : public IHidApi

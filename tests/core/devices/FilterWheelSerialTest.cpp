@@ -183,13 +183,24 @@ TEST_F(FilterWheelSerial, HomeyerPin7TrainNeverRunsLongerThanTwoSeconds)
     platform::SetClock(&spinning);
     LoopUnitsHook() = [&spinning](int64_t) { spinning.AdvanceMs(30); };
     DropLineEvents();
-    ASSERT_TRUE(wheel.GotoFilter(3, true));
-    LoopUnitsHook() = nullptr;
-    platform::SetClock(&clock);
+    EXPECT_FALSE(wheel.GotoFilter(3, true)) << "a train cut short moves nothing for sure";
+    EXPECT_EQ(wheel.Position(), 0);
     int32_t pulses = 0;
     for (const auto& e : lines.Events)
         pulses += e.What == "RTS 0";
-    EXPECT_EQ(pulses, 34) << "the pulse that passes 2000 ms is the last";
+    // Each pulse's 11.2 million units high are waited in 11 slices here.
+    EXPECT_EQ(pulses, 6) << "the pulse that passes 2000 ms is the last";
+
+    // One pulse of filter 6 at that timing is 20 million units, minutes of
+    // spinning: it is cut in slices and ends with the limit.
+    LoopUnitsHook() = [&](int64_t units) { spinning.AdvanceMs(static_cast<uint32_t>(units / 35000)); };
+    DropLineEvents();
+    const uint32_t start = spinning.Ms();
+    EXPECT_FALSE(wheel.GotoFilter(6, true));
+    LoopUnitsHook() = nullptr;
+    platform::SetClock(&clock);
+    EXPECT_LE(spinning.Ms() - start, 2030u);
+    EXPECT_EQ(wheel.Position(), 0);
 }
 
 TEST(HomeyerPulses, WidthsAndUnitsFollowTheTiming)
