@@ -3,6 +3,7 @@
 #include "app/HelpTopics.h"
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
+#include "base/options/TOVOptions.h"
 #include "documents/view/Dragger.h"
 #include "documents/view/ImaPanel.h"
 #include "platform/Clock.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -543,6 +545,26 @@ void TFormPreConfirm::PBoxMouseUp(vcl::TMouseButton button, vcl::TShiftState, in
     if (button == vcl::mbLeft) return;
     DragController().EndDrag(button, x, y, true);
     DragController().Cancel();
+}
+
+void TFormPreConfirm::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (image_ == nullptr || event->angleDelta().y() == 0) return;
+    const bool forward = event->angleDelta().y() > 0;
+    if (GlobalOptions.WheelZoomMode) {
+        if (forward)
+            ImPanel->ZoomIn(false);
+        else
+            ImPanel->ZoomOut(false);
+        return;
+    }
+    // As Page Up (forward) and Page Down (back); the middle button counts as Shift.
+    const int32_t step = forward ? -1 : 1;
+    if (event->modifiers().testFlag(Qt::ShiftModifier) || event->buttons().testFlag(Qt::MiddleButton))
+        StepDisplay(step, 0);
+    else
+        StepDisplay(0, step);
 }
 
 void TFormPreConfirm::changeEvent(QEvent* event)

@@ -118,6 +118,7 @@ protected:
     void FormClose(vcl::TCloseAction& action) override;
     void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     struct TCentroidPoint

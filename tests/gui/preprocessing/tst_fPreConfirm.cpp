@@ -151,6 +151,21 @@ private slots:
         QTest::keyClick(&w.ButOK, Qt::Key_PageUp);
         QCOMPARE(w.BrightnessSteps(), 1);
         QCOMPARE(w.ContrastSteps(), -1);
+        // The wheel acts as the page keys unless it zooms.
+        const auto wheel = [&w](int delta, Qt::MouseButtons buttons) {
+            QWheelEvent event(QPointF(5, 5), w.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                              buttons, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&w, &event);
+        };
+        wheel(-120, Qt::NoButton);
+        wheel(120, Qt::MiddleButton);
+        QCOMPARE(w.ContrastSteps(), 0);
+        QCOMPARE(w.BrightnessSteps(), 0);
+        GlobalOptions.WheelZoomMode = true;
+        const int32_t zoom = w.ImPanel->GetZoom();
+        wheel(120, Qt::NoButton);
+        QVERIFY(w.ImPanel->GetZoom() > zoom);
+        QCOMPARE(w.ContrastSteps(), 0);
         // The first frame: Esc is refused, Enter answers with the centroid.
         w.EnableAnswers(true);
         QTest::keyClick(&w.ButOK, Qt::Key_Escape);
