@@ -16,7 +16,7 @@ namespace ov {
 namespace {
 
 // Boxes up to this size take the sky round the mark; larger ones the frame's.
-constexpr int32_t kLocalBackgroundLimit = 21;
+constexpr int32_t kConfirmLocalBackgroundLimit = 21;
 
 std::string ScaledDarkText(double factor)
 {
@@ -79,7 +79,7 @@ TBWImage::TCentroid ConfirmedCentroid(TAImage& image, TPoint mark, int32_t size)
     if (size <= 1) return {static_cast<double>(mark.x), static_cast<double>(mark.y)};
     const int32_t box = size | 1;
     float level = 0.0f;
-    if (box <= kLocalBackgroundLimit) {
+    if (box <= kConfirmLocalBackgroundLimit) {
         level = image.LocalBackground(mark.x, mark.y);
     } else {
         image.UpdateBackground();

@@ -27,21 +27,21 @@ namespace ov {
 namespace {
 
 constexpr int32_t kPreConfirmHelpContext = 705;
-constexpr int32_t kTopHeight = 112;
-constexpr int32_t kTopWidth = 470;
-constexpr int32_t kGroupWidth = 132;
-constexpr vcl::TColor kMarkColor = 0x0080F0;      // RGB (0xF0, 0x80, 0x00)
-constexpr vcl::TColor kSkipCrossColor = 0x2030F0; // RGB (0xF0, 0x30, 0x20)
-constexpr int32_t kFileNameLength = 32;
+constexpr int32_t kConfirmTopHeight = 112;
+constexpr int32_t kConfirmTopWidth = 470;
+constexpr int32_t kConfirmGroupWidth = 132;
+constexpr vcl::TColor kConfirmMarkColor = 0x0080F0; // RGB (0xF0, 0x80, 0x00)
+constexpr vcl::TColor kSkipCrossColor = 0x2030F0;   // RGB (0xF0, 0x30, 0x20)
+constexpr int32_t kConfirmNameLength = 32;
 constexpr uint32_t kSkipPauseMs = 100;
 
-QString Q(const std::string& text)
+QString ConfirmText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
 // A line of Width pixels across its direction, as thick pens draw it.
-void ThickLine(vcl::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
+void ConfirmThickLine(vcl::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
 {
     for (int32_t k = -width / 2; k < width - width / 2; ++k) {
         canvas.MoveTo(x1 + k, y1);
@@ -111,7 +111,7 @@ TFormPreConfirm::~TFormPreConfirm() = default;
 
 void TFormPreConfirm::LayoutControls()
 {
-    PanelTop.setGeometry(0, 0, kTopWidth, kTopHeight);
+    PanelTop.setGeometry(0, 0, kConfirmTopWidth, kConfirmTopHeight);
     const std::pair<vcl::TLabel*, vcl::TLabel*> rows[] = {
         {&LabFileNameCap, &LabFileName}, {&LabDxDyCap, &LabDxDy}, {&LabOptCap, &LabOpt}};
     int32_t top = 8;
@@ -125,7 +125,7 @@ void TFormPreConfirm::LayoutControls()
     ButStop.setGeometry(380, 62, 84, 24);
     GaPre.setGeometry(8, 80, 330, 18);
     ButPrev.setGeometry(344, 78, 30, 22);
-    GBPreview.setGeometry(kTopWidth + 4, 0, kGroupWidth, 300);
+    GBPreview.setGeometry(kConfirmTopWidth + 4, 0, kConfirmGroupWidth, 300);
     const std::pair<TXMButton*, TRect> buttons[] = {
         {&ButZoomIn, {8, 22, 38, 46}},  {&ButZoomOut, {46, 22, 76, 46}}, {&ButHelp, {90, 22, 120, 46}},
         {&ButLum1, {8, 54, 38, 78}},    {&ButLum2, {46, 54, 76, 78}},    {&ButLumAuto, {90, 54, 120, 78}},
@@ -134,9 +134,9 @@ void TFormPreConfirm::LayoutControls()
     };
     for (const auto& [button, r] : buttons)
         button->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    LabMa.setGeometry(8, 210, kGroupWidth - 12, 18);
-    ImPanel->setGeometry(0, kTopHeight, kTopWidth, 5 * kTopHeight);
-    resize(kTopWidth, kTopHeight);
+    LabMa.setGeometry(8, 210, kConfirmGroupWidth - 12, 18);
+    ImPanel->setGeometry(0, kConfirmTopHeight, kConfirmTopWidth, 5 * kConfirmTopHeight);
+    resize(kConfirmTopWidth, kConfirmTopHeight);
 }
 
 void TFormPreConfirm::FormCreate()
@@ -144,7 +144,7 @@ void TFormPreConfirm::FormCreate()
     QKLang1.TranslateOwner();
     for (vcl::TLabel* label : {&LabFileNameCap, &LabDxDyCap, &LabOptCap})
         label->SetText(label->Text() + ":");
-    LabMa.SetText(Q(CentroidSizeText(centroidSize_)));
+    LabMa.SetText(ConfirmText(CentroidSizeText(centroidSize_)));
     ShowAlignControls(false);
     PrepareLook(true, true);
 }
@@ -207,7 +207,7 @@ void TFormPreConfirm::Prepare(bool manualAlign, bool answersEnabled)
 
 void TFormPreConfirm::SetCaption(const std::string& caption)
 {
-    vcl::TForm::SetCaption(Q(caption));
+    vcl::TForm::SetCaption(ConfirmText(caption));
 }
 
 void TFormPreConfirm::EnableAnswers(bool isReference)
@@ -229,19 +229,19 @@ void TFormPreConfirm::FocusOK()
 
 void TFormPreConfirm::SetStepText(const std::string& text)
 {
-    LabOpt.SetText(Q(text + "..."));
+    LabOpt.SetText(ConfirmText(text + "..."));
     LabOpt.repaint();
 }
 
 void TFormPreConfirm::ShowFileName(const std::string& name)
 {
-    LabFileName.SetText(Q(ShortenMiddle(name, kFileNameLength)));
+    LabFileName.SetText(ConfirmText(ShortenMiddle(name, kConfirmNameLength)));
     LabFileName.repaint();
 }
 
 void TFormPreConfirm::ShowMessage(const std::string& text)
 {
-    LabOpt.SetText(Q(text));
+    LabOpt.SetText(ConfirmText(text));
     LabOpt.repaint();
 }
 
@@ -261,9 +261,9 @@ void TFormPreConfirm::ShowImage(const std::string& name, double dx, double dy, d
                                 double flatDarkFactor, int32_t, bool rejected)
 {
     ShowFileName(name);
-    LabDxDy.SetText(Q(ConfirmAlignText(dx, dy)));
+    LabDxDy.SetText(ConfirmText(ConfirmAlignText(dx, dy)));
     LabDxDy.repaint();
-    LabOpt.SetText(Q(ConfirmStatusText(dx, darkFactor, flatDarkFactor, rejected)));
+    LabOpt.SetText(ConfirmText(ConfirmStatusText(dx, darkFactor, flatDarkFactor, rejected)));
     LabOpt.repaint();
 }
 
@@ -340,8 +340,8 @@ void TFormPreConfirm::ButSkipClick()
         vcl::TCanvas& canvas = ImPanel->PBox->Canvas();
         canvas.Pen.Color = kSkipCrossColor;
         const int32_t w = ImPanel->PBoxWidth, h = ImPanel->PBoxHeight;
-        ThickLine(canvas, 0, 0, w, h, 4);
-        ThickLine(canvas, w, 0, 0, h, 4);
+        ConfirmThickLine(canvas, 0, 0, w, h, 4);
+        ConfirmThickLine(canvas, w, 0, 0, h, 4);
         ImPanel->PBox->update();
         QCoreApplication::processEvents();
     }
@@ -398,7 +398,7 @@ void TFormPreConfirm::PaintPreview()
 void TFormPreConfirm::DrawMark()
 {
     vcl::TCanvas& canvas = ImPanel->PBox->Canvas();
-    canvas.Pen.Color = kMarkColor;
+    canvas.Pen.Color = kConfirmMarkColor;
     const TPoint p = ImPanel->ImageToScreen(mark_.x, mark_.y);
     if (centroidSize_ <= 1) {
         canvas.MoveTo(p.x - 8, p.y);
@@ -454,7 +454,7 @@ void TFormPreConfirm::ButLumAutoClick()
 void TFormPreConfirm::StepCentroid(int32_t direction)
 {
     centroidSize_ = StepCentroidSize(centroidSize_, direction);
-    LabMa.SetText(Q(CentroidSizeText(centroidSize_)));
+    LabMa.SetText(ConfirmText(CentroidSizeText(centroidSize_)));
     RepaintPreview();
 }
 
