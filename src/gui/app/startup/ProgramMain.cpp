@@ -53,6 +53,7 @@
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
+#include "preprocessing/fPreConfirm.h"
 #include "script/fScript.h"
 #include "tools/fAnnotate.h"
 #include "tools/fBlink.h"
@@ -290,6 +291,7 @@ int ProgramMain(int argc, char** argv)
     InstallAstrometryWindow();
     InstallBatchPhotometryWindow();
     InstallFormFindCenter();
+    InstallFormPreConfirm();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
