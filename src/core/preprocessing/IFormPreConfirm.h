@@ -36,6 +36,9 @@ public:
     virtual void SetStepText(const std::string&) {}
     virtual void ShowFileName(const std::string&) {}
     virtual void SetProgress(int32_t, int32_t, bool) {}
+    // The stored frames' combination, in thousandths: the last tenth of the
+    // gauge.
+    virtual void CombineProgress(int32_t) {}
     // The frame's data: name, displayed offsets, dark scales, planet rank.
     virtual void ShowImage(const std::string&, double, double, double, double, int32_t, bool) {}
     // The frame shown in the preview (Expand: the first frame grows it).

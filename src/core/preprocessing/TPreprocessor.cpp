@@ -888,9 +888,7 @@ void TPreprocessor::FinishResult(int32_t mode)
             confirm_->SetCaption(caption);
             StepText(caption);
             vcl::UiServices().SetCursor(vcl::TCursorKind::Wait);
-            engine_->OnProgress = [this](int32_t perMille) {
-                confirm_->SetProgress(900 + perMille / 10, 1000, false);
-            };
+            engine_->OnProgress = [this](int32_t perMille) { confirm_->CombineProgress(perMille); };
             const int32_t method = CombineSigmaSum ? kCombineSigmaSum
                                    : CombineSigma  ? kCombineSigmaMean
                                                    : kCombineMedian;

@@ -89,7 +89,7 @@ public:
     void EnableAnswers(bool isReference);
     void FocusOK();
     // The combine engine's progress in thousandths: the gauge's last tenth.
-    void CombineProgress(int32_t perMille);
+    void CombineProgress(int32_t perMille) override;
     void ShowPreview(bool shown);
     bool PreviewShown() const;
     void ResetBitmap() { bitmapWidth_ = 16; }
