@@ -57,8 +57,9 @@ constexpr const char* kSequencerIndent = "       ";
 } // namespace
 
 TExposureEngine::TExposureEngine(TACamera& mainCamera, TACamera& guideCamera, ICameraDocuments& documents)
-    : main_(mainCamera), guide_(guideCamera), documents_(documents)
+    : Cooler(mainCamera), main_(mainCamera), guide_(guideCamera), documents_(documents)
 {
+    Cooler.OnStatus = [this](const std::string& text) { SetStatus(text, false); };
 }
 
 TExposureEngine::~TExposureEngine() = default;
@@ -84,6 +85,7 @@ void TExposureEngine::ShowIdleClock()
 void TExposureEngine::Tick()
 {
     ShowIdleClock();
+    ExposureRepeatTick();
     if (Connecting || !main_.DriverReady()) return;
     if (PlateSolvePending) PlateSolveStep();
     main_.RunQueueInline();
@@ -95,6 +97,7 @@ void TExposureEngine::Tick()
     }
     if (AutofocusWindowOpen() || CenterWindowOpen()) return;
     TickCameraStates();
+    Cooler.Tick(WindowVisible);
     UpdateGauges();
     if (WaitTimerDue(PauseTimer)) {
         StopWaitTimer(PauseTimer);
@@ -193,6 +196,26 @@ void TExposureEngine::HandOverImage()
     if (Sequence.IsActive() && ScriptWaitsForSequenceStep()) Sequence.Paused = true;
     PostScriptEvent(seSequenceStepDone);
     StartCaption = "START";
+}
+
+void TExposureEngine::PressExposureStep(int32_t stepMs)
+{
+    Panel.ExposureSeconds = ExposureStepper.Press(stepMs, Panel.ExposureSeconds, platform::MsClock());
+    ShowSteppedExposure();
+}
+
+void TExposureEngine::ExposureRepeatTick()
+{
+    if (!ExposureStepper.RepeatDue(platform::MsClock())) return;
+    Panel.ExposureSeconds = ExposureStepper.Repeat(Panel.ExposureSeconds);
+    ShowSteppedExposure();
+}
+
+void TExposureEngine::ShowSteppedExposure()
+{
+    const std::string text = ExposureStepText(Panel.ExposureSeconds);
+    ReadExposureSeconds(text, Panel.ExposureSeconds);
+    if (OnExposureStepText) OnExposureStepText(text);
 }
 
 bool TExposureEngine::GuiderAllowsExposure()

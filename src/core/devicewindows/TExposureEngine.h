@@ -2,6 +2,8 @@
 
 #include "devices/TASequence.h"
 #include "devices/WaitTimer.h"
+#include "devicewindows/CameraControls.h"
+#include "devicewindows/TCoolerControl.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,6 +90,10 @@ public:
 
     TCameraPanel Panel;
     TASequence Sequence;
+    // The Temp. page's set points and ramp; the tick steps the ramp.
+    TCoolerControl Cooler;
+    // The held step button of the exposure time.
+    TExposureStepper ExposureStepper;
 
     // --- The window's state ---
 
@@ -122,6 +128,8 @@ public:
     std::function<void(int32_t index)> OnBinningIndex;
     // The binnings and exposure are to be remembered (SaveBinnings).
     std::function<void()> OnSaveBinnings;
+    // A step button changed the exposure box to Text.
+    std::function<void(const std::string& text)> OnExposureStepText;
 
     // --- Operations ---
 
@@ -154,10 +162,16 @@ public:
     void MarkSequenceCameraError();
     // The subframe guide window lets the main camera expose.
     bool GuiderAllowsExposure();
+    // A step button pressed (its step in ms) and let go; the tick repeats
+    // a held step. They step Panel.ExposureSeconds.
+    void PressExposureStep(int32_t stepMs);
+    void ReleaseExposureStep() { ExposureStepper.Release(); }
+    void ExposureRepeatTick();
     // Starts a new sequence's remaining time.
     void ResetSequenceSecondsLeft() { secondsLeft_ = 99999.0; }
 
 private:
+    void ShowSteppedExposure();
     void ShowStatistics();
     void TickGuideWindows();
     void TickCameraStates();
