@@ -1,12 +1,15 @@
 #include "devicewindows/CameraControls.h"
 
 #include "base/Utf8.h"
+#include "base/options/TCameraOptions.h"
+#include "devices/CameraDriverTypes.h"
 #include "documents/uAstroDoc.h"
 #include "ui/NumEditLogic.h"
 #include "vcl/Format.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +23,17 @@ constexpr double kSmallestExposure = 0.00001;
 double TruncatedPercent(double fraction)
 {
     return std::trunc(fraction * 1000.0) / 10.0;
+}
+
+int32_t ClampedIndex(int32_t index, const std::vector<std::string>& list)
+{
+    return list.empty() ? 0 : std::clamp(index, 0, static_cast<int32_t>(list.size()) - 1);
+}
+
+template <size_t N>
+std::vector<std::string> FirstNames(const std::array<std::string, N>& names, int32_t count)
+{
+    return {names.begin(), names.begin() + std::clamp<int32_t>(count, 0, static_cast<int32_t>(N))};
 }
 
 int32_t TruncatedInt(double x)
@@ -77,6 +91,25 @@ std::string BinningButtonText(const std::string& name)
     return text;
 }
 
+void TBinningLists::FillFromMainDriver(const TBinningData& data, const TCameraOptions& options)
+{
+    Main = FirstNames(data.ModeNames, data.ModeCount);
+    MainIndex = ClampedIndex(options.RememberBinningCCD ? options.LastBinning : 0, Main);
+    Focus = FirstNames(data.ModeNames, std::min(data.FocusModeCount, data.ModeCount));
+    FocusIndex = ClampedIndex(options.RememberBinningCCD ? options.LastBinningFocusCCD : 0, Focus);
+    CenterIndex = ClampedIndex(static_cast<int32_t>(Focus.size()) - 1, Focus);
+    if (data.BinningCount > 0) {
+        Guide = FirstNames(data.BinningNames, data.BinningCount);
+        GuideIndex = ClampedIndex(options.RememberBinningGUD ? options.LastBinningFocusGUD : 0, Guide);
+    }
+}
+
+void TBinningLists::FillFromGuideDriver(const TBinningData& data, const TCameraOptions& options)
+{
+    Guide = FirstNames(data.ModeNames, std::min(data.FocusModeCount, data.ModeCount));
+    GuideIndex = ClampedIndex(options.RememberBinningGUD ? options.LastBinningFocusGUD : 0, Guide);
+}
+
 TSubframePercent SubframeFromFractions(double left, double top, double width, double height)
 {
     return {TruncatedPercent(left), TruncatedPercent(top), TruncatedPercent(width), TruncatedPercent(height)};
@@ -87,7 +120,8 @@ std::string SubframeFromSelection(const TAstroDocument* document, TSubframeSelec
 {
     std::string status = "OK";
     TSubframeSelection taken;
-    if (document != nullptr && document->GetSelectionFractions(false, true, taken.X, taken.Y, taken.W, taken.H)) {
+    if (document != nullptr &&
+        document->GetSelectionFractions(false, true, taken.X, taken.Y, taken.W, taken.H)) {
         last = taken;
     } else if (last.W > 0.0 && last.H > 0.0) {
         status = "Reusing previous subframe";
@@ -126,9 +160,10 @@ std::string RampQuestionCaption(double current, double target)
 
 std::string RampQuestionText(double target, double current, int32_t minutes)
 {
-    return vcl::Format(" Setpoint temperature = %3.1f\xC2\xB0\r Current temperature = %3.1f\xC2\xB0\r Difference = "
-                       "%3.1f\xC2\xB0\r Time = %d minutes",
-                       {target, current, std::fabs(target - current), minutes});
+    return vcl::Format(
+        " Setpoint temperature = %3.1f\xC2\xB0\r Current temperature = %3.1f\xC2\xB0\r Difference = "
+        "%3.1f\xC2\xB0\r Time = %d minutes",
+        {target, current, std::fabs(target - current), minutes});
 }
 
 std::string FilterListLetter(const std::string& name)

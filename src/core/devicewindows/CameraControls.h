@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ov {
 
 class TAstroDocument;
+class TCameraOptions;
+struct TBinningData;
 
 namespace vcl {
 class TBitmap;
@@ -64,6 +67,30 @@ private:
 // an upper-case X in the second or third place in lower case; "1 x 1" for no
 // name.
 std::string BinningButtonText(const std::string& name);
+
+// The binning lists of the camera window, filled after a connection: the
+// main camera's modes (Settings page and binning button), its focus modes
+// (focus and centering lists) and the binnings of a guide sensor, each
+// with the entry chosen.
+struct TBinningLists
+{
+    std::vector<std::string> Main;
+    int32_t MainIndex = 0;
+    std::vector<std::string> Focus;
+    int32_t FocusIndex = 0;
+    // The centering list copies the focus list with its last entry chosen.
+    int32_t CenterIndex = 0;
+    std::vector<std::string> Guide;
+    int32_t GuideIndex = 0;
+
+    // After a main-camera connection: the remembered entries (LastBinning,
+    // LastBinningFocusCCD with RememberBinningCCD; LastBinningFocusGUD with
+    // RememberBinningGUD), else the first, clamped to the lists. The guide
+    // list changes only when the driver has a guide sensor's binnings.
+    void FillFromMainDriver(const TBinningData& data, const TCameraOptions& options);
+    // After a guide-camera connection: the guide driver's focus modes.
+    void FillFromGuideDriver(const TBinningData& data, const TCameraOptions& options);
+};
 
 // --- Subframe ---
 

@@ -17,9 +17,7 @@ constexpr uint32_t kRampEndPauseMs = 50;
 
 } // namespace
 
-TCoolerControl::TCoolerControl(TACamera& mainCamera) : camera_(mainCamera)
-{
-}
+TCoolerControl::TCoolerControl(TACamera& mainCamera) : camera_(mainCamera) {}
 
 void TCoolerControl::Status(const std::string& text)
 {

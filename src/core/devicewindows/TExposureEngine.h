@@ -92,6 +92,8 @@ public:
     TASequence Sequence;
     // The Temp. page's set points and ramp; the tick steps the ramp.
     TCoolerControl Cooler;
+    // The binning lists of the last connections.
+    TBinningLists BinningLists;
     // The held step button of the exposure time.
     TExposureStepper ExposureStepper;
 

@@ -2,6 +2,7 @@
 
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "devices/CameraDriverTypes.h"
 #include "devices/TACamera.h"
 #include "devicewindows/ICameraDocuments.h"
 #include "devicewindows/TExposureEngine.h"
@@ -23,14 +24,16 @@ TEST(CameraControls, TheExposureBoxReadsOnlyNonNegativeNumbersWithADot)
         bool Valid;
         double Seconds;
     };
-    const Case cases[] = {{"3.0", true, 3.0},    {" 240 ", true, 240.0}, {"0", true, 0.0},
-                          {"1.5E-3", true, 0.0015}, {"-1", false, 0.0}, {"1,5", false, 0.0},
-                          {"", false, 0.0},        {"abc", false, 0.0},  {"2 s", false, 0.0}};
+    const Case cases[] = {{"3.0", true, 3.0},       {" 240 ", true, 240.0}, {"0", true, 0.0},
+                          {"1.5E-3", true, 0.0015}, {"-1", false, 0.0},     {"1,5", false, 0.0},
+                          {"", false, 0.0},         {"abc", false, 0.0},    {"2 s", false, 0.0}};
     for (const Case& c : cases) {
         double seconds = -99.0;
         EXPECT_EQ(ReadExposureSeconds(c.Text, seconds), c.Valid) << c.Text;
-        if (c.Valid) EXPECT_DOUBLE_EQ(seconds, c.Seconds) << c.Text;
-        else EXPECT_EQ(seconds, -99.0) << c.Text;
+        if (c.Valid)
+            EXPECT_DOUBLE_EQ(seconds, c.Seconds) << c.Text;
+        else
+            EXPECT_EQ(seconds, -99.0) << c.Text;
     }
 }
 
@@ -56,7 +59,50 @@ TEST(CameraControls, TheBinningButtonShowsSevenCharactersWithASmallX)
     EXPECT_EQ(BinningButtonText("XX X"), "Xx X");
     EXPECT_EQ(BinningButtonText("Fast X"), "Fast X");
     // Seven characters, not seven bytes.
-    EXPECT_EQ(BinningButtonText("1\xC3\x97" "1 Hi-Speed"), "1\xC3\x97" "1 Hi-");
+    EXPECT_EQ(BinningButtonText("1\xC3\x97"
+                                "1 Hi-Speed"),
+              "1\xC3\x97"
+              "1 Hi-");
+}
+
+TEST(CameraControls, BinningListsTakeTheRememberedEntriesWithinTheirLists)
+{
+    TBinningData data;
+    data.ModeCount = 4;
+    data.FocusModeCount = 2;
+    data.ModeNames = {"1 X 1", "2 X 2", "3 X 3", "Fast"};
+    data.BinningCount = 2;
+    data.BinningNames = {"1 x 1", "2 x 2", ""};
+    TCameraOptions options;
+    options.LastBinning = 3;
+    options.LastBinningFocusCCD = 7;
+    options.LastBinningFocusGUD = 1;
+    TBinningLists lists;
+    lists.FillFromMainDriver(data, options);
+    EXPECT_EQ(lists.Main, (std::vector<std::string>{"1 X 1", "2 X 2", "3 X 3", "Fast"}));
+    EXPECT_EQ(lists.Focus, (std::vector<std::string>{"1 X 1", "2 X 2"}));
+    // Nothing remembered: the first entries; the centering list its last.
+    EXPECT_EQ(lists.MainIndex, 0);
+    EXPECT_EQ(lists.FocusIndex, 0);
+    EXPECT_EQ(lists.CenterIndex, 1);
+    EXPECT_EQ(lists.Guide, (std::vector<std::string>{"1 x 1", "2 x 2"}));
+    EXPECT_EQ(lists.GuideIndex, 0);
+
+    options.RememberBinningCCD = true;
+    options.RememberBinningGUD = true;
+    lists.FillFromMainDriver(data, options);
+    EXPECT_EQ(lists.MainIndex, 3);
+    EXPECT_EQ(lists.FocusIndex, 1);
+    EXPECT_EQ(lists.GuideIndex, 1);
+
+    // A guide camera of its own: its focus modes.
+    TBinningData guide;
+    guide.ModeCount = 3;
+    guide.FocusModeCount = 5;
+    guide.ModeNames = {"A", "B", "C"};
+    lists.FillFromGuideDriver(guide, options);
+    EXPECT_EQ(lists.Guide, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(lists.GuideIndex, 1);
 }
 
 TEST(CameraControls, TheSubframeSummary)
@@ -115,8 +161,9 @@ TEST(CameraControls, CoolerQuestionsNameTheDirectionOfTheRamp)
     EXPECT_EQ(RampQuestionCaption(10.0, -10.0), "Cooling ramp. Please confirm");
     EXPECT_EQ(RampQuestionCaption(-10.0, 10.0), "Warming ramp. Please confirm");
     EXPECT_EQ(RampQuestionCaption(5.0, 5.0), "Cooling ramp. Please confirm");
-    EXPECT_EQ(RampQuestionText(-10.0, 10.0, 5), " Setpoint temperature = -10.0\xC2\xB0\r Current temperature = "
-                                                "10.0\xC2\xB0\r Difference = 20.0\xC2\xB0\r Time = 5 minutes");
+    EXPECT_EQ(RampQuestionText(-10.0, 10.0, 5),
+              " Setpoint temperature = -10.0\xC2\xB0\r Current temperature = "
+              "10.0\xC2\xB0\r Difference = 20.0\xC2\xB0\r Time = 5 minutes");
 }
 
 TEST(CameraControls, TheFilterLetterIsTheFirstCharacterInUpperCase)

@@ -42,8 +42,8 @@ TEST_F(CameraSettingsFile, ThreeSectionsInOrderWithEveryField)
     EXPECT_LT(at("[SoundOptions]"), at("[CameraOptions]"));
     EXPECT_LT(at("[CameraOptions]"), at("[CameraImageOptions]"));
     EXPECT_EQ(lines[at("[CameraOptions]") - 1], "");
-    const size_t fields =
-        TSoundOptions::Fields().size() + TCameraOptions::Fields().size() + TCameraImageOptions::Fields().size();
+    const size_t fields = TSoundOptions::Fields().size() + TCameraOptions::Fields().size() +
+                          TCameraImageOptions::Fields().size();
     EXPECT_EQ(lines.size(), fields + 6);
     EXPECT_LT(at("[CameraImageOptions]"), at("VMax=2000"));
     EXPECT_LT(at("[CameraOptions]"), at("SequenceFile=M31"));
