@@ -1,12 +1,12 @@
 #include "devicewindows/fGUIMain.h"
 
+#include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
-#include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "documents/uAstroDoc.h"
@@ -162,6 +162,7 @@ void TFormGUIMain::BuildLayout()
     SPanel.setGeometry(0, below + 50, kFormWidth, 22);
     StatusLab1.setGeometry(4, 2, kFormWidth - 120, 18);
     StatusLab2.setGeometry(kFormWidth - 112, 2, 108, 18);
+    BuildControlPages();
     setFixedSize(kFormWidth, below + 74);
 }
 
@@ -182,8 +183,7 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
-    for (vcl::TButton* button :
-         {&ButOptions, &ButWheel, &ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
+    for (vcl::TButton* button : {&ButWheel, &ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
 
     connection_->FillDriverLists();
@@ -199,7 +199,8 @@ void TFormGUIMain::FormCreate()
         StatusLab1.repaint();
     };
     engine_->OnExposureTime = [this](double seconds) { ShowExposureTime(seconds); };
-    engine_->OnBinningIndex = [this](int32_t index) { CBBinning.SetIndexClamped(index); };
+    engine_->OnBinningIndex = [this](int32_t index) { SetBinningIndex(index, false); };
+    engine_->OnExposureStepText = [this](const std::string& text) { CBTime.SetText(CameraText(text)); };
     engine_->OnSaveBinnings = [this] { SaveBinnings(); };
     connection_->OnControls = [this] { UpdateCameraControls(); };
 
@@ -208,6 +209,8 @@ void TFormGUIMain::FormCreate()
     ButStart.OnClick = [this](vcl::TComponent*) { ButStartClick(); };
     ButScripts.OnClick = [this](vcl::TComponent*) { ButScriptsClick(); };
     ButTel.OnClick = [this](vcl::TComponent*) { ButTelClick(); };
+    ButOptions.OnClick = [this](vcl::TComponent*) { ButOptionsClick(); };
+    WireControlEvents();
     ButSequencer.OnClick = [this](vcl::TComponent*) { ButSequencerClick(); };
     CBAutoDark.OnClick = [this](vcl::TComponent*) { CBAutoDarkClick(); };
     CBAutoFlat.OnClick = [this](vcl::TComponent*) { CBAutoFlatClick(); };
@@ -223,16 +226,14 @@ void TFormGUIMain::FormCreate()
     vcl::TForm::SetCaption(CameraText("Camera control - 9.06"));
     CBAutosaveClick();
     if (GlobalOptions.Camera.RememberExposure) ShowExposureTime(GlobalOptions.Camera.LastExposure);
-    if (GlobalOptions.Camera.SubFrameActive)
-        EdSubframe.SetText(
-            CameraText(vcl::Format("%dx%d %%", {static_cast<int32_t>(GlobalOptions.Camera.SubFrameW),
-                                                static_cast<int32_t>(GlobalOptions.Camera.SubFrameH)})));
+    LoadControlSettings();
     if (GlobalOptions.Camera.RememberWindowsDevices)
         PlaceAt(GlobalOptions.Camera.WindowX, GlobalOptions.Camera.WindowY);
     else
         CenterOnForm(CameraMainWindow());
     PrepareLook();
     SetFormGUIMain(this);
+    options_ = vcl::CreateForm<TFormGUIOptions>();
     sequencer_ = vcl::CreateForm<TFormGUISeq>();
     sequencer_->CameraFields = [this] {
         TSequencerCameraFields fields;
@@ -278,6 +279,7 @@ void TFormGUIMain::FormDestroy()
     phd2_.reset();
     delete std::exchange(telescope_, nullptr);
     delete std::exchange(sequencer_, nullptr);
+    delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
     mainCamera_->Disconnect();
     guideCamera_->Disconnect();
@@ -316,6 +318,7 @@ void TFormGUIMain::SaveOptions()
     options.SequenceFormat = EdSeqSep.Text().toStdString();
     options.NewWindow = CBImaNewWindow.Checked();
     options.NewWindowSequence = CBSeqNewWindow.Checked();
+    SaveControlSettings();
 }
 
 void TFormGUIMain::SaveBinnings()
@@ -487,13 +490,12 @@ void TFormGUIMain::UpdateCameraControls()
     const bool mainOK = mainCamera_->CameraOK();
     ButStart.setEnabled(mainOK);
     CBTime.setEnabled(mainOK);
+    for (TXMButton* button : {&ButExpo1, &ButExpo2, &ButExpo3, &ButExpo4, &ButExpo5, &ButExpo6, &ButBinning})
+        button->setEnabled(mainOK);
     ButSetupGUD.setEnabled(mainOK || guideCamera_->CameraOK());
     if (!mainOK) StatusLab2.SetText("");
     vcl::TForm::SetCaption(CameraText(connection_->Caption));
-    CBBinning.ClearItems();
-    for (const std::string& name : engine_->Panel.BinningNames)
-        CBBinning.AddItem(CameraText(name));
-    CBBinning.SetIndexClamped(engine_->Panel.BinningIndex);
+    FillBinningLists();
     if (telescope_) telescope_->UpdateRelayNames();
 }
 
@@ -511,9 +513,12 @@ void TFormGUIMain::DisableGuiderControls()
     LabSetupGUD.setEnabled(false);
 }
 
-double TFormGUIMain::ExposureTime() const
+double TFormGUIMain::ExposureTime()
 {
-    return std::max(0.0, TextToFloatLenient(CBTime.Text().toStdString()));
+    double seconds = 0.0;
+    if (ReadExposureSeconds(CBTime.Text().toStdString(), seconds)) return seconds;
+    CBTime.SetText(kDefaultExposureText);
+    return kDefaultExposureSeconds;
 }
 
 void TFormGUIMain::ShowExposureTime(double seconds)
@@ -538,13 +543,12 @@ void TFormGUIMain::ReadPanel()
     panel.BinningIndex = std::max(0, CBBinning.ItemIndex());
     panel.DarkImg = CBDarkImg.Checked();
     panel.ExposureSeconds = ExposureTime();
-    const TCameraOptions& options = GlobalOptions.Camera;
-    if (options.SubFrameActive) {
-        panel.SubX = options.SubFrameX;
-        panel.SubY = options.SubFrameY;
-        panel.SubW = options.SubFrameW;
-        panel.SubH = options.SubFrameH;
-    }
+    // The edits, whether stored or set by a script.
+    const TSubframePercent subframe = SubframeEdits();
+    panel.SubX = subframe.X;
+    panel.SubY = subframe.Y;
+    panel.SubW = subframe.W;
+    panel.SubH = subframe.H;
     engine_->WindowVisible = isVisible();
 }
 
@@ -596,6 +600,7 @@ void TFormGUIMain::ButStartClick()
     }
     if (camera.ExposureState() == TACamera::ExpRefused) camera.ResetExposureState();
     engine_->StoppedByUser = false;
+    RememberExposureTime(ExposureTime());
     StartExposureStep(CBDarkImg.Checked(), false);
 }
 
