@@ -6,7 +6,6 @@
 
 #include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
-#include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/fGUIOptions.h"
@@ -244,7 +243,7 @@ void TFormGUIMain::SaveControlSettings()
 void TFormGUIMain::ButOptionsClick()
 {
     if (!options_) return;
-    options_->FocusLive = GuideWindowOpen() || AutoguideWindowOpen() || FocusWindowOpen();
+    options_->FocusLive = GuideWindowOpen() || FocusWindowOpen();
     options_->CameraConnected = mainCamera_->CameraOK();
     options_->GuiderConnected = guideCamera_->CameraOK();
     const bool ok = options_->ShowModal() == vcl::mrOk;
