@@ -3,6 +3,7 @@
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUITelescope.h"
+#include "devicewindows/fGUIWheel.h"
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
@@ -183,7 +184,7 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
-    for (vcl::TButton* button : {&ButWheel, &ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
+    for (vcl::TButton* button : {&ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
 
     connection_->FillDriverLists();
@@ -211,6 +212,7 @@ void TFormGUIMain::FormCreate()
     ButTel.OnClick = [this](vcl::TComponent*) { ButTelClick(); };
     ButOptions.OnClick = [this](vcl::TComponent*) { ButOptionsClick(); };
     WireControlEvents();
+    ButWheel.OnClick = [this](vcl::TComponent*) { ButWheelClick(); };
     ButSequencer.OnClick = [this](vcl::TComponent*) { ButSequencerClick(); };
     CBAutoDark.OnClick = [this](vcl::TComponent*) { CBAutoDarkClick(); };
     CBAutoFlat.OnClick = [this](vcl::TComponent*) { CBAutoFlatClick(); };
@@ -249,6 +251,9 @@ void TFormGUIMain::FormCreate()
         if (frames > 0) EdSeqMax.setValue(frames);
     };
     telescope_ = vcl::CreateForm<TFormGUITelescope>();
+    wheel_ = vcl::CreateForm<TFormGUIWheel>();
+    wheel_->Engine().Camera = mainCamera_.get();
+    wheel_->Engine().CameraConnected = [this] { return CameraConnected(); };
     phd2_ = std::make_unique<TPHD2>();
     phd2Link_ = std::make_unique<TPHD2Link>(*phd2_);
     // The other instance's wait at its sequence gate (12 slave, 11 master).
@@ -278,6 +283,7 @@ void TFormGUIMain::FormDestroy()
     phd2Link_.reset();
     phd2_.reset();
     delete std::exchange(telescope_, nullptr);
+    delete std::exchange(wheel_, nullptr);
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
@@ -337,6 +343,10 @@ void TFormGUIMain::SaveWindowPositions()
         GlobalOptions.Telescope.WindowX = telescope_->x();
         GlobalOptions.Telescope.WindowY = telescope_->y();
     }
+    if (wheel_) {
+        GlobalOptions.FilterWheel.WindowX = wheel_->x();
+        GlobalOptions.FilterWheel.WindowY = wheel_->y();
+    }
 }
 
 void TFormGUIMain::Release()
@@ -358,6 +368,22 @@ void TFormGUIMain::ButTelClick()
     }
     telescope_->Show();
     telescope_->raise();
+}
+
+void TFormGUIMain::ButWheelClick()
+{
+    if (!wheel_) return;
+    if (!wheel_->Placed) {
+        const TFilterWheelOptions& stored = GlobalOptions.FilterWheel;
+        if (!GlobalOptions.Camera.RememberWindowsDevices || (stored.WindowX == 0 && stored.WindowY == 0))
+            wheel_->move(pos() + QPoint(60, 80));
+        wheel_->Placed = true;
+    }
+    if (wheel_->isMinimized()) wheel_->showNormal();
+    wheel_->Show();
+    wheel_->raise();
+    // From now on the window's edits are the user's: they reach the options.
+    wheel_->Engine().SettingsLoaded = true;
 }
 
 void TFormGUIMain::ClickScripts()
@@ -497,6 +523,7 @@ void TFormGUIMain::UpdateCameraControls()
     vcl::TForm::SetCaption(CameraText(connection_->Caption));
     FillBinningLists();
     if (telescope_) telescope_->UpdateRelayNames();
+    if (wheel_) wheel_->RefreshCameraModelName();
 }
 
 void TFormGUIMain::DisableCameraControls()

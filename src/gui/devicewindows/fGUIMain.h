@@ -36,6 +36,7 @@ namespace ov {
 class TFormGUIOptions;
 class TFormGUISeq;
 class TFormGUITelescope;
+class TFormGUIWheel;
 
 // "Camera control": the centre of image acquisition. It owns the main and
 // the guide camera and their exposure engine, which its 150 ms timer ticks;
@@ -179,6 +180,8 @@ public:
     void ButScriptsClick();
     // Shows the telescope window, placed beside this one the first time.
     void ButTelClick();
+    // Shows the filter-wheel window, placed beside this one the first time.
+    void ButWheelClick();
     // Shows the sequencer, placed beside this window the first time.
     void ButSequencerClick();
     void CBAutoDarkClick();
@@ -237,6 +240,7 @@ public:
     TCameraConnection& Connection() { return *connection_; }
     TFormGUITelescope* Telescope() { return telescope_; }
     TFormGUISeq* Sequencer() { return sequencer_; }
+    TFormGUIWheel* Wheel() { return wheel_; }
     // The guiding program's client; made with this window, freed with it.
     TPHD2& PHD2Client() { return *phd2_; }
 
@@ -294,6 +298,7 @@ private:
     TFormGUIOptions* options_ = nullptr;
     // The last subframe taken from a selection.
     TSubframeSelection lastSelection_;
+    TFormGUIWheel* wheel_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;
