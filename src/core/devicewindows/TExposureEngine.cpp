@@ -89,6 +89,7 @@ void TExposureEngine::Tick()
     if (Connecting || !main_.DriverReady()) return;
     if (PlateSolvePending) PlateSolveStep();
     main_.RunQueueInline();
+    FilterWheelTick();
     ShowStatistics();
     TickGuideWindows();
     if (FocusWindowOpen()) {
@@ -274,6 +275,7 @@ bool TExposureEngine::StartExposureStep(bool dark, bool pauseFirst)
     main_.SetBinning(binning, 0);
     main_.GetTemperature(false);
     main_.WaitQueue();
+    WaitForFilterWheel();
     ErrorCountdown = 3;
     if (!main_.StartExposure(exposure, dark ? 0 : 1)) {
         // An image still waits: the next tick hands it over.

@@ -17,6 +17,7 @@ class ICameraDocuments;
 class TACamera;
 class TAImage;
 class TAstroDocument;
+class TFilterWheelControl;
 
 // The camera window's controls the exposure engine reads. The window keeps
 // them current.
@@ -113,6 +114,8 @@ public:
     TWaitTimer PauseTimer;
     // The window is shown: the statistics are refreshed only then.
     bool WindowVisible = true;
+    // The filter-wheel window's engine, not owned; null without one.
+    TFilterWheelControl* Wheel = nullptr;
 
     // --- What the window shows ---
 
@@ -169,6 +172,12 @@ public:
     void PressExposureStep(int32_t stepMs);
     void ReleaseExposureStep() { ExposureStepper.Release(); }
     void ExposureRepeatTick();
+    // The end of a wheel move, on the tick: "Filter wheel moving ..." while
+    // it turns (not during a sequence), then the status cleared and the
+    // wheel's move mark too.
+    void FilterWheelTick();
+    // Before an exposure: up to 30 looks 600 ms apart while the wheel turns.
+    void WaitForFilterWheel();
     // Starts a new sequence's remaining time.
     void ResetSequenceSecondsLeft() { secondsLeft_ = 99999.0; }
 

@@ -254,6 +254,10 @@ void TFormGUIMain::FormCreate()
     wheel_ = vcl::CreateForm<TFormGUIWheel>();
     wheel_->Engine().Camera = mainCamera_.get();
     wheel_->Engine().CameraConnected = [this] { return CameraConnected(); };
+    wheel_->Engine().OnChange = [this](int32_t code) { WheelEvent(code); };
+    engine_->Wheel = &wheel_->Engine();
+    UpdateFilterList();
+    ButFilterGoClick(nullptr);
     phd2_ = std::make_unique<TPHD2>();
     phd2Link_ = std::make_unique<TPHD2Link>(*phd2_);
     // The other instance's wait at its sequence gate (12 slave, 11 master).
@@ -283,6 +287,7 @@ void TFormGUIMain::FormDestroy()
     phd2Link_.reset();
     phd2_.reset();
     delete std::exchange(telescope_, nullptr);
+    engine_->Wheel = nullptr;
     delete std::exchange(wheel_, nullptr);
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
@@ -570,6 +575,7 @@ void TFormGUIMain::ReadPanel()
     panel.BinningIndex = std::max(0, CBBinning.ItemIndex());
     panel.DarkImg = CBDarkImg.Checked();
     panel.ExposureSeconds = ExposureTime();
+    panel.FilterName = wheel_ ? wheel_->Engine().CurrentFilterName() : std::string();
     // The edits, whether stored or set by a script.
     const TSubframePercent subframe = SubframeEdits();
     panel.SubX = subframe.X;

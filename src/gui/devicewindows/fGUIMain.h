@@ -210,6 +210,10 @@ public:
     void ButBinningMouseDown(bool rightHalf);
     void ButExpo1MouseDown(int32_t stepMs);
     void ButExpo1MouseUp();
+    // The Settings page's filter choice.
+    void CBFilterClick();
+    // Without a sender only the glyph is drawn.
+    void ButFilterGoClick(vcl::TComponent* sender);
 
     // --- Operations ---
     bool AutosaveOn() const { return CBAutosave.Checked(); }
@@ -231,6 +235,11 @@ public:
     // The binning lists from the engine's, after a connection.
     void FillBinningLists();
     void UpdateTemperatureEdits();
+    // The filter list from the wheel, or "Not connected".
+    void UpdateFilterList();
+    // The filter-wheel window's listener: 0 the wheel or its rows changed,
+    // n filter n selected, 999 a failed move.
+    void WheelEvent(int32_t code);
     void UpdateCameraControls();
     TFormGUIOptions* Options() { return options_; }
 
@@ -298,6 +307,8 @@ private:
     TFormGUIOptions* options_ = nullptr;
     // The last subframe taken from a selection.
     TSubframeSelection lastSelection_;
+    // The filter button's glyph, tinted in place.
+    vcl::TBitmap filterGlyph_;
     TFormGUIWheel* wheel_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;

@@ -5,13 +5,18 @@
 #include "devicewindows/fGUIMain.h"
 
 #include "app/commands/DocumentResolution.h"
+#include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/IFormGUISubGuide.h"
+#include "devicewindows/TFilterWheelControl.h"
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUISeq.h"
+#include "devicewindows/fGUIWheel.h"
 #include "ui/Look.h"
+#include "vcl/ControlColors.h"
 #include "vcl/Format.h"
+#include "vcl/UiServices.h"
 
 #include <QPushButton>
 
@@ -29,6 +34,28 @@ constexpr int32_t kFilterBevelX = 192;
 // The gauge of a ramp that warms, and of one that cools.
 constexpr vcl::TColor kRampWarmColor = 0x3050E0;
 constexpr vcl::TColor kRampColdColor = 0xE08030;
+
+// The filter button's glyph: grey at rest, a gradient once a filter is
+// chosen; other shades in the dark skin.
+constexpr vcl::TColor kFilterGrey = 0x808080;
+constexpr vcl::TColor kFilterGreyDark = 0x505050;
+constexpr vcl::TColor kFilterGradient[3] = {0x0000C0, 0x00A000, 0xC00000};
+constexpr vcl::TColor kFilterGradientDark[3] = {0x5050FF, 0x50E050, 0xFF7070};
+constexpr int32_t kFilterGlyphSide = 16;
+
+// A filter: a disc on a white background.
+vcl::TBitmap FilterGlyph()
+{
+    vcl::TBitmap glyph(kFilterGlyphSide, kFilterGlyphSide, vcl::TPixelFormat::pf32bit);
+    const double centre = (kFilterGlyphSide - 1) / 2.0;
+    for (int32_t y = 0; y < kFilterGlyphSide; ++y)
+        for (int32_t x = 0; x < kFilterGlyphSide; ++x) {
+            const double dx = x - centre;
+            const double dy = y - centre;
+            glyph.Pixels32FromBottom(y)[x] = dx * dx + dy * dy <= 6.5 * 6.5 ? 0x000000u : 0xFFFFFFu;
+        }
+    return glyph;
+}
 
 void PlaceControl(QWidget& widget, int32_t x, int32_t row, int32_t width)
 {
@@ -118,6 +145,7 @@ void TFormGUIMain::BuildControlPages()
     PlaceControl(ButSubShow, 294, 0, 22);
     BevSetting.setGeometry(0, 0, 1, 1);
     ButFilterGo.SetText("Move");
+    filterGlyph_ = FilterGlyph();
     PlaceControl(ButFilterGo, 130, 2, 80);
     GBSubFrame.SetText("Subframe:  Size [%]  Offset [%]");
     GBSubFrame.setGeometry(2, 2, 310, 150);
@@ -188,6 +216,8 @@ void TFormGUIMain::WireControlEvents()
         QObject::connect(step, &QPushButton::released, this, [this] { ButExpo1MouseUp(); });
     }
     engine_->Cooler.OnChanged = [this] { ShowCoolerState(); };
+    CBFilter.OnClick = [this](vcl::TComponent*) { CBFilterClick(); };
+    ButFilterGo.OnClick = [this](vcl::TComponent* sender) { ButFilterGoClick(sender); };
 }
 
 void TFormGUIMain::LoadControlSettings()
@@ -444,6 +474,63 @@ void TFormGUIMain::ButExpo1MouseDown(int32_t stepMs)
 void TFormGUIMain::ButExpo1MouseUp()
 {
     engine_->ReleaseExposureStep();
+}
+
+// --- Filter ---
+
+void TFormGUIMain::UpdateFilterList()
+{
+    const IFormGUIWheel* wheel = wheel_ ? &wheel_->Engine() : nullptr;
+    const bool connected = wheel != nullptr && wheel->IsConnected();
+    CBFilter.ClearItems();
+    if (connected) {
+        CBFilter.AddItem("Select Filter ...");
+        for (int32_t n = 1; n <= wheel->FilterCount(); ++n)
+            CBFilter.AddItem(ControlText(wheel->FilterName(n)));
+    } else {
+        CBFilter.AddItem("Not connected");
+    }
+    CBFilter.SetItemIndex(0);
+    for (QWidget* control : {static_cast<QWidget*>(&CBFilter), static_cast<QWidget*>(&ButFilterGo)}) {
+        control->setEnabled(connected);
+        vcl::SetControlColor(*control, connected ? vcl::clWindow : vcl::clBtnFace);
+    }
+    StatusLabW.SetText("");
+    BevelW.setVisible(connected);
+    StatusLabW.setVisible(connected);
+}
+
+void TFormGUIMain::WheelEvent(int32_t code)
+{
+    if (code == TFilterWheelControl::kMoveFailed) {
+        CBFilter.SetItemIndex(0);
+        StatusLabW.SetText("E");
+        StatusLab2.SetText("ERROR");
+    } else if (code == 0) {
+        UpdateFilterList();
+    } else if (code >= 1 && code < CBFilter.ItemCount()) {
+        CBFilter.SetItemIndex(code);
+        StatusLabW.SetText(ControlText(FilterListLetter(CBFilter.Item(code).toStdString())));
+    }
+}
+
+void TFormGUIMain::CBFilterClick()
+{
+    if (!wheel_ || !wheel_->Engine().IsConnected() || PGMain.ActivePageIndex() != kPageSettings) return;
+    TintButtonGlyph(filterGlyph_, kTintGradient, IsDarkSkin() ? kFilterGradientDark : kFilterGradient);
+    ButFilterGo.SetBitmap(filterGlyph_);
+    ButFilterGo.SetText("Move !");
+}
+
+void TFormGUIMain::ButFilterGoClick(vcl::TComponent* sender)
+{
+    TintButtonGlyph(filterGlyph_, IsDarkSkin() ? kFilterGreyDark : kFilterGrey, kFilterGradient);
+    ButFilterGo.SetBitmap(filterGlyph_);
+    if (sender == nullptr || CBFilter.ItemIndex() <= 0 || !wheel_ || !wheel_->Engine().IsConnected()) return;
+    ButFilterGo.SetText("Move  ");
+    vcl::UiServices().SetCursor(vcl::TCursorKind::Wait);
+    wheel_->Engine().GotoFilter(CBFilter.ItemIndex());
+    vcl::UiServices().SetCursor(vcl::TCursorKind::Default);
 }
 
 } // namespace ov
