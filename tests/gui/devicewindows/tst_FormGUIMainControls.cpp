@@ -3,10 +3,13 @@
 #include "base/options/TOVOptions.h"
 #include "devices/MasterSlave.h"
 #include "devices/TSimuCCD.h"
+#include "devicewindows/TFilterWheelControl.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUISeq.h"
+#include "devicewindows/fGUIWheel.h"
 #include "platform/Clock.h"
+#include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
 
@@ -276,6 +279,73 @@ private slots:
         QVERIFY(!IsMasterSession(form_->Session));
         QCOMPARE(form_->PGMain.tabText(TFormGUIMain::kPageSequence), QStringLiteral("Sequence"));
         QCOMPARE(form_->LabSetupCCD.Text(), QStringLiteral("Main camera"));
+    }
+
+    void theFilterListFollowsTheWheel()
+    {
+        QCOMPARE(form_->CBFilter.ItemCount(), 1);
+        QCOMPARE(form_->CBFilter.Item(0), QStringLiteral("Not connected"));
+        QVERIFY(!form_->CBFilter.isEnabled());
+        QVERIFY(!form_->ButFilterGo.isEnabled());
+        QVERIFY(form_->StatusLabW.isHidden());
+        QCOMPARE(vcl::ControlColor(form_->CBFilter, vcl::clWindow), vcl::clBtnFace);
+
+        TFilterWheelControl& wheel = form_->Wheel()->Engine();
+        wheel.Model = FilterWheelModelSimulator;
+        wheel.FiltersUsed = 5;
+        wheel.MoveTime = 0.0;
+        QVERIFY(wheel.Connect(false));
+        QCOMPARE(form_->CBFilter.ItemCount(), 6);
+        QCOMPARE(form_->CBFilter.Item(0), QStringLiteral("Select Filter ..."));
+        QCOMPARE(form_->CBFilter.Item(2).toStdString(), wheel.FilterName(2));
+        QCOMPARE(form_->CBFilter.ItemIndex(), 0);
+        QVERIFY(form_->CBFilter.isEnabled());
+        QVERIFY(!form_->StatusLabW.isHidden());
+        QCOMPARE(form_->StatusLabW.Text(), QString());
+        QCOMPARE(vcl::ControlColor(form_->CBFilter, vcl::clBtnFace), vcl::clWindow);
+
+        // A move through the wheel window: its number and letter.
+        wheel.GotoFilter(3);
+        QCOMPARE(form_->CBFilter.ItemIndex(), 3);
+        QCOMPARE(form_->StatusLabW.Text().toStdString(), std::string(1, wheel.FilterLetter(3)));
+
+        // Choosing on the Settings page, then Move.
+        form_->PGMain.SetActivePageIndex(TFormGUIMain::kPageSettings);
+        form_->CBFilter.setCurrentIndex(2);
+        emit form_->CBFilter.activated(2);
+        QCOMPARE(form_->ButFilterGo.Text(), QStringLiteral("Move !"));
+        // The glyph's middle third in the gradient's middle colour.
+        const auto glyphCentre = [this] {
+            return form_->ButFilterGo.Bitmap().Pixels32FromBottom(8)[8] & 0xFFFFFFu;
+        };
+        QCOMPARE(glyphCentre(), 0x00A000u);
+        form_->ButFilterGo.Click();
+        QCOMPARE(wheel.KnownFilter, 2);
+        QCOMPARE(form_->ButFilterGo.Text(), QStringLiteral("Move  "));
+        QCOMPARE(glyphCentre(), 0x808080u);
+        QCOMPARE(form_->StatusLabW.Text().toStdString(), std::string(1, wheel.FilterLetter(2)));
+        QVERIFY(ui_->Cursors.size() >= 2);
+        QCOMPARE(int(ui_->Cursors.back()), int(vcl::TCursorKind::Default));
+
+        // Entry 0 moves nothing.
+        form_->CBFilter.SetItemIndex(0);
+        form_->ButFilterGo.Click();
+        QCOMPARE(wheel.KnownFilter, 2);
+
+        // A failed move.
+        form_->WheelEvent(TFilterWheelControl::kMoveFailed);
+        QCOMPARE(form_->CBFilter.ItemIndex(), 0);
+        QCOMPARE(form_->StatusLabW.Text(), QStringLiteral("E"));
+        QCOMPARE(form_->StatusLab2.Text(), QStringLiteral("ERROR"));
+
+        // The frame's header names the filter in place.
+        vcl::AdvanceTimers(150);
+        QCOMPARE(form_->Engine().Panel.FilterName, wheel.CurrentFilterName());
+
+        wheel.Disconnect();
+        QCOMPARE(form_->CBFilter.Item(0), QStringLiteral("Not connected"));
+        QVERIFY(form_->StatusLabW.isHidden());
+        QVERIFY(!form_->ButFilterGo.isEnabled());
     }
 
 private:
