@@ -335,7 +335,12 @@ void TFormGUIMain::SaveOptions()
 void TFormGUIMain::SaveBinnings()
 {
     TCameraOptions& options = GlobalOptions.Camera;
-    if (options.RememberBinningCCD) options.LastBinning = CBBinning.ItemIndex();
+    const TBinningLists& lists = engine_->BinningLists;
+    if (options.RememberBinningCCD) {
+        options.LastBinningFocusCCD = lists.FocusIndex;
+        options.LastBinning = CBBinning.ItemIndex();
+    }
+    if (options.RememberBinningGUD) options.LastBinningFocusGUD = lists.GuideIndex;
     if (options.RememberExposure) options.LastExposure = ExposureTime();
 }
 
