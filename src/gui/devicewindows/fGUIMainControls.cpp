@@ -143,7 +143,9 @@ void TFormGUIMain::BuildControlPages()
     // the page when shown.
     ButSubShow.SetText("...");
     PlaceControl(ButSubShow, 294, 0, 22);
-    BevSetting.setGeometry(0, 0, 1, 1);
+    // The frame of the page's own controls, which the subframe group hides.
+    BevSetting.setGeometry(2, 2, 318, 78);
+    BevSetting.lower();
     ButFilterGo.SetText("Move");
     filterGlyph_ = FilterGlyph();
     PlaceControl(ButFilterGo, 130, 2, 80);
