@@ -335,12 +335,13 @@ void TFormGUIMain::SaveOptions()
 void TFormGUIMain::SaveBinnings()
 {
     TCameraOptions& options = GlobalOptions.Camera;
+    // The focus lists hold entries only after a connection.
     const TBinningLists& lists = engine_->BinningLists;
     if (options.RememberBinningCCD) {
-        options.LastBinningFocusCCD = lists.FocusIndex;
+        if (!lists.Focus.empty()) options.LastBinningFocusCCD = lists.FocusIndex;
         options.LastBinning = CBBinning.ItemIndex();
     }
-    if (options.RememberBinningGUD) options.LastBinningFocusGUD = lists.GuideIndex;
+    if (options.RememberBinningGUD && !lists.Guide.empty()) options.LastBinningFocusGUD = lists.GuideIndex;
     if (options.RememberExposure) options.LastExposure = ExposureTime();
 }
 
