@@ -335,11 +335,12 @@ void TFormGUIMain::SaveOptions()
 void TFormGUIMain::SaveBinnings()
 {
     TCameraOptions& options = GlobalOptions.Camera;
-    // The focus lists hold entries only after a connection.
+    // The lists hold entries only after a connection: before that the
+    // remembered choices stay.
     const TBinningLists& lists = engine_->BinningLists;
     if (options.RememberBinningCCD) {
         if (!lists.Focus.empty()) options.LastBinningFocusCCD = lists.FocusIndex;
-        options.LastBinning = CBBinning.ItemIndex();
+        if (CBBinning.ItemCount() > 0) options.LastBinning = CBBinning.ItemIndex();
     }
     if (options.RememberBinningGUD && !lists.Guide.empty()) options.LastBinningFocusGUD = lists.GuideIndex;
     if (options.RememberExposure) options.LastExposure = ExposureTime();

@@ -137,6 +137,11 @@ private slots:
     {
         GlobalOptions.Camera.RememberBinningCCD = true;
         GlobalOptions.Camera.LastBinning = 1;
+        GlobalOptions.Camera.LastBinningFocusCCD = 1;
+        // Closing before any connection keeps what was remembered.
+        form_->SaveBinnings();
+        QCOMPARE(GlobalOptions.Camera.LastBinning, 1);
+        QCOMPARE(GlobalOptions.Camera.LastBinningFocusCCD, 1);
         Connect();
         QCOMPARE(form_->CBBinning.ItemIndex(), 1);
         form_->CBBinning.SetItemIndex(0);
