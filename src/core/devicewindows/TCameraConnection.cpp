@@ -158,9 +158,9 @@ void TCameraConnection::SetupMain(bool withSender)
         Caption = main_.GetTitle();
         TBinningData modes;
         main_.GetModes(modes);
-        engine_.Panel.BinningNames.assign(modes.ModeNames.begin(),
-                                          modes.ModeNames.begin() + std::clamp(modes.ModeCount, 0, 8));
-        engine_.Panel.BinningIndex = 0;
+        engine_.BinningLists.FillFromMainDriver(modes, GlobalOptions.Camera);
+        engine_.Panel.BinningNames = engine_.BinningLists.Main;
+        engine_.Panel.BinningIndex = engine_.BinningLists.MainIndex;
         ResetWindowSlot(main_);
         GlobalOptions.Camera.SetMainDriver(MainIndex);
         mainLoaded_ = name;
@@ -176,6 +176,8 @@ void TCameraConnection::SetupMain(bool withSender)
 void TCameraConnection::FinishMain(bool ok, bool /*newDriver*/)
 {
     engine_.NextStatusMs = platform::MsClock() + kFirstStatusDelayMs;
+    // A ramp never outlives a connection change.
+    engine_.Cooler.StopRamp();
     ChooseCameraThreading();
     if (ok) ShowConnected(main_.ThreadRunning());
     if (OnControls) OnControls();
@@ -235,6 +237,9 @@ void TCameraConnection::SetupGuide(bool withSender)
         }
         const bool ok = guide_.ReadCameraOK();
         if (ok && newDriver) {
+            TBinningData modes;
+            guide_.GetModes(modes);
+            engine_.BinningLists.FillFromGuideDriver(modes, GlobalOptions.Camera);
             ResetWindowSlot(guide_);
             GlobalOptions.Camera.SetGuideDriver(GuideIndex);
             guideLoaded_ = name;

@@ -64,8 +64,9 @@ constexpr uint32_t kFocuserWaitMs = 600;
 } // namespace
 
 TExposureEngine::TExposureEngine(TACamera& mainCamera, TACamera& guideCamera, ICameraDocuments& documents)
-    : main_(mainCamera), guide_(guideCamera), documents_(documents)
+    : Cooler(mainCamera), main_(mainCamera), guide_(guideCamera), documents_(documents)
 {
+    Cooler.OnStatus = [this](const std::string& text) { SetStatus(text, false); };
 }
 
 TExposureEngine::~TExposureEngine() = default;
@@ -91,9 +92,11 @@ void TExposureEngine::ShowIdleClock()
 void TExposureEngine::Tick()
 {
     ShowIdleClock();
+    ExposureRepeatTick();
     if (Connecting || !main_.DriverReady()) return;
     if (PlateSolvePending) PlateSolveStep();
     main_.RunQueueInline();
+    FilterWheelTick();
     ShowStatistics();
     TickGuideWindows();
     if (FocusWindowOpen()) {
@@ -102,6 +105,7 @@ void TExposureEngine::Tick()
     }
     if (AutofocusWindowOpen() || CenterWindowOpen()) return;
     TickCameraStates();
+    Cooler.Tick(WindowVisible);
     TickTemperatureCompensation();
     UpdateGauges();
     if (WaitTimerDue(PauseTimer)) {
@@ -221,6 +225,26 @@ void TExposureEngine::HandOverImage()
     StartCaption = "START";
 }
 
+void TExposureEngine::PressExposureStep(int32_t stepMs)
+{
+    Panel.ExposureSeconds = ExposureStepper.Press(stepMs, Panel.ExposureSeconds, platform::MsClock());
+    ShowSteppedExposure();
+}
+
+void TExposureEngine::ExposureRepeatTick()
+{
+    if (!ExposureStepper.RepeatDue(platform::MsClock())) return;
+    Panel.ExposureSeconds = ExposureStepper.Repeat(Panel.ExposureSeconds);
+    ShowSteppedExposure();
+}
+
+void TExposureEngine::ShowSteppedExposure()
+{
+    const std::string text = ExposureStepText(Panel.ExposureSeconds);
+    ReadExposureSeconds(text, Panel.ExposureSeconds);
+    if (OnExposureStepText) OnExposureStepText(text);
+}
+
 bool TExposureEngine::GuiderAllowsExposure()
 {
     if (!GuideWindowOpen()) return true;
@@ -277,6 +301,7 @@ bool TExposureEngine::StartExposureStep(bool dark, bool pauseFirst)
     main_.SetBinning(binning, 0);
     main_.GetTemperature(false);
     main_.WaitQueue();
+    WaitForFilterWheel();
     WaitForFocuser();
     ErrorCountdown = 3;
     if (!main_.StartExposure(exposure, dark ? 0 : 1)) {

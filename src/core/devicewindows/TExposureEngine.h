@@ -2,6 +2,8 @@
 
 #include "devices/TASequence.h"
 #include "devices/WaitTimer.h"
+#include "devicewindows/CameraControls.h"
+#include "devicewindows/TCoolerControl.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,7 @@ class ICameraDocuments;
 class TACamera;
 class TAImage;
 class TAstroDocument;
+class TFilterWheelControl;
 
 // The camera window's controls the exposure engine reads. The window keeps
 // them current.
@@ -88,6 +91,12 @@ public:
 
     TCameraPanel Panel;
     TASequence Sequence;
+    // The Temp. page's set points and ramp; the tick steps the ramp.
+    TCoolerControl Cooler;
+    // The binning lists of the last connections.
+    TBinningLists BinningLists;
+    // The held step button of the exposure time.
+    TExposureStepper ExposureStepper;
 
     // --- The window's state ---
 
@@ -105,6 +114,8 @@ public:
     TWaitTimer PauseTimer;
     // The window is shown: the statistics are refreshed only then.
     bool WindowVisible = true;
+    // The filter-wheel window's engine, not owned; null without one.
+    TFilterWheelControl* Wheel = nullptr;
 
     // --- What the window shows ---
 
@@ -122,6 +133,8 @@ public:
     std::function<void(int32_t index)> OnBinningIndex;
     // The binnings and exposure are to be remembered (SaveBinnings).
     std::function<void()> OnSaveBinnings;
+    // A step button changed the exposure box to Text.
+    std::function<void(const std::string& text)> OnExposureStepText;
 
     // --- Operations ---
 
@@ -154,10 +167,22 @@ public:
     void MarkSequenceCameraError();
     // The subframe guide window lets the main camera expose.
     bool GuiderAllowsExposure();
+    // A step button pressed (its step in ms) and let go; the tick repeats
+    // a held step. They step Panel.ExposureSeconds.
+    void PressExposureStep(int32_t stepMs);
+    void ReleaseExposureStep() { ExposureStepper.Release(); }
+    void ExposureRepeatTick();
+    // The end of a wheel move, on the tick: "Filter wheel moving ..." while
+    // it turns (not during a sequence), then the status cleared and the
+    // wheel's move mark too.
+    void FilterWheelTick();
+    // Before an exposure: up to 30 looks 600 ms apart while the wheel turns.
+    void WaitForFilterWheel();
     // Starts a new sequence's remaining time.
     void ResetSequenceSecondsLeft() { secondsLeft_ = 99999.0; }
 
 private:
+    void ShowSteppedExposure();
     void ShowStatistics();
     void TickGuideWindows();
     void TickCameraStates();

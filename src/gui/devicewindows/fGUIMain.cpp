@@ -1,5 +1,6 @@
 #include "devicewindows/fGUIMain.h"
 
+#include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUITelescope.h"
 #include "devicewindows/fGUIWheel.h"
@@ -7,7 +8,6 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
-#include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/ObservatoryFacades.h"
@@ -164,6 +164,7 @@ void TFormGUIMain::BuildLayout()
     SPanel.setGeometry(0, below + 50, kFormWidth, 22);
     StatusLab1.setGeometry(4, 2, kFormWidth - 120, 18);
     StatusLab2.setGeometry(kFormWidth - 112, 2, 108, 18);
+    BuildControlPages();
     setFixedSize(kFormWidth, below + 74);
 }
 
@@ -184,7 +185,7 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
-    for (vcl::TButton* button : {&ButOptions, &ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
+    for (vcl::TButton* button : {&ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
 
     connection_->FillDriverLists();
@@ -200,7 +201,8 @@ void TFormGUIMain::FormCreate()
         StatusLab1.repaint();
     };
     engine_->OnExposureTime = [this](double seconds) { ShowExposureTime(seconds); };
-    engine_->OnBinningIndex = [this](int32_t index) { CBBinning.SetIndexClamped(index); };
+    engine_->OnBinningIndex = [this](int32_t index) { SetBinningIndex(index, false); };
+    engine_->OnExposureStepText = [this](const std::string& text) { CBTime.SetText(CameraText(text)); };
     engine_->OnSaveBinnings = [this] { SaveBinnings(); };
     connection_->OnControls = [this] { UpdateCameraControls(); };
 
@@ -209,6 +211,8 @@ void TFormGUIMain::FormCreate()
     ButStart.OnClick = [this](vcl::TComponent*) { ButStartClick(); };
     ButScripts.OnClick = [this](vcl::TComponent*) { ButScriptsClick(); };
     ButTel.OnClick = [this](vcl::TComponent*) { ButTelClick(); };
+    ButOptions.OnClick = [this](vcl::TComponent*) { ButOptionsClick(); };
+    WireControlEvents();
     ButWheel.OnClick = [this](vcl::TComponent*) { ButWheelClick(); };
     ButSequencer.OnClick = [this](vcl::TComponent*) { ButSequencerClick(); };
     CBAutoDark.OnClick = [this](vcl::TComponent*) { CBAutoDarkClick(); };
@@ -225,16 +229,14 @@ void TFormGUIMain::FormCreate()
     vcl::TForm::SetCaption(CameraText("Camera control - 9.06"));
     CBAutosaveClick();
     if (GlobalOptions.Camera.RememberExposure) ShowExposureTime(GlobalOptions.Camera.LastExposure);
-    if (GlobalOptions.Camera.SubFrameActive)
-        EdSubframe.SetText(
-            CameraText(vcl::Format("%dx%d %%", {static_cast<int32_t>(GlobalOptions.Camera.SubFrameW),
-                                                static_cast<int32_t>(GlobalOptions.Camera.SubFrameH)})));
+    LoadControlSettings();
     if (GlobalOptions.Camera.RememberWindowsDevices)
         PlaceAt(GlobalOptions.Camera.WindowX, GlobalOptions.Camera.WindowY);
     else
         CenterOnForm(CameraMainWindow());
     PrepareLook();
     SetFormGUIMain(this);
+    options_ = vcl::CreateForm<TFormGUIOptions>();
     sequencer_ = vcl::CreateForm<TFormGUISeq>();
     sequencer_->CameraFields = [this] {
         TSequencerCameraFields fields;
@@ -254,6 +256,10 @@ void TFormGUIMain::FormCreate()
     wheel_ = vcl::CreateForm<TFormGUIWheel>();
     wheel_->Engine().Camera = mainCamera_.get();
     wheel_->Engine().CameraConnected = [this] { return CameraConnected(); };
+    wheel_->Engine().OnChange = [this](int32_t code) { WheelEvent(code); };
+    engine_->Wheel = &wheel_->Engine();
+    UpdateFilterList();
+    ButFilterGoClick(nullptr);
     phd2_ = std::make_unique<TPHD2>();
     phd2Link_ = std::make_unique<TPHD2Link>(*phd2_);
     // The other instance's wait at its sequence gate (12 slave, 11 master).
@@ -283,8 +289,10 @@ void TFormGUIMain::FormDestroy()
     phd2Link_.reset();
     phd2_.reset();
     delete std::exchange(telescope_, nullptr);
+    engine_->Wheel = nullptr;
     delete std::exchange(wheel_, nullptr);
     delete std::exchange(sequencer_, nullptr);
+    delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
     mainCamera_->Disconnect();
     guideCamera_->Disconnect();
@@ -324,12 +332,20 @@ void TFormGUIMain::SaveOptions()
     options.SequenceFormat = EdSeqSep.Text().toStdString();
     options.NewWindow = CBImaNewWindow.Checked();
     options.NewWindowSequence = CBSeqNewWindow.Checked();
+    SaveControlSettings();
 }
 
 void TFormGUIMain::SaveBinnings()
 {
     TCameraOptions& options = GlobalOptions.Camera;
-    if (options.RememberBinningCCD) options.LastBinning = CBBinning.ItemIndex();
+    // The lists hold entries only after a connection: before that the
+    // remembered choices stay.
+    const TBinningLists& lists = engine_->BinningLists;
+    if (options.RememberBinningCCD) {
+        if (!lists.Focus.empty()) options.LastBinningFocusCCD = lists.FocusIndex;
+        if (CBBinning.ItemCount() > 0) options.LastBinning = CBBinning.ItemIndex();
+    }
+    if (options.RememberBinningGUD && !lists.Guide.empty()) options.LastBinningFocusGUD = lists.GuideIndex;
     if (options.RememberExposure) options.LastExposure = ExposureTime();
 }
 
@@ -515,13 +531,12 @@ void TFormGUIMain::UpdateCameraControls()
     const bool mainOK = mainCamera_->CameraOK();
     ButStart.setEnabled(mainOK);
     CBTime.setEnabled(mainOK);
+    for (TXMButton* button : {&ButExpo1, &ButExpo2, &ButExpo3, &ButExpo4, &ButExpo5, &ButExpo6, &ButBinning})
+        button->setEnabled(mainOK);
     ButSetupGUD.setEnabled(mainOK || guideCamera_->CameraOK());
     if (!mainOK) StatusLab2.SetText("");
     vcl::TForm::SetCaption(CameraText(connection_->Caption));
-    CBBinning.ClearItems();
-    for (const std::string& name : engine_->Panel.BinningNames)
-        CBBinning.AddItem(CameraText(name));
-    CBBinning.SetIndexClamped(engine_->Panel.BinningIndex);
+    FillBinningLists();
     if (telescope_) telescope_->UpdateRelayNames();
     if (wheel_) wheel_->RefreshCameraModelName();
 }
@@ -540,9 +555,12 @@ void TFormGUIMain::DisableGuiderControls()
     LabSetupGUD.setEnabled(false);
 }
 
-double TFormGUIMain::ExposureTime() const
+double TFormGUIMain::ExposureTime()
 {
-    return std::max(0.0, TextToFloatLenient(CBTime.Text().toStdString()));
+    double seconds = 0.0;
+    if (ReadExposureSeconds(CBTime.Text().toStdString(), seconds)) return seconds;
+    CBTime.SetText(kDefaultExposureText);
+    return kDefaultExposureSeconds;
 }
 
 void TFormGUIMain::ShowExposureTime(double seconds)
@@ -567,13 +585,13 @@ void TFormGUIMain::ReadPanel()
     panel.BinningIndex = std::max(0, CBBinning.ItemIndex());
     panel.DarkImg = CBDarkImg.Checked();
     panel.ExposureSeconds = ExposureTime();
-    const TCameraOptions& options = GlobalOptions.Camera;
-    if (options.SubFrameActive) {
-        panel.SubX = options.SubFrameX;
-        panel.SubY = options.SubFrameY;
-        panel.SubW = options.SubFrameW;
-        panel.SubH = options.SubFrameH;
-    }
+    panel.FilterName = wheel_ ? wheel_->Engine().CurrentFilterName() : std::string();
+    // The edits, whether stored or set by a script.
+    const TSubframePercent subframe = SubframeEdits();
+    panel.SubX = subframe.X;
+    panel.SubY = subframe.Y;
+    panel.SubW = subframe.W;
+    panel.SubH = subframe.H;
     engine_->WindowVisible = isVisible();
 }
 
@@ -625,6 +643,7 @@ void TFormGUIMain::ButStartClick()
     }
     if (camera.ExposureState() == TACamera::ExpRefused) camera.ResetExposureState();
     engine_->StoppedByUser = false;
+    RememberExposureTime(ExposureTime());
     StartExposureStep(CBDarkImg.Checked(), false);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "devices/CoolerRamp.h"
 #include "devices/DitherWait.h"
 #include "devices/MasterSlave.h"
 #include "devices/TACamera.h"
@@ -10,17 +9,23 @@
 #include "devicewindows/TCameraConnection.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TPHD2Link.h"
+#include "ui/QKButton.h"
+#include "ui/TBevel.h"
+#include "ui/TMyGauge.h"
+#include "ui/TNumEdit.h"
 #include "ui/TPageControl.h"
 #include "vcl/TButton.h"
 #include "vcl/TCheckBox.h"
 #include "vcl/TComboBox.h"
 #include "vcl/TEdit.h"
 #include "vcl/TForm.h"
+#include "vcl/TGroupBox.h"
 #include "vcl/TLabel.h"
 #include "vcl/TPanel.h"
 #include "vcl/TTimer.h"
 
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -28,6 +33,7 @@
 
 namespace ov {
 
+class TFormGUIOptions;
 class TFormGUISeq;
 class TFormGUITelescope;
 class TFormGUIWheel;
@@ -43,6 +49,8 @@ public:
     // The pages of PGMain, in the order the START button reads them.
     static constexpr int32_t kPageImage = 0;
     static constexpr int32_t kPageSequence = 1;
+    static constexpr int32_t kPageTemperature = 3;
+    static constexpr int32_t kPageSettings = 4;
     static constexpr int32_t kPageSetup = 5;
 
     explicit TFormGUIMain(QWidget* parent = nullptr);
@@ -85,6 +93,49 @@ public:
     vcl::TEdit EdSubframe{&TSSettings};
     vcl::TCheckBox CBDarkImg{&TSSettings};
     vcl::TComboBox CBFilter{&TSSettings};
+    TXMButton ButFilterGo{&TSSettings};
+    TXMButton ButSubShow{&TSSettings};
+    TBevel BevSetting{&TSSettings};
+    vcl::TGroupBox GBSubFrame{&TSSettings};
+    TNumEdit EdSubW{&GBSubFrame};
+    TNumEdit EdSubH{&GBSubFrame};
+    TNumEdit EdSubX{&GBSubFrame};
+    TNumEdit EdSubY{&GBSubFrame};
+    TXMButton ButSubFull{&GBSubFrame};
+    TXMButton ButSubSel{&GBSubFrame};
+    TXMButton ButSubOK{&GBSubFrame};
+    vcl::TCheckBox CBSubSave{&GBSubFrame};
+    // Temp. page: four single set points or a ramp of two.
+    QRadioButton RBTempSingle{&TSTemperature};
+    QRadioButton RBTempRamp{&TSTemperature};
+    vcl::TPanel PanelTempSingle{&TSTemperature};
+    vcl::TPanel PanelTempRamp{&TSTemperature};
+    QRadioButton RBTS1{&PanelTempSingle};
+    QRadioButton RBTS2{&PanelTempSingle};
+    QRadioButton RBTS3{&PanelTempSingle};
+    QRadioButton RBTS4{&PanelTempSingle};
+    TNumEdit EdTS1{&PanelTempSingle};
+    TNumEdit EdTS2{&PanelTempSingle};
+    TNumEdit EdTS3{&PanelTempSingle};
+    TNumEdit EdTS4{&PanelTempSingle};
+    vcl::TLabel LabTS1{&PanelTempSingle};
+    vcl::TLabel LabTS2{&PanelTempSingle};
+    vcl::TLabel LabTS3{&PanelTempSingle};
+    vcl::TLabel LabTS4{&PanelTempSingle};
+    TXMButton ButTempSendSingle{&PanelTempSingle};
+    QRadioButton RBTRamp1{&PanelTempRamp};
+    QRadioButton RBTRamp2{&PanelTempRamp};
+    TNumEdit EdTRamp1{&PanelTempRamp};
+    TNumEdit EdMinuRamp1{&PanelTempRamp};
+    TNumEdit EdTRamp2{&PanelTempRamp};
+    TNumEdit EdMinuRamp2{&PanelTempRamp};
+    vcl::TLabel LabTRamp1{&PanelTempRamp};
+    vcl::TLabel LabMinuRamp1{&PanelTempRamp};
+    vcl::TLabel LabTRamp2{&PanelTempRamp};
+    vcl::TLabel LabMinuRamp2{&PanelTempRamp};
+    TXMButton ButRampStart{&PanelTempRamp};
+    TXMButton ButRampStop{&PanelTempRamp};
+    TMyGauge GaRamp{&PanelTempRamp};
     // Setup page.
     vcl::TLabel LabSetupCCD{&TSSetup};
     vcl::TComboBox CBDriversCCD{&TSSetup};
@@ -103,12 +154,23 @@ public:
     vcl::TButton ButStart{this};
     vcl::TComboBox CBTime{this, vcl::csDropDown};
     vcl::TPanel PanelButExpo{this};
+    // The exposure steps, their step in ms in the Tag: -10000, +10000,
+    // -1000, +1000, -100, +100; and the binning button.
+    TXMButton ButExpo1{&PanelButExpo};
+    TXMButton ButExpo2{&PanelButExpo};
+    TXMButton ButExpo3{&PanelButExpo};
+    TXMButton ButExpo4{&PanelButExpo};
+    TXMButton ButExpo5{&PanelButExpo};
+    TXMButton ButExpo6{&PanelButExpo};
+    TXMButton ButBinning{&PanelButExpo};
     QProgressBar GaugeSeq{this};
     QProgressBar GaugeExpo{this};
     vcl::TLabel LabTemp{this};
     vcl::TPanel SPanel{this};
     vcl::TLabel StatusLab1{&SPanel};
     vcl::TLabel StatusLab2{&SPanel};
+    TBevel BevelW{&SPanel};
+    vcl::TLabel StatusLabW{&SPanel};
     vcl::TTimer TimerMain{this};
 
     // --- Handlers ---
@@ -128,6 +190,30 @@ public:
     void ButAutoFlatClick(vcl::TComponent* sender);
     void CBAutosaveClick();
     void TimerMainTimer();
+    void ButOptionsClick();
+    // Cooler, subframe, binning, exposure time and filter controls.
+    void RBTempSingleClick();
+    void RBTempRampClick();
+    void RBTS1Click() { UpdateTemperatureEdits(); }
+    void ButTempSendSingleClick();
+    void ButRampStartClick();
+    void ButRampStopClick();
+    void ButSubShowClick();
+    void ButSubFullClick();
+    void ButSubSelClick();
+    // Scripts call it without a sender after writing the four edits: the
+    // subframe is used but not stored.
+    void ButSubOKClick(vcl::TComponent* sender);
+    void CBBinningChange(vcl::TComponent* sender);
+    // A press on the right half selects the next binning, on the left the
+    // previous one.
+    void ButBinningMouseDown(bool rightHalf);
+    void ButExpo1MouseDown(int32_t stepMs);
+    void ButExpo1MouseUp();
+    // The Settings page's filter choice.
+    void CBFilterClick();
+    // Without a sender only the glyph is drawn.
+    void ButFilterGoClick(vcl::TComponent* sender);
 
     // --- Operations ---
     bool AutosaveOn() const { return CBAutosave.Checked(); }
@@ -136,9 +222,26 @@ public:
     bool StartExposureStep(bool dark, bool pauseFirst);
     // "%.6g" of Seconds into the exposure box.
     void ShowExposureTime(double seconds);
-    // The exposure box as seconds.
-    double ExposureTime() const;
+    // The exposure box as seconds; a text that is no number or a negative
+    // one becomes "10.0".
+    double ExposureTime();
+    double ReadExposureTime() { return ExposureTime(); }
+    // A stepped exposure into the exposure box.
+    void SetExposureText(double seconds);
+    // A started exposure joins the list of the exposure box.
+    void RememberExposureTime(double seconds);
+    int32_t BinningIndex() const { return CBBinning.ItemIndex(); }
+    void SetBinningIndex(int32_t index, bool alsoFocus);
+    // The binning lists from the engine's, after a connection.
+    void FillBinningLists();
+    void UpdateTemperatureEdits();
+    // The filter list from the wheel, or "Not connected".
+    void UpdateFilterList();
+    // The filter-wheel window's listener: 0 the wheel or its rows changed,
+    // n filter n selected, 999 a failed move.
+    void WheelEvent(int32_t code);
     void UpdateCameraControls();
+    TFormGUIOptions* Options() { return options_; }
 
     TACamera& MainCamera() { return *mainCamera_; }
     TACamera& GuideCamera() { return *guideCamera_; }
@@ -150,11 +253,10 @@ public:
     // The guiding program's client; made with this window, freed with it.
     TPHD2& PHD2Client() { return *phd2_; }
 
-    // The wait after a dither, the two-instance record and the cooler ramp
-    // of the sequence runner and the cooler controls.
+    // The wait after a dither and the two-instance record of the sequence
+    // runner.
     TDitherWait DitherWait;
     TMasterSlave Session;
-    TCoolerRamp CoolerRamp;
 
     // IFormGUIMain.
     void EnableFocusOnSelected() override;
@@ -183,6 +285,14 @@ private:
     void ReadPanel();
     void ShowEngine();
     void RefreshCalibrationBoxes();
+    // The Temp. and Settings pages and the step buttons (fGUIMainControls.cpp).
+    void BuildControlPages();
+    void WireControlEvents();
+    void LoadControlSettings();
+    void SaveControlSettings();
+    void ShowCoolerState();
+    TSubframePercent SubframeEdits();
+    void SetSubframeEdits(const TSubframePercent& subframe);
     TAstroDocument* ChooseCalibrationImage(vcl::TComponent* sender);
 
     std::shared_ptr<TCameraShared> shared_;
@@ -194,6 +304,11 @@ private:
     // Made with this window and freed with it.
     TFormGUISeq* sequencer_ = nullptr;
     TFormGUITelescope* telescope_ = nullptr;
+    TFormGUIOptions* options_ = nullptr;
+    // The last subframe taken from a selection.
+    TSubframeSelection lastSelection_;
+    // The filter button's glyph, tinted in place.
+    vcl::TBitmap filterGlyph_;
     TFormGUIWheel* wheel_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
