@@ -227,7 +227,8 @@ TEST_F(CoverCalibrator, AscomCoverCommandsAndUnguardedReads)
     EXPECT_EQ(cover.CoverState(), CoverOpen);
     EXPECT_EQ(cover.CalibratorState(), 1);
     EXPECT_EQ(cover.DriverName(), ProgId("covercalibrator"));
-    EXPECT_EQ(server.Log(), "PUT opencover\nPUT closecover\nPUT haltcover\nGET coverstate\nGET calibratorstate\n");
+    EXPECT_EQ(server.Log(),
+              "PUT opencover\nPUT closecover\nPUT haltcover\nGET coverstate\nGET calibratorstate\n");
 
     server.SetFault("OpenCover", TFault::Http500);
     EXPECT_FALSE(cover.OpenCover());

@@ -202,9 +202,10 @@ TEST_F(SwitchBox, FailingAscomMembersGiveDefaultsAndPrefixedErrorLines)
     EXPECT_TRUE(box.CanWrite(1));
 
     for (const char* line :
-         {"(2) ASCOM exception when calling SetSwitch()", "(2) ASCOM exception while calling SetSwitchValue()",
-          "(2) ASCOM exception while reading value", "(2) ASCOM exception while reading MinValue",
-          "(2) ASCOM exception while reading MaxValue", "(2) ASCOM exception while reading name"})
+         {"(2) ASCOM exception when calling SetSwitch()",
+          "(2) ASCOM exception while calling SetSwitchValue()", "(2) ASCOM exception while reading value",
+          "(2) ASCOM exception while reading MinValue", "(2) ASCOM exception while reading MaxValue",
+          "(2) ASCOM exception while reading name"})
         EXPECT_TRUE(LoggedAsError(line)) << line;
     EXPECT_EQ(LogCount("(2) SetValue: 1 1  result: False"), 1);
 

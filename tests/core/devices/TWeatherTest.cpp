@@ -1,6 +1,6 @@
+#include "devices/TWeather.h"
 #include "core/devices/ObservatoryTestSupport.h"
 #include "devices/TGlobalWeather.h"
-#include "devices/TWeather.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,9 @@ namespace {
 using TFault = test::TFakeAlpacaServer::TFault;
 
 // The thirteen members of an observing-conditions device.
-constexpr const char* kWeatherMembers[] = {"RainRate",      "CloudCover",     "Temperature", "Humidity",
-                                           "WindSpeed",     "WindGust",       "WindDirection", "Pressure",
-                                           "DewPoint",      "SkyTemperature", "SkyQuality",  "SkyBrightness",
-                                           "StarFWHM"};
+constexpr const char* kWeatherMembers[] = {
+    "RainRate", "CloudCover", "Temperature",    "Humidity",   "WindSpeed",     "WindGust", "WindDirection",
+    "Pressure", "DewPoint",   "SkyTemperature", "SkyQuality", "SkyBrightness", "StarFWHM"};
 
 class WeatherStation : public test::TObservatoryTest
 {
@@ -48,9 +47,10 @@ TEST_F(WeatherStation, AscomReadingsAndTheirUnknownValues)
     for (const char* member : kWeatherMembers)
         server.SetValue(member, "12.5");
     ReadAll(weather);
-    EXPECT_EQ(server.Log(), "GET rainrate\nGET cloudcover\nGET temperature\nGET humidity\nGET windspeed\n"
-                            "GET windgust\nGET winddirection\nGET pressure\nGET dewpoint\nGET skytemperature\n"
-                            "GET skyquality\nGET skybrightness\nGET starfwhm\n");
+    EXPECT_EQ(server.Log(),
+              "GET rainrate\nGET cloudcover\nGET temperature\nGET humidity\nGET windspeed\n"
+              "GET windgust\nGET winddirection\nGET pressure\nGET dewpoint\nGET skytemperature\n"
+              "GET skyquality\nGET skybrightness\nGET starfwhm\n");
 
     for (const char* member : kWeatherMembers)
         server.SetFault(member, TFault::Http500);
@@ -60,9 +60,9 @@ TEST_F(WeatherStation, AscomReadingsAndTheirUnknownValues)
         bool (TGlobalWeather::*Read)(double&);
         double Unknown;
     } singles[] = {
-        {"rain", &TGlobalWeather::RainRate, -1},        {"clouds", &TGlobalWeather::CloudCover, -1},
+        {"rain", &TGlobalWeather::RainRate, -1},           {"clouds", &TGlobalWeather::CloudCover, -1},
         {"temperature", &TGlobalWeather::Temperature, 99}, {"humidity", &TGlobalWeather::Humidity, -1},
-        {"pressure", &TGlobalWeather::Pressure, -1},    {"dew point", &TGlobalWeather::DewPoint, 99},
+        {"pressure", &TGlobalWeather::Pressure, -1},       {"dew point", &TGlobalWeather::DewPoint, 99},
         {"FWHM", &TGlobalWeather::StarFWHM, -1},
     };
     for (const auto& s : singles) {
