@@ -1,28 +1,91 @@
 #pragma once
 
-#include "vcl/WindowFamily.h"
+#include "devices/TGlobalDevice.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace ov {
 
-// The facade of a focuser as the script window's timer asks it. The
-// observatory devices register the first focuser with SetFirstGlobalFocuser
-// while it exists; until then there is none and no focuser wait ends by
-// polling.
-class TGlobalFocuser
+class TFocuser;
+class TFocuserOptions;
+
+// The facade of focuser 1 or 2 (ObservatoryFacades.h): windows, scripts and
+// the camera window's timer reach the focuser only through it. It also runs
+// the software temperature compensation, which stays on across disconnects.
+//
+//   TGlobalFocuser& focuser = *GlobalFocuser(1);
+//   if (focuser.Connect(0, true, true)) focuser.GotoAbsolute(12000);
+class TGlobalFocuser final : public TGlobalDevice
 {
 public:
-    virtual ~TGlobalFocuser() = default;
-    // The focuser still moves (false when it is not connected).
-    virtual bool IsMoving() const = 0;
-};
+    // The family's caption and log category.
+    static const TDeviceFamily kFamily;
+    // Steps 30 s apart: the compensation's checks.
+    static constexpr double kCompensationIntervalMs = 30000.0;
 
-inline TGlobalFocuser* FirstGlobalFocuser()
-{
-    return vcl::WindowSlot<TGlobalFocuser>();
-}
-inline void SetFirstGlobalFocuser(TGlobalFocuser* focuser)
-{
-    vcl::WindowSlot<TGlobalFocuser>() = focuser;
-}
+    // Number 1 or 2: which options it uses and its log prefix.
+    explicit TGlobalFocuser(int32_t number);
+
+    // The common connect (TGlobalDevice) with kind 0 simulator, 1 LX200,
+    // 2 ASCOM and the caption "Focuser".
+    bool Connect(int32_t kind, bool direct, bool silent);
+    // Nothing without a driver.
+    void SetupDialog();
+    // The driver's ReadPosition; 0 without a driver.
+    int32_t GetPosition();
+    // The driver's Temperature to 0.001 degree; 99 without a driver.
+    double GetTemperature();
+    bool GetTempComp();
+    bool TempCompAvailable();
+    // Hardware compensation; logged.
+    void SetTempComp(bool on);
+    // Software compensation on or off; logged. Switching it on takes the
+    // present temperature as the reference and the next check 30 s later.
+    void SetSoftwareTempComp(bool on);
+    bool SoftwareTempComp() const { return softwareTempComp_; }
+    // One step of the software compensation; waits up to 1.5 s for its move.
+    void SoftwareTempCompTick();
+    // Raises "Focuser not connected" without a driver.
+    void CheckConnected() const;
+    // False without a driver; the simulator also updates its sky.
+    bool IsMoving();
+    // The autofocus codes (IsNoFocusMove) do nothing.
+    void GotoAbsolute(int32_t position);
+    void GotoRelative(int32_t steps);
+    void FocuserMotion(int32_t code);
+    // The driver's Name; "???" without a driver.
+    std::string DriverName();
+    bool IsSimulator() const;
+    bool IsLX200() const;
+    // The options of this focuser (1: Focuser, 2: Focuser2).
+    TFocuserOptions& Options() const;
+    int32_t Number() const { return number_; }
+
+    // Called with this facade at a compensation move, with none when the
+    // compensation is switched on (the focuser windows log it).
+    std::function<void(TGlobalFocuser*)> OnCompensate;
+    // MsClock of the next compensation check.
+    double NextCompensationMs = 0.0;
+    // Degrees Celsius.
+    double ReferenceTemperature = 0.0;
+    // The steps of the last compensation move.
+    int32_t LastCompensationSteps = 0;
+    // Set by the scripts when they switch the compensation; the focuser
+    // windows read and clear it to redraw their buttons.
+    bool Refresh = false;
+
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
+    std::string ConnectedName() const override;
+
+private:
+    TFocuser* Focuser() const;
+
+    int32_t number_;
+    bool softwareTempComp_ = false;
+};
 
 } // namespace ov

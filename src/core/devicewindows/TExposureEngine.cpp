@@ -14,7 +14,10 @@
 #include "base/options/TOVOptions.h"
 #include "devices/CameraPluginNames.h"
 #include "devices/DeviceLog.h"
+#include "devices/GuideTexts.h"
+#include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
+#include "devices/TGlobalFocuser.h"
 #include "devicewindows/CameraFrameGeometry.h"
 #include "devicewindows/ICameraDocuments.h"
 #include "devicewindows/IFormGUIAutofocus.h"
@@ -53,6 +56,10 @@ constexpr int32_t kGuideWithMainCamera = 0;
 constexpr int32_t kGuideWithGuideSensor = 1;
 
 constexpr const char* kSequencerIndent = "       ";
+
+// The wait for a moving focuser before an exposure.
+constexpr int32_t kFocuserWaits = 30;
+constexpr uint32_t kFocuserWaitMs = 600;
 
 } // namespace
 
@@ -95,10 +102,29 @@ void TExposureEngine::Tick()
     }
     if (AutofocusWindowOpen() || CenterWindowOpen()) return;
     TickCameraStates();
+    TickTemperatureCompensation();
     UpdateGauges();
     if (WaitTimerDue(PauseTimer)) {
         StopWaitTimer(PauseTimer);
         StartExposureStep(Sequence.IsActive() ? Panel.DarkSeq : Panel.DarkImg, false);
+    }
+}
+
+void TExposureEngine::TickTemperatureCompensation()
+{
+    if (main_.IsExposureBusy() || FocusWindowOpen() || AutofocusWindowOpen()) return;
+    for (int32_t number : {1, 2}) {
+        TGlobalFocuser* focuser = GlobalFocuser(number);
+        if (focuser && focuser->IsConnected() && focuser->SoftwareTempComp()) focuser->SoftwareTempCompTick();
+    }
+}
+
+void TExposureEngine::WaitForFocuser()
+{
+    TGlobalFocuser* focuser = GlobalFocuser(1);
+    for (int32_t i = 0; i < kFocuserWaits && focuser && focuser->IsMoving(); ++i) {
+        SetStatus("Waiting for focuser " + ProgressDots(i), false);
+        platform::SleepMs(kFocuserWaitMs);
     }
 }
 
@@ -251,6 +277,7 @@ bool TExposureEngine::StartExposureStep(bool dark, bool pauseFirst)
     main_.SetBinning(binning, 0);
     main_.GetTemperature(false);
     main_.WaitQueue();
+    WaitForFocuser();
     ErrorCountdown = 3;
     if (!main_.StartExposure(exposure, dark ? 0 : 1)) {
         // An image still waits: the next tick hands it over.

@@ -161,6 +161,11 @@ private:
     void ShowStatistics();
     void TickGuideWindows();
     void TickCameraStates();
+    // The focusers' software temperature compensation, while the main camera
+    // rests and no focusing window is open.
+    void TickTemperatureCompensation();
+    // Up to 30 x 600 ms while focuser 1 moves.
+    void WaitForFocuser();
     void HandOverImage();
     void PlateSolveStep();
     bool IsSequenceFrame();

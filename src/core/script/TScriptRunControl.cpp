@@ -1,6 +1,7 @@
 #include "script/TScriptRunControl.h"
 
 #include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSerialPort.h"
 #include "devicewindows/IFormGUIMain.h"
@@ -49,7 +50,7 @@ TScriptWaitProbes DefaultScriptWaitProbes()
         return wheel != nullptr && !wheel->IsMoving();
     };
     probes.FocuserIdle = [] {
-        const TGlobalFocuser* focuser = FirstGlobalFocuser();
+        TGlobalFocuser* focuser = GlobalFocuser(1);
         return focuser != nullptr && !focuser->IsMoving();
     };
     probes.SequenceIdle = [] {

@@ -9,6 +9,7 @@
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
+#include "devices/ObservatoryFacades.h"
 #include "documents/uAstroDoc.h"
 #include "platform/MessageBus.h"
 #include "script/ScriptEvents.h"
@@ -248,6 +249,7 @@ void TFormGUIMain::FormCreate()
         if (frames > 0) EdSeqMax.setValue(frames);
     };
     telescope_ = vcl::CreateForm<TFormGUITelescope>();
+    CreateObservatoryFacades();
     phd2_ = std::make_unique<TPHD2>();
     phd2Link_ = std::make_unique<TPHD2Link>(*phd2_);
     // The other instance's wait at its sequence gate (12 slave, 11 master).
@@ -281,6 +283,7 @@ void TFormGUIMain::FormDestroy()
     SetFormGUIMain(nullptr);
     mainCamera_->Disconnect();
     guideCamera_->Disconnect();
+    FreeObservatoryFacades();
 }
 
 void TFormGUIMain::FormClose(vcl::TCloseAction& action)

@@ -141,7 +141,12 @@ TFakeAlpacaServer::~TFakeAlpacaServer()
 
 std::string TFakeAlpacaServer::ProgId(int32_t number) const
 {
-    return "Alpaca.telescope." + std::to_string(number) + "@127.0.0.1:" + std::to_string(port_);
+    return ProgId(number, "telescope");
+}
+
+std::string TFakeAlpacaServer::ProgId(int32_t number, const std::string& type) const
+{
+    return "Alpaca." + type + "." + std::to_string(number) + "@127.0.0.1:" + std::to_string(port_);
 }
 
 void TFakeAlpacaServer::SetValue(const std::string& member, const std::string& json)

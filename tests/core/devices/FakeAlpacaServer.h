@@ -43,6 +43,9 @@ public:
 
     int Port() const { return port_; }
     std::string ProgId(int32_t number = 0) const;
+    // The ProgID of a device of another Alpaca type ("focuser") on this
+    // server, which answers for every type alike.
+    std::string ProgId(int32_t number, const std::string& type) const;
 
     void SetValue(const std::string& member, const std::string& json);
     // Sets the capability members ("CanPulseGuide" ...) named true, the

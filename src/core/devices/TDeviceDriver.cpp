@@ -1,0 +1,107 @@
+#include "devices/TDeviceDriver.h"
+
+#include "base/TextHelpers.h"
+#include "devices/AscomChooser.h"
+#include "devices/AscomDriver.h"
+#include "devices/DeviceLog.h"
+#include "vcl/UiServices.h"
+
+namespace ov {
+
+namespace {
+
+void LogAscomFailure(const TDeviceDriver& driver, const TAscomDeviceKind& kind, const char* text)
+{
+    if (kind.LogCategory != LogNone) LogWrite(kind.LogCategory, driver.LogPrefix + text, true);
+}
+
+bool FailConnect(TDeviceDriver& driver, const TAscomDeviceKind& kind, const char* text)
+{
+    driver.Ascom.reset();
+    driver.ErrorText = text;
+    LogAscomFailure(driver, kind, text);
+    return false;
+}
+
+// The ProgID to connect: the stored one, or the user's choice (empty when
+// cancelled). The chooser is made only when it is asked; raises when it
+// cannot be.
+std::string ChooseDeviceProgId(const TAscomDeviceKind& kind, const std::string& stored, bool direct)
+{
+    const bool usable = stored.size() >= 4;
+    if (usable && direct) return stored;
+    struct TChooserRelease
+    {
+        ~TChooserRelease() { ReleaseAscomChooser(); }
+    } release;
+    IAscomChooser& chooser = CreateAscomChooser(kind.DeviceType);
+    return chooser.Choose(usable ? stored : std::string());
+}
+
+} // namespace
+
+TDeviceDriver::TDeviceDriver() = default;
+TDeviceDriver::~TDeviceDriver() = default;
+
+bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, const std::string& progId,
+                        bool direct, const std::function<void(TAscomDriver&)>& inConnectStep)
+{
+    driver.ErrorText.clear();
+    std::string chosen;
+    try {
+        chosen = ChooseDeviceProgId(kind, progId, direct);
+    } catch (const std::exception&) {
+        return FailConnect(driver, kind, kind.ChooserText);
+    }
+    if (chosen.empty()) return false;
+    try {
+        driver.Ascom = std::make_unique<TAscomDriver>(TAscomDriver::Create(chosen));
+    } catch (const EAscomError&) {
+        return FailConnect(driver, kind, kind.NotFoundText);
+    }
+    // A ProgID of another family's device is no device of this one.
+    if (!SameTextIgnoringCase(driver.Ascom->Address().Type, kind.AlpacaType))
+        return FailConnect(driver, kind, kind.NotFoundText);
+    driver.ProgId = chosen;
+    const bool connected = AscomGuarded(driver, [&](TAscomDriver& ascom) {
+        ascom.Put("Connected", {{"Connected", AlpacaBool(true)}});
+        if (inConnectStep) inConnectStep(ascom);
+    });
+    if (!connected) return FailConnect(driver, kind, kind.NotRespondingText);
+    return true;
+}
+
+bool AscomDisconnectDevice(TDeviceDriver& driver)
+{
+    // After a failed connect there is nothing left to tell.
+    if (!driver.Ascom) return true;
+    const bool done = AscomGuarded(driver, [](TAscomDriver& ascom) {
+        ascom.Put("Connected", {{"Connected", AlpacaBool(false)}});
+    });
+    driver.Ascom.reset();
+    return done;
+}
+
+void AscomSetupDialog(TDeviceDriver& driver)
+{
+    AscomUnguarded(driver, [](TAscomDriver& ascom) { vcl::UiServices().OpenUrl(ascom.SetupUrl()); });
+}
+
+bool AscomGuarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call)
+{
+    if (!driver.Ascom) return false;
+    try {
+        call(*driver.Ascom);
+        return true;
+    } catch (const EAscomError&) {
+        return false;
+    }
+}
+
+void AscomUnguarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call)
+{
+    if (!driver.Ascom) throw EAscomError("Connected", "not connected");
+    call(*driver.Ascom);
+}
+
+} // namespace ov

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ov {
+
+class TAscomDriver;
+
+// The root of the driver classes of the observatory device families
+// (focuser, rotator, switch box, cover/calibrator, weather station, safety
+// monitor, dome). Each family derives its abstract driver from it and
+// declares its own operations after Connect and Disconnect, in the order of
+// its dispatch table; a family's drivers are made by its factory
+// (MakeFocuser, MakeRotator, ...: kind index to driver, none for an unknown
+// index) and reached only through the family's facade (TGlobalDevice).
+class TDeviceDriver
+{
+public:
+    TDeviceDriver();
+    virtual ~TDeviceDriver();
+    TDeviceDriver(const TDeviceDriver&) = delete;
+    TDeviceDriver& operator=(const TDeviceDriver&) = delete;
+
+    // 1. True when connected; otherwise ErrorText says why (empty when the
+    // user cancelled the chooser).
+    virtual bool Connect(const std::string& progId, bool direct) = 0;
+    // 2.
+    virtual void Disconnect() = 0;
+
+    // The ASCOM driver object; empty for the other drivers.
+    std::unique_ptr<TAscomDriver> Ascom;
+    // Why the last connect failed.
+    std::string ErrorText;
+    // The ASCOM driver's ProgID, else whatever the caller passed.
+    std::string ProgId;
+    // Begins every log line (focusers and switch boxes number 2: "(2) ").
+    std::string LogPrefix;
+};
+
+// What an ASCOM driver of one family connects as.
+struct TAscomDeviceKind
+{
+    // The chooser's device type: "Focuser", "Rotator", ...
+    const char* DeviceType;
+    // The Alpaca device type a ProgID must name: "focuser", "rotator", ...
+    const char* AlpacaType;
+    // Why a connect failed: at the chooser, at creating the driver object
+    // (a ProgID that names no device of this family), at the connection.
+    const char* ChooserText;
+    const char* NotFoundText;
+    const char* NotRespondingText;
+    // The log category of the failure lines (prefix + text, error flag);
+    // LogNone writes none.
+    uint8_t LogCategory;
+};
+
+// The connect every ASCOM driver of the observatory families shares: the
+// error text cleared; the ProgID taken as stored when Direct is set and it
+// has 4 characters or more, else from the chooser (preselected with it when
+// it has); an empty choice fails with an empty error text; the driver object
+// made and its ProgID kept in Driver.ProgId; then, in one guarded step,
+// Connected := true and InConnectStep. A failure empties Driver.Ascom.
+bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, const std::string& progId,
+                        bool direct, const std::function<void(TAscomDriver&)>& inConnectStep = {});
+// Connected := false and the driver object released, even when the write
+// failed; false when it failed (true without a driver object: nothing to
+// tell).
+bool AscomDisconnectDevice(TDeviceDriver& driver);
+
+// Opens the device's own setup page (what SetupDialog shows); raises
+// EAscomError when there is no driver object.
+void AscomSetupDialog(TDeviceDriver& driver);
+
+// Runs Call on the driver object: false when it fails (an EAscomError, or
+// no driver object at all).
+bool AscomGuarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call);
+// Runs Call on the driver object, passing its failure on; raises
+// EAscomError when there is no driver object.
+void AscomUnguarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call);
+
+} // namespace ov

@@ -1,0 +1,254 @@
+#include "devices/TFocuser.h"
+
+#include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
+#include "devices/DeviceLog.h"
+#include "devices/TSimuCCD.h"
+#include "devicewindows/IFormGUITelescope.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ov {
+
+namespace {
+
+constexpr TAscomDeviceKind kAscomFocuserKind{"Focuser",
+                                             "focuser",
+                                             "ASCOM driver not found.",
+                                             "ASCOM focuser not found.",
+                                             "ASCOM Focuser is not responding.",
+                                             LogFocuser};
+
+// A stamp further away than this (in either direction) was taken on the
+// other side of a wrap of the tick count and counts as long past.
+constexpr int32_t kStaleTickMs = 1000000000;
+constexpr double kFocusRangeSteps = 3800.0;
+constexpr uint32_t kConnectPauseMs = 20;
+constexpr int32_t kSimulatorSeed = 1;
+
+} // namespace
+
+// --- Simulator ---
+
+TSimulatorFocuser::TSimulatorFocuser()
+{
+    Random.Seed(kSimulatorSeed);
+}
+
+bool TSimulatorFocuser::Connect(const std::string& progId, bool)
+{
+    ErrorText.clear();
+    ProgId = progId;
+    EndTime = platform::TickCount();
+    Target = kFocusPosition;
+    MaxStep = kMaxStep;
+    return true;
+}
+
+void TSimulatorFocuser::Disconnect()
+{
+    SimuCamera().FocusFactor = 1.0;
+    SimuGuider().FocusFactor = 1.0;
+}
+
+void TSimulatorFocuser::MoveAbsolute(int32_t position)
+{
+    const int32_t t = std::clamp(position, 0, kMaxStep);
+    if (t == Target) return;
+    Upward = t >= Target;
+    EndTime = platform::TickCount() + static_cast<uint32_t>(std::lrint(std::abs(t - Target) * kMsPerStep));
+    Target = t;
+}
+
+void TSimulatorFocuser::MoveRelative(int32_t steps)
+{
+    // A move issued during a move starts from where the running one ends.
+    if (IsMoving()) EndTime = platform::TickCount();
+    MoveAbsolute(ReadPosition() + steps);
+}
+
+bool TSimulatorFocuser::IsMoving()
+{
+    if (!EndTime) return false;
+    // The difference on the wrapping tick count keeps a move that spans the
+    // wrap a move.
+    const int32_t left = static_cast<int32_t>(*EndTime - platform::TickCount());
+    if (left < -kStaleTickMs || left > kStaleTickMs) return false;
+    return left > 0;
+}
+
+double TSimulatorFocuser::FocusFactorAt(int32_t pos)
+{
+    const double x = 1.0 - std::clamp(std::abs(pos - kFocusPosition) / kFocusRangeSteps, 0.0, 1.0);
+    return x * x * x * x;
+}
+
+int32_t TSimulatorFocuser::ReadPosition()
+{
+    int32_t pos = Target;
+    if (IsMoving()) {
+        const int32_t left = static_cast<int32_t>(*EndTime - platform::TickCount());
+        const int32_t remaining = std::max<int32_t>(0, static_cast<int32_t>(std::lrint(left / kMsPerStep)));
+        pos = Upward ? Target - remaining : Target + remaining;
+    }
+    const double factor = FocusFactorAt(pos);
+    SimuCamera().FocusFactor = factor;
+    SimuGuider().FocusFactor = factor;
+    LastPos = pos;
+    return pos;
+}
+
+double TSimulatorFocuser::Temperature()
+{
+    return GlobalOptions.Debug.FocuserTemperature + (Random.Next() % 10) / 100.0;
+}
+
+// --- LX200 port ---
+
+bool TLX200Focuser::Connect(const std::string& progId, bool)
+{
+    ErrorText.clear();
+    ProgId = progId;
+    if (!TelescopeIsConnected()) {
+        ErrorText = "Telescope is not connected.";
+        return false;
+    }
+    if (!TelescopeIsLX200Protocol()) {
+        ErrorText = "LX200 protocol is required.";
+        return false;
+    }
+    return true;
+}
+
+void TLX200Focuser::FocuserMotion(int32_t code)
+{
+    TelescopeFocuserMotion(code);
+}
+
+// --- ASCOM ---
+
+bool TAscomFocuser::Connect(const std::string& progId, bool direct)
+{
+    if (!AscomConnectDevice(*this, kAscomFocuserKind, progId, direct,
+                            [this](TAscomDriver& ascom) { MaxStep = ascom.GetInt("MaxStep"); }))
+        return false;
+    platform::SleepMs(kConnectPauseMs);
+    AscomUnguarded(*this, [this](TAscomDriver& ascom) { Absolute = ascom.GetBool("Absolute"); });
+    platform::SleepMs(kConnectPauseMs);
+    SoftwarePosition = kSoftwareStart;
+    return true;
+}
+
+void TAscomFocuser::Disconnect()
+{
+    AscomDisconnectDevice(*this);
+}
+
+void TAscomFocuser::SetupDialog()
+{
+    AscomSetupDialog(*this);
+}
+
+void TAscomFocuser::MoveAbsolute(int32_t position)
+{
+    const int32_t step =
+        Absolute ? std::clamp(position, 0, std::max(MaxStep, 0)) : position - SoftwarePosition;
+    const bool moved = AscomGuarded(*this, [step](TAscomDriver& ascom) {
+        ascom.Put("Move", {{"Position", AlpacaNumber(step)}});
+    });
+    if (!moved) {
+        LogWrite(LogFocuser, LogPrefix + "ASCOM exception when calling Move()", true);
+        return;
+    }
+    if (Absolute) {
+        LastPos = step;
+    } else {
+        SoftwarePosition += step;
+        LastPos = SoftwarePosition;
+    }
+}
+
+void TAscomFocuser::MoveRelative(int32_t steps)
+{
+    MoveAbsolute(ReadPosition() + steps);
+}
+
+int32_t TAscomFocuser::ReadPosition()
+{
+    if (!Absolute) {
+        LastPos = SoftwarePosition;
+        return LastPos;
+    }
+    int32_t position = 0;
+    if (!AscomGuarded(*this, [&position](TAscomDriver& ascom) { position = ascom.GetInt("Position"); })) {
+        LogWrite(LogFocuser, LogPrefix + "ASCOM exception while reading position", false);
+        return 0;
+    }
+    LastPos = position;
+    return position;
+}
+
+bool TAscomFocuser::IsMoving()
+{
+    bool moving = false;
+    AscomGuarded(*this, [&moving](TAscomDriver& ascom) { moving = ascom.GetBool("IsMoving"); });
+    return moving;
+}
+
+double TAscomFocuser::Temperature()
+{
+    double temperature = 99.0;
+    if (!AscomGuarded(*this,
+                      [&temperature](TAscomDriver& ascom) { temperature = ascom.GetDouble("Temperature"); }))
+        return 99.0;
+    return temperature;
+}
+
+std::string TAscomFocuser::Name()
+{
+    return ProgId.empty() ? std::string("ASCOM") : ProgId;
+}
+
+bool TAscomFocuser::TempComp()
+{
+    bool on = false;
+    const bool read = AscomGuarded(*this, [&on](TAscomDriver& ascom) {
+        on = ascom.GetBool("TempCompAvailable") && ascom.GetBool("TempComp");
+    });
+    return read && on;
+}
+
+bool TAscomFocuser::TempCompAvailable()
+{
+    bool available = false;
+    AscomGuarded(*this,
+                 [&available](TAscomDriver& ascom) { available = ascom.GetBool("TempCompAvailable"); });
+    return available;
+}
+
+void TAscomFocuser::SetTempComp(bool on)
+{
+    if (!TempCompAvailable()) return;
+    AscomGuarded(*this, [on](TAscomDriver& ascom) { ascom.Put("TempComp", {{"TempComp", AlpacaBool(on)}}); });
+}
+
+// --- Factory ---
+
+std::unique_ptr<TFocuser> MakeFocuser(int32_t kind)
+{
+    switch (kind) {
+    case 0:
+        return std::make_unique<TSimulatorFocuser>();
+    case 1:
+        return std::make_unique<TLX200Focuser>();
+    case 2:
+        return std::make_unique<TAscomFocuser>();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace ov

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "devices/TGlobalDevice.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace ov {
+
+class TRotator;
+
+// The facade of the rotator (ObservatoryFacades.h), used by the rotator
+// window, the atlas's rotator commands, the scripts and connect-all. The
+// offset of a software sync lives in the driver: a new connect starts with
+// none and the direction of the options.
+class TGlobalRotator final : public TGlobalDevice
+{
+public:
+    static const TDeviceFamily kFamily;
+
+    TGlobalRotator();
+
+    // The common connect (TGlobalDevice), kind 0 simulator, 1 ASCOM, caption
+    // "Rotator"; a new driver then takes the direction of the options.
+    bool Connect(int32_t kind, bool direct, bool silent);
+    void SetupDialog();
+    // The sky angle; 0 without a driver.
+    double GetPosition();
+    bool IsMoving();
+    // Raises "Rotator not connected" without a driver.
+    void CheckConnected() const;
+    void GotoAbsolute(double skyAngle);
+    void GotoRelative(double degrees);
+    void SetSkyOffset(double skyAngle);
+    void Sync(double skyAngle);
+    // The direction of the driver, when one exists.
+    void SetReverse(bool on);
+
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
+
+private:
+    TRotator* Rotator() const;
+};
+
+} // namespace ov
