@@ -2,111 +2,93 @@
 
 #include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
-#include "devices/ObservatoryAscom.h"
-#include "devices/TAscomCover.h"
-#include "vcl/MessageBoxes.h"
+#include "devices/DeviceLog.h"
+#include "devices/TCover.h"
 
 namespace ov {
 
-TGlobalCover::TGlobalCover() = default;
+const TDeviceFamily TGlobalCover::kFamily{"CoverCalibrator", LogNone};
 
-TGlobalCover::~TGlobalCover()
+TGlobalCover::TGlobalCover() : TGlobalChosenDevice(kFamily, 1) {}
+
+TCover* TGlobalCover::Cover() const
 {
-    Disconnect();
+    return static_cast<TCover*>(Driver());
+}
+
+std::unique_ptr<TDeviceDriver> TGlobalCover::MakeDriver(int32_t kind)
+{
+    return MakeCover(kind);
+}
+
+bool TGlobalCover::DriverConnected()
+{
+    return Cover()->Connected();
 }
 
 bool TGlobalCover::Connect(bool useOptionsKind, bool direct, bool chooseAnew, bool simulator)
 {
-    if (driver_) {
-        if (driver_->Connected()) return true;
-        Disconnect();
-    }
     TCoverOptions& options = GlobalOptions.Cover;
-    std::string progId = options.AscomName;
-    driver_ = MakeCover(RequestedDeviceKind(useOptionsKind, options.Protocol, progId, chooseAnew, simulator));
-    if (!driver_) return false;
-    if (chooseAnew) {
-        progId.clear();
-        direct = false;
-    }
-    if (driver_->Connect(progId, direct)) {
-        if (IsAscom()) options.AscomName = driver_->ProgId;
-        return true;
-    }
-    if (!direct) {
-        if (driver_->ErrorText.empty())
-            vcl::Beep();
-        else
-            vcl::ShowErrorBox("CoverCalibrator", driver_->ErrorText);
-    }
-    Disconnect();
-    return false;
-}
-
-void TGlobalCover::Disconnect()
-{
-    if (!driver_) return;
-    driver_->Disconnect();
-    driver_.reset();
-}
-
-bool TGlobalCover::IsAscom() const
-{
-    return dynamic_cast<const TAscomCover*>(driver_.get()) != nullptr;
+    return ConnectChosen(useOptionsKind, direct, chooseAnew, simulator, options.Protocol, options.AscomName);
 }
 
 void TGlobalCover::SetupDialog()
 {
-    if (driver_) driver_->SetupDialog();
+    if (TCover* cover = Cover()) cover->SetupDialog();
 }
 
 void TGlobalCover::CheckConnected() const
 {
-    if (!driver_) throw EOrvetica("Cover not connected");
+    if (!HasDriver()) throw EOrvetica("Cover not connected");
 }
 
 bool TGlobalCover::SetCalibrator(double brightness)
 {
-    return driver_ && driver_->SetCalibrator(brightness);
+    TCover* cover = Cover();
+    return cover != nullptr && cover->SetCalibrator(brightness);
 }
 
 bool TGlobalCover::GetBrightness(double& brightness)
 {
     brightness = -1.0;
-    return driver_ && driver_->GetBrightness(brightness);
+    TCover* cover = Cover();
+    return cover != nullptr && cover->GetBrightness(brightness);
 }
 
 std::string TGlobalCover::DriverName()
 {
-    return driver_ ? driver_->Name() : std::string("CoverCalibrator not connected");
+    TCover* cover = Cover();
+    return cover ? cover->Name() : std::string("CoverCalibrator not connected");
 }
 
 int32_t TGlobalCover::CoverState()
 {
-    return driver_ ? driver_->CoverState() : CoverUnknown;
+    TCover* cover = Cover();
+    return cover ? cover->CoverState() : CoverUnknown;
 }
 
 int32_t TGlobalCover::CalibratorState()
 {
-    return driver_ ? driver_->CalibratorState() : CoverUnknown;
+    TCover* cover = Cover();
+    return cover ? cover->CalibratorState() : CoverUnknown;
 }
 
 bool TGlobalCover::OpenCover()
 {
     CheckConnected();
-    return driver_->OpenCover();
+    return Cover()->OpenCover();
 }
 
 bool TGlobalCover::CloseCover()
 {
     CheckConnected();
-    return driver_->CloseCover();
+    return Cover()->CloseCover();
 }
 
 bool TGlobalCover::HaltCover()
 {
     CheckConnected();
-    return driver_->HaltCover();
+    return Cover()->HaltCover();
 }
 
 } // namespace ov

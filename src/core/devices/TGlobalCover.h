@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/TGlobalChosenDevice.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,26 +10,20 @@ namespace ov {
 
 class TCover;
 
-// The cover/calibrator as the cover window, the scripts and connect-all reach
-// it. It writes nothing to the night log.
-class TGlobalCover
+// The cover/calibrator (ObservatoryFacades.h) as the cover window, the
+// scripts and connect-all reach it. It writes nothing to the night log.
+class TGlobalCover final : public TGlobalChosenDevice
 {
 public:
-    TGlobalCover();
-    ~TGlobalCover();
-    TGlobalCover(const TGlobalCover&) = delete;
-    TGlobalCover& operator=(const TGlobalCover&) = delete;
+    static const TDeviceFamily kFamily;
 
-    // True at once while a connected driver exists. The kind comes from the
-    // options with UseOptionsKind, else Simulator, else ASCOM when the stored
-    // ProgID holds "." or ChooseAnew asks for the chooser (with nothing
-    // preselected, never direct); otherwise false and nothing is made. A
-    // failure shows its box (or a beep) unless Direct.
+    TGlobalCover();
+
+    // The chosen connect (TGlobalChosenDevice) with the cover's options and
+    // the caption "CoverCalibrator". The cover window calls (true, not its
+    // "ASCOM Chooser" box, false, false), connect-all (true, true, false,
+    // false).
     bool Connect(bool useOptionsKind, bool direct, bool chooseAnew, bool simulator);
-    void Disconnect();
-    bool HasDriver() const { return driver_ != nullptr; }
-    bool IsConnected() const { return driver_ != nullptr; }
-    bool IsAscom() const;
     void SetupDialog();
     // Raises "Cover not connected" without a driver.
     void CheckConnected() const;
@@ -43,10 +39,12 @@ public:
     bool CloseCover();
     bool HaltCover();
 
-    TCover* Driver() const { return driver_.get(); }
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
+    bool DriverConnected() override;
 
 private:
-    std::unique_ptr<TCover> driver_;
+    TCover* Cover() const;
 };
 
 } // namespace ov

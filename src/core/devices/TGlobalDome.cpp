@@ -4,63 +4,39 @@
 #include "base/NumberTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
-#include "devices/ObservatoryAscom.h"
-#include "devices/TAscomDome.h"
-#include "vcl/MessageBoxes.h"
+#include "devices/TDome.h"
 
 namespace ov {
 
-TGlobalDome::TGlobalDome() = default;
+const TDeviceFamily TGlobalDome::kFamily{"Dome", LogDome};
 
-TGlobalDome::~TGlobalDome()
+TGlobalDome::TGlobalDome() : TGlobalChosenDevice(kFamily, 1) {}
+
+TDome* TGlobalDome::Dome() const
 {
-    Disconnect();
+    return static_cast<TDome*>(Driver());
+}
+
+std::unique_ptr<TDeviceDriver> TGlobalDome::MakeDriver(int32_t kind)
+{
+    return MakeDome(kind);
+}
+
+bool TGlobalDome::DriverConnected()
+{
+    return Dome()->Connected();
 }
 
 bool TGlobalDome::Connect(bool useOptionsKind, bool direct, bool chooseAnew, bool simulator)
 {
-    if (driver_) {
-        if (driver_->Connected()) return true;
-        Disconnect();
-    }
     TDomeOptions& options = GlobalOptions.Dome;
-    std::string progId = options.AscomName;
-    driver_ = MakeDome(RequestedDeviceKind(useOptionsKind, options.Protocol, progId, chooseAnew, simulator));
-    if (!driver_) return false;
-    if (chooseAnew) {
-        progId.clear();
-        direct = false;
-    }
-    if (driver_->Connect(progId, direct)) {
-        if (IsAscom()) {
-            options.AscomName = driver_->ProgId;
-            LogWrite(LogDome, "Connected: " + driver_->ProgId, false);
-        } else {
-            LogWrite(LogDome, "Connected: Simulator", false);
-        }
-        return true;
-    }
-    if (!direct) {
-        if (driver_->ErrorText.empty())
-            vcl::Beep();
-        else
-            vcl::ShowErrorBox("Dome", driver_->ErrorText);
-    }
-    Disconnect();
-    return false;
-}
-
-void TGlobalDome::Disconnect()
-{
-    if (!driver_) return;
-    driver_->Disconnect();
-    driver_.reset();
-    LogWrite(LogDome, "Disconnected", false);
+    return ConnectChosen(useOptionsKind, direct, chooseAnew, simulator, options.Protocol, options.AscomName);
 }
 
 bool TGlobalDome::IsConnected()
 {
-    return driver_ && driver_->Connected();
+    TDome* dome = Dome();
+    return dome != nullptr && dome->Connected();
 }
 
 void TGlobalDome::CheckConnected()
@@ -70,83 +46,84 @@ void TGlobalDome::CheckConnected()
 
 double TGlobalDome::Azimuth()
 {
-    return IsConnected() ? driver_->Azimuth() : 0.0;
+    return IsConnected() ? Dome()->Azimuth() : 0.0;
 }
 
-template <class TCommand> bool TGlobalDome::Command(const char* label, TCommand&& command)
+bool TGlobalDome::Command(const char* label, bool (TDome::*command)())
 {
     CheckConnected();
-    const bool ok = command(*driver_);
-    if (LogEnabled()) LogWrite(LogDome, std::string(label) + (ok ? "OK" : "Error"), !ok);
+    const bool ok = (Dome()->*command)();
+    if (LogEnabled()) Log(std::string(label) + (ok ? "OK" : "Error"), !ok);
     return ok;
 }
 
 bool TGlobalDome::FindHome()
 {
-    return Command("Home: ", [](TDome& d) { return d.FindHome(); });
+    return Command("Home: ", &TDome::FindHome);
 }
 
 bool TGlobalDome::Park()
 {
-    return Command("Park: ", [](TDome& d) { return d.Park(); });
+    return Command("Park: ", &TDome::Park);
 }
 
 bool TGlobalDome::OpenShutter()
 {
-    return Command("Open shutter: ", [](TDome& d) { return d.OpenShutter(); });
+    return Command("Open shutter: ", &TDome::OpenShutter);
 }
 
 bool TGlobalDome::CloseShutter()
 {
-    return Command("Close shutter: ", [](TDome& d) { return d.CloseShutter(); });
+    return Command("Close shutter: ", &TDome::CloseShutter);
 }
 
 int32_t TGlobalDome::ShutterStatus()
 {
     CheckConnected();
-    return driver_->ShutterStatus();
+    return Dome()->ShutterStatus();
 }
 
 void TGlobalDome::SetupDialog()
 {
-    if (driver_) driver_->SetupDialog();
+    if (TDome* dome = Dome()) dome->SetupDialog();
 }
 
 std::string TGlobalDome::DriverName()
 {
-    return driver_ ? driver_->Name() : std::string("Dome not connected");
+    TDome* dome = Dome();
+    return dome ? dome->Name() : std::string("Dome not connected");
 }
 
 bool TGlobalDome::AtHome()
 {
-    return driver_ && driver_->AtHome();
+    TDome* dome = Dome();
+    return dome != nullptr && dome->AtHome();
 }
 
 bool TGlobalDome::AtPark()
 {
-    return driver_ && driver_->AtPark();
+    TDome* dome = Dome();
+    return dome != nullptr && dome->AtPark();
 }
 
 bool TGlobalDome::Slewing()
 {
-    return driver_ && driver_->Slewing();
+    TDome* dome = Dome();
+    return dome != nullptr && dome->Slewing();
 }
 
 bool TGlobalDome::Slaved()
 {
-    return driver_ && driver_->Slaved();
+    TDome* dome = Dome();
+    return dome != nullptr && dome->Slaved();
 }
 
 bool TGlobalDome::SetSlaved(bool on)
 {
-    const bool ok = driver_ && driver_->SetSlaved(on);
-    if (LogEnabled()) LogWrite(LogDome, "Set Slaved: " + BoolToText(on), !ok);
+    TDome* dome = Dome();
+    const bool ok = dome != nullptr && dome->SetSlaved(on);
+    if (LogEnabled()) Log("Set Slaved: " + BoolToText(on), !ok);
     return ok;
-}
-
-bool TGlobalDome::IsAscom() const
-{
-    return dynamic_cast<const TAscomDome*>(driver_.get()) != nullptr;
 }
 
 } // namespace ov

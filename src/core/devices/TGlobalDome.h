@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/TGlobalChosenDevice.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,29 +10,30 @@ namespace ov {
 
 class TDome;
 
-// The dome as its window, the scripts and connect-all reach it: shutter,
-// home, park, slaving and its state. Home, park and the shutter need a
-// connected dome; the other reads give defaults without one.
-class TGlobalDome
+// The dome (ObservatoryFacades.h) as its window, the scripts and connect-all
+// reach it: shutter, home, park, slaving and its state. Home, park and the
+// shutter need a connected dome; the other reads give defaults without one.
+// It offers no slew or sync to an azimuth.
+class TGlobalDome final : public TGlobalChosenDevice
 {
 public:
-    TGlobalDome();
-    ~TGlobalDome();
-    TGlobalDome(const TGlobalDome&) = delete;
-    TGlobalDome& operator=(const TGlobalDome&) = delete;
+    static const TDeviceFamily kFamily;
 
-    // True at once while a connected driver exists. The kind comes from the
-    // options with UseOptionsKind, else Simulator, else ASCOM when the stored
-    // ProgID holds "." or ChooseAnew asks for the chooser (with nothing
-    // preselected, never direct); otherwise false and nothing is made. A
-    // failure shows its box (or a beep) unless Direct.
+    TGlobalDome();
+
+    // The chosen connect (TGlobalChosenDevice) with the dome's options and
+    // the caption "Dome". The dome window calls (true, not its "ASCOM
+    // Chooser" box, false, false), connect-all (true, true, false, false).
     bool Connect(bool useOptionsKind, bool direct, bool chooseAnew, bool simulator);
-    void Disconnect();
-    // The driver's Connected (which may raise for ASCOM); false without one.
+    // The driver's Connected (which raises when an ASCOM dome does not
+    // answer); false without a driver.
     bool IsConnected();
     // Raises "Dome not connected" unless IsConnected.
     void CheckConnected();
+    // 0 unless connected.
     double Azimuth();
+    // These four log "Home: ", "Park: ", "Open shutter: ", "Close shutter: "
+    // + "OK" or "Error".
     bool FindHome();
     bool Park();
     bool OpenShutter();
@@ -42,16 +45,17 @@ public:
     bool AtPark();
     bool Slewing();
     bool Slaved();
+    // Logs "Set Slaved: " + the state asked for, as an error when refused.
     bool SetSlaved(bool on);
-    bool IsAscom() const;
 
-    TDome* Driver() const { return driver_.get(); }
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
+    bool DriverConnected() override;
 
 private:
+    TDome* Dome() const;
     // Runs Command of the connected driver and logs Label + "OK" or "Error".
-    template <class TCommand> bool Command(const char* label, TCommand&& command);
-
-    std::unique_ptr<TDome> driver_;
+    bool Command(const char* label, bool (TDome::*command)());
 };
 
 } // namespace ov

@@ -2,8 +2,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
-#include "devices/TAscomSafetyMonitor.h"
-#include "vcl/MessageBoxes.h"
+#include "devices/TSafetyMonitor.h"
 
 namespace ov {
 
@@ -14,72 +13,47 @@ constexpr int32_t kNotSafeLogMs = 30000;
 
 } // namespace
 
-TGlobalSafetyMonitor::TGlobalSafetyMonitor()
+const TDeviceFamily TGlobalSafetyMonitor::kFamily{"SafetyMonitor", LogSafetyMonitor};
+
+TGlobalSafetyMonitor::TGlobalSafetyMonitor() : TGlobalDevice(kFamily, 1)
 {
     safe_.Invalidate();
     notSafe_.Invalidate();
 }
 
-TGlobalSafetyMonitor::~TGlobalSafetyMonitor()
+TSafetyMonitor* TGlobalSafetyMonitor::Monitor() const
 {
-    Disconnect();
+    return static_cast<TSafetyMonitor*>(Driver());
+}
+
+std::unique_ptr<TDeviceDriver> TGlobalSafetyMonitor::MakeDriver(int32_t kind)
+{
+    return MakeSafetyMonitor(kind);
 }
 
 bool TGlobalSafetyMonitor::Connect(int32_t kind, bool direct, bool silent)
 {
-    if (driver_) return true;
-    driver_ = MakeSafetyMonitor(kind);
-    if (!driver_) return false;
-    TSafetyMonitorOptions& options = GlobalOptions.SafetyMonitor;
-    if (driver_->Connect(options.AscomName, direct)) {
-        if (IsAscom()) {
-            options.AscomName = driver_->ProgId;
-            LogWrite(LogSafetyMonitor, "Connected: " + driver_->ProgId, false);
-        } else {
-            LogWrite(LogSafetyMonitor, "Connected: Simulator", false);
-        }
-        return true;
-    }
-    if (!silent) {
-        if (driver_->ErrorText.empty())
-            vcl::Beep();
-        else
-            vcl::ShowErrorBox("SafetyMonitor", driver_->ErrorText);
-    }
-    Disconnect();
-    return false;
-}
-
-void TGlobalSafetyMonitor::Disconnect()
-{
-    if (!driver_) return;
-    driver_->Disconnect();
-    driver_.reset();
-    LogWrite(LogSafetyMonitor, "Disconnected", false);
+    return ConnectCommon(kind, direct, silent, GlobalOptions.SafetyMonitor.AscomName);
 }
 
 void TGlobalSafetyMonitor::SetupDialog()
 {
-    if (driver_) driver_->SetupDialog();
-}
-
-bool TGlobalSafetyMonitor::IsAscom() const
-{
-    return dynamic_cast<const TAscomSafetyMonitor*>(driver_.get()) != nullptr;
+    if (TSafetyMonitor* monitor = Monitor()) monitor->SetupDialog();
 }
 
 int32_t TGlobalSafetyMonitor::IsSafe()
 {
-    if (!driver_) return SafetyUnknown;
-    const int32_t state = driver_->IsSafe();
+    TSafetyMonitor* monitor = Monitor();
+    if (!monitor) return SafetyUnknown;
+    const int32_t state = monitor->IsSafe();
     if (state == SafetySafe && !safe_.Within(kSafeLogMs, nullptr)) {
         safe_.Start(nullptr);
         notSafe_.Invalidate();
-        LogWrite(LogSafetyMonitor, "Status: Safe", false);
+        Log("Status: Safe");
     } else if (state == SafetyNotSafe && !notSafe_.Within(kNotSafeLogMs, nullptr)) {
         notSafe_.Start(nullptr);
         safe_.Invalidate();
-        LogWrite(LogSafetyMonitor, "Status: NOT SAFE", false);
+        Log("Status: NOT SAFE");
     }
     return state;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/TGlobalDevice.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,30 +11,28 @@ namespace ov {
 class TSwitch;
 class TSwitchOptions;
 
-// Switch box 1 or 2 as the switch windows, the scripts and connect-all reach
-// it. Without a driver every read gives its default; nothing raises "not
-// connected".
-class TGlobalSwitch
+// Switch box 1 or 2 (ObservatoryFacades.h) as the switch windows, the
+// scripts and connect-all reach it. Without a driver every read gives its
+// default; nothing raises "not connected".
+class TGlobalSwitch final : public TGlobalDevice
 {
 public:
+    static const TDeviceFamily kFamily;
+
     // Number 1 or 2: its options object, and the log prefix "(2) " of box 2.
     explicit TGlobalSwitch(int32_t number);
-    ~TGlobalSwitch();
-    TGlobalSwitch(const TGlobalSwitch&) = delete;
-    TGlobalSwitch& operator=(const TGlobalSwitch&) = delete;
 
-    // Kind 0 simulator, 1 ASCOM; true at once when a driver exists.
+    // The common connect (TGlobalDevice), kind 0 simulator, 1 ASCOM, caption
+    // "Switch".
     bool Connect(int32_t kind, bool direct, bool silent);
-    void Disconnect();
-    bool HasDriver() const { return driver_ != nullptr; }
-    bool IsConnected() const { return driver_ != nullptr; }
     void SetupDialog();
-    bool IsAscom() const;
 
     // The driver's number of switches, 16 without a driver.
     int32_t SwitchCount();
+    // These two write their line, driver or not, when the night log is on.
     bool SetSwitch(int32_t id, int32_t on);
     bool SetSwitchValue(int32_t id, double value);
+    // Without a driver the output is 0 and the result false.
     bool GetSwitch(int32_t id, int32_t& state);
     bool GetSwitchValue(int32_t id, double& value);
     bool GetMinValue(int32_t id, double& value);
@@ -40,16 +40,15 @@ public:
     std::string GetSwitchName(int32_t id);
     bool CanWrite(int32_t id);
 
-    TSwitch* Driver() const { return driver_.get(); }
     TSwitchOptions& Options() const;
-    const std::string& Prefix() const { return prefix_; }
+
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
 
 private:
-    void Log(const std::string& text, bool isError = false) const;
+    TSwitch* Switch() const;
 
     int32_t number_;
-    std::string prefix_;
-    std::unique_ptr<TSwitch> driver_;
 };
 
 } // namespace ov

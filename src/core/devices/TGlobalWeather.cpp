@@ -3,9 +3,8 @@
 #include "base/NumberTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
-#include "devices/TAscomWeather.h"
+#include "devices/TWeather.h"
 #include "vcl/Format.h"
-#include "vcl/MessageBoxes.h"
 
 namespace ov {
 
@@ -17,14 +16,21 @@ constexpr int32_t kConditionLogMs = 120000;
 
 } // namespace
 
-TGlobalWeather::TGlobalWeather()
+const TDeviceFamily TGlobalWeather::kFamily{"Weather", LogWeatherStation};
+
+TGlobalWeather::TGlobalWeather() : TGlobalDevice(kFamily, 1)
 {
     InvalidateStamps();
 }
 
-TGlobalWeather::~TGlobalWeather()
+TWeather* TGlobalWeather::Weather() const
 {
-    Disconnect();
+    return static_cast<TWeather*>(Driver());
+}
+
+std::unique_ptr<TDeviceDriver> TGlobalWeather::MakeDriver(int32_t kind)
+{
+    return MakeWeather(kind);
 }
 
 void TGlobalWeather::InvalidateStamps()
@@ -43,83 +49,55 @@ void TGlobalWeather::LogEvery(TTickTimer& stamp, int32_t intervalMs, const std::
 bool TGlobalWeather::Connect(int32_t kind, bool direct, bool silent)
 {
     InvalidateStamps();
-    if (driver_) return true;
-    driver_ = MakeWeather(kind);
-    if (!driver_) return false;
-    TWeatherOptions& options = GlobalOptions.Weather;
-    if (driver_->Connect(options.AscomName, direct)) {
-        if (IsAscom()) {
-            options.AscomName = driver_->ProgId;
-            LogWrite(LogWeatherStation, "Connected: " + driver_->ProgId, false);
-        } else {
-            LogWrite(LogWeatherStation, "Connected: Simulator", false);
-        }
-        return true;
-    }
-    if (!silent) {
-        if (driver_->ErrorText.empty())
-            vcl::Beep();
-        else
-            vcl::ShowErrorBox("Weather", driver_->ErrorText);
-    }
-    Disconnect();
-    return false;
-}
-
-void TGlobalWeather::Disconnect()
-{
-    if (!driver_) return;
-    driver_->Disconnect();
-    driver_.reset();
-    LogWrite(LogWeatherStation, "Disconnected", false);
+    return ConnectCommon(kind, direct, silent, GlobalOptions.Weather.AscomName);
 }
 
 void TGlobalWeather::SetupDialog()
 {
-    if (driver_) driver_->SetupDialog();
-}
-
-bool TGlobalWeather::IsAscom() const
-{
-    return dynamic_cast<const TAscomWeather*>(driver_.get()) != nullptr;
+    if (TWeather* weather = Weather()) weather->SetupDialog();
 }
 
 bool TGlobalWeather::RainRate(double& value)
 {
+    TWeather* weather = Weather();
     value = WeatherUnknown;
-    if (!driver_ || !driver_->RainRate(value)) return false;
+    if (!weather || !weather->RainRate(value)) return false;
     if (value > 0) LogEvery(rain_, kAlarmLogMs, vcl::Format("Rain detected: %.4g", {value}));
     return true;
 }
 
 bool TGlobalWeather::CloudCover(double& value)
 {
+    TWeather* weather = Weather();
     value = WeatherUnknown;
-    if (!driver_ || !driver_->CloudCover(value)) return false;
+    if (!weather || !weather->CloudCover(value)) return false;
     if (value > 0) LogEvery(clouds_, kAlarmLogMs, vcl::Format("Clouds detected: %.4g", {value}));
     return true;
 }
 
 bool TGlobalWeather::Temperature(double& value)
 {
+    TWeather* weather = Weather();
     value = WeatherUnknownTemperature;
-    if (!driver_ || !driver_->Temperature(value)) return false;
+    if (!weather || !weather->Temperature(value)) return false;
     LogEvery(temperature_, kConditionLogMs, "Temperature = " + AltitudeText(value, true));
     return true;
 }
 
 bool TGlobalWeather::Humidity(double& value)
 {
+    TWeather* weather = Weather();
     value = WeatherUnknown;
-    if (!driver_ || !driver_->Humidity(value)) return false;
+    if (!weather || !weather->Humidity(value)) return false;
     LogEvery(humidity_, kConditionLogMs, vcl::Format("Humidity = %.4g", {value}));
     return true;
 }
 
 bool TGlobalWeather::Wind(double& speed, double& gust, double& direction)
 {
+    TWeather* weather = Weather();
     speed = gust = direction = WeatherUnknown;
-    if (!driver_ || !driver_->Wind(speed, gust, direction)) return false;
+    if (!weather || !weather->Wind(speed, gust, direction)) return false;
     LogEvery(wind_, kConditionLogMs,
              vcl::Format("Wind speed,gusts,direction = %.4g %.4g %.4g", {speed, gust, direction}));
     return true;
@@ -127,23 +105,26 @@ bool TGlobalWeather::Wind(double& speed, double& gust, double& direction)
 
 bool TGlobalWeather::Pressure(double& value)
 {
+    TWeather* weather = Weather();
     value = WeatherUnknown;
-    return driver_ && driver_->Pressure(value);
+    return weather != nullptr && weather->Pressure(value);
 }
 
 bool TGlobalWeather::DewPoint(double& value)
 {
+    TWeather* weather = Weather();
     value = WeatherUnknownTemperature;
-    if (!driver_ || !driver_->DewPoint(value)) return false;
+    if (!weather || !weather->DewPoint(value)) return false;
     LogEvery(dewPoint_, kConditionLogMs, vcl::Format("Dew point = %.4g", {value}));
     return true;
 }
 
 bool TGlobalWeather::Sky(double& temperature, double& quality, double& brightness)
 {
+    TWeather* weather = Weather();
     temperature = WeatherUnknownTemperature;
     quality = brightness = WeatherUnknown;
-    if (!driver_ || !driver_->Sky(temperature, quality, brightness)) return false;
+    if (!weather || !weather->Sky(temperature, quality, brightness)) return false;
     LogEvery(sky_, kConditionLogMs,
              vcl::Format("Sky temperature,quality,brightness = %.4g %.4g %.4g",
                          {temperature, quality, brightness}));
@@ -152,8 +133,9 @@ bool TGlobalWeather::Sky(double& temperature, double& quality, double& brightnes
 
 bool TGlobalWeather::StarFWHM(double& value)
 {
+    TWeather* weather = Weather();
     value = WeatherUnknown;
-    return driver_ && driver_->StarFWHM(value);
+    return weather != nullptr && weather->StarFWHM(value);
 }
 
 } // namespace ov

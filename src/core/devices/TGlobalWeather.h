@@ -1,34 +1,32 @@
 #pragma once
 
 #include "base/TickTimer.h"
+#include "devices/TGlobalDevice.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ov {
 
 class TWeather;
 
-// The weather station as its window, the scripts and connect-all reach it.
+// The weather station (ObservatoryFacades.h) as its window, the scripts and connect-all reach it.
 // Readings through the facade leave rate-limited lines in the night log, so
 // a long night leaves a readable trace. Without a driver every reading gives
 // the unknown values and false.
-class TGlobalWeather
+class TGlobalWeather final : public TGlobalDevice
 {
 public:
-    TGlobalWeather();
-    ~TGlobalWeather();
-    TGlobalWeather(const TGlobalWeather&) = delete;
-    TGlobalWeather& operator=(const TGlobalWeather&) = delete;
+    static const TDeviceFamily kFamily;
 
-    // Kind 0 simulator, 1 ASCOM; true at once when a driver exists. Every
-    // connect makes the next reading of each kind log again.
+    TGlobalWeather();
+
+    // The common connect (TGlobalDevice), kind 0 simulator, 1 ASCOM, caption
+    // "Weather". Every connect, even of a connected facade, makes the next
+    // reading of each kind log again.
     bool Connect(int32_t kind, bool direct, bool silent);
-    void Disconnect();
-    bool HasDriver() const { return driver_ != nullptr; }
-    bool IsConnected() const { return driver_ != nullptr; }
     void SetupDialog();
-    bool IsAscom() const;
 
     bool RainRate(double& value);
     bool CloudCover(double& value);
@@ -40,14 +38,15 @@ public:
     bool Sky(double& temperature, double& quality, double& brightness);
     bool StarFWHM(double& value);
 
-    TWeather* Driver() const { return driver_.get(); }
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
 
 private:
+    TWeather* Weather() const;
     void InvalidateStamps();
     // Writes Line when its stamp has run out, and restarts the stamp.
     static void LogEvery(TTickTimer& stamp, int32_t intervalMs, const std::string& line);
 
-    std::unique_ptr<TWeather> driver_;
     TTickTimer clouds_;
     TTickTimer rain_;
     TTickTimer temperature_;

@@ -4,7 +4,7 @@
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeAlpacaServer.h"
 #include "devices/AscomChooser.h"
-#include "devices/TSimulatorSwitch.h"
+#include "devices/TSwitch.h"
 #include "platform/Clock.h"
 #include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"
@@ -64,10 +64,7 @@ protected:
         vcl::TFormFactory<IAscomChooser>::Install([] { return std::make_unique<TObservatoryChooser>(); });
     }
     // The ProgID of device 0 of Type ("switch") on the fake server.
-    std::string ProgId(const std::string& type) const
-    {
-        return "Alpaca." + type + ".0@127.0.0.1:" + std::to_string(server.Port());
-    }
+    std::string ProgId(const std::string& type) const { return server.ProgId(0, type); }
     // How often Text stands in the night log.
     int32_t LogCount(const std::string& text) const
     {

@@ -1,7 +1,7 @@
+#include "devices/TCover.h"
 #include "core/devices/ObservatoryTestSupport.h"
 #include "devices/AscomDriver.h"
 #include "devices/TGlobalCover.h"
-#include "devices/TSimulatorCover.h"
 
 #include <gtest/gtest.h>
 

@@ -64,13 +64,6 @@ TEST_F(Dome, SimulatedMotionsAndSlaving)
     EXPECT_FALSE(dome.AtPark());
     EXPECT_FALSE(dome.Slewing());
 
-    dome.Driver()->SlewToAzimuth(120);
-    EXPECT_EQ(dome.Azimuth(), 120.0);
-    EXPECT_FALSE(dome.Slewing());
-    dome.Driver()->SyncToAzimuth(200);
-    EXPECT_EQ(dome.Azimuth(), 200.0);
-    EXPECT_TRUE(dome.Slewing());
-
     ASSERT_TRUE(dome.Park());
     EXPECT_TRUE(dome.AtPark());
     clock.AdvanceMs(2999);
@@ -80,6 +73,34 @@ TEST_F(Dome, SimulatedMotionsAndSlaving)
     ASSERT_TRUE(dome.FindHome());
     EXPECT_TRUE(dome.Slewing());
     EXPECT_EQ(dome.Azimuth(), 0.0);
+}
+
+// The facade offers no slew or sync to an azimuth; the drivers do.
+TEST_F(Dome, DriversSlewAndSyncToAnAzimuth)
+{
+    TSimulatorDome simulator;
+    ASSERT_TRUE(simulator.Connect("", false));
+    simulator.SlewToAzimuth(120);
+    EXPECT_EQ(simulator.Azimuth(), 120.0);
+    EXPECT_FALSE(simulator.Slewing());
+    simulator.SyncToAzimuth(200);
+    EXPECT_EQ(simulator.Azimuth(), 200.0);
+    EXPECT_TRUE(simulator.Slewing());
+    clock.AdvanceMs(3000);
+    EXPECT_FALSE(simulator.Slewing());
+
+    TAscomDome ascom;
+    ASSERT_TRUE(ascom.Connect(ProgId("dome"), true));
+    server.ClearRequests();
+    ascom.SlewToAzimuth(90.5);
+    ascom.SyncToAzimuth(10);
+    EXPECT_EQ(server.Log(), "PUT slewtoazimuth Azimuth=90.5\nPUT synctoazimuth Azimuth=10\n");
+    server.SetFault("SlewToAzimuth", TFault::Http500);
+    server.SetFault("SyncToAzimuth", TFault::Http500);
+    ascom.SlewToAzimuth(1);
+    EXPECT_TRUE(LoggedAsError("ASCOM exception while SlewToAzimuth()"));
+    ascom.SyncToAzimuth(1);
+    EXPECT_TRUE(LoggedAsError("ASCOM exception while Sync"));
 }
 
 TEST_F(Dome, FacadeLogsItsCommands)
@@ -126,7 +147,7 @@ TEST_F(Dome, ConnectWithNothingToGoByMakesNothing)
 {
     TGlobalDome dome;
     EXPECT_FALSE(dome.Connect(false, false, false, false));
-    EXPECT_EQ(dome.Driver(), nullptr);
+    EXPECT_FALSE(dome.HasDriver());
     EXPECT_EQ(log.Text(), "");
     EXPECT_TRUE(ui.Boxes.empty());
     EXPECT_EQ(ui.Beeps, 0);
@@ -139,7 +160,7 @@ TEST_F(Dome, FailedInteractiveConnectLogsTheFailureThenDisconnected)
     server.SetFault("Connected", TFault::ErrorNumber);
     TGlobalDome dome;
     EXPECT_FALSE(dome.Connect(false, false, false, false));
-    EXPECT_EQ(dome.Driver(), nullptr);
+    EXPECT_FALSE(dome.HasDriver());
     ASSERT_EQ(ui.Boxes.size(), 1u);
     EXPECT_EQ(ui.Boxes[0].Caption, "Dome");
     EXPECT_EQ(ui.Boxes[0].Text, "ASCOM dome is not responding.");
@@ -175,12 +196,9 @@ TEST_F(Dome, AscomDomeMembers)
     EXPECT_TRUE(dome.OpenShutter());
     EXPECT_TRUE(dome.CloseShutter());
     EXPECT_TRUE(dome.SetSlaved(true));
-    dome.Driver()->SlewToAzimuth(90.5);
-    dome.Driver()->SyncToAzimuth(10);
     EXPECT_EQ(server.Log({"connected"}),
               "GET shutterstatus\nGET azimuth\nGET athome\nGET atpark\nGET slewing\n"
-              "PUT openshutter\nPUT closeshutter\nPUT slaved Slaved=True\n"
-              "PUT slewtoazimuth Azimuth=90.5\nPUT synctoazimuth Azimuth=10\n");
+              "PUT openshutter\nPUT closeshutter\nPUT slaved Slaved=True\n");
 }
 
 TEST_F(Dome, HomeAndParkUnslaveFirstAndGoOnWhenThatFails)
@@ -209,8 +227,7 @@ TEST_F(Dome, AscomFailuresGiveDefaultsOrReachTheCaller)
 {
     TGlobalDome dome;
     ConnectAscom(dome);
-    for (const char* member : {"ShutterStatus", "Azimuth", "AtHome", "Slewing", "OpenShutter", "Slaved",
-                               "SlewToAzimuth", "SyncToAzimuth"})
+    for (const char* member : {"ShutterStatus", "Azimuth", "AtHome", "Slewing", "OpenShutter", "Slaved"})
         server.SetFault(member, TFault::Http500);
     EXPECT_EQ(dome.ShutterStatus(), ShutterError);
     EXPECT_EQ(dome.Azimuth(), 0.0);
@@ -221,10 +238,6 @@ TEST_F(Dome, AscomFailuresGiveDefaultsOrReachTheCaller)
     EXPECT_TRUE(LoggedAsError("Open shutter: Error"));
     EXPECT_FALSE(dome.SetSlaved(true));
     EXPECT_THROW(dome.Slaved(), EAscomError);
-    dome.Driver()->SlewToAzimuth(1);
-    EXPECT_TRUE(LoggedAsError("ASCOM exception while SlewToAzimuth()"));
-    dome.Driver()->SyncToAzimuth(1);
-    EXPECT_TRUE(LoggedAsError("ASCOM exception while Sync"));
 
     // Connected is not guarded: the state of the dome cannot be known.
     server.SetFault("Connected", TFault::Malformed);

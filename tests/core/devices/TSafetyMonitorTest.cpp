@@ -25,7 +25,7 @@ TEST_F(SafetyMonitor, SimulatorIsTrippedFromTheKeyboard)
 {
     TGlobalSafetyMonitor monitor;
     ASSERT_TRUE(monitor.Connect(0, false, false));
-    EXPECT_EQ(monitor.Driver()->Name(), "Orvetica.SafetyMonitor.Simulator");
+    EXPECT_EQ(MakeSafetyMonitor(0)->Name(), "Orvetica.SafetyMonitor.Simulator");
     const struct
     {
         bool Ctrl, Shift, Alt;

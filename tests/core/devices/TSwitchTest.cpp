@@ -1,7 +1,7 @@
+#include "devices/TSwitch.h"
 #include "core/devices/ObservatoryTestSupport.h"
 #include "devices/AscomDriver.h"
 #include "devices/TGlobalSwitch.h"
-#include "devices/TSimulatorSwitch.h"
 
 #include <gtest/gtest.h>
 
