@@ -6,6 +6,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "core/devices/FakeAlpacaServer.h"
+#include "devices/AscomDriver.h"
 #include "devices/TGlobalDome.h"
 #include "devices/TGlobalWeather.h"
 
@@ -103,6 +104,19 @@ void BM_WeatherPollThroughFacade(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WeatherPollThroughFacade)->Unit(benchmark::kMicrosecond);
+
+void BM_WeatherPollThroughDriver(benchmark::State& state)
+{
+    ov::TAscomDriver driver(ov::TAlpacaAddress{"observingconditions", 0, "127.0.0.1", PollServer().Port()},
+                            ov::TAlpacaTimeouts{});
+    int64_t n = 0;
+    for (auto _ : state) {
+        for (const char* member : kWeatherReadings)
+            benchmark::DoNotOptimize(driver.GetDouble(member));
+        if (++n % kClearEvery == 0) PollServer().ClearRequests();
+    }
+}
+BENCHMARK(BM_WeatherPollThroughDriver)->Unit(benchmark::kMicrosecond);
 
 void BM_WeatherPollCurlKeptConnection(benchmark::State& state)
 {

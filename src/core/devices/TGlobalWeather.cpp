@@ -6,6 +6,8 @@
 #include "devices/TWeather.h"
 #include "vcl/Format.h"
 
+#include <string>
+
 namespace ov {
 
 namespace {
@@ -39,11 +41,11 @@ void TGlobalWeather::InvalidateStamps()
         stamp->Invalidate();
 }
 
-void TGlobalWeather::LogEvery(TTickTimer& stamp, int32_t intervalMs, const std::string& line)
+bool TGlobalWeather::Due(TTickTimer& stamp, int32_t intervalMs)
 {
-    if (stamp.Within(intervalMs, nullptr)) return;
-    LogWrite(LogWeatherStation, line, false);
+    if (stamp.Within(intervalMs, nullptr)) return false;
     stamp.Start(nullptr);
+    return true;
 }
 
 bool TGlobalWeather::Connect(int32_t kind, bool direct, bool silent)
@@ -62,7 +64,7 @@ bool TGlobalWeather::RainRate(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknown;
     if (!weather || !weather->RainRate(value)) return false;
-    if (value > 0) LogEvery(rain_, kAlarmLogMs, vcl::Format("Rain detected: %.4g", {value}));
+    if (value > 0 && Due(rain_, kAlarmLogMs)) Log(vcl::Format("Rain detected: %.4g", {value}));
     return true;
 }
 
@@ -71,7 +73,7 @@ bool TGlobalWeather::CloudCover(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknown;
     if (!weather || !weather->CloudCover(value)) return false;
-    if (value > 0) LogEvery(clouds_, kAlarmLogMs, vcl::Format("Clouds detected: %.4g", {value}));
+    if (value > 0 && Due(clouds_, kAlarmLogMs)) Log(vcl::Format("Clouds detected: %.4g", {value}));
     return true;
 }
 
@@ -80,7 +82,7 @@ bool TGlobalWeather::Temperature(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknownTemperature;
     if (!weather || !weather->Temperature(value)) return false;
-    LogEvery(temperature_, kConditionLogMs, "Temperature = " + AltitudeText(value, true));
+    if (Due(temperature_, kConditionLogMs)) Log("Temperature = " + AltitudeText(value, true));
     return true;
 }
 
@@ -89,7 +91,7 @@ bool TGlobalWeather::Humidity(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknown;
     if (!weather || !weather->Humidity(value)) return false;
-    LogEvery(humidity_, kConditionLogMs, vcl::Format("Humidity = %.4g", {value}));
+    if (Due(humidity_, kConditionLogMs)) Log(vcl::Format("Humidity = %.4g", {value}));
     return true;
 }
 
@@ -98,8 +100,8 @@ bool TGlobalWeather::Wind(double& speed, double& gust, double& direction)
     TWeather* weather = Weather();
     speed = gust = direction = WeatherUnknown;
     if (!weather || !weather->Wind(speed, gust, direction)) return false;
-    LogEvery(wind_, kConditionLogMs,
-             vcl::Format("Wind speed,gusts,direction = %.4g %.4g %.4g", {speed, gust, direction}));
+    if (Due(wind_, kConditionLogMs))
+        Log(vcl::Format("Wind speed,gusts,direction = %.4g %.4g %.4g", {speed, gust, direction}));
     return true;
 }
 
@@ -115,7 +117,7 @@ bool TGlobalWeather::DewPoint(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknownTemperature;
     if (!weather || !weather->DewPoint(value)) return false;
-    LogEvery(dewPoint_, kConditionLogMs, vcl::Format("Dew point = %.4g", {value}));
+    if (Due(dewPoint_, kConditionLogMs)) Log(vcl::Format("Dew point = %.4g", {value}));
     return true;
 }
 
@@ -125,9 +127,9 @@ bool TGlobalWeather::Sky(double& temperature, double& quality, double& brightnes
     temperature = WeatherUnknownTemperature;
     quality = brightness = WeatherUnknown;
     if (!weather || !weather->Sky(temperature, quality, brightness)) return false;
-    LogEvery(sky_, kConditionLogMs,
-             vcl::Format("Sky temperature,quality,brightness = %.4g %.4g %.4g",
-                         {temperature, quality, brightness}));
+    if (Due(sky_, kConditionLogMs))
+        Log(vcl::Format("Sky temperature,quality,brightness = %.4g %.4g %.4g",
+                        {temperature, quality, brightness}));
     return true;
 }
 

@@ -44,8 +44,9 @@ protected:
 private:
     TWeather* Weather() const;
     void InvalidateStamps();
-    // Writes Line when its stamp has run out, and restarts the stamp.
-    static void LogEvery(TTickTimer& stamp, int32_t intervalMs, const std::string& line);
+    // True, and the stamp restarted, when its interval has run out: a line
+    // is due. The line is only made then, as the windows poll often.
+    static bool Due(TTickTimer& stamp, int32_t intervalMs);
 
     TTickTimer clouds_;
     TTickTimer rain_;
