@@ -2,7 +2,8 @@
 // thirteen readings of a weather station through its facade, and a dome's
 // status through its facade, each from a device on the tests' fake Alpaca
 // server, beside bare libcurl GETs of the same URLs on one kept connection
-// (the floor).
+// (the floor). The weather poll is also timed through the bare driver object,
+// which tells the facade's share from the Alpaca layer's.
 
 #include "base/options/TOVOptions.h"
 #include "core/devices/FakeAlpacaServer.h"
