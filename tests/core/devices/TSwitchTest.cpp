@@ -301,5 +301,18 @@ TEST_F(SwitchBox, ChooserPreselectsAStoredProgIdOfFourCharactersOrMore)
     EXPECT_TRUE(box.Connect(1, true, false));
 }
 
+TEST_F(SwitchBox, SetupDialogOpensTheDevicePage)
+{
+    TGlobalSwitch box(1);
+    ConnectAscom(box);
+    box.SetupDialog();
+    ASSERT_EQ(ui.OpenedUrls.size(), 1u);
+    EXPECT_EQ(ui.OpenedUrls[0],
+              "http://127.0.0.1:" + std::to_string(server.Port()) + "/setup/v1/switch/0/setup");
+    TAscomSwitch unconnected;
+    EXPECT_THROW(unconnected.SetupDialog(), EAscomError);
+    EXPECT_THROW(unconnected.MaxSwitch(), EAscomError);
+}
+
 } // namespace
 } // namespace ov
