@@ -201,9 +201,8 @@ bool TAscomFocuser::IsMoving()
 double TAscomFocuser::Temperature()
 {
     double temperature = 99.0;
-    if (!AscomGuarded(*this,
-                      [&temperature](TAscomDriver& ascom) { temperature = ascom.GetDouble("Temperature"); }))
-        return 99.0;
+    AscomGuarded(*this,
+                 [&temperature](TAscomDriver& ascom) { temperature = ascom.GetDouble("Temperature"); });
     return temperature;
 }
 

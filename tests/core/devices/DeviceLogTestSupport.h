@@ -20,6 +20,22 @@ public:
     }
     ~TDeviceLogCapture() { ResetDeviceLog(); }
 
+    // Every line written, without its time stamp ("FOCUSER  Disconnected").
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        const std::string text = Text();
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) end = text.size();
+            // "hh:nn:ss.zzz  " begins each line.
+            if (end - start > 14) lines.push_back(text.substr(start + 14, end - start - 14));
+            start = end + 2;
+        }
+        return lines;
+    }
+
     // Every log file's text, one after the other.
     std::string Text() const
     {

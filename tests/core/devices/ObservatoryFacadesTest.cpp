@@ -6,25 +6,12 @@
 #include "devices/TGlobalRotator.h"
 #include "devices/TSimuCCD.h"
 #include "platform/Clock.h"
+#include "script/TScriptRunControl.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace ov {
 namespace observatory_facades_test {
-
-// The night log's lines without their time stamps.
-std::vector<std::string> FacadeLogLines(const test::TDeviceLogCapture& log)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(log.Text());
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 14) lines.push_back(line.substr(14));
-    }
-    return lines;
-}
 
 class ObservatoryFacades : public ::testing::Test
 {
@@ -82,9 +69,9 @@ TEST_F(ObservatoryFacades, FreeingDisconnectsEveryFacadeInItsOrder)
     clock.AdvanceMs(20000);
     GlobalFocuser(1)->GetPosition();
     ASSERT_LT(SimuCamera().FocusFactor, 1.0);
-    const size_t before = FacadeLogLines(log).size();
+    const size_t before = log.Lines().size();
     FreeObservatoryFacades();
-    const std::vector<std::string> lines = FacadeLogLines(log);
+    const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
               (std::vector<std::string>{"ROTATOR  Disconnected", "FOCUSER  Disconnected",
                                         "FOCUSER  (2) Disconnected"}));
@@ -99,7 +86,20 @@ TEST_F(ObservatoryFacades, AFreshSetReplacesTheOldOneAndStartsUnconnected)
     CreateObservatoryFacades();
     EXPECT_FALSE(GlobalRotator()->HasDriver());
     EXPECT_FALSE(GlobalFocuser(1)->SoftwareTempComp());
-    EXPECT_EQ(FacadeLogLines(log).back(), "ROTATOR  Disconnected");
+    EXPECT_EQ(log.Lines().back(), "ROTATOR  Disconnected");
+}
+
+TEST_F(ObservatoryFacades, TheScriptsFocuserWaitAsksFocuser1)
+{
+    const TScriptWaitProbes probes = DefaultScriptWaitProbes();
+    EXPECT_FALSE(probes.FocuserIdle());
+    CreateObservatoryFacades();
+    EXPECT_TRUE(probes.FocuserIdle());
+    ASSERT_TRUE(GlobalFocuser(1)->Connect(0, true, true));
+    GlobalFocuser(1)->GotoAbsolute(11000);
+    EXPECT_FALSE(probes.FocuserIdle());
+    clock.AdvanceMs(2400);
+    EXPECT_TRUE(probes.FocuserIdle());
 }
 
 } // namespace observatory_facades_test

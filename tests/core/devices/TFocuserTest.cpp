@@ -16,25 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 namespace ov {
 namespace focuser_test {
 
 using test::TFakeAlpacaServer;
 using TFault = TFakeAlpacaServer::TFault;
-
-// The night log's lines without their time stamps.
-std::vector<std::string> LogLines(const test::TDeviceLogCapture& log)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(log.Text());
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 14) lines.push_back(line.substr(14));
-    }
-    return lines;
-}
 
 // A chooser that answers what the test scripted and records what it was asked.
 struct TFocuserChooser : IAscomChooser
@@ -103,7 +90,7 @@ protected:
         ASSERT_TRUE(focuser.Connect(FocuserProgId(), true));
         server.ClearRequests();
     }
-    std::vector<std::string> Lines() const { return LogLines(log); }
+    std::vector<std::string> Lines() const { return log.Lines(); }
 
     TFakeAlpacaServer server;
     vcl::TRecordingUiServices ui;

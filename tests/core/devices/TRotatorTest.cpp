@@ -14,25 +14,12 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 namespace ov {
 namespace rotator_test {
 
 using test::TFakeAlpacaServer;
 using TFault = TFakeAlpacaServer::TFault;
-
-// The night log's lines without their time stamps.
-std::vector<std::string> RotatorLogLines(const test::TDeviceLogCapture& log)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(log.Text());
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 14) lines.push_back(line.substr(14));
-    }
-    return lines;
-}
 
 const std::string kRotatorError = "ROTATOR  ******************** ERROR ******************** ";
 
@@ -61,7 +48,7 @@ protected:
         ASSERT_TRUE(rotator.Connect(RotatorProgId(), true));
         server.ClearRequests();
     }
-    std::vector<std::string> Lines() const { return RotatorLogLines(log); }
+    std::vector<std::string> Lines() const { return log.Lines(); }
 
     TFakeAlpacaServer server;
     vcl::TRecordingUiServices ui;
