@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace ov {
 namespace observatory_facade_set_test {
@@ -29,12 +31,7 @@ protected:
     // The night log's lines from Skip on, without their time stamps.
     std::vector<std::string> LinesFrom(size_t skip) const
     {
-        std::vector<std::string> lines;
-        std::istringstream in(log.Text());
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.size() > 14) lines.push_back(line.substr(14));
-        }
+        const std::vector<std::string> lines = log.Lines();
         return std::vector<std::string>(
             lines.begin() + static_cast<std::ptrdiff_t>(std::min(skip, lines.size())), lines.end());
     }
