@@ -6,6 +6,11 @@ namespace ov {
 
 class TGlobalFocuser;
 class TGlobalRotator;
+class TGlobalSwitch;
+class TGlobalCover;
+class TGlobalWeather;
+class TGlobalSafetyMonitor;
+class TGlobalDome;
 
 // The one process-wide set of observatory device facades. The camera window
 // makes it when it is created, in the order focuser 1, focuser 2, rotator,
@@ -25,7 +30,11 @@ void ResetObservatoryFacades();
 TGlobalFocuser* GlobalFocuser(int32_t number);
 TGlobalRotator* GlobalRotator();
 
-// The switch boxes, cover, weather station, safety monitor and dome add their
-// accessors here.
+// Switch box 1 or 2; null for another number or without the set.
+TGlobalSwitch* GlobalSwitch(int32_t number);
+TGlobalCover* GlobalCover();
+TGlobalWeather* GlobalWeather();
+TGlobalSafetyMonitor* GlobalSafetyMonitor();
+TGlobalDome* GlobalDome();
 
 } // namespace ov

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "devices/TGlobalChosenDevice.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ov {
+
+class TDome;
+
+// The dome (ObservatoryFacades.h) as its window, the scripts and connect-all
+// reach it: shutter, home, park, slaving and its state. Home, park and the
+// shutter need a connected dome; the other reads give defaults without one.
+// It offers no slew or sync to an azimuth.
+class TGlobalDome final : public TGlobalChosenDevice
+{
+public:
+    static const TDeviceFamily kFamily;
+
+    TGlobalDome();
+
+    // The chosen connect (TGlobalChosenDevice) with the dome's options and
+    // the caption "Dome". The dome window calls (true, not its "ASCOM
+    // Chooser" box, false, false), connect-all (true, true, false, false).
+    bool Connect(bool useOptionsKind, bool direct, bool chooseAnew, bool simulator);
+    // The driver's Connected (which raises when an ASCOM dome does not
+    // answer); false without a driver.
+    bool IsConnected();
+    // Raises "Dome not connected" unless IsConnected.
+    void CheckConnected();
+    // 0 unless connected.
+    double Azimuth();
+    // These four log "Home: ", "Park: ", "Open shutter: ", "Close shutter: "
+    // + "OK" or "Error".
+    bool FindHome();
+    bool Park();
+    bool OpenShutter();
+    bool CloseShutter();
+    int32_t ShutterStatus();
+    void SetupDialog();
+    std::string DriverName();
+    bool AtHome();
+    bool AtPark();
+    bool Slewing();
+    bool Slaved();
+    // Logs "Set Slaved: " + the state asked for, as an error when refused.
+    bool SetSlaved(bool on);
+
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
+    bool DriverConnected() override;
+
+private:
+    TDome* Dome() const;
+    // Runs Command of the connected driver and logs Label + "OK" or "Error".
+    bool Command(const char* label, bool (TDome::*command)());
+};
+
+} // namespace ov

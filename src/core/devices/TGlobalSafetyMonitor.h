@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/TickTimer.h"
+#include "devices/TGlobalDevice.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace ov {
+
+class TSafetyMonitor;
+
+// The safety monitor (ObservatoryFacades.h) as its window, the scripts and
+// connect-all reach it. IsSafe logs a change between safe and not safe at the
+// first poll after it, and repeats a lasting state every 120 s (safe) or
+// 30 s (not safe).
+class TGlobalSafetyMonitor final : public TGlobalDevice
+{
+public:
+    static const TDeviceFamily kFamily;
+
+    TGlobalSafetyMonitor();
+
+    // The common connect (TGlobalDevice), kind 0 simulator, 1 ASCOM, caption
+    // "SafetyMonitor".
+    bool Connect(int32_t kind, bool direct, bool silent);
+    void SetupDialog();
+    // 1 safe, 0 not safe, -1 unknown (also without a driver, unlogged).
+    int32_t IsSafe();
+
+protected:
+    std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
+
+private:
+    TSafetyMonitor* Monitor() const;
+
+    // Kept across connects: a reconnect does not repeat a recent line.
+    TTickTimer safe_;
+    TTickTimer notSafe_;
+};
+
+} // namespace ov
