@@ -1,8 +1,11 @@
 #include "atlas/MappedTriangles.h"
 
 #include "base/Rounding.h"
+#include "documents/drawing/Img32Frac.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +35,11 @@ double EdgeSlope(const TRoundedVertex& a, const TRoundedVertex& b)
 }
 
 // Walks the triangle's rows between FirstRow and LastRow and hands each
-// row's span, clipped to 0..Width - 1, to Span(y, left, right). The vertices
-// are rounded to whole pixels; the long edge (top to bottom) and the short
-// edges (top to middle, then middle to bottom) bound each row. Only rows and
-// columns on the surface are visited, so a vertex far off the chart costs
-// nothing.
+// row's span, clipped to 0..Width - 1, to Span(y, left, right). The
+// vertices are rounded to whole pixels; the long edge (top to bottom) and
+// the short edges (top to middle, then middle to bottom) bound each row.
+// Only rows and columns on the surface are visited, so a vertex far off the
+// chart costs nothing.
 template <class SpanFn>
 void WalkTriangle(const TMapVertex& v0, const TMapVertex& v1, const TMapVertex& v2, int32_t firstRow,
                   int32_t lastRow, int32_t width, SpanFn&& span)
@@ -85,6 +88,101 @@ float FixedToFloat(int64_t f)
     return static_cast<float>(static_cast<double>(f) * kFixedInverse);
 }
 
+// The samplers' grid position, 256 (position) - 0.5 rounded halves to even
+// as SampleBilinear rounds it, from a fixed-point position without leaving
+// integers: F / 128 - 0.5 is a tie exactly when F is a multiple of 128.
+int64_t SampleGrid(int64_t f)
+{
+    const int64_t r = f >> 7;
+    return (f & 127) == 0 ? r & ~int64_t{1} : r;
+}
+
+// A texture's pixels held in locals for the row loops: the surface's
+// writes could otherwise alias its size and force reloads.
+template <class P, class T> struct TTextureView
+{
+    const T& Texture;
+    const P* Pixels;
+    int64_t Width;
+    int64_t Height;
+    // The 2 x 2 block at (Cx, Cy) lies inside.
+    bool Holds(int64_t cx, int64_t cy) const
+    {
+        return Pixels != nullptr && cx >= 0 && cy >= 0 && cx < Width - 1 && cy < Height - 1;
+    }
+};
+
+// The 2 x 2 block of both fixed-point positions, first and last of a
+// row, lies inside the texture; the positions between then do too, since
+// they lie on the line between.
+template <class View> bool SpanInside(const View& view, const TFixedRow& f, int32_t steps)
+{
+    const auto holds = [&](int64_t fu, int64_t fv) {
+        return view.Holds(SampleGrid(fu) >> 8, SampleGrid(fv) >> 8);
+    };
+    return holds(f.U, f.V) && holds(f.U + steps * f.DU, f.V + steps * f.DV);
+}
+
+// TImg8::SampleBilinear at a fixed-point position whose 2 x 2 block lies
+// inside: BilinearByte's blend, written out so that it stays in the loop.
+uint32_t SampleGreyInside(const TTextureView<uint8_t, TImg8>& view, int64_t fu, int64_t fv)
+{
+    const int64_t gx = SampleGrid(fu), gy = SampleGrid(fv);
+    const uint8_t* p = view.Pixels + (gy >> 8) * view.Width + (gx >> 8);
+    const uint8_t* q = p + view.Width;
+    const uint32_t wx = static_cast<uint32_t>(gx & 255), wy = static_cast<uint32_t>(gy & 255);
+    return ((q[0] * (256 - wx) + q[1] * wx) * wy + (p[0] * (256 - wx) + p[1] * wx) * (256 - wy)) >> 16;
+}
+
+// The same anywhere, pixels outside counting as 0.
+uint32_t SampleGrey(const TTextureView<uint8_t, TImg8>& view, int64_t fu, int64_t fv)
+{
+    if (view.Holds(SampleGrid(fu) >> 8, SampleGrid(fv) >> 8)) return SampleGreyInside(view, fu, fv);
+    return view.Texture.SampleBilinear(FixedToFloat(fu), FixedToFloat(fv));
+}
+
+// TImg32::SampleBilinear at a fixed-point position whose 2 x 2 block lies
+// inside a plain-memory texture (rows one after the other from the bottom).
+uint32_t SampleColourInside(const TTextureView<uint32_t, TImg32>& view, int64_t fu, int64_t fv, bool sse)
+{
+    const int64_t gx = SampleGrid(fu), gy = SampleGrid(fv);
+    const uint32_t* p = view.Pixels + (gy >> 8) * view.Width + (gx >> 8);
+    const uint32_t* q = p + view.Width;
+    const auto wx = static_cast<int32_t>(gx & 255), wy = static_cast<int32_t>(gy & 255);
+    return sse ? BilinearPixelSse(p[0], p[1], q[0], q[1], wx, wy)
+               : BilinearPixel128(p[0], p[1], q[0], q[1], wx, wy);
+}
+
+// The same with SSE, scaled by C (0..256) in the same lanes: the blends of
+// BilinearPixelSse, (p0 256 + w (p1 - p0)) shr 8 in 16-bit lanes, first
+// along both rows at once, then between them, so the bytes are the same.
+uint32_t ScaledColourInsideSse(const TTextureView<uint32_t, TImg32>& view, int64_t fu, int64_t fv, __m128i c)
+{
+    const int64_t gx = SampleGrid(fu), gy = SampleGrid(fv);
+    const uint32_t* p = view.Pixels + (gy >> 8) * view.Width + (gx >> 8);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i upper =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + view.Width)), zero);
+    const auto blend = [](__m128i p0, __m128i p1, __m128i w) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(p0, 8), _mm_mullo_epi16(_mm_sub_epi16(p1, p0), w)),
+                              8);
+    };
+    const __m128i across = blend(_mm_unpacklo_epi64(lower, upper), _mm_unpackhi_epi64(lower, upper),
+                                 _mm_set1_epi16(static_cast<int16_t>(gx & 255)));
+    const __m128i sample =
+        blend(across, _mm_unpackhi_epi64(across, across), _mm_set1_epi16(static_cast<int16_t>(gy & 255)));
+    const __m128i scaled = _mm_srli_epi16(_mm_mullo_epi16(sample, c), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(scaled, scaled)));
+}
+
+// The same anywhere, edges clamped.
+uint32_t SampleColour(const TTextureView<uint32_t, TImg32>& view, int64_t fu, int64_t fv, bool sse)
+{
+    if (view.Holds(SampleGrid(fu) >> 8, SampleGrid(fv) >> 8)) return SampleColourInside(view, fu, fv, sse);
+    return view.Texture.SampleBilinear(FixedToFloat(fu), FixedToFloat(fv), true, sse);
+}
+
 } // namespace
 
 bool TriangleOutside(const TMapVertex& v0, const TMapVertex& v1, const TMapVertex& v2, int32_t w, int32_t h)
@@ -123,24 +221,30 @@ void FillTriangleGrey(const TMapVertex& v0, const TMapVertex& v1, const TMapVert
     const uint32_t greyWeight = static_cast<uint32_t>(std::min(RoundClamped(d * 0.7), 256));
     TTextureMap map;
     if (!SetupTextureMap(v0, v1, v2, map)) return;
-    const uint32_t tintRed = tint >> 16 & 255, tintGreen = tint >> 8 & 255, tintBlue = tint & 255;
+    // Without a tint the grey is bluish: blue weighs d, red and green e.
     const bool tinted = (tint & 0xFFFFFF) != 0;
-    WalkTriangle(
-        v0, v1, v2, 0, surface.Height - 1, surface.Width, [&](int32_t y, int32_t left, int32_t right) {
-            uint32_t* row = surface.PixelPtr(0, y);
-            TFixedRow f = FixedRowStart(map, left, y);
-            for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV) {
-                if ((row[x] & kMarkMask) == mark) continue;
-                const uint32_t g = texture.SampleBilinear(FixedToFloat(f.U), FixedToFloat(f.V));
-                if (g <= 4) continue;
-                if (tinted)
-                    row[x] = mark | (tintRed * g >> 8) << 16 | (tintGreen * g >> 8) << 8 | tintBlue * g >> 8;
-                else {
-                    const uint32_t grey = greyWeight * g >> 8;
-                    row[x] = mark | grey << 16 | grey << 8 | blueWeight * g >> 8;
-                }
-            }
-        });
+    const uint32_t red = tinted ? tint >> 16 & 255 : greyWeight;
+    const uint32_t green = tinted ? tint >> 8 & 255 : greyWeight;
+    const uint32_t blue = tinted ? tint & 255 : blueWeight;
+    const TTextureView<uint8_t, TImg8> view{texture, texture.Pixels, texture.Width, texture.Height};
+    WalkTriangle(v0, v1, v2, 0, surface.Height - 1, surface.Width,
+                 [&](int32_t y, int32_t left, int32_t right) {
+                     uint32_t* row = surface.PixelPtr(0, y);
+                     const TFixedRow start = FixedRowStart(map, left, y);
+                     const auto fill = [&](auto sample) {
+                         TFixedRow f = start;
+                         for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV) {
+                             if ((row[x] & kMarkMask) == mark) continue;
+                             const uint32_t g = sample(f.U, f.V);
+                             if (g > 4)
+                                 row[x] = mark | (red * g >> 8) << 16 | (green * g >> 8) << 8 | blue * g >> 8;
+                         }
+                     };
+                     if (SpanInside(view, start, right - left))
+                         fill([&](int64_t u, int64_t v) { return SampleGreyInside(view, u, v); });
+                     else
+                         fill([&](int64_t u, int64_t v) { return SampleGrey(view, u, v); });
+                 });
 }
 
 void FillTriangleColour(const TMapVertex& v0, const TMapVertex& v1, const TMapVertex& v2,
@@ -151,17 +255,33 @@ void FillTriangleColour(const TMapVertex& v0, const TMapVertex& v1, const TMapVe
     TTextureMap map;
     if (!SetupTextureMap(v0, v1, v2, map)) return;
     const uint32_t c = static_cast<uint32_t>(std::clamp(RoundClamped(opacityPercent * 2.56), 0, 256));
-    WalkTriangle(
-        v0, v1, v2, 1, surface.Height - 2, surface.Width, [&](int32_t y, int32_t left, int32_t right) {
-            uint32_t* row = surface.PixelPtr(0, y);
-            TFixedRow f = FixedRowStart(map, left, y);
-            for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV) {
-                if ((row[x] & kMarkMask) == mark) continue;
-                const uint32_t s = texture.SampleBilinear(FixedToFloat(f.U), FixedToFloat(f.V), true, sse);
-                row[x] = mark | ((s >> 16 & 255) * c >> 8) << 16 | ((s >> 8 & 255) * c >> 8) << 8 |
-                         (s & 255) * c >> 8;
-            }
-        });
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(c));
+    const TTextureView<uint32_t, TImg32> view{texture, texture.Bitmap == nullptr ? texture.Pixels : nullptr,
+                                              texture.Width, texture.Height};
+    WalkTriangle(v0, v1, v2, 1, surface.Height - 2, surface.Width,
+                 [&](int32_t y, int32_t left, int32_t right) {
+                     uint32_t* row = surface.PixelPtr(0, y);
+                     const TFixedRow start = FixedRowStart(map, left, y);
+                     const auto fill = [&](auto sample) {
+                         TFixedRow f = start;
+                         for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV) {
+                             if ((row[x] & kMarkMask) == mark) continue;
+                             const uint32_t s = sample(f.U, f.V);
+                             row[x] = mark | ((s >> 16 & 255) * c >> 8) << 16 |
+                                      ((s >> 8 & 255) * c >> 8) << 8 | (s & 255) * c >> 8;
+                         }
+                     };
+                     const bool inside = SpanInside(view, start, right - left);
+                     if (inside && sse) {
+                         TFixedRow f = start;
+                         for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV)
+                             if ((row[x] & kMarkMask) != mark)
+                                 row[x] = mark | (ScaledColourInsideSse(view, f.U, f.V, scale) & 0xFFFFFF);
+                     } else if (inside)
+                         fill([&](int64_t u, int64_t v) { return SampleColourInside(view, u, v, false); });
+                     else
+                         fill([&](int64_t u, int64_t v) { return SampleColour(view, u, v, sse); });
+                 });
 }
 
 } // namespace ov
