@@ -234,5 +234,72 @@ TEST_F(MappedTriangles, VerticesFarOffTheChart)
     EXPECT_EQ(WrittenCount(kMappedImageMark), kSurfaceW * kSurfaceH);
 }
 
+// The rasterisers read the texture in place; every pixel must still be what
+// the textures' own bilinear samplers give at its texture position, inside
+// the texture and across its edges.
+TEST_F(MappedTriangles, SamplesMatchTheTexturesOwnSamplers)
+{
+    texture.SetSize(24, 20);
+    TImg32 colour(false);
+    colour.SetSize(24, 20);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const auto v = static_cast<uint32_t>((x * 37 + y * 91) % 251);
+            texture.SetPixel(x, y, static_cast<uint8_t>(v));
+            colour.SetPixel(x, y, v << 16 | (255 - v) << 8 | (v * 7 & 255));
+        }
+    // u = 0.61 x + 0.23 y - 2.2, v = -0.17 x + 0.71 y + 1.3: reaches past
+    // every edge of the texture.
+    const auto at = [](double x, double y) {
+        return TMapVertex{x, y, 0.61 * x + 0.23 * y - 2.2, -0.17 * x + 0.71 * y + 1.3};
+    };
+    const TMapVertex a = at(-2, -2), b = at(45, -2), c = at(-2, 35), d = at(45, 35);
+    TTextureMap map;
+    ASSERT_TRUE(SetupTextureMap(a, b, c, map));
+    // The rasterisers step the position along each row, which may move it by
+    // a few 1/32768 pixel from this direct one and so the weights by 1/256:
+    // a unit of the grey sample, up to two of a colour sample, which blends
+    // across and then between the rows.
+    const auto position = [&](int32_t x, int32_t y, double& u, double& v) {
+        u = std::llrint((map.Dudx * x + map.Dudy * y + map.U0) * 32768.0) / 32768.0;
+        v = std::llrint((map.Dvdx * x + map.Dvdy * y + map.V0) * 32768.0) / 32768.0;
+    };
+
+    FillTriangleGrey(a, b, c, texture, surface, 2.5, 0xFFFFFF, kMappedImageMark);
+    FillTriangleGrey(d, b, c, texture, surface, 2.5, 0xFFFFFF, kMappedImageMark);
+    for (int32_t y = 0; y < kSurfaceH; ++y)
+        for (int32_t x = 0; x < kSurfaceW; ++x) {
+            double u, v;
+            position(x, y, u, v);
+            const uint32_t g = texture.SampleBilinear(static_cast<float>(u), static_cast<float>(v));
+            const uint32_t p = surface.GetPixel(x, y);
+            if (g <= 4) {
+                EXPECT_EQ(p, 0u) << x << " " << y;
+                continue;
+            }
+            EXPECT_EQ(p >> 24, kMappedImageMark >> 24);
+            EXPECT_NEAR(static_cast<double>(p & 255), 255 * g >> 8, 1.0) << x << " " << y;
+        }
+
+    for (const bool sse : {false, true}) {
+        surface.Fill(0);
+        FillTriangleColour(a, b, c, colour, surface, 100, kMappedImageMark, sse);
+        FillTriangleColour(d, b, c, colour, surface, 100, kMappedImageMark, sse);
+        for (int32_t y = 1; y < kSurfaceH - 1; ++y)
+            for (int32_t x = 0; x < kSurfaceW; ++x) {
+                double u, v;
+                position(x, y, u, v);
+                const uint32_t s =
+                    colour.SampleBilinear(static_cast<float>(u), static_cast<float>(v), true, sse);
+                const uint32_t p = surface.GetPixel(x, y);
+                EXPECT_EQ(p >> 24, kMappedImageMark >> 24);
+                for (const int shift : {0, 8, 16})
+                    EXPECT_NEAR(static_cast<double>(p >> shift & 255), static_cast<double>(s >> shift & 255),
+                                2.0)
+                        << x << " " << y << " " << sse;
+            }
+    }
+}
+
 } // namespace mapped_triangles_test
 } // namespace ov
