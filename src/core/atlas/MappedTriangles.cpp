@@ -1,0 +1,287 @@
+#include "atlas/MappedTriangles.h"
+
+#include "base/Rounding.h"
+#include "documents/drawing/Img32Frac.h"
+#include "documents/drawing/TImg32.h"
+#include "documents/drawing/TImg8.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+constexpr double kMinRowGap = 0.0105;
+constexpr double kMaxTextureStep = 500.0;
+constexpr double kMaxTextureOffset = 500000.0;
+// Texture positions are stepped along a row with 15 fraction bits.
+constexpr double kFixedOne = 32768.0;
+constexpr double kFixedInverse = 1.0 / kFixedOne;
+constexpr uint32_t kMarkMask = 0xFF000000;
+
+struct TRoundedVertex
+{
+    int64_t X;
+    int64_t Y;
+};
+
+double EdgeSlope(const TRoundedVertex& a, const TRoundedVertex& b)
+{
+    if (a.Y == b.Y) return 0.0;
+    return static_cast<double>(b.X - a.X) / static_cast<double>(b.Y - a.Y);
+}
+
+// Walks the triangle's rows between FirstRow and LastRow and hands each
+// row's span, clipped to 0..Width - 1, to Span(y, left, right). The
+// vertices are rounded to whole pixels; the long edge (top to bottom) and
+// the short edges (top to middle, then middle to bottom) bound each row.
+// Only rows and columns on the surface are visited, so a vertex far off the
+// chart costs nothing.
+template <class SpanFn>
+void WalkTriangle(const TMapVertex& v0, const TMapVertex& v1, const TMapVertex& v2, int32_t firstRow,
+                  int32_t lastRow, int32_t width, SpanFn&& span)
+{
+    TRoundedVertex p[3] = {{RoundClamped(v0.X), RoundClamped(v0.Y)},
+                           {RoundClamped(v1.X), RoundClamped(v1.Y)},
+                           {RoundClamped(v2.X), RoundClamped(v2.Y)}};
+    std::stable_sort(p, p + 3, [](const TRoundedVertex& a, const TRoundedVertex& b) { return a.Y < b.Y; });
+    const TRoundedVertex& top = p[0];
+    const TRoundedVertex& middle = p[1];
+    const TRoundedVertex& bottom = p[2];
+    const double longSlope = EdgeSlope(top, bottom);
+    const double upperSlope = EdgeSlope(top, middle);
+    const double lowerSlope = EdgeSlope(middle, bottom);
+    const int64_t first = std::max<int64_t>(top.Y, firstRow);
+    const int64_t last = std::min<int64_t>(bottom.Y, lastRow);
+    for (int64_t y = first; y <= last; ++y) {
+        const double xa = static_cast<double>(top.X) + static_cast<double>(y - top.Y) * longSlope;
+        double xb;
+        if (y <= middle.Y && top.Y != middle.Y)
+            xb = static_cast<double>(top.X) + static_cast<double>(y - top.Y) * upperSlope;
+        else
+            xb = static_cast<double>(middle.X) + static_cast<double>(y - middle.Y) * lowerSlope;
+        const int32_t a = RoundClamped(xa), b = RoundClamped(xb);
+        const int32_t left = std::max(std::min(a, b), 0);
+        const int32_t right = std::min(std::max(a, b), width - 1);
+        if (left <= right) span(static_cast<int32_t>(y), left, right);
+    }
+}
+
+// The texture position of the row's first pixel and its step, fixed point.
+struct TFixedRow
+{
+    int64_t U, V, DU, DV;
+};
+
+TFixedRow FixedRowStart(const TTextureMap& map, int32_t x, int32_t y)
+{
+    return {std::llrint((map.Dudx * x + map.Dudy * y + map.U0) * kFixedOne),
+            std::llrint((map.Dvdx * x + map.Dvdy * y + map.V0) * kFixedOne),
+            std::llrint(map.Dudx * kFixedOne), std::llrint(map.Dvdx * kFixedOne)};
+}
+
+float FixedToFloat(int64_t f)
+{
+    return static_cast<float>(static_cast<double>(f) * kFixedInverse);
+}
+
+// The samplers' grid position, 256 (position) - 0.5 rounded halves to even
+// as SampleBilinear rounds it, from a fixed-point position without leaving
+// integers: F / 128 - 0.5 is a tie exactly when F is a multiple of 128.
+int64_t SampleGrid(int64_t f)
+{
+    const int64_t r = f >> 7;
+    return (f & 127) == 0 ? r & ~int64_t{1} : r;
+}
+
+// A texture's pixels held in locals for the row loops: the surface's
+// writes could otherwise alias its size and force reloads.
+template <class P, class T> struct TTextureView
+{
+    const T& Texture;
+    const P* Pixels;
+    int64_t Width;
+    int64_t Height;
+    // The 2 x 2 block at (Cx, Cy) lies inside.
+    bool Holds(int64_t cx, int64_t cy) const
+    {
+        return Pixels != nullptr && cx >= 0 && cy >= 0 && cx < Width - 1 && cy < Height - 1;
+    }
+};
+
+// The 2 x 2 block of both fixed-point positions, first and last of a
+// row, lies inside the texture; the positions between then do too, since
+// they lie on the line between.
+template <class View> bool SpanInside(const View& view, const TFixedRow& f, int32_t steps)
+{
+    const auto holds = [&](int64_t fu, int64_t fv) {
+        return view.Holds(SampleGrid(fu) >> 8, SampleGrid(fv) >> 8);
+    };
+    return holds(f.U, f.V) && holds(f.U + steps * f.DU, f.V + steps * f.DV);
+}
+
+// TImg8::SampleBilinear at a fixed-point position whose 2 x 2 block lies
+// inside: BilinearByte's blend, written out so that it stays in the loop.
+uint32_t SampleGreyInside(const TTextureView<uint8_t, TImg8>& view, int64_t fu, int64_t fv)
+{
+    const int64_t gx = SampleGrid(fu), gy = SampleGrid(fv);
+    const uint8_t* p = view.Pixels + (gy >> 8) * view.Width + (gx >> 8);
+    const uint8_t* q = p + view.Width;
+    const uint32_t wx = static_cast<uint32_t>(gx & 255), wy = static_cast<uint32_t>(gy & 255);
+    return ((q[0] * (256 - wx) + q[1] * wx) * wy + (p[0] * (256 - wx) + p[1] * wx) * (256 - wy)) >> 16;
+}
+
+// The same anywhere, pixels outside counting as 0.
+uint32_t SampleGrey(const TTextureView<uint8_t, TImg8>& view, int64_t fu, int64_t fv)
+{
+    if (view.Holds(SampleGrid(fu) >> 8, SampleGrid(fv) >> 8)) return SampleGreyInside(view, fu, fv);
+    return view.Texture.SampleBilinear(FixedToFloat(fu), FixedToFloat(fv));
+}
+
+// TImg32::SampleBilinear at a fixed-point position whose 2 x 2 block lies
+// inside a plain-memory texture (rows one after the other from the bottom).
+uint32_t SampleColourInside(const TTextureView<uint32_t, TImg32>& view, int64_t fu, int64_t fv, bool sse)
+{
+    const int64_t gx = SampleGrid(fu), gy = SampleGrid(fv);
+    const uint32_t* p = view.Pixels + (gy >> 8) * view.Width + (gx >> 8);
+    const uint32_t* q = p + view.Width;
+    const auto wx = static_cast<int32_t>(gx & 255), wy = static_cast<int32_t>(gy & 255);
+    return sse ? BilinearPixelSse(p[0], p[1], q[0], q[1], wx, wy)
+               : BilinearPixel128(p[0], p[1], q[0], q[1], wx, wy);
+}
+
+// The same with SSE, scaled by C (0..256) in the same lanes: the blends of
+// BilinearPixelSse, (p0 256 + w (p1 - p0)) shr 8 in 16-bit lanes, first
+// along both rows at once, then between them, so the bytes are the same.
+uint32_t ScaledColourInsideSse(const TTextureView<uint32_t, TImg32>& view, int64_t fu, int64_t fv, __m128i c)
+{
+    const int64_t gx = SampleGrid(fu), gy = SampleGrid(fv);
+    const uint32_t* p = view.Pixels + (gy >> 8) * view.Width + (gx >> 8);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i upper =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + view.Width)), zero);
+    const auto blend = [](__m128i p0, __m128i p1, __m128i w) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(p0, 8), _mm_mullo_epi16(_mm_sub_epi16(p1, p0), w)),
+                              8);
+    };
+    const __m128i across = blend(_mm_unpacklo_epi64(lower, upper), _mm_unpackhi_epi64(lower, upper),
+                                 _mm_set1_epi16(static_cast<int16_t>(gx & 255)));
+    const __m128i sample =
+        blend(across, _mm_unpackhi_epi64(across, across), _mm_set1_epi16(static_cast<int16_t>(gy & 255)));
+    const __m128i scaled = _mm_srli_epi16(_mm_mullo_epi16(sample, c), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(scaled, scaled)));
+}
+
+// The same anywhere, edges clamped.
+uint32_t SampleColour(const TTextureView<uint32_t, TImg32>& view, int64_t fu, int64_t fv, bool sse)
+{
+    if (view.Holds(SampleGrid(fu) >> 8, SampleGrid(fv) >> 8)) return SampleColourInside(view, fu, fv, sse);
+    return view.Texture.SampleBilinear(FixedToFloat(fu), FixedToFloat(fv), true, sse);
+}
+
+} // namespace
+
+bool TriangleOutside(const TMapVertex& v0, const TMapVertex& v1, const TMapVertex& v2, int32_t w, int32_t h)
+{
+    return (v0.X < 0 && v1.X < 0 && v2.X < 0) || (v0.Y < 0 && v1.Y < 0 && v2.Y < 0) ||
+           (v0.X > w && v1.X > w && v2.X > w) || (v0.Y > h && v1.Y > h && v2.Y > h);
+}
+
+bool SetupTextureMap(const TMapVertex& v0, const TMapVertex& v1, TMapVertex v2, TTextureMap& map)
+{
+    if (std::fabs(v2.Y - v1.Y) < kMinRowGap) v2.Y = v2.Y >= v1.Y ? v1.Y + kMinRowGap : v1.Y - kMinRowGap;
+    const double x1 = v0.X, y1 = v0.Y, x2 = v1.X, y2 = v1.Y, x3 = v2.X, y3 = v2.Y;
+    const double d = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
+    if (!(std::fabs(d) >= 1e-12)) return false;
+    const auto solve = [&](double t1, double t2, double t3, double& dx, double& dy, double& c) {
+        dx = (t1 * (y2 - y3) + t2 * (y3 - y1) + t3 * (y1 - y2)) / d;
+        dy = (x1 * (t2 - t3) + x2 * (t3 - t1) + x3 * (t1 - t2)) / d;
+        c = (x1 * (y2 * t3 - y3 * t2) + x2 * (y3 * t1 - y1 * t3) + x3 * (y1 * t2 - y2 * t1)) / d;
+    };
+    solve(v0.U, v1.U, v2.U, map.Dudx, map.Dudy, map.U0);
+    solve(v0.V, v1.V, v2.V, map.Dvdx, map.Dvdy, map.V0);
+    // Written so that a result that is not a number fails too.
+    const auto small = [](double value, double limit) { return std::fabs(value) <= limit; };
+    return small(map.Dudx, kMaxTextureStep) && small(map.Dudy, kMaxTextureStep) &&
+           small(map.Dvdx, kMaxTextureStep) && small(map.Dvdy, kMaxTextureStep) &&
+           small(map.U0, kMaxTextureOffset) && small(map.V0, kMaxTextureOffset);
+}
+
+void FillTriangleGrey(const TMapVertex& v0, const TMapVertex& v1, const TMapVertex& v2, const TImg8& texture,
+                      TImg32& surface, double intensity, uint32_t tint, uint32_t mark)
+{
+    if (!surface.HasPixels() || TriangleOutside(v0, v1, v2, surface.Width, surface.Height)) return;
+    const int32_t d = RoundClamped(intensity * 60.0);
+    if (d <= 1) return;
+    const uint32_t blueWeight = static_cast<uint32_t>(std::min(d, 256));
+    const uint32_t greyWeight = static_cast<uint32_t>(std::min(RoundClamped(d * 0.7), 256));
+    TTextureMap map;
+    if (!SetupTextureMap(v0, v1, v2, map)) return;
+    // Without a tint the grey is bluish: blue weighs d, red and green e.
+    const bool tinted = (tint & 0xFFFFFF) != 0;
+    const uint32_t red = tinted ? tint >> 16 & 255 : greyWeight;
+    const uint32_t green = tinted ? tint >> 8 & 255 : greyWeight;
+    const uint32_t blue = tinted ? tint & 255 : blueWeight;
+    const TTextureView<uint8_t, TImg8> view{texture, texture.Pixels, texture.Width, texture.Height};
+    WalkTriangle(v0, v1, v2, 0, surface.Height - 1, surface.Width,
+                 [&](int32_t y, int32_t left, int32_t right) {
+                     uint32_t* row = surface.PixelPtr(0, y);
+                     const TFixedRow start = FixedRowStart(map, left, y);
+                     const auto fill = [&](auto sample) {
+                         TFixedRow f = start;
+                         for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV) {
+                             if ((row[x] & kMarkMask) == mark) continue;
+                             const uint32_t g = sample(f.U, f.V);
+                             if (g > 4)
+                                 row[x] = mark | (red * g >> 8) << 16 | (green * g >> 8) << 8 | blue * g >> 8;
+                         }
+                     };
+                     if (SpanInside(view, start, right - left))
+                         fill([&](int64_t u, int64_t v) { return SampleGreyInside(view, u, v); });
+                     else
+                         fill([&](int64_t u, int64_t v) { return SampleGrey(view, u, v); });
+                 });
+}
+
+void FillTriangleColour(const TMapVertex& v0, const TMapVertex& v1, const TMapVertex& v2,
+                        const TImg32& texture, TImg32& surface, double opacityPercent, uint32_t mark,
+                        bool sse)
+{
+    if (!surface.HasPixels() || TriangleOutside(v0, v1, v2, surface.Width, surface.Height)) return;
+    TTextureMap map;
+    if (!SetupTextureMap(v0, v1, v2, map)) return;
+    const uint32_t c = static_cast<uint32_t>(std::clamp(RoundClamped(opacityPercent * 2.56), 0, 256));
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(c));
+    const TTextureView<uint32_t, TImg32> view{texture, texture.Bitmap == nullptr ? texture.Pixels : nullptr,
+                                              texture.Width, texture.Height};
+    WalkTriangle(v0, v1, v2, 1, surface.Height - 2, surface.Width,
+                 [&](int32_t y, int32_t left, int32_t right) {
+                     uint32_t* row = surface.PixelPtr(0, y);
+                     const TFixedRow start = FixedRowStart(map, left, y);
+                     const auto fill = [&](auto sample) {
+                         TFixedRow f = start;
+                         for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV) {
+                             if ((row[x] & kMarkMask) == mark) continue;
+                             const uint32_t s = sample(f.U, f.V);
+                             row[x] = mark | ((s >> 16 & 255) * c >> 8) << 16 |
+                                      ((s >> 8 & 255) * c >> 8) << 8 | (s & 255) * c >> 8;
+                         }
+                     };
+                     const bool inside = SpanInside(view, start, right - left);
+                     if (inside && sse) {
+                         TFixedRow f = start;
+                         for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV)
+                             if ((row[x] & kMarkMask) != mark)
+                                 row[x] = mark | (ScaledColourInsideSse(view, f.U, f.V, scale) & 0xFFFFFF);
+                     } else if (inside)
+                         fill([&](int64_t u, int64_t v) { return SampleColourInside(view, u, v, false); });
+                     else
+                         fill([&](int64_t u, int64_t v) { return SampleColour(view, u, v, sse); });
+                 });
+}
+
+} // namespace ov
