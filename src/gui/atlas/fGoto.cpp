@@ -166,6 +166,15 @@ TFormGoto::TFormGoto(QWidget* parent) : TForm(parent)
     ButCalCancel.OnClick = [this](vcl::TComponent*) { GBCalendar.setVisible(false); };
 }
 
+TFormGoto::~TFormGoto()
+{
+    // Controls destroyed later would still pass their last events through
+    // the filter, which looks at controls already gone.
+    CBFind.removeEventFilter(this);
+    if (QLineEdit* edit = CBFind.lineEdit()) edit->removeEventFilter(this);
+    LabSearch.removeEventFilter(this);
+}
+
 void TFormGoto::MakeKeyboard()
 {
     for (int32_t row = 0; row < 4; ++row)

@@ -32,6 +32,7 @@ class TFormGoto : public vcl::TForm
 {
 public:
     explicit TFormGoto(QWidget* parent = nullptr);
+    ~TFormGoto() override;
 
     TQKLang QKLang1{this};
     vcl::TLabel LabSearch{this};

@@ -153,6 +153,9 @@ TFormGUIOptions::TFormGUIOptions(QWidget* parent) : TForm(parent)
 TFormGUIOptions::~TFormGUIOptions()
 {
     if (liveCameraOptions == this) liveCameraOptions = nullptr;
+    // The pages go with the page control after the timers and edits they
+    // would refresh are gone.
+    QObject::disconnect(&PCGUIOptions, &QTabWidget::currentChanged, nullptr, nullptr);
 }
 
 void TFormGUIOptions::BuildLayout()

@@ -2,6 +2,7 @@
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeAlpacaServer.h"
+#include "core/devices/ScriptedAscomChooser.h"
 #include "devices/AlpacaDiscovery.h"
 #include "devices/AscomChooser.h"
 #include "devices/AscomDriver.h"
@@ -26,21 +27,7 @@ namespace {
 using test::TFakeAlpacaServer;
 using TFault = TFakeAlpacaServer::TFault;
 
-// A chooser that answers what the test scripted and records what it was asked.
-struct TScriptedChooser : IAscomChooser
-{
-    static inline std::string Answer;
-    static inline std::string AskedType;
-    static inline std::string Preselected;
-    static inline int32_t Calls = 0;
-    std::string Choose(const std::string& preselect) override
-    {
-        ++Calls;
-        AskedType = DeviceType;
-        Preselected = preselect;
-        return Answer;
-    }
-};
+using test::TScriptedChooser;
 
 // A fake Alpaca telescope, the virtual clock, recorded boxes and the night log.
 class AscomMount : public ::testing::Test

@@ -1,4 +1,5 @@
 #include "base/options/TOVOptions.h"
+#include "core/devices/ScriptedAscomChooser.h"
 #include "devices/AscomChooser.h"
 #include "devices/FliLibrary.h"
 #include "devices/HidApi.h"
@@ -138,20 +139,7 @@ TEST_F(CameraWheel, ACameraWithoutWheelFails)
 
 // --- ASCOM, on the fake Alpaca server ---
 
-struct TWheelChooser : IAscomChooser
-{
-    static inline std::string Answer;
-    static inline std::string AskedType;
-    static inline std::string Preselected;
-    static inline int32_t Calls = 0;
-    std::string Choose(const std::string& preselect) override
-    {
-        ++Calls;
-        AskedType = DeviceType;
-        Preselected = preselect;
-        return Answer;
-    }
-};
+using TWheelChooser = test::TScriptedChooser;
 
 class AscomWheel : public FilterWheelModel
 {

@@ -3,6 +3,7 @@
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeAlpacaServer.h"
+#include "core/devices/ScriptedAscomChooser.h"
 #include "devices/AscomChooser.h"
 #include "devices/TSwitch.h"
 #include "platform/Clock.h"
@@ -16,21 +17,7 @@
 
 namespace ov::test {
 
-// A chooser that answers what the test scripted and records what it was asked.
-struct TObservatoryChooser : IAscomChooser
-{
-    static inline std::string Answer;
-    static inline std::string AskedType;
-    static inline std::string Preselected;
-    static inline int32_t Calls = 0;
-    std::string Choose(const std::string& preselect) override
-    {
-        ++Calls;
-        AskedType = DeviceType;
-        Preselected = preselect;
-        return Answer;
-    }
-};
+using TObservatoryChooser = test::TScriptedChooser;
 
 // The observatory devices' surroundings: a fake Alpaca server, a virtual
 // clock, recorded boxes and key states, the night log, fresh options and

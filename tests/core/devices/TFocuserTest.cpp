@@ -1,4 +1,5 @@
 #include "devices/TFocuser.h"
+#include "core/devices/ScriptedAscomChooser.h"
 
 #include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
@@ -23,21 +24,7 @@ namespace focuser_test {
 using test::TFakeAlpacaServer;
 using TFault = TFakeAlpacaServer::TFault;
 
-// A chooser that answers what the test scripted and records what it was asked.
-struct TFocuserChooser : IAscomChooser
-{
-    static inline std::string Answer;
-    static inline std::string AskedType;
-    static inline std::string Preselected;
-    static inline int32_t Calls = 0;
-    std::string Choose(const std::string& preselect) override
-    {
-        ++Calls;
-        AskedType = DeviceType;
-        Preselected = preselect;
-        return Answer;
-    }
-};
+using TFocuserChooser = test::TScriptedChooser;
 
 // A mount of the LX200 family, or of another family, as the telescope
 // window reports it; records the focuser codes it is handed.

@@ -38,6 +38,7 @@ class TestFormFindCenterImage : public QObject
     TAstroDocument* Open(bool withPointing)
     {
         std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(16, 16, false, true);
+        document->Image->Fill(0.0f);
         if (withPointing) {
             document->Image->Header.SetMinimal();
             document->Image->Header.SetString("OBJCTRA", "05 35 17.3", true);

@@ -14,6 +14,7 @@
 #include "atlas/fSetTime.h"
 #include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
+#include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
@@ -55,6 +56,7 @@ class TestGotoImageButtons : public QObject
     TAstroDocument* Open(bool withHeader)
     {
         std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(16, 12, false, true);
+        document->Image->Fill(0.0f);
         document->FilePath = "/data/Field.fit";
         if (withHeader) {
             document->Image->Header.SetMinimal();

@@ -25,6 +25,16 @@ std::string SeriesFolder()
     return std::string(ORVETICA_TEST_DATA) + "/../../resources/ephemerides";
 }
 
+// The graph's pixels row by row (the rows need not lie in one run).
+std::string GraphBytes(const TImg32& graph)
+{
+    std::string bytes;
+    for (int32_t y = 0; y < graph.Height; ++y)
+        bytes.append(reinterpret_cast<const char*>(graph.PixelPtr(0, y)),
+                     static_cast<size_t>(graph.Width) * 4);
+    return bytes;
+}
+
 TSkyItem Andromeda()
 {
     TSkyItem item;
@@ -101,12 +111,10 @@ private slots:
             QCOMPARE(ui_->Clipboard, RAToTextS1(item.RA) + " " + DecToTextS0(item.Dec));
 
             // The graph follows the mouse.
-            graphs.insert(std::string(reinterpret_cast<const char*>(form.Graph.Pixels),
-                                      static_cast<size_t>(form.Graph.Count) * 4));
+            graphs.insert(GraphBytes(form.Graph));
             QTest::mouseMove(&form.PBox, QPoint(300, 40));
             QCOMPARE(form.MouseX, 300);
-            graphs.insert(std::string(reinterpret_cast<const char*>(form.Graph.Pixels),
-                                      static_cast<size_t>(form.Graph.Count) * 4));
+            graphs.insert(GraphBytes(form.Graph));
 
             form.CBAlwaysVisible.SetChecked(false);
             form.CBUT.SetChecked(true);
