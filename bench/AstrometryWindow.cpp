@@ -26,9 +26,9 @@
 #include <vector>
 
 #if defined(ORVETICA_BENCH_FIT_WCS)
+#include "WcslibSolution.h"
+
 #include <fitsio.h>
-#include <wcs.h>
-#include <wcshdr.h>
 
 #include <fstream>
 #endif
@@ -182,48 +182,6 @@ bool WriteCorrespondences(const TPairs& p, const std::string& name)
     return status == 0;
 }
 
-// The solution fit-wcs writes, read by wcslib.
-class TFitWcsSolution
-{
-public:
-    explicit TFitWcsSolution(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::string cards;
-        char card[80];
-        while (in.read(card, 80)) {
-            cards.append(card, 80);
-            if (std::string(card, 3) == "END") break;
-        }
-        int rejected = 0;
-        if (!cards.empty())
-            wcspih(cards.data(), static_cast<int>(cards.size() / 80), WCSHDR_all, 0, &rejected, &count_,
-                   &wcs_);
-        if (count_ > 0 && wcsset(wcs_) != 0) wcsvfree(&count_, &wcs_);
-    }
-    ~TFitWcsSolution()
-    {
-        if (count_ > 0) wcsvfree(&count_, &wcs_);
-    }
-    TFitWcsSolution(const TFitWcsSolution&) = delete;
-    TFitWcsSolution& operator=(const TFitWcsSolution&) = delete;
-
-    bool Valid() const { return count_ > 0; }
-    bool PixelToSky(double x, double y, double& ra, double& dec) const
-    {
-        double pixel[2] = {x + 1.0, y + 1.0}, image[2], world[2], phi, theta;
-        int status = 0;
-        if (wcsp2s(wcs_, 1, 2, pixel, image, &phi, &theta, world, &status) != 0) return false;
-        ra = world[0];
-        dec = world[1];
-        return true;
-    }
-
-private:
-    int count_ = 0;
-    wcsprm* wcs_ = nullptr;
-};
-
 void BM_FitWcs(benchmark::State& state)
 {
     const TPairs& p = Pairs();
@@ -243,7 +201,7 @@ void BM_FitWcs(benchmark::State& state)
             return;
         }
     }
-    const TFitWcsSolution wcs(out);
+    const ov::bench::TWcslibSolution wcs(out);
     if (!wcs.Valid()) {
         state.SkipWithError("wcslib cannot read the solution of fit-wcs");
         return;

@@ -40,9 +40,9 @@
 #include <vector>
 
 #if defined(ORVETICA_BENCH_SOLVE_FIELD)
+#include "WcslibSolution.h"
+
 #include <fitsio.h>
-#include <wcs.h>
-#include <wcshdr.h>
 #endif
 
 namespace {
@@ -296,49 +296,6 @@ bool WriteCatalogTable(const std::vector<ov::TCatalogStar>& stars, const std::st
     return status == 0;
 }
 
-// The solution solve-field writes, read by wcslib.
-class TSolveFieldWcs
-{
-public:
-    explicit TSolveFieldWcs(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::string cards;
-        char card[80];
-        while (in.read(card, 80)) {
-            cards.append(card, 80);
-            if (std::string(card, 3) == "END") break;
-        }
-        int rejected = 0;
-        if (!cards.empty())
-            wcspih(cards.data(), static_cast<int>(cards.size() / 80), WCSHDR_all, 0, &rejected, &count_,
-                   &wcs_);
-        if (count_ > 0 && wcsset(wcs_) != 0) wcsvfree(&count_, &wcs_);
-    }
-    ~TSolveFieldWcs()
-    {
-        if (count_ > 0) wcsvfree(&count_, &wcs_);
-    }
-    TSolveFieldWcs(const TSolveFieldWcs&) = delete;
-    TSolveFieldWcs& operator=(const TSolveFieldWcs&) = delete;
-
-    bool Valid() const { return count_ > 0; }
-    // The program's pixels are 0-based from the bottom row, FITS's 1-based.
-    bool PixelToSky(double x, double y, double& ra, double& dec) const
-    {
-        double pixel[2] = {x + 1.0, y + 1.0}, image[2], world[2], phi, theta;
-        int status = 0;
-        if (wcsp2s(wcs_, 1, 2, pixel, image, &phi, &theta, world, &status) != 0) return false;
-        ra = world[0];
-        dec = world[1];
-        return true;
-    }
-
-private:
-    int count_ = 0;
-    wcsprm* wcs_ = nullptr;
-};
-
 // Builds the indexes of the synthetic catalogue for quads of 4 to 60
 // arcminutes (presets 3 to 10) and the configuration that names them.
 std::string BuildSyntheticIndexes(const std::vector<ov::TCatalogStar>& stars, const std::string& folder)
@@ -390,7 +347,7 @@ void BM_SolveField(benchmark::State& state)
             double rms = 0.0, centre = 0.0;
             bool usable = false;
             if (status == 0 && std::filesystem::exists(wcsFile)) {
-                const TSolveFieldWcs wcs(wcsFile);
+                const ov::bench::TWcslibSolution wcs(wcsFile);
                 usable = wcs.Valid() && Compare(
                                             f.Truth,
                                             [&](double x, double y, double& ra, double& dec) {

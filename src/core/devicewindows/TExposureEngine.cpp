@@ -57,9 +57,9 @@ constexpr int32_t kGuideWithGuideSensor = 1;
 
 constexpr const char* kSequencerIndent = "       ";
 
-// The wait for a moving focuser before an exposure.
-constexpr int32_t kFocuserWaits = 30;
-constexpr uint32_t kFocuserWaitMs = 600;
+// The wait for a moving focuser or filter wheel before an exposure.
+constexpr int32_t kMoveWaits = 30;
+constexpr uint32_t kMoveWaitMs = 600;
 
 } // namespace
 
@@ -123,13 +123,18 @@ void TExposureEngine::TickTemperatureCompensation()
     }
 }
 
+void TExposureEngine::WaitWhileMoving(const std::string& device, const std::function<bool()>& moving)
+{
+    for (int32_t i = 0; i < kMoveWaits && moving(); ++i) {
+        SetStatus("Waiting for " + device + " " + ProgressDots(i), false);
+        platform::SleepMs(kMoveWaitMs);
+    }
+}
+
 void TExposureEngine::WaitForFocuser()
 {
-    TGlobalFocuser* focuser = GlobalFocuser(1);
-    for (int32_t i = 0; i < kFocuserWaits && focuser && focuser->IsMoving(); ++i) {
-        SetStatus("Waiting for focuser " + ProgressDots(i), false);
-        platform::SleepMs(kFocuserWaitMs);
-    }
+    if (TGlobalFocuser* focuser = GlobalFocuser(1))
+        WaitWhileMoving("focuser", [focuser] { return focuser->IsMoving(); });
 }
 
 void TExposureEngine::PlateSolveStep()

@@ -191,6 +191,9 @@ private:
     void TickTemperatureCompensation();
     // Up to 30 x 600 ms while focuser 1 moves.
     void WaitForFocuser();
+    // Up to 30 looks 600 ms apart while Moving, the status naming Device
+    // with growing dots.
+    void WaitWhileMoving(const std::string& device, const std::function<bool()>& moving);
     void HandOverImage();
     void PlateSolveStep();
     bool IsSequenceFrame();

@@ -3,19 +3,9 @@
 
 #include "devicewindows/TExposureEngine.h"
 
-#include "devices/GuideTexts.h"
 #include "devicewindows/TFilterWheelControl.h"
-#include "platform/Clock.h"
 
 namespace ov {
-
-namespace {
-
-// The wait before an exposure: at most 30 looks, 600 ms apart.
-constexpr int32_t kWheelWaitLooks = 30;
-constexpr uint32_t kWheelWaitMs = 600;
-
-} // namespace
 
 void TExposureEngine::FilterWheelTick()
 {
@@ -30,11 +20,7 @@ void TExposureEngine::FilterWheelTick()
 
 void TExposureEngine::WaitForFilterWheel()
 {
-    if (Wheel == nullptr) return;
-    for (int32_t look = 0; look < kWheelWaitLooks && Wheel->IsMoving(); ++look) {
-        SetStatus("Waiting for filter wheel " + ProgressDots(look), false);
-        platform::SleepMs(kWheelWaitMs);
-    }
+    if (Wheel != nullptr) WaitWhileMoving("filter wheel", [this] { return Wheel->IsMoving(); });
 }
 
 } // namespace ov
