@@ -20,27 +20,11 @@ namespace {
 
 TDMFile* dataModule = nullptr;
 
-// The key colours of the light and dark strips: the transparent colour of
-// their glyphs.
-constexpr uint32_t kLightStripKey = 0xF0F0F0;
-constexpr uint32_t kDarkStripKey = 0x505050;
-// Icons in a strip.
-constexpr int32_t kStripCells = 100;
-
 vcl::TBitmap Picture(const char* name)
 {
     const std::unique_ptr<vcl::TBitmap> bitmap =
         vcl::BitmapOfImage(QImage(QStringLiteral(":/ui/") + QLatin1String(name) + QStringLiteral(".png")));
     return bitmap ? std::move(*bitmap) : vcl::TBitmap();
-}
-
-// A strip of empty cells of the given side in the key colour.
-vcl::TBitmap BlankStrip(int32_t side, uint32_t key)
-{
-    vcl::TBitmap strip(kStripCells * side, side, vcl::TPixelFormat::pf32bit);
-    for (int32_t row = 0; row < side; ++row)
-        std::fill_n(strip.Pixels32FromBottom(row), strip.Width(), key);
-    return strip;
 }
 
 } // namespace
@@ -104,15 +88,12 @@ TDMFile::TDMFile()
                                                          {&BMPGenDark32, "gendark32"}};
     for (const auto& [holder, name] : pictures)
         holder->SetBitmap(Picture(name));
-    const std::pair<TBMPDat*, TBMPDat*> icons[] = {{&BMPIcon20, &BMPIconDark20},
-                                                   {&BMPIcon24, &BMPIconDark24},
-                                                   {&BMPIcon28, &BMPIconDark28},
-                                                   {&BMPIcon36, &BMPIconDark36}};
-    const int32_t iconSides[] = {20, 24, 28, 36};
-    for (size_t i = 0; i < std::size(icons); ++i) {
-        icons[i].first->SetBitmap(BlankStrip(iconSides[i], kLightStripKey));
-        icons[i].second->SetBitmap(BlankStrip(iconSides[i], kDarkStripKey));
-    }
+    const std::pair<TBMPDat*, const char*> icons[] = {{&BMPIcon20, "icon20"}, {&BMPIconDark20, "icondark20"},
+                                                      {&BMPIcon24, "icon24"}, {&BMPIconDark24, "icondark24"},
+                                                      {&BMPIcon28, "icon28"}, {&BMPIconDark28, "icondark28"},
+                                                      {&BMPIcon36, "icon36"}, {&BMPIconDark36, "icondark36"}};
+    for (const auto& [holder, name] : icons)
+        holder->SetBitmap(Picture(name));
 
     grip_ = QImage(16, 16, QImage::Format_RGB32);
     DrawGripBitmap();

@@ -2,6 +2,7 @@
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/MenuAccelerators.h"
 #include "app/mainwindow/MenuStates.h"
+#include "app/mainwindow/ToolbarGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,28 @@ TEST(MainMenuTest, TableIsWholeAndConsistent)
     for (const TMainMenuItem& item : MainMenuItems())
         windowItems += item.Parent == "Window1" ? 1 : 0;
     EXPECT_EQ(windowItems, kWindowMenuFixedItems);
+}
+
+// Each button takes its own cell of the strips, and the strips hold no cell
+// for a name no toolbar shows (the drawing script takes its order from here).
+TEST(MainMenuTest, EveryToolbarButtonHasItsOwnGlyphCell)
+{
+    std::set<int32_t> cells;
+    std::set<std::string_view> buttons;
+    for (int32_t t = 0; t < kToolbarCount; ++t)
+        for (std::string_view name : ToolbarItems(t)) {
+            if (name == "-") continue;
+            buttons.insert(name);
+            const int32_t cell = ToolbarGlyphIndex(name);
+            EXPECT_GE(cell, 0) << name;
+            EXPECT_LT(cell, 100) << name;
+            EXPECT_TRUE(cells.insert(cell).second) << "shared cell: " << name;
+        }
+    for (std::string_view name : ToolbarGlyphNames())
+        EXPECT_TRUE(buttons.contains(name)) << "no button: " << name;
+    EXPECT_EQ(ToolbarGlyphNames().size(), buttons.size());
+    EXPECT_EQ(ToolbarGlyphIndex("Open1"), 0);
+    EXPECT_EQ(ToolbarGlyphIndex("Exit1"), -1);
 }
 
 TEST(MainMenuTest, CodeTablesAndToolbarCaptions)

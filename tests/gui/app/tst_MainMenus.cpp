@@ -11,6 +11,7 @@
 #include "app/dialogs/fFullScr.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
+#include "app/mainwindow/ToolbarGlyphs.h"
 #include "app/startup/SingleInstance.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/LiveDialogs.h"
@@ -21,6 +22,7 @@
 #include "tools/IFormStats.h"
 #include "tools/fStats.h"
 #include "ui/QKDialogs.h"
+#include "ui/TDMFile.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
@@ -354,6 +356,39 @@ private slots:
         QVERIFY(!main_->TBTWDock.isHidden());
         QCOMPARE(main_->ButtonOf("BinPixel2")->Action().text(), QString("Binning 2 x 2"));
         QCOMPARE(main_->ButtonOf("Open1")->Action().statusTip(), QString("Open|Open"));
+    }
+
+    void ToolbarButtonsShowTheirGlyphsInThreeLooks()
+    {
+        TDMFile data;
+        GlobalOptions.Misc.IconsMode = 3;
+        MakeMainForm();
+        QCOMPARE(main_->TBTBMain.iconSize(), QSize(28, 28));
+        QCOMPARE(main_->TBTBMain.toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(main_->TBILMain.Height(), 28);
+        const QIcon icon = main_->ButtonOf("ZoomPlus")->Action().icon();
+        QVERIFY(!icon.isNull());
+        const QImage normal = icon.pixmap(28, 28, QIcon::Normal).toImage();
+        const QImage disabled = icon.pixmap(28, 28, QIcon::Disabled).toImage();
+        const QImage hot = icon.pixmap(28, 28, QIcon::Active).toImage();
+        QCOMPARE(normal.size(), QSize(28, 28));
+        QVERIFY(normal != disabled);
+        QVERIFY(normal != hot);
+        // The key colour is see-through, the ink is not.
+        QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
+        int32_t opaque = 0;
+        for (int32_t y = 0; y < 28; ++y)
+            for (int32_t x = 0; x < 28; ++x)
+                opaque += qAlpha(normal.pixel(x, y)) == 255 ? 1 : 0;
+        QVERIFY(opaque > 28);
+        // The menu item shows the button's glyph, cell for cell.
+        QCOMPARE(main_->Item("ZoomPlus").ImageIndex, ToolbarGlyphIndex("ZoomPlus"));
+        QCOMPARE(main_->Item("ZoomPlus").Action().icon().pixmap(28, 28).toImage(), normal);
+        // A smaller icon mode takes the 20-pixel strip.
+        main_->SetIconsMode(1);
+        QCOMPARE(main_->TBILMain.Height(), 20);
+        QCOMPARE(main_->ButtonOf("ZoomPlus")->Action().icon().availableSizes().value(0), QSize(20, 20));
+        main_.reset();
     }
 
     void ToolWindowsOnTheSidePanelTravelWithIt()

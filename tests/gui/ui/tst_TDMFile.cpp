@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/WidgetTestSupport.h"
 
+#include "app/mainwindow/ToolbarGlyphs.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "ui/ButtonGlyphs.h"
@@ -24,6 +25,8 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace ov;
 
@@ -95,8 +98,27 @@ private slots:
             QCOMPARE(title->Bitmap().Height(), 18);
             QCOMPARE(GlyphTransparentColor(title->Bitmap()), 0xFFFFFFu);
         }
-        QCOMPARE(data.BMPIcon36.Bitmap().Width(), 3600);
-        QCOMPARE(data.BMPIconDark20.Bitmap().Height(), 20);
+        // Every button's cell carries ink, the spare cells are blank, on the
+        // light and the dark key.
+        const int32_t glyphs = static_cast<int32_t>(ToolbarGlyphNames().size());
+        for (const auto& [strip, side, key] :
+             {std::tuple{&data.BMPIcon20, 20, 0xF0F0F0u}, std::tuple{&data.BMPIconDark20, 20, 0x505050u},
+              std::tuple{&data.BMPIcon24, 24, 0xF0F0F0u}, std::tuple{&data.BMPIconDark24, 24, 0x505050u},
+              std::tuple{&data.BMPIcon28, 28, 0xF0F0F0u}, std::tuple{&data.BMPIconDark28, 28, 0x505050u},
+              std::tuple{&data.BMPIcon36, 36, 0xF0F0F0u}, std::tuple{&data.BMPIconDark36, 36, 0x505050u}}) {
+            const vcl::TBitmap& bitmap = strip->Bitmap();
+            QCOMPARE(bitmap.Width(), 100 * side);
+            QCOMPARE(bitmap.Height(), side);
+            QCOMPARE(GlyphTransparentColor(bitmap), key);
+            for (int32_t cell = 0; cell < 100; ++cell) {
+                int32_t ink = 0;
+                for (int32_t y = 0; y < side; ++y)
+                    for (int32_t x = 0; x < side; ++x)
+                        ink += vcl::GetBitmapColor(bitmap, cell * side + x, y) != key ? 1 : 0;
+                QVERIFY2((ink > side) == (cell < glyphs),
+                         qPrintable(QString("cell %1 of %2").arg(cell).arg(side)));
+            }
+        }
         QCOMPARE(&data.BMPCatU2, &CatalogBitmaps().BMPCatU2);
         QCOMPARE(&data.BMPCatP2, &CatalogBitmaps().BMPCatP2);
     }

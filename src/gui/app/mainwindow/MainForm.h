@@ -88,6 +88,11 @@ public:
     QToolBar TBTBMain;
     QToolBar TBTBSecond;
     QToolBar TBTBThird;
+    // The toolbar and menu glyphs: one strip of square cells in the normal,
+    // disabled and hot looks, at the icon size (SetIconsMode).
+    vcl::TBitmap TBILMain;
+    vcl::TBitmap TBILDisabled;
+    vcl::TBitmap TBILHot;
     // The display bar: the active image's palette with its two threshold
     // handles.
     QDockWidget TBTWVisu;
@@ -212,6 +217,8 @@ public:
     // The menu states when the active window changes.
     void UpdateImageMenuAndPalette();
     void SetIconsMode(int32_t mode);
+    // The buttons and their menu items take their cells of the image lists.
+    void ApplyToolbarGlyphs();
     void SetButtonsMode(int32_t mode);
     void SetDesktopBrightness(double percent);
     void UpdateScriptMenu();

@@ -5,14 +5,18 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MainWindowLayout.h"
+#include "app/mainwindow/ToolbarGlyphs.h"
 #include "base/Colors.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/LiveDialogs.h"
+#include "documents/drawing/LibBitmap.h"
 #include "documents/uAstroDoc.h"
 #include "tools/ToolWindowForm.h"
+#include "ui/ButtonGlyphs.h"
 #include "ui/ButtonLook.h"
 #include "ui/ScreenScale.h"
+#include "ui/TDMFile.h"
 #include "ui/Translate.h"
 #include "vcl/QtColors.h"
 #include "vcl/QtUiServices.h"
@@ -22,6 +26,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -44,6 +49,34 @@ uint32_t BarFace()
 constexpr std::string_view kKeptButtons[] = {"ProfileFree1", "MaskCreate1", "AnnCreate1",       "AnnHideAll1",
                                              "Undo1",        "PasteAsNew1", "FindCenterPlate2", "ZoomMode1"};
 
+// The data module's strip for a glyph size: the dark one on a dark window.
+const vcl::TBitmap* IconStrip(int32_t glyph, bool dark)
+{
+    const TDMFile* data = DMFile();
+    if (data == nullptr) return nullptr;
+    const std::pair<const TBMPDat*, const TBMPDat*> strips[] = {{&data->BMPIcon20, &data->BMPIconDark20},
+                                                                {&data->BMPIcon24, &data->BMPIconDark24},
+                                                                {&data->BMPIcon28, &data->BMPIconDark28},
+                                                                {&data->BMPIcon36, &data->BMPIconDark36}};
+    for (const auto& [light, darkStrip] : strips)
+        if (light->Bitmap().Height() == glyph) return &(dark ? darkStrip : light)->Bitmap();
+    return nullptr;
+}
+
+// Cell Index of a strip with its key colour see-through.
+QPixmap GlyphCell(const vcl::TBitmap& strip, int32_t index, uint32_t key)
+{
+    const int32_t side = strip.Height();
+    QImage cell =
+        vcl::ImageOfBitmap(strip).copy(index * side, 0, side, side).convertToFormat(QImage::Format_ARGB32);
+    for (int32_t y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
+        for (int32_t x = 0; x < side; ++x)
+            if ((line[x] & 0xFFFFFFu) == key) line[x] = 0;
+    }
+    return QPixmap::fromImage(cell);
+}
+
 } // namespace
 
 void TMainForm::BuildToolbars()
@@ -53,7 +86,7 @@ void TMainForm::BuildToolbars()
     for (int32_t t = 0; t < kToolbarCount; ++t) {
         QToolBar& bar = *bars[t];
         bar.setObjectName(names[t]);
-        bar.setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar.setToolButtonStyle(Qt::ToolButtonIconOnly);
         for (std::string_view name : ToolbarItems(t)) {
             if (name == "-") {
                 bar.addSeparator();
@@ -239,7 +272,32 @@ void TMainForm::SetIconsMode(int32_t mode)
         GlyphSizeOfIconsMode(IconsModeFor(mode, ScreenScalePercent(), size.width(), size.height()));
     for (QToolBar* bar : {&TBTBMain, &TBTBSecond, &TBTBThird})
         bar->setIconSize(QSize(glyph, glyph));
+    if (const vcl::TBitmap* strip = IconStrip(glyph, IsDarkWindowColor())) {
+        TBILMain = *strip;
+        TBILDisabled = *strip;
+        TBILHot = *strip;
+        const vcl::TColor key = SwapRB(GlyphTransparentColor(*strip));
+        MakeDisabledGlyph(*strip, TBILDisabled, key, true);
+        MakeDisabledGlyph(*strip, TBILHot, key, false);
+        ApplyToolbarGlyphs();
+    }
     TBTWVisu.setFixedWidth(TonePanel.width() + 2);
+}
+
+void TMainForm::ApplyToolbarGlyphs()
+{
+    const uint32_t key = GlyphTransparentColor(TBILMain);
+    for (const auto& [name, button] : buttonOf_) {
+        vcl::TMenuItem& item = button->Item();
+        item.ImageIndex = ToolbarGlyphIndex(name);
+        if (item.ImageIndex < 0) continue;
+        QIcon icon;
+        icon.addPixmap(GlyphCell(TBILMain, item.ImageIndex, key), QIcon::Normal);
+        icon.addPixmap(GlyphCell(TBILDisabled, item.ImageIndex, key), QIcon::Disabled);
+        icon.addPixmap(GlyphCell(TBILHot, item.ImageIndex, key), QIcon::Active);
+        button->Action().setIcon(icon);
+        item.Action().setIcon(icon);
+    }
 }
 
 void TMainForm::SetButtonsMode(int32_t mode)
