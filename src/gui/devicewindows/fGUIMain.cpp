@@ -1,6 +1,7 @@
 #include "devicewindows/fGUIMain.h"
 
 #include "devicewindows/fGUIOptions.h"
+#include "devicewindows/fGUIRotator.h"
 #include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUITelescope.h"
 #include "devicewindows/fGUIWheel.h"
@@ -291,6 +292,7 @@ void TFormGUIMain::FormDestroy()
     delete std::exchange(telescope_, nullptr);
     engine_->Wheel = nullptr;
     delete std::exchange(wheel_, nullptr);
+    delete std::exchange(rotator_, nullptr);
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
@@ -361,6 +363,10 @@ void TFormGUIMain::SaveWindowPositions()
     if (wheel_) {
         GlobalOptions.FilterWheel.WindowX = wheel_->x();
         GlobalOptions.FilterWheel.WindowY = wheel_->y();
+    }
+    if (rotator_) {
+        GlobalOptions.Rotator.WindowX = rotator_->x();
+        GlobalOptions.Rotator.WindowY = rotator_->y();
     }
 }
 

@@ -37,6 +37,7 @@ class TFormGUIOptions;
 class TFormGUISeq;
 class TFormGUITelescope;
 class TFormGUIWheel;
+class TFormGUIRotator;
 
 // "Camera control": the centre of image acquisition. It owns the main and
 // the guide camera and their exposure engine, which its 150 ms timer ticks;
@@ -184,6 +185,9 @@ public:
     void ButWheelClick();
     // Shows the sequencer, placed beside this window the first time.
     void ButSequencerClick();
+    // "Rotator": the rotator window, made on first use and placed beside this
+    // one the first time unless it remembers a position of its own.
+    void MenuRotator1Click();
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -310,6 +314,8 @@ private:
     // The filter button's glyph, tinted in place.
     vcl::TBitmap filterGlyph_;
     TFormGUIWheel* wheel_ = nullptr;
+    // The observatory windows, made on first use.
+    TFormGUIRotator* rotator_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;

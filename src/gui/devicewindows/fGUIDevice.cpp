@@ -1,0 +1,128 @@
+#include "devicewindows/fGUIDevice.h"
+
+#include "devices/TGlobalDevice.h"
+#include "devicewindows/DeviceWindowPattern.h"
+#include "vcl/TTimer.h"
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kDeviceRow = 26;
+
+} // namespace
+
+TFormGUIDevice::TFormGUIDevice(QWidget* parent) : TForm(parent) {}
+
+void TFormGUIDevice::BuildSetupPage(const char* devicePage, std::initializer_list<const char*> models,
+                                    int32_t width, int32_t height)
+{
+    PCDevice.addTab(&TSDevice, devicePage);
+    PCDevice.addTab(&TSSetup, "Setup");
+    PCDevice.setGeometry(4, 4, width - 8, height - 8);
+
+    LabModel.SetText("Model");
+    LabModel.setGeometry(8, 10, 50, 20);
+    CBModel.setGeometry(60, 8, 170, 22);
+    for (const char* model : models)
+        CBModel.AddItem(QString::fromUtf8(model));
+    GBHardware.SetText("Options");
+    GBHardware.setGeometry(8, 8 + kDeviceRow + 4, width - 32, height - 8 - 2 * kDeviceRow - 60);
+    CBAscomChooser.SetText("ASCOM Chooser");
+    CBAscomChooser.setGeometry(8, 20, 130, 22);
+    CBAscomChooser.SetChecked(true);
+    CBAscomChooser.hide();
+    ButAscomProps.SetText("Properties ..");
+    ButAscomProps.setGeometry(144, 18, 100, 24);
+    ButAscomProps.hide();
+
+    const std::pair<vcl::TButton*, const char*> buttons[] = {
+        {&ButConnect, "Connect"}, {&ButDisconnect, "Disconnect"}, {&ButClose, "Close"}, {&ButHelp, "Help"}};
+    const int32_t top = height - 8 - 36 - kDeviceRow;
+    int32_t column = 0;
+    for (const auto& [button, caption] : buttons) {
+        button->SetText(caption);
+        button->setGeometry(8 + column * 70, top, 66, 24);
+        ++column;
+    }
+    ButDisconnect.setEnabled(false);
+    for (vcl::TButton* button : {&ButConnect, &ButDisconnect}) {
+        QFont font = button->font();
+        font.setPointSize(9);
+        button->setFont(font);
+    }
+    PCDevice.SetActivePageIndex(1);
+    setFixedSize(width, height);
+}
+
+void TFormGUIDevice::WirePatternControls()
+{
+    ButConnect.OnClick = [this](vcl::TComponent*) { ButConnectClick(); };
+    ButDisconnect.OnClick = [this](vcl::TComponent*) { ButDisconnectClick(); };
+    ButClose.OnClick = [this](vcl::TComponent*) { Close(); };
+    ButAscomProps.OnClick = [this](vcl::TComponent*) { ButAscomPropsClick(); };
+    CBAscomChooser.OnClick = [this](vcl::TComponent*) { CBAscomChooserClick(); };
+    CBModel.OnChange = [this](vcl::TComponent*) { CBModelChange(); };
+}
+
+void TFormGUIDevice::ButConnectClick()
+{
+    if (ConnectDevice(CBModel.ItemIndex(), !CBAscomChooser.Checked())) {
+        SaveModel();
+        SaveOptions();
+    }
+    UpdateControls();
+}
+
+bool TFormGUIDevice::DeviceConnected()
+{
+    const TGlobalDevice* device = Device();
+    return device != nullptr && device->IsConnected();
+}
+
+void TFormGUIDevice::ButDisconnectClick()
+{
+    if (DeviceConnected()) {
+        Device()->Disconnect();
+        SaveOptions();
+    }
+    UpdateControls();
+}
+
+void TFormGUIDevice::ButAscomPropsClick()
+{
+    DeviceSetupDialog();
+}
+
+void TFormGUIDevice::CBAscomChooserClick()
+{
+    GBHardware.SetText(QString::fromStdString(
+        HardwareGroupCaption(CBAscomChooser.Checked(), CBAscomChooser.isVisibleTo(this), StoredAscomName())));
+}
+
+void TFormGUIDevice::CBModelChange()
+{
+    const bool ascom = CBModel.ItemIndex() == AscomModel();
+    CBAscomChooser.setVisible(ascom);
+    ButAscomProps.setVisible(ascom);
+    CBAscomChooserClick();
+}
+
+void TFormGUIDevice::UpdateControls()
+{
+    const TDeviceWindowEnables enables = DeviceWindowEnables(DeviceConnected());
+    ButConnect.setEnabled(enables.Connect);
+    CBModel.setEnabled(enables.Model);
+    ButDisconnect.setEnabled(enables.Disconnect);
+    for (QWidget* control : DeviceControls())
+        control->setEnabled(enables.DeviceControls);
+    PollTimer().SetEnabled(enables.Polling);
+}
+
+void TFormGUIDevice::FormClose(vcl::TCloseAction& action)
+{
+    SaveOptions();
+    action = vcl::caHide;
+}
+
+} // namespace ov

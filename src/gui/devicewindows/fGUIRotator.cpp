@@ -1,0 +1,317 @@
+#include "devicewindows/fGUIRotator.h"
+
+#include "app/HelpTopics.h"
+#include "app/commands/DocumentResolution.h"
+#include "base/Colors.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalRotator.h"
+#include "devices/TRotator.h"
+#include "documents/uAstroDoc.h"
+#include "platform/Clock.h"
+#include "vcl/ControlColors.h"
+#include "vcl/Format.h"
+#include "vcl/QtUiServices.h"
+#include "vcl/SystemColors.h"
+#include "vcl/TCanvas.h"
+
+#include <QApplication>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kRotatorWidth = 290;
+constexpr int32_t kRotatorHeight = 300;
+constexpr int32_t kRotatorHelpContext = 1302;
+constexpr int32_t kDialSide = 96;
+
+TFormGUIRotator* rotatorWindow = nullptr;
+
+void SetupTargetEdit(TNumEdit& edit)
+{
+    edit.MinValue = -720.0;
+    edit.MaxValue = 720.0;
+    edit.Increment = 0.5;
+    edit.SetDecimals(1);
+}
+
+} // namespace
+
+TFormGUIRotator* FormGUIRotator()
+{
+    return rotatorWindow;
+}
+
+TFormGUIRotator::TFormGUIRotator(QWidget* parent) : TFormGUIDevice(parent)
+{
+    vcl::TForm::SetCaption("Rotator");
+}
+
+TFormGUIRotator::~TFormGUIRotator() = default;
+
+void TFormGUIRotator::BuildLayout()
+{
+    BuildSetupPage("Control", {"SIMULATOR", "ASCOM"}, kRotatorWidth, kRotatorHeight);
+
+    GBPosition.SetText("Current position");
+    GBPosition.setGeometry(8, 6, kRotatorWidth - 32, kDialSide + 30);
+    LabPos.SetText("000.0");
+    QFont big = LabPos.font();
+    big.setPointSize(14);
+    big.setBold(true);
+    LabPos.setFont(big);
+    LabPos.setGeometry(12, 24, 90, 28);
+    PBRot.setGeometry(110, 20, kDialSide, kDialSide);
+    ButSync.SetText("Sync ...");
+    ButSync.setGeometry(12, 64, 80, 24);
+    // Sync mode shows its group in the place of the position.
+    GBSync.SetText("Sync");
+    GBSync.setGeometry(GBPosition.geometry());
+    GBSync.hide();
+    EdSync.setGeometry(12, 22, 70, 22);
+    SetupTargetEdit(EdSync);
+    RBSoft.setText("Sync software (emulated)");
+    RBSoft.setGeometry(90, 18, 160, 20);
+    RBSoft.setChecked(true);
+    RBHard.setText("Sync hardware (ASCOM 6.5)");
+    RBHard.setGeometry(90, 40, 160, 20);
+    ButSyncImage.SetText("Read Image");
+    ButSyncImage.setGeometry(12, 66, 84, 24);
+    ButSyncOK.SetText("OK");
+    ButSyncOK.setGeometry(100, 66, 64, 24);
+    ButSyncCancel.SetText("Cancel");
+    ButSyncCancel.setGeometry(170, 66, 64, 24);
+
+    GBMove.SetText("Move");
+    GBMove.setGeometry(8, kDialSide + 42, kRotatorWidth - 32, 80);
+    EdPos.setGeometry(12, 22, 70, 22);
+    SetupTargetEdit(EdPos);
+    EdPos.SetValue(0);
+    const std::tuple<vcl::TButton*, const char*, int32_t> steps[] = {
+        {&ButP1, "+1", 1}, {&ButM1, "-1", -1}, {&ButP10, "+10", 10}, {&ButM10, "-10", -10}};
+    int32_t column = 0;
+    for (const auto& [button, caption, tag] : steps) {
+        button->SetText(caption);
+        button->Tag = tag;
+        button->setGeometry(90 + column * 40, 20, 36, 24);
+        ++column;
+    }
+    ButMove.SetText("Move");
+    ButMove.setGeometry(12, 48, 70, 24);
+    ButSync.setEnabled(false);
+    ButMove.setEnabled(false);
+
+    CBReverse.SetText("Reverse angle");
+    CBReverse.setGeometry(8, 46, 150, 22);
+    TimerRotator.SetInterval(1400);
+    TimerRotator.SetEnabled(false);
+}
+
+void TFormGUIRotator::FormCreate()
+{
+    BuildLayout();
+    WirePatternControls();
+    ButHelp.OnClick = [this](vcl::TComponent*) { ButHelpClick(); };
+    ButSync.OnClick = [this](vcl::TComponent*) { ButSyncClick(); };
+    ButMove.OnClick = [this](vcl::TComponent*) { ButMoveClick(); };
+    for (vcl::TButton* button : {&ButP1, &ButM1, &ButP10, &ButM10})
+        button->OnClick = [this, button](vcl::TComponent*) { ButP1Click(*button); };
+    EdPos.OnChange = [this](vcl::TComponent*) { EdPosChange(); };
+    ButSyncImage.OnClick = [this](vcl::TComponent*) { ButSyncImageClick(); };
+    ButSyncOK.OnClick = [this](vcl::TComponent*) { ButSyncOKClick(); };
+    ButSyncCancel.OnClick = [this](vcl::TComponent*) { ButSyncCancelClick(); };
+    CBReverse.OnClick = [this](vcl::TComponent*) { CBReverseClick(); };
+    TimerRotator.OnTimer = [this](vcl::TComponent*) { TimerRotatorTimer(true); };
+    PBRot.OnPaint = [this](vcl::TComponent*) {
+        if (dial_.Bitmap) PBRot.Canvas().Draw(0, 0, vcl::ImageOfBitmap(*dial_.Bitmap));
+    };
+
+    LoadOptions();
+    CBModelChange();
+    lastAngle_ = 0;
+    PCDevice.SetActivePageIndex(1);
+    dial_.SetSize(PBRot.width(), PBRot.height());
+    if (GlobalOptions.Camera.RememberWindowsDevices)
+        PlaceAt(GlobalOptions.Rotator.WindowX, GlobalOptions.Rotator.WindowY);
+    rotatorWindow = this;
+    PrepareLook();
+}
+
+void TFormGUIRotator::FormShow()
+{
+    UpdateControls();
+}
+
+void TFormGUIRotator::FormDestroy()
+{
+    if (rotatorWindow == this) rotatorWindow = nullptr;
+}
+
+void TFormGUIRotator::changeEvent(QEvent* event)
+{
+    TFormGUIDevice::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && rotatorWindow == this) UpdateControls();
+}
+
+void TFormGUIRotator::LoadOptions()
+{
+    const TRotatorOptions& options = GlobalOptions.Rotator;
+    CBReverse.SetChecked(options.ReverseMovement);
+    RBHard.setChecked(options.SyncHardware);
+    RBSoft.setChecked(!options.SyncHardware);
+    CBAscomChooser.SetChecked(options.AscomChooser);
+    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
+        CBModel.SetItemIndex(options.Protocol);
+}
+
+void TFormGUIRotator::SaveOptions()
+{
+    GlobalOptions.Rotator.ReverseMovement = CBReverse.Checked();
+    GlobalOptions.Rotator.SyncHardware = RBHard.isChecked();
+}
+
+void TFormGUIRotator::SaveModel()
+{
+    GlobalOptions.Rotator.Protocol = CBModel.ItemIndex();
+    GlobalOptions.Rotator.AscomChooser = CBAscomChooser.Checked();
+}
+
+TGlobalRotator* TFormGUIRotator::Rotator()
+{
+    return GlobalRotator();
+}
+
+TGlobalDevice* TFormGUIRotator::Device()
+{
+    return Rotator();
+}
+
+bool TFormGUIRotator::ConnectDevice(int32_t model, bool direct)
+{
+    TGlobalRotator* rotator = Rotator();
+    return rotator != nullptr && rotator->Connect(model, direct, false);
+}
+
+void TFormGUIRotator::DeviceSetupDialog()
+{
+    if (TGlobalRotator* rotator = Rotator(); rotator != nullptr && rotator->HasDriver())
+        rotator->SetupDialog();
+}
+
+std::string TFormGUIRotator::StoredAscomName() const
+{
+    return GlobalOptions.Rotator.AscomName;
+}
+
+std::vector<QWidget*> TFormGUIRotator::DeviceControls()
+{
+    return {&ButSync, &ButMove};
+}
+
+void TFormGUIRotator::ButConnectClick()
+{
+    TGlobalRotator* rotator = Rotator();
+    if (ConnectDevice(CBModel.ItemIndex(), !CBAscomChooser.Checked())) {
+        rotator->SetReverse(CBReverse.Checked());
+        SaveModel();
+        SaveOptions();
+    }
+    UpdateControls();
+}
+
+void TFormGUIRotator::UpdateControls()
+{
+    TFormGUIDevice::UpdateControls();
+    ShowPosition(DeviceConnected());
+}
+
+void TFormGUIRotator::TimerRotatorTimer(bool byTimer)
+{
+    if (byTimer && PCDevice.currentWidget() != &TSDevice) return;
+    if (!DeviceConnected()) return;
+    lastAngle_ = Rotator()->GetPosition();
+    ShowPosition(true);
+}
+
+void TFormGUIRotator::ShowPosition(bool connected)
+{
+    vcl::SetControlFontColor(LabPos, connected ? BlueTextColor() : GrayTextColor());
+    LabPos.SetText(QString::fromStdString(vcl::FormatFloat("000.0", lastAngle_)));
+    if (dial_.Width > 0) {
+        dial_.DrawDialFace(SwapRB(vcl::SysColor(vcl::clBtnFace)), lastAngle_, connected);
+        PBRot.Invalidate();
+    }
+}
+
+void TFormGUIRotator::ButP1Click(vcl::TButton& sender)
+{
+    EdPos.SetValue(Norm360(EdPos.Value() + sender.Tag));
+}
+
+void TFormGUIRotator::ButMoveClick()
+{
+    if (DeviceConnected()) Rotator()->GotoAbsolute(EdPos.Value());
+}
+
+void TFormGUIRotator::EdPosChange()
+{
+    EdSync.SetValue(EdPos.Value());
+}
+
+void TFormGUIRotator::ButSyncClick()
+{
+    EdSync.SetValue(EdPos.Value());
+    const TAstroDocument* document = ActiveDocument();
+    ButSyncImage.setEnabled(CountImageWindows() > 0 && document != nullptr && document->HasAstrometry());
+    GBPosition.hide();
+    GBSync.show();
+    ButMove.setEnabled(false);
+}
+
+void TFormGUIRotator::ButSyncImageClick()
+{
+    const TAstroDocument* document = ActiveDocument();
+    if (document != nullptr && document->HasAstrometry())
+        EdSync.SetValue(document->Image->NorthAngle());
+    else
+        ButSyncImage.setEnabled(false);
+}
+
+void TFormGUIRotator::ButSyncOKClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (TGlobalRotator* rotator = Rotator()) {
+        if (RBSoft.isChecked())
+            rotator->SetSkyOffset(EdSync.Value());
+        else
+            rotator->Sync(EdSync.Value());
+    }
+    platform::SleepMs(200);
+    QApplication::restoreOverrideCursor();
+    EndSyncMode();
+}
+
+void TFormGUIRotator::ButSyncCancelClick()
+{
+    EndSyncMode();
+}
+
+void TFormGUIRotator::EndSyncMode()
+{
+    GBPosition.show();
+    GBSync.hide();
+    ButMove.setEnabled(true);
+}
+
+void TFormGUIRotator::CBReverseClick()
+{
+    if (DeviceConnected()) Rotator()->SetReverse(CBReverse.Checked());
+}
+
+void TFormGUIRotator::ButHelpClick()
+{
+    ShowHelpContext(kRotatorHelpContext);
+}
+
+} // namespace ov

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "devicewindows/fGUIDevice.h"
+#include "documents/drawing/TImg32.h"
+#include "ui/TNumEdit.h"
+#include "vcl/TPaintBox.h"
+#include "vcl/TTimer.h"
+
+#include <QRadioButton>
+
+#include <cstdint>
+
+namespace ov {
+
+class TGlobalRotator;
+
+// "Rotator": connects the camera rotator, shows its angle on a dial, moves it
+// to an angle and syncs it, in software (an offset kept by the facade) or in
+// the driver. Made by the camera window on first use; scripts keep it up to
+// date through FormGUIRotator().
+class TFormGUIRotator : public TFormGUIDevice
+{
+public:
+    explicit TFormGUIRotator(QWidget* parent = nullptr);
+    ~TFormGUIRotator() override;
+
+    // --- Control page ---
+    vcl::TGroupBox GBPosition{&TSDevice};
+    vcl::TLabel LabPos{&GBPosition};
+    vcl::TPaintBox PBRot{&GBPosition};
+    vcl::TButton ButSync{&GBPosition};
+    vcl::TGroupBox GBMove{&TSDevice};
+    TNumEdit EdPos{&GBMove};
+    vcl::TButton ButP1{&GBMove};
+    vcl::TButton ButM1{&GBMove};
+    vcl::TButton ButP10{&GBMove};
+    vcl::TButton ButM10{&GBMove};
+    vcl::TButton ButMove{&GBMove};
+    vcl::TGroupBox GBSync{&TSDevice};
+    TNumEdit EdSync{&GBSync};
+    QRadioButton RBSoft{&GBSync};
+    QRadioButton RBHard{&GBSync};
+    vcl::TButton ButSyncImage{&GBSync};
+    vcl::TButton ButSyncOK{&GBSync};
+    vcl::TButton ButSyncCancel{&GBSync};
+    // --- Setup options ---
+    vcl::TCheckBox CBReverse{&GBHardware};
+    vcl::TTimer TimerRotator{this};
+
+    // --- Handlers ---
+    void ButConnectClick() override;
+    void TimerRotatorTimer(bool byTimer);
+    // "+1", "-1", "+10", "-10": the button's tag onto the target, which
+    // stays within [0, 360); the rotator does not move.
+    void ButP1Click(vcl::TButton& sender);
+    void ButMoveClick();
+    void EdPosChange();
+    void ButSyncClick();
+    void ButSyncImageClick();
+    void ButSyncOKClick();
+    void ButSyncCancelClick();
+    void CBReverseClick();
+    void ButHelpClick();
+
+    // --- Operations ---
+    void UpdateControls() override;
+    // The last angle read, in the information colour when connected, on the
+    // dial.
+    void ShowPosition(bool connected);
+    void EndSyncMode();
+    double LastAngle() const { return lastAngle_; }
+
+protected:
+    TGlobalDevice* Device() override;
+    bool ConnectDevice(int32_t model, bool direct) override;
+    void DeviceSetupDialog() override;
+    std::string StoredAscomName() const override;
+    void SaveModel() override;
+    void SaveOptions() override;
+    std::vector<QWidget*> DeviceControls() override;
+    vcl::TTimer& PollTimer() override { return TimerRotator; }
+
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    TGlobalRotator* Rotator();
+    void BuildLayout();
+    void LoadOptions();
+
+    double lastAngle_ = 0;
+    TImg32 dial_{true};
+};
+
+// The rotator window while it exists, else null.
+TFormGUIRotator* FormGUIRotator();
+
+} // namespace ov

@@ -1,0 +1,233 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "base/Colors.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalRotator.h"
+#include "devices/TSimuCCD.h"
+#include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUIRotator.h"
+#include "platform/Clock.h"
+#include "vcl/ControlColors.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+
+#include <QtTest>
+
+using namespace ov;
+
+namespace {
+
+class TestFormGUIRotator : public QObject
+{
+    Q_OBJECT
+
+    vcl::TRecordingUiServices ui_;
+    platform::TManualClock clock_{100000};
+    TFormGUIMain* camera_ = nullptr;
+    TFormGUIRotator* form_ = nullptr;
+
+    void Connect()
+    {
+        form_->CBModel.SetItemIndex(0);
+        form_->CBModelChange();
+        form_->ButConnect.Click();
+        QVERIFY(GlobalRotator()->IsConnected());
+    }
+    void ShowControlPage() { form_->PCDevice.setCurrentWidget(&form_->TSDevice); }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        ResetSimuCCDs(7);
+        vcl::SetUiServices(&ui_);
+        platform::SetClock(&clock_);
+        vcl::SetManualTimers(&clock_);
+        GlobalOptions.Camera.MultiThreadedCCD = false;
+        GlobalOptions.Camera.MultiThreadedGUD = false;
+        InstallFormGUIMain();
+        FormGUIMainMaker()();
+        camera_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(camera_ != nullptr);
+        QVERIFY(FormGUIRotator() == nullptr);
+        camera_->MenuRotator1Click();
+        form_ = FormGUIRotator();
+        QVERIFY(form_ != nullptr);
+    }
+    void cleanup()
+    {
+        delete camera_;
+        camera_ = nullptr;
+        form_ = nullptr;
+        QVERIFY(FormGUIRotator() == nullptr);
+        FormGUIMainMaker() = nullptr;
+        vcl::SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+        ResetSimuCCDs(0);
+        ResetGlobalOptions();
+    }
+
+    void opensBesideTheCameraWindowOnItsSetupPage()
+    {
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Rotator"));
+        QVERIFY(form_->isVisible());
+        QCOMPARE(form_->pos(), camera_->pos() + QPoint(60, 70));
+        QCOMPARE(form_->PCDevice.currentWidget(), &form_->TSSetup);
+        QCOMPARE(form_->PCDevice.tabText(0), QStringLiteral("Control"));
+        QVERIFY(!form_->ButSync.isEnabled());
+        QVERIFY(!form_->ButMove.isEnabled());
+        QVERIFY(!form_->ButDisconnect.isEnabled());
+        QVERIFY(!form_->TimerRotator.Enabled());
+        QCOMPARE(form_->LabPos.Text(), QStringLiteral("000.0"));
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), GrayTextColor());
+
+        // The ASCOM controls belong to the ASCOM model; the group names the
+        // stored driver while the chooser is skipped.
+        QVERIFY(!form_->CBAscomChooser.isVisibleTo(form_));
+        GlobalOptions.Rotator.AscomName = "Alpaca.rotator.0@127.0.0.1:11111";
+        form_->CBModel.SetItemIndex(1);
+        form_->CBModelChange();
+        QVERIFY(form_->CBAscomChooser.isVisibleTo(form_));
+        QVERIFY(form_->ButAscomProps.isVisibleTo(form_));
+        QCOMPARE(form_->GBHardware.Text(), QStringLiteral("Options"));
+        form_->CBAscomChooser.SetChecked(false);
+        QCOMPARE(form_->GBHardware.Text(), QStringLiteral("Options - Alpaca.rotator.0@127.0.0.1:11111 "));
+        form_->CBModel.SetItemIndex(0);
+        form_->CBModelChange();
+        QCOMPARE(form_->GBHardware.Text(), QStringLiteral("Options"));
+        GlobalOptions.Rotator.AscomName.clear();
+        form_->CBModel.SetItemIndex(1);
+        form_->CBModelChange();
+        QCOMPARE(form_->GBHardware.Text(), QStringLiteral("Options"));
+    }
+
+    void aConnectStoresTheModelAndPollsOnlyOnTheControlPage()
+    {
+        form_->CBReverse.SetChecked(true);
+        GlobalOptions.Rotator.Protocol = 1;
+        SimuCamera().FieldAngle = 30.0;
+        Connect();
+        QCOMPARE(GlobalOptions.Rotator.Protocol, 0);
+        QVERIFY(GlobalOptions.Rotator.ReverseMovement);
+        QVERIFY(!form_->ButConnect.isEnabled());
+        QVERIFY(!form_->CBModel.isEnabled());
+        QVERIFY(form_->ButDisconnect.isEnabled());
+        QVERIFY(form_->ButSync.isEnabled());
+        QVERIFY(form_->ButMove.isEnabled());
+        QVERIFY(form_->TimerRotator.Enabled());
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), BlueTextColor());
+
+        // The Setup page in front: the timer reads nothing.
+        vcl::AdvanceTimers(1500);
+        QCOMPARE(form_->LastAngle(), 0.0);
+        ShowControlPage();
+        vcl::AdvanceTimers(1500);
+        QCOMPARE(form_->LastAngle(), 330.0);
+        QCOMPARE(form_->LabPos.Text(), QStringLiteral("330.0"));
+
+        // Reversal follows the box while connected.
+        form_->CBReverse.SetChecked(false);
+        SimuCamera().FieldAngle = 5.24;
+        vcl::AdvanceTimers(1500);
+        QCOMPARE(form_->LabPos.Text(), QStringLiteral("005.2"));
+        SimuCamera().FieldAngle = 123.46;
+        vcl::AdvanceTimers(1500);
+        QCOMPARE(form_->LabPos.Text(), QStringLiteral("123.5"));
+
+        form_->ButDisconnect.Click();
+        QVERIFY(!GlobalRotator()->IsConnected());
+        QVERIFY(form_->ButConnect.isEnabled());
+        QVERIFY(!form_->ButMove.isEnabled());
+        QVERIFY(!form_->TimerRotator.Enabled());
+        QCOMPARE(vcl::ControlFontColor(form_->LabPos), GrayTextColor());
+        QVERIFY(!GlobalOptions.Rotator.ReverseMovement);
+    }
+
+    void theStepButtonsWrapTheTargetAndMoveSendsItUnchanged()
+    {
+        Connect();
+        SimuCamera().FieldAngle = 10.0;
+        const struct
+        {
+            double Start;
+            vcl::TButton* Button;
+            double Expected;
+        } steps[] = {{355.0, &form_->ButP10, 5.0},
+                     {0.0, &form_->ButM1, 359.0},
+                     {100.0, &form_->ButP1, 101.0},
+                     {5.0, &form_->ButM10, 355.0}};
+        for (const auto& step : steps) {
+            form_->EdPos.SetValue(step.Start);
+            step.Button->Click();
+            QCOMPARE(form_->EdPos.Value(), step.Expected);
+            QCOMPARE(form_->EdSync.Value(), step.Expected);
+        }
+        QCOMPARE(SimuCamera().FieldAngle, 10.0);
+
+        form_->EdPos.SetValue(400.0);
+        form_->ButMove.Click();
+        QCOMPARE(SimuCamera().FieldAngle, 40.0);
+    }
+
+    void softAndHardSync()
+    {
+        Connect();
+        ShowControlPage();
+        SimuCamera().FieldAngle = 30.0;
+        form_->ButSync.Click();
+        QVERIFY(form_->GBSync.isVisibleTo(form_));
+        QVERIFY(!form_->GBPosition.isVisibleTo(form_));
+        QVERIFY(!form_->ButMove.isEnabled());
+        // No image window: nothing to read.
+        QVERIFY(!form_->ButSyncImage.isEnabled());
+
+        // Software: the driver keeps its angle, later readings are sky angles.
+        form_->EdSync.SetValue(100.0);
+        QVERIFY(form_->RBSoft.isChecked());
+        const uint32_t before = platform::TickCount();
+        form_->ButSyncOK.Click();
+        QCOMPARE(platform::TickCount() - before, 200u);
+        QVERIFY(form_->GBPosition.isVisibleTo(form_));
+        QVERIFY(!form_->GBSync.isVisibleTo(form_));
+        QVERIFY(form_->ButMove.isEnabled());
+        QCOMPARE(SimuCamera().FieldAngle, 30.0);
+        vcl::AdvanceTimers(1500);
+        QCOMPARE(form_->LabPos.Text(), QStringLiteral("100.0"));
+
+        // Hardware: the device takes the angle and the offset goes.
+        form_->ButSync.Click();
+        form_->RBHard.setChecked(true);
+        form_->EdSync.SetValue(50.0);
+        form_->ButSyncOK.Click();
+        QCOMPARE(SimuCamera().FieldAngle, 50.0);
+        vcl::AdvanceTimers(1500);
+        QCOMPARE(form_->LabPos.Text(), QStringLiteral("050.0"));
+
+        // Cancel changes nothing.
+        form_->ButSync.Click();
+        form_->EdSync.SetValue(10.0);
+        form_->ButSyncCancel.Click();
+        QVERIFY(form_->GBPosition.isVisibleTo(form_));
+        QCOMPARE(SimuCamera().FieldAngle, 50.0);
+
+        form_->Close();
+        QVERIFY(GlobalOptions.Rotator.SyncHardware);
+    }
+
+    void theCameraWindowRemembersWhereItWas()
+    {
+        GlobalOptions.Camera.RememberWindowsDevices = true;
+        form_->move(form_->pos() + QPoint(15, 25));
+        const QPoint at = form_->pos();
+        camera_->SaveWindowPositions();
+        QCOMPARE(GlobalOptions.Rotator.WindowX, at.x());
+        QCOMPARE(GlobalOptions.Rotator.WindowY, at.y());
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestFormGUIRotator)
+#include "tst_FormGUIRotator.moc"
