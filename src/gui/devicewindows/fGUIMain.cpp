@@ -3,6 +3,7 @@
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUIRotator.h"
 #include "devicewindows/fGUISeq.h"
+#include "devicewindows/fGUISwitch.h"
 #include "devicewindows/fGUITelescope.h"
 #include "devicewindows/fGUIWheel.h"
 
@@ -293,6 +294,8 @@ void TFormGUIMain::FormDestroy()
     engine_->Wheel = nullptr;
     delete std::exchange(wheel_, nullptr);
     delete std::exchange(rotator_, nullptr);
+    delete std::exchange(switch1_, nullptr);
+    delete std::exchange(switch2_, nullptr);
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
@@ -367,6 +370,14 @@ void TFormGUIMain::SaveWindowPositions()
     if (rotator_) {
         GlobalOptions.Rotator.WindowX = rotator_->x();
         GlobalOptions.Rotator.WindowY = rotator_->y();
+    }
+    if (switch1_) {
+        GlobalOptions.Switch.WindowX = switch1_->x();
+        GlobalOptions.Switch.WindowY = switch1_->y();
+    }
+    if (switch2_) {
+        GlobalOptions.Switch2.WindowX = switch2_->x();
+        GlobalOptions.Switch2.WindowY = switch2_->y();
     }
 }
 

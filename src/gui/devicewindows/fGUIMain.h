@@ -38,6 +38,8 @@ class TFormGUISeq;
 class TFormGUITelescope;
 class TFormGUIWheel;
 class TFormGUIRotator;
+class TFormGUISwitch1;
+class TFormGUISwitch2;
 
 // "Camera control": the centre of image acquisition. It owns the main and
 // the guide camera and their exposure engine, which its 150 ms timer ticks;
@@ -188,6 +190,9 @@ public:
     // "Rotator": the rotator window, made on first use and placed beside this
     // one the first time unless it remembers a position of its own.
     void MenuRotator1Click();
+    // "Switches", "Switches 2": the windows of switch box 1 and 2, likewise.
+    void MenuSwitches1Click();
+    void MenuSwitches2Click();
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -316,6 +321,8 @@ private:
     TFormGUIWheel* wheel_ = nullptr;
     // The observatory windows, made on first use.
     TFormGUIRotator* rotator_ = nullptr;
+    TFormGUISwitch1* switch1_ = nullptr;
+    TFormGUISwitch2* switch2_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;

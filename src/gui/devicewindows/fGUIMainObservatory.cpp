@@ -5,6 +5,7 @@
 #include "base/options/TOVOptions.h"
 #include "devicewindows/ObservatoryWindowsPlaced.h"
 #include "devicewindows/fGUIRotator.h"
+#include "devicewindows/fGUISwitch.h"
 #include "vcl/TCustomForm.h"
 
 namespace ov {
@@ -12,14 +13,17 @@ namespace ov {
 namespace {
 
 // The first showing puts a window beside the camera window unless it keeps
-// a remembered position of its own.
-void PlaceBeside(QWidget& camera, QWidget& window, bool& placed, int32_t storedX, int32_t storedY,
+// a remembered position of its own; then it is shown.
+void PlaceBeside(QWidget& camera, vcl::TForm& window, bool& placed, int32_t storedX, int32_t storedY,
                  QPoint offset)
 {
-    if (placed) return;
-    if (!GlobalOptions.Camera.RememberWindowsDevices || (storedX == 0 && storedY == 0))
-        window.move(camera.pos() + offset);
-    placed = true;
+    if (!placed) {
+        if (!GlobalOptions.Camera.RememberWindowsDevices || (storedX == 0 && storedY == 0))
+            window.move(camera.pos() + offset);
+        placed = true;
+    }
+    window.Show();
+    window.raise();
 }
 
 } // namespace
@@ -29,8 +33,20 @@ void TFormGUIMain::MenuRotator1Click()
     if (!rotator_) rotator_ = vcl::CreateForm<TFormGUIRotator>();
     PlaceBeside(*this, *rotator_, ObservatoryWindowsPlaced().Rotator, GlobalOptions.Rotator.WindowX,
                 GlobalOptions.Rotator.WindowY, QPoint(60, 70));
-    rotator_->Show();
-    rotator_->raise();
+}
+
+void TFormGUIMain::MenuSwitches1Click()
+{
+    if (!switch1_) switch1_ = vcl::CreateForm<TFormGUISwitch1>();
+    PlaceBeside(*this, *switch1_, ObservatoryWindowsPlaced().Switch1, GlobalOptions.Switch.WindowX,
+                GlobalOptions.Switch.WindowY, QPoint(50, 75));
+}
+
+void TFormGUIMain::MenuSwitches2Click()
+{
+    if (!switch2_) switch2_ = vcl::CreateForm<TFormGUISwitch2>();
+    PlaceBeside(*this, *switch2_, ObservatoryWindowsPlaced().Switch2, GlobalOptions.Switch2.WindowX,
+                GlobalOptions.Switch2.WindowY, QPoint(65, 90));
 }
 
 } // namespace ov

@@ -1,0 +1,475 @@
+#include "devicewindows/fGUISwitch.h"
+
+#include "app/HelpTopics.h"
+#include "app/dialogs/TAsk1f.h"
+#include "app/dialogs/TAskStr.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalSwitch.h"
+#include "vcl/ControlColors.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kSwitchWidth = 500;
+constexpr int32_t kSwitchHeight = 190;
+constexpr int32_t kSwitchPitch = 26;
+constexpr int32_t kSwitchColumn = 240;
+constexpr int32_t kSwitchHelpContext = 1304;
+
+TFormGUISwitch1* switchWindow1 = nullptr;
+TFormGUISwitch2* switchWindow2 = nullptr;
+
+// Rows 0 to 3 down the left column, 4 to 7 down the right one, then the
+// pairs 8/9 … 14/15 one line each.
+QPoint RowPlace(int32_t row)
+{
+    if (row < 8) return {8 + (row / 4) * kSwitchColumn, 8 + (row % 4) * kSwitchPitch};
+    return {8 + (row % 2) * kSwitchColumn, 8 + (4 + (row - 8) / 2) * kSwitchPitch};
+}
+
+void SetFontSize(QWidget& widget, int32_t points)
+{
+    QFont font = widget.font();
+    font.setPointSize(points);
+    widget.setFont(font);
+}
+
+} // namespace
+
+TFormGUISwitch1* FormGUISwitch1()
+{
+    return switchWindow1;
+}
+
+TFormGUISwitch2* FormGUISwitch2()
+{
+    return switchWindow2;
+}
+
+TFormGUISwitch1::TFormGUISwitch1(QWidget* parent) : TFormGUISwitch(1, parent)
+{
+    switchWindow1 = this;
+}
+
+TFormGUISwitch1::~TFormGUISwitch1()
+{
+    if (switchWindow1 == this) switchWindow1 = nullptr;
+}
+
+TFormGUISwitch2::TFormGUISwitch2(QWidget* parent) : TFormGUISwitch(2, parent)
+{
+    switchWindow2 = this;
+}
+
+TFormGUISwitch2::~TFormGUISwitch2()
+{
+    if (switchWindow2 == this) switchWindow2 = nullptr;
+}
+
+TFormGUISwitch::TFormGUISwitch(int32_t box, QWidget* parent) : TFormGUIDevice(parent), box_(box)
+{
+    vcl::TForm::SetCaption(box == 2 ? "Switches (2)" : "Switches");
+    for (int32_t i = 0; i < kSwitchRows; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        Labs[k] = std::make_unique<vcl::TLabel>(&TSDevice);
+        Shapes[k] = std::make_unique<QWidget>(&TSDevice);
+        LabVs[k] = std::make_unique<vcl::TLabel>(Shapes[k].get());
+        ButOns[k] = std::make_unique<vcl::TButton>(&TSDevice);
+        ButOffs[k] = std::make_unique<vcl::TButton>(&TSDevice);
+    }
+}
+
+TFormGUISwitch::~TFormGUISwitch() = default;
+
+TGlobalSwitch* TFormGUISwitch::Switch() const
+{
+    return GlobalSwitch(box_);
+}
+
+TSwitchOptions& TFormGUISwitch::Options() const
+{
+    return box_ == 2 ? GlobalOptions.Switch2 : GlobalOptions.Switch;
+}
+
+void TFormGUISwitch::BuildLayout()
+{
+    BuildSetupPage("Control", {"SIMULATOR", "ASCOM"}, kSwitchWidth, kSwitchHeight + 90);
+    if (box_ == 2) LabModel.SetText(LabModel.Text() + " (2)");
+    GBHardware.SetText("Active switches");
+    EdCount.setGeometry(8, 46, 50, 22);
+    EdCount.MinValue = 1;
+    EdCount.MaxValue = kSwitchRows;
+    EdCount.Increment = 1;
+    EdCount.AlwaysInteger = true;
+    EdCount.SetDecimals(0);
+    EdCount.SetValue(8);
+    CBPoll.SetText("Read every");
+    CBPoll.setGeometry(70, 46, 90, 22);
+    EdPoll.setGeometry(164, 46, 50, 22);
+    EdPoll.MinValue = 0.5;
+    EdPoll.MaxValue = 5.0;
+    EdPoll.Increment = 0.5;
+    EdPoll.SetDecimals(1);
+    EdPoll.SetValue(2.0);
+    CBMultiState.SetText("Multi-state");
+    CBMultiState.setGeometry(230, 46, 110, 22);
+    TimerSwitch.SetEnabled(false);
+
+    for (int32_t i = 0; i < kSwitchRows; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const QPoint at = RowPlace(i);
+        Labs[k]->setGeometry(at.x(), at.y() + 3, 90, 18);
+        Shapes[k]->setGeometry(at.x() + 94, at.y(), 54, 22);
+        Shapes[k]->setAutoFillBackground(true);
+        vcl::SetControlColor(*Shapes[k], kSwitchUnknownColor);
+        LabVs[k]->setGeometry(0, 0, 54, 22);
+        LabVs[k]->setAlignment(Qt::AlignCenter);
+        LabVs[k]->SetText("?");
+        ButOns[k]->setGeometry(at.x() + 152, at.y(), 38, 22);
+        ButOffs[k]->setGeometry(at.x() + 192, at.y(), 38, 22);
+        ButOns[k]->SetText("On");
+        ButOffs[k]->SetText("Off");
+        SetFontSize(*Labs[k], 8);
+        SetFontSize(*LabVs[k], 8);
+    }
+    rowPitch_ = RowPlace(1).y() - RowPlace(0).y();
+    if (box_ == 2) SetFontSize(ButClose, 9);
+}
+
+void TFormGUISwitch::FormCreate()
+{
+    BuildLayout();
+    baseHeight_ = height();
+    WirePatternControls();
+    ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kSwitchHelpContext); };
+    CBMultiState.OnClick = [this](vcl::TComponent*) { CBMultiStateClick(); };
+    CBPoll.OnClick = [this](vcl::TComponent*) { CBPollClick(); };
+    EdPoll.OnChange = [this](vcl::TComponent*) { CBPollClick(); };
+    EdCount.OnChange = [this](vcl::TComponent*) { EdCountChange(); };
+    TimerSwitch.OnTimer = [this](vcl::TComponent*) { TimerSwitchTimer(); };
+    for (int32_t i = 0; i < kSwitchRows; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        ButOns[k]->OnClick = [this, i](vcl::TComponent*) { ButOnClick(i, true); };
+        ButOffs[k]->OnClick = [this, i](vcl::TComponent*) { ButOnClick(i, false); };
+        Labs[k]->installEventFilter(this);
+        LabVs[k]->installEventFilter(this);
+    }
+    Rows.fill(TSwitchRow{});
+
+    LoadOptions();
+    CBModelChange();
+    ShowRows();
+    PCDevice.SetActivePageIndex(1);
+    if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(Options().WindowX, Options().WindowY);
+    PrepareLook();
+}
+
+void TFormGUISwitch::FormShow()
+{
+    UpdateControls();
+}
+
+void TFormGUISwitch::LoadOptions()
+{
+    const TSwitchOptions& options = Options();
+    EdCount.SetValue(std::clamp(options.ActiveCount, 1, kSwitchRows));
+    CBPoll.SetChecked(options.ReadActive);
+    EdPoll.SetValue(options.ReadEvery);
+    CBMultiState.SetChecked(options.MultiState);
+    CBAscomChooser.SetChecked(options.AscomChooser);
+    std::array<double, kSwitchRows> thresholds{};
+    options.GetThresholds(thresholds);
+    for (int32_t i = 0; i < kSwitchRows; ++i) {
+        Labs[static_cast<size_t>(i)]->SetText(QString::fromStdString(options.GetName(i)));
+        Rows[static_cast<size_t>(i)].Threshold = thresholds[static_cast<size_t>(i)];
+    }
+    CBModel.SetItemIndex(std::clamp(options.Protocol, 0, CBModel.ItemCount() - 1));
+}
+
+void TFormGUISwitch::SaveOptions()
+{
+    TSwitchOptions& options = Options();
+    options.ActiveCount = ActiveCount();
+    options.ReadActive = CBPoll.Checked();
+    options.ReadEvery = EdPoll.Value();
+    options.MultiState = CBMultiState.Checked();
+}
+
+void TFormGUISwitch::SaveModel()
+{
+    Options().Protocol = CBModel.ItemIndex();
+    Options().AscomChooser = CBAscomChooser.Checked();
+}
+
+TGlobalDevice* TFormGUISwitch::Device()
+{
+    return Switch();
+}
+
+bool TFormGUISwitch::ConnectDevice(int32_t model, bool direct)
+{
+    TGlobalSwitch* device = Switch();
+    return device != nullptr && device->Connect(model, direct, false);
+}
+
+void TFormGUISwitch::DeviceSetupDialog()
+{
+    if (TGlobalSwitch* device = Switch()) device->SetupDialog();
+}
+
+std::string TFormGUISwitch::StoredAscomName() const
+{
+    return Options().AscomName;
+}
+
+std::vector<QWidget*> TFormGUISwitch::DeviceControls()
+{
+    std::vector<QWidget*> controls;
+    for (int32_t i = 0; i < kSwitchRows; ++i) {
+        controls.push_back(ButOns[static_cast<size_t>(i)].get());
+        controls.push_back(ButOffs[static_cast<size_t>(i)].get());
+    }
+    return controls;
+}
+
+int32_t TFormGUISwitch::ActiveCount()
+{
+    return std::clamp(EdCount.GetIntValue(), 1, kSwitchRows);
+}
+
+void TFormGUISwitch::SetCountLimit(int32_t limit)
+{
+    countLimit_ = SwitchCountLimit(limit);
+    EdCount.MaxValue = countLimit_;
+    EdCount.SetValue(std::clamp(EdCount.GetIntValue(), 1, countLimit_));
+}
+
+void TFormGUISwitch::ButConnectClick()
+{
+    if (ConnectDevice(CBModel.ItemIndex(), !CBAscomChooser.Checked())) {
+        SaveModel();
+        SaveOptions();
+    }
+    TGlobalSwitch* device = Switch();
+    SetCountLimit(device != nullptr && DeviceConnected() ? device->SwitchCount() : kSwitchRows);
+    UpdateControls();
+    ReadAll();
+}
+
+void TFormGUISwitch::ButDisconnectClick()
+{
+    if (DeviceConnected()) {
+        Switch()->Disconnect();
+        SaveOptions();
+        SetCountLimit(kSwitchRows);
+    }
+    UpdateControls();
+}
+
+void TFormGUISwitch::ButAscomPropsClick()
+{
+    DeviceSetupDialog();
+    ConfigureRows();
+}
+
+void TFormGUISwitch::UpdateControls()
+{
+    TFormGUIDevice::UpdateControls();
+    const bool connected = DeviceConnected();
+    EdCount.setEnabled(!connected);
+    if (connected) {
+        ConfigureRows();
+        CBPollClick();
+    } else {
+        TimerSwitch.SetEnabled(false);
+    }
+}
+
+void TFormGUISwitch::CBMultiStateClick()
+{
+    if (!CBMultiState.hasFocus() || !DeviceConnected()) return;
+    ConfigureRows();
+    ReadAll();
+}
+
+void TFormGUISwitch::CBPollClick()
+{
+    vcl::SetControlColor(EdPoll, CBPoll.Checked() ? vcl::clWindow : vcl::clBtnFace);
+    TimerSwitch.SetInterval(
+        static_cast<uint32_t>(std::lround(std::clamp(EdPoll.Value(), 0.5, 5.0) * 1000.0)));
+    TimerSwitch.SetEnabled(CBPoll.Checked() && DeviceConnected());
+}
+
+void TFormGUISwitch::TimerSwitchTimer()
+{
+    if (isVisible()) ReadAll();
+}
+
+void TFormGUISwitch::EdCountChange()
+{
+    ShowRows();
+}
+
+void TFormGUISwitch::ShowRows()
+{
+    const int32_t count = ActiveCount();
+    for (int32_t i = 0; i < kSwitchRows; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const bool shown = i == 0 || i < count;
+        for (QWidget* control :
+             {static_cast<QWidget*>(Labs[k].get()), Shapes[k].get(), static_cast<QWidget*>(ButOns[k].get()),
+              static_cast<QWidget*>(ButOffs[k].get())})
+            control->setVisible(shown);
+    }
+    const int32_t grown = baseHeight_ + SwitchExtraLines(count) * rowPitch_;
+    setFixedSize(width(), grown);
+    PCDevice.resize(PCDevice.width(), grown - 8);
+}
+
+void TFormGUISwitch::PaintSwitch(int32_t row, bool on, bool ok)
+{
+    if (row < 0 || row >= kSwitchRows) return;
+    const TSwitchLook look = SwitchLook(on, ok);
+    vcl::SetControlColor(*Shapes[static_cast<size_t>(row)], look.Shape);
+    LabVs[static_cast<size_t>(row)]->SetText(QString::fromStdString(look.Text));
+}
+
+void TFormGUISwitch::PaintValue(int32_t row, double value, bool ok)
+{
+    if (row < 0 || row >= kSwitchRows) return;
+    const TSwitchLook look = SwitchValueLook(Rows[static_cast<size_t>(row)], value, ok);
+    vcl::SetControlColor(*Shapes[static_cast<size_t>(row)], look.Shape);
+    LabVs[static_cast<size_t>(row)]->SetText(QString::fromStdString(look.Text));
+}
+
+void TFormGUISwitch::ConfigureRows()
+{
+    TGlobalSwitch* device = Switch();
+    if (device == nullptr || !DeviceConnected()) return;
+    for (int32_t i = 0; i < ActiveCount(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const bool writable = device->CanWrite(i);
+        ButOns[k]->setEnabled(writable);
+        ButOffs[k]->setEnabled(writable);
+        double minimum = 0;
+        double maximum = 0;
+        const bool minimumOk = device->GetMinValue(i, minimum);
+        const bool maximumOk = device->GetMaxValue(i, maximum);
+        const TSwitchButtons captions =
+            ConfigureSwitchRow(Rows[k], CBMultiState.Checked(), minimumOk, minimum, maximumOk, maximum);
+        ButOns[k]->SetText(QString::fromStdString(captions.On));
+        ButOffs[k]->SetText(QString::fromStdString(captions.Off));
+        LabVs[k]->setCursor(!Rows[k].Boolean && writable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+}
+
+void TFormGUISwitch::ReadAll()
+{
+    TGlobalSwitch* device = Switch();
+    if (device == nullptr || !DeviceConnected()) return;
+    for (int32_t i = 0; i < ActiveCount(); ++i) {
+        if (CBMultiState.Checked()) {
+            double value = 0;
+            const bool ok = device->GetSwitchValue(i, value);
+            PaintValue(i, value, ok);
+        } else {
+            int32_t state = 0;
+            const bool ok = device->GetSwitch(i, state);
+            PaintSwitch(i, state != 0, ok);
+        }
+    }
+}
+
+void TFormGUISwitch::ButOnClick(int32_t row, bool on)
+{
+    TGlobalSwitch* device = Switch();
+    if (device == nullptr || row < 0 || row >= kSwitchRows) return;
+    const TSwitchRow& state = Rows[static_cast<size_t>(row)];
+    if (state.Boolean) {
+        PaintSwitch(row, on, device->SetSwitch(row, on ? 1 : 0));
+    } else {
+        const double value = on ? state.Maximum : state.Minimum;
+        PaintValue(row, value, device->SetSwitchValue(row, value));
+    }
+}
+
+void TFormGUISwitch::LabClick(int32_t row)
+{
+    TAskStr* ask = AskStr();
+    if (ask == nullptr || row < 0 || row >= kSwitchRows) return;
+    vcl::TLabel& label = *Labs[static_cast<size_t>(row)];
+    std::string caption = "Switch name ?";
+    if (TGlobalSwitch* device = Switch(); device != nullptr && DeviceConnected()) {
+        const std::string driverName = device->GetSwitchName(row);
+        if (!driverName.empty()) caption += "  [ " + driverName + " ]";
+    }
+    ask->Setup(caption, label.Text().toStdString(), false);
+    if (ask->ShowModal() != vcl::mrOk) return;
+    label.SetText(QString::fromStdString(ask->Text));
+    Options().SetName(row, ask->Text);
+}
+
+void TFormGUISwitch::LabVClick(int32_t row)
+{
+    TGlobalSwitch* device = Switch();
+    TAsk1f* ask = Ask1f();
+    if (device == nullptr || ask == nullptr || row < 0 || row >= kSwitchRows) return;
+    const TSwitchRow& state = Rows[static_cast<size_t>(row)];
+    if (!CBMultiState.Checked() || state.Boolean || !DeviceConnected() || !device->CanWrite(row)) return;
+    double value = 0;
+    device->GetSwitchValue(row, value);
+    ask->Setup(Labs[static_cast<size_t>(row)]->Text().toStdString() + " ?", "", state.Minimum, state.Maximum,
+               value, 1, true, true, 0);
+    if (ask->ShowModal() != vcl::mrOk) return;
+    PaintValue(row, ask->Value, device->SetSwitchValue(row, ask->Value));
+}
+
+void TFormGUISwitch::LabVRightClick(int32_t row)
+{
+    TAsk1f* ask = Ask1f();
+    if (ask == nullptr || row < 0 || row >= kSwitchRows) return;
+    TSwitchRow& state = Rows[static_cast<size_t>(row)];
+    if (!CBMultiState.Checked() || state.Boolean) return;
+    ask->Setup(Labs[static_cast<size_t>(row)]->Text().toStdString() + " - Low threshold ? (Red)", "",
+               state.Minimum, state.Maximum, state.Threshold, 1, true, false, 0);
+    if (ask->ShowModal() != vcl::mrOk) return;
+    state.Threshold = ask->Value;
+    std::array<double, kSwitchRows> thresholds{};
+    for (int32_t i = 0; i < kSwitchRows; ++i)
+        thresholds[static_cast<size_t>(i)] = Rows[static_cast<size_t>(i)].Threshold;
+    Options().SetThresholds(thresholds);
+    if (TGlobalSwitch* device = Switch()) {
+        double value = 0;
+        const bool ok = device->GetSwitchValue(row, value);
+        PaintValue(row, value, ok);
+    }
+}
+
+bool TFormGUISwitch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        for (int32_t i = 0; i < kSwitchRows; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            if (watched == Labs[k].get() && press->button() == Qt::LeftButton) {
+                LabClick(i);
+                return true;
+            }
+            if (watched == LabVs[k].get()) {
+                if (press->button() == Qt::LeftButton) LabVClick(i);
+                if (press->button() == Qt::RightButton) LabVRightClick(i);
+                return true;
+            }
+        }
+    }
+    return TFormGUIDevice::eventFilter(watched, event);
+}
+
+} // namespace ov

@@ -1,0 +1,295 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "core/devices/FakeAlpacaServer.h"
+
+#include "app/dialogs/TAsk1f.h"
+#include "app/dialogs/TAskStr.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalSwitch.h"
+#include "devices/TSimuCCD.h"
+#include "devices/TSwitch.h"
+#include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUISwitch.h"
+#include "platform/Clock.h"
+#include "vcl/ControlColors.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace ov;
+
+namespace {
+
+class TestFormGUISwitch : public QObject
+{
+    Q_OBJECT
+
+    vcl::TRecordingUiServices ui_;
+    platform::TManualClock clock_{100000};
+    TFormGUIMain* camera_ = nullptr;
+
+    TFormGUISwitch1& Open1()
+    {
+        camera_->MenuSwitches1Click();
+        return *FormGUISwitch1();
+    }
+    static vcl::TColor ShapeColor(TFormGUISwitch& form, int32_t row)
+    {
+        return vcl::ControlColor(*form.Shapes[static_cast<size_t>(row)]);
+    }
+    static QString ValueText(TFormGUISwitch& form, int32_t row)
+    {
+        return form.LabVs[static_cast<size_t>(row)]->Text();
+    }
+    // An ASCOM switch box on the fake server: Count switches from Minimum to
+    // Maximum, reading Value.
+    static void ServeBox(test::TFakeAlpacaServer& server, int32_t count, const char* minimum,
+                         const char* maximum, const char* value)
+    {
+        server.SetValue("MaxSwitch", std::to_string(count));
+        server.SetValue("MinSwitchValue", minimum);
+        server.SetValue("MaxSwitchValue", maximum);
+        server.SetValue("GetSwitchValue", value);
+        server.SetValue("GetSwitch", "false");
+        server.SetValue("CanWrite", "true");
+        server.SetValue("GetSwitchName", "\"Dew heater\"");
+        GlobalOptions.Switch.AscomName = server.ProgId(0, "switch");
+        GlobalOptions.Switch.Protocol = 1;
+        GlobalOptions.Switch.AscomChooser = false;
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        ResetSimuCCDs(7);
+        ResetSimulatedSwitchBanks();
+        vcl::SetUiServices(&ui_);
+        platform::SetClock(&clock_);
+        vcl::SetManualTimers(&clock_);
+        GlobalOptions.Camera.MultiThreadedCCD = false;
+        GlobalOptions.Camera.MultiThreadedGUD = false;
+        TAsk1f::Memory().Clear();
+        InstallFormGUIMain();
+        FormGUIMainMaker()();
+        camera_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(camera_ != nullptr);
+    }
+    void cleanup()
+    {
+        vcl::SetModalHook(nullptr);
+        delete camera_;
+        camera_ = nullptr;
+        QVERIFY(FormGUISwitch1() == nullptr);
+        QVERIFY(FormGUISwitch2() == nullptr);
+        FormGUIMainMaker() = nullptr;
+        vcl::SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+        ResetSimulatedSwitchBanks();
+        ResetSimuCCDs(0);
+        ResetGlobalOptions();
+    }
+
+    void theRowsFollowTheActiveCount()
+    {
+        TFormGUISwitch1& form = Open1();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Switches"));
+        QCOMPARE(form.pos(), camera_->pos() + QPoint(50, 75));
+        // The group's form caption gives way to the device pattern's.
+        QCOMPARE(form.GBHardware.Text(), QStringLiteral("Options"));
+        QCOMPARE(form.EdCount.GetIntValue(), 8);
+        QCOMPARE(form.Labs[3]->Text(), QStringLiteral("NoName3"));
+        QVERIFY(!form.Labs[7]->isHidden());
+        QVERIFY(form.Labs[8]->isHidden());
+        QCOMPARE(ValueText(form, 0), QStringLiteral("?"));
+        QCOMPARE(ShapeColor(form, 0), kSwitchUnknownColor);
+        const int32_t height = form.height();
+        const int32_t pitch = form.Labs[1]->y() - form.Labs[0]->y();
+
+        const struct
+        {
+            int32_t Count;
+            int32_t LastShown;
+            int32_t ExtraLines;
+        } counts[] = {{12, 11, 2}, {9, 8, 1}, {16, 15, 4}, {3, 2, 0}, {1, 0, 0}};
+        for (const auto& c : counts) {
+            form.EdCount.SetValue(c.Count);
+            QVERIFY(!form.Labs[static_cast<size_t>(c.LastShown)]->isHidden());
+            if (c.LastShown < 15) QVERIFY(form.ButOns[static_cast<size_t>(c.LastShown + 1)]->isHidden());
+            QCOMPARE(form.height(), height + c.ExtraLines * pitch);
+        }
+
+        camera_->MenuSwitches2Click();
+        TFormGUISwitch2& second = *FormGUISwitch2();
+        QCOMPARE(second.windowTitle(), QStringLiteral("Switches (2)"));
+        QCOMPARE(second.LabModel.Text(), QStringLiteral("Model (2)"));
+        QCOMPARE(second.pos(), camera_->pos() + QPoint(65, 90));
+    }
+
+    void theSimulatorSwitchesAndIsReadOnlyWhenPolled()
+    {
+        TFormGUISwitch1& form = Open1();
+        form.ButConnect.Click();
+        TGlobalSwitch& box = *GlobalSwitch(1);
+        QVERIFY(box.IsConnected());
+        QVERIFY(!form.EdCount.isEnabled());
+        QVERIFY(form.ButOns[0]->isEnabled());
+        QCOMPARE(form.CountLimit(), 16);
+        QCOMPARE(ValueText(form, 2), QStringLiteral("OFF"));
+        QCOMPARE(ShapeColor(form, 2), kSwitchOffColor);
+
+        form.ButOns[2]->Click();
+        int32_t state = 0;
+        QVERIFY(box.GetSwitch(2, state));
+        QCOMPARE(state, 1);
+        QCOMPARE(ValueText(form, 2), QStringLiteral("ON"));
+        QCOMPARE(ShapeColor(form, 2), kSwitchOnColor);
+
+        // Unticked "Read every": a change behind the window's back stays unseen.
+        QVERIFY(!form.TimerSwitch.Enabled());
+        box.SetSwitch(2, 0);
+        vcl::AdvanceTimers(5000);
+        QCOMPARE(ValueText(form, 2), QStringLiteral("ON"));
+        form.EdPoll.SetValue(1.5);
+        form.CBPoll.SetChecked(true);
+        QVERIFY(form.TimerSwitch.Enabled());
+        QCOMPARE(form.TimerSwitch.Interval(), 1500u);
+        QCOMPARE(vcl::ControlColor(form.EdPoll), vcl::clWindow);
+        vcl::AdvanceTimers(1500);
+        QCOMPARE(ValueText(form, 2), QStringLiteral("OFF"));
+
+        form.ButDisconnect.Click();
+        QVERIFY(!box.IsConnected());
+        QVERIFY(form.EdCount.isEnabled());
+        QVERIFY(!form.ButOns[0]->isEnabled());
+        QVERIFY(!form.TimerSwitch.Enabled());
+        QVERIFY(GlobalOptions.Switch.ReadActive);
+        QCOMPARE(GlobalOptions.Switch.ReadEvery, 1.5);
+    }
+
+    void anAnalogBoxLimitsTheCountAndColoursByThreshold()
+    {
+        test::TFakeAlpacaServer server;
+        ServeBox(server, 4, "0", "100", "20");
+        GlobalOptions.Switch.MultiState = true;
+        GlobalOptions.Switch.Thresholds = "20.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0";
+        TFormGUISwitch1& form = Open1();
+        QCOMPARE(form.CBModel.ItemIndex(), 1);
+        form.ButConnect.Click();
+        QVERIFY(GlobalSwitch(1)->IsConnected());
+        QCOMPARE(form.CountLimit(), 4);
+        QCOMPARE(form.EdCount.GetIntValue(), 4);
+        QVERIFY(form.Labs[4]->isHidden());
+        QCOMPARE(form.ButOns[0]->Text(), QStringLiteral("100"));
+        QCOMPARE(form.ButOffs[0]->Text(), QStringLiteral("0"));
+        QCOMPARE(form.LabVs[0]->cursor().shape(), Qt::PointingHandCursor);
+        // 20 is at the threshold: red; 20.5 above it: green.
+        QCOMPARE(ValueText(form, 0), QStringLiteral("20"));
+        QCOMPARE(ShapeColor(form, 0), kSwitchOffColor);
+        QCOMPARE(ShapeColor(form, 1), kSwitchOnColor);
+        server.SetValue("GetSwitchValue", "20.5");
+        form.ReadAll();
+        QCOMPARE(ValueText(form, 0), QStringLiteral("20.5"));
+        QCOMPARE(ShapeColor(form, 0), kSwitchOnColor);
+
+        // A failed read: unknown.
+        server.SetFault("GetSwitchValue", test::TFakeAlpacaServer::TFault::Http500);
+        form.ReadAll();
+        QCOMPARE(ValueText(form, 0), QStringLiteral("?"));
+        QCOMPARE(ShapeColor(form, 0), kSwitchUnknownColor);
+        server.SetFault("GetSwitchValue", test::TFakeAlpacaServer::TFault::None);
+
+        // On writes the maximum.
+        server.ClearRequests();
+        form.ButOns[1]->Click();
+        QVERIFY(server.Log().find("PUT setswitchvalue Id=1 Value=100") != std::string::npos);
+        QCOMPARE(ValueText(form, 1), QStringLiteral("100"));
+
+        // After a disconnect every count can be chosen again.
+        form.ButDisconnect.Click();
+        QCOMPARE(form.CountLimit(), 16);
+        form.EdCount.SetValue(12);
+        QCOMPARE(form.EdCount.GetIntValue(), 12);
+    }
+
+    void aZeroToOneRangeStaysBooleanInMultiStateMode()
+    {
+        test::TFakeAlpacaServer server;
+        ServeBox(server, 2, "0", "1", "1");
+        GlobalOptions.Switch.MultiState = true;
+        TFormGUISwitch1& form = Open1();
+        form.ButConnect.Click();
+        QCOMPARE(form.ButOns[0]->Text(), QStringLiteral("On"));
+        QCOMPARE(form.ButOffs[0]->Text(), QStringLiteral("Off"));
+        QCOMPARE(ValueText(form, 0), QStringLiteral("ON"));
+        QCOMPARE(form.LabVs[0]->cursor().shape(), Qt::ArrowCursor);
+        // Without multi-state any range is boolean.
+        form.CBMultiState.setFocus();
+        form.CBMultiState.SetChecked(false);
+        server.SetValue("MaxSwitchValue", "100");
+        form.ConfigureRows();
+        QCOMPARE(form.ButOns[0]->Text(), QStringLiteral("On"));
+        form.ButDisconnect.Click();
+    }
+
+    void namesAndThresholdsAreAskedAndKept()
+    {
+        std::unique_ptr<TAskStr> askText(vcl::CreateForm<TAskStr>(nullptr));
+        std::unique_ptr<TAsk1f> askValue(vcl::CreateForm<TAsk1f>(nullptr));
+        TFormGUISwitch1& form = Open1();
+        QString caption;
+        vcl::SetModalHook([&caption](vcl::TForm& dialog) {
+            caption = dialog.windowTitle();
+            if (auto* text = dynamic_cast<TAskStr*>(&dialog)) {
+                text->Ed1.SetText("Dew heater");
+                text->ButOK.Click();
+            } else if (auto* value = dynamic_cast<TAsk1f*>(&dialog)) {
+                value->Ed1.SetValue(35);
+                value->ButOK.Click();
+            }
+        });
+        // Disconnected: the caption names no driver.
+        form.LabClick(5);
+        QCOMPARE(caption, QStringLiteral("Switch name ?"));
+        QCOMPARE(form.Labs[5]->Text(), QStringLiteral("Dew heater"));
+        QCOMPARE(GlobalOptions.Switch.GetName(5), std::string("Dew heater"));
+
+        test::TFakeAlpacaServer server;
+        ServeBox(server, 4, "0", "100", "30");
+        form.CBModel.SetItemIndex(1);
+        form.CBModelChange();
+        form.CBAscomChooser.SetChecked(false);
+        form.CBMultiState.SetChecked(true);
+        form.ButConnect.Click();
+        QVERIFY(GlobalSwitch(1)->IsConnected());
+        form.LabClick(1);
+        QCOMPARE(caption, QStringLiteral("Switch name ?  [ Dew heater ]"));
+
+        // The right button sets the low threshold: 30 is now red.
+        QCOMPARE(ShapeColor(form, 2), kSwitchOnColor);
+        form.LabVRightClick(2);
+        QCOMPARE(caption, QStringLiteral("NoName2 - Low threshold ? (Red)"));
+        QCOMPARE(form.Rows[2].Threshold, 35.0);
+        QCOMPARE(GlobalOptions.Switch.Thresholds,
+                 std::string("0.0 0.0 35.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0"));
+        QCOMPARE(ShapeColor(form, 2), kSwitchOffColor);
+
+        // The left button writes a new value.
+        server.ClearRequests();
+        form.LabVClick(3);
+        QCOMPARE(caption, QStringLiteral("NoName3 ?"));
+        QVERIFY(server.Log().find("PUT setswitchvalue Id=3 Value=35") != std::string::npos);
+        // Before the server goes.
+        form.ButDisconnect.Click();
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestFormGUISwitch)
+#include "tst_FormGUISwitch.moc"
