@@ -2,9 +2,11 @@
 
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUIRotator.h"
+#include "devicewindows/fGUISafety.h"
 #include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUISwitch.h"
 #include "devicewindows/fGUITelescope.h"
+#include "devicewindows/fGUIWeather.h"
 #include "devicewindows/fGUIWheel.h"
 
 #include "app/commands/TOVMaster.h"
@@ -296,6 +298,8 @@ void TFormGUIMain::FormDestroy()
     delete std::exchange(rotator_, nullptr);
     delete std::exchange(switch1_, nullptr);
     delete std::exchange(switch2_, nullptr);
+    delete std::exchange(weather_, nullptr);
+    delete std::exchange(safety_, nullptr);
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
@@ -378,6 +382,14 @@ void TFormGUIMain::SaveWindowPositions()
     if (switch2_) {
         GlobalOptions.Switch2.WindowX = switch2_->x();
         GlobalOptions.Switch2.WindowY = switch2_->y();
+    }
+    if (weather_) {
+        GlobalOptions.Weather.WindowX = weather_->x();
+        GlobalOptions.Weather.WindowY = weather_->y();
+    }
+    if (safety_) {
+        GlobalOptions.SafetyMonitor.WindowX = safety_->x();
+        GlobalOptions.SafetyMonitor.WindowY = safety_->y();
     }
 }
 

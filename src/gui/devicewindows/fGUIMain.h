@@ -40,6 +40,8 @@ class TFormGUIWheel;
 class TFormGUIRotator;
 class TFormGUISwitch1;
 class TFormGUISwitch2;
+class TFormGUIWeather;
+class TFormGUISafety;
 
 // "Camera control": the centre of image acquisition. It owns the main and
 // the guide camera and their exposure engine, which its 150 ms timer ticks;
@@ -193,6 +195,9 @@ public:
     // "Switches", "Switches 2": the windows of switch box 1 and 2, likewise.
     void MenuSwitches1Click();
     void MenuSwitches2Click();
+    // "Weather station", "Safety monitor".
+    void MenuWeather1Click();
+    void MenuSafety1Click();
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -323,6 +328,8 @@ private:
     TFormGUIRotator* rotator_ = nullptr;
     TFormGUISwitch1* switch1_ = nullptr;
     TFormGUISwitch2* switch2_ = nullptr;
+    TFormGUIWeather* weather_ = nullptr;
+    TFormGUISafety* safety_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;

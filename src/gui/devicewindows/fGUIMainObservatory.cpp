@@ -5,7 +5,9 @@
 #include "base/options/TOVOptions.h"
 #include "devicewindows/ObservatoryWindowsPlaced.h"
 #include "devicewindows/fGUIRotator.h"
+#include "devicewindows/fGUISafety.h"
 #include "devicewindows/fGUISwitch.h"
+#include "devicewindows/fGUIWeather.h"
 #include "vcl/TCustomForm.h"
 
 namespace ov {
@@ -47,6 +49,20 @@ void TFormGUIMain::MenuSwitches2Click()
     if (!switch2_) switch2_ = vcl::CreateForm<TFormGUISwitch2>();
     PlaceBeside(*this, *switch2_, ObservatoryWindowsPlaced().Switch2, GlobalOptions.Switch2.WindowX,
                 GlobalOptions.Switch2.WindowY, QPoint(65, 90));
+}
+
+void TFormGUIMain::MenuWeather1Click()
+{
+    if (!weather_) weather_ = vcl::CreateForm<TFormGUIWeather>();
+    PlaceBeside(*this, *weather_, ObservatoryWindowsPlaced().Weather, GlobalOptions.Weather.WindowX,
+                GlobalOptions.Weather.WindowY, QPoint(60, 80));
+}
+
+void TFormGUIMain::MenuSafety1Click()
+{
+    if (!safety_) safety_ = vcl::CreateForm<TFormGUISafety>();
+    PlaceBeside(*this, *safety_, ObservatoryWindowsPlaced().Safety, GlobalOptions.SafetyMonitor.WindowX,
+                GlobalOptions.SafetyMonitor.WindowY, QPoint(60, 80));
 }
 
 } // namespace ov

@@ -1,0 +1,188 @@
+#include "devicewindows/fGUISafety.h"
+
+#include "app/HelpTopics.h"
+#include "base/Colors.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalSafetyMonitor.h"
+#include "vcl/ControlColors.h"
+#include "vcl/MessageBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kSafetyWidth = 300;
+constexpr int32_t kSafetyHeight = 240;
+constexpr int32_t kSafetyHelpContext = 1309;
+
+TFormGUISafety* safetyWindow = nullptr;
+
+} // namespace
+
+TFormGUISafety* FormGUISafety()
+{
+    return safetyWindow;
+}
+
+TFormGUISafety::TFormGUISafety(QWidget* parent) : TFormGUIDevice(parent)
+{
+    vcl::TForm::SetCaption("Safety monitor");
+    safetyWindow = this;
+}
+
+TFormGUISafety::~TFormGUISafety()
+{
+    if (safetyWindow == this) safetyWindow = nullptr;
+}
+
+void TFormGUISafety::FormCreate()
+{
+    BuildSetupPage("Monitor", {"SIMULATOR", "ASCOM"}, kSafetyWidth, kSafetyHeight);
+    LabSafe.SetText("Unknown");
+    QFont big = LabSafe.font();
+    big.setPointSize(16);
+    big.setBold(true);
+    LabSafe.setFont(big);
+    LabSafe.setAlignment(Qt::AlignCenter);
+    LabSafe.setGeometry(10, 30, kSafetyWidth - 40, 40);
+    LabPoll.SetText("Read every");
+    LabPoll.setGeometry(8, 48, 80, 20);
+    EdPoll.setGeometry(92, 46, 50, 22);
+    EdPoll.MinValue = 1;
+    EdPoll.MaxValue = 5;
+    EdPoll.Increment = 1;
+    EdPoll.AlwaysInteger = true;
+    EdPoll.SetDecimals(0);
+    LabPollUnit.SetText("s");
+    LabPollUnit.setGeometry(148, 48, 20, 20);
+    CBPopup.SetText("Popup if not Safe");
+    CBPopup.setGeometry(8, 74, 160, 22);
+    CBBeep.SetText("Beep if not Safe");
+    CBBeep.setGeometry(8, 98, 160, 22);
+    TimerSaf.SetInterval(1000);
+    TimerSaf.SetEnabled(false);
+
+    WirePatternControls();
+    ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kSafetyHelpContext); };
+    TimerSaf.OnTimer = [this](vcl::TComponent*) { TimerSafTimer(); };
+    const TSafetyMonitorOptions& options = GlobalOptions.SafetyMonitor;
+    EdPoll.SetValue(std::clamp(std::round(options.ReadEvery), 1.0, 5.0));
+    CBAscomChooser.SetChecked(options.AscomChooser);
+    CBModel.SetItemIndex(std::clamp(options.Protocol, 0, CBModel.ItemCount() - 1));
+    CBBeep.SetChecked(options.NotSafeBeep);
+    CBPopup.SetChecked(options.NotSafePopup);
+    CBModelChange();
+    ShowUnknown();
+    if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(options.WindowX, options.WindowY);
+    PrepareLook();
+}
+
+void TFormGUISafety::FormShow()
+{
+    UpdateControls();
+    ReadState();
+}
+
+TGlobalSafetyMonitor* TFormGUISafety::Monitor()
+{
+    return GlobalSafetyMonitor();
+}
+
+TGlobalDevice* TFormGUISafety::Device()
+{
+    return Monitor();
+}
+
+bool TFormGUISafety::ConnectDevice(int32_t model, bool direct)
+{
+    TGlobalSafetyMonitor* monitor = Monitor();
+    return monitor != nullptr && monitor->Connect(model, direct, false);
+}
+
+// The Properties button opens the driver's setup dialog, as the weather
+// station's does.
+void TFormGUISafety::DeviceSetupDialog()
+{
+    if (TGlobalSafetyMonitor* monitor = Monitor()) monitor->SetupDialog();
+}
+
+std::string TFormGUISafety::StoredAscomName() const
+{
+    return GlobalOptions.SafetyMonitor.AscomName;
+}
+
+void TFormGUISafety::SaveModel()
+{
+    GlobalOptions.SafetyMonitor.Protocol = CBModel.ItemIndex();
+    GlobalOptions.SafetyMonitor.AscomChooser = CBAscomChooser.Checked();
+}
+
+void TFormGUISafety::SaveOptions()
+{
+    TSafetyMonitorOptions& options = GlobalOptions.SafetyMonitor;
+    options.ReadEvery = EdPoll.GetIntValue();
+    options.NotSafeBeep = CBBeep.Checked();
+    options.NotSafePopup = CBPopup.Checked();
+}
+
+void TFormGUISafety::ButConnectClick()
+{
+    TFormGUIDevice::ButConnectClick();
+    ReadState();
+    if (DeviceConnected()) PCDevice.setCurrentWidget(&TSDevice);
+}
+
+void TFormGUISafety::ShowUnknown()
+{
+    LabSafe.SetText("Unknown");
+    vcl::SetControlFontColor(LabSafe, GrayTextColor());
+}
+
+void TFormGUISafety::UpdateControls()
+{
+    TFormGUIDevice::UpdateControls();
+    ticks_ = 0;
+    if (!DeviceConnected()) ShowUnknown();
+}
+
+void TFormGUISafety::TimerSafTimer()
+{
+    if (!isVisible()) {
+        if (!CBPopup.Checked()) return;
+        if (DeviceConnected() && notSafe_) {
+            PCDevice.setCurrentWidget(&TSDevice);
+            Show();
+        }
+    }
+    if (++ticks_ < EdPoll.GetIntValue()) return;
+    ticks_ = 0;
+    ReadState();
+}
+
+void TFormGUISafety::ReadState()
+{
+    notSafe_ = false;
+    TGlobalSafetyMonitor* monitor = Monitor();
+    if (monitor == nullptr || !DeviceConnected()) return;
+    switch (monitor->IsSafe()) {
+    case 0:
+        LabSafe.SetText("NOT SAFE");
+        vcl::SetControlFontColor(LabSafe, RedTextColor());
+        if (CBBeep.Checked()) vcl::Beep();
+        notSafe_ = true;
+        break;
+    case 1:
+        LabSafe.SetText("Safe");
+        vcl::SetControlFontColor(LabSafe, BlueTextColor());
+        break;
+    default:
+        ShowUnknown();
+        break;
+    }
+}
+
+} // namespace ov

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "devicewindows/fGUIDevice.h"
+#include "ui/TNumEdit.h"
+#include "vcl/TTimer.h"
+
+#include <cstdint>
+
+namespace ov {
+
+class TGlobalSafetyMonitor;
+
+// "Safety monitor": "Safe", "NOT SAFE" or "Unknown", read every few seconds;
+// it can beep at every unsafe reading and, hidden, pop up after one.
+class TFormGUISafety : public TFormGUIDevice
+{
+public:
+    explicit TFormGUISafety(QWidget* parent = nullptr);
+    ~TFormGUISafety() override;
+
+    // --- Monitor page ---
+    vcl::TLabel LabSafe{&TSDevice};
+    // --- Setup options ---
+    vcl::TLabel LabPoll{&GBHardware};
+    TNumEdit EdPoll{&GBHardware};
+    vcl::TLabel LabPollUnit{&GBHardware};
+    vcl::TCheckBox CBPopup{&GBHardware};
+    vcl::TCheckBox CBBeep{&GBHardware};
+    vcl::TTimer TimerSaf{this};
+
+    // --- Handlers ---
+    void ButConnectClick() override;
+    void TimerSafTimer();
+
+    // --- Operations ---
+    void UpdateControls() override;
+    void ReadState();
+    // The last reading said not safe.
+    bool NotSafe() const { return notSafe_; }
+
+protected:
+    TGlobalDevice* Device() override;
+    bool ConnectDevice(int32_t model, bool direct) override;
+    void DeviceSetupDialog() override;
+    std::string StoredAscomName() const override;
+    void SaveModel() override;
+    void SaveOptions() override;
+    std::vector<QWidget*> DeviceControls() override { return {}; }
+    vcl::TTimer& PollTimer() override { return TimerSaf; }
+
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    TGlobalSafetyMonitor* Monitor();
+    void ShowUnknown();
+
+    int32_t ticks_ = 0;
+    bool notSafe_ = false;
+};
+
+// The window while it exists, else null.
+TFormGUISafety* FormGUISafety();
+
+} // namespace ov

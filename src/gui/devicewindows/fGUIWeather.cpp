@@ -1,0 +1,180 @@
+#include "devicewindows/fGUIWeather.h"
+
+#include "app/HelpTopics.h"
+#include "base/Colors.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalWeather.h"
+#include "devicewindows/WeatherTexts.h"
+#include "vcl/ControlColors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kWeatherWidth = 330;
+constexpr int32_t kWeatherHeight = 300;
+constexpr int32_t kWeatherHelpContext = 1305;
+
+TFormGUIWeather* weatherWindow = nullptr;
+
+// The read period: whole seconds, 1 to 5.
+void SetupPollEdit(TNumEdit& edit, double seconds)
+{
+    edit.MinValue = 1;
+    edit.MaxValue = 5;
+    edit.Increment = 1;
+    edit.AlwaysInteger = true;
+    edit.SetDecimals(0);
+    edit.SetValue(std::clamp(std::round(seconds), 1.0, 5.0));
+}
+
+} // namespace
+
+TFormGUIWeather* FormGUIWeather()
+{
+    return weatherWindow;
+}
+
+TFormGUIWeather::TFormGUIWeather(QWidget* parent) : TFormGUIDevice(parent)
+{
+    vcl::TForm::SetCaption("Weather station");
+    weatherWindow = this;
+}
+
+TFormGUIWeather::~TFormGUIWeather()
+{
+    if (weatherWindow == this) weatherWindow = nullptr;
+}
+
+std::array<vcl::TLabel*, 8> TFormGUIWeather::ValueLabels()
+{
+    return {&LabTemp, &LabDew, &LabHumid, &LabRain, &LabClouds, &LabPressure, &LabWind, &LabSky};
+}
+
+void TFormGUIWeather::FormCreate()
+{
+    BuildSetupPage("Monitor", {"SIMULATOR", "ASCOM"}, kWeatherWidth, kWeatherHeight);
+    const std::tuple<vcl::TLabel*, vcl::TLabel*, const char*, const char*> fields[] = {
+        {&LabTempCaption, &LabTemp, "Temp", "+0.0\u00b0"},
+        {&LabDewCaption, &LabDew, "Dew", "+0.0\u00b0"},
+        {&LabHumidCaption, &LabHumid, "Humid", "0%"},
+        {&LabRainCaption, &LabRain, "Rain", "0%"},
+        {&LabCloudsCaption, &LabClouds, "Clouds", "0%"},
+        {&LabPressureCaption, &LabPressure, "Pressure", "0000"},
+        {&LabWindCaption, &LabWind, "Wind", ""},
+        {&LabSkyCaption, &LabSky, "Sky", ""}};
+    int32_t row = 0;
+    for (const auto& [caption, value, name, start] : fields) {
+        caption->SetText(name);
+        caption->setGeometry(10, 10 + row * 26, 70, 20);
+        value->SetText(QString::fromUtf8(start));
+        value->setGeometry(84, 10 + row * 26, kWeatherWidth - 100, 20);
+        ++row;
+    }
+    LabPoll.SetText("Read every");
+    LabPoll.setGeometry(8, 48, 80, 20);
+    EdPoll.setGeometry(92, 46, 50, 22);
+    LabPollUnit.SetText("s");
+    LabPollUnit.setGeometry(148, 48, 20, 20);
+    TimerWea.SetInterval(1000);
+    TimerWea.SetEnabled(false);
+
+    WirePatternControls();
+    ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kWeatherHelpContext); };
+    TimerWea.OnTimer = [this](vcl::TComponent*) { TimerWeaTimer(); };
+    const TWeatherOptions& options = GlobalOptions.Weather;
+    SetupPollEdit(EdPoll, options.ReadEvery);
+    CBAscomChooser.SetChecked(options.AscomChooser);
+    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
+        CBModel.SetItemIndex(options.Protocol);
+    CBModelChange();
+    if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(options.WindowX, options.WindowY);
+    PrepareLook();
+}
+
+void TFormGUIWeather::FormShow()
+{
+    UpdateControls();
+    ReadAll();
+}
+
+TGlobalWeather* TFormGUIWeather::Weather()
+{
+    return GlobalWeather();
+}
+
+TGlobalDevice* TFormGUIWeather::Device()
+{
+    return Weather();
+}
+
+bool TFormGUIWeather::ConnectDevice(int32_t model, bool direct)
+{
+    TGlobalWeather* weather = Weather();
+    return weather != nullptr && weather->Connect(model, direct, false);
+}
+
+void TFormGUIWeather::DeviceSetupDialog()
+{
+    if (TGlobalWeather* weather = Weather()) weather->SetupDialog();
+}
+
+std::string TFormGUIWeather::StoredAscomName() const
+{
+    return GlobalOptions.Weather.AscomName;
+}
+
+void TFormGUIWeather::SaveModel()
+{
+    GlobalOptions.Weather.Protocol = CBModel.ItemIndex();
+    GlobalOptions.Weather.AscomChooser = CBAscomChooser.Checked();
+}
+
+void TFormGUIWeather::SaveOptions()
+{
+    GlobalOptions.Weather.ReadEvery = EdPoll.GetIntValue();
+}
+
+void TFormGUIWeather::ButConnectClick()
+{
+    TFormGUIDevice::ButConnectClick();
+    ReadAll();
+    if (DeviceConnected()) PCDevice.setCurrentWidget(&TSDevice);
+}
+
+void TFormGUIWeather::UpdateControls()
+{
+    TFormGUIDevice::UpdateControls();
+    ticks_ = 0;
+    const vcl::TColor colour = EnabledTextColor(DeviceConnected());
+    for (vcl::TLabel* label : ValueLabels())
+        vcl::SetControlFontColor(*label, colour);
+}
+
+void TFormGUIWeather::TimerWeaTimer()
+{
+    if (!isVisible()) return;
+    if (++ticks_ < EdPoll.GetIntValue()) return;
+    ticks_ = 0;
+    ReadAll();
+}
+
+void TFormGUIWeather::ReadAll()
+{
+    TGlobalWeather* weather = Weather();
+    if (weather == nullptr || !DeviceConnected()) return;
+    const TWeatherTexts texts = ReadWeatherTexts(*weather);
+    const std::pair<vcl::TLabel*, const std::string*> fields[] = {
+        {&LabTemp, &texts.Temperature},  {&LabDew, &texts.DewPoint},
+        {&LabHumid, &texts.Humidity},    {&LabRain, &texts.RainRate},
+        {&LabClouds, &texts.CloudCover}, {&LabPressure, &texts.Pressure},
+        {&LabWind, &texts.Wind},         {&LabSky, &texts.Sky}};
+    for (const auto& [label, text] : fields)
+        label->SetText(QString::fromStdString(*text));
+}
+
+} // namespace ov
