@@ -67,7 +67,9 @@ protected:
     // The device behind the window; null without the camera window's set of
     // facades, which then counts as not connected.
     virtual TGlobalDevice* Device() = 0;
-    bool DeviceConnected();
+    // Whether the facade holds a driver; a window whose driver can lose its
+    // connection asks the driver instead.
+    virtual bool DeviceConnected();
     // The facade's connect with the model; true when connected.
     virtual bool ConnectDevice(int32_t model, bool direct) = 0;
     virtual void DeviceSetupDialog() = 0;

@@ -1,5 +1,7 @@
 #include "devicewindows/fGUIMain.h"
 
+#include "devicewindows/fGUICover.h"
+#include "devicewindows/fGUIDome.h"
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUIRotator.h"
 #include "devicewindows/fGUISafety.h"
@@ -300,6 +302,8 @@ void TFormGUIMain::FormDestroy()
     delete std::exchange(switch2_, nullptr);
     delete std::exchange(weather_, nullptr);
     delete std::exchange(safety_, nullptr);
+    delete std::exchange(dome_, nullptr);
+    delete std::exchange(cover_, nullptr);
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
@@ -390,6 +394,10 @@ void TFormGUIMain::SaveWindowPositions()
     if (safety_) {
         GlobalOptions.SafetyMonitor.WindowX = safety_->x();
         GlobalOptions.SafetyMonitor.WindowY = safety_->y();
+    }
+    if (dome_) {
+        GlobalOptions.Dome.WindowX = dome_->x();
+        GlobalOptions.Dome.WindowY = dome_->y();
     }
 }
 

@@ -42,6 +42,8 @@ class TFormGUISwitch1;
 class TFormGUISwitch2;
 class TFormGUIWeather;
 class TFormGUISafety;
+class TFormGUIDome;
+class TFormGUICover;
 
 // "Camera control": the centre of image acquisition. It owns the main and
 // the guide camera and their exposure engine, which its 150 ms timer ticks;
@@ -198,6 +200,9 @@ public:
     // "Weather station", "Safety monitor".
     void MenuWeather1Click();
     void MenuSafety1Click();
+    // "Dome", "Flat panel".
+    void MenuDome1Click();
+    void MenuCover1Click();
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -330,6 +335,8 @@ private:
     TFormGUISwitch2* switch2_ = nullptr;
     TFormGUIWeather* weather_ = nullptr;
     TFormGUISafety* safety_ = nullptr;
+    TFormGUIDome* dome_ = nullptr;
+    TFormGUICover* cover_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;

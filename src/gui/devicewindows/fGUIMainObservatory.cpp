@@ -4,6 +4,8 @@
 
 #include "base/options/TOVOptions.h"
 #include "devicewindows/ObservatoryWindowsPlaced.h"
+#include "devicewindows/fGUICover.h"
+#include "devicewindows/fGUIDome.h"
 #include "devicewindows/fGUIRotator.h"
 #include "devicewindows/fGUISafety.h"
 #include "devicewindows/fGUISwitch.h"
@@ -63,6 +65,21 @@ void TFormGUIMain::MenuSafety1Click()
     if (!safety_) safety_ = vcl::CreateForm<TFormGUISafety>();
     PlaceBeside(*this, *safety_, ObservatoryWindowsPlaced().Safety, GlobalOptions.SafetyMonitor.WindowX,
                 GlobalOptions.SafetyMonitor.WindowY, QPoint(60, 80));
+}
+
+void TFormGUIMain::MenuDome1Click()
+{
+    if (!dome_) dome_ = vcl::CreateForm<TFormGUIDome>();
+    PlaceBeside(*this, *dome_, ObservatoryWindowsPlaced().Dome, GlobalOptions.Dome.WindowX,
+                GlobalOptions.Dome.WindowY, QPoint(65, 85));
+}
+
+// The flat panel opens where the first switch window was remembered.
+void TFormGUIMain::MenuCover1Click()
+{
+    if (!cover_) cover_ = vcl::CreateForm<TFormGUICover>();
+    PlaceBeside(*this, *cover_, ObservatoryWindowsPlaced().Cover, GlobalOptions.Switch.WindowX,
+                GlobalOptions.Switch.WindowY, QPoint(72, 83));
 }
 
 } // namespace ov

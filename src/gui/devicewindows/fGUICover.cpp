@@ -1,0 +1,286 @@
+#include "devicewindows/fGUICover.h"
+
+#include "app/HelpTopics.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalCover.h"
+#include "devicewindows/ObservatoryTexts.h"
+#include "vcl/ControlColors.h"
+#include "vcl/LookControl.h"
+#include "vcl/MessageBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kCoverWidth = 330;
+constexpr int32_t kCoverHeight = 250;
+constexpr int32_t kCoverHelpContext = 1307;
+constexpr uint32_t kFollowMs = 1000;
+
+TFormGUICover* coverWindow = nullptr;
+
+void SetupPreset(TNumEdit& edit, double value)
+{
+    edit.MinValue = 0;
+    edit.MaxValue = 100;
+    edit.Increment = 1;
+    edit.SetDecimals(0);
+    edit.SetValue(std::clamp(value, 0.0, 100.0));
+}
+
+} // namespace
+
+TFormGUICover* FormGUICover()
+{
+    return coverWindow;
+}
+
+TFormGUICover::TFormGUICover(QWidget* parent) : TFormGUIDevice(parent)
+{
+    vcl::TForm::SetCaption("Flat panel");
+    coverWindow = this;
+}
+
+TFormGUICover::~TFormGUICover()
+{
+    if (coverWindow == this) coverWindow = nullptr;
+}
+
+void TFormGUICover::FormCreate()
+{
+    BuildSetupPage("Control", {"SIMULATOR", "ASCOM"}, kCoverWidth, kCoverHeight);
+    GBIllumination.SetText("Illumination");
+    GBIllumination.setGeometry(8, 6, kCoverWidth - 32, 88);
+    LabSet.SetText("Unknown");
+    LabSet.setGeometry(10, 22, 80, 20);
+    EdSet1.setGeometry(96, 20, 50, 22);
+    ButSet1.SetText("Set");
+    ButSet1.setGeometry(150, 19, 50, 24);
+    EdSet2.setGeometry(96, 50, 50, 22);
+    ButSet2.SetText("Set");
+    ButSet2.setGeometry(150, 49, 50, 24);
+    ButSetOff.SetText("Off");
+    ButSetOff.setGeometry(210, 34, 60, 24);
+    GBCover.SetText("Cover");
+    GBCover.setGeometry(8, 100, kCoverWidth - 32, 60);
+    LabCover.SetText("Unknown");
+    LabCover.setGeometry(10, 24, 80, 20);
+    ButCoverOpen.SetText("Open");
+    ButCoverOpen.setGeometry(96, 20, 56, 24);
+    ButCoverClose.SetText("Close");
+    ButCoverClose.setGeometry(156, 20, 56, 24);
+    ButCoverStop.SetText("STOP");
+    ButCoverStop.setGeometry(216, 20, 56, 24);
+    CBPoll.SetText("Read every");
+    CBPoll.setGeometry(8, 46, 90, 22);
+    EdPoll.setGeometry(100, 46, 50, 22);
+    EdPoll.MinValue = 0.5;
+    EdPoll.MaxValue = 5;
+    EdPoll.Increment = 0.5;
+    EdPoll.SetDecimals(1);
+    LabPollUnit.SetText("s");
+    LabPollUnit.setGeometry(156, 48, 20, 20);
+    TimerCover.SetEnabled(false);
+
+    WirePatternControls();
+    ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kCoverHelpContext); };
+    ButSet1.OnClick = [this](vcl::TComponent*) { ButSetClick(1); };
+    ButSet2.OnClick = [this](vcl::TComponent*) { ButSetClick(2); };
+    ButSetOff.OnClick = [this](vcl::TComponent*) { ButSetOffClick(); };
+    ButCoverOpen.OnClick = [this](vcl::TComponent*) { ButCoverOpenClick(); };
+    ButCoverClose.OnClick = [this](vcl::TComponent*) { ButCoverCloseClick(); };
+    ButCoverStop.OnClick = [this](vcl::TComponent*) { ButCoverStopClick(); };
+    CBPoll.OnClick = [this](vcl::TComponent*) { CBPollClick(true); };
+    EdPoll.OnChange = [this](vcl::TComponent*) { SetPollInterval(); };
+    TimerCover.OnTimer = [this](vcl::TComponent*) { TimerCoverTimer(); };
+
+    const TCoverOptions& options = GlobalOptions.Cover;
+    CBPoll.SetChecked(options.ReadActive);
+    EdPoll.SetValue(std::clamp(options.ReadEvery, 0.5, 5.0));
+    CBAscomChooser.SetChecked(options.AscomChooser);
+    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
+        CBModel.SetItemIndex(options.Protocol);
+    SetupPreset(EdSet1, options.Value1);
+    SetupPreset(EdSet2, options.Value2);
+    CBModelChange();
+    // The panel keeps no position of its own: it opens where the first
+    // switch window was remembered.
+    if (GlobalOptions.Camera.RememberWindowsDevices)
+        PlaceAt(GlobalOptions.Switch.WindowX, GlobalOptions.Switch.WindowY);
+    PrepareLook();
+}
+
+void TFormGUICover::FormShow()
+{
+    UpdateControls();
+}
+
+TGlobalCover* TFormGUICover::Cover()
+{
+    return GlobalCover();
+}
+
+TGlobalDevice* TFormGUICover::Device()
+{
+    return Cover();
+}
+
+bool TFormGUICover::ConnectDevice(int32_t, bool direct)
+{
+    TGlobalCover* cover = Cover();
+    return cover != nullptr && cover->Connect(true, direct, false, false);
+}
+
+void TFormGUICover::DeviceSetupDialog()
+{
+    if (TGlobalCover* cover = Cover()) cover->SetupDialog();
+}
+
+std::string TFormGUICover::StoredAscomName() const
+{
+    return GlobalOptions.Cover.AscomName;
+}
+
+void TFormGUICover::SaveModel()
+{
+    GlobalOptions.Cover.Protocol = CBModel.ItemIndex();
+    GlobalOptions.Cover.AscomChooser = CBAscomChooser.Checked();
+}
+
+void TFormGUICover::SaveOptions()
+{
+    TCoverOptions& options = GlobalOptions.Cover;
+    options.ReadActive = CBPoll.Checked();
+    options.ReadEvery = EdPoll.Value();
+    options.Value1 = EdSet1.Value();
+    options.Value2 = EdSet2.Value();
+}
+
+void TFormGUICover::ButConnectClick()
+{
+    GlobalOptions.Cover.Protocol = CBModel.ItemIndex();
+    if (ConnectDevice(CBModel.ItemIndex(), !CBAscomChooser.Checked())) {
+        SaveModel();
+        SaveOptions();
+    }
+    UpdateControls();
+    ShowBrightness();
+}
+
+// A disconnected panel keeps its commands disabled, like the other device
+// windows' controls, so none is sent to a driver that is gone.
+void TFormGUICover::UpdateControls()
+{
+    TFormGUIDevice::UpdateControls();
+    const bool connected = DeviceConnected();
+    TGlobalCover* cover = Cover();
+    const bool calibrator = connected && cover != nullptr && cover->CalibratorState() > 0;
+    const bool hasCover = connected && cover != nullptr && cover->CoverState() > 0;
+    for (QWidget* control :
+         {static_cast<QWidget*>(&EdSet1), static_cast<QWidget*>(&EdSet2), static_cast<QWidget*>(&ButSet1),
+          static_cast<QWidget*>(&ButSet2), static_cast<QWidget*>(&ButSetOff), static_cast<QWidget*>(&LabSet)})
+        control->setEnabled(calibrator);
+    for (QWidget* control : {static_cast<QWidget*>(&ButCoverOpen), static_cast<QWidget*>(&ButCoverClose),
+                             static_cast<QWidget*>(&ButCoverStop), static_cast<QWidget*>(&LabCover)})
+        control->setEnabled(hasCover);
+    vcl::SetControlsEnabledLook({&EdSet1, &EdSet2, &ButSet1, &ButSet2, &ButSetOff, &LabSet}, calibrator);
+    vcl::SetControlsEnabledLook({&ButCoverOpen, &ButCoverClose, &ButCoverStop, &LabCover}, hasCover);
+    if (connected)
+        CBPollClick(false);
+    else
+        TimerCover.SetEnabled(false);
+}
+
+void TFormGUICover::ShowBrightness()
+{
+    TGlobalCover* cover = Cover();
+    if (cover == nullptr || !DeviceConnected()) return;
+    double brightness = 0;
+    if (ButSet1.isEnabled() && cover->GetBrightness(brightness))
+        LabSet.SetText(QString::fromStdString(BrightnessText(brightness)));
+    if (ButCoverOpen.isEnabled()) {
+        const int32_t state = cover->CoverState();
+        LabCover.SetText(QString::fromStdString(CoverText(state)));
+        if (!CBPoll.Checked() && state != 2) TimerCover.SetEnabled(false);
+    }
+}
+
+void TFormGUICover::ShowMoving(bool ok)
+{
+    if (!ok) {
+        LabCover.SetText("Error");
+        vcl::Beep();
+        return;
+    }
+    LabCover.SetText("Moving ...");
+    if (!CBPoll.Checked() && !TimerCover.Enabled()) {
+        TimerCover.SetInterval(kFollowMs);
+        TimerCover.SetEnabled(true);
+    }
+}
+
+void TFormGUICover::ButSetClick(int32_t preset)
+{
+    const double value = preset == 2 ? EdSet2.Value() : EdSet1.Value();
+    TGlobalCover* cover = Cover();
+    if (cover != nullptr && cover->SetCalibrator(value / 100.0))
+        LabSet.SetText(QString::fromStdString(BrightnessText(value / 100.0)));
+    else
+        vcl::Beep();
+}
+
+void TFormGUICover::ButSetOffClick()
+{
+    TGlobalCover* cover = Cover();
+    if (cover != nullptr && cover->SetCalibrator(-1))
+        LabSet.SetText("OFF");
+    else
+        vcl::Beep();
+}
+
+void TFormGUICover::ButCoverOpenClick()
+{
+    TGlobalCover* cover = Cover();
+    ShowMoving(cover != nullptr && cover->OpenCover());
+}
+
+void TFormGUICover::ButCoverCloseClick()
+{
+    TGlobalCover* cover = Cover();
+    ShowMoving(cover != nullptr && cover->CloseCover());
+}
+
+void TFormGUICover::ButCoverStopClick()
+{
+    TGlobalCover* cover = Cover();
+    if (cover != nullptr && cover->HaltCover()) {
+        LabCover.SetText("STOP");
+    } else {
+        LabCover.SetText("Error");
+        vcl::Beep();
+    }
+}
+
+void TFormGUICover::SetPollInterval()
+{
+    TimerCover.SetInterval(static_cast<uint32_t>(std::lround(std::clamp(EdPoll.Value(), 0.5, 5.0) * 1000.0)));
+}
+
+void TFormGUICover::CBPollClick(bool fromClick)
+{
+    if (fromClick && !CBPoll.hasFocus()) return;
+    vcl::SetControlColor(EdPoll, CBPoll.Checked() ? vcl::clWindow : vcl::clBtnFace);
+    SetPollInterval();
+    TimerCover.SetEnabled(CBPoll.Checked());
+}
+
+void TFormGUICover::TimerCoverTimer()
+{
+    if (isVisible()) ShowBrightness();
+}
+
+} // namespace ov

@@ -1,0 +1,317 @@
+#include "devicewindows/fGUIDome.h"
+
+#include "app/HelpTopics.h"
+#include "base/Colors.h"
+#include "base/EOrvetica.h"
+#include "base/NumberTexts.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalDome.h"
+#include "devicewindows/ObservatoryTexts.h"
+#include "platform/Clock.h"
+#include "vcl/ControlColors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ov {
+
+namespace {
+
+constexpr int32_t kDomeWidth = 330;
+constexpr int32_t kDomeHeight = 280;
+constexpr int32_t kDomeHelpContext = 1306;
+constexpr int32_t kDomeHubModel = 1;
+constexpr int32_t kDomePothModel = 2;
+constexpr int32_t kDomeOtherModel = 3;
+// The state labels' grey while disconnected.
+constexpr vcl::TColor kDomeGrey = 0x888888;
+
+TFormGUIDome* domeWindow = nullptr;
+
+void SetFontSize(QWidget& widget, int32_t points)
+{
+    QFont font = widget.font();
+    font.setPointSize(points);
+    widget.setFont(font);
+}
+
+} // namespace
+
+TFormGUIDome* FormGUIDome()
+{
+    return domeWindow;
+}
+
+TFormGUIDome::TFormGUIDome(QWidget* parent) : TFormGUIDevice(parent)
+{
+    vcl::TForm::SetCaption("Dome");
+    domeWindow = this;
+}
+
+TFormGUIDome::~TFormGUIDome()
+{
+    if (domeWindow == this) domeWindow = nullptr;
+}
+
+void TFormGUIDome::FormCreate()
+{
+    BuildSetupPage("Monitor", {"SIMULATOR", "ASCOM Device Hub", "ASCOM POTH", "ASCOM other ..."}, kDomeWidth,
+                   kDomeHeight);
+    CBAscomChooser.SetText("Chooser");
+    const std::tuple<vcl::TLabel*, vcl::TLabel*, const char*> states[] = {
+        {&LabShutterCaption, &LabShutter, "Shutter:"},
+        {&LabAzimuthCaption, &LabAzimuth, "Azimuth:"},
+        {&LabSlavedCaption, &LabSlaved, "Slaved:"},
+        {&LabParkedCaption, &LabParked, "AtPark:"},
+        {&LabHomedCaption, &LabHomed, "AtHome:"}};
+    int32_t row = 0;
+    for (const auto& [caption, value, name] : states) {
+        caption->SetText(name);
+        caption->setGeometry(10, 10 + row * 24, 70, 20);
+        value->SetText("-");
+        value->setGeometry(84, 10 + row * 24, 110, 20);
+        ++row;
+    }
+    LabMoving.SetText("moving ...");
+    LabMoving.setGeometry(84, 10 + row * 24, 110, 20);
+    LabMoving.hide();
+    ButShutterOpen.SetText("Open");
+    ButShutterOpen.setGeometry(210, 8, 90, 24);
+    ButShutterClose.SetText("Close");
+    ButShutterClose.setGeometry(210, 36, 90, 24);
+    ButAscomControl.SetText("ASCOM control ...");
+    ButAscomControl.setGeometry(10, 160, 140, 26);
+    ButOrveticaControl.SetText("Park && Home ...");
+    ButOrveticaControl.setGeometry(160, 160, 140, 26);
+    PanelOVControl.setGeometry(0, 0, 120, 180);
+    PanelOVControl.setAutoFillBackground(true);
+    vcl::SetControlColor(PanelOVControl, vcl::clBtnFace);
+    const std::pair<vcl::TButton*, const char*> panel[] = {{&ButSlavedON, "Slaved ON"},
+                                                           {&ButSlavedOFF, "Slaved OFF"},
+                                                           {&ButHome, "Home"},
+                                                           {&ButPark, "Park"},
+                                                           {&ButOVClose, "OK"}};
+    row = 0;
+    for (const auto& [button, caption] : panel) {
+        button->SetText(caption);
+        button->setGeometry(8, 6 + row * 34, 104, 28);
+        SetFontSize(*button, 9);
+        ++row;
+    }
+    PanelOVControl.hide();
+    for (vcl::TButton* button :
+         {&ButShutterOpen, &ButShutterClose, &ButAscomControl, &ButOrveticaControl, &ButClose, &ButHelp})
+        SetFontSize(*button, 9);
+    LabPoll.SetText("Read every");
+    LabPoll.setGeometry(8, 48, 80, 20);
+    EdPoll.setGeometry(92, 46, 50, 22);
+    EdPoll.MinValue = 1;
+    EdPoll.MaxValue = 5;
+    EdPoll.Increment = 0.5;
+    EdPoll.SetDecimals(1);
+    LabPollUnit.SetText("s");
+    LabPollUnit.setGeometry(148, 48, 20, 20);
+    TimerDome.SetInterval(500);
+    TimerDome.SetEnabled(false);
+
+    WirePatternControls();
+    ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kDomeHelpContext); };
+    ButAscomControl.OnClick = [this](vcl::TComponent*) { ButAscomPropsClick(); };
+    ButOrveticaControl.OnClick = [this](vcl::TComponent*) {
+        PanelOVControl.show();
+        PanelOVControl.raise();
+    };
+    ButOVClose.OnClick = [this](vcl::TComponent*) { PanelOVControl.hide(); };
+    ButShutterOpen.OnClick = [this](vcl::TComponent*) { ButShutterOpenClick(); };
+    ButShutterClose.OnClick = [this](vcl::TComponent*) { ButShutterCloseClick(); };
+    ButSlavedON.OnClick = [this](vcl::TComponent*) { ButSlavedClick(true); };
+    ButSlavedOFF.OnClick = [this](vcl::TComponent*) { ButSlavedClick(false); };
+    ButHome.OnClick = [this](vcl::TComponent*) { ButHomeClick(); };
+    ButPark.OnClick = [this](vcl::TComponent*) { ButParkClick(); };
+    TimerDome.OnTimer = [this](vcl::TComponent*) { TimerDomeTimer(); };
+
+    const TDomeOptions& options = GlobalOptions.Dome;
+    EdPoll.SetValue(std::clamp(options.ReadEvery, 1.0, 5.0));
+    CBAscomChooser.SetChecked(options.AscomChooser);
+    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
+        CBModel.SetItemIndex(options.Protocol);
+    CBModelChange();
+    if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(options.WindowX, options.WindowY);
+    PrepareLook();
+}
+
+void TFormGUIDome::FormShow()
+{
+    UpdateControls();
+    lastRead_ = platform::TickCount();
+    ReadAll();
+}
+
+TGlobalDome* TFormGUIDome::Dome()
+{
+    return GlobalDome();
+}
+
+TGlobalDevice* TFormGUIDome::Device()
+{
+    return Dome();
+}
+
+// The driver's own word: an ASCOM dome that stopped answering counts as
+// disconnected rather than stopping the window.
+bool TFormGUIDome::DeviceConnected()
+{
+    TGlobalDome* dome = Dome();
+    if (dome == nullptr) return false;
+    try {
+        return dome->IsConnected();
+    } catch (const EOrvetica&) {
+        return false;
+    }
+}
+
+bool TFormGUIDome::ConnectDevice(int32_t, bool direct)
+{
+    TGlobalDome* dome = Dome();
+    return dome != nullptr && dome->Connect(true, direct, false, false);
+}
+
+void TFormGUIDome::DeviceSetupDialog()
+{
+    if (TGlobalDome* dome = Dome()) dome->SetupDialog();
+}
+
+std::string TFormGUIDome::StoredAscomName() const
+{
+    return GlobalOptions.Dome.AscomName;
+}
+
+void TFormGUIDome::SaveModel()
+{
+    GlobalOptions.Dome.Protocol = CBModel.ItemIndex();
+    GlobalOptions.Dome.AscomChooser = CBAscomChooser.Checked();
+}
+
+void TFormGUIDome::SaveOptions()
+{
+    GlobalOptions.Dome.ReadEvery = EdPoll.Value();
+}
+
+void TFormGUIDome::CBModelChange()
+{
+    const int32_t model = CBModel.ItemIndex();
+    CBAscomChooser.setVisible(model == kDomeOtherModel);
+    CBAscomChooserClick();
+    ButAscomProps.setVisible(model >= kDomeHubModel && model <= kDomeOtherModel);
+}
+
+void TFormGUIDome::ButConnectClick()
+{
+    const int32_t model = CBModel.ItemIndex();
+    TDomeOptions& options = GlobalOptions.Dome;
+    if (model == kDomeHubModel) options.AscomName = "ASCOM.DeviceHub.Dome";
+    if (model == kDomePothModel) options.AscomName = "POTH.Dome";
+    options.Protocol = model;
+    const bool chooser = model == kDomeOtherModel && CBAscomChooser.Checked();
+    if (ConnectDevice(model, !chooser)) {
+        SaveModel();
+        SaveOptions();
+    }
+    if (model == kDomeHubModel || model == kDomePothModel) {
+        CBAscomChooser.SetChecked(true);
+        options.AscomName.clear();
+    }
+    UpdateControls();
+    ReadAll();
+}
+
+void TFormGUIDome::UpdateControls()
+{
+    TFormGUIDevice::UpdateControls();
+    const bool connected = DeviceConnected();
+    TGlobalDome* dome = Dome();
+    ButAscomControl.setEnabled(connected && dome != nullptr && dome->IsAscom());
+    for (vcl::TLabel* label : {&LabShutter, &LabAzimuth, &LabSlaved, &LabParked, &LabHomed})
+        vcl::SetControlFontColor(*label, connected ? vcl::clWindowText : kDomeGrey);
+    if (!connected) LabMoving.hide();
+    lastRead_ = platform::TickCount();
+    if (!connected) PanelOVControl.hide();
+}
+
+void TFormGUIDome::ReadAll()
+{
+    TGlobalDome* dome = Dome();
+    if (dome == nullptr || !DeviceConnected()) return;
+    // A state the driver does not answer reads as unknown, so a poll does
+    // not raise a box every few seconds.
+    const auto read = [](auto call, auto unknown) {
+        try {
+            return call();
+        } catch (const EOrvetica&) {
+            return unknown;
+        }
+    };
+    const int32_t shutter = std::clamp(read([dome] { return dome->ShutterStatus(); }, 4), 0, 4);
+    LabShutter.SetText(QString::fromStdString(ShutterText(shutter)));
+    vcl::SetControlFontColor(LabShutter, shutter == 4 ? vcl::clGrayText : vcl::clWindowText);
+    LabAzimuth.SetText(
+        QString::fromStdString(AltitudeText(read([dome] { return dome->Azimuth(); }, 0.0), false)));
+    LabSlaved.SetText(read([dome] { return dome->Slaved(); }, false) ? "YES" : "-");
+    LabHomed.SetText(read([dome] { return dome->AtHome(); }, false) ? "YES" : "-");
+    LabParked.SetText(read([dome] { return dome->AtPark(); }, false) ? "YES" : "-");
+    LabMoving.setVisible(read([dome] { return dome->Slewing(); }, false));
+}
+
+void TFormGUIDome::ReadAfterCommand()
+{
+    platform::SleepMs(50);
+    ReadAll();
+    lastRead_ = platform::TickCount();
+}
+
+void TFormGUIDome::ButShutterOpenClick()
+{
+    if (TGlobalDome* dome = Dome()) dome->OpenShutter();
+    ReadAfterCommand();
+}
+
+void TFormGUIDome::ButShutterCloseClick()
+{
+    if (TGlobalDome* dome = Dome()) dome->CloseShutter();
+    ReadAfterCommand();
+}
+
+void TFormGUIDome::ButSlavedClick(bool on)
+{
+    if (TGlobalDome* dome = Dome()) dome->SetSlaved(on);
+    ReadAfterCommand();
+    ButOVClose.Click();
+}
+
+void TFormGUIDome::ButHomeClick()
+{
+    if (TGlobalDome* dome = Dome()) dome->FindHome();
+    ReadAfterCommand();
+    ButOVClose.Click();
+}
+
+void TFormGUIDome::ButParkClick()
+{
+    if (TGlobalDome* dome = Dome()) dome->Park();
+    ReadAfterCommand();
+    ButOVClose.Click();
+}
+
+void TFormGUIDome::TimerDomeTimer()
+{
+    if (!isVisible()) return;
+    const uint32_t now = platform::TickCount();
+    const int64_t passed = std::llabs(static_cast<int64_t>(now) - static_cast<int64_t>(lastRead_));
+    if (passed <= std::llround(EdPoll.Value() * 1000.0)) return;
+    lastRead_ = now;
+    ReadAll();
+}
+
+} // namespace ov

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "devicewindows/fGUIDevice.h"
+#include "ui/TNumEdit.h"
+#include "vcl/TPanel.h"
+#include "vcl/TTimer.h"
+
+#include <cstdint>
+
+namespace ov {
+
+class TGlobalDome;
+
+// "Dome": the shutter, azimuth, slaving, park and home states, read every
+// few seconds while shown; opens and closes the shutter, and parks, homes
+// and slaves the dome. The two ASCOM hubs are models of their own, whose
+// driver names never stay stored as the user's own driver.
+class TFormGUIDome : public TFormGUIDevice
+{
+public:
+    explicit TFormGUIDome(QWidget* parent = nullptr);
+    ~TFormGUIDome() override;
+
+    // --- Monitor page ---
+    vcl::TLabel LabShutterCaption{&TSDevice};
+    vcl::TLabel LabShutter{&TSDevice};
+    vcl::TLabel LabAzimuthCaption{&TSDevice};
+    vcl::TLabel LabAzimuth{&TSDevice};
+    vcl::TLabel LabSlavedCaption{&TSDevice};
+    vcl::TLabel LabSlaved{&TSDevice};
+    vcl::TLabel LabParkedCaption{&TSDevice};
+    vcl::TLabel LabParked{&TSDevice};
+    vcl::TLabel LabHomedCaption{&TSDevice};
+    vcl::TLabel LabHomed{&TSDevice};
+    vcl::TLabel LabMoving{&TSDevice};
+    vcl::TButton ButShutterOpen{&TSDevice};
+    vcl::TButton ButShutterClose{&TSDevice};
+    vcl::TButton ButAscomControl{&TSDevice};
+    vcl::TButton ButOrveticaControl{&TSDevice};
+    vcl::TPanel PanelOVControl{&TSDevice};
+    vcl::TButton ButSlavedON{&PanelOVControl};
+    vcl::TButton ButSlavedOFF{&PanelOVControl};
+    vcl::TButton ButHome{&PanelOVControl};
+    vcl::TButton ButPark{&PanelOVControl};
+    vcl::TButton ButOVClose{&PanelOVControl};
+    // --- Setup options ---
+    vcl::TLabel LabPoll{&GBHardware};
+    TNumEdit EdPoll{&GBHardware};
+    vcl::TLabel LabPollUnit{&GBHardware};
+    vcl::TTimer TimerDome{this};
+
+    // --- Handlers ---
+    void ButConnectClick() override;
+    void CBModelChange() override;
+    void ButShutterOpenClick();
+    void ButShutterCloseClick();
+    void ButSlavedClick(bool on);
+    void ButHomeClick();
+    void ButParkClick();
+    void TimerDomeTimer();
+
+    // --- Operations ---
+    void UpdateControls() override;
+    void ReadAll();
+
+protected:
+    TGlobalDevice* Device() override;
+    bool DeviceConnected() override;
+    bool ConnectDevice(int32_t model, bool direct) override;
+    void DeviceSetupDialog() override;
+    std::string StoredAscomName() const override;
+    void SaveModel() override;
+    void SaveOptions() override;
+    std::vector<QWidget*> DeviceControls() override { return {&ButOrveticaControl}; }
+    vcl::TTimer& PollTimer() override { return TimerDome; }
+
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    TGlobalDome* Dome();
+    // After a command: the dome's answer read back at once.
+    void ReadAfterCommand();
+
+    uint32_t lastRead_ = 0;
+};
+
+// The window while it exists, else null.
+TFormGUIDome* FormGUIDome();
+
+} // namespace ov

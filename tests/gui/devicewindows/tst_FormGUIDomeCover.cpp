@@ -1,0 +1,252 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "core/devices/FakeAlpacaServer.h"
+
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalCover.h"
+#include "devices/TGlobalDome.h"
+#include "devices/TSimuCCD.h"
+#include "devicewindows/fGUICover.h"
+#include "devicewindows/fGUIDome.h"
+#include "devicewindows/fGUIMain.h"
+#include "platform/Clock.h"
+#include "vcl/ControlColors.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+
+#include <QtTest>
+
+using namespace ov;
+
+namespace {
+
+// The dome and flat panel windows on their simulators and on the fake
+// Alpaca server.
+class TestFormGUIDomeCover : public QObject
+{
+    Q_OBJECT
+
+    vcl::TRecordingUiServices ui_;
+    platform::TManualClock clock_{100000};
+    TFormGUIMain* camera_ = nullptr;
+
+    TFormGUIDome& OpenDome()
+    {
+        camera_->MenuDome1Click();
+        return *FormGUIDome();
+    }
+    TFormGUICover& OpenCover()
+    {
+        camera_->MenuCover1Click();
+        return *FormGUICover();
+    }
+    static void SelectModel(TFormGUIDevice& form, int32_t model)
+    {
+        form.CBModel.SetItemIndex(model);
+        form.CBModelChange();
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        ResetSimuCCDs(7);
+        vcl::SetUiServices(&ui_);
+        platform::SetClock(&clock_);
+        vcl::SetManualTimers(&clock_);
+        GlobalOptions.Camera.MultiThreadedCCD = false;
+        GlobalOptions.Camera.MultiThreadedGUD = false;
+        InstallFormGUIMain();
+        FormGUIMainMaker()();
+        camera_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(camera_ != nullptr);
+    }
+    void cleanup()
+    {
+        delete camera_;
+        camera_ = nullptr;
+        QVERIFY(FormGUIDome() == nullptr);
+        QVERIFY(FormGUICover() == nullptr);
+        FormGUIMainMaker() = nullptr;
+        vcl::SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+        ResetSimuCCDs(0);
+        ResetGlobalOptions();
+    }
+
+    void theDomeModelsShowTheirAscomControls()
+    {
+        TFormGUIDome& form = OpenDome();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Dome"));
+        QCOMPARE(form.CBModel.ItemCount(), 4);
+        const struct
+        {
+            int32_t Model;
+            bool Chooser;
+            bool Properties;
+        } models[] = {{0, false, false}, {1, false, true}, {2, false, true}, {3, true, true}};
+        for (const auto& m : models) {
+            SelectModel(form, m.Model);
+            QCOMPARE(form.CBAscomChooser.isVisibleTo(&form), m.Chooser);
+            QCOMPARE(form.ButAscomProps.isVisibleTo(&form), m.Properties);
+        }
+        QVERIFY(!form.ButOrveticaControl.isEnabled());
+        QCOMPARE(vcl::ControlFontColor(form.LabShutter), vcl::TColor(0x888888));
+    }
+
+    void theSimulatedDomeIsReadAndCommanded()
+    {
+        TFormGUIDome& form = OpenDome();
+        form.ButConnect.Click();
+        QVERIFY(GlobalDome()->IsConnected());
+        QCOMPARE(form.LabShutter.Text(), QStringLiteral("Open"));
+        QCOMPARE(form.LabAzimuth.Text(), QStringLiteral("+0.0\u00b0"));
+        QCOMPARE(form.LabHomed.Text(), QStringLiteral("YES"));
+        QCOMPARE(form.LabSlaved.Text(), QStringLiteral("-"));
+        QVERIFY(form.ButOrveticaControl.isEnabled());
+        QVERIFY(!form.ButAscomControl.isEnabled());
+        QCOMPARE(vcl::ControlFontColor(form.LabShutter), vcl::clWindowText);
+
+        form.ButShutterClose.Click();
+        QCOMPARE(form.LabShutter.Text(), QStringLiteral("Closing .."));
+        // Read every 1.5 s while shown: the shutter has closed after 3.3 s.
+        vcl::AdvanceTimers(4000);
+        QCOMPARE(form.LabShutter.Text(), QStringLiteral("Closed"));
+
+        // The panel's commands close it after they ran.
+        form.ButOrveticaControl.Click();
+        QVERIFY(!form.PanelOVControl.isHidden());
+        form.ButSlavedON.Click();
+        QCOMPARE(form.LabSlaved.Text(), QStringLiteral("YES"));
+        QVERIFY(form.PanelOVControl.isHidden());
+        form.ButOrveticaControl.Click();
+        form.ButPark.Click();
+        QVERIFY(!form.LabMoving.isHidden());
+        QVERIFY(form.PanelOVControl.isHidden());
+
+        form.ButDisconnect.Click();
+        QVERIFY(form.LabMoving.isHidden());
+        QVERIFY(!form.TimerDome.Enabled());
+    }
+
+    void aHubNameNeverStaysStoredAndOtherDrivesConnectWithoutTheChooser()
+    {
+        TFormGUIDome& form = OpenDome();
+        SelectModel(form, 1);
+        form.CBAscomChooser.SetChecked(false);
+        form.ButConnect.Click();
+        QVERIFY(!GlobalDome()->IsConnected());
+        QCOMPARE(GlobalOptions.Dome.Protocol, 1);
+        QVERIFY(GlobalOptions.Dome.AscomName.empty());
+        QVERIFY(form.CBAscomChooser.Checked());
+
+        test::TFakeAlpacaServer server;
+        server.SetValue("ShutterStatus", "4");
+        server.SetValue("Azimuth", "123.45");
+        server.SetValue("AtHome", "false");
+        server.SetValue("AtPark", "true");
+        server.SetValue("Slewing", "false");
+        // No Slaved: the driver does not implement it.
+        GlobalOptions.Dome.AscomName = server.ProgId(0, "dome");
+        SelectModel(form, 3);
+        form.CBAscomChooser.SetChecked(false);
+        QCOMPARE(form.GBHardware.Text(),
+                 QString::fromStdString("Options - " + server.ProgId(0, "dome") + " "));
+        form.ButConnect.Click();
+        QVERIFY(GlobalDome()->IsConnected());
+        QCOMPARE(GlobalOptions.Dome.AscomName, server.ProgId(0, "dome"));
+        QVERIFY(form.ButAscomControl.isEnabled());
+        // Shutter state 4, an error, reads "-" in the disabled colour.
+        QCOMPARE(form.LabShutter.Text(), QStringLiteral("-"));
+        QCOMPARE(vcl::ControlFontColor(form.LabShutter), vcl::clGrayText);
+        QCOMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
+        QCOMPARE(form.LabParked.Text(), QStringLiteral("YES"));
+        QCOMPARE(form.LabSlaved.Text(), QStringLiteral("-"));
+        form.ButDisconnect.Click();
+    }
+
+    void theFlatPanelSetsItsLightAndFollowsTheCover()
+    {
+        GlobalOptions.Cover.Value1 = 37;
+        TFormGUICover& form = OpenCover();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Flat panel"));
+        QVERIFY(!form.ButSet1.isEnabled());
+        form.ButConnect.Click();
+        QVERIFY(form.ButSet1.isEnabled());
+        QVERIFY(form.ButCoverOpen.isEnabled());
+        QCOMPARE(form.LabSet.Text(), QStringLiteral("OFF"));
+        QCOMPARE(form.LabCover.Text(), QStringLiteral("Unknown"));
+
+        form.ButSet1.Click();
+        QCOMPARE(form.LabSet.Text(), QStringLiteral("37 %"));
+        double brightness = 0;
+        QVERIFY(GlobalCover()->GetBrightness(brightness));
+        QCOMPARE(brightness, 0.37);
+        form.ButSetOff.Click();
+        QCOMPARE(form.LabSet.Text(), QStringLiteral("OFF"));
+
+        // Unpolled, an opening cover is read each second until it stops.
+        QVERIFY(!form.TimerCover.Enabled());
+        form.ButCoverOpen.Click();
+        QCOMPARE(form.LabCover.Text(), QStringLiteral("Moving ..."));
+        QVERIFY(form.TimerCover.Enabled());
+        QCOMPARE(form.TimerCover.Interval(), 1000u);
+        vcl::AdvanceTimers(5000);
+        QCOMPARE(form.LabCover.Text(), QStringLiteral("Moving ..."));
+        vcl::AdvanceTimers(2000);
+        QCOMPARE(form.LabCover.Text(), QStringLiteral("Open"));
+        QVERIFY(!form.TimerCover.Enabled());
+
+        form.ButCoverClose.Click();
+        form.ButCoverStop.Click();
+        QCOMPARE(form.LabCover.Text(), QStringLiteral("STOP"));
+
+        // Polled: read every EdPoll seconds while shown.
+        form.EdPoll.SetValue(2.5);
+        form.CBPoll.SetChecked(true);
+        form.CBPollClick(false);
+        QCOMPARE(form.TimerCover.Interval(), 2500u);
+        QCOMPARE(vcl::ControlColor(form.EdPoll), vcl::clWindow);
+        form.LabCover.SetText("x");
+        vcl::AdvanceTimers(2500);
+        QCOMPARE(form.LabCover.Text(), QStringLiteral("Unknown"));
+
+        form.ButDisconnect.Click();
+        QVERIFY(!form.ButSet1.isEnabled());
+        QVERIFY(!form.TimerCover.Enabled());
+        QCOMPARE(GlobalOptions.Cover.Value1, 37.0);
+        QVERIFY(GlobalOptions.Cover.ReadActive);
+    }
+
+    void aPanelWithoutCalibratorOrCoverKeepsTheirControlsDisabled()
+    {
+        test::TFakeAlpacaServer server;
+        server.SetValue("CalibratorState", "0");
+        server.SetValue("CoverState", "3");
+        server.SetValue("MaxBrightness", "255");
+        GlobalOptions.Cover.AscomName = server.ProgId(0, "covercalibrator");
+        TFormGUICover& form = OpenCover();
+        SelectModel(form, 1);
+        form.CBAscomChooser.SetChecked(false);
+        form.ButConnect.Click();
+        QVERIFY(GlobalCover()->IsConnected());
+        QVERIFY(!form.ButSet1.isEnabled());
+        QVERIFY(form.ButCoverOpen.isEnabled());
+        QCOMPARE(form.LabCover.Text(), QStringLiteral("Open"));
+        form.ButDisconnect.Click();
+
+        server.SetValue("CalibratorState", "3");
+        server.SetValue("CoverState", "0");
+        form.ButConnect.Click();
+        QVERIFY(form.ButSet1.isEnabled());
+        QVERIFY(!form.ButCoverOpen.isEnabled());
+        form.ButDisconnect.Click();
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestFormGUIDomeCover)
+#include "tst_FormGUIDomeCover.moc"
