@@ -28,6 +28,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ov {
 
 namespace {
@@ -51,6 +55,40 @@ TCameraFrameBuffer NewFrameBuffer(size_t samples)
         return std::make_shared<std::vector<uint16_t>>(samples);
     } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+}
+
+#if defined(__SSE2__)
+// The eight 16-bit lanes in reverse order.
+__m128i ReverseLanes(__m128i v)
+{
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+#endif
+
+// One row: Out[x] = Source[i] - Dark[i] (at least 0; no dark: Source[i]) with
+// i = x, or W - 1 - x mirrored. The saturating subtraction of SSE2 is the
+// floor at 0.
+void ConvertGuideRow(const uint16_t* source, const uint16_t* dark, float* out, size_t w, bool mirrorX)
+{
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 8 <= w; x += 8) {
+        const size_t at = mirrorX ? w - x - 8 : x;
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+        if (dark) v = _mm_subs_epu16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + at)));
+        if (mirrorX) v = ReverseLanes(v);
+        _mm_storeu_ps(out + x, _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
+        _mm_storeu_ps(out + x + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero)));
+    }
+#endif
+    for (; x < w; ++x) {
+        const size_t i = mirrorX ? w - 1 - x : x;
+        const uint16_t s = source[i];
+        out[x] = static_cast<float>(dark ? (s > dark[i] ? s - dark[i] : 0) : s);
     }
 }
 
@@ -99,26 +137,8 @@ void ConvertGuideFrame(std::span<const uint16_t> frame, std::span<const uint16_t
     TSyncCounter::ParCall(counter, [&] {
         for (int32_t y = counter.NextIndex(); y < height; y = counter.NextIndex()) {
             const size_t sourceRow = static_cast<size_t>(mirrorY ? height - 1 - y : y) * w;
-            const uint16_t* s = frame.data() + sourceRow;
-            float* out = plane.PixelPtr(0, y);
-            if (withDark) {
-                const uint16_t* d = dark.data() + sourceRow;
-                if (mirrorX) {
-                    for (size_t x = 0; x < w; ++x) {
-                        const size_t i = w - 1 - x;
-                        out[x] = static_cast<float>(s[i] > d[i] ? s[i] - d[i] : 0);
-                    }
-                } else {
-                    for (size_t x = 0; x < w; ++x)
-                        out[x] = static_cast<float>(s[x] > d[x] ? s[x] - d[x] : 0);
-                }
-            } else if (mirrorX) {
-                for (size_t x = 0; x < w; ++x)
-                    out[x] = static_cast<float>(s[w - 1 - x]);
-            } else {
-                for (size_t x = 0; x < w; ++x)
-                    out[x] = static_cast<float>(s[x]);
-            }
+            ConvertGuideRow(frame.data() + sourceRow, withDark ? dark.data() + sourceRow : nullptr,
+                            plane.PixelPtr(0, y), w, mirrorX);
         }
     });
 }

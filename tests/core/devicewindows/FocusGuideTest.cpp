@@ -346,6 +346,39 @@ TEST(FocusGuideGeometry, GuideFramesConvertWithDarkFloorAndMirrors)
     EXPECT_EQ(plane.GetPixelFast(0, 0), 7.0f);
 }
 
+TEST(FocusGuideGeometry, WideRowsConvertLikeSampleBySample)
+{
+    // Rows of 8-sample blocks and a tail, samples on both sides of the dark.
+    const int32_t width = 27;
+    const int32_t height = 4;
+    std::vector<uint16_t> frame(width * height);
+    std::vector<uint16_t> dark(width * height);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        frame[i] = static_cast<uint16_t>(seed >> 16);
+        dark[i] = static_cast<uint16_t>(i % 3 == 0 ? 65535 : (seed >> 20));
+    }
+    for (const bool withDark : {false, true})
+        for (const bool mirrorX : {false, true})
+            for (const bool mirrorY : {false, true}) {
+                TBWImage plane;
+                plane.SetSize(width, height);
+                ConvertGuideFrame(frame,
+                                  withDark ? std::span<const uint16_t>(dark) : std::span<const uint16_t>(),
+                                  plane, mirrorX, mirrorY);
+                int32_t wrong = 0;
+                for (int32_t y = 0; y < height; ++y)
+                    for (int32_t x = 0; x < width; ++x) {
+                        const size_t i = static_cast<size_t>(mirrorY ? height - 1 - y : y) * width +
+                                         static_cast<size_t>(mirrorX ? width - 1 - x : x);
+                        const int32_t expected = withDark ? std::max(0, frame[i] - dark[i]) : frame[i];
+                        if (plane.GetPixelFast(x, y) != static_cast<float>(expected)) ++wrong;
+                    }
+                EXPECT_EQ(wrong, 0) << withDark << mirrorX << mirrorY;
+            }
+}
+
 TEST_F(FocusGuide, GuideRequestsUseTheIntegratedSensorOfFamilies158)
 {
     const std::pair<int32_t, int32_t> cases[] = {{0, 2}, {1, 1}, {3, 2}, {5, 1}, {7, 2}, {8, 1}};
