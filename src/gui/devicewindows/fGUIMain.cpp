@@ -553,11 +553,15 @@ void TFormGUIMain::DisableCameraControls()
     ButSetupGUD.setEnabled(false);
     StatusLab2.SetText("");
     vcl::TForm::SetCaption("Camera control");
+    focusGuide_->Panel.CenterPanelVisible = false;
+    PanelFocCen.hide();
+    LabGUD1.setEnabled(false);
 }
 
 void TFormGUIMain::DisableGuiderControls()
 {
     LabSetupGUD.setEnabled(false);
+    SetGuideHalfEnabled(false);
 }
 
 double TFormGUIMain::ExposureTime()

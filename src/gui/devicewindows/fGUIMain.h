@@ -375,6 +375,7 @@ private:
     // The page's controls into the engine's panel, and back.
     void ReadFocusGuidePanel();
     void ShowFocusGuidePanel();
+    void SetGuideHalfEnabled(bool enabled);
     // Action between the controls read into the page's engine and its
     // results shown.
     void FocusGuideAction(const std::function<void(TFocusGuide&)>& action);

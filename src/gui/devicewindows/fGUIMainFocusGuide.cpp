@@ -170,15 +170,19 @@ void TFormGUIMain::FillFocusBinningLists()
     FillBinningCombo(CBCenBin1, lists.Focus, lists.CenterIndex);
 }
 
-void TFormGUIMain::UpdateFocusGuideControls()
+void TFormGUIMain::SetGuideHalfEnabled(bool enabled)
 {
-    const bool mainOK = mainCamera_->CameraOK();
-    const bool guideHalf =
-        guideCamera_->CameraOK() || (mainOK && focusGuide_->GuideCameraMode() == kFocusCameraGuideSensor);
     for (QWidget* control :
          std::initializer_list<QWidget*>{&LabGUD1, &CBFocusBin2, &EDFocusExpo2, &ButFocus2, &ButGuide2S,
                                          &ButGuide2F, &CBFocusDark2, &CBFocusHotPixels2})
-        control->setEnabled(guideHalf);
+        control->setEnabled(enabled);
+}
+
+void TFormGUIMain::UpdateFocusGuideControls()
+{
+    const bool mainOK = mainCamera_->CameraOK();
+    SetGuideHalfEnabled(guideCamera_->CameraOK() ||
+                        (mainOK && focusGuide_->GuideCameraMode() == kFocusCameraGuideSensor));
     if (!mainOK) {
         focusGuide_->Panel.CenterPanelVisible = false;
         PanelFocCen.hide();
