@@ -2,6 +2,7 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
+#include "base/FileNameHelpers.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgramFolders.h"
@@ -199,6 +200,13 @@ bool TPreprocSession::FirstImageIsAvi() const
 bool TPreprocSession::FirstImageIsSer() const
 {
     return !Lists[kListImages].empty() && HasVideoExtension(Lists[kListImages].front(), ".ser");
+}
+
+bool TPreprocSession::FirstImageIsRaw() const
+{
+    if (Lists[kListImages].empty()) return false;
+    const std::string ext = LowerCaseFileExt(Lists[kListImages].front());
+    return !ext.empty() && GlobalOptions.Dslr.FileExtensions.find(ext) != std::string::npos;
 }
 
 bool TPreprocSession::HasFrames() const

@@ -190,6 +190,9 @@ public:
 
     bool FirstImageIsAvi() const;
     bool FirstImageIsSer() const;
+    // The first image's lower-cased extension, with its dot, occurs in the
+    // options' list of camera raw extensions.
+    bool FirstImageIsRaw() const;
     // The images, darks, flats or flat-darks list holds an entry.
     bool HasFrames() const;
 
