@@ -47,6 +47,9 @@ public:
     virtual void ShowAutoguide() {}
     // The window's guiding-program client; null while it has none.
     virtual IPHD2* PHD2() { return nullptr; }
+    // Opens the full-frame autofocus window; a camera window that has none
+    // opens nothing.
+    virtual void ShowAutofocus() {}
 };
 
 // The camera window, null while it does not exist.
