@@ -215,7 +215,8 @@ void TSequenceRunner::PrepareSequence(bool fromScript, std::string& message)
     if (sequence.Script.RunScript) {
         IFormScript* script = FormScript();
         if (script == nullptr || script->ExecutorState() != 0) {
-            message = script == nullptr ? "The script window is not available" : "A script is already running";
+            message =
+                script == nullptr ? "The script window is not available" : "A script is already running";
             vcl::ShowWarningBox(kSequenceCaption, message);
             sequence.Reset();
             return;

@@ -197,9 +197,9 @@ void TSequenceRunner::Dither(bool wait)
     if (GuideWindowOpen() || AutoguideWindowOpen()) return;
     if (!phd) platform::SleepMs(kDitherBlindExtraMs);
     ditherWait_.Cancel();
-    const double seconds = std::clamp(phd && DitherAccepted ? options.DitherPHDTimeOut
-                                                            : options.DitherWMessageTimeOut,
-                                      kDitherWaitMinSeconds, kDitherWaitMaxSeconds);
+    const double seconds =
+        std::clamp(phd && DitherAccepted ? options.DitherPHDTimeOut : options.DitherWMessageTimeOut,
+                   kDitherWaitMinSeconds, kDitherWaitMaxSeconds);
     const double ms = seconds * 1000.0;
     if (wait)
         platform::SleepMs(static_cast<uint32_t>(ms));
