@@ -89,6 +89,7 @@ void TSequenceRunner::CheckSequenceStart(bool fromScript, std::string& message)
         if (state == TACamera::ExpExposing) {
             main_.RequestStop();
             engine_.StoppedByUser = true;
+            engine_.StartCaption = "START";
             platform::SleepMs(kStopSleepMs);
         }
         if (sequence.IsActive()) StopSequence(false);

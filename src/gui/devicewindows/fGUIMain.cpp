@@ -59,6 +59,7 @@ TFormGUIMain::TFormGUIMain(QWidget* parent)
     guideCamera_->GuideRole = true;
     engine_ = std::make_unique<TExposureEngine>(*mainCamera_, *guideCamera_, documents_);
     connection_ = std::make_unique<TCameraConnection>(*mainCamera_, *guideCamera_, shared_, *engine_);
+    runner_ = std::make_unique<TSequenceRunner>(*engine_, *mainCamera_, DitherWait, Session);
     vcl::TForm::SetCaption("Camera control");
 }
 
@@ -171,6 +172,7 @@ void TFormGUIMain::BuildLayout()
 void TFormGUIMain::FormCreate()
 {
     BuildLayout();
+    BuildSequenceControls();
     CBImaNewWindow.SetChecked(true);
     ButAutoDark.setEnabled(false);
     ButAutoFlat.setEnabled(false);
@@ -262,12 +264,10 @@ void TFormGUIMain::FormCreate()
     ButFilterGoClick(nullptr);
     phd2_ = std::make_unique<TPHD2>();
     phd2Link_ = std::make_unique<TPHD2Link>(*phd2_);
+    WireSequenceRunner();
     // The other instance's wait at its sequence gate (12 slave, 11 master).
-    genericReceiver_ = platform::AddMessageAnswerer("OV_GENERIC", [this](int32_t wParam, int32_t) {
-        if (wParam == TMasterSlave::SlaveCode) StampSlaveMessage(Session);
-        if (wParam == TMasterSlave::MasterCode) StampMasterMessage(Session);
-        return wParam == TMasterSlave::SlaveCode || wParam == TMasterSlave::MasterCode ? 170 : 0;
-    });
+    genericReceiver_ = platform::AddMessageAnswerer(
+        "OV_GENERIC", [this](int32_t wParam, int32_t lParam) { return runner_->WndProc(wParam, lParam); });
 }
 
 void TFormGUIMain::ButSequencerClick()
@@ -280,6 +280,10 @@ void TFormGUIMain::ButSequencerClick()
     if (!sequencer_->ShownOnce) sequencer_->move(frameGeometry().topRight() + QPoint(4, 0));
     sequencer_->Show();
     sequencer_->raise();
+    if (!engine_->Sequence.IsActive()) {
+        sequencer_->SetRunning(false);
+        ShowPauseButton(false);
+    }
 }
 
 void TFormGUIMain::FormDestroy()
@@ -291,6 +295,8 @@ void TFormGUIMain::FormDestroy()
     delete std::exchange(telescope_, nullptr);
     engine_->Wheel = nullptr;
     delete std::exchange(wheel_, nullptr);
+    runner_->Sequencer = nullptr;
+    sequencerLink_.reset();
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
@@ -593,6 +599,7 @@ void TFormGUIMain::ReadPanel()
     panel.SubW = subframe.W;
     panel.SubH = subframe.H;
     engine_->WindowVisible = isVisible();
+    ReadSequencePanel();
 }
 
 void TFormGUIMain::ShowEngine()
@@ -609,6 +616,7 @@ void TFormGUIMain::ShowEngine()
     GaugeExpo.setFormat(CameraText(gauges.Caption));
     GaugeSeq.setValue(std::clamp(gauges.SequencePosition, 0, 1000));
     GaugeSeq.setFormat(CameraText(gauges.SequenceCaption));
+    ShowSequencePanel();
 }
 
 void TFormGUIMain::TimerMainTimer()
@@ -628,23 +636,8 @@ bool TFormGUIMain::StartExposureStep(bool dark, bool pauseFirst)
 
 void TFormGUIMain::ButStartClick()
 {
-    TACamera& camera = *mainCamera_;
-    if (WaitTimerRunning(engine_->PauseTimer)) {
-        // SKIP: the pause ends now.
-        engine_->PauseTimer.End = engine_->PauseTimer.Start;
-        return;
-    }
-    if (camera.IsExposureBusy()) {
-        camera.RequestStop();
-        engine_->StoppedByUser = true;
-        engine_->StartCaption = "START";
-        ShowEngine();
-        return;
-    }
-    if (camera.ExposureState() == TACamera::ExpRefused) camera.ResetExposureState();
-    engine_->StoppedByUser = false;
-    RememberExposureTime(ExposureTime());
-    StartExposureStep(CBDarkImg.Checked(), false);
+    std::string message;
+    CheckSequenceStart(false, message);
 }
 
 void InstallFormGUIMain()
