@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -277,7 +278,15 @@ void TFormGUIMain::ButSequencerClick()
     for (int32_t i = 0; i < CBBinning.ItemCount(); ++i)
         binnings.push_back(CBBinning.Item(i).toStdString());
     if (!binnings.empty()) sequencer_->SetBinningNames(binnings);
-    if (!sequencer_->ShownOnce) sequencer_->move(frameGeometry().topRight() + QPoint(4, 0));
+    if (!sequencer_->ShownOnce) {
+        // Beside this window, on the side with more room.
+        const QRect frame = frameGeometry();
+        const bool rightHalf = frame.left() + 100 > screen()->availableGeometry().center().x();
+        const int32_t left =
+            rightHalf ? frame.left() - sequencer_->frameGeometry().width() - 20 : frame.right() + 1 + 20;
+        sequencer_->move(left, frame.top());
+    }
+    if (sequencer_->isMinimized()) sequencer_->showNormal();
     sequencer_->Show();
     sequencer_->raise();
     if (!engine_->Sequence.IsActive()) {

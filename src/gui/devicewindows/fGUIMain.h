@@ -300,22 +300,22 @@ public:
     TSequenceRunner& Runner() { return *runner_; }
     // START, STOP and SKIP; Message "OK" or why nothing started.
     void CheckSequenceStart(bool fromScript, std::string& message);
-    bool StartSequence(std::string& message);
-    void StopSequence(bool refreshStart);
-    void AbortSequence();
-    void PauseSequence();
-    void ResumeSequence();
+    bool StartSequence(std::string& message) override;
+    void StopSequence(bool refreshStart) override;
+    void AbortSequence() override;
+    void PauseSequence() override;
+    void ResumeSequence() override;
     void ButSeqPauseClick(vcl::TComponent* sender);
     void ShowPauseButton(bool visible);
     void PGMainChange();
-    void Dither(bool wait);
-    void StartCentering(bool automatic, double exposure, int32_t binning, double ra, double dec);
-    void ShowSequencer();
+    void Dither(bool wait) override;
+    void StartCentering(bool automatic, double exposure, int32_t binning, double ra, double dec) override;
+    void ShowSequencer() override;
     void CBSequencerClick();
     void EdSeqMaxChange();
     void ButSeqSelectDirClick();
     void LabSeqFileDblClick();
-    void ShowNextTarget();
+    void ShowNextTarget() override;
     void ButDitherClick();
     void CBDitherModeChange();
     void CBDitherSpiralClick();

@@ -435,6 +435,8 @@ TEST_F(SequenceRunner, PauseSkipStopAndALostFrame)
     EXPECT_EQ(engine_.StatusText, "Sequence stopped");
     ASSERT_TRUE(TickUntil([this] { return Frames() == 2; }));
     EXPECT_EQ(camera_.ExposureState(), TACamera::ExpIdle);
+    const std::vector<std::string> lines = log_.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SEQUENCER         [Autosave not enabled!]"), 2);
     // A lost frame ends a new sequence.
     engine_.Panel.ExpoPause = 0;
     ASSERT_EQ(Start(), "OK");
