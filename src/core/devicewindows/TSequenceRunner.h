@@ -64,8 +64,6 @@ public:
     TPHD2* PHD = nullptr;
     // The pause button is shown (during a sequence).
     bool PauseButtonVisible = false;
-    // When the last dither was sent (MsClock); the autofocus run reads it.
-    double LastDitherMs = 0.0;
     // The guiding program accepted the last dither.
     bool DitherAccepted = false;
 
@@ -117,6 +115,7 @@ public:
     void Gate();
 
     // --- Dithering, two sessions, centring ---
+    // A dither request; the time goes to LastDitherTime.
     void Dither(bool wait);
     bool DitherGuidingProgram();
     // The generic message of the other instance: codes 11 and 12 are stamped

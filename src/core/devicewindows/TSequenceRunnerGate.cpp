@@ -190,7 +190,7 @@ void TSequenceRunner::Dither(bool wait)
     const bool phd = options.DitherModePHD;
     engine_.SetStatus(std::string("Dithered shift ") + (phd ? "(PHD)" : ""), false);
     platform::BroadcastMessage("OV_GENERIC", kDitherCode, DitherMessageParam(options));
-    LastDitherMs = platform::MsClock();
+    LastDitherTime() = platform::MsClock();
     DitherAccepted = phd && DitherGuidingProgram();
     platform::SleepMs(kDitherSendMs);
     // The guide windows settle by themselves; the gate waits for them.

@@ -299,6 +299,7 @@ void TFormGUIMain::FormDestroy()
 {
     TimerMain.SetEnabled(false);
     platform::RemoveMessageReceiver(genericReceiver_);
+    runner_->PHD = nullptr;
     phd2Link_.reset();
     phd2_.reset();
     delete std::exchange(telescope_, nullptr);

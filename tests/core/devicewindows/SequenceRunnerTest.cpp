@@ -338,7 +338,7 @@ TEST_F(SequenceRunner, TheDitherWaitHoldsTheNextFrameForItsTimeAndASecond)
     // wait of DitherWMessageTimeOut (5 s) + 1 s.
     ASSERT_EQ(ditherFrames_.size(), 1u);
     EXPECT_TRUE(ditherWait_.Active);
-    const double sent = runner_.LastDitherMs;
+    const double sent = LastDitherTime();
     ASSERT_TRUE(TickUntil([this] { return Exposing(); }));
     EXPECT_GE(platform::MsClock() - sent, 6500.0);
     EXPECT_LE(platform::MsClock() - sent, 6500.0 + 300.0);
