@@ -37,7 +37,7 @@ constexpr const char* kSequenceCaption = "Sequence";
 constexpr uint32_t kStopSleepMs = 100;
 constexpr uint32_t kMoveSleepMs = 100;
 
-bool FolderExists(const std::string& folder)
+bool AutosaveFolderExists(const std::string& folder)
 {
     std::error_code error;
     return !folder.empty() && std::filesystem::is_directory(folder, error);
@@ -117,7 +117,7 @@ void TSequenceRunner::CheckSequenceStart(bool fromScript, std::string& message)
                 vcl::ShowErrorBox(kSequenceCaption, message);
                 return;
             }
-            if (!FolderExists(Panel.SeqDir)) {
+            if (!AutosaveFolderExists(Panel.SeqDir)) {
                 if (OnFocusControl) OnFocusControl("EdSeqDir");
                 message = "Folder not found:\r\r" + Panel.SeqDir;
                 vcl::ShowErrorBox(kSequenceCaption, message);
