@@ -43,4 +43,12 @@ inline bool AutofocusWindowOpen()
     return window && window->WindowOpen;
 }
 
+// When the camera window last sent a dither (MsClock); the autofocus run
+// waits until the guiding has settled from it.
+inline double& LastDitherTime()
+{
+    static double time = 0.0;
+    return time;
+}
+
 } // namespace ov

@@ -76,6 +76,36 @@ public:
     // to its end.
     virtual void ShowAutofocus() {}
     virtual void RunAutofocus(bool /*run*/) {}
+
+    // The sequence runner's operations for scripts, the target runner and
+    // the telescope window. StartSequence leaves "OK" or the reason in
+    // Message; without a runner nothing starts.
+    virtual bool StartSequence(std::string& message)
+    {
+        message = "Camera not connected";
+        return false;
+    }
+    virtual void StopSequence(bool refreshStart) { (void)refreshStart; }
+    virtual void AbortSequence() {}
+    virtual void PauseSequence() {}
+    virtual void ResumeSequence() {}
+    virtual void ShowSequencer() {}
+    // A dither request; with Wait the call returns after the settle time.
+    virtual void Dither(bool wait) { (void)wait; }
+    // Opens the centring window on the target (negative RA and Dec for
+    // none); an exposure of 0 or more with a binning of 1 or more replaces
+    // the window's own.
+    virtual void StartCentering(bool automatic, double exposure, int32_t binning, double ra, double dec)
+    {
+        (void)automatic;
+        (void)exposure;
+        (void)binning;
+        (void)ra;
+        (void)dec;
+    }
+    // The telescope window's object name becomes the sequence's file name
+    // while no sequence runs.
+    virtual void ShowNextTarget() {}
 };
 
 // The camera window, null while it does not exist.

@@ -112,6 +112,7 @@ void TExposureEngine::Tick()
         StopWaitTimer(PauseTimer);
         StartExposureStep(Sequence.IsActive() ? Panel.DarkSeq : Panel.DarkImg, false);
     }
+    if (OnGate) OnGate();
 }
 
 void TExposureEngine::TickTemperatureCompensation()
@@ -228,6 +229,7 @@ void TExposureEngine::HandOverImage()
     if (Sequence.IsActive() && ScriptWaitsForSequenceStep()) Sequence.Paused = true;
     PostScriptEvent(seSequenceStepDone);
     StartCaption = "START";
+    if (OnFrameHandedOver) OnFrameHandedOver(document);
 }
 
 void TExposureEngine::PressExposureStep(int32_t stepMs)
@@ -321,6 +323,7 @@ bool TExposureEngine::StartExposureStep(bool dark, bool pauseFirst)
     ExposureEndMs = platform::MsClock() + (exposure + 1.0) * 1000.0;
     StartCaption = "STOP";
     if (Sequence.IsActive()) TargetsLog(Sequence.DescriptionText(Panel.BinningNames, true), false);
+    if (OnExposureStarted) OnExposureStarted();
     if (OnSaveBinnings) OnSaveBinnings();
     return true;
 }

@@ -136,6 +136,13 @@ public:
     // A step button changed the exposure box to Text.
     std::function<void(const std::string& text)> OnExposureStepText;
 
+    // The sequence runner's steps on the tick: a frame was handed over
+    // (Document null when it was lost), an exposure was started, and the
+    // gate at the end of every tick that reaches the camera states.
+    std::function<void(TAstroDocument* document)> OnFrameHandedOver;
+    std::function<void()> OnExposureStarted;
+    std::function<void()> OnGate;
+
     // --- Operations ---
 
     // Text into the status line; with Log and the device log on also into

@@ -32,6 +32,21 @@ public:
         found = false;
         return {};
     }
+
+    // The sequence runner's script hook: loads a script file into the
+    // editor, clears the output pane, compiles and runs the editor's text
+    // (Clear: the output first). A window that cannot answers false.
+    virtual bool LoadScriptFile(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
+    virtual void ClearOutput() {}
+    virtual bool CompileAndRun(bool clear)
+    {
+        (void)clear;
+        return false;
+    }
 };
 
 // The script window, null while it does not exist.

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -67,6 +68,7 @@ TFormGUIMain::TFormGUIMain(QWidget* parent)
     connection_ = std::make_unique<TCameraConnection>(*mainCamera_, *guideCamera_, shared_, *engine_);
     focusGuide_ =
         std::make_unique<TFocusGuide>(*mainCamera_, *guideCamera_, documents_, *engine_, *connection_);
+    runner_ = std::make_unique<TSequenceRunner>(*engine_, *mainCamera_, DitherWait, Session);
     vcl::TForm::SetCaption("Camera control");
 }
 
@@ -180,6 +182,7 @@ void TFormGUIMain::BuildLayout()
 void TFormGUIMain::FormCreate()
 {
     BuildLayout();
+    BuildSequenceControls();
     CBImaNewWindow.SetChecked(true);
     ButAutoDark.setEnabled(false);
     ButAutoFlat.setEnabled(false);
@@ -271,12 +274,10 @@ void TFormGUIMain::FormCreate()
     ButFilterGoClick(nullptr);
     phd2_ = std::make_unique<TPHD2>();
     phd2Link_ = std::make_unique<TPHD2Link>(*phd2_);
+    WireSequenceRunner();
     // The other instance's wait at its sequence gate (12 slave, 11 master).
-    genericReceiver_ = platform::AddMessageAnswerer("OV_GENERIC", [this](int32_t wParam, int32_t) {
-        if (wParam == TMasterSlave::SlaveCode) StampSlaveMessage(Session);
-        if (wParam == TMasterSlave::MasterCode) StampMasterMessage(Session);
-        return wParam == TMasterSlave::SlaveCode || wParam == TMasterSlave::MasterCode ? 170 : 0;
-    });
+    genericReceiver_ = platform::AddMessageAnswerer(
+        "OV_GENERIC", [this](int32_t wParam, int32_t lParam) { return runner_->WndProc(wParam, lParam); });
 }
 
 void TFormGUIMain::ButSequencerClick()
@@ -286,15 +287,28 @@ void TFormGUIMain::ButSequencerClick()
     for (int32_t i = 0; i < CBBinning.ItemCount(); ++i)
         binnings.push_back(CBBinning.Item(i).toStdString());
     if (!binnings.empty()) sequencer_->SetBinningNames(binnings);
-    if (!sequencer_->ShownOnce) sequencer_->move(frameGeometry().topRight() + QPoint(4, 0));
+    if (!sequencer_->ShownOnce) {
+        // Beside this window, on the side with more room.
+        const QRect frame = frameGeometry();
+        const bool rightHalf = frame.left() + 100 > screen()->availableGeometry().center().x();
+        const int32_t left =
+            rightHalf ? frame.left() - sequencer_->frameGeometry().width() - 20 : frame.right() + 1 + 20;
+        sequencer_->move(left, frame.top());
+    }
+    if (sequencer_->isMinimized()) sequencer_->showNormal();
     sequencer_->Show();
     sequencer_->raise();
+    if (!engine_->Sequence.IsActive()) {
+        sequencer_->SetRunning(false);
+        ShowPauseButton(false);
+    }
 }
 
 void TFormGUIMain::FormDestroy()
 {
     TimerMain.SetEnabled(false);
     platform::RemoveMessageReceiver(genericReceiver_);
+    runner_->PHD = nullptr;
     phd2Link_.reset();
     phd2_.reset();
     delete std::exchange(telescope_, nullptr);
@@ -307,6 +321,8 @@ void TFormGUIMain::FormDestroy()
     delete std::exchange(safety_, nullptr);
     delete std::exchange(dome_, nullptr);
     delete std::exchange(cover_, nullptr);
+    runner_->Sequencer = nullptr;
+    sequencerLink_.reset();
     delete std::exchange(sequencer_, nullptr);
     delete std::exchange(options_, nullptr);
     SetFormGUIMain(nullptr);
@@ -639,6 +655,7 @@ void TFormGUIMain::ReadPanel()
     panel.SubW = subframe.W;
     panel.SubH = subframe.H;
     engine_->WindowVisible = isVisible();
+    ReadSequencePanel();
 }
 
 void TFormGUIMain::ShowEngine()
@@ -655,6 +672,7 @@ void TFormGUIMain::ShowEngine()
     GaugeExpo.setFormat(CameraText(gauges.Caption));
     GaugeSeq.setValue(std::clamp(gauges.SequencePosition, 0, 1000));
     GaugeSeq.setFormat(CameraText(gauges.SequenceCaption));
+    ShowSequencePanel();
 }
 
 void TFormGUIMain::TimerMainTimer()
@@ -674,23 +692,8 @@ bool TFormGUIMain::StartExposureStep(bool dark, bool pauseFirst)
 
 void TFormGUIMain::ButStartClick()
 {
-    TACamera& camera = *mainCamera_;
-    if (WaitTimerRunning(engine_->PauseTimer)) {
-        // SKIP: the pause ends now.
-        engine_->PauseTimer.End = engine_->PauseTimer.Start;
-        return;
-    }
-    if (camera.IsExposureBusy()) {
-        camera.RequestStop();
-        engine_->StoppedByUser = true;
-        engine_->StartCaption = "START";
-        ShowEngine();
-        return;
-    }
-    if (camera.ExposureState() == TACamera::ExpRefused) camera.ResetExposureState();
-    engine_->StoppedByUser = false;
-    RememberExposureTime(ExposureTime());
-    StartExposureStep(CBDarkImg.Checked(), false);
+    std::string message;
+    CheckSequenceStart(false, message);
 }
 
 void InstallFormGUIMain()

@@ -6,10 +6,12 @@
 #include "devices/TPHD2.h"
 #include "devicewindows/ICameraDocuments.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/TCameraConnection.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TFocusGuide.h"
 #include "devicewindows/TPHD2Link.h"
+#include "devicewindows/TSequenceRunner.h"
 #include "ui/QKButton.h"
 #include "ui/TBevel.h"
 #include "ui/TMyGauge.h"
@@ -25,6 +27,7 @@
 #include "vcl/TPanel.h"
 #include "vcl/TTimer.h"
 
+#include <QDoubleSpinBox>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -343,6 +346,54 @@ public:
     void ShowAutofocus() override;
     void RunAutofocus(bool run) override;
     void ShowAutoguide() override;
+    // --- The sequence runner and its controls (fGUIMainSequence.cpp) ---
+    vcl::TButton ButSeqPause{this};
+    vcl::TPanel PanPause{&TSSequence};
+    vcl::TLabel LabPause{&PanPause};
+    vcl::TLabel LabSeqFile{&TSSequence};
+    TBevel BevelSeq{&TSSequence};
+    vcl::TGroupBox GBDither{&TSSequence};
+    vcl::TComboBox CBDitherMode{&GBDither};
+    vcl::TLabel LabDither{&GBDither};
+    QSpinBox EdDitherX{&GBDither};
+    QSpinBox EdDitherY{&GBDither};
+    vcl::TCheckBox CBDitherSpiral{&GBDither};
+    QSpinBox EdDitherRA{&GBDither};
+    QSpinBox EdDitherDec{&GBDither};
+    QSpinBox EdPHDAmount{&GBDither};
+    QDoubleSpinBox EdPHDPixel{&GBDither};
+    QSpinBox EdPHDTime{&GBDither};
+    QSpinBox EdPHDTimeOut{&GBDither};
+    vcl::TLabel LabDitherPeriod{&GBDither};
+    QSpinBox EdDitherPeriod{&GBDither};
+    vcl::TButton ButDitherOK{&GBDither};
+
+    TSequenceRunner& Runner() { return *runner_; }
+    // START, STOP and SKIP; Message "OK" or why nothing started.
+    void CheckSequenceStart(bool fromScript, std::string& message);
+    bool StartSequence(std::string& message) override;
+    void StopSequence(bool refreshStart) override;
+    void AbortSequence() override;
+    void PauseSequence() override;
+    void ResumeSequence() override;
+    void ButSeqPauseClick(vcl::TComponent* sender);
+    void ShowPauseButton(bool visible);
+    void PGMainChange();
+    void Dither(bool wait) override;
+    void StartCentering(bool automatic, double exposure, int32_t binning, double ra, double dec) override;
+    void ShowSequencer() override;
+    void CBSequencerClick();
+    void EdSeqMaxChange();
+    void ButSeqSelectDirClick();
+    void LabSeqFileDblClick();
+    void ShowNextTarget() override;
+    void ButDitherClick();
+    void CBDitherModeChange();
+    void CBDitherSpiralClick();
+    void ButDitherOKClick();
+    void CBDitherGuideClick();
+    void StoreDitherSettings();
+    void LoadDitherSettings();
 
 protected:
     void FormCreate() override;
@@ -405,6 +456,16 @@ private:
     // results shown.
     void FocusGuideAction(const std::function<void(TFocusGuide&)>& action);
     std::unique_ptr<TFocusGuide> focusGuide_;
+
+    // The sequence runner's part (fGUIMainSequence.cpp); made after the
+    // engine and freed before it.
+    void BuildSequenceControls();
+    void WireSequenceRunner();
+    void ReadSequencePanel();
+    void ShowSequencePanel();
+    std::unique_ptr<IFormGUISeq> sequencerLink_;
+    std::unique_ptr<TSequenceRunner> runner_;
+    std::unique_ptr<QObject> seqFileClicks_;
 };
 
 // Installs the maker the main window calls for its "Camera control".

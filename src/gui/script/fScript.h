@@ -81,12 +81,12 @@ public:
     std::function<void()> OnStop;
 
     // Entry points.
-    bool CompileAndRun(bool clear);
+    bool CompileAndRun(bool clear) override;
     void RunScriptByName(const std::string& name) override;
     bool LoadLibraryScript(int32_t n);
-    bool LoadScriptFile(const std::string& path);
+    bool LoadScriptFile(const std::string& path) override;
     void SetSource(const std::vector<std::string>& lines);
-    void ClearOutput();
+    void ClearOutput() override;
     void SetOutputLines(int32_t n);
     bool IsWaiting() const { return Runner.IsWaiting(); }
     bool IsBusy() const { return Runner.IsBusy(); }
