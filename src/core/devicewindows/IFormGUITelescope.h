@@ -19,6 +19,9 @@ public:
 
     // Disconnects and frees every mount driver.
     virtual void Disconnect() = 0;
+    // Connects the mount as the Connect button does when a script presses it:
+    // without the check of the relay cameras.
+    virtual void Connect() {}
     virtual void ShowSimulatorWindow() = 0;
     virtual void UpdateRelayNames() = 0;
     virtual void ResetDither() = 0;

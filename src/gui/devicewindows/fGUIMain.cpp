@@ -197,8 +197,9 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
-    for (vcl::TButton* button : {&ButFoc, &ButOther, &ButHelp, &ButDither, &ButSeqSelectDir})
+    for (vcl::TButton* button : {&ButFoc, &ButHelp, &ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
+    WireOtherMenu();
 
     connection_->FillDriverLists();
     for (const std::string& entry : connection_->MainList)
@@ -553,6 +554,10 @@ void TFormGUIMain::CBAutosaveClick()
 
 void TFormGUIMain::ButSetupCCDClick(vcl::TComponent* sender)
 {
+    if (std::exchange(connectAllRequest_, false)) {
+        MenuConnectall1Click();
+        return;
+    }
     connection_->MainIndex = CBDriversCCD.ItemIndex();
     connection_->GuideIndex = CBDriversGUD.ItemIndex();
     connection_->SetupMain(sender != nullptr);

@@ -24,6 +24,7 @@
 #include "vcl/TForm.h"
 #include "vcl/TGroupBox.h"
 #include "vcl/TLabel.h"
+#include "vcl/TMenus.h"
 #include "vcl/TPanel.h"
 #include "vcl/TTimer.h"
 
@@ -184,12 +185,19 @@ public:
     TBevel BevelW{&SPanel};
     vcl::TLabel StatusLabW{&SPanel};
     vcl::TTimer TimerMain{this};
+    // The Other button's menu.
+    vcl::TPopupMenu PMOther{this};
+    vcl::TMenuItem MenuConnectall1{this};
 
     // --- Handlers ---
     void ButSetupCCDClick(vcl::TComponent* sender);
     void ButSetupGUDClick(vcl::TComponent* sender);
     void ButStartClick();
     void ButScriptsClick();
+    // Pops PMOther up below the button, unless the click only closed it.
+    void ButOtherClick();
+    // The connect-all dialog, modal, centred on this window.
+    void MenuConnectall1Click();
     // Shows the telescope window, placed beside this one the first time.
     void ButTelClick();
     // Shows the filter-wheel window, placed beside this one the first time.
@@ -404,6 +412,9 @@ protected:
 private:
     void BuildLayout();
     void LoadWindowSettings();
+    // The Other button, its menu and the Ctrl+click on the main SETUP
+    // (fGUIMainOther.cpp).
+    void WireOtherMenu();
     // The controls into the engine's panel, and the engine's texts back.
     void ReadPanel();
     void ShowEngine();
@@ -466,6 +477,10 @@ private:
     std::unique_ptr<IFormGUISeq> sequencerLink_;
     std::unique_ptr<TSequenceRunner> runner_;
     std::unique_ptr<QObject> seqFileClicks_;
+    // A Ctrl+click on the main SETUP asks for the connect-all dialog.
+    bool connectAllRequest_ = false;
+    // MsClock when PMOther last closed.
+    double otherMenuClosedMs_ = -1.0e9;
 };
 
 // Installs the maker the main window calls for its "Camera control".

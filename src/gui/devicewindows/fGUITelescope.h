@@ -279,6 +279,7 @@ public:
 
     // --- IFormGUITelescope ---
     void Disconnect() override;
+    void Connect() override { ButConnectClick(nullptr); }
     void ShowSimulatorWindow() override;
     void ResetDither() override;
     bool ReadRaDec(double& ra, double& dec) override;

@@ -214,7 +214,7 @@ void SmoothRows(const TAMask& source, TAMask& target, const TKernel& k, bool lar
 // The columns of Target smoothed in place, in strips of columns from the
 // last strip to the first; a column whose values (pair sums, for the large
 // smoothing) are all 0 is left as it is.
-void SmoothColumns(TAMask& target, const TKernel& k, bool large)
+void SmoothMaskColumns(TAMask& target, const TKernel& k, bool large)
 {
     const int32_t w = target.Width();
     const int32_t h = target.Height();
@@ -411,7 +411,7 @@ void TAMask::GaussSmall(TAMask& target, double sigma) const
     if (!ReadyToSmooth(*this, target)) return;
     const TKernel k = SmallKernel(sigma);
     SmoothRows(*this, target, k, false);
-    SmoothColumns(target, k, false);
+    SmoothMaskColumns(target, k, false);
 }
 
 void TAMask::GaussLarge(TAMask& target, double sigma) const
@@ -419,7 +419,7 @@ void TAMask::GaussLarge(TAMask& target, double sigma) const
     if (!ReadyToSmooth(*this, target)) return;
     const TKernel k = LargeKernel(sigma);
     SmoothRows(*this, target, k, true);
-    SmoothColumns(target, k, true);
+    SmoothMaskColumns(target, k, true);
 }
 
 void TAMask::Threshold(double level)

@@ -54,6 +54,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
 #include "preprocessing/fPreConfirm.h"
+#include "script/TDeviceBridge.h"
 #include "script/fScript.h"
 #include "tools/fAnnotate.h"
 #include "tools/fBlink.h"
@@ -271,6 +272,7 @@ int ProgramMain(int argc, char** argv)
     InstallTelescopeSimulatorWindow();
     InstallAscomChooser();
     InstallFormGUIMain();
+    InstallDeviceBridge();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();

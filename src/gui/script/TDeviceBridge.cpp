@@ -1,0 +1,252 @@
+#include "script/TDeviceBridge.h"
+
+#include "devicewindows/fGUIMain.h"
+
+#include "base/options/TOVOptions.h"
+#include "devices/CameraPluginNames.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalCover.h"
+#include "devices/TGlobalDome.h"
+#include "devices/TGlobalFocuser.h"
+#include "devices/TGlobalRotator.h"
+#include "devices/TGlobalSafetyMonitor.h"
+#include "devices/TGlobalSwitch.h"
+#include "devices/TGlobalWeather.h"
+#include "devicewindows/IFormGUITelescope.h"
+#include "devicewindows/IFormGUIWheel.h"
+#include "vcl/Application.h"
+
+#include <functional>
+
+namespace ov {
+
+namespace {
+
+TFormGUIMain* BridgeCameraWindow()
+{
+    return dynamic_cast<TFormGUIMain*>(FormGUIMain());
+}
+
+// Made when missing, and shown.
+TFormGUIMain* OpenCameraControlWindow()
+{
+    if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
+    TFormGUIMain* camera = BridgeCameraWindow();
+    if (camera != nullptr) {
+        if (camera->isMinimized()) camera->showNormal();
+        camera->Show();
+    }
+    return camera;
+}
+
+// The entry of a driver list for a name: the selected one for an empty name,
+// else the entry showing it. A plug-in's stem and its shown name both find
+// the entry, which shows the shown name; -1 when none does.
+int32_t DriverEntry(const vcl::TComboBox& list, const std::string& name)
+{
+    if (name.empty()) return list.ItemIndex();
+    const QString shown = QString::fromStdString(CameraPluginToDisplayName(CameraDisplayToPluginName(name)));
+    for (int32_t i = 0; i < list.ItemCount(); ++i)
+        if (list.Item(i) == shown) return i;
+    return -1;
+}
+
+// Selects the driver and presses SETUP as a script does (no sender, no
+// driver dialog), unless that driver is connected already.
+bool ConnectCameraRole(vcl::TComboBox& list, TACamera& camera, const std::function<void()>& setup,
+                       const std::string& name)
+{
+    const int32_t wanted = DriverEntry(list, name);
+    if (wanted < 0) return false;
+    if (wanted == list.ItemIndex() && camera.CameraOK()) return true;
+    list.SetItemIndex(wanted);
+    setup();
+    return camera.CameraOK();
+}
+
+bool HasDriver(const TGlobalDevice* device)
+{
+    return device != nullptr && device->HasDriver();
+}
+
+bool ConnectFocuserNumber(int32_t number)
+{
+    TGlobalFocuser* focuser = GlobalFocuser(number);
+    return focuser != nullptr && focuser->Connect(focuser->Options().Protocol, true, true);
+}
+
+bool ConnectSwitchNumber(int32_t number)
+{
+    TGlobalSwitch* box = GlobalSwitch(number);
+    return box != nullptr && box->Connect(box->Options().Protocol, true, true);
+}
+
+} // namespace
+
+bool TDeviceBridge::CameraIsConnected()
+{
+    return FormGUIMain() != nullptr && FormGUIMain()->CameraConnected();
+}
+
+bool TDeviceBridge::CameraConnect(const std::string& driverName)
+{
+    TFormGUIMain* window = OpenCameraControlWindow();
+    if (window == nullptr) return false;
+    return ConnectCameraRole(
+        window->CBDriversCCD, window->MainCamera(), [window] { window->ButSetupCCDClick(nullptr); },
+        driverName);
+}
+
+bool TDeviceBridge::GuiderConnect(const std::string& driverName)
+{
+    TFormGUIMain* window = OpenCameraControlWindow();
+    if (window == nullptr) return false;
+    return ConnectCameraRole(
+        window->CBDriversGUD, window->GuideCamera(), [window] { window->ButSetupGUDClick(nullptr); },
+        driverName);
+}
+
+bool TDeviceBridge::FilterWheelConnect()
+{
+    IFormGUIWheel* wheel = FormGUIWheel();
+    if (wheel == nullptr) return false;
+    wheel->ConnectIfNeeded();
+    return wheel->IsConnected();
+}
+
+bool TDeviceBridge::FilterWheelShowWindow()
+{
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->ButWheelClick();
+    return FormGUIWheel() != nullptr && FormGUIWheel()->IsConnected();
+}
+
+bool TDeviceBridge::TelescopeConnect()
+{
+    OpenCameraControlWindow();
+    if (IFormGUITelescope* telescope = FormGUITelescope()) telescope->Connect();
+    return TelescopeIsConnected();
+}
+
+bool TDeviceBridge::TelescopeShowWindow()
+{
+    if (IFormGUIMain* window = FormGUIMain()) window->ClickTelescope();
+    return TelescopeIsConnected();
+}
+
+bool TDeviceBridge::ConnectFocuser()
+{
+    return ConnectFocuserNumber(1);
+}
+
+bool TDeviceBridge::FocuserShowWindow()
+{
+    return HasDriver(GlobalFocuser(1));
+}
+
+bool TDeviceBridge::Focuser2Connect()
+{
+    return ConnectFocuserNumber(2);
+}
+
+bool TDeviceBridge::Focuser2ShowWindow()
+{
+    return HasDriver(GlobalFocuser(2));
+}
+
+bool TDeviceBridge::RotatorConnect()
+{
+    TGlobalRotator* rotator = GlobalRotator();
+    if (rotator == nullptr || !rotator->Connect(GlobalOptions.Rotator.Protocol, true, true)) return false;
+    // A rotator connected before keeps the direction it had: the options may
+    // have changed since.
+    rotator->SetReverse(GlobalOptions.Rotator.ReverseMovement);
+    return true;
+}
+
+bool TDeviceBridge::RotatorShowWindow()
+{
+    return HasDriver(GlobalRotator());
+}
+
+bool TDeviceBridge::Switch1Connect()
+{
+    return ConnectSwitchNumber(1);
+}
+
+bool TDeviceBridge::Switch1ShowWindow()
+{
+    return HasDriver(GlobalSwitch(1));
+}
+
+bool TDeviceBridge::Switch2Connect()
+{
+    return ConnectSwitchNumber(2);
+}
+
+bool TDeviceBridge::Switch2ShowWindow()
+{
+    return HasDriver(GlobalSwitch(2));
+}
+
+bool TDeviceBridge::SafetyMonitorConnect()
+{
+    TGlobalSafetyMonitor* monitor = GlobalSafetyMonitor();
+    return monitor != nullptr && monitor->Connect(GlobalOptions.SafetyMonitor.Protocol, true, true);
+}
+
+bool TDeviceBridge::SafetyMonitorShowWindow()
+{
+    return HasDriver(GlobalSafetyMonitor());
+}
+
+bool TDeviceBridge::WeatherConnect()
+{
+    TGlobalWeather* weather = GlobalWeather();
+    return weather != nullptr && weather->Connect(GlobalOptions.Weather.Protocol, true, true);
+}
+
+bool TDeviceBridge::WeatherShowWindow()
+{
+    return HasDriver(GlobalWeather());
+}
+
+bool TDeviceBridge::CoverConnect(bool useOptionsKind, bool chooseAnew, bool simulator,
+                                 const std::string& driverName)
+{
+    TGlobalCover* cover = GlobalCover();
+    if (cover == nullptr) return false;
+    if (!driverName.empty()) GlobalOptions.Cover.AscomName = driverName;
+    return cover->Connect(useOptionsKind, true, chooseAnew, simulator);
+}
+
+bool TDeviceBridge::CoverShowWindow()
+{
+    return HasDriver(GlobalCover());
+}
+
+bool TDeviceBridge::DomeConnect(bool useOptionsKind, bool chooseAnew, bool simulator,
+                                const std::string& driverName)
+{
+    TGlobalDome* dome = GlobalDome();
+    if (dome == nullptr) return false;
+    if (!driverName.empty()) GlobalOptions.Dome.AscomName = driverName;
+    return dome->Connect(useOptionsKind, true, chooseAnew, simulator);
+}
+
+bool TDeviceBridge::DomeShowWindow()
+{
+    return HasDriver(GlobalDome());
+}
+
+void TDeviceBridge::ProcessMessages()
+{
+    vcl::ProcessMessages();
+}
+
+void InstallDeviceBridge()
+{
+    static TDeviceBridge bridge;
+    SetDeviceBridge(&bridge);
+}
+
+} // namespace ov
