@@ -596,6 +596,7 @@ void TFormGUIMain::UpdateCameraControls()
     for (TXMButton* button : {&ButExpo1, &ButExpo2, &ButExpo3, &ButExpo4, &ButExpo5, &ButExpo6, &ButBinning})
         button->setEnabled(mainOK);
     ButSetupGUD.setEnabled(mainOK || guideCamera_->CameraOK());
+    MenuRotator1.SetEnabled(mainOK || guideCamera_->CameraOK());
     if (!mainOK) StatusLab2.SetText("");
     vcl::TForm::SetCaption(CameraText(connection_->Caption));
     FillBinningLists();

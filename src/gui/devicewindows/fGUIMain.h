@@ -187,6 +187,15 @@ public:
     vcl::TTimer TimerMain{this};
     // The Other button's menu.
     vcl::TPopupMenu PMOther{this};
+    vcl::TMenuItem MenuRotator1{this};
+    vcl::TMenuItem MenuSwitches1{this};
+    vcl::TMenuItem MenuSwitches2{this};
+    vcl::TMenuItem MenuCover1{this};
+    vcl::TMenuItem MenuFocuser21{this};
+    vcl::TMenuItem MenuDome1{this};
+    vcl::TMenuItem MenuSafety1{this};
+    vcl::TMenuItem MenuWeather1{this};
+    vcl::TMenuItem MenuOtherLine1{this};
     vcl::TMenuItem MenuConnectall1{this};
 
     // --- Handlers ---

@@ -19,9 +19,27 @@ constexpr double kOtherMenuReopenMs = 400.0;
 
 void TFormGUIMain::WireOtherMenu()
 {
-    MenuConnectall1.SetCaption("Connect all");
-    PMOther.Items().Add(&MenuConnectall1);
+    const std::pair<vcl::TMenuItem*, const char*> items[] = {
+        {&MenuRotator1, "Rotator"},       {&MenuSwitches1, "Switches"},       {&MenuSwitches2, "Switches 2"},
+        {&MenuCover1, "Flat panel"},      {&MenuFocuser21, "Focuser 2"},      {&MenuDome1, "Dome"},
+        {&MenuSafety1, "Safety monitor"}, {&MenuWeather1, "Weather station"}, {&MenuOtherLine1, "-"},
+        {&MenuConnectall1, "Connect all"}};
+    for (const auto& [item, caption] : items) {
+        item->SetCaption(caption);
+        PMOther.Items().Add(item);
+    }
+    MenuRotator1.OnClick = [this](vcl::TComponent*) { MenuRotator1Click(); };
+    MenuSwitches1.OnClick = [this](vcl::TComponent*) { MenuSwitches1Click(); };
+    MenuSwitches2.OnClick = [this](vcl::TComponent*) { MenuSwitches2Click(); };
+    MenuCover1.OnClick = [this](vcl::TComponent*) { MenuCover1Click(); };
+    MenuDome1.OnClick = [this](vcl::TComponent*) { MenuDome1Click(); };
+    MenuSafety1.OnClick = [this](vcl::TComponent*) { MenuSafety1Click(); };
+    MenuWeather1.OnClick = [this](vcl::TComponent*) { MenuWeather1Click(); };
     MenuConnectall1.OnClick = [this](vcl::TComponent*) { MenuConnectall1Click(); };
+    // The second focuser's window comes with the focusing windows.
+    MenuFocuser21.SetEnabled(false);
+    // The rotator follows the cameras (UpdateCameraControls).
+    MenuRotator1.SetEnabled(false);
     PMOther.OnClose = [this] { otherMenuClosedMs_ = platform::MsClock(); };
     ButOther.OnClick = [this](vcl::TComponent*) { ButOtherClick(); };
     QObject::connect(&ButSetupCCD, &QPushButton::pressed, this, [this] {

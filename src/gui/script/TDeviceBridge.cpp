@@ -14,6 +14,12 @@
 #include "devices/TGlobalWeather.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
+#include "devicewindows/fGUICover.h"
+#include "devicewindows/fGUIDome.h"
+#include "devicewindows/fGUIRotator.h"
+#include "devicewindows/fGUISafety.h"
+#include "devicewindows/fGUISwitch.h"
+#include "devicewindows/fGUIWeather.h"
 #include "vcl/Application.h"
 
 #include <functional>
@@ -75,10 +81,21 @@ bool ConnectFocuserNumber(int32_t number)
     return focuser != nullptr && focuser->Connect(focuser->Options().Protocol, true, true);
 }
 
+// A device window that exists shows the connection a script made.
+void RefreshWindow(TFormGUIDevice* window)
+{
+    if (window != nullptr) window->UpdateControls();
+}
+
 bool ConnectSwitchNumber(int32_t number)
 {
     TGlobalSwitch* box = GlobalSwitch(number);
-    return box != nullptr && box->Connect(box->Options().Protocol, true, true);
+    const bool connected = box != nullptr && box->Connect(box->Options().Protocol, true, true);
+    if (number == 2)
+        RefreshWindow(FormGUISwitch2());
+    else
+        RefreshWindow(FormGUISwitch1());
+    return connected;
 }
 
 } // namespace
@@ -160,11 +177,13 @@ bool TDeviceBridge::RotatorConnect()
     // A rotator connected before keeps the direction it had: the options may
     // have changed since.
     rotator->SetReverse(GlobalOptions.Rotator.ReverseMovement);
+    RefreshWindow(FormGUIRotator());
     return true;
 }
 
 bool TDeviceBridge::RotatorShowWindow()
 {
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuRotator1Click();
     return HasDriver(GlobalRotator());
 }
 
@@ -175,6 +194,7 @@ bool TDeviceBridge::Switch1Connect()
 
 bool TDeviceBridge::Switch1ShowWindow()
 {
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuSwitches1Click();
     return HasDriver(GlobalSwitch(1));
 }
 
@@ -185,28 +205,36 @@ bool TDeviceBridge::Switch2Connect()
 
 bool TDeviceBridge::Switch2ShowWindow()
 {
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuSwitches2Click();
     return HasDriver(GlobalSwitch(2));
 }
 
 bool TDeviceBridge::SafetyMonitorConnect()
 {
     TGlobalSafetyMonitor* monitor = GlobalSafetyMonitor();
-    return monitor != nullptr && monitor->Connect(GlobalOptions.SafetyMonitor.Protocol, true, true);
+    const bool connected =
+        monitor != nullptr && monitor->Connect(GlobalOptions.SafetyMonitor.Protocol, true, true);
+    RefreshWindow(FormGUISafety());
+    return connected;
 }
 
 bool TDeviceBridge::SafetyMonitorShowWindow()
 {
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuSafety1Click();
     return HasDriver(GlobalSafetyMonitor());
 }
 
 bool TDeviceBridge::WeatherConnect()
 {
     TGlobalWeather* weather = GlobalWeather();
-    return weather != nullptr && weather->Connect(GlobalOptions.Weather.Protocol, true, true);
+    const bool connected = weather != nullptr && weather->Connect(GlobalOptions.Weather.Protocol, true, true);
+    RefreshWindow(FormGUIWeather());
+    return connected;
 }
 
 bool TDeviceBridge::WeatherShowWindow()
 {
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuWeather1Click();
     return HasDriver(GlobalWeather());
 }
 
@@ -216,11 +244,14 @@ bool TDeviceBridge::CoverConnect(bool useOptionsKind, bool chooseAnew, bool simu
     TGlobalCover* cover = GlobalCover();
     if (cover == nullptr) return false;
     if (!driverName.empty()) GlobalOptions.Cover.AscomName = driverName;
-    return cover->Connect(useOptionsKind, true, chooseAnew, simulator);
+    const bool connected = cover->Connect(useOptionsKind, true, chooseAnew, simulator);
+    RefreshWindow(FormGUICover());
+    return connected;
 }
 
 bool TDeviceBridge::CoverShowWindow()
 {
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuCover1Click();
     return HasDriver(GlobalCover());
 }
 
@@ -230,11 +261,14 @@ bool TDeviceBridge::DomeConnect(bool useOptionsKind, bool chooseAnew, bool simul
     TGlobalDome* dome = GlobalDome();
     if (dome == nullptr) return false;
     if (!driverName.empty()) GlobalOptions.Dome.AscomName = driverName;
-    return dome->Connect(useOptionsKind, true, chooseAnew, simulator);
+    const bool connected = dome->Connect(useOptionsKind, true, chooseAnew, simulator);
+    RefreshWindow(FormGUIDome());
+    return connected;
 }
 
 bool TDeviceBridge::DomeShowWindow()
 {
+    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuDome1Click();
     return HasDriver(GlobalDome());
 }
 

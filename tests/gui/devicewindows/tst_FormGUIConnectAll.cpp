@@ -15,7 +15,11 @@
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
 #include "devicewindows/fGUIConnectAll.h"
+#include "devicewindows/fGUICover.h"
+#include "devicewindows/fGUIDome.h"
 #include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUIRotator.h"
+#include "devicewindows/fGUISwitch.h"
 #include "devicewindows/fGUITelescope.h"
 #include "devicewindows/fGUIWheel.h"
 #include "platform/Clock.h"
@@ -164,8 +168,15 @@ private slots:
         TFormGUIMain* camera = OpenCameraWindow();
         QVERIFY(camera != nullptr);
         QVERIFY(camera->ButOther.isEnabled());
-        QCOMPARE(camera->PMOther.Items().Count(), 1);
-        QCOMPARE(camera->PMOther.Items().Items(0)->Caption(), QStringLiteral("Connect all"));
+        const QStringList captions = {"Rotator",   "Switches",   "Switches 2",     "Flat panel",
+                                      "Focuser 2", "Dome",       "Safety monitor", "Weather station",
+                                      "-",         "Connect all"};
+        QCOMPARE(camera->PMOther.Items().Count(), static_cast<int32_t>(captions.size()));
+        for (int32_t i = 0; i < captions.size(); ++i)
+            QCOMPARE(camera->PMOther.Items().Items(i)->Caption(), captions[i]);
+        // The rotator waits for a camera; the second focuser for its window.
+        QVERIFY(!camera->MenuRotator1.Enabled());
+        QVERIFY(!camera->MenuFocuser21.Enabled());
         int32_t shown = 0;
         vcl::SetModalHook([&](vcl::TForm& form) {
             auto* dialog = dynamic_cast<TFormGUIConnectAll*>(&form);
@@ -187,11 +198,12 @@ private slots:
         QTest::mouseClick(&camera->ButSetupCCD, Qt::LeftButton);
         QCOMPARE(shown, 2);
         QVERIFY(camera->CameraConnected());
+        QVERIFY(camera->MenuRotator1.Enabled());
     }
 
-    // Everything on its simulator through the program's bridge; the
-    // telescope and wheel windows open, the devices without a window of
-    // their own only connect.
+    // Everything on its simulator through the program's bridge; the device
+    // windows open showing their connections, the focusers (no window yet)
+    // only connect.
     void everySimulatorConnectsThroughTheProgramsBridge()
     {
         InstallDeviceBridge();
@@ -219,6 +231,13 @@ private slots:
         QVERIFY(GlobalSafetyMonitor()->HasDriver());
         QVERIFY(GlobalWeather()->HasDriver());
         QVERIFY(GlobalDome()->IsConnected());
+        // Of the observatory windows only the dome's was asked to show.
+        QVERIFY(FormGUIDome() != nullptr);
+        QVERIFY(FormGUIDome()->isVisible());
+        QVERIFY(FormGUIDome()->ButDisconnect.isEnabled());
+        QVERIFY(FormGUISwitch1() == nullptr);
+        QVERIFY(FormGUICover() == nullptr);
+        QVERIFY(FormGUIRotator() == nullptr);
         camera->Telescope()->Disconnect();
     }
 
