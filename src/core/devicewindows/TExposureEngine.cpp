@@ -1,5 +1,7 @@
 #include "devicewindows/TExposureEngine.h"
 
+#include "devicewindows/CameraDisplayLevels.h"
+
 #include "app/commands/TOVMasterImage.h"
 #include "base/JulianDates.h"
 #include "base/NumberTexts.h"
@@ -501,21 +503,7 @@ TAstroDocument* TExposureEngine::ImageDownloaded()
     }
     if (!dark) Calibrate(*document->Image);
     WriteHeader(*document, exposure, dark);
-    switch (look.VMode) {
-    case 0:
-        document->AutoDisplayRange();
-        break;
-    case 1:
-        document->DisplayPresetRange(1);
-        break;
-    case 2:
-        document->DisplayPresetRange(0);
-        break;
-    default:
-        document->SetDisplayRange(static_cast<float>(look.VMin), static_cast<float>(look.VMax), look.VExp);
-        break;
-    }
-    if (main_.IsSimulator() && look.VMode != 3) document->Image->StepLevels(-2, false, false);
+    ApplyCameraDisplayLevels(*document, look.VMode, look.VMin, look.VMax, look.VExp, main_.IsSimulator());
     if (created) {
         document =
             documents_.ShowInNewWindow(std::move(created), PercentToZoomIndex(look.ZoomLevel), look.Autozoom);

@@ -1,5 +1,7 @@
 #include "devicewindows/TFocusGuide.h"
 
+#include "devicewindows/CameraDisplayLevels.h"
+
 #include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "base/TimeUTC.h"
@@ -442,22 +444,8 @@ void TFocusGuide::TakeGuideFrame(int32_t cameraMode, double seconds)
     info.WriteSite = GlobalOptions.Camera.WriteHeaderObservatory;
     header.SetExposureInfo(info);
 
-    switch (look.FocusVMode) {
-    case 0:
-        document->AutoDisplayRange();
-        break;
-    case 1:
-        document->DisplayPresetRange(1);
-        break;
-    case 2:
-        document->DisplayPresetRange(0);
-        break;
-    default:
-        document->SetDisplayRange(static_cast<float>(look.FocusVMin), static_cast<float>(look.FocusVMax),
-                                  look.FocusVExp);
-        break;
-    }
-    if (camera.IsSimulator() && look.FocusVMode != 3) document->Image->StepLevels(-2, false, false);
+    ApplyCameraDisplayLevels(*document, look.FocusVMode, look.FocusVMin, look.FocusVMax, look.FocusVExp,
+                             camera.IsSimulator());
     TAstroDocument* shown = documents_.ShowInNewWindow(std::move(document), 0, look.Autozoom);
     if (shown == nullptr) {
         engine_.SetStatus("Memory error", false);

@@ -101,9 +101,7 @@ void TFormGUICover::FormCreate()
     const TCoverOptions& options = GlobalOptions.Cover;
     CBPoll.SetChecked(options.ReadActive);
     EdPoll.SetValue(std::clamp(options.ReadEvery, 0.5, 5.0));
-    CBAscomChooser.SetChecked(options.AscomChooser);
-    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
-        CBModel.SetItemIndex(options.Protocol);
+    LoadModel(false);
     SetupPreset(EdSet1, options.Value1);
     SetupPreset(EdSet2, options.Value2);
     CBModelChange();
@@ -140,15 +138,10 @@ void TFormGUICover::DeviceSetupDialog()
     if (TGlobalCover* cover = Cover()) cover->SetupDialog();
 }
 
-std::string TFormGUICover::StoredAscomName() const
+TFormGUICover::TModelOptions TFormGUICover::ModelOptions() const
 {
-    return GlobalOptions.Cover.AscomName;
-}
-
-void TFormGUICover::SaveModel()
-{
-    GlobalOptions.Cover.Protocol = CBModel.ItemIndex();
-    GlobalOptions.Cover.AscomChooser = CBAscomChooser.Checked();
+    auto& options = GlobalOptions.Cover;
+    return {options.AscomName, options.Protocol, options.AscomChooser};
 }
 
 void TFormGUICover::SaveOptions()

@@ -4,6 +4,8 @@
 #include "devicewindows/DeviceWindowPattern.h"
 #include "vcl/TTimer.h"
 
+#include <algorithm>
+
 namespace ov {
 
 namespace {
@@ -80,6 +82,23 @@ bool TFormGUIDevice::DeviceConnected()
     return device != nullptr && device->IsConnected();
 }
 
+void TFormGUIDevice::SaveModel()
+{
+    const TModelOptions options = ModelOptions();
+    options.Protocol = CBModel.ItemIndex();
+    options.AscomChooser = CBAscomChooser.Checked();
+}
+
+void TFormGUIDevice::LoadModel(bool clamp)
+{
+    const TModelOptions options = ModelOptions();
+    CBAscomChooser.SetChecked(options.AscomChooser);
+    if (clamp)
+        CBModel.SetItemIndex(std::clamp(options.Protocol, 0, CBModel.ItemCount() - 1));
+    else if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
+        CBModel.SetItemIndex(options.Protocol);
+}
+
 void TFormGUIDevice::ButDisconnectClick()
 {
     if (DeviceConnected()) {
@@ -96,8 +115,8 @@ void TFormGUIDevice::ButAscomPropsClick()
 
 void TFormGUIDevice::CBAscomChooserClick()
 {
-    GBHardware.SetText(QString::fromStdString(
-        HardwareGroupCaption(CBAscomChooser.Checked(), CBAscomChooser.isVisibleTo(this), StoredAscomName())));
+    GBHardware.SetText(QString::fromStdString(HardwareGroupCaption(
+        CBAscomChooser.Checked(), CBAscomChooser.isVisibleTo(this), ModelOptions().AscomName)));
 }
 
 void TFormGUIDevice::CBModelChange()

@@ -73,10 +73,20 @@ protected:
     // The facade's connect with the model; true when connected.
     virtual bool ConnectDevice(int32_t model, bool direct) = 0;
     virtual void DeviceSetupDialog() = 0;
-    // The driver chosen last (the options' AscomName).
-    virtual std::string StoredAscomName() const = 0;
-    // The model and the chooser box into the options (after a connect only).
-    virtual void SaveModel() = 0;
+    // The settings of the model choice that every device keeps.
+    struct TModelOptions
+    {
+        // The driver chosen last.
+        std::string& AscomName;
+        int32_t& Protocol;
+        bool& AscomChooser;
+    };
+    virtual TModelOptions ModelOptions() const = 0;
+    // The model and the chooser box into the options (after a connect only),
+    // and back at creation: a stored model the list lacks is ignored, or,
+    // with Clamp, the nearest one taken.
+    void SaveModel();
+    void LoadModel(bool clamp);
     // The device page's settings into the options.
     virtual void SaveOptions() = 0;
     virtual std::vector<QWidget*> DeviceControls() = 0;

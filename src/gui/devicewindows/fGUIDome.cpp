@@ -134,9 +134,7 @@ void TFormGUIDome::FormCreate()
 
     const TDomeOptions& options = GlobalOptions.Dome;
     EdPoll.SetValue(std::clamp(options.ReadEvery, 1.0, 5.0));
-    CBAscomChooser.SetChecked(options.AscomChooser);
-    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
-        CBModel.SetItemIndex(options.Protocol);
+    LoadModel(false);
     CBModelChange();
     if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(options.WindowX, options.WindowY);
     PrepareLook();
@@ -183,15 +181,10 @@ void TFormGUIDome::DeviceSetupDialog()
     if (TGlobalDome* dome = Dome()) dome->SetupDialog();
 }
 
-std::string TFormGUIDome::StoredAscomName() const
+TFormGUIDome::TModelOptions TFormGUIDome::ModelOptions() const
 {
-    return GlobalOptions.Dome.AscomName;
-}
-
-void TFormGUIDome::SaveModel()
-{
-    GlobalOptions.Dome.Protocol = CBModel.ItemIndex();
-    GlobalOptions.Dome.AscomChooser = CBAscomChooser.Checked();
+    auto& options = GlobalOptions.Dome;
+    return {options.AscomName, options.Protocol, options.AscomChooser};
 }
 
 void TFormGUIDome::SaveOptions()

@@ -68,8 +68,7 @@ protected:
     bool DeviceConnected() override;
     bool ConnectDevice(int32_t model, bool direct) override;
     void DeviceSetupDialog() override;
-    std::string StoredAscomName() const override;
-    void SaveModel() override;
+    TModelOptions ModelOptions() const override;
     void SaveOptions() override;
     std::vector<QWidget*> DeviceControls() override { return {&ButOrveticaControl}; }
     vcl::TTimer& PollTimer() override { return TimerDome; }

@@ -160,9 +160,7 @@ void TFormGUIRotator::LoadOptions()
     CBReverse.SetChecked(options.ReverseMovement);
     RBHard.setChecked(options.SyncHardware);
     RBSoft.setChecked(!options.SyncHardware);
-    CBAscomChooser.SetChecked(options.AscomChooser);
-    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
-        CBModel.SetItemIndex(options.Protocol);
+    LoadModel(false);
 }
 
 void TFormGUIRotator::SaveOptions()
@@ -171,10 +169,10 @@ void TFormGUIRotator::SaveOptions()
     GlobalOptions.Rotator.SyncHardware = RBHard.isChecked();
 }
 
-void TFormGUIRotator::SaveModel()
+TFormGUIRotator::TModelOptions TFormGUIRotator::ModelOptions() const
 {
-    GlobalOptions.Rotator.Protocol = CBModel.ItemIndex();
-    GlobalOptions.Rotator.AscomChooser = CBAscomChooser.Checked();
+    auto& options = GlobalOptions.Rotator;
+    return {options.AscomName, options.Protocol, options.AscomChooser};
 }
 
 TGlobalRotator* TFormGUIRotator::Rotator()
@@ -197,11 +195,6 @@ void TFormGUIRotator::DeviceSetupDialog()
 {
     if (TGlobalRotator* rotator = Rotator(); rotator != nullptr && rotator->HasDriver())
         rotator->SetupDialog();
-}
-
-std::string TFormGUIRotator::StoredAscomName() const
-{
-    return GlobalOptions.Rotator.AscomName;
 }
 
 std::vector<QWidget*> TFormGUIRotator::DeviceControls()

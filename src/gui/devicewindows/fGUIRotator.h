@@ -74,8 +74,7 @@ protected:
     TGlobalDevice* Device() override;
     bool ConnectDevice(int32_t model, bool direct) override;
     void DeviceSetupDialog() override;
-    std::string StoredAscomName() const override;
-    void SaveModel() override;
+    TModelOptions ModelOptions() const override;
     void SaveOptions() override;
     std::vector<QWidget*> DeviceControls() override;
     vcl::TTimer& PollTimer() override { return TimerRotator; }

@@ -71,8 +71,7 @@ void TFormGUISafety::FormCreate()
     TimerSaf.OnTimer = [this](vcl::TComponent*) { TimerSafTimer(); };
     const TSafetyMonitorOptions& options = GlobalOptions.SafetyMonitor;
     EdPoll.SetValue(std::clamp(std::round(options.ReadEvery), 1.0, 5.0));
-    CBAscomChooser.SetChecked(options.AscomChooser);
-    CBModel.SetItemIndex(std::clamp(options.Protocol, 0, CBModel.ItemCount() - 1));
+    LoadModel(true);
     CBBeep.SetChecked(options.NotSafeBeep);
     CBPopup.SetChecked(options.NotSafePopup);
     CBModelChange();
@@ -110,15 +109,10 @@ void TFormGUISafety::DeviceSetupDialog()
     if (TGlobalSafetyMonitor* monitor = Monitor()) monitor->SetupDialog();
 }
 
-std::string TFormGUISafety::StoredAscomName() const
+TFormGUISafety::TModelOptions TFormGUISafety::ModelOptions() const
 {
-    return GlobalOptions.SafetyMonitor.AscomName;
-}
-
-void TFormGUISafety::SaveModel()
-{
-    GlobalOptions.SafetyMonitor.Protocol = CBModel.ItemIndex();
-    GlobalOptions.SafetyMonitor.AscomChooser = CBAscomChooser.Checked();
+    auto& options = GlobalOptions.SafetyMonitor;
+    return {options.AscomName, options.Protocol, options.AscomChooser};
 }
 
 void TFormGUISafety::SaveOptions()

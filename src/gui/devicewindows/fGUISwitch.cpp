@@ -183,14 +183,13 @@ void TFormGUISwitch::LoadOptions()
     CBPoll.SetChecked(options.ReadActive);
     EdPoll.SetValue(options.ReadEvery);
     CBMultiState.SetChecked(options.MultiState);
-    CBAscomChooser.SetChecked(options.AscomChooser);
     std::array<double, kSwitchRows> thresholds{};
     options.GetThresholds(thresholds);
     for (int32_t i = 0; i < kSwitchRows; ++i) {
         Labs[static_cast<size_t>(i)]->SetText(QString::fromStdString(options.GetName(i)));
         Rows[static_cast<size_t>(i)].Threshold = thresholds[static_cast<size_t>(i)];
     }
-    CBModel.SetItemIndex(std::clamp(options.Protocol, 0, CBModel.ItemCount() - 1));
+    LoadModel(true);
 }
 
 void TFormGUISwitch::SaveOptions()
@@ -202,10 +201,10 @@ void TFormGUISwitch::SaveOptions()
     options.MultiState = CBMultiState.Checked();
 }
 
-void TFormGUISwitch::SaveModel()
+TFormGUISwitch::TModelOptions TFormGUISwitch::ModelOptions() const
 {
-    Options().Protocol = CBModel.ItemIndex();
-    Options().AscomChooser = CBAscomChooser.Checked();
+    TSwitchOptions& options = Options();
+    return {options.AscomName, options.Protocol, options.AscomChooser};
 }
 
 TGlobalDevice* TFormGUISwitch::Device()
@@ -222,11 +221,6 @@ bool TFormGUISwitch::ConnectDevice(int32_t model, bool direct)
 void TFormGUISwitch::DeviceSetupDialog()
 {
     if (TGlobalSwitch* device = Switch()) device->SetupDialog();
-}
-
-std::string TFormGUISwitch::StoredAscomName() const
-{
-    return Options().AscomName;
 }
 
 std::vector<QWidget*> TFormGUISwitch::DeviceControls()

@@ -88,9 +88,7 @@ void TFormGUIWeather::FormCreate()
     TimerWea.OnTimer = [this](vcl::TComponent*) { TimerWeaTimer(); };
     const TWeatherOptions& options = GlobalOptions.Weather;
     SetupPollEdit(EdPoll, options.ReadEvery);
-    CBAscomChooser.SetChecked(options.AscomChooser);
-    if (options.Protocol >= 0 && options.Protocol < CBModel.ItemCount())
-        CBModel.SetItemIndex(options.Protocol);
+    LoadModel(false);
     CBModelChange();
     if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(options.WindowX, options.WindowY);
     PrepareLook();
@@ -123,15 +121,10 @@ void TFormGUIWeather::DeviceSetupDialog()
     if (TGlobalWeather* weather = Weather()) weather->SetupDialog();
 }
 
-std::string TFormGUIWeather::StoredAscomName() const
+TFormGUIWeather::TModelOptions TFormGUIWeather::ModelOptions() const
 {
-    return GlobalOptions.Weather.AscomName;
-}
-
-void TFormGUIWeather::SaveModel()
-{
-    GlobalOptions.Weather.Protocol = CBModel.ItemIndex();
-    GlobalOptions.Weather.AscomChooser = CBAscomChooser.Checked();
+    auto& options = GlobalOptions.Weather;
+    return {options.AscomName, options.Protocol, options.AscomChooser};
 }
 
 void TFormGUIWeather::SaveOptions()

@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/CameraWindowFixture.h"
+
 #include "core/devices/FakeAlpacaServer.h"
 
 #include "base/options/TOVOptions.h"
@@ -27,9 +29,9 @@ class TestFormGUIDomeCover : public QObject
 {
     Q_OBJECT
 
-    vcl::TRecordingUiServices ui_;
-    platform::TManualClock clock_{100000};
-    TFormGUIMain* camera_ = nullptr;
+    test::TCameraWindowFixture fixture_;
+    vcl::TRecordingUiServices& ui_ = fixture_.Ui;
+    TFormGUIMain*& camera_ = fixture_.Camera;
 
     TFormGUIDome& OpenDome()
     {
@@ -48,32 +50,12 @@ class TestFormGUIDomeCover : public QObject
     }
 
 private slots:
-    void init()
-    {
-        ResetGlobalOptions();
-        ResetSimuCCDs(7);
-        vcl::SetUiServices(&ui_);
-        platform::SetClock(&clock_);
-        vcl::SetManualTimers(&clock_);
-        GlobalOptions.Camera.MultiThreadedCCD = false;
-        GlobalOptions.Camera.MultiThreadedGUD = false;
-        InstallFormGUIMain();
-        FormGUIMainMaker()();
-        camera_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-        QVERIFY(camera_ != nullptr);
-    }
+    void init() { fixture_.Init(); }
     void cleanup()
     {
-        delete camera_;
-        camera_ = nullptr;
+        fixture_.Cleanup();
         QVERIFY(FormGUIDome() == nullptr);
         QVERIFY(FormGUICover() == nullptr);
-        FormGUIMainMaker() = nullptr;
-        vcl::SetManualTimers(nullptr);
-        platform::SetClock(nullptr);
-        vcl::SetUiServices(nullptr);
-        ResetSimuCCDs(0);
-        ResetGlobalOptions();
     }
 
     void theDomeModelsShowTheirAscomControls()

@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/CameraWindowFixture.h"
+
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -26,9 +28,9 @@ class TestFormGUIMonitors : public QObject
 {
     Q_OBJECT
 
-    vcl::TRecordingUiServices ui_;
-    platform::TManualClock clock_{100000};
-    TFormGUIMain* camera_ = nullptr;
+    test::TCameraWindowFixture fixture_;
+    vcl::TRecordingUiServices& ui_ = fixture_.Ui;
+    TFormGUIMain*& camera_ = fixture_.Camera;
 
     void HoldNotSafe(bool on)
     {
@@ -37,33 +39,13 @@ class TestFormGUIMonitors : public QObject
     }
 
 private slots:
-    void init()
-    {
-        ResetGlobalOptions();
-        ResetSimuCCDs(7);
-        vcl::SetUiServices(&ui_);
-        platform::SetClock(&clock_);
-        vcl::SetManualTimers(&clock_);
-        GlobalOptions.Camera.MultiThreadedCCD = false;
-        GlobalOptions.Camera.MultiThreadedGUD = false;
-        InstallFormGUIMain();
-        FormGUIMainMaker()();
-        camera_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-        QVERIFY(camera_ != nullptr);
-    }
+    void init() { fixture_.Init(); }
     void cleanup()
     {
         HoldNotSafe(false);
-        delete camera_;
-        camera_ = nullptr;
+        fixture_.Cleanup();
         QVERIFY(FormGUIWeather() == nullptr);
         QVERIFY(FormGUISafety() == nullptr);
-        FormGUIMainMaker() = nullptr;
-        vcl::SetManualTimers(nullptr);
-        platform::SetClock(nullptr);
-        vcl::SetUiServices(nullptr);
-        ResetSimuCCDs(0);
-        ResetGlobalOptions();
     }
 
     void theWeatherWindowReadsEveryFewSecondsWhileItShows()

@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/CameraWindowFixture.h"
+
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -22,9 +24,9 @@ class TestFormGUIRotator : public QObject
 {
     Q_OBJECT
 
-    vcl::TRecordingUiServices ui_;
-    platform::TManualClock clock_{100000};
-    TFormGUIMain* camera_ = nullptr;
+    test::TCameraWindowFixture fixture_;
+    vcl::TRecordingUiServices& ui_ = fixture_.Ui;
+    TFormGUIMain*& camera_ = fixture_.Camera;
     TFormGUIRotator* form_ = nullptr;
 
     void Connect()
@@ -39,17 +41,7 @@ class TestFormGUIRotator : public QObject
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetSimuCCDs(7);
-        vcl::SetUiServices(&ui_);
-        platform::SetClock(&clock_);
-        vcl::SetManualTimers(&clock_);
-        GlobalOptions.Camera.MultiThreadedCCD = false;
-        GlobalOptions.Camera.MultiThreadedGUD = false;
-        InstallFormGUIMain();
-        FormGUIMainMaker()();
-        camera_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-        QVERIFY(camera_ != nullptr);
+        fixture_.Init();
         QVERIFY(FormGUIRotator() == nullptr);
         camera_->MenuRotator1Click();
         form_ = FormGUIRotator();
@@ -57,16 +49,9 @@ private slots:
     }
     void cleanup()
     {
-        delete camera_;
-        camera_ = nullptr;
+        fixture_.Cleanup();
         form_ = nullptr;
         QVERIFY(FormGUIRotator() == nullptr);
-        FormGUIMainMaker() = nullptr;
-        vcl::SetManualTimers(nullptr);
-        platform::SetClock(nullptr);
-        vcl::SetUiServices(nullptr);
-        ResetSimuCCDs(0);
-        ResetGlobalOptions();
     }
 
     void opensBesideTheCameraWindowOnItsSetupPage()

@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/CameraWindowFixture.h"
+
 #include "core/devices/FakeAlpacaServer.h"
 
 #include "app/dialogs/TAsk1f.h"
@@ -28,9 +30,9 @@ class TestFormGUISwitch : public QObject
 {
     Q_OBJECT
 
-    vcl::TRecordingUiServices ui_;
-    platform::TManualClock clock_{100000};
-    TFormGUIMain* camera_ = nullptr;
+    test::TCameraWindowFixture fixture_;
+    vcl::TRecordingUiServices& ui_ = fixture_.Ui;
+    TFormGUIMain*& camera_ = fixture_.Camera;
 
     TFormGUISwitch1& Open1()
     {
@@ -65,34 +67,16 @@ class TestFormGUISwitch : public QObject
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        ResetSimuCCDs(7);
+        fixture_.Init();
         ResetSimulatedSwitchBanks();
-        vcl::SetUiServices(&ui_);
-        platform::SetClock(&clock_);
-        vcl::SetManualTimers(&clock_);
-        GlobalOptions.Camera.MultiThreadedCCD = false;
-        GlobalOptions.Camera.MultiThreadedGUD = false;
         TAsk1f::Memory().Clear();
-        InstallFormGUIMain();
-        FormGUIMainMaker()();
-        camera_ = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-        QVERIFY(camera_ != nullptr);
     }
     void cleanup()
     {
-        vcl::SetModalHook(nullptr);
-        delete camera_;
-        camera_ = nullptr;
+        fixture_.Cleanup();
         QVERIFY(FormGUISwitch1() == nullptr);
         QVERIFY(FormGUISwitch2() == nullptr);
-        FormGUIMainMaker() = nullptr;
-        vcl::SetManualTimers(nullptr);
-        platform::SetClock(nullptr);
-        vcl::SetUiServices(nullptr);
         ResetSimulatedSwitchBanks();
-        ResetSimuCCDs(0);
-        ResetGlobalOptions();
     }
 
     void theRowsFollowTheActiveCount()
