@@ -48,11 +48,8 @@ void TFormGUIDevice::BuildSetupPage(const char* devicePage, std::initializer_lis
         ++column;
     }
     ButDisconnect.setEnabled(false);
-    for (vcl::TButton* button : {&ButConnect, &ButDisconnect}) {
-        QFont font = button->font();
-        font.setPointSize(9);
-        button->setFont(font);
-    }
+    for (vcl::TButton* button : {&ButConnect, &ButDisconnect})
+        SetFontSize(*button, 9);
     PCDevice.SetActivePageIndex(1);
     setFixedSize(width, height);
 }
@@ -136,6 +133,13 @@ void TFormGUIDevice::UpdateControls()
     for (QWidget* control : DeviceControls())
         control->setEnabled(enables.DeviceControls);
     PollTimer().SetEnabled(enables.Polling);
+}
+
+void TFormGUIDevice::SetFontSize(QWidget& widget, int32_t points)
+{
+    QFont font = widget.font();
+    font.setPointSize(points);
+    widget.setFont(font);
 }
 
 void TFormGUIDevice::FormClose(vcl::TCloseAction& action)

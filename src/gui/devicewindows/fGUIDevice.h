@@ -102,6 +102,9 @@ protected:
     void WirePatternControls();
 
     void FormClose(vcl::TCloseAction& action) override;
+
+    // The windows' few larger and smaller texts.
+    static void SetFontSize(QWidget& widget, int32_t points);
 };
 
 } // namespace ov

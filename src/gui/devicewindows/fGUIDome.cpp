@@ -30,13 +30,6 @@ constexpr vcl::TColor kDomeGrey = 0x888888;
 
 TFormGUIDome* domeWindow = nullptr;
 
-void SetFontSize(QWidget& widget, int32_t points)
-{
-    QFont font = widget.font();
-    font.setPointSize(points);
-    widget.setFont(font);
-}
-
 } // namespace
 
 TFormGUIDome* FormGUIDome()

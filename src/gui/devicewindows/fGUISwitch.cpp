@@ -34,13 +34,6 @@ QPoint RowPlace(int32_t row)
     return {8 + (row % 2) * kSwitchColumn, 8 + (4 + (row - 8) / 2) * kSwitchPitch};
 }
 
-void SetFontSize(QWidget& widget, int32_t points)
-{
-    QFont font = widget.font();
-    font.setPointSize(points);
-    widget.setFont(font);
-}
-
 } // namespace
 
 TFormGUISwitch1* FormGUISwitch1()
