@@ -25,7 +25,7 @@ struct TTargetScriptChoice
 {
     TTargetScriptMode Mode = tsmFixed;
     // Keep the plate-solve centring after each slew.
-    bool Center = true;
+    bool Center = false;
     // Skip targets standing below MinAltitude (degrees) when their turn comes.
     bool SkipBelow = false;
     int32_t MinAltitude = 10;
