@@ -11,6 +11,7 @@
 #include "devices/DeviceLog.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
+#include "devicewindows/GUIFormScriptOpt.h"
 #include "devicewindows/fGUIMain.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
@@ -98,7 +99,7 @@ std::function<void()>& TFormGUITelescope::ShowObservatoryPageSlot()
 
 std::function<void(TFormGUITelescope&)>& TFormGUITelescope::CreateScriptSlot()
 {
-    static std::function<void(TFormGUITelescope&)> slot;
+    static std::function<void(TFormGUITelescope&)> slot = CreateScriptedSequence;
     return slot;
 }
 

@@ -43,7 +43,8 @@ public:
 
     // The options dialog's observatory page; the options window installs it.
     static std::function<void()>& ShowObservatoryPageSlot();
-    // The scripted sequence and the target runner; their windows install them.
+    // The scripted sequence (its dialog unless replaced) and the target
+    // runner (its window installs it).
     static std::function<void(TFormGUITelescope&)>& CreateScriptSlot();
     static std::function<void(TFormGUITelescope&)>& TargetRunnerSlot();
 
