@@ -112,7 +112,10 @@ void TExposureEngine::Tick()
     UpdateGauges();
     if (WaitTimerDue(PauseTimer)) {
         StopWaitTimer(PauseTimer);
-        StartExposureStep(Sequence.IsActive() ? Panel.DarkSeq : Panel.DarkImg, false);
+        const bool inSequence = Sequence.IsActive();
+        if (!StartExposureStep(inSequence ? Panel.DarkSeq : Panel.DarkImg, false) && inSequence &&
+            OnSequenceFrameRefused)
+            OnSequenceFrameRefused();
     }
     if (OnGate) OnGate();
 }

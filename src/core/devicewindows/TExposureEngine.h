@@ -142,6 +142,9 @@ public:
     std::function<void(TAstroDocument* document)> OnFrameHandedOver;
     std::function<void()> OnExposureStarted;
     std::function<void()> OnGate;
+    // A sequence frame the camera did not start (not ready, busy, low
+    // memory, a guide window in the way); nothing would start the next.
+    std::function<void()> OnSequenceFrameRefused;
 
     // --- Operations ---
 

@@ -357,9 +357,9 @@ void TFocusGuide::ReportNoSelection(bool guide, bool guideCamera, bool fromScrip
     }
 }
 
-void TFocusGuide::TakeGuideFrame(int32_t cameraMode, double seconds)
+bool TFocusGuide::TakeGuideFrame(int32_t cameraMode, double seconds)
 {
-    if (cameraMode != kFocusCameraGuideSensor && cameraMode != kFocusCameraGuide) return;
+    if (cameraMode != kFocusCameraGuideSensor && cameraMode != kFocusCameraGuide) return false;
     TACamera& camera = cameraMode == kFocusCameraGuideSensor ? main_ : guide_;
     const int32_t slot = cameraMode == kFocusCameraGuideSensor ? 1 : 0;
     const double exposure = seconds < 0.0 ? Panel.FocusExpo2 : seconds;
@@ -387,21 +387,27 @@ void TFocusGuide::TakeGuideFrame(int32_t cameraMode, double seconds)
     TCameraFrameBuffer frame = sizeOk && !image->OutOfMemory ? NewFrameBuffer(samples) : nullptr;
     if (!frame) {
         engine_.SetStatus("Memory error", false);
-        return;
+        return false;
     }
     StampImageBufferHeader(*frame, width, height);
 
+    // False when the camera refused: busy with a long exposure.
     const auto expose = [&](int32_t light, const TCameraFrameBuffer& buffer) {
         vcl::THourglass hourglass;
-        if (cameraMode == kFocusCameraGuideSensor)
-            camera.StartGuideExposure(exposure, light, 0, buffer);
-        else
-            camera.StartFastExposure(exposure, light, 0, buffer);
-        camera.WaitQueue();
+        const bool queued = cameraMode == kFocusCameraGuideSensor
+                                ? camera.StartGuideExposure(exposure, light, 0, buffer)
+                                : camera.StartFastExposure(exposure, light, 0, buffer);
+        if (queued) camera.WaitQueue();
+        return queued;
     };
     const double localStart = NowLocal();
     const double utcStart = NowUTC();
-    expose(1, frame);
+    // A refused exposure would leave an empty buffer to show as a frame.
+    if (!expose(1, frame)) {
+        camera.ResetFastState();
+        engine_.SetStatus("Camera is busy", false);
+        return false;
+    }
 
     const TAstroDocument* autoDark = engine_.AutoDarkDocument;
     const bool guiderDark = autoDark && TExposureEngine::AutoDarkIsGuiderDark(*autoDark);
@@ -410,7 +416,7 @@ void TFocusGuide::TakeGuideFrame(int32_t cameraMode, double seconds)
         dark = NewFrameBuffer(samples);
         if (dark) {
             StampImageBufferHeader(*dark, width, height);
-            expose(0, dark);
+            if (!expose(0, dark)) dark.reset();
         }
     }
     camera.ResetFastState();
@@ -429,7 +435,7 @@ void TFocusGuide::TakeGuideFrame(int32_t cameraMode, double seconds)
     std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateFromImage(std::move(image));
     if (!document) {
         engine_.SetStatus("Memory error", false);
-        return;
+        return false;
     }
     TFitsStrings& header = document->Image->Header;
     header.SetImageFormat(width, height, 16, false);
@@ -449,13 +455,14 @@ void TFocusGuide::TakeGuideFrame(int32_t cameraMode, double seconds)
     TAstroDocument* shown = documents_.ShowInNewWindow(std::move(document), 0, look.Autozoom);
     if (shown == nullptr) {
         engine_.SetStatus("Memory error", false);
-        return;
+        return false;
     }
     shown->SetFileName("Guider");
     shown->ComputeRangeAndShow();
     shown->SetModified(false);
     shown->Kind = kGuideCameraDocument;
     engine_.SetStatus("Hint: select a rectangle around a star.", false);
+    return true;
 }
 
 void TFocusGuide::ClearGuideChip()
@@ -482,9 +489,9 @@ bool TFocusGuide::StartFocusExposure(double seconds)
         return false;
     const int32_t mode = GuideCameraMode();
     if (!(mode == kFocusCameraGuide ? guide_ : main_).CameraOK()) return false;
-    TakeGuideFrame(mode, seconds);
+    const bool taken = TakeGuideFrame(mode, seconds);
     LetMessagesRun();
-    return true;
+    return taken;
 }
 
 void TFocusGuide::SetFocusExposure(double seconds)

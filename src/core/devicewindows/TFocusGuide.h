@@ -135,7 +135,8 @@ public:
     void StartFocusGuide(bool guide, bool guideCamera, bool fromScript, TFocusStarRecord* star);
     // A full frame of the guide sensor (mode 1) or the guide camera (mode 2)
     // as a new "Guider" document; Seconds below 0: the page's guide exposure.
-    void TakeGuideFrame(int32_t cameraMode, double seconds);
+    // False when no frame was shown (memory, a busy camera).
+    bool TakeGuideFrame(int32_t cameraMode, double seconds);
     // Scripts: one full guide-camera frame; false when it cannot be taken.
     bool StartFocusExposure(double seconds);
     // The guide exposure, clamped to 0..5 s.

@@ -7,6 +7,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/DitherWait.h"
+#include "devices/MasterSlave.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
 #include "devices/TGlobalFocuser.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr const char* kSequenceCaption = "Sequence";
 constexpr uint32_t kStopSleepMs = 100;
 constexpr uint32_t kMoveSleepMs = 100;
+// A partner stamp that no gate counts as recent.
+constexpr double kNeverHeard = -1.0e12;
 
 bool AutosaveFolderExists(const std::string& folder)
 {
@@ -52,6 +55,7 @@ TSequenceRunner::TSequenceRunner(TExposureEngine& engine, TACamera& mainCamera, 
     engine_.OnFrameHandedOver = [this](TAstroDocument* document) { FrameHandedOver(document); };
     engine_.OnExposureStarted = [this] { ExposureStarted(); };
     engine_.OnGate = [this] { Gate(); };
+    engine_.OnSequenceFrameRefused = [this] { FrameRefused(); };
 }
 
 TSequenceRunner::~TSequenceRunner()
@@ -59,6 +63,7 @@ TSequenceRunner::~TSequenceRunner()
     engine_.OnFrameHandedOver = nullptr;
     engine_.OnExposureStarted = nullptr;
     engine_.OnGate = nullptr;
+    engine_.OnSequenceFrameRefused = nullptr;
 }
 
 IFormGUIWheel* TSequenceRunner::WheelWindow() const
@@ -183,6 +188,8 @@ void TSequenceRunner::PrepareSequence(bool fromScript, std::string& message)
     }
     if (IFormGUITelescope* telescope = FormGUITelescope()) telescope->ResetDither();
     ditherWait_.Cancel();
+    // A dither asked for by an ended sequence is not the new one's.
+    session_.DitherPending = false;
     sequence.Start();
     sequence.SetRange(Panel.SeqMin, Panel.SeqMax, true);
     sequence.CameraExposure = engine_.Panel.ExposureSeconds;
@@ -371,6 +378,11 @@ void TSequenceRunner::RunSequenceScript()
 
 void TSequenceRunner::ExposureStarted()
 {
+    // Only what the partner says once this frame has begun counts at the
+    // next gate: an answer heard before it would pass a gate that frames
+    // shorter than the grace of the stamps reach early.
+    session_.LastSlaveMessage = kNeverHeard;
+    session_.LastMasterMessage = kNeverHeard;
     TASequence& sequence = engine_.Sequence;
     if (sequence.IsActive() && Sequencer) {
         Sequencer->SetRunning(true);

@@ -113,6 +113,9 @@ public:
     void ExposureStarted();
     // Once a tick while a sequence runs and its next frame is pending.
     void Gate();
+    // A frame the camera did not start ends the sequence, which would
+    // otherwise wait for ever.
+    void FrameRefused();
 
     // --- Dithering, two sessions, centring ---
     // A dither request; the time goes to LastDitherTime.

@@ -11,6 +11,7 @@
 #include "devices/MasterSlave.h"
 #include "devices/TACamera.h"
 #include "devices/TPHD2.h"
+#include "devices/WaitTimer.h"
 #include "devicewindows/IFormGUIAutofocus.h"
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUICenter.h"
@@ -158,7 +159,14 @@ void TSequenceRunner::Gate()
     }
     lastGateLog_.clear();
     sequence.NextFramePending = false;
-    engine_.StartExposureStep(engine_.Panel.DarkSeq, true);
+    if (!engine_.StartExposureStep(engine_.Panel.DarkSeq, true) && !WaitTimerRunning(engine_.PauseTimer))
+        FrameRefused();
+}
+
+void TSequenceRunner::FrameRefused()
+{
+    StopSequence(true);
+    LogWrite(LogSequencer, "Sequence stopped: the next frame could not start", true);
 }
 
 int32_t TSequenceRunner::DitherMessageParam(const TGuideOptions& options)

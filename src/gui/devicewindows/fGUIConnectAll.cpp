@@ -143,7 +143,12 @@ void TFormGUIConnectAll::ButConnectClick()
 {
     IDeviceBridge* bridge = DeviceBridge();
     if (bridge == nullptr) return;
-    if (RunConnectAll(Choices(), *bridge) == TConnectAllOutcome::TickMainCamera)
+    // The run lets messages through after each device: a second click must
+    // not start a second run inside it.
+    ButConnect.setEnabled(false);
+    const TConnectAllOutcome outcome = RunConnectAll(Choices(), *bridge);
+    ButConnect.setEnabled(true);
+    if (outcome == TConnectAllOutcome::TickMainCamera)
         CBMainCamera.SetChecked(true);
     else
         SetModalResult(vcl::mrOk);

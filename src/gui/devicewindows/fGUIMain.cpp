@@ -554,7 +554,8 @@ void TFormGUIMain::CBAutosaveClick()
 
 void TFormGUIMain::ButSetupCCDClick(vcl::TComponent* sender)
 {
-    if (std::exchange(connectAllRequest_, false)) {
+    // Only a click asks for the dialog; a script's connect never does.
+    if (std::exchange(connectAllRequest_, false) && sender != nullptr) {
         MenuConnectall1Click();
         return;
     }

@@ -42,9 +42,10 @@ void TFormGUIMain::WireOtherMenu()
     MenuRotator1.SetEnabled(false);
     PMOther.OnClose = [this] { otherMenuClosedMs_ = platform::MsClock(); };
     ButOther.OnClick = [this](vcl::TComponent*) { ButOtherClick(); };
-    QObject::connect(&ButSetupCCD, &QPushButton::pressed, this, [this] {
-        if (vcl::UiServices().IsKeyDown(vcl::VK_CONTROL)) connectAllRequest_ = true;
-    });
+    // Each press decides anew: a Ctrl press dragged off the button (no
+    // click) leaves no request for the next one.
+    QObject::connect(&ButSetupCCD, &QPushButton::pressed, this,
+                     [this] { connectAllRequest_ = vcl::UiServices().IsKeyDown(vcl::VK_CONTROL); });
 }
 
 void TFormGUIMain::ButOtherClick()

@@ -236,9 +236,11 @@ void TFormGUIMain::ShowPauseButton(bool visible)
 {
     const int32_t gap = 5;
     const int32_t width = 24;
-    ButSeqPause.setChecked(false);
+    // A pause asked for before the frame started stays shown.
+    const bool paused = visible && engine_->Sequence.Paused;
+    ButSeqPause.setChecked(paused);
     ButSeqPause.setVisible(visible);
-    PanPause.hide();
+    PanPause.setVisible(paused);
     ButSeqPause.setGeometry(CBTime.x() - gap - width, ButStart.y(), width, ButStart.height());
     const int32_t end = visible ? ButSeqPause.x() : CBTime.x();
     ButStart.resize(end - gap - ButStart.x(), ButStart.height());
@@ -252,6 +254,8 @@ void TFormGUIMain::PGMainChange()
         LoadDitherSettings();
     }
     runner_->Panel.ActivePage = PGMain.ActivePageIndex();
+    focusGuide_->Panel.CenterPanelVisible = false;
+    PanelFocCen.hide();
     const bool fromCode = !PGMain.hasFocus();
     runner_->RefreshStartCaption(fromCode);
     ButStart.SetText(SeqPageText(engine_->StartCaption));

@@ -125,6 +125,8 @@ bool TDeviceBridge::GuiderConnect(const std::string& driverName)
 
 bool TDeviceBridge::FilterWheelConnect()
 {
+    // The wheel's window belongs to the camera window.
+    OpenCameraControlWindow();
     IFormGUIWheel* wheel = FormGUIWheel();
     if (wheel == nullptr) return false;
     wheel->ConnectIfNeeded();
@@ -133,7 +135,7 @@ bool TDeviceBridge::FilterWheelConnect()
 
 bool TDeviceBridge::FilterWheelShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->ButWheelClick();
+    if (TFormGUIMain* window = OpenCameraControlWindow()) window->ButWheelClick();
     return FormGUIWheel() != nullptr && FormGUIWheel()->IsConnected();
 }
 

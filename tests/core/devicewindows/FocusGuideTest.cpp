@@ -631,6 +631,19 @@ TEST_F(FocusGuide, GuideWithTheIntegratedSensorExposesThroughTheMainCamerasSecon
     EXPECT_TRUE(guideMaker_.Last()->WindowOpen);
 }
 
+// The integrated sensor shares the main camera: while that exposes, a guide
+// frame is refused, and no empty frame is shown in its place.
+TEST_F(FocusGuide, ABusyMainCameraRefusesAGuideSensorFrame)
+{
+    ConnectMain(1);
+    ASSERT_TRUE(camera_.StartExposure(30.0, 1));
+    camera_.WaitQueue();
+    ASSERT_TRUE(camera_.IsExposureBusy());
+    EXPECT_FALSE(page_.TakeGuideFrame(kFocusCameraGuideSensor, 0.2));
+    EXPECT_TRUE(documents_.Shown.empty());
+    EXPECT_EQ(engine_.StatusText, "Camera is busy");
+}
+
 TEST_F(FocusGuide, AGuideExposureAboveTenSecondsIsRefused)
 {
     ConnectMain();

@@ -55,10 +55,11 @@ public:
     void BringToFront(TAstroDocument*) override {}
     int32_t SaveFits(const std::string&, bool, TAstroDocument*) override { return 0; }
     void MarkSaturatedStars(TAstroDocument*) override {}
-    int32_t AvailVirtualMB() override { return 100000; }
+    int32_t AvailVirtualMB() override { return AvailMB; }
 
     std::vector<std::unique_ptr<TAstroDocument>> Shown;
     bool LoseNext = false;
+    int32_t AvailMB = 100000;
 };
 
 // The sequencer window: its real model, and what the runner tells it.
@@ -447,6 +448,31 @@ TEST_F(SequenceRunner, PauseSkipStopAndALostFrame)
         Tick();
     EXPECT_FALSE(Exposing());
     EXPECT_FALSE(pauseButton_.back());
+}
+
+// A next frame the camera does not start (here for want of memory) ends the
+// sequence instead of leaving it waiting for a frame that never comes; so
+// does one refused after the pause between frames.
+TEST_F(SequenceRunner, ARefusedNextFrameEndsTheSequence)
+{
+    for (const int32_t pause : {0, 2}) {
+        engine_.Panel.ExpoPause = pause;
+        engine_.Panel.SeqNewWindow = true;
+        documents_.AvailMB = 100000;
+        ASSERT_EQ(Start(), "OK");
+        ASSERT_TRUE(TickUntil([this] { return Frames() >= 1; })) << pause;
+        documents_.AvailMB = 10;
+        ASSERT_TRUE(TickUntil([this] { return !engine_.Sequence.IsActive(); })) << pause;
+        EXPECT_EQ(engine_.StatusText, "Sequence stopped") << pause;
+        documents_.Shown.clear();
+    }
+    const std::vector<std::string> lines = log_.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("Sequence stopped: the next frame could not start") !=
+                                       std::string::npos;
+                            }),
+              2);
 }
 
 TEST_F(SequenceRunner, AFailedStartStallsUntilStartStopsTheSequence)
@@ -890,10 +916,17 @@ protected:
     std::vector<double> masterStarts_;
     std::vector<double> slaveStarts_;
     std::vector<double> ditherTimes_;
+
+    void RunAndCheck(double seconds);
 };
 
-TEST_F(TwoSessions, FramesStartTogetherAndTheSlaveNeverExposesDuringADither)
+// Frames of Seconds: both sessions start each frame together; the master
+// alone dithers, before frames 2 and 4, once the slave waits, and no slave
+// frame runs from the dither to the end of the master's wait.
+void TwoSessions::RunAndCheck(double seconds)
 {
+    for (TExposureEngine* engine : {&masterEngine_, &slaveEngine_})
+        engine->Panel.ExposureSeconds = seconds;
     std::string message;
     masterRunner_.CheckSequenceStart(false, message);
     ASSERT_EQ(message, "OK");
@@ -911,16 +944,27 @@ TEST_F(TwoSessions, FramesStartTogetherAndTheSlaveNeverExposesDuringADither)
     ASSERT_EQ(slaveStarts_.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_LE(std::abs(masterStarts_[i] - slaveStarts_[i]), 300.0) << i;
-    // The master alone dithers, before frames 2 and 4, once the slave waits;
-    // no slave frame runs from the dither to the end of the master's wait.
     ASSERT_EQ(ditherTimes_.size(), 2u);
     for (const double dither : ditherTimes_) {
         for (const double start : slaveStarts_) {
-            const double end = start + 3000.0;
+            const double end = start + seconds * 1000.0;
             EXPECT_FALSE(dither >= start && dither <= end) << dither;
             EXPECT_FALSE(start > dither && start < dither + 6000.0) << start;
         }
     }
+}
+
+TEST_F(TwoSessions, FramesStartTogetherAndTheSlaveNeverExposesDuringADither)
+{
+    RunAndCheck(3.0);
+}
+
+// A partner's word from before the last frame must not count at the next
+// gate: with frames shorter than its two seconds of grace the sessions
+// would otherwise drift apart.
+TEST_F(TwoSessions, ShortFramesKeepStepToo)
+{
+    RunAndCheck(1.0);
 }
 
 TEST_F(TwoSessions, TheGenericMessageIsStampedAndAnsweredInBothRoles)
