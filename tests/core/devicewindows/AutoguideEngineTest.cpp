@@ -489,8 +489,9 @@ TEST_F(AutoguideEngine, SavedFramesAreNamedInTurnAndFailuresTold)
     const std::string first = GuideFrameFileName(folder.Path(), engine_.FrameNamePrefix, 0);
     ASSERT_TRUE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(GuideFrameFileName(folder.Path(), engine_.FrameNamePrefix, 1)));
-    if (std::system("command -v fitsverify > /dev/null 2>&1") == 0)
+    if (std::system("command -v fitsverify > /dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("fitsverify -q -e '" + first + "' > /dev/null 2>&1").c_str()), 0);
+    }
     GlobalOptions.Guide.SaveFolder = folder.Path() + "/missing/deeper";
     ASSERT_TRUE(RunFrames(1));
     EXPECT_TRUE(Logged("ERROR - Save image"));
