@@ -2,6 +2,7 @@
 
 #include "vcl/WindowFamily.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,7 @@ namespace ov {
 
 class IPHD2;
 class TAstroDocument;
+struct TFocusStarRecord;
 
 // The camera control window as the documents reach it. It registers itself
 // with SetFormGUIMain while it lives.
@@ -47,6 +49,33 @@ public:
     virtual void ShowAutoguide() {}
     // The window's guiding-program client; null while it has none.
     virtual IPHD2* PHD2() { return nullptr; }
+
+    // --- Focus and guide requests (Focus/Guide page, scripts, the focusing
+    // and guiding windows); a camera window without them does nothing ---
+
+    // Starts the focus window (Guide false) or a guide window on the star
+    // selected on the active image, for the main camera or the guide camera;
+    // from a script Star is required and tells whether a star was found.
+    virtual void StartFocusGuide(bool /*guide*/, bool /*guideCamera*/, bool /*fromScript*/,
+                                 TFocusStarRecord* /*star*/)
+    {
+    }
+    // A full guide frame as a new "Guider" image: camera mode 1 the main
+    // camera's guide sensor, 2 the guide camera; Seconds below 0: the page's
+    // guide exposure.
+    virtual void TakeGuideFrame(int32_t /*cameraMode*/, double /*seconds*/) {}
+    // Scripts: one full guide-camera frame; false when it cannot be taken.
+    virtual bool StartFocusExposure(double /*seconds*/) { return false; }
+    // The page's guide exposure, clamped to 0..5 s.
+    virtual void SetFocusExposure(double /*seconds*/) {}
+    // A legacy guide plug-in's first, thrown-away exposure, once after its
+    // connection; Pending tells whether it is still due.
+    virtual void ClearGuideChip() {}
+    virtual bool ClearGuideChipPending() { return false; }
+    // Opens the full-frame autofocus window; RunAutofocus(true) also runs it
+    // to its end.
+    virtual void ShowAutofocus() {}
+    virtual void RunAutofocus(bool /*run*/) {}
 };
 
 // The camera window, null while it does not exist.

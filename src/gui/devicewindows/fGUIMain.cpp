@@ -59,6 +59,8 @@ TFormGUIMain::TFormGUIMain(QWidget* parent)
     guideCamera_->GuideRole = true;
     engine_ = std::make_unique<TExposureEngine>(*mainCamera_, *guideCamera_, documents_);
     connection_ = std::make_unique<TCameraConnection>(*mainCamera_, *guideCamera_, shared_, *engine_);
+    focusGuide_ =
+        std::make_unique<TFocusGuide>(*mainCamera_, *guideCamera_, documents_, *engine_, *connection_);
     vcl::TForm::SetCaption("Camera control");
 }
 
@@ -165,6 +167,7 @@ void TFormGUIMain::BuildLayout()
     StatusLab1.setGeometry(4, 2, kFormWidth - 120, 18);
     StatusLab2.setGeometry(kFormWidth - 112, 2, 108, 18);
     BuildControlPages();
+    BuildFocusGuidePage();
     setFixedSize(kFormWidth, below + 74);
 }
 
@@ -322,6 +325,7 @@ void TFormGUIMain::LoadWindowSettings()
     EdSeqSep.SetText(CameraText(options.SequenceFormat));
     CBImaNewWindow.SetChecked(options.NewWindow);
     CBSeqNewWindow.SetChecked(options.NewWindowSequence);
+    LoadFocusGuideSettings();
 }
 
 void TFormGUIMain::SaveOptions()
@@ -333,6 +337,7 @@ void TFormGUIMain::SaveOptions()
     options.NewWindow = CBImaNewWindow.Checked();
     options.NewWindowSequence = CBSeqNewWindow.Checked();
     SaveControlSettings();
+    SaveFocusGuideSettings();
 }
 
 void TFormGUIMain::SaveBinnings()
@@ -418,8 +423,7 @@ bool TFormGUIMain::SequenceActive() const
 
 void TFormGUIMain::EnableFocusOnSelected()
 {
-    // The Focus/Guide page holds the button; it has none before that page
-    // exists.
+    ButFocCenSelected.setEnabled(true);
 }
 
 bool TFormGUIMain::CameraConnected() const
@@ -537,6 +541,7 @@ void TFormGUIMain::UpdateCameraControls()
     if (!mainOK) StatusLab2.SetText("");
     vcl::TForm::SetCaption(CameraText(connection_->Caption));
     FillBinningLists();
+    UpdateFocusGuideControls();
     if (telescope_) telescope_->UpdateRelayNames();
     if (wheel_) wheel_->RefreshCameraModelName();
 }
@@ -548,11 +553,15 @@ void TFormGUIMain::DisableCameraControls()
     ButSetupGUD.setEnabled(false);
     StatusLab2.SetText("");
     vcl::TForm::SetCaption("Camera control");
+    focusGuide_->Panel.CenterPanelVisible = false;
+    PanelFocCen.hide();
+    LabGUD1.setEnabled(false);
 }
 
 void TFormGUIMain::DisableGuiderControls()
 {
     LabSetupGUD.setEnabled(false);
+    SetGuideHalfEnabled(false);
 }
 
 double TFormGUIMain::ExposureTime()

@@ -8,6 +8,7 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/TCameraConnection.h"
 #include "devicewindows/TExposureEngine.h"
+#include "devicewindows/TFocusGuide.h"
 #include "devicewindows/TPHD2Link.h"
 #include "ui/QKButton.h"
 #include "ui/TBevel.h"
@@ -29,6 +30,7 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace ov {
@@ -272,6 +274,59 @@ public:
     bool SequenceActive() const override;
     IPHD2* PHD2() override { return phd2Link_.get(); }
 
+    // --- Focus/Guide page (fGUIMainFocusGuide.cpp) ---
+    vcl::TLabel LabFocus1{&TSFocusGuide};
+    TNumEdit EDFocusExpo1{&TSFocusGuide};
+    vcl::TComboBox CBFocusBin1{&TSFocusGuide};
+    vcl::TCheckBox CBFocusDark1{&TSFocusGuide};
+    vcl::TCheckBox CBFocusHotPixels1{&TSFocusGuide};
+    vcl::TButton ButFocus1S{&TSFocusGuide};
+    vcl::TButton ButGuide1{&TSFocusGuide};
+    vcl::TButton ButFocus1F{&TSFocusGuide};
+    vcl::TLabel LabGUD1{&TSFocusGuide};
+    TNumEdit EDFocusExpo2{&TSFocusGuide};
+    vcl::TComboBox CBFocusBin2{&TSFocusGuide};
+    vcl::TCheckBox CBFocusDark2{&TSFocusGuide};
+    vcl::TCheckBox CBFocusHotPixels2{&TSFocusGuide};
+    vcl::TButton ButFocus2{&TSFocusGuide};
+    vcl::TButton ButGuide2S{&TSFocusGuide};
+    vcl::TButton ButGuide2F{&TSFocusGuide};
+    vcl::TPanel PanelFocCen{&TSFocusGuide};
+    vcl::TLabel LabFocCenHint{&PanelFocCen};
+    vcl::TComboBox CBCenBin1{&PanelFocCen};
+    QSpinBox EdCenSubframe{&PanelFocCen};
+    vcl::TButton ButFocCenSelected{&PanelFocCen};
+    vcl::TButton ButFocCenBrightest{&PanelFocCen};
+    vcl::TButton ButFocCenLiveview{&PanelFocCen};
+    vcl::TButton ButFocCenHelp{&PanelFocCen};
+    vcl::TButton ButFocCenClose{&PanelFocCen};
+    void ButFocus1SClick();
+    void ButFocus1FClick();
+    void ButFocus2Click();
+    void ButGuide1Click();
+    void ButGuide2SClick();
+    void ButGuide2FClick();
+    void ButFocCenSelectedClick();
+    void ButFocCenBrightestClick();
+    void ButFocCenLiveviewClick();
+    void ButFocCenHelpClick();
+    void ButFocCenCloseClick();
+    TFocusGuide& FocusGuide() { return *focusGuide_; }
+    // The page's binning lists from the engine's, after a connection.
+    void FillFocusBinningLists();
+    // The guide-camera half is usable with the guide camera, or with the
+    // main camera's integrated guide sensor.
+    void UpdateFocusGuideControls();
+    void StartFocusGuide(bool guide, bool guideCamera, bool fromScript, TFocusStarRecord* star) override;
+    void TakeGuideFrame(int32_t cameraMode, double seconds) override;
+    bool StartFocusExposure(double seconds) override;
+    void SetFocusExposure(double seconds) override;
+    void ClearGuideChip() override;
+    bool ClearGuideChipPending() override;
+    void ShowAutofocus() override;
+    void RunAutofocus(bool run) override;
+    void ShowAutoguide() override;
+
 protected:
     void FormCreate() override;
     void FormDestroy() override;
@@ -313,6 +368,18 @@ private:
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;
+    // Focus/Guide page.
+    void BuildFocusGuidePage();
+    void LoadFocusGuideSettings();
+    void SaveFocusGuideSettings();
+    // The page's controls into the engine's panel, and back.
+    void ReadFocusGuidePanel();
+    void ShowFocusGuidePanel();
+    void SetGuideHalfEnabled(bool enabled);
+    // Action between the controls read into the page's engine and its
+    // results shown.
+    void FocusGuideAction(const std::function<void(TFocusGuide&)>& action);
+    std::unique_ptr<TFocusGuide> focusGuide_;
 };
 
 // Installs the maker the main window calls for its "Camera control".

@@ -424,6 +424,7 @@ void TFormGUIMain::FillBinningLists()
     CBBinning.SetIndexClamped(engine_->Panel.BinningIndex);
     ButBinning.SetText(ControlText(BinningButtonText(CBBinning.Text().toStdString())));
     if (sequencer_ && !names.empty()) sequencer_->SetBinningNames(names);
+    FillFocusBinningLists();
 }
 
 void TFormGUIMain::SetBinningIndex(int32_t index, bool alsoFocus)
