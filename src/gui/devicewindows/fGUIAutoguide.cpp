@@ -14,6 +14,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
+#include "tools/ToolWindowMaker.h"
 #include "vcl/BitmapDraw.h"
 #include "vcl/KeyState.h"
 #include "vcl/MessageBoxes.h"
@@ -103,11 +104,35 @@ TFormGUIMain* CameraWindow()
     return dynamic_cast<TFormGUIMain*>(FormGUIMain());
 }
 
+// The camera window's cameras, when it has them.
+void TakeCameras(TAutoguideEngine& engine)
+{
+    if (TFormGUIMain* camera = CameraWindow()) {
+        engine.MainCamera = &camera->MainCamera();
+        engine.GuideCamera = &camera->GuideCamera();
+    }
+}
+
 } // namespace
 
 TFormGUIAutoguide* FormGUIAutoguideWindow()
 {
     return gAutoguideWindow;
+}
+
+void InstallFormGUIAutoguide()
+{
+    ToolWindowMaker<IFormGUIAutoguide>() = {[]() -> IFormGUIAutoguide* {
+                                                auto* form = vcl::CreateForm<TFormGUIAutoguide>();
+                                                return &form->Engine();
+                                            },
+                                            [](IFormGUIAutoguide&) {
+                                                TFormGUIAutoguide* form = FormGUIAutoguideWindow();
+                                                if (!form) return;
+                                                if (form->isMinimized()) form->showNormal();
+                                                form->Show();
+                                                form->raise();
+                                            }};
 }
 
 TFormGUIAutoguide::TFormGUIAutoguide(QWidget* parent) : TForm(parent), engine_(platform::Clock())
@@ -255,6 +280,13 @@ void TFormGUIAutoguide::FormCreate()
         return window ? &window->Engine() : nullptr;
     };
     engine_.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    engine_.ClearGuideChipPending = [] {
+        IFormGUIMain* camera = FormGUIMain();
+        return camera && camera->ClearGuideChipPending();
+    };
+    engine_.ClearGuideChip = [] {
+        if (IFormGUIMain* camera = FormGUIMain()) camera->ClearGuideChip();
+    };
     engine_.OnPost = [this] {
         if (postPending_) return;
         postPending_ = true;
@@ -324,6 +356,7 @@ void TFormGUIAutoguide::FormCreate()
         });
 
     LoadSettings();
+    ImPanel.SetZoom(GlobalOptions.GuideFF.Zoom);
     engine_.Prepare();
     ShowSlitOffsets();
     ShowErrors(0.0, 0.0, false);
@@ -334,10 +367,10 @@ void TFormGUIAutoguide::FormShow()
 {
     engine_.FormShow();
     ShowSettingsSummary();
-    if (TFormGUIMain* camera = CameraWindow()) {
-        engine_.MainCamera = &camera->MainCamera();
-        engine_.GuideCamera = &camera->GuideCamera();
-    }
+    TakeCameras(engine_);
+    // The camera window may have handed its binnings to the engine.
+    CopyBinnings(engine_.Binnings, engine_.BinningIndex);
+    if (ImPanel.GetZoom() != 0) LabStatus.SetText(QString("Zoom = %1 %").arg(ImPanel.GetZoomPercent()));
 }
 
 void TFormGUIAutoguide::FormClose(vcl::TCloseAction& action)
@@ -345,6 +378,7 @@ void TFormGUIAutoguide::FormClose(vcl::TCloseAction& action)
     (void)action;
     TimerExpo.SetEnabled(false);
     engine_.FormClose();
+    GlobalOptions.GuideFF.Zoom = std::clamp(ImPanel.GetZoom(), -5, 0);
 }
 
 void TFormGUIAutoguide::FormDestroy()
@@ -444,10 +478,7 @@ void TFormGUIAutoguide::ButStartClick()
         vcl::ShowInfoBox("Telescope", "Telescope is not connected");
         return;
     }
-    if (TFormGUIMain* camera = CameraWindow()) {
-        engine_.MainCamera = &camera->MainCamera();
-        engine_.GuideCamera = &camera->GuideCamera();
-    }
+    TakeCameras(engine_);
     engine_.StartGuide();
 }
 

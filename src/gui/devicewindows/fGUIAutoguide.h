@@ -168,5 +168,7 @@ private:
 
 // The window, null while it does not exist.
 TFormGUIAutoguide* FormGUIAutoguideWindow();
+// Lets the camera window make and show the window.
+void InstallFormGUIAutoguide();
 
 } // namespace ov
