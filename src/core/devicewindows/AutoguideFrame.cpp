@@ -63,13 +63,18 @@ TGuideLevels PrepareGuideFrame(TAImage& frame, const TAImage* dark, const TGuide
     if (settings.HotPixels && settings.UseDark)
         HotPixelQuickFilter(frame, static_cast<float>(settings.HotPixelsValue));
 
+    return GuideDisplayLevels(frame, settings.Stretch);
+}
+
+TGuideLevels GuideDisplayLevels(TAImage& frame, double stretch)
+{
     TGuideLevels levels;
     const TBWImage::TMinMax range = frame.Main->GetMinMax(false);
     if (range.Max <= 0.0f) return levels;
     const TValueRange sampled = SamplePercentileRange(*frame.Main, 0.03, 0.95);
     levels.Black = sampled.Lo;
-    levels.White = ClampReal(sampled.Hi + (static_cast<double>(sampled.Hi) - sampled.Lo) * settings.Stretch,
-                             range.Min, 2.0 * range.Max);
+    levels.White = ClampReal(sampled.Hi + (static_cast<double>(sampled.Hi) - sampled.Lo) * stretch, range.Min,
+                             2.0 * range.Max);
     return levels;
 }
 

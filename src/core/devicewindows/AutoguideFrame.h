@@ -42,6 +42,10 @@ struct TGuideLevels
 // the display levels. Frame may be replaced by its binned copy.
 TGuideLevels PrepareGuideFrame(TAImage& frame, const TAImage* dark, const TGuideFrameSettings& settings);
 
+// The display levels of a frame: from its 3 % and 95 % percentiles, the
+// white level stretched by Stretch; 0 and 3 for a frame without light.
+TGuideLevels GuideDisplayLevels(TAImage& frame, double stretch);
+
 // The stars of a prepared frame with a PSNR of at least PSNRMin - 3.
 void DetectGuideStars(const TAImage& frame, double psnrMin, TStarList& stars);
 

@@ -28,18 +28,18 @@ namespace ov {
 namespace {
 
 // The frame and the dark before anything arrived.
-constexpr int32_t kEmptySide = 16;
+constexpr int32_t kNoDarkSide = 16;
 // A failed exposure is bridged after this pause.
-constexpr uint32_t kFailurePauseMs = 200;
-constexpr uint32_t kWaitStepMs = 10;
-constexpr uint32_t kClosePauseMs = 500;
-constexpr int32_t kGaugeMax = 1000;
+constexpr uint32_t kGuideFailurePauseMs = 200;
+constexpr uint32_t kGuidePumpStepMs = 10;
+constexpr uint32_t kGuideClosePauseMs = 500;
+constexpr int32_t kExpoGaugeMax = 1000;
 constexpr int32_t kFailuresToStop = 5;
 
-std::unique_ptr<TAImage> EmptyImage()
+std::unique_ptr<TAImage> EmptyGuideImage()
 {
     auto image = std::make_unique<TAImage>();
-    image->Resize(kEmptySide, kEmptySide, false);
+    image->Resize(kNoDarkSide, kNoDarkSide, false);
     image->Fill(0.0f);
     return image;
 }
@@ -47,7 +47,8 @@ std::unique_ptr<TAImage> EmptyImage()
 } // namespace
 
 TAutoguideEngine::TAutoguideEngine(platform::IClock& clock)
-    : Frame(EmptyImage()), Dark(EmptyImage()), History(std::make_unique<TGuideHistory>()), clock_(clock)
+    : Frame(EmptyGuideImage()), Dark(EmptyGuideImage()), History(std::make_unique<TGuideHistory>()),
+      clock_(clock)
 {
     ResetGuideGraphScale(*History);
     History->Scale = StepGraphScale(History->Scale, 1);
@@ -155,7 +156,7 @@ void TAutoguideEngine::SetDark(const TAImage& image)
 
 bool TAutoguideEngine::HasDark() const
 {
-    return Dark->Width() > kEmptySide || Dark->Height() > kEmptySide;
+    return Dark->Width() > kNoDarkSide || Dark->Height() > kNoDarkSide;
 }
 
 void TAutoguideEngine::CopyBinnings(const std::vector<std::string>& names, int32_t index)
@@ -224,7 +225,7 @@ void TAutoguideEngine::FormClose()
     const bool pending = State != RunStopped && Camera != nullptr;
     ResetGuideRun();
     if (pending) {
-        clock_.SleepMs(kClosePauseMs);
+        clock_.SleepMs(kGuideClosePauseMs);
         Camera->WaitQueue();
     }
     WindowOpen = false;
@@ -330,6 +331,14 @@ void TAutoguideEngine::ExcludeStar(int32_t x, int32_t y)
     if (OnFrame) OnFrame();
 }
 
+void TAutoguideEngine::ChangeStretch(int32_t steps)
+{
+    Stretch = ClampReal(Stretch + 0.125 * steps, -1.0, 10.0);
+    if (State != RunStopped) return;
+    Levels = GuideDisplayLevels(*Frame, Stretch);
+    if (OnFrame) OnFrame();
+}
+
 void TAutoguideEngine::RefreshSoon()
 {
     RefreshState.Stamp = Now() - 1500000.0;
@@ -407,12 +416,13 @@ void TAutoguideEngine::TimerExpoTimer()
 void TAutoguideEngine::ShowExposureProgress()
 {
     if (ExposureEnd == 0.0) {
-        Gauge(kGaugeMax / 2);
+        Gauge(kExpoGaugeMax / 2);
     } else if (platform::DeadlineReached(Now(), ExposureEnd)) {
-        Gauge(kGaugeMax);
+        Gauge(kExpoGaugeMax);
     } else {
         const double seconds = std::max(GlobalOptions.GuideFF.ExpoInit, 0.001);
-        Gauge(RoundClamped(ClampReal(1.0 - (ExposureEnd - Now()) / seconds / 1000.0, 0.0, 1.0) * kGaugeMax));
+        Gauge(RoundClamped(ClampReal(1.0 - (ExposureEnd - Now()) / seconds / 1000.0, 0.0, 1.0) *
+                           kExpoGaugeMax));
     }
 }
 
@@ -436,7 +446,7 @@ void TAutoguideEngine::FrameFailed(uint8_t state)
         Stop();
         return;
     }
-    clock_.SleepMs(kFailurePauseMs);
+    clock_.SleepMs(kGuideFailurePauseMs);
     // The empty frame gives no stars: the run goes on without a pulse.
     ProcessFrame(false);
     FrameArrived();
@@ -531,7 +541,7 @@ void TAutoguideEngine::WaitUntil(double deadline)
 {
     while (!platform::DeadlineReached(Now(), deadline)) {
         if (ProcessMessages) ProcessMessages();
-        clock_.SleepMs(kWaitStepMs);
+        clock_.SleepMs(kGuidePumpStepMs);
     }
 }
 

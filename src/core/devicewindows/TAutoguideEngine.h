@@ -144,6 +144,8 @@ public:
     int32_t PierSide = 0;
     int32_t ExcludedX = 0;
     int32_t ExcludedY = 0;
+    int32_t ClickX = 0;
+    int32_t ClickY = 0;
     double Declination = 0.0;
     double SlitOffsetX = 0.0;
     double SlitOffsetY = 0.0;
@@ -204,6 +206,9 @@ public:
     void ShiftReference(double dx, double dy);
     // "Exclude this star" at an image position.
     void ExcludeStar(int32_t x, int32_t y);
+    // The mouse wheel: the stretch by Steps of 0.125 within -1..10; a
+    // stopped window shows the frame again at once.
+    void ChangeStretch(int32_t steps);
     // The reference refresh's test aids ("Min", "Max").
     void RefreshSoon();
     void RefreshNow();

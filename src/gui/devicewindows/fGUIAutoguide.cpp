@@ -7,24 +7,32 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
+#include "base/Colors.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/ZoomTable.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "tools/ToolWindowMaker.h"
 #include "vcl/BitmapDraw.h"
+#include "vcl/Format.h"
+#include "vcl/KeyCodes.h"
 #include "vcl/KeyState.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/QtInput.h"
+#include "vcl/TCanvas.h"
 #include "vcl/UiServices.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
@@ -99,7 +107,7 @@ void DrawStarBox(vcl::TBitmap& bitmap, int32_t x, int32_t y, uint32_t color)
     }
 }
 
-TFormGUIMain* CameraWindow()
+TFormGUIMain* AutoguideCameraWindow()
 {
     return dynamic_cast<TFormGUIMain*>(FormGUIMain());
 }
@@ -107,7 +115,7 @@ TFormGUIMain* CameraWindow()
 // The camera window's cameras, when it has them.
 void TakeCameras(TAutoguideEngine& engine)
 {
-    if (TFormGUIMain* camera = CameraWindow()) {
+    if (TFormGUIMain* camera = AutoguideCameraWindow()) {
         engine.MainCamera = &camera->MainCamera();
         engine.GuideCamera = &camera->GuideCamera();
     }
@@ -238,9 +246,11 @@ void TFormGUIAutoguide::BuildLayout()
     }
     LabSlitX.setGeometry(140, 0, 60, 22);
     LabSlitY.setGeometry(204, 0, 60, 22);
-    ButExclude.SetText("Exclude this star");
-    ButExclude.setGeometry(0, 28, 140, 22);
     PanSlit.hide();
+
+    MenuExclude = ImageMenu.addAction("Exclude this star", [this] { ExcludeStarClick(); });
+    for (const int32_t percent : {800, 400, 200, 100, 66, 50, 33})
+        ImageMenu.addAction(QString("Zoom %1%").arg(percent), [this, percent] { ZoomPercentClick(percent); });
 
     // --- Dark frame ---
     CBDarkMemory.SetText("From Memory");
@@ -299,7 +309,8 @@ void TFormGUIAutoguide::FormCreate()
     engine_.OnLog = [this] { ShowLog(); };
     engine_.OnFrame = [this] { ShowFrame(); };
     engine_.OnErrors = [this](double ra, double dec, bool lost) { ShowErrors(ra, dec, lost); };
-    engine_.OnPulse = [this](const std::string& status, char) {
+    engine_.OnPulse = [this](const std::string& status, char arrow) {
+        if (arrow != ' ') arrow_ = arrow;
         if (!status.empty())
             LabStatus.SetText(GuideText(status));
         else if (LabStatus.Text().startsWith("Pulse"))
@@ -341,7 +352,13 @@ void TFormGUIAutoguide::FormCreate()
     ButSlitRight.OnClick = [this](vcl::TComponent*) { SlitMove(1.0, 0.0); };
     ButSlitUp.OnClick = [this](vcl::TComponent*) { SlitMove(0.0, 1.0); };
     ButSlitDown.OnClick = [this](vcl::TComponent*) { SlitMove(0.0, -1.0); };
-    ButExclude.OnClick = [this](vcl::TComponent*) { ButExcludeClick(); };
+    ImPanel.OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
+                                     int32_t y) {
+        if (button == vcl::mbRight) ImPanelRightClick(x, y);
+    };
+    LabExpoMin.installEventFilter(this);
+    LabExpoMax.installEventFilter(this);
+    KeyPreview = true;
     CBDarkMemory.OnClick = [this](vcl::TComponent*) { DarkSourceClick(!CBDarkMemory.Checked()); };
     CBDarkDisk.OnClick = [this](vcl::TComponent*) { DarkSourceClick(CBDarkDisk.Checked()); };
     ButDarkBrowse.OnClick = [this](vcl::TComponent*) { ButDarkBrowseClick(); };
@@ -590,14 +607,80 @@ void TFormGUIAutoguide::SlitMove(double dx, double dy)
     ShowSlitOffsets();
 }
 
-void TFormGUIAutoguide::ButExcludeClick()
+void TFormGUIAutoguide::ImPanelRightClick(int32_t x, int32_t y)
 {
-    // The star nearest the frame's centre stands in for the clicked one.
-    const TStarList& stars = engine_.Current;
-    if (stars.Count() == 0) return;
-    const TStarItem& star = stars.Items()[0];
-    engine_.ExcludeStar(static_cast<int32_t>(std::lround(star.Xc)),
-                        static_cast<int32_t>(std::lround(star.Yc)));
+    engine_.ClickX = x;
+    engine_.ClickY = y;
+    MenuExclude->setVisible(GlobalOptions.GuideFF.SlitMode);
+    ImageMenu.popup(QCursor::pos());
+}
+
+void TFormGUIAutoguide::ExcludeStarClick()
+{
+    engine_.ExcludeStar(engine_.ClickX, engine_.ClickY);
+}
+
+void TFormGUIAutoguide::ZoomPercentClick(int32_t percent)
+{
+    ImPanel.SetZoom(PercentToZoomIndex(percent));
+    LabStatus.SetText(GuideText(vcl::Format("Zoom = %d %%", {ImPanel.GetZoomPercent()})));
+}
+
+void TFormGUIAutoguide::LabExpoMinClick()
+{
+    engine_.RefreshSoon();
+    LabAvg.SetText("MIN");
+}
+
+void TFormGUIAutoguide::LabExpoMaxClick()
+{
+    engine_.RefreshNow();
+    LabAvg.SetText("MAX");
+}
+
+bool TFormGUIAutoguide::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && vcl::CtrlPressed() && vcl::ShiftPressed()) {
+        if (watched == &LabExpoMin) LabExpoMinClick();
+        if (watched == &LabExpoMax) LabExpoMaxClick();
+    }
+    return vcl::TForm::eventFilter(watched, event);
+}
+
+void TFormGUIAutoguide::FormKeyDown(int32_t& key, vcl::TShiftState shift)
+{
+    if (!ImPanel.isVisible() || ActiveIsEdit()) return;
+    if (key == vcl::VK_PRIOR || key == vcl::VK_NEXT) {
+        engine_.ChangeStretch(key == vcl::VK_PRIOR ? 1 : -1);
+        key = 0;
+    } else if (key == vcl::VK_F1 + 10) {
+        if (isMaximized())
+            showNormal();
+        else
+            showMaximized();
+        key = 0;
+    } else if (key == vcl::VK_F1 + 11 && shift.Contains(vcl::ssCtrl)) {
+        ImPanel.ZoomFitOrActual();
+        key = 0;
+    } else if (ImPanel.ZoomByKey(key, !shift.Contains(vcl::ssShift))) {
+        key = 0;
+    }
+}
+
+void TFormGUIAutoguide::wheelEvent(QWheelEvent* event)
+{
+    const int32_t delta = event->angleDelta().y();
+    const int32_t steps = delta > 0 ? 1 : (delta < 0 ? -1 : 0);
+    if (steps == 0) return;
+    if (GlobalOptions.WheelZooms(vcl::ShiftStateOf(event->modifiers()))) {
+        if (steps > 0)
+            ImPanel.ZoomIn(true);
+        else
+            ImPanel.ZoomOut(true);
+    } else {
+        engine_.ChangeStretch(steps);
+    }
+    event->accept();
 }
 
 void TFormGUIAutoguide::ShowSlitOffsets()
@@ -704,11 +787,17 @@ void TFormGUIAutoguide::ShowFrame()
     frame.SetLevels(static_cast<float>(engine_.Levels.Black), static_cast<float>(engine_.Levels.White), 0);
     frame.DrawBitmap32(frameBitmap_);
     const TGuideFFOptions& ff = GlobalOptions.GuideFF;
+    // The labels are drawn straight into the bitmap's rows.
+    QImage surface(frameBitmap_.ScanLine(0), w, h, frameBitmap_.BytesPerRow(), QImage::Format_RGB32);
+    vcl::TCanvas canvas(surface);
+    canvas.Brush.Style = vcl::bsClear;
     for (const TStarItem& star : engine_.Current.Items()) {
         const uint32_t color = star.SN < ff.PSNRMin   ? kWeakStarColor
                                : star.SN < ff.PSNROpt ? kFairStarColor
                                                       : kGoodStarColor;
         DrawStarBox(frameBitmap_, star.X, star.Y, color);
+        canvas.Font.Color = SwapRB(color);
+        canvas.TextOut(star.X + 8, h - 1 - star.Y - 8, QString::number(std::lround(star.SN)));
     }
     if (engine_.GuideRun.Step > 1000) {
         const int32_t zoom = ImPanel.GetZoomPercent();
@@ -718,6 +807,26 @@ void TFormGUIAutoguide::ShowFrame()
         for (const TStarItem& star : engine_.Reference.Items())
             DrawCrossArms(frameBitmap_, static_cast<int32_t>(std::lround(star.Xc)),
                           static_cast<int32_t>(std::lround(star.Yc)), a, color);
+    }
+    if (engine_.GuideRun.Step > 1001 && arrow_ != ' ') {
+        // The pulse arrow in the lower left corner.
+        constexpr int32_t side = 80;
+        TImg32 arrow(false);
+        arrow.SetSize(side, side);
+        arrow.Fill(0);
+        arrow.DrawDirectionArrow(std::string(1, arrow_));
+        for (int32_t py = 0; py < side && py < h; ++py)
+            for (int32_t px = 0; px < side && px < w; ++px)
+                if (const uint32_t c = arrow.GetPixel(px, py); c != 0)
+                    vcl::SetBitmapColor(frameBitmap_, px, h - side + py < 0 ? py : h - side + py, c);
+    }
+    TTelescopeControl* scope = engine_.Telescope ? engine_.Telescope() : nullptr;
+    double aoX = 0.0;
+    double aoY = 0.0;
+    if (scope && scope->ReadAOOffsets(aoX, aoY)) {
+        canvas.Font.Color = SwapRB(kGoodStarColor);
+        canvas.TextOut(4, 4,
+                       GuideText("AO Pos = " + FormatPercentSigned(aoX) + " " + FormatPercentSigned(aoY)));
     }
     if (ff.SlitMode && (engine_.ExcludedX != 0 || engine_.ExcludedY != 0))
         DrawDiagonalCross(frameBitmap_, engine_.ExcludedX, engine_.ExcludedY, 8, kExcludedColor);

@@ -18,6 +18,7 @@
 #include "vcl/TTimer.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QWidget>
 
@@ -100,7 +101,6 @@ public:
     vcl::TButton ButSlitDown{&PanSlit};
     vcl::TLabel LabSlitX{&PanSlit};
     vcl::TLabel LabSlitY{&PanSlit};
-    vcl::TButton ButExclude{&PanSlit};
     // --- Dark frame ---
     vcl::TCheckBox CBDarkMemory{&TSDark};
     vcl::TCheckBox CBDarkDisk{&TSDark};
@@ -113,6 +113,8 @@ public:
     vcl::TRadioGroup RGUsage{&TSDark};
 
     vcl::TTimer TimerExpo{this};
+    QMenu ImageMenu{this};
+    QAction* MenuExclude = nullptr;
 
     // --- Handlers ---
     void ButStartClick();
@@ -130,7 +132,13 @@ public:
     void ButSNDefaultClick();
     // Slit buttons: -1/+1 steps along x or y; Ctrl 0.5, Ctrl+Shift 0.1.
     void SlitMove(double dx, double dy);
-    void ButExcludeClick();
+    // The image menu at a right click (image pixels).
+    void ImPanelRightClick(int32_t x, int32_t y);
+    void ExcludeStarClick();
+    void ZoomPercentClick(int32_t percent);
+    // Ctrl+Shift+click on the "Min" and "Max" labels.
+    void LabExpoMinClick();
+    void LabExpoMaxClick();
     void DarkSourceClick(bool fromDisk);
     void ButDarkBrowseClick();
     void ButSelectImageClick();
@@ -143,6 +151,9 @@ protected:
     void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;
     void FormDestroy() override;
+    void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -163,6 +174,8 @@ private:
     int32_t frameHeight_ = 0;
     bool loading_ = false;
     bool postPending_ = false;
+    // The direction of the last pulse's error in the image; ' ' for none.
+    char arrow_ = ' ';
     int32_t genericReceiver_ = 0;
 };
 

@@ -10,10 +10,12 @@
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "tools/ToolWindowMaker.h"
+#include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
 
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <vector>
@@ -84,6 +86,27 @@ private slots:
         QCOMPARE(form->LabStatus.Text(), QStringLiteral("Dithering"));
         form->Close();
         QVERIFY(!AutoguideWindowOpen());
+        delete form;
+    }
+
+    void theWheelStretchesAndTheMenuZooms()
+    {
+        TFormGUIAutoguide* form = MakeWindow();
+        form->Show();
+        QCOMPARE(form->Engine().Stretch, 2.5);
+        QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form, &up);
+        if (GlobalOptions.WheelZooms(vcl::TShiftState{}))
+            QCOMPARE(form->Engine().Stretch, 2.5);
+        else
+            QCOMPARE(form->Engine().Stretch, 2.625);
+        for (int32_t k = 0; k < 100; ++k)
+            form->Engine().ChangeStretch(1);
+        QCOMPARE(form->Engine().Stretch, 10.0);
+        form->ZoomPercentClick(200);
+        QCOMPARE(form->LabStatus.Text(), QStringLiteral("Zoom = 200 %"));
+        form->Close();
         delete form;
     }
 
