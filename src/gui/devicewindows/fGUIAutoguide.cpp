@@ -464,7 +464,7 @@ void TFormGUIAutoguide::EdExpoChange()
     ff.PSNROpt = EdSNOpt.GetValue();
     ff.PSNRMax = EdSNMax.GetValue();
     ff.ExtraBinning = CBBinSoft.Checked();
-    ff.BinningIndex = CBBinning.ItemIndex();
+    if (CBBinning.ItemIndex() >= 0) ff.BinningIndex = CBBinning.ItemIndex();
 }
 
 void TFormGUIAutoguide::DarkSettingsChange()
