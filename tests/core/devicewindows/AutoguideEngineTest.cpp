@@ -452,6 +452,23 @@ TEST_F(AutoguideEngine, ACandidateTakesOverAfterHalfAnHourOfGuiding)
     EXPECT_FLOAT_EQ(engine_.Reference.Items()[0].Xc, x + 0.25f);
 }
 
+TEST_F(AutoguideEngine, EveryGuidingFrameGoesIntoTheGuideLog)
+{
+    ASSERT_TRUE(engine_.StartGuide());
+    ASSERT_TRUE(RunFrames(5));
+    // The reference frame is not recorded; the guiding frames are, with
+    // their errors along the calibrated axes.
+    const int32_t recorded = engine_.GuideRun.Step - 1001;
+    ASSERT_GT(recorded, 0);
+    std::vector<std::string> log = engine_.GuideLogText();
+    ASSERT_EQ(log.size(), static_cast<size_t>(3 + recorded));
+    EXPECT_EQ(log[0], "RA, DEC, TIME.  [pixels, pixels, seconds]");
+    EXPECT_EQ(log.back().substr(0, 11),
+              vcl::Format("%5.2f %5.2f", {engine_.LastShift.RA, engine_.LastShift.Dec}));
+    engine_.ClearGraph();
+    EXPECT_EQ(engine_.GuideLogText().size(), size_t{3});
+}
+
 TEST_F(AutoguideEngine, ClosingWhileAScriptWaitsForTheGuiderEndsTheWait)
 {
     TGuiderScriptEvents script;
