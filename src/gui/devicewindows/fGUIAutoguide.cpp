@@ -13,6 +13,7 @@
 #include "devices/GuideTexts.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/Dragger.h"
 #include "documents/view/ZoomTable.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
@@ -352,9 +353,19 @@ void TFormGUIAutoguide::FormCreate()
     ButSlitRight.OnClick = [this](vcl::TComponent*) { SlitMove(1.0, 0.0); };
     ButSlitUp.OnClick = [this](vcl::TComponent*) { SlitMove(0.0, 1.0); };
     ButSlitDown.OnClick = [this](vcl::TComponent*) { SlitMove(0.0, -1.0); };
+    // Pan and zoom by dragging; a right click that panned nothing opens the
+    // image menu.
     ImPanel.OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
-                                     int32_t y) {
-        if (button == vcl::mbRight) ImPanelRightClick(x, y);
+                                     int32_t y) { DragController().BeginDrag(button, &ImPanel, x, y); };
+    ImPanel.OnPBoxMouseMove = [](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t y) {
+        DragController().DragMove(x, y);
+    };
+    ImPanel.OnPBoxMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
+                                   int32_t y) {
+        DragController().EndDrag(button, x, y, true);
+        const bool menu = DragController().PanFinished(button);
+        DragController().Cancel();
+        if (menu) ImPanelRightClick(x, y);
     };
     LabExpoMin.installEventFilter(this);
     LabExpoMax.installEventFilter(this);
