@@ -192,6 +192,70 @@ TEST(AutoguideFrameTexts, ExposureAdjustmentAndTexts)
     EXPECT_EQ(hot, "Hot pixels correction = 42");
 }
 
+// A 40 x 30 frame of sky 1000 with one bright pixel at (5, 7) and, with
+// Hot, the hot pixel (20, 20) a dark of the same sensor also shows.
+std::unique_ptr<TAImage> TestFrame(bool hot)
+{
+    auto frame = std::make_unique<TAImage>();
+    frame->Resize(40, 30, false);
+    frame->Fill(1000.0f);
+    frame->Main->SetPixel(5, 7, 9000.0f);
+    if (hot) frame->Main->SetPixel(20, 20, 5000.0f);
+    return frame;
+}
+
+TEST(AutoguideFramePreparation, MirrorsBinsAndSubtractsTheDarkKeepingTheSky)
+{
+    TGuideFrameSettings settings;
+    settings.DarkMethod = 1;
+    // Mirrored both ways.
+    std::unique_ptr<TAImage> frame = TestFrame(false);
+    settings.MirrorX = true;
+    settings.MirrorY = true;
+    PrepareGuideFrame(*frame, nullptr, settings);
+    EXPECT_EQ(frame->Main->GetPixel(34, 22), 9000.0f);
+    settings.MirrorX = settings.MirrorY = false;
+    // Binned 2 x 2: half the sides.
+    frame = TestFrame(false);
+    settings.SoftBinning = true;
+    PrepareGuideFrame(*frame, nullptr, settings);
+    EXPECT_TRUE(frame->HasSize(20, 15));
+    settings.SoftBinning = false;
+    // A constant dark takes the hot pixel away and the sky stays where it was.
+    auto dark = std::make_unique<TAImage>();
+    dark->Resize(40, 30, false);
+    dark->Fill(300.0f);
+    dark->Main->SetPixel(20, 20, 4300.0f);
+    frame = TestFrame(true);
+    const TGuideLevels levels = PrepareGuideFrame(*frame, dark.get(), settings);
+    EXPECT_NEAR(frame->Main->GetPixel(20, 20), 1000.0f, 1.0f);
+    EXPECT_NEAR(frame->Main->GetPixel(0, 0), 1000.0f, 1.0f);
+    EXPECT_NEAR(frame->Main->GetPixel(5, 7), 9000.0f, 1.0f);
+    EXPECT_NEAR(levels.Black, 1000.0, 1.0);
+    // Not while darks are taken, nor of another size, nor "Disabled".
+    for (const int32_t method : {1, 3}) {
+        for (const bool useDark : {false, true}) {
+            if (method == 1 && useDark) continue;
+            frame = TestFrame(true);
+            settings.DarkMethod = method;
+            settings.UseDark = useDark;
+            PrepareGuideFrame(*frame, dark.get(), settings);
+            EXPECT_EQ(frame->Main->GetPixel(20, 20), 5000.0f);
+        }
+    }
+    settings.DarkMethod = 1;
+    settings.UseDark = true;
+    dark->Resize(20, 30, false);
+    frame = TestFrame(true);
+    PrepareGuideFrame(*frame, dark.get(), settings);
+    EXPECT_EQ(frame->Main->GetPixel(20, 20), 5000.0f);
+    // A frame without light shows with the levels 0 and 3.
+    frame->Fill(0.0f);
+    const TGuideLevels dim = PrepareGuideFrame(*frame, nullptr, settings);
+    EXPECT_EQ(dim.Black, 0.0);
+    EXPECT_EQ(dim.White, 3.0);
+}
+
 TEST_F(AutoguideEngine, StartsOnlyWhenStoppedWithAConnectedMount)
 {
     ASSERT_TRUE(engine_.StartGuide());
