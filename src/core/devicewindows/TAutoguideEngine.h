@@ -202,7 +202,8 @@ public:
     void Stop();
     // "Test exposure".
     bool TestExposure();
-    // The slit buttons: the reference by (Dx, Dy) steps of Step pixels.
+    // The slit buttons: the reference moved by (Dx, Dy) pixels, counted
+    // into SlitOffsetX and SlitOffsetY.
     void ShiftReference(double dx, double dy);
     // "Exclude this star" at an image position.
     void ExcludeStar(int32_t x, int32_t y);
