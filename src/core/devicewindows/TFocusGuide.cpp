@@ -215,11 +215,12 @@ void TFocusGuide::ManualCentering()
         document->SelectCenteredRect(a, b);
     }
     CloseCenterPanel();
-    IFormGUISubFocus* focus = FormGUISubFocus();
-    if (focus) focus->LiveView = true;
+    liveView_ = true;
+    if (IFormGUISubFocus* focus = FormGUISubFocus()) focus->LiveView = true;
     MainCameraButton(false);
-    // The focus window may have gone while the request ran.
-    if (IFormGUISubFocus* again = FormGUISubFocus()) again->LiveView = false;
+    liveView_ = false;
+    // Looked up again: the request may have made the focus window.
+    if (IFormGUISubFocus* focus = FormGUISubFocus()) focus->LiveView = false;
 }
 
 void TFocusGuide::SelectSquare(TAstroDocument& document, int32_t x, int32_t y, int32_t halfSize)
@@ -332,6 +333,7 @@ void TFocusGuide::StartWindow(bool guide, bool fromScript, int32_t mode, const T
     IFormGUISubFocus* window = FormGUISubFocus();
     if (window == nullptr && maker.Create) window = maker.Create();
     if (window == nullptr || !maker.Show) return;
+    if (liveView_) window->LiveView = true;
     window->SetCameraMode(image.Width(), image.Height(), f.X, f.Y, f.Width, f.Height, mode, fromScript);
     maker.Show(*window);
 }

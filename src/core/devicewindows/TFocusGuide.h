@@ -163,6 +163,8 @@ private:
     ICameraDocuments& documents_;
     TExposureEngine& engine_;
     TCameraConnection& connection_;
+    // Set while manual centring starts the focus window.
+    bool liveView_ = false;
 };
 
 } // namespace ov

@@ -275,7 +275,6 @@ public:
     IPHD2* PHD2() override { return phd2Link_.get(); }
 
     // --- Focus/Guide page (fGUIMainFocusGuide.cpp) ---
-    vcl::TLabel LabFocus1{&TSFocusGuide};
     TNumEdit EDFocusExpo1{&TSFocusGuide};
     vcl::TComboBox CBFocusBin1{&TSFocusGuide};
     vcl::TCheckBox CBFocusDark1{&TSFocusGuide};
@@ -292,7 +291,6 @@ public:
     vcl::TButton ButGuide2S{&TSFocusGuide};
     vcl::TButton ButGuide2F{&TSFocusGuide};
     vcl::TPanel PanelFocCen{&TSFocusGuide};
-    vcl::TLabel LabFocCenHint{&PanelFocCen};
     vcl::TComboBox CBCenBin1{&PanelFocCen};
     QSpinBox EdCenSubframe{&PanelFocCen};
     vcl::TButton ButFocCenSelected{&PanelFocCen};

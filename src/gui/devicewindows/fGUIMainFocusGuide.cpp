@@ -44,7 +44,6 @@ void FillBinningCombo(vcl::TComboBox& combo, const std::vector<std::string>& nam
 
 void TFormGUIMain::BuildFocusGuidePage()
 {
-
     // One row of controls per camera.
     struct TCameraRow
     {
@@ -57,8 +56,8 @@ void TFormGUIMain::BuildFocusGuidePage()
         vcl::TButton* Buttons[3];
         const char* Captions[3];
     };
-    const TCameraRow rows[2] = {{&LabFocus1,
-                                 "Main camera",
+    const TCameraRow rows[2] = {{nullptr,
+                                 nullptr,
                                  &EDFocusExpo1,
                                  &CBFocusBin1,
                                  &CBFocusDark1,
@@ -76,8 +75,10 @@ void TFormGUIMain::BuildFocusGuidePage()
     for (int32_t i = 0; i < 2; ++i) {
         const TCameraRow& row = rows[i];
         const int32_t top = 3 * i;
-        row.Label->SetText(row.Caption);
-        PlaceFocusControl(*row.Label, 8, top, 100);
+        if (row.Label) {
+            row.Label->SetText(row.Caption);
+            PlaceFocusControl(*row.Label, 8, top, 100);
+        }
         row.Exposure->MinValue = kShortestFocusExposure;
         row.Exposure->MaxValue = kLongestFocusExposure;
         row.Exposure->Increment = 0.1;
@@ -96,30 +97,28 @@ void TFormGUIMain::BuildFocusGuidePage()
     }
 
     // The centring panel lies over the page.
-    PanelFocCen.setGeometry(0, 0, 300, 7 * kFocusRow);
+    PanelFocCen.setGeometry(0, 0, 300, 5 * kFocusRow + 8);
     PanelFocCen.setAutoFillBackground(true);
-    LabFocCenHint.SetText("To select a star, draw a small rectangle around the star.");
-    LabFocCenHint.setWordWrap(true);
-    LabFocCenHint.setGeometry(8, 4, 284, 2 * kFocusRow - 4);
-    PlaceFocusControl(CBCenBin1, 8, 2, 90);
+    PanelFocCen.setToolTip("To select a star, draw a small rectangle around the star.");
+    PlaceFocusControl(CBCenBin1, 8, 0, 90);
     CBCenBin1.setToolTip("Binning");
     EdCenSubframe.setRange(5, 100);
     EdCenSubframe.setSingleStep(5);
     EdCenSubframe.setSuffix(" %");
     EdCenSubframe.setToolTip("Subframe %");
     EdCenSubframe.setValue(30);
-    PlaceFocusControl(EdCenSubframe, 104, 2, 70);
+    PlaceFocusControl(EdCenSubframe, 104, 0, 70);
     ButFocCenSelected.SetText("Focus on selected");
     ButFocCenSelected.setEnabled(false);
-    PlaceFocusControl(ButFocCenSelected, 8, 3, 284);
+    PlaceFocusControl(ButFocCenSelected, 8, 1, 284);
     ButFocCenBrightest.SetText("Focus on brightest");
-    PlaceFocusControl(ButFocCenBrightest, 8, 4, 284);
+    PlaceFocusControl(ButFocCenBrightest, 8, 2, 284);
     ButFocCenLiveview.SetText("Manual centering with live view");
-    PlaceFocusControl(ButFocCenLiveview, 8, 5, 284);
+    PlaceFocusControl(ButFocCenLiveview, 8, 3, 284);
     ButFocCenHelp.SetText("?");
-    PlaceFocusControl(ButFocCenHelp, 8, 6, 40);
+    PlaceFocusControl(ButFocCenHelp, 8, 4, 40);
     ButFocCenClose.SetText("Close");
-    PlaceFocusControl(ButFocCenClose, 212, 6, 80);
+    PlaceFocusControl(ButFocCenClose, 212, 4, 80);
     PanelFocCen.hide();
 
     ButFocus1S.OnClick = [this](vcl::TComponent*) { ButFocus1SClick(); };

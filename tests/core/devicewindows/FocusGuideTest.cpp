@@ -515,6 +515,21 @@ TEST_F(FocusGuide, ManualCenteringSelectsTheCentreAndFlagsLiveViewDuringTheStart
     EXPECT_FALSE(focus.LiveView);
 }
 
+TEST_F(FocusGuide, ManualCenteringFlagsAFocusWindowMadeForIt)
+{
+    ConnectMain();
+    documents_.Add(400, 200, 1);
+    page_.ManualCentering();
+    ASSERT_EQ(focusMaker_.Windows.size(), 1u);
+    EXPECT_TRUE(focusMaker_.Last()->LiveViewSeen);
+    EXPECT_FALSE(focusMaker_.Last()->LiveView);
+    // A plain "Foc/Cen" leaves the flag off.
+    focusMaker_.Last()->WindowOpen = false;
+    documents_.Active->SelectRect(10, 40, 10, 40);
+    page_.MainCameraButton(false);
+    EXPECT_FALSE(focusMaker_.Last()->LiveViewSeen);
+}
+
 TEST_F(FocusGuide, FocusWithTheGuideCameraWithoutAnImageTakesAGuiderFrame)
 {
     ConnectMain();
