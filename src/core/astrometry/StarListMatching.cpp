@@ -171,6 +171,80 @@ private:
     std::vector<int32_t> members_;
 };
 
+// The stars of a list in cells at least Reach wide (a little more, so that
+// rounding cannot put a star within Reach two cells away): ForEachNear visits
+// every star of the 3 x 3 cells about a position, which holds every star
+// within Reach of it, and some further ones.
+class TStarGrid
+{
+public:
+    TStarGrid(std::span<const TStarItem> stars, double reach)
+    {
+        if (stars.empty()) return;
+        double minX = stars[0].Xc, maxX = minX, minY = stars[0].Yc, maxY = minY;
+        for (const TStarItem& s : stars) {
+            minX = std::min<double>(minX, s.Xc), maxX = std::max<double>(maxX, s.Xc);
+            minY = std::min<double>(minY, s.Yc), maxY = std::max<double>(maxY, s.Yc);
+        }
+        constexpr double kMaxCells = 512.0;
+        const double cell =
+            std::max({reach * 1.001 + 1e-6, (maxX - minX) / kMaxCells, (maxY - minY) / kMaxCells});
+        if (!std::isfinite(cell) || !std::isfinite(maxX - minX) || !std::isfinite(maxY - minY)) {
+            // One cell that everything shares.
+            nx_ = ny_ = 1;
+            inverseCell_ = 0.0;
+        } else {
+            inverseCell_ = 1.0 / cell;
+            nx_ = static_cast<int32_t>((maxX - minX) * inverseCell_) + 1;
+            ny_ = static_cast<int32_t>((maxY - minY) * inverseCell_) + 1;
+        }
+        x0_ = minX;
+        y0_ = minY;
+        first_.assign(static_cast<size_t>(nx_) * ny_ + 1, 0);
+        for (const TStarItem& s : stars)
+            ++first_[CellOf(s.Xc, s.Yc) + 1];
+        for (size_t c = 1; c < first_.size(); ++c)
+            first_[c] += first_[c - 1];
+        members_.resize(stars.size());
+        std::vector<int32_t> fill(first_.begin(), first_.end() - 1);
+        for (int32_t i = 0; i < static_cast<int32_t>(stars.size()); ++i)
+            members_[fill[CellOf(stars[i].Xc, stars[i].Yc)]++] = i;
+    }
+
+    template <typename Visit> void ForEachNear(double x, double y, Visit visit) const
+    {
+        if (members_.empty()) return;
+        const double fx = (x - x0_) * inverseCell_;
+        const double fy = (y - y0_) * inverseCell_;
+        if (!(fx > -2.0 && fy > -2.0 && fx < nx_ + 1.0 && fy < ny_ + 1.0)) return;
+        const int32_t cx = static_cast<int32_t>(std::floor(fx));
+        const int32_t cy = static_cast<int32_t>(std::floor(fy));
+        for (int32_t j = std::max(cy - 1, 0); j <= std::min(cy + 1, ny_ - 1); ++j)
+            for (int32_t i = std::max(cx - 1, 0); i <= std::min(cx + 1, nx_ - 1); ++i) {
+                const int32_t cell = j * nx_ + i;
+                for (int32_t m = first_[cell]; m < first_[cell + 1]; ++m)
+                    visit(members_[m]);
+            }
+    }
+
+private:
+    // A coordinate that is no number lands in the first cell.
+    static int32_t Index(double f, int32_t n)
+    {
+        if (f >= n) return n - 1;
+        return f > 0.0 ? static_cast<int32_t>(f) : 0;
+    }
+    int32_t CellOf(double x, double y) const
+    {
+        return Index((y - y0_) * inverseCell_, ny_) * nx_ + Index((x - x0_) * inverseCell_, nx_);
+    }
+
+    double x0_ = 0.0, y0_ = 0.0, inverseCell_ = 0.0;
+    int32_t nx_ = 0, ny_ = 0;
+    std::vector<int32_t> first_;
+    std::vector<int32_t> members_;
+};
+
 } // namespace
 
 bool TThreePointAffine::SetSource(const double (&sx)[3], const double (&sy)[3])
@@ -376,19 +450,38 @@ void TStarList::FindBestShift(const TStarList& other, double maxDistance, double
     dx = dy = score = 0.0;
     indexThis = Count() - 1;
     indexOther = other.Count() - 1;
-    if (Count() == 0 || other.Count() == 0) return;
+    if (Count() == 0 || other.Count() == 0 || !(maxDistance >= 0.0)) return;
+    // Every pair within the largest distance is tried, as in a loop over all
+    // pairs and in its order, but the pairs and the stars within a pixel of
+    // a shifted star are found through grids of this list's stars.
+    const TStarGrid pairs(items_, maxDistance);
+    const TStarGrid near(items_, 1.0);
+    std::vector<int32_t> partners;
     double best = 0.999;
     for (int32_t i = 0; i < other.Count(); ++i) {
         const TStarItem& from = other.items_[i];
-        for (int32_t j = 0; j < Count(); ++j) {
+        partners.clear();
+        pairs.ForEachNear(from.Xc, from.Yc, [&](int32_t j) { partners.push_back(j); });
+        std::sort(partners.begin(), partners.end());
+        for (const int32_t j : partners) {
             const TStarItem& to = items_[j];
             const double sx = static_cast<double>(to.Xc) - from.Xc;
             const double sy = static_cast<double>(to.Yc) - from.Yc;
             const double d = std::sqrt(sx * sx + sy * sy);
             if (!(d <= maxDistance)) continue;
             double candidate = (static_cast<double>(to.SN) + from.SN - 2.0 * d + 50.0) * 0.001;
-            for (const TStarItem& s : other.items_)
-                if (MinDistanceTo(s.Xc + sx, s.Yc + sy) <= 1.0) candidate += 1.0;
+            // No pair can win that would not beat the best with every star.
+            if (candidate + other.Count() + 1e-6 < best) continue;
+            for (const TStarItem& s : other.items_) {
+                const double x = s.Xc + sx;
+                const double y = s.Yc + sy;
+                bool hit = false;
+                near.ForEachNear(x, y, [&](int32_t k) {
+                    if (!hit && std::sqrt(SqrFloat(items_[k].Xc - x) + SqrFloat(items_[k].Yc - y)) <= 1.0)
+                        hit = true;
+                });
+                if (hit) candidate += 1.0;
+            }
             if (candidate > best) {
                 best = candidate;
                 dx = sx;

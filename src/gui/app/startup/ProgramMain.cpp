@@ -34,6 +34,7 @@
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
 #include "devices/fGUITelSimu.h"
+#include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fAlign.h"
@@ -273,6 +274,7 @@ int ProgramMain(int argc, char** argv)
     InstallAscomChooser();
     InstallFormGUIMain();
     InstallDeviceBridge();
+    InstallFormGUIAutoguide();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
