@@ -106,7 +106,9 @@ bool TTargetRunner::Start()
     state_ = StateNext;
     running_ = true;
     logLines_.clear();
-    if (paused_) SetPaused(false);
+    // A pause left from an earlier run ends without touching the sequence,
+    // which is not running yet.
+    paused_ = false;
     host_.RepaintList();
     return true;
 }

@@ -634,6 +634,25 @@ TEST_F(TargetRunner, LogAndProgressOnlyWhileTheSequenceRuns)
     EXPECT_EQ(Messages().back(), "Camera error");
 }
 
+TEST_F(TargetRunner, WaitingLinesAreThrottled)
+{
+    runner_.LogStatus("Paused");
+    EXPECT_EQ(runner_.StatusText(), "Paused");
+    // Call 2 is even: shown; call 3 odd: the status line keeps it.
+    runner_.LogStatus("Waiting on: A  ,  Altitude =  1.000°");
+    EXPECT_EQ(runner_.StatusText(), "Waiting on: A  ,  Altitude =  1.000°");
+    runner_.LogStatus("Waiting on: A  ,  Altitude =  2.000°");
+    EXPECT_EQ(runner_.StatusText(), "Waiting on: A  ,  Altitude =  1.000°");
+    EXPECT_EQ(runner_.LogLines().size(), 1u);
+    for (int32_t n = 4; n <= 240; ++n)
+        runner_.LogStatus("Waiting on autoguide ...");
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Paused", "Waiting on autoguide ...", "Waiting on autoguide ..."}));
+    // Other lines always reach the log.
+    runner_.LogStatus("Resumed");
+    EXPECT_EQ(Messages().back(), "Resumed");
+}
+
 TEST(TargetRunnerRules, ProgressDoneTogglePasteAndTime)
 {
     EXPECT_EQ(TargetProgressPosition(0.0, 0.0, 10), 0);
