@@ -530,6 +530,22 @@ TEST_F(TargetRunner, SequenceProblemsStopTheRun)
     EXPECT_FALSE(list_.GetItem(0)->IsDone());
 }
 
+TEST_F(TargetRunner, TargetTakenAwayDuringItsRunStops)
+{
+    list_.AddTarget("A", "", 1.0, 10.0, false);
+    host_.SequenceTicks = 1000;
+    ASSERT_TRUE(runner_.Start());
+    while (runner_.State() != TTargetRunner::StateSequenceRun)
+        Step();
+    list_.GetItem(0)->SetDone(true);
+    Step();
+    EXPECT_EQ(Messages().back(), "Stopped");
+    EXPECT_EQ(runner_.State(), TTargetRunner::StateStop);
+    Step();
+    EXPECT_FALSE(runner_.Running());
+    EXPECT_EQ(list_.Current(), nullptr);
+}
+
 TEST_F(TargetRunner, PauseHoldsTheNextTarget)
 {
     list_.AddTarget("A", "", 1.0, 10.0, false);
