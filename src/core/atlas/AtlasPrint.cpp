@@ -44,12 +44,13 @@ TChartPrintLayout ChartPrintLayout(int32_t pageWidth, int32_t pageHeight, int32_
     layout.PenWidth = pageWidth > 4500 || pageHeight > 4500 ? 2 : 1;
     const int32_t boxW = static_cast<int32_t>(int64_t{pageWidth} * 90 / 100);
     const int32_t boxH = static_cast<int32_t>(int64_t{pageHeight} * 90 / 100);
-    const double chartAspect = static_cast<double>(chartHeight) / chartWidth;
+    // Products before quotients, so that a page of the chart's own aspect
+    // gets the whole box.
     int32_t rectW = boxW, rectH = boxH;
-    if (boxW > 0 && static_cast<double>(boxH) / boxW > chartAspect)
-        rectH = static_cast<int32_t>(std::trunc(chartAspect * boxW));
+    if (int64_t{boxH} * chartWidth > int64_t{chartHeight} * boxW)
+        rectH = static_cast<int32_t>(std::trunc(static_cast<double>(chartHeight) * boxW / chartWidth));
     else
-        rectW = static_cast<int32_t>(std::trunc(static_cast<double>(chartWidth) / chartHeight * boxH));
+        rectW = static_cast<int32_t>(std::trunc(static_cast<double>(chartWidth) * boxH / chartHeight));
     layout.Box.Left = (pageWidth - boxW) / 2;
     layout.Box.Top = (pageHeight - boxH) / 2;
     layout.Box.Right = layout.Box.Left + boxW;
