@@ -21,6 +21,9 @@ public:
     virtual void ApplyLabelFont() {}
     // Copies the chart bitmap to the paint box (a paint without a sender).
     virtual void PaintChart() {}
+    // The engine placed the paint box (TAtlasEngine::Layout) and sized the
+    // chart bitmap; the chart is drawn next.
+    virtual void ChartPlaced() {}
     // Schedules a real paint of the paint box.
     virtual void InvalidateChart() {}
     // Erases the position mark drawn over the paint box.

@@ -58,7 +58,9 @@ enum class TAtlasLayer : uint8_t
     CameraFrame,
     Constellations,
     Bounds,
-    MilkyWay
+    MilkyWay,
+    EquGrid,
+    SolarSystem
 };
 
 // What the find dialog answered.
@@ -217,6 +219,8 @@ public:
     void FindDone(const TFindOutcome& outcome);
     // A tool-bar switch went up or down.
     void SetLayer(TAtlasLayer layer, bool down);
+    // ButDisplay1 (Which 0) or ButDisplay2 (1) went up or down.
+    void SetCatalogShown(int32_t which, bool down);
     void ClearMinorPlanets();
     void StampSiteHint();
     // The paint box for the room of the client area; re-queries.

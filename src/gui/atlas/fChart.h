@@ -3,6 +3,7 @@
 #include "atlas/IAtlasView.h"
 #include "atlas/IFormChart.h"
 #include "atlas/TAtlasEngine.h"
+#include "base/TickTimer.h"
 #include "ui/QKButton.h"
 #include "ui/TQKLang.h"
 #include "vcl/TCanvas.h"
@@ -100,6 +101,7 @@ public:
     vcl::TPanel PanelMosaic{this};
     vcl::TPanel PanelRotator{this};
     vcl::TPanel PanelImages{this};
+    TSMyButton ButMosaMenu{&PanelMosaic};
     // The status bar.
     vcl::TPanel SBInfo{this};
 
@@ -139,6 +141,7 @@ public:
     // ---- IAtlasView ----
     IAtlasCanvas& ChartCanvas() override;
     void ApplyLabelFont() override;
+    void ChartPlaced() override;
     void PaintChart() override;
     void InvalidateChart() override;
     void MessageLabelChanged() override;
@@ -147,7 +150,6 @@ public:
     bool BlinkRunning() const override;
     int BlinkPhase() const override;
     int RotatorFlashPhase() const override;
-    bool ImagesHidden() const override;
     std::string StatusText() const override;
 
     // Both catalogue arguments of the engine: the image object is the document.
@@ -168,7 +170,6 @@ public:
     void ButChartRotPlusClick(vcl::TComponent* sender);
     void ButChartRotMinusMouseDown(vcl::TComponent* sender, vcl::TMouseButton button);
     void ButFlipClick();
-    void ButPrefClick();
     void ButMosaMenuClick(vcl::TComponent* sender);
     void LayerButtonClick(TSMyButton& button, TAtlasLayer layer);
     void PaintTimeButtons();
@@ -186,7 +187,11 @@ protected:
 private:
     void BuildControls();
     void WireHandlers();
+    // Lines up the catalogue buttons and the button panels of the top panel.
+    void LayoutTopPanel();
     void PlaceErrorLabel();
+    // A panel under the top panel is shown (images, mosaic or rotator).
+    bool ImagesVisibleAny() const;
     // The image and canvas over the engine's bitmap, made again after the
     // bitmap changed size.
     void RebuildChartCanvas();
@@ -195,6 +200,10 @@ private:
     std::unique_ptr<vcl::TCanvas> chartCanvas_;
     std::unique_ptr<TQtAtlasCanvas> atlasCanvas_;
     const void* chartBitmapPixels_ = nullptr;
+    TTickTimer mosaicMenuClosed_;
 };
+
+// Lets the atlas command make the window (SetChartMaker).
+void InstallChartWindow();
 
 } // namespace ov
