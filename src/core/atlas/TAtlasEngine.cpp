@@ -1,6 +1,7 @@
 #include "atlas/TAtlasEngine.h"
 
 #include "atlas/IAtlasView.h"
+#include "atlas/MilkyWayPicture.h"
 #include "atlas/TApassProvider.h"
 #include "atlas/TBrightStarProvider.h"
 #include "atlas/TDeepProvider.h"
@@ -136,6 +137,7 @@ void TAtlasEngine::Create()
     ChartBitmap =
         std::make_unique<vcl::TBitmap>(kInitialBitmapSide, kInitialBitmapSide, vcl::TPixelFormat::pf32bit);
     MilkyWay = std::make_unique<TImg8>();
+    LoadMilkyWayPicture(*MilkyWay);
 
     MosaicVisible = false;
     MosaicCols = MosaicRows = 3;

@@ -7,10 +7,12 @@
 
 #include "AtlasPassSupport.h"
 #include "CatalogFixtures.h"
+#include "EphemerisFixtures.h"
 #include "RecordingAtlasCanvas.h"
 
 #include "atlas/AtlasDrawPass.h"
 #include "atlas/AtlasSymbols.h"
+#include "atlas/PlanetSeries.h"
 #include "atlas/TSolarSystem.h"
 #include "base/JulianDates.h"
 #include "base/Rounding.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace ov::test::atlas_draw_pass {
@@ -78,11 +81,11 @@ class AtlasDrawPass : public TAtlasPassTest
 {
 protected:
     // A blank surface of the chart's size for the expected picture.
-    TImg32 Expected() const
+    std::unique_ptr<TImg32> Expected() const
     {
-        TImg32 s(false);
-        s.SetSize(Engine.Chart->Width, Engine.Chart->Height);
-        s.Fill(0);
+        auto s = std::make_unique<TImg32>(false);
+        s->SetSize(Engine.Chart->Width, Engine.Chart->Height);
+        s->Fill(0);
         return s;
     }
 };
@@ -91,20 +94,25 @@ TEST_F(AtlasDrawPass, StarsOfMagnitudeTwentyAndMinusOneAreTheClampedDiscs)
 {
     Options().StarsColor = 0;
     Options().LumStars = 0;
-    // The chart's own offset at 30 degrees makes magnitude 20 fainter still.
-    SetChart(400, 300, 30.0);
-    Provider.Add(Star(CentreRA() + 3.0, CentreDec(), 20.0));
-    Provider.Add(Star(CentreRA() - 3.0, CentreDec(), -1.0));
-    DrawAll();
-    ASSERT_EQ(Engine.StarCount, 2);
-
-    TImg32 expected = Expected();
-    for (int32_t i = 0; i < 2; ++i) {
-        const TSkyItemRef& ref = Engine.StarRefs[static_cast<size_t>(i)];
-        expected.DrawStar(ref.X, Engine.Chart->Height - ref.Y - 1, 0xFFFFFF, i == 0 ? 0.06 : 8.0,
-                          Options().StarsHalo);
+    // Magnitude 20 on a wide chart (whose offset makes it fainter still) and
+    // -1 on a narrow one.
+    const struct
+    {
+        double Field;
+        double Mag;
+        double Radius;
+    } cases[] = {{30.0, 20.0, 0.06}, {1.0, -1.0, 8.0}};
+    for (const auto& c : cases) {
+        SetChart(400, 300, c.Field);
+        Provider.Clear();
+        Provider.Add(Star(CentreRA(), CentreDec(), c.Mag));
+        DrawAll();
+        ASSERT_EQ(Engine.StarCount, 1);
+        const std::unique_ptr<TImg32> expected = Expected();
+        const TSkyItemRef& ref = Engine.StarRefs[0];
+        expected->DrawStar(ref.X, Engine.Chart->Height - ref.Y - 1, 0xFFFFFF, c.Radius, Options().StarsHalo);
+        ExpectSurfaceEquals(*expected);
     }
-    ExpectSurfaceEquals(expected);
 }
 
 TEST_F(AtlasDrawPass, ColouredStarsGoByTheirColourIndex)
@@ -120,14 +128,14 @@ TEST_F(AtlasDrawPass, ColouredStarsGoByTheirColourIndex)
     DrawAll();
     ASSERT_EQ(Engine.StarCount, 2);
 
-    TImg32 expected = Expected();
+    const std::unique_ptr<TImg32> expected = Expected();
     const double r = StarDiscRadius(4.0f, Engine.Chart->StarMagOffset, Options().LumStars);
     const TSkyItemRef& a = Engine.StarRefs[0];
     const TSkyItemRef& b = Engine.StarRefs[1];
-    expected.DrawStarByColorIndex(a.X, Engine.Chart->Height - a.Y - 1, 1.6f, r, RoundClamped(75 * 256.0 / 100),
+    expected->DrawStarByColorIndex(a.X, Engine.Chart->Height - a.Y - 1, 1.6f, r, RoundClamped(75 * 256.0 / 100),
                                   Options().StarsHalo);
-    expected.DrawStar(b.X, Engine.Chart->Height - b.Y - 1, 0xFFFFFF, r, Options().StarsHalo);
-    ExpectSurfaceEquals(expected);
+    expected->DrawStar(b.X, Engine.Chart->Height - b.Y - 1, 0xFFFFFF, r, Options().StarsHalo);
+    ExpectSurfaceEquals(*expected);
 }
 
 TEST_F(AtlasDrawPass, BlinkPhasesShowStarsOrImages)
@@ -187,9 +195,9 @@ TEST_F(AtlasDrawPass, PlutoFarAwayIsADiscOfRadiusFour)
 
     const TSkyItemRef& ref = Engine.Refs[kBodyPluto];
     ASSERT_NE(ref.X, TSkyItemRef::kNotProjected);
-    TImg32 expected = Expected();
-    expected.DrawDisk(ref.X, Engine.Chart->Height - ref.Y - 1, 0x787878, 4);
-    ExpectSurfaceEquals(expected);
+    const std::unique_ptr<TImg32> expected = Expected();
+    expected->DrawDisk(ref.X, Engine.Chart->Height - ref.Y - 1, 0x787878, 4);
+    ExpectSurfaceEquals(*expected);
     // Bodies are not objects of the hit test.
     EXPECT_EQ(Engine.ObjectCount, 0);
     EXPECT_EQ(Engine.StarCount, 0);
@@ -202,17 +210,18 @@ TEST_F(AtlasDrawPass, PlanetLabelsWithTheChartsShortNames)
     Engine.Chart->SetPlanetLabels("MO,ME,VE,SU,MA,JU,SA,UR,NE,PL");
     Provider.Add(Body(5, CentreRA(), CentreDec(), 5.0));
     DrawAll();
-    const TSkyItemRef& ref = Engine.Refs[5];
+    const TSkyItemRef ref = Engine.Refs[5];
     const std::vector<TCall> texts = View.Canvas.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].Text, "JU");
     EXPECT_EQ(texts[0].Args, (std::vector<int32_t>{ref.X + 4, ref.Y + 4}));
     EXPECT_EQ(texts[0].Colour, 0xA0A088u);
-    // Without the layer the body is neither drawn nor projected.
+    // Without the layer the body is projected like every item, but not drawn.
     Options().ShowSolarSystem = false;
     DrawAll();
-    EXPECT_EQ(Engine.Refs[5].X, TSkyItemRef::kNotProjected);
+    EXPECT_EQ(Engine.Refs[5].X, ref.X);
     EXPECT_EQ(CountLit(), 0);
+    EXPECT_TRUE(View.Canvas.Texts().empty());
 }
 
 TEST_F(AtlasDrawPass, SunAndMoonGlowOnlyOnWideFields)
@@ -349,13 +358,13 @@ TEST_F(AtlasDrawPass, SymbolsTakeTheNorthOfTheirOwnChartPixel)
         const double mirrored = chart.NorthAngleAt(x, y);
         ASSERT_GT(std::fabs(std::remainder(own - mirrored, 2 * std::numbers::pi)), 0.05);
 
-        TImg32 expected = Expected();
+        const std::unique_ptr<TImg32> expected = Expected();
         TRecordingAtlasCanvas canvas;
-        DrawObjectSymbol(canvas, &expected, x, y, size, static_cast<float>(9.0 + 1.6 * std::log(w + 0.1) - 2.5),
+        DrawObjectSymbol(canvas, expected.get(), x, y, size, static_cast<float>(9.0 + 1.6 * std::log(w + 0.1) - 2.5),
                          static_cast<float>(3000 * k), static_cast<float>(1000 * k),
                          static_cast<float>(own + 25 * kRadPerDeg), false, kSkyKindGalaxy, "", false, false,
                          TRecordingAtlasCanvas::kTextHeight);
-        ExpectSurfaceEquals(expected);
+        ExpectSurfaceEquals(*expected);
     }
 }
 
@@ -372,7 +381,7 @@ TEST_F(AtlasDrawPass, EphemStarsLieOnTheirTangentPlanePositions)
     Engine.Chart->SetRotation(30.0 * kRadPerDeg);
     int32_t checked = 0;
     for (const catalogs::TRealStar& centre : stars) {
-        const double dec0 = std::clamp(centre.Dec + 2.0, -89.0, 89.0);
+        double dec0 = std::clamp(centre.Dec + 2.0, -89.0, 89.0);
         Engine.Chart->SetCentre(centre.RA + 3.0 / std::max(0.2, std::cos(dec0 * kRadPerDeg)), dec0);
         DrawAll();
         double ra0 = 0.0;
@@ -399,6 +408,38 @@ TEST_F(AtlasDrawPass, EphemStarsLieOnTheirTangentPlanePositions)
     }
     // Every chart holds at least the star it was centred near.
     EXPECT_GE(checked, 115);
+}
+
+// A UCAC4 catalogue below its switch field on a chart of 2:1: the stars the
+// pass draws reach every quarter of the chart, corners included.
+TEST_F(AtlasDrawPass, Ucac4StarsAreDrawnInEveryQuarterOfAWideChart)
+{
+    catalogs::TTempFolder folder;
+    catalogs::WriteUcacCatalog(folder.Path(), catalogs::TUcacFormat::Ucac4, catalogs::RealStars());
+    GlobalOptions.Catalog1.FormatID = 3;
+    GlobalOptions.Catalog1.FileDir = folder.Path();
+    GlobalOptions.Catalog1.SwitchFOV = 3.0;
+    GlobalOptions.Catalog1.MaxMag = 99.0;
+    GlobalOptions.Catalog1.MinMag = -99.0;
+    GlobalOptions.Catalog2.FormatID = 0;
+    Options().Cat1Active = true;
+    ResetPlanetSeries(ephemerides::SeriesFolder());
+    Engine.Create();
+    Engine.Chart->SetSize(800, 400);
+    Engine.ChartBitmap->SetSize(800, 400);
+    Engine.CentreOn(0.0, 20.0, 2.9);
+    ResetPlanetSeries();
+
+    int32_t quarters[2][2] = {};
+    for (int32_t i = 0; i < Engine.StarCount; ++i) {
+        const TSkyItemRef& ref = Engine.StarRefs[static_cast<size_t>(i)];
+        EXPECT_EQ(ref.Provider, Engine.Providers[TAtlasEngine::kSlotCatalog1].get());
+        if (ref.X >= 0 && ref.Y >= 0 && ref.X < 800 && ref.Y < 400) ++quarters[ref.X / 400][ref.Y / 200];
+    }
+    EXPECT_GT(quarters[0][0], 0);
+    EXPECT_GT(quarters[0][1], 0);
+    EXPECT_GT(quarters[1][0], 0);
+    EXPECT_GT(quarters[1][1], 0);
 }
 
 // ---- Marks and the date line -------------------------------------------------
