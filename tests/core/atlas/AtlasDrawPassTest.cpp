@@ -40,9 +40,10 @@ TEST(AtlasDrawSizes, SymbolScaleByRoundedMagnitude)
     {
         double Mag;
         int32_t Scale;
-    } cases[] = {{-5.0, 128}, {0.0, 128}, {4.0, 128}, {4.5, 128}, {5.0, 90},  {5.5, 64},
+    } cases[] = {{-5.0, 128}, {0.0, 128}, {4.0, 128}, {4.5, 128}, {5.0, 90}, {5.5, 64},
                  {6.5, 64},   {9.0, 23},  {12.0, 8},  {15.0, 3},  {16.0, 2}, {40.0, 2}};
-    for (const auto& c : cases) EXPECT_EQ(TAtlasEngine::ObjectSymbolScale(c.Mag), c.Scale) << c.Mag;
+    for (const auto& c : cases)
+        EXPECT_EQ(TAtlasEngine::ObjectSymbolScale(c.Mag), c.Scale) << c.Mag;
 }
 
 TEST(AtlasDrawSizes, StarRadiusIsClamped)
@@ -132,8 +133,8 @@ TEST_F(AtlasDrawPass, ColouredStarsGoByTheirColourIndex)
     const double r = StarDiscRadius(4.0f, Engine.Chart->StarMagOffset, Options().LumStars);
     const TSkyItemRef& a = Engine.StarRefs[0];
     const TSkyItemRef& b = Engine.StarRefs[1];
-    expected->DrawStarByColorIndex(a.X, Engine.Chart->Height - a.Y - 1, 1.6f, r, RoundClamped(75 * 256.0 / 100),
-                                  Options().StarsHalo);
+    expected->DrawStarByColorIndex(a.X, Engine.Chart->Height - a.Y - 1, 1.6f, r,
+                                   RoundClamped(75 * 256.0 / 100), Options().StarsHalo);
     expected->DrawStar(b.X, Engine.Chart->Height - b.Y - 1, 0xFFFFFF, r, Options().StarsHalo);
     ExpectSurfaceEquals(*expected);
 }
@@ -168,8 +169,10 @@ TEST_F(AtlasDrawPass, BlinkPhasesShowStarsOrImages)
 
 TEST_F(AtlasDrawPass, TheTenThousandFirstStarOverwritesTheLastEntry)
 {
-    for (int32_t i = 0; i < 10002; ++i) Provider.Add(Star(CentreRA(), CentreDec(), 12.0));
-    for (int32_t i = 0; i < 1003; ++i) Provider.Add(Galaxy(CentreRA(), CentreDec(), 12.0));
+    for (int32_t i = 0; i < 10002; ++i)
+        Provider.Add(Star(CentreRA(), CentreDec(), 12.0));
+    for (int32_t i = 0; i < 1003; ++i)
+        Provider.Add(Galaxy(CentreRA(), CentreDec(), 12.0));
     Load();
     // Stored pixels spare the projection of ten thousand items.
     for (int32_t i = 0; i < 10002 + 1003; ++i) {
@@ -233,7 +236,8 @@ TEST_F(AtlasDrawPass, SunAndMoonGlowOnlyOnWideFields)
         int32_t Body;
         double Field;
         bool Glow;
-    } cases[] = {{kBodySun, 2.0, true}, {kBodySun, 1.0, false}, {kBodyMoon, 3.0, true}, {kBodyMoon, 2.0, false}};
+    } cases[] = {
+        {kBodySun, 2.0, true}, {kBodySun, 1.0, false}, {kBodyMoon, 3.0, true}, {kBodyMoon, 2.0, false}};
     for (const auto& c : cases) {
         SetChart(400, 300, c.Field);
         Provider.Clear();
@@ -352,7 +356,8 @@ TEST_F(AtlasDrawPass, SymbolsTakeTheNorthOfTheirOwnChartPixel)
         const int32_t x = Engine.Refs[0].X, y = Engine.Refs[0].Y;
         const TAChart& chart = *Engine.Chart;
         const double w = chart.TrueFieldWidth();
-        const int32_t size = RoundClamped(TAtlasEngine::ObjectSymbolScale(9.0) * 14 / ((w * 20 + 1) * 300 / 400));
+        const int32_t size =
+            RoundClamped(TAtlasEngine::ObjectSymbolScale(9.0) * 14 / ((w * 20 + 1) * 300 / 400));
         const double k = 400 / 4000.0 / (w + 0.000001);
         const double own = chart.NorthAngleAt(x, chart.Height - 1 - y);
         const double mirrored = chart.NorthAngleAt(x, y);
@@ -360,7 +365,8 @@ TEST_F(AtlasDrawPass, SymbolsTakeTheNorthOfTheirOwnChartPixel)
 
         const std::unique_ptr<TImg32> expected = Expected();
         TRecordingAtlasCanvas canvas;
-        DrawObjectSymbol(canvas, expected.get(), x, y, size, static_cast<float>(9.0 + 1.6 * std::log(w + 0.1) - 2.5),
+        DrawObjectSymbol(canvas, expected.get(), x, y, size,
+                         static_cast<float>(9.0 + 1.6 * std::log(w + 0.1) - 2.5),
                          static_cast<float>(3000 * k), static_cast<float>(1000 * k),
                          static_cast<float>(own + 25 * kRadPerDeg), false, kSkyKindGalaxy, "", false, false,
                          TRecordingAtlasCanvas::kTextHeight);
@@ -375,7 +381,8 @@ TEST_F(AtlasDrawPass, EphemStarsLieOnTheirTangentPlanePositions)
 {
     const std::vector<catalogs::TRealStar> stars = catalogs::LoadEphemStars();
     ASSERT_EQ(stars.size(), 115u);
-    for (const catalogs::TRealStar& s : stars) Provider.Add(Star(s.RA, s.Dec, s.Mag));
+    for (const catalogs::TRealStar& s : stars)
+        Provider.Add(Star(s.RA, s.Dec, s.Mag));
     SetChart(600, 300, 10.0);
     Engine.Chart->Mirror = true;
     Engine.Chart->SetRotation(30.0 * kRadPerDeg);
@@ -452,7 +459,8 @@ TEST_F(AtlasDrawPass, TelescopeAndSecondMarks)
     Engine.SecondDec = CentreDec();
     DrawAll();
     int32_t x = 0, y = 0;
-    ASSERT_TRUE(Engine.RaDecToScreen(static_cast<float>(CentreRA()), static_cast<float>(CentreDec()), 0, x, y));
+    ASSERT_TRUE(
+        Engine.RaDecToScreen(static_cast<float>(CentreRA()), static_cast<float>(CentreDec()), 0, x, y));
     const std::vector<TCall> moves = View.Canvas.Of(TCall::MoveTo);
     const std::vector<TCall> lines = View.Canvas.Of(TCall::LineTo);
     ASSERT_EQ(moves.size(), 8u);
@@ -494,7 +502,8 @@ TEST_F(AtlasDrawPass, ReferenceStarsOfTheDocument)
     DrawAll();
     Engine.RefStarsDocument = nullptr;
     int32_t x = 0, y = 0;
-    ASSERT_TRUE(Engine.RaDecToScreen(static_cast<float>(CentreRA()), static_cast<float>(CentreDec()), 0, x, y));
+    ASSERT_TRUE(
+        Engine.RaDecToScreen(static_cast<float>(CentreRA()), static_cast<float>(CentreDec()), 0, x, y));
     const std::vector<TCall> lines = View.Canvas.Of(TCall::LineTo);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(View.Canvas.Of(TCall::MoveTo)[0].Args, (std::vector<int32_t>{x - 3, y - 3}));
@@ -524,7 +533,8 @@ TEST_F(AtlasDrawPass, DateLineWithSiteAndModeHints)
     EXPECT_EQ(Engine.TimeLabelText, date);
     std::vector<TCall> texts = View.Canvas.Texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].Args, (std::vector<int32_t>{10, 700 - 20 - 60 - 8 - TRecordingAtlasCanvas::kTextHeight}));
+    EXPECT_EQ(texts[0].Args,
+              (std::vector<int32_t>{10, 700 - 20 - 60 - 8 - TRecordingAtlasCanvas::kTextHeight}));
     EXPECT_EQ(texts[0].Colour, 0x8C8C8Cu);
 
     // The horizon orientation names the site for ten seconds after a change

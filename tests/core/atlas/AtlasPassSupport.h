@@ -53,7 +53,8 @@ public:
         ++QueryCount;
         int32_t n = 0;
         for (const auto& [number, item] : Items) {
-            if (n >= maxCount || start + n > lastIndex || start + n >= static_cast<int32_t>(refs.size())) break;
+            if (n >= maxCount || start + n > lastIndex || start + n >= static_cast<int32_t>(refs.size()))
+                break;
             refs[static_cast<size_t>(start + n)].Init(this, number);
             ++n;
         }
@@ -189,10 +190,12 @@ protected:
     void Load()
     {
         std::vector<TSkyItemRef>& refs = Engine.Refs;
-        for (TSkyItemRef& r : refs) r = TSkyItemRef{};
+        for (TSkyItemRef& r : refs)
+            r = TSkyItemRef{};
         const int32_t n = Provider.Query(0, 0, 0, -99, 99, refs, TAtlasEngine::kRefCount - 1, 0,
                                          TAtlasEngine::kRefCount - 1);
-        for (size_t i = static_cast<size_t>(n); i < refs.size(); ++i) refs[i].Provider = nullptr;
+        for (size_t i = static_cast<size_t>(n); i < refs.size(); ++i)
+            refs[i].Provider = nullptr;
     }
     // A fresh query and one pass, the canvas record emptied first.
     void DrawAll()
@@ -214,7 +217,8 @@ protected:
         TImg32& s = Surface();
         int32_t n = 0;
         for (int32_t y = 0; y < s.Height; ++y)
-            for (int32_t x = 0; x < s.Width; ++x) n += (s.GetPixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+            for (int32_t x = 0; x < s.Width; ++x)
+                n += (s.GetPixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
         return n;
     }
     // Lit pixels farther than R from (X, Y) (surface rows).
@@ -224,7 +228,8 @@ protected:
         int32_t n = 0;
         for (int32_t y = 0; y < s.Height; ++y)
             for (int32_t x = 0; x < s.Width; ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r && (s.GetPixel(x, y) & 0xFFFFFF) != 0) ++n;
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r && (s.GetPixel(x, y) & 0xFFFFFF) != 0)
+                    ++n;
         return n;
     }
     void ExpectSurfaceEquals(const TImg32& expected)
@@ -234,7 +239,8 @@ protected:
         ASSERT_EQ(s.Height, expected.Height);
         int32_t differ = 0;
         for (int32_t y = 0; y < s.Height; ++y)
-            for (int32_t x = 0; x < s.Width; ++x) differ += s.GetPixel(x, y) != expected.GetPixel(x, y) ? 1 : 0;
+            for (int32_t x = 0; x < s.Width; ++x)
+                differ += s.GetPixel(x, y) != expected.GetPixel(x, y) ? 1 : 0;
         EXPECT_EQ(differ, 0);
     }
     // An image without a texture whose frame, Half degrees about the centre,
@@ -246,7 +252,9 @@ protected:
         image->RA = ra;
         image->Dec = dec;
         image->FieldDeg = 2.0 * half;
-        const double corners[4][2] = {{ra + half, dec + half}, {ra - half, dec + half}, {ra - half, dec - half},
+        const double corners[4][2] = {{ra + half, dec + half},
+                                      {ra - half, dec + half},
+                                      {ra - half, dec - half},
                                       {ra + half, dec - half}};
         for (size_t i = 0; i < 4; ++i)
             image->Corners[i] = {corners[i][0] * kRadPerDeg, corners[i][1] * kRadPerDeg};

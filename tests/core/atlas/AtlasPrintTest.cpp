@@ -66,8 +66,8 @@ public:
     void SetOpaqueBackground() override { Note("Opaque"); }
     void SetClipRect(const TRect& r) override
     {
-        Note("Clip " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) + " " +
-             std::to_string(r.Bottom));
+        Note("Clip " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) +
+             " " + std::to_string(r.Bottom));
     }
     void ClearClip() override { Note("NoClip"); }
 
@@ -75,7 +75,8 @@ public:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> out;
-        for (const std::string& s : Log) out.push_back(s.substr(0, s.find(" @")));
+        for (const std::string& s : Log)
+            out.push_back(s.substr(0, s.find(" @")));
         return out;
     }
     bool Has(const std::string& name) const
@@ -262,13 +263,14 @@ TEST_F(AtlasPrint, SymbolsTakeTheNorthOfTheirOwnChartPixel)
     const double angle = chart.NorthAngleAt(x, chart.Height - 1 - y) + 25 * kRadPerDeg;
     TRecordingAtlasCanvas expected;
     DrawObjectSymbol(expected, nullptr, px, py, size, 0.0f, static_cast<float>(3000 * k),
-                     static_cast<float>(1000 * k), static_cast<float>(angle), false, kSkyKindGalaxy, "", true, false,
-                     TRecordingAtlasCanvas::kTextHeight);
+                     static_cast<float>(1000 * k), static_cast<float>(angle), false, kSkyKindGalaxy, "", true,
+                     false, TRecordingAtlasCanvas::kTextHeight);
     const std::vector<TCall> want = expected.Of(TCall::PolyBezier);
     const std::vector<TCall> got = job.Page.Of(TCall::PolyBezier);
     ASSERT_FALSE(want.empty());
     ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].Args, want[i].Args);
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i].Args, want[i].Args);
 }
 
 TEST_F(AtlasPrint, APrinterErrorAbortsTheJob)
