@@ -12,6 +12,7 @@
 
 #include "atlas/AtlasDrawPass.h"
 #include "atlas/AtlasSymbols.h"
+#include "atlas/MilkyWayPicture.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TSolarSystem.h"
 #include "base/JulianDates.h"
@@ -19,6 +20,7 @@
 #include "base/TimeUTC.h"
 #include "base/geometry/AngleUnits.h"
 #include "documents/drawing/TImg32.h"
+#include "documents/drawing/TImg8.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,19 @@ TEST_F(AtlasDrawPass, BlinkPhasesShowStarsOrImages)
     View.Hidden = true;
     DrawAll();
     EXPECT_EQ(LitOutside(RoundClamped(Engine.Chart->CentreX), RoundClamped(Engine.Chart->CentreY), 10), 0);
+}
+
+TEST_F(AtlasDrawPass, TheMilkyWayLayer)
+{
+    Engine.MilkyWay = std::make_unique<TImg8>();
+    LoadMilkyWayPicture(*Engine.MilkyWay);
+    SetChart(400, 300, 20.0);
+    Engine.Chart->SetCentre(266.40, -28.94);
+    DrawAll();
+    EXPECT_EQ(CountLit(), 0);
+    Options().ShowMilkyWay = true;
+    DrawAll();
+    EXPECT_GT(CountLit(), 400 * 300 / 2);
 }
 
 TEST_F(AtlasDrawPass, TheTenThousandFirstStarOverwritesTheLastEntry)
