@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace ov {
 
@@ -31,6 +32,14 @@ constexpr int32_t kCaptionPoints = 8;
 bool InsideWidened(const TRect& r, int32_t margin, int32_t x, int32_t y)
 {
     return x >= r.Left - margin && x <= r.Right + margin && y >= r.Top - margin && y <= r.Bottom + margin;
+}
+
+// The margin of a huge page could take a pixel beyond what a reference holds;
+// such an item lies far off the page anyway.
+bool FitsReference(int32_t x, int32_t y)
+{
+    constexpr int32_t limit = std::numeric_limits<int16_t>::max();
+    return x > -limit && x < limit && y > -limit && y < limit && x != TSkyItemRef::kNotProjected;
 }
 
 } // namespace
@@ -146,7 +155,8 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
             int32_t x = 0, y = 0;
             if (ref.X == TSkyItemRef::kNotProjected) {
                 if (!RaDecToScreen(static_cast<float>(item.RA), static_cast<float>(item.Dec),
-                                   star ? 0 : objectMargin, x, y))
+                                   star ? 0 : objectMargin, x, y) ||
+                    !FitsReference(x, y))
                     continue;
                 ref.X = static_cast<int16_t>(x);
                 ref.Y = static_cast<int16_t>(y);
