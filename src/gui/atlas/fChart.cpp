@@ -510,11 +510,8 @@ void TFormChart::PBoxChPaint(vcl::TComponent* sender)
 void TFormChart::HideMark()
 {
     if (Engine.MarkX <= 0) return;
-    vcl::TCanvas& canvas = PBoxCh.Canvas();
-    canvas.Pen.Mode = vcl::pmXor;
-    canvas.Pen.Color = 0xFFFFFF;
-    CanvasXMarker(canvas, Engine.MarkX, Engine.MarkY, kMarkSize);
-    canvas.Pen.Mode = vcl::pmCopy;
+    // Drawn in XOR: the second drawing erases the first.
+    CanvasXMarker(PBoxCh.Canvas(), Engine.MarkX, Engine.MarkY, kMarkSize);
     Engine.MarkX = 0;
     PBoxCh.update();
 }
@@ -532,11 +529,7 @@ void TFormChart::ShowMarkAt(double ra, double dec)
     if (!inside) return;
     Engine.MarkX = x;
     Engine.MarkY = y;
-    vcl::TCanvas& canvas = PBoxCh.Canvas();
-    canvas.Pen.Mode = vcl::pmXor;
-    canvas.Pen.Color = 0xFFFFFF;
-    CanvasXMarker(canvas, x, y, kMarkSize);
-    canvas.Pen.Mode = vcl::pmCopy;
+    CanvasXMarker(PBoxCh.Canvas(), x, y, kMarkSize);
     PBoxCh.update();
 }
 
