@@ -5,9 +5,14 @@
 
 #include "gui/support/GuiTestMain.h"
 
+#include "app/commands/TOVMasterTool.h"
+#include "atlas/DeepSkyLists.h"
+#include "atlas/DeepSkyTable.h"
 #include "atlas/IFormChart.h"
 #include "atlas/PlanetSeries.h"
+#include "atlas/StarDesignations.h"
 #include "atlas/THttpText.h"
+#include "atlas/TNGCIC.h"
 #include "atlas/TWebFieldProvider.h"
 #include "atlas/VizierAnswer.h"
 #include "atlas/fChart.h"
@@ -36,6 +41,15 @@
 using namespace ov;
 
 namespace {
+
+// The tables are read once per run: each test starts without them.
+void ForgetChartTables()
+{
+    ResetDeepSkyTable();
+    ResetNGCInstance();
+    ResetDeepSkyLists();
+    ResetStarDesignations();
+}
 
 constexpr double kChartDeg = std::numbers::pi / 180.0;
 
@@ -107,6 +121,45 @@ private slots:
         delete form_;
         form_ = nullptr;
         QCOMPARE(FormChart(), static_cast<IFormChart*>(nullptr));
+    }
+
+    // The atlas command makes the window through the installed maker and
+    // shows the catalogues the program ships: deep-sky objects and the
+    // Bayer letters of the stars around Orion's belt.
+    void theAtlasCommandShowsTheShippedCatalogues()
+    {
+        delete form_;
+        form_ = nullptr;
+        const std::string savedFolder = GlobalOptions.ProgramFolder;
+        GlobalOptions.ProgramFolder = std::string(ORVETICA_TEST_DATA) + "/../../resources/atlas/";
+        GlobalOptions.Atlas.OrveticaNGC = true;
+        ForgetChartTables();
+        GlobalOptions.Atlas.LastRA = 84.0;
+        GlobalOptions.Atlas.LastDe = -3.0;
+        GlobalOptions.Atlas.LastFOV = 8.0;
+        InstallChartWindow();
+        QVERIFY(TOVMasterTool::ShowOnChart(-1, -1) != nullptr);
+        SetChartMaker(nullptr);
+        form_ = dynamic_cast<TFormChart*>(FormChart());
+        QVERIFY(form_ != nullptr);
+        QVERIFY(form_->isVisible());
+        const TAtlasEngine& engine = form_->Engine;
+        int32_t deepSky = 0;
+        int32_t named = 0;
+        TSkyItem item;
+        for (const TSkyItemRef& ref : engine.Refs) {
+            if (ref.Provider == nullptr) break;
+            QVERIFY(ref.Provider->GetItem(ref.Index, item, true));
+            if (ref.Provider == engine.Providers[TAtlasEngine::kSlotDeepSky].get()) ++deepSky;
+            // The belt's Bayer letters: epsilon and zeta Orionis.
+            if (ref.Provider == engine.Providers[TAtlasEngine::kSlotStarNames].get() &&
+                (item.Name == "\u03b5" || item.Name == "\u03b6"))
+                ++named;
+        }
+        GlobalOptions.ProgramFolder = savedFolder;
+        ForgetChartTables();
+        QVERIFY(deepSky > 10);
+        QVERIFY(named >= 2);
     }
 
     void aWideRoomGivesAChartOfTwoToOne()
