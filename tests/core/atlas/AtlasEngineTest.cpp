@@ -462,6 +462,54 @@ TEST_F(AtlasEngine, ProvidersAndButtonsFollowTheCatalogueFormats)
     EXPECT_EQ(engine->CatalogButtons[1].Caption, "GAIA2");
 }
 
+TEST_F(AtlasEngine, ConfiguringTheProvidersStopsWaitingForADownload)
+{
+    GlobalOptions.Catalog1.MaxMag = 12.5;
+    engine->Downloading = true;
+    engine->SiteHintTime = engine->FrameHintTime = -1.0;
+    engine->ConfigureProviders();
+    EXPECT_EQ(engine->Providers[TAtlasEngine::kSlotBrightStars]->MaxMag, 12.5);
+    EXPECT_FALSE(engine->Downloading);
+    EXPECT_GE(engine->SiteHintTime, 0.0);
+    EXPECT_EQ(engine->FrameHintTime, engine->SiteHintTime);
+}
+
+TEST_F(AtlasEngine, CatalogueButtonsQueryAgainAndRememberOnlyLocalCatalogues)
+{
+    RecordAllSlots();
+    GlobalOptions.Catalog2.FormatID = 5;
+    GlobalOptions.Catalog2.SwitchFOV = 5.0;
+    engine->Chart->SetField(1.0);
+    engine->MessageVisible = true;
+    calls.clear();
+    engine->SetCatalogShown(1, true);
+    EXPECT_FALSE(engine->MessageVisible);
+    // Catalogue 1 is shown from the options, below its switch too.
+    EXPECT_EQ(QueriedSlots(), (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(GlobalOptions.Atlas.Cat2Active);
+    GlobalOptions.Catalog2.FormatID = 1;
+    engine->SetCatalogShown(1, true);
+    EXPECT_TRUE(GlobalOptions.Atlas.Cat2Active);
+    engine->SetCatalogShown(0, false);
+    EXPECT_FALSE(GlobalOptions.Atlas.Cat1Active);
+    EXPECT_FALSE(engine->CatalogButtons[0].Down);
+}
+
+TEST_F(AtlasEngine, ClearingTheMinorPlanetsSwitchesTheirLayerOff)
+{
+    struct TMinorPlanetView : TRecordingView
+    {
+        int32_t ButtonUpdates = 0;
+        void MinorPlanetButtonChanged() override { ++ButtonUpdates; }
+    } mpView;
+    engine->View = &mpView;
+    GlobalOptions.Atlas.ShowAllMinorPlanets = true;
+    engine->ClearMinorPlanets();
+    EXPECT_FALSE(GlobalOptions.Atlas.ShowAllMinorPlanets);
+    EXPECT_EQ(mpView.ButtonUpdates, 1);
+    engine->View = &view;
+}
+
 TEST_F(AtlasEngine, Ucac4StarsFillEveryQuarterOfAWideChartBelowTheSwitch)
 {
     TTempFolder folder;
