@@ -341,4 +341,15 @@ void TAtlasEngine::DocumentClosing(TAstroDocument* document, const void* object)
     if (View != nullptr) View->InvalidateChart();
 }
 
+void TAtlasEngine::SetOverlayImage(TAstroDocument* document, bool rebuild)
+{
+    if (document != nullptr && !document->HasAstrometry()) document = nullptr;
+    if (document == FieldDocument) return;
+    FieldDocument = document;
+    if (document != nullptr) RotatorDelta = 0.0;
+    if (!rebuild) return;
+    DrawChart();
+    if (View != nullptr) View->InvalidateChart();
+}
+
 } // namespace ov

@@ -212,6 +212,7 @@ void TFormChart::WireHandlers()
     ButMosaMenu.OnClick = [this](vcl::TComponent* sender) { ButMosaMenuClick(sender); };
     PMMosaic.OnClose = [this] { mosaicMenuClosed_.Start(&ButMosaMenu); };
     ShowCursorImage1.OnClick = [this](vcl::TComponent*) { ShowCursorImage1Click(); };
+    Print1.OnClick = [this](vcl::TComponent*) { Print1Click(); };
     ButDisplay1.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(0, ButDisplay1.Down()); };
     ButDisplay2.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(1, ButDisplay2.Down()); };
     const std::pair<TSMyButton*, TAtlasLayer> layers[] = {{&ButDeep, TAtlasLayer::Deep},
@@ -533,10 +534,12 @@ void TFormChart::ShowMarkAt(double ra, double dec)
     PBoxCh.update();
 }
 
-void TFormChart::PostOverlayImage(TAstroDocument*)
+void TFormChart::PostOverlayImage(TAstroDocument* document)
 {
-    // Queued like the window message the documents post, so a burst of
-    // changes redraws once the events are handled.
+    if (!isVisible()) return;
+    Engine.SetOverlayImage(document, false);
+    // Queued like the window message the documents post: the redraw comes
+    // after the image's change is complete.
     QMetaObject::invokeMethod(
         this, [this] { Engine.Redraw(); }, Qt::QueuedConnection);
 }
@@ -568,8 +571,7 @@ void TFormChart::CentreOn(double ra, double dec, double field)
 
 void TFormChart::SetOverlayImage(TAstroDocument* document, bool rebuild)
 {
-    Engine.FieldDocument = document;
-    if (rebuild) Engine.Redraw();
+    Engine.SetOverlayImage(document, rebuild);
 }
 
 void TFormChart::ZoomOutTo(double field)

@@ -331,8 +331,10 @@ private slots:
     void aClosingFieldDocumentIsForgotten()
     {
         std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(16, 16, false, true);
+        // Without a calibration a document counts as none.
         form_->SetOverlayImage(document.get(), false);
-        QCOMPARE(form_->Engine.FieldDocument, document.get());
+        QCOMPARE(form_->Engine.FieldDocument, static_cast<TAstroDocument*>(nullptr));
+        form_->Engine.FieldDocument = document.get();
         form_->DocumentClosing(document.get());
         QCOMPARE(form_->Engine.FieldDocument, static_cast<TAstroDocument*>(nullptr));
     }
