@@ -42,7 +42,7 @@ constexpr vcl::TColor kErrorLabelColor = 0x2020F0;
 constexpr vcl::TColor kSelStarColorGrid = 0x4060F0;
 constexpr vcl::TColor kSelStarColor = 0x3050E0;
 
-QString Tr(std::string_view text)
+QString ChartTr(std::string_view text)
 {
     return QString::fromStdString(Translate(text));
 }
@@ -245,16 +245,16 @@ void TFormChart::FormCreate()
     PBoxCh.setCursor(vcl::ScreenCursor(kChartCursor));
     Engine.LastCursor = static_cast<int16_t>(kChartCursor);
 
-    const QString referenceStars = Tr("Reference stars").toLower() + QStringLiteral(": ");
-    ButManual.SetHint(referenceStars + Tr("Manual"));
-    ButAuto.SetHint(referenceStars + Tr("Automatic"));
-    ButGotoScope.SetHint(Tr(ButGotoScope.Hint().toStdString()) + QStringLiteral(" ..."));
+    const QString referenceStars = ChartTr("Reference stars").toLower() + QStringLiteral(": ");
+    ButManual.SetHint(referenceStars + ChartTr("Manual"));
+    ButAuto.SetHint(referenceStars + ChartTr("Automatic"));
+    ButGotoScope.SetHint(ButGotoScope.Hint() + QStringLiteral(" ..."));
     for (vcl::TMenuItem* item : {&TelescopeGoto1, &Rotator1, &AngleFromImage1})
         item->SetCaption(item->Caption() + QStringLiteral(" ..."));
-    const QString blink = Tr("Blink") + QStringLiteral(", ");
-    BlinkOpacity1.SetCaption(blink + Tr("Opacity"));
-    BlinkColor1.SetCaption(blink + Tr("Color"));
-    BlinkFrequency1.SetCaption(blink + Tr("Frequency"));
+    const QString blink = ChartTr("Blink") + QStringLiteral(", ");
+    BlinkOpacity1.SetCaption(blink + ChartTr("Opacity"));
+    BlinkColor1.SetCaption(blink + ChartTr("Color"));
+    BlinkFrequency1.SetCaption(blink + ChartTr("Frequency"));
     CameraFrame1.SetVisible(false);
 
     // Without the time panel its buttons stay hidden; the option is kept.
