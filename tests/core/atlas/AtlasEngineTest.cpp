@@ -18,7 +18,9 @@
 #include "atlas/TWebFieldProvider.h"
 #include "atlas/VizierAnswer.h"
 #include "base/TimeUTC.h"
+#include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/wcs/TWcsSolution.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/TBitmap.h"
 
@@ -631,6 +633,61 @@ TEST_F(AtlasEngine, TurnButtonsStepTenTwoOrOneDegrees)
         EXPECT_NEAR(engine->Chart->Rotation, 20.0 * kDeg + c.Degrees * kDeg, 1e-7)
             << c.Minus << c.Ctrl << c.Shift;
     }
+}
+
+// A 200 x 100 image at one arcsecond a pixel, turned by 30 degrees.
+std::unique_ptr<TAstroDocument> CalibratedDocument()
+{
+    std::unique_ptr<TAstroDocument> image = TAstroDocument::CreateBlank(200, 100, false, true);
+    const double scale = kDeg / 3600.0;
+    TWcsSolution& wcs = image->Image->Wcs;
+    wcs.CRVAL1 = 80.0 * kDeg;
+    wcs.CRVAL2 = 10.0 * kDeg;
+    wcs.CRPIX1 = 99.5;
+    wcs.CRPIX2 = 49.5;
+    wcs.CD11 = -scale * std::cos(30.0 * kDeg);
+    wcs.CD12 = scale * std::sin(30.0 * kDeg);
+    wcs.CD21 = scale * std::sin(30.0 * kDeg);
+    wcs.CD22 = scale * std::cos(30.0 * kDeg);
+    wcs.UpdateDerived();
+    image->Image->HasWcs = true;
+    return image;
+}
+
+TEST_F(AtlasEngine, AnImageOutlineNeedsACalibration)
+{
+    std::unique_ptr<TAstroDocument> image = CalibratedDocument();
+    engine->RotatorDelta = 12.0;
+    engine->SetOverlayImage(image.get(), true);
+    EXPECT_EQ(engine->FieldDocument, image.get());
+    EXPECT_EQ(engine->RotatorDelta, 0.0);
+    EXPECT_EQ(view.Invalidations, 1);
+    // The same image again changes nothing.
+    engine->RotatorDelta = 5.0;
+    engine->SetOverlayImage(image.get(), true);
+    EXPECT_EQ(engine->RotatorDelta, 5.0);
+    EXPECT_EQ(view.Invalidations, 1);
+    image->Image->HasWcs = false;
+    engine->SetOverlayImage(image.get(), false);
+    EXPECT_EQ(engine->FieldDocument, nullptr);
+    EXPECT_EQ(view.Invalidations, 1);
+}
+
+TEST_F(AtlasEngine, TheRightButtonFollowsTheActiveImagesNorthAndLetsGo)
+{
+    std::unique_ptr<TAstroDocument> image = CalibratedDocument();
+    const double north = image->Image->NorthAngle();
+    ASSERT_GT(std::fabs(north), 1.0);
+
+    engine->FollowActiveDocument(image.get());
+    EXPECT_NEAR(engine->Chart->Rotation, north * kDeg, 1e-9);
+    EXPECT_TRUE(engine->Chart->Rotated);
+    // The same image again: the chart lets go and turns north up.
+    engine->FollowActiveDocument(image.get());
+    EXPECT_DOUBLE_EQ(engine->Chart->Rotation, 0.0);
+    EXPECT_EQ(engine->FollowedDocument, nullptr);
+    engine->FollowActiveDocument(image.get());
+    EXPECT_NEAR(engine->Chart->Rotation, north * kDeg, 1e-9);
 }
 
 TEST_F(AtlasEngine, FollowingADocumentWithoutCalibrationUnturnsTheChart)
