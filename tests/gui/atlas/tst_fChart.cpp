@@ -270,6 +270,31 @@ private slots:
         QCOMPARE(BoxPixel(107, 127), before);
     }
 
+    void aRealPaintOutlinesTheSelectedStarOnce()
+    {
+        form_->Show();
+        form_->resize(640, 480);
+        QCoreApplication::processEvents();
+        form_->Engine.SelStarX = 200;
+        form_->Engine.SelStarY = 150;
+        form_->Engine.ShowSelStarMark = true;
+        form_->PBoxCh.Repaint();
+        QVERIFY(!form_->Engine.ShowSelStarMark);
+        // The square's left edge is 11 pixels left of the star, in $3050E0.
+        QCOMPARE(BoxPixel(189, 150), QRgb(0xE05030));
+        QCOMPARE(BoxPixel(200, 150), QRgb(0));
+        // A copy after a redraw leaves it out.
+        form_->PaintChart();
+        QCOMPARE(BoxPixel(189, 150), QRgb(0));
+    }
+
+    void theTimeButtonsGetTheirBadges()
+    {
+        form_->Show();
+        for (TSMyButton* b : {&form_->ButMin1, &form_->ButHou3, &form_->ButDay2, &form_->ButTimeNow})
+            QCOMPARE(b->Glyph().Width(), static_cast<int32_t>(std::nearbyint(0.95 * b->width())));
+    }
+
     void aCancelledFindChangesNothing()
     {
         const double jd = NowUTCJulian() - 30.0;
