@@ -25,16 +25,16 @@ namespace ov {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+constexpr double kNavDegToRad = std::numbers::pi / 180.0;
+constexpr double kNavRadToDeg = 180.0 / std::numbers::pi;
 constexpr double kZoomFactor = 0.707;
 constexpr double kCtrlZoomStep = 0.2;
 // Ten degrees, as the single the turn buttons have always stepped by.
 constexpr float kTurnStep = 0.17453292f;
 constexpr double kHourOfDays = 1.0 / 24.0;
 constexpr double kSameDateDays = 0.00001;
-constexpr int32_t kMinSide = 80;
-constexpr int32_t kMaxSide = 2000;
+constexpr int32_t kMinChartSide = 80;
+constexpr int32_t kMaxChartSide = 2000;
 constexpr int32_t kPlutoItem = 9;
 
 } // namespace
@@ -110,7 +110,7 @@ void TAtlasEngine::FollowActiveDocument(TAstroDocument* active)
 {
     if (active != nullptr && active->HasAstrometry() && active != FollowedDocument) {
         FollowedDocument = active;
-        Chart->SetRotation(active->Image->NorthAngle() * kDegToRad);
+        Chart->SetRotation(active->Image->NorthAngle() * kNavDegToRad);
     } else {
         FollowedDocument = nullptr;
         if (!Chart->Rotated) return;
@@ -134,7 +134,7 @@ void TAtlasEngine::MoveMap(double dUp, double dLeft, bool unrotated)
     double az = 0;
     double alt = 0;
     Chart->CentreAltAz(az, alt);
-    const double c = Chart->AltAzMode ? std::cos(alt) : std::cos(dec * kDegToRad);
+    const double c = Chart->AltAzMode ? std::cos(alt) : std::cos(dec * kNavDegToRad);
     if (Chart->Mirror) dLeft = -dLeft;
     if (Chart->Rotated && !unrotated) {
         const double r = Chart->Rotation;
@@ -146,7 +146,7 @@ void TAtlasEngine::MoveMap(double dUp, double dLeft, bool unrotated)
     const double raStep = dLeft * d / 8.0 / (c + d / 100.0 + 0.01) * ZoomStep;
     const double decStep = dUp * d / 8.0 * ZoomStep;
     if (Chart->AltAzMode) {
-        Chart->SetCentreAltAz(az - raStep * kDegToRad, alt + decStep * kDegToRad);
+        Chart->SetCentreAltAz(az - raStep * kNavDegToRad, alt + decStep * kNavDegToRad);
         Recentre();
     } else {
         CentreOn(ra + raStep, dec + decStep, 0);
@@ -271,8 +271,8 @@ void TAtlasEngine::Resize(int32_t clientWidth, int32_t clientHeight, int32_t sta
     Layout.StatusBarHeight = statusBarHeight;
     Layout.PanelHeight = panelHeight;
     const int32_t room = clientHeight - statusBarHeight - panelHeight - 4;
-    const int32_t w = std::clamp(clientWidth - 3, kMinSide, kMaxSide) & ~1;
-    int32_t h = std::clamp(room, kMinSide, kMaxSide) & ~1;
+    const int32_t w = std::clamp(clientWidth - 3, kMinChartSide, kMaxChartSide) & ~1;
+    int32_t h = std::clamp(room, kMinChartSide, kMaxChartSide) & ~1;
     int32_t top = panelHeight + 2;
     // A very wide window shows a 2:1 chart centred on the room, cut at top
     // and bottom.
@@ -293,8 +293,8 @@ void TAtlasEngine::Resize(int32_t clientWidth, int32_t clientHeight, int32_t sta
 void TAtlasEngine::ScreenToRaDec(int32_t x, int32_t y, double& ra, double& dec) const
 {
     Chart->PixelToRaDec(x, Chart->Height - y - 1, ra, dec);
-    ra *= kRadToDeg;
-    dec *= kRadToDeg;
+    ra *= kNavRadToDeg;
+    dec *= kNavRadToDeg;
     if (ra < 0)
         ra += 360.0;
     else if (ra >= 360.0)
@@ -303,7 +303,7 @@ void TAtlasEngine::ScreenToRaDec(int32_t x, int32_t y, double& ra, double& dec) 
 
 bool TAtlasEngine::RaDecToScreen(float ra, float dec, int32_t margin, int32_t& x, int32_t& y) const
 {
-    constexpr float kSingleDegToRad = static_cast<float>(kDegToRad);
+    constexpr float kSingleDegToRad = static_cast<float>(kNavDegToRad);
     double px = 0;
     double py = 0;
     if (!Chart->RaDecToPixel(ra * kSingleDegToRad, dec * kSingleDegToRad, px, py)) return false;
@@ -316,7 +316,7 @@ bool TAtlasEngine::MarkPixel(double ra, double dec, int32_t& x, int32_t& y, bool
 {
     double px = 0;
     double py = 0;
-    if (!Chart->RaDecToPixel(ra * kDegToRad, dec * kDegToRad, px, py)) return false;
+    if (!Chart->RaDecToPixel(ra * kNavDegToRad, dec * kNavDegToRad, px, py)) return false;
     x = RoundClamped(px);
     const int32_t chartY = RoundClamped(py);
     inside = x > 0 && chartY > 0 && x < Layout.BoxWidth && chartY < Layout.BoxHeight;
@@ -337,6 +337,17 @@ void TAtlasEngine::DocumentClosing(TAstroDocument* document, const void* object)
         cleared = true;
     }
     if (!cleared) return;
+    DrawChart();
+    if (View != nullptr) View->InvalidateChart();
+}
+
+void TAtlasEngine::SetOverlayImage(TAstroDocument* document, bool rebuild)
+{
+    if (document != nullptr && !document->HasAstrometry()) document = nullptr;
+    if (document == FieldDocument) return;
+    FieldDocument = document;
+    if (document != nullptr) RotatorDelta = 0.0;
+    if (!rebuild) return;
     DrawChart();
     if (View != nullptr) View->InvalidateChart();
 }

@@ -238,6 +238,9 @@ public:
     vcl::TBitmap* GetBitmap() const { return ChartBitmap.get(); }
     // Object is the image object that goes (or the document itself).
     void DocumentClosing(TAstroDocument* document, const void* object);
+    // Document's image outline goes onto the chart (a document without
+    // calibration counts as none); Rebuild draws the chart again.
+    void SetOverlayImage(TAstroDocument* document, bool rebuild);
 
     // ---- Drawing and printing (AtlasDrawPass.cpp, AtlasPrint.cpp) ----
     // Renders ChartBitmap from Refs and rebuilds ObjectRefs and StarRefs.

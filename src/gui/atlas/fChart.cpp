@@ -42,7 +42,7 @@ constexpr vcl::TColor kErrorLabelColor = 0x2020F0;
 constexpr vcl::TColor kSelStarColorGrid = 0x4060F0;
 constexpr vcl::TColor kSelStarColor = 0x3050E0;
 
-QString Tr(std::string_view text)
+QString ChartTr(std::string_view text)
 {
     return QString::fromStdString(Translate(text));
 }
@@ -212,6 +212,7 @@ void TFormChart::WireHandlers()
     ButMosaMenu.OnClick = [this](vcl::TComponent* sender) { ButMosaMenuClick(sender); };
     PMMosaic.OnClose = [this] { mosaicMenuClosed_.Start(&ButMosaMenu); };
     ShowCursorImage1.OnClick = [this](vcl::TComponent*) { ShowCursorImage1Click(); };
+    Print1.OnClick = [this](vcl::TComponent*) { Print1Click(); };
     ButDisplay1.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(0, ButDisplay1.Down()); };
     ButDisplay2.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(1, ButDisplay2.Down()); };
     const std::pair<TSMyButton*, TAtlasLayer> layers[] = {{&ButDeep, TAtlasLayer::Deep},
@@ -244,16 +245,16 @@ void TFormChart::FormCreate()
     PBoxCh.setCursor(vcl::ScreenCursor(kChartCursor));
     Engine.LastCursor = static_cast<int16_t>(kChartCursor);
 
-    const QString referenceStars = Tr("Reference stars").toLower() + QStringLiteral(": ");
-    ButManual.SetHint(referenceStars + Tr("Manual"));
-    ButAuto.SetHint(referenceStars + Tr("Automatic"));
-    ButGotoScope.SetHint(Tr(ButGotoScope.Hint().toStdString()) + QStringLiteral(" ..."));
+    const QString referenceStars = ChartTr("Reference stars").toLower() + QStringLiteral(": ");
+    ButManual.SetHint(referenceStars + ChartTr("Manual"));
+    ButAuto.SetHint(referenceStars + ChartTr("Automatic"));
+    ButGotoScope.SetHint(ButGotoScope.Hint() + QStringLiteral(" ..."));
     for (vcl::TMenuItem* item : {&TelescopeGoto1, &Rotator1, &AngleFromImage1})
         item->SetCaption(item->Caption() + QStringLiteral(" ..."));
-    const QString blink = Tr("Blink") + QStringLiteral(", ");
-    BlinkOpacity1.SetCaption(blink + Tr("Opacity"));
-    BlinkColor1.SetCaption(blink + Tr("Color"));
-    BlinkFrequency1.SetCaption(blink + Tr("Frequency"));
+    const QString blink = ChartTr("Blink") + QStringLiteral(", ");
+    BlinkOpacity1.SetCaption(blink + ChartTr("Opacity"));
+    BlinkColor1.SetCaption(blink + ChartTr("Color"));
+    BlinkFrequency1.SetCaption(blink + ChartTr("Frequency"));
     CameraFrame1.SetVisible(false);
 
     // Without the time panel its buttons stay hidden; the option is kept.
@@ -510,11 +511,8 @@ void TFormChart::PBoxChPaint(vcl::TComponent* sender)
 void TFormChart::HideMark()
 {
     if (Engine.MarkX <= 0) return;
-    vcl::TCanvas& canvas = PBoxCh.Canvas();
-    canvas.Pen.Mode = vcl::pmXor;
-    canvas.Pen.Color = 0xFFFFFF;
-    CanvasXMarker(canvas, Engine.MarkX, Engine.MarkY, kMarkSize);
-    canvas.Pen.Mode = vcl::pmCopy;
+    // Drawn in XOR: the second drawing erases the first.
+    CanvasXMarker(PBoxCh.Canvas(), Engine.MarkX, Engine.MarkY, kMarkSize);
     Engine.MarkX = 0;
     PBoxCh.update();
 }
@@ -532,18 +530,16 @@ void TFormChart::ShowMarkAt(double ra, double dec)
     if (!inside) return;
     Engine.MarkX = x;
     Engine.MarkY = y;
-    vcl::TCanvas& canvas = PBoxCh.Canvas();
-    canvas.Pen.Mode = vcl::pmXor;
-    canvas.Pen.Color = 0xFFFFFF;
-    CanvasXMarker(canvas, x, y, kMarkSize);
-    canvas.Pen.Mode = vcl::pmCopy;
+    CanvasXMarker(PBoxCh.Canvas(), x, y, kMarkSize);
     PBoxCh.update();
 }
 
-void TFormChart::PostOverlayImage(TAstroDocument*)
+void TFormChart::PostOverlayImage(TAstroDocument* document)
 {
-    // Queued like the window message the documents post, so a burst of
-    // changes redraws once the events are handled.
+    if (!isVisible()) return;
+    Engine.SetOverlayImage(document, false);
+    // Queued like the window message the documents post: the redraw comes
+    // after the image's change is complete.
     QMetaObject::invokeMethod(
         this, [this] { Engine.Redraw(); }, Qt::QueuedConnection);
 }
@@ -575,8 +571,7 @@ void TFormChart::CentreOn(double ra, double dec, double field)
 
 void TFormChart::SetOverlayImage(TAstroDocument* document, bool rebuild)
 {
-    Engine.FieldDocument = document;
-    if (rebuild) Engine.Redraw();
+    Engine.SetOverlayImage(document, rebuild);
 }
 
 void TFormChart::ZoomOutTo(double field)

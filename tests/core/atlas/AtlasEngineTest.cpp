@@ -18,7 +18,9 @@
 #include "atlas/TWebFieldProvider.h"
 #include "atlas/VizierAnswer.h"
 #include "base/TimeUTC.h"
+#include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/wcs/TWcsSolution.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/TBitmap.h"
 
@@ -462,6 +464,54 @@ TEST_F(AtlasEngine, ProvidersAndButtonsFollowTheCatalogueFormats)
     EXPECT_EQ(engine->CatalogButtons[1].Caption, "GAIA2");
 }
 
+TEST_F(AtlasEngine, ConfiguringTheProvidersStopsWaitingForADownload)
+{
+    GlobalOptions.Catalog1.MaxMag = 12.5;
+    engine->Downloading = true;
+    engine->SiteHintTime = engine->FrameHintTime = -1.0;
+    engine->ConfigureProviders();
+    EXPECT_EQ(engine->Providers[TAtlasEngine::kSlotBrightStars]->MaxMag, 12.5);
+    EXPECT_FALSE(engine->Downloading);
+    EXPECT_GE(engine->SiteHintTime, 0.0);
+    EXPECT_EQ(engine->FrameHintTime, engine->SiteHintTime);
+}
+
+TEST_F(AtlasEngine, CatalogueButtonsQueryAgainAndRememberOnlyLocalCatalogues)
+{
+    RecordAllSlots();
+    GlobalOptions.Catalog2.FormatID = 5;
+    GlobalOptions.Catalog2.SwitchFOV = 5.0;
+    engine->Chart->SetField(1.0);
+    engine->MessageVisible = true;
+    calls.clear();
+    engine->SetCatalogShown(1, true);
+    EXPECT_FALSE(engine->MessageVisible);
+    // Catalogue 1 is shown from the options, below its switch too.
+    EXPECT_EQ(QueriedSlots(), (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(GlobalOptions.Atlas.Cat2Active);
+    GlobalOptions.Catalog2.FormatID = 1;
+    engine->SetCatalogShown(1, true);
+    EXPECT_TRUE(GlobalOptions.Atlas.Cat2Active);
+    engine->SetCatalogShown(0, false);
+    EXPECT_FALSE(GlobalOptions.Atlas.Cat1Active);
+    EXPECT_FALSE(engine->CatalogButtons[0].Down);
+}
+
+TEST_F(AtlasEngine, ClearingTheMinorPlanetsSwitchesTheirLayerOff)
+{
+    struct TMinorPlanetView : TRecordingView
+    {
+        int32_t ButtonUpdates = 0;
+        void MinorPlanetButtonChanged() override { ++ButtonUpdates; }
+    } mpView;
+    engine->View = &mpView;
+    GlobalOptions.Atlas.ShowAllMinorPlanets = true;
+    engine->ClearMinorPlanets();
+    EXPECT_FALSE(GlobalOptions.Atlas.ShowAllMinorPlanets);
+    EXPECT_EQ(mpView.ButtonUpdates, 1);
+    engine->View = &view;
+}
+
 TEST_F(AtlasEngine, Ucac4StarsFillEveryQuarterOfAWideChartBelowTheSwitch)
 {
     TTempFolder folder;
@@ -583,6 +633,61 @@ TEST_F(AtlasEngine, TurnButtonsStepTenTwoOrOneDegrees)
         EXPECT_NEAR(engine->Chart->Rotation, 20.0 * kDeg + c.Degrees * kDeg, 1e-7)
             << c.Minus << c.Ctrl << c.Shift;
     }
+}
+
+// A 200 x 100 image at one arcsecond a pixel, turned by 30 degrees.
+std::unique_ptr<TAstroDocument> CalibratedDocument()
+{
+    std::unique_ptr<TAstroDocument> image = TAstroDocument::CreateBlank(200, 100, false, true);
+    const double scale = kDeg / 3600.0;
+    TWcsSolution& wcs = image->Image->Wcs;
+    wcs.CRVAL1 = 80.0 * kDeg;
+    wcs.CRVAL2 = 10.0 * kDeg;
+    wcs.CRPIX1 = 99.5;
+    wcs.CRPIX2 = 49.5;
+    wcs.CD11 = -scale * std::cos(30.0 * kDeg);
+    wcs.CD12 = scale * std::sin(30.0 * kDeg);
+    wcs.CD21 = scale * std::sin(30.0 * kDeg);
+    wcs.CD22 = scale * std::cos(30.0 * kDeg);
+    wcs.UpdateDerived();
+    image->Image->HasWcs = true;
+    return image;
+}
+
+TEST_F(AtlasEngine, AnImageOutlineNeedsACalibration)
+{
+    std::unique_ptr<TAstroDocument> image = CalibratedDocument();
+    engine->RotatorDelta = 12.0;
+    engine->SetOverlayImage(image.get(), true);
+    EXPECT_EQ(engine->FieldDocument, image.get());
+    EXPECT_EQ(engine->RotatorDelta, 0.0);
+    EXPECT_EQ(view.Invalidations, 1);
+    // The same image again changes nothing.
+    engine->RotatorDelta = 5.0;
+    engine->SetOverlayImage(image.get(), true);
+    EXPECT_EQ(engine->RotatorDelta, 5.0);
+    EXPECT_EQ(view.Invalidations, 1);
+    image->Image->HasWcs = false;
+    engine->SetOverlayImage(image.get(), false);
+    EXPECT_EQ(engine->FieldDocument, nullptr);
+    EXPECT_EQ(view.Invalidations, 1);
+}
+
+TEST_F(AtlasEngine, TheRightButtonFollowsTheActiveImagesNorthAndLetsGo)
+{
+    std::unique_ptr<TAstroDocument> image = CalibratedDocument();
+    const double north = image->Image->NorthAngle();
+    ASSERT_GT(std::fabs(north), 1.0);
+
+    engine->FollowActiveDocument(image.get());
+    EXPECT_NEAR(engine->Chart->Rotation, north * kDeg, 1e-9);
+    EXPECT_TRUE(engine->Chart->Rotated);
+    // The same image again: the chart lets go and turns north up.
+    engine->FollowActiveDocument(image.get());
+    EXPECT_DOUBLE_EQ(engine->Chart->Rotation, 0.0);
+    EXPECT_EQ(engine->FollowedDocument, nullptr);
+    engine->FollowActiveDocument(image.get());
+    EXPECT_NEAR(engine->Chart->Rotation, north * kDeg, 1e-9);
 }
 
 TEST_F(AtlasEngine, FollowingADocumentWithoutCalibrationUnturnsTheChart)
