@@ -25,8 +25,8 @@ namespace ov {
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kPageBlack = 0x000000;
+constexpr uint32_t kPageWhite = 0xFFFFFF;
 constexpr int32_t kCaptionPoints = 8;
 
 bool InsideWidened(const TRect& r, int32_t margin, int32_t x, int32_t y)
@@ -94,7 +94,7 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
         TAtlasTarget target;
         InitPrintTarget(target, &canvas, rect, layout.ScaleX, layout.ScaleY);
         job.SetFont(options.FontName, options.FontSize - 1);
-        canvas.SetPenColor(kBlack);
+        canvas.SetPenColor(kPageBlack);
         canvas.SetPenStyle(TAtlasPenStyle::Solid);
         job.SetPenWidth(layout.PenWidth);
         job.SetClipRect(rect);
@@ -117,14 +117,14 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
             if (FieldDocument->GetCornerSkyCoords(c, 0.0)) {
                 const std::array<TSkyRaDec, 4> corners = {
                     {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]}}};
-                DrawQuadrilateral(target, chart, kBlack, corners, false);
+                DrawQuadrilateral(target, chart, kPageBlack, corners, false);
             }
         }
         const double frameW = observatory.CCDFieldX, frameH = observatory.CCDFieldY;
         if (options.ShowCameraFrame)
-            DrawCameraFrame(target, chart, kBlack, frameW, frameH, observatory.CCDAngle, true);
+            DrawCameraFrame(target, chart, kPageBlack, frameW, frameH, observatory.CCDAngle, true);
         if (MosaicVisible)
-            DrawMosaicTiles(target, chart, kBlack, frameW, frameH, FrameAngle, MosaicOverlap, MosaicCols,
+            DrawMosaicTiles(target, chart, kPageBlack, frameW, frameH, FrameAngle, MosaicOverlap, MosaicCols,
                             MosaicRows, nullptr);
         if (options.ShowConstellations) DrawConstellationLines(target, chart);
         if (options.ShowBounds) DrawConstellationBoundaries(target, chart);
@@ -171,8 +171,8 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
             if (!InsideWidened(rect, star ? 0 : pageMargin, px, py)) continue;
 
             if (star) {
-                canvas.SetPenColor(kWhite);
-                canvas.SetBrushColor(kBlack);
+                canvas.SetPenColor(kPageWhite);
+                canvas.SetBrushColor(kPageBlack);
                 const int32_t sizeIndex =
                     RoundClamped((item.Mag + chart.StarMagOffset) / 0.55) - 2 * options.LumStars;
                 DrawPrintedStar(canvas, px, py, sizeIndex, unit);
@@ -182,8 +182,8 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
                 if (!options.ShowSolarSystem) continue;
                 const int32_t body = ref.Index;
                 const bool large = body == kBodyMoon || body == kBodySun;
-                canvas.SetPenColor(kBlack);
-                canvas.SetBrushColor(kWhite);
+                canvas.SetPenColor(kPageBlack);
+                canvas.SetBrushColor(kPageWhite);
                 const double s = BodyRadiusPixels(chart.PixelsPerDegree(), body, item.Info1 / 1e6);
                 DrawPrintedDisc(canvas, px, py, RoundClamped(s * layout.ScaleY), large ? unit * 6 : unit * 4);
                 if (options.ShowLabel && !large && body >= 0 && body < kSolarSystemBodies) {
@@ -203,8 +203,8 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
             else if (kind == kSkyKindVariableStar)
                 shown = options.ShowVST;
             if (!shown) continue;
-            canvas.SetPenColor(kBlack);
-            canvas.SetBrushColor(kWhite);
+            canvas.SetPenColor(kPageBlack);
+            canvas.SetBrushColor(kPageWhite);
             const bool minorBody = kind == kSkyKindAsteroid || kind == kSkyKindComet;
             const int32_t size = RoundClamped(ObjectSymbolScale(item.Mag) * 14 / symbolDivisor);
             const double sx = minorBody ? 2.0 * axisScale : item.Info1 * axisScale;
@@ -227,8 +227,8 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
         }
         if (!TimeLabelText.empty()) caption += "      " + TimeLabelText;
         job.SetFont(options.FontName, kCaptionPoints);
-        canvas.SetFontColor(kBlack);
-        canvas.SetBrushColor(kWhite);
+        canvas.SetFontColor(kPageBlack);
+        canvas.SetBrushColor(kPageWhite);
         job.SetOpaqueBackground();
         const int32_t top = std::max(4, rect.Top - 2 * canvas.TextHeight(caption));
         canvas.TextOut((job.PageWidth() - canvas.TextWidth(caption)) / 2, top, caption);
