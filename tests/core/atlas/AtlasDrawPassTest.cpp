@@ -12,19 +12,23 @@
 
 #include "atlas/AtlasDrawPass.h"
 #include "atlas/AtlasSymbols.h"
+#include "atlas/ChartOverlays.h"
 #include "atlas/MilkyWayPicture.h"
 #include "atlas/PlanetSeries.h"
+#include "atlas/TAtlasTarget.h"
 #include "atlas/TSolarSystem.h"
 #include "base/JulianDates.h"
 #include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/AngleUnits.h"
+#include "base/wcs/TWcsSolution.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -462,6 +466,68 @@ TEST_F(AtlasDrawPass, Ucac4StarsAreDrawnInEveryQuarterOfAWideChart)
     EXPECT_GT(quarters[0][1], 0);
     EXPECT_GT(quarters[1][0], 0);
     EXPECT_GT(quarters[1][1], 0);
+}
+
+// The outline of the image whose field the chart shows: a frame for a small
+// image, the curve along its border for one wider than 2 degrees, the
+// direction marker with it, and the rotator's dotted target frame.
+TEST_F(AtlasDrawPass, TheFieldDocumentsOutlineAndTheRotatorsFrame)
+{
+    const struct
+    {
+        double ArcsecPerPixel;
+        bool Rotator;
+        int32_t Flash;
+    } cases[] = {{30.0, false, 0}, {120.0, false, 0}, {30.0, true, 0}, {30.0, true, 1}};
+    for (const auto& c : cases) {
+        std::unique_ptr<TAstroDocument> doc = TAstroDocument::CreateBlank(200, 100, false, true);
+        TWcsSolution& wcs = doc->Image->Wcs;
+        const double scale = c.ArcsecPerPixel / 3600.0 * kRadPerDeg;
+        wcs.CRVAL1 = CentreRA() * kRadPerDeg;
+        wcs.CRVAL2 = CentreDec() * kRadPerDeg;
+        wcs.CRPIX1 = 99.5;
+        wcs.CRPIX2 = 49.5;
+        wcs.CD11 = -scale;
+        wcs.CD22 = scale;
+        wcs.CD12 = wcs.CD21 = 0.0;
+        wcs.UpdateDerived();
+        doc->Image->HasWcs = true;
+        Engine.FieldDocument = doc.get();
+        Engine.RotatorVisible = c.Rotator;
+        Engine.RotatorDelta = c.Rotator ? 20.0 : 0.0;
+        View.Flash = c.Flash;
+        DrawAll();
+        Engine.FieldDocument = nullptr;
+
+        const std::unique_ptr<TImg32> expected = Expected();
+        TAtlasTarget target;
+        InitScreenTarget(target, nullptr, expected.get(), expected->Width, expected->Height);
+        std::array<double, 8> k{};
+        ASSERT_TRUE(doc->GetCornerSkyCoords(k, 0.0));
+        const std::array<TSkyRaDec, 4> corners = {{{k[0], k[1]}, {k[2], k[3]}, {k[4], k[5]}, {k[6], k[7]}}};
+        if (doc->Image->FieldSize() > 2.0) {
+            std::array<double, kFieldOutlinePoints> ra{}, dec{};
+            ASSERT_TRUE(doc->GetFieldOutline(ra, dec, 0.0));
+            std::array<TSkyRaDec, kFieldOutlinePoints> outline{};
+            for (size_t i = 0; i < outline.size(); ++i)
+                outline[i] = {ra[i], dec[i]};
+            DrawClosedCurve(target, *Engine.Chart, 0x904080, outline, false);
+        } else {
+            DrawQuadrilateral(target, *Engine.Chart, 0x904080, corners, false);
+        }
+        std::array<double, 6> m{};
+        ASSERT_TRUE(doc->GetTopMarkerSkyCoords(m));
+        const std::array<TSkyRaDec, 3> marker = {{{m[0], m[1]}, {m[2], m[3]}, {m[4], m[5]}}};
+        DrawPolyline(target, *Engine.Chart, 0x904080, 2, marker);
+        if (c.Rotator) {
+            ASSERT_TRUE(doc->GetCornerSkyCoords(k, 20.0 * kRadPerDeg));
+            const std::array<TSkyRaDec, 4> turned = {
+                {{k[0], k[1]}, {k[2], k[3]}, {k[4], k[5]}, {k[6], k[7]}}};
+            DrawQuadrilateral(target, *Engine.Chart, c.Flash != 0 ? 0xFFD090 : 0xB060A0, turned, true);
+        }
+        ExpectSurfaceEquals(*expected);
+        EXPECT_GT(CountLit(), 0);
+    }
 }
 
 // ---- Marks and the date line -------------------------------------------------
