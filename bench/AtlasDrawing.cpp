@@ -1,22 +1,35 @@
 #include "BenchSupport.h"
 
+#include "astrometry/TSkyProvider.h"
+#include "atlas/AtlasDrawPass.h"
+#include "atlas/IAtlasCanvas.h"
+#include "atlas/IAtlasView.h"
 #include "atlas/MappedImageDrawing.h"
 #include "atlas/TAChart.h"
+#include "atlas/TAtlasEngine.h"
 #include "atlas/TAtlasTarget.h"
 #include "atlas/TChartMappedImage.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
+#include "vcl/TBitmap.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
+#include <random>
+#include <vector>
 
 #if defined(ORVETICA_BENCH_OPENCV)
 #include <opencv2/imgproc.hpp>
+#endif
+#if defined(ORVETICA_BENCH_CAIRO)
+#include <cairo.h>
 #endif
 
 // The star atlas's drawing beside its peers, each in one thread:
@@ -138,6 +151,180 @@ void BM_OpenCvWarpAffine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t{kChartW} * kChartH);
 }
 BENCHMARK(BM_OpenCvWarpAffine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
+// ---- The drawing pass over a field query ----
+
+constexpr int32_t kPassW = 2000;
+constexpr int32_t kPassH = 1000;
+constexpr int32_t kPassStars = 10000;
+constexpr int32_t kPassRefs = 70000;
+
+// Texts go nowhere: the pass's layers with texts are off.
+class TSilentAtlasCanvas : public ov::IAtlasCanvas
+{
+public:
+    void SetPenColor(uint32_t) override {}
+    void SetPenStyle(ov::TAtlasPenStyle) override {}
+    void SetBrushColor(uint32_t) override {}
+    void SetFontColor(uint32_t) override {}
+    uint32_t FontColor() const override { return 0; }
+    void SetTransparentBackground() override {}
+    void MoveTo(int32_t, int32_t) override {}
+    void LineTo(int32_t, int32_t) override {}
+    void Ellipse(int32_t, int32_t, int32_t, int32_t) override {}
+    void Arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void PolyBezier(const ov::TPoint*, int32_t) override {}
+    void TextOut(int32_t, int32_t, std::string_view) override {}
+    int32_t TextWidth(std::string_view t) override { return 7 * static_cast<int32_t>(t.size()); }
+    int32_t TextHeight(std::string_view) override { return 12; }
+    void TextOutHalo(int32_t, int32_t, std::string_view, bool) override {}
+};
+
+class TBenchView : public ov::IAtlasView
+{
+public:
+    ov::IAtlasCanvas& ChartCanvas() override { return canvas_; }
+
+private:
+    TSilentAtlasCanvas canvas_;
+};
+
+// A catalogue that answers every query with its whole list.
+class TListProvider : public ov::TSkyProvider
+{
+public:
+    std::vector<ov::TSkyItem> Items;
+
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+    int32_t Query(double, double, double, double, double, std::span<ov::TSkyItemRef> refs, int32_t lastIndex,
+                  int32_t start, int32_t maxCount) override
+    {
+        const int32_t n = std::min({static_cast<int32_t>(Items.size()), maxCount, lastIndex - start + 1});
+        for (int32_t i = 0; i < n; ++i)
+            refs[static_cast<size_t>(start + i)].Init(this, i);
+        return n;
+    }
+    bool GetItem(int32_t index, ov::TSkyItem& item, bool) override
+    {
+        if (index < 0 || index >= static_cast<int32_t>(Items.size())) return false;
+        item = Items[static_cast<size_t>(index)];
+        return true;
+    }
+};
+
+struct TPassScene
+{
+    ov::TAtlasEngine Engine;
+    TBenchView View;
+    TListProvider Provider;
+};
+
+TPassScene& PassScene()
+{
+    static TPassScene* scene = [] {
+        ov::ResetGlobalOptions();
+        ov::TAtlasOptions& o = ov::GlobalOptions.Atlas;
+        o.ShowMilkyWay = o.ShowHorizon = o.ShowMeridian = o.ShowEquGrid = o.ShowEcliptic = false;
+        o.ShowCameraFrame = o.ShowConstellations = o.ShowBounds = o.ShowTimePanel = false;
+        o.StarsColor = 1;
+        auto* s = new TPassScene;
+        ov::TAtlasEngine& e = s->Engine;
+        e.View = &s->View;
+        e.Chart->SetSize(kPassW, kPassH);
+        e.Chart->SetField(5.0);
+        e.Chart->SetCentre(83.8, -5.4);
+        e.ChartBitmap = std::make_unique<ov::vcl::TBitmap>(kPassW, kPassH, ov::vcl::TPixelFormat::pf32bit);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int32_t i = 0; i < kPassRefs; ++i) {
+            // Chart pixels (y up); beyond the first 10,000 above or below.
+            const double x = unit(random) * (kPassW - 1);
+            double y = unit(random) * (kPassH - 1);
+            if (i >= kPassStars) y = y < kPassH / 2.0 ? -1.0 - y : kPassH + y;
+            double ra = 0.0, dec = 0.0;
+            e.Chart->PixelToRaDec(x, y, ra, dec);
+            ov::TSkyItem item;
+            item.RA = ra * ov::kDegPerRad;
+            item.Dec = dec * ov::kDegPerRad;
+            item.Mag = static_cast<float>(3.0 + 9.0 * std::sqrt(unit(random)));
+            item.BV = static_cast<float>(-0.3 + 2.3 * unit(random));
+            item.Kind = ov::kSkyKindStar;
+            s->Provider.Items.push_back(item);
+        }
+        const int32_t n = s->Provider.Query(0, 0, 0, -99, 99, e.Refs, ov::TAtlasEngine::kRefCount - 1, 0,
+                                            ov::TAtlasEngine::kRefCount);
+        for (size_t i = static_cast<size_t>(n); i < e.Refs.size(); ++i)
+            e.Refs[i].Provider = nullptr;
+        // The first pass projects; later ones reuse the pixels of the stars
+        // on the chart, as a redraw does.
+        e.DrawChart();
+        return s;
+    }();
+    return *scene;
+}
+
+void BM_DrawChart(benchmark::State& state)
+{
+    const TThreadSwitch oneCore(false);
+    TPassScene& scene = PassScene();
+    for (auto _ : state) {
+        scene.Engine.DrawChart();
+        benchmark::ClobberMemory();
+    }
+    if (scene.Engine.StarCount != kPassStars) state.SkipWithError("not every star was drawn");
+    state.SetItemsProcessed(state.iterations() * kPassRefs);
+}
+BENCHMARK(BM_DrawChart)->Unit(benchmark::kMillisecond);
+
+#if defined(ORVETICA_BENCH_CAIRO)
+// The drawn stars' pixels (y down), disc radii and colours.
+struct TCairoDisc
+{
+    double X, Y, R, Red, Green, Blue;
+};
+
+std::vector<TCairoDisc> PassDiscs()
+{
+    TPassScene& scene = PassScene();
+    const ov::TAtlasEngine& e = scene.Engine;
+    std::vector<TCairoDisc> discs;
+    for (int32_t i = 0; i < e.StarCount; ++i) {
+        const ov::TSkyItemRef& ref = e.StarRefs[static_cast<size_t>(i)];
+        const ov::TSkyItem& item = scene.Provider.Items[static_cast<size_t>(ref.Index)];
+        const double r =
+            ov::StarDiscRadius(item.Mag, e.Chart->StarMagOffset, ov::GlobalOptions.Atlas.LumStars);
+        // Blue-white to orange along the colour index.
+        const double t = std::clamp((item.BV + 0.3) / 2.3, 0.0, 1.0);
+        discs.push_back({ref.X + 0.5, ref.Y + 0.5, std::clamp(r * 0.9 - 0.1, 0.5, 6.75), 0.8 + 0.2 * t,
+                         0.85 - 0.2 * t, 1.0 - 0.6 * t});
+    }
+    return discs;
+}
+
+void BM_CairoStarDiscs(benchmark::State& state)
+{
+    const std::vector<TCairoDisc> discs = PassDiscs();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPassW, kPassH);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    for (auto _ : state) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        for (const TCairoDisc& d : discs) {
+            cairo_set_source_rgb(cr, d.Red, d.Green, d.Blue);
+            cairo_arc(cr, d.X, d.Y, d.R, 0, 2 * std::numbers::pi);
+            cairo_fill(cr);
+        }
+        cairo_surface_flush(surface);
+        benchmark::ClobberMemory();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(discs.size()));
+}
+BENCHMARK(BM_CairoStarDiscs)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/TDMFile.h"
 
+#include "atlas/MilkyWayPicture.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "ui/ButtonGlyphs.h"
@@ -60,7 +61,7 @@ void PaintPaletteBands(vcl::TCanvas& canvas, int32_t width, int32_t height, cons
 
 TDMFile::TDMFile()
     : BMPCatU2(CatalogBitmaps().BMPCatU2), BMPCatACO(CatalogBitmaps().BMPCatACO),
-      BMPCatP1(CatalogBitmaps().BMPCatP1), BMPCatP2(CatalogBitmaps().BMPCatP2)
+      BMPCatP1(CatalogBitmaps().BMPCatP1), BMPCatP2(CatalogBitmaps().BMPCatP2), BMPMilky(MilkyWayBitmap())
 {
     GenOpenDlg.Filter = "Generic data file|*.*";
     GenOpenDlg.MultiSelect = true;

@@ -53,6 +53,8 @@ public:
     vcl::TBitmap& BMPCatACO;
     vcl::TBitmap& BMPCatP1;
     vcl::TBitmap& BMPCatP2;
+    // The atlas's Milky Way picture, compiled into core (MilkyWayBitmap).
+    const vcl::TBitmap& BMPMilky;
     // Caption glyphs of the tool windows: 24 x 18 grey masks (255 = background).
     TBMPDat BMPTitleLockOpen, BMPTitleLockClosed, BMPTitleMinimize, BMPTitleMaximize, BMPTitleClose,
         BMPTitleRestore;

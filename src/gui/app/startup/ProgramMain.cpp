@@ -33,6 +33,7 @@
 #include "astrometry/fFindStars.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
+#include "atlas/fChart.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUIMain.h"
@@ -296,6 +297,7 @@ int ProgramMain(int argc, char** argv)
     InstallBatchPhotometryWindow();
     InstallFormFindCenter();
     InstallFormPreConfirm();
+    InstallChartWindow();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();

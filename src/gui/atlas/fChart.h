@@ -1,0 +1,209 @@
+#pragma once
+
+#include "atlas/IAtlasView.h"
+#include "atlas/IFormChart.h"
+#include "atlas/TAtlasEngine.h"
+#include "base/TickTimer.h"
+#include "ui/QKButton.h"
+#include "ui/TQKLang.h"
+#include "vcl/TCanvas.h"
+#include "vcl/TForm.h"
+#include "vcl/TLabel.h"
+#include "vcl/TMenus.h"
+#include "vcl/TPaintBox.h"
+#include "vcl/TPanel.h"
+#include "vcl/TTimer.h"
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ov {
+
+class TQtAtlasCanvas;
+
+// "Star atlas": the one atlas window of the program. It shows the chart its
+// engine (TAtlasEngine) renders, forwards the tool bar, the paint box and the
+// popup menus to it, and serves the documents through IFormChart. It is made
+// once (hidden) by the atlas command and shown and hidden by its callers;
+// closing only hides it.
+//
+//   TFormChart* chart = vcl::CreateForm<TFormChart>();   // SetFormChart(chart)
+//   chart->CentreOn(83.8, -5.4, 0);
+//   chart->Show();
+class TFormChart : public vcl::TForm, public IFormChart, public IAtlasView
+{
+public:
+    explicit TFormChart(QWidget* parent = nullptr);
+    ~TFormChart() override;
+
+    TAtlasEngine Engine;
+
+    TQKLang QKLang1{this};
+    vcl::TPanel PanelTop{this};
+    vcl::TPanel PanelButtons2{&PanelTop};
+    vcl::TPanel PanelButtons1{&PanelTop};
+    vcl::TPanel PanelButtonsTime{&PanelTop};
+    TSMyButton ButDisplay1{&PanelTop};
+    TSMyButton ButDisplay2{&PanelTop};
+    // PanelButtons2
+    TSMyButton ButStarUp{&PanelButtons2};
+    TSMyButton ButStarDown{&PanelButtons2};
+    TSMyButton ButObjectsMore{&PanelButtons2};
+    TSMyButton ButObjectsLess{&PanelButtons2};
+    TSMyButton ButZin{&PanelButtons2};
+    TSMyButton ButZout{&PanelButtons2};
+    TSMyButton ButChartRotPlus{&PanelButtons2};
+    TSMyButton ButChartRotMinus{&PanelButtons2};
+    TSMyButton ButFlip{&PanelButtons2};
+    TSMyButton ButManual{&PanelButtons2};
+    TSMyButton ButAuto{&PanelButtons2};
+    TSMyButton ButGotoScope{&PanelButtons2};
+    TSMyButton ButCameraFrame{&PanelButtons2};
+    TSMyButton ButHelp{&PanelButtons2};
+    TSMyButton ButImages{&PanelButtons2};
+    // PanelButtons1
+    TSMyButton ButPref{&PanelButtons1};
+    TSMyButton ButViewTime{&PanelButtons1};
+    TSMyButton ButFind{&PanelButtons1};
+    TSMyButton ButDeep{&PanelButtons1};
+    TSMyButton ButSolarSystem{&PanelButtons1};
+    TSMyButton ButMP{&PanelButtons1};
+    TSMyButton ButLabels{&PanelButtons1};
+    TSMyButton ButConstellations{&PanelButtons1};
+    TSMyButton ButBounds{&PanelButtons1};
+    TSMyButton ButEquGrid{&PanelButtons1};
+    TSMyButton ButEcliptic{&PanelButtons1};
+    TSMyButton ButMilkyWay{&PanelButtons1};
+    // PanelButtonsTime
+    TSMyButton ButAltazMode{&PanelButtonsTime};
+    TSMyButton ButHorizon{&PanelButtonsTime};
+    TSMyButton ButMeridian{&PanelButtonsTime};
+    TSMyButton ButTimeSet{&PanelButtonsTime};
+    TSMyButton ButTimeNow{&PanelButtonsTime};
+    TSMyButton ButMin1{&PanelButtonsTime};
+    TSMyButton ButMin2{&PanelButtonsTime};
+    TSMyButton ButMin3{&PanelButtonsTime};
+    TSMyButton ButHou1{&PanelButtonsTime};
+    TSMyButton ButHou2{&PanelButtonsTime};
+    TSMyButton ButHou3{&PanelButtonsTime};
+    TSMyButton ButDay1{&PanelButtonsTime};
+    TSMyButton ButDay2{&PanelButtonsTime};
+    TSMyButton ButDay3{&PanelButtonsTime};
+
+    // The chart: a drawn control whose buffer holds the bitmap and the XOR
+    // position mark.
+    vcl::TPaintBox PBoxCh{this};
+    vcl::TLabel LabError{this};
+    vcl::TPanel PanelMosaic{this};
+    vcl::TPanel PanelRotator{this};
+    vcl::TPanel PanelImages{this};
+    TSMyButton ButMosaMenu{&PanelMosaic};
+    // The status bar.
+    vcl::TPanel SBInfo{this};
+
+    vcl::TTimer TimerRotation{this};
+    vcl::TTimer TimerMoveRotator{this};
+    vcl::TTimer TimerBlink{this};
+
+    vcl::TPopupMenu PMenuChart{this};
+    vcl::TMenuItem ShowCursorImage1{this};
+    vcl::TMenuItem TelescopeGoto1{this};
+    vcl::TMenuItem Rotator1{this};
+    vcl::TMenuItem AngleFromImage1{this};
+    vcl::TMenuItem CameraFrame1{this};
+    vcl::TMenuItem Print1{this};
+    vcl::TPopupMenu PMMosaic{this};
+    vcl::TPopupMenu PMRotator{this};
+    vcl::TPopupMenu PMImages{this};
+    vcl::TMenuItem BlinkOpacity1{this};
+    vcl::TMenuItem BlinkColor1{this};
+    vcl::TMenuItem BlinkFrequency1{this};
+
+    // ---- IFormChart ----
+    void PostOverlayImage(TAstroDocument* document) override;
+    void DocumentClosing(TAstroDocument* document) override;
+    void HideMark() override;
+    void ShowMarkAt(double ra, double dec) override;
+    void IdentifyCentreObject() override;
+    void Recentre() override;
+    void CentreOn(double ra, double dec, double field) override;
+    void SetOverlayImage(TAstroDocument* document, bool rebuild) override;
+    void ZoomOutTo(double field) override;
+    bool IsVisible() const override;
+    bool IsMinimized() const override;
+    void Show() override;
+    void RestoreNormal() override;
+
+    // ---- IAtlasView ----
+    IAtlasCanvas& ChartCanvas() override;
+    void ApplyLabelFont() override;
+    void ChartPlaced() override;
+    void PaintChart() override;
+    void InvalidateChart() override;
+    void MessageLabelChanged() override;
+    void CatalogButtonsChanged() override;
+    void MinorPlanetButtonChanged() override;
+    bool BlinkRunning() const override;
+    int BlinkPhase() const override;
+    int RotatorFlashPhase() const override;
+    std::string StatusText() const override;
+
+    // Both catalogue arguments of the engine: the image object is the document.
+    void DocumentClosing(TAstroDocument* document, const void* object);
+    void Redraw() { Engine.Redraw(); }
+    void StampSiteHint() { Engine.StampSiteHint(); }
+    void StoreDateInOptions() { Engine.StoreDateInOptions(); }
+    void ClearMinorPlanets() { Engine.ClearMinorPlanets(); }
+
+    // ---- Handlers, public for the tests that press them ----
+    // A real paint (Sender given) or a copy after a redraw (null).
+    void PBoxChPaint(vcl::TComponent* sender);
+    void ShowCursorImage1Click();
+    void Print1Click();
+    void MoveMap(double dUp, double dLeft, bool unrotated) { Engine.MoveMap(dUp, dLeft, unrotated); }
+    void ButZinClick(vcl::TComponent* sender);
+    void ButFindClick();
+    void ButChartRotPlusClick(vcl::TComponent* sender);
+    void ButChartRotMinusMouseDown(vcl::TComponent* sender, vcl::TMouseButton button);
+    void ButFlipClick();
+    void ButMosaMenuClick(vcl::TComponent* sender);
+    void LayerButtonClick(TSMyButton& button, TAtlasLayer layer);
+    void PaintTimeButtons();
+    // Places the paint box, the message label and the chart for the room.
+    void FormResize();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(vcl::TCloseAction& action) override;
+    void FormDestroy() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void WireHandlers();
+    // Lines up the catalogue buttons and the button panels of the top panel.
+    void LayoutTopPanel();
+    void PlaceErrorLabel();
+    // A panel under the top panel is shown (images, mosaic or rotator).
+    bool ImagesVisibleAny() const;
+    // The image and canvas over the engine's bitmap, made again after the
+    // bitmap changed size.
+    void RebuildChartCanvas();
+
+    QImage chartImage_;
+    std::unique_ptr<vcl::TCanvas> chartCanvas_;
+    std::unique_ptr<TQtAtlasCanvas> atlasCanvas_;
+    const void* chartBitmapPixels_ = nullptr;
+    TTickTimer mosaicMenuClosed_;
+};
+
+// Lets the atlas command make the window (SetChartMaker).
+void InstallChartWindow();
+
+} // namespace ov
