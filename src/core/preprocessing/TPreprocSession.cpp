@@ -2,6 +2,8 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
+#include "base/FileNameHelpers.h"
+#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgramFolders.h"
@@ -201,6 +203,13 @@ bool TPreprocSession::FirstImageIsSer() const
     return !Lists[kListImages].empty() && HasVideoExtension(Lists[kListImages].front(), ".ser");
 }
 
+bool TPreprocSession::FirstImageIsRaw() const
+{
+    if (Lists[kListImages].empty()) return false;
+    const std::string ext = LowerCaseFileExt(Lists[kListImages].front());
+    return !ext.empty() && LowerCaseAscii(GlobalOptions.Dslr.FileExtensions).find(ext) != std::string::npos;
+}
+
 bool TPreprocSession::HasFrames() const
 {
     return ListCount(kListImages) + ListCount(kListDark) + ListCount(kListFlat) + ListCount(kListFDark) > 0;
@@ -234,7 +243,9 @@ std::string TPreprocSession::TempFolder() const
     std::error_code error;
     if (!EdTempDir.empty() && std::filesystem::is_directory(EdTempDir, error))
         return EdTempDir.back() == '/' ? EdTempDir : EdTempDir + "/";
-    return SystemTempFolder();
+    std::string folder = GlobalOptions.TempDir();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
 }
 
 void TPreprocSession::MotionForImage(const TAImage* image, double& x, double& y) const

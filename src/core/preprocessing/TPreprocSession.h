@@ -165,6 +165,10 @@ public:
     // The folder for the combine engine's block files; empty: the system's.
     std::string EdTempDir;
 
+    // A run found frames that look like a colour sensor's undemosaiced data;
+    // the window's hint shows until lists are filled or a set-up is opened.
+    bool ColourCameraHint = false;
+
     // --- Lists ---
 
     // Entries of a list, separators included; 0 for another kind.
@@ -190,6 +194,9 @@ public:
 
     bool FirstImageIsAvi() const;
     bool FirstImageIsSer() const;
+    // The images list is not empty and the lower-cased extension of its
+    // first entry occurs in the options' list of camera raw extensions.
+    bool FirstImageIsRaw() const;
     // The images, darks, flats or flat-darks list holds an entry.
     bool HasFrames() const;
 
@@ -203,8 +210,8 @@ public:
     int32_t NormalizeMethodOf(int32_t kind) const;
     // The four widths; true when cutting is on and they are not all 0.
     bool GetCutBorders(int32_t& up, int32_t& down, int32_t& left, int32_t& right) const;
-    // EdTempDir when that folder exists, else the system's temporary folder,
-    // always with a trailing "/".
+    // EdTempDir when that folder exists, else the program's private
+    // temporary folder (GlobalOptions.TempDir), always with a trailing "/".
     std::string TempFolder() const;
     // The object's motion in pixels per minute for a frame (or none).
     void MotionForImage(const TAImage* image, double& x, double& y) const;

@@ -591,6 +591,7 @@ void TPreprocessor::RunFrames(const std::vector<TFrameEntry>& frames, int32_t mo
             if (j == 0 && !Demosaic && !frame->IsColor()) {
                 const float score = frame->Main->BayerLevelScore(false);
                 RawColourHint = score < 0.16f || score > 0.84f;
+                if (RawColourHint) session_.ColourCameraHint = true;
             }
             ApplyExtraFilters(*frame, false);
             frame->UpdateMinMax();
