@@ -4,6 +4,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/FileServices.h"
 #include "preprocessing/PreprocFileNames.h"
+#include "preprocessing/PreprocOptionRules.h"
 #include "preprocessing/TILPFile.h"
 #include "preprocessing/TPreprocSession.h"
 #include "ui/FolderEntries.h"
@@ -147,7 +148,7 @@ int32_t TPreprocListEditor::AddEntries(int32_t kind, const std::vector<std::stri
         ++added;
     }
     Changed(kind);
-    Session.ColourCameraHint = false;
+    SetColourCameraHint(false);
     return added;
 }
 

@@ -165,10 +165,6 @@ public:
     // The folder for the combine engine's block files; empty: the system's.
     std::string EdTempDir;
 
-    // A run found frames that look like a colour sensor's undemosaiced data;
-    // the window's hint shows until lists are filled or a set-up is opened.
-    bool ColourCameraHint = false;
-
     // --- Lists ---
 
     // Entries of a list, separators included; 0 for another kind.
@@ -194,8 +190,8 @@ public:
 
     bool FirstImageIsAvi() const;
     bool FirstImageIsSer() const;
-    // The images list is not empty and the lower-cased extension of its
-    // first entry occurs in the options' list of camera raw extensions.
+    // The first image's lower-cased extension, with its dot, occurs in the
+    // options' list of camera raw extensions.
     bool FirstImageIsRaw() const;
     // The images, darks, flats or flat-darks list holds an entry.
     bool HasFrames() const;

@@ -33,6 +33,7 @@
 #include "preprocessing/IFormPreReport.h"
 #include "preprocessing/IFormPreproc.h"
 #include "preprocessing/PreprocFileNames.h"
+#include "preprocessing/PreprocOptionRules.h"
 #include "preprocessing/TPreprocCrop.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocStatistics.h"
@@ -591,7 +592,7 @@ void TPreprocessor::RunFrames(const std::vector<TFrameEntry>& frames, int32_t mo
             if (j == 0 && !Demosaic && !frame->IsColor()) {
                 const float score = frame->Main->BayerLevelScore(false);
                 RawColourHint = score < 0.16f || score > 0.84f;
-                if (RawColourHint) session_.ColourCameraHint = true;
+                if (RawColourHint) SetColourCameraHint(true);
             }
             ApplyExtraFilters(*frame, false);
             frame->UpdateMinMax();

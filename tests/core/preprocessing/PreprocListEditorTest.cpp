@@ -1,4 +1,5 @@
 #include "preprocessing/PreprocListEditor.h"
+#include "preprocessing/PreprocOptionRules.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
@@ -117,9 +118,9 @@ TEST_F(PreprocListEditorTest, DuplicatesFlagLetsANameComeTwice)
 
 TEST_F(PreprocListEditorTest, AddingClearsTheColourHintAndUpdatesTheCaption)
 {
-    session.ColourCameraHint = true;
+    SetColourCameraHint(true);
     lists.AddNames(kListFlat, {folder / "f1.fit", folder / "f2.fit"});
-    EXPECT_FALSE(session.ColourCameraHint);
+    EXPECT_FALSE(ColourCameraHint());
     EXPECT_EQ(changed, std::vector<int32_t>{kListFlat});
     EXPECT_EQ(lists.ListLabel(kListFlat), "Flat Fields 2");
 }
