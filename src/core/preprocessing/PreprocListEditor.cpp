@@ -167,13 +167,13 @@ int32_t TPreprocListEditor::AddFolder(int32_t kind, const std::string& folder)
     return AddEntries(kind, names, true, true);
 }
 
-int32_t TPreprocListEditor::AddBrowserFiles(int32_t kind, const TBrowserFiles& files)
+int32_t TPreprocListEditor::AddBrowserFiles(int32_t kind, const TPreprocBrowserFiles& files)
 {
     std::string prefix = files.Folder.empty() ? BrowserFolder : files.Folder;
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     std::vector<std::string> names;
     for (size_t i = 0; i < files.Items.size(); ++i) {
-        const TBrowserFileItem& item = files.Items[i];
+        const TPreprocBrowserItem& item = files.Items[i];
         const bool current = files.TakeCurrent && static_cast<int32_t>(i) == files.Current;
         if ((!item.Selected && !current) || item.Marked) continue;
         names.push_back(IsDocumentEntry(item.Name) ? item.Name : prefix + item.Name);

@@ -11,7 +11,7 @@ class TPreprocSession;
 
 // One item of the browser's file list as the adding rules see it: a file
 // name without folder, or an open-image entry "[ #n name ]".
-struct TBrowserFileItem
+struct TPreprocBrowserItem
 {
     std::string Name;
     bool Selected = false;
@@ -23,10 +23,10 @@ struct TBrowserFileItem
 // the current one. TakeCurrent: the adding comes from a key while the list
 // has the focus and at most one item is selected, so the current item is
 // taken too.
-struct TBrowserFiles
+struct TPreprocBrowserFiles
 {
     std::string Folder;
-    std::vector<TBrowserFileItem> Items;
+    std::vector<TPreprocBrowserItem> Items;
     int32_t Current = -1;
     bool TakeCurrent = false;
 };
@@ -80,7 +80,7 @@ public:
     int32_t AddFolder(int32_t kind, const std::string& folder);
     // The selected, unmarked items of the browser (and the current one when
     // Files.TakeCurrent), the folder put in front of file names.
-    int32_t AddBrowserFiles(int32_t kind, const TBrowserFiles& files);
+    int32_t AddBrowserFiles(int32_t kind, const TPreprocBrowserFiles& files);
 
     // Loads the image-list file into the five frame lists (the defect list
     // stays), from its first light or filter section unless the filter

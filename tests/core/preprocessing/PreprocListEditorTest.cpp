@@ -1,8 +1,8 @@
 #include "preprocessing/PreprocListEditor.h"
-#include "preprocessing/PreprocOptionRules.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "preprocessing/PreprocOptionRules.h"
 #include "preprocessing/PreprocWindowRules.h"
 #include "preprocessing/TPPRecent.h"
 #include "preprocessing/TPreprocSession.h"
@@ -127,7 +127,7 @@ TEST_F(PreprocListEditorTest, AddingClearsTheColourHintAndUpdatesTheCaption)
 
 TEST_F(PreprocListEditorTest, BrowserSkipsMarkedAndUnselectedItems)
 {
-    TBrowserFiles files;
+    TPreprocBrowserFiles files;
     files.Folder = folder.Path();
     files.Items = {
         {"a.fit", true, false}, {"b.fit", true, true}, {"c.fit", false, false}, {"[ #3 M42 ]", true, false}};
