@@ -22,16 +22,15 @@ namespace ov {
 
 namespace {
 
-constexpr const char* kRecentFile = "OVPreRecent.ini";
+constexpr const char* kPreprocRecentFile = "OVPreRecent.ini";
 constexpr const char* kFavPreprocFile = "FavPreprocU.ini";
-constexpr int32_t kHelpContexts[] = {704, 705, 707, 709};
 
 QString FormText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-bool FolderExists(const std::string& folder)
+bool PreprocFolderExists(const std::string& folder)
 {
     std::error_code error;
     return !folder.empty() && std::filesystem::is_directory(folder, error);
@@ -105,6 +104,7 @@ void TFormPreproc::FormCreate()
     RestoreForm(GlobalAutosaver, *this);
     CBFractional.SetChecked(GlobalOptions.Preprocessing.FractionalAlign);
 
+    CBFlatDemosaic.SetText(FormText(Translate("Flat field") + " RGB"));
     CBDefectMapMode.ClearItems();
     CBDefectMapMode.AddItem(FormText(Translate("Image")));
     CBDefectMapMode.AddItem(FormText(Translate("Spectrum") + " X"));
@@ -121,7 +121,7 @@ void TFormPreproc::FormCreate()
     PreprocSession().CBDefectMapMode = std::clamp(GlobalOptions.Preprocessing.DefectMapMode, 0, 2);
 
     try {
-        Recent.LoadFromFile(GlobalOptions.ConfigDir() + kRecentFile);
+        Recent.LoadFromFile(GlobalOptions.ConfigDir() + kPreprocRecentFile);
     } catch (...) {
         // An unreadable store starts empty.
         Recent.Lines.clear();
@@ -133,6 +133,15 @@ void TFormPreproc::FormCreate()
         CBRecent.AddItem(FormText(name));
     CBRecent.SetItemIndex(0);
     CBRecent.view()->setMinimumWidth(CBRecent.width() + 24);
+
+    // The browser starts in the last folder images were opened from, else
+    // in the preprocessing folder, with the image types last chosen.
+    CBFilter.SetFilter(FormText(GlobalOptions.ImageFileFilter(true)));
+    CBFilter.SetIndexClamped(GlobalOptions.Preprocessing.LastFilter);
+    Lists.FilterItemText = CBFilter.Text().toStdString();
+    const TFileOptions& files = GlobalOptions.Files;
+    ChangeFolder(files.RememberLastFolder && PreprocFolderExists(files.LastOpenDir) ? files.LastOpenDir
+                                                                                    : files.PreprocDir);
 
     setAcceptDrops(true);
     PageControl1.SetActivePageIndex(kPageFiles);
@@ -182,7 +191,7 @@ void TFormPreproc::FormShow()
 
 void TFormPreproc::FormDestroy()
 {
-    Recent.SaveToFile(GlobalOptions.ConfigDir() + kRecentFile);
+    Recent.SaveToFile(GlobalOptions.ConfigDir() + kPreprocRecentFile);
     Filters.SaveFilterList(ExtraOperationsFileName());
     if (!Favourites.FileName().empty()) Favourites.Save();
 }
@@ -219,7 +228,7 @@ void TFormPreproc::SaveDiskInfo()
 
 void TFormPreproc::ChangeFolder(const std::string& folder)
 {
-    if (folder.size() <= 1 || !FolderExists(folder)) return;
+    if (folder.size() <= 1 || !PreprocFolderExists(folder)) return;
     LBDir.SetDirectory(folder);
     Lists.BrowserFolder = LBDir.Directory();
 }

@@ -232,6 +232,9 @@ void TFormPreproc::ConnectHandlers()
         if (!Lists.BrowserFolder.ends_with('/')) Lists.BrowserFolder += '/';
         ButRefresh.Click();
     };
+    QObject::connect(&LBDir, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        SetCaption(ListText(Translate("Preprocessing") + ":  " + LBDir.ItemFolder(LBDir.row(item))));
+    });
     CBFilter.OnChange = [this](vcl::TComponent*) { Lists.FilterItemText = CBFilter.Text().toStdString(); };
     CBRecent.OnChange = [this](vcl::TComponent*) {
         if (!CBRecent.hasFocus() || CBRecent.ItemIndex() <= 0) return;
@@ -253,7 +256,11 @@ void TFormPreproc::ConnectHandlers()
                 if (list->Selected(i)) selected.push_back(i);
             const int32_t at = list->ItemIndex();
             Lists.DeleteEntries(menuKind_, selected);
-            if (list->ItemCount() > 0) list->SetItemIndex(std::clamp(at, 0, list->ItemCount() - 1));
+            if (list->ItemCount() > 0) {
+                const int32_t next = std::clamp(at, 0, list->ItemCount() - 1);
+                list->SetItemIndex(next);
+                list->SetSelected(next, true);
+            }
         }
     };
     DeleteAll1.OnClick = [this](vcl::TComponent*) { Lists.ClearList(menuKind_); };
@@ -316,6 +323,7 @@ void TFormPreproc::ConnectHandlers()
         list->viewport()->installEventFilter(this);
     }
     LabImages.installEventFilter(this);
+    LBDir.viewport()->installEventFilter(this);
     LBFiles.installEventFilter(this);
     LBFiles.viewport()->installEventFilter(this);
 }
@@ -378,6 +386,11 @@ void TFormPreproc::ShowListCaption(int32_t kind)
 {
     vcl::TListBox* list = ListBox(kind);
     if (list == nullptr || syncing_) return;
+    if (kind == kListDefect) {
+        const std::string entry = PreprocSession().ListItem(kListDefect, std::max(0, list->ItemIndex()));
+        SetCaption(ListText(entry.empty() ? Translate("Preprocessing") : entry));
+        return;
+    }
     const int32_t index =
         list->ItemIndex() >= 0 && list->Selected(list->ItemIndex()) ? list->ItemIndex() : -1;
     SetCaption(ListText(Lists.WindowCaption(kind, index)));
@@ -520,6 +533,8 @@ void TFormPreproc::ListKeyDown(int32_t kind, int32_t& key, Qt::KeyboardModifiers
 bool TFormPreproc::eventFilter(QObject* watched, QEvent* event)
 {
     if (AutoAlignPressedAgain(watched, event)) return true;
+    if (event->type() == QEvent::Leave && (watched == LBDir.viewport() || watched == LBDefect.viewport()))
+        SetCaption(ListText(Translate("Preprocessing")));
     if (watched == &LabImages && event->type() == QEvent::MouseButtonPress) {
         LabImagesMouseDown(static_cast<QMouseEvent*>(event)->modifiers());
         return false;

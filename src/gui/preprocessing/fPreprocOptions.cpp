@@ -25,93 +25,96 @@ QString OptionText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-using S = TPreprocSession;
+using TSetup = TPreprocSession;
 
 // The check boxes that stand for a flag of the set-up.
-struct TBoxField
+struct TPreprocBoxField
 {
     TMyChkBox TFormPreproc::*Box;
-    bool S::*Field;
+    bool TSetup::*Field;
 };
-constexpr TBoxField kBoxFields[] = {
-    {&TFormPreproc::CBDfoIm, &S::CBDfoIm},
-    {&TFormPreproc::CBDfoFl, &S::CBDfoFl},
-    {&TFormPreproc::CBDfoAdu, &S::CBDfoAdu},
-    {&TFormPreproc::CBShowMasters, &S::CBShowMasters},
-    {&TFormPreproc::CBAsk, &S::CBAsk},
-    {&TFormPreproc::CBKeep, &S::CBKeep},
-    {&TFormPreproc::CBSave, &S::CBSave},
-    {&TFormPreproc::CBRemoveNegative, &S::CBRemoveNegative},
-    {&TFormPreproc::CBResult16bit, &S::CBResult16bit},
-    {&TFormPreproc::CBResultFloat, &S::CBResultFloat},
-    {&TFormPreproc::CBCopyMissingBorders, &S::CBCopyMissingBorders},
-    {&TFormPreproc::CBFractional, &S::CBFractional},
-    {&TFormPreproc::CBCutMissingBorders, &S::CBCutMissingBorders},
-    {&TFormPreproc::CBMinorPn, &S::CBMinorPn},
-    {&TFormPreproc::CBDemosaicRGB, &S::CBDemosaicRGB},
-    {&TFormPreproc::CBDemosaicCMY, &S::CBDemosaicCMY},
-    {&TFormPreproc::CBFlatDemosaic, &S::CBFlatDemosaic},
-    {&TFormPreproc::CBReport, &S::CBReport},
-    {&TFormPreproc::CBStarStats, &S::CBStarStats},
-    {&TFormPreproc::CBMT, &S::CBMT},
-    {&TFormPreproc::CBRjRound, &S::CBRjRound},
-    {&TFormPreproc::CBRjFwhm, &S::CBRjFwhm},
-    {&TFormPreproc::CBRjPla, &S::CBRjPla},
-    {&TFormPreproc::CBRjPSNR, &S::CBRjPSNR},
-    {&TFormPreproc::CBRjBackground, &S::CBRjBackground},
-    {&TFormPreproc::CBWeightSN, &S::CBWeightSN},
-    {&TFormPreproc::CBWeightRoun, &S::CBWeightRoun},
-    {&TFormPreproc::CBWeightFWHM, &S::CBWeightFWHM},
-    {&TFormPreproc::CBImResize, &S::CBImResize},
-    {&TFormPreproc::CBImDrizzle, &S::CBImDrizzle},
-    {&TFormPreproc::CBDrizzleLowPass, &S::CBDrizzleLowPass},
-    {&TFormPreproc::CBImCutBorders, &S::CBImCutBorders},
-    {&TFormPreproc::CBDmapIm, &S::CBDmapIm},
-    {&TFormPreproc::CBDmapFl, &S::CBDmapFl},
+constexpr TPreprocBoxField kPreprocBoxFields[] = {
+    {&TFormPreproc::CBDfoIm, &TSetup::CBDfoIm},
+    {&TFormPreproc::CBDfoFl, &TSetup::CBDfoFl},
+    {&TFormPreproc::CBDfoAdu, &TSetup::CBDfoAdu},
+    {&TFormPreproc::CBShowMasters, &TSetup::CBShowMasters},
+    {&TFormPreproc::CBAsk, &TSetup::CBAsk},
+    {&TFormPreproc::CBKeep, &TSetup::CBKeep},
+    {&TFormPreproc::CBSave, &TSetup::CBSave},
+    {&TFormPreproc::CBRemoveNegative, &TSetup::CBRemoveNegative},
+    {&TFormPreproc::CBResult16bit, &TSetup::CBResult16bit},
+    {&TFormPreproc::CBResultFloat, &TSetup::CBResultFloat},
+    {&TFormPreproc::CBCopyMissingBorders, &TSetup::CBCopyMissingBorders},
+    {&TFormPreproc::CBFractional, &TSetup::CBFractional},
+    {&TFormPreproc::CBCutMissingBorders, &TSetup::CBCutMissingBorders},
+    {&TFormPreproc::CBMinorPn, &TSetup::CBMinorPn},
+    {&TFormPreproc::CBDemosaicRGB, &TSetup::CBDemosaicRGB},
+    {&TFormPreproc::CBDemosaicCMY, &TSetup::CBDemosaicCMY},
+    {&TFormPreproc::CBFlatDemosaic, &TSetup::CBFlatDemosaic},
+    {&TFormPreproc::CBReport, &TSetup::CBReport},
+    {&TFormPreproc::CBStarStats, &TSetup::CBStarStats},
+    {&TFormPreproc::CBMT, &TSetup::CBMT},
+    {&TFormPreproc::CBRjRound, &TSetup::CBRjRound},
+    {&TFormPreproc::CBRjFwhm, &TSetup::CBRjFwhm},
+    {&TFormPreproc::CBRjPla, &TSetup::CBRjPla},
+    {&TFormPreproc::CBRjPSNR, &TSetup::CBRjPSNR},
+    {&TFormPreproc::CBRjBackground, &TSetup::CBRjBackground},
+    {&TFormPreproc::CBWeightSN, &TSetup::CBWeightSN},
+    {&TFormPreproc::CBWeightRoun, &TSetup::CBWeightRoun},
+    {&TFormPreproc::CBWeightFWHM, &TSetup::CBWeightFWHM},
+    {&TFormPreproc::CBImResize, &TSetup::CBImResize},
+    {&TFormPreproc::CBImDrizzle, &TSetup::CBImDrizzle},
+    {&TFormPreproc::CBDrizzleLowPass, &TSetup::CBDrizzleLowPass},
+    {&TFormPreproc::CBImCutBorders, &TSetup::CBImCutBorders},
+    {&TFormPreproc::CBDmapIm, &TSetup::CBDmapIm},
+    {&TFormPreproc::CBDmapFl, &TSetup::CBDmapFl},
 };
 
 // A number edit: its field, range (none when equal), step, decimals and
 // whether it is whole; Kept: its value survives program starts.
-struct TEditField
+struct TPreprocEditField
 {
     TNumEdit TFormPreproc::*Edit;
-    double S::*Field;
+    double TSetup::*Field;
     double Min, Max, Step;
     int32_t Decimals;
     bool Kept;
 };
-constexpr TEditField kEditFields[] = {
-    {&TFormPreproc::EdDfoAdu, &S::EdDfoAdu, 0, 1e15, 10, 0, false},
-    {&TFormPreproc::EdRjRound, &S::EdRjRound, 0.2, 1, 0.01, 2, true},
-    {&TFormPreproc::EdRjFwhm, &S::EdRjFwhm, 1.5, 15, 0.1, 1, true},
-    {&TFormPreproc::EdRjPla, &S::EdRjPla, 1, 100, 5, 0, true},
-    {&TFormPreproc::EdRjPSNR, &S::EdRjPSNR, 20, 100, 1, 0, true},
-    {&TFormPreproc::EdRjBackground, &S::EdRjBackground, 0, 0, 10, 0, true},
-    {&TFormPreproc::EdWeightSN, &S::EdWeightSN, 0, 200, 5, 0, true},
-    {&TFormPreproc::EdWeightRoun, &S::EdWeightRoun, 5, 200, 5, 0, true},
-    {&TFormPreproc::EdWeightFWHM, &S::EdWeightFWHM, 0, 200, 5, 0, true},
+constexpr TPreprocEditField kPreprocEditFields[] = {
+    {&TFormPreproc::EdDfoAdu, &TSetup::EdDfoAdu, 0, 1e15, 10, 0, false},
+    {&TFormPreproc::EdRjRound, &TSetup::EdRjRound, 0.2, 1, 0.01, 2, true},
+    {&TFormPreproc::EdRjFwhm, &TSetup::EdRjFwhm, 1.5, 15, 0.1, 1, true},
+    {&TFormPreproc::EdRjPla, &TSetup::EdRjPla, 1, 100, 5, 0, true},
+    {&TFormPreproc::EdRjPSNR, &TSetup::EdRjPSNR, 20, 100, 1, 0, true},
+    {&TFormPreproc::EdRjBackground, &TSetup::EdRjBackground, 0, 0, 10, 0, true},
+    {&TFormPreproc::EdWeightSN, &TSetup::EdWeightSN, 0, 200, 5, 0, true},
+    {&TFormPreproc::EdWeightRoun, &TSetup::EdWeightRoun, 5, 200, 5, 0, true},
+    {&TFormPreproc::EdWeightFWHM, &TSetup::EdWeightFWHM, 0, 200, 5, 0, true},
 };
-struct TWholeField
+struct TPreprocWholeField
 {
     TNumEdit TFormPreproc::*Edit;
-    int32_t S::*Field;
+    int32_t TSetup::*Field;
     int32_t Max;
 };
-constexpr TWholeField kWholeFields[] = {
-    {&TFormPreproc::EdResizeX, &S::EdResizeX, 24000}, {&TFormPreproc::EdResizeY, &S::EdResizeY, 24000},
-    {&TFormPreproc::EdBU, &S::EdBU, 24000},           {&TFormPreproc::EdBD, &S::EdBD, 24000},
-    {&TFormPreproc::EdBL, &S::EdBL, 24000},           {&TFormPreproc::EdBR, &S::EdBR, 24000},
+constexpr TPreprocWholeField kPreprocWholeFields[] = {
+    {&TFormPreproc::EdResizeX, &TSetup::EdResizeX, 24000},
+    {&TFormPreproc::EdResizeY, &TSetup::EdResizeY, 24000},
+    {&TFormPreproc::EdBU, &TSetup::EdBU, 24000},
+    {&TFormPreproc::EdBD, &TSetup::EdBD, 24000},
+    {&TFormPreproc::EdBL, &TSetup::EdBL, 24000},
+    {&TFormPreproc::EdBR, &TSetup::EdBR, 24000},
 };
 
 // The normalisation rows: their list kind and controls.
-struct TNormalizeRow
+struct TPreprocNormalizeControls
 {
     int32_t Kind;
     TMyChkBox TFormPreproc::*Box;
     vcl::TComboBox TFormPreproc::*Method;
     TNumEdit TFormPreproc::*Sigma;
 };
-constexpr TNormalizeRow kNormalizeRows[] = {
+constexpr TPreprocNormalizeControls kPreprocNormalizeControls[] = {
     {kListImages, &TFormPreproc::CBNormalizeImages, &TFormPreproc::CBNormalizeMethodImages,
      &TFormPreproc::EdSigmaImages},
     {kListDark, &TFormPreproc::CBNormalizeDarks, &TFormPreproc::CBNormalizeMethodDarks,
@@ -123,36 +126,36 @@ constexpr TNormalizeRow kNormalizeRows[] = {
 };
 
 // The kept controls (restored when the window is made, stored on OK).
-constexpr TMyChkBox TFormPreproc::*kKeptBoxes[] = {&TFormPreproc::CBShowMasters,
-                                                   &TFormPreproc::CBAsk,
-                                                   &TFormPreproc::CBKeep,
-                                                   &TFormPreproc::CBSave,
-                                                   &TFormPreproc::CBRemoveNegative,
-                                                   &TFormPreproc::CBResult16bit,
-                                                   &TFormPreproc::CBResultFloat,
-                                                   &TFormPreproc::CBCopyMissingBorders,
-                                                   &TFormPreproc::CBFractional,
-                                                   &TFormPreproc::CBCutMissingBorders,
-                                                   &TFormPreproc::CBDemosaicRGB,
-                                                   &TFormPreproc::CBDemosaicCMY,
-                                                   &TFormPreproc::CBFlatDemosaic,
-                                                   &TFormPreproc::CBReport,
-                                                   &TFormPreproc::CBStarStats,
-                                                   &TFormPreproc::CBMT,
-                                                   &TFormPreproc::CBRjRound,
-                                                   &TFormPreproc::CBRjFwhm,
-                                                   &TFormPreproc::CBRjPla,
-                                                   &TFormPreproc::CBRjPSNR,
-                                                   &TFormPreproc::CBRjBackground,
-                                                   &TFormPreproc::CBNormalizeDarks,
-                                                   &TFormPreproc::CBNormalizeFlats,
-                                                   &TFormPreproc::CBNormalizeBias,
-                                                   &TFormPreproc::CBNormalizeImages,
-                                                   &TFormPreproc::CBWeightSN,
-                                                   &TFormPreproc::CBWeightRoun,
-                                                   &TFormPreproc::CBWeightFWHM};
+constexpr TMyChkBox TFormPreproc::*kPreprocKeptBoxes[] = {&TFormPreproc::CBShowMasters,
+                                                          &TFormPreproc::CBAsk,
+                                                          &TFormPreproc::CBKeep,
+                                                          &TFormPreproc::CBSave,
+                                                          &TFormPreproc::CBRemoveNegative,
+                                                          &TFormPreproc::CBResult16bit,
+                                                          &TFormPreproc::CBResultFloat,
+                                                          &TFormPreproc::CBCopyMissingBorders,
+                                                          &TFormPreproc::CBFractional,
+                                                          &TFormPreproc::CBCutMissingBorders,
+                                                          &TFormPreproc::CBDemosaicRGB,
+                                                          &TFormPreproc::CBDemosaicCMY,
+                                                          &TFormPreproc::CBFlatDemosaic,
+                                                          &TFormPreproc::CBReport,
+                                                          &TFormPreproc::CBStarStats,
+                                                          &TFormPreproc::CBMT,
+                                                          &TFormPreproc::CBRjRound,
+                                                          &TFormPreproc::CBRjFwhm,
+                                                          &TFormPreproc::CBRjPla,
+                                                          &TFormPreproc::CBRjPSNR,
+                                                          &TFormPreproc::CBRjBackground,
+                                                          &TFormPreproc::CBNormalizeDarks,
+                                                          &TFormPreproc::CBNormalizeFlats,
+                                                          &TFormPreproc::CBNormalizeBias,
+                                                          &TFormPreproc::CBNormalizeImages,
+                                                          &TFormPreproc::CBWeightSN,
+                                                          &TFormPreproc::CBWeightRoun,
+                                                          &TFormPreproc::CBWeightFWHM};
 
-void PlaceBox(TMyChkBox& box, const char* caption, int32_t x, int32_t y, int32_t width = 240)
+void PlacePreprocBox(TMyChkBox& box, const char* caption, int32_t x, int32_t y, int32_t width = 240)
 {
     box.SetText(caption);
     box.setGeometry(x, y, width, 20);
@@ -164,13 +167,13 @@ void TFormPreproc::BuildOptionsPage()
 {
     GBImages.SetText("Images");
     GBImages.setGeometry(8, 8, 300, 190);
-    PlaceBox(CBShowMasters, "Show master dark frame and flat field", 10, 22, 280);
-    PlaceBox(CBAsk, "Confirm all images", 10, 46);
-    PlaceBox(CBKeep, "Keep all images open", 10, 70);
-    PlaceBox(CBSave, "Save all images", 10, 94);
-    PlaceBox(CBRemoveNegative, "Remove negative pixels", 10, 118);
-    PlaceBox(CBResult16bit, "Keep result in 16 bit", 10, 142);
-    PlaceBox(CBResultFloat, "Keep result in floating point", 10, 166);
+    PlacePreprocBox(CBShowMasters, "Show master dark frame and flat field", 10, 22, 280);
+    PlacePreprocBox(CBAsk, "Confirm all images", 10, 46);
+    PlacePreprocBox(CBKeep, "Keep all images open", 10, 70);
+    PlacePreprocBox(CBSave, "Save all images", 10, 94);
+    PlacePreprocBox(CBRemoveNegative, "Remove negative pixels", 10, 118);
+    PlacePreprocBox(CBResult16bit, "Keep result in 16 bit", 10, 142);
+    PlacePreprocBox(CBResultFloat, "Keep result in floating point", 10, 166);
     CBRemoveNegative.SetChecked(true);
 
     GBAlign.SetText("Align");
@@ -182,17 +185,17 @@ void TFormPreproc::BuildOptionsPage()
     RBNoneAlign.SetText("None");
     RBNoneAlign.setGeometry(10, 70, 280, 20);
     RBNoneAlign.SetChecked(true);
-    PlaceBox(CBCopyMissingBorders, "Copy missing borders", 10, 94);
-    PlaceBox(CBFractional, "Fractional alignment", 10, 118);
-    PlaceBox(CBCutMissingBorders, "Cut missing borders", 10, 142);
-    PlaceBox(CBMinorPn, "Follow minor planet", 10, 166);
+    PlacePreprocBox(CBCopyMissingBorders, "Copy missing borders", 10, 94);
+    PlacePreprocBox(CBFractional, "Fractional alignment", 10, 118);
+    PlacePreprocBox(CBCutMissingBorders, "Cut missing borders", 10, 142);
+    PlacePreprocBox(CBMinorPn, "Follow minor planet", 10, 166);
     CBFractional.SetChecked(true);
 
     GBColor.SetText("Color cameras");
     GBColor.setGeometry(624, 8, 340, 100);
-    PlaceBox(CBDemosaicRGB, "Demosaic RGB", 10, 22);
-    PlaceBox(CBDemosaicCMY, "Demosaic CMY", 10, 46);
-    PlaceBox(CBFlatDemosaic, "Flat field RGB", 10, 70);
+    PlacePreprocBox(CBDemosaicRGB, "Demosaic RGB", 10, 22);
+    PlacePreprocBox(CBDemosaicCMY, "Demosaic CMY", 10, 46);
+    PlacePreprocBox(CBFlatDemosaic, "Flat field RGB", 10, 70);
 
     GBSave.SetText("Save all images");
     GBSave.setGeometry(624, 114, 340, 56);
@@ -202,9 +205,9 @@ void TFormPreproc::BuildOptionsPage()
 
     GBMisc.SetText("Misc");
     GBMisc.setGeometry(8, 204, 300, 96);
-    PlaceBox(CBReport, "Create report", 10, 22);
-    PlaceBox(CBStarStats, "Star statistics", 10, 46);
-    PlaceBox(CBMT, "Multithreading (more speed, more memory)", 10, 70, 280);
+    PlacePreprocBox(CBReport, "Create report", 10, 22);
+    PlacePreprocBox(CBStarStats, "Star statistics", 10, 46);
+    PlacePreprocBox(CBMT, "Multithreading (more speed, more memory)", 10, 70, 280);
 
     GBActive.SetText("Active options");
     GBActive.setGeometry(316, 204, 648, 330);
@@ -226,7 +229,7 @@ void TFormPreproc::BuildQualityPage()
                                                           {&CBRjBackground, "Sky background"}};
     int32_t y = 22;
     for (const auto& [box, caption] : rejects) {
-        PlaceBox(*box, caption, 10, y, 180);
+        PlacePreprocBox(*box, caption, 10, y, 180);
         y += 24;
     }
     TNumEdit* rejectEdits[] = {&EdRjRound, &EdRjFwhm, &EdRjPla, &EdRjPSNR, &EdRjBackground};
@@ -245,7 +248,7 @@ void TFormPreproc::BuildQualityPage()
     }
     GBWeigh.SetText("Weigh images");
     GBWeigh.setGeometry(8, 164, 300, 130);
-    PlaceBox(CBNormalizeImages, "Normalization", 10, 22, 130);
+    PlacePreprocBox(CBNormalizeImages, "Normalization", 10, 22, 130);
     CBNormalizeMethodImages.setGeometry(146, 20, 120, 24);
     const std::tuple<TMyChkBox*, TNumEdit*, vcl::TLabel*, const char*> weights[] = {
         {&CBWeightSN, &EdWeightSN, &LabWeightSN, "Stars PSNR"},
@@ -253,13 +256,13 @@ void TFormPreproc::BuildQualityPage()
         {&CBWeightFWHM, &EdWeightFWHM, &LabWeightFWHM, "Stars FWHM"}};
     y = 50;
     for (const auto& [box, edit, label, caption] : weights) {
-        PlaceBox(*box, caption, 10, y, 150);
+        PlacePreprocBox(*box, caption, 10, y, 150);
         edit->setGeometry(166, y - 2, 70, 22);
         label->SetText("%");
         label->setGeometry(240, y, 20, 20);
         y += 24;
     }
-    for (const TNormalizeRow& row : kNormalizeRows) {
+    for (const TPreprocNormalizeControls& row : kPreprocNormalizeControls) {
         vcl::TComboBox& method = this->*row.Method;
         for (const char* name : {"Add", "Multiply", "Scale"})
             method.AddItem(name);
@@ -275,7 +278,7 @@ void TFormPreproc::BuildQualityPage()
         sigma.Tag = AutosaveTag;
         if (row.Kind == kListImages) continue;
         const int32_t rowY = row.Kind == kListDark ? 20 : row.Kind == kListFlat ? 48 : 76;
-        PlaceBox(this->*row.Box, "Normalization", 110, rowY + 2, 120);
+        PlacePreprocBox(this->*row.Box, "Normalization", 110, rowY + 2, 120);
         method.setGeometry(236, rowY, 100, 24);
         sigma.setGeometry(342, rowY, 64, 24);
     }
@@ -308,15 +311,15 @@ void TFormPreproc::BuildExtraPage()
 {
     GBResize.SetText("Resize");
     GBResize.setGeometry(8, 8, 300, 120);
-    PlaceBox(CBImResize, "Enable", 10, 22, 100);
+    PlacePreprocBox(CBImResize, "Enable", 10, 22, 100);
     LabResizeX.SetText("X");
     LabResizeX.setGeometry(10, 50, 16, 20);
     EdResizeX.setGeometry(28, 48, 80, 22);
     LabResizeY.SetText("Y");
     LabResizeY.setGeometry(116, 50, 16, 20);
     EdResizeY.setGeometry(134, 48, 80, 22);
-    PlaceBox(CBImDrizzle, "Drizzle 200%", 10, 76, 130);
-    PlaceBox(CBDrizzleLowPass, "Low pass", 150, 76, 130);
+    PlacePreprocBox(CBImDrizzle, "Drizzle 200%", 10, 76, 130);
+    PlacePreprocBox(CBDrizzleLowPass, "Low pass", 150, 76, 130);
 
     GBCutBorders.SetText("Cut borders");
     GBCutBorders.setGeometry(8, 134, 300, 110);
@@ -324,11 +327,11 @@ void TFormPreproc::BuildExtraPage()
     EdBL.setGeometry(30, 48, 70, 22);
     EdBR.setGeometry(190, 48, 70, 22);
     EdBD.setGeometry(110, 76, 70, 22);
-    PlaceBox(CBImCutBorders, "Enable", 10, 80, 90);
+    PlacePreprocBox(CBImCutBorders, "Enable", 10, 80, 90);
 
-    for (const TWholeField& field : kWholeFields) {
+    for (const TPreprocWholeField& field : kPreprocWholeFields) {
         TNumEdit& edit = this->*field.Edit;
-        const bool resize = field.Field == &S::EdResizeX || field.Field == &S::EdResizeY;
+        const bool resize = field.Field == &TSetup::EdResizeX || field.Field == &TSetup::EdResizeY;
         SetUpNumEdit(edit, resize ? 1 : 0, field.Max, 1, 0, true, 0);
         edit.Tag = AutosaveTag;
     }
@@ -345,8 +348,8 @@ void TFormPreproc::BuildExtraPage()
 
     GBDefect.SetText("Defect map correction");
     GBDefect.setGeometry(8, 250, 300, 170);
-    PlaceBox(CBDmapIm, "Enable for Images", 10, 22, 200);
-    PlaceBox(CBDmapFl, "Enable for Flat fields", 10, 46, 200);
+    PlacePreprocBox(CBDmapIm, "Enable for Images", 10, 22, 200);
+    PlacePreprocBox(CBDmapFl, "Enable for Flat fields", 10, 46, 200);
     LabDefectMethod.SetText("Method");
     LabDefectMethod.setGeometry(10, 74, 60, 20);
     CBDefectMapMode.setGeometry(76, 72, 150, 24);
@@ -360,7 +363,7 @@ void TFormPreproc::BuildExtraPage()
     ButTempDir.SetText("...");
     ButTempDir.setGeometry(262, 22, 28, 24);
 
-    for (const TEditField& field : kEditFields) {
+    for (const TPreprocEditField& field : kPreprocEditFields) {
         TNumEdit& edit = this->*field.Edit;
         SetUpNumEdit(edit, field.Min, field.Max, field.Step, TPreprocSession().*field.Field,
                      field.Decimals == 0, field.Decimals);
@@ -412,19 +415,19 @@ void TFormPreproc::BuildExtraPage()
         {&TFormPreproc::CBWeightFWHM, "CBWeightFWHM"}};
     for (const auto& [box, name] : boxNames)
         (this->*box).setObjectName(name);
-    for (TMyChkBox TFormPreproc::*box : kKeptBoxes)
+    for (TMyChkBox TFormPreproc::*box : kPreprocKeptBoxes)
         (this->*box).Tag = AutosaveTag;
 }
 
 void TFormPreproc::ConnectOptionHandlers()
 {
-    for (const TBoxField& field : kBoxFields)
+    for (const TPreprocBoxField& field : kPreprocBoxFields)
         (this->*field.Box).OnClick = [this](vcl::TComponent*) { OptionChanged(); };
-    for (const TEditField& field : kEditFields)
+    for (const TPreprocEditField& field : kPreprocEditFields)
         (this->*field.Edit).OnChange = [this](vcl::TComponent*) { OptionChanged(); };
-    for (const TWholeField& field : kWholeFields)
+    for (const TPreprocWholeField& field : kPreprocWholeFields)
         (this->*field.Edit).OnChange = [this](vcl::TComponent*) { OptionChanged(); };
-    for (const TNormalizeRow& row : kNormalizeRows) {
+    for (const TPreprocNormalizeControls& row : kPreprocNormalizeControls) {
         (this->*row.Box).OnClick = [this](vcl::TComponent*) { OptionChanged(); };
         (this->*row.Method).OnChange = [this](vcl::TComponent*) { OptionChanged(); };
         (this->*row.Sigma).OnChange = [this](vcl::TComponent*) { OptionChanged(); };
@@ -497,7 +500,7 @@ void TFormPreproc::ConnectOptionHandlers()
             return;
         }
         const TPreprocEnables enables = PreprocEnables(PreprocSession());
-        for (const TNormalizeRow& row : kNormalizeRows)
+        for (const TPreprocNormalizeControls& row : kPreprocNormalizeControls)
             vcl::SetControlEnabledLook(this->*row.Sigma, enables.EdSigma[static_cast<size_t>(row.Kind)]);
         UpdateActiveOptions();
     });
@@ -539,13 +542,13 @@ void TFormPreproc::OptionChanged()
 void TFormPreproc::ControlsToSession()
 {
     TPreprocSession& s = PreprocSession();
-    for (const TBoxField& field : kBoxFields)
+    for (const TPreprocBoxField& field : kPreprocBoxFields)
         s.*field.Field = (this->*field.Box).Checked();
-    for (const TEditField& field : kEditFields)
+    for (const TPreprocEditField& field : kPreprocEditFields)
         s.*field.Field = (this->*field.Edit).GetValue();
-    for (const TWholeField& field : kWholeFields)
+    for (const TPreprocWholeField& field : kPreprocWholeFields)
         s.*field.Field = (this->*field.Edit).GetIntValue();
-    for (const TNormalizeRow& row : kNormalizeRows) {
+    for (const TPreprocNormalizeControls& row : kPreprocNormalizeControls) {
         const auto k = static_cast<size_t>(row.Kind);
         s.CBNormalize[k] = (this->*row.Box).Checked();
         s.CBNormalizeMethod[k] = std::max(0, (this->*row.Method).ItemIndex());
@@ -563,13 +566,13 @@ void TFormPreproc::SessionToControls()
     const TPreprocSession& s = PreprocSession();
     const bool wasSyncing = syncing_;
     syncing_ = true;
-    for (const TBoxField& field : kBoxFields)
+    for (const TPreprocBoxField& field : kPreprocBoxFields)
         (this->*field.Box).SetChecked(s.*field.Field);
-    for (const TEditField& field : kEditFields)
+    for (const TPreprocEditField& field : kPreprocEditFields)
         (this->*field.Edit).SetValue(s.*field.Field);
-    for (const TWholeField& field : kWholeFields)
+    for (const TPreprocWholeField& field : kPreprocWholeFields)
         (this->*field.Edit).SetValue(s.*field.Field);
-    for (const TNormalizeRow& row : kNormalizeRows) {
+    for (const TPreprocNormalizeControls& row : kPreprocNormalizeControls) {
         const auto k = static_cast<size_t>(row.Kind);
         (this->*row.Box).SetChecked(s.CBNormalize[k]);
         (this->*row.Method).SetIndexClamped(s.CBNormalizeMethod[k]);

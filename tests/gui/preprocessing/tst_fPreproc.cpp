@@ -221,6 +221,32 @@ private slots:
         QCOMPARE(PreprocSession().MasterMode[kListFlat], static_cast<int32_t>(kMasterSigma));
     }
 
+    // A second click within 400 ms does not open the menu again; the menu
+    // ticks the button's choice.
+    void modeButtonIgnoresAQuickSecondClick()
+    {
+        TFormPreproc& form = ShownForm();
+        int popups = 0;
+        form.PMenuDarkFlat.OnPopup = [&popups] { ++popups; };
+        form.ChooseMode(kListDark, kMasterMedian);
+        form.ButDarkMode.Click();
+        QCOMPARE(popups, 1);
+        QVERIFY(form.PMenuDarkFlat.Items().Items(kMasterMedian)->Checked());
+        QVERIFY(!form.PMenuDarkFlat.Items().Items(kMasterAverage)->Checked());
+        clock_.AdvanceMs(300);
+        form.ButDarkMode.Click();
+        QCOMPARE(popups, 1);
+        clock_.AdvanceMs(500);
+        form.ButDarkMode.Click();
+        QCOMPARE(popups, 2);
+        // Another button is no repeat.
+        form.ButFlatMode.Click();
+        QCOMPARE(popups, 3);
+        form.PMenuDarkFlat.Items().Items(kMasterNone)->Click();
+        QCOMPARE(form.ButFlatMode.Text(), QString("None"));
+        QCOMPARE(PreprocSession().MasterMode[kListDark], static_cast<int32_t>(kMasterMedian));
+    }
+
     // Keys 2 and Enter in the file list add its selected files, or the
     // current one when none is selected.
     void browserKeysAddFiles()
