@@ -20,13 +20,13 @@ namespace ov {
 
 namespace {
 
-constexpr size_t kMaxMasterEntries = 100;
-constexpr size_t kMaxMissingNames = 10;
-constexpr std::string_view kSeparatorMark = "_._o_._";
-constexpr std::array<std::string_view, 5> kListNames = {"Images", "Dark frames", "Flat Fields",
-                                                        "F.Dark Frames", "Bias"};
+constexpr size_t kEditorMaxMasterEntries = 100;
+constexpr size_t kEditorMaxMissingNames = 10;
+constexpr std::string_view kEditorSeparatorMark = "_._o_._";
+constexpr std::array<std::string_view, 5> kEditorListNames = {"Images", "Dark frames", "Flat Fields",
+                                                              "F.Dark Frames", "Bias"};
 
-char LowerAscii(char c)
+char EditorLowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -34,7 +34,7 @@ char LowerAscii(char c)
 // The extension from the last "." of the name's last part, dot included;
 // empty without one. A view into Name, so adding many names allocates
 // nothing for it.
-std::string_view ExtensionOf(std::string_view name)
+std::string_view EditorExtensionOf(std::string_view name)
 {
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
@@ -43,20 +43,21 @@ std::string_view ExtensionOf(std::string_view name)
     return name.substr(dot);
 }
 
-std::string LowerText(std::string_view text)
+std::string EditorLowerText(std::string_view text)
 {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+    std::transform(lower.begin(), lower.end(), lower.begin(), EditorLowerAscii);
     return lower;
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b)
+bool EditorLessIgnoringCase(const std::string& a, const std::string& b)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return EditorLowerAscii(x) < EditorLowerAscii(y);
+    });
 }
 
-bool ValidKind(int32_t kind)
+bool EditorValidKind(int32_t kind)
 {
     return kind >= 0 && kind < kPreprocListCount;
 }
@@ -65,8 +66,8 @@ bool ValidKind(int32_t kind)
 
 std::string PreprocListName(int32_t kind)
 {
-    if (kind < 0 || kind >= static_cast<int32_t>(kListNames.size())) return {};
-    return std::string(kListNames[static_cast<size_t>(kind)]);
+    if (kind < 0 || kind >= static_cast<int32_t>(kEditorListNames.size())) return {};
+    return std::string(kEditorListNames[static_cast<size_t>(kind)]);
 }
 
 TPreprocListEditor::TPreprocListEditor(TPreprocSession& session) : Session(session) {}
@@ -79,14 +80,14 @@ void TPreprocListEditor::Changed(int32_t kind)
 int32_t TPreprocListEditor::AddEntries(int32_t kind, const std::vector<std::string>& names, bool fromList,
                                        bool divert)
 {
-    if (!ValidKind(kind)) return 0;
+    if (!EditorValidKind(kind)) return 0;
     auto& list = Session.Lists[static_cast<size_t>(kind)];
     // Only the count before adding limits a master list: a drop of 300 names
     // onto an empty one takes them all.
-    if (kind != kListImages && list.size() >= kMaxMasterEntries) return 0;
+    if (kind != kListImages && list.size() >= kEditorMaxMasterEntries) return 0;
 
     if (divert && !names.empty()) {
-        const std::string_view firstExt = ExtensionOf(names.front());
+        const std::string_view firstExt = EditorExtensionOf(names.front());
         if (SameTextIgnoringCase(firstExt, ".ilp")) {
             LoadImageListFile(names.front());
             return 0;
@@ -105,12 +106,12 @@ int32_t TPreprocListEditor::AddEntries(int32_t kind, const std::vector<std::stri
 
     bool sameExtension = true;
     if (fromList && !names.empty()) {
-        const std::string_view first = ExtensionOf(names.front());
+        const std::string_view first = EditorExtensionOf(names.front());
         sameExtension = std::all_of(names.begin(), names.end(), [first](const std::string& name) {
-            return SameTextIgnoringCase(ExtensionOf(name), first);
+            return SameTextIgnoringCase(EditorExtensionOf(name), first);
         });
     }
-    const std::string filter = LowerText(FilterItemText);
+    const std::string filter = EditorLowerText(FilterItemText);
     std::string lowerExt;
 
     std::unordered_set<std::string> present;
@@ -121,12 +122,12 @@ int32_t TPreprocListEditor::AddEntries(int32_t kind, const std::vector<std::stri
     int32_t added = 0;
     for (const std::string& name : names) {
         if (name.empty()) break;
-        const std::string_view ext = ExtensionOf(name);
+        const std::string_view ext = EditorExtensionOf(name);
         if (fromList) {
             if (ext.empty()) continue;
             if (!sameExtension) {
                 lowerExt.assign(ext);
-                std::transform(lowerExt.begin(), lowerExt.end(), lowerExt.begin(), LowerAscii);
+                std::transform(lowerExt.begin(), lowerExt.end(), lowerExt.begin(), EditorLowerAscii);
                 const size_t at = filter.find(lowerExt);
                 if (at == std::string::npos || at < 1) continue;
             }
@@ -198,7 +199,7 @@ bool TPreprocListEditor::LoadImageListFile(const std::string& fileName)
         for (int32_t i = first; i < first + count && i < static_cast<int32_t>(ilp.Lines.size()); ++i) {
             const std::string& line = ilp.Lines[static_cast<size_t>(i)];
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            if (missing.size() < kMaxMissingNames && !IsListSeparator(line) && !IsDocumentEntry(line) &&
+            if (missing.size() < kEditorMaxMissingNames && !IsListSeparator(line) && !IsDocumentEntry(line) &&
                 !platform::FileExists(line))
                 missing.push_back(line);
             names.push_back(line);
@@ -213,7 +214,7 @@ bool TPreprocListEditor::LoadImageListFile(const std::string& fileName)
 
 void TPreprocListEditor::DeleteEntries(int32_t kind, std::vector<int32_t> indices)
 {
-    if (!ValidKind(kind)) return;
+    if (!EditorValidKind(kind)) return;
     auto& list = Session.Lists[static_cast<size_t>(kind)];
     std::sort(indices.begin(), indices.end(), std::greater<>());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
@@ -224,19 +225,19 @@ void TPreprocListEditor::DeleteEntries(int32_t kind, std::vector<int32_t> indice
 
 void TPreprocListEditor::ClearList(int32_t kind)
 {
-    if (!ValidKind(kind)) return;
+    if (!EditorValidKind(kind)) return;
     Session.Lists[static_cast<size_t>(kind)].clear();
     Changed(kind);
 }
 
 void TPreprocListEditor::SortSessions(int32_t kind)
 {
-    if (!ValidKind(kind)) return;
+    if (!EditorValidKind(kind)) return;
     auto& list = Session.Lists[static_cast<size_t>(kind)];
     auto begin = list.begin();
     while (begin != list.end()) {
         auto end = std::find_if(begin, list.end(), [](const std::string& e) { return IsListSeparator(e); });
-        std::stable_sort(begin, end, LessIgnoringCase);
+        std::stable_sort(begin, end, EditorLessIgnoringCase);
         begin = end == list.end() ? end : end + 1;
     }
     Changed(kind);
@@ -244,7 +245,7 @@ void TPreprocListEditor::SortSessions(int32_t kind)
 
 bool TPreprocListEditor::CanAddSession(int32_t kind) const
 {
-    if (!ValidKind(kind) || kind == kListDefect) return false;
+    if (!EditorValidKind(kind) || kind == kListDefect) return false;
     const auto& list = Session.Lists[static_cast<size_t>(kind)];
     return !list.empty() && !IsListSeparator(list.back());
 }
@@ -252,7 +253,7 @@ bool TPreprocListEditor::CanAddSession(int32_t kind) const
 bool TPreprocListEditor::AddSession(int32_t kind)
 {
     if (!CanAddSession(kind)) return false;
-    Session.Lists[static_cast<size_t>(kind)].push_back(std::string(kSeparatorMark) +
+    Session.Lists[static_cast<size_t>(kind)].push_back(std::string(kEditorSeparatorMark) +
                                                        std::to_string(Session.SessionCount(kind) + 1));
     Changed(kind);
     return true;
@@ -260,7 +261,7 @@ bool TPreprocListEditor::AddSession(int32_t kind)
 
 void TPreprocListEditor::MoveToTop(int32_t kind, int32_t index)
 {
-    if (!ValidKind(kind)) return;
+    if (!EditorValidKind(kind)) return;
     auto& list = Session.Lists[static_cast<size_t>(kind)];
     if (index <= 0 || index >= static_cast<int32_t>(list.size())) return;
     std::rotate(list.begin(), list.begin() + index, list.begin() + index + 1);
@@ -269,7 +270,7 @@ void TPreprocListEditor::MoveToTop(int32_t kind, int32_t index)
 
 void TPreprocListEditor::InsertNames(int32_t kind, int32_t index, const std::vector<std::string>& names)
 {
-    if (!ValidKind(kind)) return;
+    if (!EditorValidKind(kind)) return;
     auto& list = Session.Lists[static_cast<size_t>(kind)];
     std::unordered_set<std::string> present(list.begin(), list.end());
     std::vector<std::string> fresh;
@@ -312,14 +313,15 @@ void TPreprocListEditor::DropLeadingSeparators()
 std::string TPreprocListEditor::ListLabel(int32_t kind) const
 {
     if (kind < kListImages || kind > kListBias) return {};
-    std::string label = Translate(kListNames[static_cast<size_t>(kind)]);
+    std::string label = Translate(kEditorListNames[static_cast<size_t>(kind)]);
     if (Session.ListCount(kind) >= 2) label += " " + std::to_string(Session.FileCount(kind));
     return label;
 }
 
 std::string TPreprocListEditor::WindowCaption(int32_t kind, int32_t index) const
 {
-    if (!ValidKind(kind) || index < 0 || index >= Session.ListCount(kind)) return Translate("Preprocessing");
+    if (!EditorValidKind(kind) || index < 0 || index >= Session.ListCount(kind))
+        return Translate("Preprocessing");
     const auto& list = Session.Lists[static_cast<size_t>(kind)];
     const std::string& entry = list[static_cast<size_t>(index)];
     if (IsListSeparator(entry)) return Translate("Preprocessing");

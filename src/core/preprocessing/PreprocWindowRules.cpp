@@ -24,10 +24,10 @@ namespace ov {
 
 namespace {
 
-constexpr size_t kSpillFolderRandomChars = 6;
+constexpr size_t kRulesSpillRandomChars = 6;
 
 // The block files of a spill folder: "PreProc" + four digits + ".tmp".
-bool IsBlockFileName(std::string_view name)
+bool IsSpillBlockFileName(std::string_view name)
 {
     if (name.size() != 15 || !name.starts_with("PreProc") || !name.ends_with(".tmp")) return false;
     return std::all_of(name.begin() + 7, name.begin() + 11, [](char c) { return c >= '0' && c <= '9'; });
@@ -35,7 +35,7 @@ bool IsBlockFileName(std::string_view name)
 
 bool IsSpillFolderName(std::string_view name)
 {
-    return name.size() == kSpillFolderPrefix.size() + kSpillFolderRandomChars &&
+    return name.size() == kSpillFolderPrefix.size() + kRulesSpillRandomChars &&
            name.starts_with(kSpillFolderPrefix);
 }
 
@@ -63,7 +63,7 @@ bool RemoveLeftoverSpillFolder(int parentFd, const std::string& name)
     std::vector<std::string> blocks;
     if (DIR* dir = fdopendir(dup(folderFd))) {
         while (const dirent* entry = readdir(dir))
-            if (IsBlockFileName(entry->d_name)) blocks.emplace_back(entry->d_name);
+            if (IsSpillBlockFileName(entry->d_name)) blocks.emplace_back(entry->d_name);
         closedir(dir);
     }
     for (const std::string& block : blocks)
