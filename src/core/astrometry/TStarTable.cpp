@@ -2,6 +2,8 @@
 
 #include "astrometry/StarGridFields.h"
 #include "astrometry/TStarItem.h"
+#include "base/image/TAImage.h"
+#include "base/options/MarkedStar.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 
@@ -161,12 +163,13 @@ bool TakeStarWindowsSuppressed()
 
 TStarTable::TStarTable()
 {
-    ClearMarks();
+    Marks.fill(-1);
 }
 
 void TStarTable::ClearMarks()
 {
     Marks.fill(-1);
+    ClearMarkedStar();
 }
 
 int32_t TStarTable::MarkCount() const
@@ -192,12 +195,23 @@ bool TStarTable::ToggleMark(int32_t index)
     const auto marked = std::find(Marks.begin(), Marks.end(), index);
     if (marked != Marks.end()) {
         *marked = -1;
+        ClearMarkedStar();
         return false;
     }
     const auto free = std::find(Marks.begin(), Marks.end(), -1);
     if (free == Marks.end()) return false;
     *free = index;
+    // The first star marked by hand is the one the preprocessing
+    // confirmation window shows on frames of this image's size.
+    if (MarkCount() == 1) RememberMarkedStar(index);
     return true;
+}
+
+void TStarTable::RememberMarkedStar(int32_t index) const
+{
+    const TStarItem* star = Document != nullptr ? Document->Stars.GetItem(index) : nullptr;
+    if (star == nullptr || Document->Image == nullptr) return;
+    SetMarkedStar({star->Xc, star->Yc, Document->Image->Width(), Document->Image->Height()});
 }
 
 std::vector<int32_t> TStarTable::ChosenStars() const

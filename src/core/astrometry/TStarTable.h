@@ -65,7 +65,9 @@ public:
     int32_t NthMark(int32_t n) const;
     bool IsMarked(int32_t index) const;
     // Unmarks a marked star (false); else marks it in the first free slot
-    // (true); with every slot used nothing changes (false).
+    // (true); with every slot used nothing changes (false). The first mark
+    // is remembered program-wide (MarkedStar); unmarking and ClearMarks
+    // forget it.
     bool ToggleMark(int32_t index);
     // What the commands act on: the marked stars in slot order when there
     // are any, else the current row's star, else nothing.
@@ -119,6 +121,9 @@ public:
     // A header click: the document's stars sorted by Field, then SortColumn
     // becomes Field (or -1 when it was Field) and the marks are cleared.
     void SortByField(int32_t field);
+
+private:
+    void RememberMarkedStar(int32_t index) const;
 };
 
 // The sort key of Field for the numeric fields (all but the name, 19).

@@ -3,6 +3,7 @@
 #include "base/Rounding.h"
 #include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
+#include "base/options/MarkedStar.h"
 #include "platform/TaskbarProgress.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
@@ -102,6 +103,18 @@ void DimSkippedBitmap(vcl::TBitmap& bitmap)
         for (int32_t i = 0; i < rowBytes; ++i)
             bytes[i] = static_cast<uint8_t>(bytes[i] * 170 / 256);
     }
+}
+
+std::optional<TMarkedStarCross> MarkedStarCross(const TMarkedStar& star, int32_t framesShown, int32_t width,
+                                                int32_t height, int32_t zoomIndex, double zoomPercent)
+{
+    if (framesShown >= 2 || star.X == 0.0 || star.Y == 0.0) return std::nullopt;
+    if (star.Width != width || star.Height != height) return std::nullopt;
+    TMarkedStarCross cross;
+    cross.X = star.X;
+    cross.Y = star.Y;
+    if (zoomIndex > 0) cross.HalfSize = RoundClamped(5.0 * std::sqrt(zoomPercent / 100.0));
+    return cross;
 }
 
 } // namespace ov

@@ -4,11 +4,13 @@
 #include "base/image/TBWImage.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ov {
 
 class TAImage;
+struct TMarkedStar;
 
 namespace vcl {
 class TBitmap;
@@ -55,6 +57,19 @@ inline int32_t MarkCornerCut(int32_t radius)
 {
     return (2 * radius + 2) / 4;
 }
+// The red cross of the star last marked by hand in an image window: its
+// image position and half-size on a frame of Width x Height, or none (from
+// the second frame shown on, without a star, or for a frame of another
+// size). Half-size 5 at zoom index 0 or below, else 5 x sqrt(zoom / 100 %)
+// rounded.
+struct TMarkedStarCross
+{
+    double X = 0.0;
+    double Y = 0.0;
+    int32_t HalfSize = 5;
+};
+std::optional<TMarkedStarCross> MarkedStarCross(const TMarkedStar& star, int32_t framesShown, int32_t width,
+                                                int32_t height, int32_t zoomIndex, double zoomPercent);
 // The skipped frame's picture dimmed: every byte x 170 / 256.
 void DimSkippedBitmap(vcl::TBitmap& bitmap);
 

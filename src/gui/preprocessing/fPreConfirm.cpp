@@ -3,6 +3,7 @@
 #include "app/HelpTopics.h"
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
+#include "base/options/MarkedStar.h"
 #include "base/options/TOVOptions.h"
 #include "documents/view/Dragger.h"
 #include "documents/view/ImaPanel.h"
@@ -21,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace ov {
 
@@ -32,6 +34,7 @@ constexpr int32_t kConfirmTopWidth = 470;
 constexpr int32_t kConfirmGroupWidth = 132;
 constexpr vcl::TColor kConfirmMarkColor = 0x0080F0; // RGB (0xF0, 0x80, 0x00)
 constexpr vcl::TColor kSkipCrossColor = 0x2030F0;   // RGB (0xF0, 0x30, 0x20)
+constexpr vcl::TColor kMarkedStarColor = 0x0000FF;  // red
 constexpr int32_t kConfirmNameLength = 32;
 constexpr uint32_t kSkipPauseMs = 100;
 
@@ -392,7 +395,26 @@ void TFormPreConfirm::PaintPreview()
     if (!PreviewShown() || answer_ == kConfirmStop) return;
     if (!rendered_) RenderBitmap();
     ImPanel->PaintBitmap(bitmap_, nullptr, 0);
-    if (alignShown_ && image_ != nullptr) DrawMark();
+    if (alignShown_ && image_ != nullptr) {
+        DrawMark();
+        DrawMarkedStar();
+    }
+}
+
+void TFormPreConfirm::DrawMarkedStar()
+{
+    const std::optional<TMarkedStarCross> cross =
+        MarkedStarCross(MarkedStar(), framesShown_, image_->Width(), image_->Height(), ImPanel->GetZoom(),
+                        ImPanel->ZoomPercent());
+    if (!cross) return;
+    vcl::TCanvas& canvas = ImPanel->PBox->Canvas();
+    canvas.Pen.Color = kMarkedStarColor;
+    const TPoint p = ImPanel->ImageToScreenF(static_cast<float>(cross->X), static_cast<float>(cross->Y));
+    const int32_t h = cross->HalfSize;
+    canvas.MoveTo(p.x - h, p.y);
+    canvas.LineTo(p.x + h + 1, p.y);
+    canvas.MoveTo(p.x, p.y - h);
+    canvas.LineTo(p.x, p.y + h + 1);
 }
 
 void TFormPreConfirm::DrawMark()

@@ -148,6 +148,7 @@ private:
     void LayoutControls();
     void PaintPreview();
     void DrawMark();
+    void DrawMarkedStar();
     void RepaintPreview();
     void RenderBitmap();
     void StepDisplay(int32_t brightness, int32_t contrast);

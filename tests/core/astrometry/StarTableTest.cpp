@@ -1,6 +1,7 @@
 #include "astrometry/StarGridFields.h"
 #include "astrometry/TStarTable.h"
 #include "base/SexagesimalTexts.h"
+#include "base/options/MarkedStar.h"
 #include "core/documents/DocumentTestSupport.h"
 #include "platform/Clock.h"
 
@@ -232,6 +233,30 @@ TEST_F(StarTable, RowsAreTheStarsPlusHeaderAndEmptyRow)
     table.MoveSelection(false);
     table.MoveSelection(false);
     EXPECT_EQ(table.Row, 1);
+}
+
+TEST_F(StarTable, TheFirstMarkedStarIsRememberedWithTheImageSize)
+{
+    ClearMarkedStar();
+    document->Stars.Add(Star(1, 12.25f, 30.5f, 10.0));
+    document->Stars.Add(Star(2, 50.0f, 60.0f, 20.0));
+    table.Reload();
+    EXPECT_TRUE(table.ToggleMark(1));
+    EXPECT_EQ(MarkedStar().X, 50.0);
+    EXPECT_EQ(MarkedStar().Y, 60.0);
+    EXPECT_EQ(MarkedStar().Width, 200);
+    EXPECT_EQ(MarkedStar().Height, 100);
+    // A second mark keeps the first; unmarking or clearing forgets it.
+    EXPECT_TRUE(table.ToggleMark(0));
+    EXPECT_EQ(MarkedStar().X, 50.0);
+    EXPECT_FALSE(table.ToggleMark(0));
+    EXPECT_EQ(MarkedStar().X, 0.0);
+    table.ClearMarks();
+    EXPECT_TRUE(table.ToggleMark(0));
+    EXPECT_EQ(MarkedStar().X, 12.25);
+    EXPECT_EQ(MarkedStar().Y, 30.5);
+    table.ClearMarks();
+    EXPECT_EQ(MarkedStar().Width, 0);
 }
 
 TEST_F(StarTable, MarksTakeTheFirstFreeOfTwentySlots)

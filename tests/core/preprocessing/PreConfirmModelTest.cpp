@@ -1,6 +1,7 @@
 #include "preprocessing/PreConfirmModel.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "base/options/MarkedStar.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,37 @@ TEST(PreConfirmModel, SkippedBitmapIsDimmed)
     for (int32_t row = 0; row < 2; ++row)
         for (int32_t i = 0; i < 12; ++i)
             EXPECT_EQ(bitmap.ScanLine(row)[i], (row * 128 + i * 10 + 7) * 170 / 256);
+}
+
+TEST(PreConfirmModel, MarkedStarCross)
+{
+    const TMarkedStar star{15.5, 12.0, 60, 40};
+    std::optional<TMarkedStarCross> cross = MarkedStarCross(star, 1, 60, 40, 0, 100.0);
+    ASSERT_TRUE(cross.has_value());
+    EXPECT_EQ(cross->X, 15.5);
+    EXPECT_EQ(cross->Y, 12.0);
+    EXPECT_EQ(cross->HalfSize, 5);
+    // Zoomed in: 5 x sqrt(zoom / 100 %), rounded; zoomed out it stays 5.
+    EXPECT_EQ(MarkedStarCross(star, 0, 60, 40, 2, 400.0)->HalfSize, 10);
+    EXPECT_EQ(MarkedStarCross(star, 0, 60, 40, 1, 200.0)->HalfSize, 7);
+    EXPECT_EQ(MarkedStarCross(star, 0, 60, 40, -3, 25.0)->HalfSize, 5);
+    // The second frame, another size, or no star: none.
+    EXPECT_FALSE(MarkedStarCross(star, 2, 60, 40, 0, 100.0).has_value());
+    EXPECT_FALSE(MarkedStarCross(star, 1, 61, 40, 0, 100.0).has_value());
+    EXPECT_FALSE(MarkedStarCross(star, 1, 60, 39, 0, 100.0).has_value());
+    EXPECT_FALSE(MarkedStarCross({0.0, 12.0, 60, 40}, 1, 60, 40, 0, 100.0).has_value());
+    EXPECT_FALSE(MarkedStarCross({15.0, 0.0, 60, 40}, 1, 60, 40, 0, 100.0).has_value());
+    EXPECT_FALSE(MarkedStarCross(TMarkedStar{}, 1, 0, 0, 0, 100.0).has_value());
+}
+
+TEST(PreConfirmModel, MarkedStarRecordIsSetAndCleared)
+{
+    SetMarkedStar({3.0, 4.0, 10, 20});
+    EXPECT_EQ(MarkedStar().Width, 10);
+    EXPECT_EQ(MarkedStar().Y, 4.0);
+    ClearMarkedStar();
+    EXPECT_EQ(MarkedStar().X, 0.0);
+    EXPECT_EQ(MarkedStar().Height, 0);
 }
 
 } // namespace pre_confirm_model_test

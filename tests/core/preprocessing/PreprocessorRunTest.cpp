@@ -6,6 +6,7 @@
 #include "base/image/TBWImage.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/platform/TempFolder.h"
+#include "dialogs/AlignEngine.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"

@@ -3,6 +3,7 @@
 #include "gui/support/FakeFrameFixture.h"
 
 #include "base/image/TAImage.h"
+#include "base/options/MarkedStar.h"
 #include "documents/view/ImaPanel.h"
 #include "platform/Clock.h"
 #include "preprocessing/AskThreeButtons.h"
@@ -12,6 +13,7 @@
 #include "preprocessing/TPreprocessor.h"
 #include "preprocessing/fPreConfirm.h"
 #include "vcl/FormFactory.h"
+#include "vcl/TPaintBox.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,6 +122,31 @@ private slots:
         QCOMPARE(w.Mark().y, 20);
         w.ButPrevClick();
         QVERIFY(!w.PreviewShown());
+        w.ClearImage();
+        w.CloseIfVisible();
+    }
+
+    // The star last marked by hand on an image of the frame's size shows as
+    // a red cross on the first frame only.
+    void markedStarCrossOnTheFirstFrame()
+    {
+        SetMarkedStar({15.0, 12.0, 60, 40});
+        TFormPreConfirm& w = Window();
+        w.Prepare(true, true);
+        TAImage frame;
+        StarFrame(frame, 60, 40, 40, 30, 100);
+        w.SetImage(frame, true);
+        const auto crossPixel = [&w] {
+            w.ImPanel->PBox->Repaint();
+            const TPoint p = w.ImPanel->ImageToScreenF(15.0f, 12.0f);
+            return w.ImPanel->PBox->Buffer().pixel(p.x + 3, p.y) & 0xFFFFFF;
+        };
+        QCOMPARE(crossPixel(), 0xFF0000u);
+        TAImage second;
+        StarFrame(second, 60, 40, 40, 30, 100);
+        w.SetImage(second, false);
+        QVERIFY(crossPixel() != 0xFF0000u);
+        ClearMarkedStar();
         w.ClearImage();
         w.CloseIfVisible();
     }
