@@ -330,6 +330,7 @@ bool TFormPreproc::LoadImageListFile(const std::string& fileName)
 void TFormPreproc::ButResetClick()
 {
     Lists.ClearFrameLists();
+    Filters.DeleteAllRows();
     SetCaption(FormText(Translate("Preprocessing")));
 }
 

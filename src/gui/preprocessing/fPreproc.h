@@ -260,6 +260,9 @@ public:
     // The set-up into the controls (code changes: no reactions) and back.
     void SessionToControls();
     void ControlsToSession();
+    // The same without the lists (a list of thousands is not rebuilt for
+    // an option).
+    void OptionsToControls();
     // The "Active options" memo, its copy and the hints, unless suspended.
     void UpdateActiveOptions();
     // The enable and colour rules of the option pages.

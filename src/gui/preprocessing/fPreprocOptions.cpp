@@ -442,25 +442,25 @@ void TFormPreproc::ConnectOptionHandlers()
         if (syncing_) return;
         ControlsToSession();
         if (CBCopyMissingBorders.hasFocus()) MissingBordersByHand(PreprocSession(), false);
-        SessionToControls();
+        OptionsToControls();
     };
     CBCutMissingBorders.OnClick = [this](vcl::TComponent*) {
         if (syncing_) return;
         ControlsToSession();
         if (CBCutMissingBorders.hasFocus()) MissingBordersByHand(PreprocSession(), true);
-        SessionToControls();
+        OptionsToControls();
     };
     RBManualAlign.OnClick = [this](vcl::TComponent*) {
         if (syncing_) return;
         ControlsToSession();
         if (RBManualAlign.hasFocus()) ManualAlignByHand(PreprocSession());
-        SessionToControls();
+        OptionsToControls();
     };
     RBAutoAlign.OnClick = [this](vcl::TComponent*) {
         if (syncing_) return;
         ControlsToSession();
         if (RBAutoAlign.hasFocus()) AutoAlignByHand(PreprocSession());
-        SessionToControls();
+        OptionsToControls();
     };
     RBAutoAlign.installEventFilter(this);
     CBDemosaicRGB.OnClick = [this](vcl::TComponent*) {
@@ -470,19 +470,19 @@ void TFormPreproc::ConnectOptionHandlers()
             DemosaicRGBByHand(PreprocSession(), [this](const std::string& sample) {
                 return ShowPreprocDemosaicDialog(sample, this);
             });
-        SessionToControls();
+        OptionsToControls();
     };
     CBDemosaicCMY.OnClick = [this](vcl::TComponent*) {
         if (syncing_) return;
         ControlsToSession();
         if (CBDemosaicCMY.hasFocus() && CBDemosaicCMY.Checked()) DemosaicCMYByHand(PreprocSession());
-        SessionToControls();
+        OptionsToControls();
     };
     ButDefaultOptions.OnClick = [this](vcl::TComponent*) {
         memoSuspended_ = true;
         ControlsToSession();
         SetOptionsPageDefaults(PreprocSession());
-        SessionToControls();
+        OptionsToControls();
         memoSuspended_ = false;
         UpdateActiveOptions();
     };
@@ -490,7 +490,7 @@ void TFormPreproc::ConnectOptionHandlers()
         memoSuspended_ = true;
         ControlsToSession();
         SetQualityPageDefaults(PreprocSession());
-        SessionToControls();
+        OptionsToControls();
         memoSuspended_ = false;
         UpdateActiveOptions();
     };
@@ -563,6 +563,16 @@ void TFormPreproc::ControlsToSession()
 
 void TFormPreproc::SessionToControls()
 {
+    const bool wasSyncing = syncing_;
+    syncing_ = true;
+    for (int32_t kind = 0; kind < kPreprocListCount; ++kind)
+        ShowList(kind);
+    syncing_ = wasSyncing;
+    OptionsToControls();
+}
+
+void TFormPreproc::OptionsToControls()
+{
     const TPreprocSession& s = PreprocSession();
     const bool wasSyncing = syncing_;
     syncing_ = true;
@@ -585,10 +595,8 @@ void TFormPreproc::SessionToControls()
     EdSaveDir.SetText(OptionText(s.EdSaveDir));
     if (!s.EdTempDir.empty()) EdTempDir.SetText(OptionText(s.EdTempDir));
     Filters.LoadFromSession(s);
-    for (int32_t kind = 0; kind < kPreprocListCount; ++kind) {
-        ShowList(kind);
+    for (int32_t kind = 0; kind < kPreprocListCount; ++kind)
         ShowModeCaption(kind);
-    }
     syncing_ = wasSyncing;
     if (syncing_) return;
     UpdateEnables();
@@ -666,7 +674,7 @@ bool TFormPreproc::AutoAlignPressedAgain(QObject* watched, QEvent* event)
         return false;
     ControlsToSession();
     AutoAlignByHand(PreprocSession());
-    SessionToControls();
+    OptionsToControls();
     return true;
 }
 
