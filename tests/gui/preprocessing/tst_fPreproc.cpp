@@ -5,8 +5,10 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
+#include "app/commands/DetachDocumentFromForms.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "preprocessing/IFormPreproc.h"
 #include "preprocessing/PreprocActiveOptions.h"
@@ -208,6 +210,22 @@ private slots:
         form.LBImages.SetItemIndex(2);
         form.LBImages.SetSelected(2, true);
         QCOMPARE(form.Text(), QString("2/2 /d/b.fit"));
+    }
+
+    // An image window that closes takes its entry out of every list.
+    void closingDocumentLeavesTheLists()
+    {
+        TFormPreproc& form = Form();
+        std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(8, 8, false, true);
+        const std::string entry = document->MakeDocumentEntry();
+        PreprocSession().Lists[kListImages] = {"/d/a.fit", entry, "/d/b.fit"};
+        PreprocSession().Lists[kListDark] = {entry};
+        form.SessionToControls();
+        DetachDocumentFromForms(*document);
+        QCOMPARE(PreprocSession().Lists[kListImages], (std::vector<std::string>{"/d/a.fit", "/d/b.fit"}));
+        QVERIFY(PreprocSession().Lists[kListDark].empty());
+        QCOMPARE(form.LBImages.ItemCount(), 2);
+        QCOMPARE(form.LabImages.Text(), QString("Images 2"));
     }
 
     void modesAndTheirNames()
