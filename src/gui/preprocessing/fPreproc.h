@@ -48,10 +48,10 @@ public:
     ~TFormPreproc() override;
 
     TPageControl PageControl1{this};
-    QWidget TabFiles;
-    QWidget TabOptions;
-    QWidget TabQuality;
-    QWidget TabExtra;
+    QWidget TabFiles{this};
+    QWidget TabOptions{this};
+    QWidget TabQuality{this};
+    QWidget TabExtra{this};
 
     // --- Files: the browser ---
     TMyDrvComboBox CBDrive{&TabFiles};

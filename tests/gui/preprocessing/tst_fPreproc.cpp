@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -64,11 +65,19 @@ class TestFormPreproc : public QObject
         return form;
     }
 
+    // The files the window writes when it goes: no test sees another's.
+    static void RemoveWindowFiles()
+    {
+        for (const char* name : {"OVPreRecent.ini", "OVPreOpera90.ini", "FavPreprocU.ini"})
+            std::filesystem::remove(GlobalOptions.ConfigDir() + name);
+    }
+
 private slots:
     void init()
     {
         ResetGlobalOptions();
         GlobalAutosaver.Lines.clear();
+        RemoveWindowFiles();
         ResetPreprocSession();
         ui_ = std::make_unique<vcl::TRecordingUiServices>();
         vcl::SetUiServices(ui_.get());
@@ -84,6 +93,7 @@ private slots:
         vcl::SetUiServices(nullptr);
         ui_.reset();
         ResetPreprocSession();
+        RemoveWindowFiles();
     }
 
     void controlsStartWithTheirValues()
@@ -306,6 +316,33 @@ private slots:
         // The bias-only set-up was stored too, before it closed as Cancel.
         QCOMPARE(form.CBRecent.ItemCount(), 3);
         QCOMPARE(form.CBRecent.Item(1), QString("l1[1+1]"));
+    }
+
+    // OK stores the kept controls; a window made later starts with them,
+    // and with the others as a fresh set-up has them.
+    void okKeepsTheKeptControls()
+    {
+        QTemporaryDir dir;
+        TFormPreproc& form = Form();
+        PreprocSession().Lists[kListImages] = {WriteFile(dir, "l1.fit")};
+        form.SessionToControls();
+        form.CBAsk.SetChecked(true);
+        form.EdRjFwhm.SetValue(9.5);
+        form.CBNormalizeMethodFlats.SetItemIndex(0);
+        form.CBDfoIm.SetChecked(true);
+        form.EdResizeX.SetValue(1000);
+        QCOMPARE(test::RunModal(form, [&] { form.ButOK.Click(); }), vcl::mrOk);
+
+        form_.reset();
+        ResetPreprocSession();
+        TFormPreproc& again = Form();
+        QVERIFY(again.CBAsk.Checked());
+        QCOMPARE(again.EdRjFwhm.GetValue(), 9.5);
+        QCOMPARE(again.CBNormalizeMethodFlats.ItemIndex(), 0);
+        QCOMPARE(again.EdResizeX.GetIntValue(), 1000);
+        QVERIFY(!again.CBDfoIm.Checked());
+        QVERIFY(PreprocSession().CBAsk);
+        QCOMPARE(PreprocSession().CBNormalizeMethod[kListFlat], 0);
     }
 
     // The preprocessing command makes the window on its first use, shows it
