@@ -9,6 +9,7 @@
 #include "preprocessing/PreprocWindowRules.h"
 #include "preprocessing/TPreprocSession.h"
 #include "ui/Translate.h"
+#include "vcl/ControlColors.h"
 #include "vcl/LookControl.h"
 #include "vcl/UiServices.h"
 
@@ -638,14 +639,9 @@ void TFormPreproc::UpdateEnables()
     };
     for (const auto& [control, enabled] : controls)
         vcl::SetControlEnabledLook(*control, enabled);
-    const auto tint = [](QWidget& control, bool window) {
-        QPalette palette = control.palette();
-        palette.setColor(QPalette::Base, control.palette().color(window ? QPalette::Base : QPalette::Button));
-        control.setPalette(window ? QPalette() : palette);
-    };
-    tint(LBBias, e.LBBiasWindowColour);
-    tint(EdDfoAdu, e.EdDfoAduWindowColour);
-    tint(EdSaveDir, e.EdSaveDirWindowColour);
+    vcl::SetControlColor(LBBias, e.LBBiasWindowColour ? vcl::clWindow : vcl::clBtnFace);
+    vcl::SetControlColor(EdDfoAdu, e.EdDfoAduWindowColour ? vcl::clWindow : vcl::clBtnFace);
+    vcl::SetControlColor(EdSaveDir, e.EdSaveDirWindowColour ? vcl::clWindow : vcl::clBtnFace);
 }
 
 void TFormPreproc::UpdateActiveOptions()

@@ -15,6 +15,7 @@
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocessor.h"
 #include "preprocessing/fPreproc.h"
+#include "vcl/ControlColors.h"
 #include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/UiServices.h"
@@ -129,6 +130,15 @@ private slots:
         QCOMPARE(form.LBDark.Tag, 11);
         QCOMPARE(form.ButImagesMode.Text(), QString("Average"));
         QCOMPARE(FormPreproc(), static_cast<IFormPreproc*>(&form));
+        // The ADU edit has the window colour only while its box is on; the
+        // bias list while a scaled-dark box is on without it.
+        form.CBDfoIm.SetChecked(true);
+        QCOMPARE(vcl::ControlColor(form.EdDfoAdu), vcl::clBtnFace);
+        QCOMPARE(vcl::ControlColor(form.LBBias), vcl::clWindow);
+        form.CBDfoAdu.SetChecked(true);
+        QCOMPARE(vcl::ControlColor(form.EdDfoAdu), vcl::clWindow);
+        QCOMPARE(vcl::ControlColor(form.LBBias), vcl::clBtnFace);
+        QVERIFY(PreprocSession().CBDfoAdu);
     }
 
     // Nothing rebuilds the memo until the window is shown; with nothing on
