@@ -95,6 +95,8 @@ void TFormPreproc::BuildBottomBar()
     EdMode.setGeometry(700, 10, 40, 24);
     SetUpNumEdit(EdMode, 0, 2, 1, 0, true, 0);
     EdMode.setVisible(false);
+    // The preview comes with the preview panel of the Files page.
+    ButPreview.setVisible(false);
 }
 
 void TFormPreproc::FormCreate()
@@ -306,6 +308,7 @@ void TFormPreproc::LoadSessionFile(const std::string& fileName)
 {
     memoSuspended_ = true;
     SetCaption(FormText(Translate("Preprocessing")));
+    SetColourCameraHint(false);
     std::vector<std::string> missing;
     PreprocSession().LoadSessionFile(fileName, missing);
     memoSuspended_ = false;
