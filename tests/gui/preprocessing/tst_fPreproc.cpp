@@ -355,6 +355,37 @@ private slots:
         QCOMPARE(PreprocSession().CBNormalizeMethod[kListFlat], 0);
     }
 
+    // The open button loads a session file, reporting its missing files,
+    // or an image list by its extension.
+    void openButtonLoadsSessionsAndImageLists()
+    {
+        QTemporaryDir dir;
+        const std::string light = WriteFile(dir, "l1.fit");
+        const std::string gone = dir.path().toStdString() + "/gone.fit";
+        const std::string session = dir.path().toStdString() + "/set.txt";
+        std::ofstream(session) << "#PREPROCESSING\r\nImage=" << light << "\r\nDark=" << gone
+                               << "\r\nConfirmAll=1\r\n";
+        TFormPreproc& form = ShownForm();
+        ui_->FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{session}});
+        form.ButOpenPre.Click();
+        QCOMPARE(form.LBImages.ItemCount(), 1);
+        QCOMPARE(form.LBDark.ItemCount(), 1);
+        QVERIFY(form.CBAsk.Checked());
+        QCOMPARE(ui_->Boxes.size(), size_t{1});
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("Preprocessing"));
+        QCOMPARE(ui_->Boxes[0].Text, "Cannot find file\n" + gone);
+        QVERIFY(form.MemoOpt.Text().contains("Confirm all images"));
+
+        const std::string ilp = dir.path().toStdString() + "/list.ILP";
+        std::ofstream(ilp) << "#ILP\r\n" << light << "\r\n#bias\r\n" << light << "\r\n";
+        ui_->FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{ilp}});
+        form.ButOpenPre.Click();
+        QCOMPARE(PreprocSession().Lists[kListBias], std::vector<std::string>{light});
+        QVERIFY(PreprocSession().Lists[kListDark].empty());
+        QCOMPARE(form.LBBias.ItemCount(), 1);
+        QCOMPARE(ui_->Boxes.size(), size_t{1});
+    }
+
     // The preprocessing command makes the window on its first use, shows it
     // modally and runs nothing when it is cancelled; the window stays.
     void runShowsTheWindowOnce()
