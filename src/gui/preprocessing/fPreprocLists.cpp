@@ -601,12 +601,31 @@ void TFormPreproc::dropEvent(QDropEvent* event)
         if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
     if (names.empty()) return;
     event->acceptProposedAction();
-    // Drops beside the lists move the browser to the first name's folder.
+    const QWidget* target = childAt(event->position().toPoint());
+    const auto inside = [target](const QWidget& area) {
+        return target == &area || area.isAncestorOf(target);
+    };
     std::error_code error;
-    const std::string& first = names.front();
-    ChangeFolder(std::filesystem::is_directory(first, error)
-                     ? first
-                     : std::filesystem::path(first).parent_path().string());
+    if (target == nullptr) return;
+    if (inside(LBFiles) || inside(LBDir)) {
+        // Onto the browser: it goes to the first name's folder, nothing is added.
+        const std::string& first = names.front();
+        ChangeFolder(std::filesystem::is_directory(first, error)
+                         ? first
+                         : std::filesystem::path(first).parent_path().string());
+        return;
+    }
+    const std::pair<const QWidget*, int32_t> areas[] = {{&PanImages, kListImages}, {&PanDark, kListDark},
+                                                        {&PanFlat, kListFlat},     {&PanFDark, kListFDark},
+                                                        {&PanBias, kListBias},     {&GBDefect, kListDefect}};
+    for (const auto& [area, kind] : areas) {
+        if (!inside(*area)) continue;
+        if (names.size() == 1 && std::filesystem::is_directory(names.front(), error))
+            Lists.AddFolder(kind, names.front());
+        else
+            AddNames(kind, names);
+        return;
+    }
 }
 
 } // namespace ov

@@ -20,6 +20,7 @@
 #include "vcl/RecordingUiServices.h"
 #include "vcl/UiServices.h"
 
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -353,6 +354,36 @@ private slots:
         QVERIFY(!again.CBDfoIm.Checked());
         QVERIFY(PreprocSession().CBAsk);
         QCOMPARE(PreprocSession().CBNormalizeMethod[kListFlat], 0);
+    }
+
+    // Files dropped from the desktop onto a list's panel go into that list;
+    // a lone folder brings its files; onto the browser they only move it.
+    void desktopDropsTargetTheirPanel()
+    {
+        QTemporaryDir dir;
+        const std::string f1 = WriteFile(dir, "f1.fit");
+        const std::string f2 = WriteFile(dir, "f2.fit");
+        TFormPreproc& form = ShownForm();
+        const auto drop = [&form](QWidget& onto, const std::vector<std::string>& names) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const std::string& name : names)
+                urls << QUrl::fromLocalFile(QString::fromStdString(name));
+            data.setUrls(urls);
+            const QPoint at = onto.mapTo(&form, QPoint(2, 2));
+            QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            // Straight to the window: without a drag in progress the
+            // application delivers no drop.
+            static_cast<QObject&>(form).event(&event);
+        };
+        drop(form.LabFlat, {dir.path().toStdString()});
+        QCOMPARE(PreprocSession().Lists[kListFlat], (std::vector<std::string>{f1, f2}));
+        drop(form.LabBias, {f2});
+        QCOMPARE(PreprocSession().Lists[kListBias], std::vector<std::string>{f2});
+        form.ChangeFolder("/");
+        drop(form.LBFiles, {f1});
+        QCOMPARE(form.LBDir.Directory(), dir.path().toStdString());
+        QVERIFY(PreprocSession().Lists[kListImages].empty());
     }
 
     // The open button loads a session file, reporting its missing files,
