@@ -188,7 +188,6 @@ void TFormPreproc::FormShow()
         }
     }
     CBRecent.setVisible(CBRecent.ItemCount() > 1);
-    firstShow_ = false;
 }
 
 void TFormPreproc::FormDestroy()
@@ -206,7 +205,6 @@ bool TFormPreproc::ExecuteForRun(int32_t mode)
 
 void TFormPreproc::SetBatchPhotometryMode(int32_t mode)
 {
-    mode_ = mode;
     ButImagesMode.setVisible(mode == 0);
     SetCaption(FormText(mode == 0 ? Translate("Preprocessing")
                                   : Translate("Preprocessing") + " + " + Translate("Batch photometry")));

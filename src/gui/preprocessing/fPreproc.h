@@ -315,10 +315,8 @@ private:
     std::array<vcl::TListBox*, 6> lists_{};
     std::array<vcl::TLabel*, 5> labels_{};
     int32_t modeMenuKind_ = 0;
-    int32_t mode_ = 0;
     bool syncing_ = false;
     bool memoSuspended_ = true;
-    bool firstShow_ = true;
     TTickTimer modeClicks_;
 };
 
