@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/FormFactory.h"
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
@@ -30,6 +31,12 @@ inline IFormPreproc* FormPreproc()
 inline void SetFormPreproc(IFormPreproc* window)
 {
     vcl::WindowSlot<IFormPreproc>() = window;
+}
+// The window, made by its factory on the first run; null without one.
+inline IFormPreproc* EnsureFormPreproc()
+{
+    if (IFormPreproc* window = FormPreproc()) return window;
+    return vcl::TFormFactory<IFormPreproc>::Ensure();
 }
 
 } // namespace ov

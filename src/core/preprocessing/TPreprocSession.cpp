@@ -3,6 +3,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/FileNameHelpers.h"
+#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgramFolders.h"
@@ -206,7 +207,7 @@ bool TPreprocSession::FirstImageIsRaw() const
 {
     if (Lists[kListImages].empty()) return false;
     const std::string ext = LowerCaseFileExt(Lists[kListImages].front());
-    return !ext.empty() && GlobalOptions.Dslr.FileExtensions.find(ext) != std::string::npos;
+    return !ext.empty() && LowerCaseAscii(GlobalOptions.Dslr.FileExtensions).find(ext) != std::string::npos;
 }
 
 bool TPreprocSession::HasFrames() const
@@ -242,7 +243,9 @@ std::string TPreprocSession::TempFolder() const
     std::error_code error;
     if (!EdTempDir.empty() && std::filesystem::is_directory(EdTempDir, error))
         return EdTempDir.back() == '/' ? EdTempDir : EdTempDir + "/";
-    return SystemTempFolder();
+    std::string folder = GlobalOptions.TempDir();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
 }
 
 void TPreprocSession::MotionForImage(const TAImage* image, double& x, double& y) const

@@ -206,8 +206,8 @@ public:
     int32_t NormalizeMethodOf(int32_t kind) const;
     // The four widths; true when cutting is on and they are not all 0.
     bool GetCutBorders(int32_t& up, int32_t& down, int32_t& left, int32_t& right) const;
-    // EdTempDir when that folder exists, else the system's temporary folder,
-    // always with a trailing "/".
+    // EdTempDir when that folder exists, else the program's private
+    // temporary folder (GlobalOptions.TempDir), always with a trailing "/".
     std::string TempFolder() const;
     // The object's motion in pixels per minute for a frame (or none).
     void MotionForImage(const TAImage* image, double& x, double& y) const;

@@ -237,9 +237,12 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
         GlobalOptions.ExtraMarksOn() && ui.IsKeyDown(vcl::VK_CONTROL) && ui.IsKeyDown(vcl::VK_SHIFT);
     if (TestDrizzle) platform::Clock().SleepMs(500);
     if (interactive) {
-        IFormPreproc* window = FormPreproc();
+        IFormPreproc* window = EnsureFormPreproc();
         if (!window || !window->ExecuteForRun(mode)) return mode == 1 ? 0 : 1;
     } else {
+        // The window exists before the text loads, so that the options it
+        // keeps across program starts never override the text's.
+        EnsureFormPreproc();
         result = session_.LoadSession(sessionText, nullptr) ? 1 : 0;
         if (result == 0) return 0;
     }

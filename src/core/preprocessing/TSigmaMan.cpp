@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <type_traits>
@@ -128,7 +129,14 @@ TSigmaMan::~TSigmaMan()
         if (frame.Fd >= 0) close(frame.Fd);
         if (frame.HasFile) unlink(FileNameOf(i).c_str());
     }
-    if (!folder_.empty()) rmdir(folder_.c_str());
+    if (!folder_.empty()) {
+        const std::string lock = folder_ + "/" + std::string(kSpillLockName);
+        unlink(lock.c_str());
+        rmdir(folder_.c_str());
+    }
+    // Released last: until the folder is gone no cleaner takes it for a
+    // crashed run's leftover.
+    if (lockFd_ >= 0) close(lockFd_);
 }
 
 std::string TSigmaMan::FileNameOf(int32_t i) const
@@ -215,9 +223,17 @@ bool TSigmaMan::SpillToFile(int32_t i)
     if (folder_.empty()) {
         std::string pattern = tempFolder_;
         if (!pattern.empty() && pattern.back() != '/') pattern += '/';
-        pattern += "OrveticaCombineXXXXXX";
+        pattern += std::string(kSpillFolderPrefix) + "XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) return false;
         folder_ = pattern;
+        // Held while the engine lives, so that another instance cleaning the
+        // temporary folder leaves these blocks alone.
+        const std::string lock = folder_ + "/" + std::string(kSpillLockName);
+        lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+            close(lockFd_);
+            lockFd_ = -1;
+        }
     }
     TFrame& frame = frames_[static_cast<size_t>(i)];
     const std::string name = FileNameOf(i);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ov {
@@ -128,7 +129,14 @@ private:
     std::array<TFrame, kMaxFrames> frames_;
     TCombineCounters counters_;
     bool readFailed_ = false;
+    int lockFd_ = -1;
 };
+
+// The private folder of an engine's block files is this prefix and six
+// random characters; the engine holds an exclusive flock on the lock file in
+// it while it lives.
+inline constexpr std::string_view kSpillFolderPrefix = "OrveticaCombine";
+inline constexpr std::string_view kSpillLockName = "Combine.lock";
 
 // The temporary file name of frame I (from 0): "PreProc%.4d.tmp".
 std::string PreprocTempFileName(int32_t i);

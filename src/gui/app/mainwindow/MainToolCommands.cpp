@@ -68,7 +68,8 @@ std::optional<bool> TMainForm::ToolCommandAnswered(std::string_view name)
     if (name == "ThreeD1") return ToolWindowMaker<IForm3d>().Installed();
     if (name == "Header1") return ToolWindowMaker<IFormHeader>().Installed();
     if (name == "Stars1") return ToolWindowMaker<IFormStars>().Installed();
-    if (name == "PreProcess1" || name == "BatchPhotometry1") return FormPreproc() != nullptr;
+    if (name == "PreProcess1" || name == "BatchPhotometry1")
+        return FormPreproc() != nullptr || vcl::TFormFactory<IFormPreproc>::Installed();
     if (name == "SurveyDownload1") return FormSurvey() != nullptr || static_cast<bool>(FormSurveyMaker());
     if (name == "FindCenterPlate1" || name == "FindCenterPlate2")
         return vcl::TFormFactory<IFormFindCenter>::Installed();

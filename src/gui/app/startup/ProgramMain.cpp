@@ -56,6 +56,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
 #include "preprocessing/fPreConfirm.h"
+#include "preprocessing/fPreproc.h"
 #include "script/TDeviceBridge.h"
 #include "script/fScript.h"
 #include "tools/fAnnotate.h"
@@ -298,6 +299,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormFindCenter();
     InstallFormPreConfirm();
     InstallChartWindow();
+    InstallFormPreproc();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();
@@ -375,6 +377,8 @@ int ProgramMain(int argc, char** argv)
     // The composition dialogs are widgets: gone before the application.
     vcl::TFormFactory<IFormTric>::Release();
     vcl::TFormFactory<IFormLRGB>::Release();
+    // The preprocessing window writes its recent lists as it goes.
+    vcl::TFormFactory<IFormPreproc>::Release();
     main.reset();
     dataModule.reset();
     delete splash.data();

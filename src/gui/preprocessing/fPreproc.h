@@ -1,0 +1,327 @@
+#pragma once
+
+#include "base/TickTimer.h"
+#include "preprocessing/IFormPreproc.h"
+#include "preprocessing/PreprocExtraOperations.h"
+#include "preprocessing/PreprocListEditor.h"
+#include "preprocessing/TPPRecent.h"
+#include "ui/Favourites.h"
+#include "ui/FileSystemControls.h"
+#include "ui/QKButton.h"
+#include "ui/TNumEdit.h"
+#include "ui/TPageControl.h"
+#include "ui/TQKLang.h"
+#include "vcl/TComboBox.h"
+#include "vcl/TEdit.h"
+#include "vcl/TForm.h"
+#include "vcl/TGroupBox.h"
+#include "vcl/TLabel.h"
+#include "vcl/TListBox.h"
+#include "vcl/TMemo.h"
+#include "vcl/TMenus.h"
+#include "vcl/TPanel.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ov {
+
+class TPreprocSession;
+
+// The preprocessing window: the six file lists of a run (light frames,
+// darks, flats, flat-darks, bias, a defect map) with the file browser they
+// are filled from, and the options of the run on four pages. It runs
+// nothing itself: a run shows it modally and starts when it closes with OK,
+// then reads the program's set-up (TPreprocSession), which the window's
+// controls show and edit. Made by the first run and kept to the end.
+class TFormPreproc : public vcl::TForm, public IFormPreproc
+{
+public:
+    static constexpr int32_t kPageFiles = 0;
+    static constexpr int32_t kPageOptions = 1;
+    static constexpr int32_t kPageQuality = 2;
+    static constexpr int32_t kPageExtra = 3;
+
+    explicit TFormPreproc(QWidget* parent = nullptr);
+    ~TFormPreproc() override;
+
+    TPageControl PageControl1{this};
+    QWidget TabFiles{this};
+    QWidget TabOptions{this};
+    QWidget TabQuality{this};
+    QWidget TabExtra{this};
+
+    // --- Files: the browser ---
+    TMyDrvComboBox CBDrive{&TabFiles};
+    TMyDirListBox LBDir{&TabFiles};
+    TMyFilComboBox CBFilter{&TabFiles};
+    TMyFileListBox LBFiles{&TabFiles};
+    TXMButton ButPreprocDir{&TabFiles};
+    TXMButton ButRefresh{&TabFiles};
+    TXMButton ButFav{&TabFiles};
+    vcl::TPanel PanHint{&TabFiles};
+
+    // --- Files: the lists, by kind ---
+    vcl::TPanel PanImages{&TabFiles};
+    vcl::TLabel LabImages{&PanImages};
+    TXMButton ButImagesMode{&PanImages};
+    vcl::TListBox LBImages{&PanImages};
+    vcl::TPanel PanDark{&TabFiles};
+    vcl::TLabel LabDark{&PanDark};
+    TXMButton ButDarkMode{&PanDark};
+    vcl::TListBox LBDark{&PanDark};
+    vcl::TPanel PanFlat{&TabFiles};
+    vcl::TLabel LabFlat{&PanFlat};
+    TXMButton ButFlatMode{&PanFlat};
+    vcl::TListBox LBFlat{&PanFlat};
+    vcl::TPanel PanFDark{&TabFiles};
+    vcl::TLabel LabFDark{&PanFDark};
+    TXMButton ButFDarkMode{&PanFDark};
+    vcl::TListBox LBFDark{&PanFDark};
+    vcl::TPanel PanBias{&TabFiles};
+    vcl::TLabel LabBias{&PanBias};
+    TXMButton ButBiasMode{&PanBias};
+    vcl::TListBox LBBias{&PanBias};
+    vcl::TGroupBox GBScaledDarks{&PanBias};
+    TMyChkBox CBDfoIm{&GBScaledDarks};
+    TMyChkBox CBDfoFl{&GBScaledDarks};
+    TMyChkBox CBDfoAdu{&GBScaledDarks};
+    TNumEdit EdDfoAdu{&GBScaledDarks};
+
+    // --- Options ---
+    vcl::TGroupBox GBImages{&TabOptions};
+    TMyChkBox CBShowMasters{&GBImages};
+    TMyChkBox CBAsk{&GBImages};
+    TMyChkBox CBKeep{&GBImages};
+    TMyChkBox CBSave{&GBImages};
+    TMyChkBox CBRemoveNegative{&GBImages};
+    TMyChkBox CBResult16bit{&GBImages};
+    TMyChkBox CBResultFloat{&GBImages};
+    vcl::TGroupBox GBAlign{&TabOptions};
+    TMyRadButton RBAutoAlign{&GBAlign};
+    TMyRadButton RBManualAlign{&GBAlign};
+    TMyRadButton RBNoneAlign{&GBAlign};
+    TMyChkBox CBCopyMissingBorders{&GBAlign};
+    TMyChkBox CBFractional{&GBAlign};
+    TMyChkBox CBCutMissingBorders{&GBAlign};
+    TMyChkBox CBMinorPn{&GBAlign};
+    vcl::TGroupBox GBColor{&TabOptions};
+    TMyChkBox CBDemosaicRGB{&GBColor};
+    TMyChkBox CBDemosaicCMY{&GBColor};
+    TMyChkBox CBFlatDemosaic{&GBColor};
+    vcl::TGroupBox GBSave{&TabOptions};
+    vcl::TEdit EdSaveDir{&GBSave};
+    TXMButton ButSaveDir{&GBSave};
+    vcl::TGroupBox GBMisc{&TabOptions};
+    TMyChkBox CBReport{&GBMisc};
+    TMyChkBox CBStarStats{&GBMisc};
+    TMyChkBox CBMT{&GBMisc};
+    vcl::TGroupBox GBActive{&TabOptions};
+    vcl::TMemo MemoOpt{&GBActive};
+    TXMButton ButDefaultOptions{&TabOptions};
+
+    // --- Quality ---
+    vcl::TGroupBox GBReject{&TabQuality};
+    TMyChkBox CBRjRound{&GBReject};
+    TNumEdit EdRjRound{&GBReject};
+    TMyChkBox CBRjFwhm{&GBReject};
+    TNumEdit EdRjFwhm{&GBReject};
+    TMyChkBox CBRjPla{&GBReject};
+    TNumEdit EdRjPla{&GBReject};
+    TMyChkBox CBRjPSNR{&GBReject};
+    TNumEdit EdRjPSNR{&GBReject};
+    TMyChkBox CBRjBackground{&GBReject};
+    TNumEdit EdRjBackground{&GBReject};
+    vcl::TGroupBox GBNormalize{&TabQuality};
+    vcl::TLabel LabNormDarks{&GBNormalize};
+    TMyChkBox CBNormalizeDarks{&GBNormalize};
+    vcl::TComboBox CBNormalizeMethodDarks{&GBNormalize};
+    TNumEdit EdSigmaDarks{&GBNormalize};
+    vcl::TLabel LabNormFlats{&GBNormalize};
+    TMyChkBox CBNormalizeFlats{&GBNormalize};
+    vcl::TComboBox CBNormalizeMethodFlats{&GBNormalize};
+    TNumEdit EdSigmaFlats{&GBNormalize};
+    vcl::TLabel LabNormBias{&GBNormalize};
+    TMyChkBox CBNormalizeBias{&GBNormalize};
+    vcl::TComboBox CBNormalizeMethodBias{&GBNormalize};
+    TNumEdit EdSigmaBias{&GBNormalize};
+    vcl::TGroupBox GBWeigh{&TabQuality};
+    TMyChkBox CBNormalizeImages{&GBWeigh};
+    vcl::TComboBox CBNormalizeMethodImages{&GBWeigh};
+    TMyChkBox CBWeightSN{&GBWeigh};
+    TNumEdit EdWeightSN{&GBWeigh};
+    vcl::TLabel LabWeightSN{&GBWeigh};
+    TMyChkBox CBWeightRoun{&GBWeigh};
+    TNumEdit EdWeightRoun{&GBWeigh};
+    vcl::TLabel LabWeightRoun{&GBWeigh};
+    TMyChkBox CBWeightFWHM{&GBWeigh};
+    TNumEdit EdWeightFWHM{&GBWeigh};
+    vcl::TLabel LabWeightFWHM{&GBWeigh};
+    vcl::TGroupBox GBSigmaImages{&TabQuality};
+    vcl::TLabel LabSigmaImages{&GBSigmaImages};
+    TNumEdit EdSigmaImages{&GBSigmaImages};
+    vcl::TGroupBox GBActive2{&TabQuality};
+    vcl::TMemo MemoOpt2{&GBActive2};
+    vcl::TGroupBox GBHints{&TabQuality};
+    vcl::TMemo MemoHint{&GBHints};
+    TXMButton ButDefaultQuality{&TabQuality};
+
+    // --- Extra ---
+    vcl::TGroupBox GBResize{&TabExtra};
+    TMyChkBox CBImResize{&GBResize};
+    vcl::TLabel LabResizeX{&GBResize};
+    TNumEdit EdResizeX{&GBResize};
+    vcl::TLabel LabResizeY{&GBResize};
+    TNumEdit EdResizeY{&GBResize};
+    TMyChkBox CBImDrizzle{&GBResize};
+    TMyChkBox CBDrizzleLowPass{&GBResize};
+    vcl::TGroupBox GBCutBorders{&TabExtra};
+    TNumEdit EdBU{&GBCutBorders};
+    TNumEdit EdBD{&GBCutBorders};
+    TNumEdit EdBL{&GBCutBorders};
+    TNumEdit EdBR{&GBCutBorders};
+    TMyChkBox CBImCutBorders{&GBCutBorders};
+    TPreprocExtraOperations Filters{this, &TabExtra};
+    vcl::TGroupBox GBDefect{&TabExtra};
+    TMyChkBox CBDmapIm{&GBDefect};
+    TMyChkBox CBDmapFl{&GBDefect};
+    vcl::TLabel LabDefectMethod{&GBDefect};
+    vcl::TComboBox CBDefectMapMode{&GBDefect};
+    vcl::TListBox LBDefect{&GBDefect};
+    TXMButton ButOpenDefectMap{&GBDefect};
+    vcl::TGroupBox GBTemp{&TabExtra};
+    vcl::TEdit EdTempDir{&GBTemp};
+    TXMButton ButTempDir{&GBTemp};
+
+    // --- Bottom bar ---
+    vcl::TPanel PanelBottom{this};
+    TXMButton ButHe{&PanelBottom};
+    TXMButton ButReset{&PanelBottom};
+    TXMButton ButOK{&PanelBottom};
+    TXMButton ButCa{&PanelBottom};
+    TXMButton ButPreview{&PanelBottom};
+    TXMButton ButOpenPre{&PanelBottom};
+    TXMButton ButSavePre{&PanelBottom};
+    vcl::TComboBox CBRecent{&PanelBottom};
+    TNumEdit EdMode{&PanelBottom};
+
+    // --- Menus ---
+    vcl::TPopupMenu PMenuImages{this};
+    vcl::TPopupMenu PMenuDarkFlat{this};
+    vcl::TPopupMenu PMenu{this};
+    vcl::TMenuItem Delete1{this};
+    vcl::TMenuItem DeleteAll1{this};
+    vcl::TMenuItem Cut1{this};
+    vcl::TMenuItem Copy1{this};
+    vcl::TMenuItem CopyAll1{this};
+    vcl::TMenuItem Paste1{this};
+    vcl::TMenuItem Sort1{this};
+    vcl::TMenuItem OpenImages1{this};
+    vcl::TMenuItem NewSession1{this};
+    vcl::TPopupMenu PMFav{this};
+    TQKLang QKLang1{this};
+
+    // The window's decisions on the set-up's lists.
+    TPreprocListEditor Lists;
+    TPPRecent Recent;
+    TFavourites Favourites;
+
+    // --- IFormPreproc ---
+    void DocumentClosing(TAstroDocument* document) override;
+    bool ExecuteForRun(int32_t mode) override;
+
+    // --- Operations of the window ---
+    vcl::TListBox* ListBox(int32_t kind);
+    // The list kind of a list box, -1 for another control.
+    int32_t KindOf(const QObject* list) const;
+    void RemoveDocumentEntry(const std::string& displayName);
+    void UpdateListLabel(int32_t kind);
+    // The list box shows its list of the set-up again.
+    void ShowList(int32_t kind);
+    void SetBatchPhotometryMode(int32_t mode);
+    std::string TempFolder() const;
+    void DeleteTempFiles();
+    void SaveDiskInfo();
+    void ChangeFolder(const std::string& folder);
+    bool LoadImageListFile(const std::string& fileName);
+    void LoadSessionFile(const std::string& fileName);
+    void ReportMissingFiles(const std::vector<std::string>& missing);
+    // The one way entries reach a list (LBImagesDragDrop): from names, from
+    // the folder list (its folder's files) or from the file list (its
+    // selected, unmarked items; FromKey adds the current one when at most one
+    // is selected).
+    void AddNames(int32_t kind, const std::vector<std::string>& names);
+    void AddFromFolderList(int32_t kind);
+    void AddFromFileList(int32_t kind, bool fromKey);
+    std::string ImagesCombineModeName() const;
+
+    // The set-up into the controls (code changes: no reactions) and back.
+    void SessionToControls();
+    void ControlsToSession();
+    // The same without the lists (a list of thousands is not rebuilt for
+    // an option).
+    void OptionsToControls();
+    // The "Active options" memo, its copy and the hints, unless suspended.
+    void UpdateActiveOptions();
+    // The enable and colour rules of the option pages.
+    void UpdateEnables();
+    bool MemoSuspended() const { return memoSuspended_; }
+    bool AllowDuplicates() const { return Lists.AllowDuplicates; }
+    // The last choice of a mode button's menu: kind 0 the light frames.
+    void ChooseMode(int32_t kind, int32_t mode);
+
+    // --- Handlers ---
+    void ButOKClick();
+    void ButCaClick();
+    void ButResetClick();
+    void ButOpenPreClick();
+    void ButSavePreClick();
+    void ButOpenDefectMapClick();
+    void ModeButtonClick(int32_t kind);
+    void LabImagesMouseDown(Qt::KeyboardModifiers modifiers);
+    void PMenuPopup();
+    void ListKeyDown(int32_t kind, int32_t& key, Qt::KeyboardModifiers modifiers);
+    void FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildFilesPage();
+    void BuildOptionsPage();
+    void BuildQualityPage();
+    void BuildExtraPage();
+    void BuildBottomBar();
+    void BuildMenus();
+    void ConnectHandlers();
+    void ConnectOptionHandlers();
+    void OptionChanged();
+    // A press on "Auto alignment" while it is chosen shows its dialog again.
+    bool AutoAlignPressedAgain(QObject* watched, QEvent* event);
+    void ShowListCaption(int32_t kind);
+    TXMButton* ModeButton(int32_t kind);
+    void ShowModeCaption(int32_t kind);
+    // The list whose menu is open.
+    int32_t menuKind_ = kListNone;
+    static constexpr int32_t kListNone = -1;
+
+    std::array<vcl::TListBox*, 6> lists_{};
+    std::array<vcl::TLabel*, 5> labels_{};
+    int32_t modeMenuKind_ = 0;
+    bool syncing_ = false;
+    bool memoSuspended_ = true;
+    TTickTimer modeClicks_;
+};
+
+// The preprocessing run makes the window through vcl::TFormFactory on its
+// first use.
+void InstallFormPreproc();
+
+} // namespace ov
