@@ -17,9 +17,7 @@
 #include <vector>
 
 #ifdef ORVETICA_BENCH_SEP
-extern "C" {
-#include <sep.h>
-}
+#include "SepExtraction.h"
 #endif
 
 // The full-frame autoguider's work between a frame's arrival and its pulse
@@ -131,31 +129,15 @@ BENCHMARK(BM_FrameToPulse)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRe
 void BM_SepBackgroundAndExtract(benchmark::State& state)
 {
     const TGuideFrame& f = GuideFrame();
-    const float conv[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
     sep_set_extract_pixstack(5000000);
     int32_t found = 0;
     for (auto _ : state) {
         std::vector<float> data = f.Floats;
-        sep_image im{};
-        im.data = data.data();
-        im.dtype = SEP_TFLOAT;
-        im.w = kGuideWidth;
-        im.h = kGuideHeight;
-        im.noise_type = SEP_NOISE_NONE;
-        sep_bkg* bkg = nullptr;
-        if (sep_background(&im, 64, 64, 3, 3, 0.0, &bkg) != 0) {
-            state.SkipWithError("sep_background failed");
-            return;
-        }
-        sep_bkg_subarray(bkg, data.data(), SEP_TFLOAT);
-        im.noiseval = sep_bkg_globalrms(bkg);
-        im.noise_type = SEP_NOISE_STDDEV;
-        sep_catalog* catalog = nullptr;
-        const int status = sep_extract(&im, 1.5f, SEP_THRESH_REL, 5, conv, 3, 3, SEP_FILTER_CONV, 32, 0.005,
-                                       1, 1.0, &catalog);
-        sep_bkg_free(bkg);
-        if (status != 0) {
-            state.SkipWithError("sep_extract failed");
+        sep_image im = ov::bench::SepImage(data, kGuideWidth, kGuideHeight);
+        const char* error = nullptr;
+        sep_catalog* catalog = ov::bench::SepBackgroundAndExtract(data, im, error);
+        if (catalog == nullptr) {
+            state.SkipWithError(error);
             return;
         }
         found = catalog->nobj;

@@ -9,9 +9,7 @@
 #include <vector>
 
 #ifdef ORVETICA_BENCH_SEP
-extern "C" {
-#include <sep.h>
-}
+#include "SepExtraction.h"
 #endif
 
 // The focus window's measure of one frame: FocusMeasure and PeakCentroid of
@@ -64,30 +62,14 @@ void BM_SepFluxRadius(benchmark::State& state)
 {
     const ov::TBWImage& plane = *Frame(false).Main;
     const std::vector<float> original(plane.Data, plane.Data + plane.Count);
-    const float conv[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
     for (auto _ : state) {
         std::vector<float> data = original;
-        sep_image im{};
-        im.data = data.data();
-        im.dtype = SEP_TFLOAT;
-        im.w = kSide;
-        im.h = kSide;
-        im.noise_type = SEP_NOISE_NONE;
-        sep_bkg* bkg = nullptr;
-        if (sep_background(&im, 64, 64, 3, 3, 0.0, &bkg) != 0) {
-            state.SkipWithError("sep_background failed");
-            return;
-        }
-        sep_bkg_subarray(bkg, data.data(), SEP_TFLOAT);
-        im.noiseval = sep_bkg_globalrms(bkg);
-        im.noise_type = SEP_NOISE_STDDEV;
-        sep_bkg_free(bkg);
-        sep_catalog* catalog = nullptr;
-        if (sep_extract(&im, 1.5f, SEP_THRESH_REL, 5, conv, 3, 3, SEP_FILTER_CONV, 32, 0.005, 1, 1.0,
-                        &catalog) != 0 ||
-            catalog->nobj == 0) {
+        sep_image im = ov::bench::SepImage(data, kSide, kSide);
+        const char* error = nullptr;
+        sep_catalog* catalog = ov::bench::SepBackgroundAndExtract(data, im, error);
+        if (catalog == nullptr || catalog->nobj == 0) {
+            state.SkipWithError(catalog == nullptr ? error : "sep_extract found nothing");
             sep_catalog_free(catalog);
-            state.SkipWithError("sep_extract found nothing");
             return;
         }
         int brightest = 0;

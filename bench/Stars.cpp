@@ -20,9 +20,7 @@
 #include <vector>
 
 #ifdef ORVETICA_BENCH_SEP
-extern "C" {
-#include <sep.h>
-}
+#include "SepExtraction.h"
 #endif
 
 // Star detection and measurement on a 6000 x 4000 synthetic field of about
@@ -231,13 +229,7 @@ void BM_ApertureSumPerStar(benchmark::State& state)
 
 sep_image SepImage(const std::vector<float>& data)
 {
-    sep_image im{};
-    im.data = data.data();
-    im.dtype = SEP_TFLOAT;
-    im.w = kWidth;
-    im.h = kHeight;
-    im.noise_type = SEP_NOISE_NONE;
-    return im;
+    return ov::bench::SepImage(data, kWidth, kHeight);
 }
 
 std::vector<float> PlaneCopy()
@@ -250,25 +242,14 @@ void BM_SepExtract(benchmark::State& state)
 {
     const std::vector<float> original = PlaneCopy();
     std::vector<TDetection> found;
-    const float conv[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
     sep_set_extract_pixstack(5000000);
     for (auto _ : state) {
         std::vector<float> data = original;
         sep_image im = SepImage(data);
-        sep_bkg* bkg = nullptr;
-        if (sep_background(&im, 64, 64, 3, 3, 0.0, &bkg) != 0) {
-            state.SkipWithError("sep_background failed");
-            return;
-        }
-        sep_bkg_subarray(bkg, data.data(), SEP_TFLOAT);
-        im.noiseval = sep_bkg_globalrms(bkg);
-        im.noise_type = SEP_NOISE_STDDEV;
-        sep_catalog* catalog = nullptr;
-        const int status = sep_extract(&im, 1.5f, SEP_THRESH_REL, 5, conv, 3, 3, SEP_FILTER_CONV, 32, 0.005,
-                                       1, 1.0, &catalog);
-        sep_bkg_free(bkg);
-        if (status != 0) {
-            state.SkipWithError("sep_extract failed");
+        const char* error = nullptr;
+        sep_catalog* catalog = ov::bench::SepBackgroundAndExtract(data, im, error);
+        if (catalog == nullptr) {
+            state.SkipWithError(error);
             return;
         }
         found.clear();

@@ -83,6 +83,24 @@ bool MsSince(double stamp, double ms)
 
 } // namespace
 
+bool ObjectKindShown(int32_t kind, const TAtlasOptions& options)
+{
+    switch (kind) {
+    case kSkyKindGalaxyGroup:
+        return false;
+    case kSkyKindAsteroid:
+        return options.ShowAsteroids && options.ShowAllMinorPlanets;
+    case kSkyKindComet:
+        return options.ShowComets && options.ShowAllMinorPlanets;
+    case kSkyKindNamedStar:
+        return options.ShowBayerLabel;
+    case kSkyKindVariableStar:
+        return options.ShowVST;
+    default:
+        return options.ShowAllDeepsky;
+    }
+}
+
 std::string CatalogErrorText(int32_t index)
 {
     std::array<char, 8> digits{};
@@ -298,17 +316,7 @@ void TAtlasEngine::DrawChart()
             continue;
         }
 
-        if (kind == kSkyKindGalaxyGroup) continue;
-        bool shown = options.ShowAllDeepsky;
-        if (kind == kSkyKindAsteroid)
-            shown = options.ShowAsteroids && options.ShowAllMinorPlanets;
-        else if (kind == kSkyKindComet)
-            shown = options.ShowComets && options.ShowAllMinorPlanets;
-        else if (kind == kSkyKindNamedStar)
-            shown = options.ShowBayerLabel;
-        else if (kind == kSkyKindVariableStar)
-            shown = options.ShowVST;
-        if (!shown) continue;
+        if (!ObjectKindShown(kind, options)) continue;
 
         const bool minorBody = kind == kSkyKindAsteroid || kind == kSkyKindComet;
         const int32_t size = RoundClamped(ObjectSymbolScale(item.Mag) * 14 / symbolDivisor);

@@ -5,6 +5,8 @@
 
 namespace ov {
 
+class TAtlasOptions;
+
 // The sizes and looks the star atlas's drawing pass gives catalogue items
 // (the pass itself is TAtlasEngine::DrawChart).
 
@@ -27,6 +29,12 @@ const TChartBody& ChartBody(int32_t body);
 // The apparent radius in chart pixels of a body DistanceAU away, at
 // PixelsPerDegree.
 double BodyRadiusPixels(double pixelsPerDegree, int32_t body, double distanceAU);
+
+// Whether the screen and the printout show a catalogue object of Kind
+// (kSkyKind…) that is no solar-system body: galaxy groups never, minor
+// planets and comets, named and variable stars by their switches, the rest
+// by ShowAllDeepsky.
+bool ObjectKindShown(int32_t kind, const TAtlasOptions& options);
 
 // The text of the box a failing catalogue item raises: "Internal catalog
 // error: " and the item's index as 8 upper-case hexadecimal digits (a

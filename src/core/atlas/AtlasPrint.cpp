@@ -192,17 +192,7 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
                 }
                 continue;
             }
-            if (kind == kSkyKindGalaxyGroup) continue;
-            bool shown = options.ShowAllDeepsky;
-            if (kind == kSkyKindAsteroid)
-                shown = options.ShowAsteroids && options.ShowAllMinorPlanets;
-            else if (kind == kSkyKindComet)
-                shown = options.ShowComets && options.ShowAllMinorPlanets;
-            else if (kind == kSkyKindNamedStar)
-                shown = options.ShowBayerLabel;
-            else if (kind == kSkyKindVariableStar)
-                shown = options.ShowVST;
-            if (!shown) continue;
+            if (!ObjectKindShown(kind, options)) continue;
             canvas.SetPenColor(kPageBlack);
             canvas.SetBrushColor(kPageWhite);
             const bool minorBody = kind == kSkyKindAsteroid || kind == kSkyKindComet;

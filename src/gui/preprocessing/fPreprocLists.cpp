@@ -15,6 +15,7 @@
 #include "ui/ListBoxHelpers.h"
 #include "ui/ListPainters.h"
 #include "ui/Translate.h"
+#include "vcl/DroppedFiles.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtInput.h"
 #include "vcl/UiServices.h"
@@ -573,9 +574,7 @@ bool TFormPreproc::eventFilter(QObject* watched, QEvent* event)
             } else if (drop->source() == &LBDir) {
                 AddFromFolderList(kind);
             } else {
-                std::vector<std::string> names;
-                for (const QUrl& url : drop->mimeData()->urls())
-                    if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+                const std::vector<std::string> names = vcl::DroppedFiles(*drop->mimeData());
                 std::error_code error;
                 if (names.size() == 1 && std::filesystem::is_directory(names.front(), error))
                     Lists.AddFolder(kind, names.front());
@@ -596,9 +595,7 @@ void TFormPreproc::dragEnterEvent(QDragEnterEvent* event)
 
 void TFormPreproc::dropEvent(QDropEvent* event)
 {
-    std::vector<std::string> names;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+    const std::vector<std::string> names = vcl::DroppedFiles(*event->mimeData());
     if (names.empty()) return;
     event->acceptProposedAction();
     const QWidget* target = childAt(event->position().toPoint());

@@ -25,6 +25,7 @@
 #include "ui/ScreenFonts.h"
 #include "ui/ScreenScale.h"
 #include "ui/TranslatedText.h"
+#include "vcl/DroppedFiles.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/LookControl.h"
 #include "vcl/MessageBoxes.h"
@@ -1274,9 +1275,7 @@ bool TFormOptions::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
             if (drop->mimeData()->hasUrls()) {
-                std::vector<std::string> files;
-                for (const QUrl& url : drop->mimeData()->urls())
-                    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+                const std::vector<std::string> files = vcl::DroppedFiles(*drop->mimeData());
                 AdesMemoDrop(files);
                 drop->acceptProposedAction();
                 return true;

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "ui/ListBoxHelpers.h"
 #include "ui/Translate.h"
+#include "vcl/DroppedFiles.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/LookControl.h"
 #include "vcl/MessageBoxes.h"
@@ -674,9 +675,7 @@ void TFormAppMacro::dragEnterEvent(QDragEnterEvent* event)
 
 void TFormAppMacro::dropEvent(QDropEvent* event)
 {
-    std::vector<std::string> names;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+    std::vector<std::string> names = vcl::DroppedFiles(*event->mimeData());
     if (names.empty()) return;
     event->acceptProposedAction();
     const QPoint at = LBImages.mapFrom(this, event->position().toPoint());

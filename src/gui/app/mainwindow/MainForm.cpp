@@ -38,6 +38,7 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
+#include "vcl/DroppedFiles.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
@@ -494,9 +495,7 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
-    std::vector<std::string> files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    const std::vector<std::string> files = vcl::DroppedFiles(*event->mimeData());
     event->acceptProposedAction();
     DropFiles(files);
 }
