@@ -72,6 +72,16 @@ TFormPreproc::TFormPreproc(QWidget* parent) : TForm(parent), Lists(PreprocSessio
 TFormPreproc::~TFormPreproc()
 {
     if (FormPreproc() == this) SetFormPreproc(nullptr);
+    // The controls go before the form's own parts: none of them may reach
+    // its filter on the way, when the lists it looks at are gone already.
+    for (vcl::TListBox* list : lists_) {
+        list->removeEventFilter(this);
+        list->viewport()->removeEventFilter(this);
+    }
+    for (QObject* watched : {static_cast<QObject*>(&LabImages), static_cast<QObject*>(LBDir.viewport()),
+                             static_cast<QObject*>(&LBFiles), static_cast<QObject*>(LBFiles.viewport()),
+                             static_cast<QObject*>(&RBAutoAlign)})
+        watched->removeEventFilter(this);
 }
 
 void TFormPreproc::BuildBottomBar()
