@@ -178,6 +178,22 @@ private slots:
         QVERIFY(form->Runner().Settings.SkipBelow);
     }
 
+    void theStopPanelAsksFirstAndStopAllLogsStopped()
+    {
+        TFormGUITargets* form = OpenFromTelescope();
+        form->ButStopAskClick();
+        QVERIFY(!form->PanelStop.isHidden());
+        form->ButStopCancel.Click();
+        QVERIFY(form->PanelStop.isHidden());
+        form->ButStopAskClick();
+        form->ButStopOK.Click();
+        QVERIFY(form->PanelStop.isHidden());
+        QCOMPARE(form->STLog.Text(), QStringLiteral("Stopped"));
+        QVERIFY(form->MemoLog.toPlainText().endsWith("  Stopped"));
+        QVERIFY(form->ButStart.isEnabled());
+        QVERIFY(!form->ButStopAsk.isEnabled());
+    }
+
     void theCameraWindowsLinesReachTheLogOnlyWhileASequenceRuns()
     {
         TFormGUITargets* form = OpenFromTelescope();
