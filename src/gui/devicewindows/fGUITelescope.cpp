@@ -13,6 +13,7 @@
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/GUIFormScriptOpt.h"
 #include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUITargets.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
@@ -105,7 +106,7 @@ std::function<void(TFormGUITelescope&)>& TFormGUITelescope::CreateScriptSlot()
 
 std::function<void(TFormGUITelescope&)>& TFormGUITelescope::TargetRunnerSlot()
 {
-    static std::function<void(TFormGUITelescope&)> slot;
+    static std::function<void(TFormGUITelescope&)> slot = ShowTargetRunner;
     return slot;
 }
 

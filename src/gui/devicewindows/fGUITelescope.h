@@ -47,6 +47,8 @@ public:
     // runner (its window installs it).
     static std::function<void(TFormGUITelescope&)>& CreateScriptSlot();
     static std::function<void(TFormGUITelescope&)>& TargetRunnerSlot();
+    // The target window's list box beside this window's (null: none).
+    void SetSecondTargetView(ITargetListView* view) { engine_.TargetList.SetListBoxes(&targetsView_, view); }
 
     // Position labels above the pages.
     vcl::TLabel LabEQ{this};

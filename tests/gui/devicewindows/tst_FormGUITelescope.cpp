@@ -184,7 +184,7 @@ private slots:
         form_->PMListPopup();
         QVERIFY(form_->MenuDelete1.Enabled());
         QVERIFY(form_->MenuCreateScript1.Enabled());
-        QVERIFY(!form_->ButGotoSeq.isEnabled());
+        QVERIFY(form_->ButGotoSeq.isEnabled());
         QTest::keyClick(&form_->LBTargets, Qt::Key_Delete);
         QCOMPARE(form_->Engine().TargetList.Count(), 0);
         QCOMPARE(form_->LBTargets.ItemCount(), 0);
