@@ -190,7 +190,7 @@ TFormGUITargets::TFormGUITargets(TFormGUITelescope& telescope, QWidget* parent)
     TimerTargets.SetInterval(TTargetRunner::kTickMs);
     TimerTargets.SetEnabled(false);
     TimerTargets.OnTimer = [this](vcl::TComponent*) { TimerTargetsTimer(); };
-    QObject::connect(&PageTargets, &QTabWidget::currentChanged, this, [this] {
+    pageChange_ = QObject::connect(&PageTargets, &QTabWidget::currentChanged, this, [this] {
         if (isVisible()) SaveOptions();
     });
 
@@ -210,6 +210,8 @@ TFormGUITargets::TFormGUITargets(TFormGUITelescope& telescope, QWidget* parent)
 
 TFormGUITargets::~TFormGUITargets()
 {
+    // The pages' removal as the controls go must not store their options.
+    QObject::disconnect(pageChange_);
     TimerTargets.SetEnabled(false);
     if (telescopeAlive_) telescope_.SetSecondTargetView(nullptr);
     if (FormGUITargets() == this) SetFormGUITargets(nullptr);

@@ -96,6 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMetaObject::Connection pageChange_;
     struct TListView;
 
     void LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);

@@ -429,6 +429,9 @@ void TFormGUITelescope::FormCreate()
 
 void TFormGUITelescope::FormDestroy()
 {
+    // The target window drives this one: it goes first, while all of this
+    // window is still there.
+    delete FormGUITargetsWindow();
     engine_.TargetList.SetListBoxes(nullptr, nullptr);
     QObject::disconnect(pageChange_);
     platform::RemoveMessageReceiver(genericReceiver_);
