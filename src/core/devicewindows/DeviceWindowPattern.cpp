@@ -9,9 +9,4 @@ std::string HardwareGroupCaption(bool chooserChecked, bool chooserVisible, std::
     return "Options";
 }
 
-TDeviceWindowEnables DeviceWindowEnables(bool connected)
-{
-    return {!connected, !connected, connected, connected, connected};
-}
-
 } // namespace ov

@@ -13,17 +13,4 @@ namespace ov {
 // and a name is stored, else "Options".
 std::string HardwareGroupCaption(bool chooserChecked, bool chooserVisible, std::string_view ascomName);
 
-// Which controls a window enables for a connection state: connect and the
-// model choice while disconnected, disconnect, the device's controls and the
-// polling timer while connected.
-struct TDeviceWindowEnables
-{
-    bool Connect = false;
-    bool Model = false;
-    bool Disconnect = false;
-    bool DeviceControls = false;
-    bool Polling = false;
-};
-TDeviceWindowEnables DeviceWindowEnables(bool connected);
-
 } // namespace ov

@@ -126,13 +126,13 @@ void TFormGUIDevice::CBModelChange()
 
 void TFormGUIDevice::UpdateControls()
 {
-    const TDeviceWindowEnables enables = DeviceWindowEnables(DeviceConnected());
-    ButConnect.setEnabled(enables.Connect);
-    CBModel.setEnabled(enables.Model);
-    ButDisconnect.setEnabled(enables.Disconnect);
+    const bool connected = DeviceConnected();
+    ButConnect.setEnabled(!connected);
+    CBModel.setEnabled(!connected);
+    ButDisconnect.setEnabled(connected);
     for (QWidget* control : DeviceControls())
-        control->setEnabled(enables.DeviceControls);
-    PollTimer().SetEnabled(enables.Polling);
+        control->setEnabled(connected);
+    PollTimer().SetEnabled(connected);
 }
 
 void TFormGUIDevice::SetFontSize(QWidget& widget, int32_t points)
