@@ -254,10 +254,14 @@ void TAtlasEngine::DrawChart()
     for (int32_t i = 0; i < refCount; ++i) {
         TSkyItemRef& ref = Refs[static_cast<size_t>(i)];
         if (ref.Provider == nullptr) break;
-        if (!ref.Provider->GetItem(ref.Index, item, ref.Provider->NamesWhileDrawing()) &&
-            ReportCatalogError) {
-            ReportCatalogError = false;
-            vcl::ShowErrorBox("Error", CatalogErrorText(ref.Index));
+        // An item the catalogue cannot give is reported once and not drawn:
+        // what it holds then is the provider's empty item.
+        if (!ref.Provider->GetItem(ref.Index, item, ref.Provider->NamesWhileDrawing())) {
+            if (ReportCatalogError) {
+                ReportCatalogError = false;
+                vcl::ShowErrorBox("Error", CatalogErrorText(ref.Index));
+            }
+            continue;
         }
         const int32_t kind = item.Kind;
         int32_t x = 0, y = 0;

@@ -327,6 +327,8 @@ bool TAtlasEngine::MarkPixel(double ra, double dec, int32_t& x, int32_t& y, bool
 void TAtlasEngine::DocumentClosing(TAstroDocument* document, const void* object)
 {
     MappedImages.ForgetDocument(document);
+    // A later document at the same address is not the one followed.
+    if (document != nullptr && document == FollowedDocument) FollowedDocument = nullptr;
     bool cleared = false;
     if (document != nullptr && (document == RefStarsDocument || document == ManualRefDocument)) {
         RefStarsDocument = ManualRefDocument = nullptr;

@@ -146,9 +146,12 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
         for (int32_t i = 0; i < refCount; ++i) {
             TSkyItemRef& ref = Refs[static_cast<size_t>(i)];
             if (ref.Provider == nullptr) break;
-            if (!ref.Provider->GetItem(ref.Index, item, true) && ReportCatalogError) {
-                ReportCatalogError = false;
-                vcl::ShowErrorBox("Error", CatalogErrorText(ref.Index));
+            if (!ref.Provider->GetItem(ref.Index, item, true)) {
+                if (ReportCatalogError) {
+                    ReportCatalogError = false;
+                    vcl::ShowErrorBox("Error", CatalogErrorText(ref.Index));
+                }
+                continue;
             }
             const int32_t kind = item.Kind;
             const bool star = kind == kSkyKindStar;

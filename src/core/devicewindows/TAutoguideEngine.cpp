@@ -252,6 +252,7 @@ bool TAutoguideEngine::StartGuide()
     if (scope->GuideIsMain()) scope->SetMoveSpeed(1);
     // 2. A fresh run.
     GuideRun = TGuideRun{1000, 0, ff.ExpoInit, true};
+    ++runStarts_;
     ResetAdaptiveRA(AdaptiveGain);
     RefreshState.Candidate.reset();
     RefreshState.Stamp = Now();

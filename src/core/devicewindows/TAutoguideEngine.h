@@ -247,6 +247,8 @@ public:
     void ClearLog();
 
 private:
+    // Runs started so far: a frame handled while a new run began is that run's no more.
+    uint32_t runStarts_ = 0;
     struct TPosted
     {
         int32_t Message;

@@ -44,6 +44,7 @@ char ArrowLetter(char letter, double before, double after)
 
 void TAutoguideEngine::HandleFrameReady()
 {
+    const uint32_t run = runStarts_;
     if (GuideRun.Step == 1000) {
         ReferenceFrame();
         if (State == RunStopped) return;
@@ -52,6 +53,9 @@ void TAutoguideEngine::HandleFrameReady()
         State = RunGuiding;
         MeasureAndCorrect();
     }
+    // The pulse's wait lets messages run: a restart, or Stop then Start, in
+    // it began a run of its own with its own first exposure.
+    if (runStarts_ != run) return;
     if (State != RunStopped) {
         if (Settled == SettleDone) RemoveTrailingLine("Dithering");
         GuideRun.Step += 1;

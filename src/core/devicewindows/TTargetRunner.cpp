@@ -297,7 +297,7 @@ void TTargetRunner::TickGoto()
         host_.RepaintList();
         extra = "  (updated)";
     }
-    const std::string text = item.Name + "   " + RADecToText(item.RA, item.Dec);
+    const std::string text = item.Name + "   " + item.CoordinatesText();
     if (host_.GotoRaDec(item.RA, item.Dec)) {
         LogStatus("Telescope goto:  " + text + extra);
         state_ = StateSlewing;

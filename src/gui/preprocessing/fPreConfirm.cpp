@@ -156,6 +156,9 @@ void TFormPreConfirm::Reset()
 {
     image_ = nullptr;
     bitmap_.SetSize(16, 16);
+    // The next frame's size is new to the blank bitmap.
+    bitmapWidth_ = -1;
+    bitmapHeight_ = -1;
     rendered_ = false;
     reference_ = {};
     answer_ = kConfirmWaiting;
@@ -284,6 +287,9 @@ void TFormPreConfirm::SetImage(const TAImage& image, bool expand)
         bitmapHeight_ = image_->Height();
         RenderBitmap();
         ImPanel->SetImageSizeAndZoom(bitmapWidth_, bitmapHeight_, ImPanel->GetZoom());
+    } else if (PreviewShown()) {
+        // The run may take the frame back before the next repaint.
+        RenderBitmap();
     }
     if (expand)
         ShowPreview(true);

@@ -289,11 +289,11 @@ TEST_F(TargetRunner, RunsEachTargetThroughGotoAndSequence)
     EXPECT_EQ(runner_.State(), TTargetRunner::StateNext);
     RunToEnd();
     const std::vector<std::string> expected = {
-        "Telescope goto:  M 31   " + RADecToText(0.7, 41.3),
+        "Telescope goto:  M 31   " + RADecToText(0.7 * 15.0, 41.3),
         "Telescope arrived",
         "Starting sequence",
         "M 31 completed",
-        "Telescope goto:  NGC 7000/x   " + RADecToText(20.9, 44.3),
+        "Telescope goto:  NGC 7000/x   " + RADecToText(20.9 * 15.0, 44.3),
         "Telescope arrived",
         "Starting sequence",
         "NGC 7000/x completed",
@@ -379,7 +379,7 @@ TEST_F(RisingTarget, QueuedWhileOthersRunThenProcessed)
     const std::vector<std::string> messages = Messages();
     ASSERT_GE(messages.size(), 3u);
     EXPECT_EQ(messages[0], "Queued for later: Rising  ,  Altitude = 5°");
-    EXPECT_EQ(messages[1], "Telescope goto:  High   " + RADecToText(list_.GetItem(1)->RA, 80.0));
+    EXPECT_EQ(messages[1], "Telescope goto:  High   " + RADecToText(list_.GetItem(1)->RA * 15.0, 80.0));
     EXPECT_TRUE(Logged("Waiting for queued objects ..."));
     EXPECT_TRUE(Logged("Rising completed"));
     EXPECT_EQ(messages.back(), "Targets completed:  2");
@@ -491,7 +491,7 @@ TEST_F(TargetRunner, FailedTargetsAreMarkedAndTheRunGoesOn)
     Step(); // selection and autosave check
     Step();
     ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ(Messages().back(), "ERROR: Telescope goto:  Refused   " + RADecToText(1.0, 10.0));
+    EXPECT_EQ(Messages().back(), "ERROR: Telescope goto:  Refused   " + RADecToText(1.0 * 15.0, 10.0));
     EXPECT_TRUE(list_.GetItem(0)->IsDone());
     EXPECT_TRUE(list_.IsFinished(0));
     host_.GotoAccepted = true;
@@ -502,7 +502,7 @@ TEST_F(TargetRunner, FailedTargetsAreMarkedAndTheRunGoesOn)
     EXPECT_TRUE(list_.GetItem(1)->IsDone());
     host_.Resolves = true;
     RunToEnd();
-    EXPECT_TRUE(Logged("Telescope goto:  Comet   " + RADecToText(5.5, -10.25) + "  (updated)"));
+    EXPECT_TRUE(Logged("Telescope goto:  Comet   " + RADecToText(5.5 * 15.0, -10.25) + "  (updated)"));
     EXPECT_DOUBLE_EQ(list_.GetItem(2)->RA, 5.5);
     EXPECT_EQ(Messages().back(), "Targets completed:  1");
 }
