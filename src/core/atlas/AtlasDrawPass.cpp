@@ -66,7 +66,13 @@ constexpr uint32_t kRotatorFrameColour = 0xB060A0;
 constexpr uint32_t kSunGlowColour = 0x444434;
 constexpr uint32_t kMoonGlowColour = 0x142434;
 
-// The corners of a document's image (angle radians) as sky points.
+bool MsSince(double stamp, double ms)
+{
+    return platform::MsClock() - stamp < ms;
+}
+
+} // namespace
+
 bool DocumentCorners(const TAstroDocument& document, double angle, std::array<TSkyRaDec, 4>& corners)
 {
     std::array<double, 8> c{};
@@ -75,13 +81,6 @@ bool DocumentCorners(const TAstroDocument& document, double angle, std::array<TS
         corners[i] = {c[2 * i], c[2 * i + 1]};
     return true;
 }
-
-bool MsSince(double stamp, double ms)
-{
-    return platform::MsClock() - stamp < ms;
-}
-
-} // namespace
 
 bool ObjectKindShown(int32_t kind, const TAtlasOptions& options)
 {

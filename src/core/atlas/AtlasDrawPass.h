@@ -1,10 +1,14 @@
 #pragma once
 
+#include "atlas/ChartOverlays.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace ov {
 
+class TAstroDocument;
 class TAtlasOptions;
 
 // The sizes and looks the star atlas's drawing pass gives catalogue items
@@ -29,6 +33,10 @@ const TChartBody& ChartBody(int32_t body);
 // The apparent radius in chart pixels of a body DistanceAU away, at
 // PixelsPerDegree.
 double BodyRadiusPixels(double pixelsPerDegree, int32_t body, double distanceAU);
+
+// The corners of a document's image (angle radians) as sky points; false
+// without a calibration.
+bool DocumentCorners(const TAstroDocument& document, double angle, std::array<TSkyRaDec, 4>& corners);
 
 // Whether the screen and the printout show a catalogue object of Kind
 // (kSkyKind…) that is no solar-system body: galaxy groups never, minor

@@ -113,12 +113,9 @@ void TAtlasEngine::PrintChart(IAtlasPrintJob& job)
         if (options.ShowEquGrid) DrawEquatorialGrid(target, chart);
         if (options.ShowEcliptic) DrawEcliptic(target, chart);
         if (FieldDocument != nullptr && FieldDocument->HasAstrometry()) {
-            std::array<double, 8> c{};
-            if (FieldDocument->GetCornerSkyCoords(c, 0.0)) {
-                const std::array<TSkyRaDec, 4> corners = {
-                    {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]}}};
+            std::array<TSkyRaDec, 4> corners{};
+            if (DocumentCorners(*FieldDocument, 0.0, corners))
                 DrawQuadrilateral(target, chart, kPageBlack, corners, false);
-            }
         }
         const double frameW = observatory.CCDFieldX, frameH = observatory.CCDFieldY;
         if (options.ShowCameraFrame)

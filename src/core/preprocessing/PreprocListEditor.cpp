@@ -43,13 +43,6 @@ std::string_view EditorExtensionOf(std::string_view name)
     return name.substr(dot);
 }
 
-std::string EditorLowerText(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), EditorLowerAscii);
-    return lower;
-}
-
 bool EditorLessIgnoringCase(const std::string& a, const std::string& b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -111,7 +104,7 @@ int32_t TPreprocListEditor::AddEntries(int32_t kind, const std::vector<std::stri
             return SameTextIgnoringCase(EditorExtensionOf(name), first);
         });
     }
-    const std::string filter = EditorLowerText(FilterItemText);
+    const std::string filter = LowerCaseAscii(FilterItemText);
     std::string lowerExt;
 
     std::unordered_set<std::string> present;

@@ -644,7 +644,7 @@ void TFormGUITargets::WaitForGuideStar(double deadlineMs)
 {
     if (TFormGUIAutoguide* guide = FormGUIAutoguideWindow()) {
         guide->Engine().PauseDeadline = deadlineMs;
-        guide->Engine().Settled = 0;
+        guide->Engine().SettleState = IFormGUIAutoguide::SettleReset;
     }
 }
 

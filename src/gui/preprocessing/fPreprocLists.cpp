@@ -113,11 +113,10 @@ void TFormPreproc::BuildFilesPage()
                                   {&PanFlat, 790, 4, 180, 276},
                                   {&PanFDark, 606, 284, 180, 280},
                                   {&PanBias, 790, 284, 180, 280}};
-    const char* captions[] = {"Images", "Dark frames", "Flat Fields", "F.Dark Frames", "Bias"};
     for (int32_t kind = 0; kind < 5; ++kind) {
         const TPanelPlace& p = places[kind];
         p.Panel->setGeometry(p.X, p.Y, p.W, p.H);
-        labels_[static_cast<size_t>(kind)]->SetText(captions[kind]);
+        labels_[static_cast<size_t>(kind)]->SetText(ListText(PreprocListName(kind)));
         labels_[static_cast<size_t>(kind)]->setGeometry(4, 4, p.W - 70, 22);
         TXMButton* mode = ModeButton(kind);
         mode->setGeometry(p.W - 64, 2, 60, 24);
