@@ -4,6 +4,7 @@
 #include "devices/SequenceSteps.h"
 #include "devices/TASequence.h"
 #include "devicewindows/TSequencerModel.h"
+#include "script/ScriptLiteral.h"
 #include "vcl/Format.h"
 
 #include <array>
@@ -59,11 +60,6 @@ constexpr std::array<std::string_view, 42> kSequenceSubroutines = {
     "End Sub",
 };
 
-bool SeqScriptTextIsSafe(const std::string& text)
-{
-    return text.find_first_of("\"\r\n") == std::string::npos;
-}
-
 std::string SeqScriptCommand(const TSequencerModel& model, int32_t frameType)
 {
     if (frameType == 0) return "dark";
@@ -73,25 +69,18 @@ std::string SeqScriptCommand(const TSequencerModel& model, int32_t frameType)
 
 } // namespace
 
-bool BuildSequenceScript(const TSequencerModel& model, const TSequenceScriptNames& names,
-                         std::vector<std::string>& lines, std::string& invalid)
+std::vector<std::string> BuildSequenceScript(const TSequencerModel& model, const TSequenceScriptNames& names)
 {
-    lines.clear();
-    invalid.clear();
-    for (const std::string* text : {&names.Template, &names.Folder, &names.Separator})
-        if (!SeqScriptTextIsSafe(*text)) {
-            invalid = *text;
-            return false;
-        }
+    std::vector<std::string> lines;
     std::string separator;
     if (!names.Separator.empty())
         separator = IsNameSeparator(names.Separator[0]) ? names.Separator.substr(0, 1) : "_";
     std::string folder = names.Folder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
 
-    lines.push_back(vcl::Format("SeqName = \"%s\"", {names.Template}));
-    lines.push_back(vcl::Format("SeqDir = \"%s\"", {folder}));
-    lines.push_back(vcl::Format("SeqSep = \"%s\"", {separator}));
+    lines.push_back("SeqName = " + ScriptStringExpression(names.Template));
+    lines.push_back("SeqDir = " + ScriptStringExpression(folder));
+    lines.push_back("SeqSep = " + ScriptStringExpression(separator));
     lines.push_back(vcl::Format("IndexStart = %d", {names.First}));
     lines.push_back(vcl::Format("IndexEnd = %d", {names.Last}));
     lines.push_back("Setup()");
@@ -107,9 +96,9 @@ bool BuildSequenceScript(const TSequencerModel& model, const TSequenceScriptName
             model.ShowFocuser && row.FocusTicked ? TSequencerModel::FocusPositionOf(row.FocusText) : -1;
         if (row.FrameType > 1) anyFilter = true;
         if (focus != -1) anyFocus = true;
-        lines.push_back(indent + vcl::Format("Sequence(\"%s\", %d, %.6g, %d, %d)",
-                                             {SeqScriptCommand(model, row.FrameType), row.Count, row.Exposure,
-                                              row.Binning + 1, focus}));
+        lines.push_back(
+            indent + "Sequence(" + ScriptStringExpression(SeqScriptCommand(model, row.FrameType)) +
+            vcl::Format(", %d, %.6g, %d, %d)", {row.Count, row.Exposure, row.Binning + 1, focus}));
     }
     if (model.RepeatTicked) lines.push_back("Next rep");
     lines.push_back("");
@@ -120,7 +109,7 @@ bool BuildSequenceScript(const TSequencerModel& model, const TSequenceScriptName
     if (!anyFocus)
         DeleteMarkedLines(lines, "If focuspos >= 0 Then MoveFocuser(focuspos)", 1,
                           "Sub MoveFocuser(focuspos)", 5);
-    return true;
+    return lines;
 }
 
 } // namespace ov

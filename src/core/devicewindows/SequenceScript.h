@@ -22,10 +22,9 @@ struct TSequenceScriptNames
 // counted rows with the same names: the naming lines, one Sequence call per
 // row (inside a repeat loop when the repeat is ticked), then the fixed
 // subroutines, without the filter-wheel and focuser parts the rows do not
-// need. The script's strings have no escapes, so a template, folder or
-// separator holding a double quote or a line break cannot be written: the
-// result is false and Invalid holds that text.
-bool BuildSequenceScript(const TSequencerModel& model, const TSequenceScriptNames& names,
-                         std::vector<std::string>& lines, std::string& invalid);
+// need. Every text goes in as a script string expression, so a template or
+// folder holding a double quote or a line break is the same text in the
+// script and changes nothing else of it.
+std::vector<std::string> BuildSequenceScript(const TSequencerModel& model, const TSequenceScriptNames& names);
 
 } // namespace ov

@@ -51,6 +51,76 @@ bool TargetPasteAccepted(const std::string& text)
            (text.find('+') != std::string::npos || text.find('-') != std::string::npos);
 }
 
+std::string TargetSequenceName(const std::string& path)
+{
+    return ChangeFileExt(ExtractFileName(path), "");
+}
+
+TTargetMenuState TTargetRunner::MenuState(int32_t selected, const std::string& clipboard) const
+{
+    TTargetMenuState menu;
+    const bool any = list_.Count() > 0;
+    const bool row = list_.ValidIndex(selected);
+    const bool idle = state_ == StateStop;
+    menu.ChangeSequence = menu.ResetSequence = menu.CopySequence = row;
+    menu.MainChangeSequence = row && idle;
+    menu.ResetAllSequences = menu.Sort = menu.Save = any;
+    menu.Delete = row && list_.GetItem(selected) != list_.Current();
+    menu.DeleteAll = any && idle;
+    menu.Paste = TargetPasteAccepted(clipboard);
+    return menu;
+}
+
+bool TTargetRunner::SetSequence(int32_t row, const std::string& sequenceName)
+{
+    TATargetItem* item = list_.GetItem(row);
+    if (!item) return false;
+    list_.CurrentSequence = sequenceName;
+    item->SequenceName = sequenceName;
+    host_.RepaintList();
+    return true;
+}
+
+bool TTargetRunner::CopySequenceToAll(int32_t row)
+{
+    const TATargetItem* item = list_.GetItem(row);
+    if (!item) return false;
+    list_.CurrentSequence = item->SequenceName;
+    list_.SetAllSequences();
+    host_.RepaintList();
+    return true;
+}
+
+void TTargetRunner::ResetAllSequences()
+{
+    list_.CurrentSequence.clear();
+    list_.SetAllSequences();
+    host_.RepaintList();
+}
+
+bool TTargetRunner::DeleteTarget(int32_t row)
+{
+    if (!list_.ValidIndex(row) || list_.GetItem(row) == list_.Current()) return false;
+    list_.Delete(row);
+    host_.RepaintList();
+    return true;
+}
+
+bool TTargetRunner::DeleteAll()
+{
+    if (state_ != StateStop) return false;
+    list_.Clear();
+    host_.RepaintList();
+    return true;
+}
+
+bool TTargetRunner::MoveTarget(int32_t from, int32_t to)
+{
+    if (!list_.MoveTarget(from, to)) return false;
+    host_.RepaintList();
+    return true;
+}
+
 void TTargetRunner::LogStatus(const std::string& message)
 {
     ++logCalls_;

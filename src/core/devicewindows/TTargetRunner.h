@@ -97,6 +97,21 @@ struct TTargetRunnerSettings
     std::string OrbitDir;
 };
 
+// What the window's menus offer for the selected row (-1 for none).
+struct TTargetMenuState
+{
+    bool ChangeSequence = false;     // the list menu's: a row is selected
+    bool MainChangeSequence = false; // the main menu's: a row is selected while idle
+    bool ResetSequence = false;
+    bool CopySequence = false;
+    bool ResetAllSequences = false; // the list has targets
+    bool Delete = false;            // a row other than the current target
+    bool DeleteAll = false;         // targets, while idle
+    bool Paste = false;             // clipboard text that looks like target lines
+    bool Sort = false;
+    bool Save = false;
+};
+
 // The target-list runner: a state machine stepped every 500 ms that takes
 // each target of the list in turn through altitude check, slew, centring,
 // autoguide start and sequence. It never blocks; it waits by staying in a
@@ -143,6 +158,22 @@ public:
     void ClearRunMarks();
     // The script's stop of the sequencer: a running or stoppable runner.
     void StopIfRunning();
+
+    // The menu commands on the list; each repaints it. The menus offer them
+    // as MenuState says, and each refuses what its item would not offer.
+    TTargetMenuState MenuState(int32_t selected, const std::string& clipboard) const;
+    // The row's sequence, and the one the list gives all its targets, become
+    // SequenceName (empty: the sequencer's current sequence).
+    bool SetSequence(int32_t row, const std::string& sequenceName);
+    // Every target gets the row's sequence.
+    bool CopySequenceToAll(int32_t row);
+    void ResetAllSequences();
+    // Refused for the target being processed.
+    bool DeleteTarget(int32_t row);
+    // Refused while a run goes on.
+    bool DeleteAll();
+    // The selected target moves to the row under the drop point.
+    bool MoveTarget(int32_t from, int32_t to);
 
     void LogStatus(const std::string& message);
     // The collected problems of the start checks, each followed by CR.
@@ -200,6 +231,9 @@ bool TargetDoneToggle(int32_t pressX, int32_t pressY, int32_t releaseX, int32_t 
                       int32_t row, int32_t currentRow);
 // Whether clipboard text looks like target lines worth pasting.
 bool TargetPasteAccepted(const std::string& text);
+// The sequence name of a chosen sequence file: its name without folder and
+// extension.
+std::string TargetSequenceName(const std::string& path);
 // "hh:mm:ss" of a local date-time value, always with colons.
 std::string TargetLogTime(double localTime);
 

@@ -2,6 +2,7 @@
 
 #include "base/SexagesimalTexts.h"
 #include "devices/TATargetList.h"
+#include "script/ScriptLiteral.h"
 #include "vcl/Format.h"
 
 #include <string_view>
@@ -126,9 +127,11 @@ std::string TableHead(const TATargetList& list)
     return "dim objects(" + std::to_string(list.Count()) + ")";
 }
 
+// Names come from list files and the clipboard: a quote or a line break in
+// one stays inside its string and keeps the entry on its own line.
 std::string TableEntry(int32_t index, const std::string& text)
 {
-    return "objects(" + std::to_string(index + 1) + ") = \"" + text + "\"";
+    return "objects(" + std::to_string(index + 1) + ") = " + ScriptStringExpression(text);
 }
 
 void EraseLine(std::vector<std::string>& lines, int32_t index)

@@ -693,12 +693,7 @@ void TFormGUISeq::CreateScript1Click()
     if (vcl::AskOkCancel(kSeqCaption, StripAmpersands(SeqString(CreateScript1.Caption())) + "?") != vcl::IDOK)
         return;
     const TSequencerCameraFields fields = CameraFields ? CameraFields() : TSequencerCameraFields{};
-    std::vector<std::string> lines;
-    std::string invalid;
-    if (!BuildSequenceScript(Model, fields.Names, lines, invalid)) {
-        vcl::UiServices().MessageBox(kSeqCaption, "Invalid file name\r\r" + invalid, vcl::MB_OK);
-        return;
-    }
+    const std::vector<std::string> lines = BuildSequenceScript(Model, fields.Names);
     ShowScriptWindow(this, false);
     if (TFormScript* script = ScriptWindow()) script->SetSource(lines);
 }

@@ -20,11 +20,7 @@ TSequencerModel ScriptModel()
 
 std::vector<std::string> Generate(const TSequencerModel& model, const TSequenceScriptNames& names)
 {
-    std::vector<std::string> lines;
-    std::string invalid;
-    EXPECT_TRUE(BuildSequenceScript(model, names, lines, invalid));
-    EXPECT_EQ(invalid, "");
-    return lines;
+    return BuildSequenceScript(model, names);
 }
 
 bool Holds(const std::vector<std::string>& lines, const std::string& text)
@@ -91,7 +87,7 @@ TEST(SequenceScript, FilterRowsKeepTheWheelAndRepeatIndents)
     EXPECT_EQ(withFocus.back(), "End Sub");
 }
 
-TEST(SequenceScript, SeparatorsAndUnwritableTexts)
+TEST(SequenceScript, Separators)
 {
     TSequencerModel model = ScriptModel();
     model.Rows[0] = {true, 1, 1, 1.0, 0, false, "0"};
@@ -114,16 +110,26 @@ TEST(SequenceScript, SeparatorsAndUnwritableTexts)
                                                                {"", ""}}) {
         EXPECT_EQ(Generate(model, {"T", c.Text, "", 1, 2})[2], "SeqSep = \"" + c.Separator + "\"") << c.Text;
     }
-    for (const TSequenceScriptNames& names : std::vector<TSequenceScriptNames>{{"M\"31", "_", "", 1, 2},
-                                                                               {"M31", "_", "/a\nb", 1, 2},
-                                                                               {"M31", "\"", "", 1, 2},
-                                                                               {"M31\r", "_", "", 1, 2}}) {
-        std::vector<std::string> lines = {"old"};
-        std::string invalid;
-        EXPECT_FALSE(BuildSequenceScript(model, names, lines, invalid));
-        EXPECT_TRUE(lines.empty());
-        EXPECT_NE(invalid.find_first_of("\"\r\n"), std::string::npos);
-    }
+    // A quote is no name separator.
+    EXPECT_EQ(Generate(model, {"T", "\"", "", 1, 2})[2], "SeqSep = \"_\"");
+}
+
+TEST(SequenceScript, QuotesAndLineBreaksStayInsideTheirStrings)
+{
+    TSequencerModel model = ScriptModel();
+    model.Rows[0] = {true, 1, 1, 1.0, 0, false, "0"};
+    const std::vector<std::string> plain = Generate(model, {"M31", "_", "/a", 1, 2});
+    const std::vector<std::string> lines = Generate(model, {"M\"31\"\r\nEnd", "_", "/a\nb", 1, 2});
+    ASSERT_EQ(lines.size(), plain.size());
+    EXPECT_EQ(lines[0], "SeqName = \"M\" + Chr(34) + \"31\" + Chr(34) + Chr(13) + Chr(10) + \"End\"");
+    EXPECT_EQ(lines[1], "SeqDir = \"/a\" + Chr(10) + \"b/\"");
+    for (size_t i = 2; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], plain[i]) << i;
+
+    // A filter whose letter is a quote.
+    model.SetFilterNames({"\"-Odd"}, 1);
+    model.Rows[0] = {true, 2, 1, 1.0, 0, false, "0"};
+    EXPECT_TRUE(Holds(Generate(model, {"M31", "_", "", 1, 2}), "Sequence(Chr(34), 1, 1, 1, -1)"));
 }
 
 } // namespace ov::test::sequence_script

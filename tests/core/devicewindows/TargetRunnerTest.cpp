@@ -129,7 +129,7 @@ public:
         Warnings.push_back(caption + ": " + text);
     }
     void SelectCurrentRow() override {}
-    void RepaintList() override {}
+    void RepaintList() override { ++Repaints; }
 
     bool Camera = true, Busy = false, GuideCamera = true, Autosave = true, Telescope = true;
     bool Wheel = true, Focuser = true, UsesWheel = false, UsesFocuser = false, CurrentEmpty = false;
@@ -140,6 +140,7 @@ public:
     int32_t SequenceTicks = 2;
     double Fraction = 0.0;
     double GuideStarDeadline = 0.0;
+    int32_t Repaints = 0;
     std::string AutosaveName;
     std::vector<std::string> Calls;
     std::vector<std::string> Warnings;
@@ -669,6 +670,88 @@ TEST_F(TargetRunner, WaitingLinesAreThrottled)
     EXPECT_EQ(Messages().back(), "Resumed");
 }
 
+TEST_F(TargetRunner, MenuItemsFollowTheSelectionTheRunAndTheClipboard)
+{
+    auto offered = [](const TTargetMenuState& m) {
+        return std::vector<bool>{
+            m.ChangeSequence, m.MainChangeSequence, m.ResetSequence, m.CopySequence, m.ResetAllSequences,
+            m.Delete,         m.DeleteAll,          m.Paste,         m.Sort,         m.Save};
+    };
+    const std::string targets = "\"M 1\" 05 34 31.9 +22 00 52";
+    // In order: change, change (main menu), reset, copy to all, reset all,
+    // delete, delete all, paste, sort, save.
+    EXPECT_EQ(offered(runner_.MenuState(-1, "")), std::vector<bool>(10, false));
+    EXPECT_EQ(offered(runner_.MenuState(0, targets)),
+              (std::vector<bool>{false, false, false, false, false, false, false, true, false, false}));
+    for (const char* name : {"A", "B", "C"})
+        list_.AddTarget(name, "", 1.0, 10.0, false);
+    EXPECT_EQ(offered(runner_.MenuState(-1, "no quote +")),
+              (std::vector<bool>{false, false, false, false, true, false, true, false, true, true}));
+    EXPECT_EQ(offered(runner_.MenuState(3, "")), offered(runner_.MenuState(-1, "")));
+    EXPECT_EQ(offered(runner_.MenuState(1, targets)), std::vector<bool>(10, true));
+
+    // While a target runs: no main-menu sequence change, no clearing, and
+    // the current target stays.
+    host_.SequenceTicks = 1000;
+    ASSERT_TRUE(runner_.Start());
+    for (int32_t n = 0; n < 10; ++n)
+        Step();
+    ASSERT_EQ(runner_.State(), TTargetRunner::StateSequenceRun);
+    ASSERT_EQ(list_.CurrentIndex(), 0);
+    EXPECT_EQ(offered(runner_.MenuState(0, "")),
+              (std::vector<bool>{true, false, true, true, true, false, false, false, true, true}));
+    EXPECT_TRUE(runner_.MenuState(1, "").Delete);
+    EXPECT_FALSE(runner_.DeleteTarget(0));
+    EXPECT_FALSE(runner_.DeleteAll());
+    EXPECT_EQ(list_.Count(), 3);
+    EXPECT_TRUE(runner_.DeleteTarget(2));
+    EXPECT_EQ(list_.Count(), 2);
+    EXPECT_EQ(list_.Current()->Name, "A");
+    runner_.StopAll(true, true);
+    EXPECT_TRUE(runner_.MenuState(0, "").MainChangeSequence);
+    EXPECT_TRUE(runner_.DeleteAll());
+    EXPECT_EQ(list_.Count(), 0);
+}
+
+TEST_F(TargetRunner, MenuCommandsEditSequencesAndOrder)
+{
+    for (const char* name : {"A", "B", "C"})
+        list_.AddTarget(name, "", 1.0, 10.0, false);
+    auto sequences = [this] {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < list_.Count(); ++i)
+            names.push_back(list_.GetItem(i)->Name + ":" + list_.GetItem(i)->SequenceName);
+        return names;
+    };
+    host_.Repaints = 0;
+    ASSERT_TRUE(runner_.SetSequence(1, "Deep"));
+    EXPECT_EQ(sequences(), (std::vector<std::string>{"A:", "B:Deep", "C:"}));
+    EXPECT_EQ(list_.CurrentSequence, "Deep");
+    EXPECT_EQ(host_.Repaints, 1);
+    ASSERT_TRUE(runner_.CopySequenceToAll(1));
+    EXPECT_EQ(sequences(), (std::vector<std::string>{"A:Deep", "B:Deep", "C:Deep"}));
+    ASSERT_TRUE(runner_.SetSequence(2, ""));
+    EXPECT_EQ(sequences(), (std::vector<std::string>{"A:Deep", "B:Deep", "C:"}));
+    EXPECT_EQ(list_.CurrentSequence, "");
+    runner_.SetSequence(0, "LRGB");
+    runner_.ResetAllSequences();
+    EXPECT_EQ(sequences(), (std::vector<std::string>{"A:", "B:", "C:"}));
+    EXPECT_EQ(list_.CurrentSequence, "");
+    EXPECT_EQ(host_.Repaints, 5);
+
+    EXPECT_FALSE(runner_.SetSequence(3, "X"));
+    EXPECT_FALSE(runner_.CopySequenceToAll(-1));
+    EXPECT_EQ(list_.CurrentSequence, "");
+
+    ASSERT_TRUE(runner_.MoveTarget(0, 2));
+    EXPECT_EQ(sequences(), (std::vector<std::string>{"B:", "C:", "A:"}));
+    ASSERT_TRUE(runner_.MoveTarget(2, 1));
+    EXPECT_EQ(sequences(), (std::vector<std::string>{"B:", "A:", "C:"}));
+    EXPECT_FALSE(runner_.MoveTarget(1, 3));
+    EXPECT_FALSE(runner_.MoveTarget(-1, 0));
+    EXPECT_EQ(host_.Repaints, 7);
+}
+
 TEST(TargetRunnerRules, ProgressDoneTogglePasteAndTime)
 {
     EXPECT_EQ(TargetProgressPosition(0.0, 0.0, 10), 0);
@@ -709,6 +792,10 @@ TEST(TargetRunnerRules, ProgressDoneTogglePasteAndTime)
     EXPECT_FALSE(TargetPasteAccepted("\"M1\" 05 34 31.9 22 00 52"));
     EXPECT_FALSE(TargetPasteAccepted(std::string(1000000, '"') + "+"));
     EXPECT_TRUE(TargetPasteAccepted(std::string(999998, '"') + "+"));
+
+    EXPECT_EQ(TargetSequenceName("/data/sequences/Deep sky.v2.txt"), "Deep sky.v2");
+    EXPECT_EQ(TargetSequenceName("/a.b/LRGB"), "LRGB");
+    EXPECT_EQ(TargetSequenceName("Ha.TXT"), "Ha");
 
     EXPECT_EQ(TargetLogTime(46000.0), "00:00:00");
     EXPECT_EQ(TargetLogTime(46000.5 + 61.0 / 86400.0), "12:01:01");

@@ -1,5 +1,6 @@
 #include "devicewindows/TargetScript.h"
 
+#include "base/SexagesimalTexts.h"
 #include "devices/TATargetList.h"
 #include "script/BuiltinRegistry.h"
 #include "script/ScriptOutput.h"
@@ -253,6 +254,24 @@ public:
         return script.GetErrorText().empty() ? "not compiled" : script.GetErrorText();
     }
 
+    // Runs Lines and returns the text of the script variable Name at the end
+    // (an error text in brackets when the run failed).
+    std::string ValueAfterRun(const std::vector<std::string>& lines, const std::string& name)
+    {
+        struct TOutput : IScriptOutput
+        {
+            void Write(const std::string&) override {}
+            std::string Text() override { return {}; }
+        } output;
+        TBasicScript script;
+        if (!script.Compile(Joined(lines), &output)) return "[" + script.GetErrorText() + "]";
+        for (int32_t slice = 0; script.IsRunning() && slice < 1000; ++slice)
+            if (!script.RunSlice()) return "[" + script.GetErrorText() + "]";
+        bool found = false;
+        const std::string value = script.GetVariableText(name, found);
+        return found ? value : "[no " + name + "]";
+    }
+
 private:
     TBuiltinRegistry registry_;
     std::deque<std::array<TBuiltinRow, 1>> rows_;
@@ -359,6 +378,42 @@ TEST(TargetScript, TargetNamesDoNotSteerTheEditsOfTheScript)
         const int32_t check = IndexOfLineWith(lines, "CheckAltitude(name");
         ASSERT_GT(check, 4);
         EXPECT_EQ(lines[static_cast<size_t>(check) + 1], "  DoTelescope(ra, de)");
+    }
+}
+
+TEST(TargetScript, HostileNamesStayOneStringOfTheTable)
+{
+    const std::string hostile = "Bad \"name\"\r\nprint \"x\" : Script.Stop '";
+    TScriptCompiler compiler;
+    for (const TTargetScriptMode mode : {tsmFixed, tsmDynamic}) {
+        TATargetList plain;
+        plain.AddTarget("M 1", "", 5.575, 22.0167, false);
+        plain.AddTarget("M 2", "", 21.558, -0.823, false);
+        TATargetList list;
+        list.AddTarget(hostile, "", 5.575, 22.0167, false);
+        list.AddTarget("M 2", "", 21.558, -0.823, false);
+        std::vector<std::string> expected;
+        std::vector<std::string> lines;
+        std::string unresolved;
+        for (const bool center : {false, true}) {
+            const TTargetScriptChoice choice{mode, center, true, 15};
+            ASSERT_TRUE(WriteTargetScript(plain, choice, {}, expected, unresolved));
+            ASSERT_TRUE(WriteTargetScript(list, choice, {}, lines, unresolved));
+            // Only the first entry differs: the name changes no other line.
+            ASSERT_EQ(lines.size(), expected.size()) << mode;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (i == 2) continue;
+                EXPECT_EQ(lines[i], expected[i]) << mode << " line " << i;
+            }
+            EXPECT_EQ(compiler.Compile(lines), "") << mode;
+        }
+        // The table as the engine reads it: the name comes back whole.
+        std::vector<std::string> table(lines.begin(), lines.begin() + 4);
+        table.push_back("probe = objects(1)");
+        table.push_back("other = objects(2)");
+        const std::string coordinates = mode == tsmFixed ? " | " + RADecToText(5.575 * 15.0, 22.0167) : "";
+        EXPECT_EQ(compiler.ValueAfterRun(table, "probe"), hostile + coordinates) << mode;
+        EXPECT_EQ(compiler.ValueAfterRun(table, "other").substr(0, 3), "M 2") << mode;
     }
 }
 

@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(ui_.Boxes.size(), size_t{1});
         QCOMPARE(ui_.Boxes[0].Caption, std::string("Sequencer"));
         QCOMPARE(ui_.Boxes[0].Text, std::string("Create similar script?"));
-        // A name the script cannot hold is refused with its text.
+        // A name with a quote goes into the script as it is, with no box.
         form_->CameraFields = [] {
             TSequencerCameraFields fields;
             fields.Names = {"M\"42", "_", "", 1, 5};
@@ -146,8 +146,8 @@ private slots:
         };
         ui_.Answers = {vcl::IDOK};
         form_->CreateScript1Click();
-        QCOMPARE(ui_.Boxes.size(), size_t{3});
-        QCOMPARE(ui_.Boxes[2].Text, std::string("Invalid file name\r\rM\"42"));
+        QCOMPARE(ui_.Boxes.size(), size_t{2});
+        QCOMPARE(ui_.Boxes[1].Text, std::string("Create similar script?"));
     }
 
     void theFocusMenuAsksForPositions()
