@@ -27,6 +27,9 @@ public:
     double TargetRa = -1.0;
     double TargetDec = -1.0;
     bool WindowOpen = false;
+    // The latest run sent the mount to the corrected position; cleared when
+    // the window opens and at every run start.
+    bool RunSucceeded = false;
 };
 
 inline IFormGUICenter* FormGUICenter()
@@ -43,6 +46,13 @@ inline bool CenterWindowOpen()
 {
     const IFormGUICenter* window = FormGUICenter();
     return window && window->WindowOpen;
+}
+
+// The latest centring run succeeded (false without a centre window).
+inline bool AutocenterSucceeded()
+{
+    const IFormGUICenter* window = FormGUICenter();
+    return window && window->RunSucceeded;
 }
 
 } // namespace ov

@@ -20,14 +20,19 @@
 #include "documents/drawing/LibBitmapCanvas.h"
 #include "platform/Clock.h"
 #include "ui/ListPainters.h"
+#include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/QtInput.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TCanvas.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QThread>
 
 #include <algorithm>
@@ -119,6 +124,13 @@ TFormGUITargets::TFormGUITargets(TFormGUITelescope& telescope, QWidget* parent)
     pauseFont.setPointSize(11);
     LabPause.setFont(pauseFont);
     LabPause.setGeometry(272, 12, 140, 22);
+    ButGotoOpen.setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton));
+    ButGotoOpen.setToolTip("Open target list");
+    ButGotoOpen.setGeometry(420, 8, 40, 28);
+    ButGotoOpen.OnClick = [this](vcl::TComponent*) { ButGotoOpenClick(); };
+    ButMenu.SetText("Menu");
+    ButMenu.setGeometry(464, 8, 76, 28);
+    ButMenu.OnClick = [this](vcl::TComponent*) { ButMenuClick(); };
 
     PanelStop.setGeometry(0, 0, 540, 44);
     PanelStop.setAutoFillBackground(true);
@@ -141,6 +153,7 @@ TFormGUITargets::TFormGUITargets(TFormGUITelescope& telescope, QWidget* parent)
     LBTargets.OnDrawItem = [this](vcl::TComponent*, int32_t index, const TRect& rect,
                                   vcl::TOwnerDrawState state) { LBTargetsDrawItem(index, rect, state); };
     LBTargets.viewport()->installEventFilter(this);
+    LBTargets.installEventFilter(this);
     STLog.SetText("Ready");
     STLog.setGeometry(8, 330, 536, 20);
     GaugeSeq.setGeometry(8, 354, 536, 18);
@@ -193,6 +206,9 @@ TFormGUITargets::TFormGUITargets(TFormGUITelescope& telescope, QWidget* parent)
     pageChange_ = QObject::connect(&PageTargets, &QTabWidget::currentChanged, this, [this] {
         if (isVisible()) SaveOptions();
     });
+
+    BuildMenus();
+    menuShown_.Invalidate();
 
     LoadOptions();
     PanelStop.hide();
@@ -381,9 +397,12 @@ void TFormGUITargets::LBTargetsMouseDown(const QPoint& at, bool right)
     ClearRunMarks();
 }
 
-void TFormGUITargets::LBTargetsMouseUp(const QPoint& at, bool right)
+void TFormGUITargets::LBTargetsMouseUp(const QPoint& at, bool right, const QPoint& screen)
 {
-    if (right) return;
+    if (right) {
+        PMList.Popup(screen.x(), screen.y());
+        return;
+    }
     const int32_t row = LBTargets.ItemIndex();
     if (!list_.ValidIndex(row)) return;
     const int32_t current = list_.Current() ? list_.CurrentIndex() : -999;
@@ -395,18 +414,81 @@ void TFormGUITargets::LBTargetsMouseUp(const QPoint& at, bool right)
     LBTargets.viewport()->update();
 }
 
+void TFormGUITargets::LBTargetsDragDrop(const QPoint& at)
+{
+    const int32_t from = LBTargets.ItemIndex();
+    const int32_t to = LBTargets.ItemAtPos({at.x(), at.y()}, true);
+    if (runner_->MoveTarget(from, to)) LBTargets.SetItemIndex(to);
+}
+
+void TFormGUITargets::LBTargetsKeyDown(int32_t key, bool ctrl)
+{
+    if (telescopeAlive_) telescope_.TargetListKeyDown(LBTargets, key, ctrl);
+    ClearRunMarks();
+}
+
 bool TFormGUITargets::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == LBTargets.viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            LBTargetsMouseDown(mouse->position().toPoint(), mouse->button() == Qt::RightButton);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            LBTargetsMouseUp(mouse->position().toPoint(), mouse->button() == Qt::RightButton);
-        }
-    }
+    if ((watched == LBTargets.viewport() || watched == &LBTargets) && ListEvent(watched, event)) return true;
     return TForm::eventFilter(watched, event);
+}
+
+// The list's mouse and keys; true when the event is used up here.
+bool TFormGUITargets::ListEvent(QObject* watched, QEvent* event)
+{
+    if (watched == &LBTargets) {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+        const int32_t vk = vcl::VirtualKeyOf(*key);
+        // Delete and the Ctrl moves belong to the list's rows; other keys
+        // move the selection as usual.
+        const bool handled =
+            vk == vcl::VK_DELETE ||
+            (ctrl && (vk == vcl::VK_PRIOR || vk == vcl::VK_NEXT || vk == vcl::VK_UP || vk == vcl::VK_DOWN));
+        if (handled)
+            LBTargetsKeyDown(vk, ctrl);
+        else
+            ClearRunMarks();
+        return handled;
+    }
+    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse) return false;
+    const QPoint at = mouse->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        LBTargetsMouseDown(at, mouse->button() == Qt::RightButton);
+        if (mouse->button() == Qt::LeftButton) {
+            pressRow_ = LBTargets.ItemAtPos({at.x(), at.y()}, true);
+            dragging_ = false;
+        }
+        return false;
+    case QEvent::MouseMove:
+        // A row held down is dragged once the pointer leaves it far enough;
+        // the list's own drag selection would move the selection meanwhile.
+        if (pressRow_ < 0 || !mouse->buttons().testFlag(Qt::LeftButton)) return false;
+        if (!dragging_ && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragging_ = LBTargetsDragOver();
+            if (dragging_) LBTargets.viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const bool dropped = dragging_ && mouse->button() == Qt::LeftButton;
+        if (mouse->button() == Qt::LeftButton) {
+            pressRow_ = -1;
+            dragging_ = false;
+            LBTargets.viewport()->unsetCursor();
+        }
+        if (dropped) {
+            LBTargetsDragDrop(at);
+            return true;
+        }
+        LBTargetsMouseUp(at, mouse->button() == Qt::RightButton, mouse->globalPosition().toPoint());
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 void TFormGUITargets::LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state)
@@ -624,9 +706,7 @@ bool TFormGUITargets::CenterWindowOpen()
 
 bool TFormGUITargets::AutocenterSucceeded()
 {
-    // The centring window keeps no result of its automatic run yet, so the
-    // run is reported as an error and the target goes on uncentred.
-    return false;
+    return ov::AutocenterSucceeded();
 }
 
 bool TFormGUITargets::StartOwnAutoguide()
@@ -715,6 +795,7 @@ void TFormGUITargets::SelectCurrentRow()
 void TFormGUITargets::RepaintList()
 {
     LBTargets.viewport()->update();
+    if (telescopeAlive_) telescope_.LBTargets.viewport()->update();
 }
 
 } // namespace ov

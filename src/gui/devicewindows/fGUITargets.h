@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TickTimer.h"
 #include "devicewindows/IFormGUITargets.h"
 #include "devicewindows/TTargetRunner.h"
 #include "ui/TMyGauge.h"
@@ -12,6 +13,7 @@
 #include "vcl/TLabel.h"
 #include "vcl/TListBox.h"
 #include "vcl/TMemo.h"
+#include "vcl/TMenus.h"
 #include "vcl/TTimer.h"
 
 #include <QPoint>
@@ -45,6 +47,8 @@ public:
     vcl::TButton ButStopAsk{&TSMain};
     vcl::TButton ButPause{&TSMain};
     vcl::TLabel LabPause{&TSMain};
+    vcl::TButton ButGotoOpen{&TSMain};
+    vcl::TButton ButMenu{&TSMain};
     QWidget PanelStop{&TSMain};
     vcl::TButton ButStopOK{&PanelStop};
     vcl::TButton ButStopCancel{&PanelStop};
@@ -68,6 +72,28 @@ public:
     vcl::TMemo MemoLog{&TSLog};
     vcl::TTimer TimerTargets{this};
 
+    // The list's menu.
+    vcl::TPopupMenu PMList{this};
+    vcl::TMenuItem ChangeSequence1{this};
+    vcl::TMenuItem ResetSequence1{this};
+    vcl::TMenuItem Delete1{this};
+    vcl::TMenuItem DeleteAll1{this};
+    vcl::TMenuItem PasteTarget1{this};
+    vcl::TMenuItem SortTargets1{this};
+    vcl::TMenuItem Help1{this};
+    // The menu under "Menu".
+    vcl::TPopupMenu MenuMain{this};
+    vcl::TMenuItem ChangeSequence2{this};
+    vcl::TMenuItem CopySequence1{this};
+    vcl::TMenuItem ResetAllSequences1{this};
+    vcl::TMenuItem OpenList1{this};
+    vcl::TMenuItem AppendList1{this};
+    vcl::TMenuItem SaveList1{this};
+    vcl::TMenuItem SortList1{this};
+    vcl::TMenuItem Help2{this};
+
+    static constexpr int32_t kHelpContext = 1113;
+
     TTargetRunner& Runner() { return *runner_; }
 
     // The Options page from and to the sequencer options (the runner's
@@ -84,7 +110,31 @@ public:
     void CBSkipBelowClick();
     void TimerTargetsTimer();
     void LBTargetsMouseDown(const QPoint& at, bool right);
-    void LBTargetsMouseUp(const QPoint& at, bool right);
+    // The release point in the list's client pixels and on the screen.
+    void LBTargetsMouseUp(const QPoint& at, bool right, const QPoint& screen = {});
+    // A row dragged in the list: every drop is accepted, and the selected
+    // target moves to the row under the drop point.
+    bool LBTargetsDragOver() { return true; }
+    void LBTargetsDragDrop(const QPoint& at);
+    // The telescope window's list keys, on this list.
+    void LBTargetsKeyDown(int32_t key, bool ctrl);
+
+    // The menus (fGUITargetsMenus.cpp).
+    void PMListPopup();
+    void MenuMainPopup();
+    void ButMenuClick();
+    void ButGotoOpenClick();
+    // "Change sequence" of either menu: the sequence file dialog.
+    void ChangeSequenceClick(vcl::TComponent* sender);
+    void ResetSequenceClick();
+    void CopySequenceClick();
+    void ResetAllSequencesClick();
+    void DeleteClick();
+    void DeleteAllClick();
+    void PasteTargetClick();
+    void SortTargetsClick();
+    void OpenListClick(vcl::TComponent* sender);
+    void SaveListClick();
     void StopIfRunning() { runner_->StopIfRunning(); }
     void ClearRunMarks();
 
@@ -98,6 +148,11 @@ protected:
 private:
     QMetaObject::Connection pageChange_;
     struct TListView;
+
+    void BuildMenus();
+    // The menus' items as the selection, the run and the clipboard allow.
+    TTargetMenuState MenuState() const;
+    bool ListEvent(QObject* watched, QEvent* event);
 
     void LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     void DrawStatusCell(const TATargetItem& item, const TRect& rect);
@@ -156,6 +211,11 @@ private:
     std::unique_ptr<TTargetRunner> runner_;
     size_t logShown_ = 0;
     QPoint pressAt_;
+    // The row under a left press, while the button is down; and whether the
+    // pointer has left the press far enough to drag it.
+    int32_t pressRow_ = -1;
+    bool dragging_ = false;
+    TTickTimer menuShown_;
     bool loading_ = false;
 };
 

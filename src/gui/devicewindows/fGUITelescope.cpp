@@ -886,15 +886,16 @@ void TFormGUITelescope::LBTargetsClick()
     CBObject.SetText(TeleText(text));
     loading_ = false;
     CBObjectChange();
+    if (TFormGUITargets* targets = FormGUITargetsWindow()) targets->ClearRunMarks();
 }
 
-void TFormGUITelescope::LBTargetsKeyDown(int32_t key, bool ctrl)
+void TFormGUITelescope::TargetListKeyDown(vcl::TListBox& listBox, int32_t key, bool ctrl)
 {
-    const int32_t index = LBTargets.ItemIndex();
+    const int32_t index = listBox.ItemIndex();
     TATargetList& list = engine_.TargetList;
     if (key == vcl::VK_DELETE) {
         engine_.DeleteTarget(index);
-        if (list.ValidIndex(index)) LBTargets.SetItemIndex(index);
+        if (list.ValidIndex(index)) listBox.SetItemIndex(index);
         return;
     }
     if (!ctrl) return;
@@ -903,7 +904,7 @@ void TFormGUITelescope::LBTargetsKeyDown(int32_t key, bool ctrl)
     if (key == vcl::VK_NEXT && list.MoveToBottom(index)) to = list.Count() - 1;
     if (key == vcl::VK_UP && list.MoveUp(index)) to = index - 1;
     if (key == vcl::VK_DOWN && list.MoveDown(index)) to = index + 1;
-    LBTargets.SetItemIndex(to);
+    listBox.SetItemIndex(to);
 }
 
 void TFormGUITelescope::CBObjectKeyDown(int32_t key, bool ctrlOrShift)
