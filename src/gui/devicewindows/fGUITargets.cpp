@@ -414,6 +414,12 @@ void TFormGUITargets::LBTargetsMouseUp(const QPoint& at, bool right, const QPoin
     LBTargets.viewport()->update();
 }
 
+void TFormGUITargets::changeEvent(QEvent* event)
+{
+    TForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) SaveOptions();
+}
+
 void TFormGUITargets::LBTargetsDragDrop(const QPoint& at)
 {
     const int32_t from = LBTargets.ItemIndex();

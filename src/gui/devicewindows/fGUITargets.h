@@ -144,6 +144,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The Options page is stored when the window loses the focus.
+    void changeEvent(QEvent* event) override;
 
 private:
     QMetaObject::Connection pageChange_;

@@ -256,6 +256,13 @@ private slots:
         QCOMPARE(o.TargetSkipAltitude, 35);
         QCOMPARE(form->Runner().Settings.SkipAltitude, 35);
         QVERIFY(form->Runner().Settings.SkipBelow);
+
+        // Leaving the window stores the page as well.
+        form->EdAltitude.SetValue(40);
+        QCOMPARE(o.TargetSkipAltitude, 35);
+        QEvent deactivated(QEvent::ActivationChange);
+        QApplication::sendEvent(form, &deactivated);
+        QCOMPARE(o.TargetSkipAltitude, 40);
     }
 
     void theStopPanelAsksFirstAndStopAllLogsStopped()
