@@ -458,10 +458,12 @@ bool TFormGUITargets::ListEvent(QObject* watched, QEvent* event)
             ClearRunMarks();
         return handled;
     }
-    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
-    if (!mouse) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         LBTargetsMouseDown(at, mouse->button() == Qt::RightButton);
         if (mouse->button() == Qt::LeftButton) {
