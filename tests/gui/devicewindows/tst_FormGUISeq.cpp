@@ -6,9 +6,12 @@
 #include "devices/TASequence.h"
 #include "devicewindows/fGUISeq.h"
 #include "platform/Clock.h"
+#include "script/ScriptEvents.h"
+#include "script/fScript.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
 #include <fstream>
@@ -41,6 +44,8 @@ private slots:
     void cleanup()
     {
         vcl::SetModalHook(nullptr);
+        DestroyScriptWindow();
+        ScriptWindowShower() = nullptr;
         delete form_;
         form_ = nullptr;
         QVERIFY(FormGUISeq() == nullptr);
@@ -144,10 +149,15 @@ private slots:
             fields.Names = {"M\"42", "_", "", 1, 5};
             return fields;
         };
+        InstallScriptWindow();
         ui_.Answers = {vcl::IDOK};
         form_->CreateScript1Click();
         QCOMPARE(ui_.Boxes.size(), size_t{2});
         QCOMPARE(ui_.Boxes[1].Text, std::string("Create similar script?"));
+        QVERIFY(ScriptWindow() != nullptr);
+        const QString source = ScriptWindow()->MemoSource->text().replace("\r\n", "\n");
+        QVERIFY2(source.startsWith("SeqName = \"M\" + Chr(34) + \"42\"\nSeqDir = \"\""),
+                 qPrintable(source.left(80)));
     }
 
     void theFocusMenuAsksForPositions()
