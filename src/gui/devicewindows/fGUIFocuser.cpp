@@ -10,6 +10,7 @@
 #include "vcl/ControlColors.h"
 #include "vcl/UiServices.h"
 
+#include <QEvent>
 #include <QPoint>
 
 namespace ov {
@@ -265,6 +266,15 @@ void TFormGUIFocuser::FormClose(vcl::TCloseAction& action)
 {
     // The window lives on with the camera window; closing it stores nothing.
     action = vcl::caHide;
+}
+
+void TFormGUIFocuser::changeEvent(QEvent* event)
+{
+    vcl::TForm::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && (focuserWindow == this || focuser2Window == this)) {
+        ShowPosition();
+        ShowTemperature();
+    }
 }
 
 void TFormGUIFocuser::LoadSettings()

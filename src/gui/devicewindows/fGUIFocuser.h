@@ -132,6 +132,8 @@ protected:
     void FormShow() override;
     void FormDestroy() override;
     void FormClose(vcl::TCloseAction& action) override;
+    // The information colours follow the skin.
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildLayout();
