@@ -197,7 +197,7 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
-    for (vcl::TButton* button : {&ButFoc, &ButHelp, &ButDither, &ButSeqSelectDir})
+    for (vcl::TButton* button : {&ButHelp, &ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
     WireOtherMenu();
 
@@ -224,6 +224,7 @@ void TFormGUIMain::FormCreate()
     ButStart.OnClick = [this](vcl::TComponent*) { ButStartClick(); };
     ButScripts.OnClick = [this](vcl::TComponent*) { ButScriptsClick(); };
     ButTel.OnClick = [this](vcl::TComponent*) { ButTelClick(); };
+    ButFoc.OnClick = [this](vcl::TComponent*) { ButFocClick(); };
     ButOptions.OnClick = [this](vcl::TComponent*) { ButOptionsClick(); };
     WireControlEvents();
     ButWheel.OnClick = [this](vcl::TComponent*) { ButWheelClick(); };
@@ -322,6 +323,8 @@ void TFormGUIMain::FormDestroy()
     delete std::exchange(safety_, nullptr);
     delete std::exchange(dome_, nullptr);
     delete std::exchange(cover_, nullptr);
+    delete std::exchange(focuser1_, nullptr);
+    delete std::exchange(focuser2_, nullptr);
     runner_->Sequencer = nullptr;
     sequencerLink_.reset();
     delete std::exchange(sequencer_, nullptr);
@@ -420,6 +423,14 @@ void TFormGUIMain::SaveWindowPositions()
     if (dome_) {
         GlobalOptions.Dome.WindowX = dome_->x();
         GlobalOptions.Dome.WindowY = dome_->y();
+    }
+    if (focuser1_) {
+        GlobalOptions.Focuser.WindowX = focuser1_->x();
+        GlobalOptions.Focuser.WindowY = focuser1_->y();
+    }
+    if (focuser2_) {
+        GlobalOptions.Focuser2.WindowX = focuser2_->x();
+        GlobalOptions.Focuser2.WindowY = focuser2_->y();
     }
 }
 

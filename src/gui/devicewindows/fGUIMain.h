@@ -50,6 +50,8 @@ class TFormGUIWeather;
 class TFormGUISafety;
 class TFormGUIDome;
 class TFormGUICover;
+class TFormGUIFocuser;
+class TFormGUIFocuser2;
 
 // "Camera control": the centre of image acquisition. It owns the main and
 // the guide camera and their exposure engine, which its 150 ms timer ticks;
@@ -225,6 +227,9 @@ public:
     // "Dome", "Flat panel".
     void MenuDome1Click();
     void MenuCover1Click();
+    // "Focuser" and "Focuser 2": the windows of focuser 1 and 2, likewise.
+    void ButFocClick();
+    void MenuFocuser21Click();
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -461,6 +466,8 @@ private:
     TFormGUISafety* safety_ = nullptr;
     TFormGUIDome* dome_ = nullptr;
     TFormGUICover* cover_ = nullptr;
+    TFormGUIFocuser* focuser1_ = nullptr;
+    TFormGUIFocuser2* focuser2_ = nullptr;
     std::unique_ptr<TPHD2> phd2_;
     std::unique_ptr<TPHD2Link> phd2Link_;
     int32_t genericReceiver_ = 0;

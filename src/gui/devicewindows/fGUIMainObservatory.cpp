@@ -3,9 +3,11 @@
 #include "devicewindows/fGUIMain.h"
 
 #include "base/options/TOVOptions.h"
+#include "devicewindows/FocuserWindowsPlaced.h"
 #include "devicewindows/ObservatoryWindowsPlaced.h"
 #include "devicewindows/fGUICover.h"
 #include "devicewindows/fGUIDome.h"
+#include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIRotator.h"
 #include "devicewindows/fGUISafety.h"
 #include "devicewindows/fGUISwitch.h"
@@ -80,6 +82,27 @@ void TFormGUIMain::MenuCover1Click()
     if (!cover_) cover_ = vcl::CreateForm<TFormGUICover>();
     PlaceBeside(*this, *cover_, ObservatoryWindowsPlaced().Cover, GlobalOptions.Switch.WindowX,
                 GlobalOptions.Switch.WindowY, QPoint(72, 83));
+}
+
+void TFormGUIMain::ButFocClick()
+{
+    // A window made anew (after a new camera window) is placed anew.
+    if (!focuser1_) {
+        focuser1_ = vcl::CreateForm<TFormGUIFocuser>();
+        FocuserWindowsPlaced().Focuser1 = false;
+    }
+    PlaceBeside(*this, *focuser1_, FocuserWindowsPlaced().Focuser1, GlobalOptions.Focuser.WindowX,
+                GlobalOptions.Focuser.WindowY, QPoint(70, 80));
+}
+
+void TFormGUIMain::MenuFocuser21Click()
+{
+    if (!focuser2_) {
+        focuser2_ = vcl::CreateForm<TFormGUIFocuser2>();
+        FocuserWindowsPlaced().Focuser2 = false;
+    }
+    PlaceBeside(*this, *focuser2_, FocuserWindowsPlaced().Focuser2, GlobalOptions.Focuser2.WindowX,
+                GlobalOptions.Focuser2.WindowY, QPoint(80, 90));
 }
 
 } // namespace ov

@@ -36,8 +36,7 @@ void TFormGUIMain::WireOtherMenu()
     MenuSafety1.OnClick = [this](vcl::TComponent*) { MenuSafety1Click(); };
     MenuWeather1.OnClick = [this](vcl::TComponent*) { MenuWeather1Click(); };
     MenuConnectall1.OnClick = [this](vcl::TComponent*) { MenuConnectall1Click(); };
-    // The second focuser's window comes with the focusing windows.
-    MenuFocuser21.SetEnabled(false);
+    MenuFocuser21.OnClick = [this](vcl::TComponent*) { MenuFocuser21Click(); };
     // The rotator follows the cameras (UpdateCameraControls).
     MenuRotator1.SetEnabled(false);
     PMOther.OnClose = [this] { otherMenuClosedMs_ = platform::MsClock(); };

@@ -174,9 +174,10 @@ private slots:
         QCOMPARE(camera->PMOther.Items().Count(), static_cast<int32_t>(captions.size()));
         for (int32_t i = 0; i < captions.size(); ++i)
             QCOMPARE(camera->PMOther.Items().Items(i)->Caption(), captions[i]);
-        // The rotator waits for a camera; the second focuser for its window.
+        // The rotator waits for a camera; the second focuser's window opens
+        // at once.
         QVERIFY(!camera->MenuRotator1.Enabled());
-        QVERIFY(!camera->MenuFocuser21.Enabled());
+        QVERIFY(camera->MenuFocuser21.Enabled());
         int32_t shown = 0;
         vcl::SetModalHook([&](vcl::TForm& form) {
             auto* dialog = dynamic_cast<TFormGUIConnectAll*>(&form);

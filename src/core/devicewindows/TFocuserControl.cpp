@@ -1,0 +1,247 @@
+#include "devicewindows/TFocuserControl.h"
+
+#include "base/LineCodings.h"
+#include "base/Rounding.h"
+#include "base/TextParsers.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalFocuser.h"
+#include "vcl/Format.h"
+#include "vcl/UiServices.h"
+
+#include <span>
+
+namespace ov {
+
+namespace {
+
+// Tags of the step buttons from here on move up.
+constexpr int32_t kFirstPlusTag = 4;
+
+} // namespace
+
+TFocuserControl::TFocuserControl(int32_t number) : number_(number) {}
+
+TFocuserControl::~TFocuserControl()
+{
+    if (!attached_) return;
+    // The facade outlives the window: it must not report to a window gone.
+    if (TGlobalFocuser* focuser = Focuser()) focuser->OnCompensate = nullptr;
+}
+
+TGlobalFocuser* TFocuserControl::Focuser() const
+{
+    return GlobalFocuser(number_);
+}
+
+TFocuserOptions& TFocuserControl::Options() const
+{
+    return number_ > 1 ? GlobalOptions.Focuser2 : GlobalOptions.Focuser;
+}
+
+bool TFocuserControl::Connected() const
+{
+    const TGlobalFocuser* focuser = Focuser();
+    return focuser != nullptr && focuser->IsConnected();
+}
+
+void TFocuserControl::AttachLog(TLogLine log)
+{
+    TGlobalFocuser* focuser = Focuser();
+    if (!focuser) return;
+    attached_ = true;
+    focuser->OnCompensate = [log = std::move(log), focuser](TGlobalFocuser* moved) {
+        if (!log) return;
+        const std::optional<int32_t> steps =
+            moved ? std::optional<int32_t>(moved->LastCompensationSteps) : std::nullopt;
+        log(CompensationLogLine(NowLocal(), focuser->ReferenceTemperature, steps), moved == nullptr);
+    };
+}
+
+TFocuserConnect TFocuserControl::Connect(int32_t model, bool chooser)
+{
+    if (model == kLX200Model) {
+        vcl::UiServices().MessageBox(
+            "Focuser", "Control for the LX200 analogic focuser is available in the Focus Window.",
+            vcl::MB_OK | vcl::MB_ICONINFORMATION);
+        return TFocuserConnect::UseFocusWindow;
+    }
+    TGlobalFocuser* focuser = Focuser();
+    if (!focuser || !focuser->Connect(model, !chooser, false)) return TFocuserConnect::Failed;
+    TFocuserOptions& options = Options();
+    options.Protocol = model;
+    options.AscomChooser = chooser;
+    TickCount = 0;
+    return TFocuserConnect::Connected;
+}
+
+bool TFocuserControl::Disconnect()
+{
+    TGlobalFocuser* focuser = Focuser();
+    if (!focuser || !focuser->HasDriver()) return false;
+    focuser->Disconnect();
+    return true;
+}
+
+TFocuserTick TFocuserControl::Tick(TFocuserPage page)
+{
+    TFocuserTick tick;
+    if (!Connected()) return tick;
+    TGlobalFocuser& focuser = *Focuser();
+    if (page == TFocuserPage::Control) {
+        LastPosition = focuser.GetPosition();
+        tick.Position = true;
+    } else if (page == TFocuserPage::Compensation) {
+        // The temperature changes slowly: once a second is enough.
+        ++TickCount;
+        if (TickCount % 2 != 0) {
+            LastTemperature = focuser.GetTemperature();
+            tick.Temperature = true;
+        }
+        if (focuser.Refresh) {
+            focuser.Refresh = false;
+            tick.RefreshCompensation = true;
+        }
+    }
+    return tick;
+}
+
+TCompensationButtons TFocuserControl::CompensationButtons()
+{
+    TCompensationButtons buttons;
+    if (!Connected()) return buttons;
+    TGlobalFocuser& focuser = *Focuser();
+    // The facade's TempCompAvailable tells that the driver offers it,
+    // GetTempComp that it is switched on.
+    buttons.HardwareStart = focuser.TempCompAvailable();
+    buttons.SoftwareStart = true;
+    if (focuser.GetTempComp()) {
+        buttons.HardwareStart = false;
+        buttons.HardwareStop = true;
+    }
+    if (focuser.SoftwareTempComp()) {
+        buttons.SoftwareStart = false;
+        buttons.SoftwareStop = true;
+        buttons.LogEnabled = true;
+    }
+    return buttons;
+}
+
+void TFocuserControl::SetHardwareCompensation(bool on)
+{
+    TGlobalFocuser* focuser = Focuser();
+    if (focuser && focuser->HasDriver()) focuser->SetTempComp(on);
+}
+
+bool TFocuserControl::StartSoftwareCompensation()
+{
+    if (LastTemperature >= kNoTemperature) return false;
+    TGlobalFocuser* focuser = Focuser();
+    if (focuser && focuser->HasDriver()) focuser->SetSoftwareTempComp(true);
+    return true;
+}
+
+void TFocuserControl::StopSoftwareCompensation()
+{
+    TGlobalFocuser* focuser = Focuser();
+    if (focuser && focuser->HasDriver()) focuser->SetSoftwareTempComp(false);
+}
+
+bool TFocuserControl::Step(int32_t tag, const std::array<int32_t, 3>& steps)
+{
+    if (!Connected()) return true;
+    const int32_t index = tag & 3;
+    if (index >= static_cast<int32_t>(steps.size())) return true;
+    const int32_t step = steps[static_cast<size_t>(index)];
+    if (step == 0) return false;
+    Focuser()->GotoRelative(tag >= kFirstPlusTag ? step : -step);
+    return true;
+}
+
+void TFocuserControl::MoveTo(int32_t position)
+{
+    if (Connected()) Focuser()->GotoAbsolute(position);
+}
+
+TFocuserSettings TFocuserControl::LoadSettings() const
+{
+    const TFocuserOptions& options = Options();
+    TFocuserSettings settings;
+    settings.AutoFocusBacklash = options.AutoFocusBacklash;
+    settings.AutoFocusInvertStep = options.AutoFocusInvertStep;
+    settings.Step1 = options.Step1;
+    settings.Step2 = options.Step2;
+    settings.Step3 = options.Step3;
+    settings.StepMove = options.StepMove;
+    settings.TempCompSlope = options.TempCompSlope;
+    settings.TempCompThreshold = options.TempCompThreshold;
+    settings.TempCompSoftware = options.TempCompSoftware;
+    return settings;
+}
+
+void TFocuserControl::StoreSettings(const TFocuserSettings& settings)
+{
+    TFocuserOptions& options = Options();
+    options.AutoFocusBacklash = settings.AutoFocusBacklash;
+    options.AutoFocusInvertStep = settings.AutoFocusInvertStep;
+    options.Step1 = settings.Step1;
+    options.Step2 = settings.Step2;
+    options.Step3 = settings.Step3;
+    options.StepMove = settings.StepMove;
+    options.TempCompSlope = settings.TempCompSlope;
+    options.TempCompThreshold = settings.TempCompThreshold;
+    options.TempCompSoftware = settings.TempCompSoftware;
+}
+
+std::string FocuserTemperatureText(double degrees)
+{
+    if (degrees > TFocuserControl::kNoTemperature) return "-";
+    return vcl::Format(degrees >= 0.0 ? "+%3.1f" : "%3.1f", {degrees}) + "\u00b0";
+}
+
+bool FocuserTemperatureKnown(double degrees)
+{
+    return degrees < TFocuserControl::kNoTemperature;
+}
+
+std::string CompensationLogLine(double localDateTime, double temperature, std::optional<int32_t> steps)
+{
+    std::string line =
+        vcl::FormatDateTime("hh:mm", localDateTime) + "  " + FocuserTemperatureText(temperature);
+    if (!steps) return line + "  Start";
+    return line + "  Move " + vcl::Format(*steps >= 0 ? "+%d" : "%d", {*steps});
+}
+
+std::vector<std::string> PresetMenuLines(std::string_view presets)
+{
+    // The lines of a string list: CR LF, CR or LF each end one; a break at
+    // the very end starts no further line.
+    const std::string text = DecodeLineBreaks(presets);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size() && static_cast<int32_t>(lines.size()) < TFocuserControl::kPresetItems) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+std::optional<int32_t> PresetPosition(std::string_view caption)
+{
+    double value = 0.0;
+    if (ParseNumbers(caption, std::span<double>(&value, 1), false, false) < 1) return std::nullopt;
+    return RoundClamped(value);
+}
+
+std::string DefaultFocuserPresets()
+{
+    return TFocuserOptions().Presets;
+}
+
+} // namespace ov

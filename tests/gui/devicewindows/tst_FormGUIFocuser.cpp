@@ -1,0 +1,409 @@
+#include "gui/support/GuiTestMain.h"
+
+#include "gui/support/CameraWindowFixture.h"
+#include "gui/support/ModalTestSupport.h"
+
+#include "core/devices/FakeAlpacaServer.h"
+
+#include "app/dialogs/TAskText.h"
+#include "base/Colors.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TGlobalFocuser.h"
+#include "devicewindows/fGUIFocuser.h"
+#include "devicewindows/fGUIMain.h"
+#include "vcl/ControlColors.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
+
+#include <QtTest>
+
+using namespace ov;
+
+namespace {
+
+class TestFormGUIFocuser : public QObject
+{
+    Q_OBJECT
+
+    test::TCameraWindowFixture fixture_;
+    vcl::TRecordingUiServices& ui_ = fixture_.Ui;
+    TFormGUIMain*& camera_ = fixture_.Camera;
+
+    TFormGUIFocuser& Open1()
+    {
+        camera_->ButFoc.Click();
+        TFormGUIFocuser* form = FormGUIFocuser();
+        if (!form) qFatal("no focuser window");
+        return *form;
+    }
+    TFormGUIFocuser2& Open2()
+    {
+        camera_->MenuFocuser21.Click();
+        TFormGUIFocuser2* form = FormGUIFocuser2();
+        if (!form) qFatal("no focuser 2 window");
+        return *form;
+    }
+    static void ConnectSimulator(TFormGUIFocuser& form)
+    {
+        form.CBModel.SetItemIndex(0);
+        form.ButConnect.Click();
+        QVERIFY(form.Control().Connected());
+    }
+    // Focuser 1 as an ASCOM focuser of the fake server, the chooser skipped.
+    static void ServeFocuser(test::TFakeAlpacaServer& server, TFormGUIFocuser& form)
+    {
+        server.SetValue("MaxStep", "50000");
+        server.SetValue("Absolute", "true");
+        server.SetValue("Position", "5000");
+        server.SetValue("IsMoving", "false");
+        server.SetValue("Temperature", "12.0");
+        server.SetValue("TempCompAvailable", "true");
+        server.SetValue("TempComp", "false");
+        GlobalOptions.Focuser.AscomName = server.ProgId(0, "focuser");
+        form.CBModel.SetItemIndex(2);
+        form.CBAscomChooser.SetChecked(false);
+        form.ButConnect.Click();
+        QVERIFY(form.Control().Connected());
+    }
+    static QStringList LogLines(const TFormGUIFocuser& form) { return form.MemoLog.Lines(); }
+
+private slots:
+    void init() { fixture_.Init(); }
+    void cleanup()
+    {
+        fixture_.Cleanup();
+        delete AskText();
+        QVERIFY(FormGUIFocuser() == nullptr);
+        QVERIFY(FormGUIFocuser2() == nullptr);
+    }
+
+    void bothOpenBesideTheCameraWindowOnTheirSetupPage()
+    {
+        QVERIFY(camera_->ButFoc.isEnabled());
+        QVERIFY(camera_->MenuFocuser21.Enabled());
+        TFormGUIFocuser& form = Open1();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Focuser"));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.pos(), camera_->pos() + QPoint(70, 80));
+        QCOMPARE(form.PCFocuser.currentWidget(), &form.TSSetup);
+        QCOMPARE(form.PCFocuser.tabText(0), QStringLiteral("Control"));
+        QCOMPARE(form.PCFocuser.tabText(1), QStringLiteral("Compensation"));
+        QVERIFY(form.ButConnect.isEnabled());
+        QVERIFY(form.CBModel.isEnabled());
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 &form.ButDisconnect, &form.ButMove, &form.ButPlus1, &form.ButMinus3, &form.ButPresets,
+                 &form.ButAutofocus, &form.CBAutoBacklash})
+            QVERIFY(!control->isEnabled());
+        QVERIFY(!form.TimerFocuser.Enabled());
+        QCOMPARE(vcl::ControlColor(form.EdStep1), vcl::clBtnFace);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("0"));
+        QCOMPARE(vcl::ControlFontColor(form.LabPos), GrayTextColor());
+        QCOMPARE(form.LabTemp.Text(), QStringLiteral("+0.0\u00b0"));
+        QVERIFY(form.EdStep1.ButtonsHidden());
+        QCOMPARE(form.GBAutofocus.Text(), QStringLiteral("Autofocus"));
+        QVERIFY(form.ButAutofocus.isVisibleTo(&form));
+        QVERIFY(form.CBAutoStart.isVisibleTo(&form));
+        // The ASCOM controls go with the ASCOM model.
+        QVERIFY(!form.CBAscomChooser.isVisibleTo(&form));
+        QVERIFY(!form.ButAscomProps.isVisibleTo(&form));
+        form.CBModel.SetItemIndex(2);
+        form.CBModelChange();
+        QVERIFY(form.CBAscomChooser.isVisibleTo(&form));
+        QVERIFY(form.ButAscomProps.isVisibleTo(&form));
+        form.CBModel.SetItemIndex(1);
+        form.CBModelChange();
+        QVERIFY(!form.ButAscomProps.isVisibleTo(&form));
+
+        TFormGUIFocuser2& second = Open2();
+        QVERIFY(static_cast<TFormGUIFocuser*>(&second) != &form);
+        QCOMPARE(second.windowTitle(), QStringLiteral("Focuser (2)"));
+        QCOMPARE(second.pos(), camera_->pos() + QPoint(80, 90));
+        QCOMPARE(second.GBAutofocus.Text(), QStringLiteral("Autofocus (subframe, for the guide camera)"));
+        QVERIFY(!second.ButAutofocus.isVisibleTo(&second));
+        QVERIFY(!second.CBAutoStart.isVisibleTo(&second));
+        QVERIFY(second.CBAutoBacklash.isVisibleTo(&second));
+        QVERIFY(second.CBAutoInvertStep.isVisibleTo(&second));
+
+        // A closed window is only hidden, and shown again where it was.
+        form.move(form.pos() + QPoint(15, 5));
+        const QPoint moved = form.pos();
+        form.Close();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(FormGUIFocuser(), &form);
+        Open1();
+        QCOMPARE(form.pos(), moved);
+        GlobalOptions.Camera.RememberWindowsDevices = true;
+        camera_->SaveWindowPositions();
+        QCOMPARE(GlobalOptions.Focuser.WindowX, moved.x());
+        QCOMPARE(GlobalOptions.Focuser2.WindowY, second.y());
+    }
+
+    void theLX200FocuserIsLeftToTheFocusWindow()
+    {
+        TFormGUIFocuser& form = Open1();
+        form.CBModel.SetItemIndex(1);
+        form.ButConnect.Click();
+        QCOMPARE(ui_.Boxes.size(), size_t(1));
+        QCOMPARE(ui_.Boxes[0].Caption, std::string("Focuser"));
+        QCOMPARE(ui_.Boxes[0].Text,
+                 std::string("Control for the LX200 analogic focuser is available in the Focus Window."));
+        QVERIFY(!GlobalFocuser(1)->IsConnected());
+        QVERIFY(form.ButConnect.isEnabled());
+        QCOMPARE(GlobalOptions.Focuser.Protocol, 0);
+    }
+
+    void theTimerReadsOnlyThePageShownAndTheButtonsMoveTheFocuser()
+    {
+        TFormGUIFocuser& form = Open1();
+        form.EdStep2.SetValue(250);
+        GlobalOptions.Focuser.Protocol = 2;
+        ConnectSimulator(form);
+        QCOMPARE(GlobalOptions.Focuser.Protocol, 0);
+        QCOMPARE(GlobalOptions.Focuser.Step2, 250);
+        QVERIFY(!form.ButConnect.isEnabled());
+        QVERIFY(!form.CBModel.isEnabled());
+        QVERIFY(form.ButDisconnect.isEnabled());
+        QVERIFY(form.ButMove.isEnabled());
+        QVERIFY(form.ButPresets.isEnabled());
+        QVERIFY(form.TimerFocuser.Enabled());
+        QCOMPARE(vcl::ControlColor(form.EdStepMove), vcl::clWindow);
+
+        // Setup in front: neither position nor temperature is read.
+        vcl::AdvanceTimers(2000);
+        QCOMPARE(form.Control().LastPosition, 0);
+        QCOMPARE(form.Control().LastTemperature, 0.0);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("0"));
+
+        form.PCFocuser.setCurrentWidget(&form.TSControl);
+        vcl::AdvanceTimers(500);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("10000"));
+        QCOMPARE(vcl::ControlFontColor(form.LabPos), BlueTextColor());
+        QCOMPARE(form.Control().LastTemperature, 0.0);
+
+        form.ButPlus2.Click();
+        vcl::AdvanceTimers(2000);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("10250"));
+        form.ButMinus3.Click();
+        vcl::AdvanceTimers(3000);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("9250"));
+        // A step of 0 beeps and moves nothing.
+        form.EdStep1.SetValue(0);
+        const int32_t beeps = ui_.Beeps;
+        form.ButMinus1.Click();
+        QCOMPARE(ui_.Beeps, beeps + 1);
+        form.EdStepMove.SetValue(8000);
+        form.ButMove.Click();
+        vcl::AdvanceTimers(4000);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("8000"));
+
+        form.ButDisconnect.Click();
+        QVERIFY(!GlobalFocuser(1)->IsConnected());
+        QVERIFY(form.ButConnect.isEnabled());
+        QVERIFY(!form.ButMove.isEnabled());
+        QVERIFY(!form.TimerFocuser.Enabled());
+        QCOMPARE(vcl::ControlFontColor(form.LabPos), GrayTextColor());
+        QCOMPARE(GlobalOptions.Focuser.StepMove, 8000);
+        QCOMPARE(GlobalOptions.Focuser.Step1, 0);
+        // Moves are ignored without a focuser.
+        form.ButMove.Click();
+        form.ButPlus1.Click();
+        QCOMPARE(ui_.Beeps, beeps + 1);
+    }
+
+    void aFocuserConnectedElsewhereShowsAsConnected()
+    {
+        QVERIFY(GlobalFocuser(2)->Connect(0, true, true));
+        TFormGUIFocuser2& form = Open2();
+        QVERIFY(form.ButDisconnect.isEnabled());
+        QVERIFY(form.TimerFocuser.Enabled());
+        form.PCFocuser.setCurrentWidget(&form.TSControl);
+        vcl::AdvanceTimers(500);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("10000"));
+        // Focuser 2 writes in the reddish information colour.
+        QCOMPARE(vcl::ControlFontColor(form.LabPos), RedTextColor());
+        QVERIFY(!GlobalFocuser(1)->IsConnected());
+    }
+
+    void presetsFillTheMoveEditAndAreConfiguredThroughThePrompt()
+    {
+        TFormGUIFocuser& form = Open1();
+        ConnectSimulator(form);
+        vcl::TMenuItem* items[] = {&form.MenuPreset1, &form.MenuPreset2, &form.MenuPreset3,
+                                   &form.MenuPreset4, &form.MenuPreset5, &form.MenuPreset6};
+        const char* defaults[] = {"3692  Red filter", "3697  Green filter", "3704  Blue filter",
+                                  "3610  Clear", "5000  Mid range"};
+        for (int32_t i = 0; i < 5; ++i) {
+            QCOMPARE(items[i]->Caption(), QString::fromUtf8(defaults[i]));
+            QVERIFY(items[i]->Visible());
+        }
+        QVERIFY(!form.MenuPreset6.Visible());
+        form.MenuPreset2.Click();
+        QCOMPARE(form.EdStepMove.GetIntValue(), 3697);
+        // The focuser waits for " Move".
+        form.PCFocuser.setCurrentWidget(&form.TSControl);
+        vcl::AdvanceTimers(500);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("10000"));
+
+        // Two lines are too few: OK waits, the template is offered.
+        QString caption;
+        bool okWithTwo = true;
+        bool templateOffered = false;
+        test::AnswerModals([&](vcl::TForm& shown) {
+            auto& ask = dynamic_cast<TAskText&>(shown);
+            caption = ask.windowTitle();
+            ask.Memo1.SetText(QStringLiteral("1000 A\n2000 B"));
+            okWithTwo = ask.ButOK.isEnabled();
+            templateOffered = ask.ButTemplate.isVisibleTo(&ask);
+            ask.Memo1.SetText(QStringLiteral("1000 A\n2000 B\n12,6 C"));
+            ask.ButOK.Click();
+        });
+        form.MenuConfigure1.Click();
+        QCOMPARE(caption, QStringLiteral("Focuser presets"));
+        QVERIFY(!okWithTwo);
+        QVERIFY(templateOffered);
+        QCOMPARE(GlobalOptions.Focuser.Presets, std::string("1000 A`|2000 B`|12,6 C"));
+        QCOMPARE(form.MenuPreset3.Caption(), QStringLiteral("12,6 C"));
+        for (vcl::TMenuItem* hidden : {&form.MenuPreset4, &form.MenuPreset5, &form.MenuPreset6})
+            QVERIFY(!hidden->Visible());
+        form.MenuPreset3.Click();
+        QCOMPARE(form.EdStepMove.GetIntValue(), 13);
+
+        // The template fills in the defaults; a cancel keeps what is there.
+        QString memo;
+        test::AnswerModals([&](vcl::TForm& shown) {
+            auto& ask = dynamic_cast<TAskText&>(shown);
+            ask.Memo1.SetText(QString());
+            ask.ButTemplate.Click();
+            memo = ask.Memo1.Text();
+            ask.ButCa.Click();
+        });
+        form.MenuConfigure1.Click();
+        QCOMPARE(
+            memo,
+            QStringLiteral(
+                "3692  Red filter\n3697  Green filter\n3704  Blue filter\n3610  Clear\n5000  Mid range"));
+        QCOMPARE(GlobalOptions.Focuser.Presets, std::string("1000 A`|2000 B`|12,6 C"));
+
+        TFormGUIFocuser2& second = Open2();
+        test::AnswerModals([&](vcl::TForm& shown) { caption = shown.windowTitle(); });
+        second.MenuConfigure1.Click();
+        QCOMPARE(caption, QStringLiteral("Focuser 2 presets"));
+        vcl::SetModalHook(nullptr);
+    }
+
+    void theCompensationPageOnAnAscomFocuser()
+    {
+        test::TFakeAlpacaServer server;
+        TFormGUIFocuser& form = Open1();
+        ServeFocuser(server, form);
+        QCOMPARE(GlobalOptions.Focuser.Protocol, 2);
+        QVERIFY(!GlobalOptions.Focuser.AscomChooser);
+        form.PCFocuser.setCurrentWidget(&form.TSCompensation);
+        QVERIFY(form.GBAscom.isVisibleTo(&form));
+        QVERIFY(!form.GBSoftware.isVisibleTo(&form));
+        vcl::AdvanceTimers(500);
+        QCOMPARE(form.LabTemp.Text(), QStringLiteral("+12.0\u00b0"));
+        QCOMPARE(vcl::ControlFontColor(form.LabTemp), BlueTextColor());
+
+        // The hardware compensation the driver offers.
+        QVERIFY(form.ButAscomStart.isEnabled());
+        QVERIFY(!form.ButAscomStop.isEnabled());
+        form.ButAscomStart.Click();
+        QVERIFY(server.Log().find("PUT tempcomp TempComp=True") != std::string::npos);
+        QVERIFY(!form.ButAscomStart.isEnabled());
+        QVERIFY(form.ButAscomStop.isEnabled());
+        form.ButAscomStop.Click();
+        QVERIFY(form.ButAscomStart.isEnabled());
+        QVERIFY(!form.ButAscomStop.isEnabled());
+
+        // The software kind: its group in the same place, the choice kept.
+        form.RBSoftware.click();
+        QVERIFY(form.GBSoftware.isVisibleTo(&form));
+        QVERIFY(!form.GBAscom.isVisibleTo(&form));
+        QCOMPARE(form.GBSoftware.geometry(), form.GBAscom.geometry());
+        QVERIFY(GlobalOptions.Focuser.TempCompSoftware);
+        QVERIFY(form.ButSoftwareStart.isEnabled());
+        QVERIFY(!form.ButSoftwareStop.isEnabled());
+        QVERIFY(!form.MemoLog.isEnabled());
+
+        form.ButSoftwareStart.Click();
+        QVERIFY(GlobalFocuser(1)->SoftwareTempComp());
+        QVERIFY(!form.ButSoftwareStart.isEnabled());
+        QVERIFY(form.ButSoftwareStop.isEnabled());
+        QVERIFY(form.MemoLog.isEnabled());
+        QCOMPARE(LogLines(form).size(), 1);
+        QVERIFY(LogLines(form)[0].endsWith(QStringLiteral("  +12.0\u00b0  Start")));
+        QCOMPARE(LogLines(form)[0].indexOf(':'), 2);
+
+        // 0.6 degree warmer at 40.5 steps a degree: 24 steps out. (The
+        // camera window's timer runs the checks only with a camera.)
+        server.SetValue("Temperature", "12.6");
+        server.ClearRequests();
+        vcl::AdvanceTimers(31000);
+        GlobalFocuser(1)->SoftwareTempCompTick();
+        QCOMPARE(LogLines(form).size(), 2);
+        QVERIFY(LogLines(form)[1].endsWith(QStringLiteral("  +12.6\u00b0  Move +24")));
+        QVERIFY(server.Log().find("PUT move Position=5024") != std::string::npos);
+        // 0.03 degree more gives a step and no move.
+        server.SetValue("Temperature", "12.6226");
+        vcl::AdvanceTimers(31000);
+        GlobalFocuser(1)->SoftwareTempCompTick();
+        QCOMPARE(GlobalFocuser(1)->LastCompensationSteps, 24);
+        QCOMPARE(LogLines(form).size(), 2);
+
+        // A script's switch redraws the buttons on the next tick.
+        GlobalFocuser(1)->SetSoftwareTempComp(false);
+        GlobalFocuser(1)->Refresh = true;
+        QVERIFY(form.ButSoftwareStop.isEnabled());
+        vcl::AdvanceTimers(500);
+        QVERIFY(!form.ButSoftwareStop.isEnabled());
+        QVERIFY(form.ButSoftwareStart.isEnabled());
+
+        // No temperature: a grey dash, and the software compensation cannot
+        // start.
+        server.SetValue("Temperature", "99");
+        vcl::AdvanceTimers(1000);
+        QCOMPARE(form.LabTemp.Text(), QStringLiteral("-"));
+        QCOMPARE(vcl::ControlFontColor(form.LabTemp), GrayTextColor());
+        const int32_t beeps = ui_.Beeps;
+        form.ButSoftwareStart.Click();
+        QCOMPARE(ui_.Beeps, beeps + 1);
+        QVERIFY(!GlobalFocuser(1)->SoftwareTempComp());
+
+        // A slope that is no number reads 2; the threshold is kept as typed.
+        form.EdSlope.SetText(QStringLiteral("abc"));
+        QCOMPARE(GlobalOptions.Focuser.TempCompSlope, 2.0);
+        form.EdThreshold.SetValue(0.8);
+        QCOMPARE(GlobalOptions.Focuser.TempCompThreshold, 0.8);
+        // Off the page the edits store nothing.
+        form.PCFocuser.setCurrentWidget(&form.TSSetup);
+        form.EdThreshold.SetValue(1.5);
+        QCOMPARE(GlobalOptions.Focuser.TempCompThreshold, 0.8);
+        form.ButDisconnect.Click();
+        QVERIFY(!form.ButSoftwareStart.isEnabled());
+        QVERIFY(!form.ButAscomStart.isEnabled());
+        QCOMPARE(GlobalOptions.Focuser.TempCompThreshold, 1.5);
+    }
+
+    void theAutofocusBoxesAreStoredWhenThePersonTicksThem()
+    {
+        TFormGUIFocuser2& form = Open2();
+        ConnectSimulator(form);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ButDisconnect.setFocus();
+        // Set from code, without the focus: nothing stored.
+        form.CBAutoInvertStep.SetChecked(true);
+        QVERIFY(!GlobalOptions.Focuser2.AutoFocusInvertStep);
+        form.CBAutoBacklash.setFocus();
+        form.CBAutoBacklash.SetChecked(false);
+        QVERIFY(!GlobalOptions.Focuser2.AutoFocusBacklash);
+        QVERIFY(GlobalOptions.Focuser.AutoFocusBacklash);
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestFormGUIFocuser)
+#include "tst_FormGUIFocuser.moc"
