@@ -96,6 +96,14 @@ private slots:
         AddGuideHistory(*form_->Engine().History, 0.1, 0.1, static_cast<int32_t>(clock_.TickCount()));
         QCOMPARE(form_->Engine().History->Time[0], 3.0f);
 
+        // The scripts' clearing does as the menu does.
+        form_->Engine().OnErrors(0.5, 0.5, false);
+        form_->LabAvg.SetText("AVG= 0.50  0.50");
+        form_->Engine().ClearGraph();
+        QCOMPARE(form_->Engine().History->Count, 0);
+        QCOMPARE(form_->LabRA.Text(), QStringLiteral("RA +0.00"));
+        QCOMPARE(form_->LabAvg.Text(), QStringLiteral("AVG= 0.00  0.00"));
+
         form_->TSStats.MenuDeadBand->trigger();
         form_->TSStats.ButRAPlus.Click();
         QVERIFY(form_->MemoSettings.toPlainText().contains("RA don't guide < 0.31  pixels"));

@@ -2,8 +2,11 @@
 
 #include "base/options/TOVOptions.h"
 #include "devicewindows/GUIFormOptGuide.h"
+#include "devicewindows/fGUITelescope.h"
+#include "platform/Clock.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TTimer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -225,6 +228,33 @@ private slots:
         });
         QCOMPARE(dialog->ShowModal(), vcl::mrCancel);
         QVERIFY(ui_.Boxes.empty());
+    }
+
+    void anOpenedBridgeIsShownByTheTelescopeWindowAfterOk()
+    {
+        platform::TManualClock clock(100000);
+        platform::SetClock(&clock);
+        vcl::SetManualTimers(&clock);
+        std::unique_ptr<TFormGUITelescope> telescope(vcl::CreateForm<TFormGUITelescope>());
+        QCOMPARE(telescope->EdX2.GetValue(), 4.5);
+        const std::string path = (folder_.path() + "/bridge.gud").toStdString();
+        TGuideOptionsValues values;
+        values.RA2 = 8.5;
+        values.InvX2 = true;
+        QVERIFY(SaveGuideOptionsFile(values, path));
+        vcl::SetModalHook([&](vcl::TForm& form) {
+            auto& dialog = dynamic_cast<TFormGUIOptGuide&>(form);
+            AnswerFile(path);
+            dialog.ButOpen.Click();
+            dialog.ButOK.Click();
+        });
+        QVERIFY(ShowGuideOptionsDialog());
+        QCOMPARE(GlobalOptions.Guide.CalRA(true), 8.5);
+        QCOMPARE(telescope->EdX2.GetValue(), 8.5);
+        QVERIFY(telescope->CbInvX2.Checked());
+        telescope.reset();
+        vcl::SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
     }
 
     void aFileThatCannotBeReadMarksNothingAsOpened()
