@@ -125,7 +125,9 @@ TFormGUIOptGuide::TFormGUIOptGuide(QWidget* parent) : TForm(parent)
 
     // --- The AO bridge, over the "Options" group while it shows ---
     GBAO.SetText(" --- AO bridge ---");
-    GBAO.setGeometry(right - 4, 8, kOptGuideGroupWidth, OptGuideRowTop(3) + 6);
+    // Opaque, so that it hides the group it lies over.
+    GBAO.setGeometry(right - 4, 8, kOptGuideGroupWidth, GBOptions.height());
+    GBAO.setAutoFillBackground(true);
     const std::tuple<const char*, TNumEdit*, vcl::TCheckBox*> setup2[] = {
         {"RA", &EdX2, &CbInvX2}, {"DEC", &EdY2, &CbInvY2}, {"Angle", &EdAngle2, nullptr}};
     row = 0;
