@@ -22,6 +22,16 @@ double StepDeadBand(double pixels, int32_t direction)
     return ClampReal(pixels + step, 0.05, 3.0);
 }
 
+std::string GuideLogClipboardText(const TGuideHistory& history)
+{
+    std::string text;
+    for (const std::string& line : GuideHistoryToText(history)) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
 bool SaveGuideLog(const TGuideHistory& history, const std::string& path)
 {
     // The log is a plain text file, without a byte-order mark.

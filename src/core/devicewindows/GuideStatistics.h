@@ -16,6 +16,10 @@ int32_t DraggedGraphOffset(int32_t pressX, int32_t nowX, int32_t graphZoom, int3
 // down, kept within 0.05..3 pixels.
 double StepDeadBand(double pixels, int32_t direction);
 
+// The guide log of History as the clipboard takes it: each line followed by
+// a line break (CR LF, as in the file).
+std::string GuideLogClipboardText(const TGuideHistory& history);
+
 // The guide log of History into the file Path; the program's write-error box
 // and false when it cannot be written.
 bool SaveGuideLog(const TGuideHistory& history, const std::string& path);

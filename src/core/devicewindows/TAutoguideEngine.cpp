@@ -209,6 +209,7 @@ std::vector<std::string> TAutoguideEngine::GuideLogText() const
 void TAutoguideEngine::ClearGraph()
 {
     InitGuideHistory(*History, static_cast<int32_t>(clock_.TickCount()));
+    if (OnGraphCleared) OnGraphCleared();
 }
 
 // --- Commands ---

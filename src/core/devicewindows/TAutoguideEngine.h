@@ -104,6 +104,9 @@ public:
     std::function<void()> OnPost;
     // The 200 ms timer is switched on or off.
     std::function<void(bool)> OnTimer;
+    // ClearGraph emptied the history: the window starts its error labels,
+    // averages and graphs again, however the clearing was asked for.
+    std::function<void()> OnGraphCleared;
     // The log memo changed (a line added, removed or all cleared).
     std::function<void()> OnLog;
     // A frame was processed (Frame, Current, the levels), or needs redrawing.

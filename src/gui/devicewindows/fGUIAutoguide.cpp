@@ -1,5 +1,6 @@
 #include "devicewindows/fGUIAutoguide.h"
 
+#include "devicewindows/GUIFormOptGuide.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
 
@@ -159,6 +160,7 @@ void TFormGUIAutoguide::BuildLayout()
     PageControl.addTab(&TSGuide, "Guide");
     PageControl.addTab(&TSOptions, "Options");
     PageControl.addTab(&TSDark, "Dark frame");
+    PageControl.addTab(&TSStats, "Stats");
     PageControl.setMinimumWidth(kAutoguidePageWidth);
     LabStatus.setGeometry(8, 568, 880, 20);
     LabStatus.SetText("Ready");
@@ -221,6 +223,8 @@ void TFormGUIAutoguide::BuildLayout()
     PlaceGuideRow(ButAOCenter, 8, 7, 100);
     CBSlit.SetText("Guide on slit");
     PlaceGuideRow(CBSlit, 140, 7, 120);
+    ButConfigure.SetText("Configure ...");
+    PlaceGuideRow(ButConfigure, 8, 15, 120);
     GBPSNR.SetText("Stars PSNR");
     GBPSNR.setGeometry(8, 8 + 8 * kAutoguideRow, kAutoguidePageWidth - 16, 3 * kAutoguideRow + 8);
     const std::tuple<vcl::TLabel*, TNumEdit*, const char*, double, double> psnr[] = {
@@ -318,7 +322,11 @@ void TFormGUIAutoguide::FormCreate()
             LabStatus.SetText("");
     };
     engine_.OnGauge = [this](int32_t value) { GaugeExpo.SetProgress(value); };
-    engine_.OnAverages = [this](const std::string& text) { LabAvg.SetText(GuideText(text)); };
+    engine_.OnAverages = [this](const std::string& text) {
+        LabAvg.SetText(GuideText(text));
+        // A frame was recorded.
+        if (PageControl.currentWidget() == &TSStats) TSStats.Redraw();
+    };
     engine_.BlankFrameHeld = [] { return vcl::CtrlPressed() && vcl::ShiftPressed(); };
     genericReceiver_ = platform::AddMessageAnswerer("OV_GENERIC", [this](int32_t wParam, int32_t lParam) {
         return engine_.GenericMessage(wParam, lParam);
@@ -347,6 +355,17 @@ void TFormGUIAutoguide::FormCreate()
     CBFlipX.OnClick = [this](vcl::TComponent*) { CBFlipClick(); };
     CBFlipY.OnClick = [this](vcl::TComponent*) { CBFlipClick(); };
     ButAOCenter.OnClick = [this](vcl::TComponent*) { ButAOCenterClick(); };
+    ButConfigure.OnClick = [this](vcl::TComponent*) { ButConfigureClick(); };
+    TSStats.History = engine_.History.get();
+    TSStats.ZoomNeedsEntries = true;
+    TSStats.OnClear = [this] { engine_.ClearGraph(); };
+    engine_.OnGraphCleared = [this] {
+        ShowErrors(0.0, 0.0, false);
+        LabAvg.SetText(GuideText(vcl::Format("AVG= %4.2f  %4.2f", {0.0, 0.0})));
+        TSStats.Redraw();
+    };
+    TSStats.OnCopied = [this] { engine_.AddLog("Copied to Clipboard"); };
+    TSStats.OnDeadBandChanged = [this] { ShowSettingsSummary(); };
     CBSlit.OnClick = [this](vcl::TComponent*) { CBSlitClick(); };
     ButSNDefault.OnClick = [this](vcl::TComponent*) { ButSNDefaultClick(); };
     ButSlitLeft.OnClick = [this](vcl::TComponent*) { SlitMove(-1.0, 0.0); };
@@ -587,6 +606,12 @@ void TFormGUIAutoguide::CBFlipClick()
     GlobalOptions.Guide.FlipV = CBFlipY.Checked();
 }
 
+void TFormGUIAutoguide::ButConfigureClick()
+{
+    ShowGuideOptionsDialog();
+    ShowSettingsSummary();
+}
+
 void TFormGUIAutoguide::ButAOCenterClick()
 {
     TTelescopeControl* scope = engine_.Telescope ? engine_.Telescope() : nullptr;
@@ -683,6 +708,11 @@ void TFormGUIAutoguide::wheelEvent(QWheelEvent* event)
     const int32_t delta = event->angleDelta().y();
     const int32_t steps = delta > 0 ? 1 : (delta < 0 ? -1 : 0);
     if (steps == 0) return;
+    if (PageControl.currentWidget() == &TSStats) {
+        TSStats.StepScale(steps);
+        event->accept();
+        return;
+    }
     if (GlobalOptions.WheelZooms(vcl::ShiftStateOf(event->modifiers()))) {
         if (steps > 0)
             ImPanel.ZoomIn(true);

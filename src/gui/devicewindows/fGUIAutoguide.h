@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/GuideStatsPage.h"
 #include "devicewindows/TAutoguideEngine.h"
 #include "documents/view/ImaPanel.h"
 #include "ui/TMyGauge.h"
@@ -111,6 +112,10 @@ public:
     vcl::TCheckBox CBHotPixels{&TSDark};
     TNumEdit EdHotPixels{&TSDark};
     vcl::TRadioGroup RGUsage{&TSDark};
+    // --- Stats ---
+    TGuideStatsPage TSStats;
+    // The guide options dialog, from the "Options" page.
+    vcl::TButton ButConfigure{&TSOptions};
 
     vcl::TTimer TimerExpo{this};
     QMenu ImageMenu{this};
@@ -145,6 +150,7 @@ public:
     void ButShowDarkClick();
     void DarkSettingsChange();
     void TimerExpoTimer();
+    void ButConfigureClick();
 
 protected:
     void FormCreate() override;

@@ -98,6 +98,20 @@ TEST_F(GuideStatisticsLog, FullHistoryWritesTheNewest10000)
     EXPECT_EQ(last, "10.00 -0.50   10000.00");
 }
 
+TEST_F(GuideStatisticsLog, TheClipboardTakesTheSameTextAsTheFile)
+{
+    InitGuideHistory(*History, 0);
+    AddGuideHistory(*History, 0.123, -1.5, 2500);
+    AddGuideHistory(*History, -12.345, 0.006, 4000);
+    const std::string path = Folder / "GuideLog.txt";
+    ASSERT_TRUE(SaveGuideLog(*History, path));
+    const std::string text = GuideLogClipboardText(*History);
+    EXPECT_EQ(text, ReadWhole(path));
+    EXPECT_EQ(text, "RA, DEC, TIME.  [pixels, pixels, seconds]\r\n\r\n\r\n"
+                    " 0.12 -1.50    2.50\r\n"
+                    "-12.35  0.01    4.00\r\n");
+}
+
 TEST_F(GuideStatisticsLog, UnwritableFileShowsTheWriteErrorBox)
 {
     InitGuideHistory(*History, 0);
