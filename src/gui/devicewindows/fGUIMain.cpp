@@ -2,6 +2,7 @@
 
 #include "devicewindows/fGUICover.h"
 #include "devicewindows/fGUIDome.h"
+#include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUIRotator.h"
 #include "devicewindows/fGUISafety.h"
