@@ -271,7 +271,10 @@ bool TAutofocusEngine::WaitCamera()
             return false;
         }
         if (StopRequested) {
-            if (MainCamera->IsExposureBusy()) MainCamera->RequestStop();
+            if (MainCamera->IsExposureBusy()) {
+                MainCamera->RequestStop();
+                abandonedExposure_ = true;
+            }
             return false;
         }
     }
@@ -358,11 +361,28 @@ void TAutofocusEngine::ClearRunDisplay()
     ClearFocusCurve(Curve);
 }
 
+bool TAutofocusEngine::CameraFree(TACamera& camera)
+{
+    // The exposure a stopped run left ends first, and its frame is dropped.
+    if (abandonedExposure_) {
+        while (camera.IsExposureBusy() && camera.CameraOK() && !StopRequested)
+            PumpMessages();
+        if (camera.ExposureState() == TACamera::ExpImageReady) camera.TakeImage();
+        abandonedExposure_ = camera.IsExposureBusy();
+    }
+    if (StopRequested) return false;
+    // Someone else's exposure or frame is not ours to take.
+    if (camera.IsExposureBusy() || camera.ExposureState() == TACamera::ExpImageReady) {
+        AbortRun("Camera is busy");
+        return false;
+    }
+    return true;
+}
+
 bool TAutofocusEngine::Expose(bool light, int32_t softBinning)
 {
     TACamera& camera = *MainCamera;
-    // A frame a stopped run left behind would block the start.
-    if (camera.ExposureState() == TACamera::ExpImageReady) camera.TakeImage();
+    if (!CameraFree(camera)) return false;
     if (!camera.StartExposure(Settings.Exposure, light ? 1 : 0)) {
         AbortRun("Camera error during exposure");
         return false;

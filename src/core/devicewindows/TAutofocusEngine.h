@@ -181,6 +181,8 @@ private:
     void ClearRunDisplay();
     void MoveFocuser(int32_t position);
     TGlobalFocuser& ConnectedFocuser();
+    // No exposure under way and no frame waiting; false when the run ends.
+    bool CameraFree(TACamera& camera);
     // Exposes, waits and takes the frame into Frame; false when the run
     // ends instead.
     bool Expose(bool light, int32_t softBinning);
@@ -198,6 +200,9 @@ private:
     platform::IClock& clock_;
     bool autoStartEnabled_ = false;
     bool phdPaused_ = false;
+    // A stop left the camera exposing: the next run waits for that frame and
+    // drops it.
+    bool abandonedExposure_ = false;
 };
 
 } // namespace ov

@@ -322,9 +322,7 @@ TEST_F(AutofocusEngine, StopDuringTheDarksMovesOnlyToTheFirstPosition)
     EXPECT_EQ(engine.Progress, engine.ProgressMax);
     EXPECT_FALSE(engine.Running);
     EXPECT_TRUE(DeviceLogHas("Autofocus stopped"));
-    // The stopped exposure does not hold up the next run.
-    clock.AdvanceMs(20000);
-    camera.RunQueueInline();
+    // The next run waits for the stopped exposure and drops its frame.
     engine.OnLog = nullptr;
     engine.Settings.DarkFrames = 0;
     engine.Run(true);
@@ -352,6 +350,21 @@ TEST_F(AutofocusEngine, AFailedExposureEndsTheRunIdle)
     EXPECT_EQ(engine.Log[engine.Log.size() - 2], "Camera error during exposure");
     EXPECT_EQ(engine.Log.back(), "Autofocus stopped");
     EXPECT_TRUE(ErrorLogged("Camera error during exposure"));
+}
+
+TEST_F(AutofocusEngine, AFrameWaitingForSomeoneElseIsLeftAlone)
+{
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    for (int32_t i = 0; i < 200 && camera.ExposureState() != TACamera::ExpImageReady; ++i) {
+        clock.AdvanceMs(50);
+        camera.RunQueueInline();
+    }
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+    engine.Run(false);
+    EXPECT_FALSE(engine.Running);
+    EXPECT_TRUE(RunLogHas("Camera is busy"));
+    EXPECT_EQ(engine.Log.back(), "Autofocus stopped");
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
 }
 
 TEST_F(AutofocusEngine, ACameraLostDuringTheExposureEndsTheRun)
