@@ -86,6 +86,11 @@ std::unique_ptr<TAImage> BinnedFrame(std::unique_ptr<TAImage> frame, int32_t fac
     return binned;
 }
 
+std::unique_ptr<TAImage> TakeBinnedImage(TACamera& camera, int32_t factor)
+{
+    return BinnedFrame(camera.TakeImage(), factor);
+}
+
 void AppendLogLine(std::vector<std::string>& lines, const std::string& line)
 {
     for (std::string& text : lines) {
@@ -388,7 +393,7 @@ bool TAutofocusEngine::Expose(bool light, int32_t softBinning)
         return false;
     }
     if (!WaitCamera()) return false;
-    std::unique_ptr<TAImage> frame = BinnedFrame(camera.TakeImage(), softBinning);
+    std::unique_ptr<TAImage> frame = TakeBinnedImage(camera, softBinning);
     if (!frame) {
         AbortRun("Camera error during exposure");
         return false;

@@ -45,6 +45,9 @@ int32_t FocusValueOf(double quality, int32_t i, int32_t n);
 // The camera's frame as the run uses it: mirrored as the camera images are,
 // then binned by Factor as a sum, at least 2 x 2 from 5000 pixels wide.
 std::unique_ptr<TAImage> BinnedFrame(std::unique_ptr<TAImage> frame, int32_t factor);
+// The camera's finished frame (TakeImage) as BinnedFrame makes it; null
+// when the camera has none.
+std::unique_ptr<TAImage> TakeBinnedImage(TACamera& camera, int32_t factor);
 // Every "..." of the lines turned into three blanks, then Line appended: only
 // the newest line of the log ends in "...".
 void AppendLogLine(std::vector<std::string>& lines, const std::string& line);

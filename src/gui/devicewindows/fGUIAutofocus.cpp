@@ -386,7 +386,6 @@ void TFormGUIAutofocus::TakeSettings()
 void TFormGUIAutofocus::ShowMethod()
 {
     const int32_t tag = std::clamp(engine_.Settings.Method, 0, 3);
-    ButMethod.setProperty("Tag", tag);
     ButMethod.SetText(kAutofocusMethodCaptions[tag]);
     for (int32_t i = 0; i < 4; ++i)
         miMethod[i]->setChecked(i == tag);
