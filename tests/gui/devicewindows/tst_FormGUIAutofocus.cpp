@@ -1,5 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "app/dialogs/TAsk1f.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -12,8 +13,10 @@
 #include "script/ScriptEvents.h"
 #include "tools/ToolWindowMaker.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/TTimer.h"
 
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <vector>
@@ -174,6 +177,55 @@ private slots:
         form->Close();
         delete form;
         ResetObservatoryFacades();
+    }
+
+    void theFocuserGotoAsksThePosition()
+    {
+        CreateObservatoryFacades();
+        GlobalFocuser(1)->Connect(0, true, true);
+        std::unique_ptr<TAsk1f> ask(vcl::CreateForm<TAsk1f>(nullptr));
+        TFormGUIAutofocus* form = MakeWindow();
+        form->Show();
+        QString caption;
+        double start = 0.0;
+        vcl::SetModalHook([&](vcl::TForm& dialog) {
+            caption = dialog.windowTitle();
+            auto* value = dynamic_cast<TAsk1f*>(&dialog);
+            if (value == nullptr) return;
+            start = value->Ed1.GetValue();
+            value->Ed1.SetValue(12340);
+            value->ButOK.Click();
+        });
+        form->MenuFocuserGoto->trigger();
+        vcl::SetModalHook(nullptr);
+        QVERIFY(caption.startsWith("Position ?"));
+        QCOMPARE(start, 10000.0);
+        clock_.AdvanceMs(10000);
+        QCOMPARE(GlobalFocuser(1)->GetPosition(), 12340);
+        form->Close();
+        delete form;
+        ResetObservatoryFacades();
+    }
+
+    void theKeysZoomAndTheWheelStretches()
+    {
+        TFormGUIAutofocus* form = MakeWindow();
+        form->Show();
+        QApplication::setActiveWindow(form);
+        form->ImgPanel.PBox->setFocus();
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_R);
+        QVERIFY(!form->Autozoom());
+        QCOMPARE(form->ImgPanel.GetZoom(), 0);
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_F);
+        QVERIFY(form->Autozoom());
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageUp);
+        QCOMPARE(form->Engine().Stretch, 0.125);
+        QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form, &down);
+        QCOMPARE(form->Engine().Stretch, GlobalOptions.WheelZooms(vcl::TShiftState{}) ? 0.125 : 0.0);
+        form->Close();
+        delete form;
     }
 
     void startWithoutACameraLogsIt()
