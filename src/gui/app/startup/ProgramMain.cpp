@@ -35,6 +35,7 @@
 #include "astrometry/fText.h"
 #include "atlas/fChart.h"
 #include "devices/fGUITelSimu.h"
+#include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
@@ -277,6 +278,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUIMain();
     InstallDeviceBridge();
     InstallFormGUIAutoguide();
+    InstallFormGUIAutofocus();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
