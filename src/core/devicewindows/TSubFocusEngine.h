@@ -86,11 +86,17 @@ public:
     std::function<void()> OnCloseWindow;
     // The notice label shows Notice.
     std::function<void()> OnNotice;
+    // A focuser was connected or disconnected elsewhere.
+    std::function<void()> OnFocuserChanged;
 
     // --- IFormGUISubFocus ---
     void SetCameraMode(int32_t imageWidth, int32_t imageHeight, double x, double y, double width,
                        double height, int32_t cameraMode, bool fromScript) override;
     void Tick() override;
+    void UpdateFocuserTimer() override
+    {
+        if (OnFocuserChanged) OnFocuserChanged();
+    }
 
     // --- The window's moments ---
     void FormShow();

@@ -36,6 +36,7 @@
 #include "atlas/fChart.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutoguide.h"
+#include "devicewindows/fGUISubFocus.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fAlign.h"
@@ -277,6 +278,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUIMain();
     InstallDeviceBridge();
     InstallFormGUIAutoguide();
+    InstallFormGUISubFocus();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
