@@ -5,6 +5,7 @@
 #include "devicewindows/TSubFocusEngine.h"
 
 #include "base/EOrvetica.h"
+#include "base/image/PlaneStatistics.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
@@ -17,6 +18,7 @@
 #include "devicewindows/CameraControls.h"
 #include "devicewindows/SubFocusRules.h"
 #include "devicewindows/TFocusGuide.h"
+#include "documents/DisplayLevels.h"
 #include "platform/Clock.h"
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
@@ -419,6 +421,96 @@ TEST_F(SubFocusEngine, ExposureStepsAndTheirNotice)
     for (int32_t i = 0; i < 25; ++i)
         engine_.StepBahtinovOffset(false);
     EXPECT_NEAR(TSubFocusEngine::BahtinovOffset, -0.5, 1e-12);
+}
+
+TEST_F(SubFocusEngine, MirroredFramesAndDisplayLevels)
+{
+    StartOnStar();
+    ASSERT_TRUE(RunFrames(1));
+    const double x = engine_.CentroidX;
+    const double y = engine_.CentroidY;
+    const int32_t w = engine_.Display.Width();
+    const int32_t h = engine_.Display.Height();
+    // Mode 0: from the 10 % point of the samples to the maximum.
+    EXPECT_EQ(engine_.Display.Visu.White, engine_.Display.Maximum);
+    EXPECT_NEAR(engine_.Display.Visu.Black, SamplePercentileRange(*engine_.Display.Main, 0.1, 0.9).Lo, 0.51);
+    EXPECT_EQ(engine_.Display.Visu.CurveKind, -2);
+
+    GlobalOptions.CameraImage.FlipHor = true;
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_NEAR(engine_.CentroidX, w - 1 - x, 0.3);
+    EXPECT_NEAR(engine_.CentroidY, y, 0.3);
+    GlobalOptions.CameraImage.FlipHor = false;
+    GlobalOptions.CameraImage.FlipVer = true;
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_NEAR(engine_.CentroidX, x, 0.3);
+    EXPECT_NEAR(engine_.CentroidY, h - 1 - y, 0.3);
+
+    // Mode 3: the fixed levels and curve.
+    GlobalOptions.CameraImage.FocusVMode = 3;
+    GlobalOptions.CameraImage.FocusVMin = 1200;
+    GlobalOptions.CameraImage.FocusVMax = 4000;
+    GlobalOptions.CameraImage.FocusVExp = -4;
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_EQ(engine_.Display.Visu.Black, 1200.0f);
+    EXPECT_EQ(engine_.Display.Visu.White, 4000.0f);
+    EXPECT_EQ(engine_.Display.Visu.CurveKind, -4);
+
+    // Mode 0 with the Bahtinov method: the automatic levels, the white one a
+    // tenth of the way to the maximum.
+    // (Centre mode measures nothing here: the Bahtinov measure marks its
+    // spikes into the frame.)
+    GlobalOptions.CameraImage.FocusVMode = 0;
+    GlobalOptions.Focuser.MethodIndex = 5;
+    engine_.SetCentreMode(true);
+    ASSERT_TRUE(RunFrames(1));
+    const TDisplayLevels levels = engine_.Display.PercentileLevels(1);
+    EXPECT_NEAR(engine_.Display.Visu.White, 0.9 * levels.White + 0.1 * engine_.Display.Maximum, 0.51);
+    EXPECT_EQ(engine_.Display.Visu.CurveKind, -2);
+}
+
+TEST_F(SubFocusEngine, BahtinovTestPatternFollowsTheFocuser)
+{
+    ASSERT_TRUE(Focuser().Connect(0, true, true));
+    GlobalOptions.Focuser.MethodIndex = 5;
+    engine_.TestPattern = true;
+    StartOnStar(120);
+    int32_t values[2] = {};
+    const int32_t positions[2] = {10000, 8000};
+    for (int32_t i = 0; i < 2; ++i) {
+        Focuser().GotoAbsolute(positions[i]);
+        clock_.AdvanceMs(100000);
+        ASSERT_TRUE(RunFrames(1));
+        values[i] = engine_.Measure.Value;
+        EXPECT_EQ(engine_.Measure.X, 10);
+    }
+    // The middle spike through the centre scores best.
+    EXPECT_GT(values[0], values[1]);
+    EXPECT_GT(values[0], 900);
+    for (size_t k = 0; k < 6; ++k) {
+        EXPECT_GE(engine_.Measure.SpikeX[k], 0.0);
+        EXPECT_LT(engine_.Measure.SpikeX[k], engine_.Display.Width());
+    }
+}
+
+TEST_F(SubFocusEngine, BackgroundControlHintForTheMainCamera)
+{
+    // A camera without a driver is no camera that exposes by itself.
+    TACamera idle;
+    engine_.MainCamera = &idle;
+    engine_.FormShow();
+    engine_.LiveMeasure();
+    EXPECT_EQ(engine_.StatText, "[ Control in background not active, see Options ]");
+    clock_.AdvanceMs(6001);
+    engine_.LiveMeasure();
+    EXPECT_EQ(engine_.StatText.rfind("    Average = ", 0), 0U);
+    // The guide camera never shows it.
+    engine_.CameraMode = kFocusCameraGuide;
+    engine_.GuideCamera = &idle;
+    engine_.FormShow();
+    engine_.LiveMeasure();
+    EXPECT_EQ(engine_.StatText.rfind("    Average = ", 0), 0U);
+    engine_.FormClose();
 }
 
 TEST_F(SubFocusEngine, SpeechModeByClicks)

@@ -305,6 +305,59 @@ private slots:
         form->Close();
     }
 
+    void controlPageMovesTheFocuser()
+    {
+        GlobalOptions.Focuser.ConnectAuto = true;
+        GlobalOptions.Focuser.Protocol = 0;
+        GlobalOptions.Focuser.Step2 = 250;
+        OpenCameraWithFrame();
+        TFormGUISubFocus* form = OpenFocusWindow();
+        QVERIFY(form != nullptr);
+        QVERIFY(form->CBAutoConnect.Checked());
+        QCOMPARE(form->EdStep2.Text(), QStringLiteral("250"));
+        TGlobalFocuser& focuser = *GlobalFocuser(1);
+        QVERIFY(!focuser.IsConnected());
+        // Opening the panel connects the simulator quietly.
+        form->MenuShowFocuser1Click();
+        QVERIFY(focuser.IsConnected());
+        QVERIFY(ui_.Boxes.empty());
+        QVERIFY(form->TimerFocuser.Enabled());
+
+        form->PCFocuser.setCurrentWidget(&form->TSControl);
+        const int32_t start = focuser.GetPosition();
+        vcl::AdvanceTimers(500);
+        QCOMPARE(form->LabPos.Text(), QString::number(start));
+        form->ButPlus2.Click();
+        vcl::AdvanceTimers(3000);
+        QCOMPARE(focuser.GetPosition(), start + 250);
+        form->ButMinus1.Click();
+        vcl::AdvanceTimers(3000);
+        QCOMPARE(focuser.GetPosition(), start + 240);
+        QCOMPARE(form->LabPos.Text(), QString::number(start + 240));
+        // A step of 0 or no number beeps and moves nothing.
+        form->EdStep3.SetText("0");
+        form->ButPlus3.Click();
+        form->EdStep3.SetText("abc");
+        form->ButMinus3.Click();
+        QCOMPARE(ui_.Beeps, 2);
+        vcl::AdvanceTimers(3000);
+        QCOMPARE(focuser.GetPosition(), start + 240);
+
+        // Ctrl+Shift+click draws the test pattern, Ctrl+click takes the
+        // spectrum method.
+        form->PanBoxMouseDown(vcl::TShiftState{vcl::ssCtrl, vcl::ssShift}, 5);
+        QVERIFY(form->Engine().TestPattern);
+        form->PanBoxMouseDown(vcl::TShiftState{vcl::ssCtrl}, 5);
+        QCOMPARE(GlobalOptions.Focuser.MethodIndex, 6);
+        QCOMPARE(form->ButMethod.Text(), QStringLiteral("Spe6"));
+
+        form->ButDisconnect.Click();
+        QVERIFY(!focuser.IsConnected());
+        QVERIFY(form->ButConnect.isEnabled());
+        QVERIFY(!form->TimerFocuser.Enabled());
+        form->Close();
+    }
+
     void hardwareCompensationBackOnFocuserTwoAtClose()
     {
         test::TFakeAlpacaServer server;
