@@ -9,19 +9,19 @@ namespace ov {
 
 namespace {
 
-constexpr std::array<const char*, 8> kMethodCaptions = {"FWHM",   " HFD  ", " LaD  ", " SmD  ",
-                                                        " OV6  ", "BahM",   "Spe6",   "Spe9"};
-constexpr std::array<const char*, 8> kMethodItems = {
+constexpr std::array<const char*, 8> kFocusMethodCaptions = {"FWHM",   " HFD  ", " LaD  ", " SmD  ",
+                                                             " OV6  ", "BahM",   "Spe6",   "Spe9"};
+constexpr std::array<const char*, 8> kFocusMethodItems = {
     "Full width half maximum",     "Half flux diameter",         "Large disc (5 .. 8 pixels)",
     "Small disc (2 .. 5 pixels)",  "Legacy algorithm OV6",       "Bahtinov mask",
     "Spectrum reference line OV6", "Spectrum reference line OV9"};
 
-constexpr double kWholeZoomFrom = 0.95;
-constexpr double kSmoothZoomLow = 1.25;
-constexpr double kSmoothZoomHigh = 1.901;
-constexpr int32_t kLargestWholeZoom = 160;
+constexpr double kSubFocusWholeZoomFrom = 0.95;
+constexpr double kSubFocusSmoothLow = 1.25;
+constexpr double kSubFocusSmoothHigh = 1.901;
+constexpr int32_t kSubFocusLargestZoom = 160;
 
-size_t MethodSlot(int32_t method)
+size_t FocusMethodSlot(int32_t method)
 {
     return static_cast<size_t>(std::clamp(method, 0, 7));
 }
@@ -49,19 +49,19 @@ std::string SpokenFocusText(const std::string& text)
 
 TSubFocusZoom SubFocusZoom(double fit)
 {
-    if (fit > kWholeZoomFrom && !(fit >= kSmoothZoomLow && fit <= kSmoothZoomHigh))
-        return {static_cast<double>(std::clamp(TruncSafe(fit + 0.1), 1, kLargestWholeZoom)), false};
+    if (fit > kSubFocusWholeZoomFrom && !(fit >= kSubFocusSmoothLow && fit <= kSubFocusSmoothHigh))
+        return {static_cast<double>(std::clamp(TruncSafe(fit + 0.1), 1, kSubFocusLargestZoom)), false};
     return {fit, true};
 }
 
 const char* FocusMethodCaption(int32_t method)
 {
-    return kMethodCaptions[MethodSlot(method)];
+    return kFocusMethodCaptions[FocusMethodSlot(method)];
 }
 
 const char* FocusMethodItem(int32_t method)
 {
-    return kMethodItems[MethodSlot(method)];
+    return kFocusMethodItems[FocusMethodSlot(method)];
 }
 
 } // namespace ov

@@ -26,25 +26,25 @@ namespace ov {
 namespace {
 
 // The subframe as sent to the camera: units of 1/100000 of the sensor.
-constexpr double kSubframeUnits = 100000.0;
+constexpr double kSubFocusUnits = 100000.0;
 // A subframe below this share of the sensor on both sides is a star to focus on.
-constexpr double kFocusModeBelow = 0.1;
-constexpr int32_t kLargestBinning = 8;
-constexpr int32_t kSmallestDisplaySide = 2;
-constexpr int32_t kLargestDisplaySide = 19999;
-constexpr double kBahtinovStep = 0.05;
-constexpr double kBahtinovLimit = 0.5;
+constexpr double kSubFocusModeBelow = 0.1;
+constexpr int32_t kSubFocusLargestBinning = 8;
+constexpr int32_t kSubFocusSmallestSide = 2;
+constexpr int32_t kSubFocusLargestSide = 19999;
+constexpr double kSubFocusBahtinovStep = 0.05;
+constexpr double kSubFocusBahtinovLimit = 0.5;
 // Extended camera commands around the window's life.
-constexpr int32_t kExtCommandShown = 1;
-constexpr int32_t kExtCommandClosed = 2;
+constexpr int32_t kSubFocusExtShown = 1;
+constexpr int32_t kSubFocusExtClosed = 2;
 // Mode 0 with the Bahtinov method takes the automatic levels, their high
 // level moved a tenth toward the maximum.
-constexpr double kBahtinovHighShare = 0.9;
-constexpr int32_t kDisplayCurve = -2;
+constexpr double kSubFocusBahtinovHigh = 0.9;
+constexpr int32_t kSubFocusDisplayCurve = -2;
 
-int32_t ToSubframeUnits(double fraction)
+int32_t ToSubFocusUnits(double fraction)
 {
-    return RoundClamped(fraction * kSubframeUnits);
+    return RoundClamped(fraction * kSubFocusUnits);
 }
 
 } // namespace
@@ -86,9 +86,9 @@ void TSubFocusEngine::ChooseMethod(int32_t method)
 
 void TSubFocusEngine::AllocateBuffers()
 {
-    binning_ = std::clamp(GlobalOptions.Focuser.SubframeBinning, 1, kLargestBinning);
-    const int32_t w = std::clamp(FrameWidth / binning_, kSmallestDisplaySide, kLargestDisplaySide);
-    const int32_t h = std::clamp(FrameHeight / binning_, kSmallestDisplaySide, kLargestDisplaySide);
+    binning_ = std::clamp(GlobalOptions.Focuser.SubframeBinning, 1, kSubFocusLargestBinning);
+    const int32_t w = std::clamp(FrameWidth / binning_, kSubFocusSmallestSide, kSubFocusLargestSide);
+    const int32_t h = std::clamp(FrameHeight / binning_, kSubFocusSmallestSide, kSubFocusLargestSide);
     if (binning_ > 1) {
         if (!raw_) raw_ = std::make_unique<TBWImage>();
         raw_->SetSize(FrameWidth, FrameHeight);
@@ -114,10 +114,10 @@ void TSubFocusEngine::SetCameraMode(int32_t imageWidth, int32_t imageHeight, dou
     AutoStartPending = fromScript;
     CameraMode = cameraMode;
     FirstFrame = true;
-    SubX = ToSubframeUnits(x);
-    SubY = ToSubframeUnits(1.0 - (y + height));
-    SubWidth = ToSubframeUnits(width);
-    SubHeight = ToSubframeUnits(height);
+    SubX = ToSubFocusUnits(x);
+    SubY = ToSubFocusUnits(1.0 - (y + height));
+    SubWidth = ToSubFocusUnits(width);
+    SubHeight = ToSubFocusUnits(height);
 
     const bool main = cameraMode == kFocusCameraMain;
     const bool centre = LiveView && main && !fromScript;
@@ -149,7 +149,7 @@ void TSubFocusEngine::SetCameraMode(int32_t imageWidth, int32_t imageHeight, dou
     OriginBottom = imageHeight * y;
     if (centre)
         SetCentreMode(true);
-    else if (width < kFocusModeBelow && height < kFocusModeBelow)
+    else if (width < kSubFocusModeBelow && height < kSubFocusModeBelow)
         SetCentreMode(false);
 }
 
@@ -167,7 +167,7 @@ void TSubFocusEngine::FormShow()
     ShownAt = clock_.MsClock();
     FrameShown = false;
     WindowOpen = true;
-    if (TACamera* camera = Camera()) camera->ExtCommand(kExtCommandShown, 0);
+    if (TACamera* camera = Camera()) camera->ExtCommand(kSubFocusExtShown, 0);
     if (OnLayout) OnLayout();
     ShowBinningNotice();
 }
@@ -180,7 +180,7 @@ void TSubFocusEngine::FormClose()
     }
     ExposurePending = false;
     WindowOpen = false;
-    if (TACamera* camera = Camera()) camera->ExtCommand(kExtCommandClosed, 0);
+    if (TACamera* camera = Camera()) camera->ExtCommand(kSubFocusExtClosed, 0);
     if (CompensationSuspended != 0) {
         if (TGlobalFocuser* focuser = GlobalFocuser(CompensationSuspended)) focuser->SetTempComp(true);
         CompensationSuspended = 0;
@@ -204,14 +204,14 @@ void TSubFocusEngine::StepExposure(bool longer)
 
 void TSubFocusEngine::StepBahtinovOffset(bool up)
 {
-    BahtinovOffset =
-        std::clamp(BahtinovOffset + (up ? kBahtinovStep : -kBahtinovStep), -kBahtinovLimit, kBahtinovLimit);
+    BahtinovOffset = std::clamp(BahtinovOffset + (up ? kSubFocusBahtinovStep : -kSubFocusBahtinovStep),
+                                -kSubFocusBahtinovLimit, kSubFocusBahtinovLimit);
 }
 
 void TSubFocusEngine::ChooseBinning(int32_t binning)
 {
     if (binning == GlobalOptions.Focuser.SubframeBinning) return;
-    pendingBinning_ = std::clamp(binning, 1, kLargestBinning);
+    pendingBinning_ = std::clamp(binning, 1, kSubFocusLargestBinning);
     ShowBinningNotice();
 }
 
@@ -327,7 +327,7 @@ void TSubFocusEngine::SetDisplayLevels()
     const float maximum = Display.Maximum;
     float low = 0.0f;
     float high = maximum;
-    int32_t curve = kDisplayCurve;
+    int32_t curve = kSubFocusDisplayCurve;
     switch (mode) {
     case 0:
         low = SamplePercentileRange(*Display.Main, 0.1, 0.9).Lo;
@@ -345,7 +345,8 @@ void TSubFocusEngine::SetDisplayLevels()
         curve = look.FocusVExp;
         break;
     }
-    if (bahtinov) high = static_cast<float>(kBahtinovHighShare * high + (1.0 - kBahtinovHighShare) * maximum);
+    if (bahtinov)
+        high = static_cast<float>(kSubFocusBahtinovHigh * high + (1.0 - kSubFocusBahtinovHigh) * maximum);
     Display.SetLevels(low, high, curve);
     Display.SetPaletteKind(look.FocusVPalette, 0);
 }

@@ -17,15 +17,15 @@ namespace ov {
 namespace {
 
 // The bar colours of a position's value ($00RRGGBB).
-constexpr uint32_t kBarTop = 0xFFB060;
-constexpr uint32_t kBarBottom = 0xC07040;
+constexpr uint32_t kPositionBarTop = 0xFFB060;
+constexpr uint32_t kPositionBarBottom = 0xC07040;
 // Values from this share of the scale up fill the bar from empty to full.
-constexpr double kBarFrom = 0.2;
-constexpr double kBarTo = 0.95;
-constexpr double kValueScale = 1000.0;
+constexpr double kPositionBarFrom = 0.2;
+constexpr double kPositionBarTo = 0.95;
+constexpr double kPositionValueScale = 1000.0;
 // The legacy method's values have no fixed top: the first position sets it.
-constexpr double kLegacyScaleFactor = 2.2;
-constexpr int32_t kLegacyMethod = 4;
+constexpr double kSubFocusLegacyFactor = 2.2;
+constexpr int32_t kSubFocusLegacyMethod = 4;
 
 } // namespace
 
@@ -47,8 +47,8 @@ void TSubFocusEngine::ClearGraph()
 void TSubFocusEngine::DrawGraphBar(double slot, double value)
 {
     if (!Graph.HasPixels()) return;
-    Graph.DrawBarMeter(slot, AutoPositions, kBarTop, kBarBottom,
-                       MapRangeClamped(kBarFrom, kBarTo, value, 0.0, 1.0), false);
+    Graph.DrawBarMeter(slot, AutoPositions, kPositionBarTop, kPositionBarBottom,
+                       MapRangeClamped(kPositionBarFrom, kPositionBarTo, value, 0.0, 1.0), false);
 }
 
 void TSubFocusEngine::StartAutofocus()
@@ -122,8 +122,8 @@ void TSubFocusEngine::AutofocusPosition(TGlobalFocuser& focuser, int32_t positio
     ExposuresHere = 0;
     const double v = PositionValues.MeanOfTopTwo();
     AddFocusPoint(Curve, position, v);
-    if (Method() == kLegacyMethod && AutoCounter == 2) LegacyScale = kLegacyScaleFactor * v;
-    const double scale = Method() == kLegacyMethod ? LegacyScale : kValueScale;
+    if (Method() == kSubFocusLegacyMethod && AutoCounter == 2) LegacyScale = kSubFocusLegacyFactor * v;
+    const double scale = Method() == kSubFocusLegacyMethod ? LegacyScale : kPositionValueScale;
     DrawGraphBar(AutoCounter - 2, scale != 0.0 ? v / scale : 0.0);
     Memo.push_back(vcl::Format("Pos.%.5d -> Foc.%d", {position, RoundClamped(v)}));
     PositionValues.SetSize(AutoExposures, 0.0);
@@ -145,7 +145,8 @@ void TSubFocusEngine::AutofocusFit(TGlobalFocuser& focuser, int32_t step)
         return;
     }
     Memo.push_back(vcl::Format("Pos.%.5d <- Best focus", {BestPosition}));
-    if (Graph.HasPixels()) Graph.DrawBarMeter(f, AutoPositions, kBarTop, kBarBottom, 0.0, true);
+    if (Graph.HasPixels())
+        Graph.DrawBarMeter(f, AutoPositions, kPositionBarTop, kPositionBarBottom, 0.0, true);
     if (BacklashFinal) {
         BacklashFinal = false;
         SetStat("Goto backlash position ...");

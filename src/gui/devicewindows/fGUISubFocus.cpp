@@ -35,54 +35,54 @@ namespace ov {
 namespace {
 
 constexpr int32_t kSubFocusHelpContext = 1301;
-constexpr int32_t kFocuserTimerMs = 500;
-constexpr int32_t kTopHeight = 30;
-constexpr int32_t kBahtHeight = 26;
-constexpr int32_t kBottomHeight = 58;
-constexpr int32_t kBorder = 4;
-constexpr int32_t kImageWidth = 480;
-constexpr int32_t kImageHeight = 420;
-constexpr int32_t kTopPanelWidth = 440;
+constexpr int32_t kSubFocusFocuserMs = 500;
+constexpr int32_t kSubFocusTopHeight = 30;
+constexpr int32_t kSubFocusBahtHeight = 26;
+constexpr int32_t kSubFocusBottomHeight = 58;
+constexpr int32_t kSubFocusBorder = 4;
+constexpr int32_t kSubFocusImageWidth = 480;
+constexpr int32_t kSubFocusImageHeight = 420;
+constexpr int32_t kSubFocusPanelWidth = 440;
 // The side panel's width and the window's least height, from the place of
 // the "Connect" group.
-constexpr double kPanelWidthFactor = 213.0 / 199.0;
-constexpr double kPanelHeightFactor = 335.0 / 88.0;
+constexpr double kSubFocusPanelWFactor = 213.0 / 199.0;
+constexpr double kSubFocusPanelHFactor = 335.0 / 88.0;
 // The overlay: the value in yellow at the top, the average in orange below,
 // the cross in green, the Bahtinov spikes in blue and orange.
-constexpr QRgb kValueColor = 0xFFFF20;
-constexpr QRgb kAverageColor = 0xFFC060;
-constexpr QRgb kCrossColor = 0xA0FF20;
-constexpr QRgb kSpikeColorA = 0x00A0FF;
-constexpr QRgb kSpikeColorB = 0xFFA000;
-constexpr int32_t kCrossGap = 10;
-constexpr int32_t kSpikeDot = 7;
+constexpr QRgb kSubFocusValueColor = 0xFFFF20;
+constexpr QRgb kSubFocusAverageColor = 0xFFC060;
+constexpr QRgb kSubFocusCrossColor = 0xA0FF20;
+constexpr QRgb kSubFocusSpikeA = 0x00A0FF;
+constexpr QRgb kSubFocusSpikeB = 0xFFA000;
+constexpr int32_t kSubFocusCrossGap = 10;
+constexpr int32_t kSubFocusSpikeDot = 7;
 // Above this value the middle spike is centred: its ends turn white.
-constexpr int32_t kBahtinovCentred = 989;
-constexpr int32_t kValueFontPoints = 40;
-constexpr int32_t kBigValueFontPoints = 64;
-constexpr int32_t kBahtinovMethod = 5;
+constexpr int32_t kSubFocusBahtinovCentred = 989;
+constexpr int32_t kSubFocusValuePoints = 40;
+constexpr int32_t kSubFocusBigValuePoints = 64;
+constexpr int32_t kSubFocusBahtinovMethod = 5;
 // Motion codes of an LX200 mount's focuser port.
-constexpr int32_t kLXPlus = 16;
-constexpr int32_t kLXMinus = 17;
-constexpr int32_t kLXStop = 18;
-constexpr int32_t kLXFast = 19;
-constexpr int32_t kLXSlow = 20;
+constexpr int32_t kSubFocusLXPlus = 16;
+constexpr int32_t kSubFocusLXMinus = 17;
+constexpr int32_t kSubFocusLXStop = 18;
+constexpr int32_t kSubFocusLXFast = 19;
+constexpr int32_t kSubFocusLXSlow = 20;
 // The steps of the move buttons when an edit holds no number.
-constexpr int32_t kDefaultSteps[3] = {10, 100, 1000};
+constexpr int32_t kSubFocusDefaultSteps[3] = {10, 100, 1000};
 
 TFormGUISubFocus* gSubFocusWindow = nullptr;
 
-QString Qs(const std::string& text)
+QString SubFocusQText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-void Place(QWidget& widget, int32_t x, int32_t y, int32_t w, int32_t h)
+void PlaceSubFocus(QWidget& widget, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     widget.setGeometry(x, y, w, h);
 }
 
-void SetNumEdit(TNumEdit& edit, double lo, double hi, double increment)
+void SetFocusStepEdit(TNumEdit& edit, double lo, double hi, double increment)
 {
     edit.MinValue = lo;
     edit.MaxValue = hi;
@@ -92,7 +92,7 @@ void SetNumEdit(TNumEdit& edit, double lo, double hi, double increment)
 }
 
 // A loudspeaker of Size pixels at (X, Y): filled when speech is on.
-void DrawSpeaker(QPainter& painter, int32_t x, int32_t y, int32_t size, QRgb color, bool active)
+void DrawSubFocusSpeaker(QPainter& painter, int32_t x, int32_t y, int32_t size, QRgb color, bool active)
 {
     QPainterPath path;
     const double s = size;
@@ -166,30 +166,30 @@ void TFormGUISubFocus::BuildLayout()
     for (const auto& [button, caption] : top) {
         button->SetText(caption);
         const int32_t w = button == &ButMenu ? 60 : 32;
-        Place(*button, x, 3, w, 24);
+        PlaceSubFocus(*button, x, 3, w, 24);
         x += w + (button == &ButDown || button == &ButCross ? 12 : 2);
     }
     ButTelescope.SetText("Telescope ...");
-    Place(ButTelescope, 4, 3, 100, 24);
+    PlaceSubFocus(ButTelescope, 4, 3, 100, 24);
     ButBahtM.SetText("<");
-    Place(ButBahtM, 4, 2, 32, 22);
+    PlaceSubFocus(ButBahtM, 4, 2, 32, 22);
     ButBahtP.SetText(">");
-    Place(ButBahtP, 40, 2, 32, 22);
+    PlaceSubFocus(ButBahtP, 40, 2, 32, 22);
     PanelBaht.hide();
 
     LabFoc.SetText("Focus =");
-    Place(LabFoc, 4, 4, 52, 22);
+    PlaceSubFocus(LabFoc, 4, 4, 52, 22);
     QFont bold = LabFocus.font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 4);
     LabFocus.setFont(bold);
-    Place(LabFocus, 58, 2, 70, 26);
+    PlaceSubFocus(LabFocus, 58, 2, 70, 26);
     LabFWHM.SetText("Fwhm X,Y =");
-    Place(LabFWHM, 136, 4, 80, 22);
-    Place(LabX, 218, 4, 40, 22);
-    Place(LabY, 260, 4, 40, 22);
-    Place(ButMethod, 310, 3, 60, 24);
-    Place(LabStat, 4, 32, kTopPanelWidth, 22);
+    PlaceSubFocus(LabFWHM, 136, 4, 80, 22);
+    PlaceSubFocus(LabX, 218, 4, 40, 22);
+    PlaceSubFocus(LabY, 260, 4, 40, 22);
+    PlaceSubFocus(ButMethod, 310, 3, 60, 24);
+    PlaceSubFocus(LabStat, 4, 32, kSubFocusPanelWidth, 22);
     LabExpo.hide();
 
     // --- The side panel ---
@@ -198,26 +198,26 @@ void TFormGUISubFocus::BuildLayout()
     PCFocuser.addTab(&TSAuto, "Autofocus");
     PCFocuser.addTab(&TSLX, "LX200");
     GBConnect.SetText("Focuser");
-    Place(GBConnect, 8, 8, 200, 112);
+    PlaceSubFocus(GBConnect, 8, 8, 200, 112);
     ButConnect.SetText("Connect");
-    Place(ButConnect, 8, 20, 88, 24);
+    PlaceSubFocus(ButConnect, 8, 20, 88, 24);
     ButDisconnect.SetText("Disconnect");
-    Place(ButDisconnect, 102, 20, 88, 24);
+    PlaceSubFocus(ButDisconnect, 102, 20, 88, 24);
     CBAutoConnect.SetText("Autoconnect");
-    Place(CBAutoConnect, 8, 50, 180, 22);
+    PlaceSubFocus(CBAutoConnect, 8, 50, 180, 22);
     ButProperties.SetText("ASCOM Properties ...");
-    Place(ButProperties, 8, 78, 182, 24);
+    PlaceSubFocus(ButProperties, 8, 78, 182, 24);
     RBFoc1.SetCaption("Focuser #1");
-    Place(RBFoc1, 8, 128, 96, 22);
-    Place(CBModel1, 106, 128, 102, 22);
+    PlaceSubFocus(RBFoc1, 8, 128, 96, 22);
+    PlaceSubFocus(CBModel1, 106, 128, 102, 22);
     RBFoc2.SetCaption("Focuser #2");
-    Place(RBFoc2, 8, 156, 96, 22);
-    Place(CBModel2, 106, 156, 102, 22);
+    PlaceSubFocus(RBFoc2, 8, 156, 96, 22);
+    PlaceSubFocus(CBModel2, 106, 156, 102, 22);
     for (vcl::TComboBox* models : {&CBModel1, &CBModel2})
         for (const char* model : {"SIMULATOR", "LX200 analogic", "ASCOM"})
             models->AddItem(model);
 
-    Place(LabPos, 8, 8, 190, 30);
+    PlaceSubFocus(LabPos, 8, 8, 190, 30);
     QFont big = LabPos.font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);
@@ -228,12 +228,12 @@ void TFormGUISubFocus::BuildLayout()
     for (int32_t i = 0; i < 3; ++i) {
         minus[i]->SetText("-");
         minus[i]->Tag = i;
-        Place(*minus[i], 8, 48 + 30 * i, 40, 24);
-        steps[i]->SetText(QString::number(kDefaultSteps[i]));
-        Place(*steps[i], 54, 48 + 30 * i, 90, 24);
+        PlaceSubFocus(*minus[i], 8, 48 + 30 * i, 40, 24);
+        steps[i]->SetText(QString::number(kSubFocusDefaultSteps[i]));
+        PlaceSubFocus(*steps[i], 54, 48 + 30 * i, 90, 24);
         plus[i]->SetText("+");
         plus[i]->Tag = 4 + i;
-        Place(*plus[i], 150, 48 + 30 * i, 40, 24);
+        PlaceSubFocus(*plus[i], 150, 48 + 30 * i, 40, 24);
     }
 
     const std::tuple<vcl::TLabel*, TNumEdit*, const char*> autoEdits[] = {
@@ -243,32 +243,32 @@ void TFormGUISubFocus::BuildLayout()
     int32_t row = 0;
     for (const auto& [label, edit, caption] : autoEdits) {
         label->SetText(caption);
-        Place(*label, 8 + 66 * row, 6, 64, 18);
-        Place(*edit, 8 + 66 * row, 24, 60, 24);
+        PlaceSubFocus(*label, 8 + 66 * row, 6, 64, 18);
+        PlaceSubFocus(*edit, 8 + 66 * row, 24, 60, 24);
         ++row;
     }
-    SetNumEdit(EdAutoStep, 1, 99999, 10);
-    SetNumEdit(EdAutoNTrial, 5, 19, 2);
-    SetNumEdit(EdAutoNExpo, 1, 8, 1);
+    SetFocusStepEdit(EdAutoStep, 1, 99999, 10);
+    SetFocusStepEdit(EdAutoNTrial, 5, 19, 2);
+    SetFocusStepEdit(EdAutoNExpo, 1, 8, 1);
     EdAutoStep.SetValue(300);
     EdAutoNTrial.SetValue(7);
     EdAutoNExpo.SetValue(2);
     MemoAuto.setReadOnly(true);
-    Place(MemoAuto, 8, 54, 196, 120);
-    Place(PBGraph, 8, 180, 196, 70);
+    PlaceSubFocus(MemoAuto, 8, 54, 196, 120);
+    PlaceSubFocus(PBGraph, 8, 180, 196, 70);
     ButAutoStart.SetText("Start");
-    Place(ButAutoStart, 8, 256, 60, 24);
+    PlaceSubFocus(ButAutoStart, 8, 256, 60, 24);
     ButAutoStop.SetText("Stop");
-    Place(ButAutoStop, 72, 256, 60, 24);
+    PlaceSubFocus(ButAutoStop, 72, 256, 60, 24);
     ButAutoHelp.SetText("Help");
-    Place(ButAutoHelp, 136, 256, 60, 24);
+    PlaceSubFocus(ButAutoHelp, 136, 256, 60, 24);
 
     ButLXMinus.SetText("-");
-    Place(ButLXMinus, 8, 16, 60, 40);
+    PlaceSubFocus(ButLXMinus, 8, 16, 60, 40);
     ButLXPlus.SetText("+");
-    Place(ButLXPlus, 76, 16, 60, 40);
+    PlaceSubFocus(ButLXPlus, 76, 16, 60, 40);
     CBLXSpeed.SetText("Enable fast speed");
-    Place(CBLXSpeed, 8, 66, 180, 22);
+    PlaceSubFocus(CBLXSpeed, 8, 66, 180, 22);
 
     MenuShowFocuser1 = PMMode.addAction("Show focuser", [this] { MenuShowFocuser1Click(); });
     MenuShowFocuser1->setCheckable(true);
@@ -296,7 +296,7 @@ void TFormGUISubFocus::BuildLayout()
         methods->addAction(action);
         MenuMethod[static_cast<size_t>(i)] = action;
     }
-    resize(kImageWidth, kImageHeight);
+    resize(kSubFocusImageWidth, kSubFocusImageHeight);
 }
 
 void TFormGUISubFocus::FormCreate()
@@ -365,12 +365,12 @@ void TFormGUISubFocus::FormCreate()
     ButAutoStart.OnClick = [this](vcl::TComponent*) { ButAutoStartClick(); };
     ButAutoStop.OnClick = [this](vcl::TComponent*) { ButAutoStopClick(); };
     ButAutoHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kSubFocusHelpContext); };
-    QObject::connect(&ButLXPlus, &QPushButton::pressed, this, [this] { LXMotion(kLXPlus); });
-    QObject::connect(&ButLXMinus, &QPushButton::pressed, this, [this] { LXMotion(kLXMinus); });
+    QObject::connect(&ButLXPlus, &QPushButton::pressed, this, [this] { LXMotion(kSubFocusLXPlus); });
+    QObject::connect(&ButLXMinus, &QPushButton::pressed, this, [this] { LXMotion(kSubFocusLXMinus); });
     for (vcl::TButton* button : {&ButLXPlus, &ButLXMinus})
-        QObject::connect(button, &QPushButton::released, this, [this] { LXMotion(kLXStop); });
+        QObject::connect(button, &QPushButton::released, this, [this] { LXMotion(kSubFocusLXStop); });
     CBLXSpeed.OnClick = [this](vcl::TComponent*) { CBLXSpeedClick(); };
-    TimerFocuser.SetInterval(kFocuserTimerMs);
+    TimerFocuser.SetInterval(kSubFocusFocuserMs);
     TimerFocuser.SetEnabled(false);
     TimerFocuser.OnTimer = [this](vcl::TComponent*) { TimerFocuserTimer(); };
 
@@ -390,7 +390,7 @@ void TFormGUISubFocus::FormCreate()
     engine_.GraphBackground = SwapRB(ColorShadeSub(vcl::SysColor(vcl::clBtnFace), 16));
     engine_.ClearGraph();
     engine_.LegacyScale = 1000.0;
-    MemoAuto.setFont(QFont(Qs(ChooseMonoFont("AUTO"))));
+    MemoAuto.setFont(QFont(SubFocusQText(ChooseMonoFont("AUTO"))));
     // The side panel starts closed: the window is as wide as its image area.
     PanelPCFocus.resize(0, height());
     closedWidth_ = width();
@@ -468,10 +468,10 @@ void TFormGUISubFocus::PostRelayout()
 
 void TFormGUISubFocus::PanelImageResize()
 {
-    const int32_t top = kTopHeight + (PanelBaht.isVisibleTo(&PanelImage) ? kBahtHeight : 0);
-    const int32_t bottom = PanelBottom.isVisibleTo(&PanelImage) ? kBottomHeight : 0;
-    const int32_t freeW = std::max(PanelImage.width() - 2 * kBorder, 1);
-    const int32_t freeH = std::max(PanelImage.height() - top - bottom - 2 * kBorder, 1);
+    const int32_t top = kSubFocusTopHeight + (PanelBaht.isVisibleTo(&PanelImage) ? kSubFocusBahtHeight : 0);
+    const int32_t bottom = PanelBottom.isVisibleTo(&PanelImage) ? kSubFocusBottomHeight : 0;
+    const int32_t freeW = std::max(PanelImage.width() - 2 * kSubFocusBorder, 1);
+    const int32_t freeH = std::max(PanelImage.height() - top - bottom - 2 * kSubFocusBorder, 1);
     const double w = std::max(engine_.Display.Width(), 1);
     const double h = std::max(engine_.Display.Height(), 1);
     const TSubFocusZoom zoom = SubFocusZoom(std::min(freeW / w, freeH / h));
@@ -479,14 +479,15 @@ void TFormGUISubFocus::PanelImageResize()
     smooth_ = zoom.Smooth;
     const int32_t boxW = std::max(RoundClamped(w * zoom_), 1);
     const int32_t boxH = std::max(RoundClamped(h * zoom_), 1);
-    const int32_t boxX = kBorder + (freeW - boxW) / 2;
-    const int32_t boxY = top + kBorder + (freeH - boxH) / 2;
+    const int32_t boxX = kSubFocusBorder + (freeW - boxW) / 2;
+    const int32_t boxY = top + kSubFocusBorder + (freeH - boxH) / 2;
     PanBox.setGeometry(boxX, boxY, boxW, boxH);
     if (layoutLock_) return;
-    const int32_t panelX = std::max((PanelImage.width() - kTopPanelWidth) / 2, 0);
-    PanelTop.setGeometry(panelX, 0, kTopPanelWidth, kTopHeight);
-    PanelBaht.setGeometry(panelX, kTopHeight, kTopPanelWidth, kBahtHeight);
-    PanelBottom.setGeometry(panelX, PanelImage.height() - kBottomHeight, kTopPanelWidth, kBottomHeight);
+    const int32_t panelX = std::max((PanelImage.width() - kSubFocusPanelWidth) / 2, 0);
+    PanelTop.setGeometry(panelX, 0, kSubFocusPanelWidth, kSubFocusTopHeight);
+    PanelBaht.setGeometry(panelX, kSubFocusTopHeight, kSubFocusPanelWidth, kSubFocusBahtHeight);
+    PanelBottom.setGeometry(panelX, PanelImage.height() - kSubFocusBottomHeight, kSubFocusPanelWidth,
+                            kSubFocusBottomHeight);
     LabExpo.setGeometry(panelX + ButInc.x() + ButInc.width() + 70, top + 2, 170, 20);
     PanBox.Repaint();
 }
@@ -497,10 +498,10 @@ void TFormGUISubFocus::ShowFocuserPanel(bool show)
     layoutLock_ = true;
     if (show) {
         const QPoint group = GBConnect.mapTo(&PCFocuser, QPoint(0, 0));
-        const int32_t side = RoundClamped((group.x() + GBConnect.width()) * kPanelWidthFactor);
+        const int32_t side = RoundClamped((group.x() + GBConnect.width()) * kSubFocusPanelWFactor);
         setMaximumWidth(closedWidth_ + side);
         PanelPCFocus.resize(side, height());
-        resize(closedWidth_ + side, std::max(height(), RoundClamped(group.y() * kPanelHeightFactor)));
+        resize(closedWidth_ + side, std::max(height(), RoundClamped(group.y() * kSubFocusPanelHFactor)));
         TGlobalFocuser* focuser = ChosenFocuser();
         if (focuser && !focuser->IsConnected() && CBAutoConnect.Checked()) {
             const int32_t kind = (engine_.FocuserNumber == 1 ? CBModel1 : CBModel2).ItemIndex();
@@ -527,10 +528,10 @@ void TFormGUISubFocus::ShowFocuserPanel(bool show)
 
 void TFormGUISubFocus::ShowFrame()
 {
-    LabFocus.SetText(Qs(engine_.FocusText));
-    LabX.SetText(Qs(engine_.XText));
-    LabY.SetText(Qs(engine_.YText));
-    if (!engine_.AutoRunning) LabStat.SetText(Qs(engine_.StatText));
+    LabFocus.SetText(SubFocusQText(engine_.FocusText));
+    LabX.SetText(SubFocusQText(engine_.XText));
+    LabY.SetText(SubFocusQText(engine_.YText));
+    if (!engine_.AutoRunning) LabStat.SetText(SubFocusQText(engine_.StatText));
     LabExpo.setVisible(engine_.NoticeVisible);
     speakPending_ = true;
     PanBox.Repaint();
@@ -538,17 +539,17 @@ void TFormGUISubFocus::ShowFrame()
 
 void TFormGUISubFocus::ShowNotice()
 {
-    LabExpo.SetText(Qs(engine_.Notice));
+    LabExpo.SetText(SubFocusQText(engine_.Notice));
     LabExpo.setVisible(engine_.NoticeVisible);
     LabExpo.raise();
 }
 
 void TFormGUISubFocus::ShowAutofocus()
 {
-    LabStat.SetText(Qs(engine_.StatText));
+    LabStat.SetText(SubFocusQText(engine_.StatText));
     QString memo;
     for (const std::string& line : engine_.Memo)
-        memo += Qs(line) + "\n";
+        memo += SubFocusQText(line) + "\n";
     if (MemoAuto.Text() != memo) MemoAuto.SetText(memo);
     PBGraph.Repaint();
     UpdateControls();
@@ -574,7 +575,7 @@ void TFormGUISubFocus::ShowMethod()
     const int32_t method = engine_.Method();
     ButMethod.SetText(FocusMethodCaption(method));
     MenuMethod[static_cast<size_t>(method)]->setChecked(true);
-    PanelBaht.setVisible(method == kBahtinovMethod);
+    PanelBaht.setVisible(method == kSubFocusBahtinovMethod);
     PostRelayout();
 }
 
@@ -605,7 +606,7 @@ void TFormGUISubFocus::PaintOverlay(QImage& image, double zoom, int32_t left, in
     const int32_t speech = TSubFocusEngine::SpeechMode;
     if (ButNumbers.Down()) {
         vcl::TFont font;
-        font.Size = GlobalOptions.Focuser.VeryBigFonts ? kBigValueFontPoints : kValueFontPoints;
+        font.Size = GlobalOptions.Focuser.VeryBigFonts ? kSubFocusBigValuePoints : kSubFocusValuePoints;
         font.Bold = true;
         painter.setFont(font.ToQFont());
         const QFontMetrics metrics(painter.font());
@@ -613,30 +614,30 @@ void TFormGUISubFocus::PaintOverlay(QImage& image, double zoom, int32_t left, in
         const std::string average = FocusOverlayText(std::to_string(engine_.AverageValue()));
         const int32_t lineH = metrics.height();
         const int32_t speaker = lineH / 2;
-        painter.setPen(QColor(kValueColor));
-        painter.drawText(left + 6, top + metrics.ascent(), Qs(value));
-        painter.setPen(QColor(kAverageColor));
-        painter.drawText(left + 6, top + h - metrics.descent() - 4, Qs(average));
+        painter.setPen(QColor(kSubFocusValueColor));
+        painter.drawText(left + 6, top + metrics.ascent(), SubFocusQText(value));
+        painter.setPen(QColor(kSubFocusAverageColor));
+        painter.drawText(left + 6, top + h - metrics.descent() - 4, SubFocusQText(average));
         if (speech != 2)
-            DrawSpeaker(painter, left + 12 + metrics.horizontalAdvance(Qs(value)), top + lineH / 4, speaker,
-                        kValueColor, speech != 0);
+            DrawSubFocusSpeaker(painter, left + 12 + metrics.horizontalAdvance(SubFocusQText(value)),
+                                top + lineH / 4, speaker, kSubFocusValueColor, speech != 0);
         if (speech != 1)
-            DrawSpeaker(painter, left + 12 + metrics.horizontalAdvance(Qs(average)), top + h - lineH * 3 / 4,
-                        speaker, kAverageColor, speech != 0);
+            DrawSubFocusSpeaker(painter, left + 12 + metrics.horizontalAdvance(SubFocusQText(average)),
+                                top + h - lineH * 3 / 4, speaker, kSubFocusAverageColor, speech != 0);
         if (speech != 0 && speakPending_)
             platform::SpeakText(SpokenFocusText(speech == 1 ? value : average), true);
         speakPending_ = false;
     }
     if (ButCross.Down()) {
-        painter.setPen(QPen(QColor(kCrossColor), 1));
+        painter.setPen(QPen(QColor(kSubFocusCrossColor), 1));
         const int32_t cx = left + w / 2;
         const int32_t cy = top + h / 2;
-        painter.drawLine(left, cy, cx - kCrossGap, cy);
-        painter.drawLine(cx + kCrossGap, cy, left + w, cy);
-        painter.drawLine(cx, top, cx, cy - kCrossGap);
-        painter.drawLine(cx, cy + kCrossGap, cx, top + h);
+        painter.drawLine(left, cy, cx - kSubFocusCrossGap, cy);
+        painter.drawLine(cx + kSubFocusCrossGap, cy, left + w, cy);
+        painter.drawLine(cx, top, cx, cy - kSubFocusCrossGap);
+        painter.drawLine(cx, cy + kSubFocusCrossGap, cx, top + h);
     }
-    if (engine_.Method() == kBahtinovMethod) {
+    if (engine_.Method() == kSubFocusBahtinovMethod) {
         const TFocusMeasure& m = engine_.Measure;
         const auto point = [&](size_t i) {
             // Rows count from the bottom in the frame, from the top on screen.
@@ -646,12 +647,12 @@ void TFormGUISubFocus::PaintOverlay(QImage& image, double zoom, int32_t left, in
         const auto distance = [&](size_t a, size_t b) {
             return std::hypot(m.SpikeX[a] - m.SpikeX[b], m.SpikeY[a] - m.SpikeY[b]);
         };
-        QRgb colors[6] = {kSpikeColorB, 0, kSpikeColorA, kSpikeColorA, 0, kSpikeColorB};
-        colors[1] = distance(1, 2) < distance(1, 0) ? kSpikeColorA : kSpikeColorB;
-        colors[4] = distance(4, 5) > distance(4, 3) ? kSpikeColorA : kSpikeColorB;
-        if (m.Value > kBahtinovCentred) colors[1] = colors[4] = 0xFFFFFF;
+        QRgb colors[6] = {kSubFocusSpikeB, 0, kSubFocusSpikeA, kSubFocusSpikeA, 0, kSubFocusSpikeB};
+        colors[1] = distance(1, 2) < distance(1, 0) ? kSubFocusSpikeA : kSubFocusSpikeB;
+        colors[4] = distance(4, 5) > distance(4, 3) ? kSubFocusSpikeA : kSubFocusSpikeB;
+        if (m.Value > kSubFocusBahtinovCentred) colors[1] = colors[4] = 0xFFFFFF;
         for (size_t i = 0; i < 6; ++i) {
-            painter.setPen(QPen(QColor(colors[i]), kSpikeDot, Qt::SolidLine, Qt::RoundCap));
+            painter.setPen(QPen(QColor(colors[i]), kSubFocusSpikeDot, Qt::SolidLine, Qt::RoundCap));
             painter.drawPoint(point(i));
         }
     }
@@ -859,7 +860,7 @@ void TFormGUISubFocus::EdStep1Change(int32_t index)
     if (focuser == nullptr) return;
     bool number = false;
     int32_t value = edit.Text().trimmed().toInt(&number);
-    if (!number) value = kDefaultSteps[index];
+    if (!number) value = kSubFocusDefaultSteps[index];
     TFocuserOptions& options = focuser->Options();
     int32_t* fields[] = {&options.Step1, &options.Step2, &options.Step3};
     *fields[index] = value;
@@ -904,7 +905,7 @@ void TFormGUISubFocus::CBLXSpeedClick()
 {
     if (loading_) return;
     GlobalOptions.Focuser.LXFastSpeed = CBLXSpeed.Checked();
-    LXMotion(CBLXSpeed.Checked() ? kLXFast : kLXSlow);
+    LXMotion(CBLXSpeed.Checked() ? kSubFocusLXFast : kSubFocusLXSlow);
 }
 
 } // namespace ov
