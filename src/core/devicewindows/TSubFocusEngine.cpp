@@ -16,6 +16,7 @@
 #include "imaging/Binning.h"
 #include "imaging/HotPixelFilter.h"
 #include "platform/Clock.h"
+#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -141,6 +142,8 @@ void TSubFocusEngine::SetCameraMode(int32_t imageWidth, int32_t imageHeight, dou
         FrameHeight = std::clamp(h, 1, TACamera::kMaxFrameSide);
     }
     ExposurePending = false;
+    // Nothing is exposing now: a binning chosen since the last frame applies.
+    if (pendingBinning_ != 0) GlobalOptions.Focuser.SubframeBinning = pendingBinning_;
     pendingBinning_ = 0;
     PendingShiftX = 0;
     PendingShiftY = 0;
@@ -180,6 +183,12 @@ void TSubFocusEngine::FormClose()
     }
     ExposurePending = false;
     WindowOpen = false;
+    // A run cut short by the close ends here: it would go on at the next
+    // show with the old positions, and a script would wait for it forever.
+    if (AutoRunning) {
+        AutoRunning = false;
+        if (ScriptWaitsForAutofocus()) PostScriptEvent(seAutofocusDone);
+    }
     if (TACamera* camera = Camera()) camera->ExtCommand(kSubFocusExtClosed, 0);
     if (CompensationSuspended != 0) {
         if (TGlobalFocuser* focuser = GlobalFocuser(CompensationSuspended)) focuser->SetTempComp(true);

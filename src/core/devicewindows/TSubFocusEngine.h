@@ -100,6 +100,8 @@ public:
 
     // --- The window's moments ---
     void FormShow();
+    // Waits for the camera, ends a running autofocus (a waiting script is
+    // told) and switches a suspended hardware compensation on again.
     void FormClose();
     void FormResize() { TickCounter = kTicksRelayout; }
     void MethodMenuOpened() { TickCounter = kTicksMethodMenu; }

@@ -683,6 +683,20 @@ TEST_F(SubFocusAutofocusSteps, StopTellsAWaitingScriptAndCloses)
     EXPECT_EQ(closes_, 1);
 }
 
+TEST_F(SubFocusAutofocusSteps, ClosingTheWindowEndsARun)
+{
+    TWaitingScript script;
+    script.State = kScriptStateWaitsAutofocus;
+    StartOnStar();
+    engine_.StartAutofocus();
+    ASSERT_TRUE(engine_.AutoRunning);
+    engine_.FormClose();
+    EXPECT_FALSE(engine_.AutoRunning);
+    EXPECT_EQ(script.Events, std::vector<int32_t>{seAutofocusDone});
+    // The window is already going: it is not closed a second time.
+    EXPECT_EQ(closes_, 0);
+}
+
 TEST_F(SubFocusAutofocusSteps, NothingWithoutAConnectedFocuser)
 {
     Focuser().Disconnect();

@@ -355,6 +355,11 @@ private slots:
         QVERIFY(!focuser.IsConnected());
         QVERIFY(form->ButConnect.isEnabled());
         QVERIFY(!form->TimerFocuser.Enabled());
+        // Connected elsewhere (a focuser window, a script): the window is told.
+        QVERIFY(focuser.Connect(0, true, true));
+        FormGUISubFocus()->UpdateFocuserTimer();
+        QVERIFY(!form->ButConnect.isEnabled());
+        QVERIFY(form->TimerFocuser.Enabled());
         form->Close();
     }
 
