@@ -21,8 +21,8 @@ public:
                                double height, int32_t cameraMode, bool fromScript) = 0;
     // One step per camera-window tick.
     virtual void Tick() = 0;
-    // Its focuser controls follow after a focuser window connected or
-    // disconnected a focuser.
+    // A focuser was connected or disconnected elsewhere (the focuser windows,
+    // scripts): the window refreshes its focuser controls.
     virtual void UpdateFocuserTimer() {}
 
     // Set by the camera window during a manual centring start.

@@ -37,6 +37,7 @@
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
+#include "devicewindows/fGUISubFocus.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fAlign.h"
@@ -279,6 +280,7 @@ int ProgramMain(int argc, char** argv)
     InstallDeviceBridge();
     InstallFormGUIAutoguide();
     InstallFormGUIAutofocus();
+    InstallFormGUISubFocus();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
