@@ -45,6 +45,7 @@ public:
     // The binning list of the camera window's guide camera.
     void CopyBinnings(const std::vector<std::string>& names, int32_t index);
     void RequestRestart() { engine_.RequestRestart(); }
+    void RequestCalibration() { engine_.RequestCalibration(); }
 
     QSplitter Splitter{this};
     TImaPanel ImPanel;
@@ -58,6 +59,7 @@ public:
     vcl::TButton ButTest{&TSGuide};
     vcl::TButton ButClose{&TSGuide};
     vcl::TButton ButHelp{&TSGuide};
+    vcl::TButton ButCalibration{&TSGuide};
     vcl::TLabel LabExpo{&TSGuide};
     vcl::TLabel LabExpoInit{&TSGuide};
     TNumEdit EdExpo{&TSGuide};
@@ -111,6 +113,12 @@ public:
     vcl::TCheckBox CBHotPixels{&TSDark};
     TNumEdit EdHotPixels{&TSDark};
     vcl::TRadioGroup RGUsage{&TSDark};
+    vcl::TButton ButDarkCreate{&TSDark};
+    vcl::TLabel LabDarkExpo{&TSDark};
+    TNumEdit EdDarkExpo{&TSDark};
+    vcl::TLabel LabDarkCount{&TSDark};
+    TNumEdit EdDarkCount{&TSDark};
+    TMyGauge GaugeDark{&TSDark};
 
     vcl::TTimer TimerExpo{this};
     QMenu ImageMenu{this};
@@ -144,6 +152,10 @@ public:
     void ButSelectImageClick();
     void ButShowDarkClick();
     void DarkSettingsChange();
+    // "Calibration": only when stopped with a connected telescope.
+    void ButCalibrationClick();
+    // "Create": the master dark, only when stopped.
+    void ButDarkCreateClick();
     void TimerExpoTimer();
 
 protected:
@@ -166,6 +178,7 @@ private:
     void ShowSettingsSummary();
     void ShowSlitOffsets();
     void UpdateDarkButtons();
+    void CalibrationEnded(bool automatic);
     bool Storing() const;
 
     TAutoguideEngine engine_;
