@@ -125,6 +125,9 @@ public:
     std::function<void(bool automatic)> OnCalibrationEnd;
     // The dark frame gauge, 0..1000.
     std::function<void(int32_t)> OnDarkGauge;
+    // The developer's view of the adaptive RA gain after each correction
+    // (the debug switch ShowAdapt): the factor now and its mean so far.
+    std::function<void(const std::string&)> OnAdaptiveFactors;
 
     // --- The window's choices ---
 

@@ -414,6 +414,7 @@ void TFormGUIAutoguide::FormCreate()
     EdDarkCount.OnChange = [this](vcl::TComponent*) { DarkSettingsChange(); };
     engine_.OnCalibrationEnd = [this](bool automatic) { CalibrationEnded(automatic); };
     engine_.OnDarkGauge = [this](int32_t value) { GaugeDark.SetProgress(value); };
+    engine_.OnAdaptiveFactors = [this](const std::string& text) { ButCalibration.SetText(GuideText(text)); };
     for (QRadioButton* button : RGUsage.findChildren<QRadioButton*>())
         QObject::connect(button, &QRadioButton::toggled, this, [this](bool on) {
             if (on) DarkSettingsChange();

@@ -327,6 +327,23 @@ TEST_F(AutoguideEngine, SettledCountsQuietFramesAfterTheLastPulse)
     EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
 }
 
+TEST_F(AutoguideEngine, TheDebugSwitchShowsTheAdaptiveGainAfterEachCorrection)
+{
+    std::vector<std::string> shown;
+    engine_.OnAdaptiveFactors = [&](const std::string& text) { shown.push_back(text); };
+    engine_.Correct(2.0, 0.1);
+    EXPECT_TRUE(shown.empty());
+    GlobalOptions.Debug.ShowAdapt = true;
+    // A pulse, then a quiet frame: both show the factor and its mean.
+    engine_.Correct(2.0, 0.1);
+    engine_.Correct(0.1, 0.1);
+    ASSERT_EQ(shown.size(), size_t{2});
+    EXPECT_EQ(shown[1], vcl::Format("%4.3f %4.3f", {AdaptiveRAFactor(engine_.AdaptiveGain),
+                                                    AdaptiveRAMeanFactor(engine_.AdaptiveGain)}));
+    EXPECT_EQ(shown[1].size(), size_t{11});
+    EXPECT_EQ(shown[1][5], ' ');
+}
+
 TEST_F(AutoguideEngine, DitherRequestsOnlyWhileShownAndNotBlindAlwaysAnswered)
 {
     SetStars(3, 45.0);
