@@ -534,6 +534,8 @@ bool TAutoguideEngine::RunPostedMessages()
             HandleFrameReady();
         } else if (posted.Message == MsgRestart && posted.WParam == 9 && posted.LParam == 9) {
             StartGuide();
+        } else if (posted.Message == MsgCalibrate && posted.WParam == 8 && posted.LParam == 8) {
+            Calibrate(true);
         }
     }
     return any;

@@ -122,6 +122,15 @@ public:
     std::function<void(const std::string&)> OnAverages;
     // The debug aid of the developer switch: Ctrl and Shift are held.
     std::function<bool()> BlankFrameHeld;
+    // A calibration ended (not when it could not start): the settings
+    // summary is shown again, the bump options after a bump calibration,
+    // and a calibration asked for by message closes the window.
+    std::function<void(bool automatic)> OnCalibrationEnd;
+    // The dark frame gauge, 0..1000.
+    std::function<void(int32_t)> OnDarkGauge;
+    // The developer's view of the adaptive RA gain after each correction
+    // (the debug switch ShowAdapt): the factor now and its mean so far.
+    std::function<void(const std::string&)> OnAdaptiveFactors;
 
     // --- The window's choices ---
 
@@ -188,10 +197,14 @@ public:
     std::vector<std::string> GuideLogText() const;
     void ClearGraph();
     // The calibration and the master dark, synchronous: they expose, wait
-    // for the frames pumping messages, and return at their end. They come
-    // with their own unit; nothing calls them before it exists.
+    // for the frames pumping messages, and return at their end. "Stop" (or a
+    // camera failure) ends either at its next step. The calibration's
+    // result is CalibrationOk and the calibration of the guide options.
     void Calibrate(bool automatic);
     void TakeDarks();
+    // Calibration at the next pass of the messages, as message 1032 asks
+    // (automatic: warnings in boxes, the window closes at the end).
+    void RequestCalibration();
 
     // --- The window's commands and events ---
 
@@ -273,6 +286,23 @@ private:
     void WaitUntil(double deadline);
     void RemoveTrailingLine(const std::string& text);
     TGuideFrameSettings FrameSettings() const;
+
+    // The calibration's and the master dark's steps
+    // (TAutoguideEngineCalibrate.cpp, TAutoguideEngineDark.cpp).
+    struct TCalibrationRun;
+    // Exposes and waits for the frame until it came or the run was stopped;
+    // without ProcessMessages it ticks the camera timer itself.
+    void ExposeAndWait(double seconds, bool light);
+    void CalibrationPulse(const char* direction, int32_t ms, double settle);
+    void LogAndWarn(const std::string& text, bool warn);
+    void DeleteLastLogLines(int32_t count);
+    // The shift of Current against Reference within 16 pixels; false, with
+    // the failure's text, when nothing matched there.
+    bool CalibrationShift(double& dx, double& dy, std::string& failure) const;
+    bool CalibrateFirstFrame(TCalibrationRun& run);
+    bool CalibrateRA(TCalibrationRun& run);
+    bool CalibrateBacklash(TCalibrationRun& run);
+    bool CalibrateDec(TCalibrationRun& run);
 
     platform::IClock& clock_;
     bool timerEnabled_ = false;

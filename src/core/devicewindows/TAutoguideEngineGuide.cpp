@@ -174,9 +174,13 @@ void TAutoguideEngine::Correct(double ra, double dec)
     // 8. The pulse runs out while the messages are handled.
     if (msRA + msDec <= 0) {
         if (OnPulse) OnPulse("", ' ');
-        return;
+    } else {
+        WaitUntil(t0 + msRA + msDec);
     }
-    WaitUntil(t0 + msRA + msDec);
+    // 9.
+    if (GlobalOptions.Debug.ShowAdapt && OnAdaptiveFactors)
+        OnAdaptiveFactors(
+            vcl::Format("%4.3f %4.3f", {AdaptiveRAFactor(AdaptiveGain), AdaptiveRAMeanFactor(AdaptiveGain)}));
 }
 
 // --- The reference refresh ---

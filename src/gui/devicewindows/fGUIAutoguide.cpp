@@ -1,6 +1,7 @@
 #include "devicewindows/fGUIAutoguide.h"
 
 #include "devicewindows/GUIFormOptGuide.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
 
@@ -9,6 +10,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/Colors.h"
+#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
@@ -143,6 +145,16 @@ void InstallFormGUIAutoguide()
                                                 form->Show();
                                                 form->raise();
                                             }};
+    // "Calibrate Bumps" of the telescope window: the autoguider calibrates
+    // when it is the guide window shown.
+    TFormGUITelescope::CalibrateBumpsSlot() = [] {
+        TFormGUIAutoguide* form = FormGUIAutoguideWindow();
+        if (!form || !AutoguideWindowOpen() || GuideWindowOpen()) return;
+        TAutoguideEngine& engine = form->Engine();
+        if (engine.State != IFormGUIAutoguide::RunStopped) return;
+        TakeCameras(engine);
+        engine.Calibrate(false);
+    };
 }
 
 TFormGUIAutoguide::TFormGUIAutoguide(QWidget* parent) : TForm(parent), engine_(platform::Clock())
@@ -278,6 +290,23 @@ void TFormGUIAutoguide::BuildLayout()
         RGUsage.AddItem(item);
     RGUsage.setGeometry(8, 8 + 5 * kAutoguideRow, 200, 4 * kAutoguideRow + 8);
 
+    // The calibration beside the error labels; the master dark below the
+    // dark frame's usage.
+    ButCalibration.SetText("Calibration");
+    PlaceGuideRow(ButCalibration, 100, 8, 95);
+    ButDarkCreate.SetText("Create");
+    PlaceGuideRow(ButDarkCreate, 8, 10, 80);
+    LabDarkExpo.SetText("Exposure");
+    PlaceGuideRow(LabDarkExpo, 96, 10, 60);
+    SetNumEdit(EdDarkExpo, 0.0, 20.0, 0.1, 1);
+    PlaceGuideRow(EdDarkExpo, 156, 10, 60);
+    LabDarkCount.SetText("N#");
+    PlaceGuideRow(LabDarkCount, 222, 10, 24);
+    SetNumEdit(EdDarkCount, 1.0, 30.0, 1.0, 0);
+    PlaceGuideRow(EdDarkCount, 246, 10, 46);
+    GaugeDark.setGeometry(8, 8 + 11 * kAutoguideRow, kAutoguidePageWidth - 16, 14);
+    GaugeDark.SetMaxValue(1000);
+
     resize(908, 592);
 }
 
@@ -397,6 +426,13 @@ void TFormGUIAutoguide::FormCreate()
     CBHotPixels.OnClick = [this](vcl::TComponent*) { DarkSettingsChange(); };
     EdHotPixels.OnChange = [this](vcl::TComponent*) { DarkSettingsChange(); };
     EdDarkFile.OnChange = [this](vcl::TComponent*) { DarkSettingsChange(); };
+    ButCalibration.OnClick = [this](vcl::TComponent*) { ButCalibrationClick(); };
+    ButDarkCreate.OnClick = [this](vcl::TComponent*) { ButDarkCreateClick(); };
+    EdDarkExpo.OnChange = [this](vcl::TComponent*) { DarkSettingsChange(); };
+    EdDarkCount.OnChange = [this](vcl::TComponent*) { DarkSettingsChange(); };
+    engine_.OnCalibrationEnd = [this](bool automatic) { CalibrationEnded(automatic); };
+    engine_.OnDarkGauge = [this](int32_t value) { GaugeDark.SetProgress(value); };
+    engine_.OnAdaptiveFactors = [this](const std::string& text) { ButCalibration.SetText(GuideText(text)); };
     for (QRadioButton* button : RGUsage.findChildren<QRadioButton*>())
         QObject::connect(button, &QRadioButton::toggled, this, [this](bool on) {
             if (on) DarkSettingsChange();
@@ -479,6 +515,8 @@ void TFormGUIAutoguide::LoadSettings()
     CBHotPixels.SetChecked(ff.DarkHotPixelsEnabled);
     EdHotPixels.SetValue(ff.DarkHotPixelsValue);
     RGUsage.SetItemIndex(ff.DarkMethodIndex);
+    EdDarkExpo.SetValue(ff.DarkExpo);
+    EdDarkCount.SetValue(ff.DarkCount);
     UpdateDarkButtons();
     loading_ = false;
 }
@@ -506,6 +544,8 @@ void TFormGUIAutoguide::DarkSettingsChange()
     ff.DarkHotPixelsEnabled = CBHotPixels.Checked();
     ff.DarkHotPixelsValue = EdHotPixels.GetValue();
     ff.DarkMethodIndex = std::max(RGUsage.ItemIndex(), 0);
+    ff.DarkExpo = EdDarkExpo.GetValue();
+    ff.DarkCount = RoundClamped(EdDarkCount.GetValue());
     UpdateDarkButtons();
 }
 
@@ -527,6 +567,27 @@ void TFormGUIAutoguide::ButStartClick()
     }
     TakeCameras(engine_);
     engine_.StartGuide();
+}
+
+void TFormGUIAutoguide::ButCalibrationClick()
+{
+    if (engine_.State != IFormGUIAutoguide::RunStopped) return;
+    TTelescopeControl* scope = engine_.Telescope ? engine_.Telescope() : nullptr;
+    if (!scope || !scope->IsConnected()) {
+        vcl::ShowInfoBox("Telescope", "Telescope is not connected");
+        return;
+    }
+    TakeCameras(engine_);
+    engine_.Calibrate(false);
+}
+
+void TFormGUIAutoguide::CalibrationEnded(bool automatic)
+{
+    ShowSettingsSummary();
+    auto* telescope = dynamic_cast<TFormGUITelescope*>(FormGUITelescope());
+    if (telescope && telescope->Engine().BumpCalibrating) telescope->ShowBumpOptions();
+    // Asked for by a script, the calibration does not go on to guide.
+    if (automatic) Close();
 }
 
 void TFormGUIAutoguide::ButStopClick()
@@ -773,6 +834,17 @@ void TFormGUIAutoguide::ButSelectImageClick()
     UpdateDarkButtons();
 }
 
+void TFormGUIAutoguide::ButDarkCreateClick()
+{
+    if (engine_.State != IFormGUIAutoguide::RunStopped) return;
+    TakeCameras(engine_);
+    const bool fromDisk = CBDarkDisk.Checked();
+    engine_.TakeDarks();
+    // The new dark is in memory: it is the one to use.
+    if (fromDisk) DarkSourceClick(false);
+    UpdateDarkButtons();
+}
+
 void TFormGUIAutoguide::ButShowDarkClick()
 {
     if (!engine_.HasDark()) return;
@@ -840,7 +912,7 @@ void TFormGUIAutoguide::ShowFrame()
         canvas.Font.Color = SwapRB(color);
         canvas.TextOut(star.X + 8, h - 1 - star.Y - 8, QString::number(std::lround(star.SN)));
     }
-    if (engine_.GuideRun.Step > 1000) {
+    if (engine_.GuideRun.Step > 1000 || engine_.State == IFormGUIAutoguide::RunCalibrating) {
         const int32_t zoom = ImPanel.GetZoomPercent();
         const int32_t a = zoom < 50 ? 5 : zoom / 50 + 5;
         const uint32_t color = engine_.DitherMark ? kDitherColor : kReferenceColor;

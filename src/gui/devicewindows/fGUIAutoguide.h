@@ -46,6 +46,7 @@ public:
     // The binning list of the camera window's guide camera.
     void CopyBinnings(const std::vector<std::string>& names, int32_t index);
     void RequestRestart() { engine_.RequestRestart(); }
+    void RequestCalibration() { engine_.RequestCalibration(); }
 
     QSplitter Splitter{this};
     TImaPanel ImPanel;
@@ -59,6 +60,7 @@ public:
     vcl::TButton ButTest{&TSGuide};
     vcl::TButton ButClose{&TSGuide};
     vcl::TButton ButHelp{&TSGuide};
+    vcl::TButton ButCalibration{&TSGuide};
     vcl::TLabel LabExpo{&TSGuide};
     vcl::TLabel LabExpoInit{&TSGuide};
     TNumEdit EdExpo{&TSGuide};
@@ -116,6 +118,12 @@ public:
     TGuideStatsPage TSStats;
     // The guide options dialog, from the "Options" page.
     vcl::TButton ButConfigure{&TSOptions};
+    vcl::TButton ButDarkCreate{&TSDark};
+    vcl::TLabel LabDarkExpo{&TSDark};
+    TNumEdit EdDarkExpo{&TSDark};
+    vcl::TLabel LabDarkCount{&TSDark};
+    TNumEdit EdDarkCount{&TSDark};
+    TMyGauge GaugeDark{&TSDark};
 
     vcl::TTimer TimerExpo{this};
     QMenu ImageMenu{this};
@@ -149,6 +157,10 @@ public:
     void ButSelectImageClick();
     void ButShowDarkClick();
     void DarkSettingsChange();
+    // "Calibration": only when stopped with a connected telescope.
+    void ButCalibrationClick();
+    // "Create": the master dark, only when stopped.
+    void ButDarkCreateClick();
     void TimerExpoTimer();
     void ButConfigureClick();
 
@@ -172,6 +184,7 @@ private:
     void ShowSettingsSummary();
     void ShowSlitOffsets();
     void UpdateDarkButtons();
+    void CalibrationEnded(bool automatic);
     bool Storing() const;
 
     TAutoguideEngine engine_;

@@ -8,6 +8,7 @@
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "core/support/AutoguideEngineFixture.h"
 #include "core/support/RecordingTelescope.h"
 #include "devices/CameraPluginNames.h"
 #include "devices/DeviceLog.h"
@@ -32,9 +33,6 @@
 
 namespace ov::test::autoguide_engine {
 
-// "Interprocess communication": an item without a driver of its own here.
-constexpr int32_t kRecordingMain = 13;
-
 class TGuiderScriptEvents : public IFormScript
 {
 public:
@@ -46,90 +44,6 @@ public:
     uint8_t ExecutorState() const override { return State; }
     std::vector<int32_t> Events;
     uint8_t State = 0;
-};
-
-class AutoguideEngine : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        platform::SetClock(&clock_);
-        ResetDeviceLog();
-        ResetSimuCCDs(77);
-        MainProtocols()[kRecordingMain].Create = [this](const TTelescopeDriverContext&) {
-            auto driver = std::make_unique<TRecordingTelescope>();
-            driver->Capabilities = (1u << CanReadCoordinates);
-            mount_ = driver.get();
-            return driver;
-        };
-        scope_.ProtocolA = kRecordingMain;
-        scope_.ProtocolB = GuideProtocolSameAsMain;
-        ASSERT_TRUE(scope_.Connect(false, false));
-        mount_->Calls.clear();
-
-        ASSERT_TRUE(camera_.Connect(GuiderSimulatorFile64, 0, 906, true, false));
-        camera_.SetThreaded(false);
-        engine_.GuideCamera = &camera_;
-        engine_.Telescope = [this] { return &scope_; };
-        engine_.OnFrame = [this] { ++frames_; };
-        SetFormGUIAutoguide(&engine_);
-        engine_.FormShow();
-    }
-    void TearDown() override
-    {
-        engine_.FormClose();
-        scope_.DisconnectIfConnected();
-        camera_.Disconnect();
-        MainProtocols()[kRecordingMain].Create = {};
-        ResetGlobalOptions();
-        ResetSimuCCDs(0);
-        platform::SetClock(nullptr);
-    }
-
-    bool RunFrames(int32_t n)
-    {
-        const int32_t target = frames_ + n;
-        for (int32_t tick = 0; tick < 100 * n && frames_ < target; ++tick) {
-            clock_.AdvanceMs(TAutoguideEngine::kTimerMs);
-            engine_.TimerExpoTimer();
-            engine_.RunPostedMessages();
-        }
-        return frames_ >= target;
-    }
-    bool Logged(const std::string& line) const
-    {
-        return std::find(engine_.Log.begin(), engine_.Log.end(), line) != engine_.Log.end();
-    }
-    // The pulses the mount was sent since the last call.
-    std::vector<std::string> Pulses()
-    {
-        std::vector<std::string> pulses;
-        for (const std::string& call : mount_->Calls)
-            if (call.find("pulse") != std::string::npos) pulses.push_back(call.substr(0, call.find(' ')));
-        mount_->Calls.clear();
-        return pulses;
-    }
-    // A reference of three stars and the same stars in the current frame.
-    void SetStars(int32_t currentCount, double sn)
-    {
-        engine_.Reference.Clear();
-        engine_.Current.Clear();
-        for (int32_t i = 0; i < 3; ++i) {
-            const int32_t k = engine_.Reference.AddPixelStar(100 + 40 * i, 100 + 30 * i, 4, 1, 8, 0.0);
-            engine_.Reference.Items()[k].SN = 45.0f;
-        }
-        for (int32_t i = 0; i < currentCount; ++i) {
-            const int32_t k = engine_.Current.AddPixelStar(100 + 40 * i, 100 + 30 * i, 4, 1, 8, 0.0);
-            engine_.Current.Items()[k].SN = static_cast<float>(sn);
-        }
-    }
-
-    platform::TManualClock clock_{500000};
-    TACamera camera_;
-    TTelescopeControl scope_;
-    TRecordingTelescope* mount_ = nullptr;
-    TAutoguideEngine engine_{clock_};
-    int32_t frames_ = 0;
 };
 
 TEST(AutoguideFrameTexts, ExposureAdjustmentAndTexts)
@@ -411,6 +325,23 @@ TEST_F(AutoguideEngine, SettledCountsQuietFramesAfterTheLastPulse)
     EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
     engine_.Correct(0.1, 0.1);
     EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
+}
+
+TEST_F(AutoguideEngine, TheDebugSwitchShowsTheAdaptiveGainAfterEachCorrection)
+{
+    std::vector<std::string> shown;
+    engine_.OnAdaptiveFactors = [&](const std::string& text) { shown.push_back(text); };
+    engine_.Correct(2.0, 0.1);
+    EXPECT_TRUE(shown.empty());
+    GlobalOptions.Debug.ShowAdapt = true;
+    // A pulse, then a quiet frame: both show the factor and its mean.
+    engine_.Correct(2.0, 0.1);
+    engine_.Correct(0.1, 0.1);
+    ASSERT_EQ(shown.size(), size_t{2});
+    EXPECT_EQ(shown[1], vcl::Format("%4.3f %4.3f", {AdaptiveRAFactor(engine_.AdaptiveGain),
+                                                    AdaptiveRAMeanFactor(engine_.AdaptiveGain)}));
+    EXPECT_EQ(shown[1].size(), size_t{11});
+    EXPECT_EQ(shown[1][5], ' ');
 }
 
 TEST_F(AutoguideEngine, DitherRequestsOnlyWhileShownAndNotBlindAlwaysAnswered)

@@ -1,0 +1,337 @@
+// The autoguider's own calibration: pulses west until the stars moved far
+// enough to give the RA rate and the image angle, takes up the Dec backlash,
+// pulses north for the Dec rate and its sense, and stores the result in the
+// guide options (setup 2 while the telescope window calibrates its bumps).
+#include "devicewindows/TAutoguideEngine.h"
+
+#include "base/NumericHelpers.h"
+#include "base/Rounding.h"
+#include "base/options/TOVOptions.h"
+#include "devices/DeviceLog.h"
+#include "devices/GuideTexts.h"
+#include "devicewindows/TTelescopeControl.h"
+#include "platform/Clock.h"
+#include "vcl/Format.h"
+#include "vcl/MessageBoxes.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace ov {
+
+namespace {
+
+// A frame wait's pass; the camera timer's period when nobody else ticks it.
+constexpr uint32_t kCalibrationPumpMs = 10;
+// Shifts searched: the usual one, then a wider one that tells a mount too
+// fast for the first from a field that was lost.
+constexpr double kCalibrationShift = 16.0;
+constexpr double kCalibrationWideShift = 32.0;
+// Pulses and their limits, in milliseconds.
+constexpr int32_t kCalibrationPulseMin = 300;
+constexpr int32_t kCalibrationPulseMax = 5000;
+constexpr int32_t kShortenedPulseMin = 100;
+constexpr int32_t kSettleExtraMs = 1500;
+constexpr int32_t kMostCalibrationPulses = 10;
+constexpr int32_t kBacklashPulses = 10;
+// The Dec step needs this much movement after the backlash pulses.
+constexpr double kBacklashMovement = 2.0;
+// Below this RA speed (pixels per second) the mount did not move.
+constexpr double kSlowestRASpeed = 0.3;
+// The Dec rate is at least this part of the RA rate.
+constexpr double kDecRateFloor = 0.33;
+
+// How many more pulses of the average length reach Target from D after K
+// pulses.
+double RemainingPulses(double target, double d, int32_t k)
+{
+    return (target - d) / (d / k + 0.001);
+}
+
+} // namespace
+
+// One calibration's settings and what its steps pass on.
+struct TAutoguideEngine::TCalibrationRun
+{
+    bool Automatic = false;
+    double Expo = 0.0;   // seconds
+    double Settle = 0.0; // ms waited after a pulse beyond its length
+    int32_t Pulse = 0;   // P, ms
+    bool Setup2 = false; // the bump calibration's values
+    bool AOMode = false;
+    double RATarget = 8.0; // pixels
+    double DecTarget = 6.0;
+};
+
+void TAutoguideEngine::RequestCalibration()
+{
+    State = RunCalibrating;
+    PostMessage(MsgCalibrate, 8, 8);
+}
+
+void TAutoguideEngine::ExposeAndWait(double seconds, bool light)
+{
+    StartExposure(seconds, light);
+    double nextTick = Now() + kTimerMs;
+    while (!FrameDone && State != RunStopped) {
+        if (ProcessMessages) {
+            ProcessMessages();
+        } else if (platform::DeadlineReached(Now(), nextTick)) {
+            // Without the owner's pump nothing else ticks the camera timer.
+            nextTick = Now() + kTimerMs;
+            TimerExpoTimer();
+        }
+        clock_.SleepMs(kCalibrationPumpMs);
+    }
+}
+
+void TAutoguideEngine::CalibrationPulse(const char* direction, int32_t ms, double settle)
+{
+    const double t0 = Now();
+    // Looked up for each pulse: the pumping may have closed the window.
+    if (TTelescopeControl* scope = Scope()) scope->MoveDirection(direction, ms, true);
+    WaitUntil(t0 + ms + settle);
+}
+
+void TAutoguideEngine::LogAndWarn(const std::string& text, bool warn)
+{
+    AddLog(text);
+    if (warn) vcl::ShowWarningBox("Autoguide", text);
+}
+
+void TAutoguideEngine::DeleteLastLogLines(int32_t count)
+{
+    for (int32_t i = 0; i < count && !Log.empty(); ++i)
+        Log.pop_back();
+    if (OnLog) OnLog();
+}
+
+bool TAutoguideEngine::CalibrationShift(double& dx, double& dy, std::string& failure) const
+{
+    const double psnrMin = GlobalOptions.GuideFF.PSNRMin;
+    TGuideShift shift = MeasureGuideShift(Current, Reference, psnrMin, kCalibrationShift, 0.0);
+    if (shift.Score >= 1.0) {
+        dx = shift.Dx;
+        dy = shift.Dy;
+        return true;
+    }
+    shift = MeasureGuideShift(Current, Reference, psnrMin, kCalibrationWideShift, 0.0);
+    failure = shift.Score < 1.0 ? "Failed - No match found" : "Failed - Telescope too fast";
+    return false;
+}
+
+void TAutoguideEngine::Calibrate(bool automatic)
+{
+    // 1.
+    ResetGuideRun();
+    State = RunCalibrating;
+    TTelescopeControl* scope = Scope();
+    // 2.
+    if (!scope || !scope->IsConnected()) {
+        LogAndWarn("Telescope not connected", automatic);
+        State = RunStopped;
+        return;
+    }
+    // 3.
+    if (scope->GuideIsMain()) scope->SetMoveSpeed(1);
+    ClearLog();
+    if (OnErrors) OnErrors(0.0, 0.0, false);
+    CalibrationOk = false;
+    const TGuideOptions& guide = GlobalOptions.Guide;
+    TCalibrationRun run;
+    run.Automatic = automatic;
+    run.Expo = GlobalOptions.GuideFF.ExpoInit;
+    run.Settle = RoundClamped(guide.PauseAfterPulse * 1000.0) + kSettleExtraMs;
+    run.Pulse = ClampInt(guide.CalibrationPulseMilliSec, kCalibrationPulseMin, kCalibrationPulseMax);
+    run.Setup2 = scope->BumpCalibrating;
+    run.AOMode = scope->HasAO() && !scope->BumpCalibrating;
+    if (run.AOMode) run.RATarget = run.DecTarget = 5.5;
+    // 4.
+    if (scope->BumpCalibrating) AddLog("Calibration for Bumps");
+    if (guide.CalibrateOnlyRA) AddLog("Calibration only in RA");
+    std::string sideText;
+    std::string decText;
+    scope->ShowSideOfPier(sideText, decText);
+    if (!sideText.empty()) AddLog(sideText);
+    if (!decText.empty()) AddLog(decText);
+    AddLog("CAL 1 / 4 ... First exposure");
+
+    // 5. to 11.
+    if (CalibrateFirstFrame(run) && CalibrateRA(run)) {
+        if (guide.CalibrateOnlyRA)
+            CalibrationOk = true;
+        else if ((run.AOMode || CalibrateBacklash(run)) && CalibrateDec(run))
+            CalibrationOk = true;
+    }
+
+    // 12.
+    if (State == RunStopped) AddLog("Calibration stopped");
+    State = RunStopped;
+    ResetGuideRun();
+    if (OnCalibrationEnd) OnCalibrationEnd(automatic);
+}
+
+bool TAutoguideEngine::CalibrateFirstFrame(TCalibrationRun& run)
+{
+    bool first = true;
+    for (;;) {
+        ExposeAndWait(run.Expo, true);
+        if (State == RunStopped) return false;
+        if (Current.Count() == 0) {
+            LogAndWarn("Failed - no stars found", run.Automatic);
+            return false;
+        }
+        // Only the first frame may change the exposure.
+        if (!first || !AdjustGuideExposure(GlobalOptions.GuideFF, Current.Items()[0].SN, run.Expo)) break;
+        first = false;
+        AddLog(vcl::Format("Change exposure: %4.1f s", {run.Expo}));
+    }
+    Current.CopyTo(Reference);
+    if (OnFrame) OnFrame();
+    return true;
+}
+
+bool TAutoguideEngine::CalibrateRA(TCalibrationRun& run)
+{
+    TGuideOptions& guide = GlobalOptions.Guide;
+    int32_t k = 0;
+    double total = 0.0;
+    int32_t m = run.Pulse;
+    double speed = 0.0;
+    double angle = 0.0;
+    for (;;) {
+        // 6.1, 6.2
+        k += 1;
+        AddLog("CAL 2 / 4 ... Pulse RA: " + std::to_string(k));
+        CalibrationPulse("w", m, run.Settle);
+        total += m;
+        if (State == RunStopped) return false;
+        AddLog("CAL 2 / 4 ... Exposure: " + std::to_string(k));
+        ExposeAndWait(run.Expo, true);
+        if (State == RunStopped) return false;
+        if (OnFrame) OnFrame();
+        // 6.3
+        double dx = 0.0;
+        double dy = 0.0;
+        std::string failure;
+        if (!CalibrationShift(dx, dy, failure)) {
+            LogAndWarn(failure, run.Automatic);
+            return false;
+        }
+        // 6.4: the stars' way back to the reference.
+        dx = -dx;
+        dy = -dy;
+        const double d = std::hypot(dx, dy);
+        angle = std::atan2(dy, dx);
+        speed = d / (total / 1000.0);
+        const double remaining = RemainingPulses(run.RATarget, d, k);
+        // 6.5
+        if (remaining < 0.2 || m != run.Pulse) break;
+        if (remaining < 1.0 && k <= 6)
+            m = ClampInt(RoundClamped(m * remaining), kShortenedPulseMin, run.Pulse - 50);
+        if (k < kMostCalibrationPulses) DeleteLastLogLines(2);
+        if ((k > 4 && speed < 0.25) || k >= kMostCalibrationPulses) break;
+    }
+    // 7.
+    if (speed < kSlowestRASpeed) {
+        AddLog("Failed - No movement");
+        if (!run.Automatic)
+            vcl::ShowWarningBox("Calibration", "The Telescope is not moving, or its speed is less than 0.3 "
+                                               "pixels per second.\rSee the documention about Autoguide.");
+        return false;
+    }
+    if (speed > 12.0)
+        AddLog("Telescope very fast");
+    else if (speed < 0.55)
+        AddLog("Telescope very slow");
+    else if (speed < 0.75)
+        AddLog("Telescope slow");
+    guide.SetCalRA(RoundByMagnitude(speed), run.Setup2);
+    guide.SetCalAngle(RoundClamped(angle * 180.0 / std::numbers::pi), run.Setup2);
+    guide.SetCalInvX(false, run.Setup2);
+    AddLog(CalibrationRAText(guide, run.Setup2 ? 2 : 1));
+    Current.CopyTo(Reference);
+    return true;
+}
+
+bool TAutoguideEngine::CalibrateBacklash(TCalibrationRun& run)
+{
+    AddLog("CAL 3 / 4 ... Backlash");
+    int32_t b = run.Pulse / 3;
+    for (int32_t i = 1; i <= kBacklashPulses; ++i) {
+        if (i == 4 || i == 8) b *= 2;
+        CalibrationPulse("n", b, run.Settle);
+        DeleteLastLogLines(1);
+        AddLog("CAL 3 / 4 ... Backlash: " + std::to_string(i));
+        if (State == RunStopped) return false;
+        ExposeAndWait(run.Expo, true);
+        if (State == RunStopped) return false;
+        const TGuideShift shift =
+            MeasureGuideShift(Current, Reference, GlobalOptions.GuideFF.PSNRMin, kCalibrationShift, 0.0);
+        if (std::hypot(shift.Dx, shift.Dy) >= kBacklashMovement) {
+            Current.CopyTo(Reference);
+            return true;
+        }
+    }
+    AddLog("Failed");
+    LogAndWarn("No movement in DEC", run.Automatic);
+    return false;
+}
+
+bool TAutoguideEngine::CalibrateDec(TCalibrationRun& run)
+{
+    TGuideOptions& guide = GlobalOptions.Guide;
+    if (OnFrame) OnFrame();
+    const double a = guide.CalAngle(run.Setup2) * std::numbers::pi / 180.0;
+    int32_t j = 0;
+    double total = 0.0;
+    int32_t m = run.Pulse;
+    double d = 0.0;
+    double y = 0.0;
+    for (;;) {
+        // 10.1, 10.2
+        j += 1;
+        AddLog("CAL 4 / 4 ... Pulse DEC: " + std::to_string(j));
+        CalibrationPulse("n", m, run.Settle);
+        total += m;
+        if (State == RunStopped) return false;
+        AddLog("CAL 4 / 4 ... Exposure: " + std::to_string(j));
+        ExposeAndWait(run.Expo, true);
+        if (State == RunStopped) return false;
+        if (OnFrame) OnFrame();
+        // 10.3
+        double dx = 0.0;
+        double dy = 0.0;
+        std::string failure;
+        if (!CalibrationShift(dx, dy, failure)) {
+            LogAndWarn(failure, run.Automatic);
+            LogWrite(LogAutoguide, "Calibration: " + failure, true);
+            return false;
+        }
+        // 10.4: the way back along the calibrated axes.
+        dx = -dx;
+        dy = -dy;
+        y = -dx * std::sin(a) + dy * std::cos(a);
+        d = std::fabs(y);
+        const double remaining = RemainingPulses(run.DecTarget, d, j);
+        // 10.5
+        if (remaining < 0.2 || m != run.Pulse) break;
+        if (remaining < 1.0 && j <= 6)
+            m = ClampInt(RoundClamped(m * remaining), kShortenedPulseMin, run.Pulse - 50);
+        if (j >= kMostCalibrationPulses) break;
+        DeleteLastLogLines(2);
+    }
+    // 11.
+    const int32_t setup = run.Setup2 ? 2 : 1;
+    guide.SetCalDE(
+        RoundByMagnitude(ClampReal(d / (total / 1000.0), kDecRateFloor * guide.CalRA(run.Setup2), 9999.0)),
+        run.Setup2);
+    guide.SetCalInvY(y < 0.0, run.Setup2);
+    AddLog("CAL OK");
+    const std::string text = CalibrationText(guide, setup);
+    AddLog("CAL = " + text);
+    LogWrite(LogAutoguide, "Calibration = " + text, false);
+    return true;
+}
+
+} // namespace ov
