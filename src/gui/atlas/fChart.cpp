@@ -190,6 +190,12 @@ void TFormChart::BuildControls()
     AngleFromImage1.SetCaption("Angle from image");
     CameraFrame1.SetCaption("Camera frame");
     Print1.SetCaption("Print");
+    for (vcl::TMenuItem* item : {&CenterImage1, &CenterTelescope1, &AladinWebSite1, &AladinWebSiteFov1})
+        PMenuChart.Items().Add(item);
+    CenterImage1.SetCaption("Center from image");
+    CenterTelescope1.SetCaption("Center from telescope");
+    AladinWebSite1.SetCaption("Aladin web site");
+    AladinWebSiteFov1.SetCaption("Aladin web site");
     PMImages.Items().Add(&BlinkOpacity1);
     PMImages.Items().Add(&BlinkColor1);
     PMImages.Items().Add(&BlinkFrequency1);

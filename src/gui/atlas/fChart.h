@@ -116,6 +116,10 @@ public:
     vcl::TMenuItem AngleFromImage1{this};
     vcl::TMenuItem CameraFrame1{this};
     vcl::TMenuItem Print1{this};
+    vcl::TMenuItem CenterImage1{this};
+    vcl::TMenuItem CenterTelescope1{this};
+    vcl::TMenuItem AladinWebSite1{this};
+    vcl::TMenuItem AladinWebSiteFov1{this};
     vcl::TPopupMenu PMMosaic{this};
     vcl::TPopupMenu PMRotator{this};
     vcl::TPopupMenu PMImages{this};
@@ -151,6 +155,7 @@ public:
     int BlinkPhase() const override;
     int RotatorFlashPhase() const override;
     std::string StatusText() const override;
+    void ShowPositionInfo(double ra, double dec) override;
 
     // Both catalogue arguments of the engine: the image object is the document.
     void DocumentClosing(TAstroDocument* document, const void* object);
@@ -173,6 +178,15 @@ public:
     void ButMosaMenuClick(vcl::TComponent* sender);
     void LayerButtonClick(TSMyButton& button, TAtlasLayer layer);
     void PaintTimeButtons();
+    // The paint box's mouse (fChartMouse.cpp); the keys send a left press
+    // and release at (-999, -999) to skip a star of the manual
+    // identification.
+    void PBoxChMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    void PBoxChMouseMove(vcl::TShiftState shift, int32_t x, int32_t y);
+    void PBoxChMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    // The status bar shows the position under the paint-box pixel (X, Y),
+    // the chart centre for both negative.
+    void ShowPositionInfo(int32_t x, int32_t y);
     // Places the paint box, the message label and the chart for the room.
     void FormResize();
 
@@ -201,6 +215,8 @@ private:
     std::unique_ptr<TQtAtlasCanvas> atlasCanvas_;
     const void* chartBitmapPixels_ = nullptr;
     TTickTimer mosaicMenuClosed_;
+    // The hand cursor of a drag is shown over the whole screen.
+    bool dragCursorShown_ = false;
 };
 
 // Lets the atlas command make the window (SetChartMaker).
