@@ -84,8 +84,10 @@ struct TFindOutcome
 // What the pointer over the chart asks of the window (ChartMouseMove).
 struct TChartHover
 {
-    // The chart follows a drag: the hand cursor, and nothing else changes.
+    // A drag is in progress, and the chart followed it (the hand cursor):
+    // the status bar and the cursor stay as they are.
     bool Dragging = false;
+    bool Moved = false;
     // Otherwise the status bar's text and the paint box's cursor number.
     std::string Text;
     int32_t Cursor = 5;

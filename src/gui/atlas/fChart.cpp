@@ -206,6 +206,13 @@ void TFormChart::BuildControls()
 void TFormChart::WireHandlers()
 {
     PBoxCh.OnPaint = [this](vcl::TComponent* sender) { PBoxChPaint(sender); };
+    PBoxCh.OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
+                                int32_t y) { PBoxChMouseDown(button, shift, x, y); };
+    PBoxCh.OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
+        PBoxChMouseMove(shift, x, y);
+    };
+    PBoxCh.OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
+                              int32_t y) { PBoxChMouseUp(button, shift, x, y); };
     ButZin.OnClick = [this](vcl::TComponent* sender) { ButZinClick(sender); };
     ButZout.OnClick = [this](vcl::TComponent* sender) { ButZinClick(sender); };
     ButChartRotPlus.OnClick = [this](vcl::TComponent* sender) { ButChartRotPlusClick(sender); };
