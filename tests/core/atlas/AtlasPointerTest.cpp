@@ -3,14 +3,20 @@
 // manual identification, the selected-star square, the status texts and
 // the chart's stars and objects handed to other windows.
 
+#include "core/astrometry/SyntheticStars.h"
 #include "core/atlas/AtlasPassSupport.h"
 #include "core/atlas/EphemerisFixtures.h"
 
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterTool.h"
+#include "astrometry/IFormText.h"
 #include "astrometry/TStarList.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/StarDesignations.h"
 #include "atlas/TStarNamesProvider.h"
 #include "base/Rounding.h"
+#include "base/SexagesimalTexts.h"
+#include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Format.h"
 
@@ -460,6 +466,111 @@ TEST_F(TAtlasPointerTest, MovesTellWhatLiesUnderThePointer)
     hover = Engine.ChartMouseMove(kPx + 50, kPy + 50);
     EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorSky);
     EXPECT_EQ(hover.Text, Engine.PositionInfoText(kPx + 50, kPy + 50));
+}
+
+// The photometry database window: the lines it was given.
+class TDatabaseLines : public IFormText
+{
+public:
+    TDatabaseLines() { PhotometryDatabaseText() = this; }
+    ~TDatabaseLines() override { PhotometryDatabaseText() = nullptr; }
+    std::vector<std::string> Text;
+    bool Visible = false;
+    TTextKind Kind() const override { return TTextKind::PhotometryDatabase; }
+    void SetCaption(const std::string&) override {}
+    std::vector<std::string> Lines() const override { return Text; }
+    void LoadLines(const std::vector<std::string>& lines) override { Text = lines; }
+    void AppendLine(const std::string& line) override { Text.push_back(line); }
+    bool Modified() const override { return false; }
+    void SetModified(bool) override {}
+    void MoveTo(int32_t, int32_t) override {}
+    bool IsVisible() const override { return Visible; }
+    void Show() override { Visible = true; }
+    void NewMpcReport() override {}
+    std::string GetObservatoryCode() const override { return {}; }
+    void AddReportLine(const std::string&, const std::string&) override {}
+};
+
+TEST_F(TAtlasPointerTest, CtrlAndShiftSendAClickedStarToTheStarDatabase)
+{
+    TOVMasterTool tool;
+    OVMasterTool = &tool;
+    TDatabaseLines database;
+    TSkyItem star = ItemOfKind(kSkyKindStar, "3UC 180-012345");
+    star.Catalog = kSkySourceUcac4;
+    star.Mag = 11.25f;
+    Place(TAtlasEngine::kSlotCatalog1, star, kPx, kPy);
+    Place(TAtlasEngine::kSlotDeepSky, kPx + 100, kPy, "M 42");
+
+    const vcl::TShiftState both{vcl::ssCtrl, vcl::ssShift};
+    Engine.ChartMouseDown(vcl::mbLeft, both, kPx, kPy, nullptr);
+    EXPECT_EQ(Engine.ChartMouseUp(vcl::mbLeft, both, kPx, kPy), TChartRelease::None);
+    ASSERT_EQ(database.Text.size(), 1u);
+    EXPECT_TRUE(database.Visible);
+    EXPECT_EQ(database.Text[0], RAToText(83.8) + "  " + DecToText(0.0) + "  11.250   \"3UC 180-012345\"");
+
+    // Only a star goes there; a dragged one neither.
+    Engine.ChartMouseDown(vcl::mbLeft, both, kPx + 100, kPy, nullptr);
+    EXPECT_EQ(Engine.ChartMouseUp(vcl::mbLeft, both, kPx + 100, kPy), TChartRelease::None);
+    Engine.ChartMouseDown(vcl::mbLeft, both, kPx, kPy, nullptr);
+    Engine.ChartMouseMove(kPx + 5, kPy);
+    Engine.ChartMouseUp(vcl::mbLeft, both, kPx + 5, kPy);
+    EXPECT_EQ(database.Text.size(), 1u);
+    OVMasterTool = nullptr;
+}
+
+TEST_F(TAtlasPointerTest, CtrlAddsAClickedStarToTheImageOnTheChart)
+{
+    // A calibrated image, 2" a pixel, with one star.
+    std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(100, 100, false, true);
+    TAImage& image = *document->Image;
+    const double scale = 2.0 / 3600.0 * kRadPerDeg;
+    image.Wcs.CRVAL1 = 83.8 * kRadPerDeg;
+    image.Wcs.CRVAL2 = 0.0;
+    image.Wcs.CRPIX1 = 49.5;
+    image.Wcs.CRPIX2 = 49.5;
+    image.Wcs.CD11 = -scale;
+    image.Wcs.CD22 = scale;
+    image.Wcs.UpdateDerived();
+    image.HasWcs = true;
+    image.Main->Fill(0.0f);
+    AddStar(*image.Main, {50.3, 40.7, 40000.0, 1.5});
+    AddSkyAndNoise(*image.Main, NoisySky(100.0, 3.0, 4));
+    image.UpdateMinMax();
+    document->ComputeImageRange();
+
+    TSkyItem star = ItemOfKind(kSkyKindStar, "3UC 180-012345");
+    star.Catalog = kSkySourceUcac4;
+    image.PixelToSkyDeg(50.3, 40.7, star.RA, star.Dec);
+    star.Mag = 11.25f;
+    star.BV = 0.65f;
+    Place(TAtlasEngine::kSlotCatalog1, star, kPx, kPy);
+    Place(TAtlasEngine::kSlotDeepSky, kPx + 100, kPy, "M 42");
+
+    // Without the image on the chart Ctrl does nothing.
+    const vcl::TShiftState ctrl{vcl::ssCtrl};
+    Engine.ChartMouseDown(vcl::mbLeft, ctrl, kPx, kPy, nullptr);
+    EXPECT_EQ(Engine.ChartMouseUp(vcl::mbLeft, ctrl, kPx, kPy), TChartRelease::None);
+    EXPECT_EQ(document->Stars.Count(), 0);
+
+    Engine.FieldDocument = document.get();
+    Engine.ChartMouseDown(vcl::mbLeft, ctrl, kPx + 100, kPy, nullptr);
+    EXPECT_EQ(Engine.ChartMouseUp(vcl::mbLeft, ctrl, kPx + 100, kPy), TChartRelease::None);
+    EXPECT_EQ(document->Stars.Count(), 0) << "only stars";
+    Engine.ChartMouseDown(vcl::mbLeft, ctrl, kPx, kPy, nullptr);
+    EXPECT_EQ(Engine.ChartMouseUp(vcl::mbLeft, ctrl, kPx, kPy), TChartRelease::None);
+    ASSERT_EQ(document->Stars.Count(), 1);
+    const TStarItem& added = document->Stars.Items()[0];
+    EXPECT_NEAR(added.Xc, 50.3, 0.2);
+    EXPECT_NEAR(added.Yc, 40.7, 0.2);
+    EXPECT_DOUBLE_EQ(added.RA, star.RA);
+    EXPECT_DOUBLE_EQ(added.Dec, star.Dec);
+    EXPECT_NEAR(added.Mag, 11.25, 1e-9);
+    EXPECT_NEAR(added.BV, 0.65, 1e-4);
+    EXPECT_EQ(added.GetName(), "3UC 180-012345");
+    EXPECT_TRUE(added.AstroRef);
+    EXPECT_TRUE(added.Highlighted);
+    Engine.FieldDocument = nullptr;
 }
 
 // ---- Identification by hand ----
