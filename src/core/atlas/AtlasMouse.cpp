@@ -31,8 +31,8 @@ constexpr double kZoomDragMin = 0.33;
 constexpr double kZoomDragMax = 3.0;
 // Scrolled into view only near the window's edge.
 constexpr int32_t kMarkNearEdge = 2;
-constexpr int32_t kStatusPanel = 1;
-constexpr int32_t kStatusClearMs = 4000;
+constexpr int32_t kMainStatusPanel = 1;
+constexpr int32_t kMainStatusClearMs = 4000;
 
 bool Near(int32_t x, int32_t y, int32_t x0, int32_t y0)
 {
@@ -114,7 +114,7 @@ TChartHover TAtlasEngine::ChartMouseMove(int32_t x, int32_t y)
         hover.Cursor = kCursorSky;
     }
     if (IMainForm* main = ApplicationMainForm())
-        main->ShowStatusMessage("", kStatusPanel, false, kStatusClearMs);
+        main->ShowStatusMessage("", kMainStatusPanel, false, kMainStatusClearMs);
     if (View != nullptr) View->HideMark();
     if (FieldDocument != nullptr) {
         if (GlobalOptions.Atlas.ShowCursorToImage) {

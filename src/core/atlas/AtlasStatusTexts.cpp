@@ -26,11 +26,11 @@ constexpr double kWideFieldTo = 100.0;
 constexpr double kWideRatioPower = 0.6785;
 constexpr int32_t kBandMask = 7;
 
-using TBandSuffixes = std::array<const char*, 8>;
-constexpr TBandSuffixes kApassBands = {"V", "B", "SG", "SR", "SI", "SU", "SZ", "!"};
-constexpr TBandSuffixes kUcac4Bands = {"", "A", "V", "B", "Sg", "Sr", "Si", "!"};
-constexpr TBandSuffixes kUcac5Bands = {"", "G", "R", "J", "H", "K", "!", "!"};
-constexpr TBandSuffixes kGaiaBands = {" G", " R", " B", " ", " ", " ", " ", " "};
+using TStatusBandSuffixes = std::array<const char*, 8>;
+constexpr TStatusBandSuffixes kApassSuffixes = {"V", "B", "SG", "SR", "SI", "SU", "SZ", "!"};
+constexpr TStatusBandSuffixes kUcac4Suffixes = {"", "A", "V", "B", "Sg", "Sr", "Si", "!"};
+constexpr TStatusBandSuffixes kUcac5Suffixes = {"", "G", "R", "J", "H", "K", "!", "!"};
+constexpr TStatusBandSuffixes kGaiaSuffixes = {" G", " R", " B", " ", " ", " ", " ", " "};
 
 // The catalogues whose stars carry a colour index.
 bool HasCatalogColour(int32_t catalog)
@@ -90,11 +90,11 @@ std::string TAtlasEngine::ObjectInfoText(const TSkyItem& item) const
         text += " ± " + vcl::Format("%3.1f", {static_cast<double>(item.AuxA)});
     text += "   Mag";
     if (catalog == kSkySourceApass)
-        text += kApassBands[band];
+        text += kApassSuffixes[band];
     else if (catalog == kSkySourceUcac4)
-        text += kUcac4Bands[band];
+        text += kUcac4Suffixes[band];
     else if (catalog == kSkySourceUcac5)
-        text += kUcac5Bands[band];
+        text += kUcac5Suffixes[band];
     text += vcl::Format(" = %.5g", {static_cast<double>(item.Mag)});
     if (catalog == kSkySourceGSC) {
         text += " ± " + vcl::Format("%4.2f", {static_cast<double>(item.AuxB)});
@@ -104,7 +104,7 @@ std::string TAtlasEngine::ObjectInfoText(const TSkyItem& item) const
     } else if (catalog == kSkySourceUsnoA || catalog == kSkySourceUsnoBOnline) {
         text += item.Info1 == 1 ? " B" : " R";
     } else if (catalog == kSkySourceGaiaOnline || catalog == kSkySourceGrappa3) {
-        text += kGaiaBands[band];
+        text += kGaiaSuffixes[band];
     }
     if (HasCatalogColour(catalog) && item.BV != 99.0f)
         text += "   BV = " + vcl::Format("%4.2f", {static_cast<double>(item.BV)});
