@@ -7,6 +7,7 @@
 
 #include "app/PreconditionBoxes.h"
 #include "app/commands/DocumentResolution.h"
+#include "astrometry/IFormFindStars.h"
 #include "atlas/IAtlasView.h"
 #include "base/PlaneGeometry.h"
 #include "base/Rounding.h"
@@ -98,6 +99,9 @@ TIdentifyResult TAtlasEngine::AutoIdentify(TAstroDocument* document, bool ask, b
         NeedOneImage(Translate("Warning"));
         return TIdentifyResult::NotStarted;
     }
+    // Without asking, the search takes the dialog's last settings: the
+    // dialog must exist for that.
+    if (!ask) EnsureFormFindStars();
     if (!document->FindStars(ask, false)) return TIdentifyResult::NotStarted;
     // The star dialog pumps messages: the document may have gone meanwhile.
     if (ask && ActiveDocument() != document) return TIdentifyResult::NotStarted;

@@ -72,20 +72,20 @@ protected:
     {
         SetFormFindStarsFactory([this] {
             auto dialog = std::make_unique<TFakeFindStars>();
+            TFindStarsSettings& v = dialog->Values;
+            v.Count = 30;
+            v.FwhmMin = 1.0;
+            v.FwhmMax = 10.0;
+            v.SnMin = 10.0;
+            v.SnMax = 1e9;
+            v.PsnrMax = 1e9;
+            v.Aperture = 8;
+            v.Gap = 2;
+            v.Ring = 8;
             dialog_ = dialog.get();
             return dialog;
         });
         EnsureFormFindStars();
-        TFindStarsSettings& v = dialog_->Values;
-        v.Count = 30;
-        v.FwhmMin = 1.0;
-        v.FwhmMax = 10.0;
-        v.SnMin = 10.0;
-        v.SnMax = 1e9;
-        v.PsnrMax = 1e9;
-        v.Aperture = 8;
-        v.Gap = 2;
-        v.Ring = 8;
 
         // The chart covers the image whatever its turn.
         SetChart(800, 800, 4.2);
@@ -179,6 +179,8 @@ TEST_F(TAtlasIdentifyTest, ATurnedAndMirroredImageIsIdentifiedByItsPattern)
     for (const TCase c : {TCase{37.0, true}, TCase{0.0, false}, TCase{-110.0, false}}) {
         SCOPED_TRACE(testing::Message() << c.Turn << (c.Mirror ? " mirrored" : ""));
         std::unique_ptr<TAstroDocument> document = Image(c.Turn, c.Mirror, 0, false);
+        // The search without its dialog makes the dialog first.
+        ReleaseFormFindStars();
         Engine.MessageVisible = true;
         Engine.ManualRefDocument = document.get();
         EXPECT_EQ(Engine.AutoIdentify(document.get(), false, false), TIdentifyResult::Matched);
