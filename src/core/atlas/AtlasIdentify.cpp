@@ -6,7 +6,7 @@
 #include "atlas/TAtlasEngine.h"
 
 #include "app/PreconditionBoxes.h"
-#include "app/commands/DocumentResolution.h"
+#include "app/commands/CommandPath.h"
 #include "astrometry/IFormFindStars.h"
 #include "atlas/IAtlasView.h"
 #include "base/PlaneGeometry.h"
@@ -102,9 +102,9 @@ TIdentifyResult TAtlasEngine::AutoIdentify(TAstroDocument* document, bool ask, b
     // Without asking, the search takes the dialog's last settings: the
     // dialog must exist for that.
     if (!ask) EnsureFormFindStars();
-    if (!document->FindStars(ask, false)) return TIdentifyResult::NotStarted;
-    // The star dialog pumps messages: the document may have gone meanwhile.
-    if (ask && ActiveDocument() != document) return TIdentifyResult::NotStarted;
+    // The star dialog pumps messages: the document may go meanwhile.
+    const TDocumentWatch watch(document);
+    if (!document->FindStars(ask, false) || !watch.StillOpen()) return TIdentifyResult::NotStarted;
 
     TStarList& found = document->Stars;
     const bool calibrated = document->HasAstrometry();

@@ -211,6 +211,7 @@ void TFormChart::WireHandlers()
     PBoxCh.OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
         PBoxChMouseMove(shift, x, y);
     };
+    ButAuto.OnClick = [this](vcl::TComponent*) { ButAutoClick(true); };
     PBoxCh.OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
                               int32_t y) { PBoxChMouseUp(button, shift, x, y); };
     ButZin.OnClick = [this](vcl::TComponent* sender) { ButZinClick(sender); };

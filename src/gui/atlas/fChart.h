@@ -2,6 +2,7 @@
 
 #include "atlas/IAtlasView.h"
 #include "atlas/IFormChart.h"
+#include "atlas/IFormChartMatch.h"
 #include "atlas/TAtlasEngine.h"
 #include "base/TickTimer.h"
 #include "ui/QKButton.h"
@@ -34,7 +35,7 @@ class TQtAtlasCanvas;
 //   TFormChart* chart = vcl::CreateForm<TFormChart>();   // SetFormChart(chart)
 //   chart->CentreOn(83.8, -5.4, 0);
 //   chart->Show();
-class TFormChart : public vcl::TForm, public IFormChart, public IAtlasView
+class TFormChart : public vcl::TForm, public IFormChart, public IAtlasView, public IFormChartMatch
 {
 public:
     explicit TFormChart(QWidget* parent = nullptr);
@@ -141,6 +142,12 @@ public:
     bool IsMinimized() const override;
     void Show() override;
     void RestoreNormal() override;
+
+    // ---- IFormChartMatch (fChartIdentify.cpp) ----
+    // ButAuto: identifies the active image's stars on the chart.
+    void ButAutoClick(bool askSettings) override;
+    TAstroDocument* GetDocument() const override;
+    vcl::TBitmap* GetBitmap() override;
 
     // ---- IAtlasView ----
     IAtlasCanvas& ChartCanvas() override;

@@ -1,12 +1,13 @@
 // The atlas window's paint box under the mouse, offscreen: the status bar and
 // the cursor over stars, objects and empty sky, the hand cursor of a drag,
 // the popup menu's items after a right click, the information window of a
-// clicked object and the mark it hands back, and the centre's text after a
-// redraw.
+// clicked object and the mark it hands back, the centre's text after a
+// redraw, and the automatic identification's button without an image.
 
 #include "gui/support/GuiTestMain.h"
 
 #include "astrometry/TSkyProvider.h"
+#include "atlas/IFormChartMatch.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fAtlasInfo.h"
 #include "atlas/fChart.h"
@@ -221,6 +222,21 @@ private slots:
         form_->PBoxChMouseUp(vcl::mbLeft, {}, 200, 102);
         QCOMPARE(shown, 2);
         QCOMPARE(deepSky_->Flags.size(), size_t{1});
+    }
+
+    void theAutomaticIdentificationNeedsAnImage()
+    {
+        QCOMPARE(FormChartMatch(), static_cast<IFormChartMatch*>(form_));
+        // Any identification ends the manual one.
+        std::unique_ptr<TAstroDocument> manual = TAstroDocument::CreateBlank(4, 4, false, true);
+        form_->Engine.ManualRefDocument = manual.get();
+        form_->ButAuto.OnClick(&form_->ButAuto);
+        QCOMPARE(form_->Engine.ManualRefDocument, nullptr);
+        QCOMPARE(ui_->Boxes.size(), size_t{1});
+        QCOMPARE(ui_->Boxes[0].Caption, std::string("Warning"));
+        QCOMPARE(ui_->Boxes[0].Text, std::string("One image is required for this operation"));
+        QCOMPARE(form_->GetDocument(), nullptr);
+        QCOMPARE(form_->GetBitmap(), form_->Engine.ChartBitmap.get());
     }
 
     void theStatusBarShowsTheCentreAfterADraw()
