@@ -305,7 +305,7 @@ public:
     std::string ObjectInfoText(const TSkyItem& item) const;
 
     // The paint box's mouse. Active is the active document. The window adds
-    // the capture, the cursors, the information window and the popup menu.
+    // the cursors, the information window and the popup menu.
     void ChartMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y,
                         TAstroDocument* active);
     TChartHover ChartMouseMove(int32_t x, int32_t y);
