@@ -65,6 +65,10 @@ TFormPreproc::TFormPreproc(QWidget* parent) : TForm(parent), Lists(PreprocSessio
     BuildMenus();
     ConnectHandlers();
     ConnectOptionHandlers();
+    BuildBrowser();
+    BuildMotionPanels();
+    ConnectBrowserHandlers();
+    ConnectMotionHandlers();
     setFixedSize(980, 644);
     SetFormPreproc(this);
 }
@@ -115,6 +119,8 @@ void TFormPreproc::FormCreate()
     DeleteAll1.SetCaption(DeleteAll1.Caption() + "    ");
     RestoreForm(GlobalAutosaver, *this);
     CBFractional.SetChecked(GlobalOptions.Preprocessing.FractionalAlign);
+    RebuildFollowModes();
+    LoadObservatoryScales();
 
     CBFlatDemosaic.SetText(FormText(Translate("Flat field") + " RGB"));
     CBDefectMapMode.ClearItems();
@@ -182,13 +188,13 @@ void TFormPreproc::FormShow()
 {
     UpdateEnables();
     modeMenuKind_ = 0;
-    Lists.FilterChoiceShown = false;
-    Lists.ImageListFileName.clear();
+    HideImageListChoice();
     ButRefresh.Click();
     if (EdTempDir.Text().isEmpty()) EdTempDir.SetText(FormText(GlobalOptions.TempDir()));
     memoSuspended_ = false;
     SessionToControls();
     SaveDiskInfo();
+    PrepareMotionCalc();
     if (TFormBrowse* browser = ExistingBrowser()) {
         std::vector<std::string> files;
         browser->GetSelectedFiles(files);
@@ -288,7 +294,7 @@ void TFormPreproc::ButOpenPreClick()
     params.InitialDir = GlobalOptions.PreprocessingDir();
     if (!vcl::UiServices().OpenFileDialog(params)) return;
     SetColourCameraHint(false);
-    Lists.FilterChoiceShown = false;
+    HideImageListChoice();
     std::string ext = params.FileName.size() >= 4 ? params.FileName.substr(params.FileName.size() - 4) : "";
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".ilp")
