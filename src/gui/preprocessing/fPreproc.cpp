@@ -76,6 +76,9 @@ TFormPreproc::TFormPreproc(QWidget* parent) : TForm(parent), Lists(PreprocSessio
 TFormPreproc::~TFormPreproc()
 {
     if (FormPreproc() == this) SetFormPreproc(nullptr);
+    // The pages go one by one; each removal may change the page shown, and
+    // the reaction to that reads controls that are gone already.
+    QObject::disconnect(&PageControl1, nullptr, this, nullptr);
     // The controls go before the form's own parts: none of them may reach
     // its filter on the way, when the lists it looks at are gone already.
     for (vcl::TListBox* list : lists_) {
@@ -278,6 +281,7 @@ void TFormPreproc::ButOKClick()
     for (const std::string& item : items)
         CBRecent.AddItem(FormText(item));
     CBRecent.SetItemIndex(0);
+    CBRecent.setVisible(CBRecent.ItemCount() > 1);
     SetModalResult(result == TPreprocOkResult::CloseOk ? vcl::mrOk : vcl::mrCancel);
 }
 
