@@ -5,6 +5,7 @@
 
 #include "preprocessing/PreprocMotionRules.h"
 #include "app/commands/TOVMasterImages.h"
+#include "atlas/TMinorPlanets.h"
 #include "base/image/TAImage.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/astrometry/SyntheticStars.h"
@@ -195,6 +196,16 @@ TEST_F(MotionFindSpan, FromTheDatesOfTheFrames)
     EXPECT_EQ(Span({frames[9], frames[1], frames[0]}), 15.0);
     EXPECT_EQ(Span({frames[4], frames[4], frames[4]}), 15.0);
     EXPECT_EQ(Span({}), 15.0);
+}
+
+// An entry the orbit table does not hold gives no motion, and the edits keep
+// theirs.
+TEST(PreprocMotionRules, OrbitFindWithoutTheEntry)
+{
+    TMinorPlanets planets;
+    double rate = 7, angle = 8;
+    EXPECT_FALSE(OrbitMotion(planets, 0, 2460700.75, 15.0, rate, angle));
+    EXPECT_FALSE(OrbitMotion(planets, -1, 2460700.75, 15.0, rate, angle));
 }
 
 class TwoImageMotionTest : public test::CommandTest

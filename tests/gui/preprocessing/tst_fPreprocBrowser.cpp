@@ -362,6 +362,14 @@ private slots:
         QCOMPARE(PreprocSession().Lists[kListImages], std::vector<std::string>{frames_[0]});
         QCOMPARE(PreprocSession().Lists[kListBias], std::vector<std::string>{frames_[1]});
 
+        // A lone text file that begins "#PRE" is a session.
+        const std::string session = Folder() + "/night.txt";
+        WriteText(session, "#PREPROCESSING\r\nDark=" + frames_[4] + "\r\nConfirmAll=1\r\n");
+        Drop(form.LabDark, {session});
+        QCOMPARE(PreprocSession().Lists[kListDark], std::vector<std::string>{frames_[4]});
+        QVERIFY(PreprocSession().Lists[kListImages].empty());
+        QVERIFY(form.CBAsk.Checked());
+
         form.PageControl1.SetActivePageIndex(TFormPreproc::kPageExtra);
         Drop(form.LabDefectMethod, {frames_[2], frames_[3]});
         QCOMPARE(PreprocSession().Lists[kListDefect], std::vector<std::string>{frames_[3]});
