@@ -202,6 +202,10 @@ bool TPreprocListEditor::LoadImageListFile(const std::string& fileName)
         AddEntries(kind, names, true, false);
     }
     if (!missing.empty() && OnReportMissingFiles) OnReportMissingFiles(missing);
+    if (!FilterChoiceShown && OnFilterChoice) {
+        const std::vector<std::string> sections = ilp.GetFilterSections();
+        if (sections.size() >= 2) OnFilterChoice(sections);
+    }
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
     std::function<void(const std::vector<std::string>& missing)> OnReportMissingFiles;
     // The window caption goes back to "Preprocessing".
     std::function<void()> OnResetCaption;
+    // An image list with two or more light or filter sections was loaded
+    // while no choice was shown: the window offers their names.
+    std::function<void(const std::vector<std::string>& sections)> OnFilterChoice;
 
     // --- Adding (the window's LBImagesDragDrop) ---
 
@@ -84,8 +87,9 @@ public:
 
     // Loads the image-list file into the five frame lists (the defect list
     // stays), from its first light or filter section unless the filter
-    // choice is shown; missing files are reported after loading. False, with
-    // nothing changed, when it is not an image-list file.
+    // choice is shown; missing files are reported after loading, then a
+    // choice of sections is offered. False, with nothing changed, when it is
+    // not an image-list file.
     bool LoadImageListFile(const std::string& fileName);
 
     // --- Editing ---

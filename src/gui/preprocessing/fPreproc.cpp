@@ -65,6 +65,10 @@ TFormPreproc::TFormPreproc(QWidget* parent) : TForm(parent), Lists(PreprocSessio
     BuildMenus();
     ConnectHandlers();
     ConnectOptionHandlers();
+    BuildBrowser();
+    BuildMotionPanels();
+    ConnectBrowserHandlers();
+    ConnectMotionHandlers();
     setFixedSize(980, 644);
     SetFormPreproc(this);
 }
@@ -72,6 +76,9 @@ TFormPreproc::TFormPreproc(QWidget* parent) : TForm(parent), Lists(PreprocSessio
 TFormPreproc::~TFormPreproc()
 {
     if (FormPreproc() == this) SetFormPreproc(nullptr);
+    // The pages go one by one; each removal may change the page shown, and
+    // the reaction to that reads controls that are gone already.
+    QObject::disconnect(&PageControl1, nullptr, this, nullptr);
     // The controls go before the form's own parts: none of them may reach
     // its filter on the way, when the lists it looks at are gone already.
     for (vcl::TListBox* list : lists_) {
@@ -115,6 +122,8 @@ void TFormPreproc::FormCreate()
     DeleteAll1.SetCaption(DeleteAll1.Caption() + "    ");
     RestoreForm(GlobalAutosaver, *this);
     CBFractional.SetChecked(GlobalOptions.Preprocessing.FractionalAlign);
+    RebuildFollowModes();
+    LoadObservatoryScales();
 
     CBFlatDemosaic.SetText(FormText(Translate("Flat field") + " RGB"));
     CBDefectMapMode.ClearItems();
@@ -182,13 +191,13 @@ void TFormPreproc::FormShow()
 {
     UpdateEnables();
     modeMenuKind_ = 0;
-    Lists.FilterChoiceShown = false;
-    Lists.ImageListFileName.clear();
+    HideImageListChoice();
     ButRefresh.Click();
     if (EdTempDir.Text().isEmpty()) EdTempDir.SetText(FormText(GlobalOptions.TempDir()));
     memoSuspended_ = false;
     SessionToControls();
     SaveDiskInfo();
+    PrepareMotionCalc();
     if (TFormBrowse* browser = ExistingBrowser()) {
         std::vector<std::string> files;
         browser->GetSelectedFiles(files);
@@ -272,6 +281,7 @@ void TFormPreproc::ButOKClick()
     for (const std::string& item : items)
         CBRecent.AddItem(FormText(item));
     CBRecent.SetItemIndex(0);
+    CBRecent.setVisible(CBRecent.ItemCount() > 1);
     SetModalResult(result == TPreprocOkResult::CloseOk ? vcl::mrOk : vcl::mrCancel);
 }
 
@@ -288,7 +298,7 @@ void TFormPreproc::ButOpenPreClick()
     params.InitialDir = GlobalOptions.PreprocessingDir();
     if (!vcl::UiServices().OpenFileDialog(params)) return;
     SetColourCameraHint(false);
-    Lists.FilterChoiceShown = false;
+    HideImageListChoice();
     std::string ext = params.FileName.size() >= 4 ? params.FileName.substr(params.FileName.size() - 4) : "";
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".ilp")

@@ -8,6 +8,7 @@
 #include "ui/Favourites.h"
 #include "ui/FileSystemControls.h"
 #include "ui/QKButton.h"
+#include "ui/THintPanel.h"
 #include "ui/TNumEdit.h"
 #include "ui/TPageControl.h"
 #include "ui/TQKLang.h"
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,12 @@ public:
     TXMButton ButPreprocDir{&TabFiles};
     TXMButton ButRefresh{&TabFiles};
     TXMButton ButFav{&TabFiles};
-    vcl::TPanel PanHint{&TabFiles};
+    THintPanel PanHint{&TabFiles};
+    // The choice of an image list's light or filter section.
+    vcl::TPanel PanelILP{&TabFiles};
+    vcl::TLabel LabILP{&PanelILP};
+    vcl::TListBox LBFilterILP{&PanelILP};
+    TXMButton ButILPClose{&PanelILP};
 
     // --- Files: the lists, by kind ---
     vcl::TPanel PanImages{&TabFiles};
@@ -107,6 +114,33 @@ public:
     TMyChkBox CBFractional{&GBAlign};
     TMyChkBox CBCutMissingBorders{&GBAlign};
     TMyChkBox CBMinorPn{&GBAlign};
+    // Following a moving object: the mode and its two panels.
+    vcl::TComboBox CBFollowMode{&GBAlign};
+    vcl::TPanel PanFollowObs{&GBAlign};
+    vcl::TLabel LabMm{&PanFollowObs};
+    TNumEdit EdMm{&PanFollowObs};
+    vcl::TLabel LabMmUnit{&PanFollowObs};
+    vcl::TLabel LabMa{&PanFollowObs};
+    TNumEdit EdMa{&PanFollowObs};
+    vcl::TLabel LabScale{&PanFollowObs};
+    TNumEdit EdSX{&PanFollowObs};
+    TNumEdit EdSY{&PanFollowObs};
+    vcl::TLabel LabSA{&PanFollowObs};
+    TNumEdit EdSA{&PanFollowObs};
+    vcl::TLabel LabSADegree{&PanFollowObs};
+    vcl::TLabel LabObsName{&PanFollowObs};
+    TXMButton ButObsOpen{&PanFollowObs};
+    TXMButton ButMotFind{&PanFollowObs};
+    TMyChkBox CBMotFlipped{&PanFollowObs};
+    vcl::TPanel PanFollowImg{&GBAlign};
+    vcl::TLabel LabImg1{&PanFollowImg};
+    vcl::TLabel LabImg2{&PanFollowImg};
+    vcl::TLabel LabMotPixel{&PanFollowImg};
+    vcl::TLabel LabMotX{&PanFollowImg};
+    TNumEdit EdMotX{&PanFollowImg};
+    vcl::TLabel LabMotY{&PanFollowImg};
+    TNumEdit EdMotY{&PanFollowImg};
+    TXMButton ButMotCalc{&PanFollowImg};
     vcl::TGroupBox GBColor{&TabOptions};
     TMyChkBox CBDemosaicRGB{&GBColor};
     TMyChkBox CBDemosaicCMY{&GBColor};
@@ -283,7 +317,35 @@ public:
     void LabImagesMouseDown(Qt::KeyboardModifiers modifiers);
     void PMenuPopup();
     void ListKeyDown(int32_t kind, int32_t& key, Qt::KeyboardModifiers modifiers);
-    void FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers);
+    // A key of the browser's file list; true when it did something. Key
+    // becomes 0 when its character must not reach the list's search.
+    bool FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers);
+
+    // --- The file browser ---
+    // The browser's current file (folder + name, or an open-image entry) is
+    // to be previewed; the preview connects itself here.
+    std::function<void(const std::string& path)> OnBrowserPreview;
+    // After Del on a browser file: Rejected when it left the images list
+    // (the preview draws the reject cross), else the preview repaints.
+    std::function<void(bool rejected)> OnBrowserRepaint;
+    // The path of browser item Index: folder + name, an open-image entry
+    // as it is.
+    std::string BrowserItemPath(int32_t index) const;
+    bool BrowserItemMarked(int32_t index) const;
+    void SetBrowserItemMarked(int32_t index, bool marked);
+    // A double click on item Index selects its numbered series.
+    void SelectBrowserSeries(int32_t index);
+    // Offers the light or filter sections of the image list on display.
+    void ShowImageListChoice(const std::vector<std::string>& sections);
+    void HideImageListChoice();
+
+    // --- Following a moving object ---
+    void UpdateMotionPanels();
+    void PrepareMotionCalc();
+    void ShowObservatory(const std::string& name);
+    void ButMotFindClick();
+    void ButMotCalcClick();
+    void ButObsOpenClick();
 
 protected:
     void FormCreate() override;
@@ -305,6 +367,19 @@ private:
     void OptionChanged();
     // A press on "Auto alignment" while it is chosen shows its dialog again.
     bool AutoAlignPressedAgain(QObject* watched, QEvent* event);
+    void BuildBrowser();
+    void ConnectBrowserHandlers();
+    // The file list's mouse, keys and hint; true when the event is used up.
+    bool BrowserEventFilter(QObject* watched, QEvent* event);
+    void BrowserFileChosen();
+    void BuildMotionPanels();
+    void ConnectMotionHandlers();
+    // The motion controls' values from the observatory options.
+    void LoadObservatoryScales();
+    // The translated mode names, the choice kept.
+    void RebuildFollowModes();
+    void MotionControlsToSession();
+    void MotionSessionToControls();
     void ShowListCaption(int32_t kind);
     TXMButton* ModeButton(int32_t kind);
     void ShowModeCaption(int32_t kind);

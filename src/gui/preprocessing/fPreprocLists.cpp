@@ -497,23 +497,6 @@ void TFormPreproc::AddFromFileList(int32_t kind, bool fromKey)
     Lists.AddBrowserFiles(kind, files);
 }
 
-void TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers)
-{
-    int32_t kind = kListNone;
-    if (key == vcl::VK_RETURN || key == '1') kind = kListImages;
-    if (key >= '2' && key <= '6') kind = key - '1';
-    if (kind == kListNone) return;
-    AddFromFileList(kind, true);
-    if (kind == kListDefect) PageControl1.SetActivePageIndex(kPageExtra);
-    LBFiles.clearSelection();
-    const int32_t next = LBFiles.ItemIndex() + 1;
-    if (next < LBFiles.ItemCount()) {
-        LBFiles.setCurrentRow(next, QItemSelectionModel::NoUpdate);
-        LBFiles.SetSelected(next, true);
-    }
-    key = 0;
-}
-
 void TFormPreproc::ListKeyDown(int32_t kind, int32_t& key, Qt::KeyboardModifiers modifiers)
 {
     vcl::TListBox* list = ListBox(kind);
@@ -533,6 +516,7 @@ void TFormPreproc::ListKeyDown(int32_t kind, int32_t& key, Qt::KeyboardModifiers
 bool TFormPreproc::eventFilter(QObject* watched, QEvent* event)
 {
     if (AutoAlignPressedAgain(watched, event)) return true;
+    if (BrowserEventFilter(watched, event)) return true;
     if (event->type() == QEvent::Leave && (watched == LBDir.viewport() || watched == LBDefect.viewport()))
         SetCaption(ListText(Translate("Preprocessing")));
     if (watched == &LabImages && event->type() == QEvent::MouseButtonPress) {
@@ -542,10 +526,6 @@ bool TFormPreproc::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int32_t key = vcl::VirtualKeyOf(*keyEvent);
-        if (watched == &LBFiles) {
-            FileListKeyDown(key, keyEvent->modifiers());
-            return key == 0;
-        }
         if (const int32_t kind = KindOf(watched); kind != kListNone && watched == ListBox(kind)) {
             ListKeyDown(kind, key, keyEvent->modifiers());
             return key == 0;
@@ -590,38 +570,6 @@ bool TFormPreproc::eventFilter(QObject* watched, QEvent* event)
 void TFormPreproc::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void TFormPreproc::dropEvent(QDropEvent* event)
-{
-    const std::vector<std::string> names = vcl::DroppedFiles(*event->mimeData());
-    if (names.empty()) return;
-    event->acceptProposedAction();
-    const QWidget* target = childAt(event->position().toPoint());
-    const auto inside = [target](const QWidget& area) {
-        return target == &area || area.isAncestorOf(target);
-    };
-    std::error_code error;
-    if (target == nullptr) return;
-    if (inside(LBFiles) || inside(LBDir)) {
-        // Onto the browser: it goes to the first name's folder, nothing is added.
-        const std::string& first = names.front();
-        ChangeFolder(std::filesystem::is_directory(first, error)
-                         ? first
-                         : std::filesystem::path(first).parent_path().string());
-        return;
-    }
-    const std::pair<const QWidget*, int32_t> areas[] = {{&PanImages, kListImages}, {&PanDark, kListDark},
-                                                        {&PanFlat, kListFlat},     {&PanFDark, kListFDark},
-                                                        {&PanBias, kListBias},     {&GBDefect, kListDefect}};
-    for (const auto& [area, kind] : areas) {
-        if (!inside(*area)) continue;
-        if (names.size() == 1 && std::filesystem::is_directory(names.front(), error))
-            Lists.AddFolder(kind, names.front());
-        else
-            AddNames(kind, names);
-        return;
-    }
 }
 
 } // namespace ov

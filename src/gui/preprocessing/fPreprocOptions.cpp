@@ -560,6 +560,7 @@ void TFormPreproc::ControlsToSession()
     s.EdSaveDir = EdSaveDir.Text().toStdString();
     s.EdTempDir = EdTempDir.Text().toStdString();
     Filters.StoreToSession(s);
+    MotionControlsToSession();
 }
 
 void TFormPreproc::SessionToControls()
@@ -596,6 +597,7 @@ void TFormPreproc::OptionsToControls()
     EdSaveDir.SetText(OptionText(s.EdSaveDir));
     if (!s.EdTempDir.empty()) EdTempDir.SetText(OptionText(s.EdTempDir));
     Filters.LoadFromSession(s);
+    MotionSessionToControls();
     for (int32_t kind = 0; kind < kPreprocListCount; ++kind)
         ShowModeCaption(kind);
     syncing_ = wasSyncing;
@@ -642,6 +644,7 @@ void TFormPreproc::UpdateEnables()
     vcl::SetControlColor(LBBias, e.LBBiasWindowColour ? vcl::clWindow : vcl::clBtnFace);
     vcl::SetControlColor(EdDfoAdu, e.EdDfoAduWindowColour ? vcl::clWindow : vcl::clBtnFace);
     vcl::SetControlColor(EdSaveDir, e.EdSaveDirWindowColour ? vcl::clWindow : vcl::clBtnFace);
+    UpdateMotionPanels();
 }
 
 void TFormPreproc::UpdateActiveOptions()

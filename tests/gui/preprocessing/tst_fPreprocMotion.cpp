@@ -1,0 +1,226 @@
+// The moving-object controls of the preprocessing window offscreen: the
+// panels for each mode, the values from the observatory and from a session,
+// the kept values, the two-image measure without images and the orbit find
+// through the find dialog.
+
+#include "gui/support/GuiTestMain.h"
+
+#include "atlas/FindObject.h"
+#include "atlas/fGoto.h"
+#include "base/options/TAutosaver.h"
+#include "base/options/TOVOptions.h"
+#include "preprocessing/TPreprocSession.h"
+#include "preprocessing/fPreproc.h"
+#include "vcl/RecordingUiServices.h"
+#include "vcl/UiServices.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace ov;
+
+class TestFormPreprocMotion : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<vcl::TRecordingUiServices> ui_;
+    std::unique_ptr<TFormPreproc> form_;
+
+    TFormPreproc& Form()
+    {
+        if (!form_) form_.reset(vcl::CreateForm<TFormPreproc>(nullptr));
+        return *form_;
+    }
+
+    TFormPreproc& ShownForm()
+    {
+        TFormPreproc& form = Form();
+        form.show();
+        return form;
+    }
+
+    static void RemoveWindowFiles()
+    {
+        for (const char* name : {"OVPreRecent.ini", "OVPreOpera90.ini", "FavPreprocU.ini"})
+            std::filesystem::remove(GlobalOptions.ConfigDir() + name);
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobalOptions();
+        GlobalAutosaver.Lines.clear();
+        RemoveWindowFiles();
+        ResetPreprocSession();
+        ui_ = std::make_unique<vcl::TRecordingUiServices>();
+        vcl::SetUiServices(ui_.get());
+    }
+    void cleanup()
+    {
+        form_.reset();
+        vcl::SetModalHook(nullptr);
+        delete FormGoto();
+        vcl::SetUiServices(nullptr);
+        ui_.reset();
+        ResetPreprocSession();
+        RemoveWindowFiles();
+    }
+
+    void panelsFollowTheSwitchAndTheMode()
+    {
+        TFormPreproc& form = ShownForm();
+        QCOMPARE(form.CBFollowMode.ItemCount(), 3);
+        QCOMPARE(form.CBFollowMode.Item(0), QString("Motion, observatory data"));
+        QCOMPARE(form.CBFollowMode.Item(2), QString("X Y Motion, two images"));
+        QVERIFY(!form.PanFollowObs.isVisible());
+        QVERIFY(!form.PanFollowImg.isVisible());
+        QVERIFY(!form.CBFollowMode.isEnabled());
+
+        form.PageControl1.SetActivePageIndex(TFormPreproc::kPageOptions);
+        form.CBMinorPn.SetChecked(true);
+        QVERIFY(PreprocSession().CBMinorPn);
+        QVERIFY(form.CBFollowMode.isEnabled());
+        QVERIFY(form.PanFollowObs.isVisible());
+        QVERIFY(!form.PanFollowImg.isVisible());
+        QVERIFY(form.EdSX.isVisible());
+        QVERIFY(form.ButObsOpen.isVisible());
+        QVERIFY(!form.CBMotFlipped.isVisible());
+
+        // Mode 1: the image's solution gives scale and angle.
+        form.CBFollowMode.setFocus();
+        QTest::keyClick(&form.CBFollowMode, Qt::Key_Down);
+        QCOMPARE(PreprocSession().CBFollowMode, 1);
+        QVERIFY(form.PanFollowObs.isVisible());
+        QVERIFY(!form.EdSX.isVisible());
+        QVERIFY(!form.LabObsName.isVisible());
+        QVERIFY(form.CBMotFlipped.isVisible());
+
+        QTest::keyClick(&form.CBFollowMode, Qt::Key_Down);
+        QCOMPARE(PreprocSession().CBFollowMode, 2);
+        QVERIFY(!form.PanFollowObs.isVisible());
+        QVERIFY(form.PanFollowImg.isVisible());
+        QCOMPARE(form.PanFollowImg.geometry(), form.PanFollowObs.geometry());
+
+        form.CBMinorPn.SetChecked(false);
+        QVERIFY(!form.PanFollowImg.isVisible());
+        QVERIFY(!form.CBFollowMode.isEnabled());
+    }
+
+    // The scales and the field angle come from the observatory when the
+    // window is made; a session brings its own and the panels follow.
+    void valuesFromTheObservatoryAndSessions()
+    {
+        GlobalOptions.Observatory.CCDScaleX = 1.7;
+        GlobalOptions.Observatory.CCDScaleY = 1.9;
+        GlobalOptions.Observatory.CCDAngle = -12.5;
+        GlobalOptions.Observatory.Origin = "Hilltop";
+        TFormPreproc& form = ShownForm();
+        form.PageControl1.SetActivePageIndex(TFormPreproc::kPageOptions);
+        QCOMPARE(form.EdSX.GetValue(), 1.7);
+        QCOMPARE(form.EdSY.GetValue(), 1.9);
+        QCOMPARE(form.EdSA.GetValue(), -12.5);
+        QCOMPARE(PreprocSession().EdSX, 1.7);
+        QCOMPARE(form.LabObsName.Text(), QString("Observatory: Hilltop"));
+        QCOMPARE(form.ButObsOpen.x(), form.LabObsName.x() + form.LabObsName.width() + 4);
+
+        QVERIFY(PreprocSession().LoadSession("#PREPROCESSING\r\nFollowMP=1\r\nModeMP=3\r\n"
+                                             "XMotionMP=1.25\r\nYMotionMP=-0.5\r\n",
+                                             nullptr));
+        form.SessionToControls();
+        QVERIFY(form.CBMinorPn.Checked());
+        QCOMPARE(form.CBFollowMode.ItemIndex(), 2);
+        QCOMPARE(form.EdMotX.GetValue(), 1.25);
+        QCOMPARE(form.EdMotY.GetValue(), -0.5);
+        QVERIFY(form.PanFollowImg.isVisible());
+        double x = 0, y = 0;
+        PreprocSession().MotionForImage(nullptr, x, y);
+        QCOMPARE(x, 1.25);
+        QCOMPARE(y, -0.5);
+
+        // The edits are the set-up: a rate typed in moves the frames.
+        form.EdMotX.SetValue(0.75);
+        PreprocSession().MotionForImage(nullptr, x, y);
+        QCOMPARE(x, 0.75);
+    }
+
+    // The mode, the rate, its angle and the pixel rates survive the
+    // program's end; the rebuilt mode names keep the choice.
+    void keptValues()
+    {
+        QTemporaryDir dir;
+        const std::string frame = dir.path().toStdString() + "/l1.fit";
+        std::ofstream(frame) << "x";
+        TFormPreproc& form = Form();
+        PreprocSession().Lists[kListImages] = {frame};
+        form.SessionToControls();
+        form.CBFollowMode.SetItemIndex(2);
+        form.EdMm.SetValue(10.5);
+        form.EdMa.SetValue(271);
+        form.EdMotX.SetValue(0.125);
+        form.EdSX.SetValue(3.3);
+        form.ButOKClick();
+
+        form_.reset();
+        ResetPreprocSession();
+        TFormPreproc& again = Form();
+        QCOMPARE(again.CBFollowMode.ItemIndex(), 2);
+        QCOMPARE(again.CBFollowMode.Item(2), QString("X Y Motion, two images"));
+        QCOMPARE(again.EdMm.GetValue(), 10.5);
+        QCOMPARE(again.EdMa.GetValue(), 271.0);
+        QCOMPARE(again.EdMotX.GetValue(), 0.125);
+        // The scale is the observatory's again.
+        QCOMPARE(again.EdSX.GetValue(), GlobalOptions.Observatory.CCDScaleX);
+        QCOMPARE(PreprocSession().CBFollowMode, 2);
+    }
+
+    void calculateNeedsTwoImages()
+    {
+        TFormPreproc& form = ShownForm();
+        QVERIFY(!form.ButMotCalc.Enabled());
+        QCOMPARE(form.LabImg2.Text(), QString("Two images are required for this operation"));
+        QVERIFY(form.LabImg1.Text().isEmpty());
+        form.EdMotX.SetValue(2);
+        form.ButMotCalcClick();
+        QCOMPARE(form.EdMotX.GetValue(), 2.0);
+    }
+
+    // The find hands the first frame to the dialog; a changed observatory
+    // reloads the scales; without an accepted orbit the rate stays.
+    void findThroughTheFindDialog()
+    {
+        TFormPreproc& form = ShownForm();
+        PreprocSession().Lists[kListImages] = {"/frames/m31_001.fit", "/frames/m31_002.fit"};
+        form.SessionToControls();
+        form.EdMm.SetValue(4);
+        form.EdMa.SetValue(33);
+        std::string handed;
+        vcl::SetModalHook([&handed](vcl::TForm& shown) {
+            auto* dialog = dynamic_cast<TFormGoto*>(&shown);
+            QVERIFY(dialog != nullptr);
+            handed = PreprocImageName();
+            GlobalOptions.Observatory.CCDScaleX = 4.5;
+            GlobalOptions.Observatory.Origin = "Valley";
+            dialog->ObservatoryChanged = true;
+            dialog->ButCa.Click();
+        });
+        LastMinorPlanetIndex() = -1;
+        form.ButMotFind.Click();
+        QCOMPARE(handed, std::string("/frames/m31_001.fit"));
+        QCOMPARE(form.EdSX.GetValue(), 4.5);
+        QCOMPARE(form.LabObsName.Text(), QString("Observatory: Valley"));
+        QCOMPARE(form.EdMm.GetValue(), 4.0);
+        QCOMPARE(form.EdMa.GetValue(), 33.0);
+
+        // Accepted, but no comet or asteroid was found: nothing changes.
+        vcl::SetModalHook([](vcl::TForm& shown) { dynamic_cast<TFormGoto&>(shown).ButOKClick(); });
+        form.ButMotFind.Click();
+        QCOMPARE(form.EdMm.GetValue(), 4.0);
+    }
+};
+
+ORVETICA_GUI_TEST_MAIN(TestFormPreprocMotion)
+#include "tst_fPreprocMotion.moc"
