@@ -63,6 +63,7 @@ TFormChart::TFormChart(QWidget* parent) : TForm(parent)
     Engine.View = this;
     BuildControls();
     WireHandlers();
+    WireCommandHandlers();
     resize(ScaleByDpi(900), ScaleByDpi(600));
 }
 
@@ -328,6 +329,7 @@ void TFormChart::changeEvent(QEvent* event)
 {
     vcl::TForm::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) PaintTimeButtons();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FormDeactivate();
     // A minimised atlas gives the image menus back to the active image.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
         OVMasterImage->ReenableImageControl();
@@ -349,26 +351,7 @@ void TFormChart::FormResize()
 
 void TFormChart::LayoutTopPanel()
 {
-    const int32_t gap = ScaleByDpi(2);
-    int32_t x = gap;
-    const int32_t y = (PanelTop.height() - ScaleByDpi(kButtonSide)) / 2;
-    for (TSMyButton* b : {&ButDisplay1, &ButDisplay2}) {
-        if (b->isHidden()) continue;
-        b->move(x, y);
-        x += b->width() + gap;
-    }
-    for (vcl::TPanel* panel : {&PanelButtons2, &PanelButtons1, &PanelButtonsTime}) {
-        if (panel->isHidden()) continue;
-        int32_t inner = 0;
-        for (QObject* child : panel->children()) {
-            auto* button = qobject_cast<QWidget*>(child);
-            if (button == nullptr) continue;
-            button->move(inner, 0);
-            inner += button->width();
-        }
-        panel->setGeometry(x, y, inner, ScaleByDpi(kButtonSide));
-        x += inner + gap;
-    }
+    ArrangeTopPanel();
 }
 
 void TFormChart::ChartPlaced()
