@@ -50,14 +50,15 @@ void ClickButton(TSMyButton& button)
     if (button.OnClick) button.OnClick(&button);
 }
 
-// A button row: its buttons side by side from the left; the row's width.
-int32_t LineUpRow(vcl::TPanel& row)
+// A button row: its buttons side by side from the left, Top pixels down;
+// the row's width.
+int32_t LineUpRow(vcl::TPanel& row, int32_t top)
 {
     int32_t x = 0;
     for (QObject* child : row.children()) {
         auto* button = qobject_cast<QWidget*>(child);
         if (button == nullptr) continue;
-        button->move(x, 0);
+        button->move(x, top);
         x += button->width();
     }
     return x;
@@ -281,10 +282,9 @@ void TFormChart::ArrangeTopPanel()
         b->move(x, top);
         x += b->width() + gap;
     }
-    const int32_t buttonHeight = ScaleByDpi(26);
-    PanelButtons1.setGeometry(x, top, LineUpRow(PanelButtons1), buttonHeight);
-    const int32_t row2Width = LineUpRow(PanelButtons2);
-    const int32_t timeWidth = LineUpRow(PanelButtonsTime);
+    PanelButtons1.setGeometry(x, 0, LineUpRow(PanelButtons1, top), rowHeight);
+    const int32_t row2Width = LineUpRow(PanelButtons2, top);
+    const int32_t timeWidth = LineUpRow(PanelButtonsTime, top);
     PanelButtonsTime.show();
 
     TTopPanelInput input;
@@ -296,12 +296,12 @@ void TFormChart::ArrangeTopPanel()
     input.TimeRowHeight = rowHeight;
     input.StarUpWidth = ButStarUp.width();
     input.ShowTimePanel = GlobalOptions.Atlas.ShowTimePanel;
-    input.Row2Top = PanelButtons2.y() - top;
+    input.Row2Top = PanelButtons2.y();
     const TTopPanelLayout layout = ov::ArrangeTopPanel(input);
     // The rows are placed again even where the layout kept them: the panel's
     // height follows the time row's option.
-    PanelButtons2.setGeometry(std::max(0, layout.Row2Left), layout.Row2Top + top, row2Width, buttonHeight);
-    PanelButtonsTime.setGeometry(gap, layout.TimeRowTop + top, timeWidth, buttonHeight);
+    PanelButtons2.setGeometry(std::max(0, layout.Row2Left), layout.Row2Top, row2Width, rowHeight);
+    PanelButtonsTime.setGeometry(gap, layout.TimeRowTop, timeWidth, rowHeight);
     if (PanelTop.height() != layout.PanelHeight) {
         PanelTop.resize(PanelTop.width(), layout.PanelHeight);
         PanelTopResize();
