@@ -6,6 +6,7 @@
 
 #include "gui/support/GuiTestMain.h"
 
+#include "app/dialogs/TAsk1f.h"
 #include "atlas/IFormChart.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
@@ -103,6 +104,30 @@ private slots:
         QVERIFY(ui_->ClipboardBitmap != nullptr);
         QCOMPARE(ui_->ClipboardBitmap->Width(), form_->Engine.ChartBitmap->Width());
         QCOMPARE(form_->StatusText(), std::string("Copy image to the clipboard"));
+    }
+
+    void saturationAndHaloArePromptedFor()
+    {
+        std::unique_ptr<TAsk1f> ask(vcl::CreateForm<TAsk1f>(nullptr));
+        TAsk1f::Memory().Clear();
+        GlobalOptions.Atlas.StarsSaturation = 50;
+        GlobalOptions.Atlas.StarsHalo = 40;
+        vcl::SetModalHook([&ask](vcl::TForm& shown) {
+            QCOMPARE(&shown, static_cast<vcl::TForm*>(ask.get()));
+            QCOMPARE(ask->Ed1.GetValue(), 50.0);
+            ask->Ed1.SetValue(70);
+            ask->ButOK.Click();
+        });
+        Key('S');
+        QCOMPARE(GlobalOptions.Atlas.StarsSaturation, 70);
+        vcl::SetModalHook([&ask](vcl::TForm&) {
+            ask->Ed1.SetValue(0);
+            ask->ButCa.Click();
+        });
+        Key('H');
+        QCOMPARE(GlobalOptions.Atlas.StarsHalo, 40);
+        vcl::SetModalHook(nullptr);
+        TAsk1f::Memory().Clear();
     }
 
     void aWheelNotchZoomsByAFifthStep()
