@@ -214,8 +214,6 @@ void TFormChart::WireHandlers()
     PMMosaic.OnClose = [this] { mosaicMenuClosed_.Start(&ButMosaMenu); };
     ShowCursorImage1.OnClick = [this](vcl::TComponent*) { ShowCursorImage1Click(); };
     Print1.OnClick = [this](vcl::TComponent*) { Print1Click(); };
-    ButDisplay1.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(0, ButDisplay1.Down()); };
-    ButDisplay2.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(1, ButDisplay2.Down()); };
     const std::pair<TSMyButton*, TAtlasLayer> layers[] = {{&ButDeep, TAtlasLayer::Deep},
                                                           {&ButLabels, TAtlasLayer::Labels},
                                                           {&ButEcliptic, TAtlasLayer::Ecliptic},
@@ -224,9 +222,7 @@ void TFormChart::WireHandlers()
                                                           {&ButCameraFrame, TAtlasLayer::CameraFrame},
                                                           {&ButConstellations, TAtlasLayer::Constellations},
                                                           {&ButBounds, TAtlasLayer::Bounds},
-                                                          {&ButMilkyWay, TAtlasLayer::MilkyWay},
-                                                          {&ButEquGrid, TAtlasLayer::EquGrid},
-                                                          {&ButSolarSystem, TAtlasLayer::SolarSystem}};
+                                                          {&ButMilkyWay, TAtlasLayer::MilkyWay}};
     for (const auto& [button, layer] : layers)
         button->OnClick = [this, button, layer](vcl::TComponent*) { LayerButtonClick(*button, layer); };
 }
