@@ -198,7 +198,6 @@ public:
     // True: the wheel message is handled.
     bool FormMouseWheel(int32_t delta, vcl::TShiftState shift);
     void FormDeactivate();
-    void PMenuChartPopup();
     void ButHelpClick();
     void ButStarUpClick(vcl::TComponent* sender);
     void ButObjectsMoreClick(vcl::TComponent* sender);
