@@ -25,7 +25,7 @@ namespace ov {
 namespace {
 
 constexpr double kShiftZoomStep = 0.2;
-constexpr double kMinutesPerDay = 1440.0;
+constexpr double kTimeStepMinutesPerDay = 1440.0;
 // A press this close to a time button's middle is no step.
 constexpr int32_t kTimeButtonDeadZone = 2;
 // A second button row whose top lies above this stands on the top line.
@@ -151,7 +151,7 @@ double TimeStepDate(double chartDate, int32_t minutes, int32_t x, int32_t width)
 {
     const int32_t middle = width / 2;
     if (std::abs(x - middle) <= kTimeButtonDeadZone) return 0.0;
-    const double step = minutes / kMinutesPerDay;
+    const double step = minutes / kTimeStepMinutesPerDay;
     return x > middle ? chartDate + step : chartDate - step;
 }
 
