@@ -3,10 +3,12 @@
 #include "astrometry/TSkyProvider.h"
 #include "atlas/TAChart.h"
 #include "atlas/TChartMappedImage.h"
+#include "vcl/KeyCodes.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ class IAtlasView;
 class TAstroDocument;
 class THttpText;
 class TImg8;
+class TStarList;
 namespace vcl {
 class TBitmap;
 }
@@ -76,6 +79,41 @@ struct TFindOutcome
     bool PlutoFound = false;
     double RA = 0.0;
     double Dec = 0.0;
+};
+
+// What the pointer over the chart asks of the window (ChartMouseMove).
+struct TChartHover
+{
+    // A drag is in progress, and the chart followed it (the hand cursor):
+    // the status bar and the cursor stay as they are.
+    bool Dragging = false;
+    bool Moved = false;
+    // Otherwise the status bar's text and the paint box's cursor number.
+    std::string Text;
+    int32_t Cursor = 5;
+};
+
+// What the window does after a release on the chart (ChartMouseUp).
+enum class TChartRelease : uint8_t
+{
+    None,
+    // The object-information window for DownItem, then ObjectInfoClosed.
+    ObjectInfo,
+    // The popup menu at the pointer for TargetRA, TargetDec and TargetName.
+    Popup
+};
+
+// How the automatic identification ended (AutoIdentify).
+enum class TIdentifyResult : uint8_t
+{
+    // Nothing to do: no document, or the star search failed or was cancelled.
+    NotStarted,
+    // Too few image or catalogue stars: the found stars were cleared.
+    TooFewStars,
+    NoMatch,
+    // Matched, but below the quality the match is trusted at.
+    Uncertain,
+    Matched
 };
 
 // The star atlas window's engine: the chart, the catalogue providers and the
@@ -232,6 +270,51 @@ public:
     // The paint-box pixel of the position mark: false when the position does
     // not project; Inside tells whether the pixel lies in the paint box.
     bool MarkPixel(double ra, double dec, int32_t& x, int32_t& y, bool& inside) const;
+
+    // ---- Pointer, identification and status texts (AtlasHitTest.cpp,
+    // AtlasMouse.cpp, AtlasIdentify.cpp, AtlasStatusTexts.cpp) ----
+    static constexpr int32_t kCursorSky = 5;
+    static constexpr int32_t kCursorStar = 6;
+    static constexpr int32_t kCursorObject = 13;
+    // The object drawn under the paint-box pixel (X, Y), with the name of a
+    // bright star beside it appended; Item.RefIndex is its entry of Refs.
+    // False when no object is near enough.
+    bool ObjectAt(int32_t x, int32_t y, TSkyItem& item) const;
+    // The last query's catalogue stars as image stars of an image whose
+    // diagonal is ImageDiagonal pixels (for matching them with its stars).
+    void CatalogStarsForImage(TStarList& list, double imageDiagonal) const;
+    // Copies the drawn objects into Dest, at most MaxCount (and never beyond
+    // Dest); the number copied.
+    int32_t CollectObjects(std::span<TSkyItem> dest, int32_t maxCount, bool asteroids, bool comets,
+                           bool deepSky) const;
+    // The square over the first image star of Document that is no reference
+    // yet, shown at the next paint.
+    void MarkSelectedStar(const TAstroDocument* document);
+    // Identifies the stars of Document (the active one; null shows the
+    // warning) with the chart's catalogue stars; Ask runs the star search
+    // through its dialog, AnyAspect allows any pixel aspect.
+    TIdentifyResult AutoIdentify(TAstroDocument* document, bool ask, bool anyAspect);
+
+    // The status bar's texts: a sky position (degrees), the chart's field,
+    // the position under the paint-box pixel (X, Y) (the centre for both
+    // negative) or at RA, Dec, and an object.
+    std::string RaDecText(double ra, double dec) const;
+    std::string FieldSizeText() const;
+    std::string PositionInfoText(int32_t x, int32_t y) const;
+    std::string PositionInfoTextAt(double ra, double dec) const;
+    std::string ObjectInfoText(const TSkyItem& item) const;
+
+    // The paint box's mouse. Active is the active document. The window adds
+    // the cursors, the information window and the popup menu.
+    void ChartMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y,
+                        TAstroDocument* active);
+    TChartHover ChartMouseMove(int32_t x, int32_t y);
+    TChartRelease ChartMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    // The provider's item number of DownItem for the information window; -1
+    // when its entry lies beyond the reference array.
+    int32_t DownItemNumber() const;
+    // The information window for DownItem closed (OK or not).
+    void ObjectInfoClosed(bool ok);
 
     // ---- Documents ----
     TAstroDocument* GetDocument() const { return RefStarsDocument; }

@@ -191,6 +191,12 @@ void TFormChart::BuildControls()
     AngleFromImage1.SetCaption("Angle from image");
     CameraFrame1.SetCaption("Camera frame");
     Print1.SetCaption("Print");
+    for (vcl::TMenuItem* item : {&CenterImage1, &CenterTelescope1, &AladinWebSite1, &AladinWebSiteFov1})
+        PMenuChart.Items().Add(item);
+    CenterImage1.SetCaption("Center from image");
+    CenterTelescope1.SetCaption("Center from telescope");
+    AladinWebSite1.SetCaption("Aladin web site");
+    AladinWebSiteFov1.SetCaption("Aladin web site");
     PMImages.Items().Add(&BlinkOpacity1);
     PMImages.Items().Add(&BlinkColor1);
     PMImages.Items().Add(&BlinkFrequency1);
@@ -201,6 +207,14 @@ void TFormChart::BuildControls()
 void TFormChart::WireHandlers()
 {
     PBoxCh.OnPaint = [this](vcl::TComponent* sender) { PBoxChPaint(sender); };
+    PBoxCh.OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
+                                int32_t y) { PBoxChMouseDown(button, shift, x, y); };
+    PBoxCh.OnMouseMove = [this](vcl::TComponent*, vcl::TShiftState shift, int32_t x, int32_t y) {
+        PBoxChMouseMove(shift, x, y);
+    };
+    ButAuto.OnClick = [this](vcl::TComponent*) { ButAutoClick(true); };
+    PBoxCh.OnMouseUp = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
+                              int32_t y) { PBoxChMouseUp(button, shift, x, y); };
     ButZin.OnClick = [this](vcl::TComponent* sender) { ButZinClick(sender); };
     ButZout.OnClick = [this](vcl::TComponent* sender) { ButZinClick(sender); };
     ButChartRotPlus.OnClick = [this](vcl::TComponent* sender) { ButChartRotPlusClick(sender); };

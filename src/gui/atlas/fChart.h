@@ -2,6 +2,7 @@
 
 #include "atlas/IAtlasView.h"
 #include "atlas/IFormChart.h"
+#include "atlas/IFormChartMatch.h"
 #include "atlas/TAtlasEngine.h"
 #include "base/TickTimer.h"
 #include "ui/QKButton.h"
@@ -34,7 +35,7 @@ class TQtAtlasCanvas;
 //   TFormChart* chart = vcl::CreateForm<TFormChart>();   // SetFormChart(chart)
 //   chart->CentreOn(83.8, -5.4, 0);
 //   chart->Show();
-class TFormChart : public vcl::TForm, public IFormChart, public IAtlasView
+class TFormChart : public vcl::TForm, public IFormChart, public IAtlasView, public IFormChartMatch
 {
 public:
     explicit TFormChart(QWidget* parent = nullptr);
@@ -116,6 +117,10 @@ public:
     vcl::TMenuItem AngleFromImage1{this};
     vcl::TMenuItem CameraFrame1{this};
     vcl::TMenuItem Print1{this};
+    vcl::TMenuItem CenterImage1{this};
+    vcl::TMenuItem CenterTelescope1{this};
+    vcl::TMenuItem AladinWebSite1{this};
+    vcl::TMenuItem AladinWebSiteFov1{this};
     vcl::TPopupMenu PMMosaic{this};
     vcl::TPopupMenu PMRotator{this};
     vcl::TPopupMenu PMImages{this};
@@ -154,6 +159,12 @@ public:
     void SetDate(double jd) override;
     bool ShowMinorPlanets() override;
 
+    // ---- IFormChartMatch (fChartIdentify.cpp) ----
+    // ButAuto: identifies the active image's stars on the chart.
+    void ButAutoClick(bool askSettings) override;
+    TAstroDocument* GetDocument() const override;
+    vcl::TBitmap* GetBitmap() override;
+
     // ---- IAtlasView ----
     IAtlasCanvas& ChartCanvas() override;
     void ApplyLabelFont() override;
@@ -167,6 +178,7 @@ public:
     int BlinkPhase() const override;
     int RotatorFlashPhase() const override;
     std::string StatusText() const override;
+    void ShowPositionInfo(double ra, double dec) override;
 
     // Both catalogue arguments of the engine: the image object is the document.
     void DocumentClosing(TAstroDocument* document, const void* object);
@@ -189,6 +201,15 @@ public:
     void ButMosaMenuClick(vcl::TComponent* sender);
     void LayerButtonClick(TSMyButton& button, TAtlasLayer layer);
     void PaintTimeButtons();
+    // The paint box's mouse (fChartMouse.cpp); the keys send a left press
+    // and release at (-999, -999) to skip a star of the manual
+    // identification.
+    void PBoxChMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    void PBoxChMouseMove(vcl::TShiftState shift, int32_t x, int32_t y);
+    void PBoxChMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    // The status bar shows the position under the paint-box pixel (X, Y),
+    // the chart centre for both negative.
+    void ShowPositionInfo(int32_t x, int32_t y);
     // Places the paint box, the message label and the chart for the room.
     void FormResize();
     // Keys, wheel and the buttons and menu items of the commands
@@ -259,6 +280,8 @@ private:
     std::unique_ptr<TQtAtlasCanvas> atlasCanvas_;
     const void* chartBitmapPixels_ = nullptr;
     TTickTimer mosaicMenuClosed_;
+    // The hand cursor of a drag is shown over the whole screen.
+    bool dragCursorShown_ = false;
 };
 
 // Lets the atlas command make the window (SetChartMaker).
