@@ -4,10 +4,15 @@
 
 #include "atlas/TAtlasEngine.h"
 
+#include "app/PreconditionBoxes.h"
+#include "atlas/IAtlasView.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
+#include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "ui/Translate.h"
+#include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>
@@ -28,6 +33,8 @@ constexpr double kMinAladinField = 0.01;
 constexpr double kMaxAladinField = 50.0;
 // Around a named object SIMBAD looks 12 arcseconds wide.
 constexpr double kSimbadNamedRadius = 12.0 / 3600.0;
+// The image window centres the star only when it nears the edge.
+constexpr int32_t kManualStarMark = 2;
 
 // The item of List[Index] among its first Count entries.
 bool ListedItem(const std::vector<TSkyItemRef>& list, int32_t count, int32_t index, bool full, TSkyItem& item)
@@ -130,6 +137,38 @@ void TAtlasEngine::OpenAladin(bool plateSolveField) const
 void TAtlasEngine::OpenSimbad() const
 {
     vcl::UiServices().OpenUrl(SimbadURL(TargetRA, TargetDec, SimbadRadius()));
+}
+
+bool TAtlasEngine::StartManualIdentification(TAstroDocument* document)
+{
+    ManualRefDocument = nullptr;
+    if (document == nullptr) {
+        NeedOneImage(Translate("Warning"));
+        return false;
+    }
+    const int32_t star = document->Stars.FirstNonReference();
+    if (star < 0) {
+        vcl::ShowInfoBox(Translate("Image"), Translate("Please select one or more stars"));
+        return false;
+    }
+    ManualRefDocument = document;
+    document->HighlightStar(star, kManualStarMark, true, true);
+    DrawChart();
+    MarkSelectedStar(document);
+    if (View != nullptr) View->InvalidateChart();
+    return true;
+}
+
+bool TAtlasEngine::CentreInfoText(std::string& text)
+{
+    if (!CentreInfoPending) return false;
+    CentreInfoPending = false;
+    TSkyItem item;
+    if (ObjectAt(Chart->Width / 2, Chart->Height / 2, item))
+        text = ObjectInfoText(item);
+    else
+        text = PositionInfoText(-1, -1);
+    return true;
 }
 
 } // namespace ov

@@ -377,6 +377,14 @@ public:
     double SimbadRadius() const;
     void OpenAladin(bool plateSolveField) const;
     void OpenSimbad() const;
+    // ButManualClick: the manual identification of Document's stars starts
+    // at its first star that is no reference yet (null Document or no such
+    // star: a box says why, and false).
+    bool StartManualIdentification(TAstroDocument* document);
+    // A pending centre identification (IdentifyCentreObject): the status
+    // text of the object at the chart's centre, or of the centre itself;
+    // false when none was pending.
+    bool CentreInfoText(std::string& text);
 
 private:
     // Copies ChartBitmap to the paint box through the view.

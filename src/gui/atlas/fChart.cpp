@@ -549,7 +549,8 @@ void TFormChart::DocumentClosing(TAstroDocument* document, const void* object)
 
 void TFormChart::IdentifyCentreObject()
 {
-    Engine.CentreInfoPending = false;
+    std::string text;
+    if (Engine.CentreInfoText(text)) SBInfo.SetText(QString::fromStdString(text));
 }
 
 void TFormChart::Recentre()

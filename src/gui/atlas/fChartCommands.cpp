@@ -107,6 +107,11 @@ void TFormChart::WireCommandHandlers()
     Help1.SetCaption("Help");
     CenterHere1.OnClick = [this](vcl::TComponent*) { CenterHere1Click(); };
     TelescopeGoto1.OnClick = [this](vcl::TComponent*) { TelescopeGoto1Click(); };
+    CenterImage1.OnClick = [this](vcl::TComponent*) { CenterImage1Click(); };
+    CenterTelescope1.OnClick = [this](vcl::TComponent*) { CenterTelescope1Click(); };
+    for (vcl::TMenuItem* item : {&AladinWebSite1, &AladinWebSiteFov1})
+        item->OnClick = [this](vcl::TComponent* sender) { AladinWebSite1Click(sender); };
+    ButManual.OnClick = [this](vcl::TComponent*) { ButManualClick(); };
     SimbadWebSite1.OnClick = [this](vcl::TComponent*) { SimbadWebSite1Click(); };
     Help1.OnClick = [this](vcl::TComponent*) { ButHelpClick(); };
 }
@@ -414,6 +419,16 @@ void TFormChart::TelescopeGoto1Click()
         camera->show();
         camera->raise();
     }
+}
+
+void TFormChart::AladinWebSite1Click(vcl::TComponent* sender)
+{
+    Engine.OpenAladin(sender == &AladinWebSiteFov1);
+}
+
+void TFormChart::ButManualClick()
+{
+    Engine.StartManualIdentification(ActiveDocument());
 }
 
 void TFormChart::SimbadWebSite1Click()

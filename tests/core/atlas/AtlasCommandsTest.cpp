@@ -19,6 +19,7 @@
 #include "atlas/TSolarSystem.h"
 #include "atlas/VizierAnswer.h"
 #include "base/options/TOVOptions.h"
+#include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
@@ -571,6 +572,56 @@ TEST_F(AtlasCommands, LoadedOrbitsWithoutTheCometFileSaySo)
     EXPECT_TRUE(engine->MinorPlanetsClick(false, true));
     EXPECT_FALSE(GlobalOptions.Atlas.ShowAllMinorPlanets);
     EXPECT_FALSE(GlobalMinorPlanets.IsEmpty());
+}
+
+TEST_F(AtlasCommands, ManualIdentificationNeedsAnImageWithAStarLeft)
+{
+    EXPECT_FALSE(engine->StartManualIdentification(nullptr));
+    ASSERT_EQ(ui.Boxes.size(), 1u);
+    EXPECT_EQ(ui.Boxes[0].Caption, "Warning");
+    EXPECT_EQ(ui.Boxes[0].Text, "One image is required for this operation");
+
+    std::unique_ptr<TAstroDocument> document = TAstroDocument::CreateBlank(200, 100, false, true);
+    EXPECT_FALSE(engine->StartManualIdentification(document.get()));
+    ASSERT_EQ(ui.Boxes.size(), 2u);
+    EXPECT_EQ(ui.Boxes[1].Caption, "Image");
+    EXPECT_EQ(ui.Boxes[1].Text, "Please select one or more stars");
+    EXPECT_EQ(engine->ManualRefDocument, nullptr);
+
+    // The first star is a reference already: the second one waits.
+    document->Stars.AddPixelStar(20, 50, 6, 1, 6, 0.0);
+    document->Stars.AddPixelStar(60, 50, 6, 1, 6, 0.0);
+    document->Stars.Items()[0].AstroRef = true;
+    EXPECT_TRUE(engine->StartManualIdentification(document.get()));
+    EXPECT_EQ(engine->ManualRefDocument, document.get());
+    EXPECT_EQ(document->Stars.PendingIndex, 1);
+    EXPECT_EQ(ui.Boxes.size(), 2u);
+    engine->DocumentClosing(document.get(), document.get());
+    EXPECT_EQ(engine->ManualRefDocument, nullptr);
+}
+
+TEST_F(AtlasCommands, TheCentreIsIdentifiedOnceAfterEachPointerMove)
+{
+    engine->Refs[0].Provider = nullptr;
+    engine->CentreInfoPending = true;
+    std::string text;
+    ASSERT_TRUE(engine->CentreInfoText(text));
+    EXPECT_EQ(text, engine->PositionInfoText(-1, -1));
+    EXPECT_FALSE(engine->CentreInfoPending);
+    text.clear();
+    EXPECT_FALSE(engine->CentreInfoText(text));
+    EXPECT_TRUE(text.empty());
+
+    // A star drawn at the centre pixel is named instead.
+    TOneStarProvider provider;
+    engine->Refs[0].Init(&provider, 3);
+    engine->Refs[0].X = static_cast<int16_t>(engine->Chart->Width / 2);
+    engine->Refs[0].Y = static_cast<int16_t>(engine->Chart->Height / 2);
+    engine->Refs[1].Provider = nullptr;
+    engine->CentreInfoPending = true;
+    ASSERT_TRUE(engine->CentreInfoText(text));
+    EXPECT_NE(text, engine->PositionInfoText(-1, -1));
+    EXPECT_EQ(text.substr(text.size() - 5), " full");
 }
 
 } // namespace ov::test::atlas_commands

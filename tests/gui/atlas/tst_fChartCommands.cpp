@@ -8,6 +8,7 @@
 
 #include "app/dialogs/TAsk1f.h"
 #include "atlas/IFormChart.h"
+#include "atlas/IFormChartMatch.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
 #include "atlas/VizierAnswer.h"
@@ -270,6 +271,29 @@ private slots:
         // The target became the chart's centre, without a name.
         QVERIFY(form_->Engine.TargetName.empty());
         QVERIFY(std::fabs(form_->Engine.TargetRA - 120.0) < 1e-6);
+    }
+
+    void theAladinItemsAndTheIdentificationButtons()
+    {
+        form_->Engine.TargetRA = 150.0;
+        form_->Engine.TargetDec = -5.5;
+        GlobalOptions.PlateSolve.FieldX = 15.0;
+        form_->AladinWebSiteFov1.OnClick(&form_->AladinWebSiteFov1);
+        QCOMPARE(ui_->OpenedUrls.size(), size_t(1));
+        QCOMPARE(ui_->OpenedUrls[0], std::string("https://aladin.cds.unistra.fr/AladinLite/"
+                                                 "?target=10%2000%2000.000%20-05%2030%2000.00&fov=0.25"));
+        form_->AladinWebSite1.OnClick(&form_->AladinWebSite1);
+        QCOMPARE(ui_->OpenedUrls.size(), size_t(2));
+        QVERIFY(ui_->OpenedUrls[1] != ui_->OpenedUrls[0]);
+
+        // The main window's commands reach the matching through the window.
+        QCOMPARE(FormChartMatch(), static_cast<IFormChartMatch*>(form_));
+        // Without an image both identifications ask for one.
+        form_->ButAuto.OnClick(&form_->ButAuto);
+        form_->ButManual.OnClick(&form_->ButManual);
+        QCOMPARE(ui_->Boxes.size(), size_t(2));
+        QCOMPARE(ui_->Boxes[0].Text, std::string("One image is required for this operation"));
+        QCOMPARE(ui_->Boxes[1].Caption, std::string("Warning"));
     }
 
     void theSimbadItemOpensTheLookup()
