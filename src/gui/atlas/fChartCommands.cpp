@@ -11,7 +11,6 @@
 #include "atlas/TMinorPlanets.h"
 #include "atlas/fSetTime.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"

@@ -13,6 +13,7 @@
 #include "atlas/TAChart.h"
 #include "atlas/VizierAnswer.h"
 #include "atlas/fChart.h"
+#include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
@@ -129,6 +130,28 @@ private slots:
         QCOMPARE(GlobalOptions.Atlas.StarsHalo, 40);
         vcl::SetModalHook(nullptr);
         TAsk1f::Memory().Clear();
+    }
+
+    void f3OrCtrlFOnReleaseOpensTheFindDialog()
+    {
+        int32_t shown = 0;
+        vcl::SetModalHook([&shown](vcl::TForm& form) {
+            auto* dialog = dynamic_cast<TFormGoto*>(&form);
+            QVERIFY(dialog != nullptr);
+            ++shown;
+            dialog->ButCa.Click();
+        });
+        int32_t key = vcl::VK_F1 + 2;
+        form_->FormKeyUp(key, {});
+        QCOMPARE(shown, 1);
+        form_->FormKeyUp(key, {vcl::ssShift});
+        form_->FormKeyUp(key, {vcl::ssCtrl});
+        QCOMPARE(shown, 1);
+        key = 'F';
+        form_->FormKeyUp(key, {vcl::ssCtrl});
+        QCOMPARE(shown, 2);
+        vcl::SetModalHook(nullptr);
+        delete FormGoto();
     }
 
     void aWheelNotchZoomsByAFifthStep()
