@@ -244,8 +244,6 @@ public:
     void TelescopeGoto1Click();
     void AladinWebSite1Click(vcl::TComponent* sender);
     void SimbadWebSite1Click();
-    // The completion of the catalogue download.
-    void HGetDoneEvent(THttpText& sender) { Engine.DownloadDone(sender); }
 
 protected:
     void FormCreate() override;
