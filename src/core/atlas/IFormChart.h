@@ -3,12 +3,14 @@
 #include "vcl/InstalledFunction.h"
 #include "vcl/WindowFamily.h"
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
 namespace ov {
 
 class TAstroDocument;
+struct TSkyItem;
 
 // The star atlas window as the documents reach it. It exists once the user
 // has set the atlas up; it registers itself with SetFormChart while it lives.
@@ -56,6 +58,34 @@ public:
     virtual void Show() {}
     // Restores a minimised window to its normal size.
     virtual void RestoreNormal() {}
+
+    // ---- For the scripts ----
+    // Centres the chart on RA, Dec (degrees) turned by Angle (degrees) with
+    // room for a field of Size degrees; Resize also makes the window
+    // 900 x 700 pixels with the star brightness step 2.
+    virtual void ShowField(double /*ra*/, double /*dec*/, double /*size*/, double /*angle*/, bool /*resize*/)
+    {
+    }
+    // The stars and the other objects of the last drawing; an index outside
+    // the lists gives false.
+    virtual int32_t GetStarCount() const { return 0; }
+    virtual bool GetStarItem(int32_t /*index*/, TSkyItem& /*item*/) const { return false; }
+    virtual int32_t GetObjectCount() const { return 0; }
+    virtual bool GetObjectItem(int32_t /*index*/, TSkyItem& /*item*/) const { return false; }
+    // A drawn minor body's motion at JD in arcseconds per minute, its
+    // position angle (degrees) and distance (AU); zeros for other objects.
+    virtual bool GetObjectMotion(int32_t /*index*/, double /*jd*/, double& rate, double& angle,
+                                 double& distance) const
+    {
+        rate = angle = distance = 0.0;
+        return false;
+    }
+    // The chart's date (JD); SetDate recomputes the bodies for a new one.
+    virtual double GetDate() const { return 0.0; }
+    virtual void SetDate(double /*jd*/) {}
+    // Switches the minor planets on, loading the orbit files first; true
+    // when orbits are loaded.
+    virtual bool ShowMinorPlanets() { return false; }
 };
 
 // The atlas window, null while there is none.

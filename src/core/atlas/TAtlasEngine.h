@@ -337,6 +337,55 @@ public:
     // The symbol scale of an object of magnitude Mag.
     static int32_t ObjectSymbolScale(double mag);
 
+    // ---- Commands and services (AtlasCommands.cpp, AtlasServices.cpp) ----
+    // The time-step handler once its button gave the date T (0 for the
+    // chart's own date, which recomputes for it): the ephemerides for the
+    // new date, the alt-azimuth view kept still, the query again.
+    void StepTime(double t);
+    // The minor planets and the solar-system bodies for the chart's date.
+    void UpdateEphemerides();
+    // ButStarUp (Up) and ButStarDown: LumStars within -2..6 and the status
+    // text, from the hint of ButStarUp.
+    std::string StepStarBrightness(bool up, const std::string& starUpHint);
+    // ButObjectsMore (More) and ButObjectsLess: MagOffset and the status text.
+    std::string StepObjectDepth(bool more);
+    // ButAltazMode went down (On) or up; the horizon and meridian switches
+    // may follow (their options; the view updates its buttons).
+    void SetAltAzMode(bool on);
+    // ButMP went down or up; FromClick when the user pressed it (a failure
+    // then goes into a box, else into the message label). False when the
+    // orbit files could not be loaded.
+    bool MinorPlanetsClick(bool down, bool fromClick);
+    // The telescope's mark (degrees; a negative RA hides it): true when the
+    // chart was redrawn. Visible tells whether the window is shown.
+    bool SetTelescopePosition(double ra, double dec, bool force, bool hideSecond, bool visible);
+    // The telescope window's Goto target, the same way without force.
+    bool SetSecondPosition(double ra, double dec, bool visible);
+    // Turns the chart to Angle (degrees) and centres it on RA, Dec with
+    // 0.693 times Size as its field.
+    void ShowField(double ra, double dec, double size, double angle);
+    // The stars and objects of the last drawing pass; false outside the
+    // lists or for a reference without provider.
+    bool GetStarItem(int32_t index, TSkyItem& item) const;
+    bool GetObjectItem(int32_t index, TSkyItem& item) const;
+    // A minor body's motion at JD: arcseconds per minute, position angle in
+    // degrees and distance in AU; every output 0 when it is none.
+    bool GetObjectMotion(int32_t index, double jd, double& rate, double& angle, double& distance) const;
+    // The Aladin Lite field (degrees) of the popup's two items and the SIMBAD
+    // radius (degrees) of its target, and the pages opened with them.
+    double AladinField(bool plateSolveField) const;
+    double SimbadRadius() const;
+    void OpenAladin(bool plateSolveField) const;
+    void OpenSimbad() const;
+    // ButManualClick: the manual identification of Document's stars starts
+    // at its first star that is no reference yet (null Document or no such
+    // star: a box says why, and false).
+    bool StartManualIdentification(TAstroDocument* document);
+    // A pending centre identification (IdentifyCentreObject): the status
+    // text of the object at the chart's centre, or of the centre itself;
+    // false when none was pending.
+    bool CentreInfoText(std::string& text);
+
 private:
     // Copies ChartBitmap to the paint box through the view.
     void PaintChart();

@@ -63,6 +63,7 @@ TFormChart::TFormChart(QWidget* parent) : TForm(parent)
     Engine.View = this;
     BuildControls();
     WireHandlers();
+    WireCommandHandlers();
     resize(ScaleByDpi(900), ScaleByDpi(600));
 }
 
@@ -227,8 +228,6 @@ void TFormChart::WireHandlers()
     PMMosaic.OnClose = [this] { mosaicMenuClosed_.Start(&ButMosaMenu); };
     ShowCursorImage1.OnClick = [this](vcl::TComponent*) { ShowCursorImage1Click(); };
     Print1.OnClick = [this](vcl::TComponent*) { Print1Click(); };
-    ButDisplay1.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(0, ButDisplay1.Down()); };
-    ButDisplay2.OnClick = [this](vcl::TComponent*) { Engine.SetCatalogShown(1, ButDisplay2.Down()); };
     const std::pair<TSMyButton*, TAtlasLayer> layers[] = {{&ButDeep, TAtlasLayer::Deep},
                                                           {&ButLabels, TAtlasLayer::Labels},
                                                           {&ButEcliptic, TAtlasLayer::Ecliptic},
@@ -237,9 +236,7 @@ void TFormChart::WireHandlers()
                                                           {&ButCameraFrame, TAtlasLayer::CameraFrame},
                                                           {&ButConstellations, TAtlasLayer::Constellations},
                                                           {&ButBounds, TAtlasLayer::Bounds},
-                                                          {&ButMilkyWay, TAtlasLayer::MilkyWay},
-                                                          {&ButEquGrid, TAtlasLayer::EquGrid},
-                                                          {&ButSolarSystem, TAtlasLayer::SolarSystem}};
+                                                          {&ButMilkyWay, TAtlasLayer::MilkyWay}};
     for (const auto& [button, layer] : layers)
         button->OnClick = [this, button, layer](vcl::TComponent*) { LayerButtonClick(*button, layer); };
 }
@@ -342,6 +339,7 @@ void TFormChart::changeEvent(QEvent* event)
 {
     vcl::TForm::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) PaintTimeButtons();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FormDeactivate();
     // A minimised atlas gives the image menus back to the active image.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
         OVMasterImage->ReenableImageControl();
@@ -363,26 +361,7 @@ void TFormChart::FormResize()
 
 void TFormChart::LayoutTopPanel()
 {
-    const int32_t gap = ScaleByDpi(2);
-    int32_t x = gap;
-    const int32_t y = (PanelTop.height() - ScaleByDpi(kButtonSide)) / 2;
-    for (TSMyButton* b : {&ButDisplay1, &ButDisplay2}) {
-        if (b->isHidden()) continue;
-        b->move(x, y);
-        x += b->width() + gap;
-    }
-    for (vcl::TPanel* panel : {&PanelButtons2, &PanelButtons1, &PanelButtonsTime}) {
-        if (panel->isHidden()) continue;
-        int32_t inner = 0;
-        for (QObject* child : panel->children()) {
-            auto* button = qobject_cast<QWidget*>(child);
-            if (button == nullptr) continue;
-            button->move(inner, 0);
-            inner += button->width();
-        }
-        panel->setGeometry(x, y, inner, ScaleByDpi(kButtonSide));
-        x += inner + gap;
-    }
+    ArrangeTopPanel();
 }
 
 void TFormChart::ChartPlaced()
@@ -570,7 +549,8 @@ void TFormChart::DocumentClosing(TAstroDocument* document, const void* object)
 
 void TFormChart::IdentifyCentreObject()
 {
-    Engine.CentreInfoPending = false;
+    std::string text;
+    if (Engine.CentreInfoText(text)) SBInfo.SetText(QString::fromStdString(text));
 }
 
 void TFormChart::Recentre()

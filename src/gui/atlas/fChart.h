@@ -127,6 +127,9 @@ public:
     vcl::TMenuItem BlinkOpacity1{this};
     vcl::TMenuItem BlinkColor1{this};
     vcl::TMenuItem BlinkFrequency1{this};
+    vcl::TMenuItem CenterHere1{this};
+    vcl::TMenuItem SimbadWebSite1{this};
+    vcl::TMenuItem Help1{this};
 
     // ---- IFormChart ----
     void PostOverlayImage(TAstroDocument* document) override;
@@ -142,6 +145,19 @@ public:
     bool IsMinimized() const override;
     void Show() override;
     void RestoreNormal() override;
+    void UpdateEphemerides() override;
+    void SetTelescopePosition(double ra, double dec, bool forced) override;
+    void SetSecondPosition(double ra, double dec) override;
+    void ShowField(double ra, double dec, double size, double angle, bool resize) override;
+    int32_t GetStarCount() const override;
+    bool GetStarItem(int32_t index, TSkyItem& item) const override;
+    int32_t GetObjectCount() const override;
+    bool GetObjectItem(int32_t index, TSkyItem& item) const override;
+    bool GetObjectMotion(int32_t index, double jd, double& rate, double& angle,
+                         double& distance) const override;
+    double GetDate() const override;
+    void SetDate(double jd) override;
+    bool ShowMinorPlanets() override;
 
     // ---- IFormChartMatch (fChartIdentify.cpp) ----
     // ButAuto: identifies the active image's stars on the chart.
@@ -196,6 +212,38 @@ public:
     void ShowPositionInfo(int32_t x, int32_t y);
     // Places the paint box, the message label and the chart for the room.
     void FormResize();
+    // Keys, wheel and the buttons and menu items of the commands
+    // (fChartCommands.cpp).
+    void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
+    void FormKeyUp(int32_t& key, vcl::TShiftState shift) override;
+    // True: the wheel message is handled.
+    bool FormMouseWheel(int32_t delta, vcl::TShiftState shift);
+    void FormDeactivate();
+    void ButHelpClick();
+    void ButStarUpClick(vcl::TComponent* sender);
+    void ButObjectsMoreClick(vcl::TComponent* sender);
+    void ButViewTimeClick(vcl::TComponent* sender);
+    void PanelTopResize();
+    void ArrangeTopPanel();
+    void ButTimeSetClick();
+    // A time button pressed at X (its own pixels); ButLabels recomputes for
+    // the chart's date.
+    void ButMin1MouseDown(vcl::TComponent* sender, int32_t x);
+    void ButDisplay1Click();
+    void ButDisplay2Click();
+    void ButEquGridClick();
+    void ButSolarSystemClick();
+    // Sender null when a service switches the minor planets on.
+    void ButMPClick(vcl::TComponent* sender);
+    void ButAltazModeClick();
+    void ButManualClick();
+    void CenterHere1Click();
+    void CenterImage1Click();
+    void CenterTelescope1Click();
+    void ButGotoScopeClick();
+    void TelescopeGoto1Click();
+    void AladinWebSite1Click(vcl::TComponent* sender);
+    void SimbadWebSite1Click();
 
 protected:
     void FormCreate() override;
@@ -204,6 +252,7 @@ protected:
     void FormDestroy() override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void BuildControls();
@@ -216,6 +265,13 @@ private:
     // The image and canvas over the engine's bitmap, made again after the
     // bitmap changed size.
     void RebuildChartCanvas();
+    // The handlers of the commands' buttons and menu items.
+    void WireCommandHandlers();
+    // A one-value prompt for a star option (saturation, halo) in %; false
+    // when cancelled.
+    bool AskStarPercent(const char* caption, int32_t minimum, int32_t& value);
+    // The status bar and, held briefly, the main window's status panel.
+    void ShowCommandStatus(const std::string& text);
 
     QImage chartImage_;
     std::unique_ptr<vcl::TCanvas> chartCanvas_;

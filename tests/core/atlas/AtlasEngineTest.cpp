@@ -411,6 +411,23 @@ TEST_F(AtlasEngineDownload, ClosingGivesUpTheDownloadQuietly)
     EXPECT_TRUE(WebCatalogAnswer.Text.empty());
 }
 
+TEST_F(AtlasEngineDownload, SwitchingTheCatalogueOffDuringADownloadShowsNothingAfterIt)
+{
+    server.Answer = "late answer";
+    Slot(3).Url = server.Url("/slow");
+    engine->Recentre();
+    ASSERT_TRUE(engine->Downloading);
+    engine->SetCatalogShown(1, false);
+    EXPECT_FALSE(engine->Downloading);
+    EXPECT_FALSE(engine->MessageVisible);
+    const int32_t changes = view.LabelChanges;
+    // The stopped transfer ends as failed; the window no longer waits for it.
+    ASSERT_TRUE(PumpCompletionsUntil([&] { return !engine->Downloader->Running(); }));
+    EXPECT_FALSE(engine->MessageVisible);
+    EXPECT_EQ(view.LabelChanges, changes);
+    EXPECT_TRUE(WebCatalogAnswer.Text.empty());
+}
+
 TEST_F(AtlasEngine, LayerSwitchesRedrawWithoutQuerying)
 {
     RecordAllSlots();
