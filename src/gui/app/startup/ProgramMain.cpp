@@ -24,16 +24,17 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
-#include "devices/AscomChooserDialog.h"
 #include "astrometry/TFormStars.h"
+#include "astrometry/fAstrom.h"
 #include "astrometry/fBatchPhotometry.h"
 #include "astrometry/fFindCenter.h"
-#include "astrometry/fMPC80.h"
-#include "astrometry/fAstrom.h"
 #include "astrometry/fFindStars.h"
+#include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
 #include "atlas/fChart.h"
+#include "atlas/fSurvey.h"
+#include "devices/AscomChooserDialog.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUIMain.h"
@@ -299,6 +300,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormFindCenter();
     InstallFormPreConfirm();
     InstallChartWindow();
+    InstallSurveyWindow();
     InstallFormPreproc();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
