@@ -16,7 +16,7 @@ namespace ov {
 
 namespace {
 
-constexpr double kArcminutesPerDegree = 60.0;
+constexpr double kSurveyArcminPerDegree = 60.0;
 
 } // namespace
 
@@ -25,7 +25,7 @@ std::string SurveyQueryURL(const TSurveyOptions& values, std::string_view survey
     double ra = 0.0;
     double dec = 0.0;
     if (!ParseRADecText(values.LastCoords, ra, dec, true)) return {};
-    return SkyViewURL(survey, ra, dec, values.Field / kArcminutesPerDegree, values.SizeX, values.SizeY,
+    return SkyViewURL(survey, ra, dec, values.Field / kSurveyArcminPerDegree, values.SizeX, values.SizeY,
                       values.Format == kSurveyGifFormat);
 }
 

@@ -6,7 +6,7 @@ namespace ov {
 
 namespace {
 
-constexpr char16_t kEscapeKey = 27;
+constexpr char16_t kBookmarkEscapeKey = 27;
 
 TFormAtlasBookmark*& BookmarkDialogSlot()
 {
@@ -64,7 +64,7 @@ void TFormAtlasBookmark::FormCreate()
 
 void TFormAtlasBookmark::FormKeyPress(char16_t& key)
 {
-    if (key != kEscapeKey) return;
+    if (key != kBookmarkEscapeKey) return;
     key = 0;
     ButCa.setFocus();
     ButCa.Click();

@@ -14,8 +14,8 @@ QString SurveyText(std::string_view text)
     return QString::fromStdString(Translate(text));
 }
 
-constexpr double kDefaultSizeX = 600.0;
-constexpr double kDefaultSizeY = 400.0;
+constexpr double kSurveyDefaultWidth = 600.0;
+constexpr double kSurveyDefaultHeight = 400.0;
 
 } // namespace
 
@@ -50,8 +50,8 @@ TFormSurvey::TFormSurvey(TBinaryDownload& download, QWidget* parent) : TForm(par
         edit->Increment = 1.0;
         edit->AlwaysInteger = true;
     }
-    EdSizeX.ErrValue = kDefaultSizeX;
-    EdSizeY.ErrValue = kDefaultSizeY;
+    EdSizeX.ErrValue = kSurveyDefaultWidth;
+    EdSizeY.ErrValue = kSurveyDefaultHeight;
     EdSizeX.setGeometry(12, 152, 80, 26);
     LabX.SetText("x");
     LabX.setGeometry(98, 156, 12, 18);
@@ -149,7 +149,8 @@ void TFormSurvey::ButDownloadClick()
 void InstallSurveyWindow()
 {
     FormSurveyMaker() = [] {
-        if (TMainForm* main = MainForm()) vcl::CreateForm<TFormSurvey>(main->BinaryDownload());
+        // Owned by the main window, so it never outlives the download object.
+        if (TMainForm* main = MainForm()) vcl::CreateForm<TFormSurvey>(main->BinaryDownload(), main);
     };
 }
 
