@@ -4,11 +4,14 @@
 
 #include "gui/support/GuiTestMain.h"
 
+#include "app/commands/TOVMaster.h"
+#include "app/mainwindow/MainForm.h"
 #include "atlas/TBinaryDownload.h"
 #include "atlas/fSurvey.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -120,6 +123,37 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), size_t(1));
         QCOMPARE(ui_->Beeps, 1);
         QVERIFY(!download_->Running());
+    }
+
+    // The main window's "Survey download" makes the window once, on its own
+    // download object, which it gives the temporary folder.
+    void theCommandMakesTheWindowOnTheMainWindowsDownload()
+    {
+        QTemporaryDir config;
+        qputenv("ORVETICA_CONFIG_DIR", config.path().toUtf8());
+        GlobalOptions.InitRuntime();
+        InitializeCommands();
+        InstallSurveyWindow();
+        {
+            std::unique_ptr<TMainForm> main(vcl::CreateForm<TMainForm>());
+            QCOMPARE(MainForm(), main.get());
+            main->Show();
+            QApplication::processEvents();
+            main->RunMenuItem("SurveyDownload1");
+            auto* survey = dynamic_cast<TFormSurvey*>(FormSurvey());
+            QVERIFY(survey != nullptr);
+            QCOMPARE(survey->parentWidget(), static_cast<QWidget*>(main.get()));
+            QVERIFY(survey->isVisible());
+            QCOMPARE(main->BinaryDownload().TargetFolder, GlobalOptions.TempDir());
+            survey->ButClose.Click();
+            QVERIFY(!survey->isVisible());
+            main->RunMenuItem("SurveyDownload1");
+            QCOMPARE(FormSurvey(), static_cast<IFormSurvey*>(survey));
+            QVERIFY(survey->isVisible());
+        }
+        QCOMPARE(FormSurvey(), nullptr);
+        FormSurveyMaker() = nullptr;
+        FinalizeCommands();
     }
 };
 
