@@ -130,6 +130,7 @@ private slots:
     void theCommandMakesTheWindowOnTheMainWindowsDownload()
     {
         QTemporaryDir config;
+        const QByteArray savedConfig = qgetenv("ORVETICA_CONFIG_DIR");
         qputenv("ORVETICA_CONFIG_DIR", config.path().toUtf8());
         GlobalOptions.InitRuntime();
         InitializeCommands();
@@ -154,6 +155,7 @@ private slots:
         QCOMPARE(FormSurvey(), nullptr);
         FormSurveyMaker() = nullptr;
         FinalizeCommands();
+        qputenv("ORVETICA_CONFIG_DIR", savedConfig);
     }
 };
 
