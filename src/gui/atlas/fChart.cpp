@@ -303,6 +303,8 @@ void TFormChart::FormCreate()
         resize(atlas.LastWidth, atlas.LastHeight);
     SetFormChart(this);
     FormResize();
+    BuildBookmarkMenu();
+    UpdateBookmarkMenu();
 }
 
 void TFormChart::FormShow()

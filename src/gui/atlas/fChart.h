@@ -110,6 +110,18 @@ public:
     vcl::TTimer TimerMoveRotator{this};
     vcl::TTimer TimerBlink{this};
 
+    // The "Bookmarks" submenu of the chart's popup menu (fChartBookmarks.cpp):
+    // "Add bookmark", a line, then the six bookmarks of the atlas options.
+    vcl::TMenuItem Bookmarks1{this};
+    vcl::TMenuItem BookmarkAdd1{this};
+    vcl::TMenuItem BookmarkLine1{this};
+    vcl::TMenuItem Bookmark1{this};
+    vcl::TMenuItem Bookmark2{this};
+    vcl::TMenuItem Bookmark3{this};
+    vcl::TMenuItem Bookmark4{this};
+    vcl::TMenuItem Bookmark5{this};
+    vcl::TMenuItem Bookmark6{this};
+
     vcl::TPopupMenu PMenuChart{this};
     vcl::TMenuItem ShowCursorImage1{this};
     vcl::TMenuItem TelescopeGoto1{this};
@@ -187,6 +199,14 @@ public:
     void StoreDateInOptions() { Engine.StoreDateInOptions(); }
     void ClearMinorPlanets() { Engine.ClearMinorPlanets(); }
 
+    // ---- Bookmarks (fChartBookmarks.cpp) ----
+    void BookmarkAdd1Click();
+    // The handler of Bookmark1 .. Bookmark6: the item's Tag is the slot.
+    void Bookmark1Click(vcl::TComponent* sender);
+    void UpdateBookmarkMenu();
+    // The item shows the name of a stored text, enabled, or " -", disabled.
+    static void BookmarkMenuCaption(const std::string& text, vcl::TMenuItem& item);
+
     // ---- Handlers, public for the tests that press them ----
     // A real paint (Sender given) or a copy after a redraw (null).
     void PBoxChPaint(vcl::TComponent* sender);
@@ -257,6 +277,12 @@ protected:
 private:
     void BuildControls();
     void WireHandlers();
+    // Puts the bookmark items into the chart's popup menu.
+    void BuildBookmarkMenu();
+    // A bookmark restored its date: the time step at the chart's own date.
+    void BookmarkDateChanged();
+    // The chart's field of view for the bookmark dialog.
+    std::string BookmarkFieldText() const;
     // Lines up the catalogue buttons and the button panels of the top panel.
     void LayoutTopPanel();
     void PlaceErrorLabel();

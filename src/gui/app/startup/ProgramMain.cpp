@@ -34,6 +34,7 @@
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
 #include "atlas/fChart.h"
+#include "atlas/fSurvey.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
@@ -303,6 +304,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormFindCenter();
     InstallFormPreConfirm();
     InstallChartWindow();
+    InstallSurveyWindow();
     InstallFormPreproc();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
