@@ -43,6 +43,13 @@ protected:
         owner_.MousePressed(event->button(), event->modifiers(), mapTo(&owner_, event->position().toPoint()));
         QChartView::mousePressEvent(event);
     }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (owner_.OnMouseUp)
+            owner_.OnMouseUp(event->button(), event->modifiers(),
+                             mapTo(&owner_, event->position().toPoint()));
+        QChartView::mouseReleaseEvent(event);
+    }
     // The wheel belongs to the window (it zooms the chart there), never to
     // the view's scrolling.
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
