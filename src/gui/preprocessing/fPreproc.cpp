@@ -63,6 +63,7 @@ TFormPreproc::TFormPreproc(QWidget* parent) : TForm(parent), Lists(PreprocSessio
     BuildExtraPage();
     BuildBottomBar();
     BuildMenus();
+    BuildPreview();
     ConnectHandlers();
     ConnectOptionHandlers();
     setFixedSize(980, 644);
@@ -105,8 +106,6 @@ void TFormPreproc::BuildBottomBar()
     EdMode.setGeometry(700, 10, 40, 24);
     SetUpNumEdit(EdMode, 0, 2, 1, 0, true, 0);
     EdMode.setVisible(false);
-    // The preview comes with the preview panel of the Files page.
-    ButPreview.setVisible(false);
 }
 
 void TFormPreproc::FormCreate()
@@ -198,6 +197,7 @@ void TFormPreproc::FormShow()
         }
     }
     CBRecent.setVisible(CBRecent.ItemCount() > 1);
+    PreviewFormShow();
 }
 
 void TFormPreproc::FormDestroy()
