@@ -44,8 +44,13 @@ struct TPreviewFrame
             for (int32_t x = 0; x < kPreviewW; ++x)
                 image.Main->SetPixel(x, y, static_cast<float>(1000 + (x * 7 + y * 13) % 3000));
         image.UpdateMinMax();
+        // A camera's frame: the time and the exposure, which the header box
+        // shows first, and some forty cards of its own.
+        image.Header.SetImageFormat(kPreviewW, kPreviewH, 16, false);
+        image.Header.SetDateObsFromJD(2460315.4, "");
+        image.Header.SetFloat("EXPTIME", 120.0, true);
         for (int32_t i = 0; i < 40; ++i)
-            image.Header.Add("COMMENT frame of the preview benchmark, card " + std::to_string(i));
+            image.Header.AddCard("COMMENT frame of the preview benchmark, card " + std::to_string(i));
         if (!image.SaveToFits(path, false)) std::abort();
     }
 };
