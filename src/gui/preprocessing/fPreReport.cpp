@@ -71,7 +71,9 @@ TFormPreReport::TFormPreReport(QWidget* parent) : TForm(parent)
     ChartPreproc.Data.LegendVisible = false;
     BuildMenus();
 
-    PCMain.connect(&PCMain, &QTabWidget::currentChanged, this, [this](int) { PCMainChange(); });
+    // The chart goes before the pages: no page change of the window being
+    // taken down reaches the handler.
+    QObject::connect(&PCMain, &QTabWidget::currentChanged, &ChartPreproc, [this](int) { PCMainChange(); });
     CBGraph.OnChange = [this](vcl::TComponent*) { CBGraphChange(); };
     connect(&REdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QPoint global = REdit.mapToGlobal(at);

@@ -1,6 +1,7 @@
 #include "preprocessing/PreprocPreview.h"
 
 #include "base/image/TAImage.h"
+#include "documents/uAstroDoc.h"
 #include "imagefiles/OpenImageFile.h"
 #include "vcl/TBitmap.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,28 @@ TEST(PreprocPreviewTest, UnreadableFileShowsTheBlankImageAndNoHeader)
     // A real file that is no image at all.
     EXPECT_EQ(preview.PreviewFile(DataFile("SOURCES.md"), OpenImageInto, nullptr),
               TPreprocPreview::TResult::Failed);
+    EXPECT_TRUE(preview.Image()->HasSize(600, 600));
+}
+
+TEST(PreprocPreviewTest, OpenImageEntryCopiesThatImage)
+{
+    TAstroDocument document;
+    document.Image = std::make_unique<TAImage>();
+    RampOpener(*document.Image, 40, 30);
+    TPreprocPreview preview(true);
+    preview.PreviewMode = true;
+    std::string asked;
+    const auto find = [&](const std::string& name) {
+        asked = name;
+        return name == "#3 m31_004.fits" ? &document : nullptr;
+    };
+    const auto open = [](const std::string&, TAImage&) { return std::string("not a file"); };
+    EXPECT_EQ(preview.PreviewFile("[ #3 m31_004.fits ]", open, find), TPreprocPreview::TResult::Loaded);
+    EXPECT_EQ(asked, "#3 m31_004.fits");
+    EXPECT_TRUE(preview.Image()->HasSize(40, 30));
+    EXPECT_NE(preview.Image(), document.Image.get());
+    // An entry of an image closed since shows the blank image.
+    EXPECT_EQ(preview.PreviewFile("[ #5 m31_005.fits ]", open, find), TPreprocPreview::TResult::Failed);
     EXPECT_TRUE(preview.Image()->HasSize(600, 600));
 }
 
