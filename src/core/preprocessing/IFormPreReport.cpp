@@ -29,6 +29,11 @@ int32_t NextPreprocReportNumber()
     return ++ReportCounter();
 }
 
+int32_t PreprocReportCounter()
+{
+    return ReportCounter();
+}
+
 void ResetPreprocReportNumbers()
 {
     ReportCounter() = 0;

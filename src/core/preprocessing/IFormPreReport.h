@@ -55,6 +55,8 @@ inline vcl::TWindowFamily<IFormPreReport>& PreReportWindows()
 // The running number of the report windows of this run: each new report
 // takes the next one (1 for the first).
 int32_t NextPreprocReportNumber();
+// The number the newest report took (0 before any).
+int32_t PreprocReportCounter();
 void ResetPreprocReportNumbers();
 
 // Opens a new report window with the report. The GUI installs its report

@@ -13,6 +13,12 @@ int32_t TChartSeries::AddXY(double x, double y, TColor color)
     return Count() - 1;
 }
 
+int32_t TChartSeries::AddNullXY(double x, double y)
+{
+    points_.push_back({x, y, clTeeColor, true});
+    return Count() - 1;
+}
+
 int32_t TChartSeries::AddY(double y, TColor color)
 {
     return AddXY(Count(), y, color);

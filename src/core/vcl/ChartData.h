@@ -34,6 +34,9 @@ struct TChartPoint
     double X = 0;
     double Y = 0;
     TColor Color = clTeeColor;
+    // A null point widens the automatic axes but is neither drawn, joined
+    // nor clicked.
+    bool Null = false;
 };
 
 // One series of a chart: its points and how they look.
@@ -58,6 +61,8 @@ public:
 
     // Adds a point and returns its index; Color clTeeColor takes the series'.
     int32_t AddXY(double x, double y, TColor color = clTeeColor);
+    // Adds a null point (see TChartPoint).
+    int32_t AddNullXY(double x, double y);
     // Adds a point at X = its index.
     int32_t AddY(double y, TColor color = clTeeColor);
     void Clear() { points_.clear(); }

@@ -63,6 +63,7 @@ TFormPreproc::TFormPreproc(QWidget* parent) : TForm(parent), Lists(PreprocSessio
     BuildExtraPage();
     BuildBottomBar();
     BuildMenus();
+    BuildPreview();
     ConnectHandlers();
     ConnectOptionHandlers();
     BuildBrowser();
@@ -112,8 +113,6 @@ void TFormPreproc::BuildBottomBar()
     EdMode.setGeometry(700, 10, 40, 24);
     SetUpNumEdit(EdMode, 0, 2, 1, 0, true, 0);
     EdMode.setVisible(false);
-    // The preview comes with the preview panel of the Files page.
-    ButPreview.setVisible(false);
 }
 
 void TFormPreproc::FormCreate()
@@ -207,6 +206,7 @@ void TFormPreproc::FormShow()
         }
     }
     CBRecent.setVisible(CBRecent.ItemCount() > 1);
+    PreviewFormShow();
 }
 
 void TFormPreproc::FormDestroy()

@@ -4,6 +4,7 @@
 #include "preprocessing/IFormPreproc.h"
 #include "preprocessing/PreprocExtraOperations.h"
 #include "preprocessing/PreprocListEditor.h"
+#include "preprocessing/PreprocPreview.h"
 #include "preprocessing/TPPRecent.h"
 #include "ui/Favourites.h"
 #include "ui/FileSystemControls.h"
@@ -20,6 +21,7 @@
 #include "vcl/TListBox.h"
 #include "vcl/TMemo.h"
 #include "vcl/TMenus.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/TPanel.h"
 
 #include <array>
@@ -30,6 +32,7 @@
 
 namespace ov {
 
+class TImaPanel;
 class TPreprocSession;
 
 // The preprocessing window: the six file lists of a run (light frames,
@@ -257,6 +260,63 @@ public:
     vcl::TPopupMenu PMFav{this};
     TQKLang QKLang1{this};
 
+    // --- Files: the preview, the header box and the arrangements ---
+    TImaPanel* ImgPanel = nullptr;
+    vcl::TListBox LBHeader{&TabFiles};
+    vcl::TLabel LabHeader{&TabFiles};
+    vcl::TPanel PanBoxMode{&TabFiles};
+    TXMButton ButBoxMode{&PanBoxMode};
+    vcl::TPopupMenu PMenuBox{this};
+    vcl::TMenuItem BoxDark1{this};
+    vcl::TMenuItem BoxBias1{this};
+    vcl::TMenuItem BoxHeader1{this};
+    vcl::TMenuItem BoxNone1{this};
+    vcl::TPanel PanStack{&TabFiles};
+    TXMButton ButStackAll{&PanStack};
+    TXMButton ButStackDark{&PanStack};
+    TXMButton ButStackFlat{&PanStack};
+    TXMButton ButStackFDark{&PanStack};
+    TXMButton ButStackBias{&PanStack};
+    // Invisible markers of the arrangements' reference edges.
+    vcl::TPanel Panel1{&TabFiles};
+    vcl::TPanel Panel2{&TabFiles};
+    vcl::TPaintBox PSOptions{&TabOptions};
+    vcl::TPaintBox PSQuality{&TabQuality};
+    vcl::TPaintBox PSExtra{&TabExtra};
+    TPreprocPreview Preview{true};
+    // Box content (0 bias panel, 1 header, 2 none) and the arrangements
+    // outside and in preview, kept in the options.
+    int32_t ThreeMode = 0;
+    int32_t LayoutModeNormal = 0;
+    int32_t LayoutModePreview = 1;
+
+    // --- The preview ---
+    void ButPreviewClick();
+    bool PreviewMode() const { return Preview.PreviewMode; }
+    void PreviewFile(const std::string& path);
+    // The focused list's current entry, when it holds entries.
+    void PreviewSelectedFile(int32_t kind);
+    void ShowFileHeader(const std::string& path);
+    void ResetPreviewImage();
+    void ReleaseLargePreview();
+    void RenderPreview();
+    void PaintPreview();
+    const vcl::TBitmap& PreviewSurface() const { return previewSurface_; }
+    // The reject cross over the preview (pen 5, 224/128/80).
+    void DrawRejectCross();
+    // The preview's keys while the panel has the focus; true when taken.
+    bool PreviewKeyDown(int32_t key, Qt::KeyboardModifiers modifiers);
+    // A wheel step over the focused panel: Down one step down.
+    void PreviewWheel(bool down, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+    void ApplyLayout();
+    void ShowPanelsForMode(int32_t kind);
+    void ButBoxModeClick();
+    // Choice 0 "Dark frame", 1 "Bias (Scaled darks)", 2 "FITS Header", 3 "None".
+    void ChooseBoxMode(int32_t choice);
+    // Kind 0 "All", else the list shown alone.
+    void ButStackClick(int32_t kind);
+    void EdModeChange();
+
     // The window's decisions on the set-up's lists.
     TPreprocListEditor Lists;
     TPPRecent Recent;
@@ -352,6 +412,7 @@ protected:
     void FormShow() override;
     void FormDestroy() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void FormClose(vcl::TCloseAction& action) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -393,6 +454,29 @@ private:
     bool syncing_ = false;
     bool memoSuspended_ = true;
     TTickTimer modeClicks_;
+
+    // The preview (fPreprocPreview.cpp).
+    void BuildPreview();
+    void PreviewFormShow();
+    void ApplyPreviewMode();
+    void PaintPageShade(vcl::TPaintBox& box);
+    void MovePageContents(int32_t sign);
+    bool CurrentBrowserItemMarked() const;
+    vcl::TBitmap previewSurface_{1, 1, vcl::TPixelFormat::pf32bit};
+    bool previewBoundsSaved_ = false;
+    QRect previewSavedBounds_;
+    bool pageOffsetKnown_ = false;
+    TPoint pageOffset_;
+    bool layoutRead_ = false;
+    bool headerShownOnce_ = false;
+    int32_t stackKind_ = 0;
+    TTickTimer boxClicks_;
+    // Widths and places at creation that the arrangements start from.
+    int32_t folderWidth0_ = 0;
+    int32_t fileWidth0_ = 0;
+    int32_t imagesWidth0_ = 0;
+    int32_t panelWidth0_ = 0;
+    int32_t fileListHeight0_ = 0;
 };
 
 // The preprocessing run makes the window through vcl::TFormFactory on its

@@ -43,6 +43,13 @@ protected:
         owner_.MousePressed(event->button(), event->modifiers(), mapTo(&owner_, event->position().toPoint()));
         QChartView::mousePressEvent(event);
     }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (owner_.OnMouseUp)
+            owner_.OnMouseUp(event->button(), event->modifiers(),
+                             mapTo(&owner_, event->position().toPoint()));
+        QChartView::mouseReleaseEvent(event);
+    }
     // The wheel belongs to the window (it zooms the chart there), never to
     // the view's scrolling.
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
@@ -131,7 +138,7 @@ QXYSeries* ChartSeriesOf(const TChartSeries& model)
     values.reserve(model.Count());
     std::vector<std::pair<int32_t, TColor>> coloured;
     for (const TChartPoint& p : model.Points()) {
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+        if (p.Null || !std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
         if (p.Color != clTeeColor) coloured.emplace_back(static_cast<int32_t>(values.size()), p.Color);
         values.append({p.X, p.Y});
     }
@@ -252,7 +259,7 @@ int32_t TChart::Clicked(int32_t series, QPoint pos) const
     double bestDistance = INFINITY;
     for (int32_t i = 0; i < model.Count(); ++i) {
         const TChartPoint& p = model.Points()[i];
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+        if (p.Null || !std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
         const QPointF at = ValuePosition(p.X, p.Y);
         const double dx = std::fabs(at.x() - pos.x());
         const double dy = std::fabs(at.y() - pos.y());

@@ -61,6 +61,8 @@ public:
         OnClickSeries;
     // A mouse press elsewhere on the chart.
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)> OnClickBackground;
+    // A mouse button released over the chart.
+    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)> OnMouseUp;
 
     // The chart drawn at Width x Height pixels (the widget's size when 0).
     QImage Picture(int32_t width = 0, int32_t height = 0) const;

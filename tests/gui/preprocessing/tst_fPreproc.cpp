@@ -363,6 +363,8 @@ private slots:
         QTemporaryDir dir;
         const std::string f1 = WriteFile(dir, "f1.fit");
         const std::string f2 = WriteFile(dir, "f2.fit");
+        // The bias panel shows in the normal arrangement only.
+        GlobalOptions.Preprocessing.LayoutModeNormal = 0;
         TFormPreproc& form = ShownForm();
         const auto drop = [&form](QWidget& onto, const std::vector<std::string>& names) {
             QMimeData data;

@@ -9,6 +9,9 @@ namespace ov {
 
 namespace {
 
+// Pixels of one mono chunk handed to a thread (a multiple of the kernels' 16).
+constexpr int32_t kMonoChunk = 1 << 20;
+
 bool IsDisplayBitmapOf(const vcl::TBitmap& bitmap, const TAImage& image)
 {
     return bitmap.PixelFormat() == vcl::TPixelFormat::pf32bit && bitmap.Width() == image.Width() &&
@@ -65,12 +68,31 @@ void TAImage::DrawBitmap32(vcl::TBitmap& bitmap) const
     const int32_t pk = Visu.Palette.GetKind();
     const bool vector = UseVectorPath(*this);
     if (!IsColor()) {
-        if (!vector)
+        if (!vector) {
             job.RenderMonoPalette(pk != 0);
-        else if (pk != 0)
-            job.RenderMonoPalettePair();
-        else
-            job.RenderMonoPaletteSse();
+            return;
+        }
+        // Chunks of the plane go over the parallel-for: a large frame is
+        // drawn at the memory's pace rather than one core's.
+        const int32_t chunks = (job.Total + kMonoChunk - 1) / kMonoChunk;
+        const auto renderChunk = [&job, pk](int32_t k) {
+            TRowJob part = job;
+            if (!part.PrepareChunk(k * kMonoChunk, kMonoChunk)) return;
+            if (pk != 0)
+                part.RenderMonoPalettePair();
+            else
+                part.RenderMonoPaletteSse();
+        };
+        if (!platform::GetPermitMT() || chunks < 2) {
+            for (int32_t k = 0; k < chunks; ++k)
+                renderChunk(k);
+            return;
+        }
+        TSyncCounter counter(ThreadCount());
+        TSyncCounter::ParCall(counter, [&] {
+            for (int32_t k = counter.NextIndex(); k < chunks; k = counter.NextIndex())
+                renderChunk(k);
+        });
     } else if (vector) {
         if (platform::GetPermitMT() && IsLargeColor())
             DrawBMP32PrepareThread(job, pk, Visu.CurveKind);

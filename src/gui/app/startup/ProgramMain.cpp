@@ -24,13 +24,12 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/fSplash.h"
-#include "devices/AscomChooserDialog.h"
 #include "astrometry/TFormStars.h"
+#include "astrometry/fAstrom.h"
 #include "astrometry/fBatchPhotometry.h"
 #include "astrometry/fFindCenter.h"
-#include "astrometry/fMPC80.h"
-#include "astrometry/fAstrom.h"
 #include "astrometry/fFindStars.h"
+#include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
 #include "atlas/fChart.h"
@@ -59,6 +58,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
 #include "preprocessing/fPreConfirm.h"
+#include "preprocessing/fPreReport.h"
 #include "preprocessing/fPreproc.h"
 #include "script/TDeviceBridge.h"
 #include "script/fScript.h"
@@ -306,6 +306,7 @@ int ProgramMain(int argc, char** argv)
     InstallChartWindow();
     InstallSurveyWindow();
     InstallFormPreproc();
+    InstallFormPreReport();
 
     QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
     splash->Show();

@@ -235,9 +235,16 @@ TEST(TAImageRender, AllPathsDrawTheSamePixelsAroundTheThresholds)
     const std::vector<int32_t> allCurves = {0, 7, -3, 1001, TAVisu::kCurveCustom};
     const std::vector<int32_t> custom = {TAVisu::kCurveCustom};
     const Case cases[] = {
-        {319, 240, true, allCurves},  {320, 240, true, allCurves}, {319, 240, false, allCurves},
-        {320, 240, false, allCurves}, {1999, 1000, true, custom},  {2000, 1000, true, custom},
+        {319, 240, true, allCurves},
+        {320, 240, true, allCurves},
+        {319, 240, false, allCurves},
+        {320, 240, false, allCurves},
+        {1999, 1000, true, custom},
+        {2000, 1000, true, custom},
         {2001, 1001, true, custom},
+        // Mono above one chunk of the threads (1,048,576 pixels), a chunk
+        // starting inside a row.
+        {2001, 1001, false, custom},
     };
     for (const Case& c : cases) {
         TAImage image;
