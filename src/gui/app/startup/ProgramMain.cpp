@@ -34,6 +34,7 @@
 #include "astrometry/fText.h"
 #include "atlas/fChart.h"
 #include "atlas/fSurvey.h"
+#include "devices/AscomChooserDialog.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
