@@ -1,5 +1,6 @@
 #include "preprocessing/fPreproc.h"
 
+#include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
@@ -9,6 +10,7 @@
 #include "documents/view/ImaPanel.h"
 #include "imagefiles/FileInfo.h"
 #include "imagefiles/OpenImageFile.h"
+#include "preprocessing/TPreprocSession.h"
 #include "ui/ListHelpers.h"
 #include "ui/ListPainters.h"
 #include "ui/Translate.h"
