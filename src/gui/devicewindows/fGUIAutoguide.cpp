@@ -586,8 +586,9 @@ void TFormGUIAutoguide::CalibrationEnded(bool automatic)
     ShowSettingsSummary();
     auto* telescope = dynamic_cast<TFormGUITelescope*>(FormGUITelescope());
     if (telescope && telescope->Engine().BumpCalibrating) telescope->ShowBumpOptions();
-    // Asked for by a script, the calibration does not go on to guide.
-    if (automatic) Close();
+    // Asked for by a script, the calibration does not go on to guide. A
+    // window closed during it has told the script already.
+    if (automatic && isVisible()) Close();
 }
 
 void TFormGUIAutoguide::ButStopClick()
