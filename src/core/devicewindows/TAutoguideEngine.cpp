@@ -535,7 +535,8 @@ bool TAutoguideEngine::RunPostedMessages()
         } else if (posted.Message == MsgRestart && posted.WParam == 9 && posted.LParam == 9) {
             StartGuide();
         } else if (posted.Message == MsgCalibrate && posted.WParam == 8 && posted.LParam == 8) {
-            Calibrate(true);
+            // Closing the window or "Stop" since the request withdraws it.
+            if (WindowOpen && State == RunCalibrating) Calibrate(true);
         }
     }
     return any;
