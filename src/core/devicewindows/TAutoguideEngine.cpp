@@ -209,6 +209,8 @@ std::vector<std::string> TAutoguideEngine::GuideLogText() const
 void TAutoguideEngine::ClearGraph()
 {
     InitGuideHistory(*History, static_cast<int32_t>(clock_.TickCount()));
+    if (OnErrors) OnErrors(0.0, 0.0, false);
+    SendAverages();
     if (OnGraphCleared) OnGraphCleared();
 }
 
