@@ -1,14 +1,8 @@
 #include "devicewindows/GuideOptionsValues.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
-#include "base/TextHelpers.h"
-#include "base/options/OptionsField.h"
-#include "base/options/TAutosaver.h"
 #include "base/options/TGuideOptions.h"
-#include "vcl/Format.h"
-#include "vcl/MessageBoxes.h"
 
 #include <cmath>
 
@@ -54,11 +48,6 @@ constexpr TGuideChoiceField kGuideChoiceFields[] = {
     {"CBCorrRAMode", &TGuideOptionsValues::CorrectionRAMode, 3},
 };
 
-std::string GuideControlIdent(std::string_view control)
-{
-    return TAutosaver::EncodeIdent(UpperCaseAscii(kGuideOptionsFormName), UpperCaseAscii(control));
-}
-
 } // namespace
 
 void TGuideOptionsValues::OptionsDefaults()
@@ -101,13 +90,6 @@ std::span<const TGuideFlagField> GuideFlagFields()
 std::span<const TGuideChoiceField> GuideChoiceFields()
 {
     return kGuideChoiceFields;
-}
-
-const TGuideNumberField& GuideNumberField(std::string_view control)
-{
-    for (const TGuideNumberField& field : GuideNumberFields())
-        if (field.Control == control) return field;
-    throw EOrvetica("GuideNumberField");
 }
 
 void LimitGuideOptionsValues(TGuideOptionsValues& values)
@@ -202,53 +184,6 @@ TGuideActiveFields GuideActiveFields(const TGuideOptionsValues& values)
     active.Backlash = !values.AdaptiveBacklash;
     active.CalibrationSideOfPier = values.InvertPierSideRA;
     return active;
-}
-
-void SaveGuideOptionsToStore(const TGuideOptionsValues& values, TAutosaver& store)
-{
-    for (const TGuideNumberField& field : GuideNumberFields())
-        store.SetValue(GuideControlIdent(field.Control), vcl::FloatToStr(values.*field.Value));
-    for (const TGuideFlagField& field : GuideFlagFields())
-        store.SetValue(GuideControlIdent(field.Control), values.*field.Value ? "1" : "0");
-    for (const TGuideChoiceField& field : GuideChoiceFields())
-        store.SetValue(GuideControlIdent(field.Control), OptionValueText(values.*field.Value));
-}
-
-void LoadGuideOptionsFromStore(const TAutosaver& store, TGuideOptionsValues& values)
-{
-    for (const TGuideNumberField& field : GuideNumberFields()) {
-        double number = 0.0;
-        const auto text = store.Value(GuideControlIdent(field.Control));
-        if (text && ParseOptionValue(*text, number) && std::isfinite(number)) values.*field.Value = number;
-    }
-    for (const TGuideFlagField& field : GuideFlagFields()) {
-        int32_t flag = 0;
-        const auto text = store.Value(GuideControlIdent(field.Control));
-        if (text && ParseOptionValue(*text, flag)) values.*field.Value = flag != 0;
-    }
-    for (const TGuideChoiceField& field : GuideChoiceFields()) {
-        int32_t index = 0;
-        const auto text = store.Value(GuideControlIdent(field.Control));
-        if (text && ParseOptionValue(*text, index)) values.*field.Value = index;
-    }
-    LimitGuideOptionsValues(values);
-}
-
-bool LoadGuideOptionsFile(const std::string& path, TGuideOptionsValues& values)
-{
-    TAutosaver store;
-    if (!store.LoadFromFile(path)) return false;
-    LoadGuideOptionsFromStore(store, values);
-    return true;
-}
-
-bool SaveGuideOptionsFile(const TGuideOptionsValues& values, const std::string& path)
-{
-    TAutosaver store;
-    SaveGuideOptionsToStore(values, store);
-    if (store.SaveToFile(path)) return true;
-    vcl::ShowWriteErrorBox();
-    return false;
 }
 
 } // namespace ov

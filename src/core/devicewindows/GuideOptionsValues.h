@@ -2,12 +2,10 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace ov {
 
-class TAutosaver;
 class TGuideOptions;
 
 // What the "Calibration and Options" dialog shows, one value per control in
@@ -16,8 +14,8 @@ class TGuideOptions;
 // mount's calibration, setup 2 that of the active-optics bridge.
 //
 // The dialog fills its controls from GuideOptionsValues, reads them back into
-// a copy and hands that copy to StoreGuideOptionsValues on "OK"; the ".gud"
-// files are these values in the control-state store's lines.
+// a copy and hands that copy to StoreGuideOptionsValues on "OK". The ".gud"
+// files are the control-state store's lines of the dialog's controls.
 struct TGuideOptionsValues
 {
     double RA1 = 4.5;
@@ -56,7 +54,7 @@ struct TGuideOptionsValues
     void DECDefaults();
 };
 
-// The identifiers of the dialog's form and controls in the store.
+// The dialog's form name, under which the store files its controls.
 inline constexpr std::string_view kGuideOptionsFormName = "FormGUIOptGuide";
 
 // A number edit of the dialog: its control, its value and its limits.
@@ -89,8 +87,6 @@ struct TGuideChoiceField
 std::span<const TGuideNumberField> GuideNumberFields();
 std::span<const TGuideFlagField> GuideFlagFields();
 std::span<const TGuideChoiceField> GuideChoiceFields();
-// The field of Control; raises EOrvetica for a name the dialog lacks.
-const TGuideNumberField& GuideNumberField(std::string_view control);
 
 // Numbers within their edits' limits (a value that is no number takes the
 // lower limit), list indexes within their lists, as the controls hold them.
@@ -113,18 +109,5 @@ struct TGuideActiveFields
     bool CalibrationSideOfPier = false;  // "Invert if different Side of pier"
 };
 TGuideActiveFields GuideActiveFields(const TGuideOptionsValues& values);
-
-// The values as the control-state store records the dialog's controls:
-// edits their number, check boxes "1" or "0", lists their index.
-void SaveGuideOptionsToStore(const TGuideOptionsValues& values, TAutosaver& store);
-// What Store holds of the dialog's controls replaces Values' values, limited;
-// what it lacks, or holds in another shape, stays.
-void LoadGuideOptionsFromStore(const TAutosaver& store, TGuideOptionsValues& values);
-
-// A ".gud" file. Reading gives false, Values untouched, when the file cannot
-// be read; writing shows the program's write-error box and gives false when
-// it cannot be written (the old file then stays as it was).
-bool LoadGuideOptionsFile(const std::string& path, TGuideOptionsValues& values);
-bool SaveGuideOptionsFile(const TGuideOptionsValues& values, const std::string& path);
 
 } // namespace ov

@@ -209,6 +209,8 @@ std::vector<std::string> TAutoguideEngine::GuideLogText() const
 void TAutoguideEngine::ClearGraph()
 {
     InitGuideHistory(*History, static_cast<int32_t>(clock_.TickCount()));
+    if (OnErrors) OnErrors(0.0, 0.0, false);
+    SendAverages();
     if (OnGraphCleared) OnGraphCleared();
 }
 
@@ -535,7 +537,8 @@ bool TAutoguideEngine::RunPostedMessages()
         } else if (posted.Message == MsgRestart && posted.WParam == 9 && posted.LParam == 9) {
             StartGuide();
         } else if (posted.Message == MsgCalibrate && posted.WParam == 8 && posted.LParam == 8) {
-            Calibrate(true);
+            // Closing the window or "Stop" since the request withdraws it.
+            if (WindowOpen && State == RunCalibrating) Calibrate(true);
         }
     }
     return any;

@@ -104,8 +104,8 @@ public:
     std::function<void()> OnPost;
     // The 200 ms timer is switched on or off.
     std::function<void(bool)> OnTimer;
-    // ClearGraph emptied the history: the window starts its error labels,
-    // averages and graphs again, however the clearing was asked for.
+    // ClearGraph emptied the history (and sent zero errors and averages):
+    // the window redraws its graphs, however the clearing was asked for.
     std::function<void()> OnGraphCleared;
     // The log memo changed (a line added, removed or all cleared).
     std::function<void()> OnLog;
@@ -263,6 +263,8 @@ public:
     void ClearLog();
 
 private:
+    // The history's mean errors to the average label.
+    void SendAverages();
     // Runs started so far: a frame handled while a new run began is that run's no more.
     uint32_t runStarts_ = 0;
     struct TPosted
@@ -296,9 +298,10 @@ private:
     void CalibrationPulse(const char* direction, int32_t ms, double settle);
     void LogAndWarn(const std::string& text, bool warn);
     void DeleteLastLogLines(int32_t count);
-    // The shift of Current against Reference within 16 pixels; false, with
-    // the failure's text, when nothing matched there.
-    bool CalibrationShift(double& dx, double& dy, std::string& failure) const;
+    // The shift of Current against Reference within 16 pixels, turned by
+    // AngleDeg as guiding turns it; false, with the failure's text, when
+    // nothing matched there.
+    bool CalibrationShift(double angleDeg, TGuideShift& shift, std::string& failure) const;
     bool CalibrateFirstFrame(TCalibrationRun& run);
     bool CalibrateRA(TCalibrationRun& run);
     bool CalibrateBacklash(TCalibrationRun& run);

@@ -106,16 +106,12 @@ void TAutoguideEngine::DeleteLastLogLines(int32_t count)
     if (OnLog) OnLog();
 }
 
-bool TAutoguideEngine::CalibrationShift(double& dx, double& dy, std::string& failure) const
+bool TAutoguideEngine::CalibrationShift(double angleDeg, TGuideShift& shift, std::string& failure) const
 {
     const double psnrMin = GlobalOptions.GuideFF.PSNRMin;
-    TGuideShift shift = MeasureGuideShift(Current, Reference, psnrMin, kCalibrationShift, 0.0);
-    if (shift.Score >= 1.0) {
-        dx = shift.Dx;
-        dy = shift.Dy;
-        return true;
-    }
-    shift = MeasureGuideShift(Current, Reference, psnrMin, kCalibrationWideShift, 0.0);
+    shift = MeasureGuideShift(Current, Reference, psnrMin, kCalibrationShift, angleDeg);
+    if (shift.Score >= 1.0) return true;
+    shift = MeasureGuideShift(Current, Reference, psnrMin, kCalibrationWideShift, angleDeg);
     failure = shift.Score < 1.0 ? "Failed - No match found" : "Failed - Telescope too fast";
     return false;
 }
@@ -211,16 +207,15 @@ bool TAutoguideEngine::CalibrateRA(TCalibrationRun& run)
         if (State == RunStopped) return false;
         if (OnFrame) OnFrame();
         // 6.3
-        double dx = 0.0;
-        double dy = 0.0;
+        TGuideShift shift;
         std::string failure;
-        if (!CalibrationShift(dx, dy, failure)) {
+        if (!CalibrationShift(0.0, shift, failure)) {
             LogAndWarn(failure, run.Automatic);
             return false;
         }
         // 6.4: the stars' way back to the reference.
-        dx = -dx;
-        dy = -dy;
+        const double dx = -shift.Dx;
+        const double dy = -shift.Dy;
         const double d = std::hypot(dx, dy);
         angle = std::atan2(dy, dx);
         speed = d / (total / 1000.0);
@@ -282,7 +277,6 @@ bool TAutoguideEngine::CalibrateDec(TCalibrationRun& run)
 {
     TGuideOptions& guide = GlobalOptions.Guide;
     if (OnFrame) OnFrame();
-    const double a = guide.CalAngle(run.Setup2) * std::numbers::pi / 180.0;
     int32_t j = 0;
     double total = 0.0;
     int32_t m = run.Pulse;
@@ -300,18 +294,15 @@ bool TAutoguideEngine::CalibrateDec(TCalibrationRun& run)
         if (State == RunStopped) return false;
         if (OnFrame) OnFrame();
         // 10.3
-        double dx = 0.0;
-        double dy = 0.0;
+        TGuideShift shift;
         std::string failure;
-        if (!CalibrationShift(dx, dy, failure)) {
+        if (!CalibrationShift(guide.CalAngle(run.Setup2), shift, failure)) {
             LogAndWarn(failure, run.Automatic);
             LogWrite(LogAutoguide, "Calibration: " + failure, true);
             return false;
         }
         // 10.4: the way back along the calibrated axes.
-        dx = -dx;
-        dy = -dy;
-        y = -dx * std::sin(a) + dy * std::cos(a);
+        y = -shift.Dec;
         d = std::fabs(y);
         const double remaining = RemainingPulses(run.DecTarget, d, j);
         // 10.5

@@ -112,6 +112,11 @@ void TAutoguideEngine::MeasureAndCorrect()
             TakeOverCandidate();
     }
     AddGuideHistory(*History, LastShift.RA, LastShift.Dec, static_cast<int32_t>(clock_.TickCount()));
+    SendAverages();
+}
+
+void TAutoguideEngine::SendAverages()
+{
     double ra = 0.0;
     double dec = 0.0;
     GuideHistoryAverages(*History, ra, dec);

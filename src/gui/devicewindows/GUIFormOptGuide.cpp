@@ -1,11 +1,13 @@
 #include "devicewindows/GUIFormOptGuide.h"
 
 #include "app/dialogs/DialogLayout.h"
+#include "base/AutosaverForms.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/fGUITelescope.h"
 #include "dialogs/DialogControls.h"
 #include "vcl/ControlColors.h"
+#include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
 #include <QMouseEvent>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
-#include <utility>
 
 namespace ov {
 
@@ -38,6 +39,16 @@ template <class T> T& OptGuideControl(TFormGUIOptGuide& form, std::string_view n
     return *control;
 }
 
+// Places a control whose value the store and the ".gud" files keep, under
+// Name (the name the field tables use).
+void PlaceKept(QWidget& control, const char* name, const char* caption, int32_t x, int32_t y, int32_t w,
+               int32_t h = 22)
+{
+    control.setObjectName(name);
+    dynamic_cast<vcl::TComponent&>(control).Tag = AutosaveTag;
+    PlaceControl(control, caption, x, y, w, h);
+}
+
 void SetFieldColor(QWidget& field, bool active)
 {
     vcl::SetControlColor(field, active ? vcl::clWindow : vcl::clBtnFace);
@@ -55,22 +66,24 @@ TFormGUIOptGuide::TFormGUIOptGuide(QWidget* parent) : TForm(parent)
     // --- "Calibration" ---
     GBCalibration.SetText("Calibration");
     GBCalibration.setGeometry(8, 8, 260, OptGuideRowTop(7) + 6);
-    const std::tuple<const char*, TNumEdit*, vcl::TCheckBox*> setup1[] = {
-        {"RA", &EdX1, &CbInvX1}, {"DEC", &EdY1, &CbInvY1}, {"Angle", &EdAngle1, nullptr}};
+    const std::tuple<const char*, TNumEdit*, const char*, vcl::TCheckBox*, const char*> setup1[] = {
+        {"RA", &EdX1, "EdX1", &CbInvX1, "CbInvX1"},
+        {"DEC", &EdY1, "EdY1", &CbInvY1, "CbInvY1"},
+        {"Angle", &EdAngle1, "EdAngle1", nullptr, nullptr}};
     int32_t row = 0;
-    for (const auto& [caption, edit, invert] : setup1) {
+    for (const auto& [caption, edit, editName, invert, invertName] : setup1) {
         AddLabelAt(&GBCalibration, caption, 10, OptGuideRowTop(row), 60);
-        PlaceControl(*edit, nullptr, 80, OptGuideRowTop(row), 80);
-        if (invert) PlaceControl(*invert, "Inv.", 170, OptGuideRowTop(row), 70, 20);
+        PlaceKept(*edit, editName, nullptr, 80, OptGuideRowTop(row), 80);
+        if (invert) PlaceKept(*invert, invertName, "Inv.", 170, OptGuideRowTop(row), 70, 20);
         ++row;
     }
     AddLabelAt(&GBCalibration, "Calibration pulse (ms)", 10, OptGuideRowTop(3), 140);
-    PlaceControl(EdCalibPulse, nullptr, 160, OptGuideRowTop(3), 80);
-    PlaceControl(CBCalibOnlyRA, "Calibrate only in RA", 10, OptGuideRowTop(4), 230, 20);
+    PlaceKept(EdCalibPulse, "EdCalibPulse", nullptr, 160, OptGuideRowTop(3), 80);
+    PlaceKept(CBCalibOnlyRA, "CBCalibOnlyRA", "Calibrate only in RA", 10, OptGuideRowTop(4), 230, 20);
     AddLabelAt(&GBCalibration, "Declination", 10, OptGuideRowTop(5), 140);
-    PlaceControl(EdCalibDec, nullptr, 160, OptGuideRowTop(5), 80);
+    PlaceKept(EdCalibDec, "EdCalibDec", nullptr, 160, OptGuideRowTop(5), 80);
     AddLabelAt(&GBCalibration, "Side of pier", 10, OptGuideRowTop(6), 140);
-    PlaceControl(CBCalibSidePier, nullptr, 160, OptGuideRowTop(6), 80);
+    PlaceKept(CBCalibSidePier, "CBCalibSidePier", nullptr, 160, OptGuideRowTop(6), 80);
     for (const char* side : {"None", "East", "West"})
         CBCalibSidePier.AddItem(side);
 
@@ -78,49 +91,49 @@ TFormGUIOptGuide::TFormGUIOptGuide(QWidget* parent) : TForm(parent)
     GBDEC.SetText("DEC");
     GBDEC.setGeometry(8, OptGuideRowTop(7) + 22, 260, OptGuideRowTop(5) + 6);
     AddLabelAt(&GBDEC, "Don't guide <", 10, OptGuideRowTop(0), 90);
-    PlaceControl(EDMinDriftY, nullptr, 104, OptGuideRowTop(0), 70);
+    PlaceKept(EDMinDriftY, "EDMinDriftY", nullptr, 104, OptGuideRowTop(0), 70);
     AddLabelAt(&GBDEC, "pixels", 180, OptGuideRowTop(0), 60);
     AddLabelAt(&GBDEC, "Correction", 10, OptGuideRowTop(1), 90);
-    PlaceControl(EdCorrDE, nullptr, 104, OptGuideRowTop(1), 70);
+    PlaceKept(EdCorrDE, "EdCorrDE", nullptr, 104, OptGuideRowTop(1), 70);
     AddLabelAt(&GBDEC, "%", 180, OptGuideRowTop(1), 30);
     AddLabelAt(&GBDEC, "Backlash (s)", 10, OptGuideRowTop(2), 90);
-    PlaceControl(EdBacklash, nullptr, 104, OptGuideRowTop(2), 70);
-    PlaceControl(CBAutoBacklash, "Adaptive", 180, OptGuideRowTop(2), 76, 20);
-    PlaceControl(CBNorth, "Pulse North", 10, OptGuideRowTop(3), 110, 20);
-    PlaceControl(CBSouth, "Pulse South", 130, OptGuideRowTop(3), 110, 20);
+    PlaceKept(EdBacklash, "EdBacklash", nullptr, 104, OptGuideRowTop(2), 70);
+    PlaceKept(CBAutoBacklash, "CBAutoBacklash", "Adaptive", 180, OptGuideRowTop(2), 76, 20);
+    PlaceKept(CBNorth, "CBNorth", "Pulse North", 10, OptGuideRowTop(3), 110, 20);
+    PlaceKept(CBSouth, "CBSouth", "Pulse South", 130, OptGuideRowTop(3), 110, 20);
     PlaceControl(ButDefDEC, "Default values", 10, OptGuideRowTop(4), 120, 22);
 
     // --- "Options" and "RA", right of them ---
     const int32_t right = 276;
     GBOptions.SetText("Options");
     GBOptions.setGeometry(right, 8, kOptGuideGroupWidth, OptGuideRowTop(5) + 6);
-    const std::tuple<const char*, TNumEdit*, const char*> limits[] = {
-        {"Star lost at", &EDMaxDrift, "pixels"},
-        {"Maximum pulse", &EdMaxPulse, "ms"},
-        {"Pause after pulse", &EdPausePulse, "ms"}};
+    const std::tuple<const char*, TNumEdit*, const char*, const char*> limits[] = {
+        {"Star lost at", &EDMaxDrift, "EDMaxDrift", "pixels"},
+        {"Maximum pulse", &EdMaxPulse, "EdMaxPulse", "ms"},
+        {"Pause after pulse", &EdPausePulse, "EdPausePulse", "ms"}};
     row = 0;
-    for (const auto& [caption, edit, unit] : limits) {
+    for (const auto& [caption, edit, name, unit] : limits) {
         AddLabelAt(&GBOptions, caption, 10, OptGuideRowTop(row), 120);
-        PlaceControl(*edit, nullptr, 134, OptGuideRowTop(row), 80);
+        PlaceKept(*edit, name, nullptr, 134, OptGuideRowTop(row), 80);
         AddLabelAt(&GBOptions, unit, 220, OptGuideRowTop(row), 60);
         ++row;
     }
-    PlaceControl(CbBadSeeing, "Bad seeing guide", 10, OptGuideRowTop(3), 140, 20);
-    PlaceControl(CbAltAz, "Dual axis guide", 156, OptGuideRowTop(3), 136, 20);
+    PlaceKept(CbBadSeeing, "CbBadSeeing", "Bad seeing guide", 10, OptGuideRowTop(3), 140, 20);
+    PlaceKept(CbAltAz, "CbAltAz", "Dual axis guide", 156, OptGuideRowTop(3), 136, 20);
     PlaceControl(ButDefOptions, "Default values", 10, OptGuideRowTop(4), 120, 22);
 
     GBRA.SetText("RA");
     GBRA.setGeometry(right, OptGuideRowTop(5) + 22, kOptGuideGroupWidth, OptGuideRowTop(5) + 6);
     AddLabelAt(&GBRA, "Don't guide <", 10, OptGuideRowTop(0), 90);
-    PlaceControl(EDMinDriftX, nullptr, 104, OptGuideRowTop(0), 70);
+    PlaceKept(EDMinDriftX, "EDMinDriftX", nullptr, 104, OptGuideRowTop(0), 70);
     AddLabelAt(&GBRA, "pixels", 180, OptGuideRowTop(0), 60);
     AddLabelAt(&GBRA, "Correction", 10, OptGuideRowTop(1), 90);
-    PlaceControl(CBCorrRAMode, nullptr, 104, OptGuideRowTop(1), 150);
+    PlaceKept(CBCorrRAMode, "CBCorrRAMode", nullptr, 104, OptGuideRowTop(1), 150);
     for (const char* mode : {"Adaptive", "User defined", "User + Cos(dec)"})
         CBCorrRAMode.AddItem(mode);
     AddLabelAt(&GBRA, "%", 10, OptGuideRowTop(2), 90);
-    PlaceControl(EdCorrRA, nullptr, 104, OptGuideRowTop(2), 70);
-    PlaceControl(CBInvertRA, "Invert if different Side of pier", 10, OptGuideRowTop(3), 280, 20);
+    PlaceKept(EdCorrRA, "EdCorrRA", nullptr, 104, OptGuideRowTop(2), 70);
+    PlaceKept(CBInvertRA, "CBInvertRA", "Invert if different Side of pier", 10, OptGuideRowTop(3), 280, 20);
     PlaceControl(ButDefRA, "Default values", 10, OptGuideRowTop(4), 120, 22);
 
     // --- The AO bridge, over the "Options" group while it shows ---
@@ -128,53 +141,19 @@ TFormGUIOptGuide::TFormGUIOptGuide(QWidget* parent) : TForm(parent)
     // Opaque, so that it hides the group it lies over.
     GBAO.setGeometry(right - 4, 8, kOptGuideGroupWidth, GBOptions.height());
     GBAO.setAutoFillBackground(true);
-    const std::tuple<const char*, TNumEdit*, vcl::TCheckBox*> setup2[] = {
-        {"RA", &EdX2, &CbInvX2}, {"DEC", &EdY2, &CbInvY2}, {"Angle", &EdAngle2, nullptr}};
+    const std::tuple<const char*, TNumEdit*, const char*, vcl::TCheckBox*, const char*> setup2[] = {
+        {"RA", &EdX2, "EdX2", &CbInvX2, "CbInvX2"},
+        {"DEC", &EdY2, "EdY2", &CbInvY2, "CbInvY2"},
+        {"Angle", &EdAngle2, "EdAngle2", nullptr, nullptr}};
     row = 0;
-    for (const auto& [caption, edit, invert] : setup2) {
+    for (const auto& [caption, edit, editName, invert, invertName] : setup2) {
         AddLabelAt(&GBAO, caption, 10, OptGuideRowTop(row), 60);
-        PlaceControl(*edit, nullptr, 80, OptGuideRowTop(row), 80);
-        if (invert) PlaceControl(*invert, "Inv.", 170, OptGuideRowTop(row), 70, 20);
+        PlaceKept(*edit, editName, nullptr, 80, OptGuideRowTop(row), 80);
+        if (invert) PlaceKept(*invert, invertName, "Inv.", 170, OptGuideRowTop(row), 70, 20);
         ++row;
     }
     GBAO.hide();
 
-    // The controls go by these names in the ".gud" files and the store.
-    const std::pair<QWidget*, const char*> named[] = {
-        {&EdX1, "EdX1"},
-        {&CbInvX1, "CbInvX1"},
-        {&EdY1, "EdY1"},
-        {&CbInvY1, "CbInvY1"},
-        {&EdAngle1, "EdAngle1"},
-        {&EdCalibPulse, "EdCalibPulse"},
-        {&CBCalibOnlyRA, "CBCalibOnlyRA"},
-        {&EdCalibDec, "EdCalibDec"},
-        {&CBCalibSidePier, "CBCalibSidePier"},
-        {&EDMaxDrift, "EDMaxDrift"},
-        {&EdMaxPulse, "EdMaxPulse"},
-        {&EdPausePulse, "EdPausePulse"},
-        {&CbBadSeeing, "CbBadSeeing"},
-        {&CbAltAz, "CbAltAz"},
-        {&EDMinDriftX, "EDMinDriftX"},
-        {&CBCorrRAMode, "CBCorrRAMode"},
-        {&EdCorrRA, "EdCorrRA"},
-        {&CBInvertRA, "CBInvertRA"},
-        {&EDMinDriftY, "EDMinDriftY"},
-        {&EdCorrDE, "EdCorrDE"},
-        {&EdBacklash, "EdBacklash"},
-        {&CBAutoBacklash, "CBAutoBacklash"},
-        {&CBNorth, "CBNorth"},
-        {&CBSouth, "CBSouth"},
-        {&EdX2, "EdX2"},
-        {&CbInvX2, "CbInvX2"},
-        {&EdY2, "EdY2"},
-        {&CbInvY2, "CbInvY2"},
-        {&EdAngle2, "EdAngle2"},
-    };
-    for (const auto& [control, name] : named) {
-        control->setObjectName(name);
-        dynamic_cast<vcl::TComponent&>(*control).Tag = AutosaveTag;
-    }
     for (const TGuideNumberField& field : GuideNumberFields()) {
         TNumEdit& edit = OptGuideControl<TNumEdit>(*this, field.Control);
         SetUpNumEdit(edit, field.Min, field.Max, field.Increment, field.Min, field.Decimals == 0,
@@ -266,10 +245,13 @@ void TFormGUIOptGuide::ButOpenClick()
     params.DefaultExt = "gud";
     params.InitialDir = GlobalOptions.ObservatoryDir();
     if (!vcl::UiServices().OpenFileDialog(params)) return;
-    TGuideOptionsValues values = ControlsToValues();
     // A file that cannot be read changes nothing, and marks nothing as opened.
-    if (!LoadGuideOptionsFile(params.FileName, values)) return;
-    ValuesToControls(values);
+    TAutosaver store;
+    if (!store.LoadFromFile(params.FileName)) return;
+    RestoreForm(store, *this);
+    // The edits hold the file's texts: shown again as their numbers, within
+    // their limits.
+    ValuesToControls(ControlsToValues());
     FileLoaded = true;
 }
 
@@ -281,7 +263,9 @@ void TFormGUIOptGuide::ButSaveClick()
     params.OverwritePrompt = true;
     params.InitialDir = GlobalOptions.ObservatoryDir();
     if (!vcl::UiServices().SaveFileDialog(params)) return;
-    SaveGuideOptionsFile(ControlsToValues(), params.FileName);
+    TAutosaver store;
+    StoreForm(store, *this);
+    if (!store.SaveToFile(params.FileName)) vcl::ShowWriteErrorBox();
 }
 
 void TFormGUIOptGuide::ButDefOptionsClick()

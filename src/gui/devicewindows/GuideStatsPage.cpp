@@ -221,7 +221,6 @@ void TGuideStatsPage::SaveDataClick()
 void TGuideStatsPage::ClearDataClick()
 {
     if (OnClear) OnClear();
-    Redraw();
 }
 
 void TGuideStatsPage::DeadBandMenuClick()

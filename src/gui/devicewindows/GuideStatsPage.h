@@ -36,7 +36,8 @@ public:
     TGuideHistory* History = nullptr;
     // The zoom entries are enabled only while the history has entries.
     bool ZoomNeedsEntries = false;
-    // "&Clear data": the window starts its history again.
+    // "&Clear data": the window starts its history again and redraws the
+    // page (as it does when a script clears the history).
     std::function<void()> OnClear;
     // "&Copy data to Clipboard" happened: the window tells the person.
     std::function<void()> OnCopied;

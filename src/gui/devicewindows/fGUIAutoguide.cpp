@@ -388,11 +388,7 @@ void TFormGUIAutoguide::FormCreate()
     TSStats.History = engine_.History.get();
     TSStats.ZoomNeedsEntries = true;
     TSStats.OnClear = [this] { engine_.ClearGraph(); };
-    engine_.OnGraphCleared = [this] {
-        ShowErrors(0.0, 0.0, false);
-        LabAvg.SetText(GuideText(vcl::Format("AVG= %4.2f  %4.2f", {0.0, 0.0})));
-        TSStats.Redraw();
-    };
+    engine_.OnGraphCleared = [this] { TSStats.Redraw(); };
     TSStats.OnCopied = [this] { engine_.AddLog("Copied to Clipboard"); };
     TSStats.OnDeadBandChanged = [this] { ShowSettingsSummary(); };
     CBSlit.OnClick = [this](vcl::TComponent*) { CBSlitClick(); };
@@ -586,8 +582,9 @@ void TFormGUIAutoguide::CalibrationEnded(bool automatic)
     ShowSettingsSummary();
     auto* telescope = dynamic_cast<TFormGUITelescope*>(FormGUITelescope());
     if (telescope && telescope->Engine().BumpCalibrating) telescope->ShowBumpOptions();
-    // Asked for by a script, the calibration does not go on to guide.
-    if (automatic) Close();
+    // Asked for by a script, the calibration does not go on to guide. A
+    // window closed during it has told the script already.
+    if (automatic && isVisible()) Close();
 }
 
 void TFormGUIAutoguide::ButStopClick()

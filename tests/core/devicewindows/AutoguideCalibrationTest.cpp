@@ -329,6 +329,30 @@ TEST_F(AutoguideCalibration, TooLittleMovementFailsAndExplainsWhenAsked)
     EXPECT_EQ(ends_, (std::vector<bool>{false, true}));
 }
 
+TEST_F(AutoguideCalibration, ARequestWithdrawnByClosingOrStopIsNotCarriedOut)
+{
+    PresetWrongCalibration();
+    Sky = LinearSky(0.01, 0.01);
+    // Closed before the message ran.
+    engine_.RequestCalibration();
+    engine_.FormClose();
+    EXPECT_TRUE(engine_.RunPostedMessages());
+    // Stopped before the message ran.
+    engine_.FormShow();
+    engine_.RequestCalibration();
+    engine_.Stop();
+    EXPECT_TRUE(engine_.RunPostedMessages());
+    EXPECT_TRUE(PulsesOf("MoveWest").empty() && PulsesOf("MoveNorth").empty());
+    EXPECT_TRUE(ends_.empty());
+    EXPECT_EQ(engine_.State, IFormGUIAutoguide::RunStopped);
+    EXPECT_DOUBLE_EQ(GlobalOptions.Guide.CalRA(false), 1.23);
+    // A request that stands still calibrates.
+    engine_.RequestCalibration();
+    EXPECT_TRUE(engine_.RunPostedMessages());
+    EXPECT_EQ(ends_, std::vector<bool>{true});
+    EXPECT_FALSE(PulsesOf("MoveWest").empty());
+}
+
 struct TMatchCase
 {
     double PixelsPerPulse;

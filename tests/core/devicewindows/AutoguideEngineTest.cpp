@@ -460,8 +460,16 @@ TEST_F(AutoguideEngine, EveryGuidingFrameGoesIntoTheGuideLog)
     EXPECT_EQ(log[0], "RA, DEC, TIME.  [pixels, pixels, seconds]");
     EXPECT_EQ(log.back().substr(0, 11),
               vcl::Format("%5.2f %5.2f", {engine_.LastShift.RA, engine_.LastShift.Dec}));
+    // Cleared, the window hears zero errors and averages before it redraws.
+    std::vector<std::string> told;
+    engine_.OnErrors = [&](double ra, double dec, bool lost) {
+        told.push_back(vcl::Format("errors %4.2f %4.2f %d", {ra, dec, lost ? 1 : 0}));
+    };
+    engine_.OnAverages = [&](const std::string& text) { told.push_back(text); };
+    engine_.OnGraphCleared = [&] { told.push_back("cleared"); };
     engine_.ClearGraph();
     EXPECT_EQ(engine_.GuideLogText().size(), size_t{3});
+    EXPECT_EQ(told, (std::vector<std::string>{"errors 0.00 0.00 0", "AVG= 0.00  0.00", "cleared"}));
 }
 
 TEST_F(AutoguideEngine, ClosingWhileAScriptWaitsForTheGuiderEndsTheWait)

@@ -1,19 +1,10 @@
 #include "devicewindows/GuideOptionsValues.h"
 
-#include "base/options/TAutosaver.h"
 #include "base/options/TGuideOptions.h"
-#include "core/platform/TempFolder.h"
-#include "vcl/RecordingUiServices.h"
-#include "vcl/UiServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ov::test::guide_options_values {
 
@@ -217,111 +208,6 @@ TEST(GuideOptionsValues, ActiveFieldsFollowTheModes)
         EXPECT_EQ(active.Backlash, c.Backlash) << c.Mode;
         EXPECT_EQ(active.CalibrationSideOfPier, c.SidePier) << c.Mode;
     }
-}
-
-TEST(GuideOptionsValues, TheStoreHoldsTheControlsUnderTheFormsIdentifiers)
-{
-    TAutosaver store;
-    SaveGuideOptionsToStore(ChangedValues(), store);
-    EXPECT_EQ(store.Lines.size(),
-              GuideNumberFields().size() + GuideFlagFields().size() + GuideChoiceFields().size());
-    const auto value = [&](const char* control) {
-        return store.Value(TAutosaver::EncodeIdent("FORMGUIOPTGUIDE", control)).value_or("(none)");
-    };
-    EXPECT_EQ(value("EDPAUSEPULSE"), "250");
-    EXPECT_EQ(value("EDX2"), "12.5");
-    EXPECT_EQ(value("CBINVY2"), "1");
-    EXPECT_EQ(value("CBNORTH"), "0");
-    EXPECT_EQ(value("CBCORRRAMODE"), "2");
-    EXPECT_EQ(value("EDMINDRIFTX"), "0.42");
-}
-
-TEST(GuideOptionsValues, TheStoreKeepsWhatItLacksAndLimitsWhatItHolds)
-{
-    TAutosaver store;
-    const auto ident = [](const char* control) {
-        return TAutosaver::EncodeIdent("FORMGUIOPTGUIDE", control);
-    };
-    store.Lines = {TAutosaver::EncodeIdent("FORMOTHER", "EDX1") + "%9",
-                   ident("EDY1") + "%70",
-                   ident("EDANGLE1") + "%abc",
-                   ident("EDCALIBPULSE") + "%nan",
-                   ident("CBCALIBSIDEPIER") + "%5",
-                   ident("CBINVX1") + "%1",
-                   "a line of no control",
-                   ident("EDMAXPULSE") + "%1500"};
-    TGuideOptionsValues v;
-    LoadGuideOptionsFromStore(store, v);
-    EXPECT_EQ(v.RA1, 4.5);    // another form's
-    EXPECT_EQ(v.DE1, 50.0);   // limited
-    EXPECT_EQ(v.Angle1, 0.0); // no number
-    EXPECT_EQ(v.CalibrationPulse, 800.0);
-    EXPECT_EQ(v.CalibrationSideOfPier, 2);
-    EXPECT_TRUE(v.InvX1);
-    EXPECT_EQ(v.MaxPulse, 1500.0);
-    EXPECT_EQ(v.StarLost, 6.5);
-}
-
-class GuideOptionsFile : public ::testing::Test
-{
-protected:
-    void SetUp() override { vcl::SetUiServices(&Ui); }
-    void TearDown() override { vcl::SetUiServices(nullptr); }
-
-    vcl::TRecordingUiServices Ui;
-    platform::test::TTempFolder Folder;
-};
-
-TEST_F(GuideOptionsFile, ARoundTripRestoresEveryControlWithTheActiveOpticsBridge)
-{
-    const std::string path = Folder / "night.gud";
-    ASSERT_TRUE(SaveGuideOptionsFile(ChangedValues(), path));
-    // The control-state store's text file: UTF-8 with a byte-order mark.
-    EXPECT_EQ(platform::test::ReadBytes(path).substr(0, 3), "\xEF\xBB\xBF");
-    TGuideOptionsValues read;
-    ASSERT_TRUE(LoadGuideOptionsFile(path, read));
-    ExpectSameValues(read, ChangedValues());
-    // Opened, the bridge reaches the options on "OK".
-    TGuideOptions options;
-    StoreGuideOptionsValues(read, options, true);
-    EXPECT_EQ(options.CalRA(true), 12.5);
-    EXPECT_EQ(options.CalDE(true), 0.75);
-    EXPECT_EQ(options.CalAngle(true), 45.5);
-    EXPECT_TRUE(options.CalInvX(true) && options.CalInvY(true));
-    EXPECT_TRUE(Ui.Boxes.empty());
-}
-
-TEST_F(GuideOptionsFile, AMissingFileLeavesTheValues)
-{
-    TGuideOptionsValues v = ChangedValues();
-    EXPECT_FALSE(LoadGuideOptionsFile(Folder / "none.gud", v));
-    ExpectSameValues(v, ChangedValues());
-    EXPECT_TRUE(Ui.Boxes.empty());
-}
-
-TEST_F(GuideOptionsFile, AnUnwritableFileShowsTheWriteErrorBoxAndKeepsTheOldFile)
-{
-    // The superuser writes into read-only folders: there the name is taken
-    // by a folder, which no file replaces.
-    const bool root = geteuid() == 0;
-    const std::string folder = Folder / "ro";
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/setup.gud";
-    if (root)
-        std::filesystem::create_directory(path);
-    else
-        ASSERT_TRUE(SaveGuideOptionsFile(TGuideOptionsValues{}, path));
-    const std::string before = root ? std::string() : platform::test::ReadBytes(path);
-    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
-    EXPECT_FALSE(SaveGuideOptionsFile(ChangedValues(), path));
-    chmod(folder.c_str(), 0700);
-    ASSERT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(Ui.Boxes[0].Caption, "ERROR");
-    EXPECT_EQ(Ui.Boxes[0].Text, "Cannot write file to disk");
-    if (root)
-        EXPECT_TRUE(std::filesystem::is_directory(path));
-    else
-        EXPECT_EQ(platform::test::ReadBytes(path), before);
 }
 
 } // namespace ov::test::guide_options_values

@@ -9,6 +9,8 @@
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
 #include "platform/Clock.h"
+#include "script/IFormScript.h"
+#include "script/ScriptEvents.h"
 #include "tools/ToolWindowMaker.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
@@ -85,6 +87,20 @@ class TestFormGUIAutoguideCalibrate : public QObject
 
     double nextTick_ = 0.0;
 
+    // A script window that waits as told and records what it is sent.
+    class TScriptEvents : public IFormScript
+    {
+    public:
+        TScriptEvents() { SetFormScript(this); }
+        ~TScriptEvents() override { SetFormScript(nullptr); }
+        void RunScriptByName(const std::string&) override {}
+        void SetClosing() override {}
+        void PostEvent(uint8_t code) override { Events.push_back(code); }
+        uint8_t ExecutorState() const override { return State; }
+        std::vector<int32_t> Events;
+        uint8_t State = 0;
+    };
+
 private slots:
     void init()
     {
@@ -131,6 +147,10 @@ private slots:
     void theCalibrationButtonCalibratesAndShowsTheResult()
     {
         QVERIFY(OpenWindows(true));
+        // Away from the simulator's 4.5 and from the options' default, so
+        // that a rate left unwritten shows.
+        GlobalOptions.Guide.SetCalRA(1.23, false);
+        GlobalOptions.Guide.SetCalDE(2.34, false);
         GlobalOptions.Guide.SetCalAngle(45.0, false);
         // A running test exposure keeps the button from starting anything.
         form_->ButTest.Click();
@@ -174,10 +194,31 @@ private slots:
         QCOMPARE(form_->Engine().Log.front(), std::string("Calibration only in RA"));
     }
 
+    void closingDuringTheMessagesCalibrationTellsAWaitingScriptOnce()
+    {
+        QVERIFY(OpenWindows(true));
+        TScriptEvents script;
+        script.State = kScriptStateWaitsGuider;
+        const auto pump = form_->Engine().ProcessMessages;
+        form_->Engine().ProcessMessages = [this, pump] {
+            // Closed by the person once the first exposure is on its way.
+            if (form_->isVisible() && !form_->Engine().Log.empty()) form_->Close();
+            pump();
+        };
+        form_->RequestCalibration();
+        for (int32_t pass = 0; pass < 100 && form_->isVisible(); ++pass)
+            QCoreApplication::processEvents();
+        QVERIFY(!form_->isVisible());
+        QVERIFY(!form_->Engine().CalibrationOk);
+        QCOMPARE(form_->Engine().Log.back(), std::string("Calibration stopped"));
+        QCOMPARE(script.Events, std::vector<int32_t>{seGuiderReady});
+    }
+
     void calibrateBumpsFillsTheBumpSetup()
     {
         QVERIFY(OpenWindows(true));
         GlobalOptions.Guide.SetCalRA(1.0, true);
+        GlobalOptions.Guide.SetCalRA(1.23, false);
         telescope_->ShowBumpOptions();
         QCOMPARE(telescope_->EdX2.GetValue(), 1.0);
         telescope_->ButCalibrateBumps.Click();
@@ -188,7 +229,7 @@ private slots:
         const double rate = GlobalOptions.Guide.CalRA(true);
         QVERIFY(std::fabs(rate - 4.5) <= 0.11);
         QCOMPARE(telescope_->EdX2.GetValue(), rate);
-        QCOMPARE(GlobalOptions.Guide.CalRA(false), 4.5);
+        QCOMPARE(GlobalOptions.Guide.CalRA(false), 1.23);
     }
 
     void createBuildsTheMasterDarkInMemory()

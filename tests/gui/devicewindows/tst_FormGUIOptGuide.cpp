@@ -1,5 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/GUIFormOptGuide.h"
 #include "devicewindows/fGUITelescope.h"
@@ -8,11 +9,13 @@
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +39,23 @@ class TestFormGUIOptGuide : public QObject
     std::unique_ptr<TFormGUIOptGuide> MakeDialog()
     {
         return std::unique_ptr<TFormGUIOptGuide>(vcl::CreateForm<TFormGUIOptGuide>(nullptr));
+    }
+
+    // The value the store holds for the dialog's control Control (upper
+    // case), "(none)" when it has no line of it.
+    static std::string StoredValue(const TAutosaver& store, const char* control)
+    {
+        const std::string prefix = TAutosaver::EncodeIdent("FORMGUIOPTGUIDE", control) + "%";
+        std::string value = "(none)";
+        for (const std::string& line : store.Lines)
+            if (line.starts_with(prefix)) value = line.substr(prefix.size());
+        return value;
+    }
+
+    static QByteArray ReadAll(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void AnswerFile(const std::string& path)
@@ -238,10 +258,13 @@ private slots:
         std::unique_ptr<TFormGUITelescope> telescope(vcl::CreateForm<TFormGUITelescope>());
         QCOMPARE(telescope->EdX2.GetValue(), 4.5);
         const std::string path = (folder_.path() + "/bridge.gud").toStdString();
-        TGuideOptionsValues values;
-        values.RA2 = 8.5;
-        values.InvX2 = true;
-        QVERIFY(SaveGuideOptionsFile(values, path));
+        {
+            auto saving = MakeDialog();
+            saving->EdX2.SetValue(8.5);
+            saving->CbInvX2.SetChecked(true);
+            AnswerFile(path);
+            saving->ButSave.Click();
+        }
         vcl::SetModalHook([&](vcl::TForm& form) {
             auto& dialog = dynamic_cast<TFormGUIOptGuide&>(form);
             AnswerFile(path);
@@ -278,15 +301,81 @@ private slots:
         const std::string locked = (folder_.path() + "/locked").toStdString();
         std::filesystem::create_directory(locked);
         const std::string path = locked + "/setup.gud";
-        if (geteuid() == 0) std::filesystem::create_directory(path);
-        QCOMPARE(chmod(locked.c_str(), 0500), 0);
+        const bool root = geteuid() == 0;
         auto dialog = MakeDialog();
+        if (root) {
+            std::filesystem::create_directory(path);
+        } else {
+            AnswerFile(path);
+            dialog->ButSave.Click();
+        }
+        const QByteArray before = root ? QByteArray() : ReadAll(path);
+        QCOMPARE(chmod(locked.c_str(), 0500), 0);
+        dialog->EdX1.SetValue(9.0);
         AnswerFile(path);
         dialog->ButSave.Click();
         chmod(locked.c_str(), 0700);
         QCOMPARE(ui_.Boxes.size(), size_t{1});
         QCOMPARE(ui_.Boxes[0].Caption, std::string("ERROR"));
         QCOMPARE(ui_.Boxes[0].Text, std::string("Cannot write file to disk"));
+        // The old file stays as it was.
+        if (root)
+            QVERIFY(std::filesystem::is_directory(path));
+        else
+            QCOMPARE(ReadAll(path), before);
+    }
+
+    void aSavedFileHoldsTheTaggedControlsUnderTheFormsIdentifiers()
+    {
+        const std::string path = (folder_.path() + "/lines.gud").toStdString();
+        auto dialog = MakeDialog();
+        dialog->EdPausePulse.SetValue(250);
+        dialog->EDMinDriftX.SetValue(0.42);
+        dialog->CbInvY2.SetChecked(true);
+        dialog->CBNorth.SetChecked(false);
+        dialog->CBCorrRAMode.SetItemIndex(2);
+        AnswerFile(path);
+        dialog->ButSave.Click();
+        // The control-state store's text file: UTF-8 with a byte-order mark.
+        QCOMPARE(ReadAll(path).left(3), QByteArray("\xEF\xBB\xBF"));
+        TAutosaver store;
+        QVERIFY(store.LoadFromFile(path));
+        // One line per option control: 16 edits, 11 check boxes, 2 lists.
+        QCOMPARE(store.Lines.size(), size_t{29});
+        QCOMPARE(StoredValue(store, "EDPAUSEPULSE"), std::string("250"));
+        QCOMPARE(StoredValue(store, "EDMINDRIFTX"), std::string("0.42"));
+        QCOMPARE(StoredValue(store, "CBINVY2"), std::string("1"));
+        QCOMPARE(StoredValue(store, "CBNORTH"), std::string("0"));
+        QCOMPARE(StoredValue(store, "CBCORRRAMODE"), std::string("2"));
+        QCOMPARE(StoredValue(store, "BUTOK"), std::string("(none)"));
+        QVERIFY(ui_.Boxes.empty());
+    }
+
+    void anOpenedFileKeepsWhatItLacksAndLimitsWhatItHolds()
+    {
+        const std::string path = (folder_.path() + "/odd.gud").toStdString();
+        const auto ident = [](const char* control) {
+            return TAutosaver::EncodeIdent("FORMGUIOPTGUIDE", control);
+        };
+        TAutosaver store;
+        store.Lines = {TAutosaver::EncodeIdent("FORMOTHER", "EDX1") + "%9",
+                       ident("EDY1") + "%70",
+                       ident("CBCALIBSIDEPIER") + "%1",
+                       ident("CBINVX1") + "%1",
+                       "a line of no control",
+                       ident("EDMAXPULSE") + "%1500"};
+        QVERIFY(store.SaveToFile(path));
+        auto dialog = MakeDialog();
+        AnswerFile(path);
+        dialog->ButOpen.Click();
+        QVERIFY(dialog->FileLoaded);
+        QCOMPARE(dialog->EdX1.GetValue(), 4.5);  // another form's
+        QCOMPARE(dialog->EdY1.GetValue(), 50.0); // limited
+        QCOMPARE(dialog->EdY1.text(), QStringLiteral("50.00"));
+        QCOMPARE(dialog->CBCalibSidePier.ItemIndex(), 1);
+        QVERIFY(dialog->CbInvX1.Checked());
+        QCOMPARE(dialog->EdMaxPulse.GetValue(), 1500.0);
+        QCOMPARE(dialog->EDMaxDrift.GetValue(), 6.5); // not in the file
     }
 
     void ctrlClickShowsTheBridgeOnlyWithTheDeveloperSwitch()

@@ -78,16 +78,6 @@ void TAutosaver::SetValue(const std::string& identifier, std::string_view value)
     Lines.push_back(std::move(line));
 }
 
-std::optional<std::string> TAutosaver::Value(const std::string& identifier) const
-{
-    for (size_t i = Lines.size(); i-- > 0;) {
-        const std::string_view line = Lines[i];
-        if (line.size() > identifier.size() && line[identifier.size()] == '%' && line.starts_with(identifier))
-            return std::string(line.substr(identifier.size() + 1));
-    }
-    return std::nullopt;
-}
-
 std::string TAutosaver::EncodeIdent(std::string_view formName, std::string_view controlName)
 {
     std::string ident = UpperCaseAscii(std::string(formName) + "?" + std::string(controlName));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +45,6 @@ public:
     // identifier + "%" + value, or the line is appended when there is none.
     // An empty identifier records nothing.
     void SetValue(const std::string& identifier, std::string_view value);
-    // The value of the last line of Identifier; none when no line has it.
-    std::optional<std::string> Value(const std::string& identifier) const;
 
     // The scrambled identifier of a control: FormName, "?" and ControlName in
     // upper case, each character substituted by its position. Only digits,

@@ -103,18 +103,6 @@ TEST(TAutosaver, SetValueReplacesTheLastLineOfItsIdentifier)
     EXPECT_EQ(store.Lines.front(), "other text%1");
 }
 
-TEST(TAutosaver, ValueIsTheLastLineOfItsIdentifier)
-{
-    TAutosaver store;
-    store.Lines = {"ID1%a", "ID10%b", "ID1%c%d", "ID2", "ID3%"};
-    EXPECT_EQ(store.Value("ID1"), "c%d");
-    EXPECT_EQ(store.Value("ID10"), "b");
-    EXPECT_EQ(store.Value("ID3"), "");
-    // A longer identifier, or a line without "%", is no match.
-    EXPECT_EQ(store.Value("ID"), std::nullopt);
-    EXPECT_EQ(store.Value("ID2"), std::nullopt);
-}
-
 class AutosaverFile : public test::OptionsFolderTest
 {
 protected:
