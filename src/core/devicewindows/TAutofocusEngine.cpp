@@ -445,9 +445,10 @@ void TAutofocusEngine::RunSteps(bool automatic)
     const int32_t percent = 100 - 10 * std::clamp(Settings.SubframeIndex, 0, 5);
     camera.SetSubframe((100 - percent) * 500, (100 - percent) * 500, percent * 1000, percent * 1000, 0);
     camera.SetBinning(Settings.BinningIndex, 0);
-    // 7. The hardware compensation would move the focuser under the scan.
+    // 7. The hardware compensation would move the focuser under the scan; one
+    // the driver offers but that is off stays off.
     TGlobalFocuser* focuser = Focuser ? Focuser() : nullptr;
-    if (focuser && focuser->TempCompAvailable()) {
+    if (focuser && focuser->GetTempComp()) {
         focuser->SetTempComp(false);
         CompensationSuspended = true;
     }
