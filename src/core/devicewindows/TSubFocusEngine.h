@@ -254,6 +254,10 @@ private:
     platform::IClock& clock_;
     int32_t binning_ = 1;
     int32_t pendingBinning_ = 0;
+    // The running autofocus's signed step, positions and exposures.
+    int32_t runStep_ = 300;
+    int32_t runPositions_ = 7;
+    int32_t runExposures_ = 2;
     std::unique_ptr<TBWImage> raw_;
     std::shared_ptr<std::vector<uint16_t>> buffer_;
 };
