@@ -399,6 +399,9 @@ void TSubFocusEngine::LiveMeasure()
             SetCentreMode(false);
             if (OnOpenPanel) OnOpenPanel();
             StartAutofocus();
+        } else if (ScriptWaitsForAutofocus()) {
+            // No run can start: the script waiting for its end goes on.
+            StopAutofocus();
         }
     }
 }

@@ -796,4 +796,24 @@ TEST_F(SubFocusEngine, ScriptStartRunsTheAutofocusAtTheFirstFrame)
     EXPECT_EQ(panels, 1);
 }
 
+TEST_F(SubFocusEngine, ScriptStartWithoutAFocuserReleasesTheScript)
+{
+    TWaitingScript script;
+    script.State = kScriptStateWaitsAutofocus;
+    StartOnStar(40, true);
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_FALSE(engine_.AutoStartPending);
+    EXPECT_FALSE(engine_.AutoRunning);
+    EXPECT_EQ(script.Events, std::vector<int32_t>{seAutofocusDone});
+    EXPECT_EQ(closes_, 1);
+    // Without a script waiting the window stays.
+    script.Events.clear();
+    script.State = 0;
+    StartOnStar(40, true);
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_FALSE(engine_.AutoStartPending);
+    EXPECT_TRUE(script.Events.empty());
+    EXPECT_EQ(closes_, 1);
+}
+
 } // namespace ov::test::subfocus_engine
