@@ -10,6 +10,7 @@
 #include "devices/TSimuCCD.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/SubFocusRules.h"
+#include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISubFocus.h"
 #include "documents/uAstroDoc.h"
@@ -360,6 +361,43 @@ private slots:
         FormGUISubFocus()->UpdateFocuserTimer();
         QVERIFY(!form->ButConnect.isEnabled());
         QVERIFY(form->TimerFocuser.Enabled());
+        form->Close();
+    }
+
+    void connectionsHereShowInTheFocuserWindows()
+    {
+        OpenCameraWithFrame();
+        camera_->ButFoc.Click();
+        camera_->MenuFocuser21.Click();
+        TFormGUIFocuser* window1 = FormGUIFocuser();
+        TFormGUIFocuser2* window2 = FormGUIFocuser2();
+        QVERIFY(window1 != nullptr && window2 != nullptr);
+        TFormGUISubFocus* form = OpenFocusWindow();
+        QVERIFY(form != nullptr);
+        form->MenuShowFocuser1Click();
+        QVERIFY(window1->ButConnect.isEnabled());
+
+        form->CBModel1.SetItemIndex(0);
+        form->ButConnectClick();
+        QVERIFY(GlobalFocuser(1)->IsConnected());
+        QVERIFY(!window1->ButConnect.isEnabled());
+        QVERIFY(window1->ButDisconnect.isEnabled());
+        QVERIFY(window2->ButConnect.isEnabled());
+        form->ButDisconnectClick();
+        QVERIFY(window1->ButConnect.isEnabled());
+        QVERIFY(!window1->ButDisconnect.isEnabled());
+
+        // Focuser 2, connected when the panel opens.
+        form->RBFoc2.SetChecked(true);
+        form->MenuShowFocuser1Click();
+        form->CBModel2.SetItemIndex(0);
+        form->CBAutoConnect.SetChecked(true);
+        form->MenuShowFocuser1Click();
+        QVERIFY(GlobalFocuser(2)->IsConnected());
+        QVERIFY(!window2->ButConnect.isEnabled());
+        QVERIFY(window1->ButConnect.isEnabled());
+        form->ButDisconnectClick();
+        QVERIFY(window2->ButConnect.isEnabled());
         form->Close();
     }
 
