@@ -190,9 +190,11 @@ void TSubFocusEngine::FormClose()
         if (ScriptWaitsForAutofocus()) PostScriptEvent(seAutofocusDone);
     }
     if (TACamera* camera = Camera()) camera->ExtCommand(kSubFocusExtClosed, 0);
-    if (CompensationSuspended != 0) {
-        if (TGlobalFocuser* focuser = GlobalFocuser(CompensationSuspended)) focuser->SetTempComp(true);
-        CompensationSuspended = 0;
+    for (size_t slot = 0; slot < CompensationSuspended.size(); ++slot) {
+        if (!CompensationSuspended[slot]) continue;
+        CompensationSuspended[slot] = false;
+        if (TGlobalFocuser* focuser = GlobalFocuser(static_cast<int32_t>(slot) + 1))
+            focuser->SetTempComp(true);
     }
 }
 

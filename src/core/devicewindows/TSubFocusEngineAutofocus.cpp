@@ -98,7 +98,7 @@ void TSubFocusEngine::AutofocusStep()
         // A focuser that compensates by itself would move under the run.
         if (focuser->GetTempComp()) {
             focuser->SetTempComp(false);
-            CompensationSuspended = focuser->Number();
+            CompensationSuspended[static_cast<size_t>(focuser->Number() - 1)] = true;
         }
         focuser->GotoAbsolute(position - (n / 2) * step - (BacklashApproach ? step : 0));
     } else if (AutoCounter == 1 && BacklashApproach) {

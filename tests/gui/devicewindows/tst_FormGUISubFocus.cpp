@@ -401,39 +401,57 @@ private slots:
         form->Close();
     }
 
-    void hardwareCompensationBackOnFocuserTwoAtClose()
+    void hardwareCompensationBackOnBothFocusersAtClose()
     {
-        test::TFakeAlpacaServer server;
-        server.SetValue("MaxStep", "50000");
-        server.SetValue("Absolute", "true");
-        server.SetValue("Position", "5000");
-        server.SetValue("IsMoving", "false");
-        server.SetValue("Temperature", "12.0");
-        server.SetValue("TempCompAvailable", "true");
-        server.SetValue("TempComp", "true");
+        // One server a focuser: each keeps its own compensation state.
+        test::TFakeAlpacaServer servers[2];
+        for (test::TFakeAlpacaServer& server : servers) {
+            server.SetValue("MaxStep", "50000");
+            server.SetValue("Absolute", "true");
+            server.SetValue("Position", "5000");
+            server.SetValue("IsMoving", "false");
+            server.SetValue("Temperature", "12.0");
+            server.SetValue("TempCompAvailable", "true");
+            server.SetValue("TempComp", "true");
+        }
         OpenCameraWithFrame();
-        GlobalOptions.Focuser2.AscomName = server.ProgId(0, "focuser");
+        GlobalOptions.Focuser.AscomName = servers[0].ProgId(0, "focuser");
+        GlobalOptions.Focuser.AutoFocusBacklash = false;
+        GlobalOptions.Focuser2.AscomName = servers[1].ProgId(0, "focuser");
         GlobalOptions.Focuser2.AutoFocusBacklash = false;
+        QVERIFY(GlobalFocuser(1)->Connect(2, true, true));
         QVERIFY(GlobalFocuser(2)->Connect(2, true, true));
         TFormGUISubFocus* form = OpenFocusWindow();
         QVERIFY(form != nullptr);
         form->MenuShowFocuser1Click();
+        QCOMPARE(form->Engine().FocuserNumber, 1);
+        form->ButAutoStartClick();
+        QVERIFY(form->Engine().AutoRunning);
+        form->ButAutoStopClick();
+        QVERIFY(form->Engine().CompensationSuspended[0]);
+
         form->RBFoc2.SetChecked(true);
         QCOMPARE(form->Engine().FocuserNumber, 2);
         QVERIFY(form->ButAutoStart.isEnabled());
         QVERIFY(form->ButProperties.isEnabled());
-        server.ClearRequests();
+        servers[1].ClearRequests();
         form->ButAutoStartClick();
         QVERIFY(form->Engine().AutoRunning);
-        const std::string started = server.Log();
+        const std::string started = servers[1].Log();
         QVERIFY2(started.find("PUT tempcomp TempComp=False") != std::string::npos, started.c_str());
-        QCOMPARE(form->Engine().CompensationSuspended, 2);
+        QVERIFY(form->Engine().CompensationSuspended[0]);
+        QVERIFY(form->Engine().CompensationSuspended[1]);
 
-        server.ClearRequests();
+        for (test::TFakeAlpacaServer& server : servers)
+            server.ClearRequests();
         form->Close();
-        const std::string closed = server.Log();
-        QVERIFY2(closed.find("PUT tempcomp TempComp=True") != std::string::npos, closed.c_str());
-        QCOMPARE(form->Engine().CompensationSuspended, 0);
+        for (test::TFakeAlpacaServer& server : servers) {
+            const std::string closed = server.Log();
+            QVERIFY2(closed.find("PUT tempcomp TempComp=True") != std::string::npos, closed.c_str());
+        }
+        QVERIFY(!form->Engine().CompensationSuspended[0]);
+        QVERIFY(!form->Engine().CompensationSuspended[1]);
+        GlobalFocuser(1)->Disconnect();
         GlobalFocuser(2)->Disconnect();
     }
 };
