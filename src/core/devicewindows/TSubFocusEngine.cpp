@@ -221,8 +221,13 @@ void TSubFocusEngine::StepBahtinovOffset(bool up)
 
 void TSubFocusEngine::ChooseBinning(int32_t binning)
 {
-    if (binning == GlobalOptions.Focuser.SubframeBinning) return;
-    pendingBinning_ = std::clamp(binning, 1, kSubFocusLargestBinning);
+    if (binning != GlobalOptions.Focuser.SubframeBinning) {
+        pendingBinning_ = std::clamp(binning, 1, kSubFocusLargestBinning);
+    } else {
+        // Back to the binning in use before the next frame: nothing to change.
+        if (pendingBinning_ == 0) return;
+        pendingBinning_ = 0;
+    }
     ShowBinningNotice();
 }
 

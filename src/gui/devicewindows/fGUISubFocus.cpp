@@ -743,7 +743,6 @@ void TFormGUISubFocus::MenuCenterMode1Click()
 
 void TFormGUISubFocus::MenuBin1x1Click(int32_t binning)
 {
-    if (binning == GlobalOptions.Focuser.SubframeBinning) return;
     MenuBin[static_cast<size_t>(std::clamp(binning, 1, 4) - 1)]->setChecked(true);
     engine_.ChooseBinning(binning);
 }

@@ -395,6 +395,15 @@ TEST_F(SubFocusEngine, BinningAndShiftsWaitForTheNextFrame)
     // Choosing the binning in use changes nothing.
     engine_.ChooseBinning(2);
     EXPECT_EQ(engine_.PendingBinning(), 0);
+    // ... and takes back a choice the next frame has not used yet.
+    engine_.ChooseBinning(1);
+    EXPECT_EQ(engine_.PendingBinning(), 1);
+    engine_.ChooseBinning(2);
+    EXPECT_EQ(engine_.PendingBinning(), 0);
+    EXPECT_EQ(engine_.Notice, "Software binning 2 x 2");
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_EQ(engine_.SoftwareBinning(), 2);
+    EXPECT_EQ(GlobalOptions.Focuser.SubframeBinning, 2);
 }
 
 TEST_F(SubFocusEngine, ExposureStepsAndTheirNotice)

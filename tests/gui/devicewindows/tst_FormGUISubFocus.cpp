@@ -232,6 +232,15 @@ private slots:
         QCOMPARE(form->Engine().Display.Width(), width);
         QVERIFY(RunFrames(*form, 1));
         QCOMPARE(form->Engine().Display.Width(), width / 2);
+        // "None" and back to "2 x 2" before a frame: the binning stays.
+        form->MenuBin1x1Click(1);
+        QVERIFY(form->MenuBin[0]->isChecked());
+        QCOMPARE(form->Engine().PendingBinning(), 1);
+        form->MenuBin1x1Click(2);
+        QVERIFY(form->MenuBin[1]->isChecked());
+        QCOMPARE(form->Engine().PendingBinning(), 0);
+        QVERIFY(RunFrames(*form, 1));
+        QCOMPARE(form->Engine().Display.Width(), width / 2);
 
         form->ButInc.Click();
         QCOMPARE(form->LabExpo.Text(), QString::fromStdString(form->Engine().Notice));
