@@ -9,6 +9,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
+#include "devicewindows/SubFocusRules.h"
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 
@@ -16,9 +17,6 @@ namespace ov {
 
 namespace {
 
-// The bar colours of a position's value ($00RRGGBB).
-constexpr uint32_t kPositionBarTop = 0xFFB060;
-constexpr uint32_t kPositionBarBottom = 0xC07040;
 // Values from this share of the scale up fill the bar from empty to full.
 constexpr double kPositionBarFrom = 0.2;
 constexpr double kPositionBarTo = 0.95;
@@ -47,7 +45,7 @@ void TSubFocusEngine::ClearGraph()
 void TSubFocusEngine::DrawGraphBar(double slot, double value)
 {
     if (!Graph.HasPixels()) return;
-    Graph.DrawBarMeter(slot, runPositions_, kPositionBarTop, kPositionBarBottom,
+    Graph.DrawBarMeter(slot, runPositions_, kFocusBarTop, kFocusBarBottom,
                        MapRangeClamped(kPositionBarFrom, kPositionBarTo, value, 0.0, 1.0), false);
 }
 
@@ -150,8 +148,7 @@ void TSubFocusEngine::AutofocusFit(TGlobalFocuser& focuser, int32_t step)
         return;
     }
     Memo.push_back(vcl::Format("Pos.%.5d <- Best focus", {BestPosition}));
-    if (Graph.HasPixels())
-        Graph.DrawBarMeter(f, runPositions_, kPositionBarTop, kPositionBarBottom, 0.0, true);
+    if (Graph.HasPixels()) Graph.DrawBarMeter(f, runPositions_, kFocusBarTop, kFocusBarBottom, 0.0, true);
     if (BacklashFinal) {
         BacklashFinal = false;
         SetStat("Goto backlash position ...");
