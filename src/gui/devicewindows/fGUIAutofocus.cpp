@@ -280,13 +280,11 @@ void TFormGUIAutofocus::FormCloseQuery(bool& canClose)
 void TFormGUIAutofocus::FormClose(vcl::TCloseAction& action)
 {
     (void)action;
-    TimerAutoStart.SetEnabled(false);
     engine_.FormClose();
 }
 
 void TFormGUIAutofocus::FormDestroy()
 {
-    if (FormGUIAutofocus() == &engine_) SetFormGUIAutofocus(nullptr);
     if (gAutofocusWindow == this) gAutofocusWindow = nullptr;
 }
 
