@@ -34,6 +34,11 @@ struct TSubFocusZoom
 };
 TSubFocusZoom SubFocusZoom(double fit);
 
+// The bars of a position's focus value in the autofocus graphs of the focus
+// window and the full-frame autofocus, top and bottom colour ($00RRGGBB).
+constexpr uint32_t kFocusBarTop = 0xFFB060;
+constexpr uint32_t kFocusBarBottom = 0xC07040;
+
 // The caption of the method button for a method index 0..7.
 const char* FocusMethodCaption(int32_t method);
 // The item of the method menu for a method index 0..7.

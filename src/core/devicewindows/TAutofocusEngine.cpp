@@ -384,11 +384,11 @@ bool TAutofocusEngine::CameraFree(TACamera& camera)
     return true;
 }
 
-bool TAutofocusEngine::Expose(bool light, int32_t softBinning)
+bool TAutofocusEngine::Expose(bool light, double seconds, int32_t softBinning)
 {
     TACamera& camera = *MainCamera;
     if (!CameraFree(camera)) return false;
-    if (!camera.StartExposure(Settings.Exposure, light ? 1 : 0)) {
+    if (!camera.StartExposure(seconds, light ? 1 : 0)) {
         AbortRun("Camera error during exposure");
         return false;
     }
@@ -431,6 +431,7 @@ void TAutofocusEngine::RunSteps(bool automatic)
     TACamera& camera = *MainCamera;
     // 4. The run's figures.
     const int32_t method = Settings.Method;
+    const double exposure = Settings.Exposure;
     const TFocuserOptions& focuserOptions = GlobalOptions.Focuser;
     const int32_t s = focuserOptions.AutoFocusInvertStep ? -Settings.Step : Settings.Step;
     const int32_t n = std::clamp(Settings.Positions, kMinPositions, kMaxPositions);
@@ -445,9 +446,10 @@ void TAutofocusEngine::RunSteps(bool automatic)
     const int32_t percent = 100 - 10 * std::clamp(Settings.SubframeIndex, 0, 5);
     camera.SetSubframe((100 - percent) * 500, (100 - percent) * 500, percent * 1000, percent * 1000, 0);
     camera.SetBinning(Settings.BinningIndex, 0);
-    // 7. The hardware compensation would move the focuser under the scan.
+    // 7. The hardware compensation would move the focuser under the scan; one
+    // the driver offers but that is off stays off.
     TGlobalFocuser* focuser = Focuser ? Focuser() : nullptr;
-    if (focuser && focuser->TempCompAvailable()) {
+    if (focuser && focuser->GetTempComp()) {
         focuser->SetTempComp(false);
         CompensationSuspended = true;
     }
@@ -479,7 +481,7 @@ void TAutofocusEngine::RunSteps(bool automatic)
     if (darks > 0) {
         for (int32_t i = 1; i <= darks && !StopRequested; ++i) {
             LogLine(vcl::Format("Dark frame  %d / %d ...", {i, darks}));
-            if (!Expose(false, softBinning)) break;
+            if (!Expose(false, exposure, softBinning)) break;
             SetFrameLevels();
             if (OnFrame) OnFrame();
             if (!Dark->HasSize(Frame->Width(), Frame->Height()) || Dark->IsColor() != Frame->IsColor())
@@ -510,7 +512,7 @@ void TAutofocusEngine::RunSteps(bool automatic)
         if (i == 0) WaitAfterDither();
         if (StopRequested) break;
         LogLine(vcl::Format("Exposure  %d / %d ...", {i + 1, n}));
-        if (!Expose(true, softBinning)) break;
+        if (!Expose(true, exposure, softBinning)) break;
         if (darks > 0 && Dark->HasSize(Frame->Width(), Frame->Height()) &&
             Dark->IsColor() == Frame->IsColor())
             Frame->SubtractImage(*Dark);
@@ -541,7 +543,7 @@ void TAutofocusEngine::RunSteps(bool automatic)
     // 19. The test exposure.
     if (automatic || StopRequested) return;
     LogLine("Exposure  test ...");
-    if (!Expose(true, softBinning)) return;
+    if (!Expose(true, exposure, softBinning)) return;
     if (darks > 0 && Dark->HasSize(Frame->Width(), Frame->Height()) && Dark->IsColor() == Frame->IsColor())
         Frame->SubtractImage(*Dark);
     SetFrameLevels();

@@ -186,9 +186,9 @@ private:
     TGlobalFocuser& ConnectedFocuser();
     // No exposure under way and no frame waiting; false when the run ends.
     bool CameraFree(TACamera& camera);
-    // Exposes, waits and takes the frame into Frame; false when the run
-    // ends instead.
-    bool Expose(bool light, int32_t softBinning);
+    // Exposes Seconds, waits and takes the frame into Frame; false when the
+    // run ends instead.
+    bool Expose(bool light, double seconds, int32_t softBinning);
     void AddFocusLine(const std::string& line);
     void Advance();
     void PumpMessages();

@@ -6,6 +6,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
+#include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
 #include "vcl/UiServices.h"
 
@@ -214,21 +215,9 @@ std::string CompensationLogLine(double localDateTime, double temperature, std::o
 
 std::vector<std::string> PresetMenuLines(std::string_view presets)
 {
-    // The lines of a string list: CR LF, CR or LF each end one; a break at
-    // the very end starts no further line.
-    const std::string text = DecodeLineBreaks(presets);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size() && static_cast<int32_t>(lines.size()) < TFocuserControl::kPresetItems) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
+    std::vector<std::string> lines = platform::SplitLines(DecodeLineBreaks(presets));
+    if (lines.size() > static_cast<size_t>(TFocuserControl::kPresetItems))
+        lines.resize(static_cast<size_t>(TFocuserControl::kPresetItems));
     return lines;
 }
 

@@ -190,9 +190,11 @@ void TSubFocusEngine::FormClose()
         if (ScriptWaitsForAutofocus()) PostScriptEvent(seAutofocusDone);
     }
     if (TACamera* camera = Camera()) camera->ExtCommand(kSubFocusExtClosed, 0);
-    if (CompensationSuspended != 0) {
-        if (TGlobalFocuser* focuser = GlobalFocuser(CompensationSuspended)) focuser->SetTempComp(true);
-        CompensationSuspended = 0;
+    for (size_t slot = 0; slot < CompensationSuspended.size(); ++slot) {
+        if (!CompensationSuspended[slot]) continue;
+        CompensationSuspended[slot] = false;
+        if (TGlobalFocuser* focuser = GlobalFocuser(static_cast<int32_t>(slot) + 1))
+            focuser->SetTempComp(true);
     }
 }
 
@@ -219,8 +221,13 @@ void TSubFocusEngine::StepBahtinovOffset(bool up)
 
 void TSubFocusEngine::ChooseBinning(int32_t binning)
 {
-    if (binning == GlobalOptions.Focuser.SubframeBinning) return;
-    pendingBinning_ = std::clamp(binning, 1, kSubFocusLargestBinning);
+    if (binning != GlobalOptions.Focuser.SubframeBinning) {
+        pendingBinning_ = std::clamp(binning, 1, kSubFocusLargestBinning);
+    } else {
+        // Back to the binning in use before the next frame: nothing to change.
+        if (pendingBinning_ == 0) return;
+        pendingBinning_ = 0;
+    }
     ShowBinningNotice();
 }
 
@@ -399,6 +406,9 @@ void TSubFocusEngine::LiveMeasure()
             SetCentreMode(false);
             if (OnOpenPanel) OnOpenPanel();
             StartAutofocus();
+        } else if (ScriptWaitsForAutofocus()) {
+            // No run can start: the script waiting for its end goes on.
+            StopAutofocus();
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "devicewindows/IFormGUISubFocus.h"
 #include "documents/drawing/TImg32.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -219,9 +220,9 @@ public:
     bool BacklashApproach = false;
     bool BacklashFinal = false;
     int32_t BestPosition = 0;
-    // The focuser (1 or 2) whose hardware compensation the run switched
-    // off; 0 for none.
-    int32_t CompensationSuspended = 0;
+    // Focuser 1's and focuser 2's hardware compensation a run switched off:
+    // runs on both focusers may come before the close that restores them.
+    std::array<bool, 2> CompensationSuspended{};
     bool AutoStartPending = false;
     // 1000, or 2.2 x the first position's value of the legacy method.
     double LegacyScale = 1000.0;
@@ -254,6 +255,10 @@ private:
     platform::IClock& clock_;
     int32_t binning_ = 1;
     int32_t pendingBinning_ = 0;
+    // The running autofocus's signed step, positions and exposures.
+    int32_t runStep_ = 300;
+    int32_t runPositions_ = 7;
+    int32_t runExposures_ = 2;
     std::unique_ptr<TBWImage> raw_;
     std::shared_ptr<std::vector<uint16_t>> buffer_;
 };

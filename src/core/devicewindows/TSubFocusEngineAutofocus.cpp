@@ -9,6 +9,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
+#include "devicewindows/SubFocusRules.h"
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 
@@ -16,9 +17,6 @@ namespace ov {
 
 namespace {
 
-// The bar colours of a position's value ($00RRGGBB).
-constexpr uint32_t kPositionBarTop = 0xFFB060;
-constexpr uint32_t kPositionBarBottom = 0xC07040;
 // Values from this share of the scale up fill the bar from empty to full.
 constexpr double kPositionBarFrom = 0.2;
 constexpr double kPositionBarTo = 0.95;
@@ -47,7 +45,7 @@ void TSubFocusEngine::ClearGraph()
 void TSubFocusEngine::DrawGraphBar(double slot, double value)
 {
     if (!Graph.HasPixels()) return;
-    Graph.DrawBarMeter(slot, AutoPositions, kPositionBarTop, kPositionBarBottom,
+    Graph.DrawBarMeter(slot, runPositions_, kFocusBarTop, kFocusBarBottom,
                        MapRangeClamped(kPositionBarFrom, kPositionBarTo, value, 0.0, 1.0), false);
 }
 
@@ -60,6 +58,11 @@ void TSubFocusEngine::StartAutofocus()
     Settled = false;
     BacklashApproach = focuser->Options().AutoFocusBacklash;
     BacklashFinal = BacklashApproach;
+    // The edits stay live during the run: a run goes on with what it started
+    // with, or a smaller count would end it at an unrelated position.
+    runStep_ = focuser->Options().AutoFocusInvertStep ? -AutoStep : AutoStep;
+    runPositions_ = AutoPositions;
+    runExposures_ = AutoExposures;
     AutofocusChanged();
     AutofocusStep();
 }
@@ -79,8 +82,8 @@ void TSubFocusEngine::AutofocusStep()
     TGlobalFocuser* focuser = Focuser();
     if (focuser == nullptr || !focuser->IsConnected()) return;
     const int32_t position = focuser->GetPosition();
-    const int32_t step = focuser->Options().AutoFocusInvertStep ? -AutoStep : AutoStep;
-    const int32_t n = AutoPositions;
+    const int32_t step = runStep_;
+    const int32_t n = runPositions_;
 
     if (AutoCounter == 0) {
         ClearFocusCurve(Curve);
@@ -88,12 +91,12 @@ void TSubFocusEngine::AutofocusStep()
         Memo.clear();
         ClearGraph();
         ExposuresHere = 0;
-        PositionValues.SetSize(AutoExposures, 0.0);
+        PositionValues.SetSize(runExposures_, 0.0);
         SetStat("Starting autofocus ...");
         // A focuser that compensates by itself would move under the run.
         if (focuser->GetTempComp()) {
             focuser->SetTempComp(false);
-            CompensationSuspended = focuser->Number();
+            CompensationSuspended[static_cast<size_t>(focuser->Number() - 1)] = true;
         }
         focuser->GotoAbsolute(position - (n / 2) * step - (BacklashApproach ? step : 0));
     } else if (AutoCounter == 1 && BacklashApproach) {
@@ -115,9 +118,9 @@ void TSubFocusEngine::AutofocusPosition(TGlobalFocuser& focuser, int32_t positio
     const int32_t value = RoundClamped(CurrentValue.Mean());
     ++ExposuresHere;
     SetStat(vcl::Format("Position %d/%d, Exposure %d/%d, Focus = %d",
-                        {AutoCounter, AutoPositions, ExposuresHere, AutoExposures, value}));
+                        {AutoCounter, runPositions_, ExposuresHere, runExposures_, value}));
     PositionValues.Add(value);
-    if (ExposuresHere < AutoExposures) return;
+    if (ExposuresHere < runExposures_) return;
     ++AutoCounter;
     ExposuresHere = 0;
     const double v = PositionValues.MeanOfTopTwo();
@@ -126,8 +129,8 @@ void TSubFocusEngine::AutofocusPosition(TGlobalFocuser& focuser, int32_t positio
     const double scale = Method() == kSubFocusLegacyMethod ? LegacyScale : kPositionValueScale;
     DrawGraphBar(AutoCounter - 2, scale != 0.0 ? v / scale : 0.0);
     Memo.push_back(vcl::Format("Pos.%.5d -> Foc.%d", {position, RoundClamped(v)}));
-    PositionValues.SetSize(AutoExposures, 0.0);
-    if (AutoCounter > AutoPositions)
+    PositionValues.SetSize(runExposures_, 0.0);
+    if (AutoCounter > runPositions_)
         AutofocusFit(focuser, step);
     else
         focuser.GotoAbsolute(position + step);
@@ -145,8 +148,7 @@ void TSubFocusEngine::AutofocusFit(TGlobalFocuser& focuser, int32_t step)
         return;
     }
     Memo.push_back(vcl::Format("Pos.%.5d <- Best focus", {BestPosition}));
-    if (Graph.HasPixels())
-        Graph.DrawBarMeter(f, AutoPositions, kPositionBarTop, kPositionBarBottom, 0.0, true);
+    if (Graph.HasPixels()) Graph.DrawBarMeter(f, runPositions_, kFocusBarTop, kFocusBarBottom, 0.0, true);
     if (BacklashFinal) {
         BacklashFinal = false;
         SetStat("Goto backlash position ...");

@@ -10,6 +10,7 @@
 #include "devices/DeviceLog.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
+#include "devicewindows/SubFocusRules.h"
 #include "documents/view/Dragger.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
@@ -44,13 +45,8 @@ constexpr int32_t kAutofocusPanelLeft = 260;
 constexpr int32_t kAutofocusStripHeight = 72;
 constexpr int32_t kAutofocusGraphWidth = 236;
 constexpr int32_t kAutofocusGraphHeight = 90;
-// The graph's bars, as the surface holds colours (0x00RRGGBB).
-constexpr uint32_t kAutofocusBarTop = 0xFFB060;
-constexpr uint32_t kAutofocusBarBottom = 0xC07040;
 constexpr vcl::TColor kAutofocusGraphShade = 0x181818;
 constexpr const char* kAutofocusMethodCaptions[] = {"FWHM", "HFD", "LaD", "SmD"};
-constexpr const char* kAutofocusMethodItems[] = {"Full width half maximum", "Half flux diameter",
-                                                 "Large disc (5 .. 8 pixels)", "Small disc (2 .. 5 pixels)"};
 
 TFormGUIAutofocus* gAutofocusWindow = nullptr;
 
@@ -177,7 +173,7 @@ void TFormGUIAutofocus::BuildLayout()
     HPanelStars.setGeometry(kAutofocusPanelLeft, 8 + 480 + 6, 640, kAutofocusStripHeight);
 
     for (int32_t tag = 0; tag < 4; ++tag) {
-        miMethod[tag] = PMMethod.addAction(kAutofocusMethodItems[tag], [this, tag] { MethodItemClick(tag); });
+        miMethod[tag] = PMMethod.addAction(FocusMethodItem(tag), [this, tag] { MethodItemClick(tag); });
         miMethod[tag]->setCheckable(true);
     }
     MenuConnectAscom = PMFocuser.addAction("Connect ASCOM", [this] { ConnectFocuserClick(2); });
@@ -284,13 +280,11 @@ void TFormGUIAutofocus::FormCloseQuery(bool& canClose)
 void TFormGUIAutofocus::FormClose(vcl::TCloseAction& action)
 {
     (void)action;
-    TimerAutoStart.SetEnabled(false);
     engine_.FormClose();
 }
 
 void TFormGUIAutofocus::FormDestroy()
 {
-    if (FormGUIAutofocus() == &engine_) SetFormGUIAutofocus(nullptr);
     if (gAutofocusWindow == this) gAutofocusWindow = nullptr;
 }
 
@@ -640,13 +634,13 @@ void TFormGUIAutofocus::ClearGraph()
 
 void TFormGUIAutofocus::DrawGraphBar(int32_t slot, int32_t count, double level)
 {
-    graph_.DrawBarMeter(slot, count, kAutofocusBarTop, kAutofocusBarBottom, level, false);
+    graph_.DrawBarMeter(slot, count, kFocusBarTop, kFocusBarBottom, level, false);
     ShowGraph();
 }
 
 void TFormGUIAutofocus::DrawGraphMarker(double slot, int32_t count)
 {
-    graph_.DrawBarMeter(slot, count, kAutofocusBarTop, kAutofocusBarBottom, 1.0, true);
+    graph_.DrawBarMeter(slot, count, kFocusBarTop, kFocusBarBottom, 1.0, true);
     ShowGraph();
 }
 

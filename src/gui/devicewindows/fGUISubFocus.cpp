@@ -1,5 +1,6 @@
 #include "devicewindows/fGUISubFocus.h"
 
+#include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"
 
 #include "app/HelpTopics.h"
@@ -153,6 +154,12 @@ void TFormGUISubFocus::TakeCameraWindow(TFormGUIMain& camera)
 TGlobalFocuser* TFormGUISubFocus::ChosenFocuser() const
 {
     return GlobalFocuser(engine_.FocuserNumber);
+}
+
+void TFormGUISubFocus::RefreshFocuserWindow()
+{
+    TFormGUIFocuser* window = engine_.FocuserNumber == 1 ? FormGUIFocuser() : FormGUIFocuser2();
+    if (window) window->UpdateControls();
 }
 
 // --- Building ---
@@ -506,6 +513,7 @@ void TFormGUISubFocus::ShowFocuserPanel(bool show)
         if (focuser && !focuser->IsConnected() && CBAutoConnect.Checked()) {
             const int32_t kind = (engine_.FocuserNumber == 1 ? CBModel1 : CBModel2).ItemIndex();
             focuser->Connect(kind, true, true);
+            RefreshFocuserWindow();
         }
     } else {
         PanelPCFocus.resize(0, height());
@@ -735,7 +743,6 @@ void TFormGUISubFocus::MenuCenterMode1Click()
 
 void TFormGUISubFocus::MenuBin1x1Click(int32_t binning)
 {
-    if (binning == GlobalOptions.Focuser.SubframeBinning) return;
     MenuBin[static_cast<size_t>(std::clamp(binning, 1, 4) - 1)]->setChecked(true);
     engine_.ChooseBinning(binning);
 }
@@ -807,6 +814,7 @@ void TFormGUISubFocus::ButConnectClick()
         focuser->Options().Protocol = kind;
         focuser->Options().ConnectAuto = CBAutoConnect.Checked();
         LoadSteps();
+        RefreshFocuserWindow();
     }
     UpdateFocuserTimer();
 }
@@ -814,6 +822,7 @@ void TFormGUISubFocus::ButConnectClick()
 void TFormGUISubFocus::ButDisconnectClick()
 {
     if (TGlobalFocuser* focuser = ChosenFocuser()) focuser->Disconnect();
+    RefreshFocuserWindow();
     UpdateFocuserTimer();
 }
 

@@ -179,6 +179,8 @@ private:
     void LoadSteps();
     void PostRelayout();
     TGlobalFocuser* ChosenFocuser() const;
+    // The focuser window of the chosen focuser shows its new connection.
+    void RefreshFocuserWindow();
     void PaintOverlay(QImage& image, double zoom, int32_t left, int32_t top);
 
     TSubFocusEngine engine_;

@@ -340,6 +340,28 @@ TEST_F(AutofocusEngine, StopBetweenPositionsEndsBeforeTheNextMove)
     EXPECT_EQ(GlobalFocuser(1)->GetPosition(), 9700);
 }
 
+TEST_F(AutofocusEngine, AnExposureEditedDuringARunWaitsForTheNextRun)
+{
+    GlobalFocuser(1)->GotoAbsolute(10000);
+    clock.AdvanceMs(100000);
+    engine.Settings.DarkFrames = 1;
+    engine.OnLog = [this] {
+        if (!engine.Log.empty() && engine.Log.back().rfind("Exposure  3 / 7", 0) == 0)
+            engine.Settings.Exposure = 5.0;
+    };
+    std::vector<double> exposures;
+    OnPump = [&] {
+        if (camera.IsExposureBusy() && (exposures.empty() || exposures.back() != camera.ExposureTime()))
+            exposures.push_back(camera.ExposureTime());
+    };
+    engine.Run(false);
+    EXPECT_TRUE(RunLogHas("Autofocus complete"));
+    // The dark, seven positions and the test exposure, all as started.
+    ASSERT_FALSE(exposures.empty());
+    EXPECT_EQ(exposures, std::vector<double>{3.0});
+    EXPECT_EQ(engine.Settings.Exposure, 5.0);
+}
+
 TEST_F(AutofocusEngine, AFailedExposureEndsTheRunIdle)
 {
     debug.CameraErrorStartExpo = true;

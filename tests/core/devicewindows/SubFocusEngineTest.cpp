@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
+#include "vcl/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,15 @@ TEST_F(SubFocusEngine, BinningAndShiftsWaitForTheNextFrame)
     // Choosing the binning in use changes nothing.
     engine_.ChooseBinning(2);
     EXPECT_EQ(engine_.PendingBinning(), 0);
+    // ... and takes back a choice the next frame has not used yet.
+    engine_.ChooseBinning(1);
+    EXPECT_EQ(engine_.PendingBinning(), 1);
+    engine_.ChooseBinning(2);
+    EXPECT_EQ(engine_.PendingBinning(), 0);
+    EXPECT_EQ(engine_.Notice, "Software binning 2 x 2");
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_EQ(engine_.SoftwareBinning(), 2);
+    EXPECT_EQ(GlobalOptions.Focuser.SubframeBinning, 2);
 }
 
 TEST_F(SubFocusEngine, ExposureStepsAndTheirNotice)
@@ -612,26 +622,58 @@ TEST_F(SubFocusAutofocusSteps, WithoutBacklashStraightToTheBest)
 
 TEST_F(SubFocusAutofocusSteps, PositionValueIsTheTopOfItsFrames)
 {
+    struct TCase
+    {
+        int32_t Exposures;
+        std::vector<double> Frames;
+        double Value;
+    };
+    // Two frames: the larger; four: the mean of the two largest.
+    const TCase cases[] = {{2, {300.0, 500.0}, 500.0}, {4, {100.0, 400.0, 300.0, 200.0}, 350.0}};
+    GlobalOptions.Focuser.AutoFocusBacklash = false;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Exposures);
+        Place(5000);
+        engine_.AutoStep = 100;
+        engine_.AutoPositions = 5;
+        engine_.AutoExposures = c.Exposures;
+        engine_.StartAutofocus();
+        Frame(c.Frames[0]);
+        EXPECT_EQ(engine_.StatText, vcl::Format("Position 1/5, Exposure 1/%d, Focus = %d",
+                                                {c.Exposures, static_cast<int32_t>(c.Frames[0])}));
+        for (size_t i = 1; i < c.Frames.size(); ++i)
+            Frame(c.Frames[i]);
+        ASSERT_EQ(engine_.Curve.Count, 1);
+        EXPECT_EQ(engine_.Curve.Values[0], c.Value);
+        EXPECT_EQ(engine_.Curve.Positions[0], 4800.0);
+        engine_.StopAutofocus();
+    }
+}
+
+// The run's edits stay live (the window copies every change): a run goes on
+// with the figures it started with.
+TEST_F(SubFocusAutofocusSteps, EditsChangedDuringARunWaitForTheNextRun)
+{
     GlobalOptions.Focuser.AutoFocusBacklash = false;
     Place(5000);
     engine_.AutoStep = 100;
-    engine_.AutoPositions = 5;
-    // Two frames: the larger.
-    engine_.AutoExposures = 2;
+    engine_.AutoPositions = 7;
+    engine_.AutoExposures = 1;
     engine_.StartAutofocus();
-    Frame(300);
-    EXPECT_EQ(engine_.StatText, "Position 1/5, Exposure 1/2, Focus = 300");
-    Frame(500);
-    ASSERT_EQ(engine_.Curve.Count, 1);
-    EXPECT_EQ(engine_.Curve.Values[0], 500.0);
-    // Four frames: the mean of the two largest.
-    engine_.AutoExposures = 4;
-    engine_.PositionValues.SetSize(4, 0.0);
-    for (double v : {100.0, 400.0, 300.0, 200.0})
+    Frame(100);
+    Frame(200);
+    engine_.AutoStep = 40;
+    engine_.AutoPositions = 5;
+    engine_.AutoExposures = 3;
+    GlobalOptions.Focuser.AutoFocusInvertStep = true;
+    for (double v : {400.0, 600.0, 400.0, 200.0, 100.0})
         Frame(v);
-    ASSERT_EQ(engine_.Curve.Count, 2);
-    EXPECT_EQ(engine_.Curve.Values[1], 350.0);
-    EXPECT_EQ(engine_.Curve.Positions[1], 4900.0);
+    EXPECT_EQ(engine_.StatText, "Goto best position ...");
+    Frame(0);
+    EXPECT_EQ(engine_.StatText, "Autofocus complete.");
+    const std::vector<int32_t> expected = {5000, 4700, 4800, 4900, 5000, 5100, 5200, 5300, 5000};
+    EXPECT_EQ(Moves(), expected);
+    EXPECT_EQ(engine_.Curve.Count, 7);
 }
 
 TEST_F(SubFocusAutofocusSteps, BestAtZeroFails)
@@ -761,6 +803,26 @@ TEST_F(SubFocusEngine, ScriptStartRunsTheAutofocusAtTheFirstFrame)
     EXPECT_TRUE(engine_.AutoRunning);
     EXPECT_FALSE(engine_.CentreMode);
     EXPECT_EQ(panels, 1);
+}
+
+TEST_F(SubFocusEngine, ScriptStartWithoutAFocuserReleasesTheScript)
+{
+    TWaitingScript script;
+    script.State = kScriptStateWaitsAutofocus;
+    StartOnStar(40, true);
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_FALSE(engine_.AutoStartPending);
+    EXPECT_FALSE(engine_.AutoRunning);
+    EXPECT_EQ(script.Events, std::vector<int32_t>{seAutofocusDone});
+    EXPECT_EQ(closes_, 1);
+    // Without a script waiting the window stays.
+    script.Events.clear();
+    script.State = 0;
+    StartOnStar(40, true);
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_FALSE(engine_.AutoStartPending);
+    EXPECT_TRUE(script.Events.empty());
+    EXPECT_EQ(closes_, 1);
 }
 
 } // namespace ov::test::subfocus_engine

@@ -107,8 +107,13 @@ private slots:
         QVERIFY(!AutofocusWindowOpen());
         form->Show();
         QVERIFY(AutofocusWindowOpen());
+        // A start asked for but not yet due dies with the close.
+        form->RequestAutoStart();
+        QVERIFY(form->TimerAutoStart.Enabled());
         form->Close();
         QVERIFY(!AutofocusWindowOpen());
+        QVERIFY(!form->TimerAutoStart.Enabled());
+        QVERIFY(!form->Engine().AutoStartEnabled());
         delete form;
     }
 

@@ -10,8 +10,10 @@
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
+#include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"
+#include "tools/ToolWindowMaker.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
@@ -384,6 +386,53 @@ private slots:
         QVERIFY(!form.ButSoftwareStart.isEnabled());
         QVERIFY(!form.ButAscomStart.isEnabled());
         QCOMPARE(GlobalOptions.Focuser.TempCompThreshold, 1.5);
+    }
+
+    void theFullFrameAutofocusLeavesAnIdleCompensationOff()
+    {
+        test::TFakeAlpacaServer server;
+        TFormGUIFocuser& form = Open1();
+        ServeFocuser(server, form);
+        camera_->ButSetupCCD.Click();
+        QVERIFY(camera_->MainCamera().CameraOK());
+        GlobalOptions.Autofocus.Exposure = 0.1;
+        GlobalOptions.Autofocus.Positions = 5;
+        InstallFormGUIAutofocus();
+        camera_->ShowAutofocus();
+        TFormGUIAutofocus* autofocus = FormGUIAutofocusWindow();
+        QVERIFY(autofocus != nullptr);
+        autofocus->Engine().ProcessMessages = [] {
+            vcl::AdvanceTimers(10);
+            QCoreApplication::processEvents();
+        };
+        struct TCase
+        {
+            const char* TempComp;
+            const char* Writes;
+        };
+        // Offered but off: never written; on: off for the run, on again when
+        // the window closes.
+        const TCase cases[] = {
+            {"false", ""},
+            {"true", "PUT tempcomp TempComp=False\nPUT tempcomp TempComp=True\n"},
+        };
+        for (const TCase& c : cases) {
+            server.SetValue("TempComp", c.TempComp);
+            server.ClearRequests();
+            camera_->ShowAutofocus();
+            camera_->RunAutofocus(true);
+            QCOMPARE(autofocus->Engine().Log.back(), std::string("Autofocus complete"));
+            autofocus->Close();
+            std::string writes;
+            for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+                if (request.Method == "PUT" && request.Member == "tempcomp")
+                    writes += "PUT tempcomp TempComp=" + request.Params.at("TempComp") + "\n";
+            QCOMPARE(writes, std::string(c.Writes));
+            QCOMPARE(GlobalFocuser(1)->GetTempComp(), std::string(c.TempComp) == "true");
+        }
+        delete autofocus;
+        ToolWindowMaker<IFormGUIAutofocus>() = {};
+        form.ButDisconnect.Click();
     }
 
     void theAutofocusBoxesAreStoredWhenThePersonTicksThem()

@@ -10,6 +10,7 @@
 #include "devices/TSimuCCD.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/SubFocusRules.h"
+#include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISubFocus.h"
 #include "documents/uAstroDoc.h"
@@ -231,6 +232,15 @@ private slots:
         QCOMPARE(form->Engine().Display.Width(), width);
         QVERIFY(RunFrames(*form, 1));
         QCOMPARE(form->Engine().Display.Width(), width / 2);
+        // "None" and back to "2 x 2" before a frame: the binning stays.
+        form->MenuBin1x1Click(1);
+        QVERIFY(form->MenuBin[0]->isChecked());
+        QCOMPARE(form->Engine().PendingBinning(), 1);
+        form->MenuBin1x1Click(2);
+        QVERIFY(form->MenuBin[1]->isChecked());
+        QCOMPARE(form->Engine().PendingBinning(), 0);
+        QVERIFY(RunFrames(*form, 1));
+        QCOMPARE(form->Engine().Display.Width(), width / 2);
 
         form->ButInc.Click();
         QCOMPARE(form->LabExpo.Text(), QString::fromStdString(form->Engine().Notice));
@@ -363,39 +373,94 @@ private slots:
         form->Close();
     }
 
-    void hardwareCompensationBackOnFocuserTwoAtClose()
+    void connectionsHereShowInTheFocuserWindows()
     {
-        test::TFakeAlpacaServer server;
-        server.SetValue("MaxStep", "50000");
-        server.SetValue("Absolute", "true");
-        server.SetValue("Position", "5000");
-        server.SetValue("IsMoving", "false");
-        server.SetValue("Temperature", "12.0");
-        server.SetValue("TempCompAvailable", "true");
-        server.SetValue("TempComp", "true");
         OpenCameraWithFrame();
-        GlobalOptions.Focuser2.AscomName = server.ProgId(0, "focuser");
+        camera_->ButFoc.Click();
+        camera_->MenuFocuser21.Click();
+        TFormGUIFocuser* window1 = FormGUIFocuser();
+        TFormGUIFocuser2* window2 = FormGUIFocuser2();
+        QVERIFY(window1 != nullptr && window2 != nullptr);
+        TFormGUISubFocus* form = OpenFocusWindow();
+        QVERIFY(form != nullptr);
+        form->MenuShowFocuser1Click();
+        QVERIFY(window1->ButConnect.isEnabled());
+
+        form->CBModel1.SetItemIndex(0);
+        form->ButConnectClick();
+        QVERIFY(GlobalFocuser(1)->IsConnected());
+        QVERIFY(!window1->ButConnect.isEnabled());
+        QVERIFY(window1->ButDisconnect.isEnabled());
+        QVERIFY(window2->ButConnect.isEnabled());
+        form->ButDisconnectClick();
+        QVERIFY(window1->ButConnect.isEnabled());
+        QVERIFY(!window1->ButDisconnect.isEnabled());
+
+        // Focuser 2, connected when the panel opens.
+        form->RBFoc2.SetChecked(true);
+        form->MenuShowFocuser1Click();
+        form->CBModel2.SetItemIndex(0);
+        form->CBAutoConnect.SetChecked(true);
+        form->MenuShowFocuser1Click();
+        QVERIFY(GlobalFocuser(2)->IsConnected());
+        QVERIFY(!window2->ButConnect.isEnabled());
+        QVERIFY(window1->ButConnect.isEnabled());
+        form->ButDisconnectClick();
+        QVERIFY(window2->ButConnect.isEnabled());
+        form->Close();
+    }
+
+    void hardwareCompensationBackOnBothFocusersAtClose()
+    {
+        // One server a focuser: each keeps its own compensation state.
+        test::TFakeAlpacaServer servers[2];
+        for (test::TFakeAlpacaServer& server : servers) {
+            server.SetValue("MaxStep", "50000");
+            server.SetValue("Absolute", "true");
+            server.SetValue("Position", "5000");
+            server.SetValue("IsMoving", "false");
+            server.SetValue("Temperature", "12.0");
+            server.SetValue("TempCompAvailable", "true");
+            server.SetValue("TempComp", "true");
+        }
+        OpenCameraWithFrame();
+        GlobalOptions.Focuser.AscomName = servers[0].ProgId(0, "focuser");
+        GlobalOptions.Focuser.AutoFocusBacklash = false;
+        GlobalOptions.Focuser2.AscomName = servers[1].ProgId(0, "focuser");
         GlobalOptions.Focuser2.AutoFocusBacklash = false;
+        QVERIFY(GlobalFocuser(1)->Connect(2, true, true));
         QVERIFY(GlobalFocuser(2)->Connect(2, true, true));
         TFormGUISubFocus* form = OpenFocusWindow();
         QVERIFY(form != nullptr);
         form->MenuShowFocuser1Click();
+        QCOMPARE(form->Engine().FocuserNumber, 1);
+        form->ButAutoStartClick();
+        QVERIFY(form->Engine().AutoRunning);
+        form->ButAutoStopClick();
+        QVERIFY(form->Engine().CompensationSuspended[0]);
+
         form->RBFoc2.SetChecked(true);
         QCOMPARE(form->Engine().FocuserNumber, 2);
         QVERIFY(form->ButAutoStart.isEnabled());
         QVERIFY(form->ButProperties.isEnabled());
-        server.ClearRequests();
+        servers[1].ClearRequests();
         form->ButAutoStartClick();
         QVERIFY(form->Engine().AutoRunning);
-        const std::string started = server.Log();
+        const std::string started = servers[1].Log();
         QVERIFY2(started.find("PUT tempcomp TempComp=False") != std::string::npos, started.c_str());
-        QCOMPARE(form->Engine().CompensationSuspended, 2);
+        QVERIFY(form->Engine().CompensationSuspended[0]);
+        QVERIFY(form->Engine().CompensationSuspended[1]);
 
-        server.ClearRequests();
+        for (test::TFakeAlpacaServer& server : servers)
+            server.ClearRequests();
         form->Close();
-        const std::string closed = server.Log();
-        QVERIFY2(closed.find("PUT tempcomp TempComp=True") != std::string::npos, closed.c_str());
-        QCOMPARE(form->Engine().CompensationSuspended, 0);
+        for (test::TFakeAlpacaServer& server : servers) {
+            const std::string closed = server.Log();
+            QVERIFY2(closed.find("PUT tempcomp TempComp=True") != std::string::npos, closed.c_str());
+        }
+        QVERIFY(!form->Engine().CompensationSuspended[0]);
+        QVERIFY(!form->Engine().CompensationSuspended[1]);
+        GlobalFocuser(1)->Disconnect();
         GlobalFocuser(2)->Disconnect();
     }
 };
