@@ -241,7 +241,12 @@ void TTargetRunner::FailTarget()
 
 bool TTargetRunner::CommonStep()
 {
-    TATargetItem* next = list_.NextPending();
+    // The target being worked on stays pending until it is done; a pending
+    // target moved or sorted above it must not take its place mid-run.
+    TATargetItem* next = list_.Current();
+    if (next == nullptr || list_.CurrentIndex() == TATargetList::kNoCurrent || next->IsDone() ||
+        next->RunState != TATargetItem::RunPending)
+        next = list_.NextPending();
     if (next == nullptr) {
         state_ = StateStop;
         LogStatus("Stopped");

@@ -88,6 +88,7 @@ void TFormGUITargets::MenuMainPopup()
     ChangeSequence2.SetEnabled(menu.MainChangeSequence);
     CopySequence1.SetEnabled(menu.CopySequence);
     ResetAllSequences1.SetEnabled(menu.ResetAllSequences);
+    OpenList1.SetEnabled(runner_->State() == TTargetRunner::StateStop);
     SaveList1.SetEnabled(menu.Save);
     SortList1.SetEnabled(menu.Sort);
 }
@@ -157,8 +158,10 @@ void TFormGUITargets::SortTargetsClick()
 
 void TFormGUITargets::OpenListClick(vcl::TComponent* sender)
 {
-    if (!telescopeAlive_) return;
-    telescope_.MenuOpen1Click(sender == &AppendList1 ? &telescope_.MenuAppend1 : &telescope_.MenuOpen1);
+    const bool append = sender == &AppendList1;
+    // Replacing the list would take the target being processed from the run.
+    if (!telescopeAlive_ || (!append && runner_->State() != TTargetRunner::StateStop)) return;
+    telescope_.MenuOpen1Click(append ? &telescope_.MenuAppend1 : &telescope_.MenuOpen1);
 }
 
 void TFormGUITargets::SaveListClick()

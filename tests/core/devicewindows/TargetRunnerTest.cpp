@@ -547,6 +547,38 @@ TEST_F(TargetRunner, TargetTakenAwayDuringItsRunStops)
     EXPECT_EQ(list_.Current(), nullptr);
 }
 
+TEST_F(TargetRunner, TargetMovedAboveTheCurrentOneLeavesTheRunOnItsTarget)
+{
+    list_.AddTarget("A", "", 1.0, 10.0, false);
+    list_.AddTarget("B", "", 2.0, 20.0, false);
+    runner_.Settings.AutoCenter = true;
+    ASSERT_TRUE(runner_.Start());
+    while (runner_.State() != TTargetRunner::StateSlewing)
+        Step();
+    ASSERT_EQ(list_.Current()->Name, "A");
+    // B dragged above A while the mount slews to A.
+    ASSERT_TRUE(runner_.MoveTarget(1, 0));
+    while (runner_.State() != TTargetRunner::StateSequenceRun)
+        Step();
+    EXPECT_EQ(list_.Current()->Name, "A");
+    EXPECT_EQ(Count("StartCentering " + RADecToText(1.0, 10.0)), 1);
+    EXPECT_EQ(Count("StartCentering " + RADecToText(2.0, 20.0)), 0);
+    // And once more while its sequence runs.
+    ASSERT_TRUE(runner_.MoveTarget(1, 0));
+    ASSERT_TRUE(runner_.MoveTarget(1, 0));
+    RunToEnd();
+    const std::vector<std::string> messages = Messages();
+    const auto completedA = std::find(messages.begin(), messages.end(), "A completed");
+    const auto gotoB =
+        std::find(messages.begin(), messages.end(), "Telescope goto:  B   " + RADecToText(2.0 * 15.0, 20.0));
+    ASSERT_NE(completedA, messages.end());
+    EXPECT_LT(completedA, gotoB);
+    EXPECT_TRUE(Logged("B completed"));
+    EXPECT_EQ(Count("Goto " + RADecToText(1.0, 10.0)), 1);
+    EXPECT_EQ(Count("Goto " + RADecToText(2.0, 20.0)), 1);
+    EXPECT_EQ(runner_.Completed(), 2);
+}
+
 TEST_F(TargetRunner, PauseHoldsTheNextTarget)
 {
     list_.AddTarget("A", "", 1.0, 10.0, false);
