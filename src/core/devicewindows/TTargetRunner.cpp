@@ -4,6 +4,7 @@
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TATargetList.h"
+#include "devicewindows/TTelescopeControl.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -44,30 +45,24 @@ bool TargetDoneToggle(int32_t pressX, int32_t pressY, int32_t releaseX, int32_t 
     return currentRow == TATargetList::kNoCurrent || row > currentRow;
 }
 
-bool TargetPasteAccepted(const std::string& text)
-{
-    if (text.size() < 5 || text.size() > 999999) return false;
-    return text.find('"') != std::string::npos &&
-           (text.find('+') != std::string::npos || text.find('-') != std::string::npos);
-}
-
 std::string TargetSequenceName(const std::string& path)
 {
     return ChangeFileExt(ExtractFileName(path), "");
 }
 
-TTargetMenuState TTargetRunner::MenuState(int32_t selected, const std::string& clipboard) const
+TTargetMenuState TTargetRunner::MenuState(int32_t selected, const TTargetListMenu& listMenu) const
 {
     TTargetMenuState menu;
-    const bool any = list_.Count() > 0;
-    const bool row = list_.ValidIndex(selected);
     const bool idle = state_ == StateStop;
-    menu.ChangeSequence = menu.ResetSequence = menu.CopySequence = row;
-    menu.MainChangeSequence = row && idle;
-    menu.ResetAllSequences = menu.Sort = menu.Save = any;
-    menu.Delete = row && list_.GetItem(selected) != list_.Current();
-    menu.DeleteAll = any && idle;
-    menu.Paste = TargetPasteAccepted(clipboard);
+    menu.RowSelected = list_.ValidIndex(selected);
+    menu.MainChangeSequence = menu.RowSelected && idle;
+    menu.ResetAllSequences = list_.Count() > 0;
+    menu.Delete = listMenu.Delete;
+    // Between two targets the list has no current one, yet the run goes on.
+    menu.DeleteAll = listMenu.DeleteAll && idle;
+    menu.Paste = listMenu.Paste;
+    menu.Sort = listMenu.Sort;
+    menu.Save = listMenu.Save;
     return menu;
 }
 
@@ -96,14 +91,6 @@ void TTargetRunner::ResetAllSequences()
     list_.CurrentSequence.clear();
     list_.SetAllSequences();
     host_.RepaintList();
-}
-
-bool TTargetRunner::DeleteTarget(int32_t row)
-{
-    if (!list_.ValidIndex(row) || list_.GetItem(row) == list_.Current()) return false;
-    list_.Delete(row);
-    host_.RepaintList();
-    return true;
 }
 
 bool TTargetRunner::DeleteAll()

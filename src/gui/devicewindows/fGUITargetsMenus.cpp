@@ -1,6 +1,7 @@
 #include "app/HelpTopics.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TATargetList.h"
+#include "devicewindows/TTelescopeControl.h"
 #include "devicewindows/fGUITargets.h"
 #include "devicewindows/fGUITelescope.h"
 #include "vcl/FileDialogParams.h"
@@ -68,14 +69,15 @@ void TFormGUITargets::BuildMenus()
 
 TTargetMenuState TFormGUITargets::MenuState() const
 {
-    return runner_->MenuState(LBTargets.ItemIndex(), vcl::UiServices().ClipboardText());
+    const int32_t row = LBTargets.ItemIndex();
+    return runner_->MenuState(row, telescope_.Engine().TargetListMenu(row));
 }
 
 void TFormGUITargets::PMListPopup()
 {
     const TTargetMenuState menu = MenuState();
-    ChangeSequence1.SetEnabled(menu.ChangeSequence);
-    ResetSequence1.SetEnabled(menu.ResetSequence);
+    ChangeSequence1.SetEnabled(menu.RowSelected);
+    ResetSequence1.SetEnabled(menu.RowSelected);
     Delete1.SetEnabled(menu.Delete);
     DeleteAll1.SetEnabled(menu.DeleteAll);
     PasteTarget1.SetEnabled(menu.Paste);
@@ -86,7 +88,7 @@ void TFormGUITargets::MenuMainPopup()
 {
     const TTargetMenuState menu = MenuState();
     ChangeSequence2.SetEnabled(menu.MainChangeSequence);
-    CopySequence1.SetEnabled(menu.CopySequence);
+    CopySequence1.SetEnabled(menu.RowSelected);
     ResetAllSequences1.SetEnabled(menu.ResetAllSequences);
     OpenList1.SetEnabled(runner_->State() == TTargetRunner::StateStop);
     SaveList1.SetEnabled(menu.Save);
@@ -109,7 +111,7 @@ void TFormGUITargets::ButGotoOpenClick()
 void TFormGUITargets::ChangeSequenceClick(vcl::TComponent* sender)
 {
     const TTargetMenuState menu = MenuState();
-    if (!(sender == &ChangeSequence2 ? menu.MainChangeSequence : menu.ChangeSequence)) return;
+    if (!(sender == &ChangeSequence2 ? menu.MainChangeSequence : menu.RowSelected)) return;
     const int32_t row = LBTargets.ItemIndex();
     vcl::TFileDialogParams params;
     params.Filter = kSequenceFilter;
@@ -121,12 +123,12 @@ void TFormGUITargets::ChangeSequenceClick(vcl::TComponent* sender)
 
 void TFormGUITargets::ResetSequenceClick()
 {
-    if (MenuState().ResetSequence) runner_->SetSequence(LBTargets.ItemIndex(), "");
+    if (MenuState().RowSelected) runner_->SetSequence(LBTargets.ItemIndex(), "");
 }
 
 void TFormGUITargets::CopySequenceClick()
 {
-    if (MenuState().CopySequence) runner_->CopySequenceToAll(LBTargets.ItemIndex());
+    if (MenuState().RowSelected) runner_->CopySequenceToAll(LBTargets.ItemIndex());
 }
 
 void TFormGUITargets::ResetAllSequencesClick()
@@ -137,8 +139,9 @@ void TFormGUITargets::ResetAllSequencesClick()
 void TFormGUITargets::DeleteClick()
 {
     const int32_t row = LBTargets.ItemIndex();
-    if (MenuState().Delete && runner_->DeleteTarget(row) && list_.ValidIndex(row))
-        LBTargets.SetItemIndex(row);
+    if (!MenuState().Delete || !telescope_.Engine().DeleteTarget(row)) return;
+    RepaintList();
+    if (list_.ValidIndex(row)) LBTargets.SetItemIndex(row);
 }
 
 void TFormGUITargets::DeleteAllClick()

@@ -295,10 +295,15 @@ private slots:
         form->LBTargets.SetItemIndex(1);
         ui_.Clipboard = Targets().GetItem(0)->ListLine();
         QCOMPARE(listItems(), (std::vector<bool>{true, true, true, true, true, true}));
+        // Both windows offer pasting by the same rule, down to the shortest text.
+        ui_.Clipboard = "\"a\"-";
+        telescope_->PMListPopup();
+        QVERIFY(telescope_->MenuPaste1.Enabled());
+        QCOMPARE(listItems()[4], true);
         // The current target cannot go, nor the list while it has one.
         Targets().SetCurrent(Targets().GetItem(1));
         ui_.Clipboard = "no target here";
-        QCOMPARE(listItems(), (std::vector<bool>{true, true, false, true, false, true}));
+        QCOMPARE(listItems(), (std::vector<bool>{true, true, false, false, false, true}));
         form->Delete1.Click();
         QCOMPARE(Targets().Count(), 3);
         Targets().SetCurrent(nullptr);
