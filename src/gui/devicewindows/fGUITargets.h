@@ -152,8 +152,10 @@ private:
     struct TListView;
 
     void BuildMenus();
-    // The menus' items as the selection, the run and the clipboard allow.
-    TTargetMenuState MenuState() const;
+    // The menus' items as the selection, the run and, with ReadClipboard,
+    // the clipboard allow. The clipboard may be large: only the paste item
+    // reads it.
+    TTargetMenuState MenuState(bool readClipboard = false) const;
     bool ListEvent(QObject* watched, QEvent* event);
 
     void LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);

@@ -67,15 +67,15 @@ void TFormGUITargets::BuildMenus()
         item->OnClick = [](vcl::TComponent*) { ShowHelpContext(kHelpContext); };
 }
 
-TTargetMenuState TFormGUITargets::MenuState() const
+TTargetMenuState TFormGUITargets::MenuState(bool readClipboard) const
 {
     const int32_t row = LBTargets.ItemIndex();
-    return runner_->MenuState(row, telescope_.Engine().TargetListMenu(row));
+    return runner_->MenuState(row, telescope_.Engine().TargetListMenu(row, readClipboard));
 }
 
 void TFormGUITargets::PMListPopup()
 {
-    const TTargetMenuState menu = MenuState();
+    const TTargetMenuState menu = MenuState(true);
     ChangeSequence1.SetEnabled(menu.RowSelected);
     ResetSequence1.SetEnabled(menu.RowSelected);
     Delete1.SetEnabled(menu.Delete);
@@ -151,7 +151,7 @@ void TFormGUITargets::DeleteAllClick()
 
 void TFormGUITargets::PasteTargetClick()
 {
-    if (MenuState().Paste && telescopeAlive_) telescope_.MenuPaste1Click();
+    if (MenuState(true).Paste && telescopeAlive_) telescope_.MenuPaste1Click();
 }
 
 void TFormGUITargets::SortTargetsClick()
