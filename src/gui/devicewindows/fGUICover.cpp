@@ -273,7 +273,13 @@ void TFormGUICover::CBPollClick(bool fromClick)
 
 void TFormGUICover::TimerCoverTimer()
 {
-    if (isVisible()) ShowBrightness();
+    // A hidden window reads nothing; its timer stops until FormShow, whose
+    // UpdateControls starts polling again where it is ticked.
+    if (!isVisible()) {
+        TimerCover.SetEnabled(false);
+        return;
+    }
+    ShowBrightness();
 }
 
 } // namespace ov

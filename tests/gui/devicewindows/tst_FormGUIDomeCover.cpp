@@ -181,7 +181,15 @@ private slots:
         QCOMPARE(form.LabCover.Text(), QStringLiteral("Open"));
         QVERIFY(!form.TimerCover.Enabled());
 
+        // Closed while the cover moves: the following stops, and a polled
+        // window shown again reads on.
         form.ButCoverClose.Click();
+        QVERIFY(form.TimerCover.Enabled());
+        form.Close();
+        QVERIFY(!form.isVisible());
+        vcl::AdvanceTimers(1000);
+        QVERIFY(!form.TimerCover.Enabled());
+        form.show();
         form.ButCoverStop.Click();
         QCOMPARE(form.LabCover.Text(), QStringLiteral("STOP"));
 
