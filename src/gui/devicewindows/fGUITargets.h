@@ -116,8 +116,9 @@ public:
     // target moves to the row under the drop point.
     bool LBTargetsDragOver() { return true; }
     void LBTargetsDragDrop(const QPoint& at);
-    // The telescope window's list keys, on this list.
-    void LBTargetsKeyDown(int32_t key, bool ctrl);
+    // The telescope window's list keys, on this list; true when the key
+    // was one of them, which the list box must not see.
+    bool LBTargetsKeyDown(int32_t key, bool ctrl);
 
     // The menus (fGUITargetsMenus.cpp).
     void PMListPopup();
