@@ -149,6 +149,25 @@ private slots:
         form.ButDisconnect.Click();
     }
 
+    void theReadPeriodsGoByHalfSeconds()
+    {
+        GlobalOptions.Dome.ReadEvery = 0.2;
+        GlobalOptions.Cover.ReadEvery = 0.2;
+        TFormGUIDome& dome = OpenDome();
+        TFormGUICover& cover = OpenCover();
+        QCOMPARE(dome.EdPoll.MinValue, 1.0);
+        QCOMPARE(dome.EdPoll.Value(), 1.0);
+        QCOMPARE(cover.EdPoll.MinValue, 0.5);
+        QCOMPARE(cover.EdPoll.Value(), 0.5);
+        for (TNumEdit* edit : {&dome.EdPoll, &cover.EdPoll}) {
+            QCOMPARE(edit->MaxValue, 5.0);
+            QCOMPARE(edit->Increment, 0.5);
+            QVERIFY(!edit->AlwaysInteger);
+        }
+        QCOMPARE(cover.CBPoll.Text(), QStringLiteral("Read every"));
+        QCOMPARE(cover.LabPollUnit.Text(), QStringLiteral("s"));
+    }
+
     void theFlatPanelSetsItsLightAndFollowsTheCover()
     {
         GlobalOptions.Cover.Value1 = 37;
