@@ -468,8 +468,9 @@ bool TFormGUITargets::ListEvent(QObject* watched, QEvent* event)
         // the list's own drag selection would move the selection meanwhile.
         if (pressRow_ < 0 || !mouse->buttons().testFlag(Qt::LeftButton)) return false;
         if (!dragging_ && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
-            dragging_ = LBTargetsDragOver();
-            if (dragging_) LBTargets.viewport()->setCursor(Qt::DragMoveCursor);
+            // Every drop on the list is accepted.
+            dragging_ = true;
+            LBTargets.viewport()->setCursor(Qt::DragMoveCursor);
         }
         return true;
     case QEvent::MouseButtonRelease: {

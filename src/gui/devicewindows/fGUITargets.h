@@ -112,9 +112,8 @@ public:
     void LBTargetsMouseDown(const QPoint& at, bool right);
     // The release point in the list's client pixels and on the screen.
     void LBTargetsMouseUp(const QPoint& at, bool right, const QPoint& screen = {});
-    // A row dragged in the list: every drop is accepted, and the selected
-    // target moves to the row under the drop point.
-    bool LBTargetsDragOver() { return true; }
+    // A row dragged in the list: the selected target moves to the row
+    // under the drop point.
     void LBTargetsDragDrop(const QPoint& at);
     // The telescope window's list keys, on this list; true when the key
     // was one of them, which the list box must not see.
