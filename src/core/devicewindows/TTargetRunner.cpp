@@ -58,7 +58,7 @@ TTargetMenuState TTargetRunner::MenuState(int32_t selected, const TTargetListMen
     menu.MainChangeSequence = menu.RowSelected && idle;
     menu.ResetAllSequences = list_.Count() > 0;
     menu.Delete = listMenu.Delete;
-    // Between two targets the list has no current one, yet the run goes on.
+    // A run has no current target until its first target is taken.
     menu.DeleteAll = listMenu.DeleteAll && idle;
     menu.Paste = listMenu.Paste;
     menu.Sort = listMenu.Sort;
