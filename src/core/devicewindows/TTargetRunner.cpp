@@ -4,6 +4,7 @@
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TATargetList.h"
+#include "devicewindows/TTelescopeControl.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -44,30 +45,24 @@ bool TargetDoneToggle(int32_t pressX, int32_t pressY, int32_t releaseX, int32_t 
     return currentRow == TATargetList::kNoCurrent || row > currentRow;
 }
 
-bool TargetPasteAccepted(const std::string& text)
-{
-    if (text.size() < 5 || text.size() > 999999) return false;
-    return text.find('"') != std::string::npos &&
-           (text.find('+') != std::string::npos || text.find('-') != std::string::npos);
-}
-
 std::string TargetSequenceName(const std::string& path)
 {
     return ChangeFileExt(ExtractFileName(path), "");
 }
 
-TTargetMenuState TTargetRunner::MenuState(int32_t selected, const std::string& clipboard) const
+TTargetMenuState TTargetRunner::MenuState(int32_t selected, const TTargetListMenu& listMenu) const
 {
     TTargetMenuState menu;
-    const bool any = list_.Count() > 0;
-    const bool row = list_.ValidIndex(selected);
     const bool idle = state_ == StateStop;
-    menu.ChangeSequence = menu.ResetSequence = menu.CopySequence = row;
-    menu.MainChangeSequence = row && idle;
-    menu.ResetAllSequences = menu.Sort = menu.Save = any;
-    menu.Delete = row && list_.GetItem(selected) != list_.Current();
-    menu.DeleteAll = any && idle;
-    menu.Paste = TargetPasteAccepted(clipboard);
+    menu.RowSelected = list_.ValidIndex(selected);
+    menu.MainChangeSequence = menu.RowSelected && idle;
+    menu.ResetAllSequences = list_.Count() > 0;
+    menu.Delete = listMenu.Delete;
+    // A run has no current target until its first target is taken.
+    menu.DeleteAll = listMenu.DeleteAll && idle;
+    menu.Paste = listMenu.Paste;
+    menu.Sort = listMenu.Sort;
+    menu.Save = listMenu.Save;
     return menu;
 }
 
@@ -96,14 +91,6 @@ void TTargetRunner::ResetAllSequences()
     list_.CurrentSequence.clear();
     list_.SetAllSequences();
     host_.RepaintList();
-}
-
-bool TTargetRunner::DeleteTarget(int32_t row)
-{
-    if (!list_.ValidIndex(row) || list_.GetItem(row) == list_.Current()) return false;
-    list_.Delete(row);
-    host_.RepaintList();
-    return true;
 }
 
 bool TTargetRunner::DeleteAll()
@@ -241,7 +228,12 @@ void TTargetRunner::FailTarget()
 
 bool TTargetRunner::CommonStep()
 {
-    TATargetItem* next = list_.NextPending();
+    // The target being worked on stays pending until it is done; a pending
+    // target moved or sorted above it must not take its place mid-run.
+    TATargetItem* next = list_.Current();
+    if (next == nullptr || list_.CurrentIndex() == TATargetList::kNoCurrent || next->IsDone() ||
+        next->RunState != TATargetItem::RunPending)
+        next = list_.NextPending();
     if (next == nullptr) {
         state_ = StateStop;
         LogStatus("Stopped");

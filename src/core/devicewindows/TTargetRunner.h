@@ -8,6 +8,7 @@ namespace ov {
 
 class TATargetItem;
 class TATargetList;
+struct TTargetListMenu;
 
 // What the target runner reaches of the other windows and devices. The
 // target window implements it over the camera, telescope, sequencer,
@@ -97,17 +98,16 @@ struct TTargetRunnerSettings
     std::string OrbitDir;
 };
 
-// What the window's menus offer for the selected row (-1 for none).
+// What the window's menus offer for the selected row (-1 for none): the
+// telescope window's list items and the runner's own.
 struct TTargetMenuState
 {
-    bool ChangeSequence = false;     // the list menu's: a row is selected
+    bool RowSelected = false;        // change, reset or copy the row's sequence
     bool MainChangeSequence = false; // the main menu's: a row is selected while idle
-    bool ResetSequence = false;
-    bool CopySequence = false;
-    bool ResetAllSequences = false; // the list has targets
-    bool Delete = false;            // a row other than the current target
-    bool DeleteAll = false;         // targets, while idle
-    bool Paste = false;             // clipboard text that looks like target lines
+    bool ResetAllSequences = false;  // the list has targets
+    bool Delete = false;             // a row other than the current target
+    bool DeleteAll = false;          // targets, while idle
+    bool Paste = false;
     bool Sort = false;
     bool Save = false;
 };
@@ -160,16 +160,15 @@ public:
     void StopIfRunning();
 
     // The menu commands on the list; each repaints it. The menus offer them
-    // as MenuState says, and each refuses what its item would not offer.
-    TTargetMenuState MenuState(int32_t selected, const std::string& clipboard) const;
+    // as MenuState says (ListMenu: the telescope window's list items for the
+    // same row), and each refuses what its item would not offer.
+    TTargetMenuState MenuState(int32_t selected, const TTargetListMenu& listMenu) const;
     // The row's sequence, and the one the list gives all its targets, become
     // SequenceName (empty: the sequencer's current sequence).
     bool SetSequence(int32_t row, const std::string& sequenceName);
     // Every target gets the row's sequence.
     bool CopySequenceToAll(int32_t row);
     void ResetAllSequences();
-    // Refused for the target being processed.
-    bool DeleteTarget(int32_t row);
     // Refused while a run goes on.
     bool DeleteAll();
     // The selected target moves to the row under the drop point.
@@ -229,8 +228,6 @@ int32_t TargetProgressPosition(double percent, double exposureFraction, int32_t 
 // column, near the press, and below the current target while there is one.
 bool TargetDoneToggle(int32_t pressX, int32_t pressY, int32_t releaseX, int32_t releaseY, int32_t listWidth,
                       int32_t row, int32_t currentRow);
-// Whether clipboard text looks like target lines worth pasting.
-bool TargetPasteAccepted(const std::string& text);
 // The sequence name of a chosen sequence file: its name without folder and
 // extension.
 std::string TargetSequenceName(const std::string& path);

@@ -187,7 +187,8 @@ public:
     bool PasteTargetList();
     void SortTargetList();
     bool DeleteTarget(int32_t index);
-    TTargetListMenu TargetListMenu(int32_t selected) const;
+    // Paste stays off, the clipboard unread, without ReadClipboard.
+    TTargetListMenu TargetListMenu(int32_t selected, bool readClipboard = true) const;
 
     // --- Moves, guide pulses and dithering ---
     // Guide corrections in pixels (positive: west, north); true when a pulse

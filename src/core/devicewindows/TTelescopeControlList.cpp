@@ -69,7 +69,7 @@ bool TTelescopeControl::DeleteTarget(int32_t index)
     return TargetList.Delete(index);
 }
 
-TTargetListMenu TTelescopeControl::TargetListMenu(int32_t selected) const
+TTargetListMenu TTelescopeControl::TargetListMenu(int32_t selected, bool readClipboard) const
 {
     TTargetListMenu menu;
     const bool any = TargetList.Count() > 0;
@@ -77,7 +77,7 @@ TTargetListMenu TTelescopeControl::TargetListMenu(int32_t selected) const
     menu.Save = menu.Sort = any;
     menu.Delete = TargetList.ValidIndex(selected) && TargetList.GetItem(selected) != TargetList.Current();
     menu.DeleteAll = any && !running;
-    if (ClipboardHasText()) {
+    if (readClipboard && ClipboardHasText()) {
         const std::string text = vcl::UiServices().ClipboardText();
         menu.Paste = text.find('"') != std::string::npos && text.find_first_of("+-") != std::string::npos;
     }

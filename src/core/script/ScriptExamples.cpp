@@ -1,5 +1,7 @@
 #include "script/ScriptExamples.h"
 
+#include "script/ScriptLiteral.h"
+
 namespace ov {
 
 namespace {
@@ -193,13 +195,13 @@ void AddFileLoop(std::vector<std::string>& lines)
 
 std::string FolderOf(const std::string& file)
 {
-    const size_t slash = file.find_last_of("/\\");
+    const size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 std::string NameOf(const std::string& file)
 {
-    const size_t slash = file.find_last_of("/\\");
+    const size_t slash = file.rfind('/');
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
@@ -234,10 +236,11 @@ std::vector<std::string> ScriptExampleLines(std::string_view examples, int32_t n
 std::vector<std::string> ScriptTemplateSelectedImages1(const std::vector<std::string>& files)
 {
     std::vector<std::string> lines;
-    lines.push_back("folder = \"" + (files.empty() ? std::string() : FolderOf(files[0])) + "\"");
+    // Names go in as expressions: a quote in a name must not end the string.
+    lines.push_back("folder = " + ScriptStringExpression(files.empty() ? std::string() : FolderOf(files[0])));
     lines.push_back("Dim files(" + std::to_string(files.size()) + ")");
     for (size_t i = 0; i < files.size(); ++i)
-        lines.push_back("files(" + std::to_string(i + 1) + ") = \"" + NameOf(files[i]) + "\"");
+        lines.push_back("files(" + std::to_string(i + 1) + ") = " + ScriptStringExpression(NameOf(files[i])));
     lines.emplace_back();
     AddFileLoop(lines);
     return lines;
@@ -255,9 +258,8 @@ std::vector<std::string> ScriptTemplateSelectedImages2()
 std::vector<std::string> ScriptTemplateSelectedFolder1(const std::string& folder)
 {
     std::string withSeparator = folder;
-    if (withSeparator.empty() || (withSeparator.back() != '\\' && withSeparator.back() != '/'))
-        withSeparator += '\\';
-    std::vector<std::string> lines = {"folder = \"" + withSeparator + "\"", "",
+    if (withSeparator.empty() || withSeparator.back() != '/') withSeparator += '/';
+    std::vector<std::string> lines = {"folder = " + ScriptStringExpression(withSeparator), "",
                                       "files = FindFilesArray(folder, \"*.fit\")", ""};
     AddFileLoop(lines);
     return lines;

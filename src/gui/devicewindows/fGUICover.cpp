@@ -77,13 +77,6 @@ void TFormGUICover::FormCreate()
     ButCoverStop.setGeometry(216, 20, 56, 24);
     CBPoll.SetText("Read every");
     CBPoll.setGeometry(8, 46, 90, 22);
-    EdPoll.setGeometry(100, 46, 50, 22);
-    EdPoll.MinValue = 0.5;
-    EdPoll.MaxValue = 5;
-    EdPoll.Increment = 0.5;
-    EdPoll.SetDecimals(1);
-    LabPollUnit.SetText("s");
-    LabPollUnit.setGeometry(156, 48, 20, 20);
     TimerCover.SetEnabled(false);
 
     WirePatternControls();
@@ -100,7 +93,7 @@ void TFormGUICover::FormCreate()
 
     const TCoverOptions& options = GlobalOptions.Cover;
     CBPoll.SetChecked(options.ReadActive);
-    EdPoll.SetValue(std::clamp(options.ReadEvery, 0.5, 5.0));
+    SetupPollRow(nullptr, EdPoll, LabPollUnit, 100, 0.5, 0.5, options.ReadEvery);
     LoadModel(false);
     SetupPreset(EdSet1, options.Value1);
     SetupPreset(EdSet2, options.Value2);
@@ -273,7 +266,13 @@ void TFormGUICover::CBPollClick(bool fromClick)
 
 void TFormGUICover::TimerCoverTimer()
 {
-    if (isVisible()) ShowBrightness();
+    // A hidden window reads nothing; its timer stops until FormShow, whose
+    // UpdateControls starts polling again where it is ticked.
+    if (!isVisible()) {
+        TimerCover.SetEnabled(false);
+        return;
+    }
+    ShowBrightness();
 }
 
 } // namespace ov

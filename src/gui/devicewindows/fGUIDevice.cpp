@@ -2,9 +2,11 @@
 
 #include "devices/TGlobalDevice.h"
 #include "devicewindows/DeviceWindowPattern.h"
+#include "ui/TNumEdit.h"
 #include "vcl/TTimer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ov {
 
@@ -62,6 +64,25 @@ void TFormGUIDevice::WirePatternControls()
     ButAscomProps.OnClick = [this](vcl::TComponent*) { ButAscomPropsClick(); };
     CBAscomChooser.OnClick = [this](vcl::TComponent*) { CBAscomChooserClick(); };
     CBModel.OnChange = [this](vcl::TComponent*) { CBModelChange(); };
+}
+
+void TFormGUIDevice::SetupPollRow(vcl::TLabel* caption, TNumEdit& edit, vcl::TLabel& unit, int32_t editLeft,
+                                  double minimum, double step, double seconds)
+{
+    if (caption != nullptr) {
+        caption->SetText("Read every");
+        caption->setGeometry(8, 48, 80, 20);
+    }
+    edit.setGeometry(editLeft, 46, 50, 22);
+    const bool whole = step == 1.0;
+    edit.MinValue = minimum;
+    edit.MaxValue = 5;
+    edit.Increment = step;
+    edit.AlwaysInteger = whole;
+    edit.SetDecimals(whole ? 0 : 1);
+    edit.SetValue(std::clamp(whole ? std::round(seconds) : seconds, minimum, 5.0));
+    unit.SetText("s");
+    unit.setGeometry(editLeft + 56, 48, 20, 20);
 }
 
 void TFormGUIDevice::ButConnectClick()

@@ -18,6 +18,7 @@
 namespace ov {
 
 class TGlobalDevice;
+class TNumEdit;
 
 namespace vcl {
 class TTimer;
@@ -100,6 +101,12 @@ protected:
                         int32_t height);
     // Connect and the other pattern handlers on their controls.
     void WirePatternControls();
+    // The "Read every" row of the Setup options: Caption at the left (null
+    // where the window's own check box stands there), the period edit from
+    // EditLeft, Minimum to 5 s by Step (whole seconds for a step of 1),
+    // holding Seconds brought into that range, and its unit "s".
+    void SetupPollRow(vcl::TLabel* caption, TNumEdit& edit, vcl::TLabel& unit, int32_t editLeft,
+                      double minimum, double step, double seconds);
 
     void FormClose(vcl::TCloseAction& action) override;
 

@@ -97,15 +97,6 @@ void TFormGUIDome::FormCreate()
     for (vcl::TButton* button :
          {&ButShutterOpen, &ButShutterClose, &ButAscomControl, &ButOrveticaControl, &ButClose, &ButHelp})
         SetFontSize(*button, 9);
-    LabPoll.SetText("Read every");
-    LabPoll.setGeometry(8, 48, 80, 20);
-    EdPoll.setGeometry(92, 46, 50, 22);
-    EdPoll.MinValue = 1;
-    EdPoll.MaxValue = 5;
-    EdPoll.Increment = 0.5;
-    EdPoll.SetDecimals(1);
-    LabPollUnit.SetText("s");
-    LabPollUnit.setGeometry(148, 48, 20, 20);
     TimerDome.SetInterval(500);
     TimerDome.SetEnabled(false);
 
@@ -126,7 +117,7 @@ void TFormGUIDome::FormCreate()
     TimerDome.OnTimer = [this](vcl::TComponent*) { TimerDomeTimer(); };
 
     const TDomeOptions& options = GlobalOptions.Dome;
-    EdPoll.SetValue(std::clamp(options.ReadEvery, 1.0, 5.0));
+    SetupPollRow(&LabPoll, EdPoll, LabPollUnit, 92, 1, 0.5, options.ReadEvery);
     LoadModel(false);
     CBModelChange();
     if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(options.WindowX, options.WindowY);

@@ -199,6 +199,8 @@ void TFormGUIRotator::DeviceSetupDialog()
 
 std::vector<QWidget*> TFormGUIRotator::DeviceControls()
 {
+    // Move stays off while a sync is being set up.
+    if (!GBSync.isHidden()) return {&ButSync};
     return {&ButSync, &ButMove};
 }
 
@@ -294,7 +296,7 @@ void TFormGUIRotator::EndSyncMode()
 {
     GBPosition.show();
     GBSync.hide();
-    ButMove.setEnabled(true);
+    ButMove.setEnabled(DeviceConnected());
 }
 
 void TFormGUIRotator::CBReverseClick()

@@ -8,9 +8,6 @@
 #include "vcl/ControlColors.h"
 #include "vcl/MessageBoxes.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace ov {
 
 namespace {
@@ -49,16 +46,6 @@ void TFormGUISafety::FormCreate()
     LabSafe.setFont(big);
     LabSafe.setAlignment(Qt::AlignCenter);
     LabSafe.setGeometry(10, 30, kSafetyWidth - 40, 40);
-    LabPoll.SetText("Read every");
-    LabPoll.setGeometry(8, 48, 80, 20);
-    EdPoll.setGeometry(92, 46, 50, 22);
-    EdPoll.MinValue = 1;
-    EdPoll.MaxValue = 5;
-    EdPoll.Increment = 1;
-    EdPoll.AlwaysInteger = true;
-    EdPoll.SetDecimals(0);
-    LabPollUnit.SetText("s");
-    LabPollUnit.setGeometry(148, 48, 20, 20);
     CBPopup.SetText("Popup if not Safe");
     CBPopup.setGeometry(8, 74, 160, 22);
     CBBeep.SetText("Beep if not Safe");
@@ -70,7 +57,7 @@ void TFormGUISafety::FormCreate()
     ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kSafetyHelpContext); };
     TimerSaf.OnTimer = [this](vcl::TComponent*) { TimerSafTimer(); };
     const TSafetyMonitorOptions& options = GlobalOptions.SafetyMonitor;
-    EdPoll.SetValue(std::clamp(std::round(options.ReadEvery), 1.0, 5.0));
+    SetupPollRow(&LabPoll, EdPoll, LabPollUnit, 92, 1, 1, options.ReadEvery);
     LoadModel(true);
     CBBeep.SetChecked(options.NotSafeBeep);
     CBPopup.SetChecked(options.NotSafePopup);

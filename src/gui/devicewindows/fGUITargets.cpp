@@ -427,10 +427,11 @@ void TFormGUITargets::LBTargetsDragDrop(const QPoint& at)
     if (runner_->MoveTarget(from, to)) LBTargets.SetItemIndex(to);
 }
 
-void TFormGUITargets::LBTargetsKeyDown(int32_t key, bool ctrl)
+bool TFormGUITargets::LBTargetsKeyDown(int32_t key, bool ctrl)
 {
-    if (telescopeAlive_) telescope_.TargetListKeyDown(LBTargets, key, ctrl);
+    const bool used = telescopeAlive_ && telescope_.TargetListKeyDown(LBTargets, key, ctrl);
     ClearRunMarks();
+    return used;
 }
 
 bool TFormGUITargets::eventFilter(QObject* watched, QEvent* event)
@@ -445,18 +446,9 @@ bool TFormGUITargets::ListEvent(QObject* watched, QEvent* event)
     if (watched == &LBTargets) {
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
-        const int32_t vk = vcl::VirtualKeyOf(*key);
         // Delete and the Ctrl moves belong to the list's rows; other keys
         // move the selection as usual.
-        const bool handled =
-            vk == vcl::VK_DELETE ||
-            (ctrl && (vk == vcl::VK_PRIOR || vk == vcl::VK_NEXT || vk == vcl::VK_UP || vk == vcl::VK_DOWN));
-        if (handled)
-            LBTargetsKeyDown(vk, ctrl);
-        else
-            ClearRunMarks();
-        return handled;
+        return LBTargetsKeyDown(vcl::VirtualKeyOf(*key), key->modifiers().testFlag(Qt::ControlModifier));
     }
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -476,8 +468,9 @@ bool TFormGUITargets::ListEvent(QObject* watched, QEvent* event)
         // the list's own drag selection would move the selection meanwhile.
         if (pressRow_ < 0 || !mouse->buttons().testFlag(Qt::LeftButton)) return false;
         if (!dragging_ && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
-            dragging_ = LBTargetsDragOver();
-            if (dragging_) LBTargets.viewport()->setCursor(Qt::DragMoveCursor);
+            // Every drop on the list is accepted.
+            dragging_ = true;
+            LBTargets.viewport()->setCursor(Qt::DragMoveCursor);
         }
         return true;
     case QEvent::MouseButtonRelease: {

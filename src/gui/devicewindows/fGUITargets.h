@@ -112,12 +112,12 @@ public:
     void LBTargetsMouseDown(const QPoint& at, bool right);
     // The release point in the list's client pixels and on the screen.
     void LBTargetsMouseUp(const QPoint& at, bool right, const QPoint& screen = {});
-    // A row dragged in the list: every drop is accepted, and the selected
-    // target moves to the row under the drop point.
-    bool LBTargetsDragOver() { return true; }
+    // A row dragged in the list: the selected target moves to the row
+    // under the drop point.
     void LBTargetsDragDrop(const QPoint& at);
-    // The telescope window's list keys, on this list.
-    void LBTargetsKeyDown(int32_t key, bool ctrl);
+    // The telescope window's list keys, on this list; true when the key
+    // was one of them, which the list box must not see.
+    bool LBTargetsKeyDown(int32_t key, bool ctrl);
 
     // The menus (fGUITargetsMenus.cpp).
     void PMListPopup();
@@ -152,8 +152,10 @@ private:
     struct TListView;
 
     void BuildMenus();
-    // The menus' items as the selection, the run and the clipboard allow.
-    TTargetMenuState MenuState() const;
+    // The menus' items as the selection, the run and, with ReadClipboard,
+    // the clipboard allow. The clipboard may be large: only the paste item
+    // reads it.
+    TTargetMenuState MenuState(bool readClipboard = false) const;
     bool ListEvent(QObject* watched, QEvent* event);
 
     void LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);

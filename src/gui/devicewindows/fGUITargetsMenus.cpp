@@ -1,6 +1,7 @@
 #include "app/HelpTopics.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TATargetList.h"
+#include "devicewindows/TTelescopeControl.h"
 #include "devicewindows/fGUITargets.h"
 #include "devicewindows/fGUITelescope.h"
 #include "vcl/FileDialogParams.h"
@@ -66,16 +67,17 @@ void TFormGUITargets::BuildMenus()
         item->OnClick = [](vcl::TComponent*) { ShowHelpContext(kHelpContext); };
 }
 
-TTargetMenuState TFormGUITargets::MenuState() const
+TTargetMenuState TFormGUITargets::MenuState(bool readClipboard) const
 {
-    return runner_->MenuState(LBTargets.ItemIndex(), vcl::UiServices().ClipboardText());
+    const int32_t row = LBTargets.ItemIndex();
+    return runner_->MenuState(row, telescope_.Engine().TargetListMenu(row, readClipboard));
 }
 
 void TFormGUITargets::PMListPopup()
 {
-    const TTargetMenuState menu = MenuState();
-    ChangeSequence1.SetEnabled(menu.ChangeSequence);
-    ResetSequence1.SetEnabled(menu.ResetSequence);
+    const TTargetMenuState menu = MenuState(true);
+    ChangeSequence1.SetEnabled(menu.RowSelected);
+    ResetSequence1.SetEnabled(menu.RowSelected);
     Delete1.SetEnabled(menu.Delete);
     DeleteAll1.SetEnabled(menu.DeleteAll);
     PasteTarget1.SetEnabled(menu.Paste);
@@ -86,8 +88,9 @@ void TFormGUITargets::MenuMainPopup()
 {
     const TTargetMenuState menu = MenuState();
     ChangeSequence2.SetEnabled(menu.MainChangeSequence);
-    CopySequence1.SetEnabled(menu.CopySequence);
+    CopySequence1.SetEnabled(menu.RowSelected);
     ResetAllSequences1.SetEnabled(menu.ResetAllSequences);
+    OpenList1.SetEnabled(runner_->State() == TTargetRunner::StateStop);
     SaveList1.SetEnabled(menu.Save);
     SortList1.SetEnabled(menu.Sort);
 }
@@ -108,7 +111,7 @@ void TFormGUITargets::ButGotoOpenClick()
 void TFormGUITargets::ChangeSequenceClick(vcl::TComponent* sender)
 {
     const TTargetMenuState menu = MenuState();
-    if (!(sender == &ChangeSequence2 ? menu.MainChangeSequence : menu.ChangeSequence)) return;
+    if (!(sender == &ChangeSequence2 ? menu.MainChangeSequence : menu.RowSelected)) return;
     const int32_t row = LBTargets.ItemIndex();
     vcl::TFileDialogParams params;
     params.Filter = kSequenceFilter;
@@ -120,12 +123,12 @@ void TFormGUITargets::ChangeSequenceClick(vcl::TComponent* sender)
 
 void TFormGUITargets::ResetSequenceClick()
 {
-    if (MenuState().ResetSequence) runner_->SetSequence(LBTargets.ItemIndex(), "");
+    if (MenuState().RowSelected) runner_->SetSequence(LBTargets.ItemIndex(), "");
 }
 
 void TFormGUITargets::CopySequenceClick()
 {
-    if (MenuState().CopySequence) runner_->CopySequenceToAll(LBTargets.ItemIndex());
+    if (MenuState().RowSelected) runner_->CopySequenceToAll(LBTargets.ItemIndex());
 }
 
 void TFormGUITargets::ResetAllSequencesClick()
@@ -136,8 +139,9 @@ void TFormGUITargets::ResetAllSequencesClick()
 void TFormGUITargets::DeleteClick()
 {
     const int32_t row = LBTargets.ItemIndex();
-    if (MenuState().Delete && runner_->DeleteTarget(row) && list_.ValidIndex(row))
-        LBTargets.SetItemIndex(row);
+    if (!MenuState().Delete || !telescope_.Engine().DeleteTarget(row)) return;
+    RepaintList();
+    if (list_.ValidIndex(row)) LBTargets.SetItemIndex(row);
 }
 
 void TFormGUITargets::DeleteAllClick()
@@ -147,7 +151,7 @@ void TFormGUITargets::DeleteAllClick()
 
 void TFormGUITargets::PasteTargetClick()
 {
-    if (MenuState().Paste && telescopeAlive_) telescope_.MenuPaste1Click();
+    if (MenuState(true).Paste && telescopeAlive_) telescope_.MenuPaste1Click();
 }
 
 void TFormGUITargets::SortTargetsClick()
@@ -157,8 +161,10 @@ void TFormGUITargets::SortTargetsClick()
 
 void TFormGUITargets::OpenListClick(vcl::TComponent* sender)
 {
-    if (!telescopeAlive_) return;
-    telescope_.MenuOpen1Click(sender == &AppendList1 ? &telescope_.MenuAppend1 : &telescope_.MenuOpen1);
+    const bool append = sender == &AppendList1;
+    // Replacing the list would take the target being processed from the run.
+    if (!telescopeAlive_ || (!append && runner_->State() != TTargetRunner::StateStop)) return;
+    telescope_.MenuOpen1Click(append ? &telescope_.MenuAppend1 : &telescope_.MenuOpen1);
 }
 
 void TFormGUITargets::SaveListClick()

@@ -349,13 +349,7 @@ bool TFormGUITelescope::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
         const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
-        if (watched == &LBTargets && (key->key() == Qt::Key_Delete || ctrl)) {
-            const int32_t vk = vcl::VirtualKeyOf(*key);
-            LBTargetsKeyDown(vk, ctrl);
-            if (key->key() == Qt::Key_Delete || vk == vcl::VK_PRIOR || vk == vcl::VK_NEXT ||
-                vk == vcl::VK_UP || vk == vcl::VK_DOWN)
-                return true;
-        }
+        if (watched == &LBTargets && LBTargetsKeyDown(vcl::VirtualKeyOf(*key), ctrl)) return true;
         const bool objectField =
             watched == &CBObject || (watched != nullptr && watched == CBObject.lineEdit());
         if (objectField && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
@@ -889,22 +883,24 @@ void TFormGUITelescope::LBTargetsClick()
     if (TFormGUITargets* targets = FormGUITargetsWindow()) targets->ClearRunMarks();
 }
 
-void TFormGUITelescope::TargetListKeyDown(vcl::TListBox& listBox, int32_t key, bool ctrl)
+bool TFormGUITelescope::TargetListKeyDown(vcl::TListBox& listBox, int32_t key, bool ctrl)
 {
     const int32_t index = listBox.ItemIndex();
     TATargetList& list = engine_.TargetList;
     if (key == vcl::VK_DELETE) {
         engine_.DeleteTarget(index);
         if (list.ValidIndex(index)) listBox.SetItemIndex(index);
-        return;
+        return true;
     }
-    if (!ctrl) return;
+    if (!ctrl || (key != vcl::VK_PRIOR && key != vcl::VK_NEXT && key != vcl::VK_UP && key != vcl::VK_DOWN))
+        return false;
     int32_t to = index;
     if (key == vcl::VK_PRIOR && list.MoveToTop(index)) to = 0;
     if (key == vcl::VK_NEXT && list.MoveToBottom(index)) to = list.Count() - 1;
     if (key == vcl::VK_UP && list.MoveUp(index)) to = index - 1;
     if (key == vcl::VK_DOWN && list.MoveDown(index)) to = index + 1;
     listBox.SetItemIndex(to);
+    return true;
 }
 
 void TFormGUITelescope::CBObjectKeyDown(int32_t key, bool ctrlOrShift)

@@ -175,10 +175,11 @@ public:
     void LBTargetsClick();
     void LBTargetsDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     // Delete; with Ctrl Page Up, Page Down, Up and Down move the target.
-    void LBTargetsKeyDown(int32_t key, bool ctrl) { TargetListKeyDown(LBTargets, key, ctrl); }
+    // True when the key was one of these, which the list box must not see.
+    bool LBTargetsKeyDown(int32_t key, bool ctrl) { return TargetListKeyDown(LBTargets, key, ctrl); }
     // The same on List, a list box that shows the target list (the target
     // window's too), whose selection follows the target.
-    void TargetListKeyDown(vcl::TListBox& list, int32_t key, bool ctrl);
+    bool TargetListKeyDown(vcl::TListBox& list, int32_t key, bool ctrl);
     // Enter with Ctrl or Shift adds the object to the list and empties the field.
     void CBObjectKeyDown(int32_t key, bool ctrlOrShift);
     void PMListPopup();

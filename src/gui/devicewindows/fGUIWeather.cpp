@@ -8,9 +8,6 @@
 #include "devicewindows/WeatherTexts.h"
 #include "vcl/ControlColors.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace ov {
 
 namespace {
@@ -20,17 +17,6 @@ constexpr int32_t kWeatherHeight = 300;
 constexpr int32_t kWeatherHelpContext = 1305;
 
 TFormGUIWeather* weatherWindow = nullptr;
-
-// The read period: whole seconds, 1 to 5.
-void SetupPollEdit(TNumEdit& edit, double seconds)
-{
-    edit.MinValue = 1;
-    edit.MaxValue = 5;
-    edit.Increment = 1;
-    edit.AlwaysInteger = true;
-    edit.SetDecimals(0);
-    edit.SetValue(std::clamp(std::round(seconds), 1.0, 5.0));
-}
 
 } // namespace
 
@@ -75,11 +61,6 @@ void TFormGUIWeather::FormCreate()
         value->setGeometry(84, 10 + row * 26, kWeatherWidth - 100, 20);
         ++row;
     }
-    LabPoll.SetText("Read every");
-    LabPoll.setGeometry(8, 48, 80, 20);
-    EdPoll.setGeometry(92, 46, 50, 22);
-    LabPollUnit.SetText("s");
-    LabPollUnit.setGeometry(148, 48, 20, 20);
     TimerWea.SetInterval(1000);
     TimerWea.SetEnabled(false);
 
@@ -87,7 +68,7 @@ void TFormGUIWeather::FormCreate()
     ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kWeatherHelpContext); };
     TimerWea.OnTimer = [this](vcl::TComponent*) { TimerWeaTimer(); };
     const TWeatherOptions& options = GlobalOptions.Weather;
-    SetupPollEdit(EdPoll, options.ReadEvery);
+    SetupPollRow(&LabPoll, EdPoll, LabPollUnit, 92, 1, 1, options.ReadEvery);
     LoadModel(false);
     CBModelChange();
     if (GlobalOptions.Camera.RememberWindowsDevices) PlaceAt(options.WindowX, options.WindowY);

@@ -4,7 +4,9 @@
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 #include "devices/TATargetList.h"
+#include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
+#include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -163,9 +165,11 @@ protected:
         GlobalOptions.Observatory.Lon = 0.0;
         GlobalOptions.Files.UserFilesDir = folder_.Path();
         runner_.Settings.OrbitDir = "/orbits/";
+        vcl::SetUiServices(&ui_);
     }
     void TearDown() override
     {
+        vcl::SetUiServices(nullptr);
         GlobalOptions.Observatory = savedObservatory_;
         GlobalOptions.Files.UserFilesDir = savedUserFiles_;
     }
@@ -204,6 +208,7 @@ protected:
     }
 
     platform::test::TTempFolder folder_;
+    vcl::TRecordingUiServices ui_;
     platform::TManualClock clock_{1000};
     TRecordingHost host_{clock_};
     TATargetList list_;
@@ -547,6 +552,38 @@ TEST_F(TargetRunner, TargetTakenAwayDuringItsRunStops)
     EXPECT_EQ(list_.Current(), nullptr);
 }
 
+TEST_F(TargetRunner, TargetMovedAboveTheCurrentOneLeavesTheRunOnItsTarget)
+{
+    list_.AddTarget("A", "", 1.0, 10.0, false);
+    list_.AddTarget("B", "", 2.0, 20.0, false);
+    runner_.Settings.AutoCenter = true;
+    ASSERT_TRUE(runner_.Start());
+    while (runner_.State() != TTargetRunner::StateSlewing)
+        Step();
+    ASSERT_EQ(list_.Current()->Name, "A");
+    // B dragged above A while the mount slews to A.
+    ASSERT_TRUE(runner_.MoveTarget(1, 0));
+    while (runner_.State() != TTargetRunner::StateSequenceRun)
+        Step();
+    EXPECT_EQ(list_.Current()->Name, "A");
+    EXPECT_EQ(Count("StartCentering " + RADecToText(1.0, 10.0)), 1);
+    EXPECT_EQ(Count("StartCentering " + RADecToText(2.0, 20.0)), 0);
+    // And once more while its sequence runs.
+    ASSERT_TRUE(runner_.MoveTarget(1, 0));
+    ASSERT_TRUE(runner_.MoveTarget(1, 0));
+    RunToEnd();
+    const std::vector<std::string> messages = Messages();
+    const auto completedA = std::find(messages.begin(), messages.end(), "A completed");
+    const auto gotoB =
+        std::find(messages.begin(), messages.end(), "Telescope goto:  B   " + RADecToText(2.0 * 15.0, 20.0));
+    ASSERT_NE(completedA, messages.end());
+    EXPECT_LT(completedA, gotoB);
+    EXPECT_TRUE(Logged("B completed"));
+    EXPECT_EQ(Count("Goto " + RADecToText(1.0, 10.0)), 1);
+    EXPECT_EQ(Count("Goto " + RADecToText(2.0, 20.0)), 1);
+    EXPECT_EQ(runner_.Completed(), 2);
+}
+
 TEST_F(TargetRunner, PauseHoldsTheNextTarget)
 {
     list_.AddTarget("A", "", 1.0, 10.0, false);
@@ -672,45 +709,54 @@ TEST_F(TargetRunner, WaitingLinesAreThrottled)
 
 TEST_F(TargetRunner, MenuItemsFollowTheSelectionTheRunAndTheClipboard)
 {
-    auto offered = [](const TTargetMenuState& m) {
+    // The list of the telescope window, whose list items the menus share.
+    TTelescopeControl scope;
+    TATargetList& list = scope.TargetList;
+    TTargetRunner runner(list, host_);
+    auto offered = [&](int32_t row) {
+        const TTargetMenuState m = runner.MenuState(row, scope.TargetListMenu(row));
         return std::vector<bool>{
-            m.ChangeSequence, m.MainChangeSequence, m.ResetSequence, m.CopySequence, m.ResetAllSequences,
-            m.Delete,         m.DeleteAll,          m.Paste,         m.Sort,         m.Save};
+            m.RowSelected, m.MainChangeSequence, m.ResetAllSequences, m.Delete, m.DeleteAll, m.Paste, m.Sort,
+            m.Save};
     };
-    const std::string targets = "\"M 1\" 05 34 31.9 +22 00 52";
-    // In order: change, change (main menu), reset, copy to all, reset all,
-    // delete, delete all, paste, sort, save.
-    EXPECT_EQ(offered(runner_.MenuState(-1, "")), std::vector<bool>(10, false));
-    EXPECT_EQ(offered(runner_.MenuState(0, targets)),
-              (std::vector<bool>{false, false, false, false, false, false, false, true, false, false}));
+    // In order: the row's sequence, change (main menu), reset all, delete,
+    // delete all, paste, sort, save.
+    EXPECT_EQ(offered(-1), std::vector<bool>(8, false));
+    // Pasting follows the telescope window's rule, down to its shortest text.
+    ui_.Clipboard = "\"a\"-";
+    EXPECT_EQ(offered(0), (std::vector<bool>{false, false, false, false, false, true, false, false}));
+    EXPECT_EQ(runner.MenuState(0, scope.TargetListMenu(0)).Paste, scope.TargetListMenu(0).Paste);
     for (const char* name : {"A", "B", "C"})
-        list_.AddTarget(name, "", 1.0, 10.0, false);
-    EXPECT_EQ(offered(runner_.MenuState(-1, "no quote +")),
-              (std::vector<bool>{false, false, false, false, true, false, true, false, true, true}));
-    EXPECT_EQ(offered(runner_.MenuState(3, "")), offered(runner_.MenuState(-1, "")));
-    EXPECT_EQ(offered(runner_.MenuState(1, targets)), std::vector<bool>(10, true));
+        list.AddTarget(name, "", 1.0, 10.0, false);
+    ui_.Clipboard = "no quote +";
+    EXPECT_EQ(offered(-1), (std::vector<bool>{false, false, true, false, true, false, true, true}));
+    EXPECT_EQ(offered(3), offered(-1));
+    ui_.Clipboard = "\"M 1\" 05 34 31.9 +22 00 52";
+    EXPECT_EQ(offered(1), std::vector<bool>(8, true));
 
     // While a target runs: no main-menu sequence change, no clearing, and
     // the current target stays.
     host_.SequenceTicks = 1000;
-    ASSERT_TRUE(runner_.Start());
-    for (int32_t n = 0; n < 10; ++n)
-        Step();
-    ASSERT_EQ(runner_.State(), TTargetRunner::StateSequenceRun);
-    ASSERT_EQ(list_.CurrentIndex(), 0);
-    EXPECT_EQ(offered(runner_.MenuState(0, "")),
-              (std::vector<bool>{true, false, true, true, true, false, false, false, true, true}));
-    EXPECT_TRUE(runner_.MenuState(1, "").Delete);
-    EXPECT_FALSE(runner_.DeleteTarget(0));
-    EXPECT_FALSE(runner_.DeleteAll());
-    EXPECT_EQ(list_.Count(), 3);
-    EXPECT_TRUE(runner_.DeleteTarget(2));
-    EXPECT_EQ(list_.Count(), 2);
-    EXPECT_EQ(list_.Current()->Name, "A");
-    runner_.StopAll(true, true);
-    EXPECT_TRUE(runner_.MenuState(0, "").MainChangeSequence);
-    EXPECT_TRUE(runner_.DeleteAll());
-    EXPECT_EQ(list_.Count(), 0);
+    ui_.Clipboard.clear();
+    ASSERT_TRUE(runner.Start());
+    // Between the start and the first target no target is current, yet
+    // the list cannot be cleared.
+    ASSERT_EQ(list.Current(), nullptr);
+    EXPECT_FALSE(runner.MenuState(0, scope.TargetListMenu(0)).DeleteAll);
+    for (int32_t n = 0; n < 10; ++n) {
+        clock_.AdvanceMs(TTargetRunner::kTickMs);
+        runner.Tick();
+    }
+    ASSERT_EQ(runner.State(), TTargetRunner::StateSequenceRun);
+    ASSERT_EQ(list.CurrentIndex(), 0);
+    EXPECT_EQ(offered(0), (std::vector<bool>{true, false, true, false, false, false, true, true}));
+    EXPECT_TRUE(runner.MenuState(1, scope.TargetListMenu(1)).Delete);
+    EXPECT_FALSE(runner.DeleteAll());
+    EXPECT_EQ(list.Count(), 3);
+    runner.StopAll(true, true);
+    EXPECT_TRUE(runner.MenuState(0, scope.TargetListMenu(0)).MainChangeSequence);
+    EXPECT_TRUE(runner.DeleteAll());
+    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(TargetRunner, MenuCommandsEditSequencesAndOrder)
@@ -752,7 +798,7 @@ TEST_F(TargetRunner, MenuCommandsEditSequencesAndOrder)
     EXPECT_EQ(host_.Repaints, 7);
 }
 
-TEST(TargetRunnerRules, ProgressDoneTogglePasteAndTime)
+TEST(TargetRunnerRules, ProgressDoneToggleAndTime)
 {
     EXPECT_EQ(TargetProgressPosition(0.0, 0.0, 10), 0);
     EXPECT_EQ(TargetProgressPosition(10.0, 1.0, 10), 100);
@@ -784,14 +830,6 @@ TEST(TargetRunnerRules, ProgressDoneTogglePasteAndTime)
         EXPECT_EQ(TargetDoneToggle(t.pressX, t.pressY, t.releaseX, t.releaseY, 500, t.row, t.current),
                   t.toggles)
             << t.releaseX << "," << t.releaseY << " row " << t.row;
-
-    EXPECT_TRUE(TargetPasteAccepted("\"M1\" 05 34 +22"));
-    EXPECT_TRUE(TargetPasteAccepted("\"a\"-1"));
-    EXPECT_FALSE(TargetPasteAccepted("\"a\"-"));
-    EXPECT_FALSE(TargetPasteAccepted("M1 05 34 31.9 +22 00 52"));
-    EXPECT_FALSE(TargetPasteAccepted("\"M1\" 05 34 31.9 22 00 52"));
-    EXPECT_FALSE(TargetPasteAccepted(std::string(1000000, '"') + "+"));
-    EXPECT_TRUE(TargetPasteAccepted(std::string(999998, '"') + "+"));
 
     EXPECT_EQ(TargetSequenceName("/data/sequences/Deep sky.v2.txt"), "Deep sky.v2");
     EXPECT_EQ(TargetSequenceName("/a.b/LRGB"), "LRGB");

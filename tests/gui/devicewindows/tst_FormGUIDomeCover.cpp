@@ -149,6 +149,25 @@ private slots:
         form.ButDisconnect.Click();
     }
 
+    void theReadPeriodsGoByHalfSeconds()
+    {
+        GlobalOptions.Dome.ReadEvery = 0.2;
+        GlobalOptions.Cover.ReadEvery = 0.2;
+        TFormGUIDome& dome = OpenDome();
+        TFormGUICover& cover = OpenCover();
+        QCOMPARE(dome.EdPoll.MinValue, 1.0);
+        QCOMPARE(dome.EdPoll.Value(), 1.0);
+        QCOMPARE(cover.EdPoll.MinValue, 0.5);
+        QCOMPARE(cover.EdPoll.Value(), 0.5);
+        for (TNumEdit* edit : {&dome.EdPoll, &cover.EdPoll}) {
+            QCOMPARE(edit->MaxValue, 5.0);
+            QCOMPARE(edit->Increment, 0.5);
+            QVERIFY(!edit->AlwaysInteger);
+        }
+        QCOMPARE(cover.CBPoll.Text(), QStringLiteral("Read every"));
+        QCOMPARE(cover.LabPollUnit.Text(), QStringLiteral("s"));
+    }
+
     void theFlatPanelSetsItsLightAndFollowsTheCover()
     {
         GlobalOptions.Cover.Value1 = 37;
@@ -181,7 +200,15 @@ private slots:
         QCOMPARE(form.LabCover.Text(), QStringLiteral("Open"));
         QVERIFY(!form.TimerCover.Enabled());
 
+        // Closed while the cover moves: the following stops, and a polled
+        // window shown again reads on.
         form.ButCoverClose.Click();
+        QVERIFY(form.TimerCover.Enabled());
+        form.Close();
+        QVERIFY(!form.isVisible());
+        vcl::AdvanceTimers(1000);
+        QVERIFY(!form.TimerCover.Enabled());
+        form.show();
         form.ButCoverStop.Click();
         QCOMPARE(form.LabCover.Text(), QStringLiteral("STOP"));
 

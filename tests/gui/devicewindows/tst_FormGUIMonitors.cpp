@@ -48,6 +48,24 @@ private slots:
         QVERIFY(FormGUISafety() == nullptr);
     }
 
+    void theReadPeriodsAreWholeSecondsFromOneToFive()
+    {
+        GlobalOptions.Weather.ReadEvery = 2.6;
+        GlobalOptions.SafetyMonitor.ReadEvery = 9;
+        camera_->MenuWeather1Click();
+        camera_->MenuSafety1Click();
+        for (TNumEdit* edit : {&FormGUIWeather()->EdPoll, &FormGUISafety()->EdPoll}) {
+            QCOMPARE(edit->MinValue, 1.0);
+            QCOMPARE(edit->MaxValue, 5.0);
+            QCOMPARE(edit->Increment, 1.0);
+            QVERIFY(edit->AlwaysInteger);
+        }
+        QCOMPARE(FormGUIWeather()->EdPoll.Value(), 3.0);
+        QCOMPARE(FormGUISafety()->EdPoll.Value(), 5.0);
+        QCOMPARE(FormGUISafety()->LabPoll.Text(), QStringLiteral("Read every"));
+        QCOMPARE(FormGUISafety()->LabPollUnit.Text(), QStringLiteral("s"));
+    }
+
     void theWeatherWindowReadsEveryFewSecondsWhileItShows()
     {
         camera_->MenuWeather1Click();

@@ -190,12 +190,22 @@ private slots:
         vcl::AdvanceTimers(1500);
         QCOMPARE(form_->LabPos.Text(), QStringLiteral("050.0"));
 
-        // Cancel changes nothing.
+        // Cancel changes nothing. A script's refresh during the sync leaves
+        // Move off.
         form_->ButSync.Click();
+        form_->UpdateControls();
+        QVERIFY(!form_->ButMove.isEnabled());
         form_->EdSync.SetValue(10.0);
         form_->ButSyncCancel.Click();
         QVERIFY(form_->GBPosition.isVisibleTo(form_));
         QCOMPARE(SimuCamera().FieldAngle, 50.0);
+
+        // The rotator lost during a sync: ending it leaves Move off.
+        form_->ButSync.Click();
+        GlobalRotator()->Disconnect();
+        form_->UpdateControls();
+        form_->ButSyncCancel.Click();
+        QVERIFY(!form_->ButMove.isEnabled());
 
         form_->Close();
         QVERIFY(GlobalOptions.Rotator.SyncHardware);

@@ -33,13 +33,26 @@ public:
     void StartManual() override {}
 };
 
+// Counts the clipboard reads: a large clipboard must not be read for every
+// menu decision.
+class TCountingUiServices : public vcl::TRecordingUiServices
+{
+public:
+    std::string ClipboardText() override
+    {
+        ++ClipboardReads;
+        return TRecordingUiServices::ClipboardText();
+    }
+    int32_t ClipboardReads = 0;
+};
+
 class TestFormGUITargets : public QObject
 {
     Q_OBJECT
 
     TFormGUIMain* camera_ = nullptr;
     TFormGUITelescope* telescope_ = nullptr;
-    vcl::TRecordingUiServices ui_;
+    TCountingUiServices ui_;
     platform::TManualClock clock_{1000};
 
     TATargetList& Targets() { return telescope_->Engine().TargetList; }
@@ -295,10 +308,15 @@ private slots:
         form->LBTargets.SetItemIndex(1);
         ui_.Clipboard = Targets().GetItem(0)->ListLine();
         QCOMPARE(listItems(), (std::vector<bool>{true, true, true, true, true, true}));
+        // Both windows offer pasting by the same rule, down to the shortest text.
+        ui_.Clipboard = "\"a\"-";
+        telescope_->PMListPopup();
+        QVERIFY(telescope_->MenuPaste1.Enabled());
+        QCOMPARE(listItems()[4], true);
         // The current target cannot go, nor the list while it has one.
         Targets().SetCurrent(Targets().GetItem(1));
         ui_.Clipboard = "no target here";
-        QCOMPARE(listItems(), (std::vector<bool>{true, true, false, true, false, true}));
+        QCOMPARE(listItems(), (std::vector<bool>{true, true, false, false, false, true}));
         form->Delete1.Click();
         QCOMPARE(Targets().Count(), 3);
         Targets().SetCurrent(nullptr);
@@ -411,6 +429,32 @@ private slots:
         Targets().MoveToTop(2);
         form->SortList1.Click();
         QCOMPARE(Names(), (std::vector<std::string>{"NGC 7000", "M 31", "M 42"}));
+    }
+
+    void onlyThePasteItemsReadTheClipboard()
+    {
+        TFormGUITargets* form = OpenWithThree();
+        form->show();
+        form->LBTargets.SetItemIndex(0);
+        ui_.Clipboard = Targets().GetItem(0)->ListLine();
+        ui_.ClipboardReads = 0;
+        form->ButMenu.Click();
+        QVERIFY(CloseShownMenu());
+        form->ResetSequence1.Click();
+        form->CopySequence1.Click();
+        form->ResetAllSequences1.Click();
+        form->SortTargets1.Click();
+        form->LBTargets.SetItemIndex(2);
+        form->Delete1.Click();
+        QCOMPARE(Targets().Count(), 2);
+        QCOMPARE(ui_.ClipboardReads, 0);
+        form->PMList.DoPopup();
+        QVERIFY(form->PasteTarget1.Enabled());
+        QVERIFY(ui_.ClipboardReads > 0);
+        ui_.ClipboardReads = 0;
+        form->PasteTarget1.Click();
+        QCOMPARE(Targets().Count(), 3);
+        QVERIFY(ui_.ClipboardReads > 0);
     }
 
     void aTargetListSavedIsOpenedAndAppendedAgain()

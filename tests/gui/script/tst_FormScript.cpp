@@ -219,7 +219,7 @@ private slots:
 
         ui_->FolderAnswers.push_back(std::string("/data/m31"));
         FindAction(form.MenuMain, "Selected folder 1")->trigger();
-        QCOMPARE(form.MemoSource->text(0), QStringLiteral("folder = \"/data/m31\\\"\r\n"));
+        QCOMPARE(form.MemoSource->text(0), QStringLiteral("folder = \"/data/m31/\"\r\n"));
     }
 
     void versionsKeepTypedTextBeforeAReplacement()
