@@ -1,3 +1,4 @@
+#include "core/support/RecordingScriptWindow.h"
 #include "devicewindows/TAutofocusEngine.h"
 
 #include "core/devices/DeviceLogTestSupport.h"
@@ -28,19 +29,6 @@
 #include <vector>
 
 namespace ov::test::autofocus_engine {
-
-// A script window that records its events and says it waits for an
-// autofocus run.
-class TWaitingScript : public IFormScript
-{
-public:
-    void RunScriptByName(const std::string&) override {}
-    void SetClosing() override {}
-    void PostEvent(uint8_t code) override { Events.push_back(code); }
-    uint8_t ExecutorState() const override { return kScriptStateWaitsAutofocus; }
-
-    std::vector<int32_t> Events;
-};
 
 // The engine on the camera simulator (direct mode) and focuser 1 on its
 // simulator, all on one manual clock; the pump drives the camera's queue as
@@ -266,8 +254,8 @@ TEST_F(AutofocusEngine, TheProgressMaximumCountsEveryWait)
 
 TEST_F(AutofocusEngine, AnAutomaticRunTakesNoTestExposureAndAsksToClose)
 {
-    TWaitingScript script;
-    SetFormScript(&script);
+    test::TRecordingScriptWindow script;
+    script.State = kScriptStateWaitsAutofocus;
     engine.SetParameters(2.0, 0, 5, 300, 2, true);
     EXPECT_EQ(engine.SavedExposure, 3.0);
     EXPECT_EQ(engine.Settings.BinningIndex, 2);

@@ -2,6 +2,7 @@
 // simulator gives the frames, the mount only writes down the pulses. The
 // reference and its exposure, camera failures, the choice of pulses, the
 // settle state, dithering, the reference refresh and the texts.
+#include "core/support/RecordingScriptWindow.h"
 #include "devicewindows/TAutoguideEngine.h"
 
 #include "base/Rounding.h"
@@ -32,19 +33,6 @@
 #include <vector>
 
 namespace ov::test::autoguide_engine {
-
-class TGuiderScriptEvents : public IFormScript
-{
-public:
-    TGuiderScriptEvents() { SetFormScript(this); }
-    ~TGuiderScriptEvents() override { SetFormScript(nullptr); }
-    void RunScriptByName(const std::string&) override {}
-    void SetClosing() override {}
-    void PostEvent(uint8_t code) override { Events.push_back(code); }
-    uint8_t ExecutorState() const override { return State; }
-    std::vector<int32_t> Events;
-    uint8_t State = 0;
-};
 
 TEST(AutoguideFrameTexts, ExposureAdjustmentAndTexts)
 {
@@ -474,7 +462,7 @@ TEST_F(AutoguideEngine, EveryGuidingFrameGoesIntoTheGuideLog)
 
 TEST_F(AutoguideEngine, ClosingWhileAScriptWaitsForTheGuiderEndsTheWait)
 {
-    TGuiderScriptEvents script;
+    test::TRecordingScriptWindow script;
     script.State = kScriptStateWaitsGuider;
     ASSERT_TRUE(engine_.StartGuide());
     engine_.FormClose();

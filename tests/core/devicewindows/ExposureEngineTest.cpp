@@ -1,3 +1,4 @@
+#include "core/support/RecordingScriptWindow.h"
 #include "devicewindows/TExposureEngine.h"
 
 #include "app/commands/TOVMasterImage.h"
@@ -64,19 +65,6 @@ public:
     TAstroDocument* Active = nullptr;
     int32_t MemoryMB = 100000;
     TOVMasterImage Saver;
-};
-
-class TEventRecorder : public IFormScript
-{
-public:
-    TEventRecorder() { SetFormScript(this); }
-    ~TEventRecorder() override { SetFormScript(nullptr); }
-    void RunScriptByName(const std::string&) override {}
-    void SetClosing() override {}
-    void PostEvent(uint8_t code) override { Events.push_back(code); }
-    uint8_t ExecutorState() const override { return State; }
-    std::vector<int32_t> Events;
-    uint8_t State = 0;
 };
 
 // A mount near its last GOTO target, NGC 7000.
@@ -202,7 +190,7 @@ protected:
     TACamera guide_;
     TFakeCameraDocuments documents_;
     TExposureEngine engine_{camera_, guide_, documents_};
-    TEventRecorder script_;
+    test::TRecordingScriptWindow script_;
 };
 
 TEST_F(ExposureEngine, AFrameArrivesWithItsHeaderAndWakesTheScript)

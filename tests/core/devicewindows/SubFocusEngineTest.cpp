@@ -2,6 +2,7 @@
 // time: the tick counter, the start of a subframe, the frames (dark, binning,
 // shifts), the texts, and the subframe autofocus from its first move to the
 // simulator's focus.
+#include "core/support/RecordingScriptWindow.h"
 #include "devicewindows/TSubFocusEngine.h"
 
 #include "base/EOrvetica.h"
@@ -37,19 +38,6 @@ constexpr double kStarX = 150.4;
 constexpr double kStarY = 842.1;
 constexpr double kSensorW = TSimuCCD::CameraWidth;
 constexpr double kSensorH = TSimuCCD::CameraHeight;
-
-class TWaitingScript : public IFormScript
-{
-public:
-    TWaitingScript() { SetFormScript(this); }
-    ~TWaitingScript() override { SetFormScript(nullptr); }
-    void RunScriptByName(const std::string&) override {}
-    void SetClosing() override {}
-    void PostEvent(uint8_t code) override { Events.push_back(code); }
-    uint8_t ExecutorState() const override { return State; }
-    std::vector<int32_t> Events;
-    uint8_t State = 0;
-};
 
 TEST(SubFocusRules, ExposureSteps)
 {
@@ -712,7 +700,7 @@ TEST_F(SubFocusAutofocusSteps, FocuserTwoUsesItsOwnSettings)
 
 TEST_F(SubFocusAutofocusSteps, StopTellsAWaitingScriptAndCloses)
 {
-    TWaitingScript script;
+    test::TRecordingScriptWindow script;
     engine_.StartAutofocus();
     engine_.StopAutofocus();
     EXPECT_TRUE(script.Events.empty());
@@ -727,7 +715,7 @@ TEST_F(SubFocusAutofocusSteps, StopTellsAWaitingScriptAndCloses)
 
 TEST_F(SubFocusAutofocusSteps, ClosingTheWindowEndsARun)
 {
-    TWaitingScript script;
+    test::TRecordingScriptWindow script;
     script.State = kScriptStateWaitsAutofocus;
     StartOnStar();
     engine_.StartAutofocus();
@@ -807,7 +795,7 @@ TEST_F(SubFocusEngine, ScriptStartRunsTheAutofocusAtTheFirstFrame)
 
 TEST_F(SubFocusEngine, ScriptStartWithoutAFocuserReleasesTheScript)
 {
-    TWaitingScript script;
+    test::TRecordingScriptWindow script;
     script.State = kScriptStateWaitsAutofocus;
     StartOnStar(40, true);
     ASSERT_TRUE(RunFrames(1));

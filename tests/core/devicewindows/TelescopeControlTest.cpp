@@ -3,6 +3,7 @@
 // the status timer in virtual time, the position cache, the checks of the
 // pass-through operations, object resolution, GOTO and the object history.
 
+#include "core/support/RecordingScriptWindow.h"
 #include "devicewindows/TTelescopeControl.h"
 
 #include "atlas/PlanetSeries.h"
@@ -117,18 +118,6 @@ public:
 
 private:
     platform::TManualClock clock_{1000000};
-};
-
-class TScriptEvents : public IFormScript
-{
-public:
-    TScriptEvents() { SetFormScript(this); }
-    ~TScriptEvents() override { SetFormScript(nullptr); }
-    void RunScriptByName(const std::string&) override {}
-    void SetClosing() override {}
-    void PostEvent(uint8_t code) override { Events.push_back(code); }
-    uint8_t ExecutorState() const override { return 0; }
-    std::vector<int32_t> Events;
 };
 
 constexpr int32_t kFakeMain = 13; // "Interprocess communication", no driver here
@@ -439,7 +428,7 @@ TEST_F(TelescopeControl, AnUnresolvedObjectIsAFormatErrorAndEmptiesTheField)
 
 TEST_F(TelescopeControl, ATenDegreeSlewEndsOnceWithoutSettling)
 {
-    TScriptEvents script;
+    test::TRecordingScriptWindow script;
     ConnectSimulator();
     TTelescopeSimulator& sim = StartSlew(20.0, 30.0);
     int32_t ticks = 0;
@@ -462,7 +451,7 @@ TEST_F(TelescopeControl, ATenDegreeSlewEndsOnceWithoutSettling)
 
 TEST_F(TelescopeControl, ASettlePauseEndsTheSlewAtTheFirstPassAfterIt)
 {
-    TScriptEvents script;
+    test::TRecordingScriptWindow script;
     GlobalOptions.Telescope.SettlePause = 3;
     ConnectSimulator();
     StartSlew(20.0, 21.0);
@@ -477,7 +466,7 @@ TEST_F(TelescopeControl, ASettlePauseEndsTheSlewAtTheFirstPassAfterIt)
 
 TEST_F(TelescopeControl, ArrivalToleranceEndsTheSlewWhileTheMountStillMoves)
 {
-    TScriptEvents script;
+    test::TRecordingScriptWindow script;
     ConnectSimulator();
     TTelescopeSimulator& sim = StartSlew(20.0, 30.0);
     scope_.SetGotoTarget(6.0, 30.0, 0.5);

@@ -1,4 +1,5 @@
 #include "script/ScriptEvents.h"
+#include "core/support/RecordingScriptWindow.h"
 #include "script/IFormScript.h"
 
 #include <gtest/gtest.h>
@@ -6,20 +7,6 @@
 #include <vector>
 
 namespace ov::test::script_events {
-
-class TFakeScriptWindow : public IFormScript
-{
-public:
-    TFakeScriptWindow() { SetFormScript(this); }
-    ~TFakeScriptWindow() override { SetFormScript(nullptr); }
-    void RunScriptByName(const std::string&) override {}
-    void SetClosing() override {}
-    void PostEvent(uint8_t code) override { Events.push_back(code); }
-    uint8_t ExecutorState() const override { return State; }
-
-    std::vector<uint8_t> Events;
-    uint8_t State = 0;
-};
 
 TEST(ScriptEvents, WithoutAWindowNothingHappensAndNothingWaits)
 {
@@ -38,15 +25,15 @@ TEST(ScriptEvents, WithoutAWindowNothingHappensAndNothingWaits)
 
 TEST(ScriptEvents, EventsReachTheWindowInOrder)
 {
-    TFakeScriptWindow window;
+    test::TRecordingScriptWindow window;
     PostScriptEvent(seImageReady);
     PostScriptEvent(seSequenceStepDone);
-    EXPECT_EQ(window.Events, (std::vector<uint8_t>{100, 113}));
+    EXPECT_EQ(window.Events, (std::vector<int32_t>{100, 113}));
 }
 
 TEST(ScriptEvents, WaitQueriesFollowTheMachineState)
 {
-    TFakeScriptWindow window;
+    test::TRecordingScriptWindow window;
     struct Case
     {
         uint8_t state;

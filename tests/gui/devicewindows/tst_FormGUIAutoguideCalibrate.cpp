@@ -1,3 +1,4 @@
+#include "core/support/RecordingScriptWindow.h"
 #include "gui/support/GuiTestMain.h"
 
 #include "base/image/TAImage.h"
@@ -86,20 +87,6 @@ class TestFormGUIAutoguideCalibrate : public QObject
     }
 
     double nextTick_ = 0.0;
-
-    // A script window that waits as told and records what it is sent.
-    class TScriptEvents : public IFormScript
-    {
-    public:
-        TScriptEvents() { SetFormScript(this); }
-        ~TScriptEvents() override { SetFormScript(nullptr); }
-        void RunScriptByName(const std::string&) override {}
-        void SetClosing() override {}
-        void PostEvent(uint8_t code) override { Events.push_back(code); }
-        uint8_t ExecutorState() const override { return State; }
-        std::vector<int32_t> Events;
-        uint8_t State = 0;
-    };
 
 private slots:
     void init()
@@ -197,7 +184,7 @@ private slots:
     void closingDuringTheMessagesCalibrationTellsAWaitingScriptOnce()
     {
         QVERIFY(OpenWindows(true));
-        TScriptEvents script;
+        test::TRecordingScriptWindow script;
         script.State = kScriptStateWaitsGuider;
         const auto pump = form_->Engine().ProcessMessages;
         form_->Engine().ProcessMessages = [this, pump] {
