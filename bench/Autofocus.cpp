@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -56,37 +54,12 @@ const ov::TAImage& BinnedCameraFrame()
     return *binned;
 }
 
-// Pins the process to the first N processors it may use while it lives.
-class TAutofocusPinnedProcessors
-{
-public:
-    explicit TAutofocusPinnedProcessors(int32_t n)
-    {
-        sched_getaffinity(0, sizeof(old_), &old_);
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        int32_t taken = 0;
-        for (int32_t c = 0; c < CPU_SETSIZE && taken < n; ++c)
-            if (CPU_ISSET(c, &old_)) {
-                CPU_SET(c, &set);
-                ++taken;
-            }
-        sched_setaffinity(0, sizeof(set), &set);
-    }
-    ~TAutofocusPinnedProcessors() { sched_setaffinity(0, sizeof(old_), &old_); }
-    TAutofocusPinnedProcessors(const TAutofocusPinnedProcessors&) = delete;
-    TAutofocusPinnedProcessors& operator=(const TAutofocusPinnedProcessors&) = delete;
-
-private:
-    cpu_set_t old_;
-};
-
 void BM_TakeBinnedImage(benchmark::State& state)
 {
     const int32_t threads = static_cast<int32_t>(state.range(0));
     const ov::TAImage& frame = CameraFrame();
     TThreadSwitch multithreading(threads > 1);
-    TAutofocusPinnedProcessors pinned(threads);
+    TPinnedProcessors pinned(threads);
     if (ov::ThreadCount() != threads) {
         state.SkipWithError("cannot run with that many threads here");
         return;
@@ -117,7 +90,7 @@ void BM_OpenCvResizeArea(benchmark::State& state)
     CameraFrame().CopyTo(frame);
     TOpenCvThreads openCvThreads(false);
     cv::setNumThreads(threads);
-    TAutofocusPinnedProcessors pinned(threads);
+    TPinnedProcessors pinned(threads);
     const cv::Mat source = WrapPlane(*frame.Main);
     for (auto _ : state) {
         cv::Mat target;
@@ -137,7 +110,7 @@ void BM_FocusValue(benchmark::State& state)
     const int32_t threads = static_cast<int32_t>(state.range(0));
     const ov::TAImage& binned = BinnedCameraFrame();
     TThreadSwitch multithreading(threads > 1);
-    TAutofocusPinnedProcessors pinned(threads);
+    TPinnedProcessors pinned(threads);
     if (ov::ThreadCount() != threads) {
         state.SkipWithError("cannot run with that many threads here");
         return;

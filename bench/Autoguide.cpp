@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
-
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -65,32 +63,6 @@ const TGuideFrame& GuideFrame()
     }();
     return frame;
 }
-
-// Pins the process to the first N processors it may use while it lives.
-class TPinnedProcessors
-{
-public:
-    explicit TPinnedProcessors(int32_t n)
-    {
-        sched_getaffinity(0, sizeof(old_), &old_);
-        if (n <= 0) return;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        int32_t taken = 0;
-        for (int32_t c = 0; c < CPU_SETSIZE && taken < n; ++c)
-            if (CPU_ISSET(c, &old_)) {
-                CPU_SET(c, &set);
-                ++taken;
-            }
-        sched_setaffinity(0, sizeof(set), &set);
-    }
-    ~TPinnedProcessors() { sched_setaffinity(0, sizeof(old_), &old_); }
-    TPinnedProcessors(const TPinnedProcessors&) = delete;
-    TPinnedProcessors& operator=(const TPinnedProcessors&) = delete;
-
-private:
-    cpu_set_t old_;
-};
 
 void BM_FrameToPulse(benchmark::State& state)
 {

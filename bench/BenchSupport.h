@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -92,6 +93,33 @@ public:
 
 private:
     bool old_;
+};
+
+// Pins the process to the first N processors it may use while it lives
+// (none for N <= 0).
+class TPinnedProcessors
+{
+public:
+    explicit TPinnedProcessors(int32_t n)
+    {
+        sched_getaffinity(0, sizeof(old_), &old_);
+        if (n <= 0) return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        int32_t taken = 0;
+        for (int32_t c = 0; c < CPU_SETSIZE && taken < n; ++c)
+            if (CPU_ISSET(c, &old_)) {
+                CPU_SET(c, &set);
+                ++taken;
+            }
+        sched_setaffinity(0, sizeof(set), &set);
+    }
+    ~TPinnedProcessors() { sched_setaffinity(0, sizeof(old_), &old_); }
+    TPinnedProcessors(const TPinnedProcessors&) = delete;
+    TPinnedProcessors& operator=(const TPinnedProcessors&) = delete;
+
+private:
+    cpu_set_t old_;
 };
 
 // Copies Count floats once per iteration; bytes processed are the bytes
