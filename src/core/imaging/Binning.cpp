@@ -1,6 +1,7 @@
 #include "imaging/Binning.h"
 
 #include "base/image/TAImage.h"
+#include "imaging/RowBands.h"
 
 #include <cstdint>
 
@@ -31,23 +32,39 @@ double BinningScale(int32_t factor)
     return factor == kTwoThirds ? 1.5 : factor;
 }
 
+// Below this many destination pixels a frame bins faster on one thread than
+// it takes to hand bands to the pool (guide and focus subframes).
+constexpr int64_t kParallelBinPixels = 1 << 18;
+
+// Row(y) for every destination row; rows of a large destination go over
+// the parallel-for, each computed alone.
+template <class RowFn> void ForEachBinnedRow(const TBWImage& dest, RowFn&& row)
+{
+    if (int64_t{dest.Width} * dest.Height < kParallelBinPixels) {
+        for (int32_t y = 0; y < dest.Height; ++y)
+            row(y);
+        return;
+    }
+    ForEachRowInBands(dest.Height, kGeometryBandRows, row);
+}
+
 void Bin2x2(TBWImage& dest, const TBWImage& source, float k)
 {
     // Every block of a destination pixel lies inside the source, as Sum2x2
     // would place it.
     const bool inside = 2 * dest.Width <= source.Width && 2 * dest.Height <= source.Height;
-    for (int32_t y = 0; y < dest.Height; ++y) {
+    ForEachBinnedRow(dest, [&](int32_t y) {
         float* out = dest.PixelPtr(0, y);
         if (!inside) {
             for (int32_t x = 0; x < dest.Width; ++x)
                 out[x] = source.Sum2x2(2 * x, 2 * y) * k;
-            continue;
+            return;
         }
         const float* a = source.PixelPtr(0, 2 * y);
         const float* b = a + source.Width;
         for (int32_t x = 0; x < dest.Width; ++x)
             out[x] = (a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) * k;
-    }
+    });
 }
 
 void BinTwoThirds(TBWImage& dest, const TBWImage& source, bool mean)
@@ -78,11 +95,11 @@ void BinPlane(TBWImage& dest, const TBWImage& source, int32_t factor, bool mean)
         return;
     }
     const float k = mean ? static_cast<float>(1.0 / (factor * factor)) : 1.0f;
-    for (int32_t y = 0; y < dest.Height; ++y) {
+    ForEachBinnedRow(dest, [&](int32_t y) {
         float* out = dest.PixelPtr(0, y);
         for (int32_t x = 0; x < dest.Width; ++x)
             out[x] = source.SumBlock(factor * x, factor * y, factor) * k;
-    }
+    });
 }
 
 void BinnedSize(const TAImage& image, int32_t factor, int32_t& width, int32_t& height)
