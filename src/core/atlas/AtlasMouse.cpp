@@ -174,9 +174,8 @@ int32_t TAtlasEngine::DownItemNumber() const
     return Refs[static_cast<size_t>(i)].Index;
 }
 
-void TAtlasEngine::ObjectInfoClosed(bool ok)
+void TAtlasEngine::ObjectInfoClosed(bool ok, int32_t number)
 {
-    const int32_t number = DownItemNumber();
     if (ok && DownItem.Kind != kSkyKindStar && number >= 0) {
         TSkyProvider* provider = nullptr;
         switch (DownItem.Kind) {

@@ -313,8 +313,10 @@ public:
     // The provider's item number of DownItem for the information window; -1
     // when its entry lies beyond the reference array.
     int32_t DownItemNumber() const;
-    // The information window for DownItem closed (OK or not).
-    void ObjectInfoClosed(bool ok);
+    // The information window for DownItem closed (OK or not). Number is the
+    // item number read before it opened: while it is up, downloads and other
+    // windows' services may fill Refs again.
+    void ObjectInfoClosed(bool ok, int32_t number);
 
     // ---- Documents ----
     TAstroDocument* GetDocument() const { return RefStarsDocument; }

@@ -65,9 +65,9 @@ void TFormChart::PBoxChMouseUp(vcl::TMouseButton button, vcl::TShiftState shift,
     case TChartRelease::None:
         break;
     case TChartRelease::ObjectInfo: {
-        const vcl::TModalResult answer =
-            ExecuteAtlasInfo(Engine.DownItem, Engine.DownItemNumber(), *Engine.Chart);
-        Engine.ObjectInfoClosed(answer == vcl::mrOk);
+        const int32_t number = Engine.DownItemNumber();
+        const vcl::TModalResult answer = ExecuteAtlasInfo(Engine.DownItem, number, *Engine.Chart);
+        Engine.ObjectInfoClosed(answer == vcl::mrOk, number);
         break;
     }
     case TChartRelease::Popup: {

@@ -366,9 +366,9 @@ TEST_F(TAtlasPointerTest, TheInformationWindowsMarkGoesToTheProviderOfTheKind)
         EXPECT_EQ(Engine.DownItem.RefIndex, 2);
         EXPECT_EQ(Engine.DownItemNumber(), 1);
         Engine.DownItem.Marked = true;
-        Engine.ObjectInfoClosed(false);
+        Engine.ObjectInfoClosed(false, Engine.DownItemNumber());
         EXPECT_TRUE(Slot(c.Slot).Flags.empty()) << "Cancel keeps the marks";
-        Engine.ObjectInfoClosed(true);
+        Engine.ObjectInfoClosed(true, Engine.DownItemNumber());
         ASSERT_EQ(Slot(c.Slot).Flags.size(), 1u);
         EXPECT_EQ(Slot(c.Slot).Flags[0], std::make_pair(1, true));
     }
@@ -378,13 +378,13 @@ TEST_F(TAtlasPointerTest, TheInformationWindowsMarkGoesToTheProviderOfTheKind)
     Place(TAtlasEngine::kSlotCatalog1, kPx, kPy, "star");
     Engine.ChartMouseDown(vcl::mbLeft, {}, kPx, kPy, nullptr);
     ASSERT_EQ(Engine.ChartMouseUp(vcl::mbLeft, {}, kPx, kPy), TChartRelease::ObjectInfo);
-    Engine.ObjectInfoClosed(true);
+    Engine.ObjectInfoClosed(true, Engine.DownItemNumber());
     EXPECT_TRUE(Slot(TAtlasEngine::kSlotDeepSky).Flags.empty());
     // An entry beyond the array gives the window no item number.
     Engine.DownItem.RefIndex = TAtlasEngine::kRefCount;
     EXPECT_EQ(Engine.DownItemNumber(), -1);
     Engine.DownItem.Kind = kSkyKindGalaxy;
-    Engine.ObjectInfoClosed(true);
+    Engine.ObjectInfoClosed(true, Engine.DownItemNumber());
     EXPECT_TRUE(Slot(TAtlasEngine::kSlotDeepSky).Flags.empty());
     ResetPlanetSeries();
 }

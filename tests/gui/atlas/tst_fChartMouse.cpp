@@ -224,6 +224,23 @@ private slots:
         QCOMPARE(deepSky_->Flags.size(), size_t{1});
     }
 
+    void theMarkGoesToTheObjectClickedEvenWhenTheChartRefillsMeanwhile()
+    {
+        // While the information window is up a download's end or another
+        // window's service may fill the references again: entry 1 then
+        // holds the galaxy, number 0.
+        vcl::SetModalHook([&](vcl::TForm& window) {
+            auto& info = dynamic_cast<TFormAtlasInfo&>(window);
+            form_->Engine.Refs[1].Init(deepSky_, 0);
+            info.Item->Marked = true;
+            info.ButOk.Click();
+        });
+        form_->PBoxChMouseDown(vcl::mbLeft, {}, 200, 102);
+        form_->PBoxChMouseUp(vcl::mbLeft, {}, 200, 102);
+        QCOMPARE(deepSky_->Flags.size(), size_t{1});
+        QCOMPARE(deepSky_->Flags[0], std::make_pair(1, true));
+    }
+
     void theAutomaticIdentificationNeedsAnImage()
     {
         QCOMPARE(FormChartMatch(), static_cast<IFormChartMatch*>(form_));
