@@ -167,6 +167,14 @@ TChartRelease TAtlasEngine::ChartMouseUp(vcl::TMouseButton button, vcl::TShiftSt
     return TChartRelease::None;
 }
 
+void TAtlasEngine::CancelDrag()
+{
+    if (!Dragging) return;
+    if (Chart) Chart->EndDrag();
+    Dragging = false;
+    ClickOnObject = false;
+}
+
 int32_t TAtlasEngine::DownItemNumber() const
 {
     const int32_t i = DownItem.RefIndex;

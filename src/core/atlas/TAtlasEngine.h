@@ -310,6 +310,9 @@ public:
                         TAstroDocument* active);
     TChartHover ChartMouseMove(int32_t x, int32_t y);
     TChartRelease ChartMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    // A drag that the window cannot finish (it closes or goes) ends here, so
+    // that the next press starts a new one.
+    void CancelDrag();
     // The provider's item number of DownItem for the information window; -1
     // when its entry lies beyond the reference array.
     int32_t DownItemNumber() const;

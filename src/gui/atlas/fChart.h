@@ -230,6 +230,10 @@ public:
     // The status bar shows the position under the paint-box pixel (X, Y),
     // the chart centre for both negative.
     void ShowPositionInfo(int32_t x, int32_t y);
+    // Ends a drag the mouse-up will not: the hand cursor goes from the whole
+    // program and the chart takes presses again.
+    void EndChartDrag();
+    void RestoreDragCursor();
     // Places the paint box, the message label and the chart for the room.
     void FormResize();
     // Keys, wheel and the buttons and menu items of the commands

@@ -54,13 +54,23 @@ void TFormChart::PBoxChMouseMove(vcl::TShiftState, int32_t x, int32_t y)
     }
 }
 
+void TFormChart::RestoreDragCursor()
+{
+    if (!dragCursorShown_) return;
+    QGuiApplication::restoreOverrideCursor();
+    dragCursorShown_ = false;
+}
+
+void TFormChart::EndChartDrag()
+{
+    RestoreDragCursor();
+    Engine.CancelDrag();
+}
+
 void TFormChart::PBoxChMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
     if (!Engine.Dragging) return;
-    if (dragCursorShown_) {
-        QGuiApplication::restoreOverrideCursor();
-        dragCursorShown_ = false;
-    }
+    RestoreDragCursor();
     switch (Engine.ChartMouseUp(button, shift, x, y)) {
     case TChartRelease::None:
         break;

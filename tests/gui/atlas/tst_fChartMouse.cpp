@@ -159,6 +159,29 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
+    void closingOrDestroyingTheWindowEndsADrag()
+    {
+        TAtlasEngine& engine = form_->Engine;
+        form_->show();
+        form_->PBoxChMouseDown(vcl::mbLeft, {}, 50, 50);
+        form_->PBoxChMouseMove({}, 90, 70);
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        form_->close();
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QVERIFY(!engine.Dragging);
+        QVERIFY(!engine.Chart->Dragging);
+        // The next press starts a drag again.
+        form_->PBoxChMouseDown(vcl::mbLeft, {}, 60, 60);
+        QVERIFY(engine.Dragging);
+        QVERIFY(engine.Chart->Dragging);
+
+        form_->PBoxChMouseMove({}, 100, 90);
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        delete form_;
+        form_ = nullptr;
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
     void aRightClickPreparesThePopup()
     {
         GlobalOptions.PlateSolve.FieldX = 42.4;
