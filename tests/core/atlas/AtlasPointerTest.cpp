@@ -216,6 +216,22 @@ TEST_F(TAtlasPointerTest, HitTestSkipsEntriesNotProjected)
     EXPECT_FALSE(Engine.ObjectAt(-999, -999, item));
 }
 
+TEST_F(TAtlasPointerTest, HitTestFindsNothingWhenTheProviderRefusesTheItem)
+{
+    const int32_t star = Place(TAtlasEngine::kSlotCatalog1, kPx, kPy, "unreadable");
+    Slot(TAtlasEngine::kSlotCatalog1).Failing.insert(Engine.Refs[static_cast<size_t>(star)].Index);
+    TSkyItem item;
+    EXPECT_FALSE(Engine.ObjectAt(kPx, kPy, item));
+    // The pointer over it shows the sky, and a click asks for no information.
+    const TChartHover hover = Engine.ChartMouseMove(kPx, kPy);
+    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorSky);
+    EXPECT_EQ(hover.Text, Engine.PositionInfoText(kPx, kPy));
+    Engine.ChartMouseDown(vcl::mbLeft, {}, kPx, kPy, nullptr);
+    EXPECT_FALSE(Engine.ClickOnObject);
+    EXPECT_EQ(Engine.ChartMouseUp(vcl::mbLeft, {}, kPx, kPy), TChartRelease::None);
+    Slot(TAtlasEngine::kSlotCatalog1).Failing.clear();
+}
+
 TEST_F(TAtlasPointerTest, HitTestAppendsTheNameOfABrightStarBesideIt)
 {
     GlobalOptions.ProgramFolder = std::string(ORVETICA_TEST_DATA) + "/../../resources/atlas/";
