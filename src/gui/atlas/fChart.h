@@ -227,9 +227,6 @@ public:
     void PBoxChMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
     void PBoxChMouseMove(vcl::TShiftState shift, int32_t x, int32_t y);
     void PBoxChMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
-    // The status bar shows the position under the paint-box pixel (X, Y),
-    // the chart centre for both negative.
-    void ShowPositionInfo(int32_t x, int32_t y);
     // Ends a drag the mouse-up will not: the hand cursor goes from the whole
     // program and the chart takes presses again.
     void EndChartDrag();

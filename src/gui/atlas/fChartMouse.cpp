@@ -24,11 +24,6 @@ void TFormChart::ShowPositionInfo(double ra, double dec)
     SBInfo.SetText(QString::fromStdString(Engine.PositionInfoTextAt(ra, dec)));
 }
 
-void TFormChart::ShowPositionInfo(int32_t x, int32_t y)
-{
-    SBInfo.SetText(QString::fromStdString(Engine.PositionInfoText(x, y)));
-}
-
 void TFormChart::PBoxChMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
     // The paint box holds the mouse from the press to the release by
