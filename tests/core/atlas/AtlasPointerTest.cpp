@@ -224,7 +224,7 @@ TEST_F(TAtlasPointerTest, HitTestFindsNothingWhenTheProviderRefusesTheItem)
     EXPECT_FALSE(Engine.ObjectAt(kPx, kPy, item));
     // The pointer over it shows the sky, and a click asks for no information.
     const TChartHover hover = Engine.ChartMouseMove(kPx, kPy);
-    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorSky);
+    EXPECT_EQ(hover.Cursor, kCursorSky);
     EXPECT_EQ(hover.Text, Engine.PositionInfoText(kPx, kPy));
     Engine.ChartMouseDown(vcl::mbLeft, {}, kPx, kPy, nullptr);
     EXPECT_FALSE(Engine.ClickOnObject);
@@ -469,18 +469,18 @@ TEST_F(TAtlasPointerTest, MovesTellWhatLiesUnderThePointer)
     TChartHover hover = Engine.ChartMouseMove(kPx + 1, kPy);
     EXPECT_TRUE(Engine.CentreInfoPending);
     EXPECT_FALSE(hover.Dragging);
-    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorStar);
+    EXPECT_EQ(hover.Cursor, kCursorStar);
     TSkyItem under;
     ASSERT_TRUE(Engine.ObjectAt(kPx + 1, kPy, under));
     EXPECT_EQ(hover.Text, Engine.ObjectInfoText(under));
     EXPECT_NE(hover.Text.find("TYC 1-2-3"), std::string::npos);
 
     hover = Engine.ChartMouseMove(kPx + 104, kPy);
-    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorObject);
+    EXPECT_EQ(hover.Cursor, kCursorObject);
     EXPECT_NE(hover.Text.find("M 31"), std::string::npos);
 
     hover = Engine.ChartMouseMove(kPx + 50, kPy + 50);
-    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorSky);
+    EXPECT_EQ(hover.Cursor, kCursorSky);
     EXPECT_EQ(hover.Text, Engine.PositionInfoText(kPx + 50, kPy + 50));
 }
 
