@@ -7,6 +7,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "astrometry/TSkyProvider.h"
+#include "atlas/IFormChart.h"
 #include "atlas/IFormChartMatch.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fAtlasInfo.h"
@@ -277,6 +278,32 @@ private slots:
         QCOMPARE(ui_->Boxes[0].Text, std::string("One image is required for this operation"));
         QCOMPARE(form_->GetDocument(), nullptr);
         QCOMPARE(form_->GetBitmap(), form_->Engine.ChartBitmap.get());
+    }
+
+    void thePointerLeavingTheChartBringsBackTheCentre()
+    {
+        TAtlasEngine& engine = form_->Engine;
+        IFormChart& chart = *form_;
+        const int32_t cx = engine.Chart->Width / 2;
+        const int32_t cy = engine.Chart->Height / 2;
+        // The pointer's last text stays until it moves on the chart again.
+        form_->PBoxChMouseMove({}, 101, 100);
+        const QString overStar = form_->SBInfo.Text();
+        chart.IdentifyCentreObject();
+        QCOMPARE(form_->SBInfo.Text().toStdString(), engine.PositionInfoText(-1, -1));
+        form_->SBInfo.SetText(overStar);
+        chart.IdentifyCentreObject();
+        QCOMPARE(form_->SBInfo.Text(), overStar);
+
+        // M 42 drawn at the centre is named.
+        engine.Refs[1].X = static_cast<int16_t>(cx);
+        engine.Refs[1].Y = static_cast<int16_t>(cy);
+        form_->PBoxChMouseMove({}, 300, 40);
+        chart.IdentifyCentreObject();
+        QVERIFY(form_->SBInfo.Text().endsWith(QStringLiteral(" M 42")));
+        TSkyItem centre;
+        QVERIFY(engine.ObjectAt(cx, cy, centre));
+        QCOMPARE(form_->SBInfo.Text().toStdString(), engine.ObjectInfoText(centre));
     }
 
     void theStatusBarShowsTheCentreAfterADraw()
