@@ -280,10 +280,6 @@ private:
     void WireHandlers();
     // Puts the bookmark items into the chart's popup menu.
     void BuildBookmarkMenu();
-    // A bookmark restored its date: the time step at the chart's own date.
-    void BookmarkDateChanged();
-    // The chart's field of view for the bookmark dialog.
-    std::string BookmarkFieldText() const;
     // Lines up the catalogue buttons and the button panels of the top panel.
     void LayoutTopPanel();
     void PlaceErrorLabel();
