@@ -50,6 +50,13 @@ inline constexpr int32_t kSkySourceGaiaCompressed = 11;
 inline constexpr int32_t kSkySourceUcac5 = 12;
 inline constexpr int32_t kSkySourceGrappa3 = 13;
 
+// The catalogues whose stars carry a colour index (TSkyItem::BV).
+constexpr bool SkySourceHasColourIndex(int32_t catalog)
+{
+    return catalog == kSkySourceUcac4 || catalog == kSkySourceHipparcos ||
+           catalog == kSkySourceGaiaCompressed || catalog == kSkySourceGrappa3;
+}
+
 // The bodies of the solar-system provider by item number ("Moon", "Mercury",
 // "Venus", "Sun", "Mars", ... "Pluto"). SolarSystemNames is translated with the
 // atlas; SolarSystemNamesEnglish stays as it is for name lookups.

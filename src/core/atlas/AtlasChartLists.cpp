@@ -6,17 +6,16 @@
 
 #include "astrometry/TStarList.h"
 #include "base/Rounding.h"
+#include "base/geometry/AngleUnits.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace ov {
 
 namespace {
 
-constexpr double kListDegToRad = std::numbers::pi / 180.0;
 // The flux and signal values only rank the catalogue stars by brightness
 // for the pattern matching.
 constexpr double kFluxBase = 2000.0;
@@ -41,12 +40,6 @@ TStarItem CatalogStarTemplate()
     return star;
 }
 
-bool TakesColourIndex(int32_t catalog)
-{
-    return catalog == kSkySourceUcac4 || catalog == kSkySourceHipparcos || catalog == kSkySourceGrappa3 ||
-           catalog == kSkySourceGaiaCompressed;
-}
-
 bool TakesDesignation(int32_t catalog)
 {
     return catalog == kSkySourceUcac4 || catalog == kSkySourceHipparcos || catalog == kSkySourceGrappa3;
@@ -68,7 +61,7 @@ void TAtlasEngine::CatalogStarsForImage(TStarList& list, double imageDiagonal) c
         if (!ref.Provider->GetItem(ref.Index, item, false) || item.Kind != kSkyKindStar) continue;
         double px = 0.0;
         double py = 0.0;
-        if (!Chart->RaDecToPixel(item.RA * kListDegToRad, item.Dec * kListDegToRad, px, py)) continue;
+        if (!Chart->RaDecToPixel(item.RA * kRadPerDeg, item.Dec * kRadPerDeg, px, py)) continue;
         TStarItem star = blank;
         star.RA = item.RA;
         star.Dec = item.Dec;
@@ -83,7 +76,7 @@ void TAtlasEngine::CatalogStarsForImage(TStarList& list, double imageDiagonal) c
         star.SN = static_cast<float>(kSNBase - m);
         star.PSNR = static_cast<float>(kPSNRBase - kPSNRPerMag * m);
         const int32_t catalog = item.Catalog;
-        if (TakesColourIndex(catalog)) star.BV = item.BV;
+        if (SkySourceHasColourIndex(catalog)) star.BV = item.BV;
         if (TakesDesignation(catalog) && ref.Provider->GetItem(ref.Index, item, true))
             star.SetName(item.GetCatalogDesignation());
         list.Add(star);

@@ -72,7 +72,9 @@ bool TAtlasEngine::ObjectAt(int32_t x, int32_t y, TSkyItem& item) const
     if (bestIndex < 0) return false;
 
     const TSkyItemRef& found = Refs[static_cast<size_t>(bestIndex)];
-    found.Provider->GetItem(found.Index, item, true);
+    // A provider that cannot give its item (a catalogue gone or a record
+    // that no longer reads) leaves nothing to show.
+    if (!found.Provider->GetItem(found.Index, item, true)) return false;
     item.RefIndex = bestIndex;
     if (nameIndex >= 0) {
         const TSkyItemRef& nameRef = Refs[static_cast<size_t>(nameIndex)];

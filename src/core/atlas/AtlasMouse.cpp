@@ -167,6 +167,14 @@ TChartRelease TAtlasEngine::ChartMouseUp(vcl::TMouseButton button, vcl::TShiftSt
     return TChartRelease::None;
 }
 
+void TAtlasEngine::CancelDrag()
+{
+    if (!Dragging) return;
+    if (Chart) Chart->EndDrag();
+    Dragging = false;
+    ClickOnObject = false;
+}
+
 int32_t TAtlasEngine::DownItemNumber() const
 {
     const int32_t i = DownItem.RefIndex;
@@ -174,9 +182,8 @@ int32_t TAtlasEngine::DownItemNumber() const
     return Refs[static_cast<size_t>(i)].Index;
 }
 
-void TAtlasEngine::ObjectInfoClosed(bool ok)
+void TAtlasEngine::ObjectInfoClosed(bool ok, int32_t number)
 {
-    const int32_t number = DownItemNumber();
     if (ok && DownItem.Kind != kSkyKindStar && number >= 0) {
         TSkyProvider* provider = nullptr;
         switch (DownItem.Kind) {

@@ -6,6 +6,7 @@
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/SliderScales.h"
+#include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
@@ -13,13 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 namespace ov {
 
 namespace {
 
-constexpr double kTextRadToDeg = 180.0 / std::numbers::pi;
 // Wide fields on wide charts show a smaller ratio than the paint box's.
 constexpr double kWideFieldFrom = 30.0;
 constexpr double kWideFieldTo = 100.0;
@@ -31,13 +30,6 @@ constexpr TStatusBandSuffixes kApassSuffixes = {"V", "B", "SG", "SR", "SI", "SU"
 constexpr TStatusBandSuffixes kUcac4Suffixes = {"", "A", "V", "B", "Sg", "Sr", "Si", "!"};
 constexpr TStatusBandSuffixes kUcac5Suffixes = {"", "G", "R", "J", "H", "K", "!", "!"};
 constexpr TStatusBandSuffixes kGaiaSuffixes = {" G", " R", " B", " ", " ", " ", " ", " "};
-
-// The catalogues whose stars carry a colour index.
-bool HasCatalogColour(int32_t catalog)
-{
-    return catalog == kSkySourceUcac4 || catalog == kSkySourceHipparcos ||
-           catalog == kSkySourceGaiaCompressed || catalog == kSkySourceGrappa3;
-}
 
 } // namespace
 
@@ -77,7 +69,7 @@ std::string TAtlasEngine::PositionInfoTextAt(double ra, double dec) const
     if (Chart->Mirror) text += "  " + Translate("Flipped");
     if (Chart->Rotated)
         text += "  " + Translate("Angle") + "  =  " +
-                std::to_string(RoundClamped(-Chart->Rotation * kTextRadToDeg)) + "°";
+                std::to_string(RoundClamped(-Chart->Rotation * kDegPerRad)) + "°";
     return text;
 }
 
@@ -106,7 +98,7 @@ std::string TAtlasEngine::ObjectInfoText(const TSkyItem& item) const
     } else if (catalog == kSkySourceGaiaOnline || catalog == kSkySourceGrappa3) {
         text += kGaiaSuffixes[band];
     }
-    if (HasCatalogColour(catalog) && item.BV != 99.0f)
+    if (SkySourceHasColourIndex(catalog) && item.BV != 99.0f)
         text += "   BV = " + vcl::Format("%4.2f", {static_cast<double>(item.BV)});
     const std::string kind =
         item.Kind >= 0 && item.Kind < kSkyKindCount ? SkyItemKindNames[static_cast<size_t>(item.Kind)] : "";

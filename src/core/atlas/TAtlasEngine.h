@@ -81,6 +81,12 @@ struct TFindOutcome
     double Dec = 0.0;
 };
 
+// The paint box's cursors of the program's set: empty sky, a star, any
+// other object.
+inline constexpr int32_t kCursorSky = 5;
+inline constexpr int32_t kCursorStar = 6;
+inline constexpr int32_t kCursorObject = 13;
+
 // What the pointer over the chart asks of the window (ChartMouseMove).
 struct TChartHover
 {
@@ -90,7 +96,7 @@ struct TChartHover
     bool Moved = false;
     // Otherwise the status bar's text and the paint box's cursor number.
     std::string Text;
-    int32_t Cursor = 5;
+    int32_t Cursor = kCursorSky;
 };
 
 // What the window does after a release on the chart (ChartMouseUp).
@@ -273,9 +279,6 @@ public:
 
     // ---- Pointer, identification and status texts (AtlasHitTest.cpp,
     // AtlasMouse.cpp, AtlasIdentify.cpp, AtlasStatusTexts.cpp) ----
-    static constexpr int32_t kCursorSky = 5;
-    static constexpr int32_t kCursorStar = 6;
-    static constexpr int32_t kCursorObject = 13;
     // The object drawn under the paint-box pixel (X, Y), with the name of a
     // bright star beside it appended; Item.RefIndex is its entry of Refs.
     // False when no object is near enough.
@@ -310,11 +313,16 @@ public:
                         TAstroDocument* active);
     TChartHover ChartMouseMove(int32_t x, int32_t y);
     TChartRelease ChartMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
+    // A drag that the window cannot finish (it closes or goes) ends here, so
+    // that the next press starts a new one.
+    void CancelDrag();
     // The provider's item number of DownItem for the information window; -1
     // when its entry lies beyond the reference array.
     int32_t DownItemNumber() const;
-    // The information window for DownItem closed (OK or not).
-    void ObjectInfoClosed(bool ok);
+    // The information window for DownItem closed (OK or not). Number is the
+    // item number read before it opened: while it is up, downloads and other
+    // windows' services may fill Refs again.
+    void ObjectInfoClosed(bool ok, int32_t number);
 
     // ---- Documents ----
     TAstroDocument* GetDocument() const { return RefStarsDocument; }

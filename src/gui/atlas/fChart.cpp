@@ -69,6 +69,7 @@ TFormChart::TFormChart(QWidget* parent) : TForm(parent)
 
 TFormChart::~TFormChart()
 {
+    EndChartDrag();
     Engine.View = nullptr;
     if (FormChart() == this) SetFormChart(nullptr);
 }
@@ -318,6 +319,7 @@ void TFormChart::FormShow()
 void TFormChart::FormClose(vcl::TCloseAction& action)
 {
     action = vcl::caHide;
+    EndChartDrag();
     Engine.CancelDownload();
     PanelRotator.hide();
     Engine.RotatorVisible = false;

@@ -227,9 +227,10 @@ public:
     void PBoxChMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
     void PBoxChMouseMove(vcl::TShiftState shift, int32_t x, int32_t y);
     void PBoxChMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y);
-    // The status bar shows the position under the paint-box pixel (X, Y),
-    // the chart centre for both negative.
-    void ShowPositionInfo(int32_t x, int32_t y);
+    // Ends a drag the mouse-up will not: the hand cursor goes from the whole
+    // program and the chart takes presses again.
+    void EndChartDrag();
+    void RestoreDragCursor();
     // Places the paint box, the message label and the chart for the room.
     void FormResize();
     // Keys, wheel and the buttons and menu items of the commands
@@ -279,10 +280,6 @@ private:
     void WireHandlers();
     // Puts the bookmark items into the chart's popup menu.
     void BuildBookmarkMenu();
-    // A bookmark restored its date: the time step at the chart's own date.
-    void BookmarkDateChanged();
-    // The chart's field of view for the bookmark dialog.
-    std::string BookmarkFieldText() const;
     // Lines up the catalogue buttons and the button panels of the top panel.
     void LayoutTopPanel();
     void PlaceErrorLabel();

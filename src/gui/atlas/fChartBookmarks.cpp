@@ -4,18 +4,12 @@
 #include "atlas/fChart.h"
 
 #include "atlas/AtlasBookmarks.h"
-#include "atlas/TMinorPlanets.h"
-#include "atlas/TSolarSystem.h"
 #include "atlas/fAtlasBookmark.h"
 #include "base/SexagesimalTexts.h"
 #include "ui/Translate.h"
-#include "vcl/Cursors.h"
-#include "vcl/Format.h"
 #include "vcl/KeyState.h"
 
 #include <QPointer>
-
-#include <algorithm>
 
 namespace ov {
 
@@ -72,7 +66,7 @@ void TFormChart::BookmarkAdd1Click()
     dialog->CBCoords.SetText(BookmarkText("Coordinates") + QStringLiteral(": ") +
                              QString::fromStdString(RADecToText(ra, dec)));
     dialog->CBField.SetText(BookmarkText("Field of view") + QStringLiteral(": ") +
-                            QString::fromStdString(BookmarkFieldText()));
+                            QString::fromStdString(Engine.FieldSizeText()));
     dialog->CBTime.SetText(BookmarkText("Time") + QStringLiteral("(") + BookmarkText("UT") +
                            QStringLiteral("): ") +
                            QString::fromStdString(JulianToISOText(chart.GetDate(), false)));
@@ -92,31 +86,11 @@ void TFormChart::Bookmark1Click(vcl::TComponent* sender)
     const auto* item = dynamic_cast<const vcl::TMenuItem*>(sender);
     if (item == nullptr) return;
     TBookmarkViewActions view;
-    view.DateChanged = [this] { BookmarkDateChanged(); };
+    // The time step at the chart's own date: minor planets and solar
+    // system for it, the view recentred and the date kept.
+    view.DateChanged = [this] { ButMin1MouseDown(&ButLabels, 0); };
     view.Recentre = [this] { Engine.Recentre(); };
     if (ChooseBookmark(item->Tag, vcl::CtrlPressed(), *Engine.Chart, view)) UpdateBookmarkMenu();
-}
-
-void TFormChart::BookmarkDateChanged()
-{
-    const double date = Engine.Chart->GetDate();
-    {
-        vcl::THourglass hourglass;
-        GlobalMinorPlanets.SetDate(date);
-        GlobalMinorPlanets.CalculateAll();
-        GlobalSolarSystem.ComputeAll(date);
-    }
-    Engine.StampSiteHint();
-    Engine.Recentre();
-    Engine.StoreDateInOptions();
-}
-
-std::string TFormChart::BookmarkFieldText() const
-{
-    const double w = Engine.Chart->TrueFieldWidth();
-    const double r = static_cast<double>(Engine.Layout.BoxWidth) / std::max(1, Engine.Layout.BoxHeight);
-    if (w * r >= 1.0 || w >= 1.0) return vcl::Format("%-3.1f° x %-3.1f°", {w * r, w});
-    return vcl::Format("%-1.0f' x %-1.0f'", {w * r * 60.0, w * 60.0});
 }
 
 } // namespace ov

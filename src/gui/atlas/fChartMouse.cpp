@@ -24,11 +24,6 @@ void TFormChart::ShowPositionInfo(double ra, double dec)
     SBInfo.SetText(QString::fromStdString(Engine.PositionInfoTextAt(ra, dec)));
 }
 
-void TFormChart::ShowPositionInfo(int32_t x, int32_t y)
-{
-    SBInfo.SetText(QString::fromStdString(Engine.PositionInfoText(x, y)));
-}
-
 void TFormChart::PBoxChMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
     // The paint box holds the mouse from the press to the release by
@@ -54,20 +49,30 @@ void TFormChart::PBoxChMouseMove(vcl::TShiftState, int32_t x, int32_t y)
     }
 }
 
+void TFormChart::RestoreDragCursor()
+{
+    if (!dragCursorShown_) return;
+    QGuiApplication::restoreOverrideCursor();
+    dragCursorShown_ = false;
+}
+
+void TFormChart::EndChartDrag()
+{
+    RestoreDragCursor();
+    Engine.CancelDrag();
+}
+
 void TFormChart::PBoxChMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y)
 {
     if (!Engine.Dragging) return;
-    if (dragCursorShown_) {
-        QGuiApplication::restoreOverrideCursor();
-        dragCursorShown_ = false;
-    }
+    RestoreDragCursor();
     switch (Engine.ChartMouseUp(button, shift, x, y)) {
     case TChartRelease::None:
         break;
     case TChartRelease::ObjectInfo: {
-        const vcl::TModalResult answer =
-            ExecuteAtlasInfo(Engine.DownItem, Engine.DownItemNumber(), *Engine.Chart);
-        Engine.ObjectInfoClosed(answer == vcl::mrOk);
+        const int32_t number = Engine.DownItemNumber();
+        const vcl::TModalResult answer = ExecuteAtlasInfo(Engine.DownItem, number, *Engine.Chart);
+        Engine.ObjectInfoClosed(answer == vcl::mrOk, number);
         break;
     }
     case TChartRelease::Popup: {

@@ -216,6 +216,22 @@ TEST_F(TAtlasPointerTest, HitTestSkipsEntriesNotProjected)
     EXPECT_FALSE(Engine.ObjectAt(-999, -999, item));
 }
 
+TEST_F(TAtlasPointerTest, HitTestFindsNothingWhenTheProviderRefusesTheItem)
+{
+    const int32_t star = Place(TAtlasEngine::kSlotCatalog1, kPx, kPy, "unreadable");
+    Slot(TAtlasEngine::kSlotCatalog1).Failing.insert(Engine.Refs[static_cast<size_t>(star)].Index);
+    TSkyItem item;
+    EXPECT_FALSE(Engine.ObjectAt(kPx, kPy, item));
+    // The pointer over it shows the sky, and a click asks for no information.
+    const TChartHover hover = Engine.ChartMouseMove(kPx, kPy);
+    EXPECT_EQ(hover.Cursor, kCursorSky);
+    EXPECT_EQ(hover.Text, Engine.PositionInfoText(kPx, kPy));
+    Engine.ChartMouseDown(vcl::mbLeft, {}, kPx, kPy, nullptr);
+    EXPECT_FALSE(Engine.ClickOnObject);
+    EXPECT_EQ(Engine.ChartMouseUp(vcl::mbLeft, {}, kPx, kPy), TChartRelease::None);
+    Slot(TAtlasEngine::kSlotCatalog1).Failing.clear();
+}
+
 TEST_F(TAtlasPointerTest, HitTestAppendsTheNameOfABrightStarBesideIt)
 {
     GlobalOptions.ProgramFolder = std::string(ORVETICA_TEST_DATA) + "/../../resources/atlas/";
@@ -366,9 +382,9 @@ TEST_F(TAtlasPointerTest, TheInformationWindowsMarkGoesToTheProviderOfTheKind)
         EXPECT_EQ(Engine.DownItem.RefIndex, 2);
         EXPECT_EQ(Engine.DownItemNumber(), 1);
         Engine.DownItem.Marked = true;
-        Engine.ObjectInfoClosed(false);
+        Engine.ObjectInfoClosed(false, Engine.DownItemNumber());
         EXPECT_TRUE(Slot(c.Slot).Flags.empty()) << "Cancel keeps the marks";
-        Engine.ObjectInfoClosed(true);
+        Engine.ObjectInfoClosed(true, Engine.DownItemNumber());
         ASSERT_EQ(Slot(c.Slot).Flags.size(), 1u);
         EXPECT_EQ(Slot(c.Slot).Flags[0], std::make_pair(1, true));
     }
@@ -378,13 +394,13 @@ TEST_F(TAtlasPointerTest, TheInformationWindowsMarkGoesToTheProviderOfTheKind)
     Place(TAtlasEngine::kSlotCatalog1, kPx, kPy, "star");
     Engine.ChartMouseDown(vcl::mbLeft, {}, kPx, kPy, nullptr);
     ASSERT_EQ(Engine.ChartMouseUp(vcl::mbLeft, {}, kPx, kPy), TChartRelease::ObjectInfo);
-    Engine.ObjectInfoClosed(true);
+    Engine.ObjectInfoClosed(true, Engine.DownItemNumber());
     EXPECT_TRUE(Slot(TAtlasEngine::kSlotDeepSky).Flags.empty());
     // An entry beyond the array gives the window no item number.
     Engine.DownItem.RefIndex = TAtlasEngine::kRefCount;
     EXPECT_EQ(Engine.DownItemNumber(), -1);
     Engine.DownItem.Kind = kSkyKindGalaxy;
-    Engine.ObjectInfoClosed(true);
+    Engine.ObjectInfoClosed(true, Engine.DownItemNumber());
     EXPECT_TRUE(Slot(TAtlasEngine::kSlotDeepSky).Flags.empty());
     ResetPlanetSeries();
 }
@@ -453,18 +469,18 @@ TEST_F(TAtlasPointerTest, MovesTellWhatLiesUnderThePointer)
     TChartHover hover = Engine.ChartMouseMove(kPx + 1, kPy);
     EXPECT_TRUE(Engine.CentreInfoPending);
     EXPECT_FALSE(hover.Dragging);
-    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorStar);
+    EXPECT_EQ(hover.Cursor, kCursorStar);
     TSkyItem under;
     ASSERT_TRUE(Engine.ObjectAt(kPx + 1, kPy, under));
     EXPECT_EQ(hover.Text, Engine.ObjectInfoText(under));
     EXPECT_NE(hover.Text.find("TYC 1-2-3"), std::string::npos);
 
     hover = Engine.ChartMouseMove(kPx + 104, kPy);
-    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorObject);
+    EXPECT_EQ(hover.Cursor, kCursorObject);
     EXPECT_NE(hover.Text.find("M 31"), std::string::npos);
 
     hover = Engine.ChartMouseMove(kPx + 50, kPy + 50);
-    EXPECT_EQ(hover.Cursor, TAtlasEngine::kCursorSky);
+    EXPECT_EQ(hover.Cursor, kCursorSky);
     EXPECT_EQ(hover.Text, Engine.PositionInfoText(kPx + 50, kPy + 50));
 }
 

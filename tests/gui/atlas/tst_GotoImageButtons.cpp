@@ -1,7 +1,8 @@
 // "Get from image" in the find and chart-date dialogs with an image window
 // open: the buttons follow what the image can give, the date and the
 // coordinates come from its header, and the preprocessing window's image
-// name picks an open image or opens only a file that exists.
+// name picks an open image or opens only a file that exists; the atlas
+// centres on the image's target.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -9,7 +10,10 @@
 
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
+#include "atlas/PlanetSeries.h"
+#include "atlas/TAChart.h"
 #include "atlas/TMinorPlanets.h"
+#include "atlas/fChart.h"
 #include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
 #include "base/JulianDates.h"
@@ -180,6 +184,32 @@ private slots:
         });
         const double jd = ExecuteSetTime(nullptr, JulianDate(2020, 1, 1.0), 0.0);
         QVERIFY(std::fabs(jd - kImageTime) < 1e-8);
+    }
+
+    void theAtlasCentresOnTheImagesTarget()
+    {
+        ResetPlanetSeries(std::string(ORVETICA_TEST_DATA) + "/../../resources/ephemerides");
+        GlobalOptions.Catalog1.FormatID = 0;
+        GlobalOptions.Catalog2.FormatID = 0;
+        std::unique_ptr<TFormChart> chart(vcl::CreateForm<TFormChart>(nullptr));
+        chart->CentreOn(120.0, 30.0, 10.0);
+        QVERIFY(Open(true) != nullptr);
+        chart->CenterImage1.Action().trigger();
+        double ra = 0.0;
+        double dec = 0.0;
+        chart->Engine.Chart->GetCentre(ra, dec);
+        QVERIFY(std::fabs(ra - 150.25) < 1e-6);
+        QVERIFY(std::fabs(dec + 20.5) < 1e-6);
+        QVERIFY(std::fabs(chart->Engine.Chart->Field - 10.0) < 1e-9);
+
+        // An image without target coordinates leaves the chart where it is.
+        QVERIFY(Open(false) != nullptr);
+        chart->CentreOn(120.0, 30.0, 10.0);
+        chart->CenterImage1.Action().trigger();
+        chart->Engine.Chart->GetCentre(ra, dec);
+        QVERIFY(std::fabs(ra - 120.0) < 1e-6);
+        chart.reset();
+        ResetPlanetSeries();
     }
 };
 

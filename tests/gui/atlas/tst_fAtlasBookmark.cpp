@@ -162,6 +162,41 @@ private slots:
         QCOMPARE(FormAtlasBookmark(), nullptr);
     }
 
+    void theFieldCaptionNarrowsWideFieldsOnWideCharts()
+    {
+        MakeChart();
+        chart_->show();
+        chart_->resize(1200, 400);
+        QCoreApplication::processEvents();
+        chart_->Engine.CentreOn(83.82, -5.39, 50.0);
+        const TChartLayout& layout = chart_->Engine.Layout;
+        const double w = chart_->Engine.Chart->TrueFieldWidth();
+        const double r = static_cast<double>(layout.BoxWidth) / layout.BoxHeight;
+        QVERIFY(w > 30.0 && r > 1.5);
+        const std::vector<QString> captions = AddFromChart([](TFormAtlasBookmark&) {});
+        QCOMPARE(captions.size(), size_t(3));
+        QCOMPARE(captions[1],
+                 QStringLiteral("Field of view: ") + QString::fromStdString(chart_->Engine.FieldSizeText()));
+        // Not the paint box's plain ratio.
+        QVERIFY(!captions[1].startsWith(QStringLiteral("Field of view: %1").arg(w * r, 0, 'f', 1)));
+    }
+
+    void aDateInTheAltAzimuthModeKeepsTheBookmarkedCentre()
+    {
+        MakeChart();
+        chart_->Engine.SetAltAzMode(true);
+        SetBookmark(1, "Zenith||150.5 20.25 5 2460100.25");
+        chart_->UpdateBookmarkMenu();
+        chart_->Bookmark1.Click();
+        double ra = 0.0, dec = 0.0;
+        chart_->Engine.Chart->GetCentre(ra, dec);
+        QVERIFY2(std::fabs(ra - 150.5) < 1e-6 && std::fabs(dec - 20.25) < 1e-6,
+                 qPrintable(QStringLiteral("%1 %2").arg(ra, 0, 'f', 9).arg(dec, 0, 'f', 9)));
+        QCOMPARE(chart_->Engine.Chart->GetDate(), 2460100.25);
+        QCOMPARE(GlobalOptions.Atlas.LastJD, 2460100.25);
+        chart_->Engine.SetAltAzMode(false);
+    }
+
     void escapeCancels()
     {
         SetBookmark(1, "Old||1 2 3 4");

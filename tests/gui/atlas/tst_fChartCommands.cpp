@@ -2,9 +2,11 @@
 // the time buttons and the date dialog, the brightness buttons' status
 // text, the time panel and the narrow top panel, the alt-azimuth button,
 // the services the telescope window and the scripts call, the Goto without
-// a mount and the SIMBAD item.
+// a mount, the popup's centring and web items.
 
 #include "gui/support/GuiTestMain.h"
+
+#include "core/support/FakeTelescopeWindow.h"
 
 #include "app/dialogs/TAsk1f.h"
 #include "atlas/IFormChart.h"
@@ -15,6 +17,7 @@
 #include "atlas/fChart.h"
 #include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
+#include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
@@ -26,6 +29,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -317,6 +321,43 @@ private slots:
         QCOMPARE(ui_->Boxes.size(), size_t(2));
         QCOMPARE(ui_->Boxes[0].Text, std::string("One image is required for this operation"));
         QCOMPARE(ui_->Boxes[1].Caption, std::string("Warning"));
+    }
+
+    void thePopupCentresFromTheTelescopeAndOpensAladin()
+    {
+        double ra = 0.0;
+        double dec = 0.0;
+        // Neither an image nor a telescope window: the chart stays.
+        form_->CenterImage1.Action().trigger();
+        form_->CenterTelescope1.Action().trigger();
+        form_->Engine.Chart->GetCentre(ra, dec);
+        QVERIFY(std::fabs(ra - 120.0) < 1e-6 && std::fabs(dec - 30.0) < 1e-6);
+        {
+            test::TFakeTelescopeWindow telescope;
+            telescope.Ra = 10.0;
+            telescope.Dec = 20.0;
+            telescope.Connected = false;
+            form_->CenterTelescope1.Action().trigger();
+            form_->Engine.Chart->GetCentre(ra, dec);
+            QVERIFY(std::fabs(ra - 120.0) < 1e-6);
+            telescope.Connected = true;
+            form_->CenterTelescope1.Action().trigger();
+            form_->Engine.Chart->GetCentre(ra, dec);
+            QVERIFY(std::fabs(ra - 150.0) < 1e-6 && std::fabs(dec - 20.0) < 1e-6);
+            QVERIFY(std::fabs(Field() - 10.0) < 1e-9);
+        }
+
+        form_->Engine.TargetRA = 150.0;
+        form_->Engine.TargetDec = -5.5;
+        GlobalOptions.PlateSolve.FieldX = 15.0;
+        form_->AladinWebSiteFov1.Action().trigger();
+        form_->AladinWebSite1.Action().trigger();
+        QCOMPARE(ui_->OpenedUrls.size(), size_t(2));
+        QCOMPARE(ui_->OpenedUrls[0], AladinLiteURL(150.0, -5.5, 0.25));
+        // The chart's field widened by the paint box's aspect.
+        const double wide =
+            std::clamp(10.0 * (form_->PBoxCh.width() + 1.0) / (form_->PBoxCh.height() + 1.0), 0.01, 50.0);
+        QCOMPARE(ui_->OpenedUrls[1], AladinLiteURL(150.0, -5.5, wide));
     }
 
     void theSimbadItemOpensTheLookup()

@@ -7,6 +7,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "astrometry/TSkyProvider.h"
+#include "atlas/IFormChart.h"
 #include "atlas/IFormChartMatch.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fAtlasInfo.h"
@@ -159,6 +160,29 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
+    void closingOrDestroyingTheWindowEndsADrag()
+    {
+        TAtlasEngine& engine = form_->Engine;
+        form_->show();
+        form_->PBoxChMouseDown(vcl::mbLeft, {}, 50, 50);
+        form_->PBoxChMouseMove({}, 90, 70);
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        form_->close();
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QVERIFY(!engine.Dragging);
+        QVERIFY(!engine.Chart->Dragging);
+        // The next press starts a drag again.
+        form_->PBoxChMouseDown(vcl::mbLeft, {}, 60, 60);
+        QVERIFY(engine.Dragging);
+        QVERIFY(engine.Chart->Dragging);
+
+        form_->PBoxChMouseMove({}, 100, 90);
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        delete form_;
+        form_ = nullptr;
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
     void aRightClickPreparesThePopup()
     {
         GlobalOptions.PlateSolve.FieldX = 42.4;
@@ -224,6 +248,23 @@ private slots:
         QCOMPARE(deepSky_->Flags.size(), size_t{1});
     }
 
+    void theMarkGoesToTheObjectClickedEvenWhenTheChartRefillsMeanwhile()
+    {
+        // While the information window is up a download's end or another
+        // window's service may fill the references again: entry 1 then
+        // holds the galaxy, number 0.
+        vcl::SetModalHook([&](vcl::TForm& window) {
+            auto& info = dynamic_cast<TFormAtlasInfo&>(window);
+            form_->Engine.Refs[1].Init(deepSky_, 0);
+            info.Item->Marked = true;
+            info.ButOk.Click();
+        });
+        form_->PBoxChMouseDown(vcl::mbLeft, {}, 200, 102);
+        form_->PBoxChMouseUp(vcl::mbLeft, {}, 200, 102);
+        QCOMPARE(deepSky_->Flags.size(), size_t{1});
+        QCOMPARE(deepSky_->Flags[0], std::make_pair(1, true));
+    }
+
     void theAutomaticIdentificationNeedsAnImage()
     {
         QCOMPARE(FormChartMatch(), static_cast<IFormChartMatch*>(form_));
@@ -237,6 +278,32 @@ private slots:
         QCOMPARE(ui_->Boxes[0].Text, std::string("One image is required for this operation"));
         QCOMPARE(form_->GetDocument(), nullptr);
         QCOMPARE(form_->GetBitmap(), form_->Engine.ChartBitmap.get());
+    }
+
+    void thePointerLeavingTheChartBringsBackTheCentre()
+    {
+        TAtlasEngine& engine = form_->Engine;
+        IFormChart& chart = *form_;
+        const int32_t cx = engine.Chart->Width / 2;
+        const int32_t cy = engine.Chart->Height / 2;
+        // The pointer's last text stays until it moves on the chart again.
+        form_->PBoxChMouseMove({}, 101, 100);
+        const QString overStar = form_->SBInfo.Text();
+        chart.IdentifyCentreObject();
+        QCOMPARE(form_->SBInfo.Text().toStdString(), engine.PositionInfoText(-1, -1));
+        form_->SBInfo.SetText(overStar);
+        chart.IdentifyCentreObject();
+        QCOMPARE(form_->SBInfo.Text(), overStar);
+
+        // M 42 drawn at the centre is named.
+        engine.Refs[1].X = static_cast<int16_t>(cx);
+        engine.Refs[1].Y = static_cast<int16_t>(cy);
+        form_->PBoxChMouseMove({}, 300, 40);
+        chart.IdentifyCentreObject();
+        QVERIFY(form_->SBInfo.Text().endsWith(QStringLiteral(" M 42")));
+        TSkyItem centre;
+        QVERIFY(engine.ObjectAt(cx, cy, centre));
+        QCOMPARE(form_->SBInfo.Text().toStdString(), engine.ObjectInfoText(centre));
     }
 
     void theStatusBarShowsTheCentreAfterADraw()
