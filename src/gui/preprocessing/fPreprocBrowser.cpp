@@ -58,11 +58,15 @@ void TFormPreproc::ConnectBrowserHandlers()
         Lists.ImageListSection = row;
         LoadImageListFile(Lists.ImageListFileName);
     });
+    // A click previews too: the clicked item may be the current one, whose
+    // preview a list's entry has replaced (the same path twice loads nothing).
     QObject::connect(&LBFiles, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
         SetCaption(BrowserText(Translate("Preprocessing")));
         ShowListItemHint(PanHint, LBFiles, LBFiles.ItemHeight(), 0, 0);
         BrowserFileChosen();
     });
+    // Every move of the current item by the user, keys included, previews
+    // here and only here.
     QObject::connect(&LBFiles, &QListWidget::currentRowChanged, this, [this](int) {
         if (LBFiles.hasFocus()) BrowserFileChosen();
     });
@@ -95,7 +99,8 @@ void TFormPreproc::SetBrowserItemMarked(int32_t index, bool marked)
 
 void TFormPreproc::BrowserFileChosen()
 {
-    if (OnBrowserPreview) OnBrowserPreview(BrowserItemPath(LBFiles.ItemIndex()));
+    const int32_t index = LBFiles.ItemIndex();
+    if (index >= 0) PreviewFile(BrowserItemPath(index));
 }
 
 void TFormPreproc::SelectBrowserSeries(int32_t index)
@@ -115,10 +120,9 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
 {
     const TBrowserKey action = PreprocBrowserKey(key, modifiers.testFlag(Qt::ShiftModifier));
     const int32_t current = LBFiles.ItemIndex();
+    // The list has the focus: its row change previews the new item.
     const auto moveTo = [this](int32_t index) {
-        if (index < 0 || index >= LBFiles.ItemCount()) return;
-        LBFiles.SetItemIndex(index);
-        BrowserFileChosen();
+        if (index >= 0 && index < LBFiles.ItemCount()) LBFiles.SetItemIndex(index);
     };
     using enum TBrowserKeyAction;
     switch (action.Action) {
@@ -130,6 +134,7 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
     case ClearMarks:
         for (int32_t i = 0; i < LBFiles.ItemCount(); ++i)
             if (BrowserItemMarked(i)) SetBrowserItemMarked(i, false);
+        RepaintPreview();
         break;
     case RemoveOrMark: {
         if (current < 0) break;
@@ -141,13 +146,13 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
             if (images[i] == path) found.push_back(static_cast<int32_t>(i));
         if (!found.empty()) {
             Lists.DeleteEntries(kListImages, found);
-            if (OnBrowserRepaint) OnBrowserRepaint(true);
+            if (PreviewMode()) DrawRejectCross();
             platform::SleepMs(kRejectCrossMs);
         } else {
             SetBrowserItemMarked(current, !BrowserItemMarked(current));
         }
         LBFiles.SetSelected(current, selected);
-        if (OnBrowserRepaint) OnBrowserRepaint(false);
+        RepaintPreview();
         break;
     }
     case SelectAndNext:
@@ -170,9 +175,8 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
         LBFiles.clearSelection();
         const int32_t next = current + 1;
         if (next < LBFiles.ItemCount()) {
-            LBFiles.SetItemIndex(next);
+            moveTo(next);
             LBFiles.SetSelected(next, true);
-            BrowserFileChosen();
         }
         break;
     }

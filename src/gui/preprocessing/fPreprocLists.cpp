@@ -491,8 +491,7 @@ void TFormPreproc::AddFromFileList(int32_t kind, bool fromKey)
     files.Current = LBFiles.ItemIndex();
     files.TakeCurrent = fromKey && LBFiles.SelCount() <= 1 && LBFiles.hasFocus();
     for (int32_t i = 0; i < LBFiles.ItemCount(); ++i)
-        files.Items.push_back({LBFiles.Item(i).toStdString(), LBFiles.Selected(i),
-                               LBFiles.Object(i) == static_cast<const vcl::TObject*>(&LBFiles)});
+        files.Items.push_back({LBFiles.Item(i).toStdString(), LBFiles.Selected(i), BrowserItemMarked(i)});
     Lists.BrowserFolder = LBDir.Directory();
     Lists.AddBrowserFiles(kind, files);
 }
