@@ -63,6 +63,8 @@ void TFormPreproc::ConnectBrowserHandlers()
     QObject::connect(&LBFiles, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
         SetCaption(BrowserText(Translate("Preprocessing")));
         ShowListItemHint(PanHint, LBFiles, LBFiles.ItemHeight(), 0, 0);
+        // The hint reaches over the images panel, made after it.
+        PanHint.raise();
         BrowserFileChosen();
     });
     // Every move of the current item by the user, keys included, previews

@@ -416,6 +416,28 @@ private slots:
         QVERIFY(!form.PanHint.isVisible());
     }
 
+    // A name wider than the list shows whole in the hint, over the panels
+    // beside the list; leaving the list hides it.
+    void longNameHintIsOnTop()
+    {
+        const std::string name = "m31_" + std::string(80, 'w') + ".fit";
+        WriteFits(Folder(), name);
+        TFormPreproc& form = ShownForm();
+        const int32_t index = form.LBFiles.IndexOf(QString::fromStdString(name));
+        QVERIFY(index >= 0);
+        form.LBFiles.scrollToItem(form.LBFiles.item(index));
+        const QPoint at = form.LBFiles.visualItemRect(form.LBFiles.item(index)).center();
+        QTest::mouseClick(form.LBFiles.viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(form.PanHint.isVisible());
+        const QRect hint = form.PanHint.geometry();
+        QVERIFY(hint.intersects(form.PanImages.geometry()));
+        const QPoint over = hint.intersected(form.PanImages.geometry()).center();
+        QCOMPARE(form.TabFiles.childAt(over), static_cast<QWidget*>(&form.PanHint));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&form.LBFiles, &leave);
+        QVERIFY(!form.PanHint.isVisible());
+    }
+
     // Desktop drops: a folder on the flat panel brings its files; on the
     // Extra page the defect group takes one; an image list dropped on a
     // panel is loaded as such; the browser only changes its folder.
