@@ -430,6 +430,9 @@ private:
     // The file list's mouse, keys and hint; true when the event is used up.
     bool BrowserEventFilter(QObject* watched, QEvent* event);
     void BrowserFileChosen();
+    // The page whose controls take a desktop drop now: the Files or the
+    // Extra page when shown, else none.
+    QWidget* DropPage();
     void BuildMotionPanels();
     void ConnectMotionHandlers();
     // The motion controls' values from the observatory options.

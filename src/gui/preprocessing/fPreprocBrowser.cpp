@@ -223,18 +223,29 @@ bool TFormPreproc::BrowserEventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QWidget* TFormPreproc::DropPage()
+{
+    // The option pages hold nothing a file could be dropped on.
+    switch (PageControl1.ActivePageIndex()) {
+    case kPageFiles:
+        return &TabFiles;
+    case kPageExtra:
+        return &TabExtra;
+    default:
+        return nullptr;
+    }
+}
+
 void TFormPreproc::dropEvent(QDropEvent* event)
 {
+    QWidget* page = DropPage();
     const std::vector<std::string> names = vcl::DroppedFiles(*event->mimeData());
-    if (names.empty()) return;
+    if (page == nullptr || names.empty()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
-    // The point, taken in the window, is moved up by the height of the page
-    // tabs to find the control under it on the page.
-    QWidget& page = PreprocDropPage(PageControl1.ActivePageIndex(), kPageFiles, kPageExtra) == kPageFiles
-                        ? TabFiles
-                        : TabExtra;
-    const QPoint at = event->position().toPoint() - QPoint(0, PreprocDropLift());
-    const QWidget* target = page.childAt(at);
+    const QWidget* target = page->childAt(page->mapFrom(this, event->position().toPoint()));
     if (target == nullptr) return;
     const auto inside = [target](const QWidget& area) {
         return target == &area || area.isAncestorOf(target);

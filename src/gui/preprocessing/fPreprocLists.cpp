@@ -568,7 +568,7 @@ bool TFormPreproc::eventFilter(QObject* watched, QEvent* event)
 
 void TFormPreproc::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && DropPage() != nullptr) event->acceptProposedAction();
 }
 
 } // namespace ov

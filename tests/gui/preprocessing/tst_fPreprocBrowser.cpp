@@ -128,11 +128,8 @@ class TestFormPreprocBrowser : public QObject
         for (const std::string& name : names)
             urls << QUrl::fromLocalFile(QString::fromStdString(name));
         data.setUrls(urls);
-        // The window takes the point, moved up by the height of the tabs,
-        // on the page shown.
-        QWidget* page = form_->PageControl1.currentWidget();
-        const QPoint at =
-            onto.mapTo(page, QPoint(onto.width() / 2, onto.height() / 2)) + QPoint(0, PreprocDropLift());
+        // The drop arrives at the window, in its own coordinates.
+        const QPoint at = onto.mapTo(form_.get(), QPoint(onto.width() / 2, onto.height() / 2));
         QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         static_cast<QObject&>(*form_).event(&event);
     }
@@ -472,6 +469,17 @@ private slots:
         form.PageControl1.SetActivePageIndex(TFormPreproc::kPageExtra);
         Drop(form.LabDefectMethod, {frames_[2], frames_[3]});
         QCOMPARE(PreprocSession().Lists[kListDefect], std::vector<std::string>{frames_[3]});
+        Drop(form.LBDefect, {frames_[5]});
+        QCOMPARE(PreprocSession().Lists[kListDefect], std::vector<std::string>{frames_[5]});
+
+        // The option pages take no drops, not even at the place of the
+        // hidden defect group.
+        for (int32_t page : {TFormPreproc::kPageOptions, TFormPreproc::kPageQuality}) {
+            form.PageControl1.SetActivePageIndex(page);
+            Drop(form.LBDefect, {frames_[6]});
+            Drop(form.LabDefectMethod, {frames_[7]});
+            QCOMPARE(PreprocSession().Lists[kListDefect], std::vector<std::string>{frames_[5]});
+        }
     }
 
     void imageListWithOneSection()
