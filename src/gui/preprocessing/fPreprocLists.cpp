@@ -101,7 +101,6 @@ void TFormPreproc::BuildFilesPage()
     CBDrive.DirList = &LBDir;
     LBDir.FileList = &LBFiles;
     CBFilter.FileList = &LBFiles;
-    PanHint.setVisible(false);
 
     struct TPanelPlace
     {

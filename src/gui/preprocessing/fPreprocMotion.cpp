@@ -48,9 +48,7 @@ void TFormPreproc::BuildMotionPanels()
     MemoOpt.setGeometry(10, 22, GBActive.width() - 20, GBActive.height() - 32);
 
     CBFollowMode.setGeometry(10, 190, 280, 24);
-    for (int32_t mode = 0; mode < 3; ++mode)
-        CBFollowMode.AddItem(MotionText(FollowModeNames()[static_cast<size_t>(mode)]));
-    CBFollowMode.SetItemIndex(0);
+    RebuildFollowModes();
 
     PanFollowObs.setGeometry(4, 218, 292, 104);
     LabMm.SetText("Motion");
@@ -187,14 +185,13 @@ void TFormPreproc::MotionSessionToControls()
 void TFormPreproc::UpdateMotionPanels()
 {
     const TMotionPanels panels =
-        MotionPanels(CBMinorPn.Checked(), CBMinorPn.isEnabled(), std::clamp(CBFollowMode.ItemIndex(), 0, 2));
+        MotionPanels(CBMinorPn.Checked(), std::clamp(CBFollowMode.ItemIndex(), 0, 2));
     PanFollowImg.setVisible(panels.Images);
     PanFollowObs.setVisible(panels.Rate);
     for (QWidget* control : std::initializer_list<QWidget*>{&LabScale, &EdSX, &EdSY, &LabSA, &EdSA,
                                                             &LabSADegree, &LabObsName, &ButObsOpen})
         control->setVisible(panels.Scales);
     CBMotFlipped.setVisible(panels.Flipped);
-    CBFollowMode.SetEnabled(panels.ModeEnabled);
 }
 
 void TFormPreproc::PrepareMotionCalc()
