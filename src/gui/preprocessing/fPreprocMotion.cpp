@@ -3,7 +3,6 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/fPref.h"
-#include "atlas/FindObject.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/fGoto.h"
 #include "base/options/TAutosaver.h"
@@ -225,7 +224,9 @@ void TFormPreproc::ButMotFindClick()
     TFormGoto* dialog = FormGoto();
     if (dialog == nullptr) return;
     if (dialog->ObservatoryChanged) LoadObservatoryScales();
-    const int32_t index = LastMinorPlanetIndex();
+    // The body of this showing's find: the dialog finds again whenever it is
+    // shown, while the program-wide last body may be an earlier session's.
+    const int32_t index = dialog->MinorPlanetIndex;
     if ((result != vcl::mrOk && result != vcl::mrIgnore) || index < 0) return;
     const double minutes =
         MotionFindSpanMinutes(images, [](const std::string& entry) { return FitsFileJD(entry); });
