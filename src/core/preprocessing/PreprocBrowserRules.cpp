@@ -2,7 +2,6 @@
 
 #include "base/Colors.h"
 #include "base/FileNameHelpers.h"
-#include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/KeyCodes.h"
 
@@ -10,7 +9,6 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kBrowserDropLift = 20;
 constexpr int32_t kBrowserPanelBlend = 240;
 
 TBrowserKey BrowserKey(TBrowserKeyAction action, bool swallowed, int32_t kind = -1)
@@ -66,16 +64,6 @@ std::vector<bool> SameSeriesItems(const std::vector<std::string>& names, int32_t
     for (size_t i = 0; i < names.size(); ++i)
         selected[i] = MaskNameCounters(names[i]) == series;
     return selected;
-}
-
-int32_t PreprocDropPage(int32_t activePage, int32_t filesPage, int32_t extraPage)
-{
-    return activePage == filesPage ? filesPage : extraPage;
-}
-
-int32_t PreprocDropLift()
-{
-    return ScaleByDpi(kBrowserDropLift);
 }
 
 vcl::TColor ImageListPanelColor()

@@ -9,7 +9,7 @@
 namespace ov {
 
 // What the preprocessing window's file browser does with a key, a double
-// click, a drop and an image list's filter choice, without any window.
+// click and an image list's filter choice, without any window.
 
 // What a key in the browser's file list does.
 enum class TBrowserKeyAction : uint8_t
@@ -51,13 +51,6 @@ TBrowserKey PreprocBrowserKey(int32_t key, bool shift);
 // Which items a double click on item Index selects: those whose names,
 // their counters and date stamps masked, equal the clicked one's.
 std::vector<bool> SameSeriesItems(const std::vector<std::string>& names, int32_t index);
-
-// The page whose controls take a desktop drop: the files page when it is
-// shown, else the extra page (the other pages hold nothing that takes one).
-int32_t PreprocDropPage(int32_t activePage, int32_t filesPage, int32_t extraPage);
-// How far a drop point is moved up before the control under it is looked
-// for: the height of the page tabs.
-int32_t PreprocDropLift();
 
 // The colour of the image list's filter panel: the pale blue of lists
 // blended with the blue of information texts.

@@ -33,14 +33,13 @@ std::array<std::string, 3> FollowModeNames()
             "X Y " + motion + ", " + Translate("two images")};
 }
 
-TMotionPanels MotionPanels(bool following, bool followEnabled, int32_t mode)
+TMotionPanels MotionPanels(bool following, int32_t mode)
 {
     TMotionPanels panels;
     panels.Images = following && mode == kMotionModeImages;
     panels.Rate = following && mode != kMotionModeImages;
     panels.Scales = mode != 1;
     panels.Flipped = mode == 1;
-    panels.ModeEnabled = following && followEnabled;
     return panels;
 }
 

@@ -29,9 +29,8 @@ struct TMotionPanels
     // own solution supplies them in mode 1.
     bool Scales = false;
     bool Flipped = false;
-    bool ModeEnabled = false;
 };
-TMotionPanels MotionPanels(bool following, bool followEnabled, int32_t mode);
+TMotionPanels MotionPanels(bool following, int32_t mode);
 
 // The span in minutes over which the find asks for the object's motion:
 // 15, or with 3 image entries or more the time from the first entry to the

@@ -26,7 +26,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -302,8 +301,11 @@ public:
     void RenderPreview();
     void PaintPreview();
     const vcl::TBitmap& PreviewSurface() const { return previewSurface_; }
-    // The reject cross over the preview (pen 5, 224/128/80).
+    // The reject cross over the preview (pen 5, 224/128/80), on the screen
+    // at once.
     void DrawRejectCross();
+    // The preview painted again now (a crossed-out file's cross with it).
+    void RepaintPreview();
     // The preview's keys while the panel has the focus; true when taken.
     bool PreviewKeyDown(int32_t key, Qt::KeyboardModifiers modifiers);
     // A wheel step over the focused panel: Down one step down.
@@ -382,15 +384,10 @@ public:
     bool FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers);
 
     // --- The file browser ---
-    // The browser's current file (folder + name, or an open-image entry) is
-    // to be previewed; the preview connects itself here.
-    std::function<void(const std::string& path)> OnBrowserPreview;
-    // After Del on a browser file: Rejected when it left the images list
-    // (the preview draws the reject cross), else the preview repaints.
-    std::function<void(bool rejected)> OnBrowserRepaint;
     // The path of browser item Index: folder + name, an open-image entry
     // as it is.
     std::string BrowserItemPath(int32_t index) const;
+    // A marked item (drawn struck through) never goes into a list.
     bool BrowserItemMarked(int32_t index) const;
     void SetBrowserItemMarked(int32_t index, bool marked);
     // A double click on item Index selects its numbered series.
@@ -433,6 +430,9 @@ private:
     // The file list's mouse, keys and hint; true when the event is used up.
     bool BrowserEventFilter(QObject* watched, QEvent* event);
     void BrowserFileChosen();
+    // The page whose controls take a desktop drop now: the Files or the
+    // Extra page when shown, else none.
+    QWidget* DropPage();
     void BuildMotionPanels();
     void ConnectMotionHandlers();
     // The motion controls' values from the observatory options.
@@ -461,7 +461,6 @@ private:
     void ApplyPreviewMode();
     void PaintPageShade(vcl::TPaintBox& box);
     void MovePageContents(int32_t sign);
-    bool CurrentBrowserItemMarked() const;
     vcl::TBitmap previewSurface_{1, 1, vcl::TPixelFormat::pf32bit};
     bool previewBoundsSaved_ = false;
     QRect previewSavedBounds_;

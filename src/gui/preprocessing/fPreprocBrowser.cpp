@@ -58,11 +58,17 @@ void TFormPreproc::ConnectBrowserHandlers()
         Lists.ImageListSection = row;
         LoadImageListFile(Lists.ImageListFileName);
     });
+    // A click previews too: the clicked item may be the current one, whose
+    // preview a list's entry has replaced (the same path twice loads nothing).
     QObject::connect(&LBFiles, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
         SetCaption(BrowserText(Translate("Preprocessing")));
         ShowListItemHint(PanHint, LBFiles, LBFiles.ItemHeight(), 0, 0);
+        // The hint reaches over the images panel, made after it.
+        PanHint.raise();
         BrowserFileChosen();
     });
+    // Every move of the current item by the user, keys included, previews
+    // here and only here.
     QObject::connect(&LBFiles, &QListWidget::currentRowChanged, this, [this](int) {
         if (LBFiles.hasFocus()) BrowserFileChosen();
     });
@@ -95,7 +101,8 @@ void TFormPreproc::SetBrowserItemMarked(int32_t index, bool marked)
 
 void TFormPreproc::BrowserFileChosen()
 {
-    if (OnBrowserPreview) OnBrowserPreview(BrowserItemPath(LBFiles.ItemIndex()));
+    const int32_t index = LBFiles.ItemIndex();
+    if (index >= 0) PreviewFile(BrowserItemPath(index));
 }
 
 void TFormPreproc::SelectBrowserSeries(int32_t index)
@@ -115,10 +122,9 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
 {
     const TBrowserKey action = PreprocBrowserKey(key, modifiers.testFlag(Qt::ShiftModifier));
     const int32_t current = LBFiles.ItemIndex();
+    // The list has the focus: its row change previews the new item.
     const auto moveTo = [this](int32_t index) {
-        if (index < 0 || index >= LBFiles.ItemCount()) return;
-        LBFiles.SetItemIndex(index);
-        BrowserFileChosen();
+        if (index >= 0 && index < LBFiles.ItemCount()) LBFiles.SetItemIndex(index);
     };
     using enum TBrowserKeyAction;
     switch (action.Action) {
@@ -130,6 +136,7 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
     case ClearMarks:
         for (int32_t i = 0; i < LBFiles.ItemCount(); ++i)
             if (BrowserItemMarked(i)) SetBrowserItemMarked(i, false);
+        RepaintPreview();
         break;
     case RemoveOrMark: {
         if (current < 0) break;
@@ -141,13 +148,13 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
             if (images[i] == path) found.push_back(static_cast<int32_t>(i));
         if (!found.empty()) {
             Lists.DeleteEntries(kListImages, found);
-            if (OnBrowserRepaint) OnBrowserRepaint(true);
+            if (PreviewMode()) DrawRejectCross();
             platform::SleepMs(kRejectCrossMs);
         } else {
             SetBrowserItemMarked(current, !BrowserItemMarked(current));
         }
         LBFiles.SetSelected(current, selected);
-        if (OnBrowserRepaint) OnBrowserRepaint(false);
+        RepaintPreview();
         break;
     }
     case SelectAndNext:
@@ -170,9 +177,8 @@ bool TFormPreproc::FileListKeyDown(int32_t& key, Qt::KeyboardModifiers modifiers
         LBFiles.clearSelection();
         const int32_t next = current + 1;
         if (next < LBFiles.ItemCount()) {
-            LBFiles.SetItemIndex(next);
+            moveTo(next);
             LBFiles.SetSelected(next, true);
-            BrowserFileChosen();
         }
         break;
     }
@@ -217,18 +223,29 @@ bool TFormPreproc::BrowserEventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QWidget* TFormPreproc::DropPage()
+{
+    // The option pages hold nothing a file could be dropped on.
+    switch (PageControl1.ActivePageIndex()) {
+    case kPageFiles:
+        return &TabFiles;
+    case kPageExtra:
+        return &TabExtra;
+    default:
+        return nullptr;
+    }
+}
+
 void TFormPreproc::dropEvent(QDropEvent* event)
 {
+    QWidget* page = DropPage();
     const std::vector<std::string> names = vcl::DroppedFiles(*event->mimeData());
-    if (names.empty()) return;
+    if (page == nullptr || names.empty()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
-    // The point, taken in the window, is moved up by the height of the page
-    // tabs to find the control under it on the page.
-    QWidget& page = PreprocDropPage(PageControl1.ActivePageIndex(), kPageFiles, kPageExtra) == kPageFiles
-                        ? TabFiles
-                        : TabExtra;
-    const QPoint at = event->position().toPoint() - QPoint(0, PreprocDropLift());
-    const QWidget* target = page.childAt(at);
+    const QWidget* target = page->childAt(page->mapFrom(this, event->position().toPoint()));
     if (target == nullptr) return;
     const auto inside = [target](const QWidget& area) {
         return target == &area || area.isAncestorOf(target);

@@ -101,7 +101,6 @@ void TFormPreproc::BuildFilesPage()
     CBDrive.DirList = &LBDir;
     LBDir.FileList = &LBFiles;
     CBFilter.FileList = &LBFiles;
-    PanHint.setVisible(false);
 
     struct TPanelPlace
     {
@@ -491,8 +490,7 @@ void TFormPreproc::AddFromFileList(int32_t kind, bool fromKey)
     files.Current = LBFiles.ItemIndex();
     files.TakeCurrent = fromKey && LBFiles.SelCount() <= 1 && LBFiles.hasFocus();
     for (int32_t i = 0; i < LBFiles.ItemCount(); ++i)
-        files.Items.push_back({LBFiles.Item(i).toStdString(), LBFiles.Selected(i),
-                               LBFiles.Object(i) == static_cast<const vcl::TObject*>(&LBFiles)});
+        files.Items.push_back({LBFiles.Item(i).toStdString(), LBFiles.Selected(i), BrowserItemMarked(i)});
     Lists.BrowserFolder = LBDir.Directory();
     Lists.AddBrowserFiles(kind, files);
 }
@@ -569,7 +567,7 @@ bool TFormPreproc::eventFilter(QObject* watched, QEvent* event)
 
 void TFormPreproc::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && DropPage() != nullptr) event->acceptProposedAction();
 }
 
 } // namespace ov

@@ -3,7 +3,6 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/fPref.h"
-#include "atlas/FindObject.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/fGoto.h"
 #include "base/options/TAutosaver.h"
@@ -48,9 +47,7 @@ void TFormPreproc::BuildMotionPanels()
     MemoOpt.setGeometry(10, 22, GBActive.width() - 20, GBActive.height() - 32);
 
     CBFollowMode.setGeometry(10, 190, 280, 24);
-    for (int32_t mode = 0; mode < 3; ++mode)
-        CBFollowMode.AddItem(MotionText(FollowModeNames()[static_cast<size_t>(mode)]));
-    CBFollowMode.SetItemIndex(0);
+    RebuildFollowModes();
 
     PanFollowObs.setGeometry(4, 218, 292, 104);
     LabMm.SetText("Motion");
@@ -187,14 +184,13 @@ void TFormPreproc::MotionSessionToControls()
 void TFormPreproc::UpdateMotionPanels()
 {
     const TMotionPanels panels =
-        MotionPanels(CBMinorPn.Checked(), CBMinorPn.isEnabled(), std::clamp(CBFollowMode.ItemIndex(), 0, 2));
+        MotionPanels(CBMinorPn.Checked(), std::clamp(CBFollowMode.ItemIndex(), 0, 2));
     PanFollowImg.setVisible(panels.Images);
     PanFollowObs.setVisible(panels.Rate);
     for (QWidget* control : std::initializer_list<QWidget*>{&LabScale, &EdSX, &EdSY, &LabSA, &EdSA,
                                                             &LabSADegree, &LabObsName, &ButObsOpen})
         control->setVisible(panels.Scales);
     CBMotFlipped.setVisible(panels.Flipped);
-    CBFollowMode.SetEnabled(panels.ModeEnabled);
 }
 
 void TFormPreproc::PrepareMotionCalc()
@@ -228,7 +224,9 @@ void TFormPreproc::ButMotFindClick()
     TFormGoto* dialog = FormGoto();
     if (dialog == nullptr) return;
     if (dialog->ObservatoryChanged) LoadObservatoryScales();
-    const int32_t index = LastMinorPlanetIndex();
+    // The body of this showing's find: the dialog finds again whenever it is
+    // shown, while the program-wide last body may be an earlier session's.
+    const int32_t index = dialog->MinorPlanetIndex;
     if ((result != vcl::mrOk && result != vcl::mrIgnore) || index < 0) return;
     const double minutes =
         MotionFindSpanMinutes(images, [](const std::string& entry) { return FitsFileJD(entry); });

@@ -644,6 +644,9 @@ void TFormPreproc::UpdateEnables()
     vcl::SetControlColor(LBBias, e.LBBiasWindowColour ? vcl::clWindow : vcl::clBtnFace);
     vcl::SetControlColor(EdDfoAdu, e.EdDfoAduWindowColour ? vcl::clWindow : vcl::clBtnFace);
     vcl::SetControlColor(EdSaveDir, e.EdSaveDirWindowColour ? vcl::clWindow : vcl::clBtnFace);
+    // Without following there is no mode to choose: the box is disabled
+    // outright, where the table above only greys the combos.
+    CBFollowMode.SetEnabled(e.CBFollowMode);
     UpdateMotionPanels();
 }
 

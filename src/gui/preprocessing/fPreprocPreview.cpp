@@ -59,6 +59,14 @@ void PreviewThickLine(vcl::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, 
     }
 }
 
+// The reject cross: both diagonals of the W x H panel.
+void PaintRejectCross(vcl::TCanvas& canvas, int32_t w, int32_t h)
+{
+    canvas.Pen.Color = kRejectCrossColor;
+    PreviewThickLine(canvas, 0, 0, w, h, kRejectCrossWidth);
+    PreviewThickLine(canvas, w, 0, 0, h, kRejectCrossWidth);
+}
+
 // Hands the preview panel's keys, wheel and clicks to the window.
 class TPreviewInput : public QObject
 {
@@ -151,12 +159,9 @@ void TFormPreproc::BuildPreview()
                      [this](int page) { PanStack.setVisible(Preview.PreviewMode && page == kPageFiles); });
 
     ButPreview.OnClick = [this](vcl::TComponent*) { ButPreviewClick(); };
-    // The browser's current file and the focused list's entry are previewed
-    // (the same path twice loads nothing). The header list, made after the
-    // lists, goes before them: no signal of a list being taken down gets here.
-    QObject::connect(&LBFiles, &QListWidget::currentRowChanged, &LBHeader, [this](int) {
-        if (LBFiles.ItemIndex() >= 0) PreviewFile(LBFiles.FileName());
-    });
+    // The focused list's entry is previewed (the browser previews its own).
+    // The header list, made after the lists, goes before them: no signal of
+    // a list being taken down gets here.
     for (int32_t kind = kListImages; kind <= kListBias; ++kind)
         QObject::connect(ListBox(kind), &QListWidget::currentRowChanged, &LBHeader,
                          [this, kind](int) { PreviewSelectedFile(kind); });
@@ -498,26 +503,24 @@ void TFormPreproc::PaintPreview()
 {
     if (!Preview.PreviewMode || Preview.Image() == nullptr) return;
     ImgPanel->BlitBitmap(previewSurface_, 0, 0, true, 0);
-    if (CurrentBrowserItemMarked()) DrawRejectCross();
+    // The marked current browser file, when it is the one shown, is crossed out.
+    const int32_t index = LBFiles.ItemIndex();
+    if (BrowserItemMarked(index) &&
+        ExtractFileName(LBFiles.Item(index).toStdString()) == ExtractFileName(Preview.LastPath))
+        PaintRejectCross(ImgPanel->PBox->Canvas(), ImgPanel->PBoxWidth, ImgPanel->PBoxHeight);
 }
 
-bool TFormPreproc::CurrentBrowserItemMarked() const
+void TFormPreproc::RepaintPreview()
 {
-    const int32_t index = LBFiles.ItemIndex();
-    if (index < 0) return false;
-    // A marked file is an item whose object is the list itself.
-    if (LBFiles.Object(index) != static_cast<const vcl::TObject*>(&LBFiles)) return false;
-    return ExtractFileName(LBFiles.Item(index).toStdString()) == ExtractFileName(Preview.LastPath);
+    if (ImgPanel != nullptr) ImgPanel->PBox->Repaint();
 }
 
 void TFormPreproc::DrawRejectCross()
 {
-    vcl::TCanvas& canvas = ImgPanel->PBox->Canvas();
-    canvas.Pen.Color = kRejectCrossColor;
-    const int32_t w = ImgPanel->PBoxWidth, h = ImgPanel->PBoxHeight;
-    PreviewThickLine(canvas, 0, 0, w, h, kRejectCrossWidth);
-    PreviewThickLine(canvas, w, 0, 0, h, kRejectCrossWidth);
-    ImgPanel->PBox->update();
+    PaintRejectCross(ImgPanel->PBox->Canvas(), ImgPanel->PBoxWidth, ImgPanel->PBoxHeight);
+    // On the screen now: the pause that follows holds the event loop that
+    // would paint it later.
+    ImgPanel->PBox->repaint();
 }
 
 bool TFormPreproc::PreviewKeyDown(int32_t key, Qt::KeyboardModifiers modifiers)

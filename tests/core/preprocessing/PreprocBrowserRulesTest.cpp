@@ -78,14 +78,6 @@ TEST(PreprocBrowserRules, DoubleClickPicksTheNumberedSeries)
     EXPECT_EQ(SameSeriesItems(names, -1), std::vector<bool>(names.size(), false));
 }
 
-TEST(PreprocBrowserRules, DropsLookOnTheFilesPageElseTheExtraPage)
-{
-    EXPECT_EQ(PreprocDropPage(0, 0, 3), 0);
-    EXPECT_EQ(PreprocDropPage(3, 0, 3), 3);
-    EXPECT_EQ(PreprocDropPage(1, 0, 3), 3);
-    EXPECT_GE(PreprocDropLift(), 20);
-}
-
 TEST(PreprocBrowserRules, ImageListChoiceLook)
 {
     EXPECT_EQ(ImageListPanelCaption(), "ILP Filter ?");

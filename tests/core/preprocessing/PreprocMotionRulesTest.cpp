@@ -29,22 +29,21 @@ TEST(PreprocMotionRules, PanelsFollowTheSwitchAndTheMode)
 {
     struct TCase
     {
-        bool Following, Enabled;
+        bool Following;
         int32_t Mode;
-        bool Images, Rate, Scales, Flipped, ModeEnabled;
+        bool Images, Rate, Scales, Flipped;
     };
     const TCase cases[] = {
-        {false, true, 0, false, false, true, false, false}, {true, true, 0, false, true, true, false, true},
-        {true, true, 1, false, true, false, true, true},    {true, true, 2, true, false, true, false, true},
-        {false, true, 2, false, false, true, false, false}, {true, false, 1, false, true, false, true, false},
+        {false, 0, false, false, true, false}, {true, 0, false, true, true, false},
+        {true, 1, false, true, false, true},   {true, 2, true, false, true, false},
+        {false, 2, false, false, true, false}, {false, 1, false, false, false, true},
     };
     for (const TCase& c : cases) {
-        const TMotionPanels p = MotionPanels(c.Following, c.Enabled, c.Mode);
+        const TMotionPanels p = MotionPanels(c.Following, c.Mode);
         EXPECT_EQ(p.Images, c.Images) << c.Following << c.Mode;
         EXPECT_EQ(p.Rate, c.Rate) << c.Following << c.Mode;
         EXPECT_EQ(p.Scales, c.Scales) << c.Mode;
         EXPECT_EQ(p.Flipped, c.Flipped) << c.Mode;
-        EXPECT_EQ(p.ModeEnabled, c.ModeEnabled) << c.Following << c.Enabled;
     }
     const std::array<std::string, 3> names = FollowModeNames();
     EXPECT_EQ(names[0], "Motion, observatory data");

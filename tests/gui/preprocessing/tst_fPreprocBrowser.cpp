@@ -5,8 +5,10 @@
 
 #include "gui/support/GuiTestMain.h"
 
+#include "base/image/TAImage.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "documents/view/ImaPanel.h"
 #include "platform/Clock.h"
 #include "preprocessing/PreprocBrowserRules.h"
 #include "preprocessing/TPPRecent.h"
@@ -15,6 +17,7 @@
 #include "ui/ListClicks.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TPaintBox.h"
 #include "vcl/UiServices.h"
 
 #include <QMimeData>
@@ -23,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +57,26 @@ void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A clock whose pause notes what Look sees at that moment.
+class TPauseWatch final : public platform::IClock
+{
+public:
+    explicit TPauseWatch(std::function<QColor()> look) : look_(std::move(look)) {}
+
+    std::vector<QColor> Seen;
+
+    double MsClock() const override { return 0; }
+    uint32_t TickCount() const override { return 0; }
+    uint64_t TickCount64() const override { return 0; }
+    void SleepMs(uint32_t) override { Seen.push_back(look_()); }
+
+private:
+    std::function<QColor()> look_;
+};
+
 } // namespace ov::test::tst_fpreprocbrowser
 
+using ov::test::tst_fpreprocbrowser::TPauseWatch;
 using ov::test::tst_fpreprocbrowser::WriteFits;
 using ov::test::tst_fpreprocbrowser::WriteText;
 
@@ -68,8 +90,6 @@ class TestFormPreprocBrowser : public QObject
     std::unique_ptr<QTemporaryDir> dir_;
     std::vector<std::string> frames_;
     std::string flat_;
-    std::vector<std::string> previewed_;
-    std::vector<bool> repaints_;
 
     std::string Folder() const { return dir_->path().toStdString(); }
 
@@ -79,8 +99,6 @@ class TestFormPreprocBrowser : public QObject
     {
         if (!form_) form_.reset(vcl::CreateForm<TFormPreproc>(nullptr));
         TFormPreproc& form = *form_;
-        form.OnBrowserPreview = [this](const std::string& path) { previewed_.push_back(path); };
-        form.OnBrowserRepaint = [this](bool rejected) { repaints_.push_back(rejected); };
         form.show();
         form.activateWindow();
         if (!QTest::qWaitForWindowActive(&form)) qWarning("the window did not become active");
@@ -110,11 +128,8 @@ class TestFormPreprocBrowser : public QObject
         for (const std::string& name : names)
             urls << QUrl::fromLocalFile(QString::fromStdString(name));
         data.setUrls(urls);
-        // The window takes the point, moved up by the height of the tabs,
-        // on the page shown.
-        QWidget* page = form_->PageControl1.currentWidget();
-        const QPoint at =
-            onto.mapTo(page, QPoint(onto.width() / 2, onto.height() / 2)) + QPoint(0, PreprocDropLift());
+        // The drop arrives at the window, in its own coordinates.
+        const QPoint at = onto.mapTo(form_.get(), QPoint(onto.width() / 2, onto.height() / 2));
         QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         static_cast<QObject&>(*form_).event(&event);
     }
@@ -144,8 +159,6 @@ private slots:
             frames_.push_back(WriteFits(Folder(), name));
         }
         flat_ = WriteFits(Folder(), "m31_flat.fit");
-        previewed_.clear();
-        repaints_.clear();
     }
     void cleanup()
     {
@@ -181,7 +194,7 @@ private slots:
         Key(Qt::Key_A);
         QCOMPARE(Selected(), (std::vector<int32_t>{0, 1, 2}));
         QCOMPARE(form.LBFiles.ItemIndex(), 3);
-        QCOMPARE(previewed_.back(), frames_[3]);
+        QCOMPARE(form.Preview.LastPath, frames_[3]);
         form.LBFiles.SetItemIndex(1);
         Key(Qt::Key_Z);
         QCOMPARE(Selected(), (std::vector<int32_t>{0, 2}));
@@ -195,7 +208,7 @@ private slots:
         QCOMPARE(form.LBFiles.ItemIndex(), 5);
         Key(Qt::Key_8, Qt::KeypadModifier);
         QCOMPARE(form.LBFiles.ItemIndex(), 4);
-        QCOMPARE(previewed_.back(), frames_[4]);
+        QCOMPARE(form.Preview.LastPath, frames_[4]);
         QCOMPARE(Selected(), (std::vector<int32_t>{0}));
         // Nothing was added by the numpad digits.
         QVERIFY(PreprocSession().Lists[kListDark].empty());
@@ -268,7 +281,6 @@ private slots:
         QVERIFY(form.BrowserItemMarked(3));
         Key(Qt::Key_0, Qt::KeypadModifier);
         QVERIFY(!form.BrowserItemMarked(3));
-        QCOMPARE(repaints_, (std::vector<bool>{false, false, false, false}));
 
         // Marked files are skipped when added by key.
         for (int32_t i : {0, 1, 2, 3})
@@ -289,14 +301,76 @@ private slots:
         Key(Qt::Key_Return);
         QCOMPARE(PreprocSession().Lists[kListImages], (std::vector<std::string>{frames_[5], frames_[6]}));
         form.LBFiles.SetItemIndex(5);
-        repaints_.clear();
         const uint32_t before = clock_.Ms();
         Key(Qt::Key_Delete);
         QCOMPARE(PreprocSession().Lists[kListImages], std::vector<std::string>{frames_[6]});
         QCOMPARE(form.LBImages.ItemCount(), 1);
         QVERIFY(!form.BrowserItemMarked(5));
-        QCOMPARE(repaints_, (std::vector<bool>{true, false}));
         QCOMPARE(clock_.Ms() - before, 100u);
+    }
+
+    // In preview, Del on a file of the images list shows the reject cross
+    // during the pause and paints it away afterwards; Shift+Del clearing
+    // the marks takes a marked file's cross away too.
+    void delCrossesOutThePreview()
+    {
+        TFormPreproc& form = ShownForm();
+        form.ButPreview.Click();
+        form.LBFiles.setFocus();
+        form.LBFiles.SetItemIndex(4);
+        Key(Qt::Key_Return);
+        QCOMPARE(PreprocSession().Lists[kListImages], std::vector<std::string>{frames_[4]});
+        form.LBFiles.SetItemIndex(4);
+        QCOMPARE(form.Preview.LastPath, frames_[4]);
+        const QColor cross(224, 128, 80);
+        const auto middle = [&form] {
+            const QImage& buffer = form.ImgPanel->PBox->Buffer();
+            return buffer.pixelColor(buffer.width() / 2, buffer.height() / 2);
+        };
+        form.RepaintPreview();
+        QVERIFY(middle() != cross);
+
+        TPauseWatch pause([&] { return middle(); });
+        platform::SetClock(&pause);
+        Key(Qt::Key_Delete);
+        platform::SetClock(&clock_);
+        QVERIFY(PreprocSession().Lists[kListImages].empty());
+        QCOMPARE(pause.Seen, (std::vector<QColor>{cross}));
+        QVERIFY(middle() != cross);
+
+        // Marked, the shown file is crossed out until the marks are cleared.
+        Key(Qt::Key_Delete);
+        QVERIFY(form.BrowserItemMarked(4));
+        QCOMPARE(middle(), cross);
+        Key(Qt::Key_Delete, Qt::ShiftModifier);
+        QVERIFY(!form.BrowserItemMarked(4));
+        QVERIFY(middle() != cross);
+    }
+
+    // Each step through the browser loads its file once, however the step
+    // is made: keys, adding by key, a click.
+    void aStepPreviewsOnce()
+    {
+        TFormPreproc& form = ShownForm();
+        form.ButPreview.Click();
+        form.LBFiles.setFocus();
+        int32_t loads = 0;
+        QObject::connect(form.LBHeader.model(), &QAbstractItemModel::modelReset, &form.LBHeader,
+                         [&loads] { ++loads; });
+        const auto step = [&](const std::function<void()>& make, const std::string& shown) {
+            loads = 0;
+            make();
+            QCOMPARE(form.Preview.LastPath, shown);
+            QCOMPARE(loads, 1);
+        };
+        step([&] { form.LBFiles.SetItemIndex(1); }, frames_[1]);
+        step([&] { Key(Qt::Key_2, Qt::KeypadModifier); }, frames_[2]);
+        step([&] { Key(Qt::Key_A); }, frames_[3]);
+        step([&] { Key(Qt::Key_8, Qt::KeypadModifier); }, frames_[2]);
+        step([&] { Key(Qt::Key_3); }, frames_[3]);
+        const QPoint sixth = form.LBFiles.visualItemRect(form.LBFiles.item(5)).center();
+        step([&] { QTest::mouseClick(form.LBFiles.viewport(), Qt::LeftButton, {}, sixth); }, frames_[5]);
+        QVERIFY(form.Preview.Image()->HasSize(4, 4));
     }
 
     // A double click picks the numbered series; a right press toggles one
@@ -335,7 +409,29 @@ private slots:
         const QPoint fourth = form.LBFiles.visualItemRect(form.LBFiles.item(3)).center();
         QTest::mouseClick(form.LBFiles.viewport(), Qt::LeftButton, {}, fourth);
         QCOMPARE(form.Text(), QString("Preprocessing"));
-        QCOMPARE(previewed_.back(), frames_[3]);
+        QCOMPARE(form.Preview.LastPath, frames_[3]);
+        QVERIFY(!form.PanHint.isVisible());
+    }
+
+    // A name wider than the list shows whole in the hint, over the panels
+    // beside the list; leaving the list hides it.
+    void longNameHintIsOnTop()
+    {
+        const std::string name = "m31_" + std::string(80, 'w') + ".fit";
+        WriteFits(Folder(), name);
+        TFormPreproc& form = ShownForm();
+        const int32_t index = form.LBFiles.IndexOf(QString::fromStdString(name));
+        QVERIFY(index >= 0);
+        form.LBFiles.scrollToItem(form.LBFiles.item(index));
+        const QPoint at = form.LBFiles.visualItemRect(form.LBFiles.item(index)).center();
+        QTest::mouseClick(form.LBFiles.viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(form.PanHint.isVisible());
+        const QRect hint = form.PanHint.geometry();
+        QVERIFY(hint.intersects(form.PanImages.geometry()));
+        const QPoint over = hint.intersected(form.PanImages.geometry()).center();
+        QCOMPARE(form.TabFiles.childAt(over), static_cast<QWidget*>(&form.PanHint));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&form.LBFiles, &leave);
         QVERIFY(!form.PanHint.isVisible());
     }
 
@@ -373,6 +469,17 @@ private slots:
         form.PageControl1.SetActivePageIndex(TFormPreproc::kPageExtra);
         Drop(form.LabDefectMethod, {frames_[2], frames_[3]});
         QCOMPARE(PreprocSession().Lists[kListDefect], std::vector<std::string>{frames_[3]});
+        Drop(form.LBDefect, {frames_[5]});
+        QCOMPARE(PreprocSession().Lists[kListDefect], std::vector<std::string>{frames_[5]});
+
+        // The option pages take no drops, not even at the place of the
+        // hidden defect group.
+        for (int32_t page : {TFormPreproc::kPageOptions, TFormPreproc::kPageQuality}) {
+            form.PageControl1.SetActivePageIndex(page);
+            Drop(form.LBDefect, {frames_[6]});
+            Drop(form.LabDefectMethod, {frames_[7]});
+            QCOMPARE(PreprocSession().Lists[kListDefect], std::vector<std::string>{frames_[5]});
+        }
     }
 
     void imageListWithOneSection()

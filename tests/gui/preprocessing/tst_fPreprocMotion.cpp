@@ -5,10 +5,17 @@
 
 #include "gui/support/GuiTestMain.h"
 
+#include "core/atlas/OrbitFileLines.h"
+
 #include "atlas/FindObject.h"
+#include "atlas/PlanetSeries.h"
+#include "atlas/TMinorPlanets.h"
 #include "atlas/fGoto.h"
+#include "base/JulianDates.h"
+#include "base/Rounding.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "imagefiles/FitsFiles.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/fPreproc.h"
 #include "vcl/RecordingUiServices.h"
@@ -22,6 +29,40 @@
 #include <memory>
 
 using namespace ov;
+
+namespace ov::test::tst_fpreprocmotion {
+
+// A 4 x 4 16-bit FITS frame of zeros taken at DateObs.
+std::string WriteTimedFrame(const QTemporaryDir& dir, const std::string& name, const std::string& dateObs)
+{
+    std::string header;
+    for (const std::string& card :
+         {std::string("SIMPLE  =                    T"), std::string("BITPIX  =                   16"),
+          std::string("NAXIS   =                    2"), std::string("NAXIS1  =                    4"),
+          std::string("NAXIS2  =                    4"), "DATE-OBS= '" + dateObs + "'", std::string("END")}) {
+        std::string line = card;
+        line.resize(80, ' ');
+        header += line;
+    }
+    header.resize(2880, ' ');
+    const std::string path = dir.path().toStdString() + "/" + name;
+    std::ofstream(path, std::ios::binary) << header << std::string(2880, '\0');
+    return path;
+}
+
+// The find dialog of one showing: Text found at JD, then OK.
+void FindAndAccept(TFormGoto& dialog, const char* text, double jd)
+{
+    dialog.SetJulianDate(jd);
+    dialog.CBFind.SetText(text);
+    dialog.FindObject();
+    dialog.ButOKClick();
+}
+
+} // namespace ov::test::tst_fpreprocmotion
+
+using ov::test::tst_fpreprocmotion::FindAndAccept;
+using ov::test::tst_fpreprocmotion::WriteTimedFrame;
 
 class TestFormPreprocMotion : public QObject
 {
@@ -64,6 +105,8 @@ private slots:
         form_.reset();
         vcl::SetModalHook(nullptr);
         delete FormGoto();
+        GlobalMinorPlanets.Clear();
+        ResetPlanetSeries();
         vcl::SetUiServices(nullptr);
         ui_.reset();
         ResetPreprocSession();
@@ -207,7 +250,6 @@ private slots:
             dialog->ObservatoryChanged = true;
             dialog->ButCa.Click();
         });
-        LastMinorPlanetIndex() = -1;
         form.ButMotFind.Click();
         QCOMPARE(handed, std::string("/frames/m31_001.fit"));
         QCOMPARE(form.EdSX.GetValue(), 4.5);
@@ -219,6 +261,53 @@ private slots:
         vcl::SetModalHook([](vcl::TForm& shown) { dynamic_cast<TFormGoto&>(shown).ButOKClick(); });
         form.ButMotFind.Click();
         QCOMPARE(form.EdMm.GetValue(), 4.0);
+    }
+
+    // An asteroid found and accepted gives its rate and angle over the
+    // frames' span (first frame to the one at 85 %); a later showing that
+    // finds no minor body leaves them, though the asteroid is still the
+    // program's last one.
+    void findTakesTheOrbitsMotion()
+    {
+        QTemporaryDir orbits;
+        std::ofstream(orbits.path().toStdString() + "/MPCORB.DAT")
+            << test::orbit_lines::MpcOrbLine("00001", " 3.34", " 0.15", "(1)", "Ceres") << "\n";
+        ResetPlanetSeries(std::string(ORVETICA_TEST_DATA) + "/../../resources/ephemerides");
+        QVERIFY(LoadPlanetSeries());
+        QVERIFY(GlobalMinorPlanets.LoadFromFolder(orbits.path().toStdString()));
+        QTemporaryDir frames;
+        PreprocSession().Lists[kListImages] = {WriteTimedFrame(frames, "a.fit", "2025-05-05T00:00:00"),
+                                               WriteTimedFrame(frames, "b.fit", "2025-05-15T00:00:00"),
+                                               WriteTimedFrame(frames, "c.fit", "2025-06-04T00:00:00")};
+        const double span = (FitsFileJD(PreprocSession().Lists[kListImages][2]) -
+                             FitsFileJD(PreprocSession().Lists[kListImages][0])) *
+                            1440.0;
+        QVERIFY(std::fabs(span - 30.0 * 1440.0) < 1e-3);
+        TFormPreproc& form = ShownForm();
+        const double jd = JulianDate(2025, 5, 5.0);
+        vcl::SetModalHook(
+            [jd](vcl::TForm& shown) { FindAndAccept(dynamic_cast<TFormGoto&>(shown), "Ceres", jd); });
+        form.ButMotFind.Click();
+        QCOMPARE(LastMinorPlanetIndex(), 0);
+
+        double rate = 0.0, angle = 0.0, quickRate = 0.0, quickAngle = 0.0;
+        QVERIFY(GlobalMinorPlanets.MotionAt(0, jd, span, rate, angle));
+        QVERIFY(GlobalMinorPlanets.MotionAt(0, jd, 15.0, quickRate, quickAngle));
+        // Over a month the mean motion differs from the quarter-hour one.
+        QVERIFY(RoundToDecade(rate, -3) != RoundToDecade(quickRate, -3));
+        QCOMPARE(form.EdMm.GetValue(), RoundToDecade(rate, -3));
+        QCOMPARE(form.EdMa.GetValue(), RoundToDecade(angle, -1));
+        QVERIFY(form.EdMm.GetValue() != 0.0);
+
+        form.EdMm.SetValue(4);
+        form.EdMa.SetValue(33);
+        vcl::SetModalHook([jd](vcl::TForm& shown) {
+            FindAndAccept(dynamic_cast<TFormGoto&>(shown), "05 35 17  -05 23 28", jd);
+        });
+        form.ButMotFind.Click();
+        QCOMPARE(LastMinorPlanetIndex(), 0);
+        QCOMPARE(form.EdMm.GetValue(), 4.0);
+        QCOMPARE(form.EdMa.GetValue(), 33.0);
     }
 };
 

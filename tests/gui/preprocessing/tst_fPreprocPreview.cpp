@@ -270,6 +270,7 @@ private slots:
         form.LBFiles.SetDirectory(dir_.path().toStdString());
         const int32_t index = form.LBFiles.IndexOf("m31_001.fits");
         QVERIFY(index >= 0);
+        form.LBFiles.setFocus();
         form.LBFiles.SetItemIndex(index);
         QCOMPARE(form.Preview.LastPath, a);
         form.ImgPanel->PBox->Repaint();
