@@ -4,6 +4,7 @@
 
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
+#include "gui/support/PreprocWindowFixture.h"
 
 #include "app/commands/DetachDocumentFromForms.h"
 #include "base/options/TAutosaver.h"
@@ -43,60 +44,13 @@ std::string WriteFile(const QTemporaryDir& dir, const std::string& name)
 
 using ov::test::tst_fpreproc::WriteFile;
 
-class TestFormPreproc : public QObject
+class TestFormPreproc : public QObject, ov::test::TPreprocWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    platform::TManualClock clock_{100000};
-    std::unique_ptr<TFormPreproc> form_;
-
-    TFormPreproc& Form()
-    {
-        if (!form_) form_.reset(vcl::CreateForm<TFormPreproc>(nullptr));
-        return *form_;
-    }
-
-    // Shown without a modal loop, active, so that clicks take the focus.
-    TFormPreproc& ShownForm()
-    {
-        TFormPreproc& form = Form();
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form)) qWarning("the window did not become active");
-        return form;
-    }
-
-    // The files the window writes when it goes: no test sees another's.
-    static void RemoveWindowFiles()
-    {
-        for (const char* name : {"OVPreRecent.ini", "OVPreOpera90.ini", "FavPreprocU.ini"})
-            std::filesystem::remove(GlobalOptions.ConfigDir() + name);
-    }
-
 private slots:
-    void init()
-    {
-        ResetGlobalOptions();
-        GlobalAutosaver.Lines.clear();
-        RemoveWindowFiles();
-        ResetPreprocSession();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        platform::SetClock(&clock_);
-    }
-    void cleanup()
-    {
-        form_.reset();
-        vcl::TFormFactory<IFormPreproc>::Release();
-        vcl::TFormFactory<IFormPreproc>::Install(nullptr);
-        vcl::SetModalHook(nullptr);
-        platform::SetClock(nullptr);
-        vcl::SetUiServices(nullptr);
-        ui_.reset();
-        ResetPreprocSession();
-        RemoveWindowFiles();
-    }
+    void init() { Init(); }
+    void cleanup() { Cleanup(); }
 
     void controlsStartWithTheirValues()
     {

@@ -4,6 +4,7 @@
 // lists, and image lists with their section choice.
 
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/PreprocWindowFixture.h"
 
 #include "base/image/TAImage.h"
 #include "base/options/TAutosaver.h"
@@ -80,13 +81,10 @@ using ov::test::tst_fpreprocbrowser::TPauseWatch;
 using ov::test::tst_fpreprocbrowser::WriteFits;
 using ov::test::tst_fpreprocbrowser::WriteText;
 
-class TestFormPreprocBrowser : public QObject
+class TestFormPreprocBrowser : public QObject, ov::test::TPreprocWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    platform::TManualClock clock_{100000};
-    std::unique_ptr<TFormPreproc> form_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::vector<std::string> frames_;
     std::string flat_;
@@ -97,11 +95,7 @@ class TestFormPreprocBrowser : public QObject
     // m31_flat, the list focused on its first file.
     TFormPreproc& ShownForm()
     {
-        if (!form_) form_.reset(vcl::CreateForm<TFormPreproc>(nullptr));
-        TFormPreproc& form = *form_;
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form)) qWarning("the window did not become active");
+        TFormPreproc& form = ov::test::TPreprocWindowFixture::ShownForm();
         form.ChangeFolder(Folder());
         form.LBFiles.setFocus();
         form.LBFiles.SetItemIndex(0);
@@ -134,23 +128,11 @@ class TestFormPreprocBrowser : public QObject
         static_cast<QObject&>(*form_).event(&event);
     }
 
-    static void RemoveWindowFiles()
-    {
-        for (const char* name : {"OVPreRecent.ini", "OVPreOpera90.ini", "FavPreprocU.ini"})
-            std::filesystem::remove(GlobalOptions.ConfigDir() + name);
-    }
-
 private slots:
     void init()
     {
-        ResetGlobalOptions();
-        GlobalAutosaver.Lines.clear();
-        RemoveWindowFiles();
-        ResetPreprocSession();
+        Init();
         ResetListClickTime();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        platform::SetClock(&clock_);
         dir_ = std::make_unique<QTemporaryDir>();
         frames_.clear();
         for (int32_t i = 1; i <= 10; ++i) {
@@ -162,13 +144,8 @@ private slots:
     }
     void cleanup()
     {
-        form_.reset();
-        platform::SetClock(nullptr);
-        vcl::SetUiServices(nullptr);
-        ui_.reset();
+        Cleanup();
         dir_.reset();
-        ResetPreprocSession();
-        RemoveWindowFiles();
     }
 
     void listsTheFolderSorted()

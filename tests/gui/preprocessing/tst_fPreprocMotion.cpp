@@ -4,6 +4,7 @@
 // through the find dialog.
 
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/PreprocWindowFixture.h"
 
 #include "core/atlas/OrbitFileLines.h"
 
@@ -64,53 +65,19 @@ void FindAndAccept(TFormGoto& dialog, const char* text, double jd)
 using ov::test::tst_fpreprocmotion::FindAndAccept;
 using ov::test::tst_fpreprocmotion::WriteTimedFrame;
 
-class TestFormPreprocMotion : public QObject
+class TestFormPreprocMotion : public QObject, ov::test::TPreprocWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    std::unique_ptr<TFormPreproc> form_;
-
-    TFormPreproc& Form()
-    {
-        if (!form_) form_.reset(vcl::CreateForm<TFormPreproc>(nullptr));
-        return *form_;
-    }
-
-    TFormPreproc& ShownForm()
-    {
-        TFormPreproc& form = Form();
-        form.show();
-        return form;
-    }
-
-    static void RemoveWindowFiles()
-    {
-        for (const char* name : {"OVPreRecent.ini", "OVPreOpera90.ini", "FavPreprocU.ini"})
-            std::filesystem::remove(GlobalOptions.ConfigDir() + name);
-    }
-
 private slots:
-    void init()
-    {
-        ResetGlobalOptions();
-        GlobalAutosaver.Lines.clear();
-        RemoveWindowFiles();
-        ResetPreprocSession();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-    }
+    void init() { Init(false); }
     void cleanup()
     {
         form_.reset();
-        vcl::SetModalHook(nullptr);
         delete FormGoto();
         GlobalMinorPlanets.Clear();
         ResetPlanetSeries();
-        vcl::SetUiServices(nullptr);
-        ui_.reset();
-        ResetPreprocSession();
-        RemoveWindowFiles();
+        Cleanup();
     }
 
     void panelsFollowTheSwitchAndTheMode()

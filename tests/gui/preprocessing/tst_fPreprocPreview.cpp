@@ -4,6 +4,7 @@
 // stack choices and the reject cross.
 
 #include "gui/support/GuiTestMain.h"
+#include "gui/support/PreprocWindowFixture.h"
 
 #include "base/image/TAImage.h"
 #include "base/options/TAutosaver.h"
@@ -49,50 +50,15 @@ std::string WriteFrame(const QTemporaryDir& dir, const std::string& name, float 
 
 using ov::test::tst_fpreprocpreview::WriteFrame;
 
-class TestFormPreprocPreview : public QObject
+class TestFormPreprocPreview : public QObject, ov::test::TPreprocWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<vcl::TRecordingUiServices> ui_;
-    platform::TManualClock clock_{100000};
-    std::unique_ptr<TFormPreproc> form_;
     QTemporaryDir dir_;
 
-    TFormPreproc& ShownForm()
-    {
-        if (!form_) form_.reset(vcl::CreateForm<TFormPreproc>(nullptr));
-        form_->show();
-        form_->activateWindow();
-        if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
-        return *form_;
-    }
-
-    static void RemoveWindowFiles()
-    {
-        for (const char* name : {"OVPreRecent.ini", "OVPreOpera90.ini", "FavPreprocU.ini"})
-            std::filesystem::remove(GlobalOptions.ConfigDir() + name);
-    }
-
 private slots:
-    void init()
-    {
-        ResetGlobalOptions();
-        GlobalAutosaver.Lines.clear();
-        RemoveWindowFiles();
-        ResetPreprocSession();
-        ui_ = std::make_unique<vcl::TRecordingUiServices>();
-        vcl::SetUiServices(ui_.get());
-        platform::SetClock(&clock_);
-    }
-    void cleanup()
-    {
-        form_.reset();
-        platform::SetClock(nullptr);
-        vcl::SetUiServices(nullptr);
-        ui_.reset();
-        ResetPreprocSession();
-        RemoveWindowFiles();
-    }
+    void init() { Init(); }
+    void cleanup() { Cleanup(); }
 
     void previewModeTakesTheWorkAreaAndGivesTheBoundsBack()
     {
