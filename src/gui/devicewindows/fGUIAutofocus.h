@@ -48,7 +48,6 @@ public:
     }
     void SetStartPosition(int32_t position) { engine_.SetStartPosition(position); }
     void RequestAutoStart() { engine_.RequestAutoStart(); }
-    void ClearRunning() { engine_.ResetStop(); }
     void CopyBinnings(const std::vector<std::string>& names, int32_t index)
     {
         engine_.CopyBinnings(names, index);
