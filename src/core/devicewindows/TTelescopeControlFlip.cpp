@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/UiServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,6 @@ constexpr char kFlipCaption[] = "Meridian flip";
 constexpr uint32_t kExposureWaitMs = 1800000;
 constexpr uint32_t kAutoguideSettleMs = 60000;
 constexpr uint32_t kPHD2SettleMs = 120000;
-constexpr int32_t kIdOk = 1;
 
 void FlipLog(const std::string& text)
 {
@@ -123,11 +123,11 @@ bool TTelescopeControl::CheckMeridianSetup(bool automatic)
         const double x = SecondsPastFlip(true);
         if (x > 0.0) {
             if (vcl::AskOkCancel(kFlipCaption, "Meridian flip will be done immediately.\rDo you want to "
-                                               "proceed anyway?") != kIdOk)
+                                               "proceed anyway?") != vcl::IDOK)
                 return false;
         } else if (x > -120.0) {
             if (vcl::AskOkCancel(kFlipCaption, "Meridian flip will be done in less than 2 minutes.\rDo you "
-                                               "want to proceed anyway?") != kIdOk)
+                                               "want to proceed anyway?") != vcl::IDOK)
                 return false;
         }
     }
@@ -298,7 +298,8 @@ int32_t TTelescopeControl::MeridianManualCheck()
 bool TTelescopeControl::MeridianManualSide(int32_t side)
 {
     if (!IsConnected()) return false;
-    if (vcl::AskOkCancel("Telescope", "Please confirm, do you want to perform the meridian flip ?") != kIdOk)
+    if (vcl::AskOkCancel("Telescope", "Please confirm, do you want to perform the meridian flip ?") !=
+        vcl::IDOK)
         return false;
     if (!SetSideOfPier(side))
         vcl::ShowWarningBox("Telescope",
@@ -323,7 +324,7 @@ bool TTelescopeControl::MeridianManualGoto(int32_t minutes)
         HourAngleDeg(0.0, GlobalOptions.Observatory.Lon, NowUTCJulian()) / 15.0 - minutes / 60.0;
     if (vcl::AskOkCancel("Telescope", "Please confirm, do you want to perform a GOTO near the meridian "
                                       "?\r\rRA,Dec = " +
-                                          RADecToText(targetRA * 15.0, FlipDec)) != kIdOk)
+                                          RADecToText(targetRA * 15.0, FlipDec)) != vcl::IDOK)
         return false;
     if (!GotoRaDec(targetRA, FlipDec))
         vcl::ShowWarningBox("Telescope", "GOTO command not accepted by the mount.");
