@@ -180,7 +180,9 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
         capabilities_[code] = MainDriver->Can(static_cast<uint8_t>(code));
     AOPresent = MainDriver->Can(CanActiveOptics) || GuideDriver->Can(CanActiveOptics);
     SlewState = SlewIdle;
+    MerState = 0;
     ParkPending = false;
+    CentrePending = false;
     ReadTick = 0;
     positionCached_ = false;
     LastGotoRA = -1.0;
