@@ -5,7 +5,12 @@
 
 #include "devicewindows/TTelescopeControl.h"
 
+#include "app/IMDIFrame.h"
+#include "base/SexagesimalTexts.h"
+#include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "core/base/wcs/WcsTestSolutions.h"
+#include "core/documents/FakeWindows.h"
 #include "core/support/RecordingTelescope.h"
 #include "devices/TTelescope.h"
 #include "devicewindows/IFormGUIMain.h"
@@ -14,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +63,41 @@ public:
         Centerings.push_back({automatic ? 1.0 : 0.0, exposure, static_cast<double>(binning), ra, dec});
     }
     std::vector<std::vector<double>> Centerings;
+};
+
+// One image window, active, holding a solved 200 x 100 image centred on
+// RA 150°, Dec 20° at 10" a pixel, with one selected point.
+class TCenterImageFrame final : public IMDIFrame
+{
+public:
+    TCenterImageFrame()
+    {
+        auto document = TAstroDocument::CreateBlank(200, 100, false, true);
+        document->Image->Wcs = LinearSolution(150.0, 20.0, 99.5, 49.5, 10.0, 0.0);
+        document->Image->HasWcs = true;
+        Document = document.get();
+        child_.SetDocument(document.release());
+        Document->View = &child_;
+        SetApplicationMDIFrame(this);
+    }
+    ~TCenterImageFrame() override { SetApplicationMDIFrame(nullptr); }
+    IMainChild* ActiveMDIChild() const override { return const_cast<TFakeMainChild*>(&child_); }
+    int32_t MDIChildCount() const override { return 1; }
+    IMainChild* MDIChild(int32_t) const override { return ActiveMDIChild(); }
+    void SelectPoint(double x, double y)
+    {
+        TStarItem point;
+        point.Xc = static_cast<float>(x);
+        point.Yc = static_cast<float>(y);
+        point.X = static_cast<int32_t>(x);
+        point.Y = static_cast<int32_t>(y);
+        Document->Points.Add(point);
+    }
+
+    TAstroDocument* Document = nullptr;
+
+private:
+    TFakeMainChild child_{"image"};
 };
 
 class TelescopeCenter : public ::testing::Test
@@ -301,6 +342,49 @@ TEST_F(TelescopeCenter, CenterOnlyReportsWhatIsMissingInTheMemo)
     scope_.MemoCenter = {"old line"};
     scope_.CenterPlateOnly(TTelescopeControl::CenterTelescope);
     EXPECT_TRUE(scope_.MemoCenter.empty());
+}
+
+TEST_F(TelescopeCenter, CenterOnlyOnASelectedPointAddsThePointingErrorToItsPosition)
+{
+    TCenterImageFrame frame;
+    frame.SelectPoint(129.5, 49.5);
+    double pointRa = 0.0, pointDec = 0.0;
+    frame.Document->Image->PixelToSkyDeg(129.5, 49.5, pointRa, pointDec);
+    // Thirty pixels from the centre: five arcminutes of sky.
+    EXPECT_NEAR(std::fabs(pointRa - 150.0) * std::cos(20.0 * kRad), 300.0 / 3600.0, 1e-4);
+    Connect();
+    MountAt(10.1, 20.2);
+    const std::vector<std::string> expected = {"Center:",        "  " + RADecToText(pointRa, pointDec), "",
+                                               "Current image:", "  " + RADecToText(150.0, 20.0),       "",
+                                               "Telescope:",     "  " + RADecToText(10.1 * 15.0, 20.2)};
+
+    scope_.CenterPlateOnly(TTelescopeControl::CenterSelectedPoint);
+    EXPECT_EQ(scope_.MemoCenter, expected);
+    EXPECT_FALSE(scope_.MemoCenterFace);
+    EXPECT_TRUE(scope_.CentrePending);
+    ASSERT_EQ(mount_->Gotos, 1);
+    // Where the mount believes it is, less where the image says it is, added
+    // to the point's position.
+    EXPECT_NEAR(mount_->GotoRa, pointRa / 15.0 + (10.1 - 150.0 / 15.0), 1e-6);
+    EXPECT_NEAR(mount_->GotoDec, pointDec + (20.2 - 20.0), 1e-6);
+    EXPECT_TRUE(scope_.IsSlewing());
+
+    // The same image again: marked obsolete, corrected the same way.
+    scope_.CenterPlateOnly(TTelescopeControl::CenterSelectedPoint);
+    std::vector<std::string> obsolete = expected;
+    obsolete[3] += " (obsolete)";
+    EXPECT_EQ(scope_.MemoCenter, obsolete);
+    EXPECT_EQ(mount_->Gotos, 2);
+    EXPECT_NEAR(mount_->GotoRa, pointRa / 15.0 + (10.1 - 150.0 / 15.0), 1e-6);
+
+    // Without a selected point there is nothing to centre.
+    frame.Document->Points.Clear();
+    scope_.CenterPlateOnly(TTelescopeControl::CenterSelectedPoint);
+    EXPECT_EQ(scope_.MemoCenter, (std::vector<std::string>{"Center:", "*** No point selected ***"}));
+    frame.Document->Image->HasWcs = false;
+    scope_.CenterPlateOnly(TTelescopeControl::CenterSelectedPoint);
+    EXPECT_EQ(scope_.MemoCenter, (std::vector<std::string>{"Center:", "*** Image has not coordinates ***"}));
+    EXPECT_EQ(mount_->Gotos, 2);
 }
 
 TEST_F(TelescopeCenter, SlewEndAfterCenterOnlyDropsTheEmptyLinesAndAppendsOK)
