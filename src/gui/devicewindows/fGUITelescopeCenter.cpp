@@ -135,7 +135,6 @@ void TFormGUITelescope::BuildCenterPage()
     CBRegion.OnChange = [this](vcl::TComponent*) { CBRegionChange(); };
     CBCenterMode.OnChange = [this](vcl::TComponent*) { CBCenterModeChange(); };
     engine_.OnCenterMemo = [this] { ShowCenterMemo(); };
-    engine_.ShowCalibration();
 }
 
 void TFormGUITelescope::StoreCenterOptions()
