@@ -10,7 +10,7 @@
 #include "devices/TPHD2.h"
 #include "devicewindows/fGUIMain.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace ov {
 
