@@ -8,10 +8,12 @@
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
+#include "core/devices/FakeGuidingServer.h"
 #include "core/platform/TempFolder.h"
 #include "core/support/RecordingTelescope.h"
 #include "core/support/ShownGuideWindow.h"
 #include "devices/DeviceLog.h"
+#include "devices/TPHD2.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/IFormGUIAutoguide.h"
@@ -29,6 +31,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace ov::test::telescope_flip {
@@ -508,6 +511,86 @@ TEST_F(TelescopeFlip, AutoguiderThatGuidesAgainEndsTheWaitAtOnce)
     ASSERT_EQ(scope_.MerState, 9);
     guide.RunState = IFormGUIAutoguide::RunGuiding;
     Tick();
+    EXPECT_EQ(scope_.MerState, TTelescopeControl::MerStopped);
+}
+
+// The guiding program answers every request; its SettleDone event is pushed
+// by the test.
+std::vector<std::string> FlipGuiderAnswer(const std::string& request)
+{
+    const size_t at = request.find("\"id\": ");
+    const std::string id = at == std::string::npos ? "0" : request.substr(at + 6, 2);
+    return {R"({"jsonrpc":"2.0","result":0,"id":)" + id + "}"};
+}
+
+TEST_F(TelescopeFlip, GuidingProgramIsStoppedRestartedAndGivenTwoMinutesToSettle)
+{
+    TFakeGuidingServer server;
+    server.SetHandler(FlipGuiderAnswer);
+    TPHD2 phd(server.Port());
+    int32_t restarts = 0;
+    scope_.PHD2 = [&] { return &phd; };
+    scope_.PHD2Guide = [&] {
+        ++restarts;
+        phd.Guide(false, 1.5, 10, 60);
+    };
+    const auto requested = [&](const std::string& method) {
+        for (const std::string& request : server.Requests())
+            if (request.find("\"" + method + "\"") != std::string::npos) return true;
+        return false;
+    };
+    ConnectRecording();
+    PlaceMount(60.5);
+    ASSERT_TRUE(scope_.CheckMeridianSetup(true));
+    for (int32_t i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(scope_.MerState, 4);
+    EXPECT_EQ(Status(), "Stopping PHD guide");
+    EXPECT_TRUE(requested("stop_capture"));
+    Tick();
+    EXPECT_EQ(scope_.MerState, 5);
+    TicksWhile(5, 30);
+    EXPECT_EQ(scope_.MerState, 9);
+    EXPECT_EQ(Status(), "Starting PHD guide");
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(requested("guide"));
+    clock_.AdvanceMs(60000);
+    scope_.TimerMeridianTimer();
+    EXPECT_EQ(scope_.MerState, 9);
+    // The program reports that guiding settled: the wait ends.
+    server.Push(R"({"Event":"SettleDone","Timestamp":3.1,"Host":"localhost","Inst":1,"Status":0,)"
+                R"("TotalFrames":5,"DroppedFrames":0})"
+                "\r\n");
+    server.Flush();
+    usleep(20000);
+    clock_.AdvanceMs(1000);
+    scope_.TimerMeridianTimer();
+    EXPECT_EQ(scope_.MerState, TTelescopeControl::MerStopped);
+    EXPECT_EQ(Status(), "Settling ...");
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Stopping PHD guide. "), std::string::npos) << log;
+    EXPECT_NE(log.find("Restarting PHD autoguide."), std::string::npos) << log;
+}
+
+TEST_F(TelescopeFlip, GuidingProgramThatNeverSettlesIsLeftAfterTwoMinutes)
+{
+    TFakeGuidingServer server;
+    server.SetHandler(FlipGuiderAnswer);
+    TPHD2 phd(server.Port());
+    scope_.PHD2 = [&] { return &phd; };
+    scope_.PHD2Guide = [&] { phd.Guide(false, 1.5, 10, 60); };
+    ConnectRecording();
+    PlaceMount(60.5);
+    ASSERT_TRUE(scope_.CheckMeridianSetup(true));
+    for (int32_t i = 0; i < 4; ++i)
+        Tick();
+    TicksWhile(5, 30);
+    ASSERT_EQ(scope_.MerState, 9);
+    clock_.AdvanceMs(118000);
+    scope_.TimerMeridianTimer();
+    EXPECT_EQ(scope_.MerState, 9);
+    clock_.AdvanceMs(2000);
+    scope_.TimerMeridianTimer();
     EXPECT_EQ(scope_.MerState, TTelescopeControl::MerStopped);
 }
 
