@@ -387,6 +387,39 @@ TEST_F(TelescopeCenter, CenterOnlyOnASelectedPointAddsThePointingErrorToItsPosit
     EXPECT_EQ(mount_->Gotos, 2);
 }
 
+TEST_F(TelescopeCenter, FailedPlateSolveBeepsAndShowsTheSettings)
+{
+    TCenterImageFrame frame;
+    GlobalOptions.PlateSolve.FieldX = 20.0;
+    GlobalOptions.PlateSolve.ErrorPercX = 4;
+    struct TCase
+    {
+        int32_t Region;
+        bool SlowCursor;
+    };
+    // Zones above 5° take long enough to show the busy arrow.
+    for (const TCase& c : {TCase{1, false}, TCase{5, true}}) {
+        SCOPED_TRACE(c.Region);
+        Connect();
+        GlobalOptions.Telescope.CenterRegion = c.Region;
+        ui_.Cursors.clear();
+        ui_.Beeps = 0;
+        MountAt(10.0, 20.0);
+        // A blank image has no stars to solve with.
+        scope_.CenterPlateOnly(TTelescopeControl::CenterTelescope);
+        ASSERT_EQ(scope_.MemoCenter.size(), 6u);
+        EXPECT_EQ(scope_.MemoCenter[3], "Current image:");
+        EXPECT_EQ(scope_.MemoCenter[4], "*** Plate solve failed ***");
+        EXPECT_EQ(scope_.MemoCenter[5], "      ( 20.0 +- 4% )");
+        EXPECT_EQ(ui_.Beeps, 1);
+        EXPECT_EQ(mount_->Gotos, 0);
+        ASSERT_FALSE(ui_.Cursors.empty());
+        EXPECT_EQ(ui_.Cursors.front() == vcl::TCursorKind::AppStart, c.SlowCursor);
+        EXPECT_EQ(ui_.Cursors.back(), vcl::TCursorKind::Default);
+        scope_.Disconnect();
+    }
+}
+
 TEST_F(TelescopeCenter, SlewEndAfterCenterOnlyDropsTheEmptyLinesAndAppendsOK)
 {
     Connect();
