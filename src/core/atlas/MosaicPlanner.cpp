@@ -76,6 +76,11 @@ void PressMosaicButton(TAtlasEngine& engine, TMosaicButton button, bool ctrl, bo
         break;
     }
     if (engine.FrameAngle >= 360.0) engine.FrameAngle -= 360.0;
+    ClampMosaicGrid(engine);
+}
+
+void ClampMosaicGrid(TAtlasEngine& engine)
+{
     engine.MosaicCols = std::clamp(engine.MosaicCols, kMosaicMinTiles, kMosaicMaxTiles);
     engine.MosaicRows = std::clamp(engine.MosaicRows, kMosaicMinTiles, kMosaicMaxTiles);
 }

@@ -42,6 +42,8 @@ inline constexpr int32_t kMosaicMaxTiles = 99;
 // The frame angle's step in degrees: 10, a fifth of it with Ctrl and again
 // with Shift, never below 1.
 double MosaicAngleStep(bool ctrl, bool shift);
+// Columns and rows back into 1..99.
+void ClampMosaicGrid(TAtlasEngine& engine);
 // A press of a mosaic button on the engine's grid: columns and rows kept in
 // 1..99, an angle of 360 or more brought back by one turn (negative angles
 // stay negative). The caller redraws.
