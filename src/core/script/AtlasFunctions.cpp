@@ -28,75 +28,75 @@ bool CheckAtlasOpen(TFuncParams& p)
 }
 
 // The guard has run: the window exists.
-IFormChart& OpenChart()
+IFormChart& OpenAtlasChart()
 {
     return *TFChart::Chart();
 }
 
 // Argument 0 as a 1-based item number: its 0-based index.
-int32_t ItemIndex(const TFuncParams& p)
+int32_t AtlasItemIndex(const TFuncParams& p)
 {
     return RoundClamped(p.Number(0)) - 1;
 }
 
-double ThreeDecimals(double value)
+double AtlasThreeDecimals(double value)
 {
     return RoundToDecade(value, -3);
 }
 
-void FnOpen(TFuncParams& p)
+void FnAtlasOpen(TFuncParams& p)
 {
     if (RefusedHeadless(p, "atlas.open")) return;
     TFChart::Open();
     SetNone(p);
 }
 
-void FnCreateImage(TFuncParams& p)
+void FnAtlasCreateImage(TFuncParams& p)
 {
     TFChart::CreateImage();
     SetNone(p);
 }
 
-void FnSetup(TFuncParams& p)
+void FnAtlasSetup(TFuncParams& p)
 {
-    TFChart::Goto(OpenChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), true);
+    TFChart::Goto(OpenAtlasChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), true);
     SetNone(p);
 }
 
-void FnGoto(TFuncParams& p)
+void FnAtlasGoto(TFuncParams& p)
 {
-    TFChart::Goto(OpenChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), false);
+    TFChart::Goto(OpenAtlasChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), false);
     SetNone(p);
 }
 
-void FnJD(TFuncParams& p)
+void FnAtlasJD(TFuncParams& p)
 {
-    p.Result->SetNumber(OpenChart().GetDate());
+    p.Result->SetNumber(OpenAtlasChart().GetDate());
 }
 
-void FnSetJD(TFuncParams& p)
+void FnAtlasSetJD(TFuncParams& p)
 {
-    OpenChart().SetDate(p.Number(0));
+    OpenAtlasChart().SetDate(p.Number(0));
     SetNone(p);
 }
 
-void FnOpenMinorPlanets(TFuncParams& p)
+void FnAtlasOpenMinorPlanets(TFuncParams& p)
 {
     SetBool(p, TFChart::OpenMinorPlanets());
 }
 
-void FnStarsCount(TFuncParams& p)
+void FnAtlasStarsCount(TFuncParams& p)
 {
-    p.Result->SetNumber(OpenChart().GetStarCount());
+    p.Result->SetNumber(OpenAtlasChart().GetStarCount());
 }
 
-void FnObjectsCount(TFuncParams& p)
+void FnAtlasObjectsCount(TFuncParams& p)
 {
-    p.Result->SetNumber(OpenChart().GetObjectCount());
+    p.Result->SetNumber(OpenAtlasChart().GetObjectCount());
 }
 
 // The fields of an identified star or a listed object.
-enum class TItemField : uint8_t
+enum class TAtlasItemField : uint8_t
 {
     RA,
     Dec,
@@ -106,88 +106,88 @@ enum class TItemField : uint8_t
     Type
 };
 
-void ItemValue(TFuncParams& p, bool star, TItemField field)
+void AtlasItemValue(TFuncParams& p, bool star, TAtlasItemField field)
 {
     TSkyItem item;
-    IFormChart& chart = OpenChart();
-    const int32_t index = ItemIndex(p);
+    IFormChart& chart = OpenAtlasChart();
+    const int32_t index = AtlasItemIndex(p);
     if (!(star ? chart.GetStarItem(index, item) : chart.GetObjectItem(index, item))) {
         p.Fail(star ? kStarOutOfRange : kObjectOutOfRange);
         return;
     }
     switch (field) {
-    case TItemField::RA:
+    case TAtlasItemField::RA:
         p.Result->SetNumber(item.RA / kHoursToDegrees);
         break;
-    case TItemField::Dec:
+    case TAtlasItemField::Dec:
         p.Result->SetNumber(item.Dec);
         break;
-    case TItemField::Mag:
-        p.Result->SetNumber(ThreeDecimals(item.Mag));
+    case TAtlasItemField::Mag:
+        p.Result->SetNumber(AtlasThreeDecimals(item.Mag));
         break;
-    case TItemField::BV:
-        p.Result->SetNumber(ThreeDecimals(item.BV));
+    case TAtlasItemField::BV:
+        p.Result->SetNumber(AtlasThreeDecimals(item.BV));
         break;
-    case TItemField::Name:
+    case TAtlasItemField::Name:
         p.Result->SetTextUtf8(item.Name);
         break;
-    case TItemField::Type:
+    case TAtlasItemField::Type:
         p.Result->SetNumber(item.Kind);
         break;
     }
 }
 
-template <bool Star, TItemField Field> void FnItem(TFuncParams& p)
+template <bool Star, TAtlasItemField Field> void FnAtlasItem(TFuncParams& p)
 {
-    ItemValue(p, Star, Field);
+    AtlasItemValue(p, Star, Field);
 }
 
 // The motion and distance at the second argument's JD, else now.
-bool ObjectMotion(TFuncParams& p, double& rate, double& angle, double& distance)
+bool AtlasObjectMotion(TFuncParams& p, double& rate, double& angle, double& distance)
 {
     const double jd = p.ArgCount > 1 ? p.Number(1) : NowUTCJulian();
-    if (TFChart::ObjectsMotion(OpenChart(), ItemIndex(p), jd, rate, angle, distance)) return true;
+    if (TFChart::ObjectsMotion(OpenAtlasChart(), AtlasItemIndex(p), jd, rate, angle, distance)) return true;
     p.Fail(kObjectOutOfRange);
     return false;
 }
 
-void FnObjectsMotion(TFuncParams& p)
+void FnAtlasObjectsMotion(TFuncParams& p)
 {
     double rate = 0.0, angle = 0.0, distance = 0.0;
-    if (!ObjectMotion(p, rate, angle, distance)) return;
+    if (!AtlasObjectMotion(p, rate, angle, distance)) return;
     p.Result->SetNumber(rate);
     if (p.Result2 != nullptr) p.Result2->SetNumber(angle);
 }
 
-void FnObjectsDistance(TFuncParams& p)
+void FnAtlasObjectsDistance(TFuncParams& p)
 {
     double rate = 0.0, angle = 0.0, distance = 0.0;
-    if (!ObjectMotion(p, rate, angle, distance)) return;
+    if (!AtlasObjectMotion(p, rate, angle, distance)) return;
     p.Result->SetNumber(distance);
 }
 
 const TBuiltinRow kAtlasRows[] = {
-    {"atlas.open", FnOpen, "", nullptr, bcDialog},
-    {"atlas.createimage", FnCreateImage, "", CheckAtlasOpen, bcImage},
-    {"atlas.setup", FnSetup, "nnnn", CheckAtlasOpen},
-    {"atlas.goto", FnGoto, "nnnn", CheckAtlasOpen},
-    {"atlas.jd|atlas.getjd", FnJD, "", CheckAtlasOpen},
-    {"atlas.setjd", FnSetJD, "n", CheckAtlasOpen},
-    {"atlas.openminorplanets", FnOpenMinorPlanets, "", nullptr, bcFiles},
-    {"atlas.stars.count", FnStarsCount, "", CheckAtlasOpen},
-    {"atlas.stars.ra", FnItem<true, TItemField::RA>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.stars.dec", FnItem<true, TItemField::Dec>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.stars.mag", FnItem<true, TItemField::Mag>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.stars.bv", FnItem<true, TItemField::BV>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.stars.name", FnItem<true, TItemField::Name>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.objects.count", FnObjectsCount, "", CheckAtlasOpen},
-    {"atlas.objects.ra", FnItem<false, TItemField::RA>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.objects.dec", FnItem<false, TItemField::Dec>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.objects.mag", FnItem<false, TItemField::Mag>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.objects.name", FnItem<false, TItemField::Name>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.objects.type", FnItem<false, TItemField::Type>, "n", CheckAtlasOpen, bcNone, true},
-    {"atlas.objects.motion", FnObjectsMotion, "n|nn", CheckAtlasOpen},
-    {"atlas.objects.distance", FnObjectsDistance, "n|nn", CheckAtlasOpen},
+    {"atlas.open", FnAtlasOpen, "", nullptr, bcDialog},
+    {"atlas.createimage", FnAtlasCreateImage, "", CheckAtlasOpen, bcImage},
+    {"atlas.setup", FnAtlasSetup, "nnnn", CheckAtlasOpen},
+    {"atlas.goto", FnAtlasGoto, "nnnn", CheckAtlasOpen},
+    {"atlas.jd|atlas.getjd", FnAtlasJD, "", CheckAtlasOpen},
+    {"atlas.setjd", FnAtlasSetJD, "n", CheckAtlasOpen},
+    {"atlas.openminorplanets", FnAtlasOpenMinorPlanets, "", nullptr, bcFiles},
+    {"atlas.stars.count", FnAtlasStarsCount, "", CheckAtlasOpen},
+    {"atlas.stars.ra", FnAtlasItem<true, TAtlasItemField::RA>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.stars.dec", FnAtlasItem<true, TAtlasItemField::Dec>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.stars.mag", FnAtlasItem<true, TAtlasItemField::Mag>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.stars.bv", FnAtlasItem<true, TAtlasItemField::BV>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.stars.name", FnAtlasItem<true, TAtlasItemField::Name>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.objects.count", FnAtlasObjectsCount, "", CheckAtlasOpen},
+    {"atlas.objects.ra", FnAtlasItem<false, TAtlasItemField::RA>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.objects.dec", FnAtlasItem<false, TAtlasItemField::Dec>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.objects.mag", FnAtlasItem<false, TAtlasItemField::Mag>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.objects.name", FnAtlasItem<false, TAtlasItemField::Name>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.objects.type", FnAtlasItem<false, TAtlasItemField::Type>, "n", CheckAtlasOpen, bcNone, true},
+    {"atlas.objects.motion", FnAtlasObjectsMotion, "n|nn", CheckAtlasOpen},
+    {"atlas.objects.distance", FnAtlasObjectsDistance, "n|nn", CheckAtlasOpen},
 };
 
 } // namespace
