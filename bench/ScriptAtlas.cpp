@@ -102,8 +102,8 @@ void BM_LuaStarsRA(benchmark::State& state)
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
     lua_register(lua, "starsra", LuaStarsRA);
-    const std::string source = "s = 0.0\nfor i = 1, " + std::to_string(kReaderCalls) +
-                               " do s = s + starsra(i % 10000 + 1) end\n";
+    const std::string source =
+        "s = 0.0\nfor i = 1, " + std::to_string(kReaderCalls) + " do s = s + starsra(i % 10000 + 1) end\n";
     for (auto _ : state) {
         if (luaL_loadstring(lua, source.c_str()) != LUA_OK || lua_pcall(lua, 0, 0, 0) != LUA_OK)
             throw std::runtime_error(lua_tostring(lua, -1));
