@@ -1,5 +1,6 @@
 #include "atlas/AtlasDrawPass.h"
 
+#include "atlas/AtlasPanelTimers.h"
 #include "atlas/AtlasSymbols.h"
 #include "atlas/CameraFrames.h"
 #include "atlas/ChartOverlays.h"
@@ -165,7 +166,7 @@ void TAtlasEngine::DrawChart()
     // 2.-4. Background layers and the overlaid images.
     if (options.ShowMilkyWay && MilkyWay) DrawMilkyWay(target, chart, *MilkyWay);
     if (options.ShowHorizon) ShadeBelowHorizon(surface, chart);
-    if (!View->ImagesHidden() && !(blinking && phase == 1)) {
+    if (MappedImagesDrawn(View->ImagesHidden(), blinking, phase)) {
         const uint32_t colour =
             static_cast<uint32_t>(blinking ? options.ImagesBlinkColor : options.ImagesColor);
         const double opacity = blinking ? options.ImagesBlinkOpacity : options.ImagesOpacity;

@@ -1,3 +1,4 @@
+#include "script/AtlasFamilies.h"
 #include "script/BuiltinRegistry.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
@@ -11,10 +12,10 @@ namespace ov {
 std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
 {
     static const TBuiltinFamily* const families[] = {
-        &kGenericStringFunctions, &kGenericMathFunctions, &kGenericFileFunctions,
-        &kGenericDialogFunctions, &kGenericTimeFunctions, &kGenericSystemFunctions,
+        &kGenericStringFunctions, &kGenericMathFunctions,     &kGenericFileFunctions,
+        &kGenericDialogFunctions, &kGenericTimeFunctions,     &kGenericSystemFunctions,
         &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
-        &kImageMeasureFunctions, &kImageListFunctions,
+        &kImageMeasureFunctions,  &kImageListFunctions,       &kAtlasFunctions,
     };
     return families;
 }

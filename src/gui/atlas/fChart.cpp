@@ -64,6 +64,7 @@ TFormChart::TFormChart(QWidget* parent) : TForm(parent)
     BuildControls();
     WireHandlers();
     WireCommandHandlers();
+    BuildPlanningPanels();
     resize(ScaleByDpi(900), ScaleByDpi(600));
 }
 
@@ -198,9 +199,6 @@ void TFormChart::BuildControls()
     CenterTelescope1.SetCaption("Center from telescope");
     AladinWebSite1.SetCaption("Aladin web site");
     AladinWebSiteFov1.SetCaption("Aladin web site");
-    PMImages.Items().Add(&BlinkOpacity1);
-    PMImages.Items().Add(&BlinkColor1);
-    PMImages.Items().Add(&BlinkFrequency1);
     ButMosaMenu.SetCaption("...");
     ButMosaMenu.resize(ScaleByDpi(kButtonSide), ScaleByDpi(kButtonSide));
 }
@@ -321,8 +319,9 @@ void TFormChart::FormClose(vcl::TCloseAction& action)
     action = vcl::caHide;
     EndChartDrag();
     Engine.CancelDownload();
-    PanelRotator.hide();
-    Engine.RotatorVisible = false;
+    // The rotator panel closes through its toggle, which also ends a move.
+    if (Engine.RotatorVisible) Rotator1Click();
+    StopBlink();
     if (IMainForm* main = ApplicationMainForm()) main->SafeSetFocus();
 }
 

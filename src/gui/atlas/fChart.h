@@ -143,6 +143,45 @@ public:
     vcl::TMenuItem SimbadWebSite1{this};
     vcl::TMenuItem Help1{this};
 
+    // ---- The planning panels under the top panel (fChartMosaic.cpp,
+    // fChartImages.cpp, fChartRotator.cpp) ----
+    vcl::TMenuItem Mosaic1{this};
+    vcl::TMenuItem Images1{this};
+    vcl::TLabel LabMosaX{&PanelMosaic};
+    TSMyButton ButMosaXMinus{&PanelMosaic};
+    TSMyButton ButMosaXPlus{&PanelMosaic};
+    vcl::TLabel LabMosaY{&PanelMosaic};
+    TSMyButton ButMosaYMinus{&PanelMosaic};
+    TSMyButton ButMosaYPlus{&PanelMosaic};
+    TSMyButton ButMosaRotPlus{&PanelMosaic};
+    TSMyButton ButMosaRotMinus{&PanelMosaic};
+    vcl::TMenuItem MosaicOverlap1{this};
+    vcl::TMenuItem MosaicCopy1{this};
+    vcl::TMenuItem MosaicCopy2{this};
+    vcl::TMenuItem MosaicCopy3{this};
+    vcl::TMenuItem MosaicClose1{this};
+    TSMyButton ButImagesLeft{&PanelImages};
+    TSMyButton ButImagesRight{&PanelImages};
+    TSMyButton ButImagMenu{&PanelImages};
+    TSMyButton ButImagesAdd{&PanelImages};
+    TSMyButton ButImagesHide{&PanelImages};
+    TSMyButton ButImageBlink{&PanelImages};
+    vcl::TMenuItem ImagDelete1{this};
+    vcl::TMenuItem ImagDeleteAll1{this};
+    vcl::TMenuItem ImagOpacity1{this};
+    vcl::TMenuItem ImagColor1{this};
+    vcl::TMenuItem ImagHelp1{this};
+    vcl::TMenuItem ImagClose1{this};
+    TSMyButton ButRotatorPlus{&PanelRotator};
+    TSMyButton ButRotatorMinus{&PanelRotator};
+    TSMyButton ButRotaMenu{&PanelRotator};
+    vcl::TLabel LabRota{&PanelRotator};
+    vcl::TMenuItem RotatorAngleImage1{this};
+    vcl::TMenuItem RotatorAngleNorth1{this};
+    vcl::TMenuItem RotatorReverse1{this};
+    vcl::TMenuItem RotatorMove1{this};
+    vcl::TMenuItem RotatorClose1{this};
+
     // ---- IFormChart ----
     void PostOverlayImage(TAstroDocument* document) override;
     void DocumentClosing(TAstroDocument* document) override;
@@ -266,6 +305,55 @@ public:
     void AladinWebSite1Click(vcl::TComponent* sender);
     void SimbadWebSite1Click();
 
+    // ---- Mosaic planner (fChartMosaic.cpp) ----
+    // All six grid buttons; a null Sender only clamps, redraws and shows the
+    // status line.
+    void ButMosaXMinusClick(vcl::TComponent* sender);
+    // Also "Close" of the mosaic menu.
+    void Mosaic1Click();
+    void MosaicOverlap1Click();
+    // The three copy items.
+    void MosaicCopy1Click(vcl::TComponent* sender);
+
+    // ---- Overlaid images (fChartImages.cpp) ----
+    // Maps Document's image onto the chart; a box says why not.
+    void AddImageToChart(TAstroDocument* document);
+    void Images1Click();
+    void ButImagesClick();
+    void ButImagMenuClick(vcl::TComponent* sender);
+    void ButImagesAddClick();
+    // ButImagesLeft ("Previous") and ButImagesRight ("Next").
+    void ButImagesLeftClick(vcl::TComponent* sender);
+    void ButImagesHideClick();
+    void ButImageBlinkClick();
+    void TimerBlinkTimer();
+    void StartBlink();
+    void StopBlink();
+    void ImagDelete1Click();
+    void ImagDeleteAll1Click();
+    void ImagOpacity1Click();
+    void ImagColor1Click();
+    void ImagBlinkOpacity1Click();
+    void ImagBlinkColor1Click();
+    void ImagBlinkFrequency1Click();
+    void ImagClose1Click();
+    bool ImagesHidden() const override;
+
+    // ---- Rotator panel (fChartRotator.cpp) ----
+    // Also "Close" of the rotator menu.
+    void Rotator1Click();
+    void ButRotaMenuClick(vcl::TComponent* sender);
+    // Both rotator buttons; the timer's repeats press without modifiers.
+    void ButRotatorPlusMouseDown(vcl::TComponent* sender, vcl::TShiftState shift);
+    void ButRotatorPlusMouseUp();
+    void TimerRotationTimer();
+    void TimerMoveRotatorTimer();
+    void RotatorAngleImage1Click();
+    void RotatorAngleNorth1Click();
+    void RotatorReverse1Click();
+    void RotatorMove1Click();
+    void UpdateRotatorLabel();
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -295,12 +383,23 @@ private:
     bool AskStarPercent(const char* caption, int32_t minimum, int32_t& value);
     // The status bar and, held briefly, the main window's status panel.
     void ShowCommandStatus(const std::string& text);
+    // The planning panels' controls, menus and timers.
+    void BuildPlanningPanels();
+    void BuildMosaicPanel();
+    void BuildImagesPanel();
+    void BuildRotatorPanel();
+    // The colour of an overlay option (RGB order) through the colour dialog.
+    bool PickOverlayColor(int32_t& colour);
+    // The one-value prompt for an overlay opacity (percent).
+    bool AskOverlayOpacity(const std::string& caption, int32_t& value);
 
     QImage chartImage_;
     std::unique_ptr<vcl::TCanvas> chartCanvas_;
     std::unique_ptr<TQtAtlasCanvas> atlasCanvas_;
     const void* chartBitmapPixels_ = nullptr;
     TTickTimer mosaicMenuClosed_;
+    TTickTimer imagesMenuClosed_;
+    TTickTimer rotatorMenuClosed_;
     // The hand cursor of a drag is shown over the whole screen.
     bool dragCursorShown_ = false;
 };

@@ -1,0 +1,46 @@
+#include "script/TFChart.h"
+
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterTool.h"
+#include "atlas/IFormChart.h"
+#include "atlas/TMinorPlanets.h"
+#include "base/EOrvetica.h"
+#include "base/options/TOVOptions.h"
+#include "script/ImageScriptSupport.h"
+
+namespace ov {
+
+IFormChart* TFChart::Chart()
+{
+    return FormChart();
+}
+
+void TFChart::Open()
+{
+    TOVMasterTool::ShowOnChart(-1.0, -1.0);
+}
+
+void TFChart::CreateImage()
+{
+    if (OVMasterTool == nullptr) throw EOrvetica("Atlas not opened");
+    OVMasterTool->ChartToImage();
+}
+
+void TFChart::Goto(IFormChart& chart, double raHours, double dec, double field, double rotation, bool setup)
+{
+    chart.ShowField(raHours * kHoursToDegrees, dec, field, rotation, setup);
+}
+
+bool TFChart::OpenMinorPlanets()
+{
+    if (IFormChart* chart = FormChart()) return chart->ShowMinorPlanets();
+    return GlobalMinorPlanets.LoadFromFolder(GlobalOptions.Atlas.MPCOrbDir);
+}
+
+bool TFChart::ObjectsMotion(IFormChart& chart, int32_t index, double jd, double& rate, double& angle,
+                            double& distance)
+{
+    return chart.GetObjectMotion(index, jd, rate, angle, distance);
+}
+
+} // namespace ov
