@@ -196,7 +196,7 @@ void TAtlasEngine::DrawChart()
     if (FieldDocument != nullptr && FieldDocument->HasAstrometry()) {
         std::array<TSkyRaDec, 4> corners{};
         const bool haveCorners = DocumentCorners(*FieldDocument, 0.0, corners);
-        if (FieldDocument->Image->FieldSize() > 2.0) {
+        if (FieldDocument->Image->FieldSize() * kDegPerRad > 2.0) {
             std::array<double, kFieldOutlinePoints> ra{}, dec{};
             if (FieldDocument->GetFieldOutline(ra, dec, 0.0)) {
                 std::array<TSkyRaDec, kFieldOutlinePoints> outline{};

@@ -478,7 +478,9 @@ TEST_F(AtlasDrawPass, TheFieldDocumentsOutlineAndTheRotatorsFrame)
         double ArcsecPerPixel;
         bool Rotator;
         int32_t Flash;
-    } cases[] = {{30.0, false, 0}, {120.0, false, 0}, {30.0, true, 0}, {30.0, true, 1}};
+        bool Curved; // wider than 2 degrees: 200 x 100 px at 120"/px spans 6.7 x 3.3 degrees
+    } cases[] = {
+        {30.0, false, 0, false}, {120.0, false, 0, true}, {30.0, true, 0, false}, {30.0, true, 1, false}};
     for (const auto& c : cases) {
         std::unique_ptr<TAstroDocument> doc = TAstroDocument::CreateBlank(200, 100, false, true);
         TWcsSolution& wcs = doc->Image->Wcs;
@@ -505,7 +507,7 @@ TEST_F(AtlasDrawPass, TheFieldDocumentsOutlineAndTheRotatorsFrame)
         std::array<double, 8> k{};
         ASSERT_TRUE(doc->GetCornerSkyCoords(k, 0.0));
         const std::array<TSkyRaDec, 4> corners = {{{k[0], k[1]}, {k[2], k[3]}, {k[4], k[5]}, {k[6], k[7]}}};
-        if (doc->Image->FieldSize() > 2.0) {
+        if (c.Curved) {
             std::array<double, kFieldOutlinePoints> ra{}, dec{};
             ASSERT_TRUE(doc->GetFieldOutline(ra, dec, 0.0));
             std::array<TSkyRaDec, kFieldOutlinePoints> outline{};
