@@ -32,6 +32,7 @@
 #include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
+#include "atlas/fAnnoFromChart.h"
 #include "atlas/fChart.h"
 #include "atlas/fSurvey.h"
 #include "devices/AscomChooserDialog.h"
@@ -305,6 +306,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormFindCenter();
     InstallFormPreConfirm();
     InstallChartWindow();
+    InstallFormAnnoFromChart();
     InstallSurveyWindow();
     InstallFormPreproc();
     InstallFormPreReport();
