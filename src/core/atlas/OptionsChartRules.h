@@ -167,6 +167,8 @@ class IOptionsChartTarget
 {
 public:
     virtual ~IOptionsChartTarget() = default;
+    // The window is shown (a preview can be seen).
+    virtual bool IsVisible() const = 0;
     // Frees the catalogue providers and makes them again from the options.
     virtual void RecreateProviders() = 0;
     virtual void ConfigureProviders() = 0;

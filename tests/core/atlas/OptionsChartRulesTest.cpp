@@ -25,6 +25,7 @@ class TRecordingTarget : public IOptionsChartTarget
 {
 public:
     std::vector<std::string> Calls;
+    bool IsVisible() const override { return true; }
     void RecreateProviders() override { Calls.emplace_back("Recreate"); }
     void ConfigureProviders() override { Calls.emplace_back("Configure"); }
     void ClearMinorPlanets() override { Calls.emplace_back("ClearMinorPlanets"); }
