@@ -1,6 +1,7 @@
 #include "atlas/fAnnoFromChart.h"
 
 #include "app/HelpTopics.h"
+#include "app/commands/CommandPath.h"
 #include "astrometry/TSkyProvider.h"
 #include "atlas/AnnoFromChart.h"
 #include "atlas/IFormChart.h"
@@ -262,6 +263,7 @@ void TFormAnnoFromChart::Execute(TAstroDocument* document)
 {
     if (document == nullptr) return;
     Document = document;
+    watch_ = std::make_unique<TDocumentWatch>(document);
     CopyAnnotationList(*document->Annotations, *SavedAnnotations);
     savedModified_ = document->Annotations->Modified;
     Changed = true;
@@ -270,6 +272,12 @@ void TFormAnnoFromChart::Execute(TAstroDocument* document)
     Timer1.SetEnabled(false);
     Ready = false;
     Document = nullptr;
+    watch_.reset();
+}
+
+TAstroDocument* TFormAnnoFromChart::OpenDocument() const
+{
+    return Document != nullptr && watch_ && watch_->StillOpen() ? Document : nullptr;
 }
 
 void TFormAnnoFromChart::ParamsFromControls(TAnnotationOptions& p)
@@ -334,15 +342,16 @@ void TFormAnnoFromChart::SaveParams()
 
 void TFormAnnoFromChart::ApplyAnnotations()
 {
-    if (Document == nullptr) return;
+    TAstroDocument* document = OpenDocument();
+    if (document == nullptr) return;
     TAnnotationOptions params;
     ParamsFromControls(params);
     std::vector<TSkyItem> objects(kAnnoFromChartMaxObjects + 1);
     const int32_t n = ObjectSource ? ObjectSource(objects, kAnnoFromChartMaxObjects, params.AtlAsteroids,
                                                   params.AtlComets, params.AtlDeepSky)
                                    : 0;
-    const std::unique_ptr<IAnnotationTextCanvas> canvas = DocumentTextCanvas(*Document);
-    ov::ApplyAnnotations(*Document, *SavedAnnotations,
+    const std::unique_ptr<IAnnotationTextCanvas> canvas = DocumentTextCanvas(*document);
+    ov::ApplyAnnotations(*document, *SavedAnnotations,
                          std::span<const TSkyItem>(
                              objects.data(), static_cast<size_t>(std::clamp(n, 0, kAnnoFromChartMaxObjects))),
                          params, canvas.get());
@@ -444,11 +453,11 @@ void TFormAnnoFromChart::ButOKClick()
 
 void TFormAnnoFromChart::ButCaClick()
 {
-    if (Document != nullptr) {
-        CopyAnnotationList(*SavedAnnotations, *Document->Annotations);
-        Document->Annotations->Modified = savedModified_;
-        Document->UpdateDisplay();
-        Document->NotifyAnnotationWindow();
+    if (TAstroDocument* document = OpenDocument()) {
+        CopyAnnotationList(*SavedAnnotations, *document->Annotations);
+        document->Annotations->Modified = savedModified_;
+        document->UpdateDisplay();
+        document->NotifyAnnotationWindow();
     }
     SetModalResult(vcl::mrCancel);
 }
@@ -495,6 +504,99 @@ void TFormAnnoFromChart::DrawFontItem(int32_t index, const TRect& rect, vcl::TOw
     canvas.Brush.Style = vcl::bsSolid;
 }
 
+namespace {
+
+// The glyph of a figure-list entry in the square Box: the figure it draws.
+void DrawFigureGlyph(vcl::TCanvas& canvas, uint8_t kind, const TRect& box)
+{
+    const int32_t l = box.Left + 2, t = box.Top + 2, r = box.Right - 3, b = box.Bottom - 3;
+    const int32_t cx = (l + r) / 2, cy = (t + b) / 2;
+    const auto line = [&canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    canvas.Brush.Style = vcl::bsClear;
+    switch (kind) {
+    case akCircle:
+        canvas.Ellipse(l, t, r + 1, b + 1);
+        break;
+    case akArrow:
+        line(l, b, r, t);
+        line(r, t, r - 4, t);
+        line(r, t, r, t + 4);
+        break;
+    case akSquare:
+        canvas.Rectangle(l, t, r + 1, b + 1);
+        break;
+    case akCorners:
+        for (const auto [x, y, dx, dy] : {std::array{l, t, 1, 1}, std::array{r, t, -1, 1},
+                                          std::array{l, b, 1, -1}, std::array{r, b, -1, -1}}) {
+            line(x, y, x + 4 * dx, y);
+            line(x, y, x, y + 4 * dy);
+        }
+        break;
+    case akPoint:
+        canvas.Brush.Style = vcl::bsSolid;
+        canvas.Brush.Color = canvas.Pen.Color;
+        canvas.Ellipse(cx - 2, cy - 2, cx + 3, cy + 3);
+        break;
+    case akNone:
+        break;
+    default: {
+        // The crosses: arms with a gap at the centre, all four or some.
+        const bool all = kind == akCross;
+        const bool v = all || kind == akCrossV, h = all || kind == akCrossH;
+        if (v) {
+            line(cx, t, cx, cy - 2);
+            line(cx, cy + 3, cx, b + 1);
+        }
+        if (h) {
+            line(l, cy, cx - 2, cy);
+            line(cx + 3, cy, r + 1, cy);
+        }
+        if (kind == akCrossNE) line(cx + 2, cy - 2, r, t);
+        if (kind == akCrossSE) line(cx + 2, cy + 2, r, b);
+        if (kind == akCrossSW) line(cx - 2, cy + 2, l, b);
+        if (kind == akCrossNW) line(cx - 2, cy - 2, l, t);
+        break;
+    }
+    }
+    canvas.Brush.Style = vcl::bsSolid;
+}
+
+// The glyph of a text-position entry: a small circle and a bar where the
+// text goes.
+void DrawPositionGlyph(vcl::TCanvas& canvas, int32_t position, const TRect& box)
+{
+    const int32_t cx = (box.Left + box.Right) / 2, cy = (box.Top + box.Bottom) / 2;
+    canvas.Brush.Style = vcl::bsClear;
+    canvas.Ellipse(cx - 3, cy - 3, cx + 4, cy + 4);
+    canvas.Brush.Style = vcl::bsSolid;
+    canvas.Brush.Color = canvas.Pen.Color;
+    const int32_t w = 4, h = 1;
+    switch (position) {
+    case atpTop:
+        canvas.FillRect({cx - w, cy - 7, cx + w + 1, cy - 6 + h});
+        break;
+    case atpDown:
+        canvas.FillRect({cx - w, cy + 6, cx + w + 1, cy + 7 + h});
+        break;
+    case atpLeft:
+        canvas.FillRect({cx - 9 - w, cy, cx - 6, cy + 1 + h});
+        break;
+    case atpRight:
+        canvas.FillRect({cx + 7, cy, cx + 10 + w, cy + 1 + h});
+        break;
+    case atpCenter:
+        canvas.FillRect({cx - 1, cy - 1, cx + 2, cy + 2});
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void TFormAnnoFromChart::DrawListItem(vcl::TComboBox& list, int32_t index, const TRect& rect,
                                       vcl::TOwnerDrawState state)
 {
@@ -503,9 +605,20 @@ void TFormAnnoFromChart::DrawListItem(vcl::TComboBox& list, int32_t index, const
     canvas.Brush.Color = marked ? PaleBlueColor3() : vcl::clWindow;
     canvas.FillRect(rect);
     canvas.Font.Color = vcl::clWindowText;
+    canvas.Pen.Color = vcl::clWindowText;
+    const int32_t height = rect.Bottom - rect.Top;
+    // A narrow list shows the glyph alone, centred.
+    const bool glyphOnly = rect.Right - rect.Left < 4 * height;
+    const int32_t left = glyphOnly ? (rect.Left + rect.Right - height) / 2 : rect.Left + 2;
+    const TRect box{left, rect.Top, left + height, rect.Bottom};
+    if (&list == &CBKind)
+        DrawFigureGlyph(canvas, AnnotationKindOfFigure(index), box);
+    else
+        DrawPositionGlyph(canvas, index, box);
+    if (glyphOnly) return;
     const QString text = list.itemText(index);
     canvas.Brush.Style = vcl::bsClear;
-    canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(text)) / 2, text);
+    canvas.TextOut(rect.Left + ScaleByDpi(24), rect.Top + (height - canvas.TextHeight(text)) / 2, text);
     canvas.Brush.Style = vcl::bsSolid;
 }
 

@@ -21,6 +21,7 @@ namespace ov {
 
 class TAnnotationList;
 class TAnnotationOptions;
+class TDocumentWatch;
 struct TSkyItem;
 
 // "Annotations": puts the objects the star atlas draws onto a calibrated
@@ -138,7 +139,12 @@ private:
     // The colour dialog from Colour; false when cancelled.
     static bool PickColour(uint32_t& colour);
 
+    // Document while it is still open: a script or the link may close it
+    // while the dialog is up.
+    TAstroDocument* OpenDocument() const;
+
     bool savedModified_ = false;
+    std::unique_ptr<TDocumentWatch> watch_;
 };
 
 // Makes the dialog the annotations command opens.

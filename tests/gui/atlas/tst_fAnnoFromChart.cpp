@@ -257,6 +257,29 @@ private slots:
         vcl::SetManualTimers(nullptr);
     }
 
+    void figureAndPositionListsDrawTheirGlyphs()
+    {
+        // Dark pixels of the closed list showing entry Index.
+        const auto ink = [](vcl::TComboBox& list, int32_t index) {
+            list.SetItemIndex(index);
+            const QImage image = list.grab().toImage();
+            int32_t dark = 0;
+            for (int32_t y = 0; y < image.height(); ++y)
+                for (int32_t x = 0; x < image.width(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+            return dark;
+        };
+        for (vcl::TComboBox* list : {&form_->CBKind, &form_->CBTextPos}) {
+            list->resize(60, 22);
+            list->show();
+        }
+        // Narrow: the glyph alone. "Circle" has ink, "None" has less.
+        const int32_t circle = ink(form_->CBKind, 0);
+        const int32_t none = ink(form_->CBKind, 12);
+        QVERIFY2(circle > none, qPrintable(QString("%1 vs %2").arg(circle).arg(none)));
+        QVERIFY(ink(form_->CBTextPos, 0) > ink(form_->CBTextPos, 5));
+    }
+
     void theCommandRunsTheInstalledDialog()
     {
         InstallFormAnnoFromChart();
