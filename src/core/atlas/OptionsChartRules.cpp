@@ -17,7 +17,7 @@ constexpr std::string_view kCatalog2Texts[] = {"None",           "GAIA EDR3 (Gra
 
 // One row of the band table: the list, its item, the entries from the first
 // and the faint limit a user's choice presets.
-struct TBandRow
+struct TCatalogBandRow
 {
     int32_t List;
     int32_t Item;
@@ -25,7 +25,7 @@ struct TBandRow
     double MaxMagPreset;
 };
 
-const TBandRow kBandRows[] = {
+const TCatalogBandRow kCatalogBandRows[] = {
     {1, kCat1Ucac4, {"Model", "Aperture", "ApassV", "ApassB", "ApassG", "ApassR", "ApassI"}, 0.0},
     {1, kCat1GaiaComp, {"G"}, 0.0},
     {1, kCat1Ucac5, {"Model", "GAIA G", "NOMAD R", "2MASS J", "2MASS H", "2MASS K"}, 0.0},
@@ -60,7 +60,7 @@ TCatalogBands CatalogBands(int32_t list, int32_t item)
 {
     TCatalogBands bands;
     bands.Entries.fill("-");
-    for (const TBandRow& row : kBandRows) {
+    for (const TCatalogBandRow& row : kCatalogBandRows) {
         if (row.List != list || row.Item != item) continue;
         size_t i = 0;
         for (std::string_view entry : row.Entries)

@@ -38,10 +38,11 @@ constexpr uint32_t kStartDeep = 0xF8CCB4;
 constexpr uint32_t kStartAsteroid = 0xA0D4E0;
 constexpr uint32_t kStartComet = 0xD0D0FF;
 
-constexpr const char* kFigureNames[kAnnoFigureCount] = {
+constexpr const char* kAnnoFigureNames[kAnnoFigureCount] = {
     "Circle",     "Arrow",      "Square",     "Corners",    "Cross", "Cross - V", "Cross - H",
     "Cross - NE", "Cross - SE", "Cross - SW", "Cross - NW", "Point", "None"};
-constexpr const char* kTextPositions[kAnnoTextPosCount] = {"Top", "Down", "Left", "Right", "Center", "None"};
+constexpr const char* kAnnoTextPositions[kAnnoTextPosCount] = {"Top",   "Down",   "Left",
+                                                               "Right", "Center", "None"};
 
 QString AnnoText(std::string_view text)
 {
@@ -178,9 +179,9 @@ void TFormAnnoFromChart::BuildControls()
     SetupEdit(EdTransparency, 0, 100, 0, 5);
     SetupEdit(EdSize, 8, 5000, 30, 2);
     SetupEdit(EdMagPerc, 0, 200, 0, 5);
-    for (const char* name : kFigureNames)
+    for (const char* name : kAnnoFigureNames)
         CBKind.AddItem(QString::fromLatin1(name));
-    for (const char* position : kTextPositions)
+    for (const char* position : kAnnoTextPositions)
         CBTextPos.AddItem(QString::fromLatin1(position));
     CBKind.SetItemIndex(0);
     CBTextPos.SetItemIndex(0);
@@ -234,9 +235,9 @@ void TFormAnnoFromChart::FormCreate()
     QKLang1.TranslateOwner();
     LabMagPerc.SetText(AnnoText("Magnitude") + QStringLiteral(" %"));
     for (int32_t i = 0; i < kAnnoFigureCount; ++i)
-        CBKind.SetItem(i, FigureCaption(kFigureNames[i]));
+        CBKind.SetItem(i, FigureCaption(kAnnoFigureNames[i]));
     for (int32_t i = 0; i < kAnnoTextPosCount; ++i)
-        CBTextPos.SetItem(i, AnnoText(kTextPositions[i]));
+        CBTextPos.SetItem(i, AnnoText(kAnnoTextPositions[i]));
     for (const std::string& family : vcl::UiServices().FontFamilies())
         CBFonts.AddItem(QString::fromStdString(family));
     const int32_t calibri = CBFonts.findText(QStringLiteral("Calibri"));
