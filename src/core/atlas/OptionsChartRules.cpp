@@ -21,7 +21,8 @@ struct TCatalogBandRow
 {
     int32_t List;
     int32_t Item;
-    std::initializer_list<std::string_view> Entries;
+    // The entries from the first; the rest empty.
+    std::array<std::string_view, kBandEntryCount> Entries;
     double MaxMagPreset;
 };
 
@@ -62,9 +63,8 @@ TCatalogBands CatalogBands(int32_t list, int32_t item)
     bands.Entries.fill("-");
     for (const TCatalogBandRow& row : kCatalogBandRows) {
         if (row.List != list || row.Item != item) continue;
-        size_t i = 0;
-        for (std::string_view entry : row.Entries)
-            bands.Entries[i++] = entry;
+        for (size_t i = 0; i < row.Entries.size() && !row.Entries[i].empty(); ++i)
+            bands.Entries[i] = row.Entries[i];
         bands.MaxMagPreset = row.MaxMagPreset;
     }
     return bands;
