@@ -223,6 +223,7 @@ void TFormChart::WireHandlers()
                                 int32_t) { ButChartRotMinusMouseDown(sender, button); };
     ButFlip.OnClick = [this](vcl::TComponent*) { ButFlipClick(); };
     ButFind.OnClick = [this](vcl::TComponent*) { ButFindClick(); };
+    ButPref.OnClick = [this](vcl::TComponent*) { ButPrefClick(); };
     ButMosaMenu.OnClick = [this](vcl::TComponent* sender) { ButMosaMenuClick(sender); };
     PMMosaic.OnClose = [this] { mosaicMenuClosed_.Start(&ButMosaMenu); };
     ShowCursorImage1.OnClick = [this](vcl::TComponent*) { ShowCursorImage1Click(); };

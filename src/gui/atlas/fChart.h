@@ -254,6 +254,8 @@ public:
     void MoveMap(double dUp, double dLeft, bool unrotated) { Engine.MoveMap(dUp, dLeft, unrotated); }
     void ButZinClick(vcl::TComponent* sender);
     void ButFindClick();
+    // The atlas options dialog, modally (fChartOptions.cpp).
+    void ButPrefClick();
     void ButChartRotPlusClick(vcl::TComponent* sender);
     void ButChartRotMinusMouseDown(vcl::TComponent* sender, vcl::TMouseButton button);
     void ButFlipClick();

@@ -13,6 +13,7 @@
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/ToolbarGlyphs.h"
 #include "app/startup/SingleInstance.h"
+#include "atlas/fOptionsChart.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
@@ -581,6 +582,22 @@ private slots:
         QCOMPARE(listed, 2);
         QCOMPARE(main_->MDIChildCount(), 2);
         QCOMPARE(ExistingBrowser()->Action, TFormBrowse::kActionNone);
+    }
+
+    void TheStarAtlasOptionsItemShowsItsDialog()
+    {
+        MakeMainForm();
+        const std::unique_ptr<TFormOptionsChart> options(CreateForm<TFormOptionsChart>(nullptr));
+        int32_t shown = 0;
+        SetModalHook([&](TForm& form) {
+            if (&form != options.get()) return;
+            ++shown;
+            options->ButCa.Click();
+        });
+        QVERIFY(main_->Item("OptionsChart1").Enabled());
+        main_->Item("OptionsChart1").Click();
+        SetModalHook(nullptr);
+        QCOMPARE(shown, 1);
     }
 };
 

@@ -450,8 +450,6 @@ constexpr TNamedCode kFormatCodes[] = {
 constexpr std::string_view kUnwired[] = {
     // File
     "New1", "OptimizeJPEG1",
-    // Edit
-    "OptionsChart1",
     // Tools
     "AperturePhotometry1",
     "BatchPhotometryOpen1",

@@ -31,6 +31,7 @@
 #include "astrometry/IFormPhotom.h"
 #include "astrometry/fAstrom.h"
 #include "atlas/IFormChart.h"
+#include "atlas/fOptionsChart.h"
 #include "base/Colors.h"
 #include "base/EOrvetica.h"
 #include "base/FileNameHelpers.h"
@@ -737,6 +738,9 @@ void TMainForm::WireToolCommandHandlers()
     on("WebSiteMirror1", [this](vcl::TComponent*) { WebSiteMirror1Click(); });
     on("About1", [](vcl::TComponent*) { About1Click(); });
     on("Options1", [this](vcl::TComponent*) { Options1Click(); });
+    on("OptionsChart1", [](vcl::TComponent*) {
+        if (TFormOptionsChart* options = FormOptionsChart()) options->ShowModal();
+    });
     on("Import1", [](vcl::TComponent*) {
         if (TFormOptions* options = FormOptions()) options->ShowRawPage();
     });

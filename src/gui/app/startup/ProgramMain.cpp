@@ -32,7 +32,9 @@
 #include "astrometry/fMPC80.h"
 #include "astrometry/fPhotom.h"
 #include "astrometry/fText.h"
+#include "atlas/fAnnoFromChart.h"
 #include "atlas/fChart.h"
+#include "atlas/fOptionsChart.h"
 #include "atlas/fSurvey.h"
 #include "devices/AscomChooserDialog.h"
 #include "devices/fGUITelSimu.h"
@@ -305,6 +307,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormFindCenter();
     InstallFormPreConfirm();
     InstallChartWindow();
+    InstallFormAnnoFromChart();
     InstallSurveyWindow();
     InstallFormPreproc();
     InstallFormPreReport();
@@ -319,6 +322,7 @@ int ProgramMain(int argc, char** argv)
     auto dataModule = std::make_unique<TDMFile>();
     std::vector<std::unique_ptr<QWidget>> shared;
     shared.emplace_back(vcl::CreateForm<TFormOptions>());
+    shared.emplace_back(vcl::CreateForm<TFormOptionsChart>());
     shared.emplace_back(vcl::CreateForm<TAsk1f>());
     shared.emplace_back(vcl::CreateForm<TAsk2f>());
     shared.emplace_back(vcl::CreateForm<TFormWait>());

@@ -1,0 +1,11 @@
+#include "atlas/fChart.h"
+#include "atlas/fOptionsChart.h"
+
+namespace ov {
+
+void TFormChart::ButPrefClick()
+{
+    if (TFormOptionsChart* options = FormOptionsChart()) options->ShowModal();
+}
+
+} // namespace ov
