@@ -61,14 +61,27 @@ TDarkWindow InteriorWindow(const TBWImage& frame, const TBWImage& dark, int32_t 
 }
 
 // The sum of one row's cubed differences at one horizontal offset; the
-// caller keeps Dark's row inside the dark.
+// caller keeps Dark's row inside the dark. Eight running sums, so that the
+// compiler keeps them in vector registers; the order is fixed, so equal
+// rows still give equal sums.
 float RowCost(const float* frame, const float* dark, int32_t n)
 {
+    constexpr int32_t kLanes = 8;
+    float lanes[kLanes] = {};
+    int32_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int32_t k = 0; k < kLanes; ++k) {
+            const float d = std::fabs(frame[i + k] - dark[i + k]) * 0.01f;
+            lanes[k] += d * d * d;
+        }
+    }
     float sum = 0.0f;
-    for (int32_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const float d = std::fabs(frame[i] - dark[i]) * 0.01f;
         sum += d * d * d;
     }
+    for (const float lane : lanes)
+        sum += lane;
     return sum;
 }
 
