@@ -11,29 +11,29 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kCalibrationPulseMin = 300;
-constexpr int32_t kCalibrationPulseMax = 5000;
-constexpr int32_t kShortenedPulseMin = 100;
-constexpr int32_t kShortenedPulseMargin = 50;
+constexpr int32_t kCalibrationShortestP = 300;
+constexpr int32_t kCalibrationLongestP = 5000;
+constexpr int32_t kCalibrationShortestPulse = 100;
+constexpr int32_t kCalibrationShortenMargin = 50;
 // Pulses after which a short one is no longer tried.
-constexpr int32_t kShortenUpTo = 6;
-constexpr double kAOTarget = 5.5;
+constexpr int32_t kCalibrationShortenUpTo = 6;
+constexpr double kCalibrationAOTarget = 5.5;
 // A mount this slow after this many pulses will not get there.
-constexpr double kGiveUpSpeed = 0.25;
-constexpr int32_t kGiveUpAfter = 5;
+constexpr double kCalibrationGiveUpSpeed = 0.25;
+constexpr int32_t kCalibrationGiveUpAfter = 5;
 // The Dec rate is at least this part of the RA rate.
-constexpr double kDecRateFloor = 0.33;
-constexpr double kLargestRate = 9999.0;
+constexpr double kCalibrationDecRateFloor = 0.33;
+constexpr double kCalibrationLargestRate = 9999.0;
 
 } // namespace
 
 TCalibrationSetup MakeCalibrationSetup(const TGuideOptions& options, bool bumpCalibrating, bool hasAO)
 {
     TCalibrationSetup setup;
-    setup.Pulse = ClampInt(options.CalibrationPulseMilliSec, kCalibrationPulseMin, kCalibrationPulseMax);
+    setup.Pulse = ClampInt(options.CalibrationPulseMilliSec, kCalibrationShortestP, kCalibrationLongestP);
     setup.Setup2 = bumpCalibrating;
     setup.AOMode = hasAO && !bumpCalibrating;
-    if (setup.AOMode) setup.RATarget = setup.DecTarget = kAOTarget;
+    if (setup.AOMode) setup.RATarget = setup.DecTarget = kCalibrationAOTarget;
     return setup;
 }
 
@@ -50,10 +50,11 @@ TCalibrationAxis::TStep TCalibrationAxis::Measured(double d)
     // How many more pulses of the average length reach the target.
     const double remaining = (target_ - d) / (d / count_ + 0.001);
     if (remaining < 0.2 || length_ != pulse_) return Reached;
-    if (remaining < 1.0 && count_ <= kShortenUpTo)
-        length_ =
-            ClampInt(RoundClamped(length_ * remaining), kShortenedPulseMin, pulse_ - kShortenedPulseMargin);
-    if ((speedTest_ && count_ >= kGiveUpAfter && speed_ < kGiveUpSpeed) || count_ >= kMostPulses)
+    if (remaining < 1.0 && count_ <= kCalibrationShortenUpTo)
+        length_ = ClampInt(RoundClamped(length_ * remaining), kCalibrationShortestPulse,
+                           pulse_ - kCalibrationShortenMargin);
+    if ((speedTest_ && count_ >= kCalibrationGiveUpAfter && speed_ < kCalibrationGiveUpSpeed) ||
+        count_ >= kMostPulses)
         return GaveUp;
     return Continue;
 }
@@ -83,8 +84,8 @@ void StoreCalibrationRA(TGuideOptions& options, bool setup2, double speed, doubl
 
 void StoreCalibrationDec(TGuideOptions& options, bool setup2, double d, double totalMs, bool invertY)
 {
-    const double rate =
-        ClampReal(d / (totalMs / 1000.0), kDecRateFloor * options.CalRA(setup2), kLargestRate);
+    const double rate = ClampReal(d / (totalMs / 1000.0), kCalibrationDecRateFloor * options.CalRA(setup2),
+                                  kCalibrationLargestRate);
     options.SetCalDE(RoundByMagnitude(rate), setup2);
     options.SetCalInvY(invertY, setup2);
 }

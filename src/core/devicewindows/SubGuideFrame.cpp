@@ -15,7 +15,7 @@ namespace ov {
 
 namespace {
 
-constexpr int64_t kSubframeUnits = 100000;
+constexpr int64_t kDarkSubframeUnits = 100000;
 // The background about the star: between these boxes.
 constexpr int32_t kGuideRingOuter = 13;
 constexpr int32_t kGuideRingInner = 5;
@@ -26,14 +26,14 @@ constexpr int32_t kGuideStarGap = 2;
 constexpr int32_t kGuideStarRing = 5;
 constexpr double kGuideStarGain = 3.5;
 constexpr double kSlitRadius = 2.5;
-constexpr float kLargestSample = 65535.0f;
+constexpr float kGuideLargestSample = 65535.0f;
 
-int32_t Scaled(int32_t side, int64_t units)
+int32_t SubframeScaled(int32_t side, int64_t units)
 {
-    return static_cast<int32_t>(side * units / kSubframeUnits);
+    return static_cast<int32_t>(side * units / kDarkSubframeUnits);
 }
 
-TRect CentroidBox(int32_t x, int32_t y)
+TRect GuideCentroidBox(int32_t x, int32_t y)
 {
     return TRect{x - kGuideCentroidHalf, y - kGuideCentroidHalf, x + kGuideCentroidHalf,
                  y + kGuideCentroidHalf};
@@ -41,7 +41,7 @@ TRect CentroidBox(int32_t x, int32_t y)
 
 // The columns and rows of the frame's interior whose dark pixels, shifted
 // by up to the alignment range, stay inside the dark.
-struct TDarkWindow
+struct TDarkAlignWindow
 {
     int32_t X0 = 0;
     int32_t X1 = 0; // exclusive
@@ -49,10 +49,10 @@ struct TDarkWindow
     int32_t Y1 = 0;
 };
 
-TDarkWindow InteriorWindow(const TBWImage& frame, const TBWImage& dark, int32_t x0, int32_t y0)
+TDarkAlignWindow DarkAlignWindow(const TBWImage& frame, const TBWImage& dark, int32_t x0, int32_t y0)
 {
     const int32_t r = kDarkAlignRange;
-    TDarkWindow w;
+    TDarkAlignWindow w;
     w.X0 = std::max(r, r - x0);
     w.Y0 = std::max(r, r - y0);
     w.X1 = std::min(frame.Width - r, dark.Width - r - x0);
@@ -64,7 +64,7 @@ TDarkWindow InteriorWindow(const TBWImage& frame, const TBWImage& dark, int32_t 
 // caller keeps Dark's row inside the dark. Eight running sums, so that the
 // compiler keeps them in vector registers; the order is fixed, so equal
 // rows still give equal sums.
-float RowCost(const float* frame, const float* dark, int32_t n)
+float DarkRowCost(const float* frame, const float* dark, int32_t n)
 {
     constexpr int32_t kLanes = 8;
     float lanes[kLanes] = {};
@@ -90,15 +90,15 @@ float RowCost(const float* frame, const float* dark, int32_t n)
 void DarkCorner(int32_t darkWidth, int32_t darkHeight, int32_t left, int32_t top, int32_t width,
                 int32_t height, bool mirrorX, bool mirrorY, int32_t& x0, int32_t& y0)
 {
-    x0 = Scaled(darkWidth, mirrorX ? kSubframeUnits - left - width : left);
-    y0 = Scaled(darkHeight, mirrorY ? top : kSubframeUnits - top - height);
+    x0 = SubframeScaled(darkWidth, mirrorX ? kDarkSubframeUnits - left - width : left);
+    y0 = SubframeScaled(darkHeight, mirrorY ? top : kDarkSubframeUnits - top - height);
 }
 
 void AlignDark(const TBWImage& frame, const TBWImage& dark, int32_t x0, int32_t y0, int32_t& dx, int32_t& dy)
 {
     dx = 0;
     dy = 0;
-    const TDarkWindow w = InteriorWindow(frame, dark, x0, y0);
+    const TDarkAlignWindow w = DarkAlignWindow(frame, dark, x0, y0);
     if (w.X1 <= w.X0 || w.Y1 <= w.Y0) return;
     const int32_t n = w.X1 - w.X0;
     double best = std::numeric_limits<double>::infinity();
@@ -106,7 +106,7 @@ void AlignDark(const TBWImage& frame, const TBWImage& dark, int32_t x0, int32_t 
         for (int32_t ox = -kDarkAlignRange; ox <= kDarkAlignRange; ++ox) {
             double cost = 0.0;
             for (int32_t y = w.Y0; y < w.Y1; ++y)
-                cost += RowCost(frame.PixelPtr(w.X0, y), dark.PixelPtr(x0 + w.X0 + ox, y0 + y + oy), n);
+                cost += DarkRowCost(frame.PixelPtr(w.X0, y), dark.PixelPtr(x0 + w.X0 + ox, y0 + y + oy), n);
             if (cost < best) {
                 best = cost;
                 dx = ox;
@@ -125,7 +125,7 @@ void SubtractDarkAt(TBWImage& frame, const TBWImage& dark, int32_t x0, int32_t y
         for (int32_t x = 0; x < frame.Width; ++x) {
             const int32_t dx = x0 + x;
             const float d = darkRow && dx >= 0 && dx < dark.Width ? dark.GetPixelFast(dx, dy) : 0.0f;
-            row[x] = std::clamp(row[x] - d, 0.0f, kLargestSample);
+            row[x] = std::clamp(row[x] - d, 0.0f, kGuideLargestSample);
         }
     }
 }
@@ -145,7 +145,7 @@ void MeasureGuideStar(const TAImage& frame, double& x, double& y)
     int32_t py = 0;
     plane.FindMax2x2(px, py);
     const float level = PlaneRingLevelAt(plane, px, py, kGuideRingOuter, kGuideRingInner);
-    const TBWImage::TCentroid centroid = plane.CentroidInRect(CentroidBox(px, py), level);
+    const TBWImage::TCentroid centroid = plane.CentroidInRect(GuideCentroidBox(px, py), level);
     TStarItem star;
     star.Init(px, py, kGuideAperture, kGuideStarGap, kGuideStarRing, level);
     frame.CalcStar(star, true, true, true, false, 0.0, kGuideStarGain);
@@ -169,7 +169,7 @@ void MeasureStarAtLock(const TBWImage& frame, double lockX, double lockY, double
         frame.SignalCentroid(lockX, lockY, kSlitRadius, level, x, y);
         return;
     }
-    const TBWImage::TCentroid centroid = frame.CentroidInRect(CentroidBox(px, py), level);
+    const TBWImage::TCentroid centroid = frame.CentroidInRect(GuideCentroidBox(px, py), level);
     x = centroid.X;
     y = centroid.Y;
 }

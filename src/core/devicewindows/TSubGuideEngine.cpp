@@ -32,17 +32,17 @@ namespace {
 
 constexpr double kSubGuideUnits = 100000.0;
 // The next exposure may start at once.
-constexpr double kExposeNowMs = 1000.0;
+constexpr double kSubGuideExposeNowMs = 1000.0;
 // Errors smaller than this are no errors.
-constexpr double kSmallestGuideError = 0.005;
+constexpr double kSubGuideSmallestError = 0.005;
 // Waits before reading the mount.
-constexpr uint32_t kMountReadPauseMs = 50;
+constexpr uint32_t kSubGuideMountReadPauseMs = 50;
 constexpr int32_t kSubGuideDisplayCurve = -2;
-constexpr uint32_t kFrameGrey = 0x808080;
+constexpr uint32_t kSubGuideFrameGrey = 0x808080;
 constexpr int32_t kSmallestGuideSide = 2;
 // The test aid's pixels and how bright they may become.
-constexpr int32_t kTestPixelCount = 6;
-constexpr double kTestPixelGain = 3.5;
+constexpr int32_t kSubGuideTestPixelCount = 6;
+constexpr double kSubGuideTestPixelGain = 3.5;
 
 int32_t ToSubGuideUnits(double fraction)
 {
@@ -104,7 +104,7 @@ void TSubGuideEngine::SetCameraMode(int32_t imageWidth, int32_t imageHeight, dou
     TTelescopeControl* scope = Telescope ? Telescope() : nullptr;
     if (scope) scope->SetStarLost(false);
     ReadPierAndDeclination();
-    NextExposure = Now() - kExposeNowMs;
+    NextExposure = Now() - kSubGuideExposeNowMs;
     ResetAdaptiveRA(AdaptiveGain);
 
     Exposure = 0.5;
@@ -158,12 +158,12 @@ void TSubGuideEngine::ReadPierAndDeclination()
     TTelescopeControl* scope = Telescope ? Telescope() : nullptr;
     PierSide = 0;
     if (guide.InvertPierSideRA && scope) {
-        clock_.SleepMs(kMountReadPauseMs);
+        clock_.SleepMs(kSubGuideMountReadPauseMs);
         PierSide = scope->ReadSideOfPier() + 1;
     }
     Declination = 0.0;
     if (guide.CorrectionRAIndex == 2 && scope) {
-        clock_.SleepMs(kMountReadPauseMs);
+        clock_.SleepMs(kSubGuideMountReadPauseMs);
         double ra = 0.0;
         double dec = 0.0;
         if (scope->ReadRaDec(ra, dec)) Declination = dec;
@@ -283,11 +283,11 @@ void TSubGuideEngine::ProcessFrame()
     if (TestPixels) {
         Frame.UpdateMinMax();
         Frame.UpdateBackground();
-        const double top = kTestPixelGain * std::max(0.0, double(Frame.Maximum) - Frame.Background);
+        const double top = kSubGuideTestPixelGain * std::max(0.0, double(Frame.Maximum) - Frame.Background);
         const int32_t w = plane.Width;
         const int32_t h = plane.Height;
-        const int32_t spots[kTestPixelCount][2] = {{0, 0},   {0, h - 1}, {w - 1, 0},
-                                                   {13, 18}, {14, 30},   {24, 9}};
+        const int32_t spots[kSubGuideTestPixelCount][2] = {{0, 0},   {0, h - 1}, {w - 1, 0},
+                                                           {13, 18}, {14, 30},   {24, 9}};
         std::uniform_real_distribution<double> amount(0.0, top);
         for (const auto& spot : spots)
             plane.AddToPixel(spot[0], spot[1], static_cast<float>(amount(testPixelRandom_)));
@@ -346,12 +346,12 @@ void TSubGuideEngine::DisplayAndRecord()
         const int32_t in = kFrameInset;
         if (w > 2 * in && h > 2 * in) {
             for (int32_t x = in; x < w - in; ++x) {
-                FrameBitmap.PixelPtr(x, in)[0] = kFrameGrey;
-                FrameBitmap.PixelPtr(x, h - 1 - in)[0] = kFrameGrey;
+                FrameBitmap.PixelPtr(x, in)[0] = kSubGuideFrameGrey;
+                FrameBitmap.PixelPtr(x, h - 1 - in)[0] = kSubGuideFrameGrey;
             }
             for (int32_t y = in; y < h - in; ++y) {
-                FrameBitmap.PixelPtr(in, y)[0] = kFrameGrey;
-                FrameBitmap.PixelPtr(w - 1 - in, y)[0] = kFrameGrey;
+                FrameBitmap.PixelPtr(in, y)[0] = kSubGuideFrameGrey;
+                FrameBitmap.PixelPtr(w - 1 - in, y)[0] = kSubGuideFrameGrey;
             }
         }
     }
@@ -378,8 +378,8 @@ void TSubGuideEngine::Correct()
     const double t0 = Now();
     double ra = StarMarked() && AxisRA ? ErrorRA : 0.0;
     double dec = StarMarked() ? ErrorDec : 0.0;
-    if (std::fabs(ra) < kSmallestGuideError) ra = 0.0;
-    if (std::fabs(dec) < kSmallestGuideError) dec = 0.0;
+    if (std::fabs(ra) < kSubGuideSmallestError) ra = 0.0;
+    if (std::fabs(dec) < kSubGuideSmallestError) dec = 0.0;
     TGuideCorrectionRules rules;
     rules.DecSouth = AxisDs;
     rules.DecNorth = AxisDn;
@@ -420,7 +420,7 @@ void TSubGuideEngine::MarkStar(TMarkSender sender)
         }
     }
     ResetDitherState(DitherState);
-    NextExposure = Now() - kExposeNowMs;
+    NextExposure = Now() - kSubGuideExposeNowMs;
     if (scope && scope->IsConnected() && sender != MarkClear) {
         AxisRA = !guide.SlitMode && sender == MarkByUser;
         AxisDn = AxisRA && guide.EnableDecNorth;

@@ -24,18 +24,18 @@ namespace ov {
 namespace {
 
 // Waits of a pulse: past its end and a margin, then for two new frames.
-constexpr double kPulseMarginMs = 500.0;
-constexpr int32_t kPulseWaitSteps = 20;
-constexpr int32_t kFrameWaitSteps = 50;
-constexpr int32_t kFramesAfterPulse = 2;
+constexpr double kSubGuidePulseMarginMs = 500.0;
+constexpr int32_t kSubGuidePulseWaitSteps = 20;
+constexpr int32_t kSubGuideFrameWaitSteps = 50;
+constexpr int32_t kSubGuideFramesAfterPulse = 2;
 // The star is left to settle before the first pulse.
-constexpr int32_t kStartSteps = 10;
+constexpr int32_t kSubGuideStartSteps = 10;
 // The pulses that take the star back, within these lengths.
-constexpr int32_t kReturnPulseMin = 100;
-constexpr int32_t kReturnPulseMax = 2000;
-constexpr int32_t kBacklashPulses = 10;
-constexpr double kBacklashMovement = 2.0;
-constexpr int32_t kBacklashAllowance = 100;
+constexpr int32_t kSubGuideReturnPulseMin = 100;
+constexpr int32_t kSubGuideReturnPulseMax = 2000;
+constexpr int32_t kSubGuideBacklashPulses = 10;
+constexpr double kSubGuideBacklashMovement = 2.0;
+constexpr int32_t kSubGuideBacklashAllowance = 100;
 
 } // namespace
 
@@ -57,13 +57,15 @@ void TSubGuideEngine::PumpStep()
 
 bool TSubGuideEngine::PulseAndWait(const char* letter, int32_t ms)
 {
-    const double deadline = Now() + ms + kPulseMarginMs;
+    const double deadline = Now() + ms + kSubGuidePulseMarginMs;
     // Looked up for each pulse: the pumping may have closed its window.
     if (TTelescopeControl* scope = Telescope ? Telescope() : nullptr) scope->MoveDirection(letter, ms, true);
     const int32_t frames = FrameCount;
-    for (int32_t i = 0; i < kPulseWaitSteps && !platform::DeadlineReached(Now(), deadline) && WindowOpen; ++i)
+    for (int32_t i = 0;
+         i < kSubGuidePulseWaitSteps && !platform::DeadlineReached(Now(), deadline) && WindowOpen; ++i)
         PumpStep();
-    for (int32_t i = 0; i < kFrameWaitSteps && FrameCount - frames < kFramesAfterPulse && WindowOpen; ++i)
+    for (int32_t i = 0;
+         i < kSubGuideFrameWaitSteps && FrameCount - frames < kSubGuideFramesAfterPulse && WindowOpen; ++i)
         PumpStep();
     // The window closed meanwhile: the calibration stops here.
     return WindowOpen;
@@ -102,7 +104,7 @@ void TSubGuideEngine::Calibrate()
     if (scope->BumpCalibrating) status += "  Calibration for Bumps";
     SetStatus(status);
     SetCaption("Calibration ... 1 / 6");
-    for (int32_t i = 0; i < kStartSteps && WindowOpen; ++i)
+    for (int32_t i = 0; i < kSubGuideStartSteps && WindowOpen; ++i)
         PumpStep();
     if (!WindowOpen) return EndCalibration();
     run.X0 = StarX;
@@ -160,8 +162,9 @@ bool TSubGuideEngine::ReturnRA(TCalibration& run)
 {
     // 6.
     SetCaption("Calibration ... 3 / 6");
-    for (int32_t m = ClampInt(RoundClamped(run.Total), kReturnPulseMin, kReturnPulseMax); m > kReturnPulseMin;
-         m = ClampInt(RoundClamped(run.Total), kReturnPulseMin, kReturnPulseMax)) {
+    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
+         m > kSubGuideReturnPulseMin;
+         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
         if (!PulseAndWait("e", m)) return false;
         run.X0 = StarX;
         run.Y0 = StarY;
@@ -174,12 +177,12 @@ bool TSubGuideEngine::CalibrateBacklash(TCalibration& run)
 {
     SetCaption("Calibration ... 4 / 6");
     if (Status.rfind("Warning", 0) != 0) SetStatus("Backlash in DEC ..");
-    for (int32_t i = 1; i <= kBacklashPulses; ++i) {
+    for (int32_t i = 1; i <= kSubGuideBacklashPulses; ++i) {
         if (!PulseAndWait("n", BacklashPulse(run.Pulse, i))) {
             EndCalibration();
             return false;
         }
-        if (std::hypot(StarX - run.X0, StarY - run.Y0) >= kBacklashMovement) return true;
+        if (std::hypot(StarX - run.X0, StarY - run.Y0) >= kSubGuideBacklashMovement) return true;
     }
     // The lock stays: the user sees where the star should have gone from.
     if (OnBusy) OnBusy(false);
@@ -221,9 +224,10 @@ bool TSubGuideEngine::CentreDec(TCalibration& run)
 {
     SetStatus("Centering ..");
     SetCaption("Calibration ... 6 / 6");
-    if (!run.AOMode) run.Total += run.Pulse / 2 + kBacklashAllowance;
-    for (int32_t m = ClampInt(RoundClamped(run.Total), kReturnPulseMin, kReturnPulseMax); m > kReturnPulseMin;
-         m = ClampInt(RoundClamped(run.Total), kReturnPulseMin, kReturnPulseMax)) {
+    if (!run.AOMode) run.Total += run.Pulse / 2 + kSubGuideBacklashAllowance;
+    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
+         m > kSubGuideReturnPulseMin;
+         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
         if (!PulseAndWait("s", m)) return false;
         run.Total -= m;
     }

@@ -35,17 +35,17 @@ namespace {
 
 constexpr int32_t kSubGuideHelpContext = 1106;
 // The image panel keeps this margin round its box.
-constexpr int32_t kImageMargin = 6;
-constexpr uint32_t kStarColor = 0x00FF00;
-constexpr uint32_t kLockColor = 0xFF4040;
-constexpr uint32_t kSlitLockColor = 0xFFA500;
-constexpr uint32_t kIgnoreColor = 0xFF00FF;
-constexpr uint32_t kDitherColor = 0x4080FF;
-constexpr uint32_t kTextColor = 0xFFFF00;
-constexpr uint32_t kSlitButtonColor = 0xC0C0C0;
+constexpr int32_t kSubGuideImageMargin = 6;
+constexpr uint32_t kSubGuideStarColor = 0x00FF00;
+constexpr uint32_t kSubGuideLockColor = 0xFF4040;
+constexpr uint32_t kSubGuideSlitLockColor = 0xFFA500;
+constexpr uint32_t kSubGuideIgnoreColor = 0xFF00FF;
+constexpr uint32_t kSubGuideDitherColor = 0x4080FF;
+constexpr uint32_t kSubGuideTextColor = 0xFFFF00;
+constexpr uint32_t kSubGuideSlitButtonColor = 0xC0C0C0;
 // Pauses of the telescope button.
-constexpr uint32_t kDisconnectPauseMs = 200;
-constexpr uint32_t kConnectPauseMs = 500;
+constexpr uint32_t kSubGuideDisconnectPauseMs = 200;
+constexpr uint32_t kSubGuideConnectPauseMs = 500;
 
 TFormGUISubGuide* gSubGuideWindow = nullptr;
 // Where the window was when it last closed, and its graph scale; the first
@@ -66,7 +66,7 @@ TTelescopeControl* SubGuideTelescope()
 }
 
 // "%g , %g" of the lock on the full frame, each rounded to 0.01.
-std::string SlitPositionText(double x, double y)
+std::string SubGuideSlitPositionText(double x, double y)
 {
     return vcl::Format("%g , %g", {std::round(x * 100.0) / 100.0, std::round(y * 100.0) / 100.0});
 }
@@ -344,7 +344,7 @@ void TFormGUISubGuide::ButTelescopeClick()
     if (scope && scope->IsConnected()) {
         LabStatus.SetText("Telescope disconnected");
         scope->DisconnectIfConnected();
-        platform::SleepMs(kDisconnectPauseMs);
+        platform::SleepMs(kSubGuideDisconnectPauseMs);
         ShowTelescopeConnected(false);
         return;
     }
@@ -361,7 +361,7 @@ void TFormGUISubGuide::ButTelescopeClick()
         vcl::Beep();
         ShowTelescopeConnected(false);
     }
-    platform::SleepMs(kConnectPauseMs);
+    platform::SleepMs(kSubGuideConnectPauseMs);
 }
 
 void TFormGUISubGuide::CBEnableClick()
@@ -467,8 +467,8 @@ QRect TFormGUISubGuide::ImageBox() const
 {
     const int32_t fw = std::max(1, engine_.Frame.Width());
     const int32_t fh = std::max(1, engine_.Frame.Height());
-    const int32_t pw = ImagePanel.width() - kImageMargin;
-    const int32_t ph = ImagePanel.height() - kImageMargin;
+    const int32_t pw = ImagePanel.width() - kSubGuideImageMargin;
+    const int32_t ph = ImagePanel.height() - kSubGuideImageMargin;
     const int32_t k = std::max(1, std::min(pw / fw, ph / fh));
     const int32_t bw = k * fw;
     const int32_t bh = k * fh;
@@ -557,12 +557,13 @@ void TFormGUISubGuide::PaintMarks(QImage& image, const QRect& box)
     if (guide.SlitMode) {
         std::string text = "Slit mode  ";
         if (engine_.StarMarked())
-            text += SlitPositionText(engine_.LockX + engine_.OffsetX, engine_.LockY + engine_.OffsetY);
-        painter.setPen(QColor(kTextColor));
+            text +=
+                SubGuideSlitPositionText(engine_.LockX + engine_.OffsetX, engine_.LockY + engine_.OffsetY);
+        painter.setPen(QColor(kSubGuideTextColor));
         painter.drawText(box.left() + 4, box.top() + 14, SubGuideText(text));
         if (SlitButtonsShown()) {
             const int32_t e = TSubGuideEngine::kSlitEdge;
-            painter.setPen(QColor(kSlitButtonColor));
+            painter.setPen(QColor(kSubGuideSlitButtonColor));
             const QRect inner = box.adjusted(e, e, -e, -e);
             painter.drawRect(inner);
             const QPoint c = box.center();
@@ -576,19 +577,19 @@ void TFormGUISubGuide::PaintMarks(QImage& image, const QRect& box)
     double e = 3.0 * box.width() / std::max(1, engine_.Frame.Width());
     const QPointF star = screen(engine_.StarX, engine_.StarY);
     if (!guide.SlitMode) {
-        painter.setPen(QPen(QColor(kStarColor), 1));
+        painter.setPen(QPen(QColor(kSubGuideStarColor), 1));
         painter.drawLine(star - QPointF(e, 0), star + QPointF(e, 0));
         painter.drawLine(star - QPointF(0, e), star + QPointF(0, e));
         painter.drawEllipse(star, 2 * e, 2 * e);
     }
     if (engine_.StarMarked()) {
-        uint32_t color = guide.SlitMode ? kSlitLockColor : kLockColor;
+        uint32_t color = guide.SlitMode ? kSubGuideSlitLockColor : kSubGuideLockColor;
         if (guide.SlitMode && engine_.IgnoreBrighter) {
-            color = kIgnoreColor;
+            color = kSubGuideIgnoreColor;
             e *= 0.75;
         }
         if (engine_.DitherMark) {
-            color = kDitherColor;
+            color = kSubGuideDitherColor;
             engine_.DitherMark = false;
         }
         painter.save();
@@ -603,13 +604,13 @@ void TFormGUISubGuide::PaintMarks(QImage& image, const QRect& box)
     double aoX = 0.0;
     double aoY = 0.0;
     if (scope && scope->ReadAOOffsets(aoX, aoY)) {
-        painter.setPen(QColor(kTextColor));
+        painter.setPen(QColor(kSubGuideTextColor));
         painter.drawText(
             box.left() + 4, box.bottom() - 4,
             SubGuideText("AO Pos = " + FormatPercentSigned(aoX) + " " + FormatPercentSigned(aoY)));
     }
     if (!engine_.PulseText.empty()) {
-        painter.setPen(QColor(kTextColor));
+        painter.setPen(QColor(kSubGuideTextColor));
         const QString arrow =
             engine_.PulseArrow == ' ' ? QString("AO Bump") : QString(QChar(engine_.PulseArrow));
         painter.save();
