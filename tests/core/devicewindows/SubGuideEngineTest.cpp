@@ -344,6 +344,56 @@ TEST_F(SubGuideEngine, ClosingDuringTheCalibrationStopsIt)
     EXPECT_LT(pumps, 40);
 }
 
+// The correction of one frame: "RA" gates RA, "Dn" and "Ds" gate the two
+// senses of Dec in place of the options' Dec enables.
+TEST_F(SubGuideEngine, TheAxesBoxesGateTheCorrection)
+{
+    Connect();
+    engine_.FormShow();
+    GlobalOptions.Guide.EnableDecNorth = false;
+    GlobalOptions.Guide.EnableDecSouth = false;
+    GlobalOptions.Guide.SetCalInvX(false, false);
+    GlobalOptions.Guide.SetCalInvY(false, false);
+    struct TCase
+    {
+        bool RA, Dn, Ds;
+        double ErrorRA, ErrorDec;
+        const char* Pulses;
+    };
+    const TCase cases[] = {
+        {true, false, false, 2.0, 0.0, "W"},  {false, false, false, 2.0, 0.0, ""},
+        {true, false, false, -2.0, 0.0, "E"}, {false, true, false, 0.0, 2.0, "N"},
+        {false, false, true, 0.0, 2.0, ""},   {false, false, true, 0.0, -2.0, "S"},
+        {false, true, false, 0.0, -2.0, ""},  {false, true, true, 2.0, -2.5, "S"},
+    };
+    for (const TCase& c : cases) {
+        engine_.LockX = engine_.LockY = 10.0;
+        engine_.AxisRA = c.RA;
+        engine_.AxisDn = c.Dn;
+        engine_.AxisDs = c.Ds;
+        engine_.ErrorRA = c.ErrorRA;
+        engine_.ErrorDec = c.ErrorDec;
+        engine_.Settled = 0;
+        scope_.ResetGuideBuffers();
+        const double before = engine_.NextExposure;
+        engine_.Correct();
+        std::string letters;
+        for (const TPulse& pulse : TakePulses())
+            letters += pulse.Letter;
+        EXPECT_EQ(letters, c.Pulses) << c.RA << c.Dn << c.Ds << " " << c.ErrorRA << " " << c.ErrorDec;
+        if (letters.empty())
+            EXPECT_DOUBLE_EQ(engine_.NextExposure, before);
+        else
+            EXPECT_GT(engine_.NextExposure, clock_.MsClock());
+    }
+    // Without a marked star nothing is corrected.
+    engine_.LockX = engine_.LockY = 0.0;
+    engine_.AxisRA = true;
+    engine_.ErrorRA = 3.0;
+    engine_.Correct();
+    EXPECT_TRUE(TakePulses().empty());
+}
+
 // --- The start, the ticks and the dithers ---
 
 TEST_F(SubGuideEngine, StartPlacesTheSubframeAndRejectsAWrongMode)
