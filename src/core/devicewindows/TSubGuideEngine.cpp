@@ -214,7 +214,8 @@ void TSubGuideEngine::Tick()
     TickCount += 1;
     if (TickCount <= kQuietTicks) return;
     TACamera* camera = Camera();
-    if (camera == nullptr) return;
+    // Nothing to read into before the start.
+    if (camera == nullptr || !buffer_) return;
     if (camera->FastState() == TACamera::FastIdle && !ExposurePending) {
         if (!platform::DeadlineReached(Now(), NextExposure)) return;
         StartExposure();
