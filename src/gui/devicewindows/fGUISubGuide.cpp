@@ -98,7 +98,7 @@ void InstallFormGUISubGuide()
     TFormGUITelescope::CalibrateBumpsSlot() = [autoguider] {
         TFormGUISubGuide* form = FormGUISubGuideWindow();
         if (form && GuideWindowOpen() && FormGUISubGuide() == &form->Engine()) {
-            form->Engine().Calibrate();
+            form->RunCalibration();
             return;
         }
         if (autoguider) autoguider();
@@ -333,6 +333,11 @@ void TFormGUISubGuide::ButCalibrateClick()
 void TFormGUISubGuide::ButCalOKClick()
 {
     PanCalibrate.hide();
+    RunCalibration();
+}
+
+void TFormGUISubGuide::RunCalibration()
+{
     engine_.Calibrate();
     if (freeAfterCalibration_) deleteLater();
 }

@@ -43,6 +43,8 @@ public:
     // The box in the image panel the frame is stretched to: the largest whole
     // multiple of the frame that fits the panel less 6 pixels, centred.
     QRect ImageBox() const;
+    // Runs the calibration; a window closed during it is freed afterwards.
+    void RunCalibration();
     // The slit buttons are shown (their timer runs or they always are).
     bool SlitButtonsShown() const;
 

@@ -218,6 +218,22 @@ private slots:
         QVERIFY(FormGUISubGuide() == nullptr);
     }
 
+    // The telescope window's "Calibrate Bumps" calibrates in the shown guide
+    // window and writes the second setup.
+    void calibrateBumpsWritesTheSecondSetup()
+    {
+        QVERIFY(OpenWindows(true));
+        GlobalOptions.Guide.CalibrationPulseMilliSec = 1500;
+        GlobalOptions.Guide.CalibrateOnlyRA = true;
+        GlobalOptions.Guide.SetCalRA(1.23, false);
+        GlobalOptions.Guide.SetCalRA(1.23, true);
+        telescope_->ButCalibrateBumps.Click();
+        QVERIFY(!telescope_->Engine().BumpCalibrating);
+        QVERIFY(form_->windowTitle().startsWith("Calibration  =  "));
+        QCOMPARE(GlobalOptions.Guide.CalRA(false), 1.23);
+        QVERIFY(std::fabs(GlobalOptions.Guide.CalRA(true) - GlobalOptions.Debug.TelescopeSpeedX) < 1.0);
+    }
+
     void calibratesTheSimulatedMount()
     {
         QVERIFY(OpenWindows(true));
