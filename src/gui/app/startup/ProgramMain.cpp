@@ -41,6 +41,7 @@
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUISubFocus.h"
+#include "devicewindows/fGUISubGuide.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fAlign.h"
@@ -285,6 +286,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUIAutoguide();
     InstallFormGUIAutofocus();
     InstallFormGUISubFocus();
+    InstallFormGUISubGuide();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
