@@ -79,6 +79,9 @@ std::unique_ptr<TAImage> CenterFrame(std::unique_ptr<TAImage> frame, const TAIma
 
 TCenterEngine::TCenterEngine(platform::IClock& clock) : Frame(std::make_unique<TAImage>()), clock_(clock)
 {
+    // The window's own until the options or a request say otherwise.
+    Exposure = kDefaultExposure;
+    BinningIndex = kDefaultBinningIndex;
     Frame->Resize(kCenterNoFrameSide, kCenterNoFrameSide, false);
     Frame->Fill(0.0f);
 }

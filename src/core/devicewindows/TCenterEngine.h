@@ -73,6 +73,8 @@ class TCenterEngine : public IFormGUICenter
 {
 public:
     static constexpr int32_t kPumpMs = 10;
+    static constexpr double kDefaultExposure = 3.0;
+    static constexpr int32_t kDefaultBinningIndex = 1;
     static constexpr int32_t kAutoStartTicks = 2;
     static constexpr double kReuseMs = 10000.0;
     // Pointing errors above this (degrees, RA x 15 without the cosine) are
