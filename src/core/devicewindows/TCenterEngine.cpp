@@ -345,7 +345,7 @@ void TCenterEngine::Run(bool automatic)
         TestExposure = false;
         return;
     }
-    // 3. A verification frame of the last 10 s serves as the first frame.
+    // A verification frame of the last 10 s serves as the first frame.
     if (Countdown) {
         Countdown = false;
         Progress = 0;
@@ -356,14 +356,13 @@ void TCenterEngine::Run(bool automatic)
     ShowFrame();
     Log.clear();
     if (OnLog) OnLog();
-    // 4.
     Running = true;
     StopRequested = false;
     RunSucceeded = false;
     const bool verify = !automatic && Settings.Verify;
     runSoftBinning_ = Settings.SoftBinning;
     if (OnButtons) OnButtons();
-    // 5. One correction pass.
+    // One correction pass.
     Progress = 0;
     ProgressMax = 2 + (verify ? 1 : 0);
     if (OnProgress) OnProgress();
@@ -379,20 +378,18 @@ void TCenterEngine::Run(bool automatic)
 
 void TCenterEngine::RunSteps(bool reuse, bool verify)
 {
-    // 6. The full frame at the window's binning.
+    // The full frame at the window's binning.
     MainCamera->SetSubframe(0, 0, kCenterFullFrame, kCenterFullFrame, 0);
     MainCamera->SetBinning(BinningIndex, 0);
     Sleep(kCenterSettleMs);
-    // 7.
     IFormGUITelescope* scope = FormGUITelescope();
     if (!TestExposure && Settings.WaitTelescope && scope && scope->IsSlewing()) {
         LogLine("Waiting telescope ...");
         Sleep(kCenterSlewCheckMs);
         WaitTelescope();
     }
-    // 8 .. 15.
     CorrectPointing(reuse);
-    // 16.
+    // The verification frame.
     if (StopRequested || !verify) return;
     LogLine("Exposure (verify) ...");
     if (Expose()) LastVerifyTime = clock_.MsClock();
@@ -401,7 +398,6 @@ void TCenterEngine::RunSteps(bool reuse, bool verify)
 void TCenterEngine::CorrectPointing(bool reuse)
 {
     if (StopRequested) return;
-    // 9.
     if (reuse) {
         LogLine("Reusing last exposure");
         LastVerifyTime = 0.0;
@@ -409,12 +405,12 @@ void TCenterEngine::CorrectPointing(bool reuse)
         LogLine("Exposure ...");
         if (!Expose()) return;
     }
-    // 10.
+    // A test exposure only shows the frame.
     if (TestExposure) {
         StopRequested = true;
         return;
     }
-    // 11. The mount's own idea of where it points: M.
+    // The mount's own idea of where it points: M.
     IFormGUITelescope* scope = FormGUITelescope();
     if (scope == nullptr || !scope->IsConnected()) {
         Stop("Telescope: not connected");
@@ -425,7 +421,7 @@ void TCenterEngine::CorrectPointing(bool reuse)
         Stop("Telescope: Cannot read RA/DEC");
         return;
     }
-    // 12. The target T, and the frame solved about M.
+    // The target T, and the frame solved about M.
     const bool target = TargetRa >= 0.0;
     const double targetRa = target ? TargetRa : mountRa;
     const double targetDec = target ? TargetDec : mountDec;
@@ -445,7 +441,7 @@ void TCenterEngine::CorrectPointing(bool reuse)
     }
     if (slow && OnBusyCursor) OnBusyCursor(false);
     ShowFrame();
-    // 13. C, and the pointing error M - C.
+    // C, and the pointing error M - C.
     if (!solved) {
         LogLine("Image: Cannot plate solve");
         LogLine(std::string(10, ' ') + PlateSolveFieldText(GlobalOptions.PlateSolve));
@@ -463,7 +459,7 @@ void TCenterEngine::CorrectPointing(bool reuse)
     const double dDec = mountDec - centreDec;
     LogLine("Distance (arcmin): " + FormatFloatSigned("0.0", -dRa * 900.0) + " , " +
             FormatFloatSigned("0.0", -dDec * 60.0));
-    // 14. The corrected GOTO: T plus the error.
+    // The corrected GOTO: T plus the error.
     if (std::abs(dRa * 15.0) > kMaxErrorDeg || std::abs(dDec) > kMaxErrorDeg) {
         Stop("Telescope is too far away");
         return;
@@ -479,7 +475,6 @@ void TCenterEngine::CorrectPointing(bool reuse)
     RunSucceeded = true;
     LogLine("Moving telescope ...");
     WaitTelescope();
-    // 15.
     if (!Settings.SyncTelescope || StopRequested) return;
     if ((scope = FormGUITelescope()) != nullptr) scope->SyncTo(targetRa, targetDec);
     LogLine("Syncing telescope");
@@ -487,15 +482,13 @@ void TCenterEngine::CorrectPointing(bool reuse)
 
 void TCenterEngine::FinishRun(bool automatic)
 {
-    // 17.
     LogLine(TestExposure || !StopRequested ? "OK" : "Centering stopped");
     StepProgress();
     Running = false;
     if (OnButtons) OnButtons();
-    // 18. The close releases a waiting script and the centre-window flag.
+    // The close releases a waiting script and the centre-window flag.
     if (automatic && !TestExposure && OnScriptClose)
         OnScriptClose(StopRequested ? kScriptCloseAfterStopMs : kScriptCloseMs);
-    // 19.
     if (Settings.AutoClose && !automatic && !TestExposure && !StopRequested) {
         Countdown = true;
         Progress = 0;
@@ -503,7 +496,6 @@ void TCenterEngine::FinishRun(bool automatic)
         if (OnProgress) OnProgress();
         if (OnButtons) OnButtons();
     }
-    // 20.
     TestExposure = false;
 }
 
