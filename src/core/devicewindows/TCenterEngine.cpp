@@ -444,7 +444,7 @@ void TCenterEngine::CorrectPointing(bool reuse)
     // C, and the pointing error M - C.
     if (!solved) {
         LogLine("Image: Cannot plate solve");
-        LogLine(std::string(10, ' ') + PlateSolveFieldText(GlobalOptions.PlateSolve));
+        LogLine(std::string(10, ' ') + CalibrationAgeText());
         StopRequested = true;
         return;
     }
