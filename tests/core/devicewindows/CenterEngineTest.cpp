@@ -595,6 +595,38 @@ TEST_F(CenterEngine, TheWindowFlagsFollowShowAndClose)
     EXPECT_FALSE(AutocenterSucceeded());
 }
 
+TEST_F(CenterEngine, InImageSourceModeTheActiveImageStandsInForTheCameraFrame)
+{
+    TAImage active;
+    active.Resize(64, 48, false);
+    active.Fill(5.0f);
+    engine.ActiveImage = [&] { return &active; };
+    engine.Start(true);
+    EXPECT_NE(engine.Frame->Width(), 64);
+    ImageWindowSource() = true;
+    engine.Start(true);
+    EXPECT_EQ(engine.Frame->Width(), 64);
+    EXPECT_EQ(engine.Frame->Height(), 48);
+    EXPECT_FLOAT_EQ(engine.Frame->Main->GetPixel(10, 10), 5.0f);
+    // Without an image window the camera's frame is used.
+    engine.ActiveImage = [] { return nullptr; };
+    engine.Start(true);
+    EXPECT_NE(engine.Frame->Width(), 64);
+}
+
+TEST_F(CenterEngine, TheStretchMovesTheWhiteLevelWithinItsRange)
+{
+    engine.Start(true);
+    const float white = engine.Frame->Visu.White;
+    engine.ChangeStretch(2);
+    EXPECT_DOUBLE_EQ(engine.Stretch, 0.25);
+    EXPECT_GT(engine.Frame->Visu.White, white);
+    engine.ChangeStretch(100);
+    EXPECT_DOUBLE_EQ(engine.Stretch, 5.0);
+    engine.ChangeStretch(-100);
+    EXPECT_DOUBLE_EQ(engine.Stretch, -1.0);
+}
+
 // --- The frames ---
 
 std::unique_ptr<TAImage> CenterTestFrame(int32_t width, int32_t height, float value)

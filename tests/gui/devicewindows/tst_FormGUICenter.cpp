@@ -187,6 +187,29 @@ private slots:
         delete form;
     }
 
+    void theKeysZoomOnlyWhileThePanelHasTheFocus()
+    {
+        TFormGUICenter* form = MakeWindow();
+        form->Show();
+        QApplication::setActiveWindow(form);
+        form->EdTime.setFocus();
+        QTest::keyClick(&form->EdTime, Qt::Key_PageUp);
+        QCOMPARE(form->Engine().Stretch, 0.0);
+        form->ImgPanel.PBox->setFocus();
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_R);
+        QVERIFY(!form->Autozoom());
+        QCOMPARE(form->ImgPanel.GetZoom(), 0);
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_F);
+        QVERIFY(form->Autozoom());
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageUp);
+        QCOMPARE(form->Engine().Stretch, 0.125);
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageDown);
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageDown);
+        QCOMPARE(form->Engine().Stretch, -0.125);
+        form->Close();
+        delete form;
+    }
+
     void stopDuringTheAutomaticCloseKeepsTheWindow()
     {
         TFormGUIMain* camera = MakeCameraWindow();
