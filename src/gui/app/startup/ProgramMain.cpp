@@ -39,6 +39,7 @@
 #include "devices/AscomChooserDialog.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
+#include "devicewindows/fGUICenter.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUISubFocus.h"
 #include "devicewindows/fGUISubGuide.h"
@@ -285,6 +286,7 @@ int ProgramMain(int argc, char** argv)
     InstallDeviceBridge();
     InstallFormGUIAutoguide();
     InstallFormGUIAutofocus();
+    InstallFormGUICenter();
     InstallFormGUISubFocus();
     InstallFormGUISubGuide();
     InstallLiveDialogs();
