@@ -100,6 +100,10 @@ void TFormChart::Rotator1Click()
     }
     PlaceErrorLabel();
     if (!Engine.RotatorVisible) {
+        // A button held while the panel closes (another panel opened, key
+        // "I") would go on turning a hidden angle.
+        TimerRotation.SetEnabled(false);
+        TimerRotation.Tag = 0;
         TimerMoveRotator.SetEnabled(false);
         TimerMoveRotator.Tag = 0;
     }

@@ -397,6 +397,22 @@ private slots:
         vcl::AdvanceTimers(100);
     }
 
+    void closingThePanelEndsAHeldButton()
+    {
+        ShowRotator();
+        Hold(form_->ButRotatorPlus);
+        vcl::AdvanceTimers(100);
+        QVERIFY(form_->TimerRotation.Running());
+        // "I" opens the images panel and closes the rotator under the press.
+        int32_t key = 'I';
+        form_->FormKeyDown(key, {});
+        QVERIFY(!Engine().RotatorVisible);
+        QVERIFY(!form_->TimerRotation.Running());
+        QCOMPARE(form_->TimerRotation.Tag, 0);
+        vcl::AdvanceTimers(1000);
+        QCOMPARE(Engine().RotatorDelta, 0.0);
+    }
+
     void anglesFromNorthAndReverseMotion()
     {
         ShowRotator();
