@@ -378,9 +378,10 @@ private:
     void RebuildChartCanvas();
     // The handlers of the commands' buttons and menu items.
     void WireCommandHandlers();
-    // A one-value prompt for a star option (saturation, halo) in %; false
-    // when cancelled.
-    bool AskStarPercent(const char* caption, int32_t minimum, int32_t& value);
+    // A one-value prompt for a percentage option (the stars' saturation and
+    // halo, the overlaid images' opacities) up to 100 in steps of 5; Caption
+    // is translated; false when cancelled.
+    bool AskStarPercent(const std::string& caption, int32_t minimum, int32_t& value);
     // The status bar and, held briefly, the main window's status panel.
     void ShowCommandStatus(const std::string& text);
     // The planning panels' controls, menus and timers.
@@ -390,8 +391,6 @@ private:
     void BuildRotatorPanel();
     // The colour of an overlay option (RGB order) through the colour dialog.
     bool PickOverlayColor(int32_t& colour);
-    // The one-value prompt for an overlay opacity (percent).
-    bool AskOverlayOpacity(const std::string& caption, int32_t& value);
 
     QImage chartImage_;
     std::unique_ptr<vcl::TCanvas> chartCanvas_;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr double kBlinkPeriodMin = 0.1;
 constexpr double kBlinkPeriodMax = 2.0;
+constexpr int32_t kOpacityMin = 10;
 
 } // namespace
 
@@ -162,16 +163,6 @@ bool TFormChart::PickOverlayColor(int32_t& colour)
     return true;
 }
 
-bool TFormChart::AskOverlayOpacity(const std::string& caption, int32_t& value)
-{
-    TAsk1f* ask = Ask1f();
-    if (ask == nullptr) return false;
-    ask->SetupInt(caption, "%", 10, 100, value, 5, true, 0);
-    if (ask->ShowModal() != vcl::mrOk) return false;
-    value = ask->IntValue;
-    return true;
-}
-
 void TFormChart::ImagColor1Click()
 {
     if (PickOverlayColor(GlobalOptions.Atlas.ImagesColor)) Redraw();
@@ -184,13 +175,13 @@ void TFormChart::ImagBlinkColor1Click()
 
 void TFormChart::ImagOpacity1Click()
 {
-    if (AskOverlayOpacity(Translate("Opacity"), GlobalOptions.Atlas.ImagesOpacity)) Redraw();
+    if (AskStarPercent(Translate("Opacity"), kOpacityMin, GlobalOptions.Atlas.ImagesOpacity)) Redraw();
 }
 
 void TFormChart::ImagBlinkOpacity1Click()
 {
-    if (AskOverlayOpacity(Translate("Blink") + ", " + Translate("Opacity"),
-                          GlobalOptions.Atlas.ImagesBlinkOpacity))
+    if (AskStarPercent(Translate("Blink") + ", " + Translate("Opacity"), kOpacityMin,
+                       GlobalOptions.Atlas.ImagesBlinkOpacity))
         Redraw();
 }
 
