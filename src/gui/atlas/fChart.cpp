@@ -650,9 +650,7 @@ void TFormChart::ButMosaMenuClick(vcl::TComponent* sender)
 {
     // The press that closed the menu must not open it again.
     if (mosaicMenuClosed_.IsQuickRepeat(sender)) return;
-    auto* button = static_cast<TSMyButton*>(sender);
-    const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
-    PMMosaic.Popup(at.x(), at.y());
+    PopupUnder(PMMosaic, ButMosaMenu);
 }
 
 void TFormChart::LayerButtonClick(TSMyButton& button, TAtlasLayer layer)

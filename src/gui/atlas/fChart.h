@@ -389,6 +389,13 @@ private:
     void BuildMosaicPanel();
     void BuildImagesPanel();
     void BuildRotatorPanel();
+    // Shows or hides one strip under the top panel (Visible its flag, Item
+    // its check mark); showing it closes the other two. The message label
+    // then moves below the visible strip.
+    void TogglePlanningPanel(bool& visible, vcl::TMenuItem& item, vcl::TPanel& panel);
+    // Opens a panel's drop-down menu just below its button. The menu's
+    // OnClose restarts the guard against the press that closes it.
+    void PopupUnder(vcl::TPopupMenu& menu, const QWidget& button);
     // The colour of an overlay option (RGB order) through the colour dialog.
     bool PickOverlayColor(int32_t& colour);
 

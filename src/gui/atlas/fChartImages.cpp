@@ -74,15 +74,8 @@ void TFormChart::BuildImagesPanel()
 
 void TFormChart::Images1Click()
 {
-    Engine.ImagesVisible = !Engine.ImagesVisible;
-    Images1.SetChecked(Engine.ImagesVisible);
+    TogglePlanningPanel(Engine.ImagesVisible, Images1, PanelImages);
     ButImages.SetDown(Engine.ImagesVisible);
-    PanelImages.setVisible(Engine.ImagesVisible);
-    if (Engine.ImagesVisible) {
-        if (Engine.MosaicVisible) Mosaic1Click();
-        if (Engine.RotatorVisible) Rotator1Click();
-    }
-    PlaceErrorLabel();
 }
 
 void TFormChart::ButImagesClick()
@@ -102,9 +95,7 @@ void TFormChart::ButImagMenuClick(vcl::TComponent* sender)
     const bool any = Engine.MappedImages.Count() > 0;
     ImagDelete1.SetEnabled(any);
     ImagDeleteAll1.SetEnabled(any);
-    const QPoint at = ButImagMenu.mapToGlobal(QPoint(0, ButImagMenu.height()));
-    PMImages.Popup(at.x(), at.y());
-    imagesMenuClosed_.Start(sender);
+    PopupUnder(PMImages, ButImagMenu);
 }
 
 void TFormChart::AddImageToChart(TAstroDocument* document)

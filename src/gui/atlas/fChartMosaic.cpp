@@ -74,6 +74,26 @@ void TFormChart::BuildPlanningPanels()
     }
 }
 
+void TFormChart::TogglePlanningPanel(bool& visible, vcl::TMenuItem& item, vcl::TPanel& panel)
+{
+    visible = !visible;
+    item.SetChecked(visible);
+    panel.setVisible(visible);
+    // The others close through their own toggles, which end what they run.
+    if (visible) {
+        if (&panel != &PanelMosaic && Engine.MosaicVisible) Mosaic1Click();
+        if (&panel != &PanelImages && Engine.ImagesVisible) Images1Click();
+        if (&panel != &PanelRotator && Engine.RotatorVisible) Rotator1Click();
+    }
+    PlaceErrorLabel();
+}
+
+void TFormChart::PopupUnder(vcl::TPopupMenu& menu, const QWidget& button)
+{
+    const QPoint at = button.mapToGlobal(QPoint(0, button.height()));
+    menu.Popup(at.x(), at.y());
+}
+
 void TFormChart::BuildMosaicPanel()
 {
     LabMosaX.setText(QStringLiteral("X"));
@@ -102,14 +122,7 @@ void TFormChart::BuildMosaicPanel()
 
 void TFormChart::Mosaic1Click()
 {
-    Engine.MosaicVisible = !Engine.MosaicVisible;
-    Mosaic1.SetChecked(Engine.MosaicVisible);
-    PanelMosaic.setVisible(Engine.MosaicVisible);
-    if (Engine.MosaicVisible) {
-        if (Engine.ImagesVisible) Images1Click();
-        if (Engine.RotatorVisible) Rotator1Click();
-    }
-    PlaceErrorLabel();
+    TogglePlanningPanel(Engine.MosaicVisible, Mosaic1, PanelMosaic);
     ButMosaXMinusClick(nullptr);
 }
 
