@@ -17,6 +17,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -132,9 +133,14 @@ void TFormChart::ButMosaXMinusClick(vcl::TComponent* sender)
         {&ButMosaXMinus, TMosaicButton::XMinus},   {&ButMosaXPlus, TMosaicButton::XPlus},
         {&ButMosaYMinus, TMosaicButton::YMinus},   {&ButMosaYPlus, TMosaicButton::YPlus},
         {&ButMosaRotPlus, TMosaicButton::RotPlus}, {&ButMosaRotMinus, TMosaicButton::RotMinus}};
-    ClampMosaicGrid(Engine);
-    for (const auto& [button, which] : buttons)
-        if (sender == button) PressMosaicButton(Engine, which, vcl::CtrlPressed(), vcl::ShiftPressed());
+    const auto pressed = std::find_if(std::begin(buttons), std::end(buttons),
+                                      [sender](const auto& b) { return b.first == sender; });
+    // A press clamps the grid itself; without one (the panel shown) only the
+    // clamp runs.
+    if (pressed != std::end(buttons))
+        PressMosaicButton(Engine, pressed->second, vcl::CtrlPressed(), vcl::ShiftPressed());
+    else
+        ClampMosaicGrid(Engine);
     Redraw();
     if (!Engine.MosaicVisible) return;
     vcl::ProcessMessages();
