@@ -112,11 +112,11 @@ void TFormChart::UpdateRotatorLabel()
 
 void TFormChart::ButRotatorPlusMouseDown(vcl::TComponent* sender, vcl::TShiftState shift)
 {
-    bool startTimer = false;
-    const double step = RotatorPressStep(sender == &ButRotatorPlus, TimerRotation.Running(),
-                                         Engine.Chart->Mirror, shift.Contains(vcl::ssCtrl),
-                                         shift.Contains(vcl::ssShift), TimerRotation.Tag, startTimer);
-    if (startTimer) TimerRotation.SetEnabled(true);
+    const bool repeat = TimerRotation.Running();
+    const double step =
+        RotatorPressStep(sender == &ButRotatorPlus, repeat, Engine.Chart->Mirror, shift.Contains(vcl::ssCtrl),
+                         shift.Contains(vcl::ssShift), TimerRotation.Tag);
+    if (!repeat) TimerRotation.SetEnabled(true);
     Engine.RotatorDelta -= step;
     UpdateRotatorLabel();
 }
