@@ -3,6 +3,7 @@
 #include "core/atlas/OrbitFileLines.h"
 #include "core/platform/TempFolder.h"
 
+#include "app/commands/TOVMaster.h"
 #include "astrometry/TSkyProvider.h"
 #include "atlas/IFormChart.h"
 #include "atlas/PlanetSeries.h"
@@ -271,6 +272,16 @@ TEST_F(AtlasFunctions, GotoAndSetupCentreTheChartOnTheField)
     EXPECT_NEAR(ra, 180.0, 1e-9);
     EXPECT_NEAR(Chart.Engine.Chart->Field, 2.772, 1e-9);
     EXPECT_NEAR(Chart.Engine.Chart->Rotation, std::numbers::pi / 2.0, 1e-6);
+}
+
+TEST_F(AtlasFunctions, CreateImageWithTheAtlasOpenIsNoAtlasError)
+{
+    // No command layer here: nothing is made, and the open atlas is not
+    // reported as closed.
+    ASSERT_EQ(OVMasterTool, nullptr);
+    SetFormChart(&Chart);
+    Run("atlas.createimage()");
+    EXPECT_EQ(Error, "");
 }
 
 TEST_F(AtlasFunctions, TheChartsDate)
