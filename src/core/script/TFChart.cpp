@@ -9,11 +9,6 @@
 
 namespace ov {
 
-IFormChart* TFChart::Chart()
-{
-    return FormChart();
-}
-
 void TFChart::Open()
 {
     TOVMasterTool::ShowOnChart(-1.0, -1.0);
