@@ -251,7 +251,7 @@ void TFormChart::FormCreate()
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
-    TimerBlink.SetInterval(static_cast<uint32_t>(std::max(0, atlas.ImagesBlinkTime)));
+    ApplyBlinkTime();
     PBoxCh.setCursor(vcl::ScreenCursor(kChartCursor));
     Engine.LastCursor = static_cast<int16_t>(kChartCursor);
 

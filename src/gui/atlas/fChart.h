@@ -396,6 +396,8 @@ private:
     // Opens a panel's drop-down menu just below its button. The menu's
     // OnClose restarts the guard against the press that closes it.
     void PopupUnder(vcl::TPopupMenu& menu, const QWidget& button);
+    // The blink timer's interval from the atlas option ImagesBlinkTime.
+    void ApplyBlinkTime();
     // The colour of an overlay option (RGB order) through the colour dialog.
     bool PickOverlayColor(int32_t& colour);
 

@@ -185,12 +185,19 @@ void TFormChart::ImagBlinkFrequency1Click()
                0.1, true, true, 0);
     if (ask->ShowModal() != vcl::mrOk) return;
     atlas.ImagesBlinkTime = RoundClamped(ask->Value * 1000.0);
-    TimerBlink.SetInterval(static_cast<uint32_t>(std::max(0, atlas.ImagesBlinkTime)));
+    ApplyBlinkTime();
     Redraw();
+}
+
+void TFormChart::ApplyBlinkTime()
+{
+    TimerBlink.SetInterval(static_cast<uint32_t>(std::max(0, GlobalOptions.Atlas.ImagesBlinkTime)));
 }
 
 void TFormChart::StartBlink()
 {
+    // The options dialog may have changed the period since the last blink.
+    ApplyBlinkTime();
     TimerBlink.Tag = kBlinkStartTag;
     TimerBlink.SetEnabled(true);
 }

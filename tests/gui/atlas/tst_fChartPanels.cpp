@@ -335,6 +335,23 @@ private slots:
         QVERIFY(!form_->ButImageBlink.Down());
     }
 
+    void aChangedBlinkPeriodTakesEffectAtTheNextBlink()
+    {
+        form_->ButImageBlink.SetDown(true);
+        form_->ButImageBlinkClick();
+        form_->ButImageBlink.SetDown(false);
+        form_->ButImageBlinkClick();
+        // The options dialog stores a new period while the window is open.
+        GlobalOptions.Atlas.ImagesBlinkTime = 300;
+        form_->ButImageBlink.SetDown(true);
+        form_->ButImageBlinkClick();
+        QCOMPARE(form_->TimerBlink.Interval(), 300u);
+        vcl::AdvanceTimers(299);
+        QCOMPARE(form_->BlinkPhase(), 1);
+        vcl::AdvanceTimers(1);
+        QCOMPARE(form_->BlinkPhase(), 0);
+    }
+
     void rotatorNeedsACalibratedFieldImage()
     {
         form_->Rotator1Click();
