@@ -13,17 +13,14 @@ constexpr int32_t kRotatorHoldTicks = 90;
 
 } // namespace
 
-double RotatorPressStep(bool plus, bool repeat, bool mirrored, bool ctrl, bool shift, int32_t& tag,
-                        bool& startTimer)
+double RotatorPressStep(bool plus, bool repeat, bool mirrored, bool ctrl, bool shift, int32_t& tag)
 {
     double x = plus ? 1.0 : -1.0;
-    startTimer = false;
     if (repeat) {
         x *= 2.0;
     } else {
         if (mirrored) x = -x;
         tag = RoundClamped(x);
-        startTimer = true;
     }
     if (ctrl) x *= 0.5;
     if (shift) x *= 0.5;

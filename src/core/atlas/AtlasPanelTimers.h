@@ -24,10 +24,10 @@ enum class TRotatorHoldTick : uint8_t
 
 // A press of "+" (Plus) or "-": the degrees to take off the rotator angle.
 // Repeat: the timer already runs (the press comes from a tick), which
-// doubles the step; otherwise the step turns with a Mirrored chart, Tag
-// takes it and StartTimer is set. Ctrl and Shift halve the step each.
-double RotatorPressStep(bool plus, bool repeat, bool mirrored, bool ctrl, bool shift, int32_t& tag,
-                        bool& startTimer);
+// doubles the step; otherwise the step turns with a Mirrored chart and Tag
+// takes it, and the caller starts the timer. Ctrl and Shift halve the step
+// each.
+double RotatorPressStep(bool plus, bool repeat, bool mirrored, bool ctrl, bool shift, int32_t& tag);
 // A tick with the timer's Tag: it counts away from 0, and from |Tag| = 4 on
 // the press is repeated. Visible: the atlas window is shown.
 TRotatorHoldTick RotatorHoldTick(int32_t& tag, bool visible);

@@ -22,15 +22,9 @@ constexpr char kObjectOutOfRange[] = "object index of out range";
 // Every function but atlas.open and atlas.openminorplanets needs the window.
 bool CheckAtlasOpen(TFuncParams& p)
 {
-    if (TFChart::Chart() != nullptr) return true;
+    if (FormChart() != nullptr) return true;
     p.Fail("Atlas not opened");
     return false;
-}
-
-// The guard has run: the window exists.
-IFormChart& OpenAtlasChart()
-{
-    return *TFChart::Chart();
 }
 
 // Argument 0 as a 1-based item number: its 0-based index.
@@ -59,24 +53,24 @@ void FnAtlasCreateImage(TFuncParams& p)
 
 void FnAtlasSetup(TFuncParams& p)
 {
-    TFChart::Goto(OpenAtlasChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), true);
+    TFChart::Goto(*FormChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), true);
     SetNone(p);
 }
 
 void FnAtlasGoto(TFuncParams& p)
 {
-    TFChart::Goto(OpenAtlasChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), false);
+    TFChart::Goto(*FormChart(), p.Number(0), p.Number(1), p.Number(2), p.Number(3), false);
     SetNone(p);
 }
 
 void FnAtlasJD(TFuncParams& p)
 {
-    p.Result->SetNumber(OpenAtlasChart().GetDate());
+    p.Result->SetNumber(FormChart()->GetDate());
 }
 
 void FnAtlasSetJD(TFuncParams& p)
 {
-    OpenAtlasChart().SetDate(p.Number(0));
+    FormChart()->SetDate(p.Number(0));
     SetNone(p);
 }
 
@@ -87,12 +81,12 @@ void FnAtlasOpenMinorPlanets(TFuncParams& p)
 
 void FnAtlasStarsCount(TFuncParams& p)
 {
-    p.Result->SetNumber(OpenAtlasChart().GetStarCount());
+    p.Result->SetNumber(FormChart()->GetStarCount());
 }
 
 void FnAtlasObjectsCount(TFuncParams& p)
 {
-    p.Result->SetNumber(OpenAtlasChart().GetObjectCount());
+    p.Result->SetNumber(FormChart()->GetObjectCount());
 }
 
 // The fields of an identified star or a listed object.
@@ -109,7 +103,7 @@ enum class TAtlasItemField : uint8_t
 void AtlasItemValue(TFuncParams& p, bool star, TAtlasItemField field)
 {
     TSkyItem item;
-    IFormChart& chart = OpenAtlasChart();
+    IFormChart& chart = *FormChart();
     const int32_t index = AtlasItemIndex(p);
     if (!(star ? chart.GetStarItem(index, item) : chart.GetObjectItem(index, item))) {
         p.Fail(star ? kStarOutOfRange : kObjectOutOfRange);
@@ -146,7 +140,7 @@ template <bool Star, TAtlasItemField Field> void FnAtlasItem(TFuncParams& p)
 bool AtlasObjectMotion(TFuncParams& p, double& rate, double& angle, double& distance)
 {
     const double jd = p.ArgCount > 1 ? p.Number(1) : NowUTCJulian();
-    if (TFChart::ObjectsMotion(OpenAtlasChart(), AtlasItemIndex(p), jd, rate, angle, distance)) return true;
+    if (TFChart::ObjectsMotion(*FormChart(), AtlasItemIndex(p), jd, rate, angle, distance)) return true;
     p.Fail(kObjectOutOfRange);
     return false;
 }

@@ -4,16 +4,10 @@
 #include "app/commands/TOVMasterTool.h"
 #include "atlas/IFormChart.h"
 #include "atlas/TMinorPlanets.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "script/ImageScriptSupport.h"
 
 namespace ov {
-
-IFormChart* TFChart::Chart()
-{
-    return FormChart();
-}
 
 void TFChart::Open()
 {
@@ -22,8 +16,9 @@ void TFChart::Open()
 
 void TFChart::CreateImage()
 {
-    if (OVMasterTool == nullptr) throw EOrvetica("Atlas not opened");
-    OVMasterTool->ChartToImage();
+    // The atlas is open (the caller checked); without the command layer, as
+    // without the image commands, no image is made.
+    if (OVMasterTool != nullptr) OVMasterTool->ChartToImage();
 }
 
 void TFChart::Goto(IFormChart& chart, double raHours, double dec, double field, double rotation, bool setup)

@@ -13,8 +13,6 @@ class IFormChart;
 class TFChart
 {
 public:
-    // The atlas window; null (with nothing else done) when it is not open.
-    static IFormChart* Chart();
     // Opens or shows the atlas on the active image's target, else where it
     // was (TOVMasterTool::ShowOnChart with no position).
     static void Open();

@@ -252,7 +252,7 @@ void TFormChart::FormCreate()
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
-    TimerBlink.SetInterval(static_cast<uint32_t>(std::max(0, atlas.ImagesBlinkTime)));
+    ApplyBlinkTime();
     PBoxCh.setCursor(vcl::ScreenCursor(kChartCursor));
     Engine.LastCursor = static_cast<int16_t>(kChartCursor);
 
@@ -651,9 +651,7 @@ void TFormChart::ButMosaMenuClick(vcl::TComponent* sender)
 {
     // The press that closed the menu must not open it again.
     if (mosaicMenuClosed_.IsQuickRepeat(sender)) return;
-    auto* button = static_cast<TSMyButton*>(sender);
-    const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
-    PMMosaic.Popup(at.x(), at.y());
+    PopupUnder(PMMosaic, ButMosaMenu);
 }
 
 void TFormChart::LayerButtonClick(TSMyButton& button, TAtlasLayer layer)

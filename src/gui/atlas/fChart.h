@@ -380,9 +380,10 @@ private:
     void RebuildChartCanvas();
     // The handlers of the commands' buttons and menu items.
     void WireCommandHandlers();
-    // A one-value prompt for a star option (saturation, halo) in %; false
-    // when cancelled.
-    bool AskStarPercent(const char* caption, int32_t minimum, int32_t& value);
+    // A one-value prompt for a percentage option (the stars' saturation and
+    // halo, the overlaid images' opacities) up to 100 in steps of 5; Caption
+    // is translated; false when cancelled.
+    bool AskStarPercent(const std::string& caption, int32_t minimum, int32_t& value);
     // The status bar and, held briefly, the main window's status panel.
     void ShowCommandStatus(const std::string& text);
     // The planning panels' controls, menus and timers.
@@ -390,10 +391,17 @@ private:
     void BuildMosaicPanel();
     void BuildImagesPanel();
     void BuildRotatorPanel();
+    // Shows or hides one strip under the top panel (Visible its flag, Item
+    // its check mark); showing it closes the other two. The message label
+    // then moves below the visible strip.
+    void TogglePlanningPanel(bool& visible, vcl::TMenuItem& item, vcl::TPanel& panel);
+    // Opens a panel's drop-down menu just below its button. The menu's
+    // OnClose restarts the guard against the press that closes it.
+    void PopupUnder(vcl::TPopupMenu& menu, const QWidget& button);
+    // The blink timer's interval from the atlas option ImagesBlinkTime.
+    void ApplyBlinkTime();
     // The colour of an overlay option (RGB order) through the colour dialog.
     bool PickOverlayColor(int32_t& colour);
-    // The one-value prompt for an overlay opacity (percent).
-    bool AskOverlayOpacity(const std::string& caption, int32_t& value);
 
     QImage chartImage_;
     std::unique_ptr<vcl::TCanvas> chartCanvas_;

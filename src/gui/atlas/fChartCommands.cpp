@@ -171,10 +171,10 @@ void TFormChart::FormKeyDown(int32_t& key, vcl::TShiftState shift)
         Redraw();
         break;
     case TChartKeyCommand::Saturation:
-        if (AskStarPercent("Saturation", 10, atlas.StarsSaturation)) Redraw();
+        if (AskStarPercent(Translate("Saturation"), 10, atlas.StarsSaturation)) Redraw();
         break;
     case TChartKeyCommand::Halo:
-        if (AskStarPercent("Halo", 0, atlas.StarsHalo)) Redraw();
+        if (AskStarPercent(Translate("Halo"), 0, atlas.StarsHalo)) Redraw();
         break;
     case TChartKeyCommand::FrameDirection:
         atlas.ShowFrameDirection = !atlas.ShowFrameDirection;
@@ -233,11 +233,11 @@ void TFormChart::FormDeactivate()
     Engine.ManualRefDocument = nullptr;
 }
 
-bool TFormChart::AskStarPercent(const char* caption, int32_t minimum, int32_t& value)
+bool TFormChart::AskStarPercent(const std::string& caption, int32_t minimum, int32_t& value)
 {
     TAsk1f* ask = Ask1f();
     if (ask == nullptr) return false;
-    ask->SetupInt(Translate(caption), "%", minimum, 100, value, 5, true, 0);
+    ask->SetupInt(caption, "%", minimum, 100, value, 5, true, 0);
     if (ask->ShowModal() != vcl::mrOk) return false;
     value = ask->IntValue;
     return true;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr double kBlinkPeriodMin = 0.1;
 constexpr double kBlinkPeriodMax = 2.0;
+constexpr int32_t kOpacityMin = 10;
 
 } // namespace
 
@@ -73,15 +74,8 @@ void TFormChart::BuildImagesPanel()
 
 void TFormChart::Images1Click()
 {
-    Engine.ImagesVisible = !Engine.ImagesVisible;
-    Images1.SetChecked(Engine.ImagesVisible);
+    TogglePlanningPanel(Engine.ImagesVisible, Images1, PanelImages);
     ButImages.SetDown(Engine.ImagesVisible);
-    PanelImages.setVisible(Engine.ImagesVisible);
-    if (Engine.ImagesVisible) {
-        if (Engine.MosaicVisible) Mosaic1Click();
-        if (Engine.RotatorVisible) Rotator1Click();
-    }
-    PlaceErrorLabel();
 }
 
 void TFormChart::ButImagesClick()
@@ -101,9 +95,7 @@ void TFormChart::ButImagMenuClick(vcl::TComponent* sender)
     const bool any = Engine.MappedImages.Count() > 0;
     ImagDelete1.SetEnabled(any);
     ImagDeleteAll1.SetEnabled(any);
-    const QPoint at = ButImagMenu.mapToGlobal(QPoint(0, ButImagMenu.height()));
-    PMImages.Popup(at.x(), at.y());
-    imagesMenuClosed_.Start(sender);
+    PopupUnder(PMImages, ButImagMenu);
 }
 
 void TFormChart::AddImageToChart(TAstroDocument* document)
@@ -162,16 +154,6 @@ bool TFormChart::PickOverlayColor(int32_t& colour)
     return true;
 }
 
-bool TFormChart::AskOverlayOpacity(const std::string& caption, int32_t& value)
-{
-    TAsk1f* ask = Ask1f();
-    if (ask == nullptr) return false;
-    ask->SetupInt(caption, "%", 10, 100, value, 5, true, 0);
-    if (ask->ShowModal() != vcl::mrOk) return false;
-    value = ask->IntValue;
-    return true;
-}
-
 void TFormChart::ImagColor1Click()
 {
     if (PickOverlayColor(GlobalOptions.Atlas.ImagesColor)) Redraw();
@@ -184,13 +166,13 @@ void TFormChart::ImagBlinkColor1Click()
 
 void TFormChart::ImagOpacity1Click()
 {
-    if (AskOverlayOpacity(Translate("Opacity"), GlobalOptions.Atlas.ImagesOpacity)) Redraw();
+    if (AskStarPercent(Translate("Opacity"), kOpacityMin, GlobalOptions.Atlas.ImagesOpacity)) Redraw();
 }
 
 void TFormChart::ImagBlinkOpacity1Click()
 {
-    if (AskOverlayOpacity(Translate("Blink") + ", " + Translate("Opacity"),
-                          GlobalOptions.Atlas.ImagesBlinkOpacity))
+    if (AskStarPercent(Translate("Blink") + ", " + Translate("Opacity"), kOpacityMin,
+                       GlobalOptions.Atlas.ImagesBlinkOpacity))
         Redraw();
 }
 
@@ -203,12 +185,19 @@ void TFormChart::ImagBlinkFrequency1Click()
                0.1, true, true, 0);
     if (ask->ShowModal() != vcl::mrOk) return;
     atlas.ImagesBlinkTime = RoundClamped(ask->Value * 1000.0);
-    TimerBlink.SetInterval(static_cast<uint32_t>(std::max(0, atlas.ImagesBlinkTime)));
+    ApplyBlinkTime();
     Redraw();
+}
+
+void TFormChart::ApplyBlinkTime()
+{
+    TimerBlink.SetInterval(static_cast<uint32_t>(std::max(0, GlobalOptions.Atlas.ImagesBlinkTime)));
 }
 
 void TFormChart::StartBlink()
 {
+    // The options dialog may have changed the period since the last blink.
+    ApplyBlinkTime();
     TimerBlink.Tag = kBlinkStartTag;
     TimerBlink.SetEnabled(true);
 }

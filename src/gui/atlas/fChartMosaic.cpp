@@ -17,6 +17,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,26 @@ void TFormChart::BuildPlanningPanels()
     }
 }
 
+void TFormChart::TogglePlanningPanel(bool& visible, vcl::TMenuItem& item, vcl::TPanel& panel)
+{
+    visible = !visible;
+    item.SetChecked(visible);
+    panel.setVisible(visible);
+    // The others close through their own toggles, which end what they run.
+    if (visible) {
+        if (&panel != &PanelMosaic && Engine.MosaicVisible) Mosaic1Click();
+        if (&panel != &PanelImages && Engine.ImagesVisible) Images1Click();
+        if (&panel != &PanelRotator && Engine.RotatorVisible) Rotator1Click();
+    }
+    PlaceErrorLabel();
+}
+
+void TFormChart::PopupUnder(vcl::TPopupMenu& menu, const QWidget& button)
+{
+    const QPoint at = button.mapToGlobal(QPoint(0, button.height()));
+    menu.Popup(at.x(), at.y());
+}
+
 void TFormChart::BuildMosaicPanel()
 {
     LabMosaX.setText(QStringLiteral("X"));
@@ -102,14 +123,7 @@ void TFormChart::BuildMosaicPanel()
 
 void TFormChart::Mosaic1Click()
 {
-    Engine.MosaicVisible = !Engine.MosaicVisible;
-    Mosaic1.SetChecked(Engine.MosaicVisible);
-    PanelMosaic.setVisible(Engine.MosaicVisible);
-    if (Engine.MosaicVisible) {
-        if (Engine.ImagesVisible) Images1Click();
-        if (Engine.RotatorVisible) Rotator1Click();
-    }
-    PlaceErrorLabel();
+    TogglePlanningPanel(Engine.MosaicVisible, Mosaic1, PanelMosaic);
     ButMosaXMinusClick(nullptr);
 }
 
@@ -119,9 +133,14 @@ void TFormChart::ButMosaXMinusClick(vcl::TComponent* sender)
         {&ButMosaXMinus, TMosaicButton::XMinus},   {&ButMosaXPlus, TMosaicButton::XPlus},
         {&ButMosaYMinus, TMosaicButton::YMinus},   {&ButMosaYPlus, TMosaicButton::YPlus},
         {&ButMosaRotPlus, TMosaicButton::RotPlus}, {&ButMosaRotMinus, TMosaicButton::RotMinus}};
-    ClampMosaicGrid(Engine);
-    for (const auto& [button, which] : buttons)
-        if (sender == button) PressMosaicButton(Engine, which, vcl::CtrlPressed(), vcl::ShiftPressed());
+    const auto pressed = std::find_if(std::begin(buttons), std::end(buttons),
+                                      [sender](const auto& b) { return b.first == sender; });
+    // A press clamps the grid itself; without one (the panel shown) only the
+    // clamp runs.
+    if (pressed != std::end(buttons))
+        PressMosaicButton(Engine, pressed->second, vcl::CtrlPressed(), vcl::ShiftPressed());
+    else
+        ClampMosaicGrid(Engine);
     Redraw();
     if (!Engine.MosaicVisible) return;
     vcl::ProcessMessages();

@@ -89,17 +89,14 @@ void TFormChart::Rotator1Click()
             return;
         }
     }
-    Engine.RotatorVisible = !Engine.RotatorVisible;
-    Rotator1.SetChecked(Engine.RotatorVisible);
-    PanelRotator.setVisible(Engine.RotatorVisible);
     Engine.RotatorDelta = 0.0;
+    TogglePlanningPanel(Engine.RotatorVisible, Rotator1, PanelRotator);
     UpdateRotatorLabel();
-    if (Engine.RotatorVisible) {
-        if (Engine.ImagesVisible) Images1Click();
-        if (Engine.MosaicVisible) Mosaic1Click();
-    }
-    PlaceErrorLabel();
     if (!Engine.RotatorVisible) {
+        // A button held while the panel closes (another panel opened, key
+        // "I") would go on turning a hidden angle.
+        TimerRotation.SetEnabled(false);
+        TimerRotation.Tag = 0;
         TimerMoveRotator.SetEnabled(false);
         TimerMoveRotator.Tag = 0;
     }
@@ -115,11 +112,11 @@ void TFormChart::UpdateRotatorLabel()
 
 void TFormChart::ButRotatorPlusMouseDown(vcl::TComponent* sender, vcl::TShiftState shift)
 {
-    bool startTimer = false;
-    const double step = RotatorPressStep(sender == &ButRotatorPlus, TimerRotation.Running(),
-                                         Engine.Chart->Mirror, shift.Contains(vcl::ssCtrl),
-                                         shift.Contains(vcl::ssShift), TimerRotation.Tag, startTimer);
-    if (startTimer) TimerRotation.SetEnabled(true);
+    const bool repeat = TimerRotation.Running();
+    const double step =
+        RotatorPressStep(sender == &ButRotatorPlus, repeat, Engine.Chart->Mirror, shift.Contains(vcl::ssCtrl),
+                         shift.Contains(vcl::ssShift), TimerRotation.Tag);
+    if (!repeat) TimerRotation.SetEnabled(true);
     Engine.RotatorDelta -= step;
     UpdateRotatorLabel();
 }
@@ -155,9 +152,7 @@ void TFormChart::ButRotaMenuClick(vcl::TComponent* sender)
     RotatorAngleNorth1.SetEnabled(field != nullptr && field->HasAstrometry());
     RotatorMove1.SetEnabled(GlobalRotator() != nullptr);
     RotatorReverse1.SetChecked(GlobalOptions.Rotator.AtlasReverseAngle);
-    const QPoint at = ButRotaMenu.mapToGlobal(QPoint(0, ButRotaMenu.height()));
-    PMRotator.Popup(at.x(), at.y());
-    rotatorMenuClosed_.Start(sender);
+    PopupUnder(PMRotator, ButRotaMenu);
 }
 
 void TFormChart::RotatorAngleImage1Click()

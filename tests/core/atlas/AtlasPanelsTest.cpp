@@ -385,17 +385,13 @@ TEST(AtlasPanelTimersTest, ARotatorPressStepsByItsModifiersAndMirror)
                            {false, true, false, true, 0.5, 1}};
     for (const TCase& c : cases) {
         int32_t tag = 0;
-        bool start = false;
-        EXPECT_DOUBLE_EQ(RotatorPressStep(c.Plus, false, c.Mirrored, c.Ctrl, c.Shift, tag, start), c.Step);
+        EXPECT_DOUBLE_EQ(RotatorPressStep(c.Plus, false, c.Mirrored, c.Ctrl, c.Shift, tag), c.Step);
         EXPECT_EQ(tag, c.Tag);
-        EXPECT_TRUE(start);
     }
     // A repeat doubles without looking at the mirror, and leaves the tag.
     int32_t tag = -7;
-    bool start = true;
-    EXPECT_DOUBLE_EQ(RotatorPressStep(false, true, true, false, false, tag, start), -2.0);
+    EXPECT_DOUBLE_EQ(RotatorPressStep(false, true, true, false, false, tag), -2.0);
     EXPECT_EQ(tag, -7);
-    EXPECT_FALSE(start);
 }
 
 TEST(AtlasPanelTimersTest, AHeldButtonRepeatsAfterFourTicksAndStopsAfterNinety)

@@ -3,11 +3,14 @@
 #include "core/atlas/OrbitFileLines.h"
 #include "core/platform/TempFolder.h"
 
+#include "app/commands/TOVMaster.h"
 #include "astrometry/TSkyProvider.h"
 #include "atlas/IFormChart.h"
+#include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
 #include "atlas/TAtlasEngine.h"
 #include "atlas/TMinorPlanets.h"
+#include "atlas/TMinorPlanetsProvider.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "script/AtlasFamilies.h"
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,8 +53,9 @@ const std::vector<std::string> kAtlasNames = {"atlas.open",
                                               "atlas.objects.motion",
                                               "atlas.objects.distance"};
 
-// An atlas window without widgets: lists of stars and objects, a date, and
-// an engine whose chart the field requests really move.
+// An atlas window without widgets: lists of stars and objects to read, a
+// date, and an engine whose chart the field requests really move and whose
+// own listed objects (with the loaded orbits) give the motions.
 class TFakeChart : public IFormChart
 {
 public:
@@ -79,16 +84,8 @@ public:
     bool GetObjectMotion(int32_t index, double jd, double& rate, double& angle,
                          double& distance) const override
     {
-        rate = angle = distance = 0.0;
-        TSkyItem item;
-        if (!Listed(Objects, index, item)) return false;
         const_cast<TFakeChart*>(this)->MotionJD = jd;
-        if (item.IsMinorBody()) {
-            rate = 1.25;
-            angle = 213.5;
-            distance = 2.75;
-        }
-        return true;
+        return Engine.GetObjectMotion(index, jd, rate, angle, distance);
     }
     double GetDate() const override { return Date; }
     void SetDate(double jd) override { Date = jd; }
@@ -104,6 +101,28 @@ private:
         if (index < 0 || index >= static_cast<int32_t>(list.size())) return false;
         item = list[static_cast<size_t>(index)];
         return true;
+    }
+};
+
+// A catalogue of one galaxy.
+class TGalaxyProvider : public TSkyProvider
+{
+public:
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+    int32_t Query(double, double, double, double, double, std::span<TSkyItemRef>, int32_t, int32_t,
+                  int32_t) override
+    {
+        return 0;
+    }
+    bool GetItem(int32_t index, TSkyItem& item, bool) override
+    {
+        item.Clear();
+        item.RA = 10.68;
+        item.Dec = 41.27;
+        item.Kind = kSkyKindGalaxy;
+        item.Name = "M 31";
+        return index == 0;
     }
 };
 
@@ -137,6 +156,7 @@ protected:
         SetFormChart(nullptr);
         ScriptRunsHeadless() = false;
         GlobalMinorPlanets.Clear();
+        ResetPlanetSeries();
         ResetGlobalOptions();
     }
 
@@ -254,6 +274,16 @@ TEST_F(AtlasFunctions, GotoAndSetupCentreTheChartOnTheField)
     EXPECT_NEAR(Chart.Engine.Chart->Rotation, std::numbers::pi / 2.0, 1e-6);
 }
 
+TEST_F(AtlasFunctions, CreateImageWithTheAtlasOpenIsNoAtlasError)
+{
+    // No command layer here: nothing is made, and the open atlas is not
+    // reported as closed.
+    ASSERT_EQ(OVMasterTool, nullptr);
+    SetFormChart(&Chart);
+    Run("atlas.createimage()");
+    EXPECT_EQ(Error, "");
+}
+
 TEST_F(AtlasFunctions, TheChartsDate)
 {
     SetFormChart(&Chart);
@@ -289,13 +319,42 @@ TEST_F(AtlasFunctions, StarsAndObjectsAreReadByTheirNumbers)
 
 TEST_F(AtlasFunctions, MotionOfMinorBodiesAtTheGivenDateOrNow)
 {
+    // The chart lists a galaxy and, from the loaded orbits, Eros; the
+    // Earth's place comes from the program's planetary series.
+    ResetPlanetSeries(std::string(ORVETICA_TEST_DATA) + "/../../resources/ephemerides");
+    platform::test::TTempFolder orbits;
+    orbits.Write("MPCORB.DAT", orbit_lines::MpcOrbLine("00433", "10.38", " 0.46", "(433)", "Eros") + "\n");
+    ASSERT_TRUE(GlobalMinorPlanets.LoadFromFolder(orbits.Path()));
+    TGalaxyProvider galaxies;
+    TMinorPlanetsProvider minorPlanets(GlobalMinorPlanets);
+    Chart.Engine.ObjectRefs[0].Init(&galaxies, 0);
+    Chart.Engine.ObjectRefs[1].Init(&minorPlanets, 0);
+    Chart.Engine.ObjectCount = 2;
     SetFormChart(&Chart);
-    EXPECT_EQ(Run("r, a = atlas.objects.motion(1)\nprint r; a"), "0 0");
+
+    EXPECT_EQ(Run("r, a = atlas.objects.motion(1)\nprint r; a; atlas.objects.distance(1)"), "0 0 0");
     EXPECT_NEAR(Chart.MotionJD, NowUTCJulian(), 0.01);
-    EXPECT_EQ(
-        Run("r, a = atlas.objects.motion(2, 2460000.5)\nprint r; a; atlas.objects.distance(2, 2460001.5)"),
-        "1.25 213.5 2.75");
+
+    std::istringstream printed(
+        Run("r, a = atlas.objects.motion(2, 2460000.5)\nprint r; a; atlas.objects.distance(2, 2460001.5)"));
+    EXPECT_EQ(Error, "");
     EXPECT_EQ(Chart.MotionJD, 2460001.5);
+    double rate = 0.0, angle = 0.0, distance = 0.0;
+    printed >> rate >> angle >> distance;
+    ASSERT_FALSE(printed.fail());
+    // Three minutes of the orbit, in arcseconds per minute, and the distance
+    // the table leaves after the second date's computation.
+    double expectedRate = 0.0, expectedAngle = 0.0;
+    ASSERT_TRUE(GlobalMinorPlanets.MotionAt(0, 2460000.5, 3.0, expectedRate, expectedAngle));
+    EXPECT_GT(expectedRate, 0.0);
+    // Printed to ten significant digits.
+    EXPECT_NEAR(rate, expectedRate, 1e-8 * expectedRate);
+    EXPECT_NEAR(angle, expectedAngle, 1e-6);
+    EXPECT_GE(angle, 0.0);
+    EXPECT_LT(angle, 360.0);
+    ASSERT_TRUE(GlobalMinorPlanets.MotionAt(0, 2460001.5, 3.0, expectedRate, expectedAngle));
+    EXPECT_NEAR(distance, GlobalMinorPlanets.LastDistance, 1e-8);
+    EXPECT_GT(distance, 0.1);
 }
 
 } // namespace atlas_functions_test

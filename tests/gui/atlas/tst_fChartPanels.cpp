@@ -335,6 +335,23 @@ private slots:
         QVERIFY(!form_->ButImageBlink.Down());
     }
 
+    void aChangedBlinkPeriodTakesEffectAtTheNextBlink()
+    {
+        form_->ButImageBlink.SetDown(true);
+        form_->ButImageBlinkClick();
+        form_->ButImageBlink.SetDown(false);
+        form_->ButImageBlinkClick();
+        // The options dialog stores a new period while the window is open.
+        GlobalOptions.Atlas.ImagesBlinkTime = 300;
+        form_->ButImageBlink.SetDown(true);
+        form_->ButImageBlinkClick();
+        QCOMPARE(form_->TimerBlink.Interval(), 300u);
+        vcl::AdvanceTimers(299);
+        QCOMPARE(form_->BlinkPhase(), 1);
+        vcl::AdvanceTimers(1);
+        QCOMPARE(form_->BlinkPhase(), 0);
+    }
+
     void rotatorNeedsACalibratedFieldImage()
     {
         form_->Rotator1Click();
@@ -395,6 +412,22 @@ private slots:
         Release(form_->ButRotatorPlus);
         QCOMPARE(Engine().RotatorDelta, 6.25);
         vcl::AdvanceTimers(100);
+    }
+
+    void closingThePanelEndsAHeldButton()
+    {
+        ShowRotator();
+        Hold(form_->ButRotatorPlus);
+        vcl::AdvanceTimers(100);
+        QVERIFY(form_->TimerRotation.Running());
+        // "I" opens the images panel and closes the rotator under the press.
+        int32_t key = 'I';
+        form_->FormKeyDown(key, {});
+        QVERIFY(!Engine().RotatorVisible);
+        QVERIFY(!form_->TimerRotation.Running());
+        QCOMPARE(form_->TimerRotation.Tag, 0);
+        vcl::AdvanceTimers(1000);
+        QCOMPARE(Engine().RotatorDelta, 0.0);
     }
 
     void anglesFromNorthAndReverseMotion()
