@@ -26,8 +26,8 @@ public:
     virtual void ShowProgress(const std::string& text, const TASequence& sequence) = 0;
 
     // --- Scripts: the rows changed as the window's controls would ---
-    // Fills the first unticked row (TSequencerModel::AddRow); false when none
-    // is free or no frame kind begins with FilterText.
+    // Fills the first unticked row (TSequencerModel::AddRow, Binning 1-based);
+    // false when none is free or no frame kind begins with FilterText.
     virtual bool AddRow(const std::string& /*filterText*/, int32_t /*count*/, double /*exposure*/,
                         int32_t /*binning*/, const std::string& /*focusText*/)
     {

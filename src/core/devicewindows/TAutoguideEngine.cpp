@@ -186,6 +186,20 @@ void TAutoguideEngine::StartSettleWait()
     SettleDeadline = Now() + kSettleWaitMs;
 }
 
+void TAutoguideEngine::StartStarWait(double deadlineMs)
+{
+    PauseDeadline = deadlineMs;
+    Settled = SettleReset;
+}
+
+void TAutoguideEngine::CloseWindow()
+{
+    if (OnCloseRequest)
+        OnCloseRequest();
+    else
+        FormClose();
+}
+
 bool TAutoguideEngine::SettleDue() const
 {
     return platform::DeadlineReached(Now(), SettleDeadline);
