@@ -49,6 +49,7 @@ public:
     {
         (void)deadlineMs;
         SettleState = SettleReset;
+        StarWait = true;
     }
     // The automatic calibration at the next pass of the messages; whether
     // the last one succeeded.
@@ -73,6 +74,9 @@ public:
     int32_t SettleState = SettleReset;
     bool StarsLost = false;
     bool WindowOpen = false;
+    // A script waits for a settled star: the pause deadline ends that wait
+    // in any state.
+    bool StarWait = false;
 };
 
 inline IFormGUIAutoguide* FormGUIAutoguide()

@@ -190,6 +190,7 @@ void TAutoguideEngine::StartStarWait(double deadlineMs)
 {
     PauseDeadline = deadlineMs;
     Settled = SettleReset;
+    StarWait = true;
 }
 
 void TAutoguideEngine::CloseWindow()

@@ -1,0 +1,236 @@
+// Device functions of scripts run without windows: the camera window's
+// engine and device objects made by the first device call, the simulators,
+// and the program clock a manual one.
+#include "app/commands/TOVMaster.h"
+#include "app/headless/HeadlessDesk.h"
+#include "base/options/TOVOptions.h"
+#include "core/platform/TempFolder.h"
+#include "devices/DeviceLog.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TACamera.h"
+#include "devices/TASequence.h"
+#include "devices/TSimuCCD.h"
+#include "devicewindows/TAutofocusEngine.h"
+#include "devicewindows/THeadlessCameraWindow.h"
+#include "platform/Clock.h"
+#include "script/BuiltinRegistry.h"
+#include "script/HeadlessScript.h"
+#include "script/ImageScriptSupport.h"
+#include "script/ScriptEvents.h"
+#include "script/TScriptRunControl.h"
+#include "vcl/RecordingUiServices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace ov::test {
+namespace device_script_headless_test {
+
+class DeviceScriptHeadless : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::SetClock(&clock);
+        vcl::SetUiServices(&ui);
+        InitializeCommands();
+        SetScriptBuiltins(nullptr);
+        ScriptRunsHeadless() = true;
+        desk.emplace();
+        ResetDeviceLog();
+        LogSetup(logs.Path(), false);
+        ResetSimuCCDs(1234);
+        ResetObservatoryFacades();
+        // Direct operation: the simulators expose on the manual clock.
+        GlobalOptions.Camera.MultiThreadedCCD = false;
+        GlobalOptions.Camera.MultiThreadedGUD = false;
+    }
+    void TearDown() override
+    {
+        run.reset();
+        desk.reset();
+        ResetObservatoryFacades();
+        ResetSimuCCDs(0);
+        ScriptRunsHeadless() = false;
+        FinalizeCommands();
+        ResetGlobalOptions();
+        ResetDeviceLog();
+        vcl::SetUiServices(nullptr);
+        platform::SetClock(nullptr);
+    }
+
+    // Starts Source and steps the loop, the clock moved on to each next
+    // timer, until the run ends, Until holds or MaxMs of program time have
+    // passed; the output. The run (and its camera window) lives on until
+    // the next Run or the end of the test.
+    std::string Run(const std::string& source, const std::function<bool()>& until = nullptr,
+                    uint32_t maxMs = 600000)
+    {
+        run.reset();
+        out.str("");
+        err.str("");
+        run.emplace(out, err);
+        run->Start(source);
+        const uint64_t end = platform::TickCount64() + maxMs;
+        for (int32_t wait = run->Step(); wait >= 0 && platform::TickCount64() < end; wait = run->Step()) {
+            if (until && until()) break;
+            if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
+        }
+        return out.str();
+    }
+    uint8_t State() { return run->Control().State(); }
+    THeadlessCameraWindow& Window() { return *HeadlessCameraWindow(); }
+
+    platform::TManualClock clock{100000};
+    vcl::TRecordingUiServices ui;
+    platform::test::TTempFolder logs;
+    std::optional<THeadlessDesk> desk;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::optional<THeadlessScriptRun> run;
+};
+
+TEST_F(DeviceScriptHeadless, AConnectedCameraExposesAndTheWaitEndsWithTheImage)
+{
+    const std::string output = Run("print camera.connected()\n"
+                                   "camera.connect(\"simulator\")\n"
+                                   "print camera.connected()\n"
+                                   "camera.subframe(10, 10, 0, 0)\n"
+                                   "camera.start(1)\n"
+                                   "camera.wait()\n"
+                                   "print imagelist.count()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "False\nTrue\n1\n");
+    ASSERT_NE(HeadlessCameraWindow(), nullptr);
+    EXPECT_FALSE(Window().Camera(false)->DarkFrame());
+}
+
+TEST_F(DeviceScriptHeadless, OnlyASecondArgumentOfZeroTakesADark)
+{
+    const struct
+    {
+        const char* Start;
+        bool Dark;
+    } cases[] = {
+        {"camera.start(1, 0)", true},
+        {"camera.start(1, 1)", false},
+        {"camera.start(1)", false},
+        {"camera.startnoexcept(1, 0.0)", true},
+        {"camera.startnoexcept(1, 0.5)", false},
+    };
+    for (const auto& c : cases) {
+        Run(std::string("camera.connect()\ncamera.subframe(10, 10, 0, 0)\n") + c.Start + "\ncamera.wait()\n");
+        EXPECT_EQ(err.str(), "") << c.Start;
+        ASSERT_NE(HeadlessCameraWindow(), nullptr);
+        EXPECT_EQ(Window().Camera(false)->DarkFrame(), c.Dark) << c.Start;
+    }
+}
+
+TEST_F(DeviceScriptHeadless, GuardsAndRefusalsStopTheScriptWithTheirTexts)
+{
+    const struct
+    {
+        const char* Source;
+        const char* Error;
+    } cases[] = {
+        {"camera.start(1)\n", "Camera is not connected"},
+        {"camera.connect(\"nosuchcamera\")\n", "Cannot connect camera: NOSUCHCAMERA"},
+        {"focuser.position()\n", "Focuser is not connected"},
+        {"camera.connect()\nguider.shortexposure()\n", "Guider is not connected"},
+        {"camera.connect()\ncamera.waitstar()\n", "Guide window is not active"},
+        {"camera.connect()\nguider.stop()\n", "Guider is not connected"},
+        {"camera.connect()\nguider.connect()\nguider.stop()\n", "Wrong function parameters"},
+        {"focuser.goto(\"no digits\")\n", "Focuser is not connected"},
+        {"focuser.connectsimulator()\nfocuser.goto(\"no digits\")\n", "Invalid focus position"},
+        {"focuser.connectsimulator()\nfocuser.goto(\"AF\")\n", "Camera is not connected"},
+        {"camera.connect()\nfocuser.connectsimulator()\ncamera.fullframeautofocus(3, 0, 22, 100, 2)\n",
+         "Fullframe autofocus bad parameters"},
+        {"camera.connect()\nfocuser.connectsimulator()\ncamera.fullframeautofocus(3, 0, 7, 100, 17)\n",
+         "Fullframe autofocus bad parameters"},
+        {"sequencer.start()\n", "Sequencer: Camera not connected"},
+        {"camera.connect()\nsequencer.autosave(\"m31\", \"/no/such/folder\")\n",
+         "Folder does not exist: /no/such/folder"},
+    };
+    for (const auto& c : cases) {
+        Run(c.Source);
+        EXPECT_NE(err.str().find(c.Error), std::string::npos) << c.Source << " gave " << err.str();
+    }
+}
+
+TEST_F(DeviceScriptHeadless, TwoRowsRunToTheEndOfTheSequence)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "camera.subframe(10, 10, 0, 0)\n"
+                                   "print sequencer.add(\"light\", 1, 1, 1)\n"
+                                   "print sequencer.add(\"dark\", 1, 1, 1)\n"
+                                   "print sequencer.add(\"nosuchkind\", 1, 1, 1)\n"
+                                   "sequencer.start()\n"
+                                   "print sequencer.active()\n"
+                                   "print sequencer.count()\n"
+                                   "sequencer.waitall()\n"
+                                   "print sequencer.active()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "True\nTrue\nFalse\nTrue\n2\nFalse\n");
+    ASSERT_NE(HeadlessCameraWindow(), nullptr);
+    // Past its two frames.
+    EXPECT_EQ(Window().Sequence()->CurrentFrame, 3);
+}
+
+TEST_F(DeviceScriptHeadless, WaitOneReturnsAfterOneFrameAndLeavesTheSequencePaused)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "camera.subframe(10, 10, 0, 0)\n"
+                                   "sequencer.add(\"light\", 3, 1, 1)\n"
+                                   "sequencer.start()\n"
+                                   "sequencer.waitone()\n"
+                                   "print sequencer.index()\n"
+                                   "print sequencer.active()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "1\nTrue\n");
+    ASSERT_NE(HeadlessCameraWindow(), nullptr);
+    EXPECT_TRUE(Window().Sequence()->Paused);
+    // Paused: no further frame however long the window ticks.
+    for (int32_t i = 0; i < 40; ++i) {
+        clock.AdvanceMs(THeadlessCameraWindow::kTickMs);
+        Window().Tick();
+    }
+    EXPECT_EQ(Window().Sequence()->CurrentIndex(), 1);
+}
+
+TEST_F(DeviceScriptHeadless, AnAutofocusCodeCentresTheFullFrameRunOnItsPosition)
+{
+    Run("camera.connect()\n"
+        "focuser.connectsimulator()\n"
+        "focuser.goto(\"AF 2500\")\n",
+        [this] { return State() == kScriptStateWaitsAutofocus; });
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(State(), kScriptStateWaitsAutofocus);
+    ASSERT_NE(HeadlessCameraWindow(), nullptr);
+    const TAutofocusEngine& autofocus = Window().HeadlessAutofocus();
+    EXPECT_TRUE(autofocus.WindowOpen);
+    EXPECT_EQ(autofocus.PendingCentre, 2500);
+    EXPECT_TRUE(autofocus.AutoStartEnabled());
+    EXPECT_EQ(autofocus.Settings.Exposure, GlobalOptions.Autofocus.Exposure);
+}
+
+TEST_F(DeviceScriptHeadless, FocusStringsAndPlainMoves)
+{
+    const std::string output = Run("print focusstring(12000)\n"
+                                   "print focusstring(99999)\n"
+                                   "print focusstring(99002500)\n"
+                                   "print focusstring(12000.6)\n"
+                                   "print focuser.name()\n"
+                                   "focuser.connectsimulator()\n"
+                                   "focuser.goto(\"15000\")\n"
+                                   "focuser.wait()\n"
+                                   "print focuser.position()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "12000\n[Autofocus]\n[Autofocus]\n12001\n???\n15000\n");
+}
+
+} // namespace device_script_headless_test
+} // namespace ov::test
