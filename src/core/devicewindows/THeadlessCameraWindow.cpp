@@ -9,8 +9,10 @@
 #include "devices/TASequence.h"
 #include "devicewindows/ICameraDocuments.h"
 #include "devicewindows/IFormGUIAutofocus.h"
+#include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/TAutofocusEngine.h"
+#include "devicewindows/TAutoguideEngine.h"
 #include "devicewindows/TCameraConnection.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TFocusGuide.h"
@@ -76,6 +78,8 @@ struct THeadlessCameraWindow::TParts
     TSequenceRunner Runner{Engine, Main, DitherWait, Session};
     TSequencerRows Sequencer;
     std::unique_ptr<TAutofocusEngine> Autofocus;
+    std::unique_ptr<TAutoguideEngine> Autoguide;
+    double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
 };
@@ -109,6 +113,7 @@ THeadlessCameraWindow::~THeadlessCameraWindow()
 {
     if (FormGUIMain() == this) SetFormGUIMain(nullptr);
     if (parts_->Autofocus && FormGUIAutofocus() == parts_->Autofocus.get()) SetFormGUIAutofocus(nullptr);
+    if (parts_->Autoguide && FormGUIAutoguide() == parts_->Autoguide.get()) SetFormGUIAutoguide(nullptr);
     parts_->Main.Disconnect();
     parts_->Guide.Disconnect();
     FreeObservatoryFacades();
@@ -126,6 +131,14 @@ void THeadlessCameraWindow::Tick()
     TakeSequencerTotals();
     engine_->Tick();
     if (parts_->Autofocus && parts_->Autofocus->AutoStartEnabled()) parts_->Autofocus->TimerAutoStartTimer();
+    if (TAutoguideEngine* autoguide = parts_->Autoguide.get()) {
+        autoguide->RunPostedMessages();
+        const double now = platform::MsClock();
+        if (autoguide->TimerEnabled() && now >= parts_->NextAutoguideMs) {
+            parts_->NextAutoguideMs = now + TAutoguideEngine::kTimerMs;
+            autoguide->TimerExpoTimer();
+        }
+    }
     ticking_ = false;
 }
 
@@ -160,6 +173,24 @@ TAutofocusEngine& THeadlessCameraWindow::HeadlessAutofocus()
         parts_->Autofocus = std::move(autofocus);
     }
     return *parts_->Autofocus;
+}
+
+TAutoguideEngine& THeadlessCameraWindow::HeadlessAutoguide()
+{
+    if (!parts_->Autoguide) {
+        auto autoguide = std::make_unique<TAutoguideEngine>(platform::Clock());
+        autoguide->MainCamera = &parts_->Main;
+        autoguide->GuideCamera = &parts_->Guide;
+        autoguide->Telescope = [] { return nullptr; };
+        autoguide->ProcessMessages = [this] {
+            PumpMessages();
+            Tick();
+        };
+        TAutoguideEngine* engine = autoguide.get();
+        autoguide->OnCloseRequest = [engine] { engine->FormClose(); };
+        parts_->Autoguide = std::move(autoguide);
+    }
+    return *parts_->Autoguide;
 }
 
 void THeadlessCameraWindow::ForgetCalibrationImage(TAstroDocument* document)
@@ -362,29 +393,53 @@ TASequence* THeadlessCameraWindow::Sequence()
     return &engine_->Sequence;
 }
 
+namespace {
+
+// The windowless autofocus and autoguide "windows" the focus page opens.
+IFormGUIAutofocus* MakeHeadlessAutofocus()
+{
+    THeadlessCameraWindow* window = HeadlessCameraWindow();
+    if (window == nullptr) return nullptr;
+    IFormGUIAutofocus* autofocus = &window->HeadlessAutofocus();
+    SetFormGUIAutofocus(autofocus);
+    return autofocus;
+}
+
+void ShowHeadlessAutofocus(IFormGUIAutofocus& autofocus)
+{
+    if (auto* engine = dynamic_cast<TAutofocusEngine*>(&autofocus)) engine->FormShow();
+}
+
+IFormGUIAutoguide* MakeHeadlessAutoguide()
+{
+    THeadlessCameraWindow* window = HeadlessCameraWindow();
+    if (window == nullptr) return nullptr;
+    IFormGUIAutoguide* autoguide = &window->HeadlessAutoguide();
+    SetFormGUIAutoguide(autoguide);
+    return autoguide;
+}
+
+void ShowHeadlessAutoguide(IFormGUIAutoguide& autoguide)
+{
+    if (auto* engine = dynamic_cast<TAutoguideEngine*>(&autoguide)) engine->FormShow();
+}
+
+} // namespace
+
 void InstallHeadlessCameraWindow()
 {
     FormGUIMainMaker() = [] {
         if (!HeadlessWindowSlot()) HeadlessWindowSlot() = std::make_unique<THeadlessCameraWindow>();
     };
-    ToolWindowMaker<IFormGUIAutofocus>() = {[]() -> IFormGUIAutofocus* {
-                                                THeadlessCameraWindow* window = HeadlessCameraWindow();
-                                                if (window == nullptr) return nullptr;
-                                                IFormGUIAutofocus* autofocus = &window->HeadlessAutofocus();
-                                                SetFormGUIAutofocus(autofocus);
-                                                return autofocus;
-                                            },
-                                            [](IFormGUIAutofocus& autofocus) {
-                                                if (auto* engine =
-                                                        dynamic_cast<TAutofocusEngine*>(&autofocus))
-                                                    engine->FormShow();
-                                            }};
+    ToolWindowMaker<IFormGUIAutofocus>() = {MakeHeadlessAutofocus, ShowHeadlessAutofocus};
+    ToolWindowMaker<IFormGUIAutoguide>() = {MakeHeadlessAutoguide, ShowHeadlessAutoguide};
 }
 
 void ReleaseHeadlessCameraWindow()
 {
     FormGUIMainMaker() = nullptr;
     ToolWindowMaker<IFormGUIAutofocus>() = {};
+    ToolWindowMaker<IFormGUIAutoguide>() = {};
     HeadlessWindowSlot().reset();
 }
 

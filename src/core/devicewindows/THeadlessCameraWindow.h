@@ -10,6 +10,7 @@
 namespace ov {
 
 class TAutofocusEngine;
+class TAutoguideEngine;
 class TCameraConnection;
 class TExposureEngine;
 class TFocusGuide;
@@ -20,7 +21,7 @@ class TSequencerModel;
 // engine, camera connection, focus and guide page, sequence runner and
 // sequencer rows as the window's, with the controls kept as plain state. It
 // makes the observatory device facades, as the window does, and the
-// full-frame autofocus engine when a script asks for it. The headless loop
+// full-frame autofocus and autoguide engines when a script asks for them. The headless loop
 // calls Tick every 150 ms, as the window's timer would.
 //
 //   InstallHeadlessCameraWindow();      // OpenCameraControlWindow makes it
@@ -46,6 +47,9 @@ public:
     TSequencerModel& SequencerModel();
     // The full-frame autofocus engine of this window, made on first use.
     TAutofocusEngine& HeadlessAutofocus();
+    // The full-frame autoguide engine, likewise; its 200 ms timer and its
+    // posted messages run on this window's ticks.
+    TAutoguideEngine& HeadlessAutoguide();
     // Whether a script showed the window (ShowWindow) and did not hide it.
     bool Shown = false;
 

@@ -177,13 +177,8 @@ int32_t THeadlessScriptRun::Step()
     headless_script::THeadlessView& view = parts_->View;
     if (!(control.IsBusy() || view.LoopDue || !control.PendingScriptName.empty())) return -1;
     // Between slices, as the window's message loop would: windows closed
-    // in the last slice are freed.
+    // in the last slice are freed, posted events and due timers run.
     PumpMessages();
-    if (view.LoopDue) {
-        view.LoopDue = false;
-        control.RunLoop();
-        return 0;
-    }
     control.DispatchEvents();
     const uint64_t now = platform::TickCount64();
     bool worked = false;
@@ -195,6 +190,11 @@ int32_t THeadlessScriptRun::Step()
     if (now >= parts_->NextTick) {
         parts_->NextTick = now + TScriptRunControl::kTimerMs;
         control.Tick();
+        worked = true;
+    }
+    if (view.LoopDue) {
+        view.LoopDue = false;
+        control.RunLoop();
         worked = true;
     }
     if (worked) return 0;

@@ -5,15 +5,18 @@
 #include "app/headless/HeadlessDesk.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "core/support/FakeTelescopeWindow.h"
 #include "devices/DeviceLog.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
 #include "devices/TASequence.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/TAutofocusEngine.h"
+#include "devicewindows/TAutoguideEngine.h"
 #include "devicewindows/THeadlessCameraWindow.h"
 #include "platform/Clock.h"
 #include "script/BuiltinRegistry.h"
+#include "script/DeviceScriptSupport.h"
 #include "script/HeadlessScript.h"
 #include "script/ImageScriptSupport.h"
 #include "script/ScriptEvents.h"
@@ -83,6 +86,12 @@ protected:
         return out.str();
     }
     uint8_t State() { return run->Control().State(); }
+    // Steps the present run on to its end.
+    void RunToEnd()
+    {
+        for (int32_t wait = run->Step(); wait >= 0; wait = run->Step())
+            if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
+    }
     THeadlessCameraWindow& Window() { return *HeadlessCameraWindow(); }
 
     platform::TManualClock clock{100000};
@@ -230,6 +239,81 @@ TEST_F(DeviceScriptHeadless, FocusStringsAndPlainMoves)
                                    "print focuser.position()\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(output, "12000\n[Autofocus]\n[Autofocus]\n12001\n???\n15000\n");
+}
+
+// The full-frame autoguide window while it is shown, stopped.
+struct TShownAutoguide
+{
+    explicit TShownAutoguide(platform::IClock& clock) : Engine(clock)
+    {
+        Engine.WindowOpen = true;
+        SetFormGUIAutoguide(&Engine);
+    }
+    ~TShownAutoguide() { SetFormGUIAutoguide(nullptr); }
+
+    TAutoguideEngine Engine;
+};
+
+TEST_F(DeviceScriptHeadless, WaitStarEndsAtItsDeadlineWhileTheAutoguiderDoesNotGuide)
+{
+    TShownAutoguide autoguide(clock);
+    uint64_t waitStarted = 0;
+    const std::string output = Run("camera.connect()\n"
+                                   "guider.waitstar(2.5)\n"
+                                   "print \"settled\"\n",
+                                   [&] {
+                                       if (waitStarted == 0 && State() == kScriptStateWaitsGuider)
+                                           waitStarted = platform::TickCount64();
+                                       return false;
+                                   });
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "settled\n");
+    ASSERT_NE(waitStarted, 0u);
+    EXPECT_EQ(autoguide.Engine.PauseDeadline, static_cast<double>(waitStarted) + 2500.0);
+    // Ended by the first camera tick after the deadline.
+    EXPECT_GE(platform::TickCount64(), waitStarted + 2500);
+    EXPECT_LT(platform::TickCount64(), waitStarted + 2500 + 2 * THeadlessCameraWindow::kTickMs);
+}
+
+TEST_F(DeviceScriptHeadless, WaitStarWithoutArgumentWaitsFiveMinutesAtMost)
+{
+    TShownAutoguide autoguide(clock);
+    Run("camera.connect()\nguider.waitstar()\n", [this] { return State() == kScriptStateWaitsGuider; });
+    EXPECT_EQ(autoguide.Engine.PauseDeadline, static_cast<double>(platform::TickCount64()) + 300000.0);
+    EXPECT_EQ(autoguide.Engine.Settled, IFormGUIAutoguide::SettleReset);
+}
+
+// The full-frame autoguide engine of the windowless camera window: a run
+// that was asked for refuses the calibration.
+TEST_F(DeviceScriptHeadless, ARefusedCalibrationLetsTheScriptGoOn)
+{
+    TFakeTelescopeWindow telescope;
+    telescope.Connected = true;
+    const std::string output = Run("camera.connect()\n"
+                                   "guider.connect()\n"
+                                   "print guider.autoguidestatus()\n"
+                                   "print guider.fullframeautoguide()\n"
+                                   "print guider.calibrate()\n"
+                                   "print \"on\"\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "Stopped\nTrue\nFalse\non\n");
+}
+
+TEST_F(DeviceScriptHeadless, AStartedCalibrationWaitsForTheAutoguider)
+{
+    TFakeTelescopeWindow telescope;
+    telescope.Connected = true;
+    Run("camera.connect()\nguider.connect()\nguider.calibrate()\nprint \"after\"\n",
+        [this] { return State() == kScriptStateWaitsGuider; });
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(), "");
+    ASSERT_NE(FormGUIAutoguide(), nullptr);
+    EXPECT_TRUE(FormGUIAutoguide()->WindowOpen);
+    EXPECT_EQ(FormGUIAutoguide()->RunState, IFormGUIAutoguide::RunCalibrating);
+    // Its window closing releases the script.
+    FormGUIAutoguide()->CloseWindow();
+    RunToEnd();
+    EXPECT_EQ(out.str(), "after\n");
 }
 
 } // namespace device_script_headless_test
