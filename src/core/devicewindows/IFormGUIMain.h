@@ -141,9 +141,6 @@ public:
     virtual void SetGuideBinningIndex(int32_t /*index*/) {}
     // The four subframe edits (percent) and their OK pressed without a sender.
     virtual void SetSubframePercent(double /*width*/, double /*height*/, double /*x*/, double /*y*/) {}
-    // The next main-camera frame is stacked into the active image (a running
-    // mean) instead of opening as a new one.
-    virtual void StackNextFrame() {}
     // "Automatic dark frame" ticked or unticked; the active image made the
     // automatic dark without a chooser.
     virtual void SetAutoDark(bool /*on*/) {}

@@ -115,7 +115,10 @@ bool TFCamera::Start(double seconds, bool dark)
 bool TFCamera::StartAndStack(double seconds)
 {
     const bool started = Start(seconds, false);
-    if (started) FormGUIMain()->StackNextFrame();
+    // The camera's add-to-last flag: the frame joins the active image as a
+    // running mean.
+    if (started)
+        if (TACamera* camera = ScriptMainCamera()) camera->AutoDark = true;
     return started;
 }
 

@@ -1,7 +1,9 @@
 // Device functions of scripts run without windows: the camera window's
 // engine and device objects made by the first device call, the simulators,
 // and the program clock a manual one.
+#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
+#include "documents/uAstroDoc.h"
 #include "app/headless/HeadlessDesk.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
@@ -116,6 +118,21 @@ TEST_F(DeviceScriptHeadless, AConnectedCameraExposesAndTheWaitEndsWithTheImage)
     EXPECT_EQ(output, "False\nTrue\n1\n");
     ASSERT_NE(HeadlessCameraWindow(), nullptr);
     EXPECT_FALSE(Window().Camera(false)->DarkFrame());
+}
+
+TEST_F(DeviceScriptHeadless, AStackedFrameJoinsTheActiveImage)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "camera.subframe(10, 10, 0, 0)\n"
+                                   "camera.start(1)\n"
+                                   "camera.wait()\n"
+                                   "print camera.startandstack(1)\n"
+                                   "camera.wait()\n"
+                                   "print imagelist.count()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "True\n1\n");
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->FramesAveraged, 1);
 }
 
 TEST_F(DeviceScriptHeadless, OnlyASecondArgumentOfZeroTakesADark)
