@@ -3,7 +3,6 @@
 // and the program clock a manual one.
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
-#include "documents/uAstroDoc.h"
 #include "app/headless/HeadlessDesk.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
@@ -16,6 +15,8 @@
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
 #include "devicewindows/THeadlessCameraWindow.h"
+#include "devicewindows/TSequencerModel.h"
+#include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "script/BuiltinRegistry.h"
 #include "script/DeviceScriptSupport.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -256,6 +258,60 @@ TEST_F(DeviceScriptHeadless, FocusStringsAndPlainMoves)
                                    "print focuser.position()\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(output, "12000\n[Autofocus]\n[Autofocus]\n12001\n???\n15000\n");
+}
+
+TEST_F(DeviceScriptHeadless, SequenceFilesOpenFromTheSequenceFolderOrAsNamed)
+{
+    TSequencerModel model;
+    ASSERT_TRUE(model.AddRow("light", 2, 1.0, 1, ""));
+    const std::string inFolder = GlobalOptions.SequenceDir() + "scriptseq.txt";
+    model.SaveToFile(inFolder);
+    platform::test::TTempFolder elsewhere;
+    const std::string named = elsewhere.Path() + "/other.seq";
+    model.SaveToFile(named);
+    const std::string output = Run("print sequencer.open(\"scriptseq\")\n"
+                                   "print sequencer.clear()\n"
+                                   "print sequencer.open(\"" +
+                                   named +
+                                   "\")\n"
+                                   "print sequencer.open(\"nosuchsequence\")\n");
+    std::filesystem::remove(inFolder);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "True\nTrue\nTrue\nFalse\n");
+    ASSERT_NE(HeadlessCameraWindow(), nullptr);
+    EXPECT_TRUE(Window().SequencerModel().Rows[0].Ticked);
+    EXPECT_EQ(Window().SequencerModel().Rows[0].Count, 2);
+}
+
+TEST_F(DeviceScriptHeadless, FocuserConnectionsKeepTheirDriverAndAnswerDefaults)
+{
+    const std::string output = Run("print focuser.connected()\n"
+                                   "print focuser.connectsimulator()\n"
+                                   "print focuser.connectascom()\n"
+                                   "print focuser.connected()\n"
+                                   "print focuser.ascomcompensation(1)\n"
+                                   "print focuser.softwarecompensation(1)\n"
+                                   "focuser.gotorelative(250.9)\n"
+                                   "focuser.wait()\n"
+                                   "print focuser.position()\n"
+                                   "focuser.disconnect()\n"
+                                   "print focuser.connected()\n"
+                                   "print focuser.name()\n"
+                                   "print guidelog.text()\n"
+                                   "print guider.calibrationok()\n");
+    EXPECT_EQ(err.str(), "");
+    // The simulator starts at 10000.
+    EXPECT_EQ(output, "False\nTrue\nTrue\nTrue\nFalse\nTrue\n10250\nFalse\n???\n\nFalse\n");
+    EXPECT_EQ(GlobalOptions.Focuser.Protocol, 2);
+}
+
+TEST_F(DeviceScriptHeadless, DisconnectingTheCameraAlsoTakesTheGuiderUnlessTold)
+{
+    Run("camera.connect()\nguider.connect()\ncamera.disconnect(0)\n"
+        "print camera.connected()\nprint guider.connected()\n"
+        "camera.connect()\ncamera.disconnect()\nprint guider.connected()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(), "False\nTrue\nFalse\n");
 }
 
 // The full-frame autoguide window while it is shown, stopped.
