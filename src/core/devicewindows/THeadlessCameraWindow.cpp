@@ -11,6 +11,7 @@
 #include "devicewindows/IFormGUIAutofocus.h"
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUISeq.h"
+#include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
 #include "devicewindows/TCameraConnection.h"
@@ -18,6 +19,7 @@
 #include "devicewindows/TFocusGuide.h"
 #include "devicewindows/TSequenceRunner.h"
 #include "devicewindows/TSequencerModel.h"
+#include "devicewindows/TSubFocusEngine.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
 
@@ -79,6 +81,7 @@ struct THeadlessCameraWindow::TParts
     TSequencerRows Sequencer;
     std::unique_ptr<TAutofocusEngine> Autofocus;
     std::unique_ptr<TAutoguideEngine> Autoguide;
+    std::unique_ptr<TSubFocusEngine> SubFocus;
     double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
@@ -114,6 +117,7 @@ THeadlessCameraWindow::~THeadlessCameraWindow()
     if (FormGUIMain() == this) SetFormGUIMain(nullptr);
     if (parts_->Autofocus && FormGUIAutofocus() == parts_->Autofocus.get()) SetFormGUIAutofocus(nullptr);
     if (parts_->Autoguide && FormGUIAutoguide() == parts_->Autoguide.get()) SetFormGUIAutoguide(nullptr);
+    if (parts_->SubFocus && FormGUISubFocus() == parts_->SubFocus.get()) SetFormGUISubFocus(nullptr);
     parts_->Main.Disconnect();
     parts_->Guide.Disconnect();
     FreeObservatoryFacades();
@@ -191,6 +195,21 @@ TAutoguideEngine& THeadlessCameraWindow::HeadlessAutoguide()
         parts_->Autoguide = std::move(autoguide);
     }
     return *parts_->Autoguide;
+}
+
+TSubFocusEngine& THeadlessCameraWindow::HeadlessSubFocus()
+{
+    if (!parts_->SubFocus) {
+        auto focus = std::make_unique<TSubFocusEngine>(platform::Clock());
+        focus->MainCamera = &parts_->Main;
+        focus->GuideCamera = &parts_->Guide;
+        focus->Panel = &parts_->FocusGuide.Panel;
+        focus->Binnings = &parts_->Engine.BinningLists;
+        TSubFocusEngine* engine = focus.get();
+        focus->OnCloseWindow = [engine] { engine->FormClose(); };
+        parts_->SubFocus = std::move(focus);
+    }
+    return *parts_->SubFocus;
 }
 
 void THeadlessCameraWindow::ForgetCalibrationImage(TAstroDocument* document)
@@ -395,7 +414,8 @@ TASequence* THeadlessCameraWindow::Sequence()
 
 namespace {
 
-// The windowless autofocus and autoguide "windows" the focus page opens.
+// The windowless focus, autofocus and autoguide "windows" the focus page
+// opens.
 IFormGUIAutofocus* MakeHeadlessAutofocus()
 {
     THeadlessCameraWindow* window = HeadlessCameraWindow();
@@ -424,6 +444,20 @@ void ShowHeadlessAutoguide(IFormGUIAutoguide& autoguide)
     if (auto* engine = dynamic_cast<TAutoguideEngine*>(&autoguide)) engine->FormShow();
 }
 
+IFormGUISubFocus* MakeHeadlessSubFocus()
+{
+    THeadlessCameraWindow* window = HeadlessCameraWindow();
+    if (window == nullptr) return nullptr;
+    IFormGUISubFocus* focus = &window->HeadlessSubFocus();
+    SetFormGUISubFocus(focus);
+    return focus;
+}
+
+void ShowHeadlessSubFocus(IFormGUISubFocus& focus)
+{
+    if (auto* engine = dynamic_cast<TSubFocusEngine*>(&focus)) engine->FormShow();
+}
+
 } // namespace
 
 void InstallHeadlessCameraWindow()
@@ -433,6 +467,7 @@ void InstallHeadlessCameraWindow()
     };
     ToolWindowMaker<IFormGUIAutofocus>() = {MakeHeadlessAutofocus, ShowHeadlessAutofocus};
     ToolWindowMaker<IFormGUIAutoguide>() = {MakeHeadlessAutoguide, ShowHeadlessAutoguide};
+    ToolWindowMaker<IFormGUISubFocus>() = {MakeHeadlessSubFocus, ShowHeadlessSubFocus};
 }
 
 void ReleaseHeadlessCameraWindow()
@@ -440,6 +475,7 @@ void ReleaseHeadlessCameraWindow()
     FormGUIMainMaker() = nullptr;
     ToolWindowMaker<IFormGUIAutofocus>() = {};
     ToolWindowMaker<IFormGUIAutoguide>() = {};
+    ToolWindowMaker<IFormGUISubFocus>() = {};
     HeadlessWindowSlot().reset();
 }
 

@@ -15,13 +15,15 @@ class TCameraConnection;
 class TExposureEngine;
 class TFocusGuide;
 class TSequenceRunner;
+class TSubFocusEngine;
 class TSequencerModel;
 
 // The camera control window of a run without windows: the same exposure
 // engine, camera connection, focus and guide page, sequence runner and
 // sequencer rows as the window's, with the controls kept as plain state. It
 // makes the observatory device facades, as the window does, and the
-// full-frame autofocus and autoguide engines when a script asks for them. The headless loop
+// focus window's and the full-frame autofocus and autoguide engines when a
+// script asks for them. The headless loop
 // calls Tick every 150 ms, as the window's timer would.
 //
 //   InstallHeadlessCameraWindow();      // OpenCameraControlWindow makes it
@@ -50,6 +52,8 @@ public:
     // The full-frame autoguide engine, likewise; its 200 ms timer and its
     // posted messages run on this window's ticks.
     TAutoguideEngine& HeadlessAutoguide();
+    // The focus window's engine, likewise; the exposure engine ticks it.
+    TSubFocusEngine& HeadlessSubFocus();
     // Whether a script showed the window (ShowWindow) and did not hide it.
     bool Shown = false;
 

@@ -14,6 +14,7 @@
 #include "devices/TSimuCCD.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
+#include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/THeadlessCameraWindow.h"
 #include "devicewindows/TSequencerModel.h"
 #include "documents/uAstroDoc.h"
@@ -243,6 +244,24 @@ TEST_F(DeviceScriptHeadless, AnAutofocusCodeCentresTheFullFrameRunOnItsPosition)
     EXPECT_EQ(autofocus.PendingCentre, 2500);
     EXPECT_TRUE(autofocus.AutoStartEnabled());
     EXPECT_EQ(autofocus.Settings.Exposure, GlobalOptions.Autofocus.Exposure);
+}
+
+TEST_F(DeviceScriptHeadless, AutofocusOpensTheFocusEngineOnTheBrightestStar)
+{
+    Run("camera.connect()\n"
+        "focuser.connectsimulator()\n"
+        "camera.start(1)\n"
+        "camera.wait()\n"
+        "print camera.autofocus(30)\n",
+        [this] { return State() == kScriptStateWaitsAutofocus; });
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(State(), kScriptStateWaitsAutofocus);
+    EXPECT_TRUE(FocusWindowOpen());
+    // The focus engine runs its autofocus on the camera's ticks; its end
+    // releases the script.
+    RunToEnd();
+    EXPECT_EQ(out.str(), "True\n");
+    EXPECT_FALSE(FocusWindowOpen());
 }
 
 TEST_F(DeviceScriptHeadless, FocusStringsAndPlainMoves)
