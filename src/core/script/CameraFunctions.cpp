@@ -71,7 +71,7 @@ void FnStartAndStack(TFuncParams& p)
         p.Fail("Camera is busy");
 }
 
-void FnWait(TFuncParams& p)
+void FnCameraWait(TFuncParams& p)
 {
     p.NewState = kScriptStateWaitsCamera;
     SetNone(p);
@@ -196,7 +196,7 @@ const TBuiltinRow kRows[] = {
     {"camera.start", FnStart, "n|nn", RequireCamera, bcDevice},
     {"camera.startnoexcept", FnStartNoExcept, "n|nn", RequireCamera, bcDevice},
     {"camera.startandstack", FnStartAndStack, "n", RequireCamera, bcDevice},
-    {"camera.wait", FnWait, "", RequireCamera, bcDevice},
+    {"camera.wait", FnCameraWait, "", RequireCamera, bcDevice},
     {"camera.stop", FnStop, "", RequireCamera, bcDevice},
     {"camera.exposing|camera.isexposing", FnExposing, "", RequireCamera, bcDevice},
     {"camera.binning", FnBinning, "n", RequireCamera, bcDevice},

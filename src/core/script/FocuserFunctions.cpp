@@ -84,7 +84,7 @@ void FnIsMoving(TFuncParams& p)
     SetBool(p, TFFocuser::IsMoving());
 }
 
-void FnWait(TFuncParams& p)
+void FnFocuserWait(TFuncParams& p)
 {
     p.NewState = kScriptStateWaitsFocuser;
     SetNone(p);
@@ -151,7 +151,7 @@ const TBuiltinRow kRows[] = {
     {"focuser.position", FnPosition, "", RequireFocuser, bcDevice},
     {"focuser.temperature", FnTemperature, "", RequireFocuser, bcDevice},
     {"focuser.ismoving", FnIsMoving, "", RequireFocuser, bcDevice},
-    {"focuser.wait", FnWait, "", RequireFocuser, bcDevice},
+    {"focuser.wait", FnFocuserWait, "", RequireFocuser, bcDevice},
     {"focuser.gotoabsolute", FnGotoAbsolute, "n", RequireFocuser, bcDevice},
     {"focuser.goto", FnGoto, "s", RequireFocuser, bcDevice},
     {"focuser.gotorelative", FnGotoRelative, "n", RequireFocuser, bcDevice},

@@ -67,7 +67,7 @@ void FnIndex(TFuncParams& p)
     p.Result->SetNumber(TFSequencer::Index());
 }
 
-void FnCount(TFuncParams& p)
+void FnSequencerCount(TFuncParams& p)
 {
     p.Result->SetNumber(TFSequencer::Count());
 }
@@ -126,7 +126,7 @@ const TBuiltinRow kRows[] = {
     {"sequencer.open", FnOpen, "s", RequireSequenceWindow, bcDevice | bcFiles},
     {"sequencer.active", FnActive, "", nullptr, bcDevice},
     {"sequencer.index", FnIndex, "", nullptr, bcDevice},
-    {"sequencer.count", FnCount, "", nullptr, bcDevice},
+    {"sequencer.count", FnSequencerCount, "", nullptr, bcDevice},
     {"sequencer.islast", FnIsLast, "", nullptr, bcDevice},
     {"sequencer.autosave", FnAutoSave, "n|s|ss", RequireSequenceWindow, bcDevice},
     {"sequencer.newwindow", FnNewWindow, "n", RequireSequenceWindow, bcDevice},
