@@ -12,6 +12,7 @@
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/IFormGUISubFocus.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
 #include "devicewindows/TCameraConnection.h"
@@ -20,6 +21,7 @@
 #include "devicewindows/TSequenceRunner.h"
 #include "devicewindows/TSequencerModel.h"
 #include "devicewindows/TSubFocusEngine.h"
+#include "devicewindows/TSubGuideEngine.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
 
@@ -82,6 +84,7 @@ struct THeadlessCameraWindow::TParts
     std::unique_ptr<TAutofocusEngine> Autofocus;
     std::unique_ptr<TAutoguideEngine> Autoguide;
     std::unique_ptr<TSubFocusEngine> SubFocus;
+    std::unique_ptr<TSubGuideEngine> SubGuide;
     double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
@@ -118,6 +121,7 @@ THeadlessCameraWindow::~THeadlessCameraWindow()
     if (parts_->Autofocus && FormGUIAutofocus() == parts_->Autofocus.get()) SetFormGUIAutofocus(nullptr);
     if (parts_->Autoguide && FormGUIAutoguide() == parts_->Autoguide.get()) SetFormGUIAutoguide(nullptr);
     if (parts_->SubFocus && FormGUISubFocus() == parts_->SubFocus.get()) SetFormGUISubFocus(nullptr);
+    if (parts_->SubGuide && FormGUISubGuide() == parts_->SubGuide.get()) SetFormGUISubGuide(nullptr);
     parts_->Main.Disconnect();
     parts_->Guide.Disconnect();
     FreeObservatoryFacades();
@@ -210,6 +214,25 @@ TSubFocusEngine& THeadlessCameraWindow::HeadlessSubFocus()
         parts_->SubFocus = std::move(focus);
     }
     return *parts_->SubFocus;
+}
+
+TSubGuideEngine& THeadlessCameraWindow::NewHeadlessSubGuide()
+{
+    if (parts_->SubGuide && FormGUISubGuide() == parts_->SubGuide.get()) SetFormGUISubGuide(nullptr);
+    auto guide = std::make_unique<TSubGuideEngine>(platform::Clock());
+    guide->MainCamera = &parts_->Main;
+    guide->GuideCamera = &parts_->Guide;
+    guide->Panel = &parts_->FocusGuide.Panel;
+    guide->Binnings = &parts_->Engine.BinningLists;
+    guide->Telescope = [] { return nullptr; };
+    guide->ProcessMessages = [this] {
+        PumpMessages();
+        Tick();
+    };
+    TSubGuideEngine* engine = guide.get();
+    guide->OnCloseWindow = [engine] { engine->FormClose(); };
+    parts_->SubGuide = std::move(guide);
+    return *parts_->SubGuide;
 }
 
 void THeadlessCameraWindow::ForgetCalibrationImage(TAstroDocument* document)
@@ -414,8 +437,8 @@ TASequence* THeadlessCameraWindow::Sequence()
 
 namespace {
 
-// The windowless focus, autofocus and autoguide "windows" the focus page
-// opens.
+// The windowless focus, guide, autofocus and autoguide "windows" the focus
+// page opens.
 IFormGUIAutofocus* MakeHeadlessAutofocus()
 {
     THeadlessCameraWindow* window = HeadlessCameraWindow();
@@ -458,6 +481,20 @@ void ShowHeadlessSubFocus(IFormGUISubFocus& focus)
     if (auto* engine = dynamic_cast<TSubFocusEngine*>(&focus)) engine->FormShow();
 }
 
+IFormGUISubGuide* MakeHeadlessSubGuide()
+{
+    THeadlessCameraWindow* window = HeadlessCameraWindow();
+    if (window == nullptr) return nullptr;
+    IFormGUISubGuide* guide = &window->NewHeadlessSubGuide();
+    SetFormGUISubGuide(guide);
+    return guide;
+}
+
+void ShowHeadlessSubGuide(IFormGUISubGuide& guide)
+{
+    if (auto* engine = dynamic_cast<TSubGuideEngine*>(&guide)) engine->FormShow();
+}
+
 } // namespace
 
 void InstallHeadlessCameraWindow()
@@ -468,6 +505,7 @@ void InstallHeadlessCameraWindow()
     ToolWindowMaker<IFormGUIAutofocus>() = {MakeHeadlessAutofocus, ShowHeadlessAutofocus};
     ToolWindowMaker<IFormGUIAutoguide>() = {MakeHeadlessAutoguide, ShowHeadlessAutoguide};
     ToolWindowMaker<IFormGUISubFocus>() = {MakeHeadlessSubFocus, ShowHeadlessSubFocus};
+    ToolWindowMaker<IFormGUISubGuide>() = {MakeHeadlessSubGuide, ShowHeadlessSubGuide};
 }
 
 void ReleaseHeadlessCameraWindow()
@@ -476,6 +514,7 @@ void ReleaseHeadlessCameraWindow()
     ToolWindowMaker<IFormGUIAutofocus>() = {};
     ToolWindowMaker<IFormGUIAutoguide>() = {};
     ToolWindowMaker<IFormGUISubFocus>() = {};
+    ToolWindowMaker<IFormGUISubGuide>() = {};
     HeadlessWindowSlot().reset();
 }
 

@@ -12,9 +12,10 @@
 #include "devices/TACamera.h"
 #include "devices/TASequence.h"
 #include "devices/TSimuCCD.h"
+#include "devicewindows/IFormGUISubFocus.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
-#include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/THeadlessCameraWindow.h"
 #include "devicewindows/TSequencerModel.h"
 #include "documents/uAstroDoc.h"
@@ -262,6 +263,22 @@ TEST_F(DeviceScriptHeadless, AutofocusOpensTheFocusEngineOnTheBrightestStar)
     RunToEnd();
     EXPECT_EQ(out.str(), "True\n");
     EXPECT_FALSE(FocusWindowOpen());
+}
+
+TEST_F(DeviceScriptHeadless, StartAutoguideOpensTheGuideEngineAndWaitStarEndsAtItsDeadline)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "guider.connect()\n"
+                                   "camera.start(1)\n"
+                                   "camera.wait()\n"
+                                   "print camera.startautoguide(30)\n"
+                                   "guider.waitstar(1)\n"
+                                   "print guider.connected()\n"
+                                   "guider.close()\n"
+                                   "print guider.stop()\n");
+    EXPECT_NE(err.str().find("Wrong function parameters - Line 9"), std::string::npos) << err.str();
+    EXPECT_EQ(output, "True\nTrue\n");
+    EXPECT_FALSE(GuideWindowOpen());
 }
 
 TEST_F(DeviceScriptHeadless, FocusStringsAndPlainMoves)
