@@ -184,6 +184,7 @@ TEST_F(DeviceScriptHeadless, GuardsAndRefusalsStopTheScriptWithTheirTexts)
         {"sequencer.start()\n", "Sequencer: Camera not connected"},
         {"camera.connect()\nsequencer.autosave(\"m31\", \"/no/such/folder\")\n",
          "Folder does not exist: /no/such/folder"},
+        {"sequencer.autosave(\"a:b\")\n", "Invalid file name: a:b"},
     };
     for (const auto& c : cases) {
         Run(c.Source);
@@ -208,6 +209,24 @@ TEST_F(DeviceScriptHeadless, TwoRowsRunToTheEndOfTheSequence)
     ASSERT_NE(HeadlessCameraWindow(), nullptr);
     // Past its two frames.
     EXPECT_EQ(Window().Sequence()->CurrentFrame, 3);
+}
+
+TEST_F(DeviceScriptHeadless, ALastStepAndAStoppedSequence)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "camera.subframe(10, 10, 0, 0)\n"
+                                   "sequencer.add(\"light\", 2, 1, 1)\n"
+                                   "sequencer.start()\n"
+                                   "print sequencer.islast()\n"
+                                   "sequencer.waitone()\n"
+                                   "print sequencer.islast()\n"
+                                   "print sequencer.add(\"dark\", 1, 1, 1)\n"
+                                   "print sequencer.stop()\n"
+                                   "print sequencer.active()\n"
+                                   "print sequencer.add(\"dark\", 1, 1, 1)\n");
+    EXPECT_EQ(err.str(), "");
+    // Changes are refused while the sequence runs.
+    EXPECT_EQ(output, "False\nTrue\nFalse\nTrue\nFalse\nTrue\n");
 }
 
 TEST_F(DeviceScriptHeadless, WaitOneReturnsAfterOneFrameAndLeavesTheSequencePaused)
