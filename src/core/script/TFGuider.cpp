@@ -185,7 +185,11 @@ bool TFGuider::FullFrameAutoGuide()
 bool TFGuider::Calibrate()
 {
     if (!ShowStoppedAutoguide()) return false;
-    FormGUIAutoguide()->RequestCalibration();
+    IFormGUIAutoguide* autoguide = FormGUIAutoguide();
+    // Only the window's closing ends this wait, not a star wait's deadline
+    // left from a stopped script.
+    autoguide->StarWait = false;
+    autoguide->RequestCalibration();
     return true;
 }
 
