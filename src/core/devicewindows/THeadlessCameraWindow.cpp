@@ -134,10 +134,11 @@ TSequencerModel& THeadlessCameraWindow::SequencerModel()
 
 void THeadlessCameraWindow::Tick()
 {
-    if (ticking_) return;
-    ticking_ = true;
-    TakeSequencerTotals();
-    engine_->Tick();
+    TickEngine();
+    // The engines' own timers; a run one of them started (an autofocus, a
+    // calibration) goes on ticking the camera through PumpWhileRunning.
+    if (timersRunning_) return;
+    timersRunning_ = true;
     if (parts_->Autofocus && parts_->Autofocus->AutoStartEnabled()) parts_->Autofocus->TimerAutoStartTimer();
     if (TAutoguideEngine* autoguide = parts_->Autoguide.get()) {
         autoguide->RunPostedMessages();
@@ -147,7 +148,25 @@ void THeadlessCameraWindow::Tick()
             autoguide->TimerExpoTimer();
         }
     }
-    ticking_ = false;
+    timersRunning_ = false;
+}
+
+void THeadlessCameraWindow::TickEngine()
+{
+    if (engineTicking_) return;
+    engineTicking_ = true;
+    TakeSequencerTotals();
+    engine_->Tick();
+    engineTicking_ = false;
+}
+
+void THeadlessCameraWindow::PumpWhileRunning()
+{
+    PumpMessages();
+    const double now = platform::MsClock();
+    if (now < nextRunningTickMs_) return;
+    nextRunningTickMs_ = now + kTickMs;
+    TickEngine();
 }
 
 void THeadlessCameraWindow::TakeSequencerTotals()
@@ -172,10 +191,7 @@ TAutofocusEngine& THeadlessCameraWindow::HeadlessAutofocus()
         auto autofocus = std::make_unique<TAutofocusEngine>(platform::Clock());
         autofocus->MainCamera = &parts_->Main;
         autofocus->Focuser = [] { return GlobalFocuser(1); };
-        autofocus->ProcessMessages = [this] {
-            PumpMessages();
-            Tick();
-        };
+        autofocus->ProcessMessages = [this] { PumpWhileRunning(); };
         TAutofocusEngine* engine = autofocus.get();
         autofocus->OnCloseRequest = [engine] { engine->FormClose(); };
         parts_->Autofocus = std::move(autofocus);
@@ -190,10 +206,7 @@ TAutoguideEngine& THeadlessCameraWindow::HeadlessAutoguide()
         autoguide->MainCamera = &parts_->Main;
         autoguide->GuideCamera = &parts_->Guide;
         autoguide->Telescope = [] { return nullptr; };
-        autoguide->ProcessMessages = [this] {
-            PumpMessages();
-            Tick();
-        };
+        autoguide->ProcessMessages = [this] { PumpWhileRunning(); };
         TAutoguideEngine* engine = autoguide.get();
         autoguide->OnCloseRequest = [engine] { engine->FormClose(); };
         parts_->Autoguide = std::move(autoguide);
@@ -225,10 +238,7 @@ TSubGuideEngine& THeadlessCameraWindow::NewHeadlessSubGuide()
     guide->Panel = &parts_->FocusGuide.Panel;
     guide->Binnings = &parts_->Engine.BinningLists;
     guide->Telescope = [] { return nullptr; };
-    guide->ProcessMessages = [this] {
-        PumpMessages();
-        Tick();
-    };
+    guide->ProcessMessages = [this] { PumpWhileRunning(); };
     TSubGuideEngine* engine = guide.get();
     guide->OnCloseWindow = [engine] { engine->FormClose(); };
     parts_->SubGuide = std::move(guide);

@@ -40,8 +40,8 @@ public:
     THeadlessCameraWindow(const THeadlessCameraWindow&) = delete;
     THeadlessCameraWindow& operator=(const THeadlessCameraWindow&) = delete;
 
-    // One pass of the camera window's timer (and of the autofocus engine's
-    // auto-start timer); nothing while a pass runs.
+    // One pass of the camera window's timer and of the autofocus and
+    // autoguide engines' timers.
     void Tick();
 
     TExposureEngine& Engine() { return *engine_; }
@@ -117,12 +117,19 @@ private:
     void TakeSequencerTotals();
     void AfterConnection();
 
+    // The camera's tick alone, and the pump of the engines' synchronous
+    // runs, which ticks the camera every 150 ms meanwhile.
+    void TickEngine();
+    void PumpWhileRunning();
+
     std::unique_ptr<TParts> parts_;
     TExposureEngine* engine_ = nullptr;
     TCameraConnection* connection_ = nullptr;
     TSequenceRunner* runner_ = nullptr;
     TFocusGuide* focusGuide_ = nullptr;
-    bool ticking_ = false;
+    bool engineTicking_ = false;
+    bool timersRunning_ = false;
+    double nextRunningTickMs_ = 0.0;
 };
 
 // The camera window of a run without windows: installs the makers through

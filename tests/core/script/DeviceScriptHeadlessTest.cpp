@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -93,9 +94,10 @@ protected:
     }
     uint8_t State() { return run->Control().State(); }
     // Steps the present run on to its end.
-    void RunToEnd()
+    void RunToEnd(uint32_t maxMs = 3600000)
     {
-        for (int32_t wait = run->Step(); wait >= 0; wait = run->Step())
+        const uint64_t end = platform::TickCount64() + maxMs;
+        for (int32_t wait = run->Step(); wait >= 0 && platform::TickCount64() < end; wait = run->Step())
             if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
     }
     THeadlessCameraWindow& Window() { return *HeadlessCameraWindow(); }
@@ -264,6 +266,20 @@ TEST_F(DeviceScriptHeadless, AnAutofocusCodeCentresTheFullFrameRunOnItsPosition)
     EXPECT_EQ(autofocus.PendingCentre, 2500);
     EXPECT_TRUE(autofocus.AutoStartEnabled());
     EXPECT_EQ(autofocus.Settings.Exposure, GlobalOptions.Autofocus.Exposure);
+    // The run starts from the auto-start timer and its close releases the
+    // script.
+    RunToEnd();
+    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_FALSE(autofocus.WindowOpen);
+    // The middle exposure of the run's seven is taken at 2500.
+    const auto centre = std::find_if(autofocus.Log.begin(), autofocus.Log.end(), [](const std::string& line) {
+        return line.starts_with("Focuser goto  2500");
+    });
+    ASSERT_NE(centre, autofocus.Log.end());
+    ASSERT_NE(centre + 1, autofocus.Log.end());
+    EXPECT_TRUE((centre + 1)->starts_with("Exposure  4 / 7")) << *(centre + 1);
+    EXPECT_EQ(autofocus.Log.back(), "Autofocus complete");
 }
 
 TEST_F(DeviceScriptHeadless, AutofocusOpensTheFocusEngineOnTheBrightestStar)
