@@ -10,6 +10,7 @@
 #include "devices/TACamera.h"
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSimuCCD.h"
+#include "devicewindows/IFormGUIAutofocus.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TFocusGuide.h"
@@ -71,6 +72,32 @@ public:
         Calls.push_back({guide, guideCamera, fromScript, *star});
     }
 
+    void ShowAutofocus() override { SetFormGUIAutofocus(&Autofocus); }
+
+    // The full-frame autofocus window as the window would show it.
+    struct TRecordingAutofocus : IFormGUIAutofocus
+    {
+        ~TRecordingAutofocus() override
+        {
+            if (FormGUIAutofocus() == this) SetFormGUIAutofocus(nullptr);
+        }
+        void ResetStop() override {}
+        void CopyBinnings(const std::vector<std::string>&, int32_t) override {}
+        void SetParameters(double exposure, int32_t darks, int32_t positions, int32_t step, int32_t binning,
+                           bool) override
+        {
+            Parameters = std::to_string(exposure) + " " + std::to_string(darks) + " " +
+                         std::to_string(positions) + " " + std::to_string(step) + " " +
+                         std::to_string(binning);
+        }
+        void SetStartPosition(int32_t offset) override { Centre = offset; }
+        void Run(bool) override {}
+        void RequestAutoStart() override { Armed = true; }
+
+        std::string Parameters;
+        int32_t Centre = -1;
+        bool Armed = false;
+    } Autofocus;
     TACamera Main;
     TACamera Guide;
     bool FindStar = true;
@@ -191,6 +218,51 @@ TEST_F(DeviceScriptStarBox, AutofocusNeedsTheFocuserAndAnImageAndThenWaits)
 
     window->FindStar = false;
     EXPECT_EQ(Run("image.create(64, 64, 0)\nprint camera.autofocus()\nprint \"on\""), "False\non");
+}
+
+TEST_F(DeviceScriptStarBox, FullFrameAutofocusArgumentsAndCodes)
+{
+    CreateObservatoryFacades();
+    ASSERT_TRUE(GlobalFocuser(1)->Connect(0, true, true));
+    const TAutofocusOptions& o = GlobalOptions.Autofocus;
+    const auto fromOptions = [&](double exposure) {
+        return std::to_string(exposure) + " " + std::to_string(o.DarkFrames) + " " +
+               std::to_string(o.Positions) + " " + std::to_string(o.Step) + " " +
+               std::to_string(o.BinningIndex);
+    };
+    const struct
+    {
+        const char* Call;
+        std::string Parameters;
+        int32_t Centre;
+        const char* Error;
+    } cases[] = {
+        {"camera.fullframeautofocus(3)", fromOptions(3.0), -1, ""},
+        {"camera.fullframeautofocus(299.4)", fromOptions(299.4), -1, ""},
+        {"camera.fullframeautofocus(400)", fromOptions(o.Exposure), -1, ""},
+        {"camera.fullframeautofocus(99999)", fromOptions(o.Exposure), -1, ""},
+        {"camera.fullframeautofocus(99002500)", fromOptions(o.Exposure), 2500, ""},
+        {"focuser.gotoabsolute(99001500)", fromOptions(o.Exposure), 1500, ""},
+        {"camera.fullframeautofocus(3, 2, 8, 100, 2)", "3.000000 2 9 100 1", -1, ""},
+        {"camera.fullframeautofocus(3, 2, 4, 100.6, 16)", "3.000000 2 5 101 15", -1, ""},
+        {"camera.fullframeautofocus(3, 0, 21, 1, 1)", "3.000000 0 21 1 0", -1, ""},
+        {"camera.fullframeautofocus(3, 51, 7, 100, 2)", "", -1, "Fullframe autofocus bad parameters"},
+        {"camera.fullframeautofocus(3, 0, 22, 100, 2)", "", -1, "Fullframe autofocus bad parameters"},
+        {"camera.fullframeautofocus(3, 0, 3, 100, 2)", "", -1, "Fullframe autofocus bad parameters"},
+        {"camera.fullframeautofocus(3, 0, 7, 0, 2)", "", -1, "Fullframe autofocus bad parameters"},
+        {"camera.fullframeautofocus(3, 0, 7, 100, 0)", "", -1, "Fullframe autofocus bad parameters"},
+        {"camera.fullframeautofocus(3, 0, 7, 100, 17)", "", -1, "Fullframe autofocus bad parameters"},
+        {"camera.fullframeautofocus(3, 0, 7)", "", -1, "Wrong function parameters"},
+    };
+    for (const auto& c : cases) {
+        window->Autofocus = {};
+        Run(c.Call);
+        EXPECT_EQ(runner.Error, *c.Error ? std::string(c.Error) + " - Line 1" : "") << c.Call;
+        EXPECT_EQ(window->Autofocus.Parameters, c.Parameters) << c.Call;
+        EXPECT_EQ(window->Autofocus.Centre, c.Centre) << c.Call;
+        EXPECT_EQ(window->Autofocus.Armed, *c.Error == 0) << c.Call;
+        EXPECT_EQ(runner.Script.GetState(), *c.Error ? 0 : kScriptStateWaitsAutofocus) << c.Call;
+    }
 }
 
 // The subframe guide window while it is shown: what scripts ask of it.
