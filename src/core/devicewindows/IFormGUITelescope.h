@@ -71,6 +71,8 @@ public:
     // Rewrites the centring summary from the plate-solve options after they
     // changed; a window without the centring page has nothing to rewrite.
     virtual void ShowCalibration() {}
+    // The last RA or Dec guide correction found the star lost.
+    virtual bool IsStarLost() { return false; }
 
     // The meridian-flip monitor. CheckMeridianSetup checks and starts it
     // (automatic: the quiet form of scripts, errors only in the device log);

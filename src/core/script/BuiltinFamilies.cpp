@@ -1,5 +1,6 @@
 #include "script/AtlasFamilies.h"
 #include "script/BuiltinRegistry.h"
+#include "script/DeviceFamilies.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
 
@@ -16,6 +17,8 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kGenericDialogFunctions, &kGenericTimeFunctions,     &kGenericSystemFunctions,
         &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
         &kImageMeasureFunctions,  &kImageListFunctions,       &kAtlasFunctions,
+        &kCameraFunctions,        &kGuiderFunctions,          &kFocuserFunctions,
+        &kSequencerFunctions,
     };
     return families;
 }
