@@ -452,7 +452,7 @@ void TFormAnnoFromChart::ButOKClick()
     SetModalResult(vcl::mrOk);
 }
 
-void TFormAnnoFromChart::ButCaClick()
+void TFormAnnoFromChart::RestoreSavedAnnotations()
 {
     if (TAstroDocument* document = OpenDocument()) {
         CopyAnnotationList(*SavedAnnotations, *document->Annotations);
@@ -460,7 +460,20 @@ void TFormAnnoFromChart::ButCaClick()
         document->UpdateDisplay();
         document->NotifyAnnotationWindow();
     }
+}
+
+void TFormAnnoFromChart::ButCaClick()
+{
+    // A modal dialog restores as it closes; see FormClose.
     SetModalResult(vcl::mrCancel);
+    if (!Modal()) RestoreSavedAnnotations();
+}
+
+void TFormAnnoFromChart::FormClose(vcl::TCloseAction& /*action*/)
+{
+    // Every way out but OK (Cancel, Escape, the title bar, the application
+    // quitting) gives the image back the annotations it had.
+    if (ModalResult() != vcl::mrOk) RestoreSavedAnnotations();
 }
 
 void TFormAnnoFromChart::FormKeyPress(char16_t& key)

@@ -127,9 +127,12 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void FormClose(vcl::TCloseAction& action) override;
     void FormKeyPress(char16_t& key) override;
 
 private:
+    // The document's annotations as they were when the dialog opened.
+    void RestoreSavedAnnotations();
     void BuildControls();
     void WireHandlers();
     void SetSwatch(vcl::TPaintBox& box, TImg32& surface, uint32_t colour);

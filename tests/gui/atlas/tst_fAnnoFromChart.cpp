@@ -144,6 +144,20 @@ private slots:
         QVERIFY(GlobalOptions.Annotation.AtlDeletePrevious);
     }
 
+    void closingFromTheTitleBarRestoresLikeCancel()
+    {
+        const std::vector<std::string> before = TextForms(*doc_->Annotations);
+        Execute([&](TFormAnnoFromChart& form) {
+            // "Delete previous annotations": the preview drops the image's own.
+            form.ButPreview.Click();
+            QCOMPARE(doc_->Annotations->Count(), 2);
+            form.close();
+        });
+        QCOMPARE(form_->ModalResult(), vcl::mrCancel);
+        QCOMPARE(TextForms(*doc_->Annotations), before);
+        QVERIFY(!doc_->Annotations->Modified);
+    }
+
     void okAppliesOnlyWhenSomethingChanged()
     {
         Execute([&](TFormAnnoFromChart& form) {
