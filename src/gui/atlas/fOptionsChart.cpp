@@ -377,6 +377,9 @@ void TFormOptionsChart::FormCreate()
 
 void TFormOptionsChart::FormShow()
 {
+    // The atlas's own keys change some of these options while the dialog is
+    // hidden; OK must not write older values back over them.
+    LoadAndDefaultFolders();
     UpdateEnabling();
     State.Begin(Choice());
     CBCat1Change(nullptr);
@@ -389,6 +392,8 @@ void TFormOptionsChart::FormShow()
 void TFormOptionsChart::FormClose(vcl::TCloseAction&)
 {
     GlobalOptions.Atlas.OptionsPageCatalogs = PCOptions.ActivePageIndex() == 1;
+    // Every way out but OK (Cancel, Escape, the window manager) cancels.
+    if (ModalResult() != vcl::mrOk) CancelEdits();
 }
 
 TOptionsChartChoice TFormOptionsChart::Choice() const
@@ -750,12 +755,18 @@ void TFormOptionsChart::ButOkClick()
     SetModalResult(vcl::mrOk);
 }
 
-void TFormOptionsChart::ButCaClick()
+void TFormOptionsChart::CancelEdits()
 {
     LoadAndDefaultFolders();
     if (IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr)
         ApplyOptionsChartCancel(State, *atlas);
+}
+
+void TFormOptionsChart::ButCaClick()
+{
+    // A modal dialog cancels as it closes; see FormClose.
     SetModalResult(vcl::mrCancel);
+    if (!Modal()) CancelEdits();
 }
 
 } // namespace ov

@@ -181,6 +181,9 @@ private:
     void BuildCatalogsTab();
     void WireHandlers();
     void CatalogChange(int32_t list, vcl::TComponent* sender);
+    // The controls from the options again; the atlas redrawn or recentred
+    // when a preview or a new site showed on it.
+    void CancelEdits();
     void ValuesToControls(const TOptionsChartValues& values);
     void ControlsToValues(TOptionsChartValues& values);
     void DisplayControlsToOptions(TAtlasOptions& atlas);
