@@ -13,6 +13,7 @@
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
+#include "ui/ListPainters.h"
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
@@ -202,8 +203,11 @@ void TFormAnnoFromChart::WireHandlers()
         box->OnClick = change;
     for (TXMButton* button : {&ButB, &ButI, &ButO})
         button->OnClick = [this, button](vcl::TComponent*) { ButBClick(*button); };
+    // A face too tall for its row shows its name in a plain one.
     CBFonts.OnDrawItem = [this](vcl::TComponent*, int32_t index, const TRect& rect,
-                                vcl::TOwnerDrawState state) { DrawFontItem(index, rect, state); };
+                                vcl::TOwnerDrawState state) {
+        DrawFontListItem(CBFonts, index, rect, state, QStringLiteral("Courier New"), false);
+    };
     for (vcl::TComboBox* list : {&CBKind, &CBTextPos})
         list->OnDrawItem = [this, list](vcl::TComponent*, int32_t index, const TRect& rect,
                                         vcl::TOwnerDrawState state) {
@@ -499,23 +503,6 @@ TImg32& TFormAnnoFromChart::SurfaceOf(const vcl::TPaintBox& box)
     if (&box == &PBColAster) return ColAster;
     if (&box == &PBColComet) return ColComet;
     return ColDeep;
-}
-
-void TFormAnnoFromChart::DrawFontItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state)
-{
-    vcl::TCanvas& canvas = CBFonts.Canvas();
-    const bool marked = (state & (vcl::odSelected | vcl::odFocused)) != 0;
-    canvas.Brush.Color = marked ? PaleBlueColor3() : vcl::clWindow;
-    canvas.FillRect(rect);
-    const QString name = CBFonts.itemText(index);
-    canvas.Font.Name = name;
-    canvas.Font.Color = vcl::clWindowText;
-    // A face too tall for its row shows its name in a plain one.
-    if (canvas.TextHeight(QStringLiteral("dq")) > RoundClamped(1.5 * (rect.Bottom - rect.Top)))
-        canvas.Font.Name = QStringLiteral("Courier New");
-    canvas.Brush.Style = vcl::bsClear;
-    canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(name)) / 2, name);
-    canvas.Brush.Style = vcl::bsSolid;
 }
 
 namespace {

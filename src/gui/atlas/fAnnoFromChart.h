@@ -137,7 +137,6 @@ private:
     void WireHandlers();
     void SetSwatch(vcl::TPaintBox& box, TImg32& surface, uint32_t colour);
     TImg32& SurfaceOf(const vcl::TPaintBox& box);
-    void DrawFontItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     void DrawListItem(vcl::TComboBox& list, int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     // The colour dialog from Colour; false when cancelled.
     static bool PickColour(uint32_t& colour);

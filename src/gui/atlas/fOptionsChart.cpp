@@ -9,9 +9,9 @@
 #include "base/Rounding.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
-#include "tools/AnnotationEditor.h"
 #include "ui/FormHelpers.h"
 #include "ui/ListBoxHelpers.h"
+#include "ui/ListPainters.h"
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
@@ -339,7 +339,9 @@ void TFormOptionsChart::WireHandlers()
     for (TXMButton* button : {&ButFontB, &ButFontI, &ButFontO})
         button->OnClick = [button](vcl::TComponent*) { button->SetDown(!button->Down()); };
     CBFontName.OnDrawItem = [this](vcl::TComponent*, int32_t index, const TRect& rect,
-                                   vcl::TOwnerDrawState state) { CBFontNameDrawItem(index, rect, state); };
+                                   vcl::TOwnerDrawState state) {
+        DrawFontListItem(CBFontName, index, rect, state, QStringLiteral("Tahoma"), true);
+    };
     ButDefault.OnClick = [this](vcl::TComponent*) { ButDefaultClick(); };
     ButPreview.OnClick = [this](vcl::TComponent*) { ButPreviewClick(); };
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
@@ -517,26 +519,6 @@ void TFormOptionsChart::ButImagesColorClick()
 void TFormOptionsChart::ButBlinkColorClick()
 {
     PickColorToEdit(EdBlinkColor, SwapRB(kDefaultBlinkColor));
-}
-
-void TFormOptionsChart::CBFontNameDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state)
-{
-    vcl::TCanvas& canvas = CBFontName.Canvas();
-    const bool marked = (state & (vcl::odSelected | vcl::odFocused)) != 0;
-    canvas.Brush.Color = marked ? PaleBlueColor3() : vcl::clWindow;
-    canvas.FillRect(rect);
-    const QString name = CBFontName.itemText(index);
-    canvas.Font.Name = name;
-    canvas.Font.Color = vcl::clWindowText;
-    // Fonts whose letters would not show their own name, and faces too tall
-    // for a row, are drawn in a plain face.
-    const bool own = annedit::FontDrawnInOwnFace(name.toStdU16String()) &&
-                     canvas.TextHeight(QStringLiteral("dq")) <= RoundClamped(1.5 * (rect.Bottom - rect.Top));
-    if (!own) canvas.Font.Name = QStringLiteral("Tahoma");
-    const QString shown = name.isEmpty() ? QStringLiteral("?") : name;
-    canvas.Brush.Style = vcl::bsClear;
-    canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(shown)) / 2, shown);
-    canvas.Brush.Style = vcl::bsSolid;
 }
 
 void TFormOptionsChart::ValuesToControls(const TOptionsChartValues& values)

@@ -187,7 +187,6 @@ private:
     void ValuesToControls(const TOptionsChartValues& values);
     void ControlsToValues(TOptionsChartValues& values);
     void DisplayControlsToOptions(TAtlasOptions& atlas);
-    void CBFontNameDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
 
     // The atlas window behind AtlasTarget's default.
     std::unique_ptr<IOptionsChartTarget> chartTarget_;
