@@ -83,7 +83,8 @@ int32_t AtlasObjects(std::span<TSkyItem> dest, int32_t maxCount, bool asteroids,
 } // namespace
 
 TFormAnnoFromChart::TFormAnnoFromChart(QWidget* parent)
-    : TForm(parent), SavedAnnotations(std::make_unique<TAnnotationList>()), ObjectSource(AtlasObjects)
+    : TForm(parent), SavedAnnotations(std::make_unique<TAnnotationList>()), ObjectSource(AtlasObjects),
+      objects_(kAnnoFromChartMaxObjects + 1)
 {
     SetCaption("Annotations");
     HelpContext = kAnnoHelpTopic;
@@ -351,14 +352,13 @@ void TFormAnnoFromChart::ApplyAnnotations()
     if (document == nullptr) return;
     TAnnotationOptions params;
     ParamsFromControls(params);
-    std::vector<TSkyItem> objects(kAnnoFromChartMaxObjects + 1);
-    const int32_t n = ObjectSource ? ObjectSource(objects, kAnnoFromChartMaxObjects, params.AtlAsteroids,
+    const int32_t n = ObjectSource ? ObjectSource(objects_, kAnnoFromChartMaxObjects, params.AtlAsteroids,
                                                   params.AtlComets, params.AtlDeepSky)
                                    : 0;
+    // Only within the buffer here; the object limit is ApplyAnnotations' own.
+    const auto count = std::min(static_cast<size_t>(std::max(n, 0)), objects_.size());
     const std::unique_ptr<IAnnotationTextCanvas> canvas = DocumentTextCanvas(*document);
-    ov::ApplyAnnotations(*document, *SavedAnnotations,
-                         std::span<const TSkyItem>(
-                             objects.data(), static_cast<size_t>(std::clamp(n, 0, kAnnoFromChartMaxObjects))),
+    ov::ApplyAnnotations(*document, *SavedAnnotations, std::span<const TSkyItem>(objects_).first(count),
                          params, canvas.get());
     Changed = false;
 }

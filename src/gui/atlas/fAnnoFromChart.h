@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace ov {
 
@@ -147,6 +148,9 @@ private:
 
     bool savedModified_ = false;
     std::unique_ptr<TDocumentWatch> watch_;
+    // The atlas's objects of the last application; kept, as real-time
+    // previews apply at every keystroke.
+    std::vector<TSkyItem> objects_;
 };
 
 // Makes the dialog the annotations command opens.
