@@ -7,6 +7,7 @@
 #include "gui/support/ModalTestSupport.h"
 
 #include "atlas/fOptionsChart.h"
+#include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
 
@@ -351,7 +352,7 @@ private slots:
         QCOMPARE(form_->EdCatDir1.Text(), QStringLiteral("/data/gsc/"));
         // A folder that does not exist starts at the home folder; Cancel keeps the edit.
         form_->ButCatMP.Click();
-        QVERIFY(ui_->FolderDialogs.at(1).Folder != "/data/mpc/");
+        QCOMPARE(ui_->FolderDialogs.at(1).Folder, HomeFolder());
         QCOMPARE(form_->EdMPCOrbDir.Text(), QStringLiteral("/data/mpc/"));
     }
 
