@@ -15,6 +15,7 @@
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
+#include "vcl/Cursors.h"
 #include "vcl/UiServices.h"
 
 #include "vcl/FormRegistry.h"
@@ -59,11 +60,8 @@ class TChartOptionsTarget : public IOptionsChartTarget
 public:
     explicit TChartOptionsTarget(TFormChart& chart) : chart_(chart) {}
     bool IsVisible() const override { return chart_.isVisible(); }
-    void RecreateProviders() override
-    {
-        chart_.Engine.FreeProviders();
-        chart_.Engine.CreateProviders();
-    }
+    // Making the providers frees the old ones first.
+    void RecreateProviders() override { chart_.Engine.CreateProviders(); }
     void ConfigureProviders() override { chart_.Engine.ConfigureProviders(); }
     void ClearMinorPlanets() override { chart_.ClearMinorPlanets(); }
     void UpdateEphemerides() override { chart_.UpdateEphemerides(); }
@@ -73,12 +71,6 @@ public:
 
 private:
     TFormChart& chart_;
-};
-
-struct TWaitCursor
-{
-    TWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Wait); }
-    ~TWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Default); }
 };
 
 } // namespace
@@ -94,12 +86,6 @@ TFormOptionsChart::TFormOptionsChart(QWidget* parent) : TForm(parent)
     HelpContext = kAtlasHelpTopic;
     // OK and Cancel are the ways out.
     setWindowFlag(Qt::WindowCloseButtonHint, false);
-    AtlasTarget = [this]() -> IOptionsChartTarget* {
-        auto* chart = dynamic_cast<TFormChart*>(FormChart());
-        if (chart == nullptr) return nullptr;
-        chartTarget_ = std::make_unique<TChartOptionsTarget>(*chart);
-        return chartTarget_.get();
-    };
     PCOptions.addTab(&TabOpt, "Options");
     PCOptions.addTab(&TabCat, "Catalogs");
     PCOptions.setGeometry(ScaleByDpi(6), ScaleByDpi(6), ScaleByDpi(628), ScaleByDpi(430));
@@ -329,8 +315,6 @@ void TFormOptionsChart::WireHandlers()
     for (TXMButton* button : {&ButBrowseFolder, &ButCat2, &ButCatMP})
         button->OnClick = [this](vcl::TComponent* sender) { ButBrowseFolderClick(sender); };
     CBStarsColor.OnClick = [this](vcl::TComponent*) { CBStarsColorClick(); };
-    for (TMyRadButton* button : {&RBMPNCode, &RBMPNName, &RBMPNCodeName})
-        button->OnClick = [this](vcl::TComponent* sender) { RBMPNCodeClick(sender); };
     CBMPNPacked.OnClick = [this](vcl::TComponent*) { CBMPNPackedClick(); };
     ButOpenObs.OnClick = [this](vcl::TComponent*) { ButOpenObsClick(); };
     ButSetupObs.OnClick = [this](vcl::TComponent*) { ButSetupObsClick(); };
@@ -387,8 +371,9 @@ void TFormOptionsChart::FormShow()
     CBCat1Change(nullptr);
     CBCat2Change(nullptr);
     ShowSite();
-    IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr;
-    ButPreview.setEnabled(atlas != nullptr && atlas->IsVisible());
+    bool shown = false;
+    WithAtlas([&shown](IOptionsChartTarget& atlas) { shown = atlas.IsVisible(); });
+    ButPreview.setEnabled(shown);
 }
 
 void TFormOptionsChart::FormClose(vcl::TCloseAction&)
@@ -447,7 +432,7 @@ void TFormOptionsChart::UpdateEnabling()
 
 void TFormOptionsChart::EdCatDir1Change(vcl::TComponent* sender)
 {
-    if (!isVisible() || loading_) return;
+    if (!isVisible()) return;
     TOptionsChartEdit edit = TOptionsChartEdit::Other;
     if (sender == &EDMagMax2)
         edit = TOptionsChartEdit::MagMax2;
@@ -471,15 +456,6 @@ void TFormOptionsChart::CBStarsColorClick()
 {
     vcl::SetControlsEnabledLook({&EdStarsSaturation, &LabSaturation, &EdStarsHalo, &LabHalo},
                                 CBStarsColor.Checked());
-}
-
-void TFormOptionsChart::RBMPNCodeClick(vcl::TComponent* sender)
-{
-    auto* button = dynamic_cast<TMyRadButton*>(sender);
-    if (button == nullptr || !button->hasFocus()) return;
-    for (TMyRadButton* other : {&RBMPNCode, &RBMPNName, &RBMPNCodeName})
-        if (other != button) other->SetChecked(false);
-    button->SetChecked(true);
 }
 
 void TFormOptionsChart::CBMPNPackedClick()
@@ -676,9 +652,10 @@ void TFormOptionsChart::DisplayControlsToOptions(TAtlasOptions& atlas)
 
 void TFormOptionsChart::LoadFromOptions()
 {
-    loading_ = true;
+    // Edits this makes while the dialog shows mark nothing that counts: the
+    // showing's flags start afresh after it (FormShow) or are not read again
+    // (Cancel).
     ValuesToControls({GlobalOptions.Atlas, GlobalOptions.Catalog1, GlobalOptions.Catalog2});
-    loading_ = false;
 }
 
 void TFormOptionsChart::SaveToOptions()
@@ -698,10 +675,8 @@ void TFormOptionsChart::SaveDisplayToOptions()
 void TFormOptionsChart::LoadAndDefaultFolders()
 {
     LoadFromOptions();
-    loading_ = true;
     for (vcl::TEdit* edit : {&EdCatDir1, &EdCatDir2, &EdMPCOrbDir})
         if (edit->Text().isEmpty()) edit->SetText(QString::fromStdString(LoadedCatalogFolder("")));
-    loading_ = false;
 }
 
 void TFormOptionsChart::ButDefaultClick()
@@ -717,31 +692,43 @@ void TFormOptionsChart::ButDefaultClick()
 
 void TFormOptionsChart::ButPreviewClick()
 {
-    IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr;
-    if (atlas == nullptr) return;
-    TAtlasOptions kept;
-    GlobalOptions.Atlas.AssignDisplay(kept);
-    SaveDisplayToOptions();
-    atlas->Redraw();
-    kept.AssignDisplay(GlobalOptions.Atlas);
-    State.PreviewShown = true;
+    WithAtlas([this](IOptionsChartTarget& atlas) {
+        TAtlasOptions kept;
+        GlobalOptions.Atlas.AssignDisplay(kept);
+        SaveDisplayToOptions();
+        atlas.Redraw();
+        kept.AssignDisplay(GlobalOptions.Atlas);
+        State.PreviewShown = true;
+    });
 }
 
 void TFormOptionsChart::ButOkClick()
 {
     SaveToOptions();
-    if (IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr) {
-        const TWaitCursor wait;
-        ApplyOptionsChartOk(State, Choice(), GlobalOptions.Catalog1, GlobalOptions.Catalog2, *atlas);
-    }
+    WithAtlas([this](IOptionsChartTarget& atlas) {
+        const vcl::THourglass wait;
+        ApplyOptionsChartOk(State, Choice(), GlobalOptions.Catalog1, GlobalOptions.Catalog2, atlas);
+    });
     SetModalResult(vcl::mrOk);
+}
+
+void TFormOptionsChart::WithAtlas(const std::function<void(IOptionsChartTarget&)>& act)
+{
+    if (AtlasTarget) {
+        if (IOptionsChartTarget* atlas = AtlasTarget()) act(*atlas);
+        return;
+    }
+    // Looked up at each use: the atlas window may have closed since.
+    if (auto* chart = dynamic_cast<TFormChart*>(FormChart())) {
+        TChartOptionsTarget atlas(*chart);
+        act(atlas);
+    }
 }
 
 void TFormOptionsChart::CancelEdits()
 {
     LoadAndDefaultFolders();
-    if (IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr)
-        ApplyOptionsChartCancel(State, *atlas);
+    WithAtlas([this](IOptionsChartTarget& atlas) { ApplyOptionsChartCancel(State, atlas); });
 }
 
 void TFormOptionsChart::ButCaClick()
