@@ -125,7 +125,7 @@ void ResetLastFolderCatalogs()
 
 std::string LoadedCatalogFolder(const std::string& stored)
 {
-    return stored.empty() ? PrivateTempFolder() : stored;
+    return stored.empty() ? ReadablePrivateTempFolder() : stored;
 }
 
 std::string MinorPlanetKey(std::string_view folder, bool soft00Cmt)

@@ -86,7 +86,8 @@ void ResetLastFolderCatalogs();
 
 // The folder edit for a stored folder: an empty one becomes the program's
 // private temporary folder ("Temp/" in the user-files folder, made for this
-// user alone), never a folder others may write into.
+// user alone), never a folder others may write into or may have written into
+// (then the user-files folder).
 std::string LoadedCatalogFolder(const std::string& stored);
 
 // The key that tells whether the minor-planet files changed: the trimmed

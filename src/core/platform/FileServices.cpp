@@ -50,7 +50,7 @@ TFilePtr OpenRegularFileStream(const std::string& name)
     return TFilePtr(file);
 }
 
-bool PreparePrivateFolder(const std::string& folder)
+bool PreparePrivateFolder(const std::string& folder, TLooseFolder loose)
 {
     // A trailing separator would make lstat follow a link in the folder's place.
     std::string path = folder;
@@ -60,7 +60,9 @@ bool PreparePrivateFolder(const std::string& folder)
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
+    if ((st.st_mode & 077) == 0) return true;
+    if (loose == TLooseFolder::Refuse) return false;
+    if (chmod(path.c_str(), 0700) != 0) return false;
     return true;
 }
 

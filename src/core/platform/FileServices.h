@@ -28,10 +28,20 @@ int OpenRegularFileForReading(const std::string& name);
 // regular file that can be read.
 TFilePtr OpenRegularFileStream(const std::string& name);
 
+// What PreparePrivateFolder does with a folder others may enter.
+enum class TLooseFolder : uint8_t
+{
+    // Closes it: for a folder the program writes into.
+    Tighten,
+    // Refuses it: for a folder whose files are read, where others could have
+    // put files while it was open.
+    Refuse,
+};
+
 // Creates Folder with mode 0700 when missing and accepts it only when it is a
 // real folder (no link) owned by this user that no one else may enter (a
-// looser mode is tightened).
-bool PreparePrivateFolder(const std::string& folder);
+// looser mode is tightened or refused as Loose says).
+bool PreparePrivateFolder(const std::string& folder, TLooseFolder loose = TLooseFolder::Tighten);
 
 // Reads Bytes at Offset of Fd, going on after short and interrupted reads;
 // the count read (fewer only where the file ends), or -1 on an error.

@@ -13,6 +13,7 @@
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
+#include "ui/ListPainters.h"
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
@@ -82,7 +83,8 @@ int32_t AtlasObjects(std::span<TSkyItem> dest, int32_t maxCount, bool asteroids,
 } // namespace
 
 TFormAnnoFromChart::TFormAnnoFromChart(QWidget* parent)
-    : TForm(parent), SavedAnnotations(std::make_unique<TAnnotationList>()), ObjectSource(AtlasObjects)
+    : TForm(parent), SavedAnnotations(std::make_unique<TAnnotationList>()), ObjectSource(AtlasObjects),
+      objects_(kAnnoFromChartMaxObjects + 1)
 {
     SetCaption("Annotations");
     HelpContext = kAnnoHelpTopic;
@@ -202,8 +204,11 @@ void TFormAnnoFromChart::WireHandlers()
         box->OnClick = change;
     for (TXMButton* button : {&ButB, &ButI, &ButO})
         button->OnClick = [this, button](vcl::TComponent*) { ButBClick(*button); };
+    // A face too tall for its row shows its name in a plain one.
     CBFonts.OnDrawItem = [this](vcl::TComponent*, int32_t index, const TRect& rect,
-                                vcl::TOwnerDrawState state) { DrawFontItem(index, rect, state); };
+                                vcl::TOwnerDrawState state) {
+        DrawFontListItem(CBFonts, index, rect, state, QStringLiteral("Courier New"), false);
+    };
     for (vcl::TComboBox* list : {&CBKind, &CBTextPos})
         list->OnDrawItem = [this, list](vcl::TComponent*, int32_t index, const TRect& rect,
                                         vcl::TOwnerDrawState state) {
@@ -347,14 +352,13 @@ void TFormAnnoFromChart::ApplyAnnotations()
     if (document == nullptr) return;
     TAnnotationOptions params;
     ParamsFromControls(params);
-    std::vector<TSkyItem> objects(kAnnoFromChartMaxObjects + 1);
-    const int32_t n = ObjectSource ? ObjectSource(objects, kAnnoFromChartMaxObjects, params.AtlAsteroids,
+    const int32_t n = ObjectSource ? ObjectSource(objects_, kAnnoFromChartMaxObjects, params.AtlAsteroids,
                                                   params.AtlComets, params.AtlDeepSky)
                                    : 0;
+    // Only within the buffer here; the object limit is ApplyAnnotations' own.
+    const auto count = std::min(static_cast<size_t>(std::max(n, 0)), objects_.size());
     const std::unique_ptr<IAnnotationTextCanvas> canvas = DocumentTextCanvas(*document);
-    ov::ApplyAnnotations(*document, *SavedAnnotations,
-                         std::span<const TSkyItem>(
-                             objects.data(), static_cast<size_t>(std::clamp(n, 0, kAnnoFromChartMaxObjects))),
+    ov::ApplyAnnotations(*document, *SavedAnnotations, std::span<const TSkyItem>(objects_).first(count),
                          params, canvas.get());
     Changed = false;
 }
@@ -452,7 +456,7 @@ void TFormAnnoFromChart::ButOKClick()
     SetModalResult(vcl::mrOk);
 }
 
-void TFormAnnoFromChart::ButCaClick()
+void TFormAnnoFromChart::RestoreSavedAnnotations()
 {
     if (TAstroDocument* document = OpenDocument()) {
         CopyAnnotationList(*SavedAnnotations, *document->Annotations);
@@ -460,7 +464,20 @@ void TFormAnnoFromChart::ButCaClick()
         document->UpdateDisplay();
         document->NotifyAnnotationWindow();
     }
+}
+
+void TFormAnnoFromChart::ButCaClick()
+{
+    // A modal dialog restores as it closes; see FormClose.
     SetModalResult(vcl::mrCancel);
+    if (!Modal()) RestoreSavedAnnotations();
+}
+
+void TFormAnnoFromChart::FormClose(vcl::TCloseAction& /*action*/)
+{
+    // Every way out but OK (Cancel, Escape, the title bar, the application
+    // quitting) gives the image back the annotations it had.
+    if (ModalResult() != vcl::mrOk) RestoreSavedAnnotations();
 }
 
 void TFormAnnoFromChart::FormKeyPress(char16_t& key)
@@ -486,23 +503,6 @@ TImg32& TFormAnnoFromChart::SurfaceOf(const vcl::TPaintBox& box)
     if (&box == &PBColAster) return ColAster;
     if (&box == &PBColComet) return ColComet;
     return ColDeep;
-}
-
-void TFormAnnoFromChart::DrawFontItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state)
-{
-    vcl::TCanvas& canvas = CBFonts.Canvas();
-    const bool marked = (state & (vcl::odSelected | vcl::odFocused)) != 0;
-    canvas.Brush.Color = marked ? PaleBlueColor3() : vcl::clWindow;
-    canvas.FillRect(rect);
-    const QString name = CBFonts.itemText(index);
-    canvas.Font.Name = name;
-    canvas.Font.Color = vcl::clWindowText;
-    // A face too tall for its row shows its name in a plain one.
-    if (canvas.TextHeight(QStringLiteral("dq")) > RoundClamped(1.5 * (rect.Bottom - rect.Top)))
-        canvas.Font.Name = QStringLiteral("Courier New");
-    canvas.Brush.Style = vcl::bsClear;
-    canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(name)) / 2, name);
-    canvas.Brush.Style = vcl::bsSolid;
 }
 
 namespace {

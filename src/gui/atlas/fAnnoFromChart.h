@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace ov {
 
@@ -127,14 +128,16 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void FormClose(vcl::TCloseAction& action) override;
     void FormKeyPress(char16_t& key) override;
 
 private:
+    // The document's annotations as they were when the dialog opened.
+    void RestoreSavedAnnotations();
     void BuildControls();
     void WireHandlers();
     void SetSwatch(vcl::TPaintBox& box, TImg32& surface, uint32_t colour);
     TImg32& SurfaceOf(const vcl::TPaintBox& box);
-    void DrawFontItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     void DrawListItem(vcl::TComboBox& list, int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     // The colour dialog from Colour; false when cancelled.
     static bool PickColour(uint32_t& colour);
@@ -145,6 +148,9 @@ private:
 
     bool savedModified_ = false;
     std::unique_ptr<TDocumentWatch> watch_;
+    // The atlas's objects of the last application; kept, as real-time
+    // previews apply at every keystroke.
+    std::vector<TSkyItem> objects_;
 };
 
 // Makes the dialog the annotations command opens.

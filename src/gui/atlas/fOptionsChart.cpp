@@ -9,12 +9,13 @@
 #include "base/Rounding.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
-#include "tools/AnnotationEditor.h"
 #include "ui/FormHelpers.h"
 #include "ui/ListBoxHelpers.h"
+#include "ui/ListPainters.h"
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
+#include "vcl/Cursors.h"
 #include "vcl/UiServices.h"
 
 #include "vcl/FormRegistry.h"
@@ -59,11 +60,8 @@ class TChartOptionsTarget : public IOptionsChartTarget
 public:
     explicit TChartOptionsTarget(TFormChart& chart) : chart_(chart) {}
     bool IsVisible() const override { return chart_.isVisible(); }
-    void RecreateProviders() override
-    {
-        chart_.Engine.FreeProviders();
-        chart_.Engine.CreateProviders();
-    }
+    // Making the providers frees the old ones first.
+    void RecreateProviders() override { chart_.Engine.CreateProviders(); }
     void ConfigureProviders() override { chart_.Engine.ConfigureProviders(); }
     void ClearMinorPlanets() override { chart_.ClearMinorPlanets(); }
     void UpdateEphemerides() override { chart_.UpdateEphemerides(); }
@@ -73,12 +71,6 @@ public:
 
 private:
     TFormChart& chart_;
-};
-
-struct TWaitCursor
-{
-    TWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Wait); }
-    ~TWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Default); }
 };
 
 } // namespace
@@ -94,12 +86,6 @@ TFormOptionsChart::TFormOptionsChart(QWidget* parent) : TForm(parent)
     HelpContext = kAtlasHelpTopic;
     // OK and Cancel are the ways out.
     setWindowFlag(Qt::WindowCloseButtonHint, false);
-    AtlasTarget = [this]() -> IOptionsChartTarget* {
-        auto* chart = dynamic_cast<TFormChart*>(FormChart());
-        if (chart == nullptr) return nullptr;
-        chartTarget_ = std::make_unique<TChartOptionsTarget>(*chart);
-        return chartTarget_.get();
-    };
     PCOptions.addTab(&TabOpt, "Options");
     PCOptions.addTab(&TabCat, "Catalogs");
     PCOptions.setGeometry(ScaleByDpi(6), ScaleByDpi(6), ScaleByDpi(628), ScaleByDpi(430));
@@ -329,8 +315,6 @@ void TFormOptionsChart::WireHandlers()
     for (TXMButton* button : {&ButBrowseFolder, &ButCat2, &ButCatMP})
         button->OnClick = [this](vcl::TComponent* sender) { ButBrowseFolderClick(sender); };
     CBStarsColor.OnClick = [this](vcl::TComponent*) { CBStarsColorClick(); };
-    for (TMyRadButton* button : {&RBMPNCode, &RBMPNName, &RBMPNCodeName})
-        button->OnClick = [this](vcl::TComponent* sender) { RBMPNCodeClick(sender); };
     CBMPNPacked.OnClick = [this](vcl::TComponent*) { CBMPNPackedClick(); };
     ButOpenObs.OnClick = [this](vcl::TComponent*) { ButOpenObsClick(); };
     ButSetupObs.OnClick = [this](vcl::TComponent*) { ButSetupObsClick(); };
@@ -339,7 +323,9 @@ void TFormOptionsChart::WireHandlers()
     for (TXMButton* button : {&ButFontB, &ButFontI, &ButFontO})
         button->OnClick = [button](vcl::TComponent*) { button->SetDown(!button->Down()); };
     CBFontName.OnDrawItem = [this](vcl::TComponent*, int32_t index, const TRect& rect,
-                                   vcl::TOwnerDrawState state) { CBFontNameDrawItem(index, rect, state); };
+                                   vcl::TOwnerDrawState state) {
+        DrawFontListItem(CBFontName, index, rect, state, QStringLiteral("Tahoma"), true);
+    };
     ButDefault.OnClick = [this](vcl::TComponent*) { ButDefaultClick(); };
     ButPreview.OnClick = [this](vcl::TComponent*) { ButPreviewClick(); };
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
@@ -377,18 +363,24 @@ void TFormOptionsChart::FormCreate()
 
 void TFormOptionsChart::FormShow()
 {
+    // The atlas's own keys change some of these options while the dialog is
+    // hidden; OK must not write older values back over them.
+    LoadAndDefaultFolders();
     UpdateEnabling();
     State.Begin(Choice());
     CBCat1Change(nullptr);
     CBCat2Change(nullptr);
     ShowSite();
-    IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr;
-    ButPreview.setEnabled(atlas != nullptr && atlas->IsVisible());
+    bool shown = false;
+    WithAtlas([&shown](IOptionsChartTarget& atlas) { shown = atlas.IsVisible(); });
+    ButPreview.setEnabled(shown);
 }
 
 void TFormOptionsChart::FormClose(vcl::TCloseAction&)
 {
     GlobalOptions.Atlas.OptionsPageCatalogs = PCOptions.ActivePageIndex() == 1;
+    // Every way out but OK (Cancel, Escape, the window manager) cancels.
+    if (ModalResult() != vcl::mrOk) CancelEdits();
 }
 
 TOptionsChartChoice TFormOptionsChart::Choice() const
@@ -440,7 +432,7 @@ void TFormOptionsChart::UpdateEnabling()
 
 void TFormOptionsChart::EdCatDir1Change(vcl::TComponent* sender)
 {
-    if (!isVisible() || loading_) return;
+    if (!isVisible()) return;
     TOptionsChartEdit edit = TOptionsChartEdit::Other;
     if (sender == &EDMagMax2)
         edit = TOptionsChartEdit::MagMax2;
@@ -464,15 +456,6 @@ void TFormOptionsChart::CBStarsColorClick()
 {
     vcl::SetControlsEnabledLook({&EdStarsSaturation, &LabSaturation, &EdStarsHalo, &LabHalo},
                                 CBStarsColor.Checked());
-}
-
-void TFormOptionsChart::RBMPNCodeClick(vcl::TComponent* sender)
-{
-    auto* button = dynamic_cast<TMyRadButton*>(sender);
-    if (button == nullptr || !button->hasFocus()) return;
-    for (TMyRadButton* other : {&RBMPNCode, &RBMPNName, &RBMPNCodeName})
-        if (other != button) other->SetChecked(false);
-    button->SetChecked(true);
 }
 
 void TFormOptionsChart::CBMPNPackedClick()
@@ -512,26 +495,6 @@ void TFormOptionsChart::ButImagesColorClick()
 void TFormOptionsChart::ButBlinkColorClick()
 {
     PickColorToEdit(EdBlinkColor, SwapRB(kDefaultBlinkColor));
-}
-
-void TFormOptionsChart::CBFontNameDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state)
-{
-    vcl::TCanvas& canvas = CBFontName.Canvas();
-    const bool marked = (state & (vcl::odSelected | vcl::odFocused)) != 0;
-    canvas.Brush.Color = marked ? PaleBlueColor3() : vcl::clWindow;
-    canvas.FillRect(rect);
-    const QString name = CBFontName.itemText(index);
-    canvas.Font.Name = name;
-    canvas.Font.Color = vcl::clWindowText;
-    // Fonts whose letters would not show their own name, and faces too tall
-    // for a row, are drawn in a plain face.
-    const bool own = annedit::FontDrawnInOwnFace(name.toStdU16String()) &&
-                     canvas.TextHeight(QStringLiteral("dq")) <= RoundClamped(1.5 * (rect.Bottom - rect.Top));
-    if (!own) canvas.Font.Name = QStringLiteral("Tahoma");
-    const QString shown = name.isEmpty() ? QStringLiteral("?") : name;
-    canvas.Brush.Style = vcl::bsClear;
-    canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(shown)) / 2, shown);
-    canvas.Brush.Style = vcl::bsSolid;
 }
 
 void TFormOptionsChart::ValuesToControls(const TOptionsChartValues& values)
@@ -689,9 +652,10 @@ void TFormOptionsChart::DisplayControlsToOptions(TAtlasOptions& atlas)
 
 void TFormOptionsChart::LoadFromOptions()
 {
-    loading_ = true;
+    // Edits this makes while the dialog shows mark nothing that counts: the
+    // showing's flags start afresh after it (FormShow) or are not read again
+    // (Cancel).
     ValuesToControls({GlobalOptions.Atlas, GlobalOptions.Catalog1, GlobalOptions.Catalog2});
-    loading_ = false;
 }
 
 void TFormOptionsChart::SaveToOptions()
@@ -711,10 +675,8 @@ void TFormOptionsChart::SaveDisplayToOptions()
 void TFormOptionsChart::LoadAndDefaultFolders()
 {
     LoadFromOptions();
-    loading_ = true;
     for (vcl::TEdit* edit : {&EdCatDir1, &EdCatDir2, &EdMPCOrbDir})
         if (edit->Text().isEmpty()) edit->SetText(QString::fromStdString(LoadedCatalogFolder("")));
-    loading_ = false;
 }
 
 void TFormOptionsChart::ButDefaultClick()
@@ -730,32 +692,50 @@ void TFormOptionsChart::ButDefaultClick()
 
 void TFormOptionsChart::ButPreviewClick()
 {
-    IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr;
-    if (atlas == nullptr) return;
-    TAtlasOptions kept;
-    GlobalOptions.Atlas.AssignDisplay(kept);
-    SaveDisplayToOptions();
-    atlas->Redraw();
-    kept.AssignDisplay(GlobalOptions.Atlas);
-    State.PreviewShown = true;
+    WithAtlas([this](IOptionsChartTarget& atlas) {
+        TAtlasOptions kept;
+        GlobalOptions.Atlas.AssignDisplay(kept);
+        SaveDisplayToOptions();
+        atlas.Redraw();
+        kept.AssignDisplay(GlobalOptions.Atlas);
+        State.PreviewShown = true;
+    });
 }
 
 void TFormOptionsChart::ButOkClick()
 {
     SaveToOptions();
-    if (IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr) {
-        const TWaitCursor wait;
-        ApplyOptionsChartOk(State, Choice(), GlobalOptions.Catalog1, GlobalOptions.Catalog2, *atlas);
-    }
+    WithAtlas([this](IOptionsChartTarget& atlas) {
+        const vcl::THourglass wait;
+        ApplyOptionsChartOk(State, Choice(), GlobalOptions.Catalog1, GlobalOptions.Catalog2, atlas);
+    });
     SetModalResult(vcl::mrOk);
+}
+
+void TFormOptionsChart::WithAtlas(const std::function<void(IOptionsChartTarget&)>& act)
+{
+    if (AtlasTarget) {
+        if (IOptionsChartTarget* atlas = AtlasTarget()) act(*atlas);
+        return;
+    }
+    // Looked up at each use: the atlas window may have closed since.
+    if (auto* chart = dynamic_cast<TFormChart*>(FormChart())) {
+        TChartOptionsTarget atlas(*chart);
+        act(atlas);
+    }
+}
+
+void TFormOptionsChart::CancelEdits()
+{
+    LoadAndDefaultFolders();
+    WithAtlas([this](IOptionsChartTarget& atlas) { ApplyOptionsChartCancel(State, atlas); });
 }
 
 void TFormOptionsChart::ButCaClick()
 {
-    LoadAndDefaultFolders();
-    if (IOptionsChartTarget* atlas = AtlasTarget ? AtlasTarget() : nullptr)
-        ApplyOptionsChartCancel(State, *atlas);
+    // A modal dialog cancels as it closes; see FormClose.
     SetModalResult(vcl::mrCancel);
+    if (!Modal()) CancelEdits();
 }
 
 } // namespace ov

@@ -12,7 +12,6 @@
 #include "vcl/TLabel.h"
 
 #include <functional>
-#include <memory>
 
 namespace ov {
 
@@ -140,8 +139,8 @@ public:
 
     // The flags and remembered choices of the showing.
     TOptionsChartState State;
-    // The atlas window's services, null while there is none; by default the
-    // atlas window's own. Tests put their own here.
+    // The atlas window's services for tests, null while there is none.
+    // Empty: the atlas window's own, looked up at each use.
     std::function<IOptionsChartTarget*()> AtlasTarget;
 
     // The catalogue choices and folders the controls show.
@@ -160,7 +159,6 @@ public:
     void EdCatDir1Change(vcl::TComponent* sender);
     void ButBrowseFolderClick(vcl::TComponent* sender);
     void CBStarsColorClick();
-    void RBMPNCodeClick(vcl::TComponent* sender);
     void CBMPNPackedClick();
     void ButOpenObsClick();
     void ButSetupObsClick();
@@ -181,14 +179,14 @@ private:
     void BuildCatalogsTab();
     void WireHandlers();
     void CatalogChange(int32_t list, vcl::TComponent* sender);
+    // The controls from the options again; the atlas redrawn or recentred
+    // when a preview or a new site showed on it.
+    void CancelEdits();
+    // Act on the atlas window's services; nothing while there is no atlas.
+    void WithAtlas(const std::function<void(IOptionsChartTarget&)>& act);
     void ValuesToControls(const TOptionsChartValues& values);
     void ControlsToValues(TOptionsChartValues& values);
     void DisplayControlsToOptions(TAtlasOptions& atlas);
-    void CBFontNameDrawItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
-
-    // The atlas window behind AtlasTarget's default.
-    std::unique_ptr<IOptionsChartTarget> chartTarget_;
-    bool loading_ = false;
 };
 
 // The dialog made at start; null before and after.

@@ -16,6 +16,7 @@
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
 #include "platform/FolderListing.h"
+#include "ui/ListPainters.h"
 #include "ui/Look.h"
 #include "ui/ScreenFonts.h"
 #include "ui/ScreenScale.h"
@@ -133,7 +134,9 @@ TFormAnnotate::TFormAnnotate(QWidget* parent) : vcl::TForm(parent)
     CBFonts.SetOwnerDraw(true);
     CBFonts.SetItemHeight(ScaleByDpi(17));
     CBFonts.OnDrawItem = [this](vcl::TComponent*, int32_t index, const TRect& rect,
-                                vcl::TOwnerDrawState state) { DrawFontItem(index, rect, state); };
+                                vcl::TOwnerDrawState state) {
+        DrawFontListItem(CBFonts, index, rect, state, QStringLiteral("Tahoma"), true);
+    };
     SetupAnnotateEdit(EdFontSize, kAnnTextSizeMin, kAnnTextSizeMax, 11, 1);
     EdFontSize.setGeometry(ScaleByDpi(160), y, ScaleByDpi(50), h);
     EdFontSize.OnChange = [this](vcl::TComponent*) {
@@ -393,26 +396,6 @@ void TFormAnnotate::DrawSwatch(vcl::TPaintBox& box, TImg32& swatch, uint32_t col
 {
     swatch.DrawPanelBackground(empty ? 0 : colour, vcl::COLOR_BTNFACE, empty);
     box.update();
-}
-
-void TFormAnnotate::DrawFontItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state)
-{
-    vcl::TCanvas& canvas = CBFonts.Canvas();
-    const bool marked = (state & (vcl::odSelected | vcl::odFocused)) != 0;
-    canvas.Brush.Color = marked ? PaleBlueColor3() : vcl::clWindow;
-    canvas.FillRect(rect);
-    const QString name = CBFonts.itemText(index);
-    canvas.Font.Name = name;
-    canvas.Font.Color = vcl::clWindowText;
-    // Fonts whose letters would not show their own name, and faces too tall
-    // for a row, are drawn in a plain face.
-    const bool own = annedit::FontDrawnInOwnFace(name.toStdU16String()) &&
-                     canvas.TextHeight(QStringLiteral("dq")) <= RoundClamped(1.5 * (rect.Bottom - rect.Top));
-    if (!own) canvas.Font.Name = QStringLiteral("Tahoma");
-    const QString shown = name.isEmpty() ? QStringLiteral("?") : name;
-    canvas.Brush.Style = vcl::bsClear;
-    canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(shown)) / 2, shown);
-    canvas.Brush.Style = vcl::bsSolid;
 }
 
 void TFormAnnotate::FormShow()

@@ -118,7 +118,6 @@ protected:
 private:
     TAnnotation* Current() const;
     void LayoutForKind();
-    void DrawFontItem(int32_t index, const TRect& rect, vcl::TOwnerDrawState state);
     void DrawSwatch(vcl::TPaintBox& box, TImg32& swatch, uint32_t colour, bool empty);
     void FillLogoList();
     void SetInputLooks(TAnnotation* annotation);

@@ -1,10 +1,13 @@
 #include "ui/ListPainters.h"
 
 #include "base/Colors.h"
+#include "base/Rounding.h"
+#include "tools/AnnotationEditor.h"
 #include "ui/PaintImageCaption.h"
 #include "ui/ScreenScale.h"
 #include "vcl/ControlColors.h"
 #include "vcl/TCanvas.h"
+#include "vcl/TComboBox.h"
 #include "vcl/TListBox.h"
 
 #include <algorithm>
@@ -190,6 +193,25 @@ void DrawFileListItem(vcl::TListBox& list, int32_t index, const TRect& rect, vcl
         canvas.MoveTo(columnX - 1, rect.Top);
         canvas.LineTo(columnX - 1, rect.Bottom);
     }
+}
+
+void DrawFontListItem(vcl::TComboBox& list, int32_t index, const TRect& rect, vcl::TOwnerDrawState state,
+                      const QString& fallbackFace, bool symbolFontsInFallback)
+{
+    vcl::TCanvas& canvas = list.Canvas();
+    const bool marked = (state & (vcl::odSelected | vcl::odFocused)) != 0;
+    canvas.Brush.Color = marked ? PaleBlueColor3() : vcl::clWindow;
+    canvas.FillRect(rect);
+    const QString name = list.itemText(index);
+    canvas.Font.Name = name;
+    canvas.Font.Color = vcl::clWindowText;
+    const bool readable = !symbolFontsInFallback || annedit::FontDrawnInOwnFace(name.toStdU16String());
+    const bool fits = canvas.TextHeight(QStringLiteral("dq")) <= RoundClamped(1.5 * (rect.Bottom - rect.Top));
+    if (!readable || !fits) canvas.Font.Name = fallbackFace;
+    const QString shown = name.isEmpty() ? QStringLiteral("?") : name;
+    canvas.Brush.Style = vcl::bsClear;
+    canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(shown)) / 2, shown);
+    canvas.Brush.Style = vcl::bsSolid;
 }
 
 } // namespace ov

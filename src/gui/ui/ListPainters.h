@@ -13,6 +13,7 @@ namespace ov {
 
 namespace vcl {
 class TCanvas;
+class TComboBox;
 class TListBox;
 } // namespace vcl
 
@@ -51,5 +52,13 @@ void DrawHeaderListItem(vcl::TListBox& list, int32_t index, const TRect& rect, v
 // and before the column.
 void DrawFileListItem(vcl::TListBox& list, int32_t index, const TRect& rect, vcl::TOwnerDrawState state,
                       vcl::TColor textColor, TListDrawOptions options, int32_t columnX);
+
+// A font-list entry: the font's name written in the font itself on the pale
+// blue of a selected or focused entry, "?" for an empty name. A face whose
+// "dq" stands more than 1.5 rows high is drawn in FallbackFace instead, and
+// so, with SymbolFontsInFallback, is a font whose letters would show no
+// readable name (symbol, script-fallback and similar faces).
+void DrawFontListItem(vcl::TComboBox& list, int32_t index, const TRect& rect, vcl::TOwnerDrawState state,
+                      const QString& fallbackFace, bool symbolFontsInFallback);
 
 } // namespace ov

@@ -291,11 +291,16 @@ TEST(OptionsChartRules, AnEmptyFolderLoadsThePrivateFolderOfThisUser)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // A folder open to others is closed before it is used.
-    ASSERT_EQ(chmod((root / "user/Temp").c_str(), 0777), 0);
+    // A folder open to others is refused, as its files may have been put
+    // there by someone else; it is left as it is.
+    for (const mode_t mode : {0777, 0750, 0705}) {
+        ASSERT_EQ(chmod((root / "user/Temp").c_str(), mode), 0);
+        EXPECT_EQ(LoadedCatalogFolder(""), root / "user/") << std::oct << mode;
+        ASSERT_EQ(stat((root / "user/Temp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+    ASSERT_EQ(chmod((root / "user/Temp").c_str(), 0700), 0);
     EXPECT_EQ(LoadedCatalogFolder(""), root / "user/Temp/");
-    ASSERT_EQ(stat((root / "user/Temp").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // A link in its place is refused: never the folder it points to.
     std::filesystem::remove(root / "user/Temp");

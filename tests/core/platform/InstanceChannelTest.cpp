@@ -199,6 +199,21 @@ TEST(InstanceFolderTest, OnlyAPrivateFolderOfThisUserIsAccepted)
     EXPECT_FALSE(PreparePrivateFolder(""));
 }
 
+TEST(InstanceFolderTest, AFolderOthersMayEnterIsRefusedWhenAskedAndLeftAsItIs)
+{
+    TTempFolder temp;
+    const std::string folder = temp / "read";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_TRUE(PreparePrivateFolder(folder, TLooseFolder::Refuse));
+    ASSERT_EQ(chmod(folder.c_str(), 0750), 0);
+    EXPECT_FALSE(PreparePrivateFolder(folder, TLooseFolder::Refuse));
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+    // A missing one is made private and accepted.
+    EXPECT_TRUE(PreparePrivateFolder(temp / "new", TLooseFolder::Refuse));
+}
+
 TEST(InstanceLockTest, OneHolderAtATimeUntilReleased)
 {
     TTempFolder temp;

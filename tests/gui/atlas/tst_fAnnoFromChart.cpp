@@ -56,6 +56,7 @@ class TestFormAnnoFromChart : public QObject
     std::unique_ptr<TAstroDocument> doc_;
     std::vector<TSkyItem> objects_;
     int32_t collected_ = 0;
+    std::vector<const TSkyItem*> buffers_;
 
     TSkyItem ObjectAt(double x, double y, int32_t kind, const std::string& name)
     {
@@ -87,8 +88,10 @@ private slots:
         doc_ = AnnoDocument();
         objects_ = {ObjectAt(100, 100, kSkyKindGalaxy, "NGC 2500"), ObjectAt(300, 200, kSkyKindComet, "12P")};
         collected_ = 0;
+        buffers_.clear();
         form_->ObjectSource = [this](std::span<TSkyItem> dest, int32_t maxCount, bool, bool, bool) {
             ++collected_;
+            buffers_.push_back(dest.data());
             if (maxCount != 1000 || dest.size() <= 1000) return 0;
             std::copy(objects_.begin(), objects_.end(), dest.begin());
             return static_cast<int32_t>(objects_.size());
@@ -138,10 +141,26 @@ private slots:
         });
         QCOMPARE(form_->ModalResult(), vcl::mrCancel);
         QCOMPARE(collected_, 2);
+        // Each application fills the same buffer, none made per keystroke.
+        QCOMPARE(buffers_.at(1), buffers_.at(0));
         QCOMPARE(TextForms(*doc_->Annotations), before);
         QVERIFY(!doc_->Annotations->Modified);
         // Nothing went into the options.
         QVERIFY(GlobalOptions.Annotation.AtlDeletePrevious);
+    }
+
+    void closingFromTheTitleBarRestoresLikeCancel()
+    {
+        const std::vector<std::string> before = TextForms(*doc_->Annotations);
+        Execute([&](TFormAnnoFromChart& form) {
+            // "Delete previous annotations": the preview drops the image's own.
+            form.ButPreview.Click();
+            QCOMPARE(doc_->Annotations->Count(), 2);
+            form.close();
+        });
+        QCOMPARE(form_->ModalResult(), vcl::mrCancel);
+        QCOMPARE(TextForms(*doc_->Annotations), before);
+        QVERIFY(!doc_->Annotations->Modified);
     }
 
     void okAppliesOnlyWhenSomethingChanged()

@@ -11,9 +11,11 @@
 #include "atlas/fOptionsChart.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TBitmap.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ov;
@@ -99,15 +101,34 @@ private slots:
     {
         PressOptions([](TFormOptionsChart& form) { QVERIFY(!form.ButPreview.isEnabled()); });
         chart_->Show();
-        PressOptions([](TFormOptionsChart& form) {
+        vcl::TBitmap* drawn = chart_->Engine.GetBitmap();
+        QVERIFY(drawn != nullptr);
+        // Every byte of the drawing set to Value, or all of them Value.
+        const auto fill = [drawn](uint8_t value) {
+            for (int32_t row = 0; row < drawn->Height(); ++row)
+                std::fill_n(drawn->ScanLine(row), drawn->BytesPerRow(), value);
+        };
+        const auto filled = [drawn](uint8_t value) {
+            for (int32_t row = 0; row < drawn->Height(); ++row)
+                if (std::any_of(drawn->ScanLine(row), drawn->ScanLine(row) + drawn->BytesPerRow(),
+                                [value](uint8_t b) { return b != value; }))
+                    return false;
+            return true;
+        };
+        PressOptions([&](TFormOptionsChart& form) {
             QVERIFY(form.ButPreview.isEnabled());
             form.CBStarsBayer.SetChecked(true);
             form.ButPreviewClick();
             QVERIFY(form.State.PreviewShown);
+            // Wiped after the preview: only a new drawing brings the chart back.
+            fill(0x5A);
+            QVERIFY(filled(0x5A));
             form.ButCa.Click();
         });
         QVERIFY(!GlobalOptions.Atlas.ShowBayerLabel);
         QCOMPARE(shown_, 2);
+        QCOMPARE(chart_->Engine.GetBitmap(), drawn);
+        QVERIFY(!filled(0x5A));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "gui/support/ModalTestSupport.h"
 
 #include "atlas/fOptionsChart.h"
+#include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
 
@@ -221,6 +222,40 @@ private slots:
         QCOMPARE(GlobalOptions.Catalog1.MaxMag, 16.0);
     }
 
+    void closingFromTheWindowManagerCancels()
+    {
+        Show([](TFormOptionsChart& form) {
+            form.CBVariableStars.SetChecked(true);
+            form.ButPreviewClick();
+            form.close();
+        });
+        QCOMPARE(atlas_.Calls, (TCalls{"Redraw", "Redraw"}));
+        QCOMPARE(atlas_.VariableStarsAtRedraw, (std::vector<bool>{true, false}));
+        QVERIFY(!GlobalOptions.Atlas.ShowVST);
+        // The edit is not where the next showing starts.
+        Show([](TFormOptionsChart& form) {
+            QVERIFY(!form.CBVariableStars.Checked());
+            form.ButCa.Click();
+        });
+    }
+
+    void okKeepsWhatTheAtlasChangedWhileTheDialogWasHidden()
+    {
+        // The atlas's keys toggle these between two showings.
+        GlobalOptions.Atlas.ShowVST = true;
+        GlobalOptions.Atlas.ShowBayerLabel = !GlobalOptions.Atlas.ShowBayerLabel;
+        GlobalOptions.Atlas.StarsColor = GlobalOptions.Atlas.StarsColor != 0 ? 0 : 1;
+        GlobalOptions.Atlas.StarsSaturation = 70;
+        GlobalOptions.Atlas.StarsHalo = 20;
+        const TAtlasOptions changed = GlobalOptions.Atlas;
+        QCOMPARE(Show([](TFormOptionsChart& form) { form.ButOk.Click(); }), vcl::mrOk);
+        QCOMPARE(GlobalOptions.Atlas.ShowVST, changed.ShowVST);
+        QCOMPARE(GlobalOptions.Atlas.ShowBayerLabel, changed.ShowBayerLabel);
+        QCOMPARE(GlobalOptions.Atlas.StarsColor, changed.StarsColor);
+        QCOMPARE(GlobalOptions.Atlas.StarsSaturation, 70);
+        QCOMPARE(GlobalOptions.Atlas.StarsHalo, 20);
+    }
+
     void defaultValuesOfTheVisibleTabOnly()
     {
         Show([](TFormOptionsChart& form) {
@@ -317,7 +352,7 @@ private slots:
         QCOMPARE(form_->EdCatDir1.Text(), QStringLiteral("/data/gsc/"));
         // A folder that does not exist starts at the home folder; Cancel keeps the edit.
         form_->ButCatMP.Click();
-        QVERIFY(ui_->FolderDialogs.at(1).Folder != "/data/mpc/");
+        QCOMPARE(ui_->FolderDialogs.at(1).Folder, HomeFolder());
         QCOMPARE(form_->EdMPCOrbDir.Text(), QStringLiteral("/data/mpc/"));
     }
 

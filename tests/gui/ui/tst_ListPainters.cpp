@@ -6,6 +6,7 @@
 #include "ui/ListPainters.h"
 #include "vcl/QtColors.h"
 #include "vcl/TCanvas.h"
+#include "vcl/TComboBox.h"
 #include "vcl/TListBox.h"
 
 #include <QtTest>
@@ -115,6 +116,36 @@ private slots:
         QCOMPARE(Darkest(image, QRect(column + 1, r2.Top, 150, 14)), 3 * 255);
         // The long name is shortened to end before the column.
         QCOMPARE(Darkest(image, QRect(column - 10, r2.Top, 9, 14)), 3 * 255);
+    }
+
+    void fontEntriesUseTheirFaceOrTheFallback()
+    {
+        vcl::TComboBox fonts;
+        fonts.SetOwnerDraw(true);
+        fonts.SetItemHeight(18);
+        for (const char* name : {"DejaVu Sans", "Wingdings", ""})
+            fonts.AddItem(QString::fromLatin1(name));
+        fonts.resize(200, 22);
+        fonts.show();
+        fonts.grab();
+        vcl::TCanvas& canvas = fonts.Canvas();
+        const TRect rect{0, 0, 180, 18};
+        // The face each entry was written in, and the colour behind it.
+        const auto paint = [&](int32_t index, vcl::TOwnerDrawState state, bool symbolRule) {
+            DrawFontListItem(fonts, index, rect, state, QStringLiteral("Courier New"), symbolRule);
+            return std::pair{canvas.Font.Name, test::PixelColor(canvas.Image(), 178, 1)};
+        };
+        QCOMPARE(paint(0, 0, true), std::pair(QStringLiteral("DejaVu Sans"), vcl::SysColor(vcl::clWindow)));
+        QCOMPARE(paint(0, vcl::odFocused, true).second, PaleBlueColor3());
+        // A symbol font shows its name readably only under the rule.
+        QCOMPARE(paint(1, vcl::odSelected, true), std::pair(QStringLiteral("Courier New"), PaleBlueColor3()));
+        QCOMPARE(paint(1, 0, false).first, QStringLiteral("Wingdings"));
+        // An empty name writes "?" in the fallback face.
+        QCOMPARE(paint(2, 0, true).first, QStringLiteral("Courier New"));
+        QVERIFY(Darkest(canvas.Image(), QRect(2, 1, 12, 16)) < 3 * 200);
+        // A row too low for any face's letters takes the fallback face too.
+        DrawFontListItem(fonts, 0, {0, 0, 180, 4}, 0, QStringLiteral("Courier New"), false);
+        QCOMPARE(canvas.Font.Name, QStringLiteral("Courier New"));
     }
 
     void headerCardsShadeEveryOtherRowAndGreyTheirComments()

@@ -143,6 +143,13 @@ std::string PrivateTempFolder()
     return platform::PreparePrivateFolder(folder) ? folder : userFiles;
 }
 
+std::string ReadablePrivateTempFolder()
+{
+    const std::string userFiles = UserFilesFolder(ProductFolderName);
+    const std::string folder = PrivateTempPath();
+    return platform::PreparePrivateFolder(folder, platform::TLooseFolder::Refuse) ? folder : userFiles;
+}
+
 std::string StandInFolder(std::string_view windowsFolder)
 {
     if (windowsFolder == "C:\\") return HomeFolder();

@@ -46,6 +46,11 @@ std::string SystemTempFolder();
 // names this folder.
 std::string PrivateTempFolder();
 
+// The same for a folder whose files the program reads: an existing folder
+// others may enter is refused rather than closed, since files put there while
+// it was open would be read.
+std::string ReadablePrivateTempFolder();
+
 // The folder that stands in for a fixed Windows folder named by an option
 // default: "C:\" (the drive root) is the user's home folder and "C:\Temp" (or
 // "C:\Temp\") the private temporary folder (PrivateTempFolder, named here and

@@ -54,6 +54,7 @@
 #include "ui/Translate.h"
 #include "vcl/Application.h"
 #include "vcl/ControlColors.h"
+#include "vcl/Cursors.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
@@ -75,16 +76,6 @@ bool KeyDown(int32_t key)
 {
     return vcl::UiServices().IsKeyDown(key);
 }
-
-// The hourglass while a handler works.
-class TMenuWaitCursor
-{
-public:
-    TMenuWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Wait); }
-    ~TMenuWaitCursor() { vcl::UiServices().SetCursor(vcl::TCursorKind::Default); }
-    TMenuWaitCursor(const TMenuWaitCursor&) = delete;
-    TMenuWaitCursor& operator=(const TMenuWaitCursor&) = delete;
-};
 
 void RunLiveFilter(std::string_view name)
 {
@@ -319,7 +310,7 @@ void TMainForm::WireMenuHandlers()
         if (OVMasterImage != nullptr) OVMasterImage->UndoList(nullptr);
     });
     on("Copy1", [](vcl::TComponent*) {
-        const TMenuWaitCursor wait;
+        const vcl::THourglass wait;
         if (OVMasterImage != nullptr) OVMasterImage->CopyToClipboard(nullptr);
     });
     on("PasteAsNew1", [this](vcl::TComponent*) {
@@ -423,7 +414,7 @@ void TMainForm::WireMenuHandlers()
 
     // Image
     on("Duplicate1", [doc](vcl::TComponent*) {
-        const TMenuWaitCursor wait;
+        const vcl::THourglass wait;
         doc([](TAstroDocument& d) { d.Duplicate(); });
     });
     on("SelectImage1", [](vcl::TComponent*) {
