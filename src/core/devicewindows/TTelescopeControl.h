@@ -290,6 +290,9 @@ public:
     double FlipRA = 0.0; // hours
     double FlipDec = 0.0;
     uint32_t MerWaitStart = 0;
+    // When the flip command went out: the slew's deadline counts from here,
+    // not from the exposure wait before it.
+    uint32_t FlipSentTick = 0;
     uint32_t GuideRestartTick = 0;
 
     // --- Centring from images (TTelescopeControlCenter.cpp) ---

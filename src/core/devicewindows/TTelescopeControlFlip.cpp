@@ -28,6 +28,8 @@ constexpr char kFlipCaption[] = "Meridian flip";
 constexpr uint32_t kExposureWaitMs = 1800000;
 constexpr uint32_t kAutoguideSettleMs = 60000;
 constexpr uint32_t kPHD2SettleMs = 120000;
+// A flip slew still reported after this long is taken as lost.
+constexpr uint32_t kFlipSlewMs = 600000;
 
 void FlipLog(const std::string& text)
 {
@@ -213,6 +215,7 @@ void TTelescopeControl::TimerMeridianTimer()
         [[fallthrough]];
     case 4:
         MerState = 5;
+        FlipSentTick = now;
         if (!GlobalOptions.Telescope.MeridianMethodGoto) {
             show("Flipping ...");
             if (SetSideOfPier(0)) {
@@ -236,7 +239,17 @@ void TTelescopeControl::TimerMeridianTimer()
         }
         return;
     case 5:
-        if (IsSlewing()) return;
+        // Without GOTO the status timer never follows the slew, so there is
+        // nothing to wait for; a driver that keeps reporting a slew must not
+        // hold the camera's sequence for ever.
+        if (IsSlewing() && Capability(CanGoto)) {
+            if (TickDistance(now, FlipSentTick) < kFlipSlewMs) return;
+            LogWrite(LogMeridianFlip, "Flip slew not ended after 10 minutes.", true);
+            MeridianLabel = "Flip slew not ended.";
+            MerState = MerStopped;
+            MeridianChanged();
+            return;
+        }
         MerState = 6;
         [[fallthrough]];
     case 6:

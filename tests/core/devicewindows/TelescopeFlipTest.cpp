@@ -49,8 +49,10 @@ public:
         Record("SetSideOfPier " + std::to_string(side));
         return SideResult;
     }
+    bool IsSlewing() override { return Slewing; }
     int32_t Side = 1;
     bool SideResult = true;
+    bool Slewing = false;
 };
 
 // The full-frame autoguider as the flip stops and restarts it.
@@ -134,7 +136,7 @@ protected:
         TelSimuRandom() = [] { return 0.5; };
         MainProtocols()[kFlipMountItem].Create = [this](const TTelescopeDriverContext&) {
             auto driver = std::make_unique<TFlipMount>();
-            driver->Capabilities = (1u << CanGoto) | (1u << CanReadCoordinates) | (1u << CanMeridianFlip);
+            driver->Capabilities = MountCapabilities;
             mount_ = driver.get();
             return driver;
         };
@@ -231,6 +233,7 @@ protected:
     platform::test::TTempFolder logs_;
     TTelescopeControl scope_;
     TFlipMount* mount_ = nullptr;
+    uint32_t MountCapabilities = (1u << CanGoto) | (1u << CanReadCoordinates) | (1u << CanMeridianFlip);
     bool ExposureBusy = false;
 };
 
@@ -467,6 +470,57 @@ TEST_F(TelescopeFlip, ExposureWaitGivesUpAfterThirtyMinutes)
     ExposureBusy = false;
     Tick();
     EXPECT_EQ(scope_.MerState, 5);
+}
+
+TEST_F(TelescopeFlip, ASlewThatNeverEndsIsGivenUpTenMinutesAfterTheFlipCommand)
+{
+    ConnectRecording();
+    mount_->Slewing = true;
+    GlobalOptions.Telescope.MeridianWaitExpo = true;
+    ExposureBusy = true;
+    PlaceMount(60.5);
+    ASSERT_TRUE(scope_.CheckMeridianSetup(true));
+    Tick();
+    Tick();
+    ASSERT_EQ(scope_.MerState, 2);
+    // A long exposure first: the slew's own ten minutes start afterwards.
+    clock_.AdvanceMs(20 * 60000);
+    scope_.TimerMeridianTimer();
+    ASSERT_EQ(scope_.MerState, 2);
+    ExposureBusy = false;
+    Tick();
+    ASSERT_EQ(scope_.MerState, 5);
+    EXPECT_EQ(mount_->Calls.back(), "SetSideOfPier 0");
+    Tick();
+    EXPECT_EQ(scope_.MerState, 5);
+    EXPECT_TRUE(scope_.MeridianFlipBusy());
+    clock_.AdvanceMs(600000 - 2000);
+    scope_.TimerMeridianTimer();
+    EXPECT_EQ(scope_.MerState, 5);
+    clock_.AdvanceMs(2000);
+    scope_.TimerMeridianTimer();
+    EXPECT_EQ(scope_.MerState, TTelescopeControl::MerStopped);
+    EXPECT_EQ(scope_.MeridianLabel, "Flip slew not ended.");
+    EXPECT_FALSE(scope_.MeridianFlipBusy());
+    EXPECT_NE(LogText().find("Flip slew not ended after 10 minutes."), std::string::npos);
+    Tick();
+    EXPECT_FALSE(scope_.MeridianMonitorOn());
+}
+
+TEST_F(TelescopeFlip, AMountWithoutGotoHasNoSlewToWaitFor)
+{
+    // The status timer follows no slew on such a mount.
+    MountCapabilities = (1u << CanReadCoordinates) | (1u << CanMeridianFlip);
+    ConnectRecording();
+    PlaceMount(60.5);
+    ASSERT_TRUE(scope_.CheckMeridianSetup(true));
+    for (int32_t i = 0; i < 3; ++i)
+        Tick();
+    ASSERT_EQ(scope_.MerState, 5);
+    EXPECT_EQ(mount_->Calls.back(), "SetSideOfPier 0");
+    Tick();
+    EXPECT_EQ(scope_.MerState, TTelescopeControl::MerStopped);
+    EXPECT_EQ(Status(), "Settling ...");
 }
 
 TEST_F(TelescopeFlip, AutoguiderIsStoppedRestartedAndWaitedForAMinute)
