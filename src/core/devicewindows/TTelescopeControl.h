@@ -259,6 +259,9 @@ public:
     bool MeridianMonitorOn() const { return MeridianTimerOn; }
     bool MeridianFlipBusy() const { return MeridianTimerOn && MerState > 0 && MerState < MerStopped; }
     void TimerMeridianTimer();
+    // FlipRA, FlipDec from the mount; false (both kept) when it cannot be
+    // read.
+    bool ReadFlipPosition();
     // Seconds west of the meridian of FlipRA, the mount read first when Read.
     double HourAngleSeconds(bool read);
     // Seconds past the flip time; negative before it.

@@ -66,15 +66,18 @@ TPHD2* TTelescopeControl::MeridianPHD2()
     return PHD2 ? PHD2() : nullptr;
 }
 
+bool TTelescopeControl::ReadFlipPosition()
+{
+    double ra = 0.0, dec = 0.0;
+    if (!IsConnected() || !MainDriver->ReadRaDec(ra, dec)) return false;
+    FlipRA = ra;
+    FlipDec = dec;
+    return true;
+}
+
 double TTelescopeControl::HourAngleSeconds(bool read)
 {
-    if (read && IsConnected()) {
-        double ra = 0.0, dec = 0.0;
-        if (MainDriver->ReadRaDec(ra, dec)) {
-            FlipRA = ra;
-            FlipDec = dec;
-        }
-    }
+    if (read) ReadFlipPosition();
     return HourAngleDeg(FlipRA * 15.0, GlobalOptions.Observatory.Lon, NowUTCJulian()) / 15.0 * 3600.0;
 }
 
@@ -117,12 +120,14 @@ bool TTelescopeControl::CheckMeridianSetup(bool automatic)
         MeridianError("Subframe autoguide not supported. Please use the fullframe autoguide", automatic);
         return false;
     }
-    if (automatic) {
-        // The first ticks work from the last position read: it must be the
-        // mount's, not one left by an earlier run.
-        HourAngleSeconds(true);
-    } else {
-        const double x = SecondsPastFlip(true);
+    // Every tick until the next read works from this position: never one
+    // left by an earlier run, nor the 0 h of a window that never read it.
+    if (!ReadFlipPosition()) {
+        MeridianError("Cannot read telescope coordinates.", automatic);
+        return false;
+    }
+    if (!automatic) {
+        const double x = SecondsPastFlip(false);
         if (x > 0.0) {
             if (vcl::AskOkCancel(kFlipCaption, "Meridian flip will be done immediately.\rDo you want to "
                                                "proceed anyway?") != vcl::IDOK)
@@ -324,13 +329,10 @@ bool TTelescopeControl::MeridianManualSide(int32_t side)
 bool TTelescopeControl::MeridianManualGoto(int32_t minutes)
 {
     if (!IsConnected()) return false;
-    double ra = 0.0, dec = 0.0;
-    if (!MainDriver->ReadRaDec(ra, dec)) {
+    if (!ReadFlipPosition()) {
         vcl::ShowErrorBox("Telescope", "Cannot read telescope coordinates.");
         return true;
     }
-    FlipRA = ra;
-    FlipDec = dec;
     // The sidereal time folded into [-12, 12] h, less the minutes; the GOTO
     // wraps it into [0, 24).
     const double targetRA =

@@ -312,6 +312,32 @@ TEST_F(TelescopeFlip, StartChecksInOrderQuietForScriptsButNeverForAMissingMount)
     }
 }
 
+TEST_F(TelescopeFlip, AStartThatCannotReadTheMountRefusesAndKeepsTheLastPosition)
+{
+    ConnectRecording();
+    mount_->ReadResult = false;
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        ui_.Boxes.clear();
+        // A position from an earlier run, already past the flip.
+        scope_.FlipRA = RaAtHourAngle(3600.0);
+        scope_.FlipDec = 12.0;
+        const double ra = scope_.FlipRA;
+        EXPECT_FALSE(scope_.CheckMeridianSetup(automatic));
+        EXPECT_FALSE(scope_.MeridianMonitorOn());
+        EXPECT_EQ(scope_.FlipRA, ra);
+        EXPECT_EQ(scope_.FlipDec, 12.0);
+        if (automatic) {
+            EXPECT_TRUE(ui_.Boxes.empty());
+        } else {
+            ASSERT_EQ(ui_.Boxes.size(), 1u);
+            EXPECT_EQ(ui_.Boxes[0].Caption, "Meridian flip");
+            EXPECT_EQ(ui_.Boxes[0].Text, "Cannot read telescope coordinates.");
+        }
+    }
+    EXPECT_NE(LogText().find("Cannot read telescope coordinates."), std::string::npos);
+}
+
 TEST_F(TelescopeFlip, EastSideIsAlreadyFlippedAndStartsNothing)
 {
     ConnectSimulator();
