@@ -88,12 +88,7 @@ double TTelescopeControl::SecondsPastFlip(bool read)
 
 std::string TTelescopeControl::SecondsToHMS(double s)
 {
-    // A time of day kept to the millisecond, its seconds cut.
-    constexpr int64_t kDayMs = 86400000;
-    int64_t ms = static_cast<int64_t>(std::nearbyint(std::clamp(s, -1e9, 1e9) * 1000.0)) % kDayMs;
-    if (ms < 0) ms += kDayMs;
-    const int64_t seconds = ms / 1000;
-    return vcl::Format("%.2d:%.2d:%.2d", {seconds / 3600, seconds / 60 % 60, seconds % 60});
+    return vcl::FormatDateTime("hh:nn:ss", s / 86400.0);
 }
 
 bool TTelescopeControl::CheckMeridianSetup(bool automatic)

@@ -245,6 +245,10 @@ TEST(TelescopeFlipTexts, SecondsToHMSIsATimeOfDay)
     EXPECT_EQ(TTelescopeControl::SecondsToHMS(43199.9), "11:59:59");
     EXPECT_EQ(TTelescopeControl::SecondsToHMS(86400.0), "00:00:00");
     EXPECT_EQ(TTelescopeControl::SecondsToHMS(59.9996), "00:01:00");
+    // A day and an hour is one o'clock; a minute before midnight on the one
+    // time scale of date-time values.
+    EXPECT_EQ(TTelescopeControl::SecondsToHMS(90000.0), "01:00:00");
+    EXPECT_EQ(TTelescopeControl::SecondsToHMS(-60.0), "23:59:00");
 }
 
 TEST_F(TelescopeFlip, StartChecksInOrderQuietForScriptsButNeverForAMissingMount)
