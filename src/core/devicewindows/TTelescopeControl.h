@@ -280,8 +280,6 @@ public:
     std::function<void()> OnMeridianChanged;
     std::function<void()> OnMeridianShowPage;
     std::function<void()> OnMeridianCloseManual;
-    // The main camera's exposure is busy (empty: the relay camera's state).
-    std::function<bool()> MainExposureBusy;
     // The guiding program's client (empty or null: none) and its restart.
     std::function<TPHD2*()> PHD2;
     std::function<void()> PHD2Guide;

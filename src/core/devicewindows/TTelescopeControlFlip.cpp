@@ -57,7 +57,6 @@ void TTelescopeControl::MeridianChanged()
 
 bool TTelescopeControl::MainCameraBusy()
 {
-    if (MainExposureBusy) return MainExposureBusy();
     return Cameras.Camera != nullptr && Cameras.Camera->IsExposureBusy();
 }
 

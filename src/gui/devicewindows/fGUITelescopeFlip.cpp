@@ -111,10 +111,6 @@ void TFormGUITelescope::BuildMeridianPage()
     engine_.OnMeridianCloseManual = [this] {
         if (GBMerManual.isVisibleTo(&TabMeridian)) ButMerManCloseClick();
     };
-    engine_.MainExposureBusy = [] {
-        auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-        return camera != nullptr && camera->MainCamera().IsExposureBusy();
-    };
     engine_.PHD2 = []() -> TPHD2* {
         auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
         return camera ? &camera->PHD2Client() : nullptr;

@@ -13,6 +13,7 @@
 #include "core/support/RecordingTelescope.h"
 #include "core/support/ShownGuideWindow.h"
 #include "devices/DeviceLog.h"
+#include "devices/TACamera.h"
 #include "devices/TPHD2.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
@@ -140,7 +141,7 @@ protected:
             mount_ = driver.get();
             return driver;
         };
-        scope_.MainExposureBusy = [this] { return ExposureBusy; };
+        scope_.Cameras.Camera = &camera_;
     }
     void TearDown() override
     {
@@ -231,10 +232,18 @@ protected:
     platform::TManualClock clock_{100000};
     vcl::TRecordingUiServices ui_;
     platform::test::TTempFolder logs_;
+    TACamera camera_;
     TTelescopeControl scope_;
     TFlipMount* mount_ = nullptr;
     uint32_t MountCapabilities = (1u << CanGoto) | (1u << CanReadCoordinates) | (1u << CanMeridianFlip);
-    bool ExposureBusy = false;
+    // The main camera, busy while its exposure start waits in the queue.
+    void SetExposureBusy(bool busy)
+    {
+        if (busy)
+            ASSERT_TRUE(camera_.StartExposure(1800.0, 1));
+        else
+            camera_.ResetExposureState();
+    }
 };
 
 TEST(TelescopeFlipTexts, SecondsToHMSIsATimeOfDay)
@@ -473,7 +482,7 @@ TEST_F(TelescopeFlip, ExposureWaitGivesUpAfterThirtyMinutes)
 {
     ConnectRecording();
     GlobalOptions.Telescope.MeridianWaitExpo = true;
-    ExposureBusy = true;
+    SetExposureBusy(true);
     PlaceMount(60.5);
     ASSERT_TRUE(scope_.CheckMeridianSetup(true));
     Tick();
@@ -497,7 +506,7 @@ TEST_F(TelescopeFlip, ExposureWaitGivesUpAfterThirtyMinutes)
     Tick();
     Tick();
     EXPECT_EQ(Status(), "Waiting exposure ...");
-    ExposureBusy = false;
+    SetExposureBusy(false);
     Tick();
     EXPECT_EQ(scope_.MerState, 5);
 }
@@ -507,7 +516,7 @@ TEST_F(TelescopeFlip, ASlewThatNeverEndsIsGivenUpTenMinutesAfterTheFlipCommand)
     ConnectRecording();
     mount_->Slewing = true;
     GlobalOptions.Telescope.MeridianWaitExpo = true;
-    ExposureBusy = true;
+    SetExposureBusy(true);
     PlaceMount(60.5);
     ASSERT_TRUE(scope_.CheckMeridianSetup(true));
     Tick();
@@ -517,7 +526,7 @@ TEST_F(TelescopeFlip, ASlewThatNeverEndsIsGivenUpTenMinutesAfterTheFlipCommand)
     clock_.AdvanceMs(20 * 60000);
     scope_.TimerMeridianTimer();
     ASSERT_EQ(scope_.MerState, 2);
-    ExposureBusy = false;
+    SetExposureBusy(false);
     Tick();
     ASSERT_EQ(scope_.MerState, 5);
     EXPECT_EQ(mount_->Calls.back(), "SetSideOfPier 0");
