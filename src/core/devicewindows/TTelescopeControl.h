@@ -280,9 +280,9 @@ public:
     std::function<void()> OnMeridianChanged;
     std::function<void()> OnMeridianShowPage;
     std::function<void()> OnMeridianCloseManual;
-    // The guiding program's client (empty or null: none) and its restart.
+    // The guiding program's client (empty or null: none); guiding restarts
+    // through the command layer's entry point.
     std::function<TPHD2*()> PHD2;
-    std::function<void()> PHD2Guide;
 
     int32_t MerState = 0;
     int32_t MeridianTag = 0;

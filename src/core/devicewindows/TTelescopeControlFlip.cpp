@@ -1,5 +1,7 @@
 #include "devicewindows/TTelescopeControl.h"
 
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterTool.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
@@ -280,7 +282,7 @@ void TTelescopeControl::TimerMeridianTimer()
         if (phd != nullptr && phd->Connected()) {
             FlipLog("Restarting PHD autoguide.");
             show("Starting PHD guide");
-            if (PHD2Guide) PHD2Guide();
+            if (OVMasterTool != nullptr) OVMasterTool->PHD2Guide();
             GuideRestartTick = platform::TickCount();
             return;
         }

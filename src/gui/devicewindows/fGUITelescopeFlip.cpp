@@ -4,8 +4,6 @@
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterTool.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TPHD2.h"
 #include "devicewindows/fGUIMain.h"
@@ -114,9 +112,6 @@ void TFormGUITelescope::BuildMeridianPage()
     engine_.PHD2 = []() -> TPHD2* {
         auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
         return camera ? &camera->PHD2Client() : nullptr;
-    };
-    engine_.PHD2Guide = [] {
-        if (OVMasterTool) OVMasterTool->PHD2Guide();
     };
 }
 

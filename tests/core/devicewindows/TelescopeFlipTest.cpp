@@ -5,6 +5,8 @@
 
 #include "devicewindows/TTelescopeControl.h"
 
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterTool.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
@@ -20,6 +22,7 @@
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/TPHD2Link.h"
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
 #include "vcl/RecordingUiServices.h"
@@ -115,7 +118,9 @@ public:
         Centerings.push_back({automatic ? 1.0 : 0.0, exposure, static_cast<double>(binning), ra, dec});
         center_.WindowOpen = true;
     }
+    IPHD2* PHD2() override { return Link; }
     std::vector<std::vector<double>> Centerings;
+    IPHD2* Link = nullptr;
 
 private:
     TFlipCenter& center_;
@@ -616,22 +621,44 @@ std::vector<std::string> FlipGuiderAnswer(const std::string& request)
     return {R"({"jsonrpc":"2.0","result":0,"id":)" + id + "}"};
 }
 
+// The program's client as the camera window holds it, reached by the flip
+// for the stop and by the command layer's entry point for the restart.
+class TFlipGuidingProgram
+{
+public:
+    explicit TFlipGuidingProgram(TTelescopeControl& scope)
+        : phd_(Server.Port()), link_(phd_), camera_(center_)
+    {
+        Server.SetHandler(FlipGuiderAnswer);
+        camera_.Link = &link_;
+        scope.PHD2 = [this] { return &phd_; };
+        OVMasterTool = &tool_;
+    }
+    ~TFlipGuidingProgram() { OVMasterTool = nullptr; }
+    // The requests of Method, in order.
+    std::vector<std::string> Requests(const std::string& method)
+    {
+        std::vector<std::string> found;
+        for (const std::string& request : Server.Requests())
+            if (request.find("\"method\": \"" + method + "\"") != std::string::npos) found.push_back(request);
+        return found;
+    }
+
+    TFakeGuidingServer Server;
+
+private:
+    TPHD2 phd_;
+    TPHD2Link link_;
+    TFlipCenter center_;
+    TFlipCamera camera_;
+    TOVMasterTool tool_;
+};
+
 TEST_F(TelescopeFlip, GuidingProgramIsStoppedRestartedAndGivenTwoMinutesToSettle)
 {
-    TFakeGuidingServer server;
-    server.SetHandler(FlipGuiderAnswer);
-    TPHD2 phd(server.Port());
-    int32_t restarts = 0;
-    scope_.PHD2 = [&] { return &phd; };
-    scope_.PHD2Guide = [&] {
-        ++restarts;
-        phd.Guide(false, 1.5, 10, 60);
-    };
-    const auto requested = [&](const std::string& method) {
-        for (const std::string& request : server.Requests())
-            if (request.find("\"" + method + "\"") != std::string::npos) return true;
-        return false;
-    };
+    TFlipGuidingProgram program(scope_);
+    GlobalOptions.Sequencer.GuidePHDPixel = 1.5;
+    GlobalOptions.Sequencer.GuidePHDTime = 10.0;
     ConnectRecording();
     PlaceMount(60.5);
     ASSERT_TRUE(scope_.CheckMeridianSetup(true));
@@ -639,22 +666,25 @@ TEST_F(TelescopeFlip, GuidingProgramIsStoppedRestartedAndGivenTwoMinutesToSettle
         Tick();
     EXPECT_EQ(scope_.MerState, 4);
     EXPECT_EQ(Status(), "Stopping PHD guide");
-    EXPECT_TRUE(requested("stop_capture"));
+    EXPECT_EQ(program.Requests("stop_capture").size(), 1u);
+    EXPECT_TRUE(program.Requests("guide").empty());
     Tick();
     EXPECT_EQ(scope_.MerState, 5);
     TicksWhile(5, 30);
     EXPECT_EQ(scope_.MerState, 9);
     EXPECT_EQ(Status(), "Starting PHD guide");
-    EXPECT_EQ(restarts, 1);
-    EXPECT_TRUE(requested("guide"));
+    // Restarted once, with the sequencer's settle limits.
+    const std::vector<std::string> guides = program.Requests("guide");
+    ASSERT_EQ(guides.size(), 1u);
+    EXPECT_NE(guides[0].find("\"pixels\": 1.5, \"time\": 10,"), std::string::npos) << guides[0];
     clock_.AdvanceMs(60000);
     scope_.TimerMeridianTimer();
     EXPECT_EQ(scope_.MerState, 9);
     // The program reports that guiding settled: the wait ends.
-    server.Push(R"({"Event":"SettleDone","Timestamp":3.1,"Host":"localhost","Inst":1,"Status":0,)"
-                R"("TotalFrames":5,"DroppedFrames":0})"
-                "\r\n");
-    server.Flush();
+    program.Server.Push(R"({"Event":"SettleDone","Timestamp":3.1,"Host":"localhost","Inst":1,"Status":0,)"
+                        R"("TotalFrames":5,"DroppedFrames":0})"
+                        "\r\n");
+    program.Server.Flush();
     usleep(20000);
     clock_.AdvanceMs(1000);
     scope_.TimerMeridianTimer();
@@ -667,11 +697,7 @@ TEST_F(TelescopeFlip, GuidingProgramIsStoppedRestartedAndGivenTwoMinutesToSettle
 
 TEST_F(TelescopeFlip, GuidingProgramThatNeverSettlesIsLeftAfterTwoMinutes)
 {
-    TFakeGuidingServer server;
-    server.SetHandler(FlipGuiderAnswer);
-    TPHD2 phd(server.Port());
-    scope_.PHD2 = [&] { return &phd; };
-    scope_.PHD2Guide = [&] { phd.Guide(false, 1.5, 10, 60); };
+    TFlipGuidingProgram program(scope_);
     ConnectRecording();
     PlaceMount(60.5);
     ASSERT_TRUE(scope_.CheckMeridianSetup(true));
