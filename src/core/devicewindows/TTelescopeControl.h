@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TimeUTC.h"
 #include "devices/DitherGenerator.h"
 #include "devices/TATargetList.h"
 #include "devices/TQBuffer.h"
@@ -280,6 +281,8 @@ public:
     std::function<void()> OnMeridianChanged;
     std::function<void()> OnMeridianShowPage;
     std::function<void()> OnMeridianCloseManual;
+    // The UTC Julian date the hour angles are taken at; tests pin it.
+    std::function<double()> UtcNowJulian = NowUTCJulian;
     // The guiding program's client (empty or null: none); guiding restarts
     // through the command layer's entry point.
     std::function<TPHD2*()> PHD2;

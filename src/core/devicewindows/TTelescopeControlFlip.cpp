@@ -3,7 +3,6 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
@@ -79,7 +78,7 @@ bool TTelescopeControl::ReadFlipPosition()
 double TTelescopeControl::HourAngleSeconds(bool read)
 {
     if (read) ReadFlipPosition();
-    return HourAngleDeg(FlipRA * 15.0, GlobalOptions.Observatory.Lon, NowUTCJulian()) / 15.0 * 3600.0;
+    return HourAngleDeg(FlipRA * 15.0, GlobalOptions.Observatory.Lon, UtcNowJulian()) / 15.0 * 3600.0;
 }
 
 double TTelescopeControl::SecondsPastFlip(bool read)
@@ -332,7 +331,7 @@ bool TTelescopeControl::MeridianManualGoto(int32_t minutes)
     // The sidereal time folded into [-12, 12] h, less the minutes; the GOTO
     // wraps it into [0, 24).
     const double targetRA =
-        HourAngleDeg(0.0, GlobalOptions.Observatory.Lon, NowUTCJulian()) / 15.0 - minutes / 60.0;
+        HourAngleDeg(0.0, GlobalOptions.Observatory.Lon, UtcNowJulian()) / 15.0 - minutes / 60.0;
     if (vcl::AskOkCancel("Telescope", "Please confirm, do you want to perform a GOTO near the meridian "
                                       "?\r\rRA,Dec = " +
                                           RADecToText(targetRA * 15.0, FlipDec)) != vcl::IDOK)

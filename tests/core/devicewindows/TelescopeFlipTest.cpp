@@ -7,7 +7,6 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
-#include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/FakeGuidingServer.h"
@@ -42,6 +41,8 @@ namespace ov::test::telescope_flip {
 
 constexpr int32_t kFlipMountItem = 13; // "Interprocess communication", no driver here
 constexpr double kFlipLongitude = 5.0;
+// The moment the engine takes the hour angles at, whatever the real clock.
+constexpr double kFlipJulian = 2461025.3;
 
 // A recording mount on the west side whose flip commands the test answers.
 class TFlipMount : public TRecordingTelescope
@@ -147,6 +148,7 @@ protected:
             return driver;
         };
         scope_.Cameras.Camera = &camera_;
+        scope_.UtcNowJulian = [] { return kFlipJulian; };
     }
     void TearDown() override
     {
@@ -173,11 +175,11 @@ protected:
         scope_.ProtocolB = GuideProtocolSameAsMain;
         ASSERT_TRUE(scope_.Connect(false, false));
     }
-    // The mount's RA for an hour angle of Seconds now (Dec 30). Half-second
-    // offsets keep the shown seconds clear of the real time that passes.
+    // The mount's RA for an hour angle of Seconds at the engine's moment
+    // (Dec 30). Half-second offsets keep the shown seconds clear of rounding.
     static double RaAtHourAngle(double seconds)
     {
-        double ra = HourAngleDeg(0.0, kFlipLongitude, NowUTCJulian()) / 15.0 - seconds / 3600.0;
+        double ra = HourAngleDeg(0.0, kFlipLongitude, kFlipJulian) / 15.0 - seconds / 3600.0;
         double dec = 30.0;
         NormalizeRADec(ra, dec);
         return ra;
@@ -827,9 +829,9 @@ TEST_F(TelescopeFlip, ManualPanelReadsRequestsAndGoesNearTheMeridian)
     double ra = 0.0, dec = 0.0;
     ASSERT_EQ(std::sscanf(mount_->Calls[0].c_str(), "Goto %lf %lf", &ra, &dec), 2);
     EXPECT_NEAR(dec, 42.0, 1e-6);
-    double expected = HourAngleDeg(0.0, kFlipLongitude, NowUTCJulian()) / 15.0 - 0.5, d = 0.0;
+    double expected = HourAngleDeg(0.0, kFlipLongitude, kFlipJulian) / 15.0 - 0.5, d = 0.0;
     NormalizeRADec(expected, d);
-    EXPECT_NEAR(std::remainder(ra - expected, 24.0), 0.0, 1e-4);
+    EXPECT_NEAR(std::remainder(ra - expected, 24.0), 0.0, 1e-6);
     EXPECT_EQ(ui_.Boxes[0].Text.rfind("Please confirm, do you want to perform a GOTO near the meridian "
                                       "?\r\rRA,Dec = ",
                                       0),
