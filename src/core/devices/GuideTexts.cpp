@@ -57,15 +57,11 @@ std::string FormatPercentSigned(double x)
     return percent >= 0 ? "+" + text : text;
 }
 
-std::string PlateSolveFieldText(const TPlateSolveOptions& options)
-{
-    return vcl::Format("( %3.1f +- %d%%", {options.FieldX, options.ErrorPercX}) +
-           (options.FlippedMode == 1 ? "Flip )" : " )");
-}
-
 std::string CalibrationAgeText()
 {
-    return PlateSolveFieldText(GlobalOptions.PlateSolve);
+    const TPlateSolveOptions& options = GlobalOptions.PlateSolve;
+    return vcl::Format("( %3.1f +- %d%%", {options.FieldX, options.ErrorPercX}) +
+           (options.FlippedMode == 1 ? "Flip )" : " )");
 }
 
 void GuideSettingsText(const TGuideOptions& o, std::vector<std::string>& lines)

@@ -7,7 +7,6 @@
 namespace ov {
 
 class TGuideOptions;
-class TPlateSolveOptions;
 
 // "%4.2f" of V rounded to 0.01, "+" in front of 0 and above.
 std::string FormatSignedError(double v);
@@ -17,9 +16,8 @@ double RoundByMagnitude(double x);
 std::string ProgressDots(int32_t counter);
 // Round(clamp(X x 99.7, -99, 99)) as "%.2d", "+" in front of 0 and above.
 std::string FormatPercentSigned(double x);
-// "( %3.1f +- %d%%" of the field and its error, then "Flip )" or " )".
-std::string PlateSolveFieldText(const TPlateSolveOptions& options);
-// The same line of the program's plate-solve options.
+// The plate-solve settings line of the program's options: "( %3.1f +- %d%%"
+// of the field and its error, then "Flip )" in the flipped mode or " )".
 std::string CalibrationAgeText();
 // The guide settings summary, one entry a line.
 void GuideSettingsText(const TGuideOptions& options, std::vector<std::string>& lines);

@@ -40,7 +40,7 @@ public:
     // Guiding starts again from its first step at the next timer pass.
     virtual void RequestRestart() = 0;
     // What its Stop button does; the meridian flip presses it.
-    virtual void Stop() {}
+    virtual void Stop() = 0;
     // Calibrating, guiding or on its way to either.
     bool Running() const { return RunState != RunStopped; }
 

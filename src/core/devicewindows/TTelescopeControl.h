@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TimeUTC.h"
 #include "devices/DitherGenerator.h"
 #include "devices/TATargetList.h"
 #include "devices/TQBuffer.h"
@@ -259,6 +260,9 @@ public:
     bool MeridianMonitorOn() const { return MeridianTimerOn; }
     bool MeridianFlipBusy() const { return MeridianTimerOn && MerState > 0 && MerState < MerStopped; }
     void TimerMeridianTimer();
+    // FlipRA, FlipDec from the mount; false (both kept) when it cannot be
+    // read.
+    bool ReadFlipPosition();
     // Seconds west of the meridian of FlipRA, the mount read first when Read.
     double HourAngleSeconds(bool read);
     // Seconds past the flip time; negative before it.
@@ -277,11 +281,11 @@ public:
     std::function<void()> OnMeridianChanged;
     std::function<void()> OnMeridianShowPage;
     std::function<void()> OnMeridianCloseManual;
-    // The main camera's exposure is busy (empty: the relay camera's state).
-    std::function<bool()> MainExposureBusy;
-    // The guiding program's client (empty or null: none) and its restart.
+    // The UTC Julian date the hour angles are taken at; tests pin it.
+    std::function<double()> UtcNowJulian = NowUTCJulian;
+    // The guiding program's client (empty or null: none); guiding restarts
+    // through the command layer's entry point.
     std::function<TPHD2*()> PHD2;
-    std::function<void()> PHD2Guide;
 
     int32_t MerState = 0;
     int32_t MeridianTag = 0;
@@ -290,6 +294,9 @@ public:
     double FlipRA = 0.0; // hours
     double FlipDec = 0.0;
     uint32_t MerWaitStart = 0;
+    // When the flip command went out: the slew's deadline counts from here,
+    // not from the exposure wait before it.
+    uint32_t FlipSentTick = 0;
     uint32_t GuideRestartTick = 0;
 
     // --- Centring from images (TTelescopeControlCenter.cpp) ---

@@ -1,7 +1,8 @@
 #include "devicewindows/TTelescopeControl.h"
 
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterTool.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
@@ -28,6 +29,8 @@ constexpr char kFlipCaption[] = "Meridian flip";
 constexpr uint32_t kExposureWaitMs = 1800000;
 constexpr uint32_t kAutoguideSettleMs = 60000;
 constexpr uint32_t kPHD2SettleMs = 120000;
+// A flip slew still reported after this long is taken as lost.
+constexpr uint32_t kFlipSlewMs = 600000;
 
 void FlipLog(const std::string& text)
 {
@@ -55,7 +58,6 @@ void TTelescopeControl::MeridianChanged()
 
 bool TTelescopeControl::MainCameraBusy()
 {
-    if (MainExposureBusy) return MainExposureBusy();
     return Cameras.Camera != nullptr && Cameras.Camera->IsExposureBusy();
 }
 
@@ -64,16 +66,19 @@ TPHD2* TTelescopeControl::MeridianPHD2()
     return PHD2 ? PHD2() : nullptr;
 }
 
+bool TTelescopeControl::ReadFlipPosition()
+{
+    double ra = 0.0, dec = 0.0;
+    if (!IsConnected() || !MainDriver->ReadRaDec(ra, dec)) return false;
+    FlipRA = ra;
+    FlipDec = dec;
+    return true;
+}
+
 double TTelescopeControl::HourAngleSeconds(bool read)
 {
-    if (read && IsConnected()) {
-        double ra = 0.0, dec = 0.0;
-        if (MainDriver->ReadRaDec(ra, dec)) {
-            FlipRA = ra;
-            FlipDec = dec;
-        }
-    }
-    return HourAngleDeg(FlipRA * 15.0, GlobalOptions.Observatory.Lon, NowUTCJulian()) / 15.0 * 3600.0;
+    if (read) ReadFlipPosition();
+    return HourAngleDeg(FlipRA * 15.0, GlobalOptions.Observatory.Lon, UtcNowJulian()) / 15.0 * 3600.0;
 }
 
 double TTelescopeControl::SecondsPastFlip(bool read)
@@ -83,12 +88,7 @@ double TTelescopeControl::SecondsPastFlip(bool read)
 
 std::string TTelescopeControl::SecondsToHMS(double s)
 {
-    // A time of day kept to the millisecond, its seconds cut.
-    constexpr int64_t kDayMs = 86400000;
-    int64_t ms = static_cast<int64_t>(std::nearbyint(std::clamp(s, -1e9, 1e9) * 1000.0)) % kDayMs;
-    if (ms < 0) ms += kDayMs;
-    const int64_t seconds = ms / 1000;
-    return vcl::Format("%.2d:%.2d:%.2d", {seconds / 3600, seconds / 60 % 60, seconds % 60});
+    return vcl::FormatDateTime("hh:nn:ss", s / 86400.0);
 }
 
 bool TTelescopeControl::CheckMeridianSetup(bool automatic)
@@ -115,12 +115,14 @@ bool TTelescopeControl::CheckMeridianSetup(bool automatic)
         MeridianError("Subframe autoguide not supported. Please use the fullframe autoguide", automatic);
         return false;
     }
-    if (automatic) {
-        // The first ticks work from the last position read: it must be the
-        // mount's, not one left by an earlier run.
-        HourAngleSeconds(true);
-    } else {
-        const double x = SecondsPastFlip(true);
+    // Every tick until the next read works from this position: never one
+    // left by an earlier run, nor the 0 h of a window that never read it.
+    if (!ReadFlipPosition()) {
+        MeridianError("Cannot read telescope coordinates.", automatic);
+        return false;
+    }
+    if (!automatic) {
+        const double x = SecondsPastFlip(false);
         if (x > 0.0) {
             if (vcl::AskOkCancel(kFlipCaption, "Meridian flip will be done immediately.\rDo you want to "
                                                "proceed anyway?") != vcl::IDOK)
@@ -213,6 +215,7 @@ void TTelescopeControl::TimerMeridianTimer()
         [[fallthrough]];
     case 4:
         MerState = 5;
+        FlipSentTick = now;
         if (!GlobalOptions.Telescope.MeridianMethodGoto) {
             show("Flipping ...");
             if (SetSideOfPier(0)) {
@@ -236,7 +239,17 @@ void TTelescopeControl::TimerMeridianTimer()
         }
         return;
     case 5:
-        if (IsSlewing()) return;
+        // Without GOTO the status timer never follows the slew, so there is
+        // nothing to wait for; a driver that keeps reporting a slew must not
+        // hold the camera's sequence for ever.
+        if (IsSlewing() && Capability(CanGoto)) {
+            if (TickDistance(now, FlipSentTick) < kFlipSlewMs) return;
+            LogWrite(LogMeridianFlip, "Flip slew not ended after 10 minutes.", true);
+            MeridianLabel = "Flip slew not ended.";
+            MerState = MerStopped;
+            MeridianChanged();
+            return;
+        }
         MerState = 6;
         [[fallthrough]];
     case 6:
@@ -268,7 +281,7 @@ void TTelescopeControl::TimerMeridianTimer()
         if (phd != nullptr && phd->Connected()) {
             FlipLog("Restarting PHD autoguide.");
             show("Starting PHD guide");
-            if (PHD2Guide) PHD2Guide();
+            if (OVMasterTool != nullptr) OVMasterTool->PHD2Guide();
             GuideRestartTick = platform::TickCount();
             return;
         }
@@ -311,17 +324,14 @@ bool TTelescopeControl::MeridianManualSide(int32_t side)
 bool TTelescopeControl::MeridianManualGoto(int32_t minutes)
 {
     if (!IsConnected()) return false;
-    double ra = 0.0, dec = 0.0;
-    if (!MainDriver->ReadRaDec(ra, dec)) {
+    if (!ReadFlipPosition()) {
         vcl::ShowErrorBox("Telescope", "Cannot read telescope coordinates.");
         return true;
     }
-    FlipRA = ra;
-    FlipDec = dec;
     // The sidereal time folded into [-12, 12] h, less the minutes; the GOTO
     // wraps it into [0, 24).
     const double targetRA =
-        HourAngleDeg(0.0, GlobalOptions.Observatory.Lon, NowUTCJulian()) / 15.0 - minutes / 60.0;
+        HourAngleDeg(0.0, GlobalOptions.Observatory.Lon, UtcNowJulian()) / 15.0 - minutes / 60.0;
     if (vcl::AskOkCancel("Telescope", "Please confirm, do you want to perform a GOTO near the meridian "
                                       "?\r\rRA,Dec = " +
                                           RADecToText(targetRA * 15.0, FlipDec)) != vcl::IDOK)

@@ -4,8 +4,6 @@
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterTool.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TPHD2.h"
 #include "devicewindows/fGUIMain.h"
@@ -111,16 +109,9 @@ void TFormGUITelescope::BuildMeridianPage()
     engine_.OnMeridianCloseManual = [this] {
         if (GBMerManual.isVisibleTo(&TabMeridian)) ButMerManCloseClick();
     };
-    engine_.MainExposureBusy = [] {
-        auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
-        return camera != nullptr && camera->MainCamera().IsExposureBusy();
-    };
     engine_.PHD2 = []() -> TPHD2* {
         auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
         return camera ? &camera->PHD2Client() : nullptr;
-    };
-    engine_.PHD2Guide = [] {
-        if (OVMasterTool) OVMasterTool->PHD2Guide();
     };
 }
 

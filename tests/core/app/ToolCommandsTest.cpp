@@ -67,6 +67,7 @@ public:
     bool SettleDue() const override { return false; }
     std::string SettleCountdownText() const override { return {}; }
     void RequestRestart() override { Record("Autoguide", "RequestRestart"); }
+    void Stop() override { Record("Autoguide", "Stop"); }
 };
 
 class TFakeReport : public IFormPreReport

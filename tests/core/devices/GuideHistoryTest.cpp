@@ -113,13 +113,6 @@ TEST(GuideTextsFormats, Table)
     EXPECT_EQ(ProgressDots(2), "..");
     EXPECT_EQ(ProgressDots(7), ".");
     EXPECT_EQ(ProgressDots(-3), "...");
-    TPlateSolveOptions plate;
-    plate.FieldX = 15.0;
-    plate.ErrorPercX = 2;
-    plate.FlippedMode = 0;
-    EXPECT_EQ(PlateSolveFieldText(plate), "( 15.0 +- 2% )");
-    plate.FlippedMode = 1;
-    EXPECT_EQ(PlateSolveFieldText(plate), "( 15.0 +- 2%Flip )");
 }
 
 // The centring page and the plate-solve settings dialog show the program's
@@ -135,6 +128,12 @@ TEST(GuideTextsFormats, CalibrationAgeTextReadsTheProgramOptions)
     EXPECT_EQ(CalibrationAgeText(), "( 42.3 +- 10%Flip )");
     GlobalOptions.PlateSolve.FlippedMode = 2;
     EXPECT_EQ(CalibrationAgeText(), "( 42.3 +- 10% )");
+    GlobalOptions.PlateSolve.FieldX = 15.0;
+    GlobalOptions.PlateSolve.ErrorPercX = 2;
+    GlobalOptions.PlateSolve.FlippedMode = 0;
+    EXPECT_EQ(CalibrationAgeText(), "( 15.0 +- 2% )");
+    GlobalOptions.PlateSolve.FlippedMode = 1;
+    EXPECT_EQ(CalibrationAgeText(), "( 15.0 +- 2%Flip )");
     ResetGlobalOptions();
 }
 

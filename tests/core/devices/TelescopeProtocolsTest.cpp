@@ -1,5 +1,6 @@
 #include "devices/TelescopeProtocols.h"
 
+#include "core/support/FakeTelescopeWindow.h"
 #include "devices/TGotoTE.h"
 #include "devices/TTelescope.h"
 #include "devicewindows/IFormGUICenter.h"
@@ -8,6 +9,9 @@
 #include "devicewindows/ObservatoryWindowsPlaced.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -79,6 +83,9 @@ TEST(ObservatoryWindows, WithoutWindowsEveryCallGivesItsDefault)
     EXPECT_FALSE(TelescopeIsConnected());
     EXPECT_FALSE(TelescopeIsLX200Protocol());
     EXPECT_FALSE(TelescopeMeridianFlipBusy());
+    EXPECT_FALSE(TelescopeCheckMeridianSetup(true));
+    EXPECT_FALSE(TelescopeMeridianMonitorOn());
+    TelescopeStopMeridianMonitor();
     TelescopeFocuserMotion(16);
     TelescopeDisconnect();
     EXPECT_EQ(TelescopePlateSolveAndSync(nullptr), "Plate solve: Cannot read telescope");
@@ -86,6 +93,37 @@ TEST(ObservatoryWindows, WithoutWindowsEveryCallGivesItsDefault)
     TargetsLog("x", true);
     TargetsShowProgress("00:01", 10, 2);
     EXPECT_FALSE(ObservatoryWindowsPlaced().Dome);
+}
+
+TEST(ObservatoryWindows, TheMeridianMonitorCallsReachTheTelescopeWindow)
+{
+    // A window whose monitor starts for scripts only and stops when asked.
+    class TMonitorWindow : public test::TFakeTelescopeWindow
+    {
+    public:
+        bool CheckMeridianSetup(bool automatic) override
+        {
+            Calls.push_back(automatic ? "start automatic" : "start");
+            MonitorOn = automatic;
+            return automatic;
+        }
+        void StopMeridianMonitor() override
+        {
+            Calls.push_back("stop");
+            MonitorOn = false;
+        }
+        bool MeridianMonitorOn() override { return MonitorOn; }
+        bool MonitorOn = false;
+        std::vector<std::string> Calls;
+    };
+    TMonitorWindow window;
+    EXPECT_FALSE(TelescopeCheckMeridianSetup(false));
+    EXPECT_FALSE(TelescopeMeridianMonitorOn());
+    EXPECT_TRUE(TelescopeCheckMeridianSetup(true));
+    EXPECT_TRUE(TelescopeMeridianMonitorOn());
+    TelescopeStopMeridianMonitor();
+    EXPECT_FALSE(TelescopeMeridianMonitorOn());
+    EXPECT_EQ(window.Calls, (std::vector<std::string>{"start", "start automatic", "stop"}));
 }
 
 } // namespace

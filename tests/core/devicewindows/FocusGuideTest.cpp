@@ -150,6 +150,7 @@ public:
     bool SettleDue() const override { return false; }
     std::string SettleCountdownText() const override { return {}; }
     void RequestRestart() override {}
+    void Stop() override {}
     int32_t Prepares = 0;
     std::vector<std::string> Names;
     int32_t Index = -1;

@@ -147,6 +147,7 @@ public:
     bool SettleDue() const override { return Due; }
     std::string SettleCountdownText() const override { return " 42"; }
     void RequestRestart() override {}
+    void Stop() override {}
 
     bool Due = false;
     int32_t SettleWaits = 0;

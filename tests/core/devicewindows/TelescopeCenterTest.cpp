@@ -12,6 +12,7 @@
 #include "core/base/wcs/WcsTestSolutions.h"
 #include "core/documents/FakeWindows.h"
 #include "core/support/RecordingTelescope.h"
+#include "devices/TACamera.h"
 #include "devices/TTelescope.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "platform/Clock.h"
@@ -113,7 +114,7 @@ protected:
             mount_ = driver.get();
             return driver;
         };
-        scope_.MainExposureBusy = [this] { return ExposureBusy; };
+        scope_.Cameras.Camera = &camera_;
         scope_.OnCenterMemo = [this] { ++MemoShown; };
     }
     void TearDown() override
@@ -142,9 +143,18 @@ protected:
     uint32_t Capabilities = (1u << CanGoto) | (1u << CanReadCoordinates) | (1u << CanChooseSpeed);
     platform::TManualClock clock_{20000};
     vcl::TRecordingUiServices ui_;
+    TACamera camera_;
     TTelescopeControl scope_;
     TCenterMount* mount_ = nullptr;
-    bool ExposureBusy = false;
+    // The main camera, busy while its exposure start waits in the queue.
+    void SetExposureBusy(bool busy)
+    {
+        if (busy)
+            ASSERT_TRUE(camera_.StartExposure(1800.0, 1));
+        else
+            camera_.ResetExposureState();
+    }
+
     int32_t MemoShown = 0;
 };
 
@@ -448,12 +458,12 @@ TEST_F(TelescopeCenter, ExposureAndCenterStartsTheCentringWindowWithItsTarget)
 {
     TCenterCamera camera;
     Connect();
-    ExposureBusy = true;
+    SetExposureBusy(true);
     scope_.CenterPlateWindow(TTelescopeControl::CenterTelescope);
     EXPECT_EQ(scope_.MemoCenter, std::vector<std::string>{"Camera is busy"});
     EXPECT_TRUE(camera.Centerings.empty());
 
-    ExposureBusy = false;
+    SetExposureBusy(false);
     scope_.CenterPlateWindow(TTelescopeControl::CenterLastGoto);
     EXPECT_EQ(scope_.MemoCenter, std::vector<std::string>{"*** No GOTO done yet ***"});
     scope_.CenterPlateWindow(TTelescopeControl::CenterReferenceImage);

@@ -5,7 +5,8 @@
 
 #include "devicewindows/TTelescopeControl.h"
 
-#include "base/TimeUTC.h"
+#include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterTool.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/FakeGuidingServer.h"
@@ -13,12 +14,14 @@
 #include "core/support/RecordingTelescope.h"
 #include "core/support/ShownGuideWindow.h"
 #include "devices/DeviceLog.h"
+#include "devices/TACamera.h"
 #include "devices/TPHD2.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/TPHD2Link.h"
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
 #include "vcl/RecordingUiServices.h"
@@ -38,6 +41,8 @@ namespace ov::test::telescope_flip {
 
 constexpr int32_t kFlipMountItem = 13; // "Interprocess communication", no driver here
 constexpr double kFlipLongitude = 5.0;
+// The moment the engine takes the hour angles at, whatever the real clock.
+constexpr double kFlipJulian = 2461025.3;
 
 // A recording mount on the west side whose flip commands the test answers.
 class TFlipMount : public TRecordingTelescope
@@ -49,8 +54,10 @@ public:
         Record("SetSideOfPier " + std::to_string(side));
         return SideResult;
     }
+    bool IsSlewing() override { return Slewing; }
     int32_t Side = 1;
     bool SideResult = true;
+    bool Slewing = false;
 };
 
 // The full-frame autoguider as the flip stops and restarts it.
@@ -112,7 +119,9 @@ public:
         Centerings.push_back({automatic ? 1.0 : 0.0, exposure, static_cast<double>(binning), ra, dec});
         center_.WindowOpen = true;
     }
+    IPHD2* PHD2() override { return Link; }
     std::vector<std::vector<double>> Centerings;
+    IPHD2* Link = nullptr;
 
 private:
     TFlipCenter& center_;
@@ -134,11 +143,12 @@ protected:
         TelSimuRandom() = [] { return 0.5; };
         MainProtocols()[kFlipMountItem].Create = [this](const TTelescopeDriverContext&) {
             auto driver = std::make_unique<TFlipMount>();
-            driver->Capabilities = (1u << CanGoto) | (1u << CanReadCoordinates) | (1u << CanMeridianFlip);
+            driver->Capabilities = MountCapabilities;
             mount_ = driver.get();
             return driver;
         };
-        scope_.MainExposureBusy = [this] { return ExposureBusy; };
+        scope_.Cameras.Camera = &camera_;
+        scope_.UtcNowJulian = [] { return kFlipJulian; };
     }
     void TearDown() override
     {
@@ -165,11 +175,11 @@ protected:
         scope_.ProtocolB = GuideProtocolSameAsMain;
         ASSERT_TRUE(scope_.Connect(false, false));
     }
-    // The mount's RA for an hour angle of Seconds now (Dec 30). Half-second
-    // offsets keep the shown seconds clear of the real time that passes.
+    // The mount's RA for an hour angle of Seconds at the engine's moment
+    // (Dec 30). Half-second offsets keep the shown seconds clear of rounding.
     static double RaAtHourAngle(double seconds)
     {
-        double ra = HourAngleDeg(0.0, kFlipLongitude, NowUTCJulian()) / 15.0 - seconds / 3600.0;
+        double ra = HourAngleDeg(0.0, kFlipLongitude, kFlipJulian) / 15.0 - seconds / 3600.0;
         double dec = 30.0;
         NormalizeRADec(ra, dec);
         return ra;
@@ -229,9 +239,18 @@ protected:
     platform::TManualClock clock_{100000};
     vcl::TRecordingUiServices ui_;
     platform::test::TTempFolder logs_;
+    TACamera camera_;
     TTelescopeControl scope_;
     TFlipMount* mount_ = nullptr;
-    bool ExposureBusy = false;
+    uint32_t MountCapabilities = (1u << CanGoto) | (1u << CanReadCoordinates) | (1u << CanMeridianFlip);
+    // The main camera, busy while its exposure start waits in the queue.
+    void SetExposureBusy(bool busy)
+    {
+        if (busy)
+            ASSERT_TRUE(camera_.StartExposure(1800.0, 1));
+        else
+            camera_.ResetExposureState();
+    }
 };
 
 TEST(TelescopeFlipTexts, SecondsToHMSIsATimeOfDay)
@@ -242,6 +261,10 @@ TEST(TelescopeFlipTexts, SecondsToHMSIsATimeOfDay)
     EXPECT_EQ(TTelescopeControl::SecondsToHMS(43199.9), "11:59:59");
     EXPECT_EQ(TTelescopeControl::SecondsToHMS(86400.0), "00:00:00");
     EXPECT_EQ(TTelescopeControl::SecondsToHMS(59.9996), "00:01:00");
+    // A day and an hour is one o'clock; a minute before midnight on the one
+    // time scale of date-time values.
+    EXPECT_EQ(TTelescopeControl::SecondsToHMS(90000.0), "01:00:00");
+    EXPECT_EQ(TTelescopeControl::SecondsToHMS(-60.0), "23:59:00");
 }
 
 TEST_F(TelescopeFlip, StartChecksInOrderQuietForScriptsButNeverForAMissingMount)
@@ -307,6 +330,32 @@ TEST_F(TelescopeFlip, StartChecksInOrderQuietForScriptsButNeverForAMissingMount)
         scope_.DisconnectIfConnected();
         mount_ = nullptr;
     }
+}
+
+TEST_F(TelescopeFlip, AStartThatCannotReadTheMountRefusesAndKeepsTheLastPosition)
+{
+    ConnectRecording();
+    mount_->ReadResult = false;
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        ui_.Boxes.clear();
+        // A position from an earlier run, already past the flip.
+        scope_.FlipRA = RaAtHourAngle(3600.0);
+        scope_.FlipDec = 12.0;
+        const double ra = scope_.FlipRA;
+        EXPECT_FALSE(scope_.CheckMeridianSetup(automatic));
+        EXPECT_FALSE(scope_.MeridianMonitorOn());
+        EXPECT_EQ(scope_.FlipRA, ra);
+        EXPECT_EQ(scope_.FlipDec, 12.0);
+        if (automatic) {
+            EXPECT_TRUE(ui_.Boxes.empty());
+        } else {
+            ASSERT_EQ(ui_.Boxes.size(), 1u);
+            EXPECT_EQ(ui_.Boxes[0].Caption, "Meridian flip");
+            EXPECT_EQ(ui_.Boxes[0].Text, "Cannot read telescope coordinates.");
+        }
+    }
+    EXPECT_NE(LogText().find("Cannot read telescope coordinates."), std::string::npos);
 }
 
 TEST_F(TelescopeFlip, EastSideIsAlreadyFlippedAndStartsNothing)
@@ -440,7 +489,7 @@ TEST_F(TelescopeFlip, ExposureWaitGivesUpAfterThirtyMinutes)
 {
     ConnectRecording();
     GlobalOptions.Telescope.MeridianWaitExpo = true;
-    ExposureBusy = true;
+    SetExposureBusy(true);
     PlaceMount(60.5);
     ASSERT_TRUE(scope_.CheckMeridianSetup(true));
     Tick();
@@ -464,9 +513,60 @@ TEST_F(TelescopeFlip, ExposureWaitGivesUpAfterThirtyMinutes)
     Tick();
     Tick();
     EXPECT_EQ(Status(), "Waiting exposure ...");
-    ExposureBusy = false;
+    SetExposureBusy(false);
     Tick();
     EXPECT_EQ(scope_.MerState, 5);
+}
+
+TEST_F(TelescopeFlip, ASlewThatNeverEndsIsGivenUpTenMinutesAfterTheFlipCommand)
+{
+    ConnectRecording();
+    mount_->Slewing = true;
+    GlobalOptions.Telescope.MeridianWaitExpo = true;
+    SetExposureBusy(true);
+    PlaceMount(60.5);
+    ASSERT_TRUE(scope_.CheckMeridianSetup(true));
+    Tick();
+    Tick();
+    ASSERT_EQ(scope_.MerState, 2);
+    // A long exposure first: the slew's own ten minutes start afterwards.
+    clock_.AdvanceMs(20 * 60000);
+    scope_.TimerMeridianTimer();
+    ASSERT_EQ(scope_.MerState, 2);
+    SetExposureBusy(false);
+    Tick();
+    ASSERT_EQ(scope_.MerState, 5);
+    EXPECT_EQ(mount_->Calls.back(), "SetSideOfPier 0");
+    Tick();
+    EXPECT_EQ(scope_.MerState, 5);
+    EXPECT_TRUE(scope_.MeridianFlipBusy());
+    clock_.AdvanceMs(600000 - 2000);
+    scope_.TimerMeridianTimer();
+    EXPECT_EQ(scope_.MerState, 5);
+    clock_.AdvanceMs(2000);
+    scope_.TimerMeridianTimer();
+    EXPECT_EQ(scope_.MerState, TTelescopeControl::MerStopped);
+    EXPECT_EQ(scope_.MeridianLabel, "Flip slew not ended.");
+    EXPECT_FALSE(scope_.MeridianFlipBusy());
+    EXPECT_NE(LogText().find("Flip slew not ended after 10 minutes."), std::string::npos);
+    Tick();
+    EXPECT_FALSE(scope_.MeridianMonitorOn());
+}
+
+TEST_F(TelescopeFlip, AMountWithoutGotoHasNoSlewToWaitFor)
+{
+    // The status timer follows no slew on such a mount.
+    MountCapabilities = (1u << CanReadCoordinates) | (1u << CanMeridianFlip);
+    ConnectRecording();
+    PlaceMount(60.5);
+    ASSERT_TRUE(scope_.CheckMeridianSetup(true));
+    for (int32_t i = 0; i < 3; ++i)
+        Tick();
+    ASSERT_EQ(scope_.MerState, 5);
+    EXPECT_EQ(mount_->Calls.back(), "SetSideOfPier 0");
+    Tick();
+    EXPECT_EQ(scope_.MerState, TTelescopeControl::MerStopped);
+    EXPECT_EQ(Status(), "Settling ...");
 }
 
 TEST_F(TelescopeFlip, AutoguiderIsStoppedRestartedAndWaitedForAMinute)
@@ -523,22 +623,44 @@ std::vector<std::string> FlipGuiderAnswer(const std::string& request)
     return {R"({"jsonrpc":"2.0","result":0,"id":)" + id + "}"};
 }
 
+// The program's client as the camera window holds it, reached by the flip
+// for the stop and by the command layer's entry point for the restart.
+class TFlipGuidingProgram
+{
+public:
+    explicit TFlipGuidingProgram(TTelescopeControl& scope)
+        : phd_(Server.Port()), link_(phd_), camera_(center_)
+    {
+        Server.SetHandler(FlipGuiderAnswer);
+        camera_.Link = &link_;
+        scope.PHD2 = [this] { return &phd_; };
+        OVMasterTool = &tool_;
+    }
+    ~TFlipGuidingProgram() { OVMasterTool = nullptr; }
+    // The requests of Method, in order.
+    std::vector<std::string> Requests(const std::string& method)
+    {
+        std::vector<std::string> found;
+        for (const std::string& request : Server.Requests())
+            if (request.find("\"method\": \"" + method + "\"") != std::string::npos) found.push_back(request);
+        return found;
+    }
+
+    TFakeGuidingServer Server;
+
+private:
+    TPHD2 phd_;
+    TPHD2Link link_;
+    TFlipCenter center_;
+    TFlipCamera camera_;
+    TOVMasterTool tool_;
+};
+
 TEST_F(TelescopeFlip, GuidingProgramIsStoppedRestartedAndGivenTwoMinutesToSettle)
 {
-    TFakeGuidingServer server;
-    server.SetHandler(FlipGuiderAnswer);
-    TPHD2 phd(server.Port());
-    int32_t restarts = 0;
-    scope_.PHD2 = [&] { return &phd; };
-    scope_.PHD2Guide = [&] {
-        ++restarts;
-        phd.Guide(false, 1.5, 10, 60);
-    };
-    const auto requested = [&](const std::string& method) {
-        for (const std::string& request : server.Requests())
-            if (request.find("\"" + method + "\"") != std::string::npos) return true;
-        return false;
-    };
+    TFlipGuidingProgram program(scope_);
+    GlobalOptions.Sequencer.GuidePHDPixel = 1.5;
+    GlobalOptions.Sequencer.GuidePHDTime = 10.0;
     ConnectRecording();
     PlaceMount(60.5);
     ASSERT_TRUE(scope_.CheckMeridianSetup(true));
@@ -546,22 +668,25 @@ TEST_F(TelescopeFlip, GuidingProgramIsStoppedRestartedAndGivenTwoMinutesToSettle
         Tick();
     EXPECT_EQ(scope_.MerState, 4);
     EXPECT_EQ(Status(), "Stopping PHD guide");
-    EXPECT_TRUE(requested("stop_capture"));
+    EXPECT_EQ(program.Requests("stop_capture").size(), 1u);
+    EXPECT_TRUE(program.Requests("guide").empty());
     Tick();
     EXPECT_EQ(scope_.MerState, 5);
     TicksWhile(5, 30);
     EXPECT_EQ(scope_.MerState, 9);
     EXPECT_EQ(Status(), "Starting PHD guide");
-    EXPECT_EQ(restarts, 1);
-    EXPECT_TRUE(requested("guide"));
+    // Restarted once, with the sequencer's settle limits.
+    const std::vector<std::string> guides = program.Requests("guide");
+    ASSERT_EQ(guides.size(), 1u);
+    EXPECT_NE(guides[0].find("\"pixels\": 1.5, \"time\": 10,"), std::string::npos) << guides[0];
     clock_.AdvanceMs(60000);
     scope_.TimerMeridianTimer();
     EXPECT_EQ(scope_.MerState, 9);
     // The program reports that guiding settled: the wait ends.
-    server.Push(R"({"Event":"SettleDone","Timestamp":3.1,"Host":"localhost","Inst":1,"Status":0,)"
-                R"("TotalFrames":5,"DroppedFrames":0})"
-                "\r\n");
-    server.Flush();
+    program.Server.Push(R"({"Event":"SettleDone","Timestamp":3.1,"Host":"localhost","Inst":1,"Status":0,)"
+                        R"("TotalFrames":5,"DroppedFrames":0})"
+                        "\r\n");
+    program.Server.Flush();
     usleep(20000);
     clock_.AdvanceMs(1000);
     scope_.TimerMeridianTimer();
@@ -574,11 +699,7 @@ TEST_F(TelescopeFlip, GuidingProgramIsStoppedRestartedAndGivenTwoMinutesToSettle
 
 TEST_F(TelescopeFlip, GuidingProgramThatNeverSettlesIsLeftAfterTwoMinutes)
 {
-    TFakeGuidingServer server;
-    server.SetHandler(FlipGuiderAnswer);
-    TPHD2 phd(server.Port());
-    scope_.PHD2 = [&] { return &phd; };
-    scope_.PHD2Guide = [&] { phd.Guide(false, 1.5, 10, 60); };
+    TFlipGuidingProgram program(scope_);
     ConnectRecording();
     PlaceMount(60.5);
     ASSERT_TRUE(scope_.CheckMeridianSetup(true));
@@ -708,9 +829,9 @@ TEST_F(TelescopeFlip, ManualPanelReadsRequestsAndGoesNearTheMeridian)
     double ra = 0.0, dec = 0.0;
     ASSERT_EQ(std::sscanf(mount_->Calls[0].c_str(), "Goto %lf %lf", &ra, &dec), 2);
     EXPECT_NEAR(dec, 42.0, 1e-6);
-    double expected = HourAngleDeg(0.0, kFlipLongitude, NowUTCJulian()) / 15.0 - 0.5, d = 0.0;
+    double expected = HourAngleDeg(0.0, kFlipLongitude, kFlipJulian) / 15.0 - 0.5, d = 0.0;
     NormalizeRADec(expected, d);
-    EXPECT_NEAR(std::remainder(ra - expected, 24.0), 0.0, 1e-4);
+    EXPECT_NEAR(std::remainder(ra - expected, 24.0), 0.0, 1e-6);
     EXPECT_EQ(ui_.Boxes[0].Text.rfind("Please confirm, do you want to perform a GOTO near the meridian "
                                       "?\r\rRA,Dec = ",
                                       0),

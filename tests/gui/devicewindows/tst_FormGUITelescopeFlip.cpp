@@ -3,7 +3,6 @@
 
 #include "gui/support/GuiTestMain.h"
 
-#include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TelescopeSimulator.h"
@@ -19,6 +18,8 @@ using namespace ov;
 namespace {
 
 constexpr double kFlipPageLongitude = 5.0;
+// The moment the window's hour angles are taken at, whatever the real clock.
+constexpr double kFlipPageJulian = 2461025.3;
 
 class TestFormGUITelescopeFlip : public QObject
 {
@@ -41,7 +42,7 @@ class TestFormGUITelescopeFlip : public QObject
     {
         TTelescopeSimulator* sim = TelescopeSimulatorWindow();
         QVERIFY(sim != nullptr);
-        double ra = HourAngleDeg(0.0, kFlipPageLongitude, NowUTCJulian()) / 15.0 - seconds / 3600.0;
+        double ra = HourAngleDeg(0.0, kFlipPageLongitude, kFlipPageJulian) / 15.0 - seconds / 3600.0;
         double dec = 30.0;
         NormalizeRADec(ra, dec);
         sim->SyncTo(ra, dec);
@@ -64,6 +65,7 @@ private slots:
         GlobalOptions.Observatory.Lat = 50.0;
         GlobalOptions.Debug.SideOfPier = 1;
         form_ = vcl::CreateForm<TFormGUITelescope>();
+        form_->Engine().UtcNowJulian = [] { return kFlipPageJulian; };
         form_->Show();
     }
     void cleanup()
