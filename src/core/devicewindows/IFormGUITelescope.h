@@ -8,6 +8,7 @@
 namespace ov {
 
 class TAstroDocument;
+class TTelescopeControl;
 
 // The telescope window as the other windows and the scripts reach it: they
 // never talk to a mount driver themselves. It registers itself with
@@ -62,6 +63,20 @@ public:
     // Rewrites the centring summary from the plate-solve options after they
     // changed; a window without the centring page has nothing to rewrite.
     virtual void ShowCalibration() {}
+
+    // --- What scripts reach besides the operations above ---
+    // The window's engine (drivers, slew state, target list); null for a
+    // window without one.
+    virtual TTelescopeControl* Control() { return nullptr; }
+    // The Move page's Stop button.
+    virtual void PressStop();
+    // The speed of the moves, 1..4 (clamped), shown where the window shows
+    // it; the speed set.
+    virtual int32_t SetMoveSpeed(int32_t speed);
+    // The GOTO page's "Open MPCORB database": loads the minor-planet table
+    // from the options' folder, an error box when it cannot; true when
+    // loaded.
+    virtual bool OpenMinorPlanets();
 
     // Placed once at the camera window's position.
     bool Placed = false;
