@@ -1,6 +1,7 @@
 #include "script/BuiltinRegistry.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
+#include "script/ObservatoryFamilies.h"
 
 namespace ov {
 
@@ -15,6 +16,9 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kGenericDialogFunctions, &kGenericTimeFunctions, &kGenericSystemFunctions,
         &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
         &kImageMeasureFunctions, &kImageListFunctions,
+        // The mount and the observatory.
+        &kFilterWheelFunctions, &kRotatorFunctions, &kSwitchFunctions,
+        &kWeatherFunctions, &kSafetyMonitorFunctions, &kDomeFunctions, &kCoverFunctions,
     };
     return families;
 }
