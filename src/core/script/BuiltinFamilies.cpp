@@ -17,6 +17,7 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
         &kImageMeasureFunctions, &kImageListFunctions,
         // The mount and the observatory.
+        &kTelescopeFunctions, &kTargetListFunctions,
         &kFilterWheelFunctions, &kRotatorFunctions, &kSwitchFunctions,
         &kWeatherFunctions, &kSafetyMonitorFunctions, &kDomeFunctions, &kCoverFunctions,
     };

@@ -9,31 +9,26 @@
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TGlobalWeather.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUIWheel.h"
+#include "script/DeviceScriptSupport.h"
 #include "script/IDeviceBridge.h"
 
 namespace ov {
 
 namespace {
 
-void OpenCameraControlWindow()
-{
-    if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
-}
-
-bool Guard(TFuncParams& params, bool connected, const char* text)
+bool DeviceGuard(TFuncParams& params, bool connected, const char* text)
 {
     if (!connected) params.Fail(text);
     return connected;
 }
 
-void Refresh(TDeviceWindowKind kind)
+void RefreshScriptDeviceWindow(TDeviceWindowKind kind)
 {
     if (IDeviceBridge* bridge = DeviceBridge()) bridge->RefreshDeviceWindow(kind);
 }
 
-TDeviceWindowKind SwitchWindow(int32_t box)
+TDeviceWindowKind SwitchWindowKind(int32_t box)
 {
     return box == 2 ? TDeviceWindowKind::Switch2 : TDeviceWindowKind::Switch1;
 }
@@ -113,42 +108,42 @@ bool CoverIsConnected()
 
 bool RequireFilterWheel(TFuncParams& params)
 {
-    return Guard(params, TFFilterWheel::Connected(), "Filter wheel not connected");
+    return DeviceGuard(params, TFFilterWheel::Connected(), "Filter wheel not connected");
 }
 
 bool RequireRotator(TFuncParams& params)
 {
-    return Guard(params, RotatorIsConnected(), "Rotator not connected");
+    return DeviceGuard(params, RotatorIsConnected(), "Rotator not connected");
 }
 
 bool RequireSwitch(TFuncParams& params)
 {
-    return Guard(params, Switch1IsConnected(), "Switch not connected");
+    return DeviceGuard(params, Switch1IsConnected(), "Switch not connected");
 }
 
 bool RequireSwitch2(TFuncParams& params)
 {
-    return Guard(params, Switch2IsConnected(), "Switch2 not connected");
+    return DeviceGuard(params, Switch2IsConnected(), "Switch2 not connected");
 }
 
 bool RequireWeather(TFuncParams& params)
 {
-    return Guard(params, WeatherIsConnected(), "Weather not connected");
+    return DeviceGuard(params, WeatherIsConnected(), "Weather not connected");
 }
 
 bool RequireSafetyMonitor(TFuncParams& params)
 {
-    return Guard(params, SafetyMonitorIsConnected(), "Safety monitor not connected");
+    return DeviceGuard(params, SafetyMonitorIsConnected(), "Safety monitor not connected");
 }
 
 bool RequireDome(TFuncParams& params)
 {
-    return Guard(params, DomeIsConnected(), "Dome not connected");
+    return DeviceGuard(params, DomeIsConnected(), "Dome not connected");
 }
 
 bool RequireFlatPanel(TFuncParams& params)
 {
-    return Guard(params, CoverIsConnected(), "Flat panel not connected");
+    return DeviceGuard(params, CoverIsConnected(), "Flat panel not connected");
 }
 
 // --- Filter wheel ---
@@ -232,7 +227,7 @@ void TFRotator::Disconnect()
     TGlobalRotator* rotator = GlobalRotator();
     if (rotator == nullptr) return;
     rotator->Disconnect();
-    Refresh(TDeviceWindowKind::Rotator);
+    RefreshScriptDeviceWindow(TDeviceWindowKind::Rotator);
 }
 
 bool TFRotator::ShowWindow()
@@ -279,7 +274,7 @@ template <int32_t Box> void TFSwitch<Box>::Disconnect()
     TGlobalSwitch* box = GlobalSwitch(Box);
     if (box == nullptr) return;
     box->Disconnect();
-    Refresh(SwitchWindow(Box));
+    RefreshScriptDeviceWindow(SwitchWindowKind(Box));
 }
 
 template <int32_t Box> bool TFSwitch<Box>::ShowWindow()
@@ -353,7 +348,7 @@ void TFWeather::Disconnect()
     TGlobalWeather* weather = GlobalWeather();
     if (weather == nullptr) return;
     weather->Disconnect();
-    Refresh(TDeviceWindowKind::Weather);
+    RefreshScriptDeviceWindow(TDeviceWindowKind::Weather);
 }
 
 bool TFWeather::ShowWindow()
@@ -425,7 +420,7 @@ void TFSafetyMonitor::Disconnect()
     TGlobalSafetyMonitor* monitor = GlobalSafetyMonitor();
     if (monitor == nullptr) return;
     monitor->Disconnect();
-    Refresh(TDeviceWindowKind::Safety);
+    RefreshScriptDeviceWindow(TDeviceWindowKind::Safety);
 }
 
 bool TFSafetyMonitor::ShowWindow()
@@ -456,7 +451,7 @@ void TFDome::Disconnect()
     TGlobalDome* dome = GlobalDome();
     if (dome == nullptr) return;
     dome->Disconnect();
-    Refresh(TDeviceWindowKind::Dome);
+    RefreshScriptDeviceWindow(TDeviceWindowKind::Dome);
 }
 
 bool TFDome::ShowWindow()

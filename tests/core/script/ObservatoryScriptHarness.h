@@ -141,9 +141,9 @@ protected:
     // Each case in a fresh run on the devices as the earlier cases left them.
     struct TCase
     {
-        const char* Source;
-        const char* Output;
-        const char* Error;
+        std::string Source;
+        std::string Output;
+        std::string Error;
     };
     void ExpectCases(std::initializer_list<TCase> cases)
     {
