@@ -71,7 +71,7 @@ template <int32_t Box> void FnSwitchGetName(TFuncParams& p)
         p.Result->SetTextUtf8(TSwitchBox<Box>::Bridge::GetName(RoundClamped(p.Number(0))));
 }
 
-const TBuiltinRow kSwitchRows[] = {
+const TBuiltinRow kSwitchFunctionRows[] = {
     {"switch.connect", FnSwitchConnect<1>, "", nullptr, bcDevice},
     {"switch.silentconnect", FnSwitchSilentConnect<1>, "", nullptr, bcDevice},
     {"switch.disconnect", FnSwitchDisconnect<1>, "", nullptr, bcDevice},
@@ -94,6 +94,6 @@ const TBuiltinRow kSwitchRows[] = {
 
 } // namespace
 
-const TBuiltinFamily kSwitchFunctions{"switches", bsFamily, kSwitchRows};
+const TBuiltinFamily kSwitchFunctions{"switches", bsFamily, kSwitchFunctionRows};
 
 } // namespace ov
