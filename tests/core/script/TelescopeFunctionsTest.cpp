@@ -400,11 +400,17 @@ TEST_F(TelescopeFunctions, TargetList)
          ""},
         {"print telescope.list.append(\"" + folder.Path() + "/night.txt\"); telescope.list.count()", "True 4",
          ""},
+        {"telescope.list.sort()\nprint telescope.list.name(1); telescope.list.name(4)", "M 31 Ceres", ""},
         {"x = telescope.list.open(\"nosuchlist\")", "", "File not found - Line 1"},
         {"x = telescope.list.save(\"" + folder.Path() + "/no/such/folder/list.txt\")", "",
          "Cannot write list to disk - Line 1"},
     });
-    EXPECT_EQ(telescope.engine.TargetList.GetItem(1)->SequenceName, "seqA");
+    // The sequence name and the moving flag went through the file.
+    const TATargetItem* ceres = telescope.engine.TargetList.GetItem(3);
+    ASSERT_NE(ceres, nullptr);
+    EXPECT_EQ(ceres->Name, "Ceres");
+    EXPECT_EQ(ceres->SequenceName, "seqA");
+    EXPECT_TRUE(ceres->IsDynamic());
 }
 
 // With a moving target and no minor-planet table to be found the call
