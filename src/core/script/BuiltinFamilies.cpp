@@ -1,4 +1,5 @@
 #include "script/BuiltinRegistry.h"
+#include "script/DeviceFamilies.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
 #include "script/ObservatoryFamilies.h"
@@ -12,10 +13,11 @@ namespace ov {
 std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
 {
     static const TBuiltinFamily* const families[] = {
-        &kGenericStringFunctions, &kGenericMathFunctions, &kGenericFileFunctions,
-        &kGenericDialogFunctions, &kGenericTimeFunctions, &kGenericSystemFunctions,
+        &kGenericStringFunctions, &kGenericMathFunctions,     &kGenericFileFunctions,
+        &kGenericDialogFunctions, &kGenericTimeFunctions,     &kGenericSystemFunctions,
         &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
-        &kImageMeasureFunctions, &kImageListFunctions,
+        &kImageMeasureFunctions,  &kImageListFunctions,       &kCameraFunctions,
+        &kGuiderFunctions,        &kFocuserFunctions,         &kSequencerFunctions,
         // The mount and the observatory.
         &kTelescopeFunctions, &kTargetListFunctions,
         &kFilterWheelFunctions, &kRotatorFunctions, &kSwitchFunctions,

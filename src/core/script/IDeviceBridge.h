@@ -99,6 +99,9 @@ public:
     // The flat panel accepted a brightness, or a cover move.
     virtual void ShowCoverBrightness() {}
     virtual void ShowCoverMoving() {}
+    // Focuser 1 or 2 was connected, disconnected or had its compensation
+    // switched by a script: its window, where one exists, shows it.
+    virtual void FocuserChanged(int32_t number) { (void)number; }
 };
 
 // The bridge the program installed; null before.

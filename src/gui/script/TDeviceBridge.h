@@ -46,6 +46,7 @@ public:
     void ShowSwitchValue(int32_t box, int32_t n, double value, bool accepted) override;
     void ShowCoverBrightness() override;
     void ShowCoverMoving() override;
+    void FocuserChanged(int32_t number) override;
 };
 
 // Installs the program's bridge (one for the process).
