@@ -17,6 +17,7 @@
 #include "devicewindows/TCameraConnection.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TFocusGuide.h"
+#include "devicewindows/THeadlessObservatory.h"
 #include "devicewindows/TSequenceRunner.h"
 #include "devicewindows/TSequencerModel.h"
 #include "devicewindows/TSubFocusEngine.h"
@@ -82,6 +83,8 @@ struct THeadlessCameraWindow::TParts
     std::unique_ptr<TAutofocusEngine> Autofocus;
     std::unique_ptr<TAutoguideEngine> Autoguide;
     std::unique_ptr<TSubFocusEngine> SubFocus;
+    // The telescope and the filter wheel.
+    std::unique_ptr<THeadlessObservatory> Observatory;
     double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
@@ -109,6 +112,7 @@ THeadlessCameraWindow::THeadlessCameraWindow() : parts_(std::make_unique<TParts>
                                             wheel.FN12},
                                            wheel.FilterCount);
     if (!ObservatoryFacadesExist()) CreateObservatoryFacades();
+    parts_->Observatory = std::make_unique<THeadlessObservatory>();
     SetFormGUIMain(this);
 }
 
@@ -120,6 +124,7 @@ THeadlessCameraWindow::~THeadlessCameraWindow()
     if (parts_->SubFocus && FormGUISubFocus() == parts_->SubFocus.get()) SetFormGUISubFocus(nullptr);
     parts_->Main.Disconnect();
     parts_->Guide.Disconnect();
+    parts_->Observatory.reset();
     FreeObservatoryFacades();
 }
 
@@ -134,6 +139,7 @@ void THeadlessCameraWindow::Tick()
     ticking_ = true;
     TakeSequencerTotals();
     engine_->Tick();
+    parts_->Observatory->Tick();
     if (parts_->Autofocus && parts_->Autofocus->AutoStartEnabled()) parts_->Autofocus->TimerAutoStartTimer();
     if (TAutoguideEngine* autoguide = parts_->Autoguide.get()) {
         autoguide->RunPostedMessages();

@@ -218,8 +218,10 @@ bool TFRotator::Connect()
 {
     OpenCameraControlWindow();
     if (RotatorIsConnected()) return true;
-    IDeviceBridge* bridge = DeviceBridge();
-    return bridge != nullptr && bridge->RotatorConnect();
+    if (IDeviceBridge* bridge = DeviceBridge()) return bridge->RotatorConnect();
+    // A run without windows has no bridge: the facade connects itself.
+    TGlobalRotator* rotator = GlobalRotator();
+    return rotator != nullptr && rotator->Connect(GlobalOptions.Rotator.Protocol, true, true);
 }
 
 void TFRotator::Disconnect()
@@ -264,9 +266,10 @@ template <int32_t Box> bool TFSwitch<Box>::Connect()
     OpenCameraControlWindow();
     const TGlobalSwitch* box = GlobalSwitch(Box);
     if (box != nullptr && box->IsConnected()) return true;
-    IDeviceBridge* bridge = DeviceBridge();
-    if (bridge == nullptr) return false;
-    return Box == 2 ? bridge->Switch2Connect() : bridge->Switch1Connect();
+    if (IDeviceBridge* bridge = DeviceBridge())
+        return Box == 2 ? bridge->Switch2Connect() : bridge->Switch1Connect();
+    TGlobalSwitch* device = GlobalSwitch(Box);
+    return device != nullptr && device->Connect(device->Options().Protocol, true, true);
 }
 
 template <int32_t Box> void TFSwitch<Box>::Disconnect()
@@ -339,8 +342,9 @@ bool TFWeather::Connect()
 {
     OpenCameraControlWindow();
     if (WeatherIsConnected()) return true;
-    IDeviceBridge* bridge = DeviceBridge();
-    return bridge != nullptr && bridge->WeatherConnect();
+    if (IDeviceBridge* bridge = DeviceBridge()) return bridge->WeatherConnect();
+    TGlobalWeather* weather = GlobalWeather();
+    return weather != nullptr && weather->Connect(GlobalOptions.Weather.Protocol, true, true);
 }
 
 void TFWeather::Disconnect()
@@ -411,8 +415,9 @@ bool TFSafetyMonitor::Connect()
 {
     OpenCameraControlWindow();
     if (SafetyMonitorIsConnected()) return true;
-    IDeviceBridge* bridge = DeviceBridge();
-    return bridge != nullptr && bridge->SafetyMonitorConnect();
+    if (IDeviceBridge* bridge = DeviceBridge()) return bridge->SafetyMonitorConnect();
+    TGlobalSafetyMonitor* monitor = GlobalSafetyMonitor();
+    return monitor != nullptr && monitor->Connect(GlobalOptions.SafetyMonitor.Protocol, true, true);
 }
 
 void TFSafetyMonitor::Disconnect()
@@ -442,8 +447,10 @@ bool TFDome::Connect(bool useOptions, bool chooser, bool simulator, const std::s
     OpenCameraControlWindow();
     // Stored even when no connect follows: the options remember the choice.
     if (!identifier.empty()) GlobalOptions.Dome.AscomName = identifier;
-    IDeviceBridge* bridge = DeviceBridge();
-    return bridge != nullptr && bridge->DomeConnect(useOptions, chooser, simulator, std::string());
+    if (IDeviceBridge* bridge = DeviceBridge())
+        return bridge->DomeConnect(useOptions, chooser, simulator, std::string());
+    TGlobalDome* dome = GlobalDome();
+    return dome != nullptr && dome->Connect(useOptions, true, chooser, simulator);
 }
 
 void TFDome::Disconnect()
@@ -532,8 +539,10 @@ bool TFCover::Connect(bool useOptions, bool chooser, bool simulator, const std::
 {
     OpenCameraControlWindow();
     if (!identifier.empty()) GlobalOptions.Cover.AscomName = identifier;
-    IDeviceBridge* bridge = DeviceBridge();
-    return bridge != nullptr && bridge->CoverConnect(useOptions, chooser, simulator, std::string());
+    if (IDeviceBridge* bridge = DeviceBridge())
+        return bridge->CoverConnect(useOptions, chooser, simulator, std::string());
+    TGlobalCover* cover = GlobalCover();
+    return cover != nullptr && cover->Connect(useOptions, true, chooser, simulator);
 }
 
 void TFCover::Disconnect()

@@ -8,6 +8,8 @@
 #include "core/platform/TempFolder.h"
 #include "core/support/RecordingScriptWindow.h"
 #include "core/support/RecordingTelescope.h"
+#include "devices/CameraPluginNames.h"
+#include "devices/TACamera.h"
 #include "devices/TATargetList.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
@@ -81,13 +83,18 @@ class TCentringCameraWindow final : public IFormGUIMain
 {
 public:
     TCentringCameraWindow() { SetFormGUIMain(this); }
-    ~TCentringCameraWindow() override { SetFormGUIMain(nullptr); }
+    ~TCentringCameraWindow() override
+    {
+        SetFormGUIMain(nullptr);
+        Main.Disconnect();
+    }
     TCentringCameraWindow(const TCentringCameraWindow&) = delete;
     TCentringCameraWindow& operator=(const TCentringCameraWindow&) = delete;
 
     void EnableFocusOnSelected() override {}
     void ForgetCalibrationImage(TAstroDocument*) override {}
-    bool CameraConnected() const override { return Camera; }
+    bool CameraConnected() const override { return Main.CameraOK(); }
+    TACamera* Camera(bool guide) override { return guide ? nullptr : &Main; }
     void SaveOptions() override {}
     void SaveBinnings() override {}
     void SaveWindowPositions() override {}
@@ -101,7 +108,16 @@ public:
                             std::to_string(dec).substr(0, 4));
     }
 
-    bool Camera = true;
+    // The main camera on the camera simulator.
+    void ConnectCamera()
+    {
+        ASSERT_TRUE(Main.Connect(CameraSimulatorFile64, 0, 906, false, false));
+        Main.ShowDriverDialog(1);
+        ASSERT_TRUE(Main.ReadCameraOK());
+        Main.SetThreaded(false);
+    }
+
+    TACamera Main;
     std::vector<std::string> Centrings;
 };
 
@@ -308,9 +324,8 @@ TEST_F(TelescopeFunctions, AutoCenter)
 {
     ExpectCases({{"print telescope.autocenter(5, 0)", "", "Telescope not connected - Line 1"}});
     ConnectRecording();
-    camera.Camera = false;
     ExpectCases({{"print telescope.autocenter(5, 0)", "", "Camera is not connected - Line 1"}});
-    camera.Camera = true;
+    camera.ConnectCamera();
     ExpectCases({
         {"print telescope.autocenter(5, 0)", "", "Autocenter bad binning parameter - Line 1"},
         {"print telescope.autocenter(5, 17)", "", "Autocenter bad binning parameter - Line 1"},
