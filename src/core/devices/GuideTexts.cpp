@@ -3,6 +3,7 @@
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
 #include "base/options/TGuideOptions.h"
+#include "base/options/TOVOptions.h"
 #include "base/options/TPlateSolveOptions.h"
 #include "devices/SideOfPier.h"
 #include "vcl/Format.h"
@@ -60,6 +61,11 @@ std::string PlateSolveFieldText(const TPlateSolveOptions& options)
 {
     return vcl::Format("( %3.1f +- %d%%", {options.FieldX, options.ErrorPercX}) +
            (options.FlippedMode == 1 ? "Flip )" : " )");
+}
+
+std::string CalibrationAgeText()
+{
+    return PlateSolveFieldText(GlobalOptions.PlateSolve);
 }
 
 void GuideSettingsText(const TGuideOptions& o, std::vector<std::string>& lines)

@@ -19,6 +19,8 @@ std::string ProgressDots(int32_t counter);
 std::string FormatPercentSigned(double x);
 // "( %3.1f +- %d%%" of the field and its error, then "Flip )" or " )".
 std::string PlateSolveFieldText(const TPlateSolveOptions& options);
+// The same line of the program's plate-solve options.
+std::string CalibrationAgeText();
 // The guide settings summary, one entry a line.
 void GuideSettingsText(const TGuideOptions& options, std::vector<std::string>& lines);
 // One calibration (Setup 1 or 2) in a line: rates, angle and, when they

@@ -39,6 +39,8 @@ public:
     virtual std::string SettleCountdownText() const = 0;
     // Guiding starts again from its first step at the next timer pass.
     virtual void RequestRestart() = 0;
+    // What its Stop button does; the meridian flip presses it.
+    virtual void Stop() {}
     // Calibrating, guiding or on its way to either.
     bool Running() const { return RunState != RunStopped; }
 

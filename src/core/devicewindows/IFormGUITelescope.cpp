@@ -72,4 +72,21 @@ void TelescopeShowCalibration()
     if (IFormGUITelescope* window = FormGUITelescope()) window->ShowCalibration();
 }
 
+bool TelescopeCheckMeridianSetup(bool automatic)
+{
+    IFormGUITelescope* window = FormGUITelescope();
+    return window && window->CheckMeridianSetup(automatic);
+}
+
+void TelescopeStopMeridianMonitor()
+{
+    if (IFormGUITelescope* window = FormGUITelescope()) window->StopMeridianMonitor();
+}
+
+bool TelescopeMeridianMonitorOn()
+{
+    IFormGUITelescope* window = FormGUITelescope();
+    return window && window->MeridianMonitorOn();
+}
+
 } // namespace ov

@@ -80,6 +80,16 @@ public:
     // loaded.
     virtual bool OpenMinorPlanets();
 
+    // The meridian-flip monitor. CheckMeridianSetup checks and starts it
+    // (automatic: the quiet form of scripts, errors only in the device log);
+    // true when started or when the mount already is on the east side.
+    virtual bool CheckMeridianSetup(bool /*automatic*/) { return false; }
+    virtual void StopMeridianMonitor() {}
+    // The monitor's timer runs.
+    virtual bool MeridianMonitorOn() { return false; }
+    // Side 0 east, 1 west; false when refused or not connected.
+    virtual bool SetSideOfPier(int32_t /*side*/) { return false; }
+
     // Placed once at the camera window's position.
     bool Placed = false;
 };
@@ -104,5 +114,8 @@ void TelescopeFocuserMotion(int32_t code);
 void TelescopeDisconnect();
 std::string TelescopePlateSolveAndSync(TAstroDocument* document);
 void TelescopeShowCalibration();
+bool TelescopeCheckMeridianSetup(bool automatic);
+void TelescopeStopMeridianMonitor();
+bool TelescopeMeridianMonitorOn();
 
 } // namespace ov

@@ -221,7 +221,7 @@ public:
     // "Start Guide" (and message 1033): false, nothing started, unless
     // stopped with a connected telescope.
     bool StartGuide();
-    void Stop();
+    void Stop() override;
     // "Test exposure".
     bool TestExposure();
     // The slit buttons: the reference moved by (Dx, Dy) pixels, counted

@@ -29,14 +29,6 @@ constexpr char kCaptionIdle[] = "Telescope control";
 constexpr char kNoCameraText[] = "Camera not connected.\rConnection is required for autoguide relays.";
 constexpr char kNoGuiderText[] = "Guider not connected.\rConnection is required for autoguide relays.";
 
-// Milliseconds between two readings of the wrapping 32-bit clock, whichever
-// came first.
-uint32_t TelescopeTickDistance(uint32_t a, uint32_t b)
-{
-    const int32_t d = static_cast<int32_t>(a - b);
-    return d < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(d)) : static_cast<uint32_t>(d);
-}
-
 uint32_t TelescopeNow()
 {
     return platform::TickCount();
@@ -62,6 +54,12 @@ const char* SideName(int32_t side)
 } // namespace
 
 TTelescopeControl::TTelescopeControl() = default;
+
+uint32_t TTelescopeControl::TickDistance(uint32_t a, uint32_t b)
+{
+    const int32_t d = static_cast<int32_t>(a - b);
+    return d < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(d)) : static_cast<uint32_t>(d);
+}
 
 TTelescopeControl::~TTelescopeControl() = default;
 
@@ -182,7 +180,9 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
         capabilities_[code] = MainDriver->Can(static_cast<uint8_t>(code));
     AOPresent = MainDriver->Can(CanActiveOptics) || GuideDriver->Can(CanActiveOptics);
     SlewState = SlewIdle;
+    MerState = 0;
     ParkPending = false;
+    CentrePending = false;
     ReadTick = 0;
     positionCached_ = false;
     LastGotoRA = -1.0;
@@ -257,6 +257,7 @@ void TTelescopeControl::EndSlew()
     ArrivalOn = false;
     GlobalOptions.Sound.PlayEvent(2);
     PostScriptEvent(seTelescopeStopped);
+    CenterSlewEnded();
 }
 
 void TTelescopeControl::StatusTimer()
@@ -323,7 +324,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
     ra = -1.0;
     dec = -1.0;
     if (!Capability(CanReadCoordinates)) return false;
-    if (positionCached_ && TelescopeTickDistance(TelescopeNow(), ReadTick) < kReadCacheMs) {
+    if (positionCached_ && TickDistance(TelescopeNow(), ReadTick) < kReadCacheMs) {
         ra = CachedRA;
         dec = CachedDec;
         return true;

@@ -14,6 +14,8 @@
 
 namespace ov {
 
+class TAstroDocument;
+class TPHD2;
 class TTelescope;
 
 // Which items of the target list's pop-up menu can be used.
@@ -242,6 +244,83 @@ public:
     // The camera window's status line reads "Waiting".
     bool CameraStatusWaiting() const;
 
+    // --- Meridian flip (TTelescopeControlFlip.cpp) ---
+    // A monitor ticked every 1000 ms by the window's TimerMeridian while
+    // MeridianTimerOn: it counts down to the flip time (the options'
+    // MeridianTime minutes past the meridian) and then runs the flip states
+    // 1..9, polling each long phase on the next tick; 10 is stopped. The
+    // steps go to the device log's meridian-flip category.
+    static constexpr int32_t MerStopped = 10;
+    static constexpr uint32_t kMeridianIntervalMs = 1000;
+    // Checks and starts the monitor (automatic: the scripts' quiet form);
+    // true when started or when the mount already is on the east side.
+    bool CheckMeridianSetup(bool automatic);
+    void StopMeridianMonitor();
+    bool MeridianMonitorOn() const { return MeridianTimerOn; }
+    bool MeridianFlipBusy() const { return MeridianTimerOn && MerState > 0 && MerState < MerStopped; }
+    void TimerMeridianTimer();
+    // Seconds west of the meridian of FlipRA, the mount read first when Read.
+    double HourAngleSeconds(bool read);
+    // Seconds past the flip time; negative before it.
+    double SecondsPastFlip(bool read);
+    // "hh:nn:ss" of S seconds as a time of day.
+    static std::string SecondsToHMS(double s);
+    // The manual panel: the side of pier read; the side buttons (after the
+    // question) and the GOTO near the meridian, Minutes before it. Each
+    // answers whether the panel closes.
+    int32_t MeridianManualCheck();
+    bool MeridianManualSide(int32_t side);
+    bool MeridianManualGoto(int32_t minutes);
+
+    // The flip's window: the monitor's label, button and timer changed; the
+    // page must be shown (an automatic start); the manual panel must close.
+    std::function<void()> OnMeridianChanged;
+    std::function<void()> OnMeridianShowPage;
+    std::function<void()> OnMeridianCloseManual;
+    // The main camera's exposure is busy (empty: the relay camera's state).
+    std::function<bool()> MainExposureBusy;
+    // The guiding program's client (empty or null: none) and its restart.
+    std::function<TPHD2*()> PHD2;
+    std::function<void()> PHD2Guide;
+
+    int32_t MerState = 0;
+    int32_t MeridianTag = 0;
+    bool MeridianTimerOn = false;
+    std::string MeridianLabel = "Not active";
+    double FlipRA = 0.0; // hours
+    double FlipDec = 0.0;
+    uint32_t MerWaitStart = 0;
+    uint32_t GuideRestartTick = 0;
+
+    // --- Centring from images (TTelescopeControlCenter.cpp) ---
+    // Centre modes of the Center page.
+    static constexpr int32_t CenterTelescope = 0;
+    static constexpr int32_t CenterLastGoto = 1;
+    static constexpr int32_t CenterSelectedPoint = 2;
+    static constexpr int32_t CenterReferenceImage = 3;
+    // "Center only": plate-solves the active image around the mount and
+    // corrects the pointing with one GOTO; the steps go to MemoCenter.
+    void CenterPlateOnly(int32_t mode);
+    // "Exposure + Center": a manual run of the centring window.
+    void CenterPlateWindow(int32_t mode);
+    // The manual panel: the point at fractions Fx, Fy of the image to the
+    // field centre by one GOTO (false: no position, a beep) or by pulses.
+    bool CenterGoto(double fx, double fy);
+    void CenterPulse(double fx, double fy);
+    // Solves Document around the mount's position without syncing: "OK",
+    // "Plate solve: Failed" or "Plate solve: Cannot read telescope".
+    std::string PlateSolveAtMount(TAstroDocument* document);
+    // MemoCenter holds the plate-solve settings line alone.
+    void ShowCalibration();
+
+    // MemoCenter's lines changed; Face: it shows the button-face colour.
+    std::function<void()> OnCenterMemo;
+    std::vector<std::string> MemoCenter;
+    bool MemoCenterFace = false;
+    double LastImageRA = -1.0;
+    double LastImageDec = -1.0;
+    bool CentrePending = false;
+
     TQBuffer RABuffer{2, 0.0};
     TQBuffer DecBuffer{2, 0.0};
     TDitherState DitherState;
@@ -286,10 +365,21 @@ public:
     TATargetList TargetList;
 
 private:
+    // Milliseconds between two readings of the wrapping 32-bit clock,
+    // whichever came first.
+    static uint32_t TickDistance(uint32_t a, uint32_t b);
     void Caption(const std::string& text);
     void SetSynced();
     void ShowOnAtlas(double raDeg, double decDeg, bool forced);
     void EndSlew();
+    // MeridianError: the box unless Quiet, always the log line.
+    void MeridianError(const std::string& text, bool quiet);
+    void MeridianChanged();
+    bool MainCameraBusy();
+    TPHD2* MeridianPHD2();
+    void CenterLine(const std::string& text);
+    void CenterPlateSteps(int32_t mode);
+    void CenterSlewEnded();
     void FreeDrivers();
     std::string TargetListFolder();
 

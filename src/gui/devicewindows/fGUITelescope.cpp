@@ -378,10 +378,14 @@ void TFormGUITelescope::FormCreate()
     PageTele.addTab(&TSGoto, "GOTO");
     PageTele.addTab(&TSSetup, "Setup");
     PageTele.addTab(&TSAO, "AO");
+    PageTele.insertTab(0, &TSCenter, "Center");
+    PageTele.addTab(&TabMeridian, "M. Flip");
     PageTele.setGeometry(4, 48, kTeleFormWidth - 8, kTelePageHeight);
     BuildSetupPage();
     BuildGotoPage();
     BuildMovePages();
+    BuildMeridianPage();
+    BuildCenterPage();
     setFixedSize(kTeleFormWidth, kTelePageHeight + 56);
 
     engine_.OnCaption = [this](const std::string& text) { SetCaptionText(text); };
@@ -410,6 +414,7 @@ void TFormGUITelescope::FormCreate()
     LoadOptionsToControls();
     engine_.LoadHistory();
     PageTele.setTabVisible(PageTele.indexOf(&TSAO), false);
+    PageTele.setTabVisible(PageTele.indexOf(&TabMeridian), false);
     PageTele.setCurrentWidget(&TSSetup);
     engine_.BumpCalibrating = false;
     if (GlobalOptions.Camera.RememberWindowsDevices)
@@ -586,6 +591,7 @@ void TFormGUITelescope::ShowConnection()
     ButUnpark.setEnabled(can(CanPark));
     ButFindHome.setEnabled(can(CanFindHome));
     ButMeridian.setEnabled(can(CanMeridianFlip));
+    if (connected && !can(CanMeridianFlip)) PageTele.setTabVisible(PageTele.indexOf(&TabMeridian), false);
     SetLabelColor(LabAtPark, can(CanPark) ? vcl::clWindowText : vcl::clGrayText);
     SetLabelColor(LabAtHome, can(CanFindHome) ? vcl::clWindowText : vcl::clGrayText);
     PageTele.setTabVisible(PageTele.indexOf(&TSAO), connected && engine_.AOPresent);
@@ -607,6 +613,7 @@ void TFormGUITelescope::ShowConnection()
     SetLabelColor(LabAZ, reads ? vcl::clWindowText : vcl::clGrayText);
     SetLabelColor(LabHA, reads ? vcl::clWindowText : vcl::clGrayText);
     ShowMoveConnection();
+    ShowCenterConnection();
 }
 
 void TFormGUITelescope::ShowPositionLabels()
@@ -1056,18 +1063,6 @@ void TFormGUITelescope::ShowSimulatorWindow()
 bool TFormGUITelescope::ReadRaDec(double& ra, double& dec)
 {
     return engine_.ReadRaDec(ra, dec);
-}
-
-// Plate solving from the window comes with its centring page; until then
-// the answer is the one callers get without a telescope window.
-std::string TFormGUITelescope::PlateSolveAndSync(TAstroDocument* /*document*/)
-{
-    return "Plate solve: Cannot read telescope";
-}
-
-bool TFormGUITelescope::MeridianFlipBusy()
-{
-    return false;
 }
 
 void TFormGUITelescope::FocuserMotion(int32_t code)

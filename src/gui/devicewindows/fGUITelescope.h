@@ -13,6 +13,7 @@
 #include "vcl/TGroupBox.h"
 #include "vcl/TLabel.h"
 #include "vcl/TListBox.h"
+#include "vcl/TMemo.h"
 #include "vcl/TMenus.h"
 #include "vcl/TTimer.h"
 
@@ -244,6 +245,85 @@ public:
     TMyRadButton RBBumpCableAO{&GBBump};
     TMyRadButton RBBumpCableTel{&GBBump};
 
+    // --- "M. Flip" page (fGUITelescopeFlip.cpp) ---
+    QWidget TabMeridian;
+    vcl::TGroupBox GBMerOptions{&TabMeridian};
+    vcl::TLabel LabMerTime{&GBMerOptions};
+    TNumEdit EdMerTime{&GBMerOptions};
+    vcl::TLabel LabAtMer{&GBMerOptions};
+    vcl::TCheckBox CBMerWaitExpo{&GBMerOptions};
+    vcl::TCheckBox CBMerCenter{&GBMerOptions};
+    QRadioButton RBMerMethodPier{&GBMerOptions};
+    QRadioButton RBMerMethodGoto{&GBMerOptions};
+    vcl::TButton ButMerManCheck{&GBMerOptions};
+    vcl::TGroupBox GBMerManual{&TabMeridian};
+    vcl::TLabel LabMerPos{&GBMerManual};
+    vcl::TLabel LabMerLook{&GBMerManual};
+    vcl::TButton ButMerManEast{&GBMerManual};
+    vcl::TButton ButMerManWest{&GBMerManual};
+    vcl::TButton ButMerManGoto{&GBMerManual};
+    TNumEdit EdMerGoto{&GBMerManual};
+    vcl::TButton ButMerManClose{&GBMerManual};
+    vcl::TButton ButMerStart{&TabMeridian};
+    vcl::TButton ButMerHelp{&TabMeridian};
+    vcl::TLabel LabMeridian{&TabMeridian};
+    vcl::TTimer TimerMeridian{this};
+
+    void BuildMeridianPage();
+    void ButMeridianClick();
+    void ButMerStartClick();
+    void EdMerTimeChange();
+    void ButMerManCheckClick();
+    void ButMerManEastClick(vcl::TComponent* sender);
+    void ButMerManGotoClick();
+    void ButMerManCloseClick();
+    void TimerMeridianTimer();
+    // The monitor's button, label, time edit and timer as the engine has them.
+    void ShowMeridianState();
+
+    // --- "Center" page (fGUITelescopeCenter.cpp) ---
+    QWidget TSCenter;
+    QWidget PanCenterPlateSolve{&TSCenter};
+    vcl::TLabel LabCenterMode{&PanCenterPlateSolve};
+    vcl::TComboBox CBCenterMode{&PanCenterPlateSolve};
+    vcl::TButton ButCenterPlateOnly{&PanCenterPlateSolve};
+    vcl::TButton ButCenterPlateWindow{&PanCenterPlateSolve};
+    vcl::TLabel LabCenterStars{&PanCenterPlateSolve};
+    TNumEdit EdCenterStars{&PanCenterPlateSolve};
+    vcl::TLabel LabRegion{&PanCenterPlateSolve};
+    vcl::TComboBox CBRegion{&PanCenterPlateSolve};
+    vcl::TButton ButModeCenterMan{&PanCenterPlateSolve};
+    vcl::TGroupBox GBCenterManual{&TSCenter};
+    vcl::TLabel LabCenterGoto{&GBCenterManual};
+    TNumEdit EdCenterGotoX{&GBCenterManual};
+    TNumEdit EdCenterGotoY{&GBCenterManual};
+    vcl::TLabel LabCenterPulse{&GBCenterManual};
+    TNumEdit EdCenterPulseX{&GBCenterManual};
+    TNumEdit EdCenterPulseY{&GBCenterManual};
+    vcl::TComboBox CBCenSpeed{&GBCenterManual};
+    vcl::TCheckBox CBCInvX{&GBCenterManual};
+    vcl::TCheckBox CBCInvY{&GBCenterManual};
+    vcl::TCheckBox CBCSwapAxes{&GBCenterManual};
+    vcl::TCheckBox CBCCosD{&GBCenterManual};
+    vcl::TButton ButCenterGoto{&GBCenterManual};
+    vcl::TButton ButCenterPulse{&GBCenterManual};
+    vcl::TButton ButModeCenterPS{&GBCenterManual};
+    vcl::TMemo MemoCenter{&TSCenter};
+
+    void BuildCenterPage();
+    void StoreCenterOptions();
+    void ButCenterPlateClick();
+    void ButCenterPlateWindowClick();
+    void ButModeCenterPSClick(vcl::TComponent* sender);
+    void ButCenterGotoClick();
+    void ButCenterPulseClick();
+    void EdCenterStarsChange();
+    void CBRegionChange();
+    void CBCenterModeChange();
+    // The centring controls by the mount's capabilities.
+    void ShowCenterConnection();
+    void ShowCenterMemo();
+
     // The guide windows' calibration that "Calibrate Bumps" runs: the
     // subframe guide window's when it is shown, else the full-frame
     // autoguider's. The guide windows install it; empty, nothing runs.
@@ -308,6 +388,11 @@ public:
     TTelescopeControl* Control() override { return &engine_; }
     void PressStop() override { ButStopClick(); }
     bool OpenMinorPlanets() override;
+    void ShowCalibration() override;
+    bool CheckMeridianSetup(bool automatic) override;
+    void StopMeridianMonitor() override;
+    bool MeridianMonitorOn() override;
+    bool SetSideOfPier(int32_t side) override;
 
     // "OV_GENERIC": code 1 is a dither request; every one is answered 170.
     int32_t GenericMessage(int32_t wParam, int32_t lParam);

@@ -3,6 +3,7 @@
 #include "devices/GuideTexts.h"
 
 #include "base/options/TGuideOptions.h"
+#include "base/options/TOVOptions.h"
 #include "base/options/TPlateSolveOptions.h"
 #include "documents/drawing/TImg32.h"
 
@@ -119,6 +120,22 @@ TEST(GuideTextsFormats, Table)
     EXPECT_EQ(PlateSolveFieldText(plate), "( 15.0 +- 2% )");
     plate.FlippedMode = 1;
     EXPECT_EQ(PlateSolveFieldText(plate), "( 15.0 +- 2%Flip )");
+}
+
+// The centring page and the plate-solve settings dialog show the program's
+// own options, rounded to one decimal.
+TEST(GuideTextsFormats, CalibrationAgeTextReadsTheProgramOptions)
+{
+    ResetGlobalOptions();
+    GlobalOptions.PlateSolve.FieldX = 42.26;
+    GlobalOptions.PlateSolve.ErrorPercX = 10;
+    GlobalOptions.PlateSolve.FlippedMode = 0;
+    EXPECT_EQ(CalibrationAgeText(), "( 42.3 +- 10% )");
+    GlobalOptions.PlateSolve.FlippedMode = 1;
+    EXPECT_EQ(CalibrationAgeText(), "( 42.3 +- 10%Flip )");
+    GlobalOptions.PlateSolve.FlippedMode = 2;
+    EXPECT_EQ(CalibrationAgeText(), "( 42.3 +- 10% )");
+    ResetGlobalOptions();
 }
 
 TEST(GuideTextsFormats, SettingsSummaryAndCalibrations)
