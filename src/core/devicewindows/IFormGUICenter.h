@@ -3,6 +3,8 @@
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ov {
 
@@ -30,6 +32,9 @@ public:
     // The latest run sent the mount to the corrected position; cleared when
     // the window opens and at every run start.
     bool RunSucceeded = false;
+    // The camera window's binning list, which CopyBinnings takes over as the
+    // window's own (the camera window fills it before the call).
+    std::vector<std::string> CameraBinnings;
 };
 
 inline IFormGUICenter* FormGUICenter()
@@ -53,6 +58,14 @@ inline bool AutocenterSucceeded()
 {
     const IFormGUICenter* window = FormGUICenter();
     return window && window->RunSucceeded;
+}
+
+// A test mode of the centre window: each frame a run takes is replaced by a
+// copy of the active image window's image. Not saved.
+inline bool& ImageWindowSource()
+{
+    static bool source = false;
+    return source;
 }
 
 } // namespace ov

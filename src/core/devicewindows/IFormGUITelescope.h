@@ -46,6 +46,15 @@ public:
     // False when not connected or the mount refused; the slew is then
     // followed by the window's status timer.
     virtual bool GotoRaDec(double raHours, double decDeg) = 0;
+    // The slew flag: a GOTO is under way (false without a connected mount).
+    virtual bool IsSlewing() { return false; }
+    // Syncs the mount to RA (hours), Dec (degrees); nothing without a
+    // connected mount.
+    virtual void SyncTo(double raHours, double decDeg)
+    {
+        (void)raHours;
+        (void)decDeg;
+    }
     // Fills the GOTO page with the object; the user starts the slew.
     virtual void ShowGoto(const std::string& name, double raHours, double decDeg) = 0;
     // ReadRaDec, precessed to J2000 when the mount works in JNow.

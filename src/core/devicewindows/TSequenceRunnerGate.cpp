@@ -24,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "script/IFormScript.h"
+#include "tools/ToolWindowMaker.h"
 
 #include <algorithm>
 
@@ -231,9 +232,12 @@ int32_t TSequenceRunner::WndProc(int32_t wParam, int32_t /*lParam*/)
 void TSequenceRunner::StartCentering(bool automatic, double exposure, int32_t binning, double ra, double dec)
 {
     if (AutofocusWindowOpen() || CenterWindowOpen()) return;
+    TToolWindowMaker<IFormGUICenter>& maker = ToolWindowMaker<IFormGUICenter>();
     IFormGUICenter* center = FormGUICenter();
+    if (center == nullptr && maker.Create) center = maker.Create();
     if (center == nullptr) return;
     center->ResetStop();
+    center->CameraBinnings = engine_.Panel.BinningNames;
     center->CopyBinnings();
     if (exposure >= 0.0 && binning >= 1) {
         center->Exposure = exposure;
@@ -242,7 +246,11 @@ void TSequenceRunner::StartCentering(bool automatic, double exposure, int32_t bi
     }
     center->TargetRa = ra;
     center->TargetDec = dec;
+    if (maker.Show) maker.Show(*center);
     if (ProcessMessages) ProcessMessages();
+    // Looked up again: the window may have gone while messages ran.
+    center = FormGUICenter();
+    if (center == nullptr) return;
     if (automatic)
         center->StartAuto();
     else

@@ -37,6 +37,7 @@
 #include "devices/AscomChooserDialog.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
+#include "devicewindows/fGUICenter.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUISubFocus.h"
 #include "devicewindows/fGUIMain.h"
@@ -282,6 +283,7 @@ int ProgramMain(int argc, char** argv)
     InstallDeviceBridge();
     InstallFormGUIAutoguide();
     InstallFormGUIAutofocus();
+    InstallFormGUICenter();
     InstallFormGUISubFocus();
     InstallLiveDialogs();
     InstallFormTric();
