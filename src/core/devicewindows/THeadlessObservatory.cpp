@@ -71,6 +71,10 @@ void THeadlessObservatory::Tick()
         nextStatusMs_ = now + TTelescopeControl::kStatusIntervalMs;
         Telescope.Engine.StatusTimer();
     }
+    if (now >= nextMeridianMs_ && Telescope.Engine.MeridianMonitorOn()) {
+        nextMeridianMs_ = now + TTelescopeControl::kMeridianIntervalMs;
+        Telescope.Engine.TimerMeridianTimer();
+    }
 }
 
 } // namespace ov

@@ -30,7 +30,7 @@ public:
     void ResetDither() override { Engine.ResetDither(); }
     bool ReadRaDec(double& ra, double& dec) override { return Engine.ReadRaDec(ra, dec); }
     std::string PlateSolveAndSync(TAstroDocument* document) override;
-    bool MeridianFlipBusy() override { return false; }
+    bool MeridianFlipBusy() override { return Engine.MeridianFlipBusy(); }
     void FocuserMotion(int32_t code) override { Engine.FocuserMotion(code); }
     bool IsConnected() override { return Engine.IsConnected(); }
     bool IsLX200Protocol() override { return Engine.IsLX200Protocol(); }
@@ -52,6 +52,12 @@ public:
     }
     TTelescopeControl* Control() override { return &Engine; }
     bool IsStarLost() override { return Engine.IsStarLost(); }
+    bool IsSlewing() override { return Engine.IsSlewing(); }
+    void SyncTo(double ra, double dec) override { Engine.SyncTo(ra, dec); }
+    bool CheckMeridianSetup(bool automatic) override { return Engine.CheckMeridianSetup(automatic); }
+    void StopMeridianMonitor() override { Engine.StopMeridianMonitor(); }
+    bool MeridianMonitorOn() override { return Engine.MeridianMonitorOn(); }
+    bool SetSideOfPier(int32_t side) override { return Engine.SetSideOfPier(side); }
 
     TTelescopeControl Engine;
 };
@@ -59,7 +65,8 @@ public:
 // The devices the camera window of a run without windows keeps besides its
 // cameras: the telescope and the filter wheel with the settings of the
 // options. Tick, on the camera window's ticks, runs the telescope's status
-// timer (every 1200 ms) and the mount simulator's (every 200 ms).
+// timer (every 1200 ms), its meridian monitor (every 1000 ms while on) and
+// the mount simulator's (every 200 ms).
 class THeadlessObservatory
 {
 public:
@@ -76,6 +83,7 @@ public:
 private:
     double nextStatusMs_ = 0.0;
     double nextSimulatorMs_ = 0.0;
+    double nextMeridianMs_ = 0.0;
 };
 
 } // namespace ov

@@ -19,7 +19,7 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kImageMeasureFunctions,  &kImageListFunctions,       &kCameraFunctions,
         &kGuiderFunctions,        &kFocuserFunctions,         &kSequencerFunctions,
         // The mount and the observatory.
-        &kTelescopeFunctions, &kTargetListFunctions,
+        &kTelescopeFunctions, &kTargetListFunctions, &kMeridianMonitorFunctions,
         &kFilterWheelFunctions, &kRotatorFunctions, &kSwitchFunctions,
         &kWeatherFunctions, &kSafetyMonitorFunctions, &kDomeFunctions, &kCoverFunctions,
     };

@@ -58,8 +58,8 @@ void TFTelescope::Disconnect()
 
 bool TFTelescope::IsSlewing()
 {
-    const TTelescopeControl* engine = TelescopeEngine();
-    return engine != nullptr && engine->IsSlewing();
+    IFormGUITelescope* window = FormGUITelescope();
+    return window != nullptr && window->IsSlewing();
 }
 
 bool TFTelescope::Wait(double ra, double dec, double tolerance)
@@ -86,7 +86,7 @@ bool TFTelescope::GotoAz(double az, double alt)
 
 void TFTelescope::SyncTo(double ra, double dec)
 {
-    if (TTelescopeControl* engine = TelescopeEngine()) engine->SyncTo(ra, dec);
+    if (IFormGUITelescope* window = FormGUITelescope()) window->SyncTo(ra, dec);
 }
 
 void TFTelescope::Pulse(const std::string& direction, int32_t ms)
@@ -174,8 +174,8 @@ int32_t TFTelescope::PierSide()
 
 bool TFTelescope::SetPierSide(int32_t side)
 {
-    TTelescopeControl* engine = TelescopeEngine();
-    return engine != nullptr && engine->SetSideOfPier(side);
+    IFormGUITelescope* window = FormGUITelescope();
+    return window != nullptr && window->SetSideOfPier(side);
 }
 
 bool TFTelescope::GetRaDec(double& ra, double& dec)
@@ -235,6 +235,29 @@ bool TFTelescope::DeclinationRate(double rate)
 {
     TTelescopeControl* engine = ConnectedTelescopeEngine();
     return engine != nullptr && engine->Main()->SetDecRate(rate);
+}
+
+bool TFTelescope::MeridianMonitorStart()
+{
+    IFormGUITelescope* window = FormGUITelescope();
+    return window != nullptr && window->CheckMeridianSetup(true);
+}
+
+void TFTelescope::MeridianMonitorStop()
+{
+    if (IFormGUITelescope* window = FormGUITelescope()) window->StopMeridianMonitor();
+}
+
+bool TFTelescope::MeridianMonitorActive()
+{
+    IFormGUITelescope* window = FormGUITelescope();
+    return window != nullptr && window->MeridianMonitorOn();
+}
+
+bool TFTelescope::MeridianMonitorFlipping()
+{
+    IFormGUITelescope* window = FormGUITelescope();
+    return window != nullptr && window->MeridianMonitorOn() && window->MeridianFlipBusy();
 }
 
 // --- The target list ---

@@ -62,6 +62,13 @@ public:
     static double Jd();
     static bool RightAscensionRate(double rate);
     static bool DeclinationRate(double rate);
+    // The meridian-flip monitor: the quiet start (refusals go to the device
+    // log; a mount on the east side answers true and starts nothing), its
+    // stop, whether its timer runs, and whether a flip is under way.
+    static bool MeridianMonitorStart();
+    static void MeridianMonitorStop();
+    static bool MeridianMonitorActive();
+    static bool MeridianMonitorFlipping();
 };
 
 bool TelescopeIsTracking();

@@ -58,6 +58,13 @@ const std::vector<std::string> kTargetListNames = {
     "telescope.list.sort",    "telescope.list.add",
 };
 
+const std::vector<std::string> kMeridianMonitorNames = {
+    "meridianmonitor.start",
+    "meridianmonitor.stop",
+    "meridianmonitor.active",
+    "meridianmonitor.flipping",
+};
+
 const std::vector<std::string> kFilterWheelNames = {
     "wheel.connect",      "wheel.disconnect", "wheel.connected", "wheel.filters", "wheel.position",
     "wheel.positionname", "wheel.ismoving",   "wheel.goto",      "wheel.wait",
@@ -129,6 +136,7 @@ TEST(ObservatoryFunctionNames, EveryListedNameIsRegisteredAndNothingElse)
     } families[] = {
         {kTelescopeFunctions, kTelescopeNames},
         {kTargetListFunctions, kTargetListNames},
+        {kMeridianMonitorFunctions, kMeridianMonitorNames},
         {kFilterWheelFunctions, kFilterWheelNames},
         {kRotatorFunctions, kRotatorNames},
         {kSwitchFunctions, kSwitchNames},

@@ -53,7 +53,7 @@ public:
     void ResetDither() override { engine.ResetDither(); }
     bool ReadRaDec(double& ra, double& dec) override { return engine.ReadRaDec(ra, dec); }
     std::string PlateSolveAndSync(TAstroDocument*) override { return "OK"; }
-    bool MeridianFlipBusy() override { return false; }
+    bool MeridianFlipBusy() override { return engine.MeridianFlipBusy(); }
     void FocuserMotion(int32_t code) override { engine.FocuserMotion(code); }
     bool IsConnected() override { return engine.IsConnected(); }
     bool IsLX200Protocol() override { return engine.IsLX200Protocol(); }
@@ -74,6 +74,12 @@ public:
         engine.MoveDirection(direction, ms, guidePort);
     }
     TTelescopeControl* Control() override { return &engine; }
+    bool IsSlewing() override { return engine.IsSlewing(); }
+    void SyncTo(double ra, double dec) override { engine.SyncTo(ra, dec); }
+    bool CheckMeridianSetup(bool automatic) override { return engine.CheckMeridianSetup(automatic); }
+    void StopMeridianMonitor() override { engine.StopMeridianMonitor(); }
+    bool MeridianMonitorOn() override { return engine.MeridianMonitorOn(); }
+    bool SetSideOfPier(int32_t side) override { return engine.SetSideOfPier(side); }
 
     TTelescopeControl engine;
 };
@@ -305,6 +311,29 @@ TEST_F(TelescopeFunctions, SideOfPier)
     EXPECT_EQ(telescope.engine.SlewState, TTelescopeControl::SlewCommanded);
     mount->Side = 5;
     EXPECT_EQ(Run("print telescope.pierside()"), "-1");
+}
+
+// The quiet start: refused with the default site, true without starting
+// on the east side, started on the west side.
+TEST_F(TelescopeFunctions, MeridianMonitor)
+{
+    ExpectCases({{"print meridianmonitor.active()", "", "Telescope not connected - Line 1"}});
+    ConnectRecording();
+    mount->Side = 0;
+    ExpectCases({{"print meridianmonitor.start(); meridianmonitor.active()", "False False", ""}});
+    EXPECT_TRUE(runner.Ui.Boxes.empty());
+    GlobalOptions.Observatory.Lon = 7.5;
+    GlobalOptions.Observatory.Lat = 47.0;
+    ExpectCases({
+        {"print meridianmonitor.start(); meridianmonitor.active()", "True False", ""},
+    });
+    mount->Side = 1;
+    ExpectCases({
+        {"print meridianmonitor.start(); meridianmonitor.active(); meridianmonitor.flipping()",
+         "True True False", ""},
+        {"print meridianmonitor.stop(); meridianmonitor.active()", "True False", ""},
+    });
+    EXPECT_TRUE(runner.Ui.Boxes.empty());
 }
 
 // -1 for a position that cannot be read; the pair through a two-name
