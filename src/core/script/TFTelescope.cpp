@@ -211,7 +211,9 @@ bool TFTelescope::AutoCenter(double exposure, int32_t binning, double ra, double
     IFormGUIMain* camera = OpenCameraControlWindow();
     if (camera == nullptr) return false;
     camera->StartCentering(true, exposure, binning, ra, dec);
-    return true;
+    // Without a centre window (none can be made without windows) no run
+    // started, and nothing would end the script's wait.
+    return FormGUICenter() != nullptr;
 }
 
 bool TFTelescope::AutoCenterOk()

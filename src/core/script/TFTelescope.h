@@ -56,7 +56,8 @@ public:
     static void AoCenter();
     // Starts a plate-solve-and-centre run (exposure and binning below 0: the
     // centre window's own; RA below 0: the mount's position); false while
-    // the autofocus or centre window is open.
+    // the autofocus or centre window is open, and when no centre window
+    // could be made.
     static bool AutoCenter(double exposure, int32_t binning, double ra, double dec);
     static bool AutoCenterOk();
     static double Jd();

@@ -91,6 +91,7 @@ public:
     TCentringCameraWindow() { SetFormGUIMain(this); }
     ~TCentringCameraWindow() override
     {
+        if (FormGUICenter() == &Center) SetFormGUICenter(nullptr);
         SetFormGUIMain(nullptr);
         Main.Disconnect();
     }
@@ -109,6 +110,7 @@ public:
     void ClickScripts() override {}
     void StartCentering(bool automatic, double exposure, int32_t binning, double ra, double dec) override
     {
+        if (MakesCenterWindow) SetFormGUICenter(&Center);
         Centrings.push_back(std::to_string(automatic) + " " + std::to_string(exposure).substr(0, 4) + " " +
                             std::to_string(binning) + " " + std::to_string(ra).substr(0, 4) + " " +
                             std::to_string(dec).substr(0, 4));
@@ -123,6 +125,15 @@ public:
         Main.SetThreaded(false);
     }
 
+    // The centre window a centring request makes.
+    struct TCenter final : IFormGUICenter
+    {
+        void ResetStop() override {}
+        void CopyBinnings() override {}
+        void StartAuto() override {}
+        void StartManual() override {}
+    } Center;
+    bool MakesCenterWindow = true;
     TACamera Main;
     std::vector<std::string> Centrings;
 };
@@ -366,6 +377,16 @@ TEST_F(TelescopeFunctions, AutoCenter)
     runner.Script.Stop();
     Run("x = telescope.autocenter(2.5, 2, 10.5, 20.25)");
     EXPECT_EQ(camera.Centrings, (std::vector<std::string>{"1 -1.0 -1 -1.0 -1.0", "1 2.50 2 10.5 20.2"}));
+    runner.Script.Stop();
+    // An open centre window refuses; so does a camera window that cannot
+    // make one: the script goes on.
+    camera.Center.WindowOpen = true;
+    EXPECT_EQ(Run("print telescope.autocenter()"), "False");
+    camera.Center.WindowOpen = false;
+    SetFormGUICenter(nullptr);
+    camera.MakesCenterWindow = false;
+    EXPECT_EQ(Run("print telescope.autocenter()"), "False");
+    EXPECT_EQ(camera.Centrings.size(), 3u);
 }
 
 // The run control stops a move the script left running when the script
