@@ -5,14 +5,17 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TSwitch.h"
+#include "devices/TelescopeSimulator.h"
 #include "devicewindows/SwitchRows.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISwitch.h"
+#include "devicewindows/fGUITelescope.h"
 #include "script/BuiltinRegistry.h"
 #include "script/IDeviceBridge.h"
 #include "script/ScriptOutput.h"
 #include "script/TBasicScript.h"
 #include "script/TDeviceBridge.h"
+#include "script/TFTelescope.h"
 #include "vcl/ControlColors.h"
 
 #include <QtTest>
@@ -63,6 +66,31 @@ private slots:
         SetDeviceBridge(nullptr);
         fixture_.Cleanup();
         ResetSimulatedSwitchBanks();
+        ReleaseTelescopeSimulatorWindow();
+        TelSimuRandom() = {};
+    }
+
+    // The mount functions reach the camera window's telescope window: its
+    // engine, its Stop button and its target list box.
+    void theMountFunctionsDriveTheTelescopeWindow()
+    {
+        GlobalOptions.Telescope.ShowSimulator = false;
+        TelSimuRandom() = [] { return 0.5; };
+        TFormGUITelescope* telescope = fixture_.Camera->Telescope();
+        QVERIFY(telescope != nullptr);
+        QCOMPARE(Run("telescope.connect()"), std::string());
+        QVERIFY(telescope->Engine().IsConnected());
+        QCOMPARE(Run("telescope.pulse(\"W\")"), std::string());
+        QVERIFY(TFTelescope::MoveLeftRunning());
+        QCOMPARE(Run("telescope.stop()"), std::string());
+        QVERIFY(!TFTelescope::MoveLeftRunning());
+        const int32_t shown = telescope->LBTargets.ItemCount();
+        QCOMPARE(Run("telescope.list.add(\"M 31\", 0.7, 41.3, 0)"), std::string());
+        QCOMPARE(telescope->LBTargets.ItemCount(), shown + 1);
+        QCOMPARE(Run("x = telescope.goto(24, 0)"),
+                 std::string("Invalid equatorial coordinates:  24.00  0.00 - Line 1"));
+        QCOMPARE(Run("telescope.disconnect()"), std::string());
+        QVERIFY(!telescope->Engine().IsConnected());
     }
 
     // The second box's window shows a value as a switch state: 0.4 is off.
