@@ -1,6 +1,6 @@
-// The scripts the target-list runner writes call the mount and target-list
-// functions by name: in each of the four modes, with centring and the
-// altitude check, every such name resolves to a registered function.
+// The scripts the target-list runner writes call the mount, target-list and
+// sequencer functions by name: in each of the four modes, with centring and
+// the altitude check, every such name resolves to a registered function.
 
 #include "ScriptHarness.h"
 #include "devices/TATargetList.h"
@@ -40,7 +40,7 @@ std::set<std::string> DottedNames(const std::vector<std::string>& lines)
     return names;
 }
 
-TEST(TargetScriptNames, MountAndTargetListNamesResolve)
+TEST(TargetScriptNames, DeviceNamesResolve)
 {
     SetScriptBuiltins(nullptr);
     std::set<std::string> seen;
@@ -55,7 +55,9 @@ TEST(TargetScriptNames, MountAndTargetListNamesResolve)
             std::string lower = name;
             for (char& c : lower)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower.rfind("telescope.", 0) != 0 && lower.rfind("targetlist.", 0) != 0) continue;
+            if (lower.rfind("telescope.", 0) != 0 && lower.rfind("targetlist.", 0) != 0 &&
+                lower.rfind("sequencer.", 0) != 0)
+                continue;
             seen.insert(lower);
             const std::u16string wide(name.begin(), name.end());
             EXPECT_NE(ResolveBasicFunction(wide), nullptr) << name << " in mode " << mode;
@@ -65,6 +67,7 @@ TEST(TargetScriptNames, MountAndTargetListNamesResolve)
     EXPECT_TRUE(seen.count("telescope.goto"));
     EXPECT_TRUE(seen.count("telescope.wait"));
     EXPECT_TRUE(seen.count("targetlist.radec"));
+    EXPECT_TRUE(seen.count("sequencer.start"));
 }
 
 } // namespace target_script_names_test
