@@ -40,6 +40,7 @@
 #include "devicewindows/fGUICenter.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUISubFocus.h"
+#include "devicewindows/fGUISubGuide.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fAlign.h"
@@ -285,6 +286,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUIAutofocus();
     InstallFormGUICenter();
     InstallFormGUISubFocus();
+    InstallFormGUISubGuide();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
