@@ -68,8 +68,7 @@ public:
         (void)dx;
         (void)dy;
     }
-    // Its Stop button; CloseWindow closes the window as its Close button.
-    virtual void Stop() {}
+    // CloseWindow closes the window as its Close button.
     virtual void CloseWindow() {}
 
     int32_t RunState = RunStopped;

@@ -8,6 +8,7 @@
 namespace ov {
 
 class TAstroDocument;
+class TTelescopeControl;
 
 // The telescope window as the other windows and the scripts reach it: they
 // never talk to a mount driver themselves. It registers itself with
@@ -73,6 +74,20 @@ public:
     virtual void ShowCalibration() {}
     // The last RA or Dec guide correction found the star lost.
     virtual bool IsStarLost() { return false; }
+
+    // --- What scripts reach besides the operations above ---
+    // The window's engine (drivers, slew state, target list); null for a
+    // window without one.
+    virtual TTelescopeControl* Control() { return nullptr; }
+    // The Move page's Stop button.
+    virtual void PressStop();
+    // The speed of the moves, 1..4 (clamped), shown where the window shows
+    // it; the speed set.
+    virtual int32_t SetMoveSpeed(int32_t speed);
+    // The GOTO page's "Open MPCORB database": loads the minor-planet table
+    // from the options' folder, an error box when it cannot; true when
+    // loaded.
+    virtual bool OpenMinorPlanets();
 
     // The meridian-flip monitor. CheckMeridianSetup checks and starts it
     // (automatic: the quiet form of scripts, errors only in the device log);

@@ -18,6 +18,7 @@
 #include "devicewindows/TCameraConnection.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TFocusGuide.h"
+#include "devicewindows/THeadlessObservatory.h"
 #include "devicewindows/TSequenceRunner.h"
 #include "devicewindows/TSequencerModel.h"
 #include "devicewindows/TSubFocusEngine.h"
@@ -85,6 +86,8 @@ struct THeadlessCameraWindow::TParts
     std::unique_ptr<TAutoguideEngine> Autoguide;
     std::unique_ptr<TSubFocusEngine> SubFocus;
     std::unique_ptr<TSubGuideEngine> SubGuide;
+    // The telescope and the filter wheel.
+    std::unique_ptr<THeadlessObservatory> Observatory;
     double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
@@ -112,6 +115,7 @@ THeadlessCameraWindow::THeadlessCameraWindow() : parts_(std::make_unique<TParts>
                                             wheel.FN12},
                                            wheel.FilterCount);
     if (!ObservatoryFacadesExist()) CreateObservatoryFacades();
+    parts_->Observatory = std::make_unique<THeadlessObservatory>();
     SetFormGUIMain(this);
 }
 
@@ -124,6 +128,7 @@ THeadlessCameraWindow::~THeadlessCameraWindow()
     if (parts_->SubGuide && FormGUISubGuide() == parts_->SubGuide.get()) SetFormGUISubGuide(nullptr);
     parts_->Main.Disconnect();
     parts_->Guide.Disconnect();
+    parts_->Observatory.reset();
     FreeObservatoryFacades();
 }
 
@@ -157,6 +162,7 @@ void THeadlessCameraWindow::TickEngine()
     engineTicking_ = true;
     TakeSequencerTotals();
     engine_->Tick();
+    parts_->Observatory->Tick();
     engineTicking_ = false;
 }
 

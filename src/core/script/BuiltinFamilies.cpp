@@ -3,6 +3,7 @@
 #include "script/DeviceFamilies.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
+#include "script/ObservatoryFamilies.h"
 
 namespace ov {
 
@@ -13,12 +14,33 @@ namespace ov {
 std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
 {
     static const TBuiltinFamily* const families[] = {
-        &kGenericStringFunctions, &kGenericMathFunctions,     &kGenericFileFunctions,
-        &kGenericDialogFunctions, &kGenericTimeFunctions,     &kGenericSystemFunctions,
-        &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
-        &kImageMeasureFunctions,  &kImageListFunctions,       &kAtlasFunctions,
-        &kCameraFunctions,        &kGuiderFunctions,          &kFocuserFunctions,
+        &kGenericStringFunctions,
+        &kGenericMathFunctions,
+        &kGenericFileFunctions,
+        &kGenericDialogFunctions,
+        &kGenericTimeFunctions,
+        &kGenericSystemFunctions,
+        &kImageDocumentFunctions,
+        &kImageProcessingFunctions,
+        &kImageMarkupFunctions,
+        &kImageMeasureFunctions,
+        &kImageListFunctions,
+        &kAtlasFunctions,
+        &kCameraFunctions,
+        &kGuiderFunctions,
+        &kFocuserFunctions,
         &kSequencerFunctions,
+        // The mount and the observatory.
+        &kTelescopeFunctions,
+        &kTargetListFunctions,
+        &kMeridianMonitorFunctions,
+        &kFilterWheelFunctions,
+        &kRotatorFunctions,
+        &kSwitchFunctions,
+        &kWeatherFunctions,
+        &kSafetyMonitorFunctions,
+        &kDomeFunctions,
+        &kCoverFunctions,
     };
     return families;
 }

@@ -5,6 +5,18 @@
 
 namespace ov {
 
+// The observatory device windows a script's change may have to refresh.
+enum class TDeviceWindowKind : uint8_t
+{
+    Rotator,
+    Switch1,
+    Switch2,
+    Weather,
+    Safety,
+    Dome,
+    Cover,
+};
+
 // The device operations of the script language's bridge classes: connect and
 // show-window for every device the camera window owns. Scripts and the
 // connect-all dialog both go through it, so that a device is connected the
@@ -64,6 +76,29 @@ public:
     // Lets pending window messages run (timers, the windows just opened).
     virtual void ProcessMessages() = 0;
 
+    // --- What the windows show of a script's changes (nothing without the
+    // windows) ---
+    // The device window of Kind, when it exists, shows the connection anew.
+    virtual void RefreshDeviceWindow(TDeviceWindowKind kind) { (void)kind; }
+    // Switch box Box (1 or 2) was told to set switch N (Accepted: the driver
+    // took it): its window repaints that row as a state, or as a value.
+    virtual void ShowSwitchState(int32_t box, int32_t n, int32_t state, bool accepted)
+    {
+        (void)box;
+        (void)n;
+        (void)state;
+        (void)accepted;
+    }
+    virtual void ShowSwitchValue(int32_t box, int32_t n, double value, bool accepted)
+    {
+        (void)box;
+        (void)n;
+        (void)value;
+        (void)accepted;
+    }
+    // The flat panel accepted a brightness, or a cover move.
+    virtual void ShowCoverBrightness() {}
+    virtual void ShowCoverMoving() {}
     // Focuser 1 or 2 was connected, disconnected or had its compensation
     // switched by a script: its window, where one exists, shows it.
     virtual void FocuserChanged(int32_t number) { (void)number; }

@@ -11,6 +11,7 @@
 #include "platform/MessageBusEndpoint.h"
 #include "script/ScriptEvents.h"
 #include "script/StarnetPeer.h"
+#include "script/TFTelescope.h"
 
 #include <chrono>
 #include <sys/stat.h>
@@ -74,6 +75,11 @@ TScriptRunControl::TScriptRunControl(IScriptRunView& view, IScriptOutput& output
 {
 }
 
+TScriptRunControl::~TScriptRunControl()
+{
+    if (IsBusy()) TFTelescope::EndScriptMoves();
+}
+
 void TScriptRunControl::ReportError(const std::string& text)
 {
     view_.ShowScriptError(text);
@@ -116,6 +122,7 @@ void TScriptRunControl::RunLoop()
             return;
         }
         if (!Script.RunSlice()) {
+            TFTelescope::EndScriptMoves();
             ReportError(Script.GetErrorText());
             StopScript();
             return;
@@ -136,6 +143,7 @@ void TScriptRunControl::RunLoop()
 
 void TScriptRunControl::StopScript()
 {
+    if (IsBusy()) TFTelescope::EndScriptMoves();
     Script.Stop();
     PauseRequested = false;
     PauseDown = false;

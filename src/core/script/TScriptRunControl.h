@@ -64,6 +64,8 @@ public:
     static constexpr int32_t kTimerMs = 200;
 
     TScriptRunControl(IScriptRunView& view, IScriptOutput& output);
+    // The program closes with a script still busy: see StopScript.
+    ~TScriptRunControl();
     TScriptRunControl(const TScriptRunControl&) = delete;
     TScriptRunControl& operator=(const TScriptRunControl&) = delete;
 
@@ -89,7 +91,8 @@ public:
     // Runs slices until the script stops, waits, pauses or has had its
     // turn; then asks the view to call again.
     void RunLoop();
-    // The Stop button.
+    // The Stop button. A run stopped while busy, or by an error, also stops
+    // a mount move the script started without an end of its own.
     void StopScript();
     // The Run button: ends a timed wait; starts the editor's text when
     // stopped (clearing the output as ClearOutput says).

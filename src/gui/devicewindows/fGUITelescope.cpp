@@ -879,6 +879,12 @@ void TFormGUITelescope::ButGotoMPCOrbClick()
     ButGotoMPCOrb.setEnabled(false);
 }
 
+bool TFormGUITelescope::OpenMinorPlanets()
+{
+    ButGotoMPCOrbClick();
+    return !GlobalMinorPlanets.IsEmpty();
+}
+
 void TFormGUITelescope::LBTargetsClick()
 {
     const std::string text = engine_.SelectedTargetText(LBTargets.ItemIndex());

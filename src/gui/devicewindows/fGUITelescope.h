@@ -352,7 +352,7 @@ public:
     bool MoveEmulating() const;
 
     // The guiding operations of the guide windows and the scripts.
-    int32_t SetMoveSpeed(int32_t speed);
+    int32_t SetMoveSpeed(int32_t speed) override;
     void ResetSpeedIfShared();
     void SetStarLost(bool lost);
     bool IsStarLost();
@@ -387,6 +387,9 @@ public:
     bool GuideRA(double errorPixels, double decDeg, int32_t& waitMs) override;
     bool GuideDec(double errorPixels, int32_t& waitMs) override;
     void MoveDirection(const std::string& direction, int32_t milliseconds, bool guidePort) override;
+    TTelescopeControl* Control() override { return &engine_; }
+    void PressStop() override { ButStopClick(); }
+    bool OpenMinorPlanets() override;
     void ShowCalibration() override;
     bool CheckMeridianSetup(bool automatic) override;
     void StopMeridianMonitor() override;

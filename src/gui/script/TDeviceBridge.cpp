@@ -243,6 +243,58 @@ void TDeviceBridge::ProcessMessages()
     vcl::ProcessMessages();
 }
 
+void TDeviceBridge::RefreshDeviceWindow(TDeviceWindowKind kind)
+{
+    switch (kind) {
+    case TDeviceWindowKind::Rotator:
+        return RefreshWindow(FormGUIRotator());
+    case TDeviceWindowKind::Switch1:
+        return RefreshWindow(FormGUISwitch1());
+    case TDeviceWindowKind::Switch2:
+        return RefreshWindow(FormGUISwitch2());
+    case TDeviceWindowKind::Weather:
+        return RefreshWindow(FormGUIWeather());
+    case TDeviceWindowKind::Safety:
+        return RefreshWindow(FormGUISafety());
+    case TDeviceWindowKind::Dome:
+        return RefreshWindow(FormGUIDome());
+    case TDeviceWindowKind::Cover:
+        return RefreshWindow(FormGUICover());
+    }
+}
+
+namespace {
+
+// The switches window of box 1 or 2 with a row for switch N; null otherwise.
+TFormGUISwitch* SwitchWindowRow(int32_t box, int32_t n)
+{
+    TFormGUISwitch* window = box == 2 ? static_cast<TFormGUISwitch*>(FormGUISwitch2())
+                                      : static_cast<TFormGUISwitch*>(FormGUISwitch1());
+    return window != nullptr && n >= 0 && n < kSwitchRows ? window : nullptr;
+}
+
+} // namespace
+
+void TDeviceBridge::ShowSwitchState(int32_t box, int32_t n, int32_t state, bool accepted)
+{
+    if (TFormGUISwitch* window = SwitchWindowRow(box, n)) window->PaintSwitch(n, state != 0, accepted);
+}
+
+void TDeviceBridge::ShowSwitchValue(int32_t box, int32_t n, double value, bool accepted)
+{
+    if (TFormGUISwitch* window = SwitchWindowRow(box, n)) window->PaintValue(n, value, accepted);
+}
+
+void TDeviceBridge::ShowCoverBrightness()
+{
+    if (TFormGUICover* window = FormGUICover()) window->ShowBrightness();
+}
+
+void TDeviceBridge::ShowCoverMoving()
+{
+    if (TFormGUICover* window = FormGUICover()) window->ShowMoving(true);
+}
+
 void InstallDeviceBridge()
 {
     static TDeviceBridge bridge;

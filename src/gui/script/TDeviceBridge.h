@@ -41,6 +41,11 @@ public:
                      const std::string& driverName) override;
     bool DomeShowWindow() override;
     void ProcessMessages() override;
+    void RefreshDeviceWindow(TDeviceWindowKind kind) override;
+    void ShowSwitchState(int32_t box, int32_t n, int32_t state, bool accepted) override;
+    void ShowSwitchValue(int32_t box, int32_t n, double value, bool accepted) override;
+    void ShowCoverBrightness() override;
+    void ShowCoverMoving() override;
     void FocuserChanged(int32_t number) override;
 };
 

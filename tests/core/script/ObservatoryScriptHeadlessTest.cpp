@@ -1,0 +1,124 @@
+// The mount and observatory functions of scripts run without windows: the
+// camera window's engine makes the telescope, the filter wheel and the
+// device facades; the simulators run on a manual program clock.
+#include "app/commands/TOVMaster.h"
+#include "app/headless/HeadlessDesk.h"
+#include "base/options/TOVOptions.h"
+#include "devices/ObservatoryFacades.h"
+#include "devices/TelescopeSimulator.h"
+#include "devicewindows/IFormGUITelescope.h"
+#include "devicewindows/IFormGUIWheel.h"
+#include "devicewindows/THeadlessCameraWindow.h"
+#include "platform/Clock.h"
+#include "script/BuiltinRegistry.h"
+#include "script/HeadlessScript.h"
+#include "script/ImageScriptSupport.h"
+#include "vcl/RecordingUiServices.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace ov::test {
+namespace observatory_script_headless_test {
+
+class ObservatoryScriptHeadless : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::SetClock(&clock);
+        vcl::SetUiServices(&ui);
+        InitializeCommands();
+        SetScriptBuiltins(nullptr);
+        ScriptRunsHeadless() = true;
+        desk.emplace();
+        ResetObservatoryFacades();
+        GlobalOptions.Telescope.ShowSimulator = false;
+        TelSimuRandom() = [] { return 0.5; };
+    }
+    void TearDown() override
+    {
+        run.reset();
+        desk.reset();
+        ResetObservatoryFacades();
+        ReleaseTelescopeSimulatorWindow();
+        TelSimuRandom() = {};
+        ScriptRunsHeadless() = false;
+        FinalizeCommands();
+        ResetGlobalOptions();
+        vcl::SetUiServices(nullptr);
+        platform::SetClock(nullptr);
+    }
+
+    // Runs Source to its end, the clock moved on to each next timer, at
+    // most MaxMs of program time; the output.
+    std::string Run(const std::string& source, uint32_t maxMs = 600000)
+    {
+        run.reset();
+        out.str("");
+        err.str("");
+        run.emplace(out, err);
+        run->Start(source);
+        const uint64_t end = platform::TickCount64() + maxMs;
+        for (int32_t wait = run->Step(); wait >= 0 && platform::TickCount64() < end; wait = run->Step())
+            if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
+        return out.str();
+    }
+
+    platform::TManualClock clock{100000};
+    vcl::TRecordingUiServices ui;
+    std::optional<THeadlessDesk> desk;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::optional<THeadlessScriptRun> run;
+};
+
+// The mount simulator of the options: a GOTO, and the wait that ends with
+// the slew on the telescope's status timer.
+TEST_F(ObservatoryScriptHeadless, TheMountSlewsAndTheWaitEndsWithTheSlew)
+{
+    const std::string output = Run("print telescope.connected()\n"
+                                   "telescope.connect()\n"
+                                   "print telescope.connected()\n"
+                                   "print telescope.goto(6, 30)\n"
+                                   "telescope.wait(6, 30, 0.01)\n"
+                                   "ra, dec = telescope.radec()\n"
+                                   "print round(ra * 100); round(dec)\n"
+                                   "telescope.list.add(\"M 31\", 0.7, 41.3, 0)\n"
+                                   "print targetlist.count()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "False\nTrue\nTrue\n600 30\n1\n");
+    ASSERT_NE(HeadlessCameraWindow(), nullptr);
+    ASSERT_NE(FormGUITelescope(), nullptr);
+}
+
+TEST_F(ObservatoryScriptHeadless, TheOtherDevicesConnectToTheirSimulators)
+{
+    GlobalOptions.FilterWheel.Protocol = 1;
+    const std::string output = Run("print rotator.silentconnect(); switch.silentconnect(); "
+                                   "switch2.silentconnect()\n"
+                                   "weather.connect()\nsafetymonitor.connect()\n"
+                                   "print dome.connect(); flatpanel.connect(\"simulator\")\n"
+                                   "print switch.set(2, 1); switch.get(2); safetymonitor.issafe()\n"
+                                   "wheel.connect()\n"
+                                   "print wheel.goto(\"blue\")\n"
+                                   "wheel.wait()\n"
+                                   "print wheel.position(); wheel.positionname()\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "True True True\nTrue True\n1 1 True\nTrue\n3 B\n");
+}
+
+// Before the camera window has been made the readers without a guard
+// answer as without a driver.
+TEST_F(ObservatoryScriptHeadless, ReadersBeforeTheCameraWindow)
+{
+    EXPECT_EQ(Run("print dome.name(); dome.athome(); covercalibrator.state(); covercalibrator.name()\n"),
+              "??? False 4 CoverCalibrator not connected\n");
+    EXPECT_EQ(HeadlessCameraWindow(), nullptr);
+}
+
+} // namespace observatory_script_headless_test
+} // namespace ov::test
