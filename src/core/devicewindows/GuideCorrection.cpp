@@ -46,7 +46,6 @@ TGuidePulses CorrectGuideErrors(double ra, double dec, const TGuideCorrectionRul
     const auto pulse = [&](const std::string& status, char arrow) {
         if (window.OnPulse) window.OnPulse(status, arrow);
     };
-    const bool anyError = ra != 0.0 || dec != 0.0;
     const double raBefore = ra;
     const double decBefore = dec;
     // 1. The settle state moves on; the adaptive gain listens again.
@@ -64,9 +63,13 @@ TGuidePulses CorrectGuideErrors(double ra, double dec, const TGuideCorrectionRul
     if (guide.CalInvX(false)) ra = -ra;
     if (guide.CalInvY(false)) dec = -dec;
     if ((dec < 0.0 && !rules.DecSouth) || (dec > 0.0 && !rules.DecNorth)) dec = 0.0;
+    // Only what may still be corrected counts as an error: with no axis
+    // ticked (a calibration, a script's disabled axes) no bump moves the
+    // mount.
+    const bool anyError = ra != 0.0 || dec != 0.0;
     // 5. The pulses.
     TGuidePulses sent;
-    if (ra != 0.0 || dec != 0.0) {
+    if (anyError) {
         if (std::fabs(ra) > std::fabs(dec) || guide.DualAxis) {
             const char letter = ra > 0.0 ? 'W' : 'E';
             const double factor = AdaptiveRAUpdate(window.Gain, guide, ra, letter);

@@ -315,6 +315,31 @@ TEST_F(AutoguideEngine, SettledCountsQuietFramesAfterTheLastPulse)
     EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
 }
 
+// The full-frame window checks the active optics after every quiet frame,
+// whatever its errors and Dec enables.
+TEST_F(AutoguideEngine, EveryQuietFrameMayBumpTheActiveOptics)
+{
+    mount_->Capabilities |= 1u << CanActiveOptics;
+    mount_->AOX = 0.95;
+    mount_->AOY = 0.1;
+    GlobalOptions.Guide.EnableBump = true;
+    GlobalOptions.Guide.BumpPercent2 = 90.0;
+    GlobalOptions.Guide.EnableDecNorth = false;
+    GlobalOptions.Guide.EnableDecSouth = false;
+    GlobalOptions.Guide.SetCalInvX(false, false);
+    GlobalOptions.Guide.SetCalInvY(false, false);
+    std::vector<std::string> shown;
+    engine_.OnPulse = [&](const std::string& status, char) { shown.push_back(status); };
+    const double errors[][2] = {{0.0, 0.0}, {0.0, 2.0}, {0.0, -2.0}, {0.1, 0.0}};
+    for (const auto& e : errors) {
+        engine_.Settled = IFormGUIAutoguide::SettleDone;
+        shown.clear();
+        engine_.Correct(e[0], e[1]);
+        EXPECT_EQ(Pulses().size(), size_t{1}) << e[0] << " " << e[1];
+        EXPECT_EQ(shown, std::vector<std::string>{"AO Bump"});
+    }
+}
+
 TEST_F(AutoguideEngine, TheDebugSwitchShowsTheAdaptiveGainAfterEachCorrection)
 {
     std::vector<std::string> shown;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -392,6 +393,50 @@ TEST_F(SubGuideEngine, TheAxesBoxesGateTheCorrection)
     engine_.ErrorRA = 3.0;
     engine_.Correct();
     EXPECT_TRUE(TakePulses().empty());
+}
+
+// After a quiet frame the active optics are bumped only when an error is
+// left to correct: with every axis unticked (a calibration, a script's
+// disabled axes) the mount must not move.
+TEST_F(SubGuideEngine, ABumpNeedsAnErrorOnATickedAxis)
+{
+    Connect(true);
+    engine_.FormShow();
+    GlobalOptions.Guide.EnableBump = true;
+    GlobalOptions.Guide.BumpPercent2 = 90.0;
+    GlobalOptions.Guide.SetCalInvX(false, false);
+    GlobalOptions.Guide.SetCalInvY(false, false);
+    mount_->AOX = 0.95;
+    mount_->AOY = 0.1;
+    struct TCase
+    {
+        bool RA, Dn, Ds;
+        double ErrorRA, ErrorDec;
+        bool Bump;
+    };
+    // Errors inside the dead band send no pulse, so the frame stays quiet.
+    const TCase cases[] = {
+        {false, false, false, 0.0, 0.2, false}, {false, false, false, 0.2, -0.2, false},
+        {false, false, true, 0.0, 0.2, false},  {false, true, false, 0.0, -0.2, false},
+        {true, true, true, 0.0, 0.0, false},    {true, false, false, 0.2, 0.0, true},
+        {false, true, false, 0.0, 0.2, true},   {false, false, true, 0.0, -0.2, true},
+    };
+    for (const TCase& c : cases) {
+        engine_.LockX = engine_.LockY = 10.0;
+        engine_.AxisRA = c.RA;
+        engine_.AxisDn = c.Dn;
+        engine_.AxisDs = c.Ds;
+        engine_.ErrorRA = c.ErrorRA;
+        engine_.ErrorDec = c.ErrorDec;
+        engine_.Settled = TSubGuideEngine::kSettled;
+        mount_->Calls.clear();
+        engine_.Correct();
+        const bool bumped =
+            std::any_of(mount_->Calls.begin(), mount_->Calls.end(),
+                        [](const std::string& call) { return call.find("bump") != std::string::npos; });
+        EXPECT_EQ(bumped, c.Bump) << c.RA << c.Dn << c.Ds << " " << c.ErrorRA << " " << c.ErrorDec;
+        EXPECT_EQ(engine_.PulseText == "AO Bump", c.Bump);
+    }
 }
 
 // --- The start, the ticks and the dithers ---
