@@ -28,8 +28,7 @@ struct TGuideCorrectionRules
 // The window's state a correction reads and moves on.
 struct TGuideCorrector
 {
-    // 0 no correction yet, 1 the latest correction sent a pulse, 2 the latest
-    // sent none.
+    // One of GuideSettle's states.
     int32_t& Settled;
     TAdaptiveRA& Gain;
     // Side of pier read at the start plus 1 (0 not read), and the mount's

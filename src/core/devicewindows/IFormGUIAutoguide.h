@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/GuideSettle.h"
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
@@ -21,10 +22,6 @@ public:
     static constexpr int32_t RunDarkFrame = 3;
     static constexpr int32_t RunExposure = 4;
     static constexpr int32_t RunStarting = 5;
-    // Its settle states.
-    static constexpr int32_t SettleReset = 0;
-    static constexpr int32_t Settling = 1;
-    static constexpr int32_t SettleDone = 2;
 
     virtual ~IFormGUIAutoguide() = default;
 
@@ -43,7 +40,7 @@ public:
     bool Running() const { return RunState != RunStopped; }
 
     int32_t RunState = RunStopped;
-    int32_t SettleState = SettleReset;
+    int32_t SettleState = GuideSettle::Reset;
     bool StarsLost = false;
     bool WindowOpen = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/GuideSettle.h"
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ public:
 
     // 0 after a dither or a frame, 1 settling, 2 settled; the camera window
     // reads it and sets it back to 0.
-    int32_t Settled = 0;
+    int32_t Settled = GuideSettle::Reset;
     // When settling gives up (MsClock): a script's wait for a guide star
     // sets it to now plus its milliseconds, and Settled to 0.
     double SettleDeadline = 0.0;

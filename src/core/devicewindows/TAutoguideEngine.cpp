@@ -261,7 +261,7 @@ bool TAutoguideEngine::StartGuide()
     RefreshState.Stamp = Now();
     NoStarsStop = false;
     State = RunStarting;
-    Settled = SettleReset;
+    Settled = GuideSettle::Reset;
     ClearLog();
     // 3. The history and the labels.
     if (History->Count == 0) InitGuideHistory(*History, static_cast<int32_t>(clock_.TickCount()));

@@ -177,7 +177,7 @@ void TExposureEngine::TickGuideWindows()
             if ((main_.CameraOK() || guide_.CameraOK()) && main_.ExposureState() != TACamera::ExpImageReady)
                 guide->Tick();
             if (ScriptWaitsForGuider()) {
-                if (guide->Settled == 2 ||
+                if (guide->Settled == GuideSettle::Done ||
                     platform::DeadlineReached(platform::MsClock(), guide->SettleDeadline))
                     PostScriptEvent(seGuiderReady);
                 else
@@ -187,7 +187,7 @@ void TExposureEngine::TickGuideWindows()
     }
     IFormGUIAutoguide* autoguide = AutoguideWindowOpen() ? FormGUIAutoguide() : nullptr;
     if (autoguide && ScriptWaitsForGuider() && autoguide->RunState == IFormGUIAutoguide::RunGuiding) {
-        if (autoguide->SettleState == IFormGUIAutoguide::SettleDone || autoguide->PauseDue())
+        if (autoguide->SettleState == GuideSettle::Done || autoguide->PauseDue())
             PostScriptEvent(seGuiderReady);
         else
             SetStatus("Waiting for settling ...", false);

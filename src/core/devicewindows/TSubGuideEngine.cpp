@@ -479,7 +479,7 @@ void TSubGuideEngine::Dither(double dx, double dy)
     LockX = std::max(1.0, LockX + ClampReal(dx, -kDitherLimit, kDitherLimit));
     LockY = std::max(1.0, LockY + ClampReal(dy, -kDitherLimit, kDitherLimit));
     DitherMark = true;
-    Settled = 0;
+    Settled = GuideSettle::Reset;
     AdaptiveRAHold(AdaptiveGain);
     LogWrite(LogAutoguide, "Dithering", false);
 }
@@ -488,7 +488,7 @@ int32_t TSubGuideEngine::GenericMessage(int32_t wParam, int32_t lParam)
 {
     if (wParam == 1 && !GlobalOptions.Guide.DitherModeBlind) {
         DitherRequest(lParam);
-        Settled = 0;
+        Settled = GuideSettle::Reset;
     }
     return kGenericAnswer;
 }

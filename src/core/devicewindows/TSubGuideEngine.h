@@ -55,8 +55,6 @@ public:
         MarkByCalibration,
         MarkClear,
     };
-    static constexpr int32_t kSettling = 1;
-    static constexpr int32_t kSettled = 2;
     // Ticks after a show or resize that do nothing.
     static constexpr int32_t kQuietTicks = 3;
     static constexpr float kHotPixelStrength = 60.0f;

@@ -428,7 +428,7 @@ TEST_F(SubGuideEngine, ABumpNeedsAnErrorOnATickedAxis)
         engine_.AxisDs = c.Ds;
         engine_.ErrorRA = c.ErrorRA;
         engine_.ErrorDec = c.ErrorDec;
-        engine_.Settled = TSubGuideEngine::kSettled;
+        engine_.Settled = GuideSettle::Done;
         mount_->Calls.clear();
         engine_.Correct();
         const bool bumped =
@@ -523,7 +523,7 @@ TEST_F(SubGuideTicks, APulseDelaysTheNextExposureWithoutBlocking)
     ASSERT_FALSE(sent.empty());
     const double now = clock_.MsClock();
     EXPECT_GT(engine_.NextExposure, now);
-    EXPECT_EQ(engine_.Settled, TSubGuideEngine::kSettling);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Settling);
     // The ticks before it start nothing, and return at once.
     while (engine_.NextExposure - clock_.MsClock() > 200.0) {
         clock_.AdvanceMs(200);
@@ -555,7 +555,7 @@ TEST_F(SubGuideTicks, DithersMoveTheLockWithinTheirLimits)
     engine_.MarkStar(TSubGuideEngine::MarkByUser);
     engine_.LockX = 5.0;
     engine_.LockY = 30.0;
-    engine_.Settled = TSubGuideEngine::kSettled;
+    engine_.Settled = GuideSettle::Done;
     struct TCase
     {
         double Dx, Dy, X, Y;
@@ -586,7 +586,7 @@ TEST_F(SubGuideTicks, DithersMoveTheLockWithinTheirLimits)
     GlobalOptions.Guide.DitherModeBlind = false;
     EXPECT_EQ(engine_.GenericMessage(2, packed), 170);
     EXPECT_DOUBLE_EQ(engine_.LockX, x);
-    engine_.Settled = TSubGuideEngine::kSettled;
+    engine_.Settled = GuideSettle::Done;
     EXPECT_EQ(engine_.GenericMessage(1, packed), 170);
     EXPECT_NE(std::hypot(engine_.LockX - x, engine_.LockY - y), 0.0);
     EXPECT_EQ(engine_.Settled, 0);
