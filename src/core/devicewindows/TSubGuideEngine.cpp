@@ -6,7 +6,6 @@
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
-#include "base/image/PlaneStatistics.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraBuffers.h"
@@ -15,6 +14,7 @@
 #include "devices/GuideTexts.h"
 #include "devices/TACamera.h"
 #include "devicewindows/CameraControls.h"
+#include "devicewindows/FocusDisplayLevels.h"
 #include "devicewindows/GuideCorrection.h"
 #include "devicewindows/SubGuideFrame.h"
 #include "devicewindows/TFocusGuide.h"
@@ -37,7 +37,6 @@ constexpr double kSubGuideExposeNowMs = 1000.0;
 constexpr double kSubGuideSmallestError = 0.005;
 // Waits before reading the mount.
 constexpr uint32_t kSubGuideMountReadPauseMs = 50;
-constexpr int32_t kSubGuideDisplayCurve = -2;
 constexpr uint32_t kSubGuideFrameGrey = 0x808080;
 constexpr int32_t kSmallestGuideSide = 2;
 // The test aid's pixels and how bright they may become.
@@ -307,39 +306,13 @@ void TSubGuideEngine::ProcessFrame()
 
 // --- E. Display and record ---
 
-void TSubGuideEngine::SetDisplayLevels()
-{
-    const TCameraImageOptions& look = GlobalOptions.CameraImage;
-    float low = 0.0f;
-    float high = Frame.Maximum;
-    int32_t curve = kSubGuideDisplayCurve;
-    switch (look.FocusVMode) {
-    case 0:
-        low = SamplePercentileRange(*Frame.Main, 0.1, 0.9).Lo;
-        break;
-    case 1:
-    case 2: {
-        const TDisplayLevels levels = Frame.PercentileLevels(look.FocusVMode == 1 ? 1 : 0);
-        low = levels.Black;
-        high = levels.White;
-        break;
-    }
-    default:
-        low = static_cast<float>(look.FocusVMin);
-        high = static_cast<float>(look.FocusVMax);
-        curve = look.FocusVExp;
-        break;
-    }
-    Frame.SetLevels(low, high, curve);
-    Frame.SetPaletteKind(look.FocusVPalette, 0);
-}
-
 void TSubGuideEngine::DisplayAndRecord()
 {
     DisplayValid = true;
     Frame.UpdateMinMax();
     Frame.UpdateBackground();
-    SetDisplayLevels();
+    const TCameraImageOptions& look = GlobalOptions.CameraImage;
+    ApplyFocusDisplayLevels(Frame, FocusDisplayLevels(Frame, look.FocusVMode, look), look);
     if (FrameBitmap.HasBitmap()) {
         Frame.DrawBitmap32(*FrameBitmap.Bitmap);
         const int32_t w = FrameBitmap.Width;

@@ -233,7 +233,6 @@ private:
     void SetCaption(const std::string& text);
     void AxesChanged();
     void ReadPierAndDeclination();
-    void SetDisplayLevels();
     // Step H's pieces (TSubGuideEngineCalibrate.cpp).
     struct TCalibration;
     // Pulse and wait: false when the window closed meanwhile.
