@@ -318,16 +318,8 @@ void TSubGuideEngine::DisplayAndRecord()
         const int32_t w = FrameBitmap.Width;
         const int32_t h = FrameBitmap.Height;
         const int32_t in = kFrameInset;
-        if (w > 2 * in && h > 2 * in) {
-            for (int32_t x = in; x < w - in; ++x) {
-                FrameBitmap.PixelPtr(x, in)[0] = kSubGuideFrameGrey;
-                FrameBitmap.PixelPtr(x, h - 1 - in)[0] = kSubGuideFrameGrey;
-            }
-            for (int32_t y = in; y < h - in; ++y) {
-                FrameBitmap.PixelPtr(in, y)[0] = kSubGuideFrameGrey;
-                FrameBitmap.PixelPtr(w - 1 - in, y)[0] = kSubGuideFrameGrey;
-            }
-        }
+        if (w > 2 * in && h > 2 * in)
+            FrameBitmap.FrameRect(in, w - 1 - in, in, h - 1 - in, kSubGuideFrameGrey);
     }
     if (StarMarked()) {
         const double a = GlobalOptions.Guide.CalAngle(false) * std::numbers::pi / 180.0;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov::test::subguide_engine {
@@ -440,6 +441,23 @@ TEST_F(SubGuideEngine, ABumpNeedsAnErrorOnATickedAxis)
 }
 
 // --- The start, the ticks and the dithers ---
+
+// The frame as shown carries a grey outline ten pixels inside its edges.
+TEST_F(SubGuideEngine, TheShownFrameHasAGreyOutlineInsideItsEdges)
+{
+    engine_.Frame.Resize(40, 30, false);
+    engine_.Frame.Fill(0.0f);
+    engine_.FrameBitmap.SetSize(40, 30);
+    engine_.DisplayAndRecord();
+    const auto pixel = [this](int32_t x, int32_t y) {
+        return engine_.FrameBitmap.PixelPtr(x, y)[0] & 0xFFFFFFu;
+    };
+    for (const auto& [x, y] :
+         {std::pair{10, 10}, {29, 10}, {10, 19}, {29, 19}, {20, 10}, {20, 19}, {10, 15}, {29, 15}})
+        EXPECT_EQ(pixel(x, y), 0x808080u) << x << " " << y;
+    for (const auto& [x, y] : {std::pair{9, 10}, {30, 19}, {20, 9}, {20, 20}, {11, 11}, {20, 15}})
+        EXPECT_NE(pixel(x, y), 0x808080u) << x << " " << y;
+}
 
 TEST_F(SubGuideEngine, StartPlacesTheSubframeAndRejectsAWrongMode)
 {
