@@ -240,6 +240,9 @@ private:
     // Sleeps one pump step and lets messages run.
     void PumpStep();
     bool CalibrateRA(TCalibration& run);
+    // Pulses in the letter's direction until the run's total is paid back;
+    // with TakeStart each pulse's end becomes the star's start position.
+    bool PayBack(TCalibration& run, const char* letter, bool takeStart);
     bool ReturnRA(TCalibration& run);
     bool CalibrateBacklash(TCalibration& run);
     bool CalibrateDec(TCalibration& run);

@@ -158,19 +158,26 @@ bool TSubGuideEngine::CalibrateRA(TCalibration& run)
     return true;
 }
 
+bool TSubGuideEngine::PayBack(TCalibration& run, const char* letter, bool takeStart)
+{
+    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
+         m > kSubGuideReturnPulseMin;
+         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
+        if (!PulseAndWait(letter, m)) return false;
+        if (takeStart) {
+            run.X0 = StarX;
+            run.Y0 = StarY;
+        }
+        run.Total -= m;
+    }
+    return true;
+}
+
 bool TSubGuideEngine::ReturnRA(TCalibration& run)
 {
     // 6.
     SetCaption("Calibration ... 3 / 6");
-    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
-         m > kSubGuideReturnPulseMin;
-         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
-        if (!PulseAndWait("e", m)) return false;
-        run.X0 = StarX;
-        run.Y0 = StarY;
-        run.Total -= m;
-    }
-    return true;
+    return PayBack(run, "e", true);
 }
 
 bool TSubGuideEngine::CalibrateBacklash(TCalibration& run)
@@ -225,13 +232,7 @@ bool TSubGuideEngine::CentreDec(TCalibration& run)
     SetStatus("Centering ..");
     SetCaption("Calibration ... 6 / 6");
     if (!run.AOMode) run.Total += run.Pulse / 2 + kSubGuideBacklashAllowance;
-    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
-         m > kSubGuideReturnPulseMin;
-         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
-        if (!PulseAndWait("s", m)) return false;
-        run.Total -= m;
-    }
-    return true;
+    return PayBack(run, "s", false);
 }
 
 void TSubGuideEngine::FinishCalibration(const TCalibration& run)
