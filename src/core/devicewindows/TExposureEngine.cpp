@@ -170,7 +170,7 @@ void TExposureEngine::ShowStatistics()
 
 void TExposureEngine::TickGuideWindows()
 {
-    if (IFormGUISubGuide* guide = GuideWindowOpen() ? FormGUISubGuide() : nullptr) {
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) {
         if (FocusWindowOpen() && guide->GuideState() == kGuideWithGuideSensor) {
             guide->CancelPending();
         } else {
