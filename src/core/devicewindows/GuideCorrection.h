@@ -36,8 +36,8 @@ struct TGuideCorrector
     int32_t PierSide = 0;
     double Declination = 0.0;
     // A pulse went out: "Pulse: " and its letter, and the letter of the
-    // error's direction in the image; "AO Bump" has no letter; an empty
-    // text when no pulse went out.
+    // error's direction in the image; "AO Bump" has no letter. Not called
+    // when no pulse went out.
     std::function<void(const std::string& status, char arrow)> OnPulse;
 };
 

@@ -200,7 +200,6 @@ void TSubGuideEngine::FormClose()
 
 void TSubGuideEngine::Tick()
 {
-    const TGuideOptions& guide = GlobalOptions.Guide;
     TTelescopeControl* scope = Telescope ? Telescope() : nullptr;
     const bool connected = scope && scope->IsConnected();
     if (connected != AxesEnabled) {
@@ -208,7 +207,6 @@ void TSubGuideEngine::Tick()
         AxesChanged();
     }
     if (!Calibrating) SetStatus(connected ? "Ready" : "Waiting telescope connection ...");
-    (void)guide;
 
     TickCount += 1;
     if (TickCount <= kQuietTicks) return;
@@ -342,8 +340,9 @@ void TSubGuideEngine::DisplayAndRecord()
 void TSubGuideEngine::Correct()
 {
     const double t0 = Now();
-    double ra = StarMarked() && AxisRA ? ErrorRA : 0.0;
-    double dec = StarMarked() ? ErrorDec : 0.0;
+    // Without a marked star the errors are 0 already.
+    double ra = AxisRA ? ErrorRA : 0.0;
+    double dec = ErrorDec;
     if (std::fabs(ra) < kSubGuideSmallestError) ra = 0.0;
     if (std::fabs(dec) < kSubGuideSmallestError) dec = 0.0;
     TGuideCorrectionRules rules;
@@ -352,8 +351,6 @@ void TSubGuideEngine::Correct()
     rules.BumpNeedsError = true;
     TGuideCorrector corrector{Settled, AdaptiveGain, PierSide, Declination,
                               [this](const std::string& status, char arrow) {
-                                  // A frame without a pulse keeps the last arrow.
-                                  if (status.empty()) return;
                                   PulseText = status;
                                   PulseArrow = arrow;
                                   if (OnPulse) OnPulse(status, arrow);

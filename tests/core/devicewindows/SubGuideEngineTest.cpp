@@ -388,10 +388,11 @@ TEST_F(SubGuideEngine, TheAxesBoxesGateTheCorrection)
         else
             EXPECT_GT(engine_.NextExposure, clock_.MsClock());
     }
-    // Without a marked star nothing is corrected.
+    // Without a marked star the frame has no error, and nothing is corrected.
     engine_.LockX = engine_.LockY = 0.0;
     engine_.AxisRA = true;
-    engine_.ErrorRA = 3.0;
+    engine_.StarX = 13.0;
+    engine_.DisplayAndRecord();
     engine_.Correct();
     EXPECT_TRUE(TakePulses().empty());
 }
