@@ -340,6 +340,9 @@ void TSubGuideEngine::DisplayAndRecord()
 void TSubGuideEngine::Correct()
 {
     const double t0 = Now();
+    // The pulse shown beside the star is this frame's, or none.
+    PulseText.clear();
+    PulseArrow = ' ';
     // Without a marked star the errors are 0 already.
     double ra = AxisRA ? ErrorRA : 0.0;
     double dec = ErrorDec;

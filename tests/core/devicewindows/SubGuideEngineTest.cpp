@@ -383,6 +383,9 @@ TEST_F(SubGuideEngine, TheAxesBoxesGateTheCorrection)
         for (const TPulse& pulse : TakePulses())
             letters += pulse.Letter;
         EXPECT_EQ(letters, c.Pulses) << c.RA << c.Dn << c.Ds << " " << c.ErrorRA << " " << c.ErrorDec;
+        // The pulse beside the star is this frame's, or none.
+        EXPECT_EQ(engine_.PulseText, letters.empty() ? "" : "Pulse: " + letters);
+        EXPECT_EQ(engine_.PulseArrow, letters.empty() ? ' ' : letters[0]);
         if (letters.empty())
             EXPECT_DOUBLE_EQ(engine_.NextExposure, before);
         else
