@@ -90,9 +90,7 @@ void TSubGuideEngine::Calibrate()
     if (OnBusy) OnBusy(true);
     Calibrating = true;
     MarkStar(MarkByCalibration);
-    TCalibration run;
-    static_cast<TCalibrationSetup&>(run) =
-        MakeCalibrationSetup(guide, scope->BumpCalibrating, scope->HasAO());
+    TCalibration run{MakeCalibrationSetup(guide, scope->BumpCalibrating, scope->HasAO())};
     std::string status = guide.CalibrateOnlyRA ? "Calibration only in RA" : "Calibrating RA ..";
     std::string sideText;
     std::string decText;
