@@ -37,8 +37,8 @@ struct TGuideCorrector
     double Declination = 0.0;
     // A pulse went out: "Pulse: " and its letter, and the letter of the
     // error's direction in the image; "AO Bump" has no letter. Not called
-    // when no pulse went out.
-    std::function<void(const std::string& status, char arrow)> OnPulse;
+    // when no pulse went out. The window's own, not copied each frame.
+    const std::function<void(const std::string& status, char arrow)>& OnPulse;
 };
 
 // The milliseconds of the pulses sent (each with the pause after it).

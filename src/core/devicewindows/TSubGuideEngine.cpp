@@ -53,6 +53,11 @@ int32_t ToSubGuideUnits(double fraction)
 TSubGuideEngine::TSubGuideEngine(platform::IClock& clock)
     : History(std::make_unique<TGuideHistory>()), clock_(clock)
 {
+    showPulse_ = [this](const std::string& status, char arrow) {
+        PulseText = status;
+        PulseArrow = arrow;
+        if (OnPulse) OnPulse(status, arrow);
+    };
     ResetGuideGraphScale(*History);
     Frame.Resize(kSmallestGuideSide, kSmallestGuideSide, false);
 }
@@ -352,12 +357,7 @@ void TSubGuideEngine::Correct()
     rules.DecSouth = AxisDs;
     rules.DecNorth = AxisDn;
     rules.BumpNeedsError = true;
-    TGuideCorrector corrector{Settled, AdaptiveGain, PierSide, Declination,
-                              [this](const std::string& status, char arrow) {
-                                  PulseText = status;
-                                  PulseArrow = arrow;
-                                  if (OnPulse) OnPulse(status, arrow);
-                              }};
+    TGuideCorrector corrector{Settled, AdaptiveGain, PierSide, Declination, showPulse_};
     TTelescopeControl* scope = Telescope ? Telescope() : nullptr;
     const TGuidePulses sent = CorrectGuideErrors(ra, dec, rules, corrector, scope);
     // No wait: the next exposure starts after the pulse and its pause.

@@ -252,6 +252,9 @@ private:
     void FinishCalibration(const TCalibration& run);
 
     platform::IClock& clock_;
+    // The correction's pulse callback: keeps the pulse for the image box
+    // and tells the window.
+    std::function<void(const std::string&, char)> showPulse_;
     TCameraFrameBuffer buffer_;
     std::minstd_rand testPixelRandom_{1};
 };
