@@ -3,6 +3,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/AdaptiveRA.h"
 #include "devices/SideOfPier.h"
+#include "devicewindows/GuideSettle.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "vcl/Format.h"
 
@@ -11,9 +12,6 @@
 namespace ov {
 
 namespace {
-
-constexpr int32_t kCorrectionSettling = 1;
-constexpr int32_t kCorrectionSettled = 2;
 
 char OppositeGuideLetter(char letter)
 {
@@ -46,12 +44,11 @@ TGuidePulses CorrectGuideErrors(double ra, double dec, const TGuideCorrectionRul
     const auto pulse = [&](const std::string& status, char arrow) {
         if (window.OnPulse) window.OnPulse(status, arrow);
     };
-    const bool anyError = ra != 0.0 || dec != 0.0;
     const double raBefore = ra;
     const double decBefore = dec;
     // 1. The settle state moves on; the adaptive gain listens again.
-    if (settled != kCorrectionSettling) AdaptiveRAResume(window.Gain);
-    if (settled == kCorrectionSettling) settled = kCorrectionSettled;
+    if (settled != GuideSettle::Settling) AdaptiveRAResume(window.Gain);
+    if (settled == GuideSettle::Settling) settled = GuideSettle::Done;
     // 2. The other side of the pier turns RA round (and Dec, through
     // active optics).
     bool pierDiffers = false;
@@ -64,21 +61,25 @@ TGuidePulses CorrectGuideErrors(double ra, double dec, const TGuideCorrectionRul
     if (guide.CalInvX(false)) ra = -ra;
     if (guide.CalInvY(false)) dec = -dec;
     if ((dec < 0.0 && !rules.DecSouth) || (dec > 0.0 && !rules.DecNorth)) dec = 0.0;
+    // Only what may still be corrected counts as an error: with no axis
+    // ticked (a calibration, a script's disabled axes) no bump moves the
+    // mount.
+    const bool anyError = ra != 0.0 || dec != 0.0;
     // 5. The pulses.
     TGuidePulses sent;
-    if (ra != 0.0 || dec != 0.0) {
+    if (anyError) {
         if (std::fabs(ra) > std::fabs(dec) || guide.DualAxis) {
             const char letter = ra > 0.0 ? 'W' : 'E';
             const double factor = AdaptiveRAUpdate(window.Gain, guide, ra, letter);
             if (scope && scope->GuideRA(ra * factor, window.Declination, sent.MsRA)) {
-                settled = kCorrectionSettling;
+                settled = GuideSettle::Settling;
                 AdaptiveRASetDirection(window.Gain, letter);
                 pulse(std::string("Pulse: ") + letter, GuideArrowLetter(letter, raBefore, ra));
             }
         }
         if (std::fabs(dec) > std::fabs(ra) || guide.DualAxis) {
             if (scope && scope->GuideDec(dec, sent.MsDec)) {
-                settled = kCorrectionSettling;
+                settled = GuideSettle::Settling;
                 AdaptiveRAResume(window.Gain);
                 const char letter = dec > 0.0 ? 'N' : 'S';
                 pulse(std::string("Pulse: ") + letter, GuideArrowLetter(letter, decBefore, dec));
@@ -86,14 +87,14 @@ TGuidePulses CorrectGuideErrors(double ra, double dec, const TGuideCorrectionRul
         }
     }
     // 6. A quiet frame after a correction: the active optics may need a bump.
-    if (settled == kCorrectionSettled && scope && (anyError || !rules.BumpNeedsError)) {
+    if (settled == GuideSettle::Done && scope && (anyError || !rules.BumpNeedsError)) {
         sent.MsRA = scope->BumpMount(pierDiffers);
         sent.MsDec = 0;
         if (sent.MsRA > 0) pulse("AO Bump", ' ');
     }
     // 7. The first frame without a pulse starts the settling.
-    if (settled != kCorrectionSettling) AdaptiveRAResume(window.Gain);
-    if (settled == 0) settled = kCorrectionSettling;
+    if (settled != GuideSettle::Settling) AdaptiveRAResume(window.Gain);
+    if (settled == GuideSettle::Reset) settled = GuideSettle::Settling;
     return sent;
 }
 

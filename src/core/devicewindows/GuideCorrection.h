@@ -28,8 +28,7 @@ struct TGuideCorrectionRules
 // The window's state a correction reads and moves on.
 struct TGuideCorrector
 {
-    // 0 no correction yet, 1 the latest correction sent a pulse, 2 the latest
-    // sent none.
+    // One of GuideSettle's states.
     int32_t& Settled;
     TAdaptiveRA& Gain;
     // Side of pier read at the start plus 1 (0 not read), and the mount's
@@ -37,9 +36,9 @@ struct TGuideCorrector
     int32_t PierSide = 0;
     double Declination = 0.0;
     // A pulse went out: "Pulse: " and its letter, and the letter of the
-    // error's direction in the image; "AO Bump" has no letter; an empty
-    // text when no pulse went out.
-    std::function<void(const std::string& status, char arrow)> OnPulse;
+    // error's direction in the image; "AO Bump" has no letter. Not called
+    // when no pulse went out. The window's own, not copied each frame.
+    const std::function<void(const std::string& status, char arrow)>& OnPulse;
 };
 
 // The milliseconds of the pulses sent (each with the pause after it).

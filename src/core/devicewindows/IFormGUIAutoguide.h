@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/GuideSettle.h"
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
@@ -21,10 +22,6 @@ public:
     static constexpr int32_t RunDarkFrame = 3;
     static constexpr int32_t RunExposure = 4;
     static constexpr int32_t RunStarting = 5;
-    // Its settle states.
-    static constexpr int32_t SettleReset = 0;
-    static constexpr int32_t Settling = 1;
-    static constexpr int32_t SettleDone = 2;
 
     virtual ~IFormGUIAutoguide() = default;
 
@@ -50,7 +47,7 @@ public:
     virtual void StartStarWait(double deadlineMs)
     {
         (void)deadlineMs;
-        SettleState = SettleReset;
+        SettleState = GuideSettle::Reset;
         StarWait = true;
     }
     // The automatic calibration at the next pass of the messages; whether
@@ -72,7 +69,7 @@ public:
     virtual void CloseWindow() {}
 
     int32_t RunState = RunStopped;
-    int32_t SettleState = SettleReset;
+    int32_t SettleState = GuideSettle::Reset;
     bool StarsLost = false;
     bool WindowOpen = false;
     // A script waits for a settled star: the pause deadline ends that wait

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/GuideSettle.h"
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
@@ -43,14 +44,20 @@ public:
     virtual void ShowFlips() {}
     // Closes the window (it is freed on close).
     virtual void CloseWindow() {}
+    // A script's wait for a guide star: settling gives up at the deadline
+    // (MsClock), and the next correction counts again from unsettled.
+    void SetPauseDeadline(double deadlineMs)
+    {
+        SettleDeadline = deadlineMs;
+        Settled = GuideSettle::Reset;
+    }
 
     // 0 after a dither or a frame, 1 settling, 2 settled; the camera window
     // reads it and sets it back to 0.
-    int32_t Settled = 0;
-    // When settling gives up (MsClock): a script's wait for a guide star
-    // sets it to now plus its milliseconds, and Settled to 0.
+    int32_t Settled = GuideSettle::Reset;
+    // When settling gives up (MsClock); scripts set it through
+    // SetPauseDeadline.
     double SettleDeadline = 0.0;
-    double& PauseDeadline = SettleDeadline;
     // Marks the guide star by itself after its first frame.
     bool AutoMark = false;
     bool WindowOpen = false;

@@ -189,7 +189,7 @@ void TAutoguideEngine::StartSettleWait()
 void TAutoguideEngine::StartStarWait(double deadlineMs)
 {
     PauseDeadline = deadlineMs;
-    Settled = SettleReset;
+    Settled = GuideSettle::Reset;
     StarWait = true;
 }
 
@@ -276,7 +276,7 @@ bool TAutoguideEngine::StartGuide()
     RefreshState.Stamp = Now();
     NoStarsStop = false;
     State = RunStarting;
-    Settled = SettleReset;
+    Settled = GuideSettle::Reset;
     ClearLog();
     // 3. The history and the labels.
     if (History->Count == 0) InitGuideHistory(*History, static_cast<int32_t>(clock_.TickCount()));

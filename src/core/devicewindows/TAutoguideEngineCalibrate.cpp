@@ -113,9 +113,7 @@ void TAutoguideEngine::Calibrate(bool automatic)
     if (OnErrors) OnErrors(0.0, 0.0, false);
     CalibrationOk = false;
     const TGuideOptions& guide = GlobalOptions.Guide;
-    TCalibrationRun run;
-    static_cast<TCalibrationSetup&>(run) =
-        MakeCalibrationSetup(guide, scope->BumpCalibrating, scope->HasAO());
+    TCalibrationRun run{MakeCalibrationSetup(guide, scope->BumpCalibrating, scope->HasAO())};
     run.Automatic = automatic;
     run.Expo = GlobalOptions.GuideFF.ExpoInit;
     run.Settle = RoundClamped(guide.PauseAfterPulse * 1000.0) + kSettleExtraMs;

@@ -31,7 +31,7 @@ void TAutoguideEngine::HandleFrameReady()
     // it began a run of its own with its own first exposure.
     if (runStarts_ != run) return;
     if (State != RunStopped) {
-        if (Settled == SettleDone) RemoveTrailingLine("Dithering");
+        if (Settled == GuideSettle::Done) RemoveTrailingLine("Dithering");
         GuideRun.Step += 1;
         StartExposure(GuideRun.Exposure, true);
     } else {
@@ -80,7 +80,7 @@ void TAutoguideEngine::MeasureAndCorrect()
     if (TTelescopeControl* scope = Scope()) scope->SetStarLost(LastShift.Lost);
     if (OnErrors) OnErrors(LastShift.RA, LastShift.Dec, LastShift.Lost);
     Correct(LastShift.RA, LastShift.Dec);
-    if (Settled == SettleDone && !LastShift.Lost) {
+    if (Settled == GuideSettle::Done && !LastShift.Lost) {
         OfferRefresh(LastShift.Dx, LastShift.Dy);
         if (platform::DeadlineReached(Now(), RefreshState.Stamp + TRefreshState::TakeOverMs))
             TakeOverCandidate();
@@ -187,7 +187,7 @@ int32_t TAutoguideEngine::GenericMessage(int32_t wParam, int32_t lParam)
 {
     if (wParam == 1 && !GlobalOptions.Guide.DitherModeBlind) {
         DitherRequest(lParam);
-        Settled = SettleReset;
+        Settled = GuideSettle::Reset;
     }
     return kGenericAnswer;
 }

@@ -170,14 +170,14 @@ void TExposureEngine::ShowStatistics()
 
 void TExposureEngine::TickGuideWindows()
 {
-    if (IFormGUISubGuide* guide = GuideWindowOpen() ? FormGUISubGuide() : nullptr) {
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) {
         if (FocusWindowOpen() && guide->GuideState() == kGuideWithGuideSensor) {
             guide->CancelPending();
         } else {
             if ((main_.CameraOK() || guide_.CameraOK()) && main_.ExposureState() != TACamera::ExpImageReady)
                 guide->Tick();
             if (ScriptWaitsForGuider()) {
-                if (guide->Settled == 2 ||
+                if (guide->Settled == GuideSettle::Done ||
                     platform::DeadlineReached(platform::MsClock(), guide->SettleDeadline))
                     PostScriptEvent(seGuiderReady);
                 else
@@ -192,7 +192,7 @@ void TExposureEngine::TickGuideWindows()
         const bool guiding = autoguide->RunState == IFormGUIAutoguide::RunGuiding;
         const bool deadline = autoguide->StarWait && autoguide->PauseDue();
         if (deadline ||
-            (guiding && (autoguide->SettleState == IFormGUIAutoguide::SettleDone || autoguide->PauseDue()))) {
+            (guiding && (autoguide->SettleState == GuideSettle::Done || autoguide->PauseDue()))) {
             autoguide->StarWait = false;
             PostScriptEvent(seGuiderReady);
         } else if (guiding) {

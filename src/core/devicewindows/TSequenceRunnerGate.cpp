@@ -39,7 +39,6 @@ constexpr uint32_t kDitherBlindExtraMs = 400;
 constexpr double kDitherWaitMinSeconds = 3.0;
 constexpr double kDitherWaitMaxSeconds = 60.0;
 constexpr double kDitherWaitMarginMs = 1000.0;
-constexpr int32_t kSettled = 2;
 
 } // namespace
 
@@ -72,8 +71,8 @@ void TSequenceRunner::FrameHandedOver(TAstroDocument* document)
         else
             Dither(false);
     }
-    if (GuideWindowOpen()) FormGUISubGuide()->Settled = 0;
-    if (AutoguideWindowOpen()) FormGUIAutoguide()->SettleState = IFormGUIAutoguide::SettleReset;
+    if (GuideWindowOpen()) FormGUISubGuide()->Settled = GuideSettle::Reset;
+    if (AutoguideWindowOpen()) FormGUIAutoguide()->SettleState = GuideSettle::Reset;
     MoveWheelForStep();
     MoveFocuserForStep();
     sequence.NextFramePending = true;
@@ -139,14 +138,14 @@ void TSequenceRunner::Gate()
         GateStatus("Waiting for dithering ...", true);
         return;
     }
-    if (GuideWindowOpen() && FormGUISubGuide()->Settled != kSettled) {
+    if (GuideWindowOpen() && FormGUISubGuide()->Settled != GuideSettle::Done) {
         GateStatus("Waiting for autoguide ...", true);
         return;
     }
     if (AutoguideWindowOpen()) {
         const IFormGUIAutoguide* autoguide = FormGUIAutoguide();
         // An autoguider that lost its stars holds nothing.
-        if (autoguide->SettleState != kSettled && !autoguide->SettleDue() && !autoguide->StarsLost) {
+        if (autoguide->SettleState != GuideSettle::Done && !autoguide->SettleDue() && !autoguide->StarsLost) {
             GateStatus("Waiting for autoguide ..." + autoguide->SettleCountdownText(), true);
             return;
         }

@@ -2,7 +2,6 @@
 
 #include "base/EOrvetica.h"
 #include "base/Rounding.h"
-#include "base/image/PlaneStatistics.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraBuffers.h"
@@ -10,6 +9,7 @@
 #include "devices/TACamera.h"
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/CameraControls.h"
+#include "devicewindows/FocusDisplayLevels.h"
 #include "devicewindows/SubFocusRules.h"
 #include "devicewindows/TFocusGuide.h"
 #include "documents/DisplayLevels.h"
@@ -38,10 +38,9 @@ constexpr double kSubFocusBahtinovLimit = 0.5;
 // Extended camera commands around the window's life.
 constexpr int32_t kSubFocusExtShown = 1;
 constexpr int32_t kSubFocusExtClosed = 2;
-// Mode 0 with the Bahtinov method takes the automatic levels, their high
+// Mode 0 with the Bahtinov method takes the first preset's levels, their high
 // level moved a tenth toward the maximum.
 constexpr double kSubFocusBahtinovHigh = 0.9;
-constexpr int32_t kSubFocusDisplayCurve = -2;
 
 int32_t ToSubFocusUnits(double fraction)
 {
@@ -337,34 +336,12 @@ void TSubFocusEngine::PrepareFrame()
 void TSubFocusEngine::SetDisplayLevels()
 {
     const TCameraImageOptions& look = GlobalOptions.CameraImage;
-    int32_t mode = look.FocusVMode;
-    const bool bahtinov = mode == 0 && Method() == 5;
-    if (bahtinov) mode = 1;
-    const float maximum = Display.Maximum;
-    float low = 0.0f;
-    float high = maximum;
-    int32_t curve = kSubFocusDisplayCurve;
-    switch (mode) {
-    case 0:
-        low = SamplePercentileRange(*Display.Main, 0.1, 0.9).Lo;
-        break;
-    case 1:
-    case 2: {
-        const TDisplayLevels levels = Display.PercentileLevels(mode == 1 ? 1 : 0);
-        low = levels.Black;
-        high = levels.White;
-        break;
-    }
-    default:
-        low = static_cast<float>(look.FocusVMin);
-        high = static_cast<float>(look.FocusVMax);
-        curve = look.FocusVExp;
-        break;
-    }
+    const bool bahtinov = look.FocusVMode == 0 && Method() == 5;
+    TFocusDisplayLevels levels = FocusDisplayLevels(Display, bahtinov ? 1 : look.FocusVMode, look);
     if (bahtinov)
-        high = static_cast<float>(kSubFocusBahtinovHigh * high + (1.0 - kSubFocusBahtinovHigh) * maximum);
-    Display.SetLevels(low, high, curve);
-    Display.SetPaletteKind(look.FocusVPalette, 0);
+        levels.White = static_cast<float>(kSubFocusBahtinovHigh * levels.White +
+                                          (1.0 - kSubFocusBahtinovHigh) * Display.Maximum);
+    ApplyFocusDisplayLevels(Display, levels, look);
 }
 
 void TSubFocusEngine::LiveMeasure()

@@ -6,7 +6,6 @@
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
-#include "base/image/PlaneStatistics.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraBuffers.h"
@@ -15,6 +14,7 @@
 #include "devices/GuideTexts.h"
 #include "devices/TACamera.h"
 #include "devicewindows/CameraControls.h"
+#include "devicewindows/FocusDisplayLevels.h"
 #include "devicewindows/GuideCorrection.h"
 #include "devicewindows/SubGuideFrame.h"
 #include "devicewindows/TFocusGuide.h"
@@ -37,7 +37,6 @@ constexpr double kSubGuideExposeNowMs = 1000.0;
 constexpr double kSubGuideSmallestError = 0.005;
 // Waits before reading the mount.
 constexpr uint32_t kSubGuideMountReadPauseMs = 50;
-constexpr int32_t kSubGuideDisplayCurve = -2;
 constexpr uint32_t kSubGuideFrameGrey = 0x808080;
 constexpr int32_t kSmallestGuideSide = 2;
 // The test aid's pixels and how bright they may become.
@@ -54,6 +53,11 @@ int32_t ToSubGuideUnits(double fraction)
 TSubGuideEngine::TSubGuideEngine(platform::IClock& clock)
     : History(std::make_unique<TGuideHistory>()), clock_(clock)
 {
+    showPulse_ = [this](const std::string& status, char arrow) {
+        PulseText = status;
+        PulseArrow = arrow;
+        if (OnPulse) OnPulse(status, arrow);
+    };
     ResetGuideGraphScale(*History);
     Frame.Resize(kSmallestGuideSide, kSmallestGuideSide, false);
 }
@@ -201,7 +205,6 @@ void TSubGuideEngine::FormClose()
 
 void TSubGuideEngine::Tick()
 {
-    const TGuideOptions& guide = GlobalOptions.Guide;
     TTelescopeControl* scope = Telescope ? Telescope() : nullptr;
     const bool connected = scope && scope->IsConnected();
     if (connected != AxesEnabled) {
@@ -209,7 +212,6 @@ void TSubGuideEngine::Tick()
         AxesChanged();
     }
     if (!Calibrating) SetStatus(connected ? "Ready" : "Waiting telescope connection ...");
-    (void)guide;
 
     TickCount += 1;
     if (TickCount <= kQuietTicks) return;
@@ -307,54 +309,20 @@ void TSubGuideEngine::ProcessFrame()
 
 // --- E. Display and record ---
 
-void TSubGuideEngine::SetDisplayLevels()
-{
-    const TCameraImageOptions& look = GlobalOptions.CameraImage;
-    float low = 0.0f;
-    float high = Frame.Maximum;
-    int32_t curve = kSubGuideDisplayCurve;
-    switch (look.FocusVMode) {
-    case 0:
-        low = SamplePercentileRange(*Frame.Main, 0.1, 0.9).Lo;
-        break;
-    case 1:
-    case 2: {
-        const TDisplayLevels levels = Frame.PercentileLevels(look.FocusVMode == 1 ? 1 : 0);
-        low = levels.Black;
-        high = levels.White;
-        break;
-    }
-    default:
-        low = static_cast<float>(look.FocusVMin);
-        high = static_cast<float>(look.FocusVMax);
-        curve = look.FocusVExp;
-        break;
-    }
-    Frame.SetLevels(low, high, curve);
-    Frame.SetPaletteKind(look.FocusVPalette, 0);
-}
-
 void TSubGuideEngine::DisplayAndRecord()
 {
     DisplayValid = true;
     Frame.UpdateMinMax();
     Frame.UpdateBackground();
-    SetDisplayLevels();
+    const TCameraImageOptions& look = GlobalOptions.CameraImage;
+    ApplyFocusDisplayLevels(Frame, FocusDisplayLevels(Frame, look.FocusVMode, look), look);
     if (FrameBitmap.HasBitmap()) {
         Frame.DrawBitmap32(*FrameBitmap.Bitmap);
         const int32_t w = FrameBitmap.Width;
         const int32_t h = FrameBitmap.Height;
         const int32_t in = kFrameInset;
-        if (w > 2 * in && h > 2 * in) {
-            for (int32_t x = in; x < w - in; ++x) {
-                FrameBitmap.PixelPtr(x, in)[0] = kSubGuideFrameGrey;
-                FrameBitmap.PixelPtr(x, h - 1 - in)[0] = kSubGuideFrameGrey;
-            }
-            for (int32_t y = in; y < h - in; ++y) {
-                FrameBitmap.PixelPtr(in, y)[0] = kSubGuideFrameGrey;
-                FrameBitmap.PixelPtr(w - 1 - in, y)[0] = kSubGuideFrameGrey;
-            }
-        }
+        if (w > 2 * in && h > 2 * in)
+            FrameBitmap.FrameRect(in, w - 1 - in, in, h - 1 - in, kSubGuideFrameGrey);
     }
     if (StarMarked()) {
         const double a = GlobalOptions.Guide.CalAngle(false) * std::numbers::pi / 180.0;
@@ -377,22 +345,19 @@ void TSubGuideEngine::DisplayAndRecord()
 void TSubGuideEngine::Correct()
 {
     const double t0 = Now();
-    double ra = StarMarked() && AxisRA ? ErrorRA : 0.0;
-    double dec = StarMarked() ? ErrorDec : 0.0;
+    // The pulse shown beside the star is this frame's, or none.
+    PulseText.clear();
+    PulseArrow = ' ';
+    // Without a marked star the errors are 0 already.
+    double ra = AxisRA ? ErrorRA : 0.0;
+    double dec = ErrorDec;
     if (std::fabs(ra) < kSubGuideSmallestError) ra = 0.0;
     if (std::fabs(dec) < kSubGuideSmallestError) dec = 0.0;
     TGuideCorrectionRules rules;
     rules.DecSouth = AxisDs;
     rules.DecNorth = AxisDn;
     rules.BumpNeedsError = true;
-    TGuideCorrector corrector{Settled, AdaptiveGain, PierSide, Declination,
-                              [this](const std::string& status, char arrow) {
-                                  // A frame without a pulse keeps the last arrow.
-                                  if (status.empty()) return;
-                                  PulseText = status;
-                                  PulseArrow = arrow;
-                                  if (OnPulse) OnPulse(status, arrow);
-                              }};
+    TGuideCorrector corrector{Settled, AdaptiveGain, PierSide, Declination, showPulse_};
     TTelescopeControl* scope = Telescope ? Telescope() : nullptr;
     const TGuidePulses sent = CorrectGuideErrors(ra, dec, rules, corrector, scope);
     // No wait: the next exposure starts after the pulse and its pause.
@@ -479,7 +444,7 @@ void TSubGuideEngine::Dither(double dx, double dy)
     LockX = std::max(1.0, LockX + ClampReal(dx, -kDitherLimit, kDitherLimit));
     LockY = std::max(1.0, LockY + ClampReal(dy, -kDitherLimit, kDitherLimit));
     DitherMark = true;
-    Settled = 0;
+    Settled = GuideSettle::Reset;
     AdaptiveRAHold(AdaptiveGain);
     LogWrite(LogAutoguide, "Dithering", false);
 }
@@ -488,7 +453,7 @@ int32_t TSubGuideEngine::GenericMessage(int32_t wParam, int32_t lParam)
 {
     if (wParam == 1 && !GlobalOptions.Guide.DitherModeBlind) {
         DitherRequest(lParam);
-        Settled = 0;
+        Settled = GuideSettle::Reset;
     }
     return kGenericAnswer;
 }

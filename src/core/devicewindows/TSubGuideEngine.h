@@ -55,8 +55,6 @@ public:
         MarkByCalibration,
         MarkClear,
     };
-    static constexpr int32_t kSettling = 1;
-    static constexpr int32_t kSettled = 2;
     // Ticks after a show or resize that do nothing.
     static constexpr int32_t kQuietTicks = 3;
     static constexpr float kHotPixelStrength = 60.0f;
@@ -235,7 +233,6 @@ private:
     void SetCaption(const std::string& text);
     void AxesChanged();
     void ReadPierAndDeclination();
-    void SetDisplayLevels();
     // Step H's pieces (TSubGuideEngineCalibrate.cpp).
     struct TCalibration;
     // Pulse and wait: false when the window closed meanwhile.
@@ -243,6 +240,9 @@ private:
     // Sleeps one pump step and lets messages run.
     void PumpStep();
     bool CalibrateRA(TCalibration& run);
+    // Pulses in the letter's direction until the run's total is paid back;
+    // with TakeStart each pulse's end becomes the star's start position.
+    bool PayBack(TCalibration& run, const char* letter, bool takeStart);
     bool ReturnRA(TCalibration& run);
     bool CalibrateBacklash(TCalibration& run);
     bool CalibrateDec(TCalibration& run);
@@ -252,6 +252,9 @@ private:
     void FinishCalibration(const TCalibration& run);
 
     platform::IClock& clock_;
+    // The correction's pulse callback: keeps the pulse for the image box
+    // and tells the window.
+    std::function<void(const std::string&, char)> showPulse_;
     TCameraFrameBuffer buffer_;
     std::minstd_rand testPixelRandom_{1};
 };

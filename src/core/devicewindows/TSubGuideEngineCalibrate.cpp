@@ -90,9 +90,7 @@ void TSubGuideEngine::Calibrate()
     if (OnBusy) OnBusy(true);
     Calibrating = true;
     MarkStar(MarkByCalibration);
-    TCalibration run;
-    static_cast<TCalibrationSetup&>(run) =
-        MakeCalibrationSetup(guide, scope->BumpCalibrating, scope->HasAO());
+    TCalibration run{MakeCalibrationSetup(guide, scope->BumpCalibrating, scope->HasAO())};
     std::string status = guide.CalibrateOnlyRA ? "Calibration only in RA" : "Calibrating RA ..";
     std::string sideText;
     std::string decText;
@@ -158,19 +156,26 @@ bool TSubGuideEngine::CalibrateRA(TCalibration& run)
     return true;
 }
 
+bool TSubGuideEngine::PayBack(TCalibration& run, const char* letter, bool takeStart)
+{
+    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
+         m > kSubGuideReturnPulseMin;
+         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
+        if (!PulseAndWait(letter, m)) return false;
+        if (takeStart) {
+            run.X0 = StarX;
+            run.Y0 = StarY;
+        }
+        run.Total -= m;
+    }
+    return true;
+}
+
 bool TSubGuideEngine::ReturnRA(TCalibration& run)
 {
     // 6.
     SetCaption("Calibration ... 3 / 6");
-    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
-         m > kSubGuideReturnPulseMin;
-         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
-        if (!PulseAndWait("e", m)) return false;
-        run.X0 = StarX;
-        run.Y0 = StarY;
-        run.Total -= m;
-    }
-    return true;
+    return PayBack(run, "e", true);
 }
 
 bool TSubGuideEngine::CalibrateBacklash(TCalibration& run)
@@ -225,13 +230,7 @@ bool TSubGuideEngine::CentreDec(TCalibration& run)
     SetStatus("Centering ..");
     SetCaption("Calibration ... 6 / 6");
     if (!run.AOMode) run.Total += run.Pulse / 2 + kSubGuideBacklashAllowance;
-    for (int32_t m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax);
-         m > kSubGuideReturnPulseMin;
-         m = ClampInt(RoundClamped(run.Total), kSubGuideReturnPulseMin, kSubGuideReturnPulseMax)) {
-        if (!PulseAndWait("s", m)) return false;
-        run.Total -= m;
-    }
-    return true;
+    return PayBack(run, "s", false);
 }
 
 void TSubGuideEngine::FinishCalibration(const TCalibration& run)

@@ -104,8 +104,7 @@ void TFGuider::WaitStar(int32_t ms)
 {
     const double deadline = platform::MsClock() + ms;
     if (IFormGUISubGuide* guide = ShownGuideWindow()) {
-        guide->PauseDeadline = deadline;
-        guide->Settled = 0;
+        guide->SetPauseDeadline(deadline);
     }
     if (IFormGUIAutoguide* autoguide = ShownAutoguide()) autoguide->StartStarWait(deadline);
 }

@@ -23,7 +23,6 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>

@@ -725,7 +725,7 @@ void TFormGUITargets::WaitForGuideStar(double deadlineMs)
 {
     if (TFormGUIAutoguide* guide = FormGUIAutoguideWindow()) {
         guide->Engine().PauseDeadline = deadlineMs;
-        guide->Engine().SettleState = IFormGUIAutoguide::SettleReset;
+        guide->Engine().SettleState = GuideSettle::Reset;
     }
 }
 

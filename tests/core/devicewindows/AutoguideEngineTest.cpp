@@ -299,20 +299,45 @@ TEST_F(AutoguideEngine, OtherSideOfThePierInvertsRA)
 
 TEST_F(AutoguideEngine, SettledCountsQuietFramesAfterTheLastPulse)
 {
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleReset);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Reset);
     engine_.Correct(0.1, 0.1);
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::Settling);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Settling);
     engine_.Correct(0.1, 0.1);
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Done);
     const double before = clock_.MsClock();
     engine_.Correct(2.0, 0.1);
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::Settling);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Settling);
     // The correction waited for its pulse to run out.
     EXPECT_GE(clock_.MsClock() - before, 100.0);
     engine_.Correct(0.1, 0.1);
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Done);
     engine_.Correct(0.1, 0.1);
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Done);
+}
+
+// The full-frame window checks the active optics after every quiet frame,
+// whatever its errors and Dec enables.
+TEST_F(AutoguideEngine, EveryQuietFrameMayBumpTheActiveOptics)
+{
+    mount_->Capabilities |= 1u << CanActiveOptics;
+    mount_->AOX = 0.95;
+    mount_->AOY = 0.1;
+    GlobalOptions.Guide.EnableBump = true;
+    GlobalOptions.Guide.BumpPercent2 = 90.0;
+    GlobalOptions.Guide.EnableDecNorth = false;
+    GlobalOptions.Guide.EnableDecSouth = false;
+    GlobalOptions.Guide.SetCalInvX(false, false);
+    GlobalOptions.Guide.SetCalInvY(false, false);
+    std::vector<std::string> shown;
+    engine_.OnPulse = [&](const std::string& status, char) { shown.push_back(status); };
+    const double errors[][2] = {{0.0, 0.0}, {0.0, 2.0}, {0.0, -2.0}, {0.1, 0.0}};
+    for (const auto& e : errors) {
+        engine_.Settled = GuideSettle::Done;
+        shown.clear();
+        engine_.Correct(e[0], e[1]);
+        EXPECT_EQ(Pulses().size(), size_t{1}) << e[0] << " " << e[1];
+        EXPECT_EQ(shown, std::vector<std::string>{"AO Bump"});
+    }
 }
 
 TEST_F(AutoguideEngine, TheDebugSwitchShowsTheAdaptiveGainAfterEachCorrection)
@@ -336,7 +361,7 @@ TEST_F(AutoguideEngine, DitherRequestsOnlyWhileShownAndNotBlindAlwaysAnswered)
 {
     SetStars(3, 45.0);
     const float x0 = engine_.Reference.Items()[0].Xc;
-    engine_.Settled = IFormGUIAutoguide::SettleDone;
+    engine_.Settled = GuideSettle::Done;
     engine_.WindowOpen = false;
     SeedDitherRandom(5);
     EXPECT_EQ(engine_.GenericMessage(1, PackDitherParam(4, 4, true)), 170);
@@ -344,15 +369,15 @@ TEST_F(AutoguideEngine, DitherRequestsOnlyWhileShownAndNotBlindAlwaysAnswered)
     EXPECT_TRUE(engine_.Log.empty());
     engine_.WindowOpen = true;
     GlobalOptions.Guide.DitherModeBlind = true;
-    engine_.Settled = IFormGUIAutoguide::SettleDone;
+    engine_.Settled = GuideSettle::Done;
     EXPECT_EQ(engine_.GenericMessage(1, PackDitherParam(4, 4, true)), 170);
     EXPECT_EQ(engine_.Reference.Items()[0].Xc, x0);
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Done);
     GlobalOptions.Guide.DitherModeBlind = false;
     EXPECT_EQ(engine_.GenericMessage(2, 0), 170);
     EXPECT_EQ(engine_.GenericMessage(1, PackDitherParam(4, 4, true)), 170);
     EXPECT_NE(engine_.Reference.Items()[0].Xc, x0);
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleReset);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Reset);
     EXPECT_EQ(engine_.Log.back(), "Dithering");
     EXPECT_TRUE(engine_.DitherMark);
 }
@@ -376,7 +401,7 @@ TEST_F(AutoguideEngine, ATrailingDitheringLineGoesAtTheFirstQuietFrame)
     for (int32_t k = 0; k < 4 && engine_.Log.back() == "Dithering"; ++k)
         ASSERT_TRUE(RunFrames(1));
     EXPECT_NE(engine_.Log.back(), "Dithering");
-    EXPECT_EQ(engine_.Settled, IFormGUIAutoguide::SettleDone);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Done);
 }
 
 TEST_F(AutoguideEngine, TheReferenceIsRefreshedOnlyWhenDue)

@@ -135,7 +135,7 @@ public:
     TFakeAutoguideWindow()
     {
         WindowOpen = true;
-        SettleState = SettleDone;
+        SettleState = GuideSettle::Done;
         SetFormGUIAutoguide(this);
     }
     ~TFakeAutoguideWindow() override { SetFormGUIAutoguide(nullptr); }
@@ -366,7 +366,7 @@ TEST_F(SequenceRunner, GateTextsComeInOrderAndTheWaitsAreLoggedOnce)
         script.State = 1;
         runner_.PauseSequence();
         guide.Settled = 0;
-        autoguide.SettleState = IFormGUIAutoguide::Settling;
+        autoguide.SettleState = GuideSettle::Settling;
     };
     ASSERT_TRUE(TickUntil([this] { return Frames() == 1; }));
     // The guide windows settle by themselves: no dither wait.

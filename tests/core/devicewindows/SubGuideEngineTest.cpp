@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov::test::subguide_engine {
@@ -381,20 +383,85 @@ TEST_F(SubGuideEngine, TheAxesBoxesGateTheCorrection)
         for (const TPulse& pulse : TakePulses())
             letters += pulse.Letter;
         EXPECT_EQ(letters, c.Pulses) << c.RA << c.Dn << c.Ds << " " << c.ErrorRA << " " << c.ErrorDec;
+        // The pulse beside the star is this frame's, or none.
+        EXPECT_EQ(engine_.PulseText, letters.empty() ? "" : "Pulse: " + letters);
+        EXPECT_EQ(engine_.PulseArrow, letters.empty() ? ' ' : letters[0]);
         if (letters.empty())
             EXPECT_DOUBLE_EQ(engine_.NextExposure, before);
         else
             EXPECT_GT(engine_.NextExposure, clock_.MsClock());
     }
-    // Without a marked star nothing is corrected.
+    // Without a marked star the frame has no error, and nothing is corrected.
     engine_.LockX = engine_.LockY = 0.0;
     engine_.AxisRA = true;
-    engine_.ErrorRA = 3.0;
+    engine_.StarX = 13.0;
+    engine_.DisplayAndRecord();
     engine_.Correct();
     EXPECT_TRUE(TakePulses().empty());
 }
 
+// After a quiet frame the active optics are bumped only when an error is
+// left to correct: with every axis unticked (a calibration, a script's
+// disabled axes) the mount must not move.
+TEST_F(SubGuideEngine, ABumpNeedsAnErrorOnATickedAxis)
+{
+    Connect(true);
+    engine_.FormShow();
+    GlobalOptions.Guide.EnableBump = true;
+    GlobalOptions.Guide.BumpPercent2 = 90.0;
+    GlobalOptions.Guide.SetCalInvX(false, false);
+    GlobalOptions.Guide.SetCalInvY(false, false);
+    mount_->AOX = 0.95;
+    mount_->AOY = 0.1;
+    struct TCase
+    {
+        bool RA, Dn, Ds;
+        double ErrorRA, ErrorDec;
+        bool Bump;
+    };
+    // Errors inside the dead band send no pulse, so the frame stays quiet.
+    const TCase cases[] = {
+        {false, false, false, 0.0, 0.2, false}, {false, false, false, 0.2, -0.2, false},
+        {false, false, true, 0.0, 0.2, false},  {false, true, false, 0.0, -0.2, false},
+        {true, true, true, 0.0, 0.0, false},    {true, false, false, 0.2, 0.0, true},
+        {false, true, false, 0.0, 0.2, true},   {false, false, true, 0.0, -0.2, true},
+    };
+    for (const TCase& c : cases) {
+        engine_.LockX = engine_.LockY = 10.0;
+        engine_.AxisRA = c.RA;
+        engine_.AxisDn = c.Dn;
+        engine_.AxisDs = c.Ds;
+        engine_.ErrorRA = c.ErrorRA;
+        engine_.ErrorDec = c.ErrorDec;
+        engine_.Settled = GuideSettle::Done;
+        mount_->Calls.clear();
+        engine_.Correct();
+        const bool bumped =
+            std::any_of(mount_->Calls.begin(), mount_->Calls.end(),
+                        [](const std::string& call) { return call.find("bump") != std::string::npos; });
+        EXPECT_EQ(bumped, c.Bump) << c.RA << c.Dn << c.Ds << " " << c.ErrorRA << " " << c.ErrorDec;
+        EXPECT_EQ(engine_.PulseText == "AO Bump", c.Bump);
+    }
+}
+
 // --- The start, the ticks and the dithers ---
+
+// The frame as shown carries a grey outline ten pixels inside its edges.
+TEST_F(SubGuideEngine, TheShownFrameHasAGreyOutlineInsideItsEdges)
+{
+    engine_.Frame.Resize(40, 30, false);
+    engine_.Frame.Fill(0.0f);
+    engine_.FrameBitmap.SetSize(40, 30);
+    engine_.DisplayAndRecord();
+    const auto pixel = [this](int32_t x, int32_t y) {
+        return engine_.FrameBitmap.PixelPtr(x, y)[0] & 0xFFFFFFu;
+    };
+    for (const auto& [x, y] :
+         {std::pair{10, 10}, {29, 10}, {10, 19}, {29, 19}, {20, 10}, {20, 19}, {10, 15}, {29, 15}})
+        EXPECT_EQ(pixel(x, y), 0x808080u) << x << " " << y;
+    for (const auto& [x, y] : {std::pair{9, 10}, {30, 19}, {20, 9}, {20, 20}, {11, 11}, {20, 15}})
+        EXPECT_NE(pixel(x, y), 0x808080u) << x << " " << y;
+}
 
 TEST_F(SubGuideEngine, StartPlacesTheSubframeAndRejectsAWrongMode)
 {
@@ -478,7 +545,7 @@ TEST_F(SubGuideTicks, APulseDelaysTheNextExposureWithoutBlocking)
     ASSERT_FALSE(sent.empty());
     const double now = clock_.MsClock();
     EXPECT_GT(engine_.NextExposure, now);
-    EXPECT_EQ(engine_.Settled, TSubGuideEngine::kSettling);
+    EXPECT_EQ(engine_.Settled, GuideSettle::Settling);
     // The ticks before it start nothing, and return at once.
     while (engine_.NextExposure - clock_.MsClock() > 200.0) {
         clock_.AdvanceMs(200);
@@ -510,7 +577,7 @@ TEST_F(SubGuideTicks, DithersMoveTheLockWithinTheirLimits)
     engine_.MarkStar(TSubGuideEngine::MarkByUser);
     engine_.LockX = 5.0;
     engine_.LockY = 30.0;
-    engine_.Settled = TSubGuideEngine::kSettled;
+    engine_.Settled = GuideSettle::Done;
     struct TCase
     {
         double Dx, Dy, X, Y;
@@ -541,7 +608,7 @@ TEST_F(SubGuideTicks, DithersMoveTheLockWithinTheirLimits)
     GlobalOptions.Guide.DitherModeBlind = false;
     EXPECT_EQ(engine_.GenericMessage(2, packed), 170);
     EXPECT_DOUBLE_EQ(engine_.LockX, x);
-    engine_.Settled = TSubGuideEngine::kSettled;
+    engine_.Settled = GuideSettle::Done;
     EXPECT_EQ(engine_.GenericMessage(1, packed), 170);
     EXPECT_NE(std::hypot(engine_.LockX - x, engine_.LockY - y), 0.0);
     EXPECT_EQ(engine_.Settled, 0);

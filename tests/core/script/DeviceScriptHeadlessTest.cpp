@@ -424,7 +424,7 @@ TEST_F(DeviceScriptHeadless, WaitStarWithoutArgumentWaitsFiveMinutesAtMost)
     TShownAutoguide autoguide(clock);
     Run("camera.connect()\nguider.waitstar()\n", [this] { return State() == kScriptStateWaitsGuider; });
     EXPECT_EQ(autoguide.Engine.PauseDeadline, static_cast<double>(platform::TickCount64()) + 300000.0);
-    EXPECT_EQ(autoguide.Engine.Settled, IFormGUIAutoguide::SettleReset);
+    EXPECT_EQ(autoguide.Engine.Settled, GuideSettle::Reset);
 }
 
 // The full-frame autoguide engine of the windowless camera window: a run

@@ -169,7 +169,7 @@ private slots:
         form_->ButMark.Click();
         const double x = form_->Engine().LockX;
         const double y = form_->Engine().LockY;
-        form_->Engine().Settled = TSubGuideEngine::kSettled;
+        form_->Engine().Settled = GuideSettle::Done;
         const std::vector<int32_t> answers =
             platform::DeliverMessageHere("OV_GENERIC", 1, PackDitherParam(3, 3, true));
         // The telescope window answers too.
