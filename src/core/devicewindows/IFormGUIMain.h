@@ -9,6 +9,7 @@
 namespace ov {
 
 class IPHD2;
+class TPHD2;
 class TAstroDocument;
 struct TFocusStarRecord;
 
@@ -49,6 +50,9 @@ public:
     virtual void ShowAutoguide() {}
     // The window's guiding-program client; null while it has none.
     virtual IPHD2* PHD2() { return nullptr; }
+    // The same client whole, for the scripts' "phd." functions; null while
+    // the window has none.
+    virtual TPHD2* GuidingProgram() { return nullptr; }
 
     // --- Focus and guide requests (Focus/Guide page, scripts, the focusing
     // and guiding windows); a camera window without them does nothing ---

@@ -698,6 +698,11 @@ void TFormScript::SetOutputLines(int32_t n)
     if (sizes.size() == 2) Splitter1->setSizes({std::max(20, sizes[0] + sizes[1] - height), height});
 }
 
+bool TFormScript::IsActiveWindow() const
+{
+    return isActiveWindow();
+}
+
 void TFormScript::MarkLines()
 {
     if (MemoSource == nullptr) return;
