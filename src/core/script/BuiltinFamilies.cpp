@@ -1,4 +1,5 @@
 #include "script/BuiltinRegistry.h"
+#include "script/GeneralFamilies.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
 
@@ -15,6 +16,8 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kGenericDialogFunctions, &kGenericTimeFunctions, &kGenericSystemFunctions,
         &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
         &kImageMeasureFunctions, &kImageListFunctions,
+        &kGeneralAstronomyFunctions, &kGeneralApplicationFunctions, &kScriptControlFunctions,
+        &kDataStoreFunctions, &kGuidingProgramFunctions, &kRemoteScriptFunctions, &kSerialUdpFunctions,
     };
     return families;
 }

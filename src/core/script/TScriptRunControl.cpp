@@ -108,7 +108,10 @@ TScriptRunControl* gRunningControl = nullptr;
 class TRunningScope
 {
 public:
-    explicit TRunningScope(TScriptRunControl* control) : previous_(gRunningControl) { gRunningControl = control; }
+    explicit TRunningScope(TScriptRunControl* control) : previous_(gRunningControl)
+    {
+        gRunningControl = control;
+    }
     ~TRunningScope() { gRunningControl = previous_; }
     TRunningScope(const TRunningScope&) = delete;
     TRunningScope& operator=(const TRunningScope&) = delete;

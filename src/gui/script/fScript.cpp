@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/TextFileUTF8.h"
 #include "script/GenericSupport.h"
+#include "script/ScriptAstroHooks.h"
 #include "script/ScriptColouring.h"
 #include "script/ScriptEvents.h"
 #include "script/ScriptExamples.h"
@@ -868,6 +869,7 @@ void TFormScript::SaveLastScript()
 
 void InstallScriptWindow()
 {
+    InstallScriptAstroHooks();
     ScriptWindowShower() = [](vcl::TCustomForm* nextTo, bool reposition) {
         QWidget* main = MainForm();
         QWidget* reference = nextTo != nullptr ? &nextTo->Widget() : main;
