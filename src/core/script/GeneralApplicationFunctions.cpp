@@ -7,6 +7,7 @@
 #include "base/TextHelpers.h"
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
+#include "script/ImageScriptSupport.h"
 #include "script/ScriptEvents.h"
 #include "script/TFAstro.h"
 #include "script/TIBasicArray.h"
@@ -52,6 +53,7 @@ void FnInputButton(TFuncParams& p)
     if (p.ArgCount < 2 || p.ArgCount > 13) return;
     for (int32_t i = 0; i < p.ArgCount; ++i)
         if (ArgumentCode(*p.Args[static_cast<size_t>(i)]) != acString) return;
+    if (RefusedHeadless(p, "inputbutton")) return;
     std::vector<std::string> captions;
     for (int32_t i = 1; i < p.ArgCount; ++i)
         captions.push_back(p.TextUtf8(i));

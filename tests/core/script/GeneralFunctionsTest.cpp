@@ -4,6 +4,7 @@
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "script/ImageScriptSupport.h"
 #include "script/TFAstro.h"
 #include "script/TVMExecuter.h"
 
@@ -193,6 +194,7 @@ TEST(GeneralFunctions, EdgeCases)
         {"print inputbutton(\"q\")", "", "Wrong function parameters - Line 1"},
         {"print test$array()", "{ st0 st1 st2 st3 st4 }", ""},
         {"print keyboardctrl()", "False", ""},
+        {"print preprocessing(\"no such session.txt\")", "0", ""},
         {"print 1\nscript.stop()\nprint 2", "1", ""},
     };
     for (const TCase& c : cases) {
@@ -257,6 +259,19 @@ TEST(GeneralFunctions, ScriptPauseHasNoUpperLimit)
     runner.Run("script.pause(0.5)\nscript.pause(-1)");
     EXPECT_EQ(runner.Script.GetState(), ssStopped);
     EXPECT_EQ(runner.Clock.TickCount64() - start, 500u);
+}
+
+// Without windows the button box is refused like every modal form; what has
+// no window to show answers as closed.
+TEST(GeneralFunctions, HeadlessRuns)
+{
+    TGeneralRunner runner;
+    ScriptRunsHeadless() = true;
+    runner.Run("print inputbutton(\"q\", \"a\")");
+    EXPECT_EQ(runner.Error, "Not available in headless mode: inputbutton - Line 1");
+    EXPECT_EQ(runner.Run("output.setlines(5)\nprint keyboardctrl()"), "False");
+    EXPECT_EQ(runner.Error, "");
+    ScriptRunsHeadless() = false;
 }
 
 } // namespace general_functions_test
