@@ -4,6 +4,7 @@
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TFAstro.h"
 #include "script/TVMExecuter.h"
@@ -259,6 +260,38 @@ TEST(GeneralFunctions, ScriptPauseHasNoUpperLimit)
     runner.Run("script.pause(0.5)\nscript.pause(-1)");
     EXPECT_EQ(runner.Script.GetState(), ssStopped);
     EXPECT_EQ(runner.Clock.TickCount64() - start, 500u);
+}
+
+// The subframe guide window's axis boxes, as "setoption" switches them.
+class TGuideWindow final : public IFormGUISubGuide
+{
+public:
+    TGuideWindow() { SetFormGUISubGuide(this); }
+    ~TGuideWindow() override { SetFormGUISubGuide(nullptr); }
+    void SetCameraMode(int32_t, int32_t, double, double, double, double, int32_t, const TBWImage*) override {}
+    int32_t GuideState() const override { return 0; }
+    void Tick() override {}
+    void CancelPending() override {}
+    void EnableGuideAxis(int32_t axis, bool on) override
+    {
+        Clicks.push_back(std::to_string(axis) + (on ? "+" : "-"));
+    }
+
+    std::vector<std::string> Clicks;
+};
+
+TEST(GeneralFunctions, GuideOptionsReachTheOpenGuideWindow)
+{
+    TGeneralRunner runner;
+    TGuideWindow window;
+    EXPECT_EQ(runner.Run("print setoption(\"guidera\", 0)"), "False"); // shown flag not set
+    window.WindowOpen = true;
+    EXPECT_EQ(runner.Run("print setoption(\"guidera\", 0); setoption(\"GuideDec+\", 0); "
+                         "setoption(\"guidedec-\", 1)"),
+              "True True True");
+    EXPECT_EQ(window.Clicks, (std::vector<std::string>{"0-", "1-", "2+"}));
+    EXPECT_FALSE(GlobalOptions.Guide.EnableDecNorth);
+    EXPECT_TRUE(GlobalOptions.Guide.EnableDecSouth);
 }
 
 // Without windows the button box is refused like every modal form; what has
