@@ -76,6 +76,14 @@ void FnTestArray(TFuncParams& p)
     SetTextArray(p, {"st0", "st1", "st2", "st3", "st4"});
 }
 
+// The option name in lower case, a number value as text.
+void FnGeneralSetOption(TFuncParams& p)
+{
+    const std::string value =
+        ArgumentCode(*p.Args[1]) == acNumber ? vcl::FloatToStr(p.Number(1)) : p.TextUtf8(1);
+    SetBool(p, TFAstro::SetOption(LowerCaseAscii(p.TextUtf8(0)), value));
+}
+
 void FnGetOption(TFuncParams& p)
 {
     p.Result->SetTextUtf8(TFAstro::GetOption(LowerCaseAscii(p.TextUtf8(0))));
@@ -181,7 +189,7 @@ const TBuiltinRow kApplicationRows[] = {
     {"speak", FnSpeak, "s", nullptr, bcExternal},
     {"keyboardctrl", FnKeyboardCtrl, ""},
     {"test$array", FnTestArray, ""},
-    {"setoption", FnSetOption, "ss|sn"},
+    {"setoption", FnGeneralSetOption, "ss|sn"},
     {"getoption", FnGetOption, "s"},
     {"setstaraperture", FnSetStarAperture, "nnn"},
     {"setcamerasn", FnSetCameraSn, "nnn"},
@@ -204,13 +212,6 @@ const TBuiltinRow kScriptControlRows[] = {
 };
 
 } // namespace
-
-void FnSetOption(TFuncParams& p)
-{
-    const std::string value =
-        ArgumentCode(*p.Args[1]) == acNumber ? vcl::FloatToStr(p.Number(1)) : p.TextUtf8(1);
-    SetBool(p, TFAstro::SetOption(LowerCaseAscii(p.TextUtf8(0)), value));
-}
 
 const TBuiltinFamily kGeneralApplicationFunctions{"application", bsGeneral, kApplicationRows};
 const TBuiltinFamily kScriptControlFunctions{"script control", bsFamily, kScriptControlRows};

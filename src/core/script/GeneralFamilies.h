@@ -17,8 +17,4 @@ extern const TBuiltinFamily kGuidingProgramFunctions;
 extern const TBuiltinFamily kRemoteScriptFunctions;
 extern const TBuiltinFamily kSerialUdpFunctions;
 
-// "setoption": (name, text) or (name, number); the camera and guider
-// families register the same routine under their own prefixes.
-void FnSetOption(TFuncParams& params);
-
 } // namespace ov
