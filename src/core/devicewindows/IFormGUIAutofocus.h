@@ -24,6 +24,8 @@ public:
     virtual void SetStartPosition(int32_t offset) = 0;
     // Runs to its end before it returns.
     virtual void Run(bool fromSequence) = 0;
+    // Arms the auto-start timer: the run starts at the window's next ticks.
+    virtual void RequestAutoStart() {}
 
     bool WindowOpen = false;
 };

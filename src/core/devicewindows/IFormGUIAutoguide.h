@@ -42,10 +42,41 @@ public:
     // Calibrating, guiding or on its way to either.
     bool Running() const { return RunState != RunStopped; }
 
+    // --- Scripts ---
+    // A script waits for a settled guide star until DeadlineMs (MsClock):
+    // the settling is counted anew.
+    virtual void StartStarWait(double deadlineMs)
+    {
+        (void)deadlineMs;
+        SettleState = SettleReset;
+        StarWait = true;
+    }
+    // The automatic calibration at the next pass of the messages; whether
+    // the last one succeeded.
+    virtual void RequestCalibration() {}
+    virtual bool CalibrationSucceeded() const { return false; }
+    // "Calibrating", "Guiding", "DarkFrame", "Exposure", "Looping", "Stopped".
+    virtual std::string StateText() const { return "Stopped"; }
+    // The guide history as log lines, and emptied.
+    virtual std::vector<std::string> GuideLogText() const { return {}; }
+    virtual void ClearGraph() {}
+    // The guide reference moved by (Dx, Dy) pixels.
+    virtual void Dither(double dx, double dy)
+    {
+        (void)dx;
+        (void)dy;
+    }
+    // Its Stop button; CloseWindow closes the window as its Close button.
+    virtual void Stop() {}
+    virtual void CloseWindow() {}
+
     int32_t RunState = RunStopped;
     int32_t SettleState = SettleReset;
     bool StarsLost = false;
     bool WindowOpen = false;
+    // A script waits for a settled star: the pause deadline ends that wait
+    // in any state.
+    bool StarWait = false;
 };
 
 inline IFormGUIAutoguide* FormGUIAutoguide()

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ov {
 
+class IFormGUISeq;
 class IPHD2;
 class TPHD2;
+class TACamera;
+class TASequence;
 class TAstroDocument;
 struct TFocusStarRecord;
 
@@ -110,6 +114,49 @@ public:
     // The telescope window's object name becomes the sequence's file name
     // while no sequence runs.
     virtual void ShowNextTarget() {}
+
+    // --- Scripts (the same calls reach the window and the camera engine of
+    // a run without windows) ---
+
+    // Shows the window (restored when minimised), or hides it.
+    virtual void ShowWindow() {}
+    virtual void HideWindow() {}
+    // The main camera (Guide false) or the guide camera; null without one.
+    virtual TACamera* Camera(bool /*guide*/) { return nullptr; }
+    // The driver list of the main or the guide camera and its selection.
+    virtual std::vector<std::string> DriverNames(bool /*guide*/) { return {}; }
+    virtual int32_t DriverIndex(bool /*guide*/) { return -1; }
+    // Selects the entry and presses that camera's SETUP without a sender (no
+    // driver dialog).
+    virtual void SelectDriverAndSetup(bool /*guide*/, int32_t /*index*/) {}
+    // The camera controls, or the guider controls, greyed after a disconnect.
+    virtual void DisableCameraControls() {}
+    virtual void DisableGuiderControls() {}
+    // The exposure time ("%.6g") into the exposure box.
+    virtual void ShowExposureTime(double /*seconds*/) {}
+    // Starts one exposure of the box's time; false when refused.
+    virtual bool StartExposureStep(bool /*dark*/, bool /*pauseFirst*/) { return false; }
+    // Presses START (which stops a running exposure).
+    virtual void PressStart() {}
+    // The exposure binning list takes Index, with AlsoFocus the focus
+    // binning list too, each clamped to its list.
+    virtual void SetBinningIndex(int32_t /*index*/, bool /*alsoFocus*/) {}
+    // The guide binning list takes Index, clamped.
+    virtual void SetGuideBinningIndex(int32_t /*index*/) {}
+    // The four subframe edits (percent) and their OK pressed without a sender.
+    virtual void SetSubframePercent(double /*width*/, double /*height*/, double /*x*/, double /*y*/) {}
+    // "Automatic dark frame" ticked or unticked; the active image made the
+    // automatic dark without a chooser.
+    virtual void SetAutoDark(bool /*on*/) {}
+    virtual void SelectAutoDark() {}
+    // The sequence: the sequencer window, the Sequence page's boxes and
+    // edits, and the sequence's state.
+    virtual IFormGUISeq* SequenceWindow() { return nullptr; }
+    virtual void SetAutosave(bool /*on*/) {}
+    virtual void SetSequenceNewWindow(bool /*on*/) {}
+    virtual std::string SequenceFolder() { return {}; }
+    virtual void SetSequenceFile(const std::string& /*name*/, const std::string& /*folder*/) {}
+    virtual TASequence* Sequence() { return nullptr; }
 };
 
 // The camera window, null while it does not exist.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ov {
@@ -23,6 +24,21 @@ public:
     virtual void SetRunning(bool running) = 0;
     // A log line ("<reset>" clears the log; empty only refreshes the counter).
     virtual void ShowProgress(const std::string& text, const TASequence& sequence) = 0;
+
+    // --- Scripts: the rows changed as the window's controls would ---
+    // Fills the first unticked row (TSequencerModel::AddRow, Binning 1-based);
+    // false when none is free or no frame kind begins with FilterText.
+    virtual bool AddRow(const std::string& /*filterText*/, int32_t /*count*/, double /*exposure*/,
+                        int32_t /*binning*/, const std::string& /*focusText*/)
+    {
+        return false;
+    }
+    // Unticks every row and the repeat.
+    virtual void ClearRows() {}
+    // "Repeat everything" from 2 on, the count kept within 2..999.
+    virtual void SetRepeat(int32_t /*n*/) {}
+    // Loads a sequence file; false when it is missing or malformed.
+    virtual bool LoadFromFile(const std::string& /*fileName*/) { return false; }
 };
 
 } // namespace ov

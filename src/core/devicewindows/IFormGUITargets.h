@@ -16,6 +16,8 @@ public:
 
     virtual void Log(const std::string& text, bool indented) = 0;
     virtual void ShowProgress(const std::string& timeText, int32_t percent, int32_t steps) = 0;
+    // Ends a running target list (scripts, before they stop the sequence).
+    virtual void StopIfRunning() {}
 
     bool Placed = false;
 };

@@ -62,6 +62,8 @@ public:
     // Rewrites the centring summary from the plate-solve options after they
     // changed; a window without the centring page has nothing to rewrite.
     virtual void ShowCalibration() {}
+    // The last RA or Dec guide correction found the star lost.
+    virtual bool IsStarLost() { return false; }
 
     // Placed once at the camera window's position.
     bool Placed = false;

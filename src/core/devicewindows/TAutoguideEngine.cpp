@@ -186,6 +186,21 @@ void TAutoguideEngine::StartSettleWait()
     SettleDeadline = Now() + kSettleWaitMs;
 }
 
+void TAutoguideEngine::StartStarWait(double deadlineMs)
+{
+    PauseDeadline = deadlineMs;
+    Settled = SettleReset;
+    StarWait = true;
+}
+
+void TAutoguideEngine::CloseWindow()
+{
+    if (OnCloseRequest)
+        OnCloseRequest();
+    else
+        FormClose();
+}
+
 bool TAutoguideEngine::SettleDue() const
 {
     return platform::DeadlineReached(Now(), SettleDeadline);

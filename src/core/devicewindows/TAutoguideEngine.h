@@ -205,6 +205,12 @@ public:
     // Calibration at the next pass of the messages, as message 1032 asks
     // (automatic: warnings in boxes, the window closes at the end).
     void RequestCalibration();
+    // Scripts: the pause deadline of a star wait, the calibration's result,
+    // and the window's close (OnCloseRequest, set by the window).
+    void StartStarWait(double deadlineMs) override;
+    bool CalibrationSucceeded() const override { return CalibrationOk; }
+    void CloseWindow() override;
+    std::function<void()> OnCloseRequest;
 
     // --- The window's commands and events ---
 

@@ -185,12 +185,19 @@ void TExposureEngine::TickGuideWindows()
             }
         }
     }
+    // A script's wait for the star ends at its deadline whatever the window
+    // does: a window that stopped guiding would otherwise hold it for ever.
     IFormGUIAutoguide* autoguide = AutoguideWindowOpen() ? FormGUIAutoguide() : nullptr;
-    if (autoguide && ScriptWaitsForGuider() && autoguide->RunState == IFormGUIAutoguide::RunGuiding) {
-        if (autoguide->SettleState == IFormGUIAutoguide::SettleDone || autoguide->PauseDue())
+    if (autoguide && ScriptWaitsForGuider()) {
+        const bool guiding = autoguide->RunState == IFormGUIAutoguide::RunGuiding;
+        const bool deadline = autoguide->StarWait && autoguide->PauseDue();
+        if (deadline ||
+            (guiding && (autoguide->SettleState == IFormGUIAutoguide::SettleDone || autoguide->PauseDue()))) {
+            autoguide->StarWait = false;
             PostScriptEvent(seGuiderReady);
-        else
+        } else if (guiding) {
             SetStatus("Waiting for settling ...", false);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "script/BuiltinRegistry.h"
+#include "script/DeviceFamilies.h"
 #include "script/GeneralFamilies.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
@@ -12,10 +13,11 @@ namespace ov {
 std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
 {
     static const TBuiltinFamily* const families[] = {
-        &kGenericStringFunctions, &kGenericMathFunctions, &kGenericFileFunctions,
-        &kGenericDialogFunctions, &kGenericTimeFunctions, &kGenericSystemFunctions,
+        &kGenericStringFunctions, &kGenericMathFunctions,     &kGenericFileFunctions,
+        &kGenericDialogFunctions, &kGenericTimeFunctions,     &kGenericSystemFunctions,
         &kImageDocumentFunctions, &kImageProcessingFunctions, &kImageMarkupFunctions,
-        &kImageMeasureFunctions, &kImageListFunctions,
+        &kImageMeasureFunctions,  &kImageListFunctions,       &kCameraFunctions,
+        &kGuiderFunctions,        &kFocuserFunctions,         &kSequencerFunctions,
         &kGeneralAstronomyFunctions, &kGeneralApplicationFunctions, &kScriptControlFunctions,
         &kDataStoreFunctions, &kGuidingProgramFunctions, &kRemoteScriptFunctions, &kSerialUdpFunctions,
     };

@@ -1,8 +1,10 @@
 #include "script/HeadlessScript.h"
 
 #include "app/commands/CommandPath.h"
+#include "devicewindows/THeadlessCameraWindow.h"
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
+#include "script/IFormScript.h"
 #include "script/TScriptRunControl.h"
 
 #include <algorithm>
@@ -45,7 +47,7 @@ std::optional<std::string> TScriptConsoleUiServices::InputBox(const std::string&
     return ReadAnswer();
 }
 
-namespace {
+namespace headless_script {
 
 // The output pane of a headless run: each line goes out as it is written.
 class THeadlessOutput final : public IScriptOutput
@@ -111,7 +113,108 @@ private:
     std::ostream& err_;
 };
 
-} // namespace
+// The script window as the devices reach it: their events go to the run
+// control, and they read the machine's state.
+class THeadlessScriptWindow final : public IFormScript
+{
+public:
+    THeadlessScriptWindow(TScriptRunControl& control, THeadlessView& view) : control_(control), view_(view)
+    {
+        SetFormScript(this);
+    }
+    ~THeadlessScriptWindow() override
+    {
+        if (FormScript() == this) SetFormScript(nullptr);
+    }
+    void RunScriptByName(const std::string& name) override { view_.RunScriptByName(name); }
+    void SetClosing() override { control_.AppClosing = true; }
+    void PostEvent(uint8_t code) override { control_.PostEvent(code); }
+    uint8_t ExecutorState() const override { return control_.State(); }
+
+private:
+    TScriptRunControl& control_;
+    THeadlessView& view_;
+};
+
+} // namespace headless_script
+
+struct THeadlessScriptRun::TParts
+{
+    TParts(std::ostream& out, std::ostream& err) : Output(out), View(err) {}
+
+    headless_script::THeadlessOutput Output;
+    headless_script::THeadlessView View;
+    TScriptRunControl Control{View, Output};
+    headless_script::THeadlessScriptWindow Window{Control, View};
+    uint64_t NextTick = 0;
+    uint64_t NextCameraTick = 0;
+};
+
+THeadlessScriptRun::THeadlessScriptRun(std::ostream& out, std::ostream& err)
+    : parts_(std::make_unique<TParts>(out, err))
+{
+    parts_->View.Control = &parts_->Control;
+    InstallHeadlessCameraWindow();
+    const uint64_t now = platform::TickCount64();
+    parts_->NextTick = now + TScriptRunControl::kTimerMs;
+    parts_->NextCameraTick = now + THeadlessCameraWindow::kTickMs;
+}
+
+THeadlessScriptRun::~THeadlessScriptRun()
+{
+    ReleaseHeadlessCameraWindow();
+}
+
+void THeadlessScriptRun::Start(const std::string& source)
+{
+    parts_->View.Source = source;
+    parts_->Control.CompileAndRun(parts_->View.Source, false);
+}
+
+int32_t THeadlessScriptRun::Step()
+{
+    TScriptRunControl& control = parts_->Control;
+    headless_script::THeadlessView& view = parts_->View;
+    if (!(control.IsBusy() || view.LoopDue || !control.PendingScriptName.empty())) return -1;
+    // Between slices, as the window's message loop would: windows closed
+    // in the last slice are freed, posted events and due timers run.
+    PumpMessages();
+    control.DispatchEvents();
+    const uint64_t now = platform::TickCount64();
+    bool worked = false;
+    if (now >= parts_->NextCameraTick) {
+        parts_->NextCameraTick = now + THeadlessCameraWindow::kTickMs;
+        if (THeadlessCameraWindow* camera = HeadlessCameraWindow()) camera->Tick();
+        worked = true;
+    }
+    if (now >= parts_->NextTick) {
+        parts_->NextTick = now + TScriptRunControl::kTimerMs;
+        control.Tick();
+        worked = true;
+    }
+    if (view.LoopDue) {
+        view.LoopDue = false;
+        control.RunLoop();
+        worked = true;
+    }
+    if (worked) return 0;
+    return static_cast<int32_t>(std::min(parts_->NextTick, parts_->NextCameraTick) - now);
+}
+
+void THeadlessScriptRun::Stop()
+{
+    parts_->Control.StopScript();
+}
+
+bool THeadlessScriptRun::Failed() const
+{
+    return parts_->View.Failed;
+}
+
+TScriptRunControl& THeadlessScriptRun::Control()
+{
+    return parts_->Control;
+}
 
 int RunHeadlessScript(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err,
                       const std::atomic<bool>& stop)
@@ -123,40 +226,24 @@ int RunHeadlessScript(const std::string& path, std::istream& in, std::ostream& o
     }
     TScriptConsoleUiServices services(in, err);
     vcl::SetUiServices(&services);
-    THeadlessOutput output(out);
-    THeadlessView view(err);
-    TScriptRunControl control(view, output);
-    view.Control = &control;
-    view.Source = *text;
     bool stopped = false;
-    control.CompileAndRun(view.Source, false);
-    uint64_t nextTick = platform::TickCount64() + TScriptRunControl::kTimerMs;
-    while (control.IsBusy() || view.LoopDue || !control.PendingScriptName.empty()) {
-        // Between slices, as the window's message loop would: windows closed
-        // in the last slice are freed.
-        PumpMessages();
-        if (stop.load()) {
-            control.StopScript();
-            stopped = true;
-            break;
+    bool failed = false;
+    {
+        THeadlessScriptRun run(out, err);
+        run.Start(*text);
+        for (int32_t wait = run.Step(); wait >= 0; wait = run.Step()) {
+            if (stop.load()) {
+                run.Stop();
+                stopped = true;
+                break;
+            }
+            if (wait > 0) platform::SleepMs(static_cast<uint32_t>(std::min(wait, 20)));
         }
-        if (view.LoopDue) {
-            view.LoopDue = false;
-            control.RunLoop();
-            continue;
-        }
-        control.DispatchEvents();
-        const uint64_t now = platform::TickCount64();
-        if (now < nextTick) {
-            platform::SleepMs(static_cast<uint32_t>(std::min<uint64_t>(nextTick - now, 20)));
-            continue;
-        }
-        nextTick = now + TScriptRunControl::kTimerMs;
-        control.Tick();
+        failed = run.Failed();
     }
     vcl::SetUiServices(nullptr);
     if (stopped) err << "Script stopped" << std::endl;
-    return view.Failed || stopped ? 1 : 0;
+    return failed || stopped ? 1 : 0;
 }
 
 } // namespace ov

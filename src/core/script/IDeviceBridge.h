@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ov {
@@ -62,6 +63,10 @@ public:
 
     // Lets pending window messages run (timers, the windows just opened).
     virtual void ProcessMessages() = 0;
+
+    // Focuser 1 or 2 was connected, disconnected or had its compensation
+    // switched by a script: its window, where one exists, shows it.
+    virtual void FocuserChanged(int32_t number) { (void)number; }
 };
 
 // The bridge the program installed; null before.

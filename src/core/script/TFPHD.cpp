@@ -2,6 +2,7 @@
 
 #include "devices/TPHD2.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "script/DeviceScriptSupport.h"
 
 #include <memory>
 
@@ -9,8 +10,7 @@ namespace ov {
 
 TPHD2& TFPHD::Client()
 {
-    if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
-    if (IFormGUIMain* camera = FormGUIMain())
+    if (IFormGUIMain* camera = OpenCameraControlWindow())
         if (TPHD2* client = camera->GuidingProgram()) return *client;
     static TPHD2 own;
     return own;

@@ -324,6 +324,7 @@ void TFormGUIAutoguide::FormCreate()
         return window ? &window->Engine() : nullptr;
     };
     engine_.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    engine_.OnCloseRequest = [this] { Close(); };
     engine_.ClearGuideChipPending = [] {
         IFormGUIMain* camera = FormGUIMain();
         return camera && camera->ClearGuideChipPending();

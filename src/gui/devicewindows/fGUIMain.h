@@ -318,6 +318,24 @@ public:
     bool SequenceActive() const override;
     IPHD2* PHD2() override { return phd2Link_.get(); }
     TPHD2* GuidingProgram() override { return phd2_.get(); }
+    // Scripts (fGUIMainScript.cpp).
+    void ShowWindow() override;
+    void HideWindow() override;
+    TACamera* Camera(bool guide) override;
+    std::vector<std::string> DriverNames(bool guide) override;
+    int32_t DriverIndex(bool guide) override;
+    void SelectDriverAndSetup(bool guide, int32_t index) override;
+    void PressStart() override { ButStartClick(); }
+    void SetGuideBinningIndex(int32_t index) override;
+    void SetSubframePercent(double width, double height, double x, double y) override;
+    void SetAutoDark(bool on) override;
+    void SelectAutoDark() override { ButAutoDarkClick(nullptr); }
+    IFormGUISeq* SequenceWindow() override { return sequencerLink_.get(); }
+    void SetAutosave(bool on) override;
+    void SetSequenceNewWindow(bool on) override { CBSeqNewWindow.SetChecked(on); }
+    std::string SequenceFolder() override { return EdSeqDir.Text().toStdString(); }
+    void SetSequenceFile(const std::string& name, const std::string& folder) override;
+    TASequence* Sequence() override;
 
     // --- Focus/Guide page (fGUIMainFocusGuide.cpp) ---
     TNumEdit EDFocusExpo1{&TSFocusGuide};

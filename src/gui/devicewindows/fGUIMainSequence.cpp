@@ -48,6 +48,14 @@ public:
     {
         window_.ShowProgress(text, sequence);
     }
+    bool AddRow(const std::string& filterText, int32_t count, double exposure, int32_t binning,
+                const std::string& focusText) override
+    {
+        return window_.AddRow(filterText, count, exposure, binning, focusText);
+    }
+    void ClearRows() override { window_.ClearRows(); }
+    void SetRepeat(int32_t n) override { window_.SetRepeat(n); }
+    bool LoadFromFile(const std::string& fileName) override { return window_.LoadFromFile(fileName); }
 
 private:
     TFormGUISeq& window_;

@@ -1,9 +1,9 @@
 #include "script/TDeviceBridge.h"
 
+#include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"
 
 #include "base/options/TOVOptions.h"
-#include "devices/CameraPluginNames.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
 #include "devices/TGlobalDome.h"
@@ -20,9 +20,11 @@
 #include "devicewindows/fGUISafety.h"
 #include "devicewindows/fGUISwitch.h"
 #include "devicewindows/fGUIWeather.h"
+#include "script/DeviceScriptSupport.h"
+#include "script/TFCamera.h"
+#include "script/TFFocuser.h"
+#include "script/TFGuider.h"
 #include "vcl/Application.h"
-
-#include <functional>
 
 namespace ov {
 
@@ -33,52 +35,14 @@ TFormGUIMain* BridgeCameraWindow()
     return dynamic_cast<TFormGUIMain*>(FormGUIMain());
 }
 
-// Made when missing, and shown.
-TFormGUIMain* OpenCameraControlWindow()
+TFormGUIMain* OpenCameraWindow()
 {
-    if (FormGUIMain() == nullptr && FormGUIMainMaker()) FormGUIMainMaker()();
-    TFormGUIMain* camera = BridgeCameraWindow();
-    if (camera != nullptr) {
-        if (camera->isMinimized()) camera->showNormal();
-        camera->Show();
-    }
-    return camera;
-}
-
-// The entry of a driver list for a name: the selected one for an empty name,
-// else the entry showing it. A plug-in's stem and its shown name both find
-// the entry, which shows the shown name; -1 when none does.
-int32_t DriverEntry(const vcl::TComboBox& list, const std::string& name)
-{
-    if (name.empty()) return list.ItemIndex();
-    const QString shown = QString::fromStdString(CameraPluginToDisplayName(CameraDisplayToPluginName(name)));
-    for (int32_t i = 0; i < list.ItemCount(); ++i)
-        if (list.Item(i) == shown) return i;
-    return -1;
-}
-
-// Selects the driver and presses SETUP as a script does (no sender, no
-// driver dialog), unless that driver is connected already.
-bool ConnectCameraRole(vcl::TComboBox& list, TACamera& camera, const std::function<void()>& setup,
-                       const std::string& name)
-{
-    const int32_t wanted = DriverEntry(list, name);
-    if (wanted < 0) return false;
-    if (wanted == list.ItemIndex() && camera.CameraOK()) return true;
-    list.SetItemIndex(wanted);
-    setup();
-    return camera.CameraOK();
+    return dynamic_cast<TFormGUIMain*>(OpenCameraControlWindow());
 }
 
 bool HasDriver(const TGlobalDevice* device)
 {
     return device != nullptr && device->HasDriver();
-}
-
-bool ConnectFocuserNumber(int32_t number)
-{
-    TGlobalFocuser* focuser = GlobalFocuser(number);
-    return focuser != nullptr && focuser->Connect(focuser->Options().Protocol, true, true);
 }
 
 // A device window that exists shows the connection a script made.
@@ -102,25 +66,17 @@ bool ConnectSwitchNumber(int32_t number)
 
 bool TDeviceBridge::CameraIsConnected()
 {
-    return FormGUIMain() != nullptr && FormGUIMain()->CameraConnected();
+    return ov::CameraIsConnected();
 }
 
 bool TDeviceBridge::CameraConnect(const std::string& driverName)
 {
-    TFormGUIMain* window = OpenCameraControlWindow();
-    if (window == nullptr) return false;
-    return ConnectCameraRole(
-        window->CBDriversCCD, window->MainCamera(), [window] { window->ButSetupCCDClick(nullptr); },
-        driverName);
+    return TFCamera::Connect(driverName);
 }
 
 bool TDeviceBridge::GuiderConnect(const std::string& driverName)
 {
-    TFormGUIMain* window = OpenCameraControlWindow();
-    if (window == nullptr) return false;
-    return ConnectCameraRole(
-        window->CBDriversGUD, window->GuideCamera(), [window] { window->ButSetupGUDClick(nullptr); },
-        driverName);
+    return TFGuider::Connect(driverName);
 }
 
 bool TDeviceBridge::FilterWheelConnect()
@@ -135,7 +91,7 @@ bool TDeviceBridge::FilterWheelConnect()
 
 bool TDeviceBridge::FilterWheelShowWindow()
 {
-    if (TFormGUIMain* window = OpenCameraControlWindow()) window->ButWheelClick();
+    if (TFormGUIMain* window = OpenCameraWindow()) window->ButWheelClick();
     return FormGUIWheel() != nullptr && FormGUIWheel()->IsConnected();
 }
 
@@ -154,22 +110,30 @@ bool TDeviceBridge::TelescopeShowWindow()
 
 bool TDeviceBridge::ConnectFocuser()
 {
-    return ConnectFocuserNumber(1);
+    return ov::ConnectFocuser();
 }
 
 bool TDeviceBridge::FocuserShowWindow()
 {
-    return HasDriver(GlobalFocuser(1));
+    if (TFormGUIMain* window = OpenCameraWindow()) window->ButFocClick();
+    return FocuserIsConnected();
 }
 
 bool TDeviceBridge::Focuser2Connect()
 {
-    return ConnectFocuserNumber(2);
+    return TFFocuser2::Connect();
 }
 
 bool TDeviceBridge::Focuser2ShowWindow()
 {
-    return HasDriver(GlobalFocuser(2));
+    if (TFormGUIMain* window = OpenCameraWindow()) window->MenuFocuser21Click();
+    return Focuser2IsConnected();
+}
+
+void TDeviceBridge::FocuserChanged(int32_t number)
+{
+    if (TFormGUIFocuser* window = number == 2 ? nullptr : FormGUIFocuser()) window->UpdateControls();
+    if (TFormGUIFocuser2* window = number == 2 ? FormGUIFocuser2() : nullptr) window->UpdateControls();
 }
 
 bool TDeviceBridge::RotatorConnect()

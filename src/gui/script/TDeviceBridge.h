@@ -41,6 +41,7 @@ public:
                      const std::string& driverName) override;
     bool DomeShowWindow() override;
     void ProcessMessages() override;
+    void FocuserChanged(int32_t number) override;
 };
 
 // Installs the program's bridge (one for the process).
