@@ -3,6 +3,8 @@
 #include "vcl/WindowFamily.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ov {
 
@@ -35,11 +37,28 @@ public:
         (void)on;
     }
 
+    // What scripts ask of it (they reach the shown window through
+    // ShownGuideWindow). Unticks "RA", "Dn" and "Ds": no more pulses.
+    virtual void DisableAxes() {}
+    // Ticks or unticks "RA" as a click would ("Dn" and "Ds" follow it).
+    virtual void EnableRA(bool /*on*/) {}
+    // Moves the guiding position by (dx, dy) pixels, each within -10..10.
+    virtual void Dither(double /*dx*/, double /*dy*/) {}
+    // The guide history as log text, and its clearing.
+    virtual std::vector<std::string> GuideLogText() const { return {}; }
+    virtual void ClearGraph() {}
+    // The guide options' FlipH and FlipV changed: the check boxes follow.
+    virtual void ShowFlips() {}
+    // Closes the window (it is freed on close).
+    virtual void CloseWindow() {}
+
     // 0 after a dither or a frame, 1 settling, 2 settled; the camera window
     // reads it and sets it back to 0.
     int32_t Settled = 0;
-    // When settling gives up (MsClock).
+    // When settling gives up (MsClock): a script's wait for a guide star
+    // sets it to now plus its milliseconds, and Settled to 0.
     double SettleDeadline = 0.0;
+    double& PauseDeadline = SettleDeadline;
     // Marks the guide star by itself after its first frame.
     bool AutoMark = false;
     bool WindowOpen = false;
@@ -58,6 +77,12 @@ inline bool GuideWindowOpen()
 {
     const IFormGUISubGuide* window = FormGUISubGuide();
     return window && window->WindowOpen;
+}
+
+// There is at most one subframe guide window: the shown one, or null.
+inline IFormGUISubGuide* ShownGuideWindow()
+{
+    return GuideWindowOpen() ? FormGUISubGuide() : nullptr;
 }
 
 } // namespace ov

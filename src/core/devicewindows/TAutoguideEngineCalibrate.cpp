@@ -9,13 +9,13 @@
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/GuideTexts.h"
+#include "devicewindows/GuideCalibrationSteps.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace ov {
 
@@ -27,40 +27,19 @@ constexpr uint32_t kCalibrationPumpMs = 10;
 // fast for the first from a field that was lost.
 constexpr double kCalibrationShift = 16.0;
 constexpr double kCalibrationWideShift = 32.0;
-// Pulses and their limits, in milliseconds.
-constexpr int32_t kCalibrationPulseMin = 300;
-constexpr int32_t kCalibrationPulseMax = 5000;
-constexpr int32_t kShortenedPulseMin = 100;
 constexpr int32_t kSettleExtraMs = 1500;
-constexpr int32_t kMostCalibrationPulses = 10;
 constexpr int32_t kBacklashPulses = 10;
 // The Dec step needs this much movement after the backlash pulses.
 constexpr double kBacklashMovement = 2.0;
-// Below this RA speed (pixels per second) the mount did not move.
-constexpr double kSlowestRASpeed = 0.3;
-// The Dec rate is at least this part of the RA rate.
-constexpr double kDecRateFloor = 0.33;
-
-// How many more pulses of the average length reach Target from D after K
-// pulses.
-double RemainingPulses(double target, double d, int32_t k)
-{
-    return (target - d) / (d / k + 0.001);
-}
 
 } // namespace
 
 // One calibration's settings and what its steps pass on.
-struct TAutoguideEngine::TCalibrationRun
+struct TAutoguideEngine::TCalibrationRun : TCalibrationSetup
 {
     bool Automatic = false;
     double Expo = 0.0;   // seconds
     double Settle = 0.0; // ms waited after a pulse beyond its length
-    int32_t Pulse = 0;   // P, ms
-    bool Setup2 = false; // the bump calibration's values
-    bool AOMode = false;
-    double RATarget = 8.0; // pixels
-    double DecTarget = 6.0;
 };
 
 void TAutoguideEngine::RequestCalibration()
@@ -135,13 +114,11 @@ void TAutoguideEngine::Calibrate(bool automatic)
     CalibrationOk = false;
     const TGuideOptions& guide = GlobalOptions.Guide;
     TCalibrationRun run;
+    static_cast<TCalibrationSetup&>(run) =
+        MakeCalibrationSetup(guide, scope->BumpCalibrating, scope->HasAO());
     run.Automatic = automatic;
     run.Expo = GlobalOptions.GuideFF.ExpoInit;
     run.Settle = RoundClamped(guide.PauseAfterPulse * 1000.0) + kSettleExtraMs;
-    run.Pulse = ClampInt(guide.CalibrationPulseMilliSec, kCalibrationPulseMin, kCalibrationPulseMax);
-    run.Setup2 = scope->BumpCalibrating;
-    run.AOMode = scope->HasAO() && !scope->BumpCalibrating;
-    if (run.AOMode) run.RATarget = run.DecTarget = 5.5;
     // 4.
     if (scope->BumpCalibrating) AddLog("Calibration for Bumps");
     if (guide.CalibrateOnlyRA) AddLog("Calibration only in RA");
@@ -190,17 +167,13 @@ bool TAutoguideEngine::CalibrateFirstFrame(TCalibrationRun& run)
 bool TAutoguideEngine::CalibrateRA(TCalibrationRun& run)
 {
     TGuideOptions& guide = GlobalOptions.Guide;
-    int32_t k = 0;
-    double total = 0.0;
-    int32_t m = run.Pulse;
-    double speed = 0.0;
+    TCalibrationAxis axis(run.Pulse, run.RATarget, true);
     double angle = 0.0;
     for (;;) {
         // 6.1, 6.2
-        k += 1;
+        const int32_t k = axis.Count() + 1;
         AddLog("CAL 2 / 4 ... Pulse RA: " + std::to_string(k));
-        CalibrationPulse("w", m, run.Settle);
-        total += m;
+        CalibrationPulse("w", axis.Length(), run.Settle);
         if (State == RunStopped) return false;
         AddLog("CAL 2 / 4 ... Exposure: " + std::to_string(k));
         ExposeAndWait(run.Expo, true);
@@ -216,34 +189,24 @@ bool TAutoguideEngine::CalibrateRA(TCalibrationRun& run)
         // 6.4: the stars' way back to the reference.
         const double dx = -shift.Dx;
         const double dy = -shift.Dy;
-        const double d = std::hypot(dx, dy);
         angle = std::atan2(dy, dx);
-        speed = d / (total / 1000.0);
-        const double remaining = RemainingPulses(run.RATarget, d, k);
         // 6.5
-        if (remaining < 0.2 || m != run.Pulse) break;
-        if (remaining < 1.0 && k <= 6)
-            m = ClampInt(RoundClamped(m * remaining), kShortenedPulseMin, run.Pulse - 50);
-        if (k < kMostCalibrationPulses) DeleteLastLogLines(2);
-        if ((k > 4 && speed < 0.25) || k >= kMostCalibrationPulses) break;
+        const TCalibrationAxis::TStep step = axis.Measured(std::hypot(dx, dy));
+        if (step == TCalibrationAxis::Reached) break;
+        if (k < TCalibrationAxis::kMostPulses) DeleteLastLogLines(2);
+        if (step == TCalibrationAxis::GaveUp) break;
     }
     // 7.
-    if (speed < kSlowestRASpeed) {
+    if (axis.Speed() < kSlowestCalibrationSpeed) {
         AddLog("Failed - No movement");
         if (!run.Automatic)
             vcl::ShowWarningBox("Calibration", "The Telescope is not moving, or its speed is less than 0.3 "
                                                "pixels per second.\rSee the documention about Autoguide.");
         return false;
     }
-    if (speed > 12.0)
-        AddLog("Telescope very fast");
-    else if (speed < 0.55)
-        AddLog("Telescope very slow");
-    else if (speed < 0.75)
-        AddLog("Telescope slow");
-    guide.SetCalRA(RoundByMagnitude(speed), run.Setup2);
-    guide.SetCalAngle(RoundClamped(angle * 180.0 / std::numbers::pi), run.Setup2);
-    guide.SetCalInvX(false, run.Setup2);
+    const std::string warning = CalibrationSpeedWarning(axis.Speed());
+    if (!warning.empty()) AddLog(warning);
+    StoreCalibrationRA(guide, run.Setup2, axis.Speed(), angle);
     AddLog(CalibrationRAText(guide, run.Setup2 ? 2 : 1));
     Current.CopyTo(Reference);
     return true;
@@ -252,10 +215,8 @@ bool TAutoguideEngine::CalibrateRA(TCalibrationRun& run)
 bool TAutoguideEngine::CalibrateBacklash(TCalibrationRun& run)
 {
     AddLog("CAL 3 / 4 ... Backlash");
-    int32_t b = run.Pulse / 3;
     for (int32_t i = 1; i <= kBacklashPulses; ++i) {
-        if (i == 4 || i == 8) b *= 2;
-        CalibrationPulse("n", b, run.Settle);
+        CalibrationPulse("n", BacklashPulse(run.Pulse, i), run.Settle);
         DeleteLastLogLines(1);
         AddLog("CAL 3 / 4 ... Backlash: " + std::to_string(i));
         if (State == RunStopped) return false;
@@ -277,17 +238,14 @@ bool TAutoguideEngine::CalibrateDec(TCalibrationRun& run)
 {
     TGuideOptions& guide = GlobalOptions.Guide;
     if (OnFrame) OnFrame();
-    int32_t j = 0;
-    double total = 0.0;
-    int32_t m = run.Pulse;
+    TCalibrationAxis axis(run.Pulse, run.DecTarget, false);
     double d = 0.0;
     double y = 0.0;
     for (;;) {
         // 10.1, 10.2
-        j += 1;
+        const int32_t j = axis.Count() + 1;
         AddLog("CAL 4 / 4 ... Pulse DEC: " + std::to_string(j));
-        CalibrationPulse("n", m, run.Settle);
-        total += m;
+        CalibrationPulse("n", axis.Length(), run.Settle);
         if (State == RunStopped) return false;
         AddLog("CAL 4 / 4 ... Exposure: " + std::to_string(j));
         ExposeAndWait(run.Expo, true);
@@ -304,22 +262,14 @@ bool TAutoguideEngine::CalibrateDec(TCalibrationRun& run)
         // 10.4: the way back along the calibrated axes.
         y = -shift.Dec;
         d = std::fabs(y);
-        const double remaining = RemainingPulses(run.DecTarget, d, j);
         // 10.5
-        if (remaining < 0.2 || m != run.Pulse) break;
-        if (remaining < 1.0 && j <= 6)
-            m = ClampInt(RoundClamped(m * remaining), kShortenedPulseMin, run.Pulse - 50);
-        if (j >= kMostCalibrationPulses) break;
+        if (axis.Measured(d) != TCalibrationAxis::Continue) break;
         DeleteLastLogLines(2);
     }
     // 11.
-    const int32_t setup = run.Setup2 ? 2 : 1;
-    guide.SetCalDE(
-        RoundByMagnitude(ClampReal(d / (total / 1000.0), kDecRateFloor * guide.CalRA(run.Setup2), 9999.0)),
-        run.Setup2);
-    guide.SetCalInvY(y < 0.0, run.Setup2);
+    StoreCalibrationDec(guide, run.Setup2, d, axis.Total(), y < 0.0);
     AddLog("CAL OK");
-    const std::string text = CalibrationText(guide, setup);
+    const std::string text = CalibrationText(guide, run.Setup2 ? 2 : 1);
     AddLog("CAL = " + text);
     LogWrite(LogAutoguide, "Calibration = " + text, false);
     return true;

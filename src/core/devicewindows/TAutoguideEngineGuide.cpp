@@ -7,40 +7,14 @@
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/GuideHistory.h"
-#include "devices/SideOfPier.h"
+#include "devicewindows/GuideCorrection.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ov {
-
-namespace {
-
-char OppositeLetter(char letter)
-{
-    switch (letter) {
-    case 'E':
-        return 'W';
-    case 'W':
-        return 'E';
-    case 'N':
-        return 'S';
-    default:
-        return 'N';
-    }
-}
-
-// The direction of the error in the image: the pulse's letter, turned round
-// when the inversions changed the error's sign.
-char ArrowLetter(char letter, double before, double after)
-{
-    return (before > 0.0) == (after > 0.0) ? letter : OppositeLetter(letter);
-}
-
-} // namespace
 
 void TAutoguideEngine::HandleFrameReady()
 {
@@ -126,66 +100,22 @@ void TAutoguideEngine::SendAverages()
 void TAutoguideEngine::Correct(double ra, double dec)
 {
     const TGuideOptions& guide = GlobalOptions.Guide;
-    TTelescopeControl* scope = Scope();
     const double t0 = Now();
-    const double raBefore = ra;
-    const double decBefore = dec;
-    // 1. The settle state moves on; the adaptive gain listens again.
-    if (Settled != Settling) AdaptiveRAResume(AdaptiveGain);
-    if (Settled == Settling) Settled = SettleDone;
-    // 2. The other side of the pier turns RA round (and Dec, through
-    // active optics).
-    bool pierDiffers = false;
-    if (guide.InvertPierSideRA && !PierSidesMatch(PierSide, guide.CalibrationSideOfPierIndex)) {
-        ra = -ra;
-        if (scope && scope->AOActive()) dec = -dec;
-        pierDiffers = true;
-    }
-    // 3. The calibration's inversions; 4. the allowed Dec directions.
-    if (guide.CalInvX(false)) ra = -ra;
-    if (guide.CalInvY(false)) dec = -dec;
-    if ((dec < 0.0 && !guide.EnableDecSouth) || (dec > 0.0 && !guide.EnableDecNorth)) dec = 0.0;
-    // 5. The pulses.
-    int32_t msRA = 0;
-    int32_t msDec = 0;
-    if (ra != 0.0 || dec != 0.0) {
-        if (std::fabs(ra) > std::fabs(dec) || guide.DualAxis) {
-            const char letter = ra > 0.0 ? 'W' : 'E';
-            const double factor = AdaptiveRAUpdate(AdaptiveGain, guide, ra, letter);
-            if (scope && scope->GuideRA(ra * factor, Declination, msRA)) {
-                Settled = Settling;
-                AdaptiveRASetDirection(AdaptiveGain, letter);
-                if (OnPulse) OnPulse(std::string("Pulse: ") + letter, ArrowLetter(letter, raBefore, ra));
-            }
-        }
-        if (std::fabs(dec) > std::fabs(ra) || guide.DualAxis) {
-            if (scope && scope->GuideDec(dec, msDec)) {
-                Settled = Settling;
-                AdaptiveRAResume(AdaptiveGain);
-                const char letter = dec > 0.0 ? 'N' : 'S';
-                if (OnPulse) OnPulse(std::string("Pulse: ") + letter, ArrowLetter(letter, decBefore, dec));
-            }
-        }
-    }
-    // 6. A quiet frame after a correction: the active optics may need a bump.
-    if (Settled == SettleDone && scope) {
-        msRA = scope->BumpMount(pierDiffers);
-        msDec = 0;
-        if (msRA > 0 && OnPulse) OnPulse("AO Bump", ' ');
-    }
-    // 7. The first frame without a pulse starts the settling.
-    if (Settled != Settling) AdaptiveRAResume(AdaptiveGain);
-    if (Settled == SettleReset) Settled = Settling;
+    // 1. to 7.
+    TGuideCorrectionRules rules;
+    rules.DecSouth = guide.EnableDecSouth;
+    rules.DecNorth = guide.EnableDecNorth;
+    TGuideCorrector corrector{Settled, AdaptiveGain, PierSide, Declination, OnPulse};
+    const TGuidePulses sent = CorrectGuideErrors(ra, dec, rules, corrector, Scope());
     // 8. The pulse runs out while the messages are handled.
-    if (msRA + msDec <= 0) {
+    if (sent.Total() <= 0) {
         if (OnPulse) OnPulse("", ' ');
     } else {
-        WaitUntil(t0 + msRA + msDec);
+        WaitUntil(t0 + sent.Total());
     }
     // 9.
     if (GlobalOptions.Debug.ShowAdapt && OnAdaptiveFactors)
-        OnAdaptiveFactors(
-            vcl::Format("%4.3f %4.3f", {AdaptiveRAFactor(AdaptiveGain), AdaptiveRAMeanFactor(AdaptiveGain)}));
+        OnAdaptiveFactors(AdaptiveFactorsText(AdaptiveGain));
 }
 
 // --- The reference refresh ---

@@ -12,6 +12,7 @@
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/IFormGUISubFocus.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
 #include "devicewindows/TCameraConnection.h"
@@ -20,6 +21,7 @@
 #include "devicewindows/TSequenceRunner.h"
 #include "devicewindows/TSequencerModel.h"
 #include "devicewindows/TSubFocusEngine.h"
+#include "devicewindows/TSubGuideEngine.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
 
@@ -82,6 +84,7 @@ struct THeadlessCameraWindow::TParts
     std::unique_ptr<TAutofocusEngine> Autofocus;
     std::unique_ptr<TAutoguideEngine> Autoguide;
     std::unique_ptr<TSubFocusEngine> SubFocus;
+    std::unique_ptr<TSubGuideEngine> SubGuide;
     double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
@@ -118,6 +121,7 @@ THeadlessCameraWindow::~THeadlessCameraWindow()
     if (parts_->Autofocus && FormGUIAutofocus() == parts_->Autofocus.get()) SetFormGUIAutofocus(nullptr);
     if (parts_->Autoguide && FormGUIAutoguide() == parts_->Autoguide.get()) SetFormGUIAutoguide(nullptr);
     if (parts_->SubFocus && FormGUISubFocus() == parts_->SubFocus.get()) SetFormGUISubFocus(nullptr);
+    if (parts_->SubGuide && FormGUISubGuide() == parts_->SubGuide.get()) SetFormGUISubGuide(nullptr);
     parts_->Main.Disconnect();
     parts_->Guide.Disconnect();
     FreeObservatoryFacades();
@@ -130,10 +134,11 @@ TSequencerModel& THeadlessCameraWindow::SequencerModel()
 
 void THeadlessCameraWindow::Tick()
 {
-    if (ticking_) return;
-    ticking_ = true;
-    TakeSequencerTotals();
-    engine_->Tick();
+    TickEngine();
+    // The engines' own timers; a run one of them started (an autofocus, a
+    // calibration) goes on ticking the camera through PumpWhileRunning.
+    if (timersRunning_) return;
+    timersRunning_ = true;
     if (parts_->Autofocus && parts_->Autofocus->AutoStartEnabled()) parts_->Autofocus->TimerAutoStartTimer();
     if (TAutoguideEngine* autoguide = parts_->Autoguide.get()) {
         autoguide->RunPostedMessages();
@@ -143,7 +148,25 @@ void THeadlessCameraWindow::Tick()
             autoguide->TimerExpoTimer();
         }
     }
-    ticking_ = false;
+    timersRunning_ = false;
+}
+
+void THeadlessCameraWindow::TickEngine()
+{
+    if (engineTicking_) return;
+    engineTicking_ = true;
+    TakeSequencerTotals();
+    engine_->Tick();
+    engineTicking_ = false;
+}
+
+void THeadlessCameraWindow::PumpWhileRunning()
+{
+    PumpMessages();
+    const double now = platform::MsClock();
+    if (now < nextRunningTickMs_) return;
+    nextRunningTickMs_ = now + kTickMs;
+    TickEngine();
 }
 
 void THeadlessCameraWindow::TakeSequencerTotals()
@@ -168,10 +191,7 @@ TAutofocusEngine& THeadlessCameraWindow::HeadlessAutofocus()
         auto autofocus = std::make_unique<TAutofocusEngine>(platform::Clock());
         autofocus->MainCamera = &parts_->Main;
         autofocus->Focuser = [] { return GlobalFocuser(1); };
-        autofocus->ProcessMessages = [this] {
-            PumpMessages();
-            Tick();
-        };
+        autofocus->ProcessMessages = [this] { PumpWhileRunning(); };
         TAutofocusEngine* engine = autofocus.get();
         autofocus->OnCloseRequest = [engine] { engine->FormClose(); };
         parts_->Autofocus = std::move(autofocus);
@@ -186,10 +206,7 @@ TAutoguideEngine& THeadlessCameraWindow::HeadlessAutoguide()
         autoguide->MainCamera = &parts_->Main;
         autoguide->GuideCamera = &parts_->Guide;
         autoguide->Telescope = [] { return nullptr; };
-        autoguide->ProcessMessages = [this] {
-            PumpMessages();
-            Tick();
-        };
+        autoguide->ProcessMessages = [this] { PumpWhileRunning(); };
         TAutoguideEngine* engine = autoguide.get();
         autoguide->OnCloseRequest = [engine] { engine->FormClose(); };
         parts_->Autoguide = std::move(autoguide);
@@ -210,6 +227,22 @@ TSubFocusEngine& THeadlessCameraWindow::HeadlessSubFocus()
         parts_->SubFocus = std::move(focus);
     }
     return *parts_->SubFocus;
+}
+
+TSubGuideEngine& THeadlessCameraWindow::NewHeadlessSubGuide()
+{
+    if (parts_->SubGuide && FormGUISubGuide() == parts_->SubGuide.get()) SetFormGUISubGuide(nullptr);
+    auto guide = std::make_unique<TSubGuideEngine>(platform::Clock());
+    guide->MainCamera = &parts_->Main;
+    guide->GuideCamera = &parts_->Guide;
+    guide->Panel = &parts_->FocusGuide.Panel;
+    guide->Binnings = &parts_->Engine.BinningLists;
+    guide->Telescope = [] { return nullptr; };
+    guide->ProcessMessages = [this] { PumpWhileRunning(); };
+    TSubGuideEngine* engine = guide.get();
+    guide->OnCloseWindow = [engine] { engine->FormClose(); };
+    parts_->SubGuide = std::move(guide);
+    return *parts_->SubGuide;
 }
 
 void THeadlessCameraWindow::ForgetCalibrationImage(TAstroDocument* document)
@@ -414,8 +447,8 @@ TASequence* THeadlessCameraWindow::Sequence()
 
 namespace {
 
-// The windowless focus, autofocus and autoguide "windows" the focus page
-// opens.
+// The windowless focus, guide, autofocus and autoguide "windows" the focus
+// page opens.
 IFormGUIAutofocus* MakeHeadlessAutofocus()
 {
     THeadlessCameraWindow* window = HeadlessCameraWindow();
@@ -458,6 +491,20 @@ void ShowHeadlessSubFocus(IFormGUISubFocus& focus)
     if (auto* engine = dynamic_cast<TSubFocusEngine*>(&focus)) engine->FormShow();
 }
 
+IFormGUISubGuide* MakeHeadlessSubGuide()
+{
+    THeadlessCameraWindow* window = HeadlessCameraWindow();
+    if (window == nullptr) return nullptr;
+    IFormGUISubGuide* guide = &window->NewHeadlessSubGuide();
+    SetFormGUISubGuide(guide);
+    return guide;
+}
+
+void ShowHeadlessSubGuide(IFormGUISubGuide& guide)
+{
+    if (auto* engine = dynamic_cast<TSubGuideEngine*>(&guide)) engine->FormShow();
+}
+
 } // namespace
 
 void InstallHeadlessCameraWindow()
@@ -468,6 +515,7 @@ void InstallHeadlessCameraWindow()
     ToolWindowMaker<IFormGUIAutofocus>() = {MakeHeadlessAutofocus, ShowHeadlessAutofocus};
     ToolWindowMaker<IFormGUIAutoguide>() = {MakeHeadlessAutoguide, ShowHeadlessAutoguide};
     ToolWindowMaker<IFormGUISubFocus>() = {MakeHeadlessSubFocus, ShowHeadlessSubFocus};
+    ToolWindowMaker<IFormGUISubGuide>() = {MakeHeadlessSubGuide, ShowHeadlessSubGuide};
 }
 
 void ReleaseHeadlessCameraWindow()
@@ -476,6 +524,7 @@ void ReleaseHeadlessCameraWindow()
     ToolWindowMaker<IFormGUIAutofocus>() = {};
     ToolWindowMaker<IFormGUIAutoguide>() = {};
     ToolWindowMaker<IFormGUISubFocus>() = {};
+    ToolWindowMaker<IFormGUISubGuide>() = {};
     HeadlessWindowSlot().reset();
 }
 

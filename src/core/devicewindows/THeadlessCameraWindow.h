@@ -16,14 +16,15 @@ class TExposureEngine;
 class TFocusGuide;
 class TSequenceRunner;
 class TSubFocusEngine;
+class TSubGuideEngine;
 class TSequencerModel;
 
 // The camera control window of a run without windows: the same exposure
 // engine, camera connection, focus and guide page, sequence runner and
 // sequencer rows as the window's, with the controls kept as plain state. It
 // makes the observatory device facades, as the window does, and the
-// focus window's and the full-frame autofocus and autoguide engines when a
-// script asks for them. The headless loop
+// focus and guide windows' and the full-frame autofocus and autoguide
+// engines when a script asks for them. The headless loop
 // calls Tick every 150 ms, as the window's timer would.
 //
 //   InstallHeadlessCameraWindow();      // OpenCameraControlWindow makes it
@@ -39,8 +40,8 @@ public:
     THeadlessCameraWindow(const THeadlessCameraWindow&) = delete;
     THeadlessCameraWindow& operator=(const THeadlessCameraWindow&) = delete;
 
-    // One pass of the camera window's timer (and of the autofocus engine's
-    // auto-start timer); nothing while a pass runs.
+    // One pass of the camera window's timer and of the autofocus and
+    // autoguide engines' timers.
     void Tick();
 
     TExposureEngine& Engine() { return *engine_; }
@@ -54,6 +55,9 @@ public:
     TAutoguideEngine& HeadlessAutoguide();
     // The focus window's engine, likewise; the exposure engine ticks it.
     TSubFocusEngine& HeadlessSubFocus();
+    // A new subframe guide engine for each guide window a script opens (the
+    // window is freed on close); the exposure engine ticks it.
+    TSubGuideEngine& NewHeadlessSubGuide();
     // Whether a script showed the window (ShowWindow) and did not hide it.
     bool Shown = false;
 
@@ -113,12 +117,19 @@ private:
     void TakeSequencerTotals();
     void AfterConnection();
 
+    // The camera's tick alone, and the pump of the engines' synchronous
+    // runs, which ticks the camera every 150 ms meanwhile.
+    void TickEngine();
+    void PumpWhileRunning();
+
     std::unique_ptr<TParts> parts_;
     TExposureEngine* engine_ = nullptr;
     TCameraConnection* connection_ = nullptr;
     TSequenceRunner* runner_ = nullptr;
     TFocusGuide* focusGuide_ = nullptr;
-    bool ticking_ = false;
+    bool engineTicking_ = false;
+    bool timersRunning_ = false;
+    double nextRunningTickMs_ = 0.0;
 };
 
 // The camera window of a run without windows: installs the makers through

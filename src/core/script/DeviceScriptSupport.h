@@ -7,7 +7,6 @@ namespace ov {
 class IFormGUIMain;
 class IFormGUITelescope;
 class TACamera;
-class TGlobalFocuser;
 
 // What the device families of scripts share: the guards of their rows and
 // the way to the camera control window, which owns every device. The same

@@ -157,7 +157,7 @@ const TBuiltinRow kRows[] = {
     {"focuser.gotorelative", FnGotoRelative, "n", RequireFocuser, bcDevice},
     {"focuser.softwarecompensation", FnSoftwareCompensation, "n", RequireFocuser, bcDevice},
     {"focuser.ascomcompensation", FnAscomCompensation, "n", RequireFocuser, bcDevice},
-    {"focusstring", FnFocusString, "n", nullptr, bcNone, true},
+    {"focusstring", FnFocusString, "n"},
 };
 
 } // namespace focuser_functions

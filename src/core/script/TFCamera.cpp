@@ -237,6 +237,7 @@ bool TFCamera::FullFrameAutoFocus(double seconds, int32_t darks, int32_t positio
 
 void TFCamera::StopAutoGuide()
 {
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) guide->CloseWindow();
     if (AutoguideWindowOpen()) FormGUIAutoguide()->CloseWindow();
 }
 

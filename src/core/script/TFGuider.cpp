@@ -103,9 +103,8 @@ bool TFGuider::GuideWindowActive()
 void TFGuider::WaitStar(int32_t ms)
 {
     const double deadline = platform::MsClock() + ms;
-    if (GuideWindowOpen()) {
-        IFormGUISubGuide* guide = FormGUISubGuide();
-        guide->SettleDeadline = deadline;
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) {
+        guide->PauseDeadline = deadline;
         guide->Settled = 0;
     }
     if (IFormGUIAutoguide* autoguide = ShownAutoguide()) autoguide->StartStarWait(deadline);
@@ -113,11 +112,16 @@ void TFGuider::WaitStar(int32_t ms)
 
 void TFGuider::Stop()
 {
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) guide->DisableAxes();
     if (IFormGUIAutoguide* autoguide = ShownAutoguide()) autoguide->Stop();
 }
 
 void TFGuider::Close()
 {
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) {
+        guide->DisableAxes();
+        guide->CloseWindow();
+    }
     if (IFormGUIAutoguide* autoguide = ShownAutoguide()) {
         autoguide->Stop();
         autoguide->CloseWindow();
@@ -127,6 +131,7 @@ void TFGuider::Close()
 void TFGuider::MoveReference(double dx, double dy, bool useCameraWindow)
 {
     if (!useCameraWindow && GuideWindowActive()) {
+        if (IFormGUISubGuide* guide = ShownGuideWindow()) guide->Dither(dx, dy);
         if (IFormGUIAutoguide* autoguide = ShownAutoguide()) autoguide->Dither(dx, dy);
         return;
     }
@@ -135,12 +140,14 @@ void TFGuider::MoveReference(double dx, double dy, bool useCameraWindow)
 
 std::string TFGuider::GuideLogText()
 {
+    if (const IFormGUISubGuide* guide = ShownGuideWindow()) return JoinLines(guide->GuideLogText());
     if (IFormGUIAutoguide* autoguide = ShownAutoguide()) return JoinLines(autoguide->GuideLogText());
     return {};
 }
 
 void TFGuider::GuideLogClear()
 {
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) guide->ClearGraph();
     if (IFormGUIAutoguide* autoguide = ShownAutoguide()) autoguide->ClearGraph();
 }
 
@@ -153,11 +160,13 @@ bool TFGuider::LostStar()
 void TFGuider::FlipImagesX(bool on)
 {
     GlobalOptions.Guide.FlipH = on;
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) guide->ShowFlips();
 }
 
 void TFGuider::FlipImagesY(bool on)
 {
     GlobalOptions.Guide.FlipV = on;
+    if (IFormGUISubGuide* guide = ShownGuideWindow()) guide->ShowFlips();
 }
 
 std::string TFGuider::AutoGuideStatus()
@@ -176,7 +185,11 @@ bool TFGuider::FullFrameAutoGuide()
 bool TFGuider::Calibrate()
 {
     if (!ShowStoppedAutoguide()) return false;
-    FormGUIAutoguide()->RequestCalibration();
+    IFormGUIAutoguide* autoguide = FormGUIAutoguide();
+    // Only the window's closing ends this wait, not a star wait's deadline
+    // left from a stopped script.
+    autoguide->StarWait = false;
+    autoguide->RequestCalibration();
     return true;
 }
 

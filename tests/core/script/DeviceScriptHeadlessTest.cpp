@@ -12,9 +12,10 @@
 #include "devices/TACamera.h"
 #include "devices/TASequence.h"
 #include "devices/TSimuCCD.h"
+#include "devicewindows/IFormGUISubFocus.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
-#include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/THeadlessCameraWindow.h"
 #include "devicewindows/TSequencerModel.h"
 #include "documents/uAstroDoc.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -92,9 +94,10 @@ protected:
     }
     uint8_t State() { return run->Control().State(); }
     // Steps the present run on to its end.
-    void RunToEnd()
+    void RunToEnd(uint32_t maxMs = 3600000)
     {
-        for (int32_t wait = run->Step(); wait >= 0; wait = run->Step())
+        const uint64_t end = platform::TickCount64() + maxMs;
+        for (int32_t wait = run->Step(); wait >= 0 && platform::TickCount64() < end; wait = run->Step())
             if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
     }
     THeadlessCameraWindow& Window() { return *HeadlessCameraWindow(); }
@@ -183,6 +186,7 @@ TEST_F(DeviceScriptHeadless, GuardsAndRefusalsStopTheScriptWithTheirTexts)
         {"sequencer.start()\n", "Sequencer: Camera not connected"},
         {"camera.connect()\nsequencer.autosave(\"m31\", \"/no/such/folder\")\n",
          "Folder does not exist: /no/such/folder"},
+        {"sequencer.autosave(\"a:b\")\n", "Invalid file name: a:b"},
     };
     for (const auto& c : cases) {
         Run(c.Source);
@@ -207,6 +211,24 @@ TEST_F(DeviceScriptHeadless, TwoRowsRunToTheEndOfTheSequence)
     ASSERT_NE(HeadlessCameraWindow(), nullptr);
     // Past its two frames.
     EXPECT_EQ(Window().Sequence()->CurrentFrame, 3);
+}
+
+TEST_F(DeviceScriptHeadless, ALastStepAndAStoppedSequence)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "camera.subframe(10, 10, 0, 0)\n"
+                                   "sequencer.add(\"light\", 2, 1, 1)\n"
+                                   "sequencer.start()\n"
+                                   "print sequencer.islast()\n"
+                                   "sequencer.waitone()\n"
+                                   "print sequencer.islast()\n"
+                                   "print sequencer.add(\"dark\", 1, 1, 1)\n"
+                                   "print sequencer.stop()\n"
+                                   "print sequencer.active()\n"
+                                   "print sequencer.add(\"dark\", 1, 1, 1)\n");
+    EXPECT_EQ(err.str(), "");
+    // Changes are refused while the sequence runs.
+    EXPECT_EQ(output, "False\nTrue\nFalse\nTrue\nFalse\nTrue\n");
 }
 
 TEST_F(DeviceScriptHeadless, WaitOneReturnsAfterOneFrameAndLeavesTheSequencePaused)
@@ -244,6 +266,20 @@ TEST_F(DeviceScriptHeadless, AnAutofocusCodeCentresTheFullFrameRunOnItsPosition)
     EXPECT_EQ(autofocus.PendingCentre, 2500);
     EXPECT_TRUE(autofocus.AutoStartEnabled());
     EXPECT_EQ(autofocus.Settings.Exposure, GlobalOptions.Autofocus.Exposure);
+    // The run starts from the auto-start timer and its close releases the
+    // script.
+    RunToEnd();
+    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_FALSE(autofocus.WindowOpen);
+    // The middle exposure of the run's seven is taken at 2500.
+    const auto centre = std::find_if(autofocus.Log.begin(), autofocus.Log.end(), [](const std::string& line) {
+        return line.starts_with("Focuser goto  2500");
+    });
+    ASSERT_NE(centre, autofocus.Log.end());
+    ASSERT_NE(centre + 1, autofocus.Log.end());
+    EXPECT_TRUE((centre + 1)->starts_with("Exposure  4 / 7")) << *(centre + 1);
+    EXPECT_EQ(autofocus.Log.back(), "Autofocus complete");
 }
 
 TEST_F(DeviceScriptHeadless, AutofocusOpensTheFocusEngineOnTheBrightestStar)
@@ -262,6 +298,22 @@ TEST_F(DeviceScriptHeadless, AutofocusOpensTheFocusEngineOnTheBrightestStar)
     RunToEnd();
     EXPECT_EQ(out.str(), "True\n");
     EXPECT_FALSE(FocusWindowOpen());
+}
+
+TEST_F(DeviceScriptHeadless, StartAutoguideOpensTheGuideEngineAndWaitStarEndsAtItsDeadline)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "guider.connect()\n"
+                                   "camera.start(1)\n"
+                                   "camera.wait()\n"
+                                   "print camera.startautoguide(30)\n"
+                                   "guider.waitstar(1)\n"
+                                   "print guider.connected()\n"
+                                   "guider.close()\n"
+                                   "print guider.stop()\n");
+    EXPECT_NE(err.str().find("Wrong function parameters - Line 9"), std::string::npos) << err.str();
+    EXPECT_EQ(output, "True\nTrue\n");
+    EXPECT_FALSE(GuideWindowOpen());
 }
 
 TEST_F(DeviceScriptHeadless, FocusStringsAndPlainMoves)

@@ -11,6 +11,7 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TFocusGuide.h"
 #include "script/BuiltinRegistry.h"
 #include "script/DeviceFamilies.h"
@@ -190,6 +191,71 @@ TEST_F(DeviceScriptStarBox, AutofocusNeedsTheFocuserAndAnImageAndThenWaits)
 
     window->FindStar = false;
     EXPECT_EQ(Run("image.create(64, 64, 0)\nprint camera.autofocus()\nprint \"on\""), "False\non");
+}
+
+// The subframe guide window while it is shown: what scripts ask of it.
+class TRecordingGuideWindow : public IFormGUISubGuide
+{
+public:
+    TRecordingGuideWindow()
+    {
+        WindowOpen = true;
+        SetFormGUISubGuide(this);
+    }
+    ~TRecordingGuideWindow() override { SetFormGUISubGuide(nullptr); }
+    void SetCameraMode(int32_t, int32_t, double, double, double, double, int32_t, const TBWImage*) override {}
+    int32_t GuideState() const override { return 2; }
+    void Tick() override {}
+    void CancelPending() override {}
+    void DisableAxes() override { Calls.push_back("axes off"); }
+    void Dither(double dx, double dy) override
+    {
+        Calls.push_back("dither " + std::to_string(dx) + " " + std::to_string(dy));
+    }
+    std::vector<std::string> GuideLogText() const override { return {"line 1", "line 2"}; }
+    void ClearGraph() override { Calls.push_back("clear"); }
+    void ShowFlips() override { Calls.push_back("flips"); }
+    void CloseWindow() override
+    {
+        Calls.push_back("close");
+        WindowOpen = false;
+    }
+
+    std::vector<std::string> Calls;
+};
+
+TEST_F(DeviceScriptStarBox, GuiderFunctionsReachTheShownSubframeGuideWindow)
+{
+    TRecordingGuideWindow guide;
+    EXPECT_EQ(Run("print guidelog.text()\n"
+                  "guider.stop()\n"
+                  "guider.movereference(3, -4)\n"
+                  "guidelog.clear()\n"
+                  "guider.flipimagesx(1)\n"
+                  "guider.flipimagesy(0)\n"
+                  "guider.close()\n"),
+              "line 1\r\nline 2\r\n");
+    EXPECT_EQ(runner.Error, "");
+    EXPECT_EQ(guide.Calls, (std::vector<std::string>{"axes off", "dither 3.000000 -4.000000", "clear",
+                                                     "flips", "flips", "axes off", "close"}));
+    EXPECT_TRUE(GlobalOptions.Guide.FlipH);
+    EXPECT_FALSE(GlobalOptions.Guide.FlipV);
+    // Closed: nothing to stop any more.
+    Run("guider.stop()");
+    EXPECT_EQ(runner.Error, "Wrong function parameters - Line 1");
+}
+
+TEST_F(DeviceScriptStarBox, WaitStarSetsTheGuideWindowsPauseDeadline)
+{
+    TRecordingGuideWindow guide;
+    guide.Settled = 2;
+    Run("guider.waitstar(2.5)\nprint \"after\"");
+    EXPECT_EQ(runner.Error, "");
+    EXPECT_EQ(runner.Script.GetState(), kScriptStateWaitsGuider);
+    EXPECT_EQ(guide.PauseDeadline, runner.Clock.MsClock() + 2500.0);
+    EXPECT_EQ(guide.Settled, 0);
+    Run("camera.stopautoguide()");
+    EXPECT_EQ(guide.Calls, (std::vector<std::string>{"close"}));
 }
 
 // "camera.setoption" and "guider.setoption" are the general option setter.

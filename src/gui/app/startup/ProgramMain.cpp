@@ -39,6 +39,7 @@
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
 #include "devicewindows/fGUISubFocus.h"
+#include "devicewindows/fGUISubGuide.h"
 #include "devicewindows/fGUIMain.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fAlign.h"
@@ -283,6 +284,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUIAutoguide();
     InstallFormGUIAutofocus();
     InstallFormGUISubFocus();
+    InstallFormGUISubGuide();
     InstallLiveDialogs();
     InstallFormTric();
     InstallFormPrint();
