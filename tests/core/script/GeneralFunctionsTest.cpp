@@ -5,6 +5,7 @@
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 #include "devicewindows/IFormGUISubGuide.h"
+#include "devicewindows/TSubGuideEngine.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TFAstro.h"
 #include "script/TVMExecuter.h"
@@ -292,6 +293,24 @@ TEST(GeneralFunctions, GuideOptionsReachTheOpenGuideWindow)
     EXPECT_EQ(window.Clicks, (std::vector<std::string>{"0-", "1-", "2+"}));
     EXPECT_FALSE(GlobalOptions.Guide.EnableDecNorth);
     EXPECT_TRUE(GlobalOptions.Guide.EnableDecSouth);
+}
+
+// The subframe guide window's engine takes the axes and shows them again.
+TEST(GeneralFunctions, GuideOptionsReachTheSubframeGuideEngine)
+{
+    TGeneralRunner runner;
+    TSubGuideEngine engine(runner.Clock);
+    int32_t shown = 0;
+    engine.OnAxes = [&] { ++shown; };
+    engine.AxisRA = engine.AxisDn = engine.AxisDs = true;
+    engine.WindowOpen = true;
+    SetFormGUISubGuide(&engine);
+    EXPECT_EQ(runner.Run("print setoption(\"guidera\", 0); setoption(\"guidedec-\", \"0\")"), "True True");
+    SetFormGUISubGuide(nullptr);
+    EXPECT_FALSE(engine.AxisRA);
+    EXPECT_TRUE(engine.AxisDn);
+    EXPECT_FALSE(engine.AxisDs);
+    EXPECT_EQ(shown, 2);
 }
 
 // Without windows the button box is refused like every modal form; what has
