@@ -11,6 +11,7 @@ namespace ov {
 
 class IFormGUISeq;
 class IPHD2;
+class TPHD2;
 class TACamera;
 class TASequence;
 class TAstroDocument;
@@ -53,6 +54,9 @@ public:
     virtual void ShowAutoguide() {}
     // The window's guiding-program client; null while it has none.
     virtual IPHD2* PHD2() { return nullptr; }
+    // The same client whole, for the scripts' "phd." functions; null while
+    // the window has none.
+    virtual TPHD2* GuidingProgram() { return nullptr; }
 
     // --- Focus and guide requests (Focus/Guide page, scripts, the focusing
     // and guiding windows); a camera window without them does nothing ---

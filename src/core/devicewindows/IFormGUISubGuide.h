@@ -29,6 +29,14 @@ public:
     virtual void Tick() = 0;
     // Forgets its pending guide exposure.
     virtual void CancelPending() = 0;
+    // Scripts switch a guided axis on or off as its check box would, its
+    // click handler firing: 0 RA (CbEnableX), 1 Dec north (CbEnableYN), 2 Dec
+    // south (CbEnableYS).
+    virtual void EnableGuideAxis(int32_t axis, bool on)
+    {
+        (void)axis;
+        (void)on;
+    }
 
     // What scripts ask of it (they reach the shown window through
     // ShownGuideWindow). Unticks "RA", "Dn" and "Ds": no more pulses.

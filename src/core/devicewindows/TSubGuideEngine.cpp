@@ -411,6 +411,24 @@ void TSubGuideEngine::EnableRA(bool on)
     AxesChanged();
 }
 
+void TSubGuideEngine::EnableGuideAxis(int32_t axis, bool on)
+{
+    switch (axis) {
+    case 0:
+        AxisRA = on;
+        break;
+    case 1:
+        AxisDn = on;
+        break;
+    case 2:
+        AxisDs = on;
+        break;
+    default:
+        return;
+    }
+    AxesChanged();
+}
+
 void TSubGuideEngine::DisableAxes()
 {
     AxisRA = AxisDn = AxisDs = false;

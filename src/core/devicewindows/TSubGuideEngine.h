@@ -125,6 +125,8 @@ public:
     int32_t GuideState() const override { return CameraMode; }
     void Tick() override;
     void CancelPending() override { ExposurePending = false; }
+    // A script's "setoption": the axis as if its box had been clicked.
+    void EnableGuideAxis(int32_t axis, bool on) override;
     void DisableAxes() override;
     void EnableRA(bool on) override;
     void Dither(double dx, double dy) override;

@@ -1,6 +1,7 @@
 #include "script/AtlasFamilies.h"
 #include "script/BuiltinRegistry.h"
 #include "script/DeviceFamilies.h"
+#include "script/GeneralFamilies.h"
 #include "script/GenericFamilies.h"
 #include "script/ImageFamilies.h"
 #include "script/ObservatoryFamilies.h"
@@ -30,6 +31,14 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kGuiderFunctions,
         &kFocuserFunctions,
         &kSequencerFunctions,
+        // The general application names, the store, the guiding program, remote scripts, serial and UDP.
+        &kGeneralAstronomyFunctions,
+        &kGeneralApplicationFunctions,
+        &kScriptControlFunctions,
+        &kDataStoreFunctions,
+        &kGuidingProgramFunctions,
+        &kRemoteScriptFunctions,
+        &kSerialUdpFunctions,
         // The mount and the observatory.
         &kTelescopeFunctions,
         &kTargetListFunctions,

@@ -42,6 +42,11 @@ public:
         return false;
     }
     virtual void ClearOutput() {}
+
+    // The output pane shows N text lines (scripts' "output.setlines").
+    virtual void SetOutputLines(int32_t n) { (void)n; }
+    // The script window is the active window (scripts' "keyboardctrl").
+    virtual bool IsActiveWindow() const { return false; }
     virtual bool CompileAndRun(bool clear)
     {
         (void)clear;

@@ -105,8 +105,37 @@ bool TScriptRunControl::CompileAndRun(std::string_view text, bool clear)
     return true;
 }
 
+namespace {
+
+TScriptRunControl* gRunningControl = nullptr;
+
+// Names the control in a slice for the built-ins it calls; slices nest when
+// a built-in pumps messages, so the outer one is put back.
+class TRunningScope
+{
+public:
+    explicit TRunningScope(TScriptRunControl* control) : previous_(gRunningControl)
+    {
+        gRunningControl = control;
+    }
+    ~TRunningScope() { gRunningControl = previous_; }
+    TRunningScope(const TRunningScope&) = delete;
+    TRunningScope& operator=(const TRunningScope&) = delete;
+
+private:
+    TScriptRunControl* previous_;
+};
+
+} // namespace
+
+TScriptRunControl* TScriptRunControl::Running()
+{
+    return gRunningControl;
+}
+
 void TScriptRunControl::RunLoop()
 {
+    const TRunningScope running(this);
     const auto start = std::chrono::steady_clock::now();
     for (int32_t slices = 0;; ++slices) {
         if (!Script.IsRunning()) {

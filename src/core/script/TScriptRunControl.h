@@ -109,6 +109,10 @@ public:
     // The 200 ms timer.
     void Tick();
 
+    // The run control whose script is in a run slice now, so that a built-in
+    // reaches the window or console that runs it; null between slices.
+    static TScriptRunControl* Running();
+
 private:
     void ReportError(const std::string& text);
     void Resume(uint8_t state, bool forced);

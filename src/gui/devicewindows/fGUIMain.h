@@ -317,6 +317,7 @@ public:
     void ClickTelescope() override;
     bool SequenceActive() const override;
     IPHD2* PHD2() override { return phd2Link_.get(); }
+    TPHD2* GuidingProgram() override { return phd2_.get(); }
     // Scripts (fGUIMainScript.cpp).
     void ShowWindow() override;
     void HideWindow() override;

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/TextFileUTF8.h"
 #include "script/GenericSupport.h"
+#include "script/ScriptAstroHooks.h"
 #include "script/ScriptColouring.h"
 #include "script/ScriptEvents.h"
 #include "script/ScriptExamples.h"
@@ -698,6 +699,11 @@ void TFormScript::SetOutputLines(int32_t n)
     if (sizes.size() == 2) Splitter1->setSizes({std::max(20, sizes[0] + sizes[1] - height), height});
 }
 
+bool TFormScript::IsActiveWindow() const
+{
+    return isActiveWindow();
+}
+
 void TFormScript::MarkLines()
 {
     if (MemoSource == nullptr) return;
@@ -863,6 +869,7 @@ void TFormScript::SaveLastScript()
 
 void InstallScriptWindow()
 {
+    InstallScriptAstroHooks();
     ScriptWindowShower() = [](vcl::TCustomForm* nextTo, bool reposition) {
         QWidget* main = MainForm();
         QWidget* reference = nextTo != nullptr ? &nextTo->Widget() : main;

@@ -87,7 +87,8 @@ public:
     bool LoadScriptFile(const std::string& path) override;
     void SetSource(const std::vector<std::string>& lines);
     void ClearOutput() override;
-    void SetOutputLines(int32_t n);
+    void SetOutputLines(int32_t n) override;
+    bool IsActiveWindow() const override;
     bool IsWaiting() const { return Runner.IsWaiting(); }
     bool IsBusy() const { return Runner.IsBusy(); }
     void StopScript() { Runner.StopScript(); }
