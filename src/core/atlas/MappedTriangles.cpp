@@ -4,11 +4,13 @@
 #include "documents/drawing/Img32Frac.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
+#include "platform/Processor.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ov {
 
@@ -134,6 +136,108 @@ uint32_t SampleGreyInside(const TTextureView<uint8_t, TImg8>& view, int64_t fu, 
     return ((q[0] * (256 - wx) + q[1] * wx) * wy + (p[0] * (256 - wx) + p[1] * wx) * (256 - wy)) >> 16;
 }
 
+// Texture positions of a row inside a texture below 65536 pixels a side fit
+// in 32 bits (15 fraction bits), which lets four of them share a register.
+constexpr int64_t kMaxSseGreySide = 65535;
+
+// SampleGrid in each 32-bit lane.
+__m128i SampleGridSse(__m128i f)
+{
+    const __m128i tie = _mm_cmpeq_epi32(_mm_and_si128(f, _mm_set1_epi32(127)), _mm_setzero_si128());
+    return _mm_andnot_si128(_mm_and_si128(tie, _mm_set1_epi32(1)), _mm_srai_epi32(f, 7));
+}
+
+// The texture's step from one chart row to the next, fixed point.
+struct TFixedStep
+{
+    int64_t U, V;
+};
+
+// A row's grey pixels four at a time, for a span whose 2 x 2 blocks all lie
+// inside: the same blend and threshold as SampleGreyInside and the scalar
+// loop. Both blends are exact: the one along a row as 16-bit pairs summed to
+// 32 bits, the one between rows in floats, whose products and sum are whole
+// numbers below 2^24.
+void FillGreyRowInsideSse(const TTextureView<uint8_t, TImg8>& view, const TFixedRow& start,
+                          const TFixedStep& nextRow, uint32_t* row, int32_t left, int32_t right, uint32_t red,
+                          uint32_t green, uint32_t blue, uint32_t mark)
+{
+    const uint8_t* pixels = view.Pixels;
+    const int64_t width = view.Width;
+    const auto lanes = [](int64_t f, int64_t d) {
+        return _mm_set_epi32(static_cast<int32_t>(f + 3 * d), static_cast<int32_t>(f + 2 * d),
+                             static_cast<int32_t>(f + d), static_cast<int32_t>(f));
+    };
+    __m128i u = lanes(start.U, start.DU), v = lanes(start.V, start.DV);
+    const __m128i du = _mm_set1_epi32(static_cast<int32_t>(4 * start.DU));
+    const __m128i dv = _mm_set1_epi32(static_cast<int32_t>(4 * start.DV));
+    const __m128i byte = _mm_set1_epi32(255), full = _mm_set1_epi32(256), zero = _mm_setzero_si128();
+    const __m128i markMask = _mm_set1_epi32(static_cast<int32_t>(kMarkMask));
+    const __m128i ownMark = _mm_set1_epi32(static_cast<int32_t>(mark)), dark = _mm_set1_epi32(4);
+    const __m128i redK = _mm_set1_epi32(static_cast<int32_t>(red)),
+                  greenK = _mm_set1_epi32(static_cast<int32_t>(green));
+    const __m128i blueK = _mm_set1_epi32(static_cast<int32_t>(blue));
+    // The texture rows are read far apart, one pair a chart row, in short
+    // spans the processor does not foresee: asking for the next chart row's
+    // pixels while this one is drawn hides most of the wait for memory.
+    const int64_t lastBlock = view.Width * (view.Height - 1) - 1;
+    int64_t aheadU = start.U + nextRow.U, aheadV = start.V + nextRow.V;
+    int32_t x = left;
+    for (; x + 3 <= right; x += 4, u = _mm_add_epi32(u, du), v = _mm_add_epi32(v, dv)) {
+        const int64_t ahead = std::clamp((aheadV >> 15) * width + (aheadU >> 15), int64_t{0}, lastBlock);
+        _mm_prefetch(reinterpret_cast<const char*>(pixels + ahead), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(pixels + ahead + width), _MM_HINT_T0);
+        aheadU += 4 * start.DU;
+        aheadV += 4 * start.DV;
+        const __m128i gx = SampleGridSse(u), gy = SampleGridSse(v);
+        alignas(16) int32_t cx[4], cy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(cx), _mm_srai_epi32(gx, 8));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cy), _mm_srai_epi32(gy, 8));
+        // Each lane holds its 2 x 2 block: the lower row's two bytes, then the
+        // upper row's.
+        uint32_t block[4];
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* p = pixels + cy[k] * width + cx[k];
+            uint16_t lower, upper;
+            std::memcpy(&lower, p, 2);
+            std::memcpy(&upper, p + width, 2);
+            block[k] = lower | static_cast<uint32_t>(upper) << 16;
+        }
+        const __m128i blocks = _mm_set_epi32(static_cast<int32_t>(block[3]), static_cast<int32_t>(block[2]),
+                                             static_cast<int32_t>(block[1]), static_cast<int32_t>(block[0]));
+        const __m128i wx = _mm_and_si128(gx, byte);
+        const __m128i wxPair = _mm_or_si128(_mm_sub_epi32(full, wx), _mm_slli_epi32(wx, 16));
+        // Lanes 0 and 1, then 2 and 3: each row's blend along x as a 32-bit sum.
+        const __m128 first = _mm_castsi128_ps(_mm_madd_epi16(
+            _mm_unpacklo_epi8(blocks, zero), _mm_shuffle_epi32(wxPair, _MM_SHUFFLE(1, 1, 0, 0))));
+        const __m128 second = _mm_castsi128_ps(_mm_madd_epi16(
+            _mm_unpackhi_epi8(blocks, zero), _mm_shuffle_epi32(wxPair, _MM_SHUFFLE(3, 3, 2, 2))));
+        const __m128 hp =
+            _mm_cvtepi32_ps(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))));
+        const __m128 hq =
+            _mm_cvtepi32_ps(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m128i wy = _mm_and_si128(gy, byte);
+        const __m128 blend = _mm_add_ps(_mm_mul_ps(hq, _mm_cvtepi32_ps(wy)),
+                                        _mm_mul_ps(hp, _mm_cvtepi32_ps(_mm_sub_epi32(full, wy))));
+        const __m128i g = _mm_srli_epi32(_mm_cvttps_epi32(blend), 16);
+        // Products below 2^16 in the low halves of the lanes.
+        const auto scaled = [&](__m128i k) { return _mm_srli_epi32(_mm_mullo_epi16(g, k), 8); };
+        const __m128i colour = _mm_or_si128(_mm_or_si128(ownMark, _mm_slli_epi32(scaled(redK), 16)),
+                                            _mm_or_si128(_mm_slli_epi32(scaled(greenK), 8), scaled(blueK)));
+        __m128i* out = reinterpret_cast<__m128i*>(row + x);
+        const __m128i old = _mm_loadu_si128(out);
+        const __m128i own = _mm_cmpeq_epi32(_mm_and_si128(old, markMask), ownMark);
+        const __m128i write = _mm_andnot_si128(own, _mm_cmpgt_epi32(g, dark));
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(write, colour), _mm_andnot_si128(write, old)));
+    }
+    for (int64_t fu = start.U + (x - left) * start.DU, fv = start.V + (x - left) * start.DV; x <= right;
+         ++x, fu += start.DU, fv += start.DV) {
+        if ((row[x] & kMarkMask) == mark) continue;
+        const uint32_t g = SampleGreyInside(view, fu, fv);
+        if (g > 4) row[x] = mark | (red * g >> 8) << 16 | (green * g >> 8) << 8 | blue * g >> 8;
+    }
+}
+
 // The same anywhere, pixels outside counting as 0.
 uint32_t SampleGrey(const TTextureView<uint8_t, TImg8>& view, int64_t fu, int64_t fv)
 {
@@ -227,6 +331,8 @@ void FillTriangleGrey(const TMapVertex& v0, const TMapVertex& v1, const TMapVert
     const uint32_t green = tinted ? tint >> 8 & 255 : greyWeight;
     const uint32_t blue = tinted ? tint & 255 : blueWeight;
     const TTextureView<uint8_t, TImg8> view{texture, texture.Pixels, texture.Width, texture.Height};
+    const TFixedStep nextRow{std::llrint(map.Dudy * kFixedOne), std::llrint(map.Dvdy * kFixedOne)};
+    const bool sse = platform::UseSSE() && view.Width <= kMaxSseGreySide && view.Height <= kMaxSseGreySide;
     WalkTriangle(v0, v1, v2, 0, surface.Height - 1, surface.Width,
                  [&](int32_t y, int32_t left, int32_t right) {
                      uint32_t* row = surface.PixelPtr(0, y);
@@ -240,7 +346,10 @@ void FillTriangleGrey(const TMapVertex& v0, const TMapVertex& v1, const TMapVert
                                  row[x] = mark | (red * g >> 8) << 16 | (green * g >> 8) << 8 | blue * g >> 8;
                          }
                      };
-                     if (SpanInside(view, start, right - left))
+                     const bool inside = SpanInside(view, start, right - left);
+                     if (inside && sse)
+                         FillGreyRowInsideSse(view, start, nextRow, row, left, right, red, green, blue, mark);
+                     else if (inside)
                          fill([&](int64_t u, int64_t v) { return SampleGreyInside(view, u, v); });
                      else
                          fill([&](int64_t u, int64_t v) { return SampleGrey(view, u, v); });

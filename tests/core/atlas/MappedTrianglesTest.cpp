@@ -5,6 +5,7 @@
 #include "atlas/MappedTriangles.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
+#include "platform/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,81 @@ TEST_F(MappedTriangles, SamplesMatchTheTexturesOwnSamplers)
                                 2.0)
                         << x << " " << y << " " << sse;
             }
+    }
+}
+
+// The grey rasteriser draws spans inside the texture four pixels at a time
+// when vector code is allowed; every pixel must be the one the pixel-by-pixel
+// loop writes, whatever the scale, turn, texture size, span length and
+// position, with spans reaching past the texture's and the surface's edges
+// and pixels already holding the layer's mark or another's.
+TEST(GreyTriangleVectorPath, WritesTheSamePixelsAsThePixelLoop)
+{
+    struct Case
+    {
+        int32_t textureW, textureH;
+        double scale, turnDeg, u0, v0;
+        uint32_t tint;
+    };
+    const Case cases[] = {
+        {37, 23, 0.37, 0.0, 1.2, 0.7, 0},
+        {64, 64, 1.0, 0.0, 0.0, 0.0, 0xFFFFFF},
+        {61, 47, 1.7, 33.0, 20.0, -3.0, 0x7F3FC1},
+        {97, 89, 2.9, -71.0, 40.0, 80.0, 0},
+        {250, 131, 6.1, 180.0, 240.0, 120.0, 0x00FF80},
+        {5, 3, 0.11, 12.0, 0.4, 0.3, 0x102030},
+        {123, 111, 0.5, 90.0, 60.0, -2.0, 0},
+        {41, 43, 1.0, 0.0, -0.5, -0.5, 0xFFFFFF},
+    };
+    const bool permitted = platform::GetPermitSSE();
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 24;
+    };
+    for (const Case& c : cases) {
+        TImg8 texture;
+        texture.SetSize(c.textureW, c.textureH);
+        for (int32_t i = 0; i < texture.Count; ++i)
+            texture.Pixels[i] = static_cast<uint8_t>(next());
+        const double turn = c.turnDeg * 3.141592653589793 / 180.0;
+        const auto at = [&](double x, double y) {
+            return TMapVertex{x, y, c.scale * (std::cos(turn) * x - std::sin(turn) * y) + c.u0,
+                              c.scale * (std::sin(turn) * x + std::cos(turn) * y) + c.v0};
+        };
+        // A fan of triangles over and past the surface, overlapping.
+        const TMapVertex tris[][3] = {{at(-3.2, -1.7), at(44.6, 2.3), at(7.1, 33.4)},
+                                      {at(61.3, 31.9), at(44.6, 2.3), at(7.1, 33.4)},
+                                      {at(12.5, 4.5), at(27.49, 6.51), at(19.5, 21.5)},
+                                      {at(0.5, 28.5), at(39.5, 27.5), at(20.0, 0.4)}};
+        TImg32 scalar(false), vector(false);
+        for (TImg32* surface : {&scalar, &vector}) {
+            surface->SetSize(43, 31);
+            for (int32_t y = 0; y < surface->Height; ++y)
+                for (int32_t x = 0; x < surface->Width; ++x) {
+                    const uint32_t mark = (x * 7 + y * 3) % 11 == 0 ? kMappedImageMark
+                                          : (x + y * 5) % 13 == 0   ? kMilkyWayMark
+                                                                    : 0;
+                    surface->SetPixel(x, y, mark | static_cast<uint32_t>(x * 977 + y * 131));
+                }
+        }
+        for (const bool sse : {false, true}) {
+            platform::SetPermitSSE(sse);
+            for (const auto& t : tris)
+                FillTriangleGrey(t[0], t[1], t[2], texture, sse ? vector : scalar, 2.5, c.tint,
+                                 kMappedImageMark);
+        }
+        platform::SetPermitSSE(permitted);
+        int32_t drawn = 0;
+        for (int32_t y = 0; y < scalar.Height; ++y)
+            for (int32_t x = 0; x < scalar.Width; ++x) {
+                ASSERT_EQ(vector.GetPixel(x, y), scalar.GetPixel(x, y))
+                    << c.textureW << "x" << c.textureH << " at " << x << " " << y;
+                const uint32_t p = scalar.GetPixel(x, y);
+                if ((p & 0xFF000000) == kMappedImageMark && p != (kMappedImageMark | (x * 977 + y * 131)))
+                    ++drawn;
+            }
+        EXPECT_GT(drawn, 100) << c.textureW << "x" << c.textureH;
     }
 }
 

@@ -6,6 +6,8 @@
 #include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -141,8 +143,15 @@ void TImg32::ClampPoint(int32_t& x, int32_t& y) const
 
 void TImg32::FillRow(int32_t x1, int32_t x2, int32_t y, uint32_t color)
 {
+    // Four pixels a store: the compiler leaves std::fill a pixel at a time,
+    // and clearing the atlas's surface runs on every redraw.
     uint32_t* row = PixelPtr(0, y);
-    std::fill(row + x1, row + x2 + 1, color);
+    const __m128i four = _mm_set1_epi32(static_cast<int32_t>(color));
+    int32_t x = x1;
+    for (; x + 3 <= x2; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+    for (; x <= x2; ++x)
+        row[x] = color;
 }
 
 void TImg32::Fill(uint32_t color)
