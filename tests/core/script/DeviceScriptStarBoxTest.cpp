@@ -324,7 +324,7 @@ TEST_F(DeviceScriptStarBox, WaitStarSetsTheGuideWindowsPauseDeadline)
     Run("guider.waitstar(2.5)\nprint \"after\"");
     EXPECT_EQ(runner.Error, "");
     EXPECT_EQ(runner.Script.GetState(), kScriptStateWaitsGuider);
-    EXPECT_EQ(guide.PauseDeadline, runner.Clock.MsClock() + 2500.0);
+    EXPECT_EQ(guide.SettleDeadline, runner.Clock.MsClock() + 2500.0);
     EXPECT_EQ(guide.Settled, 0);
     Run("camera.stopautoguide()");
     EXPECT_EQ(guide.Calls, (std::vector<std::string>{"close"}));
