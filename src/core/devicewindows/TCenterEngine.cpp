@@ -155,6 +155,8 @@ void TCenterEngine::FormClose()
     if (OnAutoStartTimer) OnAutoStartTimer(false);
     Countdown = false;
     WindowOpen = false;
+    // Once closed, the camera window takes the frames again.
+    abandoned_.Release(MainCamera);
     if (ScriptWaitsForAutocenter()) PostScriptEvent(seCenteringDone);
 }
 
@@ -269,10 +271,7 @@ bool TCenterEngine::WaitCamera()
             return false;
         }
         if (StopRequested) {
-            if (camera->IsExposureBusy()) {
-                camera->RequestStop();
-                abandonedExposure_ = true;
-            }
+            if (camera->IsExposureBusy()) abandoned_.Abandon(*camera);
             return false;
         }
     }
@@ -300,11 +299,10 @@ bool TCenterEngine::Expose()
         return false;
     }
     // The exposure a stopped run left ends first, and its frame is dropped.
-    if (abandonedExposure_) {
-        while (camera->IsExposureBusy() && camera->CameraOK() && !StopRequested)
+    if (abandoned_.Owns(*camera)) {
+        while (camera->IsExposureBusy() && camera->CameraOK() && !StopRequested && abandoned_.Owns(*camera))
             PumpMessages();
-        if (camera->ExposureState() == TACamera::ExpImageReady) camera->TakeImage();
-        abandonedExposure_ = camera->IsExposureBusy();
+        abandoned_.Drop(*camera);
         if (StopRequested) return false;
     }
     if (!camera->StartExposure(Exposure, 1)) {
@@ -337,7 +335,7 @@ void TCenterEngine::Run(bool automatic)
     const bool connected = camera != nullptr && camera->CameraOK();
     // Someone else's exposure or frame is not the run's to take; what a
     // stopped run left is.
-    const bool busy = connected && !abandonedExposure_ &&
+    const bool busy = connected && !abandoned_.Owns(*camera) &&
                       (camera->IsExposureBusy() || camera->ExposureState() == TACamera::ExpImageReady);
     if (!connected || busy) {
         LogLine(connected ? "Camera is busy" : "Camera not connected");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/AbandonedExposure.h"
 #include "devicewindows/IFormGUICenter.h"
 
 #include <cstdint>
@@ -189,9 +190,9 @@ private:
 
     platform::IClock& clock_;
     bool autoStartEnabled_ = false;
-    // A stop left the camera exposing: the next run waits for that frame and
-    // drops it.
-    bool abandonedExposure_ = false;
+    // A stop left the camera exposing: the next run or the close drops that
+    // frame.
+    TAbandonedExposure abandoned_;
     // The software binning the run started with.
     bool runSoftBinning_ = false;
 };

@@ -439,6 +439,81 @@ TEST_F(CenterEngine, StopDuringTheExposureEndsTheRunAndTheNextRunStartsClean)
     EXPECT_EQ(mount.Gotos.size(), 1u);
 }
 
+// The camera's exposure finishes: the clock and the camera's queue run on.
+void FinishExposure(platform::TManualClock& clock, TACamera& camera)
+{
+    for (int32_t i = 0; i < 400 && camera.IsExposureBusy(); ++i) {
+        clock.AdvanceMs(50);
+        camera.RunQueueInline();
+    }
+}
+
+TEST_F(CenterEngine, TheCloseDropsTheFrameAStoppedRunLeftAndOnlyThatOne)
+{
+    OnPump = [&] {
+        if (!engine.StopRequested && camera.ExposureState() == TACamera::ExpExposing) engine.RequestStop();
+    };
+    engine.Run(false);
+    OnPump = nullptr;
+    ASSERT_TRUE(camera.IsExposureBusy());
+    FinishExposure(clock, camera);
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+    // The camera window takes the frames again once the window is closed:
+    // the stopped run's frame is not one of them.
+    engine.FormClose();
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpIdle);
+
+    // A sequence's frame after the close is the sequence's.
+    engine.FormShow();
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    FinishExposure(clock, camera);
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+    engine.Run(false);
+    EXPECT_EQ(engine.Log.back(), "Camera is busy");
+    engine.FormClose();
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+}
+
+TEST_F(CenterEngine, AnotherExposureAfterTheStoppedOneIsNeverTakenForIt)
+{
+    OnPump = [&] {
+        if (!engine.StopRequested && camera.ExposureState() == TACamera::ExpExposing) engine.RequestStop();
+    };
+    engine.Run(false);
+    OnPump = nullptr;
+    // The window closes while the stopped exposure still runs; the camera
+    // window takes its frame, then a sequence exposes.
+    engine.FormClose();
+    FinishExposure(clock, camera);
+    ASSERT_NE(camera.TakeImage(), nullptr);
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    camera.RunQueueInline();
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpExposing);
+    engine.FormShow();
+    engine.Run(false);
+    EXPECT_EQ(engine.Log.back(), "Camera is busy");
+    EXPECT_TRUE(camera.IsExposureBusy());
+
+    // Without a close in between, too: the stopped frame was taken by hand.
+    FinishExposure(clock, camera);
+    ASSERT_NE(camera.TakeImage(), nullptr);
+    OnPump = [&] {
+        if (!engine.StopRequested && camera.ExposureState() == TACamera::ExpExposing) engine.RequestStop();
+    };
+    engine.Run(false);
+    OnPump = nullptr;
+    FinishExposure(clock, camera);
+    ASSERT_NE(camera.TakeImage(), nullptr);
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    camera.RunQueueInline();
+    engine.Run(false);
+    EXPECT_EQ(engine.Log.back(), "Camera is busy");
+    FinishExposure(clock, camera);
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+}
+
 TEST_F(CenterEngine, TheRunWaitsForASlewUnderWay)
 {
     mount.StartSlew(5);
