@@ -305,6 +305,9 @@ bool TCenterEngine::Expose()
         abandoned_.Drop(*camera);
         if (StopRequested) return false;
     }
+    // A refused start leaves its state behind: the wait would read it as
+    // this exposure's failure before the camera began.
+    if (camera->ExposureState() == TACamera::ExpRefused) camera->ResetExposureState();
     if (!camera->StartExposure(Exposure, 1)) {
         Stop("Camera error during exposure");
         return false;

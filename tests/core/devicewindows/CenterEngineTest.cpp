@@ -408,6 +408,26 @@ TEST_F(CenterEngine, AStartFailedOnTheCameraEndsTheRun)
     EXPECT_TRUE(mount.Gotos.empty());
 }
 
+TEST_F(CenterEngine, AfterARefusedStartTheNextRunWaitsForItsOwnExposure)
+{
+    debug.CameraErrorStartExpo = true;
+    engine.Run(false);
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpRefused);
+    debug.CameraErrorStartExpo = false;
+    // A threaded camera begins the next start a little later: the first
+    // look at its state comes before that.
+    bool late = true;
+    engine.ProcessMessages = [&] {
+        if (!late) camera.RunQueueInline();
+        late = false;
+    };
+    engine.Run(false);
+    EXPECT_FALSE(RunLogHas("Camera error during exposure"));
+    EXPECT_EQ(engine.Log.back(), "OK");
+    EXPECT_EQ(mount.Gotos.size(), 1u);
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpIdle);
+}
+
 TEST_F(CenterEngine, ACameraLostDuringTheExposureEndsTheRun)
 {
     bool dropped = false;
