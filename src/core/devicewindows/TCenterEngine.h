@@ -186,7 +186,6 @@ private:
     void Stop(const std::string& reason);
     void ShowFrame();
     void PumpMessages();
-    void Sleep(uint32_t ms);
 
     platform::IClock& clock_;
     bool autoStartEnabled_ = false;
