@@ -212,6 +212,7 @@ void TCenterEngine::Stop(const std::string& reason)
 {
     if (!StopRequested) LogLine(reason);
     StopRequested = true;
+    runFailed_ = true;
 }
 
 // --- Waits ---
@@ -302,6 +303,7 @@ void TCenterEngine::Run(bool automatic)
     if (OnLog) OnLog();
     Running = true;
     StopRequested = false;
+    runFailed_ = false;
     RunSucceeded = false;
     const bool verify = !automatic && Settings.Verify;
     runSoftBinning_ = Settings.SoftBinning;
@@ -426,7 +428,8 @@ void TCenterEngine::CorrectPointing(bool reuse)
 
 void TCenterEngine::FinishRun(bool automatic)
 {
-    LogLine(TestExposure || !StopRequested ? "OK" : "Centering stopped");
+    // A test exposure ends as a stop only when it failed.
+    LogLine((TestExposure && !runFailed_) || !StopRequested ? "OK" : "Centering stopped");
     StepProgress();
     Running = false;
     if (OnButtons) OnButtons();

@@ -192,6 +192,9 @@ private:
     // A stop left the camera exposing: the next run or the close drops that
     // frame.
     TAbandonedExposure abandoned_;
+    // The run ended on a failure (Stop), not on STOP or the end of a test
+    // exposure.
+    bool runFailed_ = false;
     // The software binning the run started with.
     bool runSoftBinning_ = false;
 };

@@ -397,6 +397,36 @@ TEST_F(CenterEngine, ATestExposureMovesNothing)
     EXPECT_FALSE(engine.Countdown);
 }
 
+TEST_F(CenterEngine, AFailedTestExposureEndsAsAStop)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool RefuseStart;
+        bool LoseCamera;
+        const char* Failure;
+    };
+    const TCase cases[] = {
+        {"refused start", true, false, "Camera error during exposure"},
+        {"camera lost", false, true, "Camera not connected"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        debug.CameraErrorStartExpo = c.RefuseStart;
+        OnPump = [&] {
+            if (c.LoseCamera && camera.ExposureState() == TACamera::ExpExposing) camera.Disconnect();
+        };
+        engine.Start(true);
+        EXPECT_EQ(engine.Log, (std::vector<std::string>{"Exposure    ", c.Failure, "Centering stopped"}));
+        EXPECT_EQ(engine.Progress, engine.ProgressMax);
+        EXPECT_FALSE(engine.TestExposure);
+        EXPECT_TRUE(mount.Gotos.empty());
+        OnPump = nullptr;
+        debug.CameraErrorStartExpo = false;
+        camera.ResetExposureState();
+    }
+}
+
 TEST_F(CenterEngine, AStartFailedOnTheCameraEndsTheRun)
 {
     debug.CameraErrorStartExpo = true;
