@@ -386,7 +386,6 @@ void TCenterEngine::CorrectPointing(bool reuse)
         throw;
     }
     if (slow && OnBusyCursor) OnBusyCursor(false);
-    ShowFrame();
     // C, and the pointing error M - C.
     if (!solved) {
         LogLine("Image: Cannot plate solve");

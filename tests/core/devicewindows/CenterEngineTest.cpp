@@ -381,6 +381,17 @@ TEST_F(CenterEngine, AfterReopeningTheWindowTheRunExposesAgain)
     EXPECT_FALSE(RunLogHas("Reusing last exposure"));
 }
 
+TEST_F(CenterEngine, EachFrameIsDrawnOnce)
+{
+    int32_t drawn = 0;
+    engine.OnFrame = [&] { ++drawn; };
+    engine.Run(false);
+    ASSERT_EQ(engine.Log.back(), "OK");
+    // The cleared frame at the start, then the exposure: the solve changes
+    // nothing on screen.
+    EXPECT_EQ(drawn, 2);
+}
+
 TEST_F(CenterEngine, ATestExposureMovesNothing)
 {
     engine.Settings.Verify = true;
