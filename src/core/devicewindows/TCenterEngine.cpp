@@ -85,10 +85,10 @@ void TCenterEngine::ResetStop()
     if (OnButtons) OnButtons();
 }
 
-void TCenterEngine::CopyBinnings()
+void TCenterEngine::CopyBinnings(const std::vector<std::string>& names)
 {
     // A camera window without a list leaves the window's own.
-    if (!CameraBinnings.empty()) Binnings = CameraBinnings;
+    if (!names.empty()) Binnings = names;
     const int32_t count = static_cast<int32_t>(Binnings.size());
     if (BinningIndex < 0 || BinningIndex >= count) BinningIndex = count > 1 ? 1 : 0;
     if (OnSettings) OnSettings();

@@ -144,9 +144,10 @@ public:
 
     // Clears the running flag (the camera window, before it starts a run).
     void ResetStop() override;
-    // CameraBinnings become the binning list; the chosen index stays when it
-    // still exists, else 1 when there are several, else 0.
-    void CopyBinnings() override;
+    // Names become the binning list (an empty list leaves the window's own);
+    // the chosen index stays when it still exists, else 1 when there are
+    // several, else 0.
+    void CopyBinnings(const std::vector<std::string>& names) override;
     void StartAuto() override;
     void StartManual() override;
 

@@ -697,9 +697,8 @@ TEST_F(CenterEngine, CopyBinningsKeepsAnIndexThatStillExists)
     };
     for (const TCase& c : cases) {
         engine.Binnings = {"1 x 1", "2 x 2", "3 x 3", "4 x 4", "6 x 6", "8 x 8"};
-        engine.CameraBinnings = c.Names;
         engine.BinningIndex = c.Before;
-        engine.CopyBinnings();
+        engine.CopyBinnings(c.Names);
         EXPECT_EQ(engine.BinningIndex, c.After);
         if (!c.Names.empty()) {
             EXPECT_EQ(engine.Binnings, c.Names);
