@@ -26,11 +26,10 @@ public:
     // The window closes: a ready abandoned frame is dropped, and whatever
     // the camera does next is no longer the window's.
     void Release(TACamera* camera);
-    bool Pending() const { return pending_; }
 
 private:
     bool pending_ = false;
-    // The camera had begun the exposure: Start_ is its start. Else Start_ is
+    // The camera had begun the exposure: start_ is its start. Else start_ is
     // the previous exposure's, and the first other start is the abandoned one.
     bool begun_ = false;
     double start_ = 0.0;
