@@ -17,7 +17,8 @@ public:
     virtual ~IFormGUICenter() = default;
 
     virtual void ResetStop() = 0;
-    virtual void CopyBinnings() = 0;
+    // The camera window's binning list becomes the window's own.
+    virtual void CopyBinnings(const std::vector<std::string>& names) = 0;
     // A run that closes the window when it ends.
     virtual void StartAuto() = 0;
     virtual void StartManual() = 0;
@@ -32,9 +33,6 @@ public:
     // The latest run sent the mount to the corrected position; cleared when
     // the window opens and at every run start.
     bool RunSucceeded = false;
-    // The camera window's binning list, which CopyBinnings takes over as the
-    // window's own (the camera window fills it before the call).
-    std::vector<std::string> CameraBinnings;
 };
 
 inline IFormGUICenter* FormGUICenter()

@@ -12,6 +12,8 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TPHD2.h"
 #include "devicewindows/IFormGUIWheel.h"
+#include "devicewindows/RunCameraWait.h"
+#include "devicewindows/RunFrames.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
@@ -29,11 +31,6 @@ constexpr uint32_t kStartPauseMs = 100;
 // The test exposure is scored as the middle of five: bonus, no penalty.
 constexpr int32_t kTestSlot = 2;
 constexpr int32_t kTestCount = 5;
-constexpr double kStretchStep = 0.125;
-constexpr double kStretchMin = -1.0;
-constexpr double kStretchMax = 5.0;
-// A frame without light is shown with these levels.
-constexpr float kDarkFrameWhite = 3.0f;
 constexpr int32_t kMinPositions = 5;
 constexpr int32_t kMaxPositions = 19;
 constexpr int32_t kMaxStep = 99999;
@@ -71,19 +68,9 @@ int32_t FocusValue(const TAImage& frame, TStarList& stars, int32_t method, int32
 std::unique_ptr<TAImage> BinnedFrame(std::unique_ptr<TAImage> frame, int32_t factor)
 {
     if (!frame) return frame;
-    const TCameraImageOptions& options = GlobalOptions.CameraImage;
-    if (options.MirrorX()) frame->FlipHorizontal(true, true);
-    if (options.MirrorY()) frame->FlipVertical(true, true);
+    MirrorCameraFrame(*frame);
     if (factor <= 1 && frame->Width() < TAutofocusEngine::kWideFrame) return frame;
-    const int32_t f = std::max(factor, 2);
-    const int32_t width = frame->Width() / f;
-    const int32_t height = frame->Height() / f;
-    // Too small to bin: shown as it is.
-    if (width < 1 || height < 1) return frame;
-    auto binned = std::make_unique<TAImage>();
-    binned->Resize(width, height, frame->IsColor());
-    binned->BinInto(*frame, f, false);
-    return binned;
+    return SoftBinnedFrame(std::move(frame), std::max(factor, 2));
 }
 
 std::unique_ptr<TAImage> TakeBinnedImage(TACamera& camera, int32_t factor)
@@ -186,6 +173,8 @@ void TAutofocusEngine::FormClose()
         if (TGlobalFocuser* focuser = Focuser ? Focuser() : nullptr) focuser->SetTempComp(true);
     }
     WindowOpen = false;
+    // Once closed, the camera window takes the frames again.
+    abandoned_.Release(MainCamera);
     if (ScriptWaitsForAutofocus()) PostScriptEvent(seAutofocusDone);
     if (SavedExposure > 0.0) {
         Settings.Exposure = SavedExposure;
@@ -208,24 +197,14 @@ void TAutofocusEngine::RequestStop()
 
 void TAutofocusEngine::ChangeStretch(int32_t notches)
 {
-    Stretch = ClampReal(Stretch + kStretchStep * notches, kStretchMin, kStretchMax);
+    Stretch = SteppedStretch(Stretch, notches);
     SetFrameLevels();
     if (OnFrame) OnFrame();
 }
 
 void TAutofocusEngine::SetFrameLevels()
 {
-    TAImage& frame = *Frame;
-    frame.UpdateMinMax();
-    frame.UpdateBackground();
-    if (frame.Maximum <= 0.0f) {
-        frame.SetLevels(0.0f, kDarkFrameWhite, 0);
-        return;
-    }
-    const TDisplayLevels levels = frame.PercentileLevels(1);
-    const double spread = static_cast<double>(levels.White) - levels.Black;
-    const double white = ClampReal(levels.White + spread * Stretch, frame.Minimum, 2.0 * frame.Maximum);
-    frame.SetLevels(levels.Black, static_cast<float>(white), 0);
+    SetStretchLevels(*Frame, Stretch);
 }
 
 void TAutofocusEngine::LogLine(const std::string& line)
@@ -250,8 +229,7 @@ void TAutofocusEngine::Advance()
 
 void TAutofocusEngine::PumpMessages()
 {
-    if (ProcessMessages) ProcessMessages();
-    clock_.SleepMs(kPumpMs);
+    PumpRunMessages(ProcessMessages, clock_);
 }
 
 void TAutofocusEngine::Sleep(uint32_t ms)
@@ -261,28 +239,10 @@ void TAutofocusEngine::Sleep(uint32_t ms)
 
 bool TAutofocusEngine::WaitCamera()
 {
-    // Without an exit of its own a failed start, a lost camera or STOP
-    // would keep the run here for ever.
-    for (;;) {
-        PumpMessages();
-        const uint8_t state = MainCamera ? MainCamera->ExposureState() : TACamera::ExpIdle;
-        if (state == TACamera::ExpImageReady) break;
-        if (state == TACamera::ExpRefused) {
-            AbortRun("Camera error during exposure");
-            return false;
-        }
-        if (!MainCamera || !MainCamera->CameraOK()) {
-            AbortRun("Camera not connected");
-            return false;
-        }
-        if (StopRequested) {
-            if (MainCamera->IsExposureBusy()) {
-                MainCamera->RequestStop();
-                abandonedExposure_ = true;
-            }
-            return false;
-        }
-    }
+    const TCameraWaitEnd end = WaitCameraFrame(
+        MainCamera, StopRequested, [this] { PumpMessages(); }, abandoned_);
+    if (const char* failure = CameraWaitFailure(end)) AbortRun(failure);
+    if (end != TCameraWaitEnd::ImageReady) return false;
     Advance();
     return true;
 }
@@ -368,14 +328,7 @@ void TAutofocusEngine::ClearRunDisplay()
 
 bool TAutofocusEngine::CameraFree(TACamera& camera)
 {
-    // The exposure a stopped run left ends first, and its frame is dropped.
-    if (abandonedExposure_) {
-        while (camera.IsExposureBusy() && camera.CameraOK() && !StopRequested)
-            PumpMessages();
-        if (camera.ExposureState() == TACamera::ExpImageReady) camera.TakeImage();
-        abandonedExposure_ = camera.IsExposureBusy();
-    }
-    if (StopRequested) return false;
+    if (!AwaitAbandonedExposure(camera, abandoned_, StopRequested, [this] { PumpMessages(); })) return false;
     // Someone else's exposure or frame is not ours to take.
     if (camera.IsExposureBusy() || camera.ExposureState() == TACamera::ExpImageReady) {
         AbortRun("Camera is busy");
@@ -388,7 +341,7 @@ bool TAutofocusEngine::Expose(bool light, double seconds, int32_t softBinning)
 {
     TACamera& camera = *MainCamera;
     if (!CameraFree(camera)) return false;
-    if (!camera.StartExposure(seconds, light ? 1 : 0)) {
+    if (!StartRunExposure(camera, seconds, light ? 1 : 0)) {
         AbortRun("Camera error during exposure");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "astrometry/TStarList.h"
 #include "devices/TFocusCurve.h"
+#include "devicewindows/AbandonedExposure.h"
 #include "devicewindows/IFormGUIAutofocus.h"
 
 #include <cstdint>
@@ -203,9 +204,9 @@ private:
     platform::IClock& clock_;
     bool autoStartEnabled_ = false;
     bool phdPaused_ = false;
-    // A stop left the camera exposing: the next run waits for that frame and
-    // drops it.
-    bool abandonedExposure_ = false;
+    // A stop left the camera exposing: the next run or the close drops that
+    // frame.
+    TAbandonedExposure abandoned_;
 };
 
 } // namespace ov

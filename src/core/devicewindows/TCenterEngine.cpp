@@ -1,7 +1,6 @@
 #include "devicewindows/TCenterEngine.h"
 
 #include "base/NumberTexts.h"
-#include "base/NumericHelpers.h"
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
@@ -11,6 +10,9 @@
 #include "devices/GuideTexts.h"
 #include "devices/TACamera.h"
 #include "devicewindows/IFormGUITelescope.h"
+#include "devicewindows/RunCameraWait.h"
+#include "devicewindows/RunFrames.h"
+#include "devicewindows/TAutofocusEngine.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 
@@ -24,11 +26,6 @@ namespace {
 
 constexpr uint32_t kCenterSettleMs = 100;
 constexpr uint32_t kCenterSlewCheckMs = 50;
-constexpr double kCenterStretchStep = 0.125;
-constexpr double kCenterStretchMin = -1.0;
-constexpr double kCenterStretchMax = 5.0;
-// A frame without light is shown with these levels.
-constexpr float kCenterDarkFrameWhite = 3.0f;
 constexpr int32_t kCenterNoFrameSide = 16;
 // The whole sensor, in 1/100000 of it.
 constexpr int32_t kCenterFullFrame = 100000;
@@ -58,21 +55,12 @@ double CenterErrorHours(double mountRaHours, double imageRaHours)
 std::unique_ptr<TAImage> CenterFrame(std::unique_ptr<TAImage> frame, const TAImage* source, bool& softBinning)
 {
     if (!frame) return frame;
-    const TCameraImageOptions& options = GlobalOptions.CameraImage;
-    if (options.MirrorX()) frame->FlipHorizontal(true, true);
-    if (options.MirrorY()) frame->FlipVertical(true, true);
+    MirrorCameraFrame(*frame);
     if (source != nullptr) source->CopyTo(*frame);
     const bool wide = frame->Width() >= TCenterEngine::kWideFrame;
     if (!softBinning && !wide) return frame;
     if (wide) softBinning = true;
-    const int32_t width = frame->Width() / kCenterSoftBinning;
-    const int32_t height = frame->Height() / kCenterSoftBinning;
-    // Too small to bin: used as it is.
-    if (width < 1 || height < 1) return frame;
-    auto binned = std::make_unique<TAImage>();
-    binned->Resize(width, height, frame->IsColor());
-    binned->BinInto(*frame, kCenterSoftBinning, false);
-    return binned;
+    return SoftBinnedFrame(std::move(frame), kCenterSoftBinning);
 }
 
 // --- The engine ---
@@ -97,10 +85,10 @@ void TCenterEngine::ResetStop()
     if (OnButtons) OnButtons();
 }
 
-void TCenterEngine::CopyBinnings()
+void TCenterEngine::CopyBinnings(const std::vector<std::string>& names)
 {
     // A camera window without a list leaves the window's own.
-    if (!CameraBinnings.empty()) Binnings = CameraBinnings;
+    if (!names.empty()) Binnings = names;
     const int32_t count = static_cast<int32_t>(Binnings.size());
     if (BinningIndex < 0 || BinningIndex >= count) BinningIndex = count > 1 ? 1 : 0;
     if (OnSettings) OnSettings();
@@ -155,6 +143,8 @@ void TCenterEngine::FormClose()
     if (OnAutoStartTimer) OnAutoStartTimer(false);
     Countdown = false;
     WindowOpen = false;
+    // Once closed, the camera window takes the frames again.
+    abandoned_.Release(MainCamera);
     if (ScriptWaitsForAutocenter()) PostScriptEvent(seCenteringDone);
 }
 
@@ -191,32 +181,18 @@ void TCenterEngine::TimerAutoCloseTimer()
 
 void TCenterEngine::ChangeStretch(int32_t notches)
 {
-    Stretch = ClampReal(Stretch + kCenterStretchStep * notches, kCenterStretchMin, kCenterStretchMax);
+    Stretch = SteppedStretch(Stretch, notches);
     ShowFrame();
 }
 
 void TCenterEngine::SetFrameLevels()
 {
-    TAImage& frame = *Frame;
-    frame.UpdateMinMax();
-    frame.UpdateBackground();
-    if (frame.Maximum <= 0.0f) {
-        frame.SetLevels(0.0f, kCenterDarkFrameWhite, 0);
-        return;
-    }
-    const TDisplayLevels levels = frame.PercentileLevels(1);
-    const double spread = static_cast<double>(levels.White) - levels.Black;
-    const double white = ClampReal(levels.White + spread * Stretch, frame.Minimum, 2.0 * frame.Maximum);
-    frame.SetLevels(levels.Black, static_cast<float>(white), 0);
+    SetStretchLevels(*Frame, Stretch);
 }
 
 void TCenterEngine::LogLine(const std::string& line)
 {
-    for (std::string& text : Log) {
-        for (size_t at = text.find("..."); at != std::string::npos; at = text.find("...", at + 3))
-            text.replace(at, 3, "   ");
-    }
-    Log.push_back(line);
+    AppendLogLine(Log, line);
     if (OnLog) OnLog();
 }
 
@@ -236,46 +212,22 @@ void TCenterEngine::Stop(const std::string& reason)
 {
     if (!StopRequested) LogLine(reason);
     StopRequested = true;
+    runFailed_ = true;
 }
 
 // --- Waits ---
 
 void TCenterEngine::PumpMessages()
 {
-    if (ProcessMessages) ProcessMessages();
-    clock_.SleepMs(kPumpMs);
-}
-
-void TCenterEngine::Sleep(uint32_t ms)
-{
-    clock_.SleepMs(ms);
+    PumpRunMessages(ProcessMessages, clock_);
 }
 
 bool TCenterEngine::WaitCamera()
 {
-    // Without an exit of its own a failed start, a lost camera or STOP
-    // would keep the run here for ever.
-    for (;;) {
-        PumpMessages();
-        TACamera* camera = MainCamera;
-        const uint8_t state = camera ? camera->ExposureState() : TACamera::ExpIdle;
-        if (state == TACamera::ExpImageReady) break;
-        if (state == TACamera::ExpRefused) {
-            Stop("Camera error during exposure");
-            return false;
-        }
-        if (camera == nullptr || !camera->CameraOK()) {
-            Stop("Camera not connected");
-            return false;
-        }
-        if (StopRequested) {
-            if (camera->IsExposureBusy()) {
-                camera->RequestStop();
-                abandonedExposure_ = true;
-            }
-            return false;
-        }
-    }
+    const TCameraWaitEnd end = WaitCameraFrame(
+        MainCamera, StopRequested, [this] { PumpMessages(); }, abandoned_);
+    if (const char* failure = CameraWaitFailure(end)) Stop(failure);
+    if (end != TCameraWaitEnd::ImageReady) return false;
     StepProgress();
     return true;
 }
@@ -287,7 +239,7 @@ void TCenterEngine::WaitTelescope()
          scope = FormGUITelescope()) {
         PumpMessages();
         if (StopRequested) break;
-        Sleep(kPumpMs);
+        clock_.SleepMs(kPumpMs);
     }
     StepProgress();
 }
@@ -299,15 +251,8 @@ bool TCenterEngine::Expose()
         Stop("Camera not connected");
         return false;
     }
-    // The exposure a stopped run left ends first, and its frame is dropped.
-    if (abandonedExposure_) {
-        while (camera->IsExposureBusy() && camera->CameraOK() && !StopRequested)
-            PumpMessages();
-        if (camera->ExposureState() == TACamera::ExpImageReady) camera->TakeImage();
-        abandonedExposure_ = camera->IsExposureBusy();
-        if (StopRequested) return false;
-    }
-    if (!camera->StartExposure(Exposure, 1)) {
+    if (!AwaitAbandonedExposure(*camera, abandoned_, StopRequested, [this] { PumpMessages(); })) return false;
+    if (!StartRunExposure(*camera, Exposure, 1)) {
         Stop("Camera error during exposure");
         return false;
     }
@@ -337,7 +282,7 @@ void TCenterEngine::Run(bool automatic)
     const bool connected = camera != nullptr && camera->CameraOK();
     // Someone else's exposure or frame is not the run's to take; what a
     // stopped run left is.
-    const bool busy = connected && !abandonedExposure_ &&
+    const bool busy = connected && !abandoned_.Owns(*camera) &&
                       (camera->IsExposureBusy() || camera->ExposureState() == TACamera::ExpImageReady);
     if (!connected || busy) {
         LogLine(connected ? "Camera is busy" : "Camera not connected");
@@ -358,6 +303,7 @@ void TCenterEngine::Run(bool automatic)
     if (OnLog) OnLog();
     Running = true;
     StopRequested = false;
+    runFailed_ = false;
     RunSucceeded = false;
     const bool verify = !automatic && Settings.Verify;
     runSoftBinning_ = Settings.SoftBinning;
@@ -381,11 +327,11 @@ void TCenterEngine::RunSteps(bool reuse, bool verify)
     // The full frame at the window's binning.
     MainCamera->SetSubframe(0, 0, kCenterFullFrame, kCenterFullFrame, 0);
     MainCamera->SetBinning(BinningIndex, 0);
-    Sleep(kCenterSettleMs);
+    clock_.SleepMs(kCenterSettleMs);
     IFormGUITelescope* scope = FormGUITelescope();
     if (!TestExposure && Settings.WaitTelescope && scope && scope->IsSlewing()) {
         LogLine("Waiting telescope ...");
-        Sleep(kCenterSlewCheckMs);
+        clock_.SleepMs(kCenterSlewCheckMs);
         WaitTelescope();
     }
     CorrectPointing(reuse);
@@ -440,7 +386,6 @@ void TCenterEngine::CorrectPointing(bool reuse)
         throw;
     }
     if (slow && OnBusyCursor) OnBusyCursor(false);
-    ShowFrame();
     // C, and the pointing error M - C.
     if (!solved) {
         LogLine("Image: Cannot plate solve");
@@ -482,7 +427,8 @@ void TCenterEngine::CorrectPointing(bool reuse)
 
 void TCenterEngine::FinishRun(bool automatic)
 {
-    LogLine(TestExposure || !StopRequested ? "OK" : "Centering stopped");
+    // A test exposure ends as a stop only when it failed.
+    LogLine((TestExposure && !runFailed_) || !StopRequested ? "OK" : "Centering stopped");
     StepProgress();
     Running = false;
     if (OnButtons) OnButtons();

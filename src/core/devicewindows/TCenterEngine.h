@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/AbandonedExposure.h"
 #include "devicewindows/IFormGUICenter.h"
 
 #include <cstdint>
@@ -143,9 +144,10 @@ public:
 
     // Clears the running flag (the camera window, before it starts a run).
     void ResetStop() override;
-    // CameraBinnings become the binning list; the chosen index stays when it
-    // still exists, else 1 when there are several, else 0.
-    void CopyBinnings() override;
+    // Names become the binning list (an empty list leaves the window's own);
+    // the chosen index stays when it still exists, else 1 when there are
+    // several, else 0.
+    void CopyBinnings(const std::vector<std::string>& names) override;
     void StartAuto() override;
     void StartManual() override;
 
@@ -185,13 +187,15 @@ private:
     void Stop(const std::string& reason);
     void ShowFrame();
     void PumpMessages();
-    void Sleep(uint32_t ms);
 
     platform::IClock& clock_;
     bool autoStartEnabled_ = false;
-    // A stop left the camera exposing: the next run waits for that frame and
-    // drops it.
-    bool abandonedExposure_ = false;
+    // A stop left the camera exposing: the next run or the close drops that
+    // frame.
+    TAbandonedExposure abandoned_;
+    // The run ended on a failure (Stop), not on STOP or the end of a test
+    // exposure.
+    bool runFailed_ = false;
     // The software binning the run started with.
     bool runSoftBinning_ = false;
 };

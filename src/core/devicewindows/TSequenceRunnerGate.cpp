@@ -236,8 +236,7 @@ void TSequenceRunner::StartCentering(bool automatic, double exposure, int32_t bi
     if (center == nullptr && maker.Create) center = maker.Create();
     if (center == nullptr) return;
     center->ResetStop();
-    center->CameraBinnings = engine_.Panel.BinningNames;
-    center->CopyBinnings();
+    center->CopyBinnings(engine_.Panel.BinningNames);
     if (exposure >= 0.0 && binning >= 1) {
         center->Exposure = exposure;
         const int32_t last = std::max(static_cast<int32_t>(engine_.Panel.BinningNames.size()) - 1, 0);

@@ -230,7 +230,7 @@ void TFormGUIAutofocus::FormCreate()
     ButStop.OnClick = [this](vcl::TComponent*) { ButStopClick(); };
     ButClose.OnClick = [this](vcl::TComponent*) { Close(); };
     ButHelp.OnClick = [this](vcl::TComponent*) { ButHelpClick(); };
-    ImgPanel.OnPBoxPaint = [this](vcl::TComponent*) { ImgPanel.PaintBitmap(frameBitmap_, nullptr, 0); };
+    ImgPanel.OnPBoxPaint = [this](vcl::TComponent*) { ImgPanel.PaintBitmap(frameView_.Bitmap, nullptr, 0); };
     ImgPanel.OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
                                       int32_t y) { DragController().BeginDrag(button, &ImgPanel, x, y); };
     ImgPanel.OnPBoxMouseMove = [](vcl::TComponent*, vcl::TShiftState, int32_t x, int32_t y) {
@@ -250,7 +250,7 @@ void TFormGUIAutofocus::FormCreate()
     engine_.SavedExposure = -1.0;
     engine_.AutoStartTicks = 0;
     engine_.PendingCentre = 0;
-    autozoom_ = GlobalOptions.CameraImage.Autozoom;
+    frameView_.Autozoom = GlobalOptions.CameraImage.Autozoom;
     ImgPanel.Color = vcl::clBtnFace;
     ImgPanel.UpdateColors();
     // The display image fills the panel until the first frame comes.
@@ -500,49 +500,12 @@ void TFormGUIAutofocus::TimerAutoStartTimer()
 
 void TFormGUIAutofocus::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
-    if (!ImgPanel.hasFocus() && !ImgPanel.PBox->hasFocus()) return;
-    if (key == vcl::VK_F1 + 11 && shift.Contains(vcl::ssCtrl)) key = vcl::VK_MULTIPLY;
-    if (key == vcl::VK_PRIOR || key == vcl::VK_NEXT) {
-        engine_.ChangeStretch(key == vcl::VK_PRIOR ? 1 : -1);
-    } else if (key == 'F') {
-        autozoom_ = true;
-        ImgPanel.ZoomToFit();
-    } else if (key == 'R' || key == vcl::VK_NUMPAD0) {
-        autozoom_ = false;
-        ImgPanel.SetZoom(0);
-    } else if (key == vcl::VK_MULTIPLY) {
-        autozoom_ = ImgPanel.ZoomFitOrActual();
-    } else if (key == vcl::VK_ADD || key == vcl::VK_OEM_PLUS) {
-        autozoom_ = false;
-        ImgPanel.ZoomIn(!shift.Contains(vcl::ssShift));
-    } else if (key == vcl::VK_SUBTRACT || key == vcl::VK_OEM_MINUS) {
-        autozoom_ = false;
-        ImgPanel.ZoomOut(!shift.Contains(vcl::ssShift));
-    } else if (key == vcl::VK_F1 + 10) {
-        if (isMaximized())
-            showNormal();
-        else
-            showMaximized();
-    } else {
-        return;
-    }
-    key = 0;
+    frameView_.KeyDown(key, shift, *this);
 }
 
 void TFormGUIAutofocus::wheelEvent(QWheelEvent* event)
 {
-    const int32_t delta = event->angleDelta().y();
-    const int32_t steps = delta > 0 ? 1 : (delta < 0 ? -1 : 0);
-    if (steps == 0) return;
-    if (GlobalOptions.WheelZooms(vcl::ShiftStateOf(event->modifiers()))) {
-        if (steps > 0)
-            ImgPanel.ZoomIn(true);
-        else
-            ImgPanel.ZoomOut(true);
-    } else {
-        engine_.ChangeStretch(steps);
-    }
-    event->accept();
+    frameView_.Wheel(event);
 }
 
 // --- Display ---
@@ -571,18 +534,7 @@ void TFormGUIAutofocus::ShowProgress()
 
 void TFormGUIAutofocus::ShowFrame()
 {
-    const TAImage& frame = *engine_.Frame;
-    const int32_t w = frame.Width();
-    const int32_t h = frame.Height();
-    frameBitmap_.SetSize(w, h);
-    frame.DrawBitmap32(frameBitmap_);
-    if (w != frameWidth_ || h != frameHeight_) {
-        frameWidth_ = w;
-        frameHeight_ = h;
-        ImgPanel.SetImageSizeAndZoom(w, h, ImgPanel.GetZoom());
-        if (autozoom_) ImgPanel.ZoomToFit();
-    }
-    ImgPanel.update();
+    frameView_.Show(*engine_.Frame);
 }
 
 void TFormGUIAutofocus::ShowThumbnails()
@@ -592,8 +544,8 @@ void TFormGUIAutofocus::ShowThumbnails()
     const uint32_t background = AutofocusPanelColor();
     for (int32_t y = 0; y < height; ++y)
         std::fill_n(thumbnails_.Pixels32FromBottom(y), thumbnails_.Width(), background);
-    const int32_t fw = frameBitmap_.Width();
-    const int32_t fh = frameBitmap_.Height();
+    const int32_t fw = frameView_.Bitmap.Width();
+    const int32_t fh = frameView_.Bitmap.Height();
     if (side > 0 && fw >= side && fh >= side) {
         int32_t i = 0;
         for (const TStarItem& star : engine_.Stars.Items()) {
@@ -604,7 +556,7 @@ void TFormGUIAutofocus::ShowThumbnails()
             const int32_t y0 = std::clamp(star.Y, side / 2, fh - side + side / 2) - side / 2;
             for (int32_t row = 0; row < side; ++row) {
                 // The frame's rows count from the bottom, the strip's from the top.
-                const uint32_t* source = frameBitmap_.Pixels32FromBottom(y0 + side - 1 - row) + x0;
+                const uint32_t* source = frameView_.Bitmap.Pixels32FromBottom(y0 + side - 1 - row) + x0;
                 uint32_t* target = reinterpret_cast<uint32_t*>(thumbnails_.ScanLine(4 + row)) + left;
                 std::memcpy(target, source, static_cast<size_t>(side) * sizeof(uint32_t));
             }

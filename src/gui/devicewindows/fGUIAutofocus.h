@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/RunFrameView.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/view/ImaPanel.h"
@@ -115,7 +116,7 @@ public:
     // The graph and the thumbnail strip, as drawn last (tests read them).
     const TImg32& Graph() const { return graph_; }
     const vcl::TBitmap& Thumbnails() const { return thumbnails_; }
-    bool Autozoom() const { return autozoom_; }
+    bool Autozoom() const { return frameView_.Autozoom; }
 
 protected:
     void FormCreate() override;
@@ -146,12 +147,9 @@ private:
     void ShowProgress();
 
     TAutofocusEngine engine_;
-    vcl::TBitmap frameBitmap_;
+    TRunFrameView frameView_{ImgPanel, [this](int32_t notches) { engine_.ChangeStretch(notches); }};
     vcl::TBitmap thumbnails_;
     TImg32 graph_{false};
-    int32_t frameWidth_ = 0;
-    int32_t frameHeight_ = 0;
-    bool autozoom_ = false;
     bool loading_ = false;
 };
 

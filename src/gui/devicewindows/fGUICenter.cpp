@@ -204,7 +204,7 @@ void TFormGUICenter::FormCreate()
     ButClose.OnClick = [this](vcl::TComponent*) { ButCloseClick(); };
     ButHelp.OnClick = [this](vcl::TComponent*) { ButHelpClick(); };
     LabTime.installEventFilter(this);
-    ImgPanel.OnPBoxPaint = [this](vcl::TComponent*) { ImgPanel.PaintBitmap(frameBitmap_, nullptr, 0); };
+    ImgPanel.OnPBoxPaint = [this](vcl::TComponent*) { ImgPanel.PaintBitmap(frameView_.Bitmap, nullptr, 0); };
     ImgPanel.OnPBoxMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState, int32_t x,
                                       int32_t y) {
         ImgPanel.PBox->setFocus();
@@ -223,7 +223,7 @@ void TFormGUICenter::FormCreate()
     // The display image fills the panel until the first frame comes.
     engine_.Frame->Resize(std::max(ImgPanel.width() - 60, 16), std::max(ImgPanel.height() - 100, 16), false);
     engine_.Frame->Fill(0.0f);
-    frameBitmap_.SetSize(16, 16);
+    frameView_.Bitmap.SetSize(16, 16);
     ShowFrame();
     MemoLog.clear();
     LoadOptions();
@@ -234,7 +234,7 @@ void TFormGUICenter::FormCreate()
     engine_.StopRequested = false;
     engine_.TestExposure = false;
     engine_.Automatic = false;
-    autozoom_ = GlobalOptions.CameraImage.Autozoom;
+    frameView_.Autozoom = GlobalOptions.CameraImage.Autozoom;
     const vcl::TColor face = vcl::SysColor(vcl::clBtnFace);
     ImgPanel.Color = ColorBlend(face, 0, kCenterPanelBlend);
     ImgPanel.UpdateColors();
@@ -456,50 +456,12 @@ bool TFormGUICenter::eventFilter(QObject* watched, QEvent* event)
 
 void TFormGUICenter::FormKeyDown(int32_t& key, vcl::TShiftState shift)
 {
-    if (!ImgPanel.hasFocus() && !ImgPanel.PBox->hasFocus()) return;
-    if (key == vcl::VK_F1 + 11 && shift.Contains(vcl::ssCtrl)) key = vcl::VK_MULTIPLY;
-    if (key == vcl::VK_PRIOR || key == vcl::VK_NEXT) {
-        engine_.ChangeStretch(key == vcl::VK_PRIOR ? 1 : -1);
-    } else if (key == 'F') {
-        autozoom_ = true;
-        ImgPanel.ZoomToFit();
-    } else if (key == 'R' || key == vcl::VK_NUMPAD0) {
-        autozoom_ = false;
-        ImgPanel.SetZoom(0);
-    } else if (key == vcl::VK_MULTIPLY) {
-        autozoom_ = ImgPanel.ZoomFitOrActual();
-    } else if (key == vcl::VK_ADD || key == vcl::VK_OEM_PLUS) {
-        autozoom_ = false;
-        ImgPanel.ZoomIn(!shift.Contains(vcl::ssShift));
-    } else if (key == vcl::VK_SUBTRACT || key == vcl::VK_OEM_MINUS) {
-        autozoom_ = false;
-        ImgPanel.ZoomOut(!shift.Contains(vcl::ssShift));
-    } else if (key == vcl::VK_F1 + 10) {
-        if (isMaximized())
-            showNormal();
-        else
-            showMaximized();
-    } else {
-        return;
-    }
-    key = 0;
+    frameView_.KeyDown(key, shift, *this);
 }
 
 void TFormGUICenter::wheelEvent(QWheelEvent* event)
 {
-    if (!ImgPanel.hasFocus() && !ImgPanel.PBox->hasFocus()) return;
-    const int32_t delta = event->angleDelta().y();
-    const int32_t steps = delta > 0 ? 1 : (delta < 0 ? -1 : 0);
-    if (steps == 0) return;
-    if (GlobalOptions.WheelZooms(vcl::ShiftStateOf(event->modifiers()))) {
-        if (steps > 0)
-            ImgPanel.ZoomIn(true);
-        else
-            ImgPanel.ZoomOut(true);
-    } else {
-        engine_.ChangeStretch(steps);
-    }
-    event->accept();
+    if (frameView_.PanelFocused()) frameView_.Wheel(event);
 }
 
 // --- Display ---
@@ -523,18 +485,7 @@ void TFormGUICenter::ShowProgress()
 
 void TFormGUICenter::ShowFrame()
 {
-    const TAImage& frame = *engine_.Frame;
-    const int32_t w = frame.Width();
-    const int32_t h = frame.Height();
-    frameBitmap_.SetSize(w, h);
-    frame.DrawBitmap32(frameBitmap_);
-    if (w != frameWidth_ || h != frameHeight_) {
-        frameWidth_ = w;
-        frameHeight_ = h;
-        ImgPanel.SetImageSizeAndZoom(w, h, ImgPanel.GetZoom());
-        if (autozoom_) ImgPanel.ZoomToFit();
-    }
-    ImgPanel.update();
+    frameView_.Show(*engine_.Frame);
 }
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewindows/RunFrameView.h"
 #include "devicewindows/TCenterEngine.h"
 #include "documents/view/ImaPanel.h"
 #include "ui/TMyGauge.h"
@@ -89,8 +90,8 @@ public:
     // START and Close only when idle, STOP while running or counting down.
     void UpdateButtons();
 
-    const vcl::TBitmap& FrameBitmap() const { return frameBitmap_; }
-    bool Autozoom() const { return autozoom_; }
+    const vcl::TBitmap& FrameBitmap() const { return frameView_.Bitmap; }
+    bool Autozoom() const { return frameView_.Autozoom; }
 
 protected:
     void FormCreate() override;
@@ -114,10 +115,7 @@ private:
     void ShowProgress();
 
     TCenterEngine engine_;
-    vcl::TBitmap frameBitmap_;
-    int32_t frameWidth_ = 0;
-    int32_t frameHeight_ = 0;
-    bool autozoom_ = false;
+    TRunFrameView frameView_{ImgPanel, [this](int32_t notches) { engine_.ChangeStretch(notches); }};
     bool loading_ = false;
 };
 

@@ -328,6 +328,31 @@ TEST_F(AutofocusEngine, StopBetweenPositionsEndsBeforeTheNextMove)
     EXPECT_EQ(GlobalFocuser(1)->GetPosition(), 9700);
 }
 
+TEST_F(AutofocusEngine, TheCloseDropsTheStoppedFrameAndLeavesLaterOnesAlone)
+{
+    OnPump = [&] {
+        if (!engine.StopRequested && camera.ExposureState() == TACamera::ExpExposing) engine.RequestStop();
+    };
+    engine.Run(false);
+    OnPump = nullptr;
+    ASSERT_TRUE(camera.IsExposureBusy());
+    for (int32_t i = 0; i < 400 && camera.IsExposureBusy(); ++i) {
+        clock.AdvanceMs(50);
+        camera.RunQueueInline();
+    }
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+    engine.FormClose();
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpIdle);
+    // A sequence's frame after the close is not the stopped run's.
+    engine.FormShow();
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    camera.RunQueueInline();
+    engine.Run(false);
+    // The focuser's moves outlast the sequence's exposure: its frame waits.
+    EXPECT_TRUE(RunLogHas("Camera is busy"));
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+}
+
 TEST_F(AutofocusEngine, AnExposureEditedDuringARunWaitsForTheNextRun)
 {
     GlobalFocuser(1)->GotoAbsolute(10000);

@@ -381,6 +381,17 @@ TEST_F(CenterEngine, AfterReopeningTheWindowTheRunExposesAgain)
     EXPECT_FALSE(RunLogHas("Reusing last exposure"));
 }
 
+TEST_F(CenterEngine, EachFrameIsDrawnOnce)
+{
+    int32_t drawn = 0;
+    engine.OnFrame = [&] { ++drawn; };
+    engine.Run(false);
+    ASSERT_EQ(engine.Log.back(), "OK");
+    // The cleared frame at the start, then the exposure: the solve changes
+    // nothing on screen.
+    EXPECT_EQ(drawn, 2);
+}
+
 TEST_F(CenterEngine, ATestExposureMovesNothing)
 {
     engine.Settings.Verify = true;
@@ -397,6 +408,36 @@ TEST_F(CenterEngine, ATestExposureMovesNothing)
     EXPECT_FALSE(engine.Countdown);
 }
 
+TEST_F(CenterEngine, AFailedTestExposureEndsAsAStop)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool RefuseStart;
+        bool LoseCamera;
+        const char* Failure;
+    };
+    const TCase cases[] = {
+        {"refused start", true, false, "Camera error during exposure"},
+        {"camera lost", false, true, "Camera not connected"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        debug.CameraErrorStartExpo = c.RefuseStart;
+        OnPump = [&] {
+            if (c.LoseCamera && camera.ExposureState() == TACamera::ExpExposing) camera.Disconnect();
+        };
+        engine.Start(true);
+        EXPECT_EQ(engine.Log, (std::vector<std::string>{"Exposure    ", c.Failure, "Centering stopped"}));
+        EXPECT_EQ(engine.Progress, engine.ProgressMax);
+        EXPECT_FALSE(engine.TestExposure);
+        EXPECT_TRUE(mount.Gotos.empty());
+        OnPump = nullptr;
+        debug.CameraErrorStartExpo = false;
+        camera.ResetExposureState();
+    }
+}
+
 TEST_F(CenterEngine, AStartFailedOnTheCameraEndsTheRun)
 {
     debug.CameraErrorStartExpo = true;
@@ -406,6 +447,26 @@ TEST_F(CenterEngine, AStartFailedOnTheCameraEndsTheRun)
     EXPECT_EQ(engine.Log.back(), "Centering stopped");
     EXPECT_EQ(mount.Reads, 0);
     EXPECT_TRUE(mount.Gotos.empty());
+}
+
+TEST_F(CenterEngine, AfterARefusedStartTheNextRunWaitsForItsOwnExposure)
+{
+    debug.CameraErrorStartExpo = true;
+    engine.Run(false);
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpRefused);
+    debug.CameraErrorStartExpo = false;
+    // A threaded camera begins the next start a little later: the first
+    // look at its state comes before that.
+    bool late = true;
+    engine.ProcessMessages = [&] {
+        if (!late) camera.RunQueueInline();
+        late = false;
+    };
+    engine.Run(false);
+    EXPECT_FALSE(RunLogHas("Camera error during exposure"));
+    EXPECT_EQ(engine.Log.back(), "OK");
+    EXPECT_EQ(mount.Gotos.size(), 1u);
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpIdle);
 }
 
 TEST_F(CenterEngine, ACameraLostDuringTheExposureEndsTheRun)
@@ -437,6 +498,81 @@ TEST_F(CenterEngine, StopDuringTheExposureEndsTheRunAndTheNextRunStartsClean)
     engine.Run(false);
     EXPECT_EQ(engine.Log.back(), "OK");
     EXPECT_EQ(mount.Gotos.size(), 1u);
+}
+
+// The camera's exposure finishes: the clock and the camera's queue run on.
+void FinishExposure(platform::TManualClock& clock, TACamera& camera)
+{
+    for (int32_t i = 0; i < 400 && camera.IsExposureBusy(); ++i) {
+        clock.AdvanceMs(50);
+        camera.RunQueueInline();
+    }
+}
+
+TEST_F(CenterEngine, TheCloseDropsTheFrameAStoppedRunLeftAndOnlyThatOne)
+{
+    OnPump = [&] {
+        if (!engine.StopRequested && camera.ExposureState() == TACamera::ExpExposing) engine.RequestStop();
+    };
+    engine.Run(false);
+    OnPump = nullptr;
+    ASSERT_TRUE(camera.IsExposureBusy());
+    FinishExposure(clock, camera);
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+    // The camera window takes the frames again once the window is closed:
+    // the stopped run's frame is not one of them.
+    engine.FormClose();
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpIdle);
+
+    // A sequence's frame after the close is the sequence's.
+    engine.FormShow();
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    FinishExposure(clock, camera);
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+    engine.Run(false);
+    EXPECT_EQ(engine.Log.back(), "Camera is busy");
+    engine.FormClose();
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
+}
+
+TEST_F(CenterEngine, AnotherExposureAfterTheStoppedOneIsNeverTakenForIt)
+{
+    OnPump = [&] {
+        if (!engine.StopRequested && camera.ExposureState() == TACamera::ExpExposing) engine.RequestStop();
+    };
+    engine.Run(false);
+    OnPump = nullptr;
+    // The window closes while the stopped exposure still runs; the camera
+    // window takes its frame, then a sequence exposes.
+    engine.FormClose();
+    FinishExposure(clock, camera);
+    ASSERT_NE(camera.TakeImage(), nullptr);
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    camera.RunQueueInline();
+    ASSERT_EQ(camera.ExposureState(), TACamera::ExpExposing);
+    engine.FormShow();
+    engine.Run(false);
+    EXPECT_EQ(engine.Log.back(), "Camera is busy");
+    EXPECT_TRUE(camera.IsExposureBusy());
+
+    // Without a close in between, too: the stopped frame was taken by hand.
+    FinishExposure(clock, camera);
+    ASSERT_NE(camera.TakeImage(), nullptr);
+    OnPump = [&] {
+        if (!engine.StopRequested && camera.ExposureState() == TACamera::ExpExposing) engine.RequestStop();
+    };
+    engine.Run(false);
+    OnPump = nullptr;
+    FinishExposure(clock, camera);
+    ASSERT_NE(camera.TakeImage(), nullptr);
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(camera.StartExposure(1.0, 1));
+    camera.RunQueueInline();
+    engine.Run(false);
+    EXPECT_EQ(engine.Log.back(), "Camera is busy");
+    FinishExposure(clock, camera);
+    EXPECT_EQ(camera.ExposureState(), TACamera::ExpImageReady);
 }
 
 TEST_F(CenterEngine, TheRunWaitsForASlewUnderWay)
@@ -561,9 +697,8 @@ TEST_F(CenterEngine, CopyBinningsKeepsAnIndexThatStillExists)
     };
     for (const TCase& c : cases) {
         engine.Binnings = {"1 x 1", "2 x 2", "3 x 3", "4 x 4", "6 x 6", "8 x 8"};
-        engine.CameraBinnings = c.Names;
         engine.BinningIndex = c.Before;
-        engine.CopyBinnings();
+        engine.CopyBinnings(c.Names);
         EXPECT_EQ(engine.BinningIndex, c.After);
         if (!c.Names.empty()) {
             EXPECT_EQ(engine.Binnings, c.Names);

@@ -95,7 +95,7 @@ public:
     TFlipCenter() { SetFormGUICenter(this); }
     ~TFlipCenter() override { SetFormGUICenter(nullptr); }
     void ResetStop() override {}
-    void CopyBinnings() override {}
+    void CopyBinnings(const std::vector<std::string>&) override {}
     void StartAuto() override {}
     void StartManual() override {}
 };

@@ -229,6 +229,13 @@ private slots:
                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(form, &down);
         QCOMPARE(form->Engine().Stretch, GlobalOptions.WheelZooms(vcl::TShiftState{}) ? 0.125 : 0.0);
+        // Where the wheel zooms, so do the page keys.
+        GlobalOptions.WheelZoomMode = true;
+        const double stretch = form->Engine().Stretch;
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_R);
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageUp);
+        QVERIFY(form->ImgPanel.GetZoom() > 0);
+        QCOMPARE(form->Engine().Stretch, stretch);
         form->Close();
         delete form;
     }

@@ -210,6 +210,29 @@ private slots:
         delete form;
     }
 
+    void pageKeysActAsOneWheelNotch()
+    {
+        TFormGUICenter* form = MakeWindow();
+        form->Show();
+        QApplication::setActiveWindow(form);
+        form->ImgPanel.PBox->setFocus();
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_R);
+        const int32_t actual = form->ImgPanel.GetZoom();
+        // Where the wheel zooms, so do the page keys.
+        GlobalOptions.WheelZoomMode = true;
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageUp);
+        QVERIFY(form->ImgPanel.GetZoom() > actual);
+        QCOMPARE(form->Engine().Stretch, 0.0);
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageDown);
+        QCOMPARE(form->ImgPanel.GetZoom(), actual);
+        // With Shift the wheel of this mode stretches.
+        QTest::keyClick(form->ImgPanel.PBox, Qt::Key_PageUp, Qt::ShiftModifier);
+        QCOMPARE(form->Engine().Stretch, 0.125);
+        QCOMPARE(form->ImgPanel.GetZoom(), actual);
+        form->Close();
+        delete form;
+    }
+
     void stopDuringTheAutomaticCloseKeepsTheWindow()
     {
         TFormGUIMain* camera = MakeCameraWindow();

@@ -28,7 +28,7 @@ class TFakeCenterWindow : public IFormGUICenter
 {
 public:
     void ResetStop() override {}
-    void CopyBinnings() override {}
+    void CopyBinnings(const std::vector<std::string>&) override {}
     void StartAuto() override {}
     void StartManual() override {}
 };
