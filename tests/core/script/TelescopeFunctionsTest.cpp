@@ -129,7 +129,7 @@ public:
     struct TCenter final : IFormGUICenter
     {
         void ResetStop() override {}
-        void CopyBinnings() override {}
+        void CopyBinnings(const std::vector<std::string>&) override {}
         void StartAuto() override {}
         void StartManual() override {}
     } Center;
