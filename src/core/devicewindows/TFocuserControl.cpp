@@ -3,6 +3,7 @@
 #include "base/LineCodings.h"
 #include "base/Rounding.h"
 #include "base/TextParsers.h"
+#include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"

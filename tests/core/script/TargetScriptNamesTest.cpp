@@ -1,11 +1,12 @@
-// The scripts the target-list runner writes call the mount, target-list and
-// sequencer functions by name: in each of the four modes, with centring and
-// the altitude check, every such name resolves to a registered function.
+// The scripts the target-list runner writes call the program's functions by
+// name: in each of the four modes, with centring and the altitude check, the
+// script compiles and every dotted name resolves to a registered function.
 
 #include "ScriptHarness.h"
 #include "devices/TATargetList.h"
 #include "devicewindows/TargetScript.h"
 #include "script/BuiltinRegistry.h"
+#include "script/TBasicScript.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,16 @@ TEST(TargetScriptNames, DeviceNamesResolve)
         std::vector<std::string> lines;
         std::string unresolved;
         ASSERT_TRUE(WriteTargetScript(list, {mode, true, true, 20}, ResolveAnyTarget, lines, unresolved));
+        std::string source;
+        for (const std::string& line : lines)
+            source += line + "\n";
+        TBasicScript script;
+        TRecordedOutput output;
+        EXPECT_TRUE(script.Compile(source, &output)) << script.GetErrorText() << " in mode " << mode;
         for (const std::string& name : DottedNames(lines)) {
             std::string lower = name;
             for (char& c : lower)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower.rfind("telescope.", 0) != 0 && lower.rfind("targetlist.", 0) != 0 &&
-                lower.rfind("sequencer.", 0) != 0)
-                continue;
             seen.insert(lower);
             const std::u16string wide(name.begin(), name.end());
             EXPECT_NE(ResolveBasicFunction(wide), nullptr) << name << " in mode " << mode;
