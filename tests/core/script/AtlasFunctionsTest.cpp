@@ -174,25 +174,11 @@ protected:
     std::string Error;
 };
 
-std::set<std::string> NamesOfAtlasRows()
-{
-    std::set<std::string> names;
-    for (const TBuiltinRow& row : kAtlasFunctions.Rows) {
-        std::string_view rest = row.Names;
-        while (!rest.empty()) {
-            const size_t bar = rest.find('|');
-            names.emplace(rest.substr(0, bar));
-            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-        }
-    }
-    return names;
-}
-
 TEST_F(AtlasFunctions, EveryListedNameIsRegisteredAndNothingElse)
 {
     const std::set<std::string> listed(kAtlasNames.begin(), kAtlasNames.end());
     EXPECT_EQ(listed.size(), 22u);
-    EXPECT_EQ(NamesOfAtlasRows(), listed);
+    EXPECT_EQ(FamilyNames(kAtlasFunctions), listed);
     for (const std::string& name : kAtlasNames) {
         const std::u16string wide(name.begin(), name.end());
         const TBuiltinFunction* function = ResolveBasicFunction(wide);

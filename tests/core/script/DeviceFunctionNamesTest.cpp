@@ -1,3 +1,4 @@
+#include "ScriptHarness.h"
 #include "script/BuiltinRegistry.h"
 #include "script/DeviceFamilies.h"
 
@@ -86,20 +87,6 @@ const std::vector<std::string> kSequencerNames = {
     "sequencer.autosave", "sequencer.newwindow", "sequencer.waitall", "sequencer.waitone",
 };
 
-std::set<std::string> NamesOf(const TBuiltinFamily& family)
-{
-    std::set<std::string> names;
-    for (const TBuiltinRow& row : family.Rows) {
-        std::string_view rest = row.Names;
-        while (!rest.empty()) {
-            const size_t bar = rest.find('|');
-            names.emplace(rest.substr(0, bar));
-            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-        }
-    }
-    return names;
-}
-
 TEST(DeviceFunctionNames, EveryListedNameIsRegisteredAndNothingElse)
 {
     SetScriptBuiltins(nullptr);
@@ -117,7 +104,7 @@ TEST(DeviceFunctionNames, EveryListedNameIsRegisteredAndNothingElse)
     for (const auto& f : families) {
         const std::set<std::string> listed(f.Listed.begin(), f.Listed.end());
         EXPECT_EQ(listed.size(), f.Listed.size()) << f.Family.Name << " lists a name twice";
-        EXPECT_EQ(NamesOf(f.Family), listed) << f.Family.Name;
+        EXPECT_EQ(FamilyNames(f.Family), listed) << f.Family.Name;
         for (const std::string& name : f.Listed) {
             EXPECT_TRUE(all.insert(name).second) << name;
             const std::u16string wide(name.begin(), name.end());

@@ -1,3 +1,4 @@
+#include "ScriptHarness.h"
 #include "script/BuiltinRegistry.h"
 #include "script/GeneralFamilies.h"
 
@@ -77,20 +78,6 @@ const std::vector<std::string> kRemoteScriptNames = {"remotescript.execute",
 const std::vector<std::string> kSerialUdpNames = {"serial.connect", "serial.disconnect", "serial.send",
                                                   "serial.receive", "serial.receive$",   "udp.send"};
 
-std::set<std::string> NamesOf(const TBuiltinFamily& family)
-{
-    std::set<std::string> names;
-    for (const TBuiltinRow& row : family.Rows) {
-        std::string_view rest = row.Names;
-        while (!rest.empty()) {
-            const size_t bar = rest.find('|');
-            names.emplace(rest.substr(0, bar));
-            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-        }
-    }
-    return names;
-}
-
 struct TListedFamily
 {
     const TBuiltinFamily& Family;
@@ -106,7 +93,7 @@ size_t CheckFamilies(std::initializer_list<TListedFamily> families)
     for (const TListedFamily& f : families) {
         const std::set<std::string> listed(f.Listed.begin(), f.Listed.end());
         EXPECT_EQ(listed.size(), f.Listed.size()) << f.Family.Name << " lists a name twice";
-        EXPECT_EQ(NamesOf(f.Family), listed) << f.Family.Name;
+        EXPECT_EQ(FamilyNames(f.Family), listed) << f.Family.Name;
         for (const std::string& name : f.Listed) {
             EXPECT_TRUE(all.insert(name).second) << name;
             const TBuiltinFunction* function = ResolveBasicFunction(std::u16string(name.begin(), name.end()));

@@ -112,20 +112,6 @@ const std::vector<std::string> kCoverNames = {
     "flatpanel.open",          "flatpanel.close",           "flatpanel.stop",
 };
 
-std::set<std::string> NamesOf(const TBuiltinFamily& family)
-{
-    std::set<std::string> names;
-    for (const TBuiltinRow& row : family.Rows) {
-        std::string_view rest = row.Names;
-        while (!rest.empty()) {
-            const size_t bar = rest.find('|');
-            names.emplace(rest.substr(0, bar));
-            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-        }
-    }
-    return names;
-}
-
 TEST(ObservatoryFunctionNames, EveryListedNameIsRegisteredAndNothingElse)
 {
     SetScriptBuiltins(nullptr);
@@ -148,7 +134,7 @@ TEST(ObservatoryFunctionNames, EveryListedNameIsRegisteredAndNothingElse)
     for (const auto& f : families) {
         const std::set<std::string> listed(f.Listed.begin(), f.Listed.end());
         EXPECT_EQ(listed.size(), f.Listed.size()) << f.Family.Name << " lists a name twice";
-        EXPECT_EQ(NamesOf(f.Family), listed) << f.Family.Name;
+        EXPECT_EQ(FamilyNames(f.Family), listed) << f.Family.Name;
         for (const std::string& name : f.Listed) {
             const std::u16string wide(name.begin(), name.end());
             EXPECT_NE(ResolveBasicFunction(wide), nullptr) << name;

@@ -210,6 +210,20 @@ void ExpectRuns(std::initializer_list<TRunCase> cases)
     }
 }
 
+std::set<std::string> FamilyNames(const TBuiltinFamily& family)
+{
+    std::set<std::string> names;
+    for (const TBuiltinRow& row : family.Rows) {
+        std::string_view rest = row.Names;
+        while (!rest.empty()) {
+            const size_t bar = rest.find('|');
+            names.emplace(rest.substr(0, bar));
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        }
+    }
+    return names;
+}
+
 std::vector<std::string> Listing(const TBasicScript& script)
 {
     std::vector<std::string> lines;

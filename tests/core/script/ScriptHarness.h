@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,9 @@ struct TRunCase
 
 // Runs each case in a fresh runner and checks output and error.
 void ExpectRuns(std::initializer_list<TRunCase> cases);
+
+// Every name a family's rows register, aliases included.
+std::set<std::string> FamilyNames(const TBuiltinFamily& family);
 
 // The listing of a compiled program (see ProgramListing), without the lines.
 std::vector<std::string> Listing(const TBasicScript& script);
