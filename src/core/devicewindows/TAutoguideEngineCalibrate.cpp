@@ -105,6 +105,8 @@ void TAutoguideEngine::Calibrate(bool automatic)
     if (!scope || !scope->IsConnected()) {
         LogAndWarn("Telescope not connected", automatic);
         State = RunStopped;
+        // A script waits for the end of the calibration it asked for.
+        if (OnCalibrationEnd) OnCalibrationEnd(automatic);
         return;
     }
     // 3.

@@ -211,10 +211,16 @@ TAutoguideEngine& THeadlessCameraWindow::HeadlessAutoguide()
         auto autoguide = std::make_unique<TAutoguideEngine>(platform::Clock());
         autoguide->MainCamera = &parts_->Main;
         autoguide->GuideCamera = &parts_->Guide;
-        autoguide->Telescope = [] { return nullptr; };
+        THeadlessTelescope* scope = &parts_->Observatory->Telescope;
+        autoguide->Telescope = [scope] { return &scope->Engine; };
         autoguide->ProcessMessages = [this] { PumpWhileRunning(); };
         TAutoguideEngine* engine = autoguide.get();
         autoguide->OnCloseRequest = [engine] { engine->FormClose(); };
+        // A calibration a script asked for does not go on to guide: closing
+        // tells the waiting script it ended.
+        autoguide->OnCalibrationEnd = [engine](bool automatic) {
+            if (automatic && engine->WindowOpen) engine->CloseWindow();
+        };
         parts_->Autoguide = std::move(autoguide);
     }
     return *parts_->Autoguide;

@@ -450,7 +450,8 @@ TEST_F(AutoguideCalibration, RefusalsAndStops)
     EXPECT_EQ(engine_.Log.back(), "Calibration stopped");
     EXPECT_TRUE(PulsesOf("MoveWest").empty());
 
-    // Without a mount: told, and the end's steps do not run.
+    // Without a mount: told, and the end still reported, so that a script
+    // waiting for the calibration goes on.
     ends_.clear();
     ui_.Boxes.clear();
     scope_.DisconnectIfConnected();
@@ -458,7 +459,7 @@ TEST_F(AutoguideCalibration, RefusalsAndStops)
     EXPECT_EQ(engine_.Log.back(), "Telescope not connected");
     ASSERT_EQ(ui_.Boxes.size(), size_t{1});
     EXPECT_EQ(ui_.Boxes[0].Caption, "Autoguide");
-    EXPECT_TRUE(ends_.empty());
+    EXPECT_EQ(ends_, std::vector<bool>{true});
     EXPECT_EQ(engine_.State, IFormGUIAutoguide::RunStopped);
 }
 

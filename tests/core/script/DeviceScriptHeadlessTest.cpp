@@ -454,10 +454,12 @@ TEST_F(DeviceScriptHeadless, AStartedCalibrationWaitsForTheAutoguider)
     ASSERT_NE(FormGUIAutoguide(), nullptr);
     EXPECT_TRUE(FormGUIAutoguide()->WindowOpen);
     EXPECT_EQ(FormGUIAutoguide()->RunState, IFormGUIAutoguide::RunCalibrating);
-    // Its window closing releases the script.
-    FormGUIAutoguide()->CloseWindow();
-    RunToEnd();
+    // The windowless mount is not connected: the calibration stops at once,
+    // its end closes the autoguider and that releases the script.
+    RunToEnd(60000);
     EXPECT_EQ(out.str(), "after\n");
+    EXPECT_FALSE(FormGUIAutoguide()->WindowOpen);
+    EXPECT_EQ(FormGUIAutoguide()->RunState, IFormGUIAutoguide::RunStopped);
 }
 
 } // namespace device_script_headless_test
