@@ -171,18 +171,19 @@ void TExposureEngine::ShowStatistics()
 void TExposureEngine::TickGuideWindows()
 {
     if (IFormGUISubGuide* guide = ShownGuideWindow()) {
-        if (FocusWindowOpen() && guide->GuideState() == kGuideWithGuideSensor) {
+        const bool focusHolds = FocusWindowOpen() && guide->GuideState() == kGuideWithGuideSensor;
+        if (focusHolds)
             guide->CancelPending();
-        } else {
-            if ((main_.CameraOK() || guide_.CameraOK()) && main_.ExposureState() != TACamera::ExpImageReady)
-                guide->Tick();
-            if (ScriptWaitsForGuider()) {
-                if (guide->Settled == GuideSettle::Done ||
-                    platform::DeadlineReached(platform::MsClock(), guide->SettleDeadline))
-                    PostScriptEvent(seGuiderReady);
-                else
-                    SetStatus("Waiting for settling ...", false);
-            }
+        else if ((main_.CameraOK() || guide_.CameraOK()) && main_.ExposureState() != TACamera::ExpImageReady)
+            guide->Tick();
+        // A script's wait ends at its deadline even while the focus window
+        // holds the guide sensor and the guide window cannot settle.
+        if (ScriptWaitsForGuider()) {
+            if (platform::DeadlineReached(platform::MsClock(), guide->SettleDeadline) ||
+                (!focusHolds && guide->Settled == GuideSettle::Done))
+                PostScriptEvent(seGuiderReady);
+            else if (!focusHolds)
+                SetStatus("Waiting for settling ...", false);
         }
     }
     // A script's wait for the star ends at its deadline whatever the window
@@ -191,8 +192,7 @@ void TExposureEngine::TickGuideWindows()
     if (autoguide && ScriptWaitsForGuider()) {
         const bool guiding = autoguide->RunState == IFormGUIAutoguide::RunGuiding;
         const bool deadline = autoguide->StarWait && autoguide->PauseDue();
-        if (deadline ||
-            (guiding && (autoguide->SettleState == GuideSettle::Done || autoguide->PauseDue()))) {
+        if (deadline || (guiding && (autoguide->SettleState == GuideSettle::Done || autoguide->PauseDue()))) {
             autoguide->StarWait = false;
             PostScriptEvent(seGuiderReady);
         } else if (guiding) {

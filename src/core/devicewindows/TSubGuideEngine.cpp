@@ -21,6 +21,7 @@
 #include "devicewindows/TTelescopeControl.h"
 #include "imaging/HotPixelFilter.h"
 #include "platform/Clock.h"
+#include "script/ScriptEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,9 @@ void TSubGuideEngine::FormClose()
     }
     ExposurePending = false;
     WindowOpen = false;
+    // A script waiting for the star would otherwise wait for a window that
+    // no longer ticks.
+    if (ScriptWaitsForGuider()) PostScriptEvent(seGuiderReady);
 }
 
 // --- B. Tick ---

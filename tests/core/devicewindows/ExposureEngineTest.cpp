@@ -507,6 +507,24 @@ TEST_F(ExposureEngine, TheGuideWindowTicksAndReleasesAWaitingScript)
     EXPECT_EQ(camera_.ExposureState(), TACamera::ExpIdle);
 }
 
+TEST_F(ExposureEngine, AScriptWaitingForTheGuideSensorEndsAtItsDeadlineWhileTheFocusWindowHoldsIt)
+{
+    TFakeGuideWindow guide;
+    guide.Mode = 1;
+    TFakeFocusWindow focus;
+    script_.State = kScriptStateWaitsGuider;
+    guide.Settled = 1;
+    guide.SettleDeadline = clock_.Ms() + 1000.0;
+    engine_.Tick();
+    EXPECT_EQ(guide.Cancels, 1);
+    EXPECT_EQ(guide.Ticks, 0);
+    EXPECT_TRUE(script_.Events.empty());
+    clock_.AdvanceMs(1000);
+    engine_.Tick();
+    EXPECT_EQ(guide.Cancels, 2);
+    EXPECT_EQ(script_.Events, std::vector<int32_t>{seGuiderReady});
+}
+
 TEST_F(ExposureEngine, TheFocusWindowTakesTheTicks)
 {
     ASSERT_TRUE(engine_.StartExposureStep(false, false));

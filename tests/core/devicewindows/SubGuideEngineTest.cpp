@@ -7,6 +7,7 @@
 #include "base/EOrvetica.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
+#include "core/support/RecordingScriptWindow.h"
 #include "core/support/RecordingTelescope.h"
 #include "devices/CameraPluginNames.h"
 #include "devices/DeviceLog.h"
@@ -18,6 +19,7 @@
 #include "devicewindows/TFocusGuide.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
+#include "script/ScriptEvents.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +346,20 @@ TEST_F(SubGuideEngine, ClosingDuringTheCalibrationStopsIt)
     EXPECT_EQ(engine_.Caption, "Guide Window");
     EXPECT_EQ(pulses_.size() + TakePulses().size(), pulsesAtClose);
     EXPECT_LT(pumps, 40);
+}
+
+// A script waiting for the star is released when the window closes; one
+// that does not wait is told nothing.
+TEST_F(SubGuideEngine, ClosingReleasesAScriptWaitingForTheGuider)
+{
+    TRecordingScriptWindow script;
+    engine_.FormShow();
+    engine_.FormClose();
+    EXPECT_TRUE(script.Events.empty());
+    script.State = kScriptStateWaitsGuider;
+    engine_.FormShow();
+    engine_.FormClose();
+    EXPECT_EQ(script.Events, std::vector<int32_t>{seGuiderReady});
 }
 
 // The correction of one frame: "RA" gates RA, "Dn" and "Ds" gate the two
