@@ -290,6 +290,10 @@ void TScriptRunControl::Tick()
         PostEvent(seFocuserIdle);
     if (state == kScriptStateWaitsSequence && Probes.SequenceIdle && Probes.SequenceIdle())
         PostEvent(seSequenceDone);
+    // No frame ends the wait for one step of a sequence that is not running
+    // (never started, ended, stopped or failed).
+    if (state == kScriptStateWaitsSequenceStep && Probes.SequenceIdle && Probes.SequenceIdle())
+        PostEvent(seSequenceStepDone);
     if (state == kScriptStateWaitsStarNet && Probes.StarnetDone && Probes.StarnetDone())
         PostEvent(seStarNetDone);
     if (State() == ssTimedWait && Script.WaitExpired()) Resume(ssTimedWait, true);

@@ -43,7 +43,7 @@ struct TScriptWaitProbes
 {
     std::function<bool()> WheelIdle;    // state 6 -> 104
     std::function<bool()> FocuserIdle;  // state 5 -> 105
-    std::function<bool()> SequenceIdle; // state 13 -> 112
+    std::function<bool()> SequenceIdle; // state 13 -> 112, 14 -> 113
     std::function<bool()> StarnetDone;  // state 11 -> 111
 };
 TScriptWaitProbes DefaultScriptWaitProbes();

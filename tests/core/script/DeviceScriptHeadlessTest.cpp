@@ -252,6 +252,22 @@ TEST_F(DeviceScriptHeadless, WaitOneReturnsAfterOneFrameAndLeavesTheSequencePaus
     EXPECT_EQ(Window().Sequence()->CurrentIndex(), 1);
 }
 
+TEST_F(DeviceScriptHeadless, WaitOneEndsWhenNoSequenceRuns)
+{
+    const std::string output = Run("camera.connect()\n"
+                                   "sequencer.waitone()\n"
+                                   "print \"never started\"\n"
+                                   "camera.subframe(10, 10, 0, 0)\n"
+                                   "sequencer.add(\"light\", 1, 1, 1)\n"
+                                   "sequencer.start()\n"
+                                   "sequencer.waitall()\n"
+                                   "sequencer.waitone()\n"
+                                   "print \"ended\"\n",
+                                   nullptr, 60000);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(output, "never started\nended\n");
+}
+
 TEST_F(DeviceScriptHeadless, AnAutofocusCodeCentresTheFullFrameRunOnItsPosition)
 {
     Run("camera.connect()\n"

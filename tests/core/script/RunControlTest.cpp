@@ -250,6 +250,24 @@ TEST_F(RunControl, TimerPostsTheEventsOfPolledWaits)
     EXPECT_EQ(Output(), "focused");
 }
 
+// Both sequence waits end once the sequence no longer runs, whether it
+// ended or never produced the frame a single step waits for.
+TEST_F(RunControl, SequenceWaitsEndWhenTheSequenceIsIdle)
+{
+    for (const int32_t state : {13, 14}) {
+        bool running = true;
+        control.Probes.SequenceIdle = [&running] { return !running; };
+        runner.Output.Lines.clear();
+        Start("runcontrol.state(" + std::to_string(state) + ")\nprint \"done\"");
+        TickAfter(200);
+        EXPECT_EQ(control.State(), state);
+        running = false;
+        TickAfter(200);
+        EXPECT_EQ(Output(), "done") << state;
+        EXPECT_FALSE(control.IsBusy()) << state;
+    }
+}
+
 TEST_F(RunControl, TimerShowsTheRunningLine)
 {
     Start("print 1\nwait(5)\nprint 2");
