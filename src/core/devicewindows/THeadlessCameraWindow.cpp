@@ -88,6 +88,9 @@ struct THeadlessCameraWindow::TParts
     std::unique_ptr<TSubGuideEngine> SubGuide;
     // The telescope and the filter wheel.
     std::unique_ptr<THeadlessObservatory> Observatory;
+    // The facades belong to whoever made them: a program with windows may
+    // have made them before this window.
+    bool OwnsFacades = false;
     double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
@@ -114,7 +117,10 @@ THeadlessCameraWindow::THeadlessCameraWindow() : parts_(std::make_unique<TParts>
                                             wheel.FN7, wheel.FN8, wheel.FN9, wheel.FN10, wheel.FN11,
                                             wheel.FN12},
                                            wheel.FilterCount);
-    if (!ObservatoryFacadesExist()) CreateObservatoryFacades();
+    if (!ObservatoryFacadesExist()) {
+        CreateObservatoryFacades();
+        parts_->OwnsFacades = true;
+    }
     parts_->Observatory = std::make_unique<THeadlessObservatory>();
     SetFormGUIMain(this);
 }
@@ -129,7 +135,7 @@ THeadlessCameraWindow::~THeadlessCameraWindow()
     parts_->Main.Disconnect();
     parts_->Guide.Disconnect();
     parts_->Observatory.reset();
-    FreeObservatoryFacades();
+    if (parts_->OwnsFacades) FreeObservatoryFacades();
 }
 
 TSequencerModel& THeadlessCameraWindow::SequencerModel()

@@ -268,6 +268,26 @@ TEST_F(DeviceScriptHeadless, WaitOneEndsWhenNoSequenceRuns)
     EXPECT_EQ(output, "never started\nended\n");
 }
 
+// Facades made by a program with windows outlive the windowless camera
+// window; those it made itself go with it.
+TEST_F(DeviceScriptHeadless, TheCameraWindowFreesOnlyTheFacadesItMade)
+{
+    CreateObservatoryFacades();
+    const TGlobalFocuser* focuser = GlobalFocuser(1);
+    ASSERT_NE(focuser, nullptr);
+    std::optional<THeadlessCameraWindow> window;
+    window.emplace();
+    window.reset();
+    EXPECT_TRUE(ObservatoryFacadesExist());
+    EXPECT_EQ(GlobalFocuser(1), focuser);
+
+    FreeObservatoryFacades();
+    window.emplace();
+    EXPECT_TRUE(ObservatoryFacadesExist());
+    window.reset();
+    EXPECT_FALSE(ObservatoryFacadesExist());
+}
+
 TEST_F(DeviceScriptHeadless, AnAutofocusCodeCentresTheFullFrameRunOnItsPosition)
 {
     Run("camera.connect()\n"
