@@ -63,20 +63,31 @@ std::string DecodeScriptBytes(std::string_view bytes)
     return Utf8FromUtf8OrLatin1(bytes);
 }
 
-} // namespace
-
-std::optional<std::string> ReadScriptTextFile(const std::string& path)
+std::optional<std::string> ReadScriptFileText(const std::string& path, bool wholeOnly)
 {
     // Only regular files are read: a pipe or device named like a text file
     // cannot hang the script.
     const platform::TFd fd(platform::OpenRegularFileForReading(path));
     struct stat info = {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0) return std::nullopt;
+    if (wholeOnly && static_cast<uint64_t>(info.st_size) > kMaxScriptFileBytes) return std::nullopt;
     std::string bytes(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), kMaxScriptFileBytes), '\0');
     const int64_t got = platform::ReadAt(fd.Get(), bytes.data(), static_cast<int64_t>(bytes.size()), 0);
     if (got < 0) return std::nullopt;
     bytes.resize(static_cast<size_t>(got));
     return DecodeScriptBytes(bytes);
+}
+
+} // namespace
+
+std::optional<std::string> ReadScriptTextFile(const std::string& path)
+{
+    return ReadScriptFileText(path, false);
+}
+
+std::optional<std::string> ReadWholeScriptTextFile(const std::string& path)
+{
+    return ReadScriptFileText(path, true);
 }
 
 bool WriteScriptTextFile(const std::string& path, std::string_view text)

@@ -32,6 +32,9 @@ inline constexpr uint64_t kMaxScriptFileBytes = 68000000;
 // bytes that are not well-formed taken as Latin-1; at most
 // kMaxScriptFileBytes bytes. Nothing when it cannot be read.
 std::optional<std::string> ReadScriptTextFile(const std::string& path);
+// The same, but nothing for a file longer than kMaxScriptFileBytes: for
+// files written back whole, where a cut text would lose their end.
+std::optional<std::string> ReadWholeScriptTextFile(const std::string& path);
 // Writes Text (UTF-8, no byte-order mark) as the whole file, through a
 // temporary file beside it that then replaces it. False on failure.
 bool WriteScriptTextFile(const std::string& path, std::string_view text);

@@ -96,7 +96,7 @@ void TDataStore::Reindex()
 
 bool TDataStore::Open(const std::string& path)
 {
-    const std::optional<std::string> text = ReadScriptTextFile(path);
+    const std::optional<std::string> text = ReadWholeScriptTextFile(path);
     if (!text) return false;
     std::vector<std::string> lines;
     size_t start = 0;

@@ -1,10 +1,12 @@
 #include "ScriptHarness.h"
 
 #include "core/platform/TempFolder.h"
+#include "script/GenericSupport.h"
 #include "script/TFDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,6 +72,21 @@ TEST_F(DataStoreTest, SavedNumbersHaveFifteenDigitsAndReadBack)
                   "print data.save(\"" +
                   folder.Path() + "/no/such/folder.txt\")"),
               "False True\nFalse");
+}
+
+// A store file longer than a text file may be is not opened at all: its cut
+// text, saved back, would lose the rest of the file. The file is sparse, so
+// nothing large is written.
+TEST_F(DataStoreTest, AFileLongerThanTheLimitIsNotOpened)
+{
+    const std::string path = folder.Path() + "/huge.txt";
+    std::ofstream(path, std::ios::binary) << "big=1\r\n";
+    std::filesystem::resize_file(path, kMaxScriptFileBytes + 1);
+    EXPECT_EQ(Run("data.write(\"kept\", 1)\nprint data.open(\"" + path +
+                  "\"); data.contains(\"kept\"); data.contains(\"big\")"),
+              "False True False");
+    EXPECT_EQ(runner.Error, "");
+    EXPECT_EQ(std::filesystem::file_size(path), kMaxScriptFileBytes + 1);
 }
 
 TEST_F(DataStoreTest, HandEditedLinesReadAsThePartsSay)
