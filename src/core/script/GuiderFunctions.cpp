@@ -97,9 +97,10 @@ void FnMoveReference(TFuncParams& p)
     SetNone(p);
 }
 
+// The telescope window is reached through the camera window, which opens
+// it first.
 void FnLostStar(TFuncParams& p)
 {
-    OpenCameraControlWindow();
     SetBool(p, TFGuider::LostStar());
 }
 

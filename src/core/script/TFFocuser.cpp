@@ -73,8 +73,9 @@ void TFFocuser::Disconnect()
 
 bool TFFocuser::ShowWindow()
 {
-    OpenCameraControlWindow();
+    // The bridge opens the camera window itself.
     if (IDeviceBridge* bridge = DeviceBridge()) return bridge->FocuserShowWindow();
+    OpenCameraControlWindow();
     return FocuserIsConnected();
 }
 
@@ -147,8 +148,9 @@ bool TFFocuser2::Connect()
 
 bool TFFocuser2::ShowWindow()
 {
-    OpenCameraControlWindow();
+    // The bridge opens the camera window itself.
     if (IDeviceBridge* bridge = DeviceBridge()) return bridge->Focuser2ShowWindow();
+    OpenCameraControlWindow();
     return Focuser2IsConnected();
 }
 

@@ -134,7 +134,8 @@ void TFGuider::MoveReference(double dx, double dy, bool useCameraWindow)
         if (IFormGUIAutoguide* autoguide = ShownAutoguide()) autoguide->Dither(dx, dy);
         return;
     }
-    if (IFormGUIMain* window = OpenCameraControlWindow()) window->Dither(true);
+    // The script function opened the camera window already.
+    if (IFormGUIMain* window = FormGUIMain()) window->Dither(true);
 }
 
 std::string TFGuider::GuideLogText()

@@ -32,7 +32,8 @@ public:
     static void Stop();
     static void Close();
     // The reference of every shown guide window moved by (Dx, Dy) pixels, or
-    // the camera window's dither request, which waits for its settle time.
+    // the dither request of the camera window, which the caller has opened;
+    // it waits for its settle time.
     static void MoveReference(double dx, double dy, bool useCameraWindow);
     static std::string GuideLogText();
     static void GuideLogClear();

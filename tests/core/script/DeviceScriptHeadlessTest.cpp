@@ -288,6 +288,24 @@ TEST_F(DeviceScriptHeadless, TheCameraWindowFreesOnlyTheFacadesItMade)
     EXPECT_FALSE(ObservatoryFacadesExist());
 }
 
+// Both reach the mount through the camera window and open it first.
+TEST_F(DeviceScriptHeadless, LostStarAndMoveReferenceOpenTheCameraWindow)
+{
+    struct Case
+    {
+        const char* source;
+        const char* output;
+    };
+    for (const Case c :
+         {Case{"print guider.loststar()\n", "False\n"}, Case{"guider.movereference()\n", ""}}) {
+        EXPECT_EQ(Run(c.source), c.output) << c.source;
+        EXPECT_EQ(err.str(), "") << c.source;
+        EXPECT_NE(HeadlessCameraWindow(), nullptr) << c.source;
+        run.reset();
+        EXPECT_EQ(HeadlessCameraWindow(), nullptr) << c.source;
+    }
+}
+
 TEST_F(DeviceScriptHeadless, AnAutofocusCodeCentresTheFullFrameRunOnItsPosition)
 {
     Run("camera.connect()\n"
