@@ -65,11 +65,13 @@ bool TFTelescope::IsSlewing()
 bool TFTelescope::Wait(double ra, double dec, double tolerance)
 {
     TTelescopeControl* engine = TelescopeEngine();
-    if (engine == nullptr) return false;
-    engine->SetGotoTarget(ra, dec, tolerance);
     // Only the end of a slew resumes the wait: with none tracked (a refused
-    // GOTO before it) the script would stand here for good.
-    return engine->SlewState != TTelescopeControl::SlewIdle;
+    // GOTO before it) the script would stand here for good. Such a wait sets
+    // no arrival target either, or the next unrelated slew would end only
+    // near this one.
+    if (engine == nullptr || engine->SlewState == TTelescopeControl::SlewIdle) return false;
+    engine->SetGotoTarget(ra, dec, tolerance);
+    return true;
 }
 
 bool TFTelescope::Goto(double ra, double dec)

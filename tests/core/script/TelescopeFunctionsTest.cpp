@@ -256,6 +256,12 @@ TEST_F(TelescopeFunctions, WaitWithoutASlewGoesOn)
     EXPECT_EQ(Run("print telescope.goto(5, 5)\ntelescope.wait()\nprint \"after\""), "False\nafter");
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(runner.Script.GetState(), 0);
+    // With a target the refused wait sets no arrival test the next slew
+    // would inherit.
+    EXPECT_EQ(Run("print telescope.goto(5, 5)\ntelescope.wait(5, 5, 0.1)\nprint \"after\""), "False\nafter");
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(runner.Script.GetState(), 0);
+    EXPECT_FALSE(telescope.engine.ArrivalOn);
 }
 
 // An accepted GOTO: the wait lasts until the window posts the end of the
