@@ -5,7 +5,9 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSerialPort.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
+#include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "platform/MessageBusEndpoint.h"
@@ -57,6 +59,13 @@ TScriptWaitProbes DefaultScriptWaitProbes()
     probes.SequenceIdle = [] {
         const IFormGUIMain* camera = FormGUIMain();
         return camera != nullptr && !camera->SequenceActive();
+    };
+    // A mount disconnected (or its window closed) during a slew ends it
+    // without the end-of-slew event.
+    probes.TelescopeIdle = [] {
+        IFormGUITelescope* window = FormGUITelescope();
+        const TTelescopeControl* engine = window != nullptr ? window->Control() : nullptr;
+        return engine == nullptr || engine->SlewState == TTelescopeControl::SlewIdle;
     };
     // The plug-in is done when it answers anything but "busy", has gone away
     // or stays silent.
@@ -292,6 +301,8 @@ void TScriptRunControl::Tick()
         PostEvent(seSequenceDone);
     if (state == kScriptStateWaitsStarNet && Probes.StarnetDone && Probes.StarnetDone())
         PostEvent(seStarNetDone);
+    if (state == kScriptStateWaitsTelescope && Probes.TelescopeIdle && Probes.TelescopeIdle())
+        PostEvent(seTelescopeStopped);
     if (State() == ssTimedWait && Script.WaitExpired()) Resume(ssTimedWait, true);
     if (State() == ssPaused && !PauseDown) Resume(ssPaused, false);
     if (IsBusy() && Script.CurrentLine() != LastShownLine) {

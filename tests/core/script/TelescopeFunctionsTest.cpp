@@ -449,6 +449,35 @@ TEST_F(TelescopeFunctions, MoveLeftRunningStopsWithTheScript)
     }
 }
 
+// A mount disconnected during "telescope.wait" posts no end of slew: the
+// run control's timer sees the slew gone and resumes the script.
+TEST_F(TelescopeFunctions, WaitEndsWhenTheMountDisconnects)
+{
+    ConnectRecording();
+    TFakeRunView view;
+    TRecordedOutput output;
+    TScriptRunControl control(view, output);
+    const auto settle = [&] {
+        control.DispatchEvents();
+        while (view.LoopDue) {
+            view.LoopDue = false;
+            control.RunLoop();
+        }
+    };
+    view.Source = "x = telescope.goto(5, 5)\ntelescope.wait(5, 5)\nprint \"after\"";
+    control.PressRun(false);
+    settle();
+    ASSERT_EQ(control.State(), kScriptStateWaitsTelescope);
+    control.Tick();
+    settle();
+    EXPECT_EQ(control.State(), kScriptStateWaitsTelescope);
+    telescope.engine.Disconnect();
+    control.Tick();
+    settle();
+    EXPECT_FALSE(control.IsBusy());
+    EXPECT_EQ(output.Lines, std::vector<std::string>{"after"});
+}
+
 // The target list of the telescope window: numbers from 1, -1 and "-1"
 // without a target, files completed in the target-list folder.
 TEST_F(TelescopeFunctions, TargetList)
