@@ -84,9 +84,11 @@ TScriptRunControl::TScriptRunControl(IScriptRunView& view, IScriptOutput& output
 {
 }
 
+// The program closes: a move a script started without an end of its own
+// stops, whether that script still runs or ended before.
 TScriptRunControl::~TScriptRunControl()
 {
-    if (IsBusy()) TFTelescope::EndScriptMoves();
+    TFTelescope::EndScriptMoves();
 }
 
 void TScriptRunControl::ReportError(const std::string& text)

@@ -415,17 +415,27 @@ public:
 TEST_F(TelescopeFunctions, MoveLeftRunningStopsWithTheScript)
 {
     ConnectRecording();
+    const std::vector<std::string> west = {"MoveWest -1 pulse", "StopAll"};
+    const std::vector<std::string> east = {"MoveEast -1 pulse", "StopAll"};
+    const std::vector<std::string> north = {"MoveNorth -1 pulse", "StopAll"};
+    const std::vector<std::string> south = {"MoveSouth -1 pulse", "StopAll"};
     const struct
     {
         const char* Source;
-        int32_t How; // 0 runs to the end or its error, 1 Stop, 2 the program closes
-        std::vector<std::string> Calls;
+        int32_t How;                         // 0 runs to the end or its error, 1 Stop, 2 the program closes
+        std::vector<std::string> AtTheEnd;   // when the run is over
+        std::vector<std::string> AtTheClose; // once the run control is gone
     } cases[] = {
-        {"telescope.pulse(\"W\")\nx = telescope.goto(99, 0)", 0, {"MoveWest -1 pulse", "StopAll"}},
-        {"telescope.pulse(\"E\")\nwait(10)", 1, {"MoveEast -1 pulse", "StopAll"}},
-        {"telescope.pulse(\"N\")\nwait(10)", 2, {"MoveNorth -1 pulse", "StopAll"}},
-        {"telescope.pulse(\"S\")\nprint 1", 0, {"MoveSouth -1 pulse"}},
-        {"telescope.pulse(\"S\", 2)\nx = telescope.goto(99, 0)", 0, {"MoveSouth 2000 pulse"}},
+        {"telescope.pulse(\"W\")\nx = telescope.goto(99, 0)", 0, west, west},
+        {"telescope.pulse(\"E\")\nwait(10)", 1, east, east},
+        {"telescope.pulse(\"N\")\nwait(10)", 2, {"MoveNorth -1 pulse"}, north},
+        // A script that ends normally leaves its move running, until the
+        // program closes.
+        {"telescope.pulse(\"S\")\nprint 1", 0, {"MoveSouth -1 pulse"}, south},
+        {"telescope.pulse(\"S\", 2)\nx = telescope.goto(99, 0)",
+         0,
+         {"MoveSouth 2000 pulse"},
+         {"MoveSouth 2000 pulse"}},
     };
     for (const auto& c : cases) {
         mount->Calls.clear();
@@ -441,11 +451,10 @@ TEST_F(TelescopeFunctions, MoveLeftRunningStopsWithTheScript)
                 control->RunLoop();
             }
             if (c.How == 1) control->StopScript();
+            EXPECT_EQ(mount->Calls, c.AtTheEnd) << c.Source;
             control.reset();
         }
-        EXPECT_EQ(mount->Calls, c.Calls) << c.Source;
-        // A move left running by a script that ended is the next one's.
-        TFTelescope::Stop();
+        EXPECT_EQ(mount->Calls, c.AtTheClose) << c.Source;
     }
 }
 
