@@ -9,6 +9,7 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TTelescopeControl.h"
+#include "devicewindows/TelescopeMoves.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/IDeviceBridge.h"
@@ -18,9 +19,6 @@
 namespace ov {
 
 namespace {
-
-// A move "telescope.pulse" started without an end of its own.
-bool gScriptMoveLeftRunning = false;
 
 TTelescopeControl* TelescopeEngine()
 {
@@ -95,26 +93,33 @@ void TFTelescope::Pulse(const std::string& direction, int32_t ms)
 {
     IFormGUITelescope* window = FormGUITelescope();
     if (window == nullptr) return;
-    window->MoveDirection(direction, ms, false);
-    if (std::llabs(int64_t{ms}) > 10000 && window->IsConnected()) gScriptMoveLeftRunning = true;
+    TTelescopeControl* engine = window->Control();
+    if (engine == nullptr) {
+        window->MoveDirection(direction, ms, false);
+        return;
+    }
+    // Only a move that went out is one to stop later ("X" moves nothing).
+    if (engine->MoveDirection(direction, ms, false) && std::llabs(int64_t{ms}) > kLongestTimedMoveMs)
+        engine->ScriptMoveRunning = true;
 }
 
 void TFTelescope::Stop()
 {
     if (IFormGUITelescope* window = FormGUITelescope()) window->PressStop();
-    gScriptMoveLeftRunning = false;
 }
 
 void TFTelescope::EndScriptMoves()
 {
-    if (!gScriptMoveLeftRunning) return;
-    gScriptMoveLeftRunning = false;
-    if (TTelescopeControl* engine = ConnectedTelescopeEngine()) engine->Main()->StopAll();
+    TTelescopeControl* engine = TelescopeEngine();
+    if (engine == nullptr || !engine->ScriptMoveRunning) return;
+    engine->ScriptMoveRunning = false;
+    if (engine->IsConnected()) engine->Main()->StopAll();
 }
 
 bool TFTelescope::MoveLeftRunning()
 {
-    return gScriptMoveLeftRunning;
+    const TTelescopeControl* engine = TelescopeEngine();
+    return engine != nullptr && engine->ScriptMoveRunning;
 }
 
 void TFTelescope::Speed(int32_t n)

@@ -313,6 +313,30 @@ TEST_F(TelescopeFunctions, Pulses)
     EXPECT_FALSE(TFTelescope::MoveLeftRunning());
 }
 
+// Only a move that went out is one left running, and the window's Stop or a
+// disconnect ends it as "telescope.stop" does.
+TEST_F(TelescopeFunctions, MoveLeftRunningOnlyWhileItRuns)
+{
+    ConnectRecording();
+    Run("telescope.pulse(\"X\")");
+    EXPECT_TRUE(mount->Calls.empty());
+    EXPECT_FALSE(TFTelescope::MoveLeftRunning());
+
+    Run("telescope.pulse(\"W\")");
+    EXPECT_TRUE(TFTelescope::MoveLeftRunning());
+    telescope.PressStop();
+    EXPECT_FALSE(TFTelescope::MoveLeftRunning());
+    // A later script's error stops nothing more.
+    mount->Calls.clear();
+    TFTelescope::EndScriptMoves();
+    EXPECT_TRUE(mount->Calls.empty());
+
+    Run("telescope.pulse(\"N\")");
+    EXPECT_TRUE(TFTelescope::MoveLeftRunning());
+    telescope.engine.Disconnect();
+    EXPECT_FALSE(TFTelescope::MoveLeftRunning());
+}
+
 TEST_F(TelescopeFunctions, SideOfPier)
 {
     ConnectRecording();
