@@ -356,9 +356,11 @@ int32_t TFTelescopeList::UpdateDynamicItem(int32_t n)
 int32_t TFTelescopeList::UpdateDynamicAll()
 {
     if (!MinorPlanetsLoaded()) return -1;
+    // The list fetched once: each fetch opens the camera window.
+    const TATargetList* list = List();
     bool any = false;
-    for (int32_t n = 1; n <= Count(); ++n) {
-        TATargetItem* target = ListTarget(n);
+    for (int32_t i = 0; list != nullptr && i < list->Count(); ++i) {
+        TATargetItem* target = list->GetItem(i);
         if (target != nullptr && target->IsDynamic() && RecomputeTarget(*target)) any = true;
     }
     return any ? 1 : 0;
