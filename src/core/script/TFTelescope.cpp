@@ -334,11 +334,6 @@ std::string TFTelescopeList::Name(int32_t n)
     return target != nullptr ? target->Name : std::string("-1");
 }
 
-std::string TFTelescopeList::Comment(int32_t)
-{
-    return {};
-}
-
 bool TFTelescopeList::Dynamic(int32_t n)
 {
     const TATargetItem* target = ListTarget(n);
