@@ -15,6 +15,7 @@
 #include "script/StarnetPeer.h"
 #include "script/TFTelescope.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -230,6 +231,12 @@ void TScriptRunControl::PostEvent(uint8_t code)
     view_.WakeForEvents();
 }
 
+bool TScriptRunControl::EventQueued(uint8_t code)
+{
+    std::lock_guard<std::mutex> lock(eventsLock_);
+    return std::find(events_.begin(), events_.end(), code) != events_.end();
+}
+
 void TScriptRunControl::DispatchEvents()
 {
     for (;;) {
@@ -303,7 +310,9 @@ void TScriptRunControl::Tick()
         PostEvent(seSequenceDone);
     if (state == kScriptStateWaitsStarNet && Probes.StarnetDone && Probes.StarnetDone())
         PostEvent(seStarNetDone);
-    if (state == kScriptStateWaitsTelescope && Probes.TelescopeIdle && Probes.TelescopeIdle())
+    // Not twice: a second end of the slew would resume the script's next wait.
+    if (state == kScriptStateWaitsTelescope && !EventQueued(seTelescopeStopped) && Probes.TelescopeIdle &&
+        Probes.TelescopeIdle())
         PostEvent(seTelescopeStopped);
     if (State() == ssTimedWait && Script.WaitExpired()) Resume(ssTimedWait, true);
     if (State() == ssPaused && !PauseDown) Resume(ssPaused, false);

@@ -107,6 +107,7 @@ public:
     void DispatchEvents();
     // One event as the window's message handler does.
     void HandleEvent(uint8_t code);
+    bool EventQueued(uint8_t code);
     // The 200 ms timer.
     void Tick();
 

@@ -511,6 +511,31 @@ TEST_F(TelescopeFunctions, WaitEndsWhenTheMountDisconnects)
     EXPECT_EQ(output.Lines, std::vector<std::string>{"after"});
 }
 
+// Timer turns before the posted end is handled post it once: the script's
+// next wait is not resumed by a second one.
+TEST_F(TelescopeFunctions, AnIdleMountEndsOneWaitOnly)
+{
+    ConnectRecording();
+    TFakeRunView view;
+    TRecordedOutput output;
+    TScriptRunControl control(view, output);
+    view.Source = "x = telescope.goto(5, 5)\ntelescope.wait(5, 5)\nprint 1\n"
+                  "x = telescope.goto(6, 6)\ntelescope.wait(6, 6)\nprint 2";
+    control.PressRun(false);
+    while (view.LoopDue) {
+        view.LoopDue = false;
+        control.RunLoop();
+    }
+    ASSERT_EQ(control.State(), kScriptStateWaitsTelescope);
+    telescope.engine.SlewState = TTelescopeControl::SlewIdle;
+    control.Tick();
+    control.Tick();
+    control.DispatchEvents();
+    EXPECT_EQ(control.State(), kScriptStateWaitsTelescope);
+    EXPECT_EQ(output.Lines, std::vector<std::string>{"1"});
+    control.StopScript();
+}
+
 // The target list of the telescope window: numbers from 1, -1 and "-1"
 // without a target, files completed in the target-list folder.
 TEST_F(TelescopeFunctions, TargetList)
