@@ -7,6 +7,7 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
 #include "devices/TASequence.h"
+#include "devices/TPHD2.h"
 #include "devicewindows/ICameraDocuments.h"
 #include "devicewindows/IFormGUIAutofocus.h"
 #include "devicewindows/IFormGUIAutoguide.h"
@@ -94,6 +95,8 @@ struct THeadlessCameraWindow::TParts
     double NextAutoguideMs = 0.0;
     // The Sequence page's autosave name and folder.
     std::string SequenceFolder;
+    // The guiding program's client of this window's scripts.
+    TPHD2 GuidingProgram;
 };
 
 THeadlessCameraWindow::THeadlessCameraWindow() : parts_(std::make_unique<TParts>())
@@ -266,6 +269,11 @@ TSubGuideEngine& THeadlessCameraWindow::NewHeadlessSubGuide()
 void THeadlessCameraWindow::ForgetCalibrationImage(TAstroDocument* document)
 {
     engine_->ForgetCalibrationImage(document);
+}
+
+TPHD2* THeadlessCameraWindow::GuidingProgram()
+{
+    return &parts_->GuidingProgram;
 }
 
 bool THeadlessCameraWindow::CameraConnected() const

@@ -65,6 +65,7 @@ public:
     void EnableFocusOnSelected() override {}
     void ForgetCalibrationImage(TAstroDocument* document) override;
     bool CameraConnected() const override;
+    TPHD2* GuidingProgram() override;
     void SaveOptions() override {}
     void SaveBinnings() override {}
     void SaveWindowPositions() override {}

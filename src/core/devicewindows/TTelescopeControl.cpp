@@ -210,6 +210,7 @@ void TTelescopeControl::Disconnect()
     if (GuideDriver && GuideDriver != MainDriver) GuideDriver->Disconnect();
     FreeDrivers();
     SlewState = SlewIdle;
+    ScriptMoveRunning = false;
     ParkPending = false;
     positionCached_ = false;
     LastGotoRA = -1.0;

@@ -206,8 +206,9 @@ public:
     void ResetGuideBuffers();
     // Direction "N", "S", "E", "W" (any case) for Ms on the guide port or
     // the main driver; a negative time moves the other way, one above 10 s
-    // is started and left running. Nothing when not connected.
-    void MoveDirection(const std::string& direction, int32_t ms, bool guidePort);
+    // is started and left running. Nothing when not connected. True when a
+    // move went out.
+    bool MoveDirection(const std::string& direction, int32_t ms, bool guidePort);
     // Speed 1..4 (clamped) to the main driver when connected; the speed the
     // Move page shows.
     int32_t SetMoveSpeed(int32_t speed);
@@ -336,6 +337,9 @@ public:
     TTelescope* MainDriver = nullptr;
     TTelescope* GuideDriver = nullptr;
     int32_t SlewState = SlewIdle;
+    // A move a script started without an end of its own; a stop of the
+    // moves, a disconnect or the script's stop (see TFTelescope) ends it.
+    bool ScriptMoveRunning = false;
     bool ArrivalOn = false;
     double ArrivalRA = -1.0;
     double ArrivalDec = 0.0;

@@ -62,13 +62,13 @@ void TTelescopeControl::ResetGuideBuffers()
     DecBuffer.Fill(0.0);
 }
 
-void TTelescopeControl::MoveDirection(const std::string& direction, int32_t ms, bool guidePort)
+bool TTelescopeControl::MoveDirection(const std::string& direction, int32_t ms, bool guidePort)
 {
     TTelescope* driver = guidePort ? GuideDriver : MainDriver;
     // A bump calibration through the telescope cable moves the mount itself.
     if (BumpCalibrating && GlobalOptions.Telescope.AOBumpMainConnection) driver = MainDriver;
-    if (!IsConnected() || !driver) return;
-    MoveInDirection(*driver, direction, ms, BumpCalibrating);
+    if (!IsConnected() || !driver) return false;
+    return MoveInDirection(*driver, direction, ms, BumpCalibrating);
 }
 
 int32_t TTelescopeControl::SetMoveSpeed(int32_t speed)
@@ -193,6 +193,7 @@ void TTelescopeControl::StepClicked(int32_t tag, double stepX, double stepY, boo
 
 void TTelescopeControl::StopMoves(bool emulate)
 {
+    ScriptMoveRunning = false;
     if (!IsConnected()) return;
     if (SlewState < SlewCommanded) {
         if (emulate)

@@ -48,7 +48,7 @@ void MoveTargetBy(double raStepDeg, double decStepDeg, double& raHours, double& 
 
 } // namespace
 
-void MoveInDirection(TTelescope& driver, std::string_view direction, int32_t ms, bool bumpMark)
+bool MoveInDirection(TTelescope& driver, std::string_view direction, int32_t ms, bool bumpMark)
 {
     const bool negative = ms < 0;
     // In 64 bits: the magnitude of the most negative int32 does not fit.
@@ -79,6 +79,7 @@ void MoveInDirection(TTelescope& driver, std::string_view direction, int32_t ms,
     if (move) (driver.*move)(t);
     driver.BumpMove = false;
     driver.GuidePulse = false;
+    return move != nullptr;
 }
 
 void StartDirectionMove(TTelescope& driver, int32_t tag)

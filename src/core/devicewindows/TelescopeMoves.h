@@ -18,8 +18,9 @@ constexpr int32_t kLongestTimedMoveMs = 10000;
 // Moves Driver in Direction ("N", "S", "E", "W", any case; the first letter
 // counts) for |Ms|, the opposite way when Ms is negative; any other letter
 // moves nothing. The driver is told it is a guide pulse and, with BumpMark,
-// a bump through the active-optics unit's relay port.
-void MoveInDirection(TTelescope& driver, std::string_view direction, int32_t ms, bool bumpMark);
+// a bump through the active-optics unit's relay port. True when a move went
+// out.
+bool MoveInDirection(TTelescope& driver, std::string_view direction, int32_t ms, bool bumpMark);
 
 // The direction buttons of the Move page, by their Tag: 1 NE, 2 N, 3 NW,
 // 4 E, 5 W, 6 SE, 7 S, 8 SW. A continuous move (until StopAll) that way;

@@ -21,6 +21,15 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kGenericDialogFunctions,
         &kGenericTimeFunctions,
         &kGenericSystemFunctions,
+        // The general application names, the store, the guiding program, remote scripts, serial and UDP.
+        &kGeneralAstronomyFunctions,
+        &kGeneralApplicationFunctions,
+        &kScriptControlFunctions,
+        &kDataStoreFunctions,
+        &kGuidingProgramFunctions,
+        &kRemoteScriptFunctions,
+        &kSerialUdpFunctions,
+        // Images, the atlas, the cameras and the sequence.
         &kImageDocumentFunctions,
         &kImageProcessingFunctions,
         &kImageMarkupFunctions,
@@ -31,14 +40,6 @@ std::span<const TBuiltinFamily* const> ProgramBuiltinFamilies()
         &kGuiderFunctions,
         &kFocuserFunctions,
         &kSequencerFunctions,
-        // The general application names, the store, the guiding program, remote scripts, serial and UDP.
-        &kGeneralAstronomyFunctions,
-        &kGeneralApplicationFunctions,
-        &kScriptControlFunctions,
-        &kDataStoreFunctions,
-        &kGuidingProgramFunctions,
-        &kRemoteScriptFunctions,
-        &kSerialUdpFunctions,
         // The mount and the observatory.
         &kTelescopeFunctions,
         &kTargetListFunctions,

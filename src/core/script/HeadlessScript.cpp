@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
 #include "script/IFormScript.h"
+#include "script/TFTelescope.h"
 #include "script/TScriptRunControl.h"
 
 #include <algorithm>
@@ -162,6 +163,9 @@ THeadlessScriptRun::THeadlessScriptRun(std::ostream& out, std::ostream& err)
 
 THeadlessScriptRun::~THeadlessScriptRun()
 {
+    // While the camera window still holds the mount: a move a script left
+    // running stops with the program.
+    TFTelescope::EndScriptMoves();
     ReleaseHeadlessCameraWindow();
 }
 

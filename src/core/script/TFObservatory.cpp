@@ -1,6 +1,7 @@
 #include "script/TFObservatory.h"
 
 #include "base/Rounding.h"
+#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
@@ -52,9 +53,7 @@ TConnectChoice ReadConnectChoice(const TFuncParams& params)
         return choice;
     }
     const std::string text = params.TextUtf8(0);
-    std::string lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = LowerCaseAscii(text);
     if (lower == "simulator")
         choice.Simulator = true;
     else if (lower == "ascom.chooser")

@@ -4,61 +4,66 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
 
-#include <memory>
-
 namespace ov {
 
-TPHD2& TFPHD::Client()
+TPHD2* TFPHD::Client()
 {
-    if (IFormGUIMain* camera = OpenCameraControlWindow())
-        if (TPHD2* client = camera->GuidingProgram()) return *client;
-    static TPHD2 own;
-    return own;
+    IFormGUIMain* camera = OpenCameraControlWindow();
+    return camera != nullptr ? camera->GuidingProgram() : nullptr;
 }
 
 bool TFPHD::Pause()
 {
-    return Client().SetPaused(true);
+    TPHD2* client = Client();
+    return client != nullptr && client->SetPaused(true);
 }
 
 bool TFPHD::Resume()
 {
-    return Client().SetPaused(false);
+    TPHD2* client = Client();
+    return client != nullptr && client->SetPaused(false);
 }
 
 bool TFPHD::Stop()
 {
-    return Client().StopCapture();
+    TPHD2* client = Client();
+    return client != nullptr && client->StopCapture();
 }
 
 bool TFPHD::ConnectDevices()
 {
-    return Client().SetConnected(true);
+    TPHD2* client = Client();
+    return client != nullptr && client->SetConnected(true);
 }
 
 bool TFPHD::DisconnectDevices()
 {
-    return Client().SetConnected(false);
+    TPHD2* client = Client();
+    return client != nullptr && client->SetConnected(false);
 }
 
 std::string TFPHD::Status()
 {
-    return Client().GetAppState();
+    TPHD2* client = Client();
+    return client != nullptr ? client->GetAppState() : "Error";
 }
 
 bool TFPHD::Guide(bool recalibrate, double pixels, double time, double timeout)
 {
-    return Client().Guide(recalibrate, pixels, time, timeout);
+    TPHD2* client = Client();
+    return client != nullptr && client->Guide(recalibrate, pixels, time, timeout);
 }
 
 bool TFPHD::Dither(double amount, double pixels, double time, double timeout)
 {
-    return Client().Dither(amount, pixels, time, timeout);
+    TPHD2* client = Client();
+    return client != nullptr && client->Dither(amount, pixels, time, timeout);
 }
 
 bool TFPHD::SetExposure(int32_t milliseconds)
 {
-    return Client().SetExposure(milliseconds);
+    TPHD2* client = Client();
+    return client != nullptr && client->SetExposure(milliseconds);
 }
 
 } // namespace ov

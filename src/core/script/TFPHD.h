@@ -26,9 +26,10 @@ public:
     static bool Dither(double amount, double pixels, double time, double timeout);
     static bool SetExposure(int32_t milliseconds);
 
-    // The client the methods use: the camera control window's, or, while
-    // that window has none (a run without windows), one of the bridge's own.
-    static TPHD2& Client();
+    // The client the methods use: the camera control window's (the
+    // windowless one has its own); null without that window, when the
+    // calls fail and the status is "Error".
+    static TPHD2* Client();
 };
 
 } // namespace ov

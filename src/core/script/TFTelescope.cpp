@@ -9,6 +9,7 @@
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TTelescopeControl.h"
+#include "devicewindows/TelescopeMoves.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/IDeviceBridge.h"
@@ -18,9 +19,6 @@
 namespace ov {
 
 namespace {
-
-// A move "telescope.pulse" started without an end of its own.
-bool gScriptMoveLeftRunning = false;
 
 TTelescopeControl* TelescopeEngine()
 {
@@ -65,11 +63,13 @@ bool TFTelescope::IsSlewing()
 bool TFTelescope::Wait(double ra, double dec, double tolerance)
 {
     TTelescopeControl* engine = TelescopeEngine();
-    if (engine == nullptr) return false;
-    engine->SetGotoTarget(ra, dec, tolerance);
     // Only the end of a slew resumes the wait: with none tracked (a refused
-    // GOTO before it) the script would stand here for good.
-    return engine->SlewState != TTelescopeControl::SlewIdle;
+    // GOTO before it) the script would stand here for good. Such a wait sets
+    // no arrival target either, or the next unrelated slew would end only
+    // near this one.
+    if (engine == nullptr || engine->SlewState == TTelescopeControl::SlewIdle) return false;
+    engine->SetGotoTarget(ra, dec, tolerance);
+    return true;
 }
 
 bool TFTelescope::Goto(double ra, double dec)
@@ -93,26 +93,33 @@ void TFTelescope::Pulse(const std::string& direction, int32_t ms)
 {
     IFormGUITelescope* window = FormGUITelescope();
     if (window == nullptr) return;
-    window->MoveDirection(direction, ms, false);
-    if (std::llabs(int64_t{ms}) > 10000 && window->IsConnected()) gScriptMoveLeftRunning = true;
+    TTelescopeControl* engine = window->Control();
+    if (engine == nullptr) {
+        window->MoveDirection(direction, ms, false);
+        return;
+    }
+    // Only a move that went out is one to stop later ("X" moves nothing).
+    if (engine->MoveDirection(direction, ms, false) && std::llabs(int64_t{ms}) > kLongestTimedMoveMs)
+        engine->ScriptMoveRunning = true;
 }
 
 void TFTelescope::Stop()
 {
     if (IFormGUITelescope* window = FormGUITelescope()) window->PressStop();
-    gScriptMoveLeftRunning = false;
 }
 
 void TFTelescope::EndScriptMoves()
 {
-    if (!gScriptMoveLeftRunning) return;
-    gScriptMoveLeftRunning = false;
-    if (TTelescopeControl* engine = ConnectedTelescopeEngine()) engine->Main()->StopAll();
+    TTelescopeControl* engine = TelescopeEngine();
+    if (engine == nullptr || !engine->ScriptMoveRunning) return;
+    engine->ScriptMoveRunning = false;
+    if (engine->IsConnected()) engine->Main()->StopAll();
 }
 
 bool TFTelescope::MoveLeftRunning()
 {
-    return gScriptMoveLeftRunning;
+    const TTelescopeControl* engine = TelescopeEngine();
+    return engine != nullptr && engine->ScriptMoveRunning;
 }
 
 void TFTelescope::Speed(int32_t n)
@@ -327,11 +334,6 @@ std::string TFTelescopeList::Name(int32_t n)
     return target != nullptr ? target->Name : std::string("-1");
 }
 
-std::string TFTelescopeList::Comment(int32_t)
-{
-    return {};
-}
-
 bool TFTelescopeList::Dynamic(int32_t n)
 {
     const TATargetItem* target = ListTarget(n);
@@ -349,9 +351,11 @@ int32_t TFTelescopeList::UpdateDynamicItem(int32_t n)
 int32_t TFTelescopeList::UpdateDynamicAll()
 {
     if (!MinorPlanetsLoaded()) return -1;
+    // The list fetched once: each fetch opens the camera window.
+    const TATargetList* list = List();
     bool any = false;
-    for (int32_t n = 1; n <= Count(); ++n) {
-        TATargetItem* target = ListTarget(n);
+    for (int32_t i = 0; list != nullptr && i < list->Count(); ++i) {
+        TATargetItem* target = list->GetItem(i);
         if (target != nullptr && target->IsDynamic() && RecomputeTarget(*target)) any = true;
     }
     return any ? 1 : 0;

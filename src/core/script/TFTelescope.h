@@ -86,7 +86,6 @@ public:
     static bool GetRaDec(int32_t n, double& ra, double& dec);
     // "-1" when there is no target N.
     static std::string Name(int32_t n);
-    static std::string Comment(int32_t n);
     static bool Dynamic(int32_t n);
     // 1 when target N's position was computed anew, 0 when it is not a
     // moving target or could not be placed, -1 when the minor-planet table

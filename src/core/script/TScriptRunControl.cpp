@@ -5,7 +5,9 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSerialPort.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
+#include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "platform/MessageBusEndpoint.h"
@@ -13,6 +15,7 @@
 #include "script/StarnetPeer.h"
 #include "script/TFTelescope.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -58,6 +61,13 @@ TScriptWaitProbes DefaultScriptWaitProbes()
         const IFormGUIMain* camera = FormGUIMain();
         return camera != nullptr && !camera->SequenceActive();
     };
+    // A mount disconnected (or its window closed) during a slew ends it
+    // without the end-of-slew event.
+    probes.TelescopeIdle = [] {
+        IFormGUITelescope* window = FormGUITelescope();
+        const TTelescopeControl* engine = window != nullptr ? window->Control() : nullptr;
+        return engine == nullptr || engine->SlewState == TTelescopeControl::SlewIdle;
+    };
     // The plug-in is done when it answers anything but "busy", has gone away
     // or stays silent.
     probes.StarnetDone = [] {
@@ -75,9 +85,11 @@ TScriptRunControl::TScriptRunControl(IScriptRunView& view, IScriptOutput& output
 {
 }
 
+// The program closes: a move a script started without an end of its own
+// stops, whether that script still runs or ended before.
 TScriptRunControl::~TScriptRunControl()
 {
-    if (IsBusy()) TFTelescope::EndScriptMoves();
+    TFTelescope::EndScriptMoves();
 }
 
 void TScriptRunControl::ReportError(const std::string& text)
@@ -219,6 +231,12 @@ void TScriptRunControl::PostEvent(uint8_t code)
     view_.WakeForEvents();
 }
 
+bool TScriptRunControl::EventQueued(uint8_t code)
+{
+    std::lock_guard<std::mutex> lock(eventsLock_);
+    return std::find(events_.begin(), events_.end(), code) != events_.end();
+}
+
 void TScriptRunControl::DispatchEvents()
 {
     for (;;) {
@@ -296,6 +314,10 @@ void TScriptRunControl::Tick()
         PostEvent(seSequenceStepDone);
     if (state == kScriptStateWaitsStarNet && Probes.StarnetDone && Probes.StarnetDone())
         PostEvent(seStarNetDone);
+    // Not twice: a second end of the slew would resume the script's next wait.
+    if (state == kScriptStateWaitsTelescope && !EventQueued(seTelescopeStopped) && Probes.TelescopeIdle &&
+        Probes.TelescopeIdle())
+        PostEvent(seTelescopeStopped);
     if (State() == ssTimedWait && Script.WaitExpired()) Resume(ssTimedWait, true);
     if (State() == ssPaused && !PauseDown) Resume(ssPaused, false);
     if (IsBusy() && Script.CurrentLine() != LastShownLine) {

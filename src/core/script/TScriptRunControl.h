@@ -41,10 +41,11 @@ public:
 // of the devices (see DefaultScriptWaitProbes).
 struct TScriptWaitProbes
 {
-    std::function<bool()> WheelIdle;    // state 6 -> 104
-    std::function<bool()> FocuserIdle;  // state 5 -> 105
-    std::function<bool()> SequenceIdle; // state 13 -> 112, 14 -> 113
-    std::function<bool()> StarnetDone;  // state 11 -> 111
+    std::function<bool()> WheelIdle;     // state 6 -> 104
+    std::function<bool()> FocuserIdle;   // state 5 -> 105
+    std::function<bool()> SequenceIdle;  // state 13 -> 112, 14 -> 113
+    std::function<bool()> StarnetDone;   // state 11 -> 111
+    std::function<bool()> TelescopeIdle; // state 7 -> 102
 };
 TScriptWaitProbes DefaultScriptWaitProbes();
 
@@ -106,6 +107,7 @@ public:
     void DispatchEvents();
     // One event as the window's message handler does.
     void HandleEvent(uint8_t code);
+    bool EventQueued(uint8_t code);
     // The 200 ms timer.
     void Tick();
 

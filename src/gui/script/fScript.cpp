@@ -16,6 +16,7 @@
 #include "script/ScriptEvents.h"
 #include "script/ScriptExamples.h"
 #include "script/ScriptWindowPlacement.h"
+#include "script/TFTelescope.h"
 #include "script/fLibScript.h"
 #include "script/fMonoFonts.h"
 #include "ui/Look.h"
@@ -147,6 +148,14 @@ TFormScript::TFormScript(QWidget* parent) : vcl::TForm(parent)
 {
     setWindowFlag(Qt::Window);
     setModal(false);
+}
+
+// The program closes: a move a script left running stops now, while the
+// camera window and its telescope still exist.
+void TFormScript::SetClosing()
+{
+    Runner.AppClosing = true;
+    TFTelescope::EndScriptMoves();
 }
 
 TFormScript::~TFormScript()

@@ -113,7 +113,7 @@ public:
     void TimerScriptTimer();
 
     // IFormScript
-    void SetClosing() override { Runner.AppClosing = true; }
+    void SetClosing() override;
     void PostEvent(uint8_t code) override { Runner.PostEvent(code); }
     uint8_t ExecutorState() const override { return Runner.State(); }
     std::string VariableText(const std::string& name, bool& found) const override

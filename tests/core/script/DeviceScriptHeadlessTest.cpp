@@ -25,6 +25,7 @@
 #include "script/HeadlessScript.h"
 #include "script/ImageScriptSupport.h"
 #include "script/ScriptEvents.h"
+#include "script/TFPHD.h"
 #include "script/TScriptRunControl.h"
 #include "vcl/RecordingUiServices.h"
 
@@ -124,6 +125,17 @@ TEST_F(DeviceScriptHeadless, AConnectedCameraExposesAndTheWaitEndsWithTheImage)
     EXPECT_EQ(output, "False\nTrue\n1\n");
     ASSERT_NE(HeadlessCameraWindow(), nullptr);
     EXPECT_FALSE(Window().Camera(false)->DarkFrame());
+}
+
+// The windowless camera window owns the guiding program's client the phd.
+// functions talk through.
+TEST_F(DeviceScriptHeadless, GuidingProgramCallsGoThroughTheWindowsClient)
+{
+    Run("print 1\n");
+    TPHD2* client = TFPHD::Client();
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(HeadlessCameraWindow(), nullptr);
+    EXPECT_EQ(client, Window().GuidingProgram());
 }
 
 TEST_F(DeviceScriptHeadless, AStackedFrameJoinsTheActiveImage)

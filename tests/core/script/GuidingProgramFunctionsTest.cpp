@@ -82,6 +82,14 @@ protected:
     std::string output;
 };
 
+// Without the camera window there is no client: the calls fail.
+TEST_F(GuidingProgramFunctionsTest, WithoutTheCameraWindowTheCallsFail)
+{
+    SetFormGUIMain(nullptr);
+    EXPECT_EQ(Requests("print phd.pause(); phd.status()"), std::vector<std::string>{});
+    EXPECT_EQ(output, "False Error");
+}
+
 TEST_F(GuidingProgramFunctionsTest, SettleValuesAndDitherForms)
 {
     const struct

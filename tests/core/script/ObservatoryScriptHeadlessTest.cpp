@@ -4,7 +4,9 @@
 #include "app/commands/TOVMaster.h"
 #include "app/headless/HeadlessDesk.h"
 #include "base/options/TOVOptions.h"
+#include "core/support/RecordingTelescope.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TelescopeProtocols.h"
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
@@ -20,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ov::test {
 namespace observatory_script_headless_test {
@@ -118,6 +121,36 @@ TEST_F(ObservatoryScriptHeadless, ReadersBeforeTheCameraWindow)
     EXPECT_EQ(Run("print dome.name(); dome.athome(); covercalibrator.state(); covercalibrator.name()\n"),
               "??? False 4 CoverCalibrator not connected\n");
     EXPECT_EQ(HeadlessCameraWindow(), nullptr);
+}
+
+// A mount driver whose moves and stops outlive it, in the test's list.
+class TOutlivedTelescope final : public TRecordingTelescope
+{
+public:
+    explicit TOutlivedTelescope(std::vector<std::string>& calls) : calls_(calls) {}
+    void MoveNorth(int32_t ms) override { calls_.push_back("MoveNorth " + std::to_string(ms)); }
+    void StopAll() override { calls_.push_back("StopAll"); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+// A script that ended after starting a move without an end leaves it
+// running; the end of the headless run stops it while the mount is there.
+TEST_F(ObservatoryScriptHeadless, TheEndOfTheRunStopsAMoveLeftRunning)
+{
+    constexpr int32_t kRecordingItem = 13; // no driver of its own here
+    std::vector<std::string> calls;
+    MainProtocols()[kRecordingItem].Create = [&calls](const TTelescopeDriverContext&) {
+        return std::make_unique<TOutlivedTelescope>(calls);
+    };
+    GlobalOptions.Telescope.ProtocolA = kRecordingItem;
+    GlobalOptions.Telescope.ProtocolB = GuideProtocolSameAsMain;
+    EXPECT_EQ(Run("telescope.connect()\ntelescope.pulse(\"N\")\nprint telescope.connected()\n"), "True\n");
+    EXPECT_EQ(calls, std::vector<std::string>{"MoveNorth -1"});
+    run.reset();
+    MainProtocols()[kRecordingItem].Create = {};
+    EXPECT_EQ(calls, (std::vector<std::string>{"MoveNorth -1", "StopAll"}));
 }
 
 } // namespace observatory_script_headless_test

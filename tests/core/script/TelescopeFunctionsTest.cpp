@@ -256,6 +256,12 @@ TEST_F(TelescopeFunctions, WaitWithoutASlewGoesOn)
     EXPECT_EQ(Run("print telescope.goto(5, 5)\ntelescope.wait()\nprint \"after\""), "False\nafter");
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(runner.Script.GetState(), 0);
+    // With a target the refused wait sets no arrival test the next slew
+    // would inherit.
+    EXPECT_EQ(Run("print telescope.goto(5, 5)\ntelescope.wait(5, 5, 0.1)\nprint \"after\""), "False\nafter");
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(runner.Script.GetState(), 0);
+    EXPECT_FALSE(telescope.engine.ArrivalOn);
 }
 
 // An accepted GOTO: the wait lasts until the window posts the end of the
@@ -304,6 +310,30 @@ TEST_F(TelescopeFunctions, Pulses)
         EXPECT_EQ(mount->Calls, c.Calls) << c.Source;
         EXPECT_EQ(Error(), c.Error) << c.Source;
     }
+    EXPECT_FALSE(TFTelescope::MoveLeftRunning());
+}
+
+// Only a move that went out is one left running, and the window's Stop or a
+// disconnect ends it as "telescope.stop" does.
+TEST_F(TelescopeFunctions, MoveLeftRunningOnlyWhileItRuns)
+{
+    ConnectRecording();
+    Run("telescope.pulse(\"X\")");
+    EXPECT_TRUE(mount->Calls.empty());
+    EXPECT_FALSE(TFTelescope::MoveLeftRunning());
+
+    Run("telescope.pulse(\"W\")");
+    EXPECT_TRUE(TFTelescope::MoveLeftRunning());
+    telescope.PressStop();
+    EXPECT_FALSE(TFTelescope::MoveLeftRunning());
+    // A later script's error stops nothing more.
+    mount->Calls.clear();
+    TFTelescope::EndScriptMoves();
+    EXPECT_TRUE(mount->Calls.empty());
+
+    Run("telescope.pulse(\"N\")");
+    EXPECT_TRUE(TFTelescope::MoveLeftRunning());
+    telescope.engine.Disconnect();
     EXPECT_FALSE(TFTelescope::MoveLeftRunning());
 }
 
@@ -409,17 +439,27 @@ public:
 TEST_F(TelescopeFunctions, MoveLeftRunningStopsWithTheScript)
 {
     ConnectRecording();
+    const std::vector<std::string> west = {"MoveWest -1 pulse", "StopAll"};
+    const std::vector<std::string> east = {"MoveEast -1 pulse", "StopAll"};
+    const std::vector<std::string> north = {"MoveNorth -1 pulse", "StopAll"};
+    const std::vector<std::string> south = {"MoveSouth -1 pulse", "StopAll"};
     const struct
     {
         const char* Source;
-        int32_t How; // 0 runs to the end or its error, 1 Stop, 2 the program closes
-        std::vector<std::string> Calls;
+        int32_t How;                         // 0 runs to the end or its error, 1 Stop, 2 the program closes
+        std::vector<std::string> AtTheEnd;   // when the run is over
+        std::vector<std::string> AtTheClose; // once the run control is gone
     } cases[] = {
-        {"telescope.pulse(\"W\")\nx = telescope.goto(99, 0)", 0, {"MoveWest -1 pulse", "StopAll"}},
-        {"telescope.pulse(\"E\")\nwait(10)", 1, {"MoveEast -1 pulse", "StopAll"}},
-        {"telescope.pulse(\"N\")\nwait(10)", 2, {"MoveNorth -1 pulse", "StopAll"}},
-        {"telescope.pulse(\"S\")\nprint 1", 0, {"MoveSouth -1 pulse"}},
-        {"telescope.pulse(\"S\", 2)\nx = telescope.goto(99, 0)", 0, {"MoveSouth 2000 pulse"}},
+        {"telescope.pulse(\"W\")\nx = telescope.goto(99, 0)", 0, west, west},
+        {"telescope.pulse(\"E\")\nwait(10)", 1, east, east},
+        {"telescope.pulse(\"N\")\nwait(10)", 2, {"MoveNorth -1 pulse"}, north},
+        // A script that ends normally leaves its move running, until the
+        // program closes.
+        {"telescope.pulse(\"S\")\nprint 1", 0, {"MoveSouth -1 pulse"}, south},
+        {"telescope.pulse(\"S\", 2)\nx = telescope.goto(99, 0)",
+         0,
+         {"MoveSouth 2000 pulse"},
+         {"MoveSouth 2000 pulse"}},
     };
     for (const auto& c : cases) {
         mount->Calls.clear();
@@ -435,12 +475,65 @@ TEST_F(TelescopeFunctions, MoveLeftRunningStopsWithTheScript)
                 control->RunLoop();
             }
             if (c.How == 1) control->StopScript();
+            EXPECT_EQ(mount->Calls, c.AtTheEnd) << c.Source;
             control.reset();
         }
-        EXPECT_EQ(mount->Calls, c.Calls) << c.Source;
-        // A move left running by a script that ended is the next one's.
-        TFTelescope::Stop();
+        EXPECT_EQ(mount->Calls, c.AtTheClose) << c.Source;
     }
+}
+
+// A mount disconnected during "telescope.wait" posts no end of slew: the
+// run control's timer sees the slew gone and resumes the script.
+TEST_F(TelescopeFunctions, WaitEndsWhenTheMountDisconnects)
+{
+    ConnectRecording();
+    TFakeRunView view;
+    TRecordedOutput output;
+    TScriptRunControl control(view, output);
+    const auto settle = [&] {
+        control.DispatchEvents();
+        while (view.LoopDue) {
+            view.LoopDue = false;
+            control.RunLoop();
+        }
+    };
+    view.Source = "x = telescope.goto(5, 5)\ntelescope.wait(5, 5)\nprint \"after\"";
+    control.PressRun(false);
+    settle();
+    ASSERT_EQ(control.State(), kScriptStateWaitsTelescope);
+    control.Tick();
+    settle();
+    EXPECT_EQ(control.State(), kScriptStateWaitsTelescope);
+    telescope.engine.Disconnect();
+    control.Tick();
+    settle();
+    EXPECT_FALSE(control.IsBusy());
+    EXPECT_EQ(output.Lines, std::vector<std::string>{"after"});
+}
+
+// Timer turns before the posted end is handled post it once: the script's
+// next wait is not resumed by a second one.
+TEST_F(TelescopeFunctions, AnIdleMountEndsOneWaitOnly)
+{
+    ConnectRecording();
+    TFakeRunView view;
+    TRecordedOutput output;
+    TScriptRunControl control(view, output);
+    view.Source = "x = telescope.goto(5, 5)\ntelescope.wait(5, 5)\nprint 1\n"
+                  "x = telescope.goto(6, 6)\ntelescope.wait(6, 6)\nprint 2";
+    control.PressRun(false);
+    while (view.LoopDue) {
+        view.LoopDue = false;
+        control.RunLoop();
+    }
+    ASSERT_EQ(control.State(), kScriptStateWaitsTelescope);
+    telescope.engine.SlewState = TTelescopeControl::SlewIdle;
+    control.Tick();
+    control.Tick();
+    control.DispatchEvents();
+    EXPECT_EQ(control.State(), kScriptStateWaitsTelescope);
+    EXPECT_EQ(output.Lines, std::vector<std::string>{"1"});
+    control.StopScript();
 }
 
 // The target list of the telescope window: numbers from 1, -1 and "-1"

@@ -16,10 +16,12 @@
 #include "script/TBasicScript.h"
 #include "script/TDeviceBridge.h"
 #include "script/TFTelescope.h"
+#include "script/fScript.h"
 #include "vcl/ControlColors.h"
 
 #include <QtTest>
 
+#include <memory>
 #include <string>
 
 using namespace ov;
@@ -91,6 +93,20 @@ private slots:
                  std::string("Invalid equatorial coordinates:  24.00  0.00 - Line 1"));
         QCOMPARE(Run("telescope.disconnect()"), std::string());
         QVERIFY(!telescope->Engine().IsConnected());
+    }
+
+    // At the program's close the script window stops a move a script left
+    // running, before the windows holding the mount go.
+    void closingTheProgramStopsAMoveAScriptLeftRunning()
+    {
+        GlobalOptions.Telescope.ShowSimulator = false;
+        TelSimuRandom() = [] { return 0.5; };
+        QCOMPARE(Run("telescope.connect()\ntelescope.pulse(\"W\")"), std::string());
+        QVERIFY(TFTelescope::MoveLeftRunning());
+        std::unique_ptr<TFormScript> script(vcl::CreateForm<TFormScript>());
+        script->SetClosing();
+        QVERIFY(!TFTelescope::MoveLeftRunning());
+        QCOMPARE(Run("telescope.disconnect()"), std::string());
     }
 
     // The second box's window shows a value as a switch state: 0.4 is off.
