@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "SilentAtlasCanvas.h"
 
 #include "astrometry/TSkyProvider.h"
 #include "atlas/AtlasDrawPass.h"
@@ -159,27 +160,6 @@ constexpr int32_t kPassW = 2000;
 constexpr int32_t kPassH = 1000;
 constexpr int32_t kPassStars = 10000;
 constexpr int32_t kPassRefs = 70000;
-
-// Texts go nowhere: the pass's layers with texts are off.
-class TSilentAtlasCanvas : public ov::IAtlasCanvas
-{
-public:
-    void SetPenColor(uint32_t) override {}
-    void SetPenStyle(ov::TAtlasPenStyle) override {}
-    void SetBrushColor(uint32_t) override {}
-    void SetFontColor(uint32_t) override {}
-    uint32_t FontColor() const override { return 0; }
-    void SetTransparentBackground() override {}
-    void MoveTo(int32_t, int32_t) override {}
-    void LineTo(int32_t, int32_t) override {}
-    void Ellipse(int32_t, int32_t, int32_t, int32_t) override {}
-    void Arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void PolyBezier(const ov::TPoint*, int32_t) override {}
-    void TextOut(int32_t, int32_t, std::string_view) override {}
-    int32_t TextWidth(std::string_view t) override { return 7 * static_cast<int32_t>(t.size()); }
-    int32_t TextHeight(std::string_view) override { return 12; }
-    void TextOutHalo(int32_t, int32_t, std::string_view, bool) override {}
-};
 
 class TBenchView : public ov::IAtlasView
 {

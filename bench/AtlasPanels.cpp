@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "SilentAtlasCanvas.h"
 
 #include "atlas/IAtlasCanvas.h"
 #include "atlas/IAtlasView.h"
@@ -43,26 +44,6 @@ constexpr int32_t kBlinkImages = 3;
 constexpr int32_t kFootprintW = 667;
 constexpr int32_t kFootprintH = 500;
 
-class TNoTextCanvas : public ov::IAtlasCanvas
-{
-public:
-    void SetPenColor(uint32_t) override {}
-    void SetPenStyle(ov::TAtlasPenStyle) override {}
-    void SetBrushColor(uint32_t) override {}
-    void SetFontColor(uint32_t) override {}
-    uint32_t FontColor() const override { return 0; }
-    void SetTransparentBackground() override {}
-    void MoveTo(int32_t, int32_t) override {}
-    void LineTo(int32_t, int32_t) override {}
-    void Ellipse(int32_t, int32_t, int32_t, int32_t) override {}
-    void Arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void PolyBezier(const ov::TPoint*, int32_t) override {}
-    void TextOut(int32_t, int32_t, std::string_view) override {}
-    int32_t TextWidth(std::string_view t) override { return 7 * static_cast<int32_t>(t.size()); }
-    int32_t TextHeight(std::string_view) override { return 12; }
-    void TextOutHalo(int32_t, int32_t, std::string_view, bool) override {}
-};
-
 // The window while it blinks, in the phase that shows the images.
 class TBlinkingView : public ov::IAtlasView
 {
@@ -72,7 +53,7 @@ public:
     int BlinkPhase() const override { return 0; }
 
 private:
-    TNoTextCanvas canvas_;
+    TSilentAtlasCanvas canvas_;
 };
 
 struct TBlinkScene

@@ -108,10 +108,7 @@ void InstallFormGUIAutofocus()
                                             },
                                             [](IFormGUIAutofocus&) {
                                                 TFormGUIAutofocus* form = FormGUIAutofocusWindow();
-                                                if (!form) return;
-                                                if (form->isMinimized()) form->showNormal();
-                                                form->Show();
-                                                form->raise();
+                                                if (form) form->ShowRestored();
                                             }};
 }
 

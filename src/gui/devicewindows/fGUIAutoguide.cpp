@@ -140,10 +140,7 @@ void InstallFormGUIAutoguide()
                                             },
                                             [](IFormGUIAutoguide&) {
                                                 TFormGUIAutoguide* form = FormGUIAutoguideWindow();
-                                                if (!form) return;
-                                                if (form->isMinimized()) form->showNormal();
-                                                form->Show();
-                                                form->raise();
+                                                if (form) form->ShowRestored();
                                             }};
     // "Calibrate Bumps" of the telescope window: the autoguider calibrates
     // when it is the guide window shown.

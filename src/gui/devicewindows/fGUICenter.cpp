@@ -85,10 +85,7 @@ void InstallFormGUICenter()
                                          },
                                          [](IFormGUICenter&) {
                                              TFormGUICenter* form = FormGUICenterWindow();
-                                             if (!form) return;
-                                             if (form->isMinimized()) form->showNormal();
-                                             form->Show();
-                                             form->raise();
+                                             if (form) form->ShowRestored();
                                          }};
 }
 

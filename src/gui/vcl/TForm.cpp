@@ -49,6 +49,12 @@ void TForm::Show()
     activateWindow();
 }
 
+void TForm::ShowRestored()
+{
+    if (isMinimized()) showNormal();
+    Show();
+}
+
 void TForm::Close()
 {
     close();

@@ -45,6 +45,8 @@ public:
 
     // Shows the form modeless and brings it to the front.
     void Show();
+    // Show, restoring the form first when it is minimised.
+    void ShowRestored();
     void Hide() { hide(); }
     // Asks the form to close: a modal form gets ModalResult mrCancel; a modeless
     // one runs FormCloseQuery and FormClose and does what the action says.
