@@ -6,6 +6,7 @@
 #include "base/Colors.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/IFormDemosaic.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/Dragger.h"
 #include "imaging/Demosaic.h"
@@ -14,6 +15,8 @@
 #include "ui/TranslatedText.h"
 #include "vcl/Application.h"
 #include "vcl/ControlColors.h"
+#include "vcl/FormFactory.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
 #include "vcl/TPaintBox.h"
@@ -77,6 +80,37 @@ void SetEditRange(TNumEdit& edit, double maximum, double increment)
     edit.MaxValue = maximum;
     edit.Increment = increment;
 }
+
+// The core's view of the dialog. The program makes the dialog once at start
+// and preprocessing finds it by type, so this only forwards to that one (or,
+// where nothing made it, to one of its own) and never holds a second set of
+// choices.
+class TDemosaicDialogLink final : public IFormDemosaic
+{
+public:
+    vcl::TModalResult ExecuteForOptions() override
+    {
+        return Form().ExecuteForOptions(vcl::ApplicationMainWindow()) ? vcl::mrCancel : vcl::mrOk;
+    }
+    std::array<double, 7> GetSettings() const override { return Form().GetSettings(); }
+    vcl::TModalResult Execute(TAstroDocument* document) override
+    {
+        return Form().Execute(document, vcl::ApplicationMainWindow(), TFormDemosaic::kModeMenu);
+    }
+    TDemosaicSettings& Settings() override { return Form().Settings(); }
+    void CopyPreviewLevels(TAImage& result) const override { Form().Preview().Image.CopyLevelsTo(result); }
+
+private:
+    TFormDemosaic& Form() const
+    {
+        if (TFormDemosaic* shared = vcl::FindForm<TFormDemosaic>(); shared != nullptr && shared != own_.get())
+            return *shared;
+        if (!own_) own_.reset(vcl::CreateForm<TFormDemosaic>(nullptr));
+        return *own_;
+    }
+
+    mutable std::unique_ptr<TFormDemosaic> own_;
+};
 
 } // namespace
 
@@ -613,6 +647,11 @@ void TFormDemosaic::FormClose(vcl::TCloseAction&)
         openedDocument_ = nullptr;
         opened->Close();
     }
+}
+
+void InstallDemosaicDialog()
+{
+    vcl::TFormFactory<IFormDemosaic>::Install([] { return std::make_unique<TDemosaicDialogLink>(); });
 }
 
 } // namespace ov

@@ -203,4 +203,8 @@ private:
     bool updating_ = false;
 };
 
+// Has the demosaic command and recorded operations reach the program's one
+// dialog (vcl::TFormFactory<IFormDemosaic>).
+void InstallDemosaicDialog();
+
 } // namespace ov

@@ -6,6 +6,7 @@
 #include "base/FileNameHelpers.h"
 #include "base/options/TDemosaicOptions.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/IFormDemosaic.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
@@ -15,6 +16,7 @@
 #include "imaging/fDemosaic.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/ControlColors.h"
+#include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TMDIChildForm.h"
 #include "vcl/UiServices.h"
@@ -426,6 +428,45 @@ private slots:
         QCOMPARE(settings_->AlgorithmIndex(), 0);
         QVERIFY(form_->ButOff1.Down());
         QCOMPARE(form_->CBDemosaicAlgorithm.ItemIndex(), 0);
+    }
+
+    void theCommandsReachTheProgramsOneDialog()
+    {
+        InstallDemosaicDialog();
+        IFormDemosaic* link = TFormFactory<IFormDemosaic>::Ensure();
+        QVERIFY(link != nullptr);
+        QCOMPARE(&link->Settings(), settings_.get());
+        const auto document = SkyDocument(80, 60);
+        float black = 0.0f, white = 0.0f;
+        SetModalHook([&](TForm& shown) {
+            QCOMPARE(&shown, static_cast<TForm*>(form_.get()));
+            form_->ButOff2.Click();
+            black = form_->Preview().Image.Visu.Black;
+            white = form_->Preview().Image.Visu.White;
+            form_->ButOK.Click();
+        });
+        QCOMPARE(link->Execute(document.get()), mrOk);
+        QCOMPARE(settings_->PatternIndex(), 1);
+        QCOMPARE(link->GetSettings(), settings_->GetSettings());
+        QVERIFY(white > black);
+        // The result takes the levels the preview showed, though the closed
+        // dialog gave its preview memory back.
+        TAImage result;
+        link->CopyPreviewLevels(result);
+        QCOMPARE(result.Visu.Black, black);
+        QCOMPARE(result.Visu.White, white);
+
+        // A recorded operation asks the settings alone.
+        SetModalHook([](TForm& shown) { shown.SetModalResult(mrCancel); });
+        QCOMPARE(link->ExecuteForOptions(), mrCancel);
+        SetModalHook([&](TForm&) {
+            QVERIFY(!form_->ImPanel->isVisible());
+            form_->ButOK.Click();
+        });
+        QCOMPARE(link->ExecuteForOptions(), mrOk);
+        SetModalHook(nullptr);
+        TFormFactory<IFormDemosaic>::Release();
+        TFormFactory<IFormDemosaic>::Install(nullptr);
     }
 
     void setupFilesAreOpenedAndSaved()

@@ -39,11 +39,12 @@
 #include "devices/AscomChooserDialog.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
-#include "devicewindows/fGUICenter.h"
 #include "devicewindows/fGUIAutoguide.h"
+#include "devicewindows/fGUICenter.h"
+#include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISubFocus.h"
 #include "devicewindows/fGUISubGuide.h"
-#include "devicewindows/fGUIMain.h"
+#include "dialogs/IFormDemosaic.h"
 #include "dialogs/LiveDialogFactories.h"
 #include "dialogs/fAlign.h"
 #include "dialogs/fBorder.h"
@@ -291,6 +292,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormGUISubGuide();
     InstallLiveDialogs();
     InstallFormTric();
+    InstallDemosaicDialog();
     InstallFormPrint();
     InstallBlinkWindow();
     InstallBlink3Window();
@@ -393,6 +395,7 @@ int ProgramMain(int argc, char** argv)
     // The composition dialogs are widgets: gone before the application.
     vcl::TFormFactory<IFormTric>::Release();
     vcl::TFormFactory<IFormLRGB>::Release();
+    vcl::TFormFactory<IFormDemosaic>::Release();
     // The preprocessing window writes its recent lists as it goes.
     vcl::TFormFactory<IFormPreproc>::Release();
     main.reset();
