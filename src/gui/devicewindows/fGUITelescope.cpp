@@ -1,6 +1,7 @@
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/commands/DocumentResolution.h"
+#include "app/dialogs/fPref.h"
 #include "app/link/fLink.h"
 #include "atlas/IFormChart.h"
 #include "atlas/TMinorPlanets.h"
@@ -91,12 +92,6 @@ TColor TargetRowColor(bool focused, bool current, bool running)
 }
 
 } // namespace
-
-std::function<void()>& TFormGUITelescope::ShowObservatoryPageSlot()
-{
-    static std::function<void()> slot;
-    return slot;
-}
 
 std::function<void(TFormGUITelescope&)>& TFormGUITelescope::CreateScriptSlot()
 {
@@ -845,7 +840,7 @@ void TFormGUITelescope::ButSetupAltAziClick()
 {
     vcl::ShowInfoBox("Altazimuth",
                      "To calculate altazimuth coordinates, please set the observatory location.");
-    if (ShowObservatoryPageSlot()) ShowObservatoryPageSlot()();
+    if (TFormOptions* options = FormOptions()) options->ShowObservatoryPage();
     if (!GlobalOptions.Observatory.IsDefaultSite()) {
         ButSetupAltAzi.hide();
         CBObjectChange();

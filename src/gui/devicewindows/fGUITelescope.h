@@ -42,8 +42,6 @@ public:
 
     TTelescopeControl& Engine() { return engine_; }
 
-    // The options dialog's observatory page; the options window installs it.
-    static std::function<void()>& ShowObservatoryPageSlot();
     // The scripted sequence (its dialog unless replaced) and the target
     // runner (its window installs it).
     static std::function<void(TFormGUITelescope&)>& CreateScriptSlot();

@@ -1,5 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "app/dialogs/fPref.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/fGUIMain.h"
@@ -101,6 +102,27 @@ private slots:
         QVERIFY(form_->CBComA.isEnabled());
         QVERIFY(form_->GBLX200.isVisibleTo(form_));
         QVERIFY(!form_->GBOther.isVisibleTo(form_));
+    }
+
+    void setupOfTheSiteOpensTheObservatoryPageOfTheOptions()
+    {
+        std::unique_ptr<TFormOptions> options(vcl::CreateForm<TFormOptions>(nullptr));
+        form_->PageTele.setCurrentWidget(&form_->TSGoto);
+        QVERIFY(form_->ButSetupAltAzi.isVisibleTo(form_));
+        // The options dialog shows the observatory page; there the site is set.
+        QWidget* shownPage = nullptr;
+        vcl::SetModalHook([&](vcl::TForm& shown) {
+            if (&shown != options.get()) return;
+            shownPage = options->PCOptions.currentWidget();
+            GlobalOptions.Observatory.Lat = 48.5;
+            options->SetModalResult(vcl::mrOk);
+        });
+        form_->ButSetupAltAzi.Click();
+        vcl::SetModalHook(nullptr);
+        QCOMPARE(ui_.Boxes.size(), size_t{1});
+        QCOMPARE(ui_.Boxes[0].Caption, std::string("Altazimuth"));
+        QCOMPARE(shownPage, &options->TabObservatory);
+        QVERIFY(!form_->ButSetupAltAzi.isVisibleTo(form_));
     }
 
     void aSimulatorSlewToM51EndsWithTheIdleCaption()
