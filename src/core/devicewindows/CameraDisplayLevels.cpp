@@ -1,5 +1,6 @@
 #include "devicewindows/CameraDisplayLevels.h"
 
+#include "documents/TAVisu.h"
 #include "documents/uAstroDoc.h"
 
 namespace ov {
@@ -18,7 +19,9 @@ void ApplyCameraDisplayLevels(TAstroDocument& document, int32_t mode, int32_t lo
         document.DisplayPresetRange(0);
         break;
     default:
-        document.SetDisplayRange(static_cast<float>(low), static_cast<float>(high), exp);
+        // The stretch comes from the options file, which may hold any number.
+        document.SetDisplayRange(static_cast<float>(low), static_cast<float>(high),
+                                 TAVisu::KnownCurveKind(exp));
         break;
     }
     if (simulator && mode != 3) document.Image->StepLevels(-2, false, false);

@@ -3,6 +3,7 @@
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/options/TCameraImageOptions.h"
+#include "documents/TAVisu.h"
 
 namespace ov {
 
@@ -32,7 +33,7 @@ TFocusDisplayLevels FocusDisplayLevels(const TAImage& frame, int32_t mode, const
     default:
         levels.Black = static_cast<float>(look.FocusVMin);
         levels.White = static_cast<float>(look.FocusVMax);
-        levels.Curve = look.FocusVExp;
+        levels.Curve = TAVisu::KnownCurveKind(look.FocusVExp);
         break;
     }
     return levels;

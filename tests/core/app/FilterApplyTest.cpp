@@ -441,5 +441,26 @@ TEST(FilterRoutinesTable, NamesAreSortedAndUnknownNamesRaise)
     EXPECT_THROW(TImageRoutines().Call("NoSuchFilter", call), EOrvetica);
 }
 
+// A recorded stretch read from a history file may name a curve kind no
+// stretch knows; it maps the plane linearly instead of leaving it unmapped.
+TEST(FilterRoutinesTable, AnUnknownRecordedCurveKindStretchesLinearly)
+{
+    for (const int32_t kind : {57, -21, 1005}) {
+        TAImage image;
+        image.Resize(4, 3, false);
+        image.Fill(60.0f);
+        TRoutineCall curve;
+        curve.Image = &image;
+        curve.Args = {10, 110, static_cast<double>(kind)};
+        ASSERT_TRUE(TImageRoutines().Call("CurveFromText", curve)) << kind;
+        EXPECT_EQ(image.CurveKind(), 0) << kind;
+        TRoutineCall stretch;
+        stretch.Image = &image;
+        stretch.Args = {1000};
+        ASSERT_TRUE(TImageRoutines().Call("ScaleTrFunc", stretch)) << kind;
+        EXPECT_NEAR(image.Main->Data[5], 500.0f, 0.5f) << kind;
+    }
+}
+
 } // namespace
 } // namespace ov::test::filter_apply_test

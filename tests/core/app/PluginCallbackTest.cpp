@@ -433,6 +433,9 @@ TEST_F(PluginCallbackTest, DisplayLevelsAndStretchMode)
     Call(10, window, int64_t(0x100000001)); // only the low 32 bits count
     EXPECT_EQ(document->DisplayMode(), 1);
     EXPECT_EQ(document->DisplayHigh(), 2000.0f);
+    // A kind no stretch knows shows linearly.
+    Call(10, window, 57);
+    EXPECT_EQ(document->DisplayMode(), 0);
 }
 
 TEST_F(PluginCallbackTest, MirrorAndResizeLeaveAPluginStep)

@@ -453,6 +453,11 @@ TEST_F(SubFocusEngine, MirroredFramesAndDisplayLevels)
     EXPECT_EQ(engine_.Display.Visu.Black, 1200.0f);
     EXPECT_EQ(engine_.Display.Visu.White, 4000.0f);
     EXPECT_EQ(engine_.Display.Visu.CurveKind, -4);
+    // The options file may hold a kind no stretch knows: linear.
+    GlobalOptions.CameraImage.FocusVExp = 57;
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_EQ(engine_.Display.Visu.CurveKind, 0);
+    GlobalOptions.CameraImage.FocusVExp = -4;
 
     // Mode 0 with the Bahtinov method: the automatic levels, the white one a
     // tenth of the way to the maximum.

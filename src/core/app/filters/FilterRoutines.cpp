@@ -8,6 +8,7 @@
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
 #include "dialogs/AlignEngine.h"
+#include "documents/TAVisu.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/AverageFilter.h"
 #include "imaging/ChrominanceFilter.h"
@@ -173,7 +174,8 @@ const TRoutineRow kRoutineRows[] = {
     {"CurveFromText",
      [](TRoutineCall& c) {
          CurveFromText(c.Image->Visu.Curve, c.Text);
-         c.Image->SetLevels(ArgF(c, 0), ArgF(c, 1), ArgI(c, 2));
+         // A history record read from a file may name any kind.
+         c.Image->SetLevels(ArgF(c, 0), ArgF(c, 1), TAVisu::KnownCurveKind(ArgI(c, 2)));
          return true;
      }},
     {"CustomCurves",

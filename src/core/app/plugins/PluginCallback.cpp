@@ -202,7 +202,9 @@ int64_t SetLevels(const TPluginCall& c)
 
 int64_t SetStretchMode(const TPluginCall& c)
 {
-    c.Document->SetDisplayRange(c.Document->DisplayLow(), c.Document->DisplayHigh(), Low32(c.P2));
+    // A plug-in may ask any kind; only the known ones map the plane.
+    c.Document->SetDisplayRange(c.Document->DisplayLow(), c.Document->DisplayHigh(),
+                                TAVisu::KnownCurveKind(Low32(c.P2)));
     return 1;
 }
 
