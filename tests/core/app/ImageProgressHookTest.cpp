@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace ov {
 namespace {
@@ -49,6 +50,37 @@ TEST(ImageProgressHook, CancelStopsRowWorkers)
     ClearImageProgressHook();
     EXPECT_GE(rows.load(), 20);
     EXPECT_LT(rows.load(), 10000);
+}
+
+// An operation that shows its own progress (the spectrum alignment, the
+// formula) puts the hook back however it ends, nested or by an exception.
+TEST(ImageProgressHook, AScopedHookPutsThePreviousOneBackAlsoWhenItThrows)
+{
+    int32_t outer = 0;
+    SetImageProgressHook([&](int32_t, int32_t, int32_t, int32_t) {
+        ++outer;
+        return false;
+    });
+    try {
+        const TScopedImageProgressHook silent([](int32_t, int32_t, int32_t, int32_t) { return true; });
+        EXPECT_TRUE(ImageProgress(1, 0, 0, 1));
+        {
+            const TScopedImageProgressHook inner([](int32_t, int32_t, int32_t, int32_t) { return false; });
+            EXPECT_FALSE(ImageProgress(1, 0, 0, 1));
+        }
+        EXPECT_TRUE(ImageProgress(1, 0, 0, 1));
+        throw std::runtime_error("operation failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(outer, 0);
+    EXPECT_FALSE(ImageProgress(1, 0, 0, 1));
+    EXPECT_EQ(outer, 1);
+    ClearImageProgressHook();
+    {
+        const TScopedImageProgressHook alone([](int32_t, int32_t, int32_t, int32_t) { return false; });
+        EXPECT_TRUE(HasImageProgressHook());
+    }
+    EXPECT_FALSE(HasImageProgressHook());
 }
 
 } // namespace
