@@ -118,11 +118,15 @@ void TCameraConnection::ShowConnected(bool threaded)
     engine_.SetStatus(text, false);
 }
 
+bool TCameraConnection::MainSetupBlocked() const
+{
+    return GuideWindowOpen() || FocusWindowOpen() || AutofocusWindowOpen() || CenterWindowOpen() ||
+           main_.IsExposureBusy();
+}
+
 void TCameraConnection::SetupMain(bool withSender)
 {
-    if (GuideWindowOpen() || FocusWindowOpen() || AutofocusWindowOpen() || CenterWindowOpen() ||
-        main_.IsExposureBusy())
-        return;
+    if (MainSetupBlocked()) return;
     engine_.Connecting = true;
     engine_.PlateSolvePending = false;
     main_.WaitQueue();

@@ -52,6 +52,9 @@ public:
     // whether the camera is OK. Ignored while a focus or guide window is
     // open or the camera is busy.
     void SetupMain(bool withSender);
+    // A focus, guide, autofocus or centring window is open or the main
+    // camera is busy: its SETUP does nothing, not even the connect-all dialog.
+    bool MainSetupBlocked() const;
     // The guide SETUP.
     void SetupGuide(bool withSender);
     // Worker thread or direct mode for each camera, by the options, and the

@@ -566,6 +566,7 @@ void TFormGUIMain::CBAutosaveClick()
 
 void TFormGUIMain::ButSetupCCDClick(vcl::TComponent* sender)
 {
+    if (connection_->MainSetupBlocked()) return;
     // Only a click asks for the dialog; a script's connect never does.
     if (std::exchange(connectAllRequest_, false) && sender != nullptr) {
         MenuConnectall1Click();

@@ -29,6 +29,7 @@
 #include "vcl/TTimer.h"
 
 #include "core/support/RecordingDeviceBridge.h"
+#include "core/support/ShownGuideWindow.h"
 
 #include <QtTest>
 
@@ -188,6 +189,16 @@ private slots:
         });
         camera->MenuConnectall1.Click();
         QCOMPARE(shown, 1);
+
+        // While a guide window is open SETUP does nothing, not even the dialog.
+        {
+            const test::TShownGuideWindow guide;
+            ui_.SetKeyDown(vcl::VK_CONTROL, true);
+            QTest::mouseClick(&camera->ButSetupCCD, Qt::LeftButton, Qt::ControlModifier);
+            ui_.SetKeyDown(vcl::VK_CONTROL, false);
+            QCOMPARE(shown, 1);
+            QVERIFY(!camera->CameraConnected());
+        }
 
         // Ctrl held on the main SETUP: the dialog instead of a connection.
         ui_.SetKeyDown(vcl::VK_CONTROL, true);
