@@ -220,6 +220,16 @@ TEST_F(AnnotationEditorTest, FilesRoundTripEscapesAndPlacement)
     EXPECT_EQ(other->Annotations->Items[0]->TextName, "Arial");
     EXPECT_TRUE(read.Selected);
 
+    // Characters beyond Latin-1, in and beyond the basic plane, come back.
+    const std::string wide = "50 \xE2\x82\xAC \xF0\x9D\x84\x9E%\r\n";
+    texty.Text = wide;
+    const std::string wideFile = TempFile("wide.ann");
+    ASSERT_TRUE(editor.SaveFile(*doc, wideFile, true));
+    TAstroDocument* wideDoc = Shown(400, 300);
+    ASSERT_TRUE(editor.OpenFile(wideDoc, wideFile));
+    ASSERT_EQ(wideDoc->Annotations->Count(), 2);
+    EXPECT_EQ(wideDoc->Annotations->Items[1]->Text, wide);
+
     // One annotation's file centres it in the view.
     texty.SetSelected(true);
     const std::string one = TempFile("one.ann");

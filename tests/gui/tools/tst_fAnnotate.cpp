@@ -8,9 +8,16 @@
 #include "documents/annotations/uAnnotate.h"
 #include "tools/fAnnotate.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace ov;
 
@@ -57,6 +64,43 @@ private slots:
         delete dynamic_cast<TFormAnnotate*>(FormAnnotate());
         SetAnnotationEditorFactory(nullptr);
         fixture_.Cleanup();
+    }
+
+    // A save that cannot be written (here the file-size limit fails it as a
+    // full disk would; a read-only folder does not stop the root user the
+    // tests may run as) beeps and leaves the old file whole.
+    void aFailedSaveBeepsAndKeepsTheOldFile()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const std::string path = folder.filePath("kept.ann").toStdString();
+        TAstroDocument* doc = Open();
+        Add(*doc, 10, 10, 40, 40);
+        TFormAnnotate* editor = ShownEditor();
+        QVERIFY(editor != nullptr);
+        fixture_.Ui->FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{path}});
+        editor->SaveAll1.Click();
+        QCOMPARE(fixture_.Ui->Beeps, 0);
+        const auto read = [&] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        const std::string good = read();
+        QVERIFY(good.find("Orvetica annotations file") != std::string::npos);
+
+        for (int32_t i = 0; i < 400; ++i)
+            Add(*doc, 10 + i, 10, 40 + i, 40).Text = std::string(100, 'x');
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limited = old;
+        limited.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        fixture_.Ui->FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{path}});
+        editor->SaveAll1.Click();
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(fixture_.Ui->Beeps, 1);
+        QCOMPARE(read(), good);
     }
 
     void refreshFillsTheControlsAndClosingLeavesTheMode()
