@@ -111,7 +111,9 @@ void TBalanceEngine::ChannelChanged(int32_t channel, bool byControl)
     for (int32_t bar : {ContrastBar(channel), BrightnessBar(channel)})
         if (window_.BarFocused(bar)) window_.SetEditText(bar, PositionText(window_.BarPosition(bar)));
     TAImage& image = *document->Image;
-    if (!backup_.SameSize(image, true)) {
+    // The first change since opening copies the image, whatever its size:
+    // the placeholder may match an image as small as itself.
+    if (!backupTaken_ || !backup_.SameSize(image, true)) {
         image.CopyTo(backup_);
         backupTaken_ = true;
     }

@@ -33,18 +33,23 @@ void SetTextArray(TFuncParams& p, const std::vector<std::string>& texts)
     p.Result->SetArray(std::move(array));
 }
 
+// The file and folder pickers need a person at a screen: a headless run
+// stops rather than going on with an empty name.
 void FnSelectFile(TFuncParams& p)
 {
+    if (RefusedHeadless(p, "selectfile")) return;
     p.Result->SetTextUtf8(TFAstro::SelectFile(p.TextUtf8(0), p.TextUtf8(1)).value_or(std::string()));
 }
 
 void FnSelectFiles(TFuncParams& p)
 {
+    if (RefusedHeadless(p, "selectfiles")) return;
     SetTextArray(p, TFAstro::SelectFiles(p.TextUtf8(0), p.TextUtf8(1)));
 }
 
 void FnSelectDir(TFuncParams& p)
 {
+    if (RefusedHeadless(p, "selectdir")) return;
     p.Result->SetTextUtf8(TFAstro::SelectDir(p.TextUtf8(0), p.TextUtf8(1)));
 }
 

@@ -12,6 +12,7 @@
 #include "devicewindows/fGUIWeather.h"
 #include "devicewindows/fGUIWheel.h"
 
+#include "app/HelpTopics.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
@@ -40,6 +41,7 @@ constexpr uint32_t kTimerMainMs = 150;
 constexpr int32_t kFormWidth = 330;
 constexpr int32_t kPageHeight = 190;
 constexpr int32_t kRow = 24;
+constexpr int32_t kCameraHelpContext = 1000;
 
 QString CameraText(const std::string& text)
 {
@@ -198,7 +200,7 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
     // The openers of windows that do not exist yet.
-    for (vcl::TButton* button : {&ButHelp, &ButDither, &ButSeqSelectDir})
+    for (vcl::TButton* button : {&ButDither, &ButSeqSelectDir})
         button->setEnabled(false);
     WireOtherMenu();
 
@@ -224,6 +226,7 @@ void TFormGUIMain::FormCreate()
     ButSetupGUD.OnClick = [this](vcl::TComponent* sender) { ButSetupGUDClick(sender); };
     ButStart.OnClick = [this](vcl::TComponent*) { ButStartClick(); };
     ButScripts.OnClick = [this](vcl::TComponent*) { ButScriptsClick(); };
+    ButHelp.OnClick = [this](vcl::TComponent*) { ButHelpClick(); };
     ButTel.OnClick = [this](vcl::TComponent*) { ButTelClick(); };
     ButFoc.OnClick = [this](vcl::TComponent*) { ButFocClick(); };
     ButOptions.OnClick = [this](vcl::TComponent*) { ButOptionsClick(); };
@@ -585,6 +588,11 @@ void TFormGUIMain::ButSetupGUDClick(vcl::TComponent* sender)
     connection_->GuideIndex = CBDriversGUD.ItemIndex();
     connection_->SetupGuide(sender != nullptr);
     ShowEngine();
+}
+
+void TFormGUIMain::ButHelpClick()
+{
+    ShowHelpContext(kCameraHelpContext);
 }
 
 void TFormGUIMain::ButScriptsClick()

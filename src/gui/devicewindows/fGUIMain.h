@@ -205,6 +205,7 @@ public:
     void ButSetupGUDClick(vcl::TComponent* sender);
     void ButStartClick();
     void ButScriptsClick();
+    void ButHelpClick();
     // Pops PMOther up below the button, unless the click only closed it.
     void ButOtherClick();
     // The connect-all dialog, modal, centred on this window.

@@ -349,6 +349,49 @@ TEST_F(ExposureEngine, AutomaticDarkOnlyOnLightFramesOfItsSize)
     EXPECT_NE(LogText().find("Automatic dark frame not applied: size differs"), std::string::npos);
 }
 
+TEST_F(ExposureEngine, AutomaticFlatOnlyOnLightFramesOfItsSize)
+{
+    // A flat of ones but for one pixel of 1e-4: dividing by it lifts that
+    // pixel far above anything the camera reads.
+    struct Case
+    {
+        bool darkFrame;
+        int32_t flatHeight;
+        bool divided;
+        const char* status;
+    };
+    TAstroDocument* probe = Expose();
+    ASSERT_NE(probe, nullptr);
+    const int32_t width = probe->Width();
+    const int32_t height = probe->Height();
+    const Case cases[] = {
+        {false, height, true, "OK"},
+        {true, height, false, "OK"},
+        {false, height + 2, false, "Automatic flat field not applied: size differs"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TAstroDocument> flat = TAstroDocument::CreateBlank(width, c.flatHeight, false, true);
+        flat->Image->Main->Fill(1.0f);
+        flat->Image->Main->SetPixel(3, 3, 1.0e-4f);
+        engine_.AutoFlatDocument = flat.get();
+        engine_.Panel.AutoFlat = true;
+        std::vector<std::string> statuses;
+        engine_.OnStatus = [&] { statuses.push_back(engine_.StatusText); };
+        TAstroDocument* frame = Expose(c.darkFrame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GT(frame->Image->GetPixel(3, 3), 0.0f);
+        EXPECT_EQ(frame->Image->GetPixel(3, 3) > 1.0e5f, c.divided) << c.darkFrame << " " << c.flatHeight;
+        EXPECT_TRUE(std::count(statuses.begin(), statuses.end(), c.status) > 0) << c.status;
+        EXPECT_EQ(
+            std::count(statuses.begin(), statuses.end(), "Automatic dark frame not applied: size differs"),
+            0);
+        engine_.ForgetCalibrationImage(flat.get());
+        EXPECT_EQ(engine_.AutoFlatDocument, nullptr);
+        EXPECT_FALSE(engine_.Panel.AutoFlat);
+    }
+    EXPECT_NE(LogText().find("Automatic flat field not applied: size differs"), std::string::npos);
+}
+
 TEST_F(ExposureEngine, PlateSolveOnTheNextTick)
 {
     engine_.Panel.PlateSolveImg = true;

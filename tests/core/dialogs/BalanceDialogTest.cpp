@@ -228,6 +228,39 @@ TEST_F(BalanceDialog, ASmallImageClosedUnchangedKeepsItsPixels)
         }
 }
 
+// An image as small as the placeholder backup is balanced from its own
+// pixels and comes back whole on Cancel, or as the undo level on OK.
+TEST_F(BalanceDialog, ASmallImageIsBalancedFromItsOwnBackup)
+{
+    for (const bool colour : {false, true})
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(std::string(colour ? "colour" : "mono") + (ok ? " OK" : " Cancel"));
+            TAstroDocument* document = OpenColour(13, 17, colour);
+            TAImage original;
+            document->Image->CopyTo(original);
+            const int32_t levels = document->UndoLevelCount();
+            Show(document);
+            window.Drag(1, 200);
+            window.Drag(1, 400);
+            EXPECT_TRUE(engine.BackupTaken());
+            EXPECT_TRUE(SamePixels(engine.Backup(), original));
+            TAImage expected;
+            original.CopyTo(expected);
+            expected.BalanceChannels(original, true, false, false, 0.4, 0.0);
+            EXPECT_TRUE(SamePixels(*document->Image, expected));
+            if (ok) engine.ButOKClick();
+            engine.FormClose(ok);
+            if (ok) {
+                ASSERT_EQ(document->UndoLevelCount(), levels + 1);
+                EXPECT_TRUE(SamePixels(*document->GetUndoImage(), original));
+                EXPECT_TRUE(SamePixels(*document->Image, expected));
+            } else {
+                EXPECT_EQ(document->UndoLevelCount(), levels);
+                EXPECT_TRUE(SamePixels(*document->Image, original));
+            }
+        }
+}
+
 TEST_F(BalanceDialog, ResultOnAPhotographEqualsTheOperation)
 {
     TAstroDocument* document = Open(4, 4);

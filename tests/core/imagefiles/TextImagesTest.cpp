@@ -7,10 +7,13 @@
 #include "base/options/TOVOptions.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/TextImages.h"
+#include "platform/SystemMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace ov {
 namespace {
@@ -99,6 +102,47 @@ TEST_F(TextImages, FilesThatAreNoTextImages)
     TAImage wrongName;
     LoadTextImage(folder_.Write("a.dat", "1\n1\n\n1\n"), 0, nullptr, wrongName);
     EXPECT_EQ(wrongName.LoadStatus, 0);
+}
+
+// A file long enough for every pixel it declares, so it is no cut file, but
+// declaring more than the memory budget: refused before any plane is asked
+// for, the image as it was.
+TEST_F(TextImages, ImagesBeyondTheMemoryBudgetAreRefusedUnallocated)
+{
+    const int64_t budgetBytes = int64_t{platform::MemoryBudgetMB()} * 1000000;
+    const int32_t width = TAImage::kMaxSide;
+    const int32_t height =
+        static_cast<int32_t>(budgetBytes / (int64_t{width} * 3 * int64_t{sizeof(float)}) + 1);
+    ASSERT_LE(height, TAImage::kMaxSide);
+    const std::string header = std::to_string(width) + "\n" + std::to_string(height) + "\nCOLOR\n";
+    const std::string path = folder_.Write("budget.txt", header);
+    // The length the cut-file check asks for, left sparse: nothing is read.
+    std::filesystem::resize_file(path, header.size() + 2 * uintmax_t(width) * uintmax_t(height));
+
+    // Refuses every large plane, and goes away however the test ends.
+    struct TRefusingGate
+    {
+        TRefusingGate()
+        {
+            TBWImage::SetAllocationGate([](int64_t floats) {
+                if (floats > 1000000) ADD_FAILURE() << "a plane of " << floats << " floats was asked for";
+                return floats <= 1000000;
+            });
+        }
+        ~TRefusingGate() { TBWImage::SetAllocationGate(nullptr); }
+    } gate;
+    TAImage kept;
+    kept.Resize(4, 4, false);
+    kept.Fill(9.0f);
+    LoadTextImage(path, 0, nullptr, kept);
+    EXPECT_EQ(kept.LoadStatus, kStatusNotLoaded | kStatusOutOfMemory);
+    EXPECT_TRUE(kept.HasSize(4, 4));
+    EXPECT_FALSE(kept.IsColor());
+    EXPECT_EQ(kept.Main->GetPixel(3, 3), 9.0f);
+
+    const TOpened opened = Open(path);
+    EXPECT_EQ(opened.Status, kStatusNotLoaded | kStatusOutOfMemory);
+    EXPECT_EQ(OpenErrorText(opened.Status), "Out of memory");
 }
 
 class UserRaw : public ::testing::Test

@@ -313,6 +313,27 @@ TEST(GeneralFunctions, GuideOptionsReachTheSubframeGuideEngine)
     EXPECT_EQ(shown, 2);
 }
 
+// With windows the pickers answer the person's choice, and a cancelled one
+// lets the script go on with nothing.
+TEST(GeneralFunctions, PickersAnswerTheChoice)
+{
+    TGeneralRunner runner;
+    using TFileAnswer = vcl::TRecordingUiServices::TFileAnswer;
+    runner.Ui.FileAnswers.push_back(TFileAnswer{{"/data/m31.fit"}});
+    runner.Ui.FileAnswers.push_back(TFileAnswer{{"/data/a.fit", "/data/b.fit"}});
+    runner.Ui.FileAnswers.push_back(std::nullopt);
+    runner.Ui.FolderAnswers.push_back("/data/night");
+    EXPECT_EQ(runner.Run("print selectfile(\"/data\", \"*.fit\")\nprint selectfiles(\"/data\", \"*.fit\")\n"
+                         "print \"[\" + selectfile(\"\", \"*.fit\") + \"]\"\n"
+                         "print selectdir(\"/data\", \"Pick\")"),
+              "/data/m31.fit\n{ /data/a.fit /data/b.fit }\n[]\n/data/night");
+    EXPECT_EQ(runner.Error, "");
+    ASSERT_EQ(runner.Ui.FileDialogs.size(), 3u);
+    EXPECT_TRUE(runner.Ui.FileDialogs[1].Params.MultiSelect);
+    ASSERT_EQ(runner.Ui.FolderDialogs.size(), 1u);
+    EXPECT_EQ(runner.Ui.FolderDialogs[0].Title, "Pick");
+}
+
 // Without windows the button box is refused like every modal form; what has
 // no window to show answers as closed.
 TEST(GeneralFunctions, HeadlessRuns)
@@ -321,6 +342,12 @@ TEST(GeneralFunctions, HeadlessRuns)
     ScriptRunsHeadless() = true;
     runner.Run("print inputbutton(\"q\", \"a\")");
     EXPECT_EQ(runner.Error, "Not available in headless mode: inputbutton - Line 1");
+    for (const std::string name : {"selectfile", "selectfiles", "selectdir"}) {
+        runner.Run("x = " + name + "(\"\", \"*.fit\")");
+        EXPECT_EQ(runner.Error, "Not available in headless mode: " + name + " - Line 1");
+    }
+    EXPECT_TRUE(runner.Ui.FileDialogs.empty());
+    EXPECT_TRUE(runner.Ui.FolderDialogs.empty());
     EXPECT_EQ(runner.Run("output.setlines(5)\nprint keyboardctrl()"), "False");
     EXPECT_EQ(runner.Error, "");
     ScriptRunsHeadless() = false;

@@ -92,6 +92,23 @@ TEST(HeadlessRun, ErrorsAndMissingFilesGiveNonZeroCodes)
     EXPECT_EQ(RunHeadless({"--headless", "-script", folder / "none.bas"}).Code, 2);
 }
 
+// The pickers need a person at a screen: each one stops the script with its
+// name instead of going on with an empty answer.
+TEST(HeadlessRun, FileAndFolderPickersStopTheScript)
+{
+    platform::test::TTempFolder folder;
+    for (const std::string call :
+         {"selectfile(\"\", \"*.fit\")", "selectfiles(\"\", \"*.fit\")", "selectdir(\"\", \"Pick\")"}) {
+        const std::string name = call.substr(0, call.find('('));
+        const THeadlessResult r = RunHeadless(
+            {"--headless", "-script", folder.Write(name + ".bas", "print 1\nx = " + call + "\nprint 2\n")});
+        EXPECT_EQ(r.Code, 1) << name;
+        EXPECT_EQ(r.Out, "1\n") << name;
+        EXPECT_NE(r.Err.find("Not available in headless mode: " + name + " - Line 2"), std::string::npos)
+            << r.Err;
+    }
+}
+
 TEST(HeadlessRun, ProgramsNeedTheirSwitch)
 {
     platform::test::TTempFolder folder;

@@ -89,6 +89,20 @@ private slots:
         QCOMPARE(form_->EdSeqDir.Text().toStdString(), GlobalOptions.Camera.SequenceDir);
     }
 
+    void theHelpButtonOpensTheCameraPage()
+    {
+        QVERIFY(form_->ButHelp.isEnabled());
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkpath("Help"));
+        QFile page(program.filePath("Help/1000.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
+        form_->ButHelp.Click();
+        QCOMPARE(ui_.OpenedUrls, std::vector<std::string>{program.filePath("Help/1000.html").toStdString()});
+        QVERIFY(ui_.Boxes.empty());
+    }
+
     void theIdleClockAtMostOnceASecond()
     {
         vcl::AdvanceTimers(150);
