@@ -199,9 +199,6 @@ void TFormGUIMain::FormCreate()
     CBTime.SetText("3.0");
     ButSetupGUD.setEnabled(false);
     ButStart.setEnabled(false);
-    // The openers of windows that do not exist yet.
-    for (vcl::TButton* button : {&ButDither, &ButSeqSelectDir})
-        button->setEnabled(false);
     WireOtherMenu();
 
     connection_->FillDriverLists();

@@ -159,8 +159,6 @@ void TFormGUIMain::WireSequenceRunner()
     CBDitherSpiral.OnClick = [this](vcl::TComponent*) { CBDitherSpiralClick(); };
     ButDitherOK.OnClick = [this](vcl::TComponent*) { ButDitherOKClick(); };
     ButSeqSelectDir.OnClick = [this](vcl::TComponent*) { ButSeqSelectDirClick(); };
-    ButDither.setEnabled(true);
-    ButSeqSelectDir.setEnabled(true);
     seqFileClicks_ = std::make_unique<TSeqFileClickFilter>([this] { LabSeqFileDblClick(); });
     // The filter goes before the pages and controls do, and its connections
     // with it: taking the pages down must not reach the runner.
