@@ -1,6 +1,11 @@
 #include "vcl/TTextEditor.h"
 
+#include "vcl/ControlColors.h"
+#include "vcl/QtColors.h"
+
 #include <Qsci/qscilexercustom.h>
+
+#include <QEvent>
 
 #include <algorithm>
 #include <map>
@@ -74,6 +79,9 @@ private:
         editor_.SendScintilla(SCI_STYLESETFONT, style, editor_.font().family().toUtf8().constData());
         editor_.SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style,
                               editor_.SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT));
+        // A coloured span keeps the weight and slant of the editor's font.
+        editor_.SendScintilla(SCI_STYLESETWEIGHT, style, editor_.SendScintilla(SCI_STYLEGETWEIGHT, 0));
+        editor_.SendScintilla(SCI_STYLESETITALIC, style, editor_.SendScintilla(SCI_STYLEGETITALIC, 0));
         // Scintilla's colours are $00BBGGRR as TColor's are.
         editor_.SendScintilla(SCI_STYLESETFORE, style,
                               attr.Fore != clNone ? static_cast<long>(attr.Fore)
@@ -88,7 +96,8 @@ private:
     std::map<std::pair<TColor, TColor>, int> styles_;
 };
 
-TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new TAttrLexer(*this))
+TTextEditor::TTextEditor(QWidget* parent)
+    : QsciScintilla(parent), TControl(*this, ParentForm(parent)), lexer_(new TAttrLexer(*this))
 {
     setUtf8(true);
     setEolMode(QsciScintilla::EolWindows);
@@ -99,6 +108,46 @@ TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new TA
 }
 
 TTextEditor::~TTextEditor() = default;
+
+void TTextEditor::SetEditorColors(TColor back, TColor text)
+{
+    // Stored as a memo's colours are, so a change of the colour scheme
+    // (which sets the palette again) resolves system colours anew.
+    ownColors_ = true;
+    SetControlColor(*this, back);
+    SetControlFontColor(*this, text);
+    ApplyEditorColors();
+}
+
+void TTextEditor::ApplyEditorColors()
+{
+    const QColor back = ToQColor(ControlColor(*this));
+    const QColor text = ToQColor(ControlFontColor(*this));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, back);
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, text);
+    lexer_->setDefaultPaper(back);
+    lexer_->setDefaultColor(text);
+    lexer_->setPaper(back, 0);
+    lexer_->setColor(text, 0);
+    setCaretForegroundColor(text);
+    setSelectionBackgroundColor(ToQColor(clHighlight));
+    setSelectionForegroundColor(ToQColor(clHighlightText));
+    setMarginsBackgroundColor(back);
+    setMarginsForegroundColor(text);
+    // Spans without colours of their own take the new ones.
+    Restyle();
+}
+
+void TTextEditor::changeEvent(QEvent* event)
+{
+    QsciScintilla::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && ownColors_) ApplyEditorColors();
+}
+
+bool TTextEditor::HasLines() const
+{
+    return SendScintilla(SCI_GETLENGTH) > 0;
+}
 
 int32_t TTextEditor::LineCount() const
 {
