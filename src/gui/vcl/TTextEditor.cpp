@@ -76,12 +76,12 @@ private:
         if (style >= kEditorReservedFirst) style += kEditorReservedLast - kEditorReservedFirst + 1;
         if (style > kEditorLastStyle) return 0;
         styles_.emplace(key, style);
-        editor_.SendScintilla(SCI_STYLESETFONT, style, editor_.font().family().toUtf8().constData());
-        editor_.SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style,
-                              editor_.SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT));
-        // A coloured span keeps the weight and slant of the editor's font.
-        editor_.SendScintilla(SCI_STYLESETWEIGHT, style, editor_.SendScintilla(SCI_STYLEGETWEIGHT, 0));
-        editor_.SendScintilla(SCI_STYLESETITALIC, style, editor_.SendScintilla(SCI_STYLEGETITALIC, 0));
+        // A coloured span has the font of the plain text (style 0).
+        editor_.SendScintilla(SCI_STYLESETFONT, style, font(0).family().toUtf8().constData());
+        for (const auto& [get, set] : {std::pair{SCI_STYLEGETSIZEFRACTIONAL, SCI_STYLESETSIZEFRACTIONAL},
+                                       std::pair{SCI_STYLEGETWEIGHT, SCI_STYLESETWEIGHT},
+                                       std::pair{SCI_STYLEGETITALIC, SCI_STYLESETITALIC}})
+            editor_.SendScintilla(set, style, editor_.SendScintilla(get, 0UL));
         // Scintilla's colours are $00BBGGRR as TColor's are.
         editor_.SendScintilla(SCI_STYLESETFORE, style,
                               attr.Fore != clNone ? static_cast<long>(attr.Fore)
@@ -243,6 +243,11 @@ int32_t TTextEditor::CaretColumn() const
     int line = 0, index = 0;
     getCursorPosition(&line, &index);
     return index;
+}
+
+QFont TTextEditor::EditorFont() const
+{
+    return lexer_->defaultFont();
 }
 
 void TTextEditor::SetEditorFont(const QFont& font)

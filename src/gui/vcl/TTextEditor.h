@@ -70,6 +70,7 @@ public:
     void SetCaretRow(int32_t row);
     int32_t CaretColumn() const;
     // The editor's font for every style; the colours are asked again.
+    QFont EditorFont() const;
     void SetEditorFont(const QFont& font);
     // The lines' colours asked again (after a change of what they depend on).
     void Restyle();
