@@ -26,14 +26,13 @@
 #include "ui/TranslatedText.h"
 #include "vcl/Application.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/QtColors.h"
 #include "vcl/TCanvas.h"
 #include "vcl/TMemo.h"
 #include "vcl/TPaintBox.h"
 #include "vcl/TPanel.h"
+#include "vcl/TTextEditor.h"
 #include "vcl/UiServices.h"
-
-#include <Qsci/qscilexercustom.h>
-#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -65,14 +64,6 @@ QPointer<TFormScript> gScriptWindow;
 constexpr int kMarkedColumns = 80;
 constexpr uint32_t kVersionPauseMs = 5000;
 
-enum TScriptStyle : int
-{
-    ssDefaultText = 0,
-    ssKeywordText = 1,
-    ssStringText = 2,
-    ssCommentText = 3
-};
-
 QColor Rgb(int r, int g, int b)
 {
     return QColor(r, g, b);
@@ -84,60 +75,6 @@ QString ScriptQString(const std::string& text)
 }
 
 } // namespace
-
-// Colours the editor's lines by the rules of ScriptLineSpans.
-class TScriptLexer : public QsciLexerCustom
-{
-public:
-    using QsciLexerCustom::QsciLexerCustom;
-
-    const char* language() const override { return "Script"; }
-    QString description(int style) const override
-    {
-        switch (style) {
-        case ssDefaultText:
-            return "Default";
-        case ssKeywordText:
-            return "Keyword";
-        case ssStringText:
-            return "String";
-        case ssCommentText:
-            return "Comment";
-        default:
-            return {};
-        }
-    }
-
-    void styleText(int start, int end) override
-    {
-        QsciScintilla* editor = this->editor();
-        if (editor == nullptr) return;
-        int firstLine = 0, index = 0, lastLine = 0;
-        editor->lineIndexFromPosition(start, &firstLine, &index);
-        editor->lineIndexFromPosition(end, &lastLine, &index);
-        for (int line = firstLine; line <= lastLine && line < editor->lines(); ++line) {
-            const int lineStart = static_cast<int>(editor->positionFromLineIndex(line, 0));
-            const QByteArray bytes = editor->text(line).toUtf8();
-            startStyling(lineStart);
-            setStyling(bytes.size(), ssDefaultText);
-            const std::u16string units = editor->text(line).toStdU16String();
-            for (const TScriptSpan& span : ScriptLineSpans(units)) {
-                // Spans count characters; styling counts bytes of UTF-8.
-                const int from = QString::fromStdU16String(units.substr(0, static_cast<size_t>(span.Start)))
-                                     .toUtf8()
-                                     .size();
-                const int length = QString::fromStdU16String(units.substr(static_cast<size_t>(span.Start),
-                                                                          static_cast<size_t>(span.Length)))
-                                       .toUtf8()
-                                       .size();
-                startStyling(lineStart + from);
-                setStyling(length, span.Kind == skKeyword  ? ssKeywordText
-                                   : span.Kind == skString ? ssStringText
-                                                           : ssCommentText);
-            }
-        }
-    }
-};
 
 TFormScript* ScriptWindow()
 {
@@ -237,12 +174,11 @@ void TFormScript::BuildControls()
     layout->addWidget(PanelTop);
 
     Splitter1 = new TGripSplitter(Qt::Vertical, this);
-    MemoSource = new QsciScintilla(Splitter1);
-    MemoSource->setUtf8(true);
-    MemoSource->setEolMode(QsciScintilla::EolWindows);
-    MemoSource->setMarginWidth(1, 0);
-    lexer_ = new TScriptLexer(MemoSource);
-    MemoSource->setLexer(lexer_);
+    MemoSource = new vcl::TTextEditor(Splitter1);
+    MemoSource->OnLineAttributes = [this](int32_t, const std::string& line,
+                                          std::vector<vcl::TCharAttr>& attrs) {
+        MemoSourceGetLineAttr(line, attrs);
+    };
     for (const auto& [indicator, style] : {std::pair{kRunningIndicator, QsciScintilla::FullBoxIndicator},
                                            std::pair{kErrorIndicator, QsciScintilla::FullBoxIndicator},
                                            std::pair{kSearchIndicator, QsciScintilla::FullBoxIndicator}}) {
@@ -372,12 +308,12 @@ void TFormScript::BuildMenus()
         ApplyTheme();
     });
     QObject::connect(MenuMain->addAction(TranslatedText("Font") + " +"), &QAction::triggered, this, [this] {
-        QFont font = lexer_->defaultFont();
+        QFont font = MemoSource->EditorFont();
         ChangeFontSizeStep(font, true, GlobalOptions.Fonts.ScriptSizeDelta);
         ApplyTheme();
     });
     QObject::connect(MenuMain->addAction(TranslatedText("Font") + " -"), &QAction::triggered, this, [this] {
-        QFont font = lexer_->defaultFont();
+        QFont font = MemoSource->EditorFont();
         ChangeFontSizeStep(font, false, GlobalOptions.Fonts.ScriptSizeDelta);
         ApplyTheme();
     });
@@ -441,16 +377,11 @@ void TFormScript::ApplyTheme()
         ScriptQString(dark ? GlobalOptions.Fonts.ScriptNameDark : GlobalOptions.Fonts.ScriptNameLight));
     font.setBold(dark ? GlobalOptions.Fonts.ScriptBoldDark : GlobalOptions.Fonts.ScriptBoldLight);
     SetFontSizeStep(font, GlobalOptions.Fonts.ScriptSizeDelta);
-    lexer_->setDefaultFont(font);
-    lexer_->setFont(font, -1);
-    lexer_->setDefaultPaper(background);
-    lexer_->setPaper(background, -1);
-    lexer_->setDefaultColor(text);
-    lexer_->setColor(text, ssDefaultText);
-    lexer_->setColor(dark ? Rgb(64, 220, 255) : Rgb(0, 0, 255), ssKeywordText);
-    lexer_->setColor(dark ? Rgb(255, 152, 200) : Rgb(224, 0, 144), ssStringText);
-    lexer_->setColor(dark ? Rgb(168, 152, 112) : Rgb(192, 128, 0), ssCommentText);
-    MemoSource->setCaretForegroundColor(text);
+    keywordColor_ = vcl::FromQColor(dark ? Rgb(64, 220, 255) : Rgb(0, 0, 255));
+    stringColor_ = vcl::FromQColor(dark ? Rgb(255, 152, 200) : Rgb(224, 0, 144));
+    commentColor_ = vcl::FromQColor(dark ? Rgb(168, 152, 112) : Rgb(192, 128, 0));
+    MemoSource->SetEditorFont(font);
+    MemoSource->SetEditorColors(vcl::FromQColor(background), vcl::FromQColor(text));
     MemoSource->setIndicatorForegroundColor(dark ? Rgb(112, 120, 48) : Rgb(240, 255, 128), kRunningIndicator);
     MemoSource->setIndicatorForegroundColor(
         dark ? Rgb(160, 64, 64)
@@ -463,8 +394,35 @@ void TFormScript::ApplyTheme()
     MemoOutput->setPalette(output);
     MemoOutput->setFont(font);
     ItemDarkTheme->setChecked(GlobalOptions.Misc.ScriptTheme == 1);
-    MemoSource->recolor();
+    MemoSource->Restyle();
     MarkLines();
+}
+
+void TFormScript::MemoSourceGetLineAttr(const std::string& line, std::vector<vcl::TCharAttr>& attrs) const
+{
+    const std::u16string units =
+        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toStdU16String();
+    // The spans count UTF-16 units, the attributes bytes of UTF-8: the byte
+    // where each unit starts.
+    std::vector<size_t> byteOf(units.size() + 1, 0);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i];
+        const size_t bytes = c < 0x80                      ? 1
+                             : c < 0x800                   ? 2
+                             : (c >= 0xD800 && c < 0xDC00) ? 4
+                             : (c >= 0xDC00 && c < 0xE000) ? 0
+                                                           : 3;
+        byteOf[i + 1] = byteOf[i] + bytes;
+    }
+    for (const TScriptSpan& span : ScriptLineSpans(units)) {
+        const vcl::TColor color = span.Kind == skKeyword  ? keywordColor_
+                                  : span.Kind == skString ? stringColor_
+                                                          : commentColor_;
+        const size_t from = byteOf[static_cast<size_t>(span.Start)];
+        const size_t to = std::min(byteOf[static_cast<size_t>(span.Start + span.Length)], attrs.size());
+        for (size_t b = from; b < to; ++b)
+            attrs[b].Fore = color;
+    }
 }
 
 void TFormScript::SetCaption(const std::string& fileName)
@@ -817,7 +775,7 @@ bool TFormScript::eventFilter(QObject* watched, QEvent* event)
                            : key->key() == Qt::Key_Plus  ? vcl::VK_ADD
                            : key->key() == Qt::Key_Minus ? vcl::VK_SUBTRACT
                                                          : 0;
-            QFont font = lexer_->defaultFont();
+            QFont font = MemoSource->EditorFont();
             if (code != 0 && HandleFontZoomKey(code, vcl::TShiftState{vcl::ssCtrl}, font, 0.5,
                                                GlobalOptions.Fonts.ScriptSizeDelta)) {
                 ApplyTheme();

@@ -3,6 +3,7 @@
 #include "script/IFormScript.h"
 #include "script/ScriptOutput.h"
 #include "script/TScriptRunControl.h"
+#include "vcl/SystemColors.h"
 #include "vcl/TForm.h"
 #include "vcl/TTimer.h"
 
@@ -17,17 +18,17 @@
 class QLabel;
 class QMenu;
 class QSplitter;
-class QsciScintilla;
 
 namespace ov {
 
 class TXMButton;
-class TScriptLexer;
 
 namespace vcl {
 class TMemo;
 class TPaintBox;
 class TPanel;
+class TTextEditor;
+struct TCharAttr;
 } // namespace vcl
 
 // The script window: the editor with the script text, the output pane and
@@ -48,7 +49,7 @@ public:
     static constexpr int kSearchIndicator = 10;
 
     // Controls.
-    QsciScintilla* MemoSource = nullptr;
+    vcl::TTextEditor* MemoSource = nullptr;
     vcl::TMemo* MemoOutput = nullptr;
     QSplitter* Splitter1 = nullptr;
     vcl::TPanel* PanelTop = nullptr;
@@ -153,8 +154,12 @@ private:
     void SaveLastScript();
     void LoadLastScript();
     void CenterPausePanel();
+    // The keyword, string and comment colours of one line of the editor.
+    void MemoSourceGetLineAttr(const std::string& line, std::vector<vcl::TCharAttr>& attrs) const;
 
-    TScriptLexer* lexer_ = nullptr;
+    vcl::TColor keywordColor_ = 0;
+    vcl::TColor stringColor_ = 0;
+    vcl::TColor commentColor_ = 0;
     std::string outputText_;
     QString pendingOutput_;
     bool outputCleared_ = false;

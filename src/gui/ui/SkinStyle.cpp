@@ -12,6 +12,7 @@
 #include "vcl/TListBox.h"
 #include "vcl/TMemo.h"
 #include "vcl/TRadioGroup.h"
+#include "vcl/TTextEditor.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -74,11 +75,27 @@ void PaintOverlay(QPainter* painter, const QWidget* widget, const std::function<
     painter->restore();
 }
 
+// The text editor tagged so draws only an underline under its text.
+constexpr int32_t kUnderlineEditorTag = 10;
+
 bool HasFlatBorder(const QWidget* widget)
 {
     return dynamic_cast<const vcl::TListBox*>(widget) != nullptr ||
            dynamic_cast<const vcl::TMemo*>(widget) != nullptr ||
-           dynamic_cast<const vcl::TEdit*>(widget) != nullptr;
+           dynamic_cast<const vcl::TEdit*>(widget) != nullptr ||
+           dynamic_cast<const vcl::TTextEditor*>(widget) != nullptr;
+}
+
+void PaintBorderOver(QPainter* painter, const QWidget* widget)
+{
+    const bool underline =
+        dynamic_cast<const vcl::TTextEditor*>(widget) != nullptr && TagOf(widget) == kUnderlineEditorTag;
+    PaintOverlay(painter, widget, [&](vcl::TCanvas& canvas) {
+        if (underline)
+            PaintUnderlineBorder(canvas, widget->width(), widget->height());
+        else
+            PaintFlatBorder(canvas, widget->width(), widget->height());
+    });
 }
 
 bool IsSkinnedGroup(const QWidget* widget)
@@ -259,9 +276,7 @@ void TSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element == PE_PanelLineEdit && widget != nullptr && HasFlatBorder(widget) && SkinsControl(widget))
-        PaintOverlay(painter, widget, [&](vcl::TCanvas& canvas) {
-            PaintFlatBorder(canvas, widget->width(), widget->height());
-        });
+        PaintBorderOver(painter, widget);
 }
 
 void TSkinStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -269,9 +284,7 @@ void TSkinStyle::drawControl(ControlElement element, const QStyleOption* option,
 {
     QProxyStyle::drawControl(element, option, painter, widget);
     if (element == CE_ShapedFrame && widget != nullptr && HasFlatBorder(widget) && SkinsControl(widget))
-        PaintOverlay(painter, widget, [&](vcl::TCanvas& canvas) {
-            PaintFlatBorder(canvas, widget->width(), widget->height());
-        });
+        PaintBorderOver(painter, widget);
 }
 
 void TSkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

@@ -16,7 +16,8 @@ class TCanvas;
 }
 
 // The skinned look of the standard controls: flat two-pixel borders in
-// place of the sunken ones (lists, edits, memos, number edits), a flat combo
+// place of the sunken ones (lists, edits, memos, number edits, text editors;
+// a text editor tagged 10 an underline border instead), a flat combo
 // frame with its own drop-down arrow, shaded page-control tabs, and group
 // boxes and bevels as single flat lines, in colours from the button face
 // (SkinColors.h). TMiscOptions.SkinControls (borders and combos) and
@@ -94,7 +95,8 @@ public:
                      const QWidget* widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override;
-    // Lists and memos that may take the flat border keep two pixels for it.
+    // Lists, memos and editors that may take the flat border keep two pixels
+    // for it.
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
 };
 

@@ -1,6 +1,11 @@
 #include "vcl/TTextEditor.h"
 
+#include "vcl/ControlColors.h"
+#include "vcl/QtColors.h"
+
 #include <Qsci/qscilexercustom.h>
+
+#include <QEvent>
 
 #include <algorithm>
 #include <map>
@@ -71,9 +76,12 @@ private:
         if (style >= kEditorReservedFirst) style += kEditorReservedLast - kEditorReservedFirst + 1;
         if (style > kEditorLastStyle) return 0;
         styles_.emplace(key, style);
-        editor_.SendScintilla(SCI_STYLESETFONT, style, editor_.font().family().toUtf8().constData());
-        editor_.SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style,
-                              editor_.SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT));
+        // A coloured span has the font of the plain text (style 0).
+        editor_.SendScintilla(SCI_STYLESETFONT, style, font(0).family().toUtf8().constData());
+        for (const auto& [get, set] : {std::pair{SCI_STYLEGETSIZEFRACTIONAL, SCI_STYLESETSIZEFRACTIONAL},
+                                       std::pair{SCI_STYLEGETWEIGHT, SCI_STYLESETWEIGHT},
+                                       std::pair{SCI_STYLEGETITALIC, SCI_STYLESETITALIC}})
+            editor_.SendScintilla(set, style, editor_.SendScintilla(get, 0UL));
         // Scintilla's colours are $00BBGGRR as TColor's are.
         editor_.SendScintilla(SCI_STYLESETFORE, style,
                               attr.Fore != clNone ? static_cast<long>(attr.Fore)
@@ -88,7 +96,8 @@ private:
     std::map<std::pair<TColor, TColor>, int> styles_;
 };
 
-TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new TAttrLexer(*this))
+TTextEditor::TTextEditor(QWidget* parent)
+    : QsciScintilla(parent), TControl(*this, ParentForm(parent)), lexer_(new TAttrLexer(*this))
 {
     setUtf8(true);
     setEolMode(QsciScintilla::EolWindows);
@@ -99,6 +108,46 @@ TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new TA
 }
 
 TTextEditor::~TTextEditor() = default;
+
+void TTextEditor::SetEditorColors(TColor back, TColor text)
+{
+    // Stored as a memo's colours are, so a change of the colour scheme
+    // (which sets the palette again) resolves system colours anew.
+    ownColors_ = true;
+    SetControlColor(*this, back);
+    SetControlFontColor(*this, text);
+    ApplyEditorColors();
+}
+
+void TTextEditor::ApplyEditorColors()
+{
+    const QColor back = ToQColor(ControlColor(*this));
+    const QColor text = ToQColor(ControlFontColor(*this));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, back);
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, text);
+    lexer_->setDefaultPaper(back);
+    lexer_->setDefaultColor(text);
+    lexer_->setPaper(back, 0);
+    lexer_->setColor(text, 0);
+    setCaretForegroundColor(text);
+    setSelectionBackgroundColor(ToQColor(clHighlight));
+    setSelectionForegroundColor(ToQColor(clHighlightText));
+    setMarginsBackgroundColor(back);
+    setMarginsForegroundColor(text);
+    // Spans without colours of their own take the new ones.
+    Restyle();
+}
+
+void TTextEditor::changeEvent(QEvent* event)
+{
+    QsciScintilla::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && ownColors_) ApplyEditorColors();
+}
+
+bool TTextEditor::HasLines() const
+{
+    return SendScintilla(SCI_GETLENGTH) > 0;
+}
 
 int32_t TTextEditor::LineCount() const
 {
@@ -194,6 +243,11 @@ int32_t TTextEditor::CaretColumn() const
     int line = 0, index = 0;
     getCursorPosition(&line, &index);
     return index;
+}
+
+QFont TTextEditor::EditorFont() const
+{
+    return lexer_->defaultFont();
 }
 
 void TTextEditor::SetEditorFont(const QFont& font)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "vcl/LookControl.h"
 #include "vcl/SystemColors.h"
+#include "vcl/TControl.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -24,7 +26,9 @@ struct TCharAttr
 // The program's text editor over QScintilla: plain text lines, a modified
 // flag, per-character colours asked line by line (OnLineAttributes, called
 // with the line's UTF-8 bytes and one attribute per byte), margin lines at
-// chosen columns, and the first shown column settable.
+// chosen columns, and the first shown column settable. It is a control of
+// the form it is made in, so the form's dark or light editors reach it and
+// the skin gives it the flat border (the underline border with Tag 10).
 //
 //   TTextEditor editor(parent);
 //   editor.OnLineAttributes = [](int32_t, const std::string& text, std::vector<TCharAttr>& attrs) {
@@ -32,11 +36,18 @@ struct TCharAttr
 //   };
 //   editor.AddEdge(80, clSilver);
 //   editor.SetLeftColumn(29);
-class TTextEditor : public QsciScintilla
+class TTextEditor : public QsciScintilla, public TControl, public IEditorColors
 {
 public:
     explicit TTextEditor(QWidget* parent = nullptr);
     ~TTextEditor() override;
+
+    // Paper, text, caret and margins take Back and Text; the selection the
+    // system's highlight colours. System colours follow a later change of
+    // the colour scheme, as a memo's do.
+    void SetEditorColors(TColor back, TColor text) override;
+    // The editor holds at least one line (an empty text holds none).
+    bool HasLines() const;
 
     std::function<void(int32_t line, const std::string& text, std::vector<TCharAttr>& attrs)>
         OnLineAttributes;
@@ -59,15 +70,21 @@ public:
     void SetCaretRow(int32_t row);
     int32_t CaretColumn() const;
     // The editor's font for every style; the colours are asked again.
+    QFont EditorFont() const;
     void SetEditorFont(const QFont& font);
     // The lines' colours asked again (after a change of what they depend on).
     void Restyle();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     bool EndsWithLineBreak() const;
+    void ApplyEditorColors();
 
     class TAttrLexer;
     TAttrLexer* lexer_;
+    bool ownColors_ = false;
 };
 
 } // namespace ov::vcl

@@ -12,9 +12,9 @@
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TTextEditor.h"
 #include "vcl/TTimer.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/TTextEditor.h"
 
 #include <QTemporaryDir>
-#include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
 #include <fstream>

@@ -16,9 +16,8 @@
 #include "vcl/SystemColors.h"
 #include "vcl/TForm.h"
 #include "vcl/TMemo.h"
+#include "vcl/TTextEditor.h"
 #include "vcl/UiServices.h"
-
-#include <Qsci/qsciscintilla.h>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +55,18 @@ bool Marked(TFormScript& form, int indicator, int line, int index)
 {
     const long position = form.MemoSource->positionFromLineIndex(line, index);
     return form.MemoSource->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, position) != 0;
+}
+
+// The style of the byte at Offset of the editor's first line.
+unsigned long StyleAt(const TFormScript& form, long offset)
+{
+    return static_cast<unsigned long>(form.MemoSource->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                                                     static_cast<unsigned long>(offset)));
+}
+
+vcl::TColor StyleColor(const TFormScript& form, unsigned int message, unsigned long style)
+{
+    return static_cast<vcl::TColor>(form.MemoSource->SendScintilla(message, style));
 }
 
 } // namespace form_script_test
@@ -313,6 +324,64 @@ private slots:
         QVERIFY(GlobalOptions.Fonts.ScriptSizeDelta > before);
         QTest::keyClick(form.MemoSource, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(GlobalOptions.Fonts.ScriptSizeDelta, 0.5);
+    }
+
+    void theSharedEditorColoursTheScriptByTheTheme()
+    {
+        using Sci = QsciScintillaBase;
+        TFormScript& form = *ScriptWindow();
+        QVERIFY(form.MemoSource->Owner() == &form);
+        // Byte offsets: "\u00e9" takes two, the string is at 5..7, "print" at
+        // 11..15, the comment from 19.
+        form.MemoSource->setText(QStringLiteral("\u00e9 = \"x\" : print 1 ' note\r\n"));
+        form.MemoSource->Restyle();
+        const auto foreAt = [&form](long offset) {
+            return StyleColor(form, Sci::SCI_STYLEGETFORE, StyleAt(form, offset));
+        };
+        const auto backAt = [&form](long offset) {
+            return StyleColor(form, Sci::SCI_STYLEGETBACK, StyleAt(form, offset));
+        };
+        const vcl::TColor text = StyleColor(form, Sci::SCI_STYLEGETFORE, Sci::STYLE_DEFAULT);
+        const vcl::TColor window = vcl::FromQColor(QApplication::palette().color(QPalette::Base));
+        QCOMPARE(foreAt(3), text);
+        QCOMPARE(foreAt(5), vcl::TColor{0x9000E0});
+        QCOMPARE(foreAt(7), vcl::TColor{0x9000E0});
+        QCOMPARE(foreAt(10), text);
+        QCOMPARE(foreAt(11), vcl::TColor{0xFF0000});
+        QCOMPARE(foreAt(15), vcl::TColor{0xFF0000});
+        QCOMPARE(foreAt(17), text);
+        QCOMPARE(foreAt(19), vcl::TColor{0x0080C0});
+        QCOMPARE(foreAt(24), vcl::TColor{0x0080C0});
+        QCOMPARE(backAt(11), window);
+
+        // Bold and a larger step reach the coloured words as well.
+        const double step = GlobalOptions.Fonts.ScriptSizeDelta;
+        GlobalOptions.Fonts.ScriptBoldLight = true;
+        FindAction(form.MenuMain, "Font +")->trigger();
+        const unsigned long keyword = StyleAt(form, 11);
+        QCOMPARE(StyleColor(form, Sci::SCI_STYLEGETSIZEFRACTIONAL, keyword),
+                 StyleColor(form, Sci::SCI_STYLEGETSIZEFRACTIONAL, 0));
+        QVERIFY(form.MemoSource->EditorFont().bold());
+        QCOMPARE(StyleColor(form, Sci::SCI_STYLEGETWEIGHT, keyword),
+                 StyleColor(form, Sci::SCI_STYLEGETWEIGHT, 0));
+
+        FindAction(form.MenuMain, "Dark theme")->trigger();
+        QCOMPARE(foreAt(11), vcl::TColor{0xFFDC40});
+        QCOMPARE(foreAt(5), vcl::TColor{0xC898FF});
+        QCOMPARE(foreAt(19), vcl::TColor{0x7098A8});
+        QCOMPARE(foreAt(3), vcl::TColor{0xEFEFEF});
+        QCOMPARE(backAt(11), vcl::TColor{0x242424});
+        QCOMPARE(StyleColor(form, Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), vcl::TColor{0x242424});
+        FindAction(form.MenuMain, "Dark theme")->trigger();
+        QCOMPARE(foreAt(11), vcl::TColor{0xFF0000});
+
+        // The window's editor is among the editors the form turns dark.
+        vcl::SetAllFormsEditorsDark(true);
+        QCOMPARE(StyleColor(form, Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), vcl::TColor{0x383838});
+        QCOMPARE(backAt(11), vcl::TColor{0x383838});
+        vcl::SetAllFormsEditorsDark(false);
+        GlobalOptions.Fonts.ScriptBoldLight = false;
+        GlobalOptions.Fonts.ScriptSizeDelta = step;
     }
 
     void theEditorTakesLatin1AndShowsUndoAndTheCaretWhenAsked()

@@ -20,6 +20,7 @@
 #include "vcl/TListBox.h"
 #include "vcl/TMainWindowForm.h"
 #include "vcl/TMemo.h"
+#include "vcl/TTextEditor.h"
 #include "vcl/UiServices.h"
 
 #include <QAbstractItemView>
@@ -107,6 +108,12 @@ public:
     void setGridLineColor(const QColor& color) { Color = color; }
     QColor Color;
 };
+
+// The editor's colour of a Scintilla style element.
+vcl::TColor ScintillaColor(const vcl::TTextEditor& editor, unsigned int message, unsigned long style = 0)
+{
+    return static_cast<vcl::TColor>(editor.SendScintilla(message, style));
+}
 
 vcl::TColor PaletteColor(const QWidget& widget, QPalette::ColorRole role)
 {
@@ -299,6 +306,69 @@ private slots:
         vcl::SetAllFormsEditorsDark(false);
         QCOMPARE(vcl::ControlColor(form.Memo), vcl::clWindow);
         QCOMPARE(editor.Text, vcl::clWindowText);
+    }
+
+    void textEditorsTurnDarkAndBack()
+    {
+        using namespace look_test;
+        using Sci = QsciScintillaBase;
+        vcl::TForm form;
+        vcl::TTextEditor editor(&form);
+        editor.resize(240, 90);
+        // The first character has a colour of its own; the rest takes the
+        // editor's.
+        editor.OnLineAttributes = [](int32_t, const std::string&, std::vector<vcl::TCharAttr>& attrs) {
+            if (!attrs.empty()) attrs[0].Fore = 0x0000FF;
+        };
+        editor.SetLines({"abc"});
+        editor.Restyle();
+        const auto spanStyle = [&editor] {
+            return static_cast<unsigned long>(editor.SendScintilla(Sci::SCI_GETSTYLEAT, 0UL));
+        };
+        const auto paper = [&editor] { return vcl::FromQColor(editor.grab().toImage().pixelColor(200, 70)); };
+
+        vcl::SetAllFormsEditorsDark(true);
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), vcl::TColor{0x383838});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETFORE, Sci::STYLE_DEFAULT), vcl::TColor{0xFFFFFF});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, 0), vcl::TColor{0x383838});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETFORE, 0), vcl::TColor{0xFFFFFF});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_GETCARETFORE), vcl::TColor{0xFFFFFF});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, Sci::STYLE_LINENUMBER), vcl::TColor{0x383838});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETFORE, Sci::STYLE_LINENUMBER), vcl::TColor{0xFFFFFF});
+        QVERIFY(spanStyle() != 0);
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETFORE, spanStyle()), vcl::TColor{0x0000FF});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, spanStyle()), vcl::TColor{0x383838});
+        QCOMPARE(paper(), vcl::TColor{0x383838});
+        QCOMPARE(vcl::ControlColor(editor), vcl::TColor{0x383838});
+
+        vcl::SetAllFormsEditorsDark(false);
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), vcl::TColor{0xFFFFFF});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETFORE, 0), vcl::TColor{0x000000});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_GETCARETFORE), vcl::TColor{0x000000});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, Sci::STYLE_LINENUMBER), vcl::TColor{0xFFFFFF});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETFORE, spanStyle()), vcl::TColor{0x0000FF});
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, spanStyle()), vcl::TColor{0xFFFFFF});
+        QCOMPARE(paper(), vcl::TColor{0xFFFFFF});
+
+        // Light is the window colour of the scheme in force, followed when
+        // the scheme changes as a memo's is.
+        vcl::SetSystemColor(vcl::COLOR_WINDOW, 0xE0E8F0);
+        vcl::ReapplyControlColors();
+        QCOMPARE(ScintillaColor(editor, Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), vcl::TColor{0xE0E8F0});
+        QCOMPARE(paper(), vcl::TColor{0xE0E8F0});
+    }
+
+    void textEditorSelectionTakesTheHighlight()
+    {
+        vcl::TForm form;
+        vcl::TTextEditor editor(&form);
+        editor.resize(240, 90);
+        editor.SetLines({"                    "});
+        editor.selectAll();
+        editor.SetEditorColors(0x383838, 0xFFFFFF);
+        const QImage image = editor.grab().toImage();
+        QCOMPARE(vcl::FromQColor(image.pixelColor(20, 8)), vcl::SysColor(vcl::clHighlight));
+        QCOMPARE(vcl::FromQColor(image.pixelColor(200, 70)), vcl::TColor{0x383838});
     }
 
     void joinedButtonsOverlapByOnePixel()

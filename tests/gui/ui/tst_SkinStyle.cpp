@@ -14,6 +14,7 @@
 #include "vcl/TGroupBox.h"
 #include "vcl/TListBox.h"
 #include "vcl/TMemo.h"
+#include "vcl/TTextEditor.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -63,6 +64,19 @@ private slots:
         PaintFlatBorder(canvas, 20, 10);
         QCOMPARE(test::PixelColor(image, 0, 5), vcl::TColor{0x585858});
         QCOMPARE(test::PixelColor(image, 1, 5), vcl::TColor{0x1C1C1C});
+    }
+
+    void underlineBorderIsAShadowFrameAndABottomLine()
+    {
+        QImage image = Blank(20, 10);
+        vcl::TCanvas canvas(image);
+        PaintUnderlineBorder(canvas, 20, 10);
+        const vcl::TColor shadow = vcl::SysColor(vcl::clBtnShadow);
+        QCOMPARE(test::PixelColor(image, 0, 0), shadow);
+        QCOMPARE(test::PixelColor(image, 19, 4), shadow);
+        QCOMPARE(test::PixelColor(image, 0, 9), UnderlineBorderColor(BtnFace()));
+        QCOMPARE(test::PixelColor(image, 10, 9), UnderlineBorderColor(BtnFace()));
+        QCOMPARE(test::PixelColor(image, 1, 1), test::kUntouched);
     }
 
     void comboFramesTheirButtonAndArrow()
@@ -193,6 +207,19 @@ private slots:
         QVERIFY(pages.TabScrollerVisible());
     }
 
+    void textEditorHasLinesOnceItHoldsText()
+    {
+        vcl::TTextEditor editor;
+        QVERIFY(!editor.HasLines());
+        editor.SetLines({"SIMPLE  =                    T"});
+        QVERIFY(editor.HasLines());
+        // A lone line break is one empty line.
+        editor.setText(QStringLiteral("\r\n"));
+        QVERIFY(editor.HasLines());
+        editor.clear();
+        QVERIFY(!editor.HasLines());
+    }
+
     void controlsTakeTheSkinAtEveryPaint()
     {
         const vcl::TColor outer = FlatBorderColors(BtnFace()).Outer;
@@ -215,6 +242,27 @@ private slots:
         GlobalOptions.Misc.SkinControls = false;
         QVERIFY(test::PixelColor(list.grab().toImage(), 0, 0) != outer);
         QVERIFY(test::PixelColor(edit.grab().toImage(), 0, 0) != outer);
+
+        GlobalOptions.Misc.SkinControls = true;
+
+        // The text editor: the flat border, the underline border with Tag
+        // 10, the platform's with Tag 999 or the option off.
+        vcl::TTextEditor editor;
+        editor.resize(120, 60);
+        QImage shown = editor.grab().toImage();
+        QCOMPARE(test::PixelColor(shown, 0, 0), outer);
+        QCOMPARE(test::PixelColor(shown, 1, 1), FlatBorderColors(BtnFace()).Inner);
+        QCOMPARE(test::PixelColor(shown, 119, 59), outer);
+        editor.Tag = 10;
+        shown = editor.grab().toImage();
+        QCOMPARE(test::PixelColor(shown, 0, 0), vcl::SysColor(vcl::clBtnShadow));
+        QCOMPARE(test::PixelColor(shown, 0, 30), vcl::SysColor(vcl::clBtnShadow));
+        QCOMPARE(test::PixelColor(shown, 60, 59), UnderlineBorderColor(BtnFace()));
+        editor.Tag = 999;
+        QVERIFY(test::PixelColor(editor.grab().toImage(), 0, 0) != outer);
+        editor.Tag = 0;
+        GlobalOptions.Misc.SkinControls = false;
+        QVERIFY(test::PixelColor(editor.grab().toImage(), 0, 0) != outer);
 
         // Group boxes stay flat without the option.
         vcl::TGroupBox group;

@@ -5,8 +5,7 @@
 #include "script/IFormScript.h"
 #include "script/fScript.h"
 #include "vcl/Application.h"
-
-#include <Qsci/qsciscintilla.h>
+#include "vcl/TTextEditor.h"
 
 namespace ov {
 
