@@ -9,9 +9,9 @@
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "vcl/TForm.h"
+#include "vcl/TTextEditor.h"
 
 #include <QApplication>
-#include <Qsci/qsciscintilla.h>
 
 #include <benchmark/benchmark.h>
 
