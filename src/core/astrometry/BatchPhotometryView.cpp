@@ -7,6 +7,7 @@
 #include "base/TextParsers.h"
 #include "base/geometry/LineFit.h"
 #include "ui/Translate.h"
+#include "vcl/FloatDigits.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -205,9 +206,12 @@ std::string SpreadsheetText(const std::vector<std::string>& lines, char separato
         first = false;
         for (int32_t i = 0; i < n; ++i) {
             if (i > 0) text += '\t';
-            std::string number = vcl::Format("%.12g", {values[static_cast<size_t>(i)]});
-            if (separator != '.') std::replace(number.begin(), number.end(), '.', separator);
-            text += number;
+            // "%.12g" without the pattern parsing and the temporary texts: a
+            // copy of many thousand lines spends its time here.
+            const size_t start = text.size();
+            vcl::AppendGeneralText(text, values[static_cast<size_t>(i)], 12, 3, -4);
+            if (separator != '.')
+                std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '.', separator);
         }
     }
     return text;
