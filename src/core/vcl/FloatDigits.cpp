@@ -111,13 +111,14 @@ void FillDigits(double x, TDigits& d)
     DropTrailingZeros(d);
 }
 
-// The shortest digits that read back as |X| (X not 0). When they are at most
-// Keep <= 15 digits they are also |X| rounded to Keep digits: X lies within
+// The shortest digits that read back as |X|. When they are at most Keep <= 15
+// digits they are also |X| rounded to Keep digits: a normal X lies within
 // half a unit of its 53 bits of them, far less than half a unit of the
-// fifteenth digit, so no rounding boundary can lie between the two.
+// fifteenth digit, so no rounding boundary can lie between the two. (A
+// subnormal X has fewer bits: 5e-324 reads back from "5".)
 bool ShortDigits(double x, TDigits& d, int keep)
 {
-    if (keep > 15) return false;
+    if (keep > 15 || !std::isnormal(x)) return false;
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
     d.Count = 0;
@@ -258,7 +259,7 @@ void AppendGeneralText(std::string& out, double x, int precision, int minExpDigi
     }
     precision = std::clamp(precision, 1, 17);
     TDigits d;
-    if (x == 0.0 || !ShortDigits(x, d, precision)) {
+    if (!ShortDigits(x, d, precision)) {
         FillDigits(x, d);
         RoundDigits(d, x, precision);
     }

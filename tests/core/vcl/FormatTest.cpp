@@ -155,9 +155,34 @@ TEST(Format, GeneralIsShortestWithFifteenDigits)
     });
 }
 
+// A number text as its significant digits (no leading or trailing zeros)
+// and the decimal exponent of the first: "-0.0125" and "1.25E-002" both give
+// "125e-2".
+std::string Normalised(const std::string& text)
+{
+    std::string digits;
+    int exponent = 0;
+    int pointAt = -1;
+    size_t i = text[0] == '-' ? 1 : 0;
+    for (; i < text.size() && text[i] != 'E'; ++i) {
+        if (text[i] == '.')
+            pointAt = static_cast<int>(digits.size());
+        else
+            digits += text[i];
+    }
+    if (i < text.size()) exponent = std::stoi(text.substr(i + 1));
+    if (pointAt < 0) pointAt = static_cast<int>(digits.size());
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return "0";
+    exponent += pointAt - static_cast<int>(first) - 1;
+    digits = digits.substr(first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return digits + "e" + std::to_string(exponent);
+}
+
 // X rounded to Digits significant digits, halves away from zero, from its
-// exact decimal expansion, read back as a double.
-double ExactlyRounded(double x, int digits)
+// exact decimal expansion, as Normalised gives it.
+std::string ExactlyRounded(double x, int digits)
 {
     static char buf[900];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 780);
@@ -170,21 +195,20 @@ double ExactlyRounded(double x, int digits)
         int i = digits - 1;
         while (i >= 0 && mantissa[static_cast<size_t>(i)] == '9')
             mantissa[static_cast<size_t>(i--)] = '0';
-        if (i >= 0)
+        if (i >= 0) {
             ++mantissa[static_cast<size_t>(i)];
-        else
-            mantissa.insert(mantissa.begin(), '1'), ++exponent;
+        } else {
+            mantissa.insert(mantissa.begin(), '1');
+            ++exponent;
+        }
     }
-    const std::string text =
-        mantissa + "e" + std::to_string(exponent - static_cast<int>(mantissa.size()) + 1);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return x < 0 ? -value : value;
+    mantissa.erase(mantissa.find_last_not_of('0') + 1);
+    return mantissa + "e" + std::to_string(exponent);
 }
 
 // Every general and scientific text names the same number as the exact
-// rounding: random doubles over a wide range and halves at the twelfth
-// digit, which only the exact value decides.
+// rounding: random doubles over a wide range, subnormal ones, and halves at
+// the twelfth digit, which only the exact value decides.
 TEST(Format, RoundingMatchesTheExactValue)
 {
     uint64_t state = 99;
@@ -207,12 +231,14 @@ TEST(Format, RoundingMatchesTheExactValue)
         values.push_back(std::nextafter(tie, 0.0));
         values.push_back(std::nextafter(tie, 1e300));
     }
+    // Subnormal numbers hold fewer digits than they print.
+    for (const double tiny : {5e-324, 1e-310, 2.2250738585072e-308, 3.3e-320})
+        values.push_back(tiny);
     for (const double x : values) {
         for (const auto& [pattern, digits] : {std::pair{"%.12g", 12}, {"%.11e", 11}, {"%.15g", 15}}) {
             const std::string text = Format(pattern, {x});
-            double read = 0;
-            std::from_chars(text.data(), text.data() + text.size(), read);
-            EXPECT_EQ(read, ExactlyRounded(x, digits)) << pattern << " " << text;
+            EXPECT_EQ(Normalised(text), ExactlyRounded(x, digits)) << pattern << " " << text;
+            EXPECT_EQ(text[0] == '-', x < 0) << pattern << " " << text;
         }
     }
 }
