@@ -195,7 +195,12 @@ std::string BatchPointText(double jd, int32_t index)
 
 std::string SpreadsheetText(const std::vector<std::string>& lines, char separator)
 {
+    // The copy is about as long as the lines: room made once, not by doubling.
+    size_t length = 0;
+    for (const std::string& line : lines)
+        length += line.size() + 2;
     std::string text;
+    text.reserve(length);
     std::array<double, kMaxSheetNumbers> values{};
     bool first = true;
     for (const std::string& line : lines) {
