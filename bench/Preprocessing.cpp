@@ -2,7 +2,9 @@
 // clipping, each light frame calibrated, then a kappa-sigma stack without
 // alignment, beside siril calibrating and stacking the same files at the
 // same thread count. The floors: the warm reading of all files, and a memcpy
-// of the bytes the calibration of one frame touches.
+// of the bytes the calibration of one frame touches. The same run over the
+// same frames already open in memory times the processing alone: the whole
+// run should cost little more than the larger of reading and processing.
 //
 // The frames are made in a private temporary folder and removed at the end.
 // ORVETICA_PREPROC_SIZE ("6000x4000") and ORVETICA_PREPROC_LIGHTS (30; darks
@@ -11,8 +13,13 @@
 
 #include "BenchSupport.h"
 
+#include "app/commands/CommandPath.h"
+#include "app/commands/TOVMaster.h"
+#include "app/headless/HeadlessDesk.h"
 #include "base/ParallelFor.h"
 #include "base/image/TAImage.h"
+#include "documents/IMainChild.h"
+#include "documents/uAstroDoc.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
 #include "preprocessing/IFormPreReport.h"
@@ -23,6 +30,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -191,14 +200,14 @@ void BM_PreprocCalibrateFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PreprocCalibrateFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole run: masters, calibration of every light, sigma stack.
-void BM_PreprocRun(benchmark::State& state)
+// The benchmark's session over the lists of lights, darks and flats: sigma
+// masters, a sigma stack, no alignment.
+TPreprocSession BenchSession(const std::vector<std::string> (&lists)[3])
 {
-    if (!Frames().Ok()) return state.SkipWithError("frames not made");
     TPreprocSession session;
-    session.Lists[kListImages] = Frames().Files(0);
-    session.Lists[kListDark] = Frames().Files(1);
-    session.Lists[kListFlat] = Frames().Files(2);
+    session.Lists[kListImages] = lists[0];
+    session.Lists[kListDark] = lists[1];
+    session.Lists[kListFlat] = lists[2];
     session.MasterMode = {0, kMasterSigma, kMasterSigma, 0, 0};
     session.ImagesMode = kImagesSigma;
     session.EdSigma = {3.0, 3.0, 3.0, 3.0, 3.0};
@@ -207,11 +216,25 @@ void BM_PreprocRun(benchmark::State& state)
     // With a report the run skips its closing pause.
     session.CBReport = true;
     session.EdTempDir = Frames().Folder();
+    return session;
+}
+
+std::string SessionText(const TPreprocSession& session)
+{
     std::vector<std::string> lines;
     session.SaveSession(lines);
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
+    return text;
+}
+
+// The whole run: masters, calibration of every light, sigma stack.
+void BM_PreprocRun(benchmark::State& state)
+{
+    if (!Frames().Ok()) return state.SkipWithError("frames not made");
+    TPreprocSession session = BenchSession({Frames().Files(0), Frames().Files(1), Frames().Files(2)});
+    const std::string text = SessionText(session);
     for (auto _ : state) {
         TPreprocessor run(session);
         if (run.Run(0, false, text) != 1 ||
@@ -222,6 +245,56 @@ void BM_PreprocRun(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * Frames().AllBytes());
 }
 BENCHMARK(BM_PreprocRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The processing alone: the same run, the same operations, over the same
+// frames already open as documents (in windows of a desk without a screen),
+// so no file is read. The run copies each open frame as it takes it.
+void BM_PreprocProcessing(benchmark::State& state)
+{
+    if (!Frames().Ok()) return state.SkipWithError("frames not made");
+    InitializeCommands();
+    std::optional<THeadlessDesk> desk;
+    desk.emplace();
+    std::set<TAstroDocument*> frames;
+    std::vector<std::string> lists[3];
+    for (int32_t kind = 0; kind < 3; ++kind)
+        for (const std::string& name : Frames().Files(kind)) {
+            std::unique_ptr<TAImage> image = OpenImage(name, 0, false);
+            std::unique_ptr<TAstroDocument> document =
+                image ? TAstroDocument::CreateFromImage(std::move(image)) : nullptr;
+            if (!document || !document->CreateView(0, false)) {
+                state.SkipWithError("open frames");
+                break;
+            }
+            document->FilePath = name;
+            document->ShowView();
+            frames.insert(document.get());
+            lists[kind].push_back(document.release()->MakeDocumentEntry());
+        }
+    TPreprocSession session = BenchSession(lists);
+    const std::string text = SessionText(session);
+    for (auto _ : state) {
+        if (frames.size() != lists[0].size() + lists[1].size() + lists[2].size()) break;
+        TPreprocessor run(session);
+        if (run.Run(0, false, text) != 1 || run.CombinedCount != static_cast<int32_t>(lists[0].size())) {
+            state.SkipWithError("run");
+            break;
+        }
+        // The result's window goes before the next run, outside the time.
+        state.PauseTiming();
+        for (int32_t i = desk->MDIChildCount() - 1; i >= 0; --i) {
+            IMainChild* child = desk->MDIChild(i);
+            if (child && !frames.contains(child->GetDocument())) child->Close();
+        }
+        PumpMessages();
+        state.ResumeTiming();
+    }
+    ClearLastPreprocReport();
+    desk.reset();
+    FinalizeCommands();
+    state.SetBytesProcessed(state.iterations() * Frames().AllBytes());
+}
+BENCHMARK(BM_PreprocProcessing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 #ifdef ORVETICA_BENCH_SIRIL
 // Siril: the two masters by 3/3 sigma rejection, the calibration of the

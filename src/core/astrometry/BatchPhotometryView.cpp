@@ -7,6 +7,7 @@
 #include "base/TextParsers.h"
 #include "base/geometry/LineFit.h"
 #include "ui/Translate.h"
+#include "vcl/FloatDigits.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
@@ -194,7 +195,12 @@ std::string BatchPointText(double jd, int32_t index)
 
 std::string SpreadsheetText(const std::vector<std::string>& lines, char separator)
 {
+    // The copy is about as long as the lines: room made once, not by doubling.
+    size_t length = 0;
+    for (const std::string& line : lines)
+        length += line.size() + 2;
     std::string text;
+    text.reserve(length);
     std::array<double, kMaxSheetNumbers> values{};
     bool first = true;
     for (const std::string& line : lines) {
@@ -205,9 +211,12 @@ std::string SpreadsheetText(const std::vector<std::string>& lines, char separato
         first = false;
         for (int32_t i = 0; i < n; ++i) {
             if (i > 0) text += '\t';
-            std::string number = vcl::Format("%.12g", {values[static_cast<size_t>(i)]});
-            if (separator != '.') std::replace(number.begin(), number.end(), '.', separator);
-            text += number;
+            // "%.12g" without the pattern parsing and the temporary texts: a
+            // copy of many thousand lines spends its time here.
+            const size_t start = text.size();
+            vcl::AppendGeneralText(text, values[static_cast<size_t>(i)], 12, 3, -4);
+            if (separator != '.')
+                std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '.', separator);
         }
     }
     return text;

@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace ov {
 
@@ -35,9 +36,40 @@ size_t ScanDecimal(std::string_view s, size_t i, size_t& digits)
     return end;
 }
 
+// S as digits with at most one "." and at most 15 significant digits (every
+// such number is a whole number below 2^53 divided by an exact power of ten,
+// so one division rounds it correctly, as from_chars does); false for any
+// other text.
+bool ReadShortDecimal(std::string_view s, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (s.size() > 32) return false;
+    uint64_t whole = 0;
+    int characters = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (const char c : s) {
+        if (c == '.') {
+            if (decimals >= 0) return false;
+            decimals = 0;
+            continue;
+        }
+        if (!IsAsciiDigit(c)) return false;
+        whole = whole * 10 + static_cast<uint64_t>(c - '0');
+        ++characters;
+        if (whole != 0) ++digits;
+        if (decimals >= 0) ++decimals;
+    }
+    if (characters == 0 || digits > 15 || decimals > 15) return false;
+    value = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
+    return true;
+}
+
 // S, an unsigned decimal text, as a number; false when it is out of range.
 bool ReadUnsigned(std::string_view s, double& value)
 {
+    if (ReadShortDecimal(s, value)) return true;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     return r.ec == std::errc();
 }
@@ -128,23 +160,37 @@ int32_t ParseNumbers(std::string_view text, std::span<double> values, bool keepN
     std::fill(values.begin(), values.end(), 0.0);
     int32_t count = 0;
     const size_t wanted = values.size();
-    std::string token;
     // Multi-byte characters never hold number characters, so each of their
     // bytes ends a token just as the whole character would.
-    for (size_t i = 0; i <= text.size() && static_cast<size_t>(count) < wanted; ++i) {
-        char c = i < text.size() ? text[i] : ' ';
-        if (c == ',') c = '.';
-        if (c == '-' && minusIsSeparator) c = ' ';
-        if (IsAsciiDigit(c) || c == '.' || c == '-' || c == '+') {
-            if (c != '+' || !token.empty()) token += c;
+    const auto inToken = [minusIsSeparator](char c) {
+        return IsAsciiDigit(c) || c == '.' || c == ',' || c == '+' || (c == '-' && !minusIsSeparator);
+    };
+    std::string decimalPoints;
+    size_t i = 0;
+    while (i < text.size() && static_cast<size_t>(count) < wanted) {
+        if (!inToken(text[i])) {
+            ++i;
             continue;
         }
+        size_t begin = i;
+        bool comma = false;
+        while (i < text.size() && inToken(text[i]))
+            comma |= text[i++] == ',';
+        // Leading "+" signs are dropped; any later one spoils the token.
+        while (begin < i && text[begin] == '+')
+            ++begin;
+        if (begin == i) continue;
+        std::string_view token = text.substr(begin, i - begin);
+        if (comma) {
+            decimalPoints.assign(token);
+            std::replace(decimalPoints.begin(), decimalPoints.end(), ',', '.');
+            token = decimalPoints;
+        }
         double v = 0.0;
-        if (!token.empty() && ReadToken(token, v)) {
+        if (ReadToken(token, v)) {
             if (keepNegZero && v == 0.0 && token[0] == '-') v = -1e-18;
             values[count++] = v;
         }
-        token.clear();
     }
     return count;
 }

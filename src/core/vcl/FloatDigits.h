@@ -46,5 +46,8 @@ std::string ExponentText(double x, int significant, int minExpDigits);
 // SmallestFixedExponent (-4: fixed down to 0.0001); otherwise the mantissa,
 // "E", "-" for a negative exponent (no "+") and at least MinExpDigits digits.
 std::string GeneralText(double x, int precision, int minExpDigits, int smallestFixedExponent);
+// GeneralText appended to Out, for writers of many numbers.
+void AppendGeneralText(std::string& out, double x, int precision, int minExpDigits,
+                       int smallestFixedExponent);
 
 } // namespace ov::vcl

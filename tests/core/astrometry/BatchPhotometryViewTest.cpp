@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,76 @@ TEST(BatchPhotometryView, SpreadsheetLines)
     EXPECT_EQ(SpreadsheetText(lines, '.'),
               "60000.123456\t1234.5\t17.25\r\n60000.2\t2.5\t3\r\n-1.5\t1.23456789012E-006");
     EXPECT_EQ(SpreadsheetText({"1 2"}, ','), "1\t2");
+}
+
+// The copied text byte for byte: digits rounded at the twelfth (halves by
+// the exact value), exponents, signs, separators and skipped tokens.
+TEST(BatchPhotometryView, SpreadsheetGoldenText)
+{
+    const std::vector<std::string> lines = {
+        "2460000.123455 2460000.123445 0.1000000000005 2.0000000000005",
+        "123456789012345 999999999999.5 0.00001234 0.0001 -0.00009999999999995",
+        "+5 -0 1,25 1.2.3 5-3 ++7 --1 12.",
+        "\xC2\xB0 45 \xE2\x80\x99 30,5 ; 1e5",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 "
+        "31 32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47 48 49 50 51 52",
+    };
+    const std::string numbers =
+        "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\t21\t22"
+        "\t23\t24\t25\t26\t27\t28\t29\t30\t31\t32\t33\t34\t35\t36\t37\t38\t39\t40\t41"
+        "\t42\t43\t44\t45\t46\t47\t48\t49\t50";
+    EXPECT_EQ(SpreadsheetText(lines, ','),
+              "2460000,12346\t2460000,12345\t0,1\t2\r\n"
+              "1,23456789012E014\t1E012\t1,234E-005\t0,0001\t-9,99999999999E-005\r\n"
+              "5\t0\t1,25\t7\t12\r\n"
+              "45\t30,5\t1\t5\r\n" +
+                  numbers.substr(1));
+    EXPECT_EQ(SpreadsheetText(lines, '.'),
+              "2460000.12346\t2460000.12345\t0.1\t2\r\n"
+              "1.23456789012E014\t1E012\t1.234E-005\t0.0001\t-9.99999999999E-005\r\n"
+              "5\t0\t1.25\t7\t12\r\n"
+              "45\t30.5\t1\t5\r\n" +
+                  numbers.substr(1));
+}
+
+// FNV-1a of a text, to pin a long output in one number.
+uint64_t TextHash(const std::string& text)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Thousands of numbers of 13 to 17 digits, many of them halves at the
+// twelfth digit, over a wide range of magnitudes.
+TEST(BatchPhotometryView, SpreadsheetGoldenManyNumbers)
+{
+    std::vector<std::string> lines;
+    uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;
+    };
+    for (int row = 0; row < 2000; ++row) {
+        std::string line;
+        for (int k = 0; k < 9; ++k) {
+            const int intDigits = static_cast<int>(next() % 16);
+            const int fracDigits = 13 - std::min(intDigits, 12) + static_cast<int>(next() % 4);
+            std::string digits;
+            for (int d = 0; d < intDigits + fracDigits; ++d)
+                digits += static_cast<char>('0' + next() % 10);
+            if (k % 2 == 0) digits.back() = '5';
+            line += (next() % 5 == 0 ? " -" : " ") + (intDigits == 0 ? "0" : digits.substr(0, intDigits)) +
+                    "." + digits.substr(intDigits);
+        }
+        lines.push_back(line);
+    }
+    const std::string text = SpreadsheetText(lines, ',');
+    EXPECT_EQ(text.size(), 269171u);
+    EXPECT_EQ(TextHash(text), 6148019799652382754ull);
 }
 
 } // namespace batch_photometry_view_test

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace ov;
@@ -49,6 +52,7 @@ TEST(ParseNumbers, Table)
          false,
          {5}}, // the Unicode minus is no sign
         {"5+3", 3, false, false, {}},
+        {"++7 +-2 -+2", 3, false, false, {7, -2}},
         {"-0", 1, true, false, {-1e-18}},
         {"-0.0", 1, true, false, {-1e-18}},
         {"+0", 1, true, false, {0}},
@@ -84,6 +88,30 @@ TEST(ParseNumbers, NumberBeyondDoubleRangeIsSkipped)
     std::array<double, 2> v{};
     ASSERT_EQ(ParseNumbers("1" + std::string(400, '0') + " 7", v, false, false), 1);
     EXPECT_EQ(v[0], 7.0);
+}
+
+// Decimal texts of every length read to the very double that the standard
+// reader gives, short ones and long ones alike.
+TEST(ParseNumbers, ReadsTheCorrectlyRoundedDouble)
+{
+    uint64_t state = 7;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const size_t length = 1 + next() % 22;
+        std::string text;
+        for (size_t d = 0; d < length; ++d)
+            text += static_cast<char>('0' + next() % 10);
+        const size_t point = next() % (length + 2);
+        if (point <= length) text.insert(point, ".");
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        std::array<double, 1> v{};
+        ASSERT_EQ(ParseNumbers(text, v, false, false), 1) << text;
+        EXPECT_EQ(v[0], expected) << text;
+    }
 }
 
 TEST(TextToFloatLenient, ReadsTheLeadingNumber)

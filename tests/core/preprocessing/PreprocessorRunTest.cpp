@@ -4,12 +4,17 @@
 #include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "base/options/TAutosaver.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/platform/TempFolder.h"
 #include "dialogs/AlignEngine.h"
+#include "dialogs/CmySynthSettings.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
+#include "imaging/Demosaic.h"
+#include "imaging/DemosaicSettings.h"
+#include "imaging/WhiteBalance.h"
 #include "platform/Clock.h"
 #include "preprocessing/IFormPreConfirm.h"
 #include "preprocessing/IFormPreReport.h"
@@ -691,6 +696,308 @@ TEST_F(PreprocessorRunTest, ProgressHookIsPutBack)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(runMain.States, (std::vector<std::string>{"off", "on"}));
     ClearImageProgressHook();
+}
+
+// --- Demosaicing in the run ---
+
+// Where a colour camera's red pixels lie for each pattern index of the
+// demosaic settings, as (row parity, column parity); blue pixels take the
+// opposite parities, green the other two places.
+struct TBayerLayout
+{
+    int32_t Pattern;
+    int32_t RedRow;
+    int32_t RedColumn;
+};
+constexpr TBayerLayout kBayerLayouts[] = {{0, 1, 1}, {1, 0, 0}, {2, 0, 1}, {3, 1, 0}};
+
+struct TRgbValue
+{
+    float R;
+    float G;
+    float B;
+};
+// The colour of the scene in each 2 x 2 cell of the sensor.
+using TSceneRule = std::function<TRgbValue(int32_t cellX, int32_t cellY)>;
+
+// The raw frame a camera of that layout takes of the scene, plus Offset.
+TPixelRule Mosaic(const TBayerLayout& layout, const TSceneRule& scene, float offset = 0.0f)
+{
+    return [layout, scene, offset](int32_t x, int32_t y) {
+        const TRgbValue c = scene(x / 2, y / 2);
+        const bool redRow = (y & 1) == layout.RedRow;
+        const int32_t colourColumn = redRow ? layout.RedColumn : 1 - layout.RedColumn;
+        if ((x & 1) != colourColumn) return c.G + offset;
+        return (redRow ? c.R : c.B) + offset;
+    };
+}
+
+TRgbValue SceneColours(int32_t cx, int32_t cy)
+{
+    return {100.0f + 10.0f * cx, 200.0f + 4.0f * cy, 300.0f + cx + cy};
+}
+
+// Refuses the plane blocks of sizes between Lo and Hi floats while it lives
+// and counts the refusals.
+class TRefuseBlocks
+{
+public:
+    TRefuseBlocks(int64_t lo, int64_t hi)
+    {
+        Lo() = lo;
+        Hi() = hi;
+        Refused() = 0;
+        TBWImage::SetAllocationGate(&Decide);
+    }
+    ~TRefuseBlocks() { TBWImage::SetAllocationGate(nullptr); }
+    TRefuseBlocks(const TRefuseBlocks&) = delete;
+    TRefuseBlocks& operator=(const TRefuseBlocks&) = delete;
+
+    static int32_t& Refused()
+    {
+        static int32_t count = 0;
+        return count;
+    }
+
+private:
+    static int64_t& Lo()
+    {
+        static int64_t value = 0;
+        return value;
+    }
+    static int64_t& Hi()
+    {
+        static int64_t value = 0;
+        return value;
+    }
+    static bool Decide(int64_t floats)
+    {
+        if (floats < Lo() || floats > Hi()) return true;
+        ++Refused();
+        return false;
+    }
+};
+
+// The demosaic settings are the program's one set: each test starts from
+// plain ones (no saturation, hot pixels, balance or fringes) and puts the
+// user's back; the CMY settings live in the control-state store.
+class PreprocessorDemosaicTest : public PreprocessorRunTest
+{
+protected:
+    void SetUp() override
+    {
+        PreprocessorRunTest::SetUp();
+        savedChoice = DemosaicSettings().Choice();
+        savedStore = GlobalAutosaver;
+        TDemosaicSettings& s = DemosaicSettings();
+        s.SetLayoutIndex(0);
+        s.SetSaturation(0.0);
+        s.SetHotPixels(0.0);
+        s.SetWBModeIndex(kWhiteBalanceNone);
+        s.SetBiasModeIndex(kBiasNone);
+        s.SetPostFringes(false);
+        session.CBDemosaicRGB = true;
+    }
+    void TearDown() override
+    {
+        DemosaicSettings().RestoreChoice(savedChoice);
+        GlobalAutosaver = savedStore;
+        PreprocessorRunTest::TearDown();
+    }
+
+    static std::unique_ptr<TAImage> RawFrame(int32_t w, int32_t h, const TPixelRule& rule)
+    {
+        auto frame = std::make_unique<TAImage>();
+        frame->Resize(w, h, false);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                frame->Main->SetPixel(x, y, rule(x, y));
+        frame->UpdateMinMax();
+        return frame;
+    }
+
+    static void ExpectColours(const TAImage& image, const TSceneRule& scene, int32_t cellsPerPixel,
+                              const std::string& what)
+    {
+        ASSERT_TRUE(image.IsColor()) << what;
+        for (int32_t y = 0; y < image.Height(); ++y)
+            for (int32_t x = 0; x < image.Width(); ++x) {
+                const TRgbValue c = scene(x / cellsPerPixel, y / cellsPerPixel);
+                EXPECT_NEAR(image.Red->GetPixel(x, y), c.R, 1e-3) << what << " at " << x << "," << y;
+                EXPECT_NEAR(image.Main->GetPixel(x, y), c.G, 1e-3) << what << " at " << x << "," << y;
+                EXPECT_NEAR(image.Blue->GetPixel(x, y), c.B, 1e-3) << what << " at " << x << "," << y;
+            }
+    }
+
+    TDemosaicChoice savedChoice;
+    TAutosaver savedStore;
+};
+
+// Every Bayer layout, dark subtracted first: binning gives each cell's
+// colour at half size; the full-size algorithms keep the size and, on a
+// scene of one colour, give that colour everywhere.
+TEST_F(PreprocessorDemosaicTest, RgbFramesHaveTheSceneColours)
+{
+    session.Lists[kListDark] = {Constant("d.fit", 10.0f, 16, 12)};
+    const TSceneRule uniform = [](int32_t, int32_t) { return TRgbValue{120.0f, 240.0f, 360.0f}; };
+    for (const TBayerLayout& layout : kBayerLayouts)
+        for (const int32_t algorithm :
+             {kDemosaicBinning, kDemosaicBilinear, kDemosaicTwoGradients, kDemosaicFourGradients}) {
+            const std::string what =
+                "pattern " + std::to_string(layout.Pattern) + " algorithm " + std::to_string(algorithm);
+            DemosaicSettings().SetPatternIndex(layout.Pattern);
+            ASSERT_TRUE(DemosaicSettings().SetAlgorithmIndex(algorithm));
+            const bool binned = algorithm == kDemosaicBinning;
+            const TSceneRule scene = binned ? TSceneRule(SceneColours) : uniform;
+            TPreprocessor run(session);
+            run.ReadSettings(0);
+            ASSERT_TRUE(run.BuildSessionMasters(1));
+            std::unique_ptr<TAImage> frame = RawFrame(16, 12, Mosaic(layout, scene, 10.0f));
+            run.CalibrateFrame(frame);
+            EXPECT_EQ(frame->Width(), binned ? 8 : 16) << what;
+            EXPECT_EQ(frame->Height(), binned ? 6 : 12) << what;
+            ExpectColours(*frame, scene, binned ? 1 : 2, what);
+        }
+}
+
+// A whole run of raw files: the result is the colour stack.
+TEST_F(PreprocessorDemosaicTest, RunOfRawFilesGivesAColourResult)
+{
+    const TBayerLayout& layout = kBayerLayouts[1];
+    DemosaicSettings().SetPatternIndex(layout.Pattern);
+    ASSERT_TRUE(DemosaicSettings().SetAlgorithmIndex(kDemosaicBinning));
+    session.Lists[kListImages] = {WriteFrame("raw1.fit", 16, 12, Mosaic(layout, SceneColours, 30.0f)),
+                                  WriteFrame("raw2.fit", 16, 12, Mosaic(layout, SceneColours, 50.0f))};
+    session.Lists[kListDark] = {Constant("d.fit", 40.0f, 16, 12)};
+    TPreprocessor run(session);
+    ASSERT_EQ(RunSession(run), 1);
+    TAstroDocument* result = run.ResultDocument();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(run.CombinedCount, 2);
+    EXPECT_TRUE(result->Image->HasSize(8, 6));
+    ExpectColours(*result->Image, SceneColours, 1, "result");
+}
+
+// "Demosaic CMY": the dark-subtracted raw plane through the colour
+// synthesis the CMY dialog's stored settings choose.
+TEST_F(PreprocessorDemosaicTest, CmyFramesAreSynthesisedFromTheCalibratedPlane)
+{
+    session.CBDemosaicRGB = false;
+    session.CBDemosaicCMY = true;
+    session.Lists[kListDark] = {Constant("d.fit", 25.0f, 16, 16)};
+    const TPixelRule raw = [](int32_t x, int32_t y) {
+        return static_cast<float>(1025 + 300 * (x & 1) + 100 * (y & 3) + 7 * x);
+    };
+    for (const int32_t method : {kCmy1x1, kCmy1x1Filtered, kCmy2x2}) {
+        TCmySynthSettings cmy;
+        cmy.SetMethod(method);
+        cmy.X = 1;
+        cmy.SaveToStore(GlobalAutosaver);
+        TPreprocessor run(session);
+        run.ReadSettings(0);
+        ASSERT_TRUE(run.BuildSessionMasters(1));
+        std::unique_ptr<TAImage> frame = RawFrame(16, 16, raw);
+        run.CalibrateFrame(frame);
+
+        std::unique_ptr<TAImage> calibrated =
+            RawFrame(16, 16, [&raw](int32_t x, int32_t y) { return raw(x, y) - 25.0f; });
+        TAImage expected;
+        CCDSynthesis(cmy, expected, *calibrated->Main);
+        ASSERT_TRUE(frame->IsColor()) << method;
+        ASSERT_TRUE(frame->HasSize(16, 16)) << method;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                EXPECT_NEAR(frame->Red->GetPixel(x, y), expected.Red->GetPixel(x, y), 1e-2) << method;
+                EXPECT_NEAR(frame->Main->GetPixel(x, y), expected.Main->GetPixel(x, y), 1e-2) << method;
+                EXPECT_NEAR(frame->Blue->GetPixel(x, y), expected.Blue->GetPixel(x, y), 1e-2) << method;
+            }
+        // A colour image, not three copies of the raw plane.
+        EXPECT_NE(frame->Red->GetPixel(8, 8), frame->Blue->GetPixel(8, 8)) << method;
+    }
+}
+
+// A raw flat: three colour gains, twice as bright on the right half, as a
+// colour camera's flat through vignetting looks.
+// The flat frames are large enough that their half-size colour planes need
+// blocks of their own.
+constexpr int32_t kFlatWidth = 64;
+constexpr int32_t kFlatHeight = 48;
+const TRgbValue kFlatGains = {1000.0f, 2000.0f, 4000.0f};
+TRgbValue FlatColours(int32_t cx, int32_t)
+{
+    const float v = cx < kFlatWidth / 4 ? 1.0f : 2.0f;
+    return {kFlatGains.R * v, kFlatGains.G * v, kFlatGains.B * v};
+}
+
+// With "Flat field RGB" the raw flat is demosaiced like the lights and
+// divides the colour frames: each channel by its own flat, so the
+// brightening goes and each channel keeps its level times its flat's mean.
+TEST_F(PreprocessorDemosaicTest, FlatDemosaicedWithTheLights)
+{
+    const TBayerLayout& layout = kBayerLayouts[2];
+    DemosaicSettings().SetPatternIndex(layout.Pattern);
+    ASSERT_TRUE(DemosaicSettings().SetAlgorithmIndex(kDemosaicBinning));
+    session.CBFlatDemosaic = true;
+    session.Lists[kListFlat] = {WriteFrame("flat.fit", kFlatWidth, kFlatHeight, Mosaic(layout, FlatColours))};
+    TPreprocessor run(session);
+    run.ReadSettings(0);
+    ASSERT_TRUE(run.BuildSessionMasters(1));
+    ASSERT_TRUE(run.FlatMaster);
+    const TAImage& flat = *run.FlatMaster->Image;
+    EXPECT_TRUE(flat.HasSize(kFlatWidth / 2, kFlatHeight / 2));
+    ExpectColours(flat, FlatColours, 1, "flat");
+
+    // The scene (100, 200, 300) seen through the flat.
+    const TSceneRule seen = [](int32_t cx, int32_t cy) {
+        const TRgbValue f = FlatColours(cx, cy);
+        return TRgbValue{100.0f * f.R / kFlatGains.R, 200.0f * f.G / kFlatGains.G,
+                         300.0f * f.B / kFlatGains.B};
+    };
+    std::unique_ptr<TAImage> frame = RawFrame(kFlatWidth, kFlatHeight, Mosaic(layout, seen));
+    run.CalibrateFrame(frame);
+    // The flats' means are 1.5 times their gains.
+    ExpectColours(
+        *frame,
+        [](int32_t, int32_t) {
+            return TRgbValue{150.0f, 300.0f, 450.0f};
+        },
+        1, "frame");
+}
+
+// A flat demosaic that fails (its colour planes cannot be had) keeps the
+// flat as it was: the raw mono flat, every pixel in place; the masters stand
+// and the frames are still calibrated and demosaiced.
+TEST_F(PreprocessorDemosaicTest, FailedFlatDemosaicKeepsTheFlat)
+{
+    const TBayerLayout& layout = kBayerLayouts[2];
+    DemosaicSettings().SetPatternIndex(layout.Pattern);
+    ASSERT_TRUE(DemosaicSettings().SetAlgorithmIndex(kDemosaicBinning));
+    session.CBFlatDemosaic = true;
+    const TPixelRule rawFlat = Mosaic(layout, FlatColours);
+    session.Lists[kListFlat] = {WriteFrame("flat.fit", kFlatWidth, kFlatHeight, rawFlat)};
+    TPreprocessor run(session);
+    run.ReadSettings(0);
+    {
+        // The blocks of the demosaic's half-size planes are refused, those
+        // of the flat's own size and of new planes' first 16 x 16 are not.
+        const int32_t w = kFlatWidth, h = kFlatHeight;
+        const int64_t extra = TBWImage::kBlockExtraFloats;
+        const TRefuseBlocks refuse(w * h / 4 + (w + h) / 2 + extra, w * h + w + h + extra - 1);
+        ASSERT_TRUE(run.BuildSessionMasters(1));
+        EXPECT_GT(TRefuseBlocks::Refused(), 0);
+    }
+    ASSERT_TRUE(run.FlatMaster);
+    const TAImage& flat = *run.FlatMaster->Image;
+    EXPECT_FALSE(flat.IsColor());
+    ASSERT_TRUE(flat.HasSize(kFlatWidth, kFlatHeight));
+    for (int32_t y = 0; y < kFlatHeight; ++y)
+        for (int32_t x = 0; x < kFlatWidth; ++x)
+            EXPECT_EQ(flat.Main->GetPixel(x, y), rawFlat(x, y)) << x << "," << y;
+
+    std::unique_ptr<TAImage> frame = RawFrame(kFlatWidth, kFlatHeight, Mosaic(layout, SceneColours));
+    run.CalibrateFrame(frame);
+    EXPECT_TRUE(frame->IsColor());
+    EXPECT_TRUE(frame->HasSize(kFlatWidth / 2, kFlatHeight / 2));
 }
 
 } // namespace preprocessor_run_test

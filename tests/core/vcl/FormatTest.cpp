@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 using ov::vcl::Format;
@@ -148,6 +153,94 @@ TEST(Format, GeneralIsShortestWithFifteenDigits)
         {"%g", {12}, "12"},
         {"%.6g", {1e300}, "1E300"},
     });
+}
+
+// A number text as its significant digits (no leading or trailing zeros)
+// and the decimal exponent of the first: "-0.0125" and "1.25E-002" both give
+// "125e-2".
+std::string Normalised(const std::string& text)
+{
+    std::string digits;
+    int exponent = 0;
+    int pointAt = -1;
+    size_t i = text[0] == '-' ? 1 : 0;
+    for (; i < text.size() && text[i] != 'E'; ++i) {
+        if (text[i] == '.')
+            pointAt = static_cast<int>(digits.size());
+        else
+            digits += text[i];
+    }
+    if (i < text.size()) exponent = std::stoi(text.substr(i + 1));
+    if (pointAt < 0) pointAt = static_cast<int>(digits.size());
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return "0";
+    exponent += pointAt - static_cast<int>(first) - 1;
+    digits = digits.substr(first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return digits + "e" + std::to_string(exponent);
+}
+
+// X rounded to Digits significant digits, halves away from zero, from its
+// exact decimal expansion, as Normalised gives it.
+std::string ExactlyRounded(double x, int digits)
+{
+    static char buf[900];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 780);
+    const char* e = std::find(buf, r.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    std::string mantissa(1, buf[0]);
+    mantissa.append(buf + 2, buf + 1 + digits);
+    if (buf[digits + 1] >= '5') {
+        int i = digits - 1;
+        while (i >= 0 && mantissa[static_cast<size_t>(i)] == '9')
+            mantissa[static_cast<size_t>(i--)] = '0';
+        if (i >= 0) {
+            ++mantissa[static_cast<size_t>(i)];
+        } else {
+            mantissa.insert(mantissa.begin(), '1');
+            ++exponent;
+        }
+    }
+    mantissa.erase(mantissa.find_last_not_of('0') + 1);
+    return mantissa + "e" + std::to_string(exponent);
+}
+
+// Every general and scientific text names the same number as the exact
+// rounding: random doubles over a wide range, subnormal ones, and halves at
+// the twelfth digit, which only the exact value decides.
+TEST(Format, RoundingMatchesTheExactValue)
+{
+    uint64_t state = 99;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;
+    };
+    std::vector<double> values;
+    for (int i = 0; i < 3000; ++i) {
+        const double mantissa =
+            1.0 + static_cast<double>(next() % (1ull << 52)) / static_cast<double>(1ull << 52);
+        values.push_back(std::ldexp(mantissa, static_cast<int>(next() % 160) - 80) * (i % 3 == 0 ? -1 : 1));
+        std::string half = std::to_string(1 + next() % 9);
+        for (int d = 0; d < 11; ++d)
+            half += static_cast<char>('0' + next() % 10);
+        half += "5e" + std::to_string(static_cast<int>(next() % 40) - 20);
+        double tie = 0;
+        std::from_chars(half.data(), half.data() + half.size(), tie);
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+        values.push_back(std::nextafter(tie, 1e300));
+    }
+    // Subnormal numbers hold fewer digits than they print.
+    for (const double tiny : {5e-324, 1e-310, 2.2250738585072e-308, 3.3e-320})
+        values.push_back(tiny);
+    for (const double x : values) {
+        for (const auto& [pattern, digits] : {std::pair{"%.12g", 12}, {"%.11e", 11}, {"%.15g", 15}}) {
+            const std::string text = Format(pattern, {x});
+            EXPECT_EQ(Normalised(text), ExactlyRounded(x, digits)) << pattern << " " << text;
+            EXPECT_EQ(text[0] == '-', x < 0) << pattern << " " << text;
+        }
+    }
 }
 
 TEST(Format, NonFiniteValues)
