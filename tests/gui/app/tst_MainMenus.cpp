@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "core/app/FakeFrame.h"
+#include "core/support/ScriptedAskPrompts.h"
 #include "tools/IFormMask.h"
 
 #include "app/IMainForm.h"
@@ -16,12 +17,16 @@
 #include "atlas/fOptionsChart.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/LiveDialogs.h"
+#include "dialogs/fNew.h"
 #include "documents/uAstroDoc.h"
+#include "imagefiles/fJpeg.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "tools/IFormStats.h"
+#include "tools/ToolWindowMaker.h"
 #include "tools/fStats.h"
+#include "tools/fZoom.h"
 #include "ui/QKDialogs.h"
 #include "ui/TDMFile.h"
 #include "vcl/FormRegistry.h"
@@ -35,6 +40,7 @@
 #include "vcl/TTimer.h"
 #include "vcl/UiServices.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -129,6 +135,13 @@ private slots:
             SetLiveDialogFactory(kind, {});
         ScriptWindowShower() = nullptr;
         if (TFormScript* script = FindForm<TFormScript>()) delete script;
+        SetModalHook(nullptr);
+        vcl::TFormFactory<IFormNew>::Release();
+        vcl::TFormFactory<IFormNew>::Install({});
+        delete FindForm<TFormJpeg>();
+        for (IFormZoom* zoom : ZoomWindows().Windows())
+            delete dynamic_cast<TFormZoom*>(zoom);
+        ToolWindowMaker<IFormZoom>() = {};
         main_.reset();
         FinalizeCommands();
         SetManualTimers(nullptr);
@@ -175,9 +188,11 @@ private slots:
         MakeMainForm();
         InstallDialog(TLiveDialog::Ddp);
         main_->UpdateImageMenuAndPalette();
-        for (const char* name : {"DDP1", "Save16bit1", "Undo1", "Duplicate1", "WindowCascade1", "FileClose1"})
+        for (const char* name : {"DDP1", "Save16bit1", "Undo1", "Duplicate1", "WindowCascade1", "FileClose1",
+                                 "OptimizeJPEG1", "AperturePhotometry1"})
             QVERIFY2(!main_->Item(name).Enabled(), name);
-        for (const char* name : {"Open1", "ZoomMode1", "Toolbars1", "Toolb6", "MaskCreate1", "AnnHideAll1"})
+        for (const char* name :
+             {"New1", "Open1", "ZoomMode1", "Toolbars1", "Toolb6", "MaskCreate1", "AnnHideAll1"})
             QVERIFY2(main_->Item(name).Enabled(), name);
         QVERIFY(!main_->Item("N23").Visible());
         // The toolbar buttons follow their items.
@@ -582,6 +597,115 @@ private slots:
         QCOMPARE(listed, 2);
         QCOMPARE(main_->MDIChildCount(), 2);
         QCOMPARE(ExistingBrowser()->Action, TFormBrowse::kActionNone);
+    }
+
+    void NewAsksTheSizeAndAConfirmedDialogMakesADocument()
+    {
+        InstallFormNew();
+        TFormNew::Last() = TNewImageParams{};
+        MakeMainForm();
+        main_->UpdateImageMenuAndPalette();
+        QVERIFY(main_->Item("New1").Enabled());
+        int32_t shown = 0;
+        bool confirm = false;
+        SetModalHook([&](TForm& form) {
+            auto* dialog = dynamic_cast<TFormNew*>(&form);
+            if (dialog == nullptr) return;
+            ++shown;
+            dialog->EdX.SetValue(40);
+            dialog->EdY.SetValue(30);
+            dialog->CBColor.SetChecked(true);
+            (confirm ? dialog->ButOk : dialog->ButCa).Click();
+        });
+        main_->Item("New1").Click();
+        QCOMPARE(shown, 1);
+        QCOMPARE(main_->MDIChildCount(), 0);
+        confirm = true;
+        main_->Item("New1").Click();
+        QApplication::processEvents();
+        QCOMPARE(shown, 2);
+        QCOMPARE(main_->MDIChildCount(), 1);
+        const TAstroDocument* document = ActiveDocument();
+        QVERIFY(document != nullptr);
+        QCOMPARE(document->Width(), 40);
+        QCOMPARE(document->Height(), 30);
+        QVERIFY(document->IsColor());
+        TFormNew::Last() = TNewImageParams{};
+    }
+
+    // The window compresses the document's own display bitmap, and the
+    // image window leaves its marks off only while the window shows.
+    void SaveOptimizedJpegShowsTheViewModallyAndClearsTheMark()
+    {
+        GlobalOptions.Files.SaveMarks = true;
+        MakeMainForm();
+        TAstroDocument* document = OpenImage();
+        QVERIFY(main_->Item("OptimizeJPEG1").Enabled());
+        vcl::TBitmap* display = document->DisplayBitmap();
+        QVERIFY(display != nullptr);
+        const uint32_t rendered = *reinterpret_cast<const uint32_t*>(display->ScanLine(0));
+        std::vector<TFormJpeg*> forms;
+        bool marked = false;
+        bool handed = false;
+        size_t encodedBytes = 0;
+        SetModalHook([&](TForm& form) {
+            auto* jpeg = dynamic_cast<TFormJpeg*>(&form);
+            if (jpeg == nullptr) return;
+            forms.push_back(jpeg);
+            marked = document->JpegPreviewShown;
+            encodedBytes = jpeg->JpegBytes.size();
+            jpeg->ButCompare.Click();
+            handed = jpeg->PreviewBitmap() == display;
+            // Something drawn over the view meanwhile goes when the marks
+            // are refreshed.
+            *reinterpret_cast<uint32_t*>(display->ScanLine(0)) = rendered ^ 0x00FFFFFF;
+            jpeg->ButOk.Click();
+        });
+        main_->ButtonOf("OptimizeJPEG1")->Click();
+        QCOMPARE(forms.size(), size_t(1));
+        QVERIFY(marked);
+        QVERIFY(handed);
+        QVERIFY(encodedBytes > 100);
+        QVERIFY(!document->JpegPreviewShown);
+        QCOMPARE(*reinterpret_cast<const uint32_t*>(display->ScanLine(0)), rendered);
+        // The window is made once and kept.
+        main_->Item("OptimizeJPEG1").Click();
+        QCOMPARE(forms.size(), size_t(2));
+        QCOMPARE(forms[1], forms[0]);
+        QCOMPARE(FormsOf<TFormJpeg>().size(), size_t(1));
+        QVERIFY(!document->JpegPreviewShown);
+    }
+
+    void AperturePhotometryOpensTheZoomWindowOnItsAnnulus()
+    {
+        TFormZoom::LastValues() = {};
+        MakeMainForm();
+        OpenImage();
+        // Without the zoom window in the program the item waits for it.
+        QVERIFY(!main_->Item("AperturePhotometry1").Enabled());
+        InstallZoomWindow();
+        main_->UpdateImageMenuAndPalette();
+        QVERIFY(main_->Item("AperturePhotometry1").Enabled());
+        test::TScriptedAskPrompts prompts;
+        prompts.Answers.push_back(test::TScriptedAskPrompts::Ok({7, 3, 11}));
+        main_->Item("AperturePhotometry1").Click();
+        QCOMPARE(ZoomWindows().Count(), 1);
+        auto* zoom = dynamic_cast<TFormZoom*>(ZoomWindows().Windows().front());
+        QVERIFY(zoom != nullptr && zoom->isVisible());
+        QCOMPARE(prompts.ManySetups.size(), size_t(1));
+        QCOMPARE(prompts.ManySetups[0].Caption, std::string("Aperture, Gap, Background?"));
+        QCOMPARE(zoom->Zoom.PointerKind, int32_t{zpAnnulus});
+        QCOMPARE(zoom->Zoom.Aperture, 7);
+        QCOMPARE(zoom->Zoom.Gap, 3);
+        QCOMPARE(zoom->Zoom.Ring, 11);
+        // The main window in front again: the zoom window keeps its cursor.
+        zoom->PointerClick(zpCross);
+        main_->activateWindow();
+        QApplication::processEvents();
+        ToolWindowMaker<IFormZoom>().Show = [](IFormZoom&) {};
+        main_->Item("AperturePhotometry1").Click();
+        QCOMPARE(prompts.ManySetups.size(), size_t(1));
+        QCOMPARE(zoom->Zoom.PointerKind, int32_t{zpCross});
     }
 
     void TheStarAtlasOptionsItemShowsItsDialog()

@@ -448,10 +448,7 @@ constexpr TNamedCode kFormatCodes[] = {
 // The commands these items run have not been built yet: they wait for their
 // windows and commands.
 constexpr std::string_view kUnwired[] = {
-    // File
-    "New1", "OptimizeJPEG1",
     // Tools
-    "AperturePhotometry1",
     "BatchPhotometryOpen1",
 };
 struct TItemDialog
@@ -484,6 +481,7 @@ constexpr std::string_view kWindowSeams[] = {
     "SurveyDownload1", "FindCenterPlate1", "FindCenterPlate2",
     "CameraControl9", "DefineScript1", "Script11", "Script21", "Script31", "Script41",
     "Script51", "Script61", "Script71", "Script81",
+    "AperturePhotometry1",
 };
 // clang-format on
 

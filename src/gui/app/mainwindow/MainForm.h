@@ -185,12 +185,16 @@ public:
     void AOpenDlgClose();
     // The image browser, modal, then the action chosen in it.
     void Browse1Click();
+    // The active image's view with its marks in the JPEG window, modal.
+    void OptimizeJPEG1Click();
 
     // Plate solve of the active image: FindCenterPlate2 and its button solve
     // at once on the image's own coordinates, any other sender asks first.
     void FindCenterPlate1Click(vcl::TComponent* sender);
     // "Batch save stars" over files chosen in the Open dialog.
     void BatchSaveStars1Click();
+    // The zoom window, switched to its photometric annulus.
+    void AperturePhotometry1Click();
     void AstrometryFromChart(TAstroDocument* document, bool first);
     // The survey images' downloader, made on first use.
     TBinaryDownload& BinaryDownload();

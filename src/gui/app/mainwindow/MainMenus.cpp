@@ -6,6 +6,7 @@
 #include "app/browser/fBrowse.h"
 
 #include "app/HelpTopics.h"
+#include "app/commands/CommandPath.h"
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/EditMode.h"
 #include "app/commands/TOVMaster.h"
@@ -44,6 +45,7 @@
 #include "documents/view/ChildPopup.h"
 #include "documents/view/ZoomTable.h"
 #include "documents/view/fChild.h"
+#include "imagefiles/fJpeg.h"
 #include "platform/Clock.h"
 #include "platform/FileServices.h"
 #include "script/ScriptEvents.h"
@@ -265,6 +267,10 @@ void TMainForm::WireMenuHandlers()
     };
 
     // File
+    // The size comes from the new-image dialog; the window opens at 1:1.
+    on("New1", [](vcl::TComponent*) {
+        if (OVMasterImage != nullptr) OVMasterImage->NewImage(0, 0, false, 0);
+    });
     on("Open1", [this](vcl::TComponent*) { Open1Click(); });
     on("Browse1", [this](vcl::TComponent*) { Browse1Click(); });
     on("Save16bit1", [](vcl::TComponent*) {
@@ -273,6 +279,7 @@ void TMainForm::WireMenuHandlers()
     on("SaveView1", [](vcl::TComponent*) {
         if (OVMasterImage != nullptr) OVMasterImage->SaveAsDialog(false, nullptr);
     });
+    on("OptimizeJPEG1", [this](vcl::TComponent*) { OptimizeJPEG1Click(); });
     on("FileClose1", [this](vcl::TComponent*) {
         if (IMainChild* child = ActiveMDIChild()) child->Close();
     });
@@ -717,6 +724,7 @@ void TMainForm::WireToolCommandHandlers()
     on("Photometry1", [](vcl::TComponent*) {
         if (TAstroDocument* document = ActiveDocument()) ShowPhotometryDialog(document, false);
     });
+    on("AperturePhotometry1", [this](vcl::TComponent*) { AperturePhotometry1Click(); });
     on("BatchPhotometry1", [](vcl::TComponent*) {
         if (OVMasterTool != nullptr) OVMasterTool->BatchPhotometry();
     });
@@ -1048,6 +1056,25 @@ void TMainForm::AOpenDlgClose()
     // The next show starts where the user left it (unless the options name
     // a folder): each show makes a new dialog, which remembers nothing.
     AOpenDlg->InitialDir = AOpenDlg->LastFolder();
+}
+
+void TMainForm::OptimizeJPEG1Click()
+{
+    TAstroDocument* document = ActiveDocument();
+    if (document == nullptr || document->DisplayBitmap() == nullptr) return;
+    document->DeselectAnnotations();
+    TFormJpeg* form = vcl::FindForm<TFormJpeg>();
+    if (form == nullptr) form = vcl::CreateForm<TFormJpeg>(nullptr);
+    // With the option that saves marks, the grid, compass and scale bar go
+    // into the picture; the window leaves them off its own paint meanwhile.
+    document->DrawMarksIntoBitmap();
+    form->SetBitmap(document->DisplayBitmap());
+    const TDocumentWatch watch(document);
+    document->JpegPreviewShown = true;
+    form->ShowModal();
+    if (!watch.StillOpen()) return;
+    document->JpegPreviewShown = false;
+    document->RefreshMarks();
 }
 
 void TMainForm::Browse1Click()

@@ -15,9 +15,13 @@
 #include "tools/IFormHistoChild.h"
 #include "tools/IFormZoom.h"
 #include "tools/ToolWindowMaker.h"
+#include "tools/fZoom.h"
 #include "ui/QKDialogs.h"
+#include "vcl/Application.h"
 #include "vcl/FormFactory.h"
 #include "vcl/TToolbarButton.h"
+
+#include <QApplication>
 
 namespace ov {
 
@@ -38,6 +42,15 @@ void TMainForm::BatchSaveStars1Click()
         if (!chosen) return std::nullopt;
         return dialog.Files;
     });
+}
+
+void TMainForm::AperturePhotometry1Click()
+{
+    RunMenuItem("Localzoom1");
+    vcl::ProcessMessages();
+    // Only a zoom window that came to the front takes the annulus: the user
+    // may have moved on while messages ran.
+    if (auto* zoom = dynamic_cast<TFormZoom*>(QApplication::activeWindow())) zoom->PointerClick(zpAnnulus);
 }
 
 void TMainForm::AstrometryFromChart(TAstroDocument* document, bool first)
@@ -64,7 +77,8 @@ void TMainForm::RunMenuItem(std::string_view name)
 std::optional<bool> TMainForm::ToolCommandAnswered(std::string_view name)
 {
     if (name == "Histogram1") return ToolWindowMaker<IFormHistoChild>().Installed();
-    if (name == "Localzoom1") return ToolWindowMaker<IFormZoom>().Installed();
+    if (name == "Localzoom1" || name == "AperturePhotometry1")
+        return ToolWindowMaker<IFormZoom>().Installed();
     if (name == "ThreeD1") return ToolWindowMaker<IForm3d>().Installed();
     if (name == "Header1") return ToolWindowMaker<IFormHeader>().Installed();
     if (name == "Stars1") return ToolWindowMaker<IFormStars>().Installed();
