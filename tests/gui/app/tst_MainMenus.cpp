@@ -661,6 +661,9 @@ private slots:
             *reinterpret_cast<uint32_t*>(display->ScanLine(0)) = rendered ^ 0x00FFFFFF;
             jpeg->ButOk.Click();
         });
+        // OK asks where to save and writes the compressed bytes there.
+        const QString saved = config_->filePath("export.jpg");
+        ui_->FileAnswers.push_back(TRecordingUiServices::TFileAnswer{{saved.toStdString()}});
         main_->ButtonOf("OptimizeJPEG1")->Click();
         QCOMPARE(forms.size(), size_t(1));
         QVERIFY(marked);
@@ -668,12 +671,27 @@ private slots:
         QVERIFY(encodedBytes > 100);
         QVERIFY(!document->JpegPreviewShown);
         QCOMPARE(*reinterpret_cast<const uint32_t*>(display->ScanLine(0)), rendered);
-        // The window is made once and kept.
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes, QByteArray::fromStdString(forms[0]->JpegBytes));
+        QVERIFY(bytes.startsWith("\xFF\xD8"));
+        file.close();
+        // The window is made once and kept; a cancelled file dialog writes nothing.
+        QVERIFY(QFile::remove(saved));
         main_->Item("OptimizeJPEG1").Click();
         QCOMPARE(forms.size(), size_t(2));
         QCOMPARE(forms[1], forms[0]);
         QCOMPARE(FormsOf<TFormJpeg>().size(), size_t(1));
         QVERIFY(!document->JpegPreviewShown);
+        QVERIFY(!QFile::exists(saved));
+        // A Cancel in the window asks for no file.
+        const size_t dialogs = ui_->FileDialogs.size();
+        SetModalHook([](TForm& form) {
+            if (auto* jpeg = dynamic_cast<TFormJpeg*>(&form)) jpeg->ButCancel.Click();
+        });
+        main_->Item("OptimizeJPEG1").Click();
+        QCOMPARE(ui_->FileDialogs.size(), dialogs);
     }
 
     void AperturePhotometryOpensTheZoomWindowOnItsAnnulus()

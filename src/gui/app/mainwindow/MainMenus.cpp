@@ -48,6 +48,7 @@
 #include "imagefiles/fJpeg.h"
 #include "platform/Clock.h"
 #include "platform/FileServices.h"
+#include "platform/ReplacingFile.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "tools/IFormAnnotate.h"
@@ -57,6 +58,7 @@
 #include "vcl/Application.h"
 #include "vcl/ControlColors.h"
 #include "vcl/Cursors.h"
+#include "vcl/FileDialogParams.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
@@ -1071,10 +1073,22 @@ void TMainForm::OptimizeJPEG1Click()
     form->SetBitmap(document->DisplayBitmap());
     const TDocumentWatch watch(document);
     document->JpegPreviewShown = true;
-    form->ShowModal();
+    const vcl::TModalResult result = form->ShowModal();
     if (!watch.StillOpen()) return;
     document->JpegPreviewShown = false;
     document->RefreshMarks();
+    // The window only compresses: the file the user asked for by OK is
+    // written here, whole or not at all.
+    if (result != vcl::mrOk || form->JpegBytes.empty()) return;
+    vcl::TFileDialogParams dialog;
+    dialog.DefaultExt = "jpg";
+    dialog.Filter = "JPEG  *.jpg|*.jpg;*.jpeg";
+    dialog.FileName = ChangeFileExt(ExtractFileName(document->FilePath), ".jpg");
+    dialog.OverwritePrompt = true;
+    GlobalOptions.SetDialogInitialDir(dialog, true);
+    if (!vcl::UiServices().SaveFileDialog(dialog)) return;
+    platform::TReplacingFile file(dialog.FileName);
+    if (!file.Open() || !file.Write(form->JpegBytes) || !file.Commit(false)) vcl::ShowWriteErrorBox();
 }
 
 void TMainForm::Browse1Click()
