@@ -158,6 +158,27 @@ TEST_F(MacroPlayTest, OneUndoGoesBackToTheStartWhateverTheUndoDepthAndTheStepsBe
     }
 }
 
+TEST_F(MacroPlayTest, OneUndoGoesBackToTheStartAfterAnUndoOfTheUser)
+{
+    // A redo image stands: the macro's first level takes its storage and no
+    // level is set aside for it.
+    GlobalOptions.Misc.UndoLevels64 = 2;
+    TAstroDocument* document = Open(8, 6, 10.0f);
+    for (const float add : {3.0f, 5.0f}) {
+        document->PrepareUndo();
+        document->Image->AddConstant(add);
+        document->ImageChanged();
+    }
+    document->SwapUndo();
+    ASSERT_EQ(Pixel(*document), 13.0f);
+    Slot(1).Add(Step(0, {1}));
+    Slot(1).Add(Step(2, {2}));
+    ASSERT_TRUE(PlayMacro(document, 1));
+    EXPECT_EQ(Pixel(*document), 28.0f);
+    document->SwapUndo();
+    EXPECT_EQ(Pixel(*document), 13.0f);
+}
+
 TEST_F(MacroPlayTest, ACancelledLaterStepReturnsToTheImageBeforeTheMacro)
 {
     TScriptedAskPrompts prompts; // no answers: every prompt is cancelled
