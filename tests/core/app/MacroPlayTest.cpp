@@ -99,6 +99,86 @@ TEST_F(MacroPlayTest, EachStepGetsItsLevelAndEntryAndOneUndoGoesBackToTheStart)
     EXPECT_EQ(document->History().Count(), 0);
 }
 
+TEST_F(MacroPlayTest, OneUndoGoesBackToTheStartWhateverTheUndoDepthAndTheStepsBefore)
+{
+    // Before the macro: two operations of the user, each with its undo level.
+    // The cases: the steps within the undo depth, more steps than the depth
+    // keeps, a first step that takes no level (display levels), and switched
+    // off steps around the others.
+    struct Case
+    {
+        const char* name;
+        int32_t depth;
+        std::vector<int32_t> codes;
+        std::vector<bool> disabled;
+        float after;
+    };
+    const Case cases[] = {
+        {"within the depth", 5, {0, 2, 0}, {false, false, false}, 39.0f},
+        {"depth reached", 3, {0, 2, 0}, {false, false, false}, 39.0f},
+        {"more steps than levels", 2, {0, 2, 0, 2}, {false, false, false, false}, 78.0f},
+        {"display step first", 5, {26, 0, 2}, {false, false, false}, 38.0f},
+        {"switched off steps", 3, {0, 2, 0, 2}, {true, false, true, false}, 72.0f},
+    };
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalOptions.Misc.UndoLevels64 = c.depth;
+        TAstroDocument* document = Open(8, 6, 10.0f);
+        for (const float add : {3.0f, 5.0f}) {
+            document->PrepareUndo();
+            document->Image->AddConstant(add);
+            document->History().AddFilter(0, false);
+            document->ImageChanged();
+        }
+        document->Image->SetLevels(3.0f, 50.0f, 0);
+        const int32_t levelsBefore = document->UndoLevelCount();
+        for (size_t i = 0; i < c.codes.size(); ++i)
+            Slot(slot).Add(Step(c.codes[i],
+                                {c.codes[i] == 26  ? -5.0
+                                 : c.codes[i] == 2 ? 2.0
+                                                   : 1.0,
+                                 40.0},
+                                c.disabled[i]));
+        ASSERT_TRUE(PlayMacro(document, slot));
+        EXPECT_EQ(Pixel(*document), c.after);
+        EXPECT_LE(document->UndoLevelCount(), std::max(c.depth, levelsBefore));
+        document->SwapUndo();
+        EXPECT_EQ(Pixel(*document), 18.0f);
+        EXPECT_EQ(Pixel(*document, 7, 5), 18.0f);
+        EXPECT_EQ(document->History().Count(), 2);
+        EXPECT_EQ(document->Image->Visu.Black, 3.0f);
+        EXPECT_EQ(document->Image->Visu.White, 50.0f);
+        // The levels of the user's own operations are still there behind it.
+        if (c.depth == 5) {
+            document->UndoToLevel(document->UndoLevelCount());
+            EXPECT_EQ(Pixel(*document), 10.0f);
+        }
+        ++slot;
+    }
+}
+
+TEST_F(MacroPlayTest, OneUndoGoesBackToTheStartAfterAnUndoOfTheUser)
+{
+    // A redo image stands: the macro's first level takes its storage and no
+    // level is set aside for it.
+    GlobalOptions.Misc.UndoLevels64 = 2;
+    TAstroDocument* document = Open(8, 6, 10.0f);
+    for (const float add : {3.0f, 5.0f}) {
+        document->PrepareUndo();
+        document->Image->AddConstant(add);
+        document->ImageChanged();
+    }
+    document->SwapUndo();
+    ASSERT_EQ(Pixel(*document), 13.0f);
+    Slot(1).Add(Step(0, {1}));
+    Slot(1).Add(Step(2, {2}));
+    ASSERT_TRUE(PlayMacro(document, 1));
+    EXPECT_EQ(Pixel(*document), 28.0f);
+    document->SwapUndo();
+    EXPECT_EQ(Pixel(*document), 13.0f);
+}
+
 TEST_F(MacroPlayTest, ACancelledLaterStepReturnsToTheImageBeforeTheMacro)
 {
     TScriptedAskPrompts prompts; // no answers: every prompt is cancelled

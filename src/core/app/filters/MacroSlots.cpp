@@ -73,6 +73,23 @@ public:
     TMacroCursor& operator=(const TMacroCursor&) = delete;
 };
 
+// Whether the first undo level the macro takes holds the image as it was
+// before the macro and is still there after the last step: every step that
+// runs takes its level before it changes anything (no display step without
+// a level, no operation with a second image), and the undo depth keeps all
+// the levels the macro takes.
+bool FirstLevelKeepsTheStart(const TMacroSlot& steps, int32_t depth)
+{
+    int32_t levels = 0;
+    for (size_t i = 0; i < steps.Count(); ++i) {
+        const TIPFilter& step = steps.Step(i);
+        if (step.Disabled) continue;
+        if (!FilterKindIsRepeatable(step.Code) || FilterKindIsImageOperation(step.Code)) return false;
+        ++levels;
+    }
+    return levels <= depth;
+}
+
 } // namespace
 
 void ShowMacroStepStatus(size_t number, size_t count, TIPFilter& step)
@@ -236,9 +253,12 @@ bool PlayMacro(TAstroDocument* document, int32_t slot)
     bool edgeOperatorRan = false;
     bool gradientOrCometRan = false;
     const size_t count = steps->Count();
-    // One undo then returns to the image as it was before the macro.
+    // One undo then returns to the image as it was before the macro. The
+    // macro's first level holds that image already unless a step changes the
+    // image before it or the depth drops it; only then is a copy kept aside.
+    const bool startInFirstLevel = FirstLevelKeepsTheStart(*steps, GlobalOptions.Misc.UndoLevels());
     std::unique_ptr<TAImage> backup;
-    if (count >= 2) backup = document->Image->CreateLike(true, true);
+    if (count >= 2 && !startInFirstLevel) backup = document->Image->CreateLike(true, true);
     int32_t levels = 0;
     TIPFilter work;
     for (size_t i = 0; i < count && i < steps->Count() && !work.Cancelled; ++i) {
@@ -260,11 +280,13 @@ bool PlayMacro(TAstroDocument* document, int32_t slot)
         if (enabled && FilterKindIsEdgeOperator(work.Code)) edgeOperatorRan = true;
         if (enabled && FilterKindIsGradientOrComet(work.Code)) gradientOrCometRan = true;
     }
-    if (backup) {
-        if (levels >= 2)
-            if (TAImage* newest = document->UndoList.Newest()) backup->CopyTo(*newest);
-        backup.reset();
+    if (count >= 2 && levels >= 2) {
+        // Levels are pushed at the front: the macro's first is the oldest of its own.
+        const TAImage* start = backup ? backup.get() : document->UndoList.Item(levels - 1);
+        TAImage* newest = document->UndoList.Newest();
+        if (start != nullptr && newest != nullptr) start->CopyTo(*newest);
     }
+    backup.reset();
     // Without any undo image there is nothing to compare the size with.
     const TAImage* undo = document->CanUndo() ? document->GetUndoImage() : nullptr;
     const bool resized = undo != nullptr && !undo->HasSize(document->Width(), document->Height());

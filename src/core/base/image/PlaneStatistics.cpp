@@ -238,12 +238,14 @@ TBWImage::TSumStdDev TBWImage::SumAndStdDev()
 
 TBWImage::TMinMax TBWImage::GetMinMax(bool vector)
 {
-    return MinMaxPass(*this, vector ? RowMinMaxVec : RowMinMaxInt, vector);
+    const TMinMaxKernel block = platform::CPUHasAVX2() ? RowMinMaxAvx2 : RowMinMaxVec;
+    return MinMaxPass(*this, vector ? block : RowMinMaxInt, vector);
 }
 
 TBWImage::TMinMax TBWImage::GetMinMaxRounded(bool vector)
 {
-    const TMinMax m = MinMaxPass(*this, vector ? RowMinMaxRoundedVec : RowMinMaxRoundedInt, vector);
+    const TMinMaxKernel block = platform::CPUHasAVX2() ? RowMinMaxRoundedAvx2 : RowMinMaxRoundedVec;
+    const TMinMax m = MinMaxPass(*this, vector ? block : RowMinMaxRoundedInt, vector);
     return {RoundSingleSafe(m.Min), RoundSingleSafe(m.Max)};
 }
 

@@ -86,6 +86,12 @@ void RowMinMaxRounded(float* a, int32_t n, float& min, float& max);
 // Block form: (N + 7) div 8 blocks of 8.
 void RowMinMaxRoundedVec(float* a, int32_t n, float& min, float& max);
 
+// The AVX2 forms of RowMinMaxVec and RowMinMaxRoundedVec: the same blocks and
+// bit-identical results; blocks they leave unchanged are not written. Only on
+// processors with AVX2 (platform::CPUHasAVX2).
+void RowMinMaxAvx2(float* a, int32_t n, float& min, float& max);
+void RowMinMaxRoundedAvx2(float* a, int32_t n, float& min, float& max);
+
 // The plain loops under the names the plane operations call.
 inline void RowMinMaxInt(float* a, int32_t n, float& min, float& max)
 {

@@ -1,8 +1,10 @@
 #include "base/image/RowKernels.h"
 #include "core/support/TestNumbers.h"
+#include "platform/Processor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -175,10 +177,22 @@ struct TMinMaxPair
     TMinMaxKernel block;
 };
 
+// The block forms of the min/max kernels this processor can run.
+std::vector<TMinMaxKernel> BlockMinMaxKernels(bool rounded)
+{
+    std::vector<TMinMaxKernel> kernels{rounded ? RowMinMaxRoundedVec : RowMinMaxVec};
+    if (platform::CPUHasAVX2()) kernels.push_back(rounded ? RowMinMaxRoundedAvx2 : RowMinMaxAvx2);
+    return kernels;
+}
+
 TEST(RowKernelsProperty, BlockFormsRepairAndMeasureLikePlainForms)
 {
-    const TMinMaxPair pairs[] = {{"RowMinMax", RowMinMax, RowMinMaxVec},
-                                 {"RowMinMaxRounded", RowMinMaxRounded, RowMinMaxRoundedVec}};
+    std::vector<TMinMaxPair> pairs = {{"RowMinMax", RowMinMax, RowMinMaxVec},
+                                      {"RowMinMaxRounded", RowMinMaxRounded, RowMinMaxRoundedVec}};
+    if (platform::CPUHasAVX2()) {
+        pairs.push_back({"RowMinMaxAvx2", RowMinMax, RowMinMaxAvx2});
+        pairs.push_back({"RowMinMaxRoundedAvx2", RowMinMaxRounded, RowMinMaxRoundedAvx2});
+    }
     for (const TMinMaxPair& pair : pairs) {
         for (uint32_t seed = 0; seed < 3000; ++seed) {
             std::mt19937 gen(seed);
@@ -457,7 +471,9 @@ TEST(RowKernelsStretch, UnstretchUndoesStretchInPlace)
 
 TEST(RowKernelsMinMax, NaNBecomesZeroAndExtremesAreFound)
 {
-    for (TMinMaxKernel kernel : {RowMinMaxInt, RowMinMaxVec}) {
+    std::vector<TMinMaxKernel> kernels = BlockMinMaxKernels(false);
+    kernels.push_back(RowMinMaxInt);
+    for (TMinMaxKernel kernel : kernels) {
         TGuardedRun run({1.0f, kNaN, -3.0f});
         run.FillGuardWithLast();
         float min = 0, max = 0;
@@ -490,7 +506,9 @@ TEST(RowKernelsMinMax, UnusableValuesBecomePositiveZero)
         {-0.0f, false},
         {-5.0f, false},
     };
-    for (TMinMaxKernel kernel : {RowMinMax, RowMinMaxVec}) {
+    std::vector<TMinMaxKernel> kernels = BlockMinMaxKernels(false);
+    kernels.push_back(RowMinMax);
+    for (TMinMaxKernel kernel : kernels) {
         for (const Case& c : cases) {
             // The value sits between two ordinary ones so it is never at the edge.
             TGuardedRun run({1.0f, c.v, 2.0f});
@@ -508,7 +526,12 @@ TEST(RowKernelsMinMax, UnusableValuesBecomePositiveZero)
 
 TEST(RowKernelsMinMax, ZeroExtremesArePositive)
 {
-    for (TMinMaxKernel kernel : {RowMinMax, RowMinMaxVec, RowMinMaxRounded, RowMinMaxRoundedVec}) {
+    std::vector<TMinMaxKernel> kernels = BlockMinMaxKernels(false);
+    for (TMinMaxKernel kernel : BlockMinMaxKernels(true))
+        kernels.push_back(kernel);
+    kernels.push_back(RowMinMax);
+    kernels.push_back(RowMinMaxRounded);
+    for (TMinMaxKernel kernel : kernels) {
         TGuardedRun run({-0.0f, 0.0f, -0.0f, kNaN});
         run.FillGuardWithLast();
         float min = 1, max = 1;
@@ -522,7 +545,10 @@ TEST(RowKernelsMinMax, LastValueUnusableWithGuardCopies)
 {
     // The guard holds copies of an unusable last value: they are repaired too
     // and do not disturb the extremes.
-    for (TMinMaxKernel kernel : {RowMinMaxVec, RowMinMaxRoundedVec}) {
+    std::vector<TMinMaxKernel> kernels = BlockMinMaxKernels(false);
+    for (TMinMaxKernel kernel : BlockMinMaxKernels(true))
+        kernels.push_back(kernel);
+    for (TMinMaxKernel kernel : kernels) {
         TGuardedRun run({-4.0f, 7.0f, kInf});
         run.FillGuardWithLast();
         float min = 0, max = 0;
@@ -536,7 +562,9 @@ TEST(RowKernelsMinMax, LastValueUnusableWithGuardCopies)
 
 TEST(RowKernelsMinMax, RoundedFormsRoundSmallValuesAndMeasureThemRounded)
 {
-    for (TMinMaxKernel kernel : {RowMinMaxRoundedInt, RowMinMaxRoundedVec}) {
+    std::vector<TMinMaxKernel> kernels = BlockMinMaxKernels(true);
+    kernels.push_back(RowMinMaxRoundedInt);
+    for (TMinMaxKernel kernel : kernels) {
         TGuardedRun run({2.4f, 7.5f, kNaN, 3e9f, -0.4f, 6.5f, kTwo23 - 0.5f, 1e30f});
         run.FillGuardWithLast();
         float min = 0, max = 0;
@@ -552,6 +580,41 @@ TEST(RowKernelsMinMax, RoundedFormsRoundSmallValuesAndMeasureThemRounded)
         kernel(small.Data(), 2, min, max);
         EXPECT_EQ(min, -2.0f);
         EXPECT_EQ(max, 3.0f);
+    }
+}
+
+TEST(RowKernelsMinMax, WholeRunsStayAndOnlyTheirRepairedValuesChange)
+{
+    // Blocks with nothing to repair or round are skipped by the AVX2 forms'
+    // stores: the one repaired value among whole ones must still be written,
+    // in a first, a middle and the last block.
+    for (const bool rounded : {false, true}) {
+        for (TMinMaxKernel kernel : BlockMinMaxKernels(rounded)) {
+            for (const int32_t bad : {0, 21, 36}) {
+                std::vector<float> values(37);
+                for (int32_t i = 0; i < 37; ++i)
+                    values[i] = static_cast<float>(i * 97 % 41) - 20.0f;
+                std::vector<uint32_t> expected;
+                for (float v : values)
+                    expected.push_back(Bits(v + 0.0f));
+                values[bad] = kNaN;
+                expected[bad] = 0u;
+                TGuardedRun run(values, bad % 4);
+                run.FillGuardWithLast();
+                float min = 0, max = 0;
+                kernel(run.Data(), 37, min, max);
+                SCOPED_TRACE(testing::Message() << "rounded " << rounded << " bad " << bad);
+                EXPECT_EQ(run.ValueBits(), expected);
+                float lo = 0.0f, hi = 0.0f;
+                for (uint32_t bits : expected) {
+                    lo = std::min(lo, FromBits(bits));
+                    hi = std::max(hi, FromBits(bits));
+                }
+                EXPECT_EQ(min, lo);
+                EXPECT_EQ(max, hi);
+                EXPECT_TRUE(run.CanariesIntact());
+            }
+        }
     }
 }
 
