@@ -48,8 +48,14 @@ struct TFuncParams
 {
     static constexpr int32_t kMaxArgs = 16;
 
+    // A record without arguments.
+    TFuncParams() { Args.fill(nullptr); }
+    // The record of a call whose Count (at most kMaxArgs) arguments are the
+    // values from First on, in source order; Signature gives their kinds.
+    TFuncParams(TVariable* first, int32_t count);
+
     // The arguments in source order; entries at and above ArgCount are empty.
-    std::array<TVariable*, kMaxArgs> Args{};
+    std::array<TVariable*, kMaxArgs> Args;
     // Result slots 1 and 2 of the heap; Result2 is read by a two-name
     // assignment ("ra, dec = moonradec(jd)").
     TVariable* Result = nullptr;
@@ -104,6 +110,16 @@ struct TFuncParams
     // 3 standard deviation, 4 background.
     void ImageStatisticValue(int32_t index);
 };
+
+inline TFuncParams::TFuncParams(TVariable* first, int32_t count) : ArgCount(count)
+{
+    // Every entry is written once: zeroing the whole array first costs more
+    // than the call it prepares for the quick functions.
+    for (int32_t i = 0; i < kMaxArgs; ++i)
+        Args[static_cast<size_t>(i)] = i < count ? first + i : nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        Signature = (Signature << 2) | static_cast<uint32_t>(ArgumentCode(first[i]));
+}
 
 // A built-in routine.
 using TNativeFunction = void (*)(TFuncParams& params);

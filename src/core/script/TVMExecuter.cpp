@@ -25,6 +25,8 @@ namespace ov {
 namespace {
 
 constexpr double kModuloQuotientLimit = 9.223372e18;
+// Beyond 32 bits: a whole number's remainder is not taken in integers.
+constexpr double kWholeModuloLimit = 2147483648.0;
 constexpr int32_t kMaxStringDrop = 10000;
 // A PRINT comma pads to the next multiple of this many characters.
 constexpr size_t kPrintZone = 17;
@@ -185,6 +187,17 @@ double ScriptPower(double base, double exponent)
 
 double ScriptModulo(double left, double right)
 {
+    // Whole numbers within 32 bits take the integer remainder, which is the
+    // same value bit for bit: their quotient never rounds across a whole
+    // number and the product and difference below are exact, so only the
+    // long chain of division, truncation and multiplication is saved.
+    if (left > -kWholeModuloLimit && left < kWholeModuloLimit && right > -kWholeModuloLimit &&
+        right < kWholeModuloLimit) {
+        const auto wholeLeft = static_cast<int32_t>(left);
+        const auto wholeRight = static_cast<int32_t>(right);
+        if (wholeLeft == left && wholeRight == right && wholeRight != 0)
+            return static_cast<double>(wholeLeft % wholeRight);
+    }
     const double q = left / right;
     if (q > -kModuloQuotientLimit && q < kModuloQuotientLimit) return left - right * std::trunc(q);
     return left;
@@ -421,32 +434,23 @@ void TVMExecuter::RunSlice()
 bool TVMExecuter::ExecCallNative(int32_t& sp)
 {
     TVariable* const stack = Stack.Items.data();
-    TFuncParams params;
     Heap->ClearResults();
+    // The arguments lie above the function value in source order, the last
+    // one on the top. They stay intact in their entries during the call.
+    int32_t count = 0;
+    for (;;) {
+        if (sp == 0) ThrowStackUnderflow();
+        if (stack[sp--].Tag == vtFunction) break;
+        if (count == TFuncParams::kMaxArgs) ExecutionFail("EXEC: function variable expected");
+        ++count;
+    }
+    const TVariable* function = &stack[sp + 1];
+    TFuncParams params(&stack[sp + 2], count);
     params.Result = Heap->ResultSlot1();
     params.Result2 = Heap->ResultSlot2();
     params.OnOutput = OutputRoutine;
     params.Document = CachedDocument;
     params.NewState = State;
-    // The arguments lie above the function value, the last one on the top.
-    // They stay intact in their entries during the call.
-    TVariable* popped[TFuncParams::kMaxArgs];
-    int32_t count = 0;
-    const TVariable* function = nullptr;
-    for (;;) {
-        if (sp == 0) ThrowStackUnderflow();
-        TVariable* value = &stack[sp--];
-        if (value->Tag == vtFunction) {
-            function = value;
-            break;
-        }
-        if (count == TFuncParams::kMaxArgs) ExecutionFail("EXEC: function variable expected");
-        params.Signature |= static_cast<uint32_t>(ArgumentCode(*value)) << (2 * count);
-        popped[count++] = value;
-    }
-    params.ArgCount = count;
-    for (int32_t i = 0; i < count; ++i)
-        params.Args[static_cast<size_t>(i)] = popped[count - 1 - i];
     if (!function->Routine || !function->Routine->Row || !function->Routine->Row->Routine)
         ExecutionFail("EXEC: function address is null");
 
