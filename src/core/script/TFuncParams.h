@@ -113,12 +113,18 @@ struct TFuncParams
 
 inline TFuncParams::TFuncParams(TVariable* first, int32_t count) : ArgCount(count)
 {
-    // Every entry is written once: zeroing the whole array first costs more
-    // than the call it prepares for the quick functions.
-    for (int32_t i = 0; i < kMaxArgs; ++i)
-        Args[static_cast<size_t>(i)] = i < count ? first + i : nullptr;
-    for (int32_t i = 0; i < count; ++i)
+    // Cleared four entries a step: as one fill the compiler makes it a string
+    // store, whose start-up costs more than a quick built-in call itself.
+    for (size_t i = 0; i < Args.size(); i += 4) {
+        Args[i] = nullptr;
+        Args[i + 1] = nullptr;
+        Args[i + 2] = nullptr;
+        Args[i + 3] = nullptr;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        Args[static_cast<size_t>(i)] = first + i;
         Signature = (Signature << 2) | static_cast<uint32_t>(ArgumentCode(first[i]));
+    }
 }
 
 // A built-in routine.

@@ -25,8 +25,6 @@ namespace ov {
 namespace {
 
 constexpr double kModuloQuotientLimit = 9.223372e18;
-// Beyond 32 bits: a whole number's remainder is not taken in integers.
-constexpr double kWholeModuloLimit = 2147483648.0;
 constexpr int32_t kMaxStringDrop = 10000;
 // A PRINT comma pads to the next multiple of this many characters.
 constexpr size_t kPrintZone = 17;
@@ -187,17 +185,6 @@ double ScriptPower(double base, double exponent)
 
 double ScriptModulo(double left, double right)
 {
-    // Whole numbers within 32 bits take the integer remainder, which is the
-    // same value bit for bit: their quotient never rounds across a whole
-    // number and the product and difference below are exact, so only the
-    // long chain of division, truncation and multiplication is saved.
-    if (left > -kWholeModuloLimit && left < kWholeModuloLimit && right > -kWholeModuloLimit &&
-        right < kWholeModuloLimit) {
-        const auto wholeLeft = static_cast<int32_t>(left);
-        const auto wholeRight = static_cast<int32_t>(right);
-        if (wholeLeft == left && wholeRight == right && wholeRight != 0)
-            return static_cast<double>(wholeLeft % wholeRight);
-    }
     const double q = left / right;
     if (q > -kModuloQuotientLimit && q < kModuloQuotientLimit) return left - right * std::trunc(q);
     return left;

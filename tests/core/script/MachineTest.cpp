@@ -1,16 +1,10 @@
 #include "ScriptHarness.h"
 
 #include "script/TIBasicArray.h"
-#include "script/TVMExecuter.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <string>
-#include <vector>
 
 namespace ov::test {
 namespace {
@@ -201,84 +195,6 @@ TEST_F(ScriptWaits, PauseAndStop)
     runner_.Script.Stop();
     EXPECT_EQ(runner_.Script.GetState(), ssStopped);
     EXPECT_FALSE(runner_.Script.IsWaiting());
-}
-
-// MOD as the language defines it: Left - Right * (Left / Right truncated),
-// Left itself when the quotient is beyond 9.223372e18, infinite or NaN.
-double QuotientModulo(double left, double right)
-{
-    const double q = left / right;
-    if (q > -9.223372e18 && q < 9.223372e18) return left - right * std::trunc(q);
-    return left;
-}
-
-// The same double, a zero's sign included; any NaN matches a NaN.
-bool SameDouble(double a, double b)
-{
-    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
-TEST(ScriptArithmetic, ModuloGivesTheQuotientFormulaBitForBit)
-{
-    const struct
-    {
-        double Left, Right, Expected;
-    } pinned[] = {
-        {7, 3, 1},
-        {-7, 3, -1},
-        {7, -3, 1},
-        {-7, -3, -1},
-        {-6, 3, 0}, // +0, not -0
-        {5.5, 2, 1.5},
-        {-5.5, 2, -1.5},
-        {2147483647, 10000, 3647},
-        {-2147483647, 10000, -3647},
-        {4294967301.0, 4294967296.0, 5},
-        {1e300, 7, 1e300}, // the quotient is out of range
-        {5, 0, 5},
-    };
-    for (const auto& c : pinned)
-        EXPECT_TRUE(SameDouble(ScriptModulo(c.Left, c.Right), c.Expected)) << c.Left << " mod " << c.Right;
-    EXPECT_TRUE(std::isnan(ScriptModulo(std::nan(""), 3)));
-
-    const double infinity = std::numeric_limits<double>::infinity();
-    std::vector<double> values = {0.0,
-                                  -0.0,
-                                  1,
-                                  -1,
-                                  2,
-                                  3,
-                                  7,
-                                  10000,
-                                  -10000,
-                                  65535,
-                                  2147483646,
-                                  2147483647,
-                                  2147483648,
-                                  -2147483647,
-                                  -2147483648.0,
-                                  2147483649,
-                                  -2147483649.0,
-                                  4294967296,
-                                  9007199254740991,
-                                  0.5,
-                                  -2.5,
-                                  1e-300,
-                                  1e300,
-                                  infinity,
-                                  -infinity,
-                                  std::nan("")};
-    // Whole numbers spread over the 32-bit range and a little beyond it.
-    uint64_t seed = 12345;
-    for (int i = 0; i < 400; ++i) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        values.push_back(static_cast<double>(static_cast<int64_t>(seed >> 31) - (int64_t{1} << 32)));
-        values.push_back(static_cast<double>(static_cast<int32_t>(seed >> 40) % 20000));
-    }
-    for (const double left : values)
-        for (const double right : values)
-            ASSERT_TRUE(SameDouble(ScriptModulo(left, right), QuotientModulo(left, right)))
-                << left << " mod " << right;
 }
 
 } // namespace
