@@ -94,15 +94,6 @@ std::atomic<TBuiltinRegistry*> gInstalled{nullptr};
 
 } // namespace
 
-bool TBuiltinFunction::Accepts(const TFuncParams& params) const
-{
-    if (!CheckForms) return true;
-    for (const TArgForm& form : Forms)
-        if (form.Count == params.ArgCount && (params.Signature & ~form.AnyMask) == form.Signature)
-            return true;
-    return false;
-}
-
 uint32_t& ScriptPermissions()
 {
     static uint32_t permitted = kPermittedKinds;
@@ -116,18 +107,11 @@ std::string_view PermissionSwitch(uint32_t capability)
     return "--allow-shutdown";
 }
 
-void TBuiltinFunction::Call(TFuncParams& params) const
+void TBuiltinFunction::Refuse(TFuncParams& params, uint32_t refused) const
 {
-    if (!Accepts(params)) return;
-    if (const uint32_t refused = Row->Capabilities & kPermittedKinds & ~ScriptPermissions()) {
-        const std::string_view names = Row->Names;
-        params.Fail("Not permitted: " + std::string(names.substr(0, names.find('|'))) + " (" +
-                    std::string(PermissionSwitch(refused)) + ")");
-        return;
-    }
-    if (Row->Guard && !Row->Guard(params)) return;
-    Row->Routine(params);
-    if (Row->KeepRunning) params.KeepRunning = true;
+    const std::string_view names = Row->Names;
+    params.Fail("Not permitted: " + std::string(names.substr(0, names.find('|'))) + " (" +
+                std::string(PermissionSwitch(refused)) + ")");
 }
 
 TBuiltinRegistry::TBuiltinRegistry(std::span<const TBuiltinFamily* const> families)

@@ -106,10 +106,33 @@ struct TBuiltinFunction
     std::vector<TArgForm> Forms; // empty: the routine checks
     bool CheckForms = false;
 
-    bool Accepts(const TFuncParams& params) const;
+    bool Accepts(const TFuncParams& params) const
+    {
+        if (!CheckForms) return true;
+        for (const TArgForm& form : Forms)
+            if (form.Count == params.ArgCount && (params.Signature & ~form.AnyMask) == form.Signature)
+                return true;
+        return false;
+    }
     // Checks the forms and the permissions, runs the guard and the routine, and lets the slice go
-    // on for a KeepRunning row. The machine reads the result from Params.
-    void Call(TFuncParams& params) const;
+    // on for a KeepRunning row. The machine reads the result from Params. Inline: the machine
+    // makes a call for every built-in a script reads, and most of them are quick.
+    void Call(TFuncParams& params) const
+    {
+        if (!Accepts(params)) return;
+        if (const uint32_t kinds = Row->Capabilities & kPermittedKinds; kinds != 0)
+            if (const uint32_t refused = kinds & ~ScriptPermissions()) {
+                Refuse(params, refused);
+                return;
+            }
+        if (Row->Guard && !Row->Guard(params)) return;
+        Row->Routine(params);
+        if (Row->KeepRunning) params.KeepRunning = true;
+    }
+
+private:
+    // Fails the call with "Not permitted: " + the name and the switch.
+    void Refuse(TFuncParams& params, uint32_t refused) const;
 };
 
 // The built-in functions by name. Families are added whole; a name shorter

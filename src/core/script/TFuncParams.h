@@ -48,8 +48,14 @@ struct TFuncParams
 {
     static constexpr int32_t kMaxArgs = 16;
 
+    // A record without arguments.
+    TFuncParams() { Args.fill(nullptr); }
+    // The record of a call whose Count (at most kMaxArgs) arguments are the
+    // values from First on, in source order; Signature gives their kinds.
+    TFuncParams(TVariable* first, int32_t count);
+
     // The arguments in source order; entries at and above ArgCount are empty.
-    std::array<TVariable*, kMaxArgs> Args{};
+    std::array<TVariable*, kMaxArgs> Args;
     // Result slots 1 and 2 of the heap; Result2 is read by a two-name
     // assignment ("ra, dec = moonradec(jd)").
     TVariable* Result = nullptr;
@@ -104,6 +110,22 @@ struct TFuncParams
     // 3 standard deviation, 4 background.
     void ImageStatisticValue(int32_t index);
 };
+
+inline TFuncParams::TFuncParams(TVariable* first, int32_t count) : ArgCount(count)
+{
+    // Cleared four entries a step: as one fill the compiler makes it a string
+    // store, whose start-up costs more than a quick built-in call itself.
+    for (size_t i = 0; i < Args.size(); i += 4) {
+        Args[i] = nullptr;
+        Args[i + 1] = nullptr;
+        Args[i + 2] = nullptr;
+        Args[i + 3] = nullptr;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        Args[static_cast<size_t>(i)] = first + i;
+        Signature = (Signature << 2) | static_cast<uint32_t>(ArgumentCode(first[i]));
+    }
+}
 
 // A built-in routine.
 using TNativeFunction = void (*)(TFuncParams& params);

@@ -421,32 +421,23 @@ void TVMExecuter::RunSlice()
 bool TVMExecuter::ExecCallNative(int32_t& sp)
 {
     TVariable* const stack = Stack.Items.data();
-    TFuncParams params;
     Heap->ClearResults();
+    // The arguments lie above the function value in source order, the last
+    // one on the top. They stay intact in their entries during the call.
+    int32_t count = 0;
+    for (;;) {
+        if (sp == 0) ThrowStackUnderflow();
+        if (stack[sp--].Tag == vtFunction) break;
+        if (count == TFuncParams::kMaxArgs) ExecutionFail("EXEC: function variable expected");
+        ++count;
+    }
+    const TVariable* function = &stack[sp + 1];
+    TFuncParams params(&stack[sp + 2], count);
     params.Result = Heap->ResultSlot1();
     params.Result2 = Heap->ResultSlot2();
     params.OnOutput = OutputRoutine;
     params.Document = CachedDocument;
     params.NewState = State;
-    // The arguments lie above the function value, the last one on the top.
-    // They stay intact in their entries during the call.
-    TVariable* popped[TFuncParams::kMaxArgs];
-    int32_t count = 0;
-    const TVariable* function = nullptr;
-    for (;;) {
-        if (sp == 0) ThrowStackUnderflow();
-        TVariable* value = &stack[sp--];
-        if (value->Tag == vtFunction) {
-            function = value;
-            break;
-        }
-        if (count == TFuncParams::kMaxArgs) ExecutionFail("EXEC: function variable expected");
-        params.Signature |= static_cast<uint32_t>(ArgumentCode(*value)) << (2 * count);
-        popped[count++] = value;
-    }
-    params.ArgCount = count;
-    for (int32_t i = 0; i < count; ++i)
-        params.Args[static_cast<size_t>(i)] = popped[count - 1 - i];
     if (!function->Routine || !function->Routine->Row || !function->Routine->Row->Routine)
         ExecutionFail("EXEC: function address is null");
 

@@ -164,12 +164,6 @@ void TVariableHeap::AddSubroutine(std::u16string_view name, int32_t parameterCou
     Append(name, vtSubroutine).Value = parameterCount;
 }
 
-void TVariableHeap::ClearResults()
-{
-    Items[kResultSlot1].Tag = vtNone;
-    Items[kResultSlot2].Tag = vtNone;
-}
-
 void TVariableHeap::CollectVariables(TBasicTokenizer& tokenizer)
 {
     const TBTState& state = tokenizer.State;

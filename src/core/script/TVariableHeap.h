@@ -61,7 +61,11 @@ public:
 
     static bool IsResultSlot(int32_t index) { return index == kResultSlot1 || index == kResultSlot2; }
     // Tags of slots 1 and 2 set to 0 (none).
-    void ClearResults();
+    void ClearResults()
+    {
+        Items[kResultSlot1].Tag = vtNone;
+        Items[kResultSlot2].Tag = vtNone;
+    }
     TVariable* ResultSlot1() { return &Items[kResultSlot1]; }
     TVariable* ResultSlot2() { return &Items[kResultSlot2]; }
 
