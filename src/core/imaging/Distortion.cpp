@@ -7,6 +7,8 @@
 #include "base/wcs/TWcsSolution.h"
 #include "imaging/GeometryRows.h"
 #include "imaging/SourcePlaneRules.h"
+#include "platform/Avx2Target.h"
+#include "platform/Processor.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,8 +26,10 @@ namespace {
 // values bit for bit.
 using TFloatLanes = float __attribute__((vector_size(16)));
 using TDoubleLanes = double __attribute__((vector_size(16)));
+using TDoubleQuads = double __attribute__((vector_size(32)));
 constexpr int32_t kFloatLanes = 4;
 constexpr int32_t kDoubleLanes = 2;
+constexpr int32_t kDoubleQuads = 4;
 
 // One polynomial in single precision, as the row workers evaluate it; T is
 // float or TFloatLanes.
@@ -121,36 +125,61 @@ void UndistortedOffsets(const TWcsSolution& distorted, const TWcsSolution& linea
         q[k] = bigV[k];
     }
     if (!distorted.HasSip) return;
+    T a[N], b[N];
     for (int32_t i = 0; i < kSipInverseRounds; ++i) {
-        for (int32_t k = 0; k < N; ++k)
-            p[k] = bigU[k] - SipEvaluate(distorted.A, p[k], q[k]);
-        for (int32_t k = 0; k < N; ++k)
-            q[k] = bigV[k] - SipEvaluate(distorted.B, p[k], q[k]);
+        for (int32_t k = 0; k < N; ++k) {
+            SipEvaluateInto(distorted.A, p[k], q[k], a[k]);
+            p[k] = bigU[k] - a[k];
+        }
+        for (int32_t k = 0; k < N; ++k) {
+            SipEvaluateInto(distorted.B, p[k], q[k], b[k]);
+            q[k] = bigV[k] - b[k];
+        }
     }
 }
 
-// Row y's positions without the distortion: the offset from the reference
-// pixel through the linear grid onto the distorted one.
-void CorrectDistortionRows(const TWcsSolution& distorted, const TWcsSolution& linear, int32_t y,
-                           TRowPositions& at, int32_t n)
+// Row y's positions without the distortion, the offset from the reference
+// pixel through the linear grid onto the distorted one: from column X on in
+// groups of kSipGroups vectors of type T (Lanes doubles each) while whole
+// groups remain. Returns the first column left.
+template <class T, int32_t Lanes>
+int32_t CorrectDistortionLanes(const TWcsSolution& distorted, const TWcsSolution& linear, int32_t y,
+                               TRowPositions& at, int32_t x, int32_t n)
 {
     double rx, ry;
     distorted.GetRefPixel(rx, ry);
     const double v = y - ry;
-    constexpr int32_t step = kDoubleLanes * kSipGroups;
-    int32_t x = 0;
+    constexpr int32_t step = Lanes * kSipGroups;
     for (; x + step <= n; x += step) {
-        TDoubleLanes u[kSipGroups], p[kSipGroups], q[kSipGroups];
+        T u[kSipGroups], p[kSipGroups], q[kSipGroups];
         for (int32_t k = 0; k < kSipGroups; ++k)
-            for (int32_t i = 0; i < kDoubleLanes; ++i)
-                u[k][i] = x + kDoubleLanes * k + i - rx;
+            for (int32_t i = 0; i < Lanes; ++i)
+                u[k][i] = x + Lanes * k + i - rx;
         UndistortedOffsets(distorted, linear, u, v, p, q);
         for (int32_t k = 0; k < kSipGroups; ++k)
-            for (int32_t i = 0; i < kDoubleLanes; ++i) {
-                at.X[x + kDoubleLanes * k + i] = static_cast<float>(rx + p[k][i]);
-                at.Y[x + kDoubleLanes * k + i] = static_cast<float>(ry + q[k][i]);
+            for (int32_t i = 0; i < Lanes; ++i) {
+                at.X[x + Lanes * k + i] = static_cast<float>(rx + p[k][i]);
+                at.Y[x + Lanes * k + i] = static_cast<float>(ry + q[k][i]);
             }
     }
+    return x;
+}
+
+// The groups of four doubles in AVX registers, only on processors with AVX2.
+int32_t CorrectDistortionQuads(const TWcsSolution& distorted, const TWcsSolution& linear, int32_t y,
+                               TRowPositions& at, int32_t n);
+
+// Row y's positions without the distortion: every lane computes a column
+// with the scalar's operations, so each width gives the same values.
+void CorrectDistortionRows(const TWcsSolution& distorted, const TWcsSolution& linear, int32_t y,
+                           TRowPositions& at, int32_t n)
+{
+    int32_t x = 0;
+    if (platform::UseAVX() && platform::CPUHasAVX2()) x = CorrectDistortionQuads(distorted, linear, y, at, n);
+    x = CorrectDistortionLanes<TDoubleLanes, kDoubleLanes>(distorted, linear, y, at, x, n);
+    double rx, ry;
+    distorted.GetRefPixel(rx, ry);
+    const double v = y - ry;
     for (; x < n; ++x) {
         const double u[1] = {x - rx};
         double p[1], q[1];
@@ -175,6 +204,19 @@ void TakeColorState(TAImage& dest, const TAImage& source)
 {
     if (dest.IsColor() != source.IsColor()) dest.Resize(dest.Width(), dest.Height(), source.IsColor());
 }
+
+OV_AVX2_BEGIN
+
+// Flattened: the lane templates above are compiled for any processor, so
+// they are inlined whole here, where the four-lane vectors take AVX
+// registers.
+[[gnu::flatten]] int32_t CorrectDistortionQuads(const TWcsSolution& distorted, const TWcsSolution& linear,
+                                                int32_t y, TRowPositions& at, int32_t n)
+{
+    return CorrectDistortionLanes<TDoubleQuads, kDoubleQuads>(distorted, linear, y, at, 0, n);
+}
+
+OV_AVX2_END
 
 } // namespace
 

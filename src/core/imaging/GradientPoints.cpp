@@ -5,10 +5,10 @@
 #include "base/Rounding.h"
 #include "base/image/ForEachPlane.h"
 #include "base/image/LocalMeasures.h"
-#include "base/image/PlaneSampling.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "imaging/BilinearRuns.h"
 #include "imaging/OperationFrame.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -51,23 +52,38 @@ void ApplyModelPlane(TBWImage& dest, const TBWImage& source, const TBWImage& mod
     const bool full = opacity >= kFullOpacity;
     const float o = static_cast<float>(opacity);
     const float l = static_cast<float>(level);
+    const int32_t w = dest.Width;
+    // The model is read as a resize: its columns' cells and fractions are
+    // worked out once, and a row of reads at a time runs in vector lanes.
+    std::vector<float> xs(static_cast<size_t>(w));
+    for (int32_t x = 0; x < w; ++x)
+        xs[x] = x * kModelInverseStep;
+    const TBilinearColumns columns(std::move(xs));
+    std::vector<float> f(static_cast<size_t>(w));
     double sum = 0.0;
     for (int32_t y = 0; y < dest.Height; ++y) {
-        const float fy = y * kModelInverseStep;
+        BilinearRowRun(model, columns, y * kModelInverseStep, f.data());
         const float* from = source.PixelPtr(0, y);
         float* to = dest.PixelPtr(0, y);
-        for (int32_t x = 0; x < dest.Width; ++x) {
-            const float f = BilinearAt(model, x * kModelInverseStep, fy);
-            const float v = from[x];
-            float r;
-            if (flatField) {
-                r = full ? f : f * o + l * (1.0f - o);
-                sum += f;
-            } else {
-                r = subtract ? v - f + l : v / f * l;
-                if (!full) r = r * o + v * (1.0f - o);
+        // One loop per case, so that each runs without a branch per pixel;
+        // Dest may be Source, so a pixel is read before it is written.
+        if (flatField) {
+            for (int32_t x = 0; x < w; ++x) {
+                to[x] = full ? f[x] : f[x] * o + l * (1.0f - o);
+                sum += f[x];
             }
-            to[x] = r;
+        } else if (subtract) {
+            for (int32_t x = 0; x < w; ++x) {
+                const float v = from[x];
+                const float r = v - f[x] + l;
+                to[x] = full ? r : r * o + v * (1.0f - o);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                const float v = from[x];
+                const float r = v / f[x] * l;
+                to[x] = full ? r : r * o + v * (1.0f - o);
+            }
         }
     }
     if (flatField && level > 0.0) dest.MultiplyConstant(sum / dest.Count / level);

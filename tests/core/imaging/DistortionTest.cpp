@@ -6,7 +6,9 @@
 #include "base/fits/TFitsStrings.h"
 #include "base/geometry/TPoly2D.h"
 #include "base/image/TAImage.h"
+#include "base/wcs/TWcsSolution.h"
 #include "core/imaging/ImagingTestSupport.h"
+#include "core/imaging/RankTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,49 @@ TEST(DistortionImage, NonSquareMatrixWithoutSipIsResampledOntoTheSquareOne)
         EXPECT_NEAR(image.Main->GetPixel(x, y),
                     source.Main->GetBilinear(static_cast<float>(sx), static_cast<float>(sy)), 1e-2);
     }
+}
+
+// The SIP correction's row positions run in vector lanes of several widths
+// and a scalar tail; every width gives the same pixels, so the vector
+// switch changes none. 37 columns leave lanes of each width and a tail.
+TEST(DistortionImage, SipCorrectionGivesTheSamePixelsWithTheVectorSwitchOnOrOff)
+{
+    TBWImage source;
+    source.SetSize(37, 23);
+    PaintSmooth(source);
+    TWcsSolution distorted;
+    distorted.InitDefault(37, 23);
+    distorted.CD11 = -1.1e-5;
+    distorted.CD22 = 0.9e-5;
+    distorted.UpdateDerived();
+    distorted.HasSip = true;
+    distorted.A.Coef[3] = -1e-3;
+    distorted.A.Coef[4] = 2e-3;
+    distorted.A.Coef[8] = 1e-5;
+    distorted.B.Coef[5] = 1.5e-3;
+    distorted.B.Coef[7] = 1e-5;
+    distorted.A.Order4 = true;
+    distorted.A.Coef[13] = 2e-7;
+    TWcsSolution linear = distorted;
+    linear.ClearSip();
+    linear.MakeSquareCD();
+    TBWImage vector, plain;
+    vector.SetSize(37, 23);
+    plain.SetSize(37, 23);
+    {
+        const TVectorGuard on(true);
+        CorrectDistortionBW(vector, source, distorted, linear);
+    }
+    {
+        const TVectorGuard off(false);
+        CorrectDistortionBW(plain, source, distorted, linear);
+    }
+    int32_t moved = 0;
+    for (int32_t i = 0; i < plain.Count; ++i) {
+        ASSERT_EQ(vector.Data[i], plain.Data[i]) << i;
+        moved += plain.Data[i] != source.Data[i];
+    }
+    EXPECT_GT(moved, plain.Count / 2);
 }
 
 #if defined(ORVETICA_TEST_WCSLIB)

@@ -151,4 +151,41 @@ TEST(RemoveGradientPointsApply, SubtractsDividesOrGivesTheFlatField)
     EXPECT_TRUE(test::SamePixels(out, source));
 }
 
+// The model's reads are those of the plane's own bilinear read, and the
+// pixels take the float arithmetic of one read at a time, bit for bit; also
+// when the image is its own source.
+TEST(RemoveGradientPointsApply, GivesThePerPixelValuesBitForBit)
+{
+    TAImage source, model;
+    source.Resize(70, 50, false);
+    FillRandom(*source.Main, 83, 100, 2000);
+    model.Resize(25, 18, false);
+    FillRandom(*model.Main, 84, 500, 1500);
+    const float level = 800.0f;
+    for (const double opacity : {1.0, 0.4}) {
+        const bool full = opacity >= 0.9999;
+        const float o = static_cast<float>(opacity);
+        for (const bool subtract : {true, false}) {
+            SCOPED_TRACE(testing::Message() << opacity << " " << subtract);
+            std::vector<float> expected;
+            for (int32_t y = 0; y < 50; ++y)
+                for (int32_t x = 0; x < 70; ++x) {
+                    const float f = model.Main->GetBilinear(x * 0.33333334f, y * 0.33333334f);
+                    const float v = source.Main->GetPixel(x, y);
+                    const float r = subtract ? v - f + level : v / f * level;
+                    expected.push_back(full ? r : r * o + v * (1.0f - o));
+                }
+            TAImage out, inPlace;
+            source.CopyTo(out);
+            source.CopyTo(inPlace);
+            RemoveGradientPointsApply(out, source, model, opacity, level, subtract, false);
+            RemoveGradientPointsApply(inPlace, inPlace, model, opacity, level, subtract, false);
+            for (int32_t i = 0; i < out.PixelCount(); ++i) {
+                ASSERT_EQ(out.Main->Data[i], expected[i]) << i;
+                ASSERT_EQ(inPlace.Main->Data[i], expected[i]) << i;
+            }
+        }
+    }
+}
+
 } // namespace ov::gradient_points_test
