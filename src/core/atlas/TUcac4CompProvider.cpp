@@ -1,6 +1,8 @@
 #include "atlas/TUcac4CompProvider.h"
 
+#include "atlas/CompactUcac4Scan.h"
 #include "imagefiles/BinaryReads.h"
+#include "platform/Processor.h"
 
 #include <array>
 
@@ -63,6 +65,9 @@ int32_t TUcac4CompProvider::Query(double ra, double dec, double field, double ma
     UseCells<TUcac4CompPlate>(ra, dec, field, "z", "Compressed", "UCAC4 Compressed " + CatalogDir);
     const TPlateQueryBox box = MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, 1.0, 10.0);
     TRefWriter writer(this, refs, lastIndex, start, maxCount);
+#if defined(__SSE2__)
+    const bool avx2 = platform::UseSSE() && platform::CPUHasAVX2();
+#endif
     return Cache.Scan<TUcac4CompPlate>(writer, [&](const TUcac4CompPlate& plate, int32_t base,
                                                    TRefWriter& w) {
         int32_t decLo = 0, decHi = 0;
@@ -73,10 +78,21 @@ int32_t TUcac4CompProvider::Query(double ra, double dec, double field, double ma
         const TCompactUcac4Item* records = plate.Records.data();
         int32_t i = 0;
 #if defined(__SSE2__)
-        const TUnitRange4 ra0(ra.First), ra1(ra.Second), dec4(decRange), mag4(magRange);
         alignas(16) std::array<int32_t, kGatheredRun + 4> gathered;
+        if (avx2) {
+            const TCompactScanRanges ranges{
+                {ra.First.Lo(), ra.Second.Lo(), decRange.Lo(), magRange.Lo()},
+                {ra.First.Span(), ra.Second.Span(), decRange.Span(), magRange.Span()}};
+            while (i + 8 < count) {
+                const int32_t n =
+                    GatherCompactUcac4Avx2(records, count, i, base, ranges, gathered.data(), kGatheredRun);
+                w.WriteAll({gathered.data(), static_cast<size_t>(n)});
+                if (w.Full()) return;
+            }
+        }
+        const TUnitRange4 ra0(ra.First), ra1(ra.Second), dec4(decRange), mag4(magRange);
         int32_t n = 0;
-        __m128i quadBase = _mm_set1_epi32(base);
+        __m128i quadBase = _mm_set1_epi32(base + i);
         // Each load takes 8 bytes, 2 of them of the next record: the last
         // record is left to the plain loop.
         for (; i + 4 < count; i += 4) {

@@ -3,6 +3,7 @@
 #include "atlas/TGaiaCompProvider.h"
 #include "atlas/TUcac4CompProvider.h"
 #include "atlas/TUcac4Provider.h"
+#include "platform/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +262,8 @@ TEST(CompressedCells, DenseCellAnswersInFileOrderUpToTheLimit)
     TTempFolder folder;
     std::mt19937 rng(30);
     std::uniform_real_distribution<double> ra(180.0, 192.0), dec(0.0, 3.0), mag(8.0, 20.0);
-    std::vector<TRealStar> stars(3001);
+    // Eight, four and one at a time, as the scan takes them, meet in it.
+    std::vector<TRealStar> stars(3006);
     for (TRealStar& s : stars)
         s = {ra(rng), dec(rng), std::round(mag(rng) * 10.0) / 10.0};
     WriteCells(folder.Path(), "z", stars, false);
@@ -301,6 +303,15 @@ TEST(CompressedCells, DenseCellAnswersInFileOrderUpToTheLimit)
             }
         }
     }
+    // With the vector switch off (no AVX2 scan), four at a time: the same.
+    const bool permitted = platform::GetPermitSSE();
+    platform::SetPermitSSE(false);
+    std::vector<TSkyItemRef> quads(4000);
+    const int32_t m = provider.Query(186.0, 1.5, 1.0, -99.0, 99.0, quads, 3999, 0, 4000);
+    platform::SetPermitSSE(permitted);
+    ASSERT_EQ(m, n);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_EQ(quads[static_cast<size_t>(i)].Index, all[static_cast<size_t>(i)].Index) << i;
 }
 
 // Up to 99 cells a query fit the cache of 100 without evicting each other.
