@@ -43,18 +43,19 @@ __m256i Outside8(__m256i v, const TRange8& r)
     return _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_sub_epi32(v, r.Lo), bias), r.Span);
 }
 
-// Stores Base + the passing lanes of a mask of four; answers their count.
-int32_t StoreLanes(int32_t* out, int32_t base, int mask)
+// Stores Numbers' passing lanes of a mask of four; answers their count.
+int32_t StoreLanes(int32_t* out, __m128i numbers, int mask)
 {
     const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kAvx2LaneOrder[mask]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(_mm_set1_epi32(base), lanes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(numbers, lanes));
     return kAvx2LaneCount[mask];
 }
 
-} // namespace
-
-int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
-                               const TCompactScanRanges& ranges, int32_t* out, int32_t room)
+// The scan, with RA's second window tested only where there is one (a box
+// across RA 0).
+template <bool kTwoRAWindows>
+int32_t Gather(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
+               const TCompactScanRanges& ranges, int32_t* out, int32_t room)
 {
     static_assert(sizeof(TCompactUcac4Item) == 6);
     const TRange8 ra0 = Range8(ranges, 0), ra1 = Range8(ranges, 1), dec = Range8(ranges, 2),
@@ -63,6 +64,9 @@ int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, 
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     };
     int32_t i = first, n = 0;
+    // The item numbers of the first four records of the eight, and the next.
+    __m128i numbersLo = _mm_set1_epi32(base + i), numbersHi = _mm_set1_epi32(base + i + 4);
+    const __m128i eight = _mm_set1_epi32(8);
     for (; i + 8 < count && n < room - 8; i += 8) {
         const TCompactUcac4Item* r = records + i;
         // Words 0 and 1 of each record in one 32-bit lane, word 2 (and the
@@ -81,15 +85,29 @@ int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, 
         const __m256i decOffset =
             _mm256_add_epi32(w1, _mm256_slli_epi32(_mm256_and_si256(w2x, _mm256_set1_epi32(0x0300)), 8));
         const __m256i magnitude = _mm256_and_si256(w2x, _mm256_set1_epi32(0xFF));
+        __m256i raFails = Outside8(raOffset, ra0);
+        if constexpr (kTwoRAWindows) raFails = _mm256_and_si256(raFails, Outside8(raOffset, ra1));
         const __m256i fails =
-            _mm256_or_si256(_mm256_or_si256(Outside8(decOffset, dec), Outside8(magnitude, mag)),
-                            _mm256_and_si256(Outside8(raOffset, ra0), Outside8(raOffset, ra1)));
+            _mm256_or_si256(_mm256_or_si256(Outside8(decOffset, dec), Outside8(magnitude, mag)), raFails);
         const int pass = ~_mm256_movemask_ps(_mm256_castsi256_ps(fails)) & 0xFF;
-        n += StoreLanes(out + n, base + i, pass & 0xF);
-        n += StoreLanes(out + n, base + i + 4, pass >> 4);
+        n += StoreLanes(out + n, numbersLo, pass & 0xF);
+        n += StoreLanes(out + n, numbersHi, pass >> 4);
+        numbersLo = _mm_add_epi32(numbersLo, eight);
+        numbersHi = _mm_add_epi32(numbersHi, eight);
     }
     first = i;
     return n;
+}
+
+} // namespace
+
+int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
+                               const TCompactScanRanges& ranges, int32_t* out, int32_t room)
+{
+    // An empty window (start 2^31, width 0) holds no record's value.
+    const bool twoWindows = ranges.Lo[1] != 0x80000000u || ranges.Span[1] != 0;
+    return twoWindows ? Gather<true>(records, count, first, base, ranges, out, room)
+                      : Gather<false>(records, count, first, base, ranges, out, room);
 }
 
 } // namespace ov
