@@ -20,8 +20,8 @@ namespace {
 // next) loaded as 8 bytes, whose first four bytes (words 0 and 1) and next
 // four (word 2 and the next record's word 0) are gathered across the four
 // into two vectors of 32-bit lanes, the words then cut out by masks and
-// shifts. Four shuffles a quad, which bound the scan, rather than one per
-// word and lane. Answers the mask of the records that pass.
+// shifts rather than unpacked one by one. Answers the mask of the records
+// that pass.
 int ScanCompactQuad(const TCompactUcac4Item* r, const TUnitRange4& ra0, const TUnitRange4& ra1,
                     const TUnitRange4& dec, const TUnitRange4& mag)
 {
