@@ -3,10 +3,13 @@
 //   splits each line with strtod;
 // - hiding the shared stars of two overlapping 9,000-star fields beside the
 //   loop over every pair;
-// - a USNO-A chunk of 300,000 records and a Grappa3 cell of 200,000 records
-//   loaded from files beside a read of the same bytes plus a memcpy; the
-//   plate is loaded again in place, as the cache reuses the plate it drops.
+// - a USNO-A chunk of 300,000 records, a GSC region of 2,000 (about the
+//   catalogue's mean) and of 20,000 records (the most a region may hold) and
+//   a Grappa3 cell of 200,000 records loaded from files beside a read of the
+//   same bytes plus a memcpy; the plate is loaded again in place, as the
+//   cache reuses the plate it drops.
 
+#include "atlas/TGSCProviders.h"
 #include "atlas/TGrappa3Provider.h"
 #include "atlas/TUsnoAProvider.h"
 #include "atlas/TWebFieldProvider.h"
@@ -151,6 +154,41 @@ void BM_UsnoAChunkReadCopy(benchmark::State& state)
     unlink(path.c_str());
 }
 BENCHMARK(BM_UsnoAChunkReadCopy)->Unit(benchmark::kMillisecond);
+
+// A region file of the new GSC layout: its 200-byte text header (offset of
+// the records, two numbers, their count, RA origin, one number, Dec origin,
+// one number), then Count records of 12 random bytes.
+std::string GSCRegionBenchFile(int32_t count)
+{
+    const std::string path = BenchFile("orvetica-bench-gsc.gsc", static_cast<size_t>(count) * 12 + 200);
+    std::string header = "200 1 2 " + std::to_string(count) + " 150.00000 5 30.00000 7";
+    header.resize(200, ' ');
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).write(header.data(), 200);
+    return path;
+}
+
+void BM_GSCRegion(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    const std::string path = GSCRegionBenchFile(count);
+    std::vector<uint8_t> buffer;
+    ov::TNewGSCPlate plate;
+    for (auto _ : state) {
+        if (!plate.Load(path, 1, buffer) || plate.Count() != count) state.SkipWithError("region not read");
+        benchmark::DoNotOptimize(plate.Records.data());
+    }
+    unlink(path.c_str());
+}
+BENCHMARK(BM_GSCRegion)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_GSCRegionReadCopy(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    const std::string path = GSCRegionBenchFile(count);
+    ReadAndCopy(state, path, static_cast<size_t>(count) * 12 + 200);
+    unlink(path.c_str());
+}
+BENCHMARK(BM_GSCRegionReadCopy)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_Grappa3Cell(benchmark::State& state)
 {

@@ -35,14 +35,6 @@ void TSkyItem::Clear()
     RefIndex = refIndex;
 }
 
-void TSkyItemRef::Init(TSkyProvider* provider, int32_t index)
-{
-    X = kNotProjected;
-    Y = kNotProjected;
-    Index = index;
-    Provider = provider;
-}
-
 void TSkyProvider::Configure(const TCatalogOptions& options)
 {
     BandCode = options.BandCode;

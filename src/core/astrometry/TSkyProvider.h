@@ -110,7 +110,14 @@ struct TSkyItemRef
     int32_t Index = 0;
     TSkyProvider* Provider = nullptr;
 
-    void Init(TSkyProvider* provider, int32_t index);
+    // Inline: queries write thousands of these per field.
+    void Init(TSkyProvider* provider, int32_t index)
+    {
+        X = kNotProjected;
+        Y = kNotProjected;
+        Index = index;
+        Provider = provider;
+    }
 };
 
 // The one interface of every star and object catalogue, on disk or online.

@@ -26,10 +26,11 @@ bool WriteGSCRegionIndex(const std::string& catalogDir, const std::string& targe
     std::string bytes(static_cast<size_t>(kGSCRegionIndexBytes), '\0');
     missing = 0;
     TNewGSCPlate plate;
+    std::vector<uint8_t> buffer;
     for (int32_t region = 1; region <= kGSCRegions; ++region) {
         const size_t offset = static_cast<size_t>(region - 1) * 4;
         const std::string path = platform::FindFolderSubPath(catalogDir, GSCRegionFile(region));
-        if (!plate.Load(path, region) || plate.Records.empty()) {
+        if (!plate.Load(path, region, buffer) || plate.Records.empty()) {
             ++missing;
             PutGSCIndexWord(bytes, offset + 2, -9000);
             continue;

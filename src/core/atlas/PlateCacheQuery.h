@@ -145,6 +145,15 @@ public:
     bool Full() const { return count_ >= limit_; }
     // Call only while not Full.
     void Write(int32_t index) { refs_[static_cast<size_t>(start_ + count_++)].Init(provider_, index); }
+    // Writes Indices in order until Full.
+    void WriteAll(std::span<const int32_t> indices)
+    {
+        const size_t n = std::min(indices.size(), static_cast<size_t>(limit_ - count_));
+        TSkyItemRef* out = refs_.data() + start_ + count_;
+        for (size_t k = 0; k < n; ++k)
+            out[k].Init(provider_, indices[k]);
+        count_ += static_cast<int32_t>(n);
+    }
     int32_t Count() const { return count_; }
 
 private:

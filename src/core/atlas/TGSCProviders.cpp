@@ -7,6 +7,7 @@
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/BinaryReads.h"
+#include "imagefiles/PngChunks.h"
 #include "platform/FolderListing.h"
 #include "vcl/Format.h"
 
@@ -122,17 +123,36 @@ bool TOldGSCProvider::GetItem(int32_t index, TSkyItem& item, bool)
     return true;
 }
 
+namespace {
+
+// Each record as two big-endian numbers, its fields then cut out by shifts:
+// far fewer steps than byte by byte, and no branch (the position error's
+// limit is a mask), as regions are decoded whole on every load.
+void DecodeGSCRecords(const uint8_t* b, TGSCRecord* records, size_t count)
+{
+    for (size_t i = 0; i < count; ++i, b += 12) {
+        TGSCRecord& r = records[i];
+        const uint64_t hi = uint64_t{GetBigEndian32(b)} << 32 | GetBigEndian32(b + 4);
+        const uint32_t lo = GetBigEndian32(b + 8);
+        r.StarNumber = static_cast<int16_t>((hi >> 49) & 0x3FFF);
+        r.RAOffset = static_cast<int32_t>((hi >> 27) & 0x3FFFFF);
+        r.DecOffset = static_cast<int32_t>((hi >> 8) & 0x7FFFF);
+        const uint32_t posError = static_cast<uint32_t>(hi & 0xFF) * 2 + (lo >> 31);
+        // 255 from 256 on: all ones where the top bit of the 9 is set.
+        r.PosError = static_cast<uint8_t>(posError | (0u - (posError >> 8)));
+        r.MagError = static_cast<uint8_t>((lo >> 24) & 0x7F);
+        r.Magnitude = static_cast<int16_t>((lo >> 13) & 0x7FF);
+        r.PassBand = kGSCPassBands[(lo >> 9) & 15];
+        r.Class = static_cast<uint8_t>((lo >> 4) & 7);
+    }
+}
+
+} // namespace
+
 TGSCRecord DecodeGSCRecord(const uint8_t* b)
 {
     TGSCRecord r;
-    r.StarNumber = static_cast<int16_t>((b[0] & 0x7F) * 128 + (b[1] >> 1));
-    r.RAOffset = (b[1] & 1) * (1 << 21) + b[2] * (1 << 13) + b[3] * 32 + (b[4] >> 3);
-    r.DecOffset = (b[4] & 7) * 65536 + b[5] * 256 + b[6];
-    r.PosError = static_cast<uint8_t>(b[7] >= 128 ? 255 : b[7] * 2 + (b[8] >> 7));
-    r.MagError = static_cast<uint8_t>(b[8] & 0x7F);
-    r.Magnitude = static_cast<int16_t>(b[9] * 8 + (b[10] >> 5));
-    r.PassBand = kGSCPassBands[(b[10] >> 1) & 15];
-    r.Class = static_cast<uint8_t>((b[11] >> 4) & 7);
+    DecodeGSCRecords(b, &r, 1);
     return r;
 }
 
@@ -149,24 +169,27 @@ std::string GSCRegionFile(int32_t region)
     return GSCRegionFolder(region) + "/" + vcl::FormatFloat("0000", region) + ".GSC";
 }
 
-bool TNewGSCPlate::Load(const std::string& path, int32_t region)
+bool TNewGSCPlate::Load(const std::string& path, int32_t region, std::vector<uint8_t>& buffer)
 {
-    std::vector<uint8_t> header;
-    if (path.empty() || !ReadCatalogFileRange(path, 0, 200, header)) return false;
+    if (path.empty()) return false;
+    const TCatalogFile file(path);
+    if (!file.IsOpen()) return false;
+    char header[200];
+    const int64_t headerBytes = file.ReadAt(0, header, sizeof header);
+    if (headerBytes < 0) return false;
     // The header's last byte ends its text.
-    const std::string_view text(reinterpret_cast<const char*>(header.data()),
-                                std::min<size_t>(header.size(), 199));
+    const std::string_view text(header, static_cast<size_t>(std::min<int64_t>(headerBytes, 199)));
     std::array<double, 8> n{};
     if (ParseNumbers(text, n, false, false) < 8) return false;
     const double count = n[3];
-    const int64_t size = CatalogFileSize(path);
+    const int64_t size = file.Size();
     if (!(count >= 100 && count <= 20000) || !(n[0] >= 0 && n[0] <= static_cast<double>(size))) return false;
-    std::vector<uint8_t> bytes;
-    if (!ReadCatalogFileRange(path, static_cast<int64_t>(n[0]), static_cast<int64_t>(count) * 12, bytes))
-        return false;
-    Records.resize(bytes.size() / 12);
-    for (size_t i = 0; i < Records.size(); ++i)
-        Records[i] = DecodeGSCRecord(bytes.data() + i * 12);
+    const auto offset = static_cast<int64_t>(n[0]);
+    buffer.resize(static_cast<size_t>(std::min(static_cast<int64_t>(count) * 12, size - offset)));
+    const int64_t got = file.ReadAt(offset, buffer.data(), static_cast<int64_t>(buffer.size()));
+    if (got < 0) return false;
+    Records.resize(static_cast<size_t>(got) / 12);
+    DecodeGSCRecords(buffer.data(), Records.data(), Records.size());
     Region = region;
     RAOrigin = n[4];
     DecOrigin = n[6];
@@ -192,6 +215,7 @@ bool TNewGSCProvider::Open()
 bool TNewGSCProvider::Close()
 {
     Cache.Reset();
+    buffer_ = {};
     RegionCentres.clear();
     return true;
 }
@@ -221,8 +245,8 @@ int32_t TNewGSCProvider::Query(double ra, double dec, double field, double magBr
         const std::string name = GSCRegionFile(region);
         const std::string path = platform::FindFolderSubPath(CatalogDir, name);
         Cache.Use<TNewGSCPlate>(
-            CatalogDir + name, [&](TNewGSCPlate& plate) { return plate.Load(path, region); }, StatusText,
-            "GSC " + CatalogDir);
+            CatalogDir + name, [&](TNewGSCPlate& plate) { return plate.Load(path, region, buffer_); },
+            StatusText, "GSC " + CatalogDir);
     }
     TPlateQueryBox box = MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, 100000.0, 100.0);
     const TUnitRange magRange(box.MagLo, box.MagHi);

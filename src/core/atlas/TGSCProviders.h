@@ -85,8 +85,9 @@ public:
     double DecOrigin = 0.0;
 
     // False for a missing file, a header without eight numbers, a count
-    // outside 100..20,000 or an offset beyond the file.
-    bool Load(const std::string& path, int32_t region);
+    // outside 100..20,000 or an offset beyond the file. Reads through
+    // Buffer (kept by the provider between loads).
+    bool Load(const std::string& path, int32_t region, std::vector<uint8_t>& buffer);
 };
 
 class TNewGSCProvider : public TSkyProvider
@@ -108,6 +109,9 @@ public:
 
     // The regions (from 1) whose centres lie within 3 degrees of RA, Dec.
     std::vector<int32_t> RegionsForField(double ra, double dec) const;
+
+private:
+    std::vector<uint8_t> buffer_;
 };
 
 // The old layout when Folder holds "N0000_00.cat" but not "N0000/0001.gsc",

@@ -5,9 +5,10 @@
 #include "atlas/VizierAnswer.h"
 #include "base/Rounding.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
-#include <unordered_map>
+#include <vector>
 
 namespace ov {
 
@@ -42,17 +43,40 @@ void TWebPlate::MergeDuplicates(const TWebPlate& other, int32_t duplicateMag)
         const int64_t dRA = std::llabs(int64_t{a.RA} - b.RA);
         if (dDec > 1500000 || (dRA > 1500000 && dRA < 350000000)) return;
     }
-    // The first star of this plate at each position, found by hash instead
-    // of a scan per star of the other plate.
-    std::unordered_map<uint64_t, size_t> first;
-    first.reserve(Records.size());
+    // The first star of this plate at each position, in a table open-
+    // addressed by position, so a star of the other plate costs a probe
+    // instead of a scan of this plate. A slot holds a record's index + 1 (0
+    // when empty). The table is kept at most a quarter full so that nearly
+    // every probe ends at its first slot: the unpredictable ends of longer
+    // runs cost more than the larger table.
     const auto key = [](const TWebStar& s) {
         return (uint64_t{static_cast<uint32_t>(s.RA)} << 32) | static_cast<uint32_t>(s.Dec);
     };
-    for (size_t i = 0; i < Records.size(); ++i)
-        first.try_emplace(key(Records[i]), i);
-    for (const TWebStar& s : other.Records)
-        if (const auto it = first.find(key(s)); it != first.end()) Records[it->second].Mag = duplicateMag;
+    size_t capacity = 64;
+    while (capacity < Records.size() * 4)
+        capacity *= 2;
+    const size_t mask = capacity - 1;
+    const int shift = 64 - std::countr_zero(capacity);
+    const auto home = [shift](uint64_t k) {
+        return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift);
+    };
+    const auto keyAt = [this, key](uint32_t slot) { return key(Records[slot - 1]); };
+    std::vector<uint32_t> slots(capacity, 0);
+    for (size_t i = 0; i < Records.size(); ++i) {
+        const uint64_t k = key(Records[i]);
+        size_t s = home(k);
+        while (slots[s] != 0 && keyAt(slots[s]) != k)
+            s = (s + 1) & mask;
+        if (slots[s] == 0) slots[s] = static_cast<uint32_t>(i + 1);
+    }
+    for (const TWebStar& star : other.Records) {
+        const uint64_t k = key(star);
+        for (size_t s = home(k); slots[s] != 0; s = (s + 1) & mask)
+            if (keyAt(slots[s]) == k) {
+                Records[slots[s] - 1].Mag = duplicateMag;
+                break;
+            }
+    }
 }
 
 bool TWebFieldProvider::Open()

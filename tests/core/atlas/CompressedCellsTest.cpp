@@ -3,11 +3,13 @@
 #include "atlas/TGaiaCompProvider.h"
 #include "atlas/TUcac4CompProvider.h"
 #include "atlas/TUcac4Provider.h"
+#include "platform/Processor.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <random>
 
 namespace ov {
 namespace compressed_cells_test {
@@ -249,6 +251,67 @@ TEST(CompressedCells, Ucac4CellsInTheirFoldersAndTheProviderChoice)
     EXPECT_NE(dynamic_cast<TUcac4CompProvider*>(CreateUcac4Provider(folder.Path()).get()), nullptr);
     EXPECT_NE(dynamic_cast<TUcac4CompProvider*>(CreateUcac4Provider(folder.Path() + "/").get()), nullptr);
     EXPECT_NE(dynamic_cast<TUcac4Provider*>(CreateUcac4Provider("").get()), nullptr);
+}
+
+// A cell as dense as the catalogue's, scanned many records at a time: the
+// stars of the box (and of the magnitude window) exactly, and a query cut
+// by MaxCount or LastIndex writes the first references of the whole answer
+// in the same order and nothing beyond them.
+TEST(CompressedCells, DenseCellAnswersInFileOrderUpToTheLimit)
+{
+    TTempFolder folder;
+    std::mt19937 rng(30);
+    std::uniform_real_distribution<double> ra(180.0, 192.0), dec(0.0, 3.0), mag(8.0, 20.0);
+    // Eight, four and one at a time, as the scan takes them, meet in it.
+    std::vector<TRealStar> stars(3006);
+    for (TRealStar& s : stars)
+        s = {ra(rng), dec(rng), std::round(mag(rng) * 10.0) / 10.0};
+    WriteCells(folder.Path(), "z", stars, false);
+    TUcac4CompProvider provider;
+    OpenOn(provider, folder.Path());
+    const double unit = 1.0 / 86400.0;
+    const TCellField fields[] = {{186.0, 1.5, 1.0}, {186.0, 1.5, 0.3}, {180.4, 0.2, 0.5}, {191.0, 2.9, 2.0}};
+    for (const TCellField& f : fields) {
+        const std::string what = std::to_string(f.RA) + " " + std::to_string(f.Dec);
+        ExpectBoxMatches(QueryItems(provider, f.RA, f.Dec, f.Field), stars, {}, f.RA, f.Dec, f.Field, unit,
+                         2.0 * unit + 1e-5, what);
+        std::vector<TRealStar> bright;
+        for (const TRealStar& s : stars)
+            if (s.Mag <= 14.0) bright.push_back(s);
+        ExpectBoxMatches(QueryItems(provider, f.RA, f.Dec, f.Field, -99.0, 14.0), bright, {}, f.RA, f.Dec,
+                         f.Field, unit, 2.0 * unit + 1e-5, what + " to 14");
+    }
+
+    std::vector<TSkyItemRef> all(4000);
+    const int32_t n = provider.Query(186.0, 1.5, 1.0, -99.0, 99.0, all, 3999, 0, 4000);
+    ASSERT_GT(n, 100);
+    for (int32_t i = 1; i < n; ++i)
+        ASSERT_LT(all[static_cast<size_t>(i - 1)].Index, all[static_cast<size_t>(i)].Index);
+    for (const int32_t k : {0, 1, 3, 4, 5, 9, n - 1, n}) {
+        for (const bool byLastIndex : {false, true}) {
+            SCOPED_TRACE(std::to_string(k) + (byLastIndex ? " by LastIndex" : " by MaxCount"));
+            std::vector<TSkyItemRef> refs(static_cast<size_t>(n) + 10);
+            for (TSkyItemRef& r : refs)
+                r.Index = -7;
+            const int32_t got = byLastIndex
+                                    ? provider.Query(186.0, 1.5, 1.0, -99.0, 99.0, refs, 2 + k - 1, 2, n + 5)
+                                    : provider.Query(186.0, 1.5, 1.0, -99.0, 99.0, refs, n + 9, 2, k);
+            ASSERT_EQ(got, k);
+            for (size_t i = 0; i < refs.size(); ++i) {
+                const bool written = i >= 2 && i < static_cast<size_t>(2 + k);
+                EXPECT_EQ(refs[i].Index, written ? all[i - 2].Index : -7) << i;
+            }
+        }
+    }
+    // With the vector switch off (no AVX2 scan), four at a time: the same.
+    const bool permitted = platform::GetPermitSSE();
+    platform::SetPermitSSE(false);
+    std::vector<TSkyItemRef> quads(4000);
+    const int32_t m = provider.Query(186.0, 1.5, 1.0, -99.0, 99.0, quads, 3999, 0, 4000);
+    platform::SetPermitSSE(permitted);
+    ASSERT_EQ(m, n);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_EQ(quads[static_cast<size_t>(i)].Index, all[static_cast<size_t>(i)].Index) << i;
 }
 
 // Up to 99 cells a query fit the cache of 100 without evicting each other.

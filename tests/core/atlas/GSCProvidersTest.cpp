@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace ov::test::gsc {
 
@@ -289,6 +290,38 @@ TEST_F(GSCProviders, RegionFilesAndTheirFaults)
     unlink((program / "orvetic9.dat").c_str());
     TNewGSCProvider none;
     EXPECT_FALSE(none.Open());
+}
+
+// Every field of a region record against the record read as 96 bits, most
+// significant first: a spare bit, the star number (14), RA (22), Dec (19),
+// the position error (9, kept up to 255), the magnitude error (7), the
+// magnitude (11), the passband code (4), two spare bits, the class (3).
+TEST(GSCRecords, DecodeEveryFieldOfRandomRecords)
+{
+    const uint8_t bands[16] = {0, 1, 6, 8, 10, 11, 12, 13, 14, 18, 99, 99, 99, 99, 99, 99};
+    std::mt19937 rng(12);
+    for (int i = 0; i < 20000; ++i) {
+        uint8_t b[12];
+        for (uint8_t& x : b)
+            x = static_cast<uint8_t>(i < 2 ? (i == 0 ? 0x00 : 0xFF) : rng());
+        const auto bits = [&](int from, int count) {
+            int64_t v = 0;
+            for (int k = from; k < from + count; ++k)
+                v = v * 2 + ((b[k / 8] >> (7 - k % 8)) & 1);
+            return v;
+        };
+        const TGSCRecord r = DecodeGSCRecord(b);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.StarNumber, bits(1, 14));
+        EXPECT_EQ(r.RAOffset, bits(15, 22));
+        EXPECT_EQ(r.DecOffset, bits(37, 19));
+        EXPECT_EQ(r.PosError, std::min<int64_t>(bits(56, 9), 255));
+        EXPECT_EQ(r.MagError, bits(65, 7));
+        EXPECT_EQ(r.Magnitude, bits(72, 11));
+        EXPECT_EQ(r.PassBand, bands[bits(83, 4)]);
+        EXPECT_EQ(r.Class, bits(89, 3));
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 TEST_F(GSCProviders, CreateChoosesTheLayout)

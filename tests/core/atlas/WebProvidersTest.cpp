@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <thread>
 
 namespace ov::test::web_providers {
@@ -119,6 +120,69 @@ TEST(VizierAnswer, DataLinesAndNumbers)
                 EXPECT_DOUBLE_EQ(n[i], c.Numbers[i]);
         }
     }
+}
+
+// Hiding the stars another field holds too must mark exactly what the scan
+// of this plate per star of the other marks: the first star at each
+// position, however many the other holds there, over the whole 32-bit range
+// of positions, and nothing when the fields' middle stars lie apart.
+TEST(WebPlate, MergeDuplicatesMarksTheFirstMatchOfEachStar)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int32_t> position(-40, 40), mag(500, 2000);
+    const auto plateOf = [&](int32_t count, int32_t ra0, int32_t dec0) {
+        TWebPlate p;
+        for (int32_t i = 0; i < count; ++i)
+            p.Records.push_back({ra0 + position(rng), dec0 + position(rng), mag(rng), 0.0f, 0.0f});
+        return p;
+    };
+    const auto loop = [](TWebPlate a, const TWebPlate& b) {
+        for (const TWebStar& q : b.Records)
+            for (TWebStar& s : a.Records)
+                if (s.RA == q.RA && s.Dec == q.Dec) {
+                    s.Mag = 9900;
+                    break;
+                }
+        return a;
+    };
+    const auto mags = [](const TWebPlate& p) {
+        std::vector<int32_t> m;
+        for (const TWebStar& s : p.Records)
+            m.push_back(s.Mag);
+        return m;
+    };
+    struct TCase
+    {
+        int32_t CountA, CountB;
+        int32_t RA, Dec;
+    };
+    // Dense fields (many repeated positions) at both signs of Dec and at
+    // the ends of the range; small plates skip the distance test.
+    const TCase cases[] = {{3000, 2500, 150000000, 30000000},
+                           {2000, 3000, 359999000, -89999000},
+                           {40, 30, 0, 0},
+                           {21, 5, 2147483000, -2147483000},
+                           {1, 1, 7, -7},
+                           {0, 10, 1, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.CountA);
+        TWebPlate a = plateOf(c.CountA, c.RA, c.Dec);
+        const TWebPlate b = plateOf(c.CountB, c.RA, c.Dec);
+        const TWebPlate expected = loop(a, b);
+        a.MergeDuplicates(b, 9900);
+        const std::vector<int32_t> merged = mags(a);
+        EXPECT_EQ(merged, mags(expected));
+        if (c.CountA >= 100) {
+            EXPECT_GT(std::count(merged.begin(), merged.end(), 9900), 50);
+        }
+    }
+    // Fields whose middle stars are 1.5 degrees apart in Dec share nothing.
+    TWebPlate a = plateOf(100, 150000000, 30000000);
+    TWebPlate b = a;
+    b.Records[b.Records.size() / 2].Dec += 1500001;
+    const std::vector<int32_t> before = mags(a);
+    a.MergeDuplicates(b, 9900);
+    EXPECT_EQ(mags(a), before);
 }
 
 class WebProviders : public ::testing::Test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ov {
+
+struct TCompactUcac4Item;
+
+// The tests of a compressed UCAC4 cell's scan, each a range of record values
+// as its start and its width less one (as TUnitRange holds them): RA in its
+// first and second window, the Dec offset, the magnitude.
+struct TCompactScanRanges
+{
+    uint32_t Lo[4];
+    uint32_t Span[4];
+};
+
+// Scans Records from First on, eight at a time, while at least nine remain
+// (each record is read with 2 bytes of the next) and fewer than Room - 8
+// item numbers are stored; stores Base + the record's position of each that
+// passes every test into Out, in order; advances First past the records
+// scanned and answers how many it stored. Only for processors with AVX2.
+int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
+                               const TCompactScanRanges& ranges, int32_t* out, int32_t room);
+
+} // namespace ov

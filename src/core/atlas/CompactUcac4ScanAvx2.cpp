@@ -1,0 +1,115 @@
+#include "atlas/CompactUcac4Scan.h"
+
+#include "atlas/TUcac4CompProvider.h"
+#include "platform/Avx2Target.h"
+
+#include <cstdint>
+#include <immintrin.h>
+
+// Eight compact records at a time in AVX registers, only called on
+// processors that have AVX2; every header comes in before the target switch,
+// so no shared inline function is compiled for AVX2.
+
+OV_AVX2_BEGIN
+
+namespace ov {
+
+namespace {
+
+// For each mask of passing lanes of four, the lanes that pass in order.
+alignas(16) constexpr int32_t kAvx2LaneOrder[16][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0},
+    {1, 2, 0, 0}, {0, 1, 2, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
+    {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+constexpr int32_t kAvx2LaneCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+struct TRange8
+{
+    __m256i Lo;
+    __m256i Span;
+};
+
+TRange8 Range8(const TCompactScanRanges& r, int k)
+{
+    return {_mm256_set1_epi32(static_cast<int32_t>(r.Lo[k])),
+            _mm256_set1_epi32(static_cast<int32_t>(r.Span[k] ^ 0x80000000u))};
+}
+
+// All ones in the lanes outside the range: v - lo <= span unsigned, as a
+// signed comparison of both sides less 2^31.
+__m256i Outside8(__m256i v, const TRange8& r)
+{
+    const __m256i bias = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
+    return _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_sub_epi32(v, r.Lo), bias), r.Span);
+}
+
+// Stores Numbers' passing lanes of a mask of four; answers their count.
+int32_t StoreLanes(int32_t* out, __m128i numbers, int mask)
+{
+    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kAvx2LaneOrder[mask]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(numbers, lanes));
+    return kAvx2LaneCount[mask];
+}
+
+// The scan, with RA's second window tested only where there is one (a box
+// across RA 0).
+template <bool kTwoRAWindows>
+int32_t Gather(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
+               const TCompactScanRanges& ranges, int32_t* out, int32_t room)
+{
+    static_assert(sizeof(TCompactUcac4Item) == 6);
+    const TRange8 ra0 = Range8(ranges, 0), ra1 = Range8(ranges, 1), dec = Range8(ranges, 2),
+                  mag = Range8(ranges, 3);
+    const auto load = [](const TCompactUcac4Item* p) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    };
+    int32_t i = first, n = 0;
+    // The item numbers of the first four records of the eight, and the next.
+    __m128i numbersLo = _mm_set1_epi32(base + i), numbersHi = _mm_set1_epi32(base + i + 4);
+    const __m128i eight = _mm_set1_epi32(8);
+    for (; i + 8 < count && n < room - 8; i += 8) {
+        const TCompactUcac4Item* r = records + i;
+        // Words 0 and 1 of each record in one 32-bit lane, word 2 (and the
+        // next record's word 0) in another: records 0-3 in the low half,
+        // 4-7 in the high.
+        const __m128i a = _mm_unpacklo_epi32(load(r), load(r + 1));
+        const __m128i b = _mm_unpacklo_epi32(load(r + 2), load(r + 3));
+        const __m128i c = _mm_unpacklo_epi32(load(r + 4), load(r + 5));
+        const __m128i d = _mm_unpacklo_epi32(load(r + 6), load(r + 7));
+        const __m256i ac = _mm256_inserti128_si256(_mm256_castsi128_si256(a), c, 1);
+        const __m256i bd = _mm256_inserti128_si256(_mm256_castsi128_si256(b), d, 1);
+        const __m256i w01 = _mm256_unpacklo_epi64(ac, bd), w2x = _mm256_unpackhi_epi64(ac, bd);
+        const __m256i w0 = _mm256_and_si256(w01, _mm256_set1_epi32(0xFFFF)), w1 = _mm256_srli_epi32(w01, 16);
+        const __m256i raOffset =
+            _mm256_add_epi32(w0, _mm256_slli_epi32(_mm256_and_si256(w2x, _mm256_set1_epi32(0x3C00)), 6));
+        const __m256i decOffset =
+            _mm256_add_epi32(w1, _mm256_slli_epi32(_mm256_and_si256(w2x, _mm256_set1_epi32(0x0300)), 8));
+        const __m256i magnitude = _mm256_and_si256(w2x, _mm256_set1_epi32(0xFF));
+        __m256i raFails = Outside8(raOffset, ra0);
+        if constexpr (kTwoRAWindows) raFails = _mm256_and_si256(raFails, Outside8(raOffset, ra1));
+        const __m256i fails =
+            _mm256_or_si256(_mm256_or_si256(Outside8(decOffset, dec), Outside8(magnitude, mag)), raFails);
+        const int pass = ~_mm256_movemask_ps(_mm256_castsi256_ps(fails)) & 0xFF;
+        n += StoreLanes(out + n, numbersLo, pass & 0xF);
+        n += StoreLanes(out + n, numbersHi, pass >> 4);
+        numbersLo = _mm_add_epi32(numbersLo, eight);
+        numbersHi = _mm_add_epi32(numbersHi, eight);
+    }
+    first = i;
+    return n;
+}
+
+} // namespace
+
+int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
+                               const TCompactScanRanges& ranges, int32_t* out, int32_t room)
+{
+    // An empty window (start 2^31, width 0) holds no record's value.
+    const bool twoWindows = ranges.Lo[1] != 0x80000000u || ranges.Span[1] != 0;
+    return twoWindows ? Gather<true>(records, count, first, base, ranges, out, room)
+                      : Gather<false>(records, count, first, base, ranges, out, room);
+}
+
+} // namespace ov
+
+OV_AVX2_END
