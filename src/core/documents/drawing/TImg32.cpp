@@ -264,8 +264,19 @@ void TImg32::TintChannel(int32_t which)
 {
     const int32_t shift = which == 0 ? kBlue : which == 1 ? kRed : kGreen;
     const uint32_t add = which == 0 ? 16 : which == 1 ? 20 : 6;
-    ForEachPixel(
-        [=](uint32_t p) { return WithChannel(p, shift, std::min(ChannelOf(p, shift) + add, 255u)); });
+    // A saturating add of the one byte, four pixels at a time: the tint
+    // passes over every frame of a blink.
+    const __m128i adds = _mm_set1_epi32(static_cast<int32_t>(add << shift));
+    for (int32_t y = 0; y < Height; ++y) {
+        uint32_t* row = PixelPtr(0, y);
+        int32_t x = 0;
+        for (; x + 4 <= Width; x += 4) {
+            auto* four = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(four, _mm_adds_epu8(_mm_loadu_si128(four), adds));
+        }
+        for (; x < Width; ++x)
+            row[x] = WithChannel(row[x], shift, std::min(ChannelOf(row[x], shift) + add, 255u));
+    }
 }
 
 void TImg32::TintFromRed()
