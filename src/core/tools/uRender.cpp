@@ -28,7 +28,14 @@ constexpr float kMeshPositionLimit = 1e9f;
 
 int32_t MeshRound(float v)
 {
+#if defined(__SSE2__)
+    // The float converts exactly, so rounding it directly is RoundClamped of
+    // its double; NaN gives 0 as there.
+    if (std::isnan(v)) return 0;
+    return _mm_cvtss_si32(_mm_set_ss(std::clamp(v, -kMeshPositionLimit, kMeshPositionLimit)));
+#else
     return RoundClamped(std::clamp(v, -kMeshPositionLimit, kMeshPositionLimit));
+#endif
 }
 
 uint8_t MeshByte(int32_t v)
@@ -381,11 +388,15 @@ void TMesh::RenderShaded(vcl::TBitmap& bitmap, uint8_t* planes, const TAPalette&
     const int32_t w = bitmap.Width(), h = bitmap.Height();
     std::memset(planes, 0, static_cast<size_t>(w) * h);
     RasterizeQuads(planes, w, h, 0, 0);
+    // A table of its own, which the bitmap's rows cannot alias.
+    std::array<uint32_t, 256> colours;
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = palette.Packed[i] & 0xFFFFFFu;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* src = planes + static_cast<size_t>(y) * w;
         uint32_t* dst = bitmap.Pixels32FromBottom(y);
         for (int32_t x = 0; x < w; ++x)
-            dst[x] = palette.Packed[src[x]] & 0xFFFFFFu;
+            dst[x] = colours[src[x]];
     }
 }
 
