@@ -181,7 +181,7 @@ template <class F> float* PartitionSinglesBranchless(float* first, float* last, 
 // median of three as pivot and a three-way split, so runs of equal values end
 // the search; after as many rounds as a balanced search needs twice over it
 // leaves the rest to the library.
-void SelectSingle(float* first, float* nth, float* last)
+void SelectSingleRank(float* first, float* nth, float* last)
 {
     int32_t rounds = 2 * std::bit_width(static_cast<size_t>(last - first)) + 4;
     while (last - first > 16) {
@@ -312,7 +312,7 @@ float TSortedSingles::At(std::size_t k)
     else if (k + 1 == hi)
         std::iter_swap(last - 1, std::max_element(first, last));
     else
-        SelectSingle(v_.data() + lo, v_.data() + k, v_.data() + hi);
+        SelectSingleRank(v_.data() + lo, v_.data() + k, v_.data() + hi);
     fixed_.insert(at, k);
     return v_[k];
 }
