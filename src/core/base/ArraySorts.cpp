@@ -160,6 +160,50 @@ void HybridQuickSort(int32_t* v, int32_t lo, int32_t hi)
     }
 }
 
+// Moves the elements of [First, Last) that Keep holds for to the front,
+// without a branch on the comparison: on noisy samples its outcome is a coin
+// toss, which a branch would mispredict half the time. Returns the end of the
+// kept part.
+template <class F> float* PartitionSinglesBranchless(float* first, float* last, F keep)
+{
+    float* store = first;
+    for (float* p = first; p != last; ++p) {
+        const float x = *p;
+        const bool kept = keep(x);
+        *p = *store;
+        *store = x;
+        store += kept;
+    }
+    return store;
+}
+
+// Std::nth_element's contract on [First, Last) at Nth: quickselect with the
+// median of three as pivot and a three-way split, so runs of equal values end
+// the search; after as many rounds as a balanced search needs twice over it
+// leaves the rest to the library.
+void SelectSingleRank(float* first, float* nth, float* last)
+{
+    int32_t rounds = 2 * std::bit_width(static_cast<size_t>(last - first)) + 4;
+    while (last - first > 16) {
+        if (--rounds < 0) {
+            std::nth_element(first, nth, last);
+            return;
+        }
+        const float a = *first, b = first[(last - first) / 2], c = last[-1];
+        const float pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        float* const less = PartitionSinglesBranchless(first, last, [pivot](float x) { return x < pivot; });
+        float* const equal =
+            PartitionSinglesBranchless(less, last, [pivot](float x) { return !(pivot < x); });
+        if (nth < less)
+            last = less;
+        else if (nth >= equal)
+            first = equal;
+        else
+            return;
+    }
+    std::sort(first, last);
+}
+
 } // namespace
 
 void SortSingles(float* v, int32_t n)
@@ -259,8 +303,16 @@ float TSortedSingles::At(std::size_t k)
     const std::size_t lo = at == fixed_.begin() ? 0 : *(at - 1) + 1;
     const std::size_t hi = at == fixed_.end() ? v_.size() : *at;
     const auto begin = v_.begin();
-    std::nth_element(begin + static_cast<std::ptrdiff_t>(lo), begin + static_cast<std::ptrdiff_t>(k),
-                     begin + static_cast<std::ptrdiff_t>(hi));
+    const auto first = begin + static_cast<std::ptrdiff_t>(lo),
+               last = begin + static_cast<std::ptrdiff_t>(hi);
+    // A position next to a fixed one holds the least or the greatest value
+    // between them: one scan finds it, cheaper than a selection.
+    if (k == lo)
+        std::iter_swap(first, std::min_element(first, last));
+    else if (k + 1 == hi)
+        std::iter_swap(last - 1, std::max_element(first, last));
+    else
+        SelectSingleRank(v_.data() + lo, v_.data() + k, v_.data() + hi);
     fixed_.insert(at, k);
     return v_[k];
 }

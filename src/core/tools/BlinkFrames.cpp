@@ -21,24 +21,27 @@ struct TBlinkAttachment
 };
 
 // Work's pixels into the frame, bottom rows on bottom rows; what Work does
-// not cover turns black as the resampling's outside does.
-void CopyBackInto(const TImg32& work, TImg32& frame)
+// not cover turns black as the resampling's outside does. A tint channel of
+// 0 or more tints each row while it is still in the cache.
+void CopyBackInto(const TImg32& work, TImg32& frame, int32_t tint)
 {
     const int32_t w = std::min(work.Width, frame.Width);
     for (int32_t y = 0; y < frame.Height; ++y) {
         uint32_t* row = frame.PixelPtr(0, y);
         if (y >= work.Height) {
             std::fill(row, row + frame.Width, 0u);
-            continue;
+        } else {
+            const uint32_t* source = work.PixelPtr(0, y);
+            std::copy(source, source + w, row);
+            std::fill(row + w, row + frame.Width, 0u);
         }
-        const uint32_t* source = work.PixelPtr(0, y);
-        std::copy(source, source + w, row);
-        std::fill(row + w, row + frame.Width, 0u);
+        if (tint >= 0) TintChannelPixels(row, frame.Width, tint);
     }
 }
 
-void DrawAlignment(TImg32& frame, TImg32& work, const TAlignMatrix& alignment, int32_t w0, int32_t h0,
-                   const TBlinkFrameLook& look)
+// True when the tint (a channel of 0 or more) was laid on with the copy.
+bool DrawAlignment(TImg32& frame, TImg32& work, const TAlignMatrix& alignment, int32_t w0, int32_t h0,
+                   const TBlinkFrameLook& look, int32_t tint)
 {
     if (alignment.IsPureShift()) {
         double tx = alignment.TX;
@@ -48,14 +51,15 @@ void DrawAlignment(TImg32& frame, TImg32& work, const TAlignMatrix& alignment, i
             ty = RoundClamped(ty);
         }
         frame.ShiftSubPixel(tx, ty, look.Sse);
-        return;
+        return false;
     }
     TAlignMatrix m = alignment;
     m.Invert();
     work.SetSize(w0, h0);
     frame.AffineTo(work, static_cast<float>(m.A11), static_cast<float>(m.A12), static_cast<float>(m.A21),
                    static_cast<float>(m.A22), static_cast<float>(m.TX), static_cast<float>(m.TY), look.Sse);
-    CopyBackInto(work, frame);
+    CopyBackInto(work, frame, tint);
+    return tint >= 0;
 }
 
 } // namespace
@@ -65,13 +69,15 @@ bool PrepareBlinkFrame(vcl::TBitmap& bitmap, int32_t i, int32_t count, const TAl
 {
     frame.AttachBitmap(bitmap);
     const TBlinkAttachment attachment{frame};
+    const int32_t tint = look.FalseColors ? BlinkTintChannel(i, count) : -1;
     bool drawn = false;
+    bool tinted = false;
     if (i > 0 && !alignment.IsIdentity()) {
-        DrawAlignment(frame, work, alignment, w0, h0, look);
+        tinted = DrawAlignment(frame, work, alignment, w0, h0, look, tint);
         drawn = true;
     }
     if (look.FalseColors) {
-        frame.TintChannel(BlinkTintChannel(i, count));
+        if (!tinted) frame.TintChannel(tint);
         drawn = true;
     }
     return drawn;

@@ -28,7 +28,14 @@ constexpr float kMeshPositionLimit = 1e9f;
 
 int32_t MeshRound(float v)
 {
+#if defined(__SSE2__)
+    // The float converts exactly, so rounding it directly is RoundClamped of
+    // its double; NaN gives 0 as there.
+    if (std::isnan(v)) return 0;
+    return _mm_cvtss_si32(_mm_set_ss(std::clamp(v, -kMeshPositionLimit, kMeshPositionLimit)));
+#else
     return RoundClamped(std::clamp(v, -kMeshPositionLimit, kMeshPositionLimit));
+#endif
 }
 
 uint8_t MeshByte(int32_t v)
@@ -217,7 +224,63 @@ void FillShadedTriangle(const TMeshScreenVertex& a, const TMeshScreenVertex& b, 
     float rowAB = (stepAB + 0.000001f) * fx - stepAB * xA - (xA - xB) * (fy - yA);
     float rowBC = (stepBC + 0.000001f) * fx - stepBC * xB - (xB - xC) * (fy - yB);
     float rowCA = (stepCA + 0.000001f) * fx - stepCA * xC - (xC - xA) * (fy - yC);
-    for (int32_t y = ymin; y <= ymax; ++y) {
+    int32_t y = ymin;
+#if defined(__SSE2__)
+    // Four rows walk together, one per lane: each lane adds the same steps
+    // in the same order as a row walked alone, so every edge value, shade
+    // and row end is the same. Lanes past the last row take no part.
+    const __m128 stepsAB = _mm_set1_ps(stepAB), stepsBC = _mm_set1_ps(stepBC), stepsCA = _mm_set1_ps(stepCA);
+    const __m128 weightC = _mm_set1_ps(wC), weightA = _mm_set1_ps(wA), weightB = _mm_set1_ps(wB);
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+    for (; y <= ymax; y += 4) {
+        alignas(16) float startAB[4], startBC[4], startCA[4];
+        for (int32_t r = 0; r < 4; ++r) {
+            startAB[r] = rowAB;
+            startBC[r] = rowBC;
+            startCA[r] = rowCA;
+            rowAB -= xA - xB;
+            rowBC -= xB - xC;
+            rowCA -= xC - xA;
+        }
+        __m128 eAB = _mm_load_ps(startAB), eBC = _mm_load_ps(startBC), eCA = _mm_load_ps(startCA);
+        const auto outsideLanes = [&] { return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(eAB, eBC), eCA)); };
+        const auto step = [&] {
+            eAB = _mm_add_ps(eAB, stepsAB);
+            eBC = _mm_add_ps(eBC, stepsBC);
+            eCA = _mm_add_ps(eCA, stepsCA);
+        };
+        const int32_t rowsLeft = ymax - y + 1;
+        const int32_t unused = rowsLeft >= 4 ? 0 : 15 & ~((1 << rowsLeft) - 1);
+        int32_t x = xmin;
+        // Left of the triangle in every row: only the edges move.
+        for (; x <= xmax && (outsideLanes() | unused) == 15; ++x)
+            step();
+        uint8_t* rows = plane + static_cast<size_t>(y) * w;
+        int32_t entered = 0;    // lanes that have been inside
+        int32_t ended = unused; // lanes past their row's end
+        for (; x <= xmax; ++x) {
+            const int32_t outside = outsideLanes();
+            ended |= entered & outside;
+            if (ended == 15) break;
+            const int32_t write = ~outside & ~ended & 15;
+            if (write != 0) {
+                entered |= write;
+                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(eAB, weightC), _mm_mul_ps(eBC, weightA)),
+                                      _mm_mul_ps(eCA, weightB));
+                // As std::clamp (0, 255): a NaN passes through to the
+                // conversion as it does there.
+                v = _mm_min_ps(top, _mm_max_ps(zero, v));
+                alignas(16) int32_t bytes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_cvtps_epi32(v));
+                for (int32_t r = 0; r < 4; ++r)
+                    if ((write >> r & 1) != 0)
+                        rows[static_cast<size_t>(r) * w + x] = static_cast<uint8_t>(bytes[r]);
+            }
+            step();
+        }
+    }
+#endif
+    for (; y <= ymax; ++y) {
         float eAB = rowAB, eBC = rowBC, eCA = rowCA;
         uint8_t* row = plane + static_cast<size_t>(y) * w;
         bool inside = false;
@@ -325,11 +388,15 @@ void TMesh::RenderShaded(vcl::TBitmap& bitmap, uint8_t* planes, const TAPalette&
     const int32_t w = bitmap.Width(), h = bitmap.Height();
     std::memset(planes, 0, static_cast<size_t>(w) * h);
     RasterizeQuads(planes, w, h, 0, 0);
+    // A table of its own, which the bitmap's rows cannot alias.
+    std::array<uint32_t, 256> colours;
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = palette.Packed[i] & 0xFFFFFFu;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* src = planes + static_cast<size_t>(y) * w;
         uint32_t* dst = bitmap.Pixels32FromBottom(y);
         for (int32_t x = 0; x < w; ++x)
-            dst[x] = palette.Packed[src[x]] & 0xFFFFFFu;
+            dst[x] = colours[src[x]];
     }
 }
 

@@ -156,6 +156,30 @@ TEST(FloatSorts, SortedSinglesSelectTheSortedValues)
     }
 }
 
+// Runs of neighbours on both sides of a fixed position, as the background
+// estimate asks them (median, quartiles, then three around a middle rank),
+// and the later selections between them, still give the sorted values.
+TEST(FloatSorts, SortedSinglesNeighboursOfFixedPositions)
+{
+    for (const Kind kind : kKinds) {
+        for (const int32_t n : kSizes) {
+            if (n < 8) continue;
+            SCOPED_TRACE(KindName(kind) + ", n = " + std::to_string(n));
+            std::vector<float> v = MakeSingles(kind, n, 3000 + n);
+            std::vector<float> expected = v;
+            std::sort(expected.begin(), expected.end());
+            const size_t last = static_cast<size_t>(n) - 1, mid = last / 2;
+            const size_t asked[] = {mid,      last / 4, 3 * last / 4, mid - 1, mid - 2,
+                                    mid + 1,  mid + 2,  mid + 3,      1,       0,
+                                    last - 1, last,     mid / 2 + 1};
+            TSortedSingles sorted(v);
+            for (const size_t k : asked)
+                EXPECT_EQ(sorted.At(k), expected[k]) << "position " << k;
+            EXPECT_EQ(SortedBits(v), SortedBits(expected)) << "not a permutation of the input";
+        }
+    }
+}
+
 TEST(FloatSorts, NonNegativeDataSortBitExact)
 {
     // The bit-pattern path orders +0.0 and every positive value exactly as

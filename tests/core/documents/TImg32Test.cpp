@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -304,6 +305,37 @@ TEST(TImg32, ColourFunctions)
         uint8_t* p = block + offset;
         AlignPointer16(p);
         EXPECT_EQ(p, block + (offset + 15) / 16 * 16) << offset;
+    }
+}
+
+// Every byte value in every channel on rows wider than one block of four and
+// with a remainder: the tinted byte saturates at 255, the others stay.
+TEST(TImg32, TintsOfWholeRowsMatchThePixelRule)
+{
+    for (const TStorage st : {TStorage::Plain, TStorage::Attached}) {
+        TSurface t(st, 7, 40);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 7; ++x) {
+                const auto v = static_cast<uint32_t>((y * 7 + x) * 37 % 256);
+                t.Surface.SetPixel(x, y, v * 0x01010101u ^ 0x00A5005Au);
+            }
+        const std::vector<uint32_t> before = Dump(t.Surface);
+        for (const int32_t which : {0, 1, 2}) {
+            TSurface tinted(st, 7, 40);
+            for (int32_t y = 0; y < 40; ++y)
+                for (int32_t x = 0; x < 7; ++x)
+                    tinted.Surface.SetPixel(x, y, t.Surface.GetPixel(x, y));
+            tinted.Surface.TintChannel(which);
+            const int32_t shift = which == 0 ? 0 : which == 1 ? 16 : 8;
+            const uint32_t add = which == 0 ? 16 : which == 1 ? 20 : 6;
+            const std::vector<uint32_t> after = Dump(tinted.Surface);
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                const uint32_t channel = std::min((before[i] >> shift & 0xFFu) + add, 255u);
+                const uint32_t want = (before[i] & ~(0xFFu << shift)) | channel << shift;
+                ASSERT_EQ(after[i], want) << NameOf(st) << " " << which << " " << i;
+            }
+        }
     }
 }
 

@@ -155,6 +155,37 @@ TEST(BlinkFrames, AlternateColorsTintTheFrameChannel)
     }
 }
 
+// A turned or shifted frame with "Alternate colors" is the frame turned or
+// shifted without them and then tinted, on both sampling paths, including
+// the black the turn brings in.
+TEST(BlinkFrames, ATintedTurnIsTheTurnThenTheTint)
+{
+    const vcl::TBitmap original = Pattern(4);
+    TAlignMatrix turn;
+    turn.SetRotation(7.0 * M_PI / 180.0, 2.5, -1.25, kW, kH);
+    TAlignMatrix shift;
+    shift.SetTranslation(3, -2);
+    for (const TAlignMatrix& m : {turn, shift})
+        for (const bool sse : {true, false})
+            for (const int32_t i : {1, 2}) {
+                TBlinkFrameLook look;
+                look.Sse = sse;
+                vcl::TBitmap plain = original;
+                TSurfaces s;
+                ASSERT_TRUE(PrepareBlinkFrame(plain, i, 3, m, kW, kH, look, s.Frame, s.Work));
+                s.Frame.AttachBitmap(plain);
+                s.Frame.TintChannel(BlinkTintChannel(i, 3));
+                s.Frame.Clear();
+                look.FalseColors = true;
+                vcl::TBitmap tinted = original;
+                ASSERT_TRUE(PrepareBlinkFrame(tinted, i, 3, m, kW, kH, look, s.Frame, s.Work));
+                for (int32_t y = 0; y < kH; ++y)
+                    for (int32_t x = 0; x < kW; ++x)
+                        ASSERT_EQ(PixelAt(tinted, x, y), PixelAt(plain, x, y))
+                            << x << "," << y << " sse " << sse << " frame " << i;
+            }
+}
+
 TEST(BlinkFrames, ASingularAlignmentRaisesAndLetsTheBitmapGo)
 {
     vcl::TBitmap bitmap = Pattern(4);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -278,4 +279,57 @@ TEST(Render, AViewNearTheProjectionPoleFinishes)
                 drawn += planes[i] != 0;
             EXPECT_GT(drawn, 0) << az << " " << fov;
         }
+}
+
+namespace ov::test::render_test {
+
+// FNV-1a over the shaded plane and the picture.
+uint64_t PictureHash(const std::vector<uint8_t>& planes, size_t planeBytes, const vcl::TBitmap& view)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](uint32_t v) {
+        hash ^= v;
+        hash *= 1099511628211ull;
+    };
+    for (size_t i = 0; i < planeBytes; ++i)
+        mix(planes[i]);
+    for (uint32_t p : BitmapPixels(view))
+        mix(p);
+    return hash;
+}
+
+} // namespace ov::test::render_test
+
+// The shaded and anti-aliased pictures of a hill from several sides, as the
+// renderer drew them when they were checked by eye: a faster fill or compose
+// must leave every plane byte and pixel as it was.
+TEST(Render, ShadedAndAntialiasedPicturesStayAsTheyWere)
+{
+    constexpr int32_t w = 203, h = 117;
+    auto mesh = HillMesh(41);
+    mesh->Threads = 1;
+    TAPalette palette;
+    palette.SetKind(TAPalette::kColor, 0);
+    std::vector<uint8_t> planes(static_cast<size_t>(5) * w * h);
+    vcl::TBitmap view(w, h, vcl::TPixelFormat::pf32bit);
+    struct TCase
+    {
+        float Azimuth, Elevation, Distance, Fov;
+        int32_t Kind;
+        uint64_t Hash;
+    };
+    const TCase cases[] = {
+        {-10, 40, 5, 22.5f, 5, 2396251336271810447ull}, {75, 25, 4, 30, 5, 18237672380852044707ull},
+        {-160, 60, 6, 12, 5, 18297547599442059765ull},  {-10, 40, 5, 22.5f, 4, 16510398986697418021ull},
+        {75, 25, 4, 30, 4, 15130293592889358757ull},
+    };
+    for (const TCase& c : cases) {
+        mesh->Render(view, planes.data(), c.Azimuth, c.Elevation, 0, 0, c.Distance, c.Fov, c.Kind, palette);
+        const size_t planeBytes = (c.Kind == 4 ? 5u : 1u) * w * h;
+        EXPECT_EQ(PictureHash(planes, planeBytes, view), c.Hash) << c.Azimuth << " kind " << c.Kind;
+        // The pin is worth something only when the hill covers the view.
+        const auto drawn =
+            std::count_if(planes.begin(), planes.begin() + w * h, [](uint8_t b) { return b != 0; });
+        EXPECT_GT(drawn, w * h / 8) << c.Azimuth << " kind " << c.Kind;
+    }
 }

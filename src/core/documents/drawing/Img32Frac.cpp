@@ -124,7 +124,56 @@ public:
                            clampOutside, sse);
     }
 
+    // Count samples at (Gx, Gy) into Out. The vector path blends two
+    // samples whose blocks lie inside in one register: the lanes of each
+    // take exactly the steps of BilinearPixelSse.
+    void SampleRow(const int32_t* gx, const int32_t* gy, uint32_t* out, int32_t count, bool clampOutside,
+                   bool sse) const
+    {
+        int32_t j = 0;
+        if (sse) {
+            for (; j + 2 <= count; j += 2) {
+                const int32_t ixA = gx[j] >> 8, iyA = gy[j] >> 8;
+                const int32_t ixB = gx[j + 1] >> 8, iyB = gy[j + 1] >> 8;
+                if (!BlockInside(ixA, iyA) || !BlockInside(ixB, iyB)) {
+                    out[j] = Sample(gx[j], gy[j], clampOutside, true);
+                    out[j + 1] = Sample(gx[j + 1], gy[j + 1], clampOutside, true);
+                    continue;
+                }
+                const auto pairOf = [](const uint32_t* a, const uint32_t* b) {
+                    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+                };
+                // Lanes 0..3 sample A, 4..7 sample B.
+                const __m128i lower =
+                    pairOf(rows_[static_cast<size_t>(iyA)] + ixA, rows_[static_cast<size_t>(iyB)] + ixB);
+                const __m128i upper = pairOf(rows_[static_cast<size_t>(iyA) + 1] + ixA,
+                                             rows_[static_cast<size_t>(iyB) + 1] + ixB);
+                const __m128i zero = _mm_setzero_si128();
+                const auto weights = [](int32_t a, int32_t b) {
+                    const auto wa = static_cast<int16_t>(a & 255), wb = static_cast<int16_t>(b & 255);
+                    return _mm_setr_epi16(wa, wa, wa, wa, wb, wb, wb, wb);
+                };
+                const __m128i vx = weights(gx[j], gx[j + 1]);
+                const __m128i vy = weights(gy[j], gy[j + 1]);
+                const __m128i low =
+                    BlendLanes(_mm_unpacklo_epi8(lower, zero), _mm_unpackhi_epi8(lower, zero), vx);
+                const __m128i high =
+                    BlendLanes(_mm_unpacklo_epi8(upper, zero), _mm_unpackhi_epi8(upper, zero), vx);
+                const __m128i blended = BlendLanes(low, high, vy);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(blended, blended));
+            }
+        }
+        for (; j < count; ++j)
+            out[j] = Sample(gx[j], gy[j], clampOutside, sse);
+    }
+
 private:
+    bool BlockInside(int32_t ix, int32_t iy) const
+    {
+        return ix >= 0 && ix < w_ - 1 && iy >= 0 && iy < h_ - 1;
+    }
+
     std::vector<const uint32_t*> rows_;
     int32_t w_, h_;
 };
@@ -180,10 +229,7 @@ void TransformTo(const TImg32& source, TImg32& target, bool clampOutside, bool s
             pos.Gx[static_cast<size_t>(j)] = FixedOf(x);
             pos.Gy[static_cast<size_t>(j)] = FixedOf(y);
         }
-        uint32_t* row = target.PixelPtr(0, i);
-        for (j = 0; j < target.Width; ++j)
-            row[j] = rows.Sample(pos.Gx[static_cast<size_t>(j)], pos.Gy[static_cast<size_t>(j)], clampOutside,
-                                 sse);
+        rows.SampleRow(pos.Gx.data(), pos.Gy.data(), target.PixelPtr(0, i), target.Width, clampOutside, sse);
     }
 }
 

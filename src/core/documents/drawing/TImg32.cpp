@@ -262,10 +262,8 @@ template <class F> void TImg32::ForEachPixel(F f)
 
 void TImg32::TintChannel(int32_t which)
 {
-    const int32_t shift = which == 0 ? kBlue : which == 1 ? kRed : kGreen;
-    const uint32_t add = which == 0 ? 16 : which == 1 ? 20 : 6;
-    ForEachPixel(
-        [=](uint32_t p) { return WithChannel(p, shift, std::min(ChannelOf(p, shift) + add, 255u)); });
+    for (int32_t y = 0; y < Height; ++y)
+        TintChannelPixels(PixelPtr(0, y), Width, which);
 }
 
 void TImg32::TintFromRed()
@@ -290,6 +288,22 @@ void TImg32::TintFromGreen()
         const uint32_t quarter = ChannelOf(p, kGreen) / 4;
         return WithChannel(WithChannel(p, kBlue, quarter), kRed, quarter);
     });
+}
+
+void TintChannelPixels(uint32_t* pixels, int32_t count, int32_t which)
+{
+    const int32_t shift = which == 0 ? kBlue : which == 1 ? kRed : kGreen;
+    const uint32_t add = which == 0 ? 16 : which == 1 ? 20 : 6;
+    // A saturating add of the one byte, four pixels at a time: the tint
+    // passes over every frame of a blink.
+    const __m128i adds = _mm_set1_epi32(static_cast<int32_t>(add << shift));
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        auto* four = reinterpret_cast<__m128i*>(pixels + x);
+        _mm_storeu_si128(four, _mm_adds_epu8(_mm_loadu_si128(four), adds));
+    }
+    for (; x < count; ++x)
+        pixels[x] = WithChannel(pixels[x], shift, std::min(ChannelOf(pixels[x], shift) + add, 255u));
 }
 
 uint32_t SysColorToPixel(int32_t index)

@@ -318,6 +318,8 @@ private:
 
 // Colour functions on pixel values $TTRRGGBB; each result is opaque (TT 0).
 
+// TImg32::TintChannel on Count pixels.
+void TintChannelPixels(uint32_t* pixels, int32_t count, int32_t which);
 // The system colour of Index (its low byte) as a pixel value.
 uint32_t SysColorToPixel(int32_t index);
 // Per channel Pixel + Color, limited to 255.
