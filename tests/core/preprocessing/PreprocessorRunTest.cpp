@@ -6,6 +6,7 @@
 #include "base/image/TBWImage.h"
 #include "base/options/TAutosaver.h"
 #include "core/app/CommandTestSupport.h"
+#include "core/base/image/AllocationGate.h"
 #include "core/platform/TempFolder.h"
 #include "dialogs/AlignEngine.h"
 #include "dialogs/CmySynthSettings.h"
@@ -737,47 +738,6 @@ TRgbValue SceneColours(int32_t cx, int32_t cy)
     return {100.0f + 10.0f * cx, 200.0f + 4.0f * cy, 300.0f + cx + cy};
 }
 
-// Refuses the plane blocks of sizes between Lo and Hi floats while it lives
-// and counts the refusals.
-class TRefuseBlocks
-{
-public:
-    TRefuseBlocks(int64_t lo, int64_t hi)
-    {
-        Lo() = lo;
-        Hi() = hi;
-        Refused() = 0;
-        TBWImage::SetAllocationGate(&Decide);
-    }
-    ~TRefuseBlocks() { TBWImage::SetAllocationGate(nullptr); }
-    TRefuseBlocks(const TRefuseBlocks&) = delete;
-    TRefuseBlocks& operator=(const TRefuseBlocks&) = delete;
-
-    static int32_t& Refused()
-    {
-        static int32_t count = 0;
-        return count;
-    }
-
-private:
-    static int64_t& Lo()
-    {
-        static int64_t value = 0;
-        return value;
-    }
-    static int64_t& Hi()
-    {
-        static int64_t value = 0;
-        return value;
-    }
-    static bool Decide(int64_t floats)
-    {
-        if (floats < Lo() || floats > Hi()) return true;
-        ++Refused();
-        return false;
-    }
-};
-
 // The demosaic settings are the program's one set: each test starts from
 // plain ones (no saturation, hot pixels, balance or fringes) and puts the
 // user's back; the CMY settings live in the control-state store.
@@ -982,9 +942,9 @@ TEST_F(PreprocessorDemosaicTest, FailedFlatDemosaicKeepsTheFlat)
         // of the flat's own size and of new planes' first 16 x 16 are not.
         const int32_t w = kFlatWidth, h = kFlatHeight;
         const int64_t extra = TBWImage::kBlockExtraFloats;
-        const TRefuseBlocks refuse(w * h / 4 + (w + h) / 2 + extra, w * h + w + h + extra - 1);
+        const test::RangeAllocationGate refuse(w * h / 4 + (w + h) / 2 + extra, w * h + w + h + extra - 1);
         ASSERT_TRUE(run.BuildSessionMasters(1));
-        EXPECT_GT(TRefuseBlocks::Refused(), 0);
+        EXPECT_GT(test::RangeAllocationGate::Refused(), 0);
     }
     ASSERT_TRUE(run.FlatMaster);
     const TAImage& flat = *run.FlatMaster->Image;

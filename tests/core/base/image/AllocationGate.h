@@ -42,4 +42,45 @@ private:
     }
 };
 
+// Refuses the plane blocks of sizes between Lo and Hi floats while it lives
+// and counts the refusals.
+class RangeAllocationGate
+{
+public:
+    RangeAllocationGate(int64_t lo, int64_t hi)
+    {
+        Lo() = lo;
+        Hi() = hi;
+        Refused() = 0;
+        TBWImage::SetAllocationGate(&Decide);
+    }
+    ~RangeAllocationGate() { TBWImage::SetAllocationGate(nullptr); }
+    RangeAllocationGate(const RangeAllocationGate&) = delete;
+    RangeAllocationGate& operator=(const RangeAllocationGate&) = delete;
+
+    static int32_t& Refused()
+    {
+        static int32_t count = 0;
+        return count;
+    }
+
+private:
+    static int64_t& Lo()
+    {
+        static int64_t value = 0;
+        return value;
+    }
+    static int64_t& Hi()
+    {
+        static int64_t value = 0;
+        return value;
+    }
+    static bool Decide(int64_t floats)
+    {
+        if (floats < Lo() || floats > Hi()) return true;
+        ++Refused();
+        return false;
+    }
+};
+
 } // namespace ov::test
