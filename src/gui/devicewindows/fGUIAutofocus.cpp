@@ -11,6 +11,7 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/SubFocusRules.h"
+#include "dialogs/DialogControls.h"
 #include "documents/view/Dragger.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
@@ -57,17 +58,7 @@ QString AutofocusText(const std::string& text)
 
 void PlaceAutofocusRow(QWidget& widget, int32_t left, int32_t row, int32_t width)
 {
-    widget.setGeometry(left, 8 + row * kAutofocusRow, width, kAutofocusRow - 4);
-}
-
-void SetAutofocusNumEdit(TNumEdit& edit, double lo, double hi, double increment, int32_t decimals,
-                         bool integer)
-{
-    edit.MinValue = lo;
-    edit.MaxValue = hi;
-    edit.Increment = increment;
-    edit.AlwaysInteger = integer;
-    edit.SetDecimals(decimals);
+    PlaceRowControl(widget, left, row, kAutofocusRow, width);
 }
 
 void FillAutofocusCombo(vcl::TComboBox& combo, std::initializer_list<const char*> items)
@@ -123,11 +114,11 @@ void TFormGUIAutofocus::BuildLayout()
 {
     LabTime.SetText("Time");
     PlaceAutofocusRow(LabTime, kAutofocusLeft, 0, 100);
-    SetAutofocusNumEdit(EdTime, 0.0, 20.0, 0.5, 1, false);
+    SetUpNumEdit(EdTime, 0.0, 20.0, 0.5, 0.0, false, 1);
     PlaceAutofocusRow(EdTime, kAutofocusLeft + 110, 0, 80);
     LabDarks.SetText("Dark frames");
     PlaceAutofocusRow(LabDarks, kAutofocusLeft, 1, 100);
-    SetAutofocusNumEdit(EdDarks, 0.0, 0.0, 1.0, 0, true);
+    SetUpNumEdit(EdDarks, 0.0, 0.0, 1.0, 0.0, true, 0);
     PlaceAutofocusRow(EdDarks, kAutofocusLeft + 110, 1, 80);
     FillAutofocusCombo(CBBinning, {"1 x 1", "2 x 2", "3 x 3", "4 x 4", "6 x 6", "8 x 8"});
     PlaceAutofocusRow(CBBinning, kAutofocusLeft, 2, 110);
@@ -137,11 +128,11 @@ void TFormGUIAutofocus::BuildLayout()
     PlaceAutofocusRow(CBBinningSoftware, kAutofocusLeft, 3, 110);
     LabStep.SetText("Step");
     PlaceAutofocusRow(LabStep, kAutofocusLeft, 4, 100);
-    SetAutofocusNumEdit(EdStep, 1.0, 99999.0, 10.0, 0, true);
+    SetUpNumEdit(EdStep, 1.0, 99999.0, 10.0, 0.0, true, 0);
     PlaceAutofocusRow(EdStep, kAutofocusLeft + 110, 4, 80);
     LabCount.SetText("Positions");
     PlaceAutofocusRow(LabCount, kAutofocusLeft, 5, 100);
-    SetAutofocusNumEdit(EdCount, 5.0, 19.0, 2.0, 0, true);
+    SetUpNumEdit(EdCount, 5.0, 19.0, 2.0, 0.0, true, 0);
     PlaceAutofocusRow(EdCount, kAutofocusLeft + 110, 5, 80);
     PlaceAutofocusRow(ButMethod, kAutofocusLeft, 6, 110);
     ButFocuser.SetText("Focuser");

@@ -14,6 +14,7 @@
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
+#include "dialogs/DialogControls.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/Dragger.h"
@@ -66,15 +67,7 @@ QString GuideText(const std::string& text)
 
 void PlaceGuideRow(QWidget& widget, int32_t left, int32_t row, int32_t width)
 {
-    widget.setGeometry(left, 8 + row * kAutoguideRow, width, kAutoguideRow - 4);
-}
-
-void SetNumEdit(TNumEdit& edit, double lo, double hi, double increment, int32_t decimals)
-{
-    edit.MinValue = lo;
-    edit.MaxValue = hi;
-    edit.Increment = increment;
-    edit.SetDecimals(decimals);
+    PlaceRowControl(widget, left, row, kAutoguideRow, width);
 }
 
 // A cross of arms from A to 2A pixels round (X, Y) of a bitmap whose rows
@@ -194,7 +187,7 @@ void TFormGUIAutoguide::BuildLayout()
     for (const auto& [label, edit, caption] : expos) {
         label->SetText(caption);
         PlaceGuideRow(*label, 140, row, 50);
-        SetNumEdit(*edit, 0.0, 20.0, 0.1, 1);
+        SetUpNumEdit(*edit, 0.0, 20.0, 0.1, 0.0, false, 1);
         PlaceGuideRow(*edit, 190, row++, 70);
     }
     PlaceGuideRow(CBBinning, 140, 4, 120);
@@ -244,7 +237,7 @@ void TFormGUIAutoguide::BuildLayout()
     for (const auto& [label, edit, caption, lo, hi] : psnr) {
         label->SetText(caption);
         label->setGeometry(8 + row * 90, 18, 80, 20);
-        SetNumEdit(*edit, lo, hi, 1.0, 0);
+        SetUpNumEdit(*edit, lo, hi, 1.0, 0.0, false, 0);
         edit->setGeometry(8 + row * 90, 40, 60, 22);
         ++row;
     }
@@ -280,7 +273,7 @@ void TFormGUIAutoguide::BuildLayout()
     PlaceGuideRow(ButShowDark, 8, 3, 180);
     CBHotPixels.SetText("Hot pixels");
     PlaceGuideRow(CBHotPixels, 8, 4, 100);
-    SetNumEdit(EdHotPixels, 0.0, 100.0, 1.0, 0);
+    SetUpNumEdit(EdHotPixels, 0.0, 100.0, 1.0, 0.0, false, 0);
     PlaceGuideRow(EdHotPixels, 120, 4, 60);
     RGUsage.SetText("Usage");
     for (const char* item : {"Scaled dark frame", "Constant dark frame", "Defect map", "Disabled"})
@@ -295,11 +288,11 @@ void TFormGUIAutoguide::BuildLayout()
     PlaceGuideRow(ButDarkCreate, 8, 10, 80);
     LabDarkExpo.SetText("Exposure");
     PlaceGuideRow(LabDarkExpo, 96, 10, 60);
-    SetNumEdit(EdDarkExpo, 0.0, 20.0, 0.1, 1);
+    SetUpNumEdit(EdDarkExpo, 0.0, 20.0, 0.1, 0.0, false, 1);
     PlaceGuideRow(EdDarkExpo, 156, 10, 60);
     LabDarkCount.SetText("N#");
     PlaceGuideRow(LabDarkCount, 222, 10, 24);
-    SetNumEdit(EdDarkCount, 1.0, 30.0, 1.0, 0);
+    SetUpNumEdit(EdDarkCount, 1.0, 30.0, 1.0, 0.0, false, 0);
     PlaceGuideRow(EdDarkCount, 246, 10, 46);
     GaugeDark.setGeometry(8, 8 + 11 * kAutoguideRow, kAutoguidePageWidth - 16, 14);
     GaugeDark.SetMaxValue(1000);

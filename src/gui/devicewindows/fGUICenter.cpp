@@ -8,6 +8,7 @@
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/Dragger.h"
 #include "platform/Clock.h"
@@ -53,7 +54,7 @@ TFormGUICenter* gCenterWindow = nullptr;
 
 void PlaceCenterRow(QWidget& widget, int32_t left, int32_t row, int32_t width)
 {
-    widget.setGeometry(left, 8 + row * kCenterRow, width, kCenterRow - 4);
+    PlaceRowControl(widget, left, row, kCenterRow, width);
 }
 
 TACamera* CameraWindowCamera()
@@ -100,11 +101,7 @@ void TFormGUICenter::BuildLayout()
 {
     LabTime.SetText("Exposure");
     PlaceCenterRow(LabTime, kCenterLeft, 0, 100);
-    EdTime.MinValue = 0.0;
-    EdTime.MaxValue = 20.0;
-    EdTime.Increment = 0.5;
-    EdTime.AlwaysInteger = false;
-    EdTime.SetDecimals(1);
+    SetUpNumEdit(EdTime, 0.0, 20.0, 0.5, 0.0, false, 1);
     PlaceCenterRow(EdTime, kCenterLeft + 110, 0, 80);
     PlaceCenterRow(CBBinning, kCenterLeft, 1, 110);
     CBBinSoft.SetText("Software 2 x 2");
@@ -119,11 +116,7 @@ void TFormGUICenter::BuildLayout()
     PlaceCenterRow(CBAutoStart, kCenterLeft, 5, kCenterColumn);
     CBAutoclose.SetText("Close automatically in");
     PlaceCenterRow(CBAutoclose, kCenterLeft, 6, 160);
-    EdAutoclose.MinValue = 1.0;
-    EdAutoclose.MaxValue = 9.0;
-    EdAutoclose.Increment = 1.0;
-    EdAutoclose.AlwaysInteger = true;
-    EdAutoclose.SetDecimals(0);
+    SetUpNumEdit(EdAutoclose, 1.0, 9.0, 1.0, 0.0, true, 0);
     PlaceCenterRow(EdAutoclose, kCenterLeft + 165, 6, 40);
     LabAutoclose.SetText("s");
     PlaceCenterRow(LabAutoclose, kCenterLeft + 210, 6, 20);

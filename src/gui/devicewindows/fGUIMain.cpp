@@ -19,6 +19,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/ObservatoryFacades.h"
+#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "platform/MessageBus.h"
 #include "script/ScriptEvents.h"
@@ -57,7 +58,7 @@ QWidget* CameraMainWindow()
 
 void PlaceRow(QWidget& widget, int32_t column, int32_t row, int32_t width)
 {
-    widget.setGeometry(8 + column, 8 + row * kRow, width, kRow - 4);
+    PlaceRowControl(widget, 8 + column, row, kRow, width);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "devices/TASequence.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TTelescopeControl.h"
+#include "dialogs/DialogControls.h"
 #include "vcl/UiServices.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ private:
 
 void PlaceSeqRow(QWidget& widget, int32_t column, int32_t row, int32_t width)
 {
-    widget.setGeometry(8 + column, 8 + row * kSeqPageRow, width, kSeqPageRow - 4);
+    PlaceRowControl(widget, 8 + column, row, kSeqPageRow, width);
 }
 
 } // namespace

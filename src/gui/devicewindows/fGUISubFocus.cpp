@@ -10,6 +10,7 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/SubFocusRules.h"
+#include "dialogs/DialogControls.h"
 #include "platform/Clock.h"
 #include "platform/Speech.h"
 #include "tools/ToolWindowMaker.h"
@@ -76,20 +77,6 @@ TFormGUISubFocus* gSubFocusWindow = nullptr;
 QString SubFocusQText(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-void PlaceSubFocus(QWidget& widget, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    widget.setGeometry(x, y, w, h);
-}
-
-void SetFocusStepEdit(TNumEdit& edit, double lo, double hi, double increment)
-{
-    edit.MinValue = lo;
-    edit.MaxValue = hi;
-    edit.Increment = increment;
-    edit.AlwaysInteger = true;
-    edit.SetDecimals(0);
 }
 
 // A loudspeaker of Size pixels at (X, Y): filled when speech is on.
@@ -173,30 +160,30 @@ void TFormGUISubFocus::BuildLayout()
     for (const auto& [button, caption] : top) {
         button->SetText(caption);
         const int32_t w = button == &ButMenu ? 60 : 32;
-        PlaceSubFocus(*button, x, 3, w, 24);
+        button->setGeometry(x, 3, w, 24);
         x += w + (button == &ButDown || button == &ButCross ? 12 : 2);
     }
     ButTelescope.SetText("Telescope ...");
-    PlaceSubFocus(ButTelescope, 4, 3, 100, 24);
+    ButTelescope.setGeometry(4, 3, 100, 24);
     ButBahtM.SetText("<");
-    PlaceSubFocus(ButBahtM, 4, 2, 32, 22);
+    ButBahtM.setGeometry(4, 2, 32, 22);
     ButBahtP.SetText(">");
-    PlaceSubFocus(ButBahtP, 40, 2, 32, 22);
+    ButBahtP.setGeometry(40, 2, 32, 22);
     PanelBaht.hide();
 
     LabFoc.SetText("Focus =");
-    PlaceSubFocus(LabFoc, 4, 4, 52, 22);
+    LabFoc.setGeometry(4, 4, 52, 22);
     QFont bold = LabFocus.font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 4);
     LabFocus.setFont(bold);
-    PlaceSubFocus(LabFocus, 58, 2, 70, 26);
+    LabFocus.setGeometry(58, 2, 70, 26);
     LabFWHM.SetText("Fwhm X,Y =");
-    PlaceSubFocus(LabFWHM, 136, 4, 80, 22);
-    PlaceSubFocus(LabX, 218, 4, 40, 22);
-    PlaceSubFocus(LabY, 260, 4, 40, 22);
-    PlaceSubFocus(ButMethod, 310, 3, 60, 24);
-    PlaceSubFocus(LabStat, 4, 32, kSubFocusPanelWidth, 22);
+    LabFWHM.setGeometry(136, 4, 80, 22);
+    LabX.setGeometry(218, 4, 40, 22);
+    LabY.setGeometry(260, 4, 40, 22);
+    ButMethod.setGeometry(310, 3, 60, 24);
+    LabStat.setGeometry(4, 32, kSubFocusPanelWidth, 22);
     LabExpo.hide();
 
     // --- The side panel ---
@@ -205,26 +192,26 @@ void TFormGUISubFocus::BuildLayout()
     PCFocuser.addTab(&TSAuto, "Autofocus");
     PCFocuser.addTab(&TSLX, "LX200");
     GBConnect.SetText("Focuser");
-    PlaceSubFocus(GBConnect, 8, 8, 200, 112);
+    GBConnect.setGeometry(8, 8, 200, 112);
     ButConnect.SetText("Connect");
-    PlaceSubFocus(ButConnect, 8, 20, 88, 24);
+    ButConnect.setGeometry(8, 20, 88, 24);
     ButDisconnect.SetText("Disconnect");
-    PlaceSubFocus(ButDisconnect, 102, 20, 88, 24);
+    ButDisconnect.setGeometry(102, 20, 88, 24);
     CBAutoConnect.SetText("Autoconnect");
-    PlaceSubFocus(CBAutoConnect, 8, 50, 180, 22);
+    CBAutoConnect.setGeometry(8, 50, 180, 22);
     ButProperties.SetText("ASCOM Properties ...");
-    PlaceSubFocus(ButProperties, 8, 78, 182, 24);
+    ButProperties.setGeometry(8, 78, 182, 24);
     RBFoc1.SetCaption("Focuser #1");
-    PlaceSubFocus(RBFoc1, 8, 128, 96, 22);
-    PlaceSubFocus(CBModel1, 106, 128, 102, 22);
+    RBFoc1.setGeometry(8, 128, 96, 22);
+    CBModel1.setGeometry(106, 128, 102, 22);
     RBFoc2.SetCaption("Focuser #2");
-    PlaceSubFocus(RBFoc2, 8, 156, 96, 22);
-    PlaceSubFocus(CBModel2, 106, 156, 102, 22);
+    RBFoc2.setGeometry(8, 156, 96, 22);
+    CBModel2.setGeometry(106, 156, 102, 22);
     for (vcl::TComboBox* models : {&CBModel1, &CBModel2})
         for (const char* model : {"SIMULATOR", "LX200 analogic", "ASCOM"})
             models->AddItem(model);
 
-    PlaceSubFocus(LabPos, 8, 8, 190, 30);
+    LabPos.setGeometry(8, 8, 190, 30);
     QFont big = LabPos.font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);
@@ -235,12 +222,12 @@ void TFormGUISubFocus::BuildLayout()
     for (int32_t i = 0; i < 3; ++i) {
         minus[i]->SetText("-");
         minus[i]->Tag = i;
-        PlaceSubFocus(*minus[i], 8, 48 + 30 * i, 40, 24);
+        minus[i]->setGeometry(8, 48 + 30 * i, 40, 24);
         steps[i]->SetText(QString::number(kSubFocusDefaultSteps[i]));
-        PlaceSubFocus(*steps[i], 54, 48 + 30 * i, 90, 24);
+        steps[i]->setGeometry(54, 48 + 30 * i, 90, 24);
         plus[i]->SetText("+");
         plus[i]->Tag = 4 + i;
-        PlaceSubFocus(*plus[i], 150, 48 + 30 * i, 40, 24);
+        plus[i]->setGeometry(150, 48 + 30 * i, 40, 24);
     }
 
     const std::tuple<vcl::TLabel*, TNumEdit*, const char*> autoEdits[] = {
@@ -250,32 +237,32 @@ void TFormGUISubFocus::BuildLayout()
     int32_t row = 0;
     for (const auto& [label, edit, caption] : autoEdits) {
         label->SetText(caption);
-        PlaceSubFocus(*label, 8 + 66 * row, 6, 64, 18);
-        PlaceSubFocus(*edit, 8 + 66 * row, 24, 60, 24);
+        label->setGeometry(8 + 66 * row, 6, 64, 18);
+        edit->setGeometry(8 + 66 * row, 24, 60, 24);
         ++row;
     }
-    SetFocusStepEdit(EdAutoStep, 1, 99999, 10);
-    SetFocusStepEdit(EdAutoNTrial, 5, 19, 2);
-    SetFocusStepEdit(EdAutoNExpo, 1, 8, 1);
+    SetUpNumEdit(EdAutoStep, 1, 99999, 10, 0.0, true, 0);
+    SetUpNumEdit(EdAutoNTrial, 5, 19, 2, 0.0, true, 0);
+    SetUpNumEdit(EdAutoNExpo, 1, 8, 1, 0.0, true, 0);
     EdAutoStep.SetValue(300);
     EdAutoNTrial.SetValue(7);
     EdAutoNExpo.SetValue(2);
     MemoAuto.setReadOnly(true);
-    PlaceSubFocus(MemoAuto, 8, 54, 196, 120);
-    PlaceSubFocus(PBGraph, 8, 180, 196, 70);
+    MemoAuto.setGeometry(8, 54, 196, 120);
+    PBGraph.setGeometry(8, 180, 196, 70);
     ButAutoStart.SetText("Start");
-    PlaceSubFocus(ButAutoStart, 8, 256, 60, 24);
+    ButAutoStart.setGeometry(8, 256, 60, 24);
     ButAutoStop.SetText("Stop");
-    PlaceSubFocus(ButAutoStop, 72, 256, 60, 24);
+    ButAutoStop.setGeometry(72, 256, 60, 24);
     ButAutoHelp.SetText("Help");
-    PlaceSubFocus(ButAutoHelp, 136, 256, 60, 24);
+    ButAutoHelp.setGeometry(136, 256, 60, 24);
 
     ButLXMinus.SetText("-");
-    PlaceSubFocus(ButLXMinus, 8, 16, 60, 40);
+    ButLXMinus.setGeometry(8, 16, 60, 40);
     ButLXPlus.SetText("+");
-    PlaceSubFocus(ButLXPlus, 76, 16, 60, 40);
+    ButLXPlus.setGeometry(76, 16, 60, 40);
     CBLXSpeed.SetText("Enable fast speed");
-    PlaceSubFocus(CBLXSpeed, 8, 66, 180, 22);
+    CBLXSpeed.setGeometry(8, 66, 180, 22);
 
     MenuShowFocuser1 = PMMode.addAction("Show focuser", [this] { MenuShowFocuser1Click(); });
     MenuShowFocuser1->setCheckable(true);

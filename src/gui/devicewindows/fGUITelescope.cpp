@@ -15,6 +15,7 @@
 #include "devicewindows/GUIFormScriptOpt.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITargets.h"
+#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
@@ -55,7 +56,7 @@ QString TeleText(const std::string& text)
 
 void TelePlace(QWidget& widget, int32_t x, int32_t row, int32_t width)
 {
-    widget.setGeometry(8 + x, 8 + row * kTeleRow, width, kTeleRow - 4);
+    PlaceRowControl(widget, 8 + x, row, kTeleRow, width);
 }
 
 void SetLabelColor(QLabel& label, TColor color)

@@ -5,6 +5,7 @@
 #include "app/HelpTopics.h"
 #include "base/options/TOVOptions.h"
 #include "devices/THomeyerFW.h"
+#include "dialogs/DialogControls.h"
 #include "vcl/ControlColors.h"
 #include "vcl/Cursors.h"
 
@@ -27,7 +28,7 @@ QString WheelText(const std::string& text)
 
 void PlaceWheelRow(QWidget& widget, int32_t left, int32_t row, int32_t width)
 {
-    widget.setGeometry(left, 8 + row * kWheelRow, width, kWheelRow - 4);
+    PlaceRowControl(widget, left, row, kWheelRow, width);
 }
 
 // The models whose port list means nothing.

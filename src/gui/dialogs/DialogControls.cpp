@@ -19,6 +19,11 @@ void SetUpNumEdit(TNumEdit& edit, double minimum, double maximum, double increme
     edit.SetDecimals(decimals);
 }
 
+void PlaceRowControl(QWidget& widget, int32_t left, int32_t row, int32_t rowHeight, int32_t width)
+{
+    widget.setGeometry(left, 8 + row * rowHeight, width, rowHeight - 4);
+}
+
 void PlaceDialogButtons(vcl::TForm& form, TXMButton& ok, TXMButton& cancel, TXMButton& help, int32_t top,
                         int32_t width)
 {

@@ -22,6 +22,11 @@ class TXMButton;
 void SetUpNumEdit(TNumEdit& edit, double minimum, double maximum, double increment, double errValue,
                   bool whole, int32_t decimals);
 
+// A control in row Row (from 0) of a form laid out in rows RowHeight apart
+// from 8 pixels down, Left from the left, Width wide, 4 pixels short of the
+// row.
+void PlaceRowControl(QWidget& widget, int32_t left, int32_t row, int32_t rowHeight, int32_t width);
+
 // "OK" (default; OnClick set by the caller), "Cancel" (Esc, modal result
 // cancel) and "Help" (the form's help context) in a row at Top of a form
 // Width wide; the form gets its fixed size below them. Centred on the main
