@@ -9,6 +9,7 @@
 #include "base/Rounding.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/DialogControls.h"
 #include "ui/FormHelpers.h"
 #include "ui/ListBoxHelpers.h"
 #include "ui/ListPainters.h"
@@ -37,16 +38,6 @@ constexpr int32_t kDefaultBlinkColor = 0xFFFFFF;
 QString OptText(std::string_view text)
 {
     return QString::fromStdString(Translate(text));
-}
-
-void SetupNumber(TNumEdit& edit, double minimum, double maximum, double increment, int32_t decimals)
-{
-    edit.MinValue = minimum;
-    edit.MaxValue = maximum;
-    edit.ErrValue = minimum;
-    edit.Increment = increment;
-    edit.AlwaysInteger = decimals == 0;
-    if (decimals > 0) edit.SetDecimals(decimals);
 }
 
 int32_t IntOf(TNumEdit& edit)
@@ -149,8 +140,8 @@ void TFormOptionsChart::BuildOptionsTab()
     at(EdStarsHalo, 100, 86, 60);
     CBVariableStars.SetText("Variable stars");
     at(CBVariableStars, 8, 108, 180);
-    SetupNumber(EdStarsSaturation, 0, 100, 5, 0);
-    SetupNumber(EdStarsHalo, 0, 100, 5, 0);
+    SetUpNumEdit(EdStarsSaturation, 0, 100, 5, 0, true, 0);
+    SetUpNumEdit(EdStarsHalo, 0, 100, 5, 0, true, 0);
 
     group(GBImages, "Overlapped images", 204, 140, 200, 120);
     at(EdImagesColor, 8, 20, 80);
@@ -164,9 +155,9 @@ void TFormOptionsChart::BuildOptionsTab()
     at(EdBlinkFrequency, 122, 70, 60);
     CBImageColorOnColor.SetText("Apply to color images");
     at(CBImageColorOnColor, 8, 94, 180);
-    SetupNumber(EdImagesOpacity, 0, 100, 5, 0);
-    SetupNumber(EdBlinkOpacity, 0, 100, 5, 0);
-    SetupNumber(EdBlinkFrequency, 100, 10000, 100, 0);
+    SetUpNumEdit(EdImagesOpacity, 0, 100, 5, 0, true, 0);
+    SetUpNumEdit(EdBlinkOpacity, 0, 100, 5, 0, true, 0);
+    SetUpNumEdit(EdBlinkFrequency, 100, 10000, 100, 100, true, 0);
 
     group(GBObs, "Observatory", 412, 6, 204, 96);
     at(LabName, 8, 20, 188);
@@ -193,7 +184,7 @@ void TFormOptionsChart::BuildOptionsTab()
     group(GBFont, "Font", 6, 268, 398, 52);
     at(CBFontName, 8, 22, 200);
     at(EdFontSize, 214, 22, 50);
-    SetupNumber(EdFontSize, 6, 30, 1, 0);
+    SetUpNumEdit(EdFontSize, 6, 30, 1, 6, true, 0);
     int32_t x = 272;
     for (auto [button, caption] :
          {std::pair{&ButFontB, "B"}, std::pair{&ButFontI, "I"}, std::pair{&ButFontO, "O"}}) {
@@ -258,10 +249,10 @@ void TFormOptionsChart::BuildCatalogsTab()
         at(*s.FOV, 150, 142, 80);
         s.NonStar->SetText("Uncertain objects");
         at(*s.NonStar, 8, 168, 200);
-        SetupNumber(*s.MagMin, -2, 25, 0.5, 1);
-        SetupNumber(*s.MagMax, -2, 25, 0.5, 1);
-        SetupNumber(*s.Motion, 1900, 2100, 1, 1);
-        SetupNumber(*s.FOV, 0, 180, 0.5, 1);
+        SetUpNumEdit(*s.MagMin, -2, 25, 0.5, -2, false, 1);
+        SetUpNumEdit(*s.MagMax, -2, 25, 0.5, -2, false, 1);
+        SetUpNumEdit(*s.Motion, 1900, 2100, 1, 1900, false, 1);
+        SetUpNumEdit(*s.FOV, 0, 180, 0.5, 0, false, 1);
         left += 308;
     }
     GBMinorPlanets.SetText("Minor planets");
@@ -287,7 +278,7 @@ void TFormOptionsChart::BuildCatalogsTab()
     at(CBMPNPacked, 270, 92, 160);
     at(LabExtraMag, 270, 120, 100);
     at(EdMPExtraMag, 370, 118, 60);
-    SetupNumber(EdMPExtraMag, 0, 10, 0.5, 1);
+    SetUpNumEdit(EdMPExtraMag, 0, 10, 0.5, 0, false, 1);
     GBCite.SetText("How to cite");
     GBCite.setGeometry(ScaleByDpi(454), ScaleByDpi(208), ScaleByDpi(160), ScaleByDpi(60));
     ButCite.SetCaption("...");
