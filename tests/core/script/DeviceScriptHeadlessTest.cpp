@@ -7,6 +7,7 @@
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 #include "core/support/FakeTelescopeWindow.h"
+#include "core/support/HeadlessScriptFixture.h"
 #include "devices/DeviceLog.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
@@ -41,21 +42,15 @@
 namespace ov::test {
 namespace device_script_headless_test {
 
-class DeviceScriptHeadless : public ::testing::Test
+class DeviceScriptHeadless : public THeadlessScriptFixture
 {
 protected:
     void SetUp() override
     {
-        platform::SetClock(&clock);
-        vcl::SetUiServices(&ui);
-        InitializeCommands();
-        SetScriptBuiltins(nullptr);
-        ScriptRunsHeadless() = true;
-        desk.emplace();
+        THeadlessScriptFixture::SetUp();
         ResetDeviceLog();
         LogSetup(logs.Path(), false);
         ResetSimuCCDs(1234);
-        ResetObservatoryFacades();
         // Direct operation: the simulators expose on the manual clock.
         GlobalOptions.Camera.MultiThreadedCCD = false;
         GlobalOptions.Camera.MultiThreadedGUD = false;
@@ -66,50 +61,14 @@ protected:
         desk.reset();
         ResetObservatoryFacades();
         ResetSimuCCDs(0);
-        ScriptRunsHeadless() = false;
-        FinalizeCommands();
-        ResetGlobalOptions();
+        THeadlessScriptFixture::TearDown();
         ResetDeviceLog();
-        vcl::SetUiServices(nullptr);
-        platform::SetClock(nullptr);
     }
 
-    // Starts Source and steps the loop, the clock moved on to each next
-    // timer, until the run ends, Until holds or MaxMs of program time have
-    // passed; the output. The run (and its camera window) lives on until
-    // the next Run or the end of the test.
-    std::string Run(const std::string& source, const std::function<bool()>& until = nullptr,
-                    uint32_t maxMs = 600000)
-    {
-        run.reset();
-        out.str("");
-        err.str("");
-        run.emplace(out, err);
-        run->Start(source);
-        const uint64_t end = platform::TickCount64() + maxMs;
-        for (int32_t wait = run->Step(); wait >= 0 && platform::TickCount64() < end; wait = run->Step()) {
-            if (until && until()) break;
-            if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
-        }
-        return out.str();
-    }
     uint8_t State() { return run->Control().State(); }
-    // Steps the present run on to its end.
-    void RunToEnd(uint32_t maxMs = 3600000)
-    {
-        const uint64_t end = platform::TickCount64() + maxMs;
-        for (int32_t wait = run->Step(); wait >= 0 && platform::TickCount64() < end; wait = run->Step())
-            if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
-    }
     THeadlessCameraWindow& Window() { return *HeadlessCameraWindow(); }
 
-    platform::TManualClock clock{100000};
-    vcl::TRecordingUiServices ui;
     platform::test::TTempFolder logs;
-    std::optional<THeadlessDesk> desk;
-    std::ostringstream out;
-    std::ostringstream err;
-    std::optional<THeadlessScriptRun> run;
 };
 
 TEST_F(DeviceScriptHeadless, AConnectedCameraExposesAndTheWaitEndsWithTheImage)

@@ -4,6 +4,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/headless/HeadlessDesk.h"
 #include "base/options/TOVOptions.h"
+#include "core/support/HeadlessScriptFixture.h"
 #include "core/support/RecordingTelescope.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TelescopeProtocols.h"
@@ -27,18 +28,12 @@
 namespace ov::test {
 namespace observatory_script_headless_test {
 
-class ObservatoryScriptHeadless : public ::testing::Test
+class ObservatoryScriptHeadless : public THeadlessScriptFixture
 {
 protected:
     void SetUp() override
     {
-        platform::SetClock(&clock);
-        vcl::SetUiServices(&ui);
-        InitializeCommands();
-        SetScriptBuiltins(nullptr);
-        ScriptRunsHeadless() = true;
-        desk.emplace();
-        ResetObservatoryFacades();
+        THeadlessScriptFixture::SetUp();
         GlobalOptions.Telescope.ShowSimulator = false;
         TelSimuRandom() = [] { return 0.5; };
     }
@@ -49,34 +44,8 @@ protected:
         ResetObservatoryFacades();
         ReleaseTelescopeSimulatorWindow();
         TelSimuRandom() = {};
-        ScriptRunsHeadless() = false;
-        FinalizeCommands();
-        ResetGlobalOptions();
-        vcl::SetUiServices(nullptr);
-        platform::SetClock(nullptr);
+        THeadlessScriptFixture::TearDown();
     }
-
-    // Runs Source to its end, the clock moved on to each next timer, at
-    // most MaxMs of program time; the output.
-    std::string Run(const std::string& source, uint32_t maxMs = 600000)
-    {
-        run.reset();
-        out.str("");
-        err.str("");
-        run.emplace(out, err);
-        run->Start(source);
-        const uint64_t end = platform::TickCount64() + maxMs;
-        for (int32_t wait = run->Step(); wait >= 0 && platform::TickCount64() < end; wait = run->Step())
-            if (wait > 0) clock.AdvanceMs(static_cast<uint32_t>(wait));
-        return out.str();
-    }
-
-    platform::TManualClock clock{100000};
-    vcl::TRecordingUiServices ui;
-    std::optional<THeadlessDesk> desk;
-    std::ostringstream out;
-    std::ostringstream err;
-    std::optional<THeadlessScriptRun> run;
 };
 
 // The mount simulator of the options: a GOTO, and the wait that ends with
