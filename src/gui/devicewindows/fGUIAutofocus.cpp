@@ -278,10 +278,10 @@ void TFormGUIAutofocus::FormDestroy()
 
 void TFormGUIAutofocus::TakeSurroundings()
 {
-    auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+    auto* camera = FormGUIMainWindow();
     engine_.MainCamera = camera ? &camera->MainCamera() : nullptr;
     engine_.PHD2 = [] {
-        auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        auto* window = FormGUIMainWindow();
         return window ? &window->PHD2Client() : nullptr;
     };
 }

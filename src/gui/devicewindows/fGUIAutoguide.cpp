@@ -104,15 +104,10 @@ void DrawStarBox(vcl::TBitmap& bitmap, int32_t x, int32_t y, uint32_t color)
     }
 }
 
-TFormGUIMain* AutoguideCameraWindow()
-{
-    return dynamic_cast<TFormGUIMain*>(FormGUIMain());
-}
-
 // The camera window's cameras, when it has them.
 void TakeCameras(TAutoguideEngine& engine)
 {
-    if (TFormGUIMain* camera = AutoguideCameraWindow()) {
+    if (TFormGUIMain* camera = FormGUIMainWindow()) {
         engine.MainCamera = &camera->MainCamera();
         engine.GuideCamera = &camera->GuideCamera();
     }

@@ -59,7 +59,7 @@ void PlaceCenterRow(QWidget& widget, int32_t left, int32_t row, int32_t width)
 
 TACamera* CameraWindowCamera()
 {
-    auto* window = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+    auto* window = FormGUIMainWindow();
     return window ? &window->MainCamera() : nullptr;
 }
 

@@ -727,4 +727,9 @@ void InstallFormGUIMain()
     FormGUIMainMaker() = [] { vcl::CreateForm<TFormGUIMain>()->Show(); };
 }
 
+TFormGUIMain* FormGUIMainWindow()
+{
+    return dynamic_cast<TFormGUIMain*>(FormGUIMain());
+}
+
 } // namespace ov

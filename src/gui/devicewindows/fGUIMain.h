@@ -522,4 +522,7 @@ private:
 // Installs the maker the main window calls for its "Camera control".
 void InstallFormGUIMain();
 
+// The camera window, while it exists (and not a headless stand-in).
+TFormGUIMain* FormGUIMainWindow();
+
 } // namespace ov

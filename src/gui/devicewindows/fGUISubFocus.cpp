@@ -109,7 +109,7 @@ void InstallFormGUISubFocus()
     ToolWindowMaker<IFormGUISubFocus>() = {[]() -> IFormGUISubFocus* {
                                                // Owned by the camera window: its cameras
                                                // live as long as the window.
-                                               auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+                                               auto* camera = FormGUIMainWindow();
                                                auto* form = vcl::CreateForm<TFormGUISubFocus>(camera);
                                                if (camera) form->TakeCameraWindow(*camera);
                                                return &form->Engine();
@@ -397,7 +397,7 @@ void TFormGUISubFocus::FormCreate()
 
 void TFormGUISubFocus::FormShow()
 {
-    if (auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain())) TakeCameraWindow(*camera);
+    if (auto* camera = FormGUIMainWindow()) TakeCameraWindow(*camera);
     vcl::TForm::SetCaption("Focus Window");
     engine_.FormShow();
     const TGlobalFocuser* first = GlobalFocuser(1);

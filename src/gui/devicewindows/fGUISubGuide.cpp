@@ -80,7 +80,7 @@ TFormGUISubGuide* FormGUISubGuideWindow()
 void InstallFormGUISubGuide()
 {
     ToolWindowMaker<IFormGUISubGuide>() = {[]() -> IFormGUISubGuide* {
-                                               auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+                                               auto* camera = FormGUIMainWindow();
                                                auto* form = vcl::CreateForm<TFormGUISubGuide>(camera);
                                                if (camera) form->TakeCameraWindow(*camera);
                                                return &form->Engine();

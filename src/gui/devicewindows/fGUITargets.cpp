@@ -51,11 +51,6 @@ QPointer<TFormGUITargets>& TargetsWindowSlot()
     return form;
 }
 
-TFormGUIMain* TargetsCamera()
-{
-    return dynamic_cast<TFormGUIMain*>(FormGUIMain());
-}
-
 QString TargetsText(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -555,31 +550,31 @@ void TFormGUITargets::DrawStatusCell(const TATargetItem& item, const TRect& rect
 
 bool TFormGUITargets::CameraConnected()
 {
-    TFormGUIMain* camera = TargetsCamera();
+    TFormGUIMain* camera = FormGUIMainWindow();
     return camera && camera->MainCamera().CameraOK();
 }
 
 bool TFormGUITargets::CameraBusy()
 {
-    TFormGUIMain* camera = TargetsCamera();
+    TFormGUIMain* camera = FormGUIMainWindow();
     return camera && camera->MainCamera().IsExposureBusy();
 }
 
 bool TFormGUITargets::GuideCameraConnected()
 {
-    TFormGUIMain* camera = TargetsCamera();
+    TFormGUIMain* camera = FormGUIMainWindow();
     return camera && camera->GuideCamera().CameraOK();
 }
 
 bool TFormGUITargets::AutosaveOn()
 {
-    TFormGUIMain* camera = TargetsCamera();
+    TFormGUIMain* camera = FormGUIMainWindow();
     return camera && camera->AutosaveOn();
 }
 
 void TFormGUITargets::SetAutosaveName(const std::string& name)
 {
-    if (TFormGUIMain* camera = TargetsCamera()) camera->EdSeqFile.SetText(TargetsText(name));
+    if (TFormGUIMain* camera = FormGUIMainWindow()) camera->EdSeqFile.SetText(TargetsText(name));
 }
 
 void TFormGUITargets::ShowSequencer()
@@ -630,7 +625,7 @@ void TFormGUITargets::StartCentering(double raHours, double dec)
 
 double TFormGUITargets::ExposureProgress()
 {
-    TFormGUIMain* camera = TargetsCamera();
+    TFormGUIMain* camera = FormGUIMainWindow();
     return camera ? camera->MainCamera().ExposureProgress() : 0.0;
 }
 

@@ -73,11 +73,6 @@ void SetLabelBold(QLabel& label, bool bold)
     label.setFont(font);
 }
 
-TFormGUIMain* CameraWindow()
-{
-    return dynamic_cast<TFormGUIMain*>(FormGUIMain());
-}
-
 // The row's colours: green for the running target, blue for the focused row
 // (grey while a list runs), tinted from the window colour for either skin.
 TColor TargetRowColor(bool focused, bool current, bool running)
@@ -400,7 +395,7 @@ void TFormGUITelescope::FormCreate()
     engine_.IsGotoPageActive = [this] { return PageTele.currentWidget() == &TSGoto; };
     engine_.IsMovePageActive = [this] { return PageTele.currentWidget() == &TSMove; };
     engine_.CameraStatusText = [] {
-        TFormGUIMain* camera = CameraWindow();
+        TFormGUIMain* camera = FormGUIMainWindow();
         return camera ? camera->StatusLab1.Text().toStdString() : std::string();
     };
     pageChange_ = QObject::connect(&PageTele, &QTabWidget::currentChanged, [this] { PageTeleChange(); });
@@ -499,7 +494,7 @@ void TFormGUITelescope::ReadSelection()
     engine_.CGEModel = CBCGEModel.ItemIndex();
     engine_.AscomChooser = CBAscomChooser.Checked();
     engine_.Star2000 = CBStar2000.Checked();
-    TFormGUIMain* camera = CameraWindow();
+    TFormGUIMain* camera = FormGUIMainWindow();
     engine_.Cameras.Camera = camera ? &camera->MainCamera() : nullptr;
     engine_.Cameras.Guider = camera ? &camera->GuideCamera() : nullptr;
     TFormOrveticaLink* link = vcl::FindForm<TFormOrveticaLink>();
@@ -543,7 +538,7 @@ void TFormGUITelescope::UpdateProtocolOptions()
 
 void TFormGUITelescope::UpdateRelayNames()
 {
-    TFormGUIMain* camera = CameraWindow();
+    TFormGUIMain* camera = FormGUIMainWindow();
     if (!camera) return;
     const QString cameraName = TeleText(camera->MainCamera().RelayName(1));
     std::string guider = camera->GuideCamera().RelayName(2);

@@ -110,7 +110,7 @@ void TFormGUITelescope::BuildMeridianPage()
         if (GBMerManual.isVisibleTo(&TabMeridian)) ButMerManCloseClick();
     };
     engine_.PHD2 = []() -> TPHD2* {
-        auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        auto* camera = FormGUIMainWindow();
         return camera ? &camera->PHD2Client() : nullptr;
     };
 }

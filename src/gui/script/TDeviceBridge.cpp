@@ -30,11 +30,6 @@ namespace ov {
 
 namespace {
 
-TFormGUIMain* BridgeCameraWindow()
-{
-    return dynamic_cast<TFormGUIMain*>(FormGUIMain());
-}
-
 TFormGUIMain* OpenCameraWindow()
 {
     return dynamic_cast<TFormGUIMain*>(OpenCameraControlWindow());
@@ -149,7 +144,7 @@ bool TDeviceBridge::RotatorConnect()
 
 bool TDeviceBridge::RotatorShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuRotator1Click();
+    if (TFormGUIMain* window = FormGUIMainWindow()) window->MenuRotator1Click();
     return HasDriver(GlobalRotator());
 }
 
@@ -160,7 +155,7 @@ bool TDeviceBridge::Switch1Connect()
 
 bool TDeviceBridge::Switch1ShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuSwitches1Click();
+    if (TFormGUIMain* window = FormGUIMainWindow()) window->MenuSwitches1Click();
     return HasDriver(GlobalSwitch(1));
 }
 
@@ -171,7 +166,7 @@ bool TDeviceBridge::Switch2Connect()
 
 bool TDeviceBridge::Switch2ShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuSwitches2Click();
+    if (TFormGUIMain* window = FormGUIMainWindow()) window->MenuSwitches2Click();
     return HasDriver(GlobalSwitch(2));
 }
 
@@ -186,7 +181,7 @@ bool TDeviceBridge::SafetyMonitorConnect()
 
 bool TDeviceBridge::SafetyMonitorShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuSafety1Click();
+    if (TFormGUIMain* window = FormGUIMainWindow()) window->MenuSafety1Click();
     return HasDriver(GlobalSafetyMonitor());
 }
 
@@ -200,7 +195,7 @@ bool TDeviceBridge::WeatherConnect()
 
 bool TDeviceBridge::WeatherShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuWeather1Click();
+    if (TFormGUIMain* window = FormGUIMainWindow()) window->MenuWeather1Click();
     return HasDriver(GlobalWeather());
 }
 
@@ -217,7 +212,7 @@ bool TDeviceBridge::CoverConnect(bool useOptionsKind, bool chooseAnew, bool simu
 
 bool TDeviceBridge::CoverShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuCover1Click();
+    if (TFormGUIMain* window = FormGUIMainWindow()) window->MenuCover1Click();
     return HasDriver(GlobalCover());
 }
 
@@ -234,7 +229,7 @@ bool TDeviceBridge::DomeConnect(bool useOptionsKind, bool chooseAnew, bool simul
 
 bool TDeviceBridge::DomeShowWindow()
 {
-    if (TFormGUIMain* window = BridgeCameraWindow()) window->MenuDome1Click();
+    if (TFormGUIMain* window = FormGUIMainWindow()) window->MenuDome1Click();
     return HasDriver(GlobalDome());
 }
 
