@@ -116,6 +116,12 @@ bool TRecordingUiServices::OpenUrl(const std::string& url)
     return UrlsOpen;
 }
 
+std::string TRecordingUiServices::ResolvedFontFamily(const std::string& name)
+{
+    const auto standIn = FontStandIns.find(name);
+    return standIn != FontStandIns.end() ? standIn->second : IUiServices::ResolvedFontFamily(name);
+}
+
 void TRecordingUiServices::SetKeyDown(int32_t virtualKey, bool down)
 {
     if (down)

@@ -4,6 +4,7 @@
 #include "vcl/UiServices.h"
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,6 +98,7 @@ public:
     bool OpenUrl(const std::string& url) override;
     int32_t PixelsPerInch() override { return ScreenPpi; }
     std::vector<std::string> FontFamilies() override { return Fonts; }
+    std::string ResolvedFontFamily(const std::string& name) override;
 
     // Marks a key as down or up for IsKeyDown.
     void SetKeyDown(int32_t virtualKey, bool down);
@@ -143,6 +145,8 @@ public:
     int32_t ScreenPpi = 96;
     // The font families the system is said to have.
     std::vector<std::string> Fonts;
+    // Faces the font matcher hands out for names it has no font of ("Calibri" → "Carlito").
+    std::map<std::string, std::string> FontStandIns;
 
 private:
     bool FileDialog(bool save, TFileDialogParams& params);

@@ -134,6 +134,12 @@ public:
 
     // The families of the fonts installed on the system ("DejaVu Sans").
     virtual std::vector<std::string> FontFamilies() = 0;
+
+    // The family of the face the system hands out when asked for Name: Name
+    // itself, a stand-in or a fallback; "" when it has none. Without font
+    // matching, Name when FontFamilies lists it (defined with the rules of
+    // faces, FontFaces.cpp).
+    virtual std::string ResolvedFontFamily(const std::string& name);
 };
 
 // The services without a person or a window system: boxes are written to a

@@ -1,4 +1,5 @@
 #include "atlas/fAnnoFromChart.h"
+#include "ui/ScreenFonts.h"
 
 #include "app/HelpTopics.h"
 #include "app/commands/CommandPath.h"
@@ -245,8 +246,8 @@ void TFormAnnoFromChart::FormCreate()
         CBTextPos.SetItem(i, AnnoText(kAnnoTextPositions[i]));
     for (const std::string& family : vcl::UiServices().FontFamilies())
         CBFonts.AddItem(QString::fromStdString(family));
-    const int32_t calibri = CBFonts.findText(QStringLiteral("Calibri"));
-    const int32_t arial = CBFonts.findText(QStringLiteral("Arial"));
+    const int32_t calibri = CBFonts.findText(ScreenFace("Calibri"));
+    const int32_t arial = CBFonts.findText(ScreenFace("Arial"));
     CBFonts.SetItemIndex(calibri >= 0 ? calibri : arial >= 0 ? arial : (CBFonts.ItemCount() > 0 ? 0 : -1));
     for (vcl::TComboBox* list : {&CBFonts, &CBKind, &CBTextPos})
         list->SetItemHeight(ScaleByDpi(17));
@@ -317,10 +318,9 @@ void TFormAnnoFromChart::LoadParams()
     EdWidth.SetValue(p.AtlFigureWidth);
     EdTransparency.SetValue(p.AtlFigureTransparency);
     SetSwatch(PBColFigure, ColFigure, static_cast<uint32_t>(p.AtlFigureColor));
-    const QString name =
-        QString::fromStdString(p.AtlTextName.empty() ? std::string("Calibri") : p.AtlTextName);
-    const int32_t found = CBFonts.findText(name);
-    const int32_t tahoma = CBFonts.findText(QStringLiteral("Tahoma"));
+    const int32_t found =
+        CBFonts.findText(ScreenFace(p.AtlTextName.empty() ? std::string("Calibri") : p.AtlTextName));
+    const int32_t tahoma = CBFonts.findText(ScreenFace("Tahoma"));
     CBFonts.SetItemIndex(found >= 0 ? found : tahoma >= 0 ? tahoma : (CBFonts.ItemCount() > 0 ? 0 : -1));
     EdFontSize.SetValue(p.AtlTextSize);
     ButB.SetDown((p.AtlTextStyle & 1) != 0);

@@ -126,8 +126,8 @@ TFormAnnotate::TFormAnnotate(QWidget* parent) : vcl::TForm(parent)
     const QStringList families = QFontDatabase::families();
     for (const QString& family : families)
         CBFonts.AddItem(family);
-    const int32_t calibri = static_cast<int32_t>(families.indexOf(QStringLiteral("Calibri")));
-    const int32_t tahoma = static_cast<int32_t>(families.indexOf(QStringLiteral("Tahoma")));
+    const int32_t calibri = static_cast<int32_t>(families.indexOf(ScreenFace("Calibri")));
+    const int32_t tahoma = static_cast<int32_t>(families.indexOf(ScreenFace("Tahoma")));
     CBFonts.SetItemIndex(calibri >= 0 ? calibri : std::max(tahoma, 0));
     CBFonts.setGeometry(ScaleByDpi(6), y, ScaleByDpi(150), h);
     CBFonts.OnChange = [this](vcl::TComponent*) { ControlChange(&CBFonts, annedit::TAttribute::FontName); };

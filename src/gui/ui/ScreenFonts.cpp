@@ -1,6 +1,7 @@
 #include "ui/ScreenFonts.h"
 
 #include "ui/MonoFont.h"
+#include "vcl/FontFaces.h"
 #include "vcl/SystemMetrics.h"
 #include "vcl/UiServices.h"
 
@@ -12,6 +13,11 @@ namespace ov {
 bool FontInstalled(const std::string& name)
 {
     return FontInstalled(name, vcl::UiServices().FontFamilies());
+}
+
+QString ScreenFace(const std::string& name)
+{
+    return QString::fromStdString(vcl::InstalledFace(name));
 }
 
 std::string ChooseMonoFont(const std::string& name)

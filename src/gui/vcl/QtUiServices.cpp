@@ -12,7 +12,9 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -435,6 +437,13 @@ std::vector<std::string> TQtUiServices::FontFamilies()
     for (const QString& family : QFontDatabase::families())
         families.push_back(family.toStdString());
     return families;
+}
+
+// What a window that asks for Name draws with: the font matcher's answer,
+// metric aliases and fallbacks included.
+std::string TQtUiServices::ResolvedFontFamily(const std::string& name)
+{
+    return QFontInfo(QFont(QString::fromStdString(name))).family().toStdString();
 }
 
 } // namespace ov::vcl

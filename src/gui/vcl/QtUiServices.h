@@ -118,6 +118,7 @@ public:
     // The primary screen's logical resolution, rounded; 96 without a screen.
     int32_t PixelsPerInch() override;
     std::vector<std::string> FontFamilies() override;
+    std::string ResolvedFontFamily(const std::string& name) override;
 
 private:
     bool RunFileDialog(TFileDialogParams& params, bool save);

@@ -16,9 +16,12 @@
 
 namespace {
 
-// Before the QApplication exists: no display, no scaling by the screen.
+// Before the QApplication exists: no display, no scaling by the screen, and
+// no font of the machine's (every face a window names falls back to the
+// bundled one).
 void PrepareGuiTestEnvironment()
 {
+    qputenv("FONTCONFIG_FILE", ORVETICA_TEST_FONTCONFIG);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");

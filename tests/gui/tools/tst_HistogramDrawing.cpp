@@ -91,13 +91,26 @@ private slots:
         for (int32_t s = 10000; s <= 60000; s += 10000)
             expected.push_back(static_cast<int32_t>(std::nearbyint(399.0 / 65535 * s)) + 1);
         QCOMPARE(lines, expected);
-        // A label sits left of each line, in the label colour.
-        const vcl::TColor ink = 0x707060;
-        bool labelled = false;
-        for (int32_t y = H / 8; y < H / 8 + 14; ++y)
-            for (int32_t x = expected[0] - 5; x < expected[0]; ++x)
-                labelled = labelled || canvas.Pixel(x, y) == ink;
-        QVERIFY(labelled);
+        // A label starts just left of each line, an eighth of the height down: text pixels that
+        // stand clearly out of the black ground in the label's box, and none far below it. How
+        // bright a glyph gets depends on the face, so no exact colour is asked for.
+        const auto isInk = [&canvas](int32_t x, int32_t y) {
+            const vcl::TColor c = canvas.Pixel(x, y);
+            return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF) > 3 * 0x20;
+        };
+        for (const int32_t line : expected) {
+            int32_t inBox = 0, below = 0;
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = line - 5; x < line + 12; ++x) {
+                    if (x == line || !isInk(x, y)) continue;
+                    if (y >= H / 8 && y < H / 8 + 16)
+                        ++inBox;
+                    else if (y >= H / 8 + 24)
+                        ++below;
+                }
+            QVERIFY2(inBox >= 6, qPrintable(QStringLiteral("no label at column %1").arg(line)));
+            QCOMPARE(below, 0);
+        }
         // A view far from 0 still draws its grid without walking up from 0.
         bitmap.fill(Qt::black);
         DrawHistogramAxis(canvas, W, H, 1.0, 1e14);

@@ -2,6 +2,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "vcl/Cursors.h"
+#include "vcl/FontFaces.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtUiServices.h"
@@ -287,6 +288,16 @@ private slots:
         const std::vector<std::string> fonts = services.FontFamilies();
         QVERIFY(std::find(fonts.begin(), fonts.end(), ov::test::TestFontFamily().toStdString()) !=
                 fonts.end());
+        // A named face the test program lacks is handed out as its one font, which is no
+        // face of that name: windows then take their own fallbacks.
+        const std::string bundled = ov::test::TestFontFamily().toStdString();
+        QCOMPARE(services.ResolvedFontFamily("Calibri"), bundled);
+        QCOMPARE(services.ResolvedFontFamily(bundled), bundled);
+        SetUiServices(&services);
+        QVERIFY(!FontFaceInstalled("Calibri"));
+        QVERIFY(FontFaceInstalled(bundled));
+        QCOMPARE(InstalledFace("Arial"), std::string());
+        SetUiServices(nullptr);
     }
 
     void fileDialogsAreConfiguredFromTheParameters()

@@ -4,7 +4,7 @@
 #include "base/options/OptionsIni.h"
 #include "base/options/ProgramFolders.h"
 #include "platform/Processor.h"
-#include "vcl/UiServices.h"
+#include "vcl/FontFaces.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -109,14 +109,11 @@ void TOVOptions::InitRuntime()
     LanguageFolder = ProgramFolder + "Language/";
     ConfigFolderCache.clear();
 
-    const std::vector<std::string> fonts = vcl::UiServices().FontFamilies();
-    const auto has = [&fonts](std::string_view name) {
-        return std::find(fonts.begin(), fonts.end(), name) != fonts.end();
-    };
-    HasCalibri = has("Calibri");
-    HasSegoeUI = has("Segoe UI");
-    HasConsolas = has("Consolas");
-    HasCourierNew = has("Courier New");
+    // A face counts as there when asking for it gives it or its metric-compatible stand-in.
+    HasCalibri = vcl::FontFaceInstalled("Calibri");
+    HasSegoeUI = vcl::FontFaceInstalled("Segoe UI");
+    HasConsolas = vcl::FontFaceInstalled("Consolas");
+    HasCourierNew = vcl::FontFaceInstalled("Courier New");
 
     EditMode = 0;
     ShowSelection = true;

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -69,6 +71,34 @@ TEST(OptionsRuntime, InitRuntimeSetsTheRunsStartingState)
     EXPECT_EQ(options.LanguageFolder, options.ProgramFolder + "Language/");
 }
 
+// A face counts as installed when asking for it gives it or its metric-compatible stand-in
+// (what a machine with Carlito or Liberation draws), never any other fallback.
+TEST(OptionsRuntime, FontsCountWhenTheirFaceOrItsMetricStandInIsHandedOut)
+{
+    struct TCase
+    {
+        std::map<std::string, std::string> StandIns;
+        bool Calibri, SegoeUI, Consolas, CourierNew;
+    };
+    const std::vector<TCase> cases = {
+        {{{"Calibri", "Carlito"}, {"Courier New", "Liberation Mono"}}, true, false, false, true},
+        {{{"Calibri", "DejaVu Sans"}, {"Consolas", "DejaVu Sans Mono"}}, false, false, false, false},
+        {{{"Courier New", "Liberation Sans"}, {"Segoe UI", "Segoe UI"}}, false, true, false, false},
+    };
+    for (const TCase& c : cases) {
+        vcl::TRecordingUiServices ui;
+        ui.Fonts = {"DejaVu Sans", "DejaVu Sans Mono"};
+        ui.FontStandIns = c.StandIns;
+        vcl::SetUiServices(&ui);
+        TOVOptions options;
+        options.InitRuntime();
+        vcl::SetUiServices(nullptr);
+        EXPECT_EQ(options.HasCalibri, c.Calibri);
+        EXPECT_EQ(options.HasSegoeUI, c.SegoeUI);
+        EXPECT_EQ(options.HasConsolas, c.Consolas);
+        EXPECT_EQ(options.HasCourierNew, c.CourierNew);
+    }
+}
 TEST(OptionsRuntime, EditModes)
 {
     TOVOptions options;
