@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <span>
 
 namespace ov {
 
@@ -32,7 +34,8 @@ constexpr double kNoMag = 99.0;
 constexpr size_t kCoordinateWidth = 26;
 // A double quote at this character position or later opens a name.
 constexpr size_t kFirstNamePosition = 11;
-// The most numbers the readers take from one line.
+// The most numbers a line of the readers holds; one more is read to see a
+// line that holds too many.
 constexpr size_t kStarLineNumbers = 26;
 constexpr size_t kPhotometryNumbers = 139;
 constexpr size_t kDatabaseNumbers = 7;
@@ -50,6 +53,42 @@ constexpr int32_t kDetectWidthPerPixel = 800;
 bool IsAcceptedCount(int32_t count)
 {
     return count == 18 || count == 19 || count == 20 || count == 24 || count == 25 || count == 26;
+}
+
+// A centroid may stand up to a pixel outside the image's pixel centres.
+constexpr double kStarLineImageMargin = 1.0;
+
+bool IsStarValueWithin(double value, double low, double high)
+{
+    return value >= low && value <= high;
+}
+
+// The numbers of a star line fit the fields they fill (the measurements
+// are single precision) and its centroid and peak pixel lie on the image.
+bool IsSoundStarLine(std::span<const double> n, const TAstroDocument& document)
+{
+    const double maxFloat = std::numeric_limits<float>::max();
+    if (!std::all_of(n.begin(), n.end(),
+                     [maxFloat](double v) { return IsStarValueWithin(v, -maxFloat, maxFloat); }))
+        return false;
+    const double width = document.Width();
+    const double height = document.Height();
+    return IsStarValueWithin(n[0], -kStarLineImageMargin, width - 1.0 + kStarLineImageMargin) &&
+           IsStarValueWithin(n[1], -kStarLineImageMargin, height - 1.0 + kStarLineImageMargin) &&
+           IsStarValueWithin(n[13], -kStarLineImageMargin, width - 1.0 + kStarLineImageMargin) &&
+           IsStarValueWithin(n[14], -kStarLineImageMargin, height - 1.0 + kStarLineImageMargin);
+}
+
+// Right ascension h m s and declination d m s that name a place in the sky:
+// minutes and seconds 0 to below 60, at most 24 hours and 90 degrees, the
+// sign only on the degrees.
+bool IsSkyPosition(const double* v)
+{
+    const double hours = v[0] + v[1] / 60.0 + v[2] / 3600.0;
+    const double degrees = std::fabs(v[3]) + v[4] / 60.0 + v[5] / 3600.0;
+    for (const int32_t i : {1, 2, 4, 5})
+        if (!(v[i] >= 0.0 && v[i] < 60.0)) return false;
+    return v[0] >= 0.0 && hours <= 24.0 && degrees <= 90.0;
 }
 
 void ShowFormatError(bool quiet)
@@ -82,10 +121,11 @@ std::string TakeStarFileName(std::string& line)
 bool ReadStarLine(std::string line, TAstroDocument& document, bool quiet)
 {
     const std::string name = TakeStarFileName(line);
-    std::array<double, kStarLineNumbers> n{};
+    std::array<double, kStarLineNumbers + 1> n{};
     const int32_t count = ParseNumbers(line, n, false, false);
     if (count == 0) return true;
-    if (!IsAcceptedCount(count)) {
+    if (!IsAcceptedCount(count) ||
+        !IsSoundStarLine(std::span<const double>(n.data(), static_cast<size_t>(count)), document)) {
         ShowFormatError(quiet);
         return false;
     }
@@ -233,10 +273,13 @@ bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::str
     document.ClearFoundStars();
     bool accepted = true;
     for (size_t i = 1; i < lines.size() && accepted; ++i) {
-        std::array<double, kPhotometryNumbers> n{};
+        std::array<double, kPhotometryNumbers + 1> n{};
         const int32_t count = ParseNumbers(lines[i], n, true, false);
         if (count < 6) continue;
-        if (count % 7 != 6) {
+        bool sound = count % 7 == 6;
+        for (int32_t k = 0; sound && k < count; k += k == 0 ? 6 : 7)
+            sound = IsSkyPosition(&n[static_cast<size_t>(k)]);
+        if (!sound) {
             ShowPhotometryFormatError(lines[i], quiet);
             accepted = false;
             break;
@@ -261,7 +304,7 @@ bool LoadStarDatabaseFile(TAstroDocument& document, const std::vector<std::strin
         std::array<double, kDatabaseNumbers> n{};
         const int32_t count = ParseNumbers(line, n, true, false);
         if (count == 0) continue;
-        if (count < 6) {
+        if (count < 6 || !IsSkyPosition(n.data())) {
             ShowPhotometryFormatError(lines[i], quiet);
             accepted = false;
             break;

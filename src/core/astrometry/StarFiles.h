@@ -51,23 +51,28 @@ bool SaveStarFile(const TAstroDocument& document, const std::string& fileName, b
 // Reads Lines, or the file when none are given, and adds what they hold to
 // the document: a star file's stars are appended to its found stars; a
 // photometry star file or a star database replaces them. Nothing without a
-// document. An unreadable file, a first line without "orvetica" or a star
-// line with a count of numbers other than 18, 19, 20, 24, 25 or 26 shows
-// "Error" / "Incompatible file format" (not when Quiet); the stars read
-// before stay. True when everything was read; false without a document.
+// document. An unreadable file, a first line without "orvetica", or a star
+// line with a count of numbers other than 18, 19, 20, 24, 25 or 26 (every
+// number on the line counted), a number beyond single precision, or a
+// centroid or peak pixel more than a pixel off the image shows "Error" /
+// "Incompatible file format" (not when Quiet); the stars read before stay.
+// True when everything was read; false without a document.
 bool LoadStarFile(TAstroDocument* document, const std::string& fileName,
                   const std::vector<std::string>& lines = {}, bool quiet = false);
 // The photometry star file: each line from the second on a target (RA h m
 // s, Dec d m s) and any number of comparison stars (the same and a
 // magnitude). True when every line was accepted; a line whose count of
-// numbers is not 6 modulo 7 rejects the file with "Error" / "Incompatible
-// photometry format", a CR and the line.
+// numbers is not 6 modulo 7 (at most 139), or one of whose positions is no
+// place in the sky (minutes or seconds outside 0 to below 60, a negative
+// hour, beyond 24 h or 90 degrees), rejects the file with "Error" /
+// "Incompatible photometry format", a CR and the line.
 bool LoadPhotometryStarFile(TAstroDocument& document, const std::vector<std::string>& lines,
                             bool quiet = false);
 // The star database: each line from the second on one star (RA h m s, Dec d
 // m s, an optional magnitude and an optional name in double quotes); empty
 // lines and lines beginning with ";" are skipped. True when every line was
-// accepted; a line of 1 to 5 numbers rejects the file as above.
+// accepted; a line of 1 to 5 numbers, or one whose position is no place in
+// the sky, rejects the file as above.
 bool LoadStarDatabaseFile(TAstroDocument& document, const std::vector<std::string>& lines,
                           bool quiet = false);
 // Places a star given by coordinates (a Dec of minus zero degrees counts as

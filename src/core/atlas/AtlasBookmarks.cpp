@@ -1,7 +1,7 @@
 #include "atlas/AtlasBookmarks.h"
 
 #include "atlas/TAChart.h"
-#include "base/TextParsers.h"
+#include "base/StrictNumber.h"
 #include "base/options/TOVOptions.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
@@ -9,7 +9,8 @@
 #include "vcl/UiServices.h"
 
 #include <array>
-#include <cmath>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace ov {
@@ -19,10 +20,12 @@ namespace {
 constexpr std::string_view kBookmarkSeparator = "||";
 // The numbers of a bookmark are read from at most this many characters.
 constexpr size_t kBookmarkNumbersLength = 999;
-// Below this magnitude the general format turns to exponent notation, which
-// the number reader would split into two numbers (mantissa and exponent):
-// such values are written as 0, well under a second of arc away.
-constexpr double kBookmarkSmallest = 0.00001;
+// The value a bookmark writes for a part of the view it does not keep.
+constexpr double kNotKept = -1.0;
+constexpr double kMinBookmarkField = 0.05;
+constexpr double kMaxBookmarkField = 60.0;
+// The universal Julian date of the last day of the year 9999.
+constexpr double kLatestDate = 5373484.5;
 
 std::array<std::string*, kBookmarkSlots> BookmarkSlots()
 {
@@ -31,9 +34,59 @@ std::array<std::string*, kBookmarkSlots> BookmarkSlots()
             &atlas.BookMark4, &atlas.BookMark5, &atlas.BookMark6};
 }
 
-double BookmarkNumber(double value)
+bool IsBookmarkNumberChar(char c)
 {
-    return std::fabs(value) < kBookmarkSmallest ? 0.0 : value;
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',';
+}
+
+// An "E" that continues the number before it: a digit or point before it,
+// a digit (after an optional sign) behind it.
+bool IsExponentMark(std::string_view text, size_t i)
+{
+    if (i == 0 || (text[i] != 'e' && text[i] != 'E')) return false;
+    const char before = text[i - 1];
+    if (!((before >= '0' && before <= '9') || before == '.' || before == ',')) return false;
+    size_t next = i + 1;
+    if (next < text.size() && (text[next] == '+' || text[next] == '-')) ++next;
+    return next < text.size() && text[next] >= '0' && text[next] <= '9';
+}
+
+// Up to Values.size() numbers of Text, read as the general format writes
+// them ("83.82", "-1", "4E-6"); "," counts as the decimal point and any
+// other character separates. A piece that is not one finite number is
+// skipped. Returns how many were read.
+size_t ReadBookmarkNumbers(std::string_view text, std::span<double> values)
+{
+    size_t count = 0;
+    size_t i = 0;
+    while (i < text.size() && count < values.size()) {
+        if (!IsBookmarkNumberChar(text[i])) {
+            ++i;
+            continue;
+        }
+        std::string token;
+        while (i < text.size() && (IsBookmarkNumberChar(text[i]) || IsExponentMark(text, i))) {
+            token += text[i] == ',' ? '.' : text[i];
+            ++i;
+        }
+        if (const std::optional<double> value = StrictNumber(token, true)) values[count++] = *value;
+    }
+    return count;
+}
+
+bool InRangeOrNotKept(double value, double low, double high)
+{
+    return value == kNotKept || (value >= low && value <= high);
+}
+
+// The numbers a chart can show: RA 0..360 degrees (or not kept), Dec
+// -90..90, field 0.05..60 degrees (or not kept), a date up to the year 9999
+// (or not kept).
+bool IsBookmarkView(double ra, double dec, double field, double jd)
+{
+    return InRangeOrNotKept(ra, 0.0, 360.0) && dec >= -90.0 && dec <= 90.0 &&
+           InRangeOrNotKept(field, kMinBookmarkField, kMaxBookmarkField) &&
+           InRangeOrNotKept(jd, 0.0, kLatestDate);
 }
 
 } // namespace
@@ -53,9 +106,11 @@ void SetBookmark(int32_t n, const std::string& text)
 std::string FormatBookmark(std::string_view name, double ra, double dec, double field, double jd,
                            bool keepPosition, bool keepField, bool keepDate)
 {
-    return vcl::Format("%s||%g %g %g %g",
-                       {name, keepPosition ? BookmarkNumber(ra) : -1.0, BookmarkNumber(dec),
-                        keepField ? BookmarkNumber(field) : -1.0, keepDate ? BookmarkNumber(jd) : -1.0});
+    // The general format of 15 digits, which the reader takes back whole,
+    // exponents included.
+    return std::string(name) + std::string(kBookmarkSeparator) +
+           vcl::FloatToStr(keepPosition ? ra : kNotKept) + " " + vcl::FloatToStr(dec) + " " +
+           vcl::FloatToStr(keepField ? field : kNotKept) + " " + vcl::FloatToStr(keepDate ? jd : kNotKept);
 }
 
 void AddBookmark(const TAChart& chart, std::string_view name, bool keepPosition, bool keepField,
@@ -76,7 +131,8 @@ std::string ParseBookmark(std::string_view text, double& ra, double& dec, double
     if (p == std::string_view::npos || p == 0) return {};
     std::array<double, 4> values{};
     const std::string_view numbers = text.substr(p + kBookmarkSeparator.size(), kBookmarkNumbersLength);
-    if (ParseNumbers(numbers, values, false, false) < 4) return {};
+    if (ReadBookmarkNumbers(numbers, values) < values.size()) return {};
+    if (!IsBookmarkView(values[0], values[1], values[2], values[3])) return {};
     ra = values[0];
     dec = values[1];
     field = values[2];

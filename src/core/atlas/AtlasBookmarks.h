@@ -13,8 +13,8 @@ class TAChart;
 // options (BookMark1 .. BookMark6) in the order of use: slot 1 holds the one
 // added or chosen last; an empty text is an empty slot. A bookmark text is
 // the name, "||" and four numbers in the general format (15 significant
-// digits): RA, Dec, field (degrees) and the universal Julian date, each of
-// RA, field and date -1 when the bookmark does not keep it.
+// digits, exponents below 0.00001, vcl::FloatToStr): RA, Dec, field (degrees) and the universal Julian date,
+// each of RA, field and date -1 when the bookmark does not keep it.
 //
 //   AddBookmark(chart, "M42", true, true, false);  // "M42||83.82 -5.39 2.5 -1"
 //   double ra = 0, dec = 0, field = 0, jd = 0;
@@ -36,8 +36,10 @@ std::string FormatBookmark(std::string_view name, double ra, double dec, double 
 void AddBookmark(const TAChart& chart, std::string_view name, bool keepPosition, bool keepField,
                  bool keepDate);
 // The name before the first "||" (found at the second character or later)
-// when four numbers follow it; the four outputs then take them. Otherwise
-// the name is empty and the outputs keep what the caller put in.
+// when four numbers follow it, exponents read ("4E-6"), and they make a
+// view: RA 0..360 or -1, Dec -90..90, field 0.05..60 or -1, a date up to the
+// year 9999 or -1. The four outputs then take them. Otherwise the name is
+// empty and the outputs keep what the caller put in.
 std::string ParseBookmark(std::string_view text, double& ra, double& dec, double& field, double& jd);
 // Slot N becomes slot 1; the slots above it move down by one, those below
 // stay.

@@ -46,4 +46,25 @@ int32_t ParseFixedSignedInt(std::string_view line, int32_t first, int32_t width)
     return ParseFixedInt(line, first, width);
 }
 
+bool IsWholeFixedNumber(std::string_view line, int32_t first, int32_t width)
+{
+    if (first < 1 || width <= 0 || line.size() < static_cast<size_t>(first - 1 + width)) return false;
+    const std::string_view field = line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(width));
+    const size_t begin = field.find_first_not_of(' ');
+    if (begin == std::string_view::npos) return false;
+    const std::string_view number = field.substr(begin, field.find_last_not_of(' ') + 1 - begin);
+    bool digit = false;
+    bool point = false;
+    for (const char c : number) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 } // namespace ov

@@ -25,5 +25,10 @@ int32_t ParseFixedInt(std::string_view line, int32_t first, int32_t width);
 double ParseFixedNumber(std::string_view line, int32_t first, int32_t width);
 // The value of the following columns negated when the first holds "-".
 int32_t ParseFixedSignedInt(std::string_view line, int32_t first, int32_t width);
+// The field lies inside the line and holds one unsigned number: blanks,
+// digits with at most one ".", blanks, and at least one digit. Fields the
+// readers above would read only in part ("12x.5", a line cut inside or
+// before the field) are not whole.
+bool IsWholeFixedNumber(std::string_view line, int32_t first, int32_t width);
 
 } // namespace ov

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 namespace ov {
 
@@ -59,10 +60,44 @@ void SetNumberFromReadable(std::array<char, 8>& designation, std::string_view li
         designation[i] = FixedColumn(line, column);
 }
 
-bool ParseMpcOrbLine(std::string_view line, TMPItem& item)
+// What a line of an orbit file is: no orbit (a header), an orbit, or an
+// orbit line whose elements cannot be read whole.
+enum class TOrbitLineKind
+{
+    None,
+    Orbit,
+    Malformed
+};
+
+struct TFixedField
+{
+    int32_t First, Width;
+};
+
+bool AreWholeFixedNumbers(std::string_view line, std::initializer_list<TFixedField> fields)
+{
+    return std::all_of(fields.begin(), fields.end(),
+                       [line](const TFixedField& f) { return IsWholeFixedNumber(line, f.First, f.Width); });
+}
+
+// The packed epoch of columns 21 to 25: packed digits 0-9 and A-Z only.
+bool IsPackedEpoch(std::string_view line)
+{
+    for (int32_t column = 21; column <= 25; ++column) {
+        const char c = FixedColumn(line, column);
+        if (!IsAsciiDigit(c) && (c < 'A' || c > 'Z')) return false;
+    }
+    return true;
+}
+
+TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item)
 {
     if (FixedColumn(line, 30) != '.' || FixedColumn(line, 41) != '.' || FixedColumn(line, 52) != '.')
-        return false;
+        return TOrbitLineKind::None;
+    // Mean anomaly, perihelion, node, inclination, eccentricity, axis.
+    if (!IsPackedEpoch(line) ||
+        !AreWholeFixedNumbers(line, {{27, 9}, {38, 9}, {49, 9}, {60, 9}, {71, 9}, {93, 11}}))
+        return TOrbitLineKind::Malformed;
     item = TMPItem();
     const char first = FixedColumn(line, 1);
     if (FixedColumn(line, 174) == ')' || first <= '9') {
@@ -94,13 +129,16 @@ bool ParseMpcOrbLine(std::string_view line, TMPItem& item)
     SetInclination(item, ParseFixedInt(line, 60, 9) * 1e-5);
     item.Eccentricity = ParseFixedInt(line, 71, 9);
     item.Axis = ParseFixedNumber(line, 93, 11);
-    return true;
+    return TOrbitLineKind::Orbit;
 }
 
-bool ParseCometLine(std::string_view line, TMPItem& item)
+TOrbitLineKind ParseCometLine(std::string_view line, TMPItem& item)
 {
     if (FixedColumn(line, 25) != '.' || FixedColumn(line, 33) != '.' || FixedColumn(line, 43) != '.')
-        return false;
+        return TOrbitLineKind::None;
+    // Perihelion year, month and day, q, e, perihelion, node, inclination.
+    if (!AreWholeFixedNumbers(line, {{15, 4}, {20, 2}, {23, 7}, {31, 9}, {42, 8}, {52, 8}, {62, 8}, {72, 8}}))
+        return TOrbitLineKind::Malformed;
     item = TMPItem();
     const bool provisional = FixedColumn(line, 1) == ' ';
     int32_t start = 1;
@@ -147,7 +185,7 @@ bool ParseCometLine(std::string_view line, TMPItem& item)
     SetInclination(item, ParseFixedInt(line, 72, 8) * 1e-4);
     item.MagParams = (static_cast<uint32_t>(ParseFixedInt(line, 97, 5)) << 16) +
                      static_cast<uint32_t>(ParseFixedSignedInt(line, 92, 4) * 10 + 16384);
-    return true;
+    return TOrbitLineKind::Orbit;
 }
 
 // A line of UserComets.txt: "Name (designation)" or "text", then day, month,
@@ -217,8 +255,9 @@ bool TMinorPlanets::LoadMpcOrb(const std::string& file)
     std::string_view line;
     TMPItem item;
     while (reader.NextLine(line)) {
-        if (!ParseMpcOrbLine(line, item)) continue;
-        Add(item, kMpcOrbMinCapacity);
+        const TOrbitLineKind kind = ParseMpcOrbLine(line, item);
+        if (kind == TOrbitLineKind::Malformed) ++SkippedLines;
+        if (kind == TOrbitLineKind::Orbit) Add(item, kMpcOrbMinCapacity);
     }
     return true;
 }
@@ -231,8 +270,9 @@ bool TMinorPlanets::LoadComets(const std::string& file)
     std::string_view line;
     TMPItem item;
     while (reader.NextLine(line)) {
-        if (!ParseCometLine(line, item)) continue;
-        Add(item, kCometGrowth);
+        const TOrbitLineKind kind = ParseCometLine(line, item);
+        if (kind == TOrbitLineKind::Malformed) ++SkippedLines;
+        if (kind == TOrbitLineKind::Orbit) Add(item, kCometGrowth);
     }
     return true;
 }

@@ -38,6 +38,7 @@ void TMinorPlanets::Clear()
     Count = 0;
     Entries.clear();
     CometFileFound = false;
+    SkippedLines = 0;
 }
 
 TMPItem* TMinorPlanets::GetEntry(int32_t index)

@@ -87,6 +87,9 @@ public:
     double LastDistance = 0.0;
     // The comet file named by the options was read at the last load.
     bool CometFileFound = false;
+    // Orbit lines of the last load that were skipped because an element
+    // field did not read whole (garbage in it, or the line cut short).
+    int32_t SkippedLines = 0;
 
     // Clears the table and loads MPCORB.DAT, the comet file of the options
     // (COMET.DAT when it fails) and UserComets.txt of Folder; true when

@@ -258,6 +258,12 @@ bool TNGCIC::LoadCsv(const std::string& file)
     buffer.resize(static_cast<size_t>(got));
     Parse(buffer);
     if (Count == 0 && SkippedLines > 0) throw EOrvetica(FirstError);
+    // The published catalogue lists over a thousand IC objects before the
+    // first NGC one; a file with fewer records is empty, cut or foreign.
+    if (!IsLoaded()) {
+        Status = std::to_string(Count) + " records, too few for the catalogue";
+        return false;
+    }
     return true;
 }
 

@@ -59,11 +59,16 @@ public:
     // the first ("NGC RA", "NGC kind ? Xy", ...).
     int32_t SkippedLines = 0;
     std::string FirstError;
+    // Why a file that was read gave no catalogue ("12 records, too few for
+    // the catalogue"); empty otherwise.
+    std::string Status;
 
     // Loads File (the catalogue folder's "OpenNGC/NGC.csv" when empty) on
-    // the first call only: false when it is missing or unreadable, else
-    // true. Raises EOrvetica with the first error when lines were there but
-    // none could be read. Later calls answer IsLoaded.
+    // the first call only: false when it is missing or unreadable, and false
+    // with Status when what it holds is no catalogue (IsLoaded false: an
+    // empty, cut or foreign file); else true. Raises EOrvetica with the
+    // first error when lines were there but none could be read. Later calls
+    // answer IsLoaded.
     bool LoadCsv(const std::string& file = {});
     // Reads the lines of a whole file after its header line; a line that
     // starts within 50 bytes of the end is not read.

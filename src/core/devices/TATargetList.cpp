@@ -13,11 +13,13 @@
 #include "vcl/UiServices.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <span>
 
 namespace ov {
 
@@ -46,6 +48,49 @@ int32_t IntOrZero(std::string_view text)
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+// The numbers after the first of one coordinate (minutes and seconds) lie
+// in 0 .. below 60; at most three numbers.
+bool AreSexagesimalParts(std::span<const double> numbers)
+{
+    if (numbers.empty() || numbers.size() > 3) return false;
+    return std::all_of(numbers.begin() + 1, numbers.end(), [](double v) { return v >= 0.0 && v < 60.0; });
+}
+
+// Coordinates that name a place in the sky. The coordinate reader takes
+// whatever digits it finds ("-1 -1 -1  -1 -1 -1" reads as 1 h, "1e308" as
+// 1 and 308), so a list line must also hold an unsigned right ascension, at
+// most one sign (the declination's), no exponent, minutes and seconds below
+// 60, and stay within 24 h and 90 degrees.
+bool ReadTargetPosition(std::string_view text, double& ra, double& dec)
+{
+    if (text.empty() || text[0] == '-') return false;
+    size_t signAt = std::string_view::npos;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == 'e' || c == 'E') && IsAsciiDigit(text[i - 1])) return false;
+        if (c != '+' && c != '-') continue;
+        if (signAt != std::string_view::npos) return false;
+        signAt = i;
+    }
+    if (!ParseRADecText(text, ra, dec, false)) return false;
+    if (!(ra >= 0.0 && ra <= 360.0 && dec >= -90.0 && dec <= 90.0)) return false;
+    std::array<double, 7> v{};
+    if (signAt != std::string_view::npos) {
+        const int32_t raCount = ParseNumbers(text.substr(0, signAt), v, false, false);
+        if (!AreSexagesimalParts(std::span<const double>(v.data(), static_cast<size_t>(raCount))))
+            return false;
+        const int32_t decCount = ParseNumbers(text.substr(signAt + 1), v, false, false);
+        return AreSexagesimalParts(std::span<const double>(v.data(), static_cast<size_t>(decCount)));
+    }
+    // Without a sign the reader splits four numbers 2 + 2, five 3 + 2 and
+    // six 3 + 3.
+    const auto count = static_cast<size_t>(ParseNumbers(text, v, false, false));
+    if (count < 4 || count > 6) return false;
+    const size_t raCount = count == 4 ? 2 : 3;
+    return AreSexagesimalParts(std::span<const double>(v.data(), raCount)) &&
+           AreSexagesimalParts(std::span<const double>(v.data() + raCount, count - raCount));
 }
 
 // Uniform in 0 .. N - 1.
@@ -85,7 +130,7 @@ bool TATargetItem::ParseLine(std::string_view line)
         std::replace(coordinates.begin(), coordinates.end(), ',', ' ');
     double ra = 0.0;
     double dec = 0.0;
-    if (!ParseRADecText(coordinates, ra, dec, true)) return false;
+    if (!ReadTargetPosition(coordinates, ra, dec)) return false;
     RA = ra / 15.0;
     Dec = dec;
 

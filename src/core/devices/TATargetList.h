@@ -34,7 +34,9 @@ public:
 
     // Fills the target from one line of a target list. False when the
     // quoted name, the coordinates or a quoted part of the comment is
-    // missing.
+    // missing, and for coordinates that name no place in the sky: a signed
+    // right ascension, more than one sign, an exponent, minutes or seconds
+    // of 60 or more, beyond 24 h or 90 degrees.
     bool ParseLine(std::string_view line);
     // The line the list file holds for the target.
     std::string ListLine() const;

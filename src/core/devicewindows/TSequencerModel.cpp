@@ -3,6 +3,7 @@
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
+#include "base/StrictNumber.h"
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/TickTimer.h"
@@ -13,7 +14,10 @@
 #include "vcl/Format.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 namespace ov {
@@ -29,6 +33,39 @@ constexpr int32_t kSeqOldAutofocusLow = 990999;
 constexpr int32_t kSeqOldAutofocusHigh = 995000;
 constexpr int32_t kSeqOldAutofocusShift = 98010000;
 constexpr std::string_view kSeqScriptsToken = "<scripts>";
+
+// The exposure as the row line writes it: the shortest decimal that reads
+// back as the same number, never in exponent form, which the number reader
+// would split in two ("3.2E-005" reads as 3.2 and -5).
+std::string RowExposureText(double seconds)
+{
+    std::array<char, 512> text{};
+    const std::to_chars_result r =
+        std::to_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+    if (r.ec != std::errc()) return "0";
+    return std::string(text.data(), r.ptr);
+}
+
+// The numbers of a line. A line of blank-separated numbers, as the writer
+// makes them, is read number by number, so that an exposure that a former
+// writer put in exponent form ("3.2E-005") stays one number; any other
+// line goes to the lenient reader.
+int32_t ReadLineNumbers(const std::string& line, std::span<double> values)
+{
+    std::fill(values.begin(), values.end(), 0.0);
+    size_t count = 0;
+    bool allNumbers = true;
+    for (size_t i = line.find_first_not_of(" \t"); i != std::string::npos && allNumbers;
+         i = line.find_first_not_of(" \t", i)) {
+        const size_t end = std::min(line.find_first_of(" \t", i), line.size());
+        const std::optional<double> value = StrictNumber(std::string_view(line).substr(i, end - i), true);
+        allNumbers = value.has_value() && count < values.size();
+        if (allNumbers) values[count++] = *value;
+        i = end;
+    }
+    if (allNumbers) return static_cast<int32_t>(count);
+    return ParseNumbers(line, values, false, false);
+}
 
 bool IsAutofocusCode(int32_t position)
 {
@@ -204,10 +241,10 @@ std::vector<std::string> TSequencerModel::FileLines() const
     std::vector<std::string> lines = {"; Orvetica 9 sequence"};
     for (int32_t r = 0; r < RowCount; ++r) {
         const TSequencerRow& row = Rows[static_cast<size_t>(r)];
-        lines.push_back(vcl::Format("%d %d %d %d %g %d %d %d %d",
-                                    {r, row.Ticked ? 1 : 0, row.FrameType, row.Count, row.Exposure,
-                                     row.Binning, row.FocusTicked ? 1 : 0, FocusPositionOf(row.FocusText),
-                                     FocusExposureOf(row.FocusText)}));
+        lines.push_back(vcl::Format("%d %d %d %d %s %d %d %d %d",
+                                    {r, row.Ticked ? 1 : 0, row.FrameType, row.Count,
+                                     RowExposureText(row.Exposure), row.Binning, row.FocusTicked ? 1 : 0,
+                                     FocusPositionOf(row.FocusText), FocusExposureOf(row.FocusText)}));
     }
     lines.push_back(vcl::Format("<repeat> %d %d", {RepeatTicked ? 1 : 0, RepeatCount}));
     if (!ShowScript) {
@@ -248,7 +285,7 @@ TSequenceLoad TSequencerModel::LoadFromLines(const std::vector<std::string>& lin
     bool wantsFocuser = false;
     for (const std::string& line : lines) {
         std::array<double, kSeqLineNumbers> x{};
-        const int32_t n = ParseNumbers(line, std::span<double>(x), false, false);
+        const int32_t n = ReadLineNumbers(line, std::span<double>(x));
         if (line.find("<script>") != std::string::npos && n >= 4) {
             ExecuteIndex = std::clamp(RoundClamped(x[0]), 0, 2);
             OnlyEvery = x[1] > 0.5;

@@ -199,6 +199,85 @@ TEST_F(StarFiles, AWrongCountOfNumbersEndsTheReadingAndKeepsTheStarsBefore)
     EXPECT_TRUE(BoxShown("Error", "Incompatible file format"));
 }
 
+TEST_F(StarFiles, LinesWithTooManyOrImpossibleNumbersEndTheReading)
+{
+    auto doc = MakeDocument(200, 150);
+    const std::string good = StarFileLine(FullStar());
+    std::string exponents;
+    for (int32_t i = 0; i < 26; ++i)
+        exponents += "1e308 ";
+    TStarItem low = FullStar();
+    low.Yc = 308.0f;
+    TStarItem left = FullStar();
+    left.Xc = -5.0f;
+    std::string huge = good;
+    huge.replace(huge.find("3.21"), 4, "1" + std::string(40, '0'));
+    const std::string bad[] = {
+        good + " 7",                    // 27 numbers
+        good + " 7 8 9 10 11 12 13 14", // 34
+        exponents,                      // 52 numbers
+        StarFileLine(low),              // below the image
+        StarFileLine(left),             // left of it
+        std::string(10, ' ') + "1 308" + good.substr(good.find(' ', 10)),
+        huge, // beyond single precision
+    };
+    for (const std::string& line : bad) {
+        SCOPED_TRACE(line);
+        Ui.Boxes.clear();
+        doc->Stars.Clear();
+        EXPECT_FALSE(LoadStarFile(doc.get(), "", {kStarFileTitle, kStarFileHeader, good, line, good}));
+        EXPECT_EQ(doc->Stars.Count(), 1);
+        EXPECT_TRUE(BoxShown("Error", "Incompatible file format"));
+    }
+    TStarItem edge = FullStar();
+    edge.Xc = 199.4f;
+    edge.Yc = 0.0f;
+    Ui.Boxes.clear();
+    doc->Stars.Clear();
+    EXPECT_TRUE(LoadStarFile(doc.get(), "", {kStarFileTitle, kStarFileHeader, StarFileLine(edge)}));
+    EXPECT_EQ(doc->Stars.Count(), 1);
+}
+
+TEST_F(StarFiles, CoordinateLinesOutsideTheSkyOrWithTooManyNumbersAreRefused)
+{
+    auto doc = SolvedDocument(150.0, 20.0);
+    std::string many = "10 00 00 +20 00 00";
+    for (int32_t i = 0; i < 20; ++i)
+        many += " 10 00 01 +20 00 00 12";
+    const std::string target = "10 00 00 +20 00 00";
+    const std::string photometry[] = {
+        many, // 146 numbers
+        "-1 -1 -1  -1 -1 -1",
+        "10 00 00 +91 00 00",
+        "25 00 00 +20 00 00",
+        "10 61 00 +20 00 00",
+        "10 00 00 +20 00 60",
+        target + " 10 00 01 +95 00 00 12",
+    };
+    for (const std::string& line : photometry) {
+        SCOPED_TRACE(line);
+        Ui.Boxes.clear();
+        EXPECT_FALSE(LoadPhotometryStarFile(*doc, {"Orvetica photometry", line}));
+        EXPECT_TRUE(BoxShown("Error", "Incompatible photometry format\r" + line));
+    }
+    const std::string database[] = {
+        "10 00 00 +91 00 00 \"Too far north\"",
+        "99999 00 00 +20 00 00",
+        "-1 -1 -1  -1 -1 -1",
+        "10 00 -5 +20 00 00 11.0",
+    };
+    for (const std::string& line : database) {
+        SCOPED_TRACE(line);
+        Ui.Boxes.clear();
+        EXPECT_FALSE(LoadStarDatabaseFile(*doc, {"Orvetica stars database", target, line}));
+        EXPECT_TRUE(BoxShown("Error", "Incompatible photometry format\r" + line));
+    }
+    Ui.Boxes.clear();
+    EXPECT_TRUE(LoadStarDatabaseFile(
+        *doc, {"Orvetica stars database", "23 59 59.9 -90 00 00", "00 00 00 +90 00 00"}));
+    EXPECT_TRUE(Ui.Boxes.empty());
+}
+
 TEST_F(StarFiles, RefusesTextsThatAreNoStarFiles)
 {
     auto doc = MakeDocument(200, 200);

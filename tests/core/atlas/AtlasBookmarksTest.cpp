@@ -72,8 +72,9 @@ TEST_F(AtlasBookmarks, TextsKeepFifteenDigitsAndMarkWhatIsNotKept)
          "M42||359.999999999999 89.9997222222222 0.05 0"},
         {12.3456789012345678, -0.5, 1.0 / 3.0, 2460123.987654321, true, true, true,
          "M42||12.3456789012346 -0.5 0.333333333333333 2460123.98765432"},
-        // Exponent notation would read back as two numbers.
-        {0.000004, -0.000003, 10.0, 2460000.5, true, true, true, "M42||0 0 10 2460000.5"},
+        // Exponent notation only below 0.00001.
+        {0.00001, -0.0000999, 10.0, 2460000.5, true, true, true, "M42||0.00001 -0.0000999 10 2460000.5"},
+        {0.000004, -0.000003, 10.0, 2460000.5, true, true, true, "M42||4E-6 -3E-6 10 2460000.5"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -99,6 +100,52 @@ TEST_F(AtlasBookmarks, RoundTripKeepsNumbersAndFlags)
     }
 }
 
+TEST_F(AtlasBookmarks, RoundTripKeepsSmallNegativeAndLimitValues)
+{
+    struct TCase
+    {
+        double RA, Dec, Field, JD;
+    };
+    const TCase cases[] = {
+        {0.00001, -0.00001, 0.05, 0.0},
+        {0.0000123456789, 0.0000999999, 0.05, 2460000.5},
+        {0.000004, -0.000003, 60.0, 2451545.0},
+        {1e-300, -1e-300, 0.05, 1e-9},
+        {0.0, -90.0, 60.0, 5373484.5},
+        {359.999999999999, 90.0, 12.3456789012345, 2460123.98765432},
+        {180.0, -0.0000512345678901, 1.0, 0.0001},
+    };
+    for (const TCase& c : cases) {
+        const std::string text = FormatBookmark("B", c.RA, c.Dec, c.Field, c.JD, true, true, true);
+        SCOPED_TRACE(text);
+        double ra = 7, dec = 7, field = 7, jd = 7;
+        EXPECT_EQ(ParseBookmark(text, ra, dec, field, jd), "B");
+        EXPECT_DOUBLE_EQ(ra, c.RA);
+        EXPECT_DOUBLE_EQ(dec, c.Dec);
+        EXPECT_DOUBLE_EQ(field, c.Field);
+        EXPECT_DOUBLE_EQ(jd, c.JD);
+    }
+    // Texts of a former writer with three-digit exponents read the same.
+    double ra = 7, dec = 7, field = 7, jd = 7;
+    EXPECT_EQ(ParseBookmark("Old||1E-005 -5E-005 2.5 -1", ra, dec, field, jd), "Old");
+    EXPECT_EQ((std::array<double, 4>{ra, dec, field, jd}), (std::array<double, 4>{1e-5, -5e-5, 2.5, -1}));
+}
+
+TEST_F(AtlasBookmarks, NumbersOutsideAViewAreRefused)
+{
+    const char* texts[] = {
+        "A||1e20 0 1 -1",  "A||-0.5 0 1 -1",   "A||360.001 0 1 -1", "A||10 90.0001 1 -1", "A||10 -91 1 -1",
+        "A||10 0 0.04 -1", "A||10 0 61 -1",    "A||10 0 0 -1",      "A||10 0 -2 -1",      "A||10 0 1 -0.5",
+        "A||10 0 1 1e7",   "A||10 1e400 1 -1", "A||10 0 1 -1e400",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::array<double, 4> v = {7, 8, 9, 10};
+        EXPECT_EQ(ParseBookmark(text, v[0], v[1], v[2], v[3]), "");
+        EXPECT_EQ(v, (std::array<double, 4>{7, 8, 9, 10}));
+    }
+}
+
 TEST_F(AtlasBookmarks, ParsingNeedsANameAndFourNumbers)
 {
     struct TCase
@@ -115,8 +162,9 @@ TEST_F(AtlasBookmarks, ParsingNeedsANameAndFourNumbers)
         {"A||1,5 -2 +3 4", "A", {1.5, -2, 3, 4}},
         // A name holding "||" is cut at the first; the rest holds no number.
         {"Trapez||ium||83.8 -5.4 -1 -1", "Trapez", {83.8, -5.4, -1, -1}},
-        // ... or gives the reader its digits first.
-        {"NGC||2024||85.4 -1.9 1 -1", "NGC", {2024, 85.4, -1.9, 1}},
+        // ... or gives the reader its digits first, which make no view.
+        {"NGC||2024||85.4 -1.9 1 -1", "", untouched},
+        {"NGC||24||60 2 -1", "NGC", {24, 60, 2, -1}},
         {"||1 2 3 4", "", untouched},
         {"A|1 2 3 4", "", untouched},
         {"A 1 2 3 4", "", untouched},

@@ -125,6 +125,53 @@ TEST_F(MinorPlanetFiles, LineEndsOfEveryKindAndAMissingLastOne)
     EXPECT_EQ(planets.Count, 5);
 }
 
+// The line with Text written over its columns from Column on.
+std::string OverwriteColumns(std::string line, int column, const std::string& text)
+{
+    return Columns({{1, line}, {column, text}});
+}
+
+TEST_F(MinorPlanetFiles, OrbitLinesWithElementsNotReadWholeAreSkippedAndCounted)
+{
+    const std::string good = MpcOrbLine("00433", "10.38", " 0.46", "(433)", "Eros");
+    const std::string asteroids[] = {
+        OverwriteColumns(good, 93, "  x.yzabcde"), // axis
+        OverwriteColumns(good, 93, "  2.76 0512"),
+        OverwriteColumns(good, 27, "1x5.84905"), // mean anomaly
+        OverwriteColumns(good, 60, " 1o.58760"),
+        OverwriteColumns(good, 71, "0.07g1840"), // eccentricity
+        OverwriteColumns(good, 38, " 73.2-579"),
+        OverwriteColumns(good, 49, " 80.25.14"),
+        OverwriteColumns(good, 21, "K25#5"),
+        good.substr(0, 56), // an interrupted download
+        good.substr(0, 100),
+    };
+    std::string text = std::string(kMpcOrbHeader) + "\n" + good + "\n";
+    for (const std::string& line : asteroids)
+        text += line + "\n";
+    ASSERT_TRUE(planets_.LoadMpcOrb(folder_.Write("MPCORB.DAT", text + good)));
+    EXPECT_EQ(planets_.Count, 2);
+    EXPECT_EQ(planets_.SkippedLines, static_cast<int32_t>(std::size(asteroids)));
+    EXPECT_EQ(planets_.Entries[1].Axis, 27660512.0);
+
+    const std::string comet = CometLine("0001P", " 5.5", " 8.0", "1P/Halley");
+    const std::string comets[] = {
+        OverwriteColumns(comet, 31, " 0.29A218"), OverwriteColumns(comet, 42, "0.99x181"),
+        OverwriteColumns(comet, 52, " 37.26a5"),  OverwriteColumns(comet, 62, "  61.0 1"),
+        OverwriteColumns(comet, 72, "128.93-5"),  OverwriteColumns(comet, 15, "20x0"),
+        OverwriteColumns(comet, 23, " 3.6.88"),   comet.substr(0, 60),
+    };
+    text = comet + "\n";
+    for (const std::string& line : comets)
+        text += line + "\n";
+    TMinorPlanets planets;
+    ASSERT_TRUE(planets.LoadComets(folder_.Write("CometEls.txt", text + "no orbit here\n")));
+    EXPECT_EQ(planets.Count, 1);
+    EXPECT_EQ(planets.SkippedLines, static_cast<int32_t>(std::size(comets)));
+    planets.Clear();
+    EXPECT_EQ(planets.SkippedLines, 0);
+}
+
 TEST_F(MinorPlanetFiles, CometFields)
 {
     ASSERT_TRUE(planets_.LoadComets(folder_.Write("CometEls.txt", TestComets())));
@@ -296,6 +343,19 @@ TEST(MinorPlanetDesignations, PackAndUnpack)
 
     EXPECT_EQ(ParsePackedDate("K2555"), JulianDate(2025, 5, 5));
     EXPECT_EQ(ParsePackedDate("J981V"), JulianDate(1998, 1, 31));
+}
+
+TEST(FixedColumns, WholeNumbers)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"  2.7660512", true},  {"188.70269  ", true},  {"       0000", true},  {"12345678901", true},
+        {".5         ", true},  {"           ", false}, {"  2.76 0512", false}, {"  2.7.60512", false},
+        {"  -2.766051", false}, {"  2.766051x", false}, {"  .        ", false}, {"  2.76", false},
+    };
+    for (const auto& [field, whole] : cases)
+        EXPECT_EQ(IsWholeFixedNumber(std::string("ab") + field, 3, 11), whole) << field;
+    EXPECT_FALSE(IsWholeFixedNumber("123", 0, 3));
+    EXPECT_FALSE(IsWholeFixedNumber("123", 1, 0));
 }
 
 TEST(FixedColumns, DigitsDotsBlanksAndSigns)

@@ -249,4 +249,30 @@ TEST_F(TNGCICFile, MissingFileAndUnreadableLines)
     EXPECT_FALSE(NGCInstance().LoadCsv()) << "not tried again";
 }
 
+TEST_F(TNGCICFile, TooFewRecordsAreAFailureWithAStatus)
+{
+    const std::string cases[] = {
+        "",
+        std::string(4096, '\0'),
+        "N",
+        std::string(kOpenNGCHeader),
+        // A cut download: the IC objects stop before the first NGC one.
+        kOpenNGCHeader + OpenNGCICRows(20),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.size());
+        ResetNGCInstance();
+        WriteProgramFile("Catalog/OpenNGC/NGC.csv", text);
+        TNGCIC& ngc = NGCInstance();
+        EXPECT_FALSE(ngc.LoadCsv());
+        EXPECT_FALSE(ngc.IsLoaded());
+        EXPECT_NE(ngc.Status.find("too few"), std::string::npos) << ngc.Status;
+        EXPECT_FALSE(ngc.LoadCsv()) << "not tried again";
+    }
+    ResetNGCInstance();
+    WriteProgramFile("Catalog/OpenNGC/NGC.csv", Catalogue());
+    EXPECT_TRUE(NGCInstance().LoadCsv());
+    EXPECT_EQ(NGCInstance().Status, "");
+}
+
 } // namespace ov::test::ngcic

@@ -105,6 +105,26 @@ TEST_F(TargetList, LinesTheReaderAccepts)
         {"M 31 00 42 44.3 +41 16 09", false},
         {"\"M 31\"", false},
         {"\"Bad\" 25 00 00 +20 00 00", false},
+        // Places that are not in the sky, or numbers the reader would split.
+        {"\"Bad\" -1 -1 -1  -1 -1 -1", false},
+        {"\"Bad\" -1e308 -1e308 -1e308  -1e308 -1e308 -1e308", false},
+        {"\"Bad\" 1e308 1e308 1e308  1e308 1e308 1e308", false},
+        {"\"Bad\" 1E5 00 00 +20 00 00", false},
+        {"\"Bad\" 10 00 00 +90 00 01", false},
+        {"\"Bad\" 10 00 00 -90 30 00", false},
+        {"\"Bad\" 10 75 00 +20 00 00", false},
+        {"\"Bad\" 10 00 60 +20 00 00", false},
+        {"\"Bad\" 10 00 00 +20 61 00", false},
+        {"\"Bad\" 10 00 00 +20 00 00 5", false},
+        {"\"Bad\" 10 00 00 00 +20 00", false},
+        {"\"Bad\" 10 00 00 20 61 00", false},
+        {"\"Bad\" 10 99 20 00", false},
+        {"\"Bad\" 24 00 01 +20 00 00", false},
+        {"\"Edge\" 23 59 59.9 -90 00 00", true, "Edge", 23.999972, -90.0, "", 0},
+        {"\"Edge\" 00 00 00 +90 00 00", true, "Edge", 0.0, 90.0, "", 0},
+        {"\"Plain\" 10 30 00 20 30 00", true, "Plain", 10.5, 20.5, "", 0},
+        {"\"Short\" 10 30 20 30", true, "Short", 10.5, 20.5, "", 0},
+        {"\"Deg\" 150.5Â° +20.25", true, "Deg", 10.033333, 20.25, "", 0},
     };
     for (const Case& c : cases) {
         TATargetItem item;
@@ -140,6 +160,15 @@ TEST_F(TargetList, BadLineEndsTheLoadKeepingTheTargetsBeforeIt)
     EXPECT_EQ(list_.Count(), 4);
     EXPECT_FALSE(list_.LoadFromFile(folder_ / "missing.txt", true));
     EXPECT_EQ(list_.Count(), 4);
+}
+
+TEST_F(TargetList, ImpossibleCoordinatesEndTheLoad)
+{
+    const std::string file = folder_.Write("list.txt", std::string(kHeader) + "\"A\" 01 00 00 +10 00 00\r\n"
+                                                                              "\"B\" -1 -1 -1  -1 -1 -1\r\n"
+                                                                              "\"C\" 03 00 00 +30 00 00\r\n");
+    EXPECT_FALSE(list_.LoadFromFile(file, true));
+    EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(TargetList, FilesInLatin1OrWithAByteOrderMark)

@@ -84,6 +84,37 @@ TEST(SequencerModel, SavesTwelveLinesAndReadsThemBack)
     EXPECT_EQ(bytes.substr(0, 23), "; Orvetica 9 sequence\r\n") << "no byte-order mark, CR LF";
 }
 
+TEST(SequencerModel, ShortExposuresAndEmptyFocusTextsReloadAsSaved)
+{
+    const double exposures[] = {0.000032, 0.00005, 0.000005, 1e-7, 1.0 / 3.0, 0.0, 99999.0, 1234.5678};
+    const char* focusTexts[] = {"", "", "0", "AF", "AF 12000 5", "", "4500", ""};
+    TSequencerModel model = ModelWithFilters();
+    model.Extended = true;
+    for (size_t r = 0; r < std::size(exposures); ++r)
+        model.Rows[r] = {true, 1, 3, exposures[r], 0, true, focusTexts[r]};
+    TSequencerModel back = ModelWithFilters();
+    ASSERT_EQ(back.LoadFromLines(model.FileLines()), TSequenceLoad::Loaded);
+    for (size_t r = 0; r < std::size(exposures); ++r) {
+        SCOPED_TRACE(model.FileLines()[r + 1]);
+        EXPECT_EQ(back.Rows[r].Exposure, exposures[r]);
+        EXPECT_EQ(back.Rows[r].FocusText, focusTexts[r]);
+        EXPECT_EQ(back.Rows[r].Count, 3);
+        EXPECT_TRUE(back.Rows[r].FocusTicked);
+    }
+    EXPECT_EQ(model.FileLines()[1], "0 1 1 3 0.000032 0 1 -1 -1");
+
+    // A former writer put short exposures in exponent form.
+    TSequencerModel old = ModelWithFilters();
+    ASSERT_EQ(
+        old.LoadFromLines({"; Orvetica 9 sequence", "0 1 1 3 3.2E-005 0 1 -1 -1", "1 1 1 3 5e-05 0 0 12 -1"}),
+        TSequenceLoad::Loaded);
+    EXPECT_EQ(old.Rows[0].Exposure, 3.2e-5);
+    EXPECT_EQ(old.Rows[0].FocusText, "");
+    EXPECT_EQ(old.Rows[1].Exposure, 5e-5);
+    EXPECT_EQ(old.Rows[1].FocusText, "12");
+    EXPECT_FALSE(old.Rows[1].FocusTicked);
+}
+
 TEST(SequencerModel, LoadingTakesOnlyWhatTheFileSays)
 {
     platform::test::TTempFolder folder;
