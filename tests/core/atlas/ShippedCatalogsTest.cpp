@@ -83,7 +83,9 @@ TEST_F(TShippedCatalogsTest, DeepSkyDesignations)
         EXPECT_NEAR(dec, c.Dec, c.Tolerance) << c.Text;
         EXPECT_GE(item, c.ItemBase) << c.Text;
     }
-    double ra = 0, dec = 0;
+    double ra = 0, dec = 0, mag = 0;
+    int32_t item = -1, kind = -1;
+    EXPECT_FALSE(FindDeepSkyObject("PGC 3517795", ra, dec, mag, item, kind)) << "M57, no galaxy";
     EXPECT_TRUE(GetUGCObject(12921, ra, dec));
     EXPECT_FALSE(GetUGCObject(12922, ra, dec));
     EXPECT_TRUE(GetACOCluster(4076, ra, dec));
