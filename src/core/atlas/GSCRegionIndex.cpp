@@ -1,8 +1,11 @@
 #include "atlas/GSCRegionIndex.h"
 
+#include "app/ImageProgressHook.h"
 #include "atlas/TGSCProviders.h"
+#include "atlas/TableFiles.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
+#include "base/options/TOVOptions.h"
 #include "platform/FolderListing.h"
 #include "platform/ReplacingFile.h"
 
@@ -28,6 +31,10 @@ bool WriteGSCRegionIndex(const std::string& catalogDir, const std::string& targe
     TNewGSCPlate plate;
     std::vector<uint8_t> buffer;
     for (int32_t region = 1; region <= kGSCRegions; ++region) {
+        if (!ImageProgress(kGSCRegions, region - 1, 0, 1)) {
+            error = "Stopped: " + target;
+            return false;
+        }
         const size_t offset = static_cast<size_t>(region - 1) * 4;
         const std::string path = platform::FindFolderSubPath(catalogDir, GSCRegionFile(region));
         if (!plate.Load(path, region, buffer) || plate.Records.empty()) {
@@ -49,6 +56,7 @@ bool WriteGSCRegionIndex(const std::string& catalogDir, const std::string& targe
         PutGSCIndexWord(bytes, offset, std::min(RoundClamped(ra / 0.015), 23999));
         PutGSCIndexWord(bytes, offset + 2, RoundClamped(dec / 0.01));
     }
+    ImageProgress(kGSCRegions, kGSCRegions, 0, 1);
     if (missing == kGSCRegions) {
         error = "No GSC region file in " + catalogDir;
         return false;
@@ -59,6 +67,24 @@ bool WriteGSCRegionIndex(const std::string& catalogDir, const std::string& targe
         return false;
     }
     return true;
+}
+
+bool EnsureGSCRegionIndex(const std::string& catalogDir, std::string& error)
+{
+    if (!ProgramDataFile("orvetic9.dat").empty()) return true;
+    const std::string target = GlobalOptions.ProgramFolder + "orvetic9.dat";
+    // The first region of each declination band: a folder without any is
+    // no copy of the GSC, and is not searched region by region.
+    bool hasRegions = false;
+    for (int32_t band = 0; band < 24 && !hasRegions; ++band)
+        hasRegions =
+            !platform::FindFolderSubPath(catalogDir, GSCRegionFile(GSCBandFirstRegion(band))).empty();
+    if (GlobalOptions.ProgramFolder.empty() || !hasRegions) {
+        error = "GSC " + MissingTableText("orvetic9.dat", GlobalOptions.ProgramFolder);
+        return false;
+    }
+    int32_t missing = 0;
+    return WriteGSCRegionIndex(catalogDir, target, missing, error);
 }
 
 } // namespace ov

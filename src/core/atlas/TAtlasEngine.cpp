@@ -1,5 +1,6 @@
 #include "atlas/TAtlasEngine.h"
 
+#include "atlas/GSCRegionIndex.h"
 #include "atlas/IAtlasView.h"
 #include "atlas/MilkyWayPicture.h"
 #include "atlas/TApassProvider.h"
@@ -174,9 +175,11 @@ void TAtlasEngine::CreateProviders()
     Providers[kSlotSolarSystem] = std::make_unique<TSolarSystemProvider>();
     Providers[kSlotStarNames] = std::make_unique<TStarNamesProvider>();
     Providers[kSlotVariableStars] = std::make_unique<TVariableStarsProvider>();
-    // A provider that cannot open stays in its slot and answers nothing.
+    // A provider that cannot open stays in its slot and answers nothing; the
+    // first to say why is told in the message label.
+    OpenFailureText.clear();
     for (const std::unique_ptr<TSkyProvider>& provider : Providers)
-        if (provider) provider->Open();
+        if (provider) OpenProvider(*provider);
     GlobalSolarSystem.ComputeAll(Chart->GetDate());
 
     const std::string catalog = Translate("Catalog");
@@ -187,15 +190,28 @@ void TAtlasEngine::CreateProviders()
     TCatalogOptions& first = GlobalOptions.Catalog1;
     if (first.FormatID == 0) CatalogButtons[0].Visible = false;
     Providers[kSlotCatalog1] = MakeCatalog1(first, CatalogButtons[0].Caption);
-    if (Providers[kSlotCatalog1]) Providers[kSlotCatalog1]->Open();
+    if (dynamic_cast<TNewGSCProvider*>(Providers[kSlotCatalog1].get()) != nullptr) {
+        // The compressed GSC is found through a region index made once from
+        // the user's copy.
+        std::string error;
+        if (!EnsureGSCRegionIndex(first.FileDir, error) && OpenFailureText.empty()) OpenFailureText = error;
+    }
+    if (Providers[kSlotCatalog1]) OpenProvider(*Providers[kSlotCatalog1]);
 
     const int32_t second = GlobalOptions.Catalog2.FormatID;
     if (second == 0) CatalogButtons[1].Visible = false;
     Providers[kSlotCatalog2] = MakeCatalog2(second, CatalogButtons[1].Caption);
-    if (Providers[kSlotCatalog2]) Providers[kSlotCatalog2]->Open();
+    if (Providers[kSlotCatalog2]) OpenProvider(*Providers[kSlotCatalog2]);
 
     ConfigureProviders();
     if (View != nullptr) View->CatalogButtonsChanged();
+}
+
+void TAtlasEngine::OpenProvider(TSkyProvider& provider)
+{
+    // A provider that fails names its table in its status text.
+    if ((!provider.Open() || !provider.StatusText.empty()) && OpenFailureText.empty())
+        OpenFailureText = provider.StatusText;
 }
 
 void TAtlasEngine::ConfigureProviders()
@@ -255,7 +271,10 @@ void TAtlasEngine::QueryProviders(double ra, double dec, double field)
     if (Providers[kSlotCatalog1] && show1) text1 = Providers[kSlotCatalog1]->StatusText;
     if (Providers[kSlotCatalog2] && show2 && !Downloading) text2 = Providers[kSlotCatalog2]->StatusText;
     if (!Downloading) {
-        if (text1.empty() && text2.empty()) {
+        if (text1.empty() && text2.empty() && !OpenFailureText.empty()) {
+            MessageText = " " + Translate("Not found") + " - " + OpenFailureText + " ";
+            MessageVisible = true;
+        } else if (text1.empty() && text2.empty()) {
             MessageVisible = false;
         } else {
             if (text2 == kNeedDownload) {

@@ -216,6 +216,10 @@ public:
     // The message label over the chart.
     std::string MessageText;
     bool MessageVisible = false;
+    // What the first layer whose table could not be opened tells (the file
+    // and where it is looked for); empty when every layer opened. Shown in
+    // the message label while no catalogue has more to say.
+    std::string OpenFailureText;
     // The field centre of the running download (degrees).
     double DownloadRA = 0.0, DownloadDec = 0.0;
     // The document the right-button turn follows; only compared.
@@ -237,6 +241,8 @@ public:
     void CreateProviders();
     void ConfigureProviders();
     void FreeProviders();
+    // Opens Provider and keeps the first failure's text.
+    void OpenProvider(TSkyProvider& provider);
     // Degrees; Field is the chart's TrueFieldWidth.
     void QueryProviders(double ra, double dec, double field);
     // The completion of the catalogue download (HGetDoneEvent).

@@ -3,6 +3,7 @@
 #include "atlas/ObjectField.h"
 #include "atlas/PlateCacheQuery.h"
 #include "atlas/THipCatalog.h"
+#include "atlas/TableFiles.h"
 
 namespace ov {
 
@@ -33,7 +34,9 @@ TObjectField BrightStarField(double ra, double dec, double field)
 bool TBrightStarProvider::Open()
 {
     StatusText.clear();
-    return HipCatalog().Load();
+    if (HipCatalog().Load()) return true;
+    StatusText = MissingTableText("hipparcos.dat", CatalogFolder());
+    return false;
 }
 
 bool TBrightStarProvider::Close()

@@ -2,6 +2,7 @@
 
 #include "astrometry/CatalogFunctions.h"
 #include "atlas/CatalogFileReads.h"
+#include "atlas/TableFiles.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
 #include "base/TextParsers.h"
@@ -164,6 +165,11 @@ std::string GSCRegionFolder(int32_t region)
     return {};
 }
 
+int32_t GSCBandFirstRegion(int32_t band)
+{
+    return band <= 0 ? 1 : kGSCRegionBounds[std::min(band, 24) - 1];
+}
+
 std::string GSCRegionFile(int32_t region)
 {
     return GSCRegionFolder(region) + "/" + vcl::FormatFloat("0000", region) + ".GSC";
@@ -204,8 +210,10 @@ bool TNewGSCProvider::Open()
     const std::string path = platform::FindFolderFile(GlobalOptions.ProgramFolder, "orvetic9.dat");
     std::vector<uint8_t> bytes;
     if (path.empty() || !ReadCatalogFileRange(path, 0, kGSCRegionIndexBytes, bytes) ||
-        bytes.size() != static_cast<size_t>(kGSCRegionIndexBytes))
+        bytes.size() != static_cast<size_t>(kGSCRegionIndexBytes)) {
+        StatusText = "GSC " + MissingTableText("orvetic9.dat", GlobalOptions.ProgramFolder);
         return false;
+    }
     RegionCentres.resize(kGSCRegions * 2);
     for (size_t i = 0; i < RegionCentres.size(); ++i)
         RegionCentres[i] = static_cast<int16_t>(GetLittleEndian16(bytes.data() + i * 2));

@@ -74,6 +74,9 @@ inline constexpr int32_t kGSCRegionIndexBytes = kGSCRegions * 4;
 
 // The folder of region R ("N0000" ... "S8230"), empty from 9538 on.
 std::string GSCRegionFolder(int32_t region);
+// The first region of declination band Band (0 to 23, the order of the
+// folders N0000 ... N8230, S0000 ... S8230).
+int32_t GSCBandFirstRegion(int32_t band);
 // CatalogDir-relative path of region R: folder + "/" + four digits + ".GSC".
 std::string GSCRegionFile(int32_t region);
 

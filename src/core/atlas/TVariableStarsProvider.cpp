@@ -4,6 +4,8 @@
 #include "atlas/ObjectField.h"
 #include "atlas/PlateCacheQuery.h"
 #include "atlas/TGCVSCatalog.h"
+#include "atlas/TableFiles.h"
+#include "base/options/TOVOptions.h"
 
 namespace ov {
 
@@ -16,7 +18,8 @@ constexpr int32_t kVariableStarPA = 90;
 
 bool TVariableStarsProvider::Open()
 {
-    GCVSCatalog().Load();
+    StatusText.clear();
+    if (!GCVSCatalog().Load()) StatusText = MissingTableText("orveticB.dat", GlobalOptions.ProgramFolder);
     return true;
 }
 

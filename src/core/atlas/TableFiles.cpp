@@ -15,6 +15,11 @@ std::string CatalogFolder()
     return GlobalOptions.ProgramFolder + "Catalog/";
 }
 
+std::string MissingTableText(std::string_view name, const std::string& folder)
+{
+    return std::string(name) + " in " + folder;
+}
+
 std::string ProgramDataFile(std::string_view name)
 {
     if (GlobalOptions.ProgramFolder.empty()) return {};

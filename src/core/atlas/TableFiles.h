@@ -16,6 +16,9 @@ namespace ov {
 
 // The program folder + "Catalog/".
 std::string CatalogFolder();
+// What a layer tells when its table cannot be read: the file's name and the
+// folder it is looked for in ("hipparcos.dat in /opt/orvetica/Catalog/").
+std::string MissingTableText(std::string_view name, const std::string& folder);
 // The path of the file Name in the program folder; empty when there is none.
 std::string ProgramDataFile(std::string_view name);
 // The path of the file SubPath ("OpenNGC/NGC.csv") in the catalogue folder;

@@ -18,4 +18,8 @@ class TBitmap;
 // not hold) Destination is left untouched. True when the bytes were copied.
 bool ReadBitmapPayload(const vcl::TBitmap& bitmap, void* destination, int32_t count);
 
+// The block ReadBitmapPayload reads back: a 32-bit bitmap 256 pixels wide
+// holding the magic, Count and the Count bytes of Source.
+vcl::TBitmap WriteBitmapPayload(const void* source, int32_t count);
+
 } // namespace ov

@@ -9,8 +9,8 @@ namespace ov {
 // ReadBitmapPayload. BMPCatU2 holds the UGC galaxies, BMPCatACO the Abell
 // clusters, BMPCatP1 the PK and BMPCatP2 the PN G planetary nebulae. They
 // live in core, so the lookups run without a window; the data module hands
-// out these same bitmaps. No published table ships with the program, so
-// they are empty until a block is put in.
+// out these same bitmaps. A default-made set holds no blocks; the program's
+// set holds the tables it ships (ShippedCatalogBitmaps).
 struct TCatalogBitmaps
 {
     vcl::TBitmap BMPCatU2;
@@ -19,6 +19,8 @@ struct TCatalogBitmaps
     vcl::TBitmap BMPCatP2;
 };
 
+// The program's set, made from the shipped tables on first use.
 TCatalogBitmaps& CatalogBitmaps();
+TCatalogBitmaps ShippedCatalogBitmaps();
 
 } // namespace ov

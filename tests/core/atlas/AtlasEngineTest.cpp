@@ -147,6 +147,9 @@ protected:
         engine = std::make_unique<TAtlasEngine>();
         engine->View = &view;
         engine->Create();
+        // Without a program folder the bright and variable stars have no
+        // tables; these tests follow what the catalogues themselves tell.
+        engine->OpenFailureText.clear();
         engine->Chart->SetSize(600, 400);
     }
 

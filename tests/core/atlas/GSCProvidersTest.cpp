@@ -1,5 +1,10 @@
+#include "AtlasPassSupport.h"
 #include "CatalogFixtures.h"
+#include "EphemerisFixtures.h"
+#include "SkyTablesFixture.h"
+#include "app/ImageProgressHook.h"
 #include "atlas/GSCRegionIndex.h"
+#include "atlas/PlanetSeries.h"
 #include "atlas/TGSCProviders.h"
 #include "base/options/TOVOptions.h"
 
@@ -332,6 +337,117 @@ TEST_F(GSCProviders, CreateChoosesTheLayout)
     catalogs::WriteBytes(folder / "N0000/0001.GSC", "");
     EXPECT_NE(dynamic_cast<TNewGSCProvider*>(CreateGSCProvider(folder.Path()).get()), nullptr);
     EXPECT_NE(dynamic_cast<TNewGSCProvider*>(CreateGSCProvider(folder.Path() + "/nothing").get()), nullptr);
+}
+
+// The program makes the region index once, in its own folder, from a copy
+// of the GSC in the compressed layout, telling its progress; without region
+// files, or when the user stops it, no index is written.
+TEST_F(GSCProviders, TheProgramMakesTheRegionIndexOnce)
+{
+    const std::string index = program / "orvetic9.dat";
+    std::string error;
+    EXPECT_FALSE(EnsureGSCRegionIndex(folder.Path(), error));
+    EXPECT_EQ(error, "GSC orvetic9.dat in " + GlobalOptions.ProgramFolder);
+    EXPECT_NE(access(index.c_str(), F_OK), 0);
+
+    const std::vector<TRealStar> stars = catalogs::RealStars();
+    WriteNewGSC(folder.Path(), program.Path(), stars);
+    ASSERT_EQ(std::remove(index.c_str()), 0);
+    {
+        TScopedImageProgressHook stop(
+            [](int32_t, int32_t position, int32_t, int32_t) { return position < 100; });
+        EXPECT_FALSE(EnsureGSCRegionIndex(folder.Path(), error));
+        EXPECT_NE(access(index.c_str(), F_OK), 0) << "stopped: nothing written";
+    }
+    std::vector<std::pair<int32_t, int32_t>> progress;
+    {
+        TScopedImageProgressHook hook([&](int32_t total, int32_t position, int32_t, int32_t) {
+            progress.emplace_back(total, position);
+            return true;
+        });
+        ASSERT_TRUE(EnsureGSCRegionIndex(folder.Path(), error)) << error;
+    }
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::pair(kGSCRegions, 0));
+    EXPECT_EQ(progress.back(), std::pair(kGSCRegions, kGSCRegions));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(index.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kGSCRegionIndexBytes);
+
+    progress.clear();
+    {
+        TScopedImageProgressHook hook([&](int32_t total, int32_t position, int32_t, int32_t) {
+            progress.emplace_back(total, position);
+            return true;
+        });
+        EXPECT_TRUE(EnsureGSCRegionIndex(folder.Path(), error));
+    }
+    EXPECT_TRUE(progress.empty()) << "made once";
+
+    TNewGSCProvider p;
+    ASSERT_TRUE(p.Open());
+    p.Configure(catalogs::CatalogOptionsFor(folder.Path()));
+    catalogs::ExpectBoxMatches(catalogs::QueryItems(p, 101.3, -16.7, 1.0), stars, {}, 101.3, -16.7, 1.0, 1e-5,
+                               2e-5, "made index");
+}
+
+// The atlas with the compressed GSC as its first catalogue: opening it makes
+// the missing index, and a folder without the GSC is told in the message.
+class GSCIndexInTheAtlas : public atlas_pass::TAtlasPassTest
+{
+protected:
+    GSCIndexInTheAtlas()
+    {
+        GlobalOptions.ProgramFolder = program.Path() + "/";
+        GlobalOptions.Catalog1 = catalogs::CatalogOptionsFor(folder.Path());
+        GlobalOptions.Catalog1.FormatID = 1;
+        GlobalOptions.Catalog1.SwitchFOV = 3.0;
+        GlobalOptions.Catalog2.FormatID = 0;
+        Options().Cat1Active = true;
+        // The other layers' tables, so that only the GSC can be missing.
+        sky_tables::ForgetSkyTables();
+        std::filesystem::create_directories(program / "Catalog");
+        for (const char* table : {"orveticB.dat", "Catalog/hipparcos.dat"})
+            std::filesystem::copy_file(sky_tables::ShippedTablesFolder() + table, program / table);
+        ResetPlanetSeries(ephemerides::SeriesFolder());
+    }
+    ~GSCIndexInTheAtlas() override
+    {
+        ResetPlanetSeries();
+        sky_tables::ForgetSkyTables();
+    }
+
+    catalogs::TTempFolder folder;
+    catalogs::TTempFolder program;
+};
+
+TEST_F(GSCIndexInTheAtlas, OpeningTheAtlasMakesTheIndex)
+{
+    const std::vector<TRealStar> stars = catalogs::RealStars();
+    WriteNewGSC(folder.Path(), program.Path(), stars);
+    const std::string index = program / "orvetic9.dat";
+    ASSERT_EQ(std::remove(index.c_str()), 0);
+    Engine.Create();
+    EXPECT_EQ(access(index.c_str(), F_OK), 0);
+    EXPECT_EQ(Engine.OpenFailureText.find("GSC"), std::string::npos) << Engine.OpenFailureText;
+    Engine.Chart->SetSize(800, 400);
+    Engine.ChartBitmap->SetSize(800, 400);
+    Engine.CentreOn(0.0, 20.0, 2.9);
+    int32_t gsc = 0;
+    for (int32_t i = 0; i < Engine.StarCount; ++i)
+        gsc += Engine.StarRefs[static_cast<size_t>(i)].Provider ==
+               Engine.Providers[TAtlasEngine::kSlotCatalog1].get();
+    EXPECT_GT(gsc, 0);
+}
+
+TEST_F(GSCIndexInTheAtlas, AFolderWithoutTheGSCIsTold)
+{
+    Engine.Create();
+    EXPECT_NE(Engine.OpenFailureText.find("orvetic9.dat in " + GlobalOptions.ProgramFolder),
+              std::string::npos)
+        << Engine.OpenFailureText;
 }
 
 } // namespace ov::test::gsc

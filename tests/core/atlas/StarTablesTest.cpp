@@ -220,7 +220,8 @@ TEST_F(TStarTablesTest, ShippedHenryDraperStars)
     EXPECT_EQ(mag, 0.0) << "the layout's magnitude byte has no sign";
     ASSERT_TRUE(FindHDStar("HD 172167", ra, dec, mag)); // Vega
     EXPECT_NEAR(dec, 38.78, 0.01);
-    EXPECT_FALSE(FindHDStar("HD 1", ra, dec, mag)) << "not in the Bright Star Catalogue";
+    EXPECT_TRUE(FindHDStar("HD 1", ra, dec, mag)) << "measured by Hipparcos";
+    EXPECT_FALSE(FindHDStar("HD 2", ra, dec, mag)) << "not measured by Hipparcos";
 }
 
 } // namespace ov::test::star_tables

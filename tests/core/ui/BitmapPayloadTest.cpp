@@ -76,5 +76,24 @@ TEST(ReadBitmapPayload, LeavesTheDestinationAloneOnAnyMismatch)
     EXPECT_EQ(out.back(), static_cast<uint8_t>(2040));
 }
 
+// A written block is read back only at its own count; it fills whole rows
+// of 256 pixels, the magic and the count first.
+TEST(WriteBitmapPayload, ReadsBackAtItsCount)
+{
+    std::vector<uint8_t> bytes(2000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    const vcl::TBitmap bitmap = WriteBitmapPayload(bytes.data(), 2000);
+    EXPECT_EQ(bitmap.Width(), 256);
+    EXPECT_EQ(bitmap.Height(), 2);
+    std::vector<uint8_t> out(2000, 0);
+    ASSERT_TRUE(ReadBitmapPayload(bitmap, out.data(), 2000));
+    EXPECT_EQ(out, bytes);
+    EXPECT_FALSE(ReadBitmapPayload(bitmap, out.data(), 1999));
+    uint8_t none = 0;
+    const vcl::TBitmap empty = WriteBitmapPayload(&none, 0);
+    EXPECT_TRUE(ReadBitmapPayload(empty, &none, 0));
+}
+
 } // namespace bitmap_payload_test
 } // namespace ov

@@ -1,0 +1,159 @@
+// The star and deep-sky tables the program ships: each lookup finds
+// well-known objects where they stand, the bright-star layer fills the atlas
+// at wide and narrow fields, and a layer whose table is missing says which
+// file it looked for and where.
+
+#include "AtlasPassSupport.h"
+#include "EphemerisFixtures.h"
+#include "SkyTablesFixture.h"
+
+#include "atlas/DeepSkyLookup.h"
+#include "atlas/PlanetSeries.h"
+#include "atlas/TableFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::test::shipped_catalogs {
+
+using namespace sky_tables;
+
+class TShippedCatalogsTest : public TSkyTablesTest
+{
+protected:
+    void SetUp() override
+    {
+        TSkyTablesTest::SetUp();
+        GlobalOptions.Atlas.OrveticaNGC = true;
+        for (const char* table : {"orvetic6.dat", "orveticB.dat", "Catalog/hipparcos.dat",
+                                  "Catalog/hdraper.dat", "Catalog/pgc-leda-comp.dat"})
+            CopyShippedTable(table);
+        CatalogBitmaps() = ShippedCatalogBitmaps();
+    }
+};
+
+TEST_F(TShippedCatalogsTest, StarsByTheirCatalogueNames)
+{
+    double ra = 0, dec = 0, mag = 0;
+    ASSERT_TRUE(HipCatalog().FindStar(32349, ra, dec, mag)); // Sirius
+    EXPECT_NEAR(ra, 101.2872, 1e-3);
+    EXPECT_NEAR(dec, -16.7161, 1e-3);
+    EXPECT_NEAR(mag, -1.46, 0.03);
+    ASSERT_TRUE(HipCatalog().FindStar(11767, ra, dec, mag)); // Polaris
+    EXPECT_NEAR(dec, 89.264, 1e-3);
+    EXPECT_FALSE(HipCatalog().FindStar(120417, ra, dec, mag)) << "beyond the last Hipparcos number";
+
+    ASSERT_TRUE(FindHDStar("HD 48915", ra, dec, mag));
+    EXPECT_NEAR(ra, 101.2872, 1e-3);
+    EXPECT_NEAR(dec, -16.7161, 1e-3);
+
+    int32_t index = -1;
+    ASSERT_TRUE(FindVariableStarByName("RR Lyr", ra, dec, mag, index));
+    EXPECT_NEAR(ra, 291.3662, 1e-3);
+    EXPECT_NEAR(dec, 42.7844, 1e-3);
+    EXPECT_NEAR(mag, 7.1, 0.15);
+    ASSERT_TRUE(FindVariableStarByName("V645 Cen", ra, dec, mag, index)); // Proxima Centauri
+    // Its catalogue position, not yet moved by its 3.8" a year.
+    EXPECT_NEAR(ra, 217.44, 0.03);
+    EXPECT_NEAR(dec, -62.68, 0.01);
+    EXPECT_NEAR(mag, 10.4, 0.1);
+}
+
+TEST_F(TShippedCatalogsTest, DeepSkyDesignations)
+{
+    struct TCase
+    {
+        const char* Text;
+        double RA, Dec, Tolerance;
+        int32_t ItemBase;
+    };
+    const TCase cases[] = {
+        {"UGC 12158", 340.544, 19.997, 2e-3, kDeepItemUgc},
+        {"PGC 2557", 10.6847, 41.2687, 1e-3, kDeepItemPGC}, // M31
+        {"ACO 2151", 241.31, 17.75, 0.03, kDeepItemAco},    // the Hercules cluster
+        {"PK 083+12.1", 296.2006, 50.5251, 2e-3, kDeepItemPK},
+        {"PN 083.5+12.7", 296.2006, 50.5251, 2e-3, kDeepItemPNG},
+        {"SH2-155", 344.2, 62.62, 0.05, kDeepItemSharpless}, // the Cave nebula
+        {"UGC 454", 10.6847, 41.2687, 2e-3, kDeepItemUgc},
+    };
+    for (const TCase& c : cases) {
+        double ra = 0, dec = 0, mag = 0;
+        int32_t item = -1, kind = -1;
+        ASSERT_TRUE(FindDeepSkyObject(c.Text, ra, dec, mag, item, kind)) << c.Text;
+        EXPECT_NEAR(ra, c.RA, c.Tolerance) << c.Text;
+        EXPECT_NEAR(dec, c.Dec, c.Tolerance) << c.Text;
+        EXPECT_GE(item, c.ItemBase) << c.Text;
+    }
+    double ra = 0, dec = 0, mag = 0;
+    int32_t item = -1, kind = -1;
+    EXPECT_FALSE(FindDeepSkyObject("PGC 3517795", ra, dec, mag, item, kind)) << "M57, no galaxy";
+    EXPECT_TRUE(GetUGCObject(12921, ra, dec));
+    EXPECT_FALSE(GetUGCObject(12922, ra, dec));
+    EXPECT_TRUE(GetACOCluster(4076, ra, dec));
+}
+
+// The bright-star layer with the shipped table, the window's other layers
+// off.
+class TShippedStarsOnTheChart : public atlas_pass::TAtlasPassTest
+{
+protected:
+    TShippedStarsOnTheChart()
+    {
+        ForgetSkyTables();
+        GlobalOptions.ProgramFolder = program_.Path() + "/";
+        GlobalOptions.Catalog1.FormatID = 0;
+        GlobalOptions.Catalog2.FormatID = 0;
+        ResetPlanetSeries(ephemerides::SeriesFolder());
+    }
+    ~TShippedStarsOnTheChart() override
+    {
+        ResetPlanetSeries();
+        ForgetSkyTables();
+    }
+
+    // The tables of the bright-star and variable-star layers.
+    void ShipStarTables() const
+    {
+        std::filesystem::create_directories(program_ / "Catalog");
+        for (const char* table : {"orveticB.dat", "Catalog/hipparcos.dat"})
+            std::filesystem::copy_file(ShippedTablesFolder() + table, program_ / table);
+    }
+    // The stars of the bright-star layer on an 800 x 400 chart of Field
+    // degrees around Orion.
+    int32_t BrightStarsDrawn(double field)
+    {
+        Engine.Create();
+        Engine.Chart->SetSize(800, 400);
+        Engine.ChartBitmap->SetSize(800, 400);
+        Engine.CentreOn(83.8, -1.0, field);
+        int32_t n = 0;
+        for (int32_t i = 0; i < Engine.StarCount; ++i)
+            n += Engine.StarRefs[static_cast<size_t>(i)].Provider ==
+                 Engine.Providers[TAtlasEngine::kSlotBrightStars].get();
+        return n;
+    }
+
+    platform::test::TTempFolder program_;
+};
+
+TEST_F(TShippedStarsOnTheChart, StarsAtWideAndNarrowFields)
+{
+    ShipStarTables();
+    const struct
+    {
+        double Field;
+        int32_t Floor;
+    } cases[] = {{60.0, 300}, {5.0, 20}};
+    for (const auto& c : cases) {
+        EXPECT_GT(BrightStarsDrawn(c.Field), c.Floor) << c.Field;
+        EXPECT_FALSE(Engine.MessageVisible) << Engine.MessageText;
+    }
+}
+
+TEST_F(TShippedStarsOnTheChart, AMissingTableIsTold)
+{
+    EXPECT_EQ(BrightStarsDrawn(60.0), 0);
+    EXPECT_TRUE(Engine.MessageVisible);
+    EXPECT_EQ(Engine.MessageText, " Not found - hipparcos.dat in " + CatalogFolder() + " ");
+}
+
+} // namespace ov::test::shipped_catalogs
