@@ -113,7 +113,11 @@ void TDeepProvider::QueryOpenNGC(const TObjectField& f, double magFaint, TRefWri
 {
     TNGCIC& ngc = NGCInstance();
     try {
-        ngc.LoadCsv();
+        // A table too short to be the catalogue draws nothing, and says so.
+        if (!ngc.LoadCsv()) {
+            if (!ngc.Status.empty()) StatusText = "NGC.csv: " + ngc.Status;
+            return;
+        }
     } catch (const EOrvetica& e) {
         StatusText = std::string("NGC.csv: ") + e.what();
         return;

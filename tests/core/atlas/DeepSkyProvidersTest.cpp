@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace ov::test::deep_sky_providers {
@@ -208,6 +209,16 @@ TEST_F(TDeepProviderTest, OpenNGCItems)
     EXPECT_TRUE(item.Marked);
     EXPECT_TRUE(Items(provider_, 10.68, 41.0, 0.5, -10.0).contains(50000 + 1001))
         << "marked: whatever its magnitude";
+}
+
+TEST_F(TDeepProviderTest, AnOpenNGCTableTooShortForTheCatalogueIsTold)
+{
+    WriteProgramFile("Catalog/OpenNGC/NGC.csv",
+                     kOpenNGCHeader + OpenNGCLine("NGC0224", "G", "00:42:44.35", "+41:16:08.6", "177.83",
+                                                  "69.66", "35", "4.36"));
+    const std::set<int32_t> field = Items(provider_, 10.68, 41.0, 0.5, 10.0);
+    EXPECT_TRUE(std::none_of(field.begin(), field.end(), [](int32_t i) { return i >= 50000; }));
+    EXPECT_EQ(provider_.StatusText, "NGC.csv: 1 records, too few for the catalogue");
 }
 
 TEST_F(TDeepProviderTest, PGCWalkStopsAtTheFirstTooFaintGalaxyOfTheBand)

@@ -18,7 +18,7 @@ namespace {
 
 // Before the QApplication exists: no display, no scaling by the screen, and
 // no font of the machine's (every face a window names falls back to the
-// bundled one).
+// bundled ones).
 void PrepareGuiTestEnvironment()
 {
     qputenv("FONTCONFIG_FILE", ORVETICA_TEST_FONTCONFIG);
