@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ov::test::phd2_client {
@@ -317,6 +320,110 @@ TEST(PHD2ClientAlone, ReplyAndSettleHelpers)
         EXPECT_DOUBLE_EQ(time, c.WantTime);
         EXPECT_DOUBLE_EQ(timeout, c.WantTimeout);
     }
+}
+
+// A guider that never stops talking: it writes event lines as fast as the
+// socket takes them, for at most FloodSeconds, and records the requests it
+// reads in between.
+class TFloodingGuider
+{
+public:
+    static constexpr int32_t FloodSeconds = 10;
+
+    TFloodingGuider()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::listen(listen_, 1);
+        socklen_t size = sizeof address;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TFloodingGuider()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+    uint16_t Port() const { return port_; }
+    bool RequestSeen() const { return requestSeen_; }
+
+private:
+    void Run()
+    {
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) return;
+        const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) return;
+        std::string block;
+        while (block.size() < 64 * 1024)
+            block += R"({"Event":"GuideStep","Frame":1,"Time":1.5,"dx":0.1,"dy":0.2})"
+                     "\r\n";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(FloodSeconds);
+        while (!stop_ && std::chrono::steady_clock::now() < end) {
+            pollfd q{client, POLLOUT | POLLIN, 0};
+            ::poll(&q, 1, 10);
+            if ((q.revents & POLLOUT) != 0) ::send(client, block.data(), block.size(), MSG_NOSIGNAL);
+            char chunk[4096];
+            if ((q.revents & POLLIN) != 0 && ::recv(client, chunk, sizeof chunk, 0) > 0) requestSeen_ = true;
+        }
+        ::close(client);
+    }
+
+    int listen_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> requestSeen_{false};
+};
+
+int64_t PhdElapsedMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// On the real clock: these faults are about time that really passes.
+TEST(PHD2ClientAlone, APeerThatNeverEndsItsLineCostsACallAboutThreeSeconds)
+{
+    TFakeGuidingServer server;
+    server.SetGreeting({});
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        // One byte every 50 ms, never a line end, for at most 10 s.
+        for (int32_t i = 0; i < 200 && !done; ++i) {
+            server.Push("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    TPHD2 phd(server.Port());
+    const auto start = std::chrono::steady_clock::now();
+    const std::string state = phd.GetAppState();
+    const int64_t elapsed = PhdElapsedMs(start);
+    done = true;
+    trickle.join();
+    EXPECT_EQ(state, "Error");
+    EXPECT_LT(elapsed, 4000) << "one call is bounded by 15 lines of 200 ms";
+}
+
+TEST(PHD2ClientAlone, AnEndlessEventStreamDoesNotHoldTheRequestBack)
+{
+    TFloodingGuider guider;
+    TPHD2 phd(guider.Port());
+    for (bool on : {true, false}) {
+        const auto start = std::chrono::steady_clock::now();
+        phd.SetConnected(on);
+        const int64_t elapsed = PhdElapsedMs(start);
+        EXPECT_LT(elapsed, 4000) << "what one call reads is capped";
+    }
+    // The guider reads between its writes: give it a moment to see the request.
+    for (int32_t i = 0; i < 100 && !guider.RequestSeen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(guider.RequestSeen()) << "the request went out while the events kept coming";
 }
 
 } // namespace ov::test::phd2_client
