@@ -52,6 +52,9 @@ TLongCallWait& InstalledLongCallWait()
     return wait;
 }
 
+// How many long calls pump at the moment (nested ones included).
+std::atomic<int32_t> longCallsRunning{0};
+
 // The members that return only when the mount has finished.
 constexpr std::string_view kLongMembers[] = {"slewtotarget", "slewtocoordinates", "park", "findhome"};
 
@@ -74,6 +77,11 @@ void SetLongCallWait(TLongCallWait wait)
     InstalledLongCallWait() = std::move(wait);
 }
 
+bool LongDeviceCallRunning()
+{
+    return longCallsRunning.load() > 0;
+}
+
 void RunLongDeviceCall(const std::string& state,
                        const std::function<void(const std::atomic<bool>& stop)>& call)
 {
@@ -86,6 +94,7 @@ void RunLongDeviceCall(const std::string& state,
     }
     std::atomic<bool> done{false};
     std::exception_ptr failure;
+    ++longCallsRunning;
     if (wait.Begin) wait.Begin(state);
     std::thread worker([&] {
         try {
@@ -101,6 +110,7 @@ void RunLongDeviceCall(const std::string& state,
     }
     worker.join();
     if (wait.End) wait.End();
+    --longCallsRunning;
     if (failure) std::rethrow_exception(failure);
 }
 

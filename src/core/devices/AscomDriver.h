@@ -90,6 +90,9 @@ void SetLongCallWait(TLongCallWait wait);
 //       client.Stop = &stop;
 //       reply = client.PutForm(url, body, timeout);
 //   });
+// A long call is running: the code that started it waits in its pump, so the
+// windows it works on must not be closed yet.
+bool LongDeviceCallRunning();
 void RunLongDeviceCall(const std::string& state,
                        const std::function<void(const std::atomic<bool>& stop)>& call);
 

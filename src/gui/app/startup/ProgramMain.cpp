@@ -160,6 +160,14 @@ void OnTerminate(int)
 void CloseAfterModals(TMainForm& main)
 {
     vcl::CancelModalWindows();
+    if (LongDeviceCallRunning()) {
+        // The code that waits for the device works on windows the close
+        // would free: the call is ended (again, should another have begun)
+        // and the close waits for it.
+        platform::StopHttpRequestsInFlight();
+        QTimer::singleShot(TerminateRetryMs, &main, [&main] { CloseAfterModals(main); });
+        return;
+    }
     if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() != nullptr) {
         QTimer::singleShot(TerminateRetryMs, &main, [&main] { CloseAfterModals(main); });
         return;
