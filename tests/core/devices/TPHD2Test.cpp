@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -322,15 +324,15 @@ TEST(PHD2ClientAlone, ReplyAndSettleHelpers)
     }
 }
 
-// A guider that never stops talking: it writes event lines as fast as the
-// socket takes them, for at most FloodSeconds, and records the requests it
-// reads in between.
-class TFloodingGuider
+// A guider with a long backlog of events: once the client is connected it
+// queues Lines guide-step events and then a failed SettleDone behind them,
+// all at once, and records whether a request came afterwards.
+class TChattyGuider
 {
 public:
-    static constexpr int32_t FloodSeconds = 10;
+    static constexpr int32_t Lines = 5000;
 
-    TFloodingGuider()
+    TChattyGuider()
     {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -343,41 +345,65 @@ public:
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Run(); });
     }
-    ~TFloodingGuider()
+    ~TChattyGuider()
     {
         stop_ = true;
         thread_.join();
+        if (client_ >= 0) ::close(client_);
         ::close(listen_);
     }
     uint16_t Port() const { return port_; }
-    bool RequestSeen() const { return requestSeen_; }
+    // The whole backlog is in the socket buffers (bounded wait).
+    bool WaitQueued() const
+    {
+        for (int32_t i = 0; i < 500 && !queued_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return queued_;
+    }
+    bool RequestSeen() const
+    {
+        for (int32_t i = 0; i < 100 && !requestSeen_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return requestSeen_;
+    }
 
 private:
     void Run()
     {
         pollfd p{listen_, POLLIN, 0};
         if (::poll(&p, 1, 5000) != 1) return;
-        const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0) return;
-        std::string block;
-        while (block.size() < 64 * 1024)
-            block += R"({"Event":"GuideStep","Frame":1,"Time":1.5,"dx":0.1,"dy":0.2})"
-                     "\r\n";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(FloodSeconds);
-        while (!stop_ && std::chrono::steady_clock::now() < end) {
-            pollfd q{client, POLLOUT | POLLIN, 0};
-            ::poll(&q, 1, 10);
-            if ((q.revents & POLLOUT) != 0) ::send(client, block.data(), block.size(), MSG_NOSIGNAL);
-            char chunk[4096];
-            if ((q.revents & POLLIN) != 0 && ::recv(client, chunk, sizeof chunk, 0) > 0) requestSeen_ = true;
+        client_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client_ < 0) return;
+        // Room for the whole backlog before the client reads any of it.
+        const int bytes = 1 << 20;
+        ::setsockopt(client_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        const timeval step{0, 100000};
+        ::setsockopt(client_, SOL_SOCKET, SO_SNDTIMEO, &step, sizeof step);
+        std::string backlog;
+        for (int32_t i = 0; i < Lines; ++i)
+            backlog += R"({"Event":"GuideStep","Frame":1,"dx":0.1})"
+                       "\r\n";
+        backlog += kSettledFailed + "\r\n";
+        size_t sent = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop_ && sent < backlog.size() && std::chrono::steady_clock::now() < end) {
+            const ssize_t n = ::send(client_, backlog.data() + sent, backlog.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) sent += static_cast<size_t>(n);
         }
-        ::close(client);
+        queued_ = sent == backlog.size();
+        char chunk[4096];
+        while (!stop_) {
+            pollfd q{client_, POLLIN, 0};
+            if (::poll(&q, 1, 20) == 1 && ::recv(client_, chunk, sizeof chunk, 0) > 0) requestSeen_ = true;
+        }
     }
 
     int listen_ = -1;
+    int client_ = -1;
     uint16_t port_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> queued_{false};
     std::atomic<bool> requestSeen_{false};
 };
 
@@ -410,20 +436,19 @@ TEST(PHD2ClientAlone, APeerThatNeverEndsItsLineCostsACallAboutThreeSeconds)
     EXPECT_LT(elapsed, 4000) << "one call is bounded by 15 lines of 200 ms";
 }
 
-TEST(PHD2ClientAlone, AnEndlessEventStreamDoesNotHoldTheRequestBack)
+TEST(PHD2ClientAlone, ABacklogOfEventsDoesNotHoldTheRequestBack)
 {
-    TFloodingGuider guider;
+    TChattyGuider guider;
     TPHD2 phd(guider.Port());
-    for (bool on : {true, false}) {
-        const auto start = std::chrono::steady_clock::now();
-        phd.SetConnected(on);
-        const int64_t elapsed = PhdElapsedMs(start);
-        EXPECT_LT(elapsed, 4000) << "what one call reads is capped";
-    }
-    // The guider reads between its writes: give it a moment to see the request.
-    for (int32_t i = 0; i < 100 && !guider.RequestSeen(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(guider.RequestSeen()) << "the request went out while the events kept coming";
+    ASSERT_TRUE(phd.IsRunning());
+    ASSERT_TRUE(guider.WaitQueued());
+    const auto start = std::chrono::steady_clock::now();
+    phd.SetConnected(true);
+    EXPECT_LT(PhdElapsedMs(start), 4000);
+    EXPECT_TRUE(guider.RequestSeen());
+    // One call read a few dozen lines, not the thousands queued before the
+    // request: the settle event behind them is still unread.
+    EXPECT_FALSE(phd.SettleFailed()) << "the whole backlog was read before the request went out";
 }
 
 } // namespace ov::test::phd2_client
