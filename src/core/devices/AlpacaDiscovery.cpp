@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <thread>
 
 namespace ov {
 
@@ -63,7 +64,8 @@ std::vector<TAlpacaServer> DiscoverAlpacaServers(const TAlpacaDiscoveryOptions& 
                sizeof to) < 0)
         return servers;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.WaitMs);
-    for (;;) {
+    for (int32_t answers = 0; answers < options.MaxAnswers &&
+                              servers.size() < static_cast<size_t>(std::max(options.MaxServers, 0));) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
                 .count();
@@ -75,6 +77,7 @@ std::vector<TAlpacaServer> DiscoverAlpacaServers(const TAlpacaDiscoveryOptions& 
         socklen_t fromLength = sizeof from;
         const ssize_t n =
             recvfrom(socket.Fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        ++answers;
         if (n <= 0 || fromLength != sizeof from) continue;
         const int32_t port = ParseAlpacaDiscoveryAnswer(std::string_view(buffer, static_cast<size_t>(n)));
         if (port == 0) continue;
@@ -131,13 +134,25 @@ std::vector<TAlpacaDeviceEntry> AlpacaConfiguredDevices(const TAlpacaServer& ser
 std::vector<TAlpacaChoice> FindAlpacaDevices(const std::string& deviceType,
                                              const TAlpacaDiscoveryOptions& options)
 {
+    const std::vector<TAlpacaServer> servers = DiscoverAlpacaServers(options);
+    std::vector<std::vector<TAlpacaDeviceEntry>> lists(servers.size());
+    {
+        std::vector<std::jthread> askers;
+        askers.reserve(servers.size());
+        for (size_t i = 0; i < servers.size(); ++i)
+            askers.emplace_back([&lists, &servers, i, &options] {
+                lists[i] = AlpacaConfiguredDevices(servers[i], options.ListMs);
+            });
+    }
     std::vector<TAlpacaChoice> choices;
-    for (const TAlpacaServer& server : DiscoverAlpacaServers(options))
-        for (const TAlpacaDeviceEntry& device : AlpacaConfiguredDevices(server))
+    for (size_t i = 0; i < servers.size(); ++i)
+        for (const TAlpacaDeviceEntry& device : lists[i]) {
+            const TAlpacaServer& server = servers[i];
             if (SameTextIgnoringCase(device.Type, deviceType))
                 choices.push_back({device.Name + " (" + server.Host + ":" + std::to_string(server.Port) +
                                        ", #" + std::to_string(device.Number) + ")",
                                    device.ProgId(server)});
+        }
     return choices;
 }
 

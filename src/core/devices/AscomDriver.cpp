@@ -9,8 +9,11 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <exception>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace ov {
 
@@ -40,10 +43,76 @@ bool AlpacaHostValid(std::string_view host)
     });
 }
 
+// How long the waiting thread rests between two pumps.
+constexpr auto kLongCallPumpGap = std::chrono::milliseconds(20);
+
+TLongCallWait& InstalledLongCallWait()
+{
+    static TLongCallWait wait;
+    return wait;
+}
+
+// How many long calls pump at the moment (nested ones included).
+std::atomic<int32_t> longCallsRunning{0};
+
 // The members that return only when the mount has finished.
 constexpr std::string_view kLongMembers[] = {"slewtotarget", "slewtocoordinates", "park", "findhome"};
 
+// What the window shows while a long member runs; empty for the others.
+std::string AlpacaLongCallState(const std::string& lowerMember, bool put, const TAlpacaParams& params)
+{
+    if (!put) return {};
+    if (lowerMember == "slewtotarget" || lowerMember == "slewtocoordinates") return "Slewing ...";
+    if (lowerMember == "park") return "Parking ...";
+    if (lowerMember == "findhome") return "Finding home ...";
+    if (lowerMember == "connected" && params.size() == 1 && params[0].second == AlpacaBool(true))
+        return "Connecting ...";
+    return {};
+}
+
 } // namespace
+
+void SetLongCallWait(TLongCallWait wait)
+{
+    InstalledLongCallWait() = std::move(wait);
+}
+
+bool LongDeviceCallRunning()
+{
+    return longCallsRunning.load() > 0;
+}
+
+void RunLongDeviceCall(const std::string& state,
+                       const std::function<void(const std::atomic<bool>& stop)>& call)
+{
+    std::atomic<bool> stop{false};
+    // A copy: a window that runs meanwhile may install another wait.
+    const TLongCallWait wait = InstalledLongCallWait();
+    if (!wait.Pump) {
+        call(stop);
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    ++longCallsRunning;
+    if (wait.Begin) wait.Begin(state);
+    std::thread worker([&] {
+        try {
+            call(stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true);
+    });
+    while (!done.load()) {
+        if (wait.Pump()) stop.store(true);
+        std::this_thread::sleep_for(kLongCallPumpGap);
+    }
+    worker.join();
+    if (wait.End) wait.End();
+    --longCallsRunning;
+    if (failure) std::rethrow_exception(failure);
+}
 
 bool ParseAlpacaProgId(std::string_view progId, TAlpacaAddress& address)
 {
@@ -155,8 +224,21 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
     const std::string url = BaseUrl() + "/api/v1/" + address_.Type + "/" + std::to_string(address_.Number) +
                             "/" + LowerCaseAscii(member);
     const int32_t timeout = TimeoutFor(member);
-    const platform::THttpReply reply =
-        put ? http_->PutForm(url, fields, timeout) : http_->Get(url + "?" + fields, timeout);
+    platform::THttpReply reply;
+    const std::string state = AlpacaLongCallState(LowerCaseAscii(member), put, params);
+    if (state.empty()) {
+        reply = put ? http_->PutForm(url, fields, timeout) : http_->Get(url + "?" + fields, timeout);
+    } else {
+        // Off the GUI thread, on a client of its own: the windows go on
+        // polling the device through this driver meanwhile.
+        const int32_t connectMs = timeouts_.ConnectMs;
+        RunLongDeviceCall(state, [&reply, &url, &fields, connectMs, timeout](const std::atomic<bool>& stop) {
+            platform::THttpClient http;
+            http.ConnectTimeoutMs = connectMs;
+            http.Stop = &stop;
+            reply = http.PutForm(url, fields, timeout);
+        });
+    }
     if (!reply.Transported) throw EAscomError(name, reply.Error);
     if (reply.Status != 200) throw EAscomError(name, "HTTP status " + std::to_string(reply.Status));
     const nlohmann::json answer = nlohmann::json::parse(reply.Body, nullptr, false);
@@ -166,10 +248,12 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
         if (!error->is_number_integer()) throw EAscomError(name, "malformed ErrorNumber");
         if (error->get<int64_t>() != 0) {
             const auto message = answer.find("ErrorMessage");
-            throw EAscomError(name, "device error " + std::to_string(error->get<int64_t>()) +
-                                        (message != answer.end() && message->is_string()
-                                             ? ": " + message->get<std::string>()
-                                             : std::string()));
+            throw EAscomError(name,
+                              "device error " + std::to_string(error->get<int64_t>()) +
+                                  (message != answer.end() && message->is_string()
+                                       ? ": " + message->get<std::string>()
+                                       : std::string()),
+                              true);
         }
     }
     TValue result;

@@ -3,7 +3,9 @@
 #include "base/EOrvetica.h"
 #include "platform/HttpClient.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,12 +19,16 @@ namespace ov {
 class EAscomError : public EOrvetica
 {
 public:
-    EAscomError(std::string member, std::string cause)
-        : EOrvetica(member + ": " + cause), Member(std::move(member)), Cause(std::move(cause))
+    EAscomError(std::string member, std::string cause, bool deviceAnswered = false)
+        : EOrvetica(member + ": " + cause), Member(std::move(member)), Cause(std::move(cause)),
+          DeviceAnswered(deviceAnswered)
     {
     }
     std::string Member;
     std::string Cause;
+    // The device answered with an error of its own (ErrorNumber): it is
+    // there, the member is refused ("not implemented", ...).
+    bool DeviceAnswered = false;
 };
 
 // Where an Alpaca device lives. Its ProgID, the name the options store, is
@@ -59,11 +65,44 @@ std::string AlpacaBool(bool value);
 std::string AlpacaNumber(double value);
 std::string AlpacaNumber(int32_t value);
 
+// How the GUI thread waits for a device call that can take minutes (a park,
+// a search for home, a synchronous slew, a connect): Begin shows State and a
+// way to stop, Pump lets the windows run for a moment and answers true once
+// the user asked to stop, End takes the display away.
+struct TLongCallWait
+{
+    std::function<void(const std::string& state)> Begin;
+    std::function<bool()> Pump;
+    std::function<void()> End;
+};
+
+// Installed by the windowed program. Without one (tests, headless runs) a
+// long call runs on the caller's thread.
+void SetLongCallWait(TLongCallWait wait);
+
+// Runs Call on a worker thread while the caller's thread pumps through the
+// installed wait, and returns once Call has returned; an exception of Call
+// is raised here. Call gets the stop flag it must hand to its transfers: a
+// stop ends it within about a second. Call must own what it uses (the
+// windows run meanwhile and may close the device).
+//
+//   RunLongDeviceCall("Parking ...", [&](const std::atomic<bool>& stop) {
+//       client.Stop = &stop;
+//       reply = client.PutForm(url, body, timeout);
+//   });
+// A long call is running: the code that started it waits in its pump, so the
+// windows it works on must not be closed yet.
+bool LongDeviceCallRunning();
+void RunLongDeviceCall(const std::string& state,
+                       const std::function<void(const std::atomic<bool>& stop)>& call);
+
 // The late-bound driver object of one device: property reads, property
 // writes and method calls by member name over the Alpaca protocol. Every
 // call raises EAscomError on a transport failure or time-out, an HTTP status
 // other than 200, a body over 1 MiB or not a JSON object, an ErrorNumber
-// other than 0, or a missing or mistyped Value.
+// other than 0, or a missing or mistyped Value. The members that can take
+// minutes (the connect, park, findhome, synchronous slews) run through
+// RunLongDeviceCall.
 //
 //   TAscomDriver scope(TAscomDriver::Create("Alpaca.telescope.0@127.0.0.1:11111"));
 //   scope.Put("Connected", {{"Connected", AlpacaBool(true)}});

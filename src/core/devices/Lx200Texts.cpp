@@ -3,7 +3,9 @@
 #include "base/Rounding.h"
 #include "vcl/Format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace ov {
 
@@ -66,6 +68,28 @@ bool Lx200Char(std::string_view reply, size_t pos, char c)
     return pos >= 1 && pos <= reply.size() && reply[pos - 1] == c;
 }
 
+// Every 1-based position in Positions holds C.
+bool Lx200Chars(std::string_view reply, std::initializer_list<size_t> positions, char c)
+{
+    return std::all_of(positions.begin(), positions.end(),
+                       [&](size_t pos) { return Lx200Char(reply, pos, c); });
+}
+
+// The sign of a declination: '+' or '-'.
+bool Lx200Sign(std::string_view reply, size_t pos)
+{
+    return Lx200Char(reply, pos, '+') || Lx200Char(reply, pos, '-');
+}
+
+// A position the sky can have; anything else is garbage from the port.
+bool Lx200InRange(double& ra, double& dec)
+{
+    if (ra >= 0.0 && ra < 24.0 && std::fabs(dec) <= 90.0) return true;
+    ra = 0.0;
+    dec = 0.0;
+    return false;
+}
+
 } // namespace
 
 std::string FormatLx200Goto(double ra, double dec, bool high)
@@ -105,13 +129,16 @@ bool ParseLx200RaDecLow(std::string_view reply, double& ra, double& dec)
     dec = 0.0;
     if (reply.size() < 15) return false;
     int32_t h, m, t, dd, dm;
-    if (!Lx200Field(reply, 1, 2, h) || !Lx200Field(reply, 4, 2, m) || !Lx200Field(reply, 7, 1, t))
+    if (!Lx200Field(reply, 1, 2, h) || !Lx200Field(reply, 4, 2, m) || !Lx200Field(reply, 7, 1, t) ||
+        !Lx200Char(reply, 3, ':') || !Lx200Char(reply, 6, '.') || !Lx200Char(reply, 8, '#') || m >= 60)
         return false;
     ra = h + m / 60.0 + t / 600.0;
-    if (!Lx200Field(reply, 10, 2, dd) || !Lx200Field(reply, 13, 2, dm)) return false;
+    if (!Lx200Field(reply, 10, 2, dd) || !Lx200Field(reply, 13, 2, dm) || !Lx200Sign(reply, 9) ||
+        Lx200Digit(reply, 12) || !Lx200Char(reply, 15, '#') || dm >= 60)
+        return false;
     dec = dd + dm / 60.0;
     if (Lx200Char(reply, 9, '-')) dec = -dec;
-    return true;
+    return Lx200InRange(ra, dec);
 }
 
 bool ParseLx200RaDecHigh(std::string_view reply, double& ra, double& dec)
@@ -120,14 +147,17 @@ bool ParseLx200RaDecHigh(std::string_view reply, double& ra, double& dec)
     dec = 0.0;
     if (reply.size() < 15) return false;
     int32_t h, m, s, dd, dm, ds;
-    if (!Lx200Field(reply, 1, 2, h) || !Lx200Field(reply, 4, 2, m) || !Lx200Field(reply, 7, 2, s))
+    if (!Lx200Field(reply, 1, 2, h) || !Lx200Field(reply, 4, 2, m) || !Lx200Field(reply, 7, 2, s) ||
+        !Lx200Chars(reply, {3, 6}, ':') || !Lx200Char(reply, 9, '#') || m >= 60 || s >= 60)
         return false;
     ra = h + m / 60.0 + s / 3600.0;
-    if (!Lx200Field(reply, 11, 2, dd) || !Lx200Field(reply, 14, 2, dm) || !Lx200Field(reply, 17, 2, ds))
+    if (!Lx200Field(reply, 11, 2, dd) || !Lx200Field(reply, 14, 2, dm) || !Lx200Field(reply, 17, 2, ds) ||
+        !Lx200Sign(reply, 10) || Lx200Digit(reply, 13) || !Lx200Char(reply, 16, ':') ||
+        !Lx200Char(reply, 19, '#') || dm >= 60 || ds >= 60)
         return false;
     dec = dd + dm / 60.0 + ds / 3600.0;
     if (Lx200Char(reply, 10, '-')) dec = -dec;
-    return true;
+    return Lx200InRange(ra, dec);
 }
 
 bool ParseLx200AltAz(std::string_view reply, double& az, double& alt)

@@ -17,6 +17,8 @@ std::string FormatLx200GotoHigh(double ra, double dec);
 
 // The reply to ":GR#:GD#": more than 13 characters, high precision when the
 // 8th is a digit. Both values 0 first; on false they may hold partial values.
+// Separators out of place, minutes or seconds of 60 or more, or a position
+// outside 0 <= RA < 24 h, |Dec| <= 90 make it false (with both values 0).
 bool ParseLx200RaDec(std::string_view reply, double& ra, double& dec);
 // HH:MM.T#sDD*MM#
 bool ParseLx200RaDecLow(std::string_view reply, double& ra, double& dec);

@@ -97,7 +97,10 @@ bool TAscomTE::ReadCapability(const char* member, bool fallback, const TAlpacaPa
 {
     try {
         return Driver().GetBool(member, params);
-    } catch (const EAscomError&) {
+    } catch (const EAscomError& e) {
+        // A refused member has its default; a device that does not answer
+        // is not connected.
+        if (!e.DeviceAnswered) throw;
         return fallback;
     }
 }
@@ -128,15 +131,24 @@ bool TAscomTE::Connect(int32_t, bool interactive, bool)
     }
     commandReply_.clear();
     rate_ = 8.0;
-    canSetTracking_ = ReadCapability("CanSetTracking", false);
-    canPark_ = ReadCapability("CanPark", false);
-    canFindHome_ = ReadCapability("CanFindHome", false);
-    canPulseGuide_ = ReadCapability("CanPulseGuide", false);
-    canSync_ = ReadCapability("CanSync", false);
-    canSlew_ = ReadCapability("CanSlew", true);
-    canSlewAsync_ = ReadCapability("CanSlewAsync", true);
-    canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "0"}});
-    canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "1"}}) && canMoveAxes_;
+    try {
+        canSetTracking_ = ReadCapability("CanSetTracking", false);
+        canPark_ = ReadCapability("CanPark", false);
+        canFindHome_ = ReadCapability("CanFindHome", false);
+        canPulseGuide_ = ReadCapability("CanPulseGuide", false);
+        canSync_ = ReadCapability("CanSync", false);
+        canSlew_ = ReadCapability("CanSlew", true);
+        canSlewAsync_ = ReadCapability("CanSlewAsync", true);
+        canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "0"}});
+        canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "1"}}) && canMoveAxes_;
+    } catch (const EAscomError&) {
+        // Connected, then silent: what it can do is unknown, so it is not
+        // taken as connected with guessed capabilities.
+        driver_.reset();
+        if (interactive) vcl::ShowErrorBox("ASCOM", "Cannot connect to telescope.");
+        AscomError("ASCOM Cannot connect to telescope");
+        return false;
+    }
     return true;
 }
 
@@ -242,6 +254,12 @@ bool TAscomTE::ReadRaDec(double& ra, double& dec)
     try {
         const double r = Driver().GetDouble("RightAscension");
         const double d = Driver().GetDouble("Declination");
+        // A position the sky cannot have is a failed read, not a place to
+        // compare slews with.
+        if (!(r >= 0.0 && r < 24.0) || !(std::fabs(d) <= 90.0)) {
+            AscomError("ASCOM coordinates out of range");
+            return false;
+        }
         ra = std::nearbyint(r * 36000.0) / 36000.0;
         dec = std::nearbyint(d * 3600.0) / 3600.0;
         return true;
@@ -290,9 +308,15 @@ bool TAscomTE::GotoAltAz(double az, double alt)
 
 bool TAscomTE::IsSlewing()
 {
+    return ReadSlewing().value_or(false);
+}
+
+std::optional<bool> TAscomTE::ReadSlewing()
+{
     bool slewing = false;
-    if (canSlew_ || canSlewAsync_)
-        AscomGuarded("ASCOM exception during IsSlewing()", [&] { slewing = Driver().GetBool("Slewing"); });
+    if ((canSlew_ || canSlewAsync_) &&
+        !AscomGuarded("ASCOM exception during IsSlewing()", [&] { slewing = Driver().GetBool("Slewing"); }))
+        return std::nullopt;
     return slewing;
 }
 

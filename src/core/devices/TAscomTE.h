@@ -36,6 +36,7 @@ public:
     bool Goto(double ra, double dec) override;
     bool GotoAltAz(double az, double alt) override;
     bool IsSlewing() override;
+    std::optional<bool> ReadSlewing() override;
     void SyncToTarget() override;
     void Sync(double ra, double dec) override;
     void AbortSlew() override;
@@ -67,7 +68,8 @@ public:
 
 private:
     void AscomMove(int32_t raSign, int32_t decSign, int32_t ms);
-    // Whether the driver answers true to Member; Fallback when the read fails.
+    // Whether the driver answers true to Member; Fallback when the device
+    // refuses the member. Raises EAscomError when it does not answer.
     bool ReadCapability(const char* member, bool fallback, const TAlpacaParams& params = {});
     TAscomDriver& Driver();
 

@@ -206,8 +206,10 @@ bool TAscomDome::SetSlaved(bool on)
 
 bool TAscomDome::Slaved()
 {
+    // A failed read answers false, as without a driver: a script asking
+    // "dome.getslaved" is not stopped by the dome's error.
     bool slaved = false;
-    AscomUnguarded(*this, [&](TAscomDriver& d) { slaved = d.GetBool("Slaved"); });
+    if (!AscomGuarded(*this, [&](TAscomDriver& d) { slaved = d.GetBool("Slaved"); })) return false;
     return slaved;
 }
 

@@ -81,9 +81,9 @@ private:
     std::optional<TTickTimer> shutterChange_;
 };
 
-// A dome reached through its ASCOM (Alpaca) driver. Connected, Slaved and
+// A dome reached through its ASCOM (Alpaca) driver. Connected and
 // SetupDialog raise when the device fails; the other members give their
-// default, some with an error line.
+// default (Slaved false), some with an error line.
 class TAscomDome final : public TDome
 {
 public:

@@ -136,7 +136,14 @@ bool TAscomFocuser::Connect(const std::string& progId, bool direct)
                             [this](TAscomDriver& ascom) { MaxStep = ascom.GetInt("MaxStep"); }))
         return false;
     platform::SleepMs(kConnectPauseMs);
-    AscomUnguarded(*this, [this](TAscomDriver& ascom) { Absolute = ascom.GetBool("Absolute"); });
+    // Without knowing how it moves, every move would be a guess: a failed
+    // read is a failed connect, not an error that stops the caller.
+    if (!AscomGuarded(*this, [this](TAscomDriver& ascom) { Absolute = ascom.GetBool("Absolute"); })) {
+        AscomDisconnectDevice(*this);
+        ErrorText = kAscomFocuserKind.NotRespondingText;
+        LogWrite(LogFocuser, LogPrefix + ErrorText, true);
+        return false;
+    }
     platform::SleepMs(kConnectPauseMs);
     SoftwarePosition = kSoftwareStart;
     return true;
@@ -173,7 +180,19 @@ void TAscomFocuser::MoveAbsolute(int32_t position)
 
 void TAscomFocuser::MoveRelative(int32_t steps)
 {
-    MoveAbsolute(ReadPosition() + steps);
+    if (!Absolute) {
+        MoveAbsolute(SoftwarePosition + steps);
+        return;
+    }
+    // From a position that could not be read the move would go to 0 + steps,
+    // against the end stop: nothing moves.
+    int32_t position = 0;
+    if (!AscomGuarded(*this, [&position](TAscomDriver& ascom) { position = ascom.GetInt("Position"); })) {
+        LogWrite(LogFocuser, LogPrefix + "ASCOM exception while reading position", false);
+        throw EOrvetica("Focuser position unknown: no move");
+    }
+    LastPos = position;
+    MoveAbsolute(position + steps);
 }
 
 int32_t TAscomFocuser::ReadPosition()
@@ -194,8 +213,10 @@ int32_t TAscomFocuser::ReadPosition()
 bool TAscomFocuser::IsMoving()
 {
     bool moving = false;
-    AscomGuarded(*this, [&moving](TAscomDriver& ascom) { moving = ascom.GetBool("IsMoving"); });
-    return moving;
+    MovingUnknown =
+        !AscomGuarded(*this, [&moving](TAscomDriver& ascom) { moving = ascom.GetBool("IsMoving"); });
+    // Unknown is not stopped: the waits go on until their own time-out.
+    return moving || MovingUnknown;
 }
 
 double TAscomFocuser::Temperature()

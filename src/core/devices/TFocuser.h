@@ -38,6 +38,8 @@ public:
     int32_t MaxStep = 0;
     // The value of the last position read or move.
     int32_t LastPos = 0;
+    // The last IsMoving could not ask the device (it then answers true).
+    bool MovingUnknown = false;
 };
 
 // The built-in focuser: sharp at 10000, 2.4 ms per step; it blurs the stars
@@ -96,8 +98,9 @@ public:
 };
 
 // A focuser reached through its ASCOM (Alpaca) driver. Only Move and
-// Position failures are logged; SetupDialog and the Absolute read at connect
-// pass their failures on.
+// Position failures are logged; SetupDialog passes its failures on. A failed
+// Absolute read fails the connect; a relative move whose position read fails
+// raises EOrvetica and moves nothing.
 class TAscomFocuser final : public TFocuser
 {
 public:

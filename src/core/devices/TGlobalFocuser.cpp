@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "vcl/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -139,9 +140,18 @@ bool TGlobalFocuser::IsMoving()
     TFocuser* focuser = Focuser();
     if (!focuser) return false;
     const bool moving = focuser->IsMoving();
+    if (!focuser->MovingUnknown)
+        unknownSinceMs_ = 0.0;
+    else if (unknownSinceMs_ == 0.0)
+        unknownSinceMs_ = std::max(platform::MsClock(), 1.0);
     // The simulated sky follows the focuser while it runs.
     if (IsSimulator()) GetPosition();
     return moving;
+}
+
+bool TGlobalFocuser::Silent() const
+{
+    return unknownSinceMs_ > 0.0 && platform::MsClock() - unknownSinceMs_ > SilentMs;
 }
 
 void TGlobalFocuser::GotoAbsolute(int32_t position)

@@ -50,8 +50,13 @@ public:
     void SoftwareTempCompTick();
     // Raises "Focuser not connected" without a driver.
     void CheckConnected() const;
-    // False without a driver; the simulator also updates its sky.
+    // False without a driver; the simulator also updates its sky. True while
+    // the device cannot be asked (see Silent).
     bool IsMoving();
+    // IsMoving has not been able to ask the device for more than SilentMs:
+    // a wait for the focuser to stop ends with a failure.
+    static constexpr uint32_t SilentMs = 30000;
+    bool Silent() const;
     // The autofocus codes (IsNoFocusMove) do nothing.
     void GotoAbsolute(int32_t position);
     void GotoRelative(int32_t steps);
@@ -86,6 +91,8 @@ private:
 
     int32_t number_;
     bool softwareTempComp_ = false;
+    // MsClock when IsMoving first could not ask the device; 0 while it can.
+    double unknownSinceMs_ = 0.0;
 };
 
 } // namespace ov

@@ -2,6 +2,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/Lx200Texts.h"
+#include "platform/Clock.h"
 #include "vcl/MessageBoxes.h"
 
 #include <cstdio>
@@ -13,6 +14,11 @@ namespace {
 constexpr const char* kLx200StopAll = "#:Q#";
 // Movement per read that still counts as slewing: 2.5 arcseconds.
 constexpr double kLx200SlewingDegrees = 0.000694444;
+// How long one reply may take to come whole, in reads 50 ms apart.
+constexpr int32_t kLx200ReplyMs = 3000;
+constexpr int32_t kLx200ReplyStepMs = 50;
+// Positions older than this say nothing about a slew: the link is silent.
+constexpr uint32_t kLx200LinkTimeoutMs = 5000;
 
 } // namespace
 
@@ -28,10 +34,20 @@ std::string TGotoTE::Reply(int32_t waitMs)
     return bytes;
 }
 
+std::string TGotoTE::ReplyUntil(const std::function<bool(const std::string&)>& complete)
+{
+    std::string bytes;
+    for (int32_t waited = 0; waited < kLx200ReplyMs && SerialPort.IsOpen() && !complete(bytes);
+         waited += kLx200ReplyStepMs)
+        bytes += Reply(kLx200ReplyStepMs);
+    return bytes;
+}
+
 bool TGotoTE::Connect(int32_t port, bool interactive, bool star2000)
 {
     StopCommand = kLx200StopAll;
     LastRa = PreviousRa = LastDec = PreviousDec = 0.0;
+    positionRead_ = false;
     PortNumber = port;
     SerialPort.SetBaudIndex(6);
     if (!OpenSerial(interactive)) return false;
@@ -74,6 +90,8 @@ bool TGotoTE::ReadRaDec(double& ra, double& dec)
     Send(":GR#:GD#");
     if (!ok) ok = ParseLx200RaDec(Reply(100), ra, dec);
     if (!ok) return false;
+    positionRead_ = true;
+    lastPositionTick_ = platform::TickCount();
     PreviousRa = LastRa;
     LastRa = ra;
     PreviousDec = LastDec;
@@ -90,15 +108,37 @@ bool TGotoTE::ReadAltAz(double& az, double& alt)
 
 bool TGotoTE::Goto(double ra, double dec)
 {
+    // A position reply still on its way must not be taken for an answer.
+    SerialDrain(SerialPort);
     Send(FormatLx200Goto(ra, dec, GlobalOptions.Telescope.LX200HighPrecision));
-    Reply(500);
+    // One digit for each coordinate, 1 when taken; what ends in '#' before
+    // them is a late reply to an earlier query.
+    const auto afterStale = [](const std::string& bytes) {
+        const size_t hash = bytes.rfind('#');
+        return hash == std::string::npos ? bytes : bytes.substr(hash + 1);
+    };
+    const std::string taken =
+        afterStale(ReplyUntil([&](const std::string& b) { return afterStale(b).size() >= 2; }));
+    // A refused coordinate leaves the previous target: no slew to it.
+    if (taken.substr(0, 2) != "11") return false;
     Send(":MS#");
-    return Reply(500).starts_with('0');
+    // 0 starts the slew; 1 or 2 come with a message up to '#'.
+    const std::string answer = ReplyUntil([](const std::string& b) {
+        return (!b.empty() && b.front() == '0') || b.find('#') != std::string::npos;
+    });
+    return answer.starts_with('0');
 }
 
 bool TGotoTE::IsSlewing()
 {
     return AngularSeparationMax(LastRa, PreviousRa, LastDec, PreviousDec) > kLx200SlewingDegrees;
+}
+
+std::optional<bool> TGotoTE::ReadSlewing()
+{
+    if (!positionRead_ || platform::TickCount() - lastPositionTick_ > kLx200LinkTimeoutMs)
+        return std::nullopt;
+    return IsSlewing();
 }
 
 void TGotoTE::SyncToTarget()

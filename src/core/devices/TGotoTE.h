@@ -2,6 +2,8 @@
 
 #include "devices/TTelescope.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace ov {
@@ -24,6 +26,8 @@ public:
     bool Goto(double ra, double dec) override;
     // From the last two ReadRaDec results; sends nothing.
     bool IsSlewing() override;
+    // IsSlewing, unknown when no position came for 5 s (a dead link).
+    std::optional<bool> ReadSlewing() override;
     void SyncToTarget() override;
     void Sync(double ra, double dec) override;
     void AbortSlew() override;
@@ -40,11 +44,18 @@ protected:
     void Send(const std::string& text);
     // The bytes that came after WaitMs (empty when nothing came).
     std::string Reply(int32_t waitMs);
+    // Reads every 50 ms until Complete holds for what came, 3 s at most;
+    // nothing on a closed port.
+    std::string ReplyUntil(const std::function<bool(const std::string&)>& complete);
 
     double LastRa = 0.0;
     double PreviousRa = 0.0;
     double LastDec = 0.0;
     double PreviousDec = 0.0;
+
+private:
+    bool positionRead_ = false;
+    uint32_t lastPositionTick_ = 0;
 };
 
 // "GOTO-LX200 compatible": moves end with the stops of their own directions.

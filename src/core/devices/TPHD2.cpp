@@ -28,6 +28,10 @@ constexpr int32_t kPhdAttemptGapMs = 1000;
 constexpr int32_t kPhdQueryGapMs = 50;
 constexpr int32_t kPhdPollGapMs = 350;
 constexpr int32_t kPhdPendingWaitMs = 10;
+// What one look at the queued input may read: a guider that never stops
+// sending must not keep the request from going out.
+constexpr int32_t kPhdPendingMaxLines = kPhdMaxLinesRead;
+constexpr int32_t kPhdPendingMaxMs = kPhdReadTimeoutMs;
 
 constexpr int32_t kIdAppState = 38;
 constexpr int32_t kIdSetConnected = 41;
@@ -133,6 +137,9 @@ void TPHD2::Connect()
 TPHD2::TRead TPHD2::ReadLine(std::string& line, int32_t timeoutMs)
 {
     line.clear();
+    // The time-out bounds the whole line, not each wait for bytes: a peer that
+    // trickles bytes without ever ending its line must not hold the call.
+    const uint32_t start = platform::TickCount();
     for (;;) {
         const size_t end = buffer_.find('\n');
         if (end != std::string::npos) {
@@ -149,8 +156,10 @@ TPHD2::TRead TPHD2::ReadLine(std::string& line, int32_t timeoutMs)
             buffer_.clear();
         }
         if (!Connected()) return TRead::Closed;
+        const int32_t left = timeoutMs - PhdTicksSince(start);
+        if (left < 0) return TRead::TimedOut;
         pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, timeoutMs);
+        const int ready = ::poll(&p, 1, left);
         if (ready == 0) return TRead::TimedOut;
         if (ready < 0 && errno == EINTR) continue;
         char chunk[4096];
@@ -190,7 +199,9 @@ void TPHD2::ReadPending()
 {
     std::string line;
     int32_t wait = kPhdPendingWaitMs;
-    while (Connected() && ReadLine(line, wait) == TRead::Line) {
+    const uint32_t start = platform::TickCount();
+    for (int32_t i = 0; i < kPhdPendingMaxLines && PhdTicksSince(start) <= kPhdPendingMaxMs; ++i) {
+        if (!Connected() || ReadLine(line, wait) != TRead::Line) return;
         TakeLine(line, -1);
         wait = 0;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ov {
 
@@ -164,7 +165,11 @@ void DriverWait(int32_t ms)
 
 double AngularSeparationMax(double ra1, double ra2, double dec1, double dec2)
 {
-    double e = std::fabs(ra1 - ra2) * 15.0;
+    // A position that is no position is never close to anything.
+    if (!std::isfinite(ra1) || !std::isfinite(ra2) || !std::isfinite(dec1) || !std::isfinite(dec2))
+        return std::numeric_limits<double>::infinity();
+    // The hour angle between them folded into 0..12 h, whatever the inputs.
+    double e = std::fmod(std::fabs(ra1 - ra2), 24.0) * 15.0;
     if (e > 180.0) e = 360.0 - e;
     return std::max(e, std::fabs(dec1 - dec2));
 }

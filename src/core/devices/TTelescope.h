@@ -3,6 +3,7 @@
 #include "devices/TSerialPort.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ov {
@@ -58,6 +59,9 @@ public:
     virtual bool Goto(double ra, double dec);
     virtual bool GotoAltAz(double az, double alt);
     virtual bool IsSlewing();
+    // Whether the mount still slews; empty when it cannot be told (a failed
+    // read, a silent link): an unknown state is not the end of a slew.
+    virtual std::optional<bool> ReadSlewing() { return IsSlewing(); }
     virtual void SyncToTarget();
     virtual void Sync(double ra, double dec);
     virtual void AbortSlew();

@@ -24,6 +24,9 @@ namespace {
 
 constexpr uint32_t kStatusThrottleMs = 500;
 constexpr uint32_t kReadCacheMs = 500;
+// A slew whose state the mount has not told for this long has failed: a
+// silent mount is not a mount that still slews.
+constexpr uint32_t kSlewSilenceMs = 20000;
 constexpr uint32_t kReadRetryMs = 200;
 constexpr char kCaptionIdle[] = "Telescope control";
 constexpr char kNoCameraText[] = "Camera not connected.\rConnection is required for autoguide relays.";
@@ -261,6 +264,16 @@ void TTelescopeControl::EndSlew()
     CenterSlewEnded();
 }
 
+void TTelescopeControl::FailSlew()
+{
+    LogWrite(LogTelescope, "Telescope not responding: the slew's end is unknown", true);
+    Caption(kCaptionIdle);
+    SlewState = SlewIdle;
+    ArrivalOn = false;
+    PostScriptEvent(seTelescopeLost);
+    CenterSlewEnded();
+}
+
 void TTelescopeControl::StatusTimer()
 {
     if (OnGotoAltAz && IsVisible && IsVisible() && IsGotoPageActive && IsGotoPageActive()) OnGotoAltAz();
@@ -285,16 +298,25 @@ void TTelescopeControl::StatusTimer()
     switch (SlewState) {
     case SlewCommanded:
         SlewState = SlewMoving;
+        SlewNewsTick = now;
         break;
     case SlewMoving:
-        if (!ArrivalOn && !MainDriver->IsSlewing()) {
-            if (GlobalOptions.Telescope.SettlePause > 0) {
-                SlewState = SlewSettling;
-                SettleTick = now;
-                Caption("Pause ...");
-            } else {
-                SlewState = SlewFinished;
+        if (!ArrivalOn) {
+            const std::optional<bool> slewing = MainDriver->ReadSlewing();
+            if (slewing) SlewNewsTick = now;
+            if (slewing == false) {
+                if (GlobalOptions.Telescope.SettlePause > 0) {
+                    SlewState = SlewSettling;
+                    SettleTick = now;
+                    Caption("Pause ...");
+                } else {
+                    SlewState = SlewFinished;
+                }
             }
+        }
+        if (SlewState == SlewMoving && now - SlewNewsTick > kSlewSilenceMs) {
+            FailSlew();
+            return;
         }
         break;
     case SlewFinished:
@@ -308,6 +330,7 @@ void TTelescopeControl::StatusTimer()
     const bool read = MainDriver->ReadRaDec(ra, dec);
     StatusTick = ReadTick = TelescopeNow();
     if (!read) return;
+    if (SlewState == SlewMoving && ArrivalOn) SlewNewsTick = now;
     if (SlewState == SlewMoving && ArrivalOn &&
         AngularSeparationMax(ra, ArrivalRA, dec, ArrivalDec) <= ArrivalTolerance) {
         ArrivalOn = false;

@@ -348,6 +348,9 @@ public:
     uint32_t StatusTick = 0;
     uint32_t ReadTick = 0;
     uint32_t SettleTick = 0;
+    // When the mount last told how its slew goes (a slewing answer, or a
+    // position while the arrival is checked).
+    uint32_t SlewNewsTick = 0;
     double CachedRA = 0.0;
     double CachedDec = 0.0;
     bool ParkPending = false;
@@ -383,6 +386,9 @@ private:
     void SetSynced();
     void ShowOnAtlas(double raDeg, double decDeg, bool forced);
     void EndSlew();
+    // The mount went silent during a slew: the slew ends as failed and a
+    // script waiting for it stops.
+    void FailSlew();
     // MeridianError: the box unless Quiet, always the log line.
     void MeridianError(const std::string& text, bool quiet);
     void MeridianChanged();

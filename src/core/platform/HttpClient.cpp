@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace ov::platform {
 
 struct THttpClient::TState
@@ -12,9 +14,26 @@ struct THttpClient::TState
     std::string Body;
     size_t Cap = 0;
     bool OverCap = false;
+    // The stop generation when the request began, and the client's own stop.
+    uint32_t Generation = 0;
+    const std::atomic<bool>* Stop = nullptr;
+    bool Stopped = false;
 };
 
 namespace {
+
+// Bumped by StopHttpRequestsInFlight: a request begun in an older
+// generation ends.
+std::atomic<uint32_t> httpStopGeneration{0};
+std::atomic<bool> httpShuttingDown{false};
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+
+int HttpClientProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& state = *static_cast<THttpClient::TState*>(user);
+    state.Stopped = httpStopGeneration.load() != state.Generation || (state.Stop && state.Stop->load());
+    return state.Stopped ? 1 : 0;
+}
 
 size_t HttpClientWrite(char* data, size_t size, size_t count, void* user)
 {
@@ -29,6 +48,16 @@ size_t HttpClientWrite(char* data, size_t size, size_t count, void* user)
 }
 
 } // namespace
+
+void StopHttpRequestsInFlight()
+{
+    httpStopGeneration.fetch_add(1);
+}
+
+void SetHttpShuttingDown(bool closing)
+{
+    httpShuttingDown.store(closing);
+}
 
 THttpClient::THttpClient() : state_(std::make_unique<TState>())
 {
@@ -64,6 +93,14 @@ THttpReply THttpClient::Perform(const std::string& url, const std::string* putBo
     state_->Body.clear();
     state_->Cap = MaxBodyBytes;
     state_->OverCap = false;
+    state_->Generation = httpStopGeneration.load();
+    state_->Stop = Stop;
+    state_->Stopped = false;
+    if (Stop && Stop->load()) {
+        reply.Error = "stopped";
+        return reply;
+    }
+    if (httpShuttingDown.load()) timeoutMs = std::min(timeoutMs, ShutdownTimeoutMs);
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
@@ -74,8 +111,17 @@ THttpReply THttpClient::Perform(const std::string& url, const std::string* putBo
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, HttpClientWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, state_.get());
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, HttpClientProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, state_.get());
     curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
     if (putBody) {
+        // libcurl sends a request again on a new connection when a reused one
+        // dies without an answer. A PUT moves or switches the device: it
+        // goes out once, on a connection of its own, and a lost answer is a
+        // failure the caller hears of.
+        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "PUT");
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, putBody->c_str());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(putBody->size()));
@@ -87,6 +133,10 @@ THttpReply THttpClient::Perform(const std::string& url, const std::string* putBo
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     reply.Status = static_cast<int32_t>(status);
+    if (state_->Stopped) {
+        reply.Error = "stopped";
+        return reply;
+    }
     if (state_->OverCap) {
         reply.Error = "body over " + std::to_string(MaxBodyBytes) + " bytes";
         return reply;

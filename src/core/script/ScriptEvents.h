@@ -28,6 +28,7 @@ enum TScriptEvent : uint8_t
     seStarNetDone = 111,      // wait 11
     seSequenceDone = 112,     // the camera window's sequence ended (wait 13)
     seSequenceStepDone = 113, // one frame of that sequence is done (wait 14)
+    seTelescopeLost = 114,    // the slew's state could not be read in time: wait 7 fails
 };
 
 // The machine states of the waits for devices and windows (besides the

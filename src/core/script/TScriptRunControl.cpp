@@ -57,6 +57,10 @@ TScriptWaitProbes DefaultScriptWaitProbes()
         TGlobalFocuser* focuser = GlobalFocuser(1);
         return focuser != nullptr && !focuser->IsMoving();
     };
+    probes.FocuserLost = [] {
+        const TGlobalFocuser* focuser = GlobalFocuser(1);
+        return focuser != nullptr && focuser->Silent();
+    };
     probes.SequenceIdle = [] {
         const IFormGUIMain* camera = FormGUIMain();
         return camera != nullptr && !camera->SequenceActive();
@@ -277,6 +281,11 @@ void TScriptRunControl::HandleEvent(uint8_t code)
         return;
     case seTelescopeStopped:
         return Resume(kScriptStateWaitsTelescope, false);
+    case seTelescopeLost:
+        if (State() != kScriptStateWaitsTelescope) return;
+        ReportError("Telescope not responding");
+        StopScript();
+        return;
     case seAutofocusDone:
         return Resume(kScriptStateWaitsAutofocus, false);
     case seCenteringDone:
@@ -306,6 +315,10 @@ void TScriptRunControl::Tick()
     if (state == kScriptStateWaitsWheel && Probes.WheelIdle && Probes.WheelIdle()) PostEvent(seWheelIdle);
     if (state == kScriptStateWaitsFocuser && Probes.FocuserIdle && Probes.FocuserIdle())
         PostEvent(seFocuserIdle);
+    else if (state == kScriptStateWaitsFocuser && Probes.FocuserLost && Probes.FocuserLost()) {
+        ReportError("Focuser not responding");
+        StopScript();
+    }
     if (state == kScriptStateWaitsSequence && Probes.SequenceIdle && Probes.SequenceIdle())
         PostEvent(seSequenceDone);
     // No frame ends the wait for one step of a sequence that is not running

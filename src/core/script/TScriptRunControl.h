@@ -46,6 +46,8 @@ struct TScriptWaitProbes
     std::function<bool()> SequenceIdle;  // state 13 -> 112, 14 -> 113
     std::function<bool()> StarnetDone;   // state 11 -> 111
     std::function<bool()> TelescopeIdle; // state 7 -> 102
+    // The focuser has not answered for too long: wait 5 fails.
+    std::function<bool()> FocuserLost;
 };
 TScriptWaitProbes DefaultScriptWaitProbes();
 

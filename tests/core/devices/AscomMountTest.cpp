@@ -19,6 +19,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace ov {
@@ -187,6 +191,105 @@ TEST_F(AscomMount, ConnectFailuresShowTheirBoxAndLogTheirLine)
                              "ASCOM Cannot connect to telescope"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_NE(text.find("TELESCOPE"), std::string::npos);
+}
+
+TEST_F(AscomMount, AConnectWhoseCapabilityReadsGetNoAnswerFails)
+{
+    for (const TFault fault : {TFault::Stall, TFault::Malformed, TFault::Http500}) {
+        ui.Boxes.clear();
+        server.ClearRequests();
+        server.SetFault("CanPark", fault);
+        GlobalOptions.Telescope.AscomName = server.ProgId();
+        TAscomTE scope;
+        scope.UseChooser = false;
+        scope.Timeouts.MemberMs = 200;
+        EXPECT_FALSE(scope.Connect(1, true, false));
+        EXPECT_FALSE(scope.Connected());
+        // The first silent read ends the connect: no more reads to wait for.
+        EXPECT_EQ(server.Log(), "PUT connected Connected=True\nGET cansettracking\nGET canpark\n");
+        ASSERT_EQ(ui.Boxes.size(), 1u);
+        EXPECT_EQ(ui.Boxes[0].Text, "Cannot connect to telescope.");
+        server.SetFault("CanPark", TFault::None);
+    }
+    // A member the device refuses (not implemented) keeps its default.
+    server.ClearRequests();
+    server.SetFault("CanSlewAsync", TFault::ErrorNumber);
+    TAscomTE scope;
+    scope.UseChooser = false;
+    ASSERT_TRUE(scope.Connect(1, true, false));
+    EXPECT_TRUE(scope.Can(CanGoto));
+}
+
+TEST_F(AscomMount, ALongCallRunsWhileTheCallerPumpsAndAStopEndsIt)
+{
+    TAscomTE scope;
+    ConnectWith(scope, {"CanPark"});
+    std::vector<std::string> shown;
+    int32_t pumps = 0;
+    int32_t stopAfter = 1000000;
+    int32_t ended = 0;
+    SetLongCallWait({[&](const std::string& state) { shown.push_back(state); },
+                     [&] { return ++pumps >= stopAfter; }, [&] { ++ended; }});
+    // Answered: the caller pumped while it waited.
+    EXPECT_TRUE(scope.Park());
+    EXPECT_EQ(shown, std::vector<std::string>{"Parking ..."});
+    EXPECT_GE(pumps, 1);
+    EXPECT_EQ(ended, 1);
+    // Not answered: Stop ends it at once instead of after the 600 s wait.
+    server.StallMs = 3000;
+    server.SetFault("Park", TFault::Stall);
+    pumps = 0;
+    stopAfter = 5;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(scope.Park());
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    SetLongCallWait({});
+    EXPECT_LT(elapsed, 2000);
+    EXPECT_EQ(ended, 2);
+    EXPECT_NE(log.Text().find("ASCOM exception during Park()"), std::string::npos);
+    server.SetFault("Park", TFault::None);
+}
+
+TEST_F(AscomMount, PositionsTheSkyCannotHaveAreFailedReads)
+{
+    TAscomTE scope;
+    ConnectWith(scope, {"CanSlew"});
+    const struct
+    {
+        const char* Ra;
+        const char* Dec;
+    } cases[] = {{"99", "10"}, {"1e308", "10"}, {"-7.5", "10"}, {"24", "10"}, {"5", "200"}, {"5", "-90.5"}};
+    for (const auto& c : cases) {
+        server.SetValue("RightAscension", c.Ra);
+        server.SetValue("Declination", c.Dec);
+        double ra = -1.0, dec = -1.0;
+        EXPECT_FALSE(scope.ReadRaDec(ra, dec)) << c.Ra << " " << c.Dec;
+        EXPECT_EQ(ra, -1.0);
+    }
+    server.SetValue("RightAscension", "23.5");
+    server.SetValue("Declination", "-90");
+    double ra = -1.0, dec = -1.0;
+    EXPECT_TRUE(scope.ReadRaDec(ra, dec));
+    EXPECT_EQ(dec, -90.0);
+    // Whatever reaches it, the arrival test never takes garbage for arrival.
+    for (const double bad : {99.0, 1e308, -7.5, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_GT(AngularSeparationMax(bad, 10.5, 20.0, 20.0), 0.005) << bad;
+    EXPECT_NEAR(AngularSeparationMax(23.9, 0.1, 0.0, 0.0), 3.0, 1e-9);
+    EXPECT_NEAR(AngularSeparationMax(34.5, 10.5, 0.0, 0.0), 0.0, 1e-9);
+}
+
+TEST_F(AscomMount, AFailedSlewingReadIsUnknownNotStopped)
+{
+    TAscomTE scope;
+    ConnectWith(scope, {"CanSlew"});
+    server.SetValue("Slewing", "true");
+    EXPECT_EQ(scope.ReadSlewing(), std::optional<bool>(true));
+    server.SetFault("Slewing", TFault::ErrorNumber);
+    EXPECT_EQ(scope.ReadSlewing(), std::nullopt);
+    EXPECT_FALSE(scope.IsSlewing());
 }
 
 TEST_F(AscomMount, MovesByCapabilitiesRateAndGuidePulse)
@@ -477,6 +580,104 @@ TEST_F(AscomMount, DiscoveryFindsTheServerAndItsDevices)
     }
     server.Devices = "{\"Value\":7}";
     EXPECT_TRUE(AlpacaConfiguredDevices(servers[0]).empty());
+}
+
+// Answers the discovery question once with a datagram for each of Ports.
+class TManyServersResponder
+{
+public:
+    explicit TManyServersResponder(std::vector<int32_t> ports) : ports_(std::move(ports))
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t length = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
+        listenPort_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TManyServersResponder()
+    {
+        thread_.join();
+        close(fd_);
+    }
+    int32_t ListenPort() const { return listenPort_; }
+
+private:
+    void Serve()
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 3000) <= 0) return;
+        char buffer[64];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        if (recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length) <= 0) return;
+        for (const int32_t port : ports_) {
+            const std::string answer = "{\"AlpacaPort\": " + std::to_string(port) + "}";
+            sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+        }
+    }
+
+    std::vector<int32_t> ports_;
+    int fd_ = -1;
+    int32_t listenPort_ = 0;
+    std::thread thread_;
+};
+
+// A server that takes connections into its backlog and never answers.
+struct TSilentHttpServer
+{
+    TSilentHttpServer()
+    {
+        Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(Fd, 4);
+        socklen_t length = sizeof a;
+        getsockname(Fd, reinterpret_cast<sockaddr*>(&a), &length);
+        Port = ntohs(a.sin_port);
+    }
+    ~TSilentHttpServer() { close(Fd); }
+    int Fd = -1;
+    int32_t Port = 0;
+};
+
+TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
+{
+    std::vector<int32_t> ports;
+    for (int32_t port = 20000; port < 22000; ++port)
+        ports.push_back(port);
+    {
+        TManyServersResponder responder(ports);
+        const auto servers = DiscoverAlpacaServers({"127.0.0.1", responder.ListenPort(), 1000});
+        EXPECT_EQ(servers.size(), 32u);
+    }
+
+    std::vector<std::unique_ptr<TSilentHttpServer>> silent;
+    std::vector<int32_t> silentPorts;
+    for (int32_t i = 0; i < 6; ++i) {
+        silent.push_back(std::make_unique<TSilentHttpServer>());
+        silentPorts.push_back(silent.back()->Port);
+    }
+    server.Devices =
+        R"({"Value":[{"DeviceName":"Mount","DeviceType":"Telescope","DeviceNumber":0}],"ErrorNumber":0})";
+    silentPorts.push_back(server.Port());
+    TManyServersResponder responder(silentPorts);
+    TAlpacaDiscoveryOptions options{"127.0.0.1", responder.ListenPort(), 300};
+    options.ListMs = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    const auto mounts = FindAlpacaDevices("Telescope", options);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    ASSERT_EQ(mounts.size(), 1u);
+    EXPECT_EQ(mounts[0].ProgId, server.ProgId());
+    // Six silent servers one after another would take six times the wait.
+    EXPECT_LT(elapsed, 3000);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 
 namespace ov::test {
@@ -17,6 +18,9 @@ struct TFakeAlpacaServer::TImpl
     std::map<std::string, std::string> Values;
     std::map<std::string, TFault> Faults;
     std::vector<TRequest> Requests;
+    // Ends the stalls when the server goes.
+    std::condition_variable StallEnd;
+    bool Stopping = false;
 };
 
 namespace {
@@ -107,8 +111,11 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
             res.status = 500;
             res.set_content("trouble", "text/plain");
             return;
-        case TFault::Stall:
-            std::this_thread::sleep_for(std::chrono::milliseconds(StallMs));
+        case TFault::Stall: {
+            std::unique_lock lock(impl_->Mutex);
+            impl_->StallEnd.wait_for(lock, std::chrono::milliseconds(StallMs),
+                                     [this] { return impl_->Stopping; });
+        }
             res.set_content(FakeAlpacaAnswer(value), "application/json");
             return;
         case TFault::Malformed:
@@ -135,6 +142,11 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
 
 TFakeAlpacaServer::~TFakeAlpacaServer()
 {
+    {
+        std::lock_guard lock(impl_->Mutex);
+        impl_->Stopping = true;
+    }
+    impl_->StallEnd.notify_all();
     impl_->Server.stop();
     impl_->Thread.join();
 }

@@ -243,7 +243,8 @@ TEST(SharedPortMount, BroadcastsItsMovesAndWaitsOnItsClosedPort)
         EXPECT_TRUE(scope->Can(code));
     const uint32_t start = clock.Ms();
     EXPECT_FALSE(scope->Goto(5.0, 20.0));
-    EXPECT_EQ(clock.Ms() - start, 1000u);
+    // Nothing can come on a closed port: no reply is waited for.
+    EXPECT_EQ(clock.Ms() - start, 0u);
     platform::RemoveMessageReceiver(id);
     platform::SetClock(nullptr);
 }

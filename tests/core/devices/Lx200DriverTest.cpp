@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ov {
 namespace {
 
@@ -56,6 +58,17 @@ TEST(Lx200Texts, RepliesParseOnlyWhatTheyHold)
         {"ab:cd.e#+45*30#", false, 0.0, 0.0},
         {"12:34.5#+4x*30#", false, 12.575, 0.0},
         {"", false, 0.0, 0.0},
+        // Out of the sky, or separators out of place: nothing is taken.
+        {"99:99:99#+45*30:00#", false, 0.0, 0.0},
+        {"24:00:00#+45*30:00#", false, 0.0, 0.0},
+        {"12:34:56#+95*00:00#", false, 0.0, 0.0},
+        {"12:34:56#+90*00:01#", false, 0.0, 0.0},
+        {"12:99.5#+45*30#", false, 0.0, 0.0},
+        {"12x34:56#+45*30:00#", false, 0.0, 0.0},
+        {"12:34:56#+45*30x00#", false, 12.0 + 34.0 / 60 + 56.0 / 3600, 0.0},
+        {"12:34:56#x45*30:00#", false, 12.0 + 34.0 / 60 + 56.0 / 3600, 0.0},
+        {"12:34:56#+45330:00#", false, 12.0 + 34.0 / 60 + 56.0 / 3600, 0.0},
+        {"23:59:59#-90*00:00#", true, 23.0 + 59.0 / 60 + 59.0 / 3600, -90.0},
     };
     for (const auto& c : cases) {
         double ra = -1, dec = -1;
@@ -243,20 +256,66 @@ TEST_F(Lx200Driver, ReadAltAzAsksOnlyWhenNothingIsHeld)
     EXPECT_FALSE(driver.ReadAltAz(az, alt));
 }
 
-TEST_F(Lx200Driver, GotoIsAcceptedOnlyByAReplyBeginningWithZero)
+TEST_F(Lx200Driver, GotoReadsEachWholeReplyHoweverLateWithinThreeSeconds)
 {
-    const std::pair<std::string, bool> replies[] = {
-        {"0", true}, {"1Object below horizon#", false}, {"", false}};
-    for (const auto& [reply, accepted] : replies) {
+    const struct
+    {
+        const char* Stale; // in the port before the GOTO
+        uint32_t StatusMs; // when the two coordinate digits come
+        const char* Status;
+        uint32_t ReplyMs;  // when the answer to :MS# comes
+        const char* Reply; // none when empty
+        bool Accepted;
+        uint32_t MsSent; // when :MS# went out (0: never)
+        uint32_t EndMs;
+    } cases[] = {
+        {"", 0, "11", 200, "0", true, 1000, 1200},
+        // A slow link: every reply late.
+        {"", 600, "11", 600, "0", true, 1550, 2150},
+        {"", 600, "11", 900, "1Object below horizon#", false, 1550, 2450},
+        {"", 0, "11", 0, "2Object below higher#", false, 1000, 1050},
+        // A position reply still in the port is not the answer.
+        {"12:30:00#+45*30:00#", 0, "11", 100, "0", true, 1000, 1100},
+        // A refused coordinate: no slew to the previous target.
+        {"", 0, "10", 0, "", false, 0, 1000},
+        // No answer at all: failed after 3 s.
+        {"", 0, "11", 0, "", false, 1000, 4000},
+    };
+    for (const auto& c : cases) {
         TLx200TE driver;
         ConnectQuietly(driver);
-        device.Answer(":Sr", "11");
-        if (!reply.empty()) device.Answer(":MS#", reply, 200);
-        EXPECT_EQ(driver.Goto(12.5, -45.5), accepted) << reply;
-        EXPECT_EQ(Since(), (TTrace{{950, ":Sr 12:30.0#:Sd -45*30#"}, {1450, ":MS#"}}));
-        EXPECT_EQ(SinceMs(), 1950u);
+        if (c.Stale[0] != 0) device.Send(c.Stale);
+        device.Answer(":Sr", c.Status, c.StatusMs);
+        if (c.Reply[0] != 0) device.Answer(":MS#", c.Reply, c.ReplyMs);
+        EXPECT_EQ(driver.Goto(12.5, -45.5), c.Accepted) << c.Reply << " " << c.ReplyMs;
+        TTrace expected{{950, ":Sr 12:30.0#:Sd -45*30#"}};
+        if (c.MsSent != 0) expected.push_back({c.MsSent, ":MS#"});
+        EXPECT_EQ(Since(), expected) << c.Reply << " " << c.ReplyMs;
+        EXPECT_EQ(SinceMs(), c.EndMs) << c.Reply << " " << c.ReplyMs;
         driver.Disconnect();
+        DriverWait(5000);
     }
+}
+
+TEST_F(Lx200Driver, ADeadLinkIsNotStillSlewing)
+{
+    TLx200TE driver;
+    ConnectQuietly(driver);
+    double ra = 0, dec = 0;
+    EXPECT_EQ(driver.ReadSlewing(), std::nullopt) << "nothing read yet";
+    device.Answer(":GR#:GD#", "12:34:56#+45*30:00#", 10);
+    ASSERT_TRUE(driver.ReadRaDec(ra, dec));
+    device.Answer(":GR#:GD#", "12:40:56#+45*30:00#", 10);
+    DriverWait(500);
+    ASSERT_TRUE(driver.ReadRaDec(ra, dec));
+    EXPECT_EQ(driver.ReadSlewing(), std::optional<bool>(true));
+    // The mount stops answering mid-slew.
+    for (int32_t i = 0; i < 10; ++i) {
+        DriverWait(500);
+        EXPECT_FALSE(driver.ReadRaDec(ra, dec));
+    }
+    EXPECT_TRUE(driver.IsSlewing()) << "the last two positions still differ";
+    EXPECT_EQ(driver.ReadSlewing(), std::nullopt) << "but they are too old to tell";
 }
 
 TEST_F(Lx200Driver, MovesStopTheirOwnDirections)

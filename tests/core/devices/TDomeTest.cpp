@@ -237,7 +237,8 @@ TEST_F(Dome, AscomFailuresGiveDefaultsOrReachTheCaller)
     EXPECT_FALSE(dome.OpenShutter());
     EXPECT_TRUE(LoggedAsError("Open shutter: Error"));
     EXPECT_FALSE(dome.SetSlaved(true));
-    EXPECT_THROW(dome.Slaved(), EAscomError);
+    // A failed read answers false, as without a driver ("dome.getslaved").
+    EXPECT_FALSE(dome.Slaved());
 
     // Connected is not guarded: the state of the dome cannot be known.
     server.SetFault("Connected", TFault::Malformed);

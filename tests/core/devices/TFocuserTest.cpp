@@ -228,6 +228,8 @@ TEST_F(FocuserFixture, AscomConnectFailuresNameTheirStepAndAreLogged)
         {telescope, true, false, nullptr, "ASCOM focuser not found."},
         {FocuserProgId(), true, false, "Connected", "ASCOM Focuser is not responding."},
         {FocuserProgId(), true, false, "MaxStep", "ASCOM Focuser is not responding."},
+        // How it moves unknown: not connected (no error that stops a script).
+        {FocuserProgId(), true, false, "Absolute", "ASCOM Focuser is not responding."},
         {"", false, true, nullptr, ""},
     };
     for (const auto& c : cases) {
@@ -292,12 +294,52 @@ TEST_F(FocuserFixture, AscomMoveAndPositionFailuresAreLoggedAndKeepThePosition)
     EXPECT_EQ(focuser.LastPosition(), 7000);
     server.SetFault("IsMoving", TFault::ErrorNumber);
     server.SetFault("Temperature", TFault::Malformed);
-    EXPECT_FALSE(focuser.IsMoving());
+    // Not known to have stopped: a wait goes on until its own time-out.
+    EXPECT_TRUE(focuser.IsMoving());
+    EXPECT_TRUE(focuser.MovingUnknown);
     EXPECT_DOUBLE_EQ(focuser.Temperature(), 99.0);
     const std::vector<std::string> expected = {
         "FOCUSER  ******************** ERROR ******************** ASCOM exception when calling Move()",
         "FOCUSER  ASCOM exception while reading position"};
     EXPECT_EQ(Lines(), expected);
+}
+
+TEST_F(FocuserFixture, ARelativeMoveWhosePositionReadFailsMovesNothingAndFails)
+{
+    TAscomFocuser focuser;
+    ConnectAscom(focuser);
+    for (const TFault fault : {TFault::WrongType, TFault::ErrorNumber, TFault::Http500}) {
+        server.SetFault("Position", fault);
+        server.ClearRequests();
+        EXPECT_THROW(focuser.MoveRelative(-500), EOrvetica);
+        EXPECT_EQ(server.Log(), "GET position\n") << "no move from a guessed 0";
+    }
+    server.SetFault("Position", TFault::None);
+    server.ClearRequests();
+    focuser.MoveRelative(-500);
+    EXPECT_EQ(server.Log(), "GET position\nPUT move Position=4500\n");
+}
+
+TEST_F(FocuserFixture, AFocuserThatCannotBeAskedIsStillMovingUntilItHasBeenSilentTooLong)
+{
+    GlobalOptions.Focuser.AscomName = FocuserProgId();
+    TGlobalFocuser focuser(1);
+    ASSERT_TRUE(focuser.Connect(2, true, true));
+    server.SetValue("IsMoving", "true");
+    EXPECT_TRUE(focuser.IsMoving());
+    server.SetFault("IsMoving", TFault::Http500);
+    EXPECT_TRUE(focuser.IsMoving());
+    EXPECT_FALSE(focuser.Silent());
+    clock.AdvanceMs(TGlobalFocuser::SilentMs);
+    EXPECT_TRUE(focuser.IsMoving());
+    EXPECT_FALSE(focuser.Silent());
+    clock.AdvanceMs(1);
+    EXPECT_TRUE(focuser.Silent());
+    // An answer again ends the silence.
+    server.SetFault("IsMoving", TFault::None);
+    server.SetValue("IsMoving", "false");
+    EXPECT_FALSE(focuser.IsMoving());
+    EXPECT_FALSE(focuser.Silent());
 }
 
 TEST_F(FocuserFixture, AscomHardwareCompensationNeedsItsAvailability)
@@ -452,14 +494,15 @@ TEST_F(FocuserFixture, FacadeConnectFailureShowsTheBoxOrBeepsThenDisconnects)
     }
 }
 
-TEST_F(FocuserFixture, FacadeConnectRaisingInTheDriverLeavesNoDriver)
+TEST_F(FocuserFixture, FacadeConnectWhoseAbsoluteReadFailsAnswersFalseAndLeavesNoDriver)
 {
     server.SetFault("Absolute", TFault::ErrorNumber);
     GlobalOptions.Focuser.AscomName = FocuserProgId();
     TGlobalFocuser focuser(1);
-    EXPECT_THROW(focuser.Connect(2, true, true), EAscomError);
+    bool connected = true;
+    EXPECT_NO_THROW(connected = focuser.Connect(2, true, true));
+    EXPECT_FALSE(connected);
     EXPECT_FALSE(focuser.HasDriver());
-    EXPECT_EQ(Lines().back(), "FOCUSER  Disconnected");
 }
 
 TEST_F(FocuserFixture, FacadeMovesAreLoggedWithThePrefixAndAutofocusCodesSkipped)

@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ov::test::phd2_client {
@@ -317,6 +322,133 @@ TEST(PHD2ClientAlone, ReplyAndSettleHelpers)
         EXPECT_DOUBLE_EQ(time, c.WantTime);
         EXPECT_DOUBLE_EQ(timeout, c.WantTimeout);
     }
+}
+
+// A guider with a long backlog of events: once the client is connected it
+// queues Lines guide-step events and then a failed SettleDone behind them,
+// all at once, and records whether a request came afterwards.
+class TChattyGuider
+{
+public:
+    static constexpr int32_t Lines = 5000;
+
+    TChattyGuider()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::listen(listen_, 1);
+        socklen_t size = sizeof address;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TChattyGuider()
+    {
+        stop_ = true;
+        thread_.join();
+        if (client_ >= 0) ::close(client_);
+        ::close(listen_);
+    }
+    uint16_t Port() const { return port_; }
+    // The whole backlog is in the socket buffers (bounded wait).
+    bool WaitQueued() const
+    {
+        for (int32_t i = 0; i < 500 && !queued_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return queued_;
+    }
+    bool RequestSeen() const
+    {
+        for (int32_t i = 0; i < 100 && !requestSeen_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return requestSeen_;
+    }
+
+private:
+    void Run()
+    {
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) return;
+        client_ = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client_ < 0) return;
+        // Room for the whole backlog before the client reads any of it.
+        const int bytes = 1 << 20;
+        ::setsockopt(client_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        const timeval step{0, 100000};
+        ::setsockopt(client_, SOL_SOCKET, SO_SNDTIMEO, &step, sizeof step);
+        std::string backlog;
+        for (int32_t i = 0; i < Lines; ++i)
+            backlog += R"({"Event":"GuideStep","Frame":1,"dx":0.1})"
+                       "\r\n";
+        backlog += kSettledFailed + "\r\n";
+        size_t sent = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop_ && sent < backlog.size() && std::chrono::steady_clock::now() < end) {
+            const ssize_t n = ::send(client_, backlog.data() + sent, backlog.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) sent += static_cast<size_t>(n);
+        }
+        queued_ = sent == backlog.size();
+        char chunk[4096];
+        while (!stop_) {
+            pollfd q{client_, POLLIN, 0};
+            if (::poll(&q, 1, 20) == 1 && ::recv(client_, chunk, sizeof chunk, 0) > 0) requestSeen_ = true;
+        }
+    }
+
+    int listen_ = -1;
+    int client_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> queued_{false};
+    std::atomic<bool> requestSeen_{false};
+};
+
+int64_t PhdElapsedMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// On the real clock: these faults are about time that really passes.
+TEST(PHD2ClientAlone, APeerThatNeverEndsItsLineCostsACallAboutThreeSeconds)
+{
+    TFakeGuidingServer server;
+    server.SetGreeting({});
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        // One byte every 50 ms, never a line end, for at most 10 s.
+        for (int32_t i = 0; i < 200 && !done; ++i) {
+            server.Push("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    TPHD2 phd(server.Port());
+    const auto start = std::chrono::steady_clock::now();
+    const std::string state = phd.GetAppState();
+    const int64_t elapsed = PhdElapsedMs(start);
+    done = true;
+    trickle.join();
+    EXPECT_EQ(state, "Error");
+    EXPECT_LT(elapsed, 4000) << "one call is bounded by 15 lines of 200 ms";
+}
+
+TEST(PHD2ClientAlone, ABacklogOfEventsDoesNotHoldTheRequestBack)
+{
+    TChattyGuider guider;
+    TPHD2 phd(guider.Port());
+    ASSERT_TRUE(phd.IsRunning());
+    ASSERT_TRUE(guider.WaitQueued());
+    const auto start = std::chrono::steady_clock::now();
+    phd.SetConnected(true);
+    EXPECT_LT(PhdElapsedMs(start), 4000);
+    EXPECT_TRUE(guider.RequestSeen());
+    // One call read a few dozen lines, not the thousands queued before the
+    // request: the settle event behind them is still unread.
+    EXPECT_FALSE(phd.SettleFailed()) << "the whole backlog was read before the request went out";
 }
 
 } // namespace ov::test::phd2_client

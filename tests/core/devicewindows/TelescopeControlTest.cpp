@@ -17,6 +17,7 @@
 #include "devices/TelescopeSimulator.h"
 #include "platform/Clock.h"
 #include "script/IFormScript.h"
+#include "script/ScriptEvents.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
 
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct TMountRecord
     bool ConnectOK = true;
     bool AcceptGoto = true;
     bool Slewing = false;
+    // The "still slewing?" read fails.
+    bool SlewingUnknown = false;
     double Ra = 5.0, Dec = 20.0;
     std::vector<std::string> Calls;
 };
@@ -85,6 +89,11 @@ public:
         return record_.AcceptGoto;
     }
     bool IsSlewing() override { return record_.Slewing; }
+    std::optional<bool> ReadSlewing() override
+    {
+        if (record_.SlewingUnknown) return std::nullopt;
+        return record_.Slewing;
+    }
     void Sync(double, double) override { record_.Calls.push_back("Sync"); }
     void SyncToTarget() override { record_.Calls.push_back("SyncToTarget"); }
     bool Park() override
@@ -482,6 +491,36 @@ TEST_F(TelescopeControl, ArrivalToleranceEndsTheSlewWhileTheMountStillMoves)
     StatusPass();
     EXPECT_EQ(scope_.SlewState, TTelescopeControl::SlewIdle);
     EXPECT_EQ(script.Events, std::vector<int32_t>{102});
+}
+
+// A mount that cannot say whether it still slews has not arrived; once it
+// has said nothing for 20 s the slew fails and a waiting script stops.
+TEST_F(TelescopeControl, ASlewWhoseStateCannotBeReadFailsAfterTheSilence)
+{
+    for (const bool arrivalCheck : {false, true}) {
+        test::TRecordingScriptWindow script;
+        ConnectFake();
+        mount_.Slewing = true;
+        ASSERT_TRUE(scope_.GotoRaDec(10.5, 20.0));
+        if (arrivalCheck) scope_.SetGotoTarget(10.5, 20.0, 0.005);
+        StatusPass();
+        StatusPass();
+        mount_.SlewingUnknown = true;
+        mount_.FailReads = 1000;
+        int32_t passes = 0;
+        while (scope_.SlewState == TTelescopeControl::SlewMoving && passes < 40) {
+            StatusPass();
+            ++passes;
+        }
+        EXPECT_EQ(scope_.SlewState, TTelescopeControl::SlewIdle);
+        // 1200 ms a pass: more than 20 s, less than 25.
+        EXPECT_GE(passes, 16) << arrivalCheck;
+        EXPECT_LE(passes, 21) << arrivalCheck;
+        EXPECT_EQ(script.Events, std::vector<int32_t>{seTelescopeLost});
+        mount_.SlewingUnknown = false;
+        mount_.FailReads = 0;
+        scope_.DisconnectIfConnected();
+    }
 }
 
 TEST_F(TelescopeControl, AMountWithoutGotoOnlyCountsTheCaptionDown)

@@ -181,6 +181,30 @@ TEST_F(RunControl, DownloadErrorStopsWithItsText)
     EXPECT_EQ(stops, 1);
 }
 
+// A device that cannot tell whether it still moves neither ends the wait as
+// if it had stopped nor keeps the script for ever: the wait fails.
+TEST_F(RunControl, DeviceWaitsFailWhenTheDeviceWentSilent)
+{
+    bool lost = false;
+    control.Probes.FocuserIdle = [] { return false; };
+    control.Probes.FocuserLost = [&lost] { return lost; };
+    Start("runcontrol.state(5)\nprint \"never\"");
+    TickAfter(200);
+    EXPECT_EQ(control.State(), 5);
+    lost = true;
+    TickAfter(200);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(view.Boxes, std::vector<std::string>{"Focuser not responding"});
+    EXPECT_EQ(control.State(), ssStopped);
+
+    view.Boxes.clear();
+    Start("runcontrol.state(7)\nprint \"never\"");
+    control.HandleEvent(seTelescopeLost);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(view.Boxes, std::vector<std::string>{"Telescope not responding"});
+    EXPECT_EQ(control.State(), ssStopped);
+}
+
 TEST_F(RunControl, PauseDuringACameraWaitPausesRightAfterTheImage)
 {
     Start("runcontrol.state(3)\nprint \"image\"\nprint \"next\"");

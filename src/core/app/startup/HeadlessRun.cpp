@@ -2,6 +2,9 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/headless/HeadlessDesk.h"
+#include "base/options/ProgramFolders.h"
+#include "base/options/TAutosaver.h"
+#include "base/options/TOVOptions.h"
 #include "script/BuiltinRegistry.h"
 #include "script/HeadlessScript.h"
 #include "script/ImageScriptSupport.h"
@@ -45,6 +48,11 @@ int HeadlessMain(const TRunSwitches& switches, const std::vector<std::string>& p
     const uint32_t saved = ScriptPermissions();
     ScriptPermissions() = (switches.AllowExec ? bcPrograms : 0u) | (switches.AllowNet ? bcNetwork : 0u) |
                           (switches.AllowShutdown ? bcShutdown : 0u);
+    // The options and control states of a windowed start: a script drives
+    // the devices the user chose, not the simulators of the defaults.
+    GlobalAutosaver.LoadFromConfig(ProductFolderName, AutosaverFileName);
+    GlobalOptions.InitRuntime();
+    GlobalOptions.LoadFromIni();
     InitializeCommands();
     ScriptRunsHeadless() = true;
     int result = 0;

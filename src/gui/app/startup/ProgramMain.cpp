@@ -37,6 +37,7 @@
 #include "atlas/fOptionsChart.h"
 #include "atlas/fSurvey.h"
 #include "devices/AscomChooserDialog.h"
+#include "devices/AscomDriver.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
@@ -61,6 +62,7 @@
 #include "dialogs/fUndo.h"
 #include "documents/annotations/AnnotationCanvas.h"
 #include "imaging/fDemosaic.h"
+#include "platform/HttpClient.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
 #include "preprocessing/fPreConfirm.h"
@@ -93,12 +95,17 @@
 #include "vcl/UiServices.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFont>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <csignal>
@@ -139,6 +146,9 @@ constexpr int TerminateRetryMs = 50;
 
 void OnTerminate(int)
 {
+    // A device call that holds the GUI thread ends, so the event loop can
+    // take the request.
+    platform::StopHttpRequestsInFlight();
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(terminatePipe[1], &byte, 1);
 }
@@ -150,11 +160,23 @@ void OnTerminate(int)
 void CloseAfterModals(TMainForm& main)
 {
     vcl::CancelModalWindows();
+    if (LongDeviceCallRunning()) {
+        // The code that waits for the device works on windows the close
+        // would free: the call is ended (again, should another have begun)
+        // and the close waits for it.
+        platform::StopHttpRequestsInFlight();
+        QTimer::singleShot(TerminateRetryMs, &main, [&main] { CloseAfterModals(main); });
+        return;
+    }
     if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() != nullptr) {
         QTimer::singleShot(TerminateRetryMs, &main, [&main] { CloseAfterModals(main); });
         return;
     }
+    // What the close says to the devices (disconnects) must not wait long for
+    // one that does not answer; a refused close gives them their time back.
+    platform::SetHttpShuttingDown(true);
     main.Close();
+    if (main.isVisible()) platform::SetHttpShuttingDown(false);
 }
 
 // SIGTERM (a logout, a service manager, a test) closes the program the way
@@ -208,6 +230,54 @@ protected:
         return false;
     }
 };
+
+// The window of a device call that takes long (a park, a slew the mount
+// answers only at its end, a connect): what it does, and Stop. It is modal,
+// so the rest of the program waits for the device but keeps drawing and
+// takes a termination request.
+struct TLongCallWindow
+{
+    QPointer<QDialog> Dialog;
+    std::shared_ptr<std::atomic<bool>> Stop = std::make_shared<std::atomic<bool>>(false);
+};
+
+std::vector<TLongCallWindow>& LongCallWindows()
+{
+    static std::vector<TLongCallWindow> windows;
+    return windows;
+}
+
+void InstallLongCallWait()
+{
+    TLongCallWait wait;
+    wait.Begin = [](const std::string& state) {
+        TLongCallWindow window;
+        auto* dialog = new QDialog(vcl::ApplicationMainWindow());
+        dialog->setWindowTitle("Device");
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(new QLabel(QString::fromStdString(state), dialog));
+        auto* stop = new QPushButton("Stop", dialog);
+        layout->addWidget(stop);
+        const std::shared_ptr<std::atomic<bool>> flag = window.Stop;
+        QObject::connect(stop, &QPushButton::clicked, dialog, [flag] { flag->store(true); });
+        // Escape, the close button and a termination request all stop it.
+        QObject::connect(dialog, &QDialog::rejected, dialog, [flag] { flag->store(true); });
+        dialog->setModal(true);
+        dialog->show();
+        window.Dialog = dialog;
+        LongCallWindows().push_back(std::move(window));
+    };
+    wait.Pump = [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return !LongCallWindows().empty() && LongCallWindows().back().Stop->load();
+    };
+    wait.End = [] {
+        if (LongCallWindows().empty()) return;
+        delete LongCallWindows().back().Dialog.data();
+        LongCallWindows().pop_back();
+    };
+    SetLongCallWait(std::move(wait));
+}
 
 void ReportWindows(TMainForm& main)
 {
@@ -283,6 +353,7 @@ int ProgramMain(int argc, char** argv)
     InstallFormDefMacro();
     InstallTelescopeSimulatorWindow();
     InstallAscomChooser();
+    InstallLongCallWait();
     InstallFormGUIMain();
     InstallDeviceBridge();
     InstallFormGUIAutoguide();
