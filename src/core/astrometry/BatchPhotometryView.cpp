@@ -144,7 +144,9 @@ void PadFlatCurve(std::vector<TCurvePoint>& points)
     if (points.size() < 2) return;
     const double y = points.front().Y;
     if (!std::all_of(points.begin(), points.end(), [y](const TCurvePoint& p) { return p.Y == y; })) return;
-    const double x = static_cast<double>(points.size() - 1);
+    // Beside the last point, wherever the axis puts it (a JD lies near 2.46
+    // million, not at the count of points).
+    const double x = points.back().X;
     const int32_t row = points.back().Row;
     points.push_back({x, y - 1.0, row});
     points.push_back({x, y + 1.0, row});

@@ -111,6 +111,13 @@ double MpcFractionalDay(const TMpcDateFields& fields)
     return fields.Day + fields.Hour / 24.0 + fields.Minute / 1440.0 + fields.Second / 86400.0;
 }
 
+double MpcDateTime(const TMpcDateFields& fields)
+{
+    const int64_t seconds = int64_t{fields.Hour} * 3600 + int64_t{fields.Minute} * 60 + fields.Second;
+    return JulianToDateTime(JulianDate(fields.Year, fields.Month, fields.Day)) +
+           static_cast<double>(seconds) / 86400.0;
+}
+
 std::string AdaptMpcNote(const std::string& note, bool combined)
 {
     if (combined && note.size() == 1) return "K" + note;

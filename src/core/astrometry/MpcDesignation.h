@@ -56,6 +56,9 @@ struct TMpcDateFields
 TMpcDateFields SplitMpcDate(double jd);
 // The day with its fraction of the edits' values.
 double MpcFractionalDay(const TMpcDateFields& fields);
+// The date-time of the edits' values, the time of day added to the date in
+// whole seconds so that the report line gets the digits of that second.
+double MpcDateTime(const TMpcDateFields& fields);
 
 // The note of an observation made right for the image: a combined image
 // puts "K" (stacked) before a one-character note; a single image keeps the

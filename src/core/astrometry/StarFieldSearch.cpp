@@ -204,7 +204,20 @@ void TakeField(TSearchJob& job, TWorkerState& state, const TPatternFinder& finde
         check.Height = job.Image.Height();
         check.MinStars = RoundClamped(job.Settings.MinStars);
         check.Tolerance = FinderTolerance(check.Width, check.Height);
-        const TFieldVerdict verdict = VerifyStarField(state.Matched, job.ImageStars, state.Field, check);
+        TFieldVerdict verdict = VerifyStarField(state.Matched, job.ImageStars, state.Field, check);
+        if (verdict.Accepted) {
+            // The trial field's stars cover the image only as far as the
+            // trial lay over it: the pairs are made again against the stars
+            // about the image's centre as solved, over its whole diagonal.
+            double ra, dec;
+            verdict.Plate.PixelToSky(check.Width / 2.0, check.Height / 2.0, ra, dec);
+            const double across = std::hypot(job.Settings.FieldX, job.FieldY) / 1.5;
+            TStarList around;
+            PlateSolveMatchField(-1, ra, dec, across, across, check.Width, check.Height,
+                                 job.Settings.PixelRatio, false, *state.Query, around);
+            const TFieldVerdict whole = VerifyStarField(state.Matched, job.ImageStars, around, check);
+            if (whole.Accepted) verdict = whole;
+        }
         if (verdict.Accepted && job.Image.Wcs.SetFromAffine(verdict.Plate)) {
             job.Image.HasWcs = true;
             job.Found = true;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -20,6 +21,9 @@ namespace {
 constexpr double kMinSigma = 0.1;
 // Unknowns of a linear plate fit per axis: two coefficients and an offset.
 constexpr int32_t kFitUnknowns = 3;
+// Rounds of pairing every given star again; the pairs settle within two or
+// three.
+constexpr int32_t kMaxRepairings = 10;
 
 // Pixels of sky position (RA, Dec, degrees) through Plate; false behind it
 // or for singular constants.
@@ -150,6 +154,70 @@ bool FitWithoutOutliers(TStarList& pairs, double cx, double cy, int32_t keep, TP
     return true;
 }
 
+// The catalogue stars of Field projected through Plate, with their index in
+// Field, where they fall within Margin pixels of the image.
+struct TProjected
+{
+    double X, Y;
+    int32_t Index;
+};
+std::vector<TProjected> ProjectField(const TPlateConstants& plate, const TStarList& field,
+                                     const TFieldCheck& check, double margin)
+{
+    std::vector<TProjected> projected;
+    for (int32_t j = 0; j < field.Count(); ++j) {
+        const TStarItem& s = *field.GetItem(j);
+        double x, y;
+        if (!SkyToPixel(plate, s.RA, s.Dec, x, y)) continue;
+        if (x < -margin || y < -margin || x > check.Width + margin || y > check.Height + margin) continue;
+        projected.push_back({x, y, j});
+    }
+    return projected;
+}
+
+// Given stars and projected catalogue stars paired one to one within Radius,
+// the closest pairs first, as (given star, catalogue star of the field),
+// ordered by given star.
+std::vector<std::pair<int32_t, int32_t>> NearestPairs(const TStarList& imageStars,
+                                                      const std::vector<TProjected>& catalogue, double radius)
+{
+    struct TCandidate
+    {
+        double D;
+        int32_t Star, Cat;
+    };
+    std::vector<TCandidate> candidates;
+    for (int32_t i = 0; i < imageStars.Count(); ++i) {
+        const TStarItem& s = *imageStars.GetItem(i);
+        for (int32_t k = 0; k < static_cast<int32_t>(catalogue.size()); ++k) {
+            const TProjected& c = catalogue[static_cast<size_t>(k)];
+            const double d = std::hypot(c.X - s.Xc, c.Y - s.Yc);
+            if (d <= radius) candidates.push_back({d, i, k});
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+        return a.D < b.D || (a.D == b.D && (a.Star < b.Star || (a.Star == b.Star && a.Cat < b.Cat)));
+    });
+    std::vector<bool> starTaken(static_cast<size_t>(imageStars.Count()), false);
+    std::vector<bool> catTaken(catalogue.size(), false);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (const TCandidate& c : candidates) {
+        if (starTaken[static_cast<size_t>(c.Star)] || catTaken[static_cast<size_t>(c.Cat)]) continue;
+        starTaken[static_cast<size_t>(c.Star)] = true;
+        catTaken[static_cast<size_t>(c.Cat)] = true;
+        pairs.emplace_back(c.Star, catalogue[static_cast<size_t>(c.Cat)].Index);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+// The radius a fit of that standard deviation supports. Without freedom
+// left the fit supports nothing tighter than the finder.
+double MatchRadius(double sigma, double tolerance)
+{
+    return sigma > 0.0 ? std::min(std::max(3.0 * sigma, kMinMatchRadius), tolerance) : tolerance;
+}
+
 // Given stars matched one to one to the nearest projected catalogue star
 // within Radius.
 int32_t CountMatches(const TStarList& imageStars, const std::vector<double>& catX,
@@ -201,14 +269,38 @@ TFieldVerdict VerifyStarField(const TStarList& pairs, const TStarList& imageStar
     TStarList fitted;
     pairs.CopyTo(fitted);
     const double cx = check.Width / 2.0, cy = check.Height / 2.0;
+    const int32_t keep = std::max(check.MinStars, kFitUnknowns + 1);
     double sigma = 0.0;
-    if (!FitWithoutOutliers(fitted, cx, cy, std::max(check.MinStars, kFitUnknowns + 1), v.Plate, sigma))
-        return v;
+    if (!FitWithoutOutliers(fitted, cx, cy, keep, v.Plate, sigma)) return v;
+    v.Radius = MatchRadius(sigma, check.Tolerance);
+
+    // The finder's pairs are those of a few patterns, and among so few a
+    // faint star paired with a bright neighbour's position need not stand
+    // out. Every given star is paired again with the nearest catalogue star
+    // the fit puts within its radius, and fitted again, until the pairs
+    // stay as they are.
+    std::vector<std::pair<int32_t, int32_t>> previous;
+    for (int32_t round = 0; round < kMaxRepairings; ++round) {
+        const std::vector<std::pair<int32_t, int32_t>> matches =
+            NearestPairs(imageStars, ProjectField(v.Plate, field, check, v.Radius), v.Radius);
+        if (matches == previous || static_cast<int32_t>(matches.size()) < keep) break;
+        previous = matches;
+        TStarList repaired;
+        for (const auto& [star, cat] : matches) {
+            const TStarItem& s = *imageStars.GetItem(star);
+            const TStarItem& c = *field.GetItem(cat);
+            repaired.AddStarRaDec(s.Xc, s.Yc, c.RA, c.Dec);
+        }
+        TPlateConstants plate;
+        double repairedSigma = 0.0;
+        if (!FitWithoutOutliers(repaired, cx, cy, keep, plate, repairedSigma)) break;
+        v.Plate = plate;
+        sigma = repairedSigma;
+        v.Radius = MatchRadius(sigma, check.Tolerance);
+        repaired.CopyTo(fitted);
+    }
     v.Pairs = fitted.CountAstrometricRefs();
     v.Sigma = sigma;
-    // Without freedom left the fit supports nothing tighter than the finder.
-    v.Radius =
-        sigma > 0.0 ? std::min(std::max(3.0 * sigma, kMinMatchRadius), check.Tolerance) : check.Tolerance;
 
     std::vector<double> catX, catY;
     for (const TStarItem& s : field.Items()) {

@@ -22,10 +22,15 @@ class TStarList;
 // 2. The match radius is tightened to three standard deviations of that fit,
 //    no tighter than kMinMatchRadius and no wider than the finder's
 //    tolerance.
-// 3. The field's catalogue stars are projected into the image through the
+// 3. Every given star is paired again with the nearest catalogue star the
+//    fit projects within the radius (one to one, the closest pairs first),
+//    and those pairs are fitted as in 1 and give the radius as in 2, until
+//    the pairs stay as they are (at most ten rounds). A wrong pair the
+//    finder's few pairs kept gives way to the right one.
+// 4. The field's catalogue stars are projected into the image through the
 //    fit, and each given star is matched to its nearest unmatched catalogue
 //    star within the radius.
-// 4. A star at a random position would match with the chance P that a point
+// 5. A star at a random position would match with the chance P that a point
 //    of the image lies within the radius of one of those catalogue stars.
 //    Any three pairs fit the six constants exactly and prove nothing, so the
 //    chance of the field is that of K - 3 matches among N - 3 given stars

@@ -203,9 +203,15 @@ TD3Vector ObserverPositionVector(double longitude, double latitude, bool geocent
     const double rho =
         (0.9983271 + 0.0016764 * std::cos(2.0 * phi) - 0.0000035 * std::cos(4.0 * phi)) * kEarthRadiusAU;
     const double phiC = phi - 0.003358449813150089 * std::sin(2.0 * phi);
-    const double theta = (SiderealTimeDegObserver(jd) + longitude) * kRadPerDeg;
-    return {rho * std::cos(phiC) * std::cos(theta), rho * std::cos(phiC) * std::sin(theta),
-            rho * std::sin(phiC)};
+    // The sidereal time places the site on the equator of the date; the
+    // bodies are J2000 vectors, so the site is precessed back to J2000
+    // before anyone subtracts it (some 25" of the Moon's shift in 2026).
+    double ra = SiderealTimeDegObserver(jd) + longitude;
+    double dec = phiC / kRadPerDeg;
+    PrecessToJ2000(jd, ra, dec);
+    ra *= kRadPerDeg;
+    dec *= kRadPerDeg;
+    return {rho * std::cos(dec) * std::cos(ra), rho * std::cos(dec) * std::sin(ra), rho * std::sin(dec)};
 }
 
 } // namespace ov

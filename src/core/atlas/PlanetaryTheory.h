@@ -71,8 +71,9 @@ inline double SiderealTimeDegObserver(double jd)
 }
 
 // The geocentric equatorial vector of the site (longitude east-positive,
-// geodetic latitude, degrees) at a universal date, in AU and referred to the
-// equator of date; the zero vector when Geocentric is set.
+// geodetic latitude, degrees) at a universal date, in AU, turned from the
+// equator of the date into that of J2000 like the bodies' vectors it is
+// taken from; the zero vector when Geocentric is set.
 TD3Vector ObserverPositionVector(double longitude, double latitude, bool geocentric, double jd);
 
 } // namespace ov

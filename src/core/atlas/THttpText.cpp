@@ -2,6 +2,7 @@
 
 #include "vcl/ThreadQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ov {
@@ -45,6 +46,8 @@ THttpText::~THttpText()
     *self_ = nullptr;
     if (job_) job_->Stop = true;
     if (thread_.joinable()) thread_.join();
+    for (TCancelled& c : cancelled_)
+        c.Thread.join();
 }
 
 void THttpText::Get(const std::string& url, THandler handler)
@@ -70,7 +73,13 @@ void THttpText::Get(const std::string& url, THandler handler)
 
 void THttpText::Cancel()
 {
-    if (job_) job_->Stop = true;
+    if (!job_) return;
+    // The stopped job goes on to its end apart: its completion, whenever it
+    // comes, only ends its thread, and the next Get starts at once.
+    job_->Stop = true;
+    cancelled_.push_back({std::move(job_), std::move(thread_)});
+    job_.reset();
+    handler_ = nullptr;
 }
 
 bool THttpText::Failed() const
@@ -80,7 +89,15 @@ bool THttpText::Failed() const
 
 void THttpText::DownloadDone(const std::shared_ptr<TJob>& job)
 {
-    if (job != job_) return;
+    if (job != job_) {
+        const auto c = std::find_if(cancelled_.begin(), cancelled_.end(),
+                                    [&](const TCancelled& k) { return k.Job == job; });
+        if (c != cancelled_.end()) {
+            c->Thread.join();
+            cancelled_.erase(c);
+        }
+        return;
+    }
     if (thread_.joinable()) thread_.join();
     Text = job->Text;
     if (handler_) {

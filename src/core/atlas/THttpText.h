@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ov {
 
@@ -41,7 +42,9 @@ public:
     // main thread when it ends, whatever the outcome (exceptions from it are
     // swallowed).
     void Get(const std::string& url, THandler handler);
-    // Asks the running download to stop; it still completes, as failed.
+    // Asks the running download to stop and forgets it: its handler is never
+    // called, nothing it fetched becomes Text, and the object is idle at
+    // once, so that a cancelled job never answers for a later one.
     void Cancel();
     // True when Text is empty or begins with "ERROR" (in capitals).
     bool Failed() const;
@@ -51,8 +54,17 @@ private:
     struct TJob;
     void DownloadDone(const std::shared_ptr<TJob>& job);
 
+    // A cancelled job and its thread, joined when its completion comes or
+    // with this object.
+    struct TCancelled
+    {
+        std::shared_ptr<TJob> Job;
+        std::thread Thread;
+    };
+
     std::shared_ptr<TJob> job_;
     std::thread thread_;
+    std::vector<TCancelled> cancelled_;
     THandler handler_;
     // Tells queued completions whether this object still exists.
     std::shared_ptr<THttpText*> self_;

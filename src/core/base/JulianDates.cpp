@@ -1,5 +1,8 @@
 #include "base/JulianDates.h"
 
+#include "base/Rounding.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace ov {
@@ -54,6 +57,22 @@ TCalendarDate JulianToCalendar(double jd)
     out.Month = e < 14 ? e - 1 : e - 13;
     out.Year = (out.Month > 2 ? c - 4716 : c - 4715) + yearShift;
     return out;
+}
+
+TCalendarDate DateTimeToCalendar(double dateTime)
+{
+    // Beyond some 270,000 years the calendar has no meaning left; NaN is 0.
+    const double dt = std::isnan(dateTime) ? 0.0 : std::clamp(dateTime, -1e8, 1e8);
+    const int64_t ms = RoundInt64(dt * static_cast<double>(kMillisecondsPerDay));
+    int64_t day = ms / kMillisecondsPerDay;
+    int64_t msOfDay = ms % kMillisecondsPerDay;
+    if (msOfDay < 0) {
+        msOfDay += kMillisecondsPerDay;
+        --day;
+    }
+    TCalendarDate date = JulianToCalendar(static_cast<double>(day) + kJulianDateTimeOffset);
+    date.Day = std::trunc(date.Day) + static_cast<double>(msOfDay) / static_cast<double>(kMillisecondsPerDay);
+    return date;
 }
 
 } // namespace ov

@@ -7,6 +7,7 @@ namespace ov {
 // Date-time values count days since 1899-12-30 00:00 with the time of day as
 // the fraction; astronomy works in Julian dates. They differ by a constant.
 inline constexpr double kJulianDateTimeOffset = 2415018.5;
+inline constexpr int64_t kMillisecondsPerDay = 86400000;
 
 inline double JulianToDateTime(double jd)
 {
@@ -31,5 +32,10 @@ struct TCalendarDate
 // The inverse of JulianDate. Negative dates are moved forward by whole
 // 4000-year cycles and the years moved back at the end.
 TCalendarDate JulianToCalendar(double jd);
+
+// The calendar date of a date-time, its time of day taken to the nearest
+// millisecond first: no Julian date in between, whose rounding near JD 2.4
+// million is some tens of microseconds.
+TCalendarDate DateTimeToCalendar(double dateTime);
 
 } // namespace ov

@@ -7,6 +7,7 @@
 #include "base/TextHelpers.h"
 #include "vcl/Format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ov {
@@ -226,9 +227,13 @@ std::string MPCObservationLine(std::string_view designation, std::string_view no
                                std::string_view code)
 {
     const int32_t wholeDay = TruncSafe(day);
-    // The small lift keeps whole-second times from falling one unit short
-    // where the fraction is a hair below its decimal value.
-    const int32_t dayDigits = TruncSafe((day - wholeDay) * 100000.0 + 1e-6);
+    // The fraction is counted in whole milliseconds before it is truncated:
+    // a time that went through a Julian date comes back some microseconds
+    // off, enough to put a whole-second time on an exact 0.00001-day step
+    // one unit short. 864 ms are one unit of the fifth decimal.
+    const int64_t ms = std::clamp<int64_t>(
+        RoundInt64((day - wholeDay) * static_cast<double>(kMillisecondsPerDay)), 0, kMillisecondsPerDay - 1);
+    const auto dayDigits = static_cast<int32_t>(ms / 864);
     const TFields r = Split(RoundedHours(ra, 0.005), 100.0);
     const TFields d = Split(std::fabs(dec) + 0.05 / 3600.0, 10.0);
     const std::string magText = mag < 50.0 ? vcl::Format("%4.1f %1.1s", {mag, band}) : std::string();

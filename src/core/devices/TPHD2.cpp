@@ -180,7 +180,9 @@ bool TPHD2::TakeLine(const std::string& line, int32_t awaitedId)
     if (!message.is_object()) return false;
     const auto event = message.find("Event");
     if (event != message.end()) {
-        if (event->is_string() && event->get<std::string>() == "SettleDone") {
+        // Until the reply to a dither or guide request has come, a settle
+        // event ends an earlier request's settling, not this one's.
+        if (event->is_string() && event->get<std::string>() == "SettleDone" && !settleReplyDue_) {
             const auto status = message.find("Status");
             const bool ok = status == message.end() || (status->is_number() && status->get<double>() == 0.0);
             settle_ = ok ? TSettle::Done : TSettle::Failed;
@@ -305,26 +307,33 @@ bool TPHD2::Dither(double amount, double pixels, double time, double timeout)
     ClampSettleParams(pixels, time, timeout);
     const int32_t steps = std::clamp(RoundClamped(amount), 1, 15);
     ClearSettle();
-    return Succeeded(
+    const std::string reply =
         Request(vcl::Format("{\"method\": \"dither\", \"params\": [%d, false, {\"pixels\": %3.1f, "
                             "\"time\": %d, \"timeout\": %d}], \"id\": %d}",
-                            {steps, pixels, RoundClamped(time), RoundClamped(timeout), kIdDither})));
+                            {steps, pixels, RoundClamped(time), RoundClamped(timeout), kIdDither}));
+    settleReplyDue_ = false;
+    return Succeeded(reply);
 }
 
 bool TPHD2::Guide(bool recalibrate, double pixels, double time, double timeout)
 {
     ClampSettleParams(pixels, time, timeout);
     ClearSettle();
-    return Succeeded(Request(
+    const std::string reply = Request(
         vcl::Format("{\"method\": \"guide\", \"params\": [{\"pixels\": %3.1f, \"time\": %d, "
                     "\"timeout\": %d}, %s], \"id\": %d}",
-                    {pixels, RoundClamped(time), RoundClamped(timeout), BoolToJson(recalibrate), kIdGuide})));
+                    {pixels, RoundClamped(time), RoundClamped(timeout), BoolToJson(recalibrate), kIdGuide}));
+    settleReplyDue_ = false;
+    return Succeeded(reply);
 }
 
 void TPHD2::ClearSettle()
 {
     settle_ = TSettle::Waiting;
     settleError_.clear();
+    // What the request reads before its reply, pending lines included, is
+    // news of the settling it replaces.
+    settleReplyDue_ = true;
 }
 
 bool TPHD2::SettleDone()

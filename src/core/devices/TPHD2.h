@@ -106,6 +106,8 @@ private:
     uint32_t lastPoll_ = 0;
     TSettle settle_ = TSettle::Waiting;
     std::string settleError_;
+    // A dither or guide request waits for its reply.
+    bool settleReplyDue_ = false;
 };
 
 } // namespace ov

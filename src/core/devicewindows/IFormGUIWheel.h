@@ -27,7 +27,10 @@ public:
     virtual bool IsMoving() const = 0;
     // Moves to filter N (1..12); nothing unless connected and N > 0.
     virtual void GotoFilter(int32_t n) = 0;
-    virtual void GotoFilterLetter(char letter) = 0;
+    // GotoFilter of the filter FindFilterByLetter gives; whether that filter
+    // is now known to be in place (false when no filter bears the letter,
+    // the wheel is not connected or the driver refused the move).
+    virtual bool GotoFilterLetter(char letter) = 0;
     // The lowest filter 1..12 whose letter is Letter (a-z taken upper-case),
     // or -1.
     virtual int32_t FindFilterByLetter(char letter) const = 0;

@@ -196,9 +196,11 @@ void TFilterWheelControl::GotoFilter(int32_t n)
     KnownFilter = sent ? n : 0;
 }
 
-void TFilterWheelControl::GotoFilterLetter(char letter)
+bool TFilterWheelControl::GotoFilterLetter(char letter)
 {
-    GotoFilter(FindFilterByLetter(letter));
+    const int32_t n = FindFilterByLetter(letter);
+    GotoFilter(n);
+    return n > 0 && connected_ && KnownFilter == n;
 }
 
 int32_t TFilterWheelControl::FindFilterByLetter(char letter) const

@@ -117,7 +117,7 @@ public:
     int32_t GetPosition() const override;
     bool IsMoving() const override;
     void GotoFilter(int32_t n) override;
-    void GotoFilterLetter(char letter) override;
+    bool GotoFilterLetter(char letter) override;
     int32_t FindFilterByLetter(char letter) const override;
     char FilterLetter(int32_t n) const override;
     std::string FilterName(int32_t n) const override;

@@ -309,17 +309,22 @@ void TSequenceRunner::MoveWheelForStep()
     if (type == FrameTypeDark || type == FrameTypeLight) return;
     const std::string letter = FrameTypeLetter(type);
     if (letter == sequence.LastFilterLetter) return;
-    if (letter.empty() || wheel->FindFilterByLetter(letter[0]) < 0) {
-        // Frames named for a filter they did not pass are worse than none.
+    // Frames named for a filter they did not pass are worse than none.
+    const auto stop = [&](const std::string& text) {
         EndSequence();
         RefreshStartCaption(true);
-        const std::string text = "Filter not found: " + letter;
         engine_.SetStatus(text, false);
         LogWrite(LogSequencer, text, true);
+    };
+    if (letter.empty() || wheel->FindFilterByLetter(letter[0]) < 0) {
+        stop("Filter not found: " + letter);
         return;
     }
     engine_.SetStatus("Moving wheel to " + letter + " filter", false);
-    wheel->GotoFilterLetter(letter[0]);
+    if (!wheel->GotoFilterLetter(letter[0])) {
+        stop("Goto filter failed: " + letter);
+        return;
+    }
     sequence.LastFilterLetter = letter;
     platform::SleepMs(kMoveSleepMs);
 }

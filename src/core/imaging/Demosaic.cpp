@@ -26,6 +26,13 @@ bool DemosaicIsBinned(int32_t code)
     return code < kDemosaicBilinear || code > kDemosaicFourGradients;
 }
 
+void ScaleForBinnedDemosaic(TAImage& image)
+{
+    image.Header.ScalePixelSize(2.0);
+    // Binned pixel j covers pixels 2j and 2j + 1: its centre lies at 2j + 0.5.
+    image.RescaleWcs(0.5, 0.5, 0.5, 0.5);
+}
+
 bool DemosaicIsColor(int32_t code)
 {
     return code < kDemosaicGreen || code > kDemosaicGrey;

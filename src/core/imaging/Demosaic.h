@@ -34,6 +34,10 @@ enum : int32_t
 
 // Half-size output: every code but 1, 2 and 3.
 bool DemosaicIsBinned(int32_t code);
+// What a half-size output needs after the demosaic, on every path (the
+// command, a replayed operation, the camera, preprocessing): the header's
+// pixel size doubled and the sky solution moved onto the binned pixels.
+void ScaleForBinnedDemosaic(TAImage& image);
 // Colour output: every code but 4 .. 7.
 bool DemosaicIsColor(int32_t code);
 

@@ -89,11 +89,7 @@ void TDemosaicSettings::DemosaicInPlace(TAImage& image)
         plane.SetSize(image.Width(), image.Height());
         ChrominanceAdaptiveFilter(image, plane.IsAllocated() ? &plane : nullptr);
     }
-    if (DemosaicIsBinned(choice_.Algorithm)) {
-        image.Header.ScalePixelSize(2.0);
-        // Binned pixel j covers pixels 2j and 2j + 1: its centre lies at 2j + 0.5.
-        image.RescaleWcs(0.5, 0.5, 0.5, 0.5);
-    }
+    if (DemosaicIsBinned(choice_.Algorithm)) ScaleForBinnedDemosaic(image);
 }
 
 } // namespace ov

@@ -275,10 +275,7 @@ void TPreprocessor::CalibrateFrame(std::unique_ptr<TAImage>& frame)
     settings.RunAll(image, *scratch, false, false,
                     FlatMaster && !flatApplied_ ? FlatMaster->Image.get() : nullptr);
     if (settings.PostFringes()) ChrominanceAdaptiveFilter(image, nullptr);
-    if (DemosaicIsBinned(settings.AlgorithmIndex())) {
-        image.Header.ScalePixelSize(2.0);
-        image.RescaleWcs(0.5, 0.5, 0.5, 0.5);
-    }
+    if (DemosaicIsBinned(settings.AlgorithmIndex())) ScaleForBinnedDemosaic(image);
 }
 
 void TPreprocessor::ShowOrFreeMaster(std::unique_ptr<TAstroDocument>& master)

@@ -60,23 +60,38 @@ template <class F> void ForValueRuns(const std::vector<const TBWImage*>& planes,
     });
 }
 
-// The largest of Start and the N values at P; NaN counts as nothing.
-float RunMax(const float* p, int64_t n, float start)
+struct TRunRange
+{
+    float Min, Max;
+};
+
+// The smallest and the largest of Start and the N values at P; NaN counts
+// as nothing.
+TRunRange RunRange(const float* p, int64_t n, float start)
 {
     int64_t i = 0;
-    float m = start;
+    TRunRange r{start, start};
 #if defined(__SSE2__)
-    __m128 lanes = _mm_set1_ps(start);
-    for (; i + 4 <= n; i += 4)
-        lanes = _mm_max_ps(_mm_loadu_ps(p + i), lanes);
+    __m128 low = _mm_set1_ps(start);
+    __m128 high = low;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(p + i);
+        low = _mm_min_ps(v, low);
+        high = _mm_max_ps(v, high);
+    }
     alignas(16) float four[4];
-    _mm_store_ps(four, lanes);
+    _mm_store_ps(four, low);
     for (const float v : four)
-        m = std::max(m, v);
+        r.Min = std::min(r.Min, v);
+    _mm_store_ps(four, high);
+    for (const float v : four)
+        r.Max = std::max(r.Max, v);
 #endif
-    for (; i < n; ++i)
-        m = std::max(m, p[i]);
-    return m;
+    for (; i < n; ++i) {
+        r.Min = std::min(r.Min, p[i]);
+        r.Max = std::max(r.Max, p[i]);
+    }
+    return r;
 }
 
 bool WriteAll(int fd, const uint8_t* data, int64_t size)
@@ -151,29 +166,43 @@ TPlaneBlock TSigmaMan::StoreValues(const std::vector<const TBWImage*>& planes, i
         return TPlaneBlock(static_cast<size_t>(
             planeValues * static_cast<int64_t>(planes.size()) * bytesPerValue + kSpareReadBytes));
     };
+    const auto copyReals = [&](uint8_t* data) {
+        ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
+            std::memcpy(reinterpret_cast<float*>(data) + static_cast<int64_t>(k) * planeValues + first,
+                        planes[k]->Data + first, static_cast<size_t>(end - first) * 4);
+        });
+    };
     // Fresh buffers are touched first by the threads that fill them.
     TPlaneBlock buffer = bufferOf(BytesPerValue(state));
     if (!buffer) return buffer;
     uint8_t* data = buffer.get();
     if (state == kStateMemoryReal) {
-        ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
-            std::memcpy(reinterpret_cast<float*>(data) + static_cast<int64_t>(k) * planeValues + first,
-                        planes[k]->Data + first, static_cast<size_t>(end - first) * 4);
-        });
+        copyReals(data);
         return buffer;
     }
     // Whole numbers go to 16 bits unless a value of any plane needs more:
-    // the largest value is found on the way, while each run is in the cache.
+    // the range is found on the way, while each run is in the cache.
     std::mutex lock;
+    float smallest = 0.0f;
     float largest = -1.0f;
     ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
         const float* p = planes[k]->Data + first;
-        const float m = RunMax(p, end - first, -1.0f);
+        const TRunRange r = RunRange(p, end - first, 0.0f);
         EncodeSamples(p, data + 2 * (static_cast<int64_t>(k) * planeValues + first), end - first, kSaveCode17,
                       TSampleLayout::Native);
         std::lock_guard guard(lock);
-        largest = std::max(largest, m);
+        smallest = std::min(smallest, r.Min);
+        largest = std::max(largest, r.Max);
     });
+    if (smallest < 0.0f) {
+        // A dark-subtracted frame: its values below 0 count in a median or
+        // a clipped mean as much as any other, so it keeps them as reals.
+        state = kStateMemoryReal;
+        buffer = TPlaneBlock();
+        buffer = bufferOf(4);
+        if (buffer) copyReals(buffer.get());
+        return buffer;
+    }
     if (largest < 65536.0f) return buffer;
 
     state = kStateMemory32;

@@ -106,8 +106,9 @@ private:
 
     static int64_t BytesPerValue(int32_t state) { return IsWordState(state) ? 2 : 4; }
     // A new buffer with the values of the planes for a frame of State
-    // kStateMemoryReal or kStateMemory16, which becomes kStateMemory32 when a
-    // value needs more than 16 bits; empty when there is no memory for it.
+    // kStateMemoryReal or kStateMemory16, which becomes kStateMemoryReal when
+    // a value is below 0, else kStateMemory32 when a value needs more than 16
+    // bits; empty when there is no memory for it.
     static TPlaneBlock StoreValues(const std::vector<const TBWImage*>& planes, int64_t planeValues,
                                    int32_t& state);
     std::string FileNameOf(int32_t i) const;

@@ -156,7 +156,7 @@ double TFormMPC80::Date() const
 {
     const TMpcDateFields f{EditWhole(EdYear), EditWhole(EdMonth), EditWhole(EdDay),
                            EditWhole(EdH),    EditWhole(EdM),     EditWhole(EdS)};
-    return JulianToDateTime(JulianDate(f.Year, f.Month, MpcFractionalDay(f)));
+    return MpcDateTime(f);
 }
 
 } // namespace ov

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov::test::filter_apply_test {
@@ -441,11 +442,14 @@ TEST(FilterRoutinesTable, NamesAreSortedAndUnknownNamesRaise)
     EXPECT_THROW(TImageRoutines().Call("NoSuchFilter", call), EOrvetica);
 }
 
-// A recorded stretch read from a history file may name a curve kind no
-// stretch knows; it maps the plane linearly instead of leaving it unmapped.
-TEST(FilterRoutinesTable, AnUnknownRecordedCurveKindStretchesLinearly)
+// A recorded display curve read from a history file may name a curve kind
+// no stretch has a table of; the display reads it by its modulo rule (|kind|
+// mod 32, at most 20, the sign kept; above 1004 linear), as it does for the
+// same kind anywhere else, instead of showing it linearly.
+TEST(FilterRoutinesTable, ARecordedCurveKindShowsByTheModuloRule)
 {
-    for (const int32_t kind : {57, -21, 1005}) {
+    for (const auto& [kind, as] :
+         {std::pair{57, 20}, std::pair{-21, -20}, std::pair{33, 1}, std::pair{1005, 0}}) {
         TAImage image;
         image.Resize(4, 3, false);
         image.Fill(60.0f);
@@ -453,12 +457,15 @@ TEST(FilterRoutinesTable, AnUnknownRecordedCurveKindStretchesLinearly)
         curve.Image = &image;
         curve.Args = {10, 110, static_cast<double>(kind)};
         ASSERT_TRUE(TImageRoutines().Call("CurveFromText", curve)) << kind;
-        EXPECT_EQ(image.CurveKind(), 0) << kind;
-        TRoutineCall stretch;
-        stretch.Image = &image;
-        stretch.Args = {1000};
-        ASSERT_TRUE(TImageRoutines().Call("ScaleTrFunc", stretch)) << kind;
-        EXPECT_NEAR(image.Main->Data[5], 500.0f, 0.5f) << kind;
+        EXPECT_EQ(image.CurveKind(), kind);
+        TAImage same;
+        same.Resize(4, 3, false);
+        same.SetLevels(10.0f, 110.0f, as);
+        EXPECT_EQ(image.Visu.FloatLut, same.Visu.FloatLut) << kind;
+        if (as != 0) {
+            same.SetLevels(10.0f, 110.0f, 0);
+            EXPECT_NE(image.Visu.FloatLut, same.Visu.FloatLut) << kind;
+        }
     }
 }
 

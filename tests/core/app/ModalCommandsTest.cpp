@@ -4,6 +4,7 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
+#include "app/filters/TIPFilter.h"
 #include "astrometry/IFormText.h"
 #include "atlas/IFormAnnoFromChart.h"
 #include "atlas/IFormChart.h"
@@ -26,8 +27,10 @@
 #include "dialogs/LiveDialogs.h"
 #include "dialogs/TrichromyModel.h"
 #include "dialogs/WhiteBalanceEngine.h"
+#include "imaging/Demosaic.h"
 #include "imaging/DemosaicSettings.h"
 #include "imaging/Mosaic.h"
+#include "imaging/WhiteBalance.h"
 #include "tools/IForm3Blink.h"
 #include "tools/IFormBlink.h"
 #include "tools/IFormBlinkFull.h"
@@ -38,10 +41,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -575,6 +580,70 @@ TEST_F(ModalCommands, DemosaicOfTheBlueChannelIsNamedBAndHalfSize)
     EXPECT_EQ(LastItem(*result).FilterKind, 86);
     EXPECT_EQ(LastItem(*result).Params[1], 7.0);
     EXPECT_TRUE(result->IsModified());
+}
+
+// The command and a replay of the operation it recorded put the sky
+// solution on the binned pixels alike (binned pixel j covers pixels 2j and
+// 2j + 1), and the command leaves the dialog's multipliers and biases as
+// they were: it neither stretches nor writes back.
+TEST_F(ModalCommands, DemosaicCommandAndItsReplayShareOneSkySolution)
+{
+    const auto solve = [](TAImage& image) {
+        image.HasWcs = true;
+        image.Wcs.CRVAL1 = 1.0;
+        image.Wcs.CRVAL2 = 0.5;
+        image.Wcs.CRPIX1 = 20.5;
+        image.Wcs.CRPIX2 = 14.5;
+        const double scale = 2.0 / 3600.0 * std::numbers::pi / 180.0;
+        image.Wcs.CD11 = scale;
+        image.Wcs.CD22 = scale;
+        image.Wcs.CD12 = image.Wcs.CD21 = 0.0;
+        image.Wcs.UpdateDerived();
+    };
+    const std::array<double, 3> scales{1.5, 1.25, 0.75};
+    const std::array<double, 3> biases{10.0, 20.0, 30.0};
+    TInstalledFakeForm<IFormDemosaic, TFakeDemosaic> demosaic;
+    demosaic.Setup = [&](TFakeDemosaic& f) {
+        ASSERT_TRUE(f.Chosen.SetAlgorithmIndex(kDemosaicBinning));
+        ASSERT_TRUE(f.Chosen.SetWBModeIndex(kWhiteBalanceAverage));
+        ASSERT_TRUE(f.Chosen.SetBiasModeIndex(kBiasSkyBackground));
+        for (int32_t c = 0; c < 3; ++c) {
+            f.Chosen.SetScale(c, scales[static_cast<size_t>(c)]);
+            f.Chosen.SetBias(c, biases[static_cast<size_t>(c)]);
+        }
+    };
+    TAstroDocument* source = Open(40, 30, 1.0f);
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            source->Image->SetPixelAll(x, y, 100.0f + 50.0f * static_cast<float>((x % 2) + 2 * (y % 2)));
+    solve(*source->Image);
+    TOVMasterModalCommand::Demosaic(source);
+    ASSERT_EQ(DocumentCount(), 2u);
+    TAstroDocument* result = Newest();
+    ASSERT_TRUE(result->Image->HasWcs);
+    const TWcsSolution commanded = result->Image->Wcs;
+    EXPECT_DOUBLE_EQ(commanded.CRPIX1, (20.5 - 0.5) * 0.5);
+    EXPECT_DOUBLE_EQ(commanded.CRPIX2, (14.5 - 0.5) * 0.5);
+    ASSERT_NE(demosaic.Made(), nullptr);
+    EXPECT_EQ(demosaic.Made()->Chosen.Scales(), scales);
+    EXPECT_EQ(demosaic.Made()->Chosen.Biases(), biases);
+
+    TAstroDocument* replayed = Open(40, 30, 1.0f);
+    solve(*replayed->Image);
+    constexpr int32_t kDemosaicOperation = 86;
+    TIPFilter filter(kDemosaicOperation);
+    filter.Clear();
+    const THistoryItem& item = LastItem(*result);
+    ASSERT_EQ(item.FilterKind, kDemosaicOperation);
+    for (int32_t i = 0; i < 7; ++i)
+        filter.SetParam(i + 1, item.Params[static_cast<size_t>(i)]);
+    filter.ApplyGeometry(*replayed);
+    ASSERT_EQ(replayed->Width(), result->Width());
+    ASSERT_TRUE(replayed->Image->HasWcs);
+    EXPECT_DOUBLE_EQ(replayed->Image->Wcs.CRPIX1, commanded.CRPIX1);
+    EXPECT_DOUBLE_EQ(replayed->Image->Wcs.CRPIX2, commanded.CRPIX2);
+    EXPECT_DOUBLE_EQ(replayed->Image->Wcs.CD11, commanded.CD11);
+    EXPECT_DOUBLE_EQ(replayed->Image->Wcs.CD22, commanded.CD22);
 }
 
 TEST_F(ModalCommands, TrichromyComposesTheChannelsAtTheReferencesSize)

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace ov::test::plugin_callback_test {
@@ -433,9 +434,17 @@ TEST_F(PluginCallbackTest, DisplayLevelsAndStretchMode)
     Call(10, window, int64_t(0x100000001)); // only the low 32 bits count
     EXPECT_EQ(document->DisplayMode(), 1);
     EXPECT_EQ(document->DisplayHigh(), 2000.0f);
-    // A kind no stretch knows shows linearly.
-    Call(10, window, 57);
-    EXPECT_EQ(document->DisplayMode(), 0);
+    // Kinds without a table of their own show by the stretch's modulo
+    // rule: |kind| mod 32, at most 20, the sign kept; above 1004 linear.
+    for (const auto& [kind, as] :
+         {std::pair{57, 20}, std::pair{-33, -1}, std::pair{-21, -20}, std::pair{1005, 0}}) {
+        Call(10, window, kind);
+        EXPECT_EQ(document->DisplayMode(), kind);
+        TAImage same;
+        same.Resize(8, 6, false);
+        same.SetLevels(100.0f, 2000.0f, as);
+        EXPECT_EQ(document->Image->Visu.FloatLut, same.Visu.FloatLut) << kind;
+    }
 }
 
 TEST_F(PluginCallbackTest, MirrorAndResizeLeaveAPluginStep)

@@ -118,11 +118,18 @@ TEST(BatchPhotometryView, CurvesSkipInvalidSlotsAndUnfinitePoints)
 
 TEST(BatchPhotometryView, FlatCurvesAndInterpolations)
 {
+    // The padding stands at the last point, on any axis: a frame-number
+    // axis, and a JD axis where x = n - 1 would stretch the chart to 0.
     std::vector<TCurvePoint> flat = {{10, 5, 0}, {11, 5, 1}, {12, 5, 2}};
     PadFlatCurve(flat);
     ASSERT_EQ(flat.size(), 5u);
-    EXPECT_EQ(flat[3], (TCurvePoint{2, 4, 2}));
-    EXPECT_EQ(flat[4], (TCurvePoint{2, 6, 2}));
+    EXPECT_EQ(flat[3], (TCurvePoint{12, 4, 2}));
+    EXPECT_EQ(flat[4], (TCurvePoint{12, 6, 2}));
+    std::vector<TCurvePoint> byDate = {{2460000.25, 7, 0}, {2460000.5, 7, 2}};
+    PadFlatCurve(byDate);
+    ASSERT_EQ(byDate.size(), 4u);
+    EXPECT_EQ(byDate[2], (TCurvePoint{2460000.5, 6, 2}));
+    EXPECT_EQ(byDate[3], (TCurvePoint{2460000.5, 8, 2}));
     std::vector<TCurvePoint> single = {{10, 5, 0}};
     PadFlatCurve(single);
     EXPECT_EQ(single.size(), 1u);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace ov::test {
 
@@ -175,6 +176,44 @@ TEST(MpcDesignation, EveryWholeSecondKeepsItsDayDigits)
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The dialog's whole-second time goes to the report as a date-time and comes
+// back as a calendar day: every second of a day keeps the digits of that
+// second, 1000 s / 864 truncated. The same holds for a day that went the long
+// way through two Julian dates, a few microseconds off.
+TEST(MpcDesignation, EverySecondOfADayKeepsItsDigitsThroughTheReport)
+{
+    int32_t wrongDirect = 0;
+    int32_t wrongThroughJulian = 0;
+    for (int32_t s = 0; s < 86400; ++s) {
+        const TMpcDateFields fields{2024, 1, 1, s / 3600, s / 60 % 60, s % 60};
+        const int32_t expected = s * 1000 / 864;
+        const TCalendarDate direct = DateTimeToCalendar(MpcDateTime(fields));
+        const TCalendarDate julian = JulianToCalendar(
+            DateTimeToJulian(JulianToDateTime(JulianDate(2024, 1, MpcFractionalDay(fields)))));
+        for (const auto& [date, wrong] :
+             {std::pair{direct, &wrongDirect}, std::pair{julian, &wrongThroughJulian}}) {
+            const std::string line =
+                MPCObservationLine("00433", "C", "V", date.Year, date.Month, date.Day, 0.0, 0.0, 99.0, "J95");
+            if (line.substr(15, 10) != "2024 01 01" || std::stoi(line.substr(26, 5)) != expected) ++*wrong;
+        }
+    }
+    EXPECT_EQ(wrongDirect, 0);
+    EXPECT_EQ(wrongThroughJulian, 0);
+}
+
+TEST(MpcDesignation, TheLastMillisecondOfADayStaysInIt)
+{
+    const TCalendarDate date = DateTimeToCalendar(MpcDateTime({2024, 2, 29, 23, 59, 59}) + 0.9994 / 86400.0);
+    EXPECT_EQ(date.Month, 2);
+    const std::string line =
+        MPCObservationLine("00433", "C", "V", 2024, 2, 29.99999999999, 0.0, 0.0, 99.0, "J95");
+    EXPECT_EQ(line.substr(15, 16), "2024 02 29.99999");
+    EXPECT_EQ(
+        std::stoi(
+            MPCObservationLine("00433", "C", "V", 2024, 2, date.Day, 0.0, 0.0, 99.0, "J95").substr(26, 5)),
+        99999);
 }
 
 } // namespace mpc_designation_test

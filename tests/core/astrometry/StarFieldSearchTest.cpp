@@ -8,6 +8,7 @@
 #include "astrometry/PlateSolveFile.h"
 #include "astrometry/TStarList.h"
 #include "base/EOrvetica.h"
+#include "base/geometry/PlateFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/documents/FakeWindows.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -319,6 +322,8 @@ struct TListVariant
     bool FlipUnknown;
 };
 
+constexpr uint32_t kFaultyFields = 12;
+
 const TListVariant kListVariants[] = {
     {"default", 5.0f, false}, {"four stars", 4.0f, false}, {"flip unknown", 5.0f, true}};
 
@@ -415,6 +420,75 @@ TEST_F(StarFieldSearch, FaultyListsOfTheFieldSolve)
             EXPECT_LT(worst, 1.0) << variant.Name << " field " << k;
         }
     }
+}
+
+// The worst error over the frame of a least-squares fit of the list's stars
+// paired with their own catalogue stars: what a solution of the list can
+// reach. A star pairs with the catalogue star Truth puts nearest, well
+// within the 8 arcseconds of a faint neighbour.
+double RightPairsWorst(const TFrameTruth& truth, const std::vector<TCatalogStar>& catalogue,
+                       const TStarList& list)
+{
+    const double radius = std::min(1.2, 0.45 * 8.0 / 3600.0 / truth.Scale());
+    TStarList pairs;
+    for (const TStarItem& s : list.Items()) {
+        const TCatalogStar* nearest = nullptr;
+        double best = radius;
+        for (const TCatalogStar& c : catalogue) {
+            if (std::fabs(c.Dec - truth.Dec) > truth.FieldX) continue;
+            double x, y;
+            if (!truth.SkyToPixel(c.RA, c.Dec, x, y)) continue;
+            const double d = std::hypot(x - s.Xc, y - s.Yc);
+            if (d < best) {
+                best = d;
+                nearest = &c;
+            }
+        }
+        if (nearest != nullptr) pairs.AddStarRaDec(s.Xc, s.Yc, nearest->RA, nearest->Dec);
+    }
+    TPlateConstants plate;
+    TAImage image;
+    if (!FitPlateConstants(truth.Width / 2.0, truth.Height / 2.0, pairs, plate) ||
+        !image.Wcs.SetFromAffine(plate))
+        return 1e9;
+    image.HasWcs = true;
+    return WorstPixelError(image, truth);
+}
+
+// Faulty lists of fields all over the catalogue's two caps, of half a
+// degree to two degrees: every solution lies about as close to the truth as
+// a fit of all the list's right pairs does (the solution pairs only the
+// stars of the catalogue's depth about the field). A faint neighbour paired
+// with a bright star's position, kept among the finder's few pairs, would
+// bend it by a pixel and more.
+TEST_F(StarFieldSearch, SolutionsOfFaultyListsAreAsGoodAsTheirRightPairs)
+{
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double fields[] = {0.5, 1.0, 2.0};
+    int32_t solved = 0;
+    for (uint32_t k = 0; k < kFaultyFields; ++k) {
+        TFrameTruth truth;
+        const bool north = k % 2 == 1;
+        const double angle = 2.0 * std::numbers::pi * unit(rng), reach = 5.0 * std::sqrt(unit(rng));
+        truth.Dec = (north ? kNorthDec : kEquatorDec) + reach * std::sin(angle);
+        truth.RA =
+            (north ? kNorthRA : kEquatorRA) + reach * std::cos(angle) / std::cos(truth.Dec * test::kSkyRad);
+        truth.FieldX = fields[k % 3];
+        truth.Rotation = 360.0 * unit(rng);
+        truth.Flipped = unit(rng) < 0.3;
+        TStarList list;
+        test::FrameStarList(truth, *catalogue_, kCatalogMaxMag, 60, {0.3, 0.2, 0.2, 0.1}, 200 + k, list);
+        const double reachable = RightPairsWorst(truth, *catalogue_, list);
+        double worst = 0.0;
+        const TListVariant& variant = kListVariants[k % 3];
+        if (!SolveList(truth, list, ListSearch(truth, variant, truth.RA + 0.3, truth.Dec - 0.2), worst))
+            continue;
+        ++solved;
+        EXPECT_LT(worst, 2.5 * reachable + 0.25)
+            << "field " << k << " (" << variant.Name << "): right pairs reach " << reachable;
+    }
+    EXPECT_GE(solved, static_cast<int32_t>(kFaultyFields) - 1);
 }
 
 // FindStarField on a thread of its own. A search still running after a

@@ -132,6 +132,38 @@ TEST_F(StarFieldVerification, APairFarOffTheFitIsDropped)
     EXPECT_EQ(VerifyStarField(pairs_, GivenStars(0), field_, Check(8)).Pairs, 8);
 }
 
+// The finder's six pairs are all the least number of stars keeps, and one is
+// a faint star 8 arcseconds (2.2 pixels) off a bright one, paired with the
+// bright one's catalogue position: the outlier test may drop none of them.
+// Paired again, every given star with its nearest catalogue star, the
+// forty stars of the field take over and the wrong pair gives way.
+TEST_F(StarFieldVerification, EveryGivenStarIsPairedAgainUntilThePairsSettle)
+{
+    MakePairs(40, 0.1);
+    TStarList given = GivenStars(10);
+    const TStarItem& bright = *pairs_.GetItem(5);
+    const double faintX = bright.Xc + 1.6, faintY = bright.Yc - 1.5;
+    given.AddStarRaDec(faintX, faintY, 0.0, 0.0);
+    TStarList finder;
+    for (int32_t i = 0; i < 6; ++i) {
+        const TStarItem& s = *pairs_.GetItem(i);
+        if (i == 5)
+            finder.AddStarRaDec(faintX, faintY, s.RA, s.Dec);
+        else
+            finder.AddStarRaDec(s.Xc, s.Yc, s.RA, s.Dec);
+    }
+    TPlateConstants plain;
+    ASSERT_TRUE(FitPlateConstants(500.0, 375.0, finder, plain));
+    EXPECT_GT(WorstPixels(plain), 0.5);
+
+    const TFieldVerdict v = VerifyStarField(finder, given, field_, Check(6));
+    EXPECT_TRUE(v.Accepted);
+    EXPECT_GE(v.Pairs, 38);
+    EXPECT_LT(v.Sigma, 0.2);
+    EXPECT_LT(WorstPixels(v.Plate), 0.15);
+    EXPECT_GE(v.Matched, 39);
+}
+
 // Matches count against how many of the given stars would match at random
 // within the radius the fit supports: the same six pairs are the field among
 // eleven given stars, no proof among fifty, and no proof when they spread

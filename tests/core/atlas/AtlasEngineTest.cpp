@@ -23,13 +23,16 @@
 #include "base/wcs/TWcsSolution.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/TBitmap.h"
+#include "vcl/ThreadQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ov::test::atlas_engine {
@@ -412,6 +415,29 @@ TEST_F(AtlasEngineDownload, ClosingGivesUpTheDownloadQuietly)
     ASSERT_TRUE(PumpCompletionsUntil([&] { return !engine->Downloader->Running(); }));
     EXPECT_EQ(engine->MessageText, " Download ... ");
     EXPECT_TRUE(WebCatalogAnswer.Text.empty());
+}
+
+// Off and on again while the first download still runs: the new request is
+// fetched, and the stopped one, ending as failed, is not taken for its
+// failure.
+TEST_F(AtlasEngineDownload, SwitchingTheCatalogueOffAndOnFetchesTheFieldAgain)
+{
+    Slot(3).Url = server.Url("/slow");
+    engine->Recentre();
+    ASSERT_TRUE(engine->Downloading);
+    engine->SetCatalogShown(1, false);
+    server.Answer = "field answer";
+    Slot(3).Url = server.Url("/answer");
+    engine->SetCatalogShown(1, true);
+    ASSERT_TRUE(engine->Downloading);
+    EXPECT_EQ(engine->MessageText, " Download ... ");
+    ASSERT_TRUE(PumpCompletionsUntil([&] { return !engine->Downloading; }));
+    EXPECT_EQ(Slot(3).Received.Text, "field answer");
+    // Time for the stopped transfer to end and queue its completion.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    vcl::CheckSynchronize();
+    EXPECT_NE(engine->MessageText, " No internet connection ");
+    EXPECT_FALSE(engine->MessageVisible);
 }
 
 TEST_F(AtlasEngineDownload, SwitchingTheCatalogueOffDuringADownloadShowsNothingAfterIt)

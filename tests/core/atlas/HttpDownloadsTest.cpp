@@ -14,7 +14,9 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace ov::test::http_downloads {
 
@@ -111,17 +113,37 @@ TEST_F(HttpDownloads, GetWhileRunningKeepsTheFirstUrl)
     EXPECT_EQ(server.Hits.load(), 1);
 }
 
-TEST_F(HttpDownloads, CancelledTextFailsAndDestroyJoins)
+// A cancelled download is forgotten at once: the next Get starts its own
+// at once, and the stopped one, ending later as failed, answers for nobody.
+TEST_F(HttpDownloads, ACancelledTextNeverAnswersAndDestroyJoins)
 {
     THttpText http;
-    int32_t calls = 0;
-    http.Get(server.Url("/slow"), [&](THttpText&) { ++calls; });
+    int32_t cancelledCalls = 0;
+    http.Get(server.Url("/slow"), [&](THttpText&) { ++cancelledCalls; });
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     http.Cancel();
-    ASSERT_TRUE(PumpCompletionsUntil([&] { return calls > 0; }));
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(http.Text, "ERROR - No data");
-    EXPECT_TRUE(http.Failed());
+    EXPECT_FALSE(http.Running());
+    server.Answer = "the next answer";
+    std::vector<std::string> seen;
+    http.Get(server.Url("/answer"), [&](THttpText& s) { seen.push_back(s.Text); });
+    EXPECT_TRUE(http.Running());
+    ASSERT_TRUE(PumpCompletionsUntil([&] { return !http.Running(); }));
+    // Time for the stopped transfer to end and queue its completion.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    vcl::CheckSynchronize();
+    EXPECT_EQ(seen, std::vector<std::string>{"the next answer"});
+    EXPECT_EQ(http.Text, "the next answer");
+    EXPECT_EQ(cancelledCalls, 0);
+
+    // Cancelled and destroyed before its completion: the thread is joined.
+    {
+        THttpText stopped;
+        stopped.Get(server.Url("/slow"), [&](THttpText&) { ++cancelledCalls; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stopped.Cancel();
+    }
+    vcl::CheckSynchronize();
+    EXPECT_EQ(cancelledCalls, 0);
 
     // Destroyed mid-transfer: the thread is stopped and joined, and the
     // completion it may have queued finds nobody.

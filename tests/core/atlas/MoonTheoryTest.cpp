@@ -3,6 +3,7 @@
 
 #include "EphemerisFixtures.h"
 
+#include "atlas/DeltaT.h"
 #include "atlas/MoonTheory.h"
 #include "base/options/TOVOptions.h"
 
@@ -14,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ov {
 namespace moon_theory_test {
@@ -113,6 +117,36 @@ TEST(MoonTheory, TheSiteShiftsTheMoonByUpToADegree)
     MoonRaDecForObserver(tt, 0.0, ra, dec);
     EXPECT_GT(ArcsecBetween(ra, dec, geo.RA, geo.Dec), 600.0);
     ResetGlobalOptions();
+}
+
+// The shift a site gives the Moon against the Swiss Ephemeris' (swetest
+// -topo, astrometric J2000 places) at three sites 1950-2100: the site vector
+// must be turned from the equator of the date into that of J2000 before it
+// is taken from the Moon's J2000 vector, or the shift is off by tens of
+// arc seconds away from 2000. The shifts are compared, not the places, so
+// that the lunar series' own error and the two models of Delta T stay out.
+TEST(MoonTheory, TheSitesShiftAgreesWithSwetestTopo)
+{
+    const std::vector<std::vector<double>> rows = ReadNumberRows("moon-topo-swetest.txt");
+    ASSERT_GE(rows.size(), 100u);
+    double worstShift = 0.0;
+    for (const std::vector<double>& r : rows) {
+        ASSERT_EQ(r.size(), 7u);
+        const double ut = r[0], tt = ut + DeltaT(ut);
+        const TBodyPosition geo = MoonTopocentricRaDec(tt, {});
+        const TBodyPosition topo = MoonTopocentricRaDec(tt, ObserverPositionVector(r[1], r[2], false, ut));
+        // Shifts in arc seconds, along RA on the sky and along Dec.
+        const auto shift = [](double ra0, double dec0, double ra1, double dec1) {
+            return std::pair{std::remainder(ra1 - ra0, 360.0) * std::cos(dec0 * kRad) * 3600.0,
+                             (dec1 - dec0) * 3600.0};
+        };
+        const auto [ours, oursDec] = shift(geo.RA, geo.Dec, topo.RA, topo.Dec);
+        const auto [theirs, theirsDec] = shift(r[3], r[4], r[5], r[6]);
+        const double error = std::hypot(ours - theirs, oursDec - theirsDec);
+        EXPECT_LT(error, 2.0) << "UT " << r[0] << " at " << r[1] << ", " << r[2];
+        worstShift = std::max(worstShift, error);
+    }
+    RecordProperty("worst_shift_arcsec", std::to_string(worstShift));
 }
 
 } // namespace moon_theory_test

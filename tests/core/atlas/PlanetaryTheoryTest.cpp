@@ -117,20 +117,28 @@ TEST_F(PlanetaryTheory, SunAgainstErfaMonthly1900To2100)
 
 TEST(SiteVector, AgainstErfaGeodeticToGeocentric)
 {
-    const double jd = 2460000.3;
-    for (const double lat : {-89.0, -45.0, 0.0, 23.0, 51.5, 78.0}) {
-        const double lon = 13.4;
-        double xyz[3];
-        ASSERT_EQ(eraGd2gc(1, lon * kRad, lat * kRad, 0.0, xyz), 0);
-        // Earth-fixed to the equator of date by the mean sidereal time.
-        const double theta = SiderealTimeDegObserver(jd) * kRad;
-        const double x = xyz[0] * std::cos(theta) - xyz[1] * std::sin(theta);
-        const double y = xyz[0] * std::sin(theta) + xyz[1] * std::cos(theta);
-        const TD3Vector v = ObserverPositionVector(lon, lat, false, jd);
-        const double metres = 149597870700.0;
-        EXPECT_NEAR(v.X * metres, x, 40.0) << lat;
-        EXPECT_NEAR(v.Y * metres, y, 40.0) << lat;
-        EXPECT_NEAR(v.Z * metres, xyz[2], 40.0) << lat;
+    // Far from 2000, where the equator of the date and that of J2000 part
+    // by a degree and more.
+    for (const double jd : {2460000.3, 2415020.3, 2488069.9}) {
+        // The precession from J2000 to the date (IAU 1976), used backwards.
+        double toDate[3][3];
+        eraPmat76(jd, 0.0, toDate);
+        for (const double lat : {-89.0, -45.0, 0.0, 23.0, 51.5, 78.0}) {
+            const double lon = 13.4;
+            double xyz[3];
+            ASSERT_EQ(eraGd2gc(1, lon * kRad, lat * kRad, 0.0, xyz), 0);
+            // Earth-fixed to the equator of date by the mean sidereal time.
+            const double theta = SiderealTimeDegObserver(jd) * kRad;
+            double ofDate[3] = {xyz[0] * std::cos(theta) - xyz[1] * std::sin(theta),
+                                xyz[0] * std::sin(theta) + xyz[1] * std::cos(theta), xyz[2]};
+            double j2000[3];
+            eraTrxp(toDate, ofDate, j2000);
+            const TD3Vector v = ObserverPositionVector(lon, lat, false, jd);
+            const double metres = 149597870700.0;
+            EXPECT_NEAR(v.X * metres, j2000[0], 40.0) << lat << " " << jd;
+            EXPECT_NEAR(v.Y * metres, j2000[1], 40.0) << lat << " " << jd;
+            EXPECT_NEAR(v.Z * metres, j2000[2], 40.0) << lat << " " << jd;
+        }
     }
 }
 #endif

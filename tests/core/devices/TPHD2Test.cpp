@@ -219,6 +219,38 @@ TEST_F(PHD2Client, ASettleEventReadDuringARequestIsKept)
     EXPECT_TRUE(phd.SettleDone());
 }
 
+// The settling of one dither may end after the next dither was asked for:
+// its event, still unread or read before the new reply, must not end the
+// new settling, or frames would expose while the guider still settles.
+TEST_F(PHD2Client, ALateSettleEventNeverSettlesTheNextRequest)
+{
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    PushNow(kSettledOk + "\r\n");
+    ASSERT_TRUE(phd.Dither(-1, -1, -1, -1));
+    clock.AdvanceMs(400);
+    EXPECT_FALSE(phd.SettleDone());
+    PushNow(kSettledFailed + "\r\n");
+    clock.AdvanceMs(400);
+    EXPECT_TRUE(phd.SettleDone());
+    EXPECT_TRUE(phd.SettleFailed());
+
+    // The guider sends the old settling's end just before the reply.
+    server.SetHandler([](const std::string& request) -> std::vector<std::string> {
+        if (request.find("\"guide\"") != std::string::npos || request.find("\"dither\"") != std::string::npos)
+            return {kSettledOk, ReplyFor(request, R"("result":0)")};
+        return AnswerAll(request);
+    });
+    for (const bool guide : {true, false}) {
+        ASSERT_TRUE(guide ? phd.Guide(false, 1.5, 10, 60) : phd.Dither(-1, -1, -1, -1));
+        clock.AdvanceMs(400);
+        EXPECT_FALSE(phd.SettleDone()) << guide;
+        EXPECT_FALSE(phd.SettleFailed()) << guide;
+        PushNow(kSettledOk + "\r\n");
+        clock.AdvanceMs(400);
+        EXPECT_TRUE(phd.SettleDone()) << guide;
+    }
+}
+
 TEST_F(PHD2Client, ASettledGuiderEndsTheDitherWaitWithABeepOnTheFirstSwitch)
 {
     vcl::TRecordingUiServices ui;

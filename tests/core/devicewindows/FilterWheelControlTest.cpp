@@ -198,13 +198,14 @@ TEST_F(FilterWheelControl, MovesBroadcastFirstAndSkipTheKnownFilter)
     // No filter, a letter nobody bears, or no connection: nothing at all.
     Forget();
     wheel.GotoFilter(0);
-    wheel.GotoFilterLetter('z');
+    EXPECT_FALSE(wheel.GotoFilterLetter('z'));
     EXPECT_TRUE(bus.empty());
     EXPECT_TRUE(listener.empty());
-    wheel.GotoFilterLetter('c');
+    EXPECT_TRUE(wheel.GotoFilterLetter('c'));
     EXPECT_EQ(wheel.GetPosition(), 4);
     wheel.Disconnect();
     Forget();
+    EXPECT_FALSE(wheel.GotoFilterLetter('c'));
     wheel.GotoFilter(3);
     EXPECT_TRUE(bus.empty());
     EXPECT_EQ(wheel.GetPosition(), 0);

@@ -9,6 +9,7 @@
 #include "core/support/FakeTelescopeWindow.h"
 #include "devices/CameraPluginNames.h"
 #include "devices/DitherWait.h"
+#include "devices/HidApi.h"
 #include "devices/MasterSlave.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
@@ -736,6 +737,45 @@ TEST_F(SequenceRunner, ALetterNoFilterBearsStopsTheSequence)
     for (int32_t i = 0; i < 40; ++i)
         Tick();
     EXPECT_EQ(Frames(), 4);
+}
+
+// A USB wheel whose moves the test lets fail.
+class TRefusingHid final : public IHidApi
+{
+public:
+    bool Refuse = false;
+    int Handle = 1;
+
+    bool Load() override { return true; }
+    bool Init() override { return true; }
+    std::vector<THidDeviceRecord> Enumerate() override { return {{"/dev/hidraw0", 0x1278, 0x0920}}; }
+    THandle Open(const std::string&) override { return &Handle; }
+    int32_t Write(THandle, const uint8_t*, size_t size) override { return static_cast<int32_t>(size); }
+    int32_t Read(THandle, uint8_t*, size_t, int32_t) override { return Refuse ? 0 : 2; }
+    void Close(THandle) override {}
+};
+
+// A move the wheel does not make ends the sequence: the frames that follow
+// would be named and saved for a filter that is not in place.
+TEST_F(SequenceRunner, AFilterMoveTheWheelRefusesStopsTheSequence)
+{
+    TRefusingHid hid;
+    SetHidApi(&hid);
+    wheel_.DisconnectIfConnected();
+    wheel_.Model = FilterWheelModelStarlight;
+    ASSERT_TRUE(wheel_.Connect(false));
+    ThreeFilterRows(false);
+    ASSERT_EQ(Start(), "OK");
+    hid.Refuse = true;
+    ASSERT_TRUE(TickUntil([this] { return !engine_.Sequence.IsActive(); }));
+    EXPECT_EQ(Frames(), 2);
+    EXPECT_EQ(engine_.StatusText, "Goto filter failed: G");
+    EXPECT_NE(log_.Text().find("Goto filter failed: G"), std::string::npos);
+    for (int32_t i = 0; i < 40; ++i)
+        Tick();
+    EXPECT_EQ(Frames(), 2);
+    wheel_.DisconnectIfConnected();
+    SetHidApi(nullptr);
 }
 
 TEST(SequenceRunnerDither, MessageParamsAndSummaries)

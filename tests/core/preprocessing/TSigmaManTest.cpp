@@ -102,7 +102,7 @@ TEST(SigmaMan, FramesAreStoredRoundedAndClampedToTheirWordSize)
     TSigmaMan engine(100, "/nonexistent");
     TAImage a;
     a.Resize(4, 1, false);
-    const float values[] = {65535.4f, -3.0f, 2.5f, 3.5f};
+    const float values[] = {65535.4f, 0.4f, 2.5f, 3.5f};
     std::copy(values, values + 4, a.Main->Data);
     ASSERT_EQ(engine.AddImage(a, 1.0f), TSigmaMan::kAdded);
     EXPECT_EQ(engine.FrameState(0), TSigmaMan::kStateMemory16);
@@ -114,9 +114,47 @@ TEST(SigmaMan, FramesAreStoredRoundedAndClampedToTheirWordSize)
     TAImage b;
     b.Resize(2, 1, false);
     b.Main->Data[0] = 65536.0f;
-    b.Main->Data[1] = -3.0f;
+    b.Main->Data[1] = 3.0f;
     ASSERT_EQ(engine.AddImage(b, 1.0f), TSigmaMan::kAdded);
     EXPECT_EQ(engine.FrameState(1), TSigmaMan::kStateMemory32);
+}
+
+// Dark-subtracted frames go below 0: words would clip those values to 0 and
+// push a median or a clipped mean of faint frames up. Any value below 0
+// keeps the frame in reals, in memory and in its block file alike.
+TEST(SigmaMan, FramesBelowZeroKeepTheirValues)
+{
+    TTempFolder temp;
+    std::vector<TAImage> frames(3);
+    const float levels[] = {-50.0f, -40.0f, -30.0f};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].Resize(40, 30, false);
+        frames[i].Fill(levels[i]);
+    }
+    // One value below 0 is enough, wherever it lies.
+    TAImage mostlyPositive;
+    MakeFrame(mostlyPositive, 40, 30, false, 100.0f);
+    *mostlyPositive.Main->PixelPtr(39, 29) = -0.5f;
+    for (const int32_t method : {kCombineMedian, kCombineSigmaMean, kCombineSigmaSum}) {
+        TSigmaMan memory(100, temp.Path());
+        TSigmaMan disk(0, temp.Path());
+        for (const TAImage& frame : frames) {
+            ASSERT_EQ(memory.AddImage(frame, 1.0f), TSigmaMan::kAdded);
+            ASSERT_EQ(disk.AddImage(frame, 1.0f), TSigmaMan::kAdded);
+        }
+        EXPECT_EQ(memory.FrameState(0), TSigmaMan::kStateMemoryReal);
+        EXPECT_EQ(disk.FrameState(2), TSigmaMan::kStateFileReal);
+        for (TSigmaMan* engine : {&memory, &disk}) {
+            TAImage target;
+            target.Resize(40, 30, false);
+            ASSERT_EQ(engine->Calculate(method, 2.0, target), 1) << method;
+            const float expected = method == kCombineSigmaSum ? -120.0f : -40.0f;
+            EXPECT_FLOAT_EQ(target.Main->GetPixel(0, 0), expected) << method;
+            EXPECT_FLOAT_EQ(target.Main->GetPixel(39, 29), expected) << method;
+        }
+        ASSERT_EQ(memory.AddImage(mostlyPositive, 1.0f), TSigmaMan::kAdded);
+        EXPECT_EQ(memory.FrameState(3), TSigmaMan::kStateMemoryReal);
+    }
 }
 
 // Rows long enough for the vector code: the same words, NaN stored as 0 and
@@ -124,8 +162,8 @@ TEST(SigmaMan, FramesAreStoredRoundedAndClampedToTheirWordSize)
 TEST(SigmaMan, LongRowsAreStoredAsWordsAlike)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> values = {65535.4f, -3.0f, 2.5f,     3.5f,  nan,    -0.0f,   1e-40f,
-                                       0.5f,     1.5f,  65534.5f, 7.25f, -1e30f, 40000.6f};
+    const std::vector<float> values = {65535.4f, 0.3f, 2.5f,     3.5f,  nan,   -0.0f,   1e-40f,
+                                       0.5f,     1.5f, 65534.5f, 7.25f, 0.49f, 40000.6f};
     const std::vector<float> words = {65535, 0, 2, 4, 0, 0, 0, 0, 2, 65534, 7, 0, 40001};
     constexpr int32_t w = 47;
     TSigmaMan engine(100, "/nonexistent");

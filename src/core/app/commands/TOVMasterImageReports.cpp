@@ -243,7 +243,7 @@ void TOVMasterImage::MPCReport80(TAstroDocument* document, int32_t x, int32_t y,
     IFormText* report = MpcReportText();
     if (report == nullptr) return;
     const double magnitude = form->MagnitudeChecked() ? form->Magnitude() : kReportNoMagnitude;
-    const TCalendarDate date = JulianToCalendar(DateTimeToJulian(form->Date()));
+    const TCalendarDate date = DateTimeToCalendar(form->Date());
     report->AppendLine(MPCObservationLine(form->ObjectName(), form->NoteCode(), form->Band(), date.Year,
                                           date.Month, date.Day, form->Ra(), form->Dec(), magnitude,
                                           report->GetObservatoryCode()));

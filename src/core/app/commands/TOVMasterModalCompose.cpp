@@ -160,17 +160,16 @@ void TOVMasterModalCommand::Demosaic(TAstroDocument* document)
         const vcl::THourglass hourglass;
         TBWImage work;
         const TBWImage& plane = settings.RepairHotPixels(work, frame) ? work : frame;
-        settings.RunAll(*made->Image, plane, true, true, nullptr);
+        // The result keeps the preview's levels (below), and the dialog's
+        // multipliers and biases stay as the user left them.
+        settings.RunAll(*made->Image, plane, false, false, nullptr);
         if (settings.PostFringes()) ChrominanceAdaptiveFilter(*made->Image, nullptr);
     }
     if (!made->CreateView(settings.ResultZoom(document->Width()), false)) return;
     TAstroDocument* result = made.release();
     NameAfter(*result, *document, std::string(1, DemosaicLetter(code)) + "_");
     document->Image->CopyInfoTo(*result->Image, true, true, true);
-    if (DemosaicIsBinned(code)) {
-        result->Image->Header.ScalePixelSize(2.0);
-        result->Image->RescaleWcs(0.5, 0.5, 0.5, 0.5);
-    }
+    if (DemosaicIsBinned(code)) ScaleForBinnedDemosaic(*result->Image);
     form->CopyPreviewLevels(*result->Image);
     const std::array<double, 7> values = settings.GetSettings();
     result->History().AddFilterParams(kCodeDemosaicRGB, false, values, 6);

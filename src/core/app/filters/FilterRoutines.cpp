@@ -174,8 +174,9 @@ const TRoutineRow kRoutineRows[] = {
     {"CurveFromText",
      [](TRoutineCall& c) {
          CurveFromText(c.Image->Visu.Curve, c.Text);
-         // A history record read from a file may name any kind.
-         c.Image->SetLevels(ArgF(c, 0), ArgF(c, 1), TAVisu::KnownCurveKind(ArgI(c, 2)));
+         // A history record read from a file may name any kind; the stretch
+         // reads the kinds it has no table of by its modulo rule.
+         c.Image->SetLevels(ArgF(c, 0), ArgF(c, 1), ArgI(c, 2));
          return true;
      }},
     {"CustomCurves",

@@ -17,6 +17,7 @@
 #include "dialogs/AlignEngine.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/Binning.h"
+#include "imaging/Demosaic.h"
 #include "imaging/DemosaicSettings.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
@@ -407,6 +408,7 @@ void TIPFilter::ApplyGeometry(TAstroDocument& document)
     std::string_view routine;
     std::vector<double> args;
     double pixelScale = 0.0;
+    bool binnedDemosaic = false;
     switch (Code) {
     case 73: {
         nw = R(1);
@@ -474,7 +476,7 @@ void TIPFilter::ApplyGeometry(TAstroDocument& document)
                 static_cast<double>(ClampRound(P(5) - 1, 0, 4)),
                 static_cast<double>(ClampRound(P(6) - 1, 0, 4)),
                 P(7) > 0.9 && P(7) < 1.1 ? 1.0 : 0.0};
-        if (nw < w) pixelScale = 2;
+        binnedDemosaic = nw < w;
         break;
     }
     case 94: {
@@ -529,12 +531,14 @@ void TIPFilter::ApplyGeometry(TAstroDocument& document)
         Cancelled = true;
         return;
     }
+    // The demosaic makes the planes alone; the sky solution comes over as
+    // the demosaic command gives it, to be moved onto the binned pixels.
+    if (Code == 86) old.CopyInfoTo(*image, false, true, false);
     const bool dropCalibration = Code == 94 || Code == 95;
-    const bool halfSize = Code == 86 && pixelScale == 2;
     document.ReplaceImage(std::move(image), true);
     TAImage& now = *document.Image;
     if (pixelScale > 0) now.Header.ScalePixelSize(pixelScale);
-    if (halfSize) now.RescaleWcs(0.5, 0.5, 0, 0);
+    if (binnedDemosaic) ScaleForBinnedDemosaic(now);
     if (dropCalibration) now.DeleteAstrometry(true, true);
 }
 

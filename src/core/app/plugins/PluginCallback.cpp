@@ -202,9 +202,9 @@ int64_t SetLevels(const TPluginCall& c)
 
 int64_t SetStretchMode(const TPluginCall& c)
 {
-    // A plug-in may ask any kind; only the known ones map the plane.
-    c.Document->SetDisplayRange(c.Document->DisplayLow(), c.Document->DisplayHigh(),
-                                TAVisu::KnownCurveKind(Low32(c.P2)));
+    // A plug-in may ask any kind: the stretch reads the kinds it has no
+    // table of by its modulo rule.
+    c.Document->SetDisplayRange(c.Document->DisplayLow(), c.Document->DisplayHigh(), Low32(c.P2));
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "vcl/Format.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace ov {
@@ -46,7 +47,10 @@ bool ParseOptionValue(std::string_view text, double& value)
     double read = 0;
     const auto result =
         std::from_chars(text.data(), text.data() + text.size(), read, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+    // "nan" and "inf" read as numbers, but no real field means them: they
+    // leave the field as other unreadable values do.
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(read))
+        return false;
     value = read;
     return true;
 }

@@ -178,6 +178,19 @@ TEST(OptionsIni, UnreadableValuesLeaveTheirFieldAndTheRestIsRead)
     EXPECT_EQ(image.OutSideMode, TOutsideMode::omConstant);
     IniReadObjectFields({"[ImageOptions]", "OutSideMode=OMBACKGROUND"}, image, 0);
     EXPECT_EQ(image.OutSideMode, TOutsideMode::omBackground);
+
+    // Texts a number parser takes for a value no real field can mean.
+    for (const char* text : {"nan", "NaN", "inf", "-inf", "Infinity", "1e999", "-1e400"}) {
+        SCOPED_TRACE(text);
+        TImageOptions grid;
+        grid.GridX = 3.5;
+        TFileOptions offset;
+        offset.FITSTimeOffset = -2.0;
+        IniReadObjectFields({"[ImageOptions]", std::string("GridX=") + text}, grid, 0);
+        IniReadObjectFields({"[FileOptions]", std::string("FITSTimeOffset=") + text}, offset, 0);
+        EXPECT_EQ(grid.GridX, 3.5);
+        EXPECT_EQ(offset.FITSTimeOffset, -2.0);
+    }
 }
 
 TEST(OptionsIni, KeysBelongToTheSectionTheyStandIn)
