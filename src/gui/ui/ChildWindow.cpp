@@ -9,16 +9,13 @@
 #include "vcl/TCustomControl.h"
 #include "vcl/TTimer.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace ov {
 
@@ -83,24 +80,6 @@ TRect ScreenRectOf(const QWidget& form)
 {
     const QRect frame = form.frameGeometry();
     return {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
-}
-
-// Tool windows of several kinds open at the same offset from the main
-// window: a window that would cover another one's caption goes down by a
-// caption's height (in its font) until it shows its own.
-QPoint ClearOfOtherToolWindows(const QWidget& form, QPoint position)
-{
-    const int32_t step = QFontMetrics(form.font()).height() + 12;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (qsizetype tries = 0; tries < windows.size(); ++tries) {
-        const bool covered = std::any_of(windows.begin(), windows.end(), [&](const QWidget* other) {
-            return other != &form && other->isVisible() && (other->windowFlags() & Qt::Tool) == Qt::Tool &&
-                   std::abs(other->x() - position.x()) < step && std::abs(other->y() - position.y()) < step;
-        });
-        if (!covered) break;
-        position += QPoint(step, step);
-    }
-    return position;
 }
 
 } // namespace
@@ -202,9 +181,7 @@ void TChildWindow::PlaceFromMain(QWidget& form)
     HotButton = 0;
     PressedButton = 0;
     const TPoint position = PositionFromMain();
-    const QPoint placed = ClearOfOtherToolWindows(form, QPoint(position.x, position.y));
-    form.move(placed);
-    if (placed != QPoint(position.x, position.y)) StoreOffset(form);
+    form.move(position.x, position.y);
     SavedWidth = form.width();
     SavedHeight = form.height();
 }
