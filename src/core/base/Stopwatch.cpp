@@ -1,6 +1,7 @@
 #include "base/Stopwatch.h"
 
 #include "platform/Clock.h"
+#include "platform/SystemMemory.h"
 
 #include <atomic>
 #include <charconv>
@@ -23,6 +24,13 @@ struct TTimingSlot
     const void* Owner = nullptr;
     TTimingReceiver Receiver;
 };
+
+// The debugger output of this platform: the diagnostic stream while a
+// debugger is attached, nothing otherwise (the user sees no such lines).
+bool DebuggerAttached()
+{
+    return platform::ProcKilobyteField(platform::ReadProcFile("/proc/self/status"), "TracerPid") > 0;
+}
 
 TTimingSlot& TimingSlot()
 {
@@ -96,6 +104,7 @@ void ReportTimingValue(const std::string& label, int64_t ms)
         receiver(ms);
         return;
     }
+    if (!DebuggerAttached()) return;
     const std::string line = label + " " + MsText(ms) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }

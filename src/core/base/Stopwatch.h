@@ -18,7 +18,8 @@ void EndTiming();
 std::string TimingText();
 // Hands TimingText's value to the registered receiver when one is set (the
 // label is then not used), otherwise writes Label, a space and TimingText as
-// one line to the diagnostic output (standard error).
+// one line to the debugger output (standard error while a debugger is
+// attached, else nowhere).
 void ReportTiming(const std::string& label);
 // The same for milliseconds measured by the caller on its own clock (code
 // that runs on several threads, or too often to sleep first).

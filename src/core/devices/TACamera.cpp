@@ -159,6 +159,7 @@ bool TACamera::StartExposure(double seconds, int32_t light)
 {
     // A start now would make the next read-out free the waiting image unseen.
     if (exposureState_ == ExpImageReady) return false;
+    if (!(seconds <= kMaxExposureSeconds)) return false;
     uint8_t idle = ExpIdle;
     const bool wasIdle = exposureState_.compare_exchange_strong(idle, ExpStarting);
     const double oldSeconds = exposureTime_;

@@ -132,8 +132,14 @@ public:
 
     // --- Long exposures ---
 
+    // The longest exposure a camera is given: its end must stay within what
+    // the millisecond clock's deadlines follow (a deadline further away
+    // counts as passed, which would end a longer exposure at once).
+    static constexpr double kMaxExposureSeconds = 1000000.0;
+
     // Queues the start of an exposure; state 0 becomes 1. False, changing
-    // nothing, while an image waits to be taken: that image would be lost.
+    // nothing, while an image waits to be taken (that image would be lost)
+    // and for a time above kMaxExposureSeconds.
     bool StartExposure(double seconds, int32_t light);
     void RequestStop();
     uint8_t ExposureState() const { return exposureState_.load(); }

@@ -314,6 +314,14 @@ bool TExposureEngine::StartExposureStep(bool dark, bool pauseFirst)
         }
         if (step.FrameType == FrameTypeDark) dark = true;
     }
+    if (!(exposure <= TACamera::kMaxExposureSeconds)) {
+        const std::string text = "Exposure too long. The longest exposure is " +
+                                 std::to_string(std::lrint(TACamera::kMaxExposureSeconds)) + " s.";
+        vcl::ShowWarningBox("Exposure", text);
+        SetStatus(text, false);
+        LogWrite(kLogCamera, text, true);
+        return false;
+    }
     const TCameraWindow window =
         SubframeToSensor(Panel.SubX, Panel.SubY, Panel.SubW, Panel.SubH, GlobalOptions.CameraImage);
     main_.SetSubframe(window.X, window.Y, window.Width, window.Height, 0);

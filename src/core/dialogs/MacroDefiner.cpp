@@ -160,10 +160,15 @@ std::string DefaultMacroName(int32_t slot)
     return Translate("Macro") + " " + std::to_string(slot);
 }
 
+bool IsDefaultMacroName(const std::string& name, int32_t slot)
+{
+    return name == DefaultMacroName(slot) || name == "Macro " + std::to_string(slot);
+}
+
 bool MacroNameAcceptable(bool slotEmpty, const std::string& name, int32_t slot)
 {
     if (slotEmpty) return true;
-    return !name.empty() && name != DefaultMacroName(slot) && name != "Macro " + std::to_string(slot);
+    return !name.empty() && !IsDefaultMacroName(name, slot);
 }
 
 std::string MacroNameFromFile(const std::string& fileName)

@@ -63,6 +63,8 @@ void MacroFromHistory(TMacroSlot& slot, const THistoryList& history);
 bool MacroNameAcceptable(bool slotEmpty, const std::string& name, int32_t slot);
 // The default name of slot N, translated: "Macro N".
 std::string DefaultMacroName(int32_t slot);
+// Name is the default name of slot N, translated or not.
+bool IsDefaultMacroName(const std::string& name, int32_t slot);
 // The name a macro read from a file takes: the file name without its
 // folder and without the part from its last ".".
 std::string MacroNameFromFile(const std::string& fileName);

@@ -27,7 +27,7 @@ bool TAMask::SavePNG(const std::string& fileName, int32_t depth) const
 bool TAImage::SaveToPNG(const std::string& fileName)
 {
     const bool color = IsColor();
-    const TPictureSamples sample = PictureSamplesOf(*this);
+    const TPictureSamples sample = ValueKeepingSamplesOf(*this);
 
     TPNGManager png;
     png.Width = Width();

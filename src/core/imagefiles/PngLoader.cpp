@@ -7,8 +7,11 @@
 #include "base/image/TAImage.h"
 #include "imagefiles/FreeImageLoaders.h"
 #include "imagefiles/ImaFiles.h"
+#include "imagefiles/PictureSamples.h"
 #include "imagefiles/PngChunks.h"
 #include "imagefiles/TPNGManager.h"
+
+#include <cmath>
 
 namespace ov {
 
@@ -56,7 +59,12 @@ void LoadPNG(const std::string& fileName, int32_t frameIndex, vcl::TBitmap* thum
 {
     if (LowerCaseFileExt(fileName) != ".png") return;
     TPNGManager png;
-    if (!png.ReadInfoFile(fileName) || png.Width > TAImage::kMaxSide || png.Height > TAImage::kMaxSide) {
+    // A file that is no PNG is a format error, not a size error.
+    if (!png.ReadInfoFile(fileName) || png.Width < 1 || png.Height < 1) {
+        image.AddLoadStatus(kStatusNotLoaded);
+        return;
+    }
+    if (png.Width > TAImage::kMaxSide || png.Height > TAImage::kMaxSide) {
         image.AddLoadStatus(kStatusNotLoaded | kStatusTooLarge);
         return;
     }
@@ -83,6 +91,14 @@ void LoadPNG(const std::string& fileName, int32_t frameIndex, vcl::TBitmap* thum
     if (png.Text.empty()) {
         if (bitpix == 8) image.AddLoadStatus(kStatusPictureValues | kStatus8Bit);
         return;
+    }
+    // The samples of data that did not fit 0..65535 as they are were
+    // written from BZERO in steps of BSCALE.
+    double bzero = 0.0, bscale = 1.0;
+    PictureScaleOf(png.Text, bzero, bscale);
+    if (bscale != 1.0 || bzero != 0.0) {
+        image.MultiplyAdd(bscale, bzero);
+        if (bscale != std::round(bscale) || bzero != std::round(bzero)) image.FloatData = true;
     }
     image.Header.ImportText(png.Text, png.Width, png.Height, bitpix, color);
     image.AddLoadStatus(kStatusHeaderFromFile);

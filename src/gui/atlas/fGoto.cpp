@@ -22,12 +22,15 @@
 #include "vcl/MessageBoxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace ov {
@@ -60,6 +63,26 @@ bool IsNumberKey(std::string_view caption)
 {
     return caption.size() == 1 && ((caption[0] >= '0' && caption[0] <= '9') || caption[0] == '+' ||
                                    caption[0] == '-' || caption[0] == '.');
+}
+
+// The room the step arrows of a number edit and the arrow of a list take
+// beside their text.
+constexpr int32_t kGotoEditArrows = 34;
+constexpr int32_t kGotoComboArrow = 24;
+
+// Text on two lines, broken at the blank nearest its middle, when it is
+// wider than Width on one.
+QString TwoLinesToFit(const QFontMetrics& metrics, const QString& text, int32_t width)
+{
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+            best = i;
+    if (best < 0) return text;
+    QString broken = text;
+    broken[best] = u'\n';
+    return broken;
 }
 
 // A document that exists as a regular file, opened for its header alone.
@@ -111,21 +134,32 @@ TFormGoto::TFormGoto(QWidget* parent) : TForm(parent)
 
     GBDate.SetText(GotoText("Date and time"));
     GBDate.setGeometry(8, 298, 414, 88);
+    // The date row is as wide as its texts need in the dialog's font.
+    const QFontMetrics metrics(GBDate.font());
+    const auto widthFor = [&metrics](const char* text, int32_t extra) {
+        return metrics.horizontalAdvance(QString::fromLatin1(text)) + extra;
+    };
     TNumEdit* edits[] = {&EdY, &EdM, &EdD, &EDhh, &EDmm, &EDss};
-    const int32_t lefts[] = {8, 76, 126, 184, 234, 284};
-    for (int32_t i = 0; i < 6; ++i)
-        edits[i]->setGeometry(lefts[i], 22, i == 0 ? 64 : 46, 26);
+    int32_t left = 8;
+    for (int32_t i = 0; i < 6; ++i) {
+        const int32_t width = std::max(i == 0 ? 64 : 46, widthFor(i == 0 ? "0000" : "00", kGotoEditArrows));
+        edits[i]->setGeometry(left, 22, width, 26);
+        left += width + (i == 2 ? 6 : 2);
+    }
     dateEdits_.Setup();
     ButCalendar.SetText("...");
-    ButCalendar.setGeometry(334, 22, 30, 26);
+    const int32_t calendarWidth = std::max(30, widthFor("...", 12));
+    left += 2;
+    ButCalendar.setGeometry(left, 22, calendarWidth, 26);
+    left += calendarWidth + 2;
     CbUT.AddItem(" UT");
     CbUT.AddItem(" LT");
-    CbUT.setGeometry(366, 22, 44, 26);
+    CbUT.setGeometry(left, 22, std::max(44, widthFor(" UT ", kGotoComboArrow)), 26);
     ButMPTime.SetText(GotoText("Get from image"));
     ButMPTime.setGeometry(8, 54, 322, 26);
-    ButCoordImage.SetText(GotoText("Get from image"));
+    ButCoordImage.SetText(TwoLinesToFit(metrics, GotoText("Get from image"), 82 - 8));
     ButCoordImage.setGeometry(430, 120, 82, 44);
-    ButOpenMPC.SetText(GotoText("Open MPCORB"));
+    ButOpenMPC.SetText(TwoLinesToFit(metrics, GotoText("Open MPCORB"), 82 - 8));
     ButOpenMPC.setGeometry(430, 170, 82, 44);
 
     GBObs.SetText(GotoText("Observatory"));

@@ -6,14 +6,20 @@
 #include "ui/Look.h"
 #include "ui/Translate.h"
 
+#include <QFontMetrics>
 #include <QPointer>
+#include <QRadioButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace ov {
 
 namespace {
+
+// The room the step arrows of a number edit take beside its digits.
+constexpr int32_t kSetTimeEditArrows = 34;
 
 QString SetTimeText(std::string_view text)
 {
@@ -47,16 +53,27 @@ TFormSetTime::TFormSetTime(QWidget* parent) : TForm(parent)
     ButMPTime.SetText(SetTimeText("Get from image"));
     ButMPTime.setGeometry(274, 84, 150, 28);
     ButMPTime.SetEnabled(false);
+    // The fields are as wide as their digits need in the dialog's font.
+    const QFontMetrics metrics(GBDate.font());
     TNumEdit* edits[] = {&EdY, &EdM, &EdD, &EDhh, &EDmm, &EDss};
-    const int32_t lefts[] = {8, 76, 124, 184, 232, 280};
-    for (int32_t i = 0; i < 6; ++i)
-        edits[i]->setGeometry(lefts[i], 208, i == 0 ? 64 : 44, 26);
+    int32_t left = 8;
+    for (int32_t i = 0; i < 6; ++i) {
+        const QString digits = QString::fromLatin1(i == 0 ? "0000" : "00");
+        const int32_t width =
+            std::max(i == 0 ? 64 : 44, metrics.horizontalAdvance(digits) + kSetTimeEditArrows);
+        edits[i]->setGeometry(left, 208, width, 26);
+        left += width + (i == 2 ? 6 : 2);
+    }
     dateEdits_.Setup();
     RbUT.setText("UT");
-    RbUT.setGeometry(334, 210, 44, 22);
-    RbUT.setChecked(true);
     RbLT.setText("LT");
-    RbLT.setGeometry(380, 210, 44, 22);
+    for (QRadioButton* zone : {&RbUT, &RbLT}) {
+        left += 2;
+        const int32_t width = std::max(44, zone->sizeHint().width());
+        zone->setGeometry(left, 210, width, 22);
+        left += width;
+    }
+    RbUT.setChecked(true);
     ButOK.SetText("OK");
     ButOK.setGeometry(268, 264, 82, 28);
     ButOK.SetDefault(true);

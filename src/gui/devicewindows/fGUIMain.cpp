@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -61,6 +62,38 @@ void PlaceRow(QWidget& widget, int32_t column, int32_t row, int32_t width)
     PlaceRowControl(widget, 8 + column, row, kRow, width);
 }
 
+// The page margins and the page frame beside the four columns of opener
+// buttons on the Setup page.
+constexpr int32_t kOpenerMargins = 24;
+// Where the strip of exposure step buttons begins, and the binning button's
+// width at the strip's end.
+constexpr int32_t kExposurePanelLeft = 166;
+constexpr int32_t kBinningButtonWidth = 66;
+
+// The width of an exposure step button: room for "+10" in its font (the
+// strip is laid out with it in BuildControlPages).
+int32_t CameraStepButtonWidth(const QWidget& button)
+{
+    return std::max(25, QFontMetrics(button.font()).horizontalAdvance(QStringLiteral("+10")) + 10);
+}
+
+// The window's width: 330 pixels, or more when the four opener buttons of
+// the Setup page or the exposure step buttons need it for their captions in
+// the buttons' font.
+int32_t CameraFormWidth(const QWidget& button)
+{
+    const QFontMetrics metrics(button.font());
+    int32_t widest = 70;
+    for (const char* caption :
+         {"Options", "Filter wheel", "Telescope", "Focuser", "Other ..", "Scripts", "Help"})
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(caption)) + 14);
+    // Below the pages: START, the time list, then six step buttons wide
+    // enough for "+10" and the binning button.
+    const int32_t step = CameraStepButtonWidth(button);
+    const int32_t below = kExposurePanelLeft + 6 * (step - 1) + 12 + kBinningButtonWidth + 4;
+    return std::max({kFormWidth, 4 * (widest + 5) - 5 + kOpenerMargins, below});
+}
+
 } // namespace
 
 TFormGUIMain::TFormGUIMain(QWidget* parent)
@@ -80,13 +113,14 @@ TFormGUIMain::~TFormGUIMain() = default;
 
 void TFormGUIMain::BuildLayout()
 {
+    const int32_t formWidth = CameraFormWidth(ButWheel);
     PGMain.addTab(&TSImage, "Image");
     PGMain.addTab(&TSSequence, "Sequence");
     PGMain.addTab(&TSFocusGuide, "Focus/Guide");
     PGMain.addTab(&TSTemperature, "Temp.");
     PGMain.addTab(&TSSettings, "Settings");
     PGMain.addTab(&TSSetup, "Setup");
-    PGMain.setGeometry(4, 4, kFormWidth - 8, kPageHeight);
+    PGMain.setGeometry(4, 4, formWidth - 8, kPageHeight);
 
     EdFitsObject.setPlaceholderText("Object");
     PlaceRow(EdFitsObject, 0, 0, 150);
@@ -155,10 +189,13 @@ void TFormGUIMain::BuildLayout()
     const std::pair<vcl::TButton*, const char*> openers[] = {
         {&ButOptions, "Options"}, {&ButWheel, " Filter wheel"}, {&ButTel, " Telescope"}, {&ButFoc, "Focuser"},
         {&ButOther, " Other .."}, {&ButScripts, "Scripts"},     {&ButHelp, "Help"}};
+    // Four columns as wide as the widest caption needs; the window grows
+    // with them.
+    const int32_t openerWidth = (formWidth - kOpenerMargins + 5) / 4 - 5;
     int32_t column = 0;
     for (const auto& [button, caption] : openers) {
         button->SetText(caption);
-        PlaceRow(*button, (column % 4) * 75, 4 + column / 4, 70);
+        PlaceRow(*button, (column % 4) * (openerWidth + 5), 4 + column / 4, openerWidth);
         ++column;
     }
 
@@ -166,21 +203,21 @@ void TFormGUIMain::BuildLayout()
     ButStart.SetText("START");
     ButStart.setGeometry(4, below, 80, 26);
     CBTime.setGeometry(90, below, 70, 26);
-    PanelButExpo.setGeometry(166, below, kFormWidth - 170, 26);
+    PanelButExpo.setGeometry(kExposurePanelLeft, below, formWidth - kExposurePanelLeft - 4, 26);
     GaugeSeq.setGeometry(166, below, 60, 26);
-    GaugeExpo.setGeometry(166, below, kFormWidth - 170, 26);
+    GaugeExpo.setGeometry(kExposurePanelLeft, below, formWidth - kExposurePanelLeft - 4, 26);
     for (QProgressBar* gauge : {&GaugeSeq, &GaugeExpo}) {
         gauge->setRange(0, 1000);
         gauge->setTextVisible(true);
         gauge->hide();
     }
-    LabTemp.setGeometry(4, below + 30, kFormWidth - 8, 18);
-    SPanel.setGeometry(0, below + 50, kFormWidth, 22);
-    StatusLab1.setGeometry(4, 2, kFormWidth - 120, 18);
-    StatusLab2.setGeometry(kFormWidth - 112, 2, 108, 18);
+    LabTemp.setGeometry(4, below + 30, formWidth - 8, 18);
+    SPanel.setGeometry(0, below + 50, formWidth, 22);
+    StatusLab1.setGeometry(4, 2, formWidth - 120, 18);
+    StatusLab2.setGeometry(formWidth - 112, 2, 108, 18);
     BuildControlPages();
     BuildFocusGuidePage();
-    setFixedSize(kFormWidth, below + 74);
+    setFixedSize(formWidth, below + 74);
 }
 
 void TFormGUIMain::FormCreate()

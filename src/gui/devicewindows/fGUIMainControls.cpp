@@ -18,6 +18,7 @@
 #include "vcl/Format.h"
 #include "vcl/UiServices.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include <algorithm>
@@ -177,10 +178,14 @@ void TFormGUIMain::BuildControlPages()
                                                         {&ButExpo3, "-1"},  {&ButExpo4, "+1"},
                                                         {&ButExpo5, "-.1"}, {&ButExpo6, "+.1"}};
     const int32_t tags[] = {-10000, 10000, -1000, 1000, -100, 100};
+    // Wide enough for "+10" in the buttons' font (the window's width allows
+    // for the same).
+    const int32_t stepWidth =
+        std::max(25, QFontMetrics(ButExpo2.font()).horizontalAdvance(QStringLiteral("+10")) + 10);
     for (int32_t i = 0; i < 6; ++i) {
         steps[i].first->SetText(steps[i].second);
         steps[i].first->Tag = tags[i];
-        steps[i].first->setGeometry(i * 24 + (i / 2) * 4, 0, 25, 26);
+        steps[i].first->setGeometry(i * (stepWidth - 1) + (i / 2) * 4, 0, stepWidth, 26);
         steps[i].first->setEnabled(false);
     }
     JoinButtons(ButExpo1, ButExpo2);
@@ -188,7 +193,9 @@ void TFormGUIMain::BuildControlPages()
     JoinButtons(ButExpo5, ButExpo6);
     ButBinning.SplitHalves = true;
     ButBinning.SetText(ControlText(BinningButtonText("")));
-    ButBinning.setGeometry(6 * 24 + 12, 0, 66, 26);
+    const int32_t binningLeft = 6 * (stepWidth - 1) + 12;
+    ButBinning.setGeometry(binningLeft, 0, std::max(40, std::min(66, PanelButExpo.width() - binningLeft)),
+                           26);
     ButBinning.setEnabled(false);
 
     BevelW.setGeometry(kFilterBevelX, 1, 20, 20);

@@ -31,6 +31,7 @@
 #include "vcl/UiServices.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -237,11 +238,15 @@ void TFormGUITelescope::BuildGotoPage()
     TelePlace(CBObject, 0, 0, 250);
     ButGo.SetText("Goto");
     TelePlace(ButGo, 260, 0, 90);
-    GBGoto.setGeometry(8, 8 + kTeleRow, 250, 2 * kTeleRow + 14);
-    LabGotoEQ.setGeometry(8, 16, 234, 20);
-    LabGotoAZ.setGeometry(8, 16 + 22, 150, 20);
+    // The box holds rows 1 and 2 only: row 3 has the list buttons.
+    const int32_t boxHeight = 2 * kTeleRow - 4;
+    const int32_t half = boxHeight / 2;
+    const int32_t lineHeight = std::min(QFontMetrics(GBGoto.font()).height() + 2, half - 2);
+    GBGoto.setGeometry(8, 8 + kTeleRow, 250, boxHeight);
+    LabGotoEQ.setGeometry(8, half - lineHeight, 234, lineHeight);
+    LabGotoAZ.setGeometry(8, half + 1, 150, lineHeight);
     ButSetupAltAzi.SetText("Setup");
-    ButSetupAltAzi.setGeometry(170, 16 + 20, 72, 22);
+    ButSetupAltAzi.setGeometry(170, half, 72, half - 2);
     LabJNow1.SetText("JNow coordinates (!)");
     LabJNow1.setGeometry(150, 2, 100, 14);
     ButStopGoto.SetText("Stop");

@@ -148,7 +148,12 @@ void TFormDefMacro::FormShow()
 {
     PageMacro.SetActivePageIndex(std::clamp(MacroDefinerLastPage(), 1, kMacroSlotCount) - 1);
     for (int32_t n = 1; n <= kMacroSlotCount; ++n) {
-        Edits[static_cast<size_t>(n - 1)]->setText(QString::fromStdString(GlobalOptions.Filters.GetMacro(n)));
+        // A default name is only a hint: OK asks for a name of its own, so
+        // it is not offered as one.
+        vcl::TEdit& edit = *Edits[static_cast<size_t>(n - 1)];
+        const std::string name = GlobalOptions.Filters.GetMacro(n);
+        edit.setPlaceholderText(QString::fromStdString(DefaultMacroName(n)));
+        edit.setText(IsDefaultMacroName(name, n) ? QString() : QString::fromStdString(name));
         FillList(n);
     }
     const THistoryList* history = MacroSourceHistory().get();

@@ -109,7 +109,9 @@ void TFormPreproc::BuildBottomBar()
     ButCa.SetBitmapKind(TBitmapKind::bkCancel);
     ButOK.SetDefault(true);
     ButCa.Cancel = true;
-    CBRecent.setGeometry(460, 10, 230, 24);
+    // The recent-files list fills the gap between Save and OK.
+    const int32_t recentLeft = ButSavePre.geometry().right() + 1 + 8;
+    CBRecent.setGeometry(recentLeft, 10, ButOK.x() - 8 - recentLeft, 24);
     EdMode.setGeometry(700, 10, 40, 24);
     SetUpNumEdit(EdMode, 0, 2, 1, 0, true, 0);
     EdMode.setVisible(false);

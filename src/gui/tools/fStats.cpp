@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace ov {
 
 namespace {
@@ -270,6 +272,13 @@ void TFormStats::PaintStats()
     canvas.Pen.Color = grid;
     const int32_t pitch = LineHeight + 4;
     const int32_t width = PanStats->width();
+    // The values stand clear of the longest label, whatever the font.
+    int32_t valueX = ValueColumn;
+    const int32_t gap = canvas.TextWidth(QStringLiteral("  "));
+    for (const std::string& line : Lines)
+        if (line.find(" =") != std::string::npos)
+            valueX =
+                std::max(valueX, canvas.TextWidth(QString::fromStdString(StatisticsLabelPart(line))) + gap);
     for (int32_t top = 0, r = 0; top < PanStats->height(); top += pitch, ++r) {
         const int32_t index = TopLine + r;
         const bool hasLine = index < static_cast<int32_t>(Lines.size());
@@ -280,7 +289,7 @@ void TFormStats::PaintStats()
         if (line != nullptr) {
             canvas.Brush.Style = vcl::bsClear;
             canvas.TextOut(0, top + 2, QString::fromStdString(StatisticsLabelPart(*line)));
-            canvas.TextOut(ValueColumn, top + 2, QString::fromStdString(StatisticsValuePart(*line)));
+            canvas.TextOut(valueX, top + 2, QString::fromStdString(StatisticsValuePart(*line)));
         }
         canvas.MoveTo(0, top + pitch - 1);
         canvas.LineTo(width, top + pitch - 1);

@@ -60,8 +60,14 @@ bool ThemeButtonGlyph(const std::string& iconName, vcl::TColor& cachedFace, vcl:
         AdaptGlyphToFace(cachedFace, face, glyph, false);
     else if (iconName == "INVGAMMA")
         AdaptGlyphToFace(cachedFace, face, glyph, true);
-    else
+    else if (glyph.Width() < 1 || glyph.Height() < 1) {
+        // A button given an icon name but no glyph of its own shows the icon
+        // all the same (the strips replace only a glyph that exists).
+        vcl::TBitmap seed(1, 1, vcl::TPixelFormat::pf32bit);
+        if (LoadIconGlyph(iconName, seed)) glyph = std::move(seed);
+    } else {
         LoadIconGlyph(iconName, glyph);
+    }
     cachedFace = face;
     return true;
 }
@@ -246,6 +252,11 @@ void TXMButton::PaintButton(QImage& image)
     SplitPress /= 2;
 
     ApplyBitmapKind(false);
+    // A button named for an icon but given no glyph takes the icon now.
+    if (IsEmpty(bitmap_) && !iconName_.empty()) {
+        ThemeGlyph();
+        if (!IsEmpty(bitmap_) && bitmapKind_ == TBitmapKind::bkNone) bitmapKind_ = TBitmapKind::bkCustom;
+    }
     const QString caption = text();
     int32_t textLeft = 0;
     if (bitmapKind_ != TBitmapKind::bkNone && !IsEmpty(bitmap_)) {

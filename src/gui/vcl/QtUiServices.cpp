@@ -172,12 +172,15 @@ TQtUiServices::~TQtUiServices()
 
 int TQtUiServices::RunDialog(QDialog& dialog)
 {
-    // Over the main window, as the program's own dialogs open, rather than in
-    // the middle of the screen: Qt centres a dialog on its parent. A hidden
-    // or disabled main window (the start, the end) is no place for one.
-    QWidget* main = ApplicationMainWindow();
-    if (main != nullptr && main->isVisible() && main->isEnabled())
-        dialog.setParent(main, dialog.windowFlags());
+    // Over the window the user works in, as the program's own dialogs open,
+    // rather than in the middle of the screen: Qt centres a dialog on its
+    // parent, and gives the focus back to it afterwards, so a device window
+    // stays in front of the main window after a message. A hidden or
+    // disabled window (the start, the end) is no place for one.
+    const auto usable = [](const QWidget* w) { return w != nullptr && w->isVisible() && w->isEnabled(); };
+    QWidget* owner = QApplication::activeWindow();
+    if (!usable(owner) || owner == &dialog) owner = ApplicationMainWindow();
+    if (usable(owner)) dialog.setParent(owner, dialog.windowFlags());
     return runner_(dialog);
 }
 

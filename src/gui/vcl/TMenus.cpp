@@ -31,10 +31,17 @@ TMenuItem::~TMenuItem()
     if (subMenu_) action_.setMenu(static_cast<QMenu*>(nullptr));
 }
 
+QString TMenuItem::Caption() const
+{
+    return action_.isSeparator() ? QStringLiteral("-") : action_.text();
+}
+
 void TMenuItem::SetCaption(const QString& caption)
 {
-    action_.setText(caption);
-    action_.setSeparator(caption == QLatin1String("-"));
+    // Styles draw a separator's text on its line: a separator has none.
+    const bool separator = caption == QLatin1String("-");
+    action_.setSeparator(separator);
+    action_.setText(separator ? QString() : caption);
 }
 
 void TMenuItem::SetChecked(bool checked)

@@ -37,7 +37,7 @@ public:
     ~TMenuItem() override;
 
     // The text; "-" makes the item a separator line. "&" marks the access key.
-    QString Caption() const { return action_.text(); }
+    QString Caption() const;
     void SetCaption(const QString& caption);
     // The help text shown while the pointer is on the item.
     QString Hint() const { return action_.statusTip(); }

@@ -108,5 +108,28 @@ TEST_F(HelpHandlerTest, LeavesOtherCommandsAlone)
     EXPECT_TRUE(ui_.OpenedUrls.empty());
 }
 
+#ifdef ORVETICA_RESOURCES
+// The pages the build puts beside the program: the script window's Help
+// (context 1200) finds its own page, and every link of the shipped pages
+// leads to a shipped page.
+TEST_F(HelpHandlerTest, TheShippedPagesAnswerTheScriptWindowsHelp)
+{
+    std::filesystem::remove_all(program_ / "Help");
+    std::filesystem::copy(std::string(ORVETICA_RESOURCES) + "/help", program_ / "Help");
+    EXPECT_TRUE(ShowHelpContext(1200));
+    EXPECT_EQ(ui_.OpenedUrls, std::vector<std::string>{Help("1200.html")});
+    EXPECT_TRUE(ui_.Boxes.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(program_ / "Help")) {
+        const std::string text = platform::test::ReadBytes(entry.path().string());
+        for (size_t at = text.find("href=\""); at != std::string::npos; at = text.find("href=\"", at + 1)) {
+            const size_t start = at + 6;
+            const std::string target = text.substr(start, text.find('"', start) - start);
+            EXPECT_TRUE(std::filesystem::exists(program_ / ("Help/" + target)))
+                << entry.path().filename() << " links to " << target;
+        }
+    }
+}
+#endif
+
 } // namespace
 } // namespace ov

@@ -37,14 +37,17 @@ TEST_F(StopwatchTest, ElapsedTimeStaysRightAcrossTheWrapOfTheClock)
     EXPECT_EQ(TimingText(), "1234");
 }
 
-TEST_F(StopwatchTest, ReportTimingWritesLabelAndMillisecondsToStandardError)
+TEST_F(StopwatchTest, WithoutReceiverOrDebuggerAReportShowsNothing)
 {
+    // A plate solve reports its refinement time on every run: a user
+    // starting the program from a terminal must not see these lines.
     BeginTiming();
     clock_.AdvanceMs(7);
     EndTiming();
     ::testing::internal::CaptureStderr();
     ReportTiming("Median 4k");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Median 4k 7\n");
+    ReportTimingValue("_opt_", 3);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(StopwatchTest, AReceiverTakesTheReportsWhileItIsRegistered)
@@ -65,9 +68,7 @@ TEST_F(StopwatchTest, AReceiverTakesTheReportsWhileItIsRegistered)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(received, (std::vector<int64_t>{42, 9, 42}));
     ClearTimingReceiver(&first);
-    ::testing::internal::CaptureStderr();
     ReportTiming("Back");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Back 42\n");
     EXPECT_EQ(received.size(), 3u);
 }
 

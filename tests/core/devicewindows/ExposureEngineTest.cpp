@@ -256,6 +256,40 @@ TEST_F(ExposureEngine, AStartWhileAnImageWaitsIsRefusedAndTheImageStillArrives)
     EXPECT_EQ(script_.Events.front(), seImageReady);
 }
 
+TEST_F(ExposureEngine, AnExposureLongerThanTheCameraCanDoIsRefusedWithoutAFrame)
+{
+    // Deadlines further than 1.5e9 ms away count as passed: these ended at
+    // once with a frame of the full time and "OK".
+    for (const double seconds : {1000000.5, 1600000.0, 2100000.0, 3000000.0}) {
+        ui_.Boxes.clear();
+        engine_.Panel.ExposureSeconds = seconds;
+        EXPECT_FALSE(engine_.StartExposureStep(false, false)) << seconds;
+        ASSERT_EQ(ui_.Boxes.size(), 1u) << seconds;
+        EXPECT_EQ(ui_.Boxes[0].Caption, "Exposure");
+        EXPECT_EQ(ui_.Boxes[0].Text, "Exposure too long. The longest exposure is 1000000 s.");
+        EXPECT_EQ(engine_.StatusText, ui_.Boxes[0].Text);
+        for (int32_t i = 0; i < 5; ++i) {
+            clock_.AdvanceMs(150);
+            engine_.Tick();
+        }
+        EXPECT_EQ(camera_.ExposureState(), TACamera::ExpIdle) << seconds;
+        EXPECT_TRUE(documents_.Shown.empty()) << seconds;
+        EXPECT_NE(engine_.StatusText, "OK");
+    }
+    EXPECT_FALSE(camera_.StartExposure(2100000.0, 1));
+    EXPECT_EQ(camera_.ExposureState(), TACamera::ExpIdle);
+
+    // The longest one runs: after a minute it is still exposing.
+    engine_.Panel.ExposureSeconds = 1000000.0;
+    ASSERT_TRUE(engine_.StartExposureStep(false, false));
+    for (int32_t i = 0; i < 400; ++i) {
+        clock_.AdvanceMs(150);
+        engine_.Tick();
+    }
+    EXPECT_EQ(camera_.ExposureState(), TACamera::ExpExposing);
+    EXPECT_TRUE(documents_.Shown.empty());
+}
+
 TEST_F(ExposureEngine, RefusedStartsChangeNothing)
 {
     // Not enough memory for a new window.

@@ -124,48 +124,60 @@ TEST(ImagePng, WholeNumbersAreKeptExactly)
     }
 }
 
-TEST(ImagePng, OtherDataAreScaledFromTheDisplayLevels)
+TEST(ImagePng, OtherDataAreWrittenFromBzeroInStepsOfBscale)
 {
+    // Samples = (value - BZERO) / BSCALE: whole numbers spanning at most
+    // 65535 in steps of 1 from their minimum, anything else in 65535 steps
+    // over its range; the display levels stay in the image's units.
+    struct TCase
+    {
+        bool FloatData;
+        std::vector<float> Values;
+        double Bzero, Bscale;
+        std::vector<int32_t> Samples;
+    };
+    const TCase cases[] = {
+        {false, {-1356.0f, 0.0f, 5.0f, 11693.0f}, -1356.0, 1.0, {0, 1356, 1361, 13049}},
+        {false, {70000.0f, 100000.0f, 100000.0f, 70001.0f}, 70000.0, 1.0, {0, 30000, 30000, 1}},
+        {false,
+         {-100000.0f, 0.0f, 31070.0f, 31070.0f},
+         -100000.0,
+         131070.0 / 65535.0,
+         {0, 50000, 65535, 65535}},
+        {true, {-1.0f, 0.25f, 0.5f, 2.0f}, -1.0, 3.0 / 65535.0, {0, 27306, 32768, 65535}},
+    };
     TTempFolder folder;
-    TAImage image;
-    image.Resize(4, 1, false);
-    image.FloatData = true;
-    const float values[4] = {-1.0f, 0.25f, 0.5f, 2.0f};
-    for (int32_t x = 0; x < 4; ++x)
-        image.Main->SetPixel(x, 0, values[x]);
-    image.Header.SetImageFormat(4, 1, -32, false);
-    image.Header.SetDisplayLevels(0.0f, 1.0f, 0.0f);
-    image.Visu.Black = 0.0f;
-    image.Visu.White = 1.0f;
-    const std::string file = folder / "float.png";
-    ASSERT_TRUE(image.SaveToPNG(file));
-    TPNGManager png;
-    ASSERT_TRUE(png.ReadPixelsFile(file, true));
-    EXPECT_EQ(png.BitDepth, 16);
-    // 0.25 * 65535 = 16383.75 and 0.5 * 65535 = 32767.5 round to even.
-    const int32_t expected[4] = {0, 16384, 32768, 65535};
-    for (int32_t x = 0; x < 4; ++x)
-        EXPECT_EQ(png.GetPixelColor(x, 0).Green, expected[x]) << x;
-    int32_t bitpix = 0;
-    TFitsStrings header;
-    ImportedObject(file, bitpix, header);
-    double black = 0, white = 0;
-    int32_t type = 0;
-    std::string curve;
-    ASSERT_TRUE(header.GetDisplayLevels(black, white, type, curve));
-    EXPECT_EQ(black, 0.0);
-    EXPECT_EQ(white, 65535.0);
-    EXPECT_EQ(bitpix, 16);
-
-    // Large whole numbers, without levels: from minimum to maximum.
-    image.FloatData = false;
-    image.Fill(100000.0f);
-    image.Main->SetPixel(0, 0, 70000.0f);
-    image.Visu.Black = image.Visu.White = 5.0f;
-    ASSERT_TRUE(image.SaveToPNG(file));
-    ASSERT_TRUE(png.ReadPixelsFile(file, true));
-    EXPECT_EQ(png.GetPixelColor(0, 0).Green, 0);
-    EXPECT_EQ(png.GetPixelColor(1, 0).Green, 65535);
+    for (const TCase& c : cases) {
+        TAImage image;
+        image.Resize(4, 1, false);
+        image.FloatData = c.FloatData;
+        for (int32_t x = 0; x < 4; ++x)
+            image.Main->SetPixel(x, 0, c.Values[static_cast<size_t>(x)]);
+        image.Header.SetImageFormat(4, 1, -32, false);
+        image.Header.SetDisplayLevels(0.0f, 1.0f, 0.0f);
+        const std::string file = folder / "scaled.png";
+        ASSERT_TRUE(image.SaveToPNG(file));
+        TPNGManager png;
+        ASSERT_TRUE(png.ReadPixelsFile(file, true));
+        EXPECT_EQ(png.BitDepth, 16);
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(png.GetPixelColor(x, 0).Green, c.Samples[static_cast<size_t>(x)])
+                << c.Values[0] << " " << x;
+        TFitsStrings stored;
+        stored.SetMinimal();
+        stored.AddFromText(png.Text);
+        bool found = false;
+        EXPECT_NEAR(stored.GetFloat("BZERO", found), c.Bzero, 1e-9 * std::fabs(c.Bzero));
+        EXPECT_TRUE(found);
+        EXPECT_NEAR(stored.GetFloat("BSCALE", found), c.Bscale, 1e-12 * c.Bscale);
+        EXPECT_TRUE(found);
+        double black = 0, white = 0;
+        int32_t type = 0;
+        std::string curve;
+        ASSERT_TRUE(stored.GetDisplayLevels(black, white, type, curve));
+        EXPECT_EQ(black, 0.0);
+        EXPECT_EQ(white, 1.0);
+    }
 }
 
 TEST(ImagePng, WithoutLibdeflateNothingIsWritten)

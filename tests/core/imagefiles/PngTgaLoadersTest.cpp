@@ -161,11 +161,66 @@ TEST_F(PngLoader, SixteenBitPngKeepsItsHeaderAndLevels)
     EXPECT_EQ(FindCard(*opened.Image, "COMMENT"), -1);
 }
 
-TEST_F(PngLoader, BrokenPngGivesTheTooLargeStatus)
+TEST_F(PngLoader, ValuesOutsideSixteenBitsComeBackThroughTheHeaderScale)
 {
-    // A file without a readable header has sides 0.
-    EXPECT_EQ(Open(folder_.Write("broken.png", "not a png at all")).Status,
-              kStatusNotLoaded | kStatusTooLarge);
+    // A camera frame after dark subtraction (negative values), large whole
+    // numbers, and real values: saved as PNG and opened again.
+    struct TCase
+    {
+        bool FloatData;
+        bool Color;
+        float Low, High;
+        float Tolerance;
+    };
+    for (const TCase& c :
+         {TCase{false, false, -1356.0f, 11693.0f, 0.0f}, TCase{false, true, 40000.0f, 100000.0f, 0.0f},
+          TCase{true, false, -0.5f, 0.75f, 0.6f * 1.25f / 65535.0f}}) {
+        TAImage saved;
+        saved.Resize(9, 6, c.Color);
+        saved.FloatData = c.FloatData;
+        saved.Header.SetImageFormat(9, 6, c.FloatData ? -32 : 32, c.Color);
+        saved.Header.SetString("OBJECT", "M 42", true);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 9; ++x) {
+                const float t = static_cast<float>((x * 7 + y * 5) % 54) / 53.0f;
+                float v = c.Low + (c.High - c.Low) * t;
+                if (!c.FloatData) v = std::round(v);
+                saved.SetPixelRGB(x, y, c.High + c.Low - v, v, v);
+            }
+        saved.Main->SetPixel(0, 0, c.Low);
+        saved.Main->SetPixel(1, 0, c.High);
+        const std::string path = folder_ / "values.png";
+        ASSERT_TRUE(saved.SaveToPNG(path));
+
+        const TOpened opened = Open(path);
+        ASSERT_EQ(opened.Status, kStatusLoaded | kStatusHeaderFromFile);
+        const TAImage& image = *opened.Image;
+        EXPECT_EQ(image.FloatData, c.FloatData);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 9; ++x) {
+                const TAImage::TRgb want = saved.GetRGB(x, y), got = image.GetRGB(x, y);
+                EXPECT_NEAR(got.G, want.G, c.Tolerance) << x << "," << y;
+                EXPECT_NEAR(got.R, want.R, c.Tolerance) << x << "," << y;
+                EXPECT_NEAR(got.B, want.B, c.Tolerance) << x << "," << y;
+            }
+        EXPECT_NEAR(image.Minimum, c.Low, c.Tolerance);
+        EXPECT_NEAR(image.Maximum, c.High, c.Tolerance);
+        bool found = false;
+        EXPECT_EQ(image.Header.GetString("OBJECT", found), "M 42");
+        // The scale served the file only: the image holds the values.
+        EXPECT_FALSE(image.Header.HasKey("BZERO"));
+        EXPECT_FALSE(image.Header.HasKey("BSCALE"));
+    }
+}
+
+TEST_F(PngLoader, ANonPngFileIsAFormatErrorAndATooWideOneTooLarge)
+{
+    std::string noise;
+    for (int32_t i = 0; i < 4096; ++i)
+        noise += static_cast<char>((i * 2654435761u) >> 13);
+    EXPECT_EQ(OpenErrorText(Open(folder_.Write("noise.png", noise)).Status), "Incompatible file format");
+    EXPECT_EQ(OpenErrorText(Open(folder_.Write("short.png", "not a png at all")).Status),
+              "Incompatible file format");
     const std::string wide = pngtest::kSignature +
                              pngtest::ChunkBytes("IHDR", pngtest::IhdrData(30001, 1, 8, 0)) +
                              pngtest::ChunkBytes("IEND", "");

@@ -99,14 +99,20 @@ private slots:
             form.LBFilters.SetItemIndex(row);
             form.LBFiltersDblClick();
             QCOMPARE(form.CurrentList().ItemCount(), 1);
-            // Still "Macro 3": refused.
+            // The default name is a hint, not a name the dialog would refuse.
+            QCOMPARE(form.Edits[2]->text(), QString());
+            QCOMPARE(form.Edits[2]->placeholderText(), QStringLiteral("Macro 3"));
+            form.ButOkClick();
+            QVERIFY(form.isVisible());
+            // Typed in by hand it is still refused.
+            form.Edits[2]->setText(QStringLiteral("Macro 3"));
             form.ButOkClick();
             QVERIFY(form.isVisible());
             form.Edits[2]->setText(QStringLiteral("Rotate"));
             pageAtOk = form.CurrentSlot();
             form.ButOkClick();
         });
-        QCOMPARE(ui_.Boxes.size(), size_t(1));
+        QCOMPARE(ui_.Boxes.size(), size_t(2));
         QCOMPARE(ui_.Boxes[0].Caption, std::string("Macro"));
         QCOMPARE(ui_.Boxes[0].Text, std::string("Please choose a name for the Macro."));
         QCOMPARE(GlobalOptions.Filters.Macro3, std::string("Rotate"));

@@ -311,6 +311,29 @@ private slots:
         SetButtonGlyphStrips(nullptr, nullptr);
     }
 
+    void aNamedIconNeedsNoGlyphOfItsOwn()
+    {
+        // The pixel editor's and the browser's arrows name their icon only:
+        // they were drawn blank.
+        const TBitmap light = GreyStrip(4, 8, 0xF0F0F0, 0x20);
+        const TBitmap dark = GreyStrip(4, 8, 0x505050, 0xC0);
+        SetButtonGlyphStrips(&light, &dark);
+        BuildSysColorSchemes();
+        TXMButton named;
+        named.resize(40, 23);
+        named.SetIconName("02_Lock");
+        named.grab();
+        QCOMPARE(named.Bitmap().Width(), 8);
+        QCOMPARE((GetBitmapColor(named.Bitmap(), 3, 3) >> 8) & 0xFF, 0x22u);
+        // A name the strips do not hold leaves the button without a glyph.
+        TXMButton unknown;
+        unknown.resize(40, 23);
+        unknown.SetIconName("Sort");
+        unknown.grab();
+        QVERIFY(unknown.Bitmap().Width() <= 1);
+        SetButtonGlyphStrips(nullptr, nullptr);
+    }
+
     void pushButtonsLightUpUnderTheMouse()
     {
         TXMButton button;

@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "base/options/TOVOptions.h"
+#include "vcl/Application.h"
 #include "vcl/Cursors.h"
 #include "vcl/FontFaces.h"
 #include "vcl/KeyCodes.h"
@@ -193,6 +194,35 @@ private slots:
         QVERIFY(plain);
         accept = false;
         QCOMPARE(services.InputBox("INPUT", "x ?", ""), std::nullopt);
+    }
+
+    void aMessageBoxBelongsToTheWindowTheUserWorksIn()
+    {
+        // The owner gets the focus back when the box closes: a device window
+        // that owned its own message stays in front of the main window.
+        QWidget main;
+        QWidget device;
+        main.setWindowTitle(QStringLiteral("main"));
+        device.setWindowTitle(QStringLiteral("device"));
+        SetApplicationMainWindow(&main);
+        main.show();
+        device.show();
+        QWidget* owner = nullptr;
+        TQtUiServices services([&owner](QDialog& dialog) {
+            owner = dialog.parentWidget();
+            return int(QDialog::Accepted);
+        });
+        device.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&device));
+        services.MessageBox("Exposure", "Too long", 0);
+        QCOMPARE(owner, &device);
+        // Without a usable active window the main window takes it.
+        device.hide();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        services.MessageBox("Exposure", "Too long", 0);
+        QCOMPARE(owner, &main);
+        SetApplicationMainWindow(nullptr);
     }
 
     void cursorsOverrideAndRestoreOnlyTheirOwn()

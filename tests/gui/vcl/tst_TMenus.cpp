@@ -37,6 +37,9 @@ private slots:
         QCOMPARE(file.Items(1), &line);
         QCOMPARE(open.Parent(), &file);
         QVERIFY(line.Action().isSeparator());
+        // A separator's text would be drawn on its line.
+        QCOMPARE(line.Action().text(), QString());
+        QCOMPARE(line.Caption(), QStringLiteral("-"));
         QCOMPARE(menu.Bar()->actions(), QList<QAction*>{&file.Action()});
         QVERIFY(file.Action().menu());
         QCOMPARE(file.Action().menu()->actions(), (QList<QAction*>{&open.Action(), &line.Action()}));

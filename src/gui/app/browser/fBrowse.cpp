@@ -198,16 +198,15 @@ void TFormBrowse::BuildControls()
     PanThumb.SetColor(kThumbGridColor);
     CBDrive.setGeometry(6, 6, 206, 24);
     PlaceBrowseButton(ButDir, 216, 6, 36, 24, "...");
-    PlaceBrowseButton(ButFav, 256, 6, 38, 24, nullptr);
-    ButFav.SetIconName("Fav");
+    // The favourite, update and sort buttons have no icon in the strips:
+    // they carry short captions, as in the apply-macro window.
+    PlaceBrowseButton(ButFav, 256, 6, 38, 24, "*");
     LBDir.setGeometry(6, 34, 288, 120);
     CBFilter.setGeometry(6, 158, 206, 24);
-    PlaceBrowseButton(ButRefresh, 216, 158, 36, 24, nullptr);
+    PlaceBrowseButton(ButRefresh, 216, 158, 36, 24, "R");
     ButRefresh.setToolTip("Update");
-    ButRefresh.SetIconName("Refresh");
-    PlaceBrowseButton(ButSort, 256, 158, 38, 24, nullptr);
+    PlaceBrowseButton(ButSort, 256, 158, 38, 24, "A-Z");
     ButSort.setToolTip("Sort");
-    ButSort.SetIconName("Sort");
     PlaceBrowseButton(ButOpen, 6, 188, 70, 42, "Open");
     ButOpen.setEnabled(false);
     GBPreview.setGeometry(80, 184, 110, 48);

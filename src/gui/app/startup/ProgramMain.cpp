@@ -1,111 +1,32 @@
 #include "app/startup/ProgramMain.h"
 #include "base/options/ProgramFolders.h"
 
-#include "app/commands/CommandPath.h"
-#include "app/commands/TOVMaster.h"
-#include "app/dialogs/AskPromptsDialogs.h"
-#include "app/dialogs/TAsk1f.h"
-#include "app/dialogs/TAsk2f.h"
-#include "app/dialogs/TAskManyf.h"
-#include "app/dialogs/TAskStr.h"
-#include "app/dialogs/fPref.h"
-#include "app/dialogs/fSave.h"
-#include "app/dialogs/fSelect.h"
-#include "app/dialogs/fWait.h"
-#include "app/filters/fAppMacro.h"
-#include "app/filters/fFill.h"
-#include "app/filters/fPrMacro.h"
 #include "app/link/fLink.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/DisplayScale.h"
 #include "app/startup/DpiAwareness.h"
 #include "app/startup/HeadlessRun.h"
 #include "app/startup/ProgramIcon.h"
-#include "app/startup/ProgramParameters.h"
+#include "app/startup/ProgramWindows.h"
 #include "app/startup/SingleInstance.h"
-#include "app/startup/fSplash.h"
-#include "astrometry/TFormStars.h"
-#include "astrometry/fAstrom.h"
-#include "astrometry/fBatchPhotometry.h"
-#include "astrometry/fFindCenter.h"
-#include "astrometry/fFindStars.h"
-#include "astrometry/fMPC80.h"
-#include "astrometry/fPhotom.h"
-#include "astrometry/fText.h"
-#include "atlas/fAnnoFromChart.h"
-#include "atlas/fChart.h"
-#include "atlas/fOptionsChart.h"
-#include "atlas/fSurvey.h"
-#include "devices/AscomChooserDialog.h"
 #include "devices/AscomDriver.h"
-#include "devices/fGUITelSimu.h"
-#include "devicewindows/fGUIAutofocus.h"
-#include "devicewindows/fGUIAutoguide.h"
-#include "devicewindows/fGUICenter.h"
-#include "devicewindows/fGUIMain.h"
-#include "devicewindows/fGUISubFocus.h"
-#include "devicewindows/fGUISubGuide.h"
-#include "dialogs/IFormDemosaic.h"
-#include "dialogs/LiveDialogFactories.h"
-#include "dialogs/fAlign.h"
-#include "dialogs/fBorder.h"
-#include "dialogs/fCMYSynth.h"
-#include "dialogs/fDeMacro.h"
-#include "dialogs/fFlip.h"
-#include "dialogs/fHistory.h"
-#include "dialogs/fLRGB.h"
-#include "dialogs/fNew.h"
-#include "dialogs/fRecPol.h"
-#include "dialogs/fRect.h"
-#include "dialogs/fResize.h"
-#include "dialogs/fTrichro.h"
-#include "dialogs/fUndo.h"
-#include "documents/annotations/AnnotationCanvas.h"
-#include "imaging/fDemosaic.h"
 #include "platform/HttpClient.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
-#include "preprocessing/fPreConfirm.h"
-#include "preprocessing/fPreReport.h"
-#include "preprocessing/fPreproc.h"
-#include "script/TDeviceBridge.h"
-#include "script/fScript.h"
-#include "tools/fAnnotate.h"
-#include "tools/fBlink.h"
-#include "tools/fBlink3.h"
-#include "tools/fBlinkFull.h"
-#include "tools/fEdPixel.h"
-#include "tools/fEqualize.h"
-#include "tools/fGCurve.h"
-#include "tools/fGraph.h"
-#include "tools/fGraph3d.h"
-#include "tools/fHeader.h"
-#include "tools/fHistoChild.h"
-#include "tools/fMaskTools.h"
-#include "tools/fPrint.h"
-#include "tools/fSelectMulti.h"
-#include "tools/fStats.h"
-#include "tools/fZoom.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
-#include "ui/TDMFile.h"
 #include "vcl/Application.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/SystemPalette.h"
 #include "vcl/UiServices.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDialog>
 #include <QFont>
-#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <atomic>
 #include <csignal>
@@ -231,54 +152,6 @@ protected:
     }
 };
 
-// The window of a device call that takes long (a park, a slew the mount
-// answers only at its end, a connect): what it does, and Stop. It is modal,
-// so the rest of the program waits for the device but keeps drawing and
-// takes a termination request.
-struct TLongCallWindow
-{
-    QPointer<QDialog> Dialog;
-    std::shared_ptr<std::atomic<bool>> Stop = std::make_shared<std::atomic<bool>>(false);
-};
-
-std::vector<TLongCallWindow>& LongCallWindows()
-{
-    static std::vector<TLongCallWindow> windows;
-    return windows;
-}
-
-void InstallLongCallWait()
-{
-    TLongCallWait wait;
-    wait.Begin = [](const std::string& state) {
-        TLongCallWindow window;
-        auto* dialog = new QDialog(vcl::ApplicationMainWindow());
-        dialog->setWindowTitle("Device");
-        auto* layout = new QVBoxLayout(dialog);
-        layout->addWidget(new QLabel(QString::fromStdString(state), dialog));
-        auto* stop = new QPushButton("Stop", dialog);
-        layout->addWidget(stop);
-        const std::shared_ptr<std::atomic<bool>> flag = window.Stop;
-        QObject::connect(stop, &QPushButton::clicked, dialog, [flag] { flag->store(true); });
-        // Escape, the close button and a termination request all stop it.
-        QObject::connect(dialog, &QDialog::rejected, dialog, [flag] { flag->store(true); });
-        dialog->setModal(true);
-        dialog->show();
-        window.Dialog = dialog;
-        LongCallWindows().push_back(std::move(window));
-    };
-    wait.Pump = [] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return !LongCallWindows().empty() && LongCallWindows().back().Stop->load();
-    };
-    wait.End = [] {
-        if (LongCallWindows().empty()) return;
-        delete LongCallWindows().back().Dialog.data();
-        LongCallWindows().pop_back();
-    };
-    SetLongCallWait(std::move(wait));
-}
-
 void ReportWindows(TMainForm& main)
 {
     if (std::getenv("ORVETICA_REPORT_WINDOWS") == nullptr) return;
@@ -298,7 +171,6 @@ int ProgramMain(int argc, char** argv)
     std::vector<std::string> parameters(argv + 1, argv + argc);
     const TRunSwitches switches = TakeRunSwitches(parameters);
     if (switches.Headless) return RunWithoutWindows(switches, parameters);
-    ProgramParameters() = parameters;
     // Decided before anything of Qt exists: a process that only hands a file
     // over needs no display.
     std::string other = CheckSingleInstance(parameters);
@@ -325,93 +197,9 @@ int ProgramMain(int argc, char** argv)
     InitDpiAwareness(GetDisplayScalePercent());
     vcl::ApplySystemColorsToApplication();
     InstallSkinStyle();
-    InitializeCommands();
-    SetMessagePump(vcl::ProcessMessages);
-    InstallFormSelect();
-    InstallFormAlign();
-    InstallFormBorder();
-    InstallFormCMYSynth();
-    InstallFormFlip();
-    InstallFormNew();
-    InstallFormRecPol();
-    InstallFormResample();
-    InstallFormEqualize();
-    InstallFormMask();
-    InstallFormAnnotate();
-    InstallFormEdPixel();
-    InstallStatisticsWindow();
-    InstallHistoryWindow();
-    InstallStarsWindow();
-    InstallZoomWindow();
-    InstallHeaderWindow();
-    InstallHistogramWindow();
-    InstallGrowCurveWindow();
-    InstallProfileWindow();
-    InstallView3dWindow();
-    InstallFormRect();
-    InstallFormUndo();
-    InstallFormDefMacro();
-    InstallTelescopeSimulatorWindow();
-    InstallAscomChooser();
-    InstallLongCallWait();
-    InstallFormGUIMain();
-    InstallDeviceBridge();
-    InstallFormGUIAutoguide();
-    InstallFormGUIAutofocus();
-    InstallFormGUICenter();
-    InstallFormGUISubFocus();
-    InstallFormGUISubGuide();
-    InstallLiveDialogs();
-    InstallFormTric();
-    InstallDemosaicDialog();
-    InstallFormPrint();
-    InstallBlinkWindow();
-    InstallBlink3Window();
-    InstallBlinkImageSelection();
-    InstallBlinkFullWindow();
-    InstallFormLRGB();
-    InstallAnnotationTextCanvas();
-    InstallAskPrompts();
-    InstallScriptWindow();
-    InstallFormFill();
-    InstallFormAppMacro();
-    InstallTextWindows();
-    InstallReportDialogs();
-    InstallPhotometryDialog();
-    InstallFindStarsDialog();
-    InstallAstrometryWindow();
-    InstallBatchPhotometryWindow();
-    InstallFormFindCenter();
-    InstallFormPreConfirm();
-    InstallChartWindow();
-    InstallFormAnnoFromChart();
-    InstallSurveyWindow();
-    InstallFormPreproc();
-    InstallFormPreReport();
-
-    QPointer<TFormSplash> splash = vcl::CreateForm<TFormSplash>(parameters);
-    splash->Show();
-    splash->repaint();
-    QApplication::processEvents();
-
-    std::unique_ptr<TMainForm> main(vcl::CreateForm<TMainForm>());
-    if (splash) splash->Host = main.get();
-    auto dataModule = std::make_unique<TDMFile>();
-    std::vector<std::unique_ptr<QWidget>> shared;
-    shared.emplace_back(vcl::CreateForm<TFormOptions>());
-    shared.emplace_back(vcl::CreateForm<TFormOptionsChart>());
-    shared.emplace_back(vcl::CreateForm<TAsk1f>());
-    shared.emplace_back(vcl::CreateForm<TAsk2f>());
-    shared.emplace_back(vcl::CreateForm<TFormWait>());
-    shared.emplace_back(vcl::CreateForm<TAskManyf>());
-    shared.emplace_back(vcl::CreateForm<TFormProgMacro>());
-    shared.emplace_back(vcl::CreateForm<TAskStr>());
-    shared.emplace_back(vcl::CreateForm<TFormSave>());
-    shared.emplace_back(vcl::CreateForm<TFormDemosaic>());
-    shared.emplace_back(vcl::CreateForm<TFormPrint>());
-    // Made last: other processes may act on every form above through it.
-    TFormOrveticaLink* link = vcl::CreateForm<TFormOrveticaLink>(*main);
-    shared.emplace_back(link);
+    auto program = std::make_unique<TProgramWindows>(parameters);
+    TMainForm* main = &program->Main();
+    TFormOrveticaLink* link = &program->Link();
 
     // This instance's end of the channel other instances forward files on.
     platform::TInstanceEndpoint endpoint;
@@ -419,19 +207,17 @@ int ProgramMain(int argc, char** argv)
     if (const std::string folder = platform::InstanceFolder(SystemTempFolder());
         !folder.empty() && endpoint.Open(folder, LinkRequestCodes())) {
         endpoint.SetCaption(main->windowTitle().toStdString());
-        QObject::connect(main.get(), &QWidget::windowTitleChanged, main.get(),
+        QObject::connect(main, &QWidget::windowTitleChanged, main,
                          [&endpoint](const QString& title) { endpoint.SetCaption(title.toStdString()); });
         requests = std::make_unique<QSocketNotifier>(endpoint.Descriptor(), QSocketNotifier::Read);
-        QObject::connect(requests.get(), &QSocketNotifier::activated, main.get(),
-                         [&endpoint, link, &requests] {
-                             // Opening a file pumps the event loop; the next requests wait
-                             // until this one is answered, as the sender does.
-                             requests->setEnabled(false);
-                             endpoint.ServePending([link](const platform::TCopyDataRequest& request) {
-                                 return link->WndProc(request);
-                             });
-                             requests->setEnabled(true);
-                         });
+        QObject::connect(requests.get(), &QSocketNotifier::activated, main, [&endpoint, link, &requests] {
+            // Opening a file pumps the event loop; the next requests wait
+            // until this one is answered, as the sender does.
+            requests->setEnabled(false);
+            endpoint.ServePending(
+                [link](const platform::TCopyDataRequest& request) { return link->WndProc(request); });
+            requests->setEnabled(true);
+        });
     }
     // Registered messages to and from the user's other processes.
     platform::TMessageBusEndpoint bus;
@@ -440,19 +226,13 @@ int ProgramMain(int argc, char** argv)
         !folder.empty() && bus.Open(folder)) {
         platform::SetProcessMessageBus(&bus);
         messages = std::make_unique<QSocketNotifier>(bus.Descriptor(), QSocketNotifier::Read);
-        QObject::connect(messages.get(), &QSocketNotifier::activated, main.get(),
-                         [&bus] { bus.ServePending(); });
+        QObject::connect(messages.get(), &QSocketNotifier::activated, main, [&bus] { bus.ServePending(); });
     }
-    // The program ends with its main window, whatever other window is still
-    // shown (the splash, a tool window).
-    main->OnClosed = [] { QCoreApplication::exit(0); };
+    program->OnEnded = [] { QCoreApplication::exit(0); };
     const std::unique_ptr<QSocketNotifier> terminate = CloseOnTerminate(*main);
     ReportWindows(*main);
 
-    main->Show();
-    // The splash stays on top; without a window manager only raising it
-    // after the main window keeps it there.
-    if (splash) splash->raise();
+    program->Show();
     const int result = QApplication::exec();
 
     requests.reset();
@@ -460,19 +240,7 @@ int ProgramMain(int argc, char** argv)
     messages.reset();
     bus.Close();
     InstanceMutex.Release();
-    while (!shared.empty())
-        shared.pop_back();
-    DestroyScriptWindow();
-    // The composition dialogs are widgets: gone before the application.
-    vcl::TFormFactory<IFormTric>::Release();
-    vcl::TFormFactory<IFormLRGB>::Release();
-    vcl::TFormFactory<IFormDemosaic>::Release();
-    // The preprocessing window writes its recent lists as it goes.
-    vcl::TFormFactory<IFormPreproc>::Release();
-    main.reset();
-    dataModule.reset();
-    delete splash.data();
-    FinalizeCommands();
+    program.reset();
     SaveMissingTexts();
     vcl::SetUiServices(nullptr);
     return result;

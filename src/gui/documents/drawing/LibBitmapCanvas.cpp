@@ -250,7 +250,10 @@ void MakeChevronBitmap(int32_t w, int32_t h, vcl::TBitmap& bitmap, vcl::TColor c
         for (int32_t x = 0; x < width; ++x)
             image.setPixel(x, row, 0xFF000000u | vcl::GetBitmapColor(bitmap, x, row));
     vcl::TCanvas canvas(image);
+    // The label fits inside the badge, in whatever font the system gives.
     canvas.Font.Size = 10;
+    while (canvas.Font.Size > 5 && (canvas.TextWidth(text) > width - 2 || canvas.TextHeight(text) > height))
+        --canvas.Font.Size;
     canvas.Brush.Style = vcl::bsClear;
     canvas.TextOut((width - canvas.TextWidth(text) + 1) / 2, (height - canvas.TextHeight(text) - 2) / 2,
                    text);

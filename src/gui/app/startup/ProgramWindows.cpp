@@ -1,0 +1,208 @@
+#include "app/startup/ProgramWindows.h"
+#include "app/startup/ProgramParameters.h"
+
+#include "app/commands/CommandPath.h"
+#include "app/commands/TOVMaster.h"
+#include "app/dialogs/AskPromptsDialogs.h"
+#include "app/dialogs/TAsk1f.h"
+#include "app/dialogs/TAsk2f.h"
+#include "app/dialogs/TAskManyf.h"
+#include "app/dialogs/TAskStr.h"
+#include "app/dialogs/fPref.h"
+#include "app/dialogs/fSave.h"
+#include "app/dialogs/fSelect.h"
+#include "app/dialogs/fWait.h"
+#include "app/filters/fAppMacro.h"
+#include "app/filters/fFill.h"
+#include "app/filters/fPrMacro.h"
+#include "app/link/fLink.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/startup/fSplash.h"
+#include "astrometry/TFormStars.h"
+#include "astrometry/fAstrom.h"
+#include "astrometry/fBatchPhotometry.h"
+#include "astrometry/fFindCenter.h"
+#include "astrometry/fFindStars.h"
+#include "astrometry/fMPC80.h"
+#include "astrometry/fPhotom.h"
+#include "astrometry/fText.h"
+#include "atlas/fAnnoFromChart.h"
+#include "atlas/fChart.h"
+#include "atlas/fOptionsChart.h"
+#include "atlas/fSurvey.h"
+#include "devices/AscomChooserDialog.h"
+#include "devices/LongCallWindow.h"
+#include "devices/fGUITelSimu.h"
+#include "devicewindows/fGUIAutofocus.h"
+#include "devicewindows/fGUIAutoguide.h"
+#include "devicewindows/fGUICenter.h"
+#include "devicewindows/fGUIMain.h"
+#include "devicewindows/fGUISubFocus.h"
+#include "devicewindows/fGUISubGuide.h"
+#include "dialogs/IFormDemosaic.h"
+#include "dialogs/LiveDialogFactories.h"
+#include "dialogs/fAlign.h"
+#include "dialogs/fBorder.h"
+#include "dialogs/fCMYSynth.h"
+#include "dialogs/fDeMacro.h"
+#include "dialogs/fFlip.h"
+#include "dialogs/fHistory.h"
+#include "dialogs/fLRGB.h"
+#include "dialogs/fNew.h"
+#include "dialogs/fRecPol.h"
+#include "dialogs/fRect.h"
+#include "dialogs/fResize.h"
+#include "dialogs/fTrichro.h"
+#include "dialogs/fUndo.h"
+#include "documents/annotations/AnnotationCanvas.h"
+#include "imaging/fDemosaic.h"
+#include "preprocessing/fPreConfirm.h"
+#include "preprocessing/fPreReport.h"
+#include "preprocessing/fPreproc.h"
+#include "script/TDeviceBridge.h"
+#include "script/fScript.h"
+#include "tools/fAnnotate.h"
+#include "tools/fBlink.h"
+#include "tools/fBlink3.h"
+#include "tools/fBlinkFull.h"
+#include "tools/fEdPixel.h"
+#include "tools/fEqualize.h"
+#include "tools/fGCurve.h"
+#include "tools/fGraph.h"
+#include "tools/fGraph3d.h"
+#include "tools/fHeader.h"
+#include "tools/fHistoChild.h"
+#include "tools/fMaskTools.h"
+#include "tools/fPrint.h"
+#include "tools/fSelectMulti.h"
+#include "tools/fStats.h"
+#include "tools/fZoom.h"
+#include "ui/TDMFile.h"
+#include "vcl/Application.h"
+
+#include <QApplication>
+
+namespace ov {
+
+TProgramWindows::TProgramWindows(const std::vector<std::string>& parameters)
+{
+    ProgramParameters() = parameters;
+    InitializeCommands();
+    SetMessagePump(vcl::ProcessMessages);
+    InstallFormSelect();
+    InstallFormAlign();
+    InstallFormBorder();
+    InstallFormCMYSynth();
+    InstallFormFlip();
+    InstallFormNew();
+    InstallFormRecPol();
+    InstallFormResample();
+    InstallFormEqualize();
+    InstallFormMask();
+    InstallFormAnnotate();
+    InstallFormEdPixel();
+    InstallStatisticsWindow();
+    InstallHistoryWindow();
+    InstallStarsWindow();
+    InstallZoomWindow();
+    InstallHeaderWindow();
+    InstallHistogramWindow();
+    InstallGrowCurveWindow();
+    InstallProfileWindow();
+    InstallView3dWindow();
+    InstallFormRect();
+    InstallFormUndo();
+    InstallFormDefMacro();
+    InstallTelescopeSimulatorWindow();
+    InstallAscomChooser();
+    InstallLongCallWait();
+    InstallFormGUIMain();
+    InstallDeviceBridge();
+    InstallFormGUIAutoguide();
+    InstallFormGUIAutofocus();
+    InstallFormGUICenter();
+    InstallFormGUISubFocus();
+    InstallFormGUISubGuide();
+    InstallLiveDialogs();
+    InstallFormTric();
+    InstallDemosaicDialog();
+    InstallFormPrint();
+    InstallBlinkWindow();
+    InstallBlink3Window();
+    InstallBlinkImageSelection();
+    InstallBlinkFullWindow();
+    InstallFormLRGB();
+    InstallAnnotationTextCanvas();
+    InstallAskPrompts();
+    InstallScriptWindow();
+    InstallFormFill();
+    InstallFormAppMacro();
+    InstallTextWindows();
+    InstallReportDialogs();
+    InstallPhotometryDialog();
+    InstallFindStarsDialog();
+    InstallAstrometryWindow();
+    InstallBatchPhotometryWindow();
+    InstallFormFindCenter();
+    InstallFormPreConfirm();
+    InstallChartWindow();
+    InstallFormAnnoFromChart();
+    InstallSurveyWindow();
+    InstallFormPreproc();
+    InstallFormPreReport();
+
+    splash_ = vcl::CreateForm<TFormSplash>(parameters);
+    splash_->Show();
+    splash_->repaint();
+    QApplication::processEvents();
+
+    main_.reset(vcl::CreateForm<TMainForm>());
+    if (splash_) splash_->Host = main_.get();
+    dataModule_ = std::make_unique<TDMFile>();
+    shared_.emplace_back(vcl::CreateForm<TFormOptions>());
+    shared_.emplace_back(vcl::CreateForm<TFormOptionsChart>());
+    shared_.emplace_back(vcl::CreateForm<TAsk1f>());
+    shared_.emplace_back(vcl::CreateForm<TAsk2f>());
+    shared_.emplace_back(vcl::CreateForm<TFormWait>());
+    shared_.emplace_back(vcl::CreateForm<TAskManyf>());
+    shared_.emplace_back(vcl::CreateForm<TFormProgMacro>());
+    shared_.emplace_back(vcl::CreateForm<TAskStr>());
+    shared_.emplace_back(vcl::CreateForm<TFormSave>());
+    shared_.emplace_back(vcl::CreateForm<TFormDemosaic>());
+    shared_.emplace_back(vcl::CreateForm<TFormPrint>());
+    // Made last: other processes may act on every form above through it.
+    link_ = vcl::CreateForm<TFormOrveticaLink>(*main_);
+    shared_.emplace_back(link_);
+    // The program ends with its main window, whatever other window is still
+    // shown (the splash, a tool window).
+    main_->OnClosed = [this] {
+        if (OnEnded) OnEnded();
+    };
+}
+
+void TProgramWindows::Show()
+{
+    main_->Show();
+    // The splash stays on top; without a window manager only raising it
+    // after the main window keeps it there.
+    if (splash_) splash_->raise();
+}
+
+TProgramWindows::~TProgramWindows()
+{
+    while (!shared_.empty())
+        shared_.pop_back();
+    DestroyScriptWindow();
+    // The composition dialogs are widgets: gone before the application.
+    vcl::TFormFactory<IFormTric>::Release();
+    vcl::TFormFactory<IFormLRGB>::Release();
+    vcl::TFormFactory<IFormDemosaic>::Release();
+    // The preprocessing window writes its recent lists as it goes.
+    vcl::TFormFactory<IFormPreproc>::Release();
+    main_.reset();
+    dataModule_.reset();
+    delete splash_.data();
+    FinalizeCommands();
+}
+
+} // namespace ov

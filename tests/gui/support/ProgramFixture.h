@@ -1,0 +1,320 @@
+#pragma once
+
+// Journeys through the real program. The fixture builds the program inside
+// the test application the way ProgramMain does (TProgramWindows: every
+// factory, the splash, the main window, the shared windows), in configuration
+// and user folders of its own, and lets the splash end, so that a journey
+// starts where a user starts: the main window enabled, no image open. The
+// journey then acts only as a user does — menus, toolbar buttons and keys
+// through Qt Test events, dialogs answered as they come up — and checks what
+// a user would see (an enabled item, a window's title and pixels, a file).
+//
+//   void OpenAndBlur()
+//   {
+//       test::TProgramFixture program;
+//       program.AnswerFile(test::DataFile("fits/a8280271.fits"));
+//       QVERIFY(program.ClickMenu("Open1"));
+//       QVERIFY(program.ActiveImage() != nullptr);
+//       QVERIFY(program.Main().Item("Gauss1").Enabled());
+//   }
+//
+// Answers. The program's Qt boxes and dialogs (message boxes, file and folder
+// dialogs, the Open dialog) take the queued answers in order (AnswerDialog,
+// AnswerFile, AnswerBox); one shown with no answer left is cancelled and
+// counted in UnansweredDialogs. Modal program forms (ShowModal) are answered
+// by the function given to AnswerForms, once each is shown and active.
+//
+// Time. Timers run in virtual time (Wait); the clock the program reads moves
+// with them. Nothing waits for a real timer.
+//
+// One fixture at a time; it restores the test application's state when it
+// goes (the program's windows freed, the commands finalised, the services
+// and timers given back).
+
+#include "app/mainwindow/MainForm.h"
+#include "app/startup/ProgramWindows.h"
+#include "app/startup/SingleInstance.h"
+#include "base/options/TOVOptions.h"
+#include "dialogs/LiveLastValues.h"
+#include "documents/uAstroDoc.h"
+#include "documents/view/fChild.h"
+#include "platform/Clock.h"
+#include "ui/QKDialogs.h"
+#include "vcl/QtUiServices.h"
+#include "vcl/TForm.h"
+#include "vcl/TMenus.h"
+#include "vcl/TTimer.h"
+#include "vcl/TToolbarButton.h"
+#include "vcl/UiServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ov::test {
+
+// A file of the test data folder (tests/data).
+inline std::string DataFile(const std::string& name)
+{
+    return std::string(ORVETICA_TEST_DATA) + "/" + name;
+}
+
+class TProgramFixture
+{
+public:
+    // Builds and starts the program with these command-line parameters; the
+    // splash has gone and the main window is enabled when this returns.
+    explicit TProgramFixture(const std::vector<std::string>& parameters = {})
+    {
+        qputenv("ORVETICA_CONFIG_DIR", QDir(folder_.path()).filePath("config").toUtf8());
+        qputenv("ORVETICA_USER_DIR", QDir(folder_.path()).filePath("user").toUtf8());
+        QDir(folder_.path()).mkpath("config");
+        QDir(folder_.path()).mkpath("user");
+        ResetGlobalOptions();
+        ResetAstroDocUnit();
+        ResetLiveLastValues();
+        InstanceMode = InstanceFirst;
+        services_ = std::make_unique<vcl::TQtUiServices>([this](QDialog& dialog) { return Answer(dialog); });
+        vcl::SetUiServices(services_.get());
+        platform::SetClock(&clock_);
+        vcl::SetManualTimers(&clock_);
+        vcl::SetModalHook([this](vcl::TForm& form) { AnswerForm(form); });
+        program_ = std::make_unique<TProgramWindows>(parameters);
+        program_->OnEnded = [this] { ended_ = true; };
+        Main().OpenDialog().Runner = [this](QDialog& dialog) { return Answer(dialog); };
+        program_->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        // The splash ends after a few of its ticks and enables the main window.
+        for (int i = 0; i < 50 && (program_->Splash() != nullptr || !Main().isEnabled()); ++i)
+            Wait(200);
+        QVERIFY(Main().isEnabled());
+        Main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Main()));
+    }
+
+    ~TProgramFixture()
+    {
+        Settle();
+        program_.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vcl::SetModalHook(nullptr);
+        vcl::SetManualTimers(nullptr);
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+    }
+
+    TProgramFixture(const TProgramFixture&) = delete;
+    TProgramFixture& operator=(const TProgramFixture&) = delete;
+
+    TMainForm& Main() const { return program_->Main(); }
+    // The main window has closed and the program has ended.
+    bool Ended() const { return ended_; }
+    // A path in a scratch folder of the fixture's own, for files a journey
+    // writes.
+    std::string Path(const std::string& name) const
+    {
+        return QDir(folder_.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // --- What a user does ---
+
+    // Opens the menus down to the item with the mouse and clicks it; false
+    // when the item did nothing (it, or a menu on the way, is disabled or
+    // hidden). Menus left open are closed.
+    bool ClickMenu(std::string_view name)
+    {
+        vcl::TMenuItem& leaf = Main().Item(name);
+        std::vector<vcl::TMenuItem*> chain;
+        for (vcl::TMenuItem* item = &leaf; item != nullptr && item != &Main().MainMenu1.Items();
+             item = item->Parent())
+            chain.insert(chain.begin(), item);
+        bool triggered = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&leaf.Action(), &QAction::triggered, [&triggered] { triggered = true; });
+        Activate(Main());
+        QWidget* host = Main().MainMenu1.Bar();
+        for (size_t i = 0; i < chain.size(); ++i) {
+            QAction* action = &chain[i]->Action();
+            const QRect box = i == 0 ? static_cast<QMenuBar*>(host)->actionGeometry(action)
+                                     : static_cast<QMenu*>(host)->actionGeometry(action);
+            if (!action->isVisible() || box.isEmpty()) break;
+            QTest::mouseMove(host, box.center());
+            QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, box.center());
+            if (i + 1 == chain.size()) break;
+            QMenu* menu = action->menu();
+            if (menu == nullptr || !QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000)) break;
+            host = menu;
+        }
+        QObject::disconnect(connection);
+        ClosePopups();
+        Settle();
+        return triggered;
+    }
+
+    // Clicks the toolbar button made from the item; false when it did
+    // nothing (disabled, or its bar hidden).
+    bool ClickButton(std::string_view name)
+    {
+        vcl::TToolbarButton* button = Main().ButtonOf(name);
+        if (button == nullptr) return false;
+        QWidget* widget = nullptr;
+        for (QToolBar* bar : Main().findChildren<QToolBar*>())
+            if (QWidget* found = bar->widgetForAction(&button->Action())) widget = found;
+        if (widget == nullptr || !widget->isVisible()) return false;
+        bool triggered = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&button->Action(), &QAction::triggered, [&triggered] { triggered = true; });
+        Activate(Main());
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QObject::disconnect(connection);
+        Settle();
+        return triggered;
+    }
+
+    // A key, with modifiers, to the control that has the focus in the
+    // active window (shortcuts of the menus included).
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr) target = QApplication::activeWindow();
+        if (target == nullptr) target = &Main();
+        QTest::keyClick(target, key, modifiers);
+        Settle();
+    }
+
+    // The window comes to the front and takes the keyboard.
+    static void Activate(QWidget& window)
+    {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Virtual time passes: timers that fall due fire, events are handled.
+    void Wait(uint32_t ms)
+    {
+        for (uint32_t done = 0; done < ms; done += 50) {
+            vcl::AdvanceTimers(std::min<uint32_t>(50, ms - done));
+            Settle();
+        }
+    }
+
+    // The events posted so far are handled (deferred work, repaints, frees).
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // --- Answers ---
+
+    // The next Qt box or dialog gets Answer, which returns its result.
+    void AnswerDialog(std::function<int(QDialog&)> answer) { answers_.push_back(std::move(answer)); }
+    // The next file dialog chooses Path (open or save), with the first file
+    // type whose name holds Type when one is given ("PNG-FITS").
+    void AnswerFile(const std::string& path, const QString& type = {})
+    {
+        AnswerDialog([path, type](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (files == nullptr) return int(QDialog::Rejected);
+            if (!type.isEmpty())
+                for (const QString& filter : files->nameFilters())
+                    if (filter.contains(type)) {
+                        files->selectNameFilter(filter);
+                        break;
+                    }
+            files->selectFile(QString::fromStdString(path));
+            return int(QDialog::Accepted);
+        });
+    }
+    // The next message box is answered with Button.
+    void AnswerBox(QMessageBox::StandardButton button)
+    {
+        AnswerDialog([button](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            if (box == nullptr || box->button(button) == nullptr) return int(QDialog::Rejected);
+            box->button(button)->click();
+            return box->result();
+        });
+    }
+    // Every modal program form from now on is answered by Act (an OK or
+    // Cancel click, values typed first), once it is shown and active; a
+    // form Act leaves open is cancelled.
+    void AnswerForms(std::function<void(vcl::TForm&)> act) { formAnswer_ = std::move(act); }
+
+    // The Qt boxes and dialogs shown with no answer queued, by title.
+    const std::vector<QString>& UnansweredDialogs() const { return unanswered_; }
+
+    // --- What a user sees ---
+
+    // The active image window; null when none is open.
+    TMainChild* ActiveImage() const
+    {
+        QMdiSubWindow* window = Main().MdiArea.activeSubWindow();
+        return window == nullptr ? nullptr : dynamic_cast<TMainChild*>(window->widget());
+    }
+    // The pixels a widget shows.
+    static QImage Grab(QWidget& widget)
+    {
+        Settle();
+        return widget.grab().toImage();
+    }
+
+private:
+    int Answer(QDialog& dialog)
+    {
+        if (answers_.empty()) {
+            unanswered_.push_back(dialog.windowTitle());
+            return QDialog::Rejected;
+        }
+        const std::function<int(QDialog&)> answer = std::move(answers_.front());
+        answers_.pop_front();
+        return answer(dialog);
+    }
+
+    void AnswerForm(vcl::TForm& form)
+    {
+        if (!formAnswer_) {
+            unanswered_.push_back(form.windowTitle());
+            form.SetModalResult(vcl::mrCancel);
+            return;
+        }
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        formAnswer_(form);
+        if (form.ModalResult() == vcl::mrNone && form.isVisible()) form.SetModalResult(vcl::mrCancel);
+    }
+
+    static void ClosePopups()
+    {
+        for (int i = 0; i < 10 && QApplication::activePopupWidget() != nullptr; ++i)
+            QApplication::activePopupWidget()->close();
+    }
+
+    QTemporaryDir folder_;
+    platform::TManualClock clock_{100000};
+    std::unique_ptr<vcl::TQtUiServices> services_;
+    std::unique_ptr<TProgramWindows> program_;
+    std::deque<std::function<int(QDialog&)>> answers_;
+    std::function<void(vcl::TForm&)> formAnswer_;
+    std::vector<QString> unanswered_;
+    bool ended_ = false;
+};
+
+} // namespace ov::test
