@@ -1,5 +1,6 @@
 #include "dialogs/LiveFilterFrame.h"
 
+#include "app/commands/TOVMasterLiveFilter.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Cursors.h"
 
@@ -143,6 +144,7 @@ void TLiveFilterFrame::FormClose()
     closed_ = true;
     if (Document != nullptr && variations_.FocusMainOnClose) Document->FocusMainWindow();
     ClearSlot();
+    TOVMasterLiveFilter::DialogClosed(Document);
 }
 
 void TLiveFilterFrame::DocumentClosed(TAstroDocument* document)

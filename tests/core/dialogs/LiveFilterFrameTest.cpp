@@ -539,5 +539,22 @@ TEST_F(LiveFramePump, WindowClosedDuringThePreviewRestoresBeforeItGoes)
     EXPECT_LT(lastZoom, close);
 }
 
+// OK and Cancel end the busy state: the main window's undo and image menus
+// show at once what the document can undo.
+TEST_F(LiveFrame, ClosingUpdatesTheMainWindowsUndoMenus)
+{
+    TFakeMainForm main;
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        OpenDialog();
+        CallLog().clear();
+        if (ok)
+            Dialog().Frame().ButOKClick();
+        else
+            Dialog().PressCloseBox();
+        EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "Main.UpdateUndoMenus"), CallLog().end());
+    }
+}
+
 } // namespace live_filter_frame_test
 } // namespace ov::test

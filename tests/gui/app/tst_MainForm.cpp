@@ -272,7 +272,6 @@ private slots:
         QApplication::processEvents();
         TAstroDocument* document = ActiveDocument();
         QVERIFY(document != nullptr);
-        main_->UpdateImageMenuAndPalette();
         QVERIFY(main_->Item("Macro21").Enabled());
         QVERIFY(!main_->Item("Macro11").Enabled());
         const float before = document->Image->Main->GetPixel(3, 4);
@@ -316,6 +315,9 @@ private slots:
         main_->setEnabled(true);
         main_->CopyDataOpenFile(std::string(ORVETICA_TEST_DATA) + "/fits/a8280271.fits");
         QWidget* image = main_->MdiArea.activeSubWindow()->widget();
+        // The image window took the keyboard as it opened; something else
+        // in the main window has it when the tool window comes.
+        main_->StatPanel.setFocus();
         QWidget tool;
         tool.setFocusPolicy(Qt::StrongFocus);
         tool.show();
@@ -327,7 +329,7 @@ private slots:
         QVERIFY(main_->TimerLostFocus.Enabled());
         AdvanceTimers(300);
         QVERIFY(!main_->TimerLostFocus.Enabled());
-        QVERIFY(!image->hasFocus() && image->focusWidget() != image);
+        QVERIFY(!image->hasFocus() && main_->focusWidget() != image);
 
         tool.showMinimized();
         main_->EnableLostFocusTimer();

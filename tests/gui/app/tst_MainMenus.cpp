@@ -101,7 +101,6 @@ class TestMainMenus : public QObject
     {
         TAstroDocument* document = OVMasterImage->OpenFile(kScaleFits, 0, false);
         QApplication::processEvents();
-        main_->UpdateImageMenuAndPalette();
         return document;
     }
     // Installs a factory for Kind whose dialogs are kept for the test.
@@ -175,7 +174,8 @@ private slots:
         OpenImage();
         QVERIFY(!main_->Item("Gauss1").Enabled());
         InstallDialog(TLiveDialog::Gauss);
-        main_->UpdateImageMenuAndPalette();
+        // The next image window that opens brings the menus up to date.
+        OpenImage();
         QVERIFY(main_->Item("Gauss1").Enabled());
         QVERIFY(main_->Item("Histogram1").Enabled() == false); // its window is not in the program yet
         main_->Item("Gauss1").Click();
@@ -185,9 +185,8 @@ private slots:
 
     void NoImageLeavesOnlyTheAlwaysAvailableItems()
     {
-        MakeMainForm();
         InstallDialog(TLiveDialog::Ddp);
-        main_->UpdateImageMenuAndPalette();
+        MakeMainForm();
         for (const char* name : {"DDP1", "Save16bit1", "Undo1", "Duplicate1", "WindowCascade1", "FileClose1",
                                  "OptimizeJPEG1", "AperturePhotometry1"})
             QVERIFY2(!main_->Item(name).Enabled(), name);
@@ -202,10 +201,9 @@ private slots:
 
     void TheHighPassButtonOpensTheHighPassDialog()
     {
+        InstallDialog(TLiveDialog::LowPass);
         MakeMainForm();
         OpenImage();
-        InstallDialog(TLiveDialog::LowPass);
-        main_->UpdateImageMenuAndPalette();
         main_->ButtonOf("Highpass1")->Click();
         QCOMPARE(dialogs_.size(), size_t(1));
         QVERIFY(dialogs_[0]->Launches.at(0).HighPass);
@@ -218,10 +216,9 @@ private slots:
     // item's name; an unknown name does nothing.
     void AMenuItemRunsByItsName()
     {
+        InstallDialog(TLiveDialog::Gauss);
         MakeMainForm();
         OpenImage();
-        InstallDialog(TLiveDialog::Gauss);
-        main_->UpdateImageMenuAndPalette();
         IMainForm* form = ApplicationMainForm();
         QVERIFY(form != nullptr);
         form->RunMenuItem("NoSuchItem1");
@@ -233,11 +230,10 @@ private slots:
 
     void RemoveStarsWithShiftRemovesTheFoundStarsAtOnce()
     {
+        InstallDialog(TLiveDialog::Remove);
         MakeMainForm();
         TAstroDocument* document = OpenImage();
         document->Stars.AddPixelStar(10, 10, 6, 2, 8, 0);
-        InstallDialog(TLiveDialog::Remove);
-        main_->UpdateImageMenuAndPalette();
         const int32_t levels = document->UndoLevelCount();
         ui_->SetKeyDown(VK_SHIFT, true);
         main_->Item("RemoveStars1").Click();
@@ -332,11 +328,10 @@ private slots:
 
     void HistogramStretchTakesTheMenuBarOnlyWhenItOpens()
     {
-        MakeMainForm();
-        OpenImage();
         // A factory that cannot make the window: the bar stays usable.
         SetLiveDialogFactory(TLiveDialog::HistoFilter, []() -> ILiveDialog* { return nullptr; });
-        main_->UpdateImageMenuAndPalette();
+        MakeMainForm();
+        OpenImage();
         main_->Item("HistogramStretch1").Click();
         QVERIFY(main_->MenuBarEnabled());
         InstallDialog(TLiveDialog::HistoFilter);
@@ -491,13 +486,13 @@ private slots:
     void TheScriptItemsOpenTheScriptWindow()
     {
         MakeMainForm();
-        main_->UpdateImageMenuAndPalette();
         QVERIFY(!main_->Item("DefineScript1").Enabled());
+        main_.reset();
+        // The next start finds the script window and the slot.
         InstallScriptWindow();
         GlobalOptions.Filters.ScriptFile2 = "/scripts/flat.bas";
         GlobalOptions.Filters.ScriptName2 = "Flats";
-        main_->UpdateImageMenuAndPalette();
-        main_->UpdateScriptMenu();
+        MakeMainForm();
         QVERIFY(main_->Item("DefineScript1").Enabled());
         QVERIFY(!main_->Item("Script11").Enabled());
         QVERIFY(main_->Item("Script21").Enabled());
@@ -604,7 +599,6 @@ private slots:
         InstallFormNew();
         TFormNew::Last() = TNewImageParams{};
         MakeMainForm();
-        main_->UpdateImageMenuAndPalette();
         QVERIFY(main_->Item("New1").Enabled());
         int32_t shown = 0;
         bool confirm = false;
@@ -702,7 +696,7 @@ private slots:
         // Without the zoom window in the program the item waits for it.
         QVERIFY(!main_->Item("AperturePhotometry1").Enabled());
         InstallZoomWindow();
-        main_->UpdateImageMenuAndPalette();
+        OpenImage();
         QVERIFY(main_->Item("AperturePhotometry1").Enabled());
         test::TScriptedAskPrompts prompts;
         prompts.Answers.push_back(test::TScriptedAskPrompts::Ok({7, 3, 11}));

@@ -30,6 +30,14 @@ bool TOVMasterLiveFilter::IsBusy()
     return false;
 }
 
+void TOVMasterLiveFilter::DialogClosed(TAstroDocument* document)
+{
+    IMainForm* main = ApplicationMainForm();
+    if (main == nullptr || document == nullptr) return;
+    main->UpdateImageMenus(document);
+    main->UpdateUndoMenus(document);
+}
+
 TAstroDocument* TOVMasterLiveFilter::PrepareDocument(TAstroDocument* document)
 {
     if (!ResolveDocument(document) || IsBusy()) return nullptr;

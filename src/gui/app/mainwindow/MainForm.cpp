@@ -60,6 +60,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -125,7 +126,11 @@ TMainForm::TMainForm(QWidget* parent)
     MdiArea.viewport()->installEventFilter(this);
     connect(&MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (window == nullptr) ClearImageStatus();
+        ActiveFormChanged();
     });
+    // Another top-level window (a tool window, a dialog, this one) became
+    // the active form.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { ActiveFormChanged(); });
 
     recentMenu_ = std::make_unique<TRecentMenu>(RecentMng, Reopen1);
     recentMenu_->OnItemClick = [this](const std::string& path) { RecentMng_ItemClick(path); };
@@ -380,6 +385,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseMove && (watched == &StatPanel || watched == MdiArea.viewport()))
         FormMouseMove();
+    // An image window opened or went.
+    if (watched == MdiArea.viewport() &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+        ActiveFormChanged();
     if (watched == &LabInfo1 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         LabInfo1Click();

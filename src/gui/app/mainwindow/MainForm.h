@@ -220,6 +220,10 @@ public:
     static void About1Click();
     // The menu states when the active window changes.
     void UpdateImageMenuAndPalette();
+    // The active form changed, or an image window opened or closed: the
+    // menu states follow once the events of the change have been handled,
+    // when the new active window is current and a closed one has gone.
+    void ActiveFormChanged();
     void SetIconsMode(int32_t mode);
     // The buttons and their menu items take their cells of the image lists.
     void ApplyToolbarGlyphs();
@@ -379,6 +383,7 @@ private:
     std::optional<TRect> restoreRect_;
     bool startMaximized_ = false;
     bool shown_ = false;
+    bool menuUpdatePending_ = false;
     int32_t mdiUpdates_ = 0;
     std::optional<uint64_t> lastMouseMove_;
     std::unique_ptr<TBinaryDownload> binaryDownload_;

@@ -841,6 +841,19 @@ void TMainForm::UpdateImageMenuAndPalette()
     }
 }
 
+void TMainForm::ActiveFormChanged()
+{
+    if (menuUpdatePending_) return;
+    menuUpdatePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            menuUpdatePending_ = false;
+            UpdateImageMenuAndPalette();
+        },
+        Qt::QueuedConnection);
+}
+
 void TMainForm::UpdateImageMenus(TAstroDocument* document)
 {
     if (document == nullptr) document = ActiveDocument();

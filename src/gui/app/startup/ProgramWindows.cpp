@@ -18,6 +18,8 @@
 #include "app/link/fLink.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/fSplash.h"
+#include "astrometry/IFormFindStars.h"
+#include "astrometry/IFormPhotom.h"
 #include "astrometry/TFormStars.h"
 #include "astrometry/fAstrom.h"
 #include "astrometry/fBatchPhotometry.h"
@@ -193,10 +195,13 @@ TProgramWindows::~TProgramWindows()
     while (!shared_.empty())
         shared_.pop_back();
     DestroyScriptWindow();
-    // The composition dialogs are widgets: gone before the application.
+    // The dialogs made once and kept (composition, photometry, find stars)
+    // are widgets: gone before the application.
     vcl::TFormFactory<IFormTric>::Release();
     vcl::TFormFactory<IFormLRGB>::Release();
     vcl::TFormFactory<IFormDemosaic>::Release();
+    vcl::TFormFactory<IFormPhotom>::Release();
+    ReleaseFormFindStars();
     // The preprocessing window writes its recent lists as it goes.
     vcl::TFormFactory<IFormPreproc>::Release();
     main_.reset();

@@ -260,6 +260,9 @@ void TMainChild::FormCreate()
     QKLang1.TranslateOwner();
     PrepareLook();
     KeyPreview = true;
+    // The window takes the keyboard when it is activated or clicked (its
+    // panels take none): its keys (zoom, scroll, Esc) reach FormKeyDown.
+    setFocusPolicy(Qt::StrongFocus);
     SetThumbnailSize(GlobalOptions.Image.ThumbSize);
     CaptionActive = true;
     StarMarksOn_ = true;
