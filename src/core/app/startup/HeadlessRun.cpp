@@ -2,6 +2,7 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/headless/HeadlessDesk.h"
+#include "platform/Shutdown.h"
 #include "script/BuiltinRegistry.h"
 #include "script/HeadlessScript.h"
 #include "script/ImageScriptSupport.h"
@@ -45,6 +46,9 @@ int HeadlessMain(const TRunSwitches& switches, const std::vector<std::string>& p
     const uint32_t saved = ScriptPermissions();
     ScriptPermissions() = (switches.AllowExec ? bcPrograms : 0u) | (switches.AllowNet ? bcNetwork : 0u) |
                           (switches.AllowShutdown ? bcShutdown : 0u);
+    // The switch is the run's only permission to shut the computer down.
+    const bool shutdownPermitted = platform::GetShutdownPermitted();
+    platform::SetShutdownPermitted(switches.AllowShutdown);
     InitializeCommands();
     ScriptRunsHeadless() = true;
     int result = 0;
@@ -55,6 +59,7 @@ int HeadlessMain(const TRunSwitches& switches, const std::vector<std::string>& p
     ScriptRunsHeadless() = false;
     FinalizeCommands();
     ScriptPermissions() = saved;
+    platform::SetShutdownPermitted(shutdownPermitted);
     return result;
 }
 
