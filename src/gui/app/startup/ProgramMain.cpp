@@ -63,6 +63,7 @@
 #include "imaging/fDemosaic.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
+#include "platform/Shutdown.h"
 #include "preprocessing/fPreConfirm.h"
 #include "preprocessing/fPreReport.h"
 #include "preprocessing/fPreproc.h"
@@ -256,6 +257,9 @@ int ProgramMain(int argc, char** argv)
     vcl::ApplySystemColorsToApplication();
     InstallSkinStyle();
     InitializeCommands();
+    // A script's shutdown is confirmed by its countdown window, which the
+    // user can cancel; the program with windows may then switch off.
+    platform::SetShutdownPermitted(true);
     SetMessagePump(vcl::ProcessMessages);
     InstallFormSelect();
     InstallFormAlign();
