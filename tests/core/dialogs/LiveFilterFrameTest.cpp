@@ -152,8 +152,12 @@ TEST_F(LiveFrame, FullUndoListRecyclesItsOldestLevel)
         const int32_t count = document->UndoLevelCount();
         ASSERT_TRUE(count == 4 || count == 5) << count;
         EXPECT_EQ(document->RedoImage, nullptr);
-        if (how != "ok") EXPECT_TRUE(SamePixels(*document->Image, *current));
-        if (count == 5) EXPECT_TRUE(SamePixels(*document->UndoList.Item(0), *current));
+        if (how != "ok") {
+            EXPECT_TRUE(SamePixels(*document->Image, *current));
+        }
+        if (count == 5) {
+            EXPECT_TRUE(SamePixels(*document->UndoList.Item(0), *current));
+        }
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_TRUE(SamePixels(*document->UndoList.Item(count - 4 + i), *levels[static_cast<size_t>(i)]));
     }
