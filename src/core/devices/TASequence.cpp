@@ -3,6 +3,7 @@
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/options/ProgramFolders.h"
+#include "platform/FileServices.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
 
@@ -26,6 +27,8 @@ constexpr double kStepOverheadSeconds = 2.0;
 constexpr double kFilterChangeSeconds = 3.0;
 constexpr double kFocusMoveSeconds = 3.0;
 constexpr double kAutofocusSeconds = 45.0;
+// How many frames may share one name before the names give out.
+constexpr int32_t kMaxNameRepeats = 99999;
 
 std::string FrameTypeName(char16_t frameType)
 {
@@ -124,11 +127,15 @@ void TASequence::SetNames(const std::string& folder, const std::string& nameTemp
     SuffixCode = suffixCode;
 }
 
+char TASequence::NameSeparator() const
+{
+    return !SuffixCode.empty() && IsNameSeparator(SuffixCode[0]) ? SuffixCode[0] : '_';
+}
+
 std::string TASequence::FrameFileName(double dateTime) const
 {
     const TASequenceItem step = CurrentStep();
-    const std::string separator(1,
-                                !SuffixCode.empty() && IsNameSeparator(SuffixCode[0]) ? SuffixCode[0] : '_');
+    const std::string separator(1, NameSeparator());
     const std::string counter = vcl::Format(LastFrame >= 1000 ? "%.4d" : "%.3d", {CurrentFrame});
     const std::string type = FrameTypeName(step.FrameType);
     const std::string exposure = ExposureText(step.Exposure, CameraExposure);
@@ -175,6 +182,22 @@ std::string TASequence::FrameFileName(double dateTime) const
     if (!counterUsed && !timeUsed) file += separator + counter;
     if (!type.empty() && !typeUsed) file += separator + type;
     return file + ".fit";
+}
+
+std::string TASequence::UnusedFileName(const std::string& fileName) const
+{
+    if (!platform::FileExists(fileName)) return fileName;
+    const size_t dot = fileName.rfind('.');
+    const size_t slash = fileName.rfind('/');
+    const size_t cut =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : fileName.size();
+    const std::string stem = fileName.substr(0, cut);
+    const std::string extension = fileName.substr(cut);
+    for (int32_t n = 2; n <= kMaxNameRepeats; ++n) {
+        const std::string name = stem + NameSeparator() + std::to_string(n) + extension;
+        if (!platform::FileExists(name)) return name;
+    }
+    return {};
 }
 
 void TASequence::NextFrame()

@@ -76,6 +76,11 @@ public:
     void SetNames(const std::string& folder, const std::string& nameTemplate, const std::string& suffixCode);
     // The full name of the current frame, named at DateTime (local).
     std::string FrameFileName(double dateTime) const;
+    // FileName when no file has that name yet; else the first free name of
+    // FileName with the separator and 2, 3, ... before its extension (two
+    // frames named in the same second, or an earlier run's files); empty when
+    // none is free.
+    std::string UnusedFileName(const std::string& fileName) const;
     // The next frame; past the last one the sequence ends.
     void NextFrame();
     double ProgressPercent() const;
@@ -88,6 +93,10 @@ public:
     // Seconds the frames from step FromIndex on take, with the usual
     // overheads.
     double RemainingSeconds(int32_t fromIndex) const;
+
+private:
+    // The suffix code's first character when it is a separator, else "_".
+    char NameSeparator() const;
 };
 
 // The parts of a frame name.

@@ -14,11 +14,6 @@ TAstroDocument* TCameraDocuments::ActiveDocument()
     return ov::ActiveDocument();
 }
 
-TAstroDocument* TCameraDocuments::FindDocumentOfSize(int32_t width, int32_t height)
-{
-    return ov::FindDocumentOfSize(width, height);
-}
-
 TAstroDocument* TCameraDocuments::ShowInNewWindow(std::unique_ptr<TAstroDocument> document, int32_t zoom,
                                                   bool fit)
 {

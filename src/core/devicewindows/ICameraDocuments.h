@@ -17,9 +17,6 @@ public:
     virtual ~ICameraDocuments() = default;
 
     virtual TAstroDocument* ActiveDocument() = 0;
-    // The active document of that size, else the last main-camera frame's
-    // window of that size; null when none.
-    virtual TAstroDocument* FindDocumentOfSize(int32_t width, int32_t height) = 0;
     // Gives Document its image window at the zoom index (Fit: the zoom that
     // fits); the window owns it then. Null, the document freed, when no
     // window can be made.
@@ -38,7 +35,6 @@ class TCameraDocuments final : public ICameraDocuments
 {
 public:
     TAstroDocument* ActiveDocument() override;
-    TAstroDocument* FindDocumentOfSize(int32_t width, int32_t height) override;
     TAstroDocument* ShowInNewWindow(std::unique_ptr<TAstroDocument> document, int32_t zoom,
                                     bool fit) override;
     void BringToFront(TAstroDocument* document) override;

@@ -460,11 +460,15 @@ void TExposureEngine::Autosave(TAstroDocument& document)
     std::string name = Sequence.FrameFileName(NowLocal());
     if (!Sequence.Folder.empty() && name.rfind(Sequence.Folder, 0) == 0)
         name = folder + name.substr(Sequence.Folder.size());
-    if (documents_.SaveFits(name, GlobalOptions.Files.FitsCompress, &document) == TOVMasterImage::kSaveFailed)
+    // A frame never replaces a file: an earlier run's frame, or one named in
+    // the same second, keeps its name and this one gets a free one.
+    const std::string unused = Sequence.UnusedFileName(name);
+    if (unused.empty() || documents_.SaveFits(unused, GlobalOptions.Files.FitsCompress, &document) ==
+                              TOVMasterImage::kSaveFailed)
         LogWrite(kLogSequencer, kSequencerIndent + std::string("[Cannot write file to disk: ") + name + "]",
                  true);
     else
-        LogWrite(kLogSequencer, kSequencerIndent + name, false);
+        LogWrite(kLogSequencer, kSequencerIndent + unused, false);
 }
 
 TAstroDocument* TExposureEngine::ImageDownloaded()
@@ -498,10 +502,11 @@ TAstroDocument* TExposureEngine::ImageDownloaded()
     const bool sequenceFrame = IsSequenceFrame();
     const bool dark = main_.DarkFrame();
     const double exposure = main_.ExposureTime();
+    // Only the camera's own window of the previous frame takes the new one:
+    // any other document may hold the user's work.
     TAstroDocument* target = nullptr;
     if (!(sequenceFrame ? Panel.SeqNewWindow : Panel.ImaNewWindow)) {
-        target = sequenceFrame ? documents_.FindDocumentOfSize(image->Width(), image->Height())
-                               : documents_.ActiveDocument();
+        target = lastFrameDocument_;
         if (target && (!target->Image->HasSize(image->Width(), image->Height()) ||
                        target->Image->IsColor() != image->IsColor()))
             target = nullptr;
@@ -540,6 +545,7 @@ TAstroDocument* TExposureEngine::ImageDownloaded()
     }
     document->SetModified(true);
     document->Kind = 1;
+    lastFrameDocument_ = document;
     if (look.ShowSaturate) documents_.MarkSaturatedStars(document);
     if (sequenceFrame) {
         if (Panel.Autosave)
@@ -618,6 +624,7 @@ void TExposureEngine::UpdateGauges()
 void TExposureEngine::ForgetCalibrationImage(TAstroDocument* document)
 {
     if (document == nullptr) return;
+    if (document == lastFrameDocument_) lastFrameDocument_ = nullptr;
     if (document == AutoDarkDocument) {
         AutoDarkDocument = nullptr;
         Panel.AutoDark = false;

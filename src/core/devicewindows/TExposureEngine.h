@@ -169,7 +169,8 @@ public:
     // The seconds the sequence still needs; never more than at the last call
     // during one sequence.
     double SequenceSecondsLeft();
-    // Called before Document closes.
+    // Called before Document closes: the chosen dark and flat and the last
+    // frame's window let go of it.
     void ForgetCalibrationImage(TAstroDocument* document);
     // The chosen dark comes from a guider: "guider" in its name, any case,
     // or the guider's 328 x 247 frame.
@@ -218,6 +219,9 @@ private:
     ICameraDocuments& documents_;
     double nextIdleClockMs_ = 0.0;
     double secondsLeft_ = 99999.0;
+    // The window the camera made for its previous frame; not owned, cleared
+    // when it closes.
+    TAstroDocument* lastFrameDocument_ = nullptr;
 };
 
 } // namespace ov

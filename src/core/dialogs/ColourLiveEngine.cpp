@@ -71,7 +71,6 @@ void TColourLiveEngine::Closing()
         Document->UpdateAllViews();
         Document->SetModified(true);
     }
-    Document->AcceptUndo();
 }
 
 } // namespace ov

@@ -120,7 +120,9 @@ void TDeconvEngine::Run(const TDeconvControls& controls)
     const TDeconvSettings settings =
         DeconvSettingsFromBoxes(controls.Mode, controls.Iterations, controls.Preview, controls.SkyBackground,
                                 controls.Nebulas, controls.Subtract, controls.Soften);
-    Document->PrepareUndo();
+    // One level for the dialog: a later run starts again from it, so that
+    // Cancel brings back the image the dialog opened on.
+    if (!DeconvRan()) Document->PrepareUndo();
     DeconvRan() = true;
     const TAImage& observed = *Document->GetUndoImage();
     const bool completed = RunDeconvolution(*Document->Image, observed, settings, ConstantKernelConvolve(),

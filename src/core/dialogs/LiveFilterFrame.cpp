@@ -137,8 +137,6 @@ void TLiveFilterFrame::FormClose()
             Document->UpdateAllViews();
         } else if (variations_.DropUnpreviewedLevel) {
             Document->DiscardUndo();
-        } else {
-            Document->AcceptUndo();
         }
     }
     closed_ = true;
@@ -280,7 +278,6 @@ void TLiveFilterFrame::Ok()
     document.SetModified(true);
     AddHistoryItem(document.History(), variations_.UseMask && document.Image->HasActiveMask());
     document.NotifyHistoryWindows();
-    document.AcceptUndo();
     Accepted = true;
     Accept();
     FormClose();

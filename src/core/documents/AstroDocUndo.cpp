@@ -65,45 +65,32 @@ void TAstroDocument::PrepareUndo()
     AnnotationBackup.reset();
     const int32_t bound = GlobalOptions.Misc.UndoLevels();
 
-    // At the bound the oldest level within it is set aside, not overwritten:
-    // a dialog closed without OK puts it back (DiscardUndo,
-    // RestoreUndoAndFree). Levels beyond a lowered bound stay where they are.
-    const bool evict = RedoImage == nullptr && UndoList.Count() >= bound;
-
-    // The container: the redo image, else at the bound the level an earlier
-    // operation set aside (that operation is kept by now). Repeated operations
-    // on one image so reuse the container's storage. A container that would
-    // need new storage is left intact and a new image takes the copy instead,
-    // so that running out of memory changes nothing.
-    TAImage* reused = RedoImage ? RedoImage.get() : evict ? UndoList.Aside() : nullptr;
-    std::unique_ptr<TAImage> level;
+    // The container: the redo image (the redo state is given up), else at the
+    // bound the oldest level within it, so that the levels and the redo image
+    // never hold more images than the bound and repeated operations on one
+    // image reuse the same storage. Levels beyond a lowered bound stay where
+    // they are. A container that would need new storage is left intact and a
+    // new image takes the copy instead, so that running out of memory changes
+    // nothing.
+    const bool recycle = RedoImage == nullptr && UndoList.Count() >= bound;
+    TAImage* reused = RedoImage ? RedoImage.get() : recycle ? UndoList.Item(bound - 1) : nullptr;
+    std::unique_ptr<TAImage> fresh;
     if (reused != nullptr && CopyFitsInPlace(*Image, *reused)) {
         CopyIntoUndoContainer(*reused);
-        level = RedoImage ? std::move(RedoImage) : UndoList.TakeAside();
     } else {
-        level = std::make_unique<TAImage>();
-        CopyIntoUndoContainer(*level);
-        RedoImage.reset();
+        fresh = std::make_unique<TAImage>();
+        CopyIntoUndoContainer(*fresh);
     }
-    if (evict)
-        UndoList.SetAside(bound - 1);
-    else
-        UndoList.DropAside();
-    UndoList.Push(std::move(level));
-}
-
-void TAstroDocument::AcceptUndo()
-{
-    UndoList.DropAside();
+    if (recycle) {
+        UndoList.MoveToFront(bound - 1);
+        if (fresh) UndoList.Replace(0, std::move(fresh));
+        return;
+    }
+    UndoList.Push(fresh ? std::move(fresh) : std::move(RedoImage));
+    RedoImage.reset();
 }
 
 void TAstroDocument::SwapUndo()
-{
-    UndoList.DropAside();
-    SwapUndoLevels();
-}
-
-void TAstroDocument::SwapUndoLevels()
 {
     if (!CanUndo()) return;
     TAImage* undo = GetUndoImage();
@@ -124,7 +111,6 @@ void TAstroDocument::SwapUndoLevels()
 void TAstroDocument::UndoToLevel(int32_t n)
 {
     if (n <= 0 || UndoList.IsEmpty()) return;
-    UndoList.DropAside();
     const int32_t k = std::clamp(n, 1, UndoList.Count());
     RedoImage = std::move(Image);
     Image = UndoList.TakeAt(k - 1);
@@ -139,7 +125,6 @@ void TAstroDocument::RestoreUndoAndFree()
     if (undo == nullptr) throw EOrvetica("Undo restore and free: NIL");
     undo->CopyTo(*Image);
     UndoList.DropNewest();
-    UndoList.PutBackAside();
 }
 
 void TAstroDocument::RestoreFromUndo()
@@ -151,7 +136,6 @@ void TAstroDocument::DiscardUndo()
 {
     RedoImage.reset();
     UndoList.DropNewest();
-    UndoList.PutBackAside();
 }
 
 void TAstroDocument::CopyMaskToUndo()
@@ -172,14 +156,14 @@ void TAstroDocument::BackupAnnotations()
 void TAstroDocument::ShowUndoImage()
 {
     if (!UndoSameSize()) return;
-    SwapUndoLevels();
+    SwapUndo();
     try {
         UpdateAllViews();
     } catch (...) {
-        SwapUndoLevels();
+        SwapUndo();
         throw;
     }
-    SwapUndoLevels();
+    SwapUndo();
 }
 
 void TAstroDocument::PreviewImage(TAImage& image)

@@ -13,7 +13,6 @@ TAImage* TImageUndoList::Item(int32_t i) const
 void TImageUndoList::Clear()
 {
     items_.clear();
-    aside_.reset();
 }
 
 void TImageUndoList::Push(std::unique_ptr<TAImage> image)
@@ -59,26 +58,6 @@ void TImageUndoList::Replace(int32_t i, std::unique_ptr<TAImage> image)
 {
     if (i < 0 || i >= Count()) return;
     items_[static_cast<size_t>(i)] = std::move(image);
-}
-
-void TImageUndoList::SetAside(int32_t i)
-{
-    if (i < 0 || i >= Count()) return;
-    aside_ = std::move(items_[static_cast<size_t>(i)]);
-    asideIndex_ = i;
-    items_.erase(items_.begin() + i);
-}
-
-void TImageUndoList::PutBackAside()
-{
-    if (!aside_) return;
-    const int32_t i = std::min(asideIndex_, Count());
-    items_.insert(items_.begin() + i, std::move(aside_));
-}
-
-std::unique_ptr<TAImage> TImageUndoList::TakeAside()
-{
-    return std::move(aside_);
 }
 
 } // namespace ov

@@ -12,11 +12,6 @@ namespace ov {
 // list owns its images. An entry is null only for a moment inside
 // TAstroDocument::UndoToLevel, which takes an older level out and then drops
 // everything newer (DropUpToGap).
-//
-// Besides the levels the list may keep one level aside: the one an operation
-// pushed out at the bound. Until the operation is kept or abandoned nobody
-// knows whether that level is still wanted; abandoning puts it back where it
-// was, keeping frees it (or reuses its storage for the next level).
 class TImageUndoList
 {
 public:
@@ -31,7 +26,7 @@ public:
     // The image at index 0, null when the list is empty.
     TAImage* Newest() const { return Item(0); }
 
-    // Frees every image, the one set aside too.
+    // Frees every image.
     void Clear();
     // Inserts Image at index 0.
     void Push(std::unique_ptr<TAImage> image);
@@ -50,22 +45,8 @@ public:
     // Puts Image at index I, freeing the image there.
     void Replace(int32_t i, std::unique_ptr<TAImage> image);
 
-    // Takes the entry at index I out of the list and keeps its image aside
-    // (an image already aside is freed).
-    void SetAside(int32_t i);
-    TAImage* Aside() const { return aside_.get(); }
-    // The image set aside goes back to the index it was taken from (the end
-    // when the list is shorter now); nothing when none is aside.
-    void PutBackAside();
-    // Gives the image set aside away; null when none is.
-    std::unique_ptr<TAImage> TakeAside();
-    // Frees the image set aside.
-    void DropAside() { aside_.reset(); }
-
 private:
     std::vector<std::unique_ptr<TAImage>> items_;
-    std::unique_ptr<TAImage> aside_;
-    int32_t asideIndex_ = 0;
 };
 
 } // namespace ov

@@ -396,29 +396,23 @@ public:
     THistoryList* GetHistoryOfLevel(int32_t n) const;
     bool UndoSameSize() const;
     bool UndoCompatible() const;
-    // A copy of the image becomes the newest level (the redo image, or at the
-    // bound the storage of a level set aside earlier, is reused). At the
-    // bound the oldest level within it is set aside until the operation is
-    // kept (AcceptUndo, or the next undo operation) or abandoned (DiscardUndo,
-    // RestoreUndoAndFree put it back). When the copy cannot be made, "Out of
-    // memory" passes out and the undo state is as before.
+    // A copy of the image becomes the newest level: the redo image, or at the
+    // bound the oldest level within it, is reused, so the levels and the redo
+    // image never hold more images than the bound. When the copy cannot be
+    // made, "Out of memory" passes out and the undo state is as before.
     void PrepareUndo();
-    // The operation behind the newest level is kept: the level its
-    // PrepareUndo set aside is freed.
-    void AcceptUndo();
     // The Undo command: toggles between the image and the undo image.
     void SwapUndo();
     // Back to level N (clamped to 1 .. count); newer levels are dropped and
     // the image becomes the redo image.
     void UndoToLevel(int32_t n);
     // Cancel of a processing dialog: the newest level back into the image,
-    // then dropped (a level set aside comes back). Raises "Undo restore and free: SwapImage" while a redo
+    // then dropped. Raises "Undo restore and free: SwapImage" while a redo
     // image exists.
     void RestoreUndoAndFree();
     // The undo image's pixels over the image; the level stays.
     void RestoreFromUndo();
-    // Drops the redo image and the newest level (a level set aside comes
-    // back).
+    // Drops the redo image and the newest level.
     void DiscardUndo();
     void CopyMaskToUndo();
     void BackupAnnotations();
@@ -574,9 +568,6 @@ private:
     // Copies the image into Container as an undo level; Container is an
     // image of the same size and colour (no new pixel storage) or new.
     void CopyIntoUndoContainer(TAImage& container) const;
-    // SwapUndo without ending the pending operation (Compare shows the undo
-    // image this way).
-    void SwapUndoLevels();
     // Paints SelRect into the mask in mask mode.
     void PaintSelectionIntoMask();
     // Ends a mask edit: bounds, changed, UpdateDisplay.

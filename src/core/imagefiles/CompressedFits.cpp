@@ -27,6 +27,14 @@ using TFile = TCFitsioLibrary::TFile;
 constexpr int32_t kMaxHdus = 100000;
 // Pixels handed to the library per call when writing.
 constexpr int64_t kWriteChunkPixels = 1 << 20;
+// The notice on the FITS reference that the library writes into the empty
+// primary header of every compressed file. Read back, it joins the image's
+// header; written again into the image's own cards, it would add one more
+// copy at every save.
+constexpr std::string_view kLibraryNotice[] = {
+    "COMMENT   FITS (Flexible Image Transport System) format is defined in 'Astronomy",
+    "COMMENT   and Astrophysics', volume 376, page 359; bibcode: 2001A&A...376..359H",
+};
 
 // The library's file, closed (with a status of its own) when it goes.
 class TOpenFits
@@ -207,7 +215,8 @@ int DataTypeOf(int32_t code)
 
 // The header's cards; a card the library refuses (a keyword in lower case or
 // with a blank inside) is left out rather than costing the whole file: the
-// library checks a card before it stores anything.
+// library checks a card before it stores anything. The library's notice is
+// left to the library.
 void WriteCards(const TCFitsioLibrary& fits, TFile* file, const TFitsStrings& header)
 {
     for (const std::string& line : header.Lines()) {
@@ -215,8 +224,10 @@ void WriteCards(const TCFitsioLibrary& fits, TFile* file, const TFitsStrings& he
         const std::string card = FitsAsciiCard(line);
         const std::string_view key = TrimRightText(std::string_view(card).substr(0, 8));
         if (key.empty() || IsReservedKeyword(key)) continue;
+        const std::string_view text = TrimRightText(card);
+        if (std::ranges::find(kLibraryNotice, text) != std::end(kLibraryNotice)) continue;
         int status = 0;
-        fits.ffprec(file, std::string(TrimRightText(card)).c_str(), &status);
+        fits.ffprec(file, std::string(text).c_str(), &status);
     }
 }
 

@@ -170,7 +170,16 @@ void FnOutputSetLines(TFuncParams& p)
 void FnSystemShutdown(TFuncParams& p)
 {
     SetNone(p);
-    if (TFAstro::SystemShutdown()) p.NewState = ssStopped;
+    switch (TFAstro::SystemShutdown()) {
+    case TFAstro::TShutdownResult::Cancelled:
+        break;
+    case TFAstro::TShutdownResult::Refused:
+        p.Fail("System shutdown refused");
+        break;
+    case TFAstro::TShutdownResult::Accepted:
+        p.NewState = ssStopped;
+        break;
+    }
 }
 
 void FnStarnetCheck(TFuncParams& p)

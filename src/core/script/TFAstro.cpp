@@ -350,15 +350,19 @@ void TFAstro::ScriptExecute(const std::string& name)
     if (TScriptRunControl* control = TScriptRunControl::Running()) control->PendingScriptName = name;
 }
 
-bool TFAstro::SystemShutdown()
+TFAstro::TShutdownResult TFAstro::SystemShutdown()
 {
     const auto& countdown = ScriptAstroHooks().ShutdownCountdown;
     // Without windows there is nobody to cancel: the explicit permission to
     // shut down stands for the countdown.
-    if (countdown && !countdown()) return false;
+    if (countdown && !countdown()) return TShutdownResult::Cancelled;
+    // The images are dropped only once the system has taken the request: a
+    // refused shutdown leaves the night's work open.
+    if (!platform::ExitWindowsPrivileged(platform::EWX_SHUTDOWN | platform::EWX_POWEROFF |
+                                         platform::EWX_FORCE))
+        return TShutdownResult::Refused;
     TFImage::CloseAllForShutdown();
-    platform::ExitWindowsPrivileged(platform::EWX_SHUTDOWN | platform::EWX_POWEROFF | platform::EWX_FORCE);
-    return true;
+    return TShutdownResult::Accepted;
 }
 
 bool TFAstro::StarnetCheck()

@@ -86,10 +86,16 @@ public:
     static void OutputSetLines(int32_t lines);
     // The name is run by the script window once its machine has stopped.
     static void ScriptExecute(const std::string& name);
-    // The shutdown countdown; when it ran out every image is closed and the
-    // computer is switched off (when the program is allowed to). True when
-    // it ran out.
-    static bool SystemShutdown();
+    // The shutdown countdown; when it ran out the computer is switched off
+    // and then every image is closed. Refused when the program may not shut
+    // down or the system turns the request down: the images stay open.
+    enum class TShutdownResult
+    {
+        Cancelled,
+        Refused,
+        Accepted,
+    };
+    static TShutdownResult SystemShutdown();
     // The star-removal plug-in listens on the message bus.
     static bool StarnetCheck();
     // Starts its work; false when it is not there.

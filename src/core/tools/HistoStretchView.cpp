@@ -354,13 +354,12 @@ void THistoStretchView::Apply(double newRange)
         undo->SetLevels(std::min(opening_.Low, opening_.High), opening_.High, opening_.Type);
     }
     Applied = true;
-    TStep& step = steps_[size_t(stepCount_)];
+    TStep& step = steps_.emplace_back();
     step.Low = Document.DisplayLow();
     step.High = Document.DisplayHigh();
     step.Type = Document.DisplayMode();
     step.Text = image.CurveText(false, std::string(kVoidText));
     step.NewRange = newRange;
-    stepCount_ = std::min(stepCount_ + 1, kRecordedSteps);
     Range = 1.2 * newRange;
     Low = -0.1 * newRange;
     if (image.HasActiveMask())
@@ -383,13 +382,12 @@ void THistoStretchView::Ok()
     if (!Applied) return;
     Document.SetModified(true);
     const bool masked = Document.Image->HasActiveMask();
-    for (int32_t i = 0; i < stepCount_; ++i) {
-        const TStep& step = steps_[size_t(i)];
+    for (const TStep& step : steps_) {
         const double values[] = {step.NewRange, step.Low, step.High, static_cast<double>(step.Type), 0.0};
         Document.Image->History.AddFilterTextParams(kHistoryCode, masked, step.Text, values, 4);
     }
+    steps_.clear();
     Document.NotifyHistoryWindows();
-    Document.AcceptUndo();
 }
 
 void THistoStretchView::Cancel()
@@ -399,11 +397,6 @@ void THistoStretchView::Cancel()
     Updating = true;
     Document.UpdateAllViews();
     Updating = false;
-}
-
-void THistoStretchView::CloseWithoutRestore()
-{
-    if (Applied) Document.AcceptUndo();
 }
 
 void THistoStretchView::RestoreOpeningDisplay()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ov {
 
@@ -38,9 +39,6 @@ public:
     static constexpr int32_t kSliderMax = 20000;
     static constexpr double kMinViewRange = 1;
     static constexpr double kMaxViewRange = 3e14;
-    // Applied steps kept; the first kRecordedSteps are written on OK.
-    static constexpr int32_t kStepRecords = 21;
-    static constexpr int32_t kRecordedSteps = 20;
     // History code of a stretch step.
     static constexpr uint8_t kHistoryCode = 102;
     // A value typed into the label holds it against mouse moves this long.
@@ -165,15 +163,14 @@ public:
 
     // "Apply and continue": the stretch baked into the pixels onto 0..V.
     void Apply(double newRange);
-    int32_t StepCount() const { return stepCount_; }
+    int32_t StepCount() const { return static_cast<int32_t>(steps_.size()); }
     const TStep& Step(int32_t i) const { return steps_[static_cast<size_t>(i)]; }
-    // OK: each recorded step becomes a history entry; the undo level stays.
+    // OK, and the title-bar close or the document closing alike: each applied
+    // step becomes a history entry, so that the history (and a macro made of
+    // it) does what the pixels went through; the undo level stays.
     void Ok();
     // Cancel: the applied steps undone and the display at opening back.
     void Cancel();
-    // The title-bar close or the document closing: nothing written back, an
-    // applied stretch stays in the pixels with its undo level.
-    void CloseWithoutRestore();
 
     // The next new range of the range edit's spin: times or divided by 4,
     // the values 255, 1023, 4095 ... kept on their all-ones pattern.
@@ -194,8 +191,7 @@ private:
     void CallRedraw();
 
     TDisplayState opening_;
-    std::array<TStep, kStepRecords> steps_{};
-    int32_t stepCount_ = 0;
+    std::vector<TStep> steps_;
     bool dragging_ = false;
     int32_t dragMode_ = 0;
     int32_t startX_ = 0, startY_ = 0;

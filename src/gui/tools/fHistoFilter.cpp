@@ -498,9 +498,9 @@ void TFormHistoFilter::FormKeyDown(int32_t& key, vcl::TShiftState)
 
 void TFormHistoFilter::FormClose(vcl::TCloseAction& action)
 {
-    // The title bar or the document: an applied stretch stays with its undo
-    // level, and nothing goes into the history.
-    if (view_ && !closedByButton_) view_->CloseWithoutRestore();
+    // The title bar or the document: an applied stretch stays in the pixels
+    // with its undo level, and goes into the history as OK puts it.
+    if (view_ && !closedByButton_) view_->Ok();
     FinishClose();
     action = vcl::caFree;
 }

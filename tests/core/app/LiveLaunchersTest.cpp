@@ -87,6 +87,31 @@ TEST_F(LiveLaunchers, DuplicateOneOpsLaunchesOnACopy)
     EXPECT_TRUE(copy->CanUndo());
 }
 
+TEST_F(LiveLaunchers, ALauncherWhoseDialogCannotBeMadeTakesNothing)
+{
+    SetLiveDialogFactory(TLiveDialog::Gauss, nullptr);
+    SetLiveDialogFactory(TLiveDialog::HistoFilter, nullptr);
+    for (const bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate);
+        GlobalOptions.Image.DuplicateOneOps = duplicate;
+        TAstroDocument* document = Open();
+        document->PrepareUndo();
+        const auto openWindows = [this] {
+            int32_t open = 0;
+            for (int32_t i = 0; i < frame.MDIChildCount(); ++i)
+                if (!frame.MDIChild(i)->IsClosing()) ++open;
+            return open;
+        };
+        const int32_t windows = openWindows();
+        Live().Gauss(document);
+        Live().HistogramStretch(document);
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_FALSE(TOVMasterLiveFilter::IsBusy());
+        EXPECT_EQ(document->UndoLevelCount(), 1);
+        EXPECT_EQ(openWindows(), windows);
+    }
+}
+
 TEST_F(LiveLaunchers, CometDialogsStartAtTheBrightestPixel)
 {
     TAstroDocument* document = Open(20, 10, 1.0f);

@@ -3,6 +3,7 @@
 
 #include "app/filters/MacroSlots.h"
 #include "base/EOrvetica.h"
+#include "base/Sentinels.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 
@@ -120,7 +121,10 @@ TEST_F(MacroSlotsTest, DamagedAndOddFilesKeepWhatCameBefore)
         int lastCode;
     };
     const std::string two = RecordOf(0, 5) + RecordOf(2, 1.1);
-    const std::string wrongMagic = "\xC1" + RecordOf(3, 2).substr(1);
+    // Four bytes that are not a record's mark stand for one cleared step.
+    const std::string wrongMagic("\xC1\x00\x00\x00", 4);
+    const std::string damagedStep =
+        Count(1) + RecordOf(5, 1) + Count(3) + RecordOf(4, 1) + wrongMagic + RecordOf(6, 1) + Count(2) + two;
     const Case cases[] = {
         {"eight zero counts", std::string(32, '\0'), {0, 0, 0, 0, 0, 0, 0, 0}, -1},
         {"empty file", "", {0, 0, 0, 0, 0, 0, 0, 0}, -1},
@@ -133,10 +137,7 @@ TEST_F(MacroSlotsTest, DamagedAndOddFilesKeepWhatCameBefore)
          Count(2) + two + Count(3) + two + RecordOf(5, 1).substr(0, 60),
          {2, 2, 0, 0, 0, 0, 0, 0},
          2},
-        {"a wrong mark",
-         Count(1) + RecordOf(5, 1) + Count(2) + RecordOf(4, 1) + wrongMagic + Count(1) + two,
-         {1, 1, 0, 0, 0, 0, 0, 0},
-         4},
+        {"a wrong mark", damagedStep, {1, 3, 2, 0, 0, 0, 0, 0}, 2},
         {"cut inside a count", Count(1) + RecordOf(5, 1) + "\x01\x00", {1, 0, 0, 0, 0, 0, 0, 0}, 5},
     };
     for (const Case& c : cases) {
@@ -152,6 +153,15 @@ TEST_F(MacroSlotsTest, DamagedAndOddFilesKeepWhatCameBefore)
             if (!MacroSlots(n)->Empty()) lastCode = MacroSlots(n)->Step(MacroSlots(n)->Count() - 1).Code;
         EXPECT_EQ(lastCode, c.lastCode) << c.what;
     }
+    // The cleared step stands where the damaged record was; the steps after
+    // it keep their parameters.
+    WriteMacroFile(damagedStep);
+    LoadMacros();
+    const TMacroSlot& damaged = *MacroSlots(2);
+    EXPECT_EQ(damaged.Step(0).GetParam(1), 1.0);
+    EXPECT_EQ(damaged.Step(1).GetParam(1), kUnsetParam);
+    EXPECT_EQ(damaged.Step(1).TextParam, "<void>");
+    EXPECT_EQ(damaged.Step(2).Code, 6);
 }
 
 TEST_F(MacroSlotsTest, SavingAndLoadingAreByteExact)

@@ -203,7 +203,6 @@ protected:
     {
     public:
         TAstroDocument* ActiveDocument() override { return nullptr; }
-        TAstroDocument* FindDocumentOfSize(int32_t, int32_t) override { return nullptr; }
         TAstroDocument* ShowInNewWindow(std::unique_ptr<TAstroDocument>, int32_t, bool) override
         {
             return nullptr;

@@ -25,7 +25,6 @@ class TKeptDocuments : public ICameraDocuments
 {
 public:
     TAstroDocument* ActiveDocument() override { return nullptr; }
-    TAstroDocument* FindDocumentOfSize(int32_t, int32_t) override { return nullptr; }
     TAstroDocument* ShowInNewWindow(std::unique_ptr<TAstroDocument> document, int32_t, bool) override
     {
         Kept.push_back(std::move(document));

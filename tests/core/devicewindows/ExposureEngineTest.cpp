@@ -40,13 +40,6 @@ class TFakeCameraDocuments : public ICameraDocuments
 {
 public:
     TAstroDocument* ActiveDocument() override { return Active; }
-    TAstroDocument* FindDocumentOfSize(int32_t width, int32_t height) override
-    {
-        if (Active && Active->HasSize(width, height)) return Active;
-        for (auto it = Shown.rbegin(); it != Shown.rend(); ++it)
-            if ((*it)->Kind == 1 && (*it)->HasSize(width, height)) return it->get();
-        return nullptr;
-    }
     TAstroDocument* ShowInNewWindow(std::unique_ptr<TAstroDocument> document, int32_t, bool) override
     {
         Shown.push_back(std::move(document));
@@ -461,6 +454,44 @@ TEST_F(ExposureEngine, NewWindowOffReusesAWindowOfTheSameSize)
     EXPECT_GT(other->Width(), first->Width());
 }
 
+TEST_F(ExposureEngine, NewWindowOffNeverTakesTheUsersImage)
+{
+    for (const bool sequence : {false, true}) {
+        engine_.Panel.ImaNewWindow = false;
+        engine_.Panel.SeqNewWindow = false;
+        if (sequence) {
+            engine_.Sequence.Start();
+            engine_.Sequence.SetRange(1, 9, true);
+            engine_.Sequence.AddStep(TASequenceItem(), 9);
+        }
+        TAstroDocument* frame = Expose();
+        ASSERT_NE(frame, nullptr);
+        // The user's own image of the same size, a camera frame once, is the
+        // active one now.
+        auto image = std::make_unique<TAImage>();
+        image->Resize(frame->Width(), frame->Height(), frame->Image->IsColor());
+        for (int32_t i = 0; i < image->Main->Count; ++i)
+            image->Main->Data[i] = 7.0f;
+        documents_.Shown.push_back(TAstroDocument::CreateFromImage(std::move(image)));
+        TAstroDocument* user = documents_.Shown.back().get();
+        user->Kind = 1;
+        documents_.Active = user;
+        const size_t shown = documents_.Shown.size();
+
+        // The camera's own window takes the next frame; the user's stays.
+        Expose();
+        EXPECT_EQ(documents_.Shown.size(), shown) << sequence;
+        EXPECT_EQ(user->Image->GetPixel(1, 1), 7.0f) << sequence;
+        EXPECT_EQ(MeanOf(*user->Image), 7.0) << sequence;
+        // Once that window is gone, a new one opens.
+        engine_.ForgetCalibrationImage(frame);
+        EXPECT_NE(Expose(), user) << sequence;
+        EXPECT_EQ(documents_.Shown.size(), shown + 1) << sequence;
+        EXPECT_EQ(MeanOf(*user->Image), 7.0) << sequence;
+        engine_.Sequence.Reset();
+    }
+}
+
 TEST_F(ExposureEngine, AirmassAtMidExposure)
 {
     TExposureTelescope telescope;
@@ -516,6 +547,42 @@ TEST_F(ExposureEngine, AutosaveLogsTheFileOrWhyNot)
     ASSERT_NE(Expose(), nullptr);
     EXPECT_NE(LogText().find("       [Cannot write file to disk: " + blocked + "M31"), std::string::npos);
     EXPECT_EQ(LogText().find("       " + blocked + "M31"), std::string::npos);
+}
+
+TEST_F(ExposureEngine, AutosaveNeverReplacesAFile)
+{
+    // Frames named to the second, taken within one second, and a run whose
+    // first frame's name an earlier run took already.
+    struct Case
+    {
+        const char* nameTemplate;
+        const char* existing;
+    };
+    for (const Case c : {Case{"M31_%h", ""}, Case{"M31", "M31_001.fit"}}) {
+        platform::test::TTempFolder folder;
+        if (*c.existing != '\0') folder.Write(c.existing, "earlier run");
+        engine_.Sequence.Start();
+        engine_.Sequence.SetRange(1, 3, true);
+        engine_.Sequence.SetNames(folder.Path() + "/", c.nameTemplate, "_");
+        engine_.Sequence.AddStep(TASequenceItem(), 3);
+        engine_.Panel.Autosave = true;
+        engine_.Panel.SeqNewWindow = true;
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            ASSERT_NE(Expose(), nullptr);
+            engine_.Sequence.NextFrame();
+        }
+        std::vector<std::string> files;
+        platform::ListFolderFiles(folder.Path(), "*", files, false);
+        EXPECT_EQ(files.size(), *c.existing != '\0' ? 4u : 3u) << c.nameTemplate;
+        if (*c.existing != '\0') {
+            std::ifstream in(folder / c.existing, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                      "earlier run");
+            EXPECT_TRUE(std::filesystem::exists(folder / "M31_001_2.fit"));
+            EXPECT_NE(LogText().find("       " + folder.Path() + "/M31_001_2.fit"), std::string::npos);
+        }
+        engine_.Sequence.Reset();
+    }
 }
 
 TEST_F(ExposureEngine, TheDefaultFramesFolderIsPrivate)

@@ -18,7 +18,6 @@ class TKeptDocuments : public ICameraDocuments
 {
 public:
     TAstroDocument* ActiveDocument() override { return Shown.empty() ? nullptr : Shown.back().get(); }
-    TAstroDocument* FindDocumentOfSize(int32_t, int32_t) override { return nullptr; }
     TAstroDocument* ShowInNewWindow(std::unique_ptr<TAstroDocument> document, int32_t, bool) override
     {
         Shown.push_back(std::move(document));

@@ -34,7 +34,6 @@ class TFocusDocuments : public ICameraDocuments
 {
 public:
     TAstroDocument* ActiveDocument() override { return Active; }
-    TAstroDocument* FindDocumentOfSize(int32_t, int32_t) override { return nullptr; }
     TAstroDocument* ShowInNewWindow(std::unique_ptr<TAstroDocument> document, int32_t zoom, bool) override
     {
         Zooms.push_back(zoom);

@@ -43,7 +43,6 @@ class TSeqDocuments : public ICameraDocuments
 {
 public:
     TAstroDocument* ActiveDocument() override { return Shown.empty() ? nullptr : Shown.back().get(); }
-    TAstroDocument* FindDocumentOfSize(int32_t, int32_t) override { return nullptr; }
     TAstroDocument* ShowInNewWindow(std::unique_ptr<TAstroDocument> document, int32_t, bool) override
     {
         if (LoseNext) {
@@ -212,6 +211,8 @@ protected:
         engine_.Panel.ExposureSeconds = 1.0;
         engine_.Panel.SubW = 10.0;
         engine_.Panel.SubH = 10.0;
+        // Every frame in a window of its own: the frames are counted by them.
+        engine_.Panel.SeqNewWindow = true;
         engine_.OnStatus = [this] { statuses_.push_back(engine_.StatusText); };
         runner_.Sequencer = &sequencer_;
         runner_.Panel.ActivePage = TSequenceRunner::kPageSequence;

@@ -197,7 +197,15 @@ TEST_F(DeconvDialog, OkAfterARunRecordsTheDeconvolution)
 
 TEST_F(DeconvDialog, EveryStartBeginsFromTheImageBeforeTheFirst)
 {
+    // An earlier operation's level, at a bound of two: the dialog takes one
+    // level however often it starts, and Cancel gives the earlier one back.
+    GlobalOptions.Misc.UndoLevels64 = 2;
     TAstroDocument* document = Stars();
+    document->PrepareUndo();
+    const std::unique_ptr<TAImage> earlier = std::move(before);
+    document->Image->Main->SetPixel(0, 0, 5.0f);
+    before = std::make_unique<TAImage>();
+    document->Image->CopyTo(*before);
     std::unique_ptr<TAImage> first;
     deconv->User = [&](TFakeDeconvWindow& w) {
         w.Shown.Iterations = 3;
@@ -211,8 +219,8 @@ TEST_F(DeconvDialog, EveryStartBeginsFromTheImageBeforeTheFirst)
     TOVMasterModalCommand::Deconvolution(document);
     EXPECT_EQ(deconv->Last->Result, vcl::mrCancel);
     EXPECT_TRUE(SamePixels(*document->Image, *before));
-    // The level of the second Start is dropped; the first one's stays.
-    EXPECT_EQ(document->UndoLevelCount(), 1);
+    ASSERT_EQ(document->UndoLevelCount(), 1);
+    EXPECT_TRUE(SamePixels(*document->UndoList.Newest(), *earlier));
     EXPECT_EQ(DeconvLastValues().Iterations, 3);
 }
 

@@ -36,8 +36,8 @@ protected:
     }
 
     // O operation, U undo toggle, 0..9 undo to that level, C preview then
-    // cancel, D open and close a dialog without change, K an operation kept
-    // by OK, B lower the bound to 3.
+    // cancel, D open and close a dialog without change, B lower the bound to
+    // 3.
     void Run(const std::string& ops)
     {
         for (char op : ops) {
@@ -55,10 +55,6 @@ protected:
             case 'D':
                 doc->PrepareUndo();
                 doc->DiscardUndo();
-                break;
-            case 'K':
-                Operate();
-                doc->AcceptUndo();
                 break;
             case 'B':
                 SetBound(3);
@@ -124,17 +120,15 @@ const std::vector<TUndoCase> kUndoCases = {
     {10, "OOOOOOOOOOBOO", {11, 10, 9, 6, 5, 4, 3, 2, 1, 0}, -1, 12},
     {10, "OOOOOOOOOOB3", {6, 5, 4, 3, 2, 1, 0}, 10, 7},
     {10, "OOOOOOOOOOB3O", {7, 6, 5, 4, 3, 2, 1, 0}, -1, 11},
-    // A dialog closed without OK at the bound gives back the level its
-    // preparation pushed out; one closed with OK lets it go.
-    {5, "OOOOOC", {4, 3, 2, 1, 0}, -1, 5},
-    {5, "OOOOOD", {4, 3, 2, 1, 0}, -1, 5},
-    {5, "OOOOOCC", {4, 3, 2, 1, 0}, -1, 5},
-    {5, "OOOOOK", {5, 4, 3, 2, 1}, -1, 6},
-    {5, "OOOOOKC", {5, 4, 3, 2, 1}, -1, 6},
-    {5, "OOOOOOC", {5, 4, 3, 2, 1}, -1, 6},
-    {1, "OC", {0}, -1, 1},
-    {10, "OOOOOOOOOOBC", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, -1, 10},
-    {10, "OOOOOOOOOOBD", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, -1, 10},
+    // A dialog at the bound recycles the oldest level within it: closed
+    // without OK it gives the image back, not that level.
+    {5, "OOOOOC", {4, 3, 2, 1}, -1, 5},
+    {5, "OOOOOD", {4, 3, 2, 1}, -1, 5},
+    {5, "OOOOOCC", {4, 3, 2, 1}, -1, 5},
+    {5, "OOOOOOC", {5, 4, 3, 2}, -1, 6},
+    {1, "OC", {}, -1, 1},
+    {10, "OOOOOOOOOOBC", {9, 8, 6, 5, 4, 3, 2, 1, 0}, -1, 10},
+    {10, "OOOOOOOOOOBD", {9, 8, 6, 5, 4, 3, 2, 1, 0}, -1, 10},
 };
 
 TEST_F(UndoTest, OperationSequencesReachTheirStates)
@@ -152,39 +146,24 @@ TEST_F(UndoTest, OperationSequencesReachTheirStates)
     }
 }
 
-TEST_F(UndoTest, FullBoundSetsTheOldestLevelAsideAndReusesItLater)
+TEST_F(UndoTest, TheBoundHoldsExactlyThatManyImages)
 {
-    SetBound(5);
-    Run("OOOOO");
-    TAImage* oldest = doc->UndoList.Item(4);
-    Operate();
-    // Kept aside until the operation's outcome is known.
-    EXPECT_EQ(doc->UndoList.Aside(), oldest);
-    EXPECT_EQ(doc->UndoList.Count(), 5);
-    // The next operation keeps the previous one: the level set aside gives
-    // its storage to the new level.
-    Operate();
-    EXPECT_EQ(doc->UndoList.Item(0), oldest);
-    EXPECT_EQ(doc->UndoList.Count(), 5);
-    EXPECT_EQ(LevelVersions(), (std::vector<int>{6, 5, 4, 3, 2}));
-}
-
-TEST_F(UndoTest, UndoCommandsLetALevelSetAsideGo)
-{
-    for (const char* ops : {"U", "1"}) {
-        SCOPED_TRACE(ops);
+    // The levels and the redo image together, after any sequence, never
+    // exceed the bound; at the bound the oldest level's image takes the copy.
+    for (const int32_t bound : {1, 2, 5}) {
+        SCOPED_TRACE(bound);
         doc = MakeDocument(4, 3);
         version = 0;
-        SetBound(2);
-        Run("OOO");
-        ASSERT_NE(doc->UndoList.Aside(), nullptr);
-        Run(ops);
-        EXPECT_EQ(doc->UndoList.Aside(), nullptr);
+        SetBound(bound);
+        for (const char* ops : {"OOOOOO", "C", "D", "U", "O", "UUO", "CO"}) {
+            TAImage* oldest = doc->UndoList.Item(bound - 1);
+            Run(ops);
+            EXPECT_LE(doc->UndoLevelCount() + (doc->RedoImage ? 1 : 0), bound) << ops;
+            if (ops[0] == 'O' && oldest != nullptr) {
+                EXPECT_EQ(doc->UndoList.Item(0), oldest) << ops;
+            }
+        }
     }
-    // Compare shows the undo image without ending the operation.
-    Run("OO");
-    doc->ShowUndoImage();
-    EXPECT_NE(doc->UndoList.Aside(), nullptr);
 }
 
 TEST_F(UndoTest, RedoImageBecomesTheNewLevelsContainer)

@@ -262,6 +262,39 @@ TEST_F(FitsWriterFiles, CardsTheLibraryRefusesAreLeftOutOfACompressedFile)
 #endif
 }
 
+TEST_F(FitsWriterFiles, ACompressedRoundTripLeavesTheHeaderAsItWas)
+{
+    auto image = ImageOf(6, 5, {1, 2, 3});
+    image->Header.SetMinimal();
+    image->Header.SetString("OBJECT", "M31", true);
+    image->Header.AddComment("typed by the observer");
+    const auto comments = [](const TFitsStrings& header) {
+        int32_t count = 0;
+        for (const std::string& line : header.Lines())
+            if (line == "COMMENT typed by the observer") ++count;
+        return count;
+    };
+    // Open and save as .fz again and again: the header read back stays the
+    // one first read (the library's notice on the FITS reference once, from
+    // the empty primary header), the observer's comment in it once.
+    std::vector<std::string> first;
+    TAImage* source = image.get();
+    TLoad loads[3];
+    for (int round = 0; round < 3; ++round) {
+        const std::string path = folder_ / ("round" + std::to_string(round) + ".fz");
+        ASSERT_TRUE(source->SaveToFits(path, true)) << round;
+        Load(loads[round], path);
+        ASSERT_EQ(loads[round].Status(), 130) << round;
+        const TFitsStrings& header = loads[round].image.Header;
+        EXPECT_EQ(comments(header), 1) << round;
+        if (round == 0)
+            first = header.Lines();
+        else
+            EXPECT_EQ(header.Lines(), first) << round;
+        source = &loads[round].image;
+    }
+}
+
 TEST_F(FitsWriterFiles, IntegerFormatsRoundHalvesToEven)
 {
     auto image = ImageOf(3, 3, {0.5f, 1.5f, 2.5f, 3.5f, 200.4f, 254.6f, 0.0f, 1.0f, 2.0f});

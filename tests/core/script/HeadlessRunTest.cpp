@@ -1,6 +1,7 @@
 #include "app/startup/HeadlessRun.h"
 #include "core/platform/TempFolder.h"
 #include "platform/Processor.h"
+#include "platform/Shutdown.h"
 #include "script/BuiltinRegistry.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,33 @@ TEST(HeadlessRun, ProgramsNeedTheirSwitch)
     EXPECT_TRUE(std::filesystem::exists(target));
     // The program's own permissions come back after the run.
     EXPECT_EQ(ScriptPermissions(), kPermittedKinds);
+}
+
+class TRecordingShutdown final : public platform::IShutdownRunner
+{
+public:
+    bool Run(const std::vector<std::string>& command) override
+    {
+        Commands.push_back(command);
+        return true;
+    }
+    std::vector<std::vector<std::string>> Commands;
+};
+
+TEST(HeadlessRun, TheShutdownSwitchLetsTheScriptSwitchOff)
+{
+    platform::test::TTempFolder folder;
+    const std::string script = folder.Write("off.bas", "system.shutdown()\nprint 1\n");
+    const auto shutdown = std::make_shared<TRecordingShutdown>();
+    platform::SetShutdownRunner(shutdown);
+    const THeadlessResult run = RunHeadless({"--headless", "--allow-shutdown", "-script", script});
+    platform::SetShutdownRunner(nullptr);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    ASSERT_EQ(shutdown->Commands.size(), 1u);
+    EXPECT_EQ(shutdown->Commands[0], platform::ShutdownCommand(platform::EWX_SHUTDOWN, ""));
+    // The permission lasts as long as the run.
+    EXPECT_FALSE(platform::GetShutdownPermitted());
 }
 
 TEST(HeadlessRun, StopEndsAWaitingScript)

@@ -31,9 +31,10 @@ public:
     bool Run(const std::vector<std::string>& command) override
     {
         Commands.push_back(command);
-        return true;
+        return Accepts;
     }
     std::vector<std::vector<std::string>> Commands;
+    bool Accepts = true;
 };
 
 // "system.shutdown" on a desk with images: the countdown is the test's,
@@ -77,17 +78,28 @@ TEST_F(ScriptShutdownTest, CancelledTheScriptGoesOn)
 TEST_F(ScriptShutdownTest, RunOutTheImagesCloseAndTheScriptEnds)
 {
     runsOut = true;
+    platform::SetShutdownPermitted(true);
     EXPECT_EQ(Run("x = image.create(8, 8, 0)\ny = image.create(8, 8, 0)\nsystem.shutdownwindows()\nprint 1"),
               "");
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(Run("print imagelist.count()"), "0");
-    // Not permitted: nothing is switched off.
-    EXPECT_TRUE(shutdown->Commands.empty());
-
-    platform::SetShutdownPermitted(true);
-    EXPECT_EQ(Run("system.shutdown()\nprint 1"), "");
     ASSERT_EQ(shutdown->Commands.size(), 1u);
     EXPECT_EQ(shutdown->Commands[0], platform::ShutdownCommand(platform::EWX_SHUTDOWN, ""));
+}
+
+TEST_F(ScriptShutdownTest, ARefusedShutdownFailsAndKeepsTheImages)
+{
+    runsOut = true;
+    // The program may not shut down, or the system turns the request down:
+    // the script learns it, and the images it made stay open.
+    for (const bool permitted : {false, true}) {
+        platform::SetShutdownPermitted(permitted);
+        shutdown->Accepts = !permitted;
+        EXPECT_EQ(Run("x = image.create(8, 8, 0)\nsystem.shutdown()\nprint 1"), "") << permitted;
+        EXPECT_EQ(Error(), "System shutdown refused - Line 2") << permitted;
+        EXPECT_EQ(Run("print imagelist.count()"), permitted ? "2" : "1") << permitted;
+    }
+    EXPECT_EQ(shutdown->Commands.size(), 1u);
 }
 
 TEST_F(ScriptShutdownTest, ARunWithoutThePermissionIsRefused)

@@ -277,7 +277,7 @@ TEST_F(HistoStretchViewTest, OkRecordsEachAppliedStep)
     EXPECT_TRUE(doc->CanUndo());
 }
 
-TEST_F(HistoStretchViewTest, OkRecordsTheFirstTwentySteps)
+TEST_F(HistoStretchViewTest, OkRecordsEveryStep)
 {
     TAstroDocument* doc = Ramp(0, 1000);
     THistoStretchView view(*doc);
@@ -287,12 +287,13 @@ TEST_F(HistoStretchViewTest, OkRecordsTheFirstTwentySteps)
         doc->SetDisplayRange(0, 1000, 0);
         view.Apply(1000 + i);
     }
-    EXPECT_EQ(view.StepCount(), 20);
-    // The 22nd apply still stretched the pixels.
+    EXPECT_EQ(view.StepCount(), 22);
     EXPECT_EQ(doc->DisplayHigh(), 1022);
     view.Ok();
-    ASSERT_EQ(doc->Image->History.Count(), before + 20);
-    EXPECT_EQ(doc->Image->History.GetItem(before + 19)->Params[0], 1020);
+    // The history holds every stretch the pixels went through.
+    ASSERT_EQ(doc->Image->History.Count(), before + 22);
+    for (int32_t i = 0; i < 22; ++i)
+        EXPECT_EQ(doc->Image->History.GetItem(before + i)->Params[0], 1001 + i);
 }
 
 TEST_F(HistoStretchViewTest, CancelRestoresPixelsAndDisplayBitForBit)
@@ -323,25 +324,6 @@ TEST_F(HistoStretchViewTest, CancelRestoresPixelsAndDisplayBitForBit)
     again.ChooseType(1000);
     again.Cancel();
     EXPECT_EQ(doc->DisplayMode(), 5);
-}
-
-TEST_F(HistoStretchViewTest, ClosingWithoutRestoreKeepsTheStretchAndItsUndoLevel)
-{
-    TAstroDocument* doc = Ramp(0, 1000);
-    const std::vector<float> pixels = Pixels(*doc->Image);
-    const int32_t levels = doc->UndoLevelCount();
-    const int32_t history = doc->Image->History.Count();
-    THistoStretchView view(*doc);
-    view.Open();
-    view.Apply(255);
-    const std::vector<float> stretched = Pixels(*doc->Image);
-    view.CloseWithoutRestore();
-    EXPECT_EQ(Pixels(*doc->Image), stretched);
-    EXPECT_EQ(doc->UndoLevelCount(), levels + 1);
-    EXPECT_EQ(doc->Image->History.Count(), history);
-    // The undo level shows the look at opening.
-    EXPECT_EQ(Pixels(*doc->GetUndoImage()), pixels);
-    EXPECT_EQ(doc->GetUndoImage()->WhiteLevel(), 1000);
 }
 
 TEST_F(HistoStretchViewTest, MaskedPreviewChangesOnlyMaskedPixels)

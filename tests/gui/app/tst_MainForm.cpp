@@ -4,10 +4,12 @@
 #include "app/HelpTopics.h"
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
+#include "app/dialogs/fSave.h"
 #include "app/filters/MacroSlots.h"
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
+#include "astrometry/fText.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
@@ -17,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/RegIniFile.h"
 #include "script/IFormScript.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"
 #include "vcl/TTimer.h"
@@ -161,6 +164,43 @@ private slots:
         ui_->Answers.push_back(1); // OK
         QVERIFY(main_->close());
         QCOMPARE(closed, 1);
+    }
+
+    void AnUnsavedTextIsAskedForAndCanKeepTheProgramRunning()
+    {
+        InstallTextWindows();
+        MakeMainForm();
+        main_->Item("Texteditor1").Click();
+        const std::vector<TFormText*> texts = FormsOf<TFormText>();
+        QCOMPARE(texts.size(), size_t(1));
+        QPointer<TFormText> text = texts[0];
+        QTest::keyClicks(&text->REdit, "M31 nova candidate");
+        QVERIFY(text->Modified());
+        int closed = 0;
+        main_->OnClosed = [&] { ++closed; };
+        int asked = 0;
+        QString answer = "Cancel";
+        SetModalHook([&](TForm& form) {
+            ++asked;
+            auto& save = dynamic_cast<TFormSave&>(form);
+            QTest::mouseClick(answer == "Cancel" ? &save.ButCancel : &save.ButDontSave, Qt::LeftButton);
+        });
+        // Cancel in the text's own question keeps the text and the program.
+        QVERIFY(!main_->close());
+        QCOMPARE(asked, 1);
+        QCOMPARE(closed, 0);
+        QVERIFY(main_->isVisible());
+        QVERIFY(text && text->isVisible());
+        QVERIFY(text->Modified());
+        // "Don't save" lets both go.
+        answer = "DontSave";
+        QVERIFY(main_->close());
+        QCOMPARE(asked, 2);
+        QCOMPARE(closed, 1);
+        SetModalHook(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(text.isNull());
+        SetTextWindowMaker(nullptr);
     }
 
     void ClosingStoresEverythingInItsOrder()

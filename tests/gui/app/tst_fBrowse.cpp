@@ -130,6 +130,63 @@ private slots:
         });
     }
 
+    void favouritesAreKeptFromOneRunToTheNext()
+    {
+        // Kept beside the other settings, and nowhere else.
+        const std::string saved = GlobalOptions.ConfigFolderCache;
+        const std::string config = folder_ + "/config/";
+        std::filesystem::create_directory(config);
+        GlobalOptions.ConfigFolderCache = config;
+        const std::string sub = folder_ + "/night2";
+        std::filesystem::create_directory(sub);
+        QVERIFY(test::WriteGreyFits(sub + "/d.fit", 20, 20, true));
+        Show([&] {
+            ui_->FolderAnswers.push_back(sub);
+            QTest::mouseClick(&form_->ButDir, Qt::LeftButton);
+            QCOMPARE(form_->CurrentFolder(), sub);
+            vcl::AdvanceTimers(250);
+            QTest::mouseClick(form_->LBFiles.viewport(), Qt::RightButton, {}, RowPoint(0));
+            ui_->FolderAnswers.push_back(folder_);
+            form_->CopyFiles1.Click();
+        });
+        delete form_.data();
+        QVERIFY(std::filesystem::is_regular_file(config + "OVBrowserU.ini"));
+
+        // The next browser lists both folders, newest first, and goes there.
+        form_ = vcl::CreateForm<TFormBrowse>(nullptr);
+        Show([&] {
+            vcl::TMenuItem& items = form_->PMFav.Items();
+            QCOMPARE(items.Items(0)->Caption(), QString::fromStdString(sub));
+            QVERIFY(items.Items(0)->Action().isVisible());
+            QCOMPARE(items.Items(1)->Caption(), QString::fromStdString(folder_));
+            items.Items(0)->Click();
+            QCOMPARE(form_->CurrentFolder(), sub);
+        });
+        GlobalOptions.ConfigFolderCache = saved;
+    }
+
+    void aMoveThatFailsPartwayShowsWhatTheFolderHoldsNow()
+    {
+        // The folder to move into already holds a folder named like c.fit.
+        const std::string target = folder_ + "/target";
+        std::filesystem::create_directories(target + "/c.fit");
+        Show([&] {
+            QTest::mouseClick(form_->LBFiles.viewport(), Qt::RightButton, {}, RowPoint(1));
+            clock_.AdvanceMs(100);
+            QTest::mouseClick(form_->LBFiles.viewport(), Qt::RightButton, {}, RowPoint(1));
+            QCOMPARE(form_->Files.MarkedCount(), 3);
+            ui_->FolderAnswers.push_back(target);
+            form_->MoveFiles1.Click();
+            // The two moved files leave the list; the box names the one left
+            // behind.
+            QCOMPARE(form_->LBFiles.ItemCount(), 1);
+            QCOMPARE(form_->LBFiles.Item(0), QString("c.fit"));
+            QCOMPARE(ui_->Boxes.size(), size_t(1));
+            QCOMPARE(ui_->Boxes[0].Text, "Cannot move:\r\n" + Path("c.fit"));
+        });
+        QVERIFY(std::filesystem::exists(target + "/a.fit"));
+    }
+
     void gridFillsThumbnailsOnTimerTicks()
     {
         Show([&] {

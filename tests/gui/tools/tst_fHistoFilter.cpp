@@ -133,7 +133,7 @@ private slots:
         QVERIFY(main_->MenuBarEnabled());
     }
 
-    void cancelRestoresAndTheCloseBoxKeepsTheStretch()
+    void cancelRestoresAndTheCloseBoxKeepsTheStretchInTheHistory()
     {
         TAstroDocument* document = Open();
         const std::vector<float> pixels = Pixels(*document);
@@ -147,20 +147,31 @@ private slots:
         QCOMPARE(document->DisplayHigh(), 900.0f);
         QVERIFY(main_->MenuBarEnabled());
 
-        const int32_t history = document->Image->History.Count();
-        const int32_t levels = document->UndoLevelCount();
-        form = Launch(document);
-        QVERIFY(!main_->MenuBarEnabled());
-        form->EdRange.SetValue(255);
-        form->ButApplyClick();
-        const std::vector<float> stretched = Pixels(*document);
-        form->close();
-        FlushDeletes();
-        QVERIFY(Dialog() == nullptr);
-        QVERIFY(Pixels(*document) == stretched);
-        QCOMPARE(document->Image->History.Count(), history);
-        QCOMPARE(document->UndoLevelCount(), levels + 1);
-        QVERIFY(main_->MenuBarEnabled());
+        // The title-bar close and the document closing keep the stretch with
+        // its undo level, and the history tells it as OK does.
+        for (const bool byDocument : {false, true}) {
+            document->ClearModified();
+            const int32_t history = document->Image->History.Count();
+            const int32_t levels = document->UndoLevelCount();
+            form = Launch(document);
+            QVERIFY(!main_->MenuBarEnabled());
+            form->EdRange.SetValue(255);
+            QTest::mouseClick(&form->ButApply, Qt::LeftButton);
+            QTest::mouseClick(&form->ButApply, Qt::LeftButton);
+            const std::vector<float> stretched = Pixels(*document);
+            if (byDocument)
+                form->DocumentClosing(document);
+            else
+                form->close();
+            FlushDeletes();
+            QVERIFY(Dialog() == nullptr);
+            QVERIFY(Pixels(*document) == stretched);
+            QCOMPARE(document->Image->History.Count(), history + 2);
+            QCOMPARE(document->Image->History.GetItem(history + 1)->FilterKind, 102);
+            QVERIFY(document->IsModified());
+            QCOMPARE(document->UndoLevelCount(), levels + 1);
+            QVERIFY(main_->MenuBarEnabled());
+        }
     }
 
     void documentClosingClosesTheDialog()

@@ -21,6 +21,17 @@ namespace {
 
 constexpr int32_t kPasteLimit = 30000;
 
+// A dialog that cannot be made leaves nothing behind: neither the undo level
+// its launcher took (the histogram stretch takes none) nor the copy it made.
+void AbandonLaunch(TLiveDialog kind, TAstroDocument& document)
+{
+    if (kind != TLiveDialog::HistoFilter) document.DiscardUndo();
+    if (GlobalOptions.Image.DuplicateOneOps) {
+        document.ClearModified();
+        document.Close();
+    }
+}
+
 } // namespace
 
 bool TOVMasterLiveFilter::IsBusy()
@@ -70,7 +81,7 @@ bool TOVMasterLiveFilter::ChooseSecondImage(const std::string& caption, TAstroDo
 void TOVMasterLiveFilter::Open(TLiveDialog kind, const TLiveLaunch& launch, bool pump)
 {
     ILiveDialog* dialog = CreateLiveDialog(kind);
-    if (dialog == nullptr) return;
+    if (dialog == nullptr) return AbandonLaunch(kind, *launch.Document);
     LiveDialog(kind) = dialog;
     dialog->SetDocument(launch);
     if (pump) {

@@ -147,9 +147,10 @@ bool TMacroSlot::LoadFromStream(std::string_view stream, size_t& position)
     if (count < 1 || count > static_cast<int32_t>(kMaxSteps)) return true;
     for (int32_t i = 0; i < count; ++i) {
         auto step = std::make_unique<TIPFilter>();
-        // A damaged record ends the slot: played, a cleared step would add
-        // the unset marker to every pixel.
-        if (step->LoadFromStream(stream, position) != TFilterRecordRead::Complete) return false;
+        // A record without its mark costs only its four bytes and leaves a
+        // cleared step in its place, so the steps and slots after it are
+        // still read; a stream that ends inside a record holds nothing more.
+        if (step->LoadFromStream(stream, position) == TFilterRecordRead::CutShort) return false;
         steps_.push_back(std::move(step));
     }
     return true;

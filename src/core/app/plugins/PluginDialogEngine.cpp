@@ -75,7 +75,6 @@ bool TPluginDialogEngine::Ok(const std::string& caption)
         document->SetModified(true);
         document->History().AddEvent(kHistoryKindPlugin, document->Image->HasActiveMask(), caption);
         document->NotifyHistoryWindows();
-        document->AcceptUndo();
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include "base/options/ProgramFolders.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "platform/Shutdown.h"
 #include "script/BuiltinRegistry.h"
 #include "script/HeadlessScript.h"
 #include "script/ImageScriptSupport.h"
@@ -53,6 +54,9 @@ int HeadlessMain(const TRunSwitches& switches, const std::vector<std::string>& p
     GlobalAutosaver.LoadFromConfig(ProductFolderName, AutosaverFileName);
     GlobalOptions.InitRuntime();
     GlobalOptions.LoadFromIni();
+    // The switch is the run's only permission to shut the computer down.
+    const bool shutdownPermitted = platform::GetShutdownPermitted();
+    platform::SetShutdownPermitted(switches.AllowShutdown);
     InitializeCommands();
     ScriptRunsHeadless() = true;
     int result = 0;
@@ -63,6 +67,7 @@ int HeadlessMain(const TRunSwitches& switches, const std::vector<std::string>& p
     ScriptRunsHeadless() = false;
     FinalizeCommands();
     ScriptPermissions() = saved;
+    platform::SetShutdownPermitted(shutdownPermitted);
     return result;
 }
 

@@ -7,7 +7,6 @@
 #include "base/FileNameHelpers.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
-#include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/Dragger.h"
@@ -43,6 +42,8 @@ namespace ov {
 
 namespace {
 
+// The favourite folders, beside the other windows' favourites.
+constexpr const char* kFavBrowserFile = "OVBrowserU.ini";
 constexpr int32_t kBrowseWidth = 880;
 constexpr int32_t kBrowseHeight = 602;
 constexpr int32_t kBrowsePanelWidth = 300;
@@ -448,7 +449,7 @@ void TFormBrowse::FormShow()
         const int32_t filters = CBFilter.ItemCount();
         if (filters > 0)
             CBFilter.SetItemIndex(std::clamp(GlobalOptions.Preprocessing.LastFilter, 0, filters - 1));
-        Favourites.Init(UserFilesFolder("OVBrowserU.ini"), &PMFav);
+        Favourites.Init(GlobalOptions.ConfigDir() + kFavBrowserFile, &PMFav);
         Favourites.Load(CurrentFolder());
         Favourites.UpdateMenu();
         setMinimumSize(std::min(3 * LBDir.width() - 50, width()),
@@ -899,10 +900,13 @@ void TFormBrowse::CopyOrMoveFiles(bool move)
     const std::string title = item.Caption().toStdString() + ": " + LabImages.Text().toStdString();
     if (!vcl::UiServices().FolderDialog(title, folder)) return;
     const std::vector<std::string> marked = Files.MarkedPaths();
-    if (!marked.empty() && platform::ShellCopyOrMoveFiles(move, marked, folder, true)) {
+    if (!marked.empty()) {
+        // A move that fails or is cancelled partway has moved the files
+        // before it: the list shows what the folder holds now, and the box
+        // of the operation names the files left behind.
+        if (platform::ShellCopyOrMoveFiles(move, marked, folder, true)) lastDestination = folder;
         Files.ForgetListing();
         RefreshFileList();
-        lastDestination = folder;
     }
     Favourites.Add(CurrentFolder());
     Favourites.UpdateMenu();
@@ -911,7 +915,9 @@ void TFormBrowse::CopyOrMoveFiles(bool move)
 void TFormBrowse::DeleteFiles()
 {
     const std::vector<std::string> marked = Files.MarkedPaths();
-    if (marked.empty() || !platform::ShellDeleteFiles(marked, true)) return;
+    if (marked.empty()) return;
+    // Files that went to the trash before a failure are gone all the same.
+    platform::ShellDeleteFiles(marked, true);
     Files.ForgetListing();
     RefreshFileList();
 }

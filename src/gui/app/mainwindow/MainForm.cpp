@@ -16,6 +16,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
+#include "astrometry/fText.h"
 #include "atlas/IFormChart.h"
 #include "atlas/TBinaryDownload.h"
 #include "base/options/ProgramFolders.h"
@@ -306,6 +307,16 @@ void TMainForm::FormCloseQuery(bool& canClose)
         vcl::AskOkCancel(Translate("Plugin"),
                          Translate("Camera is connected.\r\rDisconnect and close Orvetica ?")) != 1) {
         canClose = false;
+        return;
+    }
+    // The text windows (editors, the MPC report, the photometry database)
+    // close now, each asking about its unsaved text; one that stays keeps
+    // the program running.
+    for (TFormText* text : vcl::FormsOf<TFormText>()) {
+        if (!text->close()) {
+            canClose = false;
+            return;
+        }
     }
 }
 

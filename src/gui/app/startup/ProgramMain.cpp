@@ -13,6 +13,7 @@
 #include "platform/HttpClient.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageBusEndpoint.h"
+#include "platform/Shutdown.h"
 #include "ui/MissingTexts.h"
 #include "ui/SkinStyle.h"
 #include "vcl/Application.h"
@@ -197,6 +198,9 @@ int ProgramMain(int argc, char** argv)
     InitDpiAwareness(GetDisplayScalePercent());
     vcl::ApplySystemColorsToApplication();
     InstallSkinStyle();
+    // A script's shutdown is confirmed by its countdown window, which the
+    // user can cancel; the program with windows may then switch off.
+    platform::SetShutdownPermitted(true);
     auto program = std::make_unique<TProgramWindows>(parameters);
     TMainForm* main = &program->Main();
     TFormOrveticaLink* link = &program->Link();
