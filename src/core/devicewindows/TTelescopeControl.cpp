@@ -191,6 +191,9 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     BumpCalibrating = false;
     if (OnConnectionChanged) OnConnectionChanged();
     LogWrite(LogTelescope, "Connected", false);
+    // The position from the start, not only once a slew is followed.
+    double ra = 0.0, dec = 0.0;
+    ReadRaDec(ra, dec);
     return true;
 }
 
@@ -274,8 +277,10 @@ void TTelescopeControl::StatusTimer()
             ParkPending = false;
         }
     }
-    const bool movePage = IsVisible && IsVisible() && IsMovePageActive && IsMovePageActive();
-    if (SlewState == SlewIdle && !movePage) return;
+    // The window shows where the mount points whenever it is on screen; out
+    // of sight the mount is asked only while a slew is followed.
+    const bool visible = IsVisible && IsVisible();
+    if (SlewState == SlewIdle && !visible) return;
     const uint32_t now = TelescopeNow();
     if (now - StatusTick < kStatusThrottleMs) return;
     StatusTick = now;
@@ -340,6 +345,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
     CachedRA = ra = r;
     CachedDec = dec = d;
     positionCached_ = true;
+    if (OnPosition) OnPosition();
     ShowOnAtlas(r * 15.0, d, false);
     return true;
 }
