@@ -191,9 +191,16 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     BumpCalibrating = false;
     if (OnConnectionChanged) OnConnectionChanged();
     LogWrite(LogTelescope, "Connected", false);
-    // The position from the start, not only once a slew is followed.
+    // The position shows from the start, not only once a slew is followed;
+    // it is not kept as the cached position, so the first one asked for
+    // still comes from the mount.
     double ra = 0.0, dec = 0.0;
-    ReadRaDec(ra, dec);
+    if (Capability(CanReadCoordinates) && MainDriver->ReadRaDec(ra, dec)) {
+        CachedRA = ra;
+        CachedDec = dec;
+        if (OnPosition) OnPosition();
+        ShowOnAtlas(ra * 15.0, dec, false);
+    }
     return true;
 }
 

@@ -110,7 +110,8 @@ public:
     void CollapseSamePort();
     // FromUser: the Connect button (the relay checks unless CtrlHeld, an
     // interactive driver connect); false when it fails or is refused. A
-    // mount that reads its coordinates has them read at once (OnPosition).
+    // mount that reads its coordinates has them read and shown at once
+    // (OnPosition), outside the position cache.
     bool Connect(bool fromUser, bool ctrlHeld);
     void Disconnect();
     // The Connect of code: only when not connected.
