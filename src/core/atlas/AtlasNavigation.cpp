@@ -182,6 +182,10 @@ void TAtlasEngine::FindDone(const TFindOutcome& outcome)
         if (outcome.VariableStarIndex >= 0 &&
             dynamic_cast<TVariableStarsProvider*>(Providers[kSlotVariableStars].get()) != nullptr)
             Providers[kSlotVariableStars]->SetItemFlag(outcome.VariableStarIndex, true);
+        if (outcome.SolarSystemFound && !GlobalOptions.Atlas.ShowSolarSystem) {
+            GlobalOptions.Atlas.ShowSolarSystem = true;
+            if (View != nullptr) View->SolarSystemButtonChanged();
+        }
         if (outcome.PlutoFound && Providers[kSlotSolarSystem])
             Providers[kSlotSolarSystem]->SetItemFlag(kPlutoItem, true);
         CentreOn(outcome.RA, outcome.Dec, Chart->Field);

@@ -107,7 +107,7 @@ struct TDeepResult
 bool FindNGCOrIC(bool ic, int32_t n, std::string_view suffix, TDeepResult& out)
 {
     if (n < 1 || n > (ic ? kICMaxNumber : kNGCMaxNumber)) return false;
-    if (!GlobalOptions.Atlas.OrveticaNGC) {
+    if (!UseProgramNGCTable()) {
         TNGCIC& ngc = NGCInstance();
         try {
             ngc.LoadCsv();
@@ -200,6 +200,18 @@ bool FindInList(TDeepList list, std::string_view text, int32_t n, std::string_vi
 }
 
 } // namespace
+
+bool UseProgramNGCTable()
+{
+    if (GlobalOptions.Atlas.OrveticaNGC) return true;
+    TNGCIC& ngc = NGCInstance();
+    try {
+        ngc.LoadCsv();
+    } catch (const EOrvetica&) {
+        return false;
+    }
+    return ngc.Count == 0 && LoadDeepSkyTable();
+}
 
 bool IsDeepSkyDesignation(std::string_view text)
 {

@@ -23,9 +23,16 @@ bool IsDeepSkyDesignation(std::string_view text);
 // planetary nebulae), ACO n, PK lll+bb.c and PN lll.l+bb.b. RA and Dec in
 // degrees, the magnitude (99 when unknown), the deep-sky provider's item
 // number (-1 when it has none) and the kind (-1 when unknown). NGC and IC
-// come from the OpenNGC file or the program's table as
-// TAtlasOptions::OrveticaNGC says. Not found: RA 0, Dec 0, magnitude 99.
+// come from the source UseProgramNGCTable names. Not found: RA 0, Dec 0,
+// magnitude 99.
 bool FindDeepSkyObject(std::string_view text, double& ra, double& dec, double& mag, int32_t& itemNumber,
                        int32_t& kind);
+
+// Where the NGC and IC objects come from, for the lookup and the atlas's
+// deep-sky provider alike: the program's table "orvetic6.dat" when
+// TAtlasOptions::OrveticaNGC is on, and also when the OpenNGC file is absent
+// (the user's own download) while the table is there; else the OpenNGC file
+// (one that cannot be read reports its error there).
+bool UseProgramNGCTable();
 
 } // namespace ov

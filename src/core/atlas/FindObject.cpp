@@ -52,6 +52,7 @@ bool FindSolarSystemBody(const std::string& text, double jd, TFindResult& r)
     if (body < 0 || body > kBodyPluto) return false;
     double mag = 0.0;
     GlobalSolarSystem.PositionAt(body, jd, r.RA, r.Dec, mag);
+    r.SolarSystemFound = true;
     r.PlutoFound = body == kBodyPluto;
     r.Kind = Translate(body == kBodyMoon ? "Moon" : body == kBodySun ? "Sun" : "Planet");
     return true;

@@ -26,7 +26,8 @@ struct TFindResult
     int32_t DeepSkyIndex = -1;
     int32_t MinorPlanetIndex = -1;
     int32_t VariableStarIndex = -1;
-    // The solar-system body found is Pluto.
+    // A solar-system body (Sun, Moon, planet, Pluto) was found; it is Pluto.
+    bool SolarSystemFound = false;
     bool PlutoFound = false;
     // The text was taken as coordinates.
     bool CoordinatesTyped = false;

@@ -32,8 +32,10 @@ public:
     // changed.
     virtual void MessageLabelChanged() {}
     virtual void CatalogButtonsChanged() {}
-    // The minor-planet layer button follows ShowAllMinorPlanets.
+    // The minor-planet layer button follows ShowAllMinorPlanets, the
+    // solar-system one ShowSolarSystem.
     virtual void MinorPlanetButtonChanged() {}
+    virtual void SolarSystemButtonChanged() {}
     // The blink timer runs, and its phase (tag bit 0); the rotator's flash
     // phase; the overlaid images are hidden by their button.
     virtual bool BlinkRunning() const { return false; }

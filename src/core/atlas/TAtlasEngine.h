@@ -76,6 +76,8 @@ struct TFindOutcome
     int32_t DeepSkyIndex = -1;
     int32_t MinorPlanetIndex = -1;
     int32_t VariableStarIndex = -1;
+    // A Sun, Moon, planet or Pluto was found: its layer is shown.
+    bool SolarSystemFound = false;
     bool PlutoFound = false;
     double RA = 0.0;
     double Dec = 0.0;

@@ -1,6 +1,7 @@
 #include "atlas/TDeepProvider.h"
 
 #include "atlas/DeepSkyLists.h"
+#include "atlas/DeepSkyLookup.h"
 #include "atlas/DeepSkyTable.h"
 #include "atlas/ObjectField.h"
 #include "atlas/PlateCacheQuery.h"
@@ -84,7 +85,7 @@ int32_t TDeepProvider::Query(double ra, double dec, double field, double, double
     const TObjectField f(ra, dec, field);
     TRefWriter writer(this, refs, lastIndex, start, maxCount);
     const TAtlasOptions& options = GlobalOptions.Atlas;
-    if (options.OrveticaNGC)
+    if (UseProgramNGCTable())
         QueryDeepSkyTable(f, magFaint, writer);
     else
         QueryOpenNGC(f, magFaint, writer);

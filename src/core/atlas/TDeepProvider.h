@@ -11,7 +11,7 @@ class TRefWriter;
 struct TObjectField;
 
 // The atlas's deep-sky objects: NGC and IC (from the OpenNGC file, or the
-// program's table when TAtlasOptions::OrveticaNGC is on), UGC, PGC (when
+// program's table as UseProgramNGCTable says), UGC, PGC (when
 // ShowCatPGC), Sharpless (when ShowCatSharpless) and PK (when ShowCatPK).
 // Item numbers as FindDeepSkyObject gives them: NGC/IC table records from
 // 0, Sharpless 20,000 + n - 1, PK 30,000 + i, PN G 40,000 + i (never

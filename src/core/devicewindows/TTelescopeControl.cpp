@@ -194,6 +194,16 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     BumpCalibrating = false;
     if (OnConnectionChanged) OnConnectionChanged();
     LogWrite(LogTelescope, "Connected", false);
+    // The position shows from the start, not only once a slew is followed;
+    // it is not kept as the cached position, so the first one asked for
+    // still comes from the mount.
+    double ra = 0.0, dec = 0.0;
+    if (Capability(CanReadCoordinates) && MainDriver->ReadRaDec(ra, dec)) {
+        CachedRA = ra;
+        CachedDec = dec;
+        if (OnPosition) OnPosition();
+        ShowOnAtlas(ra * 15.0, dec, false);
+    }
     return true;
 }
 
@@ -287,8 +297,10 @@ void TTelescopeControl::StatusTimer()
             ParkPending = false;
         }
     }
-    const bool movePage = IsVisible && IsVisible() && IsMovePageActive && IsMovePageActive();
-    if (SlewState == SlewIdle && !movePage) return;
+    // The window shows where the mount points whenever it is on screen; out
+    // of sight the mount is asked only while a slew is followed.
+    const bool visible = IsVisible && IsVisible();
+    if (SlewState == SlewIdle && !visible) return;
     const uint32_t now = TelescopeNow();
     if (now - StatusTick < kStatusThrottleMs) return;
     StatusTick = now;
@@ -363,6 +375,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
     CachedRA = ra = r;
     CachedDec = dec = d;
     positionCached_ = true;
+    if (OnPosition) OnPosition();
     ShowOnAtlas(r * 15.0, d, false);
     return true;
 }

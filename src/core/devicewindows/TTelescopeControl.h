@@ -109,7 +109,9 @@ public:
     // GOTO" when both use the same port and name the same protocol.
     void CollapseSamePort();
     // FromUser: the Connect button (the relay checks unless CtrlHeld, an
-    // interactive driver connect); false when it fails or is refused.
+    // interactive driver connect); false when it fails or is refused. A
+    // mount that reads its coordinates has them read and shown at once
+    // (OnPosition), outside the position cache.
     bool Connect(bool fromUser, bool ctrlHeld);
     void Disconnect();
     // The Connect of code: only when not connected.
@@ -125,7 +127,8 @@ public:
     TTelescope* Guide() const { return GuideDriver; }
 
     // --- Status and position ---
-    // One pass of the 1200 ms status timer.
+    // One pass of the 1200 ms status timer: follows a slew, and reads the
+    // position while a slew is followed or the window is visible.
     void StatusTimer();
     bool ReadRaDec(double& ra, double& dec);
     bool ReadRaDecJ2000(double& ra, double& dec);

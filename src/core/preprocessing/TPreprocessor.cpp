@@ -305,8 +305,11 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
         TScopedImageProgressHook quiet([](int32_t, int32_t, int32_t, int32_t) { return true; });
         TMainWindowOff mainOff;
         RunFrames(frames, mode);
-        FinishResult(mode);
     }
+    // The main window is enabled again first: an image window shown in a
+    // disabled frame cannot become the active one, and the result would stay
+    // behind the window that was active before the run.
+    FinishResult(mode);
     RestoreMainWindow();
     PumpMessages();
     if (!Report) {

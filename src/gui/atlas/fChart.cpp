@@ -457,6 +457,11 @@ void TFormChart::MinorPlanetButtonChanged()
     ButMP.SetDown(GlobalOptions.Atlas.ShowAllMinorPlanets);
 }
 
+void TFormChart::SolarSystemButtonChanged()
+{
+    ButSolarSystem.SetDown(GlobalOptions.Atlas.ShowSolarSystem);
+}
+
 bool TFormChart::BlinkRunning() const
 {
     return TimerBlink.Running();
@@ -638,6 +643,7 @@ void TFormChart::ButFindClick()
     outcome.DeepSkyIndex = dialog->DeepSkyIndex;
     outcome.MinorPlanetIndex = dialog->MinorPlanetIndex;
     outcome.VariableStarIndex = dialog->VariableStarIndex;
+    outcome.SolarSystemFound = dialog->SolarSystemFound;
     outcome.PlutoFound = dialog->PlutoFound;
     outcome.RA = dialog->ResultRA;
     outcome.Dec = dialog->ResultDec;

@@ -225,6 +225,7 @@ public:
     void MessageLabelChanged() override;
     void CatalogButtonsChanged() override;
     void MinorPlanetButtonChanged() override;
+    void SolarSystemButtonChanged() override;
     bool BlinkRunning() const override;
     int BlinkPhase() const override;
     int RotatorFlashPhase() const override;

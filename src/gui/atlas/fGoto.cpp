@@ -309,6 +309,7 @@ void TFormGoto::FindObject()
     DeepSkyIndex = r.DeepSkyIndex;
     MinorPlanetIndex = r.MinorPlanetIndex;
     VariableStarIndex = r.VariableStarIndex;
+    SolarSystemFound = r.SolarSystemFound;
     PlutoFound = r.PlutoFound;
     CoordinatesTyped = r.CoordinatesTyped;
     RememberMinorPlanet(r);

@@ -87,6 +87,7 @@ public:
     int32_t DeepSkyIndex = -1;
     int32_t MinorPlanetIndex = -1;
     int32_t VariableStarIndex = -1;
+    bool SolarSystemFound = false;
     bool PlutoFound = false;
     bool CoordinatesTyped = false;
     // The orbit files were loaded, the observatory changed, from this

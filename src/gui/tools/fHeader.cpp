@@ -214,7 +214,7 @@ void TFormHeader::Export1Click()
 
 void TFormHeader::FontStep(bool up)
 {
-    QFont font = MemoHeader->font();
+    QFont font = MemoHeader->EditorFont();
     ChangeFontSizeStep(font, up, GlobalOptions.Fonts.HeaderSizeDelta);
     MemoHeader->SetEditorFont(font);
 }
@@ -227,7 +227,7 @@ void TFormHeader::FormKeyDown(int32_t& key, vcl::TShiftState shift)
         return;
     }
     if (shift.Contains(vcl::ssCtrl)) {
-        QFont font = MemoHeader->font();
+        QFont font = MemoHeader->EditorFont();
         if (HandleFontZoomKey(key, shift, font, 0.0, GlobalOptions.Fonts.HeaderSizeDelta)) {
             MemoHeader->SetEditorFont(font);
             key = 0;

@@ -49,7 +49,12 @@ void PaintPlatformBevel(vcl::TCanvas& canvas, int32_t width, int32_t height, TBe
 
 } // namespace
 
-TBevel::TBevel(QWidget* parent) : QWidget(parent), TControl(*this, vcl::ParentForm(parent)) {}
+TBevel::TBevel(QWidget* parent) : QWidget(parent), TControl(*this, vcl::ParentForm(parent))
+{
+    // Only drawn: a frame laid over a group of controls must let their
+    // clicks through.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 void TBevel::SetShape(TBevelShape shape)
 {

@@ -9,7 +9,8 @@ namespace ov {
 
 // A line or frame that groups controls visually, drawn as one flat line in
 // a colour from the button face whatever its Style; with Tag 999 in the
-// platform's sunken or raised lines.
+// platform's sunken or raised lines. It takes no mouse input: clicks reach
+// the controls under it.
 class TBevel : public QWidget, public vcl::TControl
 {
 public:

@@ -1,5 +1,6 @@
 #include "vcl/TMDIChildForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,6 +76,11 @@ void TMDIChildForm::BringToFront()
     if (!area_) return;
     RecordFrontChild(*area_, subWindow_);
     area_->setActiveSubWindow(subWindow_);
+    // The frame, activated again after a dialog or another top-level window,
+    // hands the focus back to where it was and activates that child: it must
+    // be this one.
+    if (!subWindow_->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != subWindow_)
+        subWindow_->setFocus(Qt::OtherFocusReason);
 }
 
 void TMDIChildForm::Release()

@@ -252,9 +252,14 @@ QFont TTextEditor::EditorFont() const
 
 void TTextEditor::SetEditorFont(const QFont& font)
 {
-    setFont(font);
-    lexer_->setDefaultFont(font);
-    lexer_->setFont(font, 0);
+    // Scintilla sizes its styles in points alone: a font sized in pixels
+    // (point size -1) would come out a few pixels high.
+    QFont sized = font;
+    if (sized.pointSizeF() <= 0.0 && sized.pixelSize() > 0)
+        sized.setPointSizeF(sized.pixelSize() * 72.0 / std::max(logicalDpiY(), 1));
+    setFont(sized);
+    lexer_->setDefaultFont(sized);
+    lexer_->setFont(sized, 0);
     Restyle();
 }
 

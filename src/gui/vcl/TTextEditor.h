@@ -69,7 +69,8 @@ public:
     int32_t CaretRow() const;
     void SetCaretRow(int32_t row);
     int32_t CaretColumn() const;
-    // The editor's font for every style; the colours are asked again.
+    // The editor's font for every style, sized in points or pixels; the
+    // colours are asked again.
     QFont EditorFont() const;
     void SetEditorFont(const QFont& font);
     // The lines' colours asked again (after a change of what they depend on).

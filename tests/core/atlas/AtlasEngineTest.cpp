@@ -847,6 +847,34 @@ TEST_F(AtlasEngine, AFindTakesTheDialogsDateAndCentre)
     EXPECT_DOUBLE_EQ(GlobalOptions.Atlas.LastJD, engine->Chart->GetDate());
 }
 
+// A planet found is drawn: its layer comes on with its button; other
+// objects leave the layer as it was.
+TEST_F(AtlasEngine, AFoundPlanetShowsTheSolarSystemLayer)
+{
+    struct TLayerView : TRecordingView
+    {
+        int32_t ButtonUpdates = 0;
+        void SolarSystemButtonChanged() override { ++ButtonUpdates; }
+    } layerView;
+    engine->View = &layerView;
+    GlobalOptions.Atlas.ShowSolarSystem = false;
+    TFindOutcome star;
+    star.Ok = true;
+    star.JD = engine->Chart->GetDate();
+    star.RA = 279.2;
+    star.Dec = 38.8;
+    engine->FindDone(star);
+    EXPECT_FALSE(GlobalOptions.Atlas.ShowSolarSystem);
+    TFindOutcome planet = star;
+    planet.SolarSystemFound = true;
+    engine->FindDone(planet);
+    EXPECT_TRUE(GlobalOptions.Atlas.ShowSolarSystem);
+    EXPECT_EQ(layerView.ButtonUpdates, 1);
+    engine->FindDone(planet);
+    EXPECT_EQ(layerView.ButtonUpdates, 1);
+    engine->View = &view;
+}
+
 TEST_F(AtlasEngine, ScreenPixelsAndSkyPositionsAgree)
 {
     engine->CentreOn(350.0, 40.0, 10.0);

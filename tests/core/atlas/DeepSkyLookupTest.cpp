@@ -157,10 +157,27 @@ TEST_F(TDeepSkyLookupTest, NGCFromTheProgramsTable)
     EXPECT_FALSE(Find("IC 5387").Found);
 }
 
+// The OpenNGC file is the user's own download: without it the program's
+// table answers, with its item numbers; without either nothing is found.
 TEST_F(TDeepSkyLookupTest, OpenNGCMissing)
 {
     ResetNGCInstance();
     std::filesystem::remove_all(folder_.Path() + "/Catalog/OpenNGC");
+    for (const char* text : {"M31", "M 31", "NGC224", "NGC 224"}) {
+        const TFound m31 = Find(text);
+        ASSERT_TRUE(m31.Found) << text;
+        EXPECT_EQ(m31.Item, 223) << text;
+        EXPECT_NEAR(m31.RA, kM31RA, 1e-6) << text;
+        EXPECT_NEAR(m31.Dec, kM31Dec, 1e-6) << text;
+    }
+    EXPECT_EQ(Find("M25").Item, kNGCMaxNumber + 4724);
+    EXPECT_TRUE(Find("M40").Found);
+    EXPECT_TRUE(UseProgramNGCTable());
+
+    ResetNGCInstance();
+    ResetDeepSkyTable();
+    std::filesystem::remove(folder_.Path() + "/orvetic6.dat");
+    EXPECT_FALSE(UseProgramNGCTable());
     EXPECT_FALSE(Find("M31").Found);
     EXPECT_FALSE(Find("NGC 224").Found);
     EXPECT_TRUE(Find("M40").Found);

@@ -108,6 +108,7 @@ TEST_F(TFindObjectTest, EachLookupInItsTurn)
         EXPECT_EQ(r.MinorPlanetIndex, -1) << c.Text;
         EXPECT_EQ(r.DeepSkyIndex, -1) << c.Text;
         EXPECT_FALSE(r.PlutoFound) << c.Text;
+        EXPECT_FALSE(r.SolarSystemFound) << c.Text;
     }
     EXPECT_EQ(Find("rr lyr").VariableStarIndex, 0);
     EXPECT_EQ(Find("sirius").VariableStarIndex, -1);
@@ -144,6 +145,8 @@ TEST_F(TFindObjectTest, SolarSystemBodiesAtTheDate)
     EXPECT_NEAR(sun.RA, 41.9, 0.3);
     EXPECT_NEAR(sun.Dec, 16.15, 0.2);
     EXPECT_EQ(Find("Mars").Kind, "Planet");
+    for (const TFindResult& body : {moon, pluto, sun})
+        EXPECT_TRUE(body.SolarSystemFound) << body.Kind;
     EXPECT_EQ(GlobalSolarSystem.Bodies[kBodyMoon].Date, TSolarBodyPosition::kNoDate)
         << "the atlas's cached bodies stay as they were";
 }

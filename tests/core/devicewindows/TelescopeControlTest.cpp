@@ -323,6 +323,9 @@ TEST_F(TelescopeControl, FailedConnectionsLeaveNoDriver)
 TEST_F(TelescopeControl, PositionReadsShareTheCacheAndRetryOnce)
 {
     ConnectFake();
+    // The connect shows the position it read but does not cache it.
+    EXPECT_EQ(mount_.Reads, 1);
+    mount_.Reads = 0;
     double ra = 0, dec = 0;
     ASSERT_TRUE(scope_.ReadRaDec(ra, dec));
     EXPECT_EQ(ra, 5.0);
@@ -363,7 +366,8 @@ TEST_F(TelescopeControl, AFirstReadAfterConnectIsNeverTheOldCache)
     scope_.CachedRA = 1.0;
     double ra = 0, dec = 0;
     ASSERT_TRUE(scope_.ReadRaDec(ra, dec));
-    EXPECT_EQ(mount_.Reads, 1);
+    // The connect's own read, then this one from the mount too.
+    EXPECT_EQ(mount_.Reads, 2);
     scope_.Disconnect();
     EXPECT_FALSE(scope_.ReadRaDec(ra, dec));
     EXPECT_EQ(ra, -1.0);
@@ -534,6 +538,9 @@ TEST_F(TelescopeControl, AMountWithoutGotoOnlyCountsTheCaptionDown)
         return std::make_unique<TNoGoto>(mount_);
     };
     ConnectFake();
+    // The connect reads the position once; the status passes never do.
+    EXPECT_EQ(mount_.Reads, 1);
+    mount_.Reads = 0;
     scope_.CaptionCountdown = 2;
     scope_.SlewState = TTelescopeControl::SlewCommanded;
     Captions.clear();

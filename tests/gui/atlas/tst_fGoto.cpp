@@ -6,15 +6,19 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
+#include "atlas/DeepSkyTable.h"
 #include "atlas/FindObject.h"
 #include "atlas/QtKeySink.h"
 #include "atlas/TMinorPlanets.h"
+#include "atlas/TNGCIC.h"
 #include "atlas/fGoto.h"
 #include "base/JulianDates.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -100,6 +104,44 @@ private slots:
         QCOMPARE(GlobalOptions.Atlas.LastFind2, std::string("18 53.7  +33 06"));
         QCOMPARE(GlobalOptions.Atlas.LastFind4, std::string("N 4565"));
         QCOMPARE(form.CBFind.Item(0), QStringLiteral("LUNA"));
+    }
+
+    // Messier and NGC designations come from the program's own table beside
+    // it when the user has no OpenNGC download.
+    void deepSkyObjectsAreFoundInTheProgramsTable()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(ORVETICA_TEST_DATA "/../../resources/atlas/orvetic6.dat"),
+                            folder.path() + "/orvetic6.dat"));
+        GlobalOptions.ProgramFolder = folder.path().toStdString() + "/";
+        ResetNGCInstance();
+        ResetDeepSkyTable();
+        struct TCase
+        {
+            const char* Typed;
+            double RA, Dec;
+        };
+        // NGC 224 (M31) and NGC 7000 (20h 59.3m, +44 32'), J2000 degrees.
+        const TCase cases[] = {{"m31", 10.685, 41.269},
+                               {"m 31", 10.685, 41.269},
+                               {"ngc224", 10.685, 41.269},
+                               {"ngc 7000", 314.8, 44.5}};
+        for (const TCase& c : cases) {
+            const vcl::TModalResult result = Show(kGotoEvening, 0.0, [&c](TFormGoto& form) {
+                form.CBFind.lineEdit()->selectAll();
+                QTest::keyClicks(test::KeyTarget(form), c.Typed);
+                QVERIFY2(form.ButOK.isEnabled(), c.Typed);
+                QVERIFY2(form.LabRa1.Text() != QStringLiteral("-"), c.Typed);
+                QVERIFY2(form.DeepSkyIndex >= 0, c.Typed);
+                QTest::keyClick(test::KeyTarget(form), Qt::Key_Return);
+            });
+            QCOMPARE(result, vcl::mrOk);
+            QVERIFY2(std::abs(FormGoto()->GetRA() - c.RA) < 0.2, c.Typed);
+            QVERIFY2(std::abs(FormGoto()->GetDec() - c.Dec) < 0.2, c.Typed);
+        }
+        QVERIFY(ui_->Boxes.empty());
+        ResetNGCInstance();
+        ResetDeepSkyTable();
     }
 
     void aTextResolvingToNothingLeavesOkOff()

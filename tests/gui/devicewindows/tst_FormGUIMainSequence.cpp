@@ -11,6 +11,7 @@
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
 
+#include <QTabBar>
 #include <QtTest>
 
 #include <memory>
@@ -102,6 +103,39 @@ private slots:
         QVERIFY(!form_->ButSeqPause.isVisible());
         QCOMPARE(form_->ButStart.Text(), QStringLiteral("START SEQ"));
         QCOMPARE(form_->ButStart.geometry().right() + 1 + 5, form_->CBTime.x());
+    }
+
+    // The Sequence page takes the mouse as the window shows it: the tab, a
+    // tick box and a number field each get the click meant for them.
+    void theSequencePageTakesClicks()
+    {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
+        QTabBar* tabs = form_->PGMain.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TFormGUIMain::kPageSequence).center());
+        QCOMPARE(form_->PGMain.currentIndex(), int(TFormGUIMain::kPageSequence));
+        // The widget a click at Where on Control lands on, as the window
+        // hands it down, and the point there.
+        const auto clickOn = [this](QWidget& control, QPoint where) -> QWidget* {
+            const QPoint inWindow = control.mapTo(form_, where);
+            QWidget* target = form_->childAt(inWindow);
+            if (target == nullptr) return nullptr;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(form_, inWindow));
+            return target;
+        };
+        QVERIFY(!form_->CBAutosave.Checked());
+        QCOMPARE(clickOn(form_->CBAutosave, QPoint(6, form_->CBAutosave.height() / 2)),
+                 static_cast<QWidget*>(&form_->CBAutosave));
+        QVERIFY(form_->CBAutosave.Checked());
+        QVERIFY(form_->EdSeqFile.isEnabled());
+
+        QWidget* field = clickOn(form_->EdSeqMax, QPoint(10, form_->EdSeqMax.height() / 2));
+        QVERIFY(field != nullptr && form_->EdSeqMax.isAncestorOf(field));
+        QVERIFY(form_->EdSeqMax.hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "3");
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(form_->EdSeqMax.value(), 3);
     }
 
     void aScriptStartsAndStopsASequence()

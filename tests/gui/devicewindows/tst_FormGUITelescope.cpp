@@ -1,7 +1,11 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "app/dialogs/fPref.h"
+#include "atlas/DeepSkyTable.h"
+#include "atlas/TNGCIC.h"
+#include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
+#include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
@@ -13,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -158,6 +163,66 @@ private slots:
         double ra = 0, dec = 0;
         QVERIFY(form_->ReadRaDec(ra, dec));
         QVERIFY(std::abs(ra * 15.0 - 202.4696) < 1e-3);
+    }
+
+    // Connected by a click, the window shows where the simulator points
+    // straight away, and follows it on the status timer with no slew under
+    // way, whatever page is shown.
+    void thePositionShowsFromTheConnectOn()
+    {
+        QTest::mouseClick(&form_->ButConnect, Qt::LeftButton);
+        QVERIFY(form_->IsConnected());
+        QCOMPARE(form_->PageTele.currentWidget(), &form_->TSSetup);
+        const auto mountText = [this] {
+            double ra = 0, dec = 0;
+            if (!form_->Engine().Main()->ReadRaDec(ra, dec)) return QStringLiteral("no position");
+            return QString::fromStdString(RADecToText(ra * 15.0, dec));
+        };
+        QVERIFY(mountText() != QString::fromStdString(RADecToText(0.0, 0.0)));
+        QCOMPARE(form_->LabEQ.Text(), mountText());
+
+        // The mount is moved by hand: the next status pass shows it.
+        TTelescopeSimulator* simulator = TelescopeSimulatorWindow();
+        QVERIFY(simulator != nullptr);
+        simulator->PositionRa = 3.937;
+        simulator->PositionDec = 5.152;
+        vcl::AdvanceTimers(1300);
+        QVERIFY(!form_->Engine().IsSlewing());
+        QCOMPARE(form_->LabEQ.Text(), mountText());
+        QVERIFY(form_->LabEQ.Text().startsWith(QStringLiteral("03 56 13")));
+    }
+
+    // M31 comes from the program's own NGC table when the OpenNGC download
+    // is absent: the GOTO field takes it and the slew ends on it.
+    void aGotoToM31WithTheProgramsTable()
+    {
+        QVERIFY(QFile::remove(folder_.path() + "/Catalog/OpenNGC/NGC.csv"));
+        QVERIFY(QFile::copy(QStringLiteral(ORVETICA_TEST_DATA "/../../resources/atlas/orvetic6.dat"),
+                            folder_.path() + "/orvetic6.dat"));
+        ResetNGCInstance();
+        ResetDeepSkyTable();
+        QTest::mouseClick(&form_->ButConnect, Qt::LeftButton);
+        QVERIFY(form_->IsConnected());
+        QTabBar* tabs = form_->PageTele.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form_->PageTele.indexOf(&form_->TSGoto)).center());
+        QCOMPARE(form_->PageTele.currentWidget(), &form_->TSGoto);
+        TypeObject("M31");
+        QVERIFY(form_->Engine().ObjectValid);
+        QVERIFY(form_->LabGotoEQ.Text().startsWith(QStringLiteral("00 42 4")));
+        const size_t boxes = ui_.Boxes.size();
+        QTest::mouseClick(&form_->ButGo, Qt::LeftButton);
+        QCOMPARE(ui_.Boxes.size(), boxes);
+        QVERIFY(form_->Engine().IsSlewing());
+        TTelescopeSimulator* simulator = TelescopeSimulatorWindow();
+        QVERIFY(simulator != nullptr);
+        for (int32_t i = 0; i < 2000 && form_->Engine().IsSlewing(); ++i) {
+            vcl::AdvanceTimers(200);
+            simulator->TimerGotoTimer();
+        }
+        QVERIFY(!form_->Engine().IsSlewing());
+        QVERIFY2(form_->LabEQ.Text().startsWith(QStringLiteral("00 42 4")), qPrintable(form_->LabEQ.Text()));
+        QVERIFY2(form_->LabEQ.Text().contains(QStringLiteral("+41 1")), qPrintable(form_->LabEQ.Text()));
     }
 
     void theSyncGroupClosesWhenTheMountGoesAway()

@@ -326,6 +326,47 @@ private slots:
         QCOMPARE(GlobalOptions.Fonts.ScriptSizeDelta, 0.5);
     }
 
+    // The script is drawn in the output pane's font, as high as its text, and
+    // "Font +" of the window's menu makes both larger.
+    void theScriptIsAsHighAsTheOutputAndFontPlusGrowsIt()
+    {
+        TFormScript& form = *ScriptWindow();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.MemoSource->setText(QStringLiteral("print 1\r\n"));
+        // The editor's text size in pixels, and the line's height.
+        const auto editorPixels = [&form] {
+            const double points =
+                form.MemoSource->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, 0UL) / 100.0;
+            return points * form.MemoSource->logicalDpiY() / 72.0;
+        };
+        const auto editorLine = [&form] {
+            return static_cast<int>(form.MemoSource->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+        };
+        const auto outputPixels = [&form] { return form.MemoOutput->font().pixelSize(); };
+        const auto sizes = [&] {
+            return qPrintable(QString("editor %1 px, line %2; output %3 px")
+                                  .arg(editorPixels())
+                                  .arg(editorLine())
+                                  .arg(outputPixels()));
+        };
+        const auto sameSize = [&] {
+            return std::abs(editorPixels() - outputPixels()) < 0.5 && editorLine() >= outputPixels();
+        };
+        QVERIFY2(sameSize(), sizes());
+        const int before = outputPixels();
+
+        QTest::mouseClick(form.ButMenu, Qt::LeftButton);
+        QTRY_VERIFY(form.MenuMain->isVisible());
+        QAction* fontPlus = FindAction(form.MenuMain, "Font +");
+        QVERIFY(fontPlus != nullptr);
+        QTest::mouseClick(form.MenuMain, Qt::LeftButton, {},
+                          form.MenuMain->actionGeometry(fontPlus).center());
+        QTRY_VERIFY(!form.MenuMain->isVisible());
+        QVERIFY2(outputPixels() > before, sizes());
+        QVERIFY2(sameSize(), sizes());
+    }
+
     void theSharedEditorColoursTheScriptByTheTheme()
     {
         using Sci = QsciScintillaBase;

@@ -8,6 +8,8 @@
 #include "tools/HeaderCards.h"
 #include "tools/ToolWindowMaker.h"
 #include "tools/fHeader.h"
+#include "ui/Look.h"
+#include "vcl/TTextEditor.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -277,6 +279,28 @@ private slots:
         for (const std::string& line : form->MemoHeader->Lines())
             found = found || line.find("seen through clouds") != std::string::npos;
         QVERIFY(found);
+    }
+
+    // The cards are drawn at the height of the font step, not a few pixels
+    // high, and Ctrl+plus makes them larger in the same mono font.
+    void cardsAreDrawnAtTheFontStepsHeight()
+    {
+        TAstroDocument* document = OpenWithHeader("M31");
+        TFormHeader* form = Shown(document);
+        QVERIFY(form != nullptr);
+        vcl::TTextEditor& editor = *form->MemoHeader;
+        const auto lineHeight = [&editor] {
+            return static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+        };
+        QFont wanted;
+        SetFontSizeStep(wanted, GlobalOptions.Fonts.HeaderSizeDelta);
+        QVERIFY2(lineHeight() >= wanted.pixelSize(),
+                 qPrintable(QString("%1 < %2").arg(lineHeight()).arg(wanted.pixelSize())));
+        const int before = lineHeight();
+        const QString family = editor.EditorFont().family();
+        QTest::keyClick(&editor, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY2(lineHeight() > before, qPrintable(QString("%1 <= %2").arg(lineHeight()).arg(before)));
+        QCOMPARE(editor.EditorFont().family(), family);
     }
 
     void stripScrollsSideways()
