@@ -37,6 +37,13 @@ constexpr uint32_t kVids = Fcc("vids");
 
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kY800 = Fcc("Y800");
+constexpr uint32_t kY8 = Fcc("Y8  ");
+constexpr uint32_t kGrey = Fcc("GREY");
+constexpr uint32_t kYuy2 = Fcc("YUY2");
+constexpr uint32_t kI420 = Fcc("I420");
+constexpr uint32_t kIyuv = Fcc("IYUV");
+constexpr uint32_t kMjpg = Fcc("MJPG");
 constexpr int32_t kInfoHeaderBytes = 40;
 // A video format larger than this is no bitmap header with a colour table.
 constexpr uint32_t kMaxFormatBytes = 65536;
@@ -71,6 +78,18 @@ uint8_t ExpandChannel(uint32_t value, uint32_t mask)
     return static_cast<uint8_t>(wide >> (filled - 8));
 }
 
+// How a stream's frames are stored: device-independent bitmaps, or camera
+// pixels (grey, packed 4:2:2 or planar 4:2:0 YCbCr, JPEG pictures).
+enum class TAviFrameKind
+{
+    Dib,
+    Grey,
+    Yuy2,
+    I420,
+    Jpeg,
+    Unknown
+};
+
 // The fields of the video format's BITMAPINFOHEADER.
 struct TDibFormat
 {
@@ -93,7 +112,64 @@ struct TDibFormat
     int64_t AbsHeight() const { return std::abs(static_cast<int64_t>(Height)); }
     int64_t Stride() const { return (AbsWidth() * Bits + 31) / 32 * 4; }
     int64_t TightStride() const { return (AbsWidth() * Bits + 7) / 8; }
+    TAviFrameKind Kind() const
+    {
+        switch (Compression) {
+        case kBiRgb:
+        case kBiBitfields:
+            return TAviFrameKind::Dib;
+        case kY800:
+        case kY8:
+        case kGrey:
+            return TAviFrameKind::Grey;
+        case kYuy2:
+            return TAviFrameKind::Yuy2;
+        case kI420:
+        case kIyuv:
+            return TAviFrameKind::I420;
+        case kMjpg:
+            return TAviFrameKind::Jpeg;
+        default:
+            return TAviFrameKind::Unknown;
+        }
+    }
+    // The bytes of one frame of camera pixels: the luma plane and its
+    // chroma, rows unpadded; for a bitmap the padded rows.
+    int64_t RawFrameBytes() const
+    {
+        const int64_t w = AbsWidth();
+        const int64_t h = AbsHeight();
+        switch (Kind()) {
+        case TAviFrameKind::Grey:
+            return w * h;
+        case TAviFrameKind::Yuy2:
+            return (w + 1) / 2 * 4 * h;
+        case TAviFrameKind::I420:
+            return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+        case TAviFrameKind::Jpeg:
+            return 1;
+        default:
+            return TightStride() * h;
+        }
+    }
 };
+
+uint8_t ClampAviByte(int32_t v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+// One pixel of studio-range YCbCr (ITU-R BT.601, as cameras and video
+// tools write it) as blue, green, red.
+void YuvToBgr(int32_t y, int32_t u, int32_t v, uint8_t* bgr)
+{
+    const int32_t c = 298 * (y - 16) + 128;
+    const int32_t d = u - 128;
+    const int32_t e = v - 128;
+    bgr[0] = ClampAviByte((c + 516 * d) >> 8);
+    bgr[1] = ClampAviByte((c - 100 * d - 208 * e) >> 8);
+    bgr[2] = ClampAviByte((c + 409 * e) >> 8);
+}
 
 } // namespace
 
@@ -136,7 +212,7 @@ int8_t TAvi::Open(const std::string& fileName)
     // header that promises more leaves no frame to decode.
     const TDibFormat f(format_);
     if (Width >= 1 && Height >= 1 && Width <= TAImage::kMaxSide && Height <= TAImage::kMaxSide &&
-        FileHolds(fileSize_, 0, f.TightStride() * f.AbsHeight()))
+        FileHolds(fileSize_, 0, f.RawFrameBytes()))
         Bitmap.SetSize(Width, Height);
     FrameCount = static_cast<int32_t>(frames_.size());
     IsOpen = true;
@@ -233,10 +309,16 @@ bool TAvi::CanDecode() const
         f.AbsWidth() < 1 || f.AbsHeight() < 1 || f.AbsWidth() > TAImage::kMaxSide ||
         f.AbsHeight() > TAImage::kMaxSide)
         return false;
-    if (f.Compression == kBiRgb) return f.Bits == 8 || f.Bits == 16 || f.Bits == 24 || f.Bits == 32;
-    // The three channel masks follow the header's first 40 bytes.
-    return f.Compression == kBiBitfields && (f.Bits == 16 || f.Bits == 32) &&
-           format_.size() >= static_cast<size_t>(kInfoHeaderBytes) + 12;
+    switch (f.Kind()) {
+    case TAviFrameKind::Dib:
+        if (f.Compression == kBiRgb) return f.Bits == 8 || f.Bits == 16 || f.Bits == 24 || f.Bits == 32;
+        // The three channel masks follow the header's first 40 bytes.
+        return (f.Bits == 16 || f.Bits == 32) && format_.size() >= static_cast<size_t>(kInfoHeaderBytes) + 12;
+    case TAviFrameKind::Unknown:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void TAvi::Close()
@@ -255,6 +337,13 @@ bool TAvi::GetFrame(int32_t n)
     if (k < 0) return false;
     const TFrameChunk& frame = frames_[static_cast<size_t>(k)];
     const TDibFormat f(format_);
+    if (f.Kind() == TAviFrameKind::Jpeg) return DecodeJpeg(frame);
+    if (f.Kind() != TAviFrameKind::Dib) {
+        const auto want = static_cast<size_t>(std::min<int64_t>(frame.Size, f.RawFrameBytes()));
+        chunk_.resize(want);
+        if (!ReadExactAt(file_.get(), frame.Offset, chunk_.data(), want)) return false;
+        return DecodeYuv(chunk_.data(), want);
+    }
     const int64_t frameBytes = f.Stride() * f.AbsHeight();
     const auto want = static_cast<size_t>(std::min<int64_t>(frame.Size, frameBytes + kGreyRampBytes));
     chunk_.resize(want);
@@ -270,7 +359,8 @@ bool TAvi::FramesAreColor() const
 {
     if (format_.size() < static_cast<size_t>(kInfoHeaderBytes)) return true;
     const TDibFormat f(format_);
-    if (f.Bits != 8) return true;
+    if (f.Kind() == TAviFrameKind::Grey) return false;
+    if (f.Kind() != TAviFrameKind::Dib || f.Bits != 8) return true;
     const size_t colors = std::min<size_t>(f.ColorsUsed == 0 ? 256 : f.ColorsUsed, 256);
     for (size_t i = 0; i < colors && f.HeaderBytes + 4 * i + 3 <= format_.size(); ++i) {
         const uint8_t* entry = format_.data() + f.HeaderBytes + 4 * i;
@@ -337,6 +427,58 @@ bool TAvi::DecodeInto(const uint8_t* pixels, size_t available)
             }
         }
     }
+    return true;
+}
+
+bool TAvi::DecodeYuv(const uint8_t* pixels, size_t available)
+{
+    const TDibFormat f(format_);
+    if (static_cast<int64_t>(available) < f.RawFrameBytes()) return false;
+    const int64_t w = f.AbsWidth();
+    const int64_t h = f.AbsHeight();
+    const int64_t chromaWidth = (w + 1) / 2;
+    const uint8_t* uPlane = pixels + w * h;
+    const uint8_t* vPlane = uPlane + chromaWidth * ((h + 1) / 2);
+    // These frames lie top row first whatever the sign of the height.
+    const auto rows = static_cast<int32_t>(std::min<int64_t>(h, Bitmap.Height()));
+    const auto columns = static_cast<int32_t>(std::min<int64_t>(w, Bitmap.Width()));
+    for (int32_t r = 0; r < rows; ++r) {
+        uint8_t* dst = Bitmap.ScanLine(r);
+        for (int32_t x = 0; x < columns; ++x) {
+            uint8_t* bgr = dst + 3 * x;
+            switch (f.Kind()) {
+            case TAviFrameKind::Grey:
+                std::fill_n(bgr, 3, pixels[r * w + x]);
+                break;
+            case TAviFrameKind::Yuy2: {
+                // Y0 U Y1 V: two pixels share their colour.
+                const uint8_t* pair = pixels + r * chromaWidth * 4 + (x / 2) * 4;
+                YuvToBgr(pair[(x % 2) * 2], pair[1], pair[3], bgr);
+                break;
+            }
+            default: {
+                const int64_t chroma = (r / 2) * chromaWidth + x / 2;
+                YuvToBgr(pixels[r * w + x], uPlane[chroma], vPlane[chroma], bgr);
+                break;
+            }
+            }
+        }
+    }
+    return true;
+}
+
+bool TAvi::DecodeJpeg(const TFrameChunk& frame)
+{
+    std::string bytes(frame.Size, '\0');
+    if (!ReadExactAt(file_.get(), frame.Offset, bytes.data(), bytes.size())) return false;
+    const std::unique_ptr<vcl::TBitmap> picture = JpegDecodeBitmap(bytes);
+    // A picture of another size than the stream's is no frame of it.
+    const TDibFormat f(format_);
+    if (!picture || picture->Width() != f.AbsWidth() || picture->Height() != f.AbsHeight()) return false;
+    const int32_t rows = std::min(picture->Height(), Bitmap.Height());
+    const int32_t columns = std::min(picture->Width(), Bitmap.Width());
+    for (int32_t r = 0; r < rows; ++r)
+        std::copy_n(picture->ScanLine(r), 3 * static_cast<size_t>(columns), Bitmap.ScanLine(r));
     return true;
 }
 

@@ -17,7 +17,9 @@ class TAImage;
 // 'AVIX' parts, decoded into a 24-bit bitmap. Uncompressed device-independent
 // frames are decoded: 8 bits with the stream's colour table, 16 bits (5-5-5,
 // or the bit fields the format gives), 24 and 32 bits, stored bottom-up or
-// top-down. Compressed streams (MJPEG, DV, codecs) cannot be decoded.
+// top-down; so are the frames cameras write: grey (Y800), YCbCr 4:2:2
+// (YUY2) and 4:2:0 (I420) in studio range, and Motion JPEG (MJPG). Other
+// codecs (DV, MPEG-4, ...) cannot be decoded.
 //
 // Every chunk must lie within its parent and the file; a recording cut off
 // while it was written keeps the frames it holds whole.
@@ -74,6 +76,8 @@ private:
     void ReadStreamList(int64_t start, int64_t end);
     bool CanDecode() const;
     bool DecodeInto(const uint8_t* pixels, size_t available);
+    bool DecodeYuv(const uint8_t* pixels, size_t available);
+    bool DecodeJpeg(const TFrameChunk& frame);
 
     platform::TFilePtr file_;
     int64_t fileSize_ = 0;

@@ -2,6 +2,8 @@
 
 #include "script/ScriptLiteral.h"
 
+#include <iterator>
+
 namespace ov {
 
 namespace {
@@ -78,7 +80,7 @@ text = opentext$("Notes.txt")
 lines = count(text)
 print "Lines: "; lines
 for i = 1 to lines
-  print text[i]
+  print text{i}
 next
 print "Time " + time$ + "   Date " + date$
 print format$(pi * 1000, "#,##0.000")
@@ -175,16 +177,22 @@ Show(b)
 ---
 )";
 
-// The loop every template ends with; its second line is the one the
-// "Selected images 2" template replaces.
+// The body every template ends with: a loop over the files and the routine
+// the user fills in. Its second line is the one the "Selected images 2"
+// template replaces.
 const char* const kFileLoopLines[] = {
-    "for i = 1 to ubound(files)",
+    "For i = 1 To UBound(files)",
     "  ProcessFile(folder + files(i))",
-    "next",
+    "Next i",
     "",
-    "sub ProcessFile(file)",
-    "  print file",
-    "endsub",
+    "Sub ProcessFile(filename)",
+    "   Image.Open(filename)",
+    "   'Insert here your commands",
+    "   Pause(0.5)",
+    "   'filename = FilePrefix(filename, \"P_\")",
+    "   'Image.Save(filename)",
+    "   Image.Close",
+    "End Sub",
 };
 
 void AddFileLoop(std::vector<std::string>& lines)
@@ -251,7 +259,7 @@ std::vector<std::string> ScriptTemplateSelectedImages2()
     std::vector<std::string> lines = {"initialFolder = \"\"", "files = SelectFiles(initialFolder, \"*.fit\")",
                                       "' files will be selected everytime the script is executed", ""};
     AddFileLoop(lines);
-    lines[lines.size() - 7 + 1] = "  ProcessFile(files(i))";
+    lines[lines.size() - std::size(kFileLoopLines) + 1] = "  ProcessFile(files(i))";
     return lines;
 }
 

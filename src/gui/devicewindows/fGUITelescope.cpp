@@ -153,7 +153,9 @@ void TFormGUITelescope::BuildSetupPage()
     CBStar2000.SetText("SX Star2000 interface");
     CBStar2000.setGeometry(8, 44, 300, 22);
     GBNexstar.setTitle("CGE/Nexstar options");
-    for (const char* model : {"CGE", "Nexstar GPS", "Nexstar 5i/8i"})
+    // The index is the driver's model: 0-2 the coordinate format of that number, 3 SynScan.
+    for (const char* model :
+         {"32 bit, CGE-Nexstar GPS", "16 bit, Nexstar i", "16 bit raw, Nexstar", "32 bit SynScan compatible"})
         CBCGEModel.AddItem(model);
     CBCGEModel.setGeometry(8, 18, 200, 22);
     CBCGEDefaultSpeed.SetText("Default speed");

@@ -3,13 +3,17 @@
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
 #include "base/Colors.h"
+#include "base/options/TOVOptions.h"
 #include "dialogs/KernelFile.h"
 #include "vcl/QtColors.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TCustomForm.h"
 #include "vcl/UiServices.h"
 
+#include <QFont>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace ov {
 
@@ -29,6 +33,13 @@ TKernelGridTools::TKernelGridTools(vcl::TCustomForm& form, QWidget* parent, TKer
 {
     ValGrid.Tag = kKernelGridDesignedWidth;
     ValGrid.SetSize(TKernelGrid::kSide, TKernelGrid::kSide);
+    // Calibri's narrow figures keep long numbers readable in the small cells.
+    if (GlobalOptions.HasCalibri) {
+        QFont font = ValGrid.font();
+        font.setFamily(QStringLiteral("Calibri"));
+        font.setPointSizeF(std::max(font.pointSizeF(), 8.0));
+        ValGrid.setFont(font);
+    }
     ValGrid.OnSetEditText = [this](int32_t col, int32_t row) {
         model_.Cell(col, row) = ValGrid.Cell(col, row).toStdString();
     };

@@ -112,13 +112,70 @@ TEST_F(AviFiles, UncompressedFramesEqualFfmpegs)
     }
 }
 
+// Camera frames (grey, YCbCr 4:2:2 and 4:2:0, Motion JPEG) decode to what
+// ffmpeg makes of them; colour conversions round and resample chroma their
+// own way, and JPEG decoders their own inverse transform, so colour frames
+// may differ a little per channel (a wrong range or swapped chroma differs by
+// tens on average).
+TEST_F(AviFiles, CameraFramesEqualFfmpegs)
+{
+    const struct
+    {
+        const char* Codec;
+        const char* PixelFormat;
+        int MaxDifference;
+        double MeanDifference;
+    } cases[] = {{"rawvideo", "gray", 0, 0.0},
+                 {"rawvideo", "yuyv422", 4, 2.0},
+                 {"rawvideo", "yuv420p", 4, 2.0},
+                 {"mjpeg", "yuvj420p", 24, 3.0}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.PixelFormat) + ".avi";
+        const std::string path = folder_ / name;
+        // A smooth picture: chroma resampling is not what is compared.
+        const TToolRun run =
+            RunTool(std::string(ORVETICA_TEST_FFMPEG) +
+                        " -nostdin -v error -y -f lavfi -i gradients=size=34x20:rate=5:seed=7 "
+                        "-frames:v 3 -c:v " +
+                        c.Codec + " -q:v 1 -pix_fmt " + c.PixelFormat + " " + Quoted(path),
+                    folder_);
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        const int32_t w = 34;
+        const int32_t h = 20;
+        const std::string frames = pngtest::FfmpegFrames(path, "", "rgb24", folder_);
+        ASSERT_EQ(frames.size(), size_t{3 * 3 * w * h}) << name;
+
+        TAvi avi;
+        ASSERT_EQ(avi.Open(path), 0) << name;
+        EXPECT_EQ(avi.FrameCount, 3);
+        ASSERT_TRUE(avi.GetFrame(2)) << name;
+        const TPixels expected = RawPixels(frames.substr(static_cast<size_t>(6 * w * h)), w, h, 3, 1);
+        const TPixels got = BitmapRgb(avi.Bitmap);
+        ASSERT_EQ(got.Values.size(), expected.Values.size()) << name;
+        int largest = 0;
+        double sum = 0;
+        for (size_t i = 0; i < got.Values.size(); ++i) {
+            const int d = std::abs(int(got.Values[i]) - int(expected.Values[i]));
+            largest = std::max(largest, d);
+            sum += d;
+        }
+        EXPECT_LE(largest, c.MaxDifference) << name;
+        EXPECT_LE(sum / double(got.Values.size()), c.MeanDifference) << name;
+
+        // The dispatcher opens the first frame, grey for a grey video.
+        const TOpened opened = Open(path);
+        ASSERT_EQ(opened.Status, kPicture) << name;
+        EXPECT_EQ(opened.Image->IsColor(), std::string(c.PixelFormat) != "gray") << name;
+    }
+}
+
 TEST_F(AviFiles, CompressedVideoHasNoDecoder)
 {
-    const std::string path = folder_ / "mjpeg.avi";
+    const std::string path = folder_ / "mpeg4.avi";
     const TToolRun run =
         RunTool(std::string(ORVETICA_TEST_FFMPEG) +
                     " -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -frames:v 2 "
-                    "-c:v mjpeg " +
+                    "-c:v mpeg4 " +
                     Quoted(path),
                 folder_);
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
@@ -128,6 +185,53 @@ TEST_F(AviFiles, CompressedVideoHasNoDecoder)
     EXPECT_EQ(Open(path).Status, kStatusNotLoaded | kStatusFailed);
 }
 #endif
+
+// Camera frames, hand-made: the pixel values of each kind, top row first,
+// and frames too short or not a picture are refused.
+TEST_F(AviFiles, CameraFramesBuiltHere)
+{
+    const auto fourCc = [](const char* text) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) | static_cast<uint32_t>(text[1]) << 8 |
+               static_cast<uint32_t>(text[2]) << 16 | static_cast<uint32_t>(text[3]) << 24;
+    };
+    const auto openVideo = [&](const std::string& name, int bits, const char* kind,
+                               const std::vector<std::string>& frames, TAvi& avi) {
+        const std::string path =
+            folder_.Write(name, AviFile(2, 2, InfoHeader(2, 2, bits, fourCc(kind)), frames));
+        return avi.Open(path);
+    };
+    // Studio range: 16 black, 235 white; chroma 128 grey.
+    const struct
+    {
+        const char* Kind;
+        int Bits;
+        std::string Frame;
+        std::vector<uint16_t> Rgb;
+    } cases[] = {
+        {"Y800", 8, std::string("\x00\x40\x80\xFF", 4), {0, 0, 0, 64, 64, 64, 128, 128, 128, 255, 255, 255}},
+        {"YUY2",
+         16,
+         std::string("\x10\x80\xEB\x80\xEB\x80\x10\x80", 8),
+         {0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}},
+        // One chroma sample for the four pixels: pure red (Y 81, Cb 90, Cr 240).
+        {"I420",
+         12,
+         std::string("\x51\x51\x51\x51\x5A\xF0", 6),
+         {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        TAvi avi;
+        ASSERT_EQ(openVideo(std::string(c.Kind) + ".avi", c.Bits, c.Kind, {c.Frame}, avi), 0) << c.Kind;
+        ASSERT_TRUE(avi.GetFrame(0)) << c.Kind;
+        EXPECT_EQ(BitmapRgb(avi.Bitmap), (TPixels{2, 2, 3, c.Rgb})) << c.Kind;
+        avi.Close();
+        ASSERT_EQ(openVideo(std::string(c.Kind) + "-short.avi", c.Bits, c.Kind, {c.Frame.substr(1)}, avi), 0);
+        EXPECT_FALSE(avi.GetFrame(0)) << c.Kind;
+    }
+    TAvi avi;
+    ASSERT_EQ(openVideo("mjpg.avi", 24, "MJPG", {"no picture"}, avi), 0);
+    EXPECT_FALSE(avi.GetFrame(0));
+}
 
 TEST_F(AviFiles, BottomUpAndBitFieldFrames)
 {

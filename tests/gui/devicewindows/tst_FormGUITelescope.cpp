@@ -109,6 +109,24 @@ private slots:
         QVERIFY(!form_->GBOther.isVisibleTo(form_));
     }
 
+    void theNexstarModelListNamesTheFourFormatsAndRestoresEach()
+    {
+        const QStringList models = {"32 bit, CGE-Nexstar GPS", "16 bit, Nexstar i", "16 bit raw, Nexstar",
+                                    "32 bit SynScan compatible"};
+        QCOMPARE(form_->CBCGEModel.ItemCount(), int(models.size()));
+        for (int i = 0; i < models.size(); ++i)
+            QCOMPARE(form_->CBCGEModel.Item(i), models[i]);
+        // The stored model comes back in a new window, the SynScan one included.
+        for (int32_t model = 0; model < 4; ++model) {
+            delete form_;
+            GlobalOptions.Telescope.CGEModel = model;
+            form_ = vcl::CreateForm<TFormGUITelescope>();
+            form_->Show();
+            QCOMPARE(form_->CBCGEModel.ItemIndex(), model);
+            QCOMPARE(form_->CBCGEModel.Text(), models[model]);
+        }
+    }
+
     void setupOfTheSiteOpensTheObservatoryPageOfTheOptions()
     {
         std::unique_ptr<TFormOptions> options(vcl::CreateForm<TFormOptions>(nullptr));

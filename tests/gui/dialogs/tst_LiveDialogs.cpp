@@ -425,6 +425,26 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    // The grid writes its numbers in Calibri where the system has it (or
+    // its stand-in), at 8 points or more; elsewhere it keeps its own font.
+    void kernelGridTakesCalibriWhenInstalled_data()
+    {
+        QTest::addColumn<bool>("hasCalibri");
+        QTest::newRow("Calibri installed") << true;
+        QTest::newRow("no Calibri") << false;
+    }
+    void kernelGridTakesCalibriWhenInstalled()
+    {
+        QFETCH(bool, hasCalibri);
+        GlobalOptions.HasCalibri = hasCalibri;
+        OVMasterLiveFilter->Convolution(Open());
+        TFormConv* form = FormConv();
+        QVERIFY(form != nullptr);
+        const QFont font = form->Tools.ValGrid.font();
+        QCOMPARE(font.family() == QStringLiteral("Calibri"), hasCalibri);
+        if (hasCalibri) QVERIFY(font.pointSizeF() >= 8.0);
+    }
+
     // The convolution dialog and the deconvolution kernel dialog as the
     // user works them: the grid's keys, the kernel tools, OK and Cancel.
     void gridKeysToolsAndOk()
