@@ -52,7 +52,7 @@ bool ClickRow(QListWidget& list, const QString& text, Qt::KeyboardModifiers modi
 }
 
 // Replaces the text of an edit as a user does: everything selected, typed over.
-void TypeInto(QWidget& edit, const QString& text)
+void TypeOver(QWidget& edit, const QString& text)
 {
     edit.setFocus();
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
@@ -83,7 +83,7 @@ private slots:
         program.AnswerForms([&defined](vcl::TForm& form) {
             auto* definer = dynamic_cast<TFormDefMacro*>(&form);
             if (definer == nullptr) return;
-            TypeInto(definer->EdFilter, QStringLiteral("flip"));
+            TypeOver(definer->EdFilter, QStringLiteral("flip"));
             QListWidget& operations = definer->LBFilters;
             for (int row = 0; row < operations.count(); ++row)
                 if (operations.item(row)->text() == QStringLiteral("Flip horizontal")) {
@@ -94,7 +94,7 @@ private slots:
             QCOMPARE(definer->CurrentList().count(), 1);
             // The name field offers the default as a hint only.
             QCOMPARE(definer->Edits[0]->text(), QString());
-            TypeInto(*definer->Edits[0], QStringLiteral("Flip"));
+            TypeOver(*definer->Edits[0], QStringLiteral("Flip"));
             QTest::mouseClick(&definer->ButOk, Qt::LeftButton);
             defined = definer->ModalResult() == vcl::mrOk;
         });
@@ -120,7 +120,7 @@ private slots:
             if (!apply->CBSaveImages.Checked()) QTest::mouseClick(&apply->CBSaveImages, Qt::LeftButton);
             QTest::mouseClick(&apply->RBFolder, Qt::LeftButton);
             QVERIFY(apply->RBFolder.Checked());
-            TypeInto(apply->EdFileFolder, QString::fromStdString(flipped));
+            TypeOver(apply->EdFileFolder, QString::fromStdString(flipped));
             QVERIFY(apply->ButOk.isEnabled());
             QTest::mouseClick(&apply->ButOk, Qt::LeftButton);
             applied = apply->ModalResult() == vcl::mrOk;
