@@ -201,8 +201,9 @@ TEST_F(DemosaicSettingsTest, OutsideValuesAreHeldAsTheControlsWould)
     s.SetWBModeIndex(kWhiteBalanceHistogram);
     ASSERT_TRUE(s.OpenSetupFile(PathOf("bad.txt")));
     EXPECT_EQ(s.PatternIndex(), 3);
-    // The multipliers of the record's "User defined" are shown, as the edits hold them.
-    EXPECT_EQ(s.Scales(), (std::array<double, 3>{0.0, kDemosaicScaleMax, 0.0}));
+    // The multipliers of the record's "User defined" are shown, as the edits hold them; "nan"
+    // is no value, so red keeps its 1.
+    EXPECT_EQ(s.Scales(), (std::array<double, 3>{1.0, kDemosaicScaleMax, 0.0}));
     EXPECT_EQ(s.Saturation(), 100.0);
     EXPECT_EQ(s.HotPixels(), 0.0);
     EXPECT_TRUE(s.PostCurves());

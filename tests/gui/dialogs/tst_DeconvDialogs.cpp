@@ -168,7 +168,8 @@ private slots:
         FlushDeletes();
         QVERIFY(SamePixels(*document->Image, *before_));
         QCOMPARE(document->History().Count(), 0);
-        QCOMPARE(document->UndoLevelCount(), 1);
+        // The dialog takes one level however often Start is pressed, and Cancel gives it back.
+        QCOMPARE(document->UndoLevelCount(), 0);
         QCOMPARE(DeconvLastValues().Mode, 2);
     }
 
