@@ -198,6 +198,14 @@ struct TLiveLastValues
     {
         double Opacity = 100.0;
     } RemoveSpot;
+
+    // Percentages of levels 1 .. 4: all 0 leaves the image as it is.
+    struct TWavelet
+    {
+        std::array<double, 4> Noise{};
+        std::array<double, 4> Gain{};
+        double Opacity = 100.0;
+    } Wavelet;
 };
 
 TLiveLastValues& LiveLastValues();

@@ -36,6 +36,7 @@
 #include "dialogs/fSatuAdapt.h"
 #include "dialogs/fSaturat.h"
 #include "dialogs/fUMask.h"
+#include "dialogs/fWavelet.h"
 #include "dialogs/fWhiteBalance.h"
 #include "tools/fHistoFilter.h"
 
@@ -56,6 +57,7 @@ void InstallLiveDialogs()
     InstallLiveDialog<TFormLowPass>(TLiveDialog::LowPass);
     InstallLiveDialog<TFormUMask>(TLiveDialog::UMask);
     InstallLiveDialog<TFormMultiScaleHP>(TLiveDialog::MultiScaleHP);
+    InstallLiveDialog<TFormWavelet>(TLiveDialog::Wavelet);
     InstallLiveDialog<TFormMultiLowpass>(TLiveDialog::MultiLowpass);
     InstallLiveDialog<TFormDdp>(TLiveDialog::Ddp);
     InstallDdpParameterDialog();

@@ -10,10 +10,13 @@
 #include "dialogs/MultiLPEngine.h"
 #include "dialogs/MultiScaleEngine.h"
 #include "dialogs/UMaskEngine.h"
+#include "dialogs/WaveletEngine.h"
 #include "imagefiles/OpenImageFile.h"
 #include "imaging/GaussFilter.h"
 #include "imaging/LowpassFilter.h"
 #include "imaging/UnsharpMask.h"
+#include "imaging/WaveletFilter.h"
+#include "vcl/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,7 @@ protected:
         Install<TUMaskEngine>(TLiveDialog::UMask);
         Install<TMultiScaleHPEngine>(TLiveDialog::MultiScaleHP);
         Install<TMultiLowpassEngine>(TLiveDialog::MultiLowpass);
+        Install<TWaveletEngine>(TLiveDialog::Wavelet);
     }
 
     // A document holding a real 536 x 520 frame of 16-bit integers.
@@ -261,6 +265,75 @@ TEST_F(BlurDialogs, UnsharpCoefficientGoesPastItsTrackBar)
     Dialog().Type(TUMaskEngine::kCoefficient, 70.0);
     Dialog().Frame().ButOKClick();
     EXPECT_EQ(LastHistoryValues(*document, 3), (std::vector<double>{1.2, 50.0, 0.0}));
+}
+
+// The multiscale high-pass command opens the wavelet dialog instead only
+// with Shift held while the extra marks are on.
+TEST_F(BlurDialogs, ShiftWithExtraMarksOpensTheWaveletDialog)
+{
+    struct TCase
+    {
+        bool Switch1, Switch2, Shift;
+        TLiveDialog Opened;
+    };
+    const TCase cases[] = {
+        {false, false, false, TLiveDialog::MultiScaleHP}, {false, false, true, TLiveDialog::MultiScaleHP},
+        {true, false, false, TLiveDialog::MultiScaleHP},  {true, false, true, TLiveDialog::Wavelet},
+        {false, true, true, TLiveDialog::Wavelet},
+    };
+    TAstroDocument* document = Open(16, 16);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Switch1 << c.Switch2 << c.Shift);
+        GlobalOptions.TestSwitch1 = c.Switch1;
+        GlobalOptions.TestSwitch2 = c.Switch2;
+        Ui.SetKeyDown(vcl::VK_SHIFT, c.Shift);
+        OVMasterLiveFilter->MultiscaleHighPass(document);
+        ASSERT_FALSE(dialogs.empty());
+        EXPECT_EQ(Dialog().Frame().Kind(), c.Opened);
+        EXPECT_EQ(LiveDialog(c.Opened), &Dialog());
+        Dialog().PressCloseBox();
+    }
+}
+
+// OK gives the filter of the shown percentages on the undo image, records
+// them in a "Wavelet" event and shows them again next time; Cancel keeps the
+// values of the last OK.
+TEST_F(BlurDialogs, WaveletOkFiltersTheUndoImageAndRecordsItsPercentages)
+{
+    TAstroDocument* document = OpenFrame();
+    OVMasterLiveFilter->Wavelet(document);
+    for (int32_t i = 0; i <= TWaveletEngine::kOpacity; ++i)
+        EXPECT_EQ(Dialog().Edits[static_cast<size_t>(i)], i == TWaveletEngine::kOpacity ? 100.0 : 0.0);
+    TAImage source;
+    document->GetUndoImage()->CopyTo(source);
+    const std::vector<std::pair<int32_t, double>> typed = {
+        {TWaveletEngine::Noise(0), 30.0}, {TWaveletEngine::Noise(1), 20.0}, {TWaveletEngine::Noise(2), 10.0},
+        {TWaveletEngine::Gain(0), 40.0},  {TWaveletEngine::Gain(1), 30.5},  {TWaveletEngine::kOpacity, 80.0}};
+    for (const auto& [index, value] : typed)
+        Dialog().Type(index, value);
+    Dialog().Frame().ButOKClick();
+    ASSERT_FALSE(Dialog().Open);
+
+    TAImage expected;
+    source.CopyTo(expected);
+    WaveletFilter(expected, source, 30, 20, 10, 0, 40, 30.5, 0, 0, 80);
+    expected.UpdateMinMaxRounded();
+    EXPECT_FALSE(SamePixels(expected, source));
+    EXPECT_TRUE(SamePixels(*document->Image, expected));
+    EXPECT_TRUE(SamePixels(*document->UndoList.Newest(), source));
+    const THistoryItem& item = LastHistoryItem(*document);
+    EXPECT_EQ(item.Kind, 29);
+    EXPECT_EQ(item.FilterKind, 60);
+    EXPECT_EQ(item.Text, "30  20  10  0    40  30.5  0  0    80");
+    EXPECT_NE(item.ToText(-1).find("Wavelet    30  20"), std::string::npos) << item.ToText(-1);
+
+    OVMasterLiveFilter->Wavelet(document);
+    EXPECT_EQ(Dialog().Edits[TWaveletEngine::Gain(1)], 30.5);
+    EXPECT_EQ(Dialog().Edits[TWaveletEngine::kOpacity], 80.0);
+    Dialog().Type(TWaveletEngine::Gain(3), 90.0);
+    Dialog().PressCloseBox();
+    EXPECT_EQ(LiveLastValues().Wavelet.Gain[3], 0.0);
+    EXPECT_EQ(LiveLastValues().Wavelet.Noise[0], 30.0);
 }
 
 } // namespace blur_dialogs_test

@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("sender guard: Gauss sigma") << static_cast<int>(TLiveDialog::Gauss);
         QTest::newRow("focus guard: multiscale level") << static_cast<int>(TLiveDialog::MultiScaleHP);
         QTest::newRow("no guard: unsharp sigma") << static_cast<int>(TLiveDialog::UMask);
+        QTest::newRow("sender guard: wavelet noise") << static_cast<int>(TLiveDialog::Wavelet);
     }
     void typingAndDraggingKeepEditAndTrackInStep()
     {
@@ -78,6 +79,7 @@ private slots:
         if (live == TLiveDialog::Gauss) OVMasterLiveFilter->Gauss(document);
         if (live == TLiveDialog::MultiScaleHP) OVMasterLiveFilter->MultiscaleHighPass(document);
         if (live == TLiveDialog::UMask) OVMasterLiveFilter->UnsharpMask(document);
+        if (live == TLiveDialog::Wavelet) OVMasterLiveFilter->Wavelet(document);
         auto* form = FormOf<TLiveFilterForm>(live);
         QVERIFY(form != nullptr);
         QVERIFY(Activate(*form));

@@ -4,7 +4,11 @@
 #include "app/dialogs/fSave.h"
 #include "astrometry/fFindStars.h"
 #include "astrometry/fPhotom.h"
+#include "base/history/HistoryCodes.h"
+#include "base/options/TOVOptions.h"
 #include "dialogs/fGauss.h"
+#include "dialogs/fMultiScale.h"
+#include "dialogs/fWavelet.h"
 #include "documents/view/ImaPanel.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
@@ -153,6 +157,52 @@ private slots:
         QVERIFY(main.Item("Undo1").Enabled());
         program.Key(Qt::Key_F9);
         QCOMPARE(Shown(program), realtime);
+    }
+
+    // Filters › Multiscale high pass with Shift held, while the extra marks
+    // are on, opens the wavelet dialog: a raised gain sharpens the preview,
+    // OK keeps it with a "Wavelet" history entry and Edit › Undo brings the
+    // image back. Without Shift the item opens its own dialog.
+    void ShiftOnMultiscaleHighPassOpensTheWaveletDialog()
+    {
+        test::TProgramFixture program;
+        QVERIFY(OpenByMenu(program, kStarField));
+        const QImage original = Shown(program);
+        GlobalOptions.TestSwitch1 = true;
+
+        QVERIFY(program.ClickMenu("MultiScale1"));
+        TFormMultiScaleHP* multiscale = vcl::FindForm<TFormMultiScaleHP>();
+        QVERIFY(multiscale != nullptr && multiscale->isVisible());
+        QVERIFY(vcl::FindForm<TFormWavelet>() == nullptr);
+        QTest::mouseClick(&multiscale->ButCa, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QVERIFY(vcl::FindForm<TFormMultiScaleHP>() == nullptr);
+
+        QVERIFY(program.ClickMenu("MultiScale1", Qt::ShiftModifier));
+        TFormWavelet* wavelet = vcl::FindForm<TFormWavelet>();
+        QVERIFY(wavelet != nullptr && wavelet->isVisible());
+        QVERIFY(vcl::FindForm<TFormMultiScaleHP>() == nullptr);
+        QCOMPARE(wavelet->windowTitle(), QString("Wavelet"));
+        // The values of a first use leave the image as it is.
+        QTest::mouseClick(&wavelet->ButPreview, Qt::LeftButton);
+        QCOMPARE(Shown(program), original);
+        TypeInto(wavelet->EdGain1, "60");
+        QTest::mouseClick(&wavelet->ButPreview, Qt::LeftButton);
+        const QImage sharpened = Shown(program);
+        QVERIFY(sharpened != original);
+
+        QTest::mouseClick(&wavelet->ButOK, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QVERIFY(vcl::FindForm<TFormWavelet>() == nullptr);
+        QCOMPARE(Shown(program), sharpened);
+        const THistoryList& history = program.ActiveImage()->GetDocument()->History();
+        const THistoryItem* last = history.GetItem(history.Count() - 1);
+        QVERIFY(last != nullptr);
+        QCOMPARE(HistoryKindName(last->Kind), std::string("Wavelet"));
+        QCOMPARE(last->Text, std::string("0  0  0  0    60  0  0  0    100"));
+
+        QVERIFY(program.ClickMenu("Undo1"));
+        QCOMPARE(Shown(program), original);
     }
 
     // File › Save 16/32 bit as FITS and as PNG-FITS; each file reopens

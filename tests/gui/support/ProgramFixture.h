@@ -133,10 +133,10 @@ public:
 
     // --- What a user does ---
 
-    // Opens the menus down to the item with the mouse and clicks it; false
-    // when the item did nothing (it, or a menu on the way, is disabled or
-    // hidden). Menus left open are closed.
-    bool ClickMenu(std::string_view name)
+    // Opens the menus down to the item with the mouse and clicks it, holding
+    // Modifiers for that last click; false when the item did nothing (it, or
+    // a menu on the way, is disabled or hidden). Menus left open are closed.
+    bool ClickMenu(std::string_view name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         vcl::TMenuItem& leaf = Main().Item(name);
         std::vector<vcl::TMenuItem*> chain;
@@ -153,9 +153,10 @@ public:
             const QRect box = i == 0 ? static_cast<QMenuBar*>(host)->actionGeometry(action)
                                      : static_cast<QMenu*>(host)->actionGeometry(action);
             if (!action->isVisible() || box.isEmpty()) break;
+            const bool last = i + 1 == chain.size();
             QTest::mouseMove(host, box.center());
-            QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, box.center());
-            if (i + 1 == chain.size()) break;
+            QTest::mouseClick(host, Qt::LeftButton, last ? modifiers : Qt::NoModifier, box.center());
+            if (last) break;
             QMenu* menu = action->menu();
             if (menu == nullptr || !QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000)) break;
             host = menu;
