@@ -181,6 +181,31 @@ TEST(WaveletFilterPlane, ZeroOpacityGivesTheSourceExactly)
     EXPECT_TRUE(SamePixels(p.Dest, p.Source));
 }
 
+// A single bright pixel on a dark plane, worked out by hand: its level-1
+// detail at the pixel is (1 - 0.375^2) of it, its level-2 detail 0.140625 -
+// 0.171875^2 of it; a gain of 100 % multiplies a level-1 detail by 201 and a
+// level-2 detail by 101, without threshold nothing else changes.
+TEST(WaveletFilterPlane, FullGainAmplifiesEachLevelsDetailByItsFactor)
+{
+    struct TCase
+    {
+        int Level;
+        double Factor;
+    };
+    for (const TCase c : {TCase{1, 1.0 + 200.0 * (1.0 - 0.140625)},
+                          TCase{2, 1.0 + 100.0 * (0.140625 - 0.171875 * 0.171875)}}) {
+        TBWImage source, dest;
+        source.SetSize(64, 64);
+        dest.SetSize(64, 64);
+        test::FillPlaneWith(source, 0.0f);
+        *source.PixelPtr(32, 32) = 1000.0f;
+        std::vector<double> gains(4, 0.0);
+        gains[static_cast<size_t>(c.Level - 1)] = 1.0;
+        WaveletFilterPlane(dest, source, nullptr, Settings({0, 0, 0, 0}, gains, 1));
+        EXPECT_NEAR(*dest.PixelPtr(32, 32), 1000.0 * c.Factor, 1e-4 * 1000.0 * c.Factor) << c.Level;
+    }
+}
+
 TEST(WaveletFilterPlane, ConstantPlaneStaysConstant)
 {
     TBWImage source, dest;
