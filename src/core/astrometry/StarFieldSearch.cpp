@@ -240,10 +240,12 @@ void TakeField(TSearchJob& job, TWorkerState& state, const TPatternFinder& finde
         check.MinStars = RoundClamped(job.Settings.MinStars);
         check.Tolerance = FinderTolerance(check.Width, check.Height);
         TFieldVerdict verdict = VerifyStarField(state.Matched, job.ImageStars, state.Field, check);
-        if (verdict.Accepted) {
+        if (verdict.Pairs > 0) {
             // The trial field's stars cover the image only as far as the
             // trial lay over it: the pairs are made again against the stars
             // about the image's centre as solved, over its whole diagonal.
+            // A field whose given stars the trial field left uncovered may
+            // prove itself only so.
             double ra, dec;
             verdict.Plate.PixelToSky(check.Width / 2.0, check.Height / 2.0, ra, dec);
             TStarList around;

@@ -151,7 +151,7 @@ TEST_P(StarFieldTychoLists, SolutionsAreAsGoodAsTheRightPairs)
     TStarList list;
     test::FrameStarList(truth, stars, 99.0, 60, {0.3, 0.2, 0.2, 0.0}, c.Seed, list);
     const TStarList pairs = test::RightPairs(truth, stars, list);
-    ASSERT_GE(pairs.Count(), 8);
+    ASSERT_GE(pairs.Count(), 6);
     TAImage ideal;
     TPlateConstants plate;
     ASSERT_TRUE(FitPlateConstants(truth.Width / 2.0, truth.Height / 2.0, pairs, plate) &&
@@ -185,6 +185,10 @@ const TTychoListCase kTychoListCases[] = {
     {"Ophiuchus", 249.7712, -6.5955, 2.852, 32.89, false, 249.9869, -6.2221, 2.01, 0, 0.02f, 1174},
     {"TenNorthFlipUnknown", 96.4710, 10.0, 1.4, 54.04, true, 96.6506, 10.4512, 2.03, 2, 0.1f, 1026},
     {"NearTheSouthPoleWholeCircle", 40.0, -85.0, 2.5, 120.0, false, 47.0, -84.6, 360.0, 0, 0.02f, 1300},
+    // Seven or eight stars, of which the trial fields that pair five leave
+    // some uncovered: only the catalogue of the whole image matches enough.
+    {"PegasusFewStars", 332.9443, 31.7813, 1.106, 157.93, false, 332.8510, 32.0569, 2.36, 2, 0.1f, 1001},
+    {"CaelumFewStars", 69.5274, -33.5372, 1.052, 232.52, false, 69.3235, -33.0866, 2.39, 0, 0.02f, 1152},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, StarFieldTychoLists, ::testing::ValuesIn(kTychoListCases),
