@@ -17,6 +17,7 @@
 #include "documents/uAstroDoc.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -42,6 +43,8 @@ constexpr int32_t kMinFieldStars = 4;
 // Below these the segment finder serves: a small rotation or a tight scale.
 constexpr double kTriangleMinRotation = 20.5;
 constexpr double kTriangleMinSizeError = 0.045;
+// The catalogue of the whole image reaches this much beyond its corners.
+constexpr double kCatalogueMargin = 1.1;
 // A field narrower than an arcminute holds too few stars of the star file
 // to be found, and its trial fields would be countless.
 constexpr double kMinFieldX = 1.0 / 60.0;
@@ -191,6 +194,38 @@ void ShowInterimResult(TSearchJob& job)
     job.DisplayPending = false;
 }
 
+// The catalogue stars about (RA, Dec) out to the corners of an image of FX x
+// FY degrees, with some margin for the size error, as deep as the file gives
+// a field of a quarter of the image: the given stars reach deeper than the
+// stars of a trial field, which is 1.5 times the image each way and thus
+// shallower. A fit of the pairs of a trial field's stars alone leaves the
+// corners of a wide image seconds of arc off where the given stars' own
+// catalogue stars would put them.
+void ImageCatalogue(double ra, double dec, double fx, double fy, TPlateSolveQueryNew& query, TStarList& list)
+{
+    list.Clear();
+    query.Len = 0;
+    const double radius = std::hypot(fx, fy) / 2.0 * kCatalogueMargin;
+    const double magLimit = PlateSolveLimitMagnitude(fx / 2.0, fy / 2.0);
+    const double edge = std::min(std::fabs(dec) + radius, 90.0);
+    std::array<TRARange, 2> ranges;
+    const int32_t rangeCount = PlateSolveRaRanges(NormalizeRA(ra), 2.0 * radius, std::cos(edge * kRadPerDeg),
+                                                  std::fabs(dec) + radius >= 90.0, ranges);
+    const double decMin = dec - radius, decMax = dec + radius;
+    const int32_t lastBand = PlateSolveDecZone(decMax);
+    for (int32_t band = PlateSolveDecZone(decMin); band <= lastBand; ++band)
+        for (int32_t r = 0; r < rangeCount; ++r)
+            query.ScanZone(band, ranges[r].From, ranges[r].To, decMin, decMax, magLimit);
+    for (int32_t i = 0; i < query.Len; ++i) {
+        double a, d, m;
+        query.GetStar(i, a, d, m);
+        TStarItem& star = *list.GetItem(list.AddStarRaDec(0.0, 0.0, a, d));
+        star.Mag = m;
+        star.HasMag = true;
+        star.Flux = 1000.0 - m;
+    }
+}
+
 // One scored trial field: a better one becomes the image's solution once its
 // fit shows it is no chance alignment.
 void TakeField(TSearchJob& job, TWorkerState& state, const TPatternFinder& finder, double score,
@@ -205,16 +240,16 @@ void TakeField(TSearchJob& job, TWorkerState& state, const TPatternFinder& finde
         check.MinStars = RoundClamped(job.Settings.MinStars);
         check.Tolerance = FinderTolerance(check.Width, check.Height);
         TFieldVerdict verdict = VerifyStarField(state.Matched, job.ImageStars, state.Field, check);
-        if (verdict.Accepted) {
+        if (verdict.Pairs > 0) {
             // The trial field's stars cover the image only as far as the
             // trial lay over it: the pairs are made again against the stars
             // about the image's centre as solved, over its whole diagonal.
+            // A field whose given stars the trial field left uncovered may
+            // prove itself only so.
             double ra, dec;
             verdict.Plate.PixelToSky(check.Width / 2.0, check.Height / 2.0, ra, dec);
-            const double across = std::hypot(job.Settings.FieldX, job.FieldY) / 1.5;
             TStarList around;
-            PlateSolveMatchField(-1, ra, dec, across, across, check.Width, check.Height,
-                                 job.Settings.PixelRatio, false, *state.Query, around);
+            ImageCatalogue(ra, dec, job.Settings.FieldX, job.FieldY, *state.Query, around);
             const TFieldVerdict whole = VerifyStarField(state.Matched, job.ImageStars, around, check);
             if (whole.Accepted) verdict = whole;
         }

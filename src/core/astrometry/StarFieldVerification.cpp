@@ -24,6 +24,15 @@ constexpr int32_t kFitUnknowns = 3;
 // Rounds of pairing every given star again; the pairs settle within two or
 // three.
 constexpr int32_t kMaxRepairings = 10;
+// How far off, in standard deviations of one coordinate, a pair may lie from
+// a fit and still be taken: three in each coordinate. The distance of a pair
+// spans two coordinates, so a true pair lies beyond 3 sigma with a chance of
+// exp(-4.5), about one in ninety: among forty pairs that drops a true pair
+// or two, each drop narrows sigma and the radius with it, and the pairs
+// left settle well inside the noise (a sigma of 0.18 pixel from positions
+// of 0.3), the fit resting on the closest pairs alone. Beyond 3 sqrt(2)
+// sigma lies one true pair in eight thousand.
+constexpr double kOffTheFit = 3.0 * std::numbers::sqrt2;
 
 // Pixels of sky position (RA, Dec, degrees) through Plate; false behind it
 // or for singular constants.
@@ -110,7 +119,7 @@ double Leverage(const TStarList& pairs, double cx, double cy, double x, double y
 
 // The pair that lies farthest off the fit of the others, in standard
 // deviations of where that fit puts it, and whether that is more than
-// three. An outlier bends a fit that includes it towards itself, so each
+// kOffTheFit. An outlier bends a fit that includes it towards itself, so each
 // pair is measured against a fit without it.
 bool FarthestOutlier(TStarList& pairs, double cx, double cy, int32_t& outlier)
 {
@@ -135,11 +144,11 @@ bool FarthestOutlier(TStarList& pairs, double cx, double cy, int32_t& outlier)
             outlier = i;
         }
     }
-    return outlier >= 0 && farthest > 3.0;
+    return outlier >= 0 && farthest > kOffTheFit;
 }
 
 // Drops the pair farthest off the fit of the others while it lies beyond
-// three standard deviations of that fit, keeping at least Keep pairs.
+// kOffTheFit standard deviations of that fit, keeping at least Keep pairs.
 bool FitWithoutOutliers(TStarList& pairs, double cx, double cy, int32_t keep, TPlateConstants& plate,
                         double& sigma)
 {
@@ -215,7 +224,7 @@ std::vector<std::pair<int32_t, int32_t>> NearestPairs(const TStarList& imageStar
 // left the fit supports nothing tighter than the finder.
 double MatchRadius(double sigma, double tolerance)
 {
-    return sigma > 0.0 ? std::min(std::max(3.0 * sigma, kMinMatchRadius), tolerance) : tolerance;
+    return sigma > 0.0 ? std::min(std::max(kOffTheFit * sigma, kMinMatchRadius), tolerance) : tolerance;
 }
 
 // Given stars matched one to one to the nearest projected catalogue star

@@ -16,12 +16,12 @@ class TStarList;
 //
 // 1. The plate constants are fitted to the matched pairs. The pair that lies
 //    farthest off a fit of the other pairs is dropped while it lies more than
-//    three standard deviations of that fit off (a faint star paired with a
-//    bright neighbour's catalogue position), at least MinStars pairs staying,
-//    and the constants are fitted again to the pairs left.
-// 2. The match radius is tightened to three standard deviations of that fit,
-//    no tighter than kMinMatchRadius and no wider than the finder's
-//    tolerance.
+//    three standard deviations of that fit off in each coordinate, 3 sqrt(2)
+//    in distance (a faint star paired with a bright neighbour's catalogue
+//    position), at least MinStars pairs staying, and the constants are
+//    fitted again to the pairs left.
+// 2. The match radius is tightened to that distance, no tighter than
+//    kMinMatchRadius and no wider than the finder's tolerance.
 // 3. Every given star is paired again with the nearest catalogue star the
 //    fit projects within the radius (one to one, the closest pairs first),
 //    and those pairs are fitted as in 1 and give the radius as in 2, until

@@ -65,9 +65,9 @@ protected:
         }
     }
 
-    void MakePairs(int32_t count, double noise)
+    void MakePairs(int32_t count, double noise, uint32_t seed = 5)
     {
-        std::mt19937_64 rng(5);
+        std::mt19937_64 rng(seed);
         std::normal_distribution<double> offset(0.0, noise);
         pairs_.Clear();
         for (int32_t i = 0; i < count; ++i) {
@@ -162,6 +162,32 @@ TEST_F(StarFieldVerification, EveryGivenStarIsPairedAgainUntilThePairsSettle)
     EXPECT_LT(v.Sigma, 0.2);
     EXPECT_LT(WorstPixels(v.Plate), 0.15);
     EXPECT_GE(v.Matched, 39);
+}
+
+// Forty true stars whose positions lie 0.3 pixel off, as measured stars do,
+// of which the finder paired twelve: every one of them is paired and kept,
+// none taken for a wrong pair, and the fit is that of all forty. An outlier
+// test of three standard deviations in distance drops a true pair in about
+// ninety, and each drop narrows the radius in which the stars are paired
+// again: the fit then rests on the closest pairs alone, and its worst point
+// lies up to 0.15 pixel farther off than a fit of all pairs.
+TEST_F(StarFieldVerification, TruePairsWithNoiseStayInTheFit)
+{
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        MakePairs(40, 0.3, seed);
+        TPlateConstants all;
+        ASSERT_TRUE(FitPlateConstants(500.0, 375.0, pairs_, all));
+        TStarList finder;
+        for (int32_t i = 0; i < 12; ++i) {
+            const TStarItem& s = *pairs_.GetItem(i);
+            finder.AddStarRaDec(s.Xc, s.Yc, s.RA, s.Dec);
+        }
+        const TFieldVerdict v = VerifyStarField(finder, GivenStars(10), field_, Check(5));
+        EXPECT_TRUE(v.Accepted) << "seed " << seed;
+        EXPECT_GE(v.Pairs, 39) << "seed " << seed;
+        EXPECT_GE(v.Matched, 39) << "seed " << seed;
+        EXPECT_LT(WorstPixels(v.Plate), WorstPixels(all) + 0.05) << "seed " << seed;
+    }
 }
 
 // Matches count against how many of the given stars would match at random

@@ -12,8 +12,10 @@
 #include "astrometry/TStarList.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -55,6 +57,34 @@ inline void AddCatalogCap(std::vector<TCatalogStar>& stars, double ra, double de
         const double mag = maxMag + std::log10(std::max(unit(rng), 1e-12)) / 0.35;
         stars.push_back({a, d, mag});
     }
+}
+
+// Every star of a plate-solving file within Radius degrees of (RA, Dec),
+// however faint: what a frame there shows of the file, deeper than a trial
+// field of the search takes it.
+inline std::vector<TCatalogStar> StarFileStars(const TPlateSolveFile& file, double ra, double dec,
+                                               double radius)
+{
+    auto query = std::make_unique<TPlateSolveQueryNew>(file);
+    const double edge = std::min(std::fabs(dec) + radius, 89.999);
+    std::array<TRARange, 2> ranges;
+    const int32_t rangeCount = PlateSolveRaRanges(ra, 2.0 * radius, std::cos(edge * kSkyRad),
+                                                  std::fabs(dec) + radius >= 90.0, ranges);
+    const double decMin = std::max(dec - radius, -89.999), decMax = std::min(dec + radius, 89.999);
+    for (int32_t band = PlateSolveDecZone(decMin); band <= PlateSolveDecZone(decMax); ++band)
+        for (int32_t r = 0; r < rangeCount; ++r)
+            query->ScanZone(band, ranges[r].From, ranges[r].To, decMin, decMax, 99.0);
+    std::vector<TCatalogStar> stars;
+    const double cosR = std::cos(radius * kSkyRad);
+    for (int32_t i = 0; i < query->Len; ++i) {
+        TCatalogStar s;
+        query->GetStar(i, s.RA, s.Dec, s.Mag);
+        const double cosDistance =
+            std::sin(s.Dec * kSkyRad) * std::sin(dec * kSkyRad) +
+            std::cos(s.Dec * kSkyRad) * std::cos(dec * kSkyRad) * std::cos((s.RA - ra) * kSkyRad);
+        if (cosDistance >= cosR) stars.push_back(s);
+    }
+    return stars;
 }
 
 // The true plate solution of a frame: tangent point, pixel scale, turn and
@@ -164,6 +194,44 @@ inline void FrameStarList(const TFrameTruth& truth, const std::vector<TCatalogSt
     for (int32_t i = 0; i < fakes; ++i)
         add(unit(rng) * truth.Width, unit(rng) * truth.Height,
             brightest + unit(rng) * (faintest - brightest));
+}
+
+// The stars of List that are catalogue stars of the frame, paired with them
+// (AstroRef set): each with the catalogue star the truth puts nearest, within
+// 1.2 pixels.
+inline TStarList RightPairs(const TFrameTruth& truth, const std::vector<TCatalogStar>& catalogue,
+                            const TStarList& list)
+{
+    TStarList pairs;
+    for (const TStarItem& s : list.Items()) {
+        const TCatalogStar* nearest = nullptr;
+        double best = 1.2;
+        for (const TCatalogStar& c : catalogue) {
+            double x, y;
+            if (!truth.SkyToPixel(c.RA, c.Dec, x, y)) continue;
+            const double d = std::hypot(x - s.Xc, y - s.Yc);
+            if (d < best) {
+                best = d;
+                nearest = &c;
+            }
+        }
+        if (nearest != nullptr) pairs.AddStarRaDec(s.Xc, s.Yc, nearest->RA, nearest->Dec);
+    }
+    return pairs;
+}
+
+// Arcseconds between where Image's solution and the truth put the sky at
+// the worst of the stars of Pairs; 1e9 behind the truth's tangent plane.
+inline double WorstStarArcsec(const TAImage& image, const TFrameTruth& truth, const TStarList& pairs)
+{
+    double worst = 0.0;
+    for (const TStarItem& s : pairs.Items()) {
+        double ra, dec, x, y;
+        image.PixelToSkyDeg(s.Xc, s.Yc, ra, dec);
+        if (!truth.SkyToPixel(ra, dec, x, y)) return 1e9;
+        worst = std::max(worst, std::hypot(x - s.Xc, y - s.Yc) * truth.Scale() * 3600.0);
+    }
+    return worst;
 }
 
 // The largest distance, in pixels, between where Image's solution and the
