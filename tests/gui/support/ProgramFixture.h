@@ -24,6 +24,10 @@
 // counted in UnansweredDialogs. Modal program forms (ShowModal) are answered
 // by the function given to AnswerForms, once each is shown and active.
 //
+// Tables. The fixture's program folder is the test program's; a journey
+// that needs the tables the program ships beside itself (the atlas's stars,
+// deep-sky objects and names, the planetary series) calls ShipProgramTables.
+//
 // Time. Timers run in virtual time (Wait); the clock the program reads moves
 // with them. Nothing waits for a real timer.
 //
@@ -34,6 +38,15 @@
 #include "app/mainwindow/MainForm.h"
 #include "app/startup/ProgramWindows.h"
 #include "app/startup/SingleInstance.h"
+#include "atlas/DeepSkyLists.h"
+#include "atlas/DeepSkyTable.h"
+#include "atlas/PlanetSeries.h"
+#include "atlas/StarDesignations.h"
+#include "atlas/TGCVSCatalog.h"
+#include "atlas/THDStarCatalog.h"
+#include "atlas/THipCatalog.h"
+#include "atlas/TLedaCatalog.h"
+#include "atlas/TNGCIC.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
@@ -60,6 +73,7 @@
 #include <QtTest>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,6 +143,32 @@ public:
     std::string Path(const std::string& name) const
     {
         return QDir(folder_.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // The program's folder holds the tables it ships, as the installed
+    // program has them beside it: they are copied into a folder of the
+    // fixture's own, which becomes the program's folder, and read afresh
+    // from there when next needed.
+    void ShipProgramTables()
+    {
+        namespace fs = std::filesystem;
+        const fs::path resources = fs::path(ORVETICA_TEST_DATA) / ".." / ".." / "resources";
+        const fs::path folder = Path("program");
+        fs::create_directories(folder / "Catalog");
+        for (const char* table : {"orvetic6.dat", "orveticA.dat", "orveticB.dat", "Catalog/hdraper.dat",
+                                  "Catalog/hipparcos.dat", "Catalog/pgc-leda-comp.dat"})
+            fs::copy_file(resources / "atlas" / table, folder / table);
+        fs::copy_file(resources / "ephemerides" / "orvetic7.dat", folder / "orvetic7.dat");
+        GlobalOptions.ProgramFolder = folder.string() + "/";
+        ResetDeepSkyTable();
+        ResetDeepSkyLists();
+        ResetNGCInstance();
+        ResetStarDesignations();
+        ResetHipCatalog();
+        ResetHDStarCatalog();
+        ResetLedaCatalog();
+        ResetGCVSCatalog();
+        ResetPlanetSeries();
     }
 
     // --- What a user does ---

@@ -1,0 +1,136 @@
+// The star atlas as a user meets it in the real program, with the tables it
+// ships: Tools › Star Atlas, its Find button, "M31" typed and OK; the chart
+// is centred on Andromeda's galaxy. Zoomed out with its "-" button and with
+// the first catalogue (absent here) switched off by its button, the chart
+// shows the bright stars around the galaxy.
+
+#include "gui/support/GuiTestMain.h"
+
+#include "gui/support/ProgramFixture.h"
+
+#include "atlas/TAChart.h"
+#include "atlas/fChart.h"
+#include "atlas/fGoto.h"
+#include "vcl/FormRegistry.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+#include <algorithm>
+#include <vector>
+
+using namespace ov;
+
+namespace ov::test::tst_atlasjourney {
+
+// The number of separate spots that are brighter in After than in Before:
+// runs of touching pixels whose brightest channel rose by more than 60.
+int BrightenedSpots(const QImage& before, const QImage& after)
+{
+    const int w = std::min(before.width(), after.width());
+    const int h = std::min(before.height(), after.height());
+    const auto level = [](QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}); };
+    std::vector<char> lit(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            lit[static_cast<size_t>(y) * w + x] = level(after.pixel(x, y)) > level(before.pixel(x, y)) + 60;
+    int spots = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (!lit[start]) continue;
+        ++spots;
+        lit[start] = 0;
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int x = at % w, y = at / w;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || !lit[ny * w + nx]) continue;
+                    lit[ny * w + nx] = 0;
+                    stack.push_back(ny * w + nx);
+                }
+        }
+    }
+    return spots;
+}
+
+} // namespace ov::test::tst_atlasjourney
+
+namespace {
+
+using namespace ov::test::tst_atlasjourney;
+
+class TestAtlasJourney : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theAtlasFindsM31AndDrawsTheStarsAroundIt()
+    {
+        test::TProgramFixture program;
+        program.ShipProgramTables();
+        QVERIFY(program.ClickMenu("Starchartshow1"));
+        TFormChart* chart = vcl::FindForm<TFormChart>();
+        QVERIFY(chart != nullptr && chart->isVisible());
+        QCOMPARE(chart->windowTitle(), QStringLiteral("Star atlas"));
+
+        // Find: "M31" typed; the dialog shows the galaxy's place and OK is
+        // pressed.
+        QString shownRa, shownDec;
+        bool okEnabled = false;
+        program.AnswerForms([&](vcl::TForm& form) {
+            auto* find = dynamic_cast<TFormGoto*>(&form);
+            if (find == nullptr) return;
+            QLineEdit* text = find->CBFind.lineEdit();
+            QTest::mouseClick(text, Qt::LeftButton);
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(text, "M31");
+            shownRa = find->LabRa1.Text();
+            shownDec = find->LabDe1.Text();
+            okEnabled = find->ButOK.isEnabled();
+            QTest::mouseClick(&find->ButOK, Qt::LeftButton);
+        });
+        test::TProgramFixture::Activate(*chart);
+        QTest::mouseClick(&chart->ButFind, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QVERIFY2(okEnabled, qPrintable(shownRa));
+        // NGC 224: 00h 42m 44.3s, +41° 16' 09" (J2000).
+        QVERIFY2(shownRa.startsWith(QStringLiteral("00 42 44")), qPrintable(shownRa));
+        QVERIFY2(shownDec.startsWith(QStringLiteral("+41 16 0")), qPrintable(shownDec));
+        // The chart is centred there, as its status bar says.
+        const QString status = chart->SBInfo.Text();
+        QVERIFY2(status.contains(QStringLiteral("00 42 44")) && status.contains(QStringLiteral("+41 16 0")),
+                 qPrintable(status));
+
+        // Zoomed out to a field of a few degrees.
+        for (int i = 0; i < 12 && chart->Engine.Chart->Field < 1.5; ++i) {
+            QTest::mouseClick(&chart->ButZout, Qt::LeftButton);
+            test::TProgramFixture::Settle();
+        }
+        QVERIFY(chart->Engine.Chart->Field >= 1.5);
+        QVERIFY(chart->SBInfo.Text().contains(QStringLiteral("00 42 44")));
+
+        // The first catalogue is not installed: switched off by its button,
+        // the bright stars take its place on the chart.
+        QVERIFY(chart->ButDisplay1.isVisible());
+        const QImage withoutStars = test::TProgramFixture::Grab(chart->PBoxCh);
+        QTest::mouseClick(&chart->ButDisplay1, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        const QImage withStars = test::TProgramFixture::Grab(chart->PBoxCh);
+        const int stars = BrightenedSpots(withoutStars, withStars);
+        QVERIFY2(stars >= 10, qPrintable(QString("%1 stars drawn").arg(stars)));
+        // Switched on again, the stars go.
+        QTest::mouseClick(&chart->ButDisplay1, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QCOMPARE(BrightenedSpots(withoutStars, test::TProgramFixture::Grab(chart->PBoxCh)), 0);
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+};
+
+} // namespace
+
+ORVETICA_GUI_TEST_MAIN(TestAtlasJourney)
+#include "tst_AtlasJourney.moc"
