@@ -34,6 +34,7 @@
 #include "atlas/fSurvey.h"
 #include "devices/AscomChooserDialog.h"
 #include "devices/LongCallWindow.h"
+#include "devices/TelescopeSimulator.h"
 #include "devices/fGUITelSimu.h"
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIAutoguide.h"
@@ -205,6 +206,10 @@ TProgramWindows::~TProgramWindows()
     // The preprocessing window writes its recent lists as it goes.
     vcl::TFormFactory<IFormPreproc>::Release();
     main_.reset();
+    // The mount simulator outlives the telescope window, which frees its
+    // driver without a disconnect; its window must go before the
+    // application, not at the process's exit when Qt is gone.
+    ReleaseTelescopeSimulatorWindow();
     dataModule_.reset();
     delete splash_.data();
     FinalizeCommands();
