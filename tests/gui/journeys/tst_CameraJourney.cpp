@@ -1,6 +1,7 @@
 // The camera window as a user meets it in the real program, on the camera
 // simulator: Plug-in › Camera control, SETUP, an exposure time typed and
-// START; the frame comes up in an image window. Then the Sequence page:
+// START; the frame comes up in an image window, and an exposure longer than
+// the camera can make is refused. Then the Sequence page:
 // Autosave ticked, the last frame number typed, the folder chosen with its
 // button and START SEQ; three frames land in the folder.
 
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QtTest>
 
@@ -27,12 +29,12 @@ using namespace ov;
 
 namespace ov::test::tst_camerajourney {
 
-// Lets the camera work until Done: virtual time for the window's timers,
-// and a moment of real time for the camera's own thread, which exposes and
-// reads out in the background.
-bool WaitForCamera(TProgramFixture& program, const std::function<bool()>& done)
+// Lets the camera work until Done, for at most Steps tenths of a second:
+// virtual time for the window's timers, and a moment of real time for the
+// camera's own thread, which exposes and reads out in the background.
+bool WaitForCamera(TProgramFixture& program, const std::function<bool()>& done, int steps = 400)
 {
-    for (int i = 0; i < 400 && !done(); ++i) {
+    for (int i = 0; i < steps && !done(); ++i) {
         program.Wait(100);
         QTest::qWait(5);
     }
@@ -100,6 +102,24 @@ private slots:
         // The window shows the sky the simulator made, not a flat picture.
         const QImage shown = test::TProgramFixture::Grab(*frame->ImPanel);
         QVERIFY2(Shades(shown) >= 16, qPrintable(QString::number(Shades(shown))));
+
+        // An exposure longer than the camera can make is refused with a
+        // message, and no frame is made up for it.
+        QString refusal;
+        program.AnswerDialog([&refusal](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) refusal = box->text();
+            return int(QMessageBox::Ok);
+        });
+        TypeOver(camera->CBTime, QStringLiteral("2100000"));
+        QCOMPARE(test::ClickWhereShown(camera->ButStart), static_cast<QWidget*>(&camera->ButStart));
+        QVERIFY(WaitForCamera(program, [&] { return !refusal.isEmpty(); }));
+        QCOMPARE(refusal, QStringLiteral("Exposure too long. The longest exposure is 1000000 s."));
+        // Three seconds on, still the one frame.
+        WaitForCamera(
+            program, [] { return false; }, 30);
+        QCOMPARE(program.Main().MDIChildCount(), 1);
+        QCOMPARE(program.ActiveImage(), frame);
+        TypeOver(camera->CBTime, QStringLiteral("1"));
 
         // The Sequence page, set up by clicks and typing.
         test::TProgramFixture::Activate(*camera);
