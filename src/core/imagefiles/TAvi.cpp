@@ -39,7 +39,7 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kY800 = Fcc("Y800");
 constexpr uint32_t kY8 = Fcc("Y8  ");
-constexpr uint32_t kGrey = Fcc("GREY");
+constexpr uint32_t kGreyFcc = Fcc("GREY");
 constexpr uint32_t kYuy2 = Fcc("YUY2");
 constexpr uint32_t kI420 = Fcc("I420");
 constexpr uint32_t kIyuv = Fcc("IYUV");
@@ -120,7 +120,7 @@ struct TDibFormat
             return TAviFrameKind::Dib;
         case kY800:
         case kY8:
-        case kGrey:
+        case kGreyFcc:
             return TAviFrameKind::Grey;
         case kYuy2:
             return TAviFrameKind::Yuy2;
