@@ -44,7 +44,8 @@ void TChildWindowState::SetOffsetFromSlot(int32_t formWidth, int32_t slot, int32
 {
     const IMainForm* main = ApplicationMainForm();
     const int32_t mainWidth = main != nullptr ? main->Bounds().Right - main->Bounds().Left : formWidth;
-    OffsetX = (mainWidth - formWidth) / 2 + (slot % 4) * 8 + dx;
+    CascadeX = (slot % 4) * 8;
+    OffsetX = (mainWidth - formWidth) / 2 + CascadeX + dx;
     OffsetY = offsetY;
 }
 

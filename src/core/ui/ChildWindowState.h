@@ -66,6 +66,8 @@ public:
     // The window's position relative to the main window's top-left corner.
     int32_t OffsetX = 0;
     int32_t OffsetY = 0;
+    // The part of OffsetX that is the window's step in its kind's cascade.
+    int32_t CascadeX = 0;
     std::string CaptionText;
     bool Pinned = true;     // the lock is closed
     bool Active = false;    // drawn as the active window

@@ -5,15 +5,29 @@
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
+#include "tools/ToolWindowPlacement.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QScreen>
+
+#include <utility>
+#include <vector>
 
 namespace ov {
+
+namespace tool_window_form {
+
+// How far right of a kind's first window its cascade reaches (three steps
+// of 8 pixels).
+constexpr int32_t kCascadeReach = 24;
+
+} // namespace tool_window_form
 
 TToolWindowForm::TToolWindowForm(const TToolWindowValues& values, TToolWindowSizes& sizes, QWidget* parent)
     : vcl::TForm(parent), PanTop(new THandlePanel(this)), values_(values), sizes_(sizes)
@@ -182,6 +196,26 @@ void TToolWindowForm::CaptionMouseUp(vcl::TMouseButton button, int32_t x)
 void TToolWindowForm::FormShow()
 {
     ChildWindow.PlaceFromMain(*this);
+    if (!std::exchange(placed_, true)) KeepClearOfOtherKinds();
+}
+
+void TToolWindowForm::KeepClearOfOtherKinds()
+{
+    const auto rectOf = [](const QRect& r) {
+        return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    };
+    std::vector<TRect> others;
+    for (TToolWindowForm* other : vcl::FormsOf<TToolWindowForm>())
+        if (other != this && &other->values_ != &values_ && other->isVisible())
+            others.push_back(rectOf(other->frameGeometry()));
+    // The kind's first window: this one less its step in the cascade.
+    const QRect first = frameGeometry().translated(-ChildWindow.CascadeX, 0);
+    const TRect area = screen() != nullptr ? rectOf(screen()->availableGeometry()) : TRect{};
+    const TPoint shift =
+        ClearOfOtherToolWindows(rectOf(first), tool_window_form::kCascadeReach, others, area);
+    if (shift.x == 0 && shift.y == 0) return;
+    move(pos() + QPoint(shift.x, shift.y));
+    ChildWindow.StoreOffset(*this);
 }
 
 void TToolWindowForm::FormClose(vcl::TCloseAction& action)

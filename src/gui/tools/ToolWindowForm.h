@@ -98,8 +98,13 @@ protected:
     TToolWindowSizes& sizes_;
 
 private:
+    // At the first show: a window that would cover a tool window of another
+    // kind moves beside or under it (ClearOfOtherToolWindows).
+    void KeepClearOfOtherKinds();
+
     TAstroDocument* document_ = nullptr;
     bool rolledOntoDocument_ = false;
+    bool placed_ = false;
 };
 
 // The list font of the history and statistics windows: "Segoe UI" at
