@@ -291,8 +291,16 @@ bool TAtlasEngine::MinorPlanetsClick(bool down, bool fromClick)
             GlobalMinorPlanets.CalculateAll();
         }
         Recentre();
-        if (!GlobalMinorPlanets.CometFileFound) {
-            MessageText = atlas.CometFileName() + " - " + Translate("Not found") + " ";
+        std::string news;
+        if (!GlobalMinorPlanets.CometFileFound)
+            news = atlas.CometFileName() + " - " + Translate("Not found") + " ";
+        // The orbits that were read are drawn; the user still learns that
+        // some lines of the files were not.
+        if (GlobalMinorPlanets.SkippedLines > 0)
+            news += "Orbit files: " + std::to_string(GlobalMinorPlanets.SkippedLines) +
+                    " malformed lines skipped ";
+        if (!news.empty()) {
+            MessageText = news;
             MessageVisible = true;
             if (View != nullptr) View->MessageLabelChanged();
         }

@@ -292,6 +292,13 @@ void TAtlasEngine::QueryProviders(double ra, double dec, double field)
             MessageText = text1 + text2 + " ";
             MessageVisible = true;
         }
+        // What the deep-sky layer met loading its table follows the
+        // catalogues' own news.
+        if (Providers[kSlotDeepSky] && !Providers[kSlotDeepSky]->StatusText.empty()) {
+            if (!MessageVisible) MessageText.clear();
+            MessageText += " " + Providers[kSlotDeepSky]->StatusText + " ";
+            MessageVisible = true;
+        }
         if (View != nullptr) View->MessageLabelChanged();
     }
     for (int32_t i = count; i < kRefCount; ++i)

@@ -69,6 +69,7 @@ int32_t NGCOutline(uint8_t code, double factor)
 bool TDeepProvider::Open()
 {
     StatusText.clear();
+    skippedTold_ = false;
     LoadDeepSkyTable();
     return true;
 }
@@ -123,9 +124,12 @@ void TDeepProvider::QueryOpenNGC(const TObjectField& f, double magFaint, TRefWri
         StatusText = std::string("NGC.csv: ") + e.what();
         return;
     }
-    if (ngc.SkippedLines > 0)
-        StatusText =
-            "NGC.csv: " + std::to_string(ngc.SkippedLines) + " lines skipped, the first: " + ngc.FirstError;
+    // Skipped lines are news once: the rest of the catalogue is drawn.
+    if (ngc.SkippedLines > 0 && !skippedTold_) {
+        skippedTold_ = true;
+        StatusText = "NGC.csv: " + std::to_string(ngc.SkippedLines) +
+                     " malformed lines skipped, the first: " + ngc.FirstError;
+    }
     const TUnitRange codes = f.DecCodes(36000.0, 0.0);
     const int32_t magLimit = TruncSafe(magFaint) + kNGCExtraMagnitudes;
     const int32_t count = ngc.Count;

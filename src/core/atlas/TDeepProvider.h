@@ -24,8 +24,9 @@ public:
     bool Open() override;
     bool Close() override;
     // The lists in the order above; NGC and IC at most 3 magnitudes fainter
-    // than Trunc(MagFaint). StatusText tells of OpenNGC lines that could not
-    // be read.
+    // than Trunc(MagFaint). StatusText tells, once after each Open, of
+    // OpenNGC lines that could not be read, and of a table that is no
+    // catalogue at every query.
     int32_t Query(double ra, double dec, double field, double magBright, double magFaint,
                   std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount) override;
     bool GetItem(int32_t index, TSkyItem& item, bool full) override;
@@ -45,6 +46,9 @@ private:
     static bool GetPGCItem(int32_t index, TSkyItem& item);
     static bool GetSharplessItem(int32_t index, TSkyItem& item);
     static bool GetPKItem(int32_t index, TSkyItem& item);
+
+    // The skipped OpenNGC lines were told since the last Open.
+    bool skippedTold_ = false;
 };
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #include "devices/TASequence.h"
 
+#include "base/StrictNumber.h"
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/options/ProgramFolders.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace ov {
 
@@ -324,6 +326,21 @@ void ReplaceNameToken(std::string_view lower, std::string_view upper, std::strin
     ReplaceAll(upper, value, text);
 }
 
+int32_t ReadSequenceLineNumbers(std::string_view line, std::span<double> values)
+{
+    std::fill(values.begin(), values.end(), 0.0);
+    size_t count = 0;
+    for (size_t i = line.find_first_not_of(" \t"); i != std::string_view::npos;
+         i = line.find_first_not_of(" \t", i)) {
+        const size_t end = std::min(line.find_first_of(" \t", i), line.size());
+        const std::optional<double> value = StrictNumber(line.substr(i, end - i), true);
+        if (!value) return ParseNumbers(line, values, false, false);
+        if (count < values.size()) values[count++] = *value;
+        i = end;
+    }
+    return static_cast<int32_t>(count);
+}
+
 void ReadSequenceNeeds(const std::string& fileName, bool& needsWheel, bool& needsFocuser)
 {
     needsWheel = false;
@@ -333,7 +350,7 @@ void ReadSequenceNeeds(const std::string& fileName, bool& needsWheel, bool& need
     for (const std::string& line : *lines) {
         if (line.size() < kMinRowChars || !IsDigitChar(static_cast<unsigned char>(line[0]))) continue;
         std::array<double, kRowNumbers> numbers{};
-        if (ParseNumbers(line, numbers, false, false) < kRowNumbers) continue;
+        if (ReadSequenceLineNumbers(line, numbers) < kRowNumbers) continue;
         if (std::nearbyint(numbers[kFrameTypeField]) > 1.0) needsWheel = true;
         if (std::nearbyint(numbers[kFocusField]) == 1.0) needsFocuser = true;
     }

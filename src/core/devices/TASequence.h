@@ -3,6 +3,7 @@
 #include "devices/SequenceSteps.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,13 @@ bool IsNameSeparator(char c);
 // Every Lower, then every Upper token in Text replaced by Value.
 void ReplaceNameToken(std::string_view lower, std::string_view upper, std::string_view value,
                       std::string& text);
+
+// The numbers of a line of a sequence file, into Values (the rest 0); how
+// many were stored. A line of blank-separated numbers, as the writer makes
+// them, is read number by number, so that an exposure a former writer put in
+// exponent form ("3.2E-005") stays one number; any other line goes to the
+// lenient reader, which takes runs of digits, signs and decimal points.
+int32_t ReadSequenceLineNumbers(std::string_view line, std::span<double> values);
 
 // Whether the sequence file FileName has a row that changes filters or
 // moves the focuser; both false for a file that is missing or unreadable.

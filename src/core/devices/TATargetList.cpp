@@ -5,6 +5,7 @@
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/TimeUTC.h"
+#include "base/Utf8.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TASequence.h"
@@ -35,6 +36,8 @@ constexpr float kWrapHighRA = 18.5f;
 constexpr float kWrapLowRA = 5.5f;
 constexpr double kGroupKeyStep = 10000.0;
 constexpr int32_t kLookAheadHours = 9;
+// The most characters of a refused line the error repeats.
+constexpr size_t kShownLineChars = 120;
 
 bool IsTargetCommentLine(std::string_view line)
 {
@@ -91,6 +94,17 @@ bool ReadTargetPosition(std::string_view text, double& ra, double& dec)
     const size_t raCount = count == 4 ? 2 : 3;
     return AreSexagesimalParts(std::span<const double>(v.data(), raCount)) &&
            AreSexagesimalParts(std::span<const double>(v.data() + raCount, count - raCount));
+}
+
+// The error naming a line the reader refused: its number in the file
+// (from 1) and its text, cut short so that a long line stays readable.
+std::string RefusedLineText(size_t index, std::string_view line)
+{
+    const size_t cut = Utf8Offset(line, kShownLineChars);
+    std::string text =
+        "Cannot read line " + std::to_string(index + 1) + ":\r" + std::string(line.substr(0, cut));
+    if (cut < line.size()) text += "...";
+    return text;
 }
 
 // Uniform in 0 .. N - 1.
@@ -373,6 +387,7 @@ std::string TATargetList::NewName() const
 
 bool TATargetList::LoadFromFile(const std::string& fileName, bool replace)
 {
+    LoadError.clear();
     std::vector<std::string> lines;
     if (fileName == TargetListClipboard) {
         lines = platform::SplitLines(vcl::UiServices().ClipboardText());
@@ -385,19 +400,18 @@ bool TATargetList::LoadFromFile(const std::string& fileName, bool replace)
         items_.clear();
         current_ = nullptr;
     }
-    bool complete = true;
-    for (const std::string& line : lines) {
-        const std::string_view text = TrimText(line);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const std::string_view text = TrimText(lines[k]);
         if (IsTargetCommentLine(text)) continue;
         auto item = std::make_unique<TATargetItem>();
         if (!item->ParseLine(text)) {
-            complete = false;
+            LoadError = RefusedLineText(k, text);
             break;
         }
         items_.push_back(std::move(item));
     }
     Refresh();
-    return complete;
+    return LoadError.empty();
 }
 
 bool TATargetList::SaveToFile(const std::string& fileName) const

@@ -77,6 +77,10 @@ public:
 
     // The sequence SetAllSequences gives every target.
     std::string CurrentSequence;
+    // Why the last load ended early: "Cannot read line 5:" and the line's
+    // text, so the user can find it in the file. Empty when every line was
+    // read, and when the text itself could not be read.
+    std::string LoadError;
 
     TATargetList() = default;
     TATargetList(const TATargetList&) = delete;
@@ -123,8 +127,9 @@ public:
 
     // Reads the targets of a list file, or of the clipboard for the name
     // TargetListClipboard, after the present ones or in their place. A line
-    // that cannot be read ends the load with false; the targets before it
-    // stay. False, changing nothing, when the file cannot be read.
+    // that cannot be read ends the load with false and LoadError; the
+    // targets before it stay. False, changing nothing, when the file cannot
+    // be read.
     bool LoadFromFile(const std::string& fileName, bool replace);
     bool SaveToFile(const std::string& fileName) const;
     // False, with "Sequence not found: " and the file appended to Message,

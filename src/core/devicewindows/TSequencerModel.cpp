@@ -3,7 +3,6 @@
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
-#include "base/StrictNumber.h"
 #include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/TickTimer.h"
@@ -17,7 +16,6 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
-#include <optional>
 #include <span>
 
 namespace ov {
@@ -44,27 +42,6 @@ std::string RowExposureText(double seconds)
         std::to_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
     if (r.ec != std::errc()) return "0";
     return std::string(text.data(), r.ptr);
-}
-
-// The numbers of a line. A line of blank-separated numbers, as the writer
-// makes them, is read number by number, so that an exposure that a former
-// writer put in exponent form ("3.2E-005") stays one number; any other
-// line goes to the lenient reader.
-int32_t ReadLineNumbers(const std::string& line, std::span<double> values)
-{
-    std::fill(values.begin(), values.end(), 0.0);
-    size_t count = 0;
-    bool allNumbers = true;
-    for (size_t i = line.find_first_not_of(" \t"); i != std::string::npos && allNumbers;
-         i = line.find_first_not_of(" \t", i)) {
-        const size_t end = std::min(line.find_first_of(" \t", i), line.size());
-        const std::optional<double> value = StrictNumber(std::string_view(line).substr(i, end - i), true);
-        allNumbers = value.has_value() && count < values.size();
-        if (allNumbers) values[count++] = *value;
-        i = end;
-    }
-    if (allNumbers) return static_cast<int32_t>(count);
-    return ParseNumbers(line, values, false, false);
 }
 
 bool IsAutofocusCode(int32_t position)
@@ -285,7 +262,7 @@ TSequenceLoad TSequencerModel::LoadFromLines(const std::vector<std::string>& lin
     bool wantsFocuser = false;
     for (const std::string& line : lines) {
         std::array<double, kSeqLineNumbers> x{};
-        const int32_t n = ReadLineNumbers(line, std::span<double>(x));
+        const int32_t n = ReadSequenceLineNumbers(line, std::span<double>(x));
         if (line.find("<script>") != std::string::npos && n >= 4) {
             ExecuteIndex = std::clamp(RoundClamped(x[0]), 0, 2);
             OnlyEvery = x[1] > 0.5;

@@ -185,8 +185,9 @@ public:
     // Puts the selected target into the object field text.
     std::string SelectedTargetText(int32_t index) const;
     bool AddObjectToList();
-    // The target list's menu: the file dialogs (a beep when a list cannot
-    // be read, a box when it cannot be written), the clipboard, the observing
+    // The target list's menu: the file dialogs (a box naming the line a list
+    // stopped at, a beep when the file cannot be read, a box when it cannot
+    // be written), the clipboard (a beep when it is refused), the observing
     // order, and deleting anything but the running target.
     bool OpenTargetList(bool append);
     bool SaveTargetList();
@@ -402,6 +403,7 @@ private:
     void CenterSlewEnded();
     void FreeDrivers();
     std::string TargetListFolder();
+    void TargetListRefused();
 
     std::unique_ptr<TTelescope> mainOwned_;
     std::unique_ptr<TTelescope> guideOwned_;

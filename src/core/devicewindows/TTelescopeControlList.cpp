@@ -15,6 +15,16 @@ constexpr char kTargetListFilter[] =
 
 } // namespace
 
+void TTelescopeControl::TargetListRefused()
+{
+    // A refused line is named so the user can mend the file; a file that
+    // could not be read at all only beeps.
+    if (TargetList.LoadError.empty())
+        vcl::Beep();
+    else
+        vcl::ShowErrorBox("Target list", TargetList.LoadError);
+}
+
 std::string TTelescopeControl::TargetListFolder()
 {
     // Both dialogs start in the list folder the first time only.
@@ -30,7 +40,7 @@ bool TTelescopeControl::OpenTargetList(bool append)
     if (!vcl::UiServices().OpenFileDialog(params)) return false;
     listFolder_ = params.FileName.substr(0, params.FileName.find_last_of('/') + 1);
     if (TargetList.LoadFromFile(params.FileName, !append)) return true;
-    vcl::Beep();
+    TargetListRefused();
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/atlas/EphemerisFixtures.h"
 #include "core/atlas/OrbitFileLines.h"
 #include "core/atlas/RecordingAtlasCanvas.h"
+#include "core/atlas/SkyTablesFixture.h"
 #include "core/platform/TempFolder.h"
 
 #include "astrometry/TSkyProvider.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -572,6 +574,96 @@ TEST_F(AtlasCommands, LoadedOrbitsWithoutTheCometFileSaySo)
     EXPECT_TRUE(engine->MinorPlanetsClick(false, true));
     EXPECT_FALSE(GlobalOptions.Atlas.ShowAllMinorPlanets);
     EXPECT_FALSE(GlobalMinorPlanets.IsEmpty());
+}
+
+TEST_F(AtlasCommands, SkippedOrbitLinesAreToldWithTheLoad)
+{
+    const std::string eros = orbit_lines::MpcOrbLine("00433", "10.38", " 0.46", "(433)", "Eros");
+    // Letters in the semi-major axis, and a download cut short.
+    const std::string garbled = orbit_lines::Columns({{1, eros}, {93, "  x.yzabcde"}});
+    const std::string comet = orbit_lines::CometLine("0001P", " 5.5", " 8.0", "1P/Halley");
+    const std::string cometGarbled = orbit_lines::Columns({{1, comet}, {42, "0.99x181"}});
+    struct Case
+    {
+        std::string mpcOrb;
+        std::string comets; // none: the comet file is missing
+        std::string message;
+        bool told;
+    };
+    const std::string cometFile = GlobalOptions.Atlas.CometFileName();
+    const Case cases[] = {
+        {eros + "\n" + garbled + "\n" + eros.substr(0, 56) + "\n", comet + "\n",
+         "Orbit files: 2 malformed lines skipped ", true},
+        {eros + "\n", comet + "\n" + cometGarbled + "\n", "Orbit files: 1 malformed lines skipped ", true},
+        {eros + "\n" + garbled + "\n", "", cometFile + " - Not found Orbit files: 1 malformed lines skipped ",
+         true},
+        {eros + "\n", comet + "\n", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        platform::test::TTempFolder orbits;
+        orbits.Write("MPCORB.DAT", c.mpcOrb);
+        if (!c.comets.empty()) orbits.Write(cometFile, c.comets);
+        GlobalOptions.Atlas.MPCOrbDir = orbits.Path();
+        GlobalMinorPlanets.Clear();
+        engine->MessageText.clear();
+        engine->MessageVisible = false;
+        const int32_t changes = view.LabelChanges;
+        EXPECT_TRUE(engine->MinorPlanetsClick(true, true));
+        EXPECT_FALSE(GlobalMinorPlanets.IsEmpty());
+        EXPECT_TRUE(GlobalOptions.Atlas.ShowAllMinorPlanets);
+        if (c.told) {
+            EXPECT_TRUE(engine->MessageVisible);
+            EXPECT_EQ(engine->MessageText, c.message);
+            EXPECT_GT(view.LabelChanges, changes);
+        } else {
+            EXPECT_EQ(engine->MessageText.find("malformed"), std::string::npos) << engine->MessageText;
+        }
+        EXPECT_TRUE(ui.Boxes.empty());
+    }
+}
+
+TEST_F(AtlasCommands, SkippedOpenNGCLinesAreToldOnceAndATableTooShortAtEachQuery)
+{
+    using namespace sky_tables;
+    platform::test::TTempFolder program;
+    std::filesystem::create_directories(program / "Catalog/OpenNGC");
+    GlobalOptions.ProgramFolder = program.Path() + "/";
+    GlobalOptions.Atlas.OrveticaNGC = false;
+    const std::string m31 =
+        OpenNGCLine("NGC0224", "G", "00:42:44.35", "+41:16:08.6", "177.83", "69.66", "35", "4.36");
+    struct Case
+    {
+        std::string table;
+        std::string first;  // told at the first query
+        std::string second; // and at the next
+    };
+    const Case cases[] = {
+        {kOpenNGCHeader + OpenNGCICRows(1001) + m31 +
+             OpenNGCLine("NGC0650", "XX", "01:42:19.69", "+51:34:31.2") +
+             OpenNGCLine("NGC0651", "PN", "01:4x:19.69", "+51:34:31.2") + m31,
+         "NGC.csv: 2 malformed lines skipped, the first: NGC kind ? XX", ""},
+        {kOpenNGCHeader + m31, "NGC.csv: 1 records, too few for the catalogue",
+         "NGC.csv: 1 records, too few for the catalogue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        program.Write("Catalog/OpenNGC/NGC.csv", c.table);
+        ForgetSkyTables();
+        engine->Create();
+        const std::string others =
+            engine->OpenFailureText.empty() ? "" : " Not found - " + engine->OpenFailureText + " ";
+        // The window's first layout draws the chart.
+        engine->Resize(603, 500, 20, 76);
+        EXPECT_TRUE(engine->MessageVisible);
+        EXPECT_EQ(engine->MessageText, others + " " + c.first + " ");
+        engine->CentreOn(12.0, 41.0, 10.0);
+        EXPECT_EQ(engine->MessageVisible, !others.empty() || !c.second.empty());
+        if (!c.second.empty()) {
+            EXPECT_EQ(engine->MessageText, others + " " + c.second + " ");
+        }
+    }
+    ForgetSkyTables();
 }
 
 TEST_F(AtlasCommands, ManualIdentificationNeedsAnImageWithAStarLeft)

@@ -175,7 +175,7 @@ TEST_F(TDeepProviderTest, OpenNGCItems)
             OpenNGCLine("NGC9999", "XX", "08:40:24.00", "+19:40:00.0"));
     const std::set<int32_t> field = Items(provider_, 10.68, 41.0, 0.5, 10.0);
     EXPECT_EQ(field, (std::set<int32_t>{50000 + 1001, 50000 + 1002})) << "the duplicate row is left out";
-    EXPECT_EQ(provider_.StatusText, "NGC.csv: 1 lines skipped, the first: NGC kind ? XX");
+    EXPECT_EQ(provider_.StatusText, "NGC.csv: 1 malformed lines skipped, the first: NGC kind ? XX");
 
     TSkyItem item;
     ASSERT_TRUE(provider_.GetItem(50000 + 1001, item, true));

@@ -171,6 +171,45 @@ TEST_F(TargetList, ImpossibleCoordinatesEndTheLoad)
     EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"A"}));
 }
 
+TEST_F(TargetList, TheRefusedLineIsNamedByItsNumberAndText)
+{
+    const std::string longName(300, 'x');
+    struct Case
+    {
+        std::string text;
+        std::string error;
+    };
+    // Comment and empty lines count: the number is the line of the file.
+    const Case cases[] = {
+        {std::string(kHeader) + "\"A\" 01 00 00 +10 00 00\r\n\r\n  \"B\" -1 -1 -1  -1 -1 -1  \r\n",
+         "Cannot read line 6:\r\"B\" -1 -1 -1  -1 -1 -1"},
+        {"\"A\" 01 00 00 +10 00 00\n\"C\" 1e308 1e308 1e308  1e308 1e308 1e308\n",
+         "Cannot read line 2:\r\"C\" 1e308 1e308 1e308  1e308 1e308 1e308"},
+        {"no name 01 00 00 +10 00 00\r\n", "Cannot read line 1:\rno name 01 00 00 +10 00 00"},
+        // A long line is cut after 120 characters, never inside one.
+        {"; \r\n\"" + std::string(116, 'y') + "\xC3\xA9\xC3\xA9 " + longName + "\r\n",
+         "Cannot read line 2:\r\"" + std::string(116, 'y') + "\xC3\xA9\xC3\xA9 ..."},
+    };
+    for (const Case& c : cases) {
+        const std::string file = folder_.Write("list.txt", c.text);
+        EXPECT_FALSE(list_.LoadFromFile(file, true)) << c.text;
+        EXPECT_EQ(list_.LoadError, c.error) << c.text;
+    }
+    // A good list, a missing file and the clipboard leave no stale error.
+    const std::string good = folder_.Write("good.txt", "\"A\" 01 00 00 +10 00 00\r\n");
+    ASSERT_TRUE(list_.LoadFromFile(good, true));
+    EXPECT_EQ(list_.LoadError, "");
+    list_.LoadError = "stale";
+    EXPECT_FALSE(list_.LoadFromFile(folder_ / "missing.txt", true));
+    EXPECT_EQ(list_.LoadError, "");
+    vcl::TRecordingUiServices services;
+    vcl::SetUiServices(&services);
+    services.Clipboard = "\"A\" 01 00 00 +10 00 00\n\"B\" 02 00 00 +91 00 00\n";
+    EXPECT_FALSE(list_.LoadFromFile(std::string(TargetListClipboard), false));
+    EXPECT_EQ(list_.LoadError, "Cannot read line 2:\r\"B\" 02 00 00 +91 00 00");
+    EXPECT_EQ(list_.Count(), 2);
+}
+
 TEST_F(TargetList, FilesInLatin1OrWithAByteOrderMark)
 {
     const std::string latin1 = folder_.Write("latin1.txt", "\"Caf\xE9\" 01 00 00 +10 00 00\r\n");

@@ -115,6 +115,49 @@ TEST(SequencerModel, ShortExposuresAndEmptyFocusTextsReloadAsSaved)
     EXPECT_FALSE(old.Rows[1].FocusTicked);
 }
 
+TEST(SequencerModel, TheTargetRunnerReadsTheRowsAsTheLoaderDoes)
+{
+    platform::test::TTempFolder folder;
+    const std::string file = folder.Path() + "/seq.txt";
+    // Saved by this writer, then read by the runner's needs reader.
+    for (const bool focus : {false, true}) {
+        TSequencerModel model = ModelWithFilters();
+        model.Rows[0] = {true, 2, 3, 0.000032, 0, focus, ""};
+        model.SaveToFile(file);
+        bool wheel = false;
+        bool focuser = !focus;
+        ReadSequenceNeeds(file, wheel, focuser);
+        EXPECT_TRUE(wheel);
+        EXPECT_EQ(focuser, focus) << model.FileLines()[1];
+    }
+    // Rows a former writer saved with the exposure in exponent form.
+    struct Case
+    {
+        const char* row;
+        bool wheel;
+        bool focuser;
+    };
+    const Case cases[] = {
+        {"0 1 1 3 3.2E-005 0 1 -1 -1", false, true},
+        {"0 1 2 3 3.2E-005 1 0 -1 -1", true, false},
+        {"0 1 1 3 5e-05 0 0 12 -1", false, false},
+        {"0 1 3 3 0.000032 0 1 -1 -1", true, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = {"; Orvetica 9 sequence", c.row};
+        WriteText(file, lines[0] + "\r\n" + lines[1] + "\r\n");
+        bool wheel = !c.wheel;
+        bool focuser = !c.focuser;
+        ReadSequenceNeeds(file, wheel, focuser);
+        EXPECT_EQ(wheel, c.wheel) << c.row;
+        EXPECT_EQ(focuser, c.focuser) << c.row;
+        TSequencerModel loaded = ModelWithFilters();
+        ASSERT_EQ(loaded.LoadFromLines(lines), TSequenceLoad::Loaded) << c.row;
+        EXPECT_EQ(loaded.Rows[0].FocusTicked, c.focuser) << c.row;
+        EXPECT_EQ(loaded.Rows[0].FrameType > 1, c.wheel) << c.row;
+    }
+}
+
 TEST(SequencerModel, LoadingTakesOnlyWhatTheFileSays)
 {
     platform::test::TTempFolder folder;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -676,6 +677,29 @@ TEST_F(TelescopeControl, TheTargetListMenuSavesOpensAppendsAndPastes)
     EXPECT_EQ(scope_.TargetList.Count(), 3);
     ui_.Clipboard = "no quotes + here";
     EXPECT_FALSE(scope_.TargetListMenu(0).Paste);
+}
+
+TEST_F(TelescopeControl, ARefusedTargetLineIsNamedInABox)
+{
+    const std::string file = folder_.Path() + "/hostile.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "// list\r\n\"A\" 01 00 00 +10 00 00\r\n\"B\" 99999 00 00 +91 00 00\r\n";
+    }
+    ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file}});
+    EXPECT_FALSE(scope_.OpenTargetList(false));
+    ASSERT_EQ(ui_.Boxes.size(), 1u);
+    EXPECT_EQ(ui_.Boxes[0].Caption, "Target list");
+    EXPECT_EQ(ui_.Boxes[0].Text, "Cannot read line 3:\r\"B\" 99999 00 00 +91 00 00");
+    EXPECT_EQ(ui_.Beeps, 0);
+    EXPECT_EQ(scope_.TargetList.Count(), 1);
+
+    // A pasted target the list refuses only beeps.
+    ui_.Clipboard = "\"C\" -1 -1 -1  -1 -1 -1";
+    EXPECT_FALSE(scope_.PasteTargetList());
+    EXPECT_EQ(ui_.Boxes.size(), 1u);
+    EXPECT_EQ(ui_.Beeps, 1);
+    EXPECT_EQ(scope_.TargetList.Count(), 1);
 }
 
 TEST_F(TelescopeControl, TheRunningTargetCannotBeDeleted)

@@ -12,6 +12,7 @@
 #include "vcl/TTimer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -492,6 +493,25 @@ private slots:
             ui_.FileDialogs.back().Params.Filter,
             std::string("Text files, *.txt|*.txt|Comma separated values, *.csv|*.csv|All files, *.*|*.*"));
         QCOMPARE(ui_.Beeps, 0);
+    }
+
+    void aHostileTargetListOpenedByTheOpenButtonNamesItsLine()
+    {
+        TFormGUITargets* form = OpenWithThree();
+        QTemporaryDir folder;
+        QFile list(folder.path() + "/hostile.txt");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("\"A\" 01 00 00 +10 00 00\n\"B\" 02 00 00 +10 00 00\n\"RA\" 99999 00 00 +10 00 00\n");
+        list.close();
+        ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{list.fileName().toStdString()}});
+        QTest::mouseClick(&form->ButGotoOpen, Qt::LeftButton);
+        QCOMPARE(ui_.FileDialogs.size(), size_t{1});
+        QCOMPARE(ui_.Boxes.size(), size_t{1});
+        QCOMPARE(ui_.Boxes[0].Caption, std::string("Target list"));
+        QCOMPARE(ui_.Boxes[0].Text, std::string("Cannot read line 3:\r\"RA\" 99999 00 00 +10 00 00"));
+        QCOMPARE(ui_.Beeps, 0);
+        QCOMPARE(Names(), (std::vector<std::string>{"A", "B"}));
+        QCOMPARE(form->LBTargets.ItemCount(), 2);
     }
 
     void aSaveWhereNothingCanBeWrittenIsAnsweredByABox()

@@ -260,6 +260,32 @@ private slots:
         QCOMPARE(form_->windowTitle(), QStringLiteral("Telescope control"));
     }
 
+    void aHostileTargetListOpenedFromTheGotoPageNamesItsLine()
+    {
+        QFile list(folder_.path() + "/hostile.txt");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("// night\r\n\"M 31\" 00 42 44.3 +41 16 09\r\n\"Bad\" -1e308 -1e308 -1e308  -1 -1 -1\r\n");
+        list.close();
+        QTabBar* tabs = form_->PageTele.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form_->PageTele.indexOf(&form_->TSGoto)).center());
+        QVERIFY(form_->ButGotoOpen.isVisible());
+        // Earlier cases of this window leave their boxes and beeps behind.
+        const size_t boxes = ui_.Boxes.size();
+        const size_t dialogs = ui_.FileDialogs.size();
+        const int32_t beeps = ui_.Beeps;
+        ui_.FileAnswers.clear();
+        ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{list.fileName().toStdString()}});
+        QTest::mouseClick(&form_->ButGotoOpen, Qt::LeftButton);
+        QCOMPARE(ui_.FileDialogs.size(), dialogs + 1);
+        QCOMPARE(ui_.Boxes.size(), boxes + 1);
+        QCOMPARE(ui_.Boxes.back().Caption, std::string("Target list"));
+        QCOMPARE(ui_.Boxes.back().Text,
+                 std::string("Cannot read line 3:\r\"Bad\" -1e308 -1e308 -1e308  -1 -1 -1"));
+        QCOMPARE(ui_.Beeps, beeps);
+        QCOMPARE(form_->LBTargets.ItemCount(), 1);
+    }
+
     void ctrlEnterAddsTheObjectAndTheListTakesItBack()
     {
         form_->PageTele.setCurrentWidget(&form_->TSGoto);
