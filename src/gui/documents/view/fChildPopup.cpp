@@ -204,8 +204,7 @@ void TMainChild::PopupChildPopup()
     ApplyState(Aladin1, s.Aladin);
     ApplyState(Simbad1, s.Simbad);
     ApplyState(Centertelescope1, s.CenterTelescope);
-    // The atlas item waits for its command.
-    Staratlas1.SetEnabled(false);
+    ApplyState(Staratlas1, s.StarAtlas);
     MPCReportAdd1.SetVisible(s.StarItems.Visible);
     EditStar1.SetVisible(s.StarItems.Visible);
     SepStar1.SetVisible(s.StarItems.Visible);
