@@ -1,12 +1,22 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ProgramFixture.h"
 
+#include "astrometry/StarFiles.h"
+#include "astrometry/TFormStars.h"
+#include "astrometry/fFindStars.h"
 #include "atlas/IFormChart.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fChart.h"
 #include "documents/view/ImaPanel.h"
+#include "script/fScript.h"
+#include "vcl/FormRegistry.h"
 
+#include <QDir>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <cmath>
@@ -18,6 +28,8 @@ namespace ov::test::tst_imagewindowjourneys {
 
 // A 2MASS piece with its sky coordinates (a TAN projection).
 const std::string kSolved = test::DataFile("fits/scale.fits");
+// A star field.
+const std::string kStarField = test::DataFile("fits/a8280271.fits");
 // A frame in pixel coordinates only, with no place in the sky.
 const std::string kUnsolved = test::DataFile("fits/fixed-1890.fits");
 
@@ -54,6 +66,22 @@ void Choose(QMenu& menu, QAction& item)
     const QPoint at = menu.actionGeometry(&item).center();
     QTest::mouseMove(&menu, at);
     QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
+    test::TProgramFixture::Settle();
+}
+
+// Files dragged from a file manager and dropped on Target.
+void DropFiles(QWidget& target, const std::vector<std::string>& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    const QPointF at = target.rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
     test::TProgramFixture::Settle();
 }
 
@@ -107,6 +135,72 @@ private slots:
                                 .arg(shownDec, 0, 'f', 8)
                                 .arg(ra, 0, 'f', 8)
                                 .arg(dec, 0, 'f', 8)));
+    }
+
+    // A star list dropped on the main window goes into the active image and
+    // its Stars window; with no image open it is passed over.
+    void ADroppedStarListFillsTheStarsWindowOfTheActiveImage()
+    {
+        QTemporaryDir folder;
+        const std::string list = QDir(folder.path()).filePath("field.sta").toStdString();
+        int32_t found = 0;
+        {
+            test::TProgramFixture program;
+            TMainForm& main = program.Main();
+            QVERIFY(iwj::OpenByMenu(program, iwj::kStarField));
+            TAstroDocument* document = program.ActiveImage()->GetDocument();
+            program.AnswerForms([](vcl::TForm& form) {
+                if (auto* find = dynamic_cast<TFormFindStars*>(&form))
+                    QTest::mouseClick(&find->ButOk, Qt::LeftButton);
+            });
+            QVERIFY(program.ClickMenu("FindStars1"));
+            found = document->Stars.Count();
+            QVERIFY(found > 0);
+            QVERIFY(SaveStarFile(*document, list));
+            document->ClearFoundStars();
+            QVERIFY(vcl::FindForm<TFormStars>() == nullptr || !vcl::FindForm<TFormStars>()->isVisible());
+
+            iwj::DropFiles(main, {list});
+            QCOMPARE(document->Stars.Count(), found);
+            auto* stars = vcl::FindForm<TFormStars>();
+            QVERIFY(stars != nullptr && stars->isVisible());
+            QCOMPARE(stars->Document(), document);
+            // The header, a row a star and the empty row after them.
+            QCOMPARE(stars->Table.RowCount, found + 2);
+            QCOMPARE(main.MDIChildCount(), 1);
+            QVERIFY(program.UnansweredDialogs().empty());
+        }
+        test::TProgramFixture program;
+        iwj::DropFiles(program.Main(), {list});
+        QCOMPARE(program.Main().MDIChildCount(), 0);
+        QVERIFY(vcl::FindForm<TFormStars>() == nullptr || !vcl::FindForm<TFormStars>()->isVisible());
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // A minimised script window hands the keyboard back to the active image
+    // once the main window's focus timer has run.
+    void AMinimisedScriptWindowGivesTheKeyboardBackToTheImage()
+    {
+        test::TProgramFixture program;
+        TMainForm& main = program.Main();
+        QVERIFY(iwj::OpenByMenu(program, iwj::kStarField));
+        QWidget* image = main.MdiArea.activeSubWindow()->widget();
+        QVERIFY(program.ClickMenu("DefineScript1"));
+        auto* script = vcl::FindForm<TFormScript>();
+        QVERIFY(script != nullptr && script->isVisible());
+        test::TProgramFixture::Activate(*script);
+        // Something else in the main window had the keyboard last.
+        main.StatPanel.setFocus();
+        QVERIFY(!main.TimerLostFocus.Enabled());
+
+        script->showMinimized();
+        test::TProgramFixture::Settle();
+        QVERIFY(main.TimerLostFocus.Enabled());
+        program.Wait(250);
+        QVERIFY(main.focusWidget() != image);
+        program.Wait(100);
+        QVERIFY(!main.TimerLostFocus.Enabled());
+        QCOMPARE(main.focusWidget(), image);
     }
 };
 
