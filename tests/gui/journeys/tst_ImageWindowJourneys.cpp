@@ -1,5 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ProgramFixture.h"
+#include "gui/support/WidgetTestSupport.h"
 
 #include "astrometry/StarFiles.h"
 #include "astrometry/TFormStars.h"
@@ -12,6 +13,8 @@
 #include "vcl/FormRegistry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -135,6 +138,68 @@ private slots:
                                 .arg(shownDec, 0, 'f', 8)
                                 .arg(ra, 0, 'f', 8)
                                 .arg(dec, 0, 'f', 8)));
+    }
+
+    // Palette › Open ... in the image's context menu: the dialog's ramp
+    // shows the palette of the selected file, bottom entry 0, and the image
+    // follows it until the dialog is cancelled.
+    void ThePaletteDialogRampFollowsTheSelectedFile()
+    {
+        QTemporaryDir folder;
+        const auto write = [&folder](const char* name, const char* text) {
+            QFile file(QDir(folder.path()).filePath(name));
+            if (file.open(QIODevice::WriteOnly)) file.write(text);
+            return file.fileName();
+        };
+        const QString redBlue = write("redblue.pal", "Red to blue\n2\n0 255 0 0\n255 0 0 255\n");
+        const QString greenRed = write("greenred.pal", "Green to red\n2\n0 0 255 0\n255 255 0 0\n");
+        const QString notes = write("notes.txt", "no palette here\n");
+
+        test::TProgramFixture program;
+        QVERIFY(iwj::OpenByMenu(program, iwj::kStarField));
+        TMainChild& child = *program.ActiveImage();
+        const QImage before = test::TProgramFixture::Grab(*child.ImPanel);
+        std::vector<QImage> ramps;
+        std::vector<QImage> shown;
+        child.PalDlg->Runner = [&](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            files.show();
+            for (const QString& file : {redBlue, greenRed, notes}) {
+                emit files.currentChanged(file);
+                ramps.push_back(child.PalDlg->PaintBox().Buffer().copy());
+                shown.push_back(test::TProgramFixture::Grab(*child.ImPanel));
+            }
+            files.hide();
+            return int(QDialog::Rejected);
+        };
+        QMenu* menu = iwj::RightClickImage(program);
+        QVERIFY(menu != nullptr);
+        QAction* palette = iwj::ItemOf(*menu, "Palette");
+        QVERIFY(palette != nullptr && palette->menu() != nullptr);
+        iwj::Choose(*menu, *palette);
+        QVERIFY(QTest::qWaitFor([palette] { return palette->menu()->isVisible(); }, 1000));
+        QAction* open = iwj::ItemOf(*palette->menu(), "Open ...");
+        QVERIFY(open != nullptr);
+        iwj::Choose(*palette->menu(), *open);
+        QCOMPARE(ramps.size(), size_t{3});
+
+        const int h = ramps[0].height();
+        const int w = ramps[0].width();
+        QVERIFY(w > 7 && h > 9);
+        // Entry 0 on row h - 5, entry 255 on row 4, from x 4 to w - 6.
+        QCOMPARE(test::PixelColor(ramps[0], 4, h - 5), vcl::TColor{0x0000FF});
+        QCOMPARE(test::PixelColor(ramps[0], w - 6, 4), vcl::TColor{0xFF0000});
+        QCOMPARE(test::PixelColor(ramps[1], 4, h - 5), vcl::TColor{0x00FF00});
+        QCOMPARE(test::PixelColor(ramps[1], w - 6, 4), vcl::TColor{0x0000FF});
+        QVERIFY(test::PixelColor(ramps[0], 3, h - 5) != vcl::TColor{0x0000FF});
+        // A file that is no palette clears the ramp.
+        QVERIFY(test::PixelColor(ramps[2], 4, h - 5) != vcl::TColor{0x00FF00});
+        QCOMPARE(test::PixelColor(ramps[2], 4, h - 5), test::PixelColor(ramps[2], 0, 0));
+        // The image took each palette while it was selected, and its own back
+        // on Cancel.
+        QVERIFY(shown[0] != before);
+        QVERIFY(shown[1] != shown[0]);
+        QCOMPARE(test::TProgramFixture::Grab(*child.ImPanel), before);
     }
 
     // A star list dropped on the main window goes into the active image and
