@@ -37,6 +37,8 @@ struct TChartPoint
     // A null point widens the automatic axes but is neither drawn, joined
     // nor clicked.
     bool Null = false;
+    // Text written beside the point; none when empty.
+    std::string Label;
 };
 
 // One series of a chart: its points and how they look.
@@ -63,6 +65,8 @@ public:
     int32_t AddXY(double x, double y, TColor color = clTeeColor);
     // Adds a null point (see TChartPoint).
     int32_t AddNullXY(double x, double y);
+    // Writes Label beside point Index.
+    void SetLabel(int32_t index, std::string label) { points_.at(index).Label = std::move(label); }
     // Adds a point at X = its index.
     int32_t AddY(double y, TColor color = clTeeColor);
     void Clear() { points_.clear(); }

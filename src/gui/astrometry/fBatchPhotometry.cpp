@@ -2,13 +2,16 @@
 
 #include "app/HelpTopics.h"
 #include "base/Colors.h"
+#include "base/JulianDates.h"
 #include "base/LineCodings.h"
 #include "base/options/TOVOptions.h"
 #include "platform/TextFileUTF8.h"
+#include "ui/Look.h"
 #include "ui/ScreenFonts.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/QtInput.h"
 #include "vcl/TBitmap.h"
 #include "vcl/UiServices.h"
 
@@ -124,10 +127,11 @@ TFormBatchPhotometry::TFormBatchPhotometry(QWidget* parent) : TForm(parent)
     PCMain.addTab(&MemoMag, BatchText("Magnitude"));
     PCMain.addTab(&ChartMag, BatchText("Graph"));
     QFont font(QString::fromStdString(ChooseMonoFont("AUTO")));
-    font.setPointSizeF(10 + GlobalOptions.Fonts.BatchSizeDelta);
+    SetFontSizeStep(font, GlobalOptions.Fonts.BatchSizeDelta);
     for (vcl::TTextEditor* editor : {&MemoFlux, &MemoMag}) {
         editor->setReadOnly(true);
         editor->SetEditorFont(font);
+        editor->installEventFilter(this);
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
             const QPoint global = editor->mapToGlobal(at);
@@ -159,8 +163,8 @@ TFormBatchPhotometry::TFormBatchPhotometry(QWidget* parent) : TForm(parent)
     Save1.OnClick = [this](vcl::TComponent*) { Save1Click(); };
     CopyAll1.OnClick = [this](vcl::TComponent*) { CopyAll1Click(); };
     CopySheet1.OnClick = [this](vcl::TComponent*) { CopySheet1Click(); };
-    FontP1.OnClick = [this](vcl::TComponent*) { FontStep(1); };
-    FontM1.OnClick = [this](vcl::TComponent*) { FontStep(-1); };
+    FontP1.OnClick = [this](vcl::TComponent*) { FontStep(true); };
+    FontM1.OnClick = [this](vcl::TComponent*) { FontStep(false); };
     CopyGraph1.OnClick = [this](vcl::TComponent*) { CopyGraph1Click(); };
     InterpolationLinear1.OnClick = [this](vcl::TComponent*) { Interpolation1Click(true); };
     InterpolationAverage1.OnClick = [this](vcl::TComponent*) { Interpolation1Click(false); };
@@ -254,13 +258,21 @@ void TFormBatchPhotometry::PlotCurve(vcl::TChart& chart, std::vector<TCurvePoint
         chart.Data.RemoveAllSeries();
         curves_[page].clear();
     }
+    const size_t measured = points.size();
     PadFlatCurve(points);
     vcl::TChartSeries& series = chart.Data.AddSeries(vcl::TChartSeriesKind::FastLine);
     series.PointsVisible = true;
     series.SeriesColor = SlotColor(slot);
     series.Title = "#" + std::to_string(slot + 1);
-    for (const TCurvePoint& p : points)
-        series.AddXY(p.X, p.Y);
+    const std::string dateFormat = EdFormat.Text().toStdString();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TCurvePoint& p = points[i];
+        const int32_t index = series.AddXY(p.X, p.Y);
+        // Each measured point with a date shows it as a date-time.
+        const TBatchPhotometryItem* row = batch_ ? batch_->GetRow(p.Row) : nullptr;
+        if (DateAxis() == TBatchDateAxis::UT && i < measured && row != nullptr && row->JD > 0)
+            series.SetLabel(index, vcl::FormatDateTime(dateFormat, JulianToDateTime(row->JD)));
+    }
     curves_[page].push_back(std::move(points));
 }
 
@@ -401,14 +413,35 @@ void TFormBatchPhotometry::Save1Click()
         vcl::ShowWriteErrorBox();
 }
 
-void TFormBatchPhotometry::FontStep(int32_t step)
+void TFormBatchPhotometry::SetEditorsFont(const QFont& font)
 {
-    double& delta = GlobalOptions.Fonts.BatchSizeDelta;
-    delta = std::clamp(delta + step, -3.0, 6.0);
-    QFont font(QString::fromStdString(ChooseMonoFont("AUTO")));
-    font.setPointSizeF(10 + delta);
     MemoFlux.SetEditorFont(font);
     MemoMag.SetEditorFont(font);
+}
+
+void TFormBatchPhotometry::FontStep(bool up)
+{
+    QFont font = MemoFlux.EditorFont();
+    ChangeFontSizeStep(font, up, GlobalOptions.Fonts.BatchSizeDelta);
+    SetEditorsFont(font);
+}
+
+bool TFormBatchPhotometry::MemoFluxKeyDown(int32_t& key, vcl::TShiftState shift)
+{
+    QFont font = MemoFlux.EditorFont();
+    if (!HandleFontZoomKey(key, shift, font, 0.0, GlobalOptions.Fonts.BatchSizeDelta)) return false;
+    SetEditorsFont(font);
+    return true;
+}
+
+bool TFormBatchPhotometry::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == &MemoFlux || watched == &MemoMag)) {
+        const auto& press = static_cast<const QKeyEvent&>(*event);
+        int32_t key = vcl::VirtualKeyOf(press);
+        if (MemoFluxKeyDown(key, vcl::ShiftStateOf(press.modifiers()))) return true;
+    }
+    return vcl::TForm::eventFilter(watched, event);
 }
 
 void TFormBatchPhotometry::FormClose(vcl::TCloseAction& action)

@@ -80,6 +80,9 @@ public:
     void CopyAll1Click();
     void CopyGraph1Click();
     void Save1Click();
+    // Ctrl with plus, minus or 0 in either editor steps both editors' font;
+    // true when the key was taken.
+    bool MemoFluxKeyDown(int32_t& key, vcl::TShiftState shift);
     // The text of point Index of data curve Curve (0: the first plotted).
     std::string PointInfo(bool magnitudePage, int32_t curve, int32_t index) const;
 
@@ -87,6 +90,7 @@ public:
 
 protected:
     void FormClose(vcl::TCloseAction& action) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TBatchDateAxis DateAxis() const;
@@ -94,7 +98,8 @@ private:
     vcl::TTextEditor& ActiveEditor();
     vcl::TChart& ActiveChart();
     void PlotCurve(vcl::TChart& chart, std::vector<TCurvePoint> points, int32_t slot, bool first);
-    void FontStep(int32_t step);
+    void FontStep(bool up);
+    void SetEditorsFont(const QFont& font);
     void ClickPoint(bool magnitudePage, int32_t curve, int32_t index);
 
     std::unique_ptr<TBatchPhotometry> batch_;

@@ -344,9 +344,12 @@ void TFormChart::changeEvent(QEvent* event)
     vcl::TForm::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) PaintTimeButtons();
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FormDeactivate();
-    // A minimised atlas gives the image menus back to the active image.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
+    // A minimised atlas gives the image menus and, a moment later, the
+    // keyboard back to the active image.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr) {
         OVMasterImage->ReenableImageControl();
+        OVMasterImage->RefocusImageLater();
+    }
 }
 
 void TFormChart::FormResize()

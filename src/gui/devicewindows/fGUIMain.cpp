@@ -383,10 +383,12 @@ void TFormGUIMain::FormClose(vcl::TCloseAction& action)
 void TFormGUIMain::changeEvent(QEvent* event)
 {
     vcl::TForm::changeEvent(event);
-    // A minimised camera window gives the image menus back to the active
-    // image.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
+    // A minimised camera window gives the image menus and, a moment later,
+    // the keyboard back to the active image.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr) {
         OVMasterImage->ReenableImageControl();
+        OVMasterImage->RefocusImageLater();
+    }
 }
 
 void TFormGUIMain::LoadWindowSettings()

@@ -793,10 +793,12 @@ bool TFormScript::eventFilter(QObject* watched, QEvent* event)
 void TFormScript::changeEvent(QEvent* event)
 {
     vcl::TForm::changeEvent(event);
-    // A minimised script window gives the image menus back to the active
-    // image.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr)
+    // A minimised script window gives the image menus and, a moment later,
+    // the keyboard back to the active image.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && OVMasterImage != nullptr) {
         OVMasterImage->ReenableImageControl();
+        OVMasterImage->RefocusImageLater();
+    }
 }
 
 void TFormScript::dragEnterEvent(QDragEnterEvent* event)

@@ -149,6 +149,30 @@ QXYSeries* ChartSeriesOf(const TChartSeries& model)
     return series;
 }
 
+// The labels of Model's points, each written by a series of its own: a
+// series labels its points only with a pattern, not a text per point.
+void AddPointLabels(QChart& chart, const TChartSeries& model, TColor fontColor, QAbstractAxis* x,
+                    QAbstractAxis* y)
+{
+    for (const TChartPoint& p : model.Points()) {
+        if (p.Label.empty() || p.Null || !std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+        auto* label = new QScatterSeries;
+        label->append(p.X, p.Y);
+        label->setMarkerSize(0);
+        label->setColor(Qt::transparent);
+        label->setBorderColor(Qt::transparent);
+        label->setPointLabelsFormat(QString::fromStdString(p.Label));
+        label->setPointLabelsColor(ToQColor(fontColor));
+        label->setPointLabelsClipping(false);
+        label->setPointLabelsVisible(true);
+        chart.addSeries(label);
+        label->attachAxis(x);
+        label->attachAxis(y);
+        for (QLegendMarker* marker : chart.legend()->markers(label))
+            marker->setVisible(false);
+    }
+}
+
 // Fills Chart with Data as drawn at Size.
 void BuildChart(QChart& chart, const TChartData& data, QSizeF size)
 {
@@ -184,6 +208,7 @@ void BuildChart(QChart& chart, const TChartData& data, QSizeF size)
         if (!model.ShowInLegend)
             for (QLegendMarker* marker : chart.legend()->markers(series))
                 marker->setVisible(false);
+        if (model.Visible) AddPointLabels(chart, model, data.FontColor, x, y);
     }
 }
 

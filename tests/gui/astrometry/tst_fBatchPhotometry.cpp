@@ -96,6 +96,59 @@ private slots:
         QVERIFY(ui_->ClipboardBitmap != nullptr);
     }
 
+    // Ctrl with plus, minus and 0 in either editor step both editors' font
+    // by the editors' half steps, and the step is remembered.
+    void ctrlPlusMinusAndZeroStepBothEditorsFonts()
+    {
+        form_->show();
+        const double start = form_->MemoFlux.EditorFont().pointSizeF();
+        QTest::keyClick(&form_->MemoFlux, Qt::Key_Plus, Qt::ControlModifier);
+        const double delta = GlobalOptions.Fonts.BatchSizeDelta;
+        QVERIFY(delta == 0.5 || delta == 1.0);
+        QVERIFY(form_->MemoFlux.EditorFont().pointSizeF() > start);
+        QCOMPARE(form_->MemoMag.EditorFont(), form_->MemoFlux.EditorFont());
+        QTest::keyClick(&form_->MemoMag, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(&form_->MemoMag, Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(GlobalOptions.Fonts.BatchSizeDelta < 0.0);
+        QVERIFY(form_->MemoFlux.EditorFont().pointSizeF() < start);
+        QCOMPARE(form_->MemoMag.EditorFont(), form_->MemoFlux.EditorFont());
+        QTest::keyClick(&form_->MemoFlux, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(GlobalOptions.Fonts.BatchSizeDelta, 0.0);
+        QCOMPARE(form_->MemoMag.EditorFont().pointSizeF(), start);
+        // A new window starts at the remembered step.
+        QTest::keyClick(&form_->MemoFlux, Qt::Key_Plus, Qt::ControlModifier);
+        const QFont stepped = form_->MemoFlux.EditorFont();
+        form_.reset(vcl::CreateForm<TFormBatchPhotometry>(nullptr));
+        QCOMPARE(form_->MemoMag.EditorFont().pointSizeF(), stepped.pointSizeF());
+    }
+
+    // With "UT" each measured point shows its date-time in the user's format.
+    void utPointsAreLabelledWithTheirDateTime()
+    {
+        QTest::keyClick(&form_->CBDate, Qt::Key_Down);
+        QTest::keyClick(&form_->CBDate, Qt::Key_Down);
+        QCOMPARE(form_->CBDate.Text(), QStringLiteral("UT"));
+        QVERIFY(form_->EdFormat.isEnabled());
+        form_->EdFormat.SetText(QStringLiteral("yy/mm/dd hh:nn"));
+        form_->EdFlux.SetText(QStringLiteral("#1 #3"));
+        form_->ButFlux.Click();
+        const vcl::TChartData& data = form_->ChartFlux.Data;
+        QCOMPARE(data.SeriesCount(), 2);
+        QCOMPARE(data.Series(0).Points()[0].Label, std::string("23/02/25 00:00"));
+        QCOMPARE(data.Series(0).Points()[1].Label, std::string("23/02/25 00:14"));
+        // The points that only keep a flat curve's axis open have none.
+        QCOMPARE(data.Series(1).Count(), 8);
+        QCOMPARE(data.Series(1).Points()[5].Label, std::string("23/02/25 01:12"));
+        QCOMPARE(data.Series(1).Points()[6].Label, std::string());
+        QCOMPARE(data.Series(1).Points()[7].Label, std::string());
+
+        QTest::keyClick(&form_->CBDate, Qt::Key_Up);
+        QTest::keyClick(&form_->CBDate, Qt::Key_Up);
+        QVERIFY(!form_->EdFormat.isEnabled());
+        form_->ButFlux.Click();
+        QCOMPARE(form_->ChartFlux.Data.Series(0).Points()[0].Label, std::string());
+    }
+
     void spreadsheetCopyInTheUsersSeparator()
     {
         QLocale::setDefault(QLocale(QStringLiteral("de_DE")));

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -362,17 +363,27 @@ private slots:
         };
         const uint32_t grey = centrePixel();
         std::vector<uint32_t> previewed;
-        ui_.AfterPreview = [&] { previewed.push_back(centrePixel()); };
-        ui_.SelectionChanges = {file.toStdString()};
-        ui_.FileAnswers.push_back(std::nullopt);
+        QString startDir;
+        child.PalDlg->Runner = [&](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            startDir = files.directory().absolutePath();
+            files.show();
+            emit files.currentChanged(file);
+            previewed.push_back(centrePixel());
+            files.hide();
+            return int(QDialog::Rejected);
+        };
         // The preview shows in the window while the dialog is open.
         QVERIFY(!child.LoadPaletteFile(d->Image->Visu.Palette));
         QCOMPARE(previewed.size(), size_t{1});
         QVERIFY(previewed[0] != grey);
         QCOMPARE(centrePixel(), grey);
         QCOMPARE(d->PaletteKind(), 0);
-        QCOMPARE(ui_.FileDialogs.back().Params.InitialDir, GlobalOptions.PaletteDir());
-        ui_.FileAnswers.push_back(vcl::TRecordingUiServices::TFileAnswer{{file.toStdString()}});
+        QCOMPARE(startDir, QDir(QString::fromStdString(GlobalOptions.PaletteDir())).absolutePath());
+        child.PalDlg->Runner = [&file](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).selectFile(file);
+            return int(QDialog::Accepted);
+        };
         child.OpenPalClick();
         QCOMPARE(d->PaletteKind(), 7);
         QCOMPARE(GlobalOptions.Misc.LastPalette, file.toStdString());

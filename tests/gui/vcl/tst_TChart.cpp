@@ -128,6 +128,36 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("second row")));
         QVERIFY(text.contains(QStringLiteral("Pixels")));
     }
+
+    // A point's label is written on the chart; a null point's label, or the
+    // label of a hidden series, is not.
+    void pointLabelsAreWrittenBesideTheirPoints()
+    {
+        TChart chart;
+        chart.resize(400, 240);
+        auto& line = chart.Data.AddSeries(TChartSeriesKind::FastLine);
+        line.PointsVisible = true;
+        for (int i = 0; i < 3; ++i)
+            line.AddXY(i, 10 + i);
+        line.SetLabel(1, "Vega 00:14");
+        line.SetLabel(line.AddNullXY(3, 12), "Deneb 01:12");
+        auto& hidden = chart.Data.AddSeries(TChartSeriesKind::FastLine);
+        hidden.AddXY(1, 11);
+        hidden.SetLabel(0, "Altair 02:00");
+        hidden.Visible = false;
+        chart.Refresh();
+
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        printer.setOutputFileName(pdf);
+        QVERIFY(chart.Print(printer));
+        const QString text = test::PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Vega 00:14")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Deneb")));
+        QVERIFY(!text.contains(QStringLiteral("Altair")));
+    }
 };
 
 ORVETICA_GUI_TEST_MAIN(TestTChart)

@@ -2,9 +2,11 @@
 
 #include "app/HelpTopics.h"
 #include "app/ImageProgressHook.h"
+#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterMask.h"
+#include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fWait.h"
 #include "app/filters/MacroSlots.h"
 #include "app/mainwindow/MainMenuItems.h"
@@ -16,6 +18,7 @@
 #include "app/startup/ProgramParameters.h"
 #include "app/startup/SingleInstance.h"
 #include "app/startup/TRegyData.h"
+#include "astrometry/StarFiles.h"
 #include "astrometry/fText.h"
 #include "atlas/IFormChart.h"
 #include "atlas/TBinaryDownload.h"
@@ -527,9 +530,14 @@ void TMainForm::DropFiles(const std::vector<std::string>& files)
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& file = files[i];
         if (IsStarListFile(file)) {
-            // A star list belongs on the active image's Stars window, which
-            // comes with the star windows; until then it is passed over,
-            // like a list dropped with no image open.
+            // A star list goes to the active image, shown in its Stars
+            // window; with no image open it is passed over.
+            if (ActiveDocument() != nullptr) {
+                TOVMasterTool::ShowStars();
+                vcl::ProcessMessages();
+                // The window may have closed the image meanwhile.
+                if (TAstroDocument* document = ActiveDocument()) LoadStarFile(document, file);
+            }
         } else if (OVMasterImage != nullptr) {
             if (!waited) {
                 platform::SleepMs(FirstDropWaitMs);

@@ -6,6 +6,7 @@
 #include "documents/view/ChildKeys.h"
 #include "documents/view/uDragger.h"
 #include "documents/view/uMaskProcess.h"
+#include "ui/QKDialogs.h"
 #include "ui/TQKLang.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TLabel.h"
@@ -71,6 +72,9 @@ public:
     vcl::TTimer TimerMask{this};
     vcl::TTimer TimerDeleteCrossHair{this};
     TQKLang QKLang1{this};
+    // The palette file dialog with its colour ramp; shared so that a window
+    // closed while the dialog runs leaves the dialog whole until it returns.
+    std::shared_ptr<TOpenPaletteDialog> PalDlg = std::make_shared<TOpenPaletteDialog>();
 
     // --- Fields ---
 
@@ -373,6 +377,15 @@ private:
     int32_t BotPanelHeight() const;
     // Side of the thumbnail (100, 150 or 200 pixels).
     int32_t ThumbSize = 150;
+
+    // While the palette dialog runs: the palette it loads into, whether that
+    // is the document's own one (previewed live in the window), and the
+    // palette of the selected file shown in the dialog's ramp.
+    void PalDlgSelectionChange();
+    void PaintPaletteRamp();
+    TAPalette* PalTarget = nullptr;
+    bool PaletteOnOwn = false;
+    std::unique_ptr<TAPalette> PalPreview;
 };
 
 // The image window that was activated last; null when there is none.

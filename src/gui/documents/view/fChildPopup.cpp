@@ -22,8 +22,8 @@
 #include "documents/view/ChildPopup.h"
 #include "documents/view/ImaPanel.h"
 #include "tools/IFormEqualize.h"
+#include "ui/TDMFile.h"
 #include "ui/Translate.h"
-#include "vcl/FileDialogParams.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
@@ -171,6 +171,13 @@ void TMainChild::BuildPopupMenus()
     });
     add(root, Help1, Tr("Help"), [](vcl::TComponent*) { ShowHelpContext(2042); });
     PopupChild.OnPopup = [this] { PopupChildPopup(); };
+    const QPointer<TMainChild> self(this);
+    PalDlg->OnSelectionChange = [self](vcl::TComponent*) {
+        if (self) self->PalDlgSelectionChange();
+    };
+    PalDlg->PaintBox().OnPaint = [self](vcl::TComponent*) {
+        if (self) self->PaintPaletteRamp();
+    };
 }
 
 void TMainChild::PopupChildPopup()
@@ -204,8 +211,7 @@ void TMainChild::PopupChildPopup()
     ApplyState(Aladin1, s.Aladin);
     ApplyState(Simbad1, s.Simbad);
     ApplyState(Centertelescope1, s.CenterTelescope);
-    // The atlas item waits for its command.
-    Staratlas1.SetEnabled(false);
+    ApplyState(Staratlas1, s.StarAtlas);
     MPCReportAdd1.SetVisible(s.StarItems.Visible);
     EditStar1.SetVisible(s.StarItems.Visible);
     SepStar1.SetVisible(s.StarItems.Visible);
@@ -275,40 +281,65 @@ void TMainChild::OpenPalClick()
 
 bool TMainChild::LoadPaletteFile(TAPalette& palette)
 {
-    TAstroDocument* document = Document;
-    const bool paletteOnOwn = document != nullptr && &palette == &document->Image->Visu.Palette;
+    PaletteOnOwn = Document != nullptr && &palette == &Document->Image->Visu.Palette;
+    PalTarget = &palette;
+    PalPreview.reset();
     // The palette as it was, for a cancelled preview.
     const TAPalette before = palette;
     const QPointer<TMainChild> self(this);
-    vcl::TFileDialogParams params;
-    params.Filter =
+    const std::shared_ptr<TOpenPaletteDialog> dialog = PalDlg;
+    dialog->Filter =
         Translate("Palette files") + " (*.pal)|*.pal|" + Translate("Text files") + " (*.txt)|*.txt";
     // The dialog starts in the palette folder; the program's own working
     // folder stays where it is.
-    params.InitialDir = GlobalOptions.PaletteDir();
-    params.OnSelectionChange = [&palette, paletteOnOwn, self](const std::string& fileName) {
-        TAPalette preview;
-        if (!paletteOnOwn || !self || !preview.LoadFromFile(fileName)) return;
-        palette = preview;
-        self->RenderImage();
-    };
-    const bool chosen = vcl::UiServices().OpenFileDialog(params);
+    dialog->InitialDir = GlobalOptions.PaletteDir();
+    dialog->FileName.clear();
+    const bool chosen = dialog->Execute();
     if (!self) return false;
+    PalTarget = nullptr;
+    PalPreview.reset();
     if (!chosen) {
-        if (paletteOnOwn) {
+        if (PaletteOnOwn) {
             palette = before;
             RenderImage();
         }
         return false;
     }
-    if (!palette.LoadFromFile(params.FileName)) {
+    if (!palette.LoadFromFile(dialog->FileName)) {
         palette = before;
         vcl::ShowErrorBox(Translate("Palette"), Translate("Incompatible file format"));
         return false;
     }
-    GlobalOptions.Misc.LastPalette = params.FileName;
+    GlobalOptions.Misc.LastPalette = dialog->FileName;
     if (IMainForm* main = ApplicationMainForm()) main->UpdatePaletteBar();
     return true;
+}
+
+void TMainChild::PalDlgSelectionChange()
+{
+    vcl::TPaintBox& box = PalDlg->PaintBox();
+    if (PalTarget == nullptr || box.Width() <= 7 || box.Height() <= 9) return;
+    auto palette = std::make_unique<TAPalette>();
+    if (palette->LoadFromFile(PalDlg->SelectedFile())) {
+        if (PaletteOnOwn) {
+            *PalTarget = *palette;
+            RenderImage();
+        }
+        PalPreview = std::move(palette);
+    } else {
+        PalPreview.reset();
+    }
+    box.Repaint();
+}
+
+void TMainChild::PaintPaletteRamp()
+{
+    vcl::TPaintBox& box = PalDlg->PaintBox();
+    vcl::TCanvas& canvas = box.Canvas();
+    canvas.Brush.Style = vcl::bsSolid;
+    canvas.Brush.Color = vcl::clBtnFace;
+    canvas.FillRect({0, 0, box.Width(), box.Height()});
+    if (PalPreview) PaintPaletteBands(canvas, box.Width(), box.Height(), *PalPreview);
 }
 
 void TMainChild::LabStatDblClick()

@@ -1,0 +1,273 @@
+#include "gui/support/GuiTestMain.h"
+#include "gui/support/ProgramFixture.h"
+#include "gui/support/WidgetTestSupport.h"
+
+#include "astrometry/StarFiles.h"
+#include "astrometry/TFormStars.h"
+#include "astrometry/fFindStars.h"
+#include "atlas/IFormChart.h"
+#include "atlas/PlanetSeries.h"
+#include "atlas/fChart.h"
+#include "documents/view/ImaPanel.h"
+#include "script/fScript.h"
+#include "vcl/FormRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <cmath>
+#include <string>
+
+using namespace ov;
+
+namespace ov::test::tst_imagewindowjourneys {
+
+// A 2MASS piece with its sky coordinates (a TAN projection).
+const std::string kSolved = test::DataFile("fits/scale.fits");
+// A star field.
+const std::string kStarField = test::DataFile("fits/a8280271.fits");
+// A frame in pixel coordinates only, with no place in the sky.
+const std::string kUnsolved = test::DataFile("fits/fixed-1890.fits");
+
+bool OpenByMenu(test::TProgramFixture& program, const std::string& path)
+{
+    program.AnswerFile(path);
+    return program.ClickMenu("Open1") && program.ActiveImage() != nullptr;
+}
+
+// A right click without moving in the middle of the active image: its
+// context menu, or null when none came up.
+QMenu* RightClickImage(test::TProgramFixture& program)
+{
+    QWidget& box = *program.ActiveImage()->ImPanel->PBox;
+    const QPoint middle = box.rect().center();
+    QTest::mouseMove(&box, middle);
+    QTest::mousePress(&box, Qt::RightButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(&box, Qt::RightButton, Qt::NoModifier, middle);
+    test::TProgramFixture::Settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->isVisible() ? menu : nullptr;
+}
+
+QAction* ItemOf(QMenu& menu, const QString& caption)
+{
+    for (QAction* action : menu.actions())
+        if (action->text().remove('&') == caption) return action;
+    return nullptr;
+}
+
+// Clicks an item of an open menu as a user does.
+void Choose(QMenu& menu, QAction& item)
+{
+    const QPoint at = menu.actionGeometry(&item).center();
+    QTest::mouseMove(&menu, at);
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
+    test::TProgramFixture::Settle();
+}
+
+// Files dragged from a file manager and dropped on Target.
+void DropFiles(QWidget& target, const std::vector<std::string>& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    const QPointF at = target.rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    test::TProgramFixture::Settle();
+}
+
+} // namespace ov::test::tst_imagewindowjourneys
+
+namespace iwj = ov::test::tst_imagewindowjourneys;
+
+class TestImageWindowJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The atlas draws the planets from the series the program ships.
+    void initTestCase()
+    {
+        ResetPlanetSeries(std::string(ORVETICA_TEST_DATA) + "/../../resources/ephemerides");
+    }
+    void cleanupTestCase() { ResetPlanetSeries(); }
+
+    // The image's context menu offers the star atlas for an image that
+    // knows where it lies in the sky, and the atlas opens there.
+    void TheAtlasOpensAtASolvedImageFromItsContextMenu()
+    {
+        test::TProgramFixture program;
+        QVERIFY(iwj::OpenByMenu(program, iwj::kUnsolved));
+        QMenu* menu = iwj::RightClickImage(program);
+        QVERIFY(menu != nullptr);
+        QAction* atlas = iwj::ItemOf(*menu, "Star Atlas");
+        QVERIFY(atlas != nullptr);
+        QVERIFY(!atlas->isEnabled());
+        menu->close();
+
+        QVERIFY(iwj::OpenByMenu(program, iwj::kSolved));
+        double ra = 0.0;
+        double dec = 0.0;
+        QVERIFY(program.ActiveImage()->GetDocument()->GetTargetCoordinates(ra, dec));
+        menu = iwj::RightClickImage(program);
+        QVERIFY(menu != nullptr);
+        atlas = iwj::ItemOf(*menu, "Star Atlas");
+        QVERIFY(atlas != nullptr && atlas->isEnabled());
+        iwj::Choose(*menu, *atlas);
+        auto* chart = dynamic_cast<TFormChart*>(FormChart());
+        QVERIFY(chart != nullptr);
+        QVERIFY(chart->isVisible());
+        double shownRa = 0.0;
+        double shownDec = 0.0;
+        chart->Engine.Chart->GetCentre(shownRa, shownDec);
+        QVERIFY2(std::abs(shownRa - ra) < 1e-3 && std::abs(shownDec - dec) < 1e-3,
+                 qPrintable(QString("%1 %2 / %3 %4")
+                                .arg(shownRa, 0, 'f', 8)
+                                .arg(shownDec, 0, 'f', 8)
+                                .arg(ra, 0, 'f', 8)
+                                .arg(dec, 0, 'f', 8)));
+    }
+
+    // Palette › Open ... in the image's context menu: the dialog's ramp
+    // shows the palette of the selected file, bottom entry 0, and the image
+    // follows it until the dialog is cancelled.
+    void ThePaletteDialogRampFollowsTheSelectedFile()
+    {
+        QTemporaryDir folder;
+        const auto write = [&folder](const char* name, const char* text) {
+            QFile file(QDir(folder.path()).filePath(name));
+            if (file.open(QIODevice::WriteOnly)) file.write(text);
+            return file.fileName();
+        };
+        const QString redBlue = write("redblue.pal", "Red to blue\n2\n0 255 0 0\n255 0 0 255\n");
+        const QString greenRed = write("greenred.pal", "Green to red\n2\n0 0 255 0\n255 255 0 0\n");
+        const QString notes = write("notes.txt", "no palette here\n");
+
+        test::TProgramFixture program;
+        QVERIFY(iwj::OpenByMenu(program, iwj::kStarField));
+        TMainChild& child = *program.ActiveImage();
+        const QImage before = test::TProgramFixture::Grab(*child.ImPanel);
+        std::vector<QImage> ramps;
+        std::vector<QImage> shown;
+        child.PalDlg->Runner = [&](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            files.show();
+            for (const QString& file : {redBlue, greenRed, notes}) {
+                emit files.currentChanged(file);
+                ramps.push_back(child.PalDlg->PaintBox().Buffer().copy());
+                shown.push_back(test::TProgramFixture::Grab(*child.ImPanel));
+            }
+            files.hide();
+            return int(QDialog::Rejected);
+        };
+        QMenu* menu = iwj::RightClickImage(program);
+        QVERIFY(menu != nullptr);
+        QAction* palette = iwj::ItemOf(*menu, "Palette");
+        QVERIFY(palette != nullptr && palette->menu() != nullptr);
+        iwj::Choose(*menu, *palette);
+        QVERIFY(QTest::qWaitFor([palette] { return palette->menu()->isVisible(); }, 1000));
+        QAction* open = iwj::ItemOf(*palette->menu(), "Open ...");
+        QVERIFY(open != nullptr);
+        iwj::Choose(*palette->menu(), *open);
+        QCOMPARE(ramps.size(), size_t{3});
+
+        const int h = ramps[0].height();
+        const int w = ramps[0].width();
+        QVERIFY(w > 7 && h > 9);
+        // Entry 0 on row h - 5, entry 255 on row 4, from x 4 to w - 6.
+        QCOMPARE(test::PixelColor(ramps[0], 4, h - 5), vcl::TColor{0x0000FF});
+        QCOMPARE(test::PixelColor(ramps[0], w - 6, 4), vcl::TColor{0xFF0000});
+        QCOMPARE(test::PixelColor(ramps[1], 4, h - 5), vcl::TColor{0x00FF00});
+        QCOMPARE(test::PixelColor(ramps[1], w - 6, 4), vcl::TColor{0x0000FF});
+        QVERIFY(test::PixelColor(ramps[0], 3, h - 5) != vcl::TColor{0x0000FF});
+        // A file that is no palette clears the ramp.
+        QVERIFY(test::PixelColor(ramps[2], 4, h - 5) != vcl::TColor{0x00FF00});
+        QCOMPARE(test::PixelColor(ramps[2], 4, h - 5), test::PixelColor(ramps[2], 0, 0));
+        // The image took each palette while it was selected, and its own back
+        // on Cancel.
+        QVERIFY(shown[0] != before);
+        QVERIFY(shown[1] != shown[0]);
+        QCOMPARE(test::TProgramFixture::Grab(*child.ImPanel), before);
+    }
+
+    // A star list dropped on the main window goes into the active image and
+    // its Stars window; with no image open it is passed over.
+    void ADroppedStarListFillsTheStarsWindowOfTheActiveImage()
+    {
+        QTemporaryDir folder;
+        const std::string list = QDir(folder.path()).filePath("field.sta").toStdString();
+        int32_t found = 0;
+        {
+            test::TProgramFixture program;
+            TMainForm& main = program.Main();
+            QVERIFY(iwj::OpenByMenu(program, iwj::kStarField));
+            TAstroDocument* document = program.ActiveImage()->GetDocument();
+            program.AnswerForms([](vcl::TForm& form) {
+                if (auto* find = dynamic_cast<TFormFindStars*>(&form))
+                    QTest::mouseClick(&find->ButOk, Qt::LeftButton);
+            });
+            QVERIFY(program.ClickMenu("FindStars1"));
+            found = document->Stars.Count();
+            QVERIFY(found > 0);
+            QVERIFY(SaveStarFile(*document, list));
+            document->ClearFoundStars();
+            QVERIFY(vcl::FindForm<TFormStars>() == nullptr || !vcl::FindForm<TFormStars>()->isVisible());
+
+            iwj::DropFiles(main, {list});
+            QCOMPARE(document->Stars.Count(), found);
+            auto* stars = vcl::FindForm<TFormStars>();
+            QVERIFY(stars != nullptr && stars->isVisible());
+            QCOMPARE(stars->Document(), document);
+            // The header, a row a star and the empty row after them.
+            QCOMPARE(stars->Table.RowCount, found + 2);
+            QCOMPARE(main.MDIChildCount(), 1);
+            QVERIFY(program.UnansweredDialogs().empty());
+        }
+        test::TProgramFixture program;
+        iwj::DropFiles(program.Main(), {list});
+        QCOMPARE(program.Main().MDIChildCount(), 0);
+        QVERIFY(vcl::FindForm<TFormStars>() == nullptr || !vcl::FindForm<TFormStars>()->isVisible());
+        QVERIFY(program.UnansweredDialogs().empty());
+    }
+
+    // A minimised script window hands the keyboard back to the active image
+    // once the main window's focus timer has run.
+    void AMinimisedScriptWindowGivesTheKeyboardBackToTheImage()
+    {
+        test::TProgramFixture program;
+        TMainForm& main = program.Main();
+        QVERIFY(iwj::OpenByMenu(program, iwj::kStarField));
+        QWidget* image = main.MdiArea.activeSubWindow()->widget();
+        QVERIFY(program.ClickMenu("DefineScript1"));
+        auto* script = vcl::FindForm<TFormScript>();
+        QVERIFY(script != nullptr && script->isVisible());
+        test::TProgramFixture::Activate(*script);
+        // Something else in the main window had the keyboard last.
+        main.StatPanel.setFocus();
+        QVERIFY(!main.TimerLostFocus.Enabled());
+
+        script->showMinimized();
+        test::TProgramFixture::Settle();
+        QVERIFY(main.TimerLostFocus.Enabled());
+        program.Wait(250);
+        QVERIFY(main.focusWidget() != image);
+        program.Wait(100);
+        QVERIFY(!main.TimerLostFocus.Enabled());
+        QCOMPARE(main.focusWidget(), image);
+    }
+};
+
+ORVETICA_GUI_TEST_MAIN(TestImageWindowJourneys)
+#include "tst_ImageWindowJourneys.moc"
