@@ -8,6 +8,7 @@
 #include "base/TextParsers.h"
 #include "base/Utf8.h"
 #include "base/geometry/AngleUnits.h"
+#include "platform/SystemMemory.h"
 #include "platform/TextFileUTF8.h"
 
 #include <algorithm>
@@ -90,13 +91,38 @@ bool IsPackedEpoch(std::string_view line)
     return true;
 }
 
-TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item)
+// The epoch of the last line: the lines of a file share a few epochs, each
+// read once.
+struct TPackedEpochCache
+{
+    std::array<char, 5> Packed{};
+    double Epoch = 0.0;
+    bool Valid = false;
+};
+
+double CachedPackedEpoch(std::string_view line, TPackedEpochCache& cache)
+{
+    // IsPackedEpoch has seen columns 21 to 25 inside the line.
+    const std::string_view packed = line.substr(20, 5);
+    if (!cache.Valid || !std::equal(packed.begin(), packed.end(), cache.Packed.begin())) {
+        std::copy(packed.begin(), packed.end(), cache.Packed.begin());
+        cache.Epoch = ParsePackedDate(packed);
+        cache.Valid = true;
+    }
+    return cache.Epoch;
+}
+
+TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpochCache& epochs)
 {
     if (FixedColumn(line, 30) != '.' || FixedColumn(line, 41) != '.' || FixedColumn(line, 52) != '.')
         return TOrbitLineKind::None;
     // Mean anomaly, perihelion, node, inclination, eccentricity, axis.
-    if (!IsPackedEpoch(line) ||
-        !AreWholeFixedNumbers(line, {{27, 9}, {38, 9}, {49, 9}, {60, 9}, {71, 9}, {93, 11}}))
+    int32_t meanAnomaly = 0, perihelion = 0, node = 0, inclination = 0, eccentricity = 0;
+    double axis = 0.0;
+    if (!IsPackedEpoch(line) || !ReadWholeFixedInt(line, 27, 9, meanAnomaly) ||
+        !ReadWholeFixedInt(line, 38, 9, perihelion) || !ReadWholeFixedInt(line, 49, 9, node) ||
+        !ReadWholeFixedInt(line, 60, 9, inclination) || !ReadWholeFixedInt(line, 71, 9, eccentricity) ||
+        !ReadWholeFixedNumber(line, 93, 11, axis))
         return TOrbitLineKind::Malformed;
     item = TMPItem();
     const char first = FixedColumn(line, 1);
@@ -115,20 +141,25 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item)
     }
     item.Designation[7] = ' ';
     item.Name.fill(' ');
-    for (int32_t i = 0; i < 18; ++i)
-        item.Name[static_cast<size_t>(i)] = FixedColumn(line, 176 + i);
+    constexpr size_t kNameColumns = 18, kNameStart = 175;
+    if (line.size() >= kNameStart + kNameColumns) {
+        std::copy_n(line.begin() + kNameStart, kNameColumns, item.Name.begin());
+    } else {
+        for (int32_t i = 0; i < 18; ++i)
+            item.Name[static_cast<size_t>(i)] = FixedColumn(line, 176 + i);
+    }
 
     int32_t h = ParseFixedInt(line, 9, 5);
     if (h == 0) h = 2000;
     const int32_t g = std::max(ParseFixedInt(line, 15, 5), 0);
     item.MagParams = static_cast<uint32_t>(h) + (static_cast<uint32_t>(g) << 16) + 16384u;
-    item.Epoch = ParsePackedDate(line.substr(std::min<size_t>(20, line.size()), 5));
-    item.MeanAnomaly = ParseFixedInt(line, 27, 9);
-    item.Perihelion = ParseFixedInt(line, 38, 9);
-    item.Node = ParseFixedInt(line, 49, 9);
-    SetInclination(item, ParseFixedInt(line, 60, 9) * 1e-5);
-    item.Eccentricity = ParseFixedInt(line, 71, 9);
-    item.Axis = ParseFixedNumber(line, 93, 11);
+    item.Epoch = CachedPackedEpoch(line, epochs);
+    item.MeanAnomaly = meanAnomaly;
+    item.Perihelion = perihelion;
+    item.Node = node;
+    SetInclination(item, inclination * 1e-5);
+    item.Eccentricity = eccentricity;
+    item.Axis = axis;
     return TOrbitLineKind::Orbit;
 }
 
@@ -234,6 +265,7 @@ void TMinorPlanets::Reserve(int32_t needed, int32_t step)
     const int64_t capacity = static_cast<int64_t>(Entries.capacity());
     if (capacity >= needed) return;
     Entries.reserve(static_cast<size_t>(std::max<int64_t>(needed, capacity + step)));
+    platform::AdviseHugePages(Entries.data(), Entries.capacity() * sizeof(TMPItem));
 }
 
 void TMinorPlanets::Add(const TMPItem& item, int32_t step)
@@ -254,8 +286,9 @@ bool TMinorPlanets::LoadMpcOrb(const std::string& file)
     Reserve(std::clamp(RoundClamped(guess), kMpcOrbMinCapacity, kMpcOrbMaxCapacity), 0);
     std::string_view line;
     TMPItem item;
+    TPackedEpochCache epochs;
     while (reader.NextLine(line)) {
-        const TOrbitLineKind kind = ParseMpcOrbLine(line, item);
+        const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
         if (kind == TOrbitLineKind::Malformed) ++SkippedLines;
         if (kind == TOrbitLineKind::Orbit) Add(item, kMpcOrbMinCapacity);
     }

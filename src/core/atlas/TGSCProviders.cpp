@@ -9,11 +9,17 @@
 #include "base/options/TOVOptions.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/PngChunks.h"
+#include "platform/Avx2Target.h"
 #include "platform/FolderListing.h"
+#include "platform/Processor.h"
 #include "vcl/Format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <immintrin.h>
 #include <numbers>
 
 namespace ov {
@@ -128,24 +134,111 @@ namespace {
 
 // Each record as two big-endian numbers, its fields then cut out by shifts:
 // far fewer steps than byte by byte, and no branch (the position error's
-// limit is a mask), as regions are decoded whole on every load.
-void DecodeGSCRecords(const uint8_t* b, TGSCRecord* records, size_t count)
+// limit is a mask), as regions are decoded whole on every load. The fields
+// of a decoded record are put together in two 64-bit words and stored with
+// two writes instead of eight.
+static_assert(std::endian::native == std::endian::little && sizeof(TGSCRecord) == 16 &&
+              offsetof(TGSCRecord, DecOffset) == 4 && offsetof(TGSCRecord, StarNumber) == 8 &&
+              offsetof(TGSCRecord, Magnitude) == 10 && offsetof(TGSCRecord, PosError) == 12 &&
+              offsetof(TGSCRecord, MagError) == 13 && offsetof(TGSCRecord, PassBand) == 14 &&
+              offsetof(TGSCRecord, Class) == 15);
+
+void DecodeGSCRecordsAnywhere(const uint8_t* b, TGSCRecord* records, size_t count)
 {
     for (size_t i = 0; i < count; ++i, b += 12) {
-        TGSCRecord& r = records[i];
         const uint64_t hi = uint64_t{GetBigEndian32(b)} << 32 | GetBigEndian32(b + 4);
         const uint32_t lo = GetBigEndian32(b + 8);
-        r.StarNumber = static_cast<int16_t>((hi >> 49) & 0x3FFF);
-        r.RAOffset = static_cast<int32_t>((hi >> 27) & 0x3FFFFF);
-        r.DecOffset = static_cast<int32_t>((hi >> 8) & 0x7FFFF);
-        const uint32_t posError = static_cast<uint32_t>(hi & 0xFF) * 2 + (lo >> 31);
+        const uint64_t raOffset = (hi >> 27) & 0x3FFFFF;
+        const uint64_t decOffset = (hi >> 8) & 0x7FFFF;
+        const uint64_t starNumber = (hi >> 49) & 0x3FFF;
+        const uint32_t posError9 = static_cast<uint32_t>(hi & 0xFF) * 2 + (lo >> 31);
         // 255 from 256 on: all ones where the top bit of the 9 is set.
-        r.PosError = static_cast<uint8_t>(posError | (0u - (posError >> 8)));
-        r.MagError = static_cast<uint8_t>((lo >> 24) & 0x7F);
-        r.Magnitude = static_cast<int16_t>((lo >> 13) & 0x7FF);
-        r.PassBand = kGSCPassBands[(lo >> 9) & 15];
-        r.Class = static_cast<uint8_t>((lo >> 4) & 7);
+        const uint64_t posError = (posError9 | (0u - (posError9 >> 8))) & 0xFF;
+        const uint64_t magError = (lo >> 24) & 0x7F;
+        const uint64_t magnitude = (lo >> 13) & 0x7FF;
+        const uint64_t passBand = kGSCPassBands[(lo >> 9) & 15];
+        const uint64_t starClass = (lo >> 4) & 7;
+        const uint64_t words[2] = {raOffset | decOffset << 32, starNumber | magnitude << 16 | posError << 32 |
+                                                                   magError << 40 | passBand << 48 |
+                                                                   starClass << 56};
+        std::memcpy(&records[i], words, sizeof words);
     }
+}
+
+OV_AVX2_BEGIN
+
+// Two records a step, one in each half of an AVX register: each field's
+// bytes are gathered into a little-endian word of the decoded record's
+// layout by a byte shuffle, then shifted and masked in place. Count records
+// and 4 bytes more must be readable at B.
+size_t DecodeGSCRecordPairs(const uint8_t* b, TGSCRecord* records, size_t count)
+{
+    constexpr char kNone = static_cast<char>(0x80);
+    // RA offset from bytes 1 to 4, Dec offset from 3 to 6, the star number
+    // from 0 and 1, the magnitude from 9 and 10, the 9 bits of the position
+    // error from 7 and 8.
+    const __m256i gather =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(4, 3, 2, 1, 6, 5, 4, 3, 1, 0, 10, 9, 8, 7, kNone, kNone));
+    const __m256i shifts32 = _mm256_setr_epi32(3, 0, 0, 0, 3, 0, 0, 0);
+    const __m256i masks32 = _mm256_setr_epi32(0x3FFFFF, 0x7FFFF, 0, 0, 0x3FFFFF, 0x7FFFF, 0, 0);
+    // Right shifts by 1, 5 and 7 as the high halves of products.
+    const __m256i shifts16 =
+        _mm256_setr_epi16(0, 0, 0, 0, 1 << 15, 1 << 11, 1 << 9, 0, 0, 0, 0, 0, 1 << 15, 1 << 11, 1 << 9, 0);
+    const __m256i masks16 =
+        _mm256_setr_epi16(0, 0, 0, 0, 0x3FFF, 0x7FF, 0x1FF, 0, 0, 0, 0, 0, 0x3FFF, 0x7FF, 0x1FF, 0);
+    // The position error stops at 255; the other words keep their values.
+    const __m256i limits16 =
+        _mm256_setr_epi16(-1, -1, -1, -1, -1, -1, 255, -1, -1, -1, -1, -1, -1, -1, 255, -1);
+    // The magnitude error from byte 8, the pass band's index from byte 10,
+    // the class from byte 11, into the record's bytes 13 to 15.
+    const __m256i gatherBytes =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                                  kNone, kNone, kNone, kNone, kNone, 8, 10, 11));
+    const __m256i magErrorMask =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0, 0));
+    const __m256i bandIndexMask =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0));
+    // Every other byte of the index shuffle picks nothing.
+    const __m256i bandIndexNone =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                                  kNone, kNone, kNone, kNone, kNone, kNone, 0, kNone));
+    const __m256i classMask =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7));
+    const __m256i bands =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kGSCPassBands)));
+
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2, b += 24) {
+        const __m256i raw = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 12)), 1);
+        const __m256i words = _mm256_shuffle_epi8(raw, gather);
+        const __m256i wide = _mm256_and_si256(_mm256_srlv_epi32(words, shifts32), masks32);
+        const __m256i narrow =
+            _mm256_min_epu16(_mm256_and_si256(_mm256_mulhi_epu16(words, shifts16), masks16), limits16);
+        const __m256i fields = _mm256_blend_epi16(wide, narrow, 0xF0);
+        const __m256i bytes = _mm256_shuffle_epi8(raw, gatherBytes);
+        const __m256i magError = _mm256_and_si256(bytes, magErrorMask);
+        const __m256i bandIndex =
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(bytes, 1), bandIndexMask), bandIndexNone);
+        const __m256i band = _mm256_shuffle_epi8(bands, bandIndex);
+        const __m256i starClass = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), classMask);
+        const __m256i record =
+            _mm256_or_si256(_mm256_or_si256(fields, magError), _mm256_or_si256(band, starClass));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(records + i), record);
+    }
+    return i;
+}
+
+OV_AVX2_END
+
+void DecodeGSCRecords(const uint8_t* b, TGSCRecord* records, size_t count)
+{
+    size_t done = 0;
+    // The last record is decoded alone: its pair's load would read past it.
+    if (count > 1 && platform::UseAVX() && platform::CPUHasAVX2())
+        done = DecodeGSCRecordPairs(b, records, count - 1);
+    DecodeGSCRecordsAnywhere(b + 12 * done, records + done, count - done);
 }
 
 } // namespace
@@ -180,22 +273,33 @@ bool TNewGSCPlate::Load(const std::string& path, int32_t region, std::vector<uin
     if (path.empty()) return false;
     const TCatalogFile file(path);
     if (!file.IsOpen()) return false;
-    char header[200];
-    const int64_t headerBytes = file.ReadAt(0, header, sizeof header);
-    if (headerBytes < 0) return false;
+    // A region file is its header and at most 20,000 records: one read
+    // brings both, where the header says the records lie within it.
+    constexpr int64_t kHeaderBytes = 200;
+    constexpr int64_t kMostRegionBytes = kHeaderBytes + 20000 * 12;
+    const int64_t size = file.Size();
+    buffer.resize(static_cast<size_t>(std::clamp<int64_t>(size, kHeaderBytes, kMostRegionBytes)));
+    const int64_t start = file.ReadAt(0, buffer.data(), static_cast<int64_t>(buffer.size()));
+    if (start < 0) return false;
     // The header's last byte ends its text.
-    const std::string_view text(header, static_cast<size_t>(std::min<int64_t>(headerBytes, 199)));
+    const std::string_view text(reinterpret_cast<const char*>(buffer.data()),
+                                static_cast<size_t>(std::min<int64_t>(start, kHeaderBytes - 1)));
     std::array<double, 8> n{};
     if (ParseNumbers(text, n, false, false) < 8) return false;
     const double count = n[3];
-    const int64_t size = file.Size();
     if (!(count >= 100 && count <= 20000) || !(n[0] >= 0 && n[0] <= static_cast<double>(size))) return false;
     const auto offset = static_cast<int64_t>(n[0]);
-    buffer.resize(static_cast<size_t>(std::min(static_cast<int64_t>(count) * 12, size - offset)));
-    const int64_t got = file.ReadAt(offset, buffer.data(), static_cast<int64_t>(buffer.size()));
-    if (got < 0) return false;
+    const int64_t wanted = std::min(static_cast<int64_t>(count) * 12, size - offset);
+    const uint8_t* records = buffer.data() + offset;
+    int64_t got = wanted;
+    if (offset + wanted > start) {
+        buffer.resize(static_cast<size_t>(wanted));
+        got = file.ReadAt(offset, buffer.data(), wanted);
+        if (got < 0) return false;
+        records = buffer.data();
+    }
     Records.resize(static_cast<size_t>(got) / 12);
-    DecodeGSCRecords(buffer.data(), Records.data(), Records.size());
+    DecodeGSCRecords(records, Records.data(), Records.size());
     Region = region;
     RAOrigin = n[4];
     DecOrigin = n[6];

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace ov::platform {
@@ -13,8 +14,18 @@ namespace ov::platform {
 namespace {
 
 constexpr int64_t kMB = 1000000;
+constexpr uintptr_t kAdvisedHugePage = uintptr_t{2} << 20;
 
 } // namespace
+
+void AdviseHugePages(void* block, size_t bytes)
+{
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + kAdvisedHugePage - 1) & ~(kAdvisedHugePage - 1);
+    const uintptr_t last = (start + bytes) & ~(kAdvisedHugePage - 1);
+    if (block == nullptr || last <= first) return;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 std::string ReadProcFile(const char* name)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,13 @@ namespace ov::platform {
 // room left under the process's address-space limit when one is set. 1000 when
 // neither can be read. Callers compare it with what a new image needs.
 int32_t AvailVirtualMB();
+
+// Marks the whole 2 MB pages inside a large block of the process's own
+// memory for transparent huge pages, before it is first written: filling
+// a table of a hundred megabytes then costs the system one page fault per
+// 2 MB instead of one per 4 KB, which on a virtual machine is most of the
+// filling. A hint only: without huge pages the block works as before.
+void AdviseHugePages(void* block, size_t bytes);
 
 // The memory budget of stacking: half the available physical memory in units
 // of 1,000,000 bytes, clamped to 1000 .. 3000.

@@ -329,6 +329,42 @@ TEST(GSCRecords, DecodeEveryFieldOfRandomRecords)
     }
 }
 
+// A region of random records loads each record as the single decoder reads
+// it, whether the count is even or odd and whatever the bits.
+TEST(GSCRecords, ARegionLoadsEveryRecordAsDecodedAlone)
+{
+    platform::test::TTempFolder folder;
+    std::mt19937 rng(5);
+    for (const int32_t count : {100, 101, 2001}) {
+        std::string records(static_cast<size_t>(count) * 12, '\0');
+        for (char& c : records)
+            c = static_cast<char>(rng());
+        // The first records hold all zeros and all ones.
+        std::fill_n(records.begin() + 12, 12, static_cast<char>(0xFF));
+        std::fill_n(records.begin(), 12, '\0');
+        const std::string path = folder.Write("0001.GSC", RegionFile(10.0, 20.0, records));
+        TNewGSCPlate plate;
+        std::vector<uint8_t> buffer;
+        ASSERT_TRUE(plate.Load(path, 1, buffer));
+        ASSERT_EQ(plate.Count(), count);
+        for (int32_t i = 0; i < count; ++i) {
+            const TGSCRecord alone =
+                DecodeGSCRecord(reinterpret_cast<const uint8_t*>(records.data()) + 12 * i);
+            const TGSCRecord& loaded = plate.Records[static_cast<size_t>(i)];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(loaded.StarNumber, alone.StarNumber);
+            EXPECT_EQ(loaded.RAOffset, alone.RAOffset);
+            EXPECT_EQ(loaded.DecOffset, alone.DecOffset);
+            EXPECT_EQ(loaded.PosError, alone.PosError);
+            EXPECT_EQ(loaded.MagError, alone.MagError);
+            EXPECT_EQ(loaded.Magnitude, alone.Magnitude);
+            EXPECT_EQ(loaded.PassBand, alone.PassBand);
+            EXPECT_EQ(loaded.Class, alone.Class);
+            if (::testing::Test::HasFailure()) break;
+        }
+    }
+}
+
 TEST_F(GSCProviders, CreateChoosesTheLayout)
 {
     catalogs::WriteBytes(folder / "N0000_00.cat", "");

@@ -375,6 +375,51 @@ TEST(FixedColumns, DigitsDotsBlanksAndSigns)
     EXPECT_EQ(ParseFixedInt("  00000000000123", 1, 16), 123);
 }
 
+// The one-pass readers agree with the check and the readers they stand for,
+// near the line's start and far enough in to be read sixteen bytes at once.
+TEST(FixedColumns, OnePassReadersAgreeWithCheckAndRead)
+{
+    const char* const fields[] = {
+        "  2.7660512",  "188.70269  ", "       0000", "12345678901", ".5         ",  "          7",
+        "7          ",  "123456789.0", "0.000000001", "99999999999", "           ",  "  2.76 0512",
+        "  2.7.60512",  "  -2.766051", "  2.766051x", "  .        ", "  2.76\t    ", "1 2        ",
+        "  2.76\n    ", "  +2.766051", "5..        ",
+    };
+    for (const std::string& prefix : {std::string("ab"), std::string(20, 'x'), std::string(5, ' ')}) {
+        for (const char* text : fields) {
+            const std::string line = prefix + text;
+            const int32_t first = static_cast<int32_t>(prefix.size()) + 1;
+            for (const int32_t width : {11, 9, 5, 1}) {
+                // Every field of the table, and its last Width columns.
+                const int32_t at = first + 11 - width;
+                const bool whole = IsWholeFixedNumber(line, at, width);
+                double number = -1.0;
+                EXPECT_EQ(ReadWholeFixedNumber(line, at, width, number), whole) << line << " " << width;
+                if (whole) {
+                    EXPECT_EQ(number, ParseFixedNumber(line, at, width)) << line << " " << width;
+                } else {
+                    EXPECT_EQ(number, -1.0) << line << " " << width;
+                }
+                if (width > 9) continue;
+                int32_t integer = -1;
+                EXPECT_EQ(ReadWholeFixedInt(line, at, width, integer), whole) << line << " " << width;
+                EXPECT_EQ(integer, whole ? ParseFixedInt(line, at, width) : -1) << line << " " << width;
+            }
+            // A field running past the line's end is not whole.
+            int32_t integer = -1;
+            EXPECT_FALSE(ReadWholeFixedInt(line, first + 5, 9, integer)) << line;
+            EXPECT_EQ(integer, -1);
+        }
+    }
+    // Digits past the 32-bit limit are not read, as by ParseFixedInt.
+    int32_t integer = 0;
+    ASSERT_TRUE(ReadWholeFixedInt("99999999999999", 1, 14, integer));
+    EXPECT_EQ(integer, 999999999);
+    double number = 0.0;
+    ASSERT_TRUE(ReadWholeFixedNumber(std::string(16, 'x') + "12345678901234567890", 17, 20, number));
+    EXPECT_EQ(number, ParseFixedNumber(std::string(16, 'x') + "12345678901234567890", 17, 20));
+}
+
 TEST(TextReader, LinesAcrossTheBufferAndTheirEnds)
 {
     TTempFolder folder;
