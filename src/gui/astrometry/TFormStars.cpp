@@ -604,7 +604,8 @@ bool TFormStars::eventFilter(QObject* watched, QEvent* event)
             return GridWheel(delta > 0, wheel->modifiers().testFlag(Qt::ShiftModifier),
                              wheel->modifiers().testFlag(Qt::ControlModifier));
         }
-    } else if (watched == header_->viewport()) {
+    } else if (watched == header_->viewport() &&
+               (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             HeaderPressed = true;

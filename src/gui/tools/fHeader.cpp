@@ -284,16 +284,16 @@ bool TFormHeader::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == PanMemo) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto mouseX = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint().x(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            StripMouseDown(mouse->position().toPoint().x());
+            StripMouseDown(mouseX());
             return true;
         case QEvent::MouseMove:
-            StripMouseMove(mouse->position().toPoint().x());
+            StripMouseMove(mouseX());
             return true;
         case QEvent::MouseButtonRelease:
-            StripMouseUp(mouse->position().toPoint().x());
+            StripMouseUp(mouseX());
             return true;
         case QEvent::Resize:
             LayoutMemo();

@@ -82,6 +82,20 @@ void TCustomForm::RunDestroy()
     if (destroyed_) return;
     destroyed_ = true;
     FormDestroy();
+    DetachControls();
+}
+
+// The form's members die before its Qt children, and a control that loses a
+// page, a row or the focus as its neighbours go still signals: a handler of
+// the form would then reach members already gone. From here on no control
+// of the form signals or filters events into it.
+void TCustomForm::DetachControls()
+{
+    QWidget& self = Widget();
+    for (QObject* child : self.findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, &self, nullptr);
+        child->removeEventFilter(&self);
+    }
 }
 
 void TCustomForm::Release()

@@ -146,6 +146,7 @@ private:
     void RemoveComponent(TComponent* component);
     // The key preview of one key event; true when the form swallowed it.
     bool PreviewKey(QKeyEvent& event);
+    void DetachControls();
 
     friend void ApplyDarkTitleBar(TCustomForm& form, bool dark, bool force);
 

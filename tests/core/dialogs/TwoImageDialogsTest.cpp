@@ -2,6 +2,7 @@
 // weighted average and paste into, each on the live-filter frame and run
 // from its launcher.
 
+#include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/dialogs/IFormSelect.h"
 #include "base/image/PasteAndMerge.h"
@@ -266,6 +267,12 @@ TEST_F(TwoImageDialogs, FirstImageClosedDuringTheChoiceOpensNothing)
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(LiveDialog(TLiveDialog::Merge), nullptr);
     EXPECT_EQ(third->UndoLevelCount(), 0);
+
+    // Every command that pairs an image with a chosen one gets nothing to
+    // pair when its image closed during the choice.
+    TAstroDocument* fourth = Open(5, 4);
+    TScriptedSelect::Action = [fourth] { fourth->Close(); };
+    EXPECT_EQ(OVMasterImages->ChooseImage(fourth, "Blink", "", 1), nullptr);
 
     // Without the close the choice goes through.
     frame.Activate(b->View);

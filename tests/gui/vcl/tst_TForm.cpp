@@ -11,7 +11,9 @@
 #include "vcl/TTimer.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <functional>
@@ -105,6 +107,43 @@ class TOtherForm : public TForm
 {
 public:
     using TForm::TForm;
+};
+
+// A form whose pages die before their tab control, as members declared after
+// it do: the tab control signals the page it loses and the dying page sends
+// events to the form's filter. Counts what reaches the form after FormDestroy.
+class TPagedForm : public TForm
+{
+public:
+    explicit TPagedForm(int& lateCalls) : lateCalls_(lateCalls)
+    {
+        tabs_.addTab(&first_, "First");
+        tabs_.addTab(&second_, "Second");
+        QObject::connect(&tabs_, &QTabWidget::currentChanged, this, [this] { CountLate(); });
+        first_.installEventFilter(this);
+        edit_.installEventFilter(this);
+    }
+
+protected:
+    void FormDestroy() override { gone_ = true; }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        CountLate();
+        return TForm::eventFilter(watched, event);
+    }
+
+private:
+    void CountLate()
+    {
+        if (gone_) ++lateCalls_;
+    }
+
+    int& lateCalls_;
+    bool gone_ = false;
+    QTabWidget tabs_{this};
+    QWidget first_;
+    QWidget second_;
+    QLineEdit edit_{&first_};
 };
 
 // Runs Action from the modal loop that ShowModal is about to enter.
@@ -428,6 +467,18 @@ private slots:
         delete other;
         QCOMPARE(log, (TLog{"FormDestroy", "found"}));
         QVERIFY(LiveForms().empty());
+    }
+
+    void nothingOfAFormReachesItAfterFormDestroy()
+    {
+        int lateCalls = 0;
+        auto* form = CreateForm<TPagedForm>(lateCalls);
+        form->Show();
+        form->activateWindow();
+        form->findChild<QLineEdit*>()->setFocus();
+        QCoreApplication::processEvents();
+        delete form;
+        QCOMPARE(lateCalls, 0);
     }
 };
 

@@ -196,9 +196,15 @@ TAstroDocument* TOVMasterImages::ChooseImage(TAstroDocument* document, const std
     if (count > 2 || (count == 2 && document == nullptr)) {
         IFormSelect* form = vcl::TFormFactory<IFormSelect>::Ensure();
         if (form == nullptr) return nullptr;
+        // The choice is modal: the image it is made for may close meanwhile,
+        // and then there is nothing to pair the chosen one with.
+        const TDocumentWatch watch(document);
         // The mode only tells the dialog whether to compare the sizes.
         if (form->Execute(document, dialogCaption, mode != 0) != vcl::mrOk) return nullptr;
-        if (document != nullptr) document->BringToFront();
+        if (document != nullptr) {
+            if (!watch.StillOpen()) return nullptr;
+            document->BringToFront();
+        }
         return form->Chosen();
     }
     return OtherDocument(nullptr, nullptr);

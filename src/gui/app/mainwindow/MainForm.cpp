@@ -391,10 +391,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == &StatPanel && event->type() == QEvent::Resize) StatPanelResize();
     if (watched == &TBTWVisu && event->type() == QEvent::Resize) TBTWVisuResize();
     if (watched == &PBDockResize) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress)
-            PBDockResizeMouseDown(mouse->globalPosition().toPoint().x());
-        if (event->type() == QEvent::MouseMove) PBDockResizeMouseMove(mouse->globalPosition().toPoint().x());
+            PBDockResizeMouseDown(static_cast<QMouseEvent*>(event)->globalPosition().toPoint().x());
+        if (event->type() == QEvent::MouseMove)
+            PBDockResizeMouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint().x());
         if (event->type() == QEvent::MouseButtonRelease) PBDockResizeMouseUp();
     }
     if (event->type() == QEvent::MouseMove && (watched == &StatPanel || watched == MdiArea.viewport()))
