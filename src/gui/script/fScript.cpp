@@ -867,4 +867,9 @@ void DestroyScriptWindow()
     DestroyMonoFontsDialog();
 }
 
+void TFormScript::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov
