@@ -49,6 +49,8 @@ void TACamera::StartThread()
 
 void TACamera::ThreadLoop()
 {
+    // Downloaded frames are converted in the program's floating-point mode.
+    platform::ApplyDefaultFPUMode();
     while (!stopRequest_) {
         platform::SleepMs(kStepSleepMs);
         if (stopRequest_) break;

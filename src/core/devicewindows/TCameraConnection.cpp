@@ -124,7 +124,7 @@ bool TCameraConnection::MainSetupBlocked() const
            main_.IsExposureBusy();
 }
 
-void TCameraConnection::SetupMain(bool withSender)
+void TCameraConnection::SetupMain(bool withSender, bool hostedVariant)
 {
     if (MainSetupBlocked()) return;
     engine_.Connecting = true;
@@ -135,13 +135,17 @@ void TCameraConnection::SetupMain(bool withSender)
     main_.StopThread();
     main_.DownloadEvent = nullptr;
 
-    const std::string name = PluginFileName('d', MainList, MainIndex, MainListCount);
+    const bool hosted = MainIndex >= MainListCount || hostedVariant;
+    const std::string name =
+        MainIndex >= 0 && MainIndex < static_cast<int32_t>(MainList.size())
+            ? CameraPluginFileName('d', CameraDisplayToPluginName(MainList[MainIndex]), hosted)
+            : std::string();
     bool newDriver = false;
     if (name != mainLoaded_ || name != main_.DriverFileName()) {
         TelescopeDisconnect();
         main_.Disconnect();
         mainLoaded_.clear();
-        if (name.empty() || !main_.Connect(name, 0, 906, false, MainIndex >= MainListCount)) {
+        if (name.empty() || !main_.Connect(name, 0, 906, false, hosted)) {
             if (withSender) vcl::ShowErrorBox("Error", "Cannot load driver: " + name);
             Caption = "Camera control";
             FinishMain(false, false);

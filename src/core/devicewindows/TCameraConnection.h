@@ -50,8 +50,9 @@ public:
     // The main SETUP: loads the selected driver when it changed, shows its
     // dialog (none when called without a sender, as scripts do) and reads
     // whether the camera is OK. Ignored while a focus or guide window is
-    // open or the camera is busy.
-    void SetupMain(bool withSender);
+    // open or the camera is busy. HostedVariant loads an in-process entry's
+    // plug-in in the plug-in host instead.
+    void SetupMain(bool withSender, bool hostedVariant = false);
     // A focus, guide, autofocus or centring window is open or the main
     // camera is busy: its SETUP does nothing, not even the connect-all dialog.
     bool MainSetupBlocked() const;

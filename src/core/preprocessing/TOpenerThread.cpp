@@ -3,6 +3,7 @@
 #include "base/image/TAImage.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
+#include "platform/Processor.h"
 #include "preprocessing/PreprocFileNames.h"
 #include "ui/ListHelpers.h"
 
@@ -40,6 +41,8 @@ TOpenerThread::~TOpenerThread()
 
 void TOpenerThread::Execute()
 {
+    // Images are decoded in the program's floating-point mode.
+    platform::ApplyDefaultFPUMode();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, kPollPeriod,

@@ -381,4 +381,9 @@ void InstallTextWindows()
     SetTextWindowMaker([](TTextKind kind) -> IFormText* { return vcl::CreateForm<TFormText>(kind); });
 }
 
+void TFormText::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

@@ -68,6 +68,7 @@ public:
     bool DropFile(const std::string& path);
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormCloseQuery(bool& canClose) override;
     void FormClose(vcl::TCloseAction& action) override;
     void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;

@@ -694,4 +694,9 @@ void InstallChartWindow()
     SetChartMaker([]() -> IFormChart* { return vcl::CreateForm<TFormChart>(nullptr); });
 }
 
+void TFormChart::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

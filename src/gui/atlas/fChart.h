@@ -358,6 +358,7 @@ public:
     void UpdateRotatorLabel();
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormCreate() override;
     void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;

@@ -1,5 +1,6 @@
 #include "devicewindows/fGUIDevice.h"
 
+#include "base/options/TOVOptions.h"
 #include "devices/TGlobalDevice.h"
 #include "devicewindows/DeviceWindowPattern.h"
 #include "ui/TNumEdit.h"
@@ -167,6 +168,11 @@ void TFormGUIDevice::FormClose(vcl::TCloseAction& action)
 {
     SaveOptions();
     action = vcl::caHide;
+}
+
+void TFormGUIDevice::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
 }
 
 } // namespace ov

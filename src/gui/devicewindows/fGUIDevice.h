@@ -65,6 +65,7 @@ public:
     virtual void UpdateControls();
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     // The device behind the window; null without the camera window's set of
     // facades, which then counts as not connected.
     virtual TGlobalDevice* Device() = 0;

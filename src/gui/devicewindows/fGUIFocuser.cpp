@@ -525,4 +525,9 @@ void TFormGUIFocuser::ButHelpClick()
     ShowHelpContext(kFocuserHelpContext);
 }
 
+void TFormGUIFocuser::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

@@ -125,6 +125,7 @@ public:
     TFocuserControl& Control() { return control_; }
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     // Focuser Number's window.
     TFormGUIFocuser(int32_t number, QWidget* parent);
 

@@ -25,6 +25,7 @@
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "vcl/Format.h"
+#include "vcl/UiServices.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -181,7 +182,11 @@ void TFormGUIMain::BuildLayout()
     PlaceRow(CBDriversCCD, 0, 1, 200);
     ButSetupCCD.SetText("SETUP");
     PlaceRow(ButSetupCCD, 210, 1, 80);
+    LabSetupCCD.OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                     int32_t, int32_t) { LabSetupCCDMouseDown(button, shift); };
     LabSetupGUD.SetText("Guide camera");
+    LabSetupGUD.OnMouseDown = [this](vcl::TComponent*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                     int32_t, int32_t) { LabSetupGUDMouseDown(button, shift); };
     PlaceRow(LabSetupGUD, 0, 2, 150);
     PlaceRow(CBDriversGUD, 0, 3, 200);
     ButSetupGUD.SetText("SETUP");
@@ -614,7 +619,11 @@ void TFormGUIMain::ButSetupCCDClick(vcl::TComponent* sender)
     }
     connection_->MainIndex = CBDriversCCD.ItemIndex();
     connection_->GuideIndex = CBDriversGUD.ItemIndex();
-    connection_->SetupMain(sender != nullptr);
+    // Diagnostic: Shift tries an in-process plug-in in the plug-in host.
+    const bool hostedVariant = sender != nullptr && GlobalOptions.DebugSwitch &&
+                               vcl::UiServices().IsKeyDown(vcl::VK_SHIFT) &&
+                               connection_->MainIndex < connection_->MainListCount;
+    connection_->SetupMain(sender != nullptr, hostedVariant);
     vcl::TForm::SetCaption(CameraText(connection_->Caption));
     ShowEngine();
 }
@@ -769,6 +778,11 @@ void InstallFormGUIMain()
 TFormGUIMain* FormGUIMainWindow()
 {
     return dynamic_cast<TFormGUIMain*>(FormGUIMain());
+}
+
+void TFormGUIMain::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
 }
 
 } // namespace ov

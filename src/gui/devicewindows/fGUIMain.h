@@ -12,6 +12,7 @@
 #include "devicewindows/TFocusGuide.h"
 #include "devicewindows/TPHD2Link.h"
 #include "devicewindows/TSequenceRunner.h"
+#include "devicewindows/TelescopeMoveControls.h"
 #include "ui/QKButton.h"
 #include "ui/TBevel.h"
 #include "ui/TMyGauge.h"
@@ -152,10 +153,10 @@ public:
     TXMButton ButRampStop{&PanelTempRamp};
     TMyGauge GaRamp{&PanelTempRamp};
     // Setup page.
-    vcl::TLabel LabSetupCCD{&TSSetup};
+    TMouseLabel LabSetupCCD{&TSSetup};
     vcl::TComboBox CBDriversCCD{&TSSetup};
     vcl::TButton ButSetupCCD{&TSSetup};
-    vcl::TLabel LabSetupGUD{&TSSetup};
+    TMouseLabel LabSetupGUD{&TSSetup};
     vcl::TComboBox CBDriversGUD{&TSSetup};
     vcl::TButton ButSetupGUD{&TSSetup};
     vcl::TButton ButOptions{&TSSetup};
@@ -231,6 +232,12 @@ public:
     // "Focuser" and "Focuser 2": the windows of focuser 1 and 2, likewise.
     void ButFocClick();
     void MenuFocuser21Click();
+    // Diagnostic chords: a middle press with Ctrl on the main camera's label
+    // shows the free address space in the caption (with Shift too it asks
+    // for a plate solve of the last image); with Ctrl and Shift on the guide
+    // camera's label it starts a manual centering run.
+    void LabSetupCCDMouseDown(vcl::TMouseButton button, vcl::TShiftState shift);
+    void LabSetupGUDMouseDown(vcl::TMouseButton button, vcl::TShiftState shift);
     void CBAutoDarkClick();
     void CBAutoFlatClick();
     void ButAutoDarkClick(vcl::TComponent* sender);
@@ -438,6 +445,7 @@ public:
     void LoadDitherSettings();
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormCreate() override;
     void FormDestroy() override;
     void FormClose(vcl::TCloseAction& action) override;

@@ -12,7 +12,10 @@
 #include "devicewindows/fGUISafety.h"
 #include "devicewindows/fGUISwitch.h"
 #include "devicewindows/fGUIWeather.h"
+#include "platform/SystemMemory.h"
+#include "platform/SystemVersion.h"
 #include "vcl/TCustomForm.h"
+#include "vcl/UiServices.h"
 
 namespace ov {
 
@@ -86,6 +89,22 @@ void TFormGUIMain::MenuCover1Click()
 
 void TFormGUIMain::ButFocClick()
 {
+    // Diagnostic chords for the guiding program instead of the window.
+    if (GlobalOptions.DebugSwitch) {
+        vcl::IUiServices& ui = vcl::UiServices();
+        if (ui.IsKeyDown(vcl::VK_SHIFT)) {
+            if (!phd2_->IsRunning())
+                vcl::TForm::SetCaption("Not found");
+            else
+                vcl::TForm::SetCaption(QString("Dither sent: ") +
+                                       (phd2_->Dither(-1, -1, -1, -1) ? "True" : "False"));
+            return;
+        }
+        if (ui.IsKeyDown(vcl::VK_CONTROL)) {
+            vcl::TForm::SetCaption(phd2_->SettleDone() ? "True" : "False");
+            return;
+        }
+    }
     // A window made anew (after a new camera window) is placed anew.
     if (!focuser1_) {
         focuser1_ = vcl::CreateForm<TFormGUIFocuser>();
@@ -93,6 +112,23 @@ void TFormGUIMain::ButFocClick()
     }
     PlaceBeside(*this, *focuser1_, FocuserWindowsPlaced().Focuser1, GlobalOptions.Focuser.WindowX,
                 GlobalOptions.Focuser.WindowY, QPoint(70, 80));
+}
+
+void TFormGUIMain::LabSetupCCDMouseDown(vcl::TMouseButton button, vcl::TShiftState shift)
+{
+    if (button != vcl::mbMiddle || !shift.Contains(vcl::ssCtrl) || !platform::IsItalianSystem()) return;
+    if (shift.Contains(vcl::ssShift))
+        engine_->PlateSolvePending = true;
+    else
+        vcl::TForm::SetCaption(QString::number(platform::AvailVirtualMB()));
+}
+
+void TFormGUIMain::LabSetupGUDMouseDown(vcl::TMouseButton button, vcl::TShiftState shift)
+{
+    if (button != vcl::mbMiddle || !shift.Contains(vcl::ssCtrl) || !shift.Contains(vcl::ssShift) ||
+        !platform::IsItalianSystem())
+        return;
+    StartCentering(false, -1.0, -1, -1.0, -1.0);
 }
 
 void TFormGUIMain::MenuFocuser21Click()

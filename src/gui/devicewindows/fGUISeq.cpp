@@ -709,4 +709,9 @@ void TFormGUISeq::ButScriptOpen1Click(int32_t source)
         SeqText(TSequencerModel::ScriptFileEditText(params.FileName, GlobalOptions.ScriptDir())));
 }
 
+void TFormGUISeq::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

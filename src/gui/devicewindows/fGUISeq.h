@@ -157,6 +157,7 @@ public:
     void ButScriptOpen1Click(int32_t source);
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormCreate() override;
     void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;

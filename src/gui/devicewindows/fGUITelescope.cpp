@@ -1128,4 +1128,9 @@ int32_t TFormGUITelescope::GenericMessage(int32_t wParam, int32_t lParam)
     return kGenericAnswer;
 }
 
+void TFormGUITelescope::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

@@ -398,6 +398,7 @@ public:
     int32_t GenericMessage(int32_t wParam, int32_t lParam);
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormCreate() override;
     void FormDestroy() override;
     void FormShow() override;

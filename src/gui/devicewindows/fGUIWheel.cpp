@@ -324,4 +324,9 @@ void TFormGUIWheel::Recolour(int32_t count)
     ButAscom.setEnabled(engine_.IsConnected());
 }
 
+void TFormGUIWheel::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

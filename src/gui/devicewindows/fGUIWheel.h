@@ -86,6 +86,7 @@ public:
     void RefreshCameraModelName();
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormCreate() override;
     void FormShow() override;
     void FormClose(vcl::TCloseAction& action) override;

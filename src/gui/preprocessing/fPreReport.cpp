@@ -326,4 +326,9 @@ void InstallFormPreReport()
     });
 }
 
+void TFormPreReport::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

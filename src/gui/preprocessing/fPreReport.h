@@ -84,6 +84,7 @@ public:
     void Help1Click();
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -869,4 +869,9 @@ void DestroyScriptWindow()
     DestroyMonoFontsDialog();
 }
 
+void TFormScript::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

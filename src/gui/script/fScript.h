@@ -137,6 +137,7 @@ public:
     void ShowCaretPosition();
 
 protected:
+    void CreateParams(vcl::TCreateParams& params) override;
     void FormCreate() override;
     void FormShow() override;
     void changeEvent(QEvent* event) override;

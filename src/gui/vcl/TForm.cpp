@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace ov::vcl {
 
@@ -131,6 +133,21 @@ void TForm::ApplyPosition()
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
     move(frame.topLeft());
+}
+
+void TForm::setVisible(bool visible)
+{
+    const bool asking = visible && !std::exchange(paramsAsked_, true);
+    if (asking) {
+        CreateParams(createParams_);
+        if ((createParams_.ExStyle & WS_EX_APPWINDOW) != 0)
+            setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    }
+    QDialog::setVisible(visible);
+    // A window made for a parent is kept above it and shares its task-bar
+    // button; one of its own is nobody's.
+    if (asking && (createParams_.ExStyle & WS_EX_APPWINDOW) != 0 && windowHandle() != nullptr)
+        windowHandle()->setTransientParent(nullptr);
 }
 
 void TForm::showEvent(QShowEvent* event)

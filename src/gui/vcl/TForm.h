@@ -2,6 +2,7 @@
 
 #include "vcl/Events.h"
 #include "vcl/ModalResult.h"
+#include "vcl/TCreateParams.h"
 #include "vcl/TCustomForm.h"
 
 #include <QDialog>
@@ -83,9 +84,18 @@ public:
     // without taking the focus; nothing when there is no main window.
     void FillMainMonitor();
 
+    // The extended styles the form's window was made with (CreateParams);
+    // 0 before its first show.
+    uint32_t ExStyle() const { return createParams_.ExStyle; }
+    void setVisible(bool visible) override;
+
 protected:
     // Moves the form as Position says.
     void ApplyPosition();
+    // Asked once, just before the form's window is first shown. With
+    // WS_EX_APPWINDOW the window is a window of its own (no dialog kept
+    // above another), so that the window system gives it a task-bar button.
+    virtual void CreateParams(TCreateParams& /*params*/) {}
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +110,8 @@ private:
     TModalResult modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool inModal_ = false;
+    TCreateParams createParams_;
+    bool paramsAsked_ = false;
 };
 
 // Test hook: called with each form that ShowModal has just shown, before it

@@ -20,24 +20,26 @@
 
 namespace ov::test {
 
-// A guiding program on 127.0.0.1 (an ephemeral port) that speaks its
-// line protocol: on connect it sends Greeting (the Version and AppState
-// events by default), each request line it reads is recorded and answered
-// with what Handler returns, and Push sends raw bytes whenever the test says.
-// One client at a time.
+// A guiding program on 127.0.0.1 (an ephemeral port unless one is asked
+// for; Listening tells whether it could be had) that speaks its line protocol: on connect it sends Greeting
+// (the Version and AppState events by default), each request line it reads is recorded and answered with what
+// Handler returns, and Push sends raw bytes whenever the test says. One client at a time.
 class TFakeGuidingServer
 {
 public:
     using THandler = std::function<std::vector<std::string>(const std::string& request)>;
 
-    TFakeGuidingServer()
+    explicit TFakeGuidingServer(uint16_t port = 0)
     {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int reuse = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::listen(listen_, 4);
+        address.sin_port = htons(port);
+        listening_ = ::bind(listen_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(listen_, 4) == 0;
         socklen_t size = sizeof address;
         ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size);
         port_ = ntohs(address.sin_port);
@@ -53,6 +55,7 @@ public:
     }
 
     uint16_t Port() const { return port_; }
+    bool Listening() const { return listening_; }
 
     void SetHandler(THandler handler)
     {
@@ -149,6 +152,7 @@ private:
     int listen_ = -1;
     std::atomic<int> client_{-1};
     uint16_t port_ = 0;
+    bool listening_ = false;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> drop_{false};

@@ -1,6 +1,7 @@
 #include "base/image/TAImage.h"
 #include "core/platform/TempFolder.h"
 #include "imagefiles/LoadStatus.h"
+#include "platform/Processor.h"
 #include "preprocessing/PreprocFileNames.h"
 #include "preprocessing/TOpenerThread.h"
 #include "ui/ListHelpers.h"
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <xmmintrin.h>
 
 namespace ov {
 namespace {
@@ -112,6 +115,34 @@ TEST(TOpenerThreadTest, RealFilesThroughTheOpenDispatcher)
     auto missing = opener.WaitForImage();
     ASSERT_NE(missing, nullptr);
     EXPECT_FALSE(missing->LoadStatus & kStatusLoaded);
+}
+
+TEST(TOpenerThreadTest, FilesAreReadInTheProgramsFloatingPointMode)
+{
+    // The test thread gets its own mode back, so later tests do not run with
+    // flush-to-zero.
+    struct TRestoreMxcsr
+    {
+        const unsigned saved = _mm_getcsr();
+        ~TRestoreMxcsr() { _mm_setcsr(saved); }
+    } restore;
+    platform::SetFastFPUMode();
+    // The reader starts from a thread in another mode: it takes the
+    // program's mode itself, not its creator's.
+    _mm_setcsr(restore.saved);
+    std::atomic<double> product{-1.0};
+    {
+        TOpenerThread opener([&](const std::string&, TAImage&) {
+            // A product below the smallest normal double is flushed to 0.
+            volatile double tiny = 1e-300;
+            volatile double factor = 1e-10;
+            product = tiny * factor;
+            return kStatusLoaded;
+        });
+        ASSERT_TRUE(opener.Request(0, "a.fit"));
+        ASSERT_NE(opener.WaitForImage(), nullptr);
+    }
+    EXPECT_EQ(product.load(), 0.0);
 }
 
 TEST(TOpenerThreadTest, DrainAndEndWhileReading)

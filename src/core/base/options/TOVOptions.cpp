@@ -129,6 +129,7 @@ void TOVOptions::InitRuntime()
     WheelZoomMode = false;
     TestSwitch1 = false;
     TestSwitch2 = false;
+    DebugSwitch = false;
     PluginValue = 500;
     CascadeIndex = 0;
     LastRect = TRect{};

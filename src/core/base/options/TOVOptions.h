@@ -162,6 +162,9 @@ public:
     // features kept for testing (the half-size display bitmap among them).
     bool TestSwitch1 = false;
     bool TestSwitch2 = false;
+    // The camera window's diagnostic key chords; nothing sets it in a
+    // normal run.
+    bool DebugSwitch = false;
     // A value image plug-ins may set (host command 33); nothing reads it.
     int32_t PluginValue = 500;
 

@@ -34,12 +34,15 @@
 #include "platform/Clock.h"
 #include "platform/Processor.h"
 #include "platform/RegIniFile.h"
+#include "platform/TaskbarProgress.h"
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
 #include "tools/ToolWindowFrame.h"
+#include "ui/ButtonLook.h"
 #include "ui/FileSystemControls.h"
 #include "ui/QKDialogs.h"
 #include "ui/ScreenScale.h"
+#include "ui/TBiButton.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
 #include "vcl/DroppedFiles.h"
@@ -159,6 +162,8 @@ void TMainForm::FormCreate()
     // The toolkit's modern looks, before any other window exists.
     SetFileControlsModernStyle(true);
     SetFileControlsShortenText(true);
+    SetSpinModernStyle(true);
+    SetButtonsModernStyle(true);
     SetApplicationMainForm(this);
     SetApplicationMDIFrame(this);
     InstallMainChildFactory(MdiArea);
@@ -255,6 +260,11 @@ void TMainForm::FormShow()
 {
     if (shown_) return;
     shown_ = true;
+    // Denormal results flushed to zero and no floating-point traps, here and
+    // in every worker thread from now on.
+    platform::SetFastFPUMode();
+    platform::ResetFPUControl();
+    platform::TaskbarProgressInit();
     SetIconsMode(GlobalOptions.Misc.IconsMode);
     SetButtonsMode(GlobalOptions.Misc.ButtonsMode);
     LoadMacros();
@@ -352,12 +362,14 @@ void TMainForm::FormClose(vcl::TCloseAction& action)
     GlobalAutosaver.SaveToConfig(ProductFolderName, AutosaverFileName);
     data.Save(GlobalOptions.ProgramFolder);
     if (IFormScript* script = FormScript()) script->SetClosing();
+    platform::TaskbarProgressDone();
     action = vcl::caHide;
     if (OnClosed) OnClosed();
 }
 
 void TMainForm::FormDestroy()
 {
+    platform::TaskbarProgressDone();
     FreeMacroSlots();
     SaveToolbarLayout();
     SetScriptFileRunner(nullptr);
