@@ -391,7 +391,12 @@ TEST_F(AscomMount, EachFaultGivesTheDefaultAndTheLogLine)
     };
     for (const auto& c : cases) {
         TAscomTE scope;
-        scope.Timeouts.MemberMs = 200;
+        // Only the stall needs a short wait, and it outlasts that wait by
+        // far: under load an answer may take a while, and the connect's own
+        // reads must not time out.
+        const bool stall = c.Fault == TFault::Stall;
+        scope.Timeouts.MemberMs = stall ? 1000 : TAlpacaTimeouts().MemberMs;
+        server.StallMs = 4000;
         ConnectWith(scope, {"CanSlew"});
         server.SetFault("RightAscension", c.Fault);
         double ra = -1.0;

@@ -85,7 +85,9 @@ protected:
             if (!own.Open(folder)) _exit(2);
             if (write(ready[1], "r", 1) != 1) _exit(2);
             int32_t reads = 0;
-            for (int rounds = 0; rounds < 200; ++rounds) {
+            // Up to a minute: a test slowed by a loaded machine must still
+            // find its client there (the test kills it when it ends).
+            for (int rounds = 0; rounds < 1200; ++rounds) {
                 pollfd p{own.Descriptor(), POLLIN, 0};
                 poll(&p, 1, 50);
                 bool silent = false;
