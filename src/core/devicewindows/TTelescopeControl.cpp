@@ -185,10 +185,13 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     ++connection_;
     statusReader_ = MainDriver->StatusReader();
     // The coordinates a mount with a reader of its own gives at connect are
-    // read off this thread (the device window shows it), and shown.
+    // read off this thread (the device window shows it), and shown. The
+    // capabilities count only once all are known: the status timer, which
+    // runs meanwhile, asks nothing of the mount till then.
     double ra = 0.0, dec = 0.0;
     bool positionRead = false;
-    for (size_t code = 0; code < capabilities_.size(); ++code) {
+    std::array<bool, 10> capabilities{};
+    for (size_t code = 0; code < capabilities.size(); ++code) {
         if (code == CanReadCoordinates && statusReader_) {
             RunLongDeviceCall("Connecting ...", [reader = statusReader_, &ra, &dec,
                                                  &positionRead](const std::atomic<bool>& stop) {
@@ -198,11 +201,12 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
             });
             // The windows ran meanwhile and may have disconnected it.
             if (!IsConnected()) return false;
-            capabilities_[code] = positionRead;
+            capabilities[code] = positionRead;
         } else {
-            capabilities_[code] = MainDriver->Can(static_cast<uint8_t>(code));
+            capabilities[code] = MainDriver->Can(static_cast<uint8_t>(code));
         }
     }
+    capabilities_ = capabilities;
     AOPresent = MainDriver->Can(CanActiveOptics) || GuideDriver->Can(CanActiveOptics);
     SlewState = SlewIdle;
     MerState = 0;
