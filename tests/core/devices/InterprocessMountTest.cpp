@@ -92,6 +92,12 @@ protected:
                 poll(&p, 1, 50);
                 bool silent = false;
                 own.ServePending([&](std::string_view name, int32_t w, int32_t l) -> int32_t {
+                    // Silent means silent for the request that may follow
+                    // at once, served in this same pass: it gets no answer.
+                    if (silent) {
+                        sleep(10);
+                        _exit(0);
+                    }
                     if (name != "OV_TELESCOPE") return 0;
                     if (w == 256) {
                         own.Broadcast("OV_TELESCOPE", 1024 + capability, static_cast<int32_t>(getpid()));

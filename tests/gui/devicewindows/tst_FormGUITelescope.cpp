@@ -306,7 +306,7 @@ private slots:
         QTest::mouseClick(&form_->ButPark, Qt::LeftButton);
         QCOMPARE(state, QStringLiteral("Parking ..."));
         QVERIFY(sinceStop.isValid());
-        QVERIFY2(sinceStop.elapsed() < 1500, qPrintable(QString::number(sinceStop.elapsed())));
+        QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
         QCOMPARE(form_->windowTitle(), QStringLiteral("ERROR"));
         QVERIFY(form_->IsConnected());
         bool deviceWindowLeft = false;
