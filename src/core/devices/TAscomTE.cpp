@@ -107,7 +107,7 @@ std::string ChooseTelescopeProgId(bool useStored, const std::string& stored)
 class TAscomStatusReader final : public TMountStatusReader
 {
 public:
-    TAscomStatusReader(const TAscomTE& mount)
+    explicit TAscomStatusReader(const TAscomTE& mount)
     {
         mount_.driver_ = std::make_unique<TAscomDriver>(mount.driver_->Address(), mount.Timeouts);
         mount_.canSlew_ = mount.canSlew_;
