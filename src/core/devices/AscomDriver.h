@@ -128,6 +128,10 @@ public:
     std::string PutText(std::string_view member, const TAlpacaParams& params);
     // The URL of the device's own setup page (what SetupDialog opens).
     std::string SetupUrl() const;
+    const TAlpacaTimeouts& Timeouts() const { return timeouts_; }
+    // While set and true, the call in flight (a long member's own transfer
+    // excepted) ends within about a second as a failed call.
+    void SetStop(const std::atomic<bool>* stop) { http_->Stop = stop; }
 
     // What a call expects as its Value.
     enum class TValueKind : uint8_t

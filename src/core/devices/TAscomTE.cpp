@@ -46,6 +46,21 @@ void SendAscomPulses(TAscomDriver& driver, int32_t raSign, int32_t decSign, int3
     if (decSign != 0) pulse(decSign < 0 ? AscomGuideSouth : AscomGuideNorth);
 }
 
+// Whether the driver answers true to Member; Fallback when the device
+// refuses the member. Raises EAscomError when it does not answer.
+bool ReadAscomCapability(TAscomDriver& driver, const char* member, bool fallback,
+                         const TAlpacaParams& params = {})
+{
+    try {
+        return driver.GetBool(member, params);
+    } catch (const EAscomError& e) {
+        // A refused member has its default; a device that does not answer
+        // is not connected.
+        if (!e.DeviceAnswered) throw;
+        return fallback;
+    }
+}
+
 // Steps 4-6 of a connect: the driver made from ProgId, the ProgID stored,
 // the connection asked for. What failed, or Opened.
 enum class TAscomOpening
@@ -87,22 +102,70 @@ std::string ChooseTelescopeProgId(bool useStored, const std::string& stored)
 
 } // namespace
 
+// A second TAscomTE on a connection of its own: the reads are the mount's
+// own, and they never share a transfer with the window's calls.
+class TAscomStatusReader final : public TMountStatusReader
+{
+public:
+    explicit TAscomStatusReader(const TAscomTE& mount)
+    {
+        mount_.driver_ = std::make_unique<TAscomDriver>(mount.driver_->Address(), mount.Timeouts);
+        mount_.canSlew_ = mount.canSlew_;
+        mount_.canSlewAsync_ = mount.canSlewAsync_;
+    }
+    void SetStop(const std::atomic<bool>* stop) override { mount_.driver_->SetStop(stop); }
+    int32_t AtPark() override { return mount_.AtPark(); }
+    std::optional<bool> ReadSlewing() override { return mount_.ReadSlewing(); }
+    bool ReadRaDec(double& ra, double& dec) override { return mount_.ReadRaDec(ra, dec); }
+    bool ReadAltAz(double& az, double& alt) override { return mount_.ReadAltAz(az, alt); }
+
+private:
+    TAscomTE mount_;
+};
+
+std::shared_ptr<TMountStatusReader> TAscomTE::StatusReader()
+{
+    if (!driver_) return nullptr;
+    return std::make_shared<TAscomStatusReader>(*this);
+}
+
 TAscomDriver& TAscomTE::Driver()
 {
     if (!driver_) throw EAscomError("Connected", "not connected");
     return *driver_;
 }
 
-bool TAscomTE::ReadCapability(const char* member, bool fallback, const TAlpacaParams& params)
+void TAscomTE::ReadCapabilities()
 {
-    try {
-        return Driver().GetBool(member, params);
-    } catch (const EAscomError& e) {
-        // A refused member has its default; a device that does not answer
-        // is not connected.
-        if (!e.DeviceAnswered) throw;
-        return fallback;
-    }
+    // Several reads of up to a time-out each: a device that answered the
+    // connect and then went silent must not hold the windows meanwhile.
+    struct TCapabilities
+    {
+        bool SetTracking, Park, FindHome, PulseGuide, Sync, Slew, SlewAsync, MoveAxes;
+    } read{};
+    const TAlpacaAddress address = Driver().Address();
+    const TAlpacaTimeouts timeouts = Timeouts;
+    RunLongDeviceCall("Connecting ...", [&read, address, timeouts](const std::atomic<bool>& stop) {
+        TAscomDriver driver(address, timeouts);
+        driver.SetStop(&stop);
+        read.SetTracking = ReadAscomCapability(driver, "CanSetTracking", false);
+        read.Park = ReadAscomCapability(driver, "CanPark", false);
+        read.FindHome = ReadAscomCapability(driver, "CanFindHome", false);
+        read.PulseGuide = ReadAscomCapability(driver, "CanPulseGuide", false);
+        read.Sync = ReadAscomCapability(driver, "CanSync", false);
+        read.Slew = ReadAscomCapability(driver, "CanSlew", true);
+        read.SlewAsync = ReadAscomCapability(driver, "CanSlewAsync", true);
+        read.MoveAxes = ReadAscomCapability(driver, "CanMoveAxis", false, {{"Axis", "0"}});
+        read.MoveAxes = ReadAscomCapability(driver, "CanMoveAxis", false, {{"Axis", "1"}}) && read.MoveAxes;
+    });
+    canSetTracking_ = read.SetTracking;
+    canPark_ = read.Park;
+    canFindHome_ = read.FindHome;
+    canPulseGuide_ = read.PulseGuide;
+    canSync_ = read.Sync;
+    canSlew_ = read.Slew;
+    canSlewAsync_ = read.SlewAsync;
+    canMoveAxes_ = read.MoveAxes;
 }
 
 bool TAscomTE::Connect(int32_t, bool interactive, bool)
@@ -132,15 +195,7 @@ bool TAscomTE::Connect(int32_t, bool interactive, bool)
     commandReply_.clear();
     rate_ = 8.0;
     try {
-        canSetTracking_ = ReadCapability("CanSetTracking", false);
-        canPark_ = ReadCapability("CanPark", false);
-        canFindHome_ = ReadCapability("CanFindHome", false);
-        canPulseGuide_ = ReadCapability("CanPulseGuide", false);
-        canSync_ = ReadCapability("CanSync", false);
-        canSlew_ = ReadCapability("CanSlew", true);
-        canSlewAsync_ = ReadCapability("CanSlewAsync", true);
-        canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "0"}});
-        canMoveAxes_ = ReadCapability("CanMoveAxis", false, {{"Axis", "1"}}) && canMoveAxes_;
+        ReadCapabilities();
     } catch (const EAscomError&) {
         // Connected, then silent: what it can do is unknown, so it is not
         // taken as connected with guessed capabilities.
@@ -300,7 +355,12 @@ bool TAscomTE::Goto(double ra, double dec)
 bool TAscomTE::GotoAltAz(double az, double alt)
 {
     if (!canSlew_ && !canSlewAsync_) return false;
-    if (!ReadCapability("CanSlewAltAzAsync", false)) return false;
+    // A device that does not answer cannot slew either: no call raises.
+    bool canAltAz = false;
+    if (!AscomGuarded(nullptr,
+                      [&] { canAltAz = ReadAscomCapability(Driver(), "CanSlewAltAzAsync", false); }) ||
+        !canAltAz)
+        return false;
     return AscomGuarded(nullptr, [&] {
         Driver().Put("SlewToAltAzAsync", {{"Azimuth", AlpacaNumber(az)}, {"Altitude", AlpacaNumber(alt)}});
     });

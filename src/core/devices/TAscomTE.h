@@ -58,6 +58,9 @@ public:
     double MountUtcJD() override;
     bool SetRaRate(double rate) override;
     bool SetDecRate(double rate) override;
+    // Its own connection to the same device, with the capabilities read at
+    // connect.
+    std::shared_ptr<TMountStatusReader> StatusReader() override;
 
     bool Connected() const { return driver_ != nullptr; }
     // Arcseconds per second of rate moves.
@@ -67,10 +70,12 @@ public:
     TAlpacaTimeouts Timeouts;
 
 private:
+    friend class TAscomStatusReader;
+
     void AscomMove(int32_t raSign, int32_t decSign, int32_t ms);
-    // Whether the driver answers true to Member; Fallback when the device
-    // refuses the member. Raises EAscomError when it does not answer.
-    bool ReadCapability(const char* member, bool fallback, const TAlpacaParams& params = {});
+    // The capabilities, off the caller's thread with the device window's
+    // Stop; raises EAscomError when the device does not answer one.
+    void ReadCapabilities();
     TAscomDriver& Driver();
 
     std::unique_ptr<TAscomDriver> driver_;

@@ -221,6 +221,49 @@ void TAscomDome::SyncToAzimuth(double azimuth)
         DomeError("ASCOM exception while Sync");
 }
 
+namespace {
+
+// A second TAscomDome on a connection of its own, for the window's timer.
+class TAscomDomeReader final : public TDomeStatusReader
+{
+public:
+    explicit TAscomDomeReader(const TAscomDome& dome)
+    {
+        dome_.Ascom = std::make_unique<TAscomDriver>(dome.Ascom->Address(), dome.Ascom->Timeouts());
+        dome_.ProgId = dome.ProgId;
+        dome_.LogPrefix = dome.LogPrefix;
+    }
+    void SetStop(const std::atomic<bool>* stop) override { dome_.Ascom->SetStop(stop); }
+    TDomeStatus Read() override
+    {
+        TDomeStatus status;
+        try {
+            status.Connected = dome_.Connected();
+        } catch (const EOrvetica&) {
+            status.Connected = false;
+        }
+        if (!status.Connected) return status;
+        status.Shutter = dome_.ShutterStatus();
+        status.Azimuth = dome_.Azimuth();
+        status.Slaved = dome_.Slaved();
+        status.AtHome = dome_.AtHome();
+        status.AtPark = dome_.AtPark();
+        status.Slewing = dome_.Slewing();
+        return status;
+    }
+
+private:
+    TAscomDome dome_;
+};
+
+} // namespace
+
+std::shared_ptr<TDomeStatusReader> TAscomDome::StatusReader()
+{
+    if (!Ascom) return nullptr;
+    return std::make_shared<TAscomDomeReader>(*this);
+}
+
 std::unique_ptr<TDome> MakeDome(int32_t kind)
 {
     switch (kind) {

@@ -3,6 +3,7 @@
 #include "base/TickTimer.h"
 #include "devices/TDeviceDriver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,33 @@ constexpr int32_t ShutterClosed = 1;
 constexpr int32_t ShutterOpening = 2;
 constexpr int32_t ShutterClosing = 3;
 constexpr int32_t ShutterError = 4;
+
+// What the dome window's timer shows, as the facade would read it: nothing
+// of a dome that says it is not connected (Connected false), a shutter of
+// ShutterError and an azimuth of 0 when they cannot be read.
+struct TDomeStatus
+{
+    bool Connected = false;
+    int32_t Shutter = ShutterError;
+    double Azimuth = 0.0;
+    bool Slaved = false;
+    bool AtHome = false;
+    bool AtPark = false;
+    bool Slewing = false;
+};
+
+// The reads of the dome window's timer, made on a thread of their own over
+// a transport of their own, so that a dome that does not answer holds no
+// window. One poll at a time uses a reader.
+class TDomeStatusReader
+{
+public:
+    virtual ~TDomeStatusReader() = default;
+    // While set and true, a read in flight ends (within about a second) as
+    // a failed read.
+    virtual void SetStop(const std::atomic<bool>* stop) = 0;
+    virtual TDomeStatus Read() = 0;
+};
 
 // A dome: shutter, azimuth, home and park, and slaving to the mount.
 class TDome : public TDeviceDriver
@@ -38,6 +66,9 @@ public:
     virtual bool Slaved() = 0;
     virtual void SyncToAzimuth(double azimuth) = 0;
     virtual std::string Name() = 0;
+    // A reader of this dome for another thread; null when it can be read
+    // only here.
+    virtual std::shared_ptr<TDomeStatusReader> StatusReader() { return nullptr; }
 };
 
 // A dome in memory. It starts open at azimuth 0; the shutter takes 3.3 s to
@@ -107,6 +138,8 @@ public:
     bool Slaved() override;
     void SyncToAzimuth(double azimuth) override;
     std::string Name() override { return ProgId; }
+    // Its own connection to the same device.
+    std::shared_ptr<TDomeStatusReader> StatusReader() override;
 
 private:
     // Member called without parameters; false when it failed.

@@ -255,6 +255,40 @@ void TAscomFocuser::SetTempComp(bool on)
     AscomGuarded(*this, [on](TAscomDriver& ascom) { ascom.Put("TempComp", {{"TempComp", AlpacaBool(on)}}); });
 }
 
+namespace {
+
+// A second TAscomFocuser on a connection of its own, for the reads of the
+// window's timer.
+class TAscomFocuserReader final : public TFocuserStatusReader
+{
+public:
+    explicit TAscomFocuserReader(const TAscomFocuser& focuser)
+    {
+        focuser_.Ascom = std::make_unique<TAscomDriver>(focuser.Ascom->Address(), focuser.Ascom->Timeouts());
+        focuser_.Absolute = focuser.Absolute;
+        focuser_.LogPrefix = focuser.LogPrefix;
+    }
+    void SetStop(const std::atomic<bool>* stop) override { focuser_.Ascom->SetStop(stop); }
+    std::optional<int32_t> ReadPosition() override
+    {
+        // A focuser that moves only relatively is where the program put it.
+        if (!focuser_.Absolute) return std::nullopt;
+        return focuser_.ReadPosition();
+    }
+    double Temperature() override { return focuser_.Temperature(); }
+
+private:
+    TAscomFocuser focuser_;
+};
+
+} // namespace
+
+std::shared_ptr<TFocuserStatusReader> TAscomFocuser::StatusReader()
+{
+    if (!Ascom) return nullptr;
+    return std::make_shared<TAscomFocuserReader>(*this);
+}
+
 // --- Factory ---
 
 std::unique_ptr<TFocuser> MakeFocuser(int32_t kind)

@@ -3,12 +3,28 @@
 #include "base/Random.h"
 #include "devices/TDeviceDriver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace ov {
+
+// The reads of the focuser window's timer, made on a thread of their own over
+// a transport of their own, so that a focuser that does not answer holds no
+// window. One poll at a time uses a reader; the answers are the driver's.
+class TFocuserStatusReader
+{
+public:
+    virtual ~TFocuserStatusReader() = default;
+    // While set and true, a read in flight ends (within about a second) as
+    // a failed read.
+    virtual void SetStop(const std::atomic<bool>* stop) = 0;
+    // The device's position; none when the driver knows it without asking.
+    virtual std::optional<int32_t> ReadPosition() = 0;
+    virtual double Temperature() = 0;
+};
 
 // A focuser: moves the telescope's focus by motor steps.
 class TFocuser : public TDeviceDriver
@@ -34,6 +50,9 @@ public:
     virtual bool TempComp() { return false; }
     virtual bool TempCompAvailable() { return false; }
     virtual void SetTempComp(bool /*on*/) {}
+    // A reader of this focuser for another thread; null when it can be
+    // read only here.
+    virtual std::shared_ptr<TFocuserStatusReader> StatusReader() { return nullptr; }
 
     int32_t MaxStep = 0;
     // The value of the last position read or move.
@@ -122,6 +141,8 @@ public:
     bool TempComp() override;
     bool TempCompAvailable() override;
     void SetTempComp(bool on) override;
+    // Its own connection to the same device.
+    std::shared_ptr<TFocuserStatusReader> StatusReader() override;
 
     // The position of a focuser that only moves relatively.
     int32_t SoftwarePosition = 0;

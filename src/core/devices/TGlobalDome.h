@@ -47,13 +47,15 @@ public:
     bool Slaved();
     // Logs "Set Slaved: " + the state asked for, as an error when refused.
     bool SetSlaved(bool on);
+    // The driver (the window's timer reads it off the GUI thread); null
+    // without one.
+    TDome* Dome() const;
 
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
     bool DriverConnected() override;
 
 private:
-    TDome* Dome() const;
     // Runs Command of the connected driver and logs Label + "OK" or "Error".
     bool Command(const char* label, bool (TDome::*command)());
 };

@@ -82,13 +82,15 @@ public:
     // windows read and clear it to redraw their buttons.
     bool Refresh = false;
 
+    // The driver (the window's timer reads it off the GUI thread); null
+    // without one.
+    TFocuser* Focuser() const;
+
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
     std::string ConnectedName() const override;
 
 private:
-    TFocuser* Focuser() const;
-
     int32_t number_;
     bool softwareTempComp_ = false;
     // MsClock when IsMoving first could not ask the device; 0 while it can.

@@ -2,7 +2,9 @@
 
 #include "devices/TSerialPort.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +28,22 @@ enum TTelescopeCapability : uint8_t
 // Guide-rate kinds of SetGuideRate: 1 guide, 2 centre, 3 find, 4 slew.
 // Focuser motion codes of FocuserMotion: 16 in, 17 out, 18 stop, 19 fast, 20 slow.
 // Sides of pier: -1 unknown, 0 east, 1 west.
+
+// The reads of the routine status polls, made on a thread of their own over
+// a transport of their own, so that a mount that does not answer holds no
+// window. One poll at a time uses a reader; the answers are the driver's.
+class TMountStatusReader
+{
+public:
+    virtual ~TMountStatusReader() = default;
+    // While set and true, a read in flight ends (within about a second) as
+    // a failed read.
+    virtual void SetStop(const std::atomic<bool>* stop) = 0;
+    virtual int32_t AtPark() = 0;
+    virtual std::optional<bool> ReadSlewing() = 0;
+    virtual bool ReadRaDec(double& ra, double& dec) = 0;
+    virtual bool ReadAltAz(double& az, double& alt) = 0;
+};
 
 // The abstract mount (or guide-port) driver: one class per protocol. Units:
 // right ascension in hours, declination, azimuth and altitude in degrees
@@ -89,6 +107,9 @@ public:
     virtual double MountUtcJD();
     virtual bool SetRaRate(double rate);
     virtual bool SetDecRate(double rate);
+    // A reader of this mount's status for another thread; null when the
+    // mount can be read only here (a serial link has one reader).
+    virtual std::shared_ptr<TMountStatusReader> StatusReader() { return nullptr; }
 
     // Sets the port of SerialPort to PortNumber and opens it; when that
     // fails and Interactive, the "Serial port not found or busy" box.

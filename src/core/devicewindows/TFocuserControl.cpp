@@ -6,6 +6,7 @@
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TFocuser.h"
 #include "devices/TGlobalFocuser.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
@@ -85,26 +86,79 @@ bool TFocuserControl::Disconnect()
     return true;
 }
 
+std::shared_ptr<TFocuserStatusReader> TFocuserControl::Reader(TFocuser* driver)
+{
+    if (driver != readerDriver_) {
+        poll_.Drop();
+        readerDriver_ = driver;
+        reader_ = driver ? driver->StatusReader() : nullptr;
+    }
+    return reader_;
+}
+
 TFocuserTick TFocuserControl::Tick(TFocuserPage page)
 {
     TFocuserTick tick;
-    if (!Connected()) return tick;
+    if (!Connected()) {
+        Reader(nullptr);
+        return tick;
+    }
     TGlobalFocuser& focuser = *Focuser();
+    bool position = false;
+    bool temperature = false;
     if (page == TFocuserPage::Control) {
-        LastPosition = focuser.GetPosition();
-        tick.Position = true;
+        position = true;
     } else if (page == TFocuserPage::Compensation) {
         // The temperature changes slowly: once a second is enough.
         ++TickCount;
-        if (TickCount % 2 != 0) {
-            LastTemperature = focuser.GetTemperature();
-            tick.Temperature = true;
-        }
+        temperature = TickCount % 2 != 0;
         if (focuser.Refresh) {
             focuser.Refresh = false;
             tick.RefreshCompensation = true;
         }
     }
+    if (!position && !temperature) return tick;
+    TFocuser* driver = focuser.Focuser();
+    const std::shared_ptr<TFocuserStatusReader> reader = Reader(driver);
+    if (!reader) {
+        if (position) LastPosition = focuser.GetPosition();
+        if (temperature) LastTemperature = focuser.GetTemperature();
+        tick.Position = position;
+        tick.Temperature = temperature;
+        return tick;
+    }
+    struct TAnswer
+    {
+        std::optional<int32_t> Position;
+        double Temperature = 99.0;
+    };
+    auto answer = std::make_shared<TAnswer>();
+    poll_.Start(
+        [reader, answer, position, temperature](const std::atomic<bool>& stop) {
+            reader->SetStop(&stop);
+            if (position) answer->Position = reader->ReadPosition();
+            if (temperature) answer->Temperature = reader->Temperature();
+            reader->SetStop(nullptr);
+        },
+        [this, answer, position, temperature, driver] {
+            // The focuser went, or another took its place, meanwhile.
+            TGlobalFocuser* now = Connected() ? Focuser() : nullptr;
+            if (now == nullptr || now->Focuser() != driver) return;
+            TFocuserTick read;
+            if (position) {
+                if (answer->Position)
+                    driver->LastPos = *answer->Position;
+                else
+                    answer->Position = now->GetPosition();
+                LastPosition = *answer->Position;
+                read.Position = true;
+            }
+            if (temperature) {
+                LastTemperature = RoundToDecade(answer->Temperature, -3);
+                read.Temperature = true;
+            }
+            if (OnRead) OnRead(read);
+        });
     return tick;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/DevicePoll.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -10,8 +12,10 @@
 
 namespace ov {
 
-class TGlobalFocuser;
+class TFocuser;
 class TFocuserOptions;
+class TFocuserStatusReader;
+class TGlobalFocuser;
 
 // The pages of a focuser window, in tab order.
 enum class TFocuserPage : uint8_t
@@ -127,7 +131,14 @@ public:
     // The Control page reads the position; the Compensation page counts the
     // tick and reads the temperature on odd counts, and takes the scripts'
     // request to refresh the compensation buttons. Other pages read nothing.
+    // A focuser that can be read from another thread is read there: the
+    // tick returns at once and OnRead tells what was read when the answer
+    // comes (a tick that finds the previous reads still running skips
+    // them).
     TFocuserTick Tick(TFocuserPage page);
+    std::function<void(const TFocuserTick& read)> OnRead;
+    // The reads of a tick are running or their answers not yet taken.
+    bool ReadBusy() const { return poll_.Busy(); }
 
     TCompensationButtons CompensationButtons();
     // The hardware compensation on or off; nothing without a driver.
@@ -148,8 +159,15 @@ public:
     void StoreSettings(const TFocuserSettings& settings);
 
 private:
+    // The reader of the focuser driver Driver, made again when the driver
+    // changes; null when it is read on this thread.
+    std::shared_ptr<TFocuserStatusReader> Reader(TFocuser* driver);
+
     int32_t number_;
     bool attached_ = false;
+    TDevicePoll poll_;
+    TFocuser* readerDriver_ = nullptr;
+    std::shared_ptr<TFocuserStatusReader> reader_;
 };
 
 // "+%3.1f°" from 0 up, "%3.1f°" below, "-" above kNoTemperature.

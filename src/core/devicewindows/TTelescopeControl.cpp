@@ -5,6 +5,7 @@
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
 #include "devices/DeviceLog.h"
 #include "devices/TACamera.h"
 #include "devices/TGotoTE.h"
@@ -15,6 +16,7 @@
 #include "vcl/MessageBoxes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,6 +30,7 @@ constexpr uint32_t kReadCacheMs = 500;
 // silent mount is not a mount that still slews.
 constexpr uint32_t kSlewSilenceMs = 20000;
 constexpr uint32_t kReadRetryMs = 200;
+constexpr auto kNoRetryAfter = std::chrono::milliseconds(1000);
 constexpr char kCaptionIdle[] = "Telescope control";
 constexpr char kNoCameraText[] = "Camera not connected.\rConnection is required for autoguide relays.";
 constexpr char kNoGuiderText[] = "Guider not connected.\rConnection is required for autoguide relays.";
@@ -179,8 +182,31 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     guideOwned_ = std::move(guide);
     MainDriver = mainOwned_.get();
     GuideDriver = guideOwned_ ? guideOwned_.get() : MainDriver;
-    for (size_t code = 0; code < capabilities_.size(); ++code)
-        capabilities_[code] = MainDriver->Can(static_cast<uint8_t>(code));
+    ++connection_;
+    statusReader_ = MainDriver->StatusReader();
+    // The coordinates a mount with a reader of its own gives at connect are
+    // read off this thread (the device window shows it), and shown. The
+    // capabilities count only once all are known: the status timer, which
+    // runs meanwhile, asks nothing of the mount till then.
+    double ra = 0.0, dec = 0.0;
+    bool positionRead = false;
+    std::array<bool, 10> capabilities{};
+    for (size_t code = 0; code < capabilities.size(); ++code) {
+        if (code == CanReadCoordinates && statusReader_) {
+            RunLongDeviceCall("Connecting ...", [reader = statusReader_, &ra, &dec,
+                                                 &positionRead](const std::atomic<bool>& stop) {
+                reader->SetStop(&stop);
+                positionRead = reader->ReadRaDec(ra, dec);
+                reader->SetStop(nullptr);
+            });
+            // The windows ran meanwhile and may have disconnected it.
+            if (!IsConnected()) return false;
+            capabilities[code] = positionRead;
+        } else {
+            capabilities[code] = MainDriver->Can(static_cast<uint8_t>(code));
+        }
+    }
+    capabilities_ = capabilities;
     AOPresent = MainDriver->Can(CanActiveOptics) || GuideDriver->Can(CanActiveOptics);
     SlewState = SlewIdle;
     MerState = 0;
@@ -197,8 +223,8 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
     // The position shows from the start, not only once a slew is followed;
     // it is not kept as the cached position, so the first one asked for
     // still comes from the mount.
-    double ra = 0.0, dec = 0.0;
-    if (Capability(CanReadCoordinates) && MainDriver->ReadRaDec(ra, dec)) {
+    if (!statusReader_) positionRead = Capability(CanReadCoordinates) && MainDriver->ReadRaDec(ra, dec);
+    if (positionRead) {
         CachedRA = ra;
         CachedDec = dec;
         if (OnPosition) OnPosition();
@@ -209,6 +235,9 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
 
 void TTelescopeControl::FreeDrivers()
 {
+    statusPoll_.Drop();
+    statusReader_.reset();
+    ++connection_;
     MainDriver = nullptr;
     GuideDriver = nullptr;
     guideOwned_.reset();
@@ -284,64 +313,109 @@ void TTelescopeControl::FailSlew()
     CenterSlewEnded();
 }
 
+bool TTelescopeControl::SlewSilent(uint32_t now)
+{
+    if (SlewState != SlewMoving || now - SlewNewsTick <= kSlewSilenceMs) return false;
+    FailSlew();
+    return true;
+}
+
 void TTelescopeControl::StatusTimer()
 {
     if (OnGotoAltAz && IsVisible && IsVisible() && IsGotoPageActive && IsGotoPageActive()) OnGotoAltAz();
     if (CaptionCountdown > 0 && --CaptionCountdown == 0) Caption(kCaptionIdle);
     if (!IsConnected()) ParkPending = false;
     if (!Capability(CanGoto)) return;
-    if (ParkPending) {
-        const int32_t parked = MainDriver->AtPark();
-        if (parked != 0) {
-            Caption(parked == -1 ? "Parked status unknown" : kCaptionIdle);
-            ParkPending = false;
-        }
+    if (statusPoll_.Busy()) {
+        // The mount has not answered the last pass yet: nothing more is
+        // asked of it, but a slew it has said nothing about for too long
+        // still fails.
+        SlewSilent(TelescopeNow());
+        return;
     }
+    TStatusAsk ask;
+    ask.Park = ParkPending;
     // The window shows where the mount points whenever it is on screen; out
     // of sight the mount is asked only while a slew is followed.
     const bool visible = IsVisible && IsVisible();
-    if (SlewState == SlewIdle && !visible) return;
     const uint32_t now = TelescopeNow();
-    if (now - StatusTick < kStatusThrottleMs) return;
-    StatusTick = now;
-    const int32_t settleMs = GlobalOptions.Telescope.SettlePause * 1000;
-    if (SlewState == SlewSettling && static_cast<int64_t>(now - SettleTick) > settleMs)
-        SlewState = SlewFinished;
-    switch (SlewState) {
-    case SlewCommanded:
-        SlewState = SlewMoving;
-        SlewNewsTick = now;
-        break;
-    case SlewMoving:
-        if (!ArrivalOn) {
-            const std::optional<bool> slewing = MainDriver->ReadSlewing();
-            if (slewing) SlewNewsTick = now;
-            if (slewing == false) {
-                if (GlobalOptions.Telescope.SettlePause > 0) {
-                    SlewState = SlewSettling;
-                    SettleTick = now;
-                    Caption("Pause ...");
-                } else {
-                    SlewState = SlewFinished;
-                }
+    if ((SlewState != SlewIdle || visible) && now - StatusTick >= kStatusThrottleMs) {
+        StatusTick = now;
+        const int32_t settleMs = GlobalOptions.Telescope.SettlePause * 1000;
+        if (SlewState == SlewSettling && static_cast<int64_t>(now - SettleTick) > settleMs)
+            SlewState = SlewFinished;
+        switch (SlewState) {
+        case SlewCommanded:
+            SlewState = SlewMoving;
+            SlewNewsTick = now;
+            break;
+        case SlewMoving:
+            ask.Slewing = !ArrivalOn;
+            break;
+        case SlewFinished:
+            EndSlew();
+            break;
+        default:
+            break;
+        }
+        ask.Position = Capability(CanReadCoordinates);
+    }
+    if (!ask.Park && !ask.Slewing && !ask.Position) {
+        SlewSilent(now);
+        return;
+    }
+    if (!statusReader_) {
+        TakeStatus(ask, ReadStatus(ask));
+        return;
+    }
+    auto answer = std::make_shared<TStatusAnswer>();
+    const uint32_t connection = connection_;
+    statusPoll_.Start(
+        [reader = statusReader_, ask, answer](const std::atomic<bool>& stop) {
+            reader->SetStop(&stop);
+            if (ask.Park) answer->Parked = reader->AtPark();
+            if (ask.Slewing) answer->Slewing = reader->ReadSlewing();
+            if (ask.Position) answer->PositionRead = reader->ReadRaDec(answer->Ra, answer->Dec);
+            reader->SetStop(nullptr);
+        },
+        [this, ask, answer, connection] {
+            if (connection == connection_ && IsConnected()) TakeStatus(ask, *answer);
+        });
+}
+
+TTelescopeControl::TStatusAnswer TTelescopeControl::ReadStatus(const TStatusAsk& ask)
+{
+    TStatusAnswer answer;
+    if (ask.Park) answer.Parked = MainDriver->AtPark();
+    if (ask.Slewing) answer.Slewing = MainDriver->ReadSlewing();
+    if (ask.Position) answer.PositionRead = MainDriver->ReadRaDec(answer.Ra, answer.Dec);
+    return answer;
+}
+
+void TTelescopeControl::TakeStatus(const TStatusAsk& ask, const TStatusAnswer& answer)
+{
+    const uint32_t now = TelescopeNow();
+    if (ask.Park && ParkPending && answer.Parked != 0) {
+        Caption(answer.Parked == -1 ? "Parked status unknown" : kCaptionIdle);
+        ParkPending = false;
+    }
+    if (ask.Slewing && SlewState == SlewMoving && !ArrivalOn) {
+        if (answer.Slewing) SlewNewsTick = now;
+        if (answer.Slewing == false) {
+            if (GlobalOptions.Telescope.SettlePause > 0) {
+                SlewState = SlewSettling;
+                SettleTick = now;
+                Caption("Pause ...");
+            } else {
+                SlewState = SlewFinished;
             }
         }
-        if (SlewState == SlewMoving && now - SlewNewsTick > kSlewSilenceMs) {
-            FailSlew();
-            return;
-        }
-        break;
-    case SlewFinished:
-        EndSlew();
-        break;
-    default:
-        break;
     }
-    if (!Capability(CanReadCoordinates)) return;
-    double ra = 0.0, dec = 0.0;
-    const bool read = MainDriver->ReadRaDec(ra, dec);
+    if (SlewSilent(now) || !ask.Position) return;
     StatusTick = ReadTick = TelescopeNow();
-    if (!read) return;
+    if (!answer.PositionRead) return;
+    const double ra = answer.Ra;
+    const double dec = answer.Dec;
     if (SlewState == SlewMoving && ArrivalOn) SlewNewsTick = now;
     if (SlewState == SlewMoving && ArrivalOn &&
         AngularSeparationMax(ra, ArrivalRA, dec, ArrivalDec) <= ArrivalTolerance) {
@@ -366,7 +440,12 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
         return true;
     }
     double r = 0.0, d = 0.0;
+    const auto started = std::chrono::steady_clock::now();
     if (!MainDriver->ReadRaDec(r, d)) {
+        // A read refused at once is tried again; one that waited for an
+        // answer that never came is not, or a silent mount would cost two
+        // time-outs.
+        if (std::chrono::steady_clock::now() - started >= kNoRetryAfter) return false;
         platform::SleepMs(kReadRetryMs);
         // The pause lets messages run elsewhere; the mount may be gone.
         if (!IsConnected() || !MainDriver->ReadRaDec(r, d)) return false;

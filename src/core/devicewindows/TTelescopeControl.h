@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/TimeUTC.h"
+#include "devices/DevicePoll.h"
 #include "devices/DitherGenerator.h"
 #include "devices/TATargetList.h"
 #include "devices/TQBuffer.h"
@@ -10,12 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ov {
 
 class TAstroDocument;
+class TMountStatusReader;
 class TPHD2;
 class TTelescope;
 
@@ -128,8 +131,13 @@ public:
 
     // --- Status and position ---
     // One pass of the 1200 ms status timer: follows a slew, and reads the
-    // position while a slew is followed or the window is visible.
+    // position while a slew is followed or the window is visible. A mount
+    // that can be read from another thread is read there: the pass returns
+    // at once and the answers are taken when they come (a pass that finds
+    // the previous reads still running skips them).
     void StatusTimer();
+    // The status reads of a pass are running or their answers not yet taken.
+    bool StatusPollBusy() const { return statusPoll_.Busy(); }
     bool ReadRaDec(double& ra, double& dec);
     bool ReadRaDecJ2000(double& ra, double& dec);
     bool IsSlewing() const { return SlewState != SlewIdle; }
@@ -383,9 +391,30 @@ public:
     TATargetList TargetList;
 
 private:
+    // What one status pass asks of the mount, and what it learnt.
+    struct TStatusAsk
+    {
+        bool Park = false;
+        bool Slewing = false;
+        bool Position = false;
+    };
+    struct TStatusAnswer
+    {
+        int32_t Parked = -1;
+        std::optional<bool> Slewing;
+        bool PositionRead = false;
+        double Ra = 0.0;
+        double Dec = 0.0;
+    };
     // Milliseconds between two readings of the wrapping 32-bit clock,
     // whichever came first.
     static uint32_t TickDistance(uint32_t a, uint32_t b);
+    // The reads of a pass on the main driver, on this thread.
+    TStatusAnswer ReadStatus(const TStatusAsk& ask);
+    // The answers of a pass taken: the park, the slew and the position.
+    void TakeStatus(const TStatusAsk& ask, const TStatusAnswer& answer);
+    // A slew the mount has not told about for too long has failed.
+    bool SlewSilent(uint32_t now);
     void Caption(const std::string& text);
     void SetSynced();
     void ShowOnAtlas(double raDeg, double decDeg, bool forced);
@@ -404,6 +433,13 @@ private:
     void FreeDrivers();
     std::string TargetListFolder();
     void TargetListRefused();
+
+    // The status reads off this thread, through the main driver's own
+    // reader (null: the driver is read here). Connection counts connects and
+    // disconnects, so answers of an earlier connection are not taken.
+    TDevicePoll statusPoll_;
+    std::shared_ptr<TMountStatusReader> statusReader_;
+    uint32_t connection_ = 0;
 
     std::unique_ptr<TTelescope> mainOwned_;
     std::unique_ptr<TTelescope> guideOwned_;

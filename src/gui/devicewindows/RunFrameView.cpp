@@ -4,6 +4,7 @@
 #include "base/options/TOVOptions.h"
 #include "documents/view/ImaPanel.h"
 #include "vcl/QtInput.h"
+#include "vcl/TPaintBox.h"
 
 #include <QWheelEvent>
 #include <QWidget>

@@ -220,7 +220,30 @@ void TFormGUIDome::UpdateControls()
 void TFormGUIDome::ReadAll()
 {
     TGlobalDome* dome = Dome();
-    if (dome == nullptr || !DeviceConnected()) return;
+    if (dome == nullptr) return;
+    TDome* driver = dome->Dome();
+    if (driver != readerDome_) {
+        poll_.Drop();
+        readerDome_ = driver;
+        reader_ = driver ? driver->StatusReader() : nullptr;
+    }
+    if (reader_) {
+        // A dome that does not answer would hold the window for a time-out
+        // per state: it is asked on a worker and shown when it answers.
+        auto status = std::make_shared<TDomeStatus>();
+        poll_.Start(
+            [reader = reader_, status](const std::atomic<bool>& stop) {
+                reader->SetStop(&stop);
+                *status = reader->Read();
+                reader->SetStop(nullptr);
+            },
+            [this, status, driver] {
+                TGlobalDome* now = Dome();
+                if (now != nullptr && now->Dome() == driver) ShowStatus(*status);
+            });
+        return;
+    }
+    if (!DeviceConnected()) return;
     // A state the driver does not answer reads as unknown, so a poll does
     // not raise a box every few seconds.
     const auto read = [](auto call, auto unknown) {
@@ -230,15 +253,28 @@ void TFormGUIDome::ReadAll()
             return unknown;
         }
     };
-    const int32_t shutter = std::clamp(read([dome] { return dome->ShutterStatus(); }, 4), 0, 4);
+    TDomeStatus status;
+    status.Connected = true;
+    status.Shutter = read([dome] { return dome->ShutterStatus(); }, ShutterError);
+    status.Azimuth = read([dome] { return dome->Azimuth(); }, 0.0);
+    status.Slaved = read([dome] { return dome->Slaved(); }, false);
+    status.AtHome = read([dome] { return dome->AtHome(); }, false);
+    status.AtPark = read([dome] { return dome->AtPark(); }, false);
+    status.Slewing = read([dome] { return dome->Slewing(); }, false);
+    ShowStatus(status);
+}
+
+void TFormGUIDome::ShowStatus(const TDomeStatus& status)
+{
+    if (!status.Connected) return;
+    const int32_t shutter = std::clamp(status.Shutter, 0, 4);
     LabShutter.SetText(QString::fromStdString(ShutterText(shutter)));
     vcl::SetControlFontColor(LabShutter, shutter == 4 ? vcl::clGrayText : vcl::clWindowText);
-    LabAzimuth.SetText(
-        QString::fromStdString(AltitudeText(read([dome] { return dome->Azimuth(); }, 0.0), false)));
-    LabSlaved.SetText(read([dome] { return dome->Slaved(); }, false) ? "YES" : "-");
-    LabHomed.SetText(read([dome] { return dome->AtHome(); }, false) ? "YES" : "-");
-    LabParked.SetText(read([dome] { return dome->AtPark(); }, false) ? "YES" : "-");
-    LabMoving.setVisible(read([dome] { return dome->Slewing(); }, false));
+    LabAzimuth.SetText(QString::fromStdString(AltitudeText(status.Azimuth, false)));
+    LabSlaved.SetText(status.Slaved ? "YES" : "-");
+    LabHomed.SetText(status.AtHome ? "YES" : "-");
+    LabParked.SetText(status.AtPark ? "YES" : "-");
+    LabMoving.setVisible(status.Slewing);
 }
 
 void TFormGUIDome::ReadAfterCommand()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "devices/DevicePoll.h"
+#include "devices/TDome.h"
 #include "devicewindows/fGUIDevice.h"
 #include "ui/TNumEdit.h"
 #include "vcl/TPanel.h"
 #include "vcl/TTimer.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ov {
 
@@ -81,7 +84,15 @@ private:
     // After a command: the dome's answer read back at once.
     void ReadAfterCommand();
 
+    // Shows what the dome told (nothing when it is not connected).
+    void ShowStatus(const TDomeStatus& status);
+
     uint32_t lastRead_ = 0;
+    // The reads of an ASCOM dome run off the GUI thread through the reader
+    // of the driver ReaderDome (null: read here).
+    TDevicePoll poll_;
+    TDome* readerDome_ = nullptr;
+    std::shared_ptr<TDomeStatusReader> reader_;
 };
 
 // The window while it exists, else null.

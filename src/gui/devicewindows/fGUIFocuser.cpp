@@ -211,6 +211,7 @@ void TFormGUIFocuser::WireEvents()
     for (QRadioButton* button : {&RBAscom, &RBSoftware})
         QObject::connect(button, &QRadioButton::clicked, this, [this] { RBAscomClick(); });
     TimerFocuser.OnTimer = [this](vcl::TComponent*) { TimerFocuserTimer(); };
+    control_.OnRead = [this](const TFocuserTick& read) { ShowTick(read); };
     ButAscomStart.OnClick = [this](vcl::TComponent*) { ButAscomStartClick(); };
     ButAscomStop.OnClick = [this](vcl::TComponent*) { ButAscomStopClick(); };
     ButSoftwareStart.OnClick = [this](vcl::TComponent*) { ButSoftwareStartClick(); };
@@ -468,7 +469,11 @@ void TFormGUIFocuser::RBAscomClick()
 
 void TFormGUIFocuser::TimerFocuserTimer()
 {
-    const TFocuserTick tick = control_.Tick(PageShown());
+    ShowTick(control_.Tick(PageShown()));
+}
+
+void TFormGUIFocuser::ShowTick(const TFocuserTick& tick)
+{
     if (tick.Position) ShowPosition();
     if (tick.Temperature) ShowTemperature();
     if (tick.RefreshCompensation) UpdateCompensationButtons();

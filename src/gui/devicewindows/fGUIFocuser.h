@@ -107,6 +107,8 @@ public:
     // RBAscom and RBSoftware.
     void RBAscomClick();
     void TimerFocuserTimer();
+    // Shows what a tick of the timer, or the answer of its reads, read.
+    void ShowTick(const TFocuserTick& tick);
     void ButAscomStartClick();
     void ButAscomStopClick();
     void ButSoftwareStartClick();

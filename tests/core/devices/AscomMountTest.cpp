@@ -292,6 +292,24 @@ TEST_F(AscomMount, AFailedSlewingReadIsUnknownNotStopped)
     EXPECT_FALSE(scope.IsSlewing());
 }
 
+// Whether it can slew to Alt/Az is asked at the slew: a device that does not
+// answer that question fails the slew, and nothing raises out of the driver.
+TEST_F(AscomMount, ASlewToAltAzOfASilentDeviceFails)
+{
+    TAscomTE scope;
+    scope.Timeouts.MemberMs = 1000;
+    ConnectWith(scope, {"CanSlewAsync"});
+    server.SetValue("CanSlewAltAzAsync", "true");
+    EXPECT_TRUE(scope.GotoAltAz(120.0, 45.0));
+    server.StallMs = 4000;
+    server.SetFault("CanSlewAltAzAsync", TFault::Stall);
+    server.ClearRequests();
+    bool slewed = true;
+    EXPECT_NO_THROW(slewed = scope.GotoAltAz(120.0, 45.0));
+    EXPECT_FALSE(slewed);
+    EXPECT_EQ(server.Log(), "GET canslewaltazasync\n");
+}
+
 TEST_F(AscomMount, MovesByCapabilitiesRateAndGuidePulse)
 {
     GlobalOptions.Telescope.AscomStopTrackingRate = 0.25;
@@ -391,7 +409,12 @@ TEST_F(AscomMount, EachFaultGivesTheDefaultAndTheLogLine)
     };
     for (const auto& c : cases) {
         TAscomTE scope;
-        scope.Timeouts.MemberMs = 200;
+        // Only the stall needs a short wait, and it outlasts that wait by
+        // far: under load an answer may take a while, and the connect's own
+        // reads must not time out.
+        const bool stall = c.Fault == TFault::Stall;
+        scope.Timeouts.MemberMs = stall ? 1000 : TAlpacaTimeouts().MemberMs;
+        server.StallMs = 4000;
         ConnectWith(scope, {"CanSlew"});
         server.SetFault("RightAscension", c.Fault);
         double ra = -1.0;

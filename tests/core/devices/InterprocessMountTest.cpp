@@ -85,11 +85,19 @@ protected:
             if (!own.Open(folder)) _exit(2);
             if (write(ready[1], "r", 1) != 1) _exit(2);
             int32_t reads = 0;
-            for (int rounds = 0; rounds < 200; ++rounds) {
+            // Up to a minute: a test slowed by a loaded machine must still
+            // find its client there (the test kills it when it ends).
+            for (int rounds = 0; rounds < 1200; ++rounds) {
                 pollfd p{own.Descriptor(), POLLIN, 0};
                 poll(&p, 1, 50);
                 bool silent = false;
                 own.ServePending([&](std::string_view name, int32_t w, int32_t l) -> int32_t {
+                    // Silent means silent for the request that may follow
+                    // at once, served in this same pass: it gets no answer.
+                    if (silent) {
+                        sleep(10);
+                        _exit(0);
+                    }
                     if (name != "OV_TELESCOPE") return 0;
                     if (w == 256) {
                         own.Broadcast("OV_TELESCOPE", 1024 + capability, static_cast<int32_t>(getpid()));

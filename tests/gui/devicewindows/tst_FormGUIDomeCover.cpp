@@ -3,6 +3,8 @@
 #include "gui/support/CameraWindowFixture.h"
 
 #include "core/devices/FakeAlpacaServer.h"
+#include "devices/DevicePoll.h"
+#include "devices/DevicePollDelivery.h"
 
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -53,6 +55,7 @@ private slots:
     void init() { fixture_.Init(); }
     void cleanup()
     {
+        SetDevicePollPoster({});
         fixture_.Cleanup();
         QVERIFY(FormGUIDome() == nullptr);
         QVERIFY(FormGUICover() == nullptr);
@@ -146,6 +149,49 @@ private slots:
         QCOMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
         QCOMPARE(form.LabParked.Text(), QStringLiteral("YES"));
         QCOMPARE(form.LabSlaved.Text(), QStringLiteral("-"));
+        form.ButDisconnect.Click();
+    }
+
+    // A dome that takes 4 s to tell its azimuth leaves the window answering:
+    // the timer's read returns at once, timers go on while it hangs, the
+    // state shows when it comes, and the reads meanwhile ask nothing more.
+    void aSilentAscomDomeLeavesTheWindowAnswering()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        server.SetValue("ShutterStatus", "0");
+        server.SetValue("Azimuth", "123.45");
+        server.SetValue("Slaved", "false");
+        server.SetValue("AtHome", "false");
+        server.SetValue("AtPark", "false");
+        server.SetValue("Slewing", "false");
+        GlobalOptions.Dome.AscomName = server.ProgId(0, "dome");
+        TFormGUIDome& form = OpenDome();
+        SelectModel(form, 3);
+        form.CBAscomChooser.SetChecked(false);
+        form.ButConnect.Click();
+        QVERIFY(GlobalDome()->IsConnected());
+        QTRY_COMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
+        QCOMPARE(form.LabShutter.Text(), QStringLiteral("Open"));
+
+        server.StallMs = 4000;
+        server.SetValue("Azimuth", "200");
+        server.SetFault("Azimuth", test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        vcl::AdvanceTimers(6000);
+        QCOMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
+        int32_t ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+        vcl::AdvanceTimers(6000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabAzimuth.Text(), QStringLiteral("+200.0\u00b0"), 10000);
+        int32_t reads = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            reads += request.Member == "azimuth" ? 1 : 0;
+        QCOMPARE(reads, 1);
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
         form.ButDisconnect.Click();
     }
 

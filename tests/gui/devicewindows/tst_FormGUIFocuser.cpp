@@ -8,6 +8,8 @@
 #include "app/dialogs/TAskText.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "devices/DevicePoll.h"
+#include "devices/DevicePollDelivery.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/fGUIAutofocus.h"
@@ -74,6 +76,7 @@ private slots:
     void init() { fixture_.Init(); }
     void cleanup()
     {
+        SetDevicePollPoster({});
         fixture_.Cleanup();
         delete AskText();
         QVERIFY(FormGUIFocuser() == nullptr);
@@ -292,6 +295,41 @@ private slots:
         second.MenuConfigure1.Click();
         QCOMPARE(caption, QStringLiteral("Focuser 2 presets"));
         vcl::SetModalHook(nullptr);
+    }
+
+    // A focuser that takes 4 s to tell its position leaves the window
+    // answering: the tick returns at once, timers go on while the read
+    // hangs, the position shows when it comes, and the ticks meanwhile
+    // ask nothing more of it.
+    void aSilentAscomFocuserLeavesTheWindowAnswering()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        TFormGUIFocuser& form = Open1();
+        ServeFocuser(server, form);
+        form.PCFocuser.setCurrentWidget(&form.TSControl);
+        vcl::AdvanceTimers(500);
+        QTRY_COMPARE(form.LabPos.Text(), QStringLiteral("5000"));
+
+        server.StallMs = 4000;
+        server.SetValue("Position", "6200");
+        server.SetFault("Position", test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        vcl::AdvanceTimers(500);
+        QCOMPARE(form.LabPos.Text(), QStringLiteral("5000"));
+        int32_t ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+        vcl::AdvanceTimers(500);
+        vcl::AdvanceTimers(500);
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabPos.Text(), QStringLiteral("6200"), 10000);
+        int32_t reads = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            reads += request.Member == "position" ? 1 : 0;
+        QCOMPARE(reads, 1);
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
     }
 
     void theCompensationPageOnAnAscomFocuser()

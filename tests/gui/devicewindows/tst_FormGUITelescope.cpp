@@ -5,6 +5,11 @@
 #include "atlas/TNGCIC.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
+#include "core/devices/FakeAlpacaServer.h"
+#include "devices/AscomDriver.h"
+#include "devices/DevicePoll.h"
+#include "devices/DevicePollDelivery.h"
+#include "devices/LongCallWindow.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/fGUIMain.h"
@@ -14,12 +19,19 @@
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace ov;
 
@@ -46,6 +58,23 @@ class TestFormGUITelescope : public QObject
 
     TFormGUITelescope* form_ = nullptr;
     QTemporaryDir folder_;
+
+    // Connects the window by its button to an Alpaca mount at 5.5 h, +45
+    // that can slew, track and park.
+    void ConnectAlpaca(test::TFakeAlpacaServer& server)
+    {
+        server.SetCapabilities({"CanSlew", "CanSlewAsync", "CanPark", "CanSetTracking"});
+        server.SetValue("RightAscension", "5.5");
+        server.SetValue("Declination", "45");
+        server.SetValue("Slewing", "false");
+        GlobalOptions.Telescope.AscomName = server.ProgId();
+        form_->CBProtocolA.SetItemIndex(6);
+        form_->CBProtocolAChange();
+        form_->CBAscomChooser.SetChecked(false);
+        QTest::mouseClick(&form_->ButConnect, Qt::LeftButton);
+        QVERIFY(form_->IsConnected());
+        QCOMPARE(form_->LabEQ.Text(), QString::fromStdString(RADecToText(5.5 * 15.0, 45.0)));
+    }
 
     void TypeObject(const QString& text)
     {
@@ -80,6 +109,8 @@ private slots:
         QVERIFY(FormGUITelescope() == nullptr);
         ReleaseTelescopeSimulatorWindow();
         TelSimuRandom() = {};
+        SetDevicePollPoster({});
+        SetLongCallWait({});
         vcl::SetManualTimers(nullptr);
         platform::SetClock(nullptr);
         vcl::SetUiServices(nullptr);
@@ -208,6 +239,80 @@ private slots:
         QVERIFY(!form_->Engine().IsSlewing());
         QCOMPARE(form_->LabEQ.Text(), mountText());
         QVERIFY(form_->LabEQ.Text().startsWith(QStringLiteral("03 56 13")));
+    }
+
+    // The status pass of a mount that takes 4 s to answer leaves the window
+    // answering: the pass returns at once, clicks and timers go on while the
+    // read hangs, and the position shows when it comes.
+    void aSilentAlpacaMountLeavesTheWindowAnswering()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        ConnectAlpaca(server);
+        const QString before = form_->LabEQ.Text();
+        server.StallMs = 4000;
+        server.SetValue("RightAscension", "7.25");
+        server.SetFault("RightAscension", test::TFakeAlpacaServer::TFault::Stall);
+        vcl::AdvanceTimers(1300);
+        QCOMPARE(form_->LabEQ.Text(), before);
+
+        int32_t ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+        QTabBar* tabs = form_->PageTele.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form_->PageTele.indexOf(&form_->TSGoto)).center());
+        QCOMPARE(form_->PageTele.currentWidget(), &form_->TSGoto);
+        // Later passes ask nothing of a mount that has not answered yet.
+        vcl::AdvanceTimers(1300);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabEQ.Text(), QString::fromStdString(RADecToText(7.25 * 15.0, 45.0)),
+                                  10000);
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        int32_t reads = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            reads += request.Member == "rightascension" ? 1 : 0;
+        // The connect's read and the one pass's.
+        QCOMPARE(reads, 2);
+    }
+
+    // A park the mount never answers shows the Device window; its Stop,
+    // clicked, ends the call at once and the window tells the failure.
+    void theDeviceWindowsStopEndsAParkThatGetsNoAnswer()
+    {
+        InstallLongCallWait();
+        test::TFakeAlpacaServer server;
+        ConnectAlpaca(server);
+        server.StallMs = 60000;
+        server.SetFault("Park", test::TFakeAlpacaServer::TFault::Stall);
+        QTest::mouseClick(&form_->ButParkAndTracking, Qt::LeftButton);
+        QVERIFY(form_->ButPark.isVisible());
+
+        QString state;
+        QElapsedTimer sinceStop;
+        QTimer::singleShot(300, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(widget);
+                if (dialog == nullptr || !dialog->isVisible() || dialog->windowTitle() != "Device") continue;
+                if (const auto* label = dialog->findChild<QLabel*>()) state = label->text();
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == "Stop") {
+                        sinceStop.start();
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    }
+            }
+        });
+        QTest::mouseClick(&form_->ButPark, Qt::LeftButton);
+        QCOMPARE(state, QStringLiteral("Parking ..."));
+        QVERIFY(sinceStop.isValid());
+        QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("ERROR"));
+        QVERIFY(form_->IsConnected());
+        bool deviceWindowLeft = false;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            deviceWindowLeft = deviceWindowLeft || (widget->isVisible() && widget->windowTitle() == "Device");
+        QVERIFY(!deviceWindowLeft);
     }
 
     // M31 comes from the program's own NGC table when the OpenNGC download

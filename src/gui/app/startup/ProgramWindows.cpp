@@ -33,6 +33,7 @@
 #include "atlas/fOptionsChart.h"
 #include "atlas/fSurvey.h"
 #include "devices/AscomChooserDialog.h"
+#include "devices/DevicePollDelivery.h"
 #include "devices/LongCallWindow.h"
 #include "devices/TelescopeSimulator.h"
 #include "devices/fGUITelSimu.h"
@@ -119,6 +120,7 @@ TProgramWindows::TProgramWindows(const std::vector<std::string>& parameters)
     InstallTelescopeSimulatorWindow();
     InstallAscomChooser();
     InstallLongCallWait();
+    InstallDevicePollDelivery();
     InstallFormGUIMain();
     InstallDeviceBridge();
     InstallFormGUIAutoguide();

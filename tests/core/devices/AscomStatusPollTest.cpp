@@ -1,0 +1,228 @@
+// The telescope window's engine on an Alpaca mount that stops answering: the
+// status passes read off the polling thread, one at a time, and the answers
+// come back through the installed poster; the script's reads stay
+// synchronous and a read that waited for nothing is not waited for twice.
+#include "base/options/TOVOptions.h"
+#include "core/devices/DeviceLogTestSupport.h"
+#include "core/devices/FakeAlpacaServer.h"
+#include "devices/DevicePoll.h"
+#include "devices/TTelescope.h"
+#include "devicewindows/TTelescopeControl.h"
+#include "platform/Clock.h"
+#include "vcl/RecordingUiServices.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ov {
+namespace {
+
+using test::TFakeAlpacaServer;
+using TFault = TFakeAlpacaServer::TFault;
+
+constexpr int32_t kAscomProtocol = 6;
+
+// The answers the workers post, kept until the test takes them on its thread.
+class TPollQueue
+{
+public:
+    void Post(std::function<void()> call)
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    // Waits (at most TimeoutMs) for a posted answer and runs them all; false
+    // when none came.
+    bool RunPosted(int32_t timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            std::vector<std::function<void()>> calls;
+            {
+                std::lock_guard lock(mutex_);
+                calls.swap(calls_);
+            }
+            for (auto& call : calls)
+                call();
+            if (!calls.empty()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::function<void()>> calls_;
+};
+
+int32_t CountLines(const std::string& log, const std::string& line)
+{
+    std::istringstream in(log);
+    int32_t count = 0;
+    for (std::string l; std::getline(in, l);)
+        count += l == line ? 1 : 0;
+    return count;
+}
+
+class AscomStatusPoll : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobalOptions();
+        vcl::SetUiServices(&ui);
+        platform::SetClock(&clock);
+        server.SetCapabilities({"CanSlew", "CanSlewAsync"});
+        server.SetValue("RightAscension", "5.5");
+        server.SetValue("Declination", "45");
+        server.SetValue("Slewing", "false");
+        GlobalOptions.Telescope.AscomName = server.ProgId();
+        scope.ProtocolA = kAscomProtocol;
+        scope.AscomChooser = false;
+        scope.IsVisible = [] { return true; };
+        scope.OnPosition = [this] { ++positions; };
+    }
+    void TearDown() override
+    {
+        scope.DisconnectIfConnected();
+        SetDevicePollPoster({});
+        platform::SetClock(nullptr);
+        vcl::SetUiServices(nullptr);
+        ResetGlobalOptions();
+    }
+    void InstallQueue()
+    {
+        SetDevicePollPoster([this](std::function<void()> call) { queue.Post(std::move(call)); });
+    }
+    // One status pass, 1200 ms after the last; how long it held the caller.
+    int64_t PassMs()
+    {
+        clock.AdvanceMs(TTelescopeControl::kStatusIntervalMs);
+        const auto start = std::chrono::steady_clock::now();
+        scope.StatusTimer();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
+
+    TFakeAlpacaServer server;
+    vcl::TRecordingUiServices ui;
+    platform::TManualClock clock{1000};
+    test::TDeviceLogCapture log;
+    TPollQueue queue;
+    TTelescopeControl scope;
+    int32_t positions = 0;
+};
+
+TEST_F(AscomStatusPoll, ASilentMountHoldsNoPassAndItsAnswerIsTakenWhenItComes)
+{
+    InstallQueue();
+    ASSERT_TRUE(scope.Connect(false, false));
+    EXPECT_EQ(scope.CachedRA, 5.5);
+    EXPECT_TRUE(scope.Capability(CanReadCoordinates));
+
+    // The mount answers the next position only after 3 s.
+    server.StallMs = 3000;
+    server.SetValue("RightAscension", "7.25");
+    server.SetFault("RightAscension", TFault::Stall);
+    server.ClearRequests();
+    positions = 0;
+    EXPECT_LT(PassMs(), 1000);
+    // Nothing is known yet; the pass did not wait for it.
+    EXPECT_EQ(scope.CachedRA, 5.5);
+    EXPECT_EQ(positions, 0);
+    EXPECT_TRUE(scope.StatusPollBusy());
+    // Later passes find the reads running and ask nothing more.
+    EXPECT_LT(PassMs(), 1000);
+    EXPECT_LT(PassMs(), 1000);
+    ASSERT_TRUE(queue.RunPosted(8000));
+    EXPECT_EQ(CountLines(server.Log(), "GET rightascension"), 1) << server.Log();
+    EXPECT_EQ(scope.CachedRA, 7.25);
+    EXPECT_EQ(positions, 1);
+    EXPECT_FALSE(scope.StatusPollBusy());
+
+    // Answers of a connection that has gone are not taken.
+    server.SetValue("RightAscension", "9.75");
+    EXPECT_LT(PassMs(), 1000);
+    scope.Disconnect();
+    queue.RunPosted(5000);
+    EXPECT_EQ(scope.CachedRA, 7.25);
+    EXPECT_EQ(positions, 1);
+}
+
+TEST_F(AscomStatusPoll, ASlewIsFollowedFromThePostedAnswers)
+{
+    InstallQueue();
+    ASSERT_TRUE(scope.Connect(false, false));
+    server.SetValue("Slewing", "true");
+    ASSERT_TRUE(scope.GotoRaDec(7.0, 45.0));
+    PassMs();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewMoving);
+    PassMs();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewMoving);
+    server.SetValue("Slewing", "false");
+    PassMs();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewFinished);
+    PassMs();
+    EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewIdle);
+}
+
+// A mount that says nothing while it slews still fails the slew after 20 s,
+// though each pass finds the reads of an earlier one still waiting.
+TEST_F(AscomStatusPoll, ASlewOfASilentMountFailsWhileItsReadsHang)
+{
+    InstallQueue();
+    ASSERT_TRUE(scope.Connect(false, false));
+    server.SetValue("Slewing", "true");
+    ASSERT_TRUE(scope.GotoRaDec(7.0, 45.0));
+    PassMs();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    ASSERT_EQ(scope.SlewState, TTelescopeControl::SlewMoving);
+    server.StallMs = 30000;
+    server.SetFault("Slewing", TFault::Stall);
+    int32_t passes = 0;
+    while (scope.SlewState == TTelescopeControl::SlewMoving && passes < 30) {
+        EXPECT_LT(PassMs(), 1000);
+        ++passes;
+    }
+    EXPECT_EQ(scope.SlewState, TTelescopeControl::SlewIdle);
+    // 1200 ms a pass: just over 20 s.
+    EXPECT_GE(passes, 17);
+    EXPECT_LE(passes, 18);
+    EXPECT_TRUE(scope.StatusPollBusy());
+    EXPECT_NE(log.Text().find("Telescope not responding"), std::string::npos);
+}
+
+// The script's reads stay on the caller's thread; a failed read is tried
+// again only when it failed at once, not after waiting for an answer.
+TEST_F(AscomStatusPoll, AReadThatWaitedIsNotRetried)
+{
+    ASSERT_TRUE(scope.Connect(false, false));
+    double ra = 0.0, dec = 0.0;
+    // A refusal at once: the retry answers.
+    clock.AdvanceMs(1000);
+    server.SetFault("RightAscension", TFault::ErrorNumber);
+    server.ClearRequests();
+    EXPECT_FALSE(scope.ReadRaDec(ra, dec));
+    EXPECT_EQ(CountLines(server.Log(), "GET rightascension"), 2);
+    // A useless answer after 1.5 s: one read only.
+    clock.AdvanceMs(1000);
+    server.StallMs = 1500;
+    server.SetValue("RightAscension", "99");
+    server.SetFault("RightAscension", TFault::Stall);
+    server.ClearRequests();
+    EXPECT_FALSE(scope.ReadRaDec(ra, dec));
+    EXPECT_EQ(CountLines(server.Log(), "GET rightascension"), 1);
+}
+
+} // namespace
+} // namespace ov
