@@ -26,7 +26,7 @@ TRect Shifted(const TRect& r, int32_t dx, int32_t dy)
     return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
-bool Inside(const TRect& r, const TRect& area)
+bool LiesWithin(const TRect& r, const TRect& area)
 {
     return IsEmpty(area) ||
            (r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom);
@@ -82,7 +82,7 @@ TPoint ClearOfOtherToolWindows(const TRect& wanted, int32_t reach, std::span<con
     for (const int32_t dy : ys)
         for (const int32_t dx : xs) {
             const TRect moved = Shifted(strip, dx, dy);
-            if (!Inside(moved, area)) continue;
+            if (!LiesWithin(moved, area)) continue;
             const int64_t left = covered(moved);
             const int32_t loose = looseness(moved);
             const int64_t distance = int64_t{dx} * dx + int64_t{dy} * dy;
