@@ -9,13 +9,13 @@ namespace ov::vcl {
 
 int32_t TChartSeries::AddXY(double x, double y, TColor color)
 {
-    points_.push_back({x, y, color});
+    points_.push_back({x, y, color, false, {}});
     return Count() - 1;
 }
 
 int32_t TChartSeries::AddNullXY(double x, double y)
 {
-    points_.push_back({x, y, clTeeColor, true});
+    points_.push_back({x, y, clTeeColor, true, {}});
     return Count() - 1;
 }
 

@@ -5,6 +5,7 @@
 #include "atlas/fSetTime.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
+#include "documents/view/ImaPanel.h"
 #include "preprocessing/fPreproc.h"
 #include "tools/ToolWindowForm.h"
 #include "tools/fStats.h"
