@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ProgramFixture.h"
 
+#include "atlas/fChart.h"
 #include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
 #include "devicewindows/fGUIMain.h"
@@ -12,6 +13,7 @@
 #include "ui/TBiButton.h"
 #include "ui/TNumEdit.h"
 #include "vcl/FormRegistry.h"
+#include "vcl/QtUiServices.h"
 #include "vcl/TCanvas.h"
 
 #include <QAbstractButton>
@@ -120,6 +122,18 @@ QString StatisticsCrowded(TFormStats& statistics)
     return checked > 5 ? QString() : QString("only %1 rows shown").arg(checked);
 }
 
+// A time-bar badge is drawn the same from both ends, so its outer columns
+// mirror each other unless its label runs out onto a tip.
+bool LabelClearOfTips(const TSMyButton& badge)
+{
+    const QImage glyph = vcl::ImageOfBitmap(badge.Glyph());
+    if (glyph.width() < 4) return false;
+    for (int32_t x = 0; x < 2; ++x)
+        for (int32_t y = 0; y < glyph.height(); ++y)
+            if (glyph.pixel(x, y) != glyph.pixel(glyph.width() - 1 - x, y)) return false;
+    return true;
+}
+
 class TestTextRoom : public QObject
 {
     Q_OBJECT
@@ -216,6 +230,46 @@ private slots:
         QVERIFY(statistics != nullptr);
         const QString crowded = StatisticsCrowded(*statistics);
         if (!crowded.isEmpty()) faults << "Statistics: " + crowded;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    }
+
+    // Tools › Star Atlas with its time bar shown by its button: the badges
+    // of the time steps, Now and Set time hold their labels whole and stand
+    // side by side without covering each other.
+    void TimeBarBadgesHoldTheirLabels()
+    {
+        test::TProgramFixture program;
+        program.ShipProgramTables();
+        QVERIFY(program.ClickMenu("Starchartshow1"));
+        auto* chart = vcl::FindForm<TFormChart>();
+        QVERIFY(chart != nullptr && chart->isVisible());
+        // The bar is shown when the top panel is tall enough to hold it.
+        QVERIFY(!InsideParent(chart->PanelButtonsTime));
+        QTest::mouseClick(&chart->ButViewTime, Qt::LeftButton);
+        QVERIFY(chart->PanelButtonsTime.isVisible() && InsideParent(chart->PanelButtonsTime));
+
+        const std::pair<QString, TSMyButton*> badges[] = {
+            {"2 minutes", &chart->ButMin1}, {"5 minutes", &chart->ButMin2},  {"15 minutes", &chart->ButMin3},
+            {"1 hour", &chart->ButHou1},    {"3 hours", &chart->ButHou2},    {"6 hours", &chart->ButHou3},
+            {"1 day", &chart->ButDay1},     {"7 days", &chart->ButDay2},     {"30 days", &chart->ButDay3},
+            {"Now", &chart->ButTimeNow},    {"Set time", &chart->ButTimeSet}};
+        QStringList faults;
+        std::vector<TApart> apart;
+        for (const auto& [what, badge] : badges) {
+            if (badge->Glyph().Width() > badge->width())
+                faults << QString("Time bar: %1 badge %2 wide on a button %3 wide")
+                              .arg(what)
+                              .arg(badge->Glyph().Width())
+                              .arg(badge->width());
+            if (!LabelClearOfTips(*badge)) faults << "Time bar: " + what + " label cut by the badge's tips";
+            if (!InsideParent(*badge)) faults << "Time bar: " + what + " cut by its bar";
+            for (const auto& [other, neighbour] : badges)
+                if (neighbour != badge && what < other)
+                    apart.push_back({what + " / " + other, badge, neighbour});
+        }
+        for (const TApart& pair : apart)
+            if (InWindow(*pair.First).intersects(InWindow(*pair.Second)))
+                faults << "Time bar: " + pair.What + " overlap";
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 };
