@@ -7,14 +7,12 @@
 #include "preprocessing/PreprocFileNames.h"
 #include "ui/ListHelpers.h"
 
-#include <chrono>
 #include <climits>
 
 namespace ov {
 
 namespace {
 
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 // No entry was asked for yet: every real index differs.
 constexpr int32_t kNoEntry = INT32_MIN;
 
@@ -45,10 +43,8 @@ void TOpenerThread::Execute()
     platform::ApplyDefaultFPUMode();
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait_for(lock, kPollPeriod,
-                       [this] { return terminated_ || busy_.load(std::memory_order_acquire); });
+        wake_.wait(lock, [this] { return terminated_ || busy_; });
         if (terminated_) return;
-        if (!busy_.load(std::memory_order_acquire)) continue;
         const std::string name = fileName_;
         lock.unlock();
         auto image = std::make_unique<TAImage>();
@@ -60,20 +56,27 @@ void TOpenerThread::Execute()
         reads_.fetch_add(1, std::memory_order_relaxed);
         lock.lock();
         image_ = std::move(image);
-        busy_.store(false, std::memory_order_release);
+        busy_ = false;
+        done_.notify_all();
     }
+}
+
+void TOpenerThread::WaitUntilIdle(std::unique_lock<std::mutex>& lock)
+{
+    done_.wait(lock, [this] { return !busy_; });
 }
 
 bool TOpenerThread::Request(int32_t index, const std::string& fileName)
 {
     if (index == lastIndex_ || fileName.empty() || IsCommentLine(fileName) || IsListSeparator(fileName))
         return false;
-    Drain();
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        WaitUntilIdle(lock);
+        image_.reset();
         fileName_ = fileName;
         lastIndex_ = index;
-        busy_.store(true, std::memory_order_release);
+        busy_ = true;
     }
     wake_.notify_one();
     return true;
@@ -81,18 +84,15 @@ bool TOpenerThread::Request(int32_t index, const std::string& fileName)
 
 std::unique_ptr<TAImage> TOpenerThread::WaitForImage()
 {
-    do
-        std::this_thread::sleep_for(kPollPeriod);
-    while (busy_.load(std::memory_order_acquire));
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    WaitUntilIdle(lock);
     return std::move(image_);
 }
 
 void TOpenerThread::Drain()
 {
-    while (busy_.load(std::memory_order_acquire))
-        std::this_thread::sleep_for(kPollPeriod);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    WaitUntilIdle(lock);
     image_.reset();
 }
 

@@ -43,9 +43,10 @@ public:
     // is the entry asked for last, or the name is empty, a comment ("#")
     // or a session separator.
     bool Request(int32_t index, const std::string& fileName);
-    // Sleeps 10 ms at a time, at least once, until no read runs, then hands
-    // over the image read (an unreadable file gives one without load bit
-    // 128); null when none is there.
+    // Waits until no read runs, then hands over the image read (an
+    // unreadable file gives one without load bit 128); null when none is
+    // there. The reader wakes the wait the moment it stores the image: a
+    // polling period here would be paid on every frame of a run.
     std::unique_ptr<TAImage> WaitForImage();
     // Waits until no read runs and frees an image nobody took.
     void Drain();
@@ -55,16 +56,22 @@ public:
 private:
     void Execute();
 
+    // Waits, holding Lock, until no read runs.
+    void WaitUntilIdle(std::unique_lock<std::mutex>& lock);
+
     TLoader loader_;
     std::mutex mutex_;
+    // Wakes the reader for a request or the end.
     std::condition_variable wake_;
+    // Wakes the run when a read is done.
+    std::condition_variable done_;
     // Guarded by mutex_.
     std::string fileName_;
     std::unique_ptr<TAImage> image_;
     bool terminated_ = false;
+    bool busy_ = false;
     // Written by the run only.
     int32_t lastIndex_;
-    std::atomic<bool> busy_{false};
     std::atomic<int32_t> reads_{0};
     std::thread thread_;
 };
