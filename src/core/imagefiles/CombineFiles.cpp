@@ -1,6 +1,8 @@
 #include "imagefiles/CombineFiles.h"
 
 #include "base/image/TAImage.h"
+#include "imagefiles/FileReadAhead.h"
+#include "imagefiles/ImaFiles.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
 #include "imaging/Normalization.h"
@@ -13,15 +15,34 @@ namespace ov {
 
 namespace {
 
-// The entry's image: a copy of the attached one, or the file opened; null
-// when the file could not be opened.
-std::unique_ptr<TAImage> ImageOf(const TCombineEntry& entry)
+// The names of the first Count entries that are read ahead: files, but not
+// an attached image (copied at its turn, on the caller's thread) nor the
+// clipboard's or a pending picture's name, which the caller's thread reads.
+// None without ReadAhead.
+std::vector<std::string> ReadAheadNames(const std::vector<TCombineEntry>& list, int32_t count, bool readAhead)
 {
-    auto image = std::make_unique<TAImage>();
-    if (entry.Attached != nullptr)
-        entry.Attached->CopyTo(*image);
-    else
-        OpenImageFile(entry.FileName, 0, nullptr, *image);
+    std::vector<std::string> names(static_cast<size_t>(count));
+    for (size_t i = 0; readAhead && i < names.size(); ++i) {
+        const TCombineEntry& entry = list[i];
+        if (entry.Attached == nullptr && entry.FileName != ClipboardFileName &&
+            entry.FileName != PendingPictureFileName)
+            names[i] = entry.FileName;
+    }
+    return names;
+}
+
+// The entry's image, taken in list order from the read-ahead: the file read,
+// or a copy of the attached one; null when the file could not be opened.
+std::unique_ptr<TAImage> ImageOf(const TCombineEntry& entry, TFileReadAhead& ahead)
+{
+    std::unique_ptr<TAImage> image = ahead.Take();
+    if (!image) {
+        image = std::make_unique<TAImage>();
+        if (entry.Attached != nullptr)
+            entry.Attached->CopyTo(*image);
+        else
+            OpenImageFile(entry.FileName, 0, nullptr, *image);
+    }
     if ((image->LoadStatus & kStatusNotLoaded) != 0) return nullptr;
     return image;
 }
@@ -35,16 +56,18 @@ double ExposureOf(const TAImage& image)
 
 // The loop of CombineFiles: the last image, ready to receive the result,
 // with the first image's header and the exposure sum; null on any failure.
-std::unique_ptr<TAImage> AddAll(const std::vector<TCombineEntry>& list, int32_t count, TSigmaMan& engine,
-                                int32_t normMode, TFitsStrings& firstHeader, double& exposureSum)
+std::unique_ptr<TAImage> AddAll(const std::vector<TCombineEntry>& list, int32_t count, bool readAhead,
+                                TSigmaMan& engine, int32_t normMode, TFitsStrings& firstHeader,
+                                double& exposureSum)
 {
     std::unique_ptr<TAImage> image;
     int32_t width = 0;
     int32_t height = 0;
     bool color = false;
     TNormalizationLevels reference;
+    TFileReadAhead ahead(ReadAheadNames(list, count, readAhead));
     for (int32_t i = 0; i < count; ++i) {
-        image = ImageOf(list[static_cast<size_t>(i)]);
+        image = ImageOf(list[static_cast<size_t>(i)], ahead);
         if (!image) return nullptr;
         if (i == 0) {
             width = image->Width();
@@ -68,7 +91,8 @@ std::unique_ptr<TAImage> AddAll(const std::vector<TCombineEntry>& list, int32_t 
 } // namespace
 
 std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, const std::string& tempFolder,
-                                      int32_t memoryBudget, bool useSigma, int32_t normMode, double kappa)
+                                      int32_t memoryBudget, bool useSigma, int32_t normMode, double kappa,
+                                      bool readAhead)
 {
     const auto count = static_cast<int32_t>(std::min<size_t>(list.size(), kMaxCombineEntries));
     if (count == 0) return nullptr;
@@ -78,7 +102,7 @@ std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, co
     {
         TSigmaMan engine(memoryBudget, tempFolder);
         try {
-            result = AddAll(list, count, engine, normMode, firstHeader, exposureSum);
+            result = AddAll(list, count, readAhead, engine, normMode, firstHeader, exposureSum);
             // A frame lost on the temporary disk leaves a result that is not
             // the combine of the list.
             if (result &&
@@ -94,15 +118,16 @@ std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, co
     return result;
 }
 
-std::unique_ptr<TAImage> AverageFiles(const std::vector<TCombineEntry>& list)
+std::unique_ptr<TAImage> AverageFiles(const std::vector<TCombineEntry>& list, bool readAhead)
 {
     const auto count = static_cast<int32_t>(list.size());
     if (count == 0) return nullptr;
-    std::unique_ptr<TAImage> sum = ImageOf(list[0]);
+    TFileReadAhead ahead(ReadAheadNames(list, count, readAhead));
+    std::unique_ptr<TAImage> sum = ImageOf(list[0], ahead);
     if (!sum) return nullptr;
     double exposureSum = ExposureOf(*sum);
     for (int32_t i = 1; i < count; ++i) {
-        const std::unique_ptr<TAImage> image = ImageOf(list[static_cast<size_t>(i)]);
+        const std::unique_ptr<TAImage> image = ImageOf(list[static_cast<size_t>(i)], ahead);
         if (!image || image->Width() != sum->Width() || image->Height() != sum->Height()) return nullptr;
         exposureSum += ExposureOf(*image);
         sum->AddImage(*image);

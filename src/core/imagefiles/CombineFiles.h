@@ -33,15 +33,18 @@ inline constexpr int32_t kMaxCombineEntries = 2000;
 // images; NormMode 1 to 3 first brings every image to the first one's levels
 // (NormalizeToLevels). Null when the list is empty, an image cannot be
 // opened, differs from the first in size or colour, or cannot be stored or
-// read back; the engine's block files are gone either way.
+// read back; the engine's block files are gone either way. With ReadAhead
+// the next file is read on a thread of its own while the current image is
+// added (TFileReadAhead); the result is the same.
 std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, const std::string& tempFolder,
-                                      int32_t memoryBudget, bool useSigma, int32_t normMode, double kappa);
+                                      int32_t memoryBudget, bool useSigma, int32_t normMode, double kappa,
+                                      bool readAhead = true);
 
 // The mean of the images, rounded to whole values unless the data are real
 // numbers ("Average"). Null when the list is empty, an image cannot be
 // opened or differs in size (colour may differ); an error raised while
-// opening reaches the caller.
-std::unique_ptr<TAImage> AverageFiles(const std::vector<TCombineEntry>& list);
+// opening reaches the caller. ReadAhead as for CombineFiles.
+std::unique_ptr<TAImage> AverageFiles(const std::vector<TCombineEntry>& list, bool readAhead = true);
 
 // Every entry without an attached image names an existing file.
 bool AllFilesExist(const std::vector<TCombineEntry>& list);

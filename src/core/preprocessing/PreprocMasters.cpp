@@ -111,9 +111,9 @@ std::unique_ptr<TAstroDocument> TPreprocessor::BuildListMaster(int32_t list, int
     std::unique_ptr<TAImage> image;
     if (mode == kMasterMedian || mode == kMasterSigma)
         image = CombineFiles(entries, session_.TempFolder(), PreprocMemoryBudgetMono(), mode == kMasterSigma,
-                             normalization, kappa);
+                             normalization, kappa, Multithreading);
     else
-        image = AverageFiles(entries);
+        image = AverageFiles(entries, Multithreading);
 
     std::unique_ptr<TAstroDocument> document;
     if (image) {

@@ -3,6 +3,8 @@
 #include "base/image/TAImage.h"
 #include "core/base/image/ImageOpsTestSupport.h"
 #include "core/imagefiles/FitsTestSupport.h"
+#include "core/platform/ProcessThreads.h"
+#include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +221,89 @@ TEST(CombineFiles, NormalisationBringsFramesToTheFirstOnesBackground)
     ASSERT_TRUE(plain && levelled);
     EXPECT_NEAR(plain->Main->GetPixel(10, 10), a.Main->GetPixel(10, 10) + 250.0f, 0.5f);
     EXPECT_NEAR(levelled->Main->GetPixel(10, 10), a.Main->GetPixel(10, 10), 1.0f);
+}
+
+// A frame of noisy whole values around Level (a fixed sequence per Seed), so
+// that clipping, normalisation and the order of the frames all count.
+std::string WriteNoisyFrame(const TTempFolder& temp, const std::string& name, int32_t w, int32_t h,
+                            uint32_t seed, double level, int exposure)
+{
+    std::vector<std::string> cards = ImageCards(16, {w, h});
+    cards.push_back(IntCard("EXPTIME", exposure));
+    std::vector<double> values;
+    uint32_t state = seed * 2654435761u + 1u;
+    for (int32_t i = 0; i < w * h; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double spike = (state >> 28) == 0 ? 9000.0 : 0.0;
+        values.push_back(level + static_cast<double>((state >> 16) % 200) + spike + (i % w));
+    }
+    const std::string file = temp / name;
+    std::ofstream(file, std::ios::binary) << FitsBytes(cards, BigEndian<int16_t>(values));
+    return file;
+}
+
+TEST(CombineFiles, FilesReadAheadGiveWhatImagesOpenedOneByOneGive)
+{
+    TTempFolder temp;
+    std::vector<TCombineEntry> files;
+    std::vector<std::unique_ptr<TAImage>> opened;
+    std::vector<TCombineEntry> attached;
+    for (uint32_t k = 0; k < 5; ++k) {
+        files.push_back({WriteNoisyFrame(temp, "n" + std::to_string(k) + ".fits", 37, 23, k,
+                                         1000.0 + 150.0 * k, 10 + static_cast<int>(k))});
+        opened.push_back(std::make_unique<TAImage>());
+        ASSERT_TRUE(OpenImageFile(files.back().FileName, 0, nullptr, *opened.back()) & kStatusLoaded);
+        attached.push_back({"", opened.back().get()});
+    }
+    auto same = [](const TAImage& a, const TAImage& b) {
+        return a.Width() == b.Width() && a.Height() == b.Height() &&
+               std::equal(a.Main->Data, a.Main->Data + a.PixelCount(), b.Main->Data) &&
+               a.Header.Lines() == b.Header.Lines();
+    };
+    TTempFolder engineTemp;
+    for (const bool sigma : {false, true})
+        for (const int32_t norm : {0, 1}) {
+            const auto ahead = CombineFiles(files, engineTemp.Path(), 100, sigma, norm, 2.0, true);
+            const auto inTurn = CombineFiles(files, engineTemp.Path(), 100, sigma, norm, 2.0, false);
+            const auto open = CombineFiles(attached, engineTemp.Path(), 100, sigma, norm, 2.0);
+            ASSERT_TRUE(ahead && inTurn && open);
+            EXPECT_TRUE(same(*ahead, *inTurn)) << "sigma " << sigma << " normalisation " << norm;
+            EXPECT_TRUE(same(*ahead, *open)) << "sigma " << sigma << " normalisation " << norm;
+        }
+    const auto average = AverageFiles(files, true);
+    const auto averageInTurn = AverageFiles(files, false);
+    const auto averageOpen = AverageFiles(attached);
+    ASSERT_TRUE(average && averageInTurn && averageOpen);
+    EXPECT_TRUE(same(*average, *averageInTurn));
+    EXPECT_TRUE(same(*average, *averageOpen));
+    // Files and open images mixed, in list order.
+    const std::vector<TCombineEntry> mixed = {files[3], attached[1], files[0], attached[4], files[2]};
+    const std::vector<TCombineEntry> mixedOpen = {attached[3], attached[1], attached[0], attached[4],
+                                                  attached[2]};
+    const auto mixedRead = CombineFiles(mixed, engineTemp.Path(), 100, true, 1, 2.0);
+    const auto mixedOneByOne = CombineFiles(mixedOpen, engineTemp.Path(), 100, true, 1, 2.0);
+    ASSERT_TRUE(mixedRead && mixedOneByOne);
+    EXPECT_TRUE(same(*mixedRead, *mixedOneByOne));
+}
+
+TEST(CombineFiles, AnUnreadableFileInTheMiddleFailsTheCombineAndLeavesNoThread)
+{
+    TTempFolder temp;
+    std::vector<TCombineEntry> list;
+    for (uint32_t k = 0; k < 5; ++k)
+        list.push_back({WriteNoisyFrame(temp, "n" + std::to_string(k) + ".fits", 16, 8, k, 500.0, 5)});
+    TTempFolder engineTemp;
+    // A first combine lets the worker pool start its threads.
+    ASSERT_TRUE(CombineFiles(list, engineTemp.Path(), 100, true, 0, 3.0));
+    const int32_t before = ov::platform::test::ProcessThreadCount();
+    std::ofstream(list[2].FileName, std::ios::binary) << "SIMPLE  = garbage";
+    for (const int32_t budget : {100, 0}) {
+        EXPECT_FALSE(CombineFiles(list, engineTemp.Path(), budget, true, 0, 3.0));
+        EXPECT_TRUE(std::filesystem::is_empty(engineTemp.Path()));
+    }
+    EXPECT_FALSE(AverageFiles(list));
+    EXPECT_TRUE(AllFilesExist(list));
+    EXPECT_EQ(ov::platform::test::ProcessThreadCount(), before);
 }
 
 TEST(CombineFiles, EmptyListGivesNothing)

@@ -7,6 +7,7 @@
 #include "base/options/TAutosaver.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/base/image/AllocationGate.h"
+#include "core/platform/ProcessThreads.h"
 #include "core/platform/TempFolder.h"
 #include "dialogs/AlignEngine.h"
 #include "dialogs/CmySynthSettings.h"
@@ -371,6 +372,93 @@ TEST_F(PreprocessorRunTest, UnreadableFrameEndsTheLoopKeepingTheResult)
     ASSERT_FALSE(Ui.Boxes.empty());
     EXPECT_EQ(Ui.Boxes[0].Caption, "Open");
     EXPECT_EQ(runMain.States, (std::vector<std::string>{"off", "on"}));
+}
+
+// Frames of noise around a level, with a few hot pixels, so that the
+// masters' clipping, the calibration and the stack all count.
+TPixelRule NoiseRule(uint32_t seed, float level)
+{
+    return [seed, level](int32_t x, int32_t y) {
+        uint32_t h = seed * 2654435761u ^ static_cast<uint32_t>(x * 73856093 + y * 19349663);
+        h = (h ^ (h >> 15)) * 2246822519u;
+        h ^= h >> 13;
+        return level + static_cast<float>(h % 97) + ((h >> 20) % 61 == 0 ? 3000.0f : 0.0f);
+    };
+}
+
+TEST_F(PreprocessorRunTest, FilesReadAheadGiveTheResultOfFilesReadInTurn)
+{
+    for (uint32_t i = 0; i < 3; ++i) {
+        session.Lists[kListDark].push_back(
+            WriteFrame("d" + std::to_string(i) + ".fit", 24, 16, NoiseRule(i, 300)));
+        session.Lists[kListFlat].push_back(
+            WriteFrame("f" + std::to_string(i) + ".fit", 24, 16, NoiseRule(10 + i, 20000)));
+    }
+    for (uint32_t i = 0; i < 5; ++i)
+        session.Lists[kListImages].push_back(
+            WriteFrame("l" + std::to_string(i) + ".fit", 24, 16, NoiseRule(20 + i, 1200 + 10.0f * i)));
+    session.MasterMode = {0, kMasterSigma, kMasterMedian, 0, 0};
+    session.ImagesMode = kImagesSigma;
+    std::vector<std::vector<float>> results;
+    for (const bool ahead : {true, false}) {
+        session.CBMT = ahead;
+        TPreprocessor run(session);
+        ASSERT_EQ(RunSession(run), 1);
+        ASSERT_NE(run.ResultDocument(), nullptr);
+        EXPECT_EQ(run.CombinedCount, 5);
+        const TBWImage& plane = *run.ResultDocument()->Image->Main;
+        results.emplace_back(plane.Data, plane.Data + plane.Count);
+    }
+    ASSERT_EQ(results[0].size(), 24u * 16u);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_TRUE(Ui.Boxes.empty());
+}
+
+TEST_F(PreprocessorRunTest, UnreadableFileInTheMiddleTellsItAtItsTurnAndLeavesNoThread)
+{
+    for (int i = 0; i < 5; ++i) {
+        session.Lists[kListImages].push_back(Constant("u" + std::to_string(i) + ".fit", 10.0f * (i + 1)));
+        session.Lists[kListDark].push_back(Constant("k" + std::to_string(i) + ".fit", 2.0f));
+    }
+    session.CBMT = true;
+    session.CBReport = true;
+    {
+        // A first run lets the worker pool start its threads.
+        TPreprocessor run(session);
+        ASSERT_EQ(RunSession(run), 1);
+        ASSERT_EQ(run.CombinedCount, 5);
+    }
+    ASSERT_TRUE(Ui.Boxes.empty());
+    const int32_t threads = platform::test::ProcessThreadCount();
+
+    folder.Write("u2.fit", "SIMPLE  = garbage");
+    {
+        TPreprocessor run(session);
+        ASSERT_EQ(RunSession(run), 1);
+        ASSERT_NE(run.ResultDocument(), nullptr);
+        EXPECT_FLOAT_EQ(Pixel(run.ResultDocument(), 0, 0), 13.0f);
+        const TPreprocReport* report = LastPreprocReport();
+        ASSERT_NE(report, nullptr);
+        EXPECT_TRUE(LogHas(report->Log, "2) " + session.Lists[kListImages][1]));
+        EXPECT_FALSE(LogHas(report->Log, "3) " + session.Lists[kListImages][2]));
+        EXPECT_TRUE(LogHas(report->Log, "Result image: 2/5 images."));
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Caption, "Open");
+        EXPECT_EQ(Ui.Boxes[0].Text, "Incompatible file format\r" + session.Lists[kListImages][2]);
+    }
+    EXPECT_EQ(platform::test::ProcessThreadCount(), threads);
+
+    Ui.Boxes.clear();
+    folder.Write("k2.fit", "SIMPLE  = garbage");
+    {
+        TPreprocessor run(session);
+        ASSERT_EQ(RunSession(run), 1);
+        EXPECT_EQ(run.ResultDocument(), nullptr);
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Caption, "Dark frames");
+        EXPECT_EQ(Ui.Boxes[0].Text, "Images are not the same size");
+    }
+    EXPECT_EQ(platform::test::ProcessThreadCount(), threads);
 }
 
 TEST_F(PreprocessorRunTest, ConfirmAnswersSkipAndStop)
