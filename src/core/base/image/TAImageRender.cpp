@@ -80,6 +80,34 @@ TRowJob BalancedJob(const TAImage& image, vcl::TBitmap& dest, const TColorRowLev
     return job;
 }
 
+// The first column of a mask row of W values with a non-zero value, W when
+// none; four values are tested at a time.
+int32_t FirstSelected(const uint16_t* m, int32_t w)
+{
+    int32_t x = 0;
+    for (uint64_t four = 0; x + 4 <= w; x += 4) {
+        std::memcpy(&four, m + x, sizeof(four));
+        if (four != 0) break;
+    }
+    while (x < w && m[x] == 0)
+        ++x;
+    return x;
+}
+
+// The last column of a mask row with a non-zero value (the row has one).
+int32_t LastSelected(const uint16_t* m, int32_t w)
+{
+    int32_t x = w;
+    for (uint64_t four = 0; x - 4 >= 0; x -= 4) {
+        std::memcpy(&four, m + x - 4, sizeof(four));
+        if (four != 0) break;
+    }
+    do
+        --x;
+    while (m[x] == 0);
+    return x;
+}
+
 // Rows of the selection render handed to a thread at a time.
 constexpr int32_t kSelectionBand = 32;
 
@@ -176,15 +204,12 @@ void RenderColorRowsInSelection(const TAImage& image, vcl::TBitmap& dest, const 
         const uint16_t* m = mask.Data() + static_cast<int64_t>(y) * w;
         uint32_t* p = dest.Pixels32FromBottom(y);
         const uint32_t* s = unselected.Pixels32FromBottom(y);
-        int32_t x0 = 0, x1 = w - 1;
-        while (x0 < w && m[x0] == 0)
-            ++x0;
+        const int32_t x0 = FirstSelected(m, w);
         if (x0 == w) {
             std::memcpy(p, s, pixelBytes * static_cast<size_t>(w));
             return;
         }
-        while (m[x1] == 0)
-            --x1;
+        const int32_t x1 = LastSelected(m, w);
         std::memcpy(p, s, pixelBytes * static_cast<size_t>(x0));
         std::memcpy(p + x1 + 1, s + x1 + 1, pixelBytes * static_cast<size_t>(w - 1 - x1));
         TRowJob part = job;
