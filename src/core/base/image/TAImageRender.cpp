@@ -35,10 +35,12 @@ TRowJob WholeImageJob(const TAImage& image, vcl::TBitmap& bitmap)
     return job;
 }
 
-// The vector path: the main plane is worth splitting and vector code is allowed.
-bool UseVectorPath(const TAImage& image)
+// The vector kernels draw the pixels of the scalar ones at any size: small
+// images (the magnifier's cut-out, thumbnails) take them too; only the
+// threads wait for large ones.
+bool UseVectorPath(const TAImage&)
 {
-    return image.IsLargeForThreads() && platform::UseSSE();
+    return platform::UseSSE();
 }
 
 // Renders Job in two halves on two threads of the parallel-for; returns once

@@ -229,13 +229,18 @@ TEST(TAImageRender, AllPathsDrawTheSamePixelsAroundTheThresholds)
         bool color;
         std::vector<int32_t> curves;
     };
-    // Just below and at the vector threshold (76,800 pixels) with tables of
-    // every shape, and below and at the two-thread threshold of colour
-    // (2,000,000) with the custom curve, whose top entry need not be 255. Odd
-    // widths leave tails in every row and blocks that start inside rows.
+    // Tiny images, just below and at the threads' threshold (76,800 pixels)
+    // with tables of every shape, and below and at the two-thread threshold
+    // of colour (2,000,000) with the custom curve, whose top entry need not
+    // be 255. Odd widths leave tails in every row and blocks that start
+    // inside rows.
     const std::vector<int32_t> allCurves = {0, 7, -3, 1001, TAVisu::kCurveCustom};
     const std::vector<int32_t> custom = {TAVisu::kCurveCustom};
     const Case cases[] = {
+        {1, 1, true, allCurves},
+        {7, 3, true, allCurves},
+        {13, 5, false, allCurves},
+        {181, 150, true, allCurves},
         {319, 240, true, allCurves},
         {320, 240, true, allCurves},
         {319, 240, false, allCurves},
