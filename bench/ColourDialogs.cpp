@@ -1,3 +1,4 @@
+#include "base/image/SelectionRender.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "dialogs/BalanceEngine.h"
@@ -26,9 +27,9 @@
 // dialog's engine from the undo image) beside HueSaturateFilter; a colour
 // balance change (one plane from the backup, its histogram resampled and the
 // histogram drawn) beside BalanceChannels; a colour curves drag step (the
-// display rendered through the three tables and the mask blended over the
-// displayed copy) beside memcpy of the display's bytes and OpenCV's LUT on
-// three 8-bit planes. Multithreading on; wall-clock times.
+// display rendered through the three tables where the mask selects, blended
+// over the displayed copy) beside memcpy of the display's bytes and OpenCV's
+// LUT on three 8-bit planes. Multithreading on; wall-clock times.
 
 namespace {
 
@@ -151,9 +152,9 @@ void ColourDialogs_CurvesDragStep(benchmark::State& state)
     TCurvesBenchImages images;
     const ov::TAImage& image = *images.Document->Image;
     for (auto _ : state) {
-        image.RenderColorRows(images.Display, images.Tables, 1000.0F, 60000.0F, 1500.0F, 61000.0F, 500.0F,
-                              59000.0F);
-        image.Mask.DrawOverBitmap2(images.Display, images.Copy);
+        ov::RenderColorRowsInSelection(
+            image, images.Display, images.Copy,
+            {images.Tables, 1000.0F, 60000.0F, 1500.0F, 61000.0F, 500.0F, 59000.0F});
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kColourBenchSide} * kColourBenchSide * 4);

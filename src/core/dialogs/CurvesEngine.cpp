@@ -2,6 +2,7 @@
 
 #include "base/Colors.h"
 #include "base/Rounding.h"
+#include "base/image/SelectionRender.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "documents/TAVisu.h"
@@ -241,11 +242,20 @@ void TCurvesEngine::Preview(std::optional<int32_t> channel)
         const THistogram& r = channels_[0];
         const THistogram& g = channels_[1];
         const THistogram& b = channels_[2];
-        image.RenderColorRows(*display, byteTables_, static_cast<float>(r.Black), static_cast<float>(r.White),
-                              static_cast<float>(g.Black), static_cast<float>(g.White),
-                              static_cast<float>(b.Black), static_cast<float>(b.White));
+        const TColorRowLevels levels{byteTables_,
+                                     static_cast<float>(r.Black),
+                                     static_cast<float>(r.White),
+                                     static_cast<float>(g.Black),
+                                     static_cast<float>(g.White),
+                                     static_cast<float>(b.Black),
+                                     static_cast<float>(b.White)};
+        // With a selection the unselected part shows the copy: it is never
+        // rendered.
         if (image.HasActiveMask() && copy_.Width() == display->Width() && copy_.Height() == display->Height())
-            image.Mask.DrawOverBitmap2(*display, copy_);
+            RenderColorRowsInSelection(image, *display, copy_, levels);
+        else
+            image.RenderColorRows(*display, levels.Tables, levels.BlackR, levels.WhiteR, levels.BlackG,
+                                  levels.WhiteG, levels.BlackB, levels.WhiteB);
     }
     document->RedrawThumbnail();
     document->RedrawView();

@@ -29,7 +29,7 @@ double TGaussEngine::ShownValue(int32_t index) const
 
 bool TGaussEngine::RunOperation(TAImage& dest, const TAImage& source)
 {
-    GaussFilter(dest, &source, EditValue(kSigma), 1.0 - EditValue(kOpacity) / 100.0);
+    GaussFilter(dest, &source, EditValue(kSigma), 1.0 - EditValue(kOpacity) / 100.0, RangeFold());
     return true;
 }
 

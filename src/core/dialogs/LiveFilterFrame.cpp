@@ -1,6 +1,8 @@
 #include "dialogs/LiveFilterFrame.h"
 
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "base/image/RangeFold.h"
+#include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Cursors.h"
 
@@ -211,19 +213,24 @@ bool TLiveFilterFrame::Preview(bool byOk)
     const TAImage& source = *document.GetUndoImage();
     changedMeanwhile_ = false;
     bool completed = false;
+    std::optional<TRangeFold> fold;
+    if (variations_.RangeEveryPreview) fold.emplace(*document.Image);
     {
         std::optional<vcl::THourglass> hourglass;
         if (WantsHourglass()) hourglass.emplace();
         const bool disable = variations_.DisableWhileComputing;
         if (disable) window_.ShowComputing(true);
         running_ = true;
+        rangeFold_ = fold ? &*fold : nullptr;
         try {
             completed = RunOperation(*document.Image, source);
         } catch (...) {
+            rangeFold_ = nullptr;
             running_ = false;
             if (disable) window_.ShowComputing(false);
             throw;
         }
+        rangeFold_ = nullptr;
         running_ = false;
         if (disable) window_.ShowComputing(false);
     }
@@ -237,7 +244,14 @@ bool TLiveFilterFrame::Preview(bool byOk)
         document.UpdateAllViews();
         return false;
     }
-    if (variations_.RangeEveryPreview) document.ComputeImageRangeRounded();
+    if (fold) {
+        // An operation that handed over every row leaves only the background
+        // to estimate.
+        if (fold->Store())
+            document.Image->UpdateBackground();
+        else
+            document.ComputeImageRangeRounded();
+    }
     document.UpdateAllViews();
     Previewed = true;
     Changed = changedMeanwhile_;

@@ -12,6 +12,7 @@ namespace ov {
 
 class TAImage;
 class TAstroDocument;
+class TRangeFold;
 class THistoryList;
 
 // Where one live dialog departs from the common behaviour (the defaults are
@@ -242,6 +243,10 @@ protected:
     // document's image) with the values the edits hold; false when the user
     // cancelled it (cancellable dialogs only).
     virtual bool RunOperation(TAImage& dest, const TAImage& source) = 0;
+    // While RunOperation runs a preview that recomputes the value range: the
+    // fold of Dest an operation may hand its last pass's rows to, which
+    // spares the preview its own pass over the image; null otherwise.
+    TRangeFold* RangeFold() const { return rangeFold_; }
     // OK: the shown values become the last-used ones.
     virtual void StoreLastUsed() = 0;
     // The history item: the operation code and the values as shown, in the
@@ -299,6 +304,7 @@ private:
     bool previewAsked_ = false;
     bool okAsked_ = false;
     bool closeAsked_ = false;
+    TRangeFold* rangeFold_ = nullptr;
 };
 
 } // namespace ov

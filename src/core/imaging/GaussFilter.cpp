@@ -2,6 +2,7 @@
 
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
+#include "base/image/RangeFold.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/GaussLanes.h"
@@ -85,7 +86,7 @@ void RunBands(const TBWImage& source, TBWImage& dest, int32_t threads, int32_t m
 }
 
 void ReduceBlurEnlarge(const TBWImage& source, TBWImage& dest, double sigma, bool fourLane, int32_t threads,
-                       const gauss::TLaneKernels& lanes)
+                       const gauss::TLaneKernels& lanes, const gauss::TRowsWritten& written)
 {
     TBWImage reduced;
     reduced.SetSize(source.Width / 4 + 1, source.Height / 4 + 1);
@@ -102,38 +103,28 @@ void ReduceBlurEnlarge(const TBWImage& source, TBWImage& dest, double sigma, boo
                            [&](gauss::TEnlargeScratch& scratch, int32_t band) {
                                const int32_t y0 = band * gauss::kEnlargeBand;
                                lanes.EnlargeRows(reduced, dest, y0, std::min(h, y0 + gauss::kEnlargeBand) - 1,
-                                                 scratch);
+                                                 scratch, written);
                            });
 }
 
-} // namespace
-
-void BuildGaussKernel(double sigma, float (&k)[41])
-{
-    const double s = std::max(sigma, 1e-9);
-    for (int i = 0; i < 41; ++i)
-        k[i] = static_cast<float>(std::exp(std::max(-0.5 * i * i / (s * s), -20.0)));
-    double sum = k[0];
-    for (int i = 1; i < 41; ++i)
-        sum += 2.0 * k[i];
-    for (float& w : k)
-        w = static_cast<float>(w / sum);
-}
-
-void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fourLane, int32_t threads)
+// GaussFilterBW, telling Written of the destination's rows as they become
+// final.
+void BlurPlane(TBWImage& dest, const TBWImage* source, double sigma, bool fourLane, int32_t threads,
+               const gauss::TRowsWritten& written)
 {
     const TBWImage& from = source != nullptr ? *source : dest;
     if (!dest.SameSize(from) || !dest.IsAllocated() || !from.IsAllocated()) return;
     if (!(sigma >= kCopyBelow)) {
         Trace(TGaussMethod::Copy, sigma, 0, dest.Width, dest.Height);
         if (&from != &dest) from.CopyDataTo(dest);
+        written(dest, 0, dest.Height - 1);
         return;
     }
     sigma = std::min(sigma, kMaxSigma);
     if (!dest.IsLargeForThreads()) threads = 1;
     const gauss::TLaneKernels& lanes = LaneKernels(fourLane);
     if (sigma >= kReduceFrom && from.Width > kReduceAbove && from.Height > kReduceAbove) {
-        ReduceBlurEnlarge(from, dest, sigma, fourLane, threads, lanes);
+        ReduceBlurEnlarge(from, dest, sigma, fourLane, threads, lanes, written);
         return;
     }
     float k[41];
@@ -161,33 +152,64 @@ void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fo
             from, dest, threads, std::max(gauss::kBandGroup, 8 * kernel.Taps),
             [&](bool inPlace) { return gauss::THalfBandScratch(w, lanes.Lanes, kernel.Taps, inPlace); },
             [&](const TBWImage& s, TBWImage& d, int32_t y0, int32_t y1, gauss::THalfBandScratch& scratch) {
-                lanes.HalfBand(s, d, y0, y1, kernel, scratch);
+                lanes.HalfBand(s, d, y0, y1, kernel, scratch, written);
             });
     } else {
         RunBands(
             from, dest, threads, std::max(gauss::kBandGroup, 4 * kernel.Taps),
             [&](bool inPlace) { return gauss::TBandScratch(w, kernel.Taps, inPlace); },
             [&](const TBWImage& s, TBWImage& d, int32_t y0, int32_t y1, gauss::TBandScratch& scratch) {
-                lanes.DirectBand(s, d, y0, y1, kernel, scratch);
+                lanes.DirectBand(s, d, y0, y1, kernel, scratch, written);
             });
     }
 }
 
-void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, double sourceWeight)
+// Hands a blurred plane's rows to the range fold.
+void FoldRows(void* fold, TBWImage& dest, int32_t y0, int32_t y1)
+{
+    static_cast<TRangeFold*>(fold)->Rows(dest, y0, y1);
+}
+
+} // namespace
+
+void BuildGaussKernel(double sigma, float (&k)[41])
+{
+    const double s = std::max(sigma, 1e-9);
+    for (int i = 0; i < 41; ++i)
+        k[i] = static_cast<float>(std::exp(std::max(-0.5 * i * i / (s * s), -20.0)));
+    double sum = k[0];
+    for (int i = 1; i < 41; ++i)
+        sum += 2.0 * k[i];
+    for (float& w : k)
+        w = static_cast<float>(w / sum);
+}
+
+void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fourLane, int32_t threads)
+{
+    BlurPlane(dest, source, sigma, fourLane, threads, gauss::TRowsWritten{});
+}
+
+void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, double sourceWeight,
+                            TRangeFold* fold)
 {
     const double weight = ClampReal(sourceWeight, 0.0, 1.0);
     const bool mix = &dest != &source && weight > 0.0;
     const bool fourLane = UseFourLanes(dest);
+    // The blend with the source is a pass of its own after the blur: the fold
+    // then has nothing to take, and the range is left to the caller's pass.
+    gauss::TRowsWritten written;
+    if (fold != nullptr && !mix) written = {&FoldRows, fold};
     RunPlanesAtOnce(dest, source, [&](TBWImage& to, const TBWImage& from, const TPlaneRun& run) {
-        GaussFilterBW(to, &from, sigma, fourLane, run.Threads);
+        BlurPlane(to, &from, sigma, fourLane, run.Threads, written);
         if (mix) to.MixImage(from, 1.0 - weight, weight);
     });
 }
 
-void GaussFilter(TAImage& image, const TAImage* source, double sigma, double sourceWeight)
+void GaussFilter(TAImage& image, const TAImage* source, double sigma, double sourceWeight, TRangeFold* fold)
 {
     const TRunSource from(image, source);
-    GaussFilterWithoutMask(image, from.Image(), sigma, sourceWeight);
+    // The mask blend rewrites pixels after the blur: no fold then.
+    GaussFilterWithoutMask(image, from.Image(), sigma, sourceWeight, image.HasActiveMask() ? nullptr : fold);
     image.MaskBlend(from.Image());
 }
 

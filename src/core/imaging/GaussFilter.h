@@ -6,6 +6,7 @@ namespace ov {
 
 class TAImage;
 class TBWImage;
+class TRangeFold;
 
 // The Gaussian blur: the Gauss command and the low-pass step of the unsharp
 // mask, the multiscale high-pass and many other filters. One entry point picks
@@ -44,14 +45,19 @@ void GaussFilterBW(TBWImage& dest, const TBWImage* source, double sigma, bool fo
 // another image and SourceWeight (limited to 0 .. 1) is above 0, blur * (1 -
 // SourceWeight) + source * SourceWeight. The planes run at once
 // (RunPlanesAtOnce). No mask. Nothing unless the images agree in size and
-// colour.
-void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, double sourceWeight);
+// colour. Fold (of Dest), when given, takes the rows as the blur writes them,
+// unless the blend with the source follows.
+void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, double sourceWeight,
+                            TRangeFold* fold = nullptr);
 
 // The Gauss command: GaussFilterWithoutMask from Source, or without one (or
 // given the image itself) from a duplicate of the image, then the mask blend
 // against that source: outside the selection the image is the source. The
-// dialog passes SourceWeight = 1 - Opacity / 100.
-void GaussFilter(TAImage& image, const TAImage* source, double sigma, double sourceWeight);
+// dialog passes SourceWeight = 1 - Opacity / 100. Fold (of Image), when
+// given, takes the rows as the blur writes them, unless a blend with the
+// source or the mask follows.
+void GaussFilter(TAImage& image, const TAImage* source, double sigma, double sourceWeight,
+                 TRangeFold* fold = nullptr);
 
 // ---- Test and benchmark seams ----
 

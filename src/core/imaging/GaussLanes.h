@@ -187,25 +187,41 @@ private:
     float* fine_;
 };
 
+// What the caller does with each group of destination rows a pass has just
+// written, while they are still in the cache (Call null: nothing). Groups of
+// different bands may come from several threads at once.
+struct TRowsWritten
+{
+    void (*Call)(void* context, TBWImage& dest, int32_t y0, int32_t y1) = nullptr;
+    void* Context = nullptr;
+
+    void operator()(TBWImage& dest, int32_t y0, int32_t y1) const
+    {
+        if (Call != nullptr) Call(Context, dest, y0, y1);
+    }
+};
+
 struct TLaneKernels
 {
     // Rows filtered along the row at once by the half-resolution method.
     int32_t Lanes;
     // Rows Y0 .. Y1 of Dest from Source (which may be Dest when Y0 .. Y1 are
     // all rows) by the direct method: each source line filtered along its row,
-    // then along the columns, all in vectors along the rows.
+    // then along the columns, all in vectors along the rows. Written is told
+    // of every group of rows once they are final.
     void (*DirectBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                       const TGaussKernel& kernel, TBandScratch& scratch);
+                       const TGaussKernel& kernel, TBandScratch& scratch, const TRowsWritten& written);
     // The same by the half-resolution method: Lanes source rows at a time
     // filtered along the row in the lanes of one line, the column steps in
     // vectors along the rows.
     void (*HalfBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                     const TGaussKernel& kernel, THalfBandScratch& scratch);
+                     const TGaussKernel& kernel, THalfBandScratch& scratch, const TRowsWritten& written);
     // Row I of Reduced: the 7 x 7 tent of Source around every fourth pixel.
     void (*ReduceRow)(const TBWImage& source, TBWImage& reduced, int32_t i, TReduceScratch& scratch);
-    // Rows Y0 .. Y1 of Dest: Reduced enlarged 4 times and smoothed 3 x 3.
+    // Rows Y0 .. Y1 of Dest: Reduced enlarged 4 times and smoothed 3 x 3;
+    // Written is told of them at the end.
     void (*EnlargeRows)(const TBWImage& reduced, TBWImage& dest, int32_t y0, int32_t y1,
-                        TEnlargeScratch& scratch);
+                        TEnlargeScratch& scratch, const TRowsWritten& written);
 };
 
 const TLaneKernels& ScalarLaneKernels();

@@ -205,7 +205,7 @@ template <class V> struct TGaussLines
 
     template <int Taps>
     static void DirectBandT(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1, const float* k,
-                            TBandScratch& scratch)
+                            TBandScratch& scratch, const TRowsWritten& written)
     {
         const int32_t w = source.Width, h = source.Height;
         const int32_t ringRows = scratch.RingRows();
@@ -260,23 +260,24 @@ template <class V> struct TGaussLines
             for (int32_t m = 0; m < g; ++m)
                 out[m] = dest.PixelPtr(0, y + m);
             AcrossRows<Taps>(scratch.Ring((y - Taps + ringRows) % ringRows), stride, out, g, w, k);
+            written(dest, y, y + g - 1);
             const int32_t next = y + kBandGroup;
             if (next <= y1) fill(next + Taps, std::min(next + kBandGroup - 1, y1) + Taps);
         }
     }
 
     static void DirectBand(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                           const TGaussKernel& kernel, TBandScratch& scratch)
+                           const TGaussKernel& kernel, TBandScratch& scratch, const TRowsWritten& written)
     {
         switch (kernel.Taps) {
         case 10:
-            DirectBandT<10>(source, dest, y0, y1, kernel.K, scratch);
+            DirectBandT<10>(source, dest, y0, y1, kernel.K, scratch, written);
             break;
         case 20:
-            DirectBandT<20>(source, dest, y0, y1, kernel.K, scratch);
+            DirectBandT<20>(source, dest, y0, y1, kernel.K, scratch, written);
             break;
         default: // 40, the only other count
-            DirectBandT<40>(source, dest, y0, y1, kernel.K, scratch);
+            DirectBandT<40>(source, dest, y0, y1, kernel.K, scratch, written);
             break;
         }
     }
@@ -367,7 +368,7 @@ template <class V> struct TGaussLines
     // direct method's lines, g and u per group of output rows.
     template <int Taps>
     static void HalfBandT(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                          const TGaussKernel& kernel, THalfBandScratch& scratch)
+                          const TGaussKernel& kernel, THalfBandScratch& scratch, const TRowsWritten& written)
     {
         const int32_t w = source.Width, len = source.Height, half = len / 2;
         const bool inPlace = &source == &dest;
@@ -443,16 +444,17 @@ template <class V> struct TGaussLines
             }
             for (int32_t m = 0; m < g; ++m)
                 OutputRow(uRows[m], uRows[m + 1], uRows[m + 2], dest.PixelPtr(0, y + m), w);
+            written(dest, y, y + g - 1);
         }
     }
 
     static void HalfBand(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
-                         const TGaussKernel& kernel, THalfBandScratch& scratch)
+                         const TGaussKernel& kernel, THalfBandScratch& scratch, const TRowsWritten& written)
     {
         if (kernel.Taps == 20)
-            HalfBandT<20>(source, dest, y0, y1, kernel, scratch);
+            HalfBandT<20>(source, dest, y0, y1, kernel, scratch, written);
         else // 40, the only other count
-            HalfBandT<40>(source, dest, y0, y1, kernel, scratch);
+            HalfBandT<40>(source, dest, y0, y1, kernel, scratch, written);
     }
 
     // ---- 4x reduction ----
@@ -629,7 +631,7 @@ template <class V> struct TGaussLines
     }
 
     static void EnlargeRows(const TBWImage& reduced, TBWImage& dest, int32_t y0, int32_t y1,
-                            TEnlargeScratch& scratch)
+                            TEnlargeScratch& scratch, const TRowsWritten& written)
     {
         const int32_t w = dest.Width, h = dest.Height;
         const size_t rowBytes = sizeof(float) * static_cast<size_t>(w);
@@ -638,6 +640,7 @@ template <class V> struct TGaussLines
                 EnlargeRow(reduced, y, scratch.Coarse(), scratch.Row(0));
                 std::memcpy(dest.PixelPtr(0, y), scratch.Row(0), rowBytes);
             }
+            written(dest, y0, y1);
             return;
         }
         // Rows y - 1, y and y + 1 of the enlarged plane in a ring of three.
@@ -651,6 +654,7 @@ template <class V> struct TGaussLines
             else
                 SmoothRow(ring(y - 1), ring(y), ring(y + 1), dest.PixelPtr(0, y), w);
         }
+        written(dest, y0, y1);
     }
 
     static const TLaneKernels& Kernels()

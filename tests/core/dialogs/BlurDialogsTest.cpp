@@ -152,6 +152,34 @@ TEST_F(BlurDialogs, OkGivesTheOperationOnTheUndoImageBitForBit)
     }
 }
 
+// At full opacity the blur's last pass takes the value range as it writes
+// the rows: the image, its range and background are those of the blur
+// followed by the range pass over the whole image.
+TEST_F(BlurDialogs, GaussianPreviewTakesTheRangeOfTheWholeImage)
+{
+    TAstroDocument* document = OpenFrame();
+    OVMasterLiveFilter->Gauss(document);
+    TAImage source;
+    document->GetUndoImage()->CopyTo(source);
+    Dialog().Type(TGaussEngine::kOpacity, 100.0);
+    Dialog().Type(TGaussEngine::kSigma, 2.2);
+    document->Image->Minimum = -7.0f;
+    document->Image->Maximum = -7.0f;
+    Dialog().Frame().ButPreviewClick();
+
+    TAImage expected;
+    source.CopyTo(expected);
+    GaussFilter(expected, &source, 2.2, 0.0);
+    expected.UpdateMinMaxRounded();
+    expected.UpdateBackground();
+    const TAImage& shown = *document->Image;
+    EXPECT_TRUE(SamePixels(shown, expected));
+    EXPECT_EQ(shown.Minimum, expected.Minimum);
+    EXPECT_EQ(shown.Maximum, expected.Maximum);
+    EXPECT_EQ(shown.Background, expected.Background);
+    Dialog().Frame().ButOKClick();
+}
+
 TEST_F(BlurDialogs, GaussianTrackBarsFollowTheirScales)
 {
     OVMasterLiveFilter->Gauss(Open());

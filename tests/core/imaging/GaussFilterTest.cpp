@@ -1,6 +1,7 @@
 #include "imaging/GaussFilter.h"
 
 #include "base/EOrvetica.h"
+#include "base/image/RangeFold.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #if defined(ORVETICA_TEST_OPENCV)
@@ -464,6 +466,72 @@ TEST(GaussFilterWithoutMask, LargeColourImagesGiveThePlanesOwnResults)
         GaussFilterBW(alone, (source.*plane).get(), 4.0, false);
         EXPECT_TRUE(SamePixels(*(dest.*plane), alone));
     }
+}
+
+// ---- The value range taken as the blur writes its rows ----
+
+// A blur handing its rows to a range fold gives the pixels, Minimum and
+// Maximum of the blur followed by the separate range pass, for every method,
+// in place or not, on one thread or several, mono or colour, whole numbers
+// or real data; unusable values the blur spreads become 0 either way.
+TEST(GaussFilter, RangeFoldGivesTheSeparateRangePass)
+{
+    for (const bool color : {false, true}) {
+        for (const bool real : {false, true}) {
+            TAImage source;
+            test::MakeBlank(source, 300, 290, color);
+            FillRandom(source, 21);
+            source.FloatData = real;
+            source.Main->Data[1234] = std::numeric_limits<float>::quiet_NaN();
+            source.Main->Data[50000] = -std::numeric_limits<float>::infinity();
+            for (const double sigma : {0.1, 1.5, 4.0, 7.0, 14.0, 33.0}) {
+                for (const bool threads : {false, true}) {
+                    for (const bool inPlace : {false, true}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << "colour " << color << " real " << real << " sigma " << sigma
+                                     << " threads " << threads << " in place " << inPlace);
+                        const test::TThreadsGuard guard(threads);
+                        TAImage expected, folded;
+                        source.CopyTo(expected);
+                        source.CopyTo(folded);
+                        GaussFilter(expected, inPlace ? nullptr : &source, sigma, 0.0);
+                        expected.UpdateMinMaxRounded();
+                        folded.Minimum = -7.0f;
+                        folded.Maximum = -7.0f;
+                        TRangeFold fold(folded);
+                        GaussFilter(folded, inPlace ? nullptr : &source, sigma, 0.0, &fold);
+                        ASSERT_TRUE(fold.Store());
+                        EXPECT_TRUE(SamePixels(folded, expected));
+                        EXPECT_EQ(folded.Minimum, expected.Minimum);
+                        EXPECT_EQ(folded.Maximum, expected.Maximum);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A pass after the blur (the blend with the source, the mask blend) rewrites
+// the rows: the fold takes none and leaves the range to the separate pass.
+TEST(GaussFilter, RangeFoldTakesNothingWhenABlendFollows)
+{
+    TAImage source, image;
+    test::MakeBlank(source, 60, 50, false);
+    FillRandom(source, 5);
+    source.CopyTo(image);
+    image.Minimum = -7.0f;
+    TRangeFold mixed(image);
+    GaussFilter(image, &source, 2.0, 0.3, &mixed);
+    EXPECT_FALSE(mixed.Store());
+    EXPECT_EQ(image.Minimum, -7.0f);
+
+    image.Mask.Allocate();
+    image.Mask.SetValue(3, 3, 65535);
+    image.Mask.BoundsValid = false;
+    TRangeFold masked(image);
+    GaussFilter(image, &source, 2.0, 0.0, &masked);
+    EXPECT_FALSE(masked.Store());
+    EXPECT_EQ(image.Minimum, -7.0f);
 }
 
 TEST(GaussFilter, LeavesThePixelsOutsideTheSelectionAlone)

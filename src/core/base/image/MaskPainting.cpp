@@ -73,6 +73,14 @@ uint32_t BlendPixel8(uint32_t a, uint32_t b, uint32_t w)
     return out;
 }
 
+void DrawOverRow2(uint32_t* p, const uint32_t* s, const uint16_t* m, int32_t x0, int32_t x1)
+{
+    for (int32_t x = x0; x <= x1; ++x) {
+        if (m[x] >= kOverlayFull) continue;
+        p[x] = m[x] == 0 ? s[x] : BlendPixel8(s[x], p[x], m[x] >> 8);
+    }
+}
+
 void TAMask::FillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t v, bool ellipse)
 {
     if (x1 > x2) std::swap(x1, x2);
@@ -286,15 +294,9 @@ void TAMask::DrawOverBitmap(vcl::TBitmap& bitmap, bool checker) const
 void TAMask::DrawOverBitmap2(vcl::TBitmap& bitmap, const vcl::TBitmap& source) const
 {
     if (!FitsMask(*this, bitmap) || !FitsMask(*this, source)) return;
-    for (int32_t y = 0; y < height_; ++y) {
-        const uint16_t* m = data_ + static_cast<int64_t>(y) * width_;
-        uint32_t* p = bitmap.Pixels32FromBottom(y);
-        const uint32_t* s = source.Pixels32FromBottom(y);
-        for (int32_t x = 0; x < width_; ++x) {
-            if (m[x] >= kOverlayFull) continue;
-            p[x] = m[x] == 0 ? s[x] : BlendPixel8(s[x], p[x], m[x] >> 8);
-        }
-    }
+    for (int32_t y = 0; y < height_; ++y)
+        DrawOverRow2(bitmap.Pixels32FromBottom(y), source.Pixels32FromBottom(y),
+                     data_ + static_cast<int64_t>(y) * width_, 0, width_ - 1);
 }
 
 bool TAMask::DrawGreyToBitmap(vcl::TBitmap& bitmap) const

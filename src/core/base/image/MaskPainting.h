@@ -18,4 +18,9 @@ bool PointInPolygon(int32_t x, int32_t y, const TPoint* points, int32_t n);
 // W in 0..255.
 uint32_t BlendPixel8(uint32_t a, uint32_t b, uint32_t w);
 
+// Columns X0 .. X1 of one row of TAMask::DrawOverBitmap2: with the row's mask
+// values M, pixel P stays where the mask selects it fully, becomes the
+// source's S where it selects nothing, and is blended between.
+void DrawOverRow2(uint32_t* p, const uint32_t* s, const uint16_t* m, int32_t x0, int32_t x1);
+
 } // namespace ov

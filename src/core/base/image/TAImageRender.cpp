@@ -1,9 +1,14 @@
 #include "base/ParallelFor.h"
 #include "base/image/DisplayRender.h"
+#include "base/image/MaskPainting.h"
+#include "base/image/SelectionRender.h"
 #include "base/image/TAImage.h"
 #include "documents/TRowJob.h"
 #include "platform/Processor.h"
 #include "vcl/TBitmap.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace ov {
 
@@ -30,10 +35,12 @@ TRowJob WholeImageJob(const TAImage& image, vcl::TBitmap& bitmap)
     return job;
 }
 
-// The vector path: the main plane is worth splitting and vector code is allowed.
-bool UseVectorPath(const TAImage& image)
+// The vector kernels draw the pixels of the scalar ones at any size: small
+// images (the magnifier's cut-out, thumbnails) take them too; only the
+// threads wait for large ones.
+bool UseVectorPath(const TAImage&)
 {
-    return image.IsLargeForThreads() && platform::UseSSE();
+    return platform::UseSSE();
 }
 
 // Renders Job in two halves on two threads of the parallel-for; returns once
@@ -49,6 +56,62 @@ void RenderBalancedInHalves(const TRowJob& job)
             halves[k].RenderRGBBalancedPair();
     });
 }
+
+// Whether RenderColorRows draws into Dest with Tables.
+bool IsBalancedTarget(const TAImage& image, const vcl::TBitmap& dest, std::span<const uint8_t> tables)
+{
+    return IsDisplayBitmapOf(dest, image) && tables.size() >= 3 * static_cast<size_t>(TRowJob::kTableSize);
+}
+
+// The job of RenderColorRows over the whole image, no chunk prepared yet.
+TRowJob BalancedJob(const TAImage& image, vcl::TBitmap& dest, const TColorRowLevels& levels)
+{
+    TRowJob job = WholeImageJob(image, dest);
+    job.Lut = levels.Tables.data();
+    job.Black = levels.BlackG;
+    job.White = levels.WhiteG;
+    job.BlackRed = levels.BlackR;
+    job.WhiteRed = levels.WhiteR;
+    job.BlackBlue = levels.BlackB;
+    job.WhiteBlue = levels.WhiteB;
+    const TDisplayScale g = DisplayScale4095(job.Black, job.White);
+    job.Scale = g.Scale;
+    job.Scale255 = g.Scale255;
+    job.ScaleRed = DisplayScale4095(job.BlackRed, job.WhiteRed).Scale;
+    job.ScaleBlue = DisplayScale4095(job.BlackBlue, job.WhiteBlue).Scale;
+    return job;
+}
+
+// The first column of a mask row of W values with a non-zero value, W when
+// none; four values are tested at a time.
+int32_t FirstSelected(const uint16_t* m, int32_t w)
+{
+    int32_t x = 0;
+    for (uint64_t four = 0; x + 4 <= w; x += 4) {
+        std::memcpy(&four, m + x, sizeof(four));
+        if (four != 0) break;
+    }
+    while (x < w && m[x] == 0)
+        ++x;
+    return x;
+}
+
+// The last column of a mask row with a non-zero value (the row has one).
+int32_t LastSelected(const uint16_t* m, int32_t w)
+{
+    int32_t x = w;
+    for (uint64_t four = 0; x - 4 >= 0; x -= 4) {
+        std::memcpy(&four, m + x - 4, sizeof(four));
+        if (four != 0) break;
+    }
+    do
+        --x;
+    while (m[x] == 0);
+    return x;
+}
+
+// Rows of the selection render handed to a thread at a time.
+constexpr int32_t kSelectionBand = 32;
 
 } // namespace
 
@@ -108,21 +171,8 @@ void TAImage::DrawBitmap32(vcl::TBitmap& bitmap) const
 void TAImage::RenderColorRows(vcl::TBitmap& dest, std::span<const uint8_t> tables, float blackR, float whiteR,
                               float blackG, float whiteG, float blackB, float whiteB) const
 {
-    if (!IsDisplayBitmapOf(dest, *this) || tables.size() < 3 * static_cast<size_t>(TRowJob::kTableSize))
-        return;
-    TRowJob job = WholeImageJob(*this, dest);
-    job.Lut = tables.data();
-    job.Black = blackG;
-    job.White = whiteG;
-    job.BlackRed = blackR;
-    job.WhiteRed = whiteR;
-    job.BlackBlue = blackB;
-    job.WhiteBlue = whiteB;
-    const TDisplayScale g = DisplayScale4095(job.Black, job.White);
-    job.Scale = g.Scale;
-    job.Scale255 = g.Scale255;
-    job.ScaleRed = DisplayScale4095(job.BlackRed, job.WhiteRed).Scale;
-    job.ScaleBlue = DisplayScale4095(job.BlackBlue, job.WhiteBlue).Scale;
+    if (!IsBalancedTarget(*this, dest, tables)) return;
+    TRowJob job = BalancedJob(*this, dest, {tables, blackR, whiteR, blackG, whiteG, blackB, whiteB});
     job.PrepareChunk(0, job.Total);
 
     if (!UseVectorPath(*this))
@@ -131,6 +181,62 @@ void TAImage::RenderColorRows(vcl::TBitmap& dest, std::span<const uint8_t> table
         RenderBalancedInHalves(job);
     else
         job.RenderRGBBalancedPair();
+}
+
+void RenderColorRowsInSelection(const TAImage& image, vcl::TBitmap& dest, const vcl::TBitmap& unselected,
+                                const TColorRowLevels& levels)
+{
+    const TAMask& mask = image.Mask;
+    const auto fits = [&](const vcl::TBitmap& b) {
+        return b.PixelFormat() == vcl::TPixelFormat::pf32bit && b.Width() == mask.Width() &&
+               b.Height() == mask.Height();
+    };
+    if (!IsBalancedTarget(image, dest, levels.Tables) || !mask.IsAllocated() || !fits(dest) ||
+        !fits(unselected)) {
+        image.RenderColorRows(dest, levels.Tables, levels.BlackR, levels.WhiteR, levels.BlackG, levels.WhiteG,
+                              levels.BlackB, levels.WhiteB);
+        mask.DrawOverBitmap2(dest, unselected);
+        return;
+    }
+    const TRowJob job = BalancedJob(image, dest, levels);
+    const bool vector = UseVectorPath(image);
+    const int32_t w = image.Width(), h = image.Height();
+    const size_t pixelBytes = sizeof(uint32_t);
+    const auto renderRow = [&](int32_t y) {
+        const uint16_t* m = mask.Data() + static_cast<int64_t>(y) * w;
+        uint32_t* p = dest.Pixels32FromBottom(y);
+        const uint32_t* s = unselected.Pixels32FromBottom(y);
+        const int32_t x0 = FirstSelected(m, w);
+        if (x0 == w) {
+            std::memcpy(p, s, pixelBytes * static_cast<size_t>(w));
+            return;
+        }
+        const int32_t x1 = LastSelected(m, w);
+        std::memcpy(p, s, pixelBytes * static_cast<size_t>(x0));
+        std::memcpy(p + x1 + 1, s + x1 + 1, pixelBytes * static_cast<size_t>(w - 1 - x1));
+        TRowJob part = job;
+        part.PrepareChunk(y * w + x0, x1 - x0 + 1);
+        if (vector)
+            part.RenderRGBBalancedPair();
+        else
+            part.RenderRGBBalanced();
+        DrawOverRow2(p, s, m, x0, x1);
+    };
+    const int32_t bands = (h + kSelectionBand - 1) / kSelectionBand;
+    const auto renderBand = [&](int32_t band) {
+        for (int32_t y = band * kSelectionBand; y < std::min(h, (band + 1) * kSelectionBand); ++y)
+            renderRow(y);
+    };
+    if (!platform::GetPermitMT() || !image.IsLargeForThreads() || bands < 2) {
+        for (int32_t band = 0; band < bands; ++band)
+            renderBand(band);
+        return;
+    }
+    TSyncCounter counter(ThreadCount());
+    TSyncCounter::ParCall(counter, [&] {
+        for (int32_t band = counter.NextIndex(); band < bands; band = counter.NextIndex())
+            renderBand(band);
+    });
 }
 
 int32_t TAImage::LoadFromBitmap(vcl::TBitmap& bitmap, bool convert)

@@ -1,6 +1,7 @@
 #include "base/image/TAImage.h"
 
 #include "base/image/DisplayRender.h"
+#include "base/image/SelectionRender.h"
 #include "documents/TRowJob.h"
 #include "platform/Processor.h"
 #include "vcl/TBitmap.h"
@@ -228,13 +229,18 @@ TEST(TAImageRender, AllPathsDrawTheSamePixelsAroundTheThresholds)
         bool color;
         std::vector<int32_t> curves;
     };
-    // Just below and at the vector threshold (76,800 pixels) with tables of
-    // every shape, and below and at the two-thread threshold of colour
-    // (2,000,000) with the custom curve, whose top entry need not be 255. Odd
-    // widths leave tails in every row and blocks that start inside rows.
+    // Tiny images, just below and at the threads' threshold (76,800 pixels)
+    // with tables of every shape, and below and at the two-thread threshold
+    // of colour (2,000,000) with the custom curve, whose top entry need not
+    // be 255. Odd widths leave tails in every row and blocks that start
+    // inside rows.
     const std::vector<int32_t> allCurves = {0, 7, -3, 1001, TAVisu::kCurveCustom};
     const std::vector<int32_t> custom = {TAVisu::kCurveCustom};
     const Case cases[] = {
+        {1, 1, true, allCurves},
+        {7, 3, true, allCurves},
+        {13, 5, false, allCurves},
+        {181, 150, true, allCurves},
         {319, 240, true, allCurves},
         {320, 240, true, allCurves},
         {319, 240, false, allCurves},
@@ -382,6 +388,68 @@ TEST(TAImageRender, ColourRowsDrawTheSamePixelsOnAllPaths)
         EXPECT_TRUE(SamePixels(p.Scalar, p.Vector)) << w;
         EXPECT_TRUE(SamePixels(p.Scalar, p.Threads)) << w;
     }
+}
+
+// The colour rows drawn where a selection is, the copy elsewhere: the pixels
+// of RenderColorRows followed by the mask drawn over the copy, on every
+// path, for a soft-edged selection with empty, partly and wholly selected
+// rows, mono and colour; a mask of another size falls back to the two steps.
+TEST(TAImageRender, ColourRowsInASelectionDrawTheRenderedRowsUnderTheMask)
+{
+    const auto tables = BalanceTables();
+    const TColorRowLevels levels{tables, -50.0f, 900.0f, 0.0f, 1000.0f, 100.0f, 1100.0f};
+    for (const auto& [w, h] : std::vector<std::pair<int32_t, int32_t>>{{37, 29}, {401, 300}}) {
+        for (const bool color : {false, true}) {
+            TAImage image;
+            MakeRenderImage(image, w, h, color);
+            image.Mask.Allocate();
+            image.Mask.Fill(0);
+            image.Mask.FillEllipse(w / 5, h / 4, w - 3, h - h / 5, TAMask::kFull, true);
+            // A soft band through the ellipse, one fully selected row and a
+            // stray pixel in an otherwise empty row.
+            for (int32_t x = 0; x < w; ++x) {
+                image.Mask.SetValue(x, h / 2, static_cast<uint16_t>((x * 977) % 65536));
+                image.Mask.SetValue(x, h / 3, TAMask::kFull);
+            }
+            image.Mask.SetValue(w - 1, 1, 300);
+            TBitmap copy(w, h, TPixelFormat::pf32bit);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    copy.Pixels32FromBottom(y)[x] =
+                        static_cast<uint32_t>(x * 2654435761u + y * 40503u) & 0xFFFFFFu;
+            const auto twoSteps = [&] {
+                TBitmap bitmap(w, h, TPixelFormat::pf32bit);
+                image.RenderColorRows(bitmap, tables, levels.BlackR, levels.WhiteR, levels.BlackG,
+                                      levels.WhiteG, levels.BlackB, levels.WhiteB);
+                image.Mask.DrawOverBitmap2(bitmap, copy);
+                return bitmap;
+            };
+            const auto onePass = [&] {
+                TBitmap bitmap(w, h, TPixelFormat::pf32bit);
+                RenderColorRowsInSelection(image, bitmap, copy, levels);
+                return bitmap;
+            };
+            const TPaths want = RenderAllPaths(twoSteps);
+            const TPaths got = RenderAllPaths(onePass);
+            const std::string what =
+                std::to_string(w) + " x " + std::to_string(h) + " colour " + std::to_string(color);
+            EXPECT_TRUE(SamePixels(want.Scalar, got.Scalar)) << what;
+            EXPECT_TRUE(SamePixels(want.Sse2, got.Sse2)) << what;
+            EXPECT_TRUE(SamePixels(want.Vector, got.Vector)) << what;
+            EXPECT_TRUE(SamePixels(want.Threads, got.Threads)) << what;
+        }
+    }
+    TAImage image;
+    MakeRenderImage(image, 20, 10, true);
+    image.Mask.Allocate();
+    image.Mask.Fill(0);
+    TBitmap small(20, 9, TPixelFormat::pf32bit);
+    TBitmap bitmap(20, 10, TPixelFormat::pf32bit);
+    TBitmap plain(20, 10, TPixelFormat::pf32bit);
+    RenderColorRowsInSelection(image, bitmap, small, levels);
+    image.RenderColorRows(plain, tables, levels.BlackR, levels.WhiteR, levels.BlackG, levels.WhiteG,
+                          levels.BlackB, levels.WhiteB);
+    EXPECT_TRUE(SamePixels(bitmap, plain));
 }
 
 TEST(TAImageRender, LoadFromBitmapTakesRowsFromTheBottom)

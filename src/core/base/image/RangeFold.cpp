@@ -1,0 +1,90 @@
+#include "base/image/RangeFold.h"
+
+#include "base/Rounding.h"
+#include "base/image/RowKernels.h"
+#include "base/image/TAImage.h"
+#include "platform/Processor.h"
+
+#include <algorithm>
+
+namespace ov {
+
+TRangeFold::TRangeFold(TAImage& image) : image_(image), round_(!image.FloatData), vector_(platform::UseSSE())
+{
+    const std::array<TBWImage*, 3> planes{image.Main.get(), image.IsColor() ? image.Red.get() : nullptr,
+                                          image.IsColor() ? image.Blue.get() : nullptr};
+    for (size_t p = 0; p < planes.size(); ++p) {
+        TBWImage* plane = planes[p];
+        if (plane == nullptr) continue;
+        // A plane without pixels has no rows to hand over: the separate pass
+        // takes the range.
+        if (plane->Data == nullptr || plane->Height <= 0) {
+            usable_ = false;
+            continue;
+        }
+        planes_[p].Plane = plane;
+        planes_[p].Width = plane->Width;
+        planes_[p].Extremes.assign(static_cast<size_t>(plane->Height), TBWImage::TMinMax{1e25f, -1e25f});
+        planes_[p].Done.assign(static_cast<size_t>(plane->Height), 0);
+    }
+}
+
+void TRangeFold::Rows(TBWImage& plane, int32_t y0, int32_t y1)
+{
+    const auto found = std::find_if(planes_.begin(), planes_.end(),
+                                    [&](const TPlaneRows& rows) { return rows.Plane == &plane; });
+    // A plane of another size (the operation resized the image) is not the
+    // one the fold was made for.
+    if (found == planes_.end() || static_cast<size_t>(plane.Height) != found->Extremes.size() ||
+        plane.Width != found->Width)
+        return;
+    using TKernel = void (*)(float* a, int32_t n, float& min, float& max);
+    // The block kernels take whole blocks of 8 and would read the next row
+    // (or write it, another thread's): the rest of a row takes the plain loop.
+    const bool avx2 = platform::CPUHasAVX2();
+    const TKernel block =
+        round_ ? (avx2 ? RowMinMaxRoundedAvx2 : RowMinMaxRoundedVec) : (avx2 ? RowMinMaxAvx2 : RowMinMaxVec);
+    const TKernel plain = round_ ? RowMinMaxRounded : RowMinMax;
+    const int32_t w = plane.Width;
+    const int32_t blocked = vector_ ? w / 8 * 8 : 0;
+    for (int32_t y = std::max(y0, 0); y <= std::min(y1, plane.Height - 1); ++y) {
+        float* row = plane.PixelPtr(0, y);
+        TBWImage::TMinMax& m = found->Extremes[static_cast<size_t>(y)];
+        m = {1e25f, -1e25f};
+        if (blocked > 0) block(row, blocked, m.Min, m.Max);
+        if (blocked < w) {
+            float lo, hi;
+            plain(row + blocked, w - blocked, lo, hi);
+            m.Min = std::min(m.Min, lo);
+            m.Max = std::max(m.Max, hi);
+        }
+        found->Done[static_cast<size_t>(y)] = 1;
+    }
+}
+
+bool TRangeFold::Store()
+{
+    if (!usable_) return false;
+    TBWImage::TMinMax range{0.0f, 0.0f};
+    bool first = true;
+    for (const TPlaneRows& rows : planes_) {
+        if (rows.Plane == nullptr) continue;
+        if (std::find(rows.Done.begin(), rows.Done.end(), 0) != rows.Done.end()) return false;
+        TBWImage::TMinMax m{1e25f, -1e25f};
+        for (const TBWImage::TMinMax& row : rows.Extremes) {
+            m.Min = std::min(m.Min, row.Min);
+            m.Max = std::max(m.Max, row.Max);
+        }
+        if (round_) m = {RoundSingleSafe(m.Min), RoundSingleSafe(m.Max)};
+        range = first ? m : TBWImage::TMinMax{std::min(range.Min, m.Min), std::max(range.Max, m.Max)};
+        first = false;
+    }
+    if (first) return false;
+    for (const TPlaneRows& rows : planes_)
+        if (rows.Plane != nullptr) rows.Plane->FillGuardWithLast();
+    image_.Minimum = range.Min;
+    image_.Maximum = range.Max;
+    return true;
+}
+
+} // namespace ov

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/image/TBWImage.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ov {
+
+class TAImage;
+
+// The value range of an image (TAImage::UpdateMinMaxRounded) taken by the
+// last pass of an operation as it writes its rows, while they are still in
+// the cache, instead of by a second pass over the whole image afterwards.
+// The pass hands every row it has written over to Rows; once all rows of all
+// planes came, Store gives the image the same pixels, Minimum and Maximum the
+// separate pass would have. Rows of different planes, or different rows of one
+// plane, may come from several threads at once.
+class TRangeFold
+{
+public:
+    // For Image as it is now (its planes, sizes and FloatData).
+    explicit TRangeFold(TAImage& image);
+
+    // Rows Y0 .. Y1 of Plane (one of the image's) are final: unusable values
+    // become 0, and unless the image holds real data the values are rounded
+    // to whole numbers, as UpdateMinMaxRounded does; their extremes are kept.
+    // A plane that is not the image's is left alone.
+    void Rows(TBWImage& plane, int32_t y0, int32_t y1);
+
+    // Minimum and Maximum of the image from the rows handed over, when every
+    // row of every plane was; false (the image's range untouched) otherwise.
+    bool Store();
+
+private:
+    struct TPlaneRows
+    {
+        TBWImage* Plane = nullptr;
+        int32_t Width = 0;
+        std::vector<TBWImage::TMinMax> Extremes;
+        std::vector<uint8_t> Done;
+    };
+
+    TAImage& image_;
+    bool round_;
+    bool vector_;
+    bool usable_ = true;
+    std::array<TPlaneRows, 3> planes_;
+};
+
+} // namespace ov

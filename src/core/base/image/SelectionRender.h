@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace ov {
+
+class TAImage;
+
+namespace vcl {
+class TBitmap;
+}
+
+// The display levels and tables of TAImage::RenderColorRows.
+struct TColorRowLevels
+{
+    std::span<const uint8_t> Tables;
+    float BlackR, WhiteR, BlackG, WhiteG, BlackB, WhiteB;
+};
+
+// Image.RenderColorRows(Dest, Levels) followed by Image.Mask.DrawOverBitmap2(
+// Dest, Unselected), the pixels bit for bit, in one pass: each row is
+// rendered only where the mask selects something, blended with Unselected
+// while it is in the cache, and takes Unselected's pixels elsewhere. Without
+// a mask of the bitmaps' size it is the two calls.
+void RenderColorRowsInSelection(const TAImage& image, vcl::TBitmap& dest, const vcl::TBitmap& unselected,
+                                const TColorRowLevels& levels);
+
+} // namespace ov
