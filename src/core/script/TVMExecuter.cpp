@@ -41,8 +41,9 @@ enum TFusedOpcode : uint8_t
     fxVARMOD,                 // PUSHVAR slot, MOD
     fxJUMPFORTEST,            // JUMP to an fxFORTEST, and its four words
     fxADDSTORE,               // ADD, STORE slot
+    fxPUSHVAR2,               // PUSHVAR slot, PUSHVAR slot
 };
-static_assert(fxADDSTORE < (1 << kSizeOpcode), "the fused words do not fit the opcode field");
+static_assert(fxPUSHVAR2 < (1 << kSizeOpcode), "the fused words do not fit the opcode field");
 
 // The fused word for a PUSHVAR followed by an arithmetic operator; 0 for none.
 uint8_t FusedArithmetic(TOpcode next)
@@ -219,7 +220,10 @@ double ScriptPower(double base, double exponent)
 double ScriptModulo(double left, double right)
 {
     const double q = left / right;
-    if (q > -kModuloQuotientLimit && q < kModuloQuotientLimit) return left - right * std::trunc(q);
+    // Within the limit the whole part fits 64 bits: that and the sign are
+    // std::trunc's result, without its library call.
+    if (q > -kModuloQuotientLimit && q < kModuloQuotientLimit)
+        return left - right * std::copysign(static_cast<double>(static_cast<int64_t>(q)), q);
     return left;
 }
 
@@ -230,13 +234,20 @@ void TVMExecuter::FuseProgram()
     fused_.assign(words, words + count);
     fusedProgram_ = Program;
     const auto opcodeAt = [words, count](size_t i) { return i < count ? OpcodeOf(words[i]) : opEND; };
-    for (size_t i = 0; i < count; ++i) {
-        if (opcodeAt(i) != opPUSHVAR) continue;
-        uint8_t fused = FusedArithmetic(opcodeAt(i + 1));
-        if (opcodeAt(i + 1) == opPUSHVAR && opcodeAt(i + 2) == opFORSTEP && opcodeAt(i + 3) == opJUMPFALSE)
-            fused = fxFORTEST;
-        if (fused != 0) fused_[i] = (words[i] & ~kMaskOpcode) | (uint64_t{fused} << kPosOpcode);
-    }
+    // The form a PUSHVAR takes by what follows it.
+    const auto pushForm = [&opcodeAt](size_t i) -> uint8_t {
+        if (opcodeAt(i) != opPUSHVAR) return 0;
+        if (const uint8_t fused = FusedArithmetic(opcodeAt(i + 1))) return fused;
+        if (opcodeAt(i + 1) != opPUSHVAR) return 0;
+        if (opcodeAt(i + 2) == opFORSTEP && opcodeAt(i + 3) == opJUMPFALSE) return fxFORTEST;
+        // Two values pushed, unless the second word has a form of its own.
+        const bool secondFused = FusedArithmetic(opcodeAt(i + 2)) != 0 ||
+                                 (opcodeAt(i + 2) == opPUSHVAR && opcodeAt(i + 3) == opFORSTEP);
+        return secondFused ? 0 : fxPUSHVAR2;
+    };
+    for (size_t i = 0; i < count; ++i)
+        if (const uint8_t fused = pushForm(i))
+            fused_[i] = (words[i] & ~kMaskOpcode) | (uint64_t{fused} << kPosOpcode);
     const auto fuse = [this](size_t i, uint8_t fused) {
         fused_[i] = (fused_[i] & ~kMaskOpcode) | (uint64_t{fused} << kPosOpcode);
     };
@@ -366,6 +377,19 @@ void TVMExecuter::RunSlice()
             case fxJUMPFORTEST:
                 if (a >= 0 && forTest(a, 1)) break;
                 goto jump;
+            case fxPUSHVAR2: {
+                const TVariable& first = slot(a);
+                const TVariable& second = slot(OperandOf(code[pc]));
+                if (budget >= 2 && sp + 2 <= kMaxStack && first.Tag > vtUndefined &&
+                    second.Tag > vtUndefined) {
+                    CopyValue(stack[++sp], first);
+                    CopyValue(stack[++sp], second);
+                    ++pc;
+                    --budget;
+                    break;
+                }
+                goto pushVariable;
+            }
             case fxADDSTORE: {
                 // Both words at once for two numbers, the sum going to the slot
                 // as STORE moves it.
