@@ -49,6 +49,15 @@ int HexValue(char16_t c)
     return AsciiLower(c) - u'a' + 10;
 }
 
+// Field by field: a copy of the whole token is made of wider moves across
+// the fields, which the next copy cannot read back at once.
+void CopyToken(TBasicToken& target, const TBasicToken& source)
+{
+    target.Kind = source.Kind;
+    target.Text = source.Text;
+    target.Line = source.Line;
+}
+
 // Whether Text[Pos...] holds at least one digit, and where they end.
 size_t SkipTokenDigits(std::u16string_view text, size_t pos)
 {
@@ -172,19 +181,6 @@ void TBasicTokenizer::Reset()
     State = TBTState();
     Next();
 }
-
-namespace {
-
-// Field by field: a copy of the whole token is made of wider moves across
-// the fields, which the next copy cannot read back at once.
-void CopyToken(TBasicToken& target, const TBasicToken& source)
-{
-    target.Kind = source.Kind;
-    target.Text = source.Text;
-    target.Line = source.Line;
-}
-
-} // namespace
 
 void TBasicTokenizer::Next()
 {
