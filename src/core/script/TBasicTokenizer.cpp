@@ -38,6 +38,18 @@ constexpr TKeyword kLongKeywords[] = {
 // The longest keyword; longer words are names without looking.
 constexpr size_t kLongestKeyword = 11;
 
+// The first letters of the keywords, bit 0 for "a".
+constexpr uint32_t KeywordInitials()
+{
+    uint32_t mask = 0;
+    for (const TKeyword& k : kShortKeywords)
+        mask |= 1u << (k.Word[0] - u'a');
+    for (const TKeyword& k : kLongKeywords)
+        mask |= 1u << (k.Word[0] - u'a');
+    return mask;
+}
+constexpr uint32_t kKeywordInitials = KeywordInitials();
+
 bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -161,6 +173,9 @@ TBasicTokenizer::TBasicTokenizer(const std::u16string& source) : Source(source.c
 TTokenKind TBasicTokenizer::KeywordKind(std::u16string_view word)
 {
     if (word.size() < 2 || word.size() > kLongestKeyword) return tkIdentifier;
+    // Most names begin with a letter no keyword begins with.
+    const char16_t first = AsciiLower(word[0]);
+    if (first < u'a' || first > u'z' || (kKeywordInitials & (1u << (first - u'a'))) == 0) return tkIdentifier;
     char16_t lower[kLongestKeyword];
     for (size_t i = 0; i < word.size(); ++i)
         lower[i] = AsciiLower(word[i]);

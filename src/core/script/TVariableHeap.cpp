@@ -11,7 +11,7 @@ namespace ov {
 
 namespace {
 constexpr size_t kInitialSlots = 100;
-constexpr size_t kInitialChains = 256; // a power of two
+constexpr size_t kInitialChains = 4096; // a power of two
 } // namespace
 
 void TVariableHeap::Reset()
