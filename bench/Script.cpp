@@ -128,7 +128,8 @@ void BM_LuaCompile10000Lines(benchmark::State& state)
     const std::string source = GeneratedScript(true);
     lua_State* lua = luaL_newstate();
     for (auto _ : state) {
-        if (luaL_loadstring(lua, source.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(lua, -1));
+        if (luaL_loadbuffer(lua, source.data(), source.size(), "compile") != LUA_OK)
+            throw std::runtime_error(lua_tostring(lua, -1));
         lua_pop(lua, 1);
     }
     lua_close(lua);

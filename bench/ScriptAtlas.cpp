@@ -1,6 +1,7 @@
 // The atlas readers of scripts beside Lua 5.4: a loop of 10^6
 // "atlas.stars.ra" calls over a chart of 10,000 stars, and the same loop in
-// Lua calling a registered C function that reads the same list. The readers
+// Lua calling a registered C function that reads the same list, the sum and
+// the function held in locals as a Lua programmer writes it. The readers
 // keep the run slice going, so the loop never waits for a message pass.
 // Rates are calls per second; "slices" counts the run slices the script took.
 
@@ -102,8 +103,8 @@ void BM_LuaStarsRA(benchmark::State& state)
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
     lua_register(lua, "starsra", LuaStarsRA);
-    const std::string source =
-        "s = 0.0\nfor i = 1, " + std::to_string(kReaderCalls) + " do s = s + starsra(i % 10000 + 1) end\n";
+    const std::string source = "local s = 0.0\nlocal starsra = starsra\nfor i = 1, " +
+                               std::to_string(kReaderCalls) + " do s = s + starsra(i % 10000 + 1) end\n";
     for (auto _ : state) {
         if (luaL_loadstring(lua, source.c_str()) != LUA_OK || lua_pcall(lua, 0, 0, 0) != LUA_OK)
             throw std::runtime_error(lua_tostring(lua, -1));

@@ -181,9 +181,25 @@ std::string Utf8FromUtf16(std::u16string_view units)
 
 std::u16string Utf16FromUtf8(std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    ForEachUtf16Unit(text, [&out](char16_t unit) { out += unit; });
+    // A text never has more UTF-16 units than UTF-8 bytes.
+    std::u16string out(text.size(), u'\0');
+    size_t count = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        // ASCII runs straight through; the rest as ForEachUtf16Unit reads it.
+        size_t next = pos;
+        while (next < text.size() && static_cast<unsigned char>(text[next]) < 0x80u)
+            out[count++] = static_cast<char16_t>(text[next++]);
+        if (next == text.size()) break;
+        const char32_t ch = Utf8Next(text, next);
+        if (ch >= 0x10000) {
+            out[count++] = static_cast<char16_t>(0xD800u + ((ch - 0x10000u) >> 10));
+            out[count++] = static_cast<char16_t>(0xDC00u + ((ch - 0x10000u) & 0x3FFu));
+        } else {
+            out[count++] = static_cast<char16_t>(ch);
+        }
+        pos = next;
+    }
+    out.resize(count);
     return out;
 }
 

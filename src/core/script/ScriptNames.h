@@ -30,6 +30,13 @@ std::u16string BooleanLiteralName(bool flag);
 // ".TO." + N and ".STEP." + N: limit and step of the N-th FOR statement.
 std::u16string ForLimitName(int32_t n);
 std::u16string ForStepName(int32_t n);
+// The same four names written into Buffer, which keeps its room from call to
+// call: the compiler asks for them at every literal and FOR. The view is
+// Buffer's, good until its next use.
+std::u16string_view NumberLiteralName(std::u16string_view text, std::u16string& buffer);
+std::u16string_view StringLiteralName(std::u16string_view text, std::u16string& buffer);
+std::u16string_view ForLimitName(int32_t n, std::u16string& buffer);
+std::u16string_view ForStepName(int32_t n, std::u16string& buffer);
 // Name + "@" + Subroutine: a variable local to that subroutine.
 std::u16string LocalVariableName(std::u16string_view name, std::u16string_view subroutine);
 

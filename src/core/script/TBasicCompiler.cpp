@@ -304,7 +304,7 @@ void TBasicCompiler::CompileStatement()
 void TBasicCompiler::CompileAssignment()
 {
     TBasicTokenizer& t = Tokens();
-    const std::u16string name = t.NextToken.Text;
+    const std::u16string_view name = t.NextToken.Text;
     const int32_t slot = FindVariable(name, true);
     const TVarTag tag = heap_->GetItem(slot).Tag;
     if (tag == vtFunction || tag == vtSubroutine) {
@@ -319,7 +319,7 @@ void TBasicCompiler::CompileAssignment()
     t.Next();
     const bool element = t.NextKind() == tkLeftParen && name.find(u'.') == std::u16string::npos;
     if (element) CompileIndex();
-    std::u16string reported = name;
+    std::u16string_view reported = name;
     int32_t second = -1;
     if (t.NextKind() == tkComma && t.LookaheadKind() == tkIdentifier) {
         if (element) Error("Tuple does not support arrays");
@@ -391,8 +391,8 @@ void TBasicCompiler::CompileInput()
     t.Next();
     const bool literal = t.NextKind() == tkString;
     if (!literal && t.NextKind() != tkIdentifier) Error("INPUT syntax");
-    int32_t slot =
-        literal ? heap_->IndexOf(StringLiteralName(t.NextToken.Text)) : FindVariable(t.NextToken.Text, true);
+    int32_t slot = literal ? heap_->IndexOf(StringLiteralName(t.NextToken.Text, nameBuffer_))
+                           : FindVariable(t.NextToken.Text, true);
     if (t.LookaheadKind() == tkComma) {
         t.Next();
         t.Next();
@@ -474,13 +474,11 @@ int32_t TBasicCompiler::CompileFor()
     if (t.NextKind() != tkTo) Error("TO expected after FOR");
     t.Next();
     CompileExpression();
-    const std::u16string limitName = ForLimitName(ordinal);
-    const int32_t limit = heap_->IndexOf(limitName);
-    if (limit == 0) Error("COMP: unknown TO variable: " + Utf8FromUtf16(limitName));
+    const int32_t limit = heap_->IndexOf(ForLimitName(ordinal, nameBuffer_));
+    if (limit == 0) Error("COMP: unknown TO variable: " + Utf8FromUtf16(nameBuffer_));
     Emit(opSTORE, limit);
-    const std::u16string stepName = ForStepName(ordinal);
-    const int32_t step = heap_->IndexOf(stepName);
-    if (step == 0) Error("COMP: unknown STEP variable: " + Utf8FromUtf16(stepName));
+    const int32_t step = heap_->IndexOf(ForStepName(ordinal, nameBuffer_));
+    if (step == 0) Error("COMP: unknown STEP variable: " + Utf8FromUtf16(nameBuffer_));
     if (t.NextKind() == tkStep) {
         t.Next();
         CompileExpression();
@@ -509,7 +507,7 @@ void TBasicCompiler::CompileSubroutineHeader()
     Emit(opSUBSKIP);
     t.Next();
     if (t.NextKind() != tkIdentifier) Error("Invalid name for subroutine");
-    const std::u16string name = t.NextToken.Text;
+    const std::u16string name(t.NextToken.Text);
     labels_.SetAddress(labels_.IndexOf(u"@" + name), Count());
     const int32_t slot = heap_->IndexOf(name);
     if (t.LookaheadKind() == tkLeftParen) {
@@ -637,10 +635,10 @@ void TBasicCompiler::CompileFactor()
         slot = heap_->IndexOf(BooleanLiteralName(t.NextKind() == tkTrue));
         break;
     case tkNumber:
-        slot = heap_->IndexOf(NumberLiteralName(t.NextToken.Text));
+        slot = heap_->IndexOf(NumberLiteralName(t.NextToken.Text, nameBuffer_));
         break;
     case tkString:
-        slot = heap_->IndexOf(StringLiteralName(t.NextToken.Text));
+        slot = heap_->IndexOf(StringLiteralName(t.NextToken.Text, nameBuffer_));
         break;
     case tkIdentifier:
         slot = FindVariable(t.NextToken.Text, true);
@@ -650,7 +648,7 @@ void TBasicCompiler::CompileFactor()
     default:
         Error("Value expected: ");
     }
-    const std::u16string name = t.NextToken.Text;
+    const std::u16string_view name = t.NextToken.Text;
     Emit(opPUSHVAR, slot);
     t.Next();
     const TVarTag tag = heap_->GetItem(slot).Tag;

@@ -113,6 +113,8 @@ private:
     TBlockStack blocks_;
     TVMProgram* program_ = nullptr;
     TVariableHeap* heap_ = nullptr;
+    // Room for the hidden names of literals, kept from one to the next.
+    std::u16string nameBuffer_;
     bool singleLineIf_ = false;
     int32_t depth_ = 0;
 };

@@ -38,6 +38,18 @@ constexpr TKeyword kLongKeywords[] = {
 // The longest keyword; longer words are names without looking.
 constexpr size_t kLongestKeyword = 11;
 
+// The first letters of the keywords, bit 0 for "a".
+constexpr uint32_t KeywordInitials()
+{
+    uint32_t mask = 0;
+    for (const TKeyword& k : kShortKeywords)
+        mask |= 1u << (k.Word[0] - u'a');
+    for (const TKeyword& k : kLongKeywords)
+        mask |= 1u << (k.Word[0] - u'a');
+    return mask;
+}
+constexpr uint32_t kKeywordInitials = KeywordInitials();
+
 bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -47,6 +59,15 @@ int HexValue(char16_t c)
 {
     if (IsDigit(c)) return c - u'0';
     return AsciiLower(c) - u'a' + 10;
+}
+
+// Field by field: a copy of the whole token is made of wider moves across
+// the fields, which the next copy cannot read back at once.
+void CopyToken(TBasicToken& target, const TBasicToken& source)
+{
+    target.Kind = source.Kind;
+    target.Text = source.Text;
+    target.Line = source.Line;
 }
 
 // Whether Text[Pos...] holds at least one digit, and where they end.
@@ -112,6 +133,17 @@ bool BasIsHexDigit(char16_t c)
 bool TryTextToNumber(std::u16string_view text, double& value)
 {
     value = 0;
+    // Most literals are a few digits, which a double holds exactly.
+    if (!text.empty() && text.size() <= 15) {
+        uint64_t whole = 0;
+        size_t i = 0;
+        while (i < text.size() && IsDigit(text[i]))
+            whole = whole * 10 + (text[i++] - u'0');
+        if (i == text.size()) {
+            value = static_cast<double>(whole);
+            return true;
+        }
+    }
     if (!IsDecimalNumber(text)) return false;
     // The grammar holds ASCII only.
     std::string ascii;
@@ -134,12 +166,16 @@ double TextToNumber(std::u16string_view text)
 
 TBasicTokenizer::TBasicTokenizer(const std::u16string& source) : Source(source.c_str())
 {
+    ScanAll(source.size());
     Reset();
 }
 
 TTokenKind TBasicTokenizer::KeywordKind(std::u16string_view word)
 {
     if (word.size() < 2 || word.size() > kLongestKeyword) return tkIdentifier;
+    // Most names begin with a letter no keyword begins with.
+    const char16_t first = AsciiLower(word[0]);
+    if (first < u'a' || first > u'z' || (kKeywordInitials & (1u << (first - u'a'))) == 0) return tkIdentifier;
     char16_t lower[kLongestKeyword];
     for (size_t i = 0; i < word.size(); ++i)
         lower[i] = AsciiLower(word[i]);
@@ -152,8 +188,8 @@ TTokenKind TBasicTokenizer::KeywordKind(std::u16string_view word)
 
 void TBasicTokenizer::Reset()
 {
-    Position = 0;
-    LineCounter = 1;
+    Replayed = 0;
+    ReplayedLine = 1;
     CurrentToken = TBasicToken();
     NextToken = TBasicToken();
     LookaheadToken = TBasicToken();
@@ -163,8 +199,8 @@ void TBasicTokenizer::Reset()
 
 void TBasicTokenizer::Next()
 {
-    CurrentToken = std::move(NextToken);
-    NextToken = std::move(LookaheadToken);
+    CopyToken(CurrentToken, NextToken);
+    CopyToken(NextToken, LookaheadToken);
     if (CurrentToken.Kind == tkEndSub) {
         State.InSub = false;
         State.SubName.clear();
@@ -175,22 +211,42 @@ void TBasicTokenizer::Next()
     }
     if (NextToken.Kind == tkEndOfText) {
         // The end stays in every slot from here on.
-        LookaheadToken = NextToken;
+        CopyToken(LookaheadToken, NextToken);
         return;
     }
-    ScanToken();
+    // A token's line is one more than the ends of line before it.
+    const TScannedToken& scanned = Scanned[Replayed++];
+    LookaheadToken.Kind = scanned.Kind;
+    LookaheadToken.Text = scanned.Text;
+    LookaheadToken.Line = ReplayedLine;
+    if (scanned.Kind == tkEndOfLine) ++ReplayedLine;
     if (NextToken.Kind == tkEndOfLine) State.InHeader = false;
     if (NextToken.Kind == tkFor) ++State.ForCount;
 }
 
-void TBasicTokenizer::ScanToken()
+std::u16string_view TBasicTokenizer::Keep(std::u16string text)
 {
-    TBasicToken& token = LookaheadToken;
-    token.Text.clear();
+    return Rewritten.emplace_back(std::move(text));
+}
+
+void TBasicTokenizer::ScanAll(size_t length)
+{
+    // Scripts hold a token for every three or four characters or fewer.
+    Scanned.reserve(length / 2 + 16);
+    // Before the first token stands the initial end of line.
+    TBasicToken token;
+    do {
+        ScanToken(token, token.Kind);
+        Scanned.push_back({token.Text, token.Kind});
+    } while (token.Kind != tkEndOfText);
+}
+
+void TBasicTokenizer::ScanToken(TBasicToken& token, TTokenKind previous)
+{
+    token.Text = {};
     size_t p = Position;
     while (BasIsBlank(Source[p]))
         ++p;
-    token.Line = LineCounter;
     const char16_t c = Source[p];
     if (c == 0) {
         token.Kind = tkEndOfText;
@@ -203,9 +259,9 @@ void TBasicTokenizer::ScanToken()
     } else if (c == u'&') {
         p = ScanHex(p, token);
     } else if (IsDigit(c) || c == u'.') {
-        p = ScanNumber(p, token);
+        p = ScanNumber(p, token, previous);
     } else if (BasIsLetter(c) || c == u'_') {
-        p = ScanWord(p, token);
+        p = ScanWord(p, token, previous);
     } else if (c == u'\'') {
         p = SkipComment(p, token);
     } else {
@@ -267,12 +323,11 @@ void TBasicTokenizer::ScanToken()
             break;
         default:
             token.Kind = tkInvalid;
-            token.Text = c;
+            token.Text = std::u16string_view(Source + p - 1, 1);
             break;
         }
     }
     Position = p;
-    if (token.Kind == tkEndOfLine) ++LineCounter;
 }
 
 size_t TBasicTokenizer::ScanString(size_t p, TBasicToken& token)
@@ -280,7 +335,7 @@ size_t TBasicTokenizer::ScanString(size_t p, TBasicToken& token)
     size_t end = p + 1;
     while (Source[end] != u'"' && Source[end] != kCR && Source[end] != kLF && Source[end] != 0)
         ++end;
-    token.Text.assign(Source + p + 1, end - p - 1);
+    token.Text = std::u16string_view(Source + p + 1, end - p - 1);
     if (Source[end] != u'"') {
         // The line end stays for the next scan, so the next line is not lost.
         token.Kind = tkUnclosedString;
@@ -308,19 +363,18 @@ size_t TBasicTokenizer::ScanHex(size_t p, TBasicToken& token)
     const std::u16string_view digits(Source + p + 2, end - p - 2);
     if (digits.empty() || !fits) {
         token.Kind = tkInvalid;
-        token.Text = u"$";
-        token.Text += digits;
+        token.Text = Keep(u"$" + std::u16string(digits));
         return end;
     }
     // Eight digits with the top bit set are a negative 32-bit value.
     const auto number = static_cast<int32_t>(static_cast<uint32_t>(value));
     const std::string decimal = std::to_string(number);
     token.Kind = tkNumber;
-    token.Text.assign(decimal.begin(), decimal.end());
+    token.Text = Keep(std::u16string(decimal.begin(), decimal.end()));
     return end;
 }
 
-size_t TBasicTokenizer::ScanNumber(size_t p, TBasicToken& token)
+size_t TBasicTokenizer::ScanNumber(size_t p, TBasicToken& token, TTokenKind previous)
 {
     size_t end = p;
     while (BasIsNumberChar(Source[end])) {
@@ -331,30 +385,30 @@ size_t TBasicTokenizer::ScanNumber(size_t p, TBasicToken& token)
         // break, which would vanish into the invalid token with its line.
         if (exponent && Source[end] != 0 && Source[end] != kCR && Source[end] != kLF) ++end;
     }
-    if (Source[p] == u'.') token.Text = u"0";
-    token.Text.append(Source + p, end - p);
+    token.Text = std::u16string_view(Source + p, end - p);
+    if (Source[p] == u'.') token.Text = Keep(u"0" + std::u16string(token.Text));
     double value = 0;
     token.Kind = TryTextToNumber(token.Text, value) ? tkNumber : tkInvalid;
     // A type suffix.
     if (Source[end] == u'#') ++end;
-    if (token.Kind == tkNumber && NextToken.Kind == tkEndOfLine) {
+    if (token.Kind == tkNumber && previous == tkEndOfLine) {
         token.Kind = tkLabel;
         if (Source[end] == u':') ++end;
     }
     return end;
 }
 
-size_t TBasicTokenizer::ScanWord(size_t p, TBasicToken& token)
+size_t TBasicTokenizer::ScanWord(size_t p, TBasicToken& token, TTokenKind previous)
 {
     size_t end = p;
     while (BasIsIdentChar(Source[end]))
         ++end;
-    token.Text.assign(Source + p, end - p);
+    token.Text = std::u16string_view(Source + p, end - p);
     token.Kind = KeywordKind(token.Text);
     if (token.Kind == tkIdentifier) {
         while (Source[end] == u' ')
             ++end;
-        if (Source[end] == u':' && NextToken.Kind == tkEndOfLine) {
+        if (Source[end] == u':' && previous == tkEndOfLine) {
             token.Kind = tkLabel;
             ++end;
         }
@@ -381,7 +435,7 @@ size_t TBasicTokenizer::ScanWord(size_t p, TBasicToken& token)
     } else if (token.Kind == tkComment) {
         return SkipComment(end, token);
     }
-    if (token.Kind >= tkEnd && token.Kind <= tkEndSub) token.Text.clear();
+    if (token.Kind >= tkEnd && token.Kind <= tkEndSub) token.Text = {};
     return end;
 }
 

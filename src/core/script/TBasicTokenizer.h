@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ov {
 
@@ -73,10 +75,11 @@ enum TTokenKind : uint8_t
 // Identifiers, labels and keywords keep their text as written (the END family
 // excepted: empty), numbers their literal, strings their contents, invalid
 // tokens what was read, a comment's end of line "REM"; other tokens none.
+// The text lies in the source or in the tokenizer, and lives as long as both.
 struct TBasicToken
 {
     TTokenKind Kind = tkEndOfLine;
-    std::u16string Text;
+    std::u16string_view Text;
     int32_t Line = 1; // 1-based source line
 };
 
@@ -104,7 +107,8 @@ bool TryTextToNumber(std::u16string_view text, double& value);
 double TextToNumber(std::u16string_view text);
 
 // Cuts a script's text into tokens for the compiler's passes, which all run
-// over one tokenizer, each from Reset to the end of the text. Three slots:
+// over one tokenizer, each from Reset to the end of the text. The text is cut
+// once, when the tokenizer is made; every pass replays those tokens. Three slots:
 // CurrentToken (consumed last), NextToken (the one a pass examines) and
 // LookaheadToken (the one after it). Never fails: bad input becomes an
 // invalid or unclosed-string token for the compiler to report.
@@ -118,6 +122,9 @@ public:
     // Source is read up to its terminating (or first) zero character; it must
     // outlive the tokenizer.
     explicit TBasicTokenizer(const std::u16string& source);
+    // The tokens' texts point into the tokenizer.
+    TBasicTokenizer(const TBasicTokenizer&) = delete;
+    TBasicTokenizer& operator=(const TBasicTokenizer&) = delete;
 
     // Back to the start with a fresh context; the first token stands in
     // LookaheadToken, NextToken is still the initial end of line.
@@ -143,16 +150,33 @@ public:
     TBTState State;
 
 private:
-    void ScanToken();
+    // A scanned token; its line is counted again as it is replayed.
+    struct TScannedToken
+    {
+        std::u16string_view Text;
+        TTokenKind Kind;
+    };
+
+    // Cuts the whole text (of about Length units) into Scanned, up to and
+    // with the end of the text.
+    void ScanAll(size_t length);
+    // The token at Position, without its line; Previous is the kind of the
+    // token before it (a number or a name after an end of line is a label).
+    void ScanToken(TBasicToken& token, TTokenKind previous);
     size_t ScanString(size_t p, TBasicToken& token);
     size_t ScanHex(size_t p, TBasicToken& token);
-    size_t ScanNumber(size_t p, TBasicToken& token);
-    size_t ScanWord(size_t p, TBasicToken& token);
+    size_t ScanNumber(size_t p, TBasicToken& token, TTokenKind previous);
+    size_t ScanWord(size_t p, TBasicToken& token, TTokenKind previous);
     size_t SkipComment(size_t p, TBasicToken& token);
+    // A token text that is not in the source as it stands (a rewritten number).
+    std::u16string_view Keep(std::u16string text);
 
     const char16_t* Source;
     size_t Position = 0;
-    int32_t LineCounter = 1;
+    std::vector<TScannedToken> Scanned;
+    size_t Replayed = 0;
+    int32_t ReplayedLine = 1;
+    std::deque<std::u16string> Rewritten;
 };
 
 } // namespace ov

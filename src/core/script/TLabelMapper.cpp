@@ -48,7 +48,7 @@ void TLabelMapper::CollectLabels(TBasicTokenizer& tokenizer)
         if (tokenizer.NextKind() == tkLabel)
             AddLabel(tokenizer.NextToken.Text);
         else if (tokenizer.CurrentKind() == tkSub)
-            AddLabel(u"@" + tokenizer.NextToken.Text);
+            AddLabel(u"@" + std::u16string(tokenizer.NextToken.Text));
     }
 }
 

@@ -30,6 +30,40 @@ constexpr int32_t kMaxStringDrop = 10000;
 constexpr size_t kPrintZone = 17;
 constexpr int32_t kMaxStack = TVariableStack::kMaxStackValues;
 
+// The fused words of TVMExecuter::FuseProgram, numbered after the opcodes.
+enum TFusedOpcode : uint8_t
+{
+    fxFORTEST = kOpcodeCount, // PUSHVAR limit, PUSHVAR step, FORSTEP slot, JUMPFALSE index
+    fxVARADD,                 // PUSHVAR slot, ADD
+    fxVARSUBTRACT,            // PUSHVAR slot, SUBTRACT
+    fxVARMUL,                 // PUSHVAR slot, MUL
+    fxVARDIV,                 // PUSHVAR slot, DIV
+    fxVARMOD,                 // PUSHVAR slot, MOD
+    fxJUMPFORTEST,            // JUMP to an fxFORTEST, and its four words
+    fxADDSTORE,               // ADD, STORE slot
+    fxPUSHVAR2,               // PUSHVAR slot, PUSHVAR slot
+};
+static_assert(fxPUSHVAR2 < (1 << kSizeOpcode), "the fused words do not fit the opcode field");
+
+// The fused word for a PUSHVAR followed by an arithmetic operator; 0 for none.
+uint8_t FusedArithmetic(TOpcode next)
+{
+    switch (next) {
+    case opADD:
+        return fxVARADD;
+    case opSUBTRACT:
+        return fxVARSUBTRACT;
+    case opMUL:
+        return fxVARMUL;
+    case opDIV:
+        return fxVARDIV;
+    case opMOD:
+        return fxVARMOD;
+    default:
+        return 0;
+    }
+}
+
 [[noreturn, gnu::cold, gnu::noinline]] void ExecutionFail(const char* message)
 {
     throw EOrvetica(message);
@@ -186,13 +220,53 @@ double ScriptPower(double base, double exponent)
 double ScriptModulo(double left, double right)
 {
     const double q = left / right;
-    if (q > -kModuloQuotientLimit && q < kModuloQuotientLimit) return left - right * std::trunc(q);
+    // Within the limit the whole part fits 64 bits: that and the sign are
+    // std::trunc's result, without its library call.
+    if (q > -kModuloQuotientLimit && q < kModuloQuotientLimit)
+        return left - right * std::copysign(static_cast<double>(static_cast<int64_t>(q)), q);
     return left;
+}
+
+void TVMExecuter::FuseProgram()
+{
+    const auto count = static_cast<size_t>(Program->Count);
+    const TVMInstruction* const words = Program->Words.data();
+    fused_.assign(words, words + count);
+    fusedProgram_ = Program;
+    const auto opcodeAt = [words, count](size_t i) { return i < count ? OpcodeOf(words[i]) : opEND; };
+    // The form a PUSHVAR takes by what follows it.
+    const auto pushForm = [&opcodeAt](size_t i) -> uint8_t {
+        if (opcodeAt(i) != opPUSHVAR) return 0;
+        if (const uint8_t fused = FusedArithmetic(opcodeAt(i + 1))) return fused;
+        if (opcodeAt(i + 1) != opPUSHVAR) return 0;
+        if (opcodeAt(i + 2) == opFORSTEP && opcodeAt(i + 3) == opJUMPFALSE) return fxFORTEST;
+        // Two values pushed, unless the second word has a form of its own.
+        const bool secondFused = FusedArithmetic(opcodeAt(i + 2)) != 0 ||
+                                 (opcodeAt(i + 2) == opPUSHVAR && opcodeAt(i + 3) == opFORSTEP);
+        return secondFused ? 0 : fxPUSHVAR2;
+    };
+    for (size_t i = 0; i < count; ++i)
+        if (const uint8_t fused = pushForm(i))
+            fused_[i] = (words[i] & ~kMaskOpcode) | (uint64_t{fused} << kPosOpcode);
+    const auto fuse = [this](size_t i, uint8_t fused) {
+        fused_[i] = (fused_[i] & ~kMaskOpcode) | (uint64_t{fused} << kPosOpcode);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const TOpcode opcode = opcodeAt(i);
+        const int32_t target = OperandOf(words[i]);
+        // The jump back of a FOR loop (NEXT, CONTINUE) to its test.
+        if (opcode == opJUMP && target >= 0 && static_cast<size_t>(target) < count &&
+            OpcodeOf(fused_[static_cast<size_t>(target)]) == static_cast<TOpcode>(fxFORTEST))
+            fuse(i, fxJUMPFORTEST);
+        // A sum kept in a variable ("s = s + x").
+        if (opcode == opADD && opcodeAt(i + 1) == opSTORE) fuse(i, fxADDSTORE);
+    }
 }
 
 void TVMExecuter::Start(const TVMProgram& program, TVariableHeap& heap, IScriptOutput* output)
 {
     Program = &program;
+    FuseProgram();
     Heap = &heap;
     OutputRoutine = output;
     Stack.Clear();
@@ -231,7 +305,8 @@ void TVMExecuter::RunSlice()
     // The loop works on locals: the program counter, the stack top and the
     // bases of the code, the heap and the stack. They go back to the members
     // when the slice ends, also by an error, so the error knows its line.
-    const TVMInstruction* const code = Program->Words.data();
+    if (fusedProgram_ != Program || fused_.size() != static_cast<size_t>(Program->Count)) FuseProgram();
+    const TVMInstruction* const code = fused_.data();
     const auto codeCount = static_cast<uint32_t>(Program->Count);
     TVariable* const heap = Heap->Items.data();
     const auto heapCount = static_cast<uint32_t>(Heap->Count);
@@ -242,18 +317,37 @@ void TVMExecuter::RunSlice()
     const auto slot = [heap, heapCount](int32_t index) -> TVariable& {
         return heap[static_cast<uint32_t>(index) < heapCount ? static_cast<uint32_t>(index) : 0];
     };
+    // The words PUSHVAR limit, PUSHVAR step, FORSTEP slot, JUMPFALSE index
+    // from Head on, after Before words of their own, at once: when limit and
+    // step are numbers and the stack has room for them and the slice for the
+    // words. False (and nothing done) otherwise.
+    int32_t budget = kSliceInstructions;
+    const auto forTest = [&](int32_t head, int32_t before) {
+        const TVariable& limit = slot(OperandOf(code[head]));
+        const TVariable& step = slot(OperandOf(code[head + 1]));
+        if (budget < before + 4 || sp + 2 > kMaxStack || limit.Tag != vtNumber || step.Tag != vtNumber)
+            return false;
+        const double limitValue = limit.Value;
+        const double stepValue = step.Value;
+        TVariable& variable = slot(OperandOf(code[head + 2]));
+        variable.Value += stepValue;
+        const bool more = stepValue >= 0 ? variable.Value <= limitValue : variable.Value >= limitValue;
+        pc = more ? head + 4 : OperandOf(code[head + 3]);
+        budget -= before + 3;
+        return true;
+    };
     if (codeCount == 0) {
         State = ssStopped;
         return;
     }
     try {
-        for (int32_t budget = kSliceInstructions; budget > 0; --budget) {
+        for (; budget > 0; --budget) {
             // A jump beyond the program lands on its last word (the final END).
             const TVMInstruction word =
                 code[static_cast<uint32_t>(pc) < codeCount ? static_cast<uint32_t>(pc) : codeCount - 1];
             ++pc;
             const int32_t a = OperandOf(word);
-            switch (OpcodeOf(word)) {
+            switch (static_cast<uint8_t>(OpcodeOf(word))) {
             case opEND:
                 State = ssStopped;
                 goto sliceEnd;
@@ -277,7 +371,63 @@ void TVMExecuter::RunSlice()
                 if (sp >= kMaxStack) ThrowStackOverflow();
                 stack[++sp].SetNumber(a);
                 break;
-            case opPUSHVAR: {
+            case fxFORTEST:
+                if (forTest(pc - 1, 0)) break;
+                goto pushVariable;
+            case fxJUMPFORTEST:
+                if (a >= 0 && forTest(a, 1)) break;
+                goto jump;
+            case fxPUSHVAR2: {
+                const TVariable& first = slot(a);
+                const TVariable& second = slot(OperandOf(code[pc]));
+                if (budget >= 2 && sp + 2 <= kMaxStack && first.Tag > vtUndefined &&
+                    second.Tag > vtUndefined) {
+                    CopyValue(stack[++sp], first);
+                    CopyValue(stack[++sp], second);
+                    ++pc;
+                    --budget;
+                    break;
+                }
+                goto pushVariable;
+            }
+            case fxADDSTORE: {
+                // Both words at once for two numbers, the sum going to the slot
+                // as STORE moves it.
+                if (budget >= 2 && sp >= 2 && stack[sp].Tag == vtNumber && stack[sp - 1].Tag == vtNumber) {
+                    const TVariable& right = stack[sp--];
+                    TVariable& left = stack[sp--];
+                    left.Value += right.Value;
+                    TVariable& target = slot(OperandOf(code[pc]));
+                    target.Tag = vtNumber;
+                    target.Value = left.Value;
+                    target.Routine = left.Routine;
+                    ++pc;
+                    --budget;
+                    break;
+                }
+                goto add;
+            }
+#define OV_FUSED_CASE(opcode, numbers)                                                                       \
+    case opcode: {                                                                                           \
+        const TVariable& right = slot(a);                                                                    \
+        if (budget >= 2 && sp >= 1 && sp < kMaxStack && right.Tag == vtNumber &&                             \
+            stack[sp].Tag == vtNumber) {                                                                     \
+            TVariable& left = stack[sp];                                                                     \
+            numbers;                                                                                         \
+            ++pc;                                                                                            \
+            --budget;                                                                                        \
+            break;                                                                                           \
+        }                                                                                                    \
+        goto pushVariable;                                                                                   \
+    }
+                OV_FUSED_CASE(fxVARADD, left.Value += right.Value)
+                OV_FUSED_CASE(fxVARSUBTRACT, left.Value -= right.Value)
+                OV_FUSED_CASE(fxVARMUL, left.Value *= right.Value)
+                OV_FUSED_CASE(fxVARDIV, left.Value /= right.Value)
+                OV_FUSED_CASE(fxVARMOD, left.Value = ScriptModulo(left.Value, right.Value))
+#undef OV_FUSED_CASE
+            case opPUSHVAR:
+            pushVariable : {
                 const TVariable& value = slot(a);
                 if (value.Tag <= vtUndefined) [[unlikely]]
                     FailUndefined(a);
@@ -290,6 +440,7 @@ void TVMExecuter::RunSlice()
                 pc = RoundClamped(stack[sp--].Value);
                 break;
             case opJUMP:
+            jump:
                 if (a < 0) ExecutionFail("EXEC: unknown jump address");
                 pc = a;
                 break;
@@ -370,7 +521,18 @@ void TVMExecuter::RunSlice()
         }                                                                                                    \
         break;                                                                                               \
     }
-                OV_BINARY_CASE(opADD, left.Value += right.Value)
+            case opADD:
+            add : {
+                if (sp < 2) ThrowStackUnderflow();
+                TVariable& right = stack[sp--];
+                TVariable& left = stack[sp];
+                if (left.Tag == vtNumber && right.Tag == vtNumber) [[likely]] {
+                    left.Value += right.Value;
+                } else {
+                    BinaryOperation(opADD, left, right);
+                }
+                break;
+            }
                 OV_BINARY_CASE(opSUBTRACT, left.Value -= right.Value)
                 OV_BINARY_CASE(opMUL, left.Value *= right.Value)
                 OV_BINARY_CASE(opDIV, left.Value /= right.Value)

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "script/TVMProgram.h"
 #include "script/TVariableStack.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ov {
 
 class IScriptOutput;
 class TAstroDocument;
 class TVariableHeap;
-class TVMProgram;
 
 // The states of the script machine. Every state from 2 on is a wait: 2 for
 // a time (until TVMExecuter::Deadline), 3 and 5 to 14 for devices and windows
@@ -79,6 +80,15 @@ private:
     void ExecTuple(int32_t count, int32_t& sp);
     bool ExecArraySet(int32_t slot, int32_t& sp);
     [[noreturn]] void FailUndefined(int32_t slot) const;
+    // The words the machine runs: the program's, where the first word of a
+    // few common sequences (a FOR test, a variable with an arithmetic
+    // operator) is replaced by one word that does the whole sequence when
+    // its values are plain numbers, and else what its first word does. The
+    // other words stay behind it, so jumps, lines and listings are as
+    // compiled.
+    void FuseProgram();
+    std::vector<TVMInstruction> fused_;
+    const TVMProgram* fusedProgram_ = nullptr;
     // Stores the slice's program counter and stack top, unless another run
     // has started since the slice began.
     void SaveSlice(uint32_t generation, int32_t pc, int32_t sp);

@@ -11,14 +11,16 @@ namespace ov {
 
 namespace {
 constexpr size_t kInitialSlots = 100;
-}
+constexpr size_t kInitialChains = 4096; // a power of two
+} // namespace
 
 void TVariableHeap::Reset()
 {
     Items.clear();
     Items.resize(kInitialSlots);
     names_.clear();
-    byName_.clear();
+    chains_.assign(kInitialChains, TNameChain());
+    chainCount_ = 0;
     nextSameName_.clear();
     Count = 0;
     Append(kNullSlotName, vtNone);
@@ -36,21 +38,71 @@ const std::u16string& TVariableHeap::Name(int32_t index) const
     return names_[static_cast<size_t>(index >= 1 && index < Count ? index : 0)];
 }
 
-std::u16string_view TVariableHeap::Lowered(std::u16string_view name) const
+uint32_t TVariableHeap::HashName(std::u16string_view name)
 {
-    lowered_.assign(name);
-    for (char16_t& c : lowered_)
-        c = AsciiLower(c);
-    return lowered_;
+    // FNV-1a over the lower-case units, its bits mixed for the table's mask.
+    uint32_t hash = 2166136261u;
+    for (const char16_t c : name) {
+        hash ^= AsciiLower(c);
+        hash *= 16777619u;
+    }
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+size_t TVariableHeap::FindChain(std::u16string_view name, uint32_t hash) const
+{
+    const size_t mask = chains_.size() - 1;
+    for (size_t entry = hash & mask;; entry = (entry + 1) & mask) {
+        const TNameChain& chain = chains_[entry];
+        if (chain.First < 0) return entry;
+        if (chain.Hash != hash) continue;
+        // The first slot mostly has the name as written.
+        const std::u16string& first = names_[static_cast<size_t>(chain.First)];
+        if (first == name || SameTextAscii(first, name)) return entry;
+    }
+}
+
+void TVariableHeap::EraseChain(size_t entry)
+{
+    // Later entries of the same probe run move back into the hole, so that
+    // no search stops short of them.
+    const size_t mask = chains_.size() - 1;
+    size_t hole = entry;
+    for (size_t next = (entry + 1) & mask; chains_[next].First >= 0; next = (next + 1) & mask) {
+        const size_t home = chains_[next].Hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            chains_[hole] = chains_[next];
+            hole = next;
+        }
+    }
+    chains_[hole] = TNameChain();
+    --chainCount_;
+}
+
+void TVariableHeap::GrowChains()
+{
+    std::vector<TNameChain> old(chains_.size() * 2);
+    old.swap(chains_);
+    const size_t mask = chains_.size() - 1;
+    for (const TNameChain& chain : old) {
+        if (chain.First < 0) continue;
+        size_t entry = chain.Hash & mask;
+        while (chains_[entry].First >= 0)
+            entry = (entry + 1) & mask;
+        chains_[entry] = chain;
+    }
 }
 
 int32_t TVariableHeap::IndexOf(std::u16string_view name) const
 {
-    const auto it = byName_.find(Lowered(name));
-    if (it == byName_.end()) return 0;
-    for (int32_t index = it->second.First; index >= 0; index = nextSameName_[static_cast<size_t>(index)])
+    const TNameChain& chain = chains_[FindChain(name, HashName(name))];
+    if (chain.First < 0) return 0;
+    for (int32_t index = chain.First; index >= 0; index = nextSameName_[static_cast<size_t>(index)])
         if (names_[static_cast<size_t>(index)] == name) return index;
-    return it->second.Last;
+    return chain.Last;
 }
 
 bool TVariableHeap::Exists(std::u16string_view name) const
@@ -61,7 +113,7 @@ bool TVariableHeap::Exists(std::u16string_view name) const
 
 bool TVariableHeap::ExistsText(std::u16string_view name) const
 {
-    return byName_.find(Lowered(name)) != byName_.end();
+    return chains_[FindChain(name, HashName(name))].First >= 0;
 }
 
 void TVariableHeap::Grow()
@@ -85,10 +137,14 @@ TVariable& TVariableHeap::Append(std::u16string_view name, TVarTag tag)
 
 void TVariableHeap::Link(int32_t index)
 {
-    const auto [it, first] = byName_.try_emplace(std::u16string(Lowered(names_[static_cast<size_t>(index)])),
-                                                 TNameChain{index, index});
-    if (first) return;
-    TNameChain& chain = it->second;
+    const std::u16string_view name = names_[static_cast<size_t>(index)];
+    const uint32_t hash = HashName(name);
+    TNameChain& chain = chains_[FindChain(name, hash)];
+    if (chain.First < 0) {
+        chain = {hash, index, index};
+        if (++chainCount_ * 2 > chains_.size()) GrowChains();
+        return;
+    }
     // Slots are mostly linked in order, at the end; a renamed one finds its place.
     if (index > chain.Last) {
         nextSameName_[static_cast<size_t>(chain.Last)] = index;
@@ -109,13 +165,14 @@ void TVariableHeap::Link(int32_t index)
 
 void TVariableHeap::Unlink(int32_t index)
 {
-    const auto it = byName_.find(Lowered(names_[static_cast<size_t>(index)]));
-    TNameChain& chain = it->second;
+    const std::u16string_view name = names_[static_cast<size_t>(index)];
+    const size_t entry = FindChain(name, HashName(name));
+    TNameChain& chain = chains_[entry];
     const int32_t after = nextSameName_[static_cast<size_t>(index)];
     nextSameName_[static_cast<size_t>(index)] = -1;
     if (chain.First == index) {
         if (after < 0)
-            byName_.erase(it);
+            EraseChain(entry);
         else
             chain.First = after;
         return;
@@ -134,22 +191,36 @@ void TVariableHeap::Rename(int32_t index, std::u16string_view name)
     Link(index);
 }
 
-void TVariableHeap::AddNumber(std::u16string_view name, double value)
+TVariable* TVariableHeap::AppendNewName(std::u16string_view name, TVarTag tag)
 {
     Grow();
-    if (!ExistsText(name)) Append(name, vtNumber).Value = value;
+    const uint32_t hash = HashName(name);
+    const size_t entry = FindChain(name, hash);
+    if (chains_[entry].First >= 0) return nullptr;
+    const int32_t index = Count++;
+    TVariable& slot = Items[static_cast<size_t>(index)];
+    ClearVariable(slot);
+    slot.Tag = tag;
+    names_.emplace_back(name);
+    nextSameName_.push_back(-1);
+    chains_[entry] = {hash, index, index};
+    if (++chainCount_ * 2 > chains_.size()) GrowChains();
+    return &slot;
+}
+
+void TVariableHeap::AddNumber(std::u16string_view name, double value)
+{
+    if (TVariable* slot = AppendNewName(name, vtNumber)) slot->Value = value;
 }
 
 void TVariableHeap::AddBoolean(std::u16string_view name, bool flag)
 {
-    Grow();
-    if (!ExistsText(name)) Append(name, vtBoolean).Value = flag ? 1.0 : 0.0;
+    if (TVariable* slot = AppendNewName(name, vtBoolean)) slot->Value = flag ? 1.0 : 0.0;
 }
 
 void TVariableHeap::AddVariable(std::u16string_view name)
 {
-    Grow();
-    if (!ExistsText(name)) Append(name, vtUndefined);
+    AppendNewName(name, vtUndefined);
 }
 
 void TVariableHeap::AddString(std::u16string_view name, std::u16string_view text)
@@ -168,6 +239,7 @@ void TVariableHeap::CollectVariables(TBasicTokenizer& tokenizer)
 {
     const TBTState& state = tokenizer.State;
     int32_t parameters = 0;
+    std::u16string buffer;
     tokenizer.Reset();
     for (tokenizer.Next(); tokenizer.NextKind() != tkEndOfText; tokenizer.Next()) {
         const TBasicToken& token = tokenizer.NextToken;
@@ -177,14 +249,14 @@ void TVariableHeap::CollectVariables(TBasicTokenizer& tokenizer)
             AddBoolean(BooleanLiteralName(token.Kind == tkTrue), token.Kind == tkTrue);
             break;
         case tkFor:
-            AddVariable(ForLimitName(state.ForCount));
-            AddNumber(ForStepName(state.ForCount), 1);
+            AddVariable(ForLimitName(state.ForCount, buffer));
+            AddNumber(ForStepName(state.ForCount, buffer), 1);
             break;
         case tkNumber:
-            AddNumber(NumberLiteralName(token.Text), TextToNumber(token.Text));
+            AddNumber(NumberLiteralName(token.Text, buffer), TextToNumber(token.Text));
             break;
         case tkString:
-            AddString(StringLiteralName(token.Text), token.Text);
+            AddString(StringLiteralName(token.Text, buffer), token.Text);
             break;
         case tkRightParen:
             if (state.InHeader) AddSubroutine(state.SubName, parameters);
@@ -220,7 +292,10 @@ void TVariableHeap::ResolveFunctions(TFunctionResolver resolver)
     for (int32_t i = 0; i < Count; ++i) {
         TVariable& slot = Items[static_cast<size_t>(i)];
         if (slot.Tag != vtUndefined) continue;
-        if (const TBuiltinFunction* routine = resolver(names_[static_cast<size_t>(i)])) {
+        // Hidden names (the FOR limits) are never a built-in's.
+        const std::u16string& name = names_[static_cast<size_t>(i)];
+        if (!name.empty() && name.front() == u'.') continue;
+        if (const TBuiltinFunction* routine = resolver(name)) {
             slot.Tag = vtFunction;
             slot.Routine = routine;
         }

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ov {
@@ -80,29 +79,34 @@ private:
     void Grow();
     // Appends a slot named Name and returns it.
     TVariable& Append(std::u16string_view name, TVarTag tag);
+    // The same for a name no slot has in any letter case; null (and no new
+    // slot) when one has it.
+    TVariable* AppendNewName(std::u16string_view name, TVarTag tag);
     void Rename(int32_t index, std::u16string_view name);
     // Adds the slot to, or takes it from, the chain of its name.
     void Link(int32_t index);
     void Unlink(int32_t index);
 
-    // The lower-case form of Name in a buffer kept for it.
-    std::u16string_view Lowered(std::u16string_view name) const;
-
-    struct TNameHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
-    };
+    // The slots of one name ignoring letter case, in slot order, linked
+    // through nextSameName_. The chains lie in an open-addressed table
+    // (linear probing, at most half full) that keeps no key: a name is
+    // hashed ignoring letter case and compared with its chain's first slot.
     struct TNameChain
     {
-        int32_t First; // the slots of one lower-case name, in slot order,
-        int32_t Last;  // linked through nextSameName_
+        uint32_t Hash = 0;
+        int32_t First = -1; // -1: an empty entry
+        int32_t Last = -1;
     };
+    static uint32_t HashName(std::u16string_view name);
+    // The entry of Name's chain, or the empty entry where it would go.
+    size_t FindChain(std::u16string_view name, uint32_t hash) const;
+    void EraseChain(size_t entry);
+    void GrowChains();
 
     std::vector<std::u16string> names_;
-    std::unordered_map<std::u16string, TNameChain, TNameHash, std::equal_to<>> byName_;
+    std::vector<TNameChain> chains_; // a power of two entries
+    size_t chainCount_ = 0;
     std::vector<int32_t> nextSameName_; // per slot; -1 ends a chain
-    mutable std::u16string lowered_;
 };
 
 // The text of a variable for a query from outside (the remote link): a number

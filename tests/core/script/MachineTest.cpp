@@ -106,6 +106,36 @@ TEST(ScriptSlices, APureRunTakes500InstructionsASlice)
     EXPECT_EQ(runner.Script.GetVariableText("x", found), "71.000000");
 }
 
+// The machine runs common sequences (the FOR test and the jump back to it, a
+// variable with an arithmetic operator, a sum stored, two values pushed) as
+// one word each; they count their words and fail as the words do alone.
+TEST(ScriptSlices, SequencesRunAsOneCountEveryWordAndFailAsTheirWords)
+{
+    TScriptRunner runner;
+    ASSERT_TRUE(
+        runner.Script.Compile("s = 0\nfor i = 1 to 1000\ns = s + i mod 7\nnext\nprint s", &runner.Output));
+    runner.Script.RunSlice();
+    // 12 words before the loop, 11 a pass: 44 passes, then the jump back and
+    // the test of the 45th fill the slice, which stops before its body.
+    EXPECT_EQ(runner.Script.Executer.PC, 16);
+    bool found = false;
+    EXPECT_EQ(runner.Script.GetVariableText("i", found), "45.000000");
+    EXPECT_EQ(runner.Script.GetVariableText("s", found), "129.000000");
+    EXPECT_EQ(runner.Continue(), "3003");
+
+    ExpectRuns({
+        {"for i = 10 to 1 step -3\nprint i\nnext", "10\n7\n4\n1", ""},
+        {"a = 2\nb = 5\nprint a - b; a * b; a / b; b mod a; a + b", "-3 10 0.4 1 7", ""},
+        {"s$ = \"a\"\nt$ = \"b\"\ns$ = s$ + t$\nprint s$", "ab", ""},
+        {"for i = 1 to \"a\"\nnext", "", "For/Next requires a numeric range - Line 1"},
+        {"x = \"a\"\ny = x mod 2", "", "Wrong types for modulo - Line 2"},
+        {"x = \"a\"\ny = 2 - x", "", "Wrong types for subtraction - Line 2"},
+        {"y = 1 + z", "", "Undefined variable: z - Line 1"},
+        {"y = z + 1", "", "Undefined variable: z - Line 1"},
+        {"s = 1\ns = s + \"x\"", "", "Wrong types for addition - Line 2"},
+    });
+}
+
 TEST(ScriptSlices, ShowingAndCallingEndTheSliceUnlessTheBuiltInKeepsRunning)
 {
     struct TCase

@@ -1,4 +1,5 @@
 #include "base/EOrvetica.h"
+#include "script/ScriptNames.h"
 #include "script/ScriptText.h"
 #include "script/ScriptTextLine.h"
 #include "script/TIBasicArray.h"
@@ -83,6 +84,32 @@ TEST(ScriptHeap, ASubroutineTakesTheNameFromAnEarlierVariable)
     EXPECT_EQ(heap.Name(4), u".DELETED.");
     EXPECT_EQ(heap.IndexOf(u"count"), 9);
     EXPECT_EQ(heap.IndexOf(u".deleted."), 6);
+}
+
+// Thousands of names share the lookup table as it grows; names taken by
+// subroutines leave their variable slots for the subroutines' own, and every
+// other name stays where it was.
+TEST(ScriptHeap, EveryNameIsFoundAmongThousandsAfterSubroutinesTookSomeOfThem)
+{
+    TVariableHeap heap;
+    constexpr int kNames = 5000;
+    const auto name = [](char16_t first, int i) {
+        std::u16string text(1, first);
+        for (const char c : std::to_string(i))
+            text += static_cast<char16_t>(c);
+        return text;
+    };
+    for (int i = 0; i < kNames; ++i)
+        heap.AddVariable(name(u'v', i));
+    for (int i = 0; i < kNames; i += 3)
+        heap.AddSubroutine(name(u'V', i), 0);
+    for (int i = 0; i < kNames; ++i) {
+        const int32_t index = heap.IndexOf(name(u'v', i));
+        ASSERT_NE(index, 0) << i;
+        EXPECT_TRUE(SameTextAscii(heap.Name(index), name(u'v', i))) << i;
+        EXPECT_EQ(heap.Items[static_cast<size_t>(index)].Tag, i % 3 == 0 ? vtSubroutine : vtUndefined) << i;
+    }
+    EXPECT_EQ(heap.Name(heap.IndexOf(u".DELETED.")), u".DELETED.");
 }
 
 TEST(ScriptHeap, HoldsAtMostAMillionSlots)
