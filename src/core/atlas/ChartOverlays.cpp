@@ -100,6 +100,7 @@ void DrawMeridians(const TAtlasTarget& target, const TAChart& chart, double w)
     const double segment = (g.DecMax - decMin) / n;
     const double step = RAGridStep(w, g.CosDec0);
     const double start = RoundToMultiple(g.RAStart, step);
+    TRALabelScan labels;
     for (double ra = start; ra < start + g.RAWidth; ra += step) {
         const double a = ra * kRadPerDeg;
         int32_t drawn = 0;
@@ -110,7 +111,7 @@ void DrawMeridians(const TAtlasTarget& target, const TAChart& chart, double w)
                 ++drawn;
         }
         int32_t x, y;
-        if (drawn >= 2 && chart.RALabelPosition(ra, x, y))
+        if (drawn >= 2 && chart.RALabelPosition(ra, x, y, labels))
             target.Text(x, y, RAToTextCompact(ra, false, false), true, 0.7);
     }
 }

@@ -449,6 +449,12 @@ bool TAChart::DecLabelPosition(double dec, int32_t& x, int32_t& y) const
 
 bool TAChart::RALabelPosition(double ra, int32_t& x, int32_t& y) const
 {
+    TRALabelScan scan;
+    return RALabelPosition(ra, x, y, scan);
+}
+
+bool TAChart::RALabelPosition(double ra, int32_t& x, int32_t& y, TRALabelScan& scan) const
+{
     double ra0, dec0;
     GetCentre(ra0, dec0);
     const double w = TrueFieldWidth();
@@ -470,28 +476,41 @@ bool TAChart::RALabelPosition(double ra, int32_t& x, int32_t& y) const
         ra += 360.0;
     double a = ra * kRadPerDeg;
     const bool atZero = std::fabs(ra) < 1e-6;
-    double p, c, dec;
+    // Sample K of a scan lies 2 K pixels in from the edge; samples are
+    // worked out when first needed.
+    const auto sample = [](std::vector<double>& samples, size_t k, auto at) {
+        while (samples.size() <= k)
+            samples.push_back(at(static_cast<int32_t>(samples.size())));
+        return samples[k];
+    };
     const int32_t ry = Height - 25;
-    PixelToRaDec(Width - 1, ry, p, dec);
-    for (int32_t px = Width - 3; px >= 0; px -= 2) {
-        PixelToRaDec(px, ry, c, dec);
-        if (ChartRAHit(a, p, c, atZero)) {
-            x = px + 1;
+    const auto alongRow = [&](int32_t k) {
+        double c, dec;
+        PixelToRaDec(Width - 1 - 2 * k, ry, c, dec);
+        return c;
+    };
+    for (int32_t k = 1; k <= (Width - 1) / 2; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (ChartRAHit(a, sample(scan.Row, i - 1, alongRow), sample(scan.Row, i, alongRow), atZero)) {
+            x = Width - 2 * k;
             y = ry;
             return true;
         }
-        p = c;
     }
     const int32_t cx = RoundClamped(0.01 * Width) + 30;
-    PixelToRaDec(cx, Height - 1, p, dec);
-    for (int32_t py = Height - 3; py >= 0; py -= 2) {
-        PixelToRaDec(cx, py, c, dec);
-        if (ChartRAHit(a, p, c, atZero)) {
+    const auto alongColumn = [&](int32_t k) {
+        double c, dec;
+        PixelToRaDec(cx, Height - 1 - 2 * k, c, dec);
+        return c;
+    };
+    for (int32_t k = 1; k <= (Height - 1) / 2; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (ChartRAHit(a, sample(scan.Column, i - 1, alongColumn), sample(scan.Column, i, alongColumn),
+                       atZero)) {
             x = cx;
-            y = py + 1;
+            y = Height - 2 * k;
             return true;
         }
-        p = c;
     }
     return false;
 }

@@ -410,6 +410,40 @@ TEST_F(ChartProjection, GridLabelFindersPlaceOnTheirScanLines)
     EXPECT_NEAR(ra * kDegPerRad, 30.0, 1.0);
 }
 
+// The labels of one grid share the samples of their search: each meridian's
+// label lands where a search of its own puts it, whatever the order, on
+// charts turned, mirrored, across RA 0 and with the pole off and inside.
+TEST_F(ChartProjection, RALabelsOfOneGridShareTheirSearch)
+{
+    struct Case
+    {
+        double Field, Rotation, Ra, Dec;
+        bool Mirror;
+    };
+    const Case cases[] = {{10.0, 0.0, 83.8, 10.0, false},
+                          {5.0, 30.0, 1.0, -20.0, false},
+                          {30.0, 110.0, 359.0, 60.0, true},
+                          {8.0, 0.0, 180.0, 82.0, false},
+                          {60.0, -45.0, 270.0, -75.0, true}};
+    for (const Case& c : cases) {
+        TAChart chart;
+        Setup(chart, c.Field, false, c.Mirror, c.Rotation, c.Ra, c.Dec);
+        TRALabelScan shared;
+        int32_t found = 0;
+        for (const double step : {1.0, -3.0, 7.0})
+            for (double ra = c.Ra - c.Field * 2; ra <= c.Ra + c.Field * 2; ra += std::fabs(step)) {
+                const double label = step < 0 ? 2 * c.Ra - ra : ra;
+                int32_t x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+                const bool alone = chart.RALabelPosition(label, x1, y1);
+                ASSERT_EQ(chart.RALabelPosition(label, x2, y2, shared), alone) << label;
+                EXPECT_EQ(x1, x2) << label;
+                EXPECT_EQ(y1, y2) << label;
+                found += alone;
+            }
+        EXPECT_GT(found, 0) << c.Ra << " " << c.Dec;
+    }
+}
+
 TEST_F(ChartProjection, EclipticAngleFollowsTheEclipticOnTheChart)
 {
     TAChart chart;
