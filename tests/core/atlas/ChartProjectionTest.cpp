@@ -425,6 +425,7 @@ TEST_F(ChartProjection, RALabelsOfOneGridShareTheirSearch)
                           {30.0, 110.0, 359.0, 60.0, true},
                           {8.0, 0.0, 180.0, 82.0, false},
                           {60.0, -45.0, 270.0, -75.0, true}};
+    int32_t onColumn = 0;
     for (const Case& c : cases) {
         TAChart chart;
         Setup(chart, c.Field, false, c.Mirror, c.Rotation, c.Ra, c.Dec);
@@ -438,10 +439,19 @@ TEST_F(ChartProjection, RALabelsOfOneGridShareTheirSearch)
                 ASSERT_EQ(chart.RALabelPosition(label, x2, y2, shared), alone) << label;
                 EXPECT_EQ(x1, x2) << label;
                 EXPECT_EQ(y1, y2) << label;
-                found += alone;
+                if (!alone) continue;
+                ++found;
+                // Off the top row the label goes on the left-hand column.
+                if (y1 == 600 - 25 || x1 != 38) continue;
+                ++onColumn;
+                double ra1, dec1;
+                chart.PixelToRaDec(x1, y1, ra1, dec1);
+                const double miss = std::remainder(ra1 * kDegPerRad - label, 360.0);
+                EXPECT_LT(std::fabs(miss), 3.0 / chart.PixelsPerDegree() / std::cos(dec1)) << label;
             }
         EXPECT_GT(found, 0) << c.Ra << " " << c.Dec;
     }
+    EXPECT_GT(onColumn, 0);
 }
 
 TEST_F(ChartProjection, EclipticAngleFollowsTheEclipticOnTheChart)
