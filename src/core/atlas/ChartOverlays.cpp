@@ -123,6 +123,7 @@ void DrawDeclinationCircles(const TAtlasTarget& target, const TAChart& chart, do
     const int32_t m = std::clamp(RoundClamped((w + 1.0) / (std::fabs(g.CosDec0) + 0.01)) + 5, 6, 60);
     const double segment = g.RAWidth / m;
     const double step = DecGridStep(w);
+    TDecLabelScan labels;
     for (double dec = RoundToMultiple(g.DecMin, step); dec <= g.DecMax; dec += step) {
         const double d = dec * kRadPerDeg;
         int32_t drawn = 0;
@@ -133,7 +134,7 @@ void DrawDeclinationCircles(const TAtlasTarget& target, const TAChart& chart, do
                 ++drawn;
         }
         int32_t x, y;
-        if (drawn >= 2 && chart.DecLabelPosition(dec, x, y))
+        if (drawn >= 2 && chart.DecLabelPosition(dec, x, y, labels))
             target.Text(x, y, DecToTextCompact(dec, false, false), true, 0.7);
     }
 }

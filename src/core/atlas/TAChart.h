@@ -61,6 +61,13 @@ struct TRALabelScan
     std::vector<double> Row, Column;
 };
 
+// The declinations (radians) of every second pixel along the column and the
+// two rows (near the bottom, near the top) where Dec labels are looked for.
+struct TDecLabelScan
+{
+    std::vector<double> Column, LowRow, HighRow;
+};
+
 class TAChart
 {
 public:
@@ -155,6 +162,9 @@ public:
     double PixelsPerDegree() const { return Scale / 60.0; }
     // Where the label of a grid line goes (degrees in).
     bool DecLabelPosition(double dec, int32_t& x, int32_t& y) const;
+    // The same for the labels of one drawing of the grid, the samples kept
+    // in Scan (empty at first) for the next label of the same chart.
+    bool DecLabelPosition(double dec, int32_t& x, int32_t& y, TDecLabelScan& scan) const;
     bool RALabelPosition(double ra, int32_t& x, int32_t& y) const;
     // The same for the labels of one drawing of the grid: the right
     // ascensions the search samples along the chart's edges are kept in

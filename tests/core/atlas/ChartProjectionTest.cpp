@@ -17,6 +17,7 @@
 #include <wcslib/wcs.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -411,9 +412,10 @@ TEST_F(ChartProjection, GridLabelFindersPlaceOnTheirScanLines)
 }
 
 // The labels of one grid share the samples of their search: each meridian's
-// label lands where a search of its own puts it, whatever the order, on
-// charts turned, mirrored, across RA 0 and with the pole off and inside.
-TEST_F(ChartProjection, RALabelsOfOneGridShareTheirSearch)
+// and each parallel's label lands where a search of its own puts it,
+// whatever the order, on charts turned, mirrored, across RA 0 and with the
+// pole off and inside.
+TEST_F(ChartProjection, GridLabelsOfOneGridShareTheirSearch)
 {
     struct Case
     {
@@ -425,7 +427,7 @@ TEST_F(ChartProjection, RALabelsOfOneGridShareTheirSearch)
                           {30.0, 110.0, 359.0, 60.0, true},
                           {8.0, 0.0, 180.0, 82.0, false},
                           {60.0, -45.0, 270.0, -75.0, true}};
-    int32_t onColumn = 0;
+    int32_t onColumn = 0, onDecRow = 0;
     for (const Case& c : cases) {
         TAChart chart;
         Setup(chart, c.Field, false, c.Mirror, c.Rotation, c.Ra, c.Dec);
@@ -450,8 +452,26 @@ TEST_F(ChartProjection, RALabelsOfOneGridShareTheirSearch)
                 EXPECT_LT(std::fabs(miss), 3.0 / chart.PixelsPerDegree() / std::cos(dec1)) << label;
             }
         EXPECT_GT(found, 0) << c.Ra << " " << c.Dec;
+
+        TDecLabelScan sharedDec;
+        for (const double sign : {1.0, -1.0})
+            for (double k = 0; k <= 24; ++k) {
+                const double label = std::clamp(c.Dec + sign * k * c.Field / 8, -89.0, 89.0);
+                int32_t x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+                const bool alone = chart.DecLabelPosition(label, x1, y1);
+                ASSERT_EQ(chart.DecLabelPosition(label, x2, y2, sharedDec), alone) << label;
+                EXPECT_EQ(x1, x2) << label;
+                EXPECT_EQ(y1, y2) << label;
+                if (!alone) continue;
+                double ra1, dec1;
+                chart.PixelToRaDec(x1, y1, ra1, dec1);
+                EXPECT_LT(std::fabs(dec1 * kDegPerRad - label), 3.0 / chart.PixelsPerDegree()) << label;
+                // Off the right-hand column the label goes on a row.
+                if (x1 != static_cast<int32_t>(std::nearbyint(0.99 * 800)) - 30) ++onDecRow;
+            }
     }
     EXPECT_GT(onColumn, 0);
+    EXPECT_GT(onDecRow, 0);
 }
 
 TEST_F(ChartProjection, EclipticAngleFollowsTheEclipticOnTheChart)
