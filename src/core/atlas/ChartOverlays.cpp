@@ -100,6 +100,7 @@ void DrawMeridians(const TAtlasTarget& target, const TAChart& chart, double w)
     const double segment = (g.DecMax - decMin) / n;
     const double step = RAGridStep(w, g.CosDec0);
     const double start = RoundToMultiple(g.RAStart, step);
+    TRALabelScan labels;
     for (double ra = start; ra < start + g.RAWidth; ra += step) {
         const double a = ra * kRadPerDeg;
         int32_t drawn = 0;
@@ -110,7 +111,7 @@ void DrawMeridians(const TAtlasTarget& target, const TAChart& chart, double w)
                 ++drawn;
         }
         int32_t x, y;
-        if (drawn >= 2 && chart.RALabelPosition(ra, x, y))
+        if (drawn >= 2 && chart.RALabelPosition(ra, x, y, labels))
             target.Text(x, y, RAToTextCompact(ra, false, false), true, 0.7);
     }
 }
@@ -122,6 +123,7 @@ void DrawDeclinationCircles(const TAtlasTarget& target, const TAChart& chart, do
     const int32_t m = std::clamp(RoundClamped((w + 1.0) / (std::fabs(g.CosDec0) + 0.01)) + 5, 6, 60);
     const double segment = g.RAWidth / m;
     const double step = DecGridStep(w);
+    TDecLabelScan labels;
     for (double dec = RoundToMultiple(g.DecMin, step); dec <= g.DecMax; dec += step) {
         const double d = dec * kRadPerDeg;
         int32_t drawn = 0;
@@ -132,7 +134,7 @@ void DrawDeclinationCircles(const TAtlasTarget& target, const TAChart& chart, do
                 ++drawn;
         }
         int32_t x, y;
-        if (drawn >= 2 && chart.DecLabelPosition(dec, x, y))
+        if (drawn >= 2 && chart.DecLabelPosition(dec, x, y, labels))
             target.Text(x, y, DecToTextCompact(dec, false, false), true, 0.7);
     }
 }

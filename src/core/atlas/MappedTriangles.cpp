@@ -1,5 +1,6 @@
 #include "atlas/MappedTriangles.h"
 
+#include "atlas/MappedRows.h"
 #include "base/Rounding.h"
 #include "documents/drawing/Img32Frac.h"
 #include "documents/drawing/TImg32.h"
@@ -139,6 +140,15 @@ uint32_t SampleGreyInside(const TTextureView<uint8_t, TImg8>& view, int64_t fu, 
 // Texture positions of a row inside a texture below 65536 pixels a side fit
 // in 32 bits (15 fraction bits), which lets four of them share a register.
 constexpr int64_t kMaxSseGreySide = 65535;
+// The AVX2 rows also address the texture's pixels with 32-bit offsets.
+constexpr int64_t kMaxAvx2Pixels = 0x7FFFFFFF;
+
+// Spans inside the texture may take the AVX2 rows.
+template <class View> bool Avx2Rows(const View& view)
+{
+    return view.Pixels != nullptr && view.Width <= kMaxSseGreySide && view.Height <= kMaxSseGreySide &&
+           view.Width * view.Height <= kMaxAvx2Pixels && platform::CPUHasAVX2();
+}
 
 // SampleGrid in each 32-bit lane.
 __m128i SampleGridSse(__m128i f)
@@ -152,6 +162,17 @@ struct TFixedStep
 {
     int64_t U, V;
 };
+
+mapped_rows::TSpanSteps SpanSteps(const TFixedRow& start, const TFixedStep& nextRow)
+{
+    return {start.U, start.V, start.DU, start.DV, nextRow.U, nextRow.V};
+}
+
+// The row's start Done pixels on.
+TFixedRow Skipped(const TFixedRow& start, int32_t done)
+{
+    return {start.U + done * start.DU, start.V + done * start.DV, start.DU, start.DV};
+}
 
 // A row's grey pixels four at a time, for a span whose 2 x 2 blocks all lie
 // inside: the same blend and threshold as SampleGreyInside and the scalar
@@ -333,6 +354,14 @@ void FillTriangleGrey(const TMapVertex& v0, const TMapVertex& v1, const TMapVert
     const TTextureView<uint8_t, TImg8> view{texture, texture.Pixels, texture.Width, texture.Height};
     const TFixedStep nextRow{std::llrint(map.Dudy * kFixedOne), std::llrint(map.Dvdy * kFixedOne)};
     const bool sse = platform::UseSSE() && view.Width <= kMaxSseGreySide && view.Height <= kMaxSseGreySide;
+    // The first pixels of a span inside, eight at a time; how many.
+    const bool avx2 = sse && Avx2Rows(view);
+    const auto avx2Row = [&](const TFixedRow& start, uint32_t* row, int32_t left, int32_t right) {
+        return avx2
+                   ? mapped_rows::GreyRowAvx2(view.Pixels, view.Width, view.Height, SpanSteps(start, nextRow),
+                                              row, left, right, red, green, blue, mark)
+                   : 0;
+    };
     WalkTriangle(v0, v1, v2, 0, surface.Height - 1, surface.Width,
                  [&](int32_t y, int32_t left, int32_t right) {
                      uint32_t* row = surface.PixelPtr(0, y);
@@ -347,9 +376,11 @@ void FillTriangleGrey(const TMapVertex& v0, const TMapVertex& v1, const TMapVert
                          }
                      };
                      const bool inside = SpanInside(view, start, right - left);
-                     if (inside && sse)
-                         FillGreyRowInsideSse(view, start, nextRow, row, left, right, red, green, blue, mark);
-                     else if (inside)
+                     if (inside && sse) {
+                         const int32_t done = avx2Row(start, row, left, right);
+                         FillGreyRowInsideSse(view, Skipped(start, done), nextRow, row, left + done, right,
+                                              red, green, blue, mark);
+                     } else if (inside)
                          fill([&](int64_t u, int64_t v) { return SampleGreyInside(view, u, v); });
                      else
                          fill([&](int64_t u, int64_t v) { return SampleGrey(view, u, v); });
@@ -367,6 +398,14 @@ void FillTriangleColour(const TMapVertex& v0, const TMapVertex& v1, const TMapVe
     const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(c));
     const TTextureView<uint32_t, TImg32> view{texture, texture.Bitmap == nullptr ? texture.Pixels : nullptr,
                                               texture.Width, texture.Height};
+    // The first pixels of a span inside, four at a time; how many.
+    const bool avx2 = sse && Avx2Rows(view);
+    const TFixedStep nextRow{std::llrint(map.Dudy * kFixedOne), std::llrint(map.Dvdy * kFixedOne)};
+    const auto avx2Row = [&](const TFixedRow& start, uint32_t* row, int32_t left, int32_t right) {
+        return avx2 ? mapped_rows::ColourRowAvx2(view.Pixels, view.Width, view.Height,
+                                                 SpanSteps(start, nextRow), row, left, right, c, mark)
+                    : 0;
+    };
     WalkTriangle(v0, v1, v2, 1, surface.Height - 2, surface.Width,
                  [&](int32_t y, int32_t left, int32_t right) {
                      uint32_t* row = surface.PixelPtr(0, y);
@@ -382,8 +421,9 @@ void FillTriangleColour(const TMapVertex& v0, const TMapVertex& v1, const TMapVe
                      };
                      const bool inside = SpanInside(view, start, right - left);
                      if (inside && sse) {
-                         TFixedRow f = start;
-                         for (int32_t x = left; x <= right; ++x, f.U += f.DU, f.V += f.DV)
+                         const int32_t done = avx2Row(start, row, left, right);
+                         TFixedRow f = Skipped(start, done);
+                         for (int32_t x = left + done; x <= right; ++x, f.U += f.DU, f.V += f.DV)
                              if ((row[x] & kMarkMask) != mark)
                                  row[x] = mark | (ScaledColourInsideSse(view, f.U, f.V, scale) & 0xFFFFFF);
                      } else if (inside)

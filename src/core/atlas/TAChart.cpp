@@ -47,6 +47,15 @@ bool ChartDecHit(double d, double p, double c)
     return (p <= d && d < c) || (c <= d && d <= p);
 }
 
+// Sample K of a label scan (2 K pixels in from the edge), from At(K); the
+// samples are worked out when first needed.
+template <class At> double ChartScanSample(std::vector<double>& samples, size_t k, At at)
+{
+    while (samples.size() <= k)
+        samples.push_back(at(static_cast<int32_t>(samples.size())));
+    return samples[k];
+}
+
 } // namespace
 
 double RoundJulianDateToMinute(double jd)
@@ -420,34 +429,54 @@ double TAChart::EclipticAngleAt(double ra, double dec) const
 
 bool TAChart::DecLabelPosition(double dec, int32_t& x, int32_t& y) const
 {
+    TDecLabelScan scan;
+    return DecLabelPosition(dec, x, y, scan);
+}
+
+bool TAChart::DecLabelPosition(double dec, int32_t& x, int32_t& y, TDecLabelScan& scan) const
+{
     const double d = dec * kRadPerDeg;
-    double ra, p, c;
     const int32_t cx = RoundClamped(0.99 * Width) - 30;
-    PixelToRaDec(cx, 0, ra, p);
-    for (int32_t py = 2; py < Height; py += 2) {
-        PixelToRaDec(cx, py, ra, c);
-        if (ChartDecHit(d, p, c)) {
+    const auto alongColumn = [&](int32_t k) {
+        double ra, c;
+        PixelToRaDec(cx, 2 * k, ra, c);
+        return c;
+    };
+    for (int32_t k = 1; 2 * k < Height; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (ChartDecHit(d, ChartScanSample(scan.Column, i - 1, alongColumn),
+                        ChartScanSample(scan.Column, i, alongColumn))) {
             x = cx;
-            y = py - 1;
+            y = 2 * k - 1;
             return true;
         }
-        p = c;
     }
-    const int32_t ry = (PoleDistanceFromView() > 40.0 || d < 0.0) ? 30 : Height - 10;
-    PixelToRaDec(Width - 1, ry, ra, p);
-    for (int32_t px = Width - 3; px >= 0; px -= 2) {
-        PixelToRaDec(px, ry, ra, c);
-        if (ChartDecHit(d, p, c)) {
-            x = px + 1;
+    const bool low = PoleDistanceFromView() > 40.0 || d < 0.0;
+    const int32_t ry = low ? 30 : Height - 10;
+    std::vector<double>& row = low ? scan.LowRow : scan.HighRow;
+    const auto alongRow = [&](int32_t k) {
+        double ra, c;
+        PixelToRaDec(Width - 1 - 2 * k, ry, ra, c);
+        return c;
+    };
+    for (int32_t k = 1; k <= (Width - 1) / 2; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (ChartDecHit(d, ChartScanSample(row, i - 1, alongRow), ChartScanSample(row, i, alongRow))) {
+            x = Width - 2 * k;
             y = ry;
             return true;
         }
-        p = c;
     }
     return false;
 }
 
 bool TAChart::RALabelPosition(double ra, int32_t& x, int32_t& y) const
+{
+    TRALabelScan scan;
+    return RALabelPosition(ra, x, y, scan);
+}
+
+bool TAChart::RALabelPosition(double ra, int32_t& x, int32_t& y, TRALabelScan& scan) const
 {
     double ra0, dec0;
     GetCentre(ra0, dec0);
@@ -470,28 +499,35 @@ bool TAChart::RALabelPosition(double ra, int32_t& x, int32_t& y) const
         ra += 360.0;
     double a = ra * kRadPerDeg;
     const bool atZero = std::fabs(ra) < 1e-6;
-    double p, c, dec;
     const int32_t ry = Height - 25;
-    PixelToRaDec(Width - 1, ry, p, dec);
-    for (int32_t px = Width - 3; px >= 0; px -= 2) {
-        PixelToRaDec(px, ry, c, dec);
-        if (ChartRAHit(a, p, c, atZero)) {
-            x = px + 1;
+    const auto alongRow = [&](int32_t k) {
+        double c, dec;
+        PixelToRaDec(Width - 1 - 2 * k, ry, c, dec);
+        return c;
+    };
+    for (int32_t k = 1; k <= (Width - 1) / 2; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (ChartRAHit(a, ChartScanSample(scan.Row, i - 1, alongRow), ChartScanSample(scan.Row, i, alongRow),
+                       atZero)) {
+            x = Width - 2 * k;
             y = ry;
             return true;
         }
-        p = c;
     }
     const int32_t cx = RoundClamped(0.01 * Width) + 30;
-    PixelToRaDec(cx, Height - 1, p, dec);
-    for (int32_t py = Height - 3; py >= 0; py -= 2) {
-        PixelToRaDec(cx, py, c, dec);
-        if (ChartRAHit(a, p, c, atZero)) {
+    const auto alongColumn = [&](int32_t k) {
+        double c, dec;
+        PixelToRaDec(cx, Height - 1 - 2 * k, c, dec);
+        return c;
+    };
+    for (int32_t k = 1; k <= (Height - 1) / 2; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (ChartRAHit(a, ChartScanSample(scan.Column, i - 1, alongColumn),
+                       ChartScanSample(scan.Column, i, alongColumn), atZero)) {
             x = cx;
-            y = py + 1;
+            y = Height - 2 * k;
             return true;
         }
-        p = c;
     }
     return false;
 }

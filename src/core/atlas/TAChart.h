@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ov {
 
@@ -53,6 +54,20 @@ void EclipticPointToEquatorial(double sinEps, double cosEps, double lon, double&
 //   chart.SetCentre(83.8, -5.4);   // degrees
 //   double x, y;
 //   if (chart.RaDecToPixel(ra, dec, x, y)) ...   // radians
+// The right ascensions (radians) of every second pixel along the row and
+// the column where RA labels are looked for, from the chart's edge inwards.
+struct TRALabelScan
+{
+    std::vector<double> Row, Column;
+};
+
+// The declinations (radians) of every second pixel along the column and the
+// two rows (near the bottom, near the top) where Dec labels are looked for.
+struct TDecLabelScan
+{
+    std::vector<double> Column, LowRow, HighRow;
+};
+
 class TAChart
 {
 public:
@@ -147,7 +162,14 @@ public:
     double PixelsPerDegree() const { return Scale / 60.0; }
     // Where the label of a grid line goes (degrees in).
     bool DecLabelPosition(double dec, int32_t& x, int32_t& y) const;
+    // The same for the labels of one drawing of the grid, the samples kept
+    // in Scan (empty at first) for the next label of the same chart.
+    bool DecLabelPosition(double dec, int32_t& x, int32_t& y, TDecLabelScan& scan) const;
     bool RALabelPosition(double ra, int32_t& x, int32_t& y) const;
+    // The same for the labels of one drawing of the grid: the right
+    // ascensions the search samples along the chart's edges are kept in
+    // Scan (empty at first) for the next label of the same chart.
+    bool RALabelPosition(double ra, int32_t& x, int32_t& y, TRALabelScan& scan) const;
     // Pixels from the nearer celestial pole to the chart's edge, negative
     // when a pole lies inside; 1,000,000 when neither projects.
     double PoleDistanceFromView() const;

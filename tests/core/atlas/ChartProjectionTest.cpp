@@ -17,6 +17,7 @@
 #include <wcslib/wcs.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -408,6 +409,69 @@ TEST_F(ChartProjection, GridLabelFindersPlaceOnTheirScanLines)
     ASSERT_TRUE(nearPole.RALabelPosition(30.0, x, y));
     nearPole.PixelToRaDec(x, y, ra, dec);
     EXPECT_NEAR(ra * kDegPerRad, 30.0, 1.0);
+}
+
+// The labels of one grid share the samples of their search: each meridian's
+// and each parallel's label lands where a search of its own puts it,
+// whatever the order, on charts turned, mirrored, across RA 0 and with the
+// pole off and inside.
+TEST_F(ChartProjection, GridLabelsOfOneGridShareTheirSearch)
+{
+    struct Case
+    {
+        double Field, Rotation, Ra, Dec;
+        bool Mirror;
+    };
+    const Case cases[] = {{10.0, 0.0, 83.8, 10.0, false},
+                          {5.0, 30.0, 1.0, -20.0, false},
+                          {30.0, 110.0, 359.0, 60.0, true},
+                          {8.0, 0.0, 180.0, 82.0, false},
+                          {60.0, -45.0, 270.0, -75.0, true}};
+    int32_t onColumn = 0, onDecRow = 0;
+    for (const Case& c : cases) {
+        TAChart chart;
+        Setup(chart, c.Field, false, c.Mirror, c.Rotation, c.Ra, c.Dec);
+        TRALabelScan shared;
+        int32_t found = 0;
+        for (const double step : {1.0, -3.0, 7.0})
+            for (double ra = c.Ra - c.Field * 2; ra <= c.Ra + c.Field * 2; ra += std::fabs(step)) {
+                const double label = step < 0 ? 2 * c.Ra - ra : ra;
+                int32_t x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+                const bool alone = chart.RALabelPosition(label, x1, y1);
+                ASSERT_EQ(chart.RALabelPosition(label, x2, y2, shared), alone) << label;
+                EXPECT_EQ(x1, x2) << label;
+                EXPECT_EQ(y1, y2) << label;
+                if (!alone) continue;
+                ++found;
+                // Off the top row the label goes on the left-hand column.
+                if (y1 == 600 - 25 || x1 != 38) continue;
+                ++onColumn;
+                double ra1, dec1;
+                chart.PixelToRaDec(x1, y1, ra1, dec1);
+                const double miss = std::remainder(ra1 * kDegPerRad - label, 360.0);
+                EXPECT_LT(std::fabs(miss), 3.0 / chart.PixelsPerDegree() / std::cos(dec1)) << label;
+            }
+        EXPECT_GT(found, 0) << c.Ra << " " << c.Dec;
+
+        TDecLabelScan sharedDec;
+        for (const double sign : {1.0, -1.0})
+            for (double k = 0; k <= 24; ++k) {
+                const double label = std::clamp(c.Dec + sign * k * c.Field / 8, -89.0, 89.0);
+                int32_t x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+                const bool alone = chart.DecLabelPosition(label, x1, y1);
+                ASSERT_EQ(chart.DecLabelPosition(label, x2, y2, sharedDec), alone) << label;
+                EXPECT_EQ(x1, x2) << label;
+                EXPECT_EQ(y1, y2) << label;
+                if (!alone) continue;
+                double ra1, dec1;
+                chart.PixelToRaDec(x1, y1, ra1, dec1);
+                EXPECT_LT(std::fabs(dec1 * kDegPerRad - label), 3.0 / chart.PixelsPerDegree()) << label;
+                // Off the right-hand column the label goes on a row.
+                if (x1 != static_cast<int32_t>(std::nearbyint(0.99 * 800)) - 30) ++onDecRow;
+            }
+    }
+    EXPECT_GT(onColumn, 0);
+    EXPECT_GT(onDecRow, 0);
 }
 
 TEST_F(ChartProjection, EclipticAngleFollowsTheEclipticOnTheChart)

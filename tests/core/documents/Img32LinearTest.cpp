@@ -376,6 +376,41 @@ TEST(Img32LinearTest, DotChainsClippedToTheSurfaceDrawTheSame)
     compare([](TImg32& s) { s.DrawEllipseDots(30, 600, 640, 0.02, 1.6, 0xFFFFFF, 0.9f, false); });
 }
 
+// An added chain of dots is the soft dots it is made of, one pixel apart
+// from its first end while the rest is longer than half a pixel: over a
+// coloured background, in any direction, bright enough to saturate.
+TEST(Img32LinearTest, AddedDotChainIsItsSoftDots)
+{
+    struct Case
+    {
+        double X1, Y1, X2, Y2;
+        uint32_t Colour;
+        float Strength;
+    };
+    const Case cases[] = {{3.5, 2.25, 70.75, 50.5, 0xFFC080, 0.8f},
+                          {60.2, 1.7, 58.9, 52.3, 0x203040, 1.0f},
+                          {70.1, 40.6, 2.3, 38.9, 0xFFFFFF, 1.9f},
+                          {30.0, 30.0, 31.2, 30.9, 0x80FF10, 0.5f},
+                          {5.0, 50.0, 40.0, 2.0, 0x0000FF, 0.05f}};
+    for (const Case& c : cases) {
+        TFilled chain(80, 56, 0), dots(80, 56, 0), background(80, 56, 0);
+        for (TImg32* s : {&chain.Surface, &dots.Surface, &background.Surface})
+            for (int32_t y = 0; y < s->Height; ++y)
+                for (int32_t x = 0; x < s->Width; ++x)
+                    s->SetPixel(x, y,
+                                static_cast<uint32_t>(x * 3) << 16 | static_cast<uint32_t>(y * 4) << 8 |
+                                    static_cast<uint32_t>((x * y) & 255));
+        chain.Surface.DrawLineDots(c.X1, c.Y1, c.X2, c.Y2, c.Colour, c.Strength, true, false, 0);
+        const double len = std::hypot(c.X2 - c.X1, c.Y2 - c.Y1);
+        const double ux = (c.X2 - c.X1) / len, uy = (c.Y2 - c.Y1) / len;
+        for (int32_t k = 0; len - k > 0.5; ++k)
+            dots.Surface.AddSoftDot(static_cast<float>(c.X1 + k * ux), static_cast<float>(c.Y1 + k * uy),
+                                    c.Strength, c.Colour);
+        EXPECT_GT(Differences(dots.Surface, background.Surface, 79, 55), 0);
+        EXPECT_EQ(Differences(chain.Surface, dots.Surface, 79, 55), 0) << c.X1 << " " << c.Y1;
+    }
+}
+
 // Figures of any size cost only the surface they reach.
 TEST(Img32LinearTest, FarFiguresReturnAtOnce)
 {

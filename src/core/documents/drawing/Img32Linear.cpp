@@ -79,6 +79,37 @@ template <class F> void SoftDot(TImg32& s, float x, float y, float amount, F app
     apply(upper[1], static_cast<int32_t>((fx * fy * g) >> 18));
 }
 
+// AddLightPixel of one colour, with the tables and the colour's linear
+// channels looked up once for a whole line of dots.
+class TLightAdder
+{
+public:
+    explicit TLightAdder(uint32_t color)
+        : t_(GammaTables()), red_(t_.Lin[color >> 16 & 255]), green_(t_.Lin[color >> 8 & 255]),
+          blue_(t_.Lin[color & 255])
+    {
+    }
+    void operator()(uint32_t& pixel, int32_t amount) const
+    {
+        if (amount <= 0) return;
+        const int32_t a = std::min(amount, 4096);
+        const auto channel = [&](int32_t c, int32_t shift) {
+            const int32_t v = ((c * a) >> 12) + t_.Lin[pixel >> shift & 255];
+            return v >= 4095 ? 255u : uint32_t{t_.Enc[static_cast<size_t>(v)]};
+        };
+        pixel = channel(red_, 16) << 16 | channel(green_, 8) << 8 | channel(blue_, 0);
+    }
+
+private:
+    const TGammaTables& t_;
+    int32_t red_, green_, blue_;
+};
+
+// The dots of a line lie a row apart on a steep line: each reads rows of the
+// surface that the cache does not hold, and the processor cannot foresee
+// them. The rows of the dot this many steps on are asked for early.
+constexpr int64_t kDotsAhead = 12;
+
 // The angles phi in [0, 2 pi) with Lo <= a cos phi + b sin phi <= Hi, as at
 // most three intervals.
 struct TArc
@@ -302,7 +333,8 @@ uint32_t DesaturateColor(uint32_t color, int32_t tint)
     const int32_t w = 2 * std::clamp(tint, 0, 128);
     const int32_t grey =
         (77 * PixelByte(color, 16) + 151 * PixelByte(color, 8) + 28 * PixelByte(color, 0)) >> 8;
-    return PerLinearChannel(color, color, [&](int32_t c, int32_t) { return (c * w + grey * (256 - w)) >> 8; });
+    return PerLinearChannel(color, color,
+                            [&](int32_t c, int32_t) { return (c * w + grey * (256 - w)) >> 8; });
 }
 
 uint32_t SaturateColor(uint32_t color, int32_t tint)
@@ -310,7 +342,7 @@ uint32_t SaturateColor(uint32_t color, int32_t tint)
     const int32_t m = std::max({PixelByte(color, 16), PixelByte(color, 8), PixelByte(color, 0)});
     const int32_t w = 2 * std::clamp(tint, 128, 255) - 256;
     return PerLinearChannel(color, color,
-                      [&](int32_t c, int32_t) { return std::max((c * 256 - (m - c) * w) / 256, 0); });
+                            [&](int32_t c, int32_t) { return std::max((c * 256 - (m - c) * w) / 256, 0); });
 }
 
 uint32_t StarColorOfIndex(double ci)
@@ -391,12 +423,22 @@ void TImg32::DrawLineDots(double x1, double y1, double x2, double y2, uint32_t c
     const bool fading = fade > 0.001f;
     double v = (fade + fade * fade / 2.0) * 1.75;
     if (v > 1.8) v = (v - 1.8) * 2.5 + 1.8;
+    const TLightAdder adder(color);
+    const auto fetchAhead = [&](int64_t k) {
+        const double t = static_cast<double>(k) * step;
+        const double x = x1 + t * ux, y = y1 + t * uy;
+        if (!(x >= 0 && y >= 0 && x < Width && y + 1 < Height)) return;
+        const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+        _mm_prefetch(reinterpret_cast<const char*>(PixelPtr(px, py)), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(PixelPtr(px, py + 1)), _MM_HINT_T0);
+    };
     for (int64_t k = first; k <= last; ++k) {
         const double t = static_cast<double>(k) * step;
         const double x = x1 + t * ux, y = y1 + t * uy;
         if (!fading) {
+            if (k + kDotsAhead <= last) fetchAhead(k + kDotsAhead);
             if (add)
-                AddSoftDot(static_cast<float>(x), static_cast<float>(y), strength, color);
+                SoftDot(*this, static_cast<float>(x), static_cast<float>(y), strength, adder);
             else
                 BlendSoftDot(static_cast<float>(x), static_cast<float>(y), strength, color);
             continue;
