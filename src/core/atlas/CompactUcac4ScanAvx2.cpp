@@ -3,6 +3,7 @@
 #include "atlas/TUcac4CompProvider.h"
 #include "platform/Avx2Target.h"
 
+#include <bit>
 #include <cstdint>
 #include <immintrin.h>
 
@@ -15,13 +16,6 @@ OV_AVX2_BEGIN
 namespace ov {
 
 namespace {
-
-// For each mask of passing lanes of four, the lanes that pass in order.
-alignas(16) constexpr int32_t kAvx2LaneOrder[16][4] = {
-    {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0},
-    {1, 2, 0, 0}, {0, 1, 2, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
-    {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
-constexpr int32_t kAvx2LaneCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
 struct TRange8
 {
@@ -43,6 +37,13 @@ __m256i Outside8(__m256i v, const TRange8& r)
     return _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_sub_epi32(v, r.Lo), bias), r.Span);
 }
 
+// For each mask of passing lanes of four, the lanes that pass in order.
+alignas(16) constexpr int32_t kAvx2LaneOrder[16][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0},
+    {1, 2, 0, 0}, {0, 1, 2, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
+    {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+constexpr int32_t kAvx2LaneCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
 // Stores Numbers' passing lanes of a mask of four; answers their count.
 int32_t StoreLanes(int32_t* out, __m128i numbers, int mask)
 {
@@ -51,24 +52,23 @@ int32_t StoreLanes(int32_t* out, __m128i numbers, int mask)
     return kAvx2LaneCount[mask];
 }
 
-// The scan, with RA's second window tested only where there is one (a box
-// across RA 0).
-template <bool kTwoRAWindows>
-int32_t Gather(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
-               const TCompactScanRanges& ranges, int32_t* out, int32_t room)
+// The tests of a scan, with RA's second window tested only where there is
+// one (a box across RA 0).
+template <bool kTwoRAWindows> class TTests8
 {
-    static_assert(sizeof(TCompactUcac4Item) == 6);
-    const TRange8 ra0 = Range8(ranges, 0), ra1 = Range8(ranges, 1), dec = Range8(ranges, 2),
-                  mag = Range8(ranges, 3);
-    const auto load = [](const TCompactUcac4Item* p) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    };
-    int32_t i = first, n = 0;
-    // The item numbers of the first four records of the eight, and the next.
-    __m128i numbersLo = _mm_set1_epi32(base + i), numbersHi = _mm_set1_epi32(base + i + 4);
-    const __m128i eight = _mm_set1_epi32(8);
-    for (; i + 8 < count && n < room - 8; i += 8) {
-        const TCompactUcac4Item* r = records + i;
+public:
+    explicit TTests8(const TCompactScanRanges& ranges)
+        : ra0_(Range8(ranges, 0)), ra1_(Range8(ranges, 1)), dec_(Range8(ranges, 2)), mag_(Range8(ranges, 3))
+    {
+    }
+
+    // Bit k set for record R + k that passes every test.
+    unsigned Passing(const TCompactUcac4Item* r) const
+    {
+        static_assert(sizeof(TCompactUcac4Item) == 6);
+        const auto load = [](const TCompactUcac4Item* p) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        };
         // Words 0 and 1 of each record in one 32-bit lane, word 2 (and the
         // next record's word 0) in another: records 0-3 in the low half,
         // 4-7 in the high.
@@ -85,18 +85,49 @@ int32_t Gather(const TCompactUcac4Item* records, int32_t count, int32_t& first, 
         const __m256i decOffset =
             _mm256_add_epi32(w1, _mm256_slli_epi32(_mm256_and_si256(w2x, _mm256_set1_epi32(0x0300)), 8));
         const __m256i magnitude = _mm256_and_si256(w2x, _mm256_set1_epi32(0xFF));
-        __m256i raFails = Outside8(raOffset, ra0);
-        if constexpr (kTwoRAWindows) raFails = _mm256_and_si256(raFails, Outside8(raOffset, ra1));
+        __m256i raFails = Outside8(raOffset, ra0_);
+        if constexpr (kTwoRAWindows) raFails = _mm256_and_si256(raFails, Outside8(raOffset, ra1_));
         const __m256i fails =
-            _mm256_or_si256(_mm256_or_si256(Outside8(decOffset, dec), Outside8(magnitude, mag)), raFails);
-        const int pass = ~_mm256_movemask_ps(_mm256_castsi256_ps(fails)) & 0xFF;
-        n += StoreLanes(out + n, numbersLo, pass & 0xF);
-        n += StoreLanes(out + n, numbersHi, pass >> 4);
+            _mm256_or_si256(_mm256_or_si256(Outside8(decOffset, dec_), Outside8(magnitude, mag_)), raFails);
+        return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fails))) & 0xFFu;
+    }
+
+private:
+    TRange8 ra0_, ra1_, dec_, mag_;
+};
+
+template <bool kTwoRAWindows>
+int32_t Gather(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
+               const TCompactScanRanges& ranges, int32_t* out, int32_t room)
+{
+    const TTests8<kTwoRAWindows> tests(ranges);
+    int32_t i = first, n = 0;
+    // The item numbers of the first four records of the eight, and the next.
+    __m128i numbersLo = _mm_set1_epi32(base + i), numbersHi = _mm_set1_epi32(base + i + 4);
+    const __m128i eight = _mm_set1_epi32(8);
+    for (; i + 8 < count && n < room - 8; i += 8) {
+        const unsigned pass = tests.Passing(records + i);
+        n += StoreLanes(out + n, numbersLo, static_cast<int>(pass & 0xFu));
+        n += StoreLanes(out + n, numbersHi, static_cast<int>(pass >> 4));
         numbersLo = _mm_add_epi32(numbersLo, eight);
         numbersHi = _mm_add_epi32(numbersHi, eight);
     }
     first = i;
     return n;
+}
+
+template <bool kTwoRAWindows>
+int32_t Mark(const TCompactUcac4Item* records, const int32_t* positions, int32_t first, int32_t last,
+             const TCompactScanRanges& ranges, uint64_t* marks)
+{
+    const TTests8<kTwoRAWindows> tests(ranges);
+    int32_t i = first;
+    for (; i + 8 < last; i += 8)
+        for (unsigned pass = tests.Passing(records + i); pass != 0; pass &= pass - 1) {
+            const int32_t position = positions[i + std::countr_zero(pass)];
+            marks[static_cast<uint32_t>(position) >> 6] |= uint64_t{1} << (position & 63);
+        }
+    return i;
 }
 
 } // namespace
@@ -108,6 +139,15 @@ int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, 
     const bool twoWindows = ranges.Lo[1] != 0x80000000u || ranges.Span[1] != 0;
     return twoWindows ? Gather<true>(records, count, first, base, ranges, out, room)
                       : Gather<false>(records, count, first, base, ranges, out, room);
+}
+
+int32_t MarkCompactUcac4Avx2(const TCompactUcac4Item* records, const int32_t* positions, int32_t first,
+                             int32_t last, const TCompactScanRanges& ranges, uint64_t* marks)
+{
+    // An empty window (start 2^31, width 0) holds no record's value.
+    const bool twoWindows = ranges.Lo[1] != 0x80000000u || ranges.Span[1] != 0;
+    return twoWindows ? Mark<true>(records, positions, first, last, ranges, marks)
+                      : Mark<false>(records, positions, first, last, ranges, marks);
 }
 
 } // namespace ov

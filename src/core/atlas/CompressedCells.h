@@ -106,6 +106,7 @@ protected:
                     for (size_t r = 0; r < count; ++r)
                         plate.Records[r] =
                             TPlate::TRecord::FromBytes(bytes.data() + r * TPlate::TRecord::kSize);
+                    if constexpr (requires { plate.IndexRecords(); }) plate.IndexRecords();
                     return true;
                 },
                 StatusText, failureText);

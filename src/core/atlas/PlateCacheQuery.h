@@ -4,6 +4,7 @@
 #include "astrometry/TSkyProvider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -153,6 +154,21 @@ public:
         for (size_t k = 0; k < n; ++k)
             out[k].Init(provider_, indices[k]);
         count_ += static_cast<int32_t>(n);
+    }
+    // Writes Base + k for each bit k set in Marks (bit k % 64 of word
+    // k / 64), in order, until Full.
+    void WriteMarked(std::span<const uint64_t> marks, int32_t base)
+    {
+        // The count kept in a local: the stores through Out could reach
+        // the writer as far as the compiler knows.
+        TSkyItemRef* out = refs_.data() + start_;
+        int32_t count = count_;
+        for (size_t word = 0; word < marks.size() && count < limit_; ++word) {
+            const int32_t first = base + static_cast<int32_t>(word * 64);
+            for (uint64_t bits = marks[word]; bits != 0 && count < limit_; bits &= bits - 1)
+                out[count++].Init(provider_, first + std::countr_zero(bits));
+        }
+        count_ = count;
     }
     int32_t Count() const { return count_; }
 

@@ -5,6 +5,9 @@
 #include "platform/Processor.h"
 
 #include <array>
+#include <vector>
+
+#include <vector>
 
 namespace ov {
 
@@ -13,50 +16,17 @@ TCompactUcac4Item TCompactUcac4Item::FromBytes(const uint8_t* p)
     return {GetLittleEndian16(p), GetLittleEndian16(p + 2), GetLittleEndian16(p + 4)};
 }
 
-#if defined(__SSE2__)
 namespace {
-
-// Four compact records at a time: each record's three words (and one of the
-// next) loaded as 8 bytes, whose first four bytes (words 0 and 1) and next
-// four (word 2 and the next record's word 0) are gathered across the four
-// into two vectors of 32-bit lanes, the words then cut out by masks and
-// shifts rather than unpacked one by one. Answers the mask of the records
-// that pass.
-int ScanCompactQuad(const TCompactUcac4Item* r, const TUnitRange4& ra0, const TUnitRange4& ra1,
-                    const TUnitRange4& dec, const TUnitRange4& mag)
-{
-    static_assert(sizeof(TCompactUcac4Item) == 6);
-    const auto load = [](const TCompactUcac4Item* p) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    };
-    const __m128i a = _mm_unpacklo_epi32(load(r), load(r + 1));
-    const __m128i b = _mm_unpacklo_epi32(load(r + 2), load(r + 3));
-    const __m128i w01 = _mm_unpacklo_epi64(a, b), w2x = _mm_unpackhi_epi64(a, b);
-    const __m128i w0 = _mm_and_si128(w01, _mm_set1_epi32(0xFFFF)), w1 = _mm_srli_epi32(w01, 16);
-    const __m128i raOffset = _mm_add_epi32(w0, _mm_slli_epi32(_mm_and_si128(w2x, _mm_set1_epi32(0x3C00)), 6));
-    const __m128i decOffset =
-        _mm_add_epi32(w1, _mm_slli_epi32(_mm_and_si128(w2x, _mm_set1_epi32(0x0300)), 8));
-    const __m128i magnitude = _mm_and_si128(w2x, _mm_set1_epi32(0xFF));
-    const __m128i fails = _mm_or_si128(_mm_or_si128(dec.Outside(decOffset), mag.Outside(magnitude)),
-                                       _mm_and_si128(ra0.Outside(raOffset), ra1.Outside(raOffset)));
-    return PassingLanes(fails);
-}
-
-// For each mask of passing lanes, the lanes that pass in order (the rest
-// 0): a quad's item numbers are stored four at a time and the count of
-// those kept advances by the lanes that passed, so gathering them takes no
-// branch on records that pass at random.
-alignas(16) constexpr int32_t kPassingLaneOrder[16][4] = {
-    {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0},
-    {1, 2, 0, 0}, {0, 1, 2, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
-    {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
-constexpr int32_t kPassingLaneCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
 // Item numbers gathered before they are written together.
 constexpr int32_t kGatheredRun = 256;
 
+void MarkPassing(std::vector<uint64_t>& marks, int32_t position)
+{
+    marks[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
+}
+
 } // namespace
-#endif
 
 int32_t TUcac4CompProvider::Query(double ra, double dec, double field, double magBright, double magFaint,
                                   std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start,
@@ -68,56 +38,66 @@ int32_t TUcac4CompProvider::Query(double ra, double dec, double field, double ma
 #if defined(__SSE2__)
     const bool avx2 = platform::UseSSE() && platform::CPUHasAVX2();
 #endif
-    return Cache.Scan<TUcac4CompPlate>(writer, [&](const TUcac4CompPlate& plate, int32_t base,
-                                                   TRefWriter& w) {
-        int32_t decLo = 0, decHi = 0;
-        CellDecLimits(plate.Dec0, dec, field, decLo, decHi);
-        const TRAWindow ra = box.RAWindow(kCellUnitsPerDegree, plate.RA0);
-        const TUnitRange decRange(decLo, decHi), magRange = box.MagRange();
-        const int32_t count = plate.Count();
-        const TCompactUcac4Item* records = plate.Records.data();
-        int32_t i = 0;
+    return Cache.Scan<TUcac4CompPlate>(
+        writer, [&](const TUcac4CompPlate& plate, int32_t base, TRefWriter& w) {
+            int32_t decLo = 0, decHi = 0;
+            CellDecLimits(plate.Dec0, dec, field, decLo, decHi);
+            const TRAWindow ra = box.RAWindow(kCellUnitsPerDegree, plate.RA0);
+            const TUnitRange decRange(decLo, decHi), magRange = box.MagRange();
+            const TUcac4CellStrips& strips = plate.Strips;
+            const TCompactUcac4Item* records = strips.Records.data();
+            const int32_t* positions = strips.Positions.data();
+            const int32_t count = plate.Count();
+            const std::array<TUcac4CellStrips::TSpan, 2> spans = {strips.RecordsOf(ra.First),
+                                                                  strips.RecordsOf(ra.Second)};
 #if defined(__SSE2__)
-        alignas(16) std::array<int32_t, kGatheredRun + 4> gathered;
-        if (avx2) {
             const TCompactScanRanges ranges{
                 {ra.First.Lo(), ra.Second.Lo(), decRange.Lo(), magRange.Lo()},
                 {ra.First.Span(), ra.Second.Span(), decRange.Span(), magRange.Span()}};
-            while (i + 8 < count) {
-                const int32_t n =
-                    GatherCompactUcac4Avx2(records, count, i, base, ranges, gathered.data(), kGatheredRun);
-                w.WriteAll({gathered.data(), static_cast<size_t>(n)});
-                if (w.Full()) return;
-            }
-        }
-        const TUnitRange4 ra0(ra.First), ra1(ra.Second), dec4(decRange), mag4(magRange);
-        int32_t n = 0;
-        __m128i quadBase = _mm_set1_epi32(base + i);
-        // Each load takes 8 bytes, 2 of them of the next record: the last
-        // record is left to the plain loop.
-        for (; i + 4 < count; i += 4) {
-            const int mask = ScanCompactQuad(records + i, ra0, ra1, dec4, mag4);
-            const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kPassingLaneOrder[mask]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(gathered.data() + n), _mm_add_epi32(quadBase, lanes));
-            quadBase = _mm_add_epi32(quadBase, _mm_set1_epi32(4));
-            n += kPassingLaneCount[mask];
-            if (n >= kGatheredRun) {
-                w.WriteAll({gathered.data(), static_cast<size_t>(n)});
-                if (w.Full()) return;
-                n = 0;
-            }
-        }
-        w.WriteAll({gathered.data(), static_cast<size_t>(n)});
 #endif
-        for (; i < count; ++i) {
-            const TCompactUcac4Item& r = records[i];
-            if (!(decRange.Contains(r.DecOffset()) & magRange.Contains(r.Magnitude()) &
-                  ra.Contains(r.RAOffset())))
-                continue;
-            if (w.Full()) return;
-            w.Write(base + i);
-        }
-    });
+            // A box over most of the cell reads its records in file order, and
+            // stops once the writer is full.
+            if (2 * (spans[0].Last - spans[0].First + spans[1].Last - spans[1].First) > count) {
+                int32_t i = 0;
+#if defined(__SSE2__)
+                if (avx2) {
+                    alignas(16) std::array<int32_t, kGatheredRun + 4> gathered;
+                    while (i + 8 < count) {
+                        const int32_t n = GatherCompactUcac4Avx2(plate.Records.data(), count, i, base, ranges,
+                                                                 gathered.data(), kGatheredRun);
+                        w.WriteAll({gathered.data(), static_cast<size_t>(n)});
+                        if (w.Full()) return;
+                    }
+                }
+#endif
+                for (; i < count; ++i) {
+                    const TCompactUcac4Item& r = plate.Records[static_cast<size_t>(i)];
+                    if (!(decRange.Contains(r.DecOffset()) & magRange.Contains(r.Magnitude()) &
+                          ra.Contains(r.RAOffset())))
+                        continue;
+                    if (w.Full()) return;
+                    w.Write(base + i);
+                }
+                return;
+            }
+            // Otherwise the records of the strips the box crosses, tested and
+            // marked by their file positions, then written in file order from
+            // the marks.
+            passing_.assign((static_cast<size_t>(count) + 63) / 64, 0);
+            for (const TUcac4CellStrips::TSpan span : spans) {
+                int32_t i = span.First;
+#if defined(__SSE2__)
+                if (avx2) i = MarkCompactUcac4Avx2(records, positions, i, span.Last, ranges, passing_.data());
+#endif
+                for (; i < span.Last; ++i) {
+                    const TCompactUcac4Item& r = records[i];
+                    if (decRange.Contains(r.DecOffset()) & magRange.Contains(r.Magnitude()) &
+                        ra.Contains(r.RAOffset()))
+                        MarkPassing(passing_, positions[i]);
+                }
+            }
+            w.WriteMarked(passing_, base);
+        });
 }
 
 bool TUcac4CompProvider::GetItem(int32_t index, TSkyItem& item, bool)

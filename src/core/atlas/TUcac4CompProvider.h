@@ -1,30 +1,24 @@
 #pragma once
 
 #include "atlas/CompressedCells.h"
+#include "atlas/TCompactUcac4Item.h"
+#include "atlas/Ucac4CellStrips.h"
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace ov {
 
-// One star of a compressed UCAC4 cell: three little-endian 16-bit words.
-// W0 and W1 hold the low 16 bits of the RA and Dec offsets; W2 the
-// magnitude in 0.1 mag (bits 0-7), Dec offset bits 16-17 (bits 8-9) and RA
-// offset bits 16-19 (bits 10-13).
-struct TCompactUcac4Item
+// A loaded cell and its records by strips of RA, which its queries read.
+class TUcac4CompPlate : public TCompressedPlate<TCompactUcac4Item>
 {
-    static constexpr int32_t kSize = 6;
-    uint16_t W0 = 0;
-    uint16_t W1 = 0;
-    uint16_t W2 = 0;
+public:
+    TUcac4CellStrips Strips;
 
-    static TCompactUcac4Item FromBytes(const uint8_t* p);
-    uint32_t RAOffset() const { return W0 + (W2 & 0x3C00u) * 64u; }
-    uint32_t DecOffset() const { return W1 + (W2 & 0x0300u) * 256u; }
-    uint16_t Magnitude() const { return W2 & 0xFFu; }
+    // Called once Records are loaded.
+    void IndexRecords() { Strips.Build(Records); }
 };
-
-using TUcac4CompPlate = TCompressedPlate<TCompactUcac4Item>;
 
 // UCAC4 from compressed cells "z%.2d_%.2d.cmp", in the catalogue folder or
 // its "Compressed" folder. One magnitude, no proper motions.
@@ -35,6 +29,10 @@ public:
                   std::span<TSkyItemRef> refs, int32_t lastIndex, int32_t start, int32_t maxCount) override;
     // Named "UCAC4 [compressed]" with or without Full.
     bool GetItem(int32_t index, TSkyItem& item, bool full) override;
+
+private:
+    // The records of a plate that pass, one bit each by file position.
+    std::vector<uint64_t> passing_;
 };
 
 } // namespace ov

@@ -3,6 +3,7 @@
 #include "atlas/TGaiaCompProvider.h"
 #include "atlas/TUcac4CompProvider.h"
 #include "atlas/TUcac4Provider.h"
+#include "base/Rounding.h"
 #include "platform/Processor.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST(CompressedCells, DenseCellAnswersInFileOrderUpToTheLimit)
     TTempFolder folder;
     std::mt19937 rng(30);
     std::uniform_real_distribution<double> ra(180.0, 192.0), dec(0.0, 3.0), mag(8.0, 20.0);
-    // Eight, four and one at a time, as the scan takes them, meet in it.
+    // Eight and one at a time, as the scan takes them, meet in it.
     std::vector<TRealStar> stars(3006);
     for (TRealStar& s : stars)
         s = {ra(rng), dec(rng), std::round(mag(rng) * 10.0) / 10.0};
@@ -303,7 +304,7 @@ TEST(CompressedCells, DenseCellAnswersInFileOrderUpToTheLimit)
             }
         }
     }
-    // With the vector switch off (no AVX2 scan), four at a time: the same.
+    // With the vector switch off (no AVX2 scan), one at a time: the same.
     const bool permitted = platform::GetPermitSSE();
     platform::SetPermitSSE(false);
     std::vector<TSkyItemRef> quads(4000);
@@ -312,6 +313,75 @@ TEST(CompressedCells, DenseCellAnswersInFileOrderUpToTheLimit)
     ASSERT_EQ(m, n);
     for (int32_t i = 0; i < n; ++i)
         EXPECT_EQ(quads[static_cast<size_t>(i)].Index, all[static_cast<size_t>(i)].Index) << i;
+}
+
+// The cells' records read one by one in file order, as the query read them
+// before its strips of RA: the item numbers of those inside the query's box
+// and magnitude window, plate by plate in cache order.
+std::vector<int32_t> FileOrderAnswer(const TUcac4CompProvider& provider, double ra, double dec, double field,
+                                     double magFaint)
+{
+    const TPlateQueryBox box = MakePlateQueryBox(provider, ra, dec, field, -99.0, magFaint, 1.0, 10.0);
+    std::vector<int32_t> answer;
+    for (int32_t p = 0; p < provider.Cache.Plates.Count(); ++p) {
+        const auto* plate = static_cast<const TUcac4CompPlate*>(provider.Cache.Plates.GetItem(p));
+        if (!plate->InUse) continue;
+        const TRAWindow window = box.RAWindow(kCellUnitsPerDegree, plate->RA0);
+        const TUnitRange decRange(RoundClamped((dec - plate->Dec0 - field) * kCellUnitsPerDegree),
+                                  RoundClamped((dec - plate->Dec0 + field) * kCellUnitsPerDegree));
+        for (int32_t i = 0; i < plate->Count(); ++i) {
+            const TCompactUcac4Item& r = plate->Records[static_cast<size_t>(i)];
+            if (window.Contains(r.RAOffset()) && decRange.Contains(r.DecOffset()) &&
+                box.MagRange().Contains(r.Magnitude()))
+                answer.push_back((p << kPlateIndexShift) + i);
+        }
+    }
+    return answer;
+}
+
+// Dense cells on both sides of RA 0: every query, across RA 0 or not, from a
+// sliver to more than a whole cell, with and without the vector scan,
+// answers the records of its box in file order, the same item numbers as
+// reading each cell's records one by one.
+TEST(CompressedCells, StripsOfRAAnswerAsTheRecordsInFileOrder)
+{
+    TTempFolder folder;
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> ra(-12.0, 12.0), dec(0.0, 6.0), mag(8.0, 20.0);
+    std::vector<TRealStar> stars(8000);
+    for (TRealStar& s : stars) {
+        const double r = ra(rng);
+        s = {r < 0.0 ? r + 360.0 : r, dec(rng), std::round(mag(rng) * 10.0) / 10.0};
+    }
+    // Stars on the cells' edges and on strip edges.
+    for (const double r : {0.0, 11.999999, 348.0, 359.999999, 0.09481481, 0.09482639, 3.5})
+        stars.push_back({r, 1.5, 10.0});
+    WriteCells(folder.Path(), "z", stars, false);
+    TUcac4CompProvider provider;
+    OpenOn(provider, folder.Path());
+    const struct
+    {
+        double RA, Dec, Field, MagFaint;
+    } cases[] = {{0.0, 1.5, 1.0, 99.0},      {359.6, 2.9, 0.7, 99.0}, {0.3, 0.2, 0.05, 99.0},
+                 {6.0, 3.0, 3.0, 99.0},      {354.0, 1.0, 8.0, 14.0}, {11.95, 4.4, 0.2, 99.0},
+                 {0.0948, 1.5, 0.001, 99.0}, {3.5, 1.5, 0.0, 99.0}};
+    const bool permitted = platform::GetPermitSSE();
+    for (const bool vectors : {true, false}) {
+        platform::SetPermitSSE(vectors && permitted);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.RA) + " " + std::to_string(c.Dec) + " " + std::to_string(c.Field) +
+                         (vectors ? "" : " without vectors"));
+            std::vector<TSkyItemRef> refs(20000);
+            const int32_t n = provider.Query(c.RA, c.Dec, c.Field, -99.0, c.MagFaint, refs, 19999, 0, 20000);
+            std::vector<int32_t> got;
+            for (int32_t i = 0; i < n; ++i)
+                got.push_back(refs[static_cast<size_t>(i)].Index);
+            const std::vector<int32_t> expected = FileOrderAnswer(provider, c.RA, c.Dec, c.Field, c.MagFaint);
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(got, expected);
+        }
+    }
+    platform::SetPermitSSE(permitted);
 }
 
 // Up to 99 cells a query fit the cache of 100 without evicting each other.
