@@ -12,11 +12,13 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalRotator.h"
 #include "devices/TGlobalSafetyMonitor.h"
+#include "devices/TGlobalSwitch.h"
 #include "devices/TGlobalWeather.h"
 #include "devicewindows/fGUIDevice.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUIRotator.h"
 #include "devicewindows/fGUISafety.h"
+#include "devicewindows/fGUISwitch.h"
 #include "devicewindows/fGUIWeather.h"
 #include "vcl/TTimer.h"
 
@@ -28,8 +30,8 @@ using namespace ov;
 
 namespace {
 
-// The timer reads of the rotator, safety monitor and weather station
-// windows on an Alpaca device that stops answering.
+// The timer reads of the rotator, switch box, safety monitor and weather
+// station windows on an Alpaca device that stops answering.
 class TestFormGUIObservatoryReads : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,12 @@ class TestFormGUIObservatoryReads : public QObject
             GlobalOptions.Rotator.AscomName = server.ProgId(0, "rotator");
             camera_->MenuRotator1Click();
             form = FormGUIRotator();
+        } else if (device == "switch") {
+            GlobalOptions.Switch.AscomName = server.ProgId(0, "switch");
+            GlobalOptions.Switch.ReadActive = true;
+            GlobalOptions.Switch.ReadEvery = 1.0;
+            camera_->MenuSwitches1Click();
+            form = FormGUISwitch1();
         } else if (device == "safety") {
             GlobalOptions.SafetyMonitor.AscomName = server.ProgId(0, "safetymonitor");
             GlobalOptions.SafetyMonitor.ReadEvery = 1;
@@ -69,6 +77,7 @@ class TestFormGUIObservatoryReads : public QObject
     static const vcl::TLabel& Shown(const QString& device)
     {
         if (device == "rotator") return FormGUIRotator()->LabPos;
+        if (device == "switch") return *FormGUISwitch1()->LabVs[0];
         if (device == "safety") return FormGUISafety()->LabSafe;
         return FormGUIWeather()->LabTemp;
     }
@@ -82,6 +91,7 @@ private slots:
         QVERIFY(FormGUIRotator() == nullptr);
         QVERIFY(FormGUISafety() == nullptr);
         QVERIFY(FormGUIWeather() == nullptr);
+        QVERIFY(FormGUISwitch1() == nullptr);
     }
 
     // The device answers the window's reading only after 4 s: the timer's
@@ -101,6 +111,12 @@ private slots:
                                           << "200.5"
                                           << "100.5"
                                           << "200.5";
+        QTest::newRow("switch box") << "switch"
+                                    << "GetSwitch"
+                                    << "true"
+                                    << "false"
+                                    << "ON"
+                                    << "OFF";
         QTest::newRow("safety monitor") << "safety"
                                         << "IsSafe"
                                         << "true"
@@ -124,6 +140,7 @@ private slots:
         InstallDevicePollDelivery();
         test::TFakeAlpacaServer server;
         server.SetValue("IsMoving", "false");
+        server.SetValue("MaxSwitch", "1");
         server.SetValue(member.toStdString(), first.toStdString());
         ConnectWindow(device, server);
         vcl::AdvanceTimers(1500);
