@@ -14,6 +14,8 @@
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TGlobalWeather.h"
+#include "devicewindows/ObservatoryTexts.h"
+#include "devicewindows/fGUICover.h"
 #include "devicewindows/fGUIDevice.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUIRotator.h"
@@ -30,8 +32,8 @@ using namespace ov;
 
 namespace {
 
-// The timer reads of the rotator, switch box, safety monitor and weather
-// station windows on an Alpaca device that stops answering.
+// The timer reads of the rotator, switch box, cover, safety monitor and
+// weather station windows on an Alpaca device that stops answering.
 class TestFormGUIObservatoryReads : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,12 @@ class TestFormGUIObservatoryReads : public QObject
             GlobalOptions.Rotator.AscomName = server.ProgId(0, "rotator");
             camera_->MenuRotator1Click();
             form = FormGUIRotator();
+        } else if (device == "cover") {
+            GlobalOptions.Cover.AscomName = server.ProgId(0, "covercalibrator");
+            GlobalOptions.Cover.ReadActive = true;
+            GlobalOptions.Cover.ReadEvery = 1.0;
+            camera_->MenuCover1Click();
+            form = FormGUICover();
         } else if (device == "switch") {
             GlobalOptions.Switch.AscomName = server.ProgId(0, "switch");
             GlobalOptions.Switch.ReadActive = true;
@@ -77,6 +85,7 @@ class TestFormGUIObservatoryReads : public QObject
     static const vcl::TLabel& Shown(const QString& device)
     {
         if (device == "rotator") return FormGUIRotator()->LabPos;
+        if (device == "cover") return FormGUICover()->LabCover;
         if (device == "switch") return *FormGUISwitch1()->LabVs[0];
         if (device == "safety") return FormGUISafety()->LabSafe;
         return FormGUIWeather()->LabTemp;
@@ -92,6 +101,7 @@ private slots:
         QVERIFY(FormGUISafety() == nullptr);
         QVERIFY(FormGUIWeather() == nullptr);
         QVERIFY(FormGUISwitch1() == nullptr);
+        QVERIFY(FormGUICover() == nullptr);
     }
 
     // The device answers the window's reading only after 4 s: the timer's
@@ -111,6 +121,11 @@ private slots:
                                           << "200.5"
                                           << "100.5"
                                           << "200.5";
+        QTest::newRow("cover state") << "cover"
+                                     << "CoverState"
+                                     << "1"
+                                     << "3" << QString::fromStdString(CoverText(1))
+                                     << QString::fromStdString(CoverText(3));
         QTest::newRow("switch box") << "switch"
                                     << "GetSwitch"
                                     << "true"
@@ -141,6 +156,7 @@ private slots:
         test::TFakeAlpacaServer server;
         server.SetValue("IsMoving", "false");
         server.SetValue("MaxSwitch", "1");
+        server.SetValue("CalibratorState", "0");
         server.SetValue(member.toStdString(), first.toStdString());
         ConnectWindow(device, server);
         vcl::AdvanceTimers(1500);
