@@ -55,6 +55,11 @@ TLongCallWait& InstalledLongCallWait()
 // How many long calls pump at the moment (nested ones included).
 std::atomic<int32_t> longCallsRunning{0};
 
+// The stop flag of the long call this thread works for; null on the
+// threads that wait. A long call made on such a worker (a connect's own
+// transfer inside a longer connect) runs there at once, under that flag.
+thread_local const std::atomic<bool>* longCallWorkerStop = nullptr;
+
 // The members that return only when the mount has finished.
 constexpr std::string_view kLongMembers[] = {"slewtotarget", "slewtocoordinates", "park", "findhome"};
 
@@ -85,6 +90,10 @@ bool LongDeviceCallRunning()
 void RunLongDeviceCall(const std::string& state,
                        const std::function<void(const std::atomic<bool>& stop)>& call)
 {
+    if (longCallWorkerStop != nullptr) {
+        call(*longCallWorkerStop);
+        return;
+    }
     std::atomic<bool> stop{false};
     // A copy: a window that runs meanwhile may install another wait.
     const TLongCallWait wait = InstalledLongCallWait();
@@ -97,6 +106,7 @@ void RunLongDeviceCall(const std::string& state,
     ++longCallsRunning;
     if (wait.Begin) wait.Begin(state);
     std::thread worker([&] {
+        longCallWorkerStop = &stop;
         try {
             call(stop);
         } catch (...) {

@@ -82,9 +82,9 @@ void SetLongCallWait(TLongCallWait wait);
 
 // Runs Call on a worker thread while the caller's thread pumps through the
 // installed wait, and returns once Call has returned; an exception of Call
-// is raised here. Call gets the stop flag it must hand to its transfers: a
-// stop ends it within about a second. Call must own what it uses (the
-// windows run meanwhile and may close the device).
+// is raised here. Called on such a worker, it runs Call there at once. Call gets the stop flag it must hand
+// to its transfers: a stop ends it within about a second. Call must own what it uses (the windows run
+// meanwhile and may close the device).
 //
 //   RunLongDeviceCall("Parking ...", [&](const std::atomic<bool>& stop) {
 //       client.Stop = &stop;

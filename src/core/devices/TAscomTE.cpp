@@ -118,6 +118,8 @@ public:
     std::optional<bool> ReadSlewing() override { return mount_.ReadSlewing(); }
     bool ReadRaDec(double& ra, double& dec) override { return mount_.ReadRaDec(ra, dec); }
     bool ReadAltAz(double& az, double& alt) override { return mount_.ReadAltAz(az, alt); }
+    int32_t ReadTracking() override { return mount_.ReadTracking(); }
+    bool AtHome() override { return mount_.AtHome(); }
 
 private:
     TAscomTE mount_;

@@ -58,7 +58,7 @@ bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, con
     if (!SameTextIgnoringCase(driver.Ascom->Address().Type, kind.AlpacaType))
         return FailConnect(driver, kind, kind.NotFoundText);
     driver.ProgId = chosen;
-    const bool connected = AscomGuarded(driver, [&](TAscomDriver& ascom) {
+    const bool connected = AscomGuardedLong(driver, "Connecting ...", [&](TAscomDriver& ascom) {
         ascom.Put("Connected", {{"Connected", AlpacaBool(true)}});
         if (inConnectStep) inConnectStep(ascom);
     });
@@ -77,6 +77,20 @@ bool AscomDisconnectDevice(TDeviceDriver& driver)
     return done;
 }
 
+bool ShareAscomDevice(const TDeviceDriver& driver, TDeviceDriver& reader)
+{
+    if (!driver.Ascom) return false;
+    reader.Ascom = std::make_unique<TAscomDriver>(driver.Ascom->Address(), driver.Ascom->Timeouts());
+    reader.ProgId = driver.ProgId;
+    reader.LogPrefix = driver.LogPrefix;
+    return true;
+}
+
+void SetAscomStop(TDeviceDriver& driver, const std::atomic<bool>* stop)
+{
+    if (driver.Ascom) driver.Ascom->SetStop(stop);
+}
+
 void AscomSetupDialog(TDeviceDriver& driver)
 {
     AscomUnguarded(driver, [](TAscomDriver& ascom) { vcl::UiServices().OpenUrl(ascom.SetupUrl()); });
@@ -91,6 +105,25 @@ bool AscomGuarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)
     } catch (const EAscomError&) {
         return false;
     }
+}
+
+bool AscomGuardedLong(TDeviceDriver& driver, const std::string& state,
+                      const std::function<void(TAscomDriver&)>& call)
+{
+    if (!driver.Ascom) return false;
+    const TAlpacaAddress address = driver.Ascom->Address();
+    const TAlpacaTimeouts timeouts = driver.Ascom->Timeouts();
+    bool done = false;
+    RunLongDeviceCall(state, [&done, &call, address, timeouts](const std::atomic<bool>& stop) {
+        TAscomDriver ascom(address, timeouts);
+        ascom.SetStop(&stop);
+        try {
+            call(ascom);
+            done = true;
+        } catch (const EAscomError&) {
+        }
+    });
+    return done;
 }
 
 void AscomUnguarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call)

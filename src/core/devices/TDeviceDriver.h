@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,14 +62,38 @@ struct TAscomDeviceKind
 // error text cleared; the ProgID taken as stored when Direct is set and it
 // has 4 characters or more, else from the chooser (preselected with it when
 // it has); an empty choice fails with an empty error text; the driver object
-// made and its ProgID kept in Driver.ProgId; then, in one guarded step,
-// Connected := true and InConnectStep. A failure empties Driver.Ascom.
+// made and its ProgID kept in Driver.ProgId; then, in one guarded step run
+// as AscomGuardedLong does, Connected := true and InConnectStep (which must
+// own what it writes till the connect returns). A failure empties
+// Driver.Ascom.
 bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, const std::string& progId,
                         bool direct, const std::function<void(TAscomDriver&)>& inConnectStep = {});
 // Connected := false and the driver object released, even when the write
 // failed; false when it failed (true without a driver object: nothing to
 // tell).
 bool AscomDisconnectDevice(TDeviceDriver& driver);
+
+// Gives Reader, a driver object not connected, a connection of its own to
+// Driver's ASCOM device (same address, time-outs, ProgID and log prefix),
+// for reads on another thread beside Driver's own calls. It holds no
+// connect of its own: dropping it disconnects nothing. False (Reader left
+// alone) when Driver has no driver object.
+bool ShareAscomDevice(const TDeviceDriver& driver, TDeviceDriver& reader);
+// While set and true, the transfer in flight on the driver object ends
+// (within about a second) as a failed call.
+void SetAscomStop(TDeviceDriver& driver, const std::atomic<bool>* stop);
+
+// A reader of Driver when it is a TAscomKind with a driver object (see
+// ShareAscomDevice), else null: such a device is read where it is asked.
+//   std::shared_ptr<TAscomRotator> reader = AscomReaderOf<TAscomRotator>(rotator);
+template <typename TAscomKind> std::shared_ptr<TAscomKind> AscomReaderOf(TDeviceDriver* driver)
+{
+    auto* ascom = dynamic_cast<TAscomKind*>(driver);
+    if (ascom == nullptr) return nullptr;
+    auto reader = std::make_shared<TAscomKind>();
+    if (!ShareAscomDevice(*ascom, *reader)) return nullptr;
+    return reader;
+}
 
 // Opens the device's own setup page (what SetupDialog shows); raises
 // EAscomError when there is no driver object.
@@ -77,6 +102,12 @@ void AscomSetupDialog(TDeviceDriver& driver);
 // Runs Call on the driver object: false when it fails (an EAscomError, or
 // no driver object at all).
 bool AscomGuarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call);
+// As AscomGuarded, but on a connection of its own to the same device, off
+// this thread behind the installed long-call wait (State and a Stop), so a
+// device that does not answer holds no window. Call runs on the worker and
+// must own what it writes till this returns.
+bool AscomGuardedLong(TDeviceDriver& driver, const std::string& state,
+                      const std::function<void(TAscomDriver&)>& call);
 // Runs Call on the driver object, passing its failure on; raises
 // EAscomError when there is no driver object.
 void AscomUnguarded(TDeviceDriver& driver, const std::function<void(TAscomDriver&)>& call);

@@ -132,18 +132,25 @@ void TLX200Focuser::FocuserMotion(int32_t code)
 
 bool TAscomFocuser::Connect(const std::string& progId, bool direct)
 {
+    // The windows run while the connect's reads wait: the answers are
+    // taken once the reads have ended.
+    int32_t maxStep = 0;
     if (!AscomConnectDevice(*this, kAscomFocuserKind, progId, direct,
-                            [this](TAscomDriver& ascom) { MaxStep = ascom.GetInt("MaxStep"); }))
+                            [&maxStep](TAscomDriver& ascom) { maxStep = ascom.GetInt("MaxStep"); }))
         return false;
+    MaxStep = maxStep;
     platform::SleepMs(kConnectPauseMs);
     // Without knowing how it moves, every move would be a guess: a failed
     // read is a failed connect, not an error that stops the caller.
-    if (!AscomGuarded(*this, [this](TAscomDriver& ascom) { Absolute = ascom.GetBool("Absolute"); })) {
+    bool absolute = false;
+    if (!AscomGuardedLong(*this, "Connecting ...",
+                          [&absolute](TAscomDriver& ascom) { absolute = ascom.GetBool("Absolute"); })) {
         AscomDisconnectDevice(*this);
         ErrorText = kAscomFocuserKind.NotRespondingText;
         LogWrite(LogFocuser, LogPrefix + ErrorText, true);
         return false;
     }
+    Absolute = absolute;
     platform::SleepMs(kConnectPauseMs);
     SoftwarePosition = kSoftwareStart;
     return true;

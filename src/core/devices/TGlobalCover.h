@@ -39,12 +39,15 @@ public:
     bool CloseCover();
     bool HaltCover();
 
+    // The driver (the window's timer reads it off the GUI thread); null
+    // without one.
+    TCover* Cover() const;
+
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
     bool DriverConnected() override;
 
 private:
-    TCover* Cover() const;
 };
 
 } // namespace ov

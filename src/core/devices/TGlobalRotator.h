@@ -36,11 +36,12 @@ public:
     // The direction of the driver, when one exists.
     void SetReverse(bool on);
 
+    // The driver (the window's timer reads it off the GUI thread); null
+    // without one.
+    TRotator* Rotator() const;
+
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
-
-private:
-    TRotator* Rotator() const;
 };
 
 } // namespace ov

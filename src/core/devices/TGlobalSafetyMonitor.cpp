@@ -45,7 +45,11 @@ int32_t TGlobalSafetyMonitor::IsSafe()
 {
     TSafetyMonitor* monitor = Monitor();
     if (!monitor) return SafetyUnknown;
-    const int32_t state = monitor->IsSafe();
+    return TakeState(monitor->IsSafe());
+}
+
+int32_t TGlobalSafetyMonitor::TakeState(int32_t state)
+{
     if (state == SafetySafe && !safe_.Within(kSafeLogMs, nullptr)) {
         safe_.Start(nullptr);
         notSafe_.Invalidate();

@@ -27,13 +27,16 @@ public:
     void SetupDialog();
     // 1 safe, 0 not safe, -1 unknown (also without a driver, unlogged).
     int32_t IsSafe();
+    // A state read elsewhere (the window reads off the GUI thread), logged
+    // as IsSafe logs its own; returns it.
+    int32_t TakeState(int32_t state);
+    // The driver; null without one.
+    TSafetyMonitor* Monitor() const;
 
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
 
 private:
-    TSafetyMonitor* Monitor() const;
-
     // Kept across connects: a reconnect does not repeat a recent line.
     TTickTimer safe_;
     TTickTimer notSafe_;

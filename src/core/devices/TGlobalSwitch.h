@@ -41,13 +41,14 @@ public:
     bool CanWrite(int32_t id);
 
     TSwitchOptions& Options() const;
+    // The driver (the window's timer reads it off the GUI thread); null
+    // without one.
+    TSwitch* Switch() const;
 
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
 
 private:
-    TSwitch* Switch() const;
-
     int32_t number_;
 };
 

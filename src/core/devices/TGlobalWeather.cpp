@@ -59,12 +59,50 @@ void TGlobalWeather::SetupDialog()
     if (TWeather* weather = Weather()) weather->SetupDialog();
 }
 
+void TGlobalWeather::NoteRainRate(double value)
+{
+    if (value > 0 && Due(rain_, kAlarmLogMs)) Log(vcl::Format("Rain detected: %.4g", {value}));
+}
+
+void TGlobalWeather::NoteCloudCover(double value)
+{
+    if (value > 0 && Due(clouds_, kAlarmLogMs)) Log(vcl::Format("Clouds detected: %.4g", {value}));
+}
+
+void TGlobalWeather::NoteTemperature(double value)
+{
+    if (Due(temperature_, kConditionLogMs)) Log("Temperature = " + AltitudeText(value, true));
+}
+
+void TGlobalWeather::NoteHumidity(double value)
+{
+    if (Due(humidity_, kConditionLogMs)) Log(vcl::Format("Humidity = %.4g", {value}));
+}
+
+void TGlobalWeather::NoteWind(double speed, double gust, double direction)
+{
+    if (Due(wind_, kConditionLogMs))
+        Log(vcl::Format("Wind speed,gusts,direction = %.4g %.4g %.4g", {speed, gust, direction}));
+}
+
+void TGlobalWeather::NoteDewPoint(double value)
+{
+    if (Due(dewPoint_, kConditionLogMs)) Log(vcl::Format("Dew point = %.4g", {value}));
+}
+
+void TGlobalWeather::NoteSky(double temperature, double quality, double brightness)
+{
+    if (Due(sky_, kConditionLogMs))
+        Log(vcl::Format("Sky temperature,quality,brightness = %.4g %.4g %.4g",
+                        {temperature, quality, brightness}));
+}
+
 bool TGlobalWeather::RainRate(double& value)
 {
     TWeather* weather = Weather();
     value = WeatherUnknown;
     if (!weather || !weather->RainRate(value)) return false;
-    if (value > 0 && Due(rain_, kAlarmLogMs)) Log(vcl::Format("Rain detected: %.4g", {value}));
+    NoteRainRate(value);
     return true;
 }
 
@@ -73,7 +111,7 @@ bool TGlobalWeather::CloudCover(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknown;
     if (!weather || !weather->CloudCover(value)) return false;
-    if (value > 0 && Due(clouds_, kAlarmLogMs)) Log(vcl::Format("Clouds detected: %.4g", {value}));
+    NoteCloudCover(value);
     return true;
 }
 
@@ -82,7 +120,7 @@ bool TGlobalWeather::Temperature(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknownTemperature;
     if (!weather || !weather->Temperature(value)) return false;
-    if (Due(temperature_, kConditionLogMs)) Log("Temperature = " + AltitudeText(value, true));
+    NoteTemperature(value);
     return true;
 }
 
@@ -91,7 +129,7 @@ bool TGlobalWeather::Humidity(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknown;
     if (!weather || !weather->Humidity(value)) return false;
-    if (Due(humidity_, kConditionLogMs)) Log(vcl::Format("Humidity = %.4g", {value}));
+    NoteHumidity(value);
     return true;
 }
 
@@ -100,8 +138,7 @@ bool TGlobalWeather::Wind(double& speed, double& gust, double& direction)
     TWeather* weather = Weather();
     speed = gust = direction = WeatherUnknown;
     if (!weather || !weather->Wind(speed, gust, direction)) return false;
-    if (Due(wind_, kConditionLogMs))
-        Log(vcl::Format("Wind speed,gusts,direction = %.4g %.4g %.4g", {speed, gust, direction}));
+    NoteWind(speed, gust, direction);
     return true;
 }
 
@@ -117,7 +154,7 @@ bool TGlobalWeather::DewPoint(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknownTemperature;
     if (!weather || !weather->DewPoint(value)) return false;
-    if (Due(dewPoint_, kConditionLogMs)) Log(vcl::Format("Dew point = %.4g", {value}));
+    NoteDewPoint(value);
     return true;
 }
 
@@ -127,9 +164,7 @@ bool TGlobalWeather::Sky(double& temperature, double& quality, double& brightnes
     temperature = WeatherUnknownTemperature;
     quality = brightness = WeatherUnknown;
     if (!weather || !weather->Sky(temperature, quality, brightness)) return false;
-    if (Due(sky_, kConditionLogMs))
-        Log(vcl::Format("Sky temperature,quality,brightness = %.4g %.4g %.4g",
-                        {temperature, quality, brightness}));
+    NoteSky(temperature, quality, brightness);
     return true;
 }
 
@@ -138,6 +173,17 @@ bool TGlobalWeather::StarFWHM(double& value)
     TWeather* weather = Weather();
     value = WeatherUnknown;
     return weather != nullptr && weather->StarFWHM(value);
+}
+
+void TGlobalWeather::TakeReadings(const TWeatherReadings& r)
+{
+    if (r.RainRateOk) NoteRainRate(r.RainRate);
+    if (r.CloudCoverOk) NoteCloudCover(r.CloudCover);
+    if (r.TemperatureOk) NoteTemperature(r.Temperature);
+    if (r.HumidityOk) NoteHumidity(r.Humidity);
+    if (r.WindOk) NoteWind(r.WindSpeed, r.WindGust, r.WindDirection);
+    if (r.DewPointOk) NoteDewPoint(r.DewPoint);
+    if (r.SkyOk) NoteSky(r.SkyTemperature, r.SkyQuality, r.SkyBrightness);
 }
 
 } // namespace ov

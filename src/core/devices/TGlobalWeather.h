@@ -10,6 +10,7 @@
 namespace ov {
 
 class TWeather;
+struct TWeatherReadings;
 
 // The weather station (ObservatoryFacades.h) as its window, the scripts and connect-all reach it.
 // Readings through the facade leave rate-limited lines in the night log, so
@@ -37,13 +38,25 @@ public:
     bool DewPoint(double& value);
     bool Sky(double& temperature, double& quality, double& brightness);
     bool StarFWHM(double& value);
+    // Readings made elsewhere (the window reads off the GUI thread), logged
+    // as the reads above log their own.
+    void TakeReadings(const TWeatherReadings& readings);
+    // The driver; null without one.
+    TWeather* Weather() const;
 
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;
 
 private:
-    TWeather* Weather() const;
     void InvalidateStamps();
+    // The log lines of the readings, each when due.
+    void NoteRainRate(double value);
+    void NoteCloudCover(double value);
+    void NoteTemperature(double value);
+    void NoteHumidity(double value);
+    void NoteWind(double speed, double gust, double direction);
+    void NoteDewPoint(double value);
+    void NoteSky(double temperature, double quality, double brightness);
     // True, and the stamp restarted, when its interval has run out: a line
     // is due. The line is only made then, as the windows poll often.
     static bool Due(TTickTimer& stamp, int32_t intervalMs);

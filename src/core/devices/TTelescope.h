@@ -43,6 +43,8 @@ public:
     virtual std::optional<bool> ReadSlewing() = 0;
     virtual bool ReadRaDec(double& ra, double& dec) = 0;
     virtual bool ReadAltAz(double& az, double& alt) = 0;
+    virtual int32_t ReadTracking() = 0;
+    virtual bool AtHome() = 0;
 };
 
 // The abstract mount (or guide-port) driver: one class per protocol. Units:

@@ -13,6 +13,34 @@ namespace ov {
 constexpr double WeatherUnknown = -1.0;
 constexpr double WeatherUnknownTemperature = 99.0;
 
+// One reading of every field, each as the station gave it (the unknown
+// value where a reading failed), with whether it was read.
+struct TWeatherReadings
+{
+    double Temperature = WeatherUnknownTemperature;
+    double DewPoint = WeatherUnknownTemperature;
+    double Humidity = WeatherUnknown;
+    double RainRate = WeatherUnknown;
+    double CloudCover = WeatherUnknown;
+    double Pressure = WeatherUnknown;
+    bool TemperatureOk = false;
+    bool DewPointOk = false;
+    bool HumidityOk = false;
+    bool RainRateOk = false;
+    bool CloudCoverOk = false;
+    bool PressureOk = false;
+    bool WindOk = false;
+    double WindSpeed = WeatherUnknown;
+    double WindGust = WeatherUnknown;
+    double WindDirection = WeatherUnknown;
+    bool SkyOk = false;
+    double SkyTemperature = WeatherUnknownTemperature;
+    double SkyQuality = WeatherUnknown;
+    double SkyBrightness = WeatherUnknown;
+    bool StarOk = false;
+    double StarSize = 0.0;
+};
+
 // A weather station: the observing conditions in the units of the ASCOM
 // ObservingConditions interface. A reading is true when it succeeded.
 class TWeather : public TDeviceDriver

@@ -236,6 +236,9 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
 void TTelescopeControl::FreeDrivers()
 {
     statusPoll_.Drop();
+    trackPoll_.Drop();
+    trackReader_.reset();
+    altAzRead_ = false;
     statusReader_.reset();
     ++connection_;
     MainDriver = nullptr;
@@ -359,6 +362,10 @@ void TTelescopeControl::StatusTimer()
             break;
         }
         ask.Position = Capability(CanReadCoordinates);
+        // The position labels show the mount's own azimuth and altitude
+        // when asked to, on the Move page.
+        ask.AltAz = ask.Position && statusReader_ && GlobalOptions.Telescope.ReadAziAlt && IsMovePageActive &&
+                    IsMovePageActive();
     }
     if (!ask.Park && !ask.Slewing && !ask.Position) {
         SlewSilent(now);
@@ -376,6 +383,7 @@ void TTelescopeControl::StatusTimer()
             if (ask.Park) answer->Parked = reader->AtPark();
             if (ask.Slewing) answer->Slewing = reader->ReadSlewing();
             if (ask.Position) answer->PositionRead = reader->ReadRaDec(answer->Ra, answer->Dec);
+            if (ask.AltAz) answer->AltAzRead = reader->ReadAltAz(answer->Az, answer->Alt);
             reader->SetStop(nullptr);
         },
         [this, ask, answer, connection] {
@@ -413,6 +421,11 @@ void TTelescopeControl::TakeStatus(const TStatusAsk& ask, const TStatusAnswer& a
     }
     if (SlewSilent(now) || !ask.Position) return;
     StatusTick = ReadTick = TelescopeNow();
+    if (ask.AltAz) {
+        altAzRead_ = answer.AltAzRead;
+        readAz_ = answer.Az;
+        readAlt_ = answer.Alt;
+    }
     if (!answer.PositionRead) return;
     const double ra = answer.Ra;
     const double dec = answer.Dec;
@@ -487,7 +500,20 @@ bool TTelescopeControl::AltAzHA(double raHours, double dec, double& az, double& 
     const double jd = NowUTCJulian();
     if (GlobalOptions.Telescope.ReadAziAlt) {
         const bool movePage = IsMovePageActive && IsMovePageActive();
-        if (!movePage || !IsConnected() || !MainDriver->ReadAltAz(az, alt)) az = -1.0;
+        if (!movePage || !IsConnected()) {
+            az = -1.0;
+        } else if (statusReader_) {
+            // A mount that does not answer must not hold the window: the
+            // status pass reads it on a worker.
+            if (altAzRead_) {
+                az = readAz_;
+                alt = readAlt_;
+            } else {
+                az = -1.0;
+            }
+        } else if (!MainDriver->ReadAltAz(az, alt)) {
+            az = -1.0;
+        }
     } else if (!site.IsDefaultSite()) {
         EquToHor(raHours * 15.0, dec, site.Lon, site.Lat, jd, az, alt);
     }
@@ -633,6 +659,34 @@ int32_t TTelescopeControl::AtPark()
 bool TTelescopeControl::AtHome()
 {
     return IsConnected() && MainDriver->AtHome();
+}
+
+void TTelescopeControl::ReadTrackState(std::function<void(const TTrackState&)> show)
+{
+    if (!IsConnected()) return;
+    if (!statusReader_) {
+        TTrackState state;
+        state.Tracking = ReadTracking();
+        state.Parked = AtPark();
+        state.AtHome = AtHome();
+        show(state);
+        return;
+    }
+    if (!trackReader_) trackReader_ = MainDriver->StatusReader();
+    if (!trackReader_) return;
+    auto state = std::make_shared<TTrackState>();
+    const uint32_t connection = connection_;
+    trackPoll_.Start(
+        [reader = trackReader_, state](const std::atomic<bool>& stop) {
+            reader->SetStop(&stop);
+            state->Tracking = reader->ReadTracking();
+            state->Parked = reader->AtPark();
+            state->AtHome = reader->AtHome();
+            reader->SetStop(nullptr);
+        },
+        [this, state, connection, show = std::move(show)] {
+            if (connection == connection_ && IsConnected()) show(*state);
+        });
 }
 
 void TTelescopeControl::FocuserMotion(int32_t code)

@@ -144,6 +144,7 @@ public:
     void SetGotoTarget(double raHours, double dec, double tolerance);
     // Azimuth and altitude of RA, Dec now, the hour angle text; false when
     // there is no value to show (default site, or the mount's read failed).
+    // A mount read off this thread gives what its last status pass read.
     bool AltAzHA(double raHours, double dec, double& az, double& alt, std::string& haText);
     int32_t ReadSideOfPier();
     bool SetSideOfPier(int32_t side);
@@ -156,6 +157,18 @@ public:
     int32_t ReadTracking();
     int32_t AtPark();
     bool AtHome();
+    // What the Park & Tracking panel shows (-1: unknown).
+    struct TTrackState
+    {
+        int32_t Tracking = -1;
+        int32_t Parked = -1;
+        bool AtHome = false;
+    };
+    // Reads the panel's states and gives them to Show on this thread: at
+    // once from a mount read here, else once the mount answered (never for
+    // a connection that went meanwhile). A call while the previous read
+    // still runs asks nothing: that read's answer comes.
+    void ReadTrackState(std::function<void(const TTrackState&)> show);
     void FocuserMotion(int32_t code);
     void SendCommand(const std::string& text);
     std::string CommandReply();
@@ -397,6 +410,7 @@ private:
         bool Park = false;
         bool Slewing = false;
         bool Position = false;
+        bool AltAz = false;
     };
     struct TStatusAnswer
     {
@@ -405,6 +419,9 @@ private:
         bool PositionRead = false;
         double Ra = 0.0;
         double Dec = 0.0;
+        bool AltAzRead = false;
+        double Az = 0.0;
+        double Alt = 0.0;
     };
     // Milliseconds between two readings of the wrapping 32-bit clock,
     // whichever came first.
@@ -439,7 +456,16 @@ private:
     // disconnects, so answers of an earlier connection are not taken.
     TDevicePoll statusPoll_;
     std::shared_ptr<TMountStatusReader> statusReader_;
+    // The Park & Tracking panel's reads, on a reader of their own: they may
+    // run beside a status pass.
+    TDevicePoll trackPoll_;
+    std::shared_ptr<TMountStatusReader> trackReader_;
     uint32_t connection_ = 0;
+    // The azimuth and altitude the last status pass read of a mount read
+    // off this thread.
+    bool altAzRead_ = false;
+    double readAz_ = 0.0;
+    double readAlt_ = 0.0;
 
     std::unique_ptr<TTelescope> mainOwned_;
     std::unique_ptr<TTelescope> guideOwned_;

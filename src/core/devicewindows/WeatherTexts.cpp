@@ -18,6 +18,22 @@ std::string Formatted(const char* format, double value)
     return text;
 }
 
+// The facade and the drivers read alike; each value starts unknown.
+template <typename TSource> TWeatherReadings ReadEveryWeatherField(TSource& weather)
+{
+    TWeatherReadings r;
+    r.TemperatureOk = weather.Temperature(r.Temperature);
+    r.DewPointOk = weather.DewPoint(r.DewPoint);
+    r.HumidityOk = weather.Humidity(r.Humidity);
+    r.RainRateOk = weather.RainRate(r.RainRate);
+    r.CloudCoverOk = weather.CloudCover(r.CloudCover);
+    r.PressureOk = weather.Pressure(r.Pressure);
+    r.WindOk = weather.Wind(r.WindSpeed, r.WindGust, r.WindDirection);
+    r.SkyOk = weather.Sky(r.SkyTemperature, r.SkyQuality, r.SkyBrightness);
+    r.StarOk = weather.StarFWHM(r.StarSize);
+    return r;
+}
+
 } // namespace
 
 std::string WeatherPercentText(double value)
@@ -58,32 +74,25 @@ std::string SkyText(bool ok, double temperature, double quality, double brightne
 
 TWeatherTexts ReadWeatherTexts(TGlobalWeather& weather)
 {
+    return WeatherTexts(ReadEveryWeatherField(weather));
+}
+
+TWeatherReadings ReadWeather(TWeather& weather)
+{
+    return ReadEveryWeatherField(weather);
+}
+
+TWeatherTexts WeatherTexts(const TWeatherReadings& r)
+{
     TWeatherTexts texts;
-    double value = 0;
-    weather.Temperature(value);
-    texts.Temperature = AltitudeText(value, true);
-    weather.DewPoint(value);
-    texts.DewPoint = AltitudeText(value, true);
-    weather.Humidity(value);
-    texts.Humidity = WeatherPercentText(value);
-    weather.RainRate(value);
-    texts.RainRate = WeatherPercentText(value);
-    weather.CloudCover(value);
-    texts.CloudCover = WeatherPercentText(value);
-    weather.Pressure(value);
-    texts.Pressure = PressureText(value);
-    double speed = -1;
-    double gust = -1;
-    double direction = -1;
-    const bool windOk = weather.Wind(speed, gust, direction);
-    texts.Wind = WindText(windOk, speed, gust, direction);
-    double skyTemperature = 99;
-    double quality = -1;
-    double brightness = -1;
-    const bool skyOk = weather.Sky(skyTemperature, quality, brightness);
-    double starSize = 0;
-    const bool starOk = weather.StarFWHM(starSize);
-    texts.Sky = SkyText(skyOk, skyTemperature, quality, brightness, starOk, starSize);
+    texts.Temperature = AltitudeText(r.Temperature, true);
+    texts.DewPoint = AltitudeText(r.DewPoint, true);
+    texts.Humidity = WeatherPercentText(r.Humidity);
+    texts.RainRate = WeatherPercentText(r.RainRate);
+    texts.CloudCover = WeatherPercentText(r.CloudCover);
+    texts.Pressure = PressureText(r.Pressure);
+    texts.Wind = WindText(r.WindOk, r.WindSpeed, r.WindGust, r.WindDirection);
+    texts.Sky = SkyText(r.SkyOk, r.SkyTemperature, r.SkyQuality, r.SkyBrightness, r.StarOk, r.StarSize);
     return texts;
 }
 

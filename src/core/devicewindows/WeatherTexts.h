@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/TWeather.h"
+
 #include <string>
 
 namespace ov {
@@ -22,6 +24,11 @@ struct TWeatherTexts
 
 // One reading of every field through the facade.
 TWeatherTexts ReadWeatherTexts(TGlobalWeather& weather);
+// Reads every field of a driver (on any thread: the window reads an
+// ASCOM station off the GUI thread through a reader of its own).
+TWeatherReadings ReadWeather(TWeather& weather);
+// The fields' texts.
+TWeatherTexts WeatherTexts(const TWeatherReadings& readings);
 
 // The rounded value and "%", "-" below 0 (the station's unknown).
 std::string WeatherPercentText(double value);

@@ -1,6 +1,7 @@
 #include "devicewindows/fGUICover.h"
 
 #include "app/HelpTopics.h"
+#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
@@ -185,6 +186,16 @@ void TFormGUICover::ShowBrightness()
 {
     TGlobalCover* cover = Cover();
     if (cover == nullptr || !DeviceConnected()) return;
+    TCover* driver = cover->Cover();
+    if (driver != readerOf_) {
+        poll_.Drop();
+        readerOf_ = driver;
+        reader_ = AscomReaderOf<TAscomCover>(driver);
+    }
+    if (reader_) {
+        ReadOffThread(driver);
+        return;
+    }
     double brightness = 0;
     if (ButSet1.isEnabled() && cover->GetBrightness(brightness))
         LabSet.SetText(QString::fromStdString(BrightnessText(brightness)));
@@ -193,6 +204,47 @@ void TFormGUICover::ShowBrightness()
         LabCover.SetText(QString::fromStdString(CoverText(state)));
         if (!CBPoll.Checked() && state != 2) TimerCover.SetEnabled(false);
     }
+}
+
+void TFormGUICover::ReadOffThread(TCover* driver)
+{
+    // A panel that does not answer would hold the window for a time-out per
+    // reading: it is asked on a worker and shown when it answers.
+    struct TReading
+    {
+        bool Brightness = false;
+        bool BrightnessOk = false;
+        double BrightnessValue = 0.0;
+        bool State = false;
+        bool StateOk = false;
+        int32_t StateValue = CoverUnknown;
+    };
+    auto reading = std::make_shared<TReading>();
+    reading->Brightness = ButSet1.isEnabled();
+    reading->State = ButCoverOpen.isEnabled();
+    poll_.Start(
+        [reader = reader_, reading](const std::atomic<bool>& stop) {
+            SetAscomStop(*reader, &stop);
+            if (reading->Brightness) reading->BrightnessOk = reader->GetBrightness(reading->BrightnessValue);
+            if (reading->State) {
+                try {
+                    reading->StateValue = reader->CoverState();
+                    reading->StateOk = true;
+                } catch (const EOrvetica&) {
+                }
+            }
+            SetAscomStop(*reader, nullptr);
+        },
+        [this, reading, driver] {
+            TGlobalCover* now = Cover();
+            if (now == nullptr || now->Cover() != driver) return;
+            if (reading->BrightnessOk)
+                LabSet.SetText(QString::fromStdString(BrightnessText(reading->BrightnessValue)));
+            if (reading->StateOk) {
+                LabCover.SetText(QString::fromStdString(CoverText(reading->StateValue)));
+                if (!CBPoll.Checked() && reading->StateValue != CoverMoving) TimerCover.SetEnabled(false);
+            }
+        });
 }
 
 void TFormGUICover::ShowMoving(bool ok)

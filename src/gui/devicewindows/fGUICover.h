@@ -1,10 +1,13 @@
 #pragma once
 
+#include "devices/DevicePoll.h"
+#include "devices/TCover.h"
 #include "devicewindows/fGUIDevice.h"
 #include "ui/TNumEdit.h"
 #include "vcl/TTimer.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ov {
 
@@ -71,6 +74,15 @@ protected:
 private:
     TGlobalCover* Cover();
     void SetPollInterval();
+    // The reading of an ASCOM panel made on a worker through the reader,
+    // and shown when it answered (for the same Driver).
+    void ReadOffThread(TCover* driver);
+
+    // The readings of an ASCOM panel run off the GUI thread through a
+    // reader of the driver ReaderOf (null: read here).
+    TDevicePoll poll_;
+    TCover* readerOf_ = nullptr;
+    std::shared_ptr<TAscomCover> reader_;
 };
 
 // The window while it exists, else null.

@@ -142,11 +142,14 @@ TGlobalDevice* TFormGUIDome::Device()
 }
 
 // The driver's own word: an ASCOM dome that stopped answering counts as
-// disconnected rather than stopping the window.
+// disconnected rather than stopping the window. A dome read off the GUI
+// thread is as its last reading told (connected right after its connect).
 bool TFormGUIDome::DeviceConnected()
 {
     TGlobalDome* dome = Dome();
     if (dome == nullptr) return false;
+    FollowDriver(dome->Dome());
+    if (reader_) return readerConnected_;
     try {
         return dome->IsConnected();
     } catch (const EOrvetica&) {
@@ -192,6 +195,10 @@ void TFormGUIDome::ButConnectClick()
     if (model == kDomePothModel) options.AscomName = "POTH.Dome";
     options.Protocol = model;
     const bool chooser = model == kDomeOtherModel && CBAscomChooser.Checked();
+    // A new driver may sit where the last one was: it is followed afresh.
+    poll_.Drop();
+    readerDome_ = nullptr;
+    reader_.reset();
     if (ConnectDevice(model, !chooser)) {
         SaveModel();
         SaveOptions();
@@ -222,11 +229,7 @@ void TFormGUIDome::ReadAll()
     TGlobalDome* dome = Dome();
     if (dome == nullptr) return;
     TDome* driver = dome->Dome();
-    if (driver != readerDome_) {
-        poll_.Drop();
-        readerDome_ = driver;
-        reader_ = driver ? driver->StatusReader() : nullptr;
-    }
+    FollowDriver(driver);
     if (reader_) {
         // A dome that does not answer would hold the window for a time-out
         // per state: it is asked on a worker and shown when it answers.
@@ -264,8 +267,21 @@ void TFormGUIDome::ReadAll()
     ShowStatus(status);
 }
 
+void TFormGUIDome::FollowDriver(TDome* driver)
+{
+    if (driver == readerDome_) return;
+    poll_.Drop();
+    readerDome_ = driver;
+    reader_ = driver ? driver->StatusReader() : nullptr;
+    readerConnected_ = true;
+}
+
 void TFormGUIDome::ShowStatus(const TDomeStatus& status)
 {
+    if (reader_ && status.Connected != readerConnected_) {
+        readerConnected_ = status.Connected;
+        UpdateControls();
+    }
     if (!status.Connected) return;
     const int32_t shutter = std::clamp(status.Shutter, 0, 4);
     LabShutter.SetText(QString::fromStdString(ShutterText(shutter)));

@@ -86,6 +86,8 @@ private:
 
     // Shows what the dome told (nothing when it is not connected).
     void ShowStatus(const TDomeStatus& status);
+    // The reader follows Driver (the facade's driver now).
+    void FollowDriver(TDome* driver);
 
     uint32_t lastRead_ = 0;
     // The reads of an ASCOM dome run off the GUI thread through the reader
@@ -93,6 +95,8 @@ private:
     TDevicePoll poll_;
     TDome* readerDome_ = nullptr;
     std::shared_ptr<TDomeStatusReader> reader_;
+    // What the reader's last reading said of the connection.
+    bool readerConnected_ = true;
 };
 
 // The window while it exists, else null.

@@ -225,8 +225,36 @@ void TFormGUIRotator::TimerRotatorTimer(bool byTimer)
 {
     if (byTimer && PCDevice.currentWidget() != &TSDevice) return;
     if (!DeviceConnected()) return;
-    lastAngle_ = Rotator()->GetPosition();
-    ShowPosition(true);
+    TRotator* driver = Rotator()->Rotator();
+    if (driver != readerOf_) {
+        poll_.Drop();
+        readerOf_ = driver;
+        reader_ = AscomReaderOf<TAscomRotator>(driver);
+    }
+    if (!reader_) {
+        lastAngle_ = Rotator()->GetPosition();
+        ShowPosition(true);
+        return;
+    }
+    // A rotator that does not answer would hold the window for a time-out
+    // at every tick: it is asked on a worker and shown when it answers, as
+    // the driver's own read would (its last angle kept on a failure).
+    auto mechanical = std::make_shared<double>(driver->LastMechanical);
+    poll_.Start(
+        [reader = reader_, mechanical](const std::atomic<bool>& stop) {
+            SetAscomStop(*reader, &stop);
+            reader->LastMechanical = *mechanical;
+            reader->Position();
+            *mechanical = reader->LastMechanical;
+            SetAscomStop(*reader, nullptr);
+        },
+        [this, mechanical, driver] {
+            TGlobalRotator* now = Rotator();
+            if (now == nullptr || now->Rotator() != driver) return;
+            driver->LastMechanical = *mechanical;
+            lastAngle_ = driver->SkyAngle(*mechanical);
+            ShowPosition(true);
+        });
 }
 
 void TFormGUIRotator::ShowPosition(bool connected)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/DevicePoll.h"
+#include "devices/TRotator.h"
 #include "devicewindows/fGUIDevice.h"
 #include "documents/drawing/TImg32.h"
 #include "ui/TNumEdit.h"
@@ -9,6 +11,7 @@
 #include <QRadioButton>
 
 #include <cstdint>
+#include <memory>
 
 namespace ov {
 
@@ -90,6 +93,11 @@ private:
     void LoadOptions();
 
     double lastAngle_ = 0;
+    // The timer's reads of an ASCOM rotator run off the GUI thread through a
+    // reader of the driver ReaderOf (null: read here).
+    TDevicePoll poll_;
+    TRotator* readerOf_ = nullptr;
+    std::shared_ptr<TAscomRotator> reader_;
     TImg32 dial_{true};
 };
 

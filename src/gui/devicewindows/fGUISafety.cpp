@@ -146,10 +146,40 @@ void TFormGUISafety::TimerSafTimer()
 
 void TFormGUISafety::ReadState()
 {
-    notSafe_ = false;
     TGlobalSafetyMonitor* monitor = Monitor();
-    if (monitor == nullptr || !DeviceConnected()) return;
-    switch (monitor->IsSafe()) {
+    if (monitor == nullptr || !DeviceConnected()) {
+        notSafe_ = false;
+        return;
+    }
+    TSafetyMonitor* driver = monitor->Monitor();
+    if (driver != readerOf_) {
+        poll_.Drop();
+        readerOf_ = driver;
+        reader_ = AscomReaderOf<TAscomSafetyMonitor>(driver);
+    }
+    if (!reader_) {
+        ShowState(monitor->IsSafe());
+        return;
+    }
+    // A monitor that does not answer would hold the window for a time-out
+    // at every reading: it is asked on a worker and shown when it answers.
+    auto state = std::make_shared<int32_t>(SafetyUnknown);
+    poll_.Start(
+        [reader = reader_, state](const std::atomic<bool>& stop) {
+            SetAscomStop(*reader, &stop);
+            *state = reader->IsSafe();
+            SetAscomStop(*reader, nullptr);
+        },
+        [this, state, driver] {
+            TGlobalSafetyMonitor* now = Monitor();
+            if (now != nullptr && now->Monitor() == driver) ShowState(now->TakeState(*state));
+        });
+}
+
+void TFormGUISafety::ShowState(int32_t state)
+{
+    notSafe_ = false;
+    switch (state) {
     case 0:
         LabSafe.SetText("NOT SAFE");
         vcl::SetControlFontColor(LabSafe, RedTextColor());

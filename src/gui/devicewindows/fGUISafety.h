@@ -1,10 +1,13 @@
 #pragma once
 
+#include "devices/DevicePoll.h"
+#include "devices/TSafetyMonitor.h"
 #include "devicewindows/fGUIDevice.h"
 #include "ui/TNumEdit.h"
 #include "vcl/TTimer.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ov {
 
@@ -53,9 +56,16 @@ protected:
 private:
     TGlobalSafetyMonitor* Monitor();
     void ShowUnknown();
+    // Shows a state (1 safe, 0 not safe, else unknown).
+    void ShowState(int32_t state);
 
     int32_t ticks_ = 0;
     bool notSafe_ = false;
+    // The readings of an ASCOM monitor run off the GUI thread through a
+    // reader of the driver ReaderOf (null: read here).
+    TDevicePoll poll_;
+    TSafetyMonitor* readerOf_ = nullptr;
+    std::shared_ptr<TAscomSafetyMonitor> reader_;
 };
 
 // The window while it exists, else null.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ov {
 
@@ -361,6 +362,16 @@ void TFormGUISwitch::ReadAll()
 {
     TGlobalSwitch* device = Switch();
     if (device == nullptr || !DeviceConnected()) return;
+    TSwitch* driver = device->Switch();
+    if (driver != readerOf_) {
+        poll_.Drop();
+        readerOf_ = driver;
+        reader_ = AscomReaderOf<TAscomSwitch>(driver);
+    }
+    if (reader_) {
+        ReadOffThread(driver);
+        return;
+    }
     for (int32_t i = 0; i < ActiveCount(); ++i) {
         if (CBMultiState.Checked()) {
             double value = 0;
@@ -372,6 +383,45 @@ void TFormGUISwitch::ReadAll()
             PaintSwitch(i, state != 0, ok);
         }
     }
+}
+
+void TFormGUISwitch::ReadOffThread(TSwitch* driver)
+{
+    // A box that does not answer would hold the window for a time-out per
+    // row: the rows are asked on a worker and shown when it answers.
+    struct TReading
+    {
+        bool Ok = false;
+        double Value = 0.0;
+    };
+    auto readings = std::make_shared<std::vector<TReading>>(static_cast<size_t>(ActiveCount()));
+    const bool values = CBMultiState.Checked();
+    poll_.Start(
+        [reader = reader_, readings, values](const std::atomic<bool>& stop) {
+            SetAscomStop(*reader, &stop);
+            for (size_t i = 0; i < readings->size(); ++i) {
+                TReading& reading = (*readings)[i];
+                const auto id = static_cast<int32_t>(i);
+                int32_t state = 0;
+                reading.Ok =
+                    values ? reader->GetSwitchValue(id, reading.Value) : reader->GetSwitch(id, state);
+                if (!values) reading.Value = state;
+            }
+            SetAscomStop(*reader, nullptr);
+        },
+        [this, readings, values, driver] {
+            TGlobalSwitch* now = Switch();
+            if (now == nullptr || now->Switch() != driver || values != CBMultiState.Checked()) return;
+            const size_t shown = std::min(readings->size(), static_cast<size_t>(ActiveCount()));
+            for (size_t i = 0; i < shown; ++i) {
+                const TReading& reading = (*readings)[i];
+                const auto row = static_cast<int32_t>(i);
+                if (values)
+                    PaintValue(row, reading.Value, reading.Ok);
+                else
+                    PaintSwitch(row, reading.Value != 0, reading.Ok);
+            }
+        });
 }
 
 void TFormGUISwitch::ButOnClick(int32_t row, bool on)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/DevicePoll.h"
+#include "devices/TSwitch.h"
 #include "devicewindows/SwitchRows.h"
 #include "devicewindows/fGUIDevice.h"
 #include "ui/TNumEdit.h"
@@ -86,10 +88,20 @@ private:
     void SetCountLimit(int32_t limit);
     int32_t ActiveCount();
 
+    // The rows of an ASCOM box read on a worker through the reader, and
+    // shown when it answered (for the same Driver and the same kind of
+    // reading).
+    void ReadOffThread(TSwitch* driver);
+
     int32_t box_;
     int32_t countLimit_ = kSwitchRows;
     int32_t baseHeight_ = 0;
     int32_t rowPitch_ = 0;
+    // The timer's reads of an ASCOM box run off the GUI thread through a
+    // reader of the driver ReaderOf (null: read here).
+    TDevicePoll poll_;
+    TSwitch* readerOf_ = nullptr;
+    std::shared_ptr<TAscomSwitch> reader_;
 };
 
 // Switch box 1's window.

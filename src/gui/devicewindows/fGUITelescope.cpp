@@ -671,17 +671,21 @@ void TFormGUITelescope::ButTrackCloseClick(vcl::TComponent* sender)
 
 void TFormGUITelescope::UpdateTrackLabels()
 {
-    bool show = false;
-    if (GBTrack.isVisibleTo(&TSSetup) && engine_.IsConnected()) {
-        const int32_t tracking = engine_.ReadTracking();
-        const int32_t parked = engine_.AtPark();
-        const bool home = engine_.AtHome();
-        show = tracking >= 0 && parked >= 0;
-        if (show) {
-            LabAtPark.SetText(parked == 1 ? "Parked" : "NOT parked");
-            LabTracking.SetText(tracking == 1 ? "Tracking" : "NOT tracking");
-            LabAtHome.SetText(home ? "At Home" : "NOT at home");
-        }
+    // The states show once the mount told them; a mount that does not
+    // answer leaves them hidden and the window free.
+    for (vcl::TLabel* label : {&LabAtPark, &LabTracking, &LabAtHome})
+        label->hide();
+    if (!GBTrack.isVisibleTo(&TSSetup)) return;
+    engine_.ReadTrackState([this](const TTelescopeControl::TTrackState& state) { ShowTrackLabels(state); });
+}
+
+void TFormGUITelescope::ShowTrackLabels(const TTelescopeControl::TTrackState& state)
+{
+    const bool show = GBTrack.isVisibleTo(&TSSetup) && state.Tracking >= 0 && state.Parked >= 0;
+    if (show) {
+        LabAtPark.SetText(state.Parked == 1 ? "Parked" : "NOT parked");
+        LabTracking.SetText(state.Tracking == 1 ? "Tracking" : "NOT tracking");
+        LabAtHome.SetText(state.AtHome ? "At Home" : "NOT at home");
     }
     for (vcl::TLabel* label : {&LabAtPark, &LabTracking, &LabAtHome})
         label->setVisible(show);

@@ -151,7 +151,9 @@ public:
     void StoreSetupOptions();
     void ButParkAndTrackingClick();
     void ButTrackCloseClick(vcl::TComponent* sender);
+    // The Park & Tracking states read afresh while the panel is open.
     void UpdateTrackLabels();
+    void ShowTrackLabels(const TTelescopeControl::TTrackState& state);
     void ButOtherOptionsClick();
     void ButOptionsCloseClick();
     void PageTeleChange();

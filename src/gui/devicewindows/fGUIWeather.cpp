@@ -141,7 +141,35 @@ void TFormGUIWeather::ReadAll()
 {
     TGlobalWeather* weather = Weather();
     if (weather == nullptr || !DeviceConnected()) return;
-    const TWeatherTexts texts = ReadWeatherTexts(*weather);
+    TWeather* driver = weather->Weather();
+    if (driver != readerOf_) {
+        poll_.Drop();
+        readerOf_ = driver;
+        reader_ = AscomReaderOf<TAscomWeather>(driver);
+    }
+    if (!reader_) {
+        ShowTexts(ReadWeatherTexts(*weather));
+        return;
+    }
+    // A station that does not answer would hold the window for a time-out
+    // per field: it is asked on a worker and shown when it answers.
+    auto readings = std::make_shared<TWeatherReadings>();
+    poll_.Start(
+        [reader = reader_, readings](const std::atomic<bool>& stop) {
+            SetAscomStop(*reader, &stop);
+            *readings = ReadWeather(*reader);
+            SetAscomStop(*reader, nullptr);
+        },
+        [this, readings, driver] {
+            TGlobalWeather* now = Weather();
+            if (now == nullptr || now->Weather() != driver) return;
+            now->TakeReadings(*readings);
+            ShowTexts(WeatherTexts(*readings));
+        });
+}
+
+void TFormGUIWeather::ShowTexts(const TWeatherTexts& texts)
+{
     const std::pair<vcl::TLabel*, const std::string*> fields[] = {
         {&LabTemp, &texts.Temperature},  {&LabDew, &texts.DewPoint},
         {&LabHumid, &texts.Humidity},    {&LabRain, &texts.RainRate},

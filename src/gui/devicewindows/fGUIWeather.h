@@ -1,11 +1,15 @@
 #pragma once
 
+#include "devices/DevicePoll.h"
+#include "devices/TWeather.h"
+#include "devicewindows/WeatherTexts.h"
 #include "devicewindows/fGUIDevice.h"
 #include "ui/TNumEdit.h"
 #include "vcl/TTimer.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace ov {
 
@@ -66,8 +70,14 @@ protected:
 private:
     TGlobalWeather* Weather();
     std::array<vcl::TLabel*, 8> ValueLabels();
+    void ShowTexts(const TWeatherTexts& texts);
 
     int32_t ticks_ = 0;
+    // The readings of an ASCOM station run off the GUI thread through a
+    // reader of the driver ReaderOf (null: read here).
+    TDevicePoll poll_;
+    TWeather* readerOf_ = nullptr;
+    std::shared_ptr<TAscomWeather> reader_;
 };
 
 // The window while it exists, else null.

@@ -1,10 +1,13 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "gui/support/CameraWindowFixture.h"
+#include "gui/support/EventLoopWatch.h"
 
 #include "core/devices/FakeAlpacaServer.h"
+#include "devices/AscomDriver.h"
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
+#include "devices/LongCallWindow.h"
 
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -56,6 +59,7 @@ private slots:
     void cleanup()
     {
         SetDevicePollPoster({});
+        SetLongCallWait({});
         fixture_.Cleanup();
         QVERIFY(FormGUIDome() == nullptr);
         QVERIFY(FormGUICover() == nullptr);
@@ -192,6 +196,38 @@ private slots:
             reads += request.Member == "azimuth" ? 1 : 0;
         QCOMPARE(reads, 1);
         QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        form.ButDisconnect.Click();
+    }
+
+    // A dome that answers everything only after 4 s: its connect stands
+    // behind the Device window, the window then asks the dome nothing on the
+    // GUI thread, the event loop never stands still, and the dome's state
+    // shows once it answered.
+    void aConnectToADomeThatHangsHoldsNoWindow()
+    {
+        InstallDevicePollDelivery();
+        InstallLongCallWait();
+        test::TFakeAlpacaServer server;
+        server.SetValue("Connected", "true");
+        server.SetValue("ShutterStatus", "0");
+        server.SetValue("Azimuth", "123.45");
+        server.SetValue("Slaved", "false");
+        server.SetValue("AtHome", "false");
+        server.SetValue("AtPark", "false");
+        server.SetValue("Slewing", "false");
+        server.StallMs = 4000;
+        server.SetFault("Connected", test::TFakeAlpacaServer::TFault::Stall);
+        GlobalOptions.Dome.AscomName = server.ProgId(0, "dome");
+        TFormGUIDome& form = OpenDome();
+        SelectModel(form, 3);
+        form.CBAscomChooser.SetChecked(false);
+        test::TEventLoopWatch watch;
+        form.ButConnect.Click();
+        QVERIFY(form.ButDisconnect.isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"), 10000);
+        QCOMPARE(form.LabShutter.Text(), QStringLiteral("Open"));
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
         form.ButDisconnect.Click();
     }
 

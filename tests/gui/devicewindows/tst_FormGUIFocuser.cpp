@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "gui/support/CameraWindowFixture.h"
+#include "gui/support/EventLoopWatch.h"
 #include "gui/support/ModalTestSupport.h"
 
 #include "core/devices/FakeAlpacaServer.h"
@@ -8,9 +9,12 @@
 #include "app/dialogs/TAskText.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
+#include "devices/LongCallWindow.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TFocuser.h"
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIFocuser.h"
@@ -77,6 +81,7 @@ private slots:
     void cleanup()
     {
         SetDevicePollPoster({});
+        SetLongCallWait({});
         fixture_.Cleanup();
         delete AskText();
         QVERIFY(FormGUIFocuser() == nullptr);
@@ -330,6 +335,33 @@ private slots:
             reads += request.Member == "position" ? 1 : 0;
         QCOMPARE(reads, 1);
         QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    }
+
+    // A focuser that answers one of its connect's reads only after 4 s: the
+    // Device window stands meanwhile and the event loop never stands still,
+    // and the connect ends with what the focuser told.
+    void aConnectWhoseReadHangsHoldsNoWindow_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::newRow("MaxStep") << "MaxStep";
+        QTest::newRow("Absolute") << "Absolute";
+    }
+    void aConnectWhoseReadHangsHoldsNoWindow()
+    {
+        QFETCH(QString, member);
+        InstallLongCallWait();
+        test::TFakeAlpacaServer server;
+        server.StallMs = 4000;
+        server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
+        TFormGUIFocuser& form = Open1();
+        test::TEventLoopWatch watch;
+        ServeFocuser(server, form);
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
+        const auto* focuser = dynamic_cast<const TAscomFocuser*>(GlobalFocuser(1)->Focuser());
+        QVERIFY(focuser != nullptr);
+        QCOMPARE(focuser->MaxStep, 50000);
+        QVERIFY(focuser->Absolute);
     }
 
     void theCompensationPageOnAnAscomFocuser()

@@ -1,5 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/EventLoopWatch.h"
+
 #include "app/dialogs/fPref.h"
 #include "atlas/DeepSkyTable.h"
 #include "atlas/TNGCIC.h"
@@ -275,6 +277,59 @@ private slots:
             reads += request.Member == "rightascension" ? 1 : 0;
         // The connect's read and the one pass's.
         QCOMPARE(reads, 2);
+    }
+
+    // A read the mount answers only after 4 s, on each path that reads it
+    // while the window is up: the event loop never stands still for it, and
+    // what the mount told shows when it comes.
+    void aHangingReadHoldsNoWindow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("Alt/Az labels of the Move page") << "altaz"
+                                                        << "Azimuth";
+        QTest::newRow("Park & Tracking panel opened") << "track"
+                                                      << "Tracking";
+        QTest::newRow("Park & Tracking panel, park state") << "track"
+                                                           << "AtPark";
+    }
+    void aHangingReadHoldsNoWindow()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, member);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        server.SetValue("Azimuth", "123.5");
+        server.SetValue("Altitude", "42.25");
+        server.SetValue("Tracking", "true");
+        server.SetValue("AtPark", "false");
+        server.SetValue("AtHome", "false");
+        ConnectAlpaca(server);
+        server.StallMs = 4000;
+        server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
+        test::TEventLoopWatch watch;
+        if (path == "altaz") {
+            QTest::mouseClick(&form_->ButOtherOptions, Qt::LeftButton);
+            QTest::mouseClick(&form_->RBAltazRead, Qt::LeftButton);
+            QTest::mouseClick(&form_->ButOptionsClose, Qt::LeftButton);
+            QVERIFY(GlobalOptions.Telescope.ReadAziAlt);
+            QTabBar* tabs = form_->PageTele.tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {},
+                              tabs->tabRect(form_->PageTele.indexOf(&form_->TSMove)).center());
+            QCOMPARE(form_->PageTele.currentWidget(), &form_->TSMove);
+            vcl::AdvanceTimers(1300);
+            QTRY_COMPARE_WITH_TIMEOUT(form_->LabAZ.Text(), QString::fromStdString(AzAltText(123.5, 42.25)),
+                                      10000);
+        } else {
+            QTest::mouseClick(&form_->ButParkAndTracking, Qt::LeftButton);
+            QVERIFY(form_->ButPark.isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(form_->LabTracking.isVisible(), 10000);
+            QCOMPARE(form_->LabTracking.Text(), QStringLiteral("Tracking"));
+            QCOMPARE(form_->LabAtPark.Text(), QStringLiteral("NOT parked"));
+            QCOMPARE(form_->LabAtHome.Text(), QStringLiteral("NOT at home"));
+        }
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
     }
 
     // A park the mount never answers shows the Device window; its Stop,
