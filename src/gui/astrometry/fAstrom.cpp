@@ -2,8 +2,8 @@
 
 #include "astrometry/AstrometryFile.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/ControlColors.h"
 #include "vcl/FormFactory.h"

@@ -1,8 +1,9 @@
 #include "astrometry/fEditStar.h"
+#include "documents/view/ChildDialogs.h"
 
 #include "astrometry/TStarItem.h"
 #include "base/SexagesimalTexts.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/KeyCodes.h"
 
@@ -181,6 +182,11 @@ bool EditStarDialog(TStarItem& star)
     if (form->ShowModal() != vcl::mrOk) return false;
     form->WriteBack(star);
     return true;
+}
+
+void InstallChildStarEditor()
+{
+    ChildDialogs().EditStar = EditStarDialog;
 }
 
 } // namespace ov

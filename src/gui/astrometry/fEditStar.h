@@ -71,5 +71,8 @@ private:
 // Edits Star in the dialog: true on OK, Star then rewritten. The dialog is
 // made for the call and freed after it.
 bool EditStarDialog(TStarItem& star);
+// The image windows' "Edit star" edits through this dialog (the program
+// installs it at start).
+void InstallChildStarEditor();
 
 } // namespace ov

@@ -1,7 +1,7 @@
 #include "astrometry/fFindStars.h"
 
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/QtUiServices.h"
 #include "vcl/TBitmap.h"

@@ -8,7 +8,7 @@
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 
 #include <QFocusEvent>

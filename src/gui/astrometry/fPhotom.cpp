@@ -3,8 +3,8 @@
 #include "app/HelpTopics.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/UiServices.h"
 

@@ -1,8 +1,8 @@
 #include "atlas/fAtlasInfo.h"
 
 #include "app/HelpTopics.h"
-#include "app/dialogs/fPref.h"
 #include "astrometry/TSkyProvider.h"
+#include "atlas/IFormOptions.h"
 #include "atlas/TAChart.h"
 #include "atlas/TQtAtlasCanvas.h"
 #include "base/Colors.h"
@@ -13,6 +13,7 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/ControlColors.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/KeyState.h"
 #include "vcl/TCanvas.h"
@@ -316,7 +317,7 @@ void TFormAtlasInfo::PBoxPaint()
 
 void TFormAtlasInfo::ButObsClick()
 {
-    if (TFormOptions* options = FormOptions()) options->ShowObservatoryPage();
+    if (IFormOptions* options = vcl::FindForm<IFormOptions>()) options->ShowObservatoryPage();
     ButObs.SetVisible(GlobalOptions.Observatory.IsDefaultSite());
     CBUTClick();
 }

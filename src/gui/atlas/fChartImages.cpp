@@ -5,13 +5,13 @@
 
 #include "app/PreconditionBoxes.h"
 #include "app/commands/DocumentResolution.h"
-#include "app/dialogs/TAsk1f.h"
 #include "atlas/AtlasPanelTimers.h"
 #include "atlas/OverlaidImages.h"
 #include "base/Colors.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
+#include "tools/TAsk1f.h"
 #include "ui/Translate.h"
 #include "vcl/UiServices.h"
 

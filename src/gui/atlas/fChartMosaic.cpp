@@ -4,10 +4,10 @@
 
 #include "atlas/fChart.h"
 
-#include "app/dialogs/TAsk1f.h"
 #include "atlas/MosaicPlanner.h"
 #include "base/options/TOVOptions.h"
 #include "platform/UserLocale.h"
+#include "tools/TAsk1f.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"

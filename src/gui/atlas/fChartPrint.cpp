@@ -1,7 +1,7 @@
 #include "atlas/fChart.h"
 
-#include "app/dialogs/fPrinter.h"
 #include "atlas/AtlasPrintJob.h"
+#include "tools/fPrinter.h"
 #include "vcl/Cursors.h"
 
 #include <memory>

@@ -1,4 +1,5 @@
 #include "atlas/fGoto.h"
+#include "documents/view/ChildDialogs.h"
 
 #include "app/HelpTopics.h"
 #include "app/commands/DocumentResolution.h"
@@ -6,8 +7,8 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/dialogs/OptionsTexts.h"
-#include "app/dialogs/fPref.h"
 #include "atlas/FindObject.h"
+#include "atlas/IFormOptions.h"
 #include "atlas/QtKeySink.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/SexagesimalTexts.h"
@@ -19,6 +20,7 @@
 #include "ui/Translate.h"
 #include "vcl/Application.h"
 #include "vcl/Cursors.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/MessageBoxes.h"
 
 #include <QApplication>
@@ -436,7 +438,7 @@ void TFormGoto::ButOpenMPCClick()
 
 void TFormGoto::ButSetupObsClick()
 {
-    FormOptions()->ShowObservatoryPage();
+    vcl::FindForm<IFormOptions>()->ShowObservatoryPage();
     ObservatoryChanged = true;
     ShowObservatory();
     FindObject();
@@ -444,7 +446,8 @@ void TFormGoto::ButSetupObsClick()
 
 void TFormGoto::ButOpenObsClick()
 {
-    if (FormOptions()->LoadObservatoryFile(GlobalOptions.Observatory, false)) ObservatoryChanged = true;
+    if (vcl::FindForm<IFormOptions>()->LoadObservatoryFile(GlobalOptions.Observatory, false))
+        ObservatoryChanged = true;
     ShowObservatory();
     FindObject();
 }
@@ -525,6 +528,16 @@ vcl::TModalResult ShowGotoDialog(QWidget* owner, double jd, double localOffset)
         form->SetJulianDate(jd);
     }
     return form->ShowModal();
+}
+
+void InstallChildGoto()
+{
+    ChildDialogs().AskGoto = [](QWidget* owner, double& ra, double& dec) {
+        if (ShowGotoDialog(owner, 0.0, 0.0) != vcl::mrOk) return false;
+        ra = FormGoto()->GetRA();
+        dec = FormGoto()->GetDec();
+        return true;
+    };
 }
 
 std::string& PreprocImageName()

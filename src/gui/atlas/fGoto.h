@@ -146,6 +146,9 @@ TFormGoto* FormGoto();
 // and preprocessing windows pass 0 and keep the last date). Shows it
 // modally and returns the result.
 vcl::TModalResult ShowGotoDialog(QWidget* owner, double jd, double localOffset);
+// The image windows' "find an object" asks through this dialog (the program
+// installs it at start).
+void InstallChildGoto();
 
 // An image name ("#" serial and name of an open image) or file whose
 // observation time "Get from image" takes, set by the preprocessing window

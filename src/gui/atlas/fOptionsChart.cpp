@@ -1,15 +1,15 @@
 #include "atlas/fOptionsChart.h"
 
 #include "app/HelpTopics.h"
-#include "app/dialogs/fPref.h"
 #include "atlas/IFormChart.h"
+#include "atlas/IFormOptions.h"
 #include "atlas/fChart.h"
 #include "base/Colors.h"
 #include "base/NumberTexts.h"
 #include "base/Rounding.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "ui/FormHelpers.h"
 #include "ui/ListBoxHelpers.h"
 #include "ui/ListPainters.h"
@@ -466,14 +466,14 @@ void TFormOptionsChart::ShowSite()
 
 void TFormOptionsChart::ButOpenObsClick()
 {
-    if (TFormOptions* options = FormOptions())
+    if (IFormOptions* options = vcl::FindForm<IFormOptions>())
         if (options->LoadObservatoryFile(GlobalOptions.Observatory, false)) State.SiteChanged = true;
     ShowSite();
 }
 
 void TFormOptionsChart::ButSetupObsClick()
 {
-    if (TFormOptions* options = FormOptions())
+    if (IFormOptions* options = vcl::FindForm<IFormOptions>())
         if (options->ShowObservatoryPage() == vcl::mrOk) State.SiteChanged = true;
     ShowSite();
 }

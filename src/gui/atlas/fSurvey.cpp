@@ -1,9 +1,11 @@
 #include "atlas/fSurvey.h"
 
-#include "app/mainwindow/MainForm.h"
 #include "atlas/SurveyQuery.h"
 #include "base/options/TOVOptions.h"
+#include "documents/view/IMainWindow.h"
 #include "ui/Translate.h"
+#include "vcl/FormRegistry.h"
+#include "vcl/TMainWindowForm.h"
 
 namespace ov {
 
@@ -150,7 +152,9 @@ void InstallSurveyWindow()
 {
     FormSurveyMaker() = [] {
         // Owned by the main window, so it never outlives the download object.
-        if (TMainForm* main = MainForm()) vcl::CreateForm<TFormSurvey>(main->BinaryDownload(), main);
+        vcl::TMainWindowForm* main = vcl::FindForm<vcl::TMainWindowForm>();
+        if (auto* window = dynamic_cast<IMainWindow*>(main))
+            vcl::CreateForm<TFormSurvey>(window->BinaryDownload(), main);
     };
 }
 

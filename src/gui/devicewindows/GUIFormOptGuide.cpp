@@ -1,11 +1,11 @@
 #include "devicewindows/GUIFormOptGuide.h"
 
-#include "app/dialogs/DialogLayout.h"
 #include "base/AutosaverForms.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "devicewindows/DialogLayout.h"
 #include "devicewindows/fGUITelescope.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "vcl/ControlColors.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"

@@ -4,9 +4,9 @@
 #include "devices/TATargetList.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/fGUITelescope.h"
-#include "dialogs/DialogControls.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "tools/DialogControls.h"
 #include "vcl/MessageBoxes.h"
 
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "devicewindows/fGUIFocuser.h"
 
 #include "app/HelpTopics.h"
-#include "app/dialogs/TAskText.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubFocus.h"
+#include "devicewindows/TAskText.h"
 #include "vcl/ControlColors.h"
 #include "vcl/UiServices.h"
 

@@ -19,11 +19,11 @@
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/ObservatoryFacades.h"
-#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "platform/MessageBus.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "tools/DialogControls.h"
 #include "vcl/Format.h"
 #include "vcl/UiServices.h"
 

@@ -12,7 +12,7 @@
 #include "devices/TASequence.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TTelescopeControl.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "vcl/UiServices.h"
 
 #include <QCoreApplication>

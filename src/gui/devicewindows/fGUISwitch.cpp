@@ -1,11 +1,11 @@
 #include "devicewindows/fGUISwitch.h"
 
 #include "app/HelpTopics.h"
-#include "app/dialogs/TAsk1f.h"
-#include "app/dialogs/TAskStr.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalSwitch.h"
+#include "devicewindows/TAskStr.h"
+#include "tools/TAsk1f.h"
 #include "vcl/ControlColors.h"
 
 #include <QMouseEvent>

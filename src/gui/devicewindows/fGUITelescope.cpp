@@ -1,9 +1,8 @@
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/commands/DocumentResolution.h"
-#include "app/dialogs/fPref.h"
-#include "app/link/fLink.h"
 #include "atlas/IFormChart.h"
+#include "atlas/IFormOptions.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/Colors.h"
 #include "base/SexagesimalTexts.h"
@@ -13,12 +12,13 @@
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
 #include "devicewindows/GUIFormScriptOpt.h"
+#include "devicewindows/ILinkWindow.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITargets.h"
-#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
+#include "tools/DialogControls.h"
 #include "ui/ListPainters.h"
 #include "vcl/Cursors.h"
 #include "vcl/FormRegistry.h"
@@ -504,8 +504,8 @@ void TFormGUITelescope::ReadSelection()
     TFormGUIMain* camera = FormGUIMainWindow();
     engine_.Cameras.Camera = camera ? &camera->MainCamera() : nullptr;
     engine_.Cameras.Guider = camera ? &camera->GuideCamera() : nullptr;
-    TFormOrveticaLink* link = vcl::FindForm<TFormOrveticaLink>();
-    engine_.Cameras.Link = link ? &link->Link : nullptr;
+    ILinkWindow* link = vcl::FindForm<ILinkWindow>();
+    engine_.Cameras.Link = link ? &link->RemoteLink() : nullptr;
 }
 
 void TFormGUITelescope::SetCaptionText(const std::string& text)
@@ -847,7 +847,7 @@ void TFormGUITelescope::ButSetupAltAziClick()
 {
     vcl::ShowInfoBox("Altazimuth",
                      "To calculate altazimuth coordinates, please set the observatory location.");
-    if (TFormOptions* options = FormOptions()) options->ShowObservatoryPage();
+    if (IFormOptions* options = vcl::FindForm<IFormOptions>()) options->ShowObservatoryPage();
     if (!GlobalOptions.Observatory.IsDefaultSite()) {
         ButSetupAltAzi.hide();
         CBObjectChange();

@@ -5,7 +5,7 @@
 #include "app/HelpTopics.h"
 #include "base/options/TOVOptions.h"
 #include "devices/THomeyerFW.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "vcl/ControlColors.h"
 #include "vcl/Cursors.h"
 

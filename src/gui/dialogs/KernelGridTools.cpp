@@ -1,10 +1,10 @@
 #include "dialogs/KernelGridTools.h"
 
-#include "app/dialogs/TAsk1f.h"
-#include "app/dialogs/TAsk2f.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/KernelFile.h"
+#include "dialogs/TAsk2f.h"
+#include "tools/TAsk1f.h"
 #include "vcl/QtColors.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TCustomForm.h"

@@ -1,8 +1,8 @@
 #include "dialogs/fBorder.h"
 
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
+#include "tools/DialogControls.h"
 #include "ui/RadioGroups.h"
 #include "vcl/LookControl.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/fFlip.h"
 
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "vcl/FormFactory.h"
 #include "vcl/FormRegistry.h"
 

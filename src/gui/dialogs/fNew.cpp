@@ -1,6 +1,6 @@
 #include "dialogs/fNew.h"
 
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 
 namespace ov {
 

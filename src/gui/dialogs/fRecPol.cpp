@@ -1,7 +1,7 @@
 #include "dialogs/fRecPol.h"
 
-#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 
 namespace ov {

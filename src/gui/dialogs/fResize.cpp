@@ -1,7 +1,7 @@
 #include "dialogs/fResize.h"
 
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "ui/RadioGroups.h"
 #include "vcl/LookControl.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/fUndo.h"
 
-#include "dialogs/DialogControls.h"
 #include "dialogs/UndoPicker.h"
+#include "tools/DialogControls.h"
 #include "ui/ListPainters.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"

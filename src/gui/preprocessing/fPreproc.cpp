@@ -1,18 +1,19 @@
 #include "preprocessing/fPreproc.h"
 
 #include "app/HelpTopics.h"
-#include "app/browser/fBrowse.h"
 #include "base/AutosaverForms.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
 #include "documents/uAstroDoc.h"
 #include "preprocessing/ExtraOperations.h"
+#include "preprocessing/IFormBrowse.h"
 #include "preprocessing/PreprocOptionRules.h"
 #include "preprocessing/PreprocWindowRules.h"
 #include "preprocessing/TPreprocSession.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>
@@ -199,7 +200,7 @@ void TFormPreproc::FormShow()
     SessionToControls();
     SaveDiskInfo();
     PrepareMotionCalc();
-    if (TFormBrowse* browser = ExistingBrowser()) {
+    if (IFormBrowse* browser = vcl::FindForm<IFormBrowse>()) {
         std::vector<std::string> files;
         browser->GetSelectedFiles(files);
         if (!files.empty()) {

@@ -2,16 +2,17 @@
 
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
-#include "app/dialogs/fPref.h"
+#include "atlas/IFormOptions.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/fGoto.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
 #include "imagefiles/FitsFiles.h"
 #include "preprocessing/PreprocMotionRules.h"
 #include "preprocessing/TPreprocSession.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
+#include "vcl/FormRegistry.h"
 
 #include <algorithm>
 
@@ -238,7 +239,7 @@ void TFormPreproc::ButMotFindClick()
 
 void TFormPreproc::ButObsOpenClick()
 {
-    TFormOptions* options = FormOptions();
+    IFormOptions* options = vcl::FindForm<IFormOptions>();
     if (options == nullptr) return;
     TObservatoryOptions record;
     if (!options->LoadObservatoryFile(record, false)) return;

@@ -2,12 +2,12 @@
 
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
 #include "preprocessing/PreprocActiveOptions.h"
 #include "preprocessing/PreprocOptionDialogs.h"
 #include "preprocessing/PreprocOptionRules.h"
 #include "preprocessing/PreprocWindowRules.h"
 #include "preprocessing/TPreprocSession.h"
+#include "tools/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/ControlColors.h"
 #include "vcl/LookControl.h"

@@ -1,10 +1,11 @@
 #include "script/ScriptAstroHooks.h"
 
-#include "app/dialogs/fPref.h"
-#include "app/dialogs/fShutdown.h"
+#include "atlas/IFormOptions.h"
 #include "base/options/TOVOptions.h"
 #include "script/TFAstro.h"
 #include "script/fScriptInput.h"
+#include "script/fShutdown.h"
+#include "vcl/FormRegistry.h"
 
 namespace ov {
 
@@ -14,15 +15,8 @@ void InstallScriptAstroHooks()
     hooks.InputButton = InputButtonDialog;
     hooks.ShutdownCountdown = ConfirmSystemShutdown;
     hooks.StarOptionsChanged = [] {
-        TFormOptions* options = FormOptions();
-        if (options == nullptr) return;
-        const TStarOptions& stars = GlobalOptions.Stars;
-        options->EdDiameter1.SetValue(stars.D_APE);
-        options->EdRadius2.SetValue(stars.R_GAP);
-        options->EdRadius3.SetValue(stars.R_BKG);
-        options->EdGain.SetValue(stars.SNGain);
-        options->EdReadout.SetValue(stars.SNReadout);
-        options->EdDarkCurrent.SetValue(stars.SNDarkCurrent);
+        if (IFormOptions* options = vcl::FindForm<IFormOptions>())
+            options->ShowStarOptions(GlobalOptions.Stars);
     };
 }
 

@@ -3,7 +3,6 @@
 #include "app/HelpTopics.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/mainwindow/MainForm.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
@@ -25,9 +24,11 @@
 #include "ui/TGripSplitter.h"
 #include "ui/TranslatedText.h"
 #include "vcl/Application.h"
+#include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
 #include "vcl/TCanvas.h"
+#include "vcl/TMainWindowForm.h"
 #include "vcl/TMemo.h"
 #include "vcl/TPaintBox.h"
 #include "vcl/TPanel.h"
@@ -840,7 +841,7 @@ void InstallScriptWindow()
 {
     InstallScriptAstroHooks();
     ScriptWindowShower() = [](vcl::TCustomForm* nextTo, bool reposition) {
-        QWidget* main = MainForm();
+        QWidget* main = vcl::FindForm<vcl::TMainWindowForm>();
         QWidget* reference = nextTo != nullptr ? &nextTo->Widget() : main;
         if (reference == nullptr || !reference->isVisible()) reference = main;
         const bool created = gScriptWindow.isNull();

@@ -1,6 +1,7 @@
 #include "tools/FreeWindowPlacement.h"
 
-#include "app/mainwindow/MainForm.h"
+#include "vcl/FormRegistry.h"
+#include "vcl/TMainWindowForm.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -13,7 +14,7 @@ void ShowFreeWindowPlaced(QWidget& window, const TPlacementMemory& last)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desk = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-    const TMainForm* main = MainForm();
+    const QWidget* main = vcl::FindForm<vcl::TMainWindowForm>();
     const QPoint mainCorner = main ? main->frameGeometry().topLeft() : QPoint(0, 0);
     const int32_t r = static_cast<int32_t>(QRandomGenerator::global()->bounded(10));
     const TPlacedPosition p =

@@ -2,7 +2,6 @@
 
 #include "app/HelpTopics.h"
 #include "app/IMainForm.h"
-#include "app/dialogs/TAsk1f.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -12,6 +11,7 @@
 #include "documents/view/uDragger.h"
 #include "tools/BlinkRules.h"
 #include "tools/NavigatorPanel.h"
+#include "tools/TAsk1f.h"
 #include "ui/ScreenScale.h"
 #include "ui/TDMFile.h"
 #include "ui/Translate.h"

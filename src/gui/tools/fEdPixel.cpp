@@ -1,10 +1,10 @@
 #include "tools/fEdPixel.h"
 
 #include "app/HelpTopics.h"
-#include "app/dialogs/fPrinter.h"
 #include "base/Colors.h"
 #include "base/TickTimer.h"
 #include "documents/uAstroDoc.h"
+#include "tools/fPrinter.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
 #include "vcl/ControlColors.h"

@@ -4,7 +4,7 @@
 #include "base/Rounding.h"
 #include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "tools/uHistogram.h"
 #include "ui/Look.h"
 #include "ui/ScreenScale.h"

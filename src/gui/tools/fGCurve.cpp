@@ -1,8 +1,6 @@
 #include "tools/fGCurve.h"
 
 #include "app/HelpTopics.h"
-#include "app/dialogs/fPrinter.h"
-#include "astrometry/PrintTextLines.h"
 #include "base/Colors.h"
 #include "base/Rounding.h"
 #include "base/image/TBWImage.h"
@@ -10,6 +8,8 @@
 #include "tools/ChartWindowParts.h"
 #include "tools/FreeWindowPlacement.h"
 #include "tools/GrowCurveTable.h"
+#include "tools/PrintTextLines.h"
+#include "tools/fPrinter.h"
 #include "ui/Look.h"
 #include "ui/ScreenFonts.h"
 #include "ui/Translate.h"

@@ -1,11 +1,11 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/PdfTools.h"
 
-#include "app/dialogs/fSave.h"
-#include "astrometry/PrintTextLines.h"
 #include "astrometry/fText.h"
 #include "base/Stopwatch.h"
 #include "base/options/TOVOptions.h"
+#include "documents/view/fSave.h"
+#include "tools/PrintTextLines.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QPointer>

@@ -8,7 +8,6 @@
 
 #include "core/support/FakeTelescopeWindow.h"
 
-#include "app/dialogs/TAsk1f.h"
 #include "atlas/IFormChart.h"
 #include "atlas/IFormChartMatch.h"
 #include "atlas/PlanetSeries.h"
@@ -22,6 +21,7 @@
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "platform/Clock.h"
+#include "tools/TAsk1f.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"

@@ -6,7 +6,6 @@
 
 #include "gui/support/GuiTestMain.h"
 
-#include "app/dialogs/TAsk1f.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
 #include "atlas/VizierAnswer.h"
@@ -21,6 +20,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/UserLocale.h"
+#include "tools/TAsk1f.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"

@@ -7,12 +7,12 @@
 
 #include "core/atlas/RecordingAtlasCanvas.h"
 
-#include "app/dialogs/fPrinter.h"
 #include "atlas/AtlasPrintJob.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fChart.h"
 #include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
+#include "tools/fPrinter.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QFileInfo>

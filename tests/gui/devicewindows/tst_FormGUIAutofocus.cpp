@@ -1,6 +1,5 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "app/dialogs/TAsk1f.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -11,6 +10,7 @@
 #include "platform/Clock.h"
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
+#include "tools/TAsk1f.h"
 #include "tools/ToolWindowMaker.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TPaintBox.h"

@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
+#include "app/startup/TDeviceBridge.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
@@ -23,7 +24,6 @@
 #include "devicewindows/fGUITelescope.h"
 #include "devicewindows/fGUIWheel.h"
 #include "platform/Clock.h"
-#include "script/TDeviceBridge.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"

@@ -6,7 +6,6 @@
 
 #include "core/devices/FakeAlpacaServer.h"
 
-#include "app/dialogs/TAskText.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devices/AscomDriver.h"
@@ -16,6 +15,7 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TFocuser.h"
 #include "devices/TGlobalFocuser.h"
+#include "devicewindows/TAskText.h"
 #include "devicewindows/fGUIAutofocus.h"
 #include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"

@@ -1,13 +1,13 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "app/dialogs/TAsk1f.h"
-#include "app/dialogs/TAsk2f.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TASequence.h"
 #include "devicewindows/fGUISeq.h"
+#include "dialogs/TAsk2f.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 #include "script/fScript.h"
+#include "tools/TAsk1f.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTextEditor.h"
 

@@ -4,16 +4,16 @@
 
 #include "core/devices/FakeAlpacaServer.h"
 
-#include "app/dialogs/TAsk1f.h"
-#include "app/dialogs/TAskStr.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TSimuCCD.h"
 #include "devices/TSwitch.h"
+#include "devicewindows/TAskStr.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISwitch.h"
 #include "platform/Clock.h"
+#include "tools/TAsk1f.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TTimer.h"

@@ -3,7 +3,6 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/fWait.h"
 #include "base/Sentinels.h"
 #include "base/options/TOVOptions.h"
@@ -21,6 +20,7 @@
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fUMask.h"
+#include "tools/TAsk1f.h"
 #include "ui/NumEditLogic.h"
 #include "vcl/ControlColors.h"
 #include "vcl/RecordingUiServices.h"

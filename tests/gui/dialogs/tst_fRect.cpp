@@ -2,7 +2,7 @@
 #include "gui/support/ToolWindowTestSupport.h"
 
 #include "base/options/TOVOptions.h"
-#include "dialogs/fRect.h"
+#include "tools/fRect.h"
 
 #include <QtTest>
 

@@ -7,7 +7,6 @@
 #include "gui/support/ChildTestSupport.h"
 
 #include "app/commands/TOVMaster.h"
-#include "app/dialogs/fSave.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUITelescope.h"
@@ -17,6 +16,7 @@
 #include "documents/view/TTabCache.h"
 #include "documents/view/ZoomTable.h"
 #include "documents/view/fChild.h"
+#include "documents/view/fSave.h"
 #include "tools/IFormEdPixel.h"
 #include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"

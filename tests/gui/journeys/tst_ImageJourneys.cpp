@@ -1,7 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ProgramFixture.h"
 
-#include "app/dialogs/fSave.h"
 #include "astrometry/fFindStars.h"
 #include "astrometry/fPhotom.h"
 #include "base/history/HistoryCodes.h"
@@ -10,6 +9,7 @@
 #include "dialogs/fMultiScale.h"
 #include "dialogs/fWavelet.h"
 #include "documents/view/ImaPanel.h"
+#include "documents/view/fSave.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fStats.h"

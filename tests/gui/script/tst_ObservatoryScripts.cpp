@@ -2,6 +2,7 @@
 
 #include "gui/support/CameraWindowFixture.h"
 
+#include "app/startup/TDeviceBridge.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TSwitch.h"
@@ -14,7 +15,6 @@
 #include "script/IDeviceBridge.h"
 #include "script/ScriptOutput.h"
 #include "script/TBasicScript.h"
-#include "script/TDeviceBridge.h"
 #include "script/TFTelescope.h"
 #include "script/fScript.h"
 #include "vcl/ControlColors.h"

@@ -1,6 +1,5 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "app/dialogs/fShutdown.h"
 #include "platform/Clock.h"
 #include "platform/Shutdown.h"
 #include "script/BuiltinRegistry.h"
@@ -9,6 +8,7 @@
 #include "script/TBasicScript.h"
 #include "script/TFAstro.h"
 #include "script/fScriptInput.h"
+#include "script/fShutdown.h"
 #include "ui/QKButton.h"
 #include "vcl/TForm.h"
 #include "vcl/TTimer.h"

@@ -2,8 +2,8 @@
 #include "gui/support/ToolWindowTestSupport.h"
 
 #include "core/support/ScriptedAskPrompts.h"
-#include "dialogs/fRect.h"
 #include "tools/fGraph.h"
+#include "tools/fRect.h"
 
 #include <QFile>
 #include <QTemporaryDir>

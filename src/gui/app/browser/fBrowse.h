@@ -5,6 +5,7 @@
 #include "app/browser/BrowserPreview.h"
 #include "app/browser/CachedBitmaps.h"
 #include "documents/view/ImaPanel.h"
+#include "preprocessing/IFormBrowse.h"
 #include "ui/Favourites.h"
 #include "ui/FileSystemControls.h"
 #include "ui/ListBoxHelpers.h"
@@ -82,7 +83,7 @@ protected:
 //   browser->ShowModal();
 //   if (browser->Action == TFormBrowse::kActionOpen) browser->OpenChosenFiles();
 //   ... the preprocessing and apply windows: browser->GetSelectedFiles(list);
-class TFormBrowse : public vcl::TForm
+class TFormBrowse : public vcl::TForm, public IFormBrowse
 {
 public:
     static constexpr int32_t kActionNone = 0;
@@ -161,7 +162,7 @@ public:
     void OpenChosenFiles();
     // With a send action: the marked files' paths into List (the action is
     // cleared); nothing otherwise.
-    void GetSelectedFiles(std::vector<std::string>& list);
+    void GetSelectedFiles(std::vector<std::string>& list) override;
 
     void LoadPreview(const std::string& path);
     void RenderPreview();

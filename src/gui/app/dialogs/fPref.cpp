@@ -3,7 +3,6 @@
 #include "app/HelpTopics.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
-#include "app/dialogs/DialogLayout.h"
 #include "app/dialogs/ObservatoryFiles.h"
 #include "app/dialogs/OptionsTexts.h"
 #include "app/dialogs/fWorldMap.h"
@@ -15,10 +14,11 @@
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
-#include "dialogs/DialogControls.h"
+#include "devicewindows/DialogLayout.h"
 #include "documents/drawing/RingPreview.h"
 #include "platform/Processor.h"
 #include "platform/TextFileUTF8.h"
+#include "tools/DialogControls.h"
 #include "ui/FormHelpers.h"
 #include "ui/ListBoxHelpers.h"
 #include "ui/Look.h"
@@ -1188,6 +1188,16 @@ void TFormOptions::ButOpenDatabaseClick()
     std::error_code ec;
     const bool inFolder = std::filesystem::equivalent(chosen.parent_path(), params.InitialDir, ec);
     EdStarDatabase.SetText(PrefQ(inFolder ? chosen.filename().string() : params.FileName));
+}
+
+void TFormOptions::ShowStarOptions(const TStarOptions& stars)
+{
+    EdDiameter1.SetValue(stars.D_APE);
+    EdRadius2.SetValue(stars.R_GAP);
+    EdRadius3.SetValue(stars.R_BKG);
+    EdGain.SetValue(stars.SNGain);
+    EdReadout.SetValue(stars.SNReadout);
+    EdDarkCurrent.SetValue(stars.SNDarkCurrent);
 }
 
 bool TFormOptions::LoadObservatoryFile(TObservatoryOptions& target, bool applyToDialog)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atlas/IFormOptions.h"
 #include "documents/drawing/TImg32.h"
 #include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
@@ -53,7 +54,7 @@ TOptionsTargets ProgramOptionsTargets();
 //
 //   FormOptions()->ShowOptions();          // the main window's "Options"
 //   FormOptions()->ShowObservatoryPage();  // a dialog that needs the site
-class TFormOptions : public vcl::TForm
+class TFormOptions : public vcl::TForm, public IFormOptions
 {
 public:
     explicit TFormOptions(QWidget* parent = nullptr);
@@ -173,14 +174,15 @@ public:
     vcl::TModalResult ShowRawPage();
     // The Observer page, modally; a caller that needs the site checks the
     // result or the site's IsDefaultSite afterwards.
-    vcl::TModalResult ShowObservatoryPage();
+    vcl::TModalResult ShowObservatoryPage() override;
     // Lets the user pick an observatory file and reads it into Target; true
     // when a file was chosen. With ApplyToDialog the record is also shown on
     // the Observer page, and its gain and noise go at once into the star
     // options (and their edits) when the star options or the dialog ask for
     // observatory values. An unreadable file raises its error; Target is
     // then unchanged.
-    bool LoadObservatoryFile(TObservatoryOptions& target, bool applyToDialog);
+    bool LoadObservatoryFile(TObservatoryOptions& target, bool applyToDialog) override;
+    void ShowStarOptions(const TStarOptions& stars) override;
 
     // Every control from the options, then the edit colours and the RAW
     // group's look.

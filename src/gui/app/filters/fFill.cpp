@@ -1,7 +1,7 @@
 #include "app/filters/fFill.h"
 
 #include "app/filters/FillValues.h"
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/LookControl.h"
 

@@ -9,6 +9,7 @@
 #include "app/mainwindow/StatusMessages.h"
 #include "app/mainwindow/TVisuManager.h"
 #include "app/startup/fSplash.h"
+#include "documents/view/IMainWindow.h"
 #include "ui/TQKLang.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TLabel.h"
@@ -51,7 +52,8 @@ class TMainForm : public vcl::TMainWindowForm,
                   public IMainForm,
                   public IMDIFrame,
                   public ISplashHost,
-                  public IWaitMainWindow
+                  public IWaitMainWindow,
+                  public IMainWindow
 {
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -119,6 +121,7 @@ public:
 
     // Set by Escape in an image window: the files still to open are left.
     bool OpenCancelled = false;
+    void CancelOpen() override { OpenCancelled = true; }
     // The Open command's dialog with its preview, and what the preview shows.
     std::unique_ptr<TOpenAstroDialog> AOpenDlg;
     vcl::TBitmap OpenPreviewBitmap;
@@ -171,7 +174,7 @@ public:
 
     // The menu item called Name (every item of the menu bar has one).
     vcl::TMenuItem& Item(std::string_view name) const;
-    vcl::TMenuItem* FindItem(std::string_view name) const;
+    vcl::TMenuItem* FindItem(std::string_view name) const override;
     // The toolbar button made from the item, null when it has none.
     vcl::TToolbarButton* ButtonOf(std::string_view name) const;
 
@@ -197,7 +200,7 @@ public:
     void AperturePhotometry1Click();
     void AstrometryFromChart(TAstroDocument* document, bool first);
     // The survey images' downloader, made on first use.
-    TBinaryDownload& BinaryDownload();
+    TBinaryDownload& BinaryDownload() override;
 
     // Language, themes and Help (MainThemes.cpp).
     void BuildLanguageMenu();

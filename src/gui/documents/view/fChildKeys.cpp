@@ -9,15 +9,15 @@
 #include "app/commands/TOVMasterMask.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
-#include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/MainMenuItems.h"
-#include "atlas/fGoto.h"
 #include "base/Colors.h"
 #include "base/image/DataBounds.h"
 #include "base/options/TOVOptions.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/ChildDialogs.h"
 #include "documents/view/ChildKeys.h"
+#include "documents/view/IMainWindow.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/TTabCache.h"
 #include "tools/IFormAnnotate.h"
@@ -41,7 +41,7 @@ using A = TChildKeyAction;
 // while the item is disabled or the main window is another.
 void RunMainCommand(std::string_view name)
 {
-    auto* main = dynamic_cast<TMainForm*>(ApplicationMainForm());
+    auto* main = dynamic_cast<IMainWindow*>(ApplicationMainForm());
     if (main == nullptr) return;
     vcl::TMenuItem* item = main->FindItem(name);
     if (item != nullptr && item->Enabled() && item->OnClick) item->OnClick(nullptr);
@@ -109,7 +109,7 @@ void TMainChild::RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan)
     IMainForm* main = ApplicationMainForm();
     switch (action) {
     case A::StopRequest:
-        if (auto* form = dynamic_cast<TMainForm*>(main)) form->OpenCancelled = true;
+        if (auto* form = dynamic_cast<IMainWindow*>(main)) form->CancelOpen();
         if (!doc.RollUpPinnedToolWindows() && doc.FocusToolWindow() && main != nullptr) main->SafeSetFocus();
         return;
     case A::ContextMenu: {
@@ -128,12 +128,15 @@ void TMainChild::RunKeyAction(TChildKeyAction action, const TChildKeyPlan& plan)
     case A::Isophotes:
         if (OVMasterLiveFilter != nullptr) OVMasterLiveFilter->Isophotes(&doc);
         return;
-    case A::GotoDialog:
-        if (ShowGotoDialog(this, 0.0, 0.0) == vcl::mrOk) {
-            doc.Image->Header.SetRaDec(FormGoto()->GetRA(), FormGoto()->GetDec(), true);
+    case A::GotoDialog: {
+        double ra = 0.0;
+        double dec = 0.0;
+        if (ChildDialogs().AskGoto && ChildDialogs().AskGoto(this, ra, dec)) {
+            doc.Image->Header.SetRaDec(ra, dec, true);
             doc.RefreshHeaderWindow();
         }
         return;
+    }
     case A::AnnotationsFromStars:
         if (OVMasterAnnotation != nullptr) OVMasterAnnotation->FromStars(&doc);
         return;

@@ -8,9 +8,7 @@
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/AskPrompts.h"
-#include "app/mainwindow/MainForm.h"
 #include "astrometry/TStarItem.h"
-#include "astrometry/fEditStar.h"
 #include "base/FileNameHelpers.h"
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
@@ -19,7 +17,9 @@
 #include "devicewindows/IFormGUITelescope.h"
 #include "documents/TAPalette.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/ChildDialogs.h"
 #include "documents/view/ChildPopup.h"
+#include "documents/view/IMainWindow.h"
 #include "documents/view/ImaPanel.h"
 #include "tools/IFormEqualize.h"
 #include "ui/TDMFile.h"
@@ -96,7 +96,7 @@ void TMainChild::BuildPopupMenus()
     add(root, EditStar1, Tr("Edit star"), [this](vcl::TComponent*) {
         const int32_t i = Document->Stars.FindNearInt(HoverX, HoverY, 3);
         TStarItem* star = Document->Stars.GetItem(i);
-        if (star == nullptr || !EditStarDialog(*star)) return;
+        if (star == nullptr || !ChildDialogs().EditStar || !ChildDialogs().EditStar(*star)) return;
         ShowCursorInfo(HoverX, HoverY, true, 3);
         DrawStarMarks();
         Document->NotifyStarWindows(true);
@@ -159,12 +159,12 @@ void TMainChild::BuildPopupMenus()
     });
     add(root, SepCalib1, "-", nullptr);
     add(root, Copy1, Tr("Copy"), [](vcl::TComponent*) {
-        if (auto* main = dynamic_cast<TMainForm*>(ApplicationMainForm()))
+        if (auto* main = dynamic_cast<IMainWindow*>(ApplicationMainForm()))
             if (vcl::TMenuItem* item = main->FindItem("Copy1"); item != nullptr && item->OnClick)
                 item->OnClick(nullptr);
     });
     add(root, Paste1, Tr("Paste"), [this](vcl::TComponent*) {
-        auto* main = dynamic_cast<TMainForm*>(ApplicationMainForm());
+        auto* main = dynamic_cast<IMainWindow*>(ApplicationMainForm());
         vcl::TMenuItem* into = main != nullptr ? main->FindItem("PasteIntoSubmenu1") : nullptr;
         if (into != nullptr && into->Enabled() && OVMasterLiveFilter != nullptr)
             OVMasterLiveFilter->PasteInto(HoverX, HoverY, nullptr);

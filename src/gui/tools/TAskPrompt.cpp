@@ -1,4 +1,4 @@
-#include "app/dialogs/TAskPrompt.h"
+#include "tools/TAskPrompt.h"
 
 #include "ui/TNumEdit.h"
 #include "vcl/KeyCodes.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/fPrinter.h"
+#include "tools/fPrinter.h"
 
 #include "vcl/FormRegistry.h"
 

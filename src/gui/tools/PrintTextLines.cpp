@@ -1,4 +1,4 @@
-#include "astrometry/PrintTextLines.h"
+#include "tools/PrintTextLines.h"
 
 #include "astrometry/TextPrintLayout.h"
 

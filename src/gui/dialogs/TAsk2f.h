@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/dialogs/AskMemory.h"
-#include "app/dialogs/TAskPrompt.h"
+#include "tools/TAskPrompt.h"
 #include "ui/TNumEdit.h"
 #include "vcl/TButton.h"
 #include "vcl/TCheckBox.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/fSave.h"
+#include "documents/view/fSave.h"
 
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"

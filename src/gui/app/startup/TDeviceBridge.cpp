@@ -1,4 +1,4 @@
-#include "script/TDeviceBridge.h"
+#include "app/startup/TDeviceBridge.h"
 
 #include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/TAskPrompt.h"
+#include "tools/TAskPrompt.h"
 #include "vcl/TButton.h"
 #include "vcl/TEdit.h"
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/TAsk1f.h"
+#include "tools/TAsk1f.h"
 
 #include "app/HelpTopics.h"
 #include "base/Rounding.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/fShutdown.h"
+#include "script/fShutdown.h"
 
 #include "ui/Translate.h"
 #include "vcl/KeyCodes.h"

@@ -1,11 +1,11 @@
-#include "dialogs/fRect.h"
+#include "tools/fRect.h"
 
 #include "app/HelpTopics.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/DialogControls.h"
 #include "dialogs/RectCorners.h"
 #include "documents/uAstroDoc.h"
+#include "tools/DialogControls.h"
 #include "tools/fGraph.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/TAskText.h"
+#include "devicewindows/TAskText.h"
 
 #include "base/LineCodings.h"
 #include "vcl/FormRegistry.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/TAskStr.h"
+#include "devicewindows/TAskStr.h"
 
 #include "base/TextParsers.h"
 #include "vcl/FormRegistry.h"

@@ -1,4 +1,4 @@
-#include "dialogs/DialogControls.h"
+#include "tools/DialogControls.h"
 
 #include "app/HelpTopics.h"
 

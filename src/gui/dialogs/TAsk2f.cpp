@@ -1,4 +1,4 @@
-#include "app/dialogs/TAsk2f.h"
+#include "dialogs/TAsk2f.h"
 
 #include "app/HelpTopics.h"
 #include "base/Rounding.h"
