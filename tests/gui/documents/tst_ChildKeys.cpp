@@ -7,10 +7,13 @@
 #include "gui/support/ChildTestSupport.h"
 
 #include "app/commands/TOVMaster.h"
+#include "astrometry/fEditStar.h"
+#include "atlas/fGoto.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "documents/uAstroDoc.h"
+#include "documents/view/ChildDialogs.h"
 #include "documents/view/ChildPopup.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/TTabCache.h"
@@ -31,6 +34,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,6 +134,7 @@ private slots:
     void cleanup()
     {
         vcl::SetModalHook(nullptr);
+        ChildDialogs() = {};
         for (vcl::TMDIChildForm* form : vcl::MDIChildForms(*area_))
             if (auto* child = dynamic_cast<TMainChild*>(form); child && child->Document)
                 child->Document->ClearModified();
@@ -317,6 +322,54 @@ private slots:
         QCOMPARE(test::TKeysEdPixel::Y, 34);
         vcl::TFormFactory<IFormEdPixel>::Release();
         vcl::TFormFactory<IFormEdPixel>::Install(nullptr);
+    }
+
+    void gotoKeyAndEditStarItemAskThroughTheInstalledDialogs()
+    {
+        TAstroDocument* d = Open();
+        TMainChild& child = *test::ChildOf(d);
+        d->Image->Header.SetMinimal();
+        d->AddStarAt(100, 100);
+        QVERIFY(d->Stars.Count() > 0);
+        const TStarItem* star = d->Stars.GetItem(0);
+        std::vector<std::string> shown;
+        vcl::SetModalHook([&](vcl::TForm& form) {
+            if (auto* find = dynamic_cast<TFormGoto*>(&form)) {
+                shown.push_back("goto");
+                find->ResultRA = 150.25;
+                find->ResultDec = -20.5;
+                form.SetModalResult(vcl::mrOk);
+            } else if (auto* edit = dynamic_cast<TFormEditStar*>(&form)) {
+                shown.push_back("edit star");
+                edit->EdName.SetText("Polaris");
+                edit->ButOk.Click();
+            } else {
+                form.SetModalResult(vcl::mrCancel);
+            }
+        });
+        const auto runBoth = [&] {
+            Key(child, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+            child.HoverX = star->X;
+            child.HoverY = star->Y;
+            child.PopupChild.DoPopup();
+            QVERIFY(child.EditStar1.Visible());
+            child.EditStar1.Click();
+        };
+        // Before the program installs them, neither asks.
+        runBoth();
+        QVERIFY(shown.empty());
+        double ra = 0.0;
+        double dec = 0.0;
+        QVERIFY(!d->Image->Header.GetRaDecParsed(ra, dec));
+
+        InstallChildGoto();
+        InstallChildStarEditor();
+        runBoth();
+        QCOMPARE(shown, (std::vector<std::string>{"goto", "edit star"}));
+        QVERIFY(d->Image->Header.GetRaDecParsed(ra, dec));
+        QVERIFY(std::fabs(ra - 150.25) < 1e-3);
+        QVERIFY(std::fabs(dec + 20.5) < 1e-3);
+        QCOMPARE(d->Stars.GetItem(0)->GetName(), std::string("Polaris"));
     }
 
     void ccdRangeFollowsTheData()
