@@ -15,7 +15,7 @@ class TStarItem;
 struct TChildDialogs
 {
     // Asks for a place of the sky next to Owner: true on OK, with its right
-    // ascension (hours) and declination (degrees).
+    // ascension and declination in degrees.
     std::function<bool(QWidget* owner, double& ra, double& dec)> AskGoto;
     // Edits Star: true on OK, Star then rewritten.
     std::function<bool(TStarItem& star)> EditStar;
