@@ -1,12 +1,12 @@
 #pragma once
 
-#include "astrometry/TStarList.h"
-#include "base/TRect.h"
 #include "base/TSelRect.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
 #include "documents/TImageUndoList.h"
 #include "documents/annotations/uAnnotate.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TRect.h"
 #include "vcl/WindowState.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "astrometry/fEditStar.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/SexagesimalTexts.h"
+#include "base/stars/TStarItem.h"
 #include "dialogs/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/KeyCodes.h"

@@ -9,10 +9,10 @@
 #include "atlas/AtlasPanelTimers.h"
 #include "atlas/OverlaidImages.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "core/support/FakeTelescopeWindow.h"
 
 #include "app/dialogs/TAsk1f.h"
-#include "atlas/IFormChart.h"
 #include "atlas/IFormChartMatch.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
@@ -21,6 +20,7 @@
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormChart.h"
 #include "platform/Clock.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"

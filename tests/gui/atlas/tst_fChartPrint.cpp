@@ -11,8 +11,8 @@
 #include "atlas/AtlasPrintJob.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fChart.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QFileInfo>
