@@ -10,8 +10,9 @@ class TPlateSolveOptions;
 struct TFindCenterValues;
 
 // The rules of the plate-solve dialog and the field-of-view calculator that
-// need no window (where the typed centre lies: CentreLookup.h): the one-line summary, the
-// ranges of the edits, the parameter files and the warning tints.
+// need no window: the one-line summary, the ranges of the edits, the
+// parameter files and the warning tints. Where the typed centre lies needs
+// the catalogues: CentreLookup.h in the atlas.
 
 // The edits' bounds (value, minimum, maximum of the dialog's table).
 struct TFindCenterRange
