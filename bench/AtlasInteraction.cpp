@@ -1,7 +1,7 @@
 #include "astrometry/TSkyProvider.h"
-#include "astrometry/TStarList.h"
 #include "atlas/TAChart.h"
 #include "atlas/TAtlasEngine.h"
+#include "base/stars/TStarList.h"
 #include "vcl/TBitmap.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "astrometry/TStarList.h"
 #include "base/ParallelFor.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
 #include "devicewindows/TAutofocusEngine.h"
 
 #include "BenchSupport.h"

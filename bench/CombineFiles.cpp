@@ -1,4 +1,4 @@
-#include "imagefiles/CombineFiles.h"
+#include "preprocessing/CombineFiles.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/OpenImageFile.h"
 #include "preprocessing/TSigmaMan.h"

@@ -1,7 +1,7 @@
-#include "astrometry/TStarList.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 #include "dialogs/CompressEngine.h"
 #include "dialogs/FormulaEngine.h"
 #include "dialogs/HotEngine.h"

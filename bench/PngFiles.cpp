@@ -1,6 +1,6 @@
+#include "base/ZlibUncompress.h"
 #include "imagefiles/LibDeflateLibrary.h"
 #include "imagefiles/TPNGManager.h"
-#include "imagefiles/ZlibUncompress.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

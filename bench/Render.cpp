@@ -1,6 +1,6 @@
+#include "base/display/TRowJob.h"
 #include "base/image/DisplayRender.h"
 #include "base/image/TAImage.h"
-#include "documents/TRowJob.h"
 #include "platform/Processor.h"
 #include "vcl/TBitmap.h"
 

@@ -6,7 +6,7 @@
 // Rates are calls per second; "slices" counts the run slices the script took.
 
 #include "astrometry/TSkyProvider.h"
-#include "atlas/IFormChart.h"
+#include "documents/forms/IFormChart.h"
 #include "platform/Processor.h"
 #include "script/BuiltinRegistry.h"
 #include "script/TBasicScript.h"

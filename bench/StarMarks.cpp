@@ -1,7 +1,7 @@
 #include "BenchMainForm.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarItem.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ChildOverlays.h"
 #include "documents/view/ImaPanel.h"

@@ -1,5 +1,5 @@
-#include "astrometry/TStarList.h"
 #include "base/geometry/TPoly2D.h"
+#include "base/stars/TStarList.h"
 
 #include "AstroalignPeer.h"
 #include "PatternFields.h"

@@ -1,6 +1,6 @@
-#include "astrometry/TStarItem.h"
-#include "astrometry/TStarList.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarItem.h"
+#include "base/stars/TStarList.h"
 #include "imaging/StarCompression.h"
 #include "imaging/StarRemoval.h"
 
@@ -44,7 +44,8 @@ struct TStarField
                     *Sky.Main->PixelPtr(x, y) +=
                         a * std::exp(-((x - x0) * (x - x0) + (y - y0) * (y - y0)) / (2 * s * s));
             ov::TStarItem star;
-            star.Init(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(5 * s), 0, 0, 0.0);
+            star.Init(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(5 * s), 0, 0,
+                      0.0);
             star.Xc = x0;
             star.Yc = y0;
             star.FWHM = 2.3548f * s;

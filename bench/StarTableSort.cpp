@@ -4,8 +4,8 @@
 // list; BM_StarCopyOnly times that copy alone.
 
 #include "astrometry/StarGridFields.h"
-#include "astrometry/TStarItem.h"
 #include "astrometry/TStarTable.h"
+#include "base/stars/TStarItem.h"
 
 #include <benchmark/benchmark.h>
 

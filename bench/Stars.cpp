@@ -1,6 +1,6 @@
-#include "astrometry/StarSearch.h"
-#include "astrometry/TStarList.h"
 #include "base/image/TAImage.h"
+#include "base/stars/StarSearch.h"
+#include "base/stars/TStarList.h"
 #include "platform/ChildProcess.h"
 
 #include "BenchSupport.h"

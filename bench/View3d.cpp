@@ -4,7 +4,7 @@
 // anti-aliased kind a naive compose of the same planes with a power per
 // channel per sample.
 
-#include "documents/TAPalette.h"
+#include "base/display/TAPalette.h"
 #include "tools/uRender.h"
 #include "vcl/TBitmap.h"
 

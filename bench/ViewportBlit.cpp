@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include "documents/drawing/LibBitmap.h"
 #include "documents/view/ViewportBlit.h"
+#include "ui/LibBitmap.h"
 #include "vcl/TBitmap.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "FuzzSupport.h"
 
 #include "app/filters/MacroSlots.h"
-#include "base/Utf8.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Utf8.h"
 
 #include <cstdint>
 #include <fstream>

@@ -5,10 +5,10 @@
 
 #include "FuzzSupport.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/LegacyCameraFormats.h"
+#include "vcl/EOrvetica.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
-#include "base/Utf8.h"
 #include "script/TBasicTokenizer.h"
+#include "vcl/Utf8.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "astrometry/AdesObservation.h"
 
 #include "astrometry/MpcDesignation.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "astrometry/BatchPhotometryView.h"
 
 #include "astrometry/TBatchPhotometry.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
 #include "base/geometry/LineFit.h"
 #include "ui/Translate.h"
 #include "vcl/FloatDigits.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "astrometry/EditStarValues.h"
 
-#include "astrometry/TStarItem.h"
-#include "base/Rounding.h"
 #include "base/TextParsers.h"
+#include "base/stars/TStarItem.h"
+#include "vcl/Rounding.h"
 
 #include <array>
 #include <cmath>

@@ -10,8 +10,9 @@ class TPlateSolveOptions;
 struct TFindCenterValues;
 
 // The rules of the plate-solve dialog and the field-of-view calculator that
-// need no window: where the typed centre lies, the one-line summary, the
-// ranges of the edits, the parameter files and the warning tints.
+// need no window: the one-line summary, the ranges of the edits, the
+// parameter files and the warning tints. Where the typed centre lies needs
+// the catalogues: CentreLookup.h in the atlas.
 
 // The edits' bounds (value, minimum, maximum of the dialog's table).
 struct TFindCenterRange
@@ -33,25 +34,6 @@ inline constexpr TFindCenterRange kSensorWidthRange{1.0, 100.0};
 // The file dialogs' filter of parameter files.
 inline constexpr const char* kPlateSolveFileFilter = "Plate solve files, *.txt|*.txt";
 
-// A typed centre once looked up.
-struct TCentreLookup
-{
-    bool Found = false;
-    double RA = 0.0;
-    double Dec = 0.0;
-    // What the text named: "Star", "Constellation", "Variable star", a
-    // deep-sky kind; empty for coordinates.
-    std::string Kind;
-};
-
-// The text upper-cased and trimmed, then read (from 2 characters on) as
-// coordinates when it starts with "+", "-", a digit or "°" (RA in hours
-// unless the degree sign comes first), else in turn as a deep-sky
-// designation, a bright-star name, a constellation (its label point), a
-// Flamsteed or Bayer designation, an HD number and a variable star.
-TCentreLookup ResolveCentreText(std::string_view text);
-// RA "hh mm ss.s", two blanks, Dec "+dd mm ss", three blanks and the kind.
-std::string CentreLabelText(const TCentreLookup& lookup);
 // What "Get from image" writes: RAToTextS1, a blank, DecToTextS0.
 std::string ImageCentreText(double ra, double dec);
 

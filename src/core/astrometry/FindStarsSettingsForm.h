@@ -1,6 +1,6 @@
 #pragma once
 
-#include "astrometry/IFormFindStars.h"
+#include "documents/forms/IFormFindStars.h"
 
 namespace ov {
 

@@ -1,11 +1,11 @@
 #include "astrometry/StarAlignment.h"
 #include "astrometry/StarPatterns.h"
-#include "astrometry/TStarList.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/geometry/TPoly2D.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "base/FileNameHelpers.h"
 #include "base/LineCodings.h"
-#include "base/TextHelpers.h"
 #include "base/options/TObservatoryOptions.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

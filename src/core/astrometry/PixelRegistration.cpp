@@ -1,9 +1,9 @@
 #include "astrometry/PixelRegistration.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/AverageFilter.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "astrometry/PlateSolveFile.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/ProgramFolders.h"
 #include "platform/FileServices.h"
 #include "platform/FolderListing.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

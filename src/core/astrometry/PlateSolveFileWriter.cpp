@@ -1,8 +1,8 @@
 #include "astrometry/PlateSolveFile.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "platform/ReplacingFile.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "astrometry/StarAccelerators.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cstring>

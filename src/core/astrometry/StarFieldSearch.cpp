@@ -4,17 +4,17 @@
 #include "astrometry/PlateSolveFile.h"
 #include "astrometry/StarFieldVerification.h"
 #include "astrometry/TSegmentFinder.h"
-#include "astrometry/TStarList.h"
 #include "astrometry/TTriangleFinder.h"
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgressHooks.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

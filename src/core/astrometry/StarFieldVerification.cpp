@@ -1,9 +1,9 @@
 #include "astrometry/StarFieldVerification.h"
 
-#include "astrometry/TStarList.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/PlateFits.h"
 #include "base/geometry/StandardCoordinates.h"
+#include "base/stars/TStarList.h"
 
 #include <algorithm>
 #include <cmath>

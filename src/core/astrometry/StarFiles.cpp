@@ -1,17 +1,17 @@
 #include "astrometry/StarFiles.h"
 
-#include "astrometry/IFormStars.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
+#include "documents/forms/IFormStars.h"
 #include "documents/uAstroDoc.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "astrometry/StarGridFields.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TStarOptions.h"
+#include "base/stars/TStarItem.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

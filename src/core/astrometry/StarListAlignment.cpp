@@ -1,11 +1,11 @@
 #include "astrometry/StarAlignment.h"
 #include "astrometry/TSegmentFinder.h"
-#include "astrometry/TStarList.h"
 #include "astrometry/TTriangleFinder.h"
 #include "base/NumericHelpers.h"
 #include "base/geometry/TPointPairList.h"
 #include "base/geometry/TPoly2D.h"
 #include "base/geometry/TransformFits.h"
+#include "base/stars/TStarList.h"
 
 #include <algorithm>
 #include <memory>

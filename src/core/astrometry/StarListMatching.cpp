@@ -1,9 +1,9 @@
 #include "astrometry/StarListMatching.h"
 
-#include "astrometry/TStarList.h"
 #include "base/ArrayMedians.h"
 #include "base/NumericHelpers.h"
 #include "base/geometry/PositionalAstronomy.h"
+#include "base/stars/TStarList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include "base/NumericHelpers.h"
 

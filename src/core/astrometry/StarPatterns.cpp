@@ -1,9 +1,9 @@
 #include "astrometry/StarPatterns.h"
 
 #include "astrometry/StarAccelerators.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/geometry/TPointPairList.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

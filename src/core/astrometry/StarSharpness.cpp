@@ -1,13 +1,13 @@
 #include "astrometry/StarSharpness.h"
 
-#include "astrometry/StarMeasurement.h"
-#include "astrometry/TStarList.h"
 #include "base/ArrayMedians.h"
 #include "base/ArraySorts.h"
 #include "base/NumericHelpers.h"
 #include "base/PlaneGeometry.h"
 #include "base/SliderScales.h"
 #include "base/image/TAImage.h"
+#include "base/stars/StarMeasurement.h"
+#include "base/stars/TStarList.h"
 
 #include <algorithm>
 #include <array>

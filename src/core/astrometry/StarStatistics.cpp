@@ -1,11 +1,11 @@
 #include "astrometry/StarStatistics.h"
 
-#include "astrometry/TStarList.h"
 #include "base/NumericHelpers.h"
 #include "base/SliderScales.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 
 #include <cmath>
 

@@ -2,7 +2,6 @@
 
 #include "astrometry/AstrometryFile.h"
 #include "astrometry/ResidualLines.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/PlateFits.h"
 #include "base/geometry/TPointPairList.h"
@@ -11,6 +10,7 @@
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <memory>

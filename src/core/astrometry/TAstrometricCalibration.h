@@ -1,6 +1,6 @@
 #pragma once
 
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 #include "base/wcs/TWcsSolution.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "astrometry/TBatchPhotometry.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <charconv>
 #include <cmath>

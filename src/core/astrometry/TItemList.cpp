@@ -1,7 +1,7 @@
 #include "astrometry/TItemList.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <charconv>
 #include <cmath>

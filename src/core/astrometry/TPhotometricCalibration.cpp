@@ -2,13 +2,13 @@
 
 #include "astrometry/PhotometryFile.h"
 #include "astrometry/ResidualLines.h"
-#include "base/Rounding.h"
 #include "base/geometry/MagnitudeFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include <cstdint>
 #include <string>

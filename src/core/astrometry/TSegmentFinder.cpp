@@ -1,9 +1,9 @@
 #include "astrometry/TSegmentFinder.h"
 
-#include "base/EOrvetica.h"
 #include "base/PlaneGeometry.h"
-#include "base/Rounding.h"
 #include "base/Stopwatch.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "astrometry/TStarTable.h"
 
 #include "astrometry/StarGridFields.h"
-#include "astrometry/TStarItem.h"
 #include "base/image/TAImage.h"
 #include "base/options/MarkedStar.h"
+#include "base/stars/TStarItem.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 

@@ -1,9 +1,9 @@
 #include "astrometry/TTriangleFinder.h"
 
 #include "astrometry/StarListMatching.h"
-#include "base/EOrvetica.h"
 #include "base/PlaneGeometry.h"
-#include "base/Rounding.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "atlas/AnnoFromChart.h"
 
 #include "astrometry/TSkyProvider.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TAnnotationOptions.h"
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 
 #include "atlas/TAtlasEngine.h"
 
-#include "astrometry/TStarList.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
+#include "base/stars/TStarList.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

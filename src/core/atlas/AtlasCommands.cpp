@@ -10,13 +10,13 @@
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TSolarSystem.h"
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "platform/Clock.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <cstdlib>
 

@@ -11,9 +11,6 @@
 #include "atlas/TAtlasEngine.h"
 #include "atlas/TAtlasTarget.h"
 #include "atlas/TSolarSystem.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
@@ -24,8 +21,11 @@
 #include "platform/Processor.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

@@ -7,14 +7,14 @@
 
 #include "app/PreconditionBoxes.h"
 #include "app/commands/CommandPath.h"
-#include "astrometry/IFormFindStars.h"
 #include "atlas/IAtlasView.h"
 #include "base/PlaneGeometry.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

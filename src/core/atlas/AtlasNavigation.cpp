@@ -9,12 +9,12 @@
 #include "atlas/TMinorPlanetsProvider.h"
 #include "atlas/TSolarSystem.h"
 #include "atlas/TVariableStarsProvider.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "atlas/AtlasPanelTimers.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <cstdlib>
 

@@ -10,11 +10,11 @@
 #include "atlas/TAtlasEngine.h"
 #include "atlas/TAtlasTarget.h"
 #include "atlas/TSolarSystem.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

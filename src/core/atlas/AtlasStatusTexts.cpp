@@ -3,13 +3,13 @@
 
 #include "atlas/TAtlasEngine.h"
 
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/SliderScales.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

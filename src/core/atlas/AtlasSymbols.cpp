@@ -4,9 +4,9 @@
 #include "atlas/IAtlasCanvas.h"
 #include "base/Colors.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/TImg32.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "atlas/BrightStarNames.h"
 
 #include "atlas/ConstellationTables.h"
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <cmath>
 #include <numbers>

@@ -3,9 +3,9 @@
 #include "atlas/IAtlasCanvas.h"
 #include "atlas/TAChart.h"
 #include "atlas/TAtlasTarget.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/TD3Vector.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <string>

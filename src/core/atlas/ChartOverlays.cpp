@@ -5,11 +5,11 @@
 #include "atlas/TAChart.h"
 #include "atlas/TAtlasTarget.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "documents/drawing/TImg32.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

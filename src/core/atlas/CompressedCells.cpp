@@ -1,11 +1,11 @@
 #include "atlas/CompressedCells.h"
 
 #include "atlas/UcacZones.h"
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "platform/FolderListing.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "atlas/DateFields.h"
 
-#include "base/JulianDates.h"
 #include "base/TextParsers.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "atlas/DeepSkyLists.h"
 
-#include "base/TextHelpers.h"
 #include "ui/BitmapPayload.h"
 #include "ui/CatalogBitmaps.h"
+#include "vcl/TextHelpers.h"
 
 #include <vector>
 

@@ -5,9 +5,9 @@
 #include "atlas/DeepSkyTable.h"
 #include "atlas/TLedaCatalog.h"
 #include "atlas/TNGCIC.h"
-#include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 #include <string>

@@ -12,10 +12,10 @@
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TSolarSystem.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <charconv>
 

@@ -4,10 +4,10 @@
 #include "atlas/TGSCProviders.h"
 #include "atlas/TableFiles.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "platform/FolderListing.h"
 #include "platform/ReplacingFile.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "atlas/GreekLetters.h"
 
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "atlas/IFormChart.h"
+#include "documents/forms/IFormChart.h"
 
 namespace ov {
 

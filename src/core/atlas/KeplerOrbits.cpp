@@ -1,7 +1,7 @@
 #include "atlas/KeplerOrbits.h"
 
 #include "base/Random.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

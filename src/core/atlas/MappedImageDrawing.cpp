@@ -5,11 +5,11 @@
 #include "atlas/TAtlasTarget.h"
 #include "atlas/TChartMappedImage.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/geometry/TVectorGrid.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "atlas/MappedTriangles.h"
 
 #include "atlas/MappedRows.h"
-#include "base/Rounding.h"
 #include "documents/drawing/Img32Frac.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <emmintrin.h>
 

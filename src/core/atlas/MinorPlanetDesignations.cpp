@@ -1,7 +1,7 @@
 #include "atlas/MinorPlanetDesignations.h"
 
-#include "base/JulianDates.h"
-#include "base/TextHelpers.h"
+#include "vcl/JulianDates.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 #include "atlas/KeplerOrbits.h"
 #include "atlas/PlanetaryTheory.h"
 #include "atlas/TMinorPlanets.h"
-#include "base/JulianDates.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,14 +2,14 @@
 #include "atlas/MinorPlanetDesignations.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TTextReader.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
-#include "base/Utf8.h"
 #include "base/geometry/AngleUnits.h"
 #include "platform/SystemMemory.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <array>

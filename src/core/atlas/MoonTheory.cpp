@@ -1,8 +1,8 @@
 #include "atlas/MoonTheory.h"
 
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

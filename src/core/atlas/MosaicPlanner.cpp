@@ -3,12 +3,12 @@
 #include "atlas/CameraFrames.h"
 #include "atlas/TAtlasEngine.h"
 #include "atlas/TAtlasTarget.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/geometry/AngleUnits.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "atlas/PlateCacheQuery.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

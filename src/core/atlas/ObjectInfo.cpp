@@ -8,9 +8,7 @@
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TSolarSystem.h"
 #include "base/Colors.h"
-#include "base/JulianDates.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/SliderScales.h"
 #include "base/geometry/AngleUnits.h"
@@ -19,6 +17,8 @@
 #include "documents/drawing/TImg32.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "atlas/PlanetSeries.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "platform/FileServices.h"
 #include "platform/FolderListing.h"
 #include "platform/ReplacingFile.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <bit>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "atlas/PlanetaryTheory.h"
 
 #include "atlas/PlanetSeries.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

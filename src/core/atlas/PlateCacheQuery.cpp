@@ -1,7 +1,7 @@
 #include "atlas/PlateCacheQuery.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "atlas/SendKeyText.h"
 
-#include "base/TextHelpers.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 #include "atlas/Constellations.h"
 #include "atlas/GreekLetters.h"
 #include "atlas/TableFiles.h"
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

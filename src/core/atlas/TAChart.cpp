@@ -1,11 +1,11 @@
 #include "atlas/TAChart.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

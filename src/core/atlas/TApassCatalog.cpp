@@ -1,10 +1,10 @@
 #include "atlas/TApassCatalog.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileServices.h"
 #include "platform/FolderListing.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "atlas/TApassProvider.h"
 
 #include "atlas/PlateCacheQuery.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

@@ -1,9 +1,9 @@
 #include "atlas/TAtlasTarget.h"
 
 #include "atlas/IAtlasCanvas.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/TImg32.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

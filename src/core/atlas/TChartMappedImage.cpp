@@ -1,9 +1,9 @@
 #include "atlas/TChartMappedImage.h"
 
-#include "base/EOrvetica.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -7,9 +7,9 @@
 #include "atlas/PlateCacheQuery.h"
 #include "atlas/TLedaCatalog.h"
 #include "atlas/TNGCIC.h"
-#include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/TextHelpers.h"
 
 #include <charconv>
 

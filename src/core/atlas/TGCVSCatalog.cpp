@@ -2,8 +2,8 @@
 
 #include "atlas/Constellations.h"
 #include "atlas/TableFiles.h"
-#include "base/TextHelpers.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

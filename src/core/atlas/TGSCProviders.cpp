@@ -4,7 +4,6 @@
 #include "atlas/CatalogFileReads.h"
 #include "atlas/TableFiles.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/BinaryReads.h"
@@ -13,6 +12,7 @@
 #include "platform/FolderListing.h"
 #include "platform/Processor.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <bit>

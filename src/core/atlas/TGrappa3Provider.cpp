@@ -3,9 +3,9 @@
 #include "atlas/CatalogFileReads.h"
 #include "atlas/CompressedCells.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "imagefiles/BinaryReads.h"
 #include "platform/FolderListing.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "atlas/THDStarCatalog.h"
 
 #include "atlas/TableFiles.h"
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
 #include "atlas/TMinorPlanets.h"
 
 #include "atlas/MinorPlanetDesignations.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "platform/FileServices.h"
 #include "platform/FolderListing.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdio>

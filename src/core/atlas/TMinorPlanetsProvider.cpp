@@ -3,10 +3,10 @@
 #include "atlas/MinorPlanetDesignations.h"
 #include "atlas/PlateCacheQuery.h"
 #include "atlas/TMinorPlanets.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "atlas/TNGCIC.h"
 
 #include "atlas/TableFiles.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "platform/FileServices.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

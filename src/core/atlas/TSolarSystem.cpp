@@ -4,10 +4,10 @@
 #include "atlas/DeltaT.h"
 #include "atlas/MoonTheory.h"
 #include "atlas/PlanetaryTheory.h"
-#include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/TextHelpers.h"
 
 namespace ov {
 

@@ -3,7 +3,7 @@
 #include "atlas/PlanetSeries.h"
 #include "atlas/PlateCacheQuery.h"
 #include "atlas/TSolarSystem.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

@@ -2,10 +2,10 @@
 
 #include "astrometry/CatalogFunctions.h"
 #include "atlas/UcacZones.h"
-#include "base/Rounding.h"
 #include "imagefiles/BinaryReads.h"
 #include "platform/FolderListing.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

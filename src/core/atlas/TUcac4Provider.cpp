@@ -4,8 +4,8 @@
 #include "atlas/TUcac4CompProvider.h"
 #include "atlas/UcacZones.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

@@ -1,9 +1,9 @@
 #include "atlas/TUsnoAProvider.h"
 
 #include "atlas/CatalogFileReads.h"
-#include "base/Rounding.h"
 #include "imagefiles/PngChunks.h"
 #include "platform/FolderListing.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "astrometry/CatalogFunctions.h"
 #include "atlas/PlateCacheQuery.h"
 #include "atlas/VizierAnswer.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <bit>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "atlas/UcacZones.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "imagefiles/BinaryReads.h"
 #include "platform/FileServices.h"
 #include "platform/FolderListing.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cerrno>

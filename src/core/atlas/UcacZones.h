@@ -2,8 +2,8 @@
 
 #include "atlas/PlateCacheQuery.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "imagefiles/BinaryReads.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

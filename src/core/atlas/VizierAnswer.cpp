@@ -1,8 +1,8 @@
 #include "atlas/VizierAnswer.h"
 
 #include "astrometry/CatalogFunctions.h"
-#include "base/Rounding.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "base/ArrayScans.h"
 
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <limits>

@@ -3,8 +3,8 @@
 #include "base/ArrayScans.h"
 #include "base/ArraySorts.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "base/Colors.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

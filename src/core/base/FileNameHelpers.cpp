@@ -1,7 +1,7 @@
 #include "base/FileNameHelpers.h"
 
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "base/LineCodings.h"
 
-#include "base/Utf8.h"
+#include "vcl/Utf8.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "base/NumberTexts.h"
 
-#include "base/Rounding.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <atomic>
 #include <charconv>

@@ -9,12 +9,6 @@
 
 namespace ov {
 
-namespace {
-
-const std::thread::id mainThreadId = std::this_thread::get_id();
-
-} // namespace
-
 void TSyncCounter::ParCall(TSyncCounter& counter, const std::function<void()>& proc)
 {
     if (counter.Participants() <= 1) {
@@ -57,11 +51,6 @@ int32_t ProcessorCount()
 int32_t ThreadCount()
 {
     return platform::GetPermitMT() ? ProcessorCount() : 1;
-}
-
-bool IsMainThread()
-{
-    return std::this_thread::get_id() == mainThreadId;
 }
 
 } // namespace ov

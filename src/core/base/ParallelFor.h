@@ -65,7 +65,5 @@ private:
 int32_t ThreadCount();
 // Logical processors this process may run on.
 int32_t ProcessorCount();
-// The calling thread is the one that started the program.
-bool IsMainThread();
 
 } // namespace ov

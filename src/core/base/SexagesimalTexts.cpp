@@ -1,11 +1,11 @@
 #include "base/SexagesimalTexts.h"
 
-#include "base/JulianDates.h"
 #include "base/NumericHelpers.h"
 #include "base/PlaneGeometry.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

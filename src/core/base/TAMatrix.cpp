@@ -1,6 +1,6 @@
 #include "base/TAMatrix.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "base/TextParsers.h"
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
-#include "base/JulianDates.h"
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
-#include "base/Utf8.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "base/TimeUTC.h"
 
-#include "base/JulianDates.h"
+#include "vcl/JulianDates.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,8 +1,8 @@
 #include "devices/AlpacaDiscovery.h"
 
-#include "base/TextHelpers.h"
 #include "devices/AscomDriver.h"
 #include "platform/HttpClient.h"
+#include "vcl/TextHelpers.h"
 
 #include <nlohmann/json.hpp>
 

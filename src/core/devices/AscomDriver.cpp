@@ -1,7 +1,7 @@
 #include "devices/AscomDriver.h"
 
-#include "base/JulianDates.h"
-#include "base/TextHelpers.h"
+#include "vcl/JulianDates.h"
+#include "vcl/TextHelpers.h"
 
 #include <nlohmann/json.hpp>
 

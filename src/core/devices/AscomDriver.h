@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/EOrvetica.h"
 #include "platform/HttpClient.h"
+#include "vcl/EOrvetica.h"
 
 #include <atomic>
 #include <cstdint>

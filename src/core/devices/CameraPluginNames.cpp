@@ -1,7 +1,7 @@
 #include "devices/CameraPluginNames.h"
 
-#include "base/TextHelpers.h"
 #include "platform/FolderListing.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

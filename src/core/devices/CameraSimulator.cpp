@@ -1,8 +1,8 @@
 #include "devices/CameraSimulator.h"
 
-#include "base/Rounding.h"
 #include "devices/TCameraInterface.h"
 #include "devices/TSimuCCD.h"
+#include "vcl/Rounding.h"
 
 #include <mutex>
 #include <span>

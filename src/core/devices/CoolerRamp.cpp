@@ -1,8 +1,8 @@
 #include "devices/CoolerRamp.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "platform/Clock.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "devices/DeviceLog.h"
 
 #include "base/TimeUTC.h"
-#include "base/Utf8.h"
 #include "platform/Clock.h"
 #include "vcl/Format.h"
+#include "vcl/Utf8.h"
 
 #include <array>
 #include <atomic>

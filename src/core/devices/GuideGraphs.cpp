@@ -2,11 +2,11 @@
 
 #include "base/Colors.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "devices/GuideHistory.h"
 #include "documents/drawing/TImg32.h"
 #include "ui/ScreenScale.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "devices/GuideTexts.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TGuideOptions.h"
 #include "base/options/TOVOptions.h"
 #include "base/options/TPlateSolveOptions.h"
 #include "devices/SideOfPier.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "devices/Lx200Texts.h"
 
-#include "base/Rounding.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

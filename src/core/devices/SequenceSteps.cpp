@@ -1,7 +1,7 @@
 #include "devices/SequenceSteps.h"
 
 #include "base/TextParsers.h"
-#include "base/Utf8.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,12 +1,12 @@
 #include "devices/TASequence.h"
 
 #include "base/StrictNumber.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/options/ProgramFolders.h"
 #include "platform/FileServices.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

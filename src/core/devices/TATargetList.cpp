@@ -1,17 +1,17 @@
 #include "devices/TATargetList.h"
 
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/TimeUTC.h"
-#include "base/Utf8.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TASequence.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #include "devices/TAscomFW.h"
 
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/AscomChooser.h"
 #include "devices/DeviceLog.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 #include "devices/TAscomTE.h"
 
-#include "base/JulianDates.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "devices/AscomChooser.h"
 #include "devices/DeviceLog.h"
+#include "vcl/JulianDates.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 

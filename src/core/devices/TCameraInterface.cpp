@@ -1,12 +1,12 @@
 #include "devices/TCameraInterface.h"
 
-#include "base/Rounding.h"
-#include "base/Utf8.h"
 #include "devices/CameraBuffers.h"
 #include "devices/CameraSimulator.h"
 #include "platform/ChildProcess.h"
 #include "platform/Clock.h"
 #include "platform/PluginLibrary.h"
+#include "vcl/Rounding.h"
+#include "vcl/Utf8.h"
 
 #include <chrono>
 #include <cstring>

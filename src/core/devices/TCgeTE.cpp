@@ -1,7 +1,7 @@
 #include "devices/TCgeTE.h"
 
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "devices/TCover.h"
 
-#include "base/Rounding.h"
 #include "devices/AscomDriver.h"
 #include "devices/DeviceLog.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

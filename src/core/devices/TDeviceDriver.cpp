@@ -1,9 +1,9 @@
 #include "devices/TDeviceDriver.h"
 
-#include "base/TextHelpers.h"
 #include "devices/AscomChooser.h"
 #include "devices/AscomDriver.h"
 #include "devices/DeviceLog.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 namespace ov {

@@ -1,9 +1,9 @@
 #include "devices/TGlobalCover.h"
 
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/TCover.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -1,10 +1,10 @@
 #include "devices/TGlobalDome.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumberTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/TDome.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

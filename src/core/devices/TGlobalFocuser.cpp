@@ -1,14 +1,14 @@
 #include "devices/TGlobalFocuser.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/SequenceSteps.h"
 #include "devices/TFocuser.h"
 #include "platform/Clock.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "devices/TGlobalRotator.h"
 
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/TRotator.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 
 namespace ov {

@@ -1,7 +1,7 @@
 #include "devices/THomeyerFW.h"
 
-#include "base/Rounding.h"
 #include "platform/Clock.h"
+#include "vcl/Rounding.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,10 +1,10 @@
 #include "devices/TPHD2.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "platform/Clock.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "devices/TQBuffer.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -1,6 +1,6 @@
 #include "devices/TRemoteMem.h"
 
-#include "base/Utf8.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <cstring>

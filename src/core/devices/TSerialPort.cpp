@@ -1,9 +1,9 @@
 #include "devices/TSerialPort.h"
 
-#include "base/Utf8.h"
 #include "base/options/TOVOptions.h"
 #include "platform/Clock.h"
 #include "platform/SerialPortNames.h"
+#include "vcl/Utf8.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "devices/TSimuCCD.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraBuffers.h"
 #include "platform/Clock.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "devices/TStarlightFW.h"
 
-#include "base/Rounding.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

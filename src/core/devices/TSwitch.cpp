@@ -1,8 +1,8 @@
 #include "devices/TSwitch.h"
 
-#include "base/Rounding.h"
 #include "devices/AscomDriver.h"
 #include "devices/DeviceLog.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

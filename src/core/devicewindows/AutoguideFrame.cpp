@@ -1,17 +1,17 @@
 #include "devicewindows/AutoguideFrame.h"
 
-#include "astrometry/TStarList.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/options/TGuideFFOptions.h"
 #include "base/options/TGuideOptions.h"
+#include "base/stars/TStarList.h"
 #include "imaging/DarkScale.h"
 #include "imaging/DefectMap.h"
 #include "imaging/HotPixelFilter.h"
 #include "platform/Clock.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <memory>

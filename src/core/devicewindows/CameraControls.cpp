@@ -1,12 +1,12 @@
 #include "devicewindows/CameraControls.h"
 
-#include "base/Utf8.h"
 #include "base/options/TCameraOptions.h"
 #include "devices/CameraDriverTypes.h"
 #include "documents/uAstroDoc.h"
 #include "ui/NumEditLogic.h"
 #include "vcl/Format.h"
 #include "vcl/TBitmap.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "devicewindows/CameraDisplayLevels.h"
 
-#include "documents/TAVisu.h"
+#include "base/display/TAVisu.h"
 #include "documents/uAstroDoc.h"
 
 namespace ov {

@@ -1,9 +1,9 @@
 #include "devicewindows/FocusDisplayLevels.h"
 
+#include "base/display/TAVisu.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/options/TCameraImageOptions.h"
-#include "documents/TAVisu.h"
 
 namespace ov {
 

@@ -1,9 +1,9 @@
 #include "devicewindows/GuideCalibrationSteps.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
+#include "vcl/Rounding.h"
 
 #include <numbers>
 

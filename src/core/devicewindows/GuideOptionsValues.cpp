@@ -1,8 +1,8 @@
 #include "devicewindows/GuideOptionsValues.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TGuideOptions.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "devicewindows/SequenceScript.h"
 
-#include "base/TextHelpers.h"
 #include "devices/SequenceSteps.h"
 #include "devices/TASequence.h"
 #include "devicewindows/TSequencerModel.h"
 #include "script/ScriptLiteral.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 #include <string_view>

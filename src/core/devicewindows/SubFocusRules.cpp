@@ -1,6 +1,6 @@
 #include "devicewindows/SubFocusRules.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

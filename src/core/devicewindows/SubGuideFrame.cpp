@@ -1,11 +1,11 @@
 #include "devicewindows/SubGuideFrame.h"
 
-#include "astrometry/TStarItem.h"
-#include "base/Rounding.h"
-#include "base/TRect.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "base/stars/TStarItem.h"
+#include "vcl/Rounding.h"
+#include "vcl/TRect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,7 @@
 #include "devicewindows/TAutofocusEngine.h"
 
 #include "astrometry/StarSharpness.h"
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -16,7 +14,9 @@
 #include "devicewindows/RunFrames.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,6 @@
 #include "devicewindows/TAutoguideEngine.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -19,6 +18,7 @@
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,6 @@
 #include "devicewindows/TAutoguideEngine.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/GuideTexts.h"
@@ -14,6 +13,7 @@
 #include "platform/Clock.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

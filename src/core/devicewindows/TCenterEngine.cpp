@@ -1,7 +1,6 @@
 #include "devicewindows/TCenterEngine.h"
 
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
@@ -15,6 +14,7 @@
 #include "devicewindows/TAutofocusEngine.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,8 @@
 #include "devicewindows/CameraDisplayLevels.h"
 
 #include "app/commands/TOVMasterImage.h"
-#include "base/JulianDates.h"
 #include "base/NumberTexts.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TextHelpers.h"
 #include "base/TimeUTC.h"
 #include "base/fits/ObservationKeys.h"
 #include "base/fits/TFitsStrings.h"
@@ -34,7 +32,9 @@
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

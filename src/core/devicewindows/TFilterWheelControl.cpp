@@ -1,12 +1,12 @@
 #include "devicewindows/TFilterWheelControl.h"
 
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/TACamera.h"
 #include "platform/MessageBus.h"
 #include "vcl/KeyState.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 
 #include "devicewindows/CameraDisplayLevels.h"
 
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "base/TimeUTC.h"
 #include "base/fits/ObservationKeys.h"
@@ -23,6 +22,7 @@
 #include "documents/uAstroDoc.h"
 #include "tools/ToolWindowMaker.h"
 #include "vcl/Cursors.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/MessageBoxes.h"
 
 #include <algorithm>

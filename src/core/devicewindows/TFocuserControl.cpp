@@ -1,7 +1,6 @@
 #include "devicewindows/TFocuserControl.h"
 
 #include "base/LineCodings.h"
-#include "base/Rounding.h"
 #include "base/TextParsers.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
@@ -10,6 +9,7 @@
 #include "devices/TGlobalFocuser.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <span>

@@ -1,7 +1,6 @@
 #include "devicewindows/TSequenceRunner.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
 #include "base/TickTimer.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
@@ -25,6 +24,7 @@
 #include "platform/FileServices.h"
 #include "script/IFormScript.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>

@@ -1,16 +1,16 @@
 #include "devicewindows/TSequencerModel.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/TickTimer.h"
 #include "base/options/TSequencerOptions.h"
 #include "devices/SequenceSteps.h"
 #include "devices/TASequence.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,6 @@
 #include "devicewindows/TSubFocusEngine.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
+#include "base/display/DisplayLevels.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraBuffers.h"
@@ -12,12 +11,13 @@
 #include "devicewindows/FocusDisplayLevels.h"
 #include "devicewindows/SubFocusRules.h"
 #include "devicewindows/TFocusGuide.h"
-#include "documents/DisplayLevels.h"
 #include "imaging/Binning.h"
 #include "imaging/HotPixelFilter.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <span>

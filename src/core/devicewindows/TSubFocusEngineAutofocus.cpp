@@ -4,7 +4,6 @@
 // the focuser goes there (from below when the backlash correction is on).
 #include "devicewindows/TSubFocusEngine.h"
 
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -12,6 +11,7 @@
 #include "devicewindows/SubFocusRules.h"
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

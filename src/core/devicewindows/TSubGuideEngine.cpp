@@ -3,9 +3,7 @@
 // each frame's correction and the dithers.
 #include "devicewindows/TSubGuideEngine.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraBuffers.h"
@@ -22,6 +20,8 @@
 #include "imaging/HotPixelFilter.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

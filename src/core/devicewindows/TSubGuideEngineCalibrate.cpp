@@ -6,8 +6,6 @@
 #include "devicewindows/TSubGuideEngine.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/GuideTexts.h"
@@ -15,6 +13,8 @@
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,5 @@
 #include "devicewindows/TTelescopeControl.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
@@ -14,6 +12,8 @@
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,6 @@
 
 #include "app/commands/DocumentResolution.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
@@ -15,6 +14,7 @@
 #include "platform/Clock.h"
 #include "vcl/Cursors.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

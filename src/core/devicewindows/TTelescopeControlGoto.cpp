@@ -7,9 +7,7 @@
 #include "atlas/THipCatalog.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TSolarSystem.h"
-#include "base/EOrvetica.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
@@ -20,7 +18,9 @@
 #include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>

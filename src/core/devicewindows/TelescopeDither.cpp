@@ -1,9 +1,9 @@
 #include "devicewindows/TelescopeDither.h"
 
-#include "base/Rounding.h"
 #include "devices/DitherGenerator.h"
 #include "devices/TTelescope.h"
 #include "platform/Clock.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "dialogs/AlignSettings.h"
 
-#include "base/Rounding.h"
 #include "base/Sentinels.h"
 #include "base/TextParsers.h"
 #include "base/options/TAlignOptions.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <span>

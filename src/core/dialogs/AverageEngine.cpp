@@ -1,9 +1,9 @@
 #include "dialogs/AverageEngine.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

@@ -1,13 +1,13 @@
 #include "dialogs/BalanceEngine.h"
 
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/TextParsers.h"
 #include "base/history/THistoryList.h"
 #include "documents/uAstroDoc.h"
 #include "tools/uHistogram.h"
 #include "vcl/FormFactory.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #include "dialogs/CmySynthSettings.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/image/ColorFilterPattern.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/OptionsField.h"
 #include "base/options/TAutosaver.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,15 +1,15 @@
 #include "dialogs/ConvKernel.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "base/TextParsers.h"
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarItem.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,14 +1,14 @@
 #include "dialogs/CurvesEngine.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
+#include "base/display/TAVisu.h"
 #include "base/image/SelectionRender.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
-#include "documents/TAVisu.h"
 #include "documents/uAstroDoc.h"
 #include "tools/uHistogram.h"
 #include "vcl/FormFactory.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

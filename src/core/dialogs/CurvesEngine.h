@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/display/TCurvePoints.h"
 #include "dialogs/ColourHistogram.h"
 #include "dialogs/WeakDocument.h"
-#include "documents/TCurvePoints.h"
 #include "vcl/ModalResult.h"
 #include "vcl/TBitmap.h"
 

@@ -1,12 +1,12 @@
 #include "dialogs/DecomaEngine.h"
 
-#include "base/Rounding.h"
 #include "base/history/THistoryList.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/ConvKernel.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/GaussFilter.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

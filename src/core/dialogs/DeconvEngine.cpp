@@ -1,8 +1,8 @@
 #include "dialogs/DeconvEngine.h"
 
-#include "base/Rounding.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

@@ -1,7 +1,7 @@
 #include "dialogs/GeometryParams.h"
 
-#include "base/Rounding.h"
 #include "base/Sentinels.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/IToolWindow.h"
+#include "documents/forms/IToolWindow.h"
 #include "vcl/WindowFamily.h"
 
 namespace ov {

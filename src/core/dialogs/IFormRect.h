@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "vcl/ModalResult.h"
+#include "vcl/TRect.h"
 
 namespace ov {
 

@@ -1,13 +1,13 @@
 #include "dialogs/MacroDefiner.h"
 
-#include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
 #include "base/history/HistoryCodes.h"
 #include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "dialogs/MergeEngine.h"
 
-#include "base/Rounding.h"
 #include "base/image/PasteAndMerge.h"
 #include "base/image/TAImage.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <utility>

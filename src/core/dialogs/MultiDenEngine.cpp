@@ -1,10 +1,10 @@
 #include "dialogs/MultiDenEngine.h"
 
-#include "base/EOrvetica.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/DenoiseFilter.h"
 #include "imaging/TMultiScaleImage.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

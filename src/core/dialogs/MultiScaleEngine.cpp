@@ -1,8 +1,8 @@
 #include "dialogs/MultiScaleEngine.h"
 
-#include "base/EOrvetica.h"
 #include "dialogs/LiveLastValues.h"
 #include "imaging/UnsharpMask.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -1,12 +1,12 @@
 #include "dialogs/PasteIntoEngine.h"
 
-#include "base/Rounding.h"
 #include "base/history/THistoryList.h"
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "dialogs/RectCorners.h"
 
-#include "base/Rounding.h"
 #include "base/TextParsers.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

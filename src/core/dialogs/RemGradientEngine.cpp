@@ -1,13 +1,13 @@
 #include "dialogs/RemGradientEngine.h"
 
-#include "astrometry/TStarList.h"
-#include "base/EOrvetica.h"
 #include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/GradientPoints.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
-#include "base/Rounding.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
@@ -10,6 +9,7 @@
 #include "documents/uAstroDoc.h"
 #include "imaging/WhiteBalance.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <charconv>

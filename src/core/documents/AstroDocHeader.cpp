@@ -2,12 +2,12 @@
 
 #include "base/history/HistoryCodes.h"
 
-#include "base/TextHelpers.h"
+#include "base/display/TCurvePoints.h"
 #include "base/fits/HistoryCards.h"
 #include "base/options/TOVOptions.h"
-#include "documents/TCurvePoints.h"
-#include "tools/IFormAnnotate.h"
+#include "documents/forms/IFormAnnotate.h"
 #include "vcl/TBitmap.h"
+#include "vcl/TextHelpers.h"
 
 namespace ov {
 

@@ -1,9 +1,9 @@
 #include "documents/uAstroDoc.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/Utf8.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 
 #include "app/IMainForm.h"
 #include "base/PlaneGeometry.h"
-#include "base/Rounding.h"
 #include "base/image/MaskUndo.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,5 @@
 #include "documents/uAstroDoc.h"
 
-#include "astrometry/StarFieldSearch.h"
-#include "atlas/DeepSkyLookup.h"
 #include "base/PlaneGeometry.h"
 #include "base/options/TOVOptions.h"
 
@@ -27,15 +25,6 @@ void TurnedPixelToSky(const TAImage& image, double x, double y, double angle, do
 
 } // namespace
 
-bool TAstroDocument::PlateSolve(double ra, double dec, double sizeRA, double sizeDec, double minStars,
-                                double field)
-{
-    const double arcmin = field > 0.0 ? field : GlobalOptions.PlateSolve.FieldX;
-    float score;
-    return FindStarField(*Image, this, PlateSolveSettings(arcmin / 60.0, ra, dec, sizeRA, sizeDec, minStars),
-                         score);
-}
-
 bool TAstroDocument::GetObservationTime(double& jd) const
 {
     jd = 0.0;
@@ -55,19 +44,6 @@ double TAstroDocument::LocalObservationDate() const
     double jd = 0.0;
     if (!Image->LocalObservationDate(jd)) return 0.0;
     return jd + TimeOffsetDays();
-}
-
-bool TAstroDocument::GetTargetCoordinates(double& ra, double& dec) const
-{
-    if (Image->CenterCoordinates(true, ra, dec)) return true;
-    double mag = 0.0;
-    int32_t item = 0;
-    int32_t kind = 0;
-    const std::string name = GetFileName();
-    if (!name.empty() && FindDeepSkyObject(name, ra, dec, mag, item, kind)) return true;
-    ra = -1.0;
-    dec = -1.0;
-    return false;
 }
 
 bool TAstroDocument::GetCornerSkyCoords(std::array<double, 8>& coords, double angle) const

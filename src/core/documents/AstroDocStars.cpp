@@ -1,11 +1,11 @@
 #include "documents/uAstroDoc.h"
 
-#include "astrometry/IFormFindStars.h"
-#include "astrometry/StarSearch.h"
-#include "atlas/IFormChart.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/StarSearch.h"
 #include "documents/IMainChild.h"
+#include "documents/forms/IFormChart.h"
+#include "documents/forms/IFormFindStars.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 #include "documents/uAstroDoc.h"
 
-#include "astrometry/IFormStars.h"
-#include "atlas/IFormChart.h"
 #include "dialogs/IFormHistory.h"
 #include "documents/IMainChild.h"
-#include "tools/IForm3d.h"
-#include "tools/IFormAnnotate.h"
-#include "tools/IFormHeader.h"
-#include "tools/IFormHistoChild.h"
-#include "tools/IFormStats.h"
-#include "tools/IFormZoom.h"
+#include "documents/forms/IForm3d.h"
+#include "documents/forms/IFormAnnotate.h"
+#include "documents/forms/IFormChart.h"
+#include "documents/forms/IFormHeader.h"
+#include "documents/forms/IFormHistoChild.h"
+#include "documents/forms/IFormStars.h"
+#include "documents/forms/IFormStats.h"
+#include "documents/forms/IFormZoom.h"
 
 namespace ov {
 

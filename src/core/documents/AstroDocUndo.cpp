@@ -1,7 +1,7 @@
 #include "documents/uAstroDoc.h"
 
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/EOrvetica.h"
 
 #include <utility>
 

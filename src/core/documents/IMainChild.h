@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TRect.h"
 #include "vcl/WindowState.h"
 
 #include <cstdint>

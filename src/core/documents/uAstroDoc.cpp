@@ -2,11 +2,11 @@
 
 #include "app/IMainForm.h"
 #include "app/commands/DetachDocumentFromForms.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
-#include "tools/IFormHeader.h"
+#include "documents/forms/IFormHeader.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/MessageBoxes.h"
 
 #include <exception>

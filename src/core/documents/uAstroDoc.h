@@ -1,12 +1,12 @@
 #pragma once
 
-#include "astrometry/TStarList.h"
-#include "base/TRect.h"
 #include "base/TSelRect.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
 #include "documents/TImageUndoList.h"
 #include "documents/annotations/uAnnotate.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TRect.h"
 #include "vcl/WindowState.h"
 
 #include <algorithm>
@@ -504,7 +504,8 @@ public:
     // Plate solving of the image (FindStarField) near RA, Dec within SizeRA x
     // SizeDec degrees, with the tolerances of TPlateSolveOptions and the
     // field in arcminutes (not above 0: the options' field); true when a
-    // field above MinStars - 0.5 was found.
+    // field above MinStars - 0.5 was found. Defined beside the search, in
+    // astrometry/AstroDocPlateSolve.cpp.
     bool PlateSolve(double ra, double dec, double sizeRA, double sizeDec, double minStars,
                     double field = 0.0);
     // The Julian date of DATE-OBS and TIME-OBS plus the file options' time
@@ -514,7 +515,8 @@ public:
     double ObservationDate() const;
     // The image centre in degrees from the solution or the header's pointing;
     // failing both, the file name (without folder) read as a deep-sky
-    // designation ("M45.fit"); failing that (-1, -1) and false.
+    // designation ("M45.fit"); failing that (-1, -1) and false. Defined
+    // beside the deep-sky look-up, in atlas/AstroDocTarget.cpp.
     bool GetTargetCoordinates(double& ra, double& dec) const;
     // The sky outline of the image for the charts, RA and Dec in radians,
     // each pixel turned first by Angle (radians) about the image centre.

@@ -2,13 +2,13 @@
 
 #include "imagefiles/ImageWriters.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/TMpeg.h"
 #include "imagefiles/TPNGManager.h"
 #include "platform/ReplacingFile.h"
 #include "vcl/BitmapDraw.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

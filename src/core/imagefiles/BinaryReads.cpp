@@ -1,6 +1,6 @@
 #include "imagefiles/BinaryReads.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 #include "imagefiles/CFitsioHeaders.h"
 
-#include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
 #include "base/fits/FitsFileBlocks.h"
 #include "base/fits/TFitsStrings.h"
 #include "platform/FileServices.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

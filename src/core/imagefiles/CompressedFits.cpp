@@ -1,6 +1,5 @@
 #include "imagefiles/CompressedFits.h"
 
-#include "base/EOrvetica.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/CFitsioHeaders.h"
@@ -9,6 +8,7 @@
 #include "imagefiles/FitsSamples.h"
 #include "imagefiles/RiceTiles.h"
 #include "platform/ReplacingFile.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <array>

@@ -1,16 +1,16 @@
 // The document image written as TIFF, text and raw files, and the view
 // (what the image window shows) as TIFF, PNG and JPEG pictures.
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
-#include "documents/drawing/LibBitmap.h"
 #include "imagefiles/ImageWriters.h"
 #include "imagefiles/JpegEncoder.h"
 #include "imagefiles/PictureSamples.h"
 #include "imagefiles/TPNGManager.h"
 #include "imagefiles/TiffWriter.h"
 #include "platform/ReplacingFile.h"
+#include "ui/LibBitmap.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

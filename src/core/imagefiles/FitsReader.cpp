@@ -2,7 +2,6 @@
 
 #include "imagefiles/FitsFiles.h"
 
-#include "base/EOrvetica.h"
 #include "base/FileNameHelpers.h"
 #include "base/TextParsers.h"
 #include "base/fits/TFitsStrings.h"
@@ -11,6 +10,7 @@
 #include "imagefiles/FitsPlaneReader.h"
 #include "platform/FilePtr.h"
 #include "platform/FileServices.h"
+#include "vcl/EOrvetica.h"
 
 #include <cmath>
 #include <memory>

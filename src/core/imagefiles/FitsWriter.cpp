@@ -2,14 +2,14 @@
 
 #include "imagefiles/FitsFiles.h"
 
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsSamples.h"
 #include "platform/Processor.h"
 #include "platform/ReplacingFile.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,6 @@
 #include "imagefiles/LegacyCameraFormats.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
@@ -13,6 +11,8 @@
 #include "imagefiles/ImaFiles.h"
 #include "platform/FileServices.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <array>
 #include <cctype>

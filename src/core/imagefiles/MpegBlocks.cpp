@@ -1,7 +1,7 @@
 #include "imagefiles/MpegBlocks.h"
 
-#include "base/EOrvetica.h"
 #include "imagefiles/TMpegStream.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <array>

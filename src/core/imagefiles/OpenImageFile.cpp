@@ -1,8 +1,8 @@
 #include "imagefiles/OpenImageFile.h"
 
+#include "base/display/TCurvePoints.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
-#include "documents/TCurvePoints.h"
 #include "imagefiles/ImaFiles.h"
 #include "platform/FileServices.h"
 #include "ui/Translate.h"

@@ -7,13 +7,13 @@
 
 #include "base/FileNameHelpers.h"
 #include "base/image/TAImage.h"
-#include "documents/drawing/LibBitmap.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
 #include "imagefiles/FreeImageLoaders.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/ImageWriters.h"
 #include "platform/FileServices.h"
+#include "ui/LibBitmap.h"
 #include "vcl/TBitmap.h"
 #include "vcl/UiServices.h"
 

@@ -1,10 +1,10 @@
 #include "imagefiles/PictureSamples.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/FitsFiles.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

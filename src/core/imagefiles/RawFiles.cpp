@@ -1,14 +1,14 @@
 #include "imagefiles/RawFiles.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/LibRawLibrary.h"
 #include "imagefiles/TiffExif.h"
 #include "vcl/Cursors.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
 #include "imagefiles/RiceTiles.h"
 
-#include "base/TextHelpers.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
 #include "platform/FileServices.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

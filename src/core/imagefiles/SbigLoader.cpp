@@ -3,15 +3,15 @@
 
 #include "imagefiles/LegacyCameraFormats.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/ImaFiles.h"
 #include "platform/FileServices.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <charconv>
 #include <string>

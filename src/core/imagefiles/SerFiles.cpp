@@ -1,13 +1,13 @@
 #include "imagefiles/SerFiles.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/Utf8.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FitsPlaneReader.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/InterleavedPixels.h"
 #include "platform/FileServices.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "imagefiles/TMpeg.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TBitmap.h"
 
 namespace ov {

@@ -1,8 +1,8 @@
 #include "imagefiles/TMpegImage.h"
 
-#include "base/Rounding.h"
 #include "imagefiles/MpegBlocks.h"
 #include "imagefiles/TMpegStream.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "imagefiles/TPNGManager.h"
 
-#include "imagefiles/ZlibUncompress.h"
+#include "base/ZlibUncompress.h"
 #include "platform/FilePtr.h"
 
 #include <algorithm>

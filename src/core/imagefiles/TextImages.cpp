@@ -4,7 +4,6 @@
 
 #include "imagefiles/TextImages.h"
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -15,6 +14,7 @@
 #include "imagefiles/InterleavedPixels.h"
 #include "platform/FileServices.h"
 #include "platform/SystemMemory.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "imagefiles/Thumbnails.h"
 
-#include "base/Rounding.h"
+#include "base/display/TRowJob.h"
 #include "base/image/TAImage.h"
-#include "documents/TRowJob.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

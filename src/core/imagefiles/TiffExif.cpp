@@ -1,10 +1,10 @@
 #include "imagefiles/TiffExif.h"
 
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "imagefiles/BinaryReads.h"
 #include "platform/FileServices.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "imagefiles/TiffWriter.h"
 
-#include "imagefiles/BinaryWrites.h"
+#include "base/BinaryWrites.h"
 #include "platform/ReplacingFile.h"
 
 #include <bit>

@@ -1,12 +1,12 @@
 #include "imaging/AverageFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/image/TAImage.h"
 #include "imaging/ConvolutionLanes.h"
 #include "imaging/ConvolutionLines.h"
 #include "imaging/OperationFrame.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <cmath>
 #include <cstdint>

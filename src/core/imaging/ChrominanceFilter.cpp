@@ -1,12 +1,12 @@
 #include "imaging/ChrominanceFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/ProgressHooks.h"
 #include "imaging/MedianAdaptiveFilter.h"
 #include "imaging/MedianFilter.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <memory>
 

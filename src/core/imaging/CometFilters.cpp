@@ -2,7 +2,6 @@
 
 #include "base/ArrayMedians.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/image/PlaneSampling.h"
 #include "base/image/TAImage.h"
@@ -10,6 +9,7 @@
 #include "imaging/OperationFrame.h"
 #include "imaging/RowBands.h"
 #include "imaging/SourcePlaneRules.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

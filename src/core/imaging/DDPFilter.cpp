@@ -1,12 +1,12 @@
 #include "imaging/DDPFilter.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/GaussFilter.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "imaging/DarkScale.h"
 
 #include "base/ArrayMedians.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

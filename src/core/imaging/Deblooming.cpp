@@ -1,17 +1,17 @@
 #include "imaging/Deblooming.h"
 
-#include "astrometry/TStarItem.h"
-#include "astrometry/TStarList.h"
 #include "base/ArrayMedians.h"
 #include "base/ArrayScans.h"
 #include "base/NumericHelpers.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarItem.h"
+#include "base/stars/TStarList.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/StarSky.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

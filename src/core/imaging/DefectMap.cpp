@@ -1,11 +1,11 @@
 #include "imaging/DefectMap.h"
 
 #include "base/ArrayMedians.h"
-#include "base/EOrvetica.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,5 @@
 #include "imaging/Demosaic.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "documents/uAstroDoc.h"
@@ -8,6 +7,7 @@
 #include "imaging/HueSaturation.h"
 #include "imaging/WhiteBalance.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -1,4 +1,3 @@
-#include "base/EOrvetica.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
@@ -9,6 +8,7 @@
 #include "imaging/HueSaturation.h"
 #include "imaging/WhiteBalance.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 

@@ -3,13 +3,13 @@
 #include "base/ArrayMedians.h"
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/ForEachPlane.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/RowLanes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

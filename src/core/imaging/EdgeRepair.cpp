@@ -3,11 +3,11 @@
 #include "base/ArrayMedians.h"
 #include "base/ArrayScans.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/ForEachPlane.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

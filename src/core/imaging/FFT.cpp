@@ -1,9 +1,9 @@
 #include "imaging/FFT.h"
 
-#include "base/EOrvetica.h"
 #include "imaging/FFTLines.h"
 #include "imaging/FFTSteps.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <atomic>
 #include <bit>

@@ -1,12 +1,12 @@
 #include "imaging/FormulaFilter.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/TMathCompiler.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <atomic>

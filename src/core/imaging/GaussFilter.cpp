@@ -1,6 +1,5 @@
 #include "imaging/GaussFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/image/RangeFold.h"
 #include "base/image/TAImage.h"
@@ -8,6 +7,7 @@
 #include "imaging/GaussLanes.h"
 #include "imaging/OperationFrame.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <atomic>

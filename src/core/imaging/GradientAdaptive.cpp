@@ -4,12 +4,12 @@
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 #include "imaging/GaussFilter.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

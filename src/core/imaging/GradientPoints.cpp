@@ -1,8 +1,6 @@
 #include "imaging/GradientPoints.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/ForEachPlane.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/PlaneSelection.h"
@@ -10,6 +8,8 @@
 #include "base/image/TBWImage.h"
 #include "imaging/BilinearRuns.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "imaging/ImageShift.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "imaging/RowBands.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "imaging/IsoPhotes.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <cstdint>

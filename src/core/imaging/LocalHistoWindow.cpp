@@ -1,9 +1,9 @@
 #include "imaging/LocalHistoWindow.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cstdint>

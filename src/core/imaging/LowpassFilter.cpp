@@ -1,11 +1,11 @@
 #include "imaging/LowpassFilter.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/image/TAImage.h"
 #include "imaging/ConvolveFFT.h"
 #include "imaging/TMultiScaleImage.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <cstdint>

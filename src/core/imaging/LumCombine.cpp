@@ -1,12 +1,12 @@
 #include "imaging/LumCombine.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "documents/drawing/TImg32.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "imaging/MathMachine.h"
 
 #include "base/Random.h"
-#include "base/TextHelpers.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
+#include "vcl/TextHelpers.h"
 
 #include <cmath>
 #include <cstddef>

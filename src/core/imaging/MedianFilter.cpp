@@ -2,13 +2,13 @@
 
 #include "base/ArrayMedians.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/RankLanes.h"
 #include "imaging/WindowRows.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <cstring>

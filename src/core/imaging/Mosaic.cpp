@@ -1,11 +1,11 @@
 #include "imaging/Mosaic.h"
 
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/image/PlaneSampling.h"
 #include "base/image/TAImage.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "imaging/RepairDrivers.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

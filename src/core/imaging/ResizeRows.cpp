@@ -2,13 +2,13 @@
 
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
 #include "imaging/BilinearRuns.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/Resize.h"
 #include "imaging/ResizeSamplers.h"
 #include "imaging/RowBands.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <atomic>

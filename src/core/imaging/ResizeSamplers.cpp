@@ -1,9 +1,9 @@
 #include "imaging/ResizeSamplers.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/PlaneSampling.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "imaging/RotoTranScale.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/PlaneSelection.h"
@@ -9,6 +8,7 @@
 #include "imaging/GeometryRows.h"
 #include "imaging/ImageShift.h"
 #include "imaging/SourcePlaneRules.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 
 #include "base/NumericHelpers.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/ForEachPlane.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <vector>

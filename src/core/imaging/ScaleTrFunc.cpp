@@ -1,13 +1,13 @@
 #include "imaging/ScaleTrFunc.h"
 
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
+#include "base/display/TAVisu.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
-#include "documents/TAVisu.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

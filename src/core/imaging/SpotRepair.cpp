@@ -2,11 +2,11 @@
 
 #include "base/ArrayMedians.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,18 @@
 #include "imaging/StarCompression.h"
 
-#include "astrometry/TStarItem.h"
-#include "astrometry/TStarList.h"
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/ForEachPlane.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
+#include "base/stars/TStarItem.h"
+#include "base/stars/TStarList.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/StarSky.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <atomic>

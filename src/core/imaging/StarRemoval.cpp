@@ -1,14 +1,14 @@
 #include "imaging/StarRemoval.h"
 
-#include "astrometry/TStarItem.h"
-#include "astrometry/TStarList.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "base/stars/TStarItem.h"
+#include "base/stars/TStarList.h"
 #include "imaging/OperationFrame.h"
 #include "imaging/StarSky.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

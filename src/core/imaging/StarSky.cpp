@@ -1,9 +1,9 @@
 #include "imaging/StarSky.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/ArrayMedians.h"
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
+#include "base/stars/TStarItem.h"
+#include "vcl/Rounding.h"
 
 #include <array>
 #include <cmath>

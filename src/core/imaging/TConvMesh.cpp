@@ -1,9 +1,9 @@
 #include "imaging/TConvMesh.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

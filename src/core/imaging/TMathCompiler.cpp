@@ -1,6 +1,6 @@
 #include "imaging/TMathCompiler.h"
 
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

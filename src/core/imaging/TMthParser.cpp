@@ -1,6 +1,6 @@
 #include "imaging/TMthParser.h"
 
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <charconv>
 

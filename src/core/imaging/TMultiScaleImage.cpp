@@ -1,9 +1,9 @@
 #include "imaging/TMultiScaleImage.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "base/ArrayMedians.h"
 #include "base/NumericHelpers.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/ForEachPlane.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/StarSky.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

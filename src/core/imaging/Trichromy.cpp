@@ -1,12 +1,12 @@
 #include "imaging/Trichromy.h"
 
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/BilinearRuns.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "imaging/UnsharpMask.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/PlaneRuns.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
 #include "imaging/GaussFilter.h"
 #include "imaging/OperationFrame.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -1,6 +1,5 @@
 #include "imaging/WaveletFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/image/BandImages.h"
 #include "base/image/PlaneStatistics.h"
@@ -9,6 +8,7 @@
 #include "imaging/FloatLanes.h"
 #include "imaging/OperationFrame.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "imaging/WhiteBalance.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

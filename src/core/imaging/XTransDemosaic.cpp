@@ -1,10 +1,10 @@
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/image/ColorFilterPattern.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/Demosaic.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

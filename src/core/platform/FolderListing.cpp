@@ -1,7 +1,7 @@
 #include "platform/FolderListing.h"
 
-#include "base/TextHelpers.h"
 #include "platform/FileMask.h"
+#include "vcl/TextHelpers.h"
 
 #include <dirent.h>
 #include <fcntl.h>

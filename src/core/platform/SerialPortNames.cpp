@@ -1,7 +1,7 @@
 #include "platform/SerialPortNames.h"
 
-#include "base/TextHelpers.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "platform/ShellFileOperations.h"
 
-#include "base/TextHelpers.h"
 #include "platform/FileDescriptor.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
 
-#include "base/Utf8.h"
+#include "vcl/Utf8.h"
 
 #include <cerrno>
 #include <new>

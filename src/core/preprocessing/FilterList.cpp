@@ -1,9 +1,9 @@
 #include "preprocessing/FilterList.h"
 
-#include "base/TextHelpers.h"
 #include "base/history/HistoryCodes.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/Translate.h"
+#include "vcl/TextHelpers.h"
 
 #include <charconv>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "preprocessing/FrameQuality.h"
 
 #include "astrometry/PlanetSharpness.h"
-#include "base/Rounding.h"
 #include "preprocessing/QualityWeights.h"
 #include "preprocessing/TPreprocStatistics.h"
+#include "vcl/Rounding.h"
 
 #include <optional>
 

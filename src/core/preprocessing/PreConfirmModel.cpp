@@ -1,13 +1,13 @@
 #include "preprocessing/PreConfirmModel.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
 #include "base/options/MarkedStar.h"
 #include "platform/TaskbarProgress.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "preprocessing/PreprocActiveOptions.h"
 
-#include "astrometry/IFormFindStars.h"
-#include "base/TextHelpers.h"
 #include "dialogs/AlignEngine.h"
+#include "documents/forms/IFormFindStars.h"
 #include "imaging/DemosaicSettings.h"
 #include "preprocessing/TPreprocSession.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include "preprocessing/PreprocListEditor.h"
 
-#include "base/TextHelpers.h"
 #include "documents/uAstroDoc.h"
 #include "platform/FileServices.h"
 #include "preprocessing/PreprocFileNames.h"
@@ -10,6 +9,7 @@
 #include "ui/FolderEntries.h"
 #include "ui/ListHelpers.h"
 #include "ui/Translate.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

@@ -2,14 +2,14 @@
 
 #include "app/commands/TOVMasterImages.h"
 #include "atlas/TMinorPlanets.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "preprocessing/MinorPlanetMotion.h"
 #include "ui/ListHelpers.h"
 #include "ui/Translate.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <utility>
 

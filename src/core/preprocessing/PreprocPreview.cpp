@@ -1,10 +1,10 @@
 #include "preprocessing/PreprocPreview.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "ui/ListHelpers.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "preprocessing/PreprocWindowRules.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "platform/FileServices.h"
 #include "preprocessing/PreprocListEditor.h"
@@ -11,6 +10,7 @@
 #include "ui/ListHelpers.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "preprocessing/TILPFile.h"
 
-#include "base/TextHelpers.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "preprocessing/TOrderedList.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

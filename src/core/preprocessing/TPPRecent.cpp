@@ -1,11 +1,11 @@
 #include "preprocessing/TPPRecent.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "preprocessing/TPreprocCrop.h"
 
-#include "base/Rounding.h"
-#include "base/TRect.h"
 #include "base/image/TAImage.h"
+#include "vcl/Rounding.h"
+#include "vcl/TRect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,6 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgramFolders.h"
@@ -15,6 +14,7 @@
 #include "ui/ListHelpers.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "preprocessing/TPreprocStatistics.h"
 
-#include "base/Rounding.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

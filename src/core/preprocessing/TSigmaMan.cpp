@@ -1,7 +1,6 @@
 #include "preprocessing/TSigmaMan.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/FitsSamples.h"
 #include "platform/FileDescriptor.h"
@@ -9,6 +8,7 @@
 #include "platform/FileServices.h"
 #include "platform/Processor.h"
 #include "platform/SystemMemory.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <atomic>

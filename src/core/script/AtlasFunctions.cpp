@@ -3,12 +3,12 @@
 #include "script/AtlasFamilies.h"
 
 #include "astrometry/TSkyProvider.h"
-#include "atlas/IFormChart.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
+#include "documents/forms/IFormChart.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TFChart.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "script/BuiltinRegistry.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <atomic>
 #include <string>

@@ -3,13 +3,13 @@
 // the wait for a settled guide star.
 #include "script/DeviceFamilies.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/ScriptEvents.h"
 #include "script/TFCamera.h"
 #include "script/TFGuider.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <cmath>
 

@@ -2,13 +2,13 @@
 // belongs to the camera family.
 #include "script/DeviceFamilies.h"
 
-#include "base/Rounding.h"
 #include "devices/SequenceSteps.h"
 #include "platform/Clock.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/ScriptEvents.h"
 #include "script/TFFocuser.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

@@ -3,8 +3,6 @@
 // output pane, the system and the star-removal plug-in.
 #include "script/GeneralFamilies.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
@@ -13,6 +11,8 @@
 #include "script/TIBasicArray.h"
 #include "script/TVMExecuter.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <cmath>
 #include <string>

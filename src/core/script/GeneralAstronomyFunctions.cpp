@@ -3,13 +3,13 @@
 // date left out is now (UTC).
 #include "script/GeneralFamilies.h"
 
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "script/GenericSupport.h"
 #include "script/TFAstro.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "script/GenericSupport.h"
 
-#include "base/Utf8.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,12 +2,12 @@
 // "guidelog.", "autoguideloststar").
 #include "script/DeviceFamilies.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/ScriptEvents.h"
 #include "script/TFGuider.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 namespace ov {
 

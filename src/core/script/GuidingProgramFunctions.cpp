@@ -3,9 +3,9 @@
 // fails the script.
 #include "script/GeneralFamilies.h"
 
-#include "base/Rounding.h"
 #include "script/GenericSupport.h"
 #include "script/TFPHD.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

@@ -7,13 +7,13 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/filters/MacroSlots.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ZoomTable.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TFImage.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

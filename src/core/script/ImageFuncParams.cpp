@@ -4,11 +4,11 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/filters/RecordAppliedFilter.h"
 #include "app/filters/TIPFilter.h"
-#include "base/EOrvetica.h"
 #include "base/history/HistoryCodes.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "script/ImageScriptSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <array>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/filters/TAutoProcessor.h"
-#include "base/Rounding.h"
 #include "documents/uAstroDoc.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

@@ -7,13 +7,13 @@
 #include "app/commands/TOVMasterTool.h"
 #include "astrometry/FindStarsSettingsForm.h"
 #include "astrometry/StarFiles.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TFImage.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,12 +10,12 @@
 #include "app/link/OrveticaLink.h"
 #include "astrometry/FindStarsSettingsForm.h"
 #include "astrometry/IFormPhotom.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TFImage.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -4,12 +4,12 @@
 // operation code; the routines are the same for every code of a kind.
 #include "script/ImageFamilies.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/RegionFills.h"
 #include "script/GenericSupport.h"
 #include "script/TFImage.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
-#include "base/EOrvetica.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

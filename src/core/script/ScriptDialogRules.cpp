@@ -1,6 +1,6 @@
 #include "script/ScriptDialogRules.h"
 
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

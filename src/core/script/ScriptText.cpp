@@ -1,8 +1,8 @@
 #include "script/ScriptText.h"
 
-#include "base/EOrvetica.h"
-#include "base/Utf8.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Utf8.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 // The functions of the camera window's sequencer ("sequencer.").
 #include "script/DeviceFamilies.h"
 
-#include "base/Rounding.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/ScriptEvents.h"
 #include "script/TFSequencer.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

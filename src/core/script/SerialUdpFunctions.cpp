@@ -2,11 +2,11 @@
 // serial port of its own and single UDP datagrams.
 #include "script/GeneralFamilies.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "script/GenericSupport.h"
 #include "script/TFNetworkUDP.h"
 #include "script/TFSerialPort.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 namespace ov {
 

@@ -1,9 +1,9 @@
 // The functions of the two switch boxes ("switch." and "switch2."), through
 // their facades.
-#include "base/Rounding.h"
 #include "script/GenericSupport.h"
 #include "script/ObservatoryFamilies.h"
 #include "script/TFObservatory.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

@@ -1,10 +1,10 @@
 #include "script/TBasicCompiler.h"
 
-#include "base/EOrvetica.h"
-#include "base/Utf8.h"
 #include "script/BuiltinRegistry.h"
 #include "script/ScriptNames.h"
 #include "script/TVariableHeap.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Utf8.h"
 
 namespace ov {
 

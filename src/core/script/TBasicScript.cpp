@@ -1,9 +1,9 @@
 #include "script/TBasicScript.h"
 
-#include "base/EOrvetica.h"
 #include "platform/Clock.h"
 #include "script/TBasicCompiler.h"
 #include "script/TIBasicArray.h"
+#include "vcl/EOrvetica.h"
 
 #include <string>
 

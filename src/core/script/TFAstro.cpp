@@ -6,10 +6,8 @@
 #include "atlas/MoonTheory.h"
 #include "atlas/PlanetaryTheory.h"
 #include "atlas/TMinorPlanets.h"
-#include "base/EOrvetica.h"
 #include "base/FileNameHelpers.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
 #include "base/TimeUTC.h"
@@ -28,8 +26,10 @@
 #include "script/StarnetPeer.h"
 #include "script/TFImage.h"
 #include "script/TScriptRunControl.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentResolution.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraPluginNames.h"
 #include "devices/TACamera.h"
@@ -15,6 +14,7 @@
 #include "devicewindows/TFocusGuide.h"
 #include "platform/Clock.h"
 #include "script/DeviceScriptSupport.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
-#include "atlas/IFormChart.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/options/TOVOptions.h"
+#include "documents/forms/IFormChart.h"
 #include "script/ImageScriptSupport.h"
 
 namespace ov {

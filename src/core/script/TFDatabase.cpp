@@ -1,9 +1,9 @@
 #include "script/TFDatabase.h"
 
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
 #include "script/GenericSupport.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <optional>
 

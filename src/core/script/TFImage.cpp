@@ -10,9 +10,6 @@
 #include "astrometry/IFormAstrom.h"
 #include "astrometry/StarSharpness.h"
 #include "atlas/IFormChartMatch.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
-#include "base/TRect.h"
 #include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -22,8 +19,11 @@
 #include "imagefiles/FitsFiles.h"
 #include "imaging/FormulaFilter.h"
 #include "script/ImageScriptSupport.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
+#include "vcl/TRect.h"
 
 #include <algorithm>
 #include <array>

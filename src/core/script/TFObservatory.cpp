@@ -1,7 +1,5 @@
 #include "script/TFObservatory.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
@@ -13,6 +11,8 @@
 #include "devicewindows/IFormGUIWheel.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/IDeviceBridge.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 namespace ov {
 

@@ -1,6 +1,6 @@
 #include "script/TIBasicArray.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "script/TLabelMapper.h"
 
-#include "base/EOrvetica.h"
-#include "base/Utf8.h"
 #include "script/ScriptNames.h"
 #include "script/TBasicTokenizer.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Utf8.h"
 
 namespace ov {
 

@@ -1,8 +1,5 @@
 #include "script/TVMExecuter.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
-#include "base/Utf8.h"
 #include "platform/Clock.h"
 #include "script/BuiltinRegistry.h"
 #include "script/ScriptOutput.h"
@@ -12,7 +9,10 @@
 #include "script/TIBasicArray.h"
 #include "script/TVMProgram.h"
 #include "script/TVariableHeap.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "script/TVMProgram.h"
 
-#include "base/Utf8.h"
 #include "script/TLabelMapper.h"
 #include "script/TVariableHeap.h"
+#include "vcl/Utf8.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "script/TVariableHeap.h"
 
-#include "base/EOrvetica.h"
-#include "base/Utf8.h"
 #include "script/ScriptNames.h"
 #include "script/TBasicTokenizer.h"
 #include "script/TIBasicArray.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Utf8.h"
 
 namespace ov {
 

@@ -1,6 +1,6 @@
 #include "script/TVariableStack.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -1,5 +1,4 @@
 // The functions of the mount ("telescope."), through the telescope window.
-#include "base/Rounding.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
@@ -7,6 +6,7 @@
 #include "script/ScriptEvents.h"
 #include "script/TFTelescope.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

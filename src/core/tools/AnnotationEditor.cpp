@@ -2,13 +2,13 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterAnnotations.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/Translate.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,9 +1,9 @@
 #include "tools/BlinkFrames.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/drawing/TImg32.h"
 #include "imagefiles/ImageWriters.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "tools/BlinkRules.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 #include <span>

@@ -1,11 +1,11 @@
 #include "tools/BlinkRules.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/TSelRect.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

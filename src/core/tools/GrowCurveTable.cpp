@@ -1,11 +1,11 @@
 #include "tools/GrowCurveTable.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
-#include "base/Utf8.h"
 #include "base/image/TBWImage.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/Utf8.h"
 
 #include <array>
 

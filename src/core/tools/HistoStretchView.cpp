@@ -1,8 +1,6 @@
 #include "tools/HistoStretchView.h"
 
-#include "base/Rounding.h"
 #include "base/Sentinels.h"
-#include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
 #include "documents/IMainChild.h"
 #include "documents/drawing/Img32Frac.h"
@@ -13,7 +11,9 @@
 #include "platform/Processor.h"
 #include "tools/HistoChildRules.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

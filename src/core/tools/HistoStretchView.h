@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/TCurvePoints.h"
+#include "base/display/TCurvePoints.h"
 #include "tools/uHistogram.h"
 #include "vcl/KeyCodes.h"
 

@@ -1,12 +1,12 @@
 #include "tools/MaskSmoothRun.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/MaskUndo.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "tools/PixelEditor.h"
 
 #include "base/Colors.h"
+#include "base/display/TAVisu.h"
 #include "base/options/TOVOptions.h"
-#include "documents/TAVisu.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "vcl/Format.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "base/image/TAImage.h"
 #include "tools/PixelEditorCells.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 #include <functional>

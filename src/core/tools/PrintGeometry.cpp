@@ -1,6 +1,6 @@
 #include "tools/PrintGeometry.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <cstdint>
 

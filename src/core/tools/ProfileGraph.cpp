@@ -1,13 +1,13 @@
 #include "tools/ProfileGraph.h"
 
 #include "base/PlaneGeometry.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/geometry/AngularDistance.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/image/TAImage.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

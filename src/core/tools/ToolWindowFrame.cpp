@@ -1,12 +1,12 @@
 #include "tools/ToolWindowFrame.h"
 
-#include "astrometry/IFormStars.h"
 #include "dialogs/IFormHistory.h"
-#include "tools/IForm3d.h"
-#include "tools/IFormHeader.h"
-#include "tools/IFormHistoChild.h"
-#include "tools/IFormStats.h"
-#include "tools/IFormZoom.h"
+#include "documents/forms/IForm3d.h"
+#include "documents/forms/IFormHeader.h"
+#include "documents/forms/IFormHistoChild.h"
+#include "documents/forms/IFormStars.h"
+#include "documents/forms/IFormStats.h"
+#include "documents/forms/IFormZoom.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "tools/View3dModel.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/TRect.h"
-#include "documents/TAPalette.h"
+#include "base/display/TAPalette.h"
 #include "tools/uRender.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/TBitmap.h"
+#include "vcl/TRect.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "tools/ZoomView.h"
 
-#include "astrometry/StarMeasurement.h"
-#include "astrometry/TStarItem.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/StarMeasurement.h"
+#include "base/stars/TStarItem.h"
 #include "documents/IMainChild.h"
 #include "documents/drawing/Img32Shapes.h"
 #include "documents/uAstroDoc.h"

@@ -1,11 +1,11 @@
 #include "tools/uHistogram.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "platform/ReplacingFile.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <charconv>

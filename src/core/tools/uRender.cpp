@@ -1,9 +1,9 @@
 #include "tools/uRender.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
+#include "base/display/TAPalette.h"
 #include "base/image/TAImage.h"
-#include "documents/TAPalette.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ui/ButtonFaces.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

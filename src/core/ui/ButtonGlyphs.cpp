@@ -1,9 +1,9 @@
 #include "ui/ButtonGlyphs.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
-#include "documents/drawing/LibBitmap.h"
+#include "ui/LibBitmap.h"
 #include "vcl/BitmapDraw.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

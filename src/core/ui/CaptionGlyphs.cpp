@@ -1,7 +1,7 @@
 #include "ui/CaptionGlyphs.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

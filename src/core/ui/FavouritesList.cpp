@@ -1,7 +1,7 @@
 #include "ui/FavouritesList.h"
 
-#include "base/TextHelpers.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "ui/FileListClipboard.h"
 
-#include "base/Utf8.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/UiServices.h"
+#include "vcl/Utf8.h"
 
 #include <string_view>
 

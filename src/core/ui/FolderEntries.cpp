@@ -1,8 +1,8 @@
 #include "ui/FolderEntries.h"
 
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "platform/FileMask.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <string_view>

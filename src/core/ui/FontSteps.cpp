@@ -1,6 +1,6 @@
 #include "ui/FontSteps.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 #include "vcl/Screen.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ui/FormTranslation.h"
 
-#include "base/Utf8.h"
 #include "ui/Translate.h"
+#include "vcl/Utf8.h"
 
 namespace ov {
 

@@ -1,8 +1,8 @@
 #include "ui/LanguageFile.h"
 
-#include "base/Utf8.h"
 #include "platform/FolderListing.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 

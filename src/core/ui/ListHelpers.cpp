@@ -1,10 +1,10 @@
 #include "ui/ListHelpers.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 namespace ov {
 

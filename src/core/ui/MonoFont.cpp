@@ -1,6 +1,6 @@
 #include "ui/MonoFont.h"
 
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

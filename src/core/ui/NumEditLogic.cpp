@@ -1,9 +1,9 @@
 #include "ui/NumEditLogic.h"
 
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>

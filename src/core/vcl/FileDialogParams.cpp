@@ -1,6 +1,6 @@
 #include "vcl/FileDialogParams.h"
 
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #include "vcl/Format.h"
 
-#include "base/EOrvetica.h"
-#include "base/Utf8.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FloatDigits.h"
+#include "vcl/Utf8.h"
 
 #include <charconv>
 

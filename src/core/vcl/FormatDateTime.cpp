@@ -1,7 +1,7 @@
 #include "vcl/Format.h"
 
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

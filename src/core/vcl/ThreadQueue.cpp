@@ -1,6 +1,6 @@
 #include "vcl/ThreadQueue.h"
 
-#include "base/ParallelFor.h"
+#include "vcl/MainThread.h"
 
 #include <deque>
 #include <iterator>

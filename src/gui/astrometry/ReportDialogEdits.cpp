@@ -1,8 +1,8 @@
 #include "astrometry/ReportDialogEdits.h"
 
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <memory>

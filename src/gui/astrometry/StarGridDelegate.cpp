@@ -2,8 +2,8 @@
 
 #include "astrometry/StarGridFields.h"
 #include "astrometry/TFormStars.h"
-#include "astrometry/TStarList.h"
 #include "base/Colors.h"
+#include "base/stars/TStarList.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/QtColors.h"
 

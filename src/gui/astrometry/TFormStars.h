@@ -1,7 +1,7 @@
 #pragma once
 
-#include "astrometry/IFormStars.h"
 #include "astrometry/TStarTable.h"
+#include "documents/forms/IFormStars.h"
 #include "tools/ToolWindowForm.h"
 #include "vcl/TMenus.h"
 #include "vcl/TTimer.h"

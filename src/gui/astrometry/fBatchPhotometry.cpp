@@ -2,7 +2,6 @@
 
 #include "app/HelpTopics.h"
 #include "base/Colors.h"
-#include "base/JulianDates.h"
 #include "base/LineCodings.h"
 #include "base/options/TOVOptions.h"
 #include "platform/TextFileUTF8.h"
@@ -10,6 +9,7 @@
 #include "ui/ScreenFonts.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
 #include "vcl/TBitmap.h"

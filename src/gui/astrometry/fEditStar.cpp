@@ -1,8 +1,8 @@
 #include "astrometry/fEditStar.h"
 #include "documents/view/ChildDialogs.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/SexagesimalTexts.h"
+#include "base/stars/TStarItem.h"
 #include "tools/DialogControls.h"
 #include "ui/Translate.h"
 #include "vcl/KeyCodes.h"

@@ -4,9 +4,9 @@
 #include "app/commands/DocumentResolution.h"
 #include "astrometry/FindCenterParameters.h"
 #include "astrometry/fFovCalc.h"
+#include "atlas/CentreLookup.h"
 #include "base/Colors.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "documents/uAstroDoc.h"
@@ -15,6 +15,7 @@
 #include "vcl/ControlColors.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "astrometry/FindStarsLimits.h"
-#include "astrometry/IFormFindStars.h"
 #include "documents/drawing/TImg32.h"
+#include "documents/forms/IFormFindStars.h"
 #include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
 #include "ui/TQKLang.h"

@@ -4,12 +4,12 @@
 #include "astrometry/MpcDesignation.h"
 #include "astrometry/ReportDialogEdits.h"
 #include "astrometry/fMPCAdes.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
 #include "tools/DialogControls.h"
 #include "ui/Translate.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <QFocusEvent>
 

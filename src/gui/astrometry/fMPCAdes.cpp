@@ -2,13 +2,13 @@
 
 #include "app/HelpTopics.h"
 #include "astrometry/ReportDialogEdits.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "ui/Translate.h"
+#include "vcl/JulianDates.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "atlas/AtlasPrintJob.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/InstalledFunction.h"
 #include "vcl/QtColors.h"
 #include "vcl/TPrinterSetupDialog.h"

@@ -5,13 +5,12 @@
 #include "app/commands/CommandPath.h"
 #include "astrometry/TSkyProvider.h"
 #include "atlas/AnnoFromChart.h"
-#include "atlas/IFormChart.h"
 #include "atlas/fChart.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
+#include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
 #include "tools/DialogControls.h"
 #include "ui/ListPainters.h"
@@ -19,6 +18,7 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "atlas/ObjectInfo.h"
-#include "base/TRect.h"
 #include "documents/drawing/TImg32.h"
 #include "ui/TBiButton.h"
 #include "vcl/TButton.h"
@@ -12,6 +11,7 @@
 #include "vcl/TGroupBox.h"
 #include "vcl/TLabel.h"
 #include "vcl/TPaintBox.h"
+#include "vcl/TRect.h"
 
 #include <QFrame>
 

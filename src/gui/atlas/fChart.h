@@ -1,10 +1,10 @@
 #pragma once
 
 #include "atlas/IAtlasView.h"
-#include "atlas/IFormChart.h"
 #include "atlas/IFormChartMatch.h"
 #include "atlas/TAtlasEngine.h"
 #include "base/TickTimer.h"
+#include "documents/forms/IFormChart.h"
 #include "ui/QKButton.h"
 #include "ui/TQKLang.h"
 #include "vcl/TCanvas.h"

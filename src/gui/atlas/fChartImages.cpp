@@ -8,11 +8,11 @@
 #include "atlas/AtlasPanelTimers.h"
 #include "atlas/OverlaidImages.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "tools/TAsk1f.h"
 #include "ui/Translate.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <algorithm>

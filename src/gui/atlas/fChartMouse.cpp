@@ -6,13 +6,13 @@
 
 #include "app/commands/DocumentResolution.h"
 #include "atlas/fAtlasInfo.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalRotator.h"
 #include "devicewindows/IFormGUITelescope.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 #include "vcl/ScreenCursors.h"
 
 #include <QGuiApplication>

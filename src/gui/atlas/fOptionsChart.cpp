@@ -1,14 +1,13 @@
 #include "atlas/fOptionsChart.h"
 
 #include "app/HelpTopics.h"
-#include "atlas/IFormChart.h"
 #include "atlas/IFormOptions.h"
 #include "atlas/fChart.h"
 #include "base/Colors.h"
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
+#include "documents/forms/IFormChart.h"
 #include "tools/DialogControls.h"
 #include "ui/FormHelpers.h"
 #include "ui/ListBoxHelpers.h"
@@ -17,6 +16,7 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include "vcl/FormRegistry.h"

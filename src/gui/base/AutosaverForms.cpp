@@ -1,6 +1,5 @@
 #include "base/AutosaverForms.h"
 
-#include "base/TextHelpers.h"
 #include "base/options/OptionsField.h"
 #include "ui/QKButton.h"
 #include "vcl/TCheckBox.h"
@@ -9,6 +8,7 @@
 #include "vcl/TForm.h"
 #include "vcl/TListBox.h"
 #include "vcl/TRadioGroup.h"
+#include "vcl/TextHelpers.h"
 
 #include <exception>
 #include <optional>

@@ -10,7 +10,6 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
@@ -28,6 +27,7 @@
 #include "vcl/KeyState.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
+#include "vcl/Rounding.h"
 #include "vcl/TCanvas.h"
 #include "vcl/UiServices.h"
 

@@ -5,7 +5,6 @@
 #include "app/HelpTopics.h"
 #include "app/commands/DocumentResolution.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
@@ -15,6 +14,7 @@
 #include "tools/ToolWindowMaker.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtInput.h"
+#include "vcl/Rounding.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TPaintBox.h"
 

@@ -1,12 +1,12 @@
 #include "devicewindows/fGUICover.h"
 
 #include "app/HelpTopics.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
 #include "devicewindows/ObservatoryTexts.h"
 #include "vcl/ControlColors.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/LookControl.h"
 #include "vcl/MessageBoxes.h"
 

@@ -2,7 +2,6 @@
 
 #include "app/HelpTopics.h"
 #include "base/Colors.h"
-#include "base/EOrvetica.h"
 #include "base/NumberTexts.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -10,6 +9,7 @@
 #include "devicewindows/ObservatoryTexts.h"
 #include "platform/Clock.h"
 #include "vcl/ControlColors.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "devicewindows/fGUISeq.h"
 
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/TASequence.h"
@@ -11,6 +10,7 @@
 #include "vcl/FileDialogParams.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <QDateTime>

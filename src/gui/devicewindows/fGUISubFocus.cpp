@@ -5,7 +5,6 @@
 
 #include "app/HelpTopics.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
@@ -19,6 +18,7 @@
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TCanvas.h"
 #include "vcl/UiServices.h"

@@ -1,12 +1,10 @@
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/commands/DocumentResolution.h"
-#include "atlas/IFormChart.h"
 #include "atlas/IFormOptions.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/Colors.h"
 #include "base/SexagesimalTexts.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/TTelescope.h"
@@ -15,6 +13,7 @@
 #include "devicewindows/ILinkWindow.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITargets.h"
+#include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
@@ -28,6 +27,7 @@
 #include "vcl/QtInput.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TCanvas.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <QEvent>

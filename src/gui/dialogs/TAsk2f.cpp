@@ -1,11 +1,11 @@
 #include "dialogs/TAsk2f.h"
 
 #include "app/HelpTopics.h"
-#include "base/Rounding.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -2,11 +2,11 @@
 
 #include "app/HelpTopics.h"
 #include "base/FormPosition.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Look.h"
 #include "ui/Translate.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

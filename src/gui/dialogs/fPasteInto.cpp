@@ -3,10 +3,10 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "documents/drawing/LightenBitmap.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <QPainter>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "preprocessing/IFormPreConfirm.h"
 #include "ui/QKButton.h"
 #include "ui/TMyGauge.h"
@@ -10,6 +9,7 @@
 #include "vcl/TGroupBox.h"
 #include "vcl/TLabel.h"
 #include "vcl/TPanel.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,6 @@
 
 #include "app/dialogs/AskPrompts.h"
 #include "app/dialogs/IFormSelect.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
@@ -14,6 +13,7 @@
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/TMenus.h"
 #include "vcl/UiServices.h"
 

@@ -1,10 +1,10 @@
 #include "tools/HistogramDrawing.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/drawing/LibBitmapCanvas.h"
 #include "tools/uHistogram.h"
+#include "vcl/Rounding.h"
 #include "vcl/TCanvas.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "base/TickTimer.h"
 #include "documents/drawing/TImg32.h"
+#include "documents/forms/IFormAnnotate.h"
 #include "tools/AnnotationEditor.h"
-#include "tools/IFormAnnotate.h"
 #include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
 #include "ui/TQKLang.h"

@@ -2,7 +2,6 @@
 
 #include "app/HelpTopics.h"
 #include "app/IMainForm.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
@@ -15,6 +14,7 @@
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <QWheelEvent>

@@ -2,7 +2,6 @@
 
 #include "app/HelpTopics.h"
 #include "app/IMainForm.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/annotations/uAnnotate.h"
@@ -20,6 +19,7 @@
 #include "vcl/KeyState.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TCanvas.h"
 #include "vcl/TPaintBox.h"

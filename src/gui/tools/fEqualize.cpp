@@ -1,8 +1,6 @@
 #include "tools/fEqualize.h"
 
 #include "app/HelpTopics.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/image/TAImage.h"
 #include "tools/DialogControls.h"
 #include "tools/uHistogram.h"
@@ -11,6 +9,8 @@
 #include "ui/TranslatedText.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/LookControl.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 namespace ov {
 

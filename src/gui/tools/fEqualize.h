@@ -1,7 +1,7 @@
 #pragma once
 
+#include "documents/forms/IFormEqualize.h"
 #include "tools/EqualizeEngine.h"
-#include "tools/IFormEqualize.h"
 #include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
 #include "ui/TQKLang.h"

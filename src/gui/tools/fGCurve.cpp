@@ -2,7 +2,6 @@
 
 #include "app/HelpTopics.h"
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
 #include "platform/TextFileUTF8.h"
 #include "tools/ChartWindowParts.h"
@@ -16,6 +15,7 @@
 #include "vcl/FileDialogParams.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 #include "vcl/TPrinterSetupDialog.h"
 #include "vcl/UiServices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/IForm3d.h"
+#include "documents/forms/IForm3d.h"
 #include "tools/ToolWindowForm.h"
 #include "tools/View3dModel.h"
 #include "ui/QKButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/IFormHeader.h"
+#include "documents/forms/IFormHeader.h"
 #include "tools/ToolWindowForm.h"
 #include "vcl/TMenus.h"
 #include "vcl/TTextEditor.h"

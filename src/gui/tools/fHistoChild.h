@@ -1,9 +1,9 @@
 #pragma once
 
+#include "documents/forms/IFormHistoChild.h"
 #include "tools/HistoChildRules.h"
 #include "tools/HistoStretchView.h"
 #include "tools/HistogramDrawing.h"
-#include "tools/IFormHistoChild.h"
 #include "tools/ToolWindowForm.h"
 #include "tools/fHistoFilter.h"
 #include "ui/QKButton.h"

@@ -3,7 +3,6 @@
 #include "app/HelpTopics.h"
 #include "app/IMainForm.h"
 #include "app/dialogs/IFormSelect.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
@@ -20,6 +19,7 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/TCanvas.h"
 #include "vcl/UiServices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/IFormStats.h"
+#include "documents/forms/IFormStats.h"
 #include "tools/StatisticsEngine.h"
 #include "tools/ToolWindowForm.h"
 #include "vcl/TMenus.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/IFormZoom.h"
+#include "documents/forms/IFormZoom.h"
 #include "tools/ToolWindowForm.h"
 #include "tools/ZoomView.h"
 #include "ui/QKButton.h"

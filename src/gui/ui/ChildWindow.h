@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ChildWindowState.h"
+#include "documents/ChildWindowState.h"
 #include "vcl/Events.h"
 #include "vcl/TBitmap.h"
 

@@ -1,11 +1,11 @@
 #include "ui/ListPainters.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "tools/AnnotationEditor.h"
 #include "ui/PaintImageCaption.h"
 #include "ui/ScreenScale.h"
 #include "vcl/ControlColors.h"
+#include "vcl/Rounding.h"
 #include "vcl/TCanvas.h"
 #include "vcl/TComboBox.h"
 #include "vcl/TListBox.h"

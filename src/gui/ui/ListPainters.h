@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "ui/ListHelpers.h"
 #include "vcl/Events.h"
 #include "vcl/SystemColors.h"
+#include "vcl/TRect.h"
 
 #include <QString>
 

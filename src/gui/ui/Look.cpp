@@ -1,8 +1,8 @@
 #include "ui/Look.h"
 
-#include "base/Rounding.h"
 #include "ui/QKButton.h"
 #include "ui/ScreenScale.h"
+#include "vcl/Rounding.h"
 #include "vcl/Screen.h"
 #include "vcl/SystemPalette.h"
 

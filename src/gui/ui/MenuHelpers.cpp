@@ -1,10 +1,10 @@
 #include "ui/MenuHelpers.h"
 
-#include "base/EOrvetica.h"
 #include "base/LineCodings.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TMenus.h"
 #include "vcl/ToolbarItems.h"
 

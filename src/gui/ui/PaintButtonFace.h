@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "ui/ButtonFaces.h"
 #include "vcl/SystemColors.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 

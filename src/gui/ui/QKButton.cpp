@@ -1,12 +1,12 @@
 #include "ui/QKButton.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
-#include "documents/drawing/LibBitmap.h"
 #include "ui/ButtonLook.h"
+#include "ui/LibBitmap.h"
 #include "ui/PaintButtonFace.h"
 #include "vcl/BitmapDraw.h"
 #include "vcl/QtColors.h"
+#include "vcl/Rounding.h"
 #include "vcl/SystemMetrics.h"
 #include "vcl/TPanel.h"
 
@@ -210,7 +210,9 @@ void TXMButton::ApplyBitmapKind(bool force)
 {
     if (!force && bitmapKind_ == appliedKind_) return;
     appliedKind_ = bitmapKind_;
-    if (bitmapKind_ != TBitmapKind::bkOk && bitmapKind_ != TBitmapKind::bkCancel && bitmapKind_ != TBitmapKind::bkHelp) return;
+    if (bitmapKind_ != TBitmapKind::bkOk && bitmapKind_ != TBitmapKind::bkCancel &&
+        bitmapKind_ != TBitmapKind::bkHelp)
+        return;
     LoadGlyph16(bitmapKind_, bitmap_);
     greyStale_ = true;
     glyphImageStale_ = true;

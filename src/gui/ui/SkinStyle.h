@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "vcl/SystemColors.h"
+#include "vcl/TRect.h"
 
 #include <QProxyStyle>
 #include <QString>

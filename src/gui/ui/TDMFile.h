@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/TAPalette.h"
+#include "base/display/TAPalette.h"
 #include "ui/QKDataHold.h"
 #include "ui/QKDialogs.h"
 #include "vcl/FileDialogParams.h"

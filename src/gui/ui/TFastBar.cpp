@@ -1,7 +1,7 @@
 #include "ui/TFastBar.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <limits>

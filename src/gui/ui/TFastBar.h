@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "vcl/Events.h"
 #include "vcl/TCustomControl.h"
+#include "vcl/TRect.h"
 #include "vcl/TTimer.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ui/TMyGauge.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "vcl/QtUiServices.h"
 
-#include "base/Rounding.h"
 #include "platform/SoundPlayer.h"
 #include "vcl/Application.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "vcl/TCanvas.h"
 
-#include "base/Rounding.h"
 #include "vcl/QtColors.h"
+#include "vcl/Rounding.h"
 #include "vcl/Screen.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "vcl/TCustomControl.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 #include <functional>

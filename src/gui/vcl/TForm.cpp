@@ -1,7 +1,7 @@
 #include "vcl/TForm.h"
 
-#include "base/EOrvetica.h"
 #include "vcl/Application.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/QtInput.h"
 #include "vcl/TButton.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "vcl/Events.h"
 #include "vcl/TCanvas.h"
 #include "vcl/TControl.h"
 #include "vcl/TObject.h"
+#include "vcl/TRect.h"
 
 #include <QImage>
 #include <QListWidget>

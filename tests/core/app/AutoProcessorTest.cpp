@@ -6,7 +6,6 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/filters/MacroSlots.h"
 #include "app/filters/TAutoProcessor.h"
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
@@ -16,6 +15,7 @@
 #include "script/BuiltinRegistry.h"
 #include "script/ScriptOutput.h"
 #include "script/TBasicScript.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 #include "vcl/KeyCodes.h"
 

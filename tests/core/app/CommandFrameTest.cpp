@@ -7,9 +7,9 @@
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "base/EOrvetica.h"
 #include "core/app/FakeFrame.h"
 #include "core/documents/DocumentTestSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

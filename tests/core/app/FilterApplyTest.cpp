@@ -5,7 +5,6 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/filters/FilterRoutines.h"
 #include "app/filters/TIPFilter.h"
-#include "base/EOrvetica.h"
 #include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "core/app/CommandTestSupport.h"
@@ -15,6 +14,7 @@
 #include "imaging/Binning.h"
 #include "imaging/GaussFilter.h"
 #include "imaging/MirrorGhostFilter.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

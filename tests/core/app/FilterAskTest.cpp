@@ -2,11 +2,11 @@
 // each code asks, what it stores, and what cancelling leaves.
 
 #include "app/filters/TIPFilter.h"
-#include "astrometry/IFormFindStars.h"
 #include "base/Sentinels.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/IFormAlign.h"
+#include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/FormFactory.h"
 

@@ -1,6 +1,5 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
-#include "astrometry/IFormFindStars.h"
 #include "base/Sentinels.h"
 #include "base/history/THistoryItem.h"
 #include "base/history/THistoryList.h"
@@ -12,6 +11,7 @@
 #include "dialogs/IFormRecPol.h"
 #include "dialogs/IFormResample.h"
 #include "documents/annotations/uAnnotate.h"
+#include "documents/forms/IFormFindStars.h"
 #include "imaging/Binning.h"
 #include "imaging/RotoTranScale.h"
 

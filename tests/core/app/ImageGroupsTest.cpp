@@ -8,13 +8,13 @@
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/IFormSelect.h"
 #include "app/filters/TIPFilter.h"
-#include "base/EOrvetica.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/RecordingFilterRoutines.h"
 #include "core/support/RecordingTextWindow.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/IFormAlign.h"
-#include "tools/IFormEqualize.h"
+#include "documents/forms/IFormEqualize.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // single-macro files of the macro definer.
 
 #include "app/filters/MacroSlots.h"
-#include "base/EOrvetica.h"
 #include "base/Sentinels.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

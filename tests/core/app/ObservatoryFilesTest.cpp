@@ -1,7 +1,7 @@
 #include "app/dialogs/ObservatoryFiles.h"
-#include "base/EOrvetica.h"
 #include "base/options/TObservatoryOptions.h"
 #include "base/options/TStarOptions.h"
+#include "vcl/EOrvetica.h"
 
 #include "core/platform/TempFolder.h"
 

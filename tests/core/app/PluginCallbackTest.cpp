@@ -4,14 +4,14 @@
 #include "astrometry/StarFieldSearch.h"
 #include "atlas/DeltaT.h"
 #include "atlas/MoonTheory.h"
-#include "base/EOrvetica.h"
+#include "base/display/TAVisu.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/base/fits/FitsCardsTestSupport.h"
 #include "core/base/wcs/WcsTestHeaders.h"
-#include "documents/TAVisu.h"
 #include "tools/IFormBlinkFull.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>

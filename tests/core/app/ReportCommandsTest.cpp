@@ -2,7 +2,6 @@
 #include "app/commands/TOVMasterImage.h"
 #include "astrometry/IFormMPC80.h"
 #include "astrometry/IFormMPCAdes.h"
-#include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
 #include "base/image/TBWImage.h"
 #include "core/app/CommandTestSupport.h"
@@ -12,6 +11,7 @@
 #include "dialogs/IFormRect.h"
 #include "tools/IFormGrowCurve.h"
 #include "tools/IFormProfile.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,19 @@
 // the preprocessing reports, batch photometry and the survey window.
 
 #include "app/commands/TOVMasterTool.h"
-#include "astrometry/IFormStars.h"
 #include "astrometry/IFormText.h"
-#include "astrometry/TStarItem.h"
 #include "atlas/IFormChartMatch.h"
 #include "atlas/IFormSurvey.h"
 #include "atlas/TBinaryDownload.h"
-#include "base/EOrvetica.h"
+#include "base/stars/TStarItem.h"
 #include "core/app/CommandTestSupport.h"
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IPHD2.h"
+#include "documents/forms/IFormStars.h"
 #include "imagefiles/ImaFiles.h"
 #include "preprocessing/IFormPreReport.h"
 #include "tools/ToolWindowMaker.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>

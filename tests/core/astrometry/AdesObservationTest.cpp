@@ -1,5 +1,5 @@
 #include "astrometry/AdesObservation.h"
-#include "base/JulianDates.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // lists when installed, and the program must succeed at least as often and
 // agree where both succeed.
 
-#include "astrometry/TStarList.h"
 #include "astrometry/TTriangleFinder.h"
 #include "base/geometry/TPointPairList.h"
 #include "base/geometry/TPoly2D.h"
 #include "base/geometry/TransformFits.h"
+#include "base/stars/TStarList.h"
 
 #include "AstroalignPeer.h"
 #include "PatternFields.h"

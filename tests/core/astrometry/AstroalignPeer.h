@@ -4,7 +4,7 @@
 // on point-list pairs, for the tests and benchmarks that compare the star
 // pattern matching with it.
 
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include <cstdio>
 #include <cstdlib>

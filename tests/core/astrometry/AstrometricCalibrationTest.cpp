@@ -1,9 +1,9 @@
 #include "astrometry/AstrometryFile.h"
 #include "astrometry/TAstrometricCalibration.h"
-#include "base/Rounding.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
 
 #include "core/base/wcs/WcsTestHeaders.h"
 #include "core/base/wcs/WcsTestSolutions.h"

@@ -1,5 +1,5 @@
 #include "astrometry/EditStarValues.h"
-#include "astrometry/TStarItem.h"
+#include "base/stars/TStarItem.h"
 
 #include <gtest/gtest.h>
 

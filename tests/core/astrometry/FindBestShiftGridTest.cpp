@@ -1,6 +1,6 @@
 // The shift search through grids gives what trying every pair gives: the
 // same shift, score and pair, ties and edge distances included.
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include "base/NumericHelpers.h"
 #include "base/Random.h"

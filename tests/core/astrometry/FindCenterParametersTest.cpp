@@ -4,6 +4,7 @@
 #include "core/platform/TempFolder.h"
 
 #include "astrometry/IFormFindCenter.h"
+#include "atlas/CentreLookup.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TPlateSolveOptions.h"
 #include "platform/TextFileUTF8.h"

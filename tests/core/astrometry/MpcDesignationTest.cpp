@@ -1,7 +1,7 @@
 #include "astrometry/MpcDesignation.h"
 #include "atlas/MinorPlanetDesignations.h"
-#include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

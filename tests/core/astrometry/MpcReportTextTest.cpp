@@ -1,8 +1,8 @@
 #include "astrometry/MpcReportText.h"
 #include "astrometry/IFormText.h"
 #include "astrometry/ReportLineColors.h"
-#include "base/JulianDates.h"
 #include "base/options/TObservatoryOptions.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // noise), each list with stars of its own mixed in. Everything is seeded, so
 // a field is the same on every run.
 
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "astrometry/PlateSolveFile.h"
-#include "base/EOrvetica.h"
 #include "core/platform/TempFolder.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

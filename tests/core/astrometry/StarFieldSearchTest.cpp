@@ -6,14 +6,14 @@
 #include "SyntheticSky.h"
 #include "app/ImageProgressHook.h"
 #include "astrometry/PlateSolveFile.h"
-#include "astrometry/TStarList.h"
-#include "base/EOrvetica.h"
 #include "base/geometry/PlateFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 #include "core/documents/FakeWindows.h"
 #include "core/platform/TempFolder.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

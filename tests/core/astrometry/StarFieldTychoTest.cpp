@@ -5,10 +5,10 @@
 #include "SyntheticSky.h"
 #include "astrometry/PlateSolveFile.h"
 #include "astrometry/StarFieldSearch.h"
-#include "astrometry/TStarList.h"
 #include "base/geometry/PlateFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>

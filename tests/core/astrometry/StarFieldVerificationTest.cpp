@@ -5,9 +5,9 @@
 #include "astrometry/StarFieldVerification.h"
 
 #include "SyntheticSky.h"
-#include "astrometry/TStarList.h"
 #include "base/geometry/PlateFits.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "astrometry/StarFiles.h"
 #include "astrometry/StarTabLines.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/TPlateConstants.h"
@@ -8,6 +7,7 @@
 #include "core/platform/TempFolder.h"
 #include "platform/TextFileUTF8.h"
 #include "platform/UserLocale.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "astrometry/StarAlignment.h"
-#include "astrometry/TStarList.h"
 #include "base/geometry/TPoly2D.h"
+#include "base/stars/TStarList.h"
 
 #include "PatternFields.h"
 

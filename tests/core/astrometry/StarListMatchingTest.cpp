@@ -1,5 +1,5 @@
 #include "astrometry/StarListMatching.h"
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include "PatternFields.h"
 

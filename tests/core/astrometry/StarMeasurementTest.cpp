@@ -1,8 +1,8 @@
-#include "astrometry/StarMeasurement.h"
+#include "base/stars/StarMeasurement.h"
 
 #include "SyntheticStars.h"
-#include "astrometry/TStarItem.h"
-#include "base/EOrvetica.h"
+#include "base/stars/TStarItem.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

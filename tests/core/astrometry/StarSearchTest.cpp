@@ -1,11 +1,11 @@
-#include "astrometry/StarSearch.h"
+#include "base/stars/StarSearch.h"
 
 #include "SyntheticStars.h"
 #include "astrometry/StarStatistics.h"
-#include "astrometry/TStarList.h"
-#include "base/Rounding.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "astrometry/StarSharpness.h"
 
 #include "SyntheticStars.h"
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // read noise.
 
 #include "SyntheticStars.h"
-#include "astrometry/StarSearch.h"
-#include "astrometry/TStarList.h"
+#include "base/stars/StarSearch.h"
+#include "base/stars/TStarList.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "SyntheticStars.h"
 #include "astrometry/PlateSolveFile.h"
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include <algorithm>
 #include <array>

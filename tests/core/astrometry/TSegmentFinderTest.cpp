@@ -1,7 +1,7 @@
 #include "astrometry/TSegmentFinder.h"
 
 #include "PatternFields.h"
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "astrometry/TStarFinder.h"
+#include "base/stars/TStarFinder.h"
 
 #include "SyntheticStars.h"
 #include "base/ParallelFor.h"

@@ -1,6 +1,6 @@
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

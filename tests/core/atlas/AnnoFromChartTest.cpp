@@ -6,7 +6,6 @@
 #include "atlas/AnnoFromChart.h"
 
 #include "astrometry/TSkyProvider.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TAnnotationOptions.h"
 #include "core/base/wcs/WcsTestHeaders.h"
@@ -14,6 +13,7 @@
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -17,14 +17,14 @@
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAtlasTarget.h"
 #include "atlas/TSolarSystem.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/TimeUTC.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/wcs/TWcsSolution.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

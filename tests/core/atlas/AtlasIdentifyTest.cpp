@@ -9,11 +9,11 @@
 #include "core/atlas/CatalogFixtures.h"
 #include "core/documents/FakeWindows.h"
 
-#include "astrometry/IFormFindStars.h"
-#include "astrometry/TStarList.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
 #include "base/wcs/TWcsSolution.h"
+#include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>

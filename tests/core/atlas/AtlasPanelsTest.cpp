@@ -9,7 +9,6 @@
 #include "atlas/TAChart.h"
 #include "atlas/TAtlasEngine.h"
 #include "atlas/TChartMappedImage.h"
-#include "base/EOrvetica.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/image/TAImage.h"
@@ -18,6 +17,7 @@
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 #include "vcl/TBitmap.h"
 

@@ -10,15 +10,15 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
 #include "astrometry/IFormText.h"
-#include "astrometry/TStarList.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/StarDesignations.h"
 #include "atlas/TStarNamesProvider.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarList.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "atlas/AtlasPrint.h"
 #include "atlas/AtlasSymbols.h"
 #include "atlas/IAtlasPrintJob.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

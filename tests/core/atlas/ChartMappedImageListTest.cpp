@@ -3,9 +3,9 @@
 // document's references.
 
 #include "atlas/TChartMappedImage.h"
-#include "base/EOrvetica.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/drawing/TImg8.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

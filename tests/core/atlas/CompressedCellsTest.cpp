@@ -3,8 +3,8 @@
 #include "atlas/TGaiaCompProvider.h"
 #include "atlas/TUcac4CompProvider.h"
 #include "atlas/TUcac4Provider.h"
-#include "base/Rounding.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

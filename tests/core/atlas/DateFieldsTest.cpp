@@ -3,7 +3,7 @@
 // carries, impossible dates and the recent-date lists.
 
 #include "atlas/DateFields.h"
-#include "base/JulianDates.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // scripts/make-ephemeris-tables), and the angle between two places.
 
 #include "atlas/PlanetSeries.h"
-#include "base/EOrvetica.h"
-#include "base/JulianDates.h"
 #include "base/geometry/AngularDistance.h"
 #include "core/support/TestNumbers.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

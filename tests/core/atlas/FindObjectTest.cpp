@@ -12,8 +12,8 @@
 #include "atlas/FindObject.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TSolarSystem.h"
-#include "base/JulianDates.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "atlas/MinorPlanetDesignations.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TTextReader.h"
-#include "base/JulianDates.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 #include "core/support/TestNumbers.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "atlas/TNGCIC.h"
 
 #include "SkyTablesFixture.h"
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "atlas/ObjectInfo.h"
 #include "atlas/TSolarSystem.h"
 #include "base/Colors.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/TImg32.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

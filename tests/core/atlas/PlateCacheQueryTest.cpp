@@ -1,7 +1,7 @@
 #include "atlas/PlateCacheQuery.h"
 
-#include "base/EOrvetica.h"
 #include "core/astrometry/NullSkyProvider.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/JulianDates.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "base/ParallelFor.h"
 #include "base/WorkerPool.h"
 #include "platform/Processor.h"
+#include "vcl/MainThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/SexagesimalTexts.h"
 
-#include "base/JulianDates.h"
 #include "base/geometry/AngleUnits.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

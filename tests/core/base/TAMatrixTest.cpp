@@ -1,5 +1,5 @@
 #include "base/TAMatrix.h"
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

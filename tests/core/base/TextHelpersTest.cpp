@@ -1,4 +1,4 @@
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

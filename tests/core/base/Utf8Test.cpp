@@ -1,4 +1,4 @@
-#include "base/Utf8.h"
+#include "vcl/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-#include "base/JulianDates.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeAlpacaServer.h"
@@ -9,6 +8,7 @@
 #include "devices/TAscomTE.h"
 #include "platform/Clock.h"
 #include "vcl/FormFactory.h"
+#include "vcl/JulianDates.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "devices/DeviceLog.h"
 
-#include "base/JulianDates.h"
 #include "core/platform/TempFolder.h"
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

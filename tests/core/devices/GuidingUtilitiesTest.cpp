@@ -2,7 +2,7 @@
 #include "devices/DitherGenerator.h"
 #include "devices/TQBuffer.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

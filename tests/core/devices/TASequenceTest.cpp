@@ -1,7 +1,7 @@
 #include "devices/TASequence.h"
 
-#include "base/JulianDates.h"
 #include "core/platform/TempFolder.h"
+#include "vcl/JulianDates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "devices/TATargetList.h"
 
-#include "base/JulianDates.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "vcl/JulianDates.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/UiServices.h"
 

@@ -1,7 +1,6 @@
 #include "devices/TFocuser.h"
 #include "core/devices/ScriptedAscomChooser.h"
 
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeAlpacaServer.h"
@@ -11,6 +10,7 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSimuCCD.h"
 #include "platform/Clock.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"
 

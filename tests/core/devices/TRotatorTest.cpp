@@ -1,6 +1,5 @@
 #include "devices/TRotator.h"
 
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeAlpacaServer.h"
@@ -8,6 +7,7 @@
 #include "devices/TGlobalRotator.h"
 #include "devices/TSimuCCD.h"
 #include "platform/Clock.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 #include "core/devices/DeviceLogTestSupport.h"
 #include "core/devices/FakeGuidingServer.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TDebugOptions.h"
 #include "base/options/TOVOptions.h"
@@ -19,6 +18,7 @@
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include "core/support/RecordingScriptWindow.h"
 #include "devicewindows/TAutoguideEngine.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
@@ -22,6 +21,7 @@
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

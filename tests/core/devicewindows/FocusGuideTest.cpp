@@ -1,6 +1,5 @@
 #include "devicewindows/TFocusGuide.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/options/TDebugOptions.h"
 #include "base/options/TOVOptions.h"
@@ -18,6 +17,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

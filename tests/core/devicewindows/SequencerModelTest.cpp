@@ -1,10 +1,10 @@
 #include "devicewindows/TSequencerModel.h"
 
-#include "base/EOrvetica.h"
 #include "base/TickTimer.h"
 #include "core/platform/TempFolder.h"
 #include "devices/TASequence.h"
 #include "platform/Clock.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

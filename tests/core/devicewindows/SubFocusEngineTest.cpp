@@ -5,7 +5,7 @@
 #include "core/support/RecordingScriptWindow.h"
 #include "devicewindows/TSubFocusEngine.h"
 
-#include "base/EOrvetica.h"
+#include "base/display/DisplayLevels.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
@@ -19,10 +19,10 @@
 #include "devicewindows/CameraControls.h"
 #include "devicewindows/SubFocusRules.h"
 #include "devicewindows/TFocusGuide.h"
-#include "documents/DisplayLevels.h"
 #include "platform/Clock.h"
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 
 #include <gtest/gtest.h>

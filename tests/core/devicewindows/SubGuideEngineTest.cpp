@@ -4,7 +4,6 @@
 // frame. The tick and the correction run on the guider simulator's frames.
 #include "devicewindows/TSubGuideEngine.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/support/RecordingScriptWindow.h"
@@ -20,6 +19,7 @@
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
 #include "script/ScriptEvents.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 
 #include "dialogs/AlignEngine.h"
 #include "app/ImageProgressHook.h"
-#include "astrometry/TStarList.h"
 #include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 #include "core/astrometry/SyntheticStars.h"
 #include "documents/uAstroDoc.h"
 

@@ -3,9 +3,9 @@
 // grid's key rules.
 
 #include "dialogs/ConvKernel.h"
-#include "astrometry/TStarItem.h"
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarItem.h"
 #include "core/documents/DocumentTestSupport.h"
 #include "core/platform/TempFolder.h"
 #include "dialogs/KernelFile.h"

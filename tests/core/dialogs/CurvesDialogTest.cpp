@@ -2,11 +2,11 @@
 // channel, the bars that follow the user, the drag gestures on a panel and
 // the previews that render only the display.
 
+#include "base/display/TAVisu.h"
 #include "base/image/TAImage.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/documents/FakeWindows.h"
 #include "dialogs/CurvesEngine.h"
-#include "documents/TAVisu.h"
 #include "imagefiles/OpenImageFile.h"
 
 #include <gtest/gtest.h>

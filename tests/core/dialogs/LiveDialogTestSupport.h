@@ -6,7 +6,6 @@
 // and a fixture whose launchers make these windows.
 
 #include "app/ImageProgressHook.h"
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/BloomEngine.h"
@@ -29,6 +28,7 @@
 #include "dialogs/RemGradientEngine.h"
 #include "dialogs/RemoveEdgeEngine.h"
 #include "dialogs/RemoveStarsEngine.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // the pyramid it keeps, and the hourglass for large images.
 
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "base/EOrvetica.h"
 #include "base/image/TBWImage.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/MultiDenEngine.h"
 #include "imagefiles/OpenImageFile.h"
 #include "imaging/DenoiseFilter.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/UiServices.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,8 @@
 
 #include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "astrometry/TStarList.h"
-#include "base/EOrvetica.h"
 #include "base/image/TBWImage.h"
+#include "base/stars/TStarList.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
 #include "core/documents/FakeWindows.h"
 #include "dialogs/LiveLastValues.h"
@@ -16,6 +15,7 @@
 #include "imagefiles/OpenImageFile.h"
 #include "imaging/GradientAdaptive.h"
 #include "imaging/GradientPoints.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

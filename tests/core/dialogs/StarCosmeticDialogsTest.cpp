@@ -4,7 +4,7 @@
 // the launcher when the document closes inside the find-stars dialog.
 
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
 #include "core/documents/FakeWindows.h"
 #include "dialogs/BloomEngine.h"

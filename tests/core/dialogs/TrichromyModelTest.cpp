@@ -3,13 +3,13 @@
 // alignment, the settings text and channels that close.
 
 #include "dialogs/TrichromyModel.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/astrometry/SyntheticStars.h"
 #include "imagefiles/OpenImageFile.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

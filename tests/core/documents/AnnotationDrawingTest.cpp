@@ -6,14 +6,14 @@
 #include "core/documents/DocumentTestSupport.h"
 #include "core/documents/SurfaceTestSupport.h"
 
-#include "base/EOrvetica.h"
-#include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/drawing/TImg32.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/JulianDates.h"
 #include "vcl/TBitmap.h"
 
 #include "core/platform/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "documents/view/ChildMouse.h"
-#include "astrometry/TStarItem.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarItem.h"
 #include "documents/view/ChildOverlays.h"
 #include "documents/view/uDragger.h"
 #include "ui/ScreenScale.h"

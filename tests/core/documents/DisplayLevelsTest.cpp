@@ -1,4 +1,4 @@
-#include "documents/DisplayLevels.h"
+#include "base/display/DisplayLevels.h"
 
 #include "base/image/TBWImage.h"
 

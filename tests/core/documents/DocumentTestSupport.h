@@ -1,9 +1,9 @@
 #pragma once
 
-#include "astrometry/IFormFindStars.h"
 #include "base/image/MaskUndo.h"
 #include "base/options/TOVOptions.h"
 #include "core/documents/FakeWindows.h"
+#include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/RecordingUiServices.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/documents/DocumentTestSupport.h"
 
+#include "base/display/TCurvePoints.h"
 #include "base/fits/HistoryCards.h"
-#include "documents/TCurvePoints.h"
 
 namespace ov {
 namespace {

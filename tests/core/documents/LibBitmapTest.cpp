@@ -1,7 +1,7 @@
-#include "documents/drawing/LibBitmap.h"
-#include "base/EOrvetica.h"
+#include "ui/LibBitmap.h"
 #include "documents/drawing/TPolyDrawer.h"
 #include "vcl/BitmapDraw.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
 

@@ -1,4 +1,4 @@
-#include "documents/TAPalette.h"
+#include "base/display/TAPalette.h"
 
 #include "core/platform/TempFolder.h"
 

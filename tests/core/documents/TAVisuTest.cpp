@@ -1,4 +1,4 @@
-#include "documents/TAVisu.h"
+#include "base/display/TAVisu.h"
 #include "base/image/TBWImage.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "documents/TCurvePoints.h"
+#include "base/display/TCurvePoints.h"
 
 #include <gtest/gtest.h>
 

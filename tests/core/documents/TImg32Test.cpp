@@ -1,7 +1,7 @@
 #include "documents/drawing/TImg32.h"
 
-#include "base/EOrvetica.h"
 #include "core/documents/SurfaceTestSupport.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
 

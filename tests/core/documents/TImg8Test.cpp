@@ -1,6 +1,6 @@
 #include "documents/drawing/TImg8.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "documents/TRowJob.h"
+#include "base/display/TRowJob.h"
 
+#include "base/display/TAPalette.h"
+#include "base/display/TAVisu.h"
 #include "base/image/DisplayRender.h"
 #include "base/image/TBWImage.h"
-#include "documents/TAPalette.h"
-#include "documents/TAVisu.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "base/EOrvetica.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/documents/DocumentTestSupport.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/UiServices.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "base/ZlibUncompress.h"
 #include "imagefiles/LibDeflateLibrary.h"
-#include "imagefiles/ZlibUncompress.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

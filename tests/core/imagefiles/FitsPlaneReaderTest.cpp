@@ -1,8 +1,8 @@
 #include "imagefiles/FitsPlaneReader.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TBWImage.h"
 #include "core/imagefiles/FitsTestSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "core/imagefiles/PngTestSupport.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "documents/drawing/TImg32.h"
 #include "imagefiles/ImageWriters.h"
 #include "imagefiles/LibDeflateLibrary.h"
 #include "vcl/BitmapDraw.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TBitmap.h"
 
 #include <gif_lib.h>

@@ -1,8 +1,8 @@
 #include "core/imagefiles/PngTestSupport.h"
 
-#include "base/EOrvetica.h"
 #include "imagefiles/MpegBlocks.h"
 #include "imagefiles/TMpeg.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "imagefiles/OpenImageFile.h"
 
-#include "base/EOrvetica.h"
+#include "base/display/TCurvePoints.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
-#include "documents/TCurvePoints.h"
 #include "imagefiles/CFitsioLibrary.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/RawDecoderLibRaw.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TBitmap.h"
 

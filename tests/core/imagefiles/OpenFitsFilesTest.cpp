@@ -3,9 +3,9 @@
 
 #include "imagefiles/OpenImageFile.h"
 
+#include "base/display/TCurvePoints.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
-#include "documents/TCurvePoints.h"
 #include "imagefiles/FitsFiles.h"
 #include "imagefiles/ImaFiles.h"
 #include "vcl/RecordingUiServices.h"

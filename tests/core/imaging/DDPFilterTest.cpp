@@ -1,10 +1,10 @@
 #include "imaging/DDPFilter.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "imagefiles/OpenImageFile.h"
 #include "imaging/GaussFilter.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

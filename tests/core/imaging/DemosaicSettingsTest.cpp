@@ -1,6 +1,5 @@
 #include "imaging/DemosaicSettings.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/options/TDemosaicOptions.h"
@@ -11,6 +10,7 @@
 #include "imaging/DemosaicPreview.h"
 #include "imaging/WhiteBalance.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "imaging/FFT.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TBWImage.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "app/ImageProgressHook.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "imaging/GaussFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/RangeFold.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "platform/Processor.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

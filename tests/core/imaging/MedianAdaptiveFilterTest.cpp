@@ -1,6 +1,5 @@
 #include "imaging/MedianAdaptiveFilter.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
@@ -9,6 +8,7 @@
 #include "imaging/HotPixelFilter.h"
 #include "imaging/MedianFilter.h"
 #include "imaging/RepairDrivers.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

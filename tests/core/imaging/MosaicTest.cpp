@@ -2,10 +2,10 @@
 // (canvas extent from two solutions, joining, feathering, threads).
 
 #include "imaging/Mosaic.h"
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "core/base/wcs/WcsTestHeaders.h"
 #include "core/imaging/ImagingTestSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "imaging/OperationFrame.h"
 
 #include "app/ImageProgressHook.h"
-#include "base/EOrvetica.h"
 #include "base/WorkerPool.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

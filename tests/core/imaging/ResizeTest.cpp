@@ -1,13 +1,13 @@
 #include "imaging/Resize.h"
 
 #include "app/ImageProgressHook.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "imaging/Binning.h"
 #include "imaging/ResizeSamplers.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

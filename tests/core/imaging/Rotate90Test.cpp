@@ -1,9 +1,9 @@
 #include "imaging/Rotate90.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

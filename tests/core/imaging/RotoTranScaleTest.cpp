@@ -1,9 +1,9 @@
 #include "imaging/RotoTranScale.h"
 
-#include "base/EOrvetica.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

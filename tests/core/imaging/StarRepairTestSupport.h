@@ -4,9 +4,9 @@
 // with a gradient and Gaussian noise (the star tests' synthetic fields), and
 // the star lists that name them.
 
-#include "astrometry/TStarItem.h"
-#include "astrometry/TStarList.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarItem.h"
+#include "base/stars/TStarList.h"
 #include "core/astrometry/SyntheticStars.h"
 
 #include <cmath>

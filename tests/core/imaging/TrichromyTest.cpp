@@ -1,11 +1,11 @@
 #include "imaging/Trichromy.h"
 
-#include "base/EOrvetica.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "documents/drawing/TImg32.h"
 #include "imaging/LumCombine.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>

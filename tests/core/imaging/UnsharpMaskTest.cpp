@@ -1,10 +1,10 @@
 #include "imaging/UnsharpMask.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "imaging/GaussFilter.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

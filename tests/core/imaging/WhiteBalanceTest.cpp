@@ -1,9 +1,9 @@
 #include "imaging/WhiteBalance.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "imaging/ColorHistogram.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "preprocessing/PreprocOptionRules.h"
-#include "astrometry/IFormFindStars.h"
 #include "base/options/TOVOptions.h"
 #include "core/support/InstalledForm.h"
 #include "dialogs/IFormAlign.h"
 #include "dialogs/IFormCMYSynth.h"
+#include "documents/forms/IFormFindStars.h"
 #include "preprocessing/PreprocActiveOptions.h"
 #include "preprocessing/TPreprocSession.h"
 

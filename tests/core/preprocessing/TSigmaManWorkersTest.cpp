@@ -7,7 +7,7 @@
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "core/platform/TempFolder.h"
-#include "imagefiles/CombineFiles.h"
+#include "preprocessing/CombineFiles.h"
 
 #include <gtest/gtest.h>
 

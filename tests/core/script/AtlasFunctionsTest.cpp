@@ -5,7 +5,6 @@
 
 #include "app/commands/TOVMaster.h"
 #include "astrometry/TSkyProvider.h"
-#include "atlas/IFormChart.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
 #include "atlas/TAtlasEngine.h"
@@ -13,6 +12,7 @@
 #include "atlas/TMinorPlanetsProvider.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
+#include "documents/forms/IFormChart.h"
 #include "script/AtlasFamilies.h"
 #include "script/BuiltinRegistry.h"
 #include "script/ImageScriptSupport.h"

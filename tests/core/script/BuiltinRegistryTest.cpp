@@ -1,7 +1,7 @@
 #include "ScriptHarness.h"
 
-#include "base/EOrvetica.h"
 #include "script/BuiltinRegistry.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

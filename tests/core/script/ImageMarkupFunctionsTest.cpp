@@ -1,7 +1,7 @@
 #include "ImageScriptHarness.h"
 #include "app/commands/DocumentResolution.h"
-#include "astrometry/TStarItem.h"
 #include "base/image/TAImage.h"
+#include "base/stars/TStarItem.h"
 #include "core/base/wcs/WcslibSolution.h"
 #include "documents/uAstroDoc.h"
 

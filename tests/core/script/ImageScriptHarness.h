@@ -9,9 +9,9 @@
 #include "app/commands/TOVMaster.h"
 #include "app/filters/TAutoProcessor.h"
 #include "app/headless/HeadlessDesk.h"
-#include "astrometry/IFormFindStars.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
+#include "documents/forms/IFormFindStars.h"
 #include "script/ImageScriptSupport.h"
 
 #ifdef ORVETICA_TEST_CFITSIO

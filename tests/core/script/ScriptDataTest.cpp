@@ -1,4 +1,3 @@
-#include "base/EOrvetica.h"
 #include "script/ScriptNames.h"
 #include "script/ScriptText.h"
 #include "script/ScriptTextLine.h"
@@ -6,6 +5,7 @@
 #include "script/TLabelMapper.h"
 #include "script/TVariableHeap.h"
 #include "script/TVariableStack.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ScriptHarness.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "platform/Processor.h"
 #include "script/TIBasicArray.h"
 #include "script/TVMProgram.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "base/Utf8.h"
 #include "script/TBasicTokenizer.h"
+#include "vcl/Utf8.h"
 
 #include <gtest/gtest.h>
 

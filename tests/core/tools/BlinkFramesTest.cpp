@@ -4,11 +4,11 @@
 
 #include "tools/BlinkFrames.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "core/astrometry/SyntheticStars.h"
 #include "core/platform/TempFolder.h"
 #include "documents/drawing/TImg32.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "tools/BlinkRules.h"
 
-#include "base/EOrvetica.h"
 #include "base/TSelRect.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/KeyCodes.h"
 
 #include <gtest/gtest.h>

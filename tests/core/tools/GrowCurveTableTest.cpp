@@ -1,9 +1,9 @@
 #include "tools/GrowCurveTable.h"
 
 #include "astrometry/StarStatistics.h"
-#include "astrometry/TStarList.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "base/stars/TStarList.h"
 #include "core/astrometry/SyntheticStars.h"
 
 #include <gtest/gtest.h>

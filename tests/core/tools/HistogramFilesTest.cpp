@@ -1,8 +1,8 @@
-#include "base/EOrvetica.h"
+#include "base/display/TCurvePoints.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
-#include "documents/TCurvePoints.h"
 #include "tools/uHistogram.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

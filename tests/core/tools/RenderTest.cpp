@@ -1,8 +1,8 @@
 #include "tools/uRender.h"
 
+#include "base/display/TAPalette.h"
 #include "base/image/TAImage.h"
 #include "core/support/PlaneTestSupport.h"
-#include "documents/TAPalette.h"
 #include "vcl/TBitmap.h"
 
 #include <gtest/gtest.h>

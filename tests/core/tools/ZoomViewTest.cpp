@@ -1,8 +1,8 @@
 #include "tools/ZoomView.h"
 
-#include "astrometry/StarMeasurement.h"
-#include "astrometry/TStarItem.h"
 #include "base/image/TBWImage.h"
+#include "base/stars/StarMeasurement.h"
+#include "base/stars/TStarItem.h"
 #include "core/documents/DocumentTestSupport.h"
 #include "vcl/Format.h"
 

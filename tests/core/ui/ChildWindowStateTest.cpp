@@ -1,4 +1,4 @@
-#include "ui/ChildWindowState.h"
+#include "documents/ChildWindowState.h"
 #include "core/documents/FakeWindows.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"

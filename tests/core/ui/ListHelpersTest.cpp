@@ -1,7 +1,7 @@
 #include "ui/ListHelpers.h"
 #include "base/Colors.h"
-#include "base/TextHelpers.h"
 #include "vcl/SystemColors.h"
+#include "vcl/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "vcl/Format.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
-#include "astrometry/TStarItem.h"
 #include "astrometry/fEditStar.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarItem.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QtTest>

@@ -3,8 +3,8 @@
 #include "astrometry/MpcDesignation.h"
 #include "astrometry/fMPC80.h"
 #include "astrometry/fMPCAdes.h"
-#include "base/JulianDates.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/JulianDates.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QtTest>

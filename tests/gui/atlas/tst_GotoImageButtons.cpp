@@ -16,12 +16,12 @@
 #include "atlas/fChart.h"
 #include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
-#include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
+#include "vcl/JulianDates.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QMdiArea>

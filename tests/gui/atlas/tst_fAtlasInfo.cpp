@@ -4,9 +4,9 @@
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
 #include "atlas/fAtlasInfo.h"
-#include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/JulianDates.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
 

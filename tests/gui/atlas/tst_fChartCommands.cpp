@@ -8,7 +8,6 @@
 
 #include "core/support/FakeTelescopeWindow.h"
 
-#include "atlas/IFormChart.h"
 #include "atlas/IFormChartMatch.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
@@ -20,6 +19,7 @@
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormChart.h"
 #include "platform/Clock.h"
 #include "tools/TAsk1f.h"
 #include "vcl/FormRegistry.h"

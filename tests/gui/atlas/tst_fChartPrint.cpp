@@ -10,9 +10,9 @@
 #include "atlas/AtlasPrintJob.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/fChart.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "tools/fPrinter.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QFileInfo>

@@ -12,8 +12,8 @@
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TNGCIC.h"
 #include "atlas/fGoto.h"
-#include "base/JulianDates.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/JulianDates.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "gui/support/ModalTestSupport.h"
 
 #include "atlas/fSetTime.h"
-#include "base/JulianDates.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/JulianDates.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <QtTest>

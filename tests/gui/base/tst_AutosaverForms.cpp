@@ -1,11 +1,11 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "base/AutosaverForms.h"
-#include "base/EOrvetica.h"
 #include "base/FormPosition.h"
 #include "base/options/TOVOptions.h"
 #include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TCheckBox.h"
 #include "vcl/TComboBox.h"
 #include "vcl/TEdit.h"

@@ -2,8 +2,8 @@
 #include "gui/support/LiveDialogGuiFixture.h"
 
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "astrometry/TStarList.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/StarDialogs.h"
 #include "dialogs/fBloom.h"

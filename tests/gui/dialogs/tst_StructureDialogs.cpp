@@ -3,7 +3,7 @@
 
 #include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/fEdgeDetection.h"
 #include "dialogs/fGradient.h"

@@ -1,6 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "astrometry/IFormFindStars.h"
+#include "documents/forms/IFormFindStars.h"
 #include "preprocessing/ExtraOperations.h"
 #include "preprocessing/PreprocExtraOperations.h"
 #include "preprocessing/TPreprocSession.h"

@@ -12,14 +12,14 @@
 #include "atlas/PlanetSeries.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/fGoto.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/FitsFiles.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/fPreproc.h"
+#include "vcl/JulianDates.h"
 #include "vcl/RecordingUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <QTemporaryDir>

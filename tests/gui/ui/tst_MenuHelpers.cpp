@@ -1,6 +1,5 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "base/EOrvetica.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/Favourites.h"
 #include "ui/LanguageFile.h"
@@ -9,6 +8,7 @@
 #include "ui/RadioGroups.h"
 #include "ui/TQKLang.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/TForm.h"
 #include "vcl/TMenus.h"
 #include "vcl/TTimer.h"

@@ -1,11 +1,11 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "ui/ButtonLook.h"
 #include "ui/PaintButtonFace.h"
 #include "ui/QKButton.h"
 #include "vcl/QtColors.h"
+#include "vcl/Rounding.h"
 #include "vcl/TCanvas.h"
 
 #include <QtTest>

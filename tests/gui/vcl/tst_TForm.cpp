@@ -1,7 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "base/EOrvetica.h"
 #include "platform/Clock.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/TButton.h"

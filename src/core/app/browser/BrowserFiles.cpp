@@ -1,10 +1,10 @@
 #include "app/browser/BrowserFiles.h"
 
 #include "base/FileNameHelpers.h"
-#include "base/TextHelpers.h"
 #include "platform/FileMask.h"
 #include "platform/FolderFiles.h"
 #include "ui/ListClicks.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

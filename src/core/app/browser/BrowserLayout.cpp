@@ -2,8 +2,8 @@
 
 #include "base/Colors.h"
 #include "base/FileNameHelpers.h"
-#include "base/Rounding.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "app/browser/BrowserPreview.h"
 
 #include "base/image/TAImage.h"
-#include "documents/drawing/LibBitmap.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/TViewport.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
+#include "ui/LibBitmap.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/MessageBoxes.h"
 

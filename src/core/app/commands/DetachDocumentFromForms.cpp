@@ -1,12 +1,12 @@
 #include "app/commands/DetachDocumentFromForms.h"
 
 #include "app/filters/IFormAppMacro.h"
-#include "atlas/IFormChart.h"
 #include "devicewindows/IFormGUIMain.h"
 #include "dialogs/IFormTric.h"
 #include "dialogs/LiveDialogs.h"
+#include "documents/forms/IFormAnnotate.h"
+#include "documents/forms/IFormChart.h"
 #include "preprocessing/IFormPreproc.h"
-#include "tools/IFormAnnotate.h"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterAnnotations.h"
 #include "base/options/TOVOptions.h"
+#include "documents/forms/IFormAnnotate.h"
 #include "documents/uAstroDoc.h"
-#include "tools/IFormAnnotate.h"
 #include "tools/IFormMask.h"
 
 namespace ov {

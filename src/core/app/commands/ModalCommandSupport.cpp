@@ -4,10 +4,10 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/dialogs/AskPrompts.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/history/THistoryList.h"
 #include "dialogs/IFormAlign.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

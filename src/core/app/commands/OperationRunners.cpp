@@ -11,12 +11,12 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/filters/RecordAppliedFilter.h"
 #include "app/filters/TIPFilter.h"
-#include "base/EOrvetica.h"
 #include "base/history/HistoryCodes.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/MessageBoxes.h"
 
 namespace ov {

@@ -4,10 +4,10 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
-#include "astrometry/TStarList.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarList.h"
 #include "documents/uAstroDoc.h"
+#include "vcl/Rounding.h"
 
 namespace ov {
 

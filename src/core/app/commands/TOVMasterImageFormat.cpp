@@ -7,11 +7,11 @@
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "base/EOrvetica.h"
 #include "base/Sentinels.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/ChannelDocuments.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 
 #include <array>
 #include <functional>

@@ -13,7 +13,6 @@
 #include "astrometry/IFormMPCAdes.h"
 #include "astrometry/IFormText.h"
 #include "astrometry/StarStatistics.h"
-#include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
@@ -23,6 +22,7 @@
 #include "tools/IFormProfile.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
+#include "vcl/JulianDates.h"
 #include "vcl/KeyState.h"
 
 #include <algorithm>

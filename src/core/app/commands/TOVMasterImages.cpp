@@ -7,17 +7,17 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/IFormSelect.h"
-#include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
 #include "dialogs/IFormAlign.h"
 #include "documents/IMainChild.h"
+#include "documents/forms/IFormEqualize.h"
+#include "documents/forms/IFormZoom.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
-#include "tools/IFormEqualize.h"
-#include "tools/IFormZoom.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

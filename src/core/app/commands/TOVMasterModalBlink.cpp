@@ -7,7 +7,6 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/dialogs/IFormSelect.h"
-#include "base/Rounding.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IForm3Blink.h"
@@ -17,6 +16,7 @@
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/Rounding.h"
 #include "vcl/UiServices.h"
 
 #include <cmath>

@@ -3,7 +3,6 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
-#include "base/EOrvetica.h"
 #include "base/image/MaskUndo.h"
 #include "base/image/TBWImage.h"
 #include "dialogs/IFormCMYSynth.h"
@@ -23,6 +22,7 @@
 #include "platform/Processor.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
 

@@ -6,18 +6,18 @@
 #include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/AskPrompts.h"
 #include "atlas/IFormAnnoFromChart.h"
-#include "atlas/IFormChart.h"
-#include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/IFormRect.h"
+#include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterTool.h"
-#include "atlas/IFormChart.h"
 #include "base/options/TOVOptions.h"
+#include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
 
 namespace ov {

@@ -12,7 +12,6 @@
 #include "atlas/IFormChartMatch.h"
 #include "atlas/IFormSurvey.h"
 #include "atlas/TBinaryDownload.h"
-#include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/ImaFiles.h"
@@ -20,6 +19,7 @@
 #include "preprocessing/TPreprocessor.h"
 #include "ui/ListHelpers.h"
 #include "ui/Translate.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <memory>

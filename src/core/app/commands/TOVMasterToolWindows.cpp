@@ -1,14 +1,14 @@
 #include "app/commands/TOVMasterTool.h"
 
 #include "app/commands/DocumentResolution.h"
-#include "astrometry/IFormStars.h"
 #include "dialogs/IFormHistory.h"
+#include "documents/forms/IForm3d.h"
+#include "documents/forms/IFormHeader.h"
+#include "documents/forms/IFormHistoChild.h"
+#include "documents/forms/IFormStars.h"
+#include "documents/forms/IFormStats.h"
+#include "documents/forms/IFormZoom.h"
 #include "documents/uAstroDoc.h"
-#include "tools/IForm3d.h"
-#include "tools/IFormHeader.h"
-#include "tools/IFormHistoChild.h"
-#include "tools/IFormStats.h"
-#include "tools/IFormZoom.h"
 #include "tools/ToolWindowMaker.h"
 
 #include <utility>

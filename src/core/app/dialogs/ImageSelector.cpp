@@ -1,8 +1,8 @@
 #include "app/dialogs/ImageSelector.h"
 
-#include "base/TextHelpers.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #include "app/dialogs/ObservatoryFiles.h"
 
-#include "base/EOrvetica.h"
 #include "base/options/OptionsIni.h"
 #include "base/options/TObservatoryOptions.h"
 #include "base/options/TStarOptions.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <optional>

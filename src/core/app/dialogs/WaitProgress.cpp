@@ -1,9 +1,9 @@
 #include "app/dialogs/WaitProgress.h"
 
-#include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "platform/Clock.h"
 #include "ui/Translate.h"
+#include "vcl/MainThread.h"
+#include "vcl/Rounding.h"
 
 #include <cstdlib>
 

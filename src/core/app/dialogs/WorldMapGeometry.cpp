@@ -1,8 +1,8 @@
 #include "app/dialogs/WorldMapGeometry.h"
 
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "documents/drawing/TImg32.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

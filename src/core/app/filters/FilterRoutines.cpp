@@ -1,14 +1,12 @@
 #include "app/filters/FilterRoutines.h"
 
 #include "app/filters/TIPFilter.h"
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
+#include "base/display/TAVisu.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/geometry/TPoly2D.h"
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
 #include "dialogs/AlignEngine.h"
-#include "documents/TAVisu.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/AverageFilter.h"
 #include "imaging/ChrominanceFilter.h"
@@ -41,6 +39,8 @@
 #include "imaging/StarRemoval.h"
 #include "imaging/UnsharpMask.h"
 #include "imaging/WhiteBalance.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,6 @@
 
 #include "app/filters/FilterRoutines.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "imaging/Deblooming.h"
@@ -11,6 +10,7 @@
 #include "imaging/MedianAdaptiveFilter.h"
 #include "imaging/MirrorGhostFilter.h"
 #include "imaging/RowBalance.h"
+#include "vcl/Rounding.h"
 
 #include <initializer_list>
 #include <string_view>

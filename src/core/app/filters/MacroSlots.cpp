@@ -1,7 +1,6 @@
 #include "app/filters/MacroSlots.h"
 
 #include "app/IMainForm.h"
-#include "base/EOrvetica.h"
 #include "base/history/HistoryCodes.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -11,6 +10,7 @@
 #include "platform/ReplacingFile.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <array>

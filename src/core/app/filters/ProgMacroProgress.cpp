@@ -1,7 +1,7 @@
 #include "app/filters/ProgMacroProgress.h"
 
-#include "base/ParallelFor.h"
 #include "platform/Clock.h"
+#include "vcl/MainThread.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "app/filters/TIPFilter.h"
 
 #include "base/Sentinels.h"
-#include "base/Utf8.h"
 #include "base/history/HistoryCodes.h"
 #include "imagefiles/BinaryReads.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,9 +7,7 @@
 #include "app/dialogs/IFormFill.h"
 #include "app/dialogs/IFormSelect.h"
 #include "app/filters/TIPFilter.h"
-#include "astrometry/IFormFindStars.h"
 #include "base/FileNameHelpers.h"
-#include "base/Rounding.h"
 #include "base/Sentinels.h"
 #include "base/history/HistoryCodes.h"
 #include "base/image/TAImage.h"
@@ -23,11 +21,13 @@
 #include "dialogs/IsophEngine.h"
 #include "dialogs/MergeEngine.h"
 #include "dialogs/WhiteBalanceEngine.h"
+#include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IFormRectangle.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,6 @@
 #include "app/commands/TOVMasterImages.h"
 #include "app/link/LinkSharedMemory.h"
 #include "app/startup/SingleInstance.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
@@ -14,6 +13,7 @@
 #include "script/IFormScript.h"
 #include "script/ScriptEvents.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <atomic>
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "app/mainwindow/LanguageMenu.h"
 
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "platform/FolderListing.h"
+#include "vcl/TextHelpers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/TAPalette.h"
+#include "base/display/TAPalette.h"
 #include "documents/drawing/TImg32.h"
 
 #include <cstdint>

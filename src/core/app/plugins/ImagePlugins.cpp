@@ -4,8 +4,6 @@
 #include "app/PreconditionBoxes.h"
 #include "app/plugins/PluginPending.h"
 #include "app/plugins/PluginWindows.h"
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
@@ -13,6 +11,8 @@
 #include "platform/PluginLibrary.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <cstring>
 #include <memory>

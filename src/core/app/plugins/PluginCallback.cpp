@@ -16,18 +16,18 @@
 #include "app/plugins/PluginWindows.h"
 #include "astrometry/StarFieldSearch.h"
 #include "atlas/DeltaT.h"
-#include "atlas/IFormChart.h"
 #include "atlas/MoonTheory.h"
-#include "base/Rounding.h"
-#include "base/Utf8.h"
+#include "base/display/TAVisu.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
-#include "documents/TAVisu.h"
+#include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/FormFactory.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "app/plugins/PluginDescription.h"
 
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/TextParsers.h"
-#include "base/Utf8.h"
 #include "platform/TextFileUTF8.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <charconv>

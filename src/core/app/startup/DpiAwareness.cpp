@@ -1,8 +1,8 @@
 #include "app/startup/DpiAwareness.h"
 
-#include "base/Rounding.h"
 #include "vcl/KeyState.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

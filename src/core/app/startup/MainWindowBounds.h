@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/startup/TRegyData.h"
-#include "base/TRect.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "app/startup/SingleInstance.h"
 #include "base/options/ProgramFolders.h"
 
-#include "base/Utf8.h"
 #include "platform/Clock.h"
+#include "vcl/Utf8.h"
 
 namespace ov {
 

@@ -1,7 +1,7 @@
 #include "base/fits/FitsFileBlocks.h"
 
-#include "base/EOrvetica.h"
 #include "base/fits/TFitsStrings.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "base/fits/FitsFileBlocks.h"
 #include "base/fits/TFitsStrings.h"
 
-#include "base/Rounding.h"
-#include "base/Utf8.h"
+#include "vcl/Rounding.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

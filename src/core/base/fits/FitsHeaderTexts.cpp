@@ -4,8 +4,8 @@
 #include "base/fits/TFitsStrings.h"
 
 #include "base/TextParsers.h"
-#include "base/Utf8.h"
 #include "vcl/Format.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

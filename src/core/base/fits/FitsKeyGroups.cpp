@@ -1,8 +1,8 @@
 // The key groups that save the program's own state with an image: display
 // stretch, astrometric solution and photometric calibration.
 
-#include "base/TextHelpers.h"
 #include "base/fits/TFitsStrings.h"
+#include "vcl/TextHelpers.h"
 
 namespace ov {
 

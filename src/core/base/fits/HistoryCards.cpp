@@ -4,10 +4,10 @@
 // header; the history lines and the annotation texts are UTF-8.
 
 #include "base/fits/HistoryCards.h"
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
-#include "base/Utf8.h"
 #include "base/fits/TFitsStrings.h"
+#include "vcl/Utf8.h"
 
 #include <string_view>
 

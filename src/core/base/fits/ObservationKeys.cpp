@@ -1,10 +1,10 @@
 #include "base/fits/ObservationKeys.h"
 
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/fits/TFitsStrings.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <cmath>
 

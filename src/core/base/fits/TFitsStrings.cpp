@@ -1,11 +1,11 @@
 #include "base/fits/TFitsStrings.h"
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
-#include "base/EOrvetica.h"
-#include "base/JulianDates.h"
-#include "base/Rounding.h"
-#include "base/Utf8.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Rounding.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/TextHelpers.h"
+#include "vcl/TextHelpers.h"
 
 #include <cstdint>
 #include <cstdio>

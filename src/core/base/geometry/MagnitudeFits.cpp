@@ -1,7 +1,7 @@
 #include "base/geometry/MagnitudeFits.h"
 
-#include "astrometry/TStarList.h"
 #include "base/geometry/LineFit.h"
+#include "base/stars/TStarList.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,8 +1,8 @@
 #include "base/geometry/PlateFits.h"
 
-#include "astrometry/TStarList.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/StandardCoordinates.h"
+#include "base/stars/TStarList.h"
 
 namespace ov {
 

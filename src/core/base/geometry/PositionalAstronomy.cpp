@@ -1,8 +1,8 @@
 #include "base/geometry/PositionalAstronomy.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
+#include "vcl/Rounding.h"
 
 #include <array>
 #include <cmath>

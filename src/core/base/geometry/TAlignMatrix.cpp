@@ -1,8 +1,8 @@
 #include "base/geometry/TAlignMatrix.h"
 
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
 #include "base/PlaneGeometry.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 
 #include <cmath>

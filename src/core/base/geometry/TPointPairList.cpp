@@ -1,7 +1,7 @@
 #include "base/geometry/TPointPairList.h"
 
-#include "base/EOrvetica.h"
 #include "base/PlaneGeometry.h"
+#include "vcl/EOrvetica.h"
 
 #include <cmath>
 

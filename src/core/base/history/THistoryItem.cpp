@@ -3,8 +3,8 @@
 #include "base/LineCodings.h"
 #include "base/TextParsers.h"
 #include "base/TimeUTC.h"
-#include "base/Utf8.h"
 #include "vcl/Format.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <span>

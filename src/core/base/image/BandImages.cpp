@@ -1,9 +1,9 @@
 #include "base/image/BandImages.h"
 
-#include "base/EOrvetica.h"
 #include "base/FloatMoves.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "base/ArraySorts.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "base/image/DataBounds.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cstring>

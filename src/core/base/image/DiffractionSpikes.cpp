@@ -1,6 +1,6 @@
-#include "base/Rounding.h"
 #include "base/image/LocalMeasures.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

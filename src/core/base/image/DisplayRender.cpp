@@ -1,7 +1,7 @@
 #include "base/image/DisplayRender.h"
 
 #include "base/ParallelFor.h"
-#include "documents/TRowJob.h"
+#include "base/display/TRowJob.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <string>

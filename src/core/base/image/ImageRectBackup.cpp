@@ -1,5 +1,5 @@
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 #include <cstdint>

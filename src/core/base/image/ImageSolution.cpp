@@ -1,7 +1,7 @@
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/AngularDistance.h"
 #include "base/image/TAImage.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "base/ArrayMedians.h"
 #include "base/ArraySorts.h"
-#include "base/Rounding.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

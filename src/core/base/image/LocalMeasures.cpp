@@ -3,9 +3,9 @@
 #include "base/ArrayMedians.h"
 #include "base/NumericHelpers.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "base/image/MaskPainting.h"
 
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

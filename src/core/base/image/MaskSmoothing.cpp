@@ -1,9 +1,9 @@
 #include "base/image/MaskSmoothing.h"
 
-#include "base/EOrvetica.h"
 #include "base/ParallelFor.h"
-#include "base/Rounding.h"
 #include "base/image/TAMask.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "base/image/TBWImage.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "base/FloatMoves.h"
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

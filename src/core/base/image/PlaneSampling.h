@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/TBWImage.h"
+#include "vcl/Rounding.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "base/image/PlaneSelection.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
+#include "vcl/EOrvetica.h"
 
 namespace ov {
 

@@ -4,10 +4,10 @@
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/Random.h"
-#include "base/Rounding.h"
 #include "base/image/PlaneRuns.h"
 #include "base/image/RowKernels.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <atomic>

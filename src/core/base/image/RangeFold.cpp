@@ -1,9 +1,9 @@
 #include "base/image/RangeFold.h"
 
-#include "base/Rounding.h"
 #include "base/image/RowKernels.h"
 #include "base/image/TAImage.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

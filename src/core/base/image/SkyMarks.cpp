@@ -1,11 +1,11 @@
 #include "base/image/SkyMarks.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "base/image/TAImage.h"
 
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <atomic>
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "base/TSelRect.h"
+#include "base/display/DisplayLevels.h"
+#include "base/display/TAVisu.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/history/THistoryList.h"
 #include "base/image/TAMask.h"
 #include "base/image/TBWImage.h"
 #include "base/image/TImageStats.h"
 #include "base/wcs/TWcsSolution.h"
-#include "documents/DisplayLevels.h"
-#include "documents/TAVisu.h"
 
 #include <cstdint>
 #include <memory>

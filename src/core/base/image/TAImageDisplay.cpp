@@ -1,11 +1,11 @@
 #include "base/ArrayScans.h"
 #include "base/NumberTexts.h"
-#include "base/Rounding.h"
+#include "base/display/TCurvePoints.h"
+#include "base/display/TRowJob.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
-#include "documents/TCurvePoints.h"
-#include "documents/TRowJob.h"
 #include "vcl/Format.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "base/ParallelFor.h"
+#include "base/display/TRowJob.h"
 #include "base/image/DisplayRender.h"
 #include "base/image/MaskPainting.h"
 #include "base/image/SelectionRender.h"
 #include "base/image/TAImage.h"
-#include "documents/TRowJob.h"
 #include "platform/Processor.h"
 #include "vcl/TBitmap.h"
 

@@ -1,6 +1,6 @@
 #include "base/image/TAImage.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <algorithm>
 

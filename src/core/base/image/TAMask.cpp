@@ -1,10 +1,10 @@
 #include "base/image/TAMask.h"
 
-#include "base/EOrvetica.h"
 #include "base/FloatMoves.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/MaskUndo.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <atomic>

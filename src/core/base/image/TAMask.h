@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "base/image/TMaskRect.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 #include <memory>

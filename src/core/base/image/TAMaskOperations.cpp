@@ -1,6 +1,6 @@
 #include "base/image/TAMask.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "base/image/TBWImage.h"
 
 #include "base/FloatMoves.h"
-#include "base/Rounding.h"
 #include "base/image/PlaneMemory.h"
 #include "base/image/RowKernels.h"
 #include "base/image/TAMask.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "base/options/OptionsField.h"
 
 #include "base/LineCodings.h"
-#include "base/TextHelpers.h"
 #include "vcl/Format.h"
+#include "vcl/TextHelpers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "base/options/OptionsIni.h"
 
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 

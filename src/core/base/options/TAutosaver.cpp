@@ -1,10 +1,10 @@
 #include "base/options/TAutosaver.h"
 
-#include "base/EOrvetica.h"
-#include "base/TextHelpers.h"
 #include "base/options/OptionsIni.h"
 #include "base/options/ProgramFolders.h"
 #include "platform/TextFileUTF8.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "base/options/TFilterOptions.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <array>
 

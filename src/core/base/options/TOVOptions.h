@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "base/options/TAlignOptions.h"
 #include "base/options/TAnnotationOptions.h"
 #include "base/options/TAtlasOptions.h"
@@ -40,6 +39,7 @@
 #include "base/options/TWeatherOptions.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TRect.h"
 
 #include <array>
 #include <cstdint>

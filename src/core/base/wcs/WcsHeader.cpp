@@ -1,9 +1,9 @@
 // Reading the world-coordinate solution from FITS keywords and writing it back.
 
-#include "base/TextHelpers.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/geometry/AngleUnits.h"
 #include "base/wcs/TWcsSolution.h"
+#include "vcl/TextHelpers.h"
 
 #include <array>
 #include <cmath>

@@ -2,11 +2,11 @@
 // are flipped, scaled, cropped or rotated.
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/geometry/TPlateConstants.h"
 #include "base/geometry/TPointPairList.h"
 #include "base/wcs/TWcsSolution.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 #include <memory>

@@ -2,12 +2,12 @@
 // its date patterns go through our own date formatter only, and every
 // replacement moves the search on past what it put in: a value that itself
 // holds a macro is never expanded again.
-#include "base/JulianDates.h"
 #include "base/SexagesimalTexts.h"
-#include "base/Utf8.h"
 #include "base/image/TAImage.h"
 #include "documents/annotations/uAnnotate.h"
 #include "vcl/Format.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <string>

@@ -3,9 +3,9 @@
 // every number is held to the range its field can use.
 #include "documents/annotations/uAnnotate.h"
 
-#include "base/Rounding.h"
 #include "base/TextParsers.h"
-#include "base/Utf8.h"
+#include "vcl/Rounding.h"
+#include "vcl/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "documents/annotations/uAnnotate.h"
 
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "documents/drawing/Img32Faces.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "base/SliderScales.h"
 #include "documents/drawing/Img32Shapes.h"
 #include "documents/drawing/TImg32.h"
 #include "platform/Processor.h"
+#include "vcl/Rounding.h"
 #include "vcl/SystemColors.h"
 
 #include <algorithm>

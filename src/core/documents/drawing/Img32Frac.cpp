@@ -1,7 +1,7 @@
 #include "documents/drawing/Img32Frac.h"
 
-#include "base/Rounding.h"
 #include "documents/drawing/TImg32.h"
+#include "vcl/Rounding.h"
 
 #include <emmintrin.h>
 

@@ -1,9 +1,9 @@
 #include "documents/drawing/Img32Shapes.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "documents/drawing/DrawClip.h"
 #include "documents/drawing/TImg32.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

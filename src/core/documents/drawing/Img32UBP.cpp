@@ -1,7 +1,7 @@
 #include "documents/drawing/Img32UBP.h"
 
+#include "base/ZlibUncompress.h"
 #include "documents/drawing/TImg32.h"
-#include "imagefiles/ZlibUncompress.h"
 #include "platform/FilePtr.h"
 #include "platform/FileServices.h"
 

@@ -1,8 +1,8 @@
 #include "documents/drawing/TImg32.h"
 
 #include "base/Colors.h"
-#include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/SystemColors.h"
 #include "vcl/TBitmap.h"
 

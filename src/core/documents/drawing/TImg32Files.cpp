@@ -1,7 +1,7 @@
 #include "documents/drawing/TImg32Files.h"
 
+#include "base/BinaryWrites.h"
 #include "documents/drawing/TImg32.h"
-#include "imagefiles/BinaryWrites.h"
 #include "platform/ReplacingFile.h"
 
 #include <FreeImage.h>

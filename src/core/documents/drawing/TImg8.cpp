@@ -1,7 +1,7 @@
 #include "documents/drawing/TImg8.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/TRect.h"
+#include "vcl/TRect.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "documents/view/ChildGeometry.h"
 
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "documents/view/ChildMouse.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarItem.h"
 #include "documents/view/uDragger.h"
 #include "vcl/Format.h"
 

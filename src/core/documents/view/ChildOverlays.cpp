@@ -1,7 +1,7 @@
 #include "documents/view/ChildOverlays.h"
 
-#include "astrometry/TStarItem.h"
 #include "base/Colors.h"
+#include "base/stars/TStarItem.h"
 #include "ui/ScreenScale.h"
 
 #include <algorithm>

@@ -2,13 +2,13 @@
 
 #include "app/dialogs/AskPrompts.h"
 #include "base/FileNameHelpers.h"
-#include "base/Rounding.h"
+#include "base/display/TAPalette.h"
 #include "base/options/TOVOptions.h"
-#include "documents/TAPalette.h"
+#include "documents/forms/IFormEqualize.h"
+#include "documents/forms/IFormHistoFilter.h"
 #include "documents/uAstroDoc.h"
-#include "tools/IFormEqualize.h"
-#include "tools/IFormHistoFilter.h"
 #include "ui/Translate.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "base/Colors.h"
 #include "base/FileNameHelpers.h"
-#include "base/Utf8.h"
 #include "documents/IMainChild.h"
+#include "vcl/Utf8.h"
 
 namespace ov {
 

@@ -1,8 +1,8 @@
 #include "documents/view/TViewport.h"
 
-#include "base/Rounding.h"
 #include "documents/view/ZoomTable.h"
 #include "platform/Clock.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "documents/view/ThumbnailGeometry.h"
 
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/TRect.h"
 #include "base/TSelRect.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TRect.h"
 
 #include <cstdint>
 #include <memory>

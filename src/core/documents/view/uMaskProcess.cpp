@@ -1,8 +1,8 @@
 #include "documents/view/uMaskProcess.h"
 
-#include "base/Rounding.h"
 #include "base/image/TAMask.h"
 #include "documents/drawing/TPolyDrawer.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <cstdlib>

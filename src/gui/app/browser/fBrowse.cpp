@@ -5,7 +5,6 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "base/FileNameHelpers.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
@@ -20,6 +19,7 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtInput.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/TPaintBox.h"
 #include "vcl/UiServices.h"
 

@@ -1,9 +1,9 @@
 #include "app/dialogs/TAskManyf.h"
 
-#include "base/EOrvetica.h"
-#include "base/Rounding.h"
 #include "base/image/TAImage.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/FormRegistry.h"
+#include "vcl/Rounding.h"
 
 #include <cmath>
 

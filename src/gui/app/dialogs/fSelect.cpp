@@ -2,7 +2,6 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
@@ -11,6 +10,7 @@
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/QtColors.h"
+#include "vcl/Rounding.h"
 
 #include <algorithm>
 #include <array>

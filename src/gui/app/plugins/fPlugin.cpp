@@ -1,8 +1,6 @@
 #include "app/plugins/fPlugin.h"
 
 #include "base/FormPosition.h"
-#include "base/Rounding.h"
-#include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "platform/FileServices.h"
 #include "ui/Look.h"
@@ -10,9 +8,11 @@
 #include "ui/TNumEdit.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
+#include "vcl/Rounding.h"
 #include "vcl/TCheckBox.h"
 #include "vcl/TComboBox.h"
 #include "vcl/TEdit.h"
+#include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/startup/SplashSteps.h"
-#include "base/TRect.h"
 #include "ui/TQKLang.h"
 #include "vcl/TButton.h"
 #include "vcl/TForm.h"
 #include "vcl/TLabel.h"
 #include "vcl/TPaintBox.h"
+#include "vcl/TRect.h"
 #include "vcl/TTimer.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "documents/drawing/LibBitmapCanvas.h"
 
 #include "base/Colors.h"
-#include "base/Rounding.h"
 #include "vcl/BitmapDraw.h"
 #include "vcl/QtColors.h"
+#include "vcl/Rounding.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TCanvas.h"
 

@@ -2,10 +2,10 @@
 // points, selections, the pixel grid and the star marks; and the short-lived
 // marks (a highlight cross, the atlas cursor).
 
-#include "astrometry/TStarItem.h"
 #include "base/Colors.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "base/stars/TStarItem.h"
 #include "dialogs/RemGradientEngine.h"
 #include "dialogs/StarDialogs.h"
 #include "documents/drawing/LibBitmapCanvas.h"

@@ -5,7 +5,6 @@
 #include "app/commands/TOVMasterImage.h"
 #include "base/Colors.h"
 #include "base/NumericHelpers.h"
-#include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "documents/drawing/LibBitmapCanvas.h"
 #include "documents/drawing/TPolyDrawer.h"
@@ -18,6 +17,7 @@
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/QtUiServices.h"
+#include "vcl/Rounding.h"
 #include "vcl/TCanvas.h"
 #include "vcl/UiServices.h"
 

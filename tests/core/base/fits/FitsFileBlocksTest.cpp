@@ -1,7 +1,7 @@
 #include "base/fits/FitsFileBlocks.h"
 
-#include "base/EOrvetica.h"
 #include "core/base/fits/FitsTestFiles.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

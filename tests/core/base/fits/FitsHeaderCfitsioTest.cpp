@@ -9,9 +9,9 @@
 
 #ifdef ORVETICA_TEST_CFITSIO
 
-#include "base/TextHelpers.h"
-#include "base/Utf8.h"
 #include "core/base/fits/FitsTestFiles.h"
+#include "vcl/TextHelpers.h"
+#include "vcl/Utf8.h"
 
 #include <fitsio.h>
 

@@ -1,9 +1,9 @@
 #include "base/fits/TFitsStrings.h"
 #include "core/base/fits/FitsCardsTestSupport.h"
 
-#include "base/EOrvetica.h"
-#include "base/JulianDates.h"
-#include "base/Utf8.h"
+#include "vcl/EOrvetica.h"
+#include "vcl/JulianDates.h"
+#include "vcl/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "base/geometry/MagnitudeFits.h"
 
-#include "astrometry/TStarList.h"
+#include "base/stars/TStarList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "base/geometry/PlateFits.h"
 #include "core/support/TestNumbers.h"
 
-#include "astrometry/TStarList.h"
 #include "base/geometry/StandardCoordinates.h"
+#include "base/stars/TStarList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/geometry/TAlignMatrix.h"
 #include "core/support/TestNumbers.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

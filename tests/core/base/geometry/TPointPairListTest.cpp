@@ -1,6 +1,6 @@
 #include "base/geometry/TPointPairList.h"
 
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "base/image/BandImages.h"
-#include "base/EOrvetica.h"
 #include "base/image/TBWImage.h"
+#include "vcl/EOrvetica.h"
 
 #include "AllocationGate.h"
 

@@ -2,9 +2,9 @@
 // colour planes, the selection mask and the world coordinates in step with
 // the pixels, alone and in sequences.
 
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "core/support/TestNumbers.h"
+#include "vcl/EOrvetica.h"
 
 #include "core/base/image/ImageOpsTestSupport.h"
 #include "core/base/wcs/WcsTestSolutions.h"

@@ -1,7 +1,7 @@
 #include "base/image/MaskSmoothing.h"
 
-#include "base/EOrvetica.h"
 #include "base/image/TAMask.h"
+#include "vcl/EOrvetica.h"
 
 #include "core/base/image/MaskTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "AllocationGate.h"
-#include "base/EOrvetica.h"
 #include "base/image/TAImage.h"
 #include "core/support/PlaneTestSupport.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

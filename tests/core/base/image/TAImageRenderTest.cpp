@@ -1,8 +1,8 @@
 #include "base/image/TAImage.h"
 
+#include "base/display/TRowJob.h"
 #include "base/image/DisplayRender.h"
 #include "base/image/SelectionRender.h"
-#include "documents/TRowJob.h"
 #include "platform/Processor.h"
 #include "vcl/TBitmap.h"
 

@@ -1,7 +1,7 @@
-#include "base/EOrvetica.h"
 #include "base/LineCodings.h"
 #include "base/options/TFilterOptions.h"
 #include "base/options/TFormulaOptions.h"
+#include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "base/options/TAutosaver.h"
-#include "base/EOrvetica.h"
+#include "vcl/EOrvetica.h"
 
 #include "core/base/options/OptionsTestSupport.h"
 

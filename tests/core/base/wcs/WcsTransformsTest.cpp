@@ -1,7 +1,7 @@
-#include "base/EOrvetica.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/geometry/TPlateConstants.h"
 #include "base/wcs/TWcsSolution.h"
+#include "vcl/EOrvetica.h"
 
 #include "core/base/wcs/WcsTestSolutions.h"
 

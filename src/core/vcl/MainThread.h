@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ov {
+
+// The calling thread is the one that started the program.
+bool IsMainThread();
+
+} // namespace ov
