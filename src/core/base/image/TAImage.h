@@ -843,8 +843,8 @@ public:
     // replaces FileName only once written completely; false on failure.
     bool SaveToFits(const std::string& fileName, bool compress);
 
-    // --- Stars (astrometry/StarMeasurement.cpp, StarSearch.cpp,
-    // StarStatistics.cpp, StarSharpness.cpp) ---
+    // --- Stars (base/stars/StarMeasurement.cpp, StarSearch.cpp,
+    // astrometry/StarStatistics.cpp, StarSharpness.cpp) ---
     // Positions are (column, row) with pixel centres at whole numbers; values
     // are grey values. Nothing here changes the image; several threads may
     // measure different records on one image at once.

@@ -194,7 +194,7 @@ public:
     // count nothing. (X, Y) itself when there is no signal (or no pixels).
     void SignalCentroid(double x, double y, double radius, double background, double& cx, double& cy) const;
 
-    // ---- Stars on one plane (astrometry/StarSearch.cpp, StarSharpness.cpp) ----
+    // ---- Stars on one plane (base/stars/StarSearch.cpp, astrometry/StarSharpness.cpp) ----
 
     // Deletes, last first, the stars of List with at least two of the nine
     // mirrored pixels around the rounded centroid at Level; nothing for a
