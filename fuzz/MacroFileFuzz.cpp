@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 
-#include "app/filters/MacroSlots.h"
 #include "base/Utf8.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/MacroSlots.h"
 
 #include <cstdint>
 #include <fstream>

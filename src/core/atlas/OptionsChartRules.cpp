@@ -1,9 +1,9 @@
 #include "atlas/OptionsChartRules.h"
 
-#include "app/dialogs/OptionsTexts.h"
 #include "base/TextHelpers.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TObservatoryOptions.h"
+#include "ui/OptionsTexts.h"
 
 namespace ov {
 

@@ -3,8 +3,8 @@
 #include "base/TextHelpers.h"
 #include "devices/SequenceSteps.h"
 #include "devices/TASequence.h"
+#include "devicewindows/ScriptLiteral.h"
 #include "devicewindows/TSequencerModel.h"
-#include "script/ScriptLiteral.h"
 #include "vcl/Format.h"
 
 #include <array>

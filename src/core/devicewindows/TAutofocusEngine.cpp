@@ -14,8 +14,8 @@
 #include "devicewindows/IFormGUIWheel.h"
 #include "devicewindows/RunCameraWait.h"
 #include "devicewindows/RunFrames.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/IFormGUIMain.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,13 +10,13 @@
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/CameraControls.h"
 #include "devicewindows/FocusDisplayLevels.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/SubFocusRules.h"
 #include "devicewindows/TFocusGuide.h"
 #include "documents/DisplayLevels.h"
 #include "imaging/Binning.h"
 #include "imaging/HotPixelFilter.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "devices/TACamera.h"
 #include "devices/TGotoTE.h"
 #include "devices/TTelescope.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
 

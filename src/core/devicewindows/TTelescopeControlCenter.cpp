@@ -1,6 +1,5 @@
 #include "devicewindows/TTelescopeControl.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "base/NumericHelpers.h"
 #include "base/Rounding.h"
 #include "base/SexagesimalTexts.h"
@@ -10,7 +9,8 @@
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
 #include "devices/TTelescope.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/DocumentResolution.h"
+#include "documents/IFormGUIMain.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "vcl/Cursors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/LiveParameter.h"
+#include "tools/LiveDialogs.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,10 +4,10 @@
 #include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
 #include "dialogs/IFormMosaic.h"
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/Mosaic.h"
+#include "tools/LiveDialogs.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 #include "documents/uAstroDoc.h"
 
-#include "app/IMainForm.h"
 #include "base/PlaneGeometry.h"
 #include "base/Rounding.h"
 #include "base/image/MaskUndo.h"
 #include "base/options/TOVOptions.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/IFormGUIMain.h"
+#include "ui/IMainForm.h"
 #include "vcl/Format.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "astrometry/IFormStars.h"
 #include "atlas/IFormChart.h"
-#include "dialogs/IFormHistory.h"
+#include "documents/IFormHistory.h"
 #include "documents/IMainChild.h"
 #include "tools/IForm3d.h"
 #include "tools/IFormAnnotate.h"

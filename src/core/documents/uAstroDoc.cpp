@@ -1,11 +1,11 @@
 #include "documents/uAstroDoc.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DetachDocumentFromForms.h"
 #include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentDetach.h"
 #include "documents/IMainChild.h"
 #include "tools/IFormHeader.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
 
@@ -243,7 +243,7 @@ void TAstroDocument::Close()
     // after the window was asked to close.
     IMainChild* view = View;
     ReleaseToolWindows(false);
-    DetachDocumentFromForms(*this);
+    DetachDocument(*this);
     if (view != nullptr) view->Close();
 }
 

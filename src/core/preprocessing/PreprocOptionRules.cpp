@@ -1,10 +1,10 @@
 #include "preprocessing/PreprocOptionRules.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "astrometry/IFormFindStars.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/IFormAlign.h"
 #include "dialogs/IFormCMYSynth.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "preprocessing/TPreprocSession.h"
 #include "vcl/FormFactory.h"

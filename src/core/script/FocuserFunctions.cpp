@@ -4,10 +4,10 @@
 
 #include "base/Rounding.h"
 #include "devices/SequenceSteps.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFFocuser.h"
 
 #include <string>

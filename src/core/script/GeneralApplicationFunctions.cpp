@@ -5,10 +5,10 @@
 
 #include "base/Rounding.h"
 #include "base/TextHelpers.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFAstro.h"
 #include "script/TIBasicArray.h"
 #include "script/TVMExecuter.h"

@@ -4,9 +4,9 @@
 
 #include "base/Rounding.h"
 #include "base/TextHelpers.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFGuider.h"
 
 namespace ov {

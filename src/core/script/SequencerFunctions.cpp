@@ -2,9 +2,9 @@
 #include "script/DeviceFamilies.h"
 
 #include "base/Rounding.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFSequencer.h"
 
 #include <string>

@@ -10,9 +10,9 @@
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TGlobalWeather.h"
+#include "devicewindows/IDeviceBridge.h"
 #include "devicewindows/IFormGUIWheel.h"
 #include "script/DeviceScriptSupport.h"
-#include "script/IDeviceBridge.h"
 
 namespace ov {
 

@@ -1,10 +1,10 @@
 // The functions of the mount ("telescope."), through the telescope window.
 #include "base/Rounding.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "devices/IFormGUITelescope.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/ObservatoryFamilies.h"
-#include "script/ScriptEvents.h"
 #include "script/TFTelescope.h"
 #include "vcl/Format.h"
 

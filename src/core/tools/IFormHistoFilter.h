@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
+#include "tools/LiveDialogs.h"
 
 namespace ov {
 

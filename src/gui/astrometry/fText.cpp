@@ -1,7 +1,6 @@
 #include "astrometry/fText.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
 #include "app/dialogs/fPrinter.h"
@@ -12,6 +11,7 @@
 #include "base/Stopwatch.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "platform/TextFileUTF8.h"
 #include "ui/ScreenFonts.h"

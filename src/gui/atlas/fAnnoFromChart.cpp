@@ -2,7 +2,6 @@
 #include "ui/ScreenFonts.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/CommandPath.h"
 #include "astrometry/TSkyProvider.h"
 #include "atlas/AnnoFromChart.h"
 #include "atlas/IFormChart.h"
@@ -11,6 +10,7 @@
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/DialogControls.h"
+#include "documents/DocumentWatch.h"
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"

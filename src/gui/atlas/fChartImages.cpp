@@ -3,15 +3,15 @@
 
 #include "atlas/fChart.h"
 
-#include "app/PreconditionBoxes.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/dialogs/TAsk1f.h"
 #include "atlas/AtlasPanelTimers.h"
 #include "atlas/OverlaidImages.h"
 #include "base/Colors.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/UiServices.h"
 

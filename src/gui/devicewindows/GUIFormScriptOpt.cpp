@@ -2,10 +2,10 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/TATargetList.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/fGUITelescope.h"
 #include "dialogs/DialogControls.h"
-#include "script/ScriptEvents.h"
+#include "documents/IFormGUIMain.h"
 #include "script/fScript.h"
 #include "vcl/MessageBoxes.h"
 

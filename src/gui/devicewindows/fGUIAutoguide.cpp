@@ -6,7 +6,6 @@
 #include "devicewindows/fGUITelescope.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/Colors.h"
@@ -15,6 +14,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
 #include "dialogs/DialogControls.h"
+#include "documents/DocumentResolution.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/Dragger.h"

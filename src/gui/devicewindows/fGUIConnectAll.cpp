@@ -1,8 +1,8 @@
 #include "devicewindows/fGUIConnectAll.h"
 
 #include "base/Colors.h"
+#include "devicewindows/IDeviceBridge.h"
 #include "documents/drawing/LibBitmap.h"
-#include "script/IDeviceBridge.h"
 
 #include <cstdlib>
 

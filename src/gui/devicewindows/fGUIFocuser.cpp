@@ -5,8 +5,8 @@
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TGlobalFocuser.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubFocus.h"
+#include "documents/IFormGUIMain.h"
 #include "vcl/ControlColors.h"
 #include "vcl/UiServices.h"
 

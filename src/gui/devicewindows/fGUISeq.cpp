@@ -6,7 +6,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/DeviceLog.h"
 #include "devices/TASequence.h"
-#include "script/ScriptEvents.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/fScript.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/Format.h"

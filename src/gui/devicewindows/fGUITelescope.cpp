@@ -1,6 +1,5 @@
 #include "devicewindows/fGUITelescope.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/dialogs/fPref.h"
 #include "app/link/fLink.h"
 #include "atlas/IFormChart.h"
@@ -16,6 +15,7 @@
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITargets.h"
 #include "dialogs/DialogControls.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"

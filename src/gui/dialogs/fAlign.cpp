@@ -1,10 +1,10 @@
 #include "dialogs/fAlign.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/AlignEngine.h"
 #include "dialogs/DialogControls.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "ui/RadioGroups.h"
 #include "ui/Translate.h"

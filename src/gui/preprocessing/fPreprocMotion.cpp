@@ -1,6 +1,5 @@
 #include "preprocessing/fPreproc.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/fPref.h"
 #include "atlas/TMinorPlanets.h"
@@ -8,6 +7,7 @@
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/DialogControls.h"
+#include "documents/DocumentResolution.h"
 #include "imagefiles/FitsFiles.h"
 #include "preprocessing/PreprocMotionRules.h"
 #include "preprocessing/TPreprocSession.h"

@@ -1,6 +1,5 @@
 #include "tools/HistoViewCommands.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "app/dialogs/IFormSelect.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
@@ -8,6 +7,7 @@
 #include "documents/uAstroDoc.h"
 #include "tools/HistoStretchView.h"
 #include "tools/uHistogram.h"
+#include "ui/AskPrompts.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
 #include "vcl/FileDialogParams.h"

@@ -1,7 +1,6 @@
 #include "tools/fBlink.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMainForm.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -9,6 +8,8 @@
 #include "documents/view/fChild.h"
 #include "imagefiles/ImageWriters.h"
 #include "tools/BlinkRules.h"
+#include "ui/IMainForm.h"
+#include "ui/MessagePump.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/FileDialogParams.h"

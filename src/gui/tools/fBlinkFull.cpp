@@ -1,7 +1,6 @@
 #include "tools/fBlinkFull.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMainForm.h"
 #include "app/dialogs/TAsk1f.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
@@ -12,6 +11,7 @@
 #include "documents/view/uDragger.h"
 #include "tools/BlinkRules.h"
 #include "tools/NavigatorPanel.h"
+#include "ui/IMainForm.h"
 #include "ui/ScreenScale.h"
 #include "ui/TDMFile.h"
 #include "ui/Translate.h"

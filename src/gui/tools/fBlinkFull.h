@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "base/TSelRect.h"
 #include "base/TickTimer.h"
 #include "base/geometry/TAlignMatrix.h"
+#include "documents/DocumentWatch.h"
 #include "documents/TAPalette.h"
 #include "documents/drawing/TImg32.h"
 #include "tools/BlinkFrames.h"

@@ -1,7 +1,6 @@
 #include "tools/fHistoFilter.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMainForm.h"
 #include "app/dialogs/IFormSelect.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
@@ -10,6 +9,7 @@
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "tools/HistoViewCommands.h"
+#include "ui/IMainForm.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"

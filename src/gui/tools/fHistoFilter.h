@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
 #include "tools/HistoStretchView.h"
 #include "tools/HistogramDrawing.h"
 #include "tools/IFormHistoFilter.h"
+#include "tools/LiveDialogs.h"
 #include "ui/QKButton.h"
 #include "ui/TBiButton.h"
 #include "ui/TMXTrack.h"

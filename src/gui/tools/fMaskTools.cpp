@@ -1,7 +1,6 @@
 #include "tools/fMaskTools.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/EditMode.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterMask.h"
@@ -9,6 +8,7 @@
 #include "base/image/TAMask.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/DialogControls.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "tools/MaskToolsPalette.h"
 #include "tools/fMaskFormula.h"

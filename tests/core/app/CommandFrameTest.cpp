@@ -1,6 +1,5 @@
 #include "app/commands/CommandPath.h"
 #include "app/commands/DetachDocumentFromForms.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/EditMode.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterAnnotations.h"
@@ -10,6 +9,9 @@
 #include "base/EOrvetica.h"
 #include "core/app/FakeFrame.h"
 #include "core/documents/DocumentTestSupport.h"
+#include "documents/DocumentResolution.h"
+#include "documents/DocumentWatch.h"
+#include "ui/MessagePump.h"
 
 #include <gtest/gtest.h>
 

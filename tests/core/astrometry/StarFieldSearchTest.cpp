@@ -4,10 +4,10 @@
 
 #include "astrometry/StarFieldSearch.h"
 #include "SyntheticSky.h"
-#include "app/ImageProgressHook.h"
 #include "astrometry/PlateSolveFile.h"
 #include "astrometry/TStarList.h"
 #include "base/EOrvetica.h"
+#include "base/ImageProgressHook.h"
 #include "base/geometry/PlateFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"

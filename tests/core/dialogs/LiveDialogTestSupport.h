@@ -5,8 +5,8 @@
 // the user's actions as calls), a stand-in operation that records its runs,
 // and a fixture whose launchers make these windows.
 
-#include "app/ImageProgressHook.h"
 #include "base/EOrvetica.h"
+#include "base/ImageProgressHook.h"
 #include "base/ParallelFor.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/BloomEngine.h"

@@ -1,11 +1,11 @@
-#include "app/filters/MacroSlots.h"
+#include "dialogs/MacroDefiner.h"
 #include "base/EOrvetica.h"
 #include "base/history/HistoryCodes.h"
 #include "base/history/THistoryList.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 #include "core/support/ScriptedAskPrompts.h"
-#include "dialogs/MacroDefiner.h"
+#include "dialogs/MacroSlots.h"
 
 #include <gtest/gtest.h>
 

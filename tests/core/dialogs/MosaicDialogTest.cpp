@@ -5,10 +5,10 @@
 #include "app/commands/DetachDocumentFromForms.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/IFormMosaic.h"
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/MosaicEngine.h"
 #include "imaging/Mosaic.h"
+#include "tools/LiveDialogs.h"
 
 #include <gtest/gtest.h>
 

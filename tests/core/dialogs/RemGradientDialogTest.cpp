@@ -3,10 +3,10 @@
 // cannot be made, the hidden points; and the adaptive dialog whose buttons
 // rest while its operation runs.
 
-#include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "astrometry/TStarList.h"
 #include "base/EOrvetica.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TBWImage.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
 #include "core/documents/FakeWindows.h"

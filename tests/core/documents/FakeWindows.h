@@ -7,12 +7,11 @@
 // which windows were told and in what order. Tool windows list themselves in
 // their family while they live, as the real windows do.
 
-#include "app/IMainForm.h"
 #include "astrometry/IFormFindStars.h"
 #include "astrometry/IFormStars.h"
 #include "atlas/IFormChart.h"
-#include "devicewindows/IFormGUIMain.h"
-#include "dialogs/IFormHistory.h"
+#include "documents/IFormGUIMain.h"
+#include "documents/IFormHistory.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IForm3d.h"
@@ -21,6 +20,7 @@
 #include "tools/IFormHistoChild.h"
 #include "tools/IFormStats.h"
 #include "tools/IFormZoom.h"
+#include "ui/IMainForm.h"
 #include "vcl/TBitmap.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "imaging/OperationFrame.h"
 
-#include "app/ImageProgressHook.h"
 #include "base/EOrvetica.h"
+#include "base/ImageProgressHook.h"
 #include "base/WorkerPool.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"

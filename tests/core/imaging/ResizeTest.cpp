@@ -1,7 +1,7 @@
 #include "imaging/Resize.h"
 
-#include "app/ImageProgressHook.h"
 #include "base/EOrvetica.h"
+#include "base/ImageProgressHook.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"

@@ -1,7 +1,7 @@
-#include "app/ImageProgressHook.h"
 #include "astrometry/TBatchPhotometry.h"
 #include "astrometry/TStarItem.h"
 #include "base/EOrvetica.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TAutosaver.h"

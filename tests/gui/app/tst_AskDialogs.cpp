@@ -1,7 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "app/dialogs/AskPromptsDialogs.h"
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
@@ -11,6 +10,7 @@
 #include "base/EOrvetica.h"
 #include "base/LineCodings.h"
 #include "base/options/TOVOptions.h"
+#include "ui/AskPrompts.h"
 #include "vcl/Application.h"
 #include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"

@@ -1,12 +1,12 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
-#include "app/ImageProgressHook.h"
 #include "app/dialogs/fPrinter.h"
 #include "app/dialogs/fSave.h"
 #include "app/dialogs/fShutdown.h"
 #include "app/dialogs/fWait.h"
 #include "base/Colors.h"
+#include "base/ImageProgressHook.h"
 #include "platform/Clock.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TButton.h"

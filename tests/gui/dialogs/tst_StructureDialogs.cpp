@@ -1,9 +1,9 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/LiveDialogGuiFixture.h"
 
-#include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "astrometry/TStarList.h"
+#include "base/ImageProgressHook.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/fEdgeDetection.h"
 #include "dialogs/fGradient.h"

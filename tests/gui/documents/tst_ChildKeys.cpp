@@ -10,7 +10,7 @@
 #include "app/dialogs/fSave.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "devices/IFormGUITelescope.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ChildPopup.h"
 #include "documents/view/ImaPanel.h"

@@ -4,8 +4,6 @@
 
 #include "core/documents/FakeWindows.h"
 
-#include "app/IMDIFrame.h"
-#include "app/IMainForm.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMaster.h"
@@ -19,6 +17,8 @@
 #include "documents/view/fChild.h"
 #include "imagefiles/OpenImageFile.h"
 #include "platform/Clock.h"
+#include "ui/IMDIFrame.h"
+#include "ui/IMainForm.h"
 #include "ui/ScreenScale.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/TForm.h"

@@ -2,11 +2,11 @@
 
 #include "app/filters/IFormAppMacro.h"
 #include "atlas/IFormChart.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "dialogs/IFormTric.h"
-#include "dialogs/LiveDialogs.h"
+#include "documents/IFormGUIMain.h"
 #include "preprocessing/IFormPreproc.h"
 #include "tools/IFormAnnotate.h"
+#include "tools/LiveDialogs.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
 #include "app/commands/TOVMasterAnnotation.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "astrometry/TStarList.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
+#include "ui/IMainForm.h"
 
 namespace ov {
 

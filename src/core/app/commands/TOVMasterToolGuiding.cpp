@@ -1,11 +1,11 @@
 #include "app/commands/TOVMasterTool.h"
 
-#include "app/commands/CommandPath.h"
 #include "base/TextHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIAutoguide.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IPHD2.h"
+#include "documents/IFormGUIMain.h"
+#include "ui/MessagePump.h"
 
 namespace ov {
 

@@ -1,8 +1,8 @@
 #include "app/commands/TOVMasterTool.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "astrometry/IFormStars.h"
-#include "dialogs/IFormHistory.h"
+#include "documents/DocumentResolution.h"
+#include "documents/IFormHistory.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IForm3d.h"
 #include "tools/IFormHeader.h"

@@ -1,6 +1,5 @@
 #include "app/filters/FilterRoutines.h"
 
-#include "app/filters/TIPFilter.h"
 #include "base/EOrvetica.h"
 #include "base/Rounding.h"
 #include "base/geometry/TAlignMatrix.h"
@@ -8,6 +7,7 @@
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
 #include "dialogs/AlignEngine.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/TAVisu.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/AverageFilter.h"

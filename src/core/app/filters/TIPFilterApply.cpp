@@ -1,11 +1,9 @@
 // Running a recorded operation on a document: in place, by a new image of
 // another size, or with a second open image.
 
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/filters/FilterRoutines.h"
-#include "app/filters/TIPFilter.h"
 #include "astrometry/IFormFindStars.h"
 #include "base/EOrvetica.h"
 #include "base/NumericHelpers.h"
@@ -15,10 +13,12 @@
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/AlignEngine.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/Binning.h"
 #include "imaging/Demosaic.h"
 #include "imaging/DemosaicSettings.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/KeyState.h"

@@ -1,18 +1,18 @@
 #include "app/link/OrveticaLink.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/link/LinkSharedMemory.h"
 #include "app/startup/SingleInstance.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
+#include "devicewindows/IFormScript.h"
+#include "devicewindows/ScriptEvents.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "platform/MessageBusEndpoint.h"
-#include "script/IFormScript.h"
-#include "script/ScriptEvents.h"
 #include "vcl/MessageBoxes.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
+#include "tools/LiveDialogs.h"
 
 #include <cstdint>
 #include <optional>

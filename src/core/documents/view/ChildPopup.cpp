@@ -1,6 +1,5 @@
 #include "documents/view/ChildPopup.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "base/FileNameHelpers.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
@@ -8,6 +7,7 @@
 #include "documents/uAstroDoc.h"
 #include "tools/IFormEqualize.h"
 #include "tools/IFormHistoFilter.h"
+#include "ui/AskPrompts.h"
 #include "ui/Translate.h"
 
 #include <cmath>

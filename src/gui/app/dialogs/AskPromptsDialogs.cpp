@@ -1,10 +1,10 @@
 #include "app/dialogs/AskPromptsDialogs.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAsk2f.h"
 #include "app/dialogs/TAskManyf.h"
 #include "app/dialogs/TAskStr.h"
+#include "ui/AskPrompts.h"
 #include "vcl/FormFactory.h"
 
 #include <array>

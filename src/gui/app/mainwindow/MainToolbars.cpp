@@ -2,16 +2,16 @@
 
 #include "app/mainwindow/MainForm.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/ToolbarGlyphs.h"
 #include "base/Colors.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/LiveDialogs.h"
+#include "documents/DocumentResolution.h"
 #include "documents/drawing/LibBitmap.h"
 #include "documents/uAstroDoc.h"
+#include "tools/LiveDialogs.h"
 #include "tools/ToolWindowForm.h"
 #include "ui/ButtonGlyphs.h"
 #include "ui/ButtonLook.h"

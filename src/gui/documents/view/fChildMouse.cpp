@@ -2,10 +2,8 @@
 // measures a star or picks a point, the cursor and the texts that follow
 // the pointer.
 
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/dialogs/AskPrompts.h"
 #include "astrometry/TStarItem.h"
 #include "atlas/IFormChart.h"
 #include "base/NumberTexts.h"
@@ -19,6 +17,8 @@
 #include "documents/view/fChild.h"
 #include "platform/Clock.h"
 #include "tools/IFormHistoFilter.h"
+#include "ui/AskPrompts.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/QtInput.h"

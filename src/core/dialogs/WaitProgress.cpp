@@ -1,4 +1,4 @@
-#include "app/dialogs/WaitProgress.h"
+#include "dialogs/WaitProgress.h"
 
 #include "base/ParallelFor.h"
 #include "base/Rounding.h"

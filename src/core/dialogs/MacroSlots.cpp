@@ -1,6 +1,5 @@
-#include "app/filters/MacroSlots.h"
+#include "dialogs/MacroSlots.h"
 
-#include "app/IMainForm.h"
 #include "base/EOrvetica.h"
 #include "base/history/HistoryCodes.h"
 #include "base/image/TAImage.h"
@@ -9,6 +8,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
 
