@@ -21,7 +21,7 @@
 #include "devicewindows/IFormScript.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TFilterWheelControl.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "platform/FileServices.h"
 #include "vcl/MessageBoxes.h"

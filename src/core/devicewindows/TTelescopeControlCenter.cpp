@@ -10,7 +10,7 @@
 #include "devices/GuideTexts.h"
 #include "devices/TTelescope.h"
 #include "documents/DocumentResolution.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "vcl/Cursors.h"

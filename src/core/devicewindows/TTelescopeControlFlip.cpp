@@ -11,7 +11,7 @@
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/IFormGUISubGuide.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "ui/CommandSlot.h"
 #include "vcl/Format.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/LiveParameter.h"
-#include "tools/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,9 +5,9 @@
 #include "base/image/TAImage.h"
 #include "dialogs/IFormMosaic.h"
 #include "dialogs/LiveLastValues.h"
+#include "documents/forms/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/Mosaic.h"
-#include "tools/LiveDialogs.h"
 
 #include <array>
 #include <cstdlib>

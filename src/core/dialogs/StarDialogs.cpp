@@ -1,8 +1,8 @@
 #include "dialogs/StarDialogs.h"
 
 #include "dialogs/LiveLastValues.h"
+#include "documents/forms/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
-#include "tools/LiveDialogs.h"
 
 namespace ov {
 

@@ -4,7 +4,7 @@
 #include "base/Rounding.h"
 #include "base/image/MaskUndo.h"
 #include "base/options/TOVOptions.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "ui/IMainForm.h"
 #include "vcl/Format.h"
 

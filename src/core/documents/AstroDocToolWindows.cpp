@@ -2,8 +2,8 @@
 
 #include "astrometry/IFormStars.h"
 #include "atlas/IFormChart.h"
-#include "documents/IFormHistory.h"
 #include "documents/IMainChild.h"
+#include "documents/forms/IFormHistory.h"
 #include "tools/IForm3d.h"
 #include "tools/IFormAnnotate.h"
 #include "tools/IFormHeader.h"

@@ -14,6 +14,7 @@ class IOVMasterImages
 public:
     virtual ~IOVMasterImages() = default;
 
+    virtual int32_t Count() const = 0;
     virtual bool Contains(const TAstroDocument* document) = 0;
     virtual TAstroDocument* FindByDisplayName(const std::string& text) = 0;
     virtual TAstroDocument* FindByChannelLetter(char letter) = 0;

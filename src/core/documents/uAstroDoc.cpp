@@ -2,7 +2,7 @@
 
 #include "base/EOrvetica.h"
 #include "base/options/TOVOptions.h"
-#include "documents/DocumentDetach.h"
+#include "documents/DetachDocumentFromForms.h"
 #include "documents/IMainChild.h"
 #include "tools/IFormHeader.h"
 #include "ui/IMainForm.h"
@@ -243,7 +243,7 @@ void TAstroDocument::Close()
     // after the window was asked to close.
     IMainChild* view = View;
     ReleaseToolWindows(false);
-    DetachDocument(*this);
+    DetachDocumentFromForms(*this);
     if (view != nullptr) view->Close();
 }
 

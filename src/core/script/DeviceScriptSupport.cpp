@@ -4,7 +4,7 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
 #include "devices/TGlobalFocuser.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 
 namespace ov {
 

@@ -11,7 +11,7 @@
 #include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/TFocusGuide.h"
 #include "documents/DocumentResolution.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "script/DeviceScriptSupport.h"
 #include "ui/MessagePump.h"

@@ -6,7 +6,7 @@
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/IDeviceBridge.h"
 #include "devicewindows/IFormGUISubFocus.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
 
 namespace ov {

@@ -5,7 +5,7 @@
 #include "devices/TASequence.h"
 #include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/IFormGUITargets.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
 
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "devicewindows/TelescopeMoves.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 

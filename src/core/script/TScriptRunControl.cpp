@@ -8,7 +8,7 @@
 #include "devicewindows/IFormGUIWheel.h"
 #include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TTelescopeControl.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "platform/MessageBusEndpoint.h"

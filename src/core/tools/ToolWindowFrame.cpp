@@ -1,7 +1,7 @@
 #include "tools/ToolWindowFrame.h"
 
 #include "astrometry/IFormStars.h"
-#include "documents/IFormHistory.h"
+#include "documents/forms/IFormHistory.h"
 #include "tools/IForm3d.h"
 #include "tools/IFormHeader.h"
 #include "tools/IFormHistoChild.h"

@@ -13,7 +13,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/IFormGUITelescope.h"
 #include "documents/DocumentResolution.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "documents/uAstroDoc.h"
 #include "ui/CaptionGlyphs.h"
 #include "ui/FormHelpers.h"

@@ -5,7 +5,7 @@
 #include "devicewindows/ScriptEvents.h"
 #include "devicewindows/fGUITelescope.h"
 #include "dialogs/DialogControls.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/fScript.h"
 #include "vcl/MessageBoxes.h"
 

@@ -6,7 +6,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/TGlobalFocuser.h"
 #include "devicewindows/IFormGUISubFocus.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "vcl/ControlColors.h"
 #include "vcl/UiServices.h"
 

@@ -12,7 +12,7 @@
 #include "devicewindows/TPHD2Link.h"
 #include "devicewindows/TSequenceRunner.h"
 #include "devicewindows/TelescopeMoveControls.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "ui/QKButton.h"
 #include "ui/TBevel.h"
 #include "ui/TMyGauge.h"

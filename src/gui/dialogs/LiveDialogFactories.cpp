@@ -37,7 +37,7 @@
 #include "dialogs/fUMask.h"
 #include "dialogs/fWavelet.h"
 #include "dialogs/fWhiteBalance.h"
-#include "tools/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 #include "tools/fHistoFilter.h"
 
 namespace ov {

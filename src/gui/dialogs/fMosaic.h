@@ -2,7 +2,7 @@
 
 #include "dialogs/IFormMosaic.h"
 #include "dialogs/MosaicEngine.h"
-#include "tools/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 #include "ui/QKButton.h"
 #include "ui/TMXTrack.h"
 #include "ui/TNumEdit.h"

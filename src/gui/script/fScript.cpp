@@ -8,7 +8,7 @@
 #include "base/options/TOVOptions.h"
 #include "devices/IFormGUITelescope.h"
 #include "devicewindows/ScriptEvents.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "platform/TextFileUTF8.h"
 #include "script/GenericSupport.h"

@@ -1,8 +1,8 @@
 #include "tools/HistoViewCommands.h"
 
-#include "app/dialogs/IFormSelect.h"
 #include "base/Rounding.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/IFormSelect.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "tools/HistoStretchView.h"

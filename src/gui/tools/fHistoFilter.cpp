@@ -1,10 +1,10 @@
 #include "tools/fHistoFilter.h"
 
 #include "app/HelpTopics.h"
-#include "app/dialogs/IFormSelect.h"
 #include "base/Rounding.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/IFormSelect.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"

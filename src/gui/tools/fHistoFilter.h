@@ -1,9 +1,9 @@
 #pragma once
 
+#include "documents/forms/LiveDialogs.h"
 #include "tools/HistoStretchView.h"
 #include "tools/HistogramDrawing.h"
 #include "tools/IFormHistoFilter.h"
-#include "tools/LiveDialogs.h"
 #include "ui/QKButton.h"
 #include "ui/TBiButton.h"
 #include "ui/TMXTrack.h"

@@ -5,12 +5,12 @@
 // the dialogs and windows write their close notifications into the shared
 // call log.
 
-#include "app/filters/IFormAppMacro.h"
 #include "core/documents/FakeWindows.h"
-#include "dialogs/IFormTric.h"
+#include "documents/forms/IFormAppMacro.h"
+#include "documents/forms/IFormTric.h"
+#include "documents/forms/LiveDialogs.h"
 #include "preprocessing/IFormPreproc.h"
 #include "tools/IFormMask.h"
-#include "tools/LiveDialogs.h"
 #include "ui/IMDIFrame.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "core/support/RecordingTelescope.h"
 #include "devices/TACamera.h"
 #include "devices/TTelescope.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "ui/IMDIFrame.h"
 #include "vcl/RecordingUiServices.h"

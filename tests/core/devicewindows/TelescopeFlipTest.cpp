@@ -21,7 +21,7 @@
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/TPHD2Link.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "platform/FolderListing.h"
 #include "vcl/RecordingUiServices.h"

@@ -3,9 +3,9 @@
 // path, the undo levels and what happens when other handlers run while the
 // operation lets messages through.
 
-#include "app/commands/DetachDocumentFromForms.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
+#include "documents/DetachDocumentFromForms.h"
 #include "documents/DocumentWatch.h"
 #include "documents/uAstroDoc.h"
 

@@ -14,7 +14,7 @@
 #include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TFocusGuide.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/BuiltinRegistry.h"
 #include "script/DeviceFamilies.h"
 #include "script/GenericSupport.h"

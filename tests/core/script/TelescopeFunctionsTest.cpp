@@ -17,7 +17,7 @@
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TTelescopeControl.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/TFTelescope.h"
 #include "script/TScriptRunControl.h"
 

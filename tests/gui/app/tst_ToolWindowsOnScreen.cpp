@@ -7,7 +7,7 @@
 #include "base/options/TOVOptions.h"
 #include "dialogs/fHistory.h"
 #include "documents/DocumentResolution.h"
-#include "documents/IFormHistory.h"
+#include "documents/forms/IFormHistory.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
 #include "tools/ToolWindowMaker.h"

@@ -20,7 +20,7 @@
 #include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
 #include "base/options/TOVOptions.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"

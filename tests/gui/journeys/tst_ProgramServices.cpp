@@ -4,7 +4,7 @@
 #include "base/ParallelFor.h"
 #include "base/WorkerPool.h"
 #include "dialogs/fGauss.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/TaskbarProgress.h"
 #include "ui/ButtonLook.h"
 #include "ui/TBiButton.h"

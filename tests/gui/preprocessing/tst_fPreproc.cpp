@@ -6,9 +6,9 @@
 #include "gui/support/ModalTestSupport.h"
 #include "gui/support/PreprocWindowFixture.h"
 
-#include "app/commands/DetachDocumentFromForms.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DetachDocumentFromForms.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "preprocessing/IFormPreproc.h"

@@ -1,7 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "core/support/FakeTelescopeWindow.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 
 #include "ScriptWindowTestSupport.h"
 

@@ -1,6 +1,5 @@
 #include "app/commands/TOVMaster.h"
 
-#include "app/commands/DetachDocumentFromForms.h"
 #include "app/commands/TOVMasterAnnotation.h"
 #include "app/commands/TOVMasterAnnotations.h"
 #include "app/commands/TOVMasterImage.h"
@@ -9,7 +8,6 @@
 #include "app/commands/TOVMasterMask.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "app/commands/TOVMasterTool.h"
-#include "documents/DocumentDetach.h"
 
 namespace ov {
 
@@ -52,11 +50,7 @@ TOVMaster::~TOVMaster()
 
 void InitializeCommands()
 {
-    if (initCount++ > 0) return;
-    // The windows told of a closing document hold nothing of the commands:
-    // the notification stays after FinalizeCommands.
-    SetDocumentDetach(DetachDocumentFromForms);
-    OVMaster = new TOVMaster;
+    if (initCount++ == 0) OVMaster = new TOVMaster;
 }
 
 void FinalizeCommands()

@@ -23,7 +23,7 @@ class TOVMasterImages : public TOVMasterGroup, public IOVMasterImages
 public:
     // --- Finding and choosing ---
 
-    int32_t Count() const;
+    int32_t Count() const override;
     bool Contains(const TAstroDocument* document) override;
     // Every entry is an open document; false for an empty list.
     bool ContainsAll(const std::vector<TAstroDocument*>& documents);

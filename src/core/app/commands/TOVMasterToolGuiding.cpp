@@ -4,7 +4,7 @@
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IPHD2.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "ui/MessagePump.h"
 
 namespace ov {

@@ -2,7 +2,7 @@
 
 #include "astrometry/IFormStars.h"
 #include "documents/DocumentResolution.h"
-#include "documents/IFormHistory.h"
+#include "documents/forms/IFormHistory.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IForm3d.h"
 #include "tools/IFormHeader.h"

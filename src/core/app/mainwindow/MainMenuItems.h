@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include <cstdint>
 #include <optional>

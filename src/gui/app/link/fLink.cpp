@@ -2,7 +2,7 @@
 
 #include "app/mainwindow/MainForm.h"
 #include "devicewindows/IFormScript.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/fScript.h"
 #include "vcl/Application.h"
 #include "vcl/TTextEditor.h"

@@ -1,12 +1,12 @@
-#include "app/commands/DetachDocumentFromForms.h"
+#include "documents/DetachDocumentFromForms.h"
 
-#include "app/filters/IFormAppMacro.h"
 #include "atlas/IFormChart.h"
-#include "dialogs/IFormTric.h"
-#include "documents/IFormGUIMain.h"
+#include "documents/forms/IFormAppMacro.h"
+#include "documents/forms/IFormGUIMain.h"
+#include "documents/forms/IFormTric.h"
+#include "documents/forms/LiveDialogs.h"
 #include "preprocessing/IFormPreproc.h"
 #include "tools/IFormAnnotate.h"
-#include "tools/LiveDialogs.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "tools/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include "ui/IMainForm.h"
 
