@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/IMainForm.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
+#include "ui/IMainForm.h"
 
 #include <QApplication>
 #include <QMdiArea>

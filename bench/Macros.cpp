@@ -1,7 +1,7 @@
-#include "app/filters/MacroSlots.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/MacroSlots.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/GaussFilter.h"
 

@@ -13,7 +13,6 @@
 
 #include "BenchSupport.h"
 
-#include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
 #include "app/headless/HeadlessDesk.h"
 #include "base/ParallelFor.h"
@@ -25,6 +24,7 @@
 #include "preprocessing/IFormPreReport.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocessor.h"
+#include "ui/MessagePump.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,13 +3,13 @@
 // block, the answer), beside a bare Unix-socket echo of the same bytes on a
 // new connection each time, as the link's requests are made.
 
-#include "app/IMDIFrame.h"
 #include "app/link/LinkSharedMemory.h"
 #include "app/link/OrveticaLink.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SharedMemory.h"
+#include "ui/IMDIFrame.h"
 
 #include "../tests/core/documents/FakeWindows.h"
 

@@ -3,17 +3,17 @@
 // frames opened, blurred and saved without windows beside the same command
 // calls made directly. Pixel rates are calls per second.
 
-#include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/filters/TIPFilter.h"
 #include "app/headless/HeadlessDesk.h"
 #include "base/image/TAImage.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Processor.h"
 #include "script/BuiltinRegistry.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TBasicScript.h"
+#include "ui/MessagePump.h"
 
 #include <benchmark/benchmark.h>
 

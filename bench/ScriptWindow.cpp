@@ -4,9 +4,9 @@
 // (items) per second.
 
 #include "GuiBenchSupport.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Processor.h"
 #include "script/HeadlessScript.h"
-#include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "vcl/TForm.h"
 #include "vcl/TTextEditor.h"

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 
-#include "app/filters/MacroSlots.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/MacroSlots.h"
 #include "vcl/Utf8.h"
 
 #include <cstdint>

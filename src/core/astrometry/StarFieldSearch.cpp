@@ -1,10 +1,10 @@
 #include "astrometry/StarFieldSearch.h"
 
-#include "app/ImageProgressHook.h"
 #include "astrometry/PlateSolveFile.h"
 #include "astrometry/StarFieldVerification.h"
 #include "astrometry/TSegmentFinder.h"
 #include "astrometry/TTriangleFinder.h"
+#include "base/ImageProgressHook.h"
 #include "base/NumericHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/geometry/AngleUnits.h"

@@ -1,10 +1,7 @@
 #include "astrometry/StarWindowCommands.h"
 
-#include "app/commands/CommandPath.h"
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImage.h"
-#include "app/commands/TOVMasterImages.h"
-#include "app/commands/TOVMasterTool.h"
+#include "astrometry/IOVMasterImage.h"
+#include "astrometry/IOVMasterTool.h"
 #include "astrometry/StarFiles.h"
 #include "astrometry/StarGridFields.h"
 #include "astrometry/StarTabLines.h"
@@ -16,8 +13,11 @@
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentWatch.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/forms/IFormStars.h"
 #include "documents/uAstroDoc.h"
+#include "ui/CommandSlot.h"
 #include "ui/Translate.h"
 #include "vcl/FileDialogParams.h"
 #include "vcl/Format.h"
@@ -190,13 +190,14 @@ bool OpenStarInSimbad(const TStarTable& table)
 
 void StarMPCReport(const TStarTable& table)
 {
-    if (table.Document != nullptr && OVMasterImage != nullptr)
-        OVMasterImage->MPCReport(table.Document, 0, 0, true);
+    if (table.Document != nullptr && CommandSlot<IOVMasterImage>() != nullptr)
+        CommandSlot<IOVMasterImage>()->MPCReport(table.Document, 0, 0, true);
 }
 
 void AddStarsToDatabase(const TStarTable& table)
 {
-    if (table.Document != nullptr && OVMasterTool != nullptr) OVMasterTool->StarsToTextEditor(table.Document);
+    if (table.Document != nullptr && CommandSlot<IOVMasterTool>() != nullptr)
+        CommandSlot<IOVMasterTool>()->StarsToTextEditor(table.Document);
 }
 
 std::string StarStatisticsTitle(int32_t count)
@@ -299,9 +300,9 @@ bool SaveStarFileFrom(const TStarTable& table)
 
 bool CopyStarsFromOtherImage(TStarTable& table)
 {
-    if (table.Document == nullptr || OVMasterImages == nullptr) return false;
+    if (table.Document == nullptr || CommandSlot<IOVMasterImages>() == nullptr) return false;
     const TDocumentWatch watch(table.Document);
-    TAstroDocument* other = OVMasterImages->ChooseImage(table.Document, "Stars", "", 0);
+    TAstroDocument* other = CommandSlot<IOVMasterImages>()->ChooseImage(table.Document, "Stars", "", 0);
     // The choice may have pumped messages; a copy from the document itself
     // would clear its own source list.
     if (!watch.StillOpen() || other == nullptr || other == table.Document || other->Stars.Count() == 0)

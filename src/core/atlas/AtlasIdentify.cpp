@@ -5,14 +5,14 @@
 
 #include "atlas/TAtlasEngine.h"
 
-#include "app/PreconditionBoxes.h"
-#include "app/commands/CommandPath.h"
 #include "atlas/IAtlasView.h"
 #include "base/PlaneGeometry.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentWatch.h"
 #include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/Rounding.h"
 

@@ -6,13 +6,13 @@
 
 #include "atlas/TAtlasEngine.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterTool.h"
+#include "astrometry/IOVMasterTool.h"
 #include "atlas/IAtlasView.h"
 #include "atlas/TSolarSystem.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
+#include "ui/CommandSlot.h"
+#include "ui/IMainForm.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,9 +139,8 @@ TChartRelease TAtlasEngine::ChartMouseUp(vcl::TMouseButton button, vcl::TShiftSt
     const bool ctrl = shift.Contains(vcl::ssCtrl);
     const bool starClicked = left && ClickOnObject && DownItem.Kind == kSkyKindStar;
     if (starClicked && ctrl && shift.Contains(vcl::ssShift)) {
-        if (OVMasterTool != nullptr)
-            OVMasterTool->StarToTextEditor(DownItem.RA, DownItem.Dec, DownItem.Mag,
-                                           DownItem.GetCatalogDesignation());
+        if (IOVMasterTool* tool = CommandSlot<IOVMasterTool>())
+            tool->StarToTextEditor(DownItem.RA, DownItem.Dec, DownItem.Mag, DownItem.GetCatalogDesignation());
         return TChartRelease::None;
     }
     if (starClicked && ctrl && FieldDocument != nullptr) {

@@ -4,13 +4,13 @@
 
 #include "atlas/TAtlasEngine.h"
 
-#include "app/PreconditionBoxes.h"
 #include "atlas/IAtlasView.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"

@@ -1,8 +1,8 @@
 #include "atlas/GSCRegionIndex.h"
 
-#include "app/ImageProgressHook.h"
 #include "atlas/TGSCProviders.h"
 #include "atlas/TableFiles.h"
+#include "base/ImageProgressHook.h"
 #include "base/NumericHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "platform/FolderListing.h"

@@ -1,8 +1,8 @@
 #include "atlas/OptionsChartRules.h"
 
-#include "app/dialogs/OptionsTexts.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TObservatoryOptions.h"
+#include "ui/OptionsTexts.h"
 #include "vcl/TextHelpers.h"
 
 namespace ov {

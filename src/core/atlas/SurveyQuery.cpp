@@ -1,14 +1,14 @@
 #include "atlas/SurveyQuery.h"
 
-#include "app/PreconditionBoxes.h"
-#include "app/commands/DocumentResolution.h"
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImage.h"
+#include "astrometry/IOVMasterImage.h"
 #include "atlas/TBinaryDownload.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TextParsers.h"
 #include "base/options/TSurveyOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
+#include "ui/CommandSlot.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
 
@@ -45,7 +45,7 @@ void SurveyDownloadDone(TBinaryDownload& sender)
 {
     switch (sender.Status) {
     case TBinaryDownload::TStatus::Finished:
-        if (OVMasterImage != nullptr) OVMasterImage->OpenSurvey(sender.TargetFileName);
+        if (IOVMasterImage* image = CommandSlot<IOVMasterImage>()) image->OpenSurvey(sender.TargetFileName);
         break;
     case TBinaryDownload::TStatus::Failed:
         vcl::ShowErrorBox(Translate("Survey download"), Translate("Download failed"));

@@ -3,8 +3,8 @@
 #include "base/options/TOVOptions.h"
 #include "devices/AscomDriver.h"
 #include "devices/DeviceLog.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TSimuCCD.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "platform/Clock.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "devices/TMessageTE.h"
 
-#include "app/link/OrveticaLink.h"
+#include "devices/TTelescopeClientLink.h"
 #include "vcl/MessageBoxes.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 namespace ov {
 
-class TOrveticaLink;
+class TTelescopeClientLink;
 
 // The codes of "OV_TELESCOPE" that TMessageTE sends its client.
 enum TMessageTECode : int32_t
@@ -36,7 +36,7 @@ class TMessageTE : public TTelescope
 {
 public:
     // Link: the program's remote-control link (null: no client can be found).
-    explicit TMessageTE(TOrveticaLink* link) : link_(link) {}
+    explicit TMessageTE(TTelescopeClientLink* link) : link_(link) {}
 
     // The link's handshake; false, with "Client not found" when interactive,
     // when no client answers.
@@ -72,7 +72,7 @@ private:
     int32_t Send(int32_t code, int32_t value);
     void MessageMove(int32_t bits, int32_t ms);
 
-    TOrveticaLink* link_;
+    TTelescopeClientLink* link_;
 };
 
 // A position in one 32-bit message value: the low 16 bits round(RA x 2700)

@@ -8,7 +8,7 @@
 namespace ov {
 
 class TACamera;
-class TOrveticaLink;
+class TTelescopeClientLink;
 class TTelescope;
 
 // What a mount driver may need when it is made: the camera objects whose
@@ -18,7 +18,7 @@ struct TTelescopeDriverContext
 {
     TACamera* Camera = nullptr;
     TACamera* Guider = nullptr;
-    TOrveticaLink* Link = nullptr;
+    TTelescopeClientLink* Link = nullptr;
 };
 
 using TTelescopeCreator = std::function<std::unique_ptr<TTelescope>(const TTelescopeDriverContext&)>;

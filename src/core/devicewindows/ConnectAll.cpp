@@ -1,7 +1,7 @@
 #include "devicewindows/ConnectAll.h"
 
 #include "base/options/TOVOptions.h"
-#include "script/IDeviceBridge.h"
+#include "devicewindows/IDeviceBridge.h"
 #include "vcl/MessageBoxes.h"
 
 #include <string>

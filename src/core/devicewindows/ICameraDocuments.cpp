@@ -1,11 +1,11 @@
 #include "devicewindows/ICameraDocuments.h"
 
-#include "app/commands/DocumentResolution.h"
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterAnnotation.h"
-#include "app/commands/TOVMasterImage.h"
+#include "astrometry/IOVMasterImage.h"
+#include "devicewindows/IOVMasterAnnotation.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "platform/SystemMemory.h"
+#include "ui/CommandSlot.h"
 
 namespace ov {
 
@@ -28,13 +28,14 @@ void TCameraDocuments::BringToFront(TAstroDocument* document)
 
 int32_t TCameraDocuments::SaveFits(const std::string& fileName, bool compress, TAstroDocument* document)
 {
-    if (OVMasterImage == nullptr) return TOVMasterImage::kSaveFailed;
-    return OVMasterImage->SaveFits(fileName, compress, document);
+    IOVMasterImage* image = CommandSlot<IOVMasterImage>();
+    if (image == nullptr) return IOVMasterImage::kSaveFailed;
+    return image->SaveFits(fileName, compress, document);
 }
 
 void TCameraDocuments::MarkSaturatedStars(TAstroDocument* document)
 {
-    if (OVMasterAnnotation != nullptr) OVMasterAnnotation->FromStars(document);
+    if (IOVMasterAnnotation* annotation = CommandSlot<IOVMasterAnnotation>()) annotation->FromStars(document);
 }
 
 int32_t TCameraDocuments::AvailVirtualMB()

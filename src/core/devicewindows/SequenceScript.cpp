@@ -2,8 +2,8 @@
 
 #include "devices/SequenceSteps.h"
 #include "devices/TASequence.h"
+#include "devicewindows/ScriptLiteral.h"
 #include "devicewindows/TSequencerModel.h"
-#include "script/ScriptLiteral.h"
 #include "vcl/Format.h"
 #include "vcl/TextHelpers.h"
 

@@ -13,10 +13,10 @@
 #include "devices/GuideHistory.h"
 #include "devices/SideOfPier.h"
 #include "devices/TACamera.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "imagefiles/OpenImageFile.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 #include "vcl/Rounding.h"
 

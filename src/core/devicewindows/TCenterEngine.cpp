@@ -7,13 +7,13 @@
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TACamera.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/RunCameraWait.h"
 #include "devicewindows/RunFrames.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Rounding.h"
 
 #include <algorithm>

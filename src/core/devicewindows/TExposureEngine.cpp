@@ -1,8 +1,8 @@
 #include "devicewindows/TExposureEngine.h"
 
+#include "astrometry/IOVMasterImage.h"
 #include "devicewindows/CameraDisplayLevels.h"
 
-#include "app/commands/TOVMasterImage.h"
 #include "base/NumberTexts.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
@@ -15,6 +15,7 @@
 #include "devices/CameraPluginNames.h"
 #include "devices/DeviceLog.h"
 #include "devices/GuideTexts.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
 #include "devices/TGlobalFocuser.h"
@@ -26,11 +27,10 @@
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/IFormGUISubGuide.h"
 #include "devicewindows/IFormGUITargets.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "devicewindows/ScriptEvents.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ZoomTable.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 #include "vcl/JulianDates.h"
 #include "vcl/MessageBoxes.h"
@@ -464,7 +464,7 @@ void TExposureEngine::Autosave(TAstroDocument& document)
     // the same second, keeps its name and this one gets a free one.
     const std::string unused = Sequence.UnusedFileName(name);
     if (unused.empty() || documents_.SaveFits(unused, GlobalOptions.Files.FitsCompress, &document) ==
-                              TOVMasterImage::kSaveFailed)
+                              IOVMasterImage::kSaveFailed)
         LogWrite(kLogSequencer, kSequencerIndent + std::string("[Cannot write file to disk: ") + name + "]",
                  true);
     else

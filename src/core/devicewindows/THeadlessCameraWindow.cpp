@@ -1,6 +1,5 @@
 #include "devicewindows/THeadlessCameraWindow.h"
 
-#include "app/commands/CommandPath.h"
 #include "base/options/TOVOptions.h"
 #include "devices/DitherWait.h"
 #include "devices/MasterSlave.h"
@@ -26,6 +25,7 @@
 #include "devicewindows/TSubGuideEngine.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
+#include "ui/MessagePump.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 
 #include <cstdint>
 #include <memory>

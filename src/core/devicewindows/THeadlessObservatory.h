@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicewindows/IFormGUITelescope.h"
+#include "devices/IFormGUITelescope.h"
 #include "devicewindows/TFilterWheelControl.h"
 #include "devicewindows/TTelescopeControl.h"
 

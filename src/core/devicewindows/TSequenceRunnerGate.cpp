@@ -8,6 +8,7 @@
 #include "devices/DeviceLog.h"
 #include "devices/DitherGenerator.h"
 #include "devices/DitherWait.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/MasterSlave.h"
 #include "devices/TACamera.h"
 #include "devices/TPHD2.h"
@@ -17,13 +18,12 @@
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/IFormGUISubGuide.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
+#include "devicewindows/IFormScript.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TFilterWheelControl.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
-#include "script/IFormScript.h"
 #include "tools/ToolWindowMaker.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalFocuser.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/SubFocusRules.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 #include "vcl/Rounding.h"
 

@@ -14,12 +14,12 @@
 #include "devicewindows/CameraControls.h"
 #include "devicewindows/FocusDisplayLevels.h"
 #include "devicewindows/GuideCorrection.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/SubGuideFrame.h"
 #include "devicewindows/TFocusGuide.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "imaging/HotPixelFilter.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/Rounding.h"
 

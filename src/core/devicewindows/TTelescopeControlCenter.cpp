@@ -1,6 +1,5 @@
 #include "devicewindows/TTelescopeControl.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "base/NumericHelpers.h"
 #include "base/SexagesimalTexts.h"
 #include "base/TimeUTC.h"
@@ -9,7 +8,8 @@
 #include "base/options/TOVOptions.h"
 #include "devices/GuideTexts.h"
 #include "devices/TTelescope.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/DocumentResolution.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "vcl/Cursors.h"

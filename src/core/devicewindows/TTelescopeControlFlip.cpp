@@ -1,7 +1,6 @@
 #include "devicewindows/TTelescopeControl.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterTool.h"
+#include "astrometry/IOVMasterTool.h"
 #include "base/SexagesimalTexts.h"
 #include "base/geometry/PositionalAstronomy.h"
 #include "base/options/TOVOptions.h"
@@ -11,9 +10,10 @@
 #include "devices/TTelescope.h"
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUICenter.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubGuide.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
+#include "ui/CommandSlot.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
@@ -281,7 +281,7 @@ void TTelescopeControl::TimerMeridianTimer()
         if (phd != nullptr && phd->Connected()) {
             FlipLog("Restarting PHD autoguide.");
             show("Starting PHD guide");
-            if (OVMasterTool != nullptr) OVMasterTool->PHD2Guide();
+            if (IOVMasterTool* tool = CommandSlot<IOVMasterTool>()) tool->PHD2Guide();
             GuideRestartTick = platform::TickCount();
             return;
         }

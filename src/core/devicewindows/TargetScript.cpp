@@ -2,7 +2,7 @@
 
 #include "base/SexagesimalTexts.h"
 #include "devices/TATargetList.h"
-#include "script/ScriptLiteral.h"
+#include "devicewindows/ScriptLiteral.h"
 #include "vcl/Format.h"
 
 #include <string_view>

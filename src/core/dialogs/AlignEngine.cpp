@@ -1,8 +1,8 @@
 #include "dialogs/AlignEngine.h"
 
-#include "app/ImageProgressHook.h"
 #include "astrometry/PixelRegistration.h"
 #include "astrometry/StarAlignment.h"
+#include "base/ImageProgressHook.h"
 #include "base/PlaneGeometry.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"

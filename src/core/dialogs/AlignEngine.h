@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "base/geometry/TPoly2D.h"
 #include "dialogs/AlignSettings.h"
+#include "documents/DocumentWatch.h"
 
 #include <memory>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "dialogs/DeconvLoops.h"
 
-#include "app/ImageProgressHook.h"
-#include "app/dialogs/WaitProgress.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
 #include "dialogs/ConvKernel.h"
+#include "dialogs/WaitProgress.h"
 #include "imaging/ConvolveFFT.h"
 #include "imaging/DeconvolutionSteps.h"
 #include "imaging/EroDilaFilter.h"

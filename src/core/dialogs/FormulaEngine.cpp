@@ -1,14 +1,14 @@
 #include "dialogs/FormulaEngine.h"
+#include "documents/IOVMasterImages.h"
+#include "tools/FormulaErrorBox.h"
+#include "ui/CommandSlot.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
 #include "base/LineCodings.h"
 #include "base/history/THistoryList.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/FormulaFilter.h"
 #include "ui/Translate.h"
-#include "vcl/MessageBoxes.h"
 
 #include <algorithm>
 #include <array>
@@ -69,24 +69,14 @@ bool TFormulaEngine::RunOperation(TAImage& dest, const TAImage&)
     TAImage& undo = *Document->GetUndoImage();
     undo.SetBlackLevel(dest.BlackLevel());
     undo.SetWhiteLevel(dest.WhiteLevel());
-    const TAstroDocument* other =
-        OVMasterImages != nullptr ? OVMasterImages->OtherDocument(Document, nullptr) : nullptr;
+    IOVMasterImages* images = CommandSlot<IOVMasterImages>();
+    const TAstroDocument* other = images != nullptr ? images->OtherDocument(Document, nullptr) : nullptr;
     const std::string error =
         FormulaFilter(dest, &undo, other != nullptr ? other->Image.get() : nullptr, text_);
     if (error.empty()) return true;
     // The caller restores the undo image's pixels.
     if (ShowFormulaError(error) && FocusEditor) FocusEditor();
     return false;
-}
-
-bool ShowFormulaError(const std::string& error)
-{
-    if (error.empty()) return false;
-    if (error == "Syntax")
-        vcl::ShowErrorBox(Translate("Formula"), Translate("Syntax error"));
-    else if (error == "Math")
-        vcl::ShowErrorBox(Translate("Formula"), Translate("Math error"));
-    return error != "Stop";
 }
 
 void TFormulaEngine::StoreLastUsed()

@@ -1,6 +1,5 @@
 #include "dialogs/LiveFilterFrame.h"
 
-#include "app/commands/TOVMasterLiveFilter.h"
 #include "base/image/RangeFold.h"
 #include "base/image/TAImage.h"
 #include "documents/uAstroDoc.h"
@@ -144,7 +143,7 @@ void TLiveFilterFrame::FormClose()
     closed_ = true;
     if (Document != nullptr && variations_.FocusMainOnClose) Document->FocusMainWindow();
     ClearSlot();
-    TOVMasterLiveFilter::DialogClosed(Document);
+    LiveDialogClosed(Document);
 }
 
 void TLiveFilterFrame::DocumentClosed(TAstroDocument* document)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/LiveParameter.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include <cstdint>
 #include <optional>

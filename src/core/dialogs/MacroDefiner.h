@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/filters/MacroSlots.h"
+#include "dialogs/MacroSlots.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
 #include "dialogs/IFormMosaic.h"
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/LiveLastValues.h"
+#include "documents/forms/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/Mosaic.h"
 

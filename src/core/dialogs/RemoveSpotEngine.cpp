@@ -1,12 +1,12 @@
 #include "dialogs/RemoveSpotEngine.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterMask.h"
 #include "base/history/THistoryList.h"
 #include "base/image/TAMask.h"
+#include "dialogs/IOVMasterMask.h"
 #include "dialogs/LiveLastValues.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/SpotRepair.h"
+#include "ui/CommandSlot.h"
 #include "vcl/UiServices.h"
 
 #include <cmath>
@@ -78,7 +78,7 @@ bool TRemoveSpotEngine::RunOperation(TAImage& dest, const TAImage&)
             spotMask_ = SpotMaskFromMask(document.Image->Mask, radius_);
             // The undo image keeps the mask for the next previews and for
             // Cancel.
-            OVMasterMask->Clear(false, &document);
+            CommandSlot<IOVMasterMask>()->Clear(false, &document);
         }
         SoftenSpotMaskFilter(dest, undo, opacity, spotMask_.get(), radius_);
     }

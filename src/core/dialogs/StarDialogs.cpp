@@ -1,7 +1,7 @@
 #include "dialogs/StarDialogs.h"
 
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/LiveLastValues.h"
+#include "documents/forms/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
 
 namespace ov {

@@ -1,13 +1,13 @@
 #include "dialogs/TrichromyModel.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
 #include "base/image/PlaneStatistics.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/WhiteBalance.h"
+#include "ui/CommandSlot.h"
 #include "vcl/Format.h"
 #include "vcl/Rounding.h"
 
@@ -88,16 +88,17 @@ void TTrichromyModel::ClearChannels()
 void TTrichromyModel::AssignChannels(TAstroDocument* active)
 {
     if (Red.Get() != nullptr || Green.Get() != nullptr || Blue.Get() != nullptr) return;
+    IOVMasterImages& images = *CommandSlot<IOVMasterImages>();
     TAstroDocument *r = nullptr, *g = nullptr, *b = nullptr;
-    if (active != nullptr && !active->Image->IsColor() && OVMasterImages->FindRGBSet(active, r, g, b)) {
+    if (active != nullptr && !active->Image->IsColor() && images.FindRGBSet(active, r, g, b)) {
         Red.Bind(r);
         Green.Bind(g);
         Blue.Bind(b);
         return;
     }
-    Red.Bind(OVMasterImages->FindByChannelLetter('R'));
-    Green.Bind(OVMasterImages->FindByChannelLetter('G'));
-    Blue.Bind(OVMasterImages->FindByChannelLetter('B'));
+    Red.Bind(images.FindByChannelLetter('R'));
+    Green.Bind(images.FindByChannelLetter('G'));
+    Blue.Bind(images.FindByChannelLetter('B'));
     // One image cannot fill two channels.
     if (Green.Get() != nullptr && Green.Get() == Red.Get()) Green.Bind(nullptr);
     if (Blue.Get() != nullptr && Blue.Get() == Green.Get()) Blue.Bind(nullptr);

@@ -1,10 +1,10 @@
 #include "documents/uAstroDoc.h"
 
-#include "app/IMainForm.h"
 #include "base/PlaneGeometry.h"
 #include "base/image/MaskUndo.h"
 #include "base/options/TOVOptions.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
+#include "ui/IMainForm.h"
 #include "vcl/Format.h"
 #include "vcl/Rounding.h"
 

@@ -1,12 +1,12 @@
 #include "documents/uAstroDoc.h"
 
-#include "dialogs/IFormHistory.h"
 #include "documents/IMainChild.h"
 #include "documents/forms/IForm3d.h"
 #include "documents/forms/IFormAnnotate.h"
 #include "documents/forms/IFormChart.h"
 #include "documents/forms/IFormHeader.h"
 #include "documents/forms/IFormHistoChild.h"
+#include "documents/forms/IFormHistory.h"
 #include "documents/forms/IFormStars.h"
 #include "documents/forms/IFormStats.h"
 #include "documents/forms/IFormZoom.h"

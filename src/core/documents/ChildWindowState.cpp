@@ -1,8 +1,8 @@
 #include "documents/ChildWindowState.h"
 
-#include "app/IMainForm.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
+#include "ui/IMainForm.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "documents/uAstroDoc.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DetachDocumentFromForms.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DetachDocumentFromForms.h"
 #include "documents/IMainChild.h"
 #include "documents/forms/IFormHeader.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/MessageBoxes.h"

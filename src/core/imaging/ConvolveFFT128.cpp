@@ -1,4 +1,4 @@
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/NumericHelpers.h"
 #include "base/image/TAImage.h"
 #include "imaging/ConvolveFFT.h"

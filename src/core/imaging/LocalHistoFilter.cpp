@@ -1,6 +1,6 @@
 #include "imaging/LocalHistoFilter.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "imaging/LocalHistoWindow.h"

@@ -1,6 +1,6 @@
 #include "imaging/OperationFrame.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "platform/Processor.h"
 
 namespace ov {

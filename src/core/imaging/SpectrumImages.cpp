@@ -1,6 +1,6 @@
 #include "imaging/SpectrumImages.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/ParallelFor.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"

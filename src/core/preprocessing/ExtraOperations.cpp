@@ -1,9 +1,9 @@
 #include "preprocessing/ExtraOperations.h"
 
-#include "app/filters/TIPFilter.h"
 #include "base/Sentinels.h"
 #include "base/history/HistoryCodes.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/TIPFilter.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 

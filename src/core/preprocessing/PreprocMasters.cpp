@@ -1,12 +1,11 @@
 // The calibration masters of a preprocessing run and the calibration of each
 // light frame with them.
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TAutosaver.h"
 #include "dialogs/CmySynthSettings.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/ChrominanceFilter.h"
 #include "imaging/DarkScale.h"
@@ -20,6 +19,7 @@
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocessor.h"
 #include "preprocessing/TSigmaMan.h"
+#include "ui/CommandSlot.h"
 #include "ui/ListHelpers.h"
 #include "ui/Translate.h"
 #include "vcl/EOrvetica.h"
@@ -99,7 +99,8 @@ std::unique_ptr<TAstroDocument> TPreprocessor::BuildListMaster(int32_t list, int
         if (current != session) continue;
         TCombineEntry item;
         if (!entry.empty() && entry.front() == '#') {
-            TAstroDocument* open = OVMasterImages ? OVMasterImages->FindByDisplayName(entry) : nullptr;
+            IOVMasterImages* images = CommandSlot<IOVMasterImages>();
+            TAstroDocument* open = images ? images->FindByDisplayName(entry) : nullptr;
             item.Attached = open ? open->Image.get() : nullptr;
         } else {
             item.FileName = entry;

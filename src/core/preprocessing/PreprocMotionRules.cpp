@@ -1,9 +1,9 @@
 #include "preprocessing/PreprocMotionRules.h"
 
-#include "app/commands/TOVMasterImages.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/image/TAImage.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/uAstroDoc.h"
 #include "preprocessing/MinorPlanetMotion.h"
 #include "ui/ListHelpers.h"
@@ -65,7 +65,7 @@ bool OrbitMotion(TMinorPlanets& planets, int32_t index, double jd, double minute
     return true;
 }
 
-TTwoImageMotion MeasureTwoImageMotion(TOVMasterImages& images)
+TTwoImageMotion MeasureTwoImageMotion(IOVMasterImages& images)
 {
     TTwoImageMotion result;
     TAstroDocument* first = nullptr;

@@ -9,7 +9,7 @@
 namespace ov {
 
 class TMinorPlanets;
-class TOVMasterImages;
+class IOVMasterImages;
 
 // What the preprocessing window's moving-object controls show and compute,
 // without any window. The motion of a frame itself is the set-up's
@@ -62,6 +62,6 @@ struct TTwoImageMotion
 // Finds two open images with an observation time and one marked point
 // each (the active one first), takes the earlier as the first, maps the
 // later one's point into the first by their stars and gives the rate.
-TTwoImageMotion MeasureTwoImageMotion(TOVMasterImages& images);
+TTwoImageMotion MeasureTwoImageMotion(IOVMasterImages& images);
 
 } // namespace ov

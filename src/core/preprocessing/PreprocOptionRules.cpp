@@ -1,9 +1,9 @@
 #include "preprocessing/PreprocOptionRules.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/IFormAlign.h"
 #include "dialogs/IFormCMYSynth.h"
+#include "documents/DocumentResolution.h"
 #include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "preprocessing/TPreprocSession.h"

@@ -1,16 +1,16 @@
 #include "preprocessing/TPreprocSession.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
 #include "base/FileNameHelpers.h"
 #include "base/TextParsers.h"
 #include "base/image/TAImage.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/AlignEngine.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/uAstroDoc.h"
 #include "platform/FileServices.h"
 #include "platform/TextFileUTF8.h"
+#include "ui/CommandSlot.h"
 #include "ui/ListHelpers.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
@@ -119,8 +119,8 @@ bool SessionEntryPresent(const std::string& value)
 {
     if (IsListSeparator(value)) return true;
     if (IsDocumentEntry(value))
-        return OVMasterImages != nullptr &&
-               OVMasterImages->FindByDisplayName(DocumentEntryText(value)) != nullptr;
+        return CommandSlot<IOVMasterImages>() != nullptr &&
+               CommandSlot<IOVMasterImages>()->FindByDisplayName(DocumentEntryText(value)) != nullptr;
     return !value.empty() && platform::FileExists(value);
 }
 

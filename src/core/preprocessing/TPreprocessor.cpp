@@ -1,13 +1,8 @@
 #include "preprocessing/TPreprocessor.h"
 
-#include "app/IMainForm.h"
-#include "app/ImageProgressHook.h"
-#include "app/commands/CommandPath.h"
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
-#include "app/commands/TOVMasterTool.h"
-#include "app/filters/TIPFilter.h"
+#include "astrometry/IOVMasterTool.h"
 #include "astrometry/TBatchPhotometry.h"
+#include "base/ImageProgressHook.h"
 #include "base/TextParsers.h"
 #include "base/image/MaskUndo.h"
 #include "base/image/TAImage.h"
@@ -15,7 +10,10 @@
 #include "base/options/TOVOptions.h"
 #include "base/stars/TStarList.h"
 #include "dialogs/AlignEngine.h"
+#include "dialogs/TIPFilter.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/forms/IFormFindStars.h"
+#include "documents/forms/IFormPreproc.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
@@ -29,14 +27,16 @@
 #include "preprocessing/FrameQuality.h"
 #include "preprocessing/IFormPreConfirm.h"
 #include "preprocessing/IFormPreReport.h"
-#include "preprocessing/IFormPreproc.h"
 #include "preprocessing/PreprocFileNames.h"
 #include "preprocessing/PreprocOptionRules.h"
 #include "preprocessing/TPreprocCrop.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocStatistics.h"
 #include "preprocessing/TSigmaMan.h"
+#include "ui/CommandSlot.h"
+#include "ui/IMainForm.h"
 #include "ui/ListHelpers.h"
+#include "ui/MessagePump.h"
 #include "ui/Translate.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
@@ -120,7 +120,9 @@ TPreprocessor::~TPreprocessor() = default;
 
 TAstroDocument* TPreprocessor::ResultDocument() const
 {
-    if (!resultDocument_ || !OVMasterImages || !OVMasterImages->Contains(resultDocument_)) return nullptr;
+    if (!resultDocument_ || !CommandSlot<IOVMasterImages>() ||
+        !CommandSlot<IOVMasterImages>()->Contains(resultDocument_))
+        return nullptr;
     return resultDocument_;
 }
 
@@ -317,8 +319,9 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
         if (passed < 800) platform::SleepMs(static_cast<uint32_t>(800 - passed + 1));
     }
     confirm_->CloseIfVisible();
-    if (Report && OVMasterTool)
-        OVMasterTool->PreprocessingReport(std::move(Log), std::move(Statistics), mode != 0, ResultName);
+    IOVMasterTool* tool = CommandSlot<IOVMasterTool>();
+    if (Report && tool)
+        tool->PreprocessingReport(std::move(Log), std::move(Statistics), mode != 0, ResultName);
     else if (Report)
         ShowPreprocReport({std::move(Log), std::move(Statistics), mode != 0, ResultName});
     Log.clear();
@@ -409,7 +412,8 @@ bool TPreprocessor::OpenEntry(const TFrameEntry& entry, int32_t j, const std::ve
         return frame != nullptr;
     }
     if (IsCommentLine(entry.Name)) {
-        TAstroDocument* open = OVMasterImages ? OVMasterImages->FindByDisplayName(entry.Name) : nullptr;
+        IOVMasterImages* images = CommandSlot<IOVMasterImages>();
+        TAstroDocument* open = images ? images->FindByDisplayName(entry.Name) : nullptr;
         if (!open) return false;
         frame = std::make_unique<TAImage>();
         open->Image->CopyTo(*frame);

@@ -3,9 +3,9 @@
 // the wait for a settled guide star.
 #include "script/DeviceFamilies.h"
 
+#include "devicewindows/ScriptEvents.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFCamera.h"
 #include "script/TFGuider.h"
 #include "vcl/Rounding.h"

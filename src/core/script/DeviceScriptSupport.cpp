@@ -1,10 +1,10 @@
 #include "script/DeviceScriptSupport.h"
 
+#include "devices/IFormGUITelescope.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TACamera.h"
 #include "devices/TGlobalFocuser.h"
-#include "devicewindows/IFormGUIMain.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "documents/forms/IFormGUIMain.h"
 
 namespace ov {
 

@@ -1,7 +1,7 @@
 // The functions of the filter wheel ("wheel."), through its window.
+#include "devicewindows/ScriptEvents.h"
 #include "script/GenericSupport.h"
 #include "script/ObservatoryFamilies.h"
-#include "script/ScriptEvents.h"
 #include "script/TFObservatory.h"
 
 namespace ov {

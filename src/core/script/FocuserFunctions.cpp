@@ -3,10 +3,10 @@
 #include "script/DeviceFamilies.h"
 
 #include "devices/SequenceSteps.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFFocuser.h"
 #include "vcl/Rounding.h"
 

@@ -3,10 +3,10 @@
 // output pane, the system and the star-removal plug-in.
 #include "script/GeneralFamilies.h"
 
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFAstro.h"
 #include "script/TIBasicArray.h"
 #include "script/TVMExecuter.h"

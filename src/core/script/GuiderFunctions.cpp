@@ -2,9 +2,9 @@
 // "guidelog.", "autoguideloststar").
 #include "script/DeviceFamilies.h"
 
+#include "devicewindows/ScriptEvents.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFGuider.h"
 #include "vcl/Rounding.h"
 #include "vcl/TextHelpers.h"

@@ -1,12 +1,12 @@
 #include "script/HeadlessScript.h"
 
-#include "app/commands/CommandPath.h"
+#include "devicewindows/IFormScript.h"
 #include "devicewindows/THeadlessCameraWindow.h"
 #include "platform/Clock.h"
 #include "script/GenericSupport.h"
-#include "script/IFormScript.h"
 #include "script/TFTelescope.h"
 #include "script/TScriptRunControl.h"
+#include "ui/MessagePump.h"
 
 #include <algorithm>
 #include <istream>

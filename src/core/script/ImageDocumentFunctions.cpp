@@ -2,17 +2,17 @@
 // closing them, names, windows and display, undo, macros and header cards.
 #include "script/ImageFamilies.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/filters/MacroSlots.h"
 #include "base/image/TAImage.h"
+#include "dialogs/MacroSlots.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ZoomTable.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
 #include "script/TFImage.h"
+#include "ui/IMainForm.h"
 #include "vcl/Rounding.h"
 
 #include <string>

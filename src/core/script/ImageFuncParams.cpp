@@ -1,11 +1,11 @@
 // The helpers TFuncParams offers the image functions.
 #include "script/TFuncParams.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/filters/RecordAppliedFilter.h"
-#include "app/filters/TIPFilter.h"
 #include "base/history/HistoryCodes.h"
 #include "base/image/TAImage.h"
+#include "dialogs/TIPFilter.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "script/ImageScriptSupport.h"
 #include "vcl/EOrvetica.h"

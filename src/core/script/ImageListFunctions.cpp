@@ -2,10 +2,10 @@
 // command layer applies a script to. None of them needs an active image.
 #include "script/ImageFamilies.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/filters/TAutoProcessor.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"

@@ -1,6 +1,6 @@
 #include "script/ScriptExamples.h"
 
-#include "script/ScriptLiteral.h"
+#include "devicewindows/ScriptLiteral.h"
 
 #include <iterator>
 

@@ -1,9 +1,9 @@
 // The functions of the camera window's sequencer ("sequencer.").
 #include "script/DeviceFamilies.h"
 
+#include "devicewindows/ScriptEvents.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFSequencer.h"
 #include "vcl/Rounding.h"
 

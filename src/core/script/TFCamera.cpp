@@ -1,19 +1,19 @@
 #include "script/TFCamera.h"
 
-#include "app/commands/CommandPath.h"
-#include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraPluginNames.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TACamera.h"
 #include "devicewindows/IFormGUIAutofocus.h"
 #include "devicewindows/IFormGUIAutoguide.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/IFormGUISubGuide.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TFocusGuide.h"
+#include "documents/DocumentResolution.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "script/DeviceScriptSupport.h"
+#include "ui/MessagePump.h"
 #include "vcl/Rounding.h"
 
 #include <cmath>

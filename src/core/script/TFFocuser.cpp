@@ -4,10 +4,10 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/SequenceSteps.h"
 #include "devices/TGlobalFocuser.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/IDeviceBridge.h"
 #include "devicewindows/IFormGUISubFocus.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
-#include "script/IDeviceBridge.h"
 
 namespace ov {
 

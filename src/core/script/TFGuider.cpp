@@ -1,16 +1,16 @@
 #include "script/TFGuider.h"
 
-#include "app/commands/CommandPath.h"
 #include "base/options/TOVOptions.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TACamera.h"
 #include "devicewindows/IFormGUIAutoguide.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/IFormGUISubGuide.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/TFCamera.h"
+#include "ui/MessagePump.h"
 
 namespace ov {
 

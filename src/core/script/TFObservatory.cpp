@@ -8,9 +8,9 @@
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TGlobalWeather.h"
+#include "devicewindows/IDeviceBridge.h"
 #include "devicewindows/IFormGUIWheel.h"
 #include "script/DeviceScriptSupport.h"
-#include "script/IDeviceBridge.h"
 #include "vcl/Rounding.h"
 #include "vcl/TextHelpers.h"
 

@@ -1,7 +1,7 @@
 #include "script/TFPHD.h"
 
 #include "devices/TPHD2.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
 
 namespace ov {

@@ -3,9 +3,9 @@
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TASequence.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/IFormGUITargets.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
 
 #include <filesystem>

@@ -2,17 +2,17 @@
 
 #include "atlas/TMinorPlanets.h"
 #include "base/options/TOVOptions.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TATargetList.h"
 #include "devices/TTelescope.h"
+#include "devicewindows/IDeviceBridge.h"
 #include "devicewindows/IFormGUIAutofocus.h"
 #include "devicewindows/IFormGUICenter.h"
-#include "devicewindows/IFormGUIMain.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "devicewindows/TelescopeMoves.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
-#include "script/IDeviceBridge.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 // The functions of the mount ("telescope."), through the telescope window.
-#include "devicewindows/IFormGUITelescope.h"
+#include "devices/IFormGUITelescope.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/GenericSupport.h"
 #include "script/ObservatoryFamilies.h"
-#include "script/ScriptEvents.h"
 #include "script/TFTelescope.h"
 #include "vcl/Format.h"
 #include "vcl/Rounding.h"

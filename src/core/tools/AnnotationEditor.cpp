@@ -1,12 +1,12 @@
 #include "tools/AnnotationEditor.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterAnnotations.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
 #include "platform/TextFileUTF8.h"
+#include "tools/IOVMasterAnnotations.h"
+#include "ui/CommandSlot.h"
 #include "ui/Translate.h"
 #include "vcl/Rounding.h"
 
@@ -179,8 +179,8 @@ bool FileKeepsCoordinates(std::string_view header)
 
 void ShowChangedAnnotations(TAstroDocument& document)
 {
-    if (!GlobalOptions.AnnotationsVisible && OVMasterAnnotations != nullptr)
-        OVMasterAnnotations->SetShown(true);
+    if (!GlobalOptions.AnnotationsVisible && CommandSlot<IOVMasterAnnotations>() != nullptr)
+        CommandSlot<IOVMasterAnnotations>()->SetShown(true);
     document.SetAnnotationsModified(true);
     document.UpdateDisplay();
 }
@@ -289,8 +289,8 @@ void TAnnotationEditor::Step(TAstroDocument& document, bool next)
         list.SelectNext();
     else
         list.SelectPrevious();
-    if (!GlobalOptions.AnnotationsVisible && OVMasterAnnotations != nullptr)
-        OVMasterAnnotations->SetShown(true);
+    if (!GlobalOptions.AnnotationsVisible && CommandSlot<IOVMasterAnnotations>() != nullptr)
+        CommandSlot<IOVMasterAnnotations>()->SetShown(true);
     document.UpdateDisplay();
     document.NotifyAnnotationWindow();
 }

@@ -1,9 +1,9 @@
 #include "tools/EqualizeEngine.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
 #include "base/image/TAImage.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/uAstroDoc.h"
+#include "ui/CommandSlot.h"
 #include "vcl/Rounding.h"
 
 #include <algorithm>
@@ -39,10 +39,10 @@ void TEqualizeEngine::Preview(const TValues& values)
 {
     if (image_ == nullptr) return;
     TAImage& image = *image_;
-    const bool toAll = equalize_ && document_ != nullptr && OVMasterImages != nullptr;
+    const bool toAll = equalize_ && document_ != nullptr && CommandSlot<IOVMasterImages>() != nullptr;
     if (!previewed_) {
         if (toAll)
-            OVMasterImages->StoreDisplayAll();
+            CommandSlot<IOVMasterImages>()->StoreDisplayAll();
         else
             image.SaveDisplay();
     }
@@ -62,11 +62,13 @@ void TEqualizeEngine::Preview(const TValues& values)
     if (toAll) {
         document_->UpdateDisplay();
         if (values.Method == Adu)
-            OVMasterImages->ApplyDisplayToAll(document_);
+            CommandSlot<IOVMasterImages>()->ApplyDisplayToAll(document_);
         else if (values.Method == Percentage)
-            OVMasterImages->ApplyDisplayRangeToAll(document_, values.Perc1, values.Perc2, false);
+            CommandSlot<IOVMasterImages>()->ApplyDisplayRangeToAll(document_, values.Perc1, values.Perc2,
+                                                                   false);
         else
-            OVMasterImages->ApplyDisplayRangeToAll(document_, values.Sigma1, values.Sigma2, true);
+            CommandSlot<IOVMasterImages>()->ApplyDisplayRangeToAll(document_, values.Sigma1, values.Sigma2,
+                                                                   true);
     } else if (callback_) {
         callback_();
     }
@@ -82,9 +84,9 @@ void TEqualizeEngine::Ok(const TValues& values)
 void TEqualizeEngine::Cancel()
 {
     if (!previewed_ || image_ == nullptr) return;
-    if (equalize_ && document_ != nullptr && OVMasterImages != nullptr) {
-        OVMasterImages->RestoreDisplayAll();
-        OVMasterImages->UpdateDisplayAll();
+    if (equalize_ && document_ != nullptr && CommandSlot<IOVMasterImages>() != nullptr) {
+        CommandSlot<IOVMasterImages>()->RestoreDisplayAll();
+        CommandSlot<IOVMasterImages>()->UpdateDisplayAll();
         return;
     }
     image_->RestoreDisplay();

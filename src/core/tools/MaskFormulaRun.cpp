@@ -5,9 +5,9 @@
 #include "base/image/TAImage.h"
 #include "base/image/TAMask.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/FormulaEngine.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/FormulaFilter.h"
+#include "tools/FormulaErrorBox.h"
 #include "ui/Translate.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "tools/ToolWindowFrame.h"
 
-#include "dialogs/IFormHistory.h"
 #include "documents/forms/IForm3d.h"
 #include "documents/forms/IFormHeader.h"
 #include "documents/forms/IFormHistoChild.h"
+#include "documents/forms/IFormHistory.h"
 #include "documents/forms/IFormStars.h"
 #include "documents/forms/IFormStats.h"
 #include "documents/forms/IFormZoom.h"

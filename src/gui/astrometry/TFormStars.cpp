@@ -1,6 +1,5 @@
 #include "astrometry/TFormStars.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "astrometry/StarFiles.h"
 #include "astrometry/StarGridDelegate.h"
 #include "astrometry/StarGridFields.h"
@@ -8,6 +7,7 @@
 #include "astrometry/fEditStar.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "platform/Clock.h"

@@ -3,7 +3,6 @@
 #include "astrometry/TFormStars.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "astrometry/IFormText.h"
@@ -11,6 +10,7 @@
 #include "astrometry/StarWindowCommands.h"
 #include "base/options/TOVOptions.h"
 #include "documents/uAstroDoc.h"
+#include "ui/IMainForm.h"
 #include "ui/MenuHelpers.h"
 
 #include <QTableView>

@@ -1,7 +1,6 @@
 #include "astrometry/fText.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
 #include "astrometry/MpcReportText.h"
@@ -9,6 +8,7 @@
 #include "base/Stopwatch.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fSave.h"
 #include "platform/TextFileUTF8.h"

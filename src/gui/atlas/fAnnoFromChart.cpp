@@ -2,12 +2,12 @@
 #include "ui/ScreenFonts.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/CommandPath.h"
 #include "astrometry/TSkyProvider.h"
 #include "atlas/AnnoFromChart.h"
 #include "atlas/fChart.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentWatch.h"
 #include "documents/annotations/AnnotationTextCanvas.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/forms/IFormChart.h"

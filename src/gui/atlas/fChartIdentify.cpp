@@ -3,7 +3,7 @@
 
 #include "atlas/fChart.h"
 
-#include "app/commands/DocumentResolution.h"
+#include "documents/DocumentResolution.h"
 #include "vcl/KeyState.h"
 
 namespace ov {

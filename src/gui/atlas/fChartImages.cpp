@@ -3,14 +3,14 @@
 
 #include "atlas/fChart.h"
 
-#include "app/PreconditionBoxes.h"
-#include "app/commands/DocumentResolution.h"
 #include "atlas/AtlasPanelTimers.h"
 #include "atlas/OverlaidImages.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "tools/TAsk1f.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/Rounding.h"
 #include "vcl/UiServices.h"

@@ -4,12 +4,12 @@
 
 #include "atlas/fChart.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "atlas/fAtlasInfo.h"
 #include "base/options/TOVOptions.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalRotator.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/Format.h"
 #include "vcl/Rounding.h"

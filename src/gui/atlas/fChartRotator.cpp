@@ -4,7 +4,6 @@
 
 #include "atlas/fChart.h"
 
-#include "app/PreconditionBoxes.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "atlas/AtlasPanelTimers.h"
@@ -13,6 +12,7 @@
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalRotator.h"
 #include "documents/uAstroDoc.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"

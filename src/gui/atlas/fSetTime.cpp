@@ -1,7 +1,7 @@
 #include "atlas/fSetTime.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Look.h"
 #include "ui/Translate.h"

@@ -2,9 +2,9 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/TATargetList.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/fGUITelescope.h"
-#include "script/ScriptEvents.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/fScript.h"
 #include "tools/DialogControls.h"
 #include "vcl/MessageBoxes.h"

@@ -3,10 +3,10 @@
 #include "devicewindows/fGUIMain.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "base/Colors.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/Dragger.h"
 #include "platform/Clock.h"

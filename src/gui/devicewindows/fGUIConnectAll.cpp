@@ -1,7 +1,7 @@
 #include "devicewindows/fGUIConnectAll.h"
 
 #include "base/Colors.h"
-#include "script/IDeviceBridge.h"
+#include "devicewindows/IDeviceBridge.h"
 #include "ui/LibBitmap.h"
 
 #include <cstdlib>

@@ -4,9 +4,9 @@
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TGlobalFocuser.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/TAskText.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "vcl/ControlColors.h"
 #include "vcl/UiServices.h"
 

@@ -4,7 +4,6 @@
 
 #include "devicewindows/fGUIMain.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUISubFocus.h"
@@ -13,6 +12,7 @@
 #include "devicewindows/fGUIOptions.h"
 #include "devicewindows/fGUISeq.h"
 #include "devicewindows/fGUIWheel.h"
+#include "documents/DocumentResolution.h"
 #include "ui/Look.h"
 #include "vcl/ControlColors.h"
 #include "vcl/Format.h"

@@ -9,8 +9,8 @@
 
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TASequence.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "tools/DialogControls.h"
 #include "vcl/UiServices.h"

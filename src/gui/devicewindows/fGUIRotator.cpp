@@ -1,12 +1,12 @@
 #include "devicewindows/fGUIRotator.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalRotator.h"
 #include "devices/TRotator.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "vcl/ControlColors.h"

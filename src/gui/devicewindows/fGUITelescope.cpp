@@ -1,6 +1,5 @@
 #include "devicewindows/fGUITelescope.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "atlas/IFormOptions.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/Colors.h"
@@ -13,6 +12,7 @@
 #include "devicewindows/ILinkWindow.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUITargets.h"
+#include "documents/DocumentResolution.h"
 #include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"

@@ -1,6 +1,5 @@
 #include "dialogs/LiveDialogFactories.h"
 
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/fAverage.h"
 #include "dialogs/fBalance.h"
 #include "dialogs/fBloom.h"
@@ -21,9 +20,9 @@
 #include "dialogs/fLHPass.h"
 #include "dialogs/fLarSek.h"
 #include "dialogs/fLocalHisto.h"
+#include "dialogs/fMedian.h"
 #include "dialogs/fMerge.h"
 #include "dialogs/fMosaic.h"
-#include "dialogs/fMedian.h"
 #include "dialogs/fMultiDen.h"
 #include "dialogs/fMultiLP.h"
 #include "dialogs/fMultiScale.h"
@@ -38,6 +37,7 @@
 #include "dialogs/fUMask.h"
 #include "dialogs/fWavelet.h"
 #include "dialogs/fWhiteBalance.h"
+#include "documents/forms/LiveDialogs.h"
 #include "tools/fHistoFilter.h"
 
 namespace ov {

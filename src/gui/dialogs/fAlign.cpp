@@ -1,9 +1,9 @@
 #include "dialogs/fAlign.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/AlignEngine.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "tools/DialogControls.h"
 #include "ui/RadioGroups.h"

@@ -1,10 +1,10 @@
 #include "dialogs/fDeMacro.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMainForm.h"
 #include "base/history/THistoryList.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/HistoryView.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "ui/TranslatedText.h"
 #include "vcl/FormFactory.h"

@@ -1,11 +1,11 @@
 #include "dialogs/fHistory.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "base/Colors.h"
 #include "base/history/HistoryFile.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "tools/ToolWindowMaker.h"

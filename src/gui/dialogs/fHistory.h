@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/HistoryView.h"
-#include "dialogs/IFormHistory.h"
+#include "documents/forms/IFormHistory.h"
 #include "tools/ToolWindowForm.h"
 #include "vcl/TMenus.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dialogs/IFormMosaic.h"
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/MosaicEngine.h"
+#include "documents/forms/LiveDialogs.h"
 #include "ui/QKButton.h"
 #include "ui/TMXTrack.h"
 #include "ui/TNumEdit.h"

@@ -1,7 +1,6 @@
 #include "dialogs/fTrichro.h"
 
 #include "app/HelpTopics.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/AutosaverForms.h"
@@ -9,6 +8,7 @@
 #include "base/FileNameHelpers.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/uAstroDoc.h"
 #include "ui/TranslatedText.h"

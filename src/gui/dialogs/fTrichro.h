@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dialogs/ColourPreviewForm.h"
-#include "dialogs/IFormTric.h"
 #include "dialogs/TrichromyModel.h"
+#include "documents/forms/IFormTric.h"
 #include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
 #include "ui/TQKLang.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "dialogs/IFormUndo.h"
+#include "documents/DocumentWatch.h"
 #include "ui/QKButton.h"
 #include "ui/TQKLang.h"
 #include "vcl/TForm.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/TickTimer.h"
-#include "preprocessing/IFormPreproc.h"
+#include "documents/forms/IFormPreproc.h"
 #include "preprocessing/PreprocExtraOperations.h"
 #include "preprocessing/PreprocListEditor.h"
 #include "preprocessing/PreprocPreview.h"

@@ -1,12 +1,12 @@
 #include "preprocessing/fPreproc.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "atlas/IFormOptions.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/fGoto.h"
 #include "base/options/TAutosaver.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "imagefiles/FitsFiles.h"
 #include "preprocessing/PreprocMotionRules.h"
 #include "preprocessing/TPreprocSession.h"

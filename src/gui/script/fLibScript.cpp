@@ -1,9 +1,9 @@
 #include "script/fLibScript.h"
 
-#include "app/IMainForm.h"
 #include "base/options/TOVOptions.h"
 #include "script/ScriptDialogRules.h"
 #include "script/fScript.h"
+#include "ui/IMainForm.h"
 #include "ui/TranslatedText.h"
 #include "vcl/TLabel.h"
 #include "vcl/UiServices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/IFormScript.h"
+#include "devicewindows/IFormScript.h"
 #include "script/ScriptOutput.h"
 #include "script/TScriptRunControl.h"
 #include "vcl/SystemColors.h"

@@ -1,11 +1,11 @@
 #include "tools/ToolWindowForm.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DocumentResolution.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "tools/ToolWindowPlacement.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"
 #include "vcl/FormRegistry.h"

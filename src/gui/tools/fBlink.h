@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
+#include "documents/DocumentWatch.h"
 #include "tools/IFormBlink.h"
 #include "ui/QKButton.h"
 #include "vcl/TButton.h"

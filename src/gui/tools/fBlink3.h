@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
+#include "documents/DocumentWatch.h"
 #include "tools/IForm3Blink.h"
 #include "tools/fBlink.h"
 #include "ui/QKButton.h"

@@ -1,7 +1,6 @@
 #include "tools/fBlinkFull.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMainForm.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/annotations/uAnnotate.h"
@@ -11,6 +10,7 @@
 #include "tools/BlinkRules.h"
 #include "tools/NavigatorPanel.h"
 #include "tools/TAsk1f.h"
+#include "ui/IMainForm.h"
 #include "ui/ScreenScale.h"
 #include "ui/TDMFile.h"
 #include "ui/Translate.h"

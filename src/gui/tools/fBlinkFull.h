@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "base/TSelRect.h"
 #include "base/TickTimer.h"
 #include "base/display/TAPalette.h"
 #include "base/geometry/TAlignMatrix.h"
+#include "documents/DocumentWatch.h"
 #include "documents/drawing/TImg32.h"
 #include "tools/BlinkFrames.h"
 #include "tools/IFormBlinkFull.h"

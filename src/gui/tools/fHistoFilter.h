@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
 #include "documents/forms/IFormHistoFilter.h"
+#include "documents/forms/LiveDialogs.h"
 #include "tools/HistoStretchView.h"
 #include "tools/HistogramDrawing.h"
 #include "ui/QKButton.h"

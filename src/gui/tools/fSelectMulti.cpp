@@ -1,11 +1,11 @@
 #include "tools/fSelectMulti.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IFormBlinkFull.h"
+#include "ui/IMainForm.h"
 #include "ui/ListPainters.h"
 #include "ui/Translate.h"
 #include "vcl/EOrvetica.h"

@@ -2,10 +2,10 @@
 // question, adding names and the fields' keys.
 
 #include "app/filters/AppMacroRules.h"
-#include "app/filters/MacroSlots.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/platform/TempFolder.h"
+#include "dialogs/MacroSlots.h"
 
 #include <gtest/gtest.h>
 

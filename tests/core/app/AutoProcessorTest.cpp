@@ -2,14 +2,14 @@
 // the apply-macro window, the progress window and the script window played
 // by fakes.
 
-#include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/filters/MacroSlots.h"
 #include "app/filters/TAutoProcessor.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/imagefiles/FitsTestSupport.h"
+#include "dialogs/MacroSlots.h"
 #include "platform/Clock.h"
 #include "platform/FileTimes.h"
 #include "script/BuiltinRegistry.h"

@@ -1,6 +1,4 @@
 #include "app/commands/CommandPath.h"
-#include "app/commands/DetachDocumentFromForms.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/EditMode.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterAnnotations.h"
@@ -9,6 +7,10 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "core/app/FakeFrame.h"
 #include "core/documents/DocumentTestSupport.h"
+#include "documents/DetachDocumentFromForms.h"
+#include "documents/DocumentResolution.h"
+#include "documents/DocumentWatch.h"
+#include "ui/MessagePump.h"
 #include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>

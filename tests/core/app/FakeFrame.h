@@ -5,13 +5,13 @@
 // the dialogs and windows write their close notifications into the shared
 // call log.
 
-#include "app/IMDIFrame.h"
-#include "app/filters/IFormAppMacro.h"
 #include "core/documents/FakeWindows.h"
-#include "dialogs/IFormTric.h"
-#include "dialogs/LiveDialogs.h"
-#include "preprocessing/IFormPreproc.h"
+#include "documents/forms/IFormAppMacro.h"
+#include "documents/forms/IFormPreproc.h"
+#include "documents/forms/IFormTric.h"
+#include "documents/forms/LiveDialogs.h"
 #include "tools/IFormMask.h"
+#include "ui/IMDIFrame.h"
 
 #include <algorithm>
 #include <string>

@@ -4,11 +4,11 @@
 
 #include "app/commands/TOVMasterImages.h"
 #include "app/filters/FilterRoutines.h"
-#include "app/filters/TIPFilter.h"
 #include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/RecordingFilterRoutines.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/OpenImageFile.h"
 #include "imaging/Binning.h"

@@ -1,11 +1,11 @@
 // Asking the parameters of recorded operations with scripted prompts: what
 // each code asks, what it stores, and what cancelling leaves.
 
-#include "app/filters/TIPFilter.h"
 #include "base/Sentinels.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/IFormAlign.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/FormFactory.h"

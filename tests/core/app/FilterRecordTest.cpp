@@ -1,8 +1,8 @@
 // The recorded operation: its accessors, its history conversion and its
 // binary record, byte for byte.
 
-#include "app/filters/TIPFilter.h"
 #include "base/Sentinels.h"
+#include "dialogs/TIPFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/image/StoredImage.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
-#include "dialogs/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // The image-group commands and the two runners of the menu, with scripted
 // prompts, recorded routines, a fake selector and the windows of a fake MDI frame.
 
-#include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterModalCommand.h"
-#include "app/dialogs/IFormSelect.h"
-#include "app/filters/TIPFilter.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/RecordingFilterRoutines.h"
 #include "core/support/RecordingTextWindow.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/IFormAlign.h"
+#include "dialogs/IFormSelect.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/forms/IFormEqualize.h"
+#include "ui/MessagePump.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 

@@ -1,4 +1,4 @@
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/ParallelFor.h"
 
 #include <gtest/gtest.h>

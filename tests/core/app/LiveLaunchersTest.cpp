@@ -3,9 +3,9 @@
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "app/dialogs/IFormSelect.h"
 #include "base/image/StoredImage.h"
 #include "core/app/CommandTestSupport.h"
+#include "dialogs/IFormSelect.h"
 #include "vcl/FormFactory.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Playing a macro slot on a document: undo levels, history entries, status
 // texts, cancellation and the display touches after the last step.
 
-#include "app/filters/MacroSlots.h"
 #include "base/history/THistoryList.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/support/ScriptedAskPrompts.h"
+#include "dialogs/MacroSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The eight macro slots and their file: loading, saving, damaged files, the
 // single-macro files of the macro definer.
 
-#include "app/filters/MacroSlots.h"
+#include "dialogs/MacroSlots.h"
 #include "base/Sentinels.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/OptionsTexts.h"
+#include "ui/OptionsTexts.h"
 #include "base/NumberTexts.h"
 #include "base/TextParsers.h"
 

@@ -3,7 +3,6 @@
 // atlas and astrometry windows.
 
 #include "app/mainwindow/PlateSolveCommands.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
 #include "astrometry/IFormAstrom.h"
 #include "astrometry/IFormFindCenter.h"
@@ -14,6 +13,7 @@
 #include "base/stars/TStarItem.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/platform/TempFolder.h"
+#include "documents/DocumentResolution.h"
 #include "vcl/FormFactory.h"
 
 #ifdef ORVETICA_TEST_CFITSIO

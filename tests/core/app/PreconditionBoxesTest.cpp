@@ -1,4 +1,4 @@
-#include "app/PreconditionBoxes.h"
+#include "ui/PreconditionBoxes.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/RecordingUiServices.h"
 

@@ -4,8 +4,8 @@
 
 #include "astrometry/StarFieldSearch.h"
 #include "SyntheticSky.h"
-#include "app/ImageProgressHook.h"
 #include "astrometry/PlateSolveFile.h"
+#include "base/ImageProgressHook.h"
 #include "base/geometry/PlateFits.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"

@@ -2,10 +2,10 @@
 #include "CatalogFixtures.h"
 #include "EphemerisFixtures.h"
 #include "SkyTablesFixture.h"
-#include "app/ImageProgressHook.h"
 #include "atlas/GSCRegionIndex.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TGSCProviders.h"
+#include "base/ImageProgressHook.h"
 #include "base/options/TOVOptions.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "atlas/SurveyQuery.h"
-#include "app/commands/DocumentResolution.h"
 #include "atlas/TBinaryDownload.h"
 #include "base/options/TOVOptions.h"
 #include "core/app/CommandTestSupport.h"
 #include "core/atlas/FakeHttpServer.h"
 #include "core/platform/TempFolder.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "app/startup/HeadlessRun.h"
 #include "base/options/TOVOptions.h"
 #include "core/devices/FakeAlpacaServer.h"
 #include "core/platform/TempFolder.h"
 #include "platform/Processor.h"
 #include "script/BuiltinRegistry.h"
+#include "script/HeadlessRun.h"
 
 #include <gtest/gtest.h>
 

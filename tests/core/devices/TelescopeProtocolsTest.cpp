@@ -1,11 +1,11 @@
 #include "devices/TelescopeProtocols.h"
 
 #include "core/support/FakeTelescopeWindow.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TGotoTE.h"
 #include "devices/TTelescope.h"
 #include "devicewindows/IFormGUICenter.h"
 #include "devicewindows/IFormGUITargets.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/ObservatoryWindowsPlaced.h"
 
 #include <gtest/gtest.h>

@@ -14,9 +14,9 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TPHD2.h"
 #include "devices/TSimuCCD.h"
+#include "devicewindows/IFormScript.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
-#include "script/IFormScript.h"
-#include "script/ScriptEvents.h"
 #include "vcl/RecordingUiServices.h"
 #include "vcl/Rounding.h"
 

@@ -16,10 +16,10 @@
 #include "devices/TACamera.h"
 #include "devices/TSimuCCD.h"
 #include "devices/TelescopeProtocols.h"
+#include "devicewindows/IFormScript.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
-#include "script/IFormScript.h"
-#include "script/ScriptEvents.h"
 #include "vcl/Format.h"
 #include "vcl/Rounding.h"
 

@@ -8,11 +8,11 @@
 #include "base/options/TDebugOptions.h"
 #include "base/options/TOVOptions.h"
 #include "devices/CameraPluginNames.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/TACamera.h"
 #include "devices/TSimuCCD.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

@@ -21,6 +21,7 @@
 #include "devicewindows/IFormGUIAutoguide.h"
 #include "devicewindows/IFormGUISeq.h"
 #include "devicewindows/IFormGUISubGuide.h"
+#include "devicewindows/IFormScript.h"
 #include "devicewindows/TExposureEngine.h"
 #include "devicewindows/TFilterWheelControl.h"
 #include "devicewindows/TSequencerModel.h"
@@ -28,7 +29,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
 #include "platform/MessageBusEndpoint.h"
-#include "script/IFormScript.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

@@ -17,11 +17,11 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/CameraControls.h"
+#include "devicewindows/IFormScript.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/SubFocusRules.h"
 #include "devicewindows/TFocusGuide.h"
 #include "platform/Clock.h"
-#include "script/IFormScript.h"
-#include "script/ScriptEvents.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
 

@@ -15,10 +15,10 @@
 #include "devices/TSimuCCD.h"
 #include "devices/TelescopeProtocols.h"
 #include "devicewindows/CameraControls.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TFocusGuide.h"
 #include "devicewindows/TTelescopeControl.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"
 

@@ -5,7 +5,6 @@
 
 #include "devicewindows/TTelescopeControl.h"
 
-#include "app/IMDIFrame.h"
 #include "base/SexagesimalTexts.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -14,8 +13,9 @@
 #include "core/support/RecordingTelescope.h"
 #include "devices/TACamera.h"
 #include "devices/TTelescope.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/Clock.h"
+#include "ui/IMDIFrame.h"
 #include "vcl/RecordingUiServices.h"
 
 #include <gtest/gtest.h>

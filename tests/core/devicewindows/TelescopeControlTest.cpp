@@ -15,9 +15,9 @@
 #include "core/support/TestNumbers.h"
 #include "devices/TTelescope.h"
 #include "devices/TelescopeSimulator.h"
+#include "devicewindows/IFormScript.h"
+#include "devicewindows/ScriptEvents.h"
 #include "platform/Clock.h"
-#include "script/IFormScript.h"
-#include "script/ScriptEvents.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/RecordingUiServices.h"
 

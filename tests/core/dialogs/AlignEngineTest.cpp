@@ -4,7 +4,7 @@
 // precision, and the reference data's lifetime.
 
 #include "dialogs/AlignEngine.h"
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"

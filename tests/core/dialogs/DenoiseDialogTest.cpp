@@ -2,8 +2,8 @@
 // decides whether a preview reports to the wait window, and what a cancel in
 // the wait window leaves.
 
-#include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TBWImage.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
 #include "dialogs/DenoiseEngine.h"

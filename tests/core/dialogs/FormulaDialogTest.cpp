@@ -1,8 +1,8 @@
 // The formula dialog on the frame: the stored slots, the preview with its
 // error boxes, and OK recording the formula or closing after a failure.
 
-#include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "base/ImageProgressHook.h"
 #include "base/LineCodings.h"
 #include "base/options/TOVOptions.h"
 #include "core/dialogs/LiveDialogTestSupport.h"

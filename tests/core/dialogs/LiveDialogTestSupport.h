@@ -5,7 +5,7 @@
 // the user's actions as calls), a stand-in operation that records its runs,
 // and a fixture whose launchers make these windows.
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/ParallelFor.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/BloomEngine.h"

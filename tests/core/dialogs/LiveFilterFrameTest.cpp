@@ -3,10 +3,10 @@
 // path, the undo levels and what happens when other handlers run while the
 // operation lets messages through.
 
-#include "app/commands/CommandPath.h"
-#include "app/commands/DetachDocumentFromForms.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
+#include "documents/DetachDocumentFromForms.h"
+#include "documents/DocumentWatch.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "dialogs/MacroDefiner.h"
-#include "app/filters/MacroSlots.h"
 #include "base/history/HistoryCodes.h"
 #include "base/history/THistoryList.h"
 #include "base/options/TOVOptions.h"
 #include "core/platform/TempFolder.h"
 #include "core/support/ScriptedAskPrompts.h"
+#include "dialogs/MacroSlots.h"
 #include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // its two sources, B's brightness and contrast, the feather ramps, the
 // nudge, OK's history event and Cancel closing the result.
 
-#include "app/commands/DetachDocumentFromForms.h"
 #include "core/app/CommandTestSupport.h"
 #include "dialogs/IFormMosaic.h"
-#include "dialogs/LiveDialogs.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/MosaicEngine.h"
+#include "documents/DetachDocumentFromForms.h"
+#include "documents/forms/LiveDialogs.h"
 #include "imaging/Mosaic.h"
 
 #include <gtest/gtest.h>

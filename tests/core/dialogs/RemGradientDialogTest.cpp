@@ -3,8 +3,8 @@
 // cannot be made, the hidden points; and the adaptive dialog whose buttons
 // rest while its operation runs.
 
-#include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TBWImage.h"
 #include "base/stars/TStarList.h"
 #include "core/dialogs/LiveDialogTestSupport.h"

@@ -4,11 +4,11 @@
 
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "app/dialogs/IFormSelect.h"
 #include "base/image/PasteAndMerge.h"
 #include "base/image/StoredImage.h"
 #include "core/dialogs/LiveDialogTestSupport.h"
 #include "dialogs/AverageEngine.h"
+#include "dialogs/IFormSelect.h"
 #include "dialogs/MergeEngine.h"
 #include "dialogs/PasteIntoEngine.h"
 #include "vcl/FormFactory.h"

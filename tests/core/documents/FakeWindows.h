@@ -7,20 +7,20 @@
 // which windows were told and in what order. Tool windows list themselves in
 // their family while they live, as the real windows do.
 
-#include "app/IMainForm.h"
-#include "devicewindows/IFormGUIMain.h"
-#include "dialogs/IFormHistory.h"
 #include "documents/IMainChild.h"
 #include "documents/forms/IForm3d.h"
 #include "documents/forms/IFormAnnotate.h"
 #include "documents/forms/IFormChart.h"
 #include "documents/forms/IFormFindStars.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "documents/forms/IFormHeader.h"
 #include "documents/forms/IFormHistoChild.h"
+#include "documents/forms/IFormHistory.h"
 #include "documents/forms/IFormStars.h"
 #include "documents/forms/IFormStats.h"
 #include "documents/forms/IFormZoom.h"
 #include "documents/uAstroDoc.h"
+#include "ui/IMainForm.h"
 #include "vcl/TBitmap.h"
 
 #include <functional>

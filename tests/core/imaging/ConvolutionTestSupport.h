@@ -4,7 +4,7 @@
 // mirrored reads as the reference, progress hooks that cancel, and plane
 // comparisons with a tolerance.
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "core/imaging/ImagingTestSupport.h"

@@ -1,6 +1,6 @@
 #include "imaging/FormulaFilter.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/ParallelFor.h"
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"

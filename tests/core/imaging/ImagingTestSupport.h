@@ -4,7 +4,7 @@
 // values, bit-exact plane comparison, the published test image and a recorder
 // of the image-progress hook.
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/ImageOpsTestSupport.h"
 #include "imagefiles/OpenImageFile.h"

@@ -1,6 +1,6 @@
 #include "imaging/MedianFilter.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "core/imaging/ImagingTestSupport.h"
 #include "core/imaging/RankTestSupport.h"

@@ -1,6 +1,6 @@
 #include "imaging/OperationFrame.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/WorkerPool.h"
 #include "base/image/PlaneSelection.h"
 #include "base/image/TAImage.h"

@@ -1,6 +1,6 @@
 #include "imaging/Resize.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/AllocationGate.h"
 #include "core/imaging/ImagingTestSupport.h"

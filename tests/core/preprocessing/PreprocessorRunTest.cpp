@@ -1,5 +1,5 @@
-#include "app/ImageProgressHook.h"
 #include "astrometry/TBatchPhotometry.h"
+#include "base/ImageProgressHook.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
 #include "base/options/TAutosaver.h"

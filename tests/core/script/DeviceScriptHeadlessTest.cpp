@@ -1,7 +1,6 @@
 // Device functions of scripts run without windows: the camera window's
 // engine and device objects made by the first device call, the simulators,
 // and the program clock a manual one.
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/headless/HeadlessDesk.h"
 #include "base/options/TOVOptions.h"
@@ -15,17 +14,18 @@
 #include "devices/TSimuCCD.h"
 #include "devicewindows/IFormGUISubFocus.h"
 #include "devicewindows/IFormGUISubGuide.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TAutofocusEngine.h"
 #include "devicewindows/TAutoguideEngine.h"
 #include "devicewindows/THeadlessCameraWindow.h"
 #include "devicewindows/TSequencerModel.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "script/BuiltinRegistry.h"
 #include "script/DeviceScriptSupport.h"
 #include "script/HeadlessScript.h"
 #include "script/ImageScriptSupport.h"
-#include "script/ScriptEvents.h"
 #include "script/TFPHD.h"
 #include "script/TScriptRunControl.h"
 #include "vcl/RecordingUiServices.h"

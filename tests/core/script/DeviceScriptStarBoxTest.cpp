@@ -11,14 +11,14 @@
 #include "devices/TGlobalFocuser.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/IFormGUIAutofocus.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IFormGUISubGuide.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/TFocusGuide.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/BuiltinRegistry.h"
 #include "script/DeviceFamilies.h"
 #include "script/GenericSupport.h"
 #include "script/ImageScriptSupport.h"
-#include "script/ScriptEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/TPHD2.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 
 #include <gtest/gtest.h>
 

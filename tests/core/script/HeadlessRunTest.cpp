@@ -1,4 +1,4 @@
-#include "app/startup/HeadlessRun.h"
+#include "script/HeadlessRun.h"
 #include "core/platform/TempFolder.h"
 #include "platform/Processor.h"
 #include "platform/Shutdown.h"

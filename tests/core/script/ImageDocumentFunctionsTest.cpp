@@ -1,13 +1,13 @@
 #include "ImageScriptHarness.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/filters/TIPFilter.h"
-#include "app/startup/HeadlessRun.h"
 #include "base/Sentinels.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/TIPFilter.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/FitsFiles.h"
+#include "script/HeadlessRun.h"
 #include "script/TFImage.h"
 
 #include <gtest/gtest.h>

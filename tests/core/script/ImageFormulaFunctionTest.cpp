@@ -1,8 +1,8 @@
 #include "ImageScriptHarness.h"
-#include "app/ImageProgressHook.h"
-#include "app/commands/DocumentResolution.h"
+#include "base/ImageProgressHook.h"
 #include "base/history/THistoryList.h"
 #include "base/image/TAImage.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>

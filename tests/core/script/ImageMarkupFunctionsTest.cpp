@@ -1,8 +1,8 @@
 #include "ImageScriptHarness.h"
-#include "app/commands/DocumentResolution.h"
 #include "base/image/TAImage.h"
 #include "base/stars/TStarItem.h"
 #include "core/base/wcs/WcslibSolution.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 
 #include <gtest/gtest.h>

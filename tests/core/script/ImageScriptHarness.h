@@ -5,7 +5,6 @@
 // back with CFITSIO.
 
 #include "ScriptHarness.h"
-#include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
 #include "app/filters/TAutoProcessor.h"
 #include "app/headless/HeadlessDesk.h"
@@ -13,6 +12,7 @@
 #include "core/platform/TempFolder.h"
 #include "documents/forms/IFormFindStars.h"
 #include "script/ImageScriptSupport.h"
+#include "ui/MessagePump.h"
 
 #ifdef ORVETICA_TEST_CFITSIO
 #include <fitsio.h>

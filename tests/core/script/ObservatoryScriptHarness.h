@@ -14,7 +14,7 @@
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TGlobalWeather.h"
-#include "script/IDeviceBridge.h"
+#include "devicewindows/IDeviceBridge.h"
 
 #include <gtest/gtest.h>
 

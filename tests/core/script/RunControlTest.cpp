@@ -1,7 +1,7 @@
 #include "ScriptHarness.h"
 
-#include "script/IFormScript.h"
-#include "script/ScriptEvents.h"
+#include "devicewindows/IFormScript.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/TScriptRunControl.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "script/ScriptEvents.h"
+#include "devicewindows/ScriptEvents.h"
 #include "core/support/RecordingScriptWindow.h"
-#include "script/IFormScript.h"
+#include "devicewindows/IFormScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ScriptHarness.h"
 
+#include "devicewindows/ScriptLiteral.h"
 #include "script/BuiltinRegistry.h"
-#include "script/ScriptLiteral.h"
 
 #include <gtest/gtest.h>
 

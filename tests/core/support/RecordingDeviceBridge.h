@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/IDeviceBridge.h"
+#include "devicewindows/IDeviceBridge.h"
 
 #include <set>
 #include <string>

@@ -3,7 +3,7 @@
 // A script window that reports the executor state a test sets and keeps the
 // events the program posts to it, registered for its lifetime.
 
-#include "script/IFormScript.h"
+#include "devicewindows/IFormScript.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/AskPrompts.h"
+#include "ui/AskPrompts.h"
 #include "vcl/FormFactory.h"
 
 #include <deque>

@@ -1,7 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "app/dialogs/AskPromptsDialogs.h"
 #include "app/dialogs/TAskManyf.h"
 #include "base/LineCodings.h"
@@ -10,6 +9,7 @@
 #include "devicewindows/TAskText.h"
 #include "dialogs/TAsk2f.h"
 #include "tools/TAsk1f.h"
+#include "ui/AskPrompts.h"
 #include "vcl/Application.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"

@@ -1,9 +1,9 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
-#include "app/ImageProgressHook.h"
 #include "app/dialogs/fWait.h"
 #include "base/Colors.h"
+#include "base/ImageProgressHook.h"
 #include "documents/view/fSave.h"
 #include "platform/Clock.h"
 #include "script/fShutdown.h"

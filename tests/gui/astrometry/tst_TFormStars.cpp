@@ -1,11 +1,11 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ToolWindowTestSupport.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterTool.h"
 #include "astrometry/StarGridFields.h"
 #include "astrometry/TFormStars.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "platform/Clock.h"
 #include "tools/ToolWindowMaker.h"
 #include "vcl/TTimer.h"

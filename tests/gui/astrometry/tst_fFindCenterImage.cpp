@@ -5,12 +5,12 @@
 
 #include "gui/support/ChildTestSupport.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "astrometry/FindCenterParameters.h"
 #include "astrometry/fFindCenter.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
 #include "vcl/FormFactory.h"

@@ -3,7 +3,6 @@
 
 #include "gui/support/GuiTestMain.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/mainwindow/MainForm.h"
@@ -12,6 +11,7 @@
 #include "atlas/VizierAnswer.h"
 #include "atlas/fChart.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
 #include "script/BuiltinRegistry.h"

@@ -8,7 +8,6 @@
 
 #include "gui/support/ChildTestSupport.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "atlas/PlanetSeries.h"
 #include "atlas/TAChart.h"
@@ -19,6 +18,7 @@
 #include "base/SexagesimalTexts.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
 #include "vcl/JulianDates.h"

@@ -3,6 +3,7 @@
 
 #include "app/startup/TDeviceBridge.h"
 #include "base/options/TOVOptions.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
 #include "devices/TGlobalDome.h"
@@ -13,7 +14,6 @@
 #include "devices/TGlobalWeather.h"
 #include "devices/TSimuCCD.h"
 #include "devices/TelescopeSimulator.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
 #include "devicewindows/fGUIConnectAll.h"
 #include "devicewindows/fGUICover.h"

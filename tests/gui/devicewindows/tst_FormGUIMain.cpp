@@ -1,6 +1,5 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/mainwindow/MainForm.h"
 #include "base/fits/TFitsStrings.h"
@@ -9,6 +8,7 @@
 #include "devices/TSimuCCD.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISeq.h"
+#include "documents/DocumentResolution.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"

@@ -1,11 +1,11 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/mainwindow/MainForm.h"
 #include "base/options/TOVOptions.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/fGUIMain.h"
+#include "documents/DocumentResolution.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"

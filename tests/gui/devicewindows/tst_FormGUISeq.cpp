@@ -2,10 +2,10 @@
 
 #include "base/options/TOVOptions.h"
 #include "devices/TASequence.h"
+#include "devicewindows/ScriptEvents.h"
 #include "devicewindows/fGUISeq.h"
 #include "dialogs/TAsk2f.h"
 #include "platform/Clock.h"
-#include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "tools/TAsk1f.h"
 #include "vcl/RecordingUiServices.h"

@@ -1,6 +1,5 @@
 #include "gui/support/GuiTestMain.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/mainwindow/MainForm.h"
 #include "base/options/TOVOptions.h"
@@ -13,6 +12,7 @@
 #include "devicewindows/fGUIFocuser.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISubFocus.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "platform/Clock.h"
 #include "platform/Speech.h"

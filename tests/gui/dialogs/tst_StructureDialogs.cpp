@@ -1,8 +1,8 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/LiveDialogGuiFixture.h"
 
-#include "app/ImageProgressHook.h"
 #include "app/commands/TOVMasterLiveFilter.h"
+#include "base/ImageProgressHook.h"
 #include "base/stars/TStarList.h"
 #include "dialogs/LiveLastValues.h"
 #include "dialogs/fEdgeDetection.h"

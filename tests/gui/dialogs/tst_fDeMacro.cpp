@@ -1,11 +1,11 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "app/commands/TOVMasterModalCommand.h"
-#include "app/filters/MacroSlots.h"
 #include "base/history/THistoryList.h"
 #include "base/options/TOVOptions.h"
 #include "core/support/ScriptedAskPrompts.h"
 #include "dialogs/HistoryView.h"
+#include "dialogs/MacroSlots.h"
 #include "dialogs/fDeMacro.h"
 #include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"

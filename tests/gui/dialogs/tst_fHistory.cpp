@@ -2,7 +2,6 @@
 
 #include "gui/support/ChildTestSupport.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
 #include "base/history/HistoryCodes.h"
@@ -10,6 +9,7 @@
 #include "base/options/TOVOptions.h"
 #include "dialogs/IFormDefMacro.h"
 #include "dialogs/fHistory.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/fChild.h"
 #include "tools/ToolWindowMaker.h"

@@ -11,7 +11,7 @@
 #include "atlas/fGoto.h"
 #include "base/SexagesimalTexts.h"
 #include "base/options/TOVOptions.h"
-#include "devicewindows/IFormGUITelescope.h"
+#include "devices/IFormGUITelescope.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ChildDialogs.h"
 #include "documents/view/ChildPopup.h"

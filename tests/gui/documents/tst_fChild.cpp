@@ -4,8 +4,6 @@
 
 #include "core/documents/FakeWindows.h"
 
-#include "app/IMDIFrame.h"
-#include "app/IMainForm.h"
 #include "app/commands/CommandPath.h"
 #include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMaster.h"
@@ -18,6 +16,8 @@
 #include "documents/view/fSave.h"
 #include "imagefiles/OpenImageFile.h"
 #include "platform/Clock.h"
+#include "ui/IMDIFrame.h"
+#include "ui/IMainForm.h"
 #include "ui/ScreenScale.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/RecordingUiServices.h"

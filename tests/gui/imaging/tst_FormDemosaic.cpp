@@ -1,7 +1,6 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
-#include "app/IMDIFrame.h"
 #include "app/commands/TOVMaster.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TDemosaicOptions.h"
@@ -15,6 +14,7 @@
 #include "imaging/WhiteBalance.h"
 #include "imaging/fDemosaic.h"
 #include "platform/TextFileUTF8.h"
+#include "ui/IMDIFrame.h"
 #include "vcl/ControlColors.h"
 #include "vcl/FormFactory.h"
 #include "vcl/RecordingUiServices.h"

@@ -3,8 +3,8 @@
 
 #include "base/ParallelFor.h"
 #include "base/WorkerPool.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "dialogs/fGauss.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "platform/TaskbarProgress.h"
 #include "ui/ButtonLook.h"
 #include "ui/TBiButton.h"

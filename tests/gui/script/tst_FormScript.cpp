@@ -1,14 +1,14 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "core/support/FakeTelescopeWindow.h"
-#include "devicewindows/IFormGUIMain.h"
+#include "documents/forms/IFormGUIMain.h"
 
 #include "ScriptWindowTestSupport.h"
 
 #include "base/options/TOVOptions.h"
+#include "devicewindows/IFormScript.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/BuiltinRegistry.h"
-#include "script/IFormScript.h"
-#include "script/ScriptEvents.h"
 #include "script/fScript.h"
 #include "ui/QKButton.h"
 #include "vcl/QtColors.h"

@@ -3,7 +3,7 @@
 #include "ScriptWindowTestSupport.h"
 
 #include "base/options/TOVOptions.h"
-#include "script/ScriptEvents.h"
+#include "devicewindows/ScriptEvents.h"
 #include "script/fLibScript.h"
 #include "script/fMonoFonts.h"
 #include "script/fScript.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/IMDIFrame.h"
-#include "app/IMainForm.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"
+#include "ui/IMDIFrame.h"
+#include "ui/IMainForm.h"
 #include "vcl/TMDIChildForm.h"
 #include "vcl/TPaintBox.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/commands/TOVMasterTool.h"
 #include "core/support/ScriptedAskPrompts.h"
-#include "dialogs/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 #include "tools/ToolWindowMaker.h"
 #include "tools/fHistoChild.h"
 #include "tools/fHistoFilter.h"

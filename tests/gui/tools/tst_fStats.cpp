@@ -2,10 +2,10 @@
 
 #include "gui/support/ChildTestSupport.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterTool.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"

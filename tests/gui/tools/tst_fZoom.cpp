@@ -2,13 +2,13 @@
 
 #include "gui/support/ToolWindowTestSupport.h"
 
-#include "app/IMDIFrame.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImages.h"
 #include "app/commands/TOVMasterTool.h"
 #include "core/support/ScriptedAskPrompts.h"
+#include "documents/DocumentResolution.h"
 #include "tools/ToolWindowMaker.h"
 #include "tools/fZoom.h"
+#include "ui/IMDIFrame.h"
 #include "ui/ScreenScale.h"
 
 #include <QtTest>

@@ -1,12 +1,12 @@
 #include "app/commands/CommandPath.h"
+#include "documents/DocumentWatch.h"
+#include "ui/MessagePump.h"
 
-#include "app/IMDIFrame.h"
-#include "app/IMainForm.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "base/options/TOVOptions.h"
-#include "documents/IMainChild.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
+#include "ui/IMainForm.h"
 #include "vcl/Cursors.h"
 
 #include <utility>
@@ -14,12 +14,6 @@
 namespace ov {
 
 namespace {
-
-std::function<void()>& MessagePump()
-{
-    static std::function<void()> pump;
-    return pump;
-}
 
 // The algorithm on a document whose undo level is prepared; a failure puts
 // the image back as it was before the error leaves.
@@ -66,34 +60,6 @@ TAstroDocument* RunInPlaceCommand(TAstroDocument* document, const TInPlaceComman
         }
     }
     return document;
-}
-
-TDocumentWatch::TDocumentWatch(TAstroDocument* document)
-    : document_(document), view_(document != nullptr ? document->View : nullptr)
-{
-}
-
-bool TDocumentWatch::StillOpen() const
-{
-    if (document_ == nullptr) return false;
-    if (view_ == nullptr) return true;
-    const IMDIFrame* frame = ApplicationMDIFrame();
-    if (frame == nullptr) return false;
-    for (int32_t i = 0; i < frame->MDIChildCount(); ++i) {
-        if (frame->MDIChild(i) != view_) continue;
-        return !view_->IsClosing() && view_->GetDocument() == document_;
-    }
-    return false;
-}
-
-void PumpMessages()
-{
-    if (MessagePump()) MessagePump()();
-}
-
-void SetMessagePump(std::function<void()> pump)
-{
-    MessagePump() = std::move(pump);
 }
 
 } // namespace ov

@@ -4,7 +4,6 @@
 
 namespace ov {
 
-class IMainChild;
 class TAstroDocument;
 
 // The path every command that changes a document's pixels in place follows:
@@ -50,29 +49,5 @@ struct TInPlaceCommand
 // history item, the modified flag as before), the cursor restored and the
 // exception passed on to the caller, which shows it in the "ERROR" box.
 TAstroDocument* RunInPlaceCommand(TAstroDocument* document, const TInPlaceCommand& command);
-
-// Held across a pump of messages: whether the document may still be used
-// afterwards. A document with a window is open while that window is still an
-// MDI child of the frame, still shows it and has not begun to close; the
-// window is never dereferenced before it was found among the children. A
-// document without a window cannot be closed by the user and stays usable.
-class TDocumentWatch
-{
-public:
-    explicit TDocumentWatch(TAstroDocument* document);
-    bool StillOpen() const;
-    // The document watched; use it only while StillOpen.
-    TAstroDocument* Document() const { return document_; }
-
-private:
-    TAstroDocument* document_;
-    IMainChild* view_;
-};
-
-// Handles the events waiting in the GUI thread's queue (the GUI installs the
-// pump; without one nothing happens). Whoever pumps re-checks its documents
-// with a TDocumentWatch afterwards.
-void PumpMessages();
-void SetMessagePump(std::function<void()> pump);
 
 } // namespace ov

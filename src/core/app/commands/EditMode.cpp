@@ -1,13 +1,13 @@
 #include "app/commands/EditMode.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterAnnotations.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/forms/IFormAnnotate.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IFormMask.h"
+#include "ui/IMainForm.h"
 
 namespace ov {
 

@@ -1,10 +1,10 @@
 #include "app/commands/GeometryFinish.h"
 
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/uAstroDoc.h"
+#include "ui/IMainForm.h"
 #include "vcl/Cursors.h"
 
 namespace ov {

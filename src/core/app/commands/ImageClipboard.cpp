@@ -3,18 +3,18 @@
 // image (all data) and, rendered, onto the system clipboard with a marker;
 // a picture without the marker of the last copy came from elsewhere.
 
-#include "app/IMainForm.h"
-#include "app/PreconditionBoxes.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterMask.h"
 #include "base/image/StoredImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/OpenImageFile.h"
+#include "ui/IMainForm.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/TBitmap.h"
@@ -45,8 +45,8 @@ bool CopyArea(const TAstroDocument& document, TSelRect& area)
 // The annotations as they lie over the copied area. The macros of a part
 // read the copy, whose solution is dropped: a part shows no sky position
 // rather than a wrong one.
-void DrawAreaAnnotations(const TAstroDocument& document, const TAImage& stored, const TSelRect& area, bool whole,
-                         vcl::TBitmap& bitmap)
+void DrawAreaAnnotations(const TAstroDocument& document, const TAImage& stored, const TSelRect& area,
+                         bool whole, vcl::TBitmap& bitmap)
 {
     if (whole) {
         document.DrawAnnotations(bitmap);

@@ -1,17 +1,18 @@
 // The save commands of one document: the save dialogs, the data save with
 // its header and the view save.
 
-#include "app/IMainForm.h"
-#include "app/commands/CommandPath.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/mainwindow/SaveDialogs.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
+#include "documents/DocumentWatch.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/ImageWriters.h"
 #include "imagefiles/LoadStatus.h"
+#include "ui/IMainForm.h"
+#include "ui/MessagePump.h"
 #include "vcl/Cursors.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/TBitmap.h"

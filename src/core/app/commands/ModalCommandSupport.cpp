@@ -1,12 +1,12 @@
 #include "app/commands/ModalCommandSupport.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "app/dialogs/AskPrompts.h"
 #include "base/Random.h"
 #include "base/history/THistoryList.h"
 #include "dialogs/IFormAlign.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
+#include "ui/AskPrompts.h"
 #include "vcl/Rounding.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "app/commands/TOVMasterAnnotation.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/options/TOVOptions.h"
 #include "base/stars/TStarList.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
+#include "ui/IMainForm.h"
 #include "vcl/Rounding.h"
 
 namespace ov {

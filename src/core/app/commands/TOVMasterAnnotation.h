@@ -1,5 +1,8 @@
 #pragma once
 
+#include "devicewindows/IOVMasterAnnotation.h"
+#include "ui/CommandSlot.h"
+
 namespace ov {
 
 class TAstroDocument;
@@ -7,7 +10,7 @@ class TAstroDocument;
 // The commands on the annotations of one document. None of them prepares
 // undo, adds history or tests the busy state: the list keeps its own
 // modified flag.
-class TOVMasterAnnotation
+class TOVMasterAnnotation : public IOVMasterAnnotation
 {
 public:
     // Every annotation of the document (null: the active one) deleted; the
@@ -23,7 +26,10 @@ public:
     // ShowSaturateV1 gets a circle, red from ShowSaturateV2 on, else yellow.
     // The marks are no user work: the modified flag is left as it was,
     // unless a circle of the user's was deleted.
-    void FromStars(TAstroDocument* document);
+    void FromStars(TAstroDocument* document) override;
+
+private:
+    TCommandSlotFill<IOVMasterAnnotation> slot_{this};
 };
 
 } // namespace ov

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "tools/IOVMasterAnnotations.h"
+#include "ui/CommandSlot.h"
+
 #include "app/commands/TOVMasterGroup.h"
 
 namespace ov {
 
 // The commands on the annotations of all open documents.
-class TOVMasterAnnotations : public TOVMasterGroup
+class TOVMasterAnnotations : public TOVMasterGroup, public IOVMasterAnnotations
 {
 public:
     // Every document with a selected annotation: all its annotations are
@@ -13,7 +16,10 @@ public:
     void DeselectAll();
     // The annotations are shown on every image (or hidden) and the views
     // follow.
-    void SetShown(bool shown);
+    void SetShown(bool shown) override;
+
+private:
+    TCommandSlotFill<IOVMasterAnnotations> slot_{this};
 };
 
 } // namespace ov

@@ -1,6 +1,6 @@
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "dialogs/IFormDefMacro.h"
+#include "documents/DocumentResolution.h"
 #include "vcl/FormFactory.h"
 
 namespace ov {

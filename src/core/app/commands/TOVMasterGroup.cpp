@@ -1,7 +1,7 @@
 #include "app/commands/TOVMasterGroup.h"
 
-#include "app/IMDIFrame.h"
 #include "documents/IMainChild.h"
+#include "ui/IMDIFrame.h"
 
 namespace ov {
 

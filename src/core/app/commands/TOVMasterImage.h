@@ -1,5 +1,8 @@
 #pragma once
 
+#include "astrometry/IOVMasterImage.h"
+#include "ui/CommandSlot.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +17,7 @@ class TAstroDocument;
 // save, undo, the clipboard, the runners of recorded and two-image
 // operations and the finishing of a new document. A null document argument
 // means the active document.
-class TOVMasterImage
+class TOVMasterImage : public IOVMasterImage
 {
 public:
     // Registers the save commands the image window's close question calls.
@@ -38,7 +41,7 @@ public:
     void OpenOtherFrames(TAstroDocument* document, const std::string& path);
     // A downloaded survey image, named "Survey.fit"; the "Survey download"
     // box when it cannot be read.
-    TAstroDocument* OpenSurvey(const std::string& path);
+    TAstroDocument* OpenSurvey(const std::string& path) override;
     // The process parameters of the start: a script to run, or files.
     void OpenCommandLine(const std::vector<std::string>& parameters);
     // A blank image (width or height 0: asked in the new-image dialog).
@@ -58,17 +61,13 @@ public:
 
     // --- Save (ImageSaving.cpp) ---
 
-    // The result a save reports when the file could not be written: the
-    // document keeps its path and its modified flags.
-    static constexpr int32_t kSaveFailed = -1;
-
     // "Save 16/32 bit" (Data) or "Save view": 1 when a name was confirmed
     // (and then saved, or kSaveFailed), 0 when cancelled.
     int32_t SaveAsDialog(bool data, TAstroDocument* document);
     // 0 saved, 1 the document kept its name, kSaveFailed.
     int32_t SaveDocument(const std::string& fileName, bool data, bool view16, bool addToRecent, bool compress,
                          TAstroDocument* document);
-    int32_t SaveFits(const std::string& fileName, bool compress, TAstroDocument* document);
+    int32_t SaveFits(const std::string& fileName, bool compress, TAstroDocument* document) override;
     int32_t SavePicture(const std::string& fileName, bool view16, TAstroDocument* document);
 
     // --- Undo (TOVMasterImage.cpp) ---
@@ -168,7 +167,7 @@ public:
     bool SelectedPointFraction(double& fx, double& fy, TAstroDocument* document);
     // A report line for the star at (X, Y) (FromStars: the Stars window's
     // selected star) in the ADES or the 80-column form.
-    void MPCReport(TAstroDocument* document, int32_t x, int32_t y, bool fromStars);
+    void MPCReport(TAstroDocument* document, int32_t x, int32_t y, bool fromStars) override;
     void MPCReport80(TAstroDocument* document, int32_t x, int32_t y, bool fromStars);
     void MPCReportADES(TAstroDocument* document, int32_t x, int32_t y, bool fromStars);
 
@@ -188,6 +187,7 @@ public:
 
 private:
     std::unique_ptr<IDocumentSaving> saving_;
+    TCommandSlotFill<IOVMasterImage> slot_{this};
 };
 
 // The undo-levels information may show again (tests).

@@ -2,14 +2,15 @@
 // integer, colour or grey, its channels as images of their own, the mask as
 // an image, and the calibrations it carries.
 
-#include "app/PreconditionBoxes.h"
 #include "app/commands/CommandPath.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "base/Sentinels.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/ChannelDocuments.h"
+#include "ui/MessagePump.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/EOrvetica.h"
 

@@ -2,13 +2,9 @@
 // growth curve, the first point's place and the Minor Planet Center report
 // lines.
 
-#include "app/PreconditionBoxes.h"
-#include "app/commands/CommandPath.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
 #include "app/commands/TOVMasterModalCommand.h"
-#include "app/dialogs/AskPrompts.h"
 #include "astrometry/IFormMPC80.h"
 #include "astrometry/IFormMPCAdes.h"
 #include "astrometry/IFormText.h"
@@ -17,9 +13,13 @@
 #include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/IFormRect.h"
+#include "documents/DocumentResolution.h"
+#include "documents/DocumentWatch.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IFormGrowCurve.h"
 #include "tools/IFormProfile.h"
+#include "ui/AskPrompts.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 #include "vcl/JulianDates.h"

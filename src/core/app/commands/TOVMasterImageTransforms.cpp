@@ -2,19 +2,19 @@
 // the Fourier spectrum and back, and the display stretch written into the
 // pixels.
 
-#include "app/IMainForm.h"
 #include "app/commands/CommandPath.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/GeometryFinish.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterLiveFilter.h"
-#include "app/dialogs/AskPrompts.h"
 #include "base/Sentinels.h"
 #include "base/options/TOVOptions.h"
 #include "dialogs/IFormRecPol.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/ScaleTrFunc.h"
 #include "imaging/SpectrumImages.h"
+#include "ui/AskPrompts.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 

@@ -1,17 +1,18 @@
 #include "app/commands/TOVMasterLiveFilter.h"
 
-#include "app/IMainForm.h"
-#include "app/commands/CommandPath.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/image/StoredImage.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
+#include "documents/DocumentWatch.h"
 #include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/OpenImageFile.h"
+#include "ui/IMainForm.h"
+#include "ui/MessagePump.h"
 #include "vcl/KeyCodes.h"
 #include "vcl/UiServices.h"
 
@@ -39,14 +40,6 @@ bool TOVMasterLiveFilter::IsBusy()
     for (TLiveDialog kind : AllLiveDialogs())
         if (LiveDialog(kind) != nullptr) return true;
     return false;
-}
-
-void TOVMasterLiveFilter::DialogClosed(TAstroDocument* document)
-{
-    IMainForm* main = ApplicationMainForm();
-    if (main == nullptr || document == nullptr) return;
-    main->UpdateImageMenus(document);
-    main->UpdateUndoMenus(document);
 }
 
 TAstroDocument* TOVMasterLiveFilter::PrepareDocument(TAstroDocument* document)

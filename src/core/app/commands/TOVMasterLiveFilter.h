@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include <cstdint>
 #include <string>
@@ -20,10 +20,6 @@ public:
     // A live dialog is open: commands that change pixels or open a
     // processing dialog refuse meanwhile.
     static bool IsBusy();
-    // A live dialog on Document has closed (OK, Cancel, its document
-    // closing): the busy state is over, and the main window's undo and image
-    // menus show what the document can undo now.
-    static void DialogClosed(TAstroDocument* document);
 
     // The document a live dialog works on: resolved, not while busy, the
     // duplicate with DuplicateOneOps, outside value and undo level set.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dialogs/IOVMasterMask.h"
+#include "ui/CommandSlot.h"
+
 #include <string>
 
 namespace ov {
@@ -11,12 +14,12 @@ class TAstroDocument;
 // one). Every change first saves the mask into the mask undo buffer, which
 // the mask tools' Undo uses; none adds a document undo level or history, or
 // tests the busy state.
-class TOVMasterMask
+class TOVMasterMask : public IOVMasterMask
 {
 public:
     // "Delete": only a mask with values is cleared; with UpdateViews every
     // view of the document is rendered again.
-    void Clear(bool updateViews, TAstroDocument* document);
+    void Clear(bool updateViews, TAstroDocument* document) override;
     // "Invert": a document without mask values gets a cleared mask first, so
     // the whole image becomes selected.
     void Invert(TAstroDocument* document);
@@ -38,6 +41,9 @@ public:
     // "Create from stars": a soft disc on every found star, sized by the
     // star's FWHM times a factor the user gives.
     void CreateFromStars(TAstroDocument* document);
+
+private:
+    TCommandSlotFill<IOVMasterMask> slot_{this};
 };
 
 // The program's mask clipboard: one mask, not tied to a document.

@@ -1,9 +1,9 @@
-#include "app/IMainForm.h"
 #include "app/commands/ModalCommandSupport.h"
 #include "app/commands/TOVMasterModalCommand.h"
 #include "astrometry/IFormText.h"
 #include "base/options/TOVOptions.h"
 #include "platform/TextFileUTF8.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 
 #include <optional>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "astrometry/IOVMasterTool.h"
+#include "ui/CommandSlot.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +18,7 @@ class TPreprocStatistics;
 
 // The tool windows, the star and catalogue tools, guiding and preprocessing
 // commands.
-class TOVMasterTool
+class TOVMasterTool : public IOVMasterTool
 {
 public:
     // --- Docked tool windows (TOVMasterToolWindows.cpp) ---
@@ -44,10 +47,10 @@ public:
     // Appends the document's stars that have coordinates to the photometry
     // database window, one line each after a blank line, and scrolls to the
     // end; nothing without the window or without such a star.
-    void StarsToTextEditor(TAstroDocument* document);
+    void StarsToTextEditor(TAstroDocument* document) override;
     // Appends one reference star (degrees, magnitude, name cut to 31
     // characters) to the photometry database window.
-    void StarToTextEditor(double ra, double dec, double magnitude, const std::string& name);
+    void StarToTextEditor(double ra, double dec, double magnitude, const std::string& name) override;
     // The document's stars (null: the active calibrated document) read
     // from the photometry database window, else from the star database
     // file; the count goes to the hint panel.
@@ -74,7 +77,7 @@ public:
     bool StartAutoguide(bool processMessages);
     // The guiding program guides with the sequencer's settle distance, time
     // and time-out; its result, 0 without the camera window.
-    int32_t PHD2Guide();
+    int32_t PHD2Guide() override;
     // True while the guiding program guides; Stopped tells "error" or
     // "stopped" (any case). False without the camera window, Stopped then
     // untouched.
@@ -93,13 +96,16 @@ public:
     // from then on); Numbered, or an empty ResultName, captions it with its
     // running number.
     void PreprocessingReport(std::vector<std::string> log, std::unique_ptr<TPreprocStatistics> statistics,
-                             bool numbered, const std::string& resultName);
+                             bool numbered, const std::string& resultName) override;
     // "Report NN" for report Number when Numbered or unnamed, else
     // "Report - " and the result's file name.
     static std::string PreprocessingReportCaption(int32_t number, bool numbered,
                                                   const std::string& resultName);
     // Shows every report window that still exists, hidden ones included.
     void PreprocessingReports();
+
+private:
+    TCommandSlotFill<IOVMasterTool> slot_{this};
 };
 
 } // namespace ov

@@ -1,9 +1,9 @@
-#include "app/commands/CommandPath.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMasterTool.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/forms/IFormChart.h"
 #include "documents/uAstroDoc.h"
+#include "ui/MessagePump.h"
 
 namespace ov {
 

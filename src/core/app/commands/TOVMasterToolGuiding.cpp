@@ -1,10 +1,10 @@
 #include "app/commands/TOVMasterTool.h"
 
-#include "app/commands/CommandPath.h"
 #include "base/options/TOVOptions.h"
 #include "devicewindows/IFormGUIAutoguide.h"
-#include "devicewindows/IFormGUIMain.h"
 #include "devicewindows/IPHD2.h"
+#include "documents/forms/IFormGUIMain.h"
+#include "ui/MessagePump.h"
 #include "vcl/TextHelpers.h"
 
 namespace ov {

@@ -1,10 +1,10 @@
 #include "app/commands/TOVMasterTool.h"
 
-#include "app/IMainForm.h"
 #include "base/FileNameHelpers.h"
 #include "preprocessing/IFormPreReport.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocessor.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 

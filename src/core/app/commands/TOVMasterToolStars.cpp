@@ -1,8 +1,5 @@
 #include "app/commands/TOVMasterTool.h"
 
-#include "app/IMainForm.h"
-#include "app/PreconditionBoxes.h"
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "astrometry/IFormBatchPhotometry.h"
@@ -13,11 +10,14 @@
 #include "atlas/IFormSurvey.h"
 #include "atlas/TBinaryDownload.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "imagefiles/ImaFiles.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocessor.h"
+#include "ui/IMainForm.h"
 #include "ui/ListHelpers.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/EOrvetica.h"
 

@@ -1,10 +1,10 @@
 #include "app/commands/TOVMasterTool.h"
 
-#include "app/commands/DocumentResolution.h"
-#include "dialogs/IFormHistory.h"
+#include "documents/DocumentResolution.h"
 #include "documents/forms/IForm3d.h"
 #include "documents/forms/IFormHeader.h"
 #include "documents/forms/IFormHistoChild.h"
+#include "documents/forms/IFormHistory.h"
 #include "documents/forms/IFormStars.h"
 #include "documents/forms/IFormStats.h"
 #include "documents/forms/IFormZoom.h"

@@ -2,9 +2,9 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImages.h"
-#include "app/filters/MacroSlots.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
+#include "dialogs/MacroSlots.h"
 #include "documents/uAstroDoc.h"
 #include "ui/Translate.h"
 

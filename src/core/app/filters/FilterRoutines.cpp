@@ -1,12 +1,12 @@
 #include "app/filters/FilterRoutines.h"
 
-#include "app/filters/TIPFilter.h"
 #include "base/display/TAVisu.h"
 #include "base/geometry/TAlignMatrix.h"
 #include "base/geometry/TPoly2D.h"
 #include "base/image/StoredImage.h"
 #include "base/image/TAImage.h"
 #include "dialogs/AlignEngine.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/uAstroDoc.h"
 #include "imaging/AverageFilter.h"
 #include "imaging/ChrominanceFilter.h"

@@ -1,4 +1,4 @@
-#include "app/filters/TIPFilter.h"
+#include "dialogs/TIPFilter.h"
 
 #include "app/filters/FilterRoutines.h"
 #include "base/NumericHelpers.h"

@@ -1,8 +1,8 @@
 #include "app/filters/RecordAppliedFilter.h"
 
-#include "app/filters/TIPFilter.h"
 #include "base/history/HistoryCodes.h"
 #include "base/image/TAImage.h"
+#include "dialogs/TIPFilter.h"
 #include "documents/uAstroDoc.h"
 
 namespace ov {

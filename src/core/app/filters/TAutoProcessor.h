@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ImageProgressHook.h"
 #include "app/filters/AutoProcessorWindows.h"
-#include "app/filters/TIPFilter.h"
+#include "base/ImageProgressHook.h"
+#include "dialogs/TIPFilter.h"
 #include "platform/FileTimes.h"
 
 #include <cstdint>

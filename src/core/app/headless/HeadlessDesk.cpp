@@ -1,8 +1,8 @@
 #include "app/headless/HeadlessDesk.h"
 
-#include "app/commands/CommandPath.h"
 #include "app/headless/HeadlessChild.h"
 #include "documents/IMainChild.h"
+#include "ui/MessagePump.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/IMDIFrame.h"
-#include "app/IMainForm.h"
+#include "ui/IMDIFrame.h"
+#include "ui/IMainForm.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/TTelescopeClientLink.h"
 #include "platform/InstanceChannel.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace ov {
 //   TOrveticaLink link;                        // registers its messages
 //   link.Hooks.OpenFile = ...;                 // what the main window does
 //   endpoint.ServePending([&](const platform::TCopyDataRequest& r) { return link.WndProc(r); });
-class TOrveticaLink
+class TOrveticaLink : public TTelescopeClientLink
 {
 public:
     // The copy-data codes.
@@ -74,22 +75,17 @@ public:
     THooks Hooks;
     // The block's name (tests take one of their own).
     std::string BlockName = "RA5VURI";
-    // The telescope client's handle (its process id, 0 none) and the
-    // capability byte of its last reply.
-    int32_t TelescopeClient = 0;
-    uint8_t TelescopeCapability = 0;
-
     // One copy-data request; the result is its answer.
     int32_t WndProc(const platform::TCopyDataRequest& request);
 
     // The handshake with the telescope client: "OV_TELESCOPE" (256, this
     // process) to all, a second's wait, then the messages that came in; true
     // when a client answered.
-    bool FindTelescopeClient();
+    bool FindTelescopeClient() override;
     // "OV_TELESCOPE" to the client, waiting for its answer at most
     // TelescopeAnswerMs (a client that hangs must not hold the program); 0
     // without an answer.
-    int32_t SendToTelescopeClient(int32_t wParam, int32_t lParam);
+    int32_t SendToTelescopeClient(int32_t wParam, int32_t lParam) override;
     static constexpr int32_t TelescopeAnswerMs = 2000;
     // Asks the survey viewer (the bus peer "TFormKVXLink") to show Name +
     // ".fit": "OV_DSS" to all, carrying the two numbers' bits as its

@@ -1,11 +1,11 @@
 #include "app/mainwindow/AnnotationMenu.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterAnnotation.h"
 #include "app/commands/TOVMasterAnnotations.h"
 #include "app/commands/TOVMasterImages.h"
 #include "base/options/TOVOptions.h"
+#include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include <cstdint>
 #include <optional>

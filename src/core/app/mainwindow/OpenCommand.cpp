@@ -1,11 +1,11 @@
 #include "app/mainwindow/OpenCommand.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "base/FileNameHelpers.h"
 #include "base/fits/TFitsStrings.h"
 #include "base/image/TAImage.h"
 #include "imagefiles/LoadStatus.h"
 #include "imagefiles/OpenImageFile.h"
+#include "ui/AskPrompts.h"
 #include "ui/Translate.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,5 @@
 #include "app/plugins/ImagePlugins.h"
 
-#include "app/IMDIFrame.h"
-#include "app/PreconditionBoxes.h"
 #include "app/plugins/PluginPending.h"
 #include "app/plugins/PluginWindows.h"
 #include "base/options/TOVOptions.h"
@@ -9,6 +7,8 @@
 #include "documents/uAstroDoc.h"
 #include "platform/FolderListing.h"
 #include "platform/PluginLibrary.h"
+#include "ui/IMDIFrame.h"
+#include "ui/PreconditionBoxes.h"
 #include "ui/Translate.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/TextHelpers.h"

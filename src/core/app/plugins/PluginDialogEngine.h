@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
 #include "app/plugins/ImagePluginAbi.h"
+#include "documents/DocumentWatch.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "base/options/ProgressHooks.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 
 namespace ov {
 

@@ -1,6 +1,6 @@
 #include "base/options/TOVOptions.h"
 
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/options/OptionsIni.h"
 #include "base/options/ProgramFolders.h"
 #include "platform/Processor.h"

@@ -1,12 +1,12 @@
 #include "documents/view/ChildPopup.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "base/FileNameHelpers.h"
 #include "base/display/TAPalette.h"
 #include "base/options/TOVOptions.h"
 #include "documents/forms/IFormEqualize.h"
 #include "documents/forms/IFormHistoFilter.h"
 #include "documents/uAstroDoc.h"
+#include "ui/AskPrompts.h"
 #include "ui/Translate.h"
 #include "vcl/Rounding.h"
 

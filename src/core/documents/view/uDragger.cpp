@@ -1,16 +1,16 @@
 #include "documents/view/uDragger.h"
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/IMainChild.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/annotations/uAnnotate.h"
 #include "documents/drawing/TImg32.h"
 #include "documents/forms/IFormAnnotate.h"
 #include "documents/uAstroDoc.h"
 #include "documents/view/TViewport.h"
 #include "platform/Clock.h"
+#include "ui/CommandSlot.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/UiServices.h"
@@ -173,7 +173,8 @@ void TDraggerPan::SetPosition(int32_t x, int32_t y, vcl::TShiftState shift)
 {
     TDragger::SetPosition(x, y, shift);
     PressCursor = vcl::UiServices().CursorPos();
-    if (shift.Contains(ssCtrl) && Document && OVMasterImages) OVMasterImages->AlignScrollToDocument(Document);
+    if (shift.Contains(ssCtrl) && Document && CommandSlot<IOVMasterImages>())
+        CommandSlot<IOVMasterImages>()->AlignScrollToDocument(Document);
 }
 
 void TDraggerPan::Move(int32_t x, int32_t y, vcl::TShiftState shift)
@@ -184,8 +185,8 @@ void TDraggerPan::Move(int32_t x, int32_t y, vcl::TShiftState shift)
     const int32_t ox = StartOffset.x + RoundDrag((PressScreen.x - CurrentScreen.x) * d);
     const int32_t oy = StartOffset.y + RoundDrag((PressScreen.y - CurrentScreen.y) * d);
     View().ScrollToImagePos(ox, oy, false, true);
-    if (shift.Contains(ssCtrl) && Document && OVMasterImages)
-        OVMasterImages->ScrollAll(ox, oy, Document, shift.Contains(ssShift));
+    if (shift.Contains(ssCtrl) && Document && CommandSlot<IOVMasterImages>())
+        CommandSlot<IOVMasterImages>()->ScrollAll(ox, oy, Document, shift.Contains(ssShift));
 }
 
 void TDraggerPan::Finish(int32_t x, int32_t y, vcl::TShiftState, vcl::TMouseButton)
@@ -218,8 +219,8 @@ void TDraggerZoom::Move(int32_t, int32_t, vcl::TShiftState shift)
     if (index == View().GetZoom() || std::abs(CurrentScreen.y - LastStepY) <= 1) return;
     if (Document) {
         Document->SetZoom(index);
-        if (shift.Contains(ssCtrl) && OVMasterImages)
-            OVMasterImages->ZoomAll(index, Document, shift.Contains(ssShift));
+        if (shift.Contains(ssCtrl) && CommandSlot<IOVMasterImages>())
+            CommandSlot<IOVMasterImages>()->ZoomAll(index, Document, shift.Contains(ssShift));
     } else {
         View().SetZoom(index);
     }

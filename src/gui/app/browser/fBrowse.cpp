@@ -1,7 +1,6 @@
 #include "app/browser/fBrowse.h"
 
 #include "app/HelpTopics.h"
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "base/FileNameHelpers.h"
@@ -13,6 +12,7 @@
 #include "platform/FileServices.h"
 #include "platform/ShellFileOperations.h"
 #include "ui/FileListClipboard.h"
+#include "ui/IMainForm.h"
 #include "ui/ListPainters.h"
 #include "ui/Translate.h"
 #include "vcl/FormRegistry.h"

@@ -1,10 +1,10 @@
 #include "app/dialogs/AskPromptsDialogs.h"
 
-#include "app/dialogs/AskPrompts.h"
 #include "app/dialogs/TAskManyf.h"
 #include "devicewindows/TAskStr.h"
 #include "dialogs/TAsk2f.h"
 #include "tools/TAsk1f.h"
+#include "ui/AskPrompts.h"
 #include "vcl/FormFactory.h"
 
 #include <array>

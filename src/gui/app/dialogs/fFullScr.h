@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commands/CommandPath.h"
+#include "documents/DocumentWatch.h"
 #include "documents/view/ImaPanel.h"
 #include "documents/view/uDragger.h"
 #include "ui/TQKLang.h"

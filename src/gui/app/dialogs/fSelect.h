@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dialogs/IFormSelect.h"
 #include "app/dialogs/ImageSelector.h"
+#include "dialogs/IFormSelect.h"
 #include "vcl/TButton.h"
 #include "vcl/TCustomControl.h"
 #include "vcl/TForm.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/WaitProgress.h"
+#include "dialogs/WaitProgress.h"
 #include "ui/TMyGauge.h"
 #include "ui/TQKLang.h"
 #include "vcl/TButton.h"

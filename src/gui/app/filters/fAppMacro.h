@@ -2,7 +2,7 @@
 
 #include "app/filters/AppMacroRules.h"
 #include "app/filters/AutoProcessorWindows.h"
-#include "app/filters/IFormAppMacro.h"
+#include "documents/forms/IFormAppMacro.h"
 #include "ui/Favourites.h"
 #include "ui/FileSystemControls.h"
 #include "ui/QKButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/IFormFill.h"
+#include "dialogs/IFormFill.h"
 #include "ui/QKButton.h"
 #include "ui/TNumEdit.h"
 #include "ui/TQKLang.h"

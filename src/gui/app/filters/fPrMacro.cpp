@@ -1,7 +1,7 @@
 #include "app/filters/fPrMacro.h"
 
-#include "app/IMainForm.h"
 #include "base/Colors.h"
+#include "ui/IMainForm.h"
 #include "ui/PaintImageCaption.h"
 #include "ui/Translate.h"
 #include "vcl/Application.h"

@@ -1,8 +1,8 @@
 #include "app/link/fLink.h"
 
 #include "app/mainwindow/MainForm.h"
-#include "devicewindows/IFormGUIMain.h"
-#include "script/IFormScript.h"
+#include "devicewindows/IFormScript.h"
+#include "documents/forms/IFormGUIMain.h"
 #include "script/fScript.h"
 #include "vcl/Application.h"
 #include "vcl/TTextEditor.h"

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/IMDIFrame.h"
-#include "app/IMainForm.h"
 #include "app/dialogs/RecentMenu.h"
-#include "app/dialogs/WaitProgress.h"
 #include "app/dialogs/uRecent.h"
 #include "app/mainwindow/MenuStates.h"
 #include "app/mainwindow/StatusMessages.h"
 #include "app/mainwindow/TVisuManager.h"
 #include "app/startup/fSplash.h"
+#include "dialogs/WaitProgress.h"
 #include "documents/view/IMainWindow.h"
+#include "ui/IMDIFrame.h"
+#include "ui/IMainForm.h"
 #include "ui/TQKLang.h"
 #include "vcl/TBitmap.h"
 #include "vcl/TLabel.h"

@@ -2,14 +2,14 @@
 
 #include "app/mainwindow/MainForm.h"
 
-#include "app/commands/DocumentResolution.h"
 #include "app/mainwindow/MainMenuItems.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/ToolbarGlyphs.h"
 #include "base/Colors.h"
 #include "base/FileNameHelpers.h"
 #include "base/options/TOVOptions.h"
-#include "dialogs/LiveDialogs.h"
+#include "documents/DocumentResolution.h"
+#include "documents/forms/LiveDialogs.h"
 #include "documents/uAstroDoc.h"
 #include "tools/ToolWindowForm.h"
 #include "ui/ButtonGlyphs.h"

@@ -1,7 +1,6 @@
 #include "app/startup/ProgramWindows.h"
 #include "app/startup/ProgramParameters.h"
 
-#include "app/commands/CommandPath.h"
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/AskPromptsDialogs.h"
 #include "app/dialogs/TAskManyf.h"
@@ -83,6 +82,7 @@
 #include "tools/fSelectMulti.h"
 #include "tools/fStats.h"
 #include "tools/fZoom.h"
+#include "ui/MessagePump.h"
 #include "ui/TDMFile.h"
 #include "vcl/Application.h"
 

@@ -4,6 +4,7 @@
 #include "devicewindows/fGUIMain.h"
 
 #include "base/options/TOVOptions.h"
+#include "devices/IFormGUITelescope.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TGlobalCover.h"
 #include "devices/TGlobalDome.h"
@@ -12,7 +13,6 @@
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TGlobalWeather.h"
-#include "devicewindows/IFormGUITelescope.h"
 #include "devicewindows/IFormGUIWheel.h"
 #include "devicewindows/fGUICover.h"
 #include "devicewindows/fGUIDome.h"

@@ -1,6 +1,5 @@
 #include "documents/view/fChild.h"
 
-#include "app/IMainForm.h"
 #include "app/commands/DocumentSaving.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
@@ -14,6 +13,7 @@
 #include "documents/view/ZoomTable.h"
 #include "documents/view/fSave.h"
 #include "platform/Clock.h"
+#include "ui/IMainForm.h"
 #include "ui/LibBitmap.h"
 #include "ui/PaintImageCaption.h"
 #include "ui/ScreenScale.h"

@@ -1,6 +1,5 @@
 #include "documents/view/fChild.h"
 
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterAnnotation.h"
 #include "app/commands/TOVMasterImage.h"
@@ -22,6 +21,7 @@
 #include "documents/view/ImaPanel.h"
 #include "documents/view/TTabCache.h"
 #include "ui/FormHelpers.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"

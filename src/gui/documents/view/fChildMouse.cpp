@@ -2,10 +2,8 @@
 // measures a star or picks a point, the cursor and the texts that follow
 // the pointer.
 
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
-#include "app/dialogs/AskPrompts.h"
 #include "base/NumberTexts.h"
 #include "base/TickTimer.h"
 #include "base/image/TAImage.h"
@@ -19,6 +17,8 @@
 #include "documents/view/ImaPanel.h"
 #include "documents/view/fChild.h"
 #include "platform/Clock.h"
+#include "ui/AskPrompts.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Format.h"
 #include "vcl/QtInput.h"

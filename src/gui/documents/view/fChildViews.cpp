@@ -1,6 +1,5 @@
 #include "documents/view/fChild.h"
 
-#include "app/IMainForm.h"
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
 #include "base/Colors.h"
@@ -13,6 +12,7 @@
 #include "documents/view/TTabCache.h"
 #include "documents/view/ThumbnailGeometry.h"
 #include "ui/FormHelpers.h"
+#include "ui/IMainForm.h"
 #include "ui/PaintImageCaption.h"
 #include "ui/ScreenScale.h"
 #include "ui/Translate.h"

@@ -1,4 +1,4 @@
-#include "app/ImageProgressHook.h"
+#include "base/ImageProgressHook.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
 

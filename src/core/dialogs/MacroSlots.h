@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/filters/TIPFilter.h"
+#include "dialogs/TIPFilter.h"
 
 #include <cstddef>
 #include <cstdint>

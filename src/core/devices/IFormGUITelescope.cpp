@@ -1,29 +1,8 @@
-#include "devicewindows/IFormGUITelescope.h"
+#include "devices/IFormGUITelescope.h"
 
-#include "atlas/TMinorPlanets.h"
-#include "base/options/TOVOptions.h"
-#include "devicewindows/TTelescopeControl.h"
-#include "vcl/MessageBoxes.h"
+#include <string>
 
 namespace ov {
-
-void IFormGUITelescope::PressStop()
-{
-    if (TTelescopeControl* control = Control()) control->StopMoves(false);
-}
-
-int32_t IFormGUITelescope::SetMoveSpeed(int32_t speed)
-{
-    TTelescopeControl* control = Control();
-    return control != nullptr ? control->SetMoveSpeed(speed) : 0;
-}
-
-bool IFormGUITelescope::OpenMinorPlanets()
-{
-    if (GlobalMinorPlanets.LoadFromFolder(GlobalOptions.Atlas.MPCOrbDir)) return true;
-    vcl::ShowErrorBox("Catalog", "MPCORB.dat - Not found. " + GlobalOptions.Atlas.MPCOrbDir);
-    return false;
-}
 
 bool TelescopeIsConnected()
 {

@@ -109,4 +109,9 @@ bool HasLiveDialogFactory(TLiveDialog kind);
 // The new dialog of Kind from its factory; null without one.
 ILiveDialog* CreateLiveDialog(TLiveDialog kind);
 
+// A live dialog on Document has closed (OK, Cancel, its document closing):
+// the busy state is over, and the main window's undo and image menus show
+// what the document can undo now.
+void LiveDialogClosed(TAstroDocument* document);
+
 } // namespace ov

@@ -1,12 +1,12 @@
-#include "app/commands/DetachDocumentFromForms.h"
+#include "documents/DetachDocumentFromForms.h"
 
-#include "app/filters/IFormAppMacro.h"
-#include "devicewindows/IFormGUIMain.h"
-#include "dialogs/IFormTric.h"
-#include "dialogs/LiveDialogs.h"
 #include "documents/forms/IFormAnnotate.h"
+#include "documents/forms/IFormAppMacro.h"
 #include "documents/forms/IFormChart.h"
-#include "preprocessing/IFormPreproc.h"
+#include "documents/forms/IFormGUIMain.h"
+#include "documents/forms/IFormPreproc.h"
+#include "documents/forms/IFormTric.h"
+#include "documents/forms/LiveDialogs.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/startup/HeadlessRun.h"
+#include "script/HeadlessRun.h"
 
 #include "app/commands/TOVMaster.h"
 #include "app/headless/HeadlessDesk.h"

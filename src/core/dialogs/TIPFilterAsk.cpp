@@ -1,12 +1,6 @@
 // Asking the parameters of a recorded operation with the shared prompts and
 // the processing dialogs' parameter-only modes.
 
-#include "app/commands/TOVMaster.h"
-#include "app/commands/TOVMasterImages.h"
-#include "app/dialogs/AskPrompts.h"
-#include "app/dialogs/IFormFill.h"
-#include "app/dialogs/IFormSelect.h"
-#include "app/filters/TIPFilter.h"
 #include "base/FileNameHelpers.h"
 #include "base/Sentinels.h"
 #include "base/history/HistoryCodes.h"
@@ -17,13 +11,19 @@
 #include "dialogs/IFormAlign.h"
 #include "dialogs/IFormBorder.h"
 #include "dialogs/IFormDemosaic.h"
+#include "dialogs/IFormFill.h"
 #include "dialogs/IFormResample.h"
+#include "dialogs/IFormSelect.h"
 #include "dialogs/IsophEngine.h"
 #include "dialogs/MergeEngine.h"
+#include "dialogs/TIPFilter.h"
 #include "dialogs/WhiteBalanceEngine.h"
+#include "documents/IOVMasterImages.h"
 #include "documents/forms/IFormFindStars.h"
 #include "documents/uAstroDoc.h"
 #include "tools/IFormRectangle.h"
+#include "ui/AskPrompts.h"
+#include "ui/CommandSlot.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
 #include "vcl/Format.h"
@@ -782,7 +782,8 @@ void TIPFilter::ChooseSecondImage()
 {
     if (Code != 68 && Code != 69 && Code != 89 && Code != 104) Clear();
     TextParam = kVoidText;
-    if (OVMasterImages == nullptr || OVMasterImages->Count() == 0) {
+    IOVMasterImages* images = CommandSlot<IOVMasterImages>();
+    if (images == nullptr || images->Count() == 0) {
         AskOnApply = -1;
         return;
     }

@@ -1,4 +1,4 @@
-#include "app/filters/TIPFilter.h"
+#include "dialogs/TIPFilter.h"
 
 #include "base/Sentinels.h"
 #include "base/history/HistoryCodes.h"

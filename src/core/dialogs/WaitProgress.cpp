@@ -1,4 +1,4 @@
-#include "app/dialogs/WaitProgress.h"
+#include "dialogs/WaitProgress.h"
 
 #include "platform/Clock.h"
 #include "ui/Translate.h"

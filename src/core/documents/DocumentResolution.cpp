@@ -1,8 +1,8 @@
-#include "app/commands/DocumentResolution.h"
+#include "documents/DocumentResolution.h"
 
-#include "app/IMDIFrame.h"
 #include "documents/IMainChild.h"
 #include "documents/uAstroDoc.h"
+#include "ui/IMDIFrame.h"
 
 namespace ov {
 

@@ -1,4 +1,4 @@
-#include "script/ScriptLiteral.h"
+#include "devicewindows/ScriptLiteral.h"
 
 namespace ov {
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/AskPrompts.h"
+#include "ui/AskPrompts.h"
 
 #include "vcl/FormFactory.h"
 

@@ -1,6 +1,5 @@
-#include "app/filters/MacroSlots.h"
+#include "dialogs/MacroSlots.h"
 
-#include "app/IMainForm.h"
 #include "base/history/HistoryCodes.h"
 #include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
@@ -8,6 +7,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
+#include "ui/IMainForm.h"
 #include "ui/Translate.h"
 #include "vcl/Cursors.h"
 #include "vcl/EOrvetica.h"

@@ -1,4 +1,6 @@
-#include "dialogs/LiveDialogs.h"
+#include "documents/forms/LiveDialogs.h"
+
+#include "ui/IMainForm.h"
 
 #include <utility>
 
@@ -75,6 +77,14 @@ ILiveDialog* CreateLiveDialog(TLiveDialog kind)
 {
     const TLiveDialogFactory& factory = Factories()[static_cast<size_t>(kind)];
     return factory ? factory() : nullptr;
+}
+
+void LiveDialogClosed(TAstroDocument* document)
+{
+    IMainForm* main = ApplicationMainForm();
+    if (main == nullptr || document == nullptr) return;
+    main->UpdateImageMenus(document);
+    main->UpdateUndoMenus(document);
 }
 
 } // namespace ov
