@@ -1,5 +1,6 @@
 #include "devicewindows/fGUITelescope.h"
 
+#include "app/link/OrveticaLink.h"
 #include "atlas/IFormOptions.h"
 #include "atlas/TMinorPlanets.h"
 #include "base/Colors.h"

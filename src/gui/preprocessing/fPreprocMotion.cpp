@@ -1,6 +1,7 @@
 #include "preprocessing/fPreproc.h"
 
 #include "app/commands/TOVMaster.h"
+#include "app/commands/TOVMasterImages.h"
 #include "atlas/IFormOptions.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/fGoto.h"
