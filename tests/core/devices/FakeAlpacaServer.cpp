@@ -62,6 +62,9 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
     httplib::Server& s = impl_->Server;
     // Answers go out at once, as from a device's own server.
     s.set_tcp_nodelay(true);
+    // An idle connection is let go soon, so the server stops soon after a
+    // test whose client gave up on a stalled answer.
+    s.set_keep_alive_timeout(1);
     const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         TRequest logged;
         logged.Method = req.method;
@@ -111,12 +114,17 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
             res.status = 500;
             res.set_content("trouble", "text/plain");
             return;
-        case TFault::Stall: {
+        case TFault::Stall:
+        case TFault::StallThenError: {
             std::unique_lock lock(impl_->Mutex);
             impl_->StallEnd.wait_for(lock, std::chrono::milliseconds(StallMs),
                                      [this] { return impl_->Stopping; });
         }
-            res.set_content(FakeAlpacaAnswer(value), "application/json");
+            if (fault == TFault::StallThenError)
+                res.set_content("{\"ErrorNumber\":1024,\"ErrorMessage\":\"Not implemented\"}",
+                                "application/json");
+            else
+                res.set_content(FakeAlpacaAnswer(value), "application/json");
             return;
         case TFault::Malformed:
             res.set_content("{\"Value\": tru", "application/json");
