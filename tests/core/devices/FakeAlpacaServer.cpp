@@ -62,9 +62,10 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
     httplib::Server& s = impl_->Server;
     // Answers go out at once, as from a device's own server.
     s.set_tcp_nodelay(true);
-    // An idle connection is let go soon, so the server stops soon after a
-    // test whose client gave up on a stalled answer.
-    s.set_keep_alive_timeout(1);
+    // Every answer closes its connection: the server's stop waits out an
+    // idle kept-alive connection, and a test's device windows still hold
+    // theirs when its server goes.
+    s.set_keep_alive_max_count(1);
     const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         TRequest logged;
         logged.Method = req.method;

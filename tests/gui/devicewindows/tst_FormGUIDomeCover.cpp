@@ -8,6 +8,7 @@
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
 #include "devices/LongCallWindow.h"
+#include "devices/TDeviceDriver.h"
 
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -102,6 +103,7 @@ private slots:
     {
         SetDevicePollPoster({});
         SetLongCallWait({});
+        SetDeviceAlpacaTimeouts({});
         fixture_.Cleanup();
         QVERIFY(FormGUIDome() == nullptr);
         QVERIFY(FormGUICover() == nullptr);
@@ -198,7 +200,7 @@ private slots:
         form.ButDisconnect.Click();
     }
 
-    // A dome that takes 4 s to tell its azimuth leaves the window answering:
+    // A dome that takes 2 s to tell its azimuth leaves the window answering:
     // the timer's read returns at once, timers go on while it hangs, the
     // state shows when it comes, and the reads meanwhile ask nothing more.
     void aSilentAscomDomeLeavesTheWindowAnswering()
@@ -220,7 +222,7 @@ private slots:
         QTRY_COMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
         QCOMPARE(form.LabShutter.Text(), QStringLiteral("Open"));
 
-        server.StallMs = 4000;
+        server.StallMs = 2000;
         server.SetValue("Azimuth", "200");
         server.SetFault("Azimuth", test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
@@ -241,7 +243,7 @@ private slots:
         form.ButDisconnect.Click();
     }
 
-    // A dome that answers everything only after 4 s: its connect stands
+    // A dome that answers everything only after 2 s: its connect stands
     // behind the Device window, the window then asks the dome nothing on the
     // GUI thread, the event loop never stands still, and the dome's state
     // shows once it answered.
@@ -257,7 +259,7 @@ private slots:
         server.SetValue("AtHome", "false");
         server.SetValue("AtPark", "false");
         server.SetValue("Slewing", "false");
-        server.StallMs = 4000;
+        server.StallMs = 2000;
         server.SetFault("Connected", test::TFakeAlpacaServer::TFault::Stall);
         GlobalOptions.Dome.AscomName = server.ProgId(0, "dome");
         TFormGUIDome& form = OpenDome();
@@ -340,10 +342,11 @@ private slots:
                               << "Park";
     }
 
-    // A dome silent past the time-out (a park or a search for home: that
-    // finally refuses): the click returns at once, the window shows the
-    // command under way and goes on answering, then shows it failed; the
-    // command was sent once.
+    // A dome silent past the time-out (shortened to 2 s, still past what the
+    // window may stand still; a park or a search for home: that finally
+    // refuses): the click returns at once, the window shows the command
+    // under way and goes on answering, then shows it failed; the command was
+    // sent once.
     void aDomeCommandGettingNoAnswerHoldsNoWindow()
     {
         QFETCH(QString, button);
@@ -351,10 +354,13 @@ private slots:
         QFETCH(QString, shown);
         InstallDevicePollDelivery();
         InstallLongCallWait();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
         test::TFakeAlpacaServer server;
         TFormGUIDome& form = ConnectAlpacaDome(server);
         QVERIFY(GlobalDome()->IsConnected());
-        server.StallMs = 11000;
+        server.StallMs = 3000;
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::StallThenError);
         server.ClearRequests();
         QElapsedTimer click;
@@ -363,7 +369,7 @@ private slots:
         QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
         QCOMPARE(form.LabCommand.Text(), shown + " ...");
         test::TEventLoopWatch watch;
-        QTRY_COMPARE_WITH_TIMEOUT(form.LabCommand.Text(), shown + ": Error", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabCommand.Text(), shown + ": Error", 10000);
         QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
         QCOMPARE(Puts(server, member.toStdString()), 1);
     }

@@ -7,9 +7,11 @@
 
 #include "base/NumberTexts.h"
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TDeviceDriver.h"
 #include "devices/TGlobalRotator.h"
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
@@ -132,6 +134,7 @@ private slots:
     void cleanup()
     {
         SetDevicePollPoster({});
+        SetDeviceAlpacaTimeouts({});
         fixture_.Cleanup();
         QVERIFY(FormGUIRotator() == nullptr);
         QVERIFY(FormGUISafety() == nullptr);
@@ -140,7 +143,7 @@ private slots:
         QVERIFY(FormGUICover() == nullptr);
     }
 
-    // The device answers the window's reading only after 4 s: the timer's
+    // The device answers the window's reading only after 2 s: the timer's
     // turn returns at once, the event loop never stands still, the answer
     // shows when it comes, and the turns meanwhile ask nothing more.
     void aReadingThatHangsHoldsNoWindow_data()
@@ -198,7 +201,7 @@ private slots:
         vcl::AdvanceTimers(1500);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(device).Text(), firstText, 5000);
 
-        server.StallMs = 4000;
+        server.StallMs = 2000;
         server.SetValue(member.toStdString(), second.toStdString());
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
@@ -263,22 +266,26 @@ private slots:
 
     void aCoverCommandGettingNoAnswerHoldsNoWindow_data() { coverCommands_data(); }
 
-    // A panel silent past the time-out: the click returns at once, the
-    // window shows the command under way and goes on answering, then shows
-    // it failed; the command was sent once.
+    // A panel silent past the time-out (shortened to 2 s, still past what
+    // the window may stand still): the click returns at once, the window
+    // shows the command under way and goes on answering, then shows it
+    // failed; the command was sent once.
     void aCoverCommandGettingNoAnswerHoldsNoWindow()
     {
         QFETCH(QString, command);
         QFETCH(QString, member);
         QFETCH(QString, underWay);
         InstallDevicePollDelivery();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
         test::TFakeAlpacaServer server;
         const TCoverCommand target = ConnectCover(server, command);
         QTRY_VERIFY_WITH_TIMEOUT(target.Button->isEnabled(), 5000);
         // The connect's own reading has shown.
         QTRY_COMPARE_WITH_TIMEOUT(FormGUICover()->LabCover.Text(), QString::fromStdString(CoverText(1)),
                                   5000);
-        server.StallMs = 12000;
+        server.StallMs = 4000;
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
         QElapsedTimer click;
@@ -287,18 +294,18 @@ private slots:
         QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
         QCOMPARE(target.Label->Text(), underWay);
         test::TEventLoopWatch watch;
-        QTRY_COMPARE_WITH_TIMEOUT(target.Label->Text(), QStringLiteral("Error"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(target.Label->Text(), QStringLiteral("Error"), 10000);
         QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
         QCOMPARE(Puts(server, member), 1);
     }
 
-    // A panel that answers its states only after 4 s: the connect returns at
+    // A panel that answers its states only after 2 s: the connect returns at
     // once, and the controls the states allow work once they came.
     void aPanelThatTellsItsStatesLateHoldsNoWindow()
     {
         InstallDevicePollDelivery();
         test::TFakeAlpacaServer server;
-        server.StallMs = 4000;
+        server.StallMs = 2000;
         server.SetFault("CalibratorState", test::TFakeAlpacaServer::TFault::Stall);
         QElapsedTimer connect;
         connect.start();
