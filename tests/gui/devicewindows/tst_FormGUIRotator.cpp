@@ -7,9 +7,11 @@
 
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TDeviceDriver.h"
 #include "devices/TGlobalRotator.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/fGUIMain.h"
@@ -91,6 +93,7 @@ private slots:
     void cleanup()
     {
         SetDevicePollPoster({});
+        SetDeviceAlpacaTimeouts({});
         fixture_.Cleanup();
         form_ = nullptr;
         QVERIFY(FormGUIRotator() == nullptr);
@@ -290,18 +293,22 @@ private slots:
 
     void anAlpacaCommandGettingNoAnswerHoldsNoWindow_data() { alpacaCommands_data(); }
 
-    // A rotator silent past the time-out: the click returns at once, the
-    // window shows the command under way and goes on answering, then shows
-    // it failed; the command was sent once.
+    // A rotator silent past the time-out (shortened to 2 s, still past what
+    // the window may stand still): the click returns at once, the window
+    // shows the command under way and goes on answering, then shows it
+    // failed; the command was sent once.
     void anAlpacaCommandGettingNoAnswerHoldsNoWindow()
     {
         QFETCH(QString, command);
         QFETCH(QString, member);
         QFETCH(QString, shown);
         InstallDevicePollDelivery();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
         test::TFakeAlpacaServer server;
         ConnectAlpaca(server);
-        server.StallMs = 12000;
+        server.StallMs = 4000;
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
         QElapsedTimer click;
@@ -310,7 +317,7 @@ private slots:
         QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
         QCOMPARE(form_->LabCommand.Text(), shown + " ...");
         test::TEventLoopWatch watch;
-        QTRY_COMPARE_WITH_TIMEOUT(form_->LabCommand.Text(), shown + ": Error", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabCommand.Text(), shown + ": Error", 10000);
         QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
         QCOMPARE(Requests(server, member), 1);
     }

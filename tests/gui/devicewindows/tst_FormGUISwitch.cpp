@@ -8,9 +8,11 @@
 #include "app/dialogs/TAsk1f.h"
 #include "app/dialogs/TAskStr.h"
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TDeviceDriver.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TSimuCCD.h"
 #include "devices/TSwitch.h"
@@ -104,6 +106,7 @@ private slots:
     void cleanup()
     {
         SetDevicePollPoster({});
+        SetDeviceAlpacaTimeouts({});
         vcl::SetModalHook(nullptr);
         fixture_.Cleanup();
         QVERIFY(FormGUISwitch1() == nullptr);
@@ -351,15 +354,19 @@ private slots:
 
     void anAlpacaBoxGettingNoAnswerHoldsNoWindow_data() { alpacaBoxActions_data(); }
 
-    // A box silent past the time-out: the click returns at once and the
-    // window goes on answering; then the count's failure raises its box,
-    // the switch shows unknown, the name dialog names the failed read. The
-    // box was asked once.
+    // A box silent past the time-out (shortened to 2 s, still past what the
+    // window may stand still): the click returns at once and the window goes
+    // on answering; then the count's failure raises its box, the switch
+    // shows unknown, the name dialog names the failed read. The box was
+    // asked once.
     void anAlpacaBoxGettingNoAnswerHoldsNoWindow()
     {
         QFETCH(QString, action);
         QFETCH(QString, member);
         InstallDevicePollDelivery();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
         test::TFakeAlpacaServer server;
         ServeBox(server, 2, "0", "1", "0");
         QString caption;
@@ -370,7 +377,7 @@ private slots:
         std::unique_ptr<TAskStr> askText(vcl::CreateForm<TAskStr>(nullptr));
         TFormGUISwitch1& form = Open1();
         if (action != "connect") ConnectAndRead(form);
-        server.StallMs = 12000;
+        server.StallMs = 4000;
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
         const size_t boxes = ui_.Boxes.size();
@@ -381,16 +388,16 @@ private slots:
         test::TEventLoopWatch watch;
         if (action == "connect") {
             QVERIFY(GlobalSwitch(1)->IsConnected());
-            QTRY_COMPARE_WITH_TIMEOUT(ui_.Boxes.size(), boxes + 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(ui_.Boxes.size(), boxes + 1, 10000);
             QVERIFY(QString::fromStdString(ui_.Boxes.back().Text).startsWith("MaxSwitch"));
             QCOMPARE(form.CountLimit(), 16);
         } else if (action == "set") {
             QCOMPARE(ValueText(form, 0), QStringLiteral("..."));
-            QTRY_COMPARE_WITH_TIMEOUT(ValueText(form, 0), QStringLiteral("?"), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(ValueText(form, 0), QStringLiteral("?"), 10000);
             QCOMPARE(ShapeColor(form, 0), kSwitchUnknownColor);
         } else {
             QVERIFY(caption.isEmpty());
-            QTRY_COMPARE_WITH_TIMEOUT(caption, QStringLiteral("Switch name ?  [ Error ]"), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(caption, QStringLiteral("Switch name ?  [ Error ]"), 10000);
         }
         QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
         QCOMPARE(Requests(server, member), 1);
