@@ -124,6 +124,18 @@ void RunLongDeviceCall(const std::string& state,
     if (failure) std::rethrow_exception(failure);
 }
 
+void RunLongCallsHere(const std::atomic<bool>& stop, const std::function<void()>& call)
+{
+    // Restored even when Call raises: the thread may serve other work later.
+    struct TRestore
+    {
+        const std::atomic<bool>* Previous;
+        ~TRestore() { longCallWorkerStop = Previous; }
+    } restore{longCallWorkerStop};
+    longCallWorkerStop = &stop;
+    call();
+}
+
 bool ParseAlpacaProgId(std::string_view progId, TAlpacaAddress& address)
 {
     constexpr std::string_view prefix = "Alpaca.";

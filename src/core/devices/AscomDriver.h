@@ -95,6 +95,10 @@ void SetLongCallWait(TLongCallWait wait);
 bool LongDeviceCallRunning();
 void RunLongDeviceCall(const std::string& state,
                        const std::function<void(const std::atomic<bool>& stop)>& call);
+// Runs Call on this thread, a worker of the caller's own that nobody waits
+// for in a pump: the long calls made inside it run here at once, under Stop,
+// as on RunLongDeviceCall's own worker.
+void RunLongCallsHere(const std::atomic<bool>& stop, const std::function<void()>& call);
 
 // The late-bound driver object of one device: property reads, property
 // writes and method calls by member name over the Alpaca protocol. Every

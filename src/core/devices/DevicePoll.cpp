@@ -1,5 +1,7 @@
 #include "devices/DevicePoll.h"
 
+#include "devices/AscomDriver.h"
+
 #include <utility>
 
 namespace ov {
@@ -75,7 +77,10 @@ bool TDevicePoll::Start(std::function<void(const std::atomic<bool>& stop)> read,
     worker_ =
         std::thread([run, read = std::move(read), deliver = std::move(deliver), post = std::move(post)] {
             try {
-                read(run->Stop);
+                // A long member asked here (a park, a search for home) must
+                // not pump from this thread: it runs here, under this poll's
+                // Stop.
+                RunLongCallsHere(run->Stop, [&] { read(run->Stop); });
             } catch (...) {
                 // A read that raises has learnt nothing; the delivery still
                 // frees the turn.

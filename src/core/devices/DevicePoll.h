@@ -19,7 +19,8 @@ bool DevicePollPosterInstalled();
 // device that does not answer holds no window: at most one poll is in
 // flight, and a turn that finds the previous poll still running (or its
 // result not yet taken) is skipped. Read runs on a worker thread and gets
-// the stop flag it must hand to its transfers; it must own what it uses.
+// the stop flag it must hand to its transfers (a long member it asks runs
+// there too, under that flag); it must own what it uses.
 // Deliver runs afterwards on the polling thread, unless the poll was
 // dropped meanwhile (Drop, or this object went).
 //

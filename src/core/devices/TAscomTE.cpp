@@ -112,6 +112,7 @@ public:
         mount_.driver_ = std::make_unique<TAscomDriver>(mount.driver_->Address(), mount.Timeouts);
         mount_.canSlew_ = mount.canSlew_;
         mount_.canSlewAsync_ = mount.canSlewAsync_;
+        mount_.canSetTracking_ = mount.canSetTracking_;
     }
     void SetStop(const std::atomic<bool>* stop) override { mount_.driver_->SetStop(stop); }
     int32_t AtPark() override { return mount_.AtPark(); }
@@ -120,6 +121,7 @@ public:
     bool ReadAltAz(double& az, double& alt) override { return mount_.ReadAltAz(az, alt); }
     int32_t ReadTracking() override { return mount_.ReadTracking(); }
     bool AtHome() override { return mount_.AtHome(); }
+    bool WriteTracking(bool on) override { return mount_.WriteTracking(on); }
 
 private:
     TAscomTE mount_;
@@ -441,20 +443,23 @@ bool TAscomTE::AtHome()
     return home;
 }
 
+bool TAscomTE::WriteTracking(bool on)
+{
+    if (!canSetTracking_) return false;
+    return AscomGuarded(on ? "ASCOM exception setting Tracking()" : "ASCOM exception resetting Tracking()",
+                        [&] {
+                            Driver().Put("Tracking", {{"Tracking", AlpacaBool(on)}});
+                        });
+}
+
 void TAscomTE::TrackingOff()
 {
-    if (!canSetTracking_) return;
-    AscomGuarded("ASCOM exception resetting Tracking()", [&] {
-        Driver().Put("Tracking", {{"Tracking", AlpacaBool(false)}});
-    });
+    WriteTracking(false);
 }
 
 void TAscomTE::TrackingOn()
 {
-    if (!canSetTracking_) return;
-    AscomGuarded("ASCOM exception setting Tracking()", [&] {
-        Driver().Put("Tracking", {{"Tracking", AlpacaBool(true)}});
-    });
+    WriteTracking(true);
 }
 
 int32_t TAscomTE::ReadTracking()
@@ -530,13 +535,29 @@ bool TAscomRelayTE::Connect(int32_t, bool interactive, bool)
         return false;
     }
     commandReply_.clear();
+    // A device that answered the connect and then went silent must not hold
+    // the windows: the read runs behind the long-call wait, as the connect.
     bool canPulse = false;
-    try {
-        canPulse = driver_->GetBool("CanPulseGuide");
-    } catch (const EAscomError&) {
-    }
+    bool answered = true;
+    const TAlpacaAddress address = driver_->Address();
+    const TAlpacaTimeouts timeouts = Timeouts;
+    RunLongDeviceCall("Connecting ...",
+                      [&canPulse, &answered, address, timeouts](const std::atomic<bool>& stop) {
+                          TAscomDriver driver(address, timeouts);
+                          driver.SetStop(&stop);
+                          try {
+                              canPulse = driver.GetBool("CanPulseGuide");
+                          } catch (const EAscomError& e) {
+                              answered = e.DeviceAnswered;
+                          }
+                      });
     if (!canPulse) {
-        Disconnect();
+        // A device gone silent would hold the window again for the
+        // disconnect: it is let go without one.
+        if (answered)
+            Disconnect();
+        else
+            driver_.reset();
         if (interactive) vcl::ShowErrorBox("ASCOM", "PulseGuide not supported.");
         return false;
     }

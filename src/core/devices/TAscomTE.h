@@ -76,6 +76,9 @@ private:
     // The capabilities, off the caller's thread with the device window's
     // Stop; raises EAscomError when the device does not answer one.
     void ReadCapabilities();
+    // Tracking := On when the mount can set it; false when it cannot or
+    // the write failed (logged).
+    bool WriteTracking(bool on);
     TAscomDriver& Driver();
 
     std::unique_ptr<TAscomDriver> driver_;

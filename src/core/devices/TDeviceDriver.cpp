@@ -6,6 +6,8 @@
 #include "vcl/TextHelpers.h"
 #include "vcl/UiServices.h"
 
+#include <mutex>
+
 namespace ov {
 
 namespace {
@@ -33,7 +35,34 @@ std::string ChooseDeviceProgId(const TAscomDeviceKind& kind, const std::string& 
     return ChooseAscomDevice(kind.DeviceType, usable ? stored : std::string());
 }
 
+// Connects may run on a worker while the GUI thread installs.
+struct TDeviceAlpacaTimeoutsStore
+{
+    std::mutex Lock;
+    TAlpacaTimeouts Timeouts;
+};
+
+TDeviceAlpacaTimeoutsStore& DeviceAlpacaTimeoutsStore()
+{
+    static TDeviceAlpacaTimeoutsStore store;
+    return store;
+}
+
 } // namespace
+
+void SetDeviceAlpacaTimeouts(const TAlpacaTimeouts& timeouts)
+{
+    TDeviceAlpacaTimeoutsStore& store = DeviceAlpacaTimeoutsStore();
+    const std::lock_guard lock(store.Lock);
+    store.Timeouts = timeouts;
+}
+
+TAlpacaTimeouts DeviceAlpacaTimeouts()
+{
+    TDeviceAlpacaTimeoutsStore& store = DeviceAlpacaTimeoutsStore();
+    const std::lock_guard lock(store.Lock);
+    return store.Timeouts;
+}
 
 TDeviceDriver::TDeviceDriver() = default;
 TDeviceDriver::~TDeviceDriver() = default;
@@ -50,7 +79,7 @@ bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, con
     }
     if (chosen.empty()) return false;
     try {
-        driver.Ascom = std::make_unique<TAscomDriver>(TAscomDriver::Create(chosen));
+        driver.Ascom = std::make_unique<TAscomDriver>(TAscomDriver::Create(chosen, DeviceAlpacaTimeouts()));
     } catch (const EAscomError&) {
         return FailConnect(driver, kind, kind.NotFoundText);
     }

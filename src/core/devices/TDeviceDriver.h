@@ -9,6 +9,7 @@
 namespace ov {
 
 class TAscomDriver;
+struct TAlpacaTimeouts;
 
 // The root of the driver classes of the observatory device families
 // (focuser, rotator, switch box, cover/calibrator, weather station, safety
@@ -58,14 +59,20 @@ struct TAscomDeviceKind
     uint8_t LogCategory;
 };
 
+// The time-outs the driver objects of AscomConnectDevice are made with: the
+// program keeps TAlpacaTimeouts' own; tests shorten them to meet a silent
+// device in seconds, and put TAlpacaTimeouts{} back.
+void SetDeviceAlpacaTimeouts(const TAlpacaTimeouts& timeouts);
+TAlpacaTimeouts DeviceAlpacaTimeouts();
+
 // The connect every ASCOM driver of the observatory families shares: the
 // error text cleared; the ProgID taken as stored when Direct is set and it
 // has 4 characters or more, else from the chooser (preselected with it when
 // it has); an empty choice fails with an empty error text; the driver object
-// made and its ProgID kept in Driver.ProgId; then, in one guarded step run
-// as AscomGuardedLong does, Connected := true and InConnectStep (which must
-// own what it writes till the connect returns). A failure empties
-// Driver.Ascom.
+// made with DeviceAlpacaTimeouts and its ProgID kept in Driver.ProgId; then,
+// in one guarded step run as AscomGuardedLong does, Connected := true and
+// InConnectStep (which must own what it writes till the connect returns). A
+// failure empties Driver.Ascom.
 bool AscomConnectDevice(TDeviceDriver& driver, const TAscomDeviceKind& kind, const std::string& progId,
                         bool direct, const std::function<void(TAscomDriver&)>& inConnectStep = {});
 // Connected := false and the driver object released, even when the write

@@ -118,6 +118,61 @@ bool TGlobalDome::Slaved()
     return dome != nullptr && dome->Slaved();
 }
 
+void TGlobalDome::LogCommand(TDomeCommand command, bool ok)
+{
+    if (!LogEnabled()) return;
+    switch (command) {
+    case TDomeCommand::OpenShutter:
+        Log(std::string("Open shutter: ") + (ok ? "OK" : "Error"), !ok);
+        return;
+    case TDomeCommand::CloseShutter:
+        Log(std::string("Close shutter: ") + (ok ? "OK" : "Error"), !ok);
+        return;
+    case TDomeCommand::SlavedOn:
+    case TDomeCommand::SlavedOff:
+        Log("Set Slaved: " + BoolToText(command == TDomeCommand::SlavedOn), !ok);
+        return;
+    case TDomeCommand::FindHome:
+        Log(std::string("Home: ") + (ok ? "OK" : "Error"), !ok);
+        return;
+    case TDomeCommand::Park:
+        Log(std::string("Park: ") + (ok ? "OK" : "Error"), !ok);
+        return;
+    }
+}
+
+TDomeCommandResult RunDomeCommand(TDome& dome, TDomeCommand command)
+{
+    TDomeCommandResult result;
+    if (command != TDomeCommand::SlavedOn && command != TDomeCommand::SlavedOff) {
+        try {
+            result.Connected = dome.Connected();
+        } catch (const EOrvetica&) {
+            result.Connected = false;
+        }
+        if (!result.Connected) return result;
+    }
+    switch (command) {
+    case TDomeCommand::OpenShutter:
+        result.Ok = dome.OpenShutter();
+        break;
+    case TDomeCommand::CloseShutter:
+        result.Ok = dome.CloseShutter();
+        break;
+    case TDomeCommand::SlavedOn:
+    case TDomeCommand::SlavedOff:
+        result.Ok = dome.SetSlaved(command == TDomeCommand::SlavedOn);
+        break;
+    case TDomeCommand::FindHome:
+        result.Ok = dome.FindHome();
+        break;
+    case TDomeCommand::Park:
+        result.Ok = dome.Park();
+        break;
+    }
+    return result;
+}
+
 bool TGlobalDome::SetSlaved(bool on)
 {
     TDome* dome = Dome();

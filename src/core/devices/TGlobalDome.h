@@ -10,6 +10,31 @@ namespace ov {
 
 class TDome;
 
+// The dome window's commands. Those of an ASCOM dome run off the GUI thread
+// on a driver object of their own (RunDomeCommand), and their log lines are
+// written back on the GUI thread (TGlobalDome::LogCommand), as the facade's
+// own commands write them.
+enum class TDomeCommand : uint8_t
+{
+    OpenShutter,
+    CloseShutter,
+    SlavedOn,
+    SlavedOff,
+    FindHome,
+    Park,
+};
+
+struct TDomeCommandResult
+{
+    // False when the dome said it is not connected, or did not say (home,
+    // park and the shutter ask first, as the facade does).
+    bool Connected = true;
+    bool Ok = false;
+};
+
+// Runs Command on Dome where it is called.
+TDomeCommandResult RunDomeCommand(TDome& dome, TDomeCommand command);
+
 // The dome (ObservatoryFacades.h) as its window, the scripts and connect-all
 // reach it: shutter, home, park, slaving and its state. Home, park and the
 // shutter need a connected dome; the other reads give defaults without one.
@@ -50,6 +75,8 @@ public:
     // The driver (the window's timer reads it off the GUI thread); null
     // without one.
     TDome* Dome() const;
+    // The line the facade logs after Command, for a command run elsewhere.
+    void LogCommand(TDomeCommand command, bool ok);
 
 protected:
     std::unique_ptr<TDeviceDriver> MakeDriver(int32_t kind) override;

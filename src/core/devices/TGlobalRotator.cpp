@@ -55,8 +55,13 @@ void TGlobalRotator::CheckConnected() const
 void TGlobalRotator::GotoAbsolute(double skyAngle)
 {
     CheckConnected();
-    if (LogEnabled()) Log(vcl::Format("Goto Absolute: %.4g", {skyAngle}));
+    LogGotoAbsolute(skyAngle);
     Rotator()->MoveAbsolute(skyAngle);
+}
+
+void TGlobalRotator::LogGotoAbsolute(double skyAngle) const
+{
+    if (LogEnabled()) Log(vcl::Format("Goto Absolute: %.4g", {skyAngle}));
 }
 
 void TGlobalRotator::GotoRelative(double degrees)

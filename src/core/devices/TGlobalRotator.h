@@ -30,6 +30,9 @@ public:
     // Raises "Rotator not connected" without a driver.
     void CheckConnected() const;
     void GotoAbsolute(double skyAngle);
+    // The line GotoAbsolute logs, for a move sent elsewhere (the window's
+    // worker).
+    void LogGotoAbsolute(double skyAngle) const;
     void GotoRelative(double degrees);
     void SetSkyOffset(double skyAngle);
     void Sync(double skyAngle);

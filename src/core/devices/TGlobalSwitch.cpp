@@ -47,15 +47,25 @@ bool TGlobalSwitch::SetSwitch(int32_t id, int32_t on)
 {
     TSwitch* box = Switch();
     const bool ok = box != nullptr && box->SetSwitch(id, on != 0);
-    if (LogEnabled()) Log(vcl::Format("SetValue: %d %d  result: %s", {id, on, BoolToText(ok)}));
+    LogSetSwitch(id, on, ok);
     return ok;
+}
+
+void TGlobalSwitch::LogSetSwitch(int32_t id, int32_t on, bool ok) const
+{
+    if (LogEnabled()) Log(vcl::Format("SetValue: %d %d  result: %s", {id, on, BoolToText(ok)}));
+}
+
+void TGlobalSwitch::LogSetSwitchValue(int32_t id, double value, bool ok) const
+{
+    if (LogEnabled()) Log(vcl::Format("SetValue: %d %g  result: %s", {id, value, BoolToText(ok)}));
 }
 
 bool TGlobalSwitch::SetSwitchValue(int32_t id, double value)
 {
     TSwitch* box = Switch();
     const bool ok = box != nullptr && box->SetSwitchValue(id, value);
-    if (LogEnabled()) Log(vcl::Format("SetValue: %d %g  result: %s", {id, value, BoolToText(ok)}));
+    LogSetSwitchValue(id, value, ok);
     return ok;
 }
 

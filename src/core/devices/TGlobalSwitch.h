@@ -32,6 +32,9 @@ public:
     // These two write their line, driver or not, when the night log is on.
     bool SetSwitch(int32_t id, int32_t on);
     bool SetSwitchValue(int32_t id, double value);
+    // Their lines, for a switch set elsewhere (the window's worker).
+    void LogSetSwitch(int32_t id, int32_t on, bool ok) const;
+    void LogSetSwitchValue(int32_t id, double value, bool ok) const;
     // Without a driver the output is 0 and the result false.
     bool GetSwitch(int32_t id, int32_t& state);
     bool GetSwitchValue(int32_t id, double& value);

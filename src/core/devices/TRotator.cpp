@@ -112,12 +112,19 @@ void TAscomRotator::SetupDialog()
 
 void TAscomRotator::MoveAbsolute(double skyAngle)
 {
+    TryMoveAbsolute(skyAngle);
+}
+
+bool TAscomRotator::TryMoveAbsolute(double skyAngle)
+{
     // The device takes the angle at single precision.
     const double target = static_cast<float>(MechanicalTarget(skyAngle));
-    if (!AscomGuarded(*this, [target](TAscomDriver& ascom) {
+    if (AscomGuarded(*this, [target](TAscomDriver& ascom) {
             ascom.Put("MoveAbsolute", {{"Position", AlpacaNumber(target)}});
         }))
-        LogRotatorFailure("ASCOM exception when calling MoveAbsolute()");
+        return true;
+    LogRotatorFailure("ASCOM exception when calling MoveAbsolute()");
+    return false;
 }
 
 void TAscomRotator::Move(double degrees)
@@ -128,16 +135,22 @@ void TAscomRotator::Move(double degrees)
         LogRotatorFailure("ASCOM exception when calling Move()");
 }
 
-double TAscomRotator::Position()
+bool TAscomRotator::ReadMechanical()
 {
     double m = LastMechanical;
     if (!AscomGuarded(*this,
                       [&m](TAscomDriver& ascom) { m = static_cast<float>(ascom.GetDouble("Position")); })) {
-        m = LastMechanical;
         LogRotatorFailure("ASCOM exception while reading position");
+        return false;
     }
     LastMechanical = m;
-    return SkyAngle(m);
+    return true;
+}
+
+double TAscomRotator::Position()
+{
+    ReadMechanical();
+    return SkyAngle(LastMechanical);
 }
 
 bool TAscomRotator::IsMoving()
@@ -149,16 +162,31 @@ bool TAscomRotator::IsMoving()
 
 void TAscomRotator::SetSkyOffset(double skyAngle)
 {
-    Position();
+    TrySetSkyOffset(skyAngle);
+}
+
+bool TAscomRotator::TrySetSkyOffset(double skyAngle)
+{
+    // An angle that cannot be read leaves the last one read to offset from.
+    const bool read = ReadMechanical();
     SkyOffset = Directed(skyAngle) - LastMechanical;
+    return read;
 }
 
 void TAscomRotator::Sync(double skyAngle)
 {
+    TrySync(skyAngle);
+}
+
+bool TAscomRotator::TrySync(double skyAngle)
+{
     const double x = Directed(skyAngle);
-    AscomGuarded(*this, [x](TAscomDriver& ascom) { ascom.Put("Sync", {{"Position", AlpacaNumber(x)}}); });
+    const bool synced = AscomGuarded(*this, [x](TAscomDriver& ascom) {
+        ascom.Put("Sync", {{"Position", AlpacaNumber(x)}});
+    });
     SkyOffset = 0.0;
-    Position();
+    ReadMechanical();
+    return synced;
 }
 
 // --- Factory ---

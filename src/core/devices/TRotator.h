@@ -83,6 +83,17 @@ public:
     bool IsMoving() override;
     void SetSkyOffset(double skyAngle) override;
     void Sync(double skyAngle) override;
+
+    // As MoveAbsolute, SetSkyOffset and Sync, telling whether the device
+    // took the move or the sync, or told its position for the offset.
+    bool TryMoveAbsolute(double skyAngle);
+    bool TrySetSkyOffset(double skyAngle);
+    bool TrySync(double skyAngle);
+
+private:
+    // LastMechanical := the device's angle; false (kept, logged) when it
+    // cannot be read.
+    bool ReadMechanical();
 };
 
 // The rotator driver of a kind index: 0 simulator, 1 ASCOM; none for any

@@ -45,6 +45,10 @@ public:
     virtual bool ReadAltAz(double& az, double& alt) = 0;
     virtual int32_t ReadTracking() = 0;
     virtual bool AtHome() = 0;
+    // The Park & Tracking panel's tracking switch, sent on the reader's
+    // connection as the driver sends it; false when it failed (or the mount
+    // cannot set its tracking).
+    virtual bool WriteTracking(bool on) = 0;
 };
 
 // The abstract mount (or guide-port) driver: one class per protocol. Units:

@@ -238,6 +238,8 @@ void TTelescopeControl::FreeDrivers()
     statusPoll_.Drop();
     trackPoll_.Drop();
     trackReader_.reset();
+    trackWrite_.Drop();
+    trackWriter_.reset();
     altAzRead_ = false;
     statusReader_.reset();
     ++connection_;
@@ -644,6 +646,41 @@ void TTelescopeControl::StopTracking()
     if (!IsConnected()) return;
     LogWrite(LogTelescope, "Stop tracking", false);
     MainDriver->TrackingOff();
+}
+
+void TTelescopeControl::WriteTracking(bool on)
+{
+    if (!IsConnected()) return;
+    if (!statusReader_) {
+        if (on)
+            StartTracking();
+        else
+            StopTracking();
+        return;
+    }
+    if (!trackWriter_) trackWriter_ = MainDriver->StatusReader();
+    if (!trackWriter_ || trackWrite_.Busy()) return;
+    LogWrite(LogTelescope, on ? "Start tracking" : "Stop tracking", false);
+    // A mount that does not answer would hold the window for a time-out:
+    // the switch is sent from a worker, and the caption tells how it went.
+    auto written = std::make_shared<bool>(false);
+    const uint32_t connection = connection_;
+    trackWrite_.Start(
+        [writer = trackWriter_, on, written](const std::atomic<bool>& stop) {
+            writer->SetStop(&stop);
+            *written = writer->WriteTracking(on);
+            writer->SetStop(nullptr);
+        },
+        [this, written, connection] {
+            if (connection != connection_ || !IsConnected()) return;
+            if (*written) {
+                CaptionCountdown = 2;
+            } else {
+                Caption("ERROR");
+                CaptionCountdown = 3;
+            }
+        });
+    if (trackWrite_.Busy()) Caption("Sending command ...");
 }
 
 int32_t TTelescopeControl::ReadTracking()

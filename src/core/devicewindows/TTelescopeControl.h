@@ -154,6 +154,11 @@ public:
     bool FindHome();
     void StartTracking();
     void StopTracking();
+    // The Park & Tracking panel's switch: Start/StopTracking, but a mount
+    // read off this thread is written from a worker on a connection of its
+    // own (one write at a time), the caption telling "Sending command ..."
+    // and then "ERROR" when it failed.
+    void WriteTracking(bool on);
     int32_t ReadTracking();
     int32_t AtPark();
     bool AtHome();
@@ -460,6 +465,9 @@ private:
     // run beside a status pass.
     TDevicePoll trackPoll_;
     std::shared_ptr<TMountStatusReader> trackReader_;
+    // The panel's tracking writes, on a connection of their own.
+    TDevicePoll trackWrite_;
+    std::shared_ptr<TMountStatusReader> trackWriter_;
     uint32_t connection_ = 0;
     // The azimuth and altitude the last status pass read of a mount read
     // off this thread.

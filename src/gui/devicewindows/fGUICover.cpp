@@ -155,18 +155,68 @@ void TFormGUICover::ButConnectClick()
         SaveOptions();
     }
     UpdateControls();
-    ShowBrightness();
+    // An ASCOM panel's states come later: the brightness is read after them.
+    if (states_.Busy())
+        showAfterStates_ = true;
+    else
+        ShowBrightness();
 }
 
-// A disconnected panel keeps its commands disabled, like the other device
-// windows' controls, so none is sent to a driver that is gone.
 void TFormGUICover::UpdateControls()
 {
     TFormGUIDevice::UpdateControls();
     const bool connected = DeviceConnected();
     TGlobalCover* cover = Cover();
-    const bool calibrator = connected && cover != nullptr && cover->CalibratorState() > 0;
-    const bool hasCover = connected && cover != nullptr && cover->CoverState() > 0;
+    if (connected)
+        CBPollClick(false);
+    else
+        TimerCover.SetEnabled(false);
+    TCover* driver = connected && cover != nullptr ? cover->Cover() : nullptr;
+    std::shared_ptr<TAscomCover> reader = AscomReaderOf<TAscomCover>(driver);
+    if (!reader) {
+        const bool calibrator = connected && cover != nullptr && cover->CalibratorState() > 0;
+        EnableControls(calibrator, connected && cover != nullptr && cover->CoverState() > 0);
+        return;
+    }
+    // A panel that does not answer would hold the window for a time-out
+    // per state; a state it does not tell leaves its controls off.
+    struct TStates
+    {
+        bool Calibrator = false;
+        bool HasCover = false;
+    };
+    auto states = std::make_shared<TStates>();
+    states_.Start(
+        [reader, states](const std::atomic<bool>& stop) {
+            SetAscomStop(*reader, &stop);
+            for (auto [read, present] : {std::pair{&TCover::CalibratorState, &states->Calibrator},
+                                         std::pair{&TCover::CoverState, &states->HasCover}}) {
+                try {
+                    *present = ((*reader).*read)() > 0;
+                } catch (const EOrvetica&) {
+                }
+            }
+            SetAscomStop(*reader, nullptr);
+        },
+        [this, states, driver] {
+            TGlobalCover* now = Cover();
+            if (now == nullptr || now->Cover() != driver) {
+                // The panel changed meanwhile: its own states are asked.
+                UpdateControls();
+                return;
+            }
+            EnableControls(states->Calibrator, states->HasCover);
+            if (showAfterStates_) {
+                showAfterStates_ = false;
+                ShowBrightness();
+            }
+        });
+}
+
+// A disconnected panel keeps its commands disabled, like the other device
+// windows' controls, so none is sent to a driver that is gone.
+void TFormGUICover::EnableControls(bool calibrator, bool hasCover)
+{
     for (QWidget* control :
          {static_cast<QWidget*>(&EdSet1), static_cast<QWidget*>(&EdSet2), static_cast<QWidget*>(&ButSet1),
           static_cast<QWidget*>(&ButSet2), static_cast<QWidget*>(&ButSetOff), static_cast<QWidget*>(&LabSet)})
@@ -176,10 +226,6 @@ void TFormGUICover::UpdateControls()
         control->setEnabled(hasCover);
     vcl::SetControlsEnabledLook({&EdSet1, &EdSet2, &ButSet1, &ButSet2, &ButSetOff, &LabSet}, calibrator);
     vcl::SetControlsEnabledLook({&ButCoverOpen, &ButCoverClose, &ButCoverStop, &LabCover}, hasCover);
-    if (connected)
-        CBPollClick(false);
-    else
-        TimerCover.SetEnabled(false);
 }
 
 void TFormGUICover::ShowBrightness()
@@ -261,46 +307,90 @@ void TFormGUICover::ShowMoving(bool ok)
     }
 }
 
+void TFormGUICover::RunCommand(vcl::TLabel& label, const char* underWay, std::function<bool(TCover&)> command,
+                               std::function<void(bool ok)> done)
+{
+    TGlobalCover* cover = Cover();
+    TCover* driver = cover != nullptr ? cover->Cover() : nullptr;
+    std::shared_ptr<TAscomCover> commander = AscomReaderOf<TAscomCover>(driver);
+    if (!commander) {
+        done(driver != nullptr && command(*driver));
+        return;
+    }
+    // A panel that does not answer would hold the window for a time-out:
+    // the command is sent from a worker and its end shown when it answered.
+    auto ok = std::make_shared<bool>(false);
+    const bool started = command_.Start(
+        [commander, command = std::move(command), ok](const std::atomic<bool>& stop) {
+            SetAscomStop(*commander, &stop);
+            *ok = command(*commander);
+            SetAscomStop(*commander, nullptr);
+        },
+        [this, ok, driver, done = std::move(done)] {
+            TGlobalCover* now = Cover();
+            if (now != nullptr && now->Cover() == driver) done(*ok);
+        });
+    if (started && command_.Busy()) label.SetText(underWay);
+}
+
 void TFormGUICover::ButSetClick(int32_t preset)
 {
-    const double value = preset == 2 ? EdSet2.Value() : EdSet1.Value();
-    TGlobalCover* cover = Cover();
-    if (cover != nullptr && cover->SetCalibrator(value / 100.0))
-        LabSet.SetText(QString::fromStdString(BrightnessText(value / 100.0)));
-    else
-        vcl::Beep();
+    const double brightness = (preset == 2 ? EdSet2.Value() : EdSet1.Value()) / 100.0;
+    RunCommand(
+        LabSet, "Setting ...", [brightness](TCover& cover) { return cover.SetCalibrator(brightness); },
+        [this, brightness](bool ok) {
+            if (ok) {
+                LabSet.SetText(QString::fromStdString(BrightnessText(brightness)));
+            } else {
+                LabSet.SetText("Error");
+                vcl::Beep();
+            }
+        });
 }
 
 void TFormGUICover::ButSetOffClick()
 {
-    TGlobalCover* cover = Cover();
-    if (cover != nullptr && cover->SetCalibrator(-1))
-        LabSet.SetText("OFF");
-    else
-        vcl::Beep();
+    RunCommand(
+        LabSet, "Setting ...", [](TCover& cover) { return cover.SetCalibrator(-1); },
+        [this](bool ok) {
+            if (ok) {
+                LabSet.SetText("OFF");
+            } else {
+                LabSet.SetText("Error");
+                vcl::Beep();
+            }
+        });
 }
 
 void TFormGUICover::ButCoverOpenClick()
 {
-    TGlobalCover* cover = Cover();
-    ShowMoving(cover != nullptr && cover->OpenCover());
+    if (TGlobalCover* cover = Cover()) cover->CheckConnected();
+    RunCommand(
+        LabCover, "Opening ...", [](TCover& cover) { return cover.OpenCover(); },
+        [this](bool ok) { ShowMoving(ok); });
 }
 
 void TFormGUICover::ButCoverCloseClick()
 {
-    TGlobalCover* cover = Cover();
-    ShowMoving(cover != nullptr && cover->CloseCover());
+    if (TGlobalCover* cover = Cover()) cover->CheckConnected();
+    RunCommand(
+        LabCover, "Closing ...", [](TCover& cover) { return cover.CloseCover(); },
+        [this](bool ok) { ShowMoving(ok); });
 }
 
 void TFormGUICover::ButCoverStopClick()
 {
-    TGlobalCover* cover = Cover();
-    if (cover != nullptr && cover->HaltCover()) {
-        LabCover.SetText("STOP");
-    } else {
-        LabCover.SetText("Error");
-        vcl::Beep();
-    }
+    if (TGlobalCover* cover = Cover()) cover->CheckConnected();
+    RunCommand(
+        LabCover, "Stopping ...", [](TCover& cover) { return cover.HaltCover(); },
+        [this](bool ok) {
+            if (ok) {
+                LabCover.SetText("STOP");
+            } else {
+                LabCover.SetText("Error");
+                vcl::Beep();
+            }
+        });
 }
 
 void TFormGUICover::SetPollInterval()

@@ -7,6 +7,7 @@
 #include "vcl/TTimer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ov {
@@ -77,12 +78,25 @@ private:
     // The reading of an ASCOM panel made on a worker through the reader,
     // and shown when it answered (for the same Driver).
     void ReadOffThread(TCover* driver);
+    // Which controls the panel's states leave working.
+    void EnableControls(bool calibrator, bool hasCover);
+    // A command of an ASCOM panel runs on a worker, on a driver object of
+    // its own: Label shows UnderWay meanwhile, Done the end when the panel
+    // answered (not for another driver). One at a time: a click meanwhile
+    // sends nothing. Others run here.
+    void RunCommand(vcl::TLabel& label, const char* underWay, std::function<bool(TCover&)> command,
+                    std::function<void(bool ok)> done);
 
     // The readings of an ASCOM panel run off the GUI thread through a
     // reader of the driver ReaderOf (null: read here).
     TDevicePoll poll_;
     TCover* readerOf_ = nullptr;
     std::shared_ptr<TAscomCover> reader_;
+    // The states read of an ASCOM panel, off the GUI thread; the
+    // brightness is shown after it when a connect asked for it.
+    TDevicePoll states_;
+    bool showAfterStates_ = false;
+    TDevicePoll command_;
 };
 
 // The window while it exists, else null.

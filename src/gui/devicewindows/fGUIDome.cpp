@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "vcl/ControlColors.h"
 #include "vcl/EOrvetica.h"
+#include "vcl/MessageBoxes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,25 @@ constexpr int32_t kDomeOtherModel = 3;
 constexpr vcl::TColor kDomeGrey = 0x888888;
 
 TFormGUIDome* domeWindow = nullptr;
+
+std::string DomeCommandName(TDomeCommand command)
+{
+    switch (command) {
+    case TDomeCommand::OpenShutter:
+        return "Open shutter";
+    case TDomeCommand::CloseShutter:
+        return "Close shutter";
+    case TDomeCommand::SlavedOn:
+        return "Slaved ON";
+    case TDomeCommand::SlavedOff:
+        return "Slaved OFF";
+    case TDomeCommand::FindHome:
+        return "Home";
+    case TDomeCommand::Park:
+        return "Park";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -70,6 +90,7 @@ void TFormGUIDome::FormCreate()
     LabMoving.SetText("moving ...");
     LabMoving.setGeometry(84, 10 + row * 24, 110, 20);
     LabMoving.hide();
+    LabCommand.setGeometry(10, 192, 290, 20);
     ButShutterOpen.SetText("Open");
     ButShutterOpen.setGeometry(210, 8, 90, 24);
     ButShutterClose.SetText("Close");
@@ -300,36 +321,101 @@ void TFormGUIDome::ReadAfterCommand()
     lastRead_ = platform::TickCount();
 }
 
+void TFormGUIDome::RunCommand(TDomeCommand command)
+{
+    TGlobalDome* dome = Dome();
+    if (dome == nullptr) return;
+    TDome* driver = dome->Dome();
+    std::shared_ptr<TAscomDome> commander = AscomReaderOf<TAscomDome>(driver);
+    if (!commander) {
+        RunCommandHere(*dome, command);
+        return;
+    }
+    // A dome that does not answer would hold the window for a time-out (a
+    // park or a search for home for minutes): the command is sent from a
+    // worker and its end shown when the dome answered.
+    auto result = std::make_shared<TDomeCommandResult>();
+    const bool started = command_.Start(
+        [commander, command, result](const std::atomic<bool>& stop) {
+            SetAscomStop(*commander, &stop);
+            *result = RunDomeCommand(*commander, command);
+            SetAscomStop(*commander, nullptr);
+        },
+        [this, command, result, driver] {
+            TGlobalDome* now = Dome();
+            if (now == nullptr || now->Dome() != driver) {
+                LabCommand.SetText({});
+                return;
+            }
+            if (!result->Connected) {
+                LabCommand.SetText("Dome not connected");
+                vcl::ShowErrorBox("ERROR", "Dome not connected");
+                return;
+            }
+            now->LogCommand(command, result->Ok);
+            ShowCommandEnd(command, result->Ok);
+            ReadAll();
+            lastRead_ = platform::TickCount();
+        });
+    if (started && command_.Busy())
+        LabCommand.SetText(QString::fromStdString(DomeCommandName(command) + " ..."));
+}
+
+void TFormGUIDome::RunCommandHere(TGlobalDome& dome, TDomeCommand command)
+{
+    bool ok = false;
+    switch (command) {
+    case TDomeCommand::OpenShutter:
+        ok = dome.OpenShutter();
+        break;
+    case TDomeCommand::CloseShutter:
+        ok = dome.CloseShutter();
+        break;
+    case TDomeCommand::SlavedOn:
+    case TDomeCommand::SlavedOff:
+        ok = dome.SetSlaved(command == TDomeCommand::SlavedOn);
+        break;
+    case TDomeCommand::FindHome:
+        ok = dome.FindHome();
+        break;
+    case TDomeCommand::Park:
+        ok = dome.Park();
+        break;
+    }
+    ShowCommandEnd(command, ok);
+    ReadAfterCommand();
+}
+
+void TFormGUIDome::ShowCommandEnd(TDomeCommand command, bool ok)
+{
+    LabCommand.SetText(QString::fromStdString(DomeCommandName(command) + (ok ? ": OK" : ": Error")));
+}
+
 void TFormGUIDome::ButShutterOpenClick()
 {
-    if (TGlobalDome* dome = Dome()) dome->OpenShutter();
-    ReadAfterCommand();
+    RunCommand(TDomeCommand::OpenShutter);
 }
 
 void TFormGUIDome::ButShutterCloseClick()
 {
-    if (TGlobalDome* dome = Dome()) dome->CloseShutter();
-    ReadAfterCommand();
+    RunCommand(TDomeCommand::CloseShutter);
 }
 
 void TFormGUIDome::ButSlavedClick(bool on)
 {
-    if (TGlobalDome* dome = Dome()) dome->SetSlaved(on);
-    ReadAfterCommand();
+    RunCommand(on ? TDomeCommand::SlavedOn : TDomeCommand::SlavedOff);
     ButOVClose.Click();
 }
 
 void TFormGUIDome::ButHomeClick()
 {
-    if (TGlobalDome* dome = Dome()) dome->FindHome();
-    ReadAfterCommand();
+    RunCommand(TDomeCommand::FindHome);
     ButOVClose.Click();
 }
 
 void TFormGUIDome::ButParkClick()
 {
-    if (TGlobalDome* dome = Dome()) dome->Park();
-    ReadAfterCommand();
+    RunCommand(TDomeCommand::Park);
     ButOVClose.Click();
 }
 

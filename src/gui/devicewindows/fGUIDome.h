@@ -2,6 +2,7 @@
 
 #include "devices/DevicePoll.h"
 #include "devices/TDome.h"
+#include "devices/TGlobalDome.h"
 #include "devicewindows/fGUIDevice.h"
 #include "ui/TNumEdit.h"
 #include "vcl/TPanel.h"
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace ov {
-
-class TGlobalDome;
 
 // "Dome": the shutter, azimuth, slaving, park and home states, read every
 // few seconds while shown; opens and closes the shutter, and parks, homes
@@ -36,6 +35,8 @@ public:
     vcl::TLabel LabHomedCaption{&TSDevice};
     vcl::TLabel LabHomed{&TSDevice};
     vcl::TLabel LabMoving{&TSDevice};
+    // The last command: under way, then how it ended.
+    vcl::TLabel LabCommand{&TSDevice};
     vcl::TButton ButShutterOpen{&TSDevice};
     vcl::TButton ButShutterClose{&TSDevice};
     vcl::TButton ButAscomControl{&TSDevice};
@@ -83,6 +84,12 @@ private:
     TGlobalDome* Dome();
     // After a command: the dome's answer read back at once.
     void ReadAfterCommand();
+    // A command of an ASCOM dome runs on a worker, on a driver object of
+    // its own, and ends when the dome answered; one at a time (a click
+    // meanwhile sends nothing). Others run here.
+    void RunCommand(TDomeCommand command);
+    void RunCommandHere(TGlobalDome& dome, TDomeCommand command);
+    void ShowCommandEnd(TDomeCommand command, bool ok);
 
     // Shows what the dome told (nothing when it is not connected).
     void ShowStatus(const TDomeStatus& status);
@@ -97,6 +104,7 @@ private:
     std::shared_ptr<TDomeStatusReader> reader_;
     // What the reader's last reading said of the connection.
     bool readerConnected_ = true;
+    TDevicePoll command_;
 };
 
 // The window while it exists, else null.

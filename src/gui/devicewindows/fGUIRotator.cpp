@@ -99,6 +99,7 @@ void TFormGUIRotator::BuildLayout()
     }
     ButMove.SetText("Move");
     ButMove.setGeometry(12, 48, 70, 24);
+    LabCommand.setGeometry(90, 50, kRotatorWidth - 130, 20);
     ButSync.setEnabled(false);
     ButMove.setEnabled(false);
 
@@ -272,9 +273,60 @@ void TFormGUIRotator::ButP1Click(vcl::TButton& sender)
     EdPos.SetValue(Norm360(EdPos.Value() + sender.Tag));
 }
 
+void TFormGUIRotator::RunCommand(const char* name, bool syncs, std::function<bool(TAscomRotator&)> command,
+                                 const std::function<void()>& here)
+{
+    TGlobalRotator* rotator = Rotator();
+    TRotator* driver = rotator != nullptr ? rotator->Rotator() : nullptr;
+    std::shared_ptr<TAscomRotator> commander = AscomReaderOf<TAscomRotator>(driver);
+    if (!commander) {
+        here();
+        return;
+    }
+    commander->Reverse = driver->Reverse;
+    commander->SkyOffset = driver->SkyOffset;
+    commander->LastMechanical = driver->LastMechanical;
+    // A rotator that does not answer would hold the window for a time-out:
+    // the command is sent from a worker and its end shown when it answered.
+    struct TEnd
+    {
+        bool Ok = false;
+        double SkyOffset = 0.0;
+        double LastMechanical = 0.0;
+    };
+    auto end = std::make_shared<TEnd>();
+    const std::string shown = name;
+    const bool started = command_.Start(
+        [commander, command = std::move(command), end](const std::atomic<bool>& stop) {
+            SetAscomStop(*commander, &stop);
+            end->Ok = command(*commander);
+            end->SkyOffset = commander->SkyOffset;
+            end->LastMechanical = commander->LastMechanical;
+            SetAscomStop(*commander, nullptr);
+        },
+        [this, end, driver, syncs, shown] {
+            TGlobalRotator* now = Rotator();
+            if (now == nullptr || now->Rotator() != driver) return;
+            LabCommand.SetText(QString::fromStdString(shown + (end->Ok ? ": OK" : ": Error")));
+            if (!syncs) return;
+            driver->SkyOffset = end->SkyOffset;
+            driver->LastMechanical = end->LastMechanical;
+            lastAngle_ = driver->SkyAngle(driver->LastMechanical);
+            ShowPosition(true);
+        });
+    if (started && command_.Busy()) LabCommand.SetText(QString::fromStdString(shown + " ..."));
+}
+
 void TFormGUIRotator::ButMoveClick()
 {
-    if (DeviceConnected()) Rotator()->GotoAbsolute(EdPos.Value());
+    if (!DeviceConnected()) return;
+    const double target = EdPos.Value();
+    TGlobalRotator* rotator = Rotator();
+    rotator->CheckConnected();
+    rotator->LogGotoAbsolute(target);
+    RunCommand(
+        "Move", false, [target](TAscomRotator& commander) { return commander.TryMoveAbsolute(target); },
+        [rotator, target] { rotator->Rotator()->MoveAbsolute(target); });
 }
 
 void TFormGUIRotator::EdPosChange()
@@ -303,15 +355,25 @@ void TFormGUIRotator::ButSyncImageClick()
 
 void TFormGUIRotator::ButSyncOKClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (TGlobalRotator* rotator = Rotator()) {
-        if (RBSoft.isChecked())
-            rotator->SetSkyOffset(EdSync.Value());
-        else
-            rotator->Sync(EdSync.Value());
-    }
-    platform::SleepMs(200);
-    QApplication::restoreOverrideCursor();
+    const double angle = EdSync.Value();
+    const bool soft = RBSoft.isChecked();
+    if (TGlobalRotator* rotator = Rotator(); rotator != nullptr && rotator->HasDriver())
+        RunCommand(
+            "Sync", true,
+            [angle, soft](TAscomRotator& commander) {
+                return soft ? commander.TrySetSkyOffset(angle) : commander.TrySync(angle);
+            },
+            [rotator, angle, soft] {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                if (soft)
+                    rotator->SetSkyOffset(angle);
+                else
+                    rotator->Sync(angle);
+                platform::SleepMs(200);
+                QApplication::restoreOverrideCursor();
+            });
+    else if (rotator != nullptr)
+        rotator->CheckConnected();
     EndSyncMode();
 }
 

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ov {
@@ -39,6 +40,8 @@ public:
     vcl::TButton ButP10{&GBMove};
     vcl::TButton ButM10{&GBMove};
     vcl::TButton ButMove{&GBMove};
+    // The last move or sync: under way, then how it ended.
+    vcl::TLabel LabCommand{&GBMove};
     vcl::TGroupBox GBSync{&TSDevice};
     TNumEdit EdSync{&GBSync};
     QRadioButton RBSoft{&GBSync};
@@ -91,6 +94,13 @@ private:
     TGlobalRotator* Rotator();
     void BuildLayout();
     void LoadOptions();
+    // A move or sync of an ASCOM rotator runs on a worker, on a driver
+    // object as the driver stands (offset, direction), and its end shows
+    // when the rotator answered; a sync's offset and angle are then the
+    // driver's. One at a time: a click meanwhile sends nothing. Others run
+    // Here.
+    void RunCommand(const char* name, bool syncs, std::function<bool(TAscomRotator&)> command,
+                    const std::function<void()>& here);
 
     double lastAngle_ = 0;
     // The timer's reads of an ASCOM rotator run off the GUI thread through a
@@ -98,6 +108,7 @@ private:
     TDevicePoll poll_;
     TRotator* readerOf_ = nullptr;
     std::shared_ptr<TAscomRotator> reader_;
+    TDevicePoll command_;
     TImg32 dial_{true};
 };
 

@@ -7,11 +7,13 @@
 #include "devicewindows/TAskStr.h"
 #include "tools/TAsk1f.h"
 #include "vcl/ControlColors.h"
+#include "vcl/MessageBoxes.h"
 
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace ov {
@@ -246,7 +248,16 @@ void TFormGUISwitch::ButConnectClick()
         SaveOptions();
     }
     TGlobalSwitch* device = Switch();
-    SetCountLimit(device != nullptr && DeviceConnected() ? device->SwitchCount() : kSwitchRows);
+    const bool connected = device != nullptr && DeviceConnected();
+    if (connected && AscomReaderOf<TAscomSwitch>(device->Switch())) {
+        // The count, the rows' setup and their reading come from the box in
+        // that order, off the GUI thread.
+        connecting_ = true;
+        UpdateControls();
+        connecting_ = false;
+        return;
+    }
+    SetCountLimit(connected ? device->SwitchCount() : kSwitchRows);
     UpdateControls();
     ReadAll();
 }
@@ -264,7 +275,7 @@ void TFormGUISwitch::ButDisconnectClick()
 void TFormGUISwitch::ButAscomPropsClick()
 {
     DeviceSetupDialog();
-    ConfigureRows();
+    SetUpRows(false, false);
 }
 
 void TFormGUISwitch::UpdateControls()
@@ -273,7 +284,7 @@ void TFormGUISwitch::UpdateControls()
     const bool connected = DeviceConnected();
     EdCount.setEnabled(!connected);
     if (connected) {
-        ConfigureRows();
+        SetUpRows(connecting_, connecting_);
         CBPollClick();
     } else {
         TimerSwitch.SetEnabled(false);
@@ -283,8 +294,7 @@ void TFormGUISwitch::UpdateControls()
 void TFormGUISwitch::CBMultiStateClick()
 {
     if (!CBMultiState.hasFocus() || !DeviceConnected()) return;
-    ConfigureRows();
-    ReadAll();
+    SetUpRows(false, true);
 }
 
 void TFormGUISwitch::CBPollClick()
@@ -339,23 +349,98 @@ void TFormGUISwitch::PaintValue(int32_t row, double value, bool ok)
 
 void TFormGUISwitch::ConfigureRows()
 {
+    SetUpRows(false, false);
+}
+
+void TFormGUISwitch::SetUpRows(bool countToo, bool readAfter)
+{
     TGlobalSwitch* device = Switch();
     if (device == nullptr || !DeviceConnected()) return;
-    for (int32_t i = 0; i < ActiveCount(); ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const bool writable = device->CanWrite(i);
-        ButOns[k]->setEnabled(writable);
-        ButOffs[k]->setEnabled(writable);
-        double minimum = 0;
-        double maximum = 0;
-        const bool minimumOk = device->GetMinValue(i, minimum);
-        const bool maximumOk = device->GetMaxValue(i, maximum);
-        const TSwitchButtons captions =
-            ConfigureSwitchRow(Rows[k], CBMultiState.Checked(), minimumOk, minimum, maximumOk, maximum);
-        ButOns[k]->SetText(QString::fromStdString(captions.On));
-        ButOffs[k]->SetText(QString::fromStdString(captions.Off));
-        LabVs[k]->setCursor(!Rows[k].Boolean && writable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    TSwitch* driver = device->Switch();
+    std::shared_ptr<TAscomSwitch> box = AscomReaderOf<TAscomSwitch>(driver);
+    if (!box) {
+        if (countToo) SetCountLimit(device->SwitchCount());
+        for (int32_t i = 0; i < ActiveCount(); ++i) {
+            double minimum = 0;
+            double maximum = 0;
+            const bool writable = device->CanWrite(i);
+            const bool minimumOk = device->GetMinValue(i, minimum);
+            const bool maximumOk = device->GetMaxValue(i, maximum);
+            SetUpRow(i, writable, minimumOk, minimum, maximumOk, maximum);
+        }
+        if (readAfter) ReadAll();
+        return;
     }
+    // A box that does not answer would hold the window for a time-out per
+    // read, three a row: the rows are asked on a worker.
+    struct TRowSetup
+    {
+        bool Writable = true;
+        bool MinimumOk = false;
+        double Minimum = 0.0;
+        bool MaximumOk = false;
+        double Maximum = 0.0;
+    };
+    struct TSetup
+    {
+        int32_t Count = 0;
+        // Why the count could not be read.
+        std::string Failure;
+        std::vector<TRowSetup> Rows;
+    };
+    auto setup = std::make_shared<TSetup>();
+    const int32_t asked = ActiveCount();
+    setup_.Start(
+        [box, setup, countToo, asked](const std::atomic<bool>& stop) {
+            SetAscomStop(*box, &stop);
+            int32_t rows = asked;
+            if (countToo) {
+                try {
+                    setup->Count = box->MaxSwitch();
+                    rows = std::min(rows, SwitchCountLimit(setup->Count));
+                } catch (const EOrvetica& e) {
+                    setup->Failure = e.what();
+                    rows = 0;
+                }
+            }
+            setup->Rows.resize(static_cast<size_t>(rows));
+            for (int32_t i = 0; i < rows; ++i) {
+                TRowSetup& row = setup->Rows[static_cast<size_t>(i)];
+                row.Writable = box->CanWrite(i);
+                row.MinimumOk = box->MinSwitchValue(i, row.Minimum);
+                row.MaximumOk = box->MaxSwitchValue(i, row.Maximum);
+            }
+            SetAscomStop(*box, nullptr);
+        },
+        [this, setup, driver, countToo, readAfter] {
+            TGlobalSwitch* now = Switch();
+            if (now == nullptr || now->Switch() != driver) return;
+            if (!setup->Failure.empty()) {
+                vcl::ShowErrorBox("ERROR", setup->Failure);
+                return;
+            }
+            if (countToo) SetCountLimit(setup->Count);
+            const size_t rows = std::min(setup->Rows.size(), static_cast<size_t>(ActiveCount()));
+            for (size_t i = 0; i < rows; ++i) {
+                const TRowSetup& row = setup->Rows[i];
+                SetUpRow(static_cast<int32_t>(i), row.Writable, row.MinimumOk, row.Minimum, row.MaximumOk,
+                         row.Maximum);
+            }
+            if (readAfter) ReadAll();
+        });
+}
+
+void TFormGUISwitch::SetUpRow(int32_t row, bool writable, bool minimumOk, double minimum, bool maximumOk,
+                              double maximum)
+{
+    const size_t k = static_cast<size_t>(row);
+    ButOns[k]->setEnabled(writable);
+    ButOffs[k]->setEnabled(writable);
+    const TSwitchButtons captions =
+        ConfigureSwitchRow(Rows[k], CBMultiState.Checked(), minimumOk, minimum, maximumOk, maximum);
+    ButOns[k]->SetText(QString::fromStdString(captions.On));
+    ButOffs[k]->SetText(QString::fromStdString(captions.Off));
+    LabVs[k]->setCursor(!Rows[k].Boolean && writable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TFormGUISwitch::ReadAll()
@@ -426,46 +511,122 @@ void TFormGUISwitch::ReadOffThread(TSwitch* driver)
 
 void TFormGUISwitch::ButOnClick(int32_t row, bool on)
 {
-    TGlobalSwitch* device = Switch();
-    if (device == nullptr || row < 0 || row >= kSwitchRows) return;
+    if (Switch() == nullptr || row < 0 || row >= kSwitchRows) return;
     const TSwitchRow& state = Rows[static_cast<size_t>(row)];
-    if (state.Boolean) {
-        PaintSwitch(row, on, device->SetSwitch(row, on ? 1 : 0));
-    } else {
-        const double value = on ? state.Maximum : state.Minimum;
-        PaintValue(row, value, device->SetSwitchValue(row, value));
+    SetRow(row, on, on ? state.Maximum : state.Minimum);
+}
+
+void TFormGUISwitch::SetRow(int32_t row, bool on, double value)
+{
+    TGlobalSwitch* device = Switch();
+    if (device == nullptr) return;
+    const bool boolean = Rows[static_cast<size_t>(row)].Boolean;
+    TSwitch* driver = device->Switch();
+    std::shared_ptr<TAscomSwitch> box = AscomReaderOf<TAscomSwitch>(driver);
+    if (!box) {
+        if (boolean)
+            PaintSwitch(row, on, device->SetSwitch(row, on ? 1 : 0));
+        else
+            PaintValue(row, value, device->SetSwitchValue(row, value));
+        return;
     }
+    // A box that does not answer would hold the window for a time-out: the
+    // switch is set from a worker and the row shows the end when it came.
+    auto ok = std::make_shared<bool>(false);
+    const bool started = command_.Start(
+        [box, row, on, value, boolean, ok](const std::atomic<bool>& stop) {
+            SetAscomStop(*box, &stop);
+            *ok = boolean ? box->SetSwitch(row, on) : box->SetSwitchValue(row, value);
+            SetAscomStop(*box, nullptr);
+        },
+        [this, row, on, value, boolean, ok, driver] {
+            TGlobalSwitch* now = Switch();
+            if (now == nullptr || now->Switch() != driver) return;
+            if (boolean) {
+                now->LogSetSwitch(row, on ? 1 : 0, *ok);
+                PaintSwitch(row, on, *ok);
+            } else {
+                now->LogSetSwitchValue(row, value, *ok);
+                PaintValue(row, value, *ok);
+            }
+        });
+    if (started && command_.Busy()) LabVs[static_cast<size_t>(row)]->SetText("...");
+}
+
+template <typename TAnswer>
+void TFormGUISwitch::AskThen(std::function<TAnswer(TSwitch&)> ask, std::function<void(const TAnswer&)> then)
+{
+    TGlobalSwitch* device = Switch();
+    TSwitch* driver = device != nullptr ? device->Switch() : nullptr;
+    if (driver == nullptr) return;
+    std::shared_ptr<TAscomSwitch> box = AscomReaderOf<TAscomSwitch>(driver);
+    if (!box) {
+        then(ask(*driver));
+        return;
+    }
+    // The dialog opens once the box answered: one that does not answer
+    // holds the window meanwhile no more than it holds the dialog.
+    auto answer = std::make_shared<TAnswer>();
+    ask_.Start(
+        [box, ask = std::move(ask), answer](const std::atomic<bool>& stop) {
+            SetAscomStop(*box, &stop);
+            *answer = ask(*box);
+            SetAscomStop(*box, nullptr);
+        },
+        [this, answer, driver, then = std::move(then)] {
+            TGlobalSwitch* now = Switch();
+            if (now != nullptr && now->Switch() == driver) then(*answer);
+        });
 }
 
 void TFormGUISwitch::LabClick(int32_t row)
 {
-    TAskStr* ask = AskStr();
-    if (ask == nullptr || row < 0 || row >= kSwitchRows) return;
-    vcl::TLabel& label = *Labs[static_cast<size_t>(row)];
-    std::string caption = "Switch name ?";
-    if (TGlobalSwitch* device = Switch(); device != nullptr && DeviceConnected()) {
-        const std::string driverName = device->GetSwitchName(row);
+    if (AskStr() == nullptr || row < 0 || row >= kSwitchRows) return;
+    const auto askName = [this, row](const std::string& driverName) {
+        TAskStr* ask = AskStr();
+        if (ask == nullptr) return;
+        vcl::TLabel& label = *Labs[static_cast<size_t>(row)];
+        std::string caption = "Switch name ?";
         if (!driverName.empty()) caption += "  [ " + driverName + " ]";
+        ask->Setup(caption, label.Text().toStdString(), false);
+        if (ask->ShowModal() != vcl::mrOk) return;
+        label.SetText(QString::fromStdString(ask->Text));
+        Options().SetName(row, ask->Text);
+    };
+    if (Switch() == nullptr || !DeviceConnected()) {
+        askName({});
+        return;
     }
-    ask->Setup(caption, label.Text().toStdString(), false);
-    if (ask->ShowModal() != vcl::mrOk) return;
-    label.SetText(QString::fromStdString(ask->Text));
-    Options().SetName(row, ask->Text);
+    AskThen<std::string>([row](TSwitch& box) { return box.GetSwitchName(row); }, askName);
 }
 
 void TFormGUISwitch::LabVClick(int32_t row)
 {
     TGlobalSwitch* device = Switch();
-    TAsk1f* ask = Ask1f();
-    if (device == nullptr || ask == nullptr || row < 0 || row >= kSwitchRows) return;
+    if (device == nullptr || Ask1f() == nullptr || row < 0 || row >= kSwitchRows) return;
     const TSwitchRow& state = Rows[static_cast<size_t>(row)];
-    if (!CBMultiState.Checked() || state.Boolean || !DeviceConnected() || !device->CanWrite(row)) return;
-    double value = 0;
-    device->GetSwitchValue(row, value);
-    ask->Setup(Labs[static_cast<size_t>(row)]->Text().toStdString() + " ?", "", state.Minimum, state.Maximum,
-               value, 1, true, true, 0);
-    if (ask->ShowModal() != vcl::mrOk) return;
-    PaintValue(row, ask->Value, device->SetSwitchValue(row, ask->Value));
+    if (!CBMultiState.Checked() || state.Boolean || !DeviceConnected()) return;
+    struct TValueRead
+    {
+        bool Writable = false;
+        double Value = 0.0;
+    };
+    AskThen<TValueRead>(
+        [row](TSwitch& box) {
+            TValueRead read;
+            read.Writable = box.CanWrite(row);
+            if (read.Writable) box.GetSwitchValue(row, read.Value);
+            return read;
+        },
+        [this, row](const TValueRead& read) {
+            TAsk1f* ask = Ask1f();
+            const TSwitchRow& now = Rows[static_cast<size_t>(row)];
+            if (!read.Writable || ask == nullptr || !CBMultiState.Checked() || now.Boolean) return;
+            ask->Setup(Labs[static_cast<size_t>(row)]->Text().toStdString() + " ?", "", now.Minimum,
+                       now.Maximum, read.Value, 1, true, true, 0);
+            if (ask->ShowModal() != vcl::mrOk) return;
+            SetRow(row, true, ask->Value);
+        });
 }
 
 void TFormGUISwitch::LabVRightClick(int32_t row)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ov {
@@ -92,6 +93,21 @@ private:
     // shown when it answered (for the same Driver and the same kind of
     // reading).
     void ReadOffThread(TSwitch* driver);
+    // The rows' setup (and first the switch count limit, when CountToo),
+    // then when ReadAfter their reading: an ASCOM box is asked on a worker
+    // and the setup applied when it answered (for the same driver), others
+    // here. One setup at a time: one asked meanwhile is not made.
+    void SetUpRows(bool countToo, bool readAfter);
+    void SetUpRow(int32_t row, bool writable, bool minimumOk, double minimum, bool maximumOk, double maximum);
+    // Sets row Row's switch (Value for an analog row): an ASCOM box from a
+    // worker, the row showing the write under way and then the value or the
+    // failure; others here. One write at a time: a click meanwhile sends
+    // nothing.
+    void SetRow(int32_t row, bool on, double value);
+    // Asks Ask of an ASCOM box on a worker and gives its answer to Then
+    // here when it came (for the same driver); others are asked here.
+    template <typename TAnswer>
+    void AskThen(std::function<TAnswer(TSwitch&)> ask, std::function<void(const TAnswer&)> then);
 
     int32_t box_;
     int32_t countLimit_ = kSwitchRows;
@@ -102,6 +118,12 @@ private:
     TDevicePoll poll_;
     TSwitch* readerOf_ = nullptr;
     std::shared_ptr<TAscomSwitch> reader_;
+    // A connect's count, setup and reading come after it (ButConnectClick).
+    bool connecting_ = false;
+    TDevicePoll setup_;
+    TDevicePoll command_;
+    // The name and value reads before the switch dialogs.
+    TDevicePoll ask_;
 };
 
 // Switch box 1's window.

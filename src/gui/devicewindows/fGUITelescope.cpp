@@ -661,8 +661,8 @@ void TFormGUITelescope::ButTrackCloseClick(vcl::TComponent* sender)
     if (engine_.IsConnected() && sender != &ButTrackClose) {
         if (sender == &ButPark) engine_.Park();
         if (sender == &ButUnpark) engine_.Unpark();
-        if (sender == &ButTrackOn) engine_.StartTracking();
-        if (sender == &ButTrackOff) engine_.StopTracking();
+        if (sender == &ButTrackOn) engine_.WriteTracking(true);
+        if (sender == &ButTrackOff) engine_.WriteTracking(false);
         if (sender == &ButFindHome) engine_.FindHome();
         platform::SleepMs(100);
     }

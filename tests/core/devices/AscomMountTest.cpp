@@ -511,6 +511,38 @@ TEST_F(AscomMount, TheRelayDriverNeedsPulseGuiding)
     EXPECT_EQ(log.Text(), "");
 }
 
+// A relay box that connects and then never tells whether it can pulse
+// guide: the read runs behind the long-call wait, whose Stop ends it at
+// once, and the box is let go without a disconnect it would not answer
+// either.
+TEST_F(AscomMount, TheRelayDriversPulseGuideReadOfASilentBoxIsStopped)
+{
+    GlobalOptions.Telescope.AscomRelayName = server.ProgId();
+    server.StallMs = 30000;
+    server.SetFault("CanPulseGuide", TFault::Stall);
+    std::vector<std::string> shown;
+    int32_t pumps = 0;
+    // Stop, clicked a moment into the second call (the connect's own write
+    // is the first).
+    SetLongCallWait({[&](const std::string& state) {
+                         shown.push_back(state);
+                         pumps = 0;
+                     },
+                     [&] { return ++pumps >= 5 && shown.size() == 2; }, [] {}});
+    TAscomRelayTE relay;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(relay.Connect(2, false, false));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    SetLongCallWait({});
+    EXPECT_LT(elapsed, 2000);
+    EXPECT_FALSE(relay.Connected());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Connecting ...", "Connecting ..."}));
+    EXPECT_EQ(server.Log(), "PUT connected Connected=True\nGET canpulseguide\n");
+    server.SetFault("CanPulseGuide", TFault::None);
+}
+
 // Answers the discovery question on loopback: first with garbage and an
 // out-of-range port, then with Port.
 class TDiscoveryResponder

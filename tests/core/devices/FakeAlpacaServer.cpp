@@ -62,6 +62,10 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
     httplib::Server& s = impl_->Server;
     // Answers go out at once, as from a device's own server.
     s.set_tcp_nodelay(true);
+    // Every answer closes its connection: the server's stop waits out an
+    // idle kept-alive connection, and a test's device windows still hold
+    // theirs when its server goes.
+    s.set_keep_alive_max_count(1);
     const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         TRequest logged;
         logged.Method = req.method;
@@ -111,12 +115,17 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
             res.status = 500;
             res.set_content("trouble", "text/plain");
             return;
-        case TFault::Stall: {
+        case TFault::Stall:
+        case TFault::StallThenError: {
             std::unique_lock lock(impl_->Mutex);
             impl_->StallEnd.wait_for(lock, std::chrono::milliseconds(StallMs),
                                      [this] { return impl_->Stopping; });
         }
-            res.set_content(FakeAlpacaAnswer(value), "application/json");
+            if (fault == TFault::StallThenError)
+                res.set_content("{\"ErrorNumber\":1024,\"ErrorMessage\":\"Not implemented\"}",
+                                "application/json");
+            else
+                res.set_content(FakeAlpacaAnswer(value), "application/json");
             return;
         case TFault::Malformed:
             res.set_content("{\"Value\": tru", "application/json");

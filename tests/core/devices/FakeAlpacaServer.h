@@ -23,7 +23,10 @@ public:
         None,
         ErrorNumber, // ErrorNumber 0x400
         Http500,
-        Stall,     // answers after StallMs
+        Stall, // answers after StallMs
+        // ErrorNumber 0x400 after StallMs: a device silent past an ordinary
+        // member's time-out that finally refuses a long one
+        StallThenError,
         Malformed, // not JSON
         Huge,      // a 2 MiB body
         WrongType, // Value a text

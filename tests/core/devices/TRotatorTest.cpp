@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        SetDeviceAlpacaTimeouts({});
         platform::SetClock(nullptr);
         vcl::SetUiServices(nullptr);
         ResetSimuCCDs(0);
@@ -215,6 +217,38 @@ TEST_F(RotatorFixture, AscomConnectFailuresAreLogged)
         EXPECT_EQ(rotator.ErrorText, c.Error);
         EXPECT_EQ(Lines().back(), kRotatorError + c.Error);
     }
+}
+
+// The installed time-outs reach the driver object of a connect, so a silent
+// device fails a read after the shortened member time-out; a connect after
+// they were put back has the program's own.
+TEST_F(RotatorFixture, AscomConnectMakesTheDriverObjectWithTheInstalledTimeouts)
+{
+    TAlpacaTimeouts shortened;
+    shortened.ConnectMs = 400;
+    shortened.MemberMs = 300;
+    shortened.LongMs = 500;
+    SetDeviceAlpacaTimeouts(shortened);
+    TAscomRotator rotator;
+    ConnectAscom(rotator);
+    SetDeviceAlpacaTimeouts({});
+    EXPECT_EQ(rotator.Ascom->Timeouts().ConnectMs, 400);
+    EXPECT_EQ(rotator.Ascom->Timeouts().MemberMs, 300);
+    EXPECT_EQ(rotator.Ascom->Timeouts().LongMs, 500);
+    server.StallMs = 5000;
+    server.SetFault("Position", TFault::Stall);
+    const auto start = std::chrono::steady_clock::now();
+    rotator.Position();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    EXPECT_EQ(Lines(), std::vector<std::string>{kRotatorError + "ASCOM exception while reading position"});
+
+    server.SetFault("Position", TFault::None);
+    TAscomRotator later;
+    ConnectAscom(later);
+    EXPECT_EQ(later.Ascom->Timeouts().MemberMs, TAlpacaTimeouts().MemberMs);
+    EXPECT_EQ(later.Ascom->Timeouts().ConnectMs, TAlpacaTimeouts().ConnectMs);
+    EXPECT_EQ(later.Ascom->Timeouts().LongMs, TAlpacaTimeouts().LongMs);
 }
 
 TEST_F(RotatorFixture, FactoryMakesTheDriverOfAKind)

@@ -8,6 +8,7 @@
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
 #include "devices/LongCallWindow.h"
+#include "devices/TDeviceDriver.h"
 
 #include "base/options/TOVOptions.h"
 #include "devices/ObservatoryFacades.h"
@@ -53,6 +54,48 @@ class TestFormGUIDomeCover : public QObject
         form.CBModel.SetItemIndex(model);
         form.CBModelChange();
     }
+    // The window on an Alpaca dome of Server, connected by a click; its
+    // shutter open, not slaved, not home, not parked.
+    TFormGUIDome& ConnectAlpacaDome(test::TFakeAlpacaServer& server)
+    {
+        for (const auto& [member, value] : {std::pair{"ShutterStatus", "0"},
+                                            {"Azimuth", "123.45"},
+                                            {"Slaved", "false"},
+                                            {"AtHome", "false"},
+                                            {"AtPark", "false"},
+                                            {"Slewing", "false"}})
+            server.SetValue(member, value);
+        GlobalOptions.Dome.AscomName = server.ProgId(0, "dome");
+        TFormGUIDome& form = OpenDome();
+        SelectModel(form, 3);
+        form.CBAscomChooser.SetChecked(false);
+        QTest::mouseClick(&form.ButConnect, Qt::LeftButton);
+        return form;
+    }
+    // Clicks the dome window's button of a command (the panel's opened
+    // first, as the user would).
+    static void ClickDomeCommand(TFormGUIDome& form, const QString& button)
+    {
+        const std::pair<const char*, vcl::TButton*> buttons[] = {
+            {"Open", &form.ButShutterOpen},   {"Close", &form.ButShutterClose},
+            {"Slaved ON", &form.ButSlavedON}, {"Slaved OFF", &form.ButSlavedOFF},
+            {"Home", &form.ButHome},          {"Park", &form.ButPark}};
+        for (const auto& [name, target] : buttons) {
+            if (button != QLatin1String(name)) continue;
+            if (target->parentWidget() == &form.PanelOVControl)
+                QTest::mouseClick(&form.ButOrveticaControl, Qt::LeftButton);
+            QTest::mouseClick(target, Qt::LeftButton);
+            return;
+        }
+        QFAIL(qPrintable("no button " + button));
+    }
+    static int32_t Puts(const test::TFakeAlpacaServer& server, const std::string& member)
+    {
+        int32_t puts = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            puts += request.Method == "PUT" && request.Member == member ? 1 : 0;
+        return puts;
+    }
 
 private slots:
     void init() { fixture_.Init(); }
@@ -60,6 +103,7 @@ private slots:
     {
         SetDevicePollPoster({});
         SetLongCallWait({});
+        SetDeviceAlpacaTimeouts({});
         fixture_.Cleanup();
         QVERIFY(FormGUIDome() == nullptr);
         QVERIFY(FormGUICover() == nullptr);
@@ -156,7 +200,7 @@ private slots:
         form.ButDisconnect.Click();
     }
 
-    // A dome that takes 4 s to tell its azimuth leaves the window answering:
+    // A dome that takes 2 s to tell its azimuth leaves the window answering:
     // the timer's read returns at once, timers go on while it hangs, the
     // state shows when it comes, and the reads meanwhile ask nothing more.
     void aSilentAscomDomeLeavesTheWindowAnswering()
@@ -178,7 +222,7 @@ private slots:
         QTRY_COMPARE(form.LabAzimuth.Text(), QStringLiteral("+123.5\u00b0"));
         QCOMPARE(form.LabShutter.Text(), QStringLiteral("Open"));
 
-        server.StallMs = 4000;
+        server.StallMs = 2000;
         server.SetValue("Azimuth", "200");
         server.SetFault("Azimuth", test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
@@ -199,7 +243,7 @@ private slots:
         form.ButDisconnect.Click();
     }
 
-    // A dome that answers everything only after 4 s: its connect stands
+    // A dome that answers everything only after 2 s: its connect stands
     // behind the Device window, the window then asks the dome nothing on the
     // GUI thread, the event loop never stands still, and the dome's state
     // shows once it answered.
@@ -215,7 +259,7 @@ private slots:
         server.SetValue("AtHome", "false");
         server.SetValue("AtPark", "false");
         server.SetValue("Slewing", "false");
-        server.StallMs = 4000;
+        server.StallMs = 2000;
         server.SetFault("Connected", test::TFakeAlpacaServer::TFault::Stall);
         GlobalOptions.Dome.AscomName = server.ProgId(0, "dome");
         TFormGUIDome& form = OpenDome();
@@ -229,6 +273,129 @@ private slots:
         QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
         QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
         form.ButDisconnect.Click();
+    }
+
+    void domeCommands_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("open shutter") << "Open"
+                                      << "openshutter"
+                                      << "Open shutter";
+        QTest::newRow("close shutter") << "Close"
+                                       << "closeshutter"
+                                       << "Close shutter";
+        QTest::newRow("slaved on") << "Slaved ON"
+                                   << "slaved"
+                                   << "Slaved ON";
+        QTest::newRow("slaved off") << "Slaved OFF"
+                                    << "slaved"
+                                    << "Slaved OFF";
+        QTest::newRow("home") << "Home"
+                              << "findhome"
+                              << "Home";
+        QTest::newRow("park") << "Park"
+                              << "park"
+                              << "Park";
+    }
+
+    // A dome that answers: each command reaches it once and the window
+    // tells it went well.
+    void domeCommands()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, member);
+        QFETCH(QString, shown);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        TFormGUIDome& form = ConnectAlpacaDome(server);
+        QVERIFY(GlobalDome()->IsConnected());
+        server.ClearRequests();
+        ClickDomeCommand(form, button);
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabCommand.Text(), shown + ": OK", 5000);
+        QCOMPARE(Puts(server, member.toStdString()), 1);
+        QVERIFY(form.PanelOVControl.isHidden());
+        form.ButDisconnect.Click();
+    }
+
+    void aDomeCommandGettingNoAnswerHoldsNoWindow_data()
+    {
+        // Slaved OFF sends what Slaved ON does.
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("open shutter") << "Open"
+                                      << "openshutter"
+                                      << "Open shutter";
+        QTest::newRow("close shutter") << "Close"
+                                       << "closeshutter"
+                                       << "Close shutter";
+        QTest::newRow("slaved on") << "Slaved ON"
+                                   << "slaved"
+                                   << "Slaved ON";
+        QTest::newRow("home") << "Home"
+                              << "findhome"
+                              << "Home";
+        QTest::newRow("park") << "Park"
+                              << "park"
+                              << "Park";
+    }
+
+    // A dome silent past the time-out (shortened to 2 s, still past what the
+    // window may stand still; a park or a search for home: that finally
+    // refuses): the click returns at once, the window shows the command
+    // under way and goes on answering, then shows it failed; the command was
+    // sent once.
+    void aDomeCommandGettingNoAnswerHoldsNoWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, member);
+        QFETCH(QString, shown);
+        InstallDevicePollDelivery();
+        InstallLongCallWait();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
+        test::TFakeAlpacaServer server;
+        TFormGUIDome& form = ConnectAlpacaDome(server);
+        QVERIFY(GlobalDome()->IsConnected());
+        server.StallMs = 3000;
+        server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::StallThenError);
+        server.ClearRequests();
+        QElapsedTimer click;
+        click.start();
+        ClickDomeCommand(form, button);
+        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
+        QCOMPARE(form.LabCommand.Text(), shown + " ...");
+        test::TEventLoopWatch watch;
+        QTRY_COMPARE_WITH_TIMEOUT(form.LabCommand.Text(), shown + ": Error", 10000);
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(Puts(server, member.toStdString()), 1);
+    }
+
+    // Closing the window leaves a park in flight; the window then goes
+    // (the program ends) without waiting for the dome's answer.
+    void aWindowWithACommandInFlightGoesAtOnce()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        TFormGUIDome& form = ConnectAlpacaDome(server);
+        QVERIFY(GlobalDome()->IsConnected());
+        server.StallMs = 60000;
+        server.SetFault("Park", test::TFakeAlpacaServer::TFault::Stall);
+        ClickDomeCommand(form, "Park");
+        QCOMPARE(form.LabCommand.Text(), QStringLiteral("Park ..."));
+        QTRY_COMPARE_WITH_TIMEOUT(Puts(server, "park"), 1, 5000);
+        QElapsedTimer closing;
+        closing.start();
+        form.Close();
+        QVERIFY(!form.isVisible());
+        delete camera_;
+        camera_ = nullptr;
+        QVERIFY(FormGUIDome() == nullptr);
+        QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
+        QCOMPARE(Puts(server, "park"), 1);
     }
 
     void theReadPeriodsGoByHalfSeconds()

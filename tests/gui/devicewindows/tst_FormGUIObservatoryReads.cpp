@@ -7,9 +7,11 @@
 
 #include "base/NumberTexts.h"
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TDeviceDriver.h"
 #include "devices/TGlobalRotator.h"
 #include "devices/TGlobalSafetyMonitor.h"
 #include "devices/TGlobalSwitch.h"
@@ -33,7 +35,8 @@ using namespace ov;
 namespace {
 
 // The timer reads of the rotator, switch box, cover, safety monitor and
-// weather station windows on an Alpaca device that stops answering.
+// weather station windows on an Alpaca device that stops answering, and the
+// flat panel's commands.
 class TestFormGUIObservatoryReads : public QObject
 {
     Q_OBJECT
@@ -91,11 +94,47 @@ class TestFormGUIObservatoryReads : public QObject
         return FormGUIWeather()->LabTemp;
     }
 
+    // The flat panel window on an Alpaca panel with a calibrator and a
+    // closed cover, its controls working; the button of Command and the
+    // label that tells its end.
+    struct TCoverCommand
+    {
+        vcl::TButton* Button = nullptr;
+        const vcl::TLabel* Label = nullptr;
+    };
+    TCoverCommand ConnectCover(test::TFakeAlpacaServer& server, const QString& command)
+    {
+        server.SetValue("CalibratorState", "3");
+        server.SetValue("CoverState", "1");
+        server.SetValue("MaxBrightness", "255");
+        server.SetValue("Brightness", "0");
+        GlobalOptions.Cover.Value1 = 37;
+        auto& form = static_cast<TFormGUICover&>(ConnectWindow("cover", server));
+        const std::pair<const char*, TCoverCommand> commands[] = {
+            {"open", {&form.ButCoverOpen, &form.LabCover}},
+            {"close", {&form.ButCoverClose, &form.LabCover}},
+            {"halt", {&form.ButCoverStop, &form.LabCover}},
+            {"calibrator on", {&form.ButSet1, &form.LabSet}},
+            {"calibrator off", {&form.ButSetOff, &form.LabSet}}};
+        for (const auto& [name, found] : commands)
+            if (command == QLatin1String(name)) return found;
+        qFatal("no command %s", qPrintable(command));
+        return {};
+    }
+    static int32_t Puts(const test::TFakeAlpacaServer& server, const QString& member)
+    {
+        int32_t puts = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            puts += request.Method == "PUT" && request.Member == member.toStdString() ? 1 : 0;
+        return puts;
+    }
+
 private slots:
     void init() { fixture_.Init(); }
     void cleanup()
     {
         SetDevicePollPoster({});
+        SetDeviceAlpacaTimeouts({});
         fixture_.Cleanup();
         QVERIFY(FormGUIRotator() == nullptr);
         QVERIFY(FormGUISafety() == nullptr);
@@ -104,7 +143,7 @@ private slots:
         QVERIFY(FormGUICover() == nullptr);
     }
 
-    // The device answers the window's reading only after 4 s: the timer's
+    // The device answers the window's reading only after 2 s: the timer's
     // turn returns at once, the event loop never stands still, the answer
     // shows when it comes, and the turns meanwhile ask nothing more.
     void aReadingThatHangsHoldsNoWindow_data()
@@ -162,7 +201,7 @@ private slots:
         vcl::AdvanceTimers(1500);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(device).Text(), firstText, 5000);
 
-        server.StallMs = 4000;
+        server.StallMs = 2000;
         server.SetValue(member.toStdString(), second.toStdString());
         server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
         server.ClearRequests();
@@ -177,6 +216,105 @@ private slots:
         for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
             reads += request.Member == member.toLower().toStdString() ? 1 : 0;
         QCOMPARE(reads, 1);
+    }
+
+    void coverCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("underWay");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("open") << "open"
+                              << "opencover"
+                              << "Opening ..."
+                              << "Moving ...";
+        QTest::newRow("close") << "close"
+                               << "closecover"
+                               << "Closing ..."
+                               << "Moving ...";
+        QTest::newRow("halt") << "halt"
+                              << "haltcover"
+                              << "Stopping ..."
+                              << "STOP";
+        QTest::newRow("calibrator on") << "calibrator on"
+                                       << "calibratoron"
+                                       << "Setting ..." << QString::fromStdString(BrightnessText(0.37));
+        QTest::newRow("calibrator off") << "calibrator off"
+                                        << "calibratoroff"
+                                        << "Setting ..."
+                                        << "OFF";
+    }
+
+    // A panel that answers: the command reaches it once and its end shows.
+    void coverCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, member);
+        QFETCH(QString, done);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        const TCoverCommand target = ConnectCover(server, command);
+        QTRY_VERIFY_WITH_TIMEOUT(target.Button->isEnabled(), 5000);
+        // The connect's own reading has shown.
+        QTRY_COMPARE_WITH_TIMEOUT(FormGUICover()->LabCover.Text(), QString::fromStdString(CoverText(1)),
+                                  5000);
+        server.ClearRequests();
+        QTest::mouseClick(target.Button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(target.Label->Text(), done, 5000);
+        QCOMPARE(Puts(server, member), 1);
+    }
+
+    void aCoverCommandGettingNoAnswerHoldsNoWindow_data() { coverCommands_data(); }
+
+    // A panel silent past the time-out (shortened to 2 s, still past what
+    // the window may stand still): the click returns at once, the window
+    // shows the command under way and goes on answering, then shows it
+    // failed; the command was sent once.
+    void aCoverCommandGettingNoAnswerHoldsNoWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, member);
+        QFETCH(QString, underWay);
+        InstallDevicePollDelivery();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
+        test::TFakeAlpacaServer server;
+        const TCoverCommand target = ConnectCover(server, command);
+        QTRY_VERIFY_WITH_TIMEOUT(target.Button->isEnabled(), 5000);
+        // The connect's own reading has shown.
+        QTRY_COMPARE_WITH_TIMEOUT(FormGUICover()->LabCover.Text(), QString::fromStdString(CoverText(1)),
+                                  5000);
+        server.StallMs = 4000;
+        server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        QElapsedTimer click;
+        click.start();
+        QTest::mouseClick(target.Button, Qt::LeftButton);
+        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
+        QCOMPARE(target.Label->Text(), underWay);
+        test::TEventLoopWatch watch;
+        QTRY_COMPARE_WITH_TIMEOUT(target.Label->Text(), QStringLiteral("Error"), 10000);
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(Puts(server, member), 1);
+    }
+
+    // A panel that answers its states only after 2 s: the connect returns at
+    // once, and the controls the states allow work once they came.
+    void aPanelThatTellsItsStatesLateHoldsNoWindow()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        server.StallMs = 2000;
+        server.SetFault("CalibratorState", test::TFakeAlpacaServer::TFault::Stall);
+        QElapsedTimer connect;
+        connect.start();
+        const TCoverCommand target = ConnectCover(server, "open");
+        QVERIFY2(connect.elapsed() < 1500, qPrintable(QString::number(connect.elapsed())));
+        QVERIFY(!target.Button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(target.Button->isEnabled(), 10000);
+        QVERIFY(FormGUICover()->ButSet1.isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(target.Label->Text(), QString::fromStdString(CoverText(1)), 5000);
     }
 };
 

@@ -1,10 +1,17 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "gui/support/CameraWindowFixture.h"
+#include "gui/support/EventLoopWatch.h"
+
+#include "core/devices/FakeAlpacaServer.h"
 
 #include "base/Colors.h"
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
+#include "devices/DevicePoll.h"
+#include "devices/DevicePollDelivery.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TDeviceDriver.h"
 #include "devices/TGlobalRotator.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/fGUIMain.h"
@@ -37,6 +44,42 @@ class TestFormGUIRotator : public QObject
         QVERIFY(GlobalRotator()->IsConnected());
     }
     void ShowControlPage() { form_->PCDevice.setCurrentWidget(&form_->TSDevice); }
+    // Connects the window by its button to the server's rotator, at 100.5
+    // degrees, on the control page.
+    void ConnectAlpaca(test::TFakeAlpacaServer& server)
+    {
+        server.SetValue("Position", "100.5");
+        server.SetValue("IsMoving", "false");
+        GlobalOptions.Rotator.AscomName = server.ProgId(0, "rotator");
+        form_->CBModel.SetItemIndex(1);
+        form_->CBModelChange();
+        form_->CBAscomChooser.SetChecked(false);
+        QTest::mouseClick(&form_->ButConnect, Qt::LeftButton);
+        QVERIFY(GlobalRotator()->IsConnected());
+        ShowControlPage();
+    }
+    // Clicks the command: "move" to 30 degrees, "soft sync" or "hard sync"
+    // to 45 degrees.
+    void ClickCommand(const QString& command)
+    {
+        if (command == "move") {
+            form_->EdPos.SetValue(30);
+            QTest::mouseClick(&form_->ButMove, Qt::LeftButton);
+            return;
+        }
+        QTest::mouseClick(&form_->ButSync, Qt::LeftButton);
+        QVERIFY(form_->GBSync.isVisibleTo(form_));
+        QTest::mouseClick(command == "soft sync" ? &form_->RBSoft : &form_->RBHard, Qt::LeftButton);
+        form_->EdSync.SetValue(45);
+        QTest::mouseClick(&form_->ButSyncOK, Qt::LeftButton);
+    }
+    static int32_t Requests(const test::TFakeAlpacaServer& server, const QString& member)
+    {
+        int32_t requests = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            requests += request.Member == member.toStdString() ? 1 : 0;
+        return requests;
+    }
 
 private slots:
     void init()
@@ -49,6 +92,8 @@ private slots:
     }
     void cleanup()
     {
+        SetDevicePollPoster({});
+        SetDeviceAlpacaTimeouts({});
         fixture_.Cleanup();
         form_ = nullptr;
         QVERIFY(FormGUIRotator() == nullptr);
@@ -209,6 +254,72 @@ private slots:
 
         form_->Close();
         QVERIFY(GlobalOptions.Rotator.SyncHardware);
+    }
+
+    void alpacaCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("move") << "move"
+                              << "moveabsolute"
+                              << "Move";
+        QTest::newRow("soft sync") << "soft sync"
+                                   << "position"
+                                   << "Sync";
+        QTest::newRow("hard sync") << "hard sync"
+                                   << "sync"
+                                   << "Sync";
+    }
+
+    // A rotator that answers: the command reaches it once, its end shows,
+    // and a sync shows the angle synced to.
+    void alpacaCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, member);
+        QFETCH(QString, shown);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        ConnectAlpaca(server);
+        server.ClearRequests();
+        if (command == "hard sync") server.SetValue("Position", "45");
+        ClickCommand(command);
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabCommand.Text(), shown + ": OK", 5000);
+        QCOMPARE(Requests(server, member), 1);
+        if (command != "move") QCOMPARE(form_->LabPos.Text(), QStringLiteral("045.0"));
+        QVERIFY(form_->GBPosition.isVisibleTo(form_));
+    }
+
+    void anAlpacaCommandGettingNoAnswerHoldsNoWindow_data() { alpacaCommands_data(); }
+
+    // A rotator silent past the time-out (shortened to 2 s, still past what
+    // the window may stand still): the click returns at once, the window
+    // shows the command under way and goes on answering, then shows it
+    // failed; the command was sent once.
+    void anAlpacaCommandGettingNoAnswerHoldsNoWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, member);
+        QFETCH(QString, shown);
+        InstallDevicePollDelivery();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
+        test::TFakeAlpacaServer server;
+        ConnectAlpaca(server);
+        server.StallMs = 4000;
+        server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        QElapsedTimer click;
+        click.start();
+        ClickCommand(command);
+        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
+        QCOMPARE(form_->LabCommand.Text(), shown + " ...");
+        test::TEventLoopWatch watch;
+        QTRY_COMPARE_WITH_TIMEOUT(form_->LabCommand.Text(), shown + ": Error", 10000);
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(Requests(server, member), 1);
     }
 
     void theCameraWindowRemembersWhereItWas()

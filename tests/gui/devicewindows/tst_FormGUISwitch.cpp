@@ -1,11 +1,16 @@
 #include "gui/support/GuiTestMain.h"
 
 #include "gui/support/CameraWindowFixture.h"
+#include "gui/support/EventLoopWatch.h"
 
 #include "core/devices/FakeAlpacaServer.h"
 
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
+#include "devices/DevicePoll.h"
+#include "devices/DevicePollDelivery.h"
 #include "devices/ObservatoryFacades.h"
+#include "devices/TDeviceDriver.h"
 #include "devices/TGlobalSwitch.h"
 #include "devices/TSimuCCD.h"
 #include "devices/TSwitch.h"
@@ -64,6 +69,33 @@ class TestFormGUISwitch : public QObject
         GlobalOptions.Switch.AscomChooser = false;
     }
 
+    // What Action does through the window: "connect" clicks Connect,
+    // "set" the first row's On, "name" the first row's name (the dialog
+    // answered with OK).
+    static void Act(TFormGUISwitch1& form, const QString& action)
+    {
+        if (action == "connect")
+            QTest::mouseClick(&form.ButConnect, Qt::LeftButton);
+        else if (action == "set")
+            QTest::mouseClick(form.ButOns[0].get(), Qt::LeftButton);
+        else
+            QTest::mouseClick(form.Labs[0].get(), Qt::LeftButton);
+    }
+    // Form, connected to the server's box of two switches, read.
+    void ConnectAndRead(TFormGUISwitch1& form)
+    {
+        QTest::mouseClick(&form.ButConnect, Qt::LeftButton);
+        QVERIFY(GlobalSwitch(1)->IsConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(ValueText(form, 1), QStringLiteral("OFF"), 5000);
+    }
+    static int32_t Requests(const test::TFakeAlpacaServer& server, const QString& member)
+    {
+        int32_t requests = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            requests += request.Member == member.toStdString() ? 1 : 0;
+        return requests;
+    }
+
 private slots:
     void init()
     {
@@ -73,6 +105,9 @@ private slots:
     }
     void cleanup()
     {
+        SetDevicePollPoster({});
+        SetDeviceAlpacaTimeouts({});
+        vcl::SetModalHook(nullptr);
         fixture_.Cleanup();
         QVERIFY(FormGUISwitch1() == nullptr);
         QVERIFY(FormGUISwitch2() == nullptr);
@@ -269,6 +304,104 @@ private slots:
         QCOMPARE(caption, QStringLiteral("NoName3 ?"));
         QVERIFY(server.Log().find("PUT setswitchvalue Id=3 Value=35") != std::string::npos);
         // Before the server goes.
+        form.ButDisconnect.Click();
+    }
+
+    void alpacaBoxActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("connect") << "connect"
+                                 << "maxswitch";
+        QTest::newRow("set") << "set"
+                             << "setswitch";
+        QTest::newRow("name") << "name"
+                              << "getswitchname";
+    }
+
+    // A box that answers: its count limits the rows, a switch set reaches
+    // it once and shows, the name dialog names the box's own name.
+    void alpacaBoxActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, member);
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        ServeBox(server, 2, "0", "1", "0");
+        QString caption;
+        vcl::SetModalHook([&caption](vcl::TForm& dialog) {
+            caption = dialog.windowTitle();
+            dialog.SetModalResult(vcl::mrCancel);
+        });
+        std::unique_ptr<TAskStr> askText(vcl::CreateForm<TAskStr>(nullptr));
+        TFormGUISwitch1& form = Open1();
+        if (action != "connect") ConnectAndRead(form);
+        server.ClearRequests();
+        Act(form, action);
+        if (action == "connect") {
+            QTRY_COMPARE_WITH_TIMEOUT(form.CountLimit(), 2, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(ValueText(form, 1), QStringLiteral("OFF"), 5000);
+            QVERIFY(form.Labs[2]->isHidden());
+        } else if (action == "set") {
+            QTRY_COMPARE_WITH_TIMEOUT(ValueText(form, 0), QStringLiteral("ON"), 5000);
+            QCOMPARE(ShapeColor(form, 0), kSwitchOnColor);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(caption, QStringLiteral("Switch name ?  [ Dew heater ]"), 5000);
+        }
+        QCOMPARE(Requests(server, member), 1);
+        form.ButDisconnect.Click();
+    }
+
+    void anAlpacaBoxGettingNoAnswerHoldsNoWindow_data() { alpacaBoxActions_data(); }
+
+    // A box silent past the time-out (shortened to 2 s, still past what the
+    // window may stand still): the click returns at once and the window goes
+    // on answering; then the count's failure raises its box, the switch
+    // shows unknown, the name dialog names the failed read. The box was
+    // asked once.
+    void anAlpacaBoxGettingNoAnswerHoldsNoWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, member);
+        InstallDevicePollDelivery();
+        TAlpacaTimeouts timeouts;
+        timeouts.MemberMs = 2000;
+        SetDeviceAlpacaTimeouts(timeouts);
+        test::TFakeAlpacaServer server;
+        ServeBox(server, 2, "0", "1", "0");
+        QString caption;
+        vcl::SetModalHook([&caption](vcl::TForm& dialog) {
+            caption = dialog.windowTitle();
+            dialog.SetModalResult(vcl::mrCancel);
+        });
+        std::unique_ptr<TAskStr> askText(vcl::CreateForm<TAskStr>(nullptr));
+        TFormGUISwitch1& form = Open1();
+        if (action != "connect") ConnectAndRead(form);
+        server.StallMs = 4000;
+        server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        const size_t boxes = ui_.Boxes.size();
+        QElapsedTimer click;
+        click.start();
+        Act(form, action);
+        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
+        test::TEventLoopWatch watch;
+        if (action == "connect") {
+            QVERIFY(GlobalSwitch(1)->IsConnected());
+            QTRY_COMPARE_WITH_TIMEOUT(ui_.Boxes.size(), boxes + 1, 10000);
+            QVERIFY(QString::fromStdString(ui_.Boxes.back().Text).startsWith("MaxSwitch"));
+            QCOMPARE(form.CountLimit(), 16);
+        } else if (action == "set") {
+            QCOMPARE(ValueText(form, 0), QStringLiteral("..."));
+            QTRY_COMPARE_WITH_TIMEOUT(ValueText(form, 0), QStringLiteral("?"), 10000);
+            QCOMPARE(ShapeColor(form, 0), kSwitchUnknownColor);
+        } else {
+            QVERIFY(caption.isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(caption, QStringLiteral("Switch name ?  [ Error ]"), 10000);
+        }
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(Requests(server, member), 1);
+        server.SetFault(member.toStdString(), test::TFakeAlpacaServer::TFault::None);
         form.ButDisconnect.Click();
     }
 };

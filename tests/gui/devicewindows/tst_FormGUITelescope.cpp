@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 using namespace ov;
@@ -76,6 +77,18 @@ class TestFormGUITelescope : public QObject
         QTest::mouseClick(&form_->ButConnect, Qt::LeftButton);
         QVERIFY(form_->IsConnected());
         QCOMPARE(form_->LabEQ.Text(), QString::fromStdString(RADecToText(5.5 * 15.0, 45.0)));
+    }
+
+    // The writes of Tracking := Value the server saw.
+    static int32_t TrackingWrites(const test::TFakeAlpacaServer& server, const std::string& value)
+    {
+        int32_t writes = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            writes += request.Method == "PUT" && request.Member == "tracking" &&
+                              request.Params == std::map<std::string, std::string>{{"Tracking", value}}
+                          ? 1
+                          : 0;
+        return writes;
     }
 
     void TypeObject(const QString& text)
@@ -330,6 +343,62 @@ private slots:
         }
         QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
         QVERIFY2(watch.Ticks() >= 20, qPrintable(QString::number(watch.Ticks())));
+    }
+
+    // The Park & Tracking panel's tracking switch reaches an Alpaca mount
+    // once; the caption tells the write under way and goes back to the
+    // window's name when the mount took it.
+    void theTrackingSwitchReachesTheMountOnce()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        server.SetValue("Tracking", "true");
+        server.SetValue("AtPark", "false");
+        server.SetValue("AtHome", "false");
+        ConnectAlpaca(server);
+        QTest::mouseClick(&form_->ButParkAndTracking, Qt::LeftButton);
+        QVERIFY(form_->ButTrackOff.isVisible());
+        server.ClearRequests();
+        QTest::mouseClick(&form_->ButTrackOff, Qt::LeftButton);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Sending command ..."));
+        QTRY_COMPARE_WITH_TIMEOUT(TrackingWrites(server, "False"), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                vcl::AdvanceTimers(1000);
+                return form_->windowTitle() == QStringLiteral("Telescope control");
+            }(),
+            5000);
+        QCOMPARE(TrackingWrites(server, "False"), 1);
+    }
+
+    // A mount silent past the time-out on the tracking switch: the click
+    // returns at once, the caption tells the write under way while the
+    // window goes on answering, then "ERROR"; the switch was sent once.
+    void aTrackingSwitchGettingNoAnswerHoldsNoWindow()
+    {
+        InstallDevicePollDelivery();
+        InstallLongCallWait();
+        test::TFakeAlpacaServer server;
+        server.SetValue("Tracking", "false");
+        server.SetValue("AtPark", "false");
+        server.SetValue("AtHome", "false");
+        ConnectAlpaca(server);
+        QTest::mouseClick(&form_->ButParkAndTracking, Qt::LeftButton);
+        QVERIFY(form_->ButTrackOn.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(form_->LabTracking.isVisible(), 5000);
+        server.StallMs = 12000;
+        server.SetFault("Tracking", test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        QElapsedTimer click;
+        click.start();
+        QTest::mouseClick(&form_->ButTrackOn, Qt::LeftButton);
+        QVERIFY2(click.elapsed() < 1500, qPrintable(QString::number(click.elapsed())));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Sending command ..."));
+        test::TEventLoopWatch watch;
+        QTRY_COMPARE_WITH_TIMEOUT(form_->windowTitle(), QStringLiteral("ERROR"), 15000);
+        QVERIFY2(watch.Longest() < 1500, qPrintable(QString::number(watch.Longest())));
+        QCOMPARE(TrackingWrites(server, "True"), 1);
+        QVERIFY(form_->IsConnected());
     }
 
     // A park the mount never answers shows the Device window; its Stop,
