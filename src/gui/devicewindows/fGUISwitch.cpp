@@ -7,6 +7,7 @@
 #include "devicewindows/TAskStr.h"
 #include "tools/TAsk1f.h"
 #include "vcl/ControlColors.h"
+#include "vcl/EOrvetica.h"
 #include "vcl/MessageBoxes.h"
 
 #include <QMouseEvent>
