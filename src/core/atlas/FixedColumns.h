@@ -102,9 +102,13 @@ template <int32_t kWidth, int32_t kPoint>
     // The columns before the point, then those after it: eight digits.
     constexpr uint64_t kBeforeMask = (uint64_t{1} << (8 * kPoint)) - 1;
     uint64_t bytes = (before & kBeforeMask) | (after & ~kBeforeMask);
-    // Leading blanks read as zeros, as they add nothing.
-    for (int32_t j = 0; j < kPoint - 1 && p[j] == ' '; ++j)
-        bytes |= uint64_t{0x10} << (8 * j);
+    // Leading blanks read as zeros, as they add nothing; without a branch,
+    // as the numbers of a file have all sorts of lengths.
+    bool leading = true;
+    for (int32_t j = 0; j < kPoint - 1; ++j) {
+        leading = leading && p[j] == ' ';
+        bytes |= static_cast<uint64_t>(leading) << (8 * j + 4);
+    }
     uint32_t eight = 0;
     if (!EightDigits(bytes, eight)) return false;
     int64_t v = eight;
@@ -142,12 +146,36 @@ inline bool ReadWholeFixedNumber(std::string_view line, int32_t first, int32_t w
     return true;
 }
 
+// ParseFixedInt of a field of Width columns whose point is expected at
+// column Point of it (from 0): a field of digits and blanks around it is
+// read without a step per column that could end the number.
+template <int32_t kWidth, int32_t kPoint>
+[[gnu::always_inline]] inline int32_t ParsePointedFixedInt(std::string_view line, int32_t first)
+{
+    static_assert(kWidth <= 9 && kPoint >= 0 && kPoint < kWidth);
+    if (first >= 1 && line.size() >= static_cast<size_t>(first - 1 + kWidth)) {
+        const char* const p = line.data() + (first - 1);
+        if (p[kPoint] == '.') {
+            int32_t value = 0;
+            bool digits = true;
+            for (int32_t j = 0; j < kWidth; ++j) {
+                if (j == kPoint) continue;
+                const unsigned d = p[j] == ' ' ? 0u : static_cast<unsigned>(p[j] - '0');
+                digits = digits && d <= 9;
+                value = value * 10 + static_cast<int32_t>(d);
+            }
+            if (digits) return value;
+        }
+    }
+    return ParseFixedInt(line, first, kWidth);
+}
+
 // ReadWholeFixedInt / ReadWholeFixedNumber of a field of Width columns
 // whose point is expected at column Point of it (from 0), as nearly every
 // line of an orbit file writes it: such a field is read eight digits at
 // once, any other the general way, with the same answer.
 template <int32_t kWidth, int32_t kPoint>
-inline bool ReadPointedFixedInt(std::string_view line, int32_t first, int32_t& value)
+[[gnu::always_inline]] inline bool ReadPointedFixedInt(std::string_view line, int32_t first, int32_t& value)
 {
     static_assert(kWidth <= 9, "eight digits and fewer stay below the 32-bit limit");
     int64_t digits = 0;
@@ -159,7 +187,7 @@ inline bool ReadPointedFixedInt(std::string_view line, int32_t first, int32_t& v
 }
 
 template <int32_t kWidth, int32_t kPoint>
-inline bool ReadPointedFixedNumber(std::string_view line, int32_t first, double& value)
+[[gnu::always_inline]] inline bool ReadPointedFixedNumber(std::string_view line, int32_t first, double& value)
 {
     static_assert(kWidth <= 15, "the digits stay exact in a double");
     int64_t digits = 0;

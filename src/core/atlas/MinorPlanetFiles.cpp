@@ -149,9 +149,9 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
             item.Name[static_cast<size_t>(i)] = FixedColumn(line, 176 + i);
     }
 
-    int32_t h = ParseFixedInt(line, 9, 5);
+    int32_t h = ParsePointedFixedInt<5, 2>(line, 9);
     if (h == 0) h = 2000;
-    const int32_t g = std::max(ParseFixedInt(line, 15, 5), 0);
+    const int32_t g = std::max(ParsePointedFixedInt<5, 2>(line, 15), 0);
     item.MagParams = static_cast<uint32_t>(h) + (static_cast<uint32_t>(g) << 16) + 16384u;
     item.Epoch = CachedPackedEpoch(line, epochs);
     item.MeanAnomaly = meanAnomaly;

@@ -492,6 +492,37 @@ TEST(FixedColumns, PointedReadersAgreeWithTheGeneralOnes)
     }
 }
 
+// The same for the magnitude fields read as ParseFixedInt reads them:
+// blanks count as zeros, the first other character ends the number.
+TEST(FixedColumns, PointedParseAgreesWithTheGeneralOne)
+{
+    const char* const fives[] = {"15.00",
+                                 " 3.34",
+                                 " 0.15",
+                                 "     ",
+                                 "-0.12",
+                                 " 0.1-",
+                                 "1 . 5",
+                                 "15,00",
+                                 "15.0/",
+                                 "15.0:",
+                                 "1.500",
+                                 "15..0",
+                                 "  .  ",
+                                 "\xff"
+                                 "5.00",
+                                 " 9.9x",
+                                 "99.99"};
+    for (const std::string& prefix : {std::string("a"), std::string(8, ' ')}) {
+        const int32_t first = static_cast<int32_t>(prefix.size()) + 1;
+        for (const std::string text : fives)
+            for (const size_t cut : {text.size(), size_t{4}, size_t{1}}) {
+                const std::string line = prefix + text.substr(0, cut);
+                EXPECT_EQ((ParsePointedFixedInt<5, 2>(line, first)), ParseFixedInt(line, first, 5)) << line;
+            }
+    }
+}
+
 TEST(TextReader, LinesAcrossTheBufferAndTheirEnds)
 {
     TTempFolder folder;
