@@ -3,7 +3,6 @@
 #include "atlas/TUcac4CompProvider.h"
 #include "platform/Avx2Target.h"
 
-#include <bit>
 #include <cstdint>
 #include <immintrin.h>
 
@@ -122,11 +121,15 @@ int32_t Mark(const TCompactUcac4Item* records, const int32_t* positions, int32_t
 {
     const TTests8<kTwoRAWindows> tests(ranges);
     int32_t i = first;
-    for (; i + 8 < last; i += 8)
-        for (unsigned pass = tests.Passing(records + i); pass != 0; pass &= pass - 1) {
-            const int32_t position = positions[i + std::countr_zero(pass)];
-            marks[static_cast<uint32_t>(position) >> 6] |= uint64_t{1} << (position & 63);
+    // Every record of the eight is marked with its pass bit, set or not: most
+    // of a strip the box crosses passes in no order a branch could follow.
+    for (; i + 8 < last; i += 8) {
+        const unsigned pass = tests.Passing(records + i);
+        for (int32_t k = 0; k < 8; ++k) {
+            const uint32_t position = static_cast<uint32_t>(positions[i + k]);
+            marks[position >> 6] |= uint64_t{(pass >> k) & 1u} << (position & 63);
         }
+    }
     return i;
 }
 

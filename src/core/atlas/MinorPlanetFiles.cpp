@@ -119,10 +119,10 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
     // Mean anomaly, perihelion, node, inclination, eccentricity, axis.
     int32_t meanAnomaly = 0, perihelion = 0, node = 0, inclination = 0, eccentricity = 0;
     double axis = 0.0;
-    if (!IsPackedEpoch(line) || !ReadWholeFixedInt(line, 27, 9, meanAnomaly) ||
-        !ReadWholeFixedInt(line, 38, 9, perihelion) || !ReadWholeFixedInt(line, 49, 9, node) ||
-        !ReadWholeFixedInt(line, 60, 9, inclination) || !ReadWholeFixedInt(line, 71, 9, eccentricity) ||
-        !ReadWholeFixedNumber(line, 93, 11, axis))
+    if (!IsPackedEpoch(line) || !ReadPointedFixedInt<9, 3>(line, 27, meanAnomaly) ||
+        !ReadPointedFixedInt<9, 3>(line, 38, perihelion) || !ReadPointedFixedInt<9, 3>(line, 49, node) ||
+        !ReadPointedFixedInt<9, 3>(line, 60, inclination) ||
+        !ReadPointedFixedInt<9, 1>(line, 71, eccentricity) || !ReadPointedFixedNumber<11, 3>(line, 93, axis))
         return TOrbitLineKind::Malformed;
     item = TMPItem();
     const char first = FixedColumn(line, 1);
@@ -149,9 +149,9 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
             item.Name[static_cast<size_t>(i)] = FixedColumn(line, 176 + i);
     }
 
-    int32_t h = ParseFixedInt(line, 9, 5);
+    int32_t h = ParsePointedFixedInt<5, 2>(line, 9);
     if (h == 0) h = 2000;
-    const int32_t g = std::max(ParseFixedInt(line, 15, 5), 0);
+    const int32_t g = std::max(ParsePointedFixedInt<5, 2>(line, 15), 0);
     item.MagParams = static_cast<uint32_t>(h) + (static_cast<uint32_t>(g) << 16) + 16384u;
     item.Epoch = CachedPackedEpoch(line, epochs);
     item.MeanAnomaly = meanAnomaly;

@@ -420,6 +420,109 @@ TEST(FixedColumns, OnePassReadersAgreeWithCheckAndRead)
     EXPECT_EQ(number, ParseFixedNumber(std::string(16, 'x') + "12345678901234567890", 17, 20));
 }
 
+// The readers of fields with their point where the files write it agree
+// with the general readers on every shape: the written ones, blanks in any
+// place, the point elsewhere, bytes beside the digits ("/", ":", high
+// bytes) and a line ending inside the field.
+TEST(FixedColumns, PointedReadersAgreeWithTheGeneralOnes)
+{
+    const char* const nines[] = {
+        "145.84905",
+        " 73.28579",
+        "  0.00001",
+        "  0.12345",
+        "0.0791840",
+        "1.0000000",
+        "999.99999",
+        "000.00000",
+        " 7.328579",
+        "  .123456",
+        "   .12345",
+        "1 3.28579",
+        "1.4584905",
+        "145.8490 ",
+        "145.849 5",
+        "14 .84905",
+        "145.84/05",
+        "145.84:05",
+        "/45.84905",
+        ":45.84905",
+        "145,84905",
+        "145.84905",
+        "-45.84905",
+        "+45.84905",
+        "145..4905",
+        "\xff"
+        "45.84905",
+        "         ",
+        "0.079184 ",
+        "0. 791840",
+        " .0791840",
+        "0.07918a0",
+        "a.0791840",
+    };
+    const char* const elevens[] = {
+        "  2.7660512", "188.7026900", " 12.3456789",      "  0.0000001", "999.9999999",
+        "  2.766051 ", "  2.76605/2", "  2.7660:12",      "  2.7.60512", " 2.76605123",
+        "   .7660512", "  2 7660512", "\x80\x80.7660512",
+    };
+    for (const std::string& prefix : {std::string("ab"), std::string(26, 'x')}) {
+        const int32_t first = static_cast<int32_t>(prefix.size()) + 1;
+        for (const std::string text : nines) {
+            for (const size_t cut : {text.size(), size_t{8}, size_t{3}}) {
+                const std::string line = prefix + text.substr(0, cut);
+                int32_t general = -1, pointed = -1;
+                const bool whole = ReadWholeFixedInt(line, first, 9, general);
+                EXPECT_EQ((ReadPointedFixedInt<9, 3>(line, first, pointed)), whole) << line;
+                EXPECT_EQ(pointed, general) << line;
+                pointed = -1;
+                EXPECT_EQ((ReadPointedFixedInt<9, 1>(line, first, pointed)), whole) << line;
+                EXPECT_EQ(pointed, general) << line;
+            }
+        }
+        for (const std::string text : elevens) {
+            for (const size_t cut : {text.size(), size_t{10}}) {
+                const std::string line = prefix + text.substr(0, cut) + "  ";
+                double general = -1.0, pointed = -1.0;
+                const bool whole = ReadWholeFixedNumber(line, first, 11, general);
+                EXPECT_EQ((ReadPointedFixedNumber<11, 3>(line, first, pointed)), whole) << line;
+                EXPECT_EQ(pointed, general) << line;
+            }
+        }
+    }
+}
+
+// The same for the magnitude fields read as ParseFixedInt reads them:
+// blanks count as zeros, the first other character ends the number.
+TEST(FixedColumns, PointedParseAgreesWithTheGeneralOne)
+{
+    const char* const fives[] = {"15.00",
+                                 " 3.34",
+                                 " 0.15",
+                                 "     ",
+                                 "-0.12",
+                                 " 0.1-",
+                                 "1 . 5",
+                                 "15,00",
+                                 "15.0/",
+                                 "15.0:",
+                                 "1.500",
+                                 "15..0",
+                                 "  .  ",
+                                 "\xff"
+                                 "5.00",
+                                 " 9.9x",
+                                 "99.99"};
+    for (const std::string& prefix : {std::string("a"), std::string(8, ' ')}) {
+        const int32_t first = static_cast<int32_t>(prefix.size()) + 1;
+        for (const std::string text : fives)
+            for (const size_t cut : {text.size(), size_t{4}, size_t{1}}) {
+                const std::string line = prefix + text.substr(0, cut);
+                EXPECT_EQ((ParsePointedFixedInt<5, 2>(line, first)), ParseFixedInt(line, first, 5)) << line;
+            }
+    }
+}
+
 TEST(TextReader, LinesAcrossTheBufferAndTheirEnds)
 {
     TTempFolder folder;
