@@ -123,7 +123,7 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
     GroupVarApe.setVisible(false);
 
     for (size_t i = 0; i < std::size(kAdesCatalogCodes); ++i) {
-        auto* item = new vcl::TMenuItem(this);
+        auto* item = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         item->SetCaption(QString::fromUtf8(kAdesCatalogNames[i]));
         item->SetHint(QString::fromUtf8(kAdesCatalogCodes[i]));
         item->OnClick = [this, i](vcl::TComponent*) {
@@ -131,10 +131,10 @@ TFormMPCAdes::TFormMPCAdes(QWidget* parent) : TForm(parent)
         };
         MenuCat.Items().Add(item);
     }
-    auto* separator = new vcl::TMenuItem(this);
+    auto* separator = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
     separator->SetCaption("-");
     MenuCat.Items().Add(separator);
-    auto* web = new vcl::TMenuItem(this);
+    auto* web = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
     web->SetCaption(AdesText("Web site"));
     web->OnClick = [](vcl::TComponent*) { vcl::UiServices().OpenUrl(kAdesValuesUrl); };
     MenuCat.Items().Add(web);

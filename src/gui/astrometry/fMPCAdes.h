@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QRadioButton>
 
+#include <memory>
+#include <vector>
+
 namespace ov {
 
 // "MPC ADES": one observation of an ADES report completed by the user; it
@@ -99,6 +102,8 @@ private:
     bool designationTested_ = false;
     vcl::TEdit* catalogTarget_ = nullptr;
     QElapsedTimer menuClosed_;
+    // The menu items made from tables, freed with the form.
+    std::vector<std::unique_ptr<vcl::TMenuItem>> madeItems_;
 };
 
 } // namespace ov

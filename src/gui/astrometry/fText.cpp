@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <string>
 
 namespace ov {
@@ -355,8 +356,14 @@ void TFormText::FormCloseQuery(bool& canClose)
     const std::vector<std::string> lines = REdit.Lines();
     const bool empty = lines.empty() || (lines.size() == 1 && lines[0].empty());
     if (!REdit.isModified() || empty) return;
+    // Without the program's question (made at start) one is made for this
+    // answer and goes with it.
+    std::unique_ptr<TFormSave> madeHere;
     TFormSave* dialog = FormSave();
-    if (dialog == nullptr) dialog = vcl::CreateForm<TFormSave>();
+    if (dialog == nullptr) {
+        madeHere.reset(vcl::CreateForm<TFormSave>());
+        dialog = madeHere.get();
+    }
     dialog->SetCaption(windowTitle());
     dialog->ButSave.SetEnabled(false);
     const vcl::TModalResult answer = dialog->ShowModal();

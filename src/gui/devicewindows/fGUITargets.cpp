@@ -223,6 +223,10 @@ TFormGUITargets::~TFormGUITargets()
 {
     // The pages' removal as the controls go must not store their options.
     QObject::disconnect(pageChange_);
+    // The list's base parts die before its viewport: the filter must not ask
+    // the half-destroyed list for it.
+    LBTargets.viewport()->removeEventFilter(this);
+    LBTargets.removeEventFilter(this);
     TimerTargets.SetEnabled(false);
     if (telescopeAlive_) telescope_.SetSecondTargetView(nullptr);
     if (FormGUITargets() == this) SetFormGUITargets(nullptr);

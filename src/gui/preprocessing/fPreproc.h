@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,8 @@ private:
     int32_t imagesWidth0_ = 0;
     int32_t panelWidth0_ = 0;
     int32_t fileListHeight0_ = 0;
+    // The menu items made from tables, freed with the form.
+    std::vector<std::unique_ptr<vcl::TMenuItem>> madeItems_;
 };
 
 // The preprocessing run makes the window through vcl::TFormFactory on its

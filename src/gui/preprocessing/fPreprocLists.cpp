@@ -152,7 +152,7 @@ void TFormPreproc::BuildMenus()
 {
     for (int32_t position = 0; position < 8; ++position) {
         const int32_t mode = kImagesMenuOrder[position];
-        auto* item = new vcl::TMenuItem(this);
+        auto* item = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         item->Tag = mode;
         item->SetCaption(mode == kImagesSigmaSum ? ListText(Translate("Sigma") + "+" + Translate("Sum"))
                                                  : QString(kImagesModeNames[mode]));
@@ -160,7 +160,7 @@ void TFormPreproc::BuildMenus()
         PMenuImages.Items().Add(item);
     }
     for (int32_t mode = 0; mode < 4; ++mode) {
-        auto* item = new vcl::TMenuItem(this);
+        auto* item = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         item->Tag = mode;
         item->SetCaption(kMasterModeNames[mode]);
         item->OnClick = [this, mode](vcl::TComponent*) { ChooseMode(modeMenuKind_, mode); };
@@ -175,7 +175,7 @@ void TFormPreproc::BuildMenus()
         PMenu.Items().Add(item);
     }
     for (int32_t tag = 1; tag <= 12; ++tag) {
-        auto* item = new vcl::TMenuItem(this);
+        auto* item = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         item->Tag = tag;
         item->SetCaption(QString("fav%1").arg(tag));
         item->OnClick = [this, tag](vcl::TComponent*) {

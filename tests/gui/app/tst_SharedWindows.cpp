@@ -174,8 +174,9 @@ private slots:
             save->ButSave.SetEnabled(c.SaveEnabled);
             save->SaveInPlace = true; // each showing starts without
             const TModalResult result = RunModal(*save, [&] { QTest::keyClick(KeyTarget(*save), c.Key); });
-            QVERIFY2(result == c.Result, QTest::toString(c.Key));
-            QVERIFY2(save->SaveInPlace == c.InPlace, QTest::toString(c.Key));
+            const std::unique_ptr<char[]> key(QTest::toString(c.Key));
+            QVERIFY2(result == c.Result, key.get());
+            QVERIFY2(save->SaveInPlace == c.InPlace, key.get());
         }
         // The lower-case letters too, and the buttons.
         save->ButSave.SetEnabled(true);

@@ -119,8 +119,11 @@ private slots:
         TFormGauss* gauss = vcl::FindForm<TFormGauss>();
         QVERIFY(gauss != nullptr && gauss->isVisible());
         TBiButton* spin = nullptr;
-        for (TBiButton* pair : gauss->findChildren<TBiButton*>())
-            if (pair->isVisible() && !pair->DrawGradient() && !pair->ArrowsGrey) spin = pair;
+        // TBiButton has no meta-object of its own: a Qt cast would take any widget.
+        for (QWidget* child : gauss->findChildren<QWidget*>()) {
+            auto* pair = dynamic_cast<TBiButton*>(child);
+            if (pair && pair->isVisible() && !pair->DrawGradient() && !pair->ArrowsGrey) spin = pair;
+        }
         QVERIFY(spin != nullptr);
         spin->Repaint();
         const vcl::TCanvas& canvas = spin->Canvas();

@@ -332,7 +332,9 @@ private slots:
         form.ButPreview.Click();
         form.LBFiles.setFocus();
         int32_t loads = 0;
-        QObject::connect(form.LBHeader.model(), &QAbstractItemModel::modelReset, &form.LBHeader,
+        // The counter lives no longer than this test: the form's end resets the model too.
+        QObject counting;
+        QObject::connect(form.LBHeader.model(), &QAbstractItemModel::modelReset, &counting,
                          [&loads] { ++loads; });
         const auto step = [&](const std::function<void()>& make, const std::string& shown) {
             loads = 0;

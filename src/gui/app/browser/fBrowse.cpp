@@ -263,17 +263,18 @@ void TFormBrowse::BuildControls()
         {&CopyClipboard1, "Copy to clipboard"},
     };
     for (const auto& [item, caption] : images) {
-        vcl::TMenuItem* target = item != nullptr ? item : new vcl::TMenuItem(this);
+        vcl::TMenuItem* target =
+            item != nullptr ? item : madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         target->SetCaption(caption);
         PMImages.Items().Add(target);
     }
     for (int32_t tag = 1; tag <= 8; ++tag) {
-        auto* item = new vcl::TMenuItem(this);
+        auto* item = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         item->Tag = tag;
         PMSort.Items().Add(item);
     }
     for (int32_t tag = 1; tag <= 12; ++tag) {
-        auto* item = new vcl::TMenuItem(this);
+        auto* item = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         item->Tag = tag;
         PMFav.Items().Add(item);
     }

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -236,6 +237,8 @@ private:
     std::unordered_map<std::string, TScaledThumb> scaled_;
     const void* lastButton_ = nullptr;
     uint32_t lastButtonTime_ = 0;
+    // The menu items made from tables, freed with the form.
+    std::vector<std::unique_ptr<vcl::TMenuItem>> madeItems_;
 };
 
 // The process-wide browser, made on first use.

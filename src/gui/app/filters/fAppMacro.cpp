@@ -165,7 +165,7 @@ void TFormAppMacro::BuildControls()
         PMenu.Items().Add(item);
     }
     for (int32_t tag = 1; tag <= 12; ++tag) {
-        auto* item = new vcl::TMenuItem(this);
+        auto* item = madeItems_.emplace_back(std::make_unique<vcl::TMenuItem>(this)).get();
         item->Tag = tag;
         item->SetCaption(QString("fav%1").arg(tag));
         item->OnClick = [this, tag](vcl::TComponent*) { FavouriteClick(tag); };

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ private:
     bool swallowNextKey_ = false;
     uint32_t lastFavClick_ = 0;
     uint32_t lastRightClick_ = 0;
+    // The menu items made from tables, freed with the form.
+    std::vector<std::unique_ptr<vcl::TMenuItem>> madeItems_;
 };
 
 // The batch commands reach the window through vcl::TFormFactory.

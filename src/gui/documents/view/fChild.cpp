@@ -790,8 +790,14 @@ void TMainChild::FormCloseQuery(bool& canClose)
     }
     if (!Document->NeedsSaving()) return;
     Document->BringToFront();
+    // Without the program's question (made at start) one is made for this
+    // answer and goes with it.
+    std::unique_ptr<TFormSave> madeHere;
     TFormSave* dialog = FormSave();
-    if (dialog == nullptr) dialog = vcl::CreateForm<TFormSave>();
+    if (dialog == nullptr) {
+        madeHere.reset(vcl::CreateForm<TFormSave>());
+        dialog = madeHere.get();
+    }
     dialog->SetCaption(QString::fromStdString(Document->GetDisplayName()));
     dialog->ButSave.SetEnabled(Document->CanSaveInPlace());
     const vcl::TModalResult answer = dialog->ShowModal();
