@@ -19,6 +19,8 @@ namespace {
 // Samples per work item: the item's bytes stay in the thread's cache between
 // the read and the conversion.
 constexpr int64_t kRunSamples = 65536;
+// Sample bytes of a plane that is read from the mapped file at least.
+constexpr int64_t kMappedBytes = int64_t{1} << 20;
 // Work items per participant at least: a thread started for fewer costs more
 // than it saves, most of all on a busy machine.
 constexpr int64_t kRunsPerThread = 32;
@@ -63,8 +65,10 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
     const int64_t runSamples = target.RunSamples();
     const int64_t items = (count + runSamples - 1) / runSamples;
     // Samples taken from the page cache where the file maps are converted
-    // in the one pass; elsewhere each run is read into a buffer first.
-    const platform::TFileView view(fd, offset, count * sampleBytes);
+    // in the one pass; elsewhere, and for a small plane whose mapping would
+    // cost more than the copy it saves, each run is read into a buffer first.
+    const int64_t bytes = count * sampleBytes;
+    const platform::TFileView view(fd, offset, bytes >= kMappedBytes ? bytes : 0);
     std::atomic<bool> failed{false};
     auto readRuns = [&](auto nextItem) {
         std::unique_ptr<uint8_t[]> buffer;
