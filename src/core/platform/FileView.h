@@ -5,10 +5,11 @@
 
 namespace ov::platform {
 
-// A read-only view of a range of an open regular file, its pages mapped in
-// at once: a reader that converts every byte of a large range takes them
-// straight from the page cache, without first copying them into a buffer
-// of its own.
+// A read-only view of a range of an open regular file: a reader that
+// converts every byte of a large range takes them straight from the page
+// cache, without first copying them into a buffer of its own. Pages come in
+// as they are first read; populating the whole range up front made the
+// mapping wait far longer once the process had worker threads.
 //
 //   TFileView view(fd, offset, bytes);
 //   if (view.Data() != nullptr) ... view.Data()[0 .. bytes) ...
