@@ -18,8 +18,9 @@ class TFileView
 {
 public:
     // Maps Bytes at Offset of Fd. Data() stays null, and the caller reads
-    // the range another way, when Fd is not a regular file, the range is
-    // empty or reaches past the file's end, or the system does not map it.
+    // the range another way, when Fd is not a regular file on a local file
+    // system, the range is empty or reaches past the file's end, or the
+    // system does not map it.
     TFileView(int fd, int64_t offset, int64_t bytes);
     ~TFileView();
     TFileView(const TFileView&) = delete;
