@@ -140,12 +140,15 @@ private:
     std::vector<TJpegBand> bands_;
 };
 
-// The band's rows into the planes; true when a pixel is not grey.
+// The band's rows into the planes; true when a pixel is not grey. The
+// floats go through the caches: their lines are written back while the
+// decoder works on the next band, where streamed stores would hold the
+// decoding thread until the memory took them.
 bool TakeBand(const TJpegBand& band, bool grey, TAImage& image)
 {
     const int32_t w = image.Width();
     const size_t rowBytes = band.RowBytes;
-    const TSampleStores stores = StoresForTarget(image.PixelCount());
+    const TSampleStores stores = TSampleStores::Cached;
     bool color = false;
     for (int32_t i = 0; i < band.Rows; ++i) {
         const uint8_t* row = band.Bytes + rowBytes * static_cast<size_t>(i);

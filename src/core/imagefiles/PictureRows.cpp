@@ -1,5 +1,8 @@
 #include "imagefiles/PictureRows.h"
 
+#include "imagefiles/PictureRowsAvx2.h"
+#include "platform/Processor.h"
+
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -70,17 +73,31 @@ int32_t BgrBlocks(const uint8_t* bgr, int32_t n, float* blue, float* green, floa
     return x;
 }
 
-bool IsBgrTargetAligned(const float* p)
+bool AreBgrTargetsAligned(const float* blue, const float* green, const float* red, uintptr_t bytes)
 {
-    return (reinterpret_cast<uintptr_t>(p) & 15) == 0;
+    const auto misaligned = [bytes](const float* p) {
+        return (reinterpret_cast<uintptr_t>(p) & (bytes - 1)) != 0;
+    };
+    return !misaligned(blue) && !misaligned(green) && !misaligned(red);
 }
 
+// The AVX2 blocks where the processor has them, the rest (and everything
+// elsewhere) in SSE2 blocks.
 int32_t BgrVector(const uint8_t* bgr, int32_t n, float* blue, float* green, float* red, bool stream,
                   bool& spread)
 {
-    if (stream && IsBgrTargetAligned(blue) && IsBgrTargetAligned(green) && IsBgrTargetAligned(red))
-        return BgrBlocks<true>(bgr, n, blue, green, red, spread);
-    return BgrBlocks<false>(bgr, n, blue, green, red, spread);
+    static const bool avx2 = platform::CPUHasAVX2();
+    int32_t x = 0;
+    bool wide = false;
+    if (avx2)
+        x = BgrBlocksAvx2(bgr, n, blue, green, red, stream && AreBgrTargetsAligned(blue, green, red, 32),
+                          wide);
+    const bool streamRest = stream && AreBgrTargetsAligned(blue + x, green + x, red + x, 16);
+    const int32_t rest = streamRest
+                             ? BgrBlocks<true>(bgr + 3 * x, n - x, blue + x, green + x, red + x, spread)
+                             : BgrBlocks<false>(bgr + 3 * x, n - x, blue + x, green + x, red + x, spread);
+    spread = spread || wide;
+    return x + rest;
 }
 
 #else

@@ -9,6 +9,12 @@
 namespace ov {
 namespace {
 
+float* AlignedTo64(float* p)
+{
+    const auto bytes = reinterpret_cast<uintptr_t>(p);
+    return p + ((64 - bytes % 64) % 64) / sizeof(float);
+}
+
 // Rows of every length around the 16-pixel blocks, at every alignment of
 // the targets, cached and streamed: each sample lands in its plane as the
 // byte's value, and a single pixel whose bytes differ, anywhere, makes the
@@ -26,9 +32,11 @@ TEST(PictureRows, BgrBytesIntoThreeRows)
             // Pixel Odd gets a different red or blue byte.
             if (odd >= 0) bgr[3 * odd + (odd % 2 == 0 ? 0 : 2)] ^= 1;
             for (const TSampleStores stores : {TSampleStores::Cached, TSampleStores::Streamed}) {
-                for (const int32_t offset : {0, 2}) {
-                    std::vector<float> planes(3 * (static_cast<size_t>(n) + 4), -1.0f);
-                    float* blue = planes.data() + offset;
+                // Offsets from a 64-byte boundary: the wide blocks stream only
+                // into targets aligned to 32 bytes, the narrow ones to 16.
+                for (const int32_t offset : {0, 2, 4, 8}) {
+                    std::vector<float> planes(3 * (static_cast<size_t>(n) + 4) + 24, -1.0f);
+                    float* blue = AlignedTo64(planes.data()) + offset;
                     float* green = blue + n + 4;
                     float* red = green + n + 4;
                     EXPECT_EQ(BgrRowToPlanes(bgr.data(), n, blue, green, red, stores), odd >= 0)
