@@ -39,7 +39,7 @@ void FillAwkward(TBWImage& plane, uint32_t seed)
         plane.Data[i] = gen() % 5 == 0 ? awkward[gen() % std::size(awkward)] : values(gen);
 }
 
-bool SameBits(const TBWImage& a, const TBWImage& b)
+bool SamePlaneBits(const TBWImage& a, const TBWImage& b)
 {
     return a.SameSize(b) && std::memcmp(a.Data, b.Data, sizeof(float) * static_cast<size_t>(a.Count)) == 0;
 }
@@ -91,10 +91,10 @@ TEST(RangeFold, RowsInAnyOrderGiveTheSeparatePass)
                             fold.Rows(*plane, 2 * s, std::min(2 * s + 1, 10));
                     }
                     ASSERT_TRUE(fold.Store());
-                    EXPECT_TRUE(SameBits(*image.Main, *expected.Main));
+                    EXPECT_TRUE(SamePlaneBits(*image.Main, *expected.Main));
                     if (color) {
-                        EXPECT_TRUE(SameBits(*image.Red, *expected.Red));
-                        EXPECT_TRUE(SameBits(*image.Blue, *expected.Blue));
+                        EXPECT_TRUE(SamePlaneBits(*image.Red, *expected.Red));
+                        EXPECT_TRUE(SamePlaneBits(*image.Blue, *expected.Blue));
                     }
                     EXPECT_EQ(image.Minimum, expected.Minimum);
                     EXPECT_EQ(image.Maximum, expected.Maximum);
