@@ -4,7 +4,6 @@
 #include "base/image/TBWImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "platform/FileServices.h"
-#include "platform/FileView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +18,6 @@ namespace {
 // Samples per work item: the item's bytes stay in the thread's cache between
 // the read and the conversion.
 constexpr int64_t kRunSamples = 65536;
-// Sample bytes of a plane that is read from the mapped file at least.
-constexpr int64_t kMappedBytes = int64_t{1} << 20;
 // Work items per participant at least: a thread started for fewer costs more
 // than it saves, most of all on a busy machine.
 constexpr int64_t kRunsPerThread = 32;
@@ -64,28 +61,19 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
     const int64_t count = plane.Count;
     const int64_t runSamples = target.RunSamples();
     const int64_t items = (count + runSamples - 1) / runSamples;
-    // Samples taken from the page cache where the file maps are converted
-    // in the one pass; elsewhere, and for a small plane whose mapping would
-    // cost more than the copy it saves, each run is read into a buffer first.
-    const int64_t bytes = count * sampleBytes;
-    const platform::TFileView view(fd, offset, bytes >= kMappedBytes ? bytes : 0);
     std::atomic<bool> failed{false};
     auto readRuns = [&](auto nextItem) {
-        std::unique_ptr<uint8_t[]> buffer;
-        if (view.Data() == nullptr)
-            buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(runSamples * sampleBytes));
+        const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(runSamples * sampleBytes));
         for (int64_t item = nextItem(); item < items && !failed.load(std::memory_order_relaxed);
              item = nextItem()) {
             const int64_t first = item * runSamples;
             const int64_t n = std::min(runSamples, count - first);
-            const uint8_t* samples =
-                view.Data() != nullptr ? view.Data() + first * sampleBytes : buffer.get();
-            if (view.Data() == nullptr && platform::ReadAt(fd, buffer.get(), n * sampleBytes,
-                                                           offset + first * sampleBytes) != n * sampleBytes) {
+            if (platform::ReadAt(fd, buffer.get(), n * sampleBytes, offset + first * sampleBytes) !=
+                n * sampleBytes) {
                 failed.store(true, std::memory_order_relaxed);
                 return;
             }
-            target.Decode(samples, first, n, sampleType, bigEndian, scale, sampleBytes);
+            target.Decode(buffer.get(), first, n, sampleType, bigEndian, scale, sampleBytes);
         }
     };
 

@@ -13,11 +13,10 @@ class TBWImage;
 // current size, row 0 first, as samples of one type (FitsSamples.h), turned
 // into float pixels.
 //
-// The samples of a regular file are taken from its mapped pages, elsewhere
-// through small buffers of each thread, straight into the plane, a run of
-// rows at a time and spread over the parallel-for for a large plane: the
-// plane needs no second buffer of its size, and no sample type needs a pass
-// of its own.
+// The samples go through small buffers of each thread straight into the
+// plane, a run of rows at a time and spread over the parallel-for for a large
+// plane: the plane needs no second buffer of its size, and no sample type
+// needs a pass of its own.
 
 // Reads the plane from the file's current position and leaves the file just
 // after its samples. A file that ends before the plane does, or fails to
