@@ -89,6 +89,22 @@ bool ShareAscomDevice(const TDeviceDriver& driver, TDeviceDriver& reader);
 // While set and true, the transfer in flight on the driver object ends
 // (within about a second) as a failed call.
 void SetAscomStop(TDeviceDriver& driver, const std::atomic<bool>* stop);
+// Stop set for one call on a worker and cleared however the call ends, so
+// the driver object never keeps a flag that dies with its worker.
+class TAscomStopScope
+{
+public:
+    TAscomStopScope(TDeviceDriver& driver, const std::atomic<bool>& stop) : driver_(driver)
+    {
+        SetAscomStop(driver_, &stop);
+    }
+    ~TAscomStopScope() { SetAscomStop(driver_, nullptr); }
+    TAscomStopScope(const TAscomStopScope&) = delete;
+    TAscomStopScope& operator=(const TAscomStopScope&) = delete;
+
+private:
+    TDeviceDriver& driver_;
+};
 
 // A reader of Driver when it is a TAscomKind with a driver object (see
 // ShareAscomDevice), else null: such a device is read where it is asked.

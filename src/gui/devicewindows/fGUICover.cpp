@@ -188,7 +188,7 @@ void TFormGUICover::UpdateControls()
     auto states = std::make_shared<TStates>();
     states_.Start(
         [reader, states](const std::atomic<bool>& stop) {
-            SetAscomStop(*reader, &stop);
+            const TAscomStopScope stopScope(*reader, stop);
             for (auto [read, present] : {std::pair{&TCover::CalibratorState, &states->Calibrator},
                                          std::pair{&TCover::CoverState, &states->HasCover}}) {
                 try {
@@ -196,7 +196,6 @@ void TFormGUICover::UpdateControls()
                 } catch (const EOrvetica&) {
                 }
             }
-            SetAscomStop(*reader, nullptr);
         },
         [this, states, driver] {
             TGlobalCover* now = Cover();
@@ -270,7 +269,7 @@ void TFormGUICover::ReadOffThread(TCover* driver)
     reading->State = ButCoverOpen.isEnabled();
     poll_.Start(
         [reader = reader_, reading](const std::atomic<bool>& stop) {
-            SetAscomStop(*reader, &stop);
+            const TAscomStopScope stopScope(*reader, stop);
             if (reading->Brightness) reading->BrightnessOk = reader->GetBrightness(reading->BrightnessValue);
             if (reading->State) {
                 try {
@@ -279,7 +278,6 @@ void TFormGUICover::ReadOffThread(TCover* driver)
                 } catch (const EOrvetica&) {
                 }
             }
-            SetAscomStop(*reader, nullptr);
         },
         [this, reading, driver] {
             TGlobalCover* now = Cover();
@@ -322,9 +320,8 @@ void TFormGUICover::RunCommand(vcl::TLabel& label, const char* underWay, std::fu
     auto ok = std::make_shared<bool>(false);
     const bool started = command_.Start(
         [commander, command = std::move(command), ok](const std::atomic<bool>& stop) {
-            SetAscomStop(*commander, &stop);
+            const TAscomStopScope stopScope(*commander, stop);
             *ok = command(*commander);
-            SetAscomStop(*commander, nullptr);
         },
         [this, ok, driver, done = std::move(done)] {
             TGlobalCover* now = Cover();

@@ -337,9 +337,8 @@ void TFormGUIDome::RunCommand(TDomeCommand command)
     auto result = std::make_shared<TDomeCommandResult>();
     const bool started = command_.Start(
         [commander, command, result](const std::atomic<bool>& stop) {
-            SetAscomStop(*commander, &stop);
+            const TAscomStopScope stopScope(*commander, stop);
             *result = RunDomeCommand(*commander, command);
-            SetAscomStop(*commander, nullptr);
         },
         [this, command, result, driver] {
             TGlobalDome* now = Dome();

@@ -243,11 +243,10 @@ void TFormGUIRotator::TimerRotatorTimer(bool byTimer)
     auto mechanical = std::make_shared<double>(driver->LastMechanical);
     poll_.Start(
         [reader = reader_, mechanical](const std::atomic<bool>& stop) {
-            SetAscomStop(*reader, &stop);
+            const TAscomStopScope stopScope(*reader, stop);
             reader->LastMechanical = *mechanical;
             reader->Position();
             *mechanical = reader->LastMechanical;
-            SetAscomStop(*reader, nullptr);
         },
         [this, mechanical, driver] {
             TGlobalRotator* now = Rotator();
@@ -298,11 +297,10 @@ void TFormGUIRotator::RunCommand(const char* name, bool syncs, std::function<boo
     const std::string shown = name;
     const bool started = command_.Start(
         [commander, command = std::move(command), end](const std::atomic<bool>& stop) {
-            SetAscomStop(*commander, &stop);
+            const TAscomStopScope stopScope(*commander, stop);
             end->Ok = command(*commander);
             end->SkyOffset = commander->SkyOffset;
             end->LastMechanical = commander->LastMechanical;
-            SetAscomStop(*commander, nullptr);
         },
         [this, end, driver, syncs, shown] {
             TGlobalRotator* now = Rotator();

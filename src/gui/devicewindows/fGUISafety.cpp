@@ -166,9 +166,8 @@ void TFormGUISafety::ReadState()
     auto state = std::make_shared<int32_t>(SafetyUnknown);
     poll_.Start(
         [reader = reader_, state](const std::atomic<bool>& stop) {
-            SetAscomStop(*reader, &stop);
+            const TAscomStopScope stopScope(*reader, stop);
             *state = reader->IsSafe();
-            SetAscomStop(*reader, nullptr);
         },
         [this, state, driver] {
             TGlobalSafetyMonitor* now = Monitor();

@@ -393,7 +393,7 @@ void TFormGUISwitch::SetUpRows(bool countToo, bool readAfter)
     const int32_t asked = ActiveCount();
     setup_.Start(
         [box, setup, countToo, asked](const std::atomic<bool>& stop) {
-            SetAscomStop(*box, &stop);
+            const TAscomStopScope stopScope(*box, stop);
             int32_t rows = asked;
             if (countToo) {
                 try {
@@ -411,7 +411,6 @@ void TFormGUISwitch::SetUpRows(bool countToo, bool readAfter)
                 row.MinimumOk = box->MinSwitchValue(i, row.Minimum);
                 row.MaximumOk = box->MaxSwitchValue(i, row.Maximum);
             }
-            SetAscomStop(*box, nullptr);
         },
         [this, setup, driver, countToo, readAfter] {
             TGlobalSwitch* now = Switch();
@@ -484,7 +483,7 @@ void TFormGUISwitch::ReadOffThread(TSwitch* driver)
     const bool values = CBMultiState.Checked();
     poll_.Start(
         [reader = reader_, readings, values](const std::atomic<bool>& stop) {
-            SetAscomStop(*reader, &stop);
+            const TAscomStopScope stopScope(*reader, stop);
             for (size_t i = 0; i < readings->size(); ++i) {
                 TReading& reading = (*readings)[i];
                 const auto id = static_cast<int32_t>(i);
@@ -493,7 +492,6 @@ void TFormGUISwitch::ReadOffThread(TSwitch* driver)
                     values ? reader->GetSwitchValue(id, reading.Value) : reader->GetSwitch(id, state);
                 if (!values) reading.Value = state;
             }
-            SetAscomStop(*reader, nullptr);
         },
         [this, readings, values, driver] {
             TGlobalSwitch* now = Switch();
@@ -536,9 +534,8 @@ void TFormGUISwitch::SetRow(int32_t row, bool on, double value)
     auto ok = std::make_shared<bool>(false);
     const bool started = command_.Start(
         [box, row, on, value, boolean, ok](const std::atomic<bool>& stop) {
-            SetAscomStop(*box, &stop);
+            const TAscomStopScope stopScope(*box, stop);
             *ok = boolean ? box->SetSwitch(row, on) : box->SetSwitchValue(row, value);
-            SetAscomStop(*box, nullptr);
         },
         [this, row, on, value, boolean, ok, driver] {
             TGlobalSwitch* now = Switch();
@@ -570,9 +567,8 @@ void TFormGUISwitch::AskThen(std::function<TAnswer(TSwitch&)> ask, std::function
     auto answer = std::make_shared<TAnswer>();
     ask_.Start(
         [box, ask = std::move(ask), answer](const std::atomic<bool>& stop) {
-            SetAscomStop(*box, &stop);
+            const TAscomStopScope stopScope(*box, stop);
             *answer = ask(*box);
-            SetAscomStop(*box, nullptr);
         },
         [this, answer, driver, then = std::move(then)] {
             TGlobalSwitch* now = Switch();

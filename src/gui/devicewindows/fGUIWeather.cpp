@@ -156,9 +156,8 @@ void TFormGUIWeather::ReadAll()
     auto readings = std::make_shared<TWeatherReadings>();
     poll_.Start(
         [reader = reader_, readings](const std::atomic<bool>& stop) {
-            SetAscomStop(*reader, &stop);
+            const TAscomStopScope stopScope(*reader, stop);
             *readings = ReadWeather(*reader);
-            SetAscomStop(*reader, nullptr);
         },
         [this, readings, driver] {
             TGlobalWeather* now = Weather();
