@@ -199,11 +199,10 @@ bool FindInList(TDeepList list, std::string_view text, int32_t n, std::string_vi
     return false;
 }
 
-} // namespace
-
-bool UseProgramNGCTable()
+// The OpenNGC file is absent (the user's own download) and the program's
+// table is there to answer in its place.
+bool ProgramTableStandsIn()
 {
-    if (GlobalOptions.Atlas.OrveticaNGC) return true;
     TNGCIC& ngc = NGCInstance();
     try {
         ngc.LoadCsv();
@@ -211,6 +210,19 @@ bool UseProgramNGCTable()
         return false;
     }
     return ngc.Count == 0 && LoadDeepSkyTable();
+}
+
+} // namespace
+
+bool UseProgramNGCTable()
+{
+    return GlobalOptions.Atlas.OrveticaNGC || ProgramTableStandsIn();
+}
+
+std::string NGCTableInUseNote(bool programTableChosen)
+{
+    if (programTableChosen || !ProgramTableStandsIn()) return {};
+    return "OpenNGC not installed: Orvetica 7/8 in use";
 }
 
 bool IsDeepSkyDesignation(std::string_view text)

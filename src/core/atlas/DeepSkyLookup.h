@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ov {
@@ -34,5 +35,12 @@ bool FindDeepSkyObject(std::string_view text, double& ra, double& dec, double& m
 // (the user's own download) while the table is there; else the OpenNGC file
 // (one that cannot be read reports its error there).
 bool UseProgramNGCTable();
+
+// What the user is told where the NGC-IC source is chosen and in the atlas
+// when the choice is "OpenNGC" (ProgramTableChosen false) but its file is
+// absent, so that the program's table answers: "OpenNGC not installed:
+// Orvetica 7/8 in use" (untranslated). Empty when the chosen source is the
+// one in use.
+std::string NGCTableInUseNote(bool programTableChosen);
 
 } // namespace ov

@@ -460,15 +460,26 @@ void TExposureEngine::Autosave(TAstroDocument& document)
     std::string name = Sequence.FrameFileName(NowLocal());
     if (!Sequence.Folder.empty() && name.rfind(Sequence.Folder, 0) == 0)
         name = folder + name.substr(Sequence.Folder.size());
-    // A frame never replaces a file: an earlier run's frame, or one named in
-    // the same second, keeps its name and this one gets a free one.
-    const std::string unused = Sequence.UnusedFileName(name);
-    if (unused.empty() || documents_.SaveFits(unused, GlobalOptions.Files.FitsCompress, &document) ==
-                              IOVMasterImage::kSaveFailed)
+    // An earlier run's file is replaced only when the user agreed to it at the
+    // start; otherwise, and always for a name this run wrote (two frames named
+    // in the same second), the frame gets a free name. The writer replaces a
+    // file only once the new one is complete.
+    const bool replace = replaceOldFiles_ && sequenceFiles_.count(name) == 0;
+    const std::string target = replace ? name : Sequence.UnusedFileName(name);
+    if (target.empty() || documents_.SaveFits(target, GlobalOptions.Files.FitsCompress, &document) ==
+                              IOVMasterImage::kSaveFailed) {
         LogWrite(kLogSequencer, kSequencerIndent + std::string("[Cannot write file to disk: ") + name + "]",
                  true);
-    else
-        LogWrite(kLogSequencer, kSequencerIndent + unused, false);
+        return;
+    }
+    sequenceFiles_.insert(target);
+    LogWrite(kLogSequencer, kSequencerIndent + target, false);
+}
+
+void TExposureEngine::BeginSequenceFiles(bool replaceOld)
+{
+    replaceOldFiles_ = replaceOld;
+    sequenceFiles_.clear();
 }
 
 TAstroDocument* TExposureEngine::ImageDownloaded()

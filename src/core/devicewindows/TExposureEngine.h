@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,10 @@ public:
     void WaitForFilterWheel();
     // Starts a new sequence's remaining time.
     void ResetSequenceSecondsLeft() { secondsLeft_ = 99999.0; }
+    // A new sequence's saved frames: with ReplaceOld (the user agreed to
+    // overwrite old files) a frame takes its name even when an earlier run's
+    // file has it; a name this run wrote already is never taken again.
+    void BeginSequenceFiles(bool replaceOld);
 
 private:
     void ShowSteppedExposure();
@@ -222,6 +227,8 @@ private:
     // The window the camera made for its previous frame; not owned, cleared
     // when it closes.
     TAstroDocument* lastFrameDocument_ = nullptr;
+    bool replaceOldFiles_ = false;
+    std::set<std::string> sequenceFiles_;
 };
 
 } // namespace ov

@@ -207,12 +207,16 @@ void TSequenceRunner::PrepareSequence(bool fromScript, std::string& message)
         }
         if (FormScript() == nullptr && OnOpenScriptWindow) OnOpenScriptWindow();
     }
-    if (engine_.Panel.Autosave && !fromScript && platform::FileExists(sequence.FrameFileName(NowLocal())) &&
-        vcl::AskOkCancel(kSequenceCaption, "Overwrite old files ?") != vcl::IDOK) {
-        message = "Overwrite old files ?";
-        sequence.Reset();
-        return;
+    bool replaceOld = false;
+    if (engine_.Panel.Autosave && !fromScript && platform::FileExists(sequence.FrameFileName(NowLocal()))) {
+        if (vcl::AskOkCancel(kSequenceCaption, "Overwrite old files ?") != vcl::IDOK) {
+            message = "Overwrite old files ?";
+            sequence.Reset();
+            return;
+        }
+        replaceOld = true;
     }
+    engine_.BeginSequenceFiles(replaceOld);
     MoveWheelForStep();
     MoveFocuserForStep();
     if (!sequence.IsActive()) {

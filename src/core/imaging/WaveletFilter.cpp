@@ -21,10 +21,10 @@ namespace ov {
 namespace {
 
 constexpr int32_t kLevels = 4;
-// Two levels reach 6 rows; four reach 30, so their bands need more overlap
-// than 24 rows or seams show beside every band boundary.
+// Rows of the plane above and below each band. Two levels reach 6 rows, well
+// inside; four reach 30, so the rows next to a band boundary are worked
+// partly from the band's mirrored rows.
 constexpr int32_t kOverlap = 24;
-constexpr int32_t kDeepOverlap = 32;
 // Mirrored pixels on either side of a row buffer: the widest step, 2 * 8,
 // fits with room to spare.
 constexpr int32_t kRowMargin = 24;
@@ -223,12 +223,11 @@ void WaveletFilterPlane(TBWImage& dest, const TBWImage& source, TBWStripe* bands
 {
     if (!dest.SameSize(source) || !dest.IsAllocated() || !source.IsAllocated()) return;
     const int32_t levels = settings.UsesDeepLevels() ? 4 : 2;
-    const int32_t overlap = levels == 4 ? kDeepOverlap : kOverlap;
     TBWStripe own;
     TBWStripe& set = bands != nullptr ? *bands : own;
-    if (!FitsPlane(set, source, levels + 1, overlap)) {
-        set.Allocate(levels + 1, source, overlap);
-        if (!FitsPlane(set, source, levels + 1, overlap)) {
+    if (!FitsPlane(set, source, levels + 1, kOverlap)) {
+        set.Allocate(levels + 1, source, kOverlap);
+        if (!FitsPlane(set, source, levels + 1, kOverlap)) {
             set.Clear();
             throw EOrvetica("Out of memory");
         }

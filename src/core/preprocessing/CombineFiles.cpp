@@ -9,6 +9,7 @@
 #include "preprocessing/TSigmaMan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sys/stat.h>
 
 namespace ov {
@@ -58,7 +59,7 @@ double ExposureOf(const TAImage& image)
 // with the first image's header and the exposure sum; null on any failure.
 std::unique_ptr<TAImage> AddAll(const std::vector<TCombineEntry>& list, int32_t count, bool readAhead,
                                 TSigmaMan& engine, int32_t normMode, TFitsStrings& firstHeader,
-                                double& exposureSum)
+                                double& exposureSum, bool& anyReal)
 {
     std::unique_ptr<TAImage> image;
     int32_t width = 0;
@@ -77,6 +78,7 @@ std::unique_ptr<TAImage> AddAll(const std::vector<TCombineEntry>& list, int32_t 
         }
         if (image->Width() != width || image->Height() != height || image->IsColor() != color) return nullptr;
         exposureSum += ExposureOf(*image);
+        anyReal = anyReal || image->FloatData;
         if (normMode > 0) {
             if (i == 0)
                 reference = GetNormalizationLevels(*image, normMode);
@@ -86,6 +88,18 @@ std::unique_ptr<TAImage> AddAll(const std::vector<TCombineEntry>& list, int32_t 
         if (engine.AddImage(*image, 1.0f) != TSigmaMan::kAdded) return nullptr;
     }
     return image;
+}
+
+// A value of any plane that is not a whole number (NaN included).
+bool HoldsFractions(const TAImage& image)
+{
+    for (const TBWImage* plane : {image.Main.get(), image.Red.get(), image.Blue.get()}) {
+        if (plane == nullptr) continue;
+        const float* const begin = plane->Data;
+        const float* const end = begin + plane->Count;
+        if (std::any_of(begin, end, [](float v) { return v != std::nearbyint(v); })) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -98,11 +112,12 @@ std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, co
     if (count == 0) return nullptr;
     TFitsStrings firstHeader;
     double exposureSum = 0.0;
+    bool anyReal = false;
     std::unique_ptr<TAImage> result;
     {
         TSigmaMan engine(memoryBudget, tempFolder);
         try {
-            result = AddAll(list, count, readAhead, engine, normMode, firstHeader, exposureSum);
+            result = AddAll(list, count, readAhead, engine, normMode, firstHeader, exposureSum, anyReal);
             // A frame lost on the temporary disk leaves a result that is not
             // the combine of the list.
             if (result &&
@@ -113,6 +128,9 @@ std::unique_ptr<TAImage> CombineFiles(const std::vector<TCombineEntry>& list, co
         }
     }
     if (!result) return nullptr;
+    // The result lies in the last frame's image: a median of an even count,
+    // or a clipped mean, of whole numbers is not always one.
+    result->FloatData = anyReal || HoldsFractions(*result);
     result->Header = firstHeader;
     result->Header.SetCombineInfo(count, 0.0, false, useSigma ? "Sigma" : "Median", exposureSum);
     return result;

@@ -253,6 +253,9 @@ int32_t TPreprocessor::Run(int32_t mode, bool interactive, std::string_view sess
     ClearMaskUndo();
     ResetRun();
     ReadSettings(mode);
+    // A hint left by an earlier run must not speak for this run's frames.
+    RawColourHint = false;
+    SetColourCameraHint(false);
 
     confirm_ = vcl::TFormFactory<IFormPreConfirm>::Ensure();
     if (!confirm_) {
@@ -333,6 +336,9 @@ bool TPreprocessor::BuildFrameList(std::vector<TFrameEntry>& frames)
     int32_t sessionNumber = 1;
     const int32_t count = session_.ListCount(kListImages);
     if (AviInput || SerInput) {
+        // A first video that the program cannot read a frame of ends the run
+        // with the reader's own reason, before any video is counted.
+        if (AviInput && !OpenImage(session_.ListItem(kListImages, 0), 0, true)) return false;
         aviGroup_ = std::make_unique<TMovieGroup>();
         for (int32_t i = 0; i < count; ++i) {
             const std::string entry = session_.ListItem(kListImages, i);
@@ -859,7 +865,8 @@ void TPreprocessor::RunFrames(const std::vector<TFrameEntry>& frames, int32_t mo
             }
             ++CombinedCount;
         } catch (const std::exception& error) {
-            vcl::UiServices().MessageBox("ERROR", error.what(), vcl::MB_OK | vcl::MB_ICONERROR);
+            vcl::UiServices().MessageBox(Translate("ERROR"), Translate(error.what()),
+                                         vcl::MB_OK | vcl::MB_ICONERROR);
             LogText(Translate("Error"));
             break;
         }

@@ -63,21 +63,24 @@ template <class F> void ForValueRuns(const std::vector<const TBWImage*>& planes,
 struct TRunRange
 {
     float Min, Max;
+    bool NaN;
 };
 
-// The smallest and the largest of Start and the N values at P; NaN counts
-// as nothing.
+// The smallest and the largest of Start and the N values at P, and whether
+// any is NaN (which counts in neither).
 TRunRange RunRange(const float* p, int64_t n, float start)
 {
     int64_t i = 0;
-    TRunRange r{start, start};
+    TRunRange r{start, start, false};
 #if defined(__SSE2__)
     __m128 low = _mm_set1_ps(start);
     __m128 high = low;
+    __m128 unordered = _mm_setzero_ps();
     for (; i + 4 <= n; i += 4) {
         const __m128 v = _mm_loadu_ps(p + i);
         low = _mm_min_ps(v, low);
         high = _mm_max_ps(v, high);
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(v, v));
     }
     alignas(16) float four[4];
     _mm_store_ps(four, low);
@@ -86,10 +89,12 @@ TRunRange RunRange(const float* p, int64_t n, float start)
     _mm_store_ps(four, high);
     for (const float v : four)
         r.Max = std::max(r.Max, v);
+    r.NaN = _mm_movemask_ps(unordered) != 0;
 #endif
     for (; i < n; ++i) {
         r.Min = std::min(r.Min, p[i]);
         r.Max = std::max(r.Max, p[i]);
+        r.NaN = r.NaN || std::isnan(p[i]);
     }
     return r;
 }
@@ -185,6 +190,7 @@ TPlaneBlock TSigmaMan::StoreValues(const std::vector<const TBWImage*>& planes, i
     std::mutex lock;
     float smallest = 0.0f;
     float largest = -1.0f;
+    bool undefined = false;
     ForValueRuns(planes, planeValues, [&](size_t k, int64_t first, int64_t end) {
         const float* p = planes[k]->Data + first;
         const TRunRange r = RunRange(p, end - first, 0.0f);
@@ -193,10 +199,13 @@ TPlaneBlock TSigmaMan::StoreValues(const std::vector<const TBWImage*>& planes, i
         std::lock_guard guard(lock);
         smallest = std::min(smallest, r.Min);
         largest = std::max(largest, r.Max);
+        undefined = undefined || r.NaN;
     });
-    if (smallest < 0.0f) {
+    if (smallest < 0.0f || undefined) {
         // A dark-subtracted frame: its values below 0 count in a median or
         // a clipped mean as much as any other, so it keeps them as reals.
+        // An undefined pixel (NaN) stays undefined, so that it is left out
+        // of its pixel's combine as in a real frame, never taken as 0.
         state = kStateMemoryReal;
         buffer = TPlaneBlock();
         buffer = bufferOf(4);

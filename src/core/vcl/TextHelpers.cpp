@@ -175,16 +175,16 @@ void DeleteMarkedLines(std::vector<std::string>& lines, std::string_view mark1, 
     const int32_t b = LastLineContaining(lines, mark1);
     const int32_t c = LastLineContaining(lines, mark2);
     if (b < 0 || c < 0) return;
-    const auto inBlock = [](size_t i, int32_t first, int32_t count) {
-        return static_cast<int64_t>(i) >= first && static_cast<int64_t>(i) < int64_t{first} + count;
+    // Each block from its last line back, lines past the end skipped. The
+    // Mark2 block goes first and the Mark1 block keeps the index found before
+    // it: when Mark2 lies above Mark1, the lines that slid up are the ones
+    // deleted.
+    const auto deleteBlock = [&lines](int32_t first, int32_t count) {
+        for (int64_t i = int64_t{first} + count - 1; i >= first; --i)
+            if (i < static_cast<int64_t>(lines.size())) lines.erase(lines.begin() + i);
     };
-    size_t kept = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (inBlock(i, b, count1) || inBlock(i, c, count2)) continue;
-        if (kept != i) lines[kept] = std::move(lines[i]);
-        ++kept;
-    }
-    lines.resize(kept);
+    deleteBlock(c, count2);
+    deleteBlock(b, count1);
 }
 
 std::string PercentEncode(std::string_view text)

@@ -2,6 +2,7 @@
 
 #include "app/commands/TOVMaster.h"
 #include "app/commands/TOVMasterImage.h"
+#include "atlas/DeepSkyLookup.h"
 #include "atlas/TQtAtlasCanvas.h"
 #include "atlas/fGoto.h"
 #include "base/TimeUTC.h"
@@ -452,6 +453,12 @@ void TFormChart::CatalogButtonsChanged()
         button->SetHint(QString::fromStdString(state->Hint));
         button->SetDown(state->Down);
     }
+    // The deep-sky layer names the NGC-IC table in use when it is not the
+    // one chosen in the options (the OpenNGC file is not installed).
+    const std::string note = NGCTableInUseNote(GlobalOptions.Atlas.OrveticaNGC);
+    std::string hint = Translate("Deep sky");
+    if (!note.empty()) hint += " - " + Translate(note);
+    ButDeep.SetHint(QString::fromStdString(hint));
     if (Engine.ChartBitmap) LayoutTopPanel();
 }
 

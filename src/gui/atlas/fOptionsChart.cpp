@@ -1,6 +1,7 @@
 #include "atlas/fOptionsChart.h"
 
 #include "app/HelpTopics.h"
+#include "atlas/DeepSkyLookup.h"
 #include "atlas/IFormOptions.h"
 #include "atlas/fChart.h"
 #include "base/Colors.h"
@@ -175,11 +176,14 @@ void TFormOptionsChart::BuildOptionsTab()
     at(CBCatPK, 8, 40, 180);
     CBCatSharpless.SetText("Sharpless");
     at(CBCatSharpless, 8, 60, 180);
-    group(GBNGC, "NGC-IC", 412, 198, 204, 62);
+    group(GBNGC, "NGC-IC", 412, 198, 204, 96);
     RBCatOpen.SetText("OpenNGC");
     at(RBCatOpen, 8, 18, 180);
     RBCatOV.SetText("Orvetica 7/8");
     at(RBCatOV, 8, 38, 180);
+    LabNGCInUse.setGeometry(ScaleByDpi(8), ScaleByDpi(58), ScaleByDpi(188), ScaleByDpi(34));
+    LabNGCInUse.setWordWrap(true);
+    LabNGCInUse.hide();
 
     group(GBFont, "Font", 6, 268, 398, 52);
     at(CBFontName, 8, 22, 200);
@@ -193,7 +197,7 @@ void TFormOptionsChart::BuildOptionsTab()
         x += 26;
     }
     ButPreview.SetCaption("Preview");
-    ButPreview.setGeometry(ScaleByDpi(412), ScaleByDpi(280), ScaleByDpi(110), ScaleByDpi(28));
+    ButPreview.setGeometry(ScaleByDpi(412), ScaleByDpi(300), ScaleByDpi(110), ScaleByDpi(28));
 }
 
 void TFormOptionsChart::BuildCatalogsTab()
@@ -301,8 +305,11 @@ void TFormOptionsChart::WireHandlers()
          {&CBShowGAL, &CBShowGC, &CBShowOC, &CBShowPN, &CBShowNEB, &CBShowUN, &CBShowAsteroids, &CBShowComets,
           &CBCatPGC, &CBCatPK, &CBCatSharpless, &CBNonStar1, &CBNonStar2})
         box->OnClick = change;
-    RBCatOpen.OnClick = change;
-    RBCatOV.OnClick = change;
+    for (TMyRadButton* button : {&RBCatOpen, &RBCatOV})
+        button->OnClick = [this, change](vcl::TComponent* sender) {
+            ShowNGCInUse();
+            change(sender);
+        };
     for (TXMButton* button : {&ButBrowseFolder, &ButCat2, &ButCatMP})
         button->OnClick = [this](vcl::TComponent* sender) { ButBrowseFolderClick(sender); };
     CBStarsColor.OnClick = [this](vcl::TComponent*) { CBStarsColorClick(); };
@@ -419,6 +426,13 @@ void TFormOptionsChart::UpdateEnabling()
     vcl::SetControlsEnabledLook({&EDMotion2, &LabMotion2}, ProperMotionEnabled(2, item2));
     vcl::SetControlsEnabledLook({&EdCatDir1, &LabDir1}, CatalogFolderEnabled(1, item1));
     vcl::SetControlsEnabledLook({&EdCatDir2, &LabDir2}, CatalogFolderEnabled(2, item2));
+}
+
+void TFormOptionsChart::ShowNGCInUse()
+{
+    const std::string note = NGCTableInUseNote(RBCatOV.Checked());
+    LabNGCInUse.SetText(QString::fromStdString(Translate(note)));
+    LabNGCInUse.setVisible(!note.empty());
 }
 
 void TFormOptionsChart::EdCatDir1Change(vcl::TComponent* sender)
@@ -541,6 +555,7 @@ void TFormOptionsChart::ValuesToControls(const TOptionsChartValues& values)
     for (const auto& [box, checked] : boxes)
         box->SetChecked(checked);
     (atlas.OrveticaNGC ? RBCatOV : RBCatOpen).SetChecked(true);
+    ShowNGCInUse();
     EdMPCOrbDir.SetText(QString::fromStdString(atlas.MPCOrbDir));
     (atlas.MPCSoft00Cmt ? RBCometSoft : RBCometEls).SetChecked(true);
     EdMPExtraMag.SetValue(atlas.MinorPlanetExtraMag);

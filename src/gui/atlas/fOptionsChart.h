@@ -84,6 +84,8 @@ public:
     vcl::TGroupBox GBNGC{&TabOpt};
     TMyRadButton RBCatOpen{&GBNGC};
     TMyRadButton RBCatOV{&GBNGC};
+    // Which table answers when "OpenNGC" is chosen but not installed.
+    vcl::TLabel LabNGCInUse{&GBNGC};
     vcl::TGroupBox GBFont{&TabOpt};
     vcl::TComboBox CBFontName{&GBFont};
     TNumEdit EdFontSize{&GBFont};
@@ -185,6 +187,7 @@ private:
     // Act on the atlas window's services; nothing while there is no atlas.
     void WithAtlas(const std::function<void(IOptionsChartTarget&)>& act);
     void ValuesToControls(const TOptionsChartValues& values);
+    void ShowNGCInUse();
     void ControlsToValues(TOptionsChartValues& values);
     void DisplayControlsToOptions(TAtlasOptions& atlas);
 };

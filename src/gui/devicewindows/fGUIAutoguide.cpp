@@ -935,4 +935,9 @@ void TFormGUIAutoguide::ShowFrame()
     ImPanel.update();
 }
 
+void TFormGUIAutoguide::CreateParams(vcl::TCreateParams& params)
+{
+    GlobalOptions.Misc.ApplyTaskbarStyle(params);
+}
+
 } // namespace ov

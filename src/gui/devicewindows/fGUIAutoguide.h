@@ -172,6 +172,7 @@ protected:
     void FormKeyDown(int32_t& key, vcl::TShiftState shift) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void CreateParams(vcl::TCreateParams& params) override;
 
 private:
     void BuildLayout();

@@ -51,6 +51,17 @@ QString CameraText(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The gauge shows Caption (a pause, the seconds left) in place of the
+// percentage; a new caption alone does not repaint it.
+void ShowCameraGauge(TMyGauge& gauge, int32_t position, const std::string& caption)
+{
+    gauge.SetProgress(position);
+    const QString text = CameraText(caption);
+    if (gauge.CaptionText == text) return;
+    gauge.CaptionText = text;
+    gauge.Invalidate();
+}
+
 QWidget* CameraMainWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -209,11 +220,11 @@ void TFormGUIMain::BuildLayout()
     ButStart.setGeometry(4, below, 80, 26);
     CBTime.setGeometry(90, below, 70, 26);
     PanelButExpo.setGeometry(kExposurePanelLeft, below, formWidth - kExposurePanelLeft - 4, 26);
-    GaugeSeq.setGeometry(166, below, 60, 26);
+    GaugeSeq.setGeometry(kExposurePanelLeft, below, 60, 26);
     GaugeExpo.setGeometry(kExposurePanelLeft, below, formWidth - kExposurePanelLeft - 4, 26);
-    for (QProgressBar* gauge : {&GaugeSeq, &GaugeExpo}) {
-        gauge->setRange(0, 1000);
-        gauge->setTextVisible(true);
+    for (TMyGauge* gauge : {&GaugeSeq, &GaugeExpo}) {
+        gauge->SetMaxValue(1000);
+        gauge->BackShade = 0x202020;
         gauge->hide();
     }
     LabTemp.setGeometry(4, below + 30, formWidth - 8, 18);
@@ -739,13 +750,17 @@ void TFormGUIMain::ShowEngine()
     LabTemp.SetText(CameraText(engine_->TemperatureText));
     ButStart.SetText(CameraText(engine_->StartCaption));
     const TExposureGauges& gauges = engine_->Gauges;
+    const bool sequenceGauge = gauges.Visible && gauges.SequenceVisible;
+    // During a sequence its gauge stands at the left of the exposure gauge's
+    // place, and the exposure gauge spans the rest.
+    const QRect place = PanelButExpo.geometry();
+    const int32_t left = sequenceGauge ? GaugeSeq.geometry().right() + 5 : place.left();
+    GaugeExpo.setGeometry(left, place.top(), place.right() + 1 - left, place.height());
     GaugeExpo.setVisible(gauges.Visible);
-    GaugeSeq.setVisible(gauges.Visible && gauges.SequenceVisible);
+    GaugeSeq.setVisible(sequenceGauge);
     PanelButExpo.setVisible(!gauges.Visible);
-    GaugeExpo.setValue(std::clamp(gauges.Position, 0, 1000));
-    GaugeExpo.setFormat(CameraText(gauges.Caption));
-    GaugeSeq.setValue(std::clamp(gauges.SequencePosition, 0, 1000));
-    GaugeSeq.setFormat(CameraText(gauges.SequenceCaption));
+    ShowCameraGauge(GaugeExpo, gauges.Position, gauges.Caption);
+    ShowCameraGauge(GaugeSeq, gauges.SequencePosition, gauges.SequenceCaption);
     ShowSequencePanel();
 }
 

@@ -30,7 +30,6 @@
 #include "vcl/TTimer.h"
 
 #include <QDoubleSpinBox>
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QWidget>
@@ -179,8 +178,8 @@ public:
     TXMButton ButExpo5{&PanelButExpo};
     TXMButton ButExpo6{&PanelButExpo};
     TXMButton ButBinning{&PanelButExpo};
-    QProgressBar GaugeSeq{this};
-    QProgressBar GaugeExpo{this};
+    TMyGauge GaugeSeq{this};
+    TMyGauge GaugeExpo{this};
     vcl::TLabel LabTemp{this};
     vcl::TPanel SPanel{this};
     vcl::TLabel StatusLab1{&SPanel};

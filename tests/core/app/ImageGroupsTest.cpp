@@ -122,6 +122,22 @@ TEST_F(ImageGroups, FindRGBSetPairsNamesThatDifferInTheChannelLetter)
     }
 }
 
+// A name is looked for in both names of each window in turn, from the back
+// window to the front one: the first window that answers to it wins, by its
+// second name or by its file name.
+TEST_F(ImageGroups, ANameFindsTheBackmostWindowByEitherName)
+{
+    TAstroDocument* a = Open("M42_R.fit");
+    TAstroDocument* b = Open("M42_G.fit");
+    b->ScriptName = "m42_r.fit";
+    frame.Activate(b->View);
+    EXPECT_EQ(Images().FindByFileName("M42_R.FIT", true), a);
+    EXPECT_EQ(Images().FindByFileName("M42_R.FIT", false), a);
+    frame.Activate(a->View);
+    EXPECT_EQ(Images().FindByFileName("M42_R.FIT", true), b);
+    EXPECT_EQ(Images().FindByFileName("M42_R.FIT", false), a);
+}
+
 TEST_F(ImageGroups, FindersByIndexLetterAndName)
 {
     TAstroDocument* a = Open("M42_R.fit");

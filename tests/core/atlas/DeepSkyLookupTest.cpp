@@ -178,9 +178,23 @@ TEST_F(TDeepSkyLookupTest, OpenNGCMissing)
     ResetDeepSkyTable();
     std::filesystem::remove(folder_.Path() + "/orvetic6.dat");
     EXPECT_FALSE(UseProgramNGCTable());
+    EXPECT_EQ(NGCTableInUseNote(false), "");
     EXPECT_FALSE(Find("M31").Found);
     EXPECT_FALSE(Find("NGC 224").Found);
     EXPECT_TRUE(Find("M40").Found);
+}
+
+// The user is told when the choice "OpenNGC" stands but the program's table
+// answers; not when the chosen source is the one in use.
+TEST_F(TDeepSkyLookupTest, TheNoteSaysWhichNGCTableIsInUse)
+{
+    ResetNGCInstance();
+    for (const bool chosen : {false, true})
+        EXPECT_EQ(NGCTableInUseNote(chosen), "");
+    std::filesystem::remove_all(folder_.Path() + "/Catalog/OpenNGC");
+    ResetNGCInstance();
+    EXPECT_EQ(NGCTableInUseNote(true), "");
+    EXPECT_EQ(NGCTableInUseNote(false), "OpenNGC not installed: Orvetica 7/8 in use");
 }
 
 TEST_F(TDeepSkyLookupTest, Sharpless)

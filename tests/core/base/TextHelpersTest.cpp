@@ -210,11 +210,32 @@ TEST(TextHelpers, DeleteMarkedLinesRemovesBothBlocks)
     std::vector<std::string> t = lines;
     DeleteMarkedLines(t, "#A", 2, "#B", 3);
     EXPECT_EQ(t, expected);
+}
 
-    // With the first block below the second the same lines go.
-    t = lines;
-    DeleteMarkedLines(t, "#B", 3, "#A", 2);
-    EXPECT_EQ(t, expected);
+// The Mark2 block goes first; the Mark1 block keeps the index found before
+// anything was deleted, so with Mark2 above Mark1 the lines that slid up into
+// its place go.
+TEST(TextHelpers, DeleteMarkedLinesDeletesTheMark2BlockFirst)
+{
+    struct TCase
+    {
+        std::vector<std::string> Lines;
+        int32_t Count1, Count2;
+        std::vector<std::string> Expected;
+    };
+    const TCase cases[] = {
+        {{"#B", "x1", "x2", "#A", "y1", "y2", "z"}, 1, 2, {"x2", "#A", "y1", "z"}},
+        {{"L0", "L1", "#B", "L3", "L4", "L5", "#A", "L7", "L8", "L9"},
+         3,
+         2,
+         {"L0", "L1", "L4", "L5", "#A", "L7"}},
+        {{"#A", "x1", "#B", "y1"}, 1, 1, {"x1", "y1"}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> lines = c.Lines;
+        DeleteMarkedLines(lines, "#A", c.Count1, "#B", c.Count2);
+        EXPECT_EQ(lines, c.Expected) << ::testing::PrintToString(c.Lines);
+    }
 }
 
 TEST(TextHelpers, DeleteMarkedLinesUsesTheLastMarkedLine)

@@ -549,22 +549,29 @@ TEST_F(ExposureEngine, AutosaveLogsTheFileOrWhyNot)
     EXPECT_EQ(LogText().find("       " + blocked + "M31"), std::string::npos);
 }
 
-TEST_F(ExposureEngine, AutosaveNeverReplacesAFile)
+TEST_F(ExposureEngine, AutosaveReplacesOnlyAnEarlierRunsFileAndOnlyWhenAllowed)
 {
     // Frames named to the second, taken within one second, and a run whose
-    // first frame's name an earlier run took already.
+    // first frame's name an earlier run took already; with and without the
+    // user's leave to overwrite old files. Two frames of one run never share a
+    // name.
     struct Case
     {
         const char* nameTemplate;
         const char* existing;
+        bool replaceOld;
     };
-    for (const Case c : {Case{"M31_%h", ""}, Case{"M31", "M31_001.fit"}}) {
+    for (const Case c : {Case{"M31_%h", "", false}, Case{"M31", "M31_001.fit", false},
+                         Case{"M31_%h", "", true}, Case{"M31", "M31_001.fit", true}}) {
+        SCOPED_TRACE(std::string(c.nameTemplate) + (c.replaceOld ? " replacing" : " keeping"));
         platform::test::TTempFolder folder;
-        if (*c.existing != '\0') folder.Write(c.existing, "earlier run");
+        const bool earlier = *c.existing != '\0';
+        if (earlier) folder.Write(c.existing, "earlier run");
         engine_.Sequence.Start();
         engine_.Sequence.SetRange(1, 3, true);
         engine_.Sequence.SetNames(folder.Path() + "/", c.nameTemplate, "_");
         engine_.Sequence.AddStep(TASequenceItem(), 3);
+        engine_.BeginSequenceFiles(c.replaceOld);
         engine_.Panel.Autosave = true;
         engine_.Panel.SeqNewWindow = true;
         for (int32_t frame = 0; frame < 3; ++frame) {
@@ -573,13 +580,14 @@ TEST_F(ExposureEngine, AutosaveNeverReplacesAFile)
         }
         std::vector<std::string> files;
         platform::ListFolderFiles(folder.Path(), "*", files, false);
-        EXPECT_EQ(files.size(), *c.existing != '\0' ? 4u : 3u) << c.nameTemplate;
-        if (*c.existing != '\0') {
+        EXPECT_EQ(files.size(), earlier && !c.replaceOld ? 4u : 3u);
+        if (earlier) {
             std::ifstream in(folder / c.existing, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                      "earlier run");
-            EXPECT_TRUE(std::filesystem::exists(folder / "M31_001_2.fit"));
-            EXPECT_NE(LogText().find("       " + folder.Path() + "/M31_001_2.fit"), std::string::npos);
+            const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(content == "earlier run", !c.replaceOld);
+            EXPECT_EQ(std::filesystem::exists(folder / "M31_001_2.fit"), !c.replaceOld);
+            const std::string logged = folder.Path() + (c.replaceOld ? "/M31_001.fit" : "/M31_001_2.fit");
+            EXPECT_NE(LogText().find("       " + logged), std::string::npos);
         }
         engine_.Sequence.Reset();
     }

@@ -53,11 +53,17 @@ public:
         return Shown.back().get();
     }
     void BringToFront(TAstroDocument*) override {}
-    int32_t SaveFits(const std::string&, bool, TAstroDocument*) override { return 0; }
+    int32_t SaveFits(const std::string& fileName, bool, TAstroDocument*) override
+    {
+        Saved.push_back(fileName);
+        std::ofstream(fileName) << "new";
+        return 0;
+    }
     void MarkSaturatedStars(TAstroDocument*) override {}
     int32_t AvailVirtualMB() override { return AvailMB; }
 
     std::vector<std::unique_ptr<TAstroDocument>> Shown;
+    std::vector<std::string> Saved;
     bool LoseNext = false;
     int32_t AvailMB = 100000;
 };
@@ -634,7 +640,8 @@ TEST_F(SequenceRunner, OverwriteCancelledStartsNothingAndALaterStartBeginsAfresh
     probe.SetRange(1, 6, true);
     probe.CameraExposure = 1.0;
     probe.SetNames(folder.Path(), "M31", "_");
-    std::ofstream(probe.FrameFileName(NowLocal())) << "old";
+    const std::string firstFile = probe.FrameFileName(NowLocal());
+    std::ofstream(firstFile) << "old";
     ui_.Answers = {vcl::IDCANCEL};
     EXPECT_EQ(Start(), "Overwrite old files ?");
     // An invalid suffix code became "_".
@@ -650,6 +657,9 @@ TEST_F(SequenceRunner, OverwriteCancelledStartsNothingAndALaterStartBeginsAfresh
     EXPECT_TRUE(engine_.Sequence.IsActive());
     EXPECT_EQ(engine_.Sequence.CurrentFrame, 1);
     ASSERT_TRUE(TickUntil([this] { return Exposing(); }));
+    // OK was the leave to replace: the first frame takes the old file's name.
+    ASSERT_TRUE(TickUntil([this] { return !documents_.Saved.empty(); }));
+    EXPECT_EQ(documents_.Saved[0], firstFile);
 }
 
 TEST_F(SequenceRunner, ScriptsBeforeAfterAndOnlyEveryInterval)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -304,6 +305,62 @@ TEST(CombineFiles, AnUnreadableFileInTheMiddleFailsTheCombineAndLeavesNoThread)
     EXPECT_FALSE(AverageFiles(list));
     EXPECT_TRUE(AllFilesExist(list));
     EXPECT_EQ(ov::platform::test::ProcessThreadCount(), before);
+}
+
+// Frames of whole numbers held in the program (not files): Values per
+// pixel of a 4 x 1 frame.
+std::unique_ptr<TAImage> WholeFrame(const std::vector<float>& values)
+{
+    auto image = std::make_unique<TAImage>();
+    image->Resize(static_cast<int32_t>(values.size()), 1, false);
+    std::copy(values.begin(), values.end(), image->Main->Data);
+    image->FloatData = false;
+    return image;
+}
+
+// A median of two frames is their mean: half values make the result real
+// whatever the last frame's flag; whole results of whole frames stay whole.
+TEST(CombineFiles, TheResultIsRealWhenAnyValueIsNotWhole)
+{
+    const auto a = WholeFrame({-3, 2, 10, 7});
+    const auto b = WholeFrame({0, 3, 12, 7});
+    const auto c = WholeFrame({0, 4, 12, 9});
+    TTempFolder temp;
+    const auto halves = CombineFiles({{"", a.get()}, {"", b.get()}}, temp.Path(), 100, false, 0, 3.0);
+    ASSERT_TRUE(halves);
+    EXPECT_EQ(std::vector<float>(halves->Main->Data, halves->Main->Data + 4),
+              (std::vector<float>{-1.5f, 2.5f, 11.0f, 7.0f}));
+    EXPECT_TRUE(halves->FloatData);
+    const auto second = CombineFiles({{"", b.get()}, {"", c.get()}}, temp.Path(), 100, false, 0, 3.0);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(std::vector<float>(second->Main->Data, second->Main->Data + 4),
+              (std::vector<float>{0.0f, 3.5f, 12.0f, 8.0f}));
+    EXPECT_TRUE(second->FloatData);
+    const auto d = WholeFrame({0, 4, 12, 9});
+    const auto e = WholeFrame({0, 4, 14, 9});
+    const auto f = WholeFrame({2, 6, 12, 9});
+    const auto odd =
+        CombineFiles({{"", d.get()}, {"", e.get()}, {"", f.get()}}, temp.Path(), 100, false, 0, 3.0);
+    ASSERT_TRUE(odd);
+    EXPECT_FALSE(odd->FloatData);
+}
+
+// An undefined pixel (NaN) of a whole-number frame is left out of its
+// pixel's median, whether the frame also holds values below 0 (kept as
+// reals) or not (kept in 16 bits).
+TEST(CombineFiles, ANaNIsLeftOutHoweverItsFrameIsKept)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float other : {5.0f, -5.0f}) {
+        const auto a = WholeFrame({nan, other, 1, 1});
+        const auto b = WholeFrame({10, 10, 1, 1});
+        const auto c = WholeFrame({20, 10, 1, 1});
+        TTempFolder temp;
+        const auto median =
+            CombineFiles({{"", a.get()}, {"", b.get()}, {"", c.get()}}, temp.Path(), 100, false, 0, 3.0);
+        ASSERT_TRUE(median) << other;
+        EXPECT_EQ(median->Main->Data[0], 15.0f) << other;
+    }
 }
 
 TEST(CombineFiles, EmptyListGivesNothing)

@@ -19,8 +19,10 @@
 #include "platform/Clock.h"
 #include "preprocessing/IFormPreConfirm.h"
 #include "preprocessing/IFormPreReport.h"
+#include "preprocessing/PreprocOptionRules.h"
 #include "preprocessing/TPreprocSession.h"
 #include "preprocessing/TPreprocessor.h"
+#include "ui/Translate.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/FormFactory.h"
 #include "vcl/KeyCodes.h"
@@ -372,6 +374,66 @@ TEST_F(PreprocessorRunTest, UnreadableFrameEndsTheLoopKeepingTheResult)
     ASSERT_FALSE(Ui.Boxes.empty());
     EXPECT_EQ(Ui.Boxes[0].Caption, "Open");
     EXPECT_EQ(runMain.States, (std::vector<std::string>{"off", "on"}));
+}
+
+// A run starts with no colour-camera hint of its own: one left by an earlier
+// run of colour-sensor frames does not stay for frames that show none.
+TEST_F(PreprocessorRunTest, TheColourCameraHintOfAnEarlierRunIsCleared)
+{
+    for (int i = 0; i < 2; ++i)
+        session.Lists[kListImages].push_back(Constant("h" + std::to_string(i) + ".fit", 100.0f));
+    SetColourCameraHint(true);
+    TPreprocessor run(session);
+    ASSERT_EQ(RunSession(run), 1);
+    EXPECT_FALSE(run.RawColourHint);
+    EXPECT_FALSE(ColourCameraHint());
+}
+
+// Video input: the first video is read through the open dispatcher before
+// any is counted, so a file that is no video ends the run with the reader's
+// reason; a later video that cannot be opened is named.
+TEST_F(PreprocessorRunTest, AviInputTriesTheFirstVideoFirst)
+{
+    const std::string noVideo = folder.Write("first.avi", "RIFF but nothing more");
+    session.Lists[kListImages] = {noVideo, folder.Write("second.avi", "RIFF but nothing more")};
+    TPreprocessor run(session);
+    ASSERT_EQ(RunSession(run), 1);
+    EXPECT_TRUE(run.AviInput);
+    EXPECT_EQ(run.ResultDocument(), nullptr);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Caption, "Open");
+    EXPECT_EQ(Ui.Boxes[0].Text, "Incompatible file format\r" + noVideo);
+    EXPECT_TRUE(runMain.States.empty());
+}
+
+// An error inside a frame's steps shows its text in the language in use and
+// keeps the frames combined before it.
+TEST_F(PreprocessorRunTest, AnErrorInAFrameIsShownTranslated)
+{
+    for (int i = 0; i < 2; ++i)
+        session.Lists[kListImages].push_back(Constant("e" + std::to_string(i) + ".fit", 10.0f));
+    session.CBImResize = true;
+    session.EdResizeX = 400;
+    session.EdResizeY = 300;
+    struct TGerman
+    {
+        TGerman()
+        {
+            SetLanguage(std::make_shared<const TLanguageFile>(
+                std::vector<std::string>{"ERROR=FEHLER", "Out of memory=Nicht genug Speicher"}));
+        }
+        ~TGerman() { SetLanguage(nullptr); }
+    } german;
+    {
+        // Only the planes of the resized frame are refused.
+        const test::RangeAllocationGate gate(100000, 200000);
+        TPreprocessor run(session);
+        ASSERT_EQ(RunSession(run), 1);
+        EXPECT_GT(test::RangeAllocationGate::Refused(), 0);
+    }
+    ASSERT_FALSE(Ui.Boxes.empty());
+    EXPECT_EQ(Ui.Boxes[0].Caption, "FEHLER");
+    EXPECT_EQ(Ui.Boxes[0].Text, "Nicht genug Speicher");
 }
 
 // Frames of noise around a level, with a few hot pixels, so that the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -157,14 +158,12 @@ TEST(SigmaMan, FramesBelowZeroKeepTheirValues)
     }
 }
 
-// Rows long enough for the vector code: the same words, NaN stored as 0 and
-// left out of the test for values above 16 bits.
+// Rows long enough for the vector code: the same words.
 TEST(SigmaMan, LongRowsAreStoredAsWordsAlike)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> values = {65535.4f, 0.3f, 2.5f,     3.5f,  nan,   -0.0f,   1e-40f,
+    const std::vector<float> values = {65535.4f, 0.3f, 2.5f,     3.5f,  6.5f,  -0.0f,   1e-40f,
                                        0.5f,     1.5f, 65534.5f, 7.25f, 0.49f, 40000.6f};
-    const std::vector<float> words = {65535, 0, 2, 4, 0, 0, 0, 0, 2, 65534, 7, 0, 40001};
+    const std::vector<float> words = {65535, 0, 2, 4, 6, 0, 0, 0, 2, 65534, 7, 0, 40001};
     constexpr int32_t w = 47;
     TSigmaMan engine(100, "/nonexistent");
     TAImage a;
@@ -178,6 +177,32 @@ TEST(SigmaMan, LongRowsAreStoredAsWordsAlike)
     ASSERT_EQ(engine.Calculate(kCombineMedian, 3.0, target), 1);
     for (int32_t x = 0; x < w; ++x)
         EXPECT_EQ(target.Main->Data[x], words[static_cast<size_t>(x) % words.size()]) << x;
+}
+
+// An undefined pixel (NaN) of a whole-number frame, at the start of a run of
+// the vector code or in its tail: the frame is kept as reals, the pixel stays
+// undefined and is left out of the median.
+TEST(SigmaMan, AWholeNumberFrameWithANaNIsKeptAsReals)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int32_t at : {0, 45}) {
+        TSigmaMan engine(100, "/nonexistent");
+        TAImage frames[3];
+        for (int32_t k = 0; k < 3; ++k) {
+            frames[k].Resize(47, 1, false);
+            std::fill(frames[k].Main->Data, frames[k].Main->Data + 47, 10.0f * (k + 1));
+        }
+        frames[0].Main->Data[at] = nan;
+        for (const TAImage& frame : frames)
+            ASSERT_EQ(engine.AddImage(frame, 1.0f), TSigmaMan::kAdded);
+        EXPECT_EQ(engine.FrameState(0), TSigmaMan::kStateMemoryReal) << at;
+        EXPECT_EQ(engine.FrameState(1), TSigmaMan::kStateMemory16) << at;
+        TAImage target;
+        target.Resize(47, 1, false);
+        ASSERT_EQ(engine.Calculate(kCombineMedian, 3.0, target), 1);
+        EXPECT_EQ(target.Main->Data[at], 25.0f) << at;
+        EXPECT_EQ(target.Main->Data[at == 0 ? 1 : 0], 20.0f) << at;
+    }
 }
 
 TEST(SigmaMan, ColourPlaneAboveSixteenBitsKeepsItsValues)

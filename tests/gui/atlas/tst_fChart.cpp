@@ -162,6 +162,26 @@ private slots:
         QVERIFY(named >= 2);
     }
 
+    // Without the user's OpenNGC file the deep-sky layer's button names the
+    // program's table that answers in its place; chosen outright, it does not.
+    void theDeepSkyButtonNamesTheNGCTableInUse()
+    {
+        const std::string savedFolder = GlobalOptions.ProgramFolder;
+        GlobalOptions.ProgramFolder = std::string(ORVETICA_TEST_DATA) + "/../../resources/atlas/";
+        QStringList hints;
+        for (const bool programTable : {false, true}) {
+            delete form_;
+            GlobalOptions.Atlas.OrveticaNGC = programTable;
+            ForgetChartTables();
+            form_ = vcl::CreateForm<TFormChart>(nullptr);
+            hints << form_->ButDeep.Hint();
+        }
+        GlobalOptions.ProgramFolder = savedFolder;
+        ForgetChartTables();
+        QCOMPARE(hints, (QStringList{QStringLiteral("Deep sky - OpenNGC not installed: Orvetica 7/8 in use"),
+                                     QStringLiteral("Deep sky")}));
+    }
+
     void aWideRoomGivesAChartOfTwoToOne()
     {
         form_->Show();

@@ -6,11 +6,14 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalTestSupport.h"
 
+#include "atlas/DeepSkyTable.h"
+#include "atlas/TNGCIC.h"
 #include "atlas/fOptionsChart.h"
 #include "base/options/ProgramFolders.h"
 #include "base/options/TOVOptions.h"
 #include "vcl/RecordingUiServices.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -116,6 +119,34 @@ private slots:
         QVERIFY(form_->RBMPNName.Checked());
         QCOMPARE(form_->EdImagesColor.Text(), QStringLiteral("#D0D0F0"));
         QCOMPARE(form_->PCOptions.ActivePageIndex(), 0);
+    }
+
+    // "OpenNGC" chosen without its file: the dialog says which table answers
+    // instead, and says nothing once the program's own table is chosen.
+    void theNGCTableInUseIsNamed()
+    {
+        QTemporaryDir program;
+        QVERIFY(QFile::copy(QStringLiteral(ORVETICA_TEST_DATA "/../../resources/atlas/orvetic6.dat"),
+                            program.path() + "/orvetic6.dat"));
+        GlobalOptions.ProgramFolder = program.path().toStdString() + "/";
+        ResetNGCInstance();
+        ResetDeepSkyTable();
+        GlobalOptions.Atlas.OrveticaNGC = false;
+        std::vector<bool> shown;
+        QString note;
+        Show([&](TFormOptionsChart& form) {
+            shown.push_back(form.LabNGCInUse.isVisible());
+            note = form.LabNGCInUse.Text();
+            QTest::mouseClick(&form.RBCatOV, Qt::LeftButton);
+            shown.push_back(form.LabNGCInUse.isVisible());
+            QTest::mouseClick(&form.RBCatOpen, Qt::LeftButton);
+            shown.push_back(form.LabNGCInUse.isVisible());
+            form.ButCa.Click();
+        });
+        QCOMPARE(shown, (std::vector<bool>{true, false, true}));
+        QCOMPARE(note, QStringLiteral("OpenNGC not installed: Orvetica 7/8 in use"));
+        ResetNGCInstance();
+        ResetDeepSkyTable();
     }
 
     void anEmptyFolderEditLoadsThePrivateFolder()

@@ -89,6 +89,22 @@ private slots:
         delete form;
     }
 
+    // Like the other device windows, a button of its own in the task bar when
+    // the user asked for one, and none otherwise.
+    void aTaskBarButtonOfItsOwnWhenAskedFor()
+    {
+        for (const bool own : {false, true}) {
+            GlobalOptions.Misc.MinimizeOnTaskbar = own;
+            TFormGUIAutoguide* form = MakeWindow();
+            QVERIFY(form != nullptr);
+            form->Show();
+            QCOMPARE(form->ExStyle() & vcl::WS_EX_APPWINDOW, own ? vcl::WS_EX_APPWINDOW : 0u);
+            QCOMPARE(form->windowType(), own ? Qt::Window : Qt::Dialog);
+            form->Close();
+            delete form;
+        }
+    }
+
     void theWheelStretchesAndTheMenuZooms()
     {
         TFormGUIAutoguide* form = MakeWindow();

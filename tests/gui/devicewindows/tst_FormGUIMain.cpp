@@ -155,6 +155,31 @@ private slots:
         QCOMPARE(form_->ButStart.Text(), QStringLiteral("START"));
     }
 
+    void theGaugeTellsThePauseThenTheSecondsLeft()
+    {
+        form_->ButSetupCCD.Click();
+        form_->CBTime.SetText("5");
+        form_->EDExpoPause.selectAll();
+        QTest::keyClicks(&form_->EDExpoPause, "2");
+        form_->ButStart.Click();
+        vcl::AdvanceTimers(150);
+        QVERIFY(form_->GaugeExpo.isVisible());
+        QCOMPARE(form_->GaugeExpo.CaptionText, QStringLiteral("Pause"));
+        for (const TMyGauge* gauge : {&form_->GaugeExpo, &form_->GaugeSeq})
+            QCOMPARE(gauge->BackShade, vcl::TColor(0x202020));
+        for (int32_t i = 0; i < 40 && form_->GaugeExpo.CaptionText == QStringLiteral("Pause"); ++i)
+            vcl::AdvanceTimers(150);
+        vcl::AdvanceTimers(150);
+        bool number = false;
+        const int32_t secondsLeft = form_->GaugeExpo.CaptionText.toInt(&number);
+        QVERIFY2(number, qPrintable(form_->GaugeExpo.CaptionText));
+        QVERIFY(secondsLeft >= 1 && secondsLeft <= 5);
+        QVERIFY(form_->GaugeExpo.Progress() < 1000);
+        form_->ButStart.Click();
+        RunUntilIdle();
+        QVERIFY(!form_->GaugeExpo.isVisible());
+    }
+
     void startDeliversAnImageWindow()
     {
         QTemporaryDir config;

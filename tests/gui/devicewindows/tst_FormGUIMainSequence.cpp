@@ -86,6 +86,14 @@ private slots:
         QVERIFY(form_->Engine().Sequence.IsActive());
         vcl::AdvanceTimers(150);
         QCOMPARE(form_->ButStart.Text(), QStringLiteral("STOP"));
+        // Once the frame exposes, the sequence gauge shows the time left
+        // beside the exposure gauge, which spans the rest of the row.
+        vcl::AdvanceTimers(150);
+        QVERIFY(form_->GaugeSeq.isVisible() && form_->GaugeExpo.isVisible());
+        QVERIFY(!form_->GaugeSeq.geometry().intersects(form_->GaugeExpo.geometry()));
+        QCOMPARE(form_->GaugeExpo.geometry().right(), form_->PanelButExpo.geometry().right());
+        bool seconds = false;
+        QVERIFY(form_->GaugeSeq.CaptionText.toInt(&seconds) > 0 && seconds);
         QVERIFY(form_->ButSeqPause.isVisible());
         // The button ends 5 pixels before the pause button.
         QCOMPARE(form_->ButStart.geometry().right() + 1 + 5, form_->ButSeqPause.x());

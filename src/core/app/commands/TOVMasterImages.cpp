@@ -83,13 +83,15 @@ TAstroDocument* TOVMasterImages::FindByDisplayName(const std::string& text)
 
 TAstroDocument* TOVMasterImages::FindByFileName(const std::string& text, bool alsoScriptName)
 {
+    // One walk from the back window to the front one: the first window that
+    // answers to the name by either of its names is the one.
     Reset();
-    if (alsoScriptName)
-        for (TAstroDocument* document : Documents)
-            if (!document->ScriptName.empty() && SameTextIgnoringCase(document->ScriptName, text))
-                return document;
-    for (TAstroDocument* document : Documents)
+    for (TAstroDocument* document : Documents) {
+        if (alsoScriptName && !document->ScriptName.empty() &&
+            SameTextIgnoringCase(document->ScriptName, text))
+            return document;
         if (SameTextIgnoringCase(document->GetFileName(), text)) return document;
+    }
     return nullptr;
 }
 
