@@ -178,6 +178,7 @@ void TAtlasEngine::CreateProviders()
     // A provider that cannot open stays in its slot and answers nothing; the
     // first to say why is told in the message label.
     OpenFailureText.clear();
+    MissingCatalogSince.fill(-1.0);
     for (const std::unique_ptr<TSkyProvider>& provider : Providers)
         if (provider) OpenProvider(*provider);
     GlobalSolarSystem.ComputeAll(Chart->GetDate());
@@ -248,28 +249,57 @@ void TAtlasEngine::QueryProviders(double ra, double dec, double field)
     const double switch2 = GlobalOptions.Catalog2.SwitchFOV;
     const double chartField = Chart->Field;
     int32_t count = 0;
-    for (int32_t slot = 0; slot < kProviderSlots; ++slot) {
-        TSkyProvider* provider = Providers[slot].get();
-        if (provider == nullptr) continue;
-        // Below its switch field a shown catalogue replaces the bright stars.
-        if (slot == kSlotBrightStars && !ucacOld &&
-            ((show1 && switch1 > chartField) || (show2 && switch2 > chartField)))
-            continue;
-        if (slot == kSlotCatalog1 && !(show1 && chartField < switch1)) continue;
-        if (slot == kSlotCatalog2 && !(show2 && chartField < switch2)) continue;
+    const auto query = [&](int32_t slot) {
         double faint = Chart->LimitMag;
         if (slot == kSlotBrightStars && ucacOld && chartField < kOldUcacBrightField)
             faint = kBrightMagWithOldUcac;
         if (slot == kSlotDeepSky || slot == kSlotMinorPlanets || slot == kSlotVariableStars)
             faint += Chart->MagOffset;
-        count += provider->Query(ra, dec, field, kBrightestQueried, faint, std::span<TSkyItemRef>(Refs),
-                                 kLastRefIndex, count, (kRefRoom - count) * 3 / 5);
+        const int32_t n =
+            Providers[slot]->Query(ra, dec, field, kBrightestQueried, faint, std::span<TSkyItemRef>(Refs),
+                                   kLastRefIndex, count, (kRefRoom - count) * 3 / 5);
+        count += n;
+        return n;
+    };
+    // Which catalogue slots the field asks; one that answers nothing with a
+    // failure has no stars to give here.
+    std::array<bool, 2> asked{};
+    std::array<bool, 2> missing{};
+    bool brightDeferred = false;
+    for (int32_t slot = 0; slot < kProviderSlots; ++slot) {
+        if (slot == kSlotMinorPlanets && brightDeferred && asked[0] == missing[0] && asked[1] == missing[1])
+            query(kSlotBrightStars);
+        TSkyProvider* provider = Providers[slot].get();
+        if (provider == nullptr) continue;
+        // Below its switch field a shown catalogue replaces the bright stars;
+        // they are asked after the catalogues in case none can stand in.
+        if (slot == kSlotBrightStars && !ucacOld &&
+            ((show1 && switch1 > chartField) || (show2 && switch2 > chartField))) {
+            brightDeferred = true;
+            continue;
+        }
+        if (slot == kSlotCatalog1 && !(show1 && chartField < switch1)) continue;
+        if (slot == kSlotCatalog2 && !(show2 && chartField < switch2)) continue;
+        const int32_t n = query(slot);
+        if (slot == kSlotCatalog1 || slot == kSlotCatalog2) {
+            const size_t which = slot == kSlotCatalog1 ? 0 : 1;
+            asked[which] = true;
+            missing[which] = n == 0 && !provider->StatusText.empty() && provider->StatusText != kNeedDownload;
+        }
     }
 
     std::string text1;
     std::string text2;
     if (Providers[kSlotCatalog1] && show1) text1 = Providers[kSlotCatalog1]->StatusText;
     if (Providers[kSlotCatalog2] && show2 && !Downloading) text2 = Providers[kSlotCatalog2]->StatusText;
+    // A catalogue with no stars here is told once, in words, and the bright
+    // stars stand in for it.
+    std::string notice;
+    for (size_t which = 0; which < 2; ++which) {
+        if (!missing[which]) continue;
+        (which == 0 ? text1 : text2).clear();
+        notice += MissingCatalogNotice(which);
+    }
     if (!Downloading) {
         if (text1.empty() && text2.empty() && !OpenFailureText.empty()) {
             MessageText = " " + Translate("Not found") + " - " + OpenFailureText + " ";
@@ -292,6 +322,11 @@ void TAtlasEngine::QueryProviders(double ra, double dec, double field)
             MessageText = text1 + text2 + " ";
             MessageVisible = true;
         }
+        if (!notice.empty()) {
+            if (!MessageVisible) MessageText.clear();
+            MessageText += notice;
+            MessageVisible = true;
+        }
         // What the deep-sky layer met loading its table follows the
         // catalogues' own news.
         if (Providers[kSlotDeepSky] && !Providers[kSlotDeepSky]->StatusText.empty()) {
@@ -303,6 +338,22 @@ void TAtlasEngine::QueryProviders(double ra, double dec, double field)
     }
     for (int32_t i = count; i < kRefCount; ++i)
         Refs[i].Provider = nullptr;
+}
+
+std::string TAtlasEngine::MissingCatalogNotice(size_t which)
+{
+    // Said for a short while from the first time, not at every query after.
+    const double now = platform::MsClock();
+    double& since = MissingCatalogSince[which];
+    if (since < 0.0) since = now;
+    if (now - since > kMissingCatalogNoticeMs) return {};
+    const std::string& folder = (which == 0 ? GlobalOptions.Catalog1 : GlobalOptions.Catalog2).FileDir;
+    const std::string& name = CatalogButtons[which].Caption;
+    const std::string where = folder.empty() ? Translate("no folder is set for it")
+                                             : Translate("its files are not in") + " " + folder;
+    return " " + name + ": " + where + ". " + Translate("The bright stars are shown instead") + "; " +
+           Translate("its folder is set in") + " " + Translate("Edit") + " > " +
+           Translate("Options, star atlas") + " > " + Translate("Catalogs") + ". ";
 }
 
 void TAtlasEngine::DownloadDone(THttpText& sender)

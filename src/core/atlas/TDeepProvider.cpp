@@ -86,11 +86,14 @@ int32_t TDeepProvider::Query(double ra, double dec, double field, double, double
     const TObjectField f(ra, dec, field);
     TRefWriter writer(this, refs, lastIndex, start, maxCount);
     const TAtlasOptions& options = GlobalOptions.Atlas;
+    listed_.Clear();
     if (UseProgramNGCTable())
         QueryDeepSkyTable(f, magFaint, writer);
     else
         QueryOpenNGC(f, magFaint, writer);
+    listed_.Seal();
     QueryUgc(f, magFaint, writer);
+    listed_.Seal();
     if (options.ShowCatPGC) QueryPGC(f, magFaint, writer);
     if (options.ShowCatSharpless) QuerySharpless(f, magFaint, writer);
     if (options.ShowCatPK) QueryPK(f, magFaint, writer);
@@ -106,8 +109,10 @@ void TDeepProvider::QueryDeepSkyTable(const TObjectField& f, double magFaint, TR
     for (int32_t i = 0; i < static_cast<int32_t>(records.size()) && !writer.Full(); ++i) {
         if (!codes.Contains(records[static_cast<size_t>(i)].Dec)) continue;
         DeepSkyPosition(i, raCode, decCode, filterMag);
-        if ((raCode != 0 || decCode != 0) && filterMag <= magLimit && f.InsideRA(raCode * 1e-6))
+        if ((raCode != 0 || decCode != 0) && filterMag <= magLimit && f.InsideRA(raCode * 1e-6)) {
             writer.Write(i);
+            listed_.Add(raCode * 1e-6, decCode * 1e-6);
+        }
     }
 }
 
@@ -136,8 +141,10 @@ void TDeepProvider::QueryOpenNGC(const TObjectField& f, double magFaint, TRefWri
     for (int32_t i = 0; i < count && !writer.Full(); ++i) {
         const TNGCRecord& r = ngc.Records[static_cast<size_t>(i)];
         if (!codes.Contains(r.Dec)) continue;
-        if ((r.Mark != 0 || r.Mag <= magLimit) && f.InsideRA(r.RADeg()) && r.Kind != kSkyKindDuplicate)
+        if ((r.Mark != 0 || r.Mag <= magLimit) && f.InsideRA(r.RADeg()) && r.Kind != kSkyKindDuplicate) {
             writer.Write(kDeepItemOpenNGC + i);
+            listed_.Add(r.RADeg(), r.DecDeg());
+        }
     }
 }
 
@@ -151,9 +158,15 @@ void TDeepProvider::QueryUgc(const TObjectField& f, double magFaint, TRefWriter&
         if (!codes.Contains(r.Dec())) continue;
         const auto n = static_cast<int32_t>(i) + 1;
         if (n == kUgcNeverListed[0] || n == kUgcNeverListed[1]) continue;
-        if (!r.Hidden() && r.Mag10() != 0 && (r.Marked() || r.Mag10() <= magLimit) &&
-            f.InsideRA(r.RA() / 1200.0))
-            writer.Write(kDeepItemUgc + n - 1);
+        if (r.Hidden() || r.Mag10() == 0 || (!r.Marked() && r.Mag10() > magLimit) ||
+            !f.InsideRA(r.RA() / 1200.0))
+            continue;
+        // An NGC or IC object already listed is not listed again.
+        const double ra = r.RA() / 1200.0;
+        const double dec = r.Dec() / 1200.0 - 90.0;
+        if (listed_.Near(ra, dec)) continue;
+        writer.Write(kDeepItemUgc + n - 1);
+        listed_.Add(ra, dec);
     }
 }
 
@@ -163,7 +176,11 @@ void TDeepProvider::QueryPGC(const TObjectField& f, double magFaint, TRefWriter&
     if (!leda.Load()) return;
     const TUnitRange codes = f.DecCodes(3600.0, 90.0);
     const int32_t magLimit = RoundClamped((magFaint - 10.0) * 5.0);
-    const auto inside = [&](const TPackedLeda& r) { return !r.Hidden() && f.InsideRA(r.RA() / 3600.0); };
+    // Nor is an NGC, IC or UGC galaxy already listed.
+    const auto inside = [&](const TPackedLeda& r) {
+        return !r.Hidden() && f.InsideRA(r.RA() / 3600.0) &&
+               !listed_.Near(r.RA() / 3600.0, r.Dec() / 3600.0 - 90.0);
+    };
     const auto count = static_cast<int32_t>(leda.Records.size());
     int32_t stoppedAt = -1;
     const TPackedLeda* records = leda.Records.data();

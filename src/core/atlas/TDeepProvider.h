@@ -1,6 +1,7 @@
 #pragma once
 
 #include "astrometry/TSkyProvider.h"
+#include "atlas/SameObjectFilter.h"
 
 #include <cstdint>
 #include <span>
@@ -23,8 +24,9 @@ public:
     // Loads the program's NGC/IC table.
     bool Open() override;
     bool Close() override;
-    // The lists in the order above; NGC and IC at most 3 magnitudes fainter
-    // than Trunc(MagFaint). StatusText tells, once after each Open, of
+    // The lists in the order above, each object once (a UGC or PGC record
+    // at the place of an object listed before is left out); NGC and IC at
+    // most 3 magnitudes fainter than Trunc(MagFaint). StatusText tells, once after each Open, of
     // OpenNGC lines that could not be read, and of a table that is no
     // catalogue at every query.
     int32_t Query(double ra, double dec, double field, double magBright, double magFaint,
@@ -35,8 +37,8 @@ public:
 private:
     void QueryDeepSkyTable(const TObjectField& f, double magFaint, TRefWriter& writer);
     void QueryOpenNGC(const TObjectField& f, double magFaint, TRefWriter& writer);
-    static void QueryUgc(const TObjectField& f, double magFaint, TRefWriter& writer);
-    static void QueryPGC(const TObjectField& f, double magFaint, TRefWriter& writer);
+    void QueryUgc(const TObjectField& f, double magFaint, TRefWriter& writer);
+    void QueryPGC(const TObjectField& f, double magFaint, TRefWriter& writer);
     static void QuerySharpless(const TObjectField& f, double magFaint, TRefWriter& writer);
     static void QueryPK(const TObjectField& f, double magFaint, TRefWriter& writer);
 
@@ -47,6 +49,9 @@ private:
     static bool GetSharplessItem(int32_t index, TSkyItem& item);
     static bool GetPKItem(int32_t index, TSkyItem& item);
 
+    // The objects the running query listed, so that one listed by NGC or IC
+    // is not listed again from UGC or PGC, nor a UGC galaxy from PGC.
+    TSameObjectFilter listed_;
     // The skipped OpenNGC lines were told since the last Open.
     bool skippedTold_ = false;
 };

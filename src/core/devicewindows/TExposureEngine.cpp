@@ -300,12 +300,14 @@ bool TExposureEngine::StartExposureStep(bool dark, bool pauseFirst)
     }
     double exposure = Panel.ExposureSeconds;
     int32_t binning = Panel.BinningIndex;
+    bool fromBox = true;
     if (Sequence.IsActive()) {
         if (AutoguideWindowOpen()) FormGUIAutoguide()->StartSettleWait();
         Sequence.CameraExposure = exposure;
         const TASequenceItem step = Sequence.CurrentStep();
         if (step.Exposure >= 0.0f) {
             exposure = std::nearbyint(step.Exposure * 10000.0) / 10000.0;
+            fromBox = false;
             if (OnExposureTime) OnExposureTime(exposure);
         }
         if (step.Binning >= 0) {
@@ -313,6 +315,15 @@ bool TExposureEngine::StartExposureStep(bool dark, bool pauseFirst)
             if (OnBinningIndex) OnBinningIndex(binning);
         }
         if (step.FrameType == FrameTypeDark) dark = true;
+    }
+    // A time the box does not hold is never made up for it.
+    if (fromBox && Panel.ExposureRefused) {
+        const std::string text =
+            "The exposure time \"" + Panel.ExposureText + "\" is not a number of seconds (0 or more).";
+        vcl::ShowWarningBox("Exposure", text);
+        SetStatus(text, false);
+        LogWrite(kLogCamera, text, true);
+        return false;
     }
     if (!(exposure <= TACamera::kMaxExposureSeconds)) {
         const std::string text = "Exposure too long. The longest exposure is " +

@@ -46,8 +46,12 @@ struct TCameraPanel
     double SubY = 0.0;
     double SubW = 100.0;
     double SubH = 100.0;
-    // The exposure-time box, seconds.
+    // The exposure-time box, seconds: its last readable value.
     double ExposureSeconds = 3.0;
+    // The box holds no number of seconds (its text in ExposureText): an
+    // exposure that would take its time is refused, with the text.
+    bool ExposureRefused = false;
+    std::string ExposureText;
     // The filter the wheel stands on, as its window names it; empty
     // without a wheel.
     std::string FilterName;

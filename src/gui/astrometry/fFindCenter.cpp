@@ -11,8 +11,10 @@
 #include "documents/DocumentResolution.h"
 #include "documents/uAstroDoc.h"
 #include "tools/DialogControls.h"
+#include "ui/NumEditLogic.h"
 #include "ui/Translate.h"
 #include "vcl/ControlColors.h"
+#include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
 #include "vcl/QtColors.h"
 #include "vcl/Rounding.h"
@@ -23,6 +25,9 @@
 #include <QMouseEvent>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ov {
 
@@ -54,6 +59,22 @@ TColor FindCenterTintColor(TFindCenterTint tint)
     default:
         return vcl::clWindow;
     }
+}
+
+// What the limits of Edit made of the number typed in it, in words, or
+// empty when they left it alone (or nothing readable was typed).
+std::string FindCenterLimitNote(TNumEdit& edit, const QString& name)
+{
+    const std::string text = edit.Text().trimmed().toStdString();
+    double typed = 0.0;
+    if (!ReadNumEditText(text, typed)) return {};
+    const double used = edit.CheckRange(typed);
+    if (edit.InRange()) return {};
+    const std::string bound = vcl::Format("%g", {used});
+    return name.toStdString() + ": " + text + " " +
+           Translate(typed < used ? "is below the smallest value allowed,"
+                                  : "is above the largest value allowed,") +
+           " " + bound + "; " + Translate("it was set to") + " " + bound + ".";
 }
 
 } // namespace
@@ -182,6 +203,13 @@ TFormFindCenter::TFormFindCenter(QWidget* parent) : TForm(parent)
     ButOpenFile.OnClick = [this](vcl::TComponent*) { ButOpenFileClick(); };
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
     ButHelp.OnClick = [](vcl::TComponent*) { ShowHelpContext(kHelpTopic); };
+    // A number the limits change is said, not taken silently: what a focus
+    // change rewrote is kept until OK tells it.
+    for (const auto& [edit, name] : LimitedEdits())
+        edit->OnExit = [this, edit, name](vcl::TComponent*) {
+            const std::string note = FindCenterLimitNote(*edit, name);
+            if (!note.empty()) limitNotes_.push_back(note);
+        };
     ready_ = true;
     UpdateTints();
 }
@@ -221,8 +249,17 @@ void TFormFindCenter::FormShow()
     PrepareShow();
 }
 
+std::vector<std::pair<TNumEdit*, QString>> TFormFindCenter::LimitedEdits()
+{
+    return {{&EdFieldX, LabField.Text()},        {&EdErrorPerc, FindCenterText("Tolerance (%)")},
+            {&EdSizeRA, LabSize.Text() + " RA"}, {&EdSizeDe, LabSize.Text() + " Dec"},
+            {&EdMinStars, LabMinStars.Text()},   {&EdCores, LabCores.Text()},
+            {&EdMaxRot, LabMaxRot.Text()},       {&EdPixelRatio, LabPixelRatio.Text()}};
+}
+
 void TFormFindCenter::PrepareShow()
 {
+    limitNotes_.clear();
     if (!WasShown) {
         WasShown = true;
         EdCores.MaxValue = std::max(ProcessorCount(), 1);
@@ -309,6 +346,23 @@ void TFormFindCenter::ButSetLastClick()
 
 void TFormFindCenter::ButOkClick()
 {
+    // Values still as typed (the focus never left them) are limited here.
+    for (const auto& [edit, name] : LimitedEdits()) {
+        const std::string note = FindCenterLimitNote(*edit, name);
+        if (note.empty()) continue;
+        limitNotes_.push_back(note);
+        edit->SetValue(edit->GetValue());
+    }
+    if (!limitNotes_.empty()) {
+        // The dialog stays, showing what will be used.
+        std::string text;
+        for (const std::string& note : limitNotes_)
+            text += note + "\r";
+        limitNotes_.clear();
+        vcl::ShowInfoBox(Translate("Plate solve"),
+                         text + "\r" + Translate("Please check the values and press OK again."));
+        return;
+    }
     GlobalOptions.PlateSolve.CPUCores = EdCores.GetIntValue();
     const QString text = CBObject.currentText();
     GlobalOptions.PlateSolve.SearchName = text.toStdString();

@@ -10,6 +10,10 @@
 #include "vcl/TGroupBox.h"
 #include "vcl/TLabel.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ov {
 
 class TPlateSolveOptions;
@@ -104,7 +108,13 @@ private:
     void ParameterChanged();
     void UpdateTints();
     void SetSizes(double degrees);
+    // The number edits whose limits may change what is typed, with the
+    // name a note gives each.
+    std::vector<std::pair<TNumEdit*, QString>> LimitedEdits();
 
+    // What the limits changed since the dialog was shown or OK last said
+    // it, in words.
+    std::vector<std::string> limitNotes_;
     // Change handlers act only once the controls hold their values.
     bool ready_ = false;
 };

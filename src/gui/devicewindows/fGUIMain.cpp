@@ -731,7 +731,12 @@ void TFormGUIMain::ReadPanel()
     panel.ExpoPause = EDExpoPause.value();
     panel.BinningIndex = std::max(0, CBBinning.ItemIndex());
     panel.DarkImg = CBDarkImg.Checked();
-    panel.ExposureSeconds = ExposureTime();
+    // Read as it stands, never rewritten: the box is read every tick, also
+    // while the user types in it.
+    panel.ExposureText = CBTime.Text().toStdString();
+    double seconds = 0.0;
+    panel.ExposureRefused = !ReadExposureSeconds(panel.ExposureText, seconds);
+    if (!panel.ExposureRefused) panel.ExposureSeconds = seconds;
     panel.FilterName = wheel_ ? wheel_->Engine().CurrentFilterName() : std::string();
     // The edits, whether stored or set by a script.
     const TSubframePercent subframe = SubframeEdits();

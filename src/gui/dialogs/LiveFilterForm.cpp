@@ -32,6 +32,7 @@ TLiveFilterForm::TLiveFilterForm(QWidget* parent) : TForm(parent)
     ButPreview.OnClick = [this](vcl::TComponent*) { ButPreviewClick(); };
     ButRealtime.SetIconName("02_Lock");
     ButRealtime.SetOffX(2);
+    ButRealtime.SetHint("Realtime preview");
     ButRealtime.OnClick = [this](vcl::TComponent*) { ButRealtimeClick(); };
     ButCompare.SetText("Compare");
     ButCompare.SetIconName("03_Compare");

@@ -66,6 +66,7 @@ TFormMosaic::TFormMosaic(QWidget* parent) : TForm(parent)
     ButPreview.OnClick = [this](vcl::TComponent*) { ButPreviewClick(); };
     ButRealtime.SetIconName("02_Lock");
     ButRealtime.SetOffX(2);
+    ButRealtime.SetHint("Realtime preview");
     ButRealtime.OnClick = [this](vcl::TComponent*) { ButRealtimeClick(); };
     ButHe.SetText("Help");
     ButHe.SetBitmapKind(TBitmapKind::bkHelp);

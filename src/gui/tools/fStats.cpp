@@ -136,6 +136,14 @@ void TFormStats::UpdateAt(TAstroDocument* document, bool tracking, int32_t dx, i
     PanStats->Repaint();
 }
 
+void TFormStats::Refresh(TAstroDocument* document)
+{
+    TToolWindowOf::Refresh(document);
+    if (document == nullptr || document != Document()) return;
+    BuildText();
+    PanStats->Repaint();
+}
+
 void TFormStats::ClearContent()
 {
     Lines.clear();

@@ -49,6 +49,9 @@ public:
 
     void SetDocument(TAstroDocument* document) override;
     void UpdateAt(TAstroDocument* document, bool tracking, int32_t dx, int32_t dy) override;
+    // The document was saved or renamed: the caption and the "Path" line
+    // follow its file.
+    void Refresh(TAstroDocument* document) override;
 
     void Compute(int32_t dx, int32_t dy);
     void BuildText();

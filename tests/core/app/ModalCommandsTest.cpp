@@ -1013,13 +1013,22 @@ TEST_F(ModalCommands, ShowOnChartMakesCentresOrRestoresTheAtlas)
     EXPECT_EQ(made->Calls, (std::vector<std::string>{"CentreOn", "Show"}));
     EXPECT_EQ(made->Dec, 20);
 
-    // Minimised: the image becomes its overlay, rebuilt; restored; 0.
+    // Minimised: the image becomes its overlay and the atlas is centred on
+    // the position; restored; 0.
     TAstroDocument* document = Open(8, 6, 1.0f);
     made->Calls.clear();
     made->Minimised = true;
     EXPECT_EQ(TOVMasterTool::ShowOnChart(10, 20), nullptr);
-    EXPECT_EQ(made->Calls, (std::vector<std::string>{"Overlay(rebuild)", "Show", "RestoreNormal"}));
+    EXPECT_EQ(made->Calls, (std::vector<std::string>{"Overlay", "CentreOn", "Show", "RestoreNormal"}));
     EXPECT_EQ(made->Overlay, document);
+    EXPECT_EQ(made->Ra, 10);
+
+    // Without a position (an image with none) the overlay alone is rebuilt.
+    made->Calls.clear();
+    made->Minimised = false;
+    made->Visible = false;
+    EXPECT_EQ(TOVMasterTool::ShowOnChart(-1, -1), made.get());
+    EXPECT_EQ(made->Calls, (std::vector<std::string>{"Overlay(rebuild)", "Show"}));
     SetChartMaker(nullptr);
 }
 

@@ -128,6 +128,9 @@ protected:
                 p.Dec0 = 20.0 * kRadPerDeg;
                 p.a = -scale;
                 p.e = scale;
+                // The tangent point at the middle of the image.
+                p.c = scale * (image.Width() - 1) / 2.0;
+                p.f = -scale * (image.Height() - 1) / 2.0;
                 EXPECT_TRUE(image.Wcs.SetFromAffine(p));
                 image.HasWcs = true;
                 return true;
@@ -169,6 +172,10 @@ TEST_F(PlateSolveCommandsTest, DialogValuesReachTheSearchInOrderAsSingles)
     EXPECT_DOUBLE_EQ(dialog->LastField, document->Image->FieldWidth() * 57.29577951308232 * 60.0);
     EXPECT_NEAR(dialog->LastField, 60.0, 0.01);
     EXPECT_TRUE(Ui.Boxes.empty());
+    // The status line says where the image lies, its scale and north.
+    ASSERT_EQ(mainForm.StatusTexts.size(), 1u);
+    EXPECT_EQ(mainForm.StatusTexts[0],
+              "Plate solved:  00 40 00.0  +20 00 00   9.000\"/pixel   Rotation 0.0°");
 }
 
 TEST_F(PlateSolveCommandsTest, ImmediateWithoutCoordinatesShowsTheBoxAndNoDialog)

@@ -22,6 +22,7 @@
 #include "base/options/TOVOptions.h"
 #include "base/wcs/TWcsSolution.h"
 #include "documents/uAstroDoc.h"
+#include "platform/Clock.h"
 #include "vcl/TBitmap.h"
 #include "vcl/ThreadQueue.h"
 
@@ -346,6 +347,93 @@ TEST_F(AtlasEngine, TheMessageLabelShowsTheShownCataloguesErrors)
         EXPECT_EQ(engine->MessageText, c.Text);
         EXPECT_EQ(view.LabelChanges, changes + 1);
     }
+}
+
+// A catalogue that has no stars for the field (its folder missing, say)
+// does not leave the chart empty: the bright stars are asked after it. One
+// that answers, even only in part, or an online one still to download keeps
+// its place.
+struct TStandInCase
+{
+    const char* Name;
+    bool Show2;
+    int32_t Answer1;
+    std::string Status1;
+    int32_t Answer2;
+    std::string Status2;
+    bool Online2;
+    std::vector<int32_t> Slots;
+};
+
+TEST_F(AtlasEngine, BrightStarsStandInForACatalogueWithNoStarsHere)
+{
+    GlobalOptions.Catalog1.SwitchFOV = 5.0;
+    GlobalOptions.Catalog2.SwitchFOV = 5.0;
+    const TStandInCase cases[] = {
+        {"catalogue 1 has no files", false, 0, "UCAC4 ", 0, "", false, {0, 2, 1, 4, 5, 6, 7}},
+        {"catalogue 1 lacks one zone", false, 10, "UCAC4 /cat/", 0, "", false, {0, 2, 4, 5, 6, 7}},
+        {"catalogue 1 has no star in an empty field", false, 0, "", 0, "", false, {0, 2, 4, 5, 6, 7}},
+        {"only one of two is missing", true, 0, "UCAC4 ", 10, "", false, {0, 2, 3, 4, 5, 6, 7}},
+        {"both are missing", true, 0, "UCAC4 ", 0, "USNO-A /x/", false, {0, 2, 3, 1, 4, 5, 6, 7}},
+        {"the online field is downloading", true, 0, "UCAC4 ", 0, "", true, {0, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const TStandInCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RecordAllSlots();
+        Slot(2).Answer = c.Answer1;
+        Slot(2).Status = c.Status1;
+        Slot(3).Answer = c.Answer2;
+        Slot(3).Status = c.Status2;
+        Slot(3).Online = c.Online2;
+        engine->CatalogButtons[0].Down = true;
+        engine->CatalogButtons[1].Down = c.Show2;
+        // As while the first answer of the field is on its way.
+        engine->Downloading = c.Online2;
+        engine->Chart->SetField(2.0);
+        Query();
+        EXPECT_EQ(QueriedSlots(), c.Slots);
+    }
+    // A shown catalogue without a provider leaves the field to the bright stars.
+    RecordAllSlots();
+    engine->Providers[2].reset();
+    engine->CatalogButtons[1].Down = false;
+    Query();
+    EXPECT_EQ(QueriedSlots(), (std::vector<int32_t>{0, 1, 4, 5, 6, 7}));
+}
+
+TEST_F(AtlasEngine, AMissingCatalogueIsToldInWordsForAWhileOnly)
+{
+    platform::TManualClock clock{50000};
+    platform::SetClock(&clock);
+    GlobalOptions.Catalog1.SwitchFOV = 3.0;
+    GlobalOptions.Catalog1.FileDir = "/nowhere/ucac4";
+    RecordAllSlots();
+    engine->MissingCatalogSince.fill(-1.0);
+    engine->CatalogButtons[0].Caption = "UCAC4";
+    engine->CatalogButtons[0].Down = true;
+    Slot(2).Answer = 0;
+    Slot(2).Status = "UCAC4 /nowhere/ucac4/";
+    engine->Chart->SetField(2.0);
+    Query();
+    EXPECT_TRUE(engine->MessageVisible);
+    EXPECT_EQ(engine->MessageText, " UCAC4: its files are not in /nowhere/ucac4. The bright stars are shown "
+                                   "instead; its folder is set in Edit > Options, star atlas > Catalogs. ");
+    // The window's own redraws just after (sizing, showing) still say it.
+    clock.AdvanceMs(3000);
+    Query();
+    EXPECT_TRUE(engine->MessageVisible);
+    // Later queries of the same catalogue leave the chart alone.
+    clock.AdvanceMs(8000);
+    Query();
+    EXPECT_FALSE(engine->MessageVisible);
+    EXPECT_EQ(ResultCount(), 6 * 10);
+    // A fresh install names no folder.
+    GlobalOptions.Catalog1.FileDir.clear();
+    engine->MissingCatalogSince.fill(-1.0);
+    Query();
+    EXPECT_EQ(engine->MessageText, " UCAC4: no folder is set for it. The bright stars are shown instead; its "
+                                   "folder is set in Edit > Options, star atlas > Catalogs. ");
+    platform::SetClock(nullptr);
 }
 
 class AtlasEngineDownload : public AtlasEngine

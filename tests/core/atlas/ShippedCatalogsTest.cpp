@@ -9,7 +9,12 @@
 
 #include "atlas/DeepSkyLookup.h"
 #include "atlas/PlanetSeries.h"
+#include "atlas/TDeepProvider.h"
 #include "atlas/TableFiles.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,34 @@ TEST_F(TShippedCatalogsTest, DeepSkyDesignations)
     EXPECT_TRUE(GetUGCObject(12921, ra, dec));
     EXPECT_FALSE(GetUGCObject(12922, ra, dec));
     EXPECT_TRUE(GetACOCluster(4076, ra, dec));
+}
+
+// One galaxy in several tables is listed once: Andromeda's galaxy and its
+// two companions are NGC objects, not again UGC and PGC records drawn as
+// small ellipses under the NGC outline with their labels over each other.
+// The other galaxies of the field stay.
+TEST_F(TShippedCatalogsTest, ADeepSkyQueryListsEachObjectOnce)
+{
+    GlobalOptions.Atlas.ShowCatPGC = true;
+    TDeepProvider provider;
+    provider.Open();
+    std::vector<TSkyItemRef> refs(20000);
+    const int32_t n = provider.Query(10.6847, 41.2687, 1.5, -99.0, 16.0, refs, 19999, 0, 19999);
+    std::vector<std::string> names;
+    int32_t pgc = 0;
+    TSkyItem item;
+    for (int32_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(provider.GetItem(refs[static_cast<size_t>(i)].Index, item, true));
+        names.push_back(item.Name);
+        pgc += item.Name.rfind("PGC ", 0) == 0;
+    }
+    const auto listed = [&](const std::string& name) { return std::count(names.begin(), names.end(), name); };
+    EXPECT_EQ(listed("NGC 224 = M 31"), 1);
+    EXPECT_EQ(listed("NGC 221 = M 32"), 1);
+    EXPECT_EQ(listed("NGC 205 = M 110"), 1);
+    for (const char* again : {"UGC 454", "PGC 2557", "UGC 452", "PGC 2555", "UGC 426", "PGC 2429"})
+        EXPECT_EQ(listed(again), 0) << again;
+    EXPECT_GT(pgc, 0);
 }
 
 // The bright-star layer with the shipped table, the window's other layers

@@ -1,8 +1,9 @@
 // The star atlas as a user meets it in the real program, with the tables it
 // ships: Tools › Star Atlas, its Find button, "M31" typed and OK; the chart
-// is centred on Andromeda's galaxy. Zoomed out with its "-" button and with
-// the first catalogue (absent here) switched off by its button, the chart
-// shows the bright stars around the galaxy.
+// is centred on Andromeda's galaxy. Zoomed out with its "-" button to a
+// field where the first catalogue (switched on, not installed) would take
+// over, the chart still shows the shipped stars around the galaxy and says
+// once why the catalogue gives none.
 
 #include "gui/support/GuiTestMain.h"
 
@@ -11,6 +12,7 @@
 #include "atlas/TAChart.h"
 #include "atlas/fChart.h"
 #include "atlas/fGoto.h"
+#include "base/options/TOVOptions.h"
 #include "vcl/FormRegistry.h"
 
 #include <QLineEdit>
@@ -113,19 +115,42 @@ private slots:
         QVERIFY(chart->Engine.Chart->Field >= 1.5);
         QVERIFY(chart->SBInfo.Text().contains(QStringLiteral("00 42 44")));
 
-        // The first catalogue is not installed: switched off by its button,
-        // the bright stars take its place on the chart.
-        QVERIFY(chart->ButDisplay1.isVisible());
-        const QImage withoutStars = test::TProgramFixture::Grab(chart->PBoxCh);
-        QTest::mouseClick(&chart->ButDisplay1, Qt::LeftButton);
+        // The first catalogue is switched on but not installed (a fresh
+        // install names no folder): the shipped stars are drawn all the
+        // same, and the label over the chart says why in words. With the
+        // deep-sky layer off only the stars light the chart.
+        QTest::mouseClick(&chart->ButDeep, Qt::LeftButton);
         test::TProgramFixture::Settle();
-        const QImage withStars = test::TProgramFixture::Grab(chart->PBoxCh);
-        const int stars = BrightenedSpots(withoutStars, withStars);
+        QVERIFY(!chart->ButDeep.Down());
+        QVERIFY(chart->ButDisplay1.isVisible() && chart->ButDisplay1.Down());
+        QVERIFY(chart->Engine.Chart->Field < GlobalOptions.Catalog1.SwitchFOV);
+        QVERIFY(chart->LabError.isVisible());
+        QVERIFY2(chart->LabError.Text().contains(QStringLiteral("UCAC4: no folder is set for it")) &&
+                     chart->LabError.Text().contains(QStringLiteral("bright stars are shown")),
+                 qPrintable(chart->LabError.Text()));
+        const QImage shown = test::TProgramFixture::Grab(chart->PBoxCh);
+        QImage dark(shown.size(), shown.format());
+        dark.fill(Qt::black);
+        const int stars = BrightenedSpots(dark, shown);
         QVERIFY2(stars >= 10, qPrintable(QString("%1 stars drawn").arg(stars)));
-        // Switched on again, the stars go.
+
+        // Switched off by its button, the chart shows the same stars.
         QTest::mouseClick(&chart->ButDisplay1, Qt::LeftButton);
         test::TProgramFixture::Settle();
-        QCOMPARE(BrightenedSpots(withoutStars, test::TProgramFixture::Grab(chart->PBoxCh)), 0);
+        const QImage without = test::TProgramFixture::Grab(chart->PBoxCh);
+        QCOMPARE(BrightenedSpots(shown, without), 0);
+        QCOMPARE(BrightenedSpots(without, shown), 0);
+        QTest::mouseClick(&chart->ButDisplay1, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+
+        // Said once: a while later the chart moves on without the words,
+        // and with its stars.
+        program.Wait(12000);
+        QTest::mouseClick(&chart->ButZin, Qt::LeftButton);
+        test::TProgramFixture::Settle();
+        QVERIFY(chart->ButDisplay1.Down());
+        QVERIFY2(!chart->LabError.isVisible(), qPrintable(chart->LabError.Text()));
+        QVERIFY(BrightenedSpots(dark, test::TProgramFixture::Grab(chart->PBoxCh)) >= 5);
         QVERIFY(program.UnansweredDialogs().empty());
     }
 };

@@ -10,6 +10,8 @@
 #include "imaging/UnsharpMask.h"
 #include "vcl/FormRegistry.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cmath>
@@ -220,6 +222,13 @@ private slots:
         QVERIFY(gauss != nullptr);
         QVERIFY(gauss->ButRealtime.isVisible());
         QVERIFY2(GlyphPixels(gauss->ButRealtime) > 10, "Realtime is blank");
+        // With no caption, the pointer resting on it names it.
+        const QPoint over(gauss->ButRealtime.width() / 2, gauss->ButRealtime.height() / 2);
+        QTest::mouseMove(&gauss->ButRealtime, over);
+        QHelpEvent help(QEvent::ToolTip, over, gauss->ButRealtime.mapToGlobal(over));
+        QApplication::sendEvent(&gauss->ButRealtime, &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Realtime preview"));
+        QToolTip::hideText();
         QVERIFY(!gauss->ButCompare.isVisible());
         Press(gauss->ButPreview);
         QVERIFY(gauss->ButCompare.isVisible());

@@ -6,6 +6,8 @@
 #include "tools/fStats.h"
 #include "vcl/FormRegistry.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QtTest>
 
@@ -62,6 +64,35 @@ private slots:
         const std::vector<TFormStats*> all = vcl::FormsOf<TFormStats>();
         QCOMPARE(all.size(), size_t(2));
         QCOMPARE(all[1]->pos(), all[0]->pos() + QPoint(8, 0));
+    }
+
+    // File › Save into another folder: the statistics window's "Path" line
+    // follows the file, as its caption does.
+    void StatisticsFollowTheSavedFile()
+    {
+        test::TProgramFixture program;
+        program.AnswerFile(kStarField);
+        QVERIFY(program.ClickMenu("Open1"));
+        QVERIFY(program.ClickMenu("Statistics1"));
+        auto* statistics = vcl::FindForm<TFormStats>();
+        QVERIFY(statistics != nullptr && statistics->isVisible());
+        const auto pathLine = [statistics] {
+            for (const std::string& line : statistics->Lines)
+                if (line.rfind(" Path = ", 0) == 0) return QString::fromStdString(line);
+            return QString();
+        };
+        QVERIFY2(pathLine().startsWith(" Path = ") && pathLine().endsWith(QStringLiteral("/fits/")),
+                 qPrintable(pathLine()));
+
+        QVERIFY(QDir().mkpath(QString::fromStdString(program.Path("elsewhere"))));
+        const std::string saved = program.Path("elsewhere/moved.fit");
+        test::TProgramFixture::Activate(program.Main());
+        program.AnswerFile(saved, "FITS, *.fit");
+        QVERIFY(program.ClickMenu("Save16bit1"));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(saved)));
+        QVERIFY2(pathLine() == " Path = " + QString::fromStdString(program.Path("elsewhere")) + "/",
+                 qPrintable(pathLine()));
+        QVERIFY(program.UnansweredDialogs().empty());
     }
 };
 

@@ -94,11 +94,18 @@ public:
     // Builds and starts the program with these command-line parameters; the
     // splash has gone and the main window is enabled when this returns.
     explicit TProgramFixture(const std::vector<std::string>& parameters = {})
+        : TProgramFixture(parameters, {})
     {
-        qputenv("ORVETICA_CONFIG_DIR", QDir(folder_.path()).filePath("config").toUtf8());
-        qputenv("ORVETICA_USER_DIR", QDir(folder_.path()).filePath("user").toUtf8());
-        QDir(folder_.path()).mkpath("config");
-        QDir(folder_.path()).mkpath("user");
+    }
+    // The same with its configuration and user folders (and Path) in Home,
+    // so that a second run finds what the first one stored there.
+    TProgramFixture(const std::vector<std::string>& parameters, const QString& home)
+        : home_(home.isEmpty() ? folder_.path() : home)
+    {
+        qputenv("ORVETICA_CONFIG_DIR", QDir(home_).filePath("config").toUtf8());
+        qputenv("ORVETICA_USER_DIR", QDir(home_).filePath("user").toUtf8());
+        QDir(home_).mkpath("config");
+        QDir(home_).mkpath("user");
         ResetGlobalOptions();
         ResetAstroDocUnit();
         ResetLiveLastValues();
@@ -142,7 +149,7 @@ public:
     // writes.
     std::string Path(const std::string& name) const
     {
-        return QDir(folder_.path()).filePath(QString::fromStdString(name)).toStdString();
+        return QDir(home_).filePath(QString::fromStdString(name)).toStdString();
     }
 
     // The program's folder holds the tables it ships, as the installed
@@ -349,6 +356,7 @@ private:
     }
 
     QTemporaryDir folder_;
+    QString home_;
     platform::TManualClock clock_{100000};
     std::unique_ptr<vcl::TQtUiServices> services_;
     std::unique_ptr<TProgramWindows> program_;

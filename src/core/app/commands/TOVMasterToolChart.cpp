@@ -23,10 +23,14 @@ IFormChart* TOVMasterTool::ShowOnChart(double ra, double dec)
     }
     if (IFormChart* chart = FormChart()) {
         const bool minimised = chart->IsMinimized();
-        if (ra >= 0 && chart->IsVisible() && !minimised)
+        if (ra >= 0 && chart->IsVisible() && !minimised) {
             chart->CentreOn(ra, dec, kKeepField);
-        else
-            chart->SetOverlayImage(document, true);
+        } else {
+            // A hidden or minimised atlas comes back on the image, not where
+            // it was left.
+            chart->SetOverlayImage(document, ra < 0);
+            if (ra >= 0) chart->CentreOn(ra, dec, kKeepField);
+        }
         chart->Show();
         if (!minimised) return chart;
         chart->RestoreNormal();

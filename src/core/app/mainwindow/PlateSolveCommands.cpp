@@ -10,6 +10,8 @@
 #include "astrometry/StarFiles.h"
 #include "atlas/IFormChartMatch.h"
 #include "base/FileNameHelpers.h"
+#include "base/SexagesimalTexts.h"
+#include "base/image/TAImage.h"
 #include "base/options/TOVOptions.h"
 #include "documents/DocumentResolution.h"
 #include "documents/DocumentWatch.h"
@@ -19,6 +21,7 @@
 #include "ui/MessagePump.h"
 #include "ui/Translate.h"
 #include "vcl/FormFactory.h"
+#include "vcl/Format.h"
 #include "vcl/MessageBoxes.h"
 
 namespace ov {
@@ -50,7 +53,21 @@ TStarFieldSettings FindCenterSettings(const IFormFindCenter& dialog)
     return settings;
 }
 
+// The status line that tells a solve succeeded, and for how long.
+constexpr int32_t kSolvedStatusPanel = 2;
+constexpr int32_t kSolvedStatusMs = 30000;
+
 } // namespace
+
+std::string PlateSolvedText(const TAImage& image)
+{
+    double ra = 0.0;
+    double dec = 0.0;
+    image.CenterCoordinates(false, ra, dec);
+    return Translate("Plate solved") + ":  " + RADecToText(ra, dec) + "   " +
+           vcl::Format("%.3f\"/pixel", {image.PixelScaleArcsec()}) + "   " + Translate("Rotation") +
+           vcl::Format(" %.1f°", {image.NorthAngle()});
+}
 
 bool PlateSolveActiveDocument(bool immediate, const TStarFieldSearch& search)
 {
@@ -92,7 +109,10 @@ bool PlateSolveActiveDocument(bool immediate, const TStarFieldSearch& search)
     document->RedrawView();
     document->NotifyChartWindow();
     document->NotifyHistoryWindows();
-    if (IMainForm* main = ApplicationMainForm()) main->UpdateImageMenus(document);
+    if (IMainForm* main = ApplicationMainForm()) {
+        main->UpdateImageMenus(document);
+        main->ShowStatusMessage(PlateSolvedText(*document->Image), kSolvedStatusPanel, true, kSolvedStatusMs);
+    }
     return true;
 }
 

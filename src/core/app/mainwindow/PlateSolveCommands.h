@@ -25,6 +25,10 @@ using TStarFieldSearch = std::function<bool(TAImage& image, TAstroDocument* docu
 // is reported and the solve still tried. True when a field was found.
 bool PlateSolveActiveDocument(bool immediate, const TStarFieldSearch& search);
 
+// What the status line says after a solve: the image centre's RA and Dec,
+// its scale in arcseconds per pixel and where north lies.
+std::string PlateSolvedText(const TAImage& image);
+
 // Asks for image files with Filter; none (cancelled) when the user chose
 // nothing.
 using TChooseFiles = std::function<std::optional<std::vector<std::string>>(const std::string& filter)>;

@@ -52,6 +52,7 @@ TFormPlugin::TFormPlugin(QWidget* parent) : TForm(parent)
     ButPreview.OnClick = [this](vcl::TComponent*) { ButPreviewClick(); };
     ButRealtime.SetIconName("02_Lock");
     ButRealtime.SetOffX(2);
+    ButRealtime.SetHint("Realtime preview");
     ButRealtime.setGeometry(ScaleByDpi(98), ScaleByDpi(8), ScaleByDpi(30), s26);
     ButRealtime.SetVisible(false);
     ButRealtime.OnClick = [this](vcl::TComponent*) { ButRealtimeClick(); };

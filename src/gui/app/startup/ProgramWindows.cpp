@@ -202,9 +202,10 @@ TProgramWindows::~TProgramWindows()
     while (!shared_.empty())
         shared_.pop_back();
     DestroyScriptWindow();
-    // The dialogs made once and kept (composition, photometry, find stars)
-    // are widgets: gone before the application.
+    // The dialogs made once and kept (composition, photometry, find stars,
+    // plate solve) are widgets: gone before the application.
     vcl::TFormFactory<IFormTric>::Release();
+    vcl::TFormFactory<IFormFindCenter>::Release();
     vcl::TFormFactory<IFormLRGB>::Release();
     vcl::TFormFactory<IFormDemosaic>::Release();
     vcl::TFormFactory<IFormPhotom>::Release();
