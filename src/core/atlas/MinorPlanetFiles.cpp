@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace ov {
@@ -43,7 +44,9 @@ template <size_t N> void SetField(std::array<char, N>& field, std::string_view t
         field[i] = text[start + i];
 }
 
-template <size_t N> void SetFieldFromColumns(std::array<char, N>& field, std::string_view line, int32_t first)
+template <size_t N>
+[[gnu::always_inline]] inline void SetFieldFromColumns(std::array<char, N>& field, std::string_view line,
+                                                       int32_t first)
 {
     for (size_t i = 0; i < N; ++i)
         field[i] = FixedColumn(line, first + static_cast<int32_t>(i));
@@ -130,9 +133,32 @@ bool ReadMagnitudeField(std::string_view line, int32_t first, int32_t width, int
     return true;
 }
 
+// H or G of an MPCORB line at P (5 columns inside the line): "dd.dd" with
+// a blank or, where Signed, a "-" for the first digit, or all blank (0); in
+// hundredths. Read straight from the bytes: every line of the file has them.
+[[gnu::always_inline]] inline bool ReadMpcOrbMagnitude(const char* p, bool isSigned, int32_t& value)
+{
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+    const unsigned d1 = digit(p[1]), d3 = digit(p[3]), d4 = digit(p[4]);
+    if (p[2] == '.' && d1 <= 9 && d3 <= 9 && d4 <= 9) {
+        const auto v = static_cast<int32_t>(d1 * 100 + d3 * 10 + d4);
+        const unsigned d0 = digit(p[0]);
+        if (d0 <= 9) {
+            value = static_cast<int32_t>(d0 * 1000) + v;
+            return true;
+        }
+        if (p[0] != ' ' && !(isSigned && p[0] == '-')) return false;
+        value = p[0] == '-' ? -v : v;
+        return true;
+    }
+    value = 0;
+    return p[0] == ' ' && p[1] == ' ' && p[2] == ' ' && p[3] == ' ' && p[4] == ' ';
+}
+
 // An orbit line cut or garbled where its dots should be: two of the three
 // and the length of an orbit line (header lines are short or dotless).
-bool IsGarbledOrbitLine(std::string_view line, std::initializer_list<int32_t> dotColumns, size_t length)
+[[gnu::noinline]] bool IsGarbledOrbitLine(std::string_view line, std::initializer_list<int32_t> dotColumns,
+                                          size_t length)
 {
     int32_t dots = 0;
     for (const int32_t column : dotColumns)
@@ -161,7 +187,8 @@ double CachedPackedEpoch(std::string_view line, TPackedEpochCache& cache)
 {
     // IsPackedEpoch has seen columns 21 to 25 inside the line.
     const std::string_view packed = line.substr(20, 5);
-    if (!cache.Valid || !std::equal(packed.begin(), packed.end(), cache.Packed.begin())) {
+    if (!cache.Valid || std::memcmp(packed.data(), cache.Packed.data(), 4) != 0 ||
+        packed[4] != cache.Packed[4]) {
         std::copy(packed.begin(), packed.end(), cache.Packed.begin());
         cache.Epoch = ParsePackedDate(packed);
         cache.Valid = true;
@@ -176,6 +203,22 @@ constexpr int32_t kEccentricityOne = 10000000;
 // H up to 40.00: fainter than any asteroid the files list.
 constexpr int32_t kMpcOrbHighestH = 4000;
 
+// The checks of an orbit line whose elements were read whole (so that it
+// reaches column 103): each element's point where the file writes it, the
+// elements within their ranges, H and G of their shape (H and G in
+// hundredths). Kept out of the line's reading, whose code stays as small as
+// the compiler needs to keep its steps inline.
+[[gnu::noinline]] bool AreMpcOrbElementsSound(std::string_view line, int32_t meanAnomaly, int32_t perihelion,
+                                              int32_t node, int32_t inclination, int32_t eccentricity,
+                                              double axis, int32_t& h, int32_t& g)
+{
+    const char* const c = line.data();
+    return c[62] == '.' && c[71] == '.' && c[95] == '.' && meanAnomaly <= 36000000 &&
+           AreOrbitAngles(perihelion, node, inclination, 100000) && eccentricity < kEccentricityOne &&
+           axis > 0.0 && ReadMpcOrbMagnitude(c + 8, false, h) && h <= kMpcOrbHighestH &&
+           ReadMpcOrbMagnitude(c + 14, true, g);
+}
+
 TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpochCache& epochs)
 {
     if (FixedColumn(line, 30) != '.' || FixedColumn(line, 41) != '.' || FixedColumn(line, 52) != '.')
@@ -185,17 +228,13 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
     // with its point where the file writes it, within its range.
     int32_t meanAnomaly = 0, perihelion = 0, node = 0, inclination = 0, eccentricity = 0;
     double axis = 0.0;
-    if (!IsPackedEpoch(line) || FixedColumn(line, 63) != '.' || FixedColumn(line, 72) != '.' ||
-        FixedColumn(line, 96) != '.' || !ReadPointedFixedInt<9, 3>(line, 27, meanAnomaly) ||
+    if (!IsPackedEpoch(line) || !ReadPointedFixedInt<9, 3>(line, 27, meanAnomaly) ||
         !ReadPointedFixedInt<9, 3>(line, 38, perihelion) || !ReadPointedFixedInt<9, 3>(line, 49, node) ||
         !ReadPointedFixedInt<9, 3>(line, 60, inclination) ||
         !ReadPointedFixedInt<9, 1>(line, 71, eccentricity) || !ReadPointedFixedNumber<11, 3>(line, 93, axis))
         return TOrbitLineKind::Malformed;
     int32_t h = 0, g = 0;
-    if (meanAnomaly > 36000000 || !AreOrbitAngles(perihelion, node, inclination, 100000) ||
-        eccentricity >= kEccentricityOne || !(axis > 0.0) ||
-        !ReadMagnitudeField(line, 9, 5, 2, false, 0, h) || h > kMpcOrbHighestH ||
-        !ReadMagnitudeField(line, 15, 5, 2, true, 0, g))
+    if (!AreMpcOrbElementsSound(line, meanAnomaly, perihelion, node, inclination, eccentricity, axis, h, g))
         return TOrbitLineKind::Malformed;
     item = TMPItem();
     const char first = FixedColumn(line, 1);
