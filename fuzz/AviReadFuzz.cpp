@@ -1,7 +1,9 @@
 // The AVI reader (TAvi) and the AVI loader on any bytes, for libFuzzer.
 // Besides what the sanitizers catch, a broken promise stops the run: opening
 // answers 0, -1 or -2, an open video has a frame count and a bitmap of its
-// frame size, and the loader's status is one it may give.
+// frame size or none at all (still 16 x 16), that bitmap is no larger than
+// the file could code (a byte per pixel uncompressed, a bit per 8 x 8 block
+// in Motion JPEG), and the loader's status is one it may give.
 
 #include "FuzzSupport.h"
 
@@ -33,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(avi.IsOpen == (opened == 0));
     if (opened == 0) {
         Check(avi.FrameCount >= 0);
-        if (avi.Width >= 1 && avi.Height >= 1 && avi.Width <= 30000 && avi.Height <= 30000)
-            Check(avi.Bitmap.Width() == avi.Width && avi.Bitmap.Height() == avi.Height);
+        const bool sized = avi.Bitmap.Width() == avi.Width && avi.Bitmap.Height() == avi.Height;
+        Check(sized || (avi.Bitmap.Width() == 16 && avi.Bitmap.Height() == 16));
+        const int64_t pixels = int64_t{avi.Bitmap.Width()} * avi.Bitmap.Height();
+        Check(pixels <= 256 || pixels <= 512 * static_cast<int64_t>(size));
         for (int32_t n = 0; n < 3; ++n)
             Check(!avi.GetFrame(n) || n < avi.FrameCount);
         Check(!avi.GetFrame(-1));

@@ -3,13 +3,19 @@
 // pixel read back as the open dispatcher reads it. Besides what the
 // sanitizers catch, a broken promise stops the run: a read image has sides of
 // at least 1 and a buffer of its rows, its samples lie within its depth, and
-// its text is empty or the program's own.
+// its text is empty or the program's own. The loader then takes the file
+// whole: an image it loads holds finite samples, whatever scale its header
+// gives.
 
 #include "FuzzSupport.h"
 
 #include "base/fits/TFitsStrings.h"
+#include "base/image/TAImage.h"
+#include "base/image/TBWImage.h"
+#include "imagefiles/ImaFiles.h"
 #include "imagefiles/TPNGManager.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -34,9 +40,19 @@ void CheckText(const ov::TPNGManager& png)
 
 } // namespace
 
+void CheckLoadedSamples()
+{
+    ov::TAImage image;
+    ov::LoadPNG(InputPath(), 0, nullptr, image);
+    if ((image.LoadStatus & ov::kStatusLoaded) == 0 || image.Main->Count > (1 << 20)) return;
+    for (int32_t i = 0; i < image.Main->Count; ++i)
+        Check(std::isfinite(image.Main->Data[i]));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!ov::fuzz::WriteInput(InputPath(), data, size)) return 0;
+    CheckLoadedSamples();
 
     ov::TPNGManager png;
     if (png.ReadInfoFile(InputPath())) {

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -77,6 +78,9 @@ bool ReadAstrometryLines(const std::vector<std::string>& lines, TWcsSolution& wc
     } else {
         for (int32_t i = 0; i < static_cast<int32_t>(kLinearValues); ++i)
             *WcsFieldPtr(read, i) = numbers[i];
+        // The reference point is a place in the sky: a declination beyond a
+        // pole is no solution of any image.
+        if (!(std::fabs(read.CRVAL2) <= std::numbers::pi / 2)) return false;
         if (count == kOrder3Values || count == kOrder4Values) {
             const bool order4 = count == kOrder4Values;
             const size_t terms = order4 ? kSipTerms : 10;

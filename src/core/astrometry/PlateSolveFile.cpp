@@ -272,7 +272,11 @@ void TPlateSolveQueryNew::ScanZone(int32_t band, double raMin, double raMax, dou
         running += word & 0x3FFu;
         if (running < g) continue;
         if (running > h) return;
-        const int64_t decUnits = base + ((word >> 10) & 0x7FFFu);
+        // The 15 bits could place a star up to a degree past its band (past
+        // the pole in the last one): such a word is no star of this file.
+        const int64_t decOffset = (word >> 10) & 0x7FFFu;
+        if (decOffset > kPlateSolveDecUnits) continue;
+        const int64_t decUnits = base + decOffset;
         if (decUnits < m || decUnits > r) continue;
         if (code * 0.1 + 4.5 > magLimit) continue;
         if (Len >= kPlateSolveMaxStars) return;

@@ -64,9 +64,12 @@ bool IsStarValueWithin(double value, double low, double high)
 }
 
 // The numbers of a star line fit the fields they fill (the measurements
-// are single precision) and its centroid and peak pixel lie on the image.
+// are single precision), its centroid and peak pixel lie on the image, and
+// its position is in the sky: RA 0..360 and Dec -90..90, or above them for
+// a star without coordinates (written 999 and 99).
 bool IsSoundStarLine(std::span<const double> n, const TAstroDocument& document)
 {
+    if (n[3] < 0.0 || n[4] < -90.0) return false;
     const double maxFloat = std::numeric_limits<float>::max();
     if (!std::all_of(n.begin(), n.end(),
                      [maxFloat](double v) { return IsStarValueWithin(v, -maxFloat, maxFloat); }))

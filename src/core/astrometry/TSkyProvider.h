@@ -149,6 +149,10 @@ public:
     // The catalogue folder with its trailing "/", or empty.
     std::string CatalogDir;
     bool ShowNonStars = false;
+    // Records of the catalogue's files whose position lies outside the sky
+    // (RA outside 0 to below 360 degrees, Dec beyond a pole), counted as the
+    // files are read: a damaged file's records are dropped, never handed out.
+    int32_t DroppedRecords = 0;
 
     // Copies the option values above. The atlas calls Prepare after it.
     virtual void Configure(const TCatalogOptions& options);

@@ -106,11 +106,29 @@ protected:
                     for (size_t r = 0; r < count; ++r)
                         plate.Records[r] =
                             TPlate::TRecord::FromBytes(bytes.data() + r * TPlate::TRecord::kSize);
+                    plate.Dropped = DropRecordsOutsideSky(plate);
+                    DroppedRecords += plate.Dropped;
                     if constexpr (requires { plate.IndexRecords(); }) plate.IndexRecords();
                     return true;
                 },
                 StatusText, failureText);
         }
+    }
+
+    // Drops the records of a cell whose offsets reach past 360 degrees of RA
+    // or past the north pole (the offset fields hold a little more than a
+    // cell); answers how many.
+    template <class TPlate> static int32_t DropRecordsOutsideSky(TPlate& plate)
+    {
+        const double raLimit = (360.0 - plate.RA0) * kCellUnitsPerDegree;
+        const double decLimit = (90.0 - plate.Dec0) * kCellUnitsPerDegree;
+        const auto outside = std::remove_if(plate.Records.begin(), plate.Records.end(), [&](const auto& r) {
+            return !(static_cast<double>(r.RAOffset()) < raLimit &&
+                     static_cast<double>(r.DecOffset()) <= decLimit);
+        });
+        const auto dropped = static_cast<int32_t>(plate.Records.end() - outside);
+        plate.Records.erase(outside, plate.Records.end());
+        return dropped;
     }
 
     // The plate's Dec offset limits of the query box, rounded.

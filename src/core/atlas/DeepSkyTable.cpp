@@ -1,6 +1,7 @@
 #include "atlas/DeepSkyTable.h"
 
 #include "atlas/TableFiles.h"
+#include "platform/FileServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -29,6 +30,7 @@ struct TDeepSkyTableState
     std::vector<TDeepSkyRecord> Records = std::vector<TDeepSkyRecord>(kDeepSkyTableRoom, TDeepSkyRecord{});
     bool Attempted = false;
     bool Loaded = false;
+    int32_t Dropped = 0;
 };
 
 TDeepSkyTableState& DeepSkyTableState()
@@ -51,10 +53,21 @@ bool LoadDeepSkyTable()
     if (state.Attempted) return state.Loaded;
     state.Attempted = true;
     std::fill(state.Records.begin(), state.Records.end(), TDeepSkyRecord{});
-    const int64_t got =
-        ReadTableFile(ProgramDataFile("orvetic6.dat"), state.Records.data(), kDeepSkyFileBytes);
+    // The table is exactly as long as the build wrote it.
+    const std::string path = ProgramDataFile("orvetic6.dat");
+    const int64_t got = path.empty() || platform::FileSizeByName(path) != kDeepSkyFileBytes
+                            ? -1
+                            : ReadTableFile(path, state.Records.data(), kDeepSkyFileBytes);
     state.Loaded = got == kDeepSkyFileBytes;
     if (!state.Loaded) std::fill(state.Records.begin(), state.Records.end(), TDeepSkyRecord{});
+    // An object outside the sky (RA in 1e-6 degree below 360, Dec within the
+    // poles) is no object: its record reads as a number without one.
+    state.Dropped = 0;
+    for (TDeepSkyRecord& r : state.Records)
+        if (r.RA < 0 || r.RA >= 360000000 || r.Dec < -90000000 || r.Dec > 90000000) {
+            r = TDeepSkyRecord{};
+            ++state.Dropped;
+        }
     return state.Loaded;
 }
 
@@ -90,6 +103,11 @@ bool DeepSkyShape(int32_t index, int32_t& major, int32_t& minor, int32_t& pa)
     minor = r->Minor;
     pa = 2 * r->PA;
     return true;
+}
+
+int32_t DeepSkyTableDroppedRecords()
+{
+    return DeepSkyTableState().Dropped;
 }
 
 std::span<const TDeepSkyRecord> DeepSkyRecords()

@@ -44,8 +44,12 @@ inline constexpr int32_t kMessierPleiades = 1;
 extern const std::array<int16_t, kMessierCount> MessierIndex;
 
 // Loads "orvetic6.dat" once per process; true when the whole table was read.
-// A missing or short file leaves the table zero.
+// A missing file, or one of another size than the table's, leaves the table
+// zero; a record whose position lies outside the sky reads as a number
+// without an object.
 bool LoadDeepSkyTable();
+// How many records of the last load lay outside the sky.
+int32_t DeepSkyTableDroppedRecords();
 // Record Index (0 to 13225): RA and Dec in degrees, magnitude (99 when
 // unknown) and kind as stored. False outside the range and for an unused
 // number.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace ov {
@@ -43,7 +44,9 @@ template <size_t N> void SetField(std::array<char, N>& field, std::string_view t
         field[i] = text[start + i];
 }
 
-template <size_t N> void SetFieldFromColumns(std::array<char, N>& field, std::string_view line, int32_t first)
+template <size_t N>
+[[gnu::always_inline]] inline void SetFieldFromColumns(std::array<char, N>& field, std::string_view line,
+                                                       int32_t first)
 {
     for (size_t i = 0; i < N; ++i)
         field[i] = FixedColumn(line, first + static_cast<int32_t>(i));
@@ -81,14 +84,94 @@ bool AreWholeFixedNumbers(std::string_view line, std::initializer_list<TFixedFie
                        [line](const TFixedField& f) { return IsWholeFixedNumber(line, f.First, f.Width); });
 }
 
-// The packed epoch of columns 21 to 25: packed digits 0-9 and A-Z only.
+// The packed epoch of columns 21 to 25: a century letter I to L (1800 to
+// 2199), two digits of the year, a month 1-9 or A-C and a day 1-9 or A-V.
 bool IsPackedEpoch(std::string_view line)
 {
-    for (int32_t column = 21; column <= 25; ++column) {
-        const char c = FixedColumn(line, column);
-        if (!IsAsciiDigit(c) && (c < 'A' || c > 'Z')) return false;
+    const char century = FixedColumn(line, 21);
+    const char month = FixedColumn(line, 24);
+    const char day = FixedColumn(line, 25);
+    return century >= 'I' && century <= 'L' && IsAsciiDigit(FixedColumn(line, 22)) &&
+           IsAsciiDigit(FixedColumn(line, 23)) &&
+           ((month >= '1' && month <= '9') || (month >= 'A' && month <= 'C')) &&
+           ((day >= '1' && day <= '9') || (day >= 'A' && day <= 'V'));
+}
+
+// A magnitude field as the orbit files write it, Width columns with the
+// point at Point of them and a digit on each side ("10.38", " 5.5"), a
+// "-" before the digits where Signed; its value in units of its last
+// decimal. A blank field reads as Blank.
+bool ReadMagnitudeField(std::string_view line, int32_t first, int32_t width, int32_t point, bool isSigned,
+                        int32_t blank, int32_t& value)
+{
+    bool allBlank = true;
+    for (int32_t i = 0; i < width; ++i)
+        allBlank = allBlank && FixedColumn(line, first + i) == ' ';
+    if (allBlank) {
+        value = blank;
+        return true;
     }
+    if (FixedColumn(line, first + point) != '.' || !IsAsciiDigit(FixedColumn(line, first + point - 1)) ||
+        !IsAsciiDigit(FixedColumn(line, first + point + 1)))
+        return false;
+    int32_t v = 0;
+    bool negative = false;
+    bool digits = false;
+    for (int32_t i = 0; i < width; ++i) {
+        const char c = FixedColumn(line, first + i);
+        if (i == point) continue;
+        if (IsAsciiDigit(c)) {
+            v = v * 10 + (c - '0');
+            digits = true;
+        } else if (i < point - 1 && !digits && !negative && (c == ' ' || (isSigned && c == '-'))) {
+            negative = c == '-';
+        } else {
+            return false;
+        }
+    }
+    value = negative ? -v : v;
     return true;
+}
+
+// H or G of an MPCORB line at P (5 columns inside the line): "dd.dd" with
+// a blank or, where Signed, a "-" for the first digit, or all blank (0); in
+// hundredths. Read straight from the bytes: every line of the file has them.
+[[gnu::always_inline]] inline bool ReadMpcOrbMagnitude(const char* p, bool isSigned, int32_t& value)
+{
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+    const unsigned d1 = digit(p[1]), d3 = digit(p[3]), d4 = digit(p[4]);
+    if (p[2] == '.' && d1 <= 9 && d3 <= 9 && d4 <= 9) {
+        const auto v = static_cast<int32_t>(d1 * 100 + d3 * 10 + d4);
+        const unsigned d0 = digit(p[0]);
+        if (d0 <= 9) {
+            value = static_cast<int32_t>(d0 * 1000) + v;
+            return true;
+        }
+        if (p[0] != ' ' && !(isSigned && p[0] == '-')) return false;
+        value = p[0] == '-' ? -v : v;
+        return true;
+    }
+    value = 0;
+    return p[0] == ' ' && p[1] == ' ' && p[2] == ' ' && p[3] == ' ' && p[4] == ' ';
+}
+
+// An orbit line cut or garbled where its dots should be: two of the three
+// and the length of an orbit line (header lines are short or dotless).
+[[gnu::noinline]] bool IsGarbledOrbitLine(std::string_view line, std::initializer_list<int32_t> dotColumns,
+                                          size_t length)
+{
+    int32_t dots = 0;
+    for (const int32_t column : dotColumns)
+        dots += FixedColumn(line, column) == '.' ? 1 : 0;
+    return dots == 2 && line.size() >= length;
+}
+
+// Angles of the elements in units of 1e-5 degree (1e-4 for a comet's):
+// 0 to 360 degrees, an inclination to 180.
+bool AreOrbitAngles(int32_t perihelion, int32_t node, int32_t inclination, int32_t unitsPerDegree)
+{
+    return perihelion <= 360 * unitsPerDegree && node <= 360 * unitsPerDegree &&
+           inclination <= 180 * unitsPerDegree;
 }
 
 // The epoch of the last line: the lines of a file share a few epochs, each
@@ -104,7 +187,8 @@ double CachedPackedEpoch(std::string_view line, TPackedEpochCache& cache)
 {
     // IsPackedEpoch has seen columns 21 to 25 inside the line.
     const std::string_view packed = line.substr(20, 5);
-    if (!cache.Valid || !std::equal(packed.begin(), packed.end(), cache.Packed.begin())) {
+    if (!cache.Valid || std::memcmp(packed.data(), cache.Packed.data(), 4) != 0 ||
+        packed[4] != cache.Packed[4]) {
         std::copy(packed.begin(), packed.end(), cache.Packed.begin());
         cache.Epoch = ParsePackedDate(packed);
         cache.Valid = true;
@@ -112,17 +196,45 @@ double CachedPackedEpoch(std::string_view line, TPackedEpochCache& cache)
     return cache.Epoch;
 }
 
+// The length of an MPCORB orbit line up to its semi-major axis.
+constexpr size_t kMpcOrbAxisEnd = 103;
+// e below 1 in units of 1e-7: an asteroid's orbit is an ellipse.
+constexpr int32_t kEccentricityOne = 10000000;
+// H up to 40.00: fainter than any asteroid the files list.
+constexpr int32_t kMpcOrbHighestH = 4000;
+
+// The checks of an orbit line whose elements were read whole (so that it
+// reaches column 103): each element's point where the file writes it, the
+// elements within their ranges, H and G of their shape (H and G in
+// hundredths). Kept out of the line's reading, whose code stays as small as
+// the compiler needs to keep its steps inline.
+[[gnu::noinline]] bool AreMpcOrbElementsSound(std::string_view line, int32_t meanAnomaly, int32_t perihelion,
+                                              int32_t node, int32_t inclination, int32_t eccentricity,
+                                              double axis, int32_t& h, int32_t& g)
+{
+    const char* const c = line.data();
+    return c[62] == '.' && c[71] == '.' && c[95] == '.' && meanAnomaly <= 36000000 &&
+           AreOrbitAngles(perihelion, node, inclination, 100000) && eccentricity < kEccentricityOne &&
+           axis > 0.0 && ReadMpcOrbMagnitude(c + 8, false, h) && h <= kMpcOrbHighestH &&
+           ReadMpcOrbMagnitude(c + 14, true, g);
+}
+
 TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpochCache& epochs)
 {
     if (FixedColumn(line, 30) != '.' || FixedColumn(line, 41) != '.' || FixedColumn(line, 52) != '.')
-        return TOrbitLineKind::None;
-    // Mean anomaly, perihelion, node, inclination, eccentricity, axis.
+        return IsGarbledOrbitLine(line, {30, 41, 52}, kMpcOrbAxisEnd) ? TOrbitLineKind::Malformed
+                                                                      : TOrbitLineKind::None;
+    // Mean anomaly, perihelion, node, inclination, eccentricity, axis, each
+    // with its point where the file writes it, within its range.
     int32_t meanAnomaly = 0, perihelion = 0, node = 0, inclination = 0, eccentricity = 0;
     double axis = 0.0;
     if (!IsPackedEpoch(line) || !ReadPointedFixedInt<9, 3>(line, 27, meanAnomaly) ||
         !ReadPointedFixedInt<9, 3>(line, 38, perihelion) || !ReadPointedFixedInt<9, 3>(line, 49, node) ||
         !ReadPointedFixedInt<9, 3>(line, 60, inclination) ||
         !ReadPointedFixedInt<9, 1>(line, 71, eccentricity) || !ReadPointedFixedNumber<11, 3>(line, 93, axis))
+        return TOrbitLineKind::Malformed;
+    int32_t h = 0, g = 0;
+    if (!AreMpcOrbElementsSound(line, meanAnomaly, perihelion, node, inclination, eccentricity, axis, h, g))
         return TOrbitLineKind::Malformed;
     item = TMPItem();
     const char first = FixedColumn(line, 1);
@@ -149,9 +261,8 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
             item.Name[static_cast<size_t>(i)] = FixedColumn(line, 176 + i);
     }
 
-    int32_t h = ParsePointedFixedInt<5, 2>(line, 9);
     if (h == 0) h = 2000;
-    const int32_t g = std::max(ParsePointedFixedInt<5, 2>(line, 15), 0);
+    g = std::max(g, 0);
     item.MagParams = static_cast<uint32_t>(h) + (static_cast<uint32_t>(g) << 16) + 16384u;
     item.Epoch = CachedPackedEpoch(line, epochs);
     item.MeanAnomaly = meanAnomaly;
@@ -163,12 +274,28 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
     return TOrbitLineKind::Orbit;
 }
 
+// A comet line reaches past its slope field (the name follows it).
+constexpr size_t kCometSlopeEnd = 101;
+// Comet magnitudes in tenths: H from -9.9 to 30.0, the slope k to 40.0.
+constexpr int32_t kCometHighestH = 300;
+constexpr int32_t kCometHighestSlope = 400;
+
 TOrbitLineKind ParseCometLine(std::string_view line, TMPItem& item)
 {
     if (FixedColumn(line, 25) != '.' || FixedColumn(line, 33) != '.' || FixedColumn(line, 43) != '.')
-        return TOrbitLineKind::None;
-    // Perihelion year, month and day, q, e, perihelion, node, inclination.
-    if (!AreWholeFixedNumbers(line, {{15, 4}, {20, 2}, {23, 7}, {31, 9}, {42, 8}, {52, 8}, {62, 8}, {72, 8}}))
+        return IsGarbledOrbitLine(line, {25, 33, 43}, kCometSlopeEnd) ? TOrbitLineKind::Malformed
+                                                                      : TOrbitLineKind::None;
+    // Perihelion year, month and day, q, e, perihelion, node, inclination;
+    // H and the slope whole, within their ranges, and q above 0.
+    int32_t h = 0, k = 0;
+    if (!AreWholeFixedNumbers(line,
+                              {{15, 4}, {20, 2}, {23, 7}, {31, 9}, {42, 8}, {52, 8}, {62, 8}, {72, 8}}) ||
+        line.size() < kCometSlopeEnd || !ReadMagnitudeField(line, 92, 4, 2, true, 0, h) ||
+        h > kCometHighestH || !ReadMagnitudeField(line, 97, 4, 2, false, 0, k) || k > kCometHighestSlope ||
+        (FixedColumn(line, 101) != ' ' && !IsAsciiDigit(FixedColumn(line, 101))) ||
+        !(ParseFixedNumber(line, 31, 9) > 0.0) ||
+        !AreOrbitAngles(ParseFixedInt(line, 52, 8), ParseFixedInt(line, 62, 8), ParseFixedInt(line, 72, 8),
+                        10000))
         return TOrbitLineKind::Malformed;
     item = TMPItem();
     const bool provisional = FixedColumn(line, 1) == ' ';
@@ -237,6 +364,10 @@ bool ParseUserCometLine(std::string_view line, TMPItem& item)
     std::array<double, 12> v{};
     ParseNumbers(line.substr(close + 1), v, false, false);
     if (v[9] != 2000.0) return false;
+    // Magnitudes within a comet's ranges, as in the comet files.
+    if (!(v[10] >= -9.9 && v[10] <= kCometHighestH / 10.0 && v[11] >= 0.0 &&
+          v[11] <= kCometHighestSlope / 10.0))
+        return false;
 
     item = TMPItem();
     item.Name.fill(' ');
@@ -317,8 +448,11 @@ bool TMinorPlanets::LoadUserComets(const std::string& file)
     Reserve(kCometMinCapacity, 0);
     TMPItem item;
     for (const std::string& line : *lines) {
-        if (!ParseUserCometLine(line, item)) continue;
-        Add(item, kCometGrowth);
+        // Only quoted lines are orbits; the others are the user's notes.
+        if (ParseUserCometLine(line, item))
+            Add(item, kCometGrowth);
+        else if (!line.empty() && line[0] == '"')
+            ++SkippedLines;
     }
     return true;
 }

@@ -191,6 +191,8 @@ template <class TRecordType> class TRecordPlate : public TCatalogPlate
 public:
     using TRecord = TRecordType;
     std::vector<TRecord> Records;
+    // Records of the last load that lay outside the sky and were dropped.
+    int32_t Dropped = 0;
 
     int32_t Count() const { return static_cast<int32_t>(Records.size()); }
 };

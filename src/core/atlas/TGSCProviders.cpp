@@ -57,6 +57,13 @@ bool TOldGSCPlate::Load(const std::string& path)
         const auto* p = reinterpret_cast<const uint8_t*>(&r);
         r = {GetLittleEndian32(p), GetLittleEndian32(p + 4), GetLittleEndian32(p + 8)};
     }
+    // RA in 1e-5 degree below 360, Dec + 90 up to 180: the field widths hold
+    // more, which only a damaged file uses.
+    const auto outside = std::remove_if(Records.begin(), Records.end(), [](const TOldGSCSkyItem& r) {
+        return r.RAField() >= 36000000 || r.DecField() > 18000000;
+    });
+    Dropped = static_cast<int32_t>(Records.end() - outside);
+    Records.erase(outside, Records.end());
     return true;
 }
 
@@ -84,8 +91,14 @@ int32_t TOldGSCProvider::Query(double ra, double dec, double field, double magBr
             const std::string name = OldGSCZoneFileName(ra + w * t, dec + field * u);
             const std::string path = platform::FindFolderFile(CatalogDir, name);
             Cache.Use<TOldGSCPlate>(
-                CatalogDir + name, [&](TOldGSCPlate& plate) { return plate.Load(path); }, StatusText,
-                "GSC " + CatalogDir);
+                CatalogDir + name,
+                [&](TOldGSCPlate& plate) {
+                    plate.Dropped = 0;
+                    const bool loaded = plate.Load(path);
+                    DroppedRecords += plate.Dropped;
+                    return loaded;
+                },
+                StatusText, "GSC " + CatalogDir);
         }
     }
     const TPlateQueryBox box =
@@ -298,11 +311,19 @@ bool TNewGSCPlate::Load(const std::string& path, int32_t region, std::vector<uin
         if (got < 0) return false;
         records = buffer.data();
     }
+    // The region's corner is a place in the sky, and so is every star from it.
+    const double raOrigin = n[4], decOrigin = n[6];
+    if (!(raOrigin >= 0.0 && raOrigin < 360.0 && decOrigin >= -90.0 && decOrigin <= 90.0)) return false;
     Records.resize(static_cast<size_t>(got) / 12);
     DecodeGSCRecords(records, Records.data(), Records.size());
+    const auto outside = std::remove_if(Records.begin(), Records.end(), [&](const TGSCRecord& r) {
+        return !(r.RAOffset * 0.00001 + raOrigin < 360.0 && r.DecOffset * 0.00001 + decOrigin <= 90.0);
+    });
+    Dropped = static_cast<int32_t>(Records.end() - outside);
+    Records.erase(outside, Records.end());
     Region = region;
-    RAOrigin = n[4];
-    DecOrigin = n[6];
+    RAOrigin = raOrigin;
+    DecOrigin = decOrigin;
     return true;
 }
 
@@ -357,7 +378,13 @@ int32_t TNewGSCProvider::Query(double ra, double dec, double field, double magBr
         const std::string name = GSCRegionFile(region);
         const std::string path = platform::FindFolderSubPath(CatalogDir, name);
         Cache.Use<TNewGSCPlate>(
-            CatalogDir + name, [&](TNewGSCPlate& plate) { return plate.Load(path, region, buffer_); },
+            CatalogDir + name,
+            [&](TNewGSCPlate& plate) {
+                plate.Dropped = 0;
+                const bool loaded = plate.Load(path, region, buffer_);
+                DroppedRecords += plate.Dropped;
+                return loaded;
+            },
             StatusText, "GSC " + CatalogDir);
     }
     TPlateQueryBox box = MakePlateQueryBox(*this, ra, dec, field, magBright, magFaint, 100000.0, 100.0);

@@ -1,10 +1,13 @@
 #include "atlas/THDStarCatalog.h"
 
 #include "atlas/TableFiles.h"
+#include "imagefiles/BinaryReads.h"
+#include "platform/FileServices.h"
 #include "vcl/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <memory>
 
 namespace ov {
@@ -21,7 +24,31 @@ std::unique_ptr<THDStarCatalog>& HDStarCatalogSlot()
 
 void THDStarCatalog::Load(const std::string& file)
 {
-    ReadTableRecords(file, kMaxNumber, Records);
+    Records.clear();
+    Count = 0;
+    DroppedRecords = 0;
+    const int64_t size = file.empty() ? -1 : platform::FileSizeByName(file);
+    // More records than HD numbers would be no table of the writer's.
+    constexpr int64_t kMostRecords = int64_t{1} << 20;
+    if (size < kHDTableHeaderBytes || size > kHDTableHeaderBytes + kMostRecords * 8) return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (ReadTableFile(file, bytes.data(), size) != size) return;
+    const int64_t records = GetLittleEndian32(bytes.data() + 8);
+    if (!std::equal(std::begin(kHDTableMark), std::end(kHDTableMark), bytes.begin()) ||
+        GetLittleEndian32(bytes.data() + 4) != kHDTableVersion || size != kHDTableHeaderBytes + records * 8)
+        return;
+    Records.resize(static_cast<size_t>(std::min<int64_t>(records, kMaxNumber)));
+    for (size_t i = 0; i < Records.size(); ++i) {
+        const uint8_t* p = bytes.data() + kHDTableHeaderBytes + 8 * i;
+        THDCompStar star{GetLittleEndian32(p), GetLittleEndian32(p + 4)};
+        // RA below 24 h and Dec within the poles; anything else reads as a
+        // number without a star.
+        if ((star.Word0 & 0xFFFFFF) >= 24 * 36000 || star.Word1 > 180 * 3600) {
+            star = {0, 90 * 3600};
+            ++DroppedRecords;
+        }
+        Records[i] = star;
+    }
     Count = static_cast<int32_t>(Records.size());
 }
 
@@ -34,7 +61,7 @@ bool THDStarCatalog::GetStar(int32_t n, double& ra, double& dec, double& mag) co
     if (starRA == 0.0 && starDec == 0.0) return false;
     ra = starRA;
     dec = starDec;
-    mag = (star.Word0 >> 24) / 10.0;
+    mag = (star.Word0 >> 24) / 10.0 - kHDMagnitudeOffset;
     return true;
 }
 

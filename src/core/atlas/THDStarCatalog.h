@@ -7,11 +7,22 @@
 
 namespace ov {
 
-// One Henry Draper star of "hdraper.dat"; record n - 1 is HD n.
+// "hdraper.dat": a header of 12 bytes (the mark "OVHD", the layout's
+// version and the number of records, little-endian 32-bit words), then the
+// records; record n - 1 is HD n. A file whose mark, version or size is not
+// what the table's writer (scripts/make-catalog-tables) made is refused.
+inline constexpr char kHDTableMark[4] = {'O', 'V', 'H', 'D'};
+// Version 2: magnitudes stored from -2.0 up, so the brightest stars keep theirs.
+inline constexpr uint32_t kHDTableVersion = 2;
+inline constexpr int64_t kHDTableHeaderBytes = 12;
+// The magnitude of a code is code / 10 - 2: -2.0 to 23.5 in steps of 0.1.
+inline constexpr double kHDMagnitudeOffset = 2.0;
+
+// One Henry Draper star of "hdraper.dat".
 struct THDCompStar
 {
-    // Bits 0-23 RA in 1/36000 hour (0.1 second of time), 24-31 magnitude x
-    // 10.
+    // Bits 0-23 RA in 1/36000 hour (0.1 second of time), 24-31 (magnitude
+    // + 2) x 10.
     uint32_t Word0;
     // Dec + 90 in arcseconds.
     uint32_t Word1;
@@ -27,9 +38,13 @@ public:
 
     int32_t Count = 0;
     std::vector<THDCompStar> Records;
+    // Records whose position lay outside the sky: read as numbers without a
+    // star.
+    int32_t DroppedRecords = 0;
 
     // Reads File when it exists (at most kMaxNumber records); a file that
-    // cannot be read whole leaves no stars.
+    // cannot be read whole, or whose header or size is not the writer's,
+    // leaves no stars.
     void Load(const std::string& file);
     // HD N (1 to Count): degrees and magnitude; not found at RA 0 and Dec 0.
     bool GetStar(int32_t n, double& ra, double& dec, double& mag) const;

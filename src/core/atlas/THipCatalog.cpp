@@ -21,7 +21,12 @@ bool THipCatalog::Load()
 {
     if (Attempted) return Count() > 0;
     Attempted = true;
-    return ReadTableRecords(CatalogDataFile("hipparcos.dat"), kMaxNumber, Records) && Count() > 0;
+    if (!ReadTableRecords(CatalogDataFile("hipparcos.dat"), kMaxNumber, Records)) return false;
+    // RA in 1/45000 degree below 360, Dec + 90 up to 180.
+    DroppedRecords = DropTableRecords(Records, [](const TCompHipStar& star) {
+        return star.RA() >= 360 * 45000 || star.Dec() > 180 * 45000;
+    });
+    return Count() > 0;
 }
 
 bool THipCatalog::FindStar(int32_t n, double& ra, double& dec, double& mag)

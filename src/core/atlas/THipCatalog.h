@@ -37,11 +37,13 @@ public:
 
     std::vector<TCompHipStar> Records;
     bool Attempted = false;
+    // Records of the file whose position lay outside the sky, left out.
+    int32_t DroppedRecords = 0;
 
     int32_t Count() const { return static_cast<int32_t>(Records.size()); }
     // Reads the file on the first call (at most as many stars as there are
     // numbers); later calls answer whether it holds stars. A file that could
-    // not be read whole holds none.
+    // not be read whole, or is no whole number of records, holds none.
     bool Load();
     // The first star of Hipparcos number N (1 to 133,333): degrees and
     // magnitude.

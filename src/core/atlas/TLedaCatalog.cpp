@@ -28,6 +28,10 @@ bool TLedaCatalog::Load()
     Loaded = ReadTableRecords(CatalogDataFile("pgc-leda-comp.dat"), kMaxRecords, Records);
     if (!Loaded) return false;
     if (Records.size() > kLedaUnhiddenAbove) Records[kLedaUnhiddenRecord].Word1 &= ~kLedaHiddenBits;
+    // RA in arcseconds below 360 degrees, Dec + 90 up to 180.
+    DroppedRecords = DropTableRecords(Records, [](const TPackedLeda& galaxy) {
+        return galaxy.RA() >= 360 * 3600 || galaxy.Dec() > 180 * 3600;
+    });
     return true;
 }
 

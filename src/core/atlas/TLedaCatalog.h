@@ -44,10 +44,13 @@ public:
     int32_t MarkedIndex = -1;
     bool Loaded = false;
     bool Attempted = false;
+    // Records of the file whose position lay outside the sky, left out.
+    int32_t DroppedRecords = 0;
 
     // Reads the file on the first call (at most kMaxRecords records); true
-    // when it was read whole. A file of more than 100,000 galaxies shows
-    // the galaxy of record 66,766, which the compilation hides.
+    // when it was read whole and is a whole number of records. A file of
+    // more than 100,000 galaxies shows the galaxy of record 66,766, which
+    // the compilation hides.
     bool Load();
     // The first record of PGC N (1 to 4,000,000) and its position in
     // degrees; -1 when none or not loaded.

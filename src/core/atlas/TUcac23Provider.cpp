@@ -85,25 +85,26 @@ bool TUcac23Plate::Load(const TSkyProvider& provider, int32_t zone)
     const int64_t first = ucac2 ? Ucac2FirstNumber(zone) : 0;
     // UCAC2 gives the rate of the RA coordinate, UCAC3 the rate on the sky.
     const TUcacProperMotion motion(!ucac2, UcacZoneMiddle(kUcac23ZoneGrid, zone));
-    ReadZoneRecords(file, recordSize, kUcac23BlockRecords, Records, [&](const uint8_t* b, int32_t i) {
-        TPackedUcac3Item r;
-        r.RA = Int32At(b);
-        r.Mag = GetLittleEndian16(b + 8);
-        double pmRA = 0.0, pmDec = 0.0;
-        if (ucac2) {
-            r.Dec = Int32At(b + 4);
-            r.Number = static_cast<int32_t>(first + i);
-            pmRA = Int32At(b + 20);
-            pmDec = Int32At(b + 24);
-        } else {
-            r.Dec = DecFromSouthPoleDistance(b + 4);
-            r.Number = Int32At(b + 80);
-            pmRA = Int32At(b + 28);
-            pmDec = Int32At(b + 32);
-        }
-        if (moved) motion.Apply(r.RA, r.Dec, pmRA, pmDec, decades);
-        return r;
-    });
+    Dropped =
+        ReadZoneRecords(file, recordSize, kUcac23BlockRecords, Records, [&](const uint8_t* b, int32_t i) {
+            TPackedUcac3Item r;
+            r.RA = Int32At(b);
+            r.Mag = GetLittleEndian16(b + 8);
+            double pmRA = 0.0, pmDec = 0.0;
+            if (ucac2) {
+                r.Dec = Int32At(b + 4);
+                r.Number = static_cast<int32_t>(first + i);
+                pmRA = Int32At(b + 20);
+                pmDec = Int32At(b + 24);
+            } else {
+                r.Dec = DecFromSouthPoleDistance(b + 4);
+                r.Number = Int32At(b + 80);
+                pmRA = Int32At(b + 28);
+                pmDec = Int32At(b + 32);
+            }
+            if (moved && IsMasSkyPosition(r.RA, r.Dec)) motion.Apply(r.RA, r.Dec, pmRA, pmDec, decades);
+            return r;
+        });
     return true;
 }
 

@@ -49,7 +49,7 @@ bool TUcac4Plate::Load(const TSkyProvider& provider, int32_t zone)
     const double decades = (provider.ProperMotionEpoch - 2000.0) / 10.0;
     const int32_t first = zone * 1000000 + 1;
     const TUcacProperMotion motion(true, UcacZoneMiddle(kUcac45ZoneGrid, zone));
-    ReadZoneRecords(file, kUcac4RecordSize, 10000, Records, [&](const uint8_t* b, int32_t i) {
+    Dropped = ReadZoneRecords(file, kUcac4RecordSize, 10000, Records, [&](const uint8_t* b, int32_t i) {
         TPackedUcac4Item r;
         r.RA = Int32At(b);
         r.Dec = DecFromSouthPoleDistance(b + 4);
@@ -62,7 +62,8 @@ bool TUcac4Plate::Load(const TSkyProvider& provider, int32_t zone)
         const uint8_t error = b[band.Error];
         r.MagError = error == 255 ? 0 : error;
         r.Color = Ucac4Color(b);
-        if (moved) motion.Apply(r.RA, r.Dec, Int16At(b + 24), Int16At(b + 26), decades);
+        if (moved && IsMasSkyPosition(r.RA, r.Dec))
+            motion.Apply(r.RA, r.Dec, Int16At(b + 24), Int16At(b + 26), decades);
         return r;
     });
     return true;

@@ -28,14 +28,14 @@ bool TUcac5Plate::Load(const TSkyProvider& provider, int32_t zone)
     const int32_t magOffset = Ucac5BandOffset(provider.BandCode);
     const bool moved = provider.ProperMotionEpoch != 2000.0;
     const TUcacProperMotion motion(true, UcacZoneMiddle(kUcac45ZoneGrid, zone));
-    ReadZoneRecords(file, kUcac5RecordSize, 10000, Records, [&](const uint8_t* b, int32_t) {
+    Dropped = ReadZoneRecords(file, kUcac5RecordSize, 10000, Records, [&](const uint8_t* b, int32_t) {
         TPackedUcac5Item r;
         r.GaiaId = static_cast<int64_t>(GetLittleEndian64(b));
         r.RA = Int32At(b + 24);
         r.Dec = Int32At(b + 28);
         r.Mag = Int16At(b + magOffset);
         if (r.Mag == 0) r.Mag = 30000;
-        if (moved) {
+        if (moved && IsMasSkyPosition(r.RA, r.Dec)) {
             const double meanEpoch = 1997.0 + Int16At(b + 22) * 0.001;
             motion.Apply(r.RA, r.Dec, Int16At(b + 32), Int16At(b + 34),
                          (provider.ProperMotionEpoch - meanEpoch) / 10.0);

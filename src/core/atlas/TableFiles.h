@@ -32,19 +32,31 @@ int64_t ReadTableFile(const std::string& path, void* destination, int64_t maxByt
 
 // The whole records of the file Path, at most MaxRecords of them (a longer
 // file is read only so far). False, with Records empty, when the file is
-// missing or could not be read whole.
+// missing or could not be read whole, or when it is no whole number of
+// records (a table cut short or grown by a part of one is no table the
+// build wrote).
 template <class TRecord>
 bool ReadTableRecords(const std::string& path, int64_t maxRecords, std::vector<TRecord>& records)
 {
     records.clear();
     const int64_t size = path.empty() ? -1 : platform::FileSizeByName(path);
-    if (size < 0) return false;
+    if (size < 0 || size % static_cast<int64_t>(sizeof(TRecord)) != 0) return false;
     const int64_t count = std::min<int64_t>(size / static_cast<int64_t>(sizeof(TRecord)), maxRecords);
     records.resize(static_cast<size_t>(count));
     const int64_t bytes = count * static_cast<int64_t>(sizeof(TRecord));
     if (ReadTableFile(path, records.data(), bytes) == bytes) return true;
     records.clear();
     return false;
+}
+
+// Removes the records for which Outside holds; answers how many.
+template <class TRecord, class TOutside>
+int32_t DropTableRecords(std::vector<TRecord>& records, TOutside&& outside)
+{
+    const auto kept = std::remove_if(records.begin(), records.end(), outside);
+    const auto dropped = static_cast<int32_t>(records.end() - kept);
+    records.erase(kept, records.end());
+    return dropped;
 }
 
 } // namespace ov

@@ -163,26 +163,39 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
+// A position in milliarcseconds that lies in the sky: RA 0 to below a
+// turn, Dec from pole to pole.
+inline bool IsMasSkyPosition(int64_t ra, int64_t dec)
+{
+    return ra >= 0 && ra < kMasPerTurn && dec >= -kMasAtPole && dec <= kMasAtPole;
+}
+
 // Decodes every record of an open zone file into Records with
 // Decode(bytes of one record, record position), BlockRecords at a time; the
-// records a shrinking file no longer holds are dropped.
+// records a shrinking file no longer holds are dropped, and so are those
+// whose decoded position lies outside the sky (a decoder leaves such a
+// position unmoved). Answers how many were outside the sky.
 template <class TRecord, class TDecode>
-void ReadZoneRecords(TZoneFileReader& file, int32_t recordSize, int32_t blockRecords,
-                     std::vector<TRecord>& records, TDecode&& decode)
+int32_t ReadZoneRecords(TZoneFileReader& file, int32_t recordSize, int32_t blockRecords,
+                        std::vector<TRecord>& records, TDecode&& decode)
 {
     records.resize(static_cast<size_t>(file.RecordCount()));
-    size_t done = 0;
+    size_t kept = 0;
+    int32_t read = 0;
     const uint8_t* bytes = nullptr;
-    while (done < records.size()) {
+    while (read < static_cast<int32_t>(records.size())) {
         const int32_t n = file.ReadBlock(blockRecords, bytes);
         if (n == 0) break;
-        for (int32_t i = 0; i < n; ++i)
-            records[done + static_cast<size_t>(i)] =
-                decode(bytes + static_cast<size_t>(i) * static_cast<size_t>(recordSize),
-                       static_cast<int32_t>(done) + i);
-        done += static_cast<size_t>(n);
+        for (int32_t i = 0; i < n; ++i) {
+            const TRecord r =
+                decode(bytes + static_cast<size_t>(i) * static_cast<size_t>(recordSize), read + i);
+            records[kept] = r;
+            kept += IsMasSkyPosition(r.RA, r.Dec) ? 1 : 0;
+        }
+        read += n;
     }
-    records.resize(done);
+    records.resize(kept);
+    return read - static_cast<int32_t>(kept);
 }
 
 #if defined(__SSE2__)
@@ -277,7 +290,13 @@ protected:
             const int32_t zone = zones[static_cast<size_t>(i)];
             Cache.Use<TPlate>(
                 UcacPlateKey(CatalogDir, zone, ProperMotionEpoch),
-                [&](TPlate& plate) { return plate.Load(*this, zone); }, StatusText, failureText(zone));
+                [&](TPlate& plate) {
+                    plate.Dropped = 0;
+                    const bool loaded = plate.Load(*this, zone);
+                    DroppedRecords += plate.Dropped;
+                    return loaded;
+                },
+                StatusText, failureText(zone));
         }
         TRefWriter writer(this, refs, lastIndex, start, maxCount);
         return Cache.Scan<TPlate>(writer, [&](const TPlate& plate, int32_t base, TRefWriter& w) {

@@ -68,7 +68,7 @@ bool AreSexagesimalParts(std::span<const double> numbers)
 // 60, and stay within 24 h and 90 degrees.
 bool ReadTargetPosition(std::string_view text, double& ra, double& dec)
 {
-    if (text.empty() || text[0] == '-') return false;
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     size_t signAt = std::string_view::npos;
     for (size_t i = 1; i < text.size(); ++i) {
         const char c = text[i];

@@ -82,6 +82,24 @@ std::string SeqJoin(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+// A line of another kind of file: control characters (a tab aside) that
+// no text editor writes into a sequence.
+bool HasControlCharacters(std::string_view line)
+{
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+}
+
+// A line the sequencer reads or writes: a comment or title (";"), a repeat
+// or script line, a row (eight numbers or more) or a repeat of two numbers.
+bool IsSequenceLine(std::string_view line, int32_t numbers)
+{
+    return line.starts_with(';') || line.find("<script>") != std::string_view::npos ||
+           line.find("<repeat>") != std::string_view::npos || numbers >= 8 || numbers == 2;
+}
+
 } // namespace
 
 TSequencerModel::TSequencerModel()
@@ -256,6 +274,16 @@ TSequenceLoad TSequencerModel::LoadFromLines(const std::vector<std::string>& lin
 {
     const auto lineCount = static_cast<int32_t>(lines.size());
     if (lineCount < kSeqMinFileLines || lineCount > kSeqMaxFileLines) return TSequenceLoad::BadLength;
+    // Any other file of a few lines would read as a sequence of whatever
+    // numbers it holds: it is refused before a row changes.
+    bool anySequenceLine = false;
+    for (const std::string& line : lines) {
+        if (HasControlCharacters(line)) return TSequenceLoad::NotASequence;
+        std::array<double, kSeqLineNumbers> x{};
+        anySequenceLine =
+            anySequenceLine || IsSequenceLine(line, ReadSequenceLineNumbers(line, std::span<double>(x)));
+    }
+    if (!anySequenceLine) return TSequenceLoad::NotASequence;
     bool olderLayout = false;
     bool scriptRead = false;
     bool wantsExtended = false;

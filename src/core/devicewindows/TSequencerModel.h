@@ -31,6 +31,10 @@ enum class TSequenceLoad : uint8_t
 {
     Missing,   // no such file: nothing changed
     BadLength, // fewer than 2 or more than 40 lines: nothing changed (the caller beeps)
+    // Control characters in a line, or no line the sequencer reads or
+    // writes (comment, row, repeat, script): another kind of file, nothing
+    // changed.
+    NotASequence,
     Loaded
 };
 

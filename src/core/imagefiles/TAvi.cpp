@@ -154,6 +154,56 @@ struct TDibFormat
     }
 };
 
+// Where a Motion JPEG frame's picture size is looked for: the markers before
+// its frame header are short, so this much of a frame holds it.
+constexpr size_t kJpegHeaderSearchBytes = size_t{1} << 20;
+
+// The picture size of the JPEG frame header (SOF0..SOF15 but DHT, JPG and
+// DAC) of Bytes; false when no frame header comes before the scan or the
+// bytes end.
+bool JpegFrameSize(const uint8_t* bytes, size_t size, int64_t& width, int64_t& height)
+{
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (bytes[pos] != 0xFF) return false;
+        const uint8_t marker = bytes[pos + 1];
+        if (marker == 0xFF) {
+            ++pos; // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;
+        const size_t length = GetBigEndian16(bytes + pos + 2);
+        if (length < 2) return false;
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            if (length < 7 || pos + 9 > size) return false;
+            height = GetBigEndian16(bytes + pos + 5);
+            width = GetBigEndian16(bytes + pos + 7);
+            return true;
+        }
+        pos += 2 + length;
+    }
+    return false;
+}
+
+// A JPEG frame of Bytes that pictures Width x Height: its header says that
+// size, and it is long enough to code it (every 8 x 8 block of a picture
+// costs at least one bit, however flat it is). A frame header that promises
+// more is refused before a decoder reserves the picture.
+bool JpegFrameFits(const uint8_t* bytes, size_t size, int64_t width, int64_t height)
+{
+    int64_t w = 0, h = 0;
+    if (!JpegFrameSize(bytes, size, w, h) || w != width || h != height) return false;
+    const int64_t blocks = (width + 7) / 8 * ((height + 7) / 8);
+    return static_cast<int64_t>(size) * 8 >= blocks;
+}
+
 uint8_t ClampAviByte(int32_t v)
 {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
@@ -208,15 +258,39 @@ int8_t TAvi::Open(const std::string& fileName)
         Close();
         return -2;
     }
+    // The main header and the stream's format describe one frame; a file
+    // whose two disagree cannot say which to believe. (A size beyond the
+    // limit is the loader's to report.)
+    const TDibFormat f(format_);
+    const bool usable =
+        Width >= 1 && Height >= 1 && Width <= TAImage::kMaxSide && Height <= TAImage::kMaxSide;
+    if (usable && (Width != f.AbsWidth() || Height != f.AbsHeight())) {
+        Close();
+        return -1;
+    }
     // The frame bitmap is made only when the file can hold a whole frame; a
     // header that promises more leaves no frame to decode.
-    const TDibFormat f(format_);
-    if (Width >= 1 && Height >= 1 && Width <= TAImage::kMaxSide && Height <= TAImage::kMaxSide &&
-        FileHolds(fileSize_, 0, f.RawFrameBytes()))
+    if (usable && FileHolds(fileSize_, 0, f.RawFrameBytes()) && FirstFrameFits())
         Bitmap.SetSize(Width, Height);
     FrameCount = static_cast<int32_t>(frames_.size());
     IsOpen = true;
     return 0;
+}
+
+bool TAvi::FirstFrameFits()
+{
+    const TDibFormat f(format_);
+    if (f.Kind() != TAviFrameKind::Jpeg) return true;
+    // A Motion JPEG frame's size is its picture's: the first frame's header
+    // must give the stream's size before a bitmap of that size is made.
+    const auto first =
+        std::find_if(frames_.begin(), frames_.end(), [](const TFrameChunk& c) { return c.Size > 0; });
+    if (first == frames_.end()) return false;
+    chunk_.resize(std::min<size_t>(first->Size, kJpegHeaderSearchBytes));
+    if (!ReadExactAt(file_.get(), first->Offset, chunk_.data(), chunk_.size())) return false;
+    int64_t w = 0, h = 0;
+    return JpegFrameSize(chunk_.data(), chunk_.size(), w, h) && w == f.AbsWidth() && h == f.AbsHeight() &&
+           static_cast<int64_t>(first->Size) * 8 >= (w + 7) / 8 * ((h + 7) / 8);
 }
 
 bool TAvi::ReadRiff(int64_t start, int64_t end, bool first)
@@ -471,9 +545,13 @@ bool TAvi::DecodeJpeg(const TFrameChunk& frame)
 {
     std::string bytes(frame.Size, '\0');
     if (!ReadExactAt(file_.get(), frame.Offset, bytes.data(), bytes.size())) return false;
-    const std::unique_ptr<vcl::TBitmap> picture = JpegDecodeBitmap(bytes);
-    // A picture of another size than the stream's is no frame of it.
+    // A picture of another size than the stream's is no frame of it: told by
+    // its header before it is decoded.
     const TDibFormat f(format_);
+    if (!JpegFrameFits(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), f.AbsWidth(),
+                       f.AbsHeight()))
+        return false;
+    const std::unique_ptr<vcl::TBitmap> picture = JpegDecodeBitmap(bytes);
     if (!picture || picture->Width() != f.AbsWidth() || picture->Height() != f.AbsHeight()) return false;
     const int32_t rows = std::min(picture->Height(), Bitmap.Height());
     const int32_t columns = std::min(picture->Width(), Bitmap.Width());

@@ -43,7 +43,8 @@ public:
     // Frames of the video stream; 0 until a file is open.
     int32_t FrameCount = 0;
     // The last decoded frame: 16 x 16 at first, the frame size once a file
-    // of a usable size (1..30,000 a side) that can hold a whole frame is open.
+    // of a usable size (1..30,000 a side) that can hold a whole frame is open
+    // (for Motion JPEG: whose first frame's header gives that size).
     vcl::TBitmap Bitmap{16, 16, vcl::TPixelFormat::pf24bit};
     // The open file; at first a text that names no file.
     std::string FileName = "\\/";
@@ -52,7 +53,9 @@ public:
     int32_t FirstFrame = 0;
 
     // 0 when opened; -1 when the file, its main header or a video stream
-    // cannot be had; -2 when the stream's frames cannot be decoded.
+    // cannot be had, or when the main header's frame size (within 1..30,000)
+    // is not the stream format's; -2 when the stream's frames cannot be
+    // decoded.
     int8_t Open(const std::string& fileName);
     // Closes an open file.
     void Close();
@@ -75,6 +78,9 @@ private:
     void ReadList(int64_t start, int64_t end, uint32_t listType, int32_t depth);
     void ReadStreamList(int64_t start, int64_t end);
     bool CanDecode() const;
+    // The first frame can be decoded at the stream's size as far as its
+    // header tells (a Motion JPEG frame's picture size); true for other kinds.
+    bool FirstFrameFits();
     bool DecodeInto(const uint8_t* pixels, size_t available);
     bool DecodeYuv(const uint8_t* pixels, size_t available);
     bool DecodeJpeg(const TFrameChunk& frame);

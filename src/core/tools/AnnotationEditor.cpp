@@ -8,7 +8,9 @@
 #include "tools/IOVMasterAnnotations.h"
 #include "ui/CommandSlot.h"
 #include "ui/Translate.h"
+#include "vcl/MessageBoxes.h"
 #include "vcl/Rounding.h"
+#include "vcl/TextHelpers.h"
 
 #include <cmath>
 #include <numbers>
@@ -355,14 +357,22 @@ bool TAnnotationEditor::OpenFile(TAstroDocument* document, const std::string& pa
     if (document == nullptr) return true;
     const bool keep = annedit::FileKeepsCoordinates((*lines)[0]);
     TAnnotation* last = nullptr;
+    SkippedLines = 0;
     for (size_t i = 1; i < lines->size(); ++i) {
         auto annotation = std::make_unique<TAnnotation>();
-        if (!annotation->FromText((*lines)[i])) continue;
+        if (!annotation->FromText((*lines)[i])) {
+            if (!TrimText((*lines)[i]).empty()) ++SkippedLines;
+            continue;
+        }
         if (last == nullptr) undelete_->Clear();
         last = &AppendAnnotation(*document, std::move(annotation), !keep);
     }
     // The display and the editor follow once, with the last one read selected.
     if (last != nullptr) ShowAddedAnnotation(*document, *last);
+    // Lines that are no annotations are not guessed at, and the user learns of them.
+    if (SkippedLines > 0)
+        vcl::ShowWarningBox(Translate("Warning"),
+                            path + ": " + std::to_string(SkippedLines) + " malformed lines skipped");
     return true;
 }
 

@@ -137,8 +137,11 @@ public:
     void Flip(TAstroDocument& document, bool horizontal);
     void MoveAll(TAstroDocument& document, int32_t dx, int32_t dy);
     // Reads an annotation file into Document; false when it cannot be read
-    // or holds no more than its header.
+    // or holds no more than its header. Lines that are no annotations are
+    // counted in SkippedLines and, when there are any, a warning box says
+    // how many.
     bool OpenFile(TAstroDocument* document, const std::string& path);
+    int32_t SkippedLines = 0;
     // Writes every annotation (All) or A; false when the file cannot be written.
     bool SaveFile(const TAstroDocument& document, const std::string& path, bool all) const;
     void DocumentClosed(const TAstroDocument* document);

@@ -2,6 +2,7 @@
 
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
+#include "platform/FileServices.h"
 #include "platform/ReplacingFile.h"
 #include "vcl/EOrvetica.h"
 #include "vcl/Format.h"
@@ -10,7 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace ov {
@@ -19,7 +21,9 @@ namespace {
 
 // A transfer-function file holds under a hundred bytes; reading no more than
 // this keeps a wrong file of any size cheap to refuse.
-constexpr std::streamsize kTransferFileReadLimit = 4096;
+constexpr size_t kTransferFileReadLimit = 4096;
+// The user curve's text: four points of two three-digit numbers.
+constexpr size_t kCurveTextDigits = 24;
 // Values of the histogram text: ADU 0 .. 1,000,000.
 constexpr int32_t kHistogramTextLastAdu = 1000000;
 
@@ -52,6 +56,18 @@ bool NextTransferNumber(std::string_view& line, double& value)
     if (ec != std::errc()) return false;
     line.remove_prefix(static_cast<size_t>(end - line.data()));
     return line.empty() || line.front() == ' ' || line.front() == '\t';
+}
+
+// A level that single precision holds: a larger one would become infinite.
+bool IsSingleLevel(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool IsCurveText(std::string_view text)
+{
+    return text.size() == kCurveTextDigits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsStorableTransferType(int32_t type)
@@ -132,11 +148,11 @@ void ClearHistogramArrays(std::span<uint32_t> main, std::span<uint32_t> red, std
 
 bool LoadTransferFunction(const std::string& fileName, TTransferFunction& result)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EOrvetica("Cannot open file " + fileName);
-    std::string text(static_cast<size_t>(kTransferFileReadLimit), '\0');
-    in.read(text.data(), kTransferFileReadLimit);
-    text.resize(static_cast<size_t>(in.gcount()));
+    // Only a regular file: a pipe or a device named like one would block.
+    const platform::TFilePtr in = platform::OpenRegularFileStream(fileName);
+    if (in == nullptr) throw EOrvetica("Cannot open file " + fileName);
+    std::string text(kTransferFileReadLimit, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in.get()));
 
     size_t pos = 0;
     std::string_view line;
@@ -145,14 +161,15 @@ bool LoadTransferFunction(const std::string& fileName, TTransferFunction& result
     double low = 0, high = 0, type = 0;
     if (!NextTransferNumber(line, low) || !NextTransferNumber(line, high) || !NextTransferNumber(line, type))
         return false;
+    if (!IsSingleLevel(low) || !IsSingleLevel(high) || !IsSingleLevel(type)) return false;
     TTransferFunction read;
     read.Low = static_cast<float>(low);
     read.High = static_cast<float>(high);
     read.Type = static_cast<float>(type);
-    if (!std::isfinite(read.Low) || !std::isfinite(read.High) || !std::isfinite(read.Type)) return false;
     if (!IsStorableTransferType(RoundClamped(read.Type))) return false;
     if (read.Type == static_cast<float>(kUserCurveKind)) {
-        if (!NextTransferLine(text, pos, line)) return false;
+        // A curve of another shape would silently become the default one.
+        if (!NextTransferLine(text, pos, line) || !IsCurveText(line)) return false;
         read.Curve = std::string(line);
     }
     result = std::move(read);

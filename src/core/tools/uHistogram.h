@@ -68,10 +68,12 @@ struct TTransferFunction
 
 // Reads a transfer-function file: line 1 skipped, line 2 low, high and type,
 // line 3 the curve text when the type is 1002. False, with Result
-// untouched, for any read error, for levels that are not finite numbers and
-// for a type whose rounded value is neither a curve kind (-20..20) nor an
-// equalisation or user curve (1000..1004): such a stretch could not be shown
-// or applied. Raises EOrvetica when the file cannot be opened.
+// untouched, for any read error, for levels that are not finite numbers in
+// single precision, for a type whose rounded value is neither a curve kind
+// (-20..20) nor an equalisation or user curve (1000..1004), and for a user
+// curve that is not 24 digits: such a stretch could not be shown or applied
+// as the file has it. Raises EOrvetica when the file cannot be opened or is
+// no regular file.
 bool LoadTransferFunction(const std::string& fileName, TTransferFunction& result);
 // Writes the two lines (three for type 1002) with CR LF, numbers as
 // "%.7g %.7g %d" with "." always. The old file stays whole unless every byte

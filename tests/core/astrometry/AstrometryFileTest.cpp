@@ -224,6 +224,9 @@ TEST(AstrometryFile, HostileFilesAreRefusedAndChangeNothing)
         NumberLines({1.0, 0.5, 100, 200, 0, 0, 0, 0}),                          // singular CD
         NumberLines({1.0, 0.5, 100, 200, 1e-300, 0, 0, 1e-300}),                // no finite inverse
         {"Orvetica astrometric", "1", "0.5", "0", "0", "0.1", "0", "0", "0.1"}, // singular plate
+        NumberLines({1.0, 100, 100, 200, -1e-5, 0, 0, 1e-5}),                   // Dec 100 rad
+        NumberLines({1.0, 1e39, 100, 200, -1e-5, 0, 0, 1e-5}),                  // Dec 1e39 rad
+        NumberLines({1.0, -1.5708, 100, 200, -1e-5, 0, 0, 1e-5}),               // just past the pole
     };
     TWcsSolution before = CameraSolution(true, false);
     for (size_t i = 0; i < refused.size(); ++i) {

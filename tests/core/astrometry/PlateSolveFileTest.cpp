@@ -308,6 +308,45 @@ TEST(PlateSolveFile, WriterUsesRunningRAWordsAndEndsEveryBand)
     EXPECT_NEAR(mag, 16.9, 1e-9);
 }
 
+// The 15 bits of a star's declination hold up to 32,767 units, more than
+// the 32,000 of its one-degree band: a word beyond its band (past the pole
+// in the last one) is no star of the file and never comes out of a query.
+TEST(PlateSolveFile, StarWordsBeyondTheirBandAreNotStars)
+{
+    const struct
+    {
+        double Dec;
+        uint32_t Offset;
+    } cases[] = {{89.95, 0x7FFF}, {89.95, 32001}, {20.5, 32500}};
+    for (const auto& c : cases) {
+        const std::vector<TCatalogStar> stars{{100.0, c.Dec, 9.0}};
+        std::vector<uint32_t> words = PlateSolveFileWords(stars);
+        const auto star =
+            std::find_if(words.begin(), words.end(), [](uint32_t w) { return (w >> 25) < 125; });
+        ASSERT_NE(star, words.end());
+        *star = (*star & ~(0x7FFFu << 10)) | c.Offset << 10;
+        TPlateSolveFile file;
+        file.LoadWords(words);
+        auto q = std::make_unique<TPlateSolveQueryNew>(file);
+        q->Query(100, 100.0, std::floor(c.Dec) + 0.5, 2.0, 3.0);
+        EXPECT_EQ(q->Len, 0) << c.Dec << " " << c.Offset;
+    }
+    // The band's top edge itself is a star's place.
+    const std::vector<TCatalogStar> stars{{100.0, 20.5, 9.0}};
+    std::vector<uint32_t> words = PlateSolveFileWords(stars);
+    const auto star = std::find_if(words.begin(), words.end(), [](uint32_t w) { return (w >> 25) < 125; });
+    ASSERT_NE(star, words.end());
+    *star = (*star & ~(0x7FFFu << 10)) | 32000u << 10;
+    TPlateSolveFile file;
+    file.LoadWords(words);
+    auto q = std::make_unique<TPlateSolveQueryNew>(file);
+    q->Query(100, 100.0, 20.5, 2.0, 3.0);
+    ASSERT_EQ(q->Len, 1);
+    double ra, dec, mag;
+    ASSERT_TRUE(q->GetStar(0, ra, dec, mag));
+    EXPECT_NEAR(dec, 21.0, 1e-9);
+}
+
 TEST(PlateSolveFile, QueryCutsToTheCountAndHoldsAtMost20001Stars)
 {
     std::vector<TCatalogStar> stars;

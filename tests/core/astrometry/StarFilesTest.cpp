@@ -238,6 +238,32 @@ TEST_F(StarFiles, LinesWithTooManyOrImpossibleNumbersEndTheReading)
     EXPECT_EQ(doc->Stars.Count(), 1);
 }
 
+// A star line whose position is no place in the sky, other than the
+// markers of a star without coordinates, ends the reading as an impossible
+// number does.
+TEST_F(StarFiles, StarLinesOutsideTheSkyEndTheReading)
+{
+    auto doc = MakeDocument(200, 150);
+    const std::string good = StarFileLine(FullStar());
+    const struct
+    {
+        double RA, Dec;
+    } places[] = {{-500.0, -1000.0}, {-0.5, 10.0}, {10.0, -90.5}, {10.0, -1000.0}};
+    for (const auto& p : places) {
+        TStarItem star = FullStar();
+        star.RA = p.RA;
+        star.Dec = p.Dec;
+        star.HasRADec = true;
+        const std::string line = StarFileLine(star);
+        SCOPED_TRACE(line);
+        Ui.Boxes.clear();
+        doc->Stars.Clear();
+        EXPECT_FALSE(LoadStarFile(doc.get(), "", {kStarFileTitle, kStarFileHeader, good, line, good}));
+        EXPECT_EQ(doc->Stars.Count(), 1);
+        EXPECT_TRUE(BoxShown("Error", "Incompatible file format"));
+    }
+}
+
 TEST_F(StarFiles, CoordinateLinesOutsideTheSkyOrWithTooManyNumbersAreRefused)
 {
     auto doc = SolvedDocument(150.0, 20.0);

@@ -161,6 +161,43 @@ TEST(CompressedCells, GaiaScanStopsAtTheFirstFainterStarInside)
     EXPECT_EQ(QueryItems(provider, 30.1, 10.1, 0.5, -99.0, 13.0).size(), 4u);
 }
 
+// The offset fields reach a little past their cell: records of the last
+// column past RA 360 and of the top row past the pole are dropped and
+// counted, in both kinds of cell.
+TEST(CompressedCells, RecordsOutsideTheSkyAreDroppedAndCounted)
+{
+    const std::vector<TRealStar> stars = {{359.9, 88.0, 9.0}, {360.1, 88.0, 9.5}, {350.0, 90.02, 10.0}};
+    for (const bool gaia : {false, true}) {
+        TTempFolder folder;
+        const std::string prefix = gaia ? "g" : "z";
+        for (int32_t row = 58; row <= 59; ++row)
+            for (int32_t column = 0; column < 30; ++column)
+                WriteBytes(folder / CellName(prefix, row, column), "");
+        std::string bytes;
+        for (const TRealStar& s : stars)
+            bytes += gaia ? PackedGaiaRecord(s, std::llround(s.Mag * 1000.0), 0) : CompactUcac4Record(s);
+        WriteBytes(folder / CellName(prefix, 59, 29), bytes);
+        std::unique_ptr<TSkyProvider> provider;
+        if (gaia)
+            provider = std::make_unique<TGaiaCompProvider>();
+        else
+            provider = std::make_unique<TUcac4CompProvider>();
+        OpenOn(*provider, folder.Path());
+        for (const auto& [ra, dec] :
+             {std::pair{359.95, 88.0}, std::pair{0.05, 88.0}, std::pair{10.0, 89.8}}) {
+            const std::vector<TSkyItem> items = QueryItems(*provider, ra, dec, 0.4);
+            for (const TSkyItem& item : items) {
+                EXPECT_LT(item.RA, 360.0) << gaia << " " << ra << " " << dec;
+                EXPECT_LE(item.Dec, 90.0) << gaia << " " << ra << " " << dec;
+            }
+        }
+        const std::vector<TSkyItem> items = QueryItems(*provider, 359.95, 88.0, 0.4);
+        ASSERT_EQ(items.size(), 1u) << gaia;
+        EXPECT_NEAR(items[0].RA, 359.9, 1e-4);
+        EXPECT_EQ(provider->DroppedRecords, 2) << gaia;
+    }
+}
+
 // In the second layout stored magnitudes above 0 read 1.2 mag fainter; 0
 // stays 0.
 TEST(CompressedCells, GaiaSecondLayoutAddsOnePointTwo)

@@ -9,6 +9,7 @@
 
 namespace ov::test::deep_sky_table {
 
+using sky_tables::LedaRecord;
 using sky_tables::TSkyTablesTest;
 
 class TDeepSkyTableTest : public TSkyTablesTest
@@ -70,6 +71,50 @@ TEST_F(TDeepSkyTableTest, MissingOrShortTableStaysEmpty)
     EXPECT_FALSE(LoadDeepSkyTable());
     EXPECT_FALSE(GetDeepSkyObject(0, ra, dec, mag, kind))
         << "a table that could not be filled has no objects";
+}
+
+// A table longer than the build wrote is refused whole; objects placed
+// outside the sky in a table of the right size are no objects.
+TEST_F(TDeepSkyTableTest, TablesOfAnotherSizeOrObjectsOutsideTheSky)
+{
+    std::vector<TDeepSkyRecord> records(kDeepSkyRecordCount + 1,
+                                        TDeepSkyRecord{1000000, 2000000, 10, 10, 0, 5, 0x35});
+    WriteProgramFile("orvetic6.dat", records);
+    EXPECT_FALSE(LoadDeepSkyTable());
+
+    records.resize(kDeepSkyRecordCount);
+    records[1] = {1000000, 96000000, 10, 10, 0, 5, 0x35};  // Dec 96 degrees
+    records[2] = {361000000, 2000000, 10, 10, 0, 5, 0x35}; // RA 361 degrees
+    records[3] = {-5000000, 2000000, 10, 10, 0, 5, 0x35};  // RA below 0
+    ResetDeepSkyTable();
+    WriteProgramFile("orvetic6.dat", records);
+    ASSERT_TRUE(LoadDeepSkyTable());
+    double ra, dec, mag;
+    int32_t kind;
+    EXPECT_TRUE(GetDeepSkyObject(0, ra, dec, mag, kind));
+    for (const int32_t index : {1, 2, 3})
+        EXPECT_FALSE(GetDeepSkyObject(index, ra, dec, mag, kind)) << index;
+    EXPECT_EQ(DeepSkyTableDroppedRecords(), 3);
+}
+
+// The PGC table: one cut inside a record is refused; galaxies outside the
+// sky are left out and counted.
+TEST_F(TDeepSkyTableTest, PgcTablesCutShortOrOutsideTheSky)
+{
+    std::vector<TPackedLeda> galaxies{LedaRecord(1, 50.0, 10.0, 10), LedaRecord(2, 50.0, 96.0, 10),
+                                      LedaRecord(3, 500.0, 10.0, 10)};
+    const std::string bytes(reinterpret_cast<const char*>(galaxies.data()),
+                            galaxies.size() * sizeof(TPackedLeda));
+    WriteProgramFile("Catalog/pgc-leda-comp.dat", bytes.substr(0, bytes.size() - 4));
+    double ra = 0, dec = 0;
+    EXPECT_EQ(FindPGC(1, ra, dec), -1);
+
+    ResetLedaCatalog();
+    WriteProgramFile("Catalog/pgc-leda-comp.dat", galaxies);
+    EXPECT_EQ(FindPGC(1, ra, dec), 0);
+    EXPECT_EQ(FindPGC(2, ra, dec), -1);
+    EXPECT_EQ(FindPGC(3, ra, dec), -1);
+    EXPECT_EQ(LedaCatalog().DroppedRecords, 2);
 }
 
 TEST_F(TDeepSkyTableTest, RecordsPositionsMarksAndRange)

@@ -297,6 +297,63 @@ TEST_F(GSCProviders, RegionFilesAndTheirFaults)
     EXPECT_FALSE(none.Open());
 }
 
+// Records whose position lies outside the sky are dropped and counted in
+// both layouts; a region whose corner is no place in the sky is refused.
+TEST_F(GSCProviders, RecordsOutsideTheSkyAreDroppedAndCounted)
+{
+    // Old layout: RA up to 620 degrees and Dec past the pole fit the fields.
+    catalogs::WriteBytes(folder / "N8230_00.cat", OldRecord({10.0, 89.5, 9.0, 0, 0}, 0) +
+                                                      OldRecord({620.0, 89.5, 9.0, 0, 0}, 0) +
+                                                      OldRecord({20.0, 90.3, 9.0, 0, 0}, 0));
+    catalogs::WriteBytes(folder / "N8230_01.cat", "");
+    TOldGSCProvider old;
+    ASSERT_TRUE(old.Open());
+    old.Configure(catalogs::CatalogOptionsFor(folder.Path()));
+    std::vector<TSkyItem> items = catalogs::QueryItems(old, 10.0, 89.8, 1.0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NEAR(items[0].Dec, 89.5, 1e-9);
+    EXPECT_EQ(old.DroppedRecords, 2);
+
+    // New layout: one region near the pole.
+    std::string index(kGSCRegionIndexBytes, '\0');
+    for (int32_t r = 1; r < kGSCRegions; ++r)
+        catalogs::PutI16(index, static_cast<size_t>(r) * 4 + 2, -9000);
+    catalogs::PutI16(index, 0, std::llround(10.0 / 0.015));
+    catalogs::PutI16(index, 2, std::llround(89.0 / 0.01));
+    catalogs::WriteBytes(program / "orvetic9.dat", index);
+    mkdir((folder / "N0000").c_str(), 0755);
+    const std::string path = folder / "N0000/0001.GSC";
+    const std::string records = NewRecord(1, Units5(1.0), Units5(0.5), 900, 0) + // Dec 89.0
+                                NewRecord(2, Units5(1.5), Units5(1.8), 900, 0) + // Dec 90.3
+                                NewRecord(3, Units5(41.0), Units5(0.6), 900, 0); // 41 degrees east
+    catalogs::WriteBytes(path, RegionFile(9.0, 88.5, records));
+    TNewGSCProvider fresh;
+    ASSERT_TRUE(fresh.Open());
+    fresh.Configure(catalogs::CatalogOptionsFor(folder.Path()));
+    items = catalogs::QueryItems(fresh, 10.0, 89.5, 1.0);
+    ASSERT_EQ(items.size(), 2u);
+    for (const TSkyItem& item : items)
+        EXPECT_LE(item.Dec, 90.0);
+    EXPECT_EQ(fresh.DroppedRecords, 1);
+
+    catalogs::WriteBytes(path, RegionFile(330.0, 88.5, records));
+    TNewGSCProvider east;
+    ASSERT_TRUE(east.Open());
+    east.Configure(catalogs::CatalogOptionsFor(folder.Path()));
+    catalogs::QueryItems(east, 10.0, 89.5, 1.0);
+    EXPECT_EQ(east.DroppedRecords, 2) << "RA 371 and Dec 90.3";
+
+    // The region's corner beyond the pole or a turn: the region is refused.
+    for (const auto& [ra0, dec0] : {std::pair{9.0, 91.0}, std::pair{400.0, 88.5}, std::pair{-1.0, 88.5}}) {
+        catalogs::WriteBytes(path, RegionFile(ra0, dec0, records));
+        TNewGSCProvider q;
+        ASSERT_TRUE(q.Open());
+        q.Configure(catalogs::CatalogOptionsFor(folder.Path()));
+        EXPECT_TRUE(catalogs::QueryItems(q, 10.0, 89.5, 1.0).empty()) << ra0 << " " << dec0;
+        EXPECT_EQ(q.StatusText, "GSC " + q.CatalogDir) << ra0 << " " << dec0;
+    }
+}
+
 // Every field of a region record against the record read as 96 bits, most
 // significant first: a spare bit, the star number (14), RA (22), Dec (19),
 // the position error (9, kept up to 255), the magnitude error (7), the

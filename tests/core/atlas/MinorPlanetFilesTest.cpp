@@ -172,6 +172,65 @@ TEST_F(MinorPlanetFiles, OrbitLinesWithElementsNotReadWholeAreSkippedAndCounted)
     EXPECT_EQ(planets.SkippedLines, 0);
 }
 
+// Orbit lines whose fields are not numbers of their column's shape and
+// range: each is skipped and counted, never read as an orbit.
+TEST_F(MinorPlanetFiles, GarbageInTheElementsIsSkippedAndCounted)
+{
+    const std::string good = MpcOrbLine("00433", "10.38", " 0.46", "(433)", "Eros");
+    const std::string asteroids[] = {
+        OverwriteColumns(good, 9, "99999"), // H
+        OverwriteColumns(good, 9, "ZZZZZ"),        OverwriteColumns(good, 9, " nan "),
+        OverwriteColumns(good, 9, " inf "),        OverwriteColumns(good, 9, "99.99"),
+        OverwriteColumns(good, 15, "ZZZZZ"), // G
+        OverwriteColumns(good, 21, "ZZZZZ"), // packed epoch
+        OverwriteColumns(good, 21, "K25D5"),       OverwriteColumns(good, 21, "K2550"),
+        OverwriteColumns(good, 60, "999999999"),   // i without its point
+        OverwriteColumns(good, 71, "999999999"),   // e without its point
+        OverwriteColumns(good, 71, "1.0000000"),   // e = 1 in an asteroid file
+        OverwriteColumns(good, 93, "  0.0000000"), // a = 0
+        OverwriteColumns(good, 27, "400.00000"),   // M beyond a turn
+        OverwriteColumns(good, 60, "190.00000"),   // i beyond 180
+        OverwriteColumns(good, 27, "ZZZZZZZZZ"),   // M garbage where its point was
+        OverwriteColumns(good, 49, "ZZZZZZZZZ"),   // node garbage where its point was
+    };
+    std::string text = std::string(kMpcOrbHeader) + "\n" + good + "\n";
+    for (const std::string& line : asteroids)
+        text += line + "\n";
+    ASSERT_TRUE(planets_.LoadMpcOrb(folder_.Write("MPCORB.DAT", text + good)));
+    EXPECT_EQ(planets_.Count, 2);
+    EXPECT_EQ(planets_.SkippedLines, static_cast<int32_t>(std::size(asteroids)));
+
+    const std::string comet = CometLine("0001P", " 5.5", " 8.0", "1P/Halley");
+    const std::string comets[] = {
+        OverwriteColumns(comet, 92, "99.9"), // H
+        OverwriteColumns(comet, 92, "ZZZZ"),
+        OverwriteColumns(comet, 97, "99.9"), // k
+        OverwriteColumns(comet, 97, "-1.0"),
+        OverwriteColumns(comet, 97, "ZZZZ"),
+        comet.substr(0, 93),                      // cut inside H
+        comet.substr(0, 98),                      // cut inside k
+        OverwriteColumns(comet, 31, " 0.000000"), // q = 0
+        OverwriteColumns(comet, 25, "x"),         // garbage where the day's point was
+    };
+    text = comet + "\n";
+    for (const std::string& line : comets)
+        text += line + "\n";
+    TMinorPlanets planets;
+    ASSERT_TRUE(planets.LoadComets(folder_.Write("CometEls.txt", text + "no orbit here\n")));
+    EXPECT_EQ(planets.Count, 1);
+    EXPECT_EQ(planets.SkippedLines, static_cast<int32_t>(std::size(comets)));
+
+    const std::string user = "# notes are no orbits\n"
+                             "\"My own comet\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 2.5\n"
+                             "\"Bright one\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 99 2.5\n"
+                             "\"Steep one\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 100\n"
+                             "\"Negative k\" 12.5 3 2024 0 1.25 1.0 10 20 30 2000 11.5 -5\n";
+    TMinorPlanets users;
+    ASSERT_TRUE(users.LoadUserComets(folder_.Write("UserComets.txt", user)));
+    EXPECT_EQ(users.Count, 1);
+    EXPECT_EQ(users.SkippedLines, 3);
+}
+
 TEST_F(MinorPlanetFiles, CometFields)
 {
     ASSERT_TRUE(planets_.LoadComets(folder_.Write("CometEls.txt", TestComets())));

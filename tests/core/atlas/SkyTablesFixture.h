@@ -152,8 +152,25 @@ inline TGCVSItem VariableStar(uint16_t code, int32_t constellation, double ra, d
 inline THDCompStar HDStar(double raHours, double dec, double mag)
 {
     return {static_cast<uint32_t>(std::lround(raHours * 36000.0)) |
-                static_cast<uint32_t>(std::lround(mag * 10.0)) << 24,
+                static_cast<uint32_t>(std::lround((mag + kHDMagnitudeOffset) * 10.0)) << 24,
             static_cast<uint32_t>(std::lround((dec + 90.0) * 3600.0))};
+}
+
+// "hdraper.dat" as the table's writer makes it: the header, then Records.
+inline std::string HDTableBytes(const std::vector<THDCompStar>& records)
+{
+    std::string bytes(kHDTableMark, sizeof kHDTableMark);
+    const auto word = [&bytes](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            bytes += static_cast<char>(v >> (8 * i));
+    };
+    word(kHDTableVersion);
+    word(static_cast<uint32_t>(records.size()));
+    for (const THDCompStar& r : records) {
+        word(r.Word0);
+        word(r.Word1);
+    }
+    return bytes;
 }
 
 // Every test of the tables runs in a program folder of its own.

@@ -3,6 +3,7 @@
 #include "atlas/TGCVSCatalog.h"
 #include "atlas/THDStarCatalog.h"
 #include "atlas/THipCatalog.h"
+#include "atlas/TableFiles.h"
 
 #include "SkyTablesFixture.h"
 
@@ -111,6 +112,30 @@ TEST_F(TStarTablesTest, Hipparcos)
     EXPECT_FALSE(HipCatalog().FindStar(91262, ra, dec, mag));
 }
 
+// A Hipparcos table that is no whole number of records is refused; stars
+// outside the sky are left out and counted.
+TEST_F(TStarTablesTest, HipparcosTablesCutShortOrOutsideTheSky)
+{
+    std::vector<TCompHipStar> stars{HipStar(32349, 101.287, -16.716, -1.44, 1),
+                                    HipStar(91262, 279.234, 38.784, 0.03, 100)};
+    std::string bytes(reinterpret_cast<const char*>(stars.data()), stars.size() * sizeof(TCompHipStar));
+    WriteProgramFile("Catalog/hipparcos.dat", bytes.substr(0, bytes.size() - 5));
+    EXPECT_FALSE(HipCatalog().Load());
+
+    // Dec 96 and RA 372 degrees: the fields hold them, the sky does not.
+    stars.push_back(HipStar(100, 10.0, 96.0, 5.0, 1));
+    stars.push_back(HipStar(101, 372.0, 10.0, 5.0, 1));
+    ResetHipCatalog();
+    WriteProgramFile("Catalog/hipparcos.dat", stars);
+    ASSERT_TRUE(HipCatalog().Load());
+    EXPECT_EQ(HipCatalog().Count(), 2);
+    EXPECT_EQ(HipCatalog().DroppedRecords, 2);
+    double ra = 0, dec = 0, mag = 0;
+    EXPECT_TRUE(HipCatalog().FindStar(91262, ra, dec, mag));
+    EXPECT_FALSE(HipCatalog().FindStar(100, ra, dec, mag));
+    EXPECT_FALSE(HipCatalog().FindStar(101, ra, dec, mag));
+}
+
 TEST(GCVSDesignations, ParseAndText)
 {
     struct TCase
@@ -191,9 +216,9 @@ TEST_F(TStarTablesTest, HenryDraperNumbers)
 {
     // HD 1 and 2 are stars, HD 3 is a number without one, HD 4 is the
     // last record (a star at the south pole).
-    WriteProgramFile("Catalog/hdraper.dat",
-                     std::vector<THDCompStar>{
-                         HDStar(0.0836, 67.84, 7.4), HDStar(0.0836, -49.07, 7.8), {0, 324000}, {0, 0}});
+    WriteProgramFile(
+        "Catalog/hdraper.dat",
+        HDTableBytes({HDStar(0.0836, 67.84, 7.4), HDStar(0.0836, -49.07, 7.8), {0, 324000}, {0, 0}}));
     double ra = 0, dec = 0, mag = 0;
     ASSERT_TRUE(FindHDStar("HD 1", ra, dec, mag));
     EXPECT_NEAR(ra, 0.0836 * 15.0, 5e-4) << "kept to 0.1 second of time";
@@ -210,6 +235,58 @@ TEST_F(TStarTablesTest, HenryDraperNumbers)
     EXPECT_FALSE(FindHDStar("HIP 1", ra, dec, mag));
 }
 
+// Magnitudes from -1.5 to +12 read back to the table's step of 0.1.
+TEST_F(TStarTablesTest, HenryDraperMagnitudesOfBrightAndFaintStars)
+{
+    const double magnitudes[] = {-1.5, -1.46, -0.72, 0.0, 0.03, 5.55, 12.0};
+    std::vector<THDCompStar> records;
+    for (const double m : magnitudes)
+        records.push_back(HDStar(6.75, -16.7, m));
+    WriteProgramFile("Catalog/hdraper.dat", HDTableBytes(records));
+    for (size_t i = 0; i < records.size(); ++i) {
+        double ra = 0, dec = 0, mag = 99;
+        ASSERT_TRUE(FindHDStar("HD " + std::to_string(i + 1), ra, dec, mag));
+        EXPECT_NEAR(mag, magnitudes[i], 0.05 + 1e-9) << magnitudes[i];
+    }
+}
+
+// A table whose header or size is not what its writer made gives no stars;
+// a record outside the sky reads as a number without a star.
+TEST_F(TStarTablesTest, HenryDraperTablesNotOfTheWritersShape)
+{
+    const std::vector<THDCompStar> stars = {HDStar(0.0836, 67.84, 7.4), HDStar(0.0836, -49.07, 7.8)};
+    const std::string good = HDTableBytes(stars);
+    std::string otherMark = good;
+    otherMark[0] = 'X';
+    std::string otherVersion = good;
+    otherVersion[4] = 1;
+    const std::string refused[] = {
+        otherMark,     otherVersion,    good.substr(0, good.size() - 4),
+        good + "0000", good.substr(12), good.substr(0, 8),
+    };
+    for (const std::string& bytes : refused) {
+        ResetHDStarCatalog();
+        WriteProgramFile("Catalog/hdraper.dat", bytes);
+        double ra = 0, dec = 0, mag = 0;
+        EXPECT_FALSE(FindHDStar("HD 1", ra, dec, mag)) << bytes.size();
+    }
+
+    // HD 48915 where a damaged table would put it: Dec 1,192,956 degrees.
+    std::vector<THDCompStar> damaged(48915, THDCompStar{0, 324000});
+    damaged[0] = HDStar(0.0836, 67.84, 7.4);
+    damaged[48914] = {HDStar(6.75, 0.0, -1.5).Word0, static_cast<uint32_t>((1192956.0 + 90.0) * 3600.0)};
+    damaged[1] = {static_cast<uint32_t>(24 * 36000) | 20u << 24, 324000};
+    ResetHDStarCatalog();
+    WriteProgramFile("Catalog/hdraper.dat", HDTableBytes(damaged));
+    double ra = 0, dec = 0, mag = 0;
+    EXPECT_TRUE(FindHDStar("HD 1", ra, dec, mag));
+    EXPECT_FALSE(FindHDStar("HD 48915", ra, dec, mag));
+    EXPECT_FALSE(FindHDStar("HD 2", ra, dec, mag));
+    THDStarCatalog catalog;
+    catalog.Load(CatalogDataFile("hdraper.dat"));
+    EXPECT_EQ(catalog.DroppedRecords, 2);
+}
+
 TEST_F(TStarTablesTest, ShippedHenryDraperStars)
 {
     CopyShippedTable("Catalog/hdraper.dat");
@@ -217,7 +294,7 @@ TEST_F(TStarTablesTest, ShippedHenryDraperStars)
     ASSERT_TRUE(FindHDStar("hd 48915", ra, dec, mag)); // Sirius
     EXPECT_NEAR(ra, 101.287, 0.01);
     EXPECT_NEAR(dec, -16.716, 0.01);
-    EXPECT_EQ(mag, 0.0) << "the layout's magnitude byte has no sign";
+    EXPECT_NEAR(mag, -1.46, 0.1) << "the brightest stars keep their magnitudes";
     ASSERT_TRUE(FindHDStar("HD 172167", ra, dec, mag)); // Vega
     EXPECT_NEAR(dec, 38.78, 0.01);
     EXPECT_TRUE(FindHDStar("HD 1", ra, dec, mag)) << "measured by Hipparcos";

@@ -89,6 +89,53 @@ std::vector<std::string> NamesOf(const std::vector<TSkyItem>& items)
     return names;
 }
 
+// Records of a zone file whose position lies outside the sky (RA beyond a
+// turn or below 0, Dec past the pole) are dropped and counted: a query at
+// the pole never hands them out.
+TEST_P(UcacCatalog, RecordsOutsideTheSkyAreDroppedAndCounted)
+{
+    const TUcacFormat format = GetParam();
+    TTempFolder folder;
+    WriteUcacCatalog(folder.Path(), format, {{10.0, -89.9, 9.0}});
+    // RA and Dec in the record's own fields: Dec as a south-pole distance in
+    // UCAC3 and UCAC4, at +24 and +28 in UCAC5.
+    const auto record = [format](int64_t raMas, int64_t decMas) {
+        const TRealStar s{10.0, -89.9, 9.5};
+        std::string r;
+        switch (format) {
+        case TUcacFormat::Ucac2:
+            r = Ucac2Record(s);
+            break;
+        case TUcacFormat::Ucac3:
+            r = Ucac3Record(s, 2);
+            break;
+        case TUcacFormat::Ucac4:
+            r = Ucac4Record(s);
+            break;
+        case TUcacFormat::Ucac5:
+            r = Ucac5Record(s, {7, 2000.0, {-1, -1, 0, 0, 0, 0}});
+            break;
+        }
+        const bool spd = format == TUcacFormat::Ucac3 || format == TUcacFormat::Ucac4;
+        const size_t at = format == TUcacFormat::Ucac5 ? 24 : 0;
+        PutI32(r, at, raMas);
+        PutI32(r, at + 4, decMas + (spd ? 324000000 : 0));
+        return r;
+    };
+    const std::string zoneFile = folder / ZoneName(1);
+    std::string bytes = platform::test::ReadBytes(zoneFile);
+    bytes += record(ToMas(20.0), ToMas(-90.5));    // past the south pole
+    bytes += record(ToMas(457.0), ToMas(-89.95));  // RA beyond a turn
+    bytes += record(ToMas(-569.0), ToMas(-89.95)); // RA below 0
+    bytes += record(ToMas(30.0), ToMas(-93.0));
+    WriteBytes(zoneFile, bytes);
+    const auto provider = OpenProvider(format, folder.Path());
+    const std::vector<TSkyItem> items = QueryItems(*provider, 0.0, -89.6, 1.0);
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_NEAR(items[0].Dec, -89.9, 1e-6);
+    EXPECT_EQ(provider->DroppedRecords, 4);
+}
+
 TEST(UcacZones, SamplesClampAtThePolesAndReachTheBoxEdges)
 {
     std::array<int32_t, kUcacMaxZoneSamples> zones{};

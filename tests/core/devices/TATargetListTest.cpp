@@ -171,6 +171,18 @@ TEST_F(TargetList, ImpossibleCoordinatesEndTheLoad)
     EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"A"}));
 }
 
+// A right ascension is unsigned: a leading "+" is refused as a "-" is,
+// where it once passed because the sign scan began after it.
+TEST_F(TargetList, SignedRightAscensionsEndTheLoad)
+{
+    for (const char* line : {"\"B\" +02 00 00 +20 00 00", "\"B\" +02 00 00 20 00 00"}) {
+        const std::string file =
+            folder_.Write("list.txt", std::string(kHeader) + "\"A\" 01 00 00 +10 00 00\r\n" + line + "\r\n");
+        EXPECT_FALSE(list_.LoadFromFile(file, true)) << line;
+        EXPECT_EQ(TargetNames(list_), (std::vector<std::string>{"A"})) << line;
+    }
+}
+
 TEST_F(TargetList, TheRefusedLineIsNamedByItsNumberAndText)
 {
     const std::string longName(300, 'x');

@@ -208,6 +208,38 @@ TEST(SequencerModel, LoadingTakesOnlyWhatTheFileSays)
     EXPECT_FALSE(model.ShowScript);
 }
 
+// Files of two to forty lines that are no sequences: random bytes, text
+// without a line the sequencer knows, a row among binary lines. Each is
+// refused and leaves every row as it was.
+TEST(SequencerModel, FilesOfAnotherKindAreRefusedWhole)
+{
+    std::string noise;
+    uint32_t seed = 12345;
+    for (int32_t i = 0; i < 600; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise += static_cast<char>(seed >> 24);
+        if (i % 60 == 59) noise += '\n';
+    }
+    const std::string texts[] = {
+        noise,
+        "Dear observer,\nthe dome opens at nine.\n",
+        "0 1 1 5 30 0 0 0 -1\n\x01\x02\x03 binary\n",
+        std::string("3 1 2 4 60 1 0 0 -1\n", 20) + std::string(1, '\0') + "\n",
+    };
+    platform::test::TTempFolder folder;
+    for (const std::string& text : texts) {
+        TSequencerModel model = ModelWithFilters();
+        model.Rows[0] = {true, 1, 4, 60.0, 0, false, "0"};
+        model.ShowScript = true;
+        EXPECT_EQ(model.LoadFromFile(WriteText(folder.Path() + "/other.txt", text)),
+                  TSequenceLoad::NotASequence)
+            << text;
+        EXPECT_EQ(model.Rows[0].Count, 4) << text;
+        EXPECT_FALSE(model.Rows[3].Ticked) << text;
+        EXPECT_TRUE(model.ShowScript) << text;
+    }
+}
+
 TEST(SequencerModel, OlderFilesKeepTheirAutofocusStart)
 {
     TSequencerModel model = ModelWithFilters();

@@ -108,6 +108,44 @@ TEST(AnnotationTextForm, AcceptanceOfLines)
     }
 }
 
+// Lines that hold enough numbers but are not of the text form's shape:
+// the kind's digits first, then the text part or a blank, then blank-
+// separated numbers and nothing else.
+TEST(AnnotationTextForm, LinesNotOfTheTextFormAreRefused)
+{
+    const char* const lines[] = {
+        "x 06 1 2 3 4 5 6 7 8 9",                  // no kind first
+        "06abc 1 2 3 4 5 6 7 8 9",                 // letters after the kind
+        "1234 1 2 3 4 5 6 7 8 9",                  // four digits of kind
+        "06 1 2 3 4 5 6 7 8 9 zz",                 // words after the numbers
+        "06 1;2;3;4;5;6;7;8;9",                    // other separators
+        "06 1e5 2 3 4 5 6 7 8 9",                  // an exponent
+        "06 1 2 3 4 5 x6 7 8 9 10",                // a word among them
+        "06>t[Arial#10 0 0 px] 1 2 3 4 5 6 7 8 9", // a word in the font part
+        "06>t[Arial#10 0 0]x 1 2 3 4 5 6 7 8 9",   // a word after the text part
+    };
+    for (const char* line : lines) {
+        TAnnotation a;
+        EXPECT_FALSE(a.FromText(line)) << line;
+    }
+    // Random bytes hold numbers and separators enough; none is an annotation.
+    uint32_t seed = 2024;
+    int32_t accepted = 0;
+    for (int32_t n = 0; n < 2000; ++n) {
+        std::string line;
+        for (int32_t i = 0; i < 120; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const char c = static_cast<char>(seed >> 24);
+            if (c != '\r' && c != '\n') line += c;
+        }
+        // Half of them begin as annotations do.
+        if (n % 2 == 0) line = "06 " + line;
+        TAnnotation a;
+        if (a.FromText(line)) ++accepted;
+    }
+    EXPECT_EQ(accepted, 0);
+}
+
 TEST(AnnotationTextForm, FieldsReadBeforeARejectionKeepTheirValues)
 {
     TAnnotation a;

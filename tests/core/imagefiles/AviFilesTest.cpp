@@ -7,6 +7,7 @@
 
 #include "base/options/TOVOptions.h"
 #include "imagefiles/ImaFiles.h"
+#include "imagefiles/JpegEncoder.h"
 #include "imagefiles/TAvi.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,63 @@ TEST_F(AviFiles, FilesThatAreNoVideos)
               kStatusNotLoaded);
     EXPECT_EQ(Open(folder_.Write("huge.avi", AviFile(30001, 1, InfoHeader(2, 1, 24, 0), {"123456"}))).Status,
               kStatusNotLoaded | kStatusTooLarge);
+}
+
+// Files whose headers promise frames they do not hold: the main header and
+// the stream format disagree, or a Motion JPEG frame's own header gives
+// another size than the stream's or more blocks than its bytes can code.
+// None may reserve the promised frame; each is refused or leaves no frame.
+TEST_F(AviFiles, FramesTheHeadersDisagreeOnAreNeverReserved)
+{
+    const uint32_t y800 = 0x30303859, mjpg = 0x47504A4D;
+    // A small picture of the stream's size, coded by the program's encoder,
+    // and the same with its frame header rewritten to claim another size.
+    const auto jpeg = [](int32_t w, int32_t h) {
+        vcl::TBitmap bitmap(w, h, vcl::TPixelFormat::pf24bit);
+        std::string bytes;
+        EXPECT_TRUE(JpegEncodeBitmap(bitmap, 90, bytes));
+        return bytes;
+    };
+    const auto claiming = [&](int32_t w, int32_t h, uint16_t claimW, uint16_t claimH) {
+        std::string bytes = jpeg(w, h);
+        const size_t sof = bytes.find("\xff\xc0");
+        EXPECT_NE(sof, std::string::npos);
+        if (sof != std::string::npos) bytes.replace(sof + 5, 4, Be16(claimH) + Be16(claimW));
+        return bytes;
+    };
+    const struct
+    {
+        const char* Name;
+        std::string File;
+        int8_t Opened;
+    } cases[] = {
+        // The 236-byte grey file: 30,000 x 30,000 in the main header.
+        {"main-header.avi", AviFile(30000, 30000, InfoHeader(2, 2, 8, y800), {std::string(4, '\x40')}), -1},
+        {"main-header-mjpg.avi", AviFile(30000, 30000, InfoHeader(2, 2, 24, mjpg), {jpeg(2, 2)}), -1},
+        {"wider-format.avi", AviFile(2, 2, InfoHeader(3000, 2, 8, y800), {std::string(4, '\x40')}), -1},
+        // Both headers agree; the frame's picture is another size.
+        {"small-picture.avi", AviFile(64, 64, InfoHeader(64, 64, 24, mjpg), {jpeg(2, 2)}), 0},
+        // The frame claims the stream's size in a few hundred bytes.
+        {"lying-picture.avi",
+         AviFile(4000, 4000, InfoHeader(4000, 4000, 24, mjpg), {claiming(2, 2, 4000, 4000)}), 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder_.Write(c.Name, c.File);
+        TAvi avi;
+        EXPECT_EQ(avi.Open(path), c.Opened) << c.Name;
+        EXPECT_EQ(avi.Bitmap.Width(), 16) << c.Name;
+        EXPECT_FALSE(avi.GetFrame(0)) << c.Name;
+        avi.Close();
+        EXPECT_EQ(Open(path).Status, kStatusNotLoaded) << c.Name;
+    }
+
+    // A Motion JPEG file whose frames are what its headers say still opens.
+    TAvi avi;
+    ASSERT_EQ(
+        avi.Open(folder_.Write("honest.avi", AviFile(16, 8, InfoHeader(16, 8, 24, mjpg), {jpeg(16, 8)}))), 0);
+    EXPECT_EQ(avi.Bitmap.Width(), 16);
+    EXPECT_EQ(avi.Bitmap.Height(), 8);
+    EXPECT_TRUE(avi.GetFrame(0));
 }
 
 TEST_F(AviFiles, FrameImagesOfGreyAndColourVideos)

@@ -213,6 +213,48 @@ TEST_F(PngLoader, ValuesOutsideSixteenBitsComeBackThroughTheHeaderScale)
     }
 }
 
+// A header whose BZERO or BSCALE would scale the samples to infinity or
+// beyond single precision is no file the program wrote: refused, where the
+// scaling would fill the image with infinities. A scale that stays within
+// range still loads.
+TEST_F(PngLoader, HeaderScalesBeyondSinglePrecisionAreRefused)
+{
+    const auto writePng = [&](const std::string& name, const std::string& cards, int32_t depth) {
+        TPNGManager png;
+        png.Width = 3;
+        png.Height = 2;
+        png.BitDepth = depth;
+        EXPECT_TRUE(png.Allocate());
+        png.UpdateBytesPerPixel();
+        png.Text = std::string(TPNGManager::kTextKey) + cards;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x)
+                png.SetGray(x, y, 20 * x + y, 0);
+        const std::string path = folder_ / name;
+        EXPECT_TRUE(png.SaveToFile(path));
+        return path;
+    };
+    const struct
+    {
+        const char* Cards;
+        int32_t Depth;
+    } refused[] = {
+        {"BZERO   = 1E39\nBSCALE  = 1\n", 16},
+        {"BZERO   = 0\nBSCALE  = 1E308\n", 16},
+        {"BZERO   = -1E308\n", 8},
+        {"BZERO   = 0\nBSCALE  = 1E34\n", 16}, // 65535 x 1e34 exceeds single precision
+        {"BZERO   = 3.4E38\nBSCALE  = 1E34\n", 8},
+        {"BSCALE  = -1E36\n", 16},
+    };
+    for (const auto& c : refused) {
+        const TOpened opened = Open(writePng("scaled.png", c.Cards, c.Depth));
+        EXPECT_EQ(opened.Status, kStatusNotLoaded) << c.Cards;
+    }
+    const TOpened kept = Open(writePng("kept.png", "BZERO   = 0.5\nBSCALE  = 2.5\n", 16));
+    ASSERT_EQ(kept.Status, kStatusLoaded | kStatusHeaderFromFile);
+    EXPECT_FLOAT_EQ(kept.Image->Main->GetPixel(2, 1), 100.5f);
+}
+
 TEST_F(PngLoader, ANonPngFileIsAFormatErrorAndATooWideOneTooLarge)
 {
     std::string noise;

@@ -252,6 +252,22 @@ TEST_F(AnnotationEditorTest, FilesRoundTripEscapesAndPlacement)
     EXPECT_FALSE(editor.OpenFile(fourth, TempFile("missing.ann")));
 }
 
+// Lines of a file that are no annotations are skipped, counted and told.
+TEST_F(AnnotationEditorTest, MalformedLinesAreSkippedAndTold)
+{
+    const std::string file = TempFile("mixed.ann");
+    ASSERT_TRUE(platform::SaveStringListUTF8(
+        file, {"Orvetica annotations file", "06 10 20 30 40 14211256 14211256 2 1 0",
+               "06 1 2 3 4 5 6 7 8 9 and words", "", "x\x01 7 1 2 3 4 5 6 7 8 9 10"}));
+    TAstroDocument* doc = Shown(100, 100);
+    Ui.Boxes.clear();
+    EXPECT_TRUE(editor.OpenFile(doc, file));
+    EXPECT_EQ(doc->Annotations->Count(), 1);
+    EXPECT_EQ(editor.SkippedLines, 2);
+    ASSERT_EQ(Ui.Boxes.size(), 1U);
+    EXPECT_EQ(Ui.Boxes[0].Text, file + ": 2 malformed lines skipped");
+}
+
 TEST_F(AnnotationEditorTest, GrowAndStep)
 {
     TAstroDocument* doc = Shown(400, 300);

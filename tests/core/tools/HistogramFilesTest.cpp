@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace ov::test::histogram_files {
 
 namespace fs = std::filesystem;
@@ -195,6 +197,33 @@ TEST_F(HistogramFiles, TransferFunctionReaderRefusesBadFiles)
     }
     TTransferFunction read;
     EXPECT_THROW(LoadTransferFunction((dir / "missing.trf").string(), read), EOrvetica);
+}
+
+// Files that look like transfer functions but are not what the writer
+// makes: each is refused, the result untouched, and a path that is no
+// regular file is an open error at once instead of a read that never ends.
+TEST_F(HistogramFiles, TransferFunctionReaderRefusesHostileFiles)
+{
+    const char* const texts[] = {
+        "title\r\n10 200 1002\r\n30064969989900000000000\r\n",   // 23 digits
+        "title\r\n10 200 1002\r\n3006496998990000000000001\r\n", // 25 digits
+        "title\r\n10 200 1002\r\n3006496998990000000000x0\r\n",  // not a digit
+        "title\r\n10 200 1002\r\n\r\n",                          // empty curve
+    };
+    const fs::path file = dir / "hostile.trf";
+    for (const char* text : texts) {
+        WriteWhole(file, text);
+        TTransferFunction read;
+        read.Low = 7;
+        EXPECT_FALSE(LoadTransferFunction(file.string(), read)) << text;
+        EXPECT_EQ(read.Low, 7.0f) << text;
+    }
+
+    const fs::path pipe = dir / "pipe.trf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TTransferFunction read;
+    EXPECT_THROW(LoadTransferFunction(pipe.string(), read), EOrvetica);
+    EXPECT_THROW(LoadTransferFunction(dir.string(), read), EOrvetica);
 }
 
 TEST_F(HistogramFiles, FailedWritesLeaveTheOldFileWhole)

@@ -77,6 +77,45 @@ uint32_t AnnColour(double v)
     return static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(v)) & 0xFFFFFFFF);
 }
 
+// One number of the text form: an optional sign, digits, and a decimal
+// part after "." or "," (the writer's integers, and what editors make of
+// them). False for anything else, an exponent among them.
+bool IsAnnNumber(std::string_view token)
+{
+    size_t i = 0;
+    if (i < token.size() && (token[i] == '-' || token[i] == '+')) ++i;
+    const size_t digits = i;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9')
+        ++i;
+    if (i == digits) return false;
+    if (i < token.size() && (token[i] == '.' || token[i] == ',')) {
+        ++i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
+            ++i;
+    }
+    return i == token.size();
+}
+
+// Text is nothing but blank-separated numbers, at least Least of them: the
+// shape of the font part's three and the line's nine. Text of any other
+// shape (random bytes hold numbers too) is no annotation.
+bool AreAnnNumbers(std::string_view text, size_t least)
+{
+    size_t count = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == ' ' || text[pos] == '\t') {
+            ++pos;
+            continue;
+        }
+        const size_t end = std::min(text.find_first_of(" \t", pos), text.size());
+        if (!IsAnnNumber(text.substr(pos, end - pos))) return false;
+        ++count;
+        pos = end;
+    }
+    return count >= least;
+}
+
 } // namespace
 
 std::string EscapeAnnotationText(std::string_view text)
@@ -158,16 +197,18 @@ std::string AnnotationToText(const TAnnotation& annotation)
 bool TAnnotation::FromText(std::string_view line)
 {
     if (line.size() <= kShortestTextForm) return false;
+    // The line begins with the kind's digits: one to three (the writer's
+    // "%.2d" spells the kinds from 100 up with three).
+    size_t kindEnd = 0;
+    while (kindEnd < line.size() && kindEnd < 4 && line[kindEnd] >= '0' && line[kindEnd] <= '9')
+        ++kindEnd;
+    if (kindEnd == 0 || kindEnd > 3) return false;
     std::array<double, 9> numbers{};
     if (ParseNumbers(line, std::span<double>(numbers.data(), 1), false, false) < 1) return false;
     Kind = AnnLowByte(numbers[0]);
-
-    // The kind's digits: one or two, or three for the kinds from 100 up that
-    // the writer's "%.2d" spells with three.
-    std::string_view rest = line.substr(1);
-    const size_t kindDigits = Kind >= 100 ? 2 : 1;
-    for (size_t i = 0; i < kindDigits && !rest.empty() && rest.front() >= '0' && rest.front() <= '9'; ++i)
-        rest.remove_prefix(1);
+    std::string_view rest = line.substr(kindEnd);
+    // Then the text part, or the numbers after a blank.
+    if (rest.empty() || (rest.front() != '>' && rest.front() != ' ' && rest.front() != '\t')) return false;
 
     std::string_view numberPart = rest;
     if (!rest.empty() && rest.front() == '>') {
@@ -193,14 +234,18 @@ bool TAnnotation::FromText(std::string_view line)
         const size_t hash = fontPart.find('#');
         if (hash == std::string_view::npos) return false;
         TextName = std::string(fontPart.substr(0, hash));
-        if (ParseNumbers(fontPart.substr(hash + 1), std::span<double>(numbers.data(), 3), false, false) < 3)
+        const std::string_view fontNumbers = fontPart.substr(hash + 1);
+        if (!AreAnnNumbers(fontNumbers, 3) ||
+            ParseNumbers(fontNumbers, std::span<double>(numbers.data(), 3), false, false) < 3)
             return false;
         TextSize = AnnClamped(numbers[0], kAnnTextSizeMin, kAnnTextSizeMax);
         TextStyle = RoundClamped(numbers[1]);
         TextPos = AnnLowByte(numbers[2]);
     }
 
-    if (ParseNumbers(numberPart, std::span<double>(numbers), false, false) < 9) return false;
+    if (!AreAnnNumbers(numberPart, numbers.size()) ||
+        ParseNumbers(numberPart, std::span<double>(numbers), false, false) < 9)
+        return false;
     Rect.x1 = AnnClamped(numbers[0], -kAnnCoordinateLimit, kAnnCoordinateLimit);
     Rect.y1 = AnnClamped(numbers[1], -kAnnCoordinateLimit, kAnnCoordinateLimit);
     Rect.x2 = AnnClamped(numbers[2], -kAnnCoordinateLimit, kAnnCoordinateLimit);
