@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 
 namespace ov {
@@ -84,11 +85,22 @@ TRowJob BalancedJob(const TAImage& image, vcl::TBitmap& dest, const TColorRowLev
     return job;
 }
 
+// Whether the 32 mask values from M on are all 0.
+bool NoneSelected32(const uint16_t* m)
+{
+    const auto* p = reinterpret_cast<const __m128i*>(m);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 // The first column of a mask row of W values with a non-zero value, W when
-// none; four values are tested at a time.
+// none; 32 values are tested at a time, then four.
 int32_t FirstSelected(const uint16_t* m, int32_t w)
 {
     int32_t x = 0;
+    while (x + 32 <= w && NoneSelected32(m + x))
+        x += 32;
     for (uint64_t four = 0; x + 4 <= w; x += 4) {
         std::memcpy(&four, m + x, sizeof(four));
         if (four != 0) break;
@@ -102,6 +114,8 @@ int32_t FirstSelected(const uint16_t* m, int32_t w)
 int32_t LastSelected(const uint16_t* m, int32_t w)
 {
     int32_t x = w;
+    while (x - 32 >= 0 && NoneSelected32(m + x - 32))
+        x -= 32;
     for (uint64_t four = 0; x - 4 >= 0; x -= 4) {
         std::memcpy(&four, m + x - 4, sizeof(four));
         if (four != 0) break;
