@@ -1,3 +1,4 @@
+#include "base/image/ColorRowIndexes.h"
 #include "base/image/SelectionRender.h"
 #include "base/image/TAImage.h"
 #include "base/image/TBWImage.h"
@@ -29,7 +30,10 @@
 // histogram drawn) beside BalanceChannels; a colour curves drag step (the
 // display rendered through the three tables where the mask selects, blended
 // over the displayed copy) beside memcpy of the display's bytes and OpenCV's
-// LUT on three 8-bit planes. Multithreading on; wall-clock times.
+// LUT on three 8-bit planes. A step of a curve point's drag looks the pixels'
+// table indexes up, taken at the drag's first step (DragFirstStep: taken and
+// rendered); FromPlanes is the render from the float planes that a change of
+// the levels makes. Multithreading on; wall-clock times.
 
 namespace {
 
@@ -146,18 +150,46 @@ struct TCurvesBenchImages
     }
 };
 
-void ColourDialogs_CurvesDragStep(benchmark::State& state)
+// Steps of a curve: Indexed, with the indexes taken by a step before the
+// timing; FirstOfDrag, taken again by every step; FromPlanes, without them.
+enum class TCurvesStep
+{
+    FromPlanes,
+    Indexed,
+    FirstOfDrag,
+};
+
+void CurvesSteps(benchmark::State& state, TCurvesStep kind)
 {
     const TThreadSwitch threads(true);
     TCurvesBenchImages images;
     const ov::TAImage& image = *images.Document->Image;
+    const ov::TColorRowLevels levels{images.Tables, 1000.0F, 60000.0F, 1500.0F, 61000.0F, 500.0F, 59000.0F};
+    ov::TColorRowIndexes indexes;
+    if (kind == TCurvesStep::Indexed)
+        ov::RenderColorRowsInSelection(image, images.Display, images.Copy, levels, &indexes);
     for (auto _ : state) {
-        ov::RenderColorRowsInSelection(
-            image, images.Display, images.Copy,
-            {images.Tables, 1000.0F, 60000.0F, 1500.0F, 61000.0F, 500.0F, 59000.0F});
+        if (kind == TCurvesStep::FirstOfDrag) indexes.Clear();
+        ov::RenderColorRowsInSelection(image, images.Display, images.Copy, levels,
+                                       kind == TCurvesStep::FromPlanes ? nullptr : &indexes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kColourBenchSide} * kColourBenchSide * 4);
+}
+
+void ColourDialogs_CurvesDragStep(benchmark::State& state)
+{
+    CurvesSteps(state, TCurvesStep::Indexed);
+}
+
+void ColourDialogs_CurvesDragFirstStep(benchmark::State& state)
+{
+    CurvesSteps(state, TCurvesStep::FirstOfDrag);
+}
+
+void ColourDialogs_CurvesFromPlanes(benchmark::State& state)
+{
+    CurvesSteps(state, TCurvesStep::FromPlanes);
 }
 
 void ColourDialogs_MemcpyDisplay(benchmark::State& state)
@@ -193,4 +225,6 @@ BENCHMARK(ColourDialogs_HueSaturationBare)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(ColourDialogs_BalanceChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColourDialogs_BalanceBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColourDialogs_CurvesDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColourDialogs_CurvesDragFirstStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ColourDialogs_CurvesFromPlanes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColourDialogs_MemcpyDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();

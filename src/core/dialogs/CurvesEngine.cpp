@@ -229,7 +229,7 @@ void TCurvesEngine::DrawChannel(int32_t channel)
     window_.PaintChannel(channel, h, overlay);
 }
 
-void TCurvesEngine::Preview(std::optional<int32_t> channel)
+void TCurvesEngine::Preview(std::optional<int32_t> channel, bool curveDrag)
 {
     TAstroDocument* document = Document();
     if (document == nullptr) return;
@@ -249,13 +249,13 @@ void TCurvesEngine::Preview(std::optional<int32_t> channel)
                                      static_cast<float>(g.White),
                                      static_cast<float>(b.Black),
                                      static_cast<float>(b.White)};
+        TColorRowIndexes* indexes = curveDrag ? &indexes_ : nullptr;
         // With a selection the unselected part shows the copy: it is never
         // rendered.
         if (image.HasActiveMask() && copy_.Width() == display->Width() && copy_.Height() == display->Height())
-            RenderColorRowsInSelection(image, *display, copy_, levels);
+            RenderColorRowsInSelection(image, *display, copy_, levels, indexes);
         else
-            image.RenderColorRows(*display, levels.Tables, levels.BlackR, levels.WhiteR, levels.BlackG,
-                                  levels.WhiteG, levels.BlackB, levels.WhiteB);
+            RenderColorRowsIndexed(image, *display, levels, indexes);
     }
     document->RedrawThumbnail();
     document->RedrawView();
@@ -344,6 +344,7 @@ void TCurvesEngine::MouseDown(int32_t channel, int32_t x, int32_t y)
         dragMode_ = mode;
         drag_.Press(x, y, h.AxisLow, h.AxisSpan);
         curve0_ = h.Curve;
+        indexes_.Clear();
         dragging_ = true;
         return;
     }
@@ -380,7 +381,7 @@ void TCurvesEngine::MouseMove(int32_t channel, int32_t x, int32_t y)
                       curve0_.Y[j] + static_cast<float>(drag_.Y0 - y) / ht);
         BuildTables(dragChannel_);
         DrawChannel(dragChannel_);
-        Preview(dragChannel_);
+        Preview(dragChannel_, true);
         return;
     }
     double low = h.AxisLow, span = h.AxisSpan, shift = 0.0;
@@ -409,6 +410,7 @@ void TCurvesEngine::MouseMove(int32_t channel, int32_t x, int32_t y)
 void TCurvesEngine::MouseUp(int32_t channel)
 {
     dragging_ = false;
+    indexes_.Clear();
     window_.ShowHandCursor(channel, false);
 }
 
@@ -456,6 +458,7 @@ void TCurvesEngine::ButOKClick()
 void TCurvesEngine::FormClose()
 {
     dragging_ = false;
+    indexes_.Clear();
     ready_ = false;
     copy_.SetSize(copy_.Width(), 16);
 }

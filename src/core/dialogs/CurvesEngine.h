@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/display/TCurvePoints.h"
+#include "base/image/ColorRowIndexes.h"
 #include "dialogs/ColourHistogram.h"
 #include "dialogs/WeakDocument.h"
 #include "vcl/ModalResult.h"
@@ -149,7 +150,9 @@ private:
     void Initialise();
     void BuildTables(int32_t channel);
     void DrawChannel(int32_t channel);
-    void Preview(std::optional<int32_t> channel);
+    // CurveDrag: a step of a curve point's drag, whose levels stay: the
+    // pixels' table indexes are taken at its first step and kept to its end.
+    void Preview(std::optional<int32_t> channel, bool curveDrag = false);
     double LevelOf(const THistogram& h, int32_t position) const;
     bool NearButton(int32_t x, int32_t y, int32_t d) const;
 
@@ -160,6 +163,7 @@ private:
     std::vector<uint8_t> byteTables_;
     std::optional<std::array<TCurvePoints, 3>> previous_;
     vcl::TBitmap copy_{16, 16, vcl::TPixelFormat::pf32bit};
+    TColorRowIndexes indexes_;
     bool ready_ = false;
     bool comparing_ = false;
     bool dragging_ = false;

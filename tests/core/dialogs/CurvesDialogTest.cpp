@@ -311,5 +311,43 @@ TEST_F(CurvesDialog, DisplayOfAPhotographIsTheRenderingOfItsTables)
             << y;
 }
 
+// Every step of a curve point's drag shows the rendering of the new tables;
+// pixels changed between two drags show in the next one.
+TEST_F(CurvesDialog, DragStepsOfAPointShowTheRenderingOfTheirTables)
+{
+    TAstroDocument* document = OpenColour();
+    TAImage& image = *document->Image;
+    Show(document);
+    const vcl::TBitmap& display = static_cast<TFakeMainChild*>(document->View)->Display;
+    const auto expectRendering = [&](int32_t step) {
+        vcl::TBitmap expected(image.Width(), image.Height(), vcl::TPixelFormat::pf32bit);
+        const THistogram& r = engine.Channel(0);
+        const THistogram& g = engine.Channel(1);
+        const THistogram& b = engine.Channel(2);
+        image.RenderColorRows(expected, engine.ByteTables(), static_cast<float>(r.Black),
+                              static_cast<float>(r.White), static_cast<float>(g.Black),
+                              static_cast<float>(g.White), static_cast<float>(b.Black),
+                              static_cast<float>(b.White));
+        for (int32_t y = 0; y < expected.Height(); ++y)
+            ASSERT_EQ(std::memcmp(expected.ScanLine(y), display.ScanLine(y),
+                                  static_cast<size_t>(expected.Width()) * 4),
+                      0)
+                << "step " << step << " row " << y;
+    };
+    const THistogram& c = engine.Channel(1);
+    for (int32_t drag = 0; drag < 2; ++drag) {
+        const int32_t x = c.HandleX[0], y = c.HandleY[0];
+        engine.MouseDown(1, x, y);
+        ASSERT_EQ(engine.DragMode(), 10);
+        for (int32_t step = 1; step <= 3; ++step) {
+            engine.MouseMove(1, x + 7 * step, y - 5 * step);
+            expectRendering(step);
+        }
+        engine.MouseUp(1);
+        for (int32_t i = 0; i < image.Main->Count; i += 3)
+            image.Main->Data[i] = 1190.0F - image.Main->Data[i];
+    }
+}
+
 } // namespace curves_dialog_test
 } // namespace ov::test

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace ov {
@@ -75,9 +76,19 @@ uint32_t BlendPixel8(uint32_t a, uint32_t b, uint32_t w)
 
 void DrawOverRow2(uint32_t* p, const uint32_t* s, const uint16_t* m, int32_t x0, int32_t x1)
 {
-    for (int32_t x = x0; x <= x1; ++x) {
-        if (m[x] >= kOverlayFull) continue;
-        p[x] = m[x] == 0 ? s[x] : BlendPixel8(s[x], p[x], m[x] >> 8);
+    // A value is fully selected when its high byte is 255: the wholly
+    // selected stretches, which keep the rendered pixels, go four values at a
+    // time.
+    constexpr uint64_t kHighBytes = 0xFF00FF00FF00FF00u;
+    for (int32_t x = x0; x <= x1;) {
+        uint64_t four = 0;
+        if (x + 3 <= x1) std::memcpy(&four, m + x, sizeof(four));
+        if ((four & kHighBytes) == kHighBytes) {
+            x += 4;
+            continue;
+        }
+        if (m[x] < kOverlayFull) p[x] = m[x] == 0 ? s[x] : BlendPixel8(s[x], p[x], m[x] >> 8);
+        ++x;
     }
 }
 

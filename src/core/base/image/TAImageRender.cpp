@@ -1,5 +1,6 @@
 #include "base/ParallelFor.h"
 #include "base/display/TRowJob.h"
+#include "base/image/ColorRowIndexes.h"
 #include "base/image/DisplayRender.h"
 #include "base/image/MaskPainting.h"
 #include "base/image/SelectionRender.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
+#include <memory>
 
 namespace ov {
 
@@ -82,11 +85,22 @@ TRowJob BalancedJob(const TAImage& image, vcl::TBitmap& dest, const TColorRowLev
     return job;
 }
 
+// Whether the 32 mask values from M on are all 0.
+bool NoneSelected32(const uint16_t* m)
+{
+    const auto* p = reinterpret_cast<const __m128i*>(m);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 // The first column of a mask row of W values with a non-zero value, W when
-// none; four values are tested at a time.
+// none; 32 values are tested at a time, then four.
 int32_t FirstSelected(const uint16_t* m, int32_t w)
 {
     int32_t x = 0;
+    while (x + 32 <= w && NoneSelected32(m + x))
+        x += 32;
     for (uint64_t four = 0; x + 4 <= w; x += 4) {
         std::memcpy(&four, m + x, sizeof(four));
         if (four != 0) break;
@@ -100,6 +114,8 @@ int32_t FirstSelected(const uint16_t* m, int32_t w)
 int32_t LastSelected(const uint16_t* m, int32_t w)
 {
     int32_t x = w;
+    while (x - 32 >= 0 && NoneSelected32(m + x - 32))
+        x -= 32;
     for (uint64_t four = 0; x - 4 >= 0; x -= 4) {
         std::memcpy(&four, m + x - 4, sizeof(four));
         if (four != 0) break;
@@ -183,8 +199,31 @@ void TAImage::RenderColorRows(vcl::TBitmap& dest, std::span<const uint8_t> table
         job.RenderRGBBalancedPair();
 }
 
+void RenderColorRowsIndexed(const TAImage& image, vcl::TBitmap& dest, const TColorRowLevels& levels,
+                            TColorRowIndexes* indexes)
+{
+    if (indexes == nullptr || !IsBalancedTarget(image, dest, levels.Tables) ||
+        !indexes->Prepare(image, levels)) {
+        image.RenderColorRows(dest, levels.Tables, levels.BlackR, levels.WhiteR, levels.BlackG, levels.WhiteG,
+                              levels.BlackB, levels.WhiteB);
+        return;
+    }
+    const TIndexTables tables(levels);
+    const int32_t w = image.Width(), h = image.Height();
+    const int32_t bands = (h + kSelectionBand - 1) / kSelectionBand;
+    const auto renderBand = [&](int32_t band) {
+        for (int32_t y = band * kSelectionBand; y < std::min(h, (band + 1) * kSelectionBand); ++y)
+            RenderIndexedRow(*indexes, tables, y, 0, w - 1, dest.Pixels32FromBottom(y));
+    };
+    TSyncCounter counter(platform::GetPermitMT() && image.IsLargeForThreads() ? ThreadCount() : 1);
+    TSyncCounter::ParCall(counter, [&] {
+        for (int32_t band = counter.NextIndex(); band < bands; band = counter.NextIndex())
+            renderBand(band);
+    });
+}
+
 void RenderColorRowsInSelection(const TAImage& image, vcl::TBitmap& dest, const vcl::TBitmap& unselected,
-                                const TColorRowLevels& levels)
+                                const TColorRowLevels& levels, TColorRowIndexes* indexes)
 {
     const TAMask& mask = image.Mask;
     const auto fits = [&](const vcl::TBitmap& b) {
@@ -193,13 +232,15 @@ void RenderColorRowsInSelection(const TAImage& image, vcl::TBitmap& dest, const 
     };
     if (!IsBalancedTarget(image, dest, levels.Tables) || !mask.IsAllocated() || !fits(dest) ||
         !fits(unselected)) {
-        image.RenderColorRows(dest, levels.Tables, levels.BlackR, levels.WhiteR, levels.BlackG, levels.WhiteG,
-                              levels.BlackB, levels.WhiteB);
+        RenderColorRowsIndexed(image, dest, levels, indexes);
         mask.DrawOverBitmap2(dest, unselected);
         return;
     }
     const TRowJob job = BalancedJob(image, dest, levels);
     const bool vector = UseVectorPath(image);
+    // A curve being dragged: the tables alone change from step to step.
+    const bool indexed = indexes != nullptr && indexes->Prepare(image, levels);
+    const std::unique_ptr<TIndexTables> tables = indexed ? std::make_unique<TIndexTables>(levels) : nullptr;
     const int32_t w = image.Width(), h = image.Height();
     const size_t pixelBytes = sizeof(uint32_t);
     const auto renderRow = [&](int32_t y) {
@@ -214,12 +255,16 @@ void RenderColorRowsInSelection(const TAImage& image, vcl::TBitmap& dest, const 
         const int32_t x1 = LastSelected(m, w);
         std::memcpy(p, s, pixelBytes * static_cast<size_t>(x0));
         std::memcpy(p + x1 + 1, s + x1 + 1, pixelBytes * static_cast<size_t>(w - 1 - x1));
-        TRowJob part = job;
-        part.PrepareChunk(y * w + x0, x1 - x0 + 1);
-        if (vector)
-            part.RenderRGBBalancedPair();
-        else
-            part.RenderRGBBalanced();
+        if (indexed) {
+            RenderIndexedRow(*indexes, *tables, y, x0, x1, p + x0);
+        } else {
+            TRowJob part = job;
+            part.PrepareChunk(y * w + x0, x1 - x0 + 1);
+            if (vector)
+                part.RenderRGBBalancedPair();
+            else
+                part.RenderRGBBalanced();
+        }
         DrawOverRow2(p, s, m, x0, x1);
     };
     const int32_t bands = (h + kSelectionBand - 1) / kSelectionBand;

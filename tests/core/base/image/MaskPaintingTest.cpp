@@ -22,6 +22,40 @@ using test::CountValue;
 using test::MakeMask;
 using test::Values;
 
+// A row of the selection drawn over the rendered pixels: wholly selected
+// values (high byte 255) keep them, in runs of any length and at any offset
+// from the row's start, the others take the source or a blend.
+TEST(MaskShapes, DrawOverRowKeepsOnlyWhollySelectedPixels)
+{
+    const uint16_t values[] = {0, 1, 255, 256, 40000, 65279, 65280, 65300, 65535};
+    std::mt19937 random(17);
+    for (int32_t trial = 0; trial < 200; ++trial) {
+        const int32_t w = 1 + static_cast<int32_t>(random() % 40);
+        std::vector<uint16_t> m;
+        while (static_cast<int32_t>(m.size()) < w) {
+            const uint16_t v = values[random() % std::size(values)];
+            m.insert(m.end(), 1 + random() % 9, v);
+        }
+        m.resize(static_cast<size_t>(w));
+        std::vector<uint32_t> p(static_cast<size_t>(w)), s(static_cast<size_t>(w));
+        for (int32_t x = 0; x < w; ++x) {
+            p[static_cast<size_t>(x)] = random() & 0xFFFFFFu;
+            s[static_cast<size_t>(x)] = random() & 0xFFFFFFu;
+        }
+        const int32_t x0 = static_cast<int32_t>(random() % static_cast<uint32_t>(w));
+        const int32_t x1 = x0 + static_cast<int32_t>(random() % static_cast<uint32_t>(w - x0));
+        std::vector<uint32_t> got = p;
+        DrawOverRow2(got.data(), s.data(), m.data(), x0, x1);
+        for (int32_t x = 0; x < w; ++x) {
+            const auto i = static_cast<size_t>(x);
+            uint32_t want = p[i];
+            if (x >= x0 && x <= x1 && m[i] < 65280)
+                want = m[i] == 0 ? s[i] : BlendPixel8(s[i], p[i], m[i] >> 8);
+            ASSERT_EQ(got[i], want) << "trial " << trial << " x " << x;
+        }
+    }
+}
+
 TEST(MaskShapes, OnePixelEllipseAndReversedCorners)
 {
     TAMask a, b;

@@ -1,6 +1,7 @@
 #include "base/image/TAImage.h"
 
 #include "base/display/TRowJob.h"
+#include "base/image/ColorRowIndexes.h"
 #include "base/image/DisplayRender.h"
 #include "base/image/SelectionRender.h"
 #include "platform/Processor.h"
@@ -450,6 +451,100 @@ TEST(TAImageRender, ColourRowsInASelectionDrawTheRenderedRowsUnderTheMask)
     image.RenderColorRows(plain, tables, levels.BlackR, levels.WhiteR, levels.BlackG, levels.WhiteG,
                           levels.BlackB, levels.WhiteB);
     EXPECT_TRUE(SamePixels(bitmap, plain));
+}
+
+// Pixels that are not numbers or not finite, set over a filled image.
+void PutUnusableValues(TAImage& image)
+{
+    const float odd[3] = {std::nanf(""), HUGE_VALF, -HUGE_VALF};
+    TBWImage* planes[3] = {image.Main.get(), image.Red.get(), image.Blue.get()};
+    for (int32_t p = 0; p < 3; ++p) {
+        if (planes[p] == nullptr) continue;
+        for (int32_t i = p; i < planes[p]->Count; i += 5)
+            planes[p]->Data[i] = odd[(i + p) % 3];
+    }
+}
+
+// The curve dialog's drag steps look the pixels up by their table indexes:
+// with and without a selection, at any width (runs shorter than a vector,
+// one row), mono and colour, values beyond the levels and not finite, the
+// pixels are those drawn from the planes; the indexes serve new tables, are
+// taken again for new levels or another image, and a selection that grows
+// takes the columns it adds.
+TEST(TAImageRender, CurveIndexesDrawThePixelsOfThePlanes)
+{
+    const auto tables = BalanceTables();
+    auto other = tables;
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint8_t>(255 - other[i] / 2 + (i % 7));
+    const TColorRowLevels levels{tables, -50.0f, 900.0f, 0.0f, 1000.0f, 100.0f, 1100.0f};
+    const TColorRowLevels otherTables{other, -50.0f, 900.0f, 0.0f, 1000.0f, 100.0f, 1100.0f};
+    const TColorRowLevels otherLevels{other, 10.0f, 10.0f, -300.0f, 700.0f, 500.0f, 1400.0f};
+    const auto plain = [](const TAImage& image, const TColorRowLevels& l) {
+        TBitmap bitmap(image.Width(), image.Height(), TPixelFormat::pf32bit);
+        image.RenderColorRows(bitmap, l.Tables, l.BlackR, l.WhiteR, l.BlackG, l.WhiteG, l.BlackB, l.WhiteB);
+        return bitmap;
+    };
+    const auto indexed = [](const TAImage& image, const TColorRowLevels& l, TColorRowIndexes& indexes) {
+        TBitmap bitmap(image.Width(), image.Height(), TPixelFormat::pf32bit);
+        RenderColorRowsIndexed(image, bitmap, l, &indexes);
+        return bitmap;
+    };
+    for (const auto& [w, h] :
+         std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {7, 1}, {37, 29}, {401, 300}}) {
+        for (const bool color : {false, true}) {
+            const std::string what =
+                std::to_string(w) + " x " + std::to_string(h) + " colour " + std::to_string(color);
+            TAImage image;
+            MakeRenderImage(image, w, h, color);
+            PutUnusableValues(image);
+            TColorRowIndexes indexes;
+            const TPaths got = RenderAllPaths([&] {
+                indexes.Clear();
+                return indexed(image, levels, indexes);
+            });
+            const TBitmap want = plain(image, levels);
+            EXPECT_TRUE(SamePixels(want, got.Scalar)) << what;
+            EXPECT_TRUE(SamePixels(want, got.Sse2)) << what;
+            EXPECT_TRUE(SamePixels(want, got.Vector)) << what;
+            EXPECT_TRUE(SamePixels(want, got.Threads)) << what;
+            EXPECT_TRUE(indexes.Matches(image, levels)) << what;
+            EXPECT_TRUE(indexes.Matches(image, otherTables)) << what;
+            EXPECT_TRUE(SamePixels(plain(image, otherTables), indexed(image, otherTables, indexes))) << what;
+            EXPECT_FALSE(indexes.Matches(image, otherLevels)) << what;
+            EXPECT_TRUE(SamePixels(plain(image, otherLevels), indexed(image, otherLevels, indexes))) << what;
+
+            // A selection drawn over a copy, then grown by a soft band and a
+            // wholly selected row.
+            image.Mask.Allocate();
+            image.Mask.Fill(0);
+            image.Mask.FillEllipse(w / 3, h / 3, w - w / 4, h - h / 4, TAMask::kFull, true);
+            TBitmap copy(w, h, TPixelFormat::pf32bit);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    copy.Pixels32FromBottom(y)[x] =
+                        static_cast<uint32_t>(x * 2654435761u + y * 40503u) & 0xFFFFFFu;
+            const auto selected = [&](const TColorRowLevels& l, TColorRowIndexes* with) {
+                TBitmap bitmap(w, h, TPixelFormat::pf32bit);
+                RenderColorRowsInSelection(image, bitmap, copy, l, with);
+                return bitmap;
+            };
+            TColorRowIndexes drag;
+            EXPECT_TRUE(SamePixels(selected(levels, nullptr), selected(levels, &drag))) << what;
+            for (int32_t x = 0; x < w; ++x) {
+                image.Mask.SetValue(x, h / 2, static_cast<uint16_t>((x * 977) % 65536));
+                image.Mask.SetValue(x, 0, TAMask::kFull);
+            }
+            EXPECT_TRUE(SamePixels(selected(otherTables, nullptr), selected(otherTables, &drag))) << what;
+
+            // The planes of another image of the same size are not those the
+            // indexes were taken from.
+            TAImage second;
+            MakeRenderImage(second, w, h, color);
+            EXPECT_FALSE(drag.Matches(second, otherTables)) << what;
+            EXPECT_TRUE(SamePixels(plain(second, otherTables), indexed(second, otherTables, drag))) << what;
+        }
+    }
 }
 
 TEST(TAImageRender, LoadFromBitmapTakesRowsFromTheBottom)
