@@ -436,7 +436,8 @@ bool TFormGUISeq::LoadFromFile(const std::string& fileName)
 {
     ReadControls();
     const TSequenceLoad result = Model.LoadFromFile(fileName);
-    if (result == TSequenceLoad::BadLength) vcl::Beep();
+    // A file of another kind is refused as audibly as one of the wrong length.
+    if (result == TSequenceLoad::BadLength || result == TSequenceLoad::NotASequence) vcl::Beep();
     if (result != TSequenceLoad::Loaded) return false;
     ShowModel();
     UpdateTotals();

@@ -122,6 +122,12 @@ private slots:
         QVERIFY(!form_->LoadFromFile(dir + "/short.txt"));
         QCOMPARE(ui_.Beeps, 1);
         QVERIFY(form_->CB[2]->Checked());
+        {
+            std::ofstream(dir + "/notes.txt", std::ios::binary) << "shopping\r\nmilk\r\nbread\r\n";
+        }
+        QVERIFY(!form_->LoadFromFile(dir + "/notes.txt"));
+        QCOMPARE(ui_.Beeps, 2);
+        QVERIFY(form_->CB[2]->Checked());
     }
 
     void scriptsAndAddedRows()
