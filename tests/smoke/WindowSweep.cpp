@@ -37,18 +37,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -166,16 +163,20 @@ void Post(std::function<void()> act)
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(act));
 }
 
+// Posts Rounds events, each from the one before.
+void PostRounds(const std::shared_ptr<int>& left)
+{
+    Post([left] {
+        if (--*left > 0) PostRounds(left);
+    });
+}
+
 // Resumes once the events posted before it (and those they post in turn,
 // Rounds deep) have been handled.
 TUntil Pumped(int rounds = 3)
 {
     auto left = std::make_shared<int>(rounds);
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [left, next] {
-        if (--*left > 0) Post(*next);
-    };
-    Post(*next);
+    PostRounds(left);
     return TUntil([left] { return *left <= 0; }, 5000);
 }
 
