@@ -612,9 +612,18 @@ private:
             if (aborted_ || !window || !window->isVisible()) co_return;
             if (!button || !button->isVisible() || !button->isEnabled() || IsClosing(*button)) continue;
             const QString item = where + " > " + button->text().remove('&').trimmed();
-            auto used = Use(
-                item, [button] { Click(*button, button->rect().center()); }, window, depth);
+            const auto press = [button] {
+                if (button) Click(*button, button->rect().center());
+            };
+            auto used = Use(item, press, window, depth);
             co_await used;
+            // A button that drops a menu down: each of its items in turn.
+            const QStringList entries = std::exchange(menuEntries_, {});
+            for (const QString& entry : entries) {
+                if (aborted_ || !window || !window->isVisible() || !button) co_return;
+                auto chosen = Use(item + " > " + entry, press, window, depth, entry);
+                co_await chosen;
+            }
         }
     }
 
@@ -631,9 +640,12 @@ private:
 
     // One item: its input, then every window it opens checked and closed,
     // then the main window must answer.
-    TStep Use(QString where, std::function<void()> input, QPointer<QWidget> keep = nullptr, int depth = 0)
+    // Entry: when the input drops a menu down, the menu item to click in it.
+    TStep Use(QString where, std::function<void()> input, QPointer<QWidget> keep = nullptr, int depth = 0,
+              QString entry = {})
     {
         ++items_;
+        menuEntries_.clear();
         std::printf("item %s\n", where.toUtf8().constData());
         std::fflush(stdout);
         std::set<QWidget*> before = Snapshot();
@@ -669,6 +681,25 @@ private:
                     window = w;
             auto checked = CheckWindow(where, window);
             co_await checked;
+            if (QPointer<QMenu> menu = qobject_cast<QMenu*>(window.data()); menu && menu->isVisible()) {
+                QAction* chosen = nullptr;
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) continue;
+                    const QString text = action->text().remove('&').trimmed();
+                    if (entry.isEmpty()) menuEntries_ << text;
+                    if (!entry.isEmpty() && text == entry) chosen = action;
+                }
+                if (chosen != nullptr) {
+                    entry.clear();
+                    const QRect box = menu->actionGeometry(chosen);
+                    Post([menu, box] {
+                        if (menu) Click(*menu, box.center());
+                    });
+                    auto dropped = TUntil([&menu] { return !menu || !menu->isVisible(); }, 2000);
+                    co_await dropped;
+                    continue;
+                }
+            }
             if (window && window->isVisible() && depth > 0 && !window->isModal() && !IsPopup(*window) &&
                 window->findChildren<QComboBox*>().size() + window->findChildren<QPushButton*>().size() > 0) {
                 auto buttons = WalkButtons(where, window, depth - 1);
@@ -915,6 +946,8 @@ private:
     bool finished_ = false;
     // The last CloseWindow closed its window.
     bool closeWorked_ = true;
+    // The items of the menu the last item dropped down, for a walk of them.
+    QStringList menuEntries_;
 };
 
 } // namespace window_sweep
