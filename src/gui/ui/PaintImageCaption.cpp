@@ -114,6 +114,9 @@ void PaintImageCaption(vcl::TCanvas& canvas, const TCaptionFrame& frame, int32_t
     if (!active && !IsDarkSkin()) ink = ColorAdd(ink, 0x101010);
     canvas.Font.Color = ink;
     FillArea(canvas, back, fw, fh, stripLeft, fh + frame.CaptionHeight);
+    // The strip is lower than the caption: the rows below it are the
+    // caption's too, else what the frame drew before shows through there.
+    FillArea(canvas, back, stripLeft, fh + stripHeight, width - fw, fh + frame.CaptionHeight);
     const int32_t textHeight = canvas.TextHeight(QStringLiteral("Dg_q"));
     const int32_t t =
         frame.CaptionHeight <= 20 ? 0 : std::clamp((frame.CaptionHeight - textHeight - fh + 1) / 2, 0, 4);

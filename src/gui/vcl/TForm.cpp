@@ -35,6 +35,26 @@ template <class Pred> TButton* FirstUsableButton(const std::vector<TComponent*>&
     return nullptr;
 }
 
+// A form made without a parent belongs to the program's main window, as the
+// window system is told: it stays in front of the main window however the
+// user clicks there, rather than going behind it. A modal form belongs to
+// the window the user worked in, which it blocks. A window of its own
+// (WS_EX_APPWINDOW) belongs to nobody.
+void KeepAboveOwner(TForm& form)
+{
+    if (form.parentWidget() != nullptr || (form.ExStyle() & WS_EX_APPWINDOW) != 0) return;
+    const auto usable = [&form](QWidget* w) {
+        return w != nullptr && w != &form && w->isVisible() && w->windowHandle() != nullptr;
+    };
+    QWidget* owner = nullptr;
+    if (form.windowModality() != Qt::NonModal) owner = QApplication::activeWindow();
+    if (!usable(owner)) owner = ApplicationMainWindow();
+    if (!usable(owner)) return;
+    form.winId();
+    if (QWindow* window = form.windowHandle(); window != nullptr && window != owner->windowHandle())
+        window->setTransientParent(owner->windowHandle());
+}
+
 } // namespace
 
 void SetModalHook(TModalHook hook)
@@ -137,17 +157,28 @@ void TForm::ApplyPosition()
 
 void TForm::setVisible(bool visible)
 {
+    // Whatever FormCreate does to the window (its flags, its parent) is done
+    // before the window is shown: a window changed while it is being shown
+    // is made again and stays unpainted.
+    if (visible) RunCreate();
     const bool asking = visible && !std::exchange(paramsAsked_, true);
     if (asking) {
         CreateParams(createParams_);
         if ((createParams_.ExStyle & WS_EX_APPWINDOW) != 0)
             setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     }
+    if (visible && !isVisible()) KeepAboveOwner(*this);
     QDialog::setVisible(visible);
     // A window made for a parent is kept above it and shares its task-bar
     // button; one of its own is nobody's.
     if (asking && (createParams_.ExStyle & WS_EX_APPWINDOW) != 0 && windowHandle() != nullptr)
         windowHandle()->setTransientParent(nullptr);
+    // A form hidden while it had the focus, and shown again before another
+    // window took it, gets no new focus from the window system: it is made
+    // the active window here, else its controls would take no keys.
+    if (visible && windowHandle() != nullptr && windowHandle()->isActive() &&
+        QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void TForm::showEvent(QShowEvent* event)

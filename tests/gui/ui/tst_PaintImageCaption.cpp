@@ -69,6 +69,10 @@ private slots:
         QCOMPARE(test::PixelColor(image, strip + 65, 1), ColorAdd(back, 0x101010));
         QVERIFY(HasInk(image, QRect(strip + 8, 2, 16, 16), back));
         QVERIFY(HasInk(image, QRect(strip + 72, 2, 16, 16), ColorAdd(back, 0x101010)));
+        // Below the strip, down to the caption's foot, the caption's colour.
+        for (int y = CaptionStripHeight(24); y < 24; ++y)
+            for (int x = strip; x < 296; ++x)
+                QCOMPARE(test::PixelColor(image, x, y), back);
         // The text left of the buttons; frame strips and the outline.
         QVERIFY(HasInk(image, QRect(4, 1, 100, 20), back));
         QCOMPARE(test::PixelColor(image, 0, 0), CaptionFrameColor(back, true));

@@ -132,6 +132,10 @@ TFormOptions::TFormOptions(QWidget* parent) : vcl::TForm(parent)
     setWindowTitle("Options");
     HelpContext = kOptionsHelp;
     Position = vcl::poMainFormCenter;
+    // Only OK and Cancel close the dialog. Set here, never while the dialog
+    // is being shown: a change of flags makes the window again, and the
+    // window being shown would then stay unpainted and take no input.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
     PCOptions.setGeometry(6, 6, 628, 452);
     const std::pair<QWidget*, const char*> pages[] = {{&TabMain, "Options"},   {&TSFiles, "Files"},
                                                       {&TabStars, "Stars"},    {&TabObservatory, "Observer"},
@@ -774,8 +778,6 @@ void TFormOptions::FormShow()
     DrawRing(false);
     ApplyMarkSaveLook();
     ButFitsCompress.setVisible(CBCompFits.Checked());
-    // Only OK and Cancel close the dialog.
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
     const int32_t percent = ScreenScalePercent();
     ButWindowsDPI.SetText(percent == 100 ? dpiCaption_ + " ..."
                                          : dpiCaption_ + " (" + QString::number(percent) + "%) ...");
