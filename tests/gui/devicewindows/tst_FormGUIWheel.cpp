@@ -65,6 +65,7 @@ private slots:
     }
     void cleanup()
     {
+        SetLongCallWait({});
         delete camera_;
         camera_ = nullptr;
         form_ = nullptr;
