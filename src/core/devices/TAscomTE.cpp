@@ -18,6 +18,9 @@ namespace ov {
 
 namespace {
 
+// How many capability reads of a connect are asked at once.
+constexpr size_t kCapabilityReaders = 5;
+
 void AscomError(const char* text)
 {
     LogWrite(LogTelescope, text, true);
@@ -145,9 +148,11 @@ TAscomDriver& TAscomTE::Driver()
 
 void TAscomTE::ReadCapabilities()
 {
-    // Nine reads of up to a time-out each: they are asked all at once, each
-    // on a connection of its own, off the caller's thread, so a slow device
-    // costs one answer's time and a silent one holds no window.
+    // Nine reads of up to a time-out each: they are asked five at a time,
+    // each reader on a connection of its own, off the caller's thread, so a
+    // slow device costs two answers' time and a silent one holds no window.
+    // Five, not nine: a small device server may queue no more than five
+    // connections, and one turned away waits a second to try again.
     struct TCapabilityRead
     {
         const char* Member;
@@ -168,21 +173,24 @@ void TAscomTE::ReadCapabilities()
     const TAlpacaTimeouts timeouts = Timeouts;
     RunLongDeviceCall("Connecting ...", [&values, address, timeouts](const std::atomic<bool>& stop) {
         std::array<std::exception_ptr, reads.size()> failures;
-        std::vector<std::thread> workers;
-        workers.reserve(reads.size());
-        for (size_t i = 0; i < reads.size(); ++i)
-            workers.emplace_back([i, &values, &failures, &stop, address, timeouts] {
+        std::atomic<size_t> next{0};
+        const auto readSome = [&values, &failures, &next, &stop, address, timeouts] {
+            TAscomDriver driver(address, timeouts);
+            driver.SetStop(&stop);
+            for (size_t i = next++; i < reads.size(); i = next++) {
                 const TCapabilityRead& read = reads[i];
                 try {
-                    TAscomDriver driver(address, timeouts);
-                    driver.SetStop(&stop);
                     values[i] = read.Axis == nullptr ? ReadAscomCapability(driver, read.Member, read.Fallback)
                                                      : ReadAscomCapability(driver, read.Member, read.Fallback,
                                                                            {{"Axis", read.Axis}});
                 } catch (...) {
                     failures[i] = std::current_exception();
                 }
-            });
+            }
+        };
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < kCapabilityReaders; ++i)
+            workers.emplace_back(readSome);
         for (std::thread& worker : workers)
             worker.join();
         for (const std::exception_ptr& failure : failures)

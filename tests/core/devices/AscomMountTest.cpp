@@ -133,8 +133,8 @@ TEST(AlpacaWire, NumbersDatesAndIdentification)
         EXPECT_FALSE(ParseAlpacaUtcDate(bad, dt)) << bad;
 }
 
-// The lines of a request log in sorted order: reads asked at once reach the
-// server in any order.
+// The lines of a request log in sorted order: reads asked together reach
+// the server in any order.
 std::string AscomMountSortedLog(const std::string& log)
 {
     std::vector<std::string> lines;
@@ -154,7 +154,7 @@ constexpr const char* kAscomMountCapabilityReads =
     "GET canfindhome\nGET canmoveaxis Axis=0\nGET canmoveaxis Axis=1\nGET canpark\nGET canpulseguide\n"
     "GET cansettracking\nGET canslew\nGET canslewasync\nGET cansync\n";
 
-TEST_F(AscomMount, ConnectStoresTheProgIdAndReadsTheCapabilitiesAtOnce)
+TEST_F(AscomMount, ConnectStoresTheProgIdAndReadsTheCapabilitiesTogether)
 {
     InstallChooser(server.ProgId());
     GlobalOptions.Telescope.AscomName = "Alpaca.telescope.3@10.0.0.9:1";
@@ -229,7 +229,7 @@ TEST_F(AscomMount, AConnectWhoseCapabilityReadsGetNoAnswerFails)
         scope.Timeouts.MemberMs = 200;
         EXPECT_FALSE(scope.Connect(1, true, false));
         EXPECT_FALSE(scope.Connected());
-        // The reads are asked at once: one that gets no answer fails the
+        // The reads are asked together: one that gets no answer fails the
         // connect, after one time-out.
         EXPECT_EQ(AscomMountSortedLog(server.Log()),
                   std::string(kAscomMountCapabilityReads) + "PUT connected Connected=True\n");
@@ -786,8 +786,8 @@ TEST_F(AscomMount, AGotoResendsTheSlewOnlyToADriverThatRefusedTheTarget)
                             "PUT slewtocoordinates Declination=-20.25 RightAscension=10.5\n");
 }
 
-// The nine capability reads of a connect are asked together: against a
-// device that takes 700 ms for each, the connect costs about one answer,
+// The nine capability reads of a connect are asked five at a time: against
+// a device that takes 700 ms for each, the connect costs about two answers,
 // not nine.
 TEST_F(AscomMount, AConnectToASlowMountWaitsForOneCapabilityAnswer)
 {
