@@ -10,8 +10,10 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -60,6 +62,9 @@ std::atomic<int32_t> longCallsRunning{0};
 // transfer inside a longer connect) runs there at once, under that flag.
 thread_local const std::atomic<bool>* longCallWorkerStop = nullptr;
 
+// The thread that installed a wait with a pump; no other thread pumps.
+std::atomic<std::thread::id> pumpingThread{};
+
 // The members that return only when the mount has finished.
 constexpr std::string_view kLongMembers[] = {"slewtotarget", "slewtocoordinates", "park", "findhome"};
 
@@ -79,6 +84,7 @@ std::string AlpacaLongCallState(const std::string& lowerMember, bool put, const 
 
 void SetLongCallWait(TLongCallWait wait)
 {
+    pumpingThread.store(wait.Pump ? std::this_thread::get_id() : std::thread::id());
     InstalledLongCallWait() = std::move(wait);
 }
 
@@ -122,6 +128,53 @@ void RunLongDeviceCall(const std::string& state,
     if (wait.End) wait.End();
     --longCallsRunning;
     if (failure) std::rethrow_exception(failure);
+}
+
+bool RunDeviceCallAside(const std::string& state,
+                        const std::function<void(const std::atomic<bool>& stop)>& call)
+{
+    if (longCallWorkerStop != nullptr || pumpingThread.load() != std::this_thread::get_id()) return false;
+    const TLongCallWait wait = InstalledLongCallWait();
+    if (!wait.Idle || !wait.Pump) return false;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    ++longCallsRunning;
+    std::thread worker([&] {
+        longCallWorkerStop = &stop;
+        try {
+            call(stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard guard(lock);
+        done = true;
+        ended.notify_all();
+    });
+    const auto endedWithin = [&](std::chrono::milliseconds gap) {
+        std::unique_lock guard(lock);
+        return ended.wait_for(guard, gap, [&] { return done; });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    while (!endedWithin(kLongCallPumpGap)) {
+        if (!shown &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kQuietDeviceCallMs)) {
+            if (wait.Begin) wait.Begin(state);
+            shown = true;
+        }
+        if (!shown)
+            wait.Idle();
+        else if (wait.Pump())
+            stop.store(true);
+    }
+    worker.join();
+    if (shown && wait.End) wait.End();
+    --longCallsRunning;
+    if (failure) std::rethrow_exception(failure);
+    return true;
 }
 
 void RunLongCallsHere(const std::atomic<bool>& stop, const std::function<void()>& call)
@@ -248,18 +301,25 @@ TAscomDriver::TValue TAscomDriver::Invoke(bool put, std::string_view member, con
     const int32_t timeout = TimeoutFor(member);
     platform::THttpReply reply;
     const std::string state = AlpacaLongCallState(LowerCaseAscii(member), put, params);
+    const int32_t connectMs = timeouts_.ConnectMs;
+    const auto transfer = [&reply, &url, &fields, put, connectMs, timeout](const std::atomic<bool>& stop) {
+        // A client of its own: the windows go on using this driver's
+        // meanwhile.
+        platform::THttpClient http;
+        http.ConnectTimeoutMs = connectMs;
+        http.Stop = &stop;
+        reply = put ? http.PutForm(url, fields, timeout) : http.Get(url + "?" + fields, timeout);
+    };
     if (state.empty()) {
-        reply = put ? http_->PutForm(url, fields, timeout) : http_->Get(url + "?" + fields, timeout);
+        // On the GUI thread even an ordinary member goes to a worker: a
+        // device that does not answer would hold the windows for the
+        // member's time-out.
+        if (!RunDeviceCallAside(put ? "Sending command ..." : "Waiting for the device ...", transfer))
+            reply = put ? http_->PutForm(url, fields, timeout) : http_->Get(url + "?" + fields, timeout);
     } else {
-        // Off the GUI thread, on a client of its own: the windows go on
-        // polling the device through this driver meanwhile.
-        const int32_t connectMs = timeouts_.ConnectMs;
-        RunLongDeviceCall(state, [&reply, &url, &fields, connectMs, timeout](const std::atomic<bool>& stop) {
-            platform::THttpClient http;
-            http.ConnectTimeoutMs = connectMs;
-            http.Stop = &stop;
-            reply = http.PutForm(url, fields, timeout);
-        });
+        // Off the GUI thread: the windows go on polling the device through
+        // this driver meanwhile.
+        RunLongDeviceCall(state, transfer);
     }
     if (!reply.Transported) throw EAscomError(name, reply.Error);
     if (reply.Status != 200) throw EAscomError(name, "HTTP status " + std::to_string(reply.Status));

@@ -69,15 +69,22 @@ std::string AlpacaNumber(int32_t value);
 // a search for home, a synchronous slew, a connect): Begin shows State and a
 // way to stop, Pump lets the windows run for a moment and answers true once
 // the user asked to stop, End takes the display away.
+//
+// Idle, when installed, lets the windows draw and their timers run for a
+// moment while holding the user's clicks and keys back: an ordinary member
+// asked on the thread that installed the wait runs on a worker too, and for
+// its first second the caller only idles, so a quick answer shows no window.
 struct TLongCallWait
 {
     std::function<void(const std::string& state)> Begin;
     std::function<bool()> Pump;
     std::function<void()> End;
+    std::function<void()> Idle;
 };
 
-// Installed by the windowed program. Without one (tests, headless runs) a
-// long call runs on the caller's thread.
+// Installed by the windowed program on its GUI thread, the only thread that
+// pumps. Without one (tests, headless runs) a long call runs on the caller's
+// thread.
 void SetLongCallWait(TLongCallWait wait);
 
 // Runs Call on a worker thread while the caller's thread pumps through the
@@ -95,6 +102,17 @@ void SetLongCallWait(TLongCallWait wait);
 bool LongDeviceCallRunning();
 void RunLongDeviceCall(const std::string& state,
                        const std::function<void(const std::atomic<bool>& stop)>& call);
+// How long an ordinary member asked on the pumping thread runs before the
+// wait shows its state and a way to stop.
+constexpr int32_t kQuietDeviceCallMs = 1000;
+// As RunLongDeviceCall for an ordinary member: on the thread that installed
+// a wait with Idle, Call runs on a worker while this thread idles, and once
+// it has lasted kQuietDeviceCallMs the wait shows State and pumps as for a
+// long call; an exception of Call is raised here. Elsewhere (a worker, a
+// headless run, no Idle) it returns false without running Call: the caller
+// asks the device itself.
+bool RunDeviceCallAside(const std::string& state,
+                        const std::function<void(const std::atomic<bool>& stop)>& call);
 // Runs Call on this thread, a worker of the caller's own that nobody waits
 // for in a pump: the long calls made inside it run here at once, under Stop,
 // as on RunLongDeviceCall's own worker.

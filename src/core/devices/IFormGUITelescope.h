@@ -48,12 +48,13 @@ public:
     virtual bool GotoRaDec(double raHours, double decDeg) = 0;
     // The slew flag: a GOTO is under way (false without a connected mount).
     virtual bool IsSlewing() { return false; }
-    // Syncs the mount to RA (hours), Dec (degrees); nothing without a
-    // connected mount.
-    virtual void SyncTo(double raHours, double decDeg)
+    // Syncs the mount to RA (hours), Dec (degrees); false without a
+    // connected mount or when the mount refused.
+    virtual bool SyncTo(double raHours, double decDeg)
     {
         (void)raHours;
         (void)decDeg;
+        return false;
     }
     // Fills the GOTO page with the object; the user starts the slew.
     virtual void ShowGoto(const std::string& name, double raHours, double decDeg) = 0;

@@ -8,11 +8,18 @@
 #include "vcl/MessageBoxes.h"
 #include "vcl/UiServices.h"
 
+#include <array>
 #include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace ov {
 
 namespace {
+
+// How many capability reads of a connect are asked at once.
+constexpr size_t kCapabilityReaders = 5;
 
 void AscomError(const char* text)
 {
@@ -141,35 +148,62 @@ TAscomDriver& TAscomTE::Driver()
 
 void TAscomTE::ReadCapabilities()
 {
-    // Several reads of up to a time-out each: a device that answered the
-    // connect and then went silent must not hold the windows meanwhile.
-    struct TCapabilities
+    // Nine reads of up to a time-out each: they are asked five at a time,
+    // each reader on a connection of its own, off the caller's thread, so a
+    // slow device costs two answers' time and a silent one holds no window.
+    // Five, not nine: a small device server may queue no more than five
+    // connections, and one turned away waits a second to try again.
+    struct TCapabilityRead
     {
-        bool SetTracking, Park, FindHome, PulseGuide, Sync, Slew, SlewAsync, MoveAxes;
-    } read{};
+        const char* Member;
+        bool Fallback;
+        const char* Axis;
+    };
+    static constexpr std::array<TCapabilityRead, 9> reads{{{"CanSetTracking", false, nullptr},
+                                                           {"CanPark", false, nullptr},
+                                                           {"CanFindHome", false, nullptr},
+                                                           {"CanPulseGuide", false, nullptr},
+                                                           {"CanSync", false, nullptr},
+                                                           {"CanSlew", true, nullptr},
+                                                           {"CanSlewAsync", true, nullptr},
+                                                           {"CanMoveAxis", false, "0"},
+                                                           {"CanMoveAxis", false, "1"}}};
+    std::array<bool, reads.size()> values{};
     const TAlpacaAddress address = Driver().Address();
     const TAlpacaTimeouts timeouts = Timeouts;
-    RunLongDeviceCall("Connecting ...", [&read, address, timeouts](const std::atomic<bool>& stop) {
-        TAscomDriver driver(address, timeouts);
-        driver.SetStop(&stop);
-        read.SetTracking = ReadAscomCapability(driver, "CanSetTracking", false);
-        read.Park = ReadAscomCapability(driver, "CanPark", false);
-        read.FindHome = ReadAscomCapability(driver, "CanFindHome", false);
-        read.PulseGuide = ReadAscomCapability(driver, "CanPulseGuide", false);
-        read.Sync = ReadAscomCapability(driver, "CanSync", false);
-        read.Slew = ReadAscomCapability(driver, "CanSlew", true);
-        read.SlewAsync = ReadAscomCapability(driver, "CanSlewAsync", true);
-        read.MoveAxes = ReadAscomCapability(driver, "CanMoveAxis", false, {{"Axis", "0"}});
-        read.MoveAxes = ReadAscomCapability(driver, "CanMoveAxis", false, {{"Axis", "1"}}) && read.MoveAxes;
+    RunLongDeviceCall("Connecting ...", [&values, address, timeouts](const std::atomic<bool>& stop) {
+        std::array<std::exception_ptr, reads.size()> failures;
+        std::atomic<size_t> next{0};
+        const auto readSome = [&values, &failures, &next, &stop, address, timeouts] {
+            TAscomDriver driver(address, timeouts);
+            driver.SetStop(&stop);
+            for (size_t i = next++; i < reads.size(); i = next++) {
+                const TCapabilityRead& read = reads[i];
+                try {
+                    values[i] = read.Axis == nullptr ? ReadAscomCapability(driver, read.Member, read.Fallback)
+                                                     : ReadAscomCapability(driver, read.Member, read.Fallback,
+                                                                           {{"Axis", read.Axis}});
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < kCapabilityReaders; ++i)
+            workers.emplace_back(readSome);
+        for (std::thread& worker : workers)
+            worker.join();
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
     });
-    canSetTracking_ = read.SetTracking;
-    canPark_ = read.Park;
-    canFindHome_ = read.FindHome;
-    canPulseGuide_ = read.PulseGuide;
-    canSync_ = read.Sync;
-    canSlew_ = read.Slew;
-    canSlewAsync_ = read.SlewAsync;
-    canMoveAxes_ = read.MoveAxes;
+    canSetTracking_ = values[0];
+    canPark_ = values[1];
+    canFindHome_ = values[2];
+    canPulseGuide_ = values[3];
+    canSync_ = values[4];
+    canSlew_ = values[5];
+    canSlewAsync_ = values[6];
+    canMoveAxes_ = values[7] && values[8];
 }
 
 bool TAscomTE::Connect(int32_t, bool interactive, bool)
@@ -343,17 +377,23 @@ bool TAscomTE::ReadAltAz(double& az, double& alt)
 bool TAscomTE::Goto(double ra, double dec)
 {
     if (!canSlew_ && !canSlewAsync_) return false;
-    const bool targetSet = AscomGuarded(nullptr, [&] {
+    // A driver that refuses the target properties takes the coordinates
+    // with the slew; a mount that did not answer is not asked again.
+    try {
         Driver().Put("TargetRightAscension", {{"TargetRightAscension", AlpacaNumber(ra)}});
         Driver().Put("TargetDeclination", {{"TargetDeclination", AlpacaNumber(dec)}});
-    });
-    if (targetSet)
-        return AscomGuarded("ASCOM exception at SlewToTarget()",
-                            [&] { Driver().Put(canSlewAsync_ ? "SlewToTargetAsync" : "SlewToTarget"); });
-    return AscomGuarded("ASCOM exception at SlewToCoordinates()", [&] {
-        Driver().Put("SlewToCoordinates",
-                     {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
-    });
+    } catch (const EAscomError& e) {
+        if (!e.DeviceAnswered) {
+            AscomError("ASCOM exception at SlewToTarget()");
+            return false;
+        }
+        return AscomGuarded("ASCOM exception at SlewToCoordinates()", [&] {
+            Driver().Put("SlewToCoordinates",
+                         {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
+        });
+    }
+    return AscomGuarded("ASCOM exception at SlewToTarget()",
+                        [&] { Driver().Put(canSlewAsync_ ? "SlewToTargetAsync" : "SlewToTarget"); });
 }
 
 bool TAscomTE::GotoAltAz(double az, double alt)
@@ -390,10 +430,10 @@ void TAscomTE::SyncToTarget()
         AscomGuarded("ASCOM exception during SyncToTarget()", [&] { Driver().Put("SyncToTarget"); });
 }
 
-void TAscomTE::Sync(double ra, double dec)
+bool TAscomTE::Sync(double ra, double dec)
 {
-    if (!canSync_) return;
-    AscomGuarded("ASCOM exception during SyncTo()", [&] {
+    if (!canSync_) return false;
+    return AscomGuarded("ASCOM exception during SyncTo()", [&] {
         Driver().Put("SyncToCoordinates",
                      {{"RightAscension", AlpacaNumber(ra)}, {"Declination", AlpacaNumber(dec)}});
     });

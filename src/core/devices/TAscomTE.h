@@ -38,7 +38,7 @@ public:
     bool IsSlewing() override;
     std::optional<bool> ReadSlewing() override;
     void SyncToTarget() override;
-    void Sync(double ra, double dec) override;
+    bool Sync(double ra, double dec) override;
     void AbortSlew() override;
     void FocuserMotion(int32_t) override {}
     void CommandSend(const std::string& text) override;

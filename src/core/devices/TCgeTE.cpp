@@ -252,11 +252,12 @@ void TCgeTE::SyncToTarget()
     if (TargetRa >= 0.0) Sync(TargetRa, TargetDec);
 }
 
-void TCgeTE::Sync(double ra, double dec)
+bool TCgeTE::Sync(double ra, double dec)
 {
     SerialDrain(SerialPort);
     Send(FormatCgeCoordinates('s', ra, dec, CoordinateFormat));
     Reply(500);
+    return true;
 }
 
 void TCgeTE::AbortSlew()

@@ -30,7 +30,7 @@ public:
     bool Goto(double ra, double dec) override;
     bool IsSlewing() override;
     void SyncToTarget() override;
-    void Sync(double ra, double dec) override;
+    bool Sync(double ra, double dec) override;
     void AbortSlew() override;
     void CommandSend(const std::string& text) override;
 

@@ -205,13 +205,16 @@ void TAscomFocuser::MoveRelative(int32_t steps)
 int32_t TAscomFocuser::ReadPosition()
 {
     if (!Absolute) {
+        PositionUnknown = false;
         LastPos = SoftwarePosition;
         return LastPos;
     }
     int32_t position = 0;
-    if (!AscomGuarded(*this, [&position](TAscomDriver& ascom) { position = ascom.GetInt("Position"); })) {
+    PositionUnknown =
+        !AscomGuarded(*this, [&position](TAscomDriver& ascom) { position = ascom.GetInt("Position"); });
+    if (PositionUnknown) {
         LogWrite(LogFocuser, LogPrefix + "ASCOM exception while reading position", false);
-        return 0;
+        return LastPos;
     }
     LastPos = position;
     return position;
@@ -282,6 +285,7 @@ public:
         if (!focuser_.Absolute) return std::nullopt;
         return focuser_.ReadPosition();
     }
+    bool PositionFailed() const override { return focuser_.Absolute && focuser_.PositionUnknown; }
     double Temperature() override { return focuser_.Temperature(); }
 
 private:

@@ -23,6 +23,8 @@ public:
     virtual void SetStop(const std::atomic<bool>* stop) = 0;
     // The device's position; none when the driver knows it without asking.
     virtual std::optional<int32_t> ReadPosition() = 0;
+    // The last ReadPosition asked the device and got no answer.
+    virtual bool PositionFailed() const { return false; }
     virtual double Temperature() = 0;
 };
 
@@ -59,6 +61,9 @@ public:
     int32_t LastPos = 0;
     // The last IsMoving could not ask the device (it then answers true).
     bool MovingUnknown = false;
+    // The last ReadPosition could not ask the device: it then answers the
+    // last position it knew, which the callers must not take for a reading.
+    bool PositionUnknown = false;
 };
 
 // The built-in focuser: sharp at 10000, 2.4 ms per step; it blurs the stars
@@ -119,7 +124,8 @@ public:
 // A focuser reached through its ASCOM (Alpaca) driver. Only Move and
 // Position failures are logged; SetupDialog passes its failures on. A failed
 // Absolute read fails the connect; a relative move whose position read fails
-// raises EOrvetica and moves nothing.
+// raises EOrvetica and moves nothing; a failed position read sets
+// PositionUnknown.
 class TAscomFocuser final : public TFocuser
 {
 public:

@@ -69,6 +69,15 @@ int32_t TGlobalFocuser::GetPosition()
     return focuser ? focuser->ReadPosition() : 0;
 }
 
+std::optional<int32_t> TGlobalFocuser::ReadPosition()
+{
+    TFocuser* focuser = Focuser();
+    if (!focuser) return std::nullopt;
+    const int32_t position = focuser->ReadPosition();
+    if (focuser->PositionUnknown) return std::nullopt;
+    return position;
+}
+
 double TGlobalFocuser::GetTemperature()
 {
     TFocuser* focuser = Focuser();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ov {
@@ -36,6 +37,9 @@ public:
     void SetupDialog();
     // The driver's ReadPosition; 0 without a driver.
     int32_t GetPosition();
+    // The driver's ReadPosition; none without a driver or when the device
+    // did not answer.
+    std::optional<int32_t> ReadPosition();
     // The driver's Temperature to 0.001 degree; 99 without a driver.
     double GetTemperature();
     bool GetTempComp();

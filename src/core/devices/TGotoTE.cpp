@@ -148,12 +148,13 @@ void TGotoTE::SyncToTarget()
     SerialDrain(SerialPort);
 }
 
-void TGotoTE::Sync(double ra, double dec)
+bool TGotoTE::Sync(double ra, double dec)
 {
     Send(FormatLx200Goto(ra, dec, GlobalOptions.Telescope.LX200HighPrecision));
     DriverWait(300);
     SerialDrain(SerialPort);
     SyncToTarget();
+    return true;
 }
 
 void TGotoTE::AbortSlew() {}

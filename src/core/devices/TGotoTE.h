@@ -29,7 +29,7 @@ public:
     // IsSlewing, unknown when no position came for 5 s (a dead link).
     std::optional<bool> ReadSlewing() override;
     void SyncToTarget() override;
-    void Sync(double ra, double dec) override;
+    bool Sync(double ra, double dec) override;
     void AbortSlew() override;
     void FocuserMotion(int32_t code) override;
     void CommandSend(const std::string& text) override;

@@ -83,9 +83,10 @@ bool TMessageTE::Goto(double ra, double dec)
     return Send(MsgGoto, static_cast<int32_t>(PackMessagePosition(ra, dec))) == 2;
 }
 
-void TMessageTE::Sync(double ra, double dec)
+bool TMessageTE::Sync(double ra, double dec)
 {
     Send(MsgSync, static_cast<int32_t>(PackMessagePosition(ra, dec)));
+    return true;
 }
 
 } // namespace ov

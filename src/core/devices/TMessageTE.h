@@ -59,7 +59,7 @@ public:
     bool Goto(double ra, double dec) override;
     bool IsSlewing() override { return Send(MsgIsSlewing, 0) == 2; }
     void SyncToTarget() override { Send(MsgSyncToTarget, 0); }
-    void Sync(double ra, double dec) override;
+    bool Sync(double ra, double dec) override;
     void AbortSlew() override { Send(MsgAbortSlew, 0); }
     void FocuserMotion(int32_t code) override { Send(MsgFocuser, code); }
     bool Park() override { return Send(MsgPark, 0) == 32; }

@@ -86,9 +86,12 @@ void TSimulatorTE::SyncToTarget()
     Post(SimResync, 0);
 }
 
-void TSimulatorTE::Sync(double ra, double dec)
+bool TSimulatorTE::Sync(double ra, double dec)
 {
-    if (TTelescopeSimulator* sim = TelescopeSimulatorWindow()) sim->SyncTo(ra, dec);
+    TTelescopeSimulator* sim = TelescopeSimulatorWindow();
+    if (sim == nullptr) return false;
+    sim->SyncTo(ra, dec);
+    return true;
 }
 
 void TSimulatorTE::AbortSlew()

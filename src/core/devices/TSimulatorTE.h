@@ -29,7 +29,7 @@ public:
     bool Goto(double ra, double dec) override;
     bool IsSlewing() override;
     void SyncToTarget() override;
-    void Sync(double ra, double dec) override;
+    bool Sync(double ra, double dec) override;
     void AbortSlew() override;
     void FocuserMotion(int32_t code) override;
     bool Park() override;

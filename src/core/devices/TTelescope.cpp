@@ -48,7 +48,10 @@ bool TTelescope::IsSlewing()
 
 void TTelescope::SyncToTarget() {}
 
-void TTelescope::Sync(double, double) {}
+bool TTelescope::Sync(double, double)
+{
+    return false;
+}
 
 void TTelescope::AbortSlew() {}
 

@@ -87,7 +87,9 @@ public:
     // read, a silent link): an unknown state is not the end of a slew.
     virtual std::optional<bool> ReadSlewing() { return IsSlewing(); }
     virtual void SyncToTarget();
-    virtual void Sync(double ra, double dec);
+    // False when the mount refused the sync or could not be told (a
+    // mount that cannot sync refuses).
+    virtual bool Sync(double ra, double dec);
     virtual void AbortSlew();
     virtual void FocuserMotion(int32_t code);
     // Slow: the window's "Fast" box is clear. Nobody uses the result.

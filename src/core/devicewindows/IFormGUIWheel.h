@@ -25,8 +25,10 @@ public:
     virtual int32_t GetPosition() const = 0;
     // The wheel still turns (false when it is not connected).
     virtual bool IsMoving() const = 0;
-    // Moves to filter N (1..12); nothing unless connected and N > 0.
-    virtual void GotoFilter(int32_t n) = 0;
+    // Moves to filter N (1..12); nothing unless connected and N > 0. Whether
+    // filter N is now known to be in place (false when the driver refused
+    // the move or could not be asked).
+    virtual bool GotoFilter(int32_t n) = 0;
     // GotoFilter of the filter FindFilterByLetter gives; whether that filter
     // is now known to be in place (false when no filter bears the letter,
     // the wheel is not connected or the driver refused the move).

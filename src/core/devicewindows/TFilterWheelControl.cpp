@@ -175,13 +175,13 @@ void TFilterWheelControl::ButtonClick(int32_t n)
     if (RowEnabled(n)) GotoFilter(n);
 }
 
-void TFilterWheelControl::GotoFilter(int32_t n)
+bool TFilterWheelControl::GotoFilter(int32_t n)
 {
-    if (!connected_ || n <= 0) return;
+    if (!connected_ || n <= 0) return false;
     Broadcast(n, 0);
     Notify(n);
     // The listener may have disconnected the wheel.
-    if (!connected_ || !driver_) return;
+    if (!connected_ || !driver_) return false;
     bool sent = true;
     if (CommandOnSameFilter || n != KnownFilter) {
         if (LogEnabled()) LogWrite(LogFilterWheel, "Goto filter: " + std::to_string(n), false);
@@ -194,6 +194,7 @@ void TFilterWheelControl::GotoFilter(int32_t n)
     // sent again, and frames are not labelled with a filter that may be
     // elsewhere.
     KnownFilter = sent ? n : 0;
+    return sent;
 }
 
 bool TFilterWheelControl::GotoFilterLetter(char letter)

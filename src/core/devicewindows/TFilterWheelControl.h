@@ -116,7 +116,7 @@ public:
     int32_t FilterCount() const override;
     int32_t GetPosition() const override;
     bool IsMoving() const override;
-    void GotoFilter(int32_t n) override;
+    bool GotoFilter(int32_t n) override;
     bool GotoFilterLetter(char letter) override;
     int32_t FindFilterByLetter(char letter) const override;
     char FilterLetter(int32_t n) const override;

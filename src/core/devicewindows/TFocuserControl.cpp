@@ -75,6 +75,7 @@ TFocuserConnect TFocuserControl::Connect(int32_t model, bool chooser)
     options.Protocol = model;
     options.AscomChooser = chooser;
     TickCount = 0;
+    PositionUnknown = false;
     return TFocuserConnect::Connected;
 }
 
@@ -121,7 +122,7 @@ TFocuserTick TFocuserControl::Tick(TFocuserPage page)
     TFocuser* driver = focuser.Focuser();
     const std::shared_ptr<TFocuserStatusReader> reader = Reader(driver);
     if (!reader) {
-        if (position) LastPosition = focuser.GetPosition();
+        if (position) TakePosition(focuser.ReadPosition());
         if (temperature) LastTemperature = focuser.GetTemperature();
         tick.Position = position;
         tick.Temperature = temperature;
@@ -130,13 +131,17 @@ TFocuserTick TFocuserControl::Tick(TFocuserPage page)
     struct TAnswer
     {
         std::optional<int32_t> Position;
+        bool PositionFailed = false;
         double Temperature = 99.0;
     };
     auto answer = std::make_shared<TAnswer>();
     poll_.Start(
         [reader, answer, position, temperature](const std::atomic<bool>& stop) {
             reader->SetStop(&stop);
-            if (position) answer->Position = reader->ReadPosition();
+            if (position) {
+                answer->Position = reader->ReadPosition();
+                answer->PositionFailed = reader->PositionFailed();
+            }
             if (temperature) answer->Temperature = reader->Temperature();
             reader->SetStop(nullptr);
         },
@@ -146,11 +151,12 @@ TFocuserTick TFocuserControl::Tick(TFocuserPage page)
             if (now == nullptr || now->Focuser() != driver) return;
             TFocuserTick read;
             if (position) {
-                if (answer->Position)
-                    driver->LastPos = *answer->Position;
+                if (answer->PositionFailed)
+                    TakePosition(std::nullopt);
+                else if (answer->Position)
+                    TakePosition(driver->LastPos = *answer->Position);
                 else
-                    answer->Position = now->GetPosition();
-                LastPosition = *answer->Position;
+                    TakePosition(now->ReadPosition());
                 read.Position = true;
             }
             if (temperature) {
@@ -160,6 +166,12 @@ TFocuserTick TFocuserControl::Tick(TFocuserPage page)
             if (OnRead) OnRead(read);
         });
     return tick;
+}
+
+void TFocuserControl::TakePosition(std::optional<int32_t> position)
+{
+    PositionUnknown = !position;
+    if (position) LastPosition = *position;
 }
 
 TCompensationButtons TFocuserControl::CompensationButtons()

@@ -106,6 +106,8 @@ public:
 
     // The last position and temperature read.
     int32_t LastPosition = 0;
+    // The last position read got no answer: LastPosition is older.
+    bool PositionUnknown = false;
     double LastTemperature = 0.0;
     // The timer's ticks since the last connect.
     int32_t TickCount = 0;
@@ -161,6 +163,7 @@ public:
 private:
     // The reader of the focuser driver Driver, made again when the driver
     // changes; null when it is read on this thread.
+    void TakePosition(std::optional<int32_t> position);
     std::shared_ptr<TFocuserStatusReader> Reader(TFocuser* driver);
 
     int32_t number_;

@@ -53,7 +53,7 @@ public:
     TTelescopeControl* Control() override { return &Engine; }
     bool IsStarLost() override { return Engine.IsStarLost(); }
     bool IsSlewing() override { return Engine.IsSlewing(); }
-    void SyncTo(double ra, double dec) override { Engine.SyncTo(ra, dec); }
+    bool SyncTo(double ra, double dec) override { return Engine.SyncTo(ra, dec); }
     bool CheckMeridianSetup(bool automatic) override { return Engine.CheckMeridianSetup(automatic); }
     void StopMeridianMonitor() override { Engine.StopMeridianMonitor(); }
     bool MeridianMonitorOn() override { return Engine.MeridianMonitorOn(); }

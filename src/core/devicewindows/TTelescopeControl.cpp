@@ -29,6 +29,15 @@ constexpr uint32_t kReadCacheMs = 500;
 // A slew whose state the mount has not told for this long has failed: a
 // silent mount is not a mount that still slews.
 constexpr uint32_t kSlewSilenceMs = 20000;
+// A slew that has not ended in a minute plus 3 s a degree of its way (a
+// third of a degree a second, slower than any GOTO mount) has failed: a
+// mount that says it slews for ever, or that a position check never finds
+// at its target, does not hold a waiting script for ever.
+constexpr uint32_t kSlewBaseMs = 60000;
+constexpr uint32_t kSlewMsPerDegree = 3000;
+constexpr char kSlewSilentLine[] = "Telescope not responding: the slew's end is unknown";
+constexpr char kSlewTooLongLine[] = "Telescope slew time-out: the mount has not arrived";
+constexpr char kSlewStoppedShortLine[] = "Telescope stopped before the target";
 constexpr uint32_t kReadRetryMs = 200;
 constexpr auto kNoRetryAfter = std::chrono::milliseconds(1000);
 constexpr char kCaptionIdle[] = "Telescope control";
@@ -202,6 +211,7 @@ bool TTelescopeControl::Connect(bool fromUser, bool ctrlHeld)
             // The windows ran meanwhile and may have disconnected it.
             if (!IsConnected()) return false;
             capabilities[code] = positionRead;
+            coordinatesUnknown_ = !positionRead;
         } else {
             capabilities[code] = MainDriver->Can(static_cast<uint8_t>(code));
         }
@@ -248,7 +258,16 @@ void TTelescopeControl::FreeDrivers()
     guideOwned_.reset();
     mainOwned_.reset();
     capabilities_.fill(false);
+    coordinatesUnknown_ = false;
     AOPresent = false;
+}
+
+void TTelescopeControl::CoordinatesAnswered()
+{
+    if (!coordinatesUnknown_) return;
+    coordinatesUnknown_ = false;
+    capabilities_[CanReadCoordinates] = true;
+    if (OnConnectionChanged) OnConnectionChanged();
 }
 
 void TTelescopeControl::Disconnect()
@@ -308,9 +327,9 @@ void TTelescopeControl::EndSlew()
     CenterSlewEnded();
 }
 
-void TTelescopeControl::FailSlew()
+void TTelescopeControl::FailSlew(const char* logLine)
 {
-    LogWrite(LogTelescope, "Telescope not responding: the slew's end is unknown", true);
+    LogWrite(LogTelescope, logLine, true);
     Caption(kCaptionIdle);
     SlewState = SlewIdle;
     ArrivalOn = false;
@@ -320,9 +339,16 @@ void TTelescopeControl::FailSlew()
 
 bool TTelescopeControl::SlewSilent(uint32_t now)
 {
-    if (SlewState != SlewMoving || now - SlewNewsTick <= kSlewSilenceMs) return false;
-    FailSlew();
-    return true;
+    if (SlewState != SlewMoving) return false;
+    if (now - SlewNewsTick > kSlewSilenceMs) {
+        FailSlew(kSlewSilentLine);
+        return true;
+    }
+    if (now - SlewStartTick > SlewTimeoutMs) {
+        FailSlew(kSlewTooLongLine);
+        return true;
+    }
+    return false;
 }
 
 void TTelescopeControl::StatusTimer()
@@ -350,12 +376,22 @@ void TTelescopeControl::StatusTimer()
         if (SlewState == SlewSettling && static_cast<int64_t>(now - SettleTick) > settleMs)
             SlewState = SlewFinished;
         switch (SlewState) {
-        case SlewCommanded:
+        case SlewCommanded: {
             SlewState = SlewMoving;
             SlewNewsTick = now;
+            SlewStartTick = now;
+            // The way from the last known position to the GOTO's target;
+            // half the sky when either is unknown.
+            double way = 180.0;
+            if (positionCached_ && LastGotoRA >= 0.0)
+                way = AngularSeparationMax(CachedRA, LastGotoRA, CachedDec, LastGotoDec);
+            SlewTimeoutMs = kSlewBaseMs + static_cast<uint32_t>(std::ceil(way)) * kSlewMsPerDegree;
             break;
+        }
         case SlewMoving:
-            ask.Slewing = !ArrivalOn;
+            // Asked with a position check too: a mount that stopped short
+            // of the target has ended its slew there.
+            ask.Slewing = true;
             break;
         case SlewFinished:
             EndSlew();
@@ -363,7 +399,7 @@ void TTelescopeControl::StatusTimer()
         default:
             break;
         }
-        ask.Position = Capability(CanReadCoordinates);
+        ask.Position = Capability(CanReadCoordinates) || (coordinatesUnknown_ && IsConnected());
         // The position labels show the mount's own azimuth and altitude
         // when asked to, on the Move page.
         ask.AltAz = ask.Position && statusReader_ && GlobalOptions.Telescope.ReadAziAlt && IsMovePageActive &&
@@ -409,8 +445,8 @@ void TTelescopeControl::TakeStatus(const TStatusAsk& ask, const TStatusAnswer& a
         Caption(answer.Parked == -1 ? "Parked status unknown" : kCaptionIdle);
         ParkPending = false;
     }
+    if (ask.Slewing && SlewState == SlewMoving && answer.Slewing == true) SlewNewsTick = now;
     if (ask.Slewing && SlewState == SlewMoving && !ArrivalOn) {
-        if (answer.Slewing) SlewNewsTick = now;
         if (answer.Slewing == false) {
             if (GlobalOptions.Telescope.SettlePause > 0) {
                 SlewState = SlewSettling;
@@ -429,13 +465,17 @@ void TTelescopeControl::TakeStatus(const TStatusAsk& ask, const TStatusAnswer& a
         readAlt_ = answer.Alt;
     }
     if (!answer.PositionRead) return;
+    CoordinatesAnswered();
     const double ra = answer.Ra;
     const double dec = answer.Dec;
-    if (SlewState == SlewMoving && ArrivalOn) SlewNewsTick = now;
-    if (SlewState == SlewMoving && ArrivalOn &&
-        AngularSeparationMax(ra, ArrivalRA, dec, ArrivalDec) <= ArrivalTolerance) {
-        ArrivalOn = false;
-        SlewState = SlewFinished;
+    if (SlewState == SlewMoving && ArrivalOn) {
+        SlewNewsTick = now;
+        if (AngularSeparationMax(ra, ArrivalRA, dec, ArrivalDec) <= ArrivalTolerance) {
+            ArrivalOn = false;
+            SlewState = SlewFinished;
+        } else if (ask.Slewing && answer.Slewing == false) {
+            FailSlew(kSlewStoppedShortLine);
+        }
     }
     CachedRA = ra;
     CachedDec = dec;
@@ -448,7 +488,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
 {
     ra = -1.0;
     dec = -1.0;
-    if (!Capability(CanReadCoordinates)) return false;
+    if (!Capability(CanReadCoordinates) && !(coordinatesUnknown_ && IsConnected())) return false;
     if (positionCached_ && TickDistance(TelescopeNow(), ReadTick) < kReadCacheMs) {
         ra = CachedRA;
         dec = CachedDec;
@@ -465,6 +505,7 @@ bool TTelescopeControl::ReadRaDec(double& ra, double& dec)
         // The pause lets messages run elsewhere; the mount may be gone.
         if (!IsConnected() || !MainDriver->ReadRaDec(r, d)) return false;
     }
+    CoordinatesAnswered();
     ReadTick = TelescopeNow();
     CachedRA = ra = r;
     CachedDec = dec = d;

@@ -198,7 +198,7 @@ public:
     // The Goto button: the checks, the slew and the history. ConfirmLow
     // asks before a slew below the altitude limit.
     bool GotoObject();
-    void SyncTo(double raHours, double dec);
+    bool SyncTo(double raHours, double dec);
     // The sync buttons: object, last GOTO, a position (the solved image);
     // nothing when not connected.
     bool SyncObject();
@@ -381,6 +381,10 @@ public:
     // When the mount last told how its slew goes (a slewing answer, or a
     // position while the arrival is checked).
     uint32_t SlewNewsTick = 0;
+    // When the status pass first followed the slew, and how long the slew
+    // may take from then (by the way it has to go).
+    uint32_t SlewStartTick = 0;
+    uint32_t SlewTimeoutMs = 0;
     double CachedRA = 0.0;
     double CachedDec = 0.0;
     bool ParkPending = false;
@@ -443,7 +447,7 @@ private:
     void EndSlew();
     // The mount went silent during a slew: the slew ends as failed and a
     // script waiting for it stops.
-    void FailSlew();
+    void FailSlew(const char* logLine);
     // MeridianError: the box unless Quiet, always the log line.
     void MeridianError(const std::string& text, bool quiet);
     void MeridianChanged();
@@ -478,6 +482,11 @@ private:
     std::unique_ptr<TTelescope> mainOwned_;
     std::unique_ptr<TTelescope> guideOwned_;
     std::array<bool, 10> capabilities_{};
+    // The position read at connect failed: whether the mount gives its
+    // coordinates is unknown, and the status passes and the next read ask
+    // again; the first answer makes it known.
+    bool coordinatesUnknown_ = false;
+    void CoordinatesAnswered();
     // ReadTick holds a successful read since the connect.
     bool positionCached_ = false;
     // Where the list dialogs open next; the list folder at first.

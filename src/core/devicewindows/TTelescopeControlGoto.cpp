@@ -285,12 +285,16 @@ void TTelescopeControl::SetSynced()
     CaptionCountdown = 2;
 }
 
-void TTelescopeControl::SyncTo(double raHours, double dec)
+bool TTelescopeControl::SyncTo(double raHours, double dec)
 {
-    if (!IsConnected()) return;
-    MainDriver->Sync(raHours, dec);
+    if (!IsConnected()) return false;
+    if (!MainDriver->Sync(raHours, dec)) {
+        LogWrite(LogTelescope, "Sync failed: " + RADecToText(raHours * 15.0, dec), true);
+        return false;
+    }
     ShowOnAtlas(raHours * 15.0, dec, true);
     LogWrite(LogTelescope, "Sync to: " + RADecToText(raHours * 15.0, dec), false);
+    return true;
 }
 
 bool TTelescopeControl::SyncObject()

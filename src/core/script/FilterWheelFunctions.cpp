@@ -46,13 +46,15 @@ void FnWheelIsMoving(TFuncParams& p)
 }
 
 // A number goes to that filter, a text to the filter of its first letter.
-// The result is 1 whatever the wheel did once the filter exists.
+// The result tells whether the filter is in place: a move the wheel refused
+// is no success.
 void FnWheelGoto(TFuncParams& p)
 {
-    const bool found = p.Args[0]->Tag == vtString ? TFFilterWheel::GotoByName(p.TextUtf8(0))
-                                                  : TFFilterWheel::Goto(ScriptToInt(p.Number(0)));
+    bool moved = false;
+    const bool found = p.Args[0]->Tag == vtString ? TFFilterWheel::GotoByName(p.TextUtf8(0), &moved)
+                                                  : TFFilterWheel::Goto(ScriptToInt(p.Number(0)), &moved);
     if (!found) return p.Fail("Filter not found");
-    SetBool(p, true);
+    SetBool(p, moved);
 }
 
 void FnWheelWait(TFuncParams& p)

@@ -10,6 +10,7 @@
 #include "script/TFFocuser.h"
 #include "vcl/Rounding.h"
 
+#include <optional>
 #include <string>
 
 namespace ov {
@@ -71,7 +72,14 @@ void FnName(TFuncParams& p)
 
 void FnPosition(TFuncParams& p)
 {
-    p.Result->SetNumber(TFFocuser::Position());
+    // A position the focuser did not give would send a script's next move
+    // (position + steps) to a place computed from nothing.
+    const std::optional<int32_t> position = TFFocuser::Position();
+    if (!position) {
+        p.Fail("Focuser position unknown");
+        return;
+    }
+    p.Result->SetNumber(*position);
 }
 
 void FnTemperature(TFuncParams& p)

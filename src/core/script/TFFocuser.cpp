@@ -105,10 +105,11 @@ bool TFFocuser::IsMoving()
     return focuser != nullptr && focuser->IsMoving();
 }
 
-int32_t TFFocuser::Position()
+std::optional<int32_t> TFFocuser::Position()
 {
     TGlobalFocuser* focuser = ConnectedFocuser();
-    return focuser != nullptr ? focuser->GetPosition() : 0;
+    if (focuser == nullptr) return 0;
+    return focuser->ReadPosition();
 }
 
 double TFFocuser::Temperature()

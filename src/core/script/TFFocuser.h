@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ov {
@@ -33,7 +34,8 @@ public:
     static void GotoAbsolute(int32_t position);
     static void GotoRelative(int32_t steps);
     static bool IsMoving();
-    static int32_t Position();
+    // None when the focuser did not answer (or there is none).
+    static std::optional<int32_t> Position();
     static double Temperature();
     static std::string Name();
     // Always true; the focuser windows are told to redraw the buttons.

@@ -195,20 +195,21 @@ bool TFFilterWheel::IsMoving()
     return wheel != nullptr && wheel->IsMoving();
 }
 
-bool TFFilterWheel::Goto(int32_t n)
+bool TFFilterWheel::Goto(int32_t n, bool* moved)
 {
     IFormGUIWheel* wheel = FormGUIWheel();
     if (wheel == nullptr || n <= 0 || n > 12) return false;
-    wheel->GotoFilter(n);
+    const bool inPlace = wheel->GotoFilter(n);
+    if (moved != nullptr) *moved = inPlace;
     return true;
 }
 
-bool TFFilterWheel::GotoByName(const std::string& name)
+bool TFFilterWheel::GotoByName(const std::string& name, bool* moved)
 {
     const IFormGUIWheel* wheel = FormGUIWheel();
     // Letters are ASCII: a name beginning otherwise names no filter.
     if (wheel == nullptr || name.empty() || static_cast<unsigned char>(name[0]) > 127) return false;
-    return Goto(wheel->FindFilterByLetter(name[0]));
+    return Goto(wheel->FindFilterByLetter(name[0]), moved);
 }
 
 // --- Rotator ---

@@ -69,10 +69,12 @@ public:
     static std::string PositionName();
     static bool IsMoving();
     // Filter N (1..12) through the window; false, moving nothing, outside.
-    static bool Goto(int32_t n);
+    // Moved, when given, tells whether the filter is now known to be in
+    // place (false when the wheel refused the move).
+    static bool Goto(int32_t n, bool* moved = nullptr);
     // The lowest filter whose letter is the first character of Name
     // upper-cased; false when none is (an empty name included).
-    static bool GotoByName(const std::string& name);
+    static bool GotoByName(const std::string& name, bool* moved = nullptr);
 };
 
 class TFRotator

@@ -84,9 +84,10 @@ bool TFTelescope::GotoAz(double az, double alt)
     return engine != nullptr && engine->GotoAltAz(az, alt);
 }
 
-void TFTelescope::SyncTo(double ra, double dec)
+bool TFTelescope::SyncTo(double ra, double dec)
 {
-    if (IFormGUITelescope* window = FormGUITelescope()) window->SyncTo(ra, dec);
+    IFormGUITelescope* window = FormGUITelescope();
+    return window != nullptr && window->SyncTo(ra, dec);
 }
 
 void TFTelescope::Pulse(const std::string& direction, int32_t ms)

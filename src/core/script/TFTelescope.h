@@ -29,7 +29,8 @@ public:
     static bool Wait(double ra, double dec, double tolerance);
     static bool Goto(double ra, double dec);
     static bool GotoAz(double az, double alt);
-    static void SyncTo(double ra, double dec);
+    // False without the window or a connected mount, or when it refused.
+    static bool SyncTo(double ra, double dec);
     // Direction "E", "N", "S", "W" by its first letter in any case; a
     // negative time the other way; above 10 s a move that lasts until Stop.
     static void Pulse(const std::string& direction, int32_t ms);

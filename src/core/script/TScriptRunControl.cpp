@@ -297,6 +297,7 @@ void TScriptRunControl::HandleEvent(uint8_t code)
     case seGuiderReady:
         return Resume(kScriptStateWaitsGuider, true);
     case seWheelIdle:
+        wheelWaitSinceMs_ = 0.0;
         return Resume(kScriptStateWaitsWheel, false);
     case seFocuserIdle:
         return Resume(kScriptStateWaitsFocuser, false);
@@ -312,7 +313,17 @@ void TScriptRunControl::HandleEvent(uint8_t code)
 void TScriptRunControl::Tick()
 {
     const uint8_t state = State();
-    if (state == kScriptStateWaitsWheel && Probes.WheelIdle && Probes.WheelIdle()) PostEvent(seWheelIdle);
+    if (state != kScriptStateWaitsWheel)
+        wheelWaitSinceMs_ = 0.0;
+    else if (wheelWaitSinceMs_ == 0.0)
+        wheelWaitSinceMs_ = std::max(platform::MsClock(), 1.0);
+    if (state == kScriptStateWaitsWheel && Probes.WheelIdle && Probes.WheelIdle()) {
+        PostEvent(seWheelIdle);
+    } else if (state == kScriptStateWaitsWheel && platform::MsClock() - wheelWaitSinceMs_ > kWheelWaitMs) {
+        wheelWaitSinceMs_ = 0.0;
+        ReportError("Filter wheel not responding");
+        StopScript();
+    }
     if (state == kScriptStateWaitsFocuser && Probes.FocuserIdle && Probes.FocuserIdle())
         PostEvent(seFocuserIdle);
     else if (state == kScriptStateWaitsFocuser && Probes.FocuserLost && Probes.FocuserLost()) {

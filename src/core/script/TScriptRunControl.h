@@ -41,7 +41,7 @@ public:
 // of the devices (see DefaultScriptWaitProbes).
 struct TScriptWaitProbes
 {
-    std::function<bool()> WheelIdle;     // state 6 -> 104
+    std::function<bool()> WheelIdle;     // state 6 -> 104; kWheelWaitMs at most
     std::function<bool()> FocuserIdle;   // state 5 -> 105
     std::function<bool()> SequenceIdle;  // state 13 -> 112, 14 -> 113
     std::function<bool()> StarnetDone;   // state 11 -> 111
@@ -65,6 +65,9 @@ class TScriptRunControl
 {
 public:
     static constexpr int32_t kTimerMs = 200;
+    // A wheel that still says it moves after this long (a position of -1
+    // for ever) fails the script's wait for it.
+    static constexpr double kWheelWaitMs = 60000.0;
 
     TScriptRunControl(IScriptRunView& view, IScriptOutput& output);
     // The program closes with a script still busy: see StopScript.
@@ -127,6 +130,8 @@ private:
     std::deque<uint8_t> events_;
     // A run was started and OnStop is owed.
     bool active_ = false;
+    // When the present wait for the filter wheel began (0: none).
+    double wheelWaitSinceMs_ = 0.0;
 };
 
 // The file a script name stands for: a library slot's file when the name

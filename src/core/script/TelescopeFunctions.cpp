@@ -64,8 +64,8 @@ void FnTelescopeGotoAz(TFuncParams& p)
 void FnTelescopeSyncTo(TFuncParams& p)
 {
     if (!EquatorialOk(p, p.Number(0), p.Number(1))) return;
-    TFTelescope::SyncTo(p.Number(0), p.Number(1));
-    SetBool(p, true);
+    // A sync the mount refused is no sync.
+    SetBool(p, TFTelescope::SyncTo(p.Number(0), p.Number(1)));
 }
 
 // Without coordinates the mount's own report ends the slew. Waits in state

@@ -62,6 +62,8 @@ void InstallLongCallWait()
         delete LongCallWindows().back().Dialog.data();
         LongCallWindows().pop_back();
     };
+    // Timers and painting go on; clicks and keys wait for the call's end.
+    wait.Idle = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); };
     SetLongCallWait(std::move(wait));
 }
 

@@ -356,8 +356,15 @@ void TFormGUIDome::RunCommand(TDomeCommand command)
             ReadAll();
             lastRead_ = platform::TickCount();
         });
-    if (started && command_.Busy())
-        LabCommand.SetText(QString::fromStdString(DomeCommandName(command) + " ..."));
+    if (!started) {
+        // One command at a time: the one asked meanwhile is not sent, and
+        // the window says so rather than dropping it unseen.
+        LabCommand.SetText(QString::fromStdString(DomeCommandName(command) + ": busy, " +
+                                                  DomeCommandName(commandUnderWay_) + " under way"));
+        return;
+    }
+    commandUnderWay_ = command;
+    if (command_.Busy()) LabCommand.SetText(QString::fromStdString(DomeCommandName(command) + " ..."));
 }
 
 void TFormGUIDome::RunCommandHere(TGlobalDome& dome, TDomeCommand command)

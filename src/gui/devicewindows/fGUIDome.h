@@ -105,6 +105,8 @@ private:
     // What the reader's last reading said of the connection.
     bool readerConnected_ = true;
     TDevicePoll command_;
+    // The command command_ runs.
+    TDomeCommand commandUnderWay_ = TDomeCommand::OpenShutter;
 };
 
 // The window while it exists, else null.

@@ -359,8 +359,11 @@ void TFormGUIFocuser::UpdateControls()
 
 void TFormGUIFocuser::ShowPosition()
 {
-    vcl::SetControlFontColor(LabPos, control_.Connected() ? InformationColor() : GrayTextColor());
-    LabPos.SetText(QString::number(control_.LastPosition));
+    const bool known = control_.Connected() && !control_.PositionUnknown;
+    vcl::SetControlFontColor(LabPos, known ? InformationColor() : GrayTextColor());
+    // A read that got no answer is told, never shown as a position.
+    LabPos.SetText(control_.Connected() && control_.PositionUnknown ? QStringLiteral("no answer")
+                                                                    : QString::number(control_.LastPosition));
 }
 
 void TFormGUIFocuser::ShowTemperature()

@@ -114,9 +114,13 @@ void TFormGUIMain::ButFocClick()
                 GlobalOptions.Focuser.WindowY, QPoint(70, 80));
 }
 
+// The label chords are diagnostic chords like the others: without the debug
+// switch a stray middle press never marks a plate solve or slews the mount.
 void TFormGUIMain::LabSetupCCDMouseDown(vcl::TMouseButton button, vcl::TShiftState shift)
 {
-    if (button != vcl::mbMiddle || !shift.Contains(vcl::ssCtrl) || !platform::IsItalianSystem()) return;
+    if (!GlobalOptions.DebugSwitch || button != vcl::mbMiddle || !shift.Contains(vcl::ssCtrl) ||
+        !platform::IsItalianSystem())
+        return;
     if (shift.Contains(vcl::ssShift))
         engine_->PlateSolvePending = true;
     else
@@ -125,8 +129,8 @@ void TFormGUIMain::LabSetupCCDMouseDown(vcl::TMouseButton button, vcl::TShiftSta
 
 void TFormGUIMain::LabSetupGUDMouseDown(vcl::TMouseButton button, vcl::TShiftState shift)
 {
-    if (button != vcl::mbMiddle || !shift.Contains(vcl::ssCtrl) || !shift.Contains(vcl::ssShift) ||
-        !platform::IsItalianSystem())
+    if (!GlobalOptions.DebugSwitch || button != vcl::mbMiddle || !shift.Contains(vcl::ssCtrl) ||
+        !shift.Contains(vcl::ssShift) || !platform::IsItalianSystem())
         return;
     StartCentering(false, -1.0, -1, -1.0, -1.0);
 }

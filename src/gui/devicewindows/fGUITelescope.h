@@ -381,7 +381,7 @@ public:
     double TargetDec() override;
     bool GotoRaDec(double raHours, double decDeg) override;
     bool IsSlewing() override { return engine_.IsSlewing(); }
-    void SyncTo(double raHours, double decDeg) override { engine_.SyncTo(raHours, decDeg); }
+    bool SyncTo(double raHours, double decDeg) override { return engine_.SyncTo(raHours, decDeg); }
     void ShowGoto(const std::string& name, double raHours, double decDeg) override;
     bool ReadRaDecJ2000(double& raHours, double& decDeg) override;
     bool GuideRA(double errorPixels, double decDeg, int32_t& waitMs) override;

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -132,7 +133,28 @@ TEST(AlpacaWire, NumbersDatesAndIdentification)
         EXPECT_FALSE(ParseAlpacaUtcDate(bad, dt)) << bad;
 }
 
-TEST_F(AscomMount, ConnectStoresTheProgIdAndReadsTheCapabilitiesInOrder)
+// The lines of a request log in sorted order: reads asked together reach
+// the server in any order.
+std::string AscomMountSortedLog(const std::string& log)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < log.size();) {
+        const size_t end = log.find('\n', start);
+        lines.push_back(log.substr(start, end - start + 1));
+        start = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& line : lines)
+        sorted += line;
+    return sorted;
+}
+
+constexpr const char* kAscomMountCapabilityReads =
+    "GET canfindhome\nGET canmoveaxis Axis=0\nGET canmoveaxis Axis=1\nGET canpark\nGET canpulseguide\n"
+    "GET cansettracking\nGET canslew\nGET canslewasync\nGET cansync\n";
+
+TEST_F(AscomMount, ConnectStoresTheProgIdAndReadsTheCapabilitiesTogether)
 {
     InstallChooser(server.ProgId());
     GlobalOptions.Telescope.AscomName = "Alpaca.telescope.3@10.0.0.9:1";
@@ -141,18 +163,20 @@ TEST_F(AscomMount, ConnectStoresTheProgIdAndReadsTheCapabilitiesInOrder)
     EXPECT_EQ(TScriptedChooser::AskedType, "Telescope");
     EXPECT_EQ(TScriptedChooser::Preselected, "Alpaca.telescope.3@10.0.0.9:1");
     EXPECT_EQ(GlobalOptions.Telescope.AscomName, server.ProgId());
-    EXPECT_EQ(server.Log(), "PUT connected Connected=True\n"
-                            "GET cansettracking\nGET canpark\nGET canfindhome\nGET canpulseguide\n"
-                            "GET cansync\nGET canslew\nGET canslewasync\n"
-                            "GET canmoveaxis Axis=0\nGET canmoveaxis Axis=1\n");
+    const std::string requestLog = server.Log();
+    ASSERT_EQ(requestLog.substr(0, requestLog.find('\n') + 1), "PUT connected Connected=True\n");
+    EXPECT_EQ(AscomMountSortedLog(requestLog.substr(requestLog.find('\n') + 1)), kAscomMountCapabilityReads);
     const auto requests = server.Requests();
+    std::vector<uint32_t> transactions;
     for (size_t i = 0; i < requests.size(); ++i) {
         EXPECT_NE(requests[i].ClientId, 0u);
         EXPECT_EQ(requests[i].ClientId, requests[0].ClientId);
-        if (i > 0) {
-            EXPECT_GT(requests[i].TransactionId, requests[i - 1].TransactionId);
-        }
+        transactions.push_back(requests[i].TransactionId);
     }
+    // Each request its own transaction number.
+    std::sort(transactions.begin(), transactions.end());
+    EXPECT_EQ(std::adjacent_find(transactions.begin(), transactions.end()), transactions.end());
+    EXPECT_LT(requests[0].TransactionId, transactions[1]);
     // Non-interactive, or with the chooser switched off: the stored ProgID.
     TAscomTE quiet;
     quiet.UseChooser = false;
@@ -205,8 +229,10 @@ TEST_F(AscomMount, AConnectWhoseCapabilityReadsGetNoAnswerFails)
         scope.Timeouts.MemberMs = 200;
         EXPECT_FALSE(scope.Connect(1, true, false));
         EXPECT_FALSE(scope.Connected());
-        // The first silent read ends the connect: no more reads to wait for.
-        EXPECT_EQ(server.Log(), "PUT connected Connected=True\nGET cansettracking\nGET canpark\n");
+        // The reads are asked together: one that gets no answer fails the
+        // connect, after one time-out.
+        EXPECT_EQ(AscomMountSortedLog(server.Log()),
+                  std::string(kAscomMountCapabilityReads) + "PUT connected Connected=True\n");
         ASSERT_EQ(ui.Boxes.size(), 1u);
         EXPECT_EQ(ui.Boxes[0].Text, "Cannot connect to telescope.");
         server.SetFault("CanPark", TFault::None);
@@ -229,7 +255,9 @@ TEST_F(AscomMount, ALongCallRunsWhileTheCallerPumpsAndAStopEndsIt)
     int32_t stopAfter = 1000000;
     int32_t ended = 0;
     SetLongCallWait({[&](const std::string& state) { shown.push_back(state); },
-                     [&] { return ++pumps >= stopAfter; }, [&] { ++ended; }});
+                     [&] { return ++pumps >= stopAfter; },
+                     [&] { ++ended; },
+                     {}});
     // Answered: the caller pumped while it waited.
     EXPECT_TRUE(scope.Park());
     EXPECT_EQ(shown, std::vector<std::string>{"Parking ..."});
@@ -528,7 +556,9 @@ TEST_F(AscomMount, TheRelayDriversPulseGuideReadOfASilentBoxIsStopped)
                          shown.push_back(state);
                          pumps = 0;
                      },
-                     [&] { return ++pumps >= 5 && shown.size() == 2; }, [] {}});
+                     [&] { return ++pumps >= 5 && shown.size() == 2; },
+                     [] {},
+                     {}});
     TAscomRelayTE relay;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(relay.Connect(2, false, false));
@@ -733,6 +763,96 @@ TEST_F(AscomMount, AFloodOfAnswersIsCappedAndSilentServersAreAskedTogether)
     EXPECT_EQ(mounts[0].ProgId, server.ProgId());
     // Six silent servers one after another would take six times the wait.
     EXPECT_LT(elapsed, 3000);
+}
+
+// A GOTO whose target write gets no answer is not sent again as a slew to
+// coordinates, to the same silent mount; a driver that refuses the target
+// properties takes the coordinates with the slew.
+TEST_F(AscomMount, AGotoResendsTheSlewOnlyToADriverThatRefusedTheTarget)
+{
+    TAscomTE scope;
+    scope.Timeouts.MemberMs = 300;
+    ConnectWith(scope, {"CanSlew", "CanSlewAsync"});
+    server.StallMs = 2000;
+    server.SetFault("TargetRightAscension", TFault::Stall);
+    EXPECT_FALSE(scope.Goto(10.5, -20.25));
+    EXPECT_EQ(server.Log(), "PUT targetrightascension TargetRightAscension=10.5\n");
+    EXPECT_NE(log.Text().find("ASCOM exception at SlewToTarget()"), std::string::npos);
+
+    server.ClearRequests();
+    server.SetFault("TargetRightAscension", TFault::ErrorNumber);
+    EXPECT_TRUE(scope.Goto(10.5, -20.25));
+    EXPECT_EQ(server.Log(), "PUT targetrightascension TargetRightAscension=10.5\n"
+                            "PUT slewtocoordinates Declination=-20.25 RightAscension=10.5\n");
+}
+
+// The nine capability reads of a connect are asked five at a time: against
+// a device that takes 700 ms for each, the connect costs about two answers,
+// not nine.
+TEST_F(AscomMount, AConnectToASlowMountWaitsForOneCapabilityAnswer)
+{
+    server.SetCapabilities({"CanSlew", "CanPark"});
+    server.StallMs = 700;
+    for (const char* member : {"CanSetTracking", "CanPark", "CanFindHome", "CanPulseGuide", "CanSync",
+                               "CanSlew", "CanSlewAsync", "CanMoveAxis"})
+        server.SetFault(member, TFault::Stall);
+    GlobalOptions.Telescope.AscomName = server.ProgId();
+    TAscomTE scope;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(scope.Connect(1, false, false));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_LT(elapsed, 4 * 700) << elapsed;
+    EXPECT_TRUE(scope.Can(CanGoto));
+    EXPECT_TRUE(scope.Can(CanPark));
+    EXPECT_FALSE(scope.Can(CanSync));
+}
+
+// An ordinary member asked on the thread that pumps runs on a worker: the
+// caller idles while it waits, shows the wait only once the call has lasted
+// a second, and the wait's Stop ends a read the device never answers.
+TEST_F(AscomMount, AnOrdinaryReadOnThePumpingThreadIdlesThenShowsItsWait)
+{
+    TAscomTE scope;
+    ConnectWith(scope, {"CanSlew"});
+    server.SetValue("Slewing", "false");
+    std::vector<std::string> shown;
+    int32_t idles = 0;
+    int32_t pumps = 0;
+    int32_t ended = 0;
+    bool idleOnCaller = true;
+    const std::thread::id caller = std::this_thread::get_id();
+    TLongCallWait wait;
+    wait.Begin = [&](const std::string& state) { shown.push_back(state); };
+    wait.Pump = [&] { return ++pumps >= 5; };
+    wait.End = [&] { ++ended; };
+    wait.Idle = [&] {
+        ++idles;
+        idleOnCaller = idleOnCaller && std::this_thread::get_id() == caller;
+    };
+    SetLongCallWait(wait);
+    // Answered at once: nothing shown.
+    EXPECT_EQ(scope.ReadSlewing(), std::optional<bool>(false));
+    EXPECT_TRUE(shown.empty());
+    // Never answered: a second of idling, then the wait, whose Stop ends it.
+    server.StallMs = 30000;
+    server.SetFault("Slewing", TFault::Stall);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(scope.ReadSlewing(), std::nullopt);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    SetLongCallWait({});
+    EXPECT_EQ(shown, std::vector<std::string>{"Waiting for the device ..."});
+    EXPECT_GE(idles, 10);
+    EXPECT_TRUE(idleOnCaller);
+    EXPECT_GE(pumps, 5);
+    EXPECT_EQ(ended, 1);
+    EXPECT_GE(elapsed, kQuietDeviceCallMs);
+    EXPECT_LT(elapsed, kQuietDeviceCallMs + 2000);
+    EXPECT_FALSE(LongDeviceCallRunning());
+    server.SetFault("Slewing", TFault::None);
 }
 
 } // namespace

@@ -156,6 +156,35 @@ TEST_F(AscomStatusPoll, ASilentMountHoldsNoPassAndItsAnswerIsTakenWhenItComes)
     EXPECT_EQ(positions, 1);
 }
 
+// One position read that fails at connect (an HTTP 500) leaves whether the
+// mount gives its coordinates unknown, not "cannot": the next status pass
+// asks again and shows the position, and a script's read asks again too.
+TEST_F(AscomStatusPoll, OneFailedPositionReadAtConnectIsAskedAgain)
+{
+    InstallQueue();
+    server.SetFault("RightAscension", TFault::Http500Once);
+    ASSERT_TRUE(scope.Connect(false, false));
+    EXPECT_FALSE(scope.Capability(CanReadCoordinates));
+    positions = 0;
+    PassMs();
+    ASSERT_TRUE(queue.RunPosted(5000));
+    EXPECT_TRUE(scope.Capability(CanReadCoordinates));
+    EXPECT_EQ(positions, 1);
+    EXPECT_EQ(scope.CachedRA, 5.5);
+    scope.Disconnect();
+
+    server.SetFault("RightAscension", TFault::Http500Once);
+    ASSERT_TRUE(scope.Connect(false, false));
+    EXPECT_FALSE(scope.Capability(CanReadCoordinates));
+    clock.AdvanceMs(TTelescopeControl::kStatusIntervalMs);
+    double ra = -1.0;
+    double dec = -1.0;
+    EXPECT_TRUE(scope.ReadRaDec(ra, dec));
+    EXPECT_EQ(ra, 5.5);
+    EXPECT_EQ(dec, 45.0);
+    EXPECT_TRUE(scope.Capability(CanReadCoordinates));
+}
+
 TEST_F(AscomStatusPoll, ASlewIsFollowedFromThePostedAnswers)
 {
     InstallQueue();

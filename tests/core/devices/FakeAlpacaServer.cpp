@@ -89,7 +89,10 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
         {
             std::lock_guard lock(impl_->Mutex);
             impl_->Requests.push_back(logged);
-            if (const auto f = impl_->Faults.find(logged.Member); f != impl_->Faults.end()) fault = f->second;
+            if (const auto f = impl_->Faults.find(logged.Member); f != impl_->Faults.end()) {
+                fault = f->second;
+                if (fault == TFault::Http500Once) impl_->Faults.erase(f);
+            }
             if (req.method == "PUT") {
                 // A property write: the one parameter named as the member.
                 for (const auto& [key, v] : logged.Params)
@@ -112,6 +115,7 @@ TFakeAlpacaServer::TFakeAlpacaServer() : impl_(std::make_unique<TImpl>())
                             "application/json");
             return;
         case TFault::Http500:
+        case TFault::Http500Once:
             res.status = 500;
             res.set_content("trouble", "text/plain");
             return;

@@ -27,9 +27,10 @@ public:
         // ErrorNumber 0x400 after StallMs: a device silent past an ordinary
         // member's time-out that finally refuses a long one
         StallThenError,
-        Malformed, // not JSON
-        Huge,      // a 2 MiB body
-        WrongType, // Value a text
+        Malformed,   // not JSON
+        Huge,        // a 2 MiB body
+        WrongType,   // Value a text
+        Http500Once, // HTTP 500 to the next request, then answers as before
     };
 
     struct TRequest

@@ -289,8 +289,12 @@ TEST_F(FocuserFixture, AscomMoveAndPositionFailuresAreLoggedAndKeepThePosition)
     server.SetFault("Move", TFault::Http500);
     focuser.MoveAbsolute(8000);
     EXPECT_EQ(focuser.LastPosition(), 7000);
+    EXPECT_FALSE(focuser.PositionUnknown);
     server.SetFault("Position", TFault::ErrorNumber);
-    EXPECT_EQ(focuser.ReadPosition(), 0);
+    // The failed read is flagged; what it answers is the last position
+    // known, never a position of 0 the focuser is not at.
+    EXPECT_EQ(focuser.ReadPosition(), 7000);
+    EXPECT_TRUE(focuser.PositionUnknown);
     EXPECT_EQ(focuser.LastPosition(), 7000);
     server.SetFault("IsMoving", TFault::ErrorNumber);
     server.SetFault("Temperature", TFault::Malformed);

@@ -70,7 +70,11 @@ public:
         --slewLeft_;
         return true;
     }
-    void SyncTo(double ra, double dec) override { Syncs.emplace_back(ra, dec); }
+    bool SyncTo(double ra, double dec) override
+    {
+        Syncs.emplace_back(ra, dec);
+        return true;
+    }
     void ShowGoto(const std::string&, double, double) override {}
     bool ReadRaDecJ2000(double& ra, double& dec) override { return ReadRaDec(ra, dec); }
     bool GuideRA(double, double, int32_t&) override { return false; }

@@ -95,7 +95,11 @@ public:
         if (record_.SlewingUnknown) return std::nullopt;
         return record_.Slewing;
     }
-    void Sync(double, double) override { record_.Calls.push_back("Sync"); }
+    bool Sync(double, double) override
+    {
+        record_.Calls.push_back("Sync");
+        return true;
+    }
     void SyncToTarget() override { record_.Calls.push_back("SyncToTarget"); }
     bool Park() override
     {
@@ -524,6 +528,49 @@ TEST_F(TelescopeControl, ASlewWhoseStateCannotBeReadFailsAfterTheSilence)
         EXPECT_EQ(script.Events, std::vector<int32_t>{seTelescopeLost});
         mount_.SlewingUnknown = false;
         mount_.FailReads = 0;
+        scope_.DisconnectIfConnected();
+    }
+}
+
+// A slew that never arrives ends a waiting script with a failure: at once
+// when the mount says it has stopped a degree short of the target, after
+// the slew time-out (a minute and 3 s a degree; half the sky's worth when
+// the start is unknown) when it says it slews for ever.
+TEST_F(TelescopeControl, ASlewThatNeverArrivesFails)
+{
+    const struct
+    {
+        const char* Name;
+        bool ArrivalCheck;
+        bool Slewing;
+        int32_t MinPasses;
+        int32_t MaxPasses;
+    } cases[] = {
+        {"stopped short, position checked", true, false, 1, 1},
+        {"slewing for ever", false, true, 495, 505},
+        {"slewing for ever, position checked", true, true, 495, 505},
+    };
+    for (const auto& c : cases) {
+        test::TRecordingScriptWindow script;
+        ConnectFake();
+        mount_.Slewing = true;
+        mount_.Ra = 10.5;
+        mount_.Dec = 19.0;
+        ASSERT_TRUE(scope_.GotoRaDec(10.5, 20.0));
+        if (c.ArrivalCheck) scope_.SetGotoTarget(10.5, 20.0, 0.005);
+        StatusPass();
+        ASSERT_EQ(scope_.SlewState, TTelescopeControl::SlewMoving);
+        mount_.Slewing = c.Slewing;
+        int32_t passes = 0;
+        while (scope_.SlewState == TTelescopeControl::SlewMoving && passes < 1000) {
+            StatusPass();
+            ++passes;
+        }
+        EXPECT_EQ(scope_.SlewState, TTelescopeControl::SlewIdle) << c.Name;
+        EXPECT_GE(passes, c.MinPasses) << c.Name;
+        EXPECT_LE(passes, c.MaxPasses) << c.Name;
+        EXPECT_EQ(script.Events, std::vector<int32_t>{seTelescopeLost}) << c.Name;
+        EXPECT_FALSE(scope_.ArrivalOn) << c.Name;
         scope_.DisconnectIfConnected();
     }
 }

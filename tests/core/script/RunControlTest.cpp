@@ -205,6 +205,31 @@ TEST_F(RunControl, DeviceWaitsFailWhenTheDeviceWentSilent)
     EXPECT_EQ(control.State(), ssStopped);
 }
 
+// A wheel that says it moves for ever (its position -1) holds the script's
+// wait a minute at most, counted from each wait's start: then the wait fails.
+TEST_F(RunControl, AWheelWaitEndsAfterAMinuteOfMoving)
+{
+    bool idle = false;
+    control.Probes.WheelIdle = [&idle] { return idle; };
+    Start("runcontrol.state(6)\nprint \"moved\"\nruncontrol.state(6)\nprint \"never\"");
+    for (int32_t i = 0; i < 250; ++i)
+        TickAfter(200);
+    EXPECT_EQ(control.State(), kScriptStateWaitsWheel);
+    idle = true;
+    TickAfter(200);
+    EXPECT_EQ(Output(), "moved");
+    EXPECT_EQ(control.State(), kScriptStateWaitsWheel);
+    idle = false;
+    for (int32_t i = 0; i < 299; ++i)
+        TickAfter(200);
+    EXPECT_EQ(control.State(), kScriptStateWaitsWheel);
+    EXPECT_TRUE(view.Boxes.empty());
+    TickAfter(600);
+    EXPECT_EQ(Output(), "moved");
+    EXPECT_EQ(view.Boxes, std::vector<std::string>{"Filter wheel not responding"});
+    EXPECT_EQ(control.State(), ssStopped);
+}
+
 TEST_F(RunControl, PauseDuringACameraWaitPausesRightAfterTheImage)
 {
     Start("runcontrol.state(3)\nprint \"image\"\nprint \"next\"");

@@ -75,7 +75,7 @@ public:
     }
     TTelescopeControl* Control() override { return &engine; }
     bool IsSlewing() override { return engine.IsSlewing(); }
-    void SyncTo(double ra, double dec) override { engine.SyncTo(ra, dec); }
+    bool SyncTo(double ra, double dec) override { return engine.SyncTo(ra, dec); }
     bool CheckMeridianSetup(bool automatic) override { return engine.CheckMeridianSetup(automatic); }
     void StopMeridianMonitor() override { engine.StopMeridianMonitor(); }
     bool MeridianMonitorOn() override { return engine.MeridianMonitorOn(); }

@@ -374,6 +374,26 @@ private slots:
         QCOMPARE(Puts(server, member.toStdString()), 1);
     }
 
+    // A second command while a park is in flight is not sent, and the
+    // window says why instead of dropping it unseen.
+    void aSecondDomeCommandWhileOneIsInFlightIsRefusedAsBusy()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        TFormGUIDome& form = ConnectAlpacaDome(server);
+        QVERIFY(GlobalDome()->IsConnected());
+        server.StallMs = 60000;
+        server.SetFault("Park", test::TFakeAlpacaServer::TFault::Stall);
+        ClickDomeCommand(form, "Park");
+        QTRY_COMPARE_WITH_TIMEOUT(Puts(server, "park"), 1, 5000);
+        ClickDomeCommand(form, "Open");
+        QCOMPARE(form.LabCommand.Text(), QStringLiteral("Open shutter: busy, Park under way"));
+        QCOMPARE(Puts(server, "openshutter"), 0);
+        form.Close();
+        delete camera_;
+        camera_ = nullptr;
+    }
+
     // Closing the window leaves a park in flight; the window then goes
     // (the program ends) without waiting for the dome's answer.
     void aWindowWithACommandInFlightGoesAtOnce()

@@ -337,6 +337,49 @@ private slots:
         QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
     }
 
+    // The "+" step of a focuser that takes 1.2 s to tell its position and
+    // as long to take the move: the click waits for it while the event loop
+    // goes on, never standing still for 100 ms, and the move goes once.
+    void aStepOfASlowFocuserHoldsNoWindow()
+    {
+        InstallDevicePollDelivery();
+        InstallLongCallWait();
+        test::TFakeAlpacaServer server;
+        TFormGUIFocuser& form = Open1();
+        ServeFocuser(server, form);
+        server.StallMs = 1200;
+        server.SetFault("Position", test::TFakeAlpacaServer::TFault::Stall);
+        server.SetFault("Move", test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        test::TEventLoopWatch watch;
+        QTest::mouseClick(&form.ButPlus1, Qt::LeftButton);
+        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
+        int32_t moves = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            moves += request.Method == "PUT" && request.Member == "move" ? 1 : 0;
+        QCOMPARE(moves, 1);
+    }
+
+    // A position read that fails is shown as one, never as a position; the
+    // next answer shows again.
+    void aFailedPositionReadIsShownAsNoAnswer()
+    {
+        InstallDevicePollDelivery();
+        test::TFakeAlpacaServer server;
+        TFormGUIFocuser& form = Open1();
+        ServeFocuser(server, form);
+        form.PCFocuser.setCurrentWidget(&form.TSControl);
+        vcl::AdvanceTimers(500);
+        QTRY_COMPARE(form.LabPos.Text(), QStringLiteral("5000"));
+        server.SetFault("Position", test::TFakeAlpacaServer::TFault::Http500);
+        vcl::AdvanceTimers(500);
+        QTRY_COMPARE(form.LabPos.Text(), QStringLiteral("no answer"));
+        QCOMPARE(vcl::ControlFontColor(form.LabPos), GrayTextColor());
+        server.SetFault("Position", test::TFakeAlpacaServer::TFault::None);
+        vcl::AdvanceTimers(500);
+        QTRY_COMPARE(form.LabPos.Text(), QStringLiteral("5000"));
+    }
+
     // A focuser that answers one of its connect's reads only after 4 s: the
     // Device window stands meanwhile and the event loop never stands still,
     // and the connect ends with what the focuser told.

@@ -174,12 +174,19 @@ private slots:
         QVERIFY(vcl::FindForm<TFormGUIFocuser>() == nullptr);
     }
 
-    // On an Italian system a middle press with Ctrl on the main camera's
-    // label shows the free memory in MB; with Shift too it asks for a plate
-    // solve of the last image. Elsewhere, or with another button, nothing.
+    // With the debug switch on, on an Italian system a middle press with
+    // Ctrl on the main camera's label shows the free memory in MB; with Shift
+    // too it asks for a plate solve of the last image. Without the switch,
+    // elsewhere, or with another button, nothing.
     void middlePressOnTheMainCameraLabel()
     {
         const QString caption = form_->windowTitle();
+        Language("it_IT.UTF-8");
+        QTest::mousePress(&form_->LabSetupCCD, Qt::MiddleButton, Qt::ControlModifier);
+        QTest::mousePress(&form_->LabSetupCCD, Qt::MiddleButton, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form_->windowTitle(), caption);
+        QVERIFY(!form_->Engine().PlateSolvePending);
+        GlobalOptions.DebugSwitch = true;
         Language("en_GB.UTF-8");
         QTest::mousePress(&form_->LabSetupCCD, Qt::MiddleButton, Qt::ControlModifier);
         QCOMPARE(form_->windowTitle(), caption);
@@ -195,11 +202,13 @@ private slots:
         QVERIFY(!form_->Engine().PlateSolvePending);
         QTest::mousePress(&form_->LabSetupCCD, Qt::MiddleButton, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(form_->Engine().PlateSolvePending);
+        GlobalOptions.DebugSwitch = false;
     }
 
-    // Ctrl+Shift and a middle press on the guide camera's label start a
-    // manual centering run with the window's own exposure, binning and no
-    // target.
+    // With the debug switch on, Ctrl+Shift and a middle press on the guide
+    // camera's label start a manual centering run (which slews the mount)
+    // with the window's own exposure, binning and no target; without the
+    // switch nothing starts.
     void middlePressOnTheGuideCameraLabelStartsCentering()
     {
         TRecordingCenterWindow center;
@@ -207,6 +216,9 @@ private slots:
         center.BinningIndex = 2;
         SetFormGUICenter(&center);
         Language("it_IT.UTF-8");
+        QTest::mousePress(&form_->LabSetupGUD, Qt::MiddleButton, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(center.ManualRuns, 0);
+        GlobalOptions.DebugSwitch = true;
         QTest::mousePress(&form_->LabSetupGUD, Qt::MiddleButton, Qt::ControlModifier);
         QCOMPARE(center.ManualRuns, 0);
         QTest::mousePress(&form_->LabSetupGUD, Qt::MiddleButton, Qt::ControlModifier | Qt::ShiftModifier);
@@ -218,6 +230,7 @@ private slots:
         Language("en_US.UTF-8");
         QTest::mousePress(&form_->LabSetupGUD, Qt::MiddleButton, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(center.ManualRuns, 1);
+        GlobalOptions.DebugSwitch = false;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "devices/AscomDriver.h"
 #include "devices/DevicePoll.h"
 #include "devices/DevicePollDelivery.h"
+#include "devices/LongCallWindow.h"
 #include "devices/ObservatoryFacades.h"
 #include "devices/TDeviceDriver.h"
 #include "devices/TGlobalSwitch.h"
@@ -106,6 +107,7 @@ private slots:
     void cleanup()
     {
         SetDevicePollPoster({});
+        SetLongCallWait({});
         SetDeviceAlpacaTimeouts({});
         vcl::SetModalHook(nullptr);
         fixture_.Cleanup();
@@ -350,6 +352,45 @@ private slots:
         }
         QCOMPARE(Requests(server, member), 1);
         form.ButDisconnect.Click();
+    }
+
+    // The low threshold's dialog, whose value is read back once it closes,
+    // and the disconnect, on a box that takes 1.2 s for each: the event loop
+    // never stands still for 100 ms meanwhile, and the threshold is kept.
+    void aSlowBoxsThresholdReadAndDisconnectHoldNoWindow()
+    {
+        InstallDevicePollDelivery();
+        InstallLongCallWait();
+        std::unique_ptr<TAsk1f> askValue(vcl::CreateForm<TAsk1f>(nullptr));
+        vcl::SetModalHook([](vcl::TForm& dialog) {
+            if (auto* value = dynamic_cast<TAsk1f*>(&dialog)) {
+                value->Ed1.SetValue(35);
+                value->ButOK.Click();
+            }
+        });
+        test::TFakeAlpacaServer server;
+        ServeBox(server, 4, "0", "100", "30");
+        TFormGUISwitch1& form = Open1();
+        form.CBModel.SetItemIndex(1);
+        form.CBModelChange();
+        form.CBAscomChooser.SetChecked(false);
+        form.CBMultiState.SetChecked(true);
+        QTest::mouseClick(&form.ButConnect, Qt::LeftButton);
+        QVERIFY(GlobalSwitch(1)->IsConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Rows[2].Boolean, 5000);
+        server.StallMs = 1200;
+        server.SetFault("GetSwitchValue", test::TFakeAlpacaServer::TFault::Stall);
+        server.SetFault("Connected", test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        test::TEventLoopWatch watch;
+        QTest::mouseClick(form.LabVs[2].get(), Qt::RightButton);
+        QCOMPARE(form.Rows[2].Threshold, 35.0);
+        QTest::mouseClick(&form.ButDisconnect, Qt::LeftButton);
+        QVERIFY(!GlobalSwitch(1)->IsConnected());
+        SetLongCallWait({});
+        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
+        QVERIFY(Requests(server, "getswitchvalue") >= 1);
+        QCOMPARE(Requests(server, "connected"), 1);
     }
 
     void anAlpacaBoxGettingNoAnswerHoldsNoWindow_data() { alpacaBoxActions_data(); }

@@ -401,6 +401,54 @@ private slots:
         QVERIFY(form_->IsConnected());
     }
 
+    static int32_t Puts(const test::TFakeAlpacaServer& server, const std::string& member)
+    {
+        int32_t puts = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            puts += request.Method == "PUT" && request.Member == member ? 1 : 0;
+        return puts;
+    }
+
+    // A GOTO (its target writes and the slew) and an unpark of a mount that
+    // takes 1.2 s for each: the clicks wait for the mount while the event
+    // loop goes on, never standing still for 100 ms, and each command
+    // reaches the mount once.
+    void aSlowMountsGotoAndUnparkHoldNoWindow()
+    {
+        InstallDevicePollDelivery();
+        InstallLongCallWait();
+        test::TFakeAlpacaServer server;
+        server.SetValue("Tracking", "true");
+        server.SetValue("AtPark", "true");
+        server.SetValue("AtHome", "false");
+        ConnectAlpaca(server);
+        QTabBar* tabs = form_->PageTele.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form_->PageTele.indexOf(&form_->TSGoto)).center());
+        TypeObject("M 51");
+        QVERIFY(form_->ButGo.isEnabled());
+        server.StallMs = 1200;
+        for (const char* member :
+             {"TargetRightAscension", "TargetDeclination", "SlewToTargetAsync", "Unpark"})
+            server.SetFault(member, test::TFakeAlpacaServer::TFault::Stall);
+        server.ClearRequests();
+        test::TEventLoopWatch watch;
+        QTest::mouseClick(&form_->ButGo, Qt::LeftButton);
+        QVERIFY(form_->Engine().IsSlewing());
+        QCOMPARE(Puts(server, "slewtotargetasync"), 1);
+        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form_->PageTele.indexOf(&form_->TSSetup)).center());
+        QTest::mouseClick(&form_->ButParkAndTracking, Qt::LeftButton);
+        QVERIFY(form_->ButUnpark.isVisible());
+        test::TEventLoopWatch unparkWatch;
+        QTest::mouseClick(&form_->ButUnpark, Qt::LeftButton);
+        QCOMPARE(Puts(server, "unpark"), 1);
+        QVERIFY2(unparkWatch.Longest() < 100, qPrintable(QString::number(unparkWatch.Longest())));
+        QCOMPARE(Puts(server, "targetrightascension"), 1);
+        QCOMPARE(Puts(server, "slewtocoordinates"), 0);
+    }
+
     // A park the mount never answers shows the Device window; its Stop,
     // clicked, ends the call at once and the window tells the failure.
     void theDeviceWindowsStopEndsAParkThatGetsNoAnswer()

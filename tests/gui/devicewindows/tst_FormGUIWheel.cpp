@@ -1,6 +1,12 @@
 #include "gui/support/GuiTestMain.h"
 
+#include "gui/support/EventLoopWatch.h"
+
+#include "core/devices/FakeAlpacaServer.h"
+
 #include "base/options/TOVOptions.h"
+#include "devices/AscomDriver.h"
+#include "devices/LongCallWindow.h"
 #include "devices/TSimuCCD.h"
 #include "devicewindows/fGUIMain.h"
 #include "devicewindows/fGUISeq.h"
@@ -59,6 +65,7 @@ private slots:
     }
     void cleanup()
     {
+        SetLongCallWait({});
         delete camera_;
         camera_ = nullptr;
         form_ = nullptr;
@@ -179,6 +186,35 @@ private slots:
         platform::RemoveMessageReceiver(receiver);
         QCOMPARE(heard, (std::vector<std::pair<int32_t, int32_t>>{{64, 5}, {3, 0}, {65, 0}}));
         QCOMPARE(told, (std::vector<int32_t>{0, 3, 0}));
+    }
+
+    // An Alpaca wheel that takes 1.2 s for every call: its connect, a
+    // filter's move and its disconnect wait for it while the event loop goes
+    // on, never standing still for 100 ms; the move reaches the wheel once.
+    void aSlowAlpacaWheelHoldsNoWindow()
+    {
+        InstallLongCallWait();
+        test::TFakeAlpacaServer server;
+        server.SetValue("Position", "0");
+        GlobalOptions.FilterWheel.AscomName = server.ProgId(0, "filterwheel");
+        form_->CBModel.SetItemIndex(FilterWheelModelAscom);
+        form_->CBModelChange();
+        form_->CBAscomChooser.SetChecked(false);
+        server.StallMs = 1200;
+        server.SetFault("Connected", test::TFakeAlpacaServer::TFault::Stall);
+        server.SetFault("Position", test::TFakeAlpacaServer::TFault::Stall);
+        test::TEventLoopWatch watch;
+        QTest::mouseClick(&form_->ButConnect, Qt::LeftButton);
+        QVERIFY(form_->Engine().IsConnected());
+        QTest::mouseClick(form_->Buttons[2].get(), Qt::LeftButton);
+        QTest::mouseClick(&form_->ButDisconnect, Qt::LeftButton);
+        QVERIFY(!form_->Engine().IsConnected());
+        SetLongCallWait({});
+        QVERIFY2(watch.Longest() < 100, qPrintable(QString::number(watch.Longest())));
+        int32_t moves = 0;
+        for (const test::TFakeAlpacaServer::TRequest& request : server.Requests())
+            moves += request.Method == "PUT" && request.Member == "position" ? 1 : 0;
+        QCOMPARE(moves, 1);
     }
 
     void theCameraWheelNeedsTheCamera()

@@ -50,6 +50,11 @@ std::atomic<bool> headlessStop{false};
 void OnHeadlessInterrupt(int)
 {
     headlessStop.store(true);
+    // The script is stopped between its steps; a device call in flight ends
+    // now, and those its end still makes (disconnects) are bounded, so a
+    // device that does not answer holds the run no longer.
+    platform::StopHttpRequestsInFlight();
+    platform::SetHttpShuttingDown(true);
 }
 
 // A script run without windows: Ctrl+C (SIGINT) or SIGTERM stops the script.
