@@ -211,6 +211,7 @@ TProgramWindows::~TProgramWindows()
     vcl::TFormFactory<IFormLRGB>::Release();
     vcl::TFormFactory<IFormDemosaic>::Release();
     vcl::TFormFactory<IFormPhotom>::Release();
+    vcl::TFormFactory<IFormFindCenter>::Release();
     ReleaseFormFindStars();
     // The preprocessing window writes its recent lists as it goes.
     vcl::TFormFactory<IFormPreproc>::Release();
