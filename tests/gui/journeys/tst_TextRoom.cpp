@@ -308,7 +308,7 @@ void CheckTexts(QWidget& window, const QString& where, QStringList& faults)
             faults << QString("%1: %2 shows \"&&\"").arg(where, Describe(*control, text->Text));
         if (!text->Text.isEmpty() && !InsideParent(*control))
             faults << QString("%1: %2 cut by its parent").arg(where, Describe(*control, text->Text));
-        if (!text->Text.isEmpty() && qobject_cast<QGroupBox*>(control) == nullptr) shown.push_back(*text);
+        if (!text->Text.isEmpty()) shown.push_back(*text);
     }
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j) {
