@@ -268,9 +268,9 @@ void TFormGUITelescope::BuildGotoPage()
     ButGotoOpen.SetText("Open target list");
     TelePlace(ButGotoOpen, 120, 3, 130);
     ButGotoMPCOrb.SetText("Open MPCORB database");
-    TelePlace(ButGotoMPCOrb, 0, 4, 170);
+    TelePlace(ButGotoMPCOrb, 0, 4, 158);
     ButGotoSeq.SetText("Create interactive sequence");
-    TelePlace(ButGotoSeq, 180, 4, 170);
+    TelePlace(ButGotoSeq, 162, 4, 180);
     LabJNow2.SetText("JNow coordinates (!)");
     TelePlace(LabJNow2, 260, 3, 90);
     LBTargets.setGeometry(8, 8 + 5 * kTeleRow, 342, 4 * kTeleRow);

@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QtTest>
 
@@ -284,10 +285,30 @@ std::optional<TShownText> ShownText(QWidget& control)
     return std::nullopt;
 }
 
+void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults);
+
 // Every fault of Window's texts: a text wider than the room its control
 // gives it, a "&&" a label or a group title shows as it is, a control cut by
-// its parent, and two texts that cover each other.
+// its parent, and two texts that cover each other; on every page of its page
+// controls, each chosen by a click on its tab as a user does.
 void CheckTexts(QWidget& window, const QString& where, QStringList& faults)
+{
+    CheckShownTexts(window, where, faults);
+    for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
+        if (!pages->isVisibleTo(&window)) continue;
+        const int32_t shown = pages->currentIndex();
+        for (int32_t i = 0; i < pages->count(); ++i) {
+            if (i == shown || !pages->isTabVisible(i) || !pages->isTabEnabled(i)) continue;
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+            if (pages->currentIndex() != i) continue;
+            CheckShownTexts(window, where + " › " + pages->tabText(i), faults);
+        }
+        if (pages->currentIndex() != shown)
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(shown).center());
+    }
+}
+
+void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults)
 {
     std::vector<TShownText> shown;
     for (QWidget* control : window.findChildren<QWidget*>()) {
