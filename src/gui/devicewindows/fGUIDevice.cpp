@@ -28,8 +28,9 @@ void TFormGUIDevice::BuildSetupPage(const char* devicePage, std::initializer_lis
     PCDevice.setGeometry(4, 4, width - 8, height - 8);
 
     LabModel.SetText("Model");
-    LabModel.setGeometry(8, 10, 50, 20);
-    CBModel.setGeometry(60, 8, 170, 22);
+    // Room for "Model (2)" of the second device of a kind.
+    LabModel.setGeometry(8, 10, 58, 20);
+    CBModel.setGeometry(68, 8, 162, 22);
     for (const char* model : models)
         CBModel.AddItem(QString::fromUtf8(model));
     GBHardware.SetText("Options");

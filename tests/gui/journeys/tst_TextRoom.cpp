@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -530,6 +532,21 @@ private slots:
                 test::TProgramFixture::Settle();
                 lookAtShown();
             }
+        }
+        // The Other menu of the same page: each of its items, chosen from the
+        // menu the Other button pops up.
+        for (int32_t i = 0; i < camera->PMOther.Items().Count(); ++i) {
+            vcl::TMenuItem* item = camera->PMOther.Items().Items(i);
+            if (item->Caption() == "-") continue;
+            test::TProgramFixture::Activate(*camera);
+            program.Wait(500);
+            QTest::mouseClick(&camera->ButOther, Qt::LeftButton);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY2(menu != nullptr, "the Other button pops up no menu");
+            from = "Camera › " + item->Caption();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&item->Action()).center());
+            test::TProgramFixture::Settle();
+            lookAtShown();
         }
         // Each fault on a line of its own: a long list outgrows one message.
         for (const QString& fault : faults)
