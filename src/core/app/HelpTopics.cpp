@@ -5,11 +5,24 @@
 #include "platform/FileServices.h"
 #include "vcl/UiServices.h"
 
+#include <utility>
+
 namespace ov {
 
 namespace {
 
 constexpr const char* ContentsPage = "index.html";
+
+std::function<bool(const std::string&)>& HelpTopicsViewer()
+{
+    static std::function<bool(const std::string&)> viewer;
+    return viewer;
+}
+
+bool HelpTopicsShow(const std::string& path)
+{
+    return HelpTopicsViewer() ? HelpTopicsViewer()(path) : vcl::UiServices().OpenUrl(path);
+}
 
 std::string HelpFolder()
 {
@@ -22,14 +35,19 @@ std::string HelpFolder()
 bool OpenHelpPage(const std::string& page)
 {
     const std::string path = HelpFolder() + page;
-    if (platform::FileExists(path)) return vcl::UiServices().OpenUrl(path);
+    if (platform::FileExists(path)) return HelpTopicsShow(path);
     if (const std::string contents = HelpFolder() + ContentsPage; platform::FileExists(contents))
-        return vcl::UiServices().OpenUrl(contents);
+        return HelpTopicsShow(contents);
     ShowCannotFindFile("ERROR", path);
     return false;
 }
 
 } // namespace
+
+void SetHelpViewer(std::function<bool(const std::string& path)> viewer)
+{
+    HelpTopicsViewer() = std::move(viewer);
+}
 
 std::string HelpContextAddress(int32_t context)
 {

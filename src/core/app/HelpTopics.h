@@ -7,8 +7,9 @@
 namespace ov {
 
 // The help of the program's windows: one page per help context in the
-// "Help" folder beside the program, opened with the desktop's browser
-// through the UI services.
+// "Help" folder beside the program, shown in the program's help window when
+// one is installed, else opened with the desktop's browser through the UI
+// services.
 
 // ProgramFolder + "Help/" + the context number + ".html".
 std::string HelpContextAddress(int32_t context);
@@ -16,6 +17,10 @@ std::string HelpContextAddress(int32_t context);
 // is missing opens the table of contents instead; with that missing too, the
 // "ERROR" box names the page asked for.
 bool ShowHelpContext(int32_t context);
+// The window that shows a help page (its path) and answers whether it did;
+// an empty function gives the pages back to the desktop's browser.
+void SetHelpViewer(std::function<bool(const std::string& path)> viewer);
+
 // The help's table of contents ("Help/index.html") and its keyword index
 // ("Help/keywords.html"), with the same fallback.
 bool ShowHelpContents();

@@ -55,11 +55,12 @@ TFormAstrom::TFormAstrom(QWidget* parent) : TForm(parent)
 
     LabelTot.setGeometry(12, 10, 220, 18);
     LabelRef.setGeometry(12, 30, 220, 18);
-    LabOC.setGeometry(12, 56, 90, 18);
+    // "Automatic" ends before the Center plate group.
+    LabOC.setGeometry(12, 56, 54, 18);
     SetUpNumEdit(EdOC, 0, 1000, 0.05, 0, false, 1);
-    EdOC.setGeometry(104, 52, 80, 24);
+    EdOC.setGeometry(68, 52, 72, 24);
     CBAutoOC.SetText("Automatic");
-    CBAutoOC.setGeometry(192, 54, 120, 20);
+    CBAutoOC.setGeometry(146, 54, 94, 20);
     CBSIP.SetText("Optical distortions");
     CBSIP.setGeometry(12, 82, 220, 20);
     MemoOC.setGeometry(12, 108, 220, 170);

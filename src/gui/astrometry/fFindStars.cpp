@@ -22,10 +22,11 @@ constexpr double kNoUpperLimit = 1e20;
 void PlaceFindStarsRow(vcl::TLabel& label, const char* caption, TNumEdit& first, TNumEdit* second,
                        int32_t top)
 {
+    // The upper limits show ten digits ("1000000000") beside the arrows.
     label.SetText(caption);
-    label.setGeometry(12, top + 4, 70, 18);
-    first.setGeometry(84, top, 90, 24);
-    if (second != nullptr) second->setGeometry(182, top, 90, 24);
+    label.setGeometry(12, top + 4, 50, 18);
+    first.setGeometry(64, top, 104, 24);
+    if (second != nullptr) second->setGeometry(172, top, 108, 24);
 }
 
 // Sides of the preview: whole cells of 6 pixels.

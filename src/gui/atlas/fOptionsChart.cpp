@@ -280,8 +280,9 @@ void TFormOptionsChart::BuildCatalogsTab()
     }
     CBMPNPacked.SetText("Packed format");
     at(CBMPNPacked, 270, 92, 160);
-    at(LabExtraMag, 270, 120, 100);
-    at(EdMPExtraMag, 370, 118, 60);
+    // The label takes the group's width; its edit goes below it.
+    at(LabExtraMag, 270, 118, 160);
+    at(EdMPExtraMag, 270, 140, 64);
     SetUpNumEdit(EdMPExtraMag, 0, 10, 0.5, 0, false, 1);
     GBCite.SetText("How to cite");
     GBCite.setGeometry(ScaleByDpi(454), ScaleByDpi(208), ScaleByDpi(160), ScaleByDpi(60));

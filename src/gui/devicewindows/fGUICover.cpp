@@ -58,12 +58,12 @@ void TFormGUICover::FormCreate()
     GBIllumination.setGeometry(8, 6, kCoverWidth - 32, 88);
     LabSet.SetText("Unknown");
     LabSet.setGeometry(10, 22, 80, 20);
-    EdSet1.setGeometry(96, 20, 50, 22);
+    EdSet1.setGeometry(96, 20, 54, 22);
     ButSet1.SetText("Set");
-    ButSet1.setGeometry(150, 19, 50, 24);
-    EdSet2.setGeometry(96, 50, 50, 22);
+    ButSet1.setGeometry(154, 19, 50, 24);
+    EdSet2.setGeometry(96, 50, 54, 22);
     ButSet2.SetText("Set");
-    ButSet2.setGeometry(150, 49, 50, 24);
+    ButSet2.setGeometry(154, 49, 50, 24);
     ButSetOff.SetText("Off");
     ButSetOff.setGeometry(210, 34, 60, 24);
     GBCover.SetText("Cover");

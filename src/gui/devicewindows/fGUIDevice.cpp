@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace ov {
 
@@ -27,8 +28,9 @@ void TFormGUIDevice::BuildSetupPage(const char* devicePage, std::initializer_lis
     PCDevice.setGeometry(4, 4, width - 8, height - 8);
 
     LabModel.SetText("Model");
-    LabModel.setGeometry(8, 10, 50, 20);
-    CBModel.setGeometry(60, 8, 170, 22);
+    // Room for "Model (2)" of the second device of a kind.
+    LabModel.setGeometry(8, 10, 58, 20);
+    CBModel.setGeometry(68, 8, 162, 22);
     for (const char* model : models)
         CBModel.AddItem(QString::fromUtf8(model));
     GBHardware.SetText("Options");
@@ -41,14 +43,17 @@ void TFormGUIDevice::BuildSetupPage(const char* devicePage, std::initializer_lis
     ButAscomProps.setGeometry(144, 18, 100, 24);
     ButAscomProps.hide();
 
-    const std::pair<vcl::TButton*, const char*> buttons[] = {
-        {&ButConnect, "Connect"}, {&ButDisconnect, "Disconnect"}, {&ButClose, "Close"}, {&ButHelp, "Help"}};
+    // Each button as wide as its caption needs: "Disconnect" the most.
+    const std::tuple<vcl::TButton*, const char*, int32_t> buttons[] = {{&ButConnect, "Connect", 62},
+                                                                       {&ButDisconnect, "Disconnect", 78},
+                                                                       {&ButClose, "Close", 56},
+                                                                       {&ButHelp, "Help", 56}};
     const int32_t top = height - 8 - 36 - kDeviceRow;
-    int32_t column = 0;
-    for (const auto& [button, caption] : buttons) {
+    int32_t left = 8;
+    for (const auto& [button, caption, buttonWidth] : buttons) {
         button->SetText(caption);
-        button->setGeometry(8 + column * 70, top, 66, 24);
-        ++column;
+        button->setGeometry(left, top, buttonWidth, 24);
+        left += buttonWidth + 4;
     }
     ButDisconnect.setEnabled(false);
     for (vcl::TButton* button : {&ButConnect, &ButDisconnect})

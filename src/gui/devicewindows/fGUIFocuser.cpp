@@ -17,7 +17,9 @@ namespace ov {
 
 namespace {
 
-constexpr int32_t kFocuserWidth = 262;
+// Wide enough for the second focuser's "Autofocus (subframe, for the guide
+// camera)".
+constexpr int32_t kFocuserWidth = 296;
 constexpr int32_t kFocuserHeight = 318;
 constexpr int32_t kFocuserHelpContext = 1301;
 constexpr int32_t kTimerFocuserMs = 500;

@@ -183,7 +183,8 @@ void TFormGUIMain::BuildLayout()
     PlaceRow(CBBinning, 80, 0, 120);
     EdSubframe.setReadOnly(true);
     EdSubframe.SetText("100%");
-    PlaceRow(EdSubframe, 210, 0, 80);
+    // Clear of the subframe button beside it.
+    PlaceRow(EdSubframe, 210, 0, 72);
     CBDarkImg.SetText("Dark frame");
     PlaceRow(CBDarkImg, 0, 1, 100);
     PlaceRow(CBFilter, 0, 2, 120);

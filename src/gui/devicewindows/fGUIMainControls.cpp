@@ -102,9 +102,10 @@ void TFormGUIMain::BuildControlPages()
         PlaceControl(*radio, 4, i, 20);
         SetTemperatureRange(*edit, -90.0, 90.0);
         edit->SetValue(presetDefaults[i]);
-        PlaceControl(*edit, 28, i, 60);
+        // Room for "-15.0" beside the arrows.
+        PlaceControl(*edit, 28, i, 66);
         label->SetText(QString::fromUtf8("\xC2\xB0 "));
-        PlaceControl(*label, 92, i, 20);
+        PlaceControl(*label, 98, i, 20);
     }
     RBTS1.setChecked(true);
     ButTempSendSingle.SetText("Send to camera");

@@ -181,7 +181,7 @@ void TFormGUIOptions::BuildLayout()
                    {"Only for two cameras of same family (default)", "Syncronize always (safer, but slower)",
                     "Don't syncronize (faster, if supported by driver)"});
     CBMTMode.setToolTip("Driver syncronization for two cameras in background");
-    PlaceOption(CBMTMode, 8, 2, 300);
+    PlaceOption(CBMTMode, 8, 2, 330);
     CBShowTemp.SetText("Show temperature during exposure");
     PlaceOption(CBShowTemp, 8, 3, 300);
     ButDefaultValues1.SetText("Default");

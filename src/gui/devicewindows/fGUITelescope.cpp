@@ -171,8 +171,13 @@ void TFormGUITelescope::BuildSetupPage()
     LabExtraOpt.SetText("No options available");
     LabExtraOpt.setGeometry(8, 44, 300, 22);
 
-    GBTrack.setTitle("Park && Tracking");
-    GBTrack.setGeometry(8, 8 + 4 * kTeleRow, 342, 5 * kTeleRow);
+    // The park and options panels are laid over the controls below their
+    // buttons and hide what they cover while shown; the park panel leaves
+    // Meridian flip free. A group box draws its title as it is, so one "&"
+    // shows one.
+    GBTrack.setTitle("Park & Tracking");
+    GBTrack.setGeometry(8, 8 + 5 * kTeleRow, 342, 3 * kTeleRow + 16);
+    GBTrack.setAutoFillBackground(true);
     const std::pair<vcl::TButton*, const char*> trackButtons[] = {
         {&ButTrackOn, "Tracking ON"}, {&ButTrackOff, "Tracking OFF"}, {&ButPark, "Park"},
         {&ButUnpark, "Unpark"},       {&ButFindHome, "Find home"},    {&ButTrackClose, "OK"}};
@@ -189,7 +194,9 @@ void TFormGUITelescope::BuildSetupPage()
     GBTrack.hide();
 
     GBOptions.setTitle("Options");
-    GBOptions.setGeometry(8, 8 + 4 * kTeleRow, 342, 6 * kTeleRow);
+    // Five rows: from the row of its own button down to Close and Help.
+    GBOptions.setGeometry(8, 8 + 3 * kTeleRow, 342, 6 * kTeleRow - 4);
+    GBOptions.setAutoFillBackground(true);
     EdSettlePause.setRange(0, 10);
     EdSettlePause.setSuffix(" s  Pause for settling");
     EdSettlePause.setGeometry(8, 20, 200, 22);
@@ -261,9 +268,9 @@ void TFormGUITelescope::BuildGotoPage()
     ButGotoOpen.SetText("Open target list");
     TelePlace(ButGotoOpen, 120, 3, 130);
     ButGotoMPCOrb.SetText("Open MPCORB database");
-    TelePlace(ButGotoMPCOrb, 0, 4, 170);
+    TelePlace(ButGotoMPCOrb, 0, 4, 158);
     ButGotoSeq.SetText("Create interactive sequence");
-    TelePlace(ButGotoSeq, 180, 4, 170);
+    TelePlace(ButGotoSeq, 162, 4, 180);
     LabJNow2.SetText("JNow coordinates (!)");
     TelePlace(LabJNow2, 260, 3, 90);
     LBTargets.setGeometry(8, 8 + 5 * kTeleRow, 342, 4 * kTeleRow);

@@ -10,6 +10,7 @@
 #include "vcl/Cursors.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace ov {
 
@@ -99,13 +100,16 @@ void TFormGUIWheel::BuildLayout()
     PlaceWheelRow(CBFirstDevice, 8, 4, 150);
 
     const int32_t buttonsRow = 11;
-    const std::pair<vcl::TButton*, const char*> buttons[] = {
-        {&ButConnect, "Connect"}, {&ButDisconnect, "Disconnect"}, {&ButClose, "Close"}, {&ButHelp, "Help"}};
-    int32_t column = 0;
-    for (const auto& [button, caption] : buttons) {
+    // Each button as wide as its caption needs: "Disconnect" the most.
+    const std::tuple<vcl::TButton*, const char*, int32_t> buttons[] = {{&ButConnect, "Connect", 62},
+                                                                       {&ButDisconnect, "Disconnect", 78},
+                                                                       {&ButClose, "Close", 56},
+                                                                       {&ButHelp, "Help", 56}};
+    int32_t left = 8;
+    for (const auto& [button, caption, buttonWidth] : buttons) {
         button->SetText(caption);
-        PlaceWheelRow(*button, 8 + column * 68, buttonsRow, 64);
-        ++column;
+        PlaceWheelRow(*button, left, buttonsRow, buttonWidth);
+        left += buttonWidth + 4;
     }
     for (vcl::TButton* button : {&ButConnect, &ButDisconnect, &ButClose}) {
         QFont font = button->font();

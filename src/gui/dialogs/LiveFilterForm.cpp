@@ -141,8 +141,11 @@ void TLiveFilterForm::PlaceRow(int32_t row, QWidget* label, TMXTrack& track, TNu
 {
     const int32_t y = kLiveFirstRow + row * kLiveRowPitch;
     if (box != nullptr) box->setGeometry(10, y + 3, 18, 18);
-    if (label != nullptr) label->setGeometry(10, y + 3, 64, 18);
-    track.setGeometry(box != nullptr ? 34 : 76, y, box != nullptr ? 232 : 190, 24);
+    // The label column holds the longest row name ("Saturation (ASinH)")
+    // in the desktop's font, which is wider than the one the dialogs were
+    // drawn for.
+    if (label != nullptr) label->setGeometry(10, y + 3, 118, 18);
+    track.setGeometry(box != nullptr ? 34 : 130, y, box != nullptr ? 232 : 136, 24);
     edit.setGeometry(272, y, 78, 22);
 }
 

@@ -105,9 +105,9 @@ TFormAlign::TFormAlign(QWidget* parent) : TForm(parent)
     SetUpNumEdit(EdAdu, 1, 1e12, 1000, 90000, false, 0);
     LabFW.SetText("FWHM min. / max.");
     LabFW.setGeometry(10, 160, 150, 18);
-    EdFWMin.setGeometry(190, 156, 50, 24);
+    EdFWMin.setGeometry(176, 156, 58, 24);
     SetUpNumEdit(EdFWMin, 1, 10, 0.2, 1.2, false, 1);
-    EdFWMax.setGeometry(242, 156, 50, 24);
+    EdFWMax.setGeometry(236, 156, 60, 24);
     SetUpNumEdit(EdFWMax, 2, 100, 0.5, 10.5, false, 1);
     CBLandscape.SetText("Ignore terrestrial landscape");
     CBLandscape.setGeometry(10, 182, 230, 20);

@@ -27,7 +27,7 @@ TFormCompress::TFormCompress(QWidget* parent) : TLiveFilterForm(parent)
         Engine.PreviewIfRealtime();
     };
     FinishLayout(4);
-    LabAngle.setGeometry(352, 49, 14, 18);
+    LabAngle.setGeometry(351, 49, 9, 18);
     ButAngle.setGeometry(272, 74, 78, 24);
     CBMark.setGeometry(10, 78, 120, 18);
     CBElongation.setGeometry(130, 78, 140, 18);

@@ -109,9 +109,10 @@ TFormDecoma::TFormDecoma(QWidget* parent) : TLiveFilterForm(parent)
     Labite.setGeometry(10, 24, 70, 18);
     EdIter.setGeometry(80, 20, 80, 24);
     SetupDecomaEdit(EdIter, 1, 10000, 1);
-    GaIter.setGeometry(168, 24, 100, 16);
+    // Compare, shown after a run, stands clear of the Preview box.
+    GaIter.setGeometry(166, 24, 90, 16);
     CBPreview.SetText("Preview");
-    CBPreview.setGeometry(276, 22, 80, 20);
+    CBPreview.setGeometry(262, 22, 74, 20);
     ButCompare.setGeometry(kWidth - 112, 18, 94, kDecomaButtonHeight);
 
     const int32_t bottom = 306;

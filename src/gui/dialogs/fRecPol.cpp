@@ -44,7 +44,8 @@ TFormRecPol::TFormRecPol(QWidget* parent) : TForm(parent)
     SetUpNumEdit(EdRadius, 5, 10000, 1, 5, true, 0);
     SetUpNumEdit(EdPixDeg, 0.1, 10, 0.1, 2, false, 1);
     ButOk.OnClick = [this](vcl::TComponent*) { ButOkClick(); };
-    PlaceDialogButtons(*this, ButOk, ButCa, ButHe, top + 8, 232);
+    // Wide enough for Help, OK and Cancel side by side.
+    PlaceDialogButtons(*this, ButOk, ButCa, ButHe, top + 8, 252);
 }
 
 void TFormRecPol::FormCreate()

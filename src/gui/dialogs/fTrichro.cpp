@@ -93,11 +93,11 @@ void TFormTric::BuildControls()
         edit.SetDecimals(3);
         edit.SetValue(i % 4 == 0 ? 1.0 : 0.0);
         const int32_t row = static_cast<int32_t>(i / 3), col = static_cast<int32_t>(i % 3);
-        edit.setGeometry(34 + col * 74, 38 + row * 26 + 64, 60, 22);
+        edit.setGeometry(34 + col * 80, 38 + row * 26 + 64, 68, 22);
         if (col > 0) {
             auto* plus = new vcl::TLabel(&TopPanel);
             plus->SetText("+");
-            plus->setGeometry(34 + col * 74 - 12, 41 + row * 26 + 64, 10, 18);
+            plus->setGeometry(34 + col * 80 - 11, 41 + row * 26 + 64, 9, 18);
         }
     }
     ButImR.setGeometry(6, 6, 250, 24);

@@ -84,11 +84,13 @@ std::string MasterModeIcon(int32_t mode)
 
 void TFormPreproc::BuildFilesPage()
 {
-    CBDrive.setGeometry(8, 8, 190, 24);
+    // The drive box leaves room for the two folder buttons and the box
+    // content button beside them.
+    CBDrive.setGeometry(8, 8, 138, 24);
     ButPreprocDir.SetText("...");
-    ButPreprocDir.setGeometry(202, 8, 28, 24);
+    ButPreprocDir.setGeometry(150, 8, 28, 24);
     ButFav.SetText("*");
-    ButFav.setGeometry(234, 8, 28, 24);
+    ButFav.setGeometry(182, 8, 28, 24);
     LBDir.setGeometry(8, 36, 254, 190);
     CBFilter.setGeometry(8, 230, 226, 24);
     ButRefresh.SetText("R");
@@ -116,9 +118,10 @@ void TFormPreproc::BuildFilesPage()
         const TPanelPlace& p = places[kind];
         p.Panel->setGeometry(p.X, p.Y, p.W, p.H);
         labels_[static_cast<size_t>(kind)]->SetText(ListText(PreprocListName(kind)));
-        labels_[static_cast<size_t>(kind)]->setGeometry(4, 4, p.W - 70, 22);
+        // The mode button holds its arrow and the longest mode ("Average").
+        labels_[static_cast<size_t>(kind)]->setGeometry(4, 4, p.W - 96, 22);
         TXMButton* mode = ModeButton(kind);
-        mode->setGeometry(p.W - 64, 2, 60, 24);
+        mode->setGeometry(p.W - 90, 2, 86, 24);
         vcl::TListBox* list = lists_[static_cast<size_t>(kind)];
         const int32_t listHeight = kind == kListBias ? p.H - 132 : p.H - 34;
         list->setGeometry(4, 30, p.W - 8, listHeight);

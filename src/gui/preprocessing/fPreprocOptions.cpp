@@ -208,7 +208,7 @@ void TFormPreproc::BuildOptionsPage()
     GBMisc.setGeometry(8, 204, 300, 96);
     PlacePreprocBox(CBReport, "Create report", 10, 22);
     PlacePreprocBox(CBStarStats, "Star statistics", 10, 46);
-    PlacePreprocBox(CBMT, "Multithreading (more speed, more memory)", 10, 70, 280);
+    PlacePreprocBox(CBMT, "Multithreading (more speed, more memory)", 10, 70, 286);
 
     GBActive.SetText("Active options");
     GBActive.setGeometry(316, 204, 648, 330);

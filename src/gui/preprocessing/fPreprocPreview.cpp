@@ -123,8 +123,9 @@ void TFormPreproc::BuildPreview()
     LBHeader.setVisible(false);
     LabHeader.setVisible(false);
 
-    PanBoxMode.setGeometry(204, 4, 58, 28);
-    ButBoxMode.setGeometry(0, 0, 58, 28);
+    // Right of the folder buttons, clear of them.
+    PanBoxMode.setGeometry(214, 4, 48, 28);
+    ButBoxMode.setGeometry(0, 0, 48, 28);
     ButBoxMode.SetText("Box");
     ButBoxMode.OnClick = [this](vcl::TComponent*) { ButBoxModeClick(); };
     const std::pair<vcl::TMenuItem*, const char*> boxItems[] = {{&BoxDark1, "Dark frame"},
@@ -349,6 +350,9 @@ void TFormPreproc::ApplyLayout()
         const int32_t below = kind == kListBias ? 132 : 34;
         list->resize(std::max(20, panel->width() - 8), std::max(20, panel->height() - below));
         ModeButton(kind)->move(panel->width() - ModeButton(kind)->width() - 4, ModeButton(kind)->y());
+        // The list's name ends before its mode button.
+        QWidget* name = labels_[static_cast<size_t>(kind)];
+        name->resize(std::max(20, ModeButton(kind)->x() - name->x() - 4), name->height());
     }
     GBScaledDarks.setGeometry(4, PanBias.height() - 100, PanBias.width() - 8, 96);
     if (in.Arrangement != 2) PanBias.setVisible(out.BiasShown);

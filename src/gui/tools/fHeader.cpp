@@ -170,6 +170,9 @@ void TFormHeader::LoadHeaderLines(bool keepRow)
     MemoHeader->SetLines(lines);
     MemoHeader->setCursorPosition(0, column);
     MemoHeader->SetCaretRow(keepRow ? row : kProtectedHeaderRows);
+    // A header loaded afresh shows from its first line, the caret on the
+    // first line that may be edited.
+    if (!keepRow) MemoHeader->setFirstVisibleLine(0);
     SetModified(false);
     Undo1.SetEnabled(false);
 }

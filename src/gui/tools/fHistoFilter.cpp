@@ -70,8 +70,10 @@ TFormHistoFilter::TFormHistoFilter(QWidget* parent) : vcl::TForm(parent)
     HelpContext = kHistoFilterHelp;
     KeyPreview = true;
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setMinimumSize(ScaleByDpi(420), ScaleByDpi(220));
-    resize(ScaleByDpi(405), ScaleByDpi(270));
+    // The bottom bar's controls, "NEW RANGE" and its edit last, fit the
+    // narrowest width.
+    setMinimumSize(ScaleByDpi(450), ScaleByDpi(220));
+    resize(ScaleByDpi(450), ScaleByDpi(270));
     marker_ = MakeCurveMarker();
 
     for (TMXTrack* track : {&TBMax, &TBMin}) {
@@ -224,8 +226,8 @@ void TFormHistoFilter::Layout()
     place(LabCurves, ScaleByDpi(28));
     ButCurvePoints.setGeometry(x, ScaleByDpi(6), ScaleByDpi(30), h);
     place(ButCurve, ScaleByDpi(30));
-    place(LabRange, ScaleByDpi(66));
-    place(EdRange, ScaleByDpi(90));
+    place(LabRange, ScaleByDpi(80));
+    place(EdRange, ScaleByDpi(72));
     const bool room = x + ScaleByDpi(100) < width();
     LabVal.setVisible(room);
     LabCount.setVisible(room);

@@ -18,6 +18,10 @@
 #include "ui/TranslatedText.h"
 #include "vcl/Application.h"
 
+#include <QRect>
+
+#include <iterator>
+
 namespace ov {
 
 namespace {
@@ -118,11 +122,14 @@ TFormMask::TFormMask(QWidget* parent) : vcl::TForm(parent)
 
     const std::pair<TXMButton*, const char*> actions[] = {
         {&ButSmooth, "Smooth"}, {&ButFormula, "Formula"}, {&ButInvert, "Invert"}, {&ButUndo, "Undo/Redo"}};
-    x = ScaleByDpi(5);
-    for (const auto& [button, caption] : actions) {
-        button->SetCaption(TranslatedText(caption));
-        button->setGeometry(x, ScaleByDpi(172), ScaleByDpi(46), ScaleByDpi(26));
-        x += ScaleByDpi(47);
+    // Two rows, so "Undo/Redo" is whole; the help button starts the second.
+    const QRect actionPlaces[] = {
+        {5, 172, 98, 26}, {105, 172, 98, 26}, {31, 200, 72, 26}, {105, 200, 98, 26}};
+    for (size_t i = 0; i < std::size(actions); ++i) {
+        const QRect& place = actionPlaces[i];
+        actions[i].first->SetCaption(TranslatedText(actions[i].second));
+        actions[i].first->setGeometry(ScaleByDpi(place.x()), ScaleByDpi(place.y()), ScaleByDpi(place.width()),
+                                      ScaleByDpi(place.height()));
     }
     ButSmooth.OnClick = [this](vcl::TComponent*) { ButSmoothClick(); };
     ButFormula.OnClick = [this](vcl::TComponent*) { ButFormulaClick(); };

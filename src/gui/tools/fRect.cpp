@@ -24,10 +24,10 @@ constexpr int32_t kRectEditMax = 30000;
 constexpr TRect kNoHighlight{-1, -1, -1, -1};
 
 // A label at (X, Y) of Parent.
-void PlaceRectLabel(QWidget* parent, const char* text, int32_t x, int32_t y)
+void PlaceRectLabel(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(x, y, 40, 20);
+    label->setGeometry(x, y, width, 20);
 }
 
 } // namespace
@@ -39,32 +39,33 @@ TFormRect::TFormRect(QWidget* parent) : TForm(parent)
     GBRect.setTitle(QStringLiteral("Size"));
     GBRecent.setTitle(QStringLiteral("Recent"));
     GBPoints.setGeometry(8, 4, 180, 84);
-    GBRect.setGeometry(196, 4, 200, 84);
-    GBRecent.setGeometry(8, 92, 388, 52);
-    PlaceRectLabel(&GBPoints, "X1 ", 8, 22);
-    PlaceRectLabel(&GBPoints, "Y1", 8, 52);
-    PlaceRectLabel(&GBPoints, "X2", 92, 22);
-    PlaceRectLabel(&GBPoints, "Y2", 92, 52);
+    // The size group holds "Center X" between its two columns of edits.
+    GBRect.setGeometry(196, 4, 240, 84);
+    GBRecent.setGeometry(8, 92, 428, 52);
+    PlaceRectLabel(&GBPoints, "X1 ", 8, 22, 20);
+    PlaceRectLabel(&GBPoints, "Y1", 8, 52, 20);
+    PlaceRectLabel(&GBPoints, "X2", 92, 22, 20);
+    PlaceRectLabel(&GBPoints, "Y2", 92, 52, 20);
     EdX1.setGeometry(30, 20, 58, 24);
     EdY1.setGeometry(30, 50, 58, 24);
     EdX2.setGeometry(114, 20, 58, 24);
     EdY2.setGeometry(114, 50, 58, 24);
-    PlaceRectLabel(&GBRect, "Width", 8, 22);
-    PlaceRectLabel(&GBRect, "Height", 8, 52);
-    LabCX.setGeometry(104, 22, 36, 20);
-    LabCY.setGeometry(104, 52, 36, 20);
+    PlaceRectLabel(&GBRect, "Width", 8, 22, 40);
+    PlaceRectLabel(&GBRect, "Height", 8, 52, 40);
+    LabCX.setGeometry(106, 22, 64, 20);
+    LabCY.setGeometry(106, 52, 64, 20);
     EdW.setGeometry(48, 20, 54, 24);
     EdH.setGeometry(48, 50, 54, 24);
-    EdX.setGeometry(140, 20, 54, 24);
-    EdY.setGeometry(140, 50, 54, 24);
+    EdX.setGeometry(172, 20, 58, 24);
+    EdY.setGeometry(172, 50, 58, 24);
     for (TNumEdit* e : {&EdX1, &EdY1, &EdX2, &EdY2, &EdX, &EdY})
         SetUpNumEdit(*e, 0, kRectEditMax, 1, 0, true, 0);
     for (TNumEdit* e : {&EdW, &EdH}) {
         SetUpNumEdit(*e, 1, kRectEditMax, 1, 1, true, 0);
         e->SetValue(1);
     }
-    CBRecent.setGeometry(8, 20, 260, 24);
-    ButPaste.setGeometry(276, 18, 104, 26);
+    CBRecent.setGeometry(8, 20, 300, 24);
+    ButPaste.setGeometry(316, 18, 104, 26);
     ButPaste.SetText(QStringLiteral("From clipboard"));
     ButOk.SetText(QStringLiteral("OK"));
     ButOk.ModalResult = vcl::mrOk;
@@ -73,10 +74,10 @@ TFormRect::TFormRect(QWidget* parent) : TForm(parent)
     ButCa.ModalResult = vcl::mrCancel;
     ButCa.Cancel = true;
     ButHelp.SetText(QStringLiteral("Help"));
-    ButOk.setGeometry(140, 152, 80, 26);
-    ButCa.setGeometry(228, 152, 80, 26);
-    ButHelp.setGeometry(316, 152, 80, 26);
-    setFixedSize(404, 186);
+    ButOk.setGeometry(180, 152, 80, 26);
+    ButCa.setGeometry(268, 152, 80, 26);
+    ButHelp.setGeometry(356, 152, 80, 26);
+    setFixedSize(444, 186);
     KeyPreview = true;
 
     for (TNumEdit* e : {&EdX1, &EdY1, &EdX2, &EdY2})
@@ -206,9 +207,11 @@ void TFormRect::SetupProfileModeLook()
     profileMode_ = true;
     helpContext_ = kProfileHelp;
     vcl::TForm::SetCaption(QString::fromStdString(Translate("Profile") + " ?"));
+    // The size group first, the points beside it.
     const QRect points = GBPoints.geometry();
-    GBPoints.move(GBRect.x(), points.y());
+    const int32_t gap = GBRect.x() - points.right() - 1;
     GBRect.move(points.x(), GBRect.y());
+    GBPoints.move(GBRect.geometry().right() + 1 + gap, points.y());
     setTabOrder(&EdX1, &EdW);
     GBRecent.hide();
     const int32_t lift = GBRecent.height() + 2;

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace ov {
 
@@ -104,6 +105,16 @@ void TFormStats::FormCreate()
 void TFormStats::FormShow()
 {
     Layout();
+    // The list shows whole, Sum included, the first time the window shows:
+    // its design height was drawn for a smaller font.
+    if (std::exchange(firstShow_, false) && !Lines.empty()) {
+        const int32_t missing = static_cast<int32_t>(Lines.size()) * (LineHeight + 4) - PanStats->height();
+        if (missing > 0) {
+            resize(width(), height() + missing);
+            Sizes().DesignHeight = height();
+            Layout();
+        }
+    }
     TStatisticsShared& shared = StatisticsShared();
     if (shared.FirstShow) {
         shared.FirstShow = false;

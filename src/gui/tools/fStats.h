@@ -81,6 +81,8 @@ protected:
 private:
     void PaintStats();
     int32_t pickedLine_ = -1;
+    // Not shown yet: the first show fits the height to the list.
+    bool firstShow_ = true;
 };
 
 // Every statistics window rebuilds its lines from its stored figures.

@@ -243,13 +243,15 @@ void TFormZoom::LayoutStatus()
 {
     const int32_t w = PanZoom->width();
     PanStatus->setGeometry(0, PanZoom->height() - kZoomStatusHeight, w, kZoomStatusHeight);
-    LabStat->setGeometry(2, 1, std::max(w - 4, 0), kZoomStatusHeight - 2);
     const int32_t side = kZoomStatusHeight - 2;
     ButZoomDown->setGeometry(w - side - 1, 1, side, side);
     ButZoomUp->setGeometry(w - 2 * side - 2, 1, side, side);
     const TZoomButtons shown = ZoomButtonsShown(w);
     ButZoomUp->setVisible(shown.ZoomUp);
     ButZoomDown->setVisible(shown.ZoomDown);
+    // The status text ends where the zoom buttons shown begin.
+    const int32_t buttons = shown.ZoomUp ? 2 * side + 4 : shown.ZoomDown ? side + 3 : 0;
+    LabStat->setGeometry(2, 1, std::max(w - 4 - buttons, 0), kZoomStatusHeight - 2);
 }
 
 void TFormZoom::SetZoom(int32_t zoom)

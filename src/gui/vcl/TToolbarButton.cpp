@@ -11,8 +11,7 @@ TToolbarButton::TToolbarButton(TMenuItem& item, QToolBar& bar, const QString& ca
     : TComponent(nullptr), Tag(item.Tag), item_(item)
 {
     action_.setText(caption);
-    action_.setStatusTip(hint);
-    action_.setToolTip(caption);
+    SetHint(hint);
     QObject::connect(&action_, &QAction::triggered, [this] {
         if (action_.isCheckable()) {
             const QSignalBlocker blocker(&action_);
@@ -30,6 +29,13 @@ TToolbarButton::~TToolbarButton()
     QObject::disconnect(itemChanged_);
 }
 
+void TToolbarButton::SetHint(const QString& hint)
+{
+    hint_ = hint;
+    action_.setToolTip(ShortHint(hint));
+    action_.setStatusTip(LongHint(hint));
+}
+
 void TToolbarButton::Click()
 {
     if (item_.Enabled() && item_.OnClick) item_.OnClick(this);
@@ -41,6 +47,17 @@ void TToolbarButton::TakeItemState()
     action_.setVisible(item_.Visible());
     action_.setCheckable(item_.Action().isCheckable());
     action_.setChecked(item_.Checked());
+}
+
+QString ShortHint(const QString& hint)
+{
+    return hint.section(u'|', 0, 0);
+}
+
+QString LongHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
 bool IsItemSender(const TComponent* sender, const TMenuItem& item)

@@ -26,6 +26,10 @@ public:
 
     TMenuItem& Item() const { return item_; }
     int32_t Tag = 0;
+    // The hint as "short|long": the short half is the tooltip, the long
+    // half the text the status bar shows while the pointer is on the button.
+    QString Hint() const { return hint_; }
+    void SetHint(const QString& hint);
     QAction& Action() { return action_; }
     // Runs the item's handler with this button as sender.
     void Click();
@@ -35,8 +39,13 @@ public:
 private:
     TMenuItem& item_;
     QAction action_;
+    QString hint_;
     QMetaObject::Connection itemChanged_;
 };
+
+// The halves of a "short|long" hint; a hint without "|" is both.
+QString ShortHint(const QString& hint);
+QString LongHint(const QString& hint);
 
 // Sender is Item or a toolbar button made from it.
 bool IsItemSender(const TComponent* sender, const TMenuItem& item);

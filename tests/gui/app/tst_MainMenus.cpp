@@ -366,7 +366,7 @@ private slots:
         main_->ButtonOf("Toolb6")->Click();
         QVERIFY(!main_->TBTWDock.isHidden());
         QCOMPARE(main_->ButtonOf("BinPixel2")->Action().text(), QString("Binning 2 x 2"));
-        QCOMPARE(main_->ButtonOf("Open1")->Action().statusTip(), QString("Open|Open"));
+        QCOMPARE(main_->ButtonOf("Open1")->Hint(), QString("Open|Open"));
     }
 
     void ToolbarButtonsShowTheirGlyphsInThreeLooks()

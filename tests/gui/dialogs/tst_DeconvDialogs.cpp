@@ -212,6 +212,9 @@ private slots:
         form->ButStart.Click();
         QVERIFY(form->ButOK.isEnabled());
         QVERIFY(!SamePixels(*document->Image, *before_));
+        // After a run Compare shows, clear of the Preview box.
+        QVERIFY(form->ButCompare.isVisibleTo(form));
+        QVERIFY(!form->ButCompare.geometry().intersects(form->CBPreview.geometry()));
         form->ButOK.Click();
         FlushDeletes();
         QCOMPARE(FormDecoma(), nullptr);

@@ -85,6 +85,46 @@ private slots:
         // The simulator's window went with the program.
         QVERIFY(TelescopeSimulatorWindow() == nullptr);
     }
+
+    // Setup page, Park & Tracking: the panel hides what it is laid over
+    // (it looks in the window as it does alone), leaves Meridian flip within
+    // reach, and its title shows one "&".
+    void bTheParkPanelCoversNoTextAndLeavesMeridianFlipFree()
+    {
+        test::TProgramFixture program;
+        QVERIFY(program.ClickMenu("CameraControl9"));
+        auto* camera = dynamic_cast<TFormGUIMain*>(FormGUIMain());
+        QVERIFY(camera != nullptr && camera->isVisible());
+        test::TProgramFixture::Activate(*camera);
+        QCOMPARE(test::ClickWhereShown(camera->ButTel), static_cast<QWidget*>(&camera->ButTel));
+        test::TProgramFixture::Settle();
+        auto* telescope = dynamic_cast<TFormGUITelescope*>(FormGUITelescope());
+        QVERIFY(telescope != nullptr && telescope->isVisible());
+        test::TProgramFixture::Activate(*telescope);
+        QTabBar* tabs = telescope->PageTele.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(telescope->PageTele.indexOf(&telescope->TSSetup)).center());
+        QCOMPARE(test::ClickWhereShown(telescope->ButConnect), static_cast<QWidget*>(&telescope->ButConnect));
+        test::TProgramFixture::Settle();
+        QVERIFY(telescope->IsConnected());
+        QCOMPARE(telescope->PageTele.currentWidget(), &telescope->TSSetup);
+        QVERIFY(telescope->CBShowSimulator.isVisible());
+
+        QCOMPARE(test::ClickWhereShown(telescope->ButParkAndTracking),
+                 static_cast<QWidget*>(&telescope->ButParkAndTracking));
+        test::TProgramFixture::Settle();
+        vcl::TGroupBox& panel = telescope->GBTrack;
+        QVERIFY(panel.isVisible() && telescope->LabAtPark.isVisible());
+        QVERIFY2(!panel.title().contains("&&"), qPrintable(panel.title()));
+        const QPoint meridian =
+            telescope->ButMeridian.mapTo(telescope, telescope->ButMeridian.rect().center());
+        QCOMPARE(telescope->childAt(meridian), static_cast<QWidget*>(&telescope->ButMeridian));
+        const QImage alone = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = test::TProgramFixture::Grab(*telescope)
+                                 .copy(QRect(panel.mapTo(telescope, QPoint(0, 0)), panel.size()))
+                                 .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, alone);
+    }
 };
 
 } // namespace

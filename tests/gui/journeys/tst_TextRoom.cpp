@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ProgramFixture.h"
 
+#include "app/mainwindow/MainMenuItems.h"
 #include "atlas/fChart.h"
 #include "atlas/fGoto.h"
 #include "atlas/fSetTime.h"
@@ -17,12 +18,32 @@
 #include "vcl/TCanvas.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QtTest>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -134,6 +155,219 @@ bool LabelClearOfTips(const TSMyButton& badge)
     return true;
 }
 
+// --- Every window: the texts its controls show fit them ---
+
+// What a button shows of its caption: "&" marks the access key, "&&" is one
+// "&".
+QString ShownCaption(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+QString Describe(const QWidget& control, const QString& text)
+{
+    const QString name =
+        control.objectName().isEmpty() ? control.metaObject()->className() : control.objectName();
+    return QString("%1 \"%2\"").arg(name, text.left(40));
+}
+
+// The width Text needs in Control's font; 0 for a text the control does
+// not show whole by design (rich text, several lines wrapped).
+int32_t TextNeed(const QWidget& control, const QString& text)
+{
+    return text.isEmpty() ? 0 : LinesWidth(control, text);
+}
+
+// Controls whose texts a user reads, with the room each gives its text.
+struct TShownText
+{
+    QWidget* Control;
+    QString Text;
+    int32_t Need;
+    int32_t Room;
+};
+
+bool InsideItemView(const QWidget& control, const QWidget& window)
+{
+    for (const QWidget* w = control.parentWidget(); w != nullptr && w != &window; w = w->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(w) != nullptr ||
+            qobject_cast<const QComboBox*>(w) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(w) != nullptr ||
+            qobject_cast<const QToolBar*>(w) != nullptr || qobject_cast<const QTabBar*>(w) != nullptr ||
+            qobject_cast<const QMdiArea*>(w) != nullptr)
+            return true;
+    return false;
+}
+
+std::optional<TShownText> ShownText(QWidget& control)
+{
+    QStyle* style = control.style();
+    if (auto* label = qobject_cast<QLabel*>(&control)) {
+        const QString text = label->text();
+        if (label->wordWrap() || Qt::mightBeRichText(text) || text.isEmpty()) return std::nullopt;
+        const int32_t indent = std::max(0, label->indent());
+        return TShownText{&control, text, TextNeed(control, text),
+                          label->contentsRect().width() - 2 * label->margin() - indent};
+    }
+    if (auto* check = qobject_cast<QCheckBox*>(&control)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        const QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+        const QString text = ShownCaption(check->text());
+        return TShownText{&control, text, TextNeed(control, text), room.width()};
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(&control)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        const QRect room = style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        const QString text = ShownCaption(radio->text());
+        return TShownText{&control, text, TextNeed(control, text), room.width()};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(&control)) {
+        const QString text = ShownCaption(button->text());
+        const int32_t icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        return TShownText{&control, text, TextNeed(control, text) + icon + 4, button->width()};
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(&control)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const QRect field =
+            style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QString text = combo->currentText();
+        return TShownText{&control, text, TextNeed(control, text) + 4, field.width()};
+    }
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(&control)) {
+        const QString text = spin->text();
+        const QLineEdit* edit = spin->findChild<QLineEdit*>();
+        if (edit == nullptr) return std::nullopt;
+        return TShownText{&control, text, TextNeed(control, text) + 4, edit->width()};
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+        // Long texts (paths, lists) scroll in their box by design; a number
+        // or a short word is read whole.
+        const QString text = edit->text();
+        if (text.size() > 12 || edit->echoMode() != QLineEdit::Normal) return std::nullopt;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        int32_t room = style->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 4 -
+                       edit->textMargins().left() - edit->textMargins().right();
+        // Step arrows and other controls laid inside the box, where the
+        // text's margin does not keep the text clear of them already.
+        for (const QWidget* inside : edit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (inside->isVisibleTo(edit) && !inside->isWindow())
+                room -= std::max(0, inside->geometry().intersected(edit->rect()).width() -
+                                        edit->textMargins().right());
+        return TShownText{&control, text, TextNeed(control, text), room};
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(&control)) {
+        const QString text = group->title();
+        if (text.isEmpty()) return std::nullopt;
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = text;
+        option.lineWidth = 1;
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (group->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect label =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        return TShownText{&control, text, label.right() + 1, group->width()};
+    }
+    return std::nullopt;
+}
+
+void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults);
+
+// Every fault of Window's texts: a text wider than the room its control
+// gives it, a "&&" a label or a group title shows as it is, a control cut by
+// its parent, and two texts that cover each other; on every page of its page
+// controls, each chosen by a click on its tab as a user does.
+void CheckTexts(QWidget& window, const QString& where, QStringList& faults)
+{
+    CheckShownTexts(window, where, faults);
+    for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
+        if (!pages->isVisibleTo(&window)) continue;
+        const int32_t shown = pages->currentIndex();
+        for (int32_t i = 0; i < pages->count(); ++i) {
+            if (i == shown || !pages->isTabVisible(i) || !pages->isTabEnabled(i)) continue;
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+            if (pages->currentIndex() != i) continue;
+            CheckShownTexts(window, where + " › " + pages->tabText(i), faults);
+        }
+        if (pages->currentIndex() != shown)
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(shown).center());
+    }
+}
+
+void CheckShownTexts(QWidget& window, const QString& where, QStringList& faults)
+{
+    std::vector<TShownText> shown;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        // A control of no size shows nothing.
+        if (!control->isVisibleTo(&window) || control->isWindow() || control->window() != &window ||
+            control->width() == 0 || control->height() == 0 || InsideItemView(*control, window))
+            continue;
+        const std::optional<TShownText> text = ShownText(*control);
+        if (!text) continue;
+        // A pixel of rounding between the measure and the drawing is no fault.
+        if (text->Need > text->Room + 1)
+            faults << QString("%1: %2 has %3 px for %4")
+                          .arg(where, Describe(*control, text->Text))
+                          .arg(text->Room)
+                          .arg(text->Need);
+        if ((qobject_cast<QLabel*>(control) != nullptr || qobject_cast<QGroupBox*>(control) != nullptr) &&
+            text->Text.contains("&&"))
+            faults << QString("%1: %2 shows \"&&\"").arg(where, Describe(*control, text->Text));
+        if (!text->Text.isEmpty() && !InsideParent(*control))
+            faults << QString("%1: %2 cut by its parent").arg(where, Describe(*control, text->Text));
+        if (!text->Text.isEmpty()) shown.push_back(*text);
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            QWidget& first = *shown[i].Control;
+            QWidget& second = *shown[j].Control;
+            if (first.isAncestorOf(&second) || second.isAncestorOf(&first)) continue;
+            const QRect both = InWindow(first).intersected(InWindow(second));
+            if (both.width() > 2 && both.height() > 2)
+                faults << QString("%1: %2 and %3 overlap")
+                              .arg(where, Describe(first, shown[i].Text), Describe(second, shown[j].Text));
+        }
+}
+
+// The items of the main menu a walk clicks: every item that is not a
+// submenu or a line, but those that end the program, close the image, leave
+// the program for the desktop or take the whole screen.
+std::vector<std::string> WalkedMenuItems()
+{
+    const std::set<std::string_view> parents = [] {
+        std::set<std::string_view> names;
+        for (const TMainMenuItem& item : MainMenuItems())
+            names.insert(item.Parent);
+        return names;
+    }();
+    const std::set<std::string_view> skipped{"Exit1",    "FileClose1",     "Closeall1",   "Closeallsave1",
+                                             "WebSite1", "WebSiteMirror1", "Fullscreen1", "Blink2",
+                                             "Print1",   "PrinterSetup1",  "Import1",     "Options1",
+                                             "PalOpen1", "MaskOpen1",      "MaskReopen1", "MaskSave1"};
+    std::vector<std::string> walked;
+    for (const TMainMenuItem& item : MainMenuItems())
+        if (!item.Parent.empty() && item.Caption != "-" && !parents.contains(item.Name) &&
+            !skipped.contains(item.Name))
+            walked.emplace_back(item.Name);
+    return walked;
+}
+
 class TestTextRoom : public QObject
 {
     Q_OBJECT
@@ -231,6 +465,94 @@ private slots:
         const QString crowded = StatisticsCrowded(*statistics);
         if (!crowded.isEmpty()) faults << "Statistics: " + crowded;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    }
+
+    // Every window and dialog the main menu opens with an image loaded, and
+    // every window the camera window's Setup page and its Other menu open,
+    // shows its texts whole and apart.
+    void EveryWindowHoldsItsTexts()
+    {
+        test::TProgramFixture program;
+        program.ShipProgramTables();
+        program.AnswerFile(kStarField);
+        QVERIFY(program.ClickMenu("Open1"));
+        QStringList faults;
+        std::set<std::string> checked;
+        // A window is looked at once, the first time it shows.
+        const auto look = [&](QWidget& window, const QString& from) {
+            if (!checked.insert(typeid(window).name()).second) return;
+            CheckTexts(window, from + " › " + window.windowTitle(), faults);
+        };
+        QString from;
+        program.AnswerForms([&](vcl::TForm& form) { look(form, from); });
+        const auto lookAtShown = [&] {
+            for (vcl::TCustomForm* form : vcl::LiveForms()) {
+                auto* window = dynamic_cast<QWidget*>(form);
+                if (window == nullptr || window == &program.Main() || !window->isVisible()) continue;
+                look(*window, from);
+            }
+        };
+        for (const std::string& name : WalkedMenuItems()) {
+            if (program.ActiveImage() == nullptr) {
+                program.AnswerFile(kStarField);
+                QVERIFY(program.ClickMenu("Open1"));
+            }
+            from = QString::fromStdString(name);
+            program.ClickMenu(name);
+            lookAtShown();
+            // The windows it left open are closed as with their title bar's
+            // button, so the next item starts alike.
+            for (vcl::TCustomForm* form : vcl::LiveForms())
+                if (auto* window = dynamic_cast<QWidget*>(form); window != nullptr && window->isWindow() &&
+                                                                 window != &program.Main() &&
+                                                                 window->isVisible())
+                    window->close();
+            test::TProgramFixture::Settle();
+        }
+
+        // The camera window's Setup page: each button that opens a window,
+        // and each item of its Other menu.
+        QVERIFY(program.ClickMenu("CameraControl9"));
+        auto* camera = vcl::FindForm<TFormGUIMain>();
+        QVERIFY(camera != nullptr && camera->isVisible());
+        from = "Camera";
+        lookAtShown();
+        QTabBar* tabs = camera->PGMain.tabBar();
+        for (QWidget* page : {&camera->TSSetup}) {
+            for (QPushButton* button : page->findChildren<QPushButton*>()) {
+                if (!button->isVisible() || !button->isEnabled() || button == &camera->ButSetupCCD ||
+                    button == &camera->ButSetupGUD || button == &camera->ButHelp ||
+                    button == &camera->ButOther)
+                    continue;
+                test::TProgramFixture::Activate(*camera);
+                QTest::mouseClick(tabs, Qt::LeftButton, {},
+                                  tabs->tabRect(camera->PGMain.indexOf(page)).center());
+                from = "Camera › " + button->text();
+                QTest::mouseClick(button, Qt::LeftButton);
+                test::TProgramFixture::Settle();
+                lookAtShown();
+            }
+        }
+        // The Other menu of the same page: each of its items, chosen from the
+        // menu the Other button pops up.
+        for (int32_t i = 0; i < camera->PMOther.Items().Count(); ++i) {
+            vcl::TMenuItem* item = camera->PMOther.Items().Items(i);
+            if (item->Caption() == "-") continue;
+            test::TProgramFixture::Activate(*camera);
+            program.Wait(500);
+            QTest::mouseClick(&camera->ButOther, Qt::LeftButton);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY2(menu != nullptr, "the Other button pops up no menu");
+            from = "Camera › " + item->Caption();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&item->Action()).center());
+            test::TProgramFixture::Settle();
+            lookAtShown();
+        }
+        // Each fault on a line of its own: a long list outgrows one message.
+        for (const QString& fault : faults)
+            qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QString("%1 texts cut or covered, listed above").arg(faults.size())));
     }
 
     // Tools › Star Atlas with its time bar shown by its button: the badges

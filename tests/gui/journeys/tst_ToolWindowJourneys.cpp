@@ -94,6 +94,32 @@ private slots:
                  qPrintable(pathLine()));
         QVERIFY(program.UnansweredDialogs().empty());
     }
+
+    // View › FITS Header and Statistics at their first size: the header
+    // from its first line, every statistics line down to Sum.
+    void ToolWindowsShowTheirWholeContentAtFirst()
+    {
+        test::TProgramFixture program;
+        program.AnswerFile(kStarField);
+        QVERIFY(program.ClickMenu("Open1"));
+        for (const char* item : {"Header1", "Statistics1"}) {
+            test::TProgramFixture::Activate(program.Main());
+            QVERIFY2(program.ClickMenu(item), item);
+        }
+        auto* header = vcl::FindForm<TFormHeader>();
+        auto* statistics = vcl::FindForm<TFormStats>();
+        QVERIFY(header != nullptr && statistics != nullptr);
+        QVERIFY(header->isVisible() && statistics->isVisible());
+        test::TProgramFixture::Settle();
+
+        QCOMPARE(header->MemoHeader->firstVisibleLine(), 0);
+
+        QVERIFY(statistics->Lines.size() > 5);
+        const int32_t listHeight =
+            static_cast<int32_t>(statistics->Lines.size()) * (statistics->LineHeight + 4);
+        QVERIFY2(statistics->PanStats->height() >= listHeight,
+                 qPrintable(QString("%1 px for %2").arg(statistics->PanStats->height()).arg(listHeight)));
+    }
 };
 
 } // namespace tool_window_journeys

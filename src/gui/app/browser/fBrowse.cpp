@@ -208,11 +208,12 @@ void TFormBrowse::BuildControls()
     ButRefresh.setToolTip("Update");
     PlaceBrowseButton(ButSort, 256, 158, 38, 24, "A-Z");
     ButSort.setToolTip("Sort");
-    PlaceBrowseButton(ButOpen, 6, 188, 70, 42, "Open");
+    PlaceBrowseButton(ButOpen, 6, 188, 52, 42, "Open");
     ButOpen.setEnabled(false);
-    GBPreview.setGeometry(80, 184, 110, 48);
+    // The grid edits show their digit beside the arrows.
+    GBPreview.setGeometry(62, 184, 128, 48);
     GBPreview.setTitle("Preview");
-    PlaceBrowseButton(ButThumb, 4, 18, 46, 24, "Grid");
+    PlaceBrowseButton(ButThumb, 4, 18, 36, 24, "Grid");
     for (TNumEdit* edit : {&EdTX, &EdTY}) {
         edit->MinValue = 2;
         edit->MaxValue = 7;
@@ -220,8 +221,8 @@ void TFormBrowse::BuildControls()
         edit->SetDecimals(0);
         edit->setEnabled(false);
     }
-    EdTX.setGeometry(52, 18, 26, 24);
-    EdTY.setGeometry(80, 18, 26, 24);
+    EdTX.setGeometry(42, 18, 40, 24);
+    EdTY.setGeometry(84, 18, 40, 24);
     GBSelected.setGeometry(194, 184, 100, 48);
     GBSelected.setTitle("Selected files");
     LabImages.setGeometry(6, 22, 44, 18);

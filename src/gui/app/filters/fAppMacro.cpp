@@ -146,14 +146,15 @@ void TFormAppMacro::BuildControls()
     EdFileNum.setMaxLength(kNumberFieldMaxLength);
 
     ButOk.SetText("OK");
-    ButOk.setGeometry(536, 250, 90, 28);
+    ButOk.setGeometry(536, 240, 90, 28);
     ButOk.setEnabled(false);
     ButCa.SetText("Cancel");
     ButCa.ModalResult = vcl::mrCancel;
     ButCa.Cancel = true;
-    ButCa.setGeometry(536, 284, 90, 28);
+    ButCa.setGeometry(536, 272, 90, 28);
     ButHe.SetText("Help");
-    ButHe.setGeometry(536, 318, 90, 28);
+    // The three buttons end above the Output group.
+    ButHe.setGeometry(536, 304, 90, 28);
     PanHint.setVisible(false);
 
     const std::pair<vcl::TMenuItem*, const char*> items[] = {

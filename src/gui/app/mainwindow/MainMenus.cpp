@@ -896,7 +896,7 @@ void TMainForm::UpdateScriptMenu()
     }
     for (const char* name : {"Script11", "Script21"})
         if (vcl::TToolbarButton* button = ButtonOf(name))
-            button->Action().setStatusTip(Item(name).Caption() + "|" + Item(name).Hint());
+            button->SetHint(Item(name).Caption() + "|" + Item(name).Hint());
 }
 
 void TMainForm::UpdateMacroMenu()
@@ -908,7 +908,7 @@ void TMainForm::UpdateMacroMenu()
                                                    : GlobalOptions.Filters.GetMacro(slot)));
     for (const char* name : {"DefineScript1", "DefineMacro1", "Macro11", "Macro21", "Macro31", "Macro41"})
         if (vcl::TToolbarButton* button = ButtonOf(name))
-            button->Action().setStatusTip(Item(name).Caption() + "|" + Item(name).Hint());
+            button->SetHint(Item(name).Caption() + "|" + Item(name).Hint());
 }
 
 void TMainForm::ApMacro1Click()

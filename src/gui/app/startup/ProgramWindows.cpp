@@ -4,6 +4,7 @@
 #include "app/commands/TOVMaster.h"
 #include "app/dialogs/AskPromptsDialogs.h"
 #include "app/dialogs/TAskManyf.h"
+#include "app/dialogs/fHelp.h"
 #include "app/dialogs/fPref.h"
 #include "app/dialogs/fSelect.h"
 #include "app/dialogs/fWait.h"
@@ -159,6 +160,7 @@ TProgramWindows::TProgramWindows(const std::vector<std::string>& parameters)
     InstallChildStarEditor();
     InstallFormPreproc();
     InstallFormPreReport();
+    InstallHelpWindow();
 
     splash_ = vcl::CreateForm<TFormSplash>(parameters);
     splash_->Show();
@@ -202,6 +204,7 @@ TProgramWindows::~TProgramWindows()
     while (!shared_.empty())
         shared_.pop_back();
     DestroyScriptWindow();
+    ReleaseHelpWindow();
     // The dialogs made once and kept (composition, photometry, find stars,
     // plate solve) are widgets: gone before the application.
     vcl::TFormFactory<IFormTric>::Release();
