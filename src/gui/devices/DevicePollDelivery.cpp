@@ -1,9 +1,7 @@
 #include "devices/DevicePollDelivery.h"
 
 #include "devices/DevicePoll.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "vcl/ThreadQueue.h"
 
 #include <utility>
 
@@ -11,12 +9,10 @@ namespace ov {
 
 void InstallDevicePollDelivery()
 {
-    SetDevicePollPoster([](std::function<void()> call) {
-        // Queued on the application object: it lives on the GUI thread and
-        // outlives every window that polls.
-        if (QCoreApplication* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
-    });
+    // The application's queue of calls for the main thread: its lock hands
+    // what the worker read over to the delivery, where a queued Qt call alone
+    // would pass it under a lock that the thread checker cannot see.
+    SetDevicePollPoster([](std::function<void()> call) { vcl::QueueOnMainThread(std::move(call)); });
 }
 
 } // namespace ov

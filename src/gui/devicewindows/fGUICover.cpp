@@ -267,6 +267,9 @@ void TFormGUICover::ReadOffThread(TCover* driver)
     auto reading = std::make_shared<TReading>();
     reading->Brightness = ButSet1.isEnabled();
     reading->State = ButCoverOpen.isEnabled();
+    // Before the panel's states are known nothing is asked: an empty read in
+    // flight would make the one the states start skip its turn.
+    if (!reading->Brightness && !reading->State) return;
     poll_.Start(
         [reader = reader_, reading](const std::atomic<bool>& stop) {
             const TAscomStopScope stopScope(*reader, stop);
