@@ -356,10 +356,10 @@ std::vector<std::string> WalkedMenuItems()
             names.insert(item.Parent);
         return names;
     }();
-    const std::set<std::string_view> skipped{"Exit1",    "FileClose1",     "Closeall1",   "Closeallsave1",
-                                             "WebSite1", "WebSiteMirror1", "Fullscreen1", "Blink2",
-                                             "Print1",   "PrinterSetup1",  "Import1",     "Options1",
-                                             "PalOpen1", "MaskOpen1",      "MaskReopen1", "MaskSave1"};
+    const std::set<std::string_view> skipped{"Exit1",     "FileClose1",     "Closeall1",   "Closeallsave1",
+                                             "WebSite1",  "WebSiteMirror1", "Fullscreen1", "Blink2",
+                                             "Print1",    "PrinterSetup1",  "Import1",     "PalOpen1",
+                                             "MaskOpen1", "MaskReopen1",    "MaskSave1"};
     std::vector<std::string> walked;
     for (const TMainMenuItem& item : MainMenuItems())
         if (!item.Parent.empty() && item.Caption != "-" && !parents.contains(item.Name) &&

@@ -1,6 +1,7 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ProgramFixture.h"
 
+#include "documents/view/ImaPanel.h"
 #include "tools/fHeader.h"
 #include "tools/fHistoChild.h"
 #include "tools/fStats.h"

@@ -192,12 +192,12 @@ void TFormOptions::BuildMainPage()
 
     PlaceControl(CBBigFonts, "Big fonts", 215, 4, 180, 20);
     AddLabelAt(p, "Brightness", 215, 26);
-    AddLabelAt(p, "Desktop", 215, 46, 60);
-    PlaceControl(EdLumDesktop, nullptr, 280, 46, 60);
-    AddLabelAt(p, "%", 344, 46, 20);
-    AddLabelAt(p, "Image border", 215, 70, 60);
-    PlaceControl(EdLumWindow, nullptr, 280, 70, 60);
-    AddLabelAt(p, "%", 344, 70, 20);
+    AddLabelAt(p, "Desktop", 215, 46, 90);
+    PlaceControl(EdLumDesktop, nullptr, 308, 46, 60);
+    AddLabelAt(p, "%", 372, 46, 20);
+    AddLabelAt(p, "Image border", 215, 70, 90);
+    PlaceControl(EdLumWindow, nullptr, 308, 70, 60);
+    AddLabelAt(p, "%", 372, 70, 20);
     AddLabelAt(p, "Icons", 215, 96, 60);
     PlaceControl(CBIcons, nullptr, 280, 96, 110);
     for (const char* item : {"Automatic", "20 x 20", "24 x 24", "28 x 28", "36 x 36"})
@@ -410,20 +410,20 @@ void TFormOptions::BuildRawPage()
     GBRaw.setGeometry(8, 4, 300, 300);
     QWidget* g = &GBRaw;
     PlaceControl(CBRawEnable, "Enable", 10, 20, 120, 20);
-    AddLabelAt(g, "File extension", 10, 46, 140);
-    PlaceControl(EdRawExt, nullptr, 160, 46, 120);
-    AddLabelAt(g, "Header size (bytes to skip)", 10, 72, 150);
-    PlaceControl(EdRawHeader, nullptr, 160, 72, 90);
-    AddLabelAt(g, "X, Y", 10, 98, 140);
-    PlaceControl(EdRawX, nullptr, 160, 98, 58);
-    PlaceControl(EdRawY, nullptr, 222, 98, 58);
-    AddLabelAt(g, "Color", 10, 124, 140);
-    PlaceControl(CBRawImageKind, nullptr, 160, 124, 120);
+    AddLabelAt(g, "File extension", 10, 46, 168);
+    PlaceControl(EdRawExt, nullptr, 180, 46, 114);
+    AddLabelAt(g, "Header size (bytes to skip)", 10, 72, 168);
+    PlaceControl(EdRawHeader, nullptr, 180, 72, 90);
+    AddLabelAt(g, "X, Y", 10, 98, 168);
+    PlaceControl(EdRawX, nullptr, 180, 98, 55);
+    PlaceControl(EdRawY, nullptr, 239, 98, 55);
+    AddLabelAt(g, "Color", 10, 124, 168);
+    PlaceControl(CBRawImageKind, nullptr, 180, 124, 114);
     for (const char* item : {"Grayscale", "Color RGB", "Color BGR", "Color RGBa", "Color BGRa",
                              "Color RGB planes", "Color BGR planes"})
         CBRawImageKind.AddItem(item);
-    AddLabelAt(g, "Bits", 10, 150, 140);
-    PlaceControl(CBRawBits, nullptr, 160, 150, 120);
+    AddLabelAt(g, "Bits", 10, 150, 168);
+    PlaceControl(CBRawBits, nullptr, 180, 150, 114);
     for (const char* item : {"8 Int", "16 Int", "32 Int", "32 Float"})
         CBRawBits.AddItem(item);
     PlaceControl(CBRawWordPC, "PC", 10, 180, 120, 20);
