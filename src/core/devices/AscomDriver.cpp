@@ -80,6 +80,21 @@ std::string AlpacaLongCallState(const std::string& lowerMember, bool put, const 
     return {};
 }
 
+// The worker's side of a call run off the waiting thread: the call finds
+// its stop flag as this thread's own, and what it raises is kept for the
+// thread that waits.
+void RunCallOnWorker(const std::atomic<bool>& stop,
+                     const std::function<void(const std::atomic<bool>& stop)>& call,
+                     std::exception_ptr& failure)
+{
+    longCallWorkerStop = &stop;
+    try {
+        call(stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
 } // namespace
 
 void SetLongCallWait(TLongCallWait wait)
@@ -112,12 +127,7 @@ void RunLongDeviceCall(const std::string& state,
     ++longCallsRunning;
     if (wait.Begin) wait.Begin(state);
     std::thread worker([&] {
-        longCallWorkerStop = &stop;
-        try {
-            call(stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        RunCallOnWorker(stop, call, failure);
         done.store(true);
     });
     while (!done.load()) {
@@ -143,12 +153,7 @@ bool RunDeviceCallAside(const std::string& state,
     std::exception_ptr failure;
     ++longCallsRunning;
     std::thread worker([&] {
-        longCallWorkerStop = &stop;
-        try {
-            call(stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        RunCallOnWorker(stop, call, failure);
         const std::lock_guard guard(lock);
         done = true;
         ended.notify_all();
