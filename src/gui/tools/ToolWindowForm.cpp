@@ -45,6 +45,13 @@ const QMdiArea* Workspace()
     return main != nullptr ? qobject_cast<const QMdiArea*>(main->centralWidget()) : nullptr;
 }
 
+// The frame of the workspace's active image window; empty when none.
+QRect ActiveImageRect(const QMdiArea& workspace)
+{
+    const QMdiSubWindow* image = workspace.activeSubWindow();
+    return image != nullptr ? GlobalRect(*image) : QRect();
+}
+
 // Where a kind's first window of Size opens in the workspace Area: right of
 // the Image window when the window and its cascade fit there, else against
 // the workspace's right edge; near the workspace's top either way.
@@ -237,8 +244,7 @@ void TToolWindowForm::PlaceInWorkspace()
     if (workspace == nullptr) return;
     const QRect area = tool_window_form::GlobalRect(*workspace->viewport());
     if (area.isEmpty()) return;
-    const QMdiSubWindow* image = workspace->activeSubWindow();
-    const QRect imageRect = image != nullptr ? tool_window_form::GlobalRect(*image) : QRect();
+    const QRect imageRect = tool_window_form::ActiveImageRect(*workspace);
     move(tool_window_form::BesideImage(area, imageRect, frameGeometry().size()) +
          QPoint(ChildWindow.CascadeX, 0));
     ChildWindow.StoreOffset(*this);
@@ -253,6 +259,12 @@ void TToolWindowForm::KeepClearOfOtherKinds()
     for (TToolWindowForm* other : vcl::FormsOf<TToolWindowForm>())
         if (other != this && &other->values_ != &values_ && other->isVisible())
             others.push_back(rectOf(other->frameGeometry()));
+    // A window that opened beside the image keeps clear of it too, when it
+    // moves out of the way of the other kinds.
+    const QMdiArea* workspace = tool_window_form::Workspace();
+    const QRect image = workspace != nullptr ? tool_window_form::ActiveImageRect(*workspace) : QRect();
+    if (!others.empty() && image.isValid() && !frameGeometry().intersects(image))
+        others.push_back(rectOf(image));
     // The kind's first window: this one less its step in the cascade.
     const QRect first = frameGeometry().translated(-ChildWindow.CascadeX, 0);
     const TRect wanted = rectOf(first);
@@ -269,7 +281,6 @@ void TToolWindowForm::KeepClearOfOtherKinds()
     };
     // In the workspace when there is a clear place there, else anywhere on
     // the screen (still no higher than the workspace's top).
-    const QMdiArea* workspace = tool_window_form::Workspace();
     TPoint shift =
         clearIn(workspace != nullptr ? tool_window_form::GlobalRect(*workspace->viewport()) : QRect());
     if (workspace == nullptr || covers(shift))

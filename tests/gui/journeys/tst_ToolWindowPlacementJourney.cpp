@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,36 @@ QRect GlobalRect(const QWidget& widget)
 QString Describe(const QRect& r)
 {
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Frame lies in the workspace, clear of the menu bar, every toolbar and each
+// of Clear; the message names what it covers.
+QString Covers(test::TProgramFixture& program, const QRect& frame, const std::vector<QRect>& clear)
+{
+    const QRect workspace = GlobalRect(*program.Main().MdiArea.viewport());
+    if (!workspace.contains(frame)) return Describe(frame) + " out of " + Describe(workspace);
+    std::vector<QRect> bars{GlobalRect(*program.Main().menuWidget())};
+    for (QToolBar* bar : program.Main().findChildren<QToolBar*>())
+        if (bar->isVisible()) bars.push_back(GlobalRect(*bar));
+    bars.insert(bars.end(), clear.begin(), clear.end());
+    for (const QRect& r : bars)
+        if (frame.intersects(r)) return Describe(frame) + " covers " + Describe(r);
+    return {};
+}
+
+// Opens the star field with the main window at 1200 x 800 and its image
+// window small in the workspace's corner, so that there is room beside it.
+QMdiSubWindow* OpenSmallImage(test::TProgramFixture& program)
+{
+    program.Main().resize(1200, 800);
+    program.AnswerFile(kStarField);
+    if (!program.ClickMenu("Open1")) return nullptr;
+    QMdiSubWindow* image = program.Main().MdiArea.activeSubWindow();
+    if (image == nullptr) return nullptr;
+    image->resize(400, 300);
+    image->move(0, 0);
+    test::TProgramFixture::Settle();
+    return image;
 }
 
 class TestToolWindowPlacementJourney : public QObject
@@ -45,34 +76,43 @@ private slots:
     {
         QFETCH(QString, item);
         test::TProgramFixture program;
-        program.Main().resize(1200, 800);
-        program.AnswerFile(kStarField);
-        QVERIFY(program.ClickMenu("Open1"));
-        QMdiSubWindow* image = program.Main().MdiArea.activeSubWindow();
+        QMdiSubWindow* image = OpenSmallImage(program);
         QVERIFY(image != nullptr);
-        // Room for a tool window right of the image.
-        image->resize(400, 300);
-        image->move(0, 0);
-        test::TProgramFixture::Settle();
         test::TProgramFixture::Activate(program.Main());
         QVERIFY(program.ClickMenu(item.toStdString()));
         test::TProgramFixture::Settle();
 
         const std::vector<TToolWindowForm*> tools = vcl::FormsOf<TToolWindowForm>();
         QCOMPARE(tools.size(), size_t(1));
-        QWidget* tool = tools.front();
-        QVERIFY(tool->isVisible());
-        const QRect frame = tool->frameGeometry();
-        const QRect workspace = GlobalRect(*program.Main().MdiArea.viewport());
-        QVERIFY2(workspace.contains(frame), qPrintable(Describe(frame) + " in " + Describe(workspace)));
-        QVERIFY2(!frame.intersects(GlobalRect(*program.Main().menuWidget())), qPrintable(Describe(frame)));
-        for (QToolBar* bar : program.Main().findChildren<QToolBar*>())
-            if (bar->isVisible())
-                QVERIFY2(!frame.intersects(GlobalRect(*bar)),
-                         qPrintable(Describe(frame) + " / " + bar->objectName() + " " +
-                                    Describe(GlobalRect(*bar))));
-        QVERIFY2(!frame.intersects(GlobalRect(*image)),
-                 qPrintable(Describe(frame) + " / image " + Describe(GlobalRect(*image))));
+        QVERIFY(tools.front()->isVisible());
+        const QString covered = Covers(program, tools.front()->frameGeometry(), {GlobalRect(*image)});
+        QVERIFY2(covered.isEmpty(), qPrintable(covered));
+    }
+
+    // View › Statistics, then Histogram and FITS Header: each later kind
+    // moves out of the way of the windows already open, still clear of the
+    // image, the menus and the toolbars.
+    void LaterKindsKeepClearOfTheImage()
+    {
+        test::TProgramFixture program;
+        QMdiSubWindow* image = OpenSmallImage(program);
+        QVERIFY(image != nullptr);
+        std::vector<QRect> clear{GlobalRect(*image)};
+        std::vector<TToolWindowForm*> opened;
+        for (const char* item : {"Statistics1", "Histogram1", "Header1"}) {
+            test::TProgramFixture::Activate(program.Main());
+            QVERIFY2(program.ClickMenu(item), item);
+            test::TProgramFixture::Settle();
+            TToolWindowForm* added = nullptr;
+            for (TToolWindowForm* tool : vcl::FormsOf<TToolWindowForm>())
+                if (std::find(opened.begin(), opened.end(), tool) == opened.end()) added = tool;
+            QVERIFY2(added != nullptr && added->isVisible(), item);
+            opened.push_back(added);
+            const QRect frame = added->frameGeometry();
+            const QString covered = Covers(program, frame, clear);
+            QVERIFY2(covered.isEmpty(), qPrintable(QString(item) + ": " + covered));
+            clear.push_back(frame);
+        }
     }
 };
 
