@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QToolBar>
 
 #include <algorithm>
 #include <utility>
@@ -259,12 +260,17 @@ void TToolWindowForm::KeepClearOfOtherKinds()
     for (TToolWindowForm* other : vcl::FormsOf<TToolWindowForm>())
         if (other != this && &other->values_ != &values_ && other->isVisible())
             others.push_back(rectOf(other->frameGeometry()));
-    // A window that opened beside the image keeps clear of it too, when it
-    // moves out of the way of the other kinds.
+    // A window that moves out of the way of the other kinds keeps clear of
+    // the image and the main window's toolbars too (beside the main window
+    // when the workspace is full).
     const QMdiArea* workspace = tool_window_form::Workspace();
-    const QRect image = workspace != nullptr ? tool_window_form::ActiveImageRect(*workspace) : QRect();
-    if (!others.empty() && image.isValid() && !frameGeometry().intersects(image))
-        others.push_back(rectOf(image));
+    if (!others.empty() && workspace != nullptr) {
+        if (const QRect image = tool_window_form::ActiveImageRect(*workspace); image.isValid())
+            others.push_back(rectOf(image));
+        if (const auto* main = vcl::FindForm<vcl::TMainWindowForm>())
+            for (const QToolBar* bar : main->findChildren<QToolBar*>())
+                if (bar->isVisible()) others.push_back(rectOf(tool_window_form::GlobalRect(*bar)));
+    }
     // The kind's first window: this one less its step in the cascade.
     const QRect first = frameGeometry().translated(-ChildWindow.CascadeX, 0);
     const TRect wanted = rectOf(first);

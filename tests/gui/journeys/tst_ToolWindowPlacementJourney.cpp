@@ -5,6 +5,7 @@
 #include "vcl/FormRegistry.h"
 
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QToolBar>
 #include <QtTest>
 
@@ -28,12 +29,13 @@ QString Describe(const QRect& r)
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// Frame lies in the workspace, clear of the menu bar, every toolbar and each
-// of Clear; the message names what it covers.
-QString Covers(test::TProgramFixture& program, const QRect& frame, const std::vector<QRect>& clear)
+// Frame lies clear of the menu bar, every toolbar and each of Clear, and in
+// the workspace when InWorkspace; the message names what it covers.
+QString Covers(test::TProgramFixture& program, const QRect& frame, const std::vector<QRect>& clear,
+               bool inWorkspace = true)
 {
     const QRect workspace = GlobalRect(*program.Main().MdiArea.viewport());
-    if (!workspace.contains(frame)) return Describe(frame) + " out of " + Describe(workspace);
+    if (inWorkspace && !workspace.contains(frame)) return Describe(frame) + " out of " + Describe(workspace);
     std::vector<QRect> bars{GlobalRect(*program.Main().menuWidget())};
     for (QToolBar* bar : program.Main().findChildren<QToolBar*>())
         if (bar->isVisible()) bars.push_back(GlobalRect(*bar));
@@ -91,26 +93,49 @@ private slots:
 
     // View › Statistics, then Histogram and FITS Header: each later kind
     // moves out of the way of the windows already open, still clear of the
-    // image, the menus and the toolbars.
+    // image, the menus and the toolbars: in the workspace while it has room,
+    // else beside the main window.
+    void LaterKindsKeepClearOfTheImage_data()
+    {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<bool>("inWorkspace");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("room in the workspace")
+            << QSize(1200, 800) << true << QStringList{"Statistics1", "Histogram1", "Header1"};
+        QTest::newRow("workspace full")
+            << QSize(700, 500) << false << QStringList{"Statistics1", "Histogram1"};
+    }
     void LaterKindsKeepClearOfTheImage()
     {
+        QFETCH(QSize, mainSize);
+        QFETCH(bool, inWorkspace);
+        QFETCH(QStringList, items);
         test::TProgramFixture program;
         QMdiSubWindow* image = OpenSmallImage(program);
         QVERIFY(image != nullptr);
+        program.Main().move(program.Main().screen()->availableGeometry().center().x() - mainSize.width() / 2,
+                            0);
+        program.Main().resize(mainSize);
+        test::TProgramFixture::Settle();
         std::vector<QRect> clear{GlobalRect(*image)};
         std::vector<TToolWindowForm*> opened;
-        for (const char* item : {"Statistics1", "Histogram1", "Header1"}) {
+        for (const QString& item : items) {
             test::TProgramFixture::Activate(program.Main());
-            QVERIFY2(program.ClickMenu(item), item);
+            QVERIFY2(program.ClickMenu(item.toStdString()), qPrintable(item));
             test::TProgramFixture::Settle();
             TToolWindowForm* added = nullptr;
             for (TToolWindowForm* tool : vcl::FormsOf<TToolWindowForm>())
                 if (std::find(opened.begin(), opened.end(), tool) == opened.end()) added = tool;
-            QVERIFY2(added != nullptr && added->isVisible(), item);
+            QVERIFY2(added != nullptr && added->isVisible(), qPrintable(item));
             opened.push_back(added);
             const QRect frame = added->frameGeometry();
-            const QString covered = Covers(program, frame, clear);
-            QVERIFY2(covered.isEmpty(), qPrintable(QString(item) + ": " + covered));
+            // In the full workspace the first one opens at its right edge,
+            // over the image's side; the later ones open beside the main
+            // window, clear of the image.
+            const bool first = opened.size() == 1;
+            const QString covered = Covers(
+                program, frame, inWorkspace || !first ? clear : std::vector<QRect>{}, inWorkspace || first);
+            QVERIFY2(covered.isEmpty(), qPrintable(item + ": " + covered));
             clear.push_back(frame);
         }
     }
