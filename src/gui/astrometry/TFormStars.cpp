@@ -628,7 +628,7 @@ bool TFormStars::eventFilter(QObject* watched, QEvent* event)
             const auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat()) GridKeyUp(key->key(), key->modifiers());
         }
-    } else if ((watched == PanHBar || watched == PanDG) &&
+    } else if ((watched == PanHBar || watched == PanDG || watched == PanClient) &&
                (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                 type == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -643,7 +643,9 @@ bool TFormStars::eventFilter(QObject* watched, QEvent* event)
             return dragging_;
         }
         if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-            BarRelease(x, static_cast<int32_t>(mouse->scenePosition().y()), watched == PanDG);
+            // The strip under the grid belongs to the grid's panel: a
+            // click there jumps as one on the panel does.
+            BarRelease(x, static_cast<int32_t>(mouse->scenePosition().y()), watched != PanHBar);
             return true;
         }
     } else if (watched == PanClient && type == QEvent::Resize) {

@@ -10,12 +10,17 @@
 #include "vcl/Application.h"
 #include "vcl/FormRegistry.h"
 #include "vcl/KeyCodes.h"
+#include "vcl/TMainWindowForm.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
+#include <QToolBar>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -26,6 +31,39 @@ namespace tool_window_form {
 // How far right of a kind's first window its cascade reaches (three steps
 // of 8 pixels).
 constexpr int32_t kCascadeReach = 24;
+// The space kept between a new window and the image or the workspace's edges.
+constexpr int32_t kWorkspaceGap = 8;
+
+QRect GlobalRect(const QWidget& widget)
+{
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
+
+// The workspace of the main window (its MDI area), or none.
+const QMdiArea* Workspace()
+{
+    const auto* main = vcl::FindForm<vcl::TMainWindowForm>();
+    return main != nullptr ? qobject_cast<const QMdiArea*>(main->centralWidget()) : nullptr;
+}
+
+// The frame of the workspace's active image window; empty when none.
+QRect ActiveImageRect(const QMdiArea& workspace)
+{
+    const QMdiSubWindow* image = workspace.activeSubWindow();
+    return image != nullptr ? GlobalRect(*image) : QRect();
+}
+
+// Where a kind's first window of Size opens in the workspace Area: right of
+// the Image window when the window and its cascade fit there, else against
+// the workspace's right edge; near the workspace's top either way.
+QPoint BesideImage(const QRect& area, const QRect& image, const QSize& size)
+{
+    const int32_t reach = size.width() + kCascadeReach + kWorkspaceGap;
+    const int32_t rightEdge = area.right() + 1 - reach;
+    const int32_t besideImage = image.right() + 1 + kWorkspaceGap;
+    const int32_t left = image.isValid() && besideImage <= rightEdge ? besideImage : rightEdge;
+    return {std::max(left, area.left()), area.top() + kWorkspaceGap};
+}
 
 } // namespace tool_window_form
 
@@ -196,7 +234,21 @@ void TToolWindowForm::CaptionMouseUp(vcl::TMouseButton button, int32_t x)
 void TToolWindowForm::FormShow()
 {
     ChildWindow.PlaceFromMain(*this);
-    if (!std::exchange(placed_, true)) KeepClearOfOtherKinds();
+    if (std::exchange(placed_, true)) return;
+    PlaceInWorkspace();
+    KeepClearOfOtherKinds();
+}
+
+void TToolWindowForm::PlaceInWorkspace()
+{
+    const QMdiArea* workspace = tool_window_form::Workspace();
+    if (workspace == nullptr) return;
+    const QRect area = tool_window_form::GlobalRect(*workspace->viewport());
+    if (area.isEmpty()) return;
+    const QRect imageRect = tool_window_form::ActiveImageRect(*workspace);
+    move(tool_window_form::BesideImage(area, imageRect, frameGeometry().size()) +
+         QPoint(ChildWindow.CascadeX, 0));
+    ChildWindow.StoreOffset(*this);
 }
 
 void TToolWindowForm::KeepClearOfOtherKinds()
@@ -208,11 +260,37 @@ void TToolWindowForm::KeepClearOfOtherKinds()
     for (TToolWindowForm* other : vcl::FormsOf<TToolWindowForm>())
         if (other != this && &other->values_ != &values_ && other->isVisible())
             others.push_back(rectOf(other->frameGeometry()));
+    // A window that moves out of the way of the other kinds keeps clear of
+    // the image and the main window's toolbars too (beside the main window
+    // when the workspace is full).
+    const QMdiArea* workspace = tool_window_form::Workspace();
+    if (!others.empty() && workspace != nullptr) {
+        if (const QRect image = tool_window_form::ActiveImageRect(*workspace); image.isValid())
+            others.push_back(rectOf(image));
+        if (const auto* main = vcl::FindForm<vcl::TMainWindowForm>())
+            for (const QToolBar* bar : main->findChildren<QToolBar*>())
+                if (bar->isVisible()) others.push_back(rectOf(tool_window_form::GlobalRect(*bar)));
+    }
     // The kind's first window: this one less its step in the cascade.
     const QRect first = frameGeometry().translated(-ChildWindow.CascadeX, 0);
-    const TRect area = screen() != nullptr ? rectOf(screen()->availableGeometry()) : TRect{};
-    const TPoint shift =
-        ClearOfOtherToolWindows(rectOf(first), tool_window_form::kCascadeReach, others, area);
+    const TRect wanted = rectOf(first);
+    const auto clearIn = [&](const QRect& visible) {
+        return ClearOfOtherToolWindows(wanted, tool_window_form::kCascadeReach, others,
+                                       visible.isEmpty() ? TRect{} : rectOf(visible));
+    };
+    const auto covers = [&](const TPoint& shift) {
+        const QRect strip =
+            first.translated(shift.x, shift.y).adjusted(0, 0, tool_window_form::kCascadeReach, 0);
+        return std::any_of(others.begin(), others.end(), [&](const TRect& r) {
+            return strip.intersects(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+        });
+    };
+    // In the workspace when there is a clear place there, else anywhere on
+    // the screen (still no higher than the workspace's top).
+    TPoint shift =
+        clearIn(workspace != nullptr ? tool_window_form::GlobalRect(*workspace->viewport()) : QRect());
+    if (workspace == nullptr || covers(shift))
+        shift = clearIn(screen() != nullptr ? screen()->availableGeometry() : QRect());
     if (shift.x == 0 && shift.y == 0) return;
     move(pos() + QPoint(shift.x, shift.y));
     ChildWindow.StoreOffset(*this);

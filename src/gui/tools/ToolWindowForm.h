@@ -98,6 +98,10 @@ protected:
     TToolWindowSizes& sizes_;
 
 private:
+    // At the first show: the window opens in the main window's workspace,
+    // beside the active image, instead of over the main window's menus,
+    // toolbars and image, where its offset from the main window puts it.
+    void PlaceInWorkspace();
     // At the first show: a window that would cover a tool window of another
     // kind moves beside or under it (ClearOfOtherToolWindows).
     void KeepClearOfOtherKinds();

@@ -361,6 +361,39 @@ private slots:
         QCOMPARE(form->PanHBar->x(), 0);
     }
 
+    // The strip under the grid, where the bar runs, answers the mouse even
+    // while the bar is hidden: a click on its right half shows the last
+    // columns, a drag scrolls by columns, a click on its left half goes back.
+    void theStripUnderTheGridScrollsSideways()
+    {
+        TAstroDocument* doc = OpenWithStars({5, 1, 9});
+        TFormStars* form = NewStars(doc);
+        form->resize(300, 200);
+        QCoreApplication::processEvents();
+        QVERIFY(!form->PanHBar->isVisible());
+        QWidget* client = form->PanClient;
+        const int32_t stripY = (form->PanDG->height() + client->height()) / 2;
+        const QPoint right(client->width() - 3, stripY);
+        const QPoint left(2, stripY);
+        QVERIFY(client->childAt(right) == nullptr && client->childAt(left) == nullptr);
+
+        QTest::mouseClick(client, Qt::LeftButton, {}, right);
+        const int32_t last = std::min(form->FirstColumnToFit(), form->DG->horizontalScrollBar()->maximum());
+        QVERIFY(last > 0);
+        QCOMPARE(form->FirstVisibleColumn(), last);
+        QVERIFY(form->PanHBar->isVisible());
+
+        QTest::mouseClick(client, Qt::LeftButton, {}, left);
+        QCOMPARE(form->FirstVisibleColumn(), 0);
+        QVERIFY(!form->PanHBar->isVisible());
+
+        QTest::mousePress(client, Qt::LeftButton, {}, left);
+        QTest::mouseMove(client, left + QPoint(33, 0));
+        QCOMPARE(form->FirstVisibleColumn(), 2);
+        QTest::mouseRelease(client, Qt::LeftButton, {}, left + QPoint(33, 0));
+        QVERIFY(form->PanHBar->isVisible());
+    }
+
     void aNewWindowOpensWhereTheLastOneLostTheFocus()
     {
         TAstroDocument* doc = OpenWithStars({1});
