@@ -17,8 +17,8 @@ namespace ov {
 // windows can be seen (the screen's free area; empty: anywhere). The answer
 // is the shift to add to the kind's place: none when the place is clear;
 // else, of the clear places inside Area beside or under the others or
-// against Area's edges, never higher than Wanted (which lies just under the
-// main window's menus and toolbars), the nearest beside another window, else the nearest
+// against Area's edges, never higher than Wanted (which lies at the top of the main window's
+// workspace, under its menus and toolbars), the nearest beside another window, else the nearest
 // against Area's left or right edge, else the nearest (so that it leaves
 // the most room for the kinds that open after it); when nothing is clear, the place that leaves the least
 // covered. The same Others give the same shift, so the later windows of the
