@@ -99,6 +99,10 @@ TToolWindowSizes& TFormStats::Sizes()
 
 void TFormStats::FormCreate()
 {
+    // The list's line height comes from its font from the start: a window
+    // system may draw the list before the window first shows, and that
+    // drawing is kept while the size stays.
+    Layout();
     StartFrame(*PanStats);
 }
 
