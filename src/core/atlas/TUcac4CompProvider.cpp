@@ -104,20 +104,22 @@ void TUcac4CompProvider::ScanCell(const TUcac4CompPlate& plate, int32_t base, co
     // by their file positions, then written in file order from the marks, a
     // run of words at a time until the writer is full.
     passing_.assign((static_cast<size_t>(count) + 63) / 64, 0);
-    const TCompactUcac4Item* records = tiles.Records.data();
+    const uint32_t* raOffsets = tiles.RAOffsets.data();
+    const uint32_t* decMagnitudes = tiles.DecMagnitudes.data();
     const int32_t* positions = tiles.Positions.data();
     for (int32_t s = 0; s < spanCount; ++s) {
         const TUcac4CellTiles::TSpan span = spans[static_cast<size_t>(s)];
 #if defined(__SSE2__)
         if (avx2) {
-            MarkCompactUcac4Avx2(records, positions, span.First, span.Last, ranges, passing_.data());
+            MarkCompactUcac4Avx2(raOffsets, decMagnitudes, positions, span.First, span.Last, ranges,
+                                 passing_.data());
             continue;
         }
 #endif
         for (int32_t i = span.First; i < span.Last; ++i) {
-            const TCompactUcac4Item& r = records[i];
-            if (decRange.Contains(r.DecOffset()) & magRange.Contains(r.Magnitude()) &
-                ra.Contains(r.RAOffset()))
+            const uint32_t decMagnitude = decMagnitudes[i];
+            if (decRange.Contains(decMagnitude & 0x3FFFFu) & magRange.Contains(decMagnitude >> 24) &
+                ra.Contains(raOffsets[i]))
                 MarkPassing(passing_, positions[i]);
         }
     }

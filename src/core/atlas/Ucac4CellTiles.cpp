@@ -40,12 +40,14 @@ void TUcac4CellTiles::Build(std::span<const TCompactUcac4Item> records)
     for (int32_t t = 0; t < kTileCount; ++t)
         starts_[static_cast<size_t>(t + 1)] += starts_[static_cast<size_t>(t)];
     std::vector<int32_t> next(starts_.begin(), starts_.end() - 1);
-    Records.assign(records.size() + kPadding, TCompactUcac4Item{});
+    RAOffsets.assign(records.size() + kPadding, 0);
+    DecMagnitudes.assign(records.size() + kPadding, 0);
     Positions.assign(records.size() + kPadding, 0);
     for (size_t i = 0; i < records.size(); ++i) {
-        const int32_t place = next[static_cast<size_t>(TileOf(records[i]))]++;
-        Records[static_cast<size_t>(place)] = records[i];
-        Positions[static_cast<size_t>(place)] = static_cast<int32_t>(i);
+        const auto place = static_cast<size_t>(next[static_cast<size_t>(TileOf(records[i]))]++);
+        RAOffsets[place] = records[i].RAOffset();
+        DecMagnitudes[place] = DecMagnitude(records[i]);
+        Positions[place] = static_cast<int32_t>(i);
     }
 }
 

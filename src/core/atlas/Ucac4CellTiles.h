@@ -28,13 +28,23 @@ public:
     static constexpr int32_t kStripCount = 128;
     static constexpr int32_t kBandShift = 12;
     static constexpr int32_t kBandCount = 64;
-    // Records and Positions hold this many entries (zero) past the last
-    // record, so a scan may read whole groups of eight records at the end of
-    // any run.
+    // The arrays hold this many entries (zero) past the last record, so a
+    // scan may read whole groups of eight records at the end of any run.
     static constexpr int32_t kPadding = 8;
 
-    std::vector<TCompactUcac4Item> Records;
+    // The records in tile order, each field in its own array of 32-bit
+    // values, as a scan of eight at a time loads them: the RA offsets, the
+    // Dec offsets with the magnitudes in bits 24-31, and each record's
+    // position in the file.
+    std::vector<uint32_t> RAOffsets;
+    std::vector<uint32_t> DecMagnitudes;
     std::vector<int32_t> Positions;
+
+    // A record's Dec offset and magnitude as DecMagnitudes holds them.
+    static uint32_t DecMagnitude(const TCompactUcac4Item& r)
+    {
+        return r.DecOffset() | static_cast<uint32_t>(r.Magnitude()) << 24;
+    }
 
     // Groups Records (of one cell, in file order) by tile.
     void Build(std::span<const TCompactUcac4Item> records);

@@ -47,11 +47,14 @@ TEST(Ucac4CellTiles, RunsHoldTheRecordsOfEveryWindowAndOnlyTheTilesItReaches)
     TUcac4CellTiles tiles;
     tiles.Build(records);
     const size_t count = records.size();
-    ASSERT_EQ(tiles.Records.size(), count + TUcac4CellTiles::kPadding);
+    ASSERT_EQ(tiles.RAOffsets.size(), count + TUcac4CellTiles::kPadding);
+    ASSERT_EQ(tiles.DecMagnitudes.size(), count + TUcac4CellTiles::kPadding);
     ASSERT_EQ(tiles.Positions.size(), count + TUcac4CellTiles::kPadding);
-    const auto tileOf = [](const TCompactUcac4Item& r) {
-        return (r.DecOffset() >> TUcac4CellTiles::kBandShift) * TUcac4CellTiles::kStripCount +
-               (r.RAOffset() >> TUcac4CellTiles::kStripShift);
+    const auto raOf = [&](size_t k) { return tiles.RAOffsets[k]; };
+    const auto decOf = [&](size_t k) { return tiles.DecMagnitudes[k] & 0x3FFFFu; };
+    const auto tileOf = [&](size_t k) {
+        return (decOf(k) >> TUcac4CellTiles::kBandShift) * TUcac4CellTiles::kStripCount +
+               (raOf(k) >> TUcac4CellTiles::kStripShift);
     };
     std::vector<bool> seen(count, false);
     for (size_t k = 0; k < count; ++k) {
@@ -59,12 +62,11 @@ TEST(Ucac4CellTiles, RunsHoldTheRecordsOfEveryWindowAndOnlyTheTilesItReaches)
         ASSERT_LT(position, count);
         EXPECT_FALSE(seen[position]);
         seen[position] = true;
-        const TCompactUcac4Item& r = tiles.Records[k];
-        EXPECT_EQ(r.W0, records[position].W0);
-        EXPECT_EQ(r.W1, records[position].W1);
-        EXPECT_EQ(r.W2, records[position].W2);
+        EXPECT_EQ(raOf(k), records[position].RAOffset());
+        EXPECT_EQ(decOf(k), records[position].DecOffset());
+        EXPECT_EQ(tiles.DecMagnitudes[k] >> 24, records[position].Magnitude());
         if (k > 0) {
-            const uint32_t previous = tileOf(tiles.Records[k - 1]), tile = tileOf(r);
+            const uint32_t previous = tileOf(k - 1), tile = tileOf(k);
             EXPECT_LE(previous, tile) << k;
             if (previous == tile) {
                 EXPECT_LT(tiles.Positions[k - 1], tiles.Positions[k]) << k;
@@ -98,12 +100,12 @@ TEST(Ucac4CellTiles, RunsHoldTheRecordsOfEveryWindowAndOnlyTheTilesItReaches)
         for (int32_t s = 0; s < n; ++s)
             for (int32_t k = spans[static_cast<size_t>(s)].First; k < spans[static_cast<size_t>(s)].Last;
                  ++k) {
-                const TCompactUcac4Item& r = tiles.Records[static_cast<size_t>(k)];
                 // The tile's offsets reach into the window and the range.
-                const int64_t raFrom = r.RAOffset() >> TUcac4CellTiles::kStripShift
-                                                           << TUcac4CellTiles::kStripShift;
-                const int64_t decFrom = r.DecOffset() >> TUcac4CellTiles::kBandShift
-                                                             << TUcac4CellTiles::kBandShift;
+                const auto at = static_cast<size_t>(k);
+                const int64_t raFrom = raOf(at) >> TUcac4CellTiles::kStripShift
+                                                       << TUcac4CellTiles::kStripShift;
+                const int64_t decFrom = decOf(at) >> TUcac4CellTiles::kBandShift
+                                                         << TUcac4CellTiles::kBandShift;
                 EXPECT_TRUE(raFrom <= c.RAHi && raFrom + (1 << TUcac4CellTiles::kStripShift) > c.RALo) << k;
                 EXPECT_TRUE(decFrom <= c.DecHi && decFrom + (1 << TUcac4CellTiles::kBandShift) > c.DecLo)
                     << k;
