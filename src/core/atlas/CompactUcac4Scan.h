@@ -23,12 +23,13 @@ struct TCompactScanRanges
 int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, int32_t& first, int32_t base,
                                const TCompactScanRanges& ranges, int32_t* out, int32_t room);
 
-// Tests Records [First, Last) eight at a time while at least nine remain
-// (each record is read with 2 bytes of the next), and sets the bit
+// Tests the tiled records [First, Last) (their RA offsets, and Dec offsets
+// with magnitudes in bits 24-31) eight at a time and sets the bit
 // Positions[i] of Marks (bit p % 64 of word p / 64) for each record i that
-// passes every test; answers where it stopped. Only for processors with
+// passes every test. The arrays are read in whole groups of eight: they must
+// hold 8 entries past Last (a tile run's padding). Only for processors with
 // AVX2.
-int32_t MarkCompactUcac4Avx2(const TCompactUcac4Item* records, const int32_t* positions, int32_t first,
-                             int32_t last, const TCompactScanRanges& ranges, uint64_t* marks);
+void MarkCompactUcac4Avx2(const uint32_t* raOffsets, const uint32_t* decMagnitudes, const int32_t* positions,
+                          int32_t first, int32_t last, const TCompactScanRanges& ranges, uint64_t* marks);
 
 } // namespace ov

@@ -84,6 +84,12 @@ public:
         const __m256i decOffset =
             _mm256_add_epi32(w1, _mm256_slli_epi32(_mm256_and_si256(w2x, _mm256_set1_epi32(0x0300)), 8));
         const __m256i magnitude = _mm256_and_si256(w2x, _mm256_set1_epi32(0xFF));
+        return Passing(raOffset, decOffset, magnitude);
+    }
+
+    // Bit k set for lane k whose values pass every test.
+    unsigned Passing(__m256i raOffset, __m256i decOffset, __m256i magnitude) const
+    {
         __m256i raFails = Outside8(raOffset, ra0_);
         if constexpr (kTwoRAWindows) raFails = _mm256_and_si256(raFails, Outside8(raOffset, ra1_));
         const __m256i fails =
@@ -116,21 +122,26 @@ int32_t Gather(const TCompactUcac4Item* records, int32_t count, int32_t& first, 
 }
 
 template <bool kTwoRAWindows>
-int32_t Mark(const TCompactUcac4Item* records, const int32_t* positions, int32_t first, int32_t last,
-             const TCompactScanRanges& ranges, uint64_t* marks)
+void Mark(const uint32_t* raOffsets, const uint32_t* decMagnitudes, const int32_t* positions, int32_t first,
+          int32_t last, const TCompactScanRanges& ranges, uint64_t* marks)
 {
     const TTests8<kTwoRAWindows> tests(ranges);
-    int32_t i = first;
     // Every record of the eight is marked with its pass bit, set or not: most
-    // of a strip the box crosses passes in no order a branch could follow.
-    for (; i + 8 < last; i += 8) {
-        const unsigned pass = tests.Passing(records + i);
+    // of a tile the box crosses passes in no order a branch could follow. The
+    // last eight may reach past Last, into the next run or the padding:
+    // those lanes are cleared.
+    for (int32_t i = first; i < last; i += 8) {
+        const __m256i decMagnitude = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(decMagnitudes + i));
+        unsigned pass = tests.Passing(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(raOffsets + i)),
+                                      _mm256_and_si256(decMagnitude, _mm256_set1_epi32(0x3FFFF)),
+                                      _mm256_srli_epi32(decMagnitude, 24));
+        if (last - i < 8) pass &= (1u << (last - i)) - 1u;
+#pragma GCC unroll 8
         for (int32_t k = 0; k < 8; ++k) {
             const uint32_t position = static_cast<uint32_t>(positions[i + k]);
             marks[position >> 6] |= uint64_t{(pass >> k) & 1u} << (position & 63);
         }
     }
-    return i;
 }
 
 } // namespace
@@ -144,13 +155,15 @@ int32_t GatherCompactUcac4Avx2(const TCompactUcac4Item* records, int32_t count, 
                       : Gather<false>(records, count, first, base, ranges, out, room);
 }
 
-int32_t MarkCompactUcac4Avx2(const TCompactUcac4Item* records, const int32_t* positions, int32_t first,
-                             int32_t last, const TCompactScanRanges& ranges, uint64_t* marks)
+void MarkCompactUcac4Avx2(const uint32_t* raOffsets, const uint32_t* decMagnitudes, const int32_t* positions,
+                          int32_t first, int32_t last, const TCompactScanRanges& ranges, uint64_t* marks)
 {
     // An empty window (start 2^31, width 0) holds no record's value.
     const bool twoWindows = ranges.Lo[1] != 0x80000000u || ranges.Span[1] != 0;
-    return twoWindows ? Mark<true>(records, positions, first, last, ranges, marks)
-                      : Mark<false>(records, positions, first, last, ranges, marks);
+    if (twoWindows)
+        Mark<true>(raOffsets, decMagnitudes, positions, first, last, ranges, marks);
+    else
+        Mark<false>(raOffsets, decMagnitudes, positions, first, last, ranges, marks);
 }
 
 } // namespace ov

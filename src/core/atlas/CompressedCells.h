@@ -91,10 +91,15 @@ protected:
         Cache.Begin(StatusText);
         std::array<TCellIndex, kMaxCellsForField> cells;
         const int32_t n = CellsForField(ra, dec, field, cells);
+        // A cell sampled again right after it was found or loaded is first
+        // in the cache and in use already: using it again would change
+        // nothing.
+        bool previousCached = false;
         for (int32_t i = 0; i < n; ++i) {
             const TCellIndex cell = cells[static_cast<size_t>(i)];
+            if (previousCached && cell == cells[static_cast<size_t>(i - 1)]) continue;
             const std::string name = CompressedCellName(prefix, cell);
-            Cache.Use<TPlate>(
+            previousCached = Cache.Use<TPlate>(
                 CatalogDir + name,
                 [&](TPlate& plate) {
                     std::vector<uint8_t> bytes;

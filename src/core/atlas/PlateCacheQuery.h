@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -151,8 +153,21 @@ public:
     {
         const size_t n = std::min(indices.size(), static_cast<size_t>(limit_ - count_));
         TSkyItemRef* out = refs_.data() + start_ + count_;
+#if defined(__SSE2__)
+        // Each reference in one store, its index put into the same
+        // reference made once: a query writes thousands of them.
+        static_assert(sizeof(TSkyItemRef) == 16 && offsetof(TSkyItemRef, Index) == 4);
+        TSkyItemRef proto;
+        proto.Init(provider_, 0);
+        __m128i bytes;
+        std::memcpy(&bytes, &proto, sizeof bytes);
+        for (size_t k = 0; k < n; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                             _mm_or_si128(bytes, _mm_slli_si128(_mm_cvtsi32_si128(indices[k]), 4)));
+#else
         for (size_t k = 0; k < n; ++k)
             out[k].Init(provider_, indices[k]);
+#endif
         count_ += static_cast<int32_t>(n);
     }
     // Writes Base + k for each bit k set in Marks (bit k % 64 of word
@@ -170,7 +185,10 @@ public:
         }
         count_ = count;
     }
-    int32_t Count() const { return count_; }
+    int32_t Count() const
+    {
+        return count_;
+    }
 
 private:
     TSkyProvider* provider_;
@@ -228,12 +246,13 @@ public:
     // leaves the cache one plate shorter when it was full (as if the plate
     // had been added and deleted again). A load that throws adds nothing.
     // Load overwrites every field of the plate, which may be a dropped one.
+    // Answers whether the plate is cached (and first in the cache) now.
     template <class TPlate, class TLoad>
-    void Use(std::string_view key, TLoad&& load, std::string& statusText, const std::string& failureText)
+    bool Use(std::string_view key, TLoad&& load, std::string& statusText, const std::string& failureText)
     {
         if (TCatalogPlate* cached = Plates.Find(key)) {
             cached->InUse = true;
-            return;
+            return true;
         }
         std::unique_ptr<TCatalogPlate> plate = spare_ != nullptr && typeid(*spare_) == typeid(TPlate)
                                                    ? std::move(spare_)
@@ -246,10 +265,12 @@ public:
         if (Plates.Count() > 0 && Plates.Count() >= Plates.Capacity) spare_ = Plates.Take(Plates.Count() - 1);
         if (!loaded) {
             statusText = failureText;
-            return;
+            return false;
         }
         plate->InUse = true;
+        const TCatalogPlate* added = plate.get();
         Plates.Add(key, std::move(plate));
+        return Plates.GetItem(0) == added;
     }
 
     // Calls Scan(plate, index base, writer) for each plate in use, in cache

@@ -2,7 +2,7 @@
 
 #include "atlas/CompressedCells.h"
 #include "atlas/TCompactUcac4Item.h"
-#include "atlas/Ucac4CellStrips.h"
+#include "atlas/Ucac4CellTiles.h"
 
 #include <cstdint>
 #include <span>
@@ -10,14 +10,15 @@
 
 namespace ov {
 
-// A loaded cell and its records by strips of RA, which its queries read.
+// A loaded cell and its records by tiles of RA and Dec, which its queries
+// read.
 class TUcac4CompPlate : public TCompressedPlate<TCompactUcac4Item>
 {
 public:
-    TUcac4CellStrips Strips;
+    TUcac4CellTiles Tiles;
 
     // Called once Records are loaded.
-    void IndexRecords() { Strips.Build(Records); }
+    void IndexRecords() { Tiles.Build(Records); }
 };
 
 // UCAC4 from compressed cells "z%.2d_%.2d.cmp", in the catalogue folder or
@@ -31,6 +32,12 @@ public:
     bool GetItem(int32_t index, TSkyItem& item, bool full) override;
 
 private:
+    // Writes the item numbers of Plate's records inside the box (Dec -+
+    // Field about Dec) in file order; AVX2 and BMI say which of the
+    // processor's instructions the scan may use.
+    void ScanCell(const TUcac4CompPlate& plate, int32_t base, const TPlateQueryBox& box, double dec,
+                  double field, bool avx2, bool bmi, TRefWriter& w);
+
     // The records of a plate that pass, one bit each by file position.
     std::vector<uint64_t> passing_;
 };

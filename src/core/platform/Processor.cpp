@@ -85,6 +85,16 @@ bool CPUHasAVX2()
 #endif
 }
 
+bool CPUHasBMI()
+{
+#if OV_X86
+    static const bool has = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+    return has;
+#else
+    return false;
+#endif
+}
+
 bool SSESupported()
 {
 #if defined(__x86_64__)

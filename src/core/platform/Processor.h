@@ -11,6 +11,7 @@ namespace ov::platform {
 bool CPUHasERMS(); // enhanced fast string moves (CPUID leaf 7, EBX bit 9)
 bool CPUHasAVX();  // AVX present and its registers saved by the operating system
 bool CPUHasAVX2(); // CPUHasAVX and the AVX2 integer and permute instructions
+bool CPUHasBMI();  // POPCNT and the BMI1 bit instructions (TZCNT, BLSR)
 bool SSESupported();
 bool CPUHasMMX();
 

@@ -421,6 +421,118 @@ TEST(CompressedCells, StripsOfRAAnswerAsTheRecordsInFileOrder)
     platform::SetPermitSSE(permitted);
 }
 
+// The references a query over the cached cells must write: every record
+// inside the box and the magnitude window [MagBright, MagFaint], read one by
+// one, plate by plate in cache order and in file order within each.
+std::vector<TSkyItemRef> PlainReading(TUcac4CompProvider& provider, double ra, double dec, double field,
+                                      double magBright, double magFaint)
+{
+    const TPlateQueryBox box = MakePlateQueryBox(provider, ra, dec, field, magBright, magFaint, 1.0, 10.0);
+    std::vector<TSkyItemRef> answer;
+    for (int32_t p = 0; p < provider.Cache.Plates.Count(); ++p) {
+        const auto* plate = static_cast<const TUcac4CompPlate*>(provider.Cache.Plates.GetItem(p));
+        if (!plate->InUse) continue;
+        const TRAWindow window = box.RAWindow(kCellUnitsPerDegree, plate->RA0);
+        const int64_t decLo = RoundClamped((dec - plate->Dec0 - field) * kCellUnitsPerDegree);
+        const int64_t decHi = RoundClamped((dec - plate->Dec0 + field) * kCellUnitsPerDegree);
+        for (int32_t i = 0; i < plate->Count(); ++i) {
+            const TCompactUcac4Item& r = plate->Records[static_cast<size_t>(i)];
+            const int64_t decOffset = r.DecOffset(), mag = r.Magnitude();
+            if (window.Contains(r.RAOffset()) && decOffset >= decLo && decOffset <= decHi &&
+                mag >= box.MagLo && mag <= box.MagHi) {
+                TSkyItemRef ref;
+                ref.Index = (p << kPlateIndexShift) + i;
+                ref.Provider = &provider;
+                answer.push_back(ref);
+            }
+        }
+    }
+    return answer;
+}
+
+// Dense cells across RA 0, beside both poles and on the edges of the tiles
+// the cells are grouped by, an empty cell: each query, from a point to more
+// than a cell, with magnitude limits on the records' own values, with and
+// without the vector scans, writes exactly the references of a plain
+// reading of the cells (every field of each, from the start asked for, and
+// nothing outside them), also when MaxCount cuts it.
+TEST(CompressedCells, TiledQueriesWriteThePlainReadingsReferences)
+{
+    TTempFolder folder;
+    std::mt19937 rng(32);
+    std::uniform_real_distribution<double> ra(-12.0, 12.0), dec(0.0, 6.0), anyRA(0.0, 360.0), cap(87.0, 90.0);
+    std::uniform_int_distribution<int32_t> tenths(80, 200);
+    const auto mag = [&] { return tenths(rng) / 10.0; };
+    std::vector<TRealStar> stars;
+    for (int32_t i = 0; i < 12000; ++i) {
+        const double r = ra(rng);
+        stars.push_back({r < 0.0 ? r + 360.0 : r, dec(rng), mag()});
+    }
+    for (int32_t i = 0; i < 6000; ++i) {
+        stars.push_back({anyRA(rng), cap(rng), mag()});
+        stars.push_back({anyRA(rng), -cap(rng), mag()});
+    }
+    // On the edges of the tiles (8192 units of RA, 4096 of Dec) and of the
+    // cells, at the poles, and magnitudes the limits below fall on.
+    const double raTile = 8192.0 / 86400.0, decTile = 4096.0 / 86400.0;
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t j = 0; j < 4; ++j)
+            stars.push_back({k * raTile, 3.0 + j * decTile, 12.3 + 0.1 * j});
+    for (const double r : {0.0, 11.999999, 348.0, 359.999999})
+        stars.push_back({r, 1.5, 14.0});
+    stars.push_back({10.0, 90.0, 9.0});
+    stars.push_back({200.0, -90.0, 9.0});
+    WriteCells(folder.Path(), "z", stars, false);
+    WriteBytes(folder.Path() + "/z30_10.cmp", "");
+    TUcac4CompProvider provider;
+    OpenOn(provider, folder.Path());
+    const struct
+    {
+        double RA, Dec, Field, MagBright, MagFaint;
+        bool Empty;
+    } cases[] = {{0.0, 1.5, 1.0, -99.0, 99.0, false},    {359.7, 3.0, 0.4, -99.0, 99.0, false},
+                 {0.09, 3.0, 0.02, -99.0, 99.0, false},  {6.0, 3.0, 3.0, -99.0, 99.0, false},
+                 {354.0, 1.0, 8.0, -99.0, 14.0, false},  {0.1, 3.07, 0.1, 12.3, 12.5, false},
+                 {0.0, 1.5, 0.5, 14.0, 14.0, false},     {raTile, 3.0 + decTile, 0.0001, -99.0, 99.0, false},
+                 {123.0, 89.5, 1.0, -99.0, 99.0, false}, {300.0, -89.4, 0.6, 10.0, 15.0, false},
+                 {45.0, 88.0, 2.5, -99.0, 99.0, false},  {10.0, 90.0, 0.3, -99.0, 99.0, false},
+                 {126.0, 1.5, 1.0, -99.0, 99.0, true},   {0.0, 1.5, 1.0, -99.0, 5.0, true}};
+    const bool permitted = platform::GetPermitSSE();
+    for (const bool vectors : {true, false}) {
+        platform::SetPermitSSE(vectors && permitted);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.RA) + " " + std::to_string(c.Dec) + " " + std::to_string(c.Field) +
+                         " " + std::to_string(c.MagBright) + ".." + std::to_string(c.MagFaint) +
+                         (vectors ? "" : " without vectors"));
+            for (const bool cut : {false, true}) {
+                TSkyItemRef untouched;
+                untouched.X = 1;
+                untouched.Y = 2;
+                untouched.Index = -7;
+                std::vector<TSkyItemRef> refs(40000, untouched);
+                const int32_t maxCount = cut ? 25 : 39990;
+                const int32_t n =
+                    provider.Query(c.RA, c.Dec, c.Field, c.MagBright, c.MagFaint, refs, 39995, 3, maxCount);
+                std::vector<TSkyItemRef> expected =
+                    PlainReading(provider, c.RA, c.Dec, c.Field, c.MagBright, c.MagFaint);
+                EXPECT_EQ(expected.empty(), c.Empty);
+                if (expected.size() > static_cast<size_t>(maxCount))
+                    expected.resize(static_cast<size_t>(maxCount));
+                ASSERT_EQ(n, static_cast<int32_t>(expected.size()));
+                for (size_t i = 0; i < refs.size(); ++i) {
+                    const bool written = i >= 3 && i < 3 + expected.size();
+                    const TSkyItemRef& want = written ? expected[i - 3] : untouched;
+                    ASSERT_EQ(refs[i].X, want.X) << i;
+                    ASSERT_EQ(refs[i].Y, want.Y) << i;
+                    ASSERT_EQ(refs[i].Index, want.Index) << i;
+                    ASSERT_EQ(refs[i].Provider, want.Provider) << i;
+                }
+            }
+        }
+    }
+    platform::SetPermitSSE(permitted);
+}
+
 // Up to 99 cells a query fit the cache of 100 without evicting each other.
 TEST(CompressedCells, AWholeRowOfCellsStaysCached)
 {
