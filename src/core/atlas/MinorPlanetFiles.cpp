@@ -1,7 +1,10 @@
+#include "atlas/MinorPlanetFiles.h"
+
 #include "atlas/FixedColumns.h"
 #include "atlas/MinorPlanetDesignations.h"
-#include "atlas/TMinorPlanets.h"
+#include "atlas/ParallelLineReader.h"
 #include "atlas/TTextReader.h"
+#include "base/ParallelFor.h"
 #include "base/TextParsers.h"
 #include "base/geometry/AngleUnits.h"
 #include "platform/SystemMemory.h"
@@ -63,15 +66,6 @@ void SetNumberFromReadable(std::array<char, 8>& designation, std::string_view li
     for (size_t i = 0; i < 7 && IsAsciiDigit(FixedColumn(line, column)); ++i, ++column)
         designation[i] = FixedColumn(line, column);
 }
-
-// What a line of an orbit file is: no orbit (a header), an orbit, or an
-// orbit line whose elements cannot be read whole.
-enum class TOrbitLineKind
-{
-    None,
-    Orbit,
-    Malformed
-};
 
 struct TFixedField
 {
@@ -174,15 +168,6 @@ bool AreOrbitAngles(int32_t perihelion, int32_t node, int32_t inclination, int32
            inclination <= 180 * unitsPerDegree;
 }
 
-// The epoch of the last line: the lines of a file share a few epochs, each
-// read once.
-struct TPackedEpochCache
-{
-    std::array<char, 5> Packed{};
-    double Epoch = 0.0;
-    bool Valid = false;
-};
-
 double CachedPackedEpoch(std::string_view line, TPackedEpochCache& cache)
 {
     // IsPackedEpoch has seen columns 21 to 25 inside the line.
@@ -218,6 +203,8 @@ constexpr int32_t kMpcOrbHighestH = 4000;
            axis > 0.0 && ReadMpcOrbMagnitude(c + 8, false, h) && h <= kMpcOrbHighestH &&
            ReadMpcOrbMagnitude(c + 14, true, g);
 }
+
+} // namespace
 
 TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpochCache& epochs)
 {
@@ -273,6 +260,8 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
     item.Axis = axis;
     return TOrbitLineKind::Orbit;
 }
+
+namespace {
 
 // A comet line reaches past its slope field (the name follows it).
 constexpr size_t kCometSlopeEnd = 101;
@@ -346,6 +335,13 @@ TOrbitLineKind ParseCometLine(std::string_view line, TMPItem& item)
     return TOrbitLineKind::Orbit;
 }
 
+// The orbits of a slice of MPCORB.DAT and the lines skipped in it.
+struct TMpcOrbSlice
+{
+    std::vector<TMPItem> Items;
+    int32_t Skipped = 0;
+};
+
 // A line of UserComets.txt: "Name (designation)" or "text", then day, month,
 // year, -, q, e, i, omega, node, equinox, H and slope.
 bool ParseUserCometLine(std::string_view line, TMPItem& item)
@@ -407,23 +403,50 @@ void TMinorPlanets::Add(const TMPItem& item, int32_t step)
     ++Count;
 }
 
+void TMinorPlanets::Append(const std::vector<TMPItem>& items, int32_t step)
+{
+    const auto n = static_cast<int32_t>(items.size());
+    Reserve(Count + n, step);
+    Entries.resize(static_cast<size_t>(Count));
+    Entries.insert(Entries.end(), items.begin(), items.end());
+    Count += n;
+}
+
 bool TMinorPlanets::LoadMpcOrb(const std::string& file)
 {
-    TTextReader reader;
-    if (!reader.Open(file)) return false;
-    const size_t slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    const double guess = static_cast<double>(OrbitFilesSize(folder)) / kMpcOrbBytesPerLine * 1.1;
-    Reserve(std::clamp(RoundClamped(guess), kMpcOrbMinCapacity, kMpcOrbMaxCapacity), 0);
-    std::string_view line;
-    TMPItem item;
-    TPackedEpochCache epochs;
-    while (reader.NextLine(line)) {
-        const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
-        if (kind == TOrbitLineKind::Malformed) ++SkippedLines;
-        if (kind == TOrbitLineKind::Orbit) Add(item, kMpcOrbMinCapacity);
-    }
-    return true;
+    return LoadMpcOrb(file, TParallelLineReader(), ThreadCount());
+}
+
+bool TMinorPlanets::LoadMpcOrb(const std::string& file, const TParallelLineReader& reader, int32_t threads)
+{
+    std::vector<TMpcOrbSlice> slices(static_cast<size_t>(reader.SlotCount()));
+    const auto parse = [&slices](int32_t slot, std::string_view lines) {
+        TMpcOrbSlice& slice = slices[static_cast<size_t>(slot)];
+        slice.Items.clear();
+        slice.Skipped = 0;
+        TMPItem item;
+        TPackedEpochCache epochs;
+        return ForEachTextLine(lines, [&](std::string_view line) {
+            const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
+            if (kind == TOrbitLineKind::Malformed) ++slice.Skipped;
+            if (kind == TOrbitLineKind::Orbit) slice.Items.emplace_back(item);
+        });
+    };
+    bool reserved = false;
+    const auto take = [&](int32_t slot) {
+        if (!reserved) {
+            // Room for the whole file at once, guessed from its size.
+            const size_t slash = file.find_last_of('/');
+            const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+            const double guess = static_cast<double>(OrbitFilesSize(folder)) / kMpcOrbBytesPerLine * 1.1;
+            Reserve(std::clamp(RoundClamped(guess), kMpcOrbMinCapacity, kMpcOrbMaxCapacity), 0);
+            reserved = true;
+        }
+        const TMpcOrbSlice& slice = slices[static_cast<size_t>(slot)];
+        Append(slice.Items, kMpcOrbMinCapacity);
+        SkippedLines += slice.Skipped;
+    };
+    return reader.Read(file, threads, parse, take);
 }
 
 bool TMinorPlanets::LoadComets(const std::string& file)
