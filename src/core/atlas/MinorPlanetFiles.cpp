@@ -1,8 +1,7 @@
-#include "atlas/MinorPlanetFiles.h"
-
 #include "atlas/FixedColumns.h"
 #include "atlas/MinorPlanetDesignations.h"
 #include "atlas/ParallelLineReader.h"
+#include "atlas/TMinorPlanets.h"
 #include "atlas/TTextReader.h"
 #include "base/ParallelFor.h"
 #include "base/TextParsers.h"
@@ -66,6 +65,15 @@ void SetNumberFromReadable(std::array<char, 8>& designation, std::string_view li
     for (size_t i = 0; i < 7 && IsAsciiDigit(FixedColumn(line, column)); ++i, ++column)
         designation[i] = FixedColumn(line, column);
 }
+
+// What a line of an orbit file is: no orbit (a header), an orbit, or an
+// orbit line whose elements cannot be read whole.
+enum class TOrbitLineKind
+{
+    None,
+    Orbit,
+    Malformed
+};
 
 struct TFixedField
 {
@@ -168,6 +176,15 @@ bool AreOrbitAngles(int32_t perihelion, int32_t node, int32_t inclination, int32
            inclination <= 180 * unitsPerDegree;
 }
 
+// The epoch of the last line: the lines of a file share a few epochs, each
+// read once.
+struct TPackedEpochCache
+{
+    std::array<char, 5> Packed{};
+    double Epoch = 0.0;
+    bool Valid = false;
+};
+
 double CachedPackedEpoch(std::string_view line, TPackedEpochCache& cache)
 {
     // IsPackedEpoch has seen columns 21 to 25 inside the line.
@@ -203,8 +220,6 @@ constexpr int32_t kMpcOrbHighestH = 4000;
            axis > 0.0 && ReadMpcOrbMagnitude(c + 8, false, h) && h <= kMpcOrbHighestH &&
            ReadMpcOrbMagnitude(c + 14, true, g);
 }
-
-} // namespace
 
 TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpochCache& epochs)
 {
@@ -260,8 +275,6 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
     item.Axis = axis;
     return TOrbitLineKind::Orbit;
 }
-
-namespace {
 
 // A comet line reaches past its slope field (the name follows it).
 constexpr size_t kCometSlopeEnd = 101;
@@ -342,6 +355,17 @@ struct TMpcOrbSlice
     int32_t Skipped = 0;
 };
 
+// Room for the orbits of MPCORB.DAT File and the comets beside it at once,
+// guessed from the files' sizes.
+int32_t MpcOrbCapacity(const std::string& file)
+{
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    const double guess =
+        static_cast<double>(TMinorPlanets::OrbitFilesSize(folder)) / kMpcOrbBytesPerLine * 1.1;
+    return std::clamp(RoundClamped(guess), kMpcOrbMinCapacity, kMpcOrbMaxCapacity);
+}
+
 // A line of UserComets.txt: "Name (designation)" or "text", then day, month,
 // year, -, q, e, i, omega, node, equinox, H and slope.
 bool ParseUserCometLine(std::string_view line, TMPItem& item)
@@ -419,6 +443,22 @@ bool TMinorPlanets::LoadMpcOrb(const std::string& file)
 
 bool TMinorPlanets::LoadMpcOrb(const std::string& file, const TParallelLineReader& reader, int32_t threads)
 {
+    if (threads <= 1) {
+        // On one thread each orbit goes straight into the table, without the
+        // slices' copy.
+        TTextReader lines;
+        if (!lines.Open(file)) return false;
+        Reserve(MpcOrbCapacity(file), 0);
+        std::string_view line;
+        TMPItem item;
+        TPackedEpochCache epochs;
+        while (lines.NextLine(line)) {
+            const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
+            if (kind == TOrbitLineKind::Malformed) ++SkippedLines;
+            if (kind == TOrbitLineKind::Orbit) Add(item, kMpcOrbMinCapacity);
+        }
+        return true;
+    }
     std::vector<TMpcOrbSlice> slices(static_cast<size_t>(reader.SlotCount()));
     const auto parse = [&slices](int32_t slot, std::string_view lines) {
         TMpcOrbSlice& slice = slices[static_cast<size_t>(slot)];
@@ -429,19 +469,13 @@ bool TMinorPlanets::LoadMpcOrb(const std::string& file, const TParallelLineReade
         return ForEachTextLine(lines, [&](std::string_view line) {
             const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
             if (kind == TOrbitLineKind::Malformed) ++slice.Skipped;
-            if (kind == TOrbitLineKind::Orbit) slice.Items.emplace_back(item);
+            if (kind == TOrbitLineKind::Orbit) slice.Items.push_back(item);
         });
     };
     bool reserved = false;
     const auto take = [&](int32_t slot) {
-        if (!reserved) {
-            // Room for the whole file at once, guessed from its size.
-            const size_t slash = file.find_last_of('/');
-            const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-            const double guess = static_cast<double>(OrbitFilesSize(folder)) / kMpcOrbBytesPerLine * 1.1;
-            Reserve(std::clamp(RoundClamped(guess), kMpcOrbMinCapacity, kMpcOrbMaxCapacity), 0);
-            reserved = true;
-        }
+        if (!reserved) Reserve(MpcOrbCapacity(file), 0);
+        reserved = true;
         const TMpcOrbSlice& slice = slices[static_cast<size_t>(slot)];
         Append(slice.Items, kMpcOrbMinCapacity);
         SkippedLines += slice.Skipped;

@@ -99,8 +99,9 @@ public:
     bool LoadFromFolder(std::string folder);
     // Each appends the orbits of one file; false when it cannot be read.
     bool LoadMpcOrb(const std::string& file);
-    // The same read in the Reader's blocks on up to Threads threads (the
-    // orbits in the file's order whatever the threads and the blocks).
+    // The same on up to Threads threads, the file read in the Reader's
+    // blocks when more than one (the same orbits in the same order whatever
+    // the threads and the blocks), line by line on one.
     bool LoadMpcOrb(const std::string& file, const TParallelLineReader& reader, int32_t threads);
     bool LoadComets(const std::string& file);
     bool LoadUserComets(const std::string& file);
