@@ -58,9 +58,11 @@ public:
     // time.
     using TTake = std::function<void(int32_t slot)>;
 
-    // A block's results stay in the cache of the thread that takes them.
-    static constexpr size_t kBlockBytes = size_t{1} << 20;
-    static constexpr size_t kSliceBytes = size_t{16} << 10;
+    // The threads meet at the end of each block: blocks of some twenty
+    // thousand orbit lines keep the meetings few, slices of some hundred and
+    // sixty keep the threads evenly busy.
+    static constexpr size_t kBlockBytes = size_t{4} << 20;
+    static constexpr size_t kSliceBytes = size_t{32} << 10;
 
     // Blocks of at least kMaxLine bytes, slices of at least one byte.
     explicit TParallelLineReader(size_t blockBytes = kBlockBytes, size_t sliceBytes = kSliceBytes);
