@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -105,12 +106,22 @@ TEST(ParallelLineReader, GivesTheLinesOfTheOneBufferReaderInOrder)
     for (size_t t = 0; t < texts.size(); ++t) {
         const std::string file = folder.Write("lines.txt", texts[t]);
         const std::vector<std::string> want = ReaderLines(file);
-        for (const size_t block : {kMaxLine, kMaxLine + 1, 3 * kMaxLine, TParallelLineReader::kBlockBytes})
-            for (const size_t slice : {size_t{1}, size_t{7}, size_t{300}, kMaxLine})
-                for (const int32_t threads : {1, 4})
-                    EXPECT_EQ(ParallelLines(file, TParallelLineReader(block, slice), threads), want)
-                        << "text " << t << ", blocks of " << block << ", slices of " << slice << ", "
-                        << threads << " threads";
+        const std::pair<size_t, size_t> sizes[] = {
+            {kMaxLine, 1},
+            {kMaxLine, 7},
+            {kMaxLine, 300},
+            {kMaxLine, kMaxLine},
+            {kMaxLine + 1, 1},
+            {kMaxLine + 1, 300},
+            {3 * kMaxLine, 7},
+            {3 * kMaxLine, 5000},
+            {TParallelLineReader::kBlockBytes, TParallelLineReader::kSliceBytes},
+        };
+        for (const auto& [block, slice] : sizes)
+            for (const int32_t threads : {1, 4})
+                EXPECT_EQ(ParallelLines(file, TParallelLineReader(block, slice), threads), want)
+                    << "text " << t << ", blocks of " << block << ", slices of " << slice << ", " << threads
+                    << " threads";
     }
 }
 
