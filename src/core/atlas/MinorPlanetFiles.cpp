@@ -221,7 +221,10 @@ constexpr int32_t kMpcOrbHighestH = 4000;
            ReadMpcOrbMagnitude(c + 14, true, g);
 }
 
-TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpochCache& epochs)
+// Inlined in the loop of the one-thread load, where the compiler keeps the
+// line's fields in registers across its steps.
+[[gnu::always_inline]] inline TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item,
+                                                             TPackedEpochCache& epochs)
 {
     if (FixedColumn(line, 30) != '.' || FixedColumn(line, 41) != '.' || FixedColumn(line, 52) != '.')
         return IsGarbledOrbitLine(line, {30, 41, 52}, kMpcOrbAxisEnd) ? TOrbitLineKind::Malformed
@@ -274,6 +277,14 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
     item.Eccentricity = eccentricity;
     item.Axis = axis;
     return TOrbitLineKind::Orbit;
+}
+
+// ParseMpcOrbLine for the slices of the threads, called rather than inlined
+// in the loop over a slice, which runs faster so.
+[[gnu::noinline]] TOrbitLineKind ParseMpcOrbSliceLine(std::string_view line, TMPItem& item,
+                                                      TPackedEpochCache& epochs)
+{
+    return ParseMpcOrbLine(line, item, epochs);
 }
 
 // A comet line reaches past its slope field (the name follows it).
@@ -467,7 +478,7 @@ bool TMinorPlanets::LoadMpcOrb(const std::string& file, const TParallelLineReade
         TMPItem item;
         TPackedEpochCache epochs;
         return ForEachTextLine(lines, [&](std::string_view line) {
-            const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
+            const TOrbitLineKind kind = ParseMpcOrbSliceLine(line, item, epochs);
             if (kind == TOrbitLineKind::Malformed) ++slice.Skipped;
             if (kind == TOrbitLineKind::Orbit) slice.Items.push_back(item);
         });
