@@ -359,8 +359,9 @@ TOrbitLineKind ParseCometLine(std::string_view line, TMPItem& item)
     return TOrbitLineKind::Orbit;
 }
 
-// The orbits of a slice of MPCORB.DAT and the lines skipped in it.
-struct TMpcOrbSlice
+// The orbits of a slice of MPCORB.DAT and the lines skipped in it. Threads
+// fill neighbouring slices at once: each sits alone with two cache lines.
+struct alignas(128) TMpcOrbSlice
 {
     std::vector<TMPItem> Items;
     int32_t Skipped = 0;
