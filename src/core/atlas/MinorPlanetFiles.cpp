@@ -1,7 +1,9 @@
 #include "atlas/FixedColumns.h"
 #include "atlas/MinorPlanetDesignations.h"
+#include "atlas/ParallelLineReader.h"
 #include "atlas/TMinorPlanets.h"
 #include "atlas/TTextReader.h"
+#include "base/ParallelFor.h"
 #include "base/TextParsers.h"
 #include "base/geometry/AngleUnits.h"
 #include "platform/SystemMemory.h"
@@ -219,7 +221,10 @@ constexpr int32_t kMpcOrbHighestH = 4000;
            ReadMpcOrbMagnitude(c + 14, true, g);
 }
 
-TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpochCache& epochs)
+// Inlined in the loop of the one-thread load, where the compiler keeps the
+// line's fields in registers across its steps.
+[[gnu::always_inline]] inline TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item,
+                                                             TPackedEpochCache& epochs)
 {
     if (FixedColumn(line, 30) != '.' || FixedColumn(line, 41) != '.' || FixedColumn(line, 52) != '.')
         return IsGarbledOrbitLine(line, {30, 41, 52}, kMpcOrbAxisEnd) ? TOrbitLineKind::Malformed
@@ -272,6 +277,14 @@ TOrbitLineKind ParseMpcOrbLine(std::string_view line, TMPItem& item, TPackedEpoc
     item.Eccentricity = eccentricity;
     item.Axis = axis;
     return TOrbitLineKind::Orbit;
+}
+
+// ParseMpcOrbLine for the slices of the threads, called rather than inlined
+// in the loop over a slice, which runs faster so.
+[[gnu::noinline]] TOrbitLineKind ParseMpcOrbSliceLine(std::string_view line, TMPItem& item,
+                                                      TPackedEpochCache& epochs)
+{
+    return ParseMpcOrbLine(line, item, epochs);
 }
 
 // A comet line reaches past its slope field (the name follows it).
@@ -346,6 +359,25 @@ TOrbitLineKind ParseCometLine(std::string_view line, TMPItem& item)
     return TOrbitLineKind::Orbit;
 }
 
+// The orbits of a slice of MPCORB.DAT and the lines skipped in it. Threads
+// fill neighbouring slices at once: each sits alone with two cache lines.
+struct alignas(128) TMpcOrbSlice
+{
+    std::vector<TMPItem> Items;
+    int32_t Skipped = 0;
+};
+
+// Room for the orbits of MPCORB.DAT File and the comets beside it at once,
+// guessed from the files' sizes.
+int32_t MpcOrbCapacity(const std::string& file)
+{
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    const double guess =
+        static_cast<double>(TMinorPlanets::OrbitFilesSize(folder)) / kMpcOrbBytesPerLine * 1.1;
+    return std::clamp(RoundClamped(guess), kMpcOrbMinCapacity, kMpcOrbMaxCapacity);
+}
+
 // A line of UserComets.txt: "Name (designation)" or "text", then day, month,
 // year, -, q, e, i, omega, node, equinox, H and slope.
 bool ParseUserCometLine(std::string_view line, TMPItem& item)
@@ -407,23 +439,60 @@ void TMinorPlanets::Add(const TMPItem& item, int32_t step)
     ++Count;
 }
 
+void TMinorPlanets::Append(const std::vector<TMPItem>& items, int32_t step)
+{
+    const auto n = static_cast<int32_t>(items.size());
+    Reserve(Count + n, step);
+    Entries.resize(static_cast<size_t>(Count));
+    Entries.insert(Entries.end(), items.begin(), items.end());
+    Count += n;
+}
+
 bool TMinorPlanets::LoadMpcOrb(const std::string& file)
 {
-    TTextReader reader;
-    if (!reader.Open(file)) return false;
-    const size_t slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    const double guess = static_cast<double>(OrbitFilesSize(folder)) / kMpcOrbBytesPerLine * 1.1;
-    Reserve(std::clamp(RoundClamped(guess), kMpcOrbMinCapacity, kMpcOrbMaxCapacity), 0);
-    std::string_view line;
-    TMPItem item;
-    TPackedEpochCache epochs;
-    while (reader.NextLine(line)) {
-        const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
-        if (kind == TOrbitLineKind::Malformed) ++SkippedLines;
-        if (kind == TOrbitLineKind::Orbit) Add(item, kMpcOrbMinCapacity);
+    return LoadMpcOrb(file, TParallelLineReader(), ThreadCount());
+}
+
+bool TMinorPlanets::LoadMpcOrb(const std::string& file, const TParallelLineReader& reader, int32_t threads)
+{
+    if (threads <= 1) {
+        // On one thread each orbit goes straight into the table, without the
+        // slices' copy.
+        TTextReader lines;
+        if (!lines.Open(file)) return false;
+        Reserve(MpcOrbCapacity(file), 0);
+        std::string_view line;
+        TMPItem item;
+        TPackedEpochCache epochs;
+        while (lines.NextLine(line)) {
+            const TOrbitLineKind kind = ParseMpcOrbLine(line, item, epochs);
+            if (kind == TOrbitLineKind::Malformed) ++SkippedLines;
+            if (kind == TOrbitLineKind::Orbit) Add(item, kMpcOrbMinCapacity);
+        }
+        return true;
     }
-    return true;
+    std::vector<TMpcOrbSlice> slices(static_cast<size_t>(reader.SlotCount()));
+    const auto parse = [&slices](int32_t slot, std::string_view lines) {
+        TMpcOrbSlice& slice = slices[static_cast<size_t>(slot)];
+        slice.Items.clear();
+        slice.Skipped = 0;
+        TMPItem item;
+        TPackedEpochCache epochs;
+        return ForEachTextLine(lines, [&](std::string_view line) {
+            const TOrbitLineKind kind = ParseMpcOrbSliceLine(line, item, epochs);
+            if (kind == TOrbitLineKind::Malformed) ++slice.Skipped;
+            if (kind == TOrbitLineKind::Orbit) slice.Items.push_back(item);
+        });
+    };
+    bool reserved = false;
+    const auto take = [&](int32_t slot) {
+        if (!reserved) Reserve(MpcOrbCapacity(file), 0);
+        reserved = true;
+        const TMpcOrbSlice& slice = slices[static_cast<size_t>(slot)];
+        Append(slice.Items, kMpcOrbMinCapacity);
+        SkippedLines += slice.Skipped;
+    };
+    return reader.Read(file, threads, parse, take);
 }
 
 bool TMinorPlanets::LoadComets(const std::string& file)

@@ -10,6 +10,8 @@
 
 namespace ov {
 
+class TParallelLineReader;
+
 // One osculating orbit of an asteroid or a comet, angles referred to the
 // ecliptic and equinox of J2000.0.
 struct TMPItem
@@ -97,6 +99,10 @@ public:
     bool LoadFromFolder(std::string folder);
     // Each appends the orbits of one file; false when it cannot be read.
     bool LoadMpcOrb(const std::string& file);
+    // The same on up to Threads threads, the file read in the Reader's
+    // blocks when more than one (the same orbits in the same order whatever
+    // the threads and the blocks), line by line on one.
+    bool LoadMpcOrb(const std::string& file, const TParallelLineReader& reader, int32_t threads);
     bool LoadComets(const std::string& file);
     bool LoadUserComets(const std::string& file);
     // The sizes of MPCORB.DAT and the options' comet file of Folder, each -1
@@ -153,6 +159,9 @@ private:
     void Reserve(int32_t needed, int32_t step);
     // Appends Item after the Count entries, growing the capacity by Step when full.
     void Add(const TMPItem& item, int32_t step);
+    // Appends Items after the Count entries, growing the capacity by Step
+    // at least when full.
+    void Append(const std::vector<TMPItem>& items, int32_t step);
     // The position of one orbit at the object's date and its distance from
     // the site; reads the object only, so workers may call it together.
     TMPPosition ComputeItem(const TMPItem& item, bool tail, double& delta) const;

@@ -17,7 +17,8 @@ namespace {
 
 constexpr size_t kTextReaderBuffer = 65536;
 
-// The first CR, LF or zero byte in [P, End), or End; sixteen bytes a step.
+} // namespace
+
 const char* FindLineBreak(const char* p, const char* end)
 {
 #if defined(__SSE2__)
@@ -34,8 +35,6 @@ const char* FindLineBreak(const char* p, const char* end)
         ++p;
     return p;
 }
-
-} // namespace
 
 TTextReader::~TTextReader()
 {

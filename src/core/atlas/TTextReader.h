@@ -6,6 +6,9 @@
 
 namespace ov {
 
+// The first CR, LF or zero byte in [P, End), or End; sixteen bytes a step.
+const char* FindLineBreak(const char* p, const char* end);
+
 // Lines of a large text file (an orbit file of a million lines) through one
 // buffer, without a copy per line. CR, LF and CR LF each end a line; a zero
 // byte ends the file. A last line without a line end is returned like the
