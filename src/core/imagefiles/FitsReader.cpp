@@ -163,7 +163,7 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     const int fd = fileno(file.get());
     TBWImage::TMinMax extremes{1e25f, -1e25f};
     for (int32_t i = 0; i < (colour ? 3 : 1); ++i) {
-        TBWImage::TMinMax planeExtremes;
+        TBWImage::TMinMax planeExtremes{1e25f, -1e25f};
         FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale,
                         range ? &planeExtremes : nullptr);
         extremes = {std::min(extremes.Min, planeExtremes.Min), std::max(extremes.Max, planeExtremes.Max)};
