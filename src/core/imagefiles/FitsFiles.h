@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/image/TBWImage.h"
 #include "imagefiles/LoadStatus.h"
 
 namespace ov {
@@ -66,7 +68,12 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 //   is set for BITPIX -32 and -64.
 // Running out of memory for the planes raises "Out of memory"; a read error
 // of the data raises "File read error".
-void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageIndex, bool allowUnsigned);
+// With Range, the planes read from the file besides leave as
+// TAImage::UpdateMinMax leaves them, and Range gets the extremes that call
+// would store, taken as the samples are decoded (FitsReadPlaneAt); Range is
+// left as it was for any other outcome.
+void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageIndex, bool allowUnsigned,
+                   std::optional<TBWImage::TMinMax>* range = nullptr);
 
 // Fills Header with the header of the file's image (ImageIndex as above),
 // without the data; false for a name without a FITS ending or when no header

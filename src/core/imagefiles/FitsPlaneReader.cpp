@@ -1,15 +1,19 @@
 #include "imagefiles/FitsPlaneReader.h"
 
 #include "base/ParallelFor.h"
+#include "base/image/RowKernels.h"
 #include "base/image/TBWImage.h"
 #include "imagefiles/BinaryReads.h"
 #include "platform/FileServices.h"
+#include "platform/Processor.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ov {
 
@@ -52,8 +56,47 @@ struct TRunTarget
     }
 };
 
+// The extremes of the plane's runs as they are decoded, taken by the kernel
+// TBWImage::GetMinMax uses (repairing unusable values the same way), while
+// the run is still in the cache: the plane needs no second pass of its own.
+class TRunExtremes
+{
+public:
+    TRunExtremes(TBWImage& plane, int64_t items) : plane_(plane), parts_(static_cast<size_t>(items))
+    {
+        if (vector_) kernel_ = platform::CPUHasAVX2() ? RowMinMaxAvx2 : RowMinMaxVec;
+    }
+
+    // Run Item of N samples from sample First; the last run's blocks read
+    // into the guard, which holds the last value then, as in GetMinMax.
+    void Take(int64_t item, int64_t first, int64_t n)
+    {
+        if (first + n == plane_.Count) plane_.FillGuardWithLast();
+        TBWImage::TMinMax& part = parts_[static_cast<size_t>(item)];
+        kernel_(plane_.Data + first, static_cast<int32_t>(n), part.Min, part.Max);
+    }
+
+    TBWImage::TMinMax Range() const
+    {
+        TBWImage::TMinMax m{1e25f, -1e25f};
+        for (const TBWImage::TMinMax& part : parts_) {
+            m.Min = std::min(m.Min, part.Min);
+            m.Max = std::max(m.Max, part.Max);
+        }
+        return m;
+    }
+
+private:
+    using TKernel = void (*)(float* a, int32_t n, float& min, float& max);
+
+    TBWImage& plane_;
+    std::vector<TBWImage::TMinMax> parts_;
+    const bool vector_ = platform::UseSSE();
+    TKernel kernel_ = RowMinMax;
+};
+
 void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampleType, bool bigEndian,
-                 const TSampleScale& scale)
+                 const TSampleScale& scale, TBWImage::TMinMax* range)
 {
     TBWImage& plane = target.Plane;
     const int32_t sampleBytes = SampleTypeBytes(sampleType);
@@ -62,6 +105,8 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
     const int64_t runSamples = target.RunSamples();
     const int64_t items = (count + runSamples - 1) / runSamples;
     std::atomic<bool> failed{false};
+    std::optional<TRunExtremes> extremes;
+    if (range != nullptr) extremes.emplace(plane, items);
     auto readRuns = [&](auto nextItem) {
         const auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(runSamples * sampleBytes));
         for (int64_t item = nextItem(); item < items && !failed.load(std::memory_order_relaxed);
@@ -74,6 +119,7 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
                 return;
             }
             target.Decode(buffer.get(), first, n, sampleType, bigEndian, scale, sampleBytes);
+            if (extremes) extremes->Take(item, first, n);
         }
     };
 
@@ -87,6 +133,7 @@ void ReadPlaneAt(int fd, int64_t offset, const TRunTarget& target, int32_t sampl
                               [&] { readRuns([&counter] { return int64_t{counter.NextIndex()}; }); });
     }
     if (failed) ThrowFileReadError();
+    if (extremes) *range = extremes->Range();
 }
 
 void ReadPlaneFile(std::FILE* file, const TRunTarget& target, int32_t sampleType, bool bigEndian)
@@ -103,7 +150,7 @@ void ReadPlaneFile(std::FILE* file, const TRunTarget& target, int32_t sampleType
         // read past the buffer, which the final seek then drops.
         const off_t start = ftello(file);
         if (start < 0) ThrowFileReadError();
-        ReadPlaneAt(fd, start, target, sampleType, bigEndian, TSampleScale{});
+        ReadPlaneAt(fd, start, target, sampleType, bigEndian, TSampleScale{}, nullptr);
         if (fseeko(file, start + bytes, SEEK_SET) != 0) ThrowFileReadError();
         return;
     }
@@ -123,9 +170,9 @@ void ReadPlaneFile(std::FILE* file, const TRunTarget& target, int32_t sampleType
 } // namespace
 
 void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
-                     const TSampleScale& scale)
+                     const TSampleScale& scale, TBWImage::TMinMax* range)
 {
-    ReadPlaneAt(fd, offset, TRunTarget{plane, false}, sampleType, bigEndian, scale);
+    ReadPlaneAt(fd, offset, TRunTarget{plane, false}, sampleType, bigEndian, scale, range);
 }
 
 void FitsReadPlaneFile(std::FILE* file, TBWImage& plane, int32_t sampleType, bool bigEndian)

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "base/image/TBWImage.h"
 #include "imagefiles/FitsSamples.h"
 
 #include <cstdint>
 #include <cstdio>
 
 namespace ov {
-
-class TBWImage;
 
 // The plane reader of the binary image formats: one plane of the plane's
 // current size, row 0 first, as samples of one type (FitsSamples.h), turned
@@ -31,8 +30,11 @@ void FitsReadPlaneTopDown(std::FILE* file, TBWImage& plane, int32_t sampleType, 
 
 // The same as FitsReadPlaneFile from byte Offset of the open file
 // descriptor Fd (its position is not used or changed), with Scale applied to
-// every sample.
+// every sample. With Range, the plane also leaves as TBWImage::GetMinMax
+// (vector form on processors with SSE) would leave it, unusable values
+// repaired, and Range gets the extremes that call would return, taken as the
+// samples are decoded; Range is not set when the read fails.
 void FitsReadPlaneAt(int fd, int64_t offset, TBWImage& plane, int32_t sampleType, bool bigEndian,
-                     const TSampleScale& scale);
+                     const TSampleScale& scale, TBWImage::TMinMax* range = nullptr);
 
 } // namespace ov

@@ -12,6 +12,7 @@
 #include "platform/FileServices.h"
 #include "vcl/EOrvetica.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -104,7 +105,8 @@ int64_t FileSize(std::FILE* file)
 
 } // namespace
 
-void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageIndex, bool allowUnsigned)
+void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageIndex, bool allowUnsigned,
+                   std::optional<TBWImage::TMinMax>* range)
 {
     int32_t cubeIndex = PendingFitsImageIndex.exchange(0);
     if (cubeIndex < 0 || cubeIndex > kMaxCubeIndex) cubeIndex = 0;
@@ -159,8 +161,14 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     TBWImage* const planes[3] = {colour ? image.Red.get() : image.Main.get(), image.Main.get(),
                                  image.Blue.get()};
     const int fd = fileno(file.get());
-    for (int32_t i = 0; i < (colour ? 3 : 1); ++i)
-        FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale);
+    TBWImage::TMinMax extremes{1e25f, -1e25f};
+    for (int32_t i = 0; i < (colour ? 3 : 1); ++i) {
+        TBWImage::TMinMax planeExtremes{1e25f, -1e25f};
+        FitsReadPlaneAt(fd, dataStart + i * planeBytes, *planes[i], sampleType, true, scale,
+                        range ? &planeExtremes : nullptr);
+        extremes = {std::min(extremes.Min, planeExtremes.Min), std::max(extremes.Max, planeExtremes.Max)};
+    }
+    if (range) *range = extremes;
     image.ReadAstrometry();
     image.AddLoadStatus(kFitsStatusLoaded);
 }

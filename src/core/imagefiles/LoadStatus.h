@@ -24,5 +24,10 @@ inline constexpr int32_t kStatusFailed = 1024;
 inline constexpr int32_t kStatusOutOfMemory = 2048;
 // The library for compressed FITS is missing.
 inline constexpr int32_t kStatusNoFitsLibrary = 4096;
+// Between a loader and the open dispatcher only: the loader left Minimum and
+// Maximum as TAImage::UpdateMinMax would, taken while it wrote the pixels, so
+// the dispatcher skips that pass over the whole image; the dispatcher clears
+// the bit before anyone else sees the status.
+inline constexpr int32_t kStatusRangeTaken = 8192;
 
 } // namespace ov

@@ -92,11 +92,14 @@ int32_t OpenImageFile(const std::string& fileName, int32_t frameIndex, vcl::TBit
         image.AddLoadStatus(kStatusNotLoaded);
         return image.LoadStatus;
     }
-    if (!WalkLoaders(fileName, frameIndex, thumbnail, image)) return image.LoadStatus;
+    const bool loaded = WalkLoaders(fileName, frameIndex, thumbnail, image);
+    const bool rangeTaken = (image.LoadStatus & kStatusRangeTaken) != 0;
+    image.LoadStatus &= ~kStatusRangeTaken;
+    if (!loaded) return image.LoadStatus;
     if (thumbnail != nullptr && (image.LoadStatus & kStatusThumbnailOnly) != 0) return image.LoadStatus;
 
     try {
-        image.UpdateMinMax();
+        if (!rangeTaken) image.UpdateMinMax();
         image.UpdateBackground();
     } catch (...) {
         image.AddLoadStatus(kStatusFailed | kStatusNotLoaded);

@@ -2,11 +2,15 @@
 
 #include "base/image/TBWImage.h"
 #include "core/imagefiles/FitsTestSupport.h"
+#include "platform/Processor.h"
 #include "vcl/EOrvetica.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace ov {
@@ -109,6 +113,111 @@ TEST(FitsPlaneReader, PicturesStoredTopRowFirstAreTurned)
             EXPECT_EQ(PlaneValues(plane), expected) << width;
             EXPECT_EQ(std::ftell(f), static_cast<long>(bytes.size()));
         }
+    }
+}
+
+// N samples of a ramp with fractions and both signs, and where the type can
+// hold them the values the range pass repairs or must not confuse: NaN, the
+// infinities, values past 2^63, both zeros, a denormal; one of them last, so
+// that the guard after the plane starts with it.
+std::vector<double> AwkwardValues(int n, bool floating)
+{
+    std::vector<double> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        values[static_cast<size_t>(i)] = (i * 7919 % 20001) - 10000 + (floating ? 0.25 : 0.0);
+    if (!floating) return values;
+    const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               1e30,
+                               -0.0,
+                               0.0,
+                               1e-42,
+                               -3e19};
+    for (size_t k = 0; k < std::size(specials); ++k)
+        values[static_cast<size_t>((static_cast<int64_t>(n) * 3 * static_cast<int64_t>(k + 1) / 31) % n)] =
+            specials[k];
+    values.back() = specials[0];
+    return values;
+}
+
+std::string SampleBytes(int32_t sampleType, const std::vector<double>& values)
+{
+    switch (sampleType) {
+    case kSampleUInt8:
+        return BigEndian<uint8_t>(values);
+    case kSampleInt16:
+        return BigEndian<int16_t>(values);
+    case kSampleInt32:
+        return BigEndian<int32_t>(values);
+    case kSampleFloat32:
+        return BigEndian<float>(values);
+    default:
+        return BigEndian<double>(values);
+    }
+}
+
+TEST(FitsPlaneReader, TheRangeTakenWhileReadingIsThatOfTheSeparatePass)
+{
+    // Each plane is read with its range taken on the way, and again without,
+    // followed by the separate pass the open dispatcher would make: the same
+    // pixels (repaired), the same guard after them and the same extremes, in
+    // vector code and without. The sizes: one pixel, widths below and past a
+    // vector block, runs whose last is short, and a plane large enough for
+    // the parallel-for.
+    struct TCase
+    {
+        int32_t Width;
+        int32_t Height;
+        int32_t SampleType;
+        TSampleScale Scale;
+    };
+    const TCase cases[] = {
+        {1, 1, kSampleFloat32, {}},     {7, 3, kSampleFloat32, {}},
+        {9, 1, kSampleInt16, {}},       {5, 5, kSampleFloat64, {}},
+        {3, 3, kSampleUInt8, {}},       {13, 11, kSampleInt32, {0.5, 3.0}},
+        {1001, 70, kSampleFloat32, {}}, {1001, 700, kSampleInt16, {2.0, 1.0}},
+        {2049, 2049, kSampleInt16, {}}, {1003, 131, kSampleFloat64, {}},
+    };
+    TTempFolder folder;
+    const bool permitSSE = platform::GetPermitSSE();
+    for (const TCase& c : cases) {
+        const int32_t n = c.Width * c.Height;
+        const bool floating = c.SampleType == kSampleFloat32 || c.SampleType == kSampleFloat64;
+        const std::string path =
+            folder.Write("range.raw", "pad" + SampleBytes(c.SampleType, AwkwardValues(n, floating)));
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (const bool vector : {true, false}) {
+            platform::SetPermitSSE(vector);
+            TBWImage taken, separate;
+            taken.SetSize(c.Width, c.Height);
+            separate.SetSize(c.Width, c.Height);
+            TBWImage::TMinMax range{-1.0f, -2.0f};
+            FitsReadPlaneAt(fd, 3, taken, c.SampleType, true, c.Scale, &range);
+            FitsReadPlaneAt(fd, 3, separate, c.SampleType, true, c.Scale);
+            const TBWImage::TMinMax expected = separate.GetMinMax(platform::UseSSE());
+            const std::string what = std::to_string(c.Width) + "x" + std::to_string(c.Height) + " type " +
+                                     std::to_string(c.SampleType) + (vector ? " vector" : " plain");
+            EXPECT_TRUE(SameBits(PlaneValues(taken), PlaneValues(separate))) << what;
+            EXPECT_TRUE(SameBits(Floats(taken.Data + n, taken.Data + n + TBWImage::kGuardFloats),
+                                 Floats(separate.Data + n, separate.Data + n + TBWImage::kGuardFloats)))
+                << what;
+            EXPECT_EQ(std::bit_cast<uint32_t>(range.Min), std::bit_cast<uint32_t>(expected.Min)) << what;
+            EXPECT_EQ(std::bit_cast<uint32_t>(range.Max), std::bit_cast<uint32_t>(expected.Max)) << what;
+            if (floating) {
+                EXPECT_FALSE(std::isnan(taken.Data[n - 1])) << what;
+            }
+        }
+        platform::SetPermitSSE(permitSSE);
+        // A read that fails leaves the range as it was.
+        TBWImage plane;
+        plane.SetSize(c.Width, c.Height);
+        TBWImage::TMinMax range{-1.0f, -2.0f};
+        EXPECT_THROW(FitsReadPlaneAt(fd, 4, plane, c.SampleType, true, c.Scale, &range), EOrvetica);
+        EXPECT_EQ(range.Min, -1.0f);
+        EXPECT_EQ(range.Max, -2.0f);
+        close(fd);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,48 @@ TEST_F(OpenFitsFiles, RowsStoredTopDownAreTurnedWithTheirSolution)
     stored->PixelToSkyDeg(1.0, 2.0, ra2, dec2);
     EXPECT_NEAR(ra1, ra2, 1e-9);
     EXPECT_NEAR(dec1, dec2, 1e-9);
+}
+
+TEST_F(OpenFitsFiles, TheRangeTakenWhileReadingIsThatOfTheSeparatePass)
+{
+    // The dispatcher's range of a FITS file, taken as the planes are read,
+    // against the load followed by the separate pass: a float frame holding
+    // NaN and infinities (repaired to 0), a colour cube, a frame stored top
+    // down (turned after the read), and a plane that takes the parallel-for.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> cube;
+    for (int32_t i = 0; i < 3 * 5 * 4; ++i)
+        cube.push_back((i * 37 % 101) - 50 + (i < 20 ? 1000 : 0));
+    std::vector<double> large(2100 * 2000);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<double>(i * 7919 % 30011) - 15000.0;
+    std::vector<std::string> topDown = ImageCards(16, {4, 3});
+    topDown.push_back("ROWORDER= 'TOP-DOWN'");
+    const struct
+    {
+        std::string name;
+        std::string bytes;
+    } files[] = {
+        {"float.fits", FitsBytes(ImageCards(-32, {3, 3}),
+                                 BigEndian<float>({1.5, nan, -inf, 4.0, inf, -2.25, 0.0, 3e30, nan}))},
+        {"cube.fits", FitsBytes(ImageCards(16, {5, 4, 3}), BigEndian<int16_t>(cube))},
+        {"topdown.fits", FitsBytes(topDown, BigEndian<int16_t>({-7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 900}))},
+        {"large.fits", FitsBytes(ImageCards(16, {2100, 2000}), BigEndian<int16_t>(large))},
+    };
+    for (const auto& file : files) {
+        const std::string path = folder_.Write(file.name, file.bytes);
+        TAImage opened;
+        EXPECT_EQ(OpenImageFile(path, 0, nullptr, opened), kFitsStatusLoaded) << file.name;
+        TAImage separate;
+        FitsLoadImage(separate, path, 0, false);
+        if (separate.Header.IsTopDown()) separate.FlipVertical(true, false);
+        separate.UpdateMinMax();
+        EXPECT_EQ(opened.Minimum, separate.Minimum) << file.name;
+        EXPECT_EQ(opened.Maximum, separate.Maximum) << file.name;
+        EXPECT_TRUE(opened.SameContent(separate)) << file.name;
+        EXPECT_EQ(opened.IsColor(), file.name == "cube.fits");
+    }
 }
 
 TEST_F(OpenFitsFiles, FilesThatDoNotOpenSayWhy)

@@ -68,6 +68,8 @@ public:
         const int32_t columns = main_.Width / step;
         const int32_t rows = main_.Height / step;
         const int32_t u = main_.MinSide() / 20;
+        std::vector<TPlace> places;
+        places.reserve(kAutoSamples);
         for (int32_t j = 0; j <= rows; ++j) {
             for (int32_t l = 0; l <= columns; ++l) {
                 int32_t x = l;
@@ -84,14 +86,40 @@ public:
                 if (x + static_cast<int64_t>(y) * main_.Width >= count ||
                     !main_.InsideMargin(x, y, -margin, -margin))
                     continue;
-                Add(x, y);
-                if (static_cast<int32_t>(samples_.size()) >= kAutoSamples) return std::move(samples_);
+                places.push_back({x, y});
+                if (static_cast<int32_t>(places.size()) >= kAutoSamples) return Gather(places);
             }
+        }
+        return Gather(places);
+    }
+
+private:
+    struct TPlace
+    {
+        int32_t X;
+        int32_t Y;
+    };
+
+    // The samples of the places in order. In a large image each is a cache
+    // miss of its own: the pixels are fetched well ahead of their turn
+    // instead of one after the other.
+    std::vector<TAutoSample> Gather(const std::vector<TPlace>& places)
+    {
+        constexpr size_t kAhead = 24;
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (i + kAhead < places.size()) {
+                const TPlace& ahead = places[i + kAhead];
+                __builtin_prefetch(main_.PixelPtr(ahead.X, ahead.Y));
+                if (red_) {
+                    __builtin_prefetch(red_->PixelPtr(ahead.X, ahead.Y));
+                    __builtin_prefetch(blue_->PixelPtr(ahead.X, ahead.Y));
+                }
+            }
+            Add(places[i].X, places[i].Y);
         }
         return std::move(samples_);
     }
 
-private:
     void Add(int32_t x, int32_t y)
     {
         float m = main_.GetPixelFast(x, y);

@@ -38,6 +38,8 @@ static_assert(kStatRun % 8 == 0);
 
 // Samples of the estimates.
 constexpr int32_t kBackgroundSamples = 10000;
+// Samples a scattered gather fetches ahead of the one it reads.
+constexpr size_t kGatherAhead = 24;
 constexpr int32_t kNoiseSamples = 19999;
 constexpr int32_t kPercentileSamples = 5001;
 constexpr int32_t kPercentileStepDivisor = 5000;
@@ -302,12 +304,24 @@ float TBWImage::EstimateBackground()
     const int32_t n = std::min(kBackgroundSamples, Count);
     const double step = static_cast<double>(Count) / n;
     const int64_t lastStart = static_cast<int64_t>(Count) - Width - 3;
-    std::vector<float> v;
-    v.reserve(n);
+    std::vector<int32_t> starts;
+    starts.reserve(n);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t k = RoundClamped(step * (random.NextFloat() + i));
         if (k > lastStart) break;
-        v.push_back(static_cast<float>(CellSum2x2(*this, k) * 0.25));
+        starts.push_back(k);
+    }
+    // In a large plane every cell is two cache misses of its own: the cells
+    // are fetched well ahead of their turn instead of one after the other.
+    std::vector<float> v;
+    v.reserve(starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        if (i + kGatherAhead < starts.size()) {
+            const float* ahead = Data + starts[i + kGatherAhead];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + Width);
+        }
+        v.push_back(static_cast<float>(CellSum2x2(*this, starts[i]) * 0.25));
     }
     if (v.empty()) return static_cast<float>(Mean());
     // Six order statistics are all the estimate reads: selecting them costs
