@@ -29,15 +29,44 @@ TRangeFold::TRangeFold(TAImage& image) : image_(image), round_(!image.FloatData)
     }
 }
 
+int32_t TRangeFold::PlaneIndex(const TBWImage& plane) const
+{
+    for (size_t p = 0; p < planes_.size(); ++p) {
+        const TPlaneRows& rows = planes_[p];
+        // A plane of another size (the operation resized the image) is not
+        // the one the fold was made for.
+        if (rows.Plane == &plane && static_cast<size_t>(plane.Height) == rows.Extremes.size() &&
+            plane.Width == rows.Width)
+            return static_cast<int32_t>(p);
+    }
+    return -1;
+}
+
+bool TRangeFold::Takes(const TBWImage& plane) const
+{
+    return PlaneIndex(plane) >= 0;
+}
+
+void TRangeFold::Repaired(TBWImage& plane, int32_t y0, int32_t y1, float min, float max)
+{
+    const int32_t index = PlaneIndex(plane);
+    if (index < 0) return;
+    TPlaneRows& rows = planes_[static_cast<size_t>(index)];
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, plane.Height - 1);
+    // The group's extremes stand for all its rows: the others' are neutral.
+    for (int32_t y = y0; y <= y1; ++y) {
+        rows.Extremes[static_cast<size_t>(y)] =
+            y == y0 ? TBWImage::TMinMax{min, max} : TBWImage::TMinMax{1e25f, -1e25f};
+        rows.Done[static_cast<size_t>(y)] = 1;
+    }
+}
+
 void TRangeFold::Rows(TBWImage& plane, int32_t y0, int32_t y1)
 {
-    const auto found = std::find_if(planes_.begin(), planes_.end(),
-                                    [&](const TPlaneRows& rows) { return rows.Plane == &plane; });
-    // A plane of another size (the operation resized the image) is not the
-    // one the fold was made for.
-    if (found == planes_.end() || static_cast<size_t>(plane.Height) != found->Extremes.size() ||
-        plane.Width != found->Width)
-        return;
+    const int32_t index = PlaneIndex(plane);
+    if (index < 0) return;
+    TPlaneRows& rows = planes_[static_cast<size_t>(index)];
     using TKernel = void (*)(float* a, int32_t n, float& min, float& max);
     // The block kernels take whole blocks of 8 and would read the next row
     // (or write it, another thread's): the rest of a row takes the plain loop.
@@ -49,7 +78,7 @@ void TRangeFold::Rows(TBWImage& plane, int32_t y0, int32_t y1)
     const int32_t blocked = vector_ ? w / 8 * 8 : 0;
     for (int32_t y = std::max(y0, 0); y <= std::min(y1, plane.Height - 1); ++y) {
         float* row = plane.PixelPtr(0, y);
-        TBWImage::TMinMax& m = found->Extremes[static_cast<size_t>(y)];
+        TBWImage::TMinMax& m = rows.Extremes[static_cast<size_t>(y)];
         m = {1e25f, -1e25f};
         if (blocked > 0) block(row, blocked, m.Min, m.Max);
         if (blocked < w) {
@@ -58,7 +87,7 @@ void TRangeFold::Rows(TBWImage& plane, int32_t y0, int32_t y1)
             m.Min = std::min(m.Min, lo);
             m.Max = std::max(m.Max, hi);
         }
-        found->Done[static_cast<size_t>(y)] = 1;
+        rows.Done[static_cast<size_t>(y)] = 1;
     }
 }
 

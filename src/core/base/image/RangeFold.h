@@ -29,6 +29,20 @@ public:
     // A plane that is not the image's is left alone.
     void Rows(TBWImage& plane, int32_t y0, int32_t y1);
 
+    // Whether Rows and Repaired take Plane: one of the image's, of the size
+    // the fold was made for.
+    bool Takes(const TBWImage& plane) const;
+
+    // Whether the rows are rounded besides repaired (the image holds whole
+    // numbers).
+    bool Rounds() const { return round_; }
+
+    // Rows Y0 .. Y1 of Plane (one the fold takes) are final and already as
+    // Rows would leave them, Min and Max their extremes as the min/max kernels
+    // report them: the pass that wrote them repaired the values as it stored
+    // them.
+    void Repaired(TBWImage& plane, int32_t y0, int32_t y1, float min, float max);
+
     // Minimum and Maximum of the image from the rows handed over, when every
     // row of every plane was; false (the image's range untouched) otherwise.
     bool Store();
@@ -41,6 +55,9 @@ private:
         std::vector<TBWImage::TMinMax> Extremes;
         std::vector<uint8_t> Done;
     };
+
+    // The rows of Plane, or -1 for a plane the fold does not take.
+    int32_t PlaneIndex(const TBWImage& plane) const;
 
     TAImage& image_;
     bool round_;
