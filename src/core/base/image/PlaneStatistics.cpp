@@ -292,24 +292,32 @@ uint32_t TBWImage::ContentSignature() const
     return sum >> shift;
 }
 
-float TBWImage::EstimateBackground()
+std::vector<int32_t> BackgroundCells(const TBWImage& plane)
 {
-    if (Data == nullptr || Count <= 0) return 0.0f;
-    if (Count < 20 || Height < 4 || Width < 4) return static_cast<float>(Mean());
-
+    std::vector<int32_t> cells;
+    const int32_t count = plane.Count;
+    if (plane.Data == nullptr || count < 20 || plane.Height < 4 || plane.Width < 4) return cells;
     TRandom113 random;
-    random.Seed(Count);
-    const int32_t n = std::min(kBackgroundSamples, Count);
-    const double step = static_cast<double>(Count) / n;
-    const int64_t lastStart = static_cast<int64_t>(Count) - Width - 3;
-    std::vector<float> v;
-    v.reserve(n);
+    random.Seed(count);
+    const int32_t n = std::min(kBackgroundSamples, count);
+    const double step = static_cast<double>(count) / n;
+    const int64_t lastStart = static_cast<int64_t>(count) - plane.Width - 3;
+    cells.reserve(n);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t k = RoundClamped(step * (random.NextFloat() + i));
         if (k > lastStart) break;
-        v.push_back(static_cast<float>(CellSum2x2(*this, k) * 0.25));
+        cells.push_back(k);
     }
-    if (v.empty()) return static_cast<float>(Mean());
+    return cells;
+}
+
+float BackgroundCellMean(const TBWImage& plane, int32_t k)
+{
+    return static_cast<float>(CellSum2x2(plane, k) * 0.25);
+}
+
+float EstimateBackgroundFromCells(TBWImage& plane, std::vector<float>& v)
+{
     // Six order statistics are all the estimate reads: selecting them costs
     // a fraction of sorting the samples. NaN has no place in an order, so
     // samples holding one are sorted as before.
@@ -336,8 +344,20 @@ float TBWImage::EstimateBackground()
     }
     const int32_t k =
         ClampInt(RoundClamped(c * 0.5) + (below - above) / 2, RoundClamped(c * 0.4), RoundClamped(c * 0.6));
-    SymmetricNoise = q3 > 1e-6 && q1 < -1e-6 && std::fabs(q3 / q1) > 0.25 && std::fabs(q3 / q1) < 4.0;
+    plane.SymmetricNoise = q3 > 1e-6 && q1 < -1e-6 && std::fabs(q3 / q1) > 0.25 && std::fabs(q3 / q1) < 4.0;
     return static_cast<float>((static_cast<double>(rank(k - 1)) + rank(k) + rank(k + 1)) / 3.0);
+}
+
+float TBWImage::EstimateBackground()
+{
+    if (Data == nullptr || Count <= 0) return 0.0f;
+    const std::vector<int32_t> cells = BackgroundCells(*this);
+    if (cells.empty()) return static_cast<float>(Mean());
+    std::vector<float> v;
+    v.reserve(cells.size());
+    for (const int32_t k : cells)
+        v.push_back(BackgroundCellMean(*this, k));
+    return EstimateBackgroundFromCells(*this, v);
 }
 
 TBWImage::TBackgroundNoise TBWImage::BackgroundAndNoise()

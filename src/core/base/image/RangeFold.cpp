@@ -1,5 +1,6 @@
 #include "base/image/RangeFold.h"
 
+#include "base/image/PlaneStatistics.h"
 #include "base/image/RowKernels.h"
 #include "base/image/TAImage.h"
 #include "platform/Processor.h"
@@ -26,6 +27,9 @@ TRangeFold::TRangeFold(TAImage& image) : image_(image), round_(!image.FloatData)
         planes_[p].Width = plane->Width;
         planes_[p].Extremes.assign(static_cast<size_t>(plane->Height), TBWImage::TMinMax{1e25f, -1e25f});
         planes_[p].Done.assign(static_cast<size_t>(plane->Height), 0);
+        planes_[p].Cells = BackgroundCells(*plane);
+        planes_[p].Means.assign(planes_[p].Cells.size(), 0.0f);
+        planes_[p].Taken.assign(planes_[p].Cells.size(), 0);
     }
 }
 
@@ -60,6 +64,7 @@ void TRangeFold::Repaired(TBWImage& plane, int32_t y0, int32_t y1, float min, fl
             y == y0 ? TBWImage::TMinMax{min, max} : TBWImage::TMinMax{1e25f, -1e25f};
         rows.Done[static_cast<size_t>(y)] = 1;
     }
+    TakeCells(rows, y0, y1);
 }
 
 void TRangeFold::Rows(TBWImage& plane, int32_t y0, int32_t y1)
@@ -89,6 +94,33 @@ void TRangeFold::Rows(TBWImage& plane, int32_t y0, int32_t y1)
         }
         rows.Done[static_cast<size_t>(y)] = 1;
     }
+    TakeCells(rows, std::max(y0, 0), std::min(y1, plane.Height - 1));
+}
+
+void TRangeFold::TakeCells(TPlaneRows& rows, int32_t y0, int32_t y1)
+{
+    const TBWImage& plane = *rows.Plane;
+    const int64_t w = plane.Width;
+    // A cell reaches from its first pixel K to K + Width + 1; the cells come
+    // in increasing order.
+    const int64_t end = (static_cast<int64_t>(y1) + 1) * w;
+    auto cell = std::lower_bound(rows.Cells.begin(), rows.Cells.end(), static_cast<int64_t>(y0) * w);
+    for (; cell != rows.Cells.end() && *cell + w + 1 < end; ++cell) {
+        const size_t i = static_cast<size_t>(cell - rows.Cells.begin());
+        rows.Means[i] = BackgroundCellMean(plane, *cell);
+        rows.Taken[i] = 1;
+    }
+}
+
+float TRangeFold::Background(TPlaneRows& rows)
+{
+    TBWImage& plane = *rows.Plane;
+    if (rows.Cells.empty()) return plane.EstimateBackground();
+    // Cells across the rows of two hand-overs are taken now.
+    for (size_t i = 0; i < rows.Cells.size(); ++i) {
+        if (rows.Taken[i] == 0) rows.Means[i] = BackgroundCellMean(plane, rows.Cells[i]);
+    }
+    return EstimateBackgroundFromCells(plane, rows.Means);
 }
 
 bool TRangeFold::Store()
@@ -113,6 +145,11 @@ bool TRangeFold::Store()
         if (rows.Plane != nullptr) rows.Plane->FillGuardWithLast();
     image_.Minimum = range.Min;
     image_.Maximum = range.Max;
+    std::array<float, 3> backgrounds{};
+    for (size_t p = 0; p < planes_.size(); ++p) {
+        if (planes_[p].Plane != nullptr) backgrounds[p] = Background(planes_[p]);
+    }
+    image_.Background = CombineBackgrounds(image_, backgrounds[0], backgrounds[1], backgrounds[2]);
     return true;
 }
 

@@ -10,13 +10,15 @@ namespace ov {
 
 class TAImage;
 
-// The value range of an image (TAImage::UpdateMinMaxRounded) taken by the
-// last pass of an operation as it writes its rows, while they are still in
-// the cache, instead of by a second pass over the whole image afterwards.
-// The pass hands every row it has written over to Rows; once all rows of all
-// planes came, Store gives the image the same pixels, Minimum and Maximum the
-// separate pass would have. Rows of different planes, or different rows of one
-// plane, may come from several threads at once.
+// The value range and background of an image (TAImage::UpdateMinMaxRounded
+// then UpdateBackground) taken by the last pass of an operation as it writes
+// its rows, while they are still in the cache, instead of by a second pass
+// over the whole image and reads all over it afterwards. The pass hands every
+// row it has written over to Rows (or Repaired); once all rows of all planes
+// came, Store gives the image the same pixels, Minimum, Maximum, Background
+// and SymmetricNoise the separate passes would have. Rows of different
+// planes, or different rows of one plane, may come from several threads at
+// once.
 class TRangeFold
 {
 public:
@@ -43,8 +45,9 @@ public:
     // them.
     void Repaired(TBWImage& plane, int32_t y0, int32_t y1, float min, float max);
 
-    // Minimum and Maximum of the image from the rows handed over, when every
-    // row of every plane was; false (the image's range untouched) otherwise.
+    // Minimum, Maximum, Background and SymmetricNoise of the image from the
+    // rows handed over, when every row of every plane was; false (the image's
+    // range and background untouched) otherwise.
     bool Store();
 
 private:
@@ -54,7 +57,17 @@ private:
         int32_t Width = 0;
         std::vector<TBWImage::TMinMax> Extremes;
         std::vector<uint8_t> Done;
+        // The cells the background estimate samples, their means and which
+        // of them were taken as their rows came.
+        std::vector<int32_t> Cells;
+        std::vector<float> Means;
+        std::vector<uint8_t> Taken;
     };
+
+    // The means of the cells of Rows that lie in rows Y0 .. Y1 (final).
+    static void TakeCells(TPlaneRows& rows, int32_t y0, int32_t y1);
+    // The estimate of the plane of Rows, all its rows final.
+    static float Background(TPlaneRows& rows);
 
     // The rows of Plane, or -1 for a plane the fold does not take.
     int32_t PlaneIndex(const TBWImage& plane) const;
