@@ -75,12 +75,12 @@ struct TTaken
     int32_t Calls = 0;
 };
 
-void Record(void* context, TBWImage&, int32_t y0, int32_t y1, float min, float max)
+void RecordRepaired(void* context, TBWImage&, int32_t y0, int32_t y1, float min, float max)
 {
     static_cast<TTaken*>(context)->Repaired.push_back({y0, y1, min, max});
 }
 
-void Count(void* context, TBWImage&, int32_t, int32_t)
+void CountCalls(void* context, TBWImage&, int32_t, int32_t)
 {
     ++static_cast<TTaken*>(context)->Calls;
 }
@@ -149,7 +149,7 @@ TEST(GaussLanes, DirectBandRepairsAsItStoresLikeTheSeparatePass)
                             folded.SetSize(band.W, band.H);
                             if (inPlace) source.CopyDataTo(folded);
                             TTaken taken;
-                            const gauss::TRowsWritten written{&Count, &taken, repair, &Record};
+                            const gauss::TRowsWritten written{&CountCalls, &taken, repair, &RecordRepaired};
                             RunBand(*kernels, inPlace ? folded : source, folded, band.Y0, band.Y1, k, taps,
                                     written);
 
