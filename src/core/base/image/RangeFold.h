@@ -27,8 +27,9 @@ public:
 
     // Rows Y0 .. Y1 of Plane (one of the image's) are final: unusable values
     // become 0, and unless the image holds real data the values are rounded
-    // to whole numbers, as UpdateMinMaxRounded does; their extremes are kept.
-    // A plane that is not the image's is left alone.
+    // to whole numbers, as UpdateMinMaxRounded does; their extremes are kept,
+    // and the means of the background's sample cells that lie in them. A
+    // plane that is not the image's is left alone.
     void Rows(TBWImage& plane, int32_t y0, int32_t y1);
 
     // Whether Rows and Repaired take Plane: one of the image's, of the size
@@ -42,7 +43,7 @@ public:
     // Rows Y0 .. Y1 of Plane (one the fold takes) are final and already as
     // Rows would leave them, Min and Max their extremes as the min/max kernels
     // report them: the pass that wrote them repaired the values as it stored
-    // them.
+    // them. The background's sample cells in them are taken as by Rows.
     void Repaired(TBWImage& plane, int32_t y0, int32_t y1, float min, float max);
 
     // Minimum, Maximum, Background and SymmetricNoise of the image from the
