@@ -23,8 +23,12 @@ template <bool Round> void MinMaxRepair(float* a, int32_t n, float& min, float& 
 {
     float lo = 1e25f, hi = -1e25f;
     for (int32_t i = 0; i < n; ++i) {
-        const float v = RepairValue<Round>(a[i]);
-        a[i] = v;
+        const uint32_t bits = RepairMagnitudeBits(a[i]);
+        if (bits >= kUnusableBits)
+            a[i] = 0.0f;
+        else if (Round && bits <= kWholeFloatBits)
+            a[i] = RoundSmallValue(a[i]);
+        const float v = a[i];
         if (v < lo) lo = v;
         if (v > hi) hi = v;
     }
