@@ -25,11 +25,13 @@
 // the same images and OpenCV's GaussianBlur (same sigma, float planes). The
 // frame's overhead is the round trip's time over the bare call's. The value
 // range the dialogs recompute after every preview rounds the pixels of
-// integer images in place and takes their extremes, a whole pass over the
-// image; the NoRange round trip leaves it out (the dialogs that recompute the
-// range by OK alone), which leaves the frame's own work. Pixels are whole
-// numbers 0 .. 65535 as a 16-bit camera gives them. Argument: sigma times 10.
-// Multithreading on; times are wall-clock.
+// integer images in place and takes their extremes and the background
+// estimate: the blur does the rounding and the extremes as it stores its
+// rows and takes the estimate's samples from them while they are in the
+// cache. The NoRange round trip leaves the range out (the dialogs that
+// recompute it by OK alone), which leaves the frame's own work. Pixels are
+// whole numbers 0 .. 65535 as a 16-bit camera gives them. Argument: sigma
+// times 10. Multithreading on; times are wall-clock.
 
 namespace {
 

@@ -243,14 +243,8 @@ bool TLiveFilterFrame::Preview(bool byOk)
         document.UpdateAllViews();
         return false;
     }
-    if (fold) {
-        // An operation that handed over every row leaves only the background
-        // to estimate.
-        if (fold->Store())
-            document.Image->UpdateBackground();
-        else
-            document.ComputeImageRangeRounded();
-    }
+    // An operation that handed over every row leaves nothing to take.
+    if (fold && !fold->Store()) document.ComputeImageRangeRounded();
     document.UpdateAllViews();
     Previewed = true;
     Changed = changedMeanwhile_;

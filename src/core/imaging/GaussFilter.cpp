@@ -170,6 +170,22 @@ void FoldRows(void* fold, TBWImage& dest, int32_t y0, int32_t y1)
     static_cast<TRangeFold*>(fold)->Rows(dest, y0, y1);
 }
 
+void FoldRepaired(void* fold, TBWImage& dest, int32_t y0, int32_t y1, float min, float max)
+{
+    static_cast<TRangeFold*>(fold)->Repaired(dest, y0, y1, min, max);
+}
+
+// What the blur of Plane tells Fold (null: nothing) of its rows: the direct
+// method repairs them as it stores them and hands over their extremes, the
+// other methods hand over the rows for the fold to repair while they are
+// still in the cache.
+gauss::TRowsWritten FoldWritten(TRangeFold* fold, const TBWImage& plane)
+{
+    if (fold == nullptr || !fold->Takes(plane)) return {};
+    return {&FoldRows, fold, fold->Rounds() ? gauss::TRowRepair::Whole : gauss::TRowRepair::Usable,
+            &FoldRepaired};
+}
+
 } // namespace
 
 void BuildGaussKernel(double sigma, float (&k)[41])
@@ -197,10 +213,9 @@ void GaussFilterWithoutMask(TAImage& dest, const TAImage& source, double sigma, 
     const bool fourLane = UseFourLanes(dest);
     // The blend with the source is a pass of its own after the blur: the fold
     // then has nothing to take, and the range is left to the caller's pass.
-    gauss::TRowsWritten written;
-    if (fold != nullptr && !mix) written = {&FoldRows, fold};
+    TRangeFold* const taker = mix ? nullptr : fold;
     RunPlanesAtOnce(dest, source, [&](TBWImage& to, const TBWImage& from, const TPlaneRun& run) {
-        BlurPlane(to, &from, sigma, fourLane, run.Threads, written);
+        BlurPlane(to, &from, sigma, fourLane, run.Threads, FoldWritten(taker, to));
         if (mix) to.MixImage(from, 1.0 - weight, weight);
     });
 }

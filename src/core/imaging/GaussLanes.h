@@ -187,13 +187,28 @@ private:
     float* fine_;
 };
 
+// How a pass that repairs its final rows as it stores them leaves them: as
+// computed, or repaired as the min/max kernels that repair a run in place do
+// (RowKernels.h: unusable values +0), with Whole also rounded.
+enum class TRowRepair : uint8_t
+{
+    None,
+    Usable,
+    Whole
+};
+
 // What the caller does with each group of destination rows a pass has just
 // written, while they are still in the cache (Call null: nothing). Groups of
-// different bands may come from several threads at once.
+// different bands may come from several threads at once. With Repair set, the
+// direct method repairs every value so as it stores it and tells Repaired,
+// not Call, of each group, with the group's extremes as the min/max kernels
+// report them; the other passes always tell Call.
 struct TRowsWritten
 {
     void (*Call)(void* context, TBWImage& dest, int32_t y0, int32_t y1) = nullptr;
     void* Context = nullptr;
+    TRowRepair Repair = TRowRepair::None;
+    void (*Repaired)(void* context, TBWImage& dest, int32_t y0, int32_t y1, float min, float max) = nullptr;
 
     void operator()(TBWImage& dest, int32_t y0, int32_t y1) const
     {
@@ -208,7 +223,8 @@ struct TLaneKernels
     // Rows Y0 .. Y1 of Dest from Source (which may be Dest when Y0 .. Y1 are
     // all rows) by the direct method: each source line filtered along its row,
     // then along the columns, all in vectors along the rows. Written is told
-    // of every group of rows once they are final.
+    // of every group of rows once they are final, the values repaired as they
+    // are stored when Written asks for it.
     void (*DirectBand)(const TBWImage& source, TBWImage& dest, int32_t y0, int32_t y1,
                        const TGaussKernel& kernel, TBandScratch& scratch, const TRowsWritten& written);
     // The same by the half-resolution method: Lanes source rows at a time

@@ -1,5 +1,6 @@
 #include "imaging/GaussLanes.h"
 
+#include "base/image/RepairLanes.h"
 #include "base/image/TBWImage.h"
 #include "platform/Avx2Target.h"
 
@@ -14,6 +15,7 @@
 
 OV_AVX2_BEGIN
 
+#include "base/image/RepairLanesAvx2.h"
 #include "imaging/Avx2Transpose8.h"
 
 namespace ov::gauss {
@@ -45,6 +47,21 @@ struct TLanes8
         _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(u2, u3, 0x20));
         _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(u0, u1, 0x31));
         _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(u2, u3, 0x31));
+    }
+    template <bool Round> static T Repair(T v) { return RepairLanes<Round>(v); }
+    static T Min(T a, T b) { return _mm256_min_ps(a, b); }
+    static T Max(T a, T b) { return _mm256_max_ps(a, b); }
+    static float Lowest(T v)
+    {
+        __m128 q = _mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        q = _mm_min_ps(q, _mm_movehl_ps(q, q));
+        return _mm_cvtss_f32(_mm_min_ss(q, _mm_shuffle_ps(q, q, 1)));
+    }
+    static float Highest(T v)
+    {
+        __m128 q = _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        q = _mm_max_ps(q, _mm_movehl_ps(q, q));
+        return _mm_cvtss_f32(_mm_max_ss(q, _mm_shuffle_ps(q, q, 1)));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "imaging/GaussLanes.h"
 
+#include "base/image/RepairLanes.h"
 #include "base/image/TBWImage.h"
 
 namespace ov::gauss {
@@ -26,6 +27,11 @@ struct TLanes1
         out[2] = e2;
         out[3] = e3;
     }
+    template <bool Round> static T Repair(T v) { return RepairValue<Round>(v); }
+    static T Min(T a, T b) { return b < a ? b : a; }
+    static T Max(T a, T b) { return b > a ? b : a; }
+    static float Lowest(T v) { return v; }
+    static float Highest(T v) { return v; }
 };
 
 } // namespace

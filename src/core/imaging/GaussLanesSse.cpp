@@ -1,5 +1,6 @@
 #include "imaging/GaussLanes.h"
 
+#include "base/image/RepairLanes.h"
 #include "base/image/TBWImage.h"
 
 #include <immintrin.h>
@@ -28,6 +29,19 @@ struct TLanes4
         _mm_storeu_ps(out + 4, e1);
         _mm_storeu_ps(out + 8, e2);
         _mm_storeu_ps(out + 12, e3);
+    }
+    template <bool Round> static T Repair(T v) { return RepairLanes<Round>(v); }
+    static T Min(T a, T b) { return _mm_min_ps(a, b); }
+    static T Max(T a, T b) { return _mm_max_ps(a, b); }
+    static float Lowest(T v)
+    {
+        v = _mm_min_ps(v, _mm_movehl_ps(v, v));
+        return _mm_cvtss_f32(_mm_min_ss(v, _mm_shuffle_ps(v, v, 1)));
+    }
+    static float Highest(T v)
+    {
+        v = _mm_max_ps(v, _mm_movehl_ps(v, v));
+        return _mm_cvtss_f32(_mm_max_ss(v, _mm_shuffle_ps(v, v, 1)));
     }
 };
 

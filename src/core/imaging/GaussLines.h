@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/image/RepairLanes.h"
 #include "base/image/TBWImage.h"
 #include "imaging/GaussLanes.h"
 
@@ -19,6 +20,9 @@
 //   Set, Add, Mul  broadcast, sum, product
 //   Transpose(r)   the N x N block of N registers transposed
 //   Interleave4(e0, e1, e2, e3, out)  out[4a + m] = e_m[a], 4 N floats
+//   Repair<Round>  the repair of RepairLanes.h over the N lanes
+//   Min, Max       lane by lane (no NaN reaches them)
+//   Lowest, Highest  the least and the greatest lane
 //
 // Everything here has internal linkage: a build's code is never shared with
 // another's. The sums of every value run in the same order whatever V is.
@@ -111,6 +115,46 @@ template <class V> struct TGaussLines
         }
     }
 
+    // ---- What the final pass does with each value it stores ----
+
+    // Stores the values as computed.
+    struct TAsComputed
+    {
+        static T Vector(T v) { return v; }
+        static float Single(float v) { return v; }
+    };
+
+    // Stores the values repaired (TRowRepair::Usable, Whole with Round) and
+    // keeps their extremes.
+    template <bool Round> struct TRepairing
+    {
+        T Lo;
+        T Hi;
+        float LoSingle = kRepairedLaneStart;
+        float HiSingle = -kRepairedLaneStart;
+
+        // Written out: the lanes' start is made with the file's own target.
+        TRepairing() : Lo(V::Set(kRepairedLaneStart)), Hi(V::Set(-kRepairedLaneStart)) {}
+
+        T Vector(T v)
+        {
+            v = V::template Repair<Round>(v);
+            Lo = V::Min(Lo, v);
+            Hi = V::Max(Hi, v);
+            return v;
+        }
+        float Single(float v)
+        {
+            v = RepairValue<Round>(v);
+            LoSingle = v < LoSingle ? v : LoSingle;
+            HiSingle = v > HiSingle ? v : HiSingle;
+            return v;
+        }
+        // Adding +0 reports a zero extreme as +0, as the min/max kernels do.
+        float Min() const { return std::min(V::Lowest(Lo), LoSingle) + 0.0f; }
+        float Max() const { return std::max(V::Highest(Hi), HiSingle) + 0.0f; }
+    };
+
     // ---- The direct method in vectors along the rows ----
 
     // Out(x) for x = X0 .. X1 - 1 from the samples P(x - Taps) .. P(x + Taps):
@@ -150,10 +194,11 @@ template <class V> struct TGaussLines
     // Output rows Out[0 .. G - 1] from the row-filtered lines that start at
     // First (Taps rows above the first output row) and follow each other at
     // Stride floats: each output x-block of all G rows before the next, so the
-    // lines' block stays in the first-level cache.
-    template <int Taps>
+    // lines' block stays in the first-level cache. Every value is stored
+    // through Finish.
+    template <int Taps, class F>
     static void AcrossRows(const float* first, ptrdiff_t stride, float* const* out, int32_t g, int32_t w,
-                           const float* k)
+                           const float* k, F& finish)
     {
         const T k0 = V::Set(k[0]);
         int32_t x = 0;
@@ -178,10 +223,10 @@ template <class V> struct TGaussLines
                     a3 = V::Add(a3,
                                 V::Mul(kj, V::Add(V::LoadU(up + 3 * stride), V::LoadU(down + 3 * stride))));
                 }
-                V::StoreU(out[m] + x, a0);
-                V::StoreU(out[m + 1] + x, a1);
-                V::StoreU(out[m + 2] + x, a2);
-                V::StoreU(out[m + 3] + x, a3);
+                V::StoreU(out[m] + x, finish.Vector(a0));
+                V::StoreU(out[m + 1] + x, finish.Vector(a1));
+                V::StoreU(out[m + 2] + x, finish.Vector(a2));
+                V::StoreU(out[m + 3] + x, finish.Vector(a3));
             }
             for (; m < g; ++m) {
                 const float* c = first + (Taps + m) * stride + x;
@@ -189,7 +234,7 @@ template <class V> struct TGaussLines
                 for (int j = 1; j <= Taps; ++j)
                     a = V::Add(
                         a, V::Mul(V::Set(k[j]), V::Add(V::LoadU(c - j * stride), V::LoadU(c + j * stride))));
-                V::StoreU(out[m] + x, a);
+                V::StoreU(out[m] + x, finish.Vector(a));
             }
         }
         for (; x < w; ++x) {
@@ -198,9 +243,21 @@ template <class V> struct TGaussLines
                 float a = k[0] * c[0];
                 for (int j = 1; j <= Taps; ++j)
                     a = a + k[j] * (c[-j * stride] + c[j * stride]);
-                out[m][x] = a;
+                out[m][x] = finish.Single(a);
             }
         }
+    }
+
+    // AcrossRows into rows Y .. Y + G - 1 of Dest, the values repaired as
+    // they are stored; Written is told of the rows and their extremes.
+    template <int Taps, bool Round>
+    static void AcrossRowsRepaired(const float* first, ptrdiff_t stride, float* const* out, int32_t g,
+                                   int32_t w, const float* k, TBWImage& dest, int32_t y,
+                                   const TRowsWritten& written)
+    {
+        TRepairing<Round> repairing;
+        AcrossRows<Taps>(first, stride, out, g, w, k, repairing);
+        written.Repaired(written.Context, dest, y, y + g - 1, repairing.Min(), repairing.Max());
     }
 
     template <int Taps>
@@ -259,8 +316,21 @@ template <class V> struct TGaussLines
             const int32_t g = std::min(kBandGroup, y1 - y + 1);
             for (int32_t m = 0; m < g; ++m)
                 out[m] = dest.PixelPtr(0, y + m);
-            AcrossRows<Taps>(scratch.Ring((y - Taps + ringRows) % ringRows), stride, out, g, w, k);
-            written(dest, y, y + g - 1);
+            const float* lines = scratch.Ring((y - Taps + ringRows) % ringRows);
+            switch (written.Repair) {
+            case TRowRepair::None: {
+                TAsComputed asComputed;
+                AcrossRows<Taps>(lines, stride, out, g, w, k, asComputed);
+                written(dest, y, y + g - 1);
+                break;
+            }
+            case TRowRepair::Usable:
+                AcrossRowsRepaired<Taps, false>(lines, stride, out, g, w, k, dest, y, written);
+                break;
+            case TRowRepair::Whole:
+                AcrossRowsRepaired<Taps, true>(lines, stride, out, g, w, k, dest, y, written);
+                break;
+            }
             const int32_t next = y + kBandGroup;
             if (next <= y1) fill(next + Taps, std::min(next + kBandGroup - 1, y1) + Taps);
         }
@@ -430,7 +500,8 @@ template <class V> struct TGaussLines
             for (int32_t i = gLo; i <= gHi; ++i)
                 gRows[i - gLo] = scratch.Coarse(i - gLo);
             const int32_t first = ((gLo - Taps) % hRows + hRows) % hRows;
-            AcrossRows<Taps>(scratch.Half(first), stride, gRows, gHi - gLo + 1, w, kernel.K);
+            TAsComputed asComputed;
+            AcrossRows<Taps>(scratch.Half(first), stride, gRows, gHi - gLo + 1, w, kernel.K, asComputed);
             // u(j) for j = y - 1 .. y + g, ends reflected.
             for (int32_t j = y - 1; j <= y + g; ++j) {
                 const int32_t jj = std::clamp(j, 0, len - 1);

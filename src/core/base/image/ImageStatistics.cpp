@@ -1,5 +1,7 @@
 #include "base/image/TAImage.h"
 
+#include "base/image/PlaneStatistics.h"
+
 #include "base/ArrayMedians.h"
 #include "base/ArraySorts.h"
 #include "platform/Processor.h"
@@ -41,18 +43,24 @@ void StoreMinMax(TAImage& image, TMinMaxPass pass)
 
 } // namespace
 
+float CombineBackgrounds(TAImage& image, float main, float red, float blue)
+{
+    float background = main;
+    bool symmetric = image.Main->SymmetricNoise;
+    if (image.IsColor()) {
+        background = static_cast<float>(TAImage::GrayOf(background, red, blue));
+        symmetric = symmetric && image.Red->SymmetricNoise && image.Blue->SymmetricNoise;
+    }
+    image.SymmetricNoise = symmetric;
+    return image.FloatData ? background : RoundSingleSafe(background);
+}
+
 float TAImage::EstimateBackground()
 {
-    float background = Main->EstimateBackground();
-    bool symmetric = Main->SymmetricNoise;
-    if (IsColor()) {
-        const float red = Red->EstimateBackground();
-        const float blue = Blue->EstimateBackground();
-        background = static_cast<float>(GrayOf(background, red, blue));
-        symmetric = symmetric && Red->SymmetricNoise && Blue->SymmetricNoise;
-    }
-    SymmetricNoise = symmetric;
-    return FloatData ? background : RoundSingleSafe(background);
+    const float main = Main->EstimateBackground();
+    if (!IsColor()) return CombineBackgrounds(*this, main, 0.0f, 0.0f);
+    const float red = Red->EstimateBackground();
+    return CombineBackgrounds(*this, main, red, Blue->EstimateBackground());
 }
 
 void TAImage::UpdateBackground()

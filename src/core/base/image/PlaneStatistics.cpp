@@ -294,36 +294,32 @@ uint32_t TBWImage::ContentSignature() const
     return sum >> shift;
 }
 
-float TBWImage::EstimateBackground()
+std::vector<int32_t> BackgroundCells(const TBWImage& plane)
 {
-    if (Data == nullptr || Count <= 0) return 0.0f;
-    if (Count < 20 || Height < 4 || Width < 4) return static_cast<float>(Mean());
-
+    std::vector<int32_t> cells;
+    const int32_t count = plane.Count;
+    if (plane.Data == nullptr || count < 20 || plane.Height < 4 || plane.Width < 4) return cells;
     TRandom113 random;
-    random.Seed(Count);
-    const int32_t n = std::min(kBackgroundSamples, Count);
-    const double step = static_cast<double>(Count) / n;
-    const int64_t lastStart = static_cast<int64_t>(Count) - Width - 3;
-    std::vector<int32_t> starts;
-    starts.reserve(n);
+    random.Seed(count);
+    const int32_t n = std::min(kBackgroundSamples, count);
+    const double step = static_cast<double>(count) / n;
+    const int64_t lastStart = static_cast<int64_t>(count) - plane.Width - 3;
+    cells.reserve(n);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t k = RoundClamped(step * (random.NextFloat() + i));
         if (k > lastStart) break;
-        starts.push_back(k);
+        cells.push_back(k);
     }
-    // In a large plane every cell is two cache misses of its own: the cells
-    // are fetched well ahead of their turn instead of one after the other.
-    std::vector<float> v;
-    v.reserve(starts.size());
-    for (size_t i = 0; i < starts.size(); ++i) {
-        if (i + kGatherAhead < starts.size()) {
-            const float* ahead = Data + starts[i + kGatherAhead];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + Width);
-        }
-        v.push_back(static_cast<float>(CellSum2x2(*this, starts[i]) * 0.25));
-    }
-    if (v.empty()) return static_cast<float>(Mean());
+    return cells;
+}
+
+float BackgroundCellMean(const TBWImage& plane, int32_t k)
+{
+    return static_cast<float>(CellSum2x2(plane, k) * 0.25);
+}
+
+float EstimateBackgroundFromCells(TBWImage& plane, std::vector<float>& v)
+{
     // Six order statistics are all the estimate reads: selecting them costs
     // a fraction of sorting the samples. NaN has no place in an order, so
     // samples holding one are sorted as before.
@@ -350,8 +346,28 @@ float TBWImage::EstimateBackground()
     }
     const int32_t k =
         ClampInt(RoundClamped(c * 0.5) + (below - above) / 2, RoundClamped(c * 0.4), RoundClamped(c * 0.6));
-    SymmetricNoise = q3 > 1e-6 && q1 < -1e-6 && std::fabs(q3 / q1) > 0.25 && std::fabs(q3 / q1) < 4.0;
+    plane.SymmetricNoise = q3 > 1e-6 && q1 < -1e-6 && std::fabs(q3 / q1) > 0.25 && std::fabs(q3 / q1) < 4.0;
     return static_cast<float>((static_cast<double>(rank(k - 1)) + rank(k) + rank(k + 1)) / 3.0);
+}
+
+float TBWImage::EstimateBackground()
+{
+    if (Data == nullptr || Count <= 0) return 0.0f;
+    const std::vector<int32_t> cells = BackgroundCells(*this);
+    if (cells.empty()) return static_cast<float>(Mean());
+    // In a large plane every cell is two cache misses of its own: the cells
+    // are fetched well ahead of their turn instead of one after the other.
+    std::vector<float> v;
+    v.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i + kGatherAhead < cells.size()) {
+            const float* ahead = Data + cells[i + kGatherAhead];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + Width);
+        }
+        v.push_back(BackgroundCellMean(*this, cells[i]));
+    }
+    return EstimateBackgroundFromCells(*this, v);
 }
 
 TBWImage::TBackgroundNoise TBWImage::BackgroundAndNoise()

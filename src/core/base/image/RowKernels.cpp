@@ -1,5 +1,7 @@
 #include "base/image/RowKernels.h"
 
+#include "base/image/RepairLanes.h"
+
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -9,21 +11,6 @@ namespace ov {
 static_assert(kTransferKnee == static_cast<float>(1.0 / 12.92));
 
 namespace {
-
-uint32_t MagnitudeBits(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits & 0x7FFFFFFFu;
-}
-
-// The processor's conversion in its default mode rounds halves to even and,
-// unlike nearbyint, gives +0 for small negative values: the block forms use the
-// same conversion, so both agree bit for bit.
-float RoundSmall(float v)
-{
-    return static_cast<float>(_mm_cvtss_si32(_mm_set_ss(v)));
-}
 
 // Adding +0 turns a -0 extreme into +0 and leaves every other value alone.
 void StoreExtremes(float lo, float hi, float& min, float& max)
@@ -36,11 +23,11 @@ template <bool Round> void MinMaxRepair(float* a, int32_t n, float& min, float& 
 {
     float lo = 1e25f, hi = -1e25f;
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t bits = MagnitudeBits(a[i]);
+        const uint32_t bits = RepairMagnitudeBits(a[i]);
         if (bits >= kUnusableBits)
             a[i] = 0.0f;
         else if (Round && bits <= kWholeFloatBits)
-            a[i] = RoundSmall(a[i]);
+            a[i] = RoundSmallValue(a[i]);
         const float v = a[i];
         if (v < lo) lo = v;
         if (v > hi) hi = v;
@@ -74,7 +61,7 @@ void RowMinMaxRounded(float* a, int32_t n, float& min, float& max)
 void RowRound(float* a, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
-        if (MagnitudeBits(a[i]) <= kWholeFloatBits) a[i] = RoundSmall(a[i]);
+        if (RepairMagnitudeBits(a[i]) <= kWholeFloatBits) a[i] = RoundSmallValue(a[i]);
 }
 
 void RowHistogram(const float* a, uint32_t* bins, int32_t n, float scale, float lo, float hi)

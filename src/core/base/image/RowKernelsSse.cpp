@@ -1,6 +1,7 @@
 #include "base/image/RowKernels.h"
 
 #include "base/NumericHelpers.h"
+#include "base/image/RepairLanes.h"
 
 #include <emmintrin.h>
 
@@ -12,29 +13,6 @@
 namespace ov {
 
 namespace {
-
-// Start of the lane extremes, beyond every value left after the repair.
-constexpr float kLaneStart = 0x1p83f;
-
-struct TLaneMasks
-{
-    __m128i Magnitude = _mm_set1_epi32(0x7FFFFFFF);
-    __m128i LastUsable = _mm_set1_epi32(static_cast<int32_t>(kUnusableBits - 1));
-    __m128i FirstFractional = _mm_set1_epi32(static_cast<int32_t>(kWholeFloatBits + 1));
-};
-
-// The magnitude patterns are at most 0x7FFFFFFF, so signed compares order them.
-__m128i SseMagnitudeBits(__m128 v, const TLaneMasks& m)
-{
-    return _mm_and_si128(_mm_castps_si128(v), m.Magnitude);
-}
-
-// Unusable lanes become +0.
-__m128 Repair(__m128 v, const TLaneMasks& m)
-{
-    const __m128i bad = _mm_cmpgt_epi32(SseMagnitudeBits(v, m), m.LastUsable);
-    return _mm_andnot_ps(_mm_castsi128_ps(bad), v);
-}
 
 float HorizontalMin(__m128 v)
 {
@@ -100,15 +78,6 @@ __m128 UnstretchQuad(__m128 t, __m128d lo, __m128d range)
     return _mm_movelh_ps(_mm_cvtpd_ps(r0), _mm_cvtpd_ps(r1));
 }
 
-// Lanes with |v| <= 2^23 rounded (halves to even; the conversion gives +0 for
-// small negative values), the others unchanged.
-__m128 SseRoundSmall(__m128 v, const TLaneMasks& m)
-{
-    const __m128 small = _mm_castsi128_ps(_mm_cmplt_epi32(SseMagnitudeBits(v, m), m.FirstFractional));
-    const __m128 rounded = _mm_cvtepi32_ps(_mm_cvtps_epi32(v));
-    return SseSelect(small, rounded, v);
-}
-
 template <bool Round> void MinMaxRepairVec(float* a, int32_t n, float& min, float& max)
 {
     if (n <= 0) {
@@ -116,18 +85,13 @@ template <bool Round> void MinMaxRepairVec(float* a, int32_t n, float& min, floa
         max = -1e25f;
         return;
     }
-    const TLaneMasks m;
-    __m128 lo0 = _mm_set1_ps(kLaneStart), lo1 = lo0;
-    __m128 hi0 = _mm_set1_ps(-kLaneStart), hi1 = hi0;
+    __m128 lo0 = _mm_set1_ps(kRepairedLaneStart), lo1 = lo0;
+    __m128 hi0 = _mm_set1_ps(-kRepairedLaneStart), hi1 = hi0;
     const int32_t blocks = (n + 7) / 8;
     for (int32_t b = 0; b < blocks; ++b) {
         float* p = a + 8 * static_cast<int64_t>(b);
-        __m128 v0 = Repair(_mm_loadu_ps(p), m);
-        __m128 v1 = Repair(_mm_loadu_ps(p + 4), m);
-        if (Round) {
-            v0 = SseRoundSmall(v0, m);
-            v1 = SseRoundSmall(v1, m);
-        }
+        const __m128 v0 = RepairLanes<Round>(_mm_loadu_ps(p));
+        const __m128 v1 = RepairLanes<Round>(_mm_loadu_ps(p + 4));
         _mm_storeu_ps(p, v0);
         _mm_storeu_ps(p + 4, v1);
         lo0 = _mm_min_ps(lo0, v0);
@@ -224,12 +188,11 @@ void RowMinMaxRoundedVec(float* a, int32_t n, float& min, float& max)
 void RowRoundVec(float* a, int32_t n)
 {
     if (n <= 0) return;
-    const TLaneMasks m;
     const int32_t blocks = (n + 25) / 16;
     for (int32_t b = 0; b < blocks; ++b) {
         float* p = a + 16 * static_cast<int64_t>(b);
         for (int32_t k = 0; k < 16; k += 4)
-            _mm_storeu_ps(p + k, SseRoundSmall(_mm_loadu_ps(p + k), m));
+            _mm_storeu_ps(p + k, RoundSmallLanes(_mm_loadu_ps(p + k)));
     }
 }
 

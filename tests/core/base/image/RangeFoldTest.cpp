@@ -1,5 +1,6 @@
 #include "base/image/RangeFold.h"
 
+#include "base/image/RowKernels.h"
 #include "base/image/TAImage.h"
 #include "core/base/image/ImageOpsTestSupport.h"
 #include "platform/Processor.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -139,6 +141,98 @@ TEST(RangeFold, IncompleteRowsLeaveTheRangeAlone)
         EXPECT_FALSE(fold.Store());
         EXPECT_EQ(image.Minimum, -7.0f);
         EXPECT_EQ(image.Maximum, -7.0f);
+    }
+}
+
+// A pass that writes its rows group by group, in any order, and hands each
+// group over as it goes (as written, or repaired with its extremes): the
+// fold's background and SymmetricNoise are those the separate estimate takes
+// from the finished image, though the rows not yet written hold other values
+// while the groups come (a cell across two groups, or at the end of a row
+// reaching two rows down, waits for all its rows). Planes too small to sample
+// take their mean.
+TEST(RangeFold, BackgroundFromRowsAsTheyComeGivesTheSeparateEstimate)
+{
+    struct TCase
+    {
+        int32_t W, H, Group;
+        bool Color, Real, Symmetric, Repaired;
+    };
+    const TCase cases[] = {
+        {3, 9, 2, false, false, false, false},    {4, 6, 1, true, false, false, false},
+        {5, 40, 3, true, false, false, true},     {37, 90, 7, false, false, true, false},
+        {64, 70, 32, true, true, false, false},   {64, 70, 32, true, true, true, true},
+        {128, 100, 32, true, false, false, true}, {301, 203, 32, false, false, false, false},
+        {301, 203, 32, false, true, true, true},  {4, 200, 2, false, true, false, false},
+        {6, 150, 3, true, true, false, true},
+    };
+    for (const TCase c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.W << " x " << c.H << " groups of " << c.Group << " colour " << c.Color << " real "
+                     << c.Real << " symmetric " << c.Symmetric << " repaired " << c.Repaired);
+        TAImage finished;
+        test::MakeBlank(finished, c.W, c.H, c.Color);
+        finished.FloatData = c.Real;
+        std::mt19937 gen(static_cast<uint32_t>(c.W * 7 + c.H));
+        std::normal_distribution<float> sky(c.Symmetric ? 0.0f : 1000.0f, 40.0f);
+        for (TBWImage* plane : {finished.Main.get(), finished.Red.get(), finished.Blue.get()}) {
+            if (plane == nullptr) continue;
+            for (int32_t i = 0; i < plane->Count; ++i)
+                plane->Data[i] = gen() % 50 == 0 ? 30000.0f : sky(gen);
+        }
+        TAImage expected;
+        finished.CopyTo(expected);
+        expected.UpdateMinMaxRounded();
+        expected.UpdateBackground();
+        if (c.W >= 37) {
+            EXPECT_EQ(expected.SymmetricNoise, c.Symmetric);
+        }
+
+        TAImage image;
+        finished.CopyTo(image);
+        std::vector<int32_t> starts;
+        for (int32_t y = 0; y < c.H; y += c.Group)
+            starts.push_back(y);
+        std::shuffle(starts.begin(), starts.end(), gen);
+        const std::array<TBWImage*, 3> planes{image.Main.get(), image.Red.get(), image.Blue.get()};
+        const std::array<TBWImage*, 3> from{finished.Main.get(), finished.Red.get(), finished.Blue.get()};
+        for (TBWImage* plane : planes) {
+            if (plane == nullptr) continue;
+            for (int32_t i = 0; i < plane->Count; ++i)
+                plane->Data[i] = 1e6f;
+        }
+        TRangeFold fold(image);
+        for (size_t p = 0; p < planes.size(); ++p) {
+            if (planes[p] == nullptr) continue;
+            TBWImage& plane = *planes[p];
+            for (const int32_t y0 : starts) {
+                const int32_t y1 = std::min(y0 + c.Group, c.H) - 1;
+                std::memcpy(plane.PixelPtr(0, y0), from[p]->PixelPtr(0, y0),
+                            sizeof(float) * static_cast<size_t>(c.W) * static_cast<size_t>(y1 - y0 + 1));
+                if (!c.Repaired) {
+                    fold.Rows(plane, y0, y1);
+                    continue;
+                }
+                float lo = 1e25f, hi = -1e25f;
+                for (int32_t y = y0; y <= y1; ++y) {
+                    float rowLo, rowHi;
+                    (c.Real ? RowMinMax : RowMinMaxRounded)(plane.PixelPtr(0, y), c.W, rowLo, rowHi);
+                    lo = std::min(lo, rowLo);
+                    hi = std::max(hi, rowHi);
+                }
+                fold.Repaired(plane, y0, y1, lo, hi);
+            }
+        }
+        ASSERT_TRUE(fold.Store());
+        EXPECT_EQ(image.Minimum, expected.Minimum);
+        EXPECT_EQ(image.Maximum, expected.Maximum);
+        EXPECT_EQ(image.Background, expected.Background);
+        EXPECT_EQ(image.SymmetricNoise, expected.SymmetricNoise);
+        EXPECT_EQ(image.Main->SymmetricNoise, expected.Main->SymmetricNoise);
+        if (c.Color) {
+            EXPECT_EQ(image.Red->SymmetricNoise, expected.Red->SymmetricNoise);
+            EXPECT_EQ(image.Blue->SymmetricNoise, expected.Blue->SymmetricNoise);
+        }
     }
 }
 
