@@ -1,7 +1,9 @@
 #include "base/ArraySorts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -177,13 +179,63 @@ template <class F> float* PartitionSinglesBranchless(float* first, float* last, 
     return store;
 }
 
-// Std::nth_element's contract on [First, Last) at Nth: quickselect with the
+// Ranges from this size on take their pivots from a sample.
+constexpr std::ptrdiff_t kSampledSelectFrom = 2048;
+constexpr std::ptrdiff_t kSelectSample = 1024;
+
+// Two values of [First, Last) that bracket the value at Nth with near
+// certainty, from an evenly spread sample (the samples of an image come in
+// its order, so a run of neighbours would be no fair sample): the sample's
+// ranks 2.5 standard deviations either side of Nth's. One split by both then
+// leaves a few per cent of the range around Nth instead of about half.
+std::pair<float, float> SampledBrackets(const float* first, const float* nth, const float* last)
+{
+    const std::ptrdiff_t n = last - first;
+    const std::ptrdiff_t size = std::min(kSelectSample, n / 8);
+    std::array<float, kSelectSample> sample;
+    for (std::ptrdiff_t j = 0; j < size; ++j)
+        sample[static_cast<size_t>(j)] = first[(2 * j + 1) * n / (2 * size)];
+    const double p = static_cast<double>(nth - first) / static_cast<double>(n);
+    const double at = p * static_cast<double>(size);
+    const double spread = 2.5 * std::sqrt(static_cast<double>(size) * p * (1.0 - p)) + 1.0;
+    const auto lowRank = static_cast<std::ptrdiff_t>(std::max(0.0, std::floor(at - spread)));
+    const auto highRank =
+        static_cast<std::ptrdiff_t>(std::min(static_cast<double>(size - 1), std::ceil(at + spread)));
+    float* const s = sample.data();
+    std::nth_element(s, s + highRank, s + size);
+    std::nth_element(s, s + lowRank, s + highRank);
+    return {s[lowRank], s[highRank]};
+}
+
+// Std::nth_element's contract on [First, Last) at Nth: a large range is first
+// split by two sampled values that bracket Nth's; then quickselect with the
 // median of three as pivot and a three-way split, so runs of equal values end
-// the search; after as many rounds as a balanced search needs twice over it
+// the search. After as many rounds as a balanced search needs twice over it
 // leaves the rest to the library.
 void SelectSingleRank(float* first, float* nth, float* last)
 {
     int32_t rounds = 2 * std::bit_width(static_cast<size_t>(last - first)) + 4;
+    while (last - first >= kSampledSelectFrom) {
+        if (--rounds < 0) {
+            std::nth_element(first, nth, last);
+            return;
+        }
+        const auto [low, high] = SampledBrackets(first, nth, last);
+        float* const below = PartitionSinglesBranchless(first, last, [low](float x) { return x < low; });
+        float* const within =
+            PartitionSinglesBranchless(below, last, [high](float x) { return !(high < x); });
+        if (nth < below) {
+            last = below;
+        } else if (nth >= within) {
+            first = within;
+        } else {
+            // A sample that missed the spread of the range splits nothing.
+            if (below == first && within == last) break;
+            first = below;
+            last = within;
+            if (low == high) return;
+        }
+    }
     while (last - first > 16) {
         if (--rounds < 0) {
             std::nth_element(first, nth, last);

@@ -180,6 +180,62 @@ TEST(FloatSorts, SortedSinglesNeighboursOfFixedPositions)
     }
 }
 
+// Large ranges are first split by two values of a spread-out sample. The
+// values the sample reads are planted so that it brackets the wrong place
+// (all of them one value below, above or amid the rest, or a gradient
+// against it), which must cost time only, never the answer.
+TEST(FloatSorts, SortedSinglesWhereTheSampleMisleads)
+{
+    enum class Plant
+    {
+        None,
+        AllLow,
+        AllHigh,
+        AllMiddle,
+        Gradient
+    };
+    const Plant plants[] = {Plant::None, Plant::AllLow, Plant::AllHigh, Plant::AllMiddle, Plant::Gradient};
+    for (const Plant plant : plants) {
+        for (const int32_t n : {2047, 2048, 2049, 10000, 65537}) {
+            for (const Kind kind : kKinds) {
+                SCOPED_TRACE(KindName(kind) + ", n = " + std::to_string(n) + ", plant " +
+                             std::to_string(static_cast<int>(plant)));
+                std::vector<float> v = MakeSingles(kind, n, 4000 + n);
+                // The positions the selection samples: 1024 spread evenly, or
+                // an eighth of a smaller range.
+                const int64_t size = std::min<int64_t>(1024, n / 8);
+                for (int64_t j = 0; j < size; ++j) {
+                    const auto i = static_cast<size_t>((2 * j + 1) * n / (2 * size));
+                    switch (plant) {
+                    case Plant::None:
+                        break;
+                    case Plant::AllLow:
+                        v[i] = -1e30f;
+                        break;
+                    case Plant::AllHigh:
+                        v[i] = 1e30f;
+                        break;
+                    case Plant::AllMiddle:
+                        v[i] = 1.5f;
+                        break;
+                    case Plant::Gradient:
+                        v[i] = static_cast<float>(n - static_cast<int64_t>(i)) * 100.0f;
+                        break;
+                    }
+                }
+                std::vector<float> expected = v;
+                std::sort(expected.begin(), expected.end());
+                const size_t last = static_cast<size_t>(n) - 1, mid = last / 2;
+                const size_t asked[] = {mid, last / 4, 3 * last / 4, mid - 1, mid + 1, 0, last, last / 100};
+                TSortedSingles sorted(v);
+                for (const size_t k : asked)
+                    EXPECT_EQ(sorted.At(k), expected[k]) << "position " << k;
+                EXPECT_EQ(SortedBits(v), SortedBits(expected)) << "not a permutation of the input";
+            }
+        }
+    }
+}
+
 TEST(FloatSorts, NonNegativeDataSortBitExact)
 {
     // The bit-pattern path orders +0.0 and every positive value exactly as

@@ -45,6 +45,14 @@ constexpr int32_t kPercentileSamples = 5001;
 constexpr int32_t kPercentileStepDivisor = 5000;
 constexpr int32_t kMaxSamples = 5000;
 
+// The background cells drawn last for a plane of Count pixels and Width columns.
+struct TBackgroundCellList
+{
+    int32_t Count = -1;
+    int32_t Width = -1;
+    std::vector<int32_t> Cells;
+};
+
 struct TStatRun
 {
     float* Data;
@@ -296,9 +304,14 @@ uint32_t TBWImage::ContentSignature() const
 
 std::vector<int32_t> BackgroundCells(const TBWImage& plane)
 {
-    std::vector<int32_t> cells;
     const int32_t count = plane.Count;
-    if (plane.Data == nullptr || count < 20 || plane.Height < 4 || plane.Width < 4) return cells;
+    if (plane.Data == nullptr || count < 20 || plane.Height < 4 || plane.Width < 4) return {};
+    // The cells follow from the plane's size alone, and the magnifier and the
+    // live previews estimate planes of one size again and again: drawing the
+    // random positions cost as much as reading the cells.
+    thread_local TBackgroundCellList last;
+    if (last.Count == count && last.Width == plane.Width) return last.Cells;
+    std::vector<int32_t> cells;
     TRandom113 random;
     random.Seed(count);
     const int32_t n = std::min(kBackgroundSamples, count);
@@ -310,6 +323,7 @@ std::vector<int32_t> BackgroundCells(const TBWImage& plane)
         if (k > lastStart) break;
         cells.push_back(k);
     }
+    last = TBackgroundCellList{count, plane.Width, cells};
     return cells;
 }
 
