@@ -187,11 +187,13 @@ constexpr std::ptrdiff_t kSelectSample = 1024;
 // certainty, from an evenly spread sample (the samples of an image come in
 // its order, so a run of neighbours would be no fair sample): the sample's
 // ranks 2.5 standard deviations either side of Nth's. One split by both then
-// leaves a few per cent of the range around Nth instead of about half.
+// leaves a small part of the range around Nth instead of about half. One
+// value in 32 is sample enough: a larger sample costs more to select in than
+// it saves the split.
 std::pair<float, float> SampledBrackets(const float* first, const float* nth, const float* last)
 {
     const std::ptrdiff_t n = last - first;
-    const std::ptrdiff_t size = std::min(kSelectSample, n / 8);
+    const std::ptrdiff_t size = std::min(kSelectSample, n / 32);
     std::array<float, kSelectSample> sample;
     for (std::ptrdiff_t j = 0; j < size; ++j)
         sample[static_cast<size_t>(j)] = first[(2 * j + 1) * n / (2 * size)];

@@ -202,8 +202,8 @@ TEST(FloatSorts, SortedSinglesWhereTheSampleMisleads)
                              std::to_string(static_cast<int>(plant)));
                 std::vector<float> v = MakeSingles(kind, n, 4000 + n);
                 // The positions the selection samples: 1024 spread evenly, or
-                // an eighth of a smaller range.
-                const int64_t size = std::min<int64_t>(1024, n / 8);
+                // one in 32 of a smaller range.
+                const int64_t size = std::min<int64_t>(1024, n / 32);
                 for (int64_t j = 0; j < size; ++j) {
                     const auto i = static_cast<size_t>((2 * j + 1) * n / (2 * size));
                     switch (plant) {
