@@ -56,8 +56,10 @@ extern std::atomic<int32_t> PendingFitsImageIndex;
 // - An axis count other than 2 or 3 (further axes of length 1 aside), an
 //   axis that NAXIS announces without its NAXISn card, a third or further
 //   axis of length 0 (no pixels at all), or a BITPIX other than 8, 16, 32,
-//   64, -32 and -64: status 1280. A side above 30,000 pixels: status 768.
-//   The image keeps its size.
+//   64, -32 and -64: status 1280; so is a BSCALE and BZERO that would take
+//   samples of the file's type beyond what the planes hold
+//   (ScaleKeepsSamplesUsable). A side above 30,000 pixels: status 768. The
+//   image keeps its size.
 // - A data unit that the file does not hold completely (a cut file), and a
 //   cube image past the last one: status 256, without sizing the image.
 // - Tile-compressed images are read through CFITSIO (ReadCompressedFits),

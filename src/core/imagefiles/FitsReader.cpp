@@ -8,6 +8,7 @@
 #include "base/image/TAImage.h"
 #include "imagefiles/CompressedFits.h"
 #include "imagefiles/FitsPlaneReader.h"
+#include "imagefiles/FitsSamples.h"
 #include "platform/FilePtr.h"
 #include "platform/FileServices.h"
 #include "vcl/EOrvetica.h"
@@ -128,6 +129,12 @@ void FitsLoadImage(TAImage& image, const std::string& fileName, int32_t imageInd
     // With BZERO the 16-bit samples are signed and BZERO shifts them.
     const int32_t sampleType = SampleTypeOf(code, allowUnsigned && !image.Header.HasKey("BZERO"));
     if ((naxis != 2 && naxis != 3) || sampleType < 0 || !HasUsableAxes(image.Header, compressed)) {
+        image.AddLoadStatus(kFitsStatusBadFormat);
+        return;
+    }
+    // A scale that takes samples beyond what the planes hold would open them
+    // as zeros: the file is not read rather than read wrong.
+    if (!ScaleKeepsSamplesUsable(sampleType, {bscale, bzero})) {
         image.AddLoadStatus(kFitsStatusBadFormat);
         return;
     }

@@ -1,9 +1,12 @@
 #include "imagefiles/FitsSamples.h"
 
+#include "base/image/RowKernels.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -421,6 +424,13 @@ int64_t EncodeVector(const float*, uint8_t*, int64_t, int32_t, bool)
 
 #endif
 
+// The float a value of the planes gets is below 2^63 in magnitude.
+bool IsUsableValue(double v)
+{
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
+    return std::bit_cast<uint32_t>(std::fabs(static_cast<float>(v))) < kUnusableBits;
+}
+
 } // namespace
 
 int32_t SampleTypeBytes(int32_t sampleType)
@@ -441,6 +451,37 @@ int32_t SampleTypeBytes(int32_t sampleType)
     default:
         return 0;
     }
+}
+
+bool ScaleKeepsSamplesUsable(int32_t sampleType, const TSampleScale& scale)
+{
+    // The ends of the samples as floats, as DecodeSamples converts them
+    // before the scale: 32-bit integers (2^31 - 1 becomes 2^31) unless the
+    // type is a narrower one.
+    float low = -2147483648.0f, high = 2147483648.0f;
+    switch (sampleType) {
+    case kSampleUInt8:
+        low = 0.0f;
+        high = 255.0f;
+        break;
+    case kSampleInt16:
+        low = -32768.0f;
+        high = 32767.0f;
+        break;
+    case kSampleUInt16:
+        low = 0.0f;
+        high = 65535.0f;
+        break;
+    case kSampleUInt32:
+        low = 0.0f;
+        high = 4294967296.0f;
+        break;
+    default:
+        break;
+    }
+    // The scale is linear: its two ends bound every sample.
+    return IsUsableValue(static_cast<double>(low) * scale.A + scale.B) &&
+           IsUsableValue(static_cast<double>(high) * scale.A + scale.B);
 }
 
 void DecodeSamples(const uint8_t* source, float* target, int64_t n, int32_t sampleType, bool bigEndian,

@@ -32,6 +32,16 @@ struct TSampleScale
     double B = 0.0;
 };
 
+// The scale keeps every sample of the type a value the image planes hold:
+// below 2^63 in magnitude once DecodeSamples has made it a float. The planes'
+// range pass repairs anything beyond (and infinities and NaN) to 0, so a file
+// whose scale reaches there would open as zeros. For 8-, 16- and 32-bit
+// integers the type's whole range is checked. 64-bit integers and floating-
+// point samples may lie beyond that range in the file itself, as they always
+// could, and are repaired as before; their scale is checked on the range of
+// 32-bit integers, which every unscaled file passes.
+bool ScaleKeepsSamplesUsable(int32_t sampleType, const TSampleScale& scale);
+
 // How DecodeSamples stores its floats: through the caches, or streamed to
 // memory past them, which saves reading the target first where it is far
 // larger than the caches and will not be read again soon (a whole frame).

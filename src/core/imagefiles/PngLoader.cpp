@@ -5,6 +5,7 @@
 #include "base/FileNameHelpers.h"
 #include "base/ParallelFor.h"
 #include "base/image/TAImage.h"
+#include "imagefiles/FitsSamples.h"
 #include "imagefiles/FreeImageLoaders.h"
 #include "imagefiles/ImaFiles.h"
 #include "imagefiles/PictureSamples.h"
@@ -12,21 +13,10 @@
 #include "imagefiles/TPNGManager.h"
 
 #include <cmath>
-#include <limits>
 
 namespace ov {
 
 namespace {
-
-// Samples 0..Largest through BZERO + BSCALE x sample give finite values that
-// single precision holds: the scale is linear, so its two ends decide.
-bool ScaleKeepsSamplesFinite(double bzero, double bscale, double largest)
-{
-    constexpr double kLargestSingle = std::numeric_limits<float>::max();
-    const double top = bzero + bscale * largest;
-    return std::isfinite(bzero) && std::isfinite(bscale) && std::isfinite(top) &&
-           std::fabs(bzero) <= kLargestSingle && std::fabs(top) <= kLargestSingle;
-}
 
 // PNG row Y (0 the file's top row) into image row Height - 1 - Y: green to
 // Main, red and blue to a colour image's planes, alpha to the mask as a
@@ -89,12 +79,13 @@ void LoadPNG(const std::string& fileName, int32_t frameIndex, vcl::TBitmap* thum
     // colours): 8-bit data as far as the header and the levels go.
     const int32_t bitpix = png.BitDepth == 16 ? 16 : 8;
     // The samples of data that did not fit 0..65535 as they are were
-    // written from BZERO in steps of BSCALE; a header whose scale would make
-    // samples infinite or beyond single precision is no such file.
+    // written from BZERO in steps of BSCALE; a header whose scale would take
+    // samples beyond what the planes hold (they would open as zeros) is no
+    // such file.
     double bzero = 0.0, bscale = 1.0;
     if (!png.Text.empty()) {
         PictureScaleOf(png.Text, bzero, bscale);
-        if (!ScaleKeepsSamplesFinite(bzero, bscale, bitpix == 16 ? 65535.0 : 255.0)) {
+        if (!ScaleKeepsSamplesUsable(bitpix == 16 ? kSampleUInt16 : kSampleUInt8, {bscale, bzero})) {
             image.AddLoadStatus(kStatusNotLoaded);
             return;
         }

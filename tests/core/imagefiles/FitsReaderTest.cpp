@@ -208,6 +208,13 @@ TEST_F(FitsReader, FileNamesAndFilesThatAreNotThisReaders)
     }
 }
 
+// The cards with one more.
+std::vector<std::string> CardsWith(std::vector<std::string> cards, const std::string& card)
+{
+    cards.push_back(card);
+    return cards;
+}
+
 TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
 {
     const std::string data = BigEndian<uint8_t>({1, 2, 3, 4});
@@ -239,6 +246,11 @@ TEST_F(FitsReader, FormatsNotReadAndHostileSizes)
         {"30000 x 30000 without data", ImageCards(-64, {30000, 30000}), data, 256},
         {"a colour cube without its blue plane", ImageCards(8, {100, 100, 3}), std::string(20000, '\x01'),
          256},
+        // Scales that would take every sample to 2^63 or beyond, refused
+        // before the planes are sized.
+        {"BZERO 9.3e18", CardsWith(ImageCards(16, {2, 1}), "BZERO   =               9.3E18"), data, 1280},
+        {"BZERO 2^63 on 64 bits", CardsWith(ImageCards(64, {2, 1}), "BZERO   =  9223372036854775808"),
+         std::string(16, '\x01'), 1280},
     };
     for (const Case& c : cases) {
         TAllocationWatch watch;

@@ -275,5 +275,93 @@ TEST_F(OpenFitsFiles, FilesThatDoNotOpenSayWhy)
     }
 }
 
+// BSCALE and BZERO that would take samples of the file's type to 2^63 or
+// beyond, where the planes' range pass repairs every value to 0: the file
+// would open as zeros, so it is refused. Scales that keep the type's samples
+// within reach still open with their values, as do files whose own 64-bit or
+// floating-point samples are huge (those samples are repaired, as they always
+// were), and the published files with their scales.
+TEST_F(OpenFitsFiles, ScalesThatWouldOpenSamplesAsZerosAreRefused)
+{
+    const auto card = [](const std::string& key, const std::string& value) {
+        std::string text = key;
+        text.resize(8, ' ');
+        return text + "= " + std::string(20 - std::min<size_t>(20, value.size()), ' ') + value;
+    };
+    const auto scaled = [&](const std::string& bzero, const std::string& bscale) {
+        std::vector<std::string> cards;
+        if (!bzero.empty()) cards.push_back(card("BZERO", bzero));
+        if (!bscale.empty()) cards.push_back(card("BSCALE", bscale));
+        return cards;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        int bitpix;
+        std::vector<std::string> cards;
+        std::string data;
+        // For a file that opens: its first pixel and the extremes.
+        Floats values;
+    };
+    const std::string bytes16 = BigEndian<int16_t>({-32768, 0, 40, 32767});
+    const std::string bytes32 = BigEndian<int32_t>({-2147483648.0, 0, 40, 2147483647.0});
+    const Case cases[] = {
+        // The scales: every sample at 3.5e24 and more, or at 9.3e18.
+        {"BZERO 0.5, BSCALE 2.5e20", 16, scaled("0.5", "2.5E20"), bytes16, {}},
+        {"BZERO 9.3e18", 16, scaled("9.3E18", "1"), bytes16, {}},
+        {"a negative BSCALE", 8, scaled("", "-1E17"), BigEndian<uint8_t>({0, 1, 40, 255}), {}},
+        {"BSCALE 2^32 on 32 bits", 32, scaled("", "4294967296"), bytes32, {}},
+        {"BZERO 9.3e18 on 32 bits", 32, scaled("9.3E18", ""), bytes32, {}},
+        // Unsigned 64-bit samples: every value below 2^38 would open as 0.
+        {"BZERO 2^63 on 64 bits",
+         64,
+         scaled("9223372036854775808", ""),
+         BigEndian<int64_t>({-5, 0, 40, 7}),
+         {}},
+        {"BZERO 9.3e18 on floats", -32, scaled("9.3E18", ""), BigEndian<float>({1, 0, 40, 7}), {}},
+        {"BSCALE 2.5e20 on doubles", -64, scaled("0.5", "2.5E20"), BigEndian<double>({1, 0, 40, 7}), {}},
+        {"BSCALE beyond single precision", 16, scaled("", "1E39"), bytes16, {}},
+        // What opens as before.
+        {"BZERO 32768", 16, scaled("32768", "1"), bytes16, {0, 0, 65535}},
+        {"a negative BSCALE within reach", 16, scaled("", "-1"), bytes16, {32768, -32767, 32768}},
+        {"unsigned 32-bit samples", 32, scaled("2147483648", "1"), bytes32, {0, 0, 4294967296.0f}},
+        {"BSCALE 4.29e9 on 32 bits",
+         32,
+         scaled("", "4.29E9"),
+         BigEndian<int32_t>({1, 0, 40, -1}),
+         {4.29e9f, -4.29e9f, static_cast<float>(40 * 4.29e9)}},
+        {"BSCALE 1.4e14 on 16 bits",
+         16,
+         scaled("", "1.4E14"),
+         BigEndian<int16_t>({1, 0, 40, -1}),
+         {1.4e14f, -1.4e14f, static_cast<float>(40 * 1.4e14)}},
+        {"64-bit samples", 64, {}, BigEndian<int64_t>({-5, 0, 1e12, 42}), {-5, -5, 1e12f}},
+        {"huge and undefined float samples", -32, {}, BigEndian<float>({-5, 1e30f, nan, 7}), {-5, -5, 7}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> cards = ImageCards(c.bitpix, {2, 2});
+        cards.insert(cards.end(), c.cards.begin(), c.cards.end());
+        const std::string path = folder_.Write("scaled.fits", FitsBytes(cards, c.data));
+        TAImage image;
+        const int32_t status = OpenImageFile(path, 0, nullptr, image);
+        if (c.values.empty()) {
+            EXPECT_EQ(status, 1280) << c.what;
+            EXPECT_EQ(OpenErrorText(status), "Incompatible file format") << c.what;
+            continue;
+        }
+        ASSERT_EQ(status, 130) << c.what;
+        EXPECT_EQ(image.Main->GetPixel(0, 0), c.values[0]) << c.what;
+        EXPECT_EQ(image.Minimum, c.values[1]) << c.what;
+        EXPECT_EQ(image.Maximum, c.values[2]) << c.what;
+    }
+    for (const char* published : {"scale.fits", "fixed-1890.fits", "a8280271.fits", "blank.fits"}) {
+        TAImage image;
+        EXPECT_EQ(OpenImageFile(TestDataPath(published), 0, nullptr, image), 130) << published;
+        // None of them holds zeros alone.
+        EXPECT_GT(image.Maximum, 0.0f) << published;
+    }
+}
+
 } // namespace
 } // namespace ov

@@ -213,11 +213,11 @@ TEST_F(PngLoader, ValuesOutsideSixteenBitsComeBackThroughTheHeaderScale)
     }
 }
 
-// A header whose BZERO or BSCALE would scale the samples to infinity or
-// beyond single precision is no file the program wrote: refused, where the
-// scaling would fill the image with infinities. A scale that stays within
-// range still loads.
-TEST_F(PngLoader, HeaderScalesBeyondSinglePrecisionAreRefused)
+// A header whose BZERO or BSCALE would take the samples to 2^63 or beyond
+// (infinity among them) is no file the program wrote: refused, where the
+// planes' range pass would repair every such value to 0 and the file open as
+// zeros. A scale that keeps the samples within reach still loads.
+TEST_F(PngLoader, HeaderScalesBeyondTheUsableRangeAreRefused)
 {
     const auto writePng = [&](const std::string& name, const std::string& cards, int32_t depth) {
         TPNGManager png;
@@ -238,21 +238,39 @@ TEST_F(PngLoader, HeaderScalesBeyondSinglePrecisionAreRefused)
     {
         const char* Cards;
         int32_t Depth;
-    } refused[] = {
-        {"BZERO   = 1E39\nBSCALE  = 1\n", 16},
-        {"BZERO   = 0\nBSCALE  = 1E308\n", 16},
-        {"BZERO   = -1E308\n", 8},
-        {"BZERO   = 0\nBSCALE  = 1E34\n", 16}, // 65535 x 1e34 exceeds single precision
-        {"BZERO   = 3.4E38\nBSCALE  = 1E34\n", 8},
-        {"BSCALE  = -1E36\n", 16},
+        // Pixel (2, 1), the sample 40 scaled, for a file that loads.
+        double Value;
+    } cases[] = {
+        {"BZERO   = 1E39\nBSCALE  = 1\n", 16, 0},
+        {"BZERO   = 0\nBSCALE  = 1E308\n", 16, 0},
+        {"BZERO   = -1E308\n", 8, 0},
+        {"BZERO   = 0\nBSCALE  = 1E34\n", 16, 0}, // 65535 x 1e34 exceeds single precision
+        {"BZERO   = 3.4E38\nBSCALE  = 1E34\n", 8, 0},
+        {"BSCALE  = -1E36\n", 16, 0},
+        // Every sample at 3.5e24 and more, or at 9.3e18: all would be 0.
+        {"BZERO   = 0.5\nBSCALE  = 2.5E20\n", 16, 0},
+        {"BZERO   = 9.3E18\nBSCALE  = 1\n", 16, 0},
+        {"BZERO   = -9.3E18\n", 8, 0},
+        // The largest samples beyond 2^63, either way.
+        {"BSCALE  = 1.4074E14\n", 16, 0},
+        {"BSCALE  = -3.7E16\n", 8, 0},
+        // Within reach.
+        {"BZERO   = 0.5\nBSCALE  = 2.5\n", 16, 100.5},
+        {"BZERO   = 32768\nBSCALE  = 1\n", 16, 32808},
+        {"BSCALE  = -1\n", 8, -40},
+        {"BSCALE  = 1.4073E14\n", 16, 40 * 1.4073E14},
+        {"BSCALE  = -3.6E16\n", 8, 40 * -3.6E16},
     };
-    for (const auto& c : refused) {
+    for (const auto& c : cases) {
         const TOpened opened = Open(writePng("scaled.png", c.Cards, c.Depth));
-        EXPECT_EQ(opened.Status, kStatusNotLoaded) << c.Cards;
+        if (c.Value == 0) {
+            EXPECT_EQ(opened.Status, kStatusNotLoaded) << c.Cards;
+            continue;
+        }
+        ASSERT_EQ(opened.Status, kStatusLoaded | kStatusHeaderFromFile) << c.Cards;
+        EXPECT_FLOAT_EQ(opened.Image->Main->GetPixel(2, 1), static_cast<float>(c.Value)) << c.Cards;
+        EXPECT_NE(opened.Image->Minimum, opened.Image->Maximum) << c.Cards;
     }
-    const TOpened kept = Open(writePng("kept.png", "BZERO   = 0.5\nBSCALE  = 2.5\n", 16));
-    ASSERT_EQ(kept.Status, kStatusLoaded | kStatusHeaderFromFile);
-    EXPECT_FLOAT_EQ(kept.Image->Main->GetPixel(2, 1), 100.5f);
 }
 
 TEST_F(PngLoader, ANonPngFileIsAFormatErrorAndATooWideOneTooLarge)
