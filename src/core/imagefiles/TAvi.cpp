@@ -154,16 +154,134 @@ struct TDibFormat
     }
 };
 
-// Where a Motion JPEG frame's picture size is looked for: the markers before
-// its frame header are short, so this much of a frame holds it.
+// Where a Motion JPEG frame's headers are looked for: the markers before its
+// scan are short, so this much of a frame holds them.
 constexpr size_t kJpegHeaderSearchBytes = size_t{1} << 20;
 
-// The picture size of the JPEG frame header (SOF0..SOF15 but DHT, JPG and
-// DAC) of Bytes; false when no frame header comes before the scan or the
-// bytes end.
+// The frame header (SOF) markers of the processes libjpeg decodes: baseline,
+// extended and progressive, Huffman or arithmetic coded. Lossless and
+// hierarchical frames it refuses.
+bool IsDecodedFrameMarker(uint8_t marker)
+{
+    return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+}
+
+// What a JPEG frame's headers define before its first scan.
+struct TJpegTables
+{
+    bool Quant[4] = {};
+    // [0] DC, [1] AC tables.
+    bool Huffman[2][4] = {};
+    struct TComponent
+    {
+        uint8_t Id;
+        uint8_t QuantTable;
+    };
+    TComponent Components[4] = {};
+    int32_t ComponentCount = 0;
+    bool Frame = false;
+    bool Arithmetic = false;
+    bool Progressive = false;
+    int64_t Width = 0;
+    int64_t Height = 0;
+};
+
+bool ReadQuantTables(const uint8_t* p, size_t n, TJpegTables& t)
+{
+    while (n > 0) {
+        const uint32_t precision = p[0] >> 4;
+        const uint32_t slot = p[0] & 15;
+        const size_t bytes = 1 + 64 * (precision + 1);
+        if (precision > 1 || slot > 3 || n < bytes) return false;
+        t.Quant[slot] = true;
+        p += bytes;
+        n -= bytes;
+    }
+    return true;
+}
+
+bool ReadHuffmanTables(const uint8_t* p, size_t n, TJpegTables& t)
+{
+    while (n > 0) {
+        if (n < 17) return false;
+        const uint32_t kind = p[0] >> 4;
+        const uint32_t slot = p[0] & 15;
+        size_t codes = 0;
+        for (int32_t i = 1; i <= 16; ++i)
+            codes += p[i];
+        if (kind > 1 || slot > 3 || codes > 256 || n < 17 + codes) return false;
+        t.Huffman[kind][slot] = true;
+        p += 17 + codes;
+        n -= 17 + codes;
+    }
+    return true;
+}
+
+bool ReadFrameHeader(uint8_t marker, const uint8_t* p, size_t n, TJpegTables& t)
+{
+    // One frame of 8-bit samples, of one to four components.
+    if (t.Frame || !IsDecodedFrameMarker(marker) || n < 6 || p[0] != 8) return false;
+    t.ComponentCount = p[5];
+    if (t.ComponentCount < 1 || t.ComponentCount > 4 || n != 6 + 3 * static_cast<size_t>(t.ComponentCount))
+        return false;
+    for (int32_t i = 0; i < t.ComponentCount; ++i) {
+        const uint8_t* c = p + 6 + 3 * i;
+        const uint32_t h = c[1] >> 4;
+        const uint32_t v = c[1] & 15;
+        if (h < 1 || h > 4 || v < 1 || v > 4 || c[2] > 3) return false;
+        t.Components[i] = {c[0], c[2]};
+    }
+    t.Height = GetBigEndian16(p + 1);
+    t.Width = GetBigEndian16(p + 3);
+    t.Frame = true;
+    t.Arithmetic = marker >= 0xC9;
+    t.Progressive = marker == 0xC2 || marker == 0xCA;
+    return t.Width > 0 && t.Height > 0;
+}
+
+// A Huffman table a scan uses: defined by the frame, or one of the standard
+// tables of slots 0 and 1 that libjpeg supplies for frames without them
+// (Motion JPEG cameras leave them out).
+bool HasHuffmanTable(const TJpegTables& t, int32_t kind, uint32_t slot)
+{
+    return slot <= 3 && (t.Huffman[kind][slot] || slot <= 1);
+}
+
+// The frame's first scan: a sequential frame's codes every coefficient of
+// its components, a progressive frame's their DC coefficients, for the first
+// time (AC bands and refinements follow it).
+bool ScanCanDecode(const uint8_t* p, size_t n, const TJpegTables& t)
+{
+    if (!t.Frame || n < 1) return false;
+    const size_t count = p[0];
+    if (count < 1 || count > 4 || n != 4 + 2 * count) return false;
+    const uint32_t first = p[1 + 2 * count];
+    const uint32_t last = p[2 + 2 * count];
+    const uint32_t approximation = p[3 + 2 * count];
+    if (first != 0 || last != (t.Progressive ? 0 : 63) || approximation >> (t.Progressive ? 4 : 0) != 0)
+        return false;
+    const TJpegTables::TComponent* end = t.Components + t.ComponentCount;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t id = p[1 + 2 * i];
+        const auto* c =
+            std::find_if(t.Components, end, [id](const TJpegTables::TComponent& x) { return x.Id == id; });
+        if (c == end || !t.Quant[c->QuantTable]) return false;
+        if (t.Arithmetic) continue;
+        if (!HasHuffmanTable(t, 0, p[2 + 2 * i] >> 4)) return false;
+        if (!t.Progressive && !HasHuffmanTable(t, 1, p[2 + 2 * i] & 15)) return false;
+    }
+    return true;
+}
+
+// The picture size of a JPEG frame whose headers, from its start up to its
+// first scan, libjpeg can decode: a frame header of a process it decodes, the
+// quantisation tables of the scan's components, their Huffman tables, and a
+// start of scan naming components of the frame. False when anything is
+// missing or malformed, or the bytes end before the scan.
 bool JpegFrameSize(const uint8_t* bytes, size_t size, int64_t& width, int64_t& height)
 {
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    TJpegTables tables;
     size_t pos = 2;
     while (pos + 4 <= size) {
         if (bytes[pos] != 0xFF) return false;
@@ -176,30 +294,39 @@ bool JpegFrameSize(const uint8_t* bytes, size_t size, int64_t& width, int64_t& h
             pos += 2;
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA) return false;
+        if (marker == 0xD8 || marker == 0xD9) return false;
         const size_t length = GetBigEndian16(bytes + pos + 2);
-        if (length < 2) return false;
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            if (length < 7 || pos + 9 > size) return false;
-            height = GetBigEndian16(bytes + pos + 5);
-            width = GetBigEndian16(bytes + pos + 7);
+        if (length < 2 || pos + 2 + length > size) return false;
+        const uint8_t* data = bytes + pos + 4;
+        const size_t n = length - 2;
+        bool read = true;
+        if (marker == 0xDB) {
+            read = ReadQuantTables(data, n, tables);
+        } else if (marker == 0xC4) {
+            read = ReadHuffmanTables(data, n, tables);
+        } else if (marker == 0xDA) {
+            if (!ScanCanDecode(data, n, tables)) return false;
+            width = tables.Width;
+            height = tables.Height;
             return true;
+        } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC8 && marker != 0xCC) {
+            read = ReadFrameHeader(marker, data, n, tables);
         }
+        if (!read) return false;
         pos += 2 + length;
     }
     return false;
 }
 
-// A JPEG frame of Bytes that pictures Width x Height: its header says that
-// size, and it is long enough to code it (every 8 x 8 block of a picture
-// costs at least one bit, however flat it is). A frame header that promises
-// more is refused before a decoder reserves the picture.
-bool JpegFrameFits(const uint8_t* bytes, size_t size, int64_t width, int64_t height)
+// A JPEG frame of Size bytes, of which Bytes are at hand (at least its
+// headers), that pictures Width x Height: its headers can be decoded and say
+// that size, and it is long enough to code it (every 8 x 8 block of a picture
+// costs at least one bit, however flat it is). A frame that promises more is
+// refused before anything of the picture's size is reserved.
+bool JpegFrameFits(const uint8_t* bytes, size_t available, size_t size, int64_t width, int64_t height)
 {
     int64_t w = 0, h = 0;
-    if (!JpegFrameSize(bytes, size, w, h) || w != width || h != height) return false;
+    if (!JpegFrameSize(bytes, available, w, h) || w != width || h != height) return false;
     const int64_t blocks = (width + 7) / 8 * ((height + 7) / 8);
     return static_cast<int64_t>(size) * 8 >= blocks;
 }
@@ -288,9 +415,7 @@ bool TAvi::FirstFrameFits()
     if (first == frames_.end()) return false;
     chunk_.resize(std::min<size_t>(first->Size, kJpegHeaderSearchBytes));
     if (!ReadExactAt(file_.get(), first->Offset, chunk_.data(), chunk_.size())) return false;
-    int64_t w = 0, h = 0;
-    return JpegFrameSize(chunk_.data(), chunk_.size(), w, h) && w == f.AbsWidth() && h == f.AbsHeight() &&
-           static_cast<int64_t>(first->Size) * 8 >= (w + 7) / 8 * ((h + 7) / 8);
+    return JpegFrameFits(chunk_.data(), chunk_.size(), first->Size, f.AbsWidth(), f.AbsHeight());
 }
 
 bool TAvi::ReadRiff(int64_t start, int64_t end, bool first)
@@ -545,12 +670,11 @@ bool TAvi::DecodeJpeg(const TFrameChunk& frame)
 {
     std::string bytes(frame.Size, '\0');
     if (!ReadExactAt(file_.get(), frame.Offset, bytes.data(), bytes.size())) return false;
-    // A picture of another size than the stream's is no frame of it: told by
-    // its header before it is decoded.
+    // A picture of another size than the stream's, or one whose headers
+    // cannot be decoded, is no frame of it: told before it is decoded.
     const TDibFormat f(format_);
-    if (!JpegFrameFits(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), f.AbsWidth(),
-                       f.AbsHeight()))
-        return false;
+    const auto* frameBytes = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!JpegFrameFits(frameBytes, bytes.size(), bytes.size(), f.AbsWidth(), f.AbsHeight())) return false;
     const std::unique_ptr<vcl::TBitmap> picture = JpegDecodeBitmap(bytes);
     if (!picture || picture->Width() != f.AbsWidth() || picture->Height() != f.AbsHeight()) return false;
     const int32_t rows = std::min(picture->Height(), Bitmap.Height());

@@ -44,7 +44,8 @@ public:
     int32_t FrameCount = 0;
     // The last decoded frame: 16 x 16 at first, the frame size once a file
     // of a usable size (1..30,000 a side) that can hold a whole frame is open
-    // (for Motion JPEG: whose first frame's header gives that size).
+    // (for Motion JPEG: whose first frame's headers, up to its scan, can be
+    // decoded and give that size).
     vcl::TBitmap Bitmap{16, 16, vcl::TPixelFormat::pf24bit};
     // The open file; at first a text that names no file.
     std::string FileName = "\\/";
@@ -79,7 +80,8 @@ private:
     void ReadStreamList(int64_t start, int64_t end);
     bool CanDecode() const;
     // The first frame can be decoded at the stream's size as far as its
-    // header tells (a Motion JPEG frame's picture size); true for other kinds.
+    // headers tell (a Motion JPEG frame's tables, scan and picture size);
+    // true for other kinds.
     bool FirstFrameFits();
     bool DecodeInto(const uint8_t* pixels, size_t available);
     bool DecodeYuv(const uint8_t* pixels, size_t available);

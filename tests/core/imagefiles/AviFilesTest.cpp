@@ -3,6 +3,7 @@
 // bit-field frames, colour tables before the pixels, OpenDML parts, cut
 // recordings).
 
+#include "core/imagefiles/ChildOpenTestSupport.h"
 #include "core/imagefiles/PictureTestSupport.h"
 
 #include "base/options/TOVOptions.h"
@@ -16,6 +17,7 @@ namespace ov {
 namespace {
 
 using namespace picturetest;
+using namespace childopentest;
 
 std::string Chunk(const std::string& id, const std::string& data)
 {
@@ -67,6 +69,86 @@ TPixels BitmapRgb(const vcl::TBitmap& bitmap)
             p.Values.insert(p.Values.end(), {q[2], q[1], q[0]});
         }
     return p;
+}
+
+// --- Motion JPEG frames ---
+
+constexpr uint32_t kMjpg = 0x47504A4D;
+
+// A picture of W x H coded by the program's encoder: JFIF, quantisation and
+// Huffman tables, frame header, scan.
+std::string EncodedJpeg(int32_t w, int32_t h)
+{
+    vcl::TBitmap bitmap(w, h, vcl::TPixelFormat::pf24bit);
+    std::string bytes;
+    EXPECT_TRUE(JpegEncodeBitmap(bitmap, 90, bytes));
+    return bytes;
+}
+
+// Where the segment of the marker lies in the headers (before the scan);
+// npos when there is none.
+size_t JpegSegmentAt(const std::string& jpeg, uint8_t marker)
+{
+    for (size_t pos = 2; pos + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[pos]) == 0xFF;) {
+        const auto kind = static_cast<uint8_t>(jpeg[pos + 1]);
+        if (kind == marker) return pos;
+        if (kind == 0xDA) break;
+        pos += 2 + (static_cast<uint8_t>(jpeg[pos + 2]) << 8 | static_cast<uint8_t>(jpeg[pos + 3]));
+    }
+    return std::string::npos;
+}
+
+// The picture without its segments of the marker.
+std::string JpegWithout(std::string jpeg, uint8_t marker)
+{
+    for (size_t at = JpegSegmentAt(jpeg, marker); at != std::string::npos; at = JpegSegmentAt(jpeg, marker))
+        jpeg.erase(at, 2 + (static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3])));
+    return jpeg;
+}
+
+// The picture with the bytes of its segment of the marker from offset At of
+// the segment's data on replaced by Bytes.
+std::string JpegPatched(std::string jpeg, uint8_t marker, size_t at, const std::string& bytes)
+{
+    const size_t segment = JpegSegmentAt(jpeg, marker);
+    EXPECT_NE(segment, std::string::npos);
+    if (segment != std::string::npos) jpeg.replace(segment + 4 + at, bytes.size(), bytes);
+    return jpeg;
+}
+
+// The picture with its baseline frame header marked as another process.
+std::string JpegFrameMarked(std::string jpeg, uint8_t marker)
+{
+    const size_t at = JpegSegmentAt(jpeg, 0xC0);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) jpeg[at + 1] = static_cast<char>(marker);
+    return jpeg;
+}
+
+// The picture claiming W x H in its frame header, with zeros after it up to
+// Size bytes: enough, for the sides of the tests, to code a bit per block.
+std::string JpegClaiming(const std::string& jpeg, uint32_t w, uint32_t h, size_t size)
+{
+    std::string bytes = JpegPatched(jpeg, 0xC0, 1, Be16(h) + Be16(w));
+    bytes.resize(std::max(size, bytes.size()), '\0');
+    return bytes;
+}
+
+// A frame of a start marker, a three-component frame header of W x H and
+// zeros up to Size bytes: no tables, no scan.
+std::string FrameHeaderOnly(uint32_t w, uint32_t h, size_t size)
+{
+    std::string bytes = "\xFF\xD8\xFF\xC0" + Be16(17) + "\x08" + Be16(h) + Be16(w) +
+                        std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    bytes.resize(size, '\0');
+    return bytes;
+}
+
+// A Motion JPEG video of W x H whose frames are given.
+std::string MjpegAvi(uint32_t w, uint32_t h, const std::vector<std::string>& frames)
+{
+    return AviFile(static_cast<int32_t>(w), static_cast<int32_t>(h),
+                   InfoHeader(static_cast<int32_t>(w), static_cast<int32_t>(h), 24, kMjpg), frames);
 }
 
 class AviFiles : public ::testing::Test
@@ -171,6 +253,76 @@ TEST_F(AviFiles, CameraFramesEqualFfmpegs)
     }
 }
 
+// The frames of the first video stream's 'movi' list of an AVI file.
+std::vector<std::string> AviFrames(const std::string& file)
+{
+    std::vector<std::string> frames;
+    size_t pos = file.find("movi");
+    if (pos == std::string::npos) return frames;
+    for (pos += 4; pos + 8 <= file.size();) {
+        const std::string id = file.substr(pos, 4);
+        const uint32_t size = static_cast<uint8_t>(file[pos + 4]) | static_cast<uint8_t>(file[pos + 5]) << 8 |
+                              static_cast<uint8_t>(file[pos + 6]) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(file[pos + 7])) << 24;
+        if (id == "idx1") break;
+        if (id == "00dc" || id == "00db") frames.push_back(file.substr(pos + 8, size));
+        pos += 8 + size + (size & 1);
+    }
+    return frames;
+}
+
+// Motion JPEG as ffmpeg writes it, with Huffman tables in every frame, and
+// the same frames without them, as capture cards write them: their decoder
+// takes the standard tables, which ffmpeg's "default" strategy codes with.
+// Both open, both equal ffmpeg's decoding, and the frames without tables give
+// the very pixels of those with them.
+TEST_F(AviFiles, MotionJpegWithAndWithoutHuffmanTablesEqualsFfmpeg)
+{
+    const int32_t w = 48, h = 32;
+    const std::string written = folder_ / "tables.avi";
+    const TToolRun run = RunTool(std::string(ORVETICA_TEST_FFMPEG) +
+                                     " -nostdin -v error -y -f lavfi -i gradients=size=48x32:rate=5:seed=3 "
+                                     "-frames:v 3 -c:v mjpeg -huffman default -q:v 2 -pix_fmt yuvj420p " +
+                                     Quoted(written),
+                                 folder_);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    std::vector<std::string> bare = AviFrames(ReadBytes(written));
+    ASSERT_EQ(bare.size(), 3u);
+    for (std::string& frame : bare) {
+        ASSERT_NE(JpegSegmentAt(frame, 0xC4), std::string::npos);
+        frame = JpegWithout(frame, 0xC4);
+        ASSERT_EQ(JpegSegmentAt(frame, 0xC4), std::string::npos);
+    }
+    const std::string stripped = folder_.Write("no-tables.avi", MjpegAvi(w, h, bare));
+
+    std::vector<TPixels> decoded;
+    for (const std::string& path : {written, stripped}) {
+        const std::string frames = pngtest::FfmpegFrames(path, "", "rgb24", folder_);
+        ASSERT_EQ(frames.size(), size_t{3 * 3 * w * h}) << path;
+        const TPixels expected = RawPixels(frames.substr(static_cast<size_t>(2 * 3 * w * h)), w, h, 3, 1);
+        TAvi avi;
+        ASSERT_EQ(avi.Open(path), 0) << path;
+        ASSERT_TRUE(avi.GetFrame(2)) << path;
+        const TPixels got = BitmapRgb(avi.Bitmap);
+        ASSERT_EQ(got.Values.size(), expected.Values.size()) << path;
+        int largest = 0;
+        double sum = 0;
+        for (size_t i = 0; i < got.Values.size(); ++i) {
+            const int d = std::abs(int(got.Values[i]) - int(expected.Values[i]));
+            largest = std::max(largest, d);
+            sum += d;
+        }
+        EXPECT_LE(largest, 24) << path;
+        EXPECT_LE(sum / double(got.Values.size()), 4.0) << path;
+        decoded.push_back(got);
+
+        const TOpened opened = Open(path);
+        ASSERT_EQ(opened.Status, kPicture) << path;
+        EXPECT_TRUE(opened.Image->HasSize(w, h)) << path;
+    }
+    EXPECT_EQ(decoded[0], decoded[1]);
+}
+
 TEST_F(AviFiles, CompressedVideoHasNoDecoder)
 {
     const std::string path = folder_ / "mpeg4.avi";
@@ -185,6 +337,42 @@ TEST_F(AviFiles, CompressedVideoHasNoDecoder)
     EXPECT_EQ(avi.Open(path), -2);
     EXPECT_FALSE(avi.IsOpen);
     EXPECT_EQ(Open(path).Status, kStatusNotLoaded | kStatusFailed);
+}
+#endif
+
+#if defined(ORVETICA_TEST_CJPEG) && defined(ORVETICA_TEST_DJPEG)
+// Frames of every process libjpeg decodes, as cjpeg codes them (progressive
+// frames begin with a scan of DC coefficients, arithmetic-coded ones have no
+// Huffman tables, grey ones one component): each opens as djpeg decodes it.
+TEST_F(AviFiles, EveryJpegProcessLibjpegDecodesOpens)
+{
+    const int32_t w = 40, h = 24;
+    std::string ppm = "P6\n40 24\n255\n";
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ppm += {static_cast<char>(6 * x), static_cast<char>(10 * y), static_cast<char>((x * y) % 256)};
+    const std::string input = folder_.Write("picture.ppm", ppm);
+    for (const std::string options :
+         {"", "-progressive", "-arithmetic", "-progressive -arithmetic", "-grayscale"}) {
+        const std::string jpeg = folder_ / "frame.jpg";
+        const std::string decoded = folder_ / "frame.pnm";
+        ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_CJPEG) + " " + options + " -outfile " + Quoted(jpeg) +
+                             " " + Quoted(input)),
+                  0)
+            << options;
+        ASSERT_EQ(RunCommand(std::string(ORVETICA_TEST_DJPEG) + " -pnm -outfile " + Quoted(decoded) + " " +
+                             Quoted(jpeg)),
+                  0)
+            << options;
+        const TPixels expected = ReadPnm(decoded);
+        const std::string path = folder_.Write("process.avi", MjpegAvi(w, h, {ReadBytes(jpeg)}));
+        TAvi avi;
+        ASSERT_EQ(avi.Open(path), 0) << options;
+        ASSERT_TRUE(avi.GetFrame(0)) << options;
+        EXPECT_EQ(BitmapRgb(avi.Bitmap), expected.Channels == 1 ? AsRgb(expected) : expected) << options;
+        avi.Close();
+        EXPECT_EQ(Open(path).Status, kPicture) << options;
+    }
 }
 #endif
 
@@ -325,27 +513,22 @@ TEST_F(AviFiles, FilesThatAreNoVideos)
 }
 
 // Files whose headers promise frames they do not hold: the main header and
-// the stream format disagree, or a Motion JPEG frame's own header gives
-// another size than the stream's or more blocks than its bytes can code.
-// None may reserve the promised frame; each is refused or leaves no frame.
+// the stream format disagree, a Motion JPEG frame's own header gives another
+// size than the stream's or more blocks than its bytes can code, or its
+// headers lack what decoding it needs (a scan, tables), or name a process,
+// precision or component libjpeg does not decode. None may reserve the
+// promised frame: each is refused or leaves no frame, and opening it
+// reserves no more than a few times its size.
 TEST_F(AviFiles, FramesTheHeadersDisagreeOnAreNeverReserved)
 {
-    const uint32_t y800 = 0x30303859, mjpg = 0x47504A4D;
-    // A small picture of the stream's size, coded by the program's encoder,
-    // and the same with its frame header rewritten to claim another size.
-    const auto jpeg = [](int32_t w, int32_t h) {
-        vcl::TBitmap bitmap(w, h, vcl::TPixelFormat::pf24bit);
-        std::string bytes;
-        EXPECT_TRUE(JpegEncodeBitmap(bitmap, 90, bytes));
-        return bytes;
-    };
-    const auto claiming = [&](int32_t w, int32_t h, uint16_t claimW, uint16_t claimH) {
-        std::string bytes = jpeg(w, h);
-        const size_t sof = bytes.find("\xff\xc0");
-        EXPECT_NE(sof, std::string::npos);
-        if (sof != std::string::npos) bytes.replace(sof + 5, 4, Be16(claimH) + Be16(claimW));
-        return bytes;
-    };
+    const uint32_t y800 = 0x30303859;
+    // The program's encoder writes quantisation tables 0 (luma) and 1, a
+    // three-component 4:2:0 frame header and a scan of the three.
+    const std::string picture = EncodedJpeg(16, 16);
+    // Sides whose bitmap is 192 MB, in frames of 130 KB: a bit per block.
+    const uint32_t side = 8000;
+    const size_t frameBytes = 130000;
+    const std::string noScan = picture.substr(0, picture.find("\xFF\xDA"));
     const struct
     {
         const char* Name;
@@ -354,16 +537,45 @@ TEST_F(AviFiles, FramesTheHeadersDisagreeOnAreNeverReserved)
     } cases[] = {
         // The 236-byte grey file: 30,000 x 30,000 in the main header.
         {"main-header.avi", AviFile(30000, 30000, InfoHeader(2, 2, 8, y800), {std::string(4, '\x40')}), -1},
-        {"main-header-mjpg.avi", AviFile(30000, 30000, InfoHeader(2, 2, 24, mjpg), {jpeg(2, 2)}), -1},
+        {"main-header-mjpg.avi", AviFile(30000, 30000, InfoHeader(2, 2, 24, kMjpg), {EncodedJpeg(2, 2)}), -1},
         {"wider-format.avi", AviFile(2, 2, InfoHeader(3000, 2, 8, y800), {std::string(4, '\x40')}), -1},
         // Both headers agree; the frame's picture is another size.
-        {"small-picture.avi", AviFile(64, 64, InfoHeader(64, 64, 24, mjpg), {jpeg(2, 2)}), 0},
+        {"small-picture.avi", MjpegAvi(64, 64, {EncodedJpeg(2, 2)}), 0},
         // The frame claims the stream's size in a few hundred bytes.
-        {"lying-picture.avi",
-         AviFile(4000, 4000, InfoHeader(4000, 4000, 24, mjpg), {claiming(2, 2, 4000, 4000)}), 0},
+        {"lying-picture.avi", MjpegAvi(4000, 4000, {JpegClaiming(EncodedJpeg(2, 2), 4000, 4000, 0)}), 0},
+        // Frames of a start marker, a frame header and zeros, a bit per
+        // block: 236 KB at 11,000 x 11,000, 500 KB at 16,000 x 16,000, 1.76 MB
+        // at 30,000 x 30,000.
+        {"header-only-11000.avi", MjpegAvi(11000, 11000, {FrameHeaderOnly(11000, 11000, 236 * 1024)}), 0},
+        {"header-only-16000.avi", MjpegAvi(16000, 16000, {FrameHeaderOnly(16000, 16000, 500 * 1024)}), 0},
+        {"header-only-30000.avi", MjpegAvi(30000, 30000, {FrameHeaderOnly(30000, 30000, 1760 * 1024)}), 0},
+        // Tables and a frame header, but no scan.
+        {"no-scan.avi", MjpegAvi(side, side, {JpegClaiming(noScan, side, side, frameBytes)}), 0},
+        // A scan whose components have no quantisation tables.
+        {"no-quantisation-tables.avi",
+         MjpegAvi(side, side, {JpegClaiming(JpegWithout(picture, 0xDB), side, side, frameBytes)}), 0},
+        // A scan taking its luma from Huffman table 2, which nothing defines
+        // (only slots 0 and 1 have standard tables).
+        {"undefined-huffman-table.avi",
+         MjpegAvi(side, side, {JpegClaiming(JpegPatched(picture, 0xDA, 2, "\x22"), side, side, frameBytes)}),
+         0},
+        // A scan of a component the frame header does not have.
+        {"unknown-component.avi",
+         MjpegAvi(side, side, {JpegClaiming(JpegPatched(picture, 0xDA, 1, "\x09"), side, side, frameBytes)}),
+         0},
+        // A lossless frame, and one of 12-bit samples.
+        {"lossless.avi",
+         MjpegAvi(side, side, {JpegFrameMarked(JpegClaiming(picture, side, side, frameBytes), 0xC3)}), 0},
+        {"twelve-bit.avi",
+         MjpegAvi(side, side, {JpegClaiming(JpegPatched(picture, 0xC0, 0, "\x0C"), side, side, frameBytes)}),
+         0},
     };
     for (const auto& c : cases) {
         const std::string path = folder_.Write(c.Name, c.File);
+        const TChildReport report = OpenInChild(path);
+        EXPECT_EQ(report.Status, kStatusNotLoaded) << c.Name;
+        EXPECT_GE(report.PeakGrowthKb, 0) << c.Name;
+        EXPECT_LT(report.PeakGrowthKb, 4 * static_cast<int64_t>(c.File.size()) / 1024 + 8 * 1024) << c.Name;
         TAvi avi;
         EXPECT_EQ(avi.Open(path), c.Opened) << c.Name;
         EXPECT_EQ(avi.Bitmap.Width(), 16) << c.Name;
@@ -374,8 +586,7 @@ TEST_F(AviFiles, FramesTheHeadersDisagreeOnAreNeverReserved)
 
     // A Motion JPEG file whose frames are what its headers say still opens.
     TAvi avi;
-    ASSERT_EQ(
-        avi.Open(folder_.Write("honest.avi", AviFile(16, 8, InfoHeader(16, 8, 24, mjpg), {jpeg(16, 8)}))), 0);
+    ASSERT_EQ(avi.Open(folder_.Write("honest.avi", MjpegAvi(16, 8, {EncodedJpeg(16, 8)}))), 0);
     EXPECT_EQ(avi.Bitmap.Width(), 16);
     EXPECT_EQ(avi.Bitmap.Height(), 8);
     EXPECT_TRUE(avi.GetFrame(0));

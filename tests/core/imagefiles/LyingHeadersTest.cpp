@@ -4,11 +4,11 @@
 // the lying one is refused like a file cut short, without reserving more than
 // a few megabytes: it is opened in a child process under an address-space
 // limit, with the image planes' allocation gate shut above a small size and
-// FreeImage's reports of failed allocations counted.
+// FreeImage's reports of failed allocations counted (ChildOpenTestSupport.h).
 
+#include "core/imagefiles/ChildOpenTestSupport.h"
 #include "core/imagefiles/PictureTestSupport.h"
 
-#include "base/image/TBWImage.h"
 #include "base/options/TOVOptions.h"
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/ImaFiles.h"
@@ -18,28 +18,15 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVETICA_LYING_HEADERS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVETICA_LYING_HEADERS_ASAN 1
-#endif
-#endif
 
 namespace ov::lyingheaderstest {
 namespace {
 
 using namespace picturetest;
+using namespace childopentest;
 
 constexpr int32_t kWidth = 4;
 constexpr int32_t kHeight = 3;
@@ -511,25 +498,6 @@ const std::vector<TFormat>& Formats()
     return formats;
 }
 
-// --- The child that opens a lying file ---
-
-struct TChildReport
-{
-    int32_t Status = -1;
-    // Growth of the peak address space while the file was opened.
-    int64_t PeakGrowthKb = -1;
-    int32_t FreeImageAllocationFailures = -1;
-};
-
-int64_t ProcessStatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(key)) return std::atoll(line.c_str() + std::strlen(key));
-    return -1;
-}
-
 int32_t& AllocationFailures()
 {
     static int32_t count = 0;
@@ -542,53 +510,24 @@ void CountAllocationFailure(FREE_IMAGE_FORMAT, const char* message)
     if (text.find("alloc") != std::string::npos) ++AllocationFailures();
 }
 
-// Plane requests of more than 4 MB are refused: no honest file here needs them.
-bool SmallPlanesOnly(int64_t floats)
+int32_t FreeImageAllocationFailures()
 {
-    return floats <= (int64_t{1} << 20);
-}
-
-// Path opened in a child process under a limit of 1 GB more address space
-// than the child starts with (not under AddressSanitizer, whose shadow
-// memory needs far more).
-TChildReport OpenInChild(const std::string& path)
-{
-    int channel[2];
-    if (pipe(channel) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        TChildReport report;
-        const int64_t before = ProcessStatusKb("VmPeak:");
-#ifndef ORVETICA_LYING_HEADERS_ASAN
-        const rlim_t limit = static_cast<rlim_t>(ProcessStatusKb("VmSize:") + (int64_t{1} << 20)) * 1024;
-        const rlimit space{limit, limit};
-        setrlimit(RLIMIT_AS, &space);
-#endif
-        FreeImage_SetOutputMessage(CountAllocationFailure);
-        TBWImage::SetAllocationGate(SmallPlanesOnly);
-        TAImage image;
-        report.Status = OpenImageFile(path, 0, nullptr, image);
-        report.PeakGrowthKb = ProcessStatusKb("VmPeak:") - before;
-        report.FreeImageAllocationFailures = AllocationFailures();
-        const bool sent = write(channel[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    TChildReport report;
-    if (child < 0 || read(channel[0], &report, sizeof report) != static_cast<ssize_t>(sizeof report))
-        report = {};
-    close(channel[0]);
-    int status = 0;
-    if (child > 0) waitpid(child, &status, 0);
-    return report;
+    return AllocationFailures();
 }
 
 class LyingHeaders : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetGlobalOptions(); }
-    void TearDown() override { ResetGlobalOptions(); }
+    void SetUp() override
+    {
+        ResetGlobalOptions();
+        FreeImage_SetOutputMessage(CountAllocationFailure);
+    }
+    void TearDown() override
+    {
+        FreeImage_SetOutputMessage(nullptr);
+        ResetGlobalOptions();
+    }
 
     // The well-formed file loads at its size; the lying one is refused in the
     // child within a few megabytes.
@@ -598,11 +537,12 @@ protected:
         EXPECT_EQ(opened.Status & (kStatusLoaded | kStatusNotLoaded), kStatusLoaded) << name;
         EXPECT_TRUE(opened.Image->HasSize(kWidth, kHeight)) << name;
 
-        const TChildReport report = OpenInChild(folder_.Write("lying-" + name, lying));
+        const TChildReport report =
+            OpenInChild(folder_.Write("lying-" + name, lying), FreeImageAllocationFailures);
         EXPECT_EQ(report.Status, kStatusNotLoaded) << name;
         EXPECT_GE(report.PeakGrowthKb, 0) << name;
         EXPECT_LT(report.PeakGrowthKb, 64 * 1024) << name;
-        EXPECT_EQ(report.FreeImageAllocationFailures, 0) << name;
+        EXPECT_EQ(report.Counted, 0) << name;
     }
 
     TTempFolder folder_;
