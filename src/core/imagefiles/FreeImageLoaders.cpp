@@ -5,6 +5,7 @@
 #include "imagefiles/BinaryReads.h"
 #include "imagefiles/FilePromise.h"
 #include "imagefiles/ImaFiles.h"
+#include "imagefiles/PngChunks.h"
 #include "imagefiles/TiffExif.h"
 #include "platform/FileServices.h"
 #include "vcl/TBitmap.h"
@@ -216,6 +217,26 @@ TGifExtent GifExtent(std::FILE* file)
     return {};
 }
 
+// Every chunk of a PNG file, from the signature to IEND, lies within the
+// file: libpng reserves the length a chunk claims before it reads the chunk,
+// even when only its header is asked for.
+bool PngChunksFitFile(std::FILE* file, int64_t fileSize)
+{
+    constexpr int64_t kSignatureBytes = 8;
+    // Length and type before the data, CRC after it.
+    constexpr int64_t kChunkHead = 8;
+    constexpr int64_t kChunkOverhead = 12;
+    for (int64_t at = kSignatureBytes; at + kChunkHead <= fileSize;) {
+        uint8_t head[kChunkHead];
+        if (!ReadExactAt(file, at, head, sizeof head)) return false;
+        const int64_t length = GetBigEndian32(head);
+        if (length > fileSize - at - kChunkOverhead) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+        at += kChunkOverhead + length;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FreeImageFileHoldsPixels(const std::string& fileName)
@@ -237,6 +258,10 @@ bool FreeImageFileHoldsPixels(const std::string& fileName)
         const TGifExtent gif = GifExtent(file.get());
         return CodingCanHold(fileSize - gif.DataOffset, gif.Pixels, kGifRatio);
     }
+    case FIF_PNG:
+        // Checked before the header-only load below, which reads the chunks.
+        if (!PngChunksFitFile(file.get(), fileSize)) return false;
+        break;
     default:
         break;
     }

@@ -32,8 +32,10 @@ std::unique_ptr<vcl::TBitmap> BitmapOfFreeImage(FIBITMAP* dib);
 // False when the file's header promises more pixels than the file can hold
 // (FilePromise.h): the exact bytes of the PNM kinds, else the largest ratio
 // of the format's coding, from the sides of FreeImage's header-only load (or
-// the GIF's own header). Files that FreeImage cannot tell pass; it refuses
-// them itself.
+// the GIF's own header). False too for a PNG file with a chunk that claims
+// more bytes than the file has left, checked before that load (libpng would
+// reserve the claim). Files that FreeImage cannot tell pass; it refuses them
+// itself.
 bool FreeImageFileHoldsPixels(const std::string& fileName);
 
 // The loader-shaped fallback of the picture, PNG and TIFF loaders (FrameIndex

@@ -1,7 +1,9 @@
+#include "core/imagefiles/ChildOpenTestSupport.h"
 #include "core/imagefiles/PngTestSupport.h"
 
 #include "base/fits/TFitsStrings.h"
 #include "imagefiles/LibDeflateLibrary.h"
+#include "imagefiles/LoadStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,10 @@ TEST(PngRead, InterlacedFileIsRefusedWithoutText)
     EXPECT_EQ(png.Text, "");
 }
 
+// Hostile files are refused by the codec, and opened through the dispatcher
+// (whose FreeImage fallback takes what the codec leaves) they are refused or
+// taken as far as they hold, without reserving more than a few times their
+// size.
 TEST(PngRead, HostileFilesAreRefused)
 {
     TTempFolder folder;
@@ -396,40 +402,60 @@ TEST(PngRead, HostileFilesAreRefused)
     const std::string iend = ChunkBytes("IEND", "");
     std::string longChunk = ChunkBytes("IDAT", Deflated(std::string(6, '\0')));
     PutBigEndian32(reinterpret_cast<uint8_t*>(longChunk.data()), 0x7FFFFFF0);
+    std::string longText = ChunkBytes("tEXt", "Comment" + std::string(1, '\0') + std::string(300, 'x'));
+    PutBigEndian32(reinterpret_cast<uint8_t*>(longText.data()), 0x340000FB);
     std::string damaged = idat;
     damaged[10] ^= 0x55;
     const std::string giant = ChunkBytes("IHDR", IhdrData(2000000000, 2000000000, 16, 6));
+    constexpr int32_t kGrey8 = kStatusLoaded | kStatusPictureValues | kStatus8Bit;
     struct TCase
     {
         const char* Name;
         std::string Bytes;
         bool InfoReads;
-        bool PixelsRead = false;
+        bool PixelsRead;
+        int32_t Opened;
     };
     const TCase cases[] = {
-        {"not a png", "GIF89a" + std::string(40, '\0'), false},
-        {"too short", kSignature + "\0\0\0\0IEND", false},
-        {"no IHDR", PngFile({idat, iend}), false},
-        {"zero width", PngFile({ChunkBytes("IHDR", IhdrData(0, 2, 8, 0)), idat, iend}), false},
+        {"not a png", "GIF89a" + std::string(40, '\0'), false, false, kStatusNotLoaded},
+        {"too short", kSignature + "\0\0\0\0IEND", false, false, kStatusNotLoaded},
+        {"no IHDR", PngFile({idat, iend}), false, false, kStatusNotLoaded},
+        {"zero width", PngFile({ChunkBytes("IHDR", IhdrData(0, 2, 8, 0)), idat, iend}), false, false,
+         kStatusNotLoaded},
         {"width beyond 2^31", PngFile({ChunkBytes("IHDR", IhdrData(0x80000000u, 2, 8, 0)), idat, iend}),
-         false},
-        {"IHDR cut", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 8, 0).substr(0, 10)), idat, iend}), false},
-        {"RGB of 4 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 4, 2)), idat, iend}), true},
-        {"grey of 3 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 3, 0)), idat, iend}), true},
-        {"palette of 16 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 16, 3)), idat, iend}), true},
-        {"colour type 5", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 8, 5)), idat, iend}), true},
+         false, false, kStatusNotLoaded},
+        {"IHDR cut", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 8, 0).substr(0, 10)), idat, iend}), false,
+         false, kStatusNotLoaded},
+        {"RGB of 4 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 4, 2)), idat, iend}), true, false,
+         kStatusNotLoaded},
+        {"grey of 3 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 3, 0)), idat, iend}), true, false,
+         kStatusNotLoaded},
+        {"palette of 16 bits", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 16, 3)), idat, iend}), true, false,
+         kStatusNotLoaded},
+        {"colour type 5", PngFile({ChunkBytes("IHDR", IhdrData(2, 2, 8, 5)), idat, iend}), true, false,
+         kStatusNotLoaded},
         // Taken as far as the file reaches, where the whole stream lies.
-        {"chunk longer than the file", PngFile({ihdr, longChunk, iend}), true, true},
-        {"damaged data", PngFile({ihdr, damaged, iend}), true},
-        {"no data", PngFile({ihdr, iend}), true},
-        {"image the data cannot fill", PngFile({giant, idat, iend}), true},
-        {"cut in the data", PngFile({ihdr, idat}).substr(0, 8 + ihdr.size() + 12), true},
+        {"chunk longer than the file", PngFile({ihdr, longChunk, iend}), true, true, kGrey8},
+        // A text chunk claiming 872 MB before the data: the codec finds no
+        // data, and libpng would reserve the claim for the fallback.
+        {"text chunk longer than the file", PngFile({ihdr, longText, idat, iend}), true, false,
+         kStatusNotLoaded},
+        {"damaged data", PngFile({ihdr, damaged, iend}), true, false, kStatusNotLoaded},
+        {"no data", PngFile({ihdr, iend}), true, false, kStatusNotLoaded},
+        {"image the data cannot fill", PngFile({giant, idat, iend}), true, false,
+         kStatusNotLoaded | kStatusTooLarge},
+        {"cut in the data", PngFile({ihdr, idat}).substr(0, 8 + ihdr.size() + 12), true, false,
+         kStatusNotLoaded},
     };
     for (const TCase& c : cases) {
         const std::string file = folder.Write("hostile.png", c.Bytes);
         TPNGManager png;
         EXPECT_EQ(png.ReadInfoFile(file), c.InfoReads) << c.Name;
         EXPECT_EQ(png.ReadPixelsFile(file, true), c.PixelsRead) << c.Name;
+        const childopentest::TChildReport report = childopentest::OpenInChild(file);
+        EXPECT_EQ(report.Status, c.Opened) << c.Name;
+        EXPECT_GE(report.PeakGrowthKb, 0) << c.Name;
+        EXPECT_LT(report.PeakGrowthKb, 4 * static_cast<int64_t>(c.Bytes.size()) / 1024 + 8 * 1024) << c.Name;
     }
     EXPECT_FALSE(TPNGManager().ReadPixelsFile(folder / "missing.png", true));
     EXPECT_EQ(FileSizeOf(folder / "missing.png"), -1);
